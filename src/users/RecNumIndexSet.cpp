@@ -56,6 +56,18 @@ void RecNumIndexSet::removeBelow(int32_t value) {
     }
 }
 
+void RecNumIndexSet::removeFrom(int32_t value) {
+    while (!m_ranges.empty() && m_ranges.rbegin()->second >= value) {
+        auto it = std::prev(m_ranges.end());
+        const int32_t first = it->first;
+        m_ranges.erase(it);
+        if (first < value) {
+            m_ranges.emplace(first, value - 1);
+            return;
+        }
+    }
+}
+
 bool RecNumIndexSet::contains(int32_t n) const {
     auto it = m_ranges.upper_bound(n);
     if (it == m_ranges.begin()) {

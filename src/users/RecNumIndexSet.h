@@ -16,12 +16,16 @@ public:
     void remove(int32_t n);
     // Removes every number below the value.
     void removeBelow(int32_t value);
+    // Removes every number from the value up.
+    void removeFrom(int32_t value);
 
     bool contains(int32_t n) const;
     bool isEmpty() const { return m_ranges.empty(); }
     int64_t count() const;
     // The lowest number; 0 when empty (0 is never a record number).
     int32_t first() const { return m_ranges.empty() ? 0 : m_ranges.begin()->first; }
+    // The highest number; 0 when empty.
+    int32_t last() const { return m_ranges.empty() ? 0 : m_ranges.rbegin()->second; }
     // The lowest number, taken out of the set; 0 when empty.
     int32_t takeFirst();
     // The number of disjoint ranges.

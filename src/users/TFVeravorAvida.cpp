@@ -100,6 +100,13 @@ std::optional<RecNumIndexSet> TFVeravorAvida::buildFreeRecNumSetForPoolKey(const
     return std::nullopt;
 }
 
+RecNumIndexSet TFVeravorAvida::freeRecNumsIn(const RecNumIndexSet& freeRecNums,
+                                             const RecNumIndexSet& usedRecNums) {
+    RecNumIndexSet gaps = freeRecNums;
+    gaps.removeFrom(usedRecNums.isEmpty() ? 1 : usedRecNums.last());
+    return gaps;
+}
+
 std::optional<int64_t> TFVeravorAvida::maxRecNumForEntityName(const QString& entity,
                                                               const RecNumSource& source) {
     return source.maxIntegerAttribute(entity, QStringLiteral("recNum"));

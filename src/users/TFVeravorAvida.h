@@ -43,6 +43,8 @@ public:
     // when the store could not be read, so that no pool is ever built from a partial view of used numbers.
     static std::optional<RecNumIndexSet> buildFreeRecNumSetForPoolKey(const QString& poolKey,
                                                                       const RecNumSource& source);
+    // The free numbers below the highest used one (the gaps of a list).
+    static RecNumIndexSet freeRecNumsIn(const RecNumIndexSet& freeRecNums, const RecNumIndexSet& usedRecNums);
     // The highest recNum of an entity; 0 when it has none; none when the store could not be read.
     static std::optional<int64_t> maxRecNumForEntityName(const QString& entity, const RecNumSource& source);
     // The highest transaction number of the headers and the audited headers.

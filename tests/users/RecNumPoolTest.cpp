@@ -56,8 +56,15 @@ TEST(RecNumIndexSet, KeepsRangesMergedAndSplit) {
     set.removeBelow(39);
     EXPECT_EQ(set.first(), 39);
     EXPECT_EQ(set.count(), 2);
+    EXPECT_EQ(set.last(), 40);
+    set.addRange(60, 70);
+    set.removeFrom(65);
+    EXPECT_EQ(set.last(), 64);
+    set.removeFrom(45);
+    EXPECT_EQ(set.last(), 40);
     set.removeBelow(100);
     EXPECT_TRUE(set.isEmpty());
+    EXPECT_EQ(set.last(), 0);
     EXPECT_EQ(set.takeFirst(), 0);
     EXPECT_EQ(set.first(), 0);
 }
@@ -111,6 +118,22 @@ TEST(RecNumPools, GapsOfTheGeneralPoolStayFree) {
     EXPECT_EQ(pool->takeFirst(), 5);
     EXPECT_EQ(pool->takeFirst(), 7);
     EXPECT_TRUE(pool->contains(TFVeravorAvida::kMaxPoolRecNum));
+}
+
+TEST(RecNumPools, ListGapsLieBelowTheHighestUsedNumber) {
+    RecNumIndexSet used;
+    used.addRange(1, 3);
+    used.addRange(6, 6);
+    used.addRange(9, 9);
+    RecNumIndexSet free;
+    free.addRange(4, 5);
+    free.addRange(7, 8);
+    free.addRange(10, 32767);
+    RecNumIndexSet gaps;
+    gaps.addRange(4, 5);
+    gaps.addRange(7, 8);
+    EXPECT_EQ(TFVeravorAvida::freeRecNumsIn(free, used), gaps);
+    EXPECT_TRUE(TFVeravorAvida::freeRecNumsIn(free, RecNumIndexSet()).isEmpty());
 }
 
 TEST(RecNumPools, NoPoolForAnUnknownKeyOrAnUnreadableStore) {

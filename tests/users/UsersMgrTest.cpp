@@ -1,6 +1,7 @@
 #include "users/UsersMgr.h"
 #include "users/MultiUser.h"
 #include "users/PasswordVerifier.h"
+#include "users/TFSharedFileClient.h"
 
 #include <QUuid>
 
@@ -217,6 +218,20 @@ TEST_F(UsersMgrTest, SharingIsNotAvailable) {
     EXPECT_EQ(error.domain, VeravorAvidaMultiUserErrorDomain);
     EXPECT_EQ(error.code, kMultiUserUnavailableError);
     EXPECT_NE(error.code, -1); // not a cancel: the caller presents it
+
+    UsersError openError;
+    QUrl local(QStringLiteral("file:///untouched"));
+    EXPECT_FALSE(TFSharedFileClient::shareFileAtRemoteURL(QUrl(QStringLiteral("tfmac://host/Books")),
+                                                          QString(), &local, QString(), &openError));
+    EXPECT_EQ(openError.code, kMultiUserUnavailableError);
+    EXPECT_EQ(local, QUrl(QStringLiteral("file:///untouched")));
+}
+
+TEST(NetworkMonitor, HostNameAsTheProtocolNamesIt) {
+    EXPECT_EQ(TFNetworkMonitor::hostNameFrom(QStringLiteral("office")), QStringLiteral("office.local"));
+    EXPECT_EQ(TFNetworkMonitor::hostNameFrom(QStringLiteral("office.example.com")),
+              QStringLiteral("office.example.com"));
+    EXPECT_EQ(TFNetworkMonitor::hostNameFrom(QString()), QStringLiteral("no computer name"));
 }
 
 TEST(MultiUserErrors, DeletedByAnotherUser) {
