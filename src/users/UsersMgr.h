@@ -63,7 +63,8 @@ public:
 //
 // The company document attaches its store on open, then logs the user in:
 //     mgr.attachCompany(&store);
-//     mgr.setCurrentUser(mgr.migrateExistingData() ? ... : mgr.phantomUser());
+//     auto user = mgr.migrateExistingData();
+//     mgr.setCurrentUser(user ? user : mgr.phantomUser());
 // and detaches on close. Main thread only.
 class UsersMgr {
 public:
