@@ -266,7 +266,7 @@ TEST(ErrorObjects, ConstructorsFillDomainCodeAndTexts) {
     AppServices::setLocalizer(
         [](const QString& k) { return k == QLatin1String("Head") ? QStringLiteral("Titre") : k; });
     const TFError byCode = TFError::errorWithCode(12, QStringLiteral("Head"));
-    EXPECT_TRUE(byCode.domain.isSameObject(TFAppErrorDomain()));
+    EXPECT_TRUE(byCode.domain.isSameObject(ErrorDomains::app()));
     EXPECT_EQ(byCode.domain.text(), QStringLiteral("com.norvane.Tallyfold2012.ErrorDomain"));
     EXPECT_EQ(byCode.code, 12);
     EXPECT_EQ(byCode.localizedDescription(), QStringLiteral("Head")); // not localised
@@ -283,7 +283,7 @@ TEST(ErrorObjects, ConstructorsFillDomainCodeAndTexts) {
 TEST(ErrorObjects, MergeConflictsTellDeletedRowsFromChanges) {
     const QVariantMap row{{QStringLiteral("Z_PK"), 4}};
     auto mergeError = [](std::optional<MergeConflictList> list, int64_t code = kMergeConflictErrorCode) {
-        TFError e{NSCocoaErrorDomain(), code, {}};
+        TFError e{ErrorDomains::cocoa(), code, {}};
         if (list)
             e.userInfo.insert(QLatin1String(kConflictListKey), QVariant::fromValue(*list));
         return e;
@@ -324,13 +324,13 @@ TEST(ErrorObjects, RemoteErrorsGetThisProcesssDomainConstant) {
     const TFError local = remote.localErrorForRemoteError();
     EXPECT_TRUE(local.isMultiUserDeleteError());
     EXPECT_EQ(local.userInfo, remote.userInfo);
-    const TFError code7{VeravorAvidaMultiUserErrorDomain(), 7, {}};
+    const TFError code7{ErrorDomains::veravorAvidaMultiUser(), 7, {}};
     EXPECT_FALSE(code7.isMultiUserDeleteError());
     const TFError other{ErrorDomain(QStringLiteral("org.example")), 8, {}};
-    EXPECT_FALSE(other.localErrorForRemoteError().domain.isSameObject(VeravorAvidaMultiUserErrorDomain()));
+    EXPECT_FALSE(other.localErrorForRemoteError().domain.isSameObject(ErrorDomains::veravorAvidaMultiUser()));
     EXPECT_EQ(other.localErrorForRemoteError().domain.text(), QStringLiteral("org.example"));
     const TFError cocoa{ErrorDomain(QStringLiteral("NSCocoaErrorDomain")), 1, {}};
-    EXPECT_TRUE(cocoa.localErrorForRemoteError().domain.isSameObject(NSCocoaErrorDomain()));
+    EXPECT_TRUE(cocoa.localErrorForRemoteError().domain.isSameObject(ErrorDomains::cocoa()));
 }
 
 TEST(Preferences, ReadStringCopiesStoredOrDefaultTextWithinTheBuffer) {
