@@ -171,7 +171,8 @@ void DebugNSPrint(const QString& text) {
     writeText(text.toUtf8());
 }
 
-void DebugRPrint(int16_t group, uint16_t index, ...) {
+void DebugRPrint(int16_t group, int32_t wideIndex, ...) {
+    const uint16_t index = uint16_t(wideIndex);
     const char* format = GetIndStringPtr(group, index);
     if (!format) {
         DebugPrintf("Unknown error resID (%d, %d)", group, index);
@@ -181,7 +182,7 @@ void DebugRPrint(int16_t group, uint16_t index, ...) {
         return;
     const QByteArray fixed = withoutLongModifier(format);
     va_list args;
-    va_start(args, index);
+    va_start(args, wideIndex);
     std::vfprintf(debugFile, fixed.constData(), args);
     va_end(args);
     DebugClose();
