@@ -715,7 +715,9 @@ void SetBalErrorReporter(BalErrorReporter reporter) {
 double DecimalNumber::ToDouble() const {
     if (notANumber)
         return std::numeric_limits<double>::quiet_NaN();
-    double v = static_cast<double>(mantissa) * std::pow(10.0, exponent);
+    // Dividing by an exact power of ten rounds once, so 150000e-5 is exactly 1.5.
+    double v = exponent >= 0 ? static_cast<double>(mantissa) * std::pow(10.0, exponent)
+                             : static_cast<double>(mantissa) / std::pow(10.0, -exponent);
     return negative ? -v : v;
 }
 
