@@ -2,9 +2,9 @@
 
 #include "core/AppServices.h"
 #include "core/CarbonResourceMgr.h"
+#include "core/DateType.h"
 
 #include <QDir>
-#include <QLocale>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -24,18 +24,15 @@ char _SZTime[40] = "";
 QString gLogsFolder;
 ConsoleSink gConsole;
 
-// Today as the short date text: two digits each for month, day and year, in the system's order.
+// Today as the short date text. A day the packed date cannot hold (after 2027) is still written, in the
+// same order, so that the log keeps its dates.
 void shortDateText(const QDate& date, char* out, std::size_t size) {
-    const QString format = QLocale::system().dateFormat(QLocale::ShortFormat);
-    const qsizetype d = format.indexOf(QLatin1Char('d')), m = format.indexOf(QLatin1Char('M'));
-    const qsizetype y = format.indexOf(QLatin1Char('y'));
-    const int year = date.year() % 100;
-    if (y >= 0 && y < d && y < m)
-        std::snprintf(out, size, "%02d/%02d/%02d", year, date.month(), date.day());
-    else if (d >= 0 && m >= 0 && d < m)
-        std::snprintf(out, size, "%02d/%02d/%02d", date.day(), date.month(), year);
-    else
-        std::snprintf(out, size, "%02d/%02d/%02d", date.month(), date.day(), year);
+    DateToString(out, size, DateFromQDate(date));
+    if (out[0] || !date.isValid())
+        return;
+    const bool monthFirst = IsMonthFirstShortDate();
+    std::snprintf(out, size, "%02d/%02d/%02d", monthFirst ? date.month() : date.day(),
+                  monthFirst ? date.day() : date.month(), date.year() % 100);
 }
 
 // Makes every missing folder of the path, private to the user.
