@@ -1,5 +1,11 @@
 #include "core/BalType.h"
 
+#include "core/AlertService.h"
+#include "core/DebugLog.h"
+#include "prefs/Prefs.h"
+
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,19 +52,30 @@ std::string Raw(const BalType& b) {
     return text;
 }
 
+// Internal errors go to a private log folder and a scripted alert presenter.
 class BalTypeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetBalErrorReporter([this](const char*, int, int16_t code, int32_t value) {
-            reported.push_back(code);
-            EXPECT_EQ(value, 0);
-        });
+        ASSERT_TRUE(dir.isValid());
+        DebugSetLogsFolder(dir.filePath(QStringLiteral("Logs")));
     }
     void TearDown() override {
-        SetBalErrorReporter(nullptr);
-        SetBalTimePrefsSource(nullptr);
+        DebugSetLogsFolder(QString());
+        PrefSetPref(nullptr);
     }
-    std::vector<int16_t> reported;
+    // Location codes of the internal errors alerted so far.
+    std::vector<int> reported() const {
+        std::vector<int> codes;
+        for (const AlertRequest& a : alerts.shown) {
+            qsizetype at = a.informativeText.indexOf(QStringLiteral("C="));
+            codes.push_back(at < 0 ? -1
+                                   : a.informativeText.mid(at + 2).section(QLatin1Char(','), 0, 0).toInt());
+        }
+        return codes;
+    }
+    QTemporaryDir dir;
+    ScriptedAlertPresenter alerts;
+    ScopedAlertPresenter scoped{&alerts};
 };
 
 TEST_F(BalTypeTest, LayoutIsSixBytesFlagWordThenMagnitude) {
@@ -158,7 +175,10 @@ TEST_F(BalTypeTest, FromDoubleAsHoursFollowsTimePreferences) {
         {1, 1, -1.26, -130000},
     };
     for (const Case& c : cases) {
-        SetBalTimePrefsSource([&c] { return BalTimePrefs{c.format, c.unit}; });
+        auto prefs = std::make_shared<Prefs>();
+        prefs->setTimeFormat(c.format);
+        prefs->setTimeUnit(c.unit);
+        PrefSetPref(prefs);
         EXPECT_EQ(Raw(Double2Bal(c.hours, kBalQty, true)), Raw(Q(c.expected)))
             << c.hours << " format " << int(c.format) << " unit " << int(c.unit);
     }
@@ -280,14 +300,14 @@ TEST_F(BalTypeTest, Division) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(Raw(c.a / c.b), Raw(c.quotient)) << c.what;
-    EXPECT_TRUE(reported.empty());
+    EXPECT_TRUE(reported().empty());
 }
 
 TEST_F(BalTypeTest, DivisionByZeroIsReportedAndGivesErrorQuantity) {
     for (BalType zero : {M(0), Q(0), kEmptyMoney, RawBal(0x0002, 0)}) {
-        reported.clear();
+        alerts.shown.clear();
         EXPECT_EQ(Raw(BalDivide(M(500), zero)), Raw(kErrorQty)) << Raw(zero);
-        EXPECT_EQ(reported, std::vector<int16_t>{239});
+        EXPECT_EQ(reported(), std::vector<int>{239}) << "reported once, continuable, then work goes on";
     }
     // The error then travels on through later arithmetic.
     BalType total = BalAdd(M(100), BalDivide(M(100), M(0)));
