@@ -397,7 +397,8 @@ BalType Qnty2Bal(BalType b) {
     RoundFractionToCents(o.whole, o.fraction);
     BalType r = ZeroOf(kBalDollar);
     r.SetDollarsAndCents(static_cast<uint32_t>(o.whole), static_cast<uint8_t>(o.fraction));
-    r.SetSign(b.GetSign());
+    // Rounded to no cents it is a plain zero, like any zero.
+    r.SetSign(b.IsNegative() && !IsZero(r));
     return r;
 }
 
@@ -474,7 +475,8 @@ BalType BalSubtract(BalType a, BalType b) {
             static_cast<uint16_t>((a.IsEmpty() && b.IsEmpty() ? kBalEmptyBit : 0) | (qty ? kBalKindBit : 0)),
             0);
     if (aNone)
-        return Flipped(b.IsQty() && !qty ? Qnty2Bal(b) : b);
+        return BalNegate(b.IsQty() && !qty ? Qnty2Bal(b)
+                                           : b); // a quantity that rounds to $0.00 stays unsigned
     if (bNone)
         return a.IsQty() && b.IsDollar() ? Qnty2Bal(a) : a;
     if (a.IsNegative() != b.IsNegative())

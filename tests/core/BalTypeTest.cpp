@@ -233,6 +233,7 @@ TEST_F(BalTypeTest, Subtraction) {
         {"signs differ", M(300), M(-500), M(800)},
         {"zero minus quantity, money", M(0), Q(12500), M(-13)},
         {"zero minus quantity, quantity", Q(0), Q(12500), Q(-12500)},
+        {"zero minus quantity below a cent", M(0), Q(400), M(0)},
         {"quantity minus zero money", Q(12500), M(0), M(13)},
         {"quantity minus empty quantity", Q(12500), kEmptyQty, Q(12500)},
         {"both empty", kEmptyQty, kEmptyQty, kEmptyQty},
@@ -434,6 +435,7 @@ TEST_F(BalTypeTest, ConversionsBetweenKinds) {
     EXPECT_EQ(Raw(Qnty2Bal(Q(12500))), Raw(M(13)));
     EXPECT_EQ(Raw(Qnty2Bal(Q(-99950))), Raw(M(-100)));
     EXPECT_EQ(Raw(Qnty2Bal(RawBal(0x0003, 0))), Raw(M(0))) << "zero loses its sign";
+    EXPECT_EQ(Raw(Qnty2Bal(Q(-400))), Raw(M(0))) << "so does a quantity below half a cent";
     EXPECT_EQ(Raw(Qnty2Bal(kEmptyQty)), Raw(kEmptyMoney));
     EXPECT_EQ(Raw(Qnty2Bal(Pct(150000))), Raw(M(150))) << "the percent bit is not carried";
     EXPECT_EQ(Raw(Bal2Percent(M(525))), Raw(Pct(525000)));
