@@ -36,7 +36,7 @@ public:
             return;
         }
         fWord = static_cast<uint16_t>((day & 0x1F) | ((month & 0x0F) << 5) | (year << 9));
-        if (fWord == 0x0021) // 1/1/1900 would be the first date of the word; it is the null date
+        if (fWord == 0x0021) // 1/1/1900 means "no date"
             fWord = 0;
     }
     constexpr void Set(uint16_t word) { fWord = word; }
