@@ -3,6 +3,7 @@
 #include "core/AlertService.h"
 #include "core/AppServices.h"
 #include "core/CarbonResourceMgr.h"
+#include "core/DateType.h"
 #include "core/DebugLog.h"
 #include "core/ErrorHandler.h"
 #include "core/Exceptions.h"
@@ -11,7 +12,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -137,8 +137,7 @@ TEST_F(ErrorsTest, BracketedWritesShareOneHeaderAndUnbracketedOnesGetOneEach) {
     DebugClose();
     EXPECT_EQ(DebugOpenCount(), 0);
     // The date is in the system's short-date order.
-    const QString format = QLocale::system().dateFormat(QLocale::ShortFormat);
-    const bool dayFirst = format.indexOf(QLatin1Char('d')) < format.indexOf(QLatin1Char('M'));
+    const bool dayFirst = !IsMonthFirstShortDate();
     const QString today = dayFirst ? QStringLiteral("21/12/26") : QStringLiteral("12/21/26");
     const QString sampleDay = dayFirst ? QStringLiteral("15/12/13") : QStringLiteral("12/15/13");
     EXPECT_EQ(log(), QStringLiteral("\n\nTFW %1 9:05:07\n\none 1;two;").arg(today));
@@ -156,6 +155,13 @@ TEST_F(ErrorsTest, BracketedWritesShareOneHeaderAndUnbracketedOnesGetOneEach) {
     EXPECT_EQ(DebugOpenCount(), 0);
     DebugClose(); // one close too many does not go below 0
     EXPECT_EQ(DebugOpenCount(), 0);
+
+    // A day past the packed dates' range keeps its date in the header.
+    TFCompanyFileDoc::setCurrentDoc(nullptr);
+    AppServices::setClock([] { return QDateTime(QDate(2028, 3, 4), QTime(17, 0, 1)); });
+    DebugPrint(QStringLiteral("four;"));
+    EXPECT_TRUE(log().endsWith(QStringLiteral("\n\nTFW %1 17:00:01\n\nfour;")
+                                   .arg(dayFirst ? QStringLiteral("04/03/28") : QStringLiteral("03/04/28"))));
 
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(logs).constData(), &st), 0);
