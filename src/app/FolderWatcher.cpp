@@ -5,6 +5,7 @@
 #include "core/DebugLog.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 
 #include <fcntl.h>
@@ -58,13 +59,15 @@ kQueueWatcher::kQueueWatcher(const QStringList& paths) : watcher_(std::make_uniq
                 ::close(fd);
             break;
         }
-        Item item{fd, path, path, {}};
+        Item item{fd, path, path, {}, false};
         if (::fstat(fd, &item.last) != 0 || !watcher_->addPath(path)) {
             ::close(fd);
             break;
         }
+        item.isFolder = S_ISDIR(item.last.st_mode);
         fdToPathDict_.insert(QString::number(fd), path);
         items_.push_back(item);
+        watchParentOf(item);
     }
     connect(watcher_.get(), &QFileSystemWatcher::fileChanged, this,
             [this](const QString& p) { changed(p, false); });
@@ -92,46 +95,68 @@ void kQueueWatcher::stop() {
     items_.clear();
 }
 
+void kQueueWatcher::watchParentOf(const Item& item) {
+    // The system's folder watch does not report the renaming of the folder itself; its parent sees it.
+    if (item.isFolder && watcher_)
+        watcher_->addPath(QFileInfo(item.currentPath).absolutePath());
+}
+
+void kQueueWatcher::follow(Item& item) {
+    // Go on watching the item under its new name, as its descriptor does.
+    const QString moved = currentPathOf(item.fd);
+    if (moved.isEmpty() || !watcher_)
+        return;
+    watcher_->removePath(item.currentPath);
+    if (watcher_->addPath(moved)) {
+        item.currentPath = moved;
+        watchParentOf(item);
+    }
+}
+
+uint32_t kQueueWatcher::selfChange(Item& item, const struct stat& now, bool isDirectory) const {
+    uint32_t fflags = 0;
+    if (now.st_size > item.last.st_size)
+        fflags |= NOTE_EXTEND | NOTE_WRITE;
+    else if (now.st_size != item.last.st_size || !sameTime(now.st_mtim, item.last.st_mtim) || isDirectory)
+        fflags |= NOTE_WRITE;
+    if (now.st_nlink != item.last.st_nlink)
+        fflags |= NOTE_LINK;
+    if (now.st_mode != item.last.st_mode || now.st_uid != item.last.st_uid ||
+        now.st_gid != item.last.st_gid || (!fflags && !sameTime(now.st_ctim, item.last.st_ctim)))
+        fflags |= NOTE_ATTRIB;
+    return fflags;
+}
+
 void kQueueWatcher::changed(const QString& path, bool isDirectory) {
     for (std::size_t i = 0; i < items_.size() && !done_; ++i) {
-        if (items_[i].currentPath != path)
-            continue;
         Item& item = items_[i];
+        const bool self = item.currentPath == path;
+        const bool parent = item.isFolder && QFileInfo(item.currentPath).absolutePath() == path;
+        if (!self && !parent)
+            continue;
         struct stat now {};
         if (::fstat(item.fd, &now) != 0)
             continue;
-        uint32_t fflags = 0;
         struct stat named {};
         const bool nameStillNamesIt =
             ::lstat(QFile::encodeName(item.currentPath).constData(), &named) == 0 && sameFile(named, now);
+        uint32_t fflags = 0;
         if (now.st_nlink == 0) {
-            fflags |= NOTE_DELETE;
+            // Reported by the item's own watch; the parent's change adds nothing.
+            if (self)
+                fflags = NOTE_DELETE;
         } else if (!nameStillNamesIt) {
-            fflags |= NOTE_RENAME;
-        } else {
-            if (now.st_size > item.last.st_size)
-                fflags |= NOTE_EXTEND | NOTE_WRITE;
-            else if (now.st_size != item.last.st_size || !sameTime(now.st_mtim, item.last.st_mtim) ||
-                     isDirectory)
-                fflags |= NOTE_WRITE;
-            if (now.st_nlink != item.last.st_nlink)
-                fflags |= NOTE_LINK;
-            if (now.st_mode != item.last.st_mode || now.st_uid != item.last.st_uid ||
-                now.st_gid != item.last.st_gid || (!fflags && !sameTime(now.st_ctim, item.last.st_ctim)))
-                fflags |= NOTE_ATTRIB;
+            fflags = NOTE_RENAME;
+        } else if (self) {
+            fflags = selfChange(item, now, isDirectory);
             if (!fflags)
                 fflags = NOTE_ATTRIB;
         }
+        if (!fflags)
+            continue;
         item.last = now;
-        if (fflags & NOTE_RENAME) {
-            // Go on watching the item under its new name, as the descriptor does.
-            const QString moved = currentPathOf(item.fd);
-            if (!moved.isEmpty() && watcher_) {
-                watcher_->removePath(item.currentPath);
-                if (watcher_->addPath(moved))
-                    item.currentPath = moved;
-            }
-        }
+        if (fflags & NOTE_RENAME)
+            follow(item);
         WatcherEvent event;
         event.ident = item.fd;
         event.fflags = fflags;

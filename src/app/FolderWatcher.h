@@ -79,9 +79,14 @@ private:
         QString path;        // as recorded at start
         QString currentPath; // where the item is now (follows a rename)
         struct stat last;
+        bool isFolder;
     };
 
     void changed(const QString& path, bool isDirectory);
+    // Conditions of a change of the item itself; 0 when nothing can be seen.
+    uint32_t selfChange(Item& item, const struct stat& now, bool isDirectory) const;
+    void follow(Item& item);
+    void watchParentOf(const Item& item);
     void stop();
 
     std::unique_ptr<QFileSystemWatcher> watcher_;

@@ -1,6 +1,5 @@
 #include "app/LockFile.h"
 
-#include "core/AppServices.h"
 #include "core/Exceptions.h"
 
 #include <QFile>
@@ -177,9 +176,11 @@ TFExclusiveFileOpener::openTokenLockFile(const QString& companyFilePath, const Q
         *error = TFError::errorWithDescription(QStringLiteral("FileInUseByServerError"),
                                                QStringLiteral("FileInUseServerRecovery"));
     } else if (!holder.isEmpty()) {
-        const QString format = AppServices::localizedString(QStringLiteral("FileInUseByError"));
-        *error = TFError::errorWithDescription(format.arg(holderForDisplay(holder)),
+        *error = TFError::errorWithDescription(QStringLiteral("FileInUseByError"),
                                                QStringLiteral("FileInUseRecovery"));
+        // The description is a format with one place for the holder.
+        const QString key = QString::fromLatin1(kNSLocalizedDescriptionKey);
+        error->userInfo.insert(key, error->userInfo.value(key).toString().arg(holderForDisplay(holder)));
     } else {
         *error = TFError::errorWithDescription(QStringLiteral("FileInUseError"),
                                                QStringLiteral("FileInUseRecovery"));
