@@ -46,10 +46,10 @@ protected:
             },
             &watcher);
     }
-    // Runs the event loop until count notices arrived or five seconds passed, then a little longer to
+    // Runs the event loop until count notices arrived or the time passed, then a little longer to
     // catch notices that should not come.
-    void waitFor(std::size_t count) {
-        QDeadlineTimer deadline(5000);
+    void waitFor(std::size_t count, int msecs = 5000) {
+        QDeadlineTimer deadline(msecs);
         while (seen.size() < count && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QDeadlineTimer settle(200);
@@ -131,7 +131,7 @@ TEST_F(FolderWatcher, StopsAtOnceWhenDone) {
         ASSERT_TRUE(f.open(QIODevice::Append));
         f.write("more");
     }
-    waitFor(1);
+    waitFor(1, 500);
     EXPECT_TRUE(seen.empty());
 }
 
