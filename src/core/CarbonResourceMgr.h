@@ -134,8 +134,8 @@ ResType GetIndType(int16_t index);
 int16_t Count1Resources(ResType type);
 int16_t CountResources(ResType type);
 
-// Opens the resource fork of a file (an AppleDouble "._name" companion, the extended attribute
-// "com.apple.ResourceFork", or the file itself when it is a bare resource file) and makes it current.
+// Opens the resource fork of a file (kept beside it in an AppleDouble "._name" companion, or the file itself
+// when it is a bare resource file) and makes it current.
 // Answers its reference number, or -1 with ResError set.
 int16_t FSOpenResFile(const QString& path, int8_t permission = 1);
 // Opens a map from the bytes of a resource fork and makes it current; -1 when the bytes are not one.
