@@ -1,4 +1,5 @@
 #include "app/NotificationBus.h"
+#include "app/GatedAlertPresenter.h"
 #include "app/RunLoop.h"
 
 #include <QCoreApplication>
@@ -232,6 +233,26 @@ TEST(RunLoop, DeferredCallsRunInOrderOutsideModalRuns) {
     pumpEvents();
     EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(RunLoop::pendingDeferred(), 0);
+}
+
+TEST(GatedAlertPresenter, AlertsHoldQueuedNoticesBackUntilAnswered) {
+    Recorder r;
+    r.listen("l", {NOTIFY_BUDGETCHANGED});
+    struct Pumping : ScriptedAlertPresenter {
+        AlertResponse present(const AlertRequest& request) override {
+            depth = RunLoop::modalDepth();
+            pumpEvents(); // the alert's own event loop
+            return ScriptedAlertPresenter::present(request);
+        }
+        int depth = 0;
+    } inner;
+    GatedAlertPresenter gated(&inner);
+    NotifyAll(false, NOTIFY_BUDGETCHANGED);
+    gated.present(AlertRequest{});
+    EXPECT_EQ(inner.depth, 1);
+    EXPECT_TRUE(r.trace.empty());
+    pumpEvents();
+    EXPECT_EQ(r.trace.size(), 1u);
 }
 
 } // namespace
