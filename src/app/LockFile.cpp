@@ -1,11 +1,11 @@
 #include "app/LockFile.h"
 
 #include "core/Exceptions.h"
+#include "users/TFSharedFileClient.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
-#include <QSysInfo>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -139,12 +139,7 @@ QString TFExclusiveFileOpener::lockFilePathFor(const QString& companyFilePath) {
 }
 
 QString TFExclusiveFileOpener::holderHostName() {
-    QString host = QSysInfo::machineHostName();
-    if (host.isEmpty())
-        return QStringLiteral("no computer name");
-    if (!host.contains(QLatin1Char('.')))
-        host += QStringLiteral(".local");
-    return host;
+    return TFNetworkMonitor::hostName();
 }
 
 QString TFExclusiveFileOpener::systemUserFullName() {

@@ -44,8 +44,7 @@ public:
 
     // The lock file of a company file: ".<file name>.lock" in the same folder.
     static QString lockFilePathFor(const QString& companyFilePath);
-    // The host name written into the lock file: the local host name, with ".local" added when it has no
-    // dot, or "no computer name".
+    // The host name written into the lock file, as the multi-user client gives it.
     static QString holderHostName();
     // The user's full name from the system's user database, or the login name.
     static QString systemUserFullName();

@@ -239,9 +239,10 @@ void TFWorking::showWindow() {
         return;
     if (flags_ & kWorkingCentre)
         controller_->view().centre();
-    controller_->view().showWindow();
+    // The session first: showing the window already handles events.
     if (!modalSession_)
         modalSession_.emplace();
+    controller_->view().showWindow();
 }
 
 // ---- The functions

@@ -44,14 +44,16 @@ TEST_F(WorkingWindow, ShowsTheRunAndTakesACancel) {
     int delivered = 0;
     auto f =
         NotificationForwarder::newWithParms([&](const TFNotice&, void*) { ++delivered; }, NOTIFY_OPENSYSTEM);
+    NotifyAll(false, NOTIFY_OPENSYSTEM, {}, 0); // queued before the window shows
     DoWorking(200, 0x19, QStringLiteral("Condensing"));
     ASSERT_TRUE(window);
+    EXPECT_EQ(delivered, 0) << "showing the window handles events inside its modal run";
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->isModal());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Condensing"));
     EXPECT_TRUE(window->cancelButton()->isVisible());
 
-    NotifyAll(false, NOTIFY_OPENSYSTEM, {}, 0);
+    NotifyAll(false, NOTIFY_OPENSYSTEM, {}, 1);
     tick += 11;
     EXPECT_TRUE(Percent(50, QStringLiteral("Transactions")));
     EXPECT_EQ(window->progressIndicator()->value(), 25);
@@ -63,7 +65,7 @@ TEST_F(WorkingWindow, ShowsTheRunAndTakesACancel) {
     EXPECT_FALSE(Percent(10));
     EXPECT_EQ(EndWorking(), 0);
     QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(delivered, 1);
+    EXPECT_EQ(delivered, 2);
     EXPECT_EQ(RunLoop::modalDepth(), 0);
 }
 
