@@ -1,5 +1,11 @@
 #include "core/BalType.h"
 
+#include "core/AlertService.h"
+#include "core/DebugLog.h"
+#include "prefs/Prefs.h"
+
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,19 +52,30 @@ std::string Raw(const BalType& b) {
     return text;
 }
 
+// Internal errors go to a private log folder and a scripted alert presenter.
 class BalTypeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetBalErrorReporter([this](const char*, int, int16_t code, int32_t value) {
-            reported.push_back(code);
-            EXPECT_EQ(value, 0);
-        });
+        ASSERT_TRUE(dir.isValid());
+        DebugSetLogsFolder(dir.filePath(QStringLiteral("Logs")));
     }
     void TearDown() override {
-        SetBalErrorReporter(nullptr);
-        SetBalTimePrefsSource(nullptr);
+        DebugSetLogsFolder(QString());
+        PrefSetPref(nullptr);
     }
-    std::vector<int16_t> reported;
+    // Location codes of the internal errors alerted so far.
+    std::vector<int> reported() const {
+        std::vector<int> codes;
+        for (const AlertRequest& a : alerts.shown) {
+            qsizetype at = a.informativeText.indexOf(QStringLiteral("C="));
+            codes.push_back(at < 0 ? -1
+                                   : a.informativeText.mid(at + 2).section(QLatin1Char(','), 0, 0).toInt());
+        }
+        return codes;
+    }
+    QTemporaryDir dir;
+    ScriptedAlertPresenter alerts;
+    ScopedAlertPresenter scoped{&alerts};
 };
 
 TEST_F(BalTypeTest, LayoutIsSixBytesFlagWordThenMagnitude) {
@@ -158,7 +175,10 @@ TEST_F(BalTypeTest, FromDoubleAsHoursFollowsTimePreferences) {
         {1, 1, -1.26, -130000},
     };
     for (const Case& c : cases) {
-        SetBalTimePrefsSource([&c] { return BalTimePrefs{c.format, c.unit}; });
+        auto prefs = std::make_shared<Prefs>();
+        prefs->setTimeFormat(c.format);
+        prefs->setTimeUnit(c.unit);
+        PrefSetPref(prefs);
         EXPECT_EQ(Raw(Double2Bal(c.hours, kBalQty, true)), Raw(Q(c.expected)))
             << c.hours << " format " << int(c.format) << " unit " << int(c.unit);
     }
@@ -213,6 +233,7 @@ TEST_F(BalTypeTest, Subtraction) {
         {"signs differ", M(300), M(-500), M(800)},
         {"zero minus quantity, money", M(0), Q(12500), M(-13)},
         {"zero minus quantity, quantity", Q(0), Q(12500), Q(-12500)},
+        {"zero minus quantity below a cent", M(0), Q(400), M(0)},
         {"quantity minus zero money", Q(12500), M(0), M(13)},
         {"quantity minus empty quantity", Q(12500), kEmptyQty, Q(12500)},
         {"both empty", kEmptyQty, kEmptyQty, kEmptyQty},
@@ -280,14 +301,14 @@ TEST_F(BalTypeTest, Division) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(Raw(c.a / c.b), Raw(c.quotient)) << c.what;
-    EXPECT_TRUE(reported.empty());
+    EXPECT_TRUE(reported().empty());
 }
 
 TEST_F(BalTypeTest, DivisionByZeroIsReportedAndGivesErrorQuantity) {
     for (BalType zero : {M(0), Q(0), kEmptyMoney, RawBal(0x0002, 0)}) {
-        reported.clear();
+        alerts.shown.clear();
         EXPECT_EQ(Raw(BalDivide(M(500), zero)), Raw(kErrorQty)) << Raw(zero);
-        EXPECT_EQ(reported, std::vector<int16_t>{239});
+        EXPECT_EQ(reported(), std::vector<int>{239}) << "reported once, continuable, then work goes on";
     }
     // The error then travels on through later arithmetic.
     BalType total = BalAdd(M(100), BalDivide(M(100), M(0)));
@@ -414,6 +435,7 @@ TEST_F(BalTypeTest, ConversionsBetweenKinds) {
     EXPECT_EQ(Raw(Qnty2Bal(Q(12500))), Raw(M(13)));
     EXPECT_EQ(Raw(Qnty2Bal(Q(-99950))), Raw(M(-100)));
     EXPECT_EQ(Raw(Qnty2Bal(RawBal(0x0003, 0))), Raw(M(0))) << "zero loses its sign";
+    EXPECT_EQ(Raw(Qnty2Bal(Q(-400))), Raw(M(0))) << "so does a quantity below half a cent";
     EXPECT_EQ(Raw(Qnty2Bal(kEmptyQty)), Raw(kEmptyMoney));
     EXPECT_EQ(Raw(Qnty2Bal(Pct(150000))), Raw(M(150))) << "the percent bit is not carried";
     EXPECT_EQ(Raw(Bal2Percent(M(525))), Raw(Pct(525000)));

@@ -1,5 +1,8 @@
 #include "core/DateType.h"
 
+#include "core/AppServices.h"
+#include "prefs/Prefs.h"
+
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -21,6 +24,12 @@ std::string Text(DateType d) {
            std::to_string(d.GetFullYear());
 }
 
+class SampleCompany : public CompanyDocInfo {
+public:
+    QString fileName() const override { return QStringLiteral("Sample.tfw"); }
+    bool isSampleData() const override { return true; }
+};
+
 QDateTime Utc(int y, int m, int d, int h = 0, int min = 0, int s = 0) {
     return QDateTime(QDate(y, m, d), QTime(h, min, s), QTimeZone::utc());
 }
@@ -32,8 +41,9 @@ protected:
         IsAmericanDate = 1;
         YTDFullMonth = 0;
         SetTodayOverride(std::nullopt);
-        SetSystemClock(nullptr);
-        SetDateSettingReader(nullptr);
+        AppServices::setClock({});
+        TFCompanyFileDoc::setCurrentDoc(nullptr);
+        WriteString("Pelora", "YTDFullMonth", "");
         SetFiscArray(1);
     }
 };
@@ -303,7 +313,7 @@ TEST_F(DateTypeTest, SecondsSince1970InUtc) {
 TEST_F(DateTypeTest, TodayIsTheLocalCalendarDate) {
     // 11:00 UTC on 12/15/2013 is already 12/16 in zones far east of UTC (the tests run in UTC+14).
     const QDateTime instant = Utc(2013, 12, 15, 11);
-    SetSystemClock([instant] { return instant; });
+    AppServices::setClock([instant] { return instant; });
     EXPECT_EQ(GetRealSystemDate(), DateFromQDate(instant.toLocalTime().date()));
     if (instant.toLocalTime().date() != instant.date()) {
         EXPECT_NE(GetRealSystemDate(), D(12, 15, 2013));
@@ -312,13 +322,13 @@ TEST_F(DateTypeTest, TodayIsTheLocalCalendarDate) {
     EXPECT_EQ(GetTFSystemTime(), instant.toSecsSinceEpoch());
 
     // Past the packed range, today cannot be held: refused rather than wrapped to 1928.
-    SetSystemClock([] { return Utc(2028, 6, 1, 12); });
+    AppServices::setClock([] { return Utc(2028, 6, 1, 12); });
     EXPECT_TRUE(GetRealSystemDate().IsZero());
 }
 
 TEST_F(DateTypeTest, TodayOverrideFixesTheDateAndShiftsTheClockByWholeDays) {
     const QDateTime instant = Utc(2020, 3, 10, 9, 30);
-    SetSystemClock([instant] { return instant; });
+    AppServices::setClock([instant] { return instant; });
     SetTodayOverride(kSampleCompanyToday);
     EXPECT_EQ(GetSystemDate(), D(12, 15, 2013));
     EXPECT_EQ(GetSystemDateNSString(), QStringLiteral("12/15/13"));
@@ -333,6 +343,14 @@ TEST_F(DateTypeTest, TodayOverrideFixesTheDateAndShiftsTheClockByWholeDays) {
     EXPECT_EQ(QDateTime::fromSecsSinceEpoch(shifted, QTimeZone::utc()).time(), instant.time());
 
     SetTodayOverride(std::nullopt);
+    EXPECT_EQ(GetSystemDate(), GetRealSystemDate());
+
+    // The sample company's document fixes today the same way.
+    SampleCompany sample;
+    TFCompanyFileDoc::setCurrentDoc(&sample);
+    EXPECT_EQ(GetSystemDate(), D(12, 15, 2013));
+    EXPECT_EQ(GetTFSystemTime(), shifted);
+    TFCompanyFileDoc::setCurrentDoc(nullptr);
     EXPECT_EQ(GetSystemDate(), GetRealSystemDate());
 }
 
@@ -377,13 +395,11 @@ TEST_F(DateTypeTest, ModuleStartReadsDateOrderAndSetting) {
         EXPECT_EQ(YTDFullMonth, c.ytdFullMonth) << c.ytd;
     }
 
-    std::string seen;
-    SetDateSettingReader([&seen](const char* section, const char* key, const char* def) {
-        seen = std::string(section) + ":" + key + "=" + def;
-        return std::string("Y");
-    });
+    // The per-user setting is read under "Pelora:YTDFullMonth"; without one it is off.
     DateInitMod();
-    EXPECT_EQ(seen, "Pelora:YTDFullMonth=N");
+    EXPECT_EQ(YTDFullMonth, 0);
+    WriteString("Pelora", "YTDFullMonth", "Yes");
+    DateInitMod();
     EXPECT_EQ(YTDFullMonth, 1);
 }
 
