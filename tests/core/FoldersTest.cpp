@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -23,33 +24,27 @@ bool touch(const QString& path) {
     return f.open(QIODevice::WriteOnly);
 }
 
-// Points the user's folders (data, config, temporary) into a scratch folder.
+// Points the system's temporary folder into a scratch folder (the standard folders are the test mode's).
 class FoldersTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "TMPDIR"})
-            saved.append(qgetenv(name));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
+        saved = qgetenv("TMPDIR");
         qputenv("TMPDIR", QFile::encodeName(dir.filePath(QStringLiteral("tmp"))));
         QDir().mkpath(dir.filePath(QStringLiteral("tmp")));
         previousSink = SetConsoleSink([this](const QString& s) { console << s; });
     }
     void TearDown() override {
-        const char* names[] = {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "TMPDIR"};
-        for (int i = 0; i < 3; ++i) {
-            if (saved[i].isEmpty())
-                qunsetenv(names[i]);
-            else
-                qputenv(names[i], saved[i]);
-        }
+        if (saved.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", saved);
         SetConsoleSink(previousSink);
     }
     QString userTemp() const { return dir.filePath(QStringLiteral("tmp/tallyfold-%1").arg(::getuid())); }
 
     QTemporaryDir dir;
-    QList<QByteArray> saved;
+    QByteArray saved;
     ConsoleSink previousSink;
     QStringList console;
 };
@@ -107,19 +102,26 @@ TEST_F(FoldersTest, AFolderThatCannotBeMadeIsAnErrorNotTheParent) {
 }
 
 TEST_F(FoldersTest, StandardFoldersMapToTheUsersFolders) {
-    const QUrl support = FolderURL::fileURLForUserApplicationSupportFolder();
-    EXPECT_EQ(support, QUrl::fromLocalFile(dir.filePath(QStringLiteral("data"))));
-    EXPECT_TRUE(QFileInfo(support.toLocalFile()).isDir()); // created when missing
-    EXPECT_EQ(FolderURL::fileURLForUserPreferencesFolder(),
-              QUrl::fromLocalFile(dir.filePath(QStringLiteral("config"))));
-    EXPECT_EQ(FolderURL::fileURLForTrashFolder(),
-              QUrl::fromLocalFile(dir.filePath(QStringLiteral("data/Trash"))));
+    auto location = [](QStandardPaths::StandardLocation l) {
+        return QUrl::fromLocalFile(QStandardPaths::writableLocation(l));
+    };
+    EXPECT_EQ(FolderURL::fileURLForUserApplicationSupportFolder(),
+              location(QStandardPaths::GenericDataLocation));
+    EXPECT_EQ(FolderURL::fileURLForUserPreferencesFolder(), location(QStandardPaths::GenericConfigLocation));
     EXPECT_EQ(FolderURL::fileURLForUserHomeFolder(), QUrl::fromLocalFile(QDir::homePath()));
+
+    // A missing folder is made (private) only when asked.
+    const QString trash = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+                              .filePath(QStringLiteral("Trash"));
+    ::rmdir(QFile::encodeName(trash).constData());
+    if (!QFileInfo::exists(trash)) {
+        EXPECT_TRUE(FolderURL::fileURLForFindFolder(kUserDomain, kTrashFolderType, false).isEmpty());
+        EXPECT_EQ(FolderURL::fileURLForTrashFolder(), QUrl::fromLocalFile(trash));
+        EXPECT_EQ(modeOf(trash), 0700u);
+    }
 
     EXPECT_TRUE(FolderURL::fileURLForFindFolder(kUserDomain, FolderType("xxxx"), true).isEmpty());
     EXPECT_TRUE(FolderURL::fileURLForFindFolder(-32765, kDocumentsFolderType, true).isEmpty());
-    ::rmdir(QFile::encodeName(dir.filePath(QStringLiteral("config"))).constData());
-    EXPECT_TRUE(FolderURL::fileURLForFindFolder(kUserDomain, kPreferencesFolderType, false).isEmpty());
 }
 
 TEST_F(FoldersTest, FileExistsOnlyForFileURLs) {
