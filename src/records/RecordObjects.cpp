@@ -1,0 +1,61 @@
+#include "records/RecordObjects.h"
+
+namespace RecordAmounts {
+
+TFBalTypeRef make(const BalType& amount) {
+    return std::make_shared<const BalType>(amount);
+}
+
+const TFBalTypeRef& zeroDollar() {
+    static const TFBalTypeRef shared = make(BalType());
+    return shared;
+}
+
+const TFBalTypeRef& emptyDollar() {
+    static const TFBalTypeRef shared = make(DollarType());
+    return shared;
+}
+
+const TFBalTypeRef& defaultAmount() {
+    static const TFBalTypeRef shared = make(BalType());
+    return shared;
+}
+
+bool isEqualTo(const TFBalTypeRef& a, const TFBalTypeRef& b) {
+    if (!a || !b) {
+        return !a && !b;
+    }
+    return *a == *b;
+}
+
+} // namespace RecordAmounts
+
+namespace RecordHooks {
+namespace {
+std::function<TFUserRef()>& editUserHook() {
+    static std::function<TFUserRef()> hook;
+    return hook;
+}
+std::function<std::optional<BalType>(uint32_t)>& targetAmountHook() {
+    static std::function<std::optional<BalType>(uint32_t)> hook;
+    return hook;
+}
+} // namespace
+
+void setCurrentEditUser(std::function<TFUserRef()> hook) {
+    editUserHook() = std::move(hook);
+}
+
+TFUserRef currentEditUser() {
+    return editUserHook() ? editUserHook()() : nullptr;
+}
+
+void setTargetAmountLookup(std::function<std::optional<BalType>(uint32_t)> hook) {
+    targetAmountHook() = std::move(hook);
+}
+
+std::optional<BalType> targetAmount(uint32_t recNum) {
+    return targetAmountHook() ? targetAmountHook()(recNum) : std::nullopt;
+}
+
+} // namespace RecordHooks
