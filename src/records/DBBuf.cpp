@@ -114,7 +114,8 @@ private:
 };
 
 Converter* converter(int32_t to, int32_t from) {
-    static constexpr int32_t kCodes[] = {kTextEncodingUTF8, kTextEncodingWindowsLatin1, kTextEncodingMacRoman};
+    static constexpr int32_t kCodes[] = {kTextEncodingUTF8, kTextEncodingWindowsLatin1,
+                                         kTextEncodingMacRoman};
     static std::unique_ptr<Converter> table[3][3];
     const auto index = [](int32_t code) {
         return static_cast<int>(std::find(std::begin(kCodes), std::end(kCodes), code) - std::begin(kCodes));
@@ -137,7 +138,8 @@ QByteArray decodeToUtf8(const QByteArray& text, int32_t encoding) {
         if (QString::fromUtf8(text).toUtf8() == text) {
             return text;
         }
-    } else if (Converter* c = converter(kTextEncodingUTF8, encoding); c != nullptr && c->convert(text, &out, false)) {
+    } else if (Converter* c = converter(kTextEncodingUTF8, encoding);
+               c != nullptr && c->convert(text, &out, false)) {
         return out;
     }
     Converter* roman = converter(kTextEncodingUTF8, kTextEncodingMacRoman);
@@ -156,8 +158,8 @@ QByteArray DBBuf::TranscodeCString(const char* text, int32_t fromEncoding, int32
     if (*text == '\0' || fromEncoding == toEncoding) {
         return QByteArray::fromRawData(text, static_cast<qsizetype>(std::strlen(text)));
     }
-    const QByteArray utf8 = decodeToUtf8(QByteArray::fromRawData(text, static_cast<qsizetype>(std::strlen(text))),
-                                         fromEncoding);
+    const QByteArray utf8 =
+        decodeToUtf8(QByteArray::fromRawData(text, static_cast<qsizetype>(std::strlen(text))), fromEncoding);
     if (toEncoding == kTextEncodingUTF8) {
         return QByteArray(utf8.constData(), utf8.size()); // own the bytes: the source may be raw data
     }
@@ -425,6 +427,38 @@ SerializedRecordBuffer& SerializedRecordBuffer::operator>>(float& v) {
     if (ExtractBytes(&bits, sizeof bits)) {
         bits = FlipForOrder(bits, byteOrder());
         std::memcpy(&v, &bits, sizeof v);
+    } else {
+        m_ok = false;
+    }
+    return *this;
+}
+
+SerializedRecordBuffer& SerializedRecordBuffer::operator<<(const BalType& v) {
+    if (6 > m_capacity - m_write) {
+        m_ok = false;
+        return *this;
+    }
+    putInt(v.FlagWord());
+    return putInt(v.Magnitude());
+}
+
+SerializedRecordBuffer& SerializedRecordBuffer::operator>>(BalType& v) {
+    if (remaining() < 6) {
+        m_ok = false;
+        return *this;
+    }
+    uint16_t flags = 0;
+    uint32_t magnitude = 0;
+    getInt(flags);
+    getInt(magnitude);
+    v.SetRaw(flags, magnitude);
+    return *this;
+}
+
+SerializedRecordBuffer& SerializedRecordBuffer::operator>>(DateType& v) {
+    uint16_t word = 0;
+    if (ExtractBytes(&word, sizeof word)) {
+        v.Set(FlipForOrder(word, byteOrder()));
     } else {
         m_ok = false;
     }

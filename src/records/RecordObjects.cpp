@@ -1,5 +1,7 @@
 #include "records/RecordObjects.h"
 
+#include "users/UsersMgr.h"
+
 namespace RecordAmounts {
 
 TFBalTypeRef make(const BalType& amount) {
@@ -32,22 +34,15 @@ bool isEqualTo(const TFBalTypeRef& a, const TFBalTypeRef& b) {
 
 namespace RecordHooks {
 namespace {
-std::function<TFUserRef()>& editUserHook() {
-    static std::function<TFUserRef()> hook;
-    return hook;
-}
 std::function<std::optional<BalType>(uint32_t)>& targetAmountHook() {
     static std::function<std::optional<BalType>(uint32_t)> hook;
     return hook;
 }
 } // namespace
 
-void setCurrentEditUser(std::function<TFUserRef()> hook) {
-    editUserHook() = std::move(hook);
-}
-
 TFUserRef currentEditUser() {
-    return editUserHook() ? editUserHook()() : nullptr;
+    TFUserRef user = UsersMgr::sharedInstance().currentUser();
+    return user && user->userID.has_value() ? user : nullptr;
 }
 
 void setTargetAmountLookup(std::function<std::optional<BalType>(uint32_t)> hook) {

@@ -43,12 +43,11 @@ inline bool isEqualToDate(const QDateTime& a, const QDateTime& b) {
 
 struct TFUserMO;
 // The user object a record names as its last editor; compared by identity.
-using TFUserRef = std::shared_ptr<const TFUserMO>;
+using TFUserRef = std::shared_ptr<TFUserMO>;
 
 namespace RecordHooks {
 // The user that new transaction records name as their last editor: the logged-in user when it has a
-// user identifier, else none. Installed by the users layer; by default there is none.
-void setCurrentEditUser(std::function<TFUserRef()> hook);
+// user identifier, else none.
 TFUserRef currentEditUser();
 
 // The stored amount of the transaction line with the record number, from the open company; none when the

@@ -209,7 +209,8 @@ public:
     void clearTransientData();
     TBitsType40 GetBits1() const;
     void SetBits1(TBitsType40 bits);
-    // Takes every flag of the packed word, toEmail and isActive from `other`; isReimb and cleared as they are.
+    // Takes every flag of the packed word, toEmail and isActive from `other`; isReimb and cleared as they
+    // are.
     void CopyBit1Bools(const Target& other);
 
     // True when the line differs from `other` in a stored field. On a source line the quantity and the
