@@ -225,3 +225,28 @@ TEST(DBBuf, HiBitAndBaseBehaviour) {
     EXPECT_EQ(len, 0);
     EXPECT_TRUE(none.ReleaseAndFlipReadBufferPtr(kByteOrderBig, 0));
 }
+
+TEST(SerializedRecordBuffer, AmountsAndDatesRoundTripInEveryOrder) {
+    const BalType amount(1234, 56, kBalDollar, false, false);
+    const DateType date(15, 12, 113);
+    for (const int32_t order : {kByteOrderLittle, kByteOrderBig, kByteOrderUnknown}) {
+        SerializedRecordBuffer buf(order, 16);
+        buf << amount << date;
+        ASSERT_EQ(buf.length(), 8);
+        const uint16_t flags = amount.FlagWord();
+        // The flag word comes first.
+        EXPECT_EQ(buf.data()[0], order == kByteOrderLittle ? (flags & 0xFF) : (flags >> 8)) << order;
+        BalType a;
+        DateType d;
+        buf >> a >> d;
+        EXPECT_TRUE(buf.ok());
+        EXPECT_EQ(a.FlagWord(), amount.FlagWord());
+        EXPECT_EQ(a.Magnitude(), amount.Magnitude());
+        EXPECT_EQ(d, date);
+        // Nothing left: both stay as they are.
+        buf >> a >> d;
+        EXPECT_FALSE(buf.ok());
+        EXPECT_EQ(a.Magnitude(), 1234u);
+        EXPECT_EQ(d, date);
+    }
+}
