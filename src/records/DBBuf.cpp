@@ -1,5 +1,7 @@
 #include "records/DBBuf.h"
 
+#include "core/CString.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -202,36 +204,6 @@ bool NoFlipRecordBuffer::ReleaseAndFlipReadBufferPtr(int32_t, uint16_t lengthRea
 
 namespace {
 
-// CR -> CR LF in place when the result fits `capacity` bytes with its NUL; otherwise unchanged.
-void crToCrLf(char* text, size_t capacity) {
-    const size_t len = std::strlen(text);
-    const size_t crs = static_cast<size_t>(std::count(text, text + len, '\r'));
-    if (crs == 0 || len + crs + 1 > capacity) {
-        return;
-    }
-    size_t src = len;
-    size_t dst = len + crs;
-    text[dst] = '\0';
-    while (src > 0) {
-        const char ch = text[--src];
-        if (ch == '\r') {
-            text[--dst] = '\n';
-        }
-        text[--dst] = ch;
-    }
-}
-
-void crLfToCr(char* text) {
-    char* out = text;
-    for (const char* in = text; *in != '\0'; ++in) {
-        *out++ = *in;
-        if (*in == '\r' && in[1] == '\n') {
-            ++in;
-        }
-    }
-    *out = '\0';
-}
-
 void replaceAll(char* text, char from, char to) {
     for (char* p = text; *p != '\0'; ++p) {
         if (*p == from) {
@@ -264,7 +236,7 @@ void* StringRecordBuffer::GetFlippedWriteBuffer(int32_t, uint16_t* length) {
     }
     m_text[m_capacity - 1] = '\0';
     if (m_flipMode != kStringFlipToLF) {
-        crToCrLf(m_text, m_capacity);
+        StrMacToDOS(m_text, m_capacity);
     } else {
         replaceAll(m_text, '\r', '\n');
     }
@@ -284,7 +256,7 @@ void* StringRecordBuffer::GetFlippedWriteBuffer(int32_t, uint16_t* length) {
 
 void StringRecordBuffer::restoreLineEnds() {
     if (m_flipMode != kStringFlipToLF) {
-        crLfToCr(m_text);
+        StrDOSToMac(m_text);
     } else {
         replaceAll(m_text, '\n', '\r');
     }
