@@ -99,12 +99,28 @@ std::function<bool(const QUrl&)>& urlOpener() {
 void SetURLOpener(std::function<bool(const QUrl&)> opener) { urlOpener() = std::move(opener); }
 
 bool DoResourceBasedURL(const QString& key, const QString& text1, const QString& text2, const QString& text3) {
-    QString address = AppServices::localizedString(key);
+    const QString pattern = AppServices::localizedString(key);
     const QString* texts[] = {&text1, &text2, &text3};
-    for (int i = 0; i < 3; ++i) {
-        if (!texts[i]->isNull()) {
-            // Parameters are data inside the address: encode them so they cannot add parts of their own.
-            address.replace(QStringLiteral("%%1").arg(i + 1), QString::fromLatin1(QUrl::toPercentEncoding(*texts[i])));
+    // One pass, so that an inserted text is never searched for placeholders again. Parameters are data
+    // inside the address: encoded, they cannot add parts of their own. A "%" that starts no escape (a
+    // placeholder without a text) is written as an escape itself, so the address is read as it stands.
+    auto isHex = [&](qsizetype at) {
+        if (at >= pattern.size())
+            return false;
+        const char16_t u = pattern[at].unicode();
+        return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
+    };
+    QString address;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        if (c == u'%' && i + 1 < pattern.size() && pattern[i + 1] >= u'1' && pattern[i + 1] <= u'3' &&
+            !texts[pattern[i + 1].unicode() - '1']->isNull()) {
+            address += QString::fromLatin1(QUrl::toPercentEncoding(*texts[pattern[i + 1].unicode() - '1']));
+            ++i;
+        } else if (c == u'%' && !(isHex(i + 1) && isHex(i + 2))) {
+            address += QStringLiteral("%25");
+        } else {
+            address += c;
         }
     }
     const QUrl url(address);

@@ -57,7 +57,8 @@ TEST(TextSubstTest, WebPageAddressesCarryEncodedParameters) {
     EXPECT_TRUE(DoResourceBasedURL(QStringLiteral("helpPage"), QStringLiteral("a&b=c #1"), QStringLiteral("13.0")));
     ASSERT_EQ(opened.size(), 2);
     EXPECT_EQ(opened[0].toString(QUrl::FullyEncoded), "https://example.com/a%20b");
-    EXPECT_EQ(opened[1].toString(QUrl::FullyEncoded), "https://help.example.com/find?q=a%26b%3Dc%20%231&v=13.0&x=%253");
+    EXPECT_EQ(opened[1].toString(QUrl::FullyEncoded).toStdString(),
+              "https://help.example.com/find?q=a%26b%3Dc%20%231&v=13.0&x=%253");
     EXPECT_TRUE(warnings.take().empty());
 
     answer = false;
