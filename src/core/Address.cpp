@@ -7,9 +7,15 @@ namespace {
 
 // ASCII classes: the scan works on UTF-8 bytes, and no byte of a multi-byte character is a digit,
 // letter, blank or dash.
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool isSep(char c) { return c == ' ' || c == '-'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool isLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool isSep(char c) {
+    return c == ' ' || c == '-';
+}
 
 enum { kFoundZip = 90, kFoundCanada = 91, kFoundUK = 92 };
 

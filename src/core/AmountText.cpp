@@ -17,8 +17,12 @@ namespace {
 
 constexpr uint32_t kFiveDecimalFlags = kAmtPercentAllowed | kAmtFiveDecimals | kAmtPercent | kAmtQuantity;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isSign(char c) { return c == '+' || c == '-'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool isSign(char c) {
+    return c == '+' || c == '-';
+}
 
 void removeAll(std::string& s, const std::string& what) {
     if (what.empty())
@@ -184,8 +188,8 @@ Check checkAmount(std::string& s, uint32_t flags, const Seps& seps) {
     }
 
     const bool autoDecimal = !(flags & kAmtNoAutoDecimal) && PrefGetPref()->autoDecimal() && !percent &&
-                             (!(flags & kAmtQuantity) || (flags & kAmtAutoDecimalQty)) && !(flags & kAmtTime) &&
-                             s.find(seps.dec) == std::string::npos;
+                             (!(flags & kAmtQuantity) || (flags & kAmtAutoDecimalQty)) &&
+                             !(flags & kAmtTime) && s.find(seps.dec) == std::string::npos;
     if (autoDecimal) {
         std::string lead, trail;
         if (isSign(s.back())) {
@@ -333,7 +337,9 @@ BalType String2Bal(const char* text) {
     return b;
 }
 
-BalType NSString2Bal(const QString& text) { return String2Bal(text.toStdString().c_str()); }
+BalType NSString2Bal(const QString& text) {
+    return String2Bal(text.toStdString().c_str());
+}
 
 BalType String2Qnty(const char* text, bool time) {
     bool percent = false;
@@ -344,7 +350,9 @@ BalType String2Qnty(const char* text, bool time) {
     return b;
 }
 
-BalType NSString2Qnty(const QString& text, bool time) { return String2Qnty(text.toStdString().c_str(), time); }
+BalType NSString2Qnty(const QString& text, bool time) {
+    return String2Qnty(text.toStdString().c_str(), time);
+}
 
 // ---- Display ----
 
@@ -422,7 +430,7 @@ std::string formatAmount(BalType a, uint32_t flags, char dec, char timeSep, cons
                 hundredths -= 100;
                 ++whole;
             }
-            char buf[4];
+            char buf[12];
             std::snprintf(buf, sizeof buf, "%02u", hundredths);
             fraction = buf;
         } else {
@@ -430,7 +438,7 @@ std::string formatAmount(BalType a, uint32_t flags, char dec, char timeSep, cons
             uint64_t minutes = milliMinutes / 1000;
             whole += minutes / 60;
             minutes %= 60;
-            char buf[4];
+            char buf[12];
             std::snprintf(buf, sizeof buf, "%02u", unsigned(minutes));
             fraction = buf;
             separator = timeSep;

@@ -12,25 +12,25 @@ class QFont;
 
 // Amount format flags: the format word of an edit field, steering entry, conversion and display.
 enum AmountFormatFlags : uint32_t {
-    kAmtWholeUnits = 0x00001,      // display: whole units, rounded half up
-    kAmtTrailingMinus = 0x00002,   // display: a negative amount ends with "-"
-    kAmtNegate = 0x00004,          // display: negated first
-    kAmtAbsolute = 0x00008,        // display: no sign
-    kAmtPercentAllowed = 0x00010,  // entry: a trailing "%" is accepted; five decimals
-    kAmtFiveDecimals = 0x00020,    // entry: five decimals
-    kAmtParens = 0x00040,          // display: a negative amount in parentheses
-    kAmtThousands = 0x00080,       // display: in thousands with one decimal
-    kAmtPercent = 0x00100,         // entry: always a percentage; five decimals
-    kAmtOneDecimal = 0x00200,      // display: one decimal
-    kAmtMinTwoDecimals = 0x00400,  // display: a quantity shows at least two decimals
-    kAmtQuantity = 0x00800,        // entry: quantity field
-    kAmtNegativeAsZero = 0x01000,  // display: a negative amount shows as zero
-    kAmtCurrency = 0x02000,        // display: the currency symbol precedes the digits
-    kAmtNoAutoDecimal = 0x04000,   // entry: no automatic decimal point
-    kAmtNoGrouping = 0x10000,      // display: no thousands separators
-    kAmtNegativeTime = 0x20000,    // entry: a leading "-" in hours makes the time negative
-    kAmtTime = 0x40000,            // hours: entry as hours and minutes, decimals or a range; display in the time format
-    kAmtAutoDecimalQty = 0x80000,  // entry: the automatic decimal point applies to quantities too
+    kAmtWholeUnits = 0x00001,     // display: whole units, rounded half up
+    kAmtTrailingMinus = 0x00002,  // display: a negative amount ends with "-"
+    kAmtNegate = 0x00004,         // display: negated first
+    kAmtAbsolute = 0x00008,       // display: no sign
+    kAmtPercentAllowed = 0x00010, // entry: a trailing "%" is accepted; five decimals
+    kAmtFiveDecimals = 0x00020,   // entry: five decimals
+    kAmtParens = 0x00040,         // display: a negative amount in parentheses
+    kAmtThousands = 0x00080,      // display: in thousands with one decimal
+    kAmtPercent = 0x00100,        // entry: always a percentage; five decimals
+    kAmtOneDecimal = 0x00200,     // display: one decimal
+    kAmtMinTwoDecimals = 0x00400, // display: a quantity shows at least two decimals
+    kAmtQuantity = 0x00800,       // entry: quantity field
+    kAmtNegativeAsZero = 0x01000, // display: a negative amount shows as zero
+    kAmtCurrency = 0x02000,       // display: the currency symbol precedes the digits
+    kAmtNoAutoDecimal = 0x04000,  // entry: no automatic decimal point
+    kAmtNoGrouping = 0x10000,     // display: no thousands separators
+    kAmtNegativeTime = 0x20000,   // entry: a leading "-" in hours makes the time negative
+    kAmtTime = 0x40000, // hours: entry as hours and minutes, decimals or a range; display in the time format
+    kAmtAutoDecimalQty = 0x80000, // entry: the automatic decimal point applies to quantities too
 };
 
 // Warning numbers of typed amounts (message group 2000).

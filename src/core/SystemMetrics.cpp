@@ -2,14 +2,18 @@
 
 #include <QTime>
 
-SystemMetrics::SystemMetrics() { readLocale(QLocale::system()); }
+SystemMetrics::SystemMetrics() {
+    readLocale(QLocale::system());
+}
 
 SystemMetrics* SystemMetrics::sharedInstance() {
     static SystemMetrics metrics;
     return &metrics;
 }
 
-SystemMetrics* TFGetSystemMets() { return SystemMetrics::sharedInstance(); }
+SystemMetrics* TFGetSystemMets() {
+    return SystemMetrics::sharedInstance();
+}
 
 void SystemMetrics::readLocale(const QLocale& locale) {
     setThouSep(locale.groupSeparator());

@@ -16,10 +16,13 @@ constexpr const char* kBadEinPrefixes[] = {"00", "07", "08", "09", "10", "17", "
                                            "26", "27", "28", "29", "30", "40", "49", "50", "60",
                                            "69", "70", "78", "79", "80", "89", "90"};
 
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
 
 // The digits among the first `window` characters, at most `maxDigits` of them.
-QString collectDigits(const QString& text, qsizetype window, qsizetype maxDigits, qsizetype* endPos = nullptr) {
+QString collectDigits(const QString& text, qsizetype window, qsizetype maxDigits,
+                      qsizetype* endPos = nullptr) {
     QString digits;
     qsizetype i = 0;
     for (; i < text.size() && i < window && digits.size() < maxDigits; ++i) {
@@ -139,7 +142,9 @@ bool SSNType::m_Verify(bool quiet) {
     return false;
 }
 
-int SSNType::Validate() const { return ssnCode(number()); }
+int SSNType::Validate() const {
+    return ssnCode(number());
+}
 
 bool SSNType::m_Format() {
     if (number().isEmpty())

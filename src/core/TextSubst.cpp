@@ -47,20 +47,29 @@ QString ParamStringV(const QString& text, std::span<const char* const> args) {
 
 QString ComposeProductNameString(const QString& text) {
     return ParamString(text, kProductName, kProductYear, kProductMajorVersion, kProductMinorVersion,
-                       kProductReleaseNumber, kProductBuild, "", kProductDescription, kProductVersionAndRelease);
+                       kProductReleaseNumber, kProductBuild, "", kProductDescription,
+                       kProductVersionAndRelease);
 }
 
-QString Util::GetApplicationVersionString() { return ComposeProductNameString(QStringLiteral("V%9")); }
+QString Util::GetApplicationVersionString() {
+    return ComposeProductNameString(QStringLiteral("V%9"));
+}
 
-QString versionStr() { return QStringLiteral("Version %1").arg(QLatin1String(kProductVersion)); }
+QString versionStr() {
+    return QStringLiteral("Version %1").arg(QLatin1String(kProductVersion));
+}
 
-QString releaseStr() { return QStringLiteral("Release %1").arg(QLatin1String(kProductRelease)); }
+QString releaseStr() {
+    return QStringLiteral("Release %1").arg(QLatin1String(kProductRelease));
+}
 
 QString versionAndReleaseStr() {
     return QStringLiteral("V%1 %2").arg(QLatin1String(kProductVersion), QLatin1String(kProductRelease));
 }
 
-const char* GetProductMarketingName() { return kProductMarketingName; }
+const char* GetProductMarketingName() {
+    return kProductMarketingName;
+}
 
 namespace {
 
@@ -96,9 +105,12 @@ std::function<bool(const QUrl&)>& urlOpener() {
 
 } // namespace
 
-void SetURLOpener(std::function<bool(const QUrl&)> opener) { urlOpener() = std::move(opener); }
+void SetURLOpener(std::function<bool(const QUrl&)> opener) {
+    urlOpener() = std::move(opener);
+}
 
-bool DoResourceBasedURL(const QString& key, const QString& text1, const QString& text2, const QString& text3) {
+bool DoResourceBasedURL(const QString& key, const QString& text1, const QString& text2,
+                        const QString& text3) {
     const QString pattern = AppServices::localizedString(key);
     const QString* texts[] = {&text1, &text2, &text3};
     // One pass, so that an inserted text is never searched for placeholders again. Parameters are data

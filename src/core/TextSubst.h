@@ -53,8 +53,8 @@ QString UtilGetProdName(bool withPlatform, bool withVersion);
 // Opens the web page whose address is the localised text of the key, with %1, %2 and %3 replaced by the
 // texts given (percent-encoded; a null text leaves its placeholder). Warns when the page cannot be opened.
 // Answers whether it was opened.
-bool DoResourceBasedURL(const QString& key, const QString& text1 = QString(), const QString& text2 = QString(),
-                        const QString& text3 = QString());
+bool DoResourceBasedURL(const QString& key, const QString& text1 = QString(),
+                        const QString& text2 = QString(), const QString& text3 = QString());
 // The opener of web pages: the desktop's by default; tests install their own. An empty function restores
 // the default.
 void SetURLOpener(std::function<bool(const QUrl&)> opener);

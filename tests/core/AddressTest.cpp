@@ -52,7 +52,8 @@ TEST(AddressTest, PostalCodesFromTheEndOfTheAddress) {
 
 TEST(AddressTest, SearchRunsFromTheLastLineAndStopsAtAComma) {
     ZipCodeInfo info;
-    Lines lines{QStringLiteral("Acme Corp"), QStringLiteral("12 Main Street"), QStringLiteral("Springfield, IL 62704")};
+    Lines lines{QStringLiteral("Acme Corp"), QStringLiteral("12 Main Street"),
+                QStringLiteral("Springfield, IL 62704")};
     ASSERT_TRUE(ExtractZipCode(lines, &info, true));
     EXPECT_STREQ(info.code, "62704");
     EXPECT_EQ(info.line, 2);
@@ -72,7 +73,8 @@ TEST(AddressTest, SearchRunsFromTheLastLineAndStopsAtAComma) {
     lines = {QString::fromUtf8("Z\xC3\xBCrich 80010")};
     ASSERT_TRUE(ExtractZipCode(lines, &info, false));
     EXPECT_STREQ(info.code, "80010");
-    lines = {QString::fromUtf8("Montr\xC3\xA9" "al H2X 1Y4")};
+    lines = {QString::fromUtf8("Montr\xC3\xA9"
+                               "al H2X 1Y4")};
     ASSERT_TRUE(ExtractZipCode(lines, &info, false));
     EXPECT_STREQ(info.code, "H2X 1Y4");
 }

@@ -15,9 +15,9 @@ struct Case {
 
 TEST(TaxIdTest, EmployerIdentificationNumbers) {
     const Case cases[] = {
-        {"12-3456789", true, 0, 0},  {"123456789", true, 0, 0},   {"12 3456789", true, 0, 0},
-        {"", true, 0, 0},            {"07-1234567", false, 371, 2}, {"90-1234567", false, 371, 2},
-        {"1234567", false, 370, 3},  {"12-345678", false, 370, 4}, {"12345678901", false, 370, 4},
+        {"12-3456789", true, 0, 0}, {"123456789", true, 0, 0},     {"12 3456789", true, 0, 0},
+        {"", true, 0, 0},           {"07-1234567", false, 371, 2}, {"90-1234567", false, 371, 2},
+        {"1234567", false, 370, 3}, {"12-345678", false, 370, 4},  {"12345678901", false, 370, 4},
         {"123456789x", true, 0, 0}, // only the first ten characters count
     };
     WarningRecorder warnings;
@@ -54,8 +54,8 @@ TEST(TaxIdTest, AppliedForTextStandsInForTheNumber) {
 
 TEST(TaxIdTest, SocialSecurityNumbers) {
     const Case cases[] = {
-        {"123-45-6789", true, 0, 0}, {"123456789", true, 0, 0},     {"", true, 0, 0},
-        {"123456789x", false, 386, 4}, {"12345678", false, 386, 3}, {"123-45-678-", false, 386, 4},
+        {"123-45-6789", true, 0, 0},    {"123456789", true, 0, 0},    {"", true, 0, 0},
+        {"123456789x", false, 386, 4},  {"12345678", false, 386, 3},  {"123-45-678-", false, 386, 4},
         {"111-11-1111", false, 387, 5}, {"333333333", false, 387, 5}, {"000-12-3456", false, 388, 6},
     };
     WarningRecorder warnings;

@@ -34,3 +34,50 @@ private:
     ScriptedAlertPresenter presenter_;
     ScopedAlertPresenter scope_;
 };
+
+#include "core/BalType.h"
+#include "core/SystemMetrics.h"
+#include "prefs/Prefs.h"
+
+// United States separators and the preferences the amount text reads, restored afterwards.
+class UsAmountFormats {
+public:
+    UsAmountFormats() {
+        SystemMetrics* m = TFGetSystemMets();
+        saved_[0] = m->thouSep();
+        saved_[1] = m->decimal();
+        saved_[2] = m->currency();
+        saved_[3] = m->time();
+        m->setThouSep(QStringLiteral(","));
+        m->setDecimal(QStringLiteral("."));
+        m->setCurrency(QStringLiteral("$"));
+        m->setTime(QStringLiteral(":"));
+        prefs_ = *PrefGetPref();
+        setAutoDecimal(false);
+        setTimeFormat(0);
+        setTimeUnit(0);
+        SetBalTimePrefsSource([] {
+            return BalTimePrefs{PrefGetPref()->timeFormat(), PrefGetPref()->timeUnit()};
+        });
+    }
+    ~UsAmountFormats() {
+        SystemMetrics* m = TFGetSystemMets();
+        m->setThouSep(saved_[0]);
+        m->setDecimal(saved_[1]);
+        m->setCurrency(saved_[2]);
+        m->setTime(saved_[3]);
+        *PrefGetPref() = prefs_;
+        SetBalTimePrefsSource({});
+    }
+    UsAmountFormats(const UsAmountFormats&) = delete;
+    UsAmountFormats& operator=(const UsAmountFormats&) = delete;
+
+    void setAutoDecimal(bool on) { PrefGetPref()->setAutoDecimal(on ? 1 : 0); }
+    // 0 hours and minutes, 1 decimal hours.
+    void setTimeFormat(int f) { PrefGetPref()->setTimeFormat(uint8_t(f)); }
+    void setTimeUnit(int u) { PrefGetPref()->setTimeUnit(uint8_t(u)); }
+
+private:
+    QString saved_[4];
+    Prefs prefs_;
+};

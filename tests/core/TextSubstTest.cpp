@@ -31,7 +31,9 @@ TEST(TextSubstTest, ProductTexts) {
     EXPECT_STREQ(GetProductMarketingName(), "Tallyfold for Mac");
     EXPECT_EQ(UtilGetProdName(false, false), "Tallyfold 2012");
     AppServices::setLocalizer([](const QString& key) {
-        return key == "VERSION" ? QStringLiteral("%1 / %2") : key == "PLATFORM" ? QStringLiteral("%2: %1") : key;
+        return key == "VERSION"    ? QStringLiteral("%1 / %2")
+               : key == "PLATFORM" ? QStringLiteral("%2: %1")
+                                   : key;
     });
     EXPECT_EQ(UtilGetProdName(false, true), "Tallyfold 2012 13.0.3 / Version 13.0.3");
     EXPECT_EQ(UtilGetProdName(true, false), "Macintosh: Tallyfold 2012");
@@ -54,7 +56,8 @@ TEST(TextSubstTest, WebPageAddressesCarryEncodedParameters) {
     });
     WarningRecorder warnings;
     EXPECT_TRUE(DoResourceBasedURL(QStringLiteral("plainPage")));
-    EXPECT_TRUE(DoResourceBasedURL(QStringLiteral("helpPage"), QStringLiteral("a&b=c #1"), QStringLiteral("13.0")));
+    EXPECT_TRUE(
+        DoResourceBasedURL(QStringLiteral("helpPage"), QStringLiteral("a&b=c #1"), QStringLiteral("13.0")));
     ASSERT_EQ(opened.size(), 2);
     EXPECT_EQ(opened[0].toString(QUrl::FullyEncoded), "https://example.com/a%20b");
     EXPECT_EQ(opened[1].toString(QUrl::FullyEncoded).toStdString(),
