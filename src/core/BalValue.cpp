@@ -38,15 +38,25 @@ const TFBalType& TFBalType::emptyDollar() {
     return value;
 }
 
-QString TFFormattedBalType::stringValue() const { return Money2NSString(bal(), uint32_t(m_formatting)); }
+QString TFFormattedBalType::stringValue() const {
+    return Money2NSString(bal(), uint32_t(m_formatting));
+}
 
 namespace {
 
 // Field types of the form engine that the text of an amount field distinguishes when it is cleared.
-bool isEmptyableMoneyField(int32_t t) { return t == 11 || t == 82; }
-bool isPositiveColumn(int32_t t) { return t == 65 || t == 66; }
-bool isNegativeColumn(int32_t t) { return t == 67 || t == 68; }
-bool isEmptyableQuantityField(int32_t t) { return t == 18 || t == 71 || t == 72 || t == 84 || t == 90; }
+bool isEmptyableMoneyField(int32_t t) {
+    return t == 11 || t == 82;
+}
+bool isPositiveColumn(int32_t t) {
+    return t == 65 || t == 66;
+}
+bool isNegativeColumn(int32_t t) {
+    return t == 67 || t == 68;
+}
+bool isEmptyableQuantityField(int32_t t) {
+    return t == 18 || t == 71 || t == 72 || t == 84 || t == 90;
+}
 
 } // namespace
 
@@ -194,7 +204,8 @@ bool dropDigits(Wide& w, int n, DecimalRounding mode) {
     return r != 0;
 }
 
-DecimalNumber finish(Wide w, const DecimalNumber& a, const DecimalNumber& b, const DecimalBehavior& behavior) {
+DecimalNumber finish(Wide w, const DecimalNumber& a, const DecimalNumber& b,
+                     const DecimalBehavior& behavior) {
     bool inexact = false;
     if (w.exponent < -behavior.scale())
         inexact |= dropDigits(w, -behavior.scale() - w.exponent, behavior.roundingMode());
@@ -230,7 +241,8 @@ DecimalNumber addSigned(const DecimalNumber& a, const DecimalNumber& b, bool neg
     w.exponent = e;
     if (na == nb) {
         if (ma > std::numeric_limits<u128>::max() - mb)
-            return behavior.exceptionDuringOperation(DecimalError::Overflow, a, b, DecimalNumber::NotANumber());
+            return behavior.exceptionDuringOperation(DecimalError::Overflow, a, b,
+                                                     DecimalNumber::NotANumber());
         w.mag = ma + mb;
         w.negative = na;
     } else if (ma >= mb) {
@@ -269,7 +281,8 @@ const DefaultDecimalBehavior& DefaultDecimalBehavior::shared() {
 }
 
 DecimalNumber DefaultDecimalBehavior::exceptionDuringOperation(DecimalError error, const DecimalNumber&,
-                                                               const DecimalNumber&, const DecimalNumber&) const {
+                                                               const DecimalNumber&,
+                                                               const DecimalNumber&) const {
     raise(error);
 }
 
@@ -278,8 +291,8 @@ const TFDecimalBehavior& TFDecimalBehavior::shared() {
     return behavior;
 }
 
-DecimalNumber TFDecimalBehavior::exceptionDuringOperation(DecimalError, const DecimalNumber&, const DecimalNumber&,
-                                                          const DecimalNumber&) const {
+DecimalNumber TFDecimalBehavior::exceptionDuringOperation(DecimalError, const DecimalNumber&,
+                                                          const DecimalNumber&, const DecimalNumber&) const {
     return DecimalNumber::Zero();
 }
 
@@ -287,11 +300,13 @@ DecimalNumber DecimalAdd(const DecimalNumber& a, const DecimalNumber& b, const D
     return addSigned(a, b, false, behavior);
 }
 
-DecimalNumber DecimalSubtract(const DecimalNumber& a, const DecimalNumber& b, const DecimalBehavior& behavior) {
+DecimalNumber DecimalSubtract(const DecimalNumber& a, const DecimalNumber& b,
+                              const DecimalBehavior& behavior) {
     return addSigned(a, b, true, behavior);
 }
 
-DecimalNumber DecimalMultiply(const DecimalNumber& a, const DecimalNumber& b, const DecimalBehavior& behavior) {
+DecimalNumber DecimalMultiply(const DecimalNumber& a, const DecimalNumber& b,
+                              const DecimalBehavior& behavior) {
     if (a.IsNaN() || b.IsNaN())
         return DecimalNumber::NotANumber();
     Wide w;
@@ -305,7 +320,8 @@ DecimalNumber DecimalDivide(const DecimalNumber& a, const DecimalNumber& b, cons
     if (a.IsNaN() || b.IsNaN())
         return DecimalNumber::NotANumber();
     if (b.IsZero())
-        return behavior.exceptionDuringOperation(DecimalError::DivideByZero, a, b, DecimalNumber::NotANumber());
+        return behavior.exceptionDuringOperation(DecimalError::DivideByZero, a, b,
+                                                 DecimalNumber::NotANumber());
     // Quotient to one place more than the scale, the rest decides the rounding.
     const int places = behavior.scale() + 1;
     u128 num = a.mantissa;
@@ -321,7 +337,8 @@ DecimalNumber DecimalDivide(const DecimalNumber& a, const DecimalNumber& b, cons
     // A non-zero rest below the last place: make it count as "just above" for the rounding.
     if (rest) {
         if (!mulPow10(w.mag, 1))
-            return behavior.exceptionDuringOperation(DecimalError::Overflow, a, b, DecimalNumber::NotANumber());
+            return behavior.exceptionDuringOperation(DecimalError::Overflow, a, b,
+                                                     DecimalNumber::NotANumber());
         w.mag += 1;
         --w.exponent;
     }
@@ -400,7 +417,9 @@ DecimalNumber DecimalNumberFromString(const QString& text, qsizetype* used) {
 
 // ---- Decimal number extensions ----
 
-DecimalNumber DecimalExt::negativeOne() { return DecimalNumber::Make(1, 0, true); }
+DecimalNumber DecimalExt::negativeOne() {
+    return DecimalNumber::Make(1, 0, true);
+}
 
 DecimalNumber DecimalExt::cdStringToDecimalNumber(const QString& text) {
     if (text.isEmpty())
@@ -412,7 +431,9 @@ DecimalNumber DecimalExt::cdStringToDecimalNumber(const QString& text) {
     return used == number.size() ? d : DecimalNumber::NotANumber();
 }
 
-QString DecimalExt::qtyString(const DecimalNumber& n) { return n.ToString() + u'#'; }
+QString DecimalExt::qtyString(const DecimalNumber& n) {
+    return n.ToString() + u'#';
+}
 
 DecimalNumber DecimalExt::flipSign(const DecimalNumber& n) {
     if (n.IsNaN())
@@ -427,7 +448,9 @@ DecimalNumber DecimalExt::copySignFromNumber(const DecimalNumber& n, const Decim
     return n;
 }
 
-bool DecimalExt::isNAN(const DecimalNumber& n) { return n.IsNaN(); }
+bool DecimalExt::isNAN(const DecimalNumber& n) {
+    return n.IsNaN();
+}
 
 DecimalNumber DecimalExt::abs(const DecimalNumber& n) {
     if (n.IsNaN())
@@ -439,23 +462,31 @@ bool DecimalExt::isGreaterThanZero(const DecimalNumber& n) {
     return !n.IsNaN() && DecimalCompare(DecimalNumber::Zero(), n) < 0;
 }
 
-bool DecimalExt::isLessThanOrEqualToZero(const DecimalNumber& n) { return isZero(n) || isNegative(n); }
+bool DecimalExt::isLessThanOrEqualToZero(const DecimalNumber& n) {
+    return isZero(n) || isNegative(n);
+}
 
-bool DecimalExt::isZero(const DecimalNumber& n) { return n.IsZero(); }
+bool DecimalExt::isZero(const DecimalNumber& n) {
+    return n.IsZero();
+}
 
 bool DecimalExt::isNegative(const DecimalNumber& n) {
     return !n.IsNaN() && DecimalCompare(n, DecimalNumber::Zero()) < 0;
 }
 
-bool DecimalExt::isPositive(const DecimalNumber& n) { return !isNegative(n); }
+bool DecimalExt::isPositive(const DecimalNumber& n) {
+    return !isNegative(n);
+}
 
-DecimalNumber DecimalExt::endingBalanceDecimalNumberByAdding(const DecimalNumber& n, const DecimalNumber& other) {
+DecimalNumber DecimalExt::endingBalanceDecimalNumberByAdding(const DecimalNumber& n,
+                                                             const DecimalNumber& other) {
     return DecimalAdd(n.IsNaN() ? DecimalNumber::Zero() : n, other.IsNaN() ? DecimalNumber::Zero() : other);
 }
 
 DecimalNumber DecimalExt::endingBalanceDecimalNumberBySubtracting(const DecimalNumber& n,
                                                                   const DecimalNumber& other) {
-    return DecimalSubtract(n.IsNaN() ? DecimalNumber::Zero() : n, other.IsNaN() ? DecimalNumber::Zero() : other);
+    return DecimalSubtract(n.IsNaN() ? DecimalNumber::Zero() : n,
+                           other.IsNaN() ? DecimalNumber::Zero() : other);
 }
 
 // ---- Number extensions ----
@@ -482,8 +513,9 @@ TFBalType NumberExt::tfbaltype(double number) {
     // The shortest decimal text of the double is its decimal value.
     char buffer[64];
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, number);
-    const DecimalNumber n =
-        ec == std::errc() ? DecimalNumberFromString(QString::fromLatin1(buffer, end - buffer)) : DecimalNumber::Zero();
+    const DecimalNumber n = ec == std::errc()
+                                ? DecimalNumberFromString(QString::fromLatin1(buffer, end - buffer))
+                                : DecimalNumber::Zero();
     return tfbaltype(n.IsNaN() ? DecimalNumber::Zero() : n);
 }
 

@@ -22,7 +22,9 @@ public:
 
     static TFBalType tfbalTypeWithBalType(const BalType& bal) { return TFBalType(bal); }
     static TFBalType tfbalTypeWithTFBalType(const TFBalType* other) { return TFBalType(other); }
-    static TFBalType tfbalTypeWithDollars(uint32_t dollars, uint8_t cents) { return TFBalType(dollars, cents); }
+    static TFBalType tfbalTypeWithDollars(uint32_t dollars, uint8_t cents) {
+        return TFBalType(dollars, cents);
+    }
 
     // Shared objects, made once: the default value (zero money), zero money, zero quantity, empty money.
     static const TFBalType& tfbalType();
@@ -91,7 +93,8 @@ public:
     TFFormattedBalType() = default;
     TFFormattedBalType(const BalType& bal, int32_t formatting, int32_t fieldType)
         : TFMutableBalType(bal), m_formatting(formatting), m_fieldType(fieldType) {}
-    static TFFormattedBalType tfBalTypeWithBalType(const BalType& bal, int32_t formatting, int32_t fieldType) {
+    static TFFormattedBalType tfBalTypeWithBalType(const BalType& bal, int32_t formatting,
+                                                   int32_t fieldType) {
         return TFFormattedBalType(bal, formatting, fieldType);
     }
 
@@ -135,7 +138,8 @@ public:
     // The result of an operation that met the error (loss of precision is reported only when the behaviour
     // asks for exactness); may throw.
     virtual DecimalNumber exceptionDuringOperation(DecimalError error, const DecimalNumber& left,
-                                                   const DecimalNumber& right, const DecimalNumber& result) const = 0;
+                                                   const DecimalNumber& right,
+                                                   const DecimalNumber& result) const = 0;
 };
 
 // The program's default: plain rounding at five places; inexact results, overflow, underflow and division by
@@ -145,7 +149,8 @@ public:
     static const DefaultDecimalBehavior& shared();
     int16_t scale() const override { return 5; }
     DecimalRounding roundingMode() const override { return DecimalRounding::Plain; }
-    DecimalNumber exceptionDuringOperation(DecimalError error, const DecimalNumber& left, const DecimalNumber& right,
+    DecimalNumber exceptionDuringOperation(DecimalError error, const DecimalNumber& left,
+                                           const DecimalNumber& right,
                                            const DecimalNumber& result) const override;
 };
 
@@ -155,7 +160,8 @@ public:
     static const TFDecimalBehavior& shared();
     int16_t scale() const override { return 2; }
     DecimalRounding roundingMode() const override { return DecimalRounding::Bankers; }
-    DecimalNumber exceptionDuringOperation(DecimalError error, const DecimalNumber& left, const DecimalNumber& right,
+    DecimalNumber exceptionDuringOperation(DecimalError error, const DecimalNumber& left,
+                                           const DecimalNumber& right,
                                            const DecimalNumber& result) const override;
 };
 

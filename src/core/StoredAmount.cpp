@@ -32,7 +32,9 @@ QString tfBalTypeToCDString(const TFBalType* amount) {
 
 namespace {
 
-bool meansEmpty(const QString& text) { return text.isEmpty() || text == QLatin1String("NULL"); }
+bool meansEmpty(const QString& text) {
+    return text.isEmpty() || text == QLatin1String("NULL");
+}
 
 } // namespace
 
@@ -66,8 +68,8 @@ QString plainText(const BalType& b, bool quantity) {
     if (fraction == 0)
         std::snprintf(buffer, sizeof buffer, "%s%u", b.IsNegative() ? "-" : "", whole);
     else
-        std::snprintf(buffer, sizeof buffer, quantity ? "%s%u.%05u" : "%s%u.%02u", b.IsNegative() ? "-" : "", whole,
-                      fraction);
+        std::snprintf(buffer, sizeof buffer, quantity ? "%s%u.%05u" : "%s%u.%02u", b.IsNegative() ? "-" : "",
+                      whole, fraction);
     return QString::fromLatin1(buffer);
 }
 

@@ -20,7 +20,9 @@ BalType emptyOf(BalKind kind) {
         b.SetEmptyDollar();
     return b;
 }
-bool same(const BalType& a, const BalType& b) { return a.FlagWord() == b.FlagWord() && a.Magnitude() == b.Magnitude(); }
+bool same(const BalType& a, const BalType& b) {
+    return a.FlagWord() == b.FlagWord() && a.Magnitude() == b.Magnitude();
+}
 
 class StoredAmountTest : public testing::Test {
 protected:
@@ -78,7 +80,8 @@ TEST_F(StoredAmountTest, ReadingOddText) {
     EXPECT_TRUE(same(b, money(12, 50)));
     cdStringToBalType(QStringLiteral("1.239$"), &b);
     EXPECT_TRUE(same(b, money(1, 23))); // further digits are cut
-    for (const QString& empty : {QString(), QStringLiteral(""), QStringLiteral("NULL"), QStringLiteral("abc$")}) {
+    for (const QString& empty :
+         {QString(), QStringLiteral(""), QStringLiteral("NULL"), QStringLiteral("abc$")}) {
         cdStringToBalType(empty, &b);
         EXPECT_TRUE(same(b, emptyOf(kBalDollar))) << empty.toStdString();
     }
