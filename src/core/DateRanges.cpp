@@ -7,9 +7,15 @@
 namespace {
 
 // A first month from the preferences; a damaged value counts as January.
-int firstMonth(int16_t month) { return month >= 1 && month <= 12 ? month : 1; }
-int fiscalBegin() { return firstMonth(PrefGetPref()->fiscalBegin()); }
-int taxBegin() { return firstMonth(PrefGetPref()->taxBegin()); }
+int firstMonth(int16_t month) {
+    return month >= 1 && month <= 12 ? month : 1;
+}
+int fiscalBegin() {
+    return firstMonth(PrefGetPref()->fiscalBegin());
+}
+int taxBegin() {
+    return firstMonth(PrefGetPref()->taxBegin());
+}
 
 // The date of year field, month and day, held to 1/1/1928-12/31/2027.
 DateType clampDate(int yearField, int month, int day) {
@@ -47,7 +53,9 @@ DateType firstOfMonth(int yearField, int month) {
 }
 
 // Year field of the first day of the year starting in month f that holds the date.
-int yearStartField(DateType date, int f) { return date.GetMonth() >= f ? date.GetYear() : date.GetYear() - 1; }
+int yearStartField(DateType date, int f) {
+    return date.GetMonth() >= f ? date.GetYear() : date.GetYear() - 1;
+}
 
 // Quarter numbers of years that start in month f (f = 1: calendar quarters).
 int32_t quarterOf(DateType date, int f) {
@@ -74,20 +82,26 @@ int periodFirstMonth(int kind) {
 }
 
 // The last day of the year that starts on the 1st of month f in the year field ys.
-DateType yearEnd(int ys, int f) { return f == 1 ? lastOfMonth(ys, 12) : lastOfMonth(ys + 1, f - 1); }
+DateType yearEnd(int ys, int f) {
+    return f == 1 ? lastOfMonth(ys, 12) : lastOfMonth(ys + 1, f - 1);
+}
 
-DateType endOfItsMonth(DateType d) { return lastOfMonth(d.GetYear(), d.GetMonth()); }
+DateType endOfItsMonth(DateType d) {
+    return lastOfMonth(d.GetYear(), d.GetMonth());
+}
 
 } // namespace
 
 const char* DateCritKey(int code) {
     static const char* const keys[] = {
-        "DTCRIT_NO_DATE",      "DTCRIT_ALL",           "DTCRIT_TODAY",         "DTCRIT_THISWEEK",
-        "DTCRIT_THISMONTH",    "DTCRIT_THISQUARTER",   "DTCRIT_THISYEAR",      "DTCRIT_THISYTD",
-        "DTCRIT_YESTERDAY",    "DTCRIT_LASTWEEK",      "DTCRIT_LASTMONTH",     "DTCRIT_LASTQUARTER",
-        "DTCRIT_LASTYEAR",     "DTCRIT_LASTYTD",       "DTCRIT_CUSTOM",        "DTCRIT_NEXTWEEK",
-        "DTCRIT_NEXT4WEEK",    "DTCRIT_NEXTMONTH",     "DTCRIT_NEXTQUARTER",   "DTCRIT_NEXTYEAR",
-        "DTCRIT_THISWKTODATE", "DTCRIT_THISMONTHTODATE", "DTCRIT_THISQTRTODATE", "DTCRIT_LASTWKTODATE",
+        "DTCRIT_NO_DATE",         "DTCRIT_ALL",           "DTCRIT_TODAY",
+        "DTCRIT_THISWEEK",        "DTCRIT_THISMONTH",     "DTCRIT_THISQUARTER",
+        "DTCRIT_THISYEAR",        "DTCRIT_THISYTD",       "DTCRIT_YESTERDAY",
+        "DTCRIT_LASTWEEK",        "DTCRIT_LASTMONTH",     "DTCRIT_LASTQUARTER",
+        "DTCRIT_LASTYEAR",        "DTCRIT_LASTYTD",       "DTCRIT_CUSTOM",
+        "DTCRIT_NEXTWEEK",        "DTCRIT_NEXT4WEEK",     "DTCRIT_NEXTMONTH",
+        "DTCRIT_NEXTQUARTER",     "DTCRIT_NEXTYEAR",      "DTCRIT_THISWKTODATE",
+        "DTCRIT_THISMONTHTODATE", "DTCRIT_THISQTRTODATE", "DTCRIT_LASTWKTODATE",
         "DTCRIT_LASTMONTHTODATE", "DTCRIT_LASTQTRTODATE",
     };
     return code >= -1 && code <= 24 ? keys[code + 1] : nullptr;
@@ -254,7 +268,9 @@ bool DateCritAnd(DateCritType* out, const DateCritType& a, const DateCritType& b
 
 namespace {
 
-bool isLastOfMonth(DateType d) { return d.GetDay() == DaysInMonth(d.GetMonth(), d.GetYear()); }
+bool isLastOfMonth(DateType d) {
+    return d.GetDay() == DaysInMonth(d.GetMonth(), d.GetYear());
+}
 
 // The date n years earlier; a last day of a month stays the last day, and a year before 1928 gives 1/1/1928.
 DateType yearsBack(DateType d, int n) {
@@ -314,9 +330,13 @@ void GenericPrevPeriod(DateType* from, DateType* to) {
     *to = DateSub(*to, n);
 }
 
-int32_t DateToWeek(DateType date) { return (Date2JDate(date) + 2) / 7; }
+int32_t DateToWeek(DateType date) {
+    return (Date2JDate(date) + 2) / 7;
+}
 
-DateType WeekToDate(int32_t week, bool end) { return JDate2Date(7 * week - 2 + (end ? 6 : 0)); }
+DateType WeekToDate(int32_t week, bool end) {
+    return JDate2Date(7 * week - 2 + (end ? 6 : 0));
+}
 
 int32_t DateToHalfMonth(DateType date) {
     return 24 * date.GetYear() + 2 * date.GetMonth() + (date.GetDay() >= 16 ? 1 : 0) - 26;
@@ -337,7 +357,9 @@ DateType HalfMonthToDate(int32_t half, bool end) {
     return second ? lastOfMonth(year, month) : DateType(15, month, year);
 }
 
-int32_t DateToMonth(DateType date) { return 12 * date.GetYear() + date.GetMonth() - 13; }
+int32_t DateToMonth(DateType date) {
+    return 12 * date.GetYear() + date.GetMonth() - 13;
+}
 
 DateType MonthToDate(int32_t month, bool end) {
     if (month < 0)
@@ -355,12 +377,24 @@ DateType LastDateOfMonth(int32_t month) {
     return DateType(DaysInMonth(m, year), m, year);
 }
 
-int32_t DateToQuarter(DateType date) { return quarterOf(date, 1); }
-DateType QuarterToDate(int32_t quarter, bool end) { return quarterDate(quarter, end, 1); }
-int32_t DateToFiscalQuarter(DateType date) { return quarterOf(date, fiscalBegin()); }
-DateType FiscalQuarterToDate(int32_t quarter, bool end) { return quarterDate(quarter, end, fiscalBegin()); }
-int32_t DateToIncomeTaxQuarter(DateType date) { return quarterOf(date, taxBegin()); }
-DateType IncomeTaxQuarterToDate(int32_t quarter, bool end) { return quarterDate(quarter, end, taxBegin()); }
+int32_t DateToQuarter(DateType date) {
+    return quarterOf(date, 1);
+}
+DateType QuarterToDate(int32_t quarter, bool end) {
+    return quarterDate(quarter, end, 1);
+}
+int32_t DateToFiscalQuarter(DateType date) {
+    return quarterOf(date, fiscalBegin());
+}
+DateType FiscalQuarterToDate(int32_t quarter, bool end) {
+    return quarterDate(quarter, end, fiscalBegin());
+}
+int32_t DateToIncomeTaxQuarter(DateType date) {
+    return quarterOf(date, taxBegin());
+}
+DateType IncomeTaxQuarterToDate(int32_t quarter, bool end) {
+    return quarterDate(quarter, end, taxBegin());
+}
 
 namespace {
 
@@ -384,6 +418,10 @@ DateType EndOfYear(DateType date, int kind) {
     return yearEnd(yearStartField(date, f), f);
 }
 
-void FirstDateOfFisYear(DateType& date) { date = BeginningOfYear(date, kDateCritFiscal); }
+void FirstDateOfFisYear(DateType& date) {
+    date = BeginningOfYear(date, kDateCritFiscal);
+}
 
-void FirstDateOfIncomeTaxYear(DateType& date) { date = BeginningOfYear(date, kDateCritIncomeTax); }
+void FirstDateOfIncomeTaxYear(DateType& date) {
+    date = BeginningOfYear(date, kDateCritIncomeTax);
+}

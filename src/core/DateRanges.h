@@ -13,7 +13,12 @@ struct DateCritType {
     DateType to;
 };
 
-enum DateCritKind : int16_t { kDateCritCalendar = 0, kDateCritFiscal = 1, kDateCritVAT = 2, kDateCritIncomeTax = 3 };
+enum DateCritKind : int16_t {
+    kDateCritCalendar = 0,
+    kDateCritFiscal = 1,
+    kDateCritVAT = 2,
+    kDateCritIncomeTax = 3
+};
 
 enum DateCritCode : int16_t {
     kDTCritNoDate = -1,

@@ -16,7 +16,9 @@ constexpr int16_t kDateTexts = 1000;
 bool isAlnum(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 std::string twoDigits(int v) {
     char buf[12];
@@ -25,9 +27,13 @@ std::string twoDigits(int v) {
 }
 
 // The two-digit year of the short text: 1928-1999 as 28-99, 2000-2027 as 00-27.
-int shortYear(int yearField) { return yearField % 100; }
+int shortYear(int yearField) {
+    return yearField % 100;
+}
 
-std::string text(int number) { return GetIndNSString(kDateTexts, uint16_t(number)).toStdString(); }
+std::string text(int number) {
+    return GetIndNSString(kDateTexts, uint16_t(number)).toStdString();
+}
 
 void copyOut(char* buffer, size_t size, const std::string& s) {
     if (!buffer || size == 0)
@@ -39,8 +45,12 @@ void copyOut(char* buffer, size_t size, const std::string& s) {
 
 } // namespace
 
-QString LongMonthName(int month) { return GetIndNSString(kDateTexts, uint16_t(14 + month)); }
-QString ShortMonthName(int month) { return GetIndNSString(kDateTexts, uint16_t(154 + month)); }
+QString LongMonthName(int month) {
+    return GetIndNSString(kDateTexts, uint16_t(14 + month));
+}
+QString ShortMonthName(int month) {
+    return GetIndNSString(kDateTexts, uint16_t(154 + month));
+}
 
 // ---- Completion of typed dates ----
 
@@ -56,7 +66,7 @@ void InsertSlashes(char* buffer, uint32_t flags) {
             return std::string("00");
         return twoDigits(month == 2 && yearNumber % 4 == 0 ? 29 : DaysInMonth(month, 1));
     };
-    std::string D = (flags & kDateDayDefaultsToLast) ? monthLength(today.GetMonth())
+    std::string D = (flags & kDateDayDefaultsToLast)    ? monthLength(today.GetMonth())
                     : (flags & kDateDayDefaultsToFirst) ? std::string("01")
                                                         : twoDigits(today.GetDay());
 
@@ -325,7 +335,9 @@ std::string formatDate(DateType date, int style) {
 
 } // namespace
 
-void FormatDate(char* buffer, size_t size, DateType date, int style) { copyOut(buffer, size, formatDate(date, style)); }
+void FormatDate(char* buffer, size_t size, DateType date, int style) {
+    copyOut(buffer, size, formatDate(date, style));
+}
 
 // ---- Range headings ----
 
@@ -335,8 +347,8 @@ std::string rangeHeading(DateType a, DateType b, uint32_t flags) {
     const DateType from = a < b ? a : b, to = a < b ? b : a;
     if (from.GetMonth() == 0 && to.GetMonth() == 0)
         return {};
-    const bool wholeMonths = from.GetDay() == 1 && to.GetMonth() != 0 &&
-                             to.GetDay() == DaysInMonth(to.GetMonth(), to.GetYear());
+    const bool wholeMonths =
+        from.GetDay() == 1 && to.GetMonth() != 0 && to.GetDay() == DaysInMonth(to.GetMonth(), to.GetYear());
     const bool sameYear = from.GetYear() == to.GetYear();
     const bool sameMonth = sameYear && from.GetMonth() == to.GetMonth();
     const bool merge = !(flags & kRangeExactDays);
@@ -359,10 +371,11 @@ std::string rangeHeading(DateType a, DateType b, uint32_t flags) {
         else if (sameMonth && merge)
             std::snprintf(buf, sizeof buf, "%s %d - %d, %04d", fn.c_str(), fd, td, ty);
         else if (sameYear && merge)
-            std::snprintf(buf, sizeof buf, "%s %d%s%s %d, %04d", fn.c_str(), fd, sep.c_str(), tn.c_str(), td, ty);
+            std::snprintf(buf, sizeof buf, "%s %d%s%s %d, %04d", fn.c_str(), fd, sep.c_str(), tn.c_str(), td,
+                          ty);
         else
-            std::snprintf(buf, sizeof buf, "%s %d, %04d%s%s %d, %04d", fn.c_str(), fd, fy, sep.c_str(), tn.c_str(),
-                          td, ty);
+            std::snprintf(buf, sizeof buf, "%s %d, %04d%s%s %d, %04d", fn.c_str(), fd, fy, sep.c_str(),
+                          tn.c_str(), td, ty);
         return buf;
     }
     const std::string sep = text(169), fn = ShortMonthName(from.GetMonth()).toStdString(),
@@ -386,10 +399,11 @@ std::string rangeHeading(DateType a, DateType b, uint32_t flags) {
     else if (sameMonth && merge)
         std::snprintf(buf, sizeof buf, "%s %d%s%d, '%02d", fn.c_str(), fd, sep.c_str(), td, ty);
     else if (sameYear && merge)
-        std::snprintf(buf, sizeof buf, "%s %d%s%s %d, '%02d", fn.c_str(), fd, sep.c_str(), tn.c_str(), td, ty);
-    else
-        std::snprintf(buf, sizeof buf, "%s %d, '%02d%s%s %d, '%02d", fn.c_str(), fd, fy, sep.c_str(), tn.c_str(), td,
+        std::snprintf(buf, sizeof buf, "%s %d%s%s %d, '%02d", fn.c_str(), fd, sep.c_str(), tn.c_str(), td,
                       ty);
+    else
+        std::snprintf(buf, sizeof buf, "%s %d, '%02d%s%s %d, '%02d", fn.c_str(), fd, fy, sep.c_str(),
+                      tn.c_str(), td, ty);
     return buf;
 }
 
@@ -407,5 +421,6 @@ QString DateAndTimeToString(int64_t secondsSince1970) {
     // The calendar fields in UTC, written in the user's short date and time styles.
     const QDateTime utc = QDateTime::fromSecsSinceEpoch(secondsSince1970, QTimeZone::utc());
     const QLocale locale;
-    return locale.toString(utc.date(), QLocale::ShortFormat) + u' ' + locale.toString(utc.time(), QLocale::ShortFormat);
+    return locale.toString(utc.date(), QLocale::ShortFormat) + u' ' +
+           locale.toString(utc.time(), QLocale::ShortFormat);
 }

@@ -8,7 +8,9 @@
 
 namespace {
 
-DateType mdy(int m, int d, int fullYear) { return DateType(d, m, fullYear - 1900); }
+DateType mdy(int m, int d, int fullYear) {
+    return DateType(d, m, fullYear - 1900);
+}
 
 // Today fixed and the field order chosen for the life of a test.
 class DateTextTest : public testing::Test {
@@ -35,17 +37,33 @@ TEST_F(DateTextTest, CompletesTypedDates) {
         const char* result;
     };
     const Row rows[] = {
-        {true, 0, "", "12/15/10"},        {true, 0, "4", "04/15/10"},        {true, 0, "4/5", "04/05/10"},
-        {true, 0, "0405", "04/05/10"},    {true, 0, "040510", "04/05/10"},   {true, 0, "4/5/2011", "04/05/2011"},
-        {true, 0, "/5", "12/05/10"},      {true, 0, "4//11", "04/15/11"},    {true, 0, "  4-5", "04/05/10"},
-        {true, 4, "2", "02/28/10"},       {true, 4, "4", "04/30/10"},        {true, 4, "12", "12/31/10"},
-        {true, 2, "4", "04/01/10"},       {true, 6, "4", "04/30/10"},        {true, 1, "", ""},
-        {true, 0, "a", "a=/15/10"},       {true, 0, "4/5/2011999", "04/05/2011"},
-        {false, 0, "5", "05/12/10"},      {false, 0, "/4", "15/04/10"},      {false, 0, "5/4", "05/04/10"},
-        {false, 4, "5/2", "05/02/10"},    {false, 4, "/2", "28/02/10"},      {false, 0, "", "15/12/10"},
+        {true, 0, "", "12/15/10"},
+        {true, 0, "4", "04/15/10"},
+        {true, 0, "4/5", "04/05/10"},
+        {true, 0, "0405", "04/05/10"},
+        {true, 0, "040510", "04/05/10"},
+        {true, 0, "4/5/2011", "04/05/2011"},
+        {true, 0, "/5", "12/05/10"},
+        {true, 0, "4//11", "04/15/11"},
+        {true, 0, "  4-5", "04/05/10"},
+        {true, 4, "2", "02/28/10"},
+        {true, 4, "4", "04/30/10"},
+        {true, 4, "12", "12/31/10"},
+        {true, 2, "4", "04/01/10"},
+        {true, 6, "4", "04/30/10"},
+        {true, 1, "", ""},
+        {true, 0, "a", "a=/15/10"},
+        {true, 0, "4/5/2011999", "04/05/2011"},
+        {false, 0, "5", "05/12/10"},
+        {false, 0, "/4", "15/04/10"},
+        {false, 0, "5/4", "05/04/10"},
+        {false, 4, "5/2", "05/02/10"},
+        {false, 4, "/2", "28/02/10"},
+        {false, 0, "", "15/12/10"},
     };
     for (const Row& r : rows) {
-        SCOPED_TRACE(testing::Message() << (r.monthFirst ? "M/D " : "D/M ") << r.flags << " '" << r.typed << "'");
+        SCOPED_TRACE(testing::Message()
+                     << (r.monthFirst ? "M/D " : "D/M ") << r.flags << " '" << r.typed << "'");
         IsAmericanDate = r.monthFirst ? 1 : 0;
         EXPECT_EQ(complete(r.typed, r.flags), r.result);
     }
@@ -66,16 +84,26 @@ TEST_F(DateTextTest, ParsesDateText) {
     };
     IsAmericanDate = 1;
     const Row rows[] = {
-        {"02/29/12", false, true, mdy(2, 29, 2012)},  {"02/29/11", false, false, {}},
-        {"12/31/27", false, true, mdy(12, 31, 2027)}, {"01/01/28", false, true, mdy(1, 1, 1928)},
-        {"12/31/2028", false, false, {}},             {"01/01/1927", false, false, {}},
-        {"04/05/2010", false, true, mdy(4, 5, 2010)}, {"04/05/9", false, true, mdy(4, 5, 2009)},
-        {"04/05/100", false, false, {}},              {"13/01/10", false, false, {}},
-        {"00/10/10", false, false, {}},               {"ab/10/10", false, false, {}},
-        {"04/31/10", false, false, {}},               {"a=/15/10", false, false, {}},
-        {"4/5/10", false, false, {}},                 {"04/05", false, false, {}},
-        {"", false, true, {}},                        {"2010/04/15", true, true, mdy(4, 15, 2010)},
-        {"10-04-15", true, true, mdy(4, 15, 2010)},   {"04-15", true, false, {}},
+        {"02/29/12", false, true, mdy(2, 29, 2012)},
+        {"02/29/11", false, false, {}},
+        {"12/31/27", false, true, mdy(12, 31, 2027)},
+        {"01/01/28", false, true, mdy(1, 1, 1928)},
+        {"12/31/2028", false, false, {}},
+        {"01/01/1927", false, false, {}},
+        {"04/05/2010", false, true, mdy(4, 5, 2010)},
+        {"04/05/9", false, true, mdy(4, 5, 2009)},
+        {"04/05/100", false, false, {}},
+        {"13/01/10", false, false, {}},
+        {"00/10/10", false, false, {}},
+        {"ab/10/10", false, false, {}},
+        {"04/31/10", false, false, {}},
+        {"a=/15/10", false, false, {}},
+        {"4/5/10", false, false, {}},
+        {"04/05", false, false, {}},
+        {"", false, true, {}},
+        {"2010/04/15", true, true, mdy(4, 15, 2010)},
+        {"10-04-15", true, true, mdy(4, 15, 2010)},
+        {"04-15", true, false, {}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.text);
@@ -131,7 +159,8 @@ TEST_F(DateTextTest, RangeHeadings) {
     };
     auto L = [](int m) { return LongMonthName(m).toStdString(); };
     auto S = [](int m) { return ShortMonthName(m).toStdString(); };
-    const std::string ls = GetIndNSString(1000, 168).toStdString(), ss = GetIndNSString(1000, 169).toStdString();
+    const std::string ls = GetIndNSString(1000, 168).toStdString(),
+                      ss = GetIndNSString(1000, 169).toStdString();
     const std::string through = GetIndNSString(1000, 173).toStdString();
     struct Row {
         DateType a, b;
@@ -147,7 +176,8 @@ TEST_F(DateTextTest, RangeHeadings) {
         {mdy(12, 12, 2010), mdy(12, 18, 2010), 0, "Week of " + S(12) + " 12, '10"},
         {mdy(12, 12, 2010), mdy(12, 18, 2010), kRangeExactDays, S(12) + " 12, '10" + ss + S(12) + " 18, '10"},
         {mdy(12, 13, 2010), mdy(12, 18, 2010), 0, S(12) + " 13" + ss + "18, '10"},
-        {mdy(4, 1, 2010), mdy(4, 30, 2010), kRangeExactDays | kRangeLong, L(4) + " 1, 2010" + ls + L(4) + " 30, 2010"},
+        {mdy(4, 1, 2010), mdy(4, 30, 2010), kRangeExactDays | kRangeLong,
+         L(4) + " 1, 2010" + ls + L(4) + " 30, 2010"},
         {mdy(4, 2, 2010), mdy(4, 30, 2010), kRangeLong, L(4) + " 2 - 30, 2010"},
         {mdy(3, 5, 2010), mdy(4, 7, 2010), kRangeLong, L(3) + " 5" + ls + L(4) + " 7, 2010"},
         {mdy(3, 5, 2009), mdy(4, 7, 2010), 0, S(3) + " 5, '09" + ss + S(4) + " 7, '10"},
