@@ -103,7 +103,7 @@ bool Name::IsDirtyComparedTo(const EdListItemHdrType* other) const {
     if (o == nullptr) {
         return false;
     }
-    const auto emptyAmount = [](const TFBalTypeRef& a) { return a && a->IsEmpty(); };
+    const auto emptyAmount = [](const TFBalTypeRef& a) { return a && a->isEmpty(); };
     const bool same =
         isHidden == o->isHidden && SameText(name, o->name) && SameText(first, o->first) &&
         SameText(mi, o->mi) && SameText(last, o->last) && SameText(tel1, o->tel1) &&

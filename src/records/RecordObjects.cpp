@@ -5,21 +5,32 @@
 namespace RecordAmounts {
 
 TFBalTypeRef make(const BalType& amount) {
-    return std::make_shared<const BalType>(amount);
+    return std::make_shared<const TFBalType>(amount);
 }
 
+TFBalTypeRef make(const TFBalType& amount) {
+    return std::make_shared<const TFBalType>(amount);
+}
+
+namespace {
+// A reference that does not own the process-wide object it points to.
+TFBalTypeRef unowned(const TFBalType& shared) {
+    return TFBalTypeRef(std::shared_ptr<const TFBalType>(), &shared);
+}
+} // namespace
+
 const TFBalTypeRef& zeroDollar() {
-    static const TFBalTypeRef shared = make(BalType());
+    static const TFBalTypeRef shared = unowned(TFBalType::zeroDollar());
     return shared;
 }
 
 const TFBalTypeRef& emptyDollar() {
-    static const TFBalTypeRef shared = make(DollarType());
+    static const TFBalTypeRef shared = unowned(TFBalType::emptyDollar());
     return shared;
 }
 
 const TFBalTypeRef& defaultAmount() {
-    static const TFBalTypeRef shared = make(BalType());
+    static const TFBalTypeRef shared = unowned(TFBalType::tfbalType());
     return shared;
 }
 
@@ -27,7 +38,7 @@ bool isEqualTo(const TFBalTypeRef& a, const TFBalTypeRef& b) {
     if (!a || !b) {
         return !a && !b;
     }
-    return *a == *b;
+    return a->isEqualTo(*b);
 }
 
 } // namespace RecordAmounts

@@ -1,5 +1,7 @@
 #include "records/TransactionRecords.h"
 
+#include "core/Address.h"
+
 // ---- Master
 
 Master::Master() : lastEditByMO(RecordHooks::currentEditUser()) {}
@@ -8,6 +10,14 @@ void Master::clearTransientData() {
     custFieldData15 = EmptyText();
     alreadyIniCal = false;
     alreadyIniCalChecked = false;
+}
+
+QString Master::GetAddressString() const {
+    return AddressAsString(addr);
+}
+
+QString Master::GetShipToAddressString() const {
+    return AddressAsString(shipTo);
 }
 
 bool Master::IsDirtyComparedTo(const Master& o) const {
@@ -243,9 +253,8 @@ double Link::amountAsNumber() const {
     if (!amount) {
         return 0.0;
     }
-    // Units and cents, read as money.
-    const double units = amount->Magnitude() + amount->GetCents() / 100.0;
-    return amount->IsNegative() ? -units : units;
+    const BalType bal = amount->bal();
+    return NumberExt::numberWithBalType(&bal);
 }
 
 double Link::amountWithTargetSign() const {

@@ -83,6 +83,9 @@ public:
     bool alreadyIniCalChecked = false;
 
     void clearTransientData();
+    // The bill-to and ship-to lines that have a value, one per line.
+    QString GetAddressString() const;
+    QString GetShipToAddressString() const;
     // True when the header differs from `other` in a stored field (the record number and the memory-only
     // calendar cache do not count).
     bool IsDirtyComparedTo(const Master& other) const;

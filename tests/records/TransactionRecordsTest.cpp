@@ -197,6 +197,15 @@ TEST(Master, DefaultsCopiesAndCurrentUser) {
     }
 }
 
+TEST(Master, AddressTexts) {
+    Master m;
+    m.addr[0] = QStringLiteral("A");
+    m.addr[2] = QStringLiteral("B");
+    m.shipTo[4] = QStringLiteral("Dock 4");
+    EXPECT_EQ(m.GetAddressString(), QStringLiteral("A\nB"));
+    EXPECT_EQ(m.GetShipToAddressString(), QStringLiteral("Dock 4"));
+}
+
 TEST(Master, DirtyFieldsAndMemoryOnlyFields) {
     const Master base;
     struct Case {
