@@ -163,7 +163,7 @@ QByteArray DBBuf::TranscodeCString(const char* text, int32_t fromEncoding, int32
     const QByteArray utf8 =
         decodeToUtf8(QByteArray::fromRawData(text, static_cast<qsizetype>(std::strlen(text))), fromEncoding);
     if (toEncoding == kTextEncodingUTF8) {
-        return QByteArray(utf8.constData(), utf8.size()); // own the bytes: the source may be raw data
+        return utf8;
     }
     QByteArray out;
     Converter* c = converter(toEncoding, kTextEncodingUTF8);
