@@ -120,7 +120,7 @@ bool parseDefault(AttrType t, const QString& text, QVariant* out) {
         } else {
             QDateTime d = QDateTime::fromString(text, Qt::ISODate);
             ok = d.isValid();
-            *out = d.toTimeZone(QTimeZone::utc());
+            *out = d.toUTC();
         }
         break;
     case AttrType::Binary:

@@ -113,7 +113,8 @@ private:
                 } else {
                     return fail(QStringLiteral("unknown format %%%1").arg(k));
                 }
-                t.text = s.mid(i, j - i + 1);
+                if (t.kind == Token::Arg)
+                    t.text = s.mid(i, j - i + 1);
                 i = j + 1;
             } else if (c == u'\'' || c == u'"') {
                 QString v;
@@ -843,7 +844,7 @@ QVariant normalize(AttrType type, const QVariant& v, bool* ok) {
         if (t == QMetaType::QDateTime) {
             QDateTime d = v.toDateTime();
             if (d.isValid())
-                return d.toTimeZone(QTimeZone::utc());
+                return d.toUTC();
         }
         *ok = false;
         return {};

@@ -9,6 +9,9 @@
 namespace store {
 
 namespace {
+// Exact intermediate products of two scaled mantissas.
+__extension__ typedef __int128 Wide;
+
 constexpr qint64 kPow10[19] = {1LL,
                                10LL,
                                100LL,
@@ -29,8 +32,8 @@ constexpr qint64 kPow10[19] = {1LL,
                                100000000000000000LL,
                                1000000000000000000LL};
 
-__int128 scaledTo(const Decimal& d, int scale) {
-    return static_cast<__int128>(d.mantissa()) * kPow10[scale - d.scale()];
+Wide scaledTo(const Decimal& d, int scale) {
+    return static_cast<Wide>(d.mantissa()) * kPow10[scale - d.scale()];
 }
 } // namespace
 
@@ -185,7 +188,7 @@ Decimal Decimal::plus(const Decimal& o) const {
     if (m_nan || o.m_nan)
         return Decimal();
     int s = std::max<int>(m_scale, o.m_scale);
-    __int128 sum = scaledTo(*this, s) + scaledTo(o, s);
+    Wide sum = scaledTo(*this, s) + scaledTo(o, s);
     while (s > 0 && (sum > std::numeric_limits<qint64>::max() || sum < std::numeric_limits<qint64>::min()) &&
            sum % 10 == 0) {
         sum /= 10;
@@ -200,7 +203,7 @@ int Decimal::compare(const Decimal& a, const Decimal& b) {
     if (a.m_nan || b.m_nan)
         return a.m_nan == b.m_nan ? 0 : (a.m_nan ? -1 : 1);
     int s = std::max<int>(a.m_scale, b.m_scale);
-    __int128 x = scaledTo(a, s), y = scaledTo(b, s);
+    Wide x = scaledTo(a, s), y = scaledTo(b, s);
     return x < y ? -1 : (x > y ? 1 : 0);
 }
 
@@ -234,7 +237,7 @@ Blob Blob::decode(const QByteArray& stored) {
 
 namespace dates {
 QDateTime epoch() {
-    return QDateTime(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc());
+    return QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
 }
 QDateTime distantPast() {
     return fromStoreSeconds(kDistantPastSeconds);
@@ -248,7 +251,7 @@ double toStoreSeconds(const QDateTime& d) {
 }
 QDateTime fromStoreSeconds(double s) {
     static const qint64 epochMs = epoch().toMSecsSinceEpoch();
-    return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(s * 1000.0)) + epochMs, QTimeZone::utc());
+    return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(s * 1000.0)) + epochMs, Qt::UTC);
 }
 } // namespace dates
 
