@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/AmountText.h"
+#include "core/AppServices.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/Exceptions.h"
 
@@ -529,4 +530,40 @@ QVariant NumberExt::numberWithCDString(const QString& text) {
         return QVariant(0);
     const DecimalNumber n = DecimalNumberFromString(text.left(text.size() - 1));
     return QVariant(n.IsNaN() ? 0.0 : n.ToDouble());
+}
+
+// ---- Partial number formatter ----
+
+namespace {
+
+std::function<void()>& beeper() {
+    static std::function<void()> b;
+    return b;
+}
+
+} // namespace
+
+void PartialNumberFormatter::SetBeeper(std::function<void()> b) {
+    beeper() = std::move(b);
+}
+
+bool PartialNumberFormatter::getObjectValue(double* value, const QString& text, QString* error) const {
+    bool ok = false;
+    const double v = m_locale.toDouble(text, &ok);
+    if (!ok) {
+        if (error)
+            *error = AppServices::localizedString(QStringLiteral("Invalid number"));
+        return false;
+    }
+    if (value)
+        *value = v;
+    return true;
+}
+
+bool PartialNumberFormatter::isPartialStringValid(const QString& partial, QString*, QString* error) const {
+    if (partial.isEmpty() || getObjectValue(nullptr, partial, error))
+        return true;
+    if (beeper())
+        beeper()();
+    return false;
 }
