@@ -176,23 +176,29 @@ TFDecimal64& TFDecimal64::ScaleByPowerOf10(int n) {
     return *this = ScaleB(n);
 }
 
+namespace {
+
+using RoundIntegral = BID_UINT64 (*)(BID_UINT64, _IDEC_flags*);
+
+// Rounds to a multiple of 10^n: scaled to an integer, rounded by the rule, scaled back.
+TFDecimal64 roundAt(const TFDecimal64& x, int n, RoundIntegral rule) {
+    const BID_UINT64 scaled = n ? x.ScaleB(-n).GetInternalToUInt64() : x.GetInternalToUInt64();
+    const TFDecimal64 rounded = fromRaw(rule(scaled, clearedFlags()));
+    return n ? rounded.ScaleB(n) : rounded;
+}
+
+} // namespace
+
 TFDecimal64& TFDecimal64::RoundToPlace(int n) {
-    BID_UINT64 v = n ? ScaleB(-n).m_value : m_value;
-    v = bid64_round_integral_nearest_away(v, clearedFlags());
-    m_value = v;
-    return n ? ScaleByPowerOf10(n) : *this;
+    return *this = roundAt(*this, n, bid64_round_integral_nearest_away);
 }
 
 TFDecimal64& TFDecimal64::RoundHalfEven(int n) {
-    BID_UINT64 v = n ? ScaleB(-n).m_value : m_value;
-    m_value = bid64_round_integral_nearest_even(v, clearedFlags());
-    return n ? ScaleByPowerOf10(n) : *this;
+    return *this = roundAt(*this, n, bid64_round_integral_nearest_even);
 }
 
 TFDecimal64& TFDecimal64::RoundDown(int n) {
-    BID_UINT64 v = n ? ScaleB(-n).m_value : m_value;
-    m_value = bid64_round_integral_zero(v, clearedFlags());
-    return n ? ScaleByPowerOf10(n) : *this;
+    return *this = roundAt(*this, n, bid64_round_integral_zero);
 }
 
 TFDecimal64 TFDecimal64::GetSignedWhole() const {
