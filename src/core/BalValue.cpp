@@ -8,6 +8,7 @@
 #include "core/AppServices.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/Exceptions.h"
+#include "core/SystemMetrics.h"
 
 // ---- Value objects ----
 
@@ -108,12 +109,14 @@ bool TFFormattedBalType::validateStringValue(QString* text, QString* error) cons
         return true;
     std::string s = text->toStdString();
     if (m_formatting & kAmtWholeUnits) {
-        // A period keeps the automatic decimal point from taking the last two digits as cents.
+        // A decimal separator keeps the automatic decimal point from taking the last two digits as cents.
+        // It is the user's own, so that it works whatever the locale's separator is.
+        const char dec = TFGetSystemMets()->decimalChar();
         if (s.back() == '-') {
-            s.back() = '.';
+            s.back() = dec;
             s += '-';
-        } else if (s.find('.') == std::string::npos) {
-            s += '.';
+        } else if (s.find(dec) == std::string::npos) {
+            s += dec;
         }
     }
     long number = 0;
