@@ -2,6 +2,9 @@
 
 set(TF_WARNINGS -Wall -Wextra -Wpedantic -Wno-unused-parameter)
 
+# Source paths in logs and error reports are relative to the project, never the build machine's folders.
+add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=)
+
 if(TF_SANITIZE)
     set(TF_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
     add_compile_options(${TF_SANITIZE_FLAGS})

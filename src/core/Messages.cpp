@@ -3,6 +3,8 @@
 #include "core/CarbonResourceMgr.h"
 #include "core/ErrorHandler.h"
 
+#include <optional>
+
 int32_t gIsAlertShowing = 0;
 int16_t TFStandardAlert::gSuppressedAlertResult = 1;
 
@@ -18,9 +20,14 @@ QString button(uint16_t index) {
     return GetIndNSString(kButtonGroup, index);
 }
 
-// A message function found no text: an internal error, and nothing is shown.
+// A message function found no text: an internal error, and nothing is shown. Answers the function's answer.
 void reportMissingText() {
     ErrorHandler(__FILE__, __LINE__, kMissingTextCode, 0, 1);
+}
+template <typename T>
+T missingText(T answer) {
+    reportMissingText();
+    return answer;
 }
 
 class AlertShowing {
@@ -50,18 +57,29 @@ int16_t threeWay(int16_t answer) {
     return answer == 1 ? 1 : answer == 2 ? 0 : 2;
 }
 
-int16_t yesNoCancel(const QString& title, const QString& message, const QString& explanation, bool defaultYes,
-                    TFWindowRef window) {
+// A note with up to three buttons from list 1500 (0: not shown). Answers the button pressed, or none when
+// the message is missing (after reporting it).
+std::optional<int16_t> ask(const QString& title, const QString& message, const QString& explanation,
+                           bool defaultFirst, TFWindowRef window, uint16_t ok, uint16_t cancel,
+                           uint16_t other) {
     if (message.isNull()) {
         reportMissingText();
-        return 2;
+        return std::nullopt;
     }
     TFStandardNoteAlert alert(message, explanation, title);
-    alert.SetOKButtonString(button(kYes));
-    alert.SetCancelButtonString(button(kNo));
-    alert.SetOtherButtonString(button(kCancel));
-    recordDefault(alert, defaultYes);
-    return threeWay(show(alert, window));
+    alert.SetOKButtonString(button(ok));
+    if (cancel)
+        alert.SetCancelButtonString(button(cancel));
+    if (other)
+        alert.SetOtherButtonString(button(other));
+    recordDefault(alert, defaultFirst);
+    return show(alert, window);
+}
+
+int16_t yesNoCancel(const QString& title, const QString& message, const QString& explanation, bool defaultYes,
+                    TFWindowRef window) {
+    const auto answer = ask(title, message, explanation, defaultYes, window, kYes, kNo, kCancel);
+    return answer ? threeWay(*answer) : 2;
 }
 } // namespace
 
@@ -175,25 +193,14 @@ int TFModalUI::runModalDialog(TFWindowRef window, int defaultResult) {
 
 bool YesNoMsg(const QString& title, const QString& message, const QString& explanation, bool defaultYes,
               TFWindowRef window) {
-    if (message.isNull()) {
-        reportMissingText();
-        return false;
-    }
-    TFStandardNoteAlert alert(message, explanation, title);
-    alert.SetOKButtonString(button(kYes));
-    alert.SetCancelButtonString(button(kNo));
-    recordDefault(alert, defaultYes);
-    return show(alert, window) == 1;
+    const auto answer = ask(title, message, explanation, defaultYes, window, kYes, kNo, 0);
+    return answer && *answer == 1;
 }
 
 bool YesNoMsg(int32_t group, int32_t titleIndex, const QString& message, bool defaultYes,
               TFWindowRef window) {
     const QString title = text(group, titleIndex);
-    if (title.isNull()) {
-        reportMissingText();
-        return false;
-    }
-    return YesNoMsg(title, message, QString(), defaultYes, window);
+    return title.isNull() ? missingText(false) : YesNoMsg(title, message, QString(), defaultYes, window);
 }
 
 bool YesNoMsg(int32_t group, const QString& title, int32_t messageIndex, bool defaultYes,
@@ -203,11 +210,8 @@ bool YesNoMsg(int32_t group, const QString& title, int32_t messageIndex, bool de
 
 bool YesNoMsg(int32_t group, int32_t titleIndex, int32_t messageIndex, bool defaultYes, TFWindowRef window) {
     const QString title = text(group, titleIndex);
-    if (title.isNull()) {
-        reportMissingText();
-        return false;
-    }
-    return YesNoMsg(title, text(group, messageIndex), QString(), defaultYes, window);
+    return title.isNull() ? missingText(false)
+                          : YesNoMsg(title, text(group, messageIndex), QString(), defaultYes, window);
 }
 
 int16_t YesNoCancelMsg(const QString& title, const QString& message, const QString& explanation,
@@ -218,11 +222,8 @@ int16_t YesNoCancelMsg(const QString& title, const QString& message, const QStri
 int16_t YesNoCancelMsg(int32_t group, int32_t titleIndex, const QString& message, bool defaultYes,
                        TFWindowRef window) {
     const QString title = text(group, titleIndex);
-    if (title.isNull()) {
-        reportMissingText();
-        return 2;
-    }
-    return yesNoCancel(title, message, QString(), defaultYes, window);
+    return title.isNull() ? missingText(int16_t(2))
+                          : yesNoCancel(title, message, QString(), defaultYes, window);
 }
 
 int16_t YesNoCancelMsg(int32_t group, const QString& title, int32_t messageIndex, bool defaultYes,
@@ -233,58 +234,36 @@ int16_t YesNoCancelMsg(int32_t group, const QString& title, int32_t messageIndex
 int16_t YesNoCancelMsg(int32_t group, int32_t titleIndex, int32_t messageIndex, bool defaultYes,
                        TFWindowRef window) {
     const QString title = text(group, titleIndex);
-    if (title.isNull()) {
-        reportMissingText();
-        return 2;
-    }
-    return yesNoCancel(title, text(group, messageIndex), QString(), defaultYes, window);
+    return title.isNull() ? missingText(int16_t(2))
+                          : yesNoCancel(title, text(group, messageIndex), QString(), defaultYes, window);
 }
 
 int16_t SaveDontSaveCancelMsg(const QString& title, const QString& message, const QString& explanation,
                               bool defaultSave, TFWindowRef window) {
-    if (message.isNull()) {
-        reportMissingText();
-        return 2;
-    }
-    TFStandardNoteAlert alert(message, explanation, title);
-    alert.SetOKButtonString(button(kSave));
-    alert.SetCancelButtonString(button(kDontSave));
-    alert.SetOtherButtonString(button(kCancel));
-    recordDefault(alert, defaultSave);
-    return threeWay(show(alert, window ? window : TFAlertPresenter().mainWindow()));
+    const auto answer = ask(title, message, explanation, defaultSave,
+                            window ? window : TFAlertPresenter().mainWindow(), kSave, kDontSave, kCancel);
+    return answer ? threeWay(*answer) : 2;
 }
 
 int16_t SaveDontSaveCancelMsg(int32_t group, int32_t titleIndex, int32_t messageIndex, bool defaultSave,
                               TFWindowRef window) {
     const QString title = text(group, titleIndex);
-    if (title.isNull()) {
-        reportMissingText();
-        return 2;
-    }
-    return SaveDontSaveCancelMsg(title, text(group, messageIndex), QString(), defaultSave, window);
+    return title.isNull()
+               ? missingText(int16_t(2))
+               : SaveDontSaveCancelMsg(title, text(group, messageIndex), QString(), defaultSave, window);
 }
 
 int16_t SaveDontSaveMsg(const QString& title, const QString& message, const QString& explanation,
                         bool defaultSave, TFWindowRef window) {
-    if (message.isNull()) {
-        reportMissingText();
-        return 2;
-    }
-    TFStandardNoteAlert alert(message, explanation, title);
-    alert.SetOKButtonString(button(kSave));
-    alert.SetOtherButtonString(button(kDontSave));
-    recordDefault(alert, defaultSave);
-    return threeWay(show(alert, window));
+    const auto answer = ask(title, message, explanation, defaultSave, window, kSave, 0, kDontSave);
+    return answer ? threeWay(*answer) : 2;
 }
 
 int16_t SaveDontSaveMsg(int32_t group, int32_t titleIndex, int32_t messageIndex, bool defaultSave,
                         TFWindowRef window) {
     const QString title = text(group, titleIndex);
-    if (title.isNull()) {
-        reportMissingText();
-        return 2;
-    }
-    return SaveDontSaveMsg(title, text(group, messageIndex), QString(), defaultSave, window);
+    return title.isNull() ? missingText(int16_t(2))
+                          : SaveDontSaveMsg(title, text(group, messageIndex), QString(), defaultSave, window);
 }
 
 bool ConfirmMsg(int32_t group, int32_t titleIndex, int32_t textIndex, TFWindowRef window) {
@@ -304,10 +283,8 @@ bool TFConfirmMsg(int32_t titleIndex, int32_t textIndex, TFWindowRef window) {
 }
 
 int16_t InfoMsg(int32_t, const QString& message, TFWindowRef window) {
-    if (message.isNull()) {
-        reportMissingText();
-        return 1;
-    }
+    if (message.isNull())
+        return missingText(int16_t(1));
     TFStandardNoteAlert alert(message, QString(), text(5100, 1));
     return show(alert, window);
 }
@@ -323,13 +300,19 @@ int16_t TFInfoMsg(const QString& message, TFWindowRef window) {
     return InfoMsg(5100, message, window);
 }
 
-int16_t WarnMsg(const QString& message, TFWindowRef window) {
-    if (message.isNull()) {
-        reportMissingText();
-        return 1;
-    }
+namespace {
+int16_t warn(const QString& message, std::optional<int32_t> helpID, TFWindowRef window) {
+    if (message.isNull())
+        return missingText(int16_t(1));
     TFStandardCautionAlert alert(message, QString(), text(2000, 1));
+    if (helpID)
+        alert.SetHasHelp(true, *helpID);
     return show(alert, window);
+}
+} // namespace
+
+int16_t WarnMsg(const QString& message, TFWindowRef window) {
+    return warn(message, std::nullopt, window);
 }
 
 int16_t WarnMsg(int32_t group, int32_t index, TFWindowRef window) {
@@ -337,14 +320,7 @@ int16_t WarnMsg(int32_t group, int32_t index, TFWindowRef window) {
 }
 
 int16_t WarnMsgWithHelp(int32_t group, int32_t index, int32_t helpID, TFWindowRef window) {
-    const QString message = text(group, index == 0 ? 6 : index);
-    if (message.isNull()) {
-        reportMissingText();
-        return 1;
-    }
-    TFStandardCautionAlert alert(message, QString(), text(2000, 1));
-    alert.SetHasHelp(true, helpID);
-    return show(alert, window);
+    return warn(text(group, index == 0 ? 6 : index), helpID, window);
 }
 
 int16_t WarnMsgNative(int32_t group, int32_t index, TFWindowRef window) {
