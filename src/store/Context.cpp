@@ -38,10 +38,13 @@ struct ContextPrivate {
         return it->lock();
     }
 
-    ObjectPtr makeObject(const EntityDesc& e) {
+    ObjectPtr makeObject(const EntityDesc& e, bool plain = false) {
         ObjectPtr o;
-        if (!e.className.isEmpty())
+        if (!plain && !e.className.isEmpty())
             if (ObjectFactory f = objectClass(e.className))
+                o = f();
+        if (!o && !plain)
+            if (ObjectFactory f = defaultObjectClass())
                 o = f();
         if (!o)
             o = std::make_shared<Object>();
@@ -72,7 +75,8 @@ struct ContextPrivate {
     }
 
     static void compact(std::vector<ObjectPtr>& v, bool Object::*flag) {
-        v.erase(std::remove_if(v.begin(), v.end(), [&](const ObjectPtr& o) { return !((*o).*flag); }), v.end());
+        v.erase(std::remove_if(v.begin(), v.end(), [&](const ObjectPtr& o) { return !((*o).*flag); }),
+                v.end());
     }
     void compactAll() {
         compact(inserted, &Object::m_inserted);
@@ -130,7 +134,8 @@ struct ContextPrivate {
         if (!o->m_fault)
             return !o->m_gone;
         const EntityDesc& e = *o->m_entity;
-        Store::Stmt s = store().prepare("SELECT " + selectList(e) + " FROM " + e.table + " t0 WHERE t0.Z_PK = ?", error);
+        Store::Stmt s =
+            store().prepare("SELECT " + selectList(e) + " FROM " + e.table + " t0 WHERE t0.Z_PK = ?", error);
         if (!s)
             return false;
         sqlite3_bind_int64(s.get(), 1, o->m_id.pk);
@@ -147,8 +152,9 @@ struct ContextPrivate {
         }
         // The row is gone: the object stays a fault that reports the loss.
         o->m_gone = true;
-        setError(error, Error::make(kCocoaErrorDomain, codes::ObjectGone,
-                                    QStringLiteral("The %1 object no longer exists in the store.").arg(e.name)));
+        setError(error,
+                 Error::make(kCocoaErrorDomain, codes::ObjectGone,
+                             QStringLiteral("The %1 object no longer exists in the store.").arg(e.name)));
         return false;
     }
 
@@ -183,8 +189,8 @@ struct ContextPrivate {
         const EntityDesc& dest = model().entities()[size_t(p.destEntity)];
         const PropertyDesc* inv = p.inverseIndex >= 0 ? &dest.properties[size_t(p.inverseIndex)] : nullptr;
         if (!o->m_inserted && !o->m_id.isTemporary() && inv && store().holdsEntity(dest.index)) {
-            QByteArray sqlText = p.manyToMany ? "SELECT " + p.joinOtherColumn + " FROM " + p.joinTable + " WHERE " +
-                                                    p.joinSelfColumn + " = ? ORDER BY 1"
+            QByteArray sqlText = p.manyToMany ? "SELECT " + p.joinOtherColumn + " FROM " + p.joinTable +
+                                                    " WHERE " + p.joinSelfColumn + " = ? ORDER BY 1"
                                               : "SELECT Z_PK FROM " + dest.table + " WHERE " + inv->column +
                                                     " = ? ORDER BY Z_PK";
             Error err;
@@ -349,7 +355,8 @@ struct ContextPrivate {
             if (p.isAttribute())
                 continue;
             const EntityDesc& dest = model().entities()[size_t(p.destEntity)];
-            const PropertyDesc* inv = p.inverseIndex >= 0 ? &dest.properties[size_t(p.inverseIndex)] : nullptr;
+            const PropertyDesc* inv =
+                p.inverseIndex >= 0 ? &dest.properties[size_t(p.inverseIndex)] : nullptr;
             if (p.isToOne()) {
                 const QVariant& v = o->m_values[size_t(p.index)];
                 if (!v.isValid())
@@ -517,12 +524,13 @@ struct ContextPrivate {
         for (const auto& dobj : p.dirty)
             dirtyIds.insert(dobj->objectId());
         std::vector<ObjectPtr> res;
-        if (!runRows(sqlFor(p, selectList(*p.entity), limit, offset, true), p.query, error, [&](sqlite3_stmt* s) {
-                ObjectPtr o = objectForRow(*p.entity, s);
-                if (pending && dirtyIds.contains(o->objectId()))
-                    return;
-                res.push_back(std::move(o));
-            }))
+        if (!runRows(sqlFor(p, selectList(*p.entity), limit, offset, true), p.query, error,
+                     [&](sqlite3_stmt* s) {
+                         ObjectPtr o = objectForRow(*p.entity, s);
+                         if (pending && dirtyIds.contains(o->objectId()))
+                             return;
+                         res.push_back(std::move(o));
+                     }))
             return false;
         if (pending) {
             for (const auto& dobj : p.dirty)
@@ -760,13 +768,14 @@ QVariantMap Object::committedValues(const QStringList& keys) const {
                 const PropertyDesc& inv = dest.properties[size_t(p.inverseIndex)];
                 QByteArray sqlText = p.manyToMany ? "SELECT " + p.joinOtherColumn + " FROM " + p.joinTable +
                                                         " WHERE " + p.joinSelfColumn + " = ? ORDER BY 1"
-                                                  : "SELECT Z_PK FROM " + dest.table + " WHERE " + inv.column +
-                                                        " = ? ORDER BY Z_PK";
+                                                  : "SELECT Z_PK FROM " + dest.table + " WHERE " +
+                                                        inv.column + " = ? ORDER BY Z_PK";
                 Store::Stmt s = m_ctx->store().prepare(sqlText, nullptr);
                 if (s) {
                     sqlite3_bind_int64(s.get(), 1, m_id.pk);
                     while (sqlite3_step(s.get()) == SQLITE_ROW)
-                        ids.push_back(QVariant::fromValue(ObjectId{dest.number, sqlite3_column_int64(s.get(), 0)}));
+                        ids.push_back(
+                            QVariant::fromValue(ObjectId{dest.number, sqlite3_column_int64(s.get(), 0)}));
                 }
             }
             out.insert(p.name, ids);
@@ -801,9 +810,10 @@ QStringList Object::changedKeys() const {
         const QVariant& cur = m_values[size_t(o.prop)];
         const PropertyDesc& p = m_entity->properties[size_t(o.prop)];
         bool same = cur.isValid() == o.value.isValid() &&
-                    (!cur.isValid() || (p.isToOne() ? cur.value<ObjectId>() == o.value.value<ObjectId>()
-                                                    : (p.type == AttrType::Value ? cur.value<Blob>() == o.value.value<Blob>()
-                                                                                 : cur == o.value)));
+                    (!cur.isValid() ||
+                     (p.isToOne() ? cur.value<ObjectId>() == o.value.value<ObjectId>()
+                                  : (p.type == AttrType::Value ? cur.value<Blob>() == o.value.value<Blob>()
+                                                               : cur == o.value)));
         if (!same)
             out << p.name;
     }
@@ -842,13 +852,13 @@ QString Context::uriForObject(const Object& object) const {
     return m_store->uriForId(object.objectId());
 }
 
-ObjectPtr Context::insert(const QString& entity) {
+ObjectPtr Context::insert(const QString& entity, bool plain) {
     const EntityDesc* e = model().entity(entity);
     if (!e || !m_store->holdsEntity(e->index)) {
         qWarning() << "store: no entity" << entity;
         return nullptr;
     }
-    ObjectPtr o = d->makeObject(*e);
+    ObjectPtr o = d->makeObject(*e, plain);
     o->m_id = ObjectId{e->number, m_store->nextTemporaryKey()};
     o->m_values.resize(e->properties.size());
     for (const PropertyDesc& p : e->properties)
@@ -1056,7 +1066,8 @@ QVariant Context::sum(const FetchRequest& r, const QString& keyPath, Error* erro
     BoundPath bp;
     if (!e || !bindPath(model(), *e, keyPath, &bp, error) || bp.kind != BoundPath::Attribute) {
         if (error && !error->isSet())
-            *error = Error::make(kCocoaErrorDomain, codes::BadRequest, QStringLiteral("Cannot sum %1.").arg(keyPath));
+            *error = Error::make(kCocoaErrorDomain, codes::BadRequest,
+                                 QStringLiteral("Cannot sum %1.").arg(keyPath));
         return {};
     }
     Error ferr;
@@ -1130,7 +1141,8 @@ void Context::refreshObject(const ObjectPtr& o, bool mergeChanges) {
         return;
     }
     const EntityDesc& e = *o->m_entity;
-    Store::Stmt s = m_store->prepare("SELECT " + d->selectList(e) + " FROM " + e.table + " t0 WHERE t0.Z_PK = ?", nullptr);
+    Store::Stmt s = m_store->prepare(
+        "SELECT " + d->selectList(e) + " FROM " + e.table + " t0 WHERE t0.Z_PK = ?", nullptr);
     if (!s)
         return;
     sqlite3_bind_int64(s.get(), 1, o->m_id.pk);
@@ -1164,12 +1176,16 @@ void Context::mergeChangesFromSave(const SaveNotice& n) {
             if (ObjectPtr t = d->lookup(target)) {
                 auto& v = t->m_toMany;
                 v.erase(std::remove_if(v.begin(), v.end(),
-                                       [&](const Object::ToManyState& s) { return s.prop == p.inverseIndex && !s.changed; }),
+                                       [&](const Object::ToManyState& s) {
+                                           return s.prop == p.inverseIndex && !s.changed;
+                                       }),
                         v.end());
             }
         }
     };
-    auto entityOf = [&](const ObjectId& id) -> const EntityDesc* { return model().entityByNumber(id.entity); };
+    auto entityOf = [&](const ObjectId& id) -> const EntityDesc* {
+        return model().entityByNumber(id.entity);
+    };
     for (const SavedObject& s : n.inserted)
         if (const EntityDesc* e = entityOf(s.id))
             unloadInverse(s.touchedTargets, *e);
@@ -1222,14 +1238,16 @@ bool step(sqlite3_stmt* s, Store& st, Error* error, const char* what) {
 
 bool Context::save(Error* error) {
     if (d->saving) {
-        setError(error, Error::make(kCocoaErrorDomain, codes::Validation, QStringLiteral("A save is already running.")));
+        setError(error, Error::make(kCocoaErrorDomain, codes::Validation,
+                                    QStringLiteral("A save is already running.")));
         return false;
     }
     d->compactAll();
     if (!hasChanges())
         return true;
     if (m_store->isReadOnly()) {
-        setError(error, Error::make(kCocoaErrorDomain, codes::FileWrite, QStringLiteral("The store is read-only.")));
+        setError(error,
+                 Error::make(kCocoaErrorDomain, codes::FileWrite, QStringLiteral("The store is read-only.")));
         return false;
     }
     struct Guard {
@@ -1256,7 +1274,8 @@ bool Context::save(Error* error) {
                 add(Error(kCocoaErrorDomain, codes::MissingMandatory,
                           {{kValidationObjectKey, QVariant::fromValue(o->shared_from_this())},
                            {kValidationKeyKey, p.name},
-                           {kDescriptionKey, QStringLiteral("%1 needs a value for %2.").arg(o->entityName(), p.name)}}));
+                           {kDescriptionKey,
+                            QStringLiteral("%1 needs a value for %2.").arg(o->entityName(), p.name)}}));
         };
         for (const auto& o : d->inserted) {
             for (const PropertyDesc& p : o->m_entity->properties) {
@@ -1297,8 +1316,8 @@ bool Context::save(Error* error) {
                     add(Error(kCocoaErrorDomain, codes::DeleteDenied,
                               {{kValidationObjectKey, QVariant::fromValue(o)},
                                {kValidationKeyKey, p.name},
-                               {kDescriptionKey,
-                                QStringLiteral("%1 still has %2 and cannot be deleted.").arg(o->entityName(), p.name)}}));
+                               {kDescriptionKey, QStringLiteral("%1 still has %2 and cannot be deleted.")
+                                                     .arg(o->entityName(), p.name)}}));
             Error e;
             if (!o->validateForDelete(&e))
                 add(e.isSet() ? e : Error(kCocoaErrorDomain, codes::Validation));
@@ -1335,9 +1354,11 @@ bool Context::save(Error* error) {
         const EntityDesc& e = *o->m_entity;
         auto it = maxByEntity.find(e.number);
         if (it == maxByEntity.end()) {
-            Store::Stmt s = st.prepare("SELECT max(coalesce((SELECT Z_MAX FROM Z_PRIMARYKEY WHERE Z_ENT = ?), 0), "
-                                       "coalesce((SELECT max(Z_PK) FROM " + e.table + "), 0))",
-                                       error);
+            Store::Stmt s =
+                st.prepare("SELECT max(coalesce((SELECT Z_MAX FROM Z_PRIMARYKEY WHERE Z_ENT = ?), 0), "
+                           "coalesce((SELECT max(Z_PK) FROM " +
+                               e.table + "), 0))",
+                           error);
             if (!s)
                 return false;
             sqlite3_bind_int(s.get(), 1, e.number);
@@ -1367,7 +1388,8 @@ bool Context::save(Error* error) {
     QList<ObjectPtr> refreshAfter;
     auto currentRow = [&](Object* o, qint64* opt, QVariantMap* row) -> bool {
         const EntityDesc& e = *o->m_entity;
-        Store::Stmt s = st.prepare("SELECT " + d->selectList(e) + " FROM " + e.table + " t0 WHERE t0.Z_PK = ?", nullptr);
+        Store::Stmt s =
+            st.prepare("SELECT " + d->selectList(e) + " FROM " + e.table + " t0 WHERE t0.Z_PK = ?", nullptr);
         if (!s)
             return false;
         sqlite3_bind_int64(s.get(), 1, o->m_id.pk);
@@ -1377,7 +1399,8 @@ bool Context::save(Error* error) {
         int col = 2;
         for (int pi : e.storedProps) {
             const PropertyDesc& p = e.properties[size_t(pi)];
-            row->insert(p.name, p.isToOne() ? sql::readRef(s.get(), col, model().entities()[size_t(p.destEntity)].number)
+            row->insert(p.name, p.isToOne() ? sql::readRef(s.get(), col,
+                                                           model().entities()[size_t(p.destEntity)].number)
                                             : sql::readColumn(s.get(), col, p.type));
             ++col;
         }
@@ -1469,7 +1492,8 @@ bool Context::save(Error* error) {
                 cols += ", " + e.properties[size_t(pi)].column;
                 marks += ", ?";
             }
-            it = insertSql.insert(e.number, "INSERT INTO " + e.table + " (" + cols + ") VALUES (" + marks + ")");
+            it = insertSql.insert(e.number,
+                                  "INSERT INTO " + e.table + " (" + cols + ") VALUES (" + marks + ")");
         }
         Store::Stmt s = st.prepare(it.value(), error);
         if (!s)
@@ -1515,7 +1539,8 @@ bool Context::save(Error* error) {
             const PropertyDesc& p = o->m_entity->properties[size_t(ts.prop)];
             if (!p.manyToMany || !ts.changed)
                 continue;
-            Store::Stmt del = st.prepare("DELETE FROM " + p.joinTable + " WHERE " + p.joinSelfColumn + " = ?", error);
+            Store::Stmt del =
+                st.prepare("DELETE FROM " + p.joinTable + " WHERE " + p.joinSelfColumn + " = ?", error);
             if (!del)
                 return false;
             sqlite3_bind_int64(del.get(), 1, pk);
@@ -1525,9 +1550,10 @@ bool Context::save(Error* error) {
                 QVariant tv = refValue(QVariant::fromValue(t));
                 if (!tv.isValid())
                     continue;
-                Store::Stmt ins = st.prepare("INSERT OR IGNORE INTO " + p.joinTable + " (" + p.joinSelfColumn + ", " +
-                                                 p.joinOtherColumn + ") VALUES (?, ?)",
-                                             error);
+                Store::Stmt ins =
+                    st.prepare("INSERT OR IGNORE INTO " + p.joinTable + " (" + p.joinSelfColumn + ", " +
+                                   p.joinOtherColumn + ") VALUES (?, ?)",
+                               error);
                 if (!ins)
                     return false;
                 sqlite3_bind_int64(ins.get(), 1, pk);
@@ -1558,7 +1584,8 @@ bool Context::save(Error* error) {
         for (const PropertyDesc& p : e.properties) {
             if (!p.manyToMany)
                 continue;
-            Store::Stmt j = st.prepare("DELETE FROM " + p.joinTable + " WHERE " + p.joinSelfColumn + " = ?", error);
+            Store::Stmt j =
+                st.prepare("DELETE FROM " + p.joinTable + " WHERE " + p.joinSelfColumn + " = ?", error);
             if (!j)
                 return false;
             sqlite3_bind_int64(j.get(), 1, w.pk);
@@ -1577,7 +1604,8 @@ bool Context::save(Error* error) {
             return false;
         if (sqlite3_changes(st.handle()) == 0) {
             const EntityDesc* e = model().entityByNumber(it.key());
-            Store::Stmt ins = st.prepare("INSERT INTO Z_PRIMARYKEY (Z_ENT, Z_NAME, Z_SUPER, Z_MAX) VALUES (?, ?, 0, ?)", error);
+            Store::Stmt ins = st.prepare(
+                "INSERT INTO Z_PRIMARYKEY (Z_ENT, Z_NAME, Z_SUPER, Z_MAX) VALUES (?, ?, 0, ?)", error);
             if (!ins)
                 return false;
             sqlite3_bind_int(ins.get(), 1, it.key());

@@ -27,7 +27,8 @@ struct FetchRequest {
     QStringList propertiesToFetch;
 
     FetchRequest() = default;
-    explicit FetchRequest(QString e, Predicate p = Predicate()) : entity(std::move(e)), predicate(std::move(p)) {}
+    explicit FetchRequest(QString e, Predicate p = Predicate())
+        : entity(std::move(e)), predicate(std::move(p)) {}
 };
 
 enum class MergePolicy {
@@ -63,8 +64,8 @@ public:
     const std::shared_ptr<Store>& storePtr() const { return m_store; }
     const Model& model() const { return m_store->model(); }
 
-    // New object of an entity, as its registered class (or the base class).
-    ObjectPtr insert(const QString& entity);
+    // New object of an entity, as its registered class (or the plain base class).
+    ObjectPtr insert(const QString& entity, bool plain = false);
     // Marks an object deleted; an unsaved insert is simply dropped.
     void deleteObject(const ObjectPtr& object);
     // Registered object for the id, or a fault for it (no store access).

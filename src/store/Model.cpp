@@ -16,10 +16,10 @@ struct TypeName {
     const char* name;
 };
 constexpr TypeName kTypeNames[] = {
-    {AttrType::Int16, "int16"},   {AttrType::Int32, "int32"},   {AttrType::Int64, "int64"},
+    {AttrType::Int16, "int16"},     {AttrType::Int32, "int32"},   {AttrType::Int64, "int64"},
     {AttrType::Decimal, "decimal"}, {AttrType::Double, "double"}, {AttrType::Float, "float"},
-    {AttrType::String, "string"}, {AttrType::Bool, "bool"},     {AttrType::Date, "date"},
-    {AttrType::Binary, "binary"}, {AttrType::Value, "blob"},
+    {AttrType::String, "string"},   {AttrType::Bool, "bool"},     {AttrType::Date, "date"},
+    {AttrType::Binary, "binary"},   {AttrType::Value, "blob"},
 };
 
 QString valueClassFor(AttrType t) {
@@ -155,8 +155,9 @@ std::shared_ptr<Model> Model::parse(const QString& text, const QString& versionN
     const QStringList lines = text.split(u'\n');
     EntityDesc* cur = nullptr;
     auto fail = [&](int line, const QString& why) -> std::shared_ptr<Model> {
-        setError(error, Error::make(kStoreErrorDomain, codes::FileCorrupt,
-                                    QStringLiteral("Model %1, line %2: %3").arg(versionName).arg(line).arg(why)));
+        setError(error,
+                 Error::make(kStoreErrorDomain, codes::FileCorrupt,
+                             QStringLiteral("Model %1, line %2: %3").arg(versionName).arg(line).arg(why)));
         return nullptr;
     };
     for (int ln = 0; ln < lines.size(); ++ln) {
@@ -318,7 +319,8 @@ bool Model::finish(Error* error) {
             if (!p.isAttribute()) {
                 auto it = m_byName.find(p.destination);
                 if (it == m_byName.end())
-                    return fail(QStringLiteral("%1.%2 points to unknown entity %3").arg(e.name, p.name, p.destination));
+                    return fail(QStringLiteral("%1.%2 points to unknown entity %3")
+                                    .arg(e.name, p.name, p.destination));
                 p.destEntity = it.value();
             }
             if (p.isStored()) {
@@ -340,7 +342,8 @@ bool Model::finish(Error* error) {
             EntityDesc& d = m_entities[size_t(p.destEntity)];
             int ii = d.propertyIndex(p.inverse);
             if (ii < 0 || d.properties[size_t(ii)].isAttribute())
-                return fail(QStringLiteral("%1.%2: inverse %3 missing in %4").arg(e.name, p.name, p.inverse, d.name));
+                return fail(
+                    QStringLiteral("%1.%2: inverse %3 missing in %4").arg(e.name, p.name, p.inverse, d.name));
             const PropertyDesc& inv = d.properties[size_t(ii)];
             if (inv.inverse != p.name || inv.destination != e.name)
                 return fail(QStringLiteral("%1.%2 and %3.%4 are not each other's inverse")
@@ -354,8 +357,10 @@ bool Model::finish(Error* error) {
                 const PropertyDesc& orel = owner ? p : inv;
                 const EntityDesc& de = owner ? d : e;
                 const QByteArray t = "Z_" + QByteArray::number(oe.number) + orel.name.toUpper().toUtf8();
-                const QByteArray ownerCol = "Z_" + QByteArray::number(oe.number) + orel.inverse.toUpper().toUtf8();
-                const QByteArray destCol = "Z_" + QByteArray::number(de.number) + orel.name.toUpper().toUtf8();
+                const QByteArray ownerCol =
+                    "Z_" + QByteArray::number(oe.number) + orel.inverse.toUpper().toUtf8();
+                const QByteArray destCol =
+                    "Z_" + QByteArray::number(de.number) + orel.name.toUpper().toUtf8();
                 p.joinTable = t;
                 p.joinSelfColumn = owner ? ownerCol : destCol;
                 p.joinOtherColumn = owner ? destCol : ownerCol;

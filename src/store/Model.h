@@ -54,8 +54,8 @@ struct PropertyDesc {
     int index = -1;
     int destEntity = -1; // index of the destination entity
     int inverseIndex = -1;
-    QByteArray column;      // "Z"+NAME for stored attributes and to-ones
-    int columnIndex = -1;   // position among the entity's stored columns
+    QByteArray column;    // "Z"+NAME for stored attributes and to-ones
+    int columnIndex = -1; // position among the entity's stored columns
     bool manyToMany = false;
     QByteArray joinTable, joinSelfColumn, joinOtherColumn; // many-to-many only
 
@@ -88,7 +88,8 @@ struct EntityDesc {
     bool hasProperty(QStringView name) const { return propertyIndex(name) >= 0; }
     // The persistent lists carry both "edlistType" and "maxRecNum".
     bool isPersistentEdList() const {
-        return userInfo.contains(QStringLiteral("edlistType")) && userInfo.contains(QStringLiteral("maxRecNum"));
+        return userInfo.contains(QStringLiteral("edlistType")) &&
+               userInfo.contains(QStringLiteral("maxRecNum"));
     }
 };
 

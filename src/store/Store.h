@@ -20,7 +20,7 @@ struct sqlite3_stmt;
 namespace store {
 
 struct StoreOptions {
-    bool create = true;          // make the file when it does not exist
+    bool create = true; // make the file when it does not exist
     bool readOnly = false;
     bool synchronousOff = false; // only for temporary and conversion stores
     int cacheSize = 40000;       // pages

@@ -8,7 +8,8 @@ TEST(StoreModel, NumbersEntitiesByNameAndNamesTablesAndJoins) {
     QStringList names;
     for (const auto& e : m->entities())
         names << e.name;
-    EXPECT_EQ(names, QStringList({"accounts", "blobs", "masters", "names", "notePads", "role", "targs", "tfUser"}));
+    EXPECT_EQ(names,
+              QStringList({"accounts", "blobs", "masters", "names", "notePads", "role", "targs", "tfUser"}));
     const EntityDesc* acc = m->entity(u"accounts");
     EXPECT_EQ(acc->number, 1);
     EXPECT_EQ(acc->table, QByteArray("ZACCOUNTS"));
