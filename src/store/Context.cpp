@@ -3,6 +3,7 @@
 #include "store/StoreSql.h"
 
 #include <QDebug>
+#include <QMetaMethod>
 #include <QThread>
 
 #include <algorithm>
@@ -38,14 +39,25 @@ struct ContextPrivate {
         return it->lock();
     }
 
+    // Class factories by entity, looked up once per context.
+    std::vector<ObjectFactory> factories;
+    std::vector<bool> factoryKnown;
+
     ObjectPtr makeObject(const EntityDesc& e, bool plain = false) {
         ObjectPtr o;
-        if (!plain && !e.className.isEmpty())
-            if (ObjectFactory f = objectClass(e.className))
+        if (!plain) {
+            if (factoryKnown.size() <= size_t(e.index)) {
+                factoryKnown.resize(size_t(e.index) + 1, false);
+                factories.resize(size_t(e.index) + 1);
+            }
+            if (!factoryKnown[size_t(e.index)]) {
+                ObjectFactory f = e.className.isEmpty() ? ObjectFactory() : objectClass(e.className);
+                factories[size_t(e.index)] = f ? f : defaultObjectClass();
+                factoryKnown[size_t(e.index)] = true;
+            }
+            if (const ObjectFactory& f = factories[size_t(e.index)])
                 o = f();
-        if (!o && !plain)
-            if (ObjectFactory f = defaultObjectClass())
-                o = f();
+        }
         if (!o)
             o = std::make_shared<Object>();
         o->m_ctx = q;
@@ -271,7 +283,7 @@ struct ContextPrivate {
         noteChange(o, p.index);
         o->m_values[size_t(p.index)] = newId.isNull() ? QVariant() : QVariant::fromValue(newId);
         if (notify)
-            Q_EMIT q->objectValueChanged(o->objectId(), p.name);
+            q->notifyValueChanged(*o, p.name);
         if (!upkeep || p.inverseIndex < 0)
             return;
         const EntityDesc& dest = model().entities()[size_t(p.destEntity)];
@@ -339,7 +351,7 @@ struct ContextPrivate {
         mine.changed = theirs.changed = true;
         markUpdated(o);
         markUpdated(target);
-        Q_EMIT q->objectValueChanged(o->objectId(), p.name);
+        q->notifyValueChanged(*o, p.name);
         return true;
     }
 
@@ -665,7 +677,7 @@ bool Object::setValue(int prop, const QVariant& v) {
     if (!p.transient)
         m_ctx->d->noteChange(this, prop);
     cur = nv;
-    Q_EMIT m_ctx->objectValueChanged(objectId(), p.name);
+    m_ctx->notifyValueChanged(*this, p.name);
     return true;
 }
 
@@ -842,6 +854,22 @@ Context::~Context() {
     for (auto* v : {&d->inserted, &d->updated, &d->deleted})
         for (auto& o : *v)
             d->detach(o.get());
+}
+
+void Context::connectNotify(const QMetaMethod& signal) {
+    if (signal == QMetaMethod::fromSignal(&Context::objectValueChanged))
+        ++m_valueObservers;
+}
+
+void Context::disconnectNotify(const QMetaMethod& signal) {
+    if (signal == QMetaMethod::fromSignal(&Context::objectValueChanged) && m_valueObservers > 0)
+        --m_valueObservers;
+}
+
+void Context::notifyValueChanged(const Object& o, const QString& key) {
+    // Most contexts have no observer of single values; skip building the notice for them.
+    if (m_valueObservers > 0)
+        Q_EMIT objectValueChanged(o.objectId(), key);
 }
 
 ObjectId Context::resolveId(const ObjectId& id) const {
@@ -1217,6 +1245,51 @@ void Context::mergeChangesFromSave(const SaveNotice& n) {
 
 namespace {
 
+// New keys of a save's inserted objects by their temporary key.
+class NewKeys {
+public:
+    void build(const std::vector<ObjectPtr>& inserted) {
+        if (inserted.empty())
+            return;
+        qint64 lo = inserted.front()->objectId().pk, hi = lo;
+        for (const auto& o : inserted) {
+            lo = std::min(lo, o->objectId().pk);
+            hi = std::max(hi, o->objectId().pk);
+        }
+        if (hi - lo < qint64(inserted.size()) * 4 + 64) {
+            m_base = lo;
+            m_dense.assign(size_t(hi - lo + 1), Slot{});
+        } else {
+            m_sparse.reserve(qsizetype(inserted.size()));
+        }
+    }
+    void set(const ObjectId& temp, qint64 pk) {
+        if (!m_dense.empty())
+            m_dense[size_t(temp.pk - m_base)] = Slot{temp.entity, pk};
+        else
+            m_sparse.insert(temp, pk);
+    }
+    // 0 when the id is not one of the save's inserts.
+    qint64 get(const ObjectId& temp) const {
+        if (!m_dense.empty()) {
+            if (temp.pk < m_base || temp.pk - m_base >= qint64(m_dense.size()))
+                return 0;
+            const Slot& s = m_dense[size_t(temp.pk - m_base)];
+            return s.entity == temp.entity ? s.pk : 0;
+        }
+        return m_sparse.value(temp, 0);
+    }
+
+private:
+    struct Slot {
+        int entity = 0;
+        qint64 pk = 0;
+    };
+    qint64 m_base = 0;
+    std::vector<Slot> m_dense;
+    QHash<ObjectId, qint64> m_sparse;
+};
+
 struct RowWrite {
     ObjectPtr o;
     qint64 pk = 0;
@@ -1348,7 +1421,8 @@ bool Context::save(Error* error) {
     } rollbackGuard{st, ok};
 
     // Keys for new objects, read inside this transaction.
-    QHash<ObjectId, qint64> newPk;
+    NewKeys newPk;
+    newPk.build(d->inserted);
     QHash<int, qint64> maxByEntity;
     for (const auto& o : d->inserted) {
         const EntityDesc& e = *o->m_entity;
@@ -1368,15 +1442,15 @@ bool Context::save(Error* error) {
             }
             it = maxByEntity.insert(e.number, sqlite3_column_int64(s.get(), 0));
         }
-        newPk.insert(o->m_id, ++it.value());
+        newPk.set(o->m_id, ++it.value());
     }
     auto refValue = [&](const QVariant& v) -> QVariant {
         if (!v.isValid())
             return {};
         ObjectId id = d->resolve(v.value<ObjectId>());
         if (id.isTemporary()) {
-            auto it = newPk.find(id);
-            return it == newPk.end() ? QVariant() : QVariant(it.value());
+            const qint64 pk = newPk.get(id);
+            return pk == 0 ? QVariant() : QVariant(pk);
         }
         return qlonglong(id.pk);
     };
@@ -1481,34 +1555,37 @@ bool Context::save(Error* error) {
         return false;
     }
 
-    // Inserts.
-    QHash<int, QByteArray> insertSql;
-    for (const auto& o : d->inserted) {
-        const EntityDesc& e = *o->m_entity;
-        auto it = insertSql.find(e.number);
-        if (it == insertSql.end()) {
-            QByteArray cols = "Z_PK, Z_ENT, Z_OPT", marks = "?, ?, ?";
-            for (int pi : e.storedProps) {
-                cols += ", " + e.properties[size_t(pi)].column;
-                marks += ", ?";
+    // Inserts, one statement for each run of objects of one entity.
+    {
+        int stmtEntity = -1;
+        Store::Stmt s;
+        for (const auto& o : d->inserted) {
+            const EntityDesc& e = *o->m_entity;
+            if (e.number != stmtEntity) {
+                QByteArray cols = "Z_PK, Z_ENT, Z_OPT", marks = "?, ?, ?";
+                for (int pi : e.storedProps) {
+                    cols += ", " + e.properties[size_t(pi)].column;
+                    marks += ", ?";
+                }
+                s = Store::Stmt();
+                s = st.prepare("INSERT INTO " + e.table + " (" + cols + ") VALUES (" + marks + ")", error);
+                if (!s)
+                    return false;
+                stmtEntity = e.number;
             }
-            it = insertSql.insert(e.number,
-                                  "INSERT INTO " + e.table + " (" + cols + ") VALUES (" + marks + ")");
+            sqlite3_bind_int64(s.get(), 1, newPk.get(o->m_id));
+            sqlite3_bind_int(s.get(), 2, e.number);
+            sqlite3_bind_int(s.get(), 3, 1);
+            int i = 4;
+            for (int pi : e.storedProps) {
+                const PropertyDesc& p = e.properties[size_t(pi)];
+                const QVariant& v = o->m_values[size_t(pi)];
+                sql::bind(s.get(), i++, p.isToOne() ? refValue(v) : sql::toStorage(p.type, v));
+            }
+            if (!step(s.get(), st, error, "Inserting"))
+                return false;
+            sqlite3_reset(s.get());
         }
-        Store::Stmt s = st.prepare(it.value(), error);
-        if (!s)
-            return false;
-        sqlite3_bind_int64(s.get(), 1, newPk.value(o->m_id));
-        sqlite3_bind_int(s.get(), 2, e.number);
-        sqlite3_bind_int(s.get(), 3, 1);
-        int i = 4;
-        for (int pi : e.storedProps) {
-            const PropertyDesc& p = e.properties[size_t(pi)];
-            const QVariant& v = o->m_values[size_t(pi)];
-            sql::bind(s.get(), i++, p.isToOne() ? refValue(v) : sql::toStorage(p.type, v));
-        }
-        if (!step(s.get(), st, error, "Inserting"))
-            return false;
     }
     // Updates.
     for (RowWrite& w : updates) {
@@ -1565,7 +1642,7 @@ bool Context::save(Error* error) {
         return true;
     };
     for (const auto& o : d->inserted)
-        if (!writeJoins(o, newPk.value(o->m_id)))
+        if (!writeJoins(o, newPk.get(o->m_id)))
             return false;
     for (const RowWrite& w : updates)
         if (!w.skip && !writeJoins(w.o, w.pk))
@@ -1632,8 +1709,8 @@ bool Context::save(Error* error) {
             auto addId = [&](const QVariant& v) {
                 if (v.isValid()) {
                     ObjectId id = d->resolve(v.value<ObjectId>());
-                    if (id.isTemporary() && newPk.contains(id))
-                        id = ObjectId{id.entity, newPk.value(id)};
+                    if (id.isTemporary() && newPk.get(id) != 0)
+                        id = ObjectId{id.entity, newPk.get(id)};
                     out.push_back({pi, id});
                 }
             };
@@ -1650,9 +1727,12 @@ bool Context::save(Error* error) {
         return out;
     };
     std::vector<ObjectPtr> saved;
+    saved.reserve(d->inserted.size() + updates.size() + deletes.size());
+    d->tempToPerm.reserve(d->tempToPerm.size() + qsizetype(d->inserted.size()));
+    notice.inserted.reserve(qsizetype(d->inserted.size()));
     for (const auto& o : d->inserted) {
         const ObjectId temp = o->m_id;
-        const ObjectId perm{temp.entity, newPk.value(temp)};
+        const ObjectId perm{temp.entity, newPk.get(temp)};
         d->registry.remove(temp);
         d->retained.remove(temp);
         d->tempToPerm.insert(temp, perm);

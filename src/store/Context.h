@@ -123,9 +123,16 @@ Q_SIGNALS:
     // A value of an object changed through setValue (not through primitive sets).
     void objectValueChanged(const store::ObjectId& id, const QString& key);
 
+protected:
+    void connectNotify(const QMetaMethod& signal) override;
+    void disconnectNotify(const QMetaMethod& signal) override;
+
 private:
     friend class Object;
     friend struct ContextPrivate;
+    void notifyValueChanged(const Object& o, const QString& key);
+
+    int m_valueObservers = 0;
 
     std::shared_ptr<Store> m_store;
     std::unique_ptr<struct ContextPrivate> d;

@@ -310,6 +310,11 @@ bool Model::finish(Error* error) {
     for (EntityDesc& e : m_entities) {
         e.storedProps.clear();
         e.recNumProp = -1;
+        e.sortedNames.clear();
+        for (size_t pi = 0; pi < e.properties.size(); ++pi)
+            e.sortedNames.emplace_back(e.properties[pi].name, int(pi));
+        std::sort(e.sortedNames.begin(), e.sortedNames.end(),
+                  [](const auto& a, const auto& b) { return QStringView(a.first) < QStringView(b.first); });
         for (size_t pi = 0; pi < e.properties.size(); ++pi) {
             PropertyDesc& p = e.properties[pi];
             p.index = int(pi);

@@ -529,15 +529,16 @@ Store::Stmt Store::prepare(const QByteArray& sql, Error* error) {
     return out;
 }
 
-Store::Stmt::~Stmt() {
+void Store::Stmt::release() {
     if (!m_stmt)
         return;
     sqlite3_reset(m_stmt);
-    sqlite3_clear_bindings(m_stmt);
     if (m_entry)
         *m_entry = false;
     else
         sqlite3_finalize(m_stmt);
+    m_stmt = nullptr;
+    m_entry = nullptr;
 }
 
 Error Store::sqliteError(int rc, const QString& what) const {
