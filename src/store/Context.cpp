@@ -1222,10 +1222,8 @@ void Context::mergeChangesFromSave(const SaveNotice& n) {
         if (!e)
             continue;
         unloadInverse(s.touchedTargets, *e);
-        if (ObjectPtr o = d->lookup(s.id); o && !o->m_fault) {
-            o->m_toMany.clear();
+        if (ObjectPtr o = d->lookup(s.id); o && !o->m_fault)
             refreshObject(o, true);
-        }
     }
     for (const SavedObject& s : n.deleted) {
         const EntityDesc* e = entityOf(s.id);

@@ -367,6 +367,11 @@ bool compile(const Model& model, const EntityDesc& entity, const BoundPredicate*
     }
     order += QByteArray(order.isEmpty() ? "" : ", ") + "t0.Z_PK ASC";
     out->orderBy = order;
+    if (out->binds.size() > 32000) {
+        setError(error, Error::make(kCocoaErrorDomain, codes::BadRequest,
+                                    QStringLiteral("A fetch of %1 names too many values.").arg(entity.name)));
+        return false;
+    }
     return true;
 }
 

@@ -231,7 +231,12 @@ TEST_F(StoreTest, SortsAgreeBetweenStoreAndMemory) {
             out << o->value(u"recNum").toInt();
         return out;
     };
+    // A registered comparison: by length, then as text.
+    registerCollation(QStringLiteral("byLength"), [](const QString& a, const QString& b) {
+        return a.size() != b.size() ? int(a.size() - b.size()) : QString::compare(a, b);
+    });
     const QList<QList<SortDescriptor>> sorts = {
+        {{QStringLiteral("name"), true, QStringLiteral("byLength")}},
         {{QStringLiteral("name"), true, {}}},
         {{QStringLiteral("name"), false, QStringLiteral("caseInsensitive")}},
         {{QStringLiteral("name"), true, QStringLiteral("localizedStandard")}},
@@ -249,4 +254,6 @@ TEST_F(StoreTest, SortsAgreeBetweenStoreAndMemory) {
     }
     Context x(store);
     EXPECT_EQ(order(x, {{QStringLiteral("endingBal"), true, {}}}), QList<int>({2, 4, 6, 1, 3, 5, 7}));
+    EXPECT_EQ(order(x, {{QStringLiteral("name"), true, QStringLiteral("byLength")}}),
+              QList<int>({6, 2, 1, 7, 5, 4, 3}));
 }
