@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to explode. The first byte picks the reader's block size, so that block ends
-// fall anywhere in the stream. With the system's DCL decoder present, every stream that decodes must
-// decode to the same bytes there.
+// fall anywhere in the stream. With the system's DCL decoder present, every stream of plain literals that
+// decodes must decode to the same bytes there.
 
 #include "core/Decompress.h"
 
@@ -72,8 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap();
 
 #ifdef TF_HAVE_DYNAMITE
-    if (result == kBlastOK) {
-        OracleIo io{data, size};
+    // The system decoder reads plain literals only.
+    if (result == kBlastOK && data[0] == 0) {
+        OracleIo io{data, size, 0, {}};
         if (dynamite_explode(oracleRead, oracleWrite, &io) != DYNAMITE_SUCCESS || io.output != output)
             __builtin_trap();
     }
