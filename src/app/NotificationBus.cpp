@@ -1,6 +1,6 @@
 #include "app/NotificationBus.h"
 
-#include "app/RunLoop.h"
+#include "core/RunLoop.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/RunLoop.h"
+#include "core/RunLoop.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "app/Progress.h"
 #include "app/NotificationBus.h"
-#include "app/RunLoop.h"
+#include "core/RunLoop.h"
 
 #include "core/AppServices.h"
 

@@ -1,7 +1,7 @@
 #include "app/ui/WorkingMsgWindow.h"
 #include "app/NotificationBus.h"
 #include "app/Progress.h"
-#include "app/RunLoop.h"
+#include "core/RunLoop.h"
 
 #include <QApplication>
 #include <QKeyEvent>

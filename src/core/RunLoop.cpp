@@ -1,4 +1,4 @@
-#include "app/RunLoop.h"
+#include "core/RunLoop.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
