@@ -107,6 +107,24 @@ private:
     double outOffset_ = 0, inOffset_ = 0;
 };
 
+// Runs the overlay's progress from 0 to 1; at the end the overlay goes away and `done` runs.
+template <class Overlay>
+QVariantAnimation* runOverlay(Overlay* overlay, int durationMs, std::function<void()> done) {
+    auto* animation = new QVariantAnimation(overlay);
+    animation->setDuration(durationMs);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    QObject::connect(animation, &QVariantAnimation::valueChanged, overlay,
+                     [overlay](const QVariant& v) { overlay->setProgress(v.toDouble()); });
+    QObject::connect(animation, &QVariantAnimation::finished, overlay, [overlay, done = std::move(done)] {
+        overlay->hide();
+        overlay->deleteLater();
+        done();
+    });
+    animation->start();
+    return animation;
+}
+
 } // namespace
 
 QLinearGradient flipBackgroundGradient(const QRectF& rect) {
@@ -135,22 +153,12 @@ QVariantAnimation* flipToView(QWidget* from, QWidget* to) {
     flip->raise();
     from->hide();
 
-    auto* animation = new QVariantAnimation(flip);
-    animation->setDuration(2 * kFlipHalfDurationMs);
-    animation->setStartValue(0.0);
-    animation->setEndValue(1.0);
-    QObject::connect(animation, &QVariantAnimation::valueChanged, flip,
-                     [flip](const QVariant& v) { flip->setProgress(v.toDouble()); });
     QPointer<QWidget> shown(to);
-    QObject::connect(animation, &QVariantAnimation::finished, flip, [flip, shown] {
+    return runOverlay(flip, 2 * kFlipHalfDurationMs, [shown] {
         if (shown)
             shown->show();
-        flip->hide();
-        flip->deleteLater();
         postFlipDone();
     });
-    animation->start();
-    return animation;
 }
 
 QVariantAnimation* slideFromSnapshot(QWidget* view, const QPixmap& snapshot, const QString& direction) {
@@ -165,21 +173,11 @@ QVariantAnimation* slideFromSnapshot(QWidget* view, const QPixmap& snapshot, con
     slide->raise();
     view->hide();
 
-    auto* animation = new QVariantAnimation(slide);
-    animation->setDuration(kSlideDurationMs);
-    animation->setStartValue(0.0);
-    animation->setEndValue(1.0);
-    QObject::connect(animation, &QVariantAnimation::valueChanged, slide,
-                     [slide](const QVariant& v) { slide->setProgress(v.toDouble()); });
     QPointer<QWidget> receiver(view);
-    QObject::connect(animation, &QVariantAnimation::finished, slide, [slide, receiver] {
+    return runOverlay(slide, kSlideDurationMs, [receiver] {
         if (receiver)
             receiver->show();
-        slide->hide();
-        slide->deleteLater();
     });
-    animation->start();
-    return animation;
 }
 
 // ---- Windows -------------------------------------------------------------------------------------------
