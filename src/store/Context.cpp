@@ -1218,13 +1218,16 @@ void Context::mergeChangesFromSave(const SaveNotice& n) {
     for (const SavedObject& s : n.inserted)
         if (const EntityDesc* e = entityOf(s.id))
             unloadInverse(s.touchedTargets, *e);
+    ChangeNotice changes;
     for (const SavedObject& s : n.updated) {
         const EntityDesc* e = entityOf(s.id);
         if (!e)
             continue;
         unloadInverse(s.touchedTargets, *e);
-        if (ObjectPtr o = d->lookup(s.id); o && !o->m_fault)
+        if (ObjectPtr o = d->lookup(s.id); o && !o->m_fault) {
             refreshObject(o, true);
+            changes.refreshed.push_back(s.id);
+        }
     }
     for (const SavedObject& s : n.deleted) {
         const EntityDesc* e = entityOf(s.id);
@@ -1235,9 +1238,12 @@ void Context::mergeChangesFromSave(const SaveNotice& n) {
             o->m_inserted = o->m_updated = o->m_deleted = false;
             d->unregister(o.get());
             d->detach(o.get());
+            changes.deleted.push_back(s.id);
         }
     }
     d->compactAll();
+    if (!changes.refreshed.isEmpty() || !changes.deleted.isEmpty())
+        Q_EMIT objectsDidChange(changes);
 }
 
 // ----------------------------------------------------------------- save

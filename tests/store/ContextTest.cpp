@@ -349,6 +349,8 @@ TEST_F(StoreTest, MergingAnotherContextsSaveUpdatesLoadedObjects) {
     EXPECT_TRUE(p2->toManyIds(u"children").isEmpty()); // loaded, empty
     p2->setValue(u"hidden", true);                     // a local change survives the merge
     QObject::connect(&c1, &Context::didSave, &c2, &Context::mergeChangesFromSave);
+    ChangeNotice seen;
+    QObject::connect(&c2, &Context::objectsDidChange, [&](const ChangeNotice& n) { seen = n; });
     parent->setValue(u"name", QStringLiteral("Revenue"));
     auto child = account(c1, 3, QStringLiteral("Sales"));
     child->setToOne(u"parentMO", parent);
@@ -358,6 +360,8 @@ TEST_F(StoreTest, MergingAnotherContextsSaveUpdatesLoadedObjects) {
     EXPECT_TRUE(p2->value(u"hidden").toBool());
     EXPECT_EQ(p2->toManyIds(u"children"), QList<ObjectId>{child->objectId()});
     EXPECT_FALSE(g2->isValid());
+    EXPECT_EQ(seen.refreshed, QList<ObjectId>{p2->objectId()});
+    EXPECT_EQ(seen.deleted, QList<ObjectId>{gone->objectId()});
     Error e;
     EXPECT_TRUE(c2.save(&e)) << e.description().toStdString(); // snapshots follow the merge: no conflict
 }
