@@ -1585,7 +1585,10 @@ bool Context::save(Error* error) {
             for (int pi : e.storedProps) {
                 const PropertyDesc& p = e.properties[size_t(pi)];
                 const QVariant& v = o->m_values[size_t(pi)];
-                sql::bind(s.get(), i++, p.isToOne() ? refValue(v) : sql::toStorage(p.type, v));
+                if (p.isToOne())
+                    sql::bind(s.get(), i++, refValue(v));
+                else
+                    sql::bindAttribute(s.get(), i++, p.type, v);
             }
             if (!step(s.get(), st, error, "Inserting"))
                 return false;
@@ -1609,7 +1612,10 @@ bool Context::save(Error* error) {
         for (int pi : w.props) {
             const PropertyDesc& p = e.properties[size_t(pi)];
             const QVariant& v = w.o->m_values[size_t(pi)];
-            sql::bind(s.get(), i++, p.isToOne() ? refValue(v) : sql::toStorage(p.type, v));
+            if (p.isToOne())
+                sql::bind(s.get(), i++, refValue(v));
+            else
+                sql::bindAttribute(s.get(), i++, p.type, v);
         }
         sqlite3_bind_int64(s.get(), i, w.pk);
         if (!step(s.get(), st, error, "Updating"))
