@@ -89,8 +89,6 @@ std::vector<int16_t> sortedTreeOrder(EdListConnection* connection, EdListType* l
         return r > 0 && size_t(r) < isLive.size() && isLive[size_t(r)];
     };
 
-    std::unordered_map<int16_t, std::vector<int16_t>> children;
-    std::vector<int16_t> roots;
     const auto repair = [&](int16_t r) {
         list->proc(0, kEdProcSetParent, r, 0, reinterpret_cast<intptr_t>(connection));
         list->GetElement(r)->SetSublevel(0);
@@ -98,51 +96,51 @@ std::vector<int16_t> sortedTreeOrder(EdListConnection* connection, EdListType* l
             list->SetDirtyBit(connection, r);
         }
     };
-    for (int16_t r : sorted) {
-        const int16_t parent = EdListGetParent(connection, list, r);
-        if (parent == 0 || parent == kEdListRootRecNum) {
-            roots.push_back(r);
-        } else if (liveRec(parent) && parent != r) {
-            children[parent].push_back(r);
-        } else {
-            repair(r);
-            roots.push_back(r);
-        }
-    }
-
-    std::vector<int16_t> order;
-    order.reserve(sorted.size());
-    std::vector<char> visited(isLive.size(), 0);
-    const auto walk = [&](int16_t root) {
-        std::vector<std::pair<int16_t, size_t>> stack{{root, 0}};
-        visited[size_t(root)] = 1;
-        order.push_back(root);
-        while (!stack.empty()) {
-            auto& [node, next] = stack.back();
-            const auto it = children.find(node);
-            if (it == children.end() || next >= it->second.size()) {
-                stack.pop_back();
-                continue;
-            }
-            const int16_t child = it->second[next++];
-            if (!visited[size_t(child)]) {
-                visited[size_t(child)] = 1;
-                order.push_back(child);
-                stack.push_back({child, 0});
+    // Each round that finds entries only reachable through a parent loop puts the first of them at the
+    // top level and starts again, so that it takes its sorted place among the top-level entries.
+    for (;;) {
+        std::unordered_map<int16_t, std::vector<int16_t>> children;
+        std::vector<int16_t> roots;
+        for (int16_t r : sorted) {
+            const int16_t parent = EdListGetParent(connection, list, r);
+            if (parent == 0 || parent == kEdListRootRecNum) {
+                roots.push_back(r);
+            } else if (liveRec(parent) && parent != r) {
+                children[parent].push_back(r);
+            } else {
+                repair(r);
+                roots.push_back(r);
             }
         }
-    };
-    for (int16_t r : roots) {
-        walk(r);
-    }
-    // Entries that only reach each other through their parents: the first of each loop goes to the top.
-    for (int16_t r : sorted) {
-        if (!visited[size_t(r)]) {
-            repair(r);
-            walk(r);
+        std::vector<int16_t> order;
+        order.reserve(sorted.size());
+        std::vector<char> visited(isLive.size(), 0);
+        for (int16_t root : roots) {
+            std::vector<std::pair<int16_t, size_t>> stack{{root, 0}};
+            visited[size_t(root)] = 1;
+            order.push_back(root);
+            while (!stack.empty()) {
+                auto& [node, next] = stack.back();
+                const auto it = children.find(node);
+                if (it == children.end() || next >= it->second.size()) {
+                    stack.pop_back();
+                    continue;
+                }
+                const int16_t child = it->second[next++];
+                if (!visited[size_t(child)]) {
+                    visited[size_t(child)] = 1;
+                    order.push_back(child);
+                    stack.push_back({child, 0});
+                }
+            }
         }
+        const auto unvisited =
+            std::find_if(sorted.begin(), sorted.end(), [&visited](int16_t r) { return !visited[size_t(r)]; });
+        if (unvisited == sorted.end()) {
+            return order;
+        }
+        repair(*unvisited);
     }
-    return order;
 }
 
 } // namespace
