@@ -188,7 +188,37 @@ const std::shared_ptr<EdListItem>& EdListType::GetSelf(int16_t recNum) const {
     return e ? e->GetSelf() : none;
 }
 
+int16_t EdListType::MainIndexPosition(int16_t recNum) const {
+    const auto& idx = indexes[size_t(kEdListMainIndex)];
+    if (recNum < 0) {
+        return 0;
+    }
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!mainPositionsValid_) {
+            mainPositions_.assign(idx.size() + 1, 0);
+            for (size_t p = idx.size(); p-- > 1;) {
+                const int16_t r = idx[p];
+                if (r > 0) {
+                    if (size_t(r) >= mainPositions_.size()) {
+                        mainPositions_.resize(size_t(r) + 1, 0);
+                    }
+                    mainPositions_[size_t(r)] = int16_t(p);
+                }
+            }
+            mainPositionsValid_ = true;
+        }
+        const int16_t p =
+            size_t(recNum) < mainPositions_.size() ? mainPositions_[size_t(recNum)] : int16_t(0);
+        if (p == 0 || (size_t(p) < idx.size() && idx[size_t(p)] == recNum)) {
+            return p;
+        }
+        mainPositionsValid_ = false; // the index changed behind the map
+    }
+    return 0;
+}
+
 void EdListType::InvalidateTotCache() {
+    mainPositionsValid_ = false;
     std::fill(firstInViewCache.begin(), firstInViewCache.end(), 0);
     std::fill(lastInViewCache.begin(), lastInViewCache.end(), 0);
 }
@@ -252,6 +282,10 @@ QString EdListGetNSString(EdListType* list, int16_t recNum) {
 int16_t EdListItemToIndex(const EdListType* list, int16_t recNum, int index) {
     if (!list || index < 0 || index >= kEdListIndexCount) {
         return 0;
+    }
+    if (index == kEdListMainIndex) {
+        const int16_t p = list->MainIndexPosition(recNum);
+        return p <= list->count ? p : int16_t(0);
     }
     const auto& idx = list->Index(index);
     const size_t last = std::min(size_t(std::max<int16_t>(list->count, 0)) + 1, idx.size());

@@ -124,8 +124,10 @@ public:
     // Writes the element again as the connection sees it (the lists written without the store: at once).
     void SetDirtyBit(EdListConnection* connection, int16_t recNum);
 
-    // Clears the counts cache and the view-boundary caches.
+    // Clears the counts cache, the view-boundary caches and the positions of index 1.
     void InvalidateTotCache();
+    // Position of the record number in index 1 (free and deleted positions included); 0 when absent.
+    int16_t MainIndexPosition(int16_t recNum) const;
 
     std::vector<int16_t>& Index(int i) { return indexes[size_t(i)]; }
     const std::vector<int16_t>& Index(int i) const { return indexes[size_t(i)]; }
@@ -167,6 +169,9 @@ public:
     QHash<QString, int16_t> fullPathCache;
 
 protected:
+    // Record number -> position in index 1, rebuilt after any change of the indexes.
+    mutable std::vector<int16_t> mainPositions_;
+    mutable bool mainPositionsValid_ = false;
     // Elements by record number; element 0 is the scratch element of searches and sorts.
     std::vector<std::unique_ptr<EdListItemHdrType>> elements_;
 };

@@ -156,6 +156,9 @@ int16_t EdListFindItemInIndex(const EdListType* list, int16_t recNum, int index)
     if (!list || index < 0 || index >= kEdListIndexCount) {
         return 0;
     }
+    if (index == kEdListMainIndex) {
+        return list->MainIndexPosition(recNum);
+    }
     const auto& idx = list->Index(index);
     for (size_t p = 1; p < idx.size(); ++p) {
         if (idx[p] == recNum) {

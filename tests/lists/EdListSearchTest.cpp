@@ -26,6 +26,11 @@ private:
     QLocale saved_;
 };
 
+void PrintTo(const SearchCase& c, std::ostream* os) {
+    static const char* modes[] = {"exact", "prefix", "nearest"};
+    *os << c.locale << " " << modes[c.mode] << " '" << c.text << "'";
+}
+
 class ShipSearch : public ListCompany, public ::testing::WithParamInterface<SearchCase> {};
 
 } // namespace
@@ -72,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Nearest: the equal entry, else the next one after where the text would stand.
         SearchCase{"C", kSearchNearest, "acorn", "acorn"}, SearchCase{"C", kSearchNearest, "b", "Eagle"},
         SearchCase{"en_US", kSearchNearest, "e", "Eagle"}, SearchCase{"en_US", kSearchNearest, "F", "Ground"},
-        SearchCase{"en_US", kSearchNearest, "Zz", nullptr}));
+        SearchCase{"en_US", kSearchNearest, "Zz", nullptr}),
+    [](const ::testing::TestParamInfo<SearchCase>& info) { return std::to_string(info.index); });
 
 TEST_F(ListCompany, AccentedNamesSortWithTheirBaseLettersInALanguage) {
     LocaleScope locale("en_US");
