@@ -75,9 +75,9 @@ void BM_Load(benchmark::State& state) {
         benchmark::DoNotOptimize(list.count);
     }
     state.SetComplexityN(state.range(0));
-    state.counters["per_entry_us"] =
-        benchmark::Counter(double(state.range(0)) * 1e-6,
-                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    // Seconds per entry loaded.
+    state.counters["per_entry"] = benchmark::Counter(
+        double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_PrefixSearch(benchmark::State& state) {
@@ -124,8 +124,9 @@ void BM_InsertSorted(benchmark::State& state) {
         benchmark::DoNotOptimize(list.count);
     }
     state.SetComplexityN(state.range(0));
-    state.counters["per_insert_us"] = benchmark::Counter(
-        1000e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    // Seconds per insert.
+    state.counters["per_insert"] =
+        benchmark::Counter(1000, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 } // namespace
