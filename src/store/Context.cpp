@@ -15,7 +15,7 @@ struct ContextPrivate {
     QHash<ObjectId, std::weak_ptr<Object>> registry;
     QHash<ObjectId, ObjectPtr> retained;
     std::vector<ObjectPtr> inserted, updated, deleted; // may hold entries whose flag was cleared
-    QHash<ObjectId, ObjectId> tempToPerm;
+    QHash<ObjectId, ObjectId> tempToPerm, permToTemp;
     qsizetype sweepAt = 4096;
     QHash<int, QByteArray> selectLists;
     bool saving = false;
@@ -210,7 +210,7 @@ struct ContextPrivate {
             if (s) {
                 sqlite3_bind_int64(s.get(), 1, o->m_id.pk);
                 while (sqlite3_step(s.get()) == SQLITE_ROW)
-                    st->ids.push_back(ObjectId{dest.number, sqlite3_column_int64(s.get(), 0)});
+                    st->ids.insert(ObjectId{dest.number, sqlite3_column_int64(s.get(), 0)});
             } else {
                 qWarning() << "store: loading" << p.name << "failed:" << err.description();
             }
@@ -232,19 +232,12 @@ struct ContextPrivate {
                     Object::ToManyState* cs = c->toManyState(inv->index, false);
                     if (!cs || !cs->loaded)
                         return;
-                    member = false;
-                    for (const ObjectId& x : cs->ids)
-                        if (resolve(x) == self)
-                            member = true;
+                    member = setHas(cs->ids, self);
                 }
-                qsizetype at = -1;
-                for (qsizetype i = 0; i < st->ids.size(); ++i)
-                    if (resolve(st->ids[i]) == cid)
-                        at = i;
-                if (member && at < 0)
-                    st->ids.push_back(cid);
-                else if (!member && at >= 0)
-                    st->ids.removeAt(at);
+                if (member)
+                    setAdd(st->ids, cid);
+                else
+                    setRemove(st->ids, cid);
             };
             for (const auto& c : inserted)
                 if (c->m_inserted)
@@ -260,18 +253,24 @@ struct ContextPrivate {
         return *st;
     }
 
-    static void listRemove(QList<ObjectId>& ids, const ObjectId& id, const ContextPrivate& d) {
-        for (qsizetype i = 0; i < ids.size(); ++i)
-            if (d.resolve(ids[i]) == id) {
-                ids.removeAt(i);
-                return;
-            }
+    // Relationship sets hold ids as they were added; a saved object may be in one by its old
+    // temporary id.
+    bool setHas(const QSet<ObjectId>& ids, const ObjectId& id) const {
+        if (ids.contains(id))
+            return true;
+        auto t = permToTemp.find(id);
+        return t != permToTemp.end() && ids.contains(t.value());
     }
-    static void listAdd(QList<ObjectId>& ids, const ObjectId& id, const ContextPrivate& d) {
-        for (const ObjectId& x : ids)
-            if (d.resolve(x) == id)
-                return;
-        ids.push_back(id);
+    void setAdd(QSet<ObjectId>& ids, const ObjectId& id) const {
+        if (!setHas(ids, id))
+            ids.insert(id);
+    }
+    void setRemove(QSet<ObjectId>& ids, const ObjectId& id) const {
+        if (ids.remove(id))
+            return;
+        auto t = permToTemp.find(id);
+        if (t != permToTemp.end())
+            ids.remove(t.value());
     }
 
     // The to-one of 'o' now points at newId (none allowed); keeps inverses when asked.
@@ -293,11 +292,11 @@ struct ContextPrivate {
             if (!oldId.isNull())
                 if (ObjectPtr t = lookup(oldId))
                     if (Object::ToManyState* s = t->toManyState(inv.index, false); s && s->loaded)
-                        listRemove(s->ids, self, *this);
+                        setRemove(s->ids, self);
             if (!newId.isNull())
                 if (ObjectPtr t = lookup(newId))
                     if (Object::ToManyState* s = t->toManyState(inv.index, false); s && s->loaded)
-                        listAdd(s->ids, self, *this);
+                        setAdd(s->ids, self);
             return;
         }
         // One-to-one: both sides hold the key.
@@ -342,11 +341,11 @@ struct ContextPrivate {
         Object::ToManyState& mine = loadToMany(o, p);
         Object::ToManyState& theirs = loadToMany(target, inv);
         if (add) {
-            listAdd(mine.ids, target->objectId(), *this);
-            listAdd(theirs.ids, o->objectId(), *this);
+            setAdd(mine.ids, target->objectId());
+            setAdd(theirs.ids, o->objectId());
         } else {
-            listRemove(mine.ids, target->objectId(), *this);
-            listRemove(theirs.ids, o->objectId(), *this);
+            setRemove(mine.ids, target->objectId());
+            setRemove(theirs.ids, o->objectId());
         }
         mine.changed = theirs.changed = true;
         markUpdated(o);
@@ -377,7 +376,7 @@ struct ContextPrivate {
                 if (inv && inv->isToMany()) {
                     if (ObjectPtr to = lookup(t))
                         if (Object::ToManyState* s = to->toManyState(inv->index, false); s && s->loaded)
-                            listRemove(s->ids, self, *this);
+                            setRemove(s->ids, self);
                 } else if (inv) {
                     if (ObjectPtr to = q->objectWithId(t); to && fireFault(to.get(), nullptr)) {
                         const QVariant& back = to->m_values[size_t(inv->index)];
@@ -392,7 +391,7 @@ struct ContextPrivate {
             }
             if (!inv || p.deleteRule == DeleteRule::NoAction || p.deleteRule == DeleteRule::Deny)
                 continue;
-            const QList<ObjectId> ids = loadToMany(o, p).ids;
+            const QSet<ObjectId> ids = loadToMany(o, p).ids;
             for (const ObjectId& cid : ids) {
                 ObjectPtr c = q->objectWithId(resolve(cid));
                 if (!c || !fireFault(c.get(), nullptr))
@@ -403,7 +402,7 @@ struct ContextPrivate {
                     if (!c->m_deleted)
                         setToOne(c.get(), *inv, ObjectId(), false, true);
                 } else if (Object::ToManyState* s = c->toManyState(inv->index, false); s && s->loaded) {
-                    listRemove(s->ids, self, *this);
+                    setRemove(s->ids, self);
                     s->changed = true;
                 }
             }
@@ -736,6 +735,7 @@ QList<ObjectId> Object::toManyIds(QStringView key) const {
     out.reserve(st.ids.size());
     for (const ObjectId& id : st.ids)
         out.push_back(m_ctx->d->resolve(id));
+    std::sort(out.begin(), out.end());
     return out;
 }
 
@@ -1153,6 +1153,7 @@ void Context::reset() {
     d->updated.clear();
     d->deleted.clear();
     d->tempToPerm.clear();
+    d->permToTemp.clear();
 }
 
 void Context::refreshObject(const ObjectPtr& o, bool mergeChanges) {
@@ -1217,13 +1218,16 @@ void Context::mergeChangesFromSave(const SaveNotice& n) {
     for (const SavedObject& s : n.inserted)
         if (const EntityDesc* e = entityOf(s.id))
             unloadInverse(s.touchedTargets, *e);
+    ChangeNotice changes;
     for (const SavedObject& s : n.updated) {
         const EntityDesc* e = entityOf(s.id);
         if (!e)
             continue;
         unloadInverse(s.touchedTargets, *e);
-        if (ObjectPtr o = d->lookup(s.id); o && !o->m_fault)
+        if (ObjectPtr o = d->lookup(s.id); o && !o->m_fault) {
             refreshObject(o, true);
+            changes.refreshed.push_back(s.id);
+        }
     }
     for (const SavedObject& s : n.deleted) {
         const EntityDesc* e = entityOf(s.id);
@@ -1234,9 +1238,12 @@ void Context::mergeChangesFromSave(const SaveNotice& n) {
             o->m_inserted = o->m_updated = o->m_deleted = false;
             d->unregister(o.get());
             d->detach(o.get());
+            changes.deleted.push_back(s.id);
         }
     }
     d->compactAll();
+    if (!changes.refreshed.isEmpty() || !changes.deleted.isEmpty())
+        Q_EMIT objectsDidChange(changes);
 }
 
 // ----------------------------------------------------------------- save
@@ -1578,7 +1585,10 @@ bool Context::save(Error* error) {
             for (int pi : e.storedProps) {
                 const PropertyDesc& p = e.properties[size_t(pi)];
                 const QVariant& v = o->m_values[size_t(pi)];
-                sql::bind(s.get(), i++, p.isToOne() ? refValue(v) : sql::toStorage(p.type, v));
+                if (p.isToOne())
+                    sql::bind(s.get(), i++, refValue(v));
+                else
+                    sql::bindAttribute(s.get(), i++, p.type, v);
             }
             if (!step(s.get(), st, error, "Inserting"))
                 return false;
@@ -1602,7 +1612,10 @@ bool Context::save(Error* error) {
         for (int pi : w.props) {
             const PropertyDesc& p = e.properties[size_t(pi)];
             const QVariant& v = w.o->m_values[size_t(pi)];
-            sql::bind(s.get(), i++, p.isToOne() ? refValue(v) : sql::toStorage(p.type, v));
+            if (p.isToOne())
+                sql::bind(s.get(), i++, refValue(v));
+            else
+                sql::bindAttribute(s.get(), i++, p.type, v);
         }
         sqlite3_bind_int64(s.get(), i, w.pk);
         if (!step(s.get(), st, error, "Updating"))
@@ -1734,6 +1747,7 @@ bool Context::save(Error* error) {
         d->registry.remove(temp);
         d->retained.remove(temp);
         d->tempToPerm.insert(temp, perm);
+        d->permToTemp.insert(perm, temp);
         o->m_id = perm;
         d->registerObject(o);
         o->m_inserted = false;
