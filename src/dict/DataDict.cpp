@@ -794,8 +794,9 @@ private:
             std::memcpy(d, place, size);
             return;
         case kDDRecNum32To16: {
-            uint32_t raw = load<uint32_t>(place);
-            int32_t v = raw == 0xCDCDCDCDu ? 0 : int32_t(load<int16_t>(place));
+            // Only the 16 bits the member holds are looked at for the never-written pattern.
+            const uint16_t raw = load<uint16_t>(place);
+            const int32_t v = raw == 0xCDCD ? 0 : int32_t(load<int16_t>(place));
             store(d, maybeSwap(static_cast<uint32_t>(v), swap_));
             return;
         }
@@ -1121,17 +1122,18 @@ int32_t DataDictInfo::MoveEnum(int32_t srcOrder, int32_t dstOrder, int16_t sizeC
     const bool swap = srcOrder != dstOrder;
     const int16_t srcSize = direction == kEnumDiskToMem ? disk : mem;
     const int16_t dstSize = direction == kEnumDiskToMem ? mem : disk;
+    // A 16-bit value is swapped once when the orders differ; one-byte values are never swapped.
     int32_t v = 0;
     if (srcSize == 2) {
         v = maybeSwap(load<int16_t>(from), swap);
     } else if (srcSize == 1) {
         v = load<int8_t>(from);
     } else {
-        v = load<int32_t>(from); // the 32-bit memory value, already in memory order
+        v = load<int32_t>(from);
     }
     if (to != nullptr) {
         if (dstSize == 2) {
-            store(to, maybeSwap(static_cast<int16_t>(v), swap));
+            store(to, static_cast<int16_t>(v));
         } else if (dstSize == 1) {
             store(to, static_cast<int8_t>(v & 0xFF));
         } else {
