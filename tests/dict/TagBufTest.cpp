@@ -39,7 +39,8 @@ TEST_F(DictTest, WrittenBufferHasTheStatedHeaderAndRecords) {
     const auto out = written(w);
     ASSERT_EQ(out.size(), 30u);
     EXPECT_EQ(out[6], 30); // newBufSize after the second record
-    EXPECT_EQ(std::vector<uint8_t>(out.begin() + 10, out.begin() + 18), bytes({0x05, 0x07, 0x03, 0x00, 0x04, 0x00, 0x02, 0x00}));
+    EXPECT_EQ(std::vector<uint8_t>(out.begin() + 10, out.begin() + 18),
+              bytes({0x05, 0x07, 0x03, 0x00, 0x04, 0x00, 0x02, 0x00}));
     EXPECT_EQ(std::vector<uint8_t>(out.begin() + 18, out.begin() + 22), bytes({1, 2, 3, 4}));
 
     // Read back: the first record's data, then a record without data that leaves the reader at a header.
@@ -63,8 +64,8 @@ TEST_F(DictTest, WrittenBufferHasTheStatedHeaderAndRecords) {
 }
 
 TEST_F(DictTest, ABufferOfTheOtherByteOrderIsRecognisedAndSwapped) {
-    auto buf = bytes({0x01, 0x05, 0x00, 0x0A, 0x00, 0x01, 0x00, 0x12, 0x00, 0x00,  // header, big-endian
-                      0x07, 0x05, 0x00, 0x03, 0x00, 0x00, 0x00, 0x02});            // a record header, no data
+    auto buf = bytes({0x01, 0x05, 0x00, 0x0A, 0x00, 0x01, 0x00, 0x12, 0x00, 0x00, // header, big-endian
+                      0x07, 0x05, 0x00, 0x03, 0x00, 0x00, 0x00, 0x02});           // a record header, no data
     UTagBufReader r(buf.data(), buf.size());
     ASSERT_TRUE(r.valid());
     EXPECT_EQ(r.byteOrder(), kByteOrderBig);
@@ -124,7 +125,8 @@ TEST_F(DictTest, RecordsThatReachPastTheBufferEndTheWalk) {
         {"data size past the end", bytes({0x05, 0x07, 1, 0, 0xFF, 0x7F, 1, 0, 9, 9}), 0},
         {"half a record header", bytes({0x05, 0x07, 1, 0}), 0},
         {"unknown record id", bytes({0x06, 0x07, 1, 0, 0, 0, 1, 0}), 0},
-        {"one good record, then garbage", bytes({0x05, 0x07, 1, 0, 2, 0, 1, 0, 7, 7, 0x05, 0x07, 2, 0, 9, 0}), 1},
+        {"one good record, then garbage", bytes({0x05, 0x07, 1, 0, 2, 0, 1, 0, 7, 7, 0x05, 0x07, 2, 0, 9, 0}),
+         1},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> buf = bytes({0x05, 0x01, 0x0A, 0x00, 0x01, 0x00, 0, 0, 0, 0});
