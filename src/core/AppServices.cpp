@@ -1,7 +1,8 @@
 #include "core/AppServices.h"
 
+#include "core/RunLoop.h"
+
 #include <QCoreApplication>
-#include <QTimer>
 
 #ifndef TF_PRODUCT_VERSION
 #define TF_PRODUCT_VERSION "0.0.0"
@@ -84,9 +85,10 @@ void TFAction::post(std::unique_ptr<TFAction> action) {
     if (gQueueScheduled)
         return;
     gQueueScheduled = true;
-    // Without an event loop the queue waits for an explicit processQueue().
+    // Without an event loop the queue waits for an explicit processQueue(). The queue runs on the next turn
+    // of the default run loop, never inside a nested modal run.
     if (QCoreApplication::instance())
-        QTimer::singleShot(0, QCoreApplication::instance(), [] { TFAction::processQueue(); });
+        RunLoop::performInDefaultMode([] { TFAction::processQueue(); });
 }
 
 void TFAction::processQueue() {

@@ -1,5 +1,8 @@
 #include "core/BalType.h"
 
+#include "core/ErrorHandler.h"
+#include "prefs/Prefs.h"
+
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -11,7 +14,6 @@ constexpr uint16_t kErrorMoneyFlags = kBalErrorBit;
 constexpr uint16_t kErrorQtyFlags = kBalErrorBit | kBalKindBit;
 
 BalTimePrefsSource gTimePrefs;
-BalErrorReporter gErrorReporter;
 
 constexpr uint32_t kPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
 
@@ -130,9 +132,11 @@ int CompareMagnitudes(const BalType& a, const BalType& b) {
     return CompareParts(oa.whole, oa.fraction, ob.whole, ob.fraction);
 }
 
-void ReportError(int16_t code, int32_t value) {
-    if (gErrorReporter)
-        gErrorReporter(__FILE__, __LINE__, code, value);
+BalTimePrefs TimePrefs() {
+    if (gTimePrefs)
+        return gTimePrefs();
+    const Prefs* prefs = PrefGetPref();
+    return BalTimePrefs{prefs->timeFormat(), prefs->timeUnit()};
 }
 
 } // namespace
@@ -288,7 +292,7 @@ BalType Double2Bal(double x, BalKind kind, bool time) {
     // Raised by 0.505 of the last unit and truncated: 0.495 of a unit or more rounds up.
     auto f = static_cast<uint32_t>((ax - w + 505.0 / (1000.0 * scale)) * scale);
     if (time) {
-        BalTimePrefs prefs = gTimePrefs ? gTimePrefs() : BalTimePrefs{};
+        BalTimePrefs prefs = TimePrefs();
         if (prefs.timeFormat == 0) {
             // Hours and minutes: the fraction holds whole minutes.
             uint32_t minutes = (f + 833) / 1667;
@@ -393,7 +397,8 @@ BalType Qnty2Bal(BalType b) {
     RoundFractionToCents(o.whole, o.fraction);
     BalType r = ZeroOf(kBalDollar);
     r.SetDollarsAndCents(static_cast<uint32_t>(o.whole), static_cast<uint8_t>(o.fraction));
-    r.SetSign(b.GetSign());
+    // Rounded to no cents it is a plain zero, like any zero.
+    r.SetSign(b.IsNegative() && !IsZero(r));
     return r;
 }
 
@@ -470,7 +475,8 @@ BalType BalSubtract(BalType a, BalType b) {
             static_cast<uint16_t>((a.IsEmpty() && b.IsEmpty() ? kBalEmptyBit : 0) | (qty ? kBalKindBit : 0)),
             0);
     if (aNone)
-        return Flipped(b.IsQty() && !qty ? Qnty2Bal(b) : b);
+        return BalNegate(b.IsQty() && !qty ? Qnty2Bal(b)
+                                           : b); // a quantity that rounds to $0.00 stays unsigned
     if (bNone)
         return a.IsQty() && b.IsDollar() ? Qnty2Bal(a) : a;
     if (a.IsNegative() != b.IsNegative())
@@ -531,7 +537,7 @@ BalType BalDivide(BalType a, BalType b) {
     if (a.IsError() || b.IsError())
         return ErrorQty();
     if (ZeroOrEmpty(b)) {
-        ReportError(239, 0);
+        TF_ERROR(239, 0, 1);
         return ErrorQty();
     }
     if (ZeroOrEmpty(a))
@@ -706,16 +712,15 @@ bool ValidateAmount(BalType* b) {
 void SetBalTimePrefsSource(BalTimePrefsSource source) {
     gTimePrefs = std::move(source);
 }
-void SetBalErrorReporter(BalErrorReporter reporter) {
-    gErrorReporter = std::move(reporter);
-}
 
 // ---- Decimal numbers ----
 
 double DecimalNumber::ToDouble() const {
     if (notANumber)
         return std::numeric_limits<double>::quiet_NaN();
-    double v = static_cast<double>(mantissa) * std::pow(10.0, exponent);
+    // Dividing by an exact power of ten rounds once, so 150000e-5 is exactly 1.5.
+    double v = exponent >= 0 ? static_cast<double>(mantissa) * std::pow(10.0, exponent)
+                             : static_cast<double>(mantissa) / std::pow(10.0, -exponent);
     return negative ? -v : v;
 }
 

@@ -255,8 +255,8 @@ BalType BalMultiplyQnty(BalType a, BalType b);
 // x * y / z as money or quantity; a zero z gives the error value.
 BalType BalScale(BalType x, BalType y, BalType z);
 BalType QtyScale(BalType x, BalType y, BalType z);
-// The quotient as a quantity with five decimals; dividing by zero is reported and gives the error
-// quantity.
+// The quotient as a quantity with five decimals; dividing by zero is reported as an internal error
+// (continuable) and gives the error quantity.
 BalType BalDivide(BalType a, BalType b);
 BalType operator+(const BalType& a, const BalType& b);
 BalType operator-(const BalType& a, const BalType& b);
@@ -284,21 +284,17 @@ struct BalSortLess {
 // amount was already normal, false when anything changed or it is in error.
 bool ValidateAmount(BalType* b);
 
-// ---- Preferences and reports used here ----
+// ---- Time preferences ----
 
 // Time format (0 hours and minutes, else decimal hours) and rounding unit of entered hours.
 struct BalTimePrefs {
-    uint8_t timeFormat = 1;
+    uint8_t timeFormat = 0;
     uint8_t timeUnit = 0;
 };
 using BalTimePrefsSource = std::function<BalTimePrefs()>;
-// Where Double2Bal reads the time preferences; null gives decimal hours without rounding.
+// Where Double2Bal reads the time preferences; null (the normal case) reads the open company's
+// preferences.
 void SetBalTimePrefsSource(BalTimePrefsSource source);
-
-// Reporter of an internal error (source file, line, location code, value); division by zero is
-// reported through it.
-using BalErrorReporter = std::function<void(const char* file, int line, int16_t code, int32_t value)>;
-void SetBalErrorReporter(BalErrorReporter reporter);
 
 // Containers of amounts order with the strict weak ordering, never with operator<.
 namespace std {

@@ -465,6 +465,24 @@ int16_t CarbonResourceMgr::FSOpenResFile(const QString& path, int8_t) {
     return OpenResFileFromBytes(std::vector<uint8_t>(bare.begin(), bare.end()), info.absoluteFilePath());
 }
 
+int16_t CarbonResourceMgr::FSOpenResourceFile(const QString& path, const QString& forkName, int8_t permission,
+                                              int16_t* refNum) {
+    int16_t ref = -1;
+    if (forkName == QLatin1String("data")) {
+        const QByteArray bytes = readFile(path);
+        if (bytes.isNull() && !QFileInfo::exists(path))
+            chain().lastError = resFNotFound;
+        else
+            ref = OpenResFileFromBytes(std::vector<uint8_t>(bytes.begin(), bytes.end()),
+                                       QFileInfo(path).absoluteFilePath());
+    } else {
+        ref = FSOpenResFile(path, permission);
+    }
+    if (refNum)
+        *refNum = ref;
+    return ref > 0 ? noErr : ResError();
+}
+
 bool CarbonResourceMgr::FSResourceFileAlreadyOpen(const QString& path, bool* inChain, int16_t* refNum) {
     const QString abs = QFileInfo(path).absoluteFilePath();
     for (const auto& m : chain().maps)

@@ -138,6 +138,9 @@ int16_t CountResources(ResType type);
 // when it is a bare resource file) and makes it current.
 // Answers its reference number, or -1 with ResError set.
 int16_t FSOpenResFile(const QString& path, int8_t permission = 1);
+// Opens the named fork of a file as a resource map: "data" reads the file itself, any other name (the
+// resource fork) as FSOpenResFile. Answers noErr with the reference number, or the error.
+int16_t FSOpenResourceFile(const QString& path, const QString& forkName, int8_t permission, int16_t* refNum);
 // Opens a map from the bytes of a resource fork and makes it current; -1 when the bytes are not one.
 int16_t OpenResFileFromBytes(std::vector<uint8_t> forkBytes, const QString& path = QString());
 // Whether the file's resource fork is open already; its reference number when it is.

@@ -1,5 +1,8 @@
 #include "core/DateType.h"
 
+#include "core/AppServices.h"
+#include "prefs/Prefs.h"
+
 #include <QLocale>
 #include <QTimeZone>
 
@@ -21,11 +24,18 @@ constexpr int kLowYear = 28;              // 1928
 constexpr int kHighYear = 127;            // 2027
 
 std::optional<DateType> gTodayOverride;
-std::function<QDateTime()> gClock;
-DateSettingReader gSettingReader;
 
 QDateTime Now() {
-    return gClock ? gClock() : QDateTime::currentDateTimeUtc();
+    return AppServices::now();
+}
+
+// The fixed today: the override, else the sample company's day.
+std::optional<DateType> FixedToday() {
+    if (gTodayOverride)
+        return gTodayOverride;
+    if (std::optional<QDate> sample = TFCompanyFileDoc::sampleCompanyToday())
+        return DateFromQDate(*sample);
+    return std::nullopt;
 }
 
 bool IsLastDayOfMonth(DateType d) {
@@ -323,13 +333,14 @@ DateType GetRealSystemDate() {
 }
 
 DateType GetSystemDate() {
-    return gTodayOverride ? *gTodayOverride : GetRealSystemDate();
+    std::optional<DateType> fixed = FixedToday();
+    return fixed ? *fixed : GetRealSystemDate();
 }
 
 int64_t GetTFSystemTime() {
     int64_t now = Now().toSecsSinceEpoch();
-    if (gTodayOverride) {
-        QDate fixed = DateToQDate(*gTodayOverride);
+    if (std::optional<DateType> today = FixedToday()) {
+        QDate fixed = DateToQDate(*today);
         if (fixed.isValid())
             now += Now().toLocalTime().date().daysTo(fixed) * int64_t{86400};
     }
@@ -341,9 +352,6 @@ void SetTodayOverride(std::optional<DateType> today) {
 }
 std::optional<DateType> TodayOverride() {
     return gTodayOverride;
-}
-void SetSystemClock(std::function<QDateTime()> clock) {
-    gClock = std::move(clock);
 }
 
 void DateTimeToHMS(int64_t secondsSince1970, int16_t* hour, int16_t* minute, int16_t* second) {
@@ -405,12 +413,9 @@ void DateInitModWith(const QString& shortDateFormat, const std::string& ytdFullM
 }
 
 void DateInitMod() {
-    std::string ytd = gSettingReader ? gSettingReader("Pelora", "YTDFullMonth", "N") : std::string("N");
+    char ytd[2];
+    ReadString("Pelora", "YTDFullMonth", "N", ytd, sizeof ytd);
     DateInitModWith(QLocale::system().dateFormat(QLocale::ShortFormat), ytd);
-}
-
-void SetDateSettingReader(DateSettingReader reader) {
-    gSettingReader = std::move(reader);
 }
 
 void SetFiscArray(int16_t firstMonth) {

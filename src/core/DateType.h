@@ -17,7 +17,6 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -37,7 +36,7 @@ public:
             return;
         }
         fWord = static_cast<uint16_t>((day & 0x1F) | ((month & 0x0F) << 5) | (year << 9));
-        if (fWord == 0x0021) // 1/1/1900 would be the first date of the word; it is the null date
+        if (fWord == 0x0021) // 1/1/1900 means "no date"
             fWord = 0;
     }
     constexpr void Set(uint16_t word) { fWord = word; }
@@ -204,18 +203,17 @@ DateType DateFromQDate(QDate date);
 // Today from the computer's clock in the user's own time zone. A date the packed form cannot hold
 // (after 12/31/2027) is refused: the null date.
 DateType GetRealSystemDate();
-// Today as the company sees it: the "today override" when one is set (the sample company fixes
-// today at 12/15/2013), else the real date.
+// Today as the company sees it: the "today override" when one is set, else 12/15/2013 while the
+// sample company is open, else the real date.
 DateType GetSystemDate();
-// The current time as seconds since 1970; with a today override, shifted by whole days so that the
+// The current time as seconds since 1970; when today is fixed, shifted by whole days so that the
 // clock keeps its time of day on the fixed date.
 int64_t GetTFSystemTime();
 
-// The today override: the company document sets it while the sample company is open; tests set it.
+// The today override, for tests and for a document that fixes its own today. The clock itself is
+// AppServices::now().
 void SetTodayOverride(std::optional<DateType> today);
 std::optional<DateType> TodayOverride();
-// The clock that "now" is read from (an instant); null restores the computer's clock. For tests.
-void SetSystemClock(std::function<QDateTime()> clock);
 
 // Time of day (UTC) of a seconds-since-1970 value.
 void DateTimeToHMS(int64_t secondsSince1970, int16_t* hour, int16_t* minute, int16_t* second);
@@ -248,13 +246,10 @@ extern int16_t fiscalToCal[13];
 extern int16_t calToFiscal[13];
 
 bool IsMonthFirstShortDate();
-// Module start: reads the system's short date order and the user setting "YTDFullMonth".
+// Module start: reads the system's short date order and the per-user setting "YTDFullMonth".
 void DateInitMod();
 // The same from the given short date format (e.g. "M/d/yy") and setting text ("Y" or "N").
 void DateInitModWith(const QString& shortDateFormat, const std::string& ytdFullMonthSetting);
-// Reader of a per-user setting text (section, key, default), used by DateInitMod.
-using DateSettingReader = std::function<std::string(const char* section, const char* key, const char* def)>;
-void SetDateSettingReader(DateSettingReader reader);
 // Fills the fiscal month tables for a fiscal year starting in firstMonth; a month outside 1-12
 // (from a damaged file) counts as January.
 void SetFiscArray(int16_t firstMonth);

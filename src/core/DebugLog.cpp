@@ -2,9 +2,9 @@
 
 #include "core/AppServices.h"
 #include "core/CarbonResourceMgr.h"
+#include "core/DateType.h"
 
 #include <QDir>
-#include <QLocale>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -24,18 +24,15 @@ char _SZTime[40] = "";
 QString gLogsFolder;
 ConsoleSink gConsole;
 
-// Today as the short date text: two digits each for month, day and year, in the system's order.
+// Today as the short date text. A day the packed date cannot hold (after 2027) is still written, in the
+// same order, so that the log keeps its dates.
 void shortDateText(const QDate& date, char* out, std::size_t size) {
-    const QString format = QLocale::system().dateFormat(QLocale::ShortFormat);
-    const qsizetype d = format.indexOf(QLatin1Char('d')), m = format.indexOf(QLatin1Char('M'));
-    const qsizetype y = format.indexOf(QLatin1Char('y'));
-    const int year = date.year() % 100;
-    if (y >= 0 && y < d && y < m)
-        std::snprintf(out, size, "%02d/%02d/%02d", year, date.month(), date.day());
-    else if (d >= 0 && m >= 0 && d < m)
-        std::snprintf(out, size, "%02d/%02d/%02d", date.day(), date.month(), year);
-    else
-        std::snprintf(out, size, "%02d/%02d/%02d", date.month(), date.day(), year);
+    DateToString(out, size, DateFromQDate(date));
+    if (out[0] || !date.isValid())
+        return;
+    const bool monthFirst = IsMonthFirstShortDate();
+    std::snprintf(out, size, "%02d/%02d/%02d", monthFirst ? date.month() : date.day(),
+                  monthFirst ? date.day() : date.month(), date.year() % 100);
 }
 
 // Makes every missing folder of the path, private to the user.
@@ -171,7 +168,8 @@ void DebugNSPrint(const QString& text) {
     writeText(text.toUtf8());
 }
 
-void DebugRPrint(int16_t group, uint16_t index, ...) {
+void DebugRPrint(int16_t group, int32_t wideIndex, ...) {
+    const uint16_t index = uint16_t(wideIndex);
     const char* format = GetIndStringPtr(group, index);
     if (!format) {
         DebugPrintf("Unknown error resID (%d, %d)", group, index);
@@ -181,7 +179,7 @@ void DebugRPrint(int16_t group, uint16_t index, ...) {
         return;
     const QByteArray fixed = withoutLongModifier(format);
     va_list args;
-    va_start(args, index);
+    va_start(args, wideIndex);
     std::vfprintf(debugFile, fixed.constData(), args);
     va_end(args);
     DebugClose();

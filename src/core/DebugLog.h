@@ -27,7 +27,8 @@ void DebugNSPrint(const QString& text);
 // Writes the printf-style format of string group/index filled with the arguments; when that string does not
 // exist, writes "Unknown error resID (<group>, <index>)". The formats of the string lists are written as
 // 32-bit programs wrote them: an "l" length modifier reads a 32-bit int.
-void DebugRPrint(int16_t group, uint16_t index, ...);
+// The index is taken as an unsigned 16-bit number (declared wider, as a variadic function needs).
+void DebugRPrint(int16_t group, int32_t index, ...);
 
 // Where the log lives: <application local data>/Logs/Tallyfold.log.
 QString DebugLogPath();

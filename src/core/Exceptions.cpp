@@ -2,6 +2,7 @@
 
 #include "core/AppServices.h"
 #include "core/DebugLog.h"
+#include "users/MultiUser.h"
 
 #include <cxxabi.h>
 #include <execinfo.h>
@@ -53,7 +54,7 @@ QString orNull(const QString& s) {
 }
 
 bool isMergeConflict(const TFError& e) {
-    return e.domain == NSCocoaErrorDomain() && e.code == kMergeConflictErrorCode;
+    return e.domain == ErrorDomains::cocoa() && e.code == kMergeConflictErrorCode;
 }
 
 } // namespace
@@ -122,31 +123,31 @@ void ThrowRuntimeError(const QString& reason) {
     raise(QStringLiteral("%1.\n").arg(reason.isEmpty() ? QStringLiteral("reason not supplied") : reason));
 }
 
-const ErrorDomain& TFAppErrorDomain() {
+const ErrorDomain& ErrorDomains::app() {
     static const ErrorDomain domain(QStringLiteral("com.norvane.Tallyfold2012.ErrorDomain"));
     return domain;
 }
-const ErrorDomain& VeravorAvidaErrorDomain() {
-    static const ErrorDomain domain(QStringLiteral("com.norvane.Tallyfold.VeravorAvidaErrorDomain"));
+const ErrorDomain& ErrorDomains::veravorAvida() {
+    static const ErrorDomain domain(VeravorAvidaErrorDomain);
     return domain;
 }
-const ErrorDomain& VeravorAvidaMultiUserErrorDomain() {
-    static const ErrorDomain domain(QStringLiteral("com.norvane.Tallyfold.VeravorAvidaMultiUserErrorDomain"));
+const ErrorDomain& ErrorDomains::veravorAvidaMultiUser() {
+    static const ErrorDomain domain(VeravorAvidaMultiUserErrorDomain);
     return domain;
 }
-const ErrorDomain& NSCocoaErrorDomain() {
+const ErrorDomain& ErrorDomains::cocoa() {
     static const ErrorDomain domain(QStringLiteral("NSCocoaErrorDomain"));
     return domain;
 }
-const ErrorDomain& NSPOSIXErrorDomain() {
+const ErrorDomain& ErrorDomains::posix() {
     static const ErrorDomain domain(QStringLiteral("NSPOSIXErrorDomain"));
     return domain;
 }
-const ErrorDomain& NSOSStatusErrorDomain() {
+const ErrorDomain& ErrorDomains::osStatus() {
     static const ErrorDomain domain(QStringLiteral("NSOSStatusErrorDomain"));
     return domain;
 }
-const ErrorDomain& NSMachErrorDomain() {
+const ErrorDomain& ErrorDomains::mach() {
     static const ErrorDomain domain(QStringLiteral("NSMachErrorDomain"));
     return domain;
 }
@@ -224,13 +225,14 @@ bool TFError::hasOnlyDeleteConflicts() const {
 }
 
 bool TFError::isMultiUserDeleteError() const {
-    return domain.isSameObject(VeravorAvidaMultiUserErrorDomain()) && (code == 8 || code == 9);
+    return domain.isSameObject(ErrorDomains::veravorAvidaMultiUser()) &&
+           (code == kMultiUserRecordDeletedError || code == kMultiUserRecordGoneError);
 }
 
 TFError TFError::localErrorForRemoteError() const {
     for (const ErrorDomain* local :
-         {&VeravorAvidaErrorDomain(), &VeravorAvidaMultiUserErrorDomain(), &NSCocoaErrorDomain(),
-          &NSPOSIXErrorDomain(), &NSOSStatusErrorDomain(), &NSMachErrorDomain(), &TFAppErrorDomain()})
+         {&ErrorDomains::veravorAvida(), &ErrorDomains::veravorAvidaMultiUser(), &ErrorDomains::cocoa(),
+          &ErrorDomains::posix(), &ErrorDomains::osStatus(), &ErrorDomains::mach(), &ErrorDomains::app()})
         if (domain == *local)
             return TFError{*local, code, userInfo};
     return *this;

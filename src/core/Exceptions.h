@@ -72,14 +72,17 @@ private:
     std::shared_ptr<const QString> text_;
 };
 
-// This process's domain constants.
-const ErrorDomain& TFAppErrorDomain();
-const ErrorDomain& VeravorAvidaErrorDomain();
-const ErrorDomain& VeravorAvidaMultiUserErrorDomain();
-const ErrorDomain& NSCocoaErrorDomain();
-const ErrorDomain& NSPOSIXErrorDomain();
-const ErrorDomain& NSOSStatusErrorDomain();
-const ErrorDomain& NSMachErrorDomain();
+// This process's domain constants: the application's own, the multi-user layer's two (their texts are
+// VeravorAvidaErrorDomain and VeravorAvidaMultiUserErrorDomain of users/MultiUser.h) and the platform's.
+namespace ErrorDomains {
+const ErrorDomain& app();
+const ErrorDomain& veravorAvida();
+const ErrorDomain& veravorAvidaMultiUser();
+const ErrorDomain& cocoa();
+const ErrorDomain& posix();
+const ErrorDomain& osStatus();
+const ErrorDomain& mach();
+} // namespace ErrorDomains
 
 // One conflict of a failed save against changes made elsewhere (listed under "conflictList").
 struct MergeConflict {
@@ -97,7 +100,7 @@ inline constexpr int64_t kMergeConflictErrorCode = 133020;
 // An error object: domain, code and user information. Nested errors are a QVariantList of TFError under
 // kNSDetailedErrorsKey; merge conflicts a MergeConflictList under kConflictListKey.
 struct TFError {
-    ErrorDomain domain = TFAppErrorDomain();
+    ErrorDomain domain = ErrorDomains::app();
     int64_t code = 0;
     QVariantMap userInfo;
 

@@ -11,12 +11,12 @@ QString Accnt::GetfiAccountType() const {
 
 bool Accnt::operator==(const Accnt& o) const {
     return isHidden == o.isHidden && SameText(number, o.number) && SameText(name, o.name) &&
-           RecordAmounts::isEqualTo(endingBal, o.endingBal) && color == o.color && reimbAccnt == o.reimbAccnt &&
-           parent == o.parent && delCount == o.delCount && usualVatCode == o.usualVatCode &&
-           deleted == o.deleted && isOneLine == o.isOneLine && isReimb == o.isReimb &&
-           isPayrollAccount == o.isPayrollAccount && subLevel == o.subLevel && special == o.special &&
-           type == o.type && isEqualToDate(firstOpenDate, o.firstOpenDate) && SameText(bankNum, o.bankNum) &&
-           SameText(desc, o.desc) && SameText(lastHandDoc, o.lastHandDoc) &&
+           RecordAmounts::isEqualTo(endingBal, o.endingBal) && color == o.color &&
+           reimbAccnt == o.reimbAccnt && parent == o.parent && delCount == o.delCount &&
+           usualVatCode == o.usualVatCode && deleted == o.deleted && isOneLine == o.isOneLine &&
+           isReimb == o.isReimb && isPayrollAccount == o.isPayrollAccount && subLevel == o.subLevel &&
+           special == o.special && type == o.type && isEqualToDate(firstOpenDate, o.firstOpenDate) &&
+           SameText(bankNum, o.bankNum) && SameText(desc, o.desc) && SameText(lastHandDoc, o.lastHandDoc) &&
            SameText(lastPrintDoc, o.lastPrintDoc) && serviceChargeAccnt == o.serviceChargeAccnt &&
            isEqualToDate(serviceChargeDate, o.serviceChargeDate) && interestAccnt == o.interestAccnt &&
            isEqualToDate(interestDate, o.interestDate) && isEqualToDate(lastStmtDate, o.lastStmtDate) &&
@@ -103,21 +103,21 @@ bool Name::IsDirtyComparedTo(const EdListItemHdrType* other) const {
     if (o == nullptr) {
         return false;
     }
-    const auto emptyAmount = [](const TFBalTypeRef& a) { return a && a->IsEmpty(); };
+    const auto emptyAmount = [](const TFBalTypeRef& a) { return a && a->isEmpty(); };
     const bool same =
-        isHidden == o->isHidden && SameText(name, o->name) && SameText(first, o->first) && SameText(mi, o->mi) &&
-        SameText(last, o->last) && SameText(tel1, o->tel1) && SameText(tel2, o->tel2) &&
-        SameText(initials, o->initials) && SameText(faxNum, o->faxNum) && SameText(contact1, o->contact1) &&
-        SameText(contact2, o->contact2) && SameText(taxID, o->taxID) && SameText(resaleNum, o->resaleNum) &&
-        SameText(note, o->note) && SameText(nameOnCheck, o->nameOnCheck) &&
-        SameText(noteOrAccNum, o->noteOrAccNum) && SameText(jobDescription, o->jobDescription) &&
-        SameText(salutation, o->salutation) && SameText(companyName, o->companyName) &&
-        SameText(email, o->email) && SameText(ccEmail, o->ccEmail) && SameText(notes, o->notes) &&
-        SameText(shipToNote, o->shipToNote) && SameTexts(addr, o->addr) && SameTexts(shipTo, o->shipTo) &&
-        is1099Vendor == o->is1099Vendor && taxable == o->taxable && nameType == o->nameType &&
-        terms == o->terms && jobStart == o->jobStart && jobProjectedEnd == o->jobProjectedEnd &&
-        jobEnd == o->jobEnd && jobStatus == o->jobStatus && taxItem == o->taxItem && rep == o->rep &&
-        parent == o->parent && creditLimit == o->creditLimit &&
+        isHidden == o->isHidden && SameText(name, o->name) && SameText(first, o->first) &&
+        SameText(mi, o->mi) && SameText(last, o->last) && SameText(tel1, o->tel1) &&
+        SameText(tel2, o->tel2) && SameText(initials, o->initials) && SameText(faxNum, o->faxNum) &&
+        SameText(contact1, o->contact1) && SameText(contact2, o->contact2) && SameText(taxID, o->taxID) &&
+        SameText(resaleNum, o->resaleNum) && SameText(note, o->note) &&
+        SameText(nameOnCheck, o->nameOnCheck) && SameText(noteOrAccNum, o->noteOrAccNum) &&
+        SameText(jobDescription, o->jobDescription) && SameText(salutation, o->salutation) &&
+        SameText(companyName, o->companyName) && SameText(email, o->email) && SameText(ccEmail, o->ccEmail) &&
+        SameText(notes, o->notes) && SameText(shipToNote, o->shipToNote) && SameTexts(addr, o->addr) &&
+        SameTexts(shipTo, o->shipTo) && is1099Vendor == o->is1099Vendor && taxable == o->taxable &&
+        nameType == o->nameType && terms == o->terms && jobStart == o->jobStart &&
+        jobProjectedEnd == o->jobProjectedEnd && jobEnd == o->jobEnd && jobStatus == o->jobStatus &&
+        taxItem == o->taxItem && rep == o->rep && parent == o->parent && creditLimit == o->creditLimit &&
         emptyAmount(creditLimit) == emptyAmount(o->creditLimit) && jobType == o->jobType &&
         shouldSync == o->shouldSync && RecordAmounts::isEqualTo(endingBal, o->endingBal) &&
         SameTexts(customField, o->customField) && SameTexts(street1, o->street1) &&
@@ -138,16 +138,17 @@ Item::Item() {
 
 bool Item::operator==(const Item& o) const {
     if (!(isHidden == o.isHidden && parent == o.parent && delCount == o.delCount &&
-          RecordAmounts::isEqualTo(salesPrice, o.salesPrice) && RecordAmounts::isEqualTo(unitCost, o.unitCost) &&
-          postAccnt == o.postAccnt && invAccnt == o.invAccnt && cogsAccnt == o.cogsAccnt &&
-          prefVendor == o.prefVendor && reorderPoint == o.reorderPoint &&
-          latestTargNum.value == o.latestTargNum.value && taxAgency == o.taxAgency &&
-          usualVatCode == o.usualVatCode && usualPurchVatCode == o.usualPurchVatCode &&
-          paymentMethod == o.paymentMethod && subCount == o.subCount && itemWord == o.itemWord &&
-          timeStamp == o.timeStamp && depositType == o.depositType && deleted == o.deleted &&
-          isPassedThru == o.isPassedThru && isGroup == o.isGroup && special == o.special &&
-          subLevel == o.subLevel && printSubs == o.printSubs && taxable == o.taxable && type == o.type &&
-          SameText(name, o.name) && SameText(taxDistrict, o.taxDistrict) && SameText(desc, o.desc) &&
+          RecordAmounts::isEqualTo(salesPrice, o.salesPrice) &&
+          RecordAmounts::isEqualTo(unitCost, o.unitCost) && postAccnt == o.postAccnt &&
+          invAccnt == o.invAccnt && cogsAccnt == o.cogsAccnt && prefVendor == o.prefVendor &&
+          reorderPoint == o.reorderPoint && latestTargNum.value == o.latestTargNum.value &&
+          taxAgency == o.taxAgency && usualVatCode == o.usualVatCode &&
+          usualPurchVatCode == o.usualPurchVatCode && paymentMethod == o.paymentMethod &&
+          subCount == o.subCount && itemWord == o.itemWord && timeStamp == o.timeStamp &&
+          depositType == o.depositType && deleted == o.deleted && isPassedThru == o.isPassedThru &&
+          isGroup == o.isGroup && special == o.special && subLevel == o.subLevel &&
+          printSubs == o.printSubs && taxable == o.taxable && type == o.type && SameText(name, o.name) &&
+          SameText(taxDistrict, o.taxDistrict) && SameText(desc, o.desc) &&
           SameText(purchaseDesc, o.purchaseDesc) && SameTexts(custFieldData, o.custFieldData))) {
         return false;
     }

@@ -38,7 +38,7 @@ public:
     QDateTime lastStmtDate;
     int16_t ccPmtAccnt = 0;
     int16_t ccPayee = 0;
-    uint32_t timeStamp = 0;     // memory only
+    uint32_t timeStamp = 0;       // memory only
     QString ccMemo = EmptyText(); // memory only
     int16_t taxLineID = 0;
     int32_t fiDownloadMethod = 0;
@@ -193,8 +193,8 @@ public:
     BalType avgCost;
     int16_t prefVendor = 0;
     BalType reorderPoint = QuantityType();
-    TodayOnCopy latestTargDate;          // the newest line that uses the item
-    NotCopied<uint32_t> latestTargNum;   // record number of that line
+    TodayOnCopy latestTargDate;        // the newest line that uses the item
+    NotCopied<uint32_t> latestTargNum; // record number of that line
     int16_t taxAgency = 0;
     QString taxDistrict = EmptyText();
     int16_t usualVatCode = 0;

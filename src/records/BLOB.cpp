@@ -4,7 +4,8 @@
 #include <QDataStream>
 
 BLOB::BLOB(const void* bytes, qsizetype length, int32_t byteOrder)
-    : m_data(length > 0 && bytes != nullptr ? QByteArray(static_cast<const char*>(bytes), length) : QByteArray()),
+    : m_data(length > 0 && bytes != nullptr ? QByteArray(static_cast<const char*>(bytes), length)
+                                            : QByteArray()),
       m_byteOrder(byteOrder) {}
 
 int32_t BLOB::codeToByteOrder(char code) {

@@ -24,7 +24,9 @@ public:
         return BLOB(bytes, length, byteOrder);
     }
     static BLOB blobWithByteOrder(int32_t byteOrder) { return BLOB(byteOrder); }
-    static BLOB blobWithByteOrder(int32_t byteOrder, QByteArray data) { return BLOB(byteOrder, std::move(data)); }
+    static BLOB blobWithByteOrder(int32_t byteOrder, QByteArray data) {
+        return BLOB(byteOrder, std::move(data));
+    }
     // Decodes the text form older stores kept binary values in: the order letter, an offset byte, then bytes
     // up to the first 0 (or the end of the input). A null or empty input gives no bytes in byte order 1.
     static BLOB blobWithEncodedBytes(const char* encoded, qsizetype encodedSize);

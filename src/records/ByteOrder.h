@@ -28,7 +28,7 @@ constexpr int32_t GetOppositeByteOrder(int32_t order) {
 }
 
 template <class T>
-    requires std::is_integral_v<T>
+requires std::is_integral_v<T>
 constexpr T ByteSwap(T value) {
     using U = std::make_unsigned_t<T>;
     U u = static_cast<U>(value);
@@ -48,7 +48,7 @@ constexpr bool StreamNeedsSwap(int32_t order) {
 
 // A value converted between memory order and the given stream order (the conversion is its own inverse).
 template <class T>
-    requires std::is_integral_v<T>
+requires std::is_integral_v<T>
 constexpr T FlipForOrder(T value, int32_t order) {
     return StreamNeedsSwap(order) ? ByteSwap(value) : value;
 }

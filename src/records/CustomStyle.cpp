@@ -99,9 +99,11 @@ const std::vector<ColumnRow>& columnRows() {
             {"class", &CustomStyle::screenBits, 24, &CustomStyle::clas, &CustomStyle::classOrder},
             {"estItemTotal", &CustomStyle::screenBits2, 6, &CustomStyle::estItemTotalTitle,
              &CustomStyle::estItemTotalOrder},
-            {"estMarkup", &CustomStyle::screenBits2, 7, &CustomStyle::estMarkupTitle, &CustomStyle::estMarkupOrder},
+            {"estMarkup", &CustomStyle::screenBits2, 7, &CustomStyle::estMarkupTitle,
+             &CustomStyle::estMarkupOrder},
         };
-        static const char* const kTabTags[5] = {"tabField1", "tabField2", "tabField3", "tabField4", "tabField5"};
+        static const char* const kTabTags[5] = {"tabField1", "tabField2", "tabField3", "tabField4",
+                                                "tabField5"};
         for (int i = 0; i < 5; ++i) {
             r.push_back({kTabTags[i], &CustomStyle::custFieldScreenBits, 15 + i, nullptr, nullptr, i, true});
         }
@@ -112,11 +114,13 @@ const std::vector<ColumnRow>& columnRows() {
             {"prevRate", &CustomStyle::progInvScreenBits, 3, nullptr, &CustomStyle::prevRateOrder, -1, true},
             {"prevBilledAmount", &CustomStyle::progInvScreenBits, 4, nullptr, &CustomStyle::prevAmtOrder, -1,
              true},
-            {"prevBilledQuantity", &CustomStyle::progInvScreenBits, 5, nullptr, &CustomStyle::prevQtyOrder, -1,
+            {"prevBilledQuantity", &CustomStyle::progInvScreenBits, 5, nullptr, &CustomStyle::prevQtyOrder,
+             -1, true},
+            {"prevPercent", &CustomStyle::progInvScreenBits, 6, nullptr, &CustomStyle::prevPercOrder, -1,
              true},
-            {"prevPercent", &CustomStyle::progInvScreenBits, 6, nullptr, &CustomStyle::prevPercOrder, -1, true},
             {"currPerc", &CustomStyle::progInvScreenBits, 7, nullptr, &CustomStyle::currPercOrder, -1, true},
-            {"totalPercent", &CustomStyle::progInvScreenBits, 8, nullptr, &CustomStyle::totPercOrder, -1, true},
+            {"totalPercent", &CustomStyle::progInvScreenBits, 8, nullptr, &CustomStyle::totPercOrder, -1,
+             true},
         };
         r.insert(r.end(), progress.begin(), progress.end());
         return r;
@@ -241,8 +245,9 @@ void CustomStyle::SetVisibleScreenColumnsAndLabels(std::vector<TemplateField>& c
         }
     }
     OrderColumnsDescending(unplaced, next);
-    std::stable_sort(placed.begin(), placed.end(),
-                     [](const TemplateField* a, const TemplateField* b) { return a->position > b->position; });
+    std::stable_sort(placed.begin(), placed.end(), [](const TemplateField* a, const TemplateField* b) {
+        return a->position > b->position;
+    });
     OrderColumnsDescending(placed, next);
 
     if (!bitSet(screenBits, 8) || !itemUnplaced) {
@@ -253,8 +258,9 @@ void CustomStyle::SetVisibleScreenColumnsAndLabels(std::vector<TemplateField>& c
     if (result.empty()) {
         return;
     }
-    std::stable_sort(result.begin(), result.end(),
-                     [](const TemplateField* a, const TemplateField* b) { return a->position < b->position; });
+    std::stable_sort(result.begin(), result.end(), [](const TemplateField* a, const TemplateField* b) {
+        return a->position < b->position;
+    });
     const int itemIdx = ArrayIndexOfFieldWithTag(result, QStringLiteral("item"));
     if (itemIdx < 0) {
         return;
@@ -280,36 +286,71 @@ void CustomStyle::SetVisibleScreenColumnsAndLabels(std::vector<TemplateField>& c
     for (size_t i = 0; i < result.size(); ++i) {
         result[i]->position = base + static_cast<int>(i);
     }
-    std::stable_sort(result.begin(), result.end(),
-                     [](const TemplateField* a, const TemplateField* b) { return a->position > b->position; });
+    std::stable_sort(result.begin(), result.end(), [](const TemplateField* a, const TemplateField* b) {
+        return a->position > b->position;
+    });
     next = result.front()->position;
     OrderColumnsDescending(result, next);
 }
 
 bool CustomStyle::operator==(const CustomStyle& o) const {
     static constexpr Order kOrders[] = {
-        &CustomStyle::serviceDateOrder,     &CustomStyle::itemOrder,          &CustomStyle::descOrder,
-        &CustomStyle::other2Order,          &CustomStyle::qtyOrder,           &CustomStyle::other3Order,
-        &CustomStyle::rateOrder,            &CustomStyle::amountOrder,        &CustomStyle::estItemTotalOrder,
-        &CustomStyle::estMarkupOrder,       &CustomStyle::classOrder,         &CustomStyle::estQtyOrder,
-        &CustomStyle::estRateOrder,         &CustomStyle::estAmtOrder,        &CustomStyle::prevQtyOrder,
-        &CustomStyle::prevRateOrder,        &CustomStyle::prevAmtOrder,       &CustomStyle::currPercOrder,
-        &CustomStyle::prevPercOrder,        &CustomStyle::totPercOrder,       &CustomStyle::custInfoPhoneOrder,
-        &CustomStyle::custInfoFaxOrder,     &CustomStyle::custInfoAltPhoneOrder,
-        &CustomStyle::custInfoContactOrder, &CustomStyle::custInfoAltContactOrder,
-        &CustomStyle::custInfoEmailOrder,   &CustomStyle::custInfoCcEmailOrder,
+        &CustomStyle::serviceDateOrder,
+        &CustomStyle::itemOrder,
+        &CustomStyle::descOrder,
+        &CustomStyle::other2Order,
+        &CustomStyle::qtyOrder,
+        &CustomStyle::other3Order,
+        &CustomStyle::rateOrder,
+        &CustomStyle::amountOrder,
+        &CustomStyle::estItemTotalOrder,
+        &CustomStyle::estMarkupOrder,
+        &CustomStyle::classOrder,
+        &CustomStyle::estQtyOrder,
+        &CustomStyle::estRateOrder,
+        &CustomStyle::estAmtOrder,
+        &CustomStyle::prevQtyOrder,
+        &CustomStyle::prevRateOrder,
+        &CustomStyle::prevAmtOrder,
+        &CustomStyle::currPercOrder,
+        &CustomStyle::prevPercOrder,
+        &CustomStyle::totPercOrder,
+        &CustomStyle::custInfoPhoneOrder,
+        &CustomStyle::custInfoFaxOrder,
+        &CustomStyle::custInfoAltPhoneOrder,
+        &CustomStyle::custInfoContactOrder,
+        &CustomStyle::custInfoAltContactOrder,
+        &CustomStyle::custInfoEmailOrder,
+        &CustomStyle::custInfoCcEmailOrder,
     };
-    static constexpr TFBalTypeRef CustomStyle::* kWidths[] = {
-        &CustomStyle::serviceDateWidth,     &CustomStyle::itemWidth,          &CustomStyle::descWidth,
-        &CustomStyle::other2Width,          &CustomStyle::qtyWidth,           &CustomStyle::other3Width,
-        &CustomStyle::rateWidth,            &CustomStyle::amountWidth,        &CustomStyle::estItemTotalWidth,
-        &CustomStyle::estMarkupWidth,       &CustomStyle::classWidth,         &CustomStyle::estQtyWidth,
-        &CustomStyle::estRateWidth,         &CustomStyle::estAmtWidth,        &CustomStyle::prevQtyWidth,
-        &CustomStyle::prevRateWidth,        &CustomStyle::prevAmtWidth,       &CustomStyle::currPercWidth,
-        &CustomStyle::prevPercWidth,        &CustomStyle::totPercWidth,       &CustomStyle::custInfoPhoneWidth,
-        &CustomStyle::custInfoFaxWidth,     &CustomStyle::custInfoAltPhoneWidth,
-        &CustomStyle::custInfoContactWidth, &CustomStyle::custInfoAltContactWidth,
-        &CustomStyle::custInfoEmailWidth,   &CustomStyle::custInfoCcEmailWidth,
+    static constexpr TFBalTypeRef CustomStyle::*kWidths[] = {
+        &CustomStyle::serviceDateWidth,
+        &CustomStyle::itemWidth,
+        &CustomStyle::descWidth,
+        &CustomStyle::other2Width,
+        &CustomStyle::qtyWidth,
+        &CustomStyle::other3Width,
+        &CustomStyle::rateWidth,
+        &CustomStyle::amountWidth,
+        &CustomStyle::estItemTotalWidth,
+        &CustomStyle::estMarkupWidth,
+        &CustomStyle::classWidth,
+        &CustomStyle::estQtyWidth,
+        &CustomStyle::estRateWidth,
+        &CustomStyle::estAmtWidth,
+        &CustomStyle::prevQtyWidth,
+        &CustomStyle::prevRateWidth,
+        &CustomStyle::prevAmtWidth,
+        &CustomStyle::currPercWidth,
+        &CustomStyle::prevPercWidth,
+        &CustomStyle::totPercWidth,
+        &CustomStyle::custInfoPhoneWidth,
+        &CustomStyle::custInfoFaxWidth,
+        &CustomStyle::custInfoAltPhoneWidth,
+        &CustomStyle::custInfoContactWidth,
+        &CustomStyle::custInfoAltContactWidth,
+        &CustomStyle::custInfoEmailWidth,
+        &CustomStyle::custInfoCcEmailWidth,
     };
     static constexpr Title kTitles[] = {
         &CustomStyle::name,
@@ -371,11 +412,11 @@ bool CustomStyle::operator==(const CustomStyle& o) const {
         uint32_t mask;
     };
     static constexpr Bits kBits[] = {
-        {&CustomStyle::printBits, 0x01FFFFFFu},         {&CustomStyle::screenBits, 0x01FFFFFFu},
-        {&CustomStyle::printBits2, 0x3FFu},             {&CustomStyle::screenBits2, 0x3FFu},
-        {&CustomStyle::custFieldPrintBits, 0xFFFFFu},   {&CustomStyle::custFieldScreenBits, 0xFFFFFu},
-        {&CustomStyle::progInvPrintBits, 0x1FFu},       {&CustomStyle::progInvScreenBits, 0x1FFu},
-        {&CustomStyle::custInfoPrintBits, 0x7Fu},       {&CustomStyle::custInfoScreenBits, 0x7Fu},
+        {&CustomStyle::printBits, 0x01FFFFFFu},       {&CustomStyle::screenBits, 0x01FFFFFFu},
+        {&CustomStyle::printBits2, 0x3FFu},           {&CustomStyle::screenBits2, 0x3FFu},
+        {&CustomStyle::custFieldPrintBits, 0xFFFFFu}, {&CustomStyle::custFieldScreenBits, 0xFFFFFu},
+        {&CustomStyle::progInvPrintBits, 0x1FFu},     {&CustomStyle::progInvScreenBits, 0x1FFu},
+        {&CustomStyle::custInfoPrintBits, 0x7Fu},     {&CustomStyle::custInfoScreenBits, 0x7Fu},
     };
 
     if (isHidden != o.isHidden || delCount != o.delCount || styleView != o.styleView ||

@@ -1,5 +1,7 @@
 #include "records/DBBuf.h"
 
+#include "core/CString.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -114,7 +116,8 @@ private:
 };
 
 Converter* converter(int32_t to, int32_t from) {
-    static constexpr int32_t kCodes[] = {kTextEncodingUTF8, kTextEncodingWindowsLatin1, kTextEncodingMacRoman};
+    static constexpr int32_t kCodes[] = {kTextEncodingUTF8, kTextEncodingWindowsLatin1,
+                                         kTextEncodingMacRoman};
     static std::unique_ptr<Converter> table[3][3];
     const auto index = [](int32_t code) {
         return static_cast<int>(std::find(std::begin(kCodes), std::end(kCodes), code) - std::begin(kCodes));
@@ -137,7 +140,8 @@ QByteArray decodeToUtf8(const QByteArray& text, int32_t encoding) {
         if (QString::fromUtf8(text).toUtf8() == text) {
             return text;
         }
-    } else if (Converter* c = converter(kTextEncodingUTF8, encoding); c != nullptr && c->convert(text, &out, false)) {
+    } else if (Converter* c = converter(kTextEncodingUTF8, encoding);
+               c != nullptr && c->convert(text, &out, false)) {
         return out;
     }
     Converter* roman = converter(kTextEncodingUTF8, kTextEncodingMacRoman);
@@ -156,10 +160,10 @@ QByteArray DBBuf::TranscodeCString(const char* text, int32_t fromEncoding, int32
     if (*text == '\0' || fromEncoding == toEncoding) {
         return QByteArray::fromRawData(text, static_cast<qsizetype>(std::strlen(text)));
     }
-    const QByteArray utf8 = decodeToUtf8(QByteArray::fromRawData(text, static_cast<qsizetype>(std::strlen(text))),
-                                         fromEncoding);
+    const QByteArray utf8 =
+        decodeToUtf8(QByteArray::fromRawData(text, static_cast<qsizetype>(std::strlen(text))), fromEncoding);
     if (toEncoding == kTextEncodingUTF8) {
-        return QByteArray(utf8.constData(), utf8.size()); // own the bytes: the source may be raw data
+        return utf8;
     }
     QByteArray out;
     Converter* c = converter(toEncoding, kTextEncodingUTF8);
@@ -200,36 +204,6 @@ bool NoFlipRecordBuffer::ReleaseAndFlipReadBufferPtr(int32_t, uint16_t lengthRea
 
 namespace {
 
-// CR -> CR LF in place when the result fits `capacity` bytes with its NUL; otherwise unchanged.
-void crToCrLf(char* text, size_t capacity) {
-    const size_t len = std::strlen(text);
-    const size_t crs = static_cast<size_t>(std::count(text, text + len, '\r'));
-    if (crs == 0 || len + crs + 1 > capacity) {
-        return;
-    }
-    size_t src = len;
-    size_t dst = len + crs;
-    text[dst] = '\0';
-    while (src > 0) {
-        const char ch = text[--src];
-        if (ch == '\r') {
-            text[--dst] = '\n';
-        }
-        text[--dst] = ch;
-    }
-}
-
-void crLfToCr(char* text) {
-    char* out = text;
-    for (const char* in = text; *in != '\0'; ++in) {
-        *out++ = *in;
-        if (*in == '\r' && in[1] == '\n') {
-            ++in;
-        }
-    }
-    *out = '\0';
-}
-
 void replaceAll(char* text, char from, char to) {
     for (char* p = text; *p != '\0'; ++p) {
         if (*p == from) {
@@ -262,7 +236,7 @@ void* StringRecordBuffer::GetFlippedWriteBuffer(int32_t, uint16_t* length) {
     }
     m_text[m_capacity - 1] = '\0';
     if (m_flipMode != kStringFlipToLF) {
-        crToCrLf(m_text, m_capacity);
+        StrMacToDOS(m_text, m_capacity);
     } else {
         replaceAll(m_text, '\r', '\n');
     }
@@ -282,7 +256,7 @@ void* StringRecordBuffer::GetFlippedWriteBuffer(int32_t, uint16_t* length) {
 
 void StringRecordBuffer::restoreLineEnds() {
     if (m_flipMode != kStringFlipToLF) {
-        crLfToCr(m_text);
+        StrDOSToMac(m_text);
     } else {
         replaceAll(m_text, '\n', '\r');
     }
@@ -425,6 +399,38 @@ SerializedRecordBuffer& SerializedRecordBuffer::operator>>(float& v) {
     if (ExtractBytes(&bits, sizeof bits)) {
         bits = FlipForOrder(bits, byteOrder());
         std::memcpy(&v, &bits, sizeof v);
+    } else {
+        m_ok = false;
+    }
+    return *this;
+}
+
+SerializedRecordBuffer& SerializedRecordBuffer::operator<<(const BalType& v) {
+    if (6 > m_capacity - m_write) {
+        m_ok = false;
+        return *this;
+    }
+    putInt(v.FlagWord());
+    return putInt(v.Magnitude());
+}
+
+SerializedRecordBuffer& SerializedRecordBuffer::operator>>(BalType& v) {
+    if (remaining() < 6) {
+        m_ok = false;
+        return *this;
+    }
+    uint16_t flags = 0;
+    uint32_t magnitude = 0;
+    getInt(flags);
+    getInt(magnitude);
+    v.SetRaw(flags, magnitude);
+    return *this;
+}
+
+SerializedRecordBuffer& SerializedRecordBuffer::operator>>(DateType& v) {
+    uint16_t word = 0;
+    if (ExtractBytes(&word, sizeof word)) {
+        v.Set(FlipForOrder(word, byteOrder()));
     } else {
         m_ok = false;
     }

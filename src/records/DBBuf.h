@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/BalType.h"
+#include "core/DateType.h"
 #include "records/ByteOrder.h"
 
 #include <QByteArray>
@@ -102,7 +104,8 @@ protected:
 class NoFlipRecordBuffer : public UncompressedRecordBuffer {
 public:
     NoFlipRecordBuffer(void* memory, uint16_t size)
-        : UncompressedRecordBuffer(kByteOrderUnknown), m_memory(memory), m_writeSize(size), m_readSize(size) {}
+        : UncompressedRecordBuffer(kByteOrderUnknown), m_memory(memory), m_writeSize(size), m_readSize(size) {
+    }
 
     void* GetFlippedWriteBuffer(int32_t wantedOrder, uint16_t* length) override;
     void ReleaseFlippedWriteBuffer(int32_t) override {}
@@ -202,6 +205,10 @@ public:
     SerializedRecordBuffer& operator<<(int32_t v) { return putInt(v); }
     SerializedRecordBuffer& operator<<(uint32_t v) { return putInt(v); }
     SerializedRecordBuffer& operator<<(float v);
+    // The flag word, then the magnitude.
+    SerializedRecordBuffer& operator<<(const BalType& v);
+    // The raw date word.
+    SerializedRecordBuffer& operator<<(DateType v) { return putInt(v.Get()); }
     SerializedRecordBuffer& operator<<(const GUID& v);
     // The text transcoded to gWriteEncoding with its NUL; a null pointer writes a single NUL.
     SerializedRecordBuffer& operator<<(const char* text);
@@ -217,6 +224,8 @@ public:
     SerializedRecordBuffer& operator>>(int32_t& v) { return getInt(v); }
     SerializedRecordBuffer& operator>>(uint32_t& v) { return getInt(v); }
     SerializedRecordBuffer& operator>>(float& v);
+    SerializedRecordBuffer& operator>>(BalType& v);
+    SerializedRecordBuffer& operator>>(DateType& v);
     SerializedRecordBuffer& operator>>(GUID& v);
     SerializedRecordBuffer& operator>>(QString& text) {
         if (remaining() == 0) {

@@ -1,13 +1,13 @@
 #include "records/ListRecords.h"
 
 bool Memo::operator==(const Memo& o) const {
-    return isHidden == o.isHidden && delCount == o.delCount && timeStamp == o.timeStamp && deleted == o.deleted &&
-           SameText(name, o.name);
+    return isHidden == o.isHidden && delCount == o.delCount && timeStamp == o.timeStamp &&
+           deleted == o.deleted && SameText(name, o.name);
 }
 
 bool Ship::operator==(const Ship& o) const {
-    return isHidden == o.isHidden && delCount == o.delCount && timeStamp == o.timeStamp && deleted == o.deleted &&
-           SameText(name, o.name);
+    return isHidden == o.isHidden && delCount == o.delCount && timeStamp == o.timeStamp &&
+           deleted == o.deleted && SameText(name, o.name);
 }
 
 bool PayMeth::operator==(const PayMeth& o) const {
@@ -16,9 +16,9 @@ bool PayMeth::operator==(const PayMeth& o) const {
 }
 
 bool Term::operator==(const Term& o) const {
-    return isHidden == o.isHidden && dueDays == o.dueDays && discPerc == o.discPerc && discDays == o.discDays &&
-           delCount == o.delCount && timeStamp == o.timeStamp && termsType == o.termsType &&
-           deleted == o.deleted && minDays == o.minDays && SameText(name, o.name);
+    return isHidden == o.isHidden && dueDays == o.dueDays && discPerc == o.discPerc &&
+           discDays == o.discDays && delCount == o.delCount && timeStamp == o.timeStamp &&
+           termsType == o.termsType && deleted == o.deleted && minDays == o.minDays && SameText(name, o.name);
 }
 
 namespace {
@@ -43,8 +43,9 @@ bool JobTypeDisk::operator==(const JobTypeDisk& o) const {
 }
 
 bool Vehicle::operator==(const Vehicle& o) const {
-    return isHidden == o.isHidden && delCount == o.delCount && timeStamp == o.timeStamp && deleted == o.deleted &&
-           SameText(vehicleName, o.vehicleName) && SameText(vehicleDesc, o.vehicleDesc);
+    return isHidden == o.isHidden && delCount == o.delCount && timeStamp == o.timeStamp &&
+           deleted == o.deleted && SameText(vehicleName, o.vehicleName) &&
+           SameText(vehicleDesc, o.vehicleDesc);
 }
 
 bool ToDo::operator==(const ToDo& o) const {
@@ -56,11 +57,12 @@ bool ToDo::operator==(const ToDo& o) const {
 bool MTrans::operator==(const MTrans& o) const {
     return isHidden == o.isHidden && tView == o.tView && freq == o.freq &&
            RecordAmounts::isEqualTo(amount, o.amount) && isEqualToDate(nextDate, o.nextDate) &&
-           isEqualToDate(subseqDate, o.subseqDate) && origDay == o.origDay && subseqOrigDay == o.subseqOrigDay &&
-           masterRec == o.masterRec && isGroup == o.isGroup && enterType == o.enterType &&
-           sourceAccnt == o.sourceAccnt && numLeft == o.numLeft && daysInAdvance == o.daysInAdvance &&
-           addToiCal == o.addToiCal && parent == o.parent && subLevel == o.subLevel && delCount == o.delCount &&
-           timeStamp == o.timeStamp && deleted == o.deleted && SameText(name, o.name);
+           isEqualToDate(subseqDate, o.subseqDate) && origDay == o.origDay &&
+           subseqOrigDay == o.subseqOrigDay && masterRec == o.masterRec && isGroup == o.isGroup &&
+           enterType == o.enterType && sourceAccnt == o.sourceAccnt && numLeft == o.numLeft &&
+           daysInAdvance == o.daysInAdvance && addToiCal == o.addToiCal && parent == o.parent &&
+           subLevel == o.subLevel && delCount == o.delCount && timeStamp == o.timeStamp &&
+           deleted == o.deleted && SameText(name, o.name);
 }
 
 bool MemRptDisk::operator==(const MemRptDisk& o) const {
@@ -74,10 +76,11 @@ bool PayItemType::operator==(const PayItemType& o) const {
            defaultAmount == o.defaultAmount && payLimit == o.payLimit && balance == o.balance &&
            expenseAccount == o.expenseAccount && liabilityAccount == o.liabilityAccount && state == o.state &&
            locality == o.locality && taxAuthority == o.taxAuthority && typeStrId == o.typeStrId &&
-           w2Tracking == o.w2Tracking && adjustGross == o.adjustGross && basedOnQuantity == o.basedOnQuantity &&
-           FUTA_credit == o.FUTA_credit && limitIsAnnual == o.limitIsAnnual && isEmployeeRec == o.isEmployeeRec &&
-           isStateRec == o.isStateRec && paidByCompany == o.paidByCompany && paidByEmployee == o.paidByEmployee &&
-           isLocalTax == o.isLocalTax && deleted == o.deleted && special == o.special &&
-           taxEffects == o.taxEffects && delCount == o.delCount && timeStamp == o.timeStamp &&
-           sdiLimit == o.sdiLimit;
+           w2Tracking == o.w2Tracking && adjustGross == o.adjustGross &&
+           basedOnQuantity == o.basedOnQuantity && FUTA_credit == o.FUTA_credit &&
+           limitIsAnnual == o.limitIsAnnual && isEmployeeRec == o.isEmployeeRec &&
+           isStateRec == o.isStateRec && paidByCompany == o.paidByCompany &&
+           paidByEmployee == o.paidByEmployee && isLocalTax == o.isLocalTax && deleted == o.deleted &&
+           special == o.special && taxEffects == o.taxEffects && delCount == o.delCount &&
+           timeStamp == o.timeStamp && sdiLimit == o.sdiLimit;
 }

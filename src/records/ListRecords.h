@@ -46,7 +46,7 @@ class PayMeth : public EdListKind<PayMeth, ListShape::Flat> {
 public:
     QString name = EmptyText();
     int16_t delCount = 0;
-    uint32_t timeStamp = 0; // memory only
+    uint32_t timeStamp = 0;  // memory only
     bool masEnabled = false; // served by the merchant service
     bool deleted = false;
 

@@ -44,7 +44,8 @@ std::array<QString, N> EmptyTexts() {
 }
 
 // A member that copies of a record do not take: a copy starts with the default value and an assignment
-// keeps the target's own. It has the layout of the value it holds.
+// keeps the target's own. It has the layout of the value it holds. Because of that, assigning one such
+// member from another (a.f = b.f) changes nothing: assign the value (a.f = b.f.value).
 template <class T>
 struct NotCopied {
     T value{};

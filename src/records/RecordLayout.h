@@ -18,8 +18,8 @@ const Rec& RecordPrototype() {
 // Offset of a member (declared in Rec or one of its bases) from the start of a Rec:
 // MemberOffset<Master>(&Master::refDoc). Elements of an array member lie at sizeof(element) apart.
 template <class Rec, class Base, class M>
-    requires std::derived_from<Rec, Base> || std::same_as<Rec, Base>
-std::ptrdiff_t MemberOffset(M Base::* member) {
+requires std::derived_from<Rec, Base> || std::same_as<Rec, Base> std::ptrdiff_t
+MemberOffset(M Base::*member) {
     const Rec& proto = RecordPrototype<Rec>();
     const Base& base = proto;
     return reinterpret_cast<const char*>(&(base.*member)) - reinterpret_cast<const char*>(&proto);

@@ -1,23 +1,36 @@
 #include "records/RecordObjects.h"
 
+#include "users/UsersMgr.h"
+
 namespace RecordAmounts {
 
 TFBalTypeRef make(const BalType& amount) {
-    return std::make_shared<const BalType>(amount);
+    return std::make_shared<const TFBalType>(amount);
 }
 
+TFBalTypeRef make(const TFBalType& amount) {
+    return std::make_shared<const TFBalType>(amount);
+}
+
+namespace {
+// A reference that does not own the process-wide object it points to.
+TFBalTypeRef unowned(const TFBalType& shared) {
+    return TFBalTypeRef(std::shared_ptr<const TFBalType>(), &shared);
+}
+} // namespace
+
 const TFBalTypeRef& zeroDollar() {
-    static const TFBalTypeRef shared = make(BalType());
+    static const TFBalTypeRef shared = unowned(TFBalType::zeroDollar());
     return shared;
 }
 
 const TFBalTypeRef& emptyDollar() {
-    static const TFBalTypeRef shared = make(DollarType());
+    static const TFBalTypeRef shared = unowned(TFBalType::emptyDollar());
     return shared;
 }
 
 const TFBalTypeRef& defaultAmount() {
-    static const TFBalTypeRef shared = make(BalType());
+    static const TFBalTypeRef shared = unowned(TFBalType::tfbalType());
     return shared;
 }
 
@@ -25,29 +38,22 @@ bool isEqualTo(const TFBalTypeRef& a, const TFBalTypeRef& b) {
     if (!a || !b) {
         return !a && !b;
     }
-    return *a == *b;
+    return a->isEqualTo(*b);
 }
 
 } // namespace RecordAmounts
 
 namespace RecordHooks {
 namespace {
-std::function<TFUserRef()>& editUserHook() {
-    static std::function<TFUserRef()> hook;
-    return hook;
-}
 std::function<std::optional<BalType>(uint32_t)>& targetAmountHook() {
     static std::function<std::optional<BalType>(uint32_t)> hook;
     return hook;
 }
 } // namespace
 
-void setCurrentEditUser(std::function<TFUserRef()> hook) {
-    editUserHook() = std::move(hook);
-}
-
 TFUserRef currentEditUser() {
-    return editUserHook() ? editUserHook()() : nullptr;
+    TFUserRef user = UsersMgr::sharedInstance().currentUser();
+    return user && user->userID.has_value() ? user : nullptr;
 }
 
 void setTargetAmountLookup(std::function<std::optional<BalType>(uint32_t)> hook) {

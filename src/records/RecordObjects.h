@@ -5,6 +5,7 @@
 // records can be made and compared anywhere, tests included.
 
 #include "core/BalType.h"
+#include "core/BalValue.h"
 
 #include <QDateTime>
 
@@ -17,15 +18,16 @@
 
 // An amount held as a shared immutable object: copies of a record share it, and a few comparisons ask
 // whether two records hold the very same object. Null stands for no amount.
-using TFBalTypeRef = std::shared_ptr<const BalType>;
+using TFBalTypeRef = std::shared_ptr<const TFBalType>;
 
 namespace RecordAmounts {
 // A new object holding the amount.
 TFBalTypeRef make(const BalType& amount);
-// The process-wide shared objects.
+TFBalTypeRef make(const TFBalType& amount);
+// The process-wide shared objects of TFBalType (zeroDollar, emptyDollar, and tfbalType, the default amount
+// of new records); they are never freed.
 const TFBalTypeRef& zeroDollar();
 const TFBalTypeRef& emptyDollar();
-// The default amount of new records: zero money (a separate object from zeroDollar).
 const TFBalTypeRef& defaultAmount();
 // Equal amounts (empty equals zero, kinds by value); two absent amounts are equal, one absent is not.
 bool isEqualTo(const TFBalTypeRef& a, const TFBalTypeRef& b);
@@ -43,12 +45,11 @@ inline bool isEqualToDate(const QDateTime& a, const QDateTime& b) {
 
 struct TFUserMO;
 // The user object a record names as its last editor; compared by identity.
-using TFUserRef = std::shared_ptr<const TFUserMO>;
+using TFUserRef = std::shared_ptr<TFUserMO>;
 
 namespace RecordHooks {
 // The user that new transaction records name as their last editor: the logged-in user when it has a
-// user identifier, else none. Installed by the users layer; by default there is none.
-void setCurrentEditUser(std::function<TFUserRef()> hook);
+// user identifier, else none.
 TFUserRef currentEditUser();
 
 // The stored amount of the transaction line with the record number, from the open company; none when the

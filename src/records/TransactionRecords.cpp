@@ -1,5 +1,7 @@
 #include "records/TransactionRecords.h"
 
+#include "core/Address.h"
+
 // ---- Master
 
 Master::Master() : lastEditByMO(RecordHooks::currentEditUser()) {}
@@ -8,6 +10,14 @@ void Master::clearTransientData() {
     custFieldData15 = EmptyText();
     alreadyIniCal = false;
     alreadyIniCalChecked = false;
+}
+
+QString Master::GetAddressString() const {
+    return AddressAsString(addr);
+}
+
+QString Master::GetShipToAddressString() const {
+    return AddressAsString(shipTo);
 }
 
 bool Master::IsDirtyComparedTo(const Master& o) const {
@@ -91,7 +101,7 @@ namespace {
 // The one-bit flags of the packed word, by bit.
 struct BitFlag {
     int bit;
-    bool TargetFields::* flag;
+    bool TargetFields::*flag;
 };
 
 constexpr BitFlag kBitFlags[] = {
@@ -125,7 +135,8 @@ constexpr BitFlag kBitFlags[] = {
 } // namespace
 
 TBitsType40 Target::GetBits1() const {
-    TBitsType40 bits = static_cast<TBitsType40>(cleared & 0x3) | (static_cast<TBitsType40>(isReimb & 0x3) << 11);
+    TBitsType40 bits =
+        static_cast<TBitsType40>(cleared & 0x3) | (static_cast<TBitsType40>(isReimb & 0x3) << 11);
     for (const BitFlag& f : kBitFlags) {
         if (this->*f.flag) {
             bits |= TBitsType40{1} << f.bit;
@@ -178,15 +189,16 @@ bool Target::IsDirtyComparedTo(const Target& o) const {
         siblingName == o.siblingName && view == o.view && latestLinkDate == o.latestLinkDate &&
         !(vatAmount != o.vatAmount) && vatCode == o.vatCode && !(cogsAmount != o.cogsAmount) &&
         serviceDate == o.serviceDate && SameText(other2, o.other2) && SameText(other3, o.other3) &&
-        usesBilledDate == o.usesBilledDate && overridden == o.overridden && liabCarryover == o.liabCarryover &&
-        majorPayItem == o.majorPayItem && unrecordedLiab == o.unrecordedLiab &&
-        minorPayItem == o.minorPayItem && manuallyClosed == o.manuallyClosed &&
-        dontPrintTarg == o.dontPrintTarg && isLCB == o.isLCB && isCCFee == o.isCCFee &&
-        itemFromEst == o.itemFromEst && payItem == o.payItem && !(yearToDate != o.yearToDate) &&
-        !(wageBase != o.wageBase) && SameText(uom, o.uom) && !(markup != o.markup) &&
-        !(nomTotal != o.nomTotal) && billedDate == o.billedDate && thruDate == o.thruDate &&
-        isEqualToDate(reconcileDate, o.reconcileDate) && workFlag1 == o.workFlag1 && vTargKind == o.vTargKind &&
-        item == o.item && lastEditByMO == o.lastEditByMO && SameTexts(custFieldData, o.custFieldData);
+        usesBilledDate == o.usesBilledDate && overridden == o.overridden &&
+        liabCarryover == o.liabCarryover && majorPayItem == o.majorPayItem &&
+        unrecordedLiab == o.unrecordedLiab && minorPayItem == o.minorPayItem &&
+        manuallyClosed == o.manuallyClosed && dontPrintTarg == o.dontPrintTarg && isLCB == o.isLCB &&
+        isCCFee == o.isCCFee && itemFromEst == o.itemFromEst && payItem == o.payItem &&
+        !(yearToDate != o.yearToDate) && !(wageBase != o.wageBase) && SameText(uom, o.uom) &&
+        !(markup != o.markup) && !(nomTotal != o.nomTotal) && billedDate == o.billedDate &&
+        thruDate == o.thruDate && isEqualToDate(reconcileDate, o.reconcileDate) && workFlag1 == o.workFlag1 &&
+        vTargKind == o.vTargKind && item == o.item && lastEditByMO == o.lastEditByMO &&
+        SameTexts(custFieldData, o.custFieldData);
     return !same;
 }
 
@@ -226,9 +238,9 @@ void Link::copyFrom(const Link& o) {
 
 bool Link::same(const Link& o) const {
     return tOne == o.tOne && tTwo == o.tTwo && mOne == o.mOne && mTwo == o.mTwo && sibling == o.sibling &&
-           type == o.type && secondary == o.secondary && direct == o.direct && tOneIsSource == o.tOneIsSource &&
-           billCredPrinted == o.billCredPrinted && isDirty == o.isDirty && deleted == o.deleted &&
-           RecordAmounts::isEqualTo(amount, o.amount) && isEqualToDate(date, o.date);
+           type == o.type && secondary == o.secondary && direct == o.direct &&
+           tOneIsSource == o.tOneIsSource && billCredPrinted == o.billCredPrinted && isDirty == o.isDirty &&
+           deleted == o.deleted && RecordAmounts::isEqualTo(amount, o.amount) && isEqualToDate(date, o.date);
 }
 
 void Link::clearTransientData() {
@@ -241,9 +253,8 @@ double Link::amountAsNumber() const {
     if (!amount) {
         return 0.0;
     }
-    // Units and cents, read as money.
-    const double units = amount->Magnitude() + amount->GetCents() / 100.0;
-    return amount->IsNegative() ? -units : units;
+    const BalType bal = amount->bal();
+    return NumberExt::numberWithBalType(&bal);
 }
 
 double Link::amountWithTargetSign() const {

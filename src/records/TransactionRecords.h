@@ -83,6 +83,9 @@ public:
     bool alreadyIniCalChecked = false;
 
     void clearTransientData();
+    // The bill-to and ship-to lines that have a value, one per line.
+    QString GetAddressString() const;
+    QString GetShipToAddressString() const;
     // True when the header differs from `other` in a stored field (the record number and the memory-only
     // calendar cache do not count).
     bool IsDirtyComparedTo(const Master& other) const;
@@ -209,7 +212,8 @@ public:
     void clearTransientData();
     TBitsType40 GetBits1() const;
     void SetBits1(TBitsType40 bits);
-    // Takes every flag of the packed word, toEmail and isActive from `other`; isReimb and cleared as they are.
+    // Takes every flag of the packed word, toEmail and isActive from `other`; isReimb and cleared as they
+    // are.
     void CopyBit1Bools(const Target& other);
 
     // True when the line differs from `other` in a stored field. On a source line the quantity and the

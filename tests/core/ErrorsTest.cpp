@@ -3,6 +3,7 @@
 #include "core/AlertService.h"
 #include "core/AppServices.h"
 #include "core/CarbonResourceMgr.h"
+#include "core/DateType.h"
 #include "core/DebugLog.h"
 #include "core/ErrorHandler.h"
 #include "core/Exceptions.h"
@@ -11,7 +12,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -137,8 +137,7 @@ TEST_F(ErrorsTest, BracketedWritesShareOneHeaderAndUnbracketedOnesGetOneEach) {
     DebugClose();
     EXPECT_EQ(DebugOpenCount(), 0);
     // The date is in the system's short-date order.
-    const QString format = QLocale::system().dateFormat(QLocale::ShortFormat);
-    const bool dayFirst = format.indexOf(QLatin1Char('d')) < format.indexOf(QLatin1Char('M'));
+    const bool dayFirst = !IsMonthFirstShortDate();
     const QString today = dayFirst ? QStringLiteral("21/12/26") : QStringLiteral("12/21/26");
     const QString sampleDay = dayFirst ? QStringLiteral("15/12/13") : QStringLiteral("12/15/13");
     EXPECT_EQ(log(), QStringLiteral("\n\nTFW %1 9:05:07\n\none 1;two;").arg(today));
@@ -156,6 +155,13 @@ TEST_F(ErrorsTest, BracketedWritesShareOneHeaderAndUnbracketedOnesGetOneEach) {
     EXPECT_EQ(DebugOpenCount(), 0);
     DebugClose(); // one close too many does not go below 0
     EXPECT_EQ(DebugOpenCount(), 0);
+
+    // A day past the packed dates' range keeps its date in the header.
+    TFCompanyFileDoc::setCurrentDoc(nullptr);
+    AppServices::setClock([] { return QDateTime(QDate(2028, 3, 4), QTime(17, 0, 1)); });
+    DebugPrint(QStringLiteral("four;"));
+    EXPECT_TRUE(log().endsWith(QStringLiteral("\n\nTFW %1 17:00:01\n\nfour;")
+                                   .arg(dayFirst ? QStringLiteral("04/03/28") : QStringLiteral("03/04/28"))));
 
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(logs).constData(), &st), 0);
@@ -259,14 +265,15 @@ TEST_F(ErrorsTest, StackTraceIsSymbolisedInProcess) {
     }
     ASSERT_GE(console.size(), 2);
     EXPECT_EQ(console[0], QStringLiteral("Exception stack trace:\n"));
-    EXPECT_TRUE(console.join(QLatin1Char('\n')).contains(QStringLiteral("ThrowRuntimeError")));
+    // Frames are named from the library's own symbols; optimised builds may split the throwing function.
+    EXPECT_TRUE(console.join(QLatin1Char('\n')).contains(QStringLiteral("TFException")));
 }
 
 TEST(ErrorObjects, ConstructorsFillDomainCodeAndTexts) {
     AppServices::setLocalizer(
         [](const QString& k) { return k == QLatin1String("Head") ? QStringLiteral("Titre") : k; });
     const TFError byCode = TFError::errorWithCode(12, QStringLiteral("Head"));
-    EXPECT_TRUE(byCode.domain.isSameObject(TFAppErrorDomain()));
+    EXPECT_TRUE(byCode.domain.isSameObject(ErrorDomains::app()));
     EXPECT_EQ(byCode.domain.text(), QStringLiteral("com.norvane.Tallyfold2012.ErrorDomain"));
     EXPECT_EQ(byCode.code, 12);
     EXPECT_EQ(byCode.localizedDescription(), QStringLiteral("Head")); // not localised
@@ -283,7 +290,7 @@ TEST(ErrorObjects, ConstructorsFillDomainCodeAndTexts) {
 TEST(ErrorObjects, MergeConflictsTellDeletedRowsFromChanges) {
     const QVariantMap row{{QStringLiteral("Z_PK"), 4}};
     auto mergeError = [](std::optional<MergeConflictList> list, int64_t code = kMergeConflictErrorCode) {
-        TFError e{NSCocoaErrorDomain(), code, {}};
+        TFError e{ErrorDomains::cocoa(), code, {}};
         if (list)
             e.userInfo.insert(QLatin1String(kConflictListKey), QVariant::fromValue(*list));
         return e;
@@ -324,13 +331,13 @@ TEST(ErrorObjects, RemoteErrorsGetThisProcesssDomainConstant) {
     const TFError local = remote.localErrorForRemoteError();
     EXPECT_TRUE(local.isMultiUserDeleteError());
     EXPECT_EQ(local.userInfo, remote.userInfo);
-    const TFError code7{VeravorAvidaMultiUserErrorDomain(), 7, {}};
+    const TFError code7{ErrorDomains::veravorAvidaMultiUser(), 7, {}};
     EXPECT_FALSE(code7.isMultiUserDeleteError());
     const TFError other{ErrorDomain(QStringLiteral("org.example")), 8, {}};
-    EXPECT_FALSE(other.localErrorForRemoteError().domain.isSameObject(VeravorAvidaMultiUserErrorDomain()));
+    EXPECT_FALSE(other.localErrorForRemoteError().domain.isSameObject(ErrorDomains::veravorAvidaMultiUser()));
     EXPECT_EQ(other.localErrorForRemoteError().domain.text(), QStringLiteral("org.example"));
     const TFError cocoa{ErrorDomain(QStringLiteral("NSCocoaErrorDomain")), 1, {}};
-    EXPECT_TRUE(cocoa.localErrorForRemoteError().domain.isSameObject(NSCocoaErrorDomain()));
+    EXPECT_TRUE(cocoa.localErrorForRemoteError().domain.isSameObject(ErrorDomains::cocoa()));
 }
 
 TEST(Preferences, ReadStringCopiesStoredOrDefaultTextWithinTheBuffer) {

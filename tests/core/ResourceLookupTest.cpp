@@ -255,6 +255,22 @@ TEST(LegacyCompanyResources, ReadsTheForkOfAnAppleDoubleCompanion) {
     bool inChain = true;
     EXPECT_FALSE(FSResourceFileAlreadyOpen(path, &inChain, nullptr));
 
+    // The bare fork file opened as a data fork.
+    {
+        QFile bare(dir.filePath(QStringLiteral("Bare.rsrc")));
+        ASSERT_TRUE(bare.open(QIODevice::WriteOnly));
+        const auto bytes = ff::fork({{fourCC("DATA"), 3, "", {7}}});
+        bare.write(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    }
+    int16_t ref = 0;
+    EXPECT_EQ(FSOpenResourceFile(dir.filePath(QStringLiteral("Bare.rsrc")), QStringLiteral("data"), 1, &ref),
+              noErr);
+    EXPECT_NE(Get1Resource(fourCC("DATA"), 3), nullptr);
+    CloseResFile(ref);
+    EXPECT_EQ(FSOpenResourceFile(dir.filePath(QStringLiteral("None")), QStringLiteral("data"), 1, &ref),
+              resFNotFound);
+    EXPECT_EQ(ref, -1);
+
     MacSpecificCompanyData missing(dir.filePath(QStringLiteral("None")));
     EXPECT_EQ(missing.refNum(), -1);
     EXPECT_FALSE(missing.Exists(fourCC("DATA"), 7));

@@ -33,8 +33,9 @@ TEST(SerializedRecordBuffer, ShortIsSwappedInOrdersTwoAndZeroOnly) {
 TEST(SerializedRecordBuffer, EveryFieldTypeRoundTripsInBigEndian) {
     SerializedRecordBuffer buf(kByteOrderBig, 200);
     const GUID guid{0x01020304, 0x0506, 0x0708, {0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7}};
-    buf << 'x' << static_cast<unsigned char>(0xFE) << uint16_t(0xBEEF) << int32_t(-123456) << uint32_t(0xDEADBEEF)
-        << 3.25f << guid << "caf\xC3\xA9" << QStringLiteral("two") << static_cast<const char*>(nullptr);
+    buf << 'x' << static_cast<unsigned char>(0xFE) << uint16_t(0xBEEF) << int32_t(-123456)
+        << uint32_t(0xDEADBEEF) << 3.25f << guid << "caf\xC3\xA9" << QStringLiteral("two")
+        << static_cast<const char*>(nullptr);
     ASSERT_TRUE(buf.ok());
     // The GUID's last eight bytes are kept as they are.
     const uint8_t* g = buf.data() + 1 + 1 + 2 + 4 + 4 + 4;
@@ -194,7 +195,8 @@ TEST(StringRecordBuffer, ReadTranscodesAndStaysWithinCapacity) {
 
 TEST(TranscodeCString, Cases) {
     const char roman[] = "\xE9";
-    EXPECT_EQ(DBBuf::TranscodeCString(roman, kTextEncodingMacRoman, kTextEncodingUTF8), QByteArray("\xC3\x88"));
+    EXPECT_EQ(DBBuf::TranscodeCString(roman, kTextEncodingMacRoman, kTextEncodingUTF8),
+              QByteArray("\xC3\x88"));
     const char same[] = "abc";
     EXPECT_EQ(DBBuf::TranscodeCString(same, kTextEncodingUTF8, kTextEncodingUTF8).constData(), same);
     EXPECT_EQ(DBBuf::TranscodeCString(nullptr, kTextEncodingUTF8, kTextEncodingMacRoman), QByteArray(""));
@@ -204,9 +206,12 @@ TEST(TranscodeCString, Cases) {
     EXPECT_EQ(DBBuf::TranscodeCString("\x80", kTextEncodingWindowsLatin1, kTextEncodingUTF8),
               QByteArray("\xE2\x82\xAC"));
     // Bytes that are no valid UTF-8 are read as Mac OS Roman.
-    EXPECT_EQ(DBBuf::TranscodeCString("\xE9", kTextEncodingUTF8, kTextEncodingWindowsLatin1), QByteArray("\xC8"));
+    EXPECT_EQ(DBBuf::TranscodeCString("\xE9", kTextEncodingUTF8, kTextEncodingWindowsLatin1),
+              QByteArray("\xC8"));
     // A character Windows Latin 1 cannot hold is replaced, the rest kept.
-    EXPECT_EQ(DBBuf::TranscodeCString("a\xE2\x88\x9A" "b", kTextEncodingUTF8, kTextEncodingWindowsLatin1),
+    EXPECT_EQ(DBBuf::TranscodeCString("a\xE2\x88\x9A"
+                                      "b",
+                                      kTextEncodingUTF8, kTextEncodingWindowsLatin1),
               QByteArray("a?b"));
 }
 
@@ -219,4 +224,29 @@ TEST(DBBuf, HiBitAndBaseBehaviour) {
     EXPECT_EQ(none.GetFlippedWriteBuffer(kByteOrderBig, &len), nullptr);
     EXPECT_EQ(len, 0);
     EXPECT_TRUE(none.ReleaseAndFlipReadBufferPtr(kByteOrderBig, 0));
+}
+
+TEST(SerializedRecordBuffer, AmountsAndDatesRoundTripInEveryOrder) {
+    const BalType amount(1234, 56, kBalDollar, false, false);
+    const DateType date(15, 12, 113);
+    for (const int32_t order : {kByteOrderLittle, kByteOrderBig, kByteOrderUnknown}) {
+        SerializedRecordBuffer buf(order, 16);
+        buf << amount << date;
+        ASSERT_EQ(buf.length(), 8);
+        const uint16_t flags = amount.FlagWord();
+        // The flag word comes first.
+        EXPECT_EQ(buf.data()[0], order == kByteOrderLittle ? (flags & 0xFF) : (flags >> 8)) << order;
+        BalType a;
+        DateType d;
+        buf >> a >> d;
+        EXPECT_TRUE(buf.ok());
+        EXPECT_EQ(a.FlagWord(), amount.FlagWord());
+        EXPECT_EQ(a.Magnitude(), amount.Magnitude());
+        EXPECT_EQ(d, date);
+        // Nothing left: both stay as they are.
+        buf >> a >> d;
+        EXPECT_FALSE(buf.ok());
+        EXPECT_EQ(a.Magnitude(), 1234u);
+        EXPECT_EQ(d, date);
+    }
 }
