@@ -2,7 +2,9 @@
 
 #include "core/BalType.h"
 #include "core/DateType.h"
+#include "core/Decimal64.h"
 #include "core/ErrorHandler.h"
+#include "core/StoredAmount.h"
 #include "dict/DataDictTypes.h"
 #include "records/BLOB.h"
 #include "records/ByteOrder.h"
@@ -124,48 +126,8 @@ size_t memWidth(const TFDataDict& e) {
     }
 }
 
-// The typed text an amount is kept in as a named value: sign, whole part, fraction, then the kind's mark
-// ("$" money, "#" quantity, "%" percent); the empty text for an empty amount.
 QString amountText(const BalType& b) {
-    if (b.IsEmpty()) {
-        return QStringLiteral("");
-    }
-    if (b.IsError()) {
-        return b.IsDollar()    ? QStringLiteral("error$")
-               : b.IsPercent() ? QStringLiteral("error")
-                               : QStringLiteral("error#");
-    }
-    QString out;
-    if (b.IsDollar()) {
-        const bool zero = b.GetDollars() == 0 && b.GetCents() == 0;
-        if (b.IsNegative() && !zero) {
-            out += '-';
-        }
-        out +=
-            QString::number(b.GetDollars()) + '.' + QStringLiteral("%1").arg(b.GetCents(), 2, 10, QChar('0'));
-        if (b.IsPercent()) {
-            out += '%';
-        }
-        return out + '$';
-    }
-    uint32_t whole = 0;
-    uint32_t fraction = 0;
-    b.GetQty(&whole, &fraction);
-    if (b.IsNegative() && (whole != 0 || fraction != 0)) {
-        out += '-';
-    }
-    out += QString::number(whole);
-    QString digits = QStringLiteral("%1").arg(fraction, 5, 10, QChar('0'));
-    while (digits.endsWith('0')) {
-        digits.chop(1);
-    }
-    if (b.IsPercent()) {
-        return out + '.' + (digits.isEmpty() ? QStringLiteral("0") : digits) + '%';
-    }
-    if (!digits.isEmpty()) {
-        out += '.' + digits;
-    }
-    return out + '#';
+    return balTypeToCDString(&b);
 }
 
 // The stored text of a field (up to its first NUL within size bytes) in UTF-8, cut to at most limit bytes
@@ -470,13 +432,21 @@ private:
                 if (e.type == kDDAmount) {
                     store(place, b);
                 } else {
-                    *reinterpret_cast<TFBalTypeRef*>(place) = std::make_shared<const BalType>(b);
+                    *reinterpret_cast<TFBalTypeRef*>(place) = RecordAmounts::make(b);
                 }
             }
             if (e.type == kDDAmount && std::strcmp(e.name, "wasParent") == 0) {
                 int16_t first;
                 std::memcpy(&first, &b, 2);
                 return int(first);
+            }
+            return amountText(b);
+        }
+        case kDDWinAmount: {
+            // The flag byte and the decimal64 as the other platform wrote them; never swapped.
+            const BalType b = load<TFWinBalType>(d).GetBalType();
+            if (toMem) {
+                store(place, b);
             }
             return amountText(b);
         }
@@ -539,7 +509,7 @@ private:
             }
             return size > 0 ? int(static_cast<char>(d[0])) : 0;
         default:
-            // Index keys, filler, attributes containers and decimal amounts hold nothing to read here.
+            // Index keys, filler and attribute containers hold nothing to read here.
             return QVariant();
         }
     }
@@ -746,12 +716,18 @@ private:
             if (e.type == kDDAmount) {
                 b = load<BalType>(place);
             } else if (const auto& ref = *reinterpret_cast<const TFBalTypeRef*>(place)) {
-                b = *ref;
+                b = ref->bal();
             }
             if (swap_) {
                 b.Swap();
             }
             store(d, b);
+            return;
+        }
+        case kDDWinAmount: {
+            TFWinBalType w;
+            w.Set(load<BalType>(place));
+            store(d, w);
             return;
         }
         case kDDTime: {

@@ -461,3 +461,24 @@ TEST_F(DictTest, FieldListForTheRecordFileLibrary) {
     EXPECT_EQ(list[4].address, 1016u);
     EXPECT_EQ(list[5].typeLetter, 'E');
 }
+
+TEST_F(DictTest, DecimalAmountsOfTheOtherPlatform) {
+    struct Rec {
+        BalType amount;
+    } r{};
+    r.amount.SetDollarsAndCents(1234, 56);
+    r.amount.SetNegative();
+    TFDataDict t[] = {{kDDWinAmount, 0, 0, "amount"}, {kDDEnd, 0, 0, "END OF LIST"}};
+    DataDictInfo info(t, sizeof r, "Rec");
+    ASSERT_EQ(info.diskSize(), 9);
+    // The flag byte and the decimal are stored as they are, whatever the byte orders.
+    const auto little = info.MemToDiskBytes(kByteOrderLittle, kByteOrderLittle, &r);
+    EXPECT_EQ(info.MemToDiskBytes(kByteOrderLittle, kByteOrderBig, &r), little);
+    Rec back{};
+    info.DiskToMem(kByteOrderBig, kByteOrderLittle, &back, little.data(), 9, 0, false);
+    EXPECT_EQ(back.amount, r.amount);
+    EXPECT_TRUE(back.amount.IsNegative());
+    EXPECT_EQ(info.DiskToMem(kByteOrderLittle, kByteOrderLittle, nullptr, little.data(), 9, 0, false)
+                  .value("amount"),
+              "-1234.56$");
+}

@@ -139,7 +139,7 @@ inline void FillRecord(const TFDataDict* t, void* record) {
         case kDDAmountObject: {
             BalType b;
             b.SetDollarsAndCents(uint32_t(n), uint8_t(n % 100));
-            *reinterpret_cast<TFBalTypeRef*>(p) = std::make_shared<const BalType>(b);
+            *reinterpret_cast<TFBalTypeRef*>(p) = RecordAmounts::make(b);
             break;
         }
         case kDDString:
@@ -170,7 +170,8 @@ inline void ExpectSameFields(const TFDataDict* t, void* a, void* b, const char* 
             auto& x = *reinterpret_cast<TFBalTypeRef*>(pa);
             auto& y = *reinterpret_cast<TFBalTypeRef*>(pb);
             ASSERT_TRUE(x && y) << layout << " " << e.name;
-            EXPECT_EQ(std::memcmp(x.get(), y.get(), 6), 0) << layout << " " << e.name;
+            const BalType bx = x->bal(), by = y->bal();
+            EXPECT_EQ(std::memcmp(&bx, &by, 6), 0) << layout << " " << e.name;
             return;
         }
         case kDDString:
