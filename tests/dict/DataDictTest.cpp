@@ -3,6 +3,7 @@
 #include "DictTestSupport.h"
 
 #include "dict/DataDictRecordBuffer.h"
+#include "dict/TagBuf.h"
 #include "records/BLOB.h"
 #include "records/DBBuf.h"
 
@@ -481,4 +482,65 @@ TEST_F(DictTest, DecimalAmountsOfTheOtherPlatform) {
     EXPECT_EQ(info.DiskToMem(kByteOrderLittle, kByteOrderLittle, nullptr, little.data(), 9, 0, false)
                   .value("amount"),
               "-1234.56$");
+}
+
+TEST_F(DictTest, CursorFindsMatchingArrayEnds) {
+    TFDataDict t[] = {
+        {kDDShort, 0, 0, "a"},        {kDDArray, 2, 2, "outer"},     {kDDArray, 3, 0, "inner"},
+        {kDDByte, 0, 0, "b"},         {kDDArrayEnd, 1, 0, "inner"},  {kDDShort, 0, 4, "c"},
+        {kDDArrayEnd, 6, 0, "outer"}, {kDDEnd, 0, 0, "END OF LIST"},
+    };
+    TFDataDictParseContext c(t);
+    c.NextField();
+    ASSERT_TRUE(c.IsArrayStart());
+    EXPECT_EQ(c.GetArrayEnd().EntryIndex(), 6);
+    EXPECT_EQ(c.GetArrayMemSize(), 6);
+    c.NextField();
+    EXPECT_EQ(c.GetArrayEnd().EntryIndex(), 4);
+    c.ToArrayEnd();
+    EXPECT_EQ(c.GetArrayStart().EntryIndex(), 2);
+    c.NextField();
+    c.NextField();
+    ASSERT_TRUE(c.IsArrayEnd());
+    c.ToArrayStart();
+    EXPECT_EQ(c.EntryIndex(), 1);
+    EXPECT_EQ(DataDictInfo(t, 8, "Nested").diskSize(), 2 + 2 * (3 + 2));
+    // Asked of an entry that is no array start or end: a defect of the caller.
+    EXPECT_THROW(TFDataDictParseContext(t).GetArrayEnd(), DictProcessEnded);
+    EXPECT_THROW(TFDataDictParseContext(t).GetArrayStart(), DictProcessEnded);
+}
+
+TEST_F(DictTest, RecordsTravelInTaggedBuffersThroughTheirDictionary) {
+    DataDictInfo info(plainTable(), sizeof(Plain), "Plain");
+    Plain p{};
+    p.s = 11;
+    p.l = 22;
+    std::strcpy(p.text, "x");
+    DataDictRecordBuffer out(kByteOrderLittle, &p, info);
+    UTagBufWriter w(kByteOrderLittle);
+    w.Alloc();
+    w.AddRecord(UTag{4, 1, 0}, &out);
+    uint16_t length = 0;
+    auto* bytes = static_cast<uint8_t*>(w.GetFlippedWriteBuffer(kByteOrderLittle, &length));
+    std::vector<uint8_t> stored(bytes, bytes + length);
+    ASSERT_EQ(length, 10 + 8 + 28);
+
+    UTagBufReader r(stored.data(), stored.size());
+    UTag tag;
+    ASSERT_TRUE(r.GetNextTag(tag));
+    Plain back{};
+    DataDictRecordBuffer in(kByteOrderLittle, &back, info);
+    ASSERT_TRUE(r.GetNextRecord(&in));
+    EXPECT_EQ(back.s, 11);
+    EXPECT_EQ(back.l, 22u);
+    EXPECT_STREQ(back.text, "x");
+    EXPECT_EQ(in.sizeRead(), 28);
+
+    // Without a record the same bytes become named values.
+    UTagBufReader again(stored.data(), stored.size());
+    ASSERT_TRUE(again.GetNextTag(tag));
+    DataDictRecordBuffer toMap(kByteOrderLittle, nullptr, info);
+    ASSERT_TRUE(again.GetNextRecord(&toMap));
+    EXPECT_EQ(toMap.valueMap().value("s").toInt(), 11);
+    EXPECT_EQ(toMap.valueMap().value("text").toString(), "x");
 }
