@@ -74,19 +74,6 @@ int bitGroupEnd(const TFDataDict* t, int i) {
 // Bytes a field occupies in memory at its offset (0 for entries without a memory place).
 size_t memWidth(const TFDataDict& e) {
     switch (e.type) {
-    case kDDText:
-        return size_t(e.param);
-    case kDDDocNumber:
-        return e.param == 0 ? 12 : size_t(e.param);
-    case kDDShortArray:
-        return 2 * size_t(e.param);
-    case kDDBytes:
-    case kDDChars:
-        return size_t(e.param);
-    case kDDEnum:
-        return size_t(DataDictInfo::EnumMemSize(e.param));
-    case kDDLongOrShort:
-        return e.param == 2 ? 2 : 4;
     case kDDDateObject:
     case kDDDateObjectAlt:
         return sizeof(QDateTime);
@@ -94,35 +81,8 @@ size_t memWidth(const TFDataDict& e) {
         return sizeof(TFBalTypeRef);
     case kDDString:
         return sizeof(QString);
-    case kDDAmount:
-    case kDDWinAmount:
-    case kDDTime:
-        return 6;
-    case kDDULong:
-    case kDDWinDate:
-    case kDDModTime:
-    case kDDAttributes:
-    case kDDRecNum32:
-        return 4;
-    case kDDShort:
-    case kDDUShort:
-    case kDDVatCode:
-    case kDDDate:
-    case kDDRecNum:
-    case kDDColor:
-    case kDDBitShort:
-    case kDDBitShortAlt:
-    case kDDRecNum32To16:
-        return 2;
-    case kDDByteFlag:
-    case kDDBool:
-    case kDDByte:
-    case kDDBitFlag:
-    case kDDBitBool:
-    case kDDBitByte:
-        return 1;
     default:
-        return 0;
+        return DataDictPlainMemWidth(e.type, e.param);
     }
 }
 
@@ -364,13 +324,12 @@ private:
             return int(v);
         }
         case kDDULong:
-        case kDDModTime:
-        case kDDAttributes: {
+        case kDDModTime: {
             const uint32_t v = maybeSwap(load<uint32_t>(d), swap_);
             if (toMem) {
                 store(place, v);
             }
-            return e.type == kDDAttributes ? QVariant() : QVariant(uint(v));
+            return uint(v);
         }
         case kDDRecNum32: {
             const int32_t v = maybeSwap(load<int32_t>(d), swap_);
@@ -509,7 +468,7 @@ private:
             }
             return size > 0 ? int(static_cast<char>(d[0])) : 0;
         default:
-            // Index keys, filler and attribute containers hold nothing to read here.
+            // Index keys, filler and attribute containers (a reference of the writer's memory) read as nothing.
             return QVariant();
         }
     }

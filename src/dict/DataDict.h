@@ -7,6 +7,7 @@
 
 #include <QVariantMap>
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -149,6 +150,54 @@ struct SizeInfo {
 
 // Disk bytes of one entry (0 for entries that hold no bytes of their own).
 int16_t DataDictEntryToDiskSize(const TFDataDict* entry);
+
+// Bytes a field of plain memory form (no object reference) takes in memory; 0 for object references and
+// for entries without a memory place.
+constexpr size_t DataDictPlainMemWidth(int32_t type, int16_t param) {
+    switch (type) {
+    case kDDText:
+    case kDDBytes:
+    case kDDChars:
+        return size_t(param);
+    case kDDDocNumber:
+        return param == 0 ? 12 : size_t(param);
+    case kDDShortArray:
+        return 2 * size_t(param);
+    case kDDEnum:
+        return (param == 0 || param == 2 || param == 4) ? 2 : 4;
+    case kDDLongOrShort:
+        return param == 2 ? 2 : 4;
+    case kDDAmount:
+    case kDDWinAmount:
+    case kDDTime:
+        return 6;
+    case kDDULong:
+    case kDDWinDate:
+    case kDDModTime:
+    case kDDAttributes:
+    case kDDRecNum32:
+        return 4;
+    case kDDShort:
+    case kDDUShort:
+    case kDDVatCode:
+    case kDDDate:
+    case kDDRecNum:
+    case kDDColor:
+    case kDDBitShort:
+    case kDDBitShortAlt:
+    case kDDRecNum32To16:
+        return 2;
+    case kDDByteFlag:
+    case kDDBool:
+    case kDDByte:
+    case kDDBitFlag:
+    case kDDBitBool:
+    case kDDBitByte:
+        return 1;
+    default:
+        return 0;
+    }
+}
 
 // The wrapper of one table: its memory size, static disk size and record name, and the conversions.
 class DataDictInfo {

@@ -41,42 +41,6 @@ constexpr bool DDMemberFits(int32_t code, int16_t param) {
         } else {
             return false;
         }
-    case kDDChars:
-    case kDDBytes:
-        return plain && n == size_t(param);
-    case kDDShortArray:
-        return plain && n == size_t(2 * param);
-    case kDDShort:
-    case kDDUShort:
-    case kDDVatCode:
-    case kDDDate:
-    case kDDRecNum:
-    case kDDColor:
-    case kDDBitShort:
-    case kDDBitShortAlt:
-    case kDDRecNum32To16:
-        return plain && n == 2;
-    case kDDULong:
-    case kDDWinDate:
-    case kDDModTime:
-    case kDDAttributes:
-    case kDDRecNum32:
-        return plain && n == 4;
-    case kDDAmount:
-    case kDDWinAmount:
-    case kDDTime:
-        return plain && n == 6;
-    case kDDLongOrShort:
-        return plain && n == (param == 2 ? 2u : 4u);
-    case kDDEnum:
-        return plain && n == size_t(DataDictInfo::EnumMemSize(param));
-    case kDDByteFlag:
-    case kDDBool:
-    case kDDByte:
-    case kDDBitFlag:
-    case kDDBitBool:
-    case kDDBitByte:
-        return plain && n == 1;
     case kDDDateObject:
     case kDDDateObjectAlt:
         return std::is_same_v<M, QDateTime>;
@@ -84,7 +48,9 @@ constexpr bool DDMemberFits(int32_t code, int16_t param) {
         return std::is_same_v<M, TFBalTypeRef>;
     case kDDString:
         return std::is_same_v<M, QString>;
-    default:
-        return true;
+    default: {
+        const size_t width = DataDictPlainMemWidth(code, param);
+        return width == 0 || (plain && n == width);
+    }
     }
 }

@@ -187,44 +187,12 @@ inline void ExpectSameFields(const TFDataDict* t, void* a, void* b, const char* 
         default:
             break;
         }
-        size_t width = 0;
-        switch (e.type) {
-        case kDDShort:
-        case kDDUShort:
-        case kDDVatCode:
-        case kDDDate:
-        case kDDRecNum:
-        case kDDColor:
-        case kDDRecNum32To16:
-        case kDDLongOrShort:
-            width = 2;
-            break;
-        case kDDULong:
-        case kDDModTime:
-        case kDDRecNum32:
-        case kDDWinDate:
-            width = 4;
-            break;
-        case kDDAmount:
-        case kDDTime:
-            width = 6;
-            break;
-        case kDDEnum:
-            width = size_t(DataDictInfo::EnumMemSize(e.param));
-            break;
-        case kDDShortArray:
-            width = 2 * size_t(e.param);
-            break;
-        case kDDBytes:
-        case kDDChars:
-            width = size_t(e.param);
-            break;
-        case kDDByteFlag:
-        case kDDByte:
-        case kDDBool:
-            width = 1;
-            break;
-        default:
+        // Bit fields and fields without a memory place are not compared.
+        const bool bit = e.type >= kDDBitFlag && e.type <= kDDBitShort;
+        const size_t width = bit || e.type == kDDBitShortAlt || e.type == kDDAttributes
+                                 ? 0
+                                 : DataDictPlainMemWidth(e.type, e.param);
+        if (width == 0) {
             return;
         }
         EXPECT_EQ(std::memcmp(pa, pb, width), 0) << layout << " " << e.name;
