@@ -293,6 +293,16 @@ private:
         pos_ = std::min(end_, pos_ + advance);
     }
 
+    // An integer of the type, turned into memory order.
+    template <class T>
+    QVariant integer(const uint8_t* d, char* place, bool toMem) {
+        const T v = maybeSwap(load<T>(d), swap_);
+        if (toMem) {
+            store(place, v);
+        }
+        return QVariant::fromValue(qint64(v));
+    }
+
     // Reads one field at pos_ into memory (when toMem) and answers its named value.
     QVariant decode(const TFDataDict& e, char* place, bool toMem, size_t size) {
         const uint8_t* d = pos_;
@@ -308,52 +318,20 @@ private:
         }
         case kDDShort:
         case kDDVatCode:
-        case kDDRecNum: {
-            const int16_t v = maybeSwap(load<int16_t>(d), swap_);
-            if (toMem) {
-                store(place, v);
-            }
-            return int(v);
-        }
+        case kDDRecNum:
+            return integer<int16_t>(d, place, toMem);
         case kDDUShort:
-        case kDDColor: {
-            const uint16_t v = maybeSwap(load<uint16_t>(d), swap_);
-            if (toMem) {
-                store(place, v);
-            }
-            return int(v);
-        }
+        case kDDColor:
+            return integer<uint16_t>(d, place, toMem);
         case kDDULong:
-        case kDDModTime: {
-            const uint32_t v = maybeSwap(load<uint32_t>(d), swap_);
-            if (toMem) {
-                store(place, v);
-            }
-            return uint(v);
-        }
-        case kDDRecNum32: {
-            const int32_t v = maybeSwap(load<int32_t>(d), swap_);
-            if (toMem) {
-                store(place, v);
-            }
-            return int(v);
-        }
+        case kDDModTime:
+            return integer<uint32_t>(d, place, toMem);
+        case kDDRecNum32:
+            return integer<int32_t>(d, place, toMem);
+        case kDDLongOrShort:
+            return e.param == 2 ? integer<int16_t>(d, place, toMem) : integer<int32_t>(d, place, toMem);
         case kDDRecNum32To16: {
             const int16_t v = static_cast<int16_t>(maybeSwap(load<uint32_t>(d), swap_) & 0xFFFF);
-            if (toMem) {
-                store(place, v);
-            }
-            return int(v);
-        }
-        case kDDLongOrShort: {
-            if (e.param == 2) {
-                const int16_t v = maybeSwap(load<int16_t>(d), swap_);
-                if (toMem) {
-                    store(place, v);
-                }
-                return int(v);
-            }
-            const int32_t v = maybeSwap(load<int32_t>(d), swap_);
             if (toMem) {
                 store(place, v);
             }
@@ -468,7 +446,8 @@ private:
             }
             return size > 0 ? int(static_cast<char>(d[0])) : 0;
         default:
-            // Index keys, filler and attribute containers (a reference of the writer's memory) read as nothing.
+            // Index keys, filler and attribute containers (a reference of the writer's memory) read as
+            // nothing.
             return QVariant();
         }
     }
