@@ -309,6 +309,9 @@ private:
         switch (e.type) {
         case kDDText:
         case kDDDocNumber: {
+            if (size == 0) {
+                return QString(); // a text of no bytes has no room for its terminator
+            }
             const QByteArray text = readText(d, size, size - 1);
             if (toMem) {
                 std::memcpy(place, text.constData(), size_t(text.size()));
