@@ -546,6 +546,19 @@ inline void checkLayout(const Layout& l) {
         throw GenError{l.where + ": layout " + l.table +
                        (l.texts ? " states variable-length texts but has none"
                                 : " has variable-length texts; state them with 'disk N +texts'")};
+    // Fields whose size is their parameter need one.
+    std::function<void(const std::vector<Entry>&)> sized = [&](const std::vector<Entry>& v) {
+        for (const auto& e : v) {
+            if ((e.code == kText || e.code == kShortArray || e.code == kBytes || e.code == kChars) &&
+                e.param <= 0)
+                throw GenError{e.where + ": field '" + e.name + "' of type code " + std::to_string(e.code) +
+                               " needs a size"};
+            if ((e.code == kArray || e.code == kPtrArray) && e.param <= 0)
+                throw GenError{e.where + ": array '" + e.name + "' needs an element count"};
+            sized(e.children);
+        }
+    };
+    sized(l.fields);
     // Sub-records and arrays do not nest in each other here: the offset adjustment handles neither.
     std::function<void(const std::vector<Entry>&, bool, bool)> nesting = [&](const std::vector<Entry>& v,
                                                                              bool inSub, bool inArray) {
