@@ -75,8 +75,8 @@ TEST_F(StoreTest, ValuesKeepTheirKindsThroughTheStore) {
     EXPECT_TRUE(t->setValue(u"date", when));
     EXPECT_TRUE(t->setValue(u"memo", QStringLiteral("it's 100% \"right\"; DROP TABLE ZTARGS;--")));
     EXPECT_TRUE(t->setValue(u"rate", 0.585));
-    EXPECT_FALSE(t->setValue(u"recNum", QStringLiteral("12")));  // text is no number here
-    EXPECT_FALSE(t->setValue(u"recNum", qlonglong(1) << 40));      // out of the 32-bit range
+    EXPECT_FALSE(t->setValue(u"recNum", QStringLiteral("12"))); // text is no number here
+    EXPECT_FALSE(t->setValue(u"recNum", qlonglong(1) << 40));   // out of the 32-bit range
     EXPECT_FALSE(t->setValue(u"nosuchkey", 1));
     auto blob = c.insert(QStringLiteral("blobs"));
     blob->setValue(u"blobData", QVariant::fromValue(Blob(QByteArray("\x01\x02", 2), 1)));
@@ -93,7 +93,8 @@ TEST_F(StoreTest, ValuesKeepTheirKindsThroughTheStore) {
     EXPECT_EQ(rows[0]->value(u"date").toDateTime(), when);
     EXPECT_TRUE(dates::isDistantPast(rows[1]->value(u"date").toDateTime())); // the default shim
     EXPECT_EQ(rows[1]->value(u"memo"), QVariant(QString()));
-    EXPECT_EQ(rows[0]->value(u"memo").toString(), QStringLiteral("it's 100% \"right\"; DROP TABLE ZTARGS;--"));
+    EXPECT_EQ(rows[0]->value(u"memo").toString(),
+              QStringLiteral("it's 100% \"right\"; DROP TABLE ZTARGS;--"));
     EXPECT_DOUBLE_EQ(rows[0]->value(u"rate").toDouble(), 0.585);
     EXPECT_FALSE(rows[1]->value(u"rate").isValid());
     auto bl = r.fetch(req("blobs"));
@@ -234,7 +235,8 @@ TEST_F(StoreTest, SumsDecimalsExactly) {
         auto t = c.insert(QStringLiteral("targs"));
         t->setValue(u"amount", QVariant::fromValue(Decimal::fromString(QString::fromLatin1(v))));
     }
-    EXPECT_EQ(c.sum(req("targs"), QStringLiteral("amount")).value<Decimal>().toString(), QStringLiteral("1000000.305"));
+    EXPECT_EQ(c.sum(req("targs"), QStringLiteral("amount")).value<Decimal>().toString(),
+              QStringLiteral("1000000.305"));
 }
 
 TEST_F(StoreTest, FaultsLoadLazilyAndAGoneRowIsAnError) {
@@ -345,8 +347,10 @@ TEST_F(StoreTest, MergingAnotherContextsSaveUpdatesLoadedObjects) {
     auto p2 = c2.fetch(req("accounts", "recNum == 1"))[0];
     auto g2 = c2.fetch(req("accounts", "recNum == 2"))[0];
     EXPECT_TRUE(p2->toManyIds(u"children").isEmpty()); // loaded, empty
-    p2->setValue(u"hidden", true);                      // a local change survives the merge
+    p2->setValue(u"hidden", true);                     // a local change survives the merge
     QObject::connect(&c1, &Context::didSave, &c2, &Context::mergeChangesFromSave);
+    ChangeNotice seen;
+    QObject::connect(&c2, &Context::objectsDidChange, [&](const ChangeNotice& n) { seen = n; });
     parent->setValue(u"name", QStringLiteral("Revenue"));
     auto child = account(c1, 3, QStringLiteral("Sales"));
     child->setToOne(u"parentMO", parent);
@@ -356,6 +360,8 @@ TEST_F(StoreTest, MergingAnotherContextsSaveUpdatesLoadedObjects) {
     EXPECT_TRUE(p2->value(u"hidden").toBool());
     EXPECT_EQ(p2->toManyIds(u"children"), QList<ObjectId>{child->objectId()});
     EXPECT_FALSE(g2->isValid());
+    EXPECT_EQ(seen.refreshed, QList<ObjectId>{p2->objectId()});
+    EXPECT_EQ(seen.deleted, QList<ObjectId>{gone->objectId()});
     Error e;
     EXPECT_TRUE(c2.save(&e)) << e.description().toStdString(); // snapshots follow the merge: no conflict
 }
@@ -414,4 +420,49 @@ TEST_F(StoreTest, AKilledSaveLeavesAllOrNothing) {
             ++killedEmpty;
     }
     EXPECT_GT(killedEmpty, 0) << "no kill landed inside a save";
+}
+
+TEST_F(StoreTest, BulkInsertsAnswerFetchesBeforeTheirSave) {
+    Context c(store);
+    c.setValidatesOnSave(false);
+    c.setMergePolicy(MergePolicy::Overwrite);
+    auto acc = account(c, 7, QStringLiteral("Cash"));
+    EXPECT_TRUE(acc->toManyIds(u"targets").isEmpty()); // loaded before the lines exist
+    for (int i = 1; i <= 50; ++i) {
+        auto t = c.insert(QStringLiteral("targs"));
+        t->setPrimitiveValue(u"recNum", i);
+        t->setPrimitiveValue(u"accntMO", QVariant::fromValue(acc)); // no inverse upkeep
+        t->setPrimitiveValue(u"isSource", i % 5 == 0);
+    }
+    EXPECT_TRUE(acc->toManyIds(u"targets").isEmpty());
+    EXPECT_EQ(c.count(req("targs", "accntMO.recNum == %d AND isSource == YES", {7})), 10);
+    auto one = c.fetch(req("targs", "recNum == %d", {42}));
+    ASSERT_EQ(one.size(), 1u);
+    c.deleteObject(one[0]); // an unsaved insert just leaves
+    EXPECT_EQ(c.insertedObjects().size(), 50u);
+    ASSERT_TRUE(c.save());
+    Context r(store);
+    EXPECT_EQ(r.count(req("targs", "accntMO.recNum == 7")), 49);
+    EXPECT_EQ(r.fetch(req("accounts"))[0]->toManyIds(u"targets").size(), 49);
+}
+
+TEST_F(StoreTest, AReadOnlyStoreReadsAndRefusesToWrite) {
+    Context c(store);
+    account(c, 1, QStringLiteral("Cash"));
+    ASSERT_TRUE(c.save());
+    QVariantMap meta = store->metadata();
+    meta.insert(QStringLiteral("TreatAsR7"), true);
+    ASSERT_TRUE(store->setMetadata(meta, nullptr));
+    StoreOptions ro;
+    ro.readOnly = true;
+    auto reader = openStore(ro);
+    ASSERT_TRUE(reader);
+    EXPECT_TRUE(reader->metadata().value(QStringLiteral("TreatAsR7")).toBool());
+    Context r(reader);
+    auto all = r.fetch(req("accounts"));
+    ASSERT_EQ(all.size(), 1u);
+    all[0]->setValue(u"name", QStringLiteral("Changed"));
+    Error e;
+    EXPECT_FALSE(r.save(&e));
+    EXPECT_EQ(e.code, codes::FileWrite);
 }
