@@ -1,6 +1,7 @@
 // Defaults and copying of the smaller company records, and the saved-window archive.
 
 #include "records/SettingsRecords.h"
+#include "records/UserDiskType.h"
 
 #include <gtest/gtest.h>
 
@@ -131,4 +132,21 @@ TEST(SettingsRecordsTest, SavedWindowArchive) {
     QCborMap noRect = w.encodeWithCoder();
     noRect.remove(QStringLiteral("windowRect"));
     EXPECT_TRUE(WinInfoSave::initWithCoder(noRect).windowRect.isNull());
+}
+
+TEST(SettingsRecordsTest, OlderUserRecordsCarryAByteSumFromVersionFour) {
+    UserDiskType u;
+    u.name[0] = 200;
+    u.password[29] = 100; // 300 wraps to 44
+    u.permissions.payroll.report = 1;
+    u.isCaseSensitive = 1;
+    EXPECT_EQ(u.ComputeCheckSumm(), 46);
+    u.version = 3;
+    u.checkSumm = 7;
+    EXPECT_TRUE(u.ValidateCheckSumm());
+    u.version = 4;
+    EXPECT_FALSE(u.ValidateCheckSumm());
+    u.SetCheckSumm();
+    EXPECT_TRUE(u.ValidateCheckSumm());
+    static_assert(sizeof(UserDiskType::Permissions) == 34);
 }
