@@ -13,6 +13,7 @@
 #include "core/FileGlue.h"
 #include "prefs/PrefsFields.h"
 #include "prefs/ReportFormat.h"
+#include "records/PayrollDefaults.h"
 
 #include <QHash>
 #include <QString>
@@ -113,6 +114,14 @@ public:
     }
     const ReportFormat& defaultRptFormat() const {
         return defaultRptFormat_;
+    }
+
+    // The employee defaults of payroll; changed in place (no notice).
+    TFPEmpType& empTemplate() {
+        return empTemplate_;
+    }
+    const TFPEmpType& empTemplate() const {
+        return empTemplate_;
     }
 
     // Company address lines 0-4; a line never set answers a null string.
@@ -223,6 +232,7 @@ private:
     bool autoImportFolderOn_ = false;
     bool autoIncrGenJrlEntry_ = false;
     ReportFormat defaultRptFormat_;
+    TFPEmpType empTemplate_;
     QHash<int, QString> companyAddr_;
     std::array<QString, kJobStatusCount> jobStatusStrings_;
     std::array<int16_t, kPayrollWageAccounts> payrollAccnts_{};
