@@ -208,6 +208,8 @@ void putBackupInRecord(BLOB& blob, const MacDDFDiskType& ref) {
     blob.setData(bytes);
 }
 
+} // namespace
+
 // ---- Record 3 ---------------------------------------------------------------------------------------
 
 std::optional<BLOB> Pref1DefaultStore() {
@@ -298,14 +300,7 @@ void Pref1ReadFromStore(Prefs& p, const BLOB* blob) {
     p.setCashSaleDepositType(rec.cashSaleDepositType);
     p.setRecPmtsDepositType(rec.recPmtsDepositType);
     p.setDefaultRegEntryDateChoice(rec.defaultRegEntryDateChoice <= 1 ? rec.defaultRegEntryDateChoice : 0);
-    auto map = p.sharedOneTimeMsgMap();
-    if (!map) {
-        map = std::make_shared<TFBitMap>(Prefs::kOneTimeMsgBits);
-        p.setHOneTimeMsgMap(map);
-    }
-    std::vector<uint8_t> bits(rec.oneTimeMsgs, rec.oneTimeMsgs + sizeof rec.oneTimeMsgs);
-    bits.resize(map->byteCount(), 0);
-    map->setElements(std::move(bits));
+    OneTimeLoadMapFromPrefs(rec, p);
     p.setCountry(rec.country);
     p.setStartDate(rec.startDate);
     p.setCoType(rec.coType);
@@ -382,8 +377,7 @@ BLOB Pref1SaveToStore(PrefsCompanyConnection* connection, const Prefs& p) {
     rec.cashSaleDepositType = p.cashSaleDepositType();
     rec.recPmtsDepositType = p.recPmtsDepositType();
     rec.defaultRegEntryDateChoice = p.defaultRegEntryDateChoice();
-    if (const TFBitMap* map = p.hOneTimeMsgMap())
-        std::memcpy(rec.oneTimeMsgs, map->bitfield(), std::min(sizeof rec.oneTimeMsgs, map->byteCount()));
+    OneTimeSaveMapToPrefs(rec, p);
     rec.country = p.country();
     rec.startDate = p.startDate();
     rec.coType = p.coType();
@@ -428,7 +422,7 @@ constexpr struct {
     {7, &ReportFont::condensed}, {8, &ReportFont::extended},
 };
 
-Pref2DiskType40 formatToRecord(const ReportFormat& format, const QString& companyName) {
+static Pref2DiskType40 formatToRecord(const ReportFormat& format, const QString& companyName) {
     Pref2DiskType40 rec{};
     auto& f = rec.defaultRptFormat;
     int flags =
@@ -469,7 +463,7 @@ Pref2DiskType40 formatToRecord(const ReportFormat& format, const QString& compan
     return rec;
 }
 
-void recordToFormat(Pref2DiskType40& rec, ReportFormat& format) {
+static void recordToFormat(Pref2DiskType40& rec, ReportFormat& format) {
     auto& f = rec.defaultRptFormat;
     const int flags = uint16_t(f.flags);
     format.optionBits = uint8_t(flags & 0x3);
@@ -594,6 +588,7 @@ BLOB TEJSaveToStore(PrefsCompanyConnection*, const Prefs& p) {
     return recordBLOB(kPrefRecordTimeTracking, &rec);
 }
 
+namespace {
 DiskPrefsList group(int16_t recNum, std::optional<BLOB> (*def)(), void (*read)(Prefs&, const BLOB*),
                     BLOB (*write)(PrefsCompanyConnection*, const Prefs&)) {
     DiskPrefsList g;
@@ -605,6 +600,22 @@ DiskPrefsList group(int16_t recNum, std::optional<BLOB> (*def)(), void (*read)(P
     return g;
 }
 } // namespace
+
+void OneTimeLoadMapFromPrefs(const Pref1DiskType40& rec, Prefs& p) {
+    auto map = p.sharedOneTimeMsgMap();
+    if (!map) {
+        map = std::make_shared<TFBitMap>(Prefs::kOneTimeMsgBits);
+        p.setHOneTimeMsgMap(map);
+    }
+    std::vector<uint8_t> bits(rec.oneTimeMsgs, rec.oneTimeMsgs + sizeof rec.oneTimeMsgs);
+    bits.resize(map->byteCount(), 0);
+    map->setElements(std::move(bits));
+}
+
+void OneTimeSaveMapToPrefs(Pref1DiskType40& rec, const Prefs& p) {
+    if (const TFBitMap* map = p.hOneTimeMsgMap())
+        std::memcpy(rec.oneTimeMsgs, map->bitfield(), std::min(sizeof rec.oneTimeMsgs, map->byteCount()));
+}
 
 int32_t PrefsRptFormatDiskSize() {
     return 1626;

@@ -9,6 +9,31 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
+
+class Prefs;
+class PrefsCompanyConnection;
+struct Pref1DiskType40;
+
+// The callbacks of the company record groups: each group's default record, its reading into the
+// preference object and its record made from the object.
+std::optional<BLOB> Pref1DefaultStore();
+void Pref1ReadFromStore(Prefs& prefs, const BLOB* record);
+BLOB Pref1SaveToStore(PrefsCompanyConnection* connection, const Prefs& prefs);
+std::optional<BLOB> Pref2DefaultStore();
+void Pref2ReadFromStore(Prefs& prefs, const BLOB* record);
+BLOB Pref2SaveToStore(PrefsCompanyConnection* connection, const Prefs& prefs);
+std::optional<BLOB> Pref3DiskDefault();
+void Pref3ReadFromStore(Prefs& prefs, const BLOB* record);
+BLOB Pref3SaveToStore(PrefsCompanyConnection* connection, const Prefs& prefs);
+std::optional<BLOB> TEJDefaultStore();
+void TEJReadFromStore(Prefs& prefs, const BLOB* record);
+BLOB TEJSaveToStore(PrefsCompanyConnection* connection, const Prefs& prefs);
+
+// The one-time message states between the record's 100 bytes and the preference object's bit set (made
+// with 798 bits when the object has none).
+void OneTimeLoadMapFromPrefs(const Pref1DiskType40& record, Prefs& prefs);
+void OneTimeSaveMapToPrefs(Pref1DiskType40& record, const Prefs& prefs);
 
 // The stored size of a report format.
 int32_t PrefsRptFormatDiskSize();

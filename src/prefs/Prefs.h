@@ -152,6 +152,31 @@ public:
     void setPrWH(int index, int16_t account);
     void setPrTax(int index, int16_t account);
 
+    // The same accounts one by one: prWage0()-prWage9(), prWH0()-prWH9(), prTax0()-prTax9().
+#define TF_PREFS_PAYROLL_ACCNT(kind, base, n)                                                                \
+    int16_t kind##n() const {                                                                                \
+        return payrollAccnts_[size_t(base + n)];                                                             \
+    }                                                                                                        \
+    void set##kind##n(int16_t account) {                                                                     \
+        payrollAccnts_[size_t(base + n)] = account;                                                          \
+    }
+#define TF_PREFS_PAYROLL_KIND(kind, base)                                                                    \
+    TF_PREFS_PAYROLL_ACCNT(kind, base, 0)                                                                    \
+    TF_PREFS_PAYROLL_ACCNT(kind, base, 1)                                                                    \
+    TF_PREFS_PAYROLL_ACCNT(kind, base, 2)                                                                    \
+    TF_PREFS_PAYROLL_ACCNT(kind, base, 3)                                                                    \
+    TF_PREFS_PAYROLL_ACCNT(kind, base, 4)                                                                    \
+    TF_PREFS_PAYROLL_ACCNT(kind, base, 5)                                                                    \
+    TF_PREFS_PAYROLL_ACCNT(kind, base, 6)                                                                    \
+    TF_PREFS_PAYROLL_ACCNT(kind, base, 7)                                                                    \
+    TF_PREFS_PAYROLL_ACCNT(kind, base, 8)                                                                    \
+    TF_PREFS_PAYROLL_ACCNT(kind, base, 9)
+    TF_PREFS_PAYROLL_KIND(prWage, 0)
+    TF_PREFS_PAYROLL_KIND(prWH, kPayrollAccntsPerKind)
+    TF_PREFS_PAYROLL_KIND(prTax, 2 * kPayrollAccntsPerKind)
+#undef TF_PREFS_PAYROLL_KIND
+#undef TF_PREFS_PAYROLL_ACCNT
+
     std::array<StateInfoType, kStateInfoCount>& stateInfo() {
         return stateInfo_;
     }

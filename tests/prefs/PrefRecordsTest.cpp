@@ -6,6 +6,7 @@
 #include "dict/PrefRecords.h"
 #include "dict/gen/PrefsLayouts.h"
 #include "prefs/PrefRecords.h"
+#include "prefs/PrefsUsersStore.h"
 
 #include <cstring>
 
@@ -272,4 +273,33 @@ TEST_F(PrefRecordsTest, PasswordsAreKeptOnlyAsVerifiers) {
     EXPECT_TRUE(PrefPasswordMatches(p().ownerPswd(), QStringLiteral("legacy")));
     ASSERT_TRUE(PrefsWriteAll(kPrefReadCompany));
     EXPECT_FALSE(disk_.blobs.at(3).data().contains("legacy"));
+}
+
+TEST_F(PrefRecordsTest, TheClosingDateAndItsPasswordStayWithTheCompanyPreferences) {
+    PrefsReadAll(kPrefReadCompany);
+    PrefsUsersCompanyStore store;
+    UsersMgr users;
+    ASSERT_TRUE(users.attachCompany(&store));
+    const QString admin = store.administratorUUID();
+    EXPECT_FALSE(admin.isEmpty());
+    ASSERT_TRUE(users.setClosingDate(QDate(2011, 12, 31), QStringLiteral("books")));
+    EXPECT_EQ(p().datePswdDate(), DateType(31, 12, 111));
+    EXPECT_TRUE(PrefPasswordMatches(p().datePswd(), QStringLiteral("books")));
+    users.detachCompany();
+
+    // Reopened: the same date and password, and the same administrator.
+    PrefsDefaultAll();
+    connection_ = std::make_unique<MemoryPrefsConnection>(&disk_);
+    PrefsReadAll(kPrefReadCompany);
+    ASSERT_TRUE(users.attachCompany(&store));
+    EXPECT_EQ(users.closingDate(), QDate(2011, 12, 31));
+    EXPECT_TRUE(users.matchesClosingDatePassword(QStringLiteral("books")));
+    EXPECT_FALSE(users.matchesClosingDatePassword(QStringLiteral("Books")));
+    EXPECT_EQ(store.administratorUUID(), admin);
+
+    // A write that fails keeps the earlier closing date.
+    connection_->failCommit = true;
+    EXPECT_FALSE(users.setClosingDate(QDate(2012, 6, 30), QStringLiteral("later")));
+    EXPECT_EQ(users.closingDate(), QDate(2011, 12, 31));
+    users.detachCompany();
 }
