@@ -1410,7 +1410,7 @@ bool Context::save(Error* error) {
     processPendingChanges();
     d->compactAll();
 
-    // Validation.
+    // Validation (over copies: a rule may change the context).
     if (m_validates) {
         QVariantList errors;
         auto add = [&](Error e) { errors.push_back(QVariant::fromValue(e)); };
@@ -1424,7 +1424,7 @@ bool Context::save(Error* error) {
                            {kDescriptionKey,
                             QStringLiteral("%1 needs a value for %2.").arg(o->entityName(), p.name)}}));
         };
-        for (const auto& o : d->inserted) {
+        for (const auto& o : std::vector<ObjectPtr>(d->inserted)) {
             for (const PropertyDesc& p : o->m_entity->properties) {
                 mandatory(o.get(), p);
                 if (p.isStored()) {
@@ -1440,7 +1440,7 @@ bool Context::save(Error* error) {
             if (!o->validateForInsert(&e))
                 add(e.isSet() ? e : Error(kCocoaErrorDomain, codes::Validation));
         }
-        for (const auto& o : d->updated) {
+        for (const auto& o : std::vector<ObjectPtr>(d->updated)) {
             for (const QString& k : o->changedKeys()) {
                 const PropertyDesc& p = *o->m_entity->property(k);
                 mandatory(o.get(), p);
@@ -1457,7 +1457,7 @@ bool Context::save(Error* error) {
             if (!o->validateForUpdate(&e))
                 add(e.isSet() ? e : Error(kCocoaErrorDomain, codes::Validation));
         }
-        for (const auto& o : d->deleted) {
+        for (const auto& o : std::vector<ObjectPtr>(d->deleted)) {
             for (const PropertyDesc& p : o->m_entity->properties)
                 if (p.isToMany() && p.deleteRule == DeleteRule::Deny && !o->toManyIds(p.name).isEmpty())
                     add(Error(kCocoaErrorDomain, codes::DeleteDenied,
