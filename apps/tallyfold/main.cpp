@@ -1,6 +1,12 @@
+#include "app/AppDelegate.h"
+#include "app/LocalizedStrings.h"
+#include "app/StartUp.h"
+#include "app/UserDefaults.h"
+#include "app/ui/AppShellUI.h"
 #include "app/ui/TFMainWindow.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +24,8 @@ bool haveDisplay() {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (OptimizerCanary2(OptimizerCanary(153, 345)) != kOptimizerCanaryExpected)
+        return kOptimizerCanaryExitStatus;
     if (!haveDisplay()) {
         std::fputs("Tallyfold needs a display: set DISPLAY (or QT_QPA_PLATFORM) and start it again.\n",
                    stderr);
@@ -26,8 +34,21 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tallyfold"));
     QApplication::setOrganizationName(QStringLiteral("Tallyfold"));
+    // Quitting goes through the delegate, which may refuse.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    InstallLocalizedStrings();
+    UserDefaults::standardUserDefaults().installAsAppDefaults();
+    TFAppDelegate delegate;
+    InstallAppShellUI(delegate);
+    if (!delegate.applicationWillFinishLaunching())
+        return 1;
 
     TFMainWindow window;
+    window.setQuitHandler([&delegate] { return delegate.applicationShouldTerminate(); });
     window.show();
-    return QApplication::exec();
+    QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
+    const int status = QApplication::exec();
+    delegate.applicationWillTerminate();
+    return status;
 }

@@ -9,3 +9,19 @@ TEST(TFMainWindow, OpensEmptyWithTheProgramTitle) {
     EXPECT_TRUE(w.isVisible());
     w.close();
 }
+
+TEST(TFMainWindow, ClosingAsksTheQuitHandler) {
+    TFMainWindow w;
+    bool allow = false;
+    int asked = 0;
+    w.setQuitHandler([&] {
+        ++asked;
+        return allow;
+    });
+    w.show();
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.isVisible());
+    allow = true;
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(asked, 2);
+}

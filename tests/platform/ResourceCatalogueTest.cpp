@@ -8,12 +8,13 @@ TEST(ResourceCatalogue, FindsCompiledStringListAndItsPackedBytes) {
     const ResourceRef* r = ResourceCatalogue::find(ResourceCatalogue::fourCC("QSTR"), 1500);
     ASSERT_NE(r, nullptr);
     ASSERT_GE(r->bytes.size(), 6u);
-    // First entry: big-endian string number 1, then "OK" and its NUL, padded to an even offset.
+    // First entry: big-endian string number 1, then "Yes" and its NUL, which end at an even offset.
     EXPECT_EQ(r->bytes[0], 0);
     EXPECT_EQ(r->bytes[1], 1);
-    EXPECT_EQ(r->bytes[2], 'O');
-    EXPECT_EQ(r->bytes[3], 'K');
-    EXPECT_EQ(r->bytes[4], 0);
+    EXPECT_EQ(r->bytes[2], 'Y');
+    EXPECT_EQ(r->bytes[3], 'e');
+    EXPECT_EQ(r->bytes[4], 's');
+    EXPECT_EQ(r->bytes[5], 0);
     // The list ends with 0xFFFF.
     EXPECT_EQ(r->bytes[r->bytes.size() - 2], 0xFF);
     EXPECT_EQ(r->bytes[r->bytes.size() - 1], 0xFF);

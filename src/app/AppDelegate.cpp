@@ -1,0 +1,177 @@
+#include "app/AppDelegate.h"
+
+#include "app/StartUp.h"
+#include "app/UserDefaults.h"
+
+#include "core/AppServices.h"
+#include "core/CarbonResourceMgr.h"
+#include "core/DebugLog.h"
+#include "core/ErrorHandler.h"
+#include "core/Messages.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <QTimeZone>
+
+namespace {
+
+TFAppDelegate* gAppDelegate = nullptr;
+
+UserDefaults& defaults() {
+    return UserDefaults::standardUserDefaults();
+}
+
+QString key(const char* k) {
+    return QString::fromLatin1(k);
+}
+
+} // namespace
+
+TFAppDelegate::TFAppDelegate() {
+    gAppDelegate = this;
+    dayTimer_.setSingleShot(true);
+    dayTimer_.setTimerType(Qt::CoarseTimer);
+    connect(&dayTimer_, &QTimer::timeout, this, &TFAppDelegate::pingNewDay);
+}
+
+TFAppDelegate::~TFAppDelegate() {
+    if (gAppDelegate == this)
+        gAppDelegate = nullptr;
+}
+
+TFAppDelegate* TFAppDelegate::getAppDelegate() {
+    return gAppDelegate;
+}
+
+void TFAppDelegate::initialize() {
+    static bool done = false;
+    if (done)
+        return;
+    RegisterDefaults();
+    done = true;
+}
+
+bool TFAppDelegate::applicationWillFinishLaunching() {
+    initialize();
+    if (QCoreApplication::instance())
+        appURL_ = QCoreApplication::applicationDirPath();
+    if (hooks_.startTimerServer)
+        hooks_.startTimerServer();
+    if (hooks_.startCrashHandler)
+        hooks_.startCrashHandler();
+    DebugInit();
+    checkLocalizedStrings();
+    // Written back so that the settings file always holds the key.
+    defaults().setObject(QStringLiteral("DataFile"), defaults().stringForKey(QStringLiteral("DataFile")));
+    CarbonResourceMgr::CurResFile();
+    DoFirstLaunchHousekeeping();
+
+    ModuleRegistry& modules = ModuleRegistry::shared();
+    if (!modules.initPhase(StartupPhase::Early))
+        return false;
+    newTransDate_ = AppServices::now().date();
+    if (!modules.initPhase(StartupPhase::Modules) || !modules.initPhase(StartupPhase::DiskIO))
+        return false;
+    pingNewDay();
+    return true;
+}
+
+void TFAppDelegate::checkLocalizedStrings() {
+    if (AppServices::localizedString(QStringLiteral("TestLocalizableStrings")) ==
+        QStringLiteral("Test Succeeded"))
+        return;
+    TFStandardAlert alert(
+        TFStandardAlert::kStop, QStringLiteral("The Tallyfold localizable.strings is corrupt or malformed."),
+        QStringLiteral("Please restore a fresh copy of the Tallyfold application and try again."));
+    alert.SetOKButtonString(QStringLiteral("Ok"));
+    alert.DoDialog();
+    StopAndExit(11);
+}
+
+void TFAppDelegate::doLaunchUpdateCheck() {
+    if (!autoUpdateCheckDone_ && !(hooks_.modalWindowIsUp && hooks_.modalWindowIsUp()))
+        autoUpdateCheckDone_ = true;
+}
+
+void TFAppDelegate::applicationDidFinishLaunching() {
+    doLaunchUpdateCheck();
+    if (hooks_.showWelcomeScreenOnLaunch)
+        hooks_.showWelcomeScreenOnLaunch();
+    const QString last = defaults().stringForKey(key(kPrefLastDataURL));
+    const bool startWindow = defaults().boolForKey(key(kPrefFirstTime)) ||
+                             (hooks_.optionKeyHeld && hooks_.optionKeyHeld()) || last.isEmpty();
+    if (startWindow) {
+        if (hooks_.noCompanyOpenChecker)
+            hooks_.noCompanyOpenChecker();
+    } else if (hooks_.loadCompany) {
+        hooks_.loadCompany(last, true);
+    }
+    if (hooks_.displayUpgradeNotice)
+        hooks_.displayUpgradeNotice();
+    if (hooks_.downloadFiDir)
+        hooks_.downloadFiDir();
+}
+
+bool TFAppDelegate::AttemptQuitSelf() {
+    if (quitting_)
+        return true;
+    quitting_ = true;
+    if (hooks_.systemIsOpen && hooks_.systemIsOpen()) {
+        const QString backupKey = key(kPrefLastBackup);
+        const bool hadBackup = defaults().hasStoredValue(backupKey);
+        const QVariant lastBackup = defaults().objectForKey(backupKey);
+        const bool closed =
+            !hooks_.queryCloseSystemAndBackup || hooks_.queryCloseSystemAndBackup(true, true, true);
+        if (!closed) {
+            if (hadBackup)
+                defaults().setObject(backupKey, lastBackup);
+            else
+                defaults().removeObjectForKey(backupKey);
+            quitting_ = false;
+            return false;
+        }
+    } else {
+        // The next launch shows the start window.
+        defaults().removeObjectForKey(key(kPrefLastDataURL));
+        defaults().synchronize();
+    }
+    if (hooks_.stopTimerServer)
+        hooks_.stopTimerServer();
+    return true;
+}
+
+void TFAppDelegate::applicationWillTerminate() {
+    dayTimer_.stop();
+    ModuleRegistry::shared().termAll();
+    defaults().synchronize();
+}
+
+qint64 TFAppDelegate::msecsUntilTomorrow(const QDateTime& now) {
+    const QDateTime utc = now.toUTC();
+    const QDateTime tomorrow(utc.date().addDays(1), QTime(0, 0), QTimeZone::utc());
+    return utc.msecsTo(tomorrow);
+}
+
+void TFAppDelegate::pingNewDay() {
+    ++upDays_;
+    Q_EMIT upDaysChanged(upDays_);
+    dayTimer_.start(std::chrono::milliseconds(msecsUntilTomorrow(AppServices::now())));
+}
+
+void TFAppDelegate::DoFirstLaunchHousekeeping() {
+    if (defaults().boolForKey(key(kPrefFirstLaunchDone)))
+        return;
+    const QString documents = documentsFolder_.isEmpty()
+                                  ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                                  : documentsFolder_;
+    const QString base =
+        documents + QLatin1Char('/') + AppServices::localizedString(QStringLiteral("Tallyfold"));
+    bool made = !documents.isEmpty() && QDir().mkpath(base);
+    for (const char* folder : {"BackupFolder", "PDFFolder", "Payroll Support"})
+        made = made && QDir().mkpath(base + QLatin1Char('/') +
+                                     AppServices::localizedString(QString::fromLatin1(folder)));
+    if (!made)
+        TFWarnMsg(QStringLiteral("Error creating directories"));
+    defaults().setObject(key(kPrefFirstLaunchDone), true);
+}

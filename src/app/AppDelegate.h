@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+
+// What the start-up and the quit need of other parts of the program. Each is registered by the part that
+// provides it; until then the default answers (no company open, nothing to show).
+struct ShellHooks {
+    std::function<void()> startCrashHandler;
+    // Whether the Option key is held right now (the start window is then shown instead of the last company).
+    std::function<bool()> optionKeyHeld;
+    std::function<bool()> modalWindowIsUp;
+    std::function<void()> showWelcomeScreenOnLaunch;
+    // The start window (no company open).
+    std::function<void()> noCompanyOpenChecker;
+    std::function<void(const QString& url, bool startup)> loadCompany;
+    std::function<void()> displayUpgradeNotice;
+    std::function<void()> downloadFiDir;
+    std::function<bool()> systemIsOpen;
+    // Asks the open company to close, with the backup offers; false when the user cancelled.
+    std::function<bool(bool, bool, bool)> queryCloseSystemAndBackup;
+    std::function<void()> startTimerServer;
+    std::function<void()> stopTimerServer;
+};
+
+// The application's delegate: starts the program, keeps the day counter and decides on quitting. It lives
+// for the whole process; the Qt interface makes one before the first window.
+class TFAppDelegate : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int upDays READ upDays NOTIFY upDaysChanged)
+public:
+    TFAppDelegate();
+    ~TFAppDelegate() override;
+
+    static TFAppDelegate* getAppDelegate();
+    // Once per process: the default user preferences.
+    static void initialize();
+
+    ShellHooks& hooks() { return hooks_; }
+
+    // Before the first window: folders, the modules in their order, the day counter. False when the
+    // start-up failed (already reported through the error service). Ends the process with status 11
+    // when the program's strings are damaged.
+    bool applicationWillFinishLaunching();
+    // After launch: the welcome screen, then the start window or the last company file.
+    void applicationDidFinishLaunching();
+    // True: quit now; false: the user cancelled.
+    bool applicationShouldTerminate() { return AttemptQuitSelf(); }
+    bool AttemptQuitSelf();
+    // Ends the modules in reverse order (the process is about to end).
+    void applicationWillTerminate();
+
+    // Counts one more day and schedules itself for the start of the next day (UTC).
+    void pingNewDay();
+    int upDays() const { return upDays_; }
+    // Milliseconds from now to the start of the next day in UTC.
+    static qint64 msecsUntilTomorrow(const QDateTime& now);
+
+    // On the first run of the user account: the program's folders in the user's documents folder.
+    void DoFirstLaunchHousekeeping();
+    // Where the user's documents folder is (tests put it elsewhere).
+    void setDocumentsFolder(const QString& folder) { documentsFolder_ = folder; }
+
+    bool autoUpdateCheckDone() const { return autoUpdateCheckDone_; }
+    bool isQuitting() const { return quitting_; }
+    const QString& appURL() const { return appURL_; }
+    QDate newTransDate() const { return newTransDate_; }
+    // The answers are always NO, whatever was set.
+    bool shouldBypassPassword() const { return false; }
+    void setShouldBypassPassword(bool on) { shouldBypassPassword_ = on; }
+    bool shouldSavePredefinedTemplatesInPlace() const { return false; }
+    void setShouldSavePredefinedTemplatesInPlace(bool on) { shouldSavePredefinedTemplatesInPlace_ = on; }
+
+Q_SIGNALS:
+    void upDaysChanged(int upDays);
+
+private:
+    void checkLocalizedStrings();
+    void doLaunchUpdateCheck();
+
+    ShellHooks hooks_;
+    QTimer dayTimer_;
+    QString appURL_;
+    QString documentsFolder_;
+    QDate newTransDate_;
+    int upDays_ = 0;
+    bool autoUpdateCheckDone_ = false;
+    bool quitting_ = false;
+    bool shouldBypassPassword_ = false;
+    bool shouldSavePredefinedTemplatesInPlace_ = false;
+};
+
+// Keys of the program preferences used here.
+inline constexpr char kPrefLastDataURL[] = "lastDataURL";
+inline constexpr char kPrefLastBackup[] = "lastBackup";
+inline constexpr char kPrefFirstTime[] = "first time";
+inline constexpr char kPrefFirstLaunchDone[] = "TFFirstLaunchHousekeepingDone";

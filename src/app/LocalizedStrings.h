@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+// The program's localised strings by key. They live in string list kLocalizedStringsGroup, one
+// "key=text" entry per string; every area adds its keys there in its own source file.
+inline constexpr int16_t kLocalizedStringsGroup = 32000;
+
+// Reads the table from the program's resources; entries without "=" are skipped.
+QHash<QString, QString> LoadLocalizedStrings();
+// Makes the table the one that AppServices::localizedString answers from (the key itself when absent).
+void InstallLocalizedStrings();

@@ -1,0 +1,77 @@
+#include "app/UserDefaults.h"
+
+#include "core/AppServices.h"
+
+#include <QSettings>
+
+UserDefaults& UserDefaults::standardUserDefaults() {
+    static UserDefaults defaults;
+    return defaults;
+}
+
+UserDefaults::UserDefaults() = default;
+
+QSettings& UserDefaults::settings() const {
+    if (!settings_) {
+        settings_ =
+            storageFile_.isEmpty()
+                ? std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                              QStringLiteral("Tallyfold"), QStringLiteral("Tallyfold"))
+                : std::make_unique<QSettings>(storageFile_, QSettings::IniFormat);
+    }
+    return *settings_;
+}
+
+void UserDefaults::setStorageFile(const QString& path) {
+    if (settings_)
+        settings_->sync();
+    settings_.reset();
+    storageFile_ = path;
+}
+
+void UserDefaults::registerDefaults(const QVariantMap& defaults) {
+    for (auto it = defaults.begin(); it != defaults.end(); ++it)
+        registered_.insert(it.key(), it.value());
+}
+
+QVariant UserDefaults::objectForKey(const QString& key) const {
+    const QVariant stored = settings().value(key);
+    return stored.isValid() ? stored : registered_.value(key);
+}
+
+bool UserDefaults::hasStoredValue(const QString& key) const {
+    return settings().contains(key);
+}
+
+void UserDefaults::setObject(const QString& key, const QVariant& value) {
+    settings().setValue(key, value);
+}
+
+void UserDefaults::removeObjectForKey(const QString& key) {
+    settings().remove(key);
+}
+
+void UserDefaults::synchronize() {
+    settings().sync();
+}
+
+void UserDefaults::installAsAppDefaults() {
+    AppServices::setUserDefaultsReader([this](const QString& key) { return objectForKey(key); });
+}
+
+void RegisterDefaults() {
+    UserDefaults::standardUserDefaults().registerDefaults({
+        {QStringLiteral("TFCheckForUpdatesKey"), true},
+        {QStringLiteral("TFDontAskAboutCheckingForUpdatesKey"), false},
+        {QStringLiteral("TFSavePredefinedTemplatesInPlaceKey"), false},
+        {QStringLiteral("ExportReportAs"), 0},
+        {QStringLiteral("RecordBeep"), true},
+        {QStringLiteral("BT_RECORD"), QStringLiteral("BT_RECORD/Coins (Default).wav")},
+        {QStringLiteral("BT_TINY"), QStringLiteral("BT_TINY/Knock (Default).wav")},
+        {QStringLiteral("BT_DELETE"), QStringLiteral("BT_DELETE/Flick (Default).wav")},
+        {QStringLiteral("BT_ANNOUNCE"), QStringLiteral("BT_ANNOUNCE/Transport (Default).wav")},
+        {QStringLiteral("soundsVolume"), 0.5},
+        {QStringLiteral("VeravorAvidaShouldDoCoreDataValidation"), false},
+        {QStringLiteral("TFShowWelcomeWindow"), true},
+    });
+}

@@ -1,0 +1,19 @@
+#include "app/ui/AppShellUI.h"
+
+#include "app/AppDelegate.h"
+#include "app/GatedAlertPresenter.h"
+#include "app/ui/WorkingMsgWindow.h"
+#include "core/ui/QtAlertPresenter.h"
+
+#include <QApplication>
+
+void InstallAppShellUI(TFAppDelegate& delegate) {
+    static QtAlertPresenter qtAlerts;
+    static GatedAlertPresenter gatedAlerts(&qtAlerts);
+    SetAlertPresenter(&gatedAlerts);
+    WorkingMsgWindow::install();
+    ShellHooks& hooks = delegate.hooks();
+    // The Option key of other desktops is Alt here.
+    hooks.optionKeyHeld = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier); };
+    hooks.modalWindowIsUp = [] { return QApplication::activeModalWidget() != nullptr; };
+}

@@ -1,0 +1,106 @@
+#include "core/AppServices.h"
+
+#include "core/RunLoop.h"
+
+#include <QCoreApplication>
+
+#ifndef TF_PRODUCT_VERSION
+#define TF_PRODUCT_VERSION "0.0.0"
+#endif
+
+namespace {
+CompanyDocInfo* gCurrentDoc = nullptr;
+std::function<QDateTime()> gClock;
+std::function<QString(const QString&)> gLocalizer;
+std::function<QVariant(const QString&)> gUserDefaults;
+bool gScriptingExecuting = false;
+
+std::deque<std::unique_ptr<TFAction>>& actionQueue() {
+    static std::deque<std::unique_ptr<TFAction>> queue;
+    return queue;
+}
+bool gQueueScheduled = false;
+} // namespace
+
+CompanyDocInfo* TFCompanyFileDoc::currentDoc() {
+    return gCurrentDoc;
+}
+
+void TFCompanyFileDoc::setCurrentDoc(CompanyDocInfo* doc) {
+    gCurrentDoc = doc;
+}
+
+std::optional<QDate> TFCompanyFileDoc::sampleCompanyToday() {
+    if (gCurrentDoc && gCurrentDoc->isSampleData())
+        return QDate(2013, 12, 15);
+    return std::nullopt;
+}
+
+QDateTime AppServices::now() {
+    return gClock ? gClock() : QDateTime::currentDateTime();
+}
+
+void AppServices::setClock(std::function<QDateTime()> clock) {
+    gClock = std::move(clock);
+}
+
+QString AppServices::productVersion() {
+    QString v = QCoreApplication::applicationVersion();
+    return v.isEmpty() ? QStringLiteral(TF_PRODUCT_VERSION) : v;
+}
+
+QString AppServices::localizedString(const QString& key) {
+    return gLocalizer ? gLocalizer(key) : key;
+}
+
+void AppServices::setLocalizer(std::function<QString(const QString&)> localizer) {
+    gLocalizer = std::move(localizer);
+}
+
+QVariant AppServices::userDefault(const QString& key) {
+    return gUserDefaults ? gUserDefaults(key) : QVariant();
+}
+
+void AppServices::setUserDefaultsReader(std::function<QVariant(const QString&)> reader) {
+    gUserDefaults = std::move(reader);
+}
+
+CrashHandler& CrashHandler::sharedCrashHandler() {
+    static CrashHandler handler;
+    return handler;
+}
+
+bool TFScripting::isExecuting() {
+    return gScriptingExecuting;
+}
+
+void TFScripting::setExecuting(bool executing) {
+    gScriptingExecuting = executing;
+}
+
+void TFAction::post(std::unique_ptr<TFAction> action) {
+    if (!action)
+        return;
+    actionQueue().push_back(std::move(action));
+    if (gQueueScheduled)
+        return;
+    gQueueScheduled = true;
+    // Without an event loop the queue waits for an explicit processQueue(). The queue runs on the next turn
+    // of the default run loop, never inside a nested modal run.
+    if (QCoreApplication::instance())
+        RunLoop::performInDefaultMode([] { TFAction::processQueue(); });
+}
+
+void TFAction::processQueue() {
+    gQueueScheduled = false;
+    auto& queue = actionQueue();
+    while (!queue.empty()) {
+        std::unique_ptr<TFAction> action = std::move(queue.front());
+        queue.pop_front();
+        action->processMsg();
+    }
+}
+
+std::size_t TFAction::pendingCount() {
+    return actionQueue().size();
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+// What the core needs of the application shell and the open company document. The shell registers its real
+// objects here at start-up and when a company opens; until then (and in tests) the defaults below answer.
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The open company document as the core sees it. The company document implements this and registers itself
+// with `TFCompanyFileDoc::setCurrentDoc` while it is open.
+class CompanyDocInfo {
+public:
+    virtual ~CompanyDocInfo() = default;
+    // Last path component of the company file (the debug log's header names it).
+    virtual QString fileName() const = 0;
+    // True when the open company is the sample company (its company preference says so).
+    virtual bool isSampleData() const = 0;
+};
+
+namespace TFCompanyFileDoc {
+// The one open company document, or nullptr when no company file is open.
+CompanyDocInfo* currentDoc();
+// Registers the open document (not owned); nullptr when it closes.
+void setCurrentDoc(CompanyDocInfo* doc);
+// 12/15/2013 while the sample company is open; the sample company always works on that day.
+std::optional<QDate> sampleCompanyToday();
+} // namespace TFCompanyFileDoc
+
+namespace AppServices {
+// The local date and time of the computer's clock. Tests fix it with setClock.
+QDateTime now();
+// An empty function restores the system clock.
+void setClock(std::function<QDateTime()> clock);
+
+// The product's build version, shown in internal-error reports.
+QString productVersion();
+
+// A text from the application's main string table, keyed by the text itself; the key when absent.
+QString localizedString(const QString& key);
+// Installs the string table (the application's localised strings); an empty function restores the identity.
+void setLocalizer(std::function<QString(const QString&)> localizer);
+
+// A value of the user defaults (the program's settings), invalid when unset. The shell installs its user
+// defaults; the default reader answers invalid for every key so that nothing outside the test changes
+// behaviour.
+QVariant userDefault(const QString& key);
+void setUserDefaultsReader(std::function<QVariant(const QString&)> reader);
+} // namespace AppServices
+
+// The crash reporter's hook: details that the next crash report carries.
+class CrashHandler {
+public:
+    static CrashHandler& sharedCrashHandler();
+    void setSpecificDetails(const QString& details) { details_ = details; }
+    const QString& specificDetails() const { return details_; }
+
+private:
+    QString details_;
+};
+
+// Scripting: while a scripting command runs, dialogs are suppressed and answer at once.
+class TFScripting {
+public:
+    static bool isExecuting();
+    static void setExecuting(bool executing);
+
+    // Marks a scripting command for the lifetime of the object.
+    class Scope {
+    public:
+        Scope() : previous_(isExecuting()) { setExecuting(true); }
+        ~Scope() { setExecuting(previous_); }
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        bool previous_;
+    };
+};
+
+// A deferred action: posting one appends it to the shared queue, which runs on the next turn of the event
+// loop (one coalesced notice for any number of posts). The queue owns its actions until they have run.
+class TFAction {
+public:
+    virtual ~TFAction() = default;
+    // Runs the action. The queue has already taken it off when this is called.
+    virtual void processMsg() {}
+
+    // Appends the action to the queue and schedules one processing of the queue.
+    static void post(std::unique_ptr<TFAction> action);
+    // Runs every queued action now, in order (also those posted while running).
+    static void processQueue();
+    static std::size_t pendingCount();
+};

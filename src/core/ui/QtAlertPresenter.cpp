@@ -1,0 +1,105 @@
+#include "core/ui/QtAlertPresenter.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+QWidget* widgetOf(TFWindowRef window) {
+    QWidget* w = qobject_cast<QWidget*>(window);
+    return w ? w->window() : nullptr;
+}
+
+bool isSheet(const QWidget* w) {
+    return w->isWindow() && w->parentWidget() && w->windowModality() == Qt::WindowModal;
+}
+
+bool hasSheet(const QWidget* w) {
+    for (const QObject* child : w->children()) {
+        const QWidget* c = qobject_cast<const QWidget*>(child);
+        if (c && c->isVisible() && isSheet(c))
+            return true;
+    }
+    return false;
+}
+
+// The log line of an internal error keeps the carriage returns of its format; show them as line breaks.
+QString displayText(const QString& s) {
+    QString t = s;
+    return t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
+} // namespace
+
+QString QtAlertPresenter::suppressionText() {
+    return QApplication::translate("Alert", "Do not show this message again");
+}
+
+AlertResponse QtAlertPresenter::present(const AlertRequest& request) {
+    QWidget* parent = request.sheetParent ? widgetOf(request.sheetParent) : nullptr;
+    QMessageBox box(parent);
+    box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    box.setIcon(request.kind == 0   ? QMessageBox::Critical
+                : request.kind == 2 ? QMessageBox::Warning
+                                    : QMessageBox::Information);
+    if (!request.windowTitle.isEmpty())
+        box.setWindowTitle(request.windowTitle);
+    if (!request.message.isEmpty())
+        box.setText(displayText(request.message));
+    if (request.hasInformativeText)
+        box.setInformativeText(displayText(request.informativeText));
+
+    QList<QPushButton*> buttons;
+    for (qsizetype i = 0; i < request.buttons.size(); ++i) {
+        // One role for all keeps the buttons in the order asked for.
+        QPushButton* b = box.addButton(request.buttons[i], QMessageBox::ActionRole);
+        if (int(i + 1) == request.otherButtonPosition && !request.otherKeyEquivalent.isNull())
+            b->setShortcut(QKeySequence(QString(request.otherKeyEquivalent)));
+        buttons << b;
+    }
+    if (request.defaultButton >= 1 && request.defaultButton <= buttons.size())
+        box.setDefaultButton(buttons[request.defaultButton - 1]);
+    if (request.escapeButton >= 1 && request.escapeButton <= buttons.size())
+        box.setEscapeButton(buttons[request.escapeButton - 1]);
+    if (request.showsSuppressionCheckBox)
+        box.setCheckBox(new QCheckBox(suppressionText(), &box)); // owned by the box
+
+    box.exec();
+
+    AlertResponse response;
+    response.button = int(buttons.indexOf(qobject_cast<QPushButton*>(box.clickedButton()))) + 1;
+    response.checkBoxOn = box.checkBox() && box.checkBox()->isChecked();
+    return response;
+}
+
+bool QtAlertPresenter::canBeSheeted(TFWindowRef window) const {
+    QWidget* w = qobject_cast<QWidget*>(window);
+    return w && w->isVisible() && !isSheet(w) && !hasSheet(w);
+}
+
+TFWindowRef QtAlertPresenter::mainWindow() const {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(w) && w->isVisible())
+            return w;
+    return QApplication::activeWindow();
+}
+
+int QtAlertPresenter::runModal(TFWindowRef window, TFWindowRef sheetParent, int defaultResult) {
+    QDialog* dialog = qobject_cast<QDialog*>(window);
+    if (!dialog)
+        return defaultResult;
+    const bool sheet = sheetParent && canBeSheeted(sheetParent);
+    if (sheet && dialog->parentWidget() != widgetOf(sheetParent))
+        dialog->setParent(widgetOf(sheetParent), dialog->windowFlags());
+    dialog->setWindowModality(sheet ? Qt::WindowModal : Qt::ApplicationModal);
+    const int result = dialog->exec();
+    dialog->hide();
+    return result;
+}
+
+void InstallQtAlertPresenter() {
+    static QtAlertPresenter presenter;
+    SetAlertPresenter(&presenter);
+}

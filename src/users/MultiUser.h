@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+
+// Names shared with the multi-user protocol: error domains, their codes, and the keys of a store context's
+// multi-user settings. This build shares no company file, so nothing here ever talks to a server; the names
+// exist so that saves, merges and alerts can already tell these errors and settings apart.
+
+// Errors of the talking-stick (write token) protocol.
+inline const QString VeravorAvidaErrorDomain =
+    QStringLiteral("com.norvane.Tallyfold.VeravorAvidaErrorDomain");
+// Errors of multi-user saves and of the store entities' validation.
+inline const QString VeravorAvidaMultiUserErrorDomain =
+    QStringLiteral("com.norvane.Tallyfold.VeravorAvidaMultiUserErrorDomain");
+// Refused user actions.
+inline const QString UserValidationErrorDomain = QStringLiteral("com.norvane.Tallyfold.UserValidationDomain");
+
+// Codes of VeravorAvidaMultiUserErrorDomain.
+enum : int {
+    kMultiUserUnavailableError = 1,   // the company file cannot be shared by this build
+    kMultiUserRecordDeletedError = 8, // 8 and 9: the record was deleted by another user
+    kMultiUserRecordGoneError = 9,
+};
+
+// Codes of UserValidationErrorDomain.
+enum : int {
+    kUserNotAllowedError = 1,           // the user's roles do not allow it
+    kUserNotAllowedWhenSharedError = 2, // not allowed while the company file is shared
+    kUserNameInUseError = 3,
+};
+
+// True for the multi-user errors that mean the record was deleted by another user.
+inline bool isMultiUserDeleteError(const QString& domain, int code) {
+    return domain == VeravorAvidaMultiUserErrorDomain &&
+           (code == kMultiUserRecordDeletedError || code == kMultiUserRecordGoneError);
+}
+
+// Keys of a store context's multi-user settings.
+inline const QString kRemoteCommitContextKey = QStringLiteral("kRemoteCommitContextKey");
+inline const QString kRemoteCommitVersionAckKey = QStringLiteral("kRemoteCommitVersionAckKey");
+inline const QString kShouldAckCommitsKey = QStringLiteral("kShouldAckCommitsKey");
+inline const QString kShouldMergeChangesKey = QStringLiteral("kShouldMergeChangesKey");
+inline const QString kShouldFailSilentlyKey = QStringLiteral("kShouldFailSilentlyKey");
+inline const QString kTransactionMastersKey = QStringLiteral("kTransactionMastersKey");
+inline const QString VeravorAvidaTransactionsShouldAuditKey =
+    QStringLiteral("VeravorAvidaTransactionsShouldAuditKey");
+// User-info key of a failed write-token error: the store context that failed.
+inline const QString VeravorAvidaMultiUserErrorManagedObjectContextKey =
+    QStringLiteral("VeravorAvidaMultiUserErrorManagedObjectContextKey");
+// Server information key: the path of the served file.
+inline const QString TFVeravorAvidaServedFilePathKey = QStringLiteral("TFVeravorAvidaServedFilePathKey");
+// User default that turns on the validation of commits received from other users.
+inline const QString kVeravorAvidaShouldDoCoreDataValidationDefault =
+    QStringLiteral("VeravorAvidaShouldDoCoreDataValidation");
