@@ -397,13 +397,13 @@ MacDDFDiskType DDFFromNSURL(const QUrl& url) {
     const QStorageInfo volume(QFileInfo(path).exists() ? path : QFileInfo(path).path());
     const QString volumeName = volume.name().isEmpty() ? volume.rootPath() : volume.name();
     NCstrlcpy(record.volName, volumeName.toUtf8().left(129).constData(), sizeof record.volName);
-    GlueFSSpec spec(path);
+    GlueFSSpec fileSpec(path);
     struct stat st;
     if (statPath(path, &st) && S_ISDIR(st.st_mode)) {
         record.dirID = int32_t(st.st_ino);
     } else {
-        record.dirID = int32_t(spec.GetParID());
-        NCstrlcpy(record.fileName, encoded(spec.GetName()).left(129).constData(), sizeof record.fileName);
+        record.dirID = int32_t(fileSpec.GetParID());
+        NCstrlcpy(record.fileName, encoded(fileSpec.GetName()).left(129).constData(), sizeof record.fileName);
     }
     return record;
 }
@@ -494,17 +494,17 @@ OSType FileTypeCreator(int16_t tag) {
     return tag >= 0 && tag < kFileTypeCount ? kFileTypes[tag].creator : 0;
 }
 
-uint32_t GlueGetMinFileSize(const GlueFSSpec& spec) {
+uint32_t GlueGetMinFileSize(const GlueFSSpec& fileSpec) {
     struct statvfs vfs;
-    return statvfsWalkingUp(spec.path(), &vfs) ? uint32_t(vfs.f_bsize) : 0;
+    return statvfsWalkingUp(fileSpec.path(), &vfs) ? uint32_t(vfs.f_bsize) : 0;
 }
 uint32_t GlueGetMinFileSize(const QUrl& url) {
     return GlueGetMinFileSize(GlueFSSpec(url));
 }
 
-uint64_t GlueDiskFreeSpace(const GlueFSSpec& spec) {
+uint64_t GlueDiskFreeSpace(const GlueFSSpec& fileSpec) {
     struct statvfs vfs;
-    return statvfsWalkingUp(spec.path(), &vfs) ? uint64_t(vfs.f_frsize) * uint64_t(vfs.f_bavail) : 0;
+    return statvfsWalkingUp(fileSpec.path(), &vfs) ? uint64_t(vfs.f_frsize) * uint64_t(vfs.f_bavail) : 0;
 }
 uint64_t GlueDiskFreeSpace(const QUrl& url) {
     return GlueDiskFreeSpace(GlueFSSpec(url));
@@ -512,10 +512,10 @@ uint64_t GlueDiskFreeSpace(const QUrl& url) {
 
 // ---- File-descriptor layer ---------------------------------------------------------------------------
 
-int GlueOpen(const GlueFSSpec& spec, int16_t mode) {
-    if (spec.IsEmpty())
+int GlueOpen(const GlueFSSpec& fileSpec, int16_t mode) {
+    if (fileSpec.IsEmpty())
         return -1;
-    const QByteArray path = encoded(spec.path());
+    const QByteArray path = encoded(fileSpec.path());
     const int flags = (mode == kGlueReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC;
     const int fd = ::open(path.constData(), flags, 0660);
     if (fd < 0 || mode != kGlueReadLocked)
@@ -534,9 +534,9 @@ int GlueOpen(const QUrl& url, int16_t mode) {
     return GlueOpen(GlueFSSpec(url), mode);
 }
 
-bool GlueCreate(const GlueFSSpec& spec, int16_t tag) {
+bool GlueCreate(const GlueFSSpec& fileSpec, int16_t tag) {
     const OSType type = FileTypeTypeToOSType(tag);
-    const OSErr result = spec.CreateDF(FileTypeCreator(tag), type);
+    const OSErr result = fileSpec.CreateDF(FileTypeCreator(tag), type);
     if (result != GlueErr::noErr) {
         TFWarnMsg(kCreateWarning);
         return false;

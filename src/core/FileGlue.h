@@ -48,7 +48,7 @@ struct GlueFSRef {
     bool isValid() const { return !path.isEmpty(); }
 };
 
-// A file specification over one path (none for an empty specification).
+// A file reference over one path (none for an empty file reference).
 class GlueFSSpec {
 public:
     GlueFSSpec() = default;
@@ -62,7 +62,7 @@ public:
 
     bool IsEmpty() const { return path_.isEmpty(); }
     const QString& path() const { return path_; }
-    // The file URL; an empty URL for an empty specification.
+    // The file URL; an empty URL for an empty file reference.
     QUrl url() const;
 
     // The last path component; empty when there is none.
@@ -86,7 +86,7 @@ public:
     bool GetFSRef(GlueFSRef* ref) const;
     // The item's node number; -1 when unavailable.
     int64_t GetNodeID() const;
-    // For a specification with an empty name the node number of the item itself, otherwise that of the
+    // For a file reference with an empty name the node number of the item itself, otherwise that of the
     // parent folder; -1 when unavailable.
     int64_t GetParID() const;
     // The device of the item, or of its parent folder when the item does not exist; -1 when unavailable.
@@ -99,7 +99,7 @@ public:
     OSErr CreateDF(OSType creator = 0, OSType type = 0, uint32_t mode = 0666) const;
     // Removes the file, or the folder with everything in it: 0, or -43 when nothing was there or it failed.
     OSErr DeleteObject() const;
-    // Renames the item in its folder, never over an existing one (-48); on success the specification
+    // Renames the item in its folder, never over an existing one (-48); on success the file reference
     // points at the renamed item. -43 for a null name or a missing item; -37 for a name with a '/' or NUL.
     OSErr Rename(const QString& newName);
     // Opens the file (permission: 1 read, 2 write, 3 or 0 read and write); the descriptor is -1 until
@@ -180,10 +180,10 @@ OSType FileTypeTypeToOSType(int16_t tag);
 OSType FileTypeCreator(int16_t tag);
 
 // The file system's block size at the path (or at its nearest existing parent); 0 on other errors.
-uint32_t GlueGetMinFileSize(const GlueFSSpec& spec);
+uint32_t GlueGetMinFileSize(const GlueFSSpec& fileSpec);
 uint32_t GlueGetMinFileSize(const QUrl& url);
 // Bytes available to the user at the path (or its nearest existing parent); 0 on other errors.
-uint64_t GlueDiskFreeSpace(const GlueFSSpec& spec);
+uint64_t GlueDiskFreeSpace(const GlueFSSpec& fileSpec);
 uint64_t GlueDiskFreeSpace(const QUrl& url);
 
 // ---- File-descriptor layer ---------------------------------------------------------------------------
@@ -193,11 +193,11 @@ uint64_t GlueDiskFreeSpace(const QUrl& url);
 enum GlueOpenType : int16_t { kGlueReadWrite = 0, kGlueReadOnly = 1, kGlueReadLocked = 2 };
 
 // Opens the existing file; the descriptor or -1. On a file system without locks mode 2 opens unlocked.
-int GlueOpen(const GlueFSSpec& spec, int16_t mode);
+int GlueOpen(const GlueFSSpec& fileSpec, int16_t mode);
 int GlueOpen(const QUrl& url, int16_t mode);
 // CreateDF with the tag's codes; any non-zero result, an existing file included, warns (2000/481) and
 // answers false.
-bool GlueCreate(const GlueFSSpec& spec, int16_t tag);
+bool GlueCreate(const GlueFSSpec& fileSpec, int16_t tag);
 bool GlueCreate(const QUrl& url, int16_t tag);
 int GlueClose(int fd);
 // Reads size x count bytes (fewer at the end of the file). False when the read fails: internal error 9,

@@ -131,19 +131,20 @@ OSErr TFGetPrefsFileFSSpec(int16_t kind, QUrl* url, bool* create) {
                        : kind == kPrintSettingsFile ? "Tallyfold 13 Print Settings"
                        : kind == kE2EFile           ? "Tallyfold E2E.slk"
                                                     : nullptr;
-    GlueFSSpec spec(folderSpec);
+    GlueFSSpec fileSpec(folderSpec);
     if (name)
-        spec.AppendName(QString::fromUtf8(name));
+        fileSpec.AppendName(QString::fromUtf8(name));
     if (url)
-        *url = spec.url();
-    if (!spec.Exists())
+        *url = fileSpec.url();
+    if (!fileSpec.Exists())
         result = GlueErr::fnfErr;
 
     if (create && *create && result == GlueErr::fnfErr) {
-        const OSErr made = kind == kE2EFile ? spec.CreateDF(GlueFourCC("XCEL"), GlueFourCC("TEXT"), kFileMode)
-                                            : spec.CreateDF(GlueFourCC("TF40"), 0, kFileMode);
+        const OSErr made = kind == kE2EFile
+                               ? fileSpec.CreateDF(GlueFourCC("XCEL"), GlueFourCC("TEXT"), kFileMode)
+                               : fileSpec.CreateDF(GlueFourCC("TF40"), 0, kFileMode);
         *create = made == GlueErr::noErr;
-        result = made == GlueErr::noErr ? SetAccessPermissions(spec.url(), kFileMode, 0, 0) : made;
+        result = made == GlueErr::noErr ? SetAccessPermissions(fileSpec.url(), kFileMode, 0, 0) : made;
     } else if (create) {
         *create = false;
     }

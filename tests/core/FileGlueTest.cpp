@@ -72,17 +72,17 @@ struct Fd {
 } // namespace
 
 TEST_F(FileGlueTest, PathOperations) {
-    GlueFSSpec spec(QStringLiteral("/data/Reports/Report.slk"));
-    spec.SetExtension(QStringLiteral("txt"));
-    EXPECT_EQ(spec.path(), QStringLiteral("/data/Reports/Report.txt"));
-    spec.SetExtension(QString());
-    EXPECT_EQ(spec.path(), QStringLiteral("/data/Reports/Report"));
-    spec.SetName(QStringLiteral("a:b"));
-    EXPECT_EQ(spec.GetName(), QStringLiteral("a:b"));
-    EXPECT_EQ(spec.GetHFSUniName(), QStringLiteral("a/b"));
-    EXPECT_EQ(spec.GetParentDirectory(), QUrl::fromLocalFile(QStringLiteral("/data/Reports")));
-    spec.AppendName(QStringLiteral("c"));
-    EXPECT_EQ(spec.path(), QStringLiteral("/data/Reports/a:b/c"));
+    GlueFSSpec fileSpec(QStringLiteral("/data/Reports/Report.slk"));
+    fileSpec.SetExtension(QStringLiteral("txt"));
+    EXPECT_EQ(fileSpec.path(), QStringLiteral("/data/Reports/Report.txt"));
+    fileSpec.SetExtension(QString());
+    EXPECT_EQ(fileSpec.path(), QStringLiteral("/data/Reports/Report"));
+    fileSpec.SetName(QStringLiteral("a:b"));
+    EXPECT_EQ(fileSpec.GetName(), QStringLiteral("a:b"));
+    EXPECT_EQ(fileSpec.GetHFSUniName(), QStringLiteral("a/b"));
+    EXPECT_EQ(fileSpec.GetParentDirectory(), QUrl::fromLocalFile(QStringLiteral("/data/Reports")));
+    fileSpec.AppendName(QStringLiteral("c"));
+    EXPECT_EQ(fileSpec.path(), QStringLiteral("/data/Reports/a:b/c"));
 
     GlueFSSpec hidden(QStringLiteral("/home/u/.profile"));
     hidden.SetExtension(QStringLiteral("bak"));
@@ -153,8 +153,8 @@ TEST_F(FileGlueTest, CountsEachLineEndOnce) {
 }
 
 TEST_F(FileGlueTest, ReadWriteAndPositioning) {
-    const GlueFSSpec spec(write("data", QByteArray()));
-    Fd f{GlueOpen(spec, kGlueReadWrite)};
+    const GlueFSSpec fileSpec(write("data", QByteArray()));
+    Fd f{GlueOpen(fileSpec, kGlueReadWrite)};
     ASSERT_GE(f.fd, 0);
     const int32_t values[3] = {1, 2, 3};
     ASSERT_TRUE(GlueWrite(values, sizeof values[0], 3, f.fd));
@@ -251,15 +251,15 @@ TEST_F(FileGlueTest, CreateRenameDeleteAnswerClassicCodes) {
 }
 
 TEST_F(FileGlueTest, ExclusiveOpensConflict) {
-    const GlueFSSpec spec(write("company", "data"));
-    Fd first{GlueOpen(spec, kGlueReadLocked)};
+    const GlueFSSpec fileSpec(write("company", "data"));
+    Fd first{GlueOpen(fileSpec, kGlueReadLocked)};
     ASSERT_GE(first.fd, 0);
-    EXPECT_EQ(GlueOpen(spec, kGlueReadLocked), -1);
-    Fd plain{GlueOpen(spec, kGlueReadOnly)}; // an open that asks for no lock is not refused
+    EXPECT_EQ(GlueOpen(fileSpec, kGlueReadLocked), -1);
+    Fd plain{GlueOpen(fileSpec, kGlueReadOnly)}; // an open that asks for no lock is not refused
     EXPECT_GE(plain.fd, 0);
     GlueClose(first.fd);
     first.fd = -1;
-    Fd second{GlueOpen(spec, kGlueReadLocked)};
+    Fd second{GlueOpen(fileSpec, kGlueReadLocked)};
     EXPECT_GE(second.fd, 0);
     EXPECT_EQ(GlueOpen(GlueFSSpec(path("missing")), kGlueReadOnly), -1);
 }
