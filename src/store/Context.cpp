@@ -1,0 +1,1726 @@
+#include "store/Context.h"
+
+#include "store/StoreSql.h"
+
+#include <QDebug>
+#include <QThread>
+
+#include <algorithm>
+
+namespace store {
+
+struct ContextPrivate {
+    Context* q;
+    QHash<ObjectId, std::weak_ptr<Object>> registry;
+    QHash<ObjectId, ObjectPtr> retained;
+    std::vector<ObjectPtr> inserted, updated, deleted; // may hold entries whose flag was cleared
+    QHash<ObjectId, ObjectId> tempToPerm;
+    qsizetype sweepAt = 4096;
+    QHash<int, QByteArray> selectLists;
+    bool saving = false;
+
+    explicit ContextPrivate(Context* c) : q(c) {}
+
+    const Model& model() const { return q->model(); }
+    Store& store() const { return q->store(); }
+    const EntityDesc& entityOf(const ObjectId& id) const { return *model().entityByNumber(id.entity); }
+
+    ObjectId resolve(const ObjectId& id) const {
+        if (!id.isTemporary())
+            return id;
+        return tempToPerm.value(id, id);
+    }
+
+    ObjectPtr lookup(const ObjectId& id) const {
+        auto it = registry.find(resolve(id));
+        if (it == registry.end())
+            return nullptr;
+        return it->lock();
+    }
+
+    ObjectPtr makeObject(const EntityDesc& e, bool plain = false) {
+        ObjectPtr o;
+        if (!plain && !e.className.isEmpty())
+            if (ObjectFactory f = objectClass(e.className))
+                o = f();
+        if (!o && !plain)
+            if (ObjectFactory f = defaultObjectClass())
+                o = f();
+        if (!o)
+            o = std::make_shared<Object>();
+        o->m_ctx = q;
+        o->m_entity = &e;
+        o->m_model = q->store().modelPtr();
+        return o;
+    }
+
+    void registerObject(const ObjectPtr& o) {
+        registry.insert(o->m_id, o);
+        if (q->m_retains)
+            retained.insert(o->m_id, o);
+        if (registry.size() > sweepAt) {
+            for (auto it = registry.begin(); it != registry.end();) {
+                if (it->expired())
+                    it = registry.erase(it);
+                else
+                    ++it;
+            }
+            sweepAt = std::max<qsizetype>(4096, registry.size() * 2);
+        }
+    }
+
+    void unregister(Object* o) {
+        registry.remove(o->m_id);
+        retained.remove(o->m_id);
+    }
+
+    static void compact(std::vector<ObjectPtr>& v, bool Object::*flag) {
+        v.erase(std::remove_if(v.begin(), v.end(), [&](const ObjectPtr& o) { return !((*o).*flag); }),
+                v.end());
+    }
+    void compactAll() {
+        compact(inserted, &Object::m_inserted);
+        compact(updated, &Object::m_updated);
+        compact(deleted, &Object::m_deleted);
+    }
+
+    void markUpdated(Object* o) {
+        if (o->m_inserted || o->m_deleted || o->m_updated)
+            return;
+        o->m_updated = true;
+        updated.push_back(o->shared_from_this());
+    }
+
+    // Records the committed value of a property before its first change.
+    void noteChange(Object* o, int prop) {
+        if (o->m_inserted)
+            return;
+        const PropertyDesc& p = o->m_entity->properties[size_t(prop)];
+        if (p.isStored() && !o->isDirty(prop))
+            o->m_old.push_back({prop, o->m_values[size_t(prop)]});
+        markUpdated(o);
+    }
+
+    void fillFromRow(Object* o, sqlite3_stmt* s, int firstCol) {
+        const EntityDesc& e = *o->m_entity;
+        o->m_values.assign(e.properties.size(), QVariant());
+        int col = firstCol;
+        for (int pi : e.storedProps) {
+            const PropertyDesc& p = e.properties[size_t(pi)];
+            o->m_values[size_t(pi)] =
+                p.isToOne() ? sql::readRef(s, col, model().entities()[size_t(p.destEntity)].number)
+                            : sql::readColumn(s, col, p.type);
+            ++col;
+        }
+        // Transient attributes start from their defaults.
+        for (const PropertyDesc& p : e.properties)
+            if (p.isAttribute() && p.transient)
+                o->m_values[size_t(p.index)] = p.defaultValue;
+        o->m_fault = false;
+        o->m_gone = false;
+    }
+
+    const QByteArray& selectList(const EntityDesc& e) {
+        auto it = selectLists.find(e.index);
+        if (it != selectLists.end())
+            return it.value();
+        QByteArray cols = "t0.Z_PK, t0.Z_OPT";
+        for (int pi : e.storedProps)
+            cols += ", t0." + e.properties[size_t(pi)].column;
+        return selectLists.insert(e.index, cols).value();
+    }
+
+    bool fireFault(Object* o, Error* error) {
+        if (!o->m_fault)
+            return !o->m_gone;
+        const EntityDesc& e = *o->m_entity;
+        Store::Stmt s =
+            store().prepare("SELECT " + selectList(e) + " FROM " + e.table + " t0 WHERE t0.Z_PK = ?", error);
+        if (!s)
+            return false;
+        sqlite3_bind_int64(s.get(), 1, o->m_id.pk);
+        int rc = sqlite3_step(s.get());
+        if (rc == SQLITE_ROW) {
+            o->m_opt = sqlite3_column_int64(s.get(), 1);
+            fillFromRow(o, s.get(), 2);
+            o->awakeFromFetch();
+            return true;
+        }
+        if (rc != SQLITE_DONE) {
+            setError(error, store().sqliteError(rc, QStringLiteral("Loading an object")));
+            return false;
+        }
+        // The row is gone: the object stays a fault that reports the loss.
+        o->m_gone = true;
+        setError(error,
+                 Error::make(kCocoaErrorDomain, codes::ObjectGone,
+                             QStringLiteral("The %1 object no longer exists in the store.").arg(e.name)));
+        return false;
+    }
+
+    // Object for a fetched row (registered one kept as it is, a fault filled).
+    ObjectPtr objectForRow(const EntityDesc& e, sqlite3_stmt* s) {
+        ObjectId id{e.number, sqlite3_column_int64(s, 0)};
+        ObjectPtr o = lookup(id);
+        if (o) {
+            if (o->m_fault) {
+                o->m_opt = sqlite3_column_int64(s, 1);
+                fillFromRow(o.get(), s, 2);
+                o->awakeFromFetch();
+            }
+            return o;
+        }
+        o = makeObject(e);
+        o->m_id = id;
+        o->m_opt = sqlite3_column_int64(s, 1);
+        fillFromRow(o.get(), s, 2);
+        registerObject(o);
+        o->awakeFromFetch();
+        return o;
+    }
+
+    // ---- relationships
+
+    Object::ToManyState& loadToMany(Object* o, const PropertyDesc& p) {
+        Object::ToManyState* st = o->toManyState(p.index, true);
+        if (st->loaded)
+            return *st;
+        st->ids.clear();
+        const EntityDesc& dest = model().entities()[size_t(p.destEntity)];
+        const PropertyDesc* inv = p.inverseIndex >= 0 ? &dest.properties[size_t(p.inverseIndex)] : nullptr;
+        if (!o->m_inserted && !o->m_id.isTemporary() && inv && store().holdsEntity(dest.index)) {
+            QByteArray sqlText = p.manyToMany ? "SELECT " + p.joinOtherColumn + " FROM " + p.joinTable +
+                                                    " WHERE " + p.joinSelfColumn + " = ? ORDER BY 1"
+                                              : "SELECT Z_PK FROM " + dest.table + " WHERE " + inv->column +
+                                                    " = ? ORDER BY Z_PK";
+            Error err;
+            Store::Stmt s = store().prepare(sqlText, &err);
+            if (s) {
+                sqlite3_bind_int64(s.get(), 1, o->m_id.pk);
+                while (sqlite3_step(s.get()) == SQLITE_ROW)
+                    st->ids.push_back(ObjectId{dest.number, sqlite3_column_int64(s.get(), 0)});
+            } else {
+                qWarning() << "store: loading" << p.name << "failed:" << err.description();
+            }
+        }
+        // Pending changes of this context win over the rows.
+        if (inv) {
+            const ObjectId self = o->objectId();
+            auto adjust = [&](const ObjectPtr& c) {
+                if (c->m_entity->index != dest.index || c.get() == o)
+                    return;
+                const ObjectId cid = c->objectId();
+                bool member;
+                if (c->m_deleted) {
+                    member = false;
+                } else if (inv->isToOne()) {
+                    member = resolve(c->m_values[size_t(inv->index)].value<ObjectId>()) == self &&
+                             c->m_values[size_t(inv->index)].isValid();
+                } else {
+                    Object::ToManyState* cs = c->toManyState(inv->index, false);
+                    if (!cs || !cs->loaded)
+                        return;
+                    member = false;
+                    for (const ObjectId& x : cs->ids)
+                        if (resolve(x) == self)
+                            member = true;
+                }
+                qsizetype at = -1;
+                for (qsizetype i = 0; i < st->ids.size(); ++i)
+                    if (resolve(st->ids[i]) == cid)
+                        at = i;
+                if (member && at < 0)
+                    st->ids.push_back(cid);
+                else if (!member && at >= 0)
+                    st->ids.removeAt(at);
+            };
+            for (const auto& c : inserted)
+                if (c->m_inserted)
+                    adjust(c);
+            for (const auto& c : updated)
+                if (c->m_updated)
+                    adjust(c);
+            for (const auto& c : deleted)
+                if (c->m_deleted)
+                    adjust(c);
+        }
+        st->loaded = true;
+        return *st;
+    }
+
+    static void listRemove(QList<ObjectId>& ids, const ObjectId& id, const ContextPrivate& d) {
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            if (d.resolve(ids[i]) == id) {
+                ids.removeAt(i);
+                return;
+            }
+    }
+    static void listAdd(QList<ObjectId>& ids, const ObjectId& id, const ContextPrivate& d) {
+        for (const ObjectId& x : ids)
+            if (d.resolve(x) == id)
+                return;
+        ids.push_back(id);
+    }
+
+    // The to-one of 'o' now points at newId (none allowed); keeps inverses when asked.
+    void setToOne(Object* o, const PropertyDesc& p, const ObjectId& newId, bool upkeep, bool notify) {
+        const QVariant& cur = o->m_values[size_t(p.index)];
+        const ObjectId oldId = cur.isValid() ? resolve(cur.value<ObjectId>()) : ObjectId();
+        if (oldId == newId && cur.isValid() == !newId.isNull())
+            return;
+        noteChange(o, p.index);
+        o->m_values[size_t(p.index)] = newId.isNull() ? QVariant() : QVariant::fromValue(newId);
+        if (notify)
+            Q_EMIT q->objectValueChanged(o->objectId(), p.name);
+        if (!upkeep || p.inverseIndex < 0)
+            return;
+        const EntityDesc& dest = model().entities()[size_t(p.destEntity)];
+        const PropertyDesc& inv = dest.properties[size_t(p.inverseIndex)];
+        const ObjectId self = o->objectId();
+        if (inv.isToMany()) {
+            if (!oldId.isNull())
+                if (ObjectPtr t = lookup(oldId))
+                    if (Object::ToManyState* s = t->toManyState(inv.index, false); s && s->loaded)
+                        listRemove(s->ids, self, *this);
+            if (!newId.isNull())
+                if (ObjectPtr t = lookup(newId))
+                    if (Object::ToManyState* s = t->toManyState(inv.index, false); s && s->loaded)
+                        listAdd(s->ids, self, *this);
+            return;
+        }
+        // One-to-one: both sides hold the key.
+        if (!oldId.isNull())
+            if (ObjectPtr t = q->objectWithId(oldId); t && fireFault(t.get(), nullptr)) {
+                const QVariant& back = t->m_values[size_t(inv.index)];
+                if (back.isValid() && resolve(back.value<ObjectId>()) == self)
+                    setToOne(t.get(), inv, ObjectId(), false, notify);
+            }
+        if (!newId.isNull())
+            if (ObjectPtr t = q->objectWithId(newId); t && fireFault(t.get(), nullptr)) {
+                const QVariant& back = t->m_values[size_t(inv.index)];
+                if (back.isValid()) {
+                    ObjectId prev = resolve(back.value<ObjectId>());
+                    if (prev != self)
+                        if (ObjectPtr x = q->objectWithId(prev); x && fireFault(x.get(), nullptr))
+                            setToOne(x.get(), p, ObjectId(), false, notify);
+                }
+                setToOne(t.get(), inv, self, false, notify);
+            }
+    }
+
+    bool changeToMany(Object* o, const PropertyDesc& p, Object* target, bool add) {
+        if (target->m_entity->index != p.destEntity || target->m_ctx != q || target->m_deleted)
+            return false;
+        const EntityDesc& dest = model().entities()[size_t(p.destEntity)];
+        if (p.inverseIndex < 0)
+            return false;
+        const PropertyDesc& inv = dest.properties[size_t(p.inverseIndex)];
+        if (!p.manyToMany) {
+            if (!fireFault(target, nullptr))
+                return false;
+            if (add) {
+                setToOne(target, inv, o->objectId(), true, true);
+            } else {
+                const QVariant& cur = target->m_values[size_t(inv.index)];
+                if (cur.isValid() && resolve(cur.value<ObjectId>()) == o->objectId())
+                    setToOne(target, inv, ObjectId(), true, true);
+            }
+            return true;
+        }
+        Object::ToManyState& mine = loadToMany(o, p);
+        Object::ToManyState& theirs = loadToMany(target, inv);
+        if (add) {
+            listAdd(mine.ids, target->objectId(), *this);
+            listAdd(theirs.ids, o->objectId(), *this);
+        } else {
+            listRemove(mine.ids, target->objectId(), *this);
+            listRemove(theirs.ids, o->objectId(), *this);
+        }
+        mine.changed = theirs.changed = true;
+        markUpdated(o);
+        markUpdated(target);
+        Q_EMIT q->objectValueChanged(o->objectId(), p.name);
+        return true;
+    }
+
+    // ---- deletion
+
+    void propagateDelete(Object* o) {
+        if (o->m_propagated)
+            return;
+        o->m_propagated = true;
+        const EntityDesc& e = *o->m_entity;
+        const ObjectId self = o->objectId();
+        for (const PropertyDesc& p : e.properties) {
+            if (p.isAttribute())
+                continue;
+            const EntityDesc& dest = model().entities()[size_t(p.destEntity)];
+            const PropertyDesc* inv =
+                p.inverseIndex >= 0 ? &dest.properties[size_t(p.inverseIndex)] : nullptr;
+            if (p.isToOne()) {
+                const QVariant& v = o->m_values[size_t(p.index)];
+                if (!v.isValid())
+                    continue;
+                const ObjectId t = resolve(v.value<ObjectId>());
+                if (inv && inv->isToMany()) {
+                    if (ObjectPtr to = lookup(t))
+                        if (Object::ToManyState* s = to->toManyState(inv->index, false); s && s->loaded)
+                            listRemove(s->ids, self, *this);
+                } else if (inv) {
+                    if (ObjectPtr to = q->objectWithId(t); to && fireFault(to.get(), nullptr)) {
+                        const QVariant& back = to->m_values[size_t(inv->index)];
+                        if (back.isValid() && resolve(back.value<ObjectId>()) == self && !to->m_deleted)
+                            setToOne(to.get(), *inv, ObjectId(), false, true);
+                    }
+                }
+                if (p.deleteRule == DeleteRule::Cascade)
+                    if (ObjectPtr to = q->objectWithId(t))
+                        q->deleteObject(to);
+                continue;
+            }
+            if (!inv || p.deleteRule == DeleteRule::NoAction || p.deleteRule == DeleteRule::Deny)
+                continue;
+            const QList<ObjectId> ids = loadToMany(o, p).ids;
+            for (const ObjectId& cid : ids) {
+                ObjectPtr c = q->objectWithId(resolve(cid));
+                if (!c || !fireFault(c.get(), nullptr))
+                    continue;
+                if (p.deleteRule == DeleteRule::Cascade) {
+                    q->deleteObject(c);
+                } else if (inv->isToOne()) {
+                    if (!c->m_deleted)
+                        setToOne(c.get(), *inv, ObjectId(), false, true);
+                } else if (Object::ToManyState* s = c->toManyState(inv->index, false); s && s->loaded) {
+                    listRemove(s->ids, self, *this);
+                    s->changed = true;
+                }
+            }
+        }
+    }
+
+    void detach(Object* o) { o->m_ctx = nullptr; }
+
+    // ---- fetching
+
+    struct Prepared {
+        const EntityDesc* entity = nullptr;
+        std::shared_ptr<BoundPredicate> pred;
+        std::vector<sql::BoundSort> sorts;
+        sql::Query query;
+        std::vector<ObjectPtr> dirty; // changed objects of the entity
+    };
+
+    bool prepareFetch(const FetchRequest& r, Prepared* out, Error* error) {
+        out->entity = model().entity(r.entity);
+        if (!out->entity || !store().holdsEntity(out->entity->index)) {
+            setError(error, Error::make(kCocoaErrorDomain, codes::BadRequest,
+                                        QStringLiteral("The store has no entity named %1.").arg(r.entity)));
+            return false;
+        }
+        out->pred = BoundPredicate::bind(r.predicate, model(), *out->entity, error);
+        if (!out->pred)
+            return false;
+        for (const SortDescriptor& s : r.sort) {
+            sql::BoundSort b;
+            if (!bindPath(model(), *out->entity, s.keyPath, &b.path, error))
+                return false;
+            b.ascending = s.ascending;
+            b.comparison = s.comparison;
+            out->sorts.push_back(b);
+        }
+        if (!sql::compile(model(), *out->entity, out->pred.get(), out->sorts, &out->query, error))
+            return false;
+        if (r.includesPendingChanges) {
+            const int ei = out->entity->index;
+            for (const auto& c : inserted)
+                if (c->m_inserted && c->m_entity->index == ei)
+                    out->dirty.push_back(c);
+            for (const auto& c : updated)
+                if (c->m_updated && c->m_entity->index == ei)
+                    out->dirty.push_back(c);
+            for (const auto& c : deleted)
+                if (c->m_deleted && c->m_entity->index == ei)
+                    out->dirty.push_back(c);
+        }
+        return true;
+    }
+
+    QByteArray sqlFor(const Prepared& p, const QByteArray& what, qint64 limit, qint64 offset, bool ordered) {
+        QByteArray s = "SELECT " + what + " FROM " + p.entity->table + " t0" + p.query.joins;
+        if (!p.query.where.isEmpty())
+            s += " WHERE " + p.query.where;
+        if (ordered)
+            s += " ORDER BY " + p.query.orderBy;
+        if (limit > 0)
+            s += " LIMIT " + QByteArray::number(limit);
+        if (offset > 0)
+            s += (limit > 0 ? "" : " LIMIT -1") + QByteArray(" OFFSET ") + QByteArray::number(offset);
+        return s;
+    }
+
+    bool runRows(const QByteArray& sqlText, const sql::Query& q0, Error* error,
+                 const std::function<void(sqlite3_stmt*)>& row) {
+        Store::Stmt s = store().prepare(sqlText, error);
+        if (!s)
+            return false;
+        for (qsizetype i = 0; i < q0.binds.size(); ++i)
+            sql::bind(s.get(), int(i + 1), q0.binds[i]);
+        for (;;) {
+            int rc = sqlite3_step(s.get());
+            if (rc == SQLITE_ROW) {
+                row(s.get());
+                continue;
+            }
+            if (rc == SQLITE_DONE)
+                return true;
+            setError(error, store().sqliteError(rc, QStringLiteral("Fetching")));
+            return false;
+        }
+    }
+
+    void sortObjects(std::vector<ObjectPtr>& objs, const std::vector<sql::BoundSort>& sorts) {
+        struct Keyed {
+            ObjectPtr o;
+            std::vector<QVariant> keys;
+            qint64 pk;
+        };
+        std::vector<Keyed> k;
+        k.reserve(objs.size());
+        for (auto& o : objs) {
+            Keyed x{o, {}, o->objectId().pk};
+            for (const auto& s : sorts) {
+                QVariant v = pathValue(*o, s.path);
+                if (s.path.kind == BoundPath::ObjectRef && v.isValid())
+                    v = qlonglong(v.value<ObjectId>().pk);
+                x.keys.push_back(v);
+            }
+            k.push_back(std::move(x));
+        }
+        std::stable_sort(k.begin(), k.end(), [&](const Keyed& a, const Keyed& b) {
+            for (size_t i = 0; i < sorts.size(); ++i) {
+                const auto& s = sorts[i];
+                AttrType t = s.path.kind == BoundPath::Attribute ? s.path.type : AttrType::Int64;
+                int c = valuerules::compare(t, a.keys[i], b.keys[i], s.comparison);
+                if (c != 0)
+                    return s.ascending ? c < 0 : c > 0;
+            }
+            return a.pk < b.pk;
+        });
+        for (size_t i = 0; i < k.size(); ++i)
+            objs[i] = std::move(k[i].o);
+    }
+
+    bool fetchObjects(const FetchRequest& r, std::vector<ObjectPtr>* out, Error* error) {
+        Prepared p;
+        if (!prepareFetch(r, &p, error))
+            return false;
+        const bool pending = !p.dirty.empty();
+        qint64 limit = r.limit, offset = r.offset;
+        if (pending && limit > 0)
+            limit = r.offset + r.limit + qint64(p.dirty.size());
+        if (pending)
+            offset = 0;
+        QSet<ObjectId> dirtyIds;
+        for (const auto& dobj : p.dirty)
+            dirtyIds.insert(dobj->objectId());
+        std::vector<ObjectPtr> res;
+        if (!runRows(sqlFor(p, selectList(*p.entity), limit, offset, true), p.query, error,
+                     [&](sqlite3_stmt* s) {
+                         ObjectPtr o = objectForRow(*p.entity, s);
+                         if (pending && dirtyIds.contains(o->objectId()))
+                             return;
+                         res.push_back(std::move(o));
+                     }))
+            return false;
+        if (pending) {
+            for (const auto& dobj : p.dirty)
+                if (!dobj->m_deleted && p.pred->evaluate(*dobj))
+                    res.push_back(dobj);
+            sortObjects(res, p.sorts);
+            if (r.offset > 0)
+                res.erase(res.begin(), res.begin() + std::min<qsizetype>(r.offset, qsizetype(res.size())));
+            if (r.limit > 0 && res.size() > size_t(r.limit))
+                res.resize(size_t(r.limit));
+        }
+        *out = std::move(res);
+        return true;
+    }
+};
+
+// ================================================================= Object
+
+Object::ToManyState* Object::toManyState(int prop, bool create) const {
+    for (auto& s : m_toMany)
+        if (s.prop == prop)
+            return &s;
+    if (!create)
+        return nullptr;
+    m_toMany.push_back(ToManyState{prop, false, false, {}});
+    return &m_toMany.back();
+}
+
+bool Object::isDirty(int prop) const {
+    for (const auto& o : m_old)
+        if (o.prop == prop)
+            return true;
+    return false;
+}
+
+bool Object::fireFault(Error* error) {
+    if (!m_ctx) {
+        if (m_fault) {
+            setError(error, Error::make(kCocoaErrorDomain, codes::ObjectGone,
+                                        QStringLiteral("The object is no longer in a context.")));
+            return false;
+        }
+        return true;
+    }
+    return m_ctx->d->fireFault(this, error);
+}
+
+QVariant Object::value(int prop) const {
+    if (prop < 0 || size_t(prop) >= m_entity->properties.size())
+        return {};
+    if (m_fault && !const_cast<Object*>(this)->fireFault())
+        return {};
+    const PropertyDesc& p = m_entity->properties[size_t(prop)];
+    if (p.isToMany()) {
+        QVariantList out;
+        for (const ObjectId& id : toManyIds(p.name))
+            out.push_back(QVariant::fromValue(id));
+        return out;
+    }
+    const QVariant& v = m_values[size_t(prop)];
+    if (p.isToOne() && v.isValid() && m_ctx)
+        return QVariant::fromValue(m_ctx->d->resolve(v.value<ObjectId>()));
+    return v;
+}
+
+QVariant Object::value(QStringView key) const {
+    return value(m_entity->propertyIndex(key));
+}
+
+QVariant Object::valueForKeyPath(QStringView keyPath) const {
+    BoundPath path;
+    if (!bindPath(*m_model, *m_entity, keyPath.toString(), &path, nullptr))
+        return {};
+    return pathValue(const_cast<Object&>(*this), path);
+}
+
+bool Object::checkWritable(int prop) const {
+    if (!m_ctx || m_deleted || prop < 0 || size_t(prop) >= m_entity->properties.size())
+        return false;
+    if (m_fault && !const_cast<Object*>(this)->fireFault())
+        return false;
+    return !m_gone;
+}
+
+static bool targetId(const QVariant& v, const PropertyDesc& p, const Context* ctx, ObjectId* out) {
+    if (!v.isValid()) {
+        *out = ObjectId();
+        return true;
+    }
+    if (v.typeId() == qMetaTypeId<ObjectPtr>()) {
+        ObjectPtr t = v.value<ObjectPtr>();
+        if (!t) {
+            *out = ObjectId();
+            return true;
+        }
+        if (t->context() != ctx || t->isDeleted())
+            return false;
+        *out = t->objectId();
+    } else if (v.typeId() == qMetaTypeId<ObjectId>()) {
+        *out = ctx->resolveId(v.value<ObjectId>());
+    } else {
+        return false;
+    }
+    return out->entity == p.destEntity + 1;
+}
+
+bool Object::setValue(int prop, const QVariant& v) {
+    if (!checkWritable(prop))
+        return false;
+    const PropertyDesc& p = m_entity->properties[size_t(prop)];
+    if (p.isToMany())
+        return false;
+    if (p.isToOne()) {
+        ObjectId id;
+        if (!targetId(v, p, m_ctx, &id))
+            return false;
+        m_ctx->d->setToOne(this, p, id, true, true);
+        return true;
+    }
+    bool ok = false;
+    QVariant nv = valuerules::normalize(p.type, v, &ok);
+    if (!ok)
+        return false;
+    QVariant& cur = m_values[size_t(prop)];
+    if (cur.isValid() == nv.isValid() && (!nv.isValid() || valuerules::compare(p.type, cur, nv) == 0) &&
+        p.type != AttrType::Value && cur.typeId() == nv.typeId()) {
+        if (p.type != AttrType::Decimal || cur.value<Decimal>().toString() == nv.value<Decimal>().toString())
+            return true;
+    }
+    if (p.type == AttrType::Value && cur.isValid() && nv.isValid() && cur.value<Blob>() == nv.value<Blob>())
+        return true;
+    if (!p.transient)
+        m_ctx->d->noteChange(this, prop);
+    cur = nv;
+    Q_EMIT m_ctx->objectValueChanged(objectId(), p.name);
+    return true;
+}
+
+bool Object::setValue(QStringView key, const QVariant& v) {
+    return setValue(m_entity->propertyIndex(key), v);
+}
+
+bool Object::setPrimitiveValue(QStringView key, const QVariant& v) {
+    int prop = m_entity->propertyIndex(key);
+    if (!checkWritable(prop))
+        return false;
+    const PropertyDesc& p = m_entity->properties[size_t(prop)];
+    if (p.isToMany())
+        return false;
+    QVariant nv;
+    if (p.isToOne()) {
+        ObjectId id;
+        if (!targetId(v, p, m_ctx, &id))
+            return false;
+        nv = id.isNull() ? QVariant() : QVariant::fromValue(id);
+    } else {
+        bool ok = false;
+        nv = valuerules::normalize(p.type, v, &ok);
+        if (!ok)
+            return false;
+    }
+    // A primitive change is still a change: it is saved with the object.
+    if (!p.transient)
+        m_ctx->d->noteChange(this, prop);
+    m_values[size_t(prop)] = nv;
+    return true;
+}
+
+ObjectPtr Object::toOne(QStringView key) const {
+    int prop = m_entity->propertyIndex(key);
+    if (prop < 0 || !m_entity->properties[size_t(prop)].isToOne() || !m_ctx)
+        return nullptr;
+    QVariant v = value(prop);
+    if (!v.isValid())
+        return nullptr;
+    return m_ctx->objectWithId(v.value<ObjectId>());
+}
+
+bool Object::setToOne(QStringView key, const ObjectPtr& target) {
+    return setValue(key, target ? QVariant::fromValue(target) : QVariant());
+}
+
+QList<ObjectId> Object::toManyIds(QStringView key) const {
+    int prop = m_entity->propertyIndex(key);
+    if (prop < 0 || !m_entity->properties[size_t(prop)].isToMany() || !m_ctx)
+        return {};
+    if (m_fault && !const_cast<Object*>(this)->fireFault())
+        return {};
+    auto& st = m_ctx->d->loadToMany(const_cast<Object*>(this), m_entity->properties[size_t(prop)]);
+    QList<ObjectId> out;
+    out.reserve(st.ids.size());
+    for (const ObjectId& id : st.ids)
+        out.push_back(m_ctx->d->resolve(id));
+    return out;
+}
+
+std::vector<ObjectPtr> Object::toMany(QStringView key) const {
+    std::vector<ObjectPtr> out;
+    if (!m_ctx)
+        return out;
+    for (const ObjectId& id : toManyIds(key))
+        if (ObjectPtr o = m_ctx->objectWithId(id))
+            out.push_back(o);
+    return out;
+}
+
+bool Object::addToMany(QStringView key, const ObjectPtr& target) {
+    int prop = m_entity->propertyIndex(key);
+    if (!target || !checkWritable(prop) || !m_entity->properties[size_t(prop)].isToMany())
+        return false;
+    return m_ctx->d->changeToMany(this, m_entity->properties[size_t(prop)], target.get(), true);
+}
+
+bool Object::removeFromMany(QStringView key, const ObjectPtr& target) {
+    int prop = m_entity->propertyIndex(key);
+    if (!target || !checkWritable(prop) || !m_entity->properties[size_t(prop)].isToMany())
+        return false;
+    return m_ctx->d->changeToMany(this, m_entity->properties[size_t(prop)], target.get(), false);
+}
+
+QVariantMap Object::committedValues(const QStringList& keys) const {
+    QVariantMap out;
+    if (m_inserted || m_id.isTemporary())
+        return out;
+    if (m_fault && !const_cast<Object*>(this)->fireFault())
+        return out;
+    auto one = [&](const PropertyDesc& p) {
+        if (p.isAttribute() && p.transient)
+            return;
+        if (p.isToMany()) {
+            // As stored: read from the store, not from this context.
+            QVariantList ids;
+            if (m_ctx && p.inverseIndex >= 0) {
+                const EntityDesc& dest = m_model->entities()[size_t(p.destEntity)];
+                const PropertyDesc& inv = dest.properties[size_t(p.inverseIndex)];
+                QByteArray sqlText = p.manyToMany ? "SELECT " + p.joinOtherColumn + " FROM " + p.joinTable +
+                                                        " WHERE " + p.joinSelfColumn + " = ? ORDER BY 1"
+                                                  : "SELECT Z_PK FROM " + dest.table + " WHERE " +
+                                                        inv.column + " = ? ORDER BY Z_PK";
+                Store::Stmt s = m_ctx->store().prepare(sqlText, nullptr);
+                if (s) {
+                    sqlite3_bind_int64(s.get(), 1, m_id.pk);
+                    while (sqlite3_step(s.get()) == SQLITE_ROW)
+                        ids.push_back(
+                            QVariant::fromValue(ObjectId{dest.number, sqlite3_column_int64(s.get(), 0)}));
+                }
+            }
+            out.insert(p.name, ids);
+            return;
+        }
+        QVariant v = m_values[size_t(p.index)];
+        for (const auto& o : m_old)
+            if (o.prop == p.index)
+                v = o.value;
+        out.insert(p.name, v);
+    };
+    if (keys.isEmpty()) {
+        for (const PropertyDesc& p : m_entity->properties)
+            one(p);
+    } else {
+        for (const QString& k : keys)
+            if (const PropertyDesc* p = m_entity->property(k))
+                one(*p);
+    }
+    return out;
+}
+
+QStringList Object::changedKeys() const {
+    QStringList out;
+    if (m_inserted) {
+        for (const PropertyDesc& p : m_entity->properties)
+            if (p.isStored() && m_values[size_t(p.index)].isValid())
+                out << p.name;
+        return out;
+    }
+    for (const auto& o : m_old) {
+        const QVariant& cur = m_values[size_t(o.prop)];
+        const PropertyDesc& p = m_entity->properties[size_t(o.prop)];
+        bool same = cur.isValid() == o.value.isValid() &&
+                    (!cur.isValid() ||
+                     (p.isToOne() ? cur.value<ObjectId>() == o.value.value<ObjectId>()
+                                  : (p.type == AttrType::Value ? cur.value<Blob>() == o.value.value<Blob>()
+                                                               : cur == o.value)));
+        if (!same)
+            out << p.name;
+    }
+    for (const auto& s : m_toMany)
+        if (s.changed)
+            out << m_entity->properties[size_t(s.prop)].name;
+    return out;
+}
+
+QVariantMap Object::changedValues() const {
+    QVariantMap out;
+    for (const QString& k : changedKeys())
+        out.insert(k, value(k));
+    return out;
+}
+
+// ================================================================= Context
+
+Context::Context(std::shared_ptr<Store> store, QObject* parent)
+    : QObject(parent), m_store(std::move(store)), d(std::make_unique<ContextPrivate>(this)) {}
+
+Context::~Context() {
+    for (auto it = d->registry.begin(); it != d->registry.end(); ++it)
+        if (ObjectPtr o = it->lock())
+            d->detach(o.get());
+    for (auto* v : {&d->inserted, &d->updated, &d->deleted})
+        for (auto& o : *v)
+            d->detach(o.get());
+}
+
+ObjectId Context::resolveId(const ObjectId& id) const {
+    return d->resolve(id);
+}
+
+QString Context::uriForObject(const Object& object) const {
+    return m_store->uriForId(object.objectId());
+}
+
+ObjectPtr Context::insert(const QString& entity, bool plain) {
+    const EntityDesc* e = model().entity(entity);
+    if (!e || !m_store->holdsEntity(e->index)) {
+        qWarning() << "store: no entity" << entity;
+        return nullptr;
+    }
+    ObjectPtr o = d->makeObject(*e, plain);
+    o->m_id = ObjectId{e->number, m_store->nextTemporaryKey()};
+    o->m_values.resize(e->properties.size());
+    for (const PropertyDesc& p : e->properties)
+        if (p.isAttribute())
+            o->m_values[size_t(p.index)] = p.defaultValue;
+    o->m_inserted = true;
+    d->registerObject(o);
+    d->inserted.push_back(o);
+    o->awakeFromInsert();
+    return o;
+}
+
+void Context::deleteObject(const ObjectPtr& o) {
+    if (!o || o->m_ctx != this || o->m_deleted)
+        return;
+    if (o->m_fault && !o->fireFault())
+        return;
+    if (o->m_inserted) {
+        // An object never saved just leaves, after its relationships are cleared.
+        o->m_inserted = false;
+        o->m_deleted = true;
+        d->propagateDelete(o.get());
+        o->m_deleted = false;
+        d->unregister(o.get());
+        d->detach(o.get());
+        return;
+    }
+    o->m_updated = false;
+    o->m_deleted = true;
+    d->deleted.push_back(o);
+}
+
+ObjectPtr Context::objectWithId(const ObjectId& id0) {
+    const ObjectId id = d->resolve(id0);
+    if (id.isNull())
+        return nullptr;
+    if (ObjectPtr o = d->lookup(id))
+        return o;
+    const EntityDesc* e = model().entityByNumber(id.entity);
+    if (!e || id.isTemporary())
+        return nullptr;
+    ObjectPtr o = d->makeObject(*e);
+    o->m_id = id;
+    o->m_fault = true;
+    d->registerObject(o);
+    return o;
+}
+
+ObjectPtr Context::existingObject(const ObjectId& id, Error* error) {
+    ObjectPtr o = objectWithId(id);
+    if (!o) {
+        setError(error, Error::make(kCocoaErrorDomain, codes::ObjectGone, QStringLiteral("No such object.")));
+        return nullptr;
+    }
+    if (!o->fireFault(error))
+        return nullptr;
+    return o;
+}
+
+ObjectPtr Context::registeredObject(const ObjectId& id) const {
+    return d->lookup(id);
+}
+
+std::vector<ObjectPtr> Context::registeredObjects() const {
+    std::vector<ObjectPtr> out;
+    out.reserve(size_t(d->registry.size()));
+    for (auto it = d->registry.begin(); it != d->registry.end(); ++it)
+        if (ObjectPtr o = it->lock())
+            out.push_back(o);
+    return out;
+}
+
+void Context::setRetainsRegisteredObjects(bool on) {
+    m_retains = on;
+    d->retained.clear();
+    if (on)
+        for (const ObjectPtr& o : registeredObjects())
+            d->retained.insert(o->m_id, o);
+}
+
+bool Context::hasChanges() const {
+    for (const auto& o : d->inserted)
+        if (o->m_inserted)
+            return true;
+    for (const auto& o : d->updated)
+        if (o->m_updated)
+            return true;
+    for (const auto& o : d->deleted)
+        if (o->m_deleted)
+            return true;
+    return false;
+}
+
+std::vector<ObjectPtr> Context::insertedObjects() const {
+    d->compactAll();
+    return d->inserted;
+}
+std::vector<ObjectPtr> Context::updatedObjects() const {
+    d->compactAll();
+    return d->updated;
+}
+std::vector<ObjectPtr> Context::deletedObjects() const {
+    d->compactAll();
+    return d->deleted;
+}
+
+void Context::processPendingChanges() {
+    for (size_t i = 0; i < d->deleted.size(); ++i) {
+        ObjectPtr o = d->deleted[i];
+        if (o->m_deleted)
+            d->propagateDelete(o.get());
+    }
+}
+
+std::vector<ObjectPtr> Context::fetch(const FetchRequest& r, Error* error) {
+    std::vector<ObjectPtr> out;
+    if (!d->fetchObjects(r, &out, error))
+        out.clear();
+    return out;
+}
+
+QList<ObjectId> Context::fetchIds(const FetchRequest& r, Error* error) {
+    QList<ObjectId> ids;
+    ContextPrivate::Prepared p;
+    if (!d->prepareFetch(r, &p, error))
+        return ids;
+    if (p.dirty.empty()) {
+        d->runRows(d->sqlFor(p, "t0.Z_PK", r.limit, r.offset, true), p.query, error, [&](sqlite3_stmt* s) {
+            ids.push_back(ObjectId{p.entity->number, sqlite3_column_int64(s, 0)});
+        });
+        return ids;
+    }
+    for (const ObjectPtr& o : fetch(r, error))
+        ids.push_back(o->objectId());
+    return ids;
+}
+
+qint64 Context::count(const FetchRequest& r, Error* error) {
+    ContextPrivate::Prepared p;
+    if (!d->prepareFetch(r, &p, error))
+        return -1;
+    qint64 n = 0;
+    if (p.dirty.empty()) {
+        FetchRequest all = r;
+        if (!d->runRows(d->sqlFor(p, "COUNT(*)", 0, 0, false), p.query, error,
+                        [&](sqlite3_stmt* s) { n = sqlite3_column_int64(s, 0); }))
+            return -1;
+    } else {
+        QSet<qint64> dirtyPks;
+        for (const auto& o : p.dirty)
+            dirtyPks.insert(o->objectId().pk);
+        if (!d->runRows(d->sqlFor(p, "t0.Z_PK", 0, 0, false), p.query, error, [&](sqlite3_stmt* s) {
+                if (!dirtyPks.contains(sqlite3_column_int64(s, 0)))
+                    ++n;
+            }))
+            return -1;
+        for (const auto& o : p.dirty)
+            if (!o->m_deleted && p.pred->evaluate(*o))
+                ++n;
+    }
+    if (r.offset > 0)
+        n = std::max<qint64>(0, n - r.offset);
+    if (r.limit > 0)
+        n = std::min<qint64>(n, r.limit);
+    return n;
+}
+
+QList<QVariantMap> Context::fetchDictionaries(const FetchRequest& r, Error* error) {
+    QList<QVariantMap> out;
+    const EntityDesc* e = model().entity(r.entity);
+    if (!e) {
+        setError(error, Error::make(kCocoaErrorDomain, codes::BadRequest,
+                                    QStringLiteral("The store has no entity named %1.").arg(r.entity)));
+        return out;
+    }
+    std::vector<std::pair<QString, BoundPath>> paths;
+    for (const QString& k : r.propertiesToFetch) {
+        BoundPath bp;
+        if (!bindPath(model(), *e, k, &bp, error))
+            return out;
+        paths.emplace_back(k, bp);
+    }
+    Error ferr;
+    std::vector<ObjectPtr> objs = fetch(r, &ferr);
+    if (ferr.isSet()) {
+        setError(error, ferr);
+        return out;
+    }
+    for (const ObjectPtr& o : objs) {
+        QVariantMap m;
+        if (paths.empty()) {
+            for (const PropertyDesc& p : e->properties)
+                if (!p.isToMany())
+                    m.insert(p.name, o->value(p.index));
+        }
+        for (const auto& [k, bp] : paths)
+            m.insert(k, pathValue(*o, bp));
+        out.push_back(m);
+    }
+    return out;
+}
+
+QVariant Context::sum(const FetchRequest& r, const QString& keyPath, Error* error) {
+    const EntityDesc* e = model().entity(r.entity);
+    BoundPath bp;
+    if (!e || !bindPath(model(), *e, keyPath, &bp, error) || bp.kind != BoundPath::Attribute) {
+        if (error && !error->isSet())
+            *error = Error::make(kCocoaErrorDomain, codes::BadRequest,
+                                 QStringLiteral("Cannot sum %1.").arg(keyPath));
+        return {};
+    }
+    Error ferr;
+    std::vector<ObjectPtr> objs = fetch(r, &ferr);
+    if (ferr.isSet()) {
+        setError(error, ferr);
+        return {};
+    }
+    if (bp.type == AttrType::Decimal) {
+        Decimal total = Decimal::fromInt(0);
+        for (const ObjectPtr& o : objs) {
+            QVariant v = pathValue(*o, bp);
+            if (v.isValid() && !v.value<Decimal>().isNaN())
+                total = total.plus(v.value<Decimal>());
+        }
+        return QVariant::fromValue(total);
+    }
+    double total = 0;
+    for (const ObjectPtr& o : objs)
+        total += pathValue(*o, bp).toDouble();
+    return total;
+}
+
+void Context::rollback() {
+    for (auto& o : d->inserted)
+        if (o->m_inserted) {
+            o->m_inserted = false;
+            d->unregister(o.get());
+            d->detach(o.get());
+        }
+    for (auto* v : {&d->updated, &d->deleted})
+        for (auto& o : *v) {
+            for (const auto& old : o->m_old)
+                o->m_values[size_t(old.prop)] = old.value;
+            o->m_old.clear();
+            o->m_updated = o->m_deleted = o->m_propagated = false;
+        }
+    d->inserted.clear();
+    d->updated.clear();
+    d->deleted.clear();
+    // Relationship lists are read again when next asked for.
+    for (const ObjectPtr& o : registeredObjects())
+        o->m_toMany.clear();
+}
+
+void Context::reset() {
+    for (const ObjectPtr& o : registeredObjects())
+        d->detach(o.get());
+    for (auto* v : {&d->inserted, &d->updated, &d->deleted})
+        for (auto& o : *v)
+            d->detach(o.get());
+    d->registry.clear();
+    d->retained.clear();
+    d->inserted.clear();
+    d->updated.clear();
+    d->deleted.clear();
+    d->tempToPerm.clear();
+}
+
+void Context::refreshObject(const ObjectPtr& o, bool mergeChanges) {
+    if (!o || o->m_ctx != this || o->m_inserted || o->m_fault)
+        return;
+    if (!mergeChanges) {
+        o->m_updated = o->m_deleted = o->m_propagated = false;
+        o->m_old.clear();
+        o->m_values.clear();
+        o->m_toMany.clear();
+        o->m_fault = true;
+        o->m_gone = false;
+        d->compactAll();
+        return;
+    }
+    const EntityDesc& e = *o->m_entity;
+    Store::Stmt s = m_store->prepare(
+        "SELECT " + d->selectList(e) + " FROM " + e.table + " t0 WHERE t0.Z_PK = ?", nullptr);
+    if (!s)
+        return;
+    sqlite3_bind_int64(s.get(), 1, o->m_id.pk);
+    if (sqlite3_step(s.get()) != SQLITE_ROW)
+        return;
+    std::vector<QVariant> mine = o->m_values;
+    std::vector<Object::OldValue> old = o->m_old;
+    o->m_opt = sqlite3_column_int64(s.get(), 1);
+    d->fillFromRow(o.get(), s.get(), 2);
+    o->m_old.clear();
+    for (const auto& ov : old) {
+        o->m_old.push_back({ov.prop, o->m_values[size_t(ov.prop)]});
+        o->m_values[size_t(ov.prop)] = mine[size_t(ov.prop)];
+    }
+    for (const PropertyDesc& p : e.properties)
+        if (p.isAttribute() && p.transient)
+            o->m_values[size_t(p.index)] = mine[size_t(p.index)];
+    o->m_toMany.erase(std::remove_if(o->m_toMany.begin(), o->m_toMany.end(),
+                                     [](const Object::ToManyState& t) { return !t.changed; }),
+                      o->m_toMany.end());
+}
+
+void Context::mergeChangesFromSave(const SaveNotice& n) {
+    if (n.context == this)
+        return;
+    auto unloadInverse = [&](const QList<QPair<int, ObjectId>>& targets, const EntityDesc& e) {
+        for (const auto& [prop, target] : targets) {
+            const PropertyDesc& p = e.properties[size_t(prop)];
+            if (p.inverseIndex < 0)
+                continue;
+            if (ObjectPtr t = d->lookup(target)) {
+                auto& v = t->m_toMany;
+                v.erase(std::remove_if(v.begin(), v.end(),
+                                       [&](const Object::ToManyState& s) {
+                                           return s.prop == p.inverseIndex && !s.changed;
+                                       }),
+                        v.end());
+            }
+        }
+    };
+    auto entityOf = [&](const ObjectId& id) -> const EntityDesc* {
+        return model().entityByNumber(id.entity);
+    };
+    for (const SavedObject& s : n.inserted)
+        if (const EntityDesc* e = entityOf(s.id))
+            unloadInverse(s.touchedTargets, *e);
+    for (const SavedObject& s : n.updated) {
+        const EntityDesc* e = entityOf(s.id);
+        if (!e)
+            continue;
+        unloadInverse(s.touchedTargets, *e);
+        if (ObjectPtr o = d->lookup(s.id); o && !o->m_fault) {
+            o->m_toMany.clear();
+            refreshObject(o, true);
+        }
+    }
+    for (const SavedObject& s : n.deleted) {
+        const EntityDesc* e = entityOf(s.id);
+        if (!e)
+            continue;
+        unloadInverse(s.touchedTargets, *e);
+        if (ObjectPtr o = d->lookup(s.id)) {
+            o->m_inserted = o->m_updated = o->m_deleted = false;
+            d->unregister(o.get());
+            d->detach(o.get());
+        }
+    }
+    d->compactAll();
+}
+
+// ----------------------------------------------------------------- save
+
+namespace {
+
+struct RowWrite {
+    ObjectPtr o;
+    qint64 pk = 0;
+    qint64 newOpt = 0;
+    std::vector<int> props; // updates: the columns written
+    bool skip = false;      // store trump: not written, refreshed instead
+    bool merge = false;     // property trump: unchanged columns come from the store row
+};
+
+bool step(sqlite3_stmt* s, Store& st, Error* error, const char* what) {
+    int rc = sqlite3_step(s);
+    if (rc == SQLITE_DONE || rc == SQLITE_ROW)
+        return true;
+    setError(error, st.sqliteError(rc, QString::fromLatin1(what)));
+    return false;
+}
+
+} // namespace
+
+bool Context::save(Error* error) {
+    if (d->saving) {
+        setError(error, Error::make(kCocoaErrorDomain, codes::Validation,
+                                    QStringLiteral("A save is already running.")));
+        return false;
+    }
+    d->compactAll();
+    if (!hasChanges())
+        return true;
+    if (m_store->isReadOnly()) {
+        setError(error,
+                 Error::make(kCocoaErrorDomain, codes::FileWrite, QStringLiteral("The store is read-only.")));
+        return false;
+    }
+    struct Guard {
+        bool& b;
+        ~Guard() { b = false; }
+    } guard{d->saving};
+    d->saving = true;
+
+    Q_EMIT willSave(this);
+    for (auto* v : {&d->inserted, &d->updated})
+        for (size_t i = 0; i < v->size(); ++i)
+            (*v)[i]->willSave();
+    processPendingChanges();
+    d->compactAll();
+
+    // Validation.
+    if (m_validates) {
+        QVariantList errors;
+        auto add = [&](Error e) { errors.push_back(QVariant::fromValue(e)); };
+        auto mandatory = [&](Object* o, const PropertyDesc& p) {
+            if (p.optional || !p.isStored())
+                return;
+            if (!o->m_values[size_t(p.index)].isValid())
+                add(Error(kCocoaErrorDomain, codes::MissingMandatory,
+                          {{kValidationObjectKey, QVariant::fromValue(o->shared_from_this())},
+                           {kValidationKeyKey, p.name},
+                           {kDescriptionKey,
+                            QStringLiteral("%1 needs a value for %2.").arg(o->entityName(), p.name)}}));
+        };
+        for (const auto& o : d->inserted) {
+            for (const PropertyDesc& p : o->m_entity->properties) {
+                mandatory(o.get(), p);
+                if (p.isStored()) {
+                    Error e;
+                    QVariant v = o->m_values[size_t(p.index)];
+                    if (!o->validateValue(p.index, v, &e))
+                        add(e.isSet() ? e : Error(kCocoaErrorDomain, codes::Validation));
+                    else
+                        o->m_values[size_t(p.index)] = v;
+                }
+            }
+            Error e;
+            if (!o->validateForInsert(&e))
+                add(e.isSet() ? e : Error(kCocoaErrorDomain, codes::Validation));
+        }
+        for (const auto& o : d->updated) {
+            for (const QString& k : o->changedKeys()) {
+                const PropertyDesc& p = *o->m_entity->property(k);
+                mandatory(o.get(), p);
+                if (p.isStored()) {
+                    Error e;
+                    QVariant v = o->m_values[size_t(p.index)];
+                    if (!o->validateValue(p.index, v, &e))
+                        add(e.isSet() ? e : Error(kCocoaErrorDomain, codes::Validation));
+                    else
+                        o->m_values[size_t(p.index)] = v;
+                }
+            }
+            Error e;
+            if (!o->validateForUpdate(&e))
+                add(e.isSet() ? e : Error(kCocoaErrorDomain, codes::Validation));
+        }
+        for (const auto& o : d->deleted) {
+            for (const PropertyDesc& p : o->m_entity->properties)
+                if (p.isToMany() && p.deleteRule == DeleteRule::Deny && !o->toManyIds(p.name).isEmpty())
+                    add(Error(kCocoaErrorDomain, codes::DeleteDenied,
+                              {{kValidationObjectKey, QVariant::fromValue(o)},
+                               {kValidationKeyKey, p.name},
+                               {kDescriptionKey, QStringLiteral("%1 still has %2 and cannot be deleted.")
+                                                     .arg(o->entityName(), p.name)}}));
+            Error e;
+            if (!o->validateForDelete(&e))
+                add(e.isSet() ? e : Error(kCocoaErrorDomain, codes::Validation));
+        }
+        if (errors.size() == 1) {
+            setError(error, errors.first().value<Error>());
+            return false;
+        }
+        if (errors.size() > 1) {
+            setError(error, Error(kCocoaErrorDomain, codes::ValidationMultiple,
+                                  {{kDetailedErrorsKey, errors},
+                                   {kDescriptionKey, QStringLiteral("Several values are not valid.")}}));
+            return false;
+        }
+    }
+
+    Store& st = *m_store;
+    if (!st.exec("BEGIN IMMEDIATE", error))
+        return false;
+    bool ok = false;
+    struct Rollback {
+        Store& st;
+        bool& ok;
+        ~Rollback() {
+            if (!ok)
+                st.exec("ROLLBACK", nullptr);
+        }
+    } rollbackGuard{st, ok};
+
+    // Keys for new objects, read inside this transaction.
+    QHash<ObjectId, qint64> newPk;
+    QHash<int, qint64> maxByEntity;
+    for (const auto& o : d->inserted) {
+        const EntityDesc& e = *o->m_entity;
+        auto it = maxByEntity.find(e.number);
+        if (it == maxByEntity.end()) {
+            Store::Stmt s =
+                st.prepare("SELECT max(coalesce((SELECT Z_MAX FROM Z_PRIMARYKEY WHERE Z_ENT = ?), 0), "
+                           "coalesce((SELECT max(Z_PK) FROM " +
+                               e.table + "), 0))",
+                           error);
+            if (!s)
+                return false;
+            sqlite3_bind_int(s.get(), 1, e.number);
+            if (sqlite3_step(s.get()) != SQLITE_ROW) {
+                setError(error, st.sqliteError(sqlite3_errcode(st.handle()), QStringLiteral("Reading keys")));
+                return false;
+            }
+            it = maxByEntity.insert(e.number, sqlite3_column_int64(s.get(), 0));
+        }
+        newPk.insert(o->m_id, ++it.value());
+    }
+    auto refValue = [&](const QVariant& v) -> QVariant {
+        if (!v.isValid())
+            return {};
+        ObjectId id = d->resolve(v.value<ObjectId>());
+        if (id.isTemporary()) {
+            auto it = newPk.find(id);
+            return it == newPk.end() ? QVariant() : QVariant(it.value());
+        }
+        return qlonglong(id.pk);
+    };
+
+    // Conflicts: rows changed or removed since this context read them.
+    QVariantList conflicts;
+    std::vector<RowWrite> updates;
+    std::vector<RowWrite> deletes;
+    QList<ObjectPtr> refreshAfter;
+    auto currentRow = [&](Object* o, qint64* opt, QVariantMap* row) -> bool {
+        const EntityDesc& e = *o->m_entity;
+        Store::Stmt s =
+            st.prepare("SELECT " + d->selectList(e) + " FROM " + e.table + " t0 WHERE t0.Z_PK = ?", nullptr);
+        if (!s)
+            return false;
+        sqlite3_bind_int64(s.get(), 1, o->m_id.pk);
+        if (sqlite3_step(s.get()) != SQLITE_ROW)
+            return false;
+        *opt = sqlite3_column_int64(s.get(), 1);
+        int col = 2;
+        for (int pi : e.storedProps) {
+            const PropertyDesc& p = e.properties[size_t(pi)];
+            row->insert(p.name, p.isToOne() ? sql::readRef(s.get(), col,
+                                                           model().entities()[size_t(p.destEntity)].number)
+                                            : sql::readColumn(s.get(), col, p.type));
+            ++col;
+        }
+        return true;
+    };
+    auto checkRow = [&](const ObjectPtr& o, RowWrite* w) -> bool {
+        Store::Stmt s = st.prepare("SELECT Z_OPT FROM " + o->m_entity->table + " WHERE Z_PK = ?", error);
+        if (!s)
+            return false;
+        sqlite3_bind_int64(s.get(), 1, o->m_id.pk);
+        int rc = sqlite3_step(s.get());
+        qint64 opt = rc == SQLITE_ROW ? sqlite3_column_int64(s.get(), 0) : -1;
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+            setError(error, st.sqliteError(rc, QStringLiteral("Checking versions")));
+            return false;
+        }
+        w->newOpt = (opt < 0 ? o->m_opt : opt) + 1;
+        if (opt == o->m_opt)
+            return true;
+        QVariantMap row;
+        qint64 cur = 0;
+        if (opt >= 0)
+            currentRow(o.get(), &cur, &row);
+        QVariantMap conflict{{QStringLiteral("object"), QVariant::fromValue(o)},
+                             {QStringLiteral("snapshot"), o->committedValues()},
+                             {QStringLiteral("cachedRow"), row},
+                             {QStringLiteral("newVersion"), opt},
+                             {QStringLiteral("oldVersion"), o->m_opt}};
+        conflicts.push_back(conflict);
+        switch (m_mergePolicy) {
+        case MergePolicy::Error:
+            break;
+        case MergePolicy::Overwrite:
+            if (opt >= 0) {
+                w->props.clear();
+                for (int pi : o->m_entity->storedProps)
+                    w->props.push_back(pi);
+            } else {
+                w->skip = true;
+            }
+            break;
+        case MergePolicy::RollbackStoreTrump:
+            w->skip = true;
+            refreshAfter.push_back(o);
+            break;
+        case MergePolicy::PropertyObjectTrump:
+            w->merge = opt >= 0;
+            w->skip = opt < 0;
+            break;
+        }
+        return true;
+    };
+    for (const auto& o : d->updated) {
+        RowWrite w;
+        w.o = o;
+        w.pk = o->m_id.pk;
+        for (const QString& k : o->changedKeys()) {
+            const PropertyDesc* p = o->m_entity->property(k);
+            if (p->isStored())
+                w.props.push_back(p->index);
+        }
+        if (!checkRow(o, &w))
+            return false;
+        updates.push_back(std::move(w));
+    }
+    for (const auto& o : d->deleted) {
+        RowWrite w;
+        w.o = o;
+        w.pk = o->m_id.pk;
+        if (!checkRow(o, &w))
+            return false;
+        deletes.push_back(std::move(w));
+    }
+    if (!conflicts.isEmpty() && m_mergePolicy == MergePolicy::Error) {
+        setError(error, Error(kCocoaErrorDomain, codes::MergeConflict,
+                              {{kConflictListKey, conflicts},
+                               {kDescriptionKey, QStringLiteral("Another save changed the same records.")}}));
+        return false;
+    }
+
+    // Inserts.
+    QHash<int, QByteArray> insertSql;
+    for (const auto& o : d->inserted) {
+        const EntityDesc& e = *o->m_entity;
+        auto it = insertSql.find(e.number);
+        if (it == insertSql.end()) {
+            QByteArray cols = "Z_PK, Z_ENT, Z_OPT", marks = "?, ?, ?";
+            for (int pi : e.storedProps) {
+                cols += ", " + e.properties[size_t(pi)].column;
+                marks += ", ?";
+            }
+            it = insertSql.insert(e.number,
+                                  "INSERT INTO " + e.table + " (" + cols + ") VALUES (" + marks + ")");
+        }
+        Store::Stmt s = st.prepare(it.value(), error);
+        if (!s)
+            return false;
+        sqlite3_bind_int64(s.get(), 1, newPk.value(o->m_id));
+        sqlite3_bind_int(s.get(), 2, e.number);
+        sqlite3_bind_int(s.get(), 3, 1);
+        int i = 4;
+        for (int pi : e.storedProps) {
+            const PropertyDesc& p = e.properties[size_t(pi)];
+            const QVariant& v = o->m_values[size_t(pi)];
+            sql::bind(s.get(), i++, p.isToOne() ? refValue(v) : sql::toStorage(p.type, v));
+        }
+        if (!step(s.get(), st, error, "Inserting"))
+            return false;
+    }
+    // Updates.
+    for (RowWrite& w : updates) {
+        if (w.skip)
+            continue;
+        const EntityDesc& e = *w.o->m_entity;
+        QByteArray sqlText = "UPDATE " + e.table + " SET Z_OPT = ?";
+        for (int pi : w.props)
+            sqlText += ", " + e.properties[size_t(pi)].column + " = ?";
+        sqlText += " WHERE Z_PK = ?";
+        Store::Stmt s = st.prepare(sqlText, error);
+        if (!s)
+            return false;
+        sqlite3_bind_int64(s.get(), 1, w.newOpt);
+        int i = 2;
+        for (int pi : w.props) {
+            const PropertyDesc& p = e.properties[size_t(pi)];
+            const QVariant& v = w.o->m_values[size_t(pi)];
+            sql::bind(s.get(), i++, p.isToOne() ? refValue(v) : sql::toStorage(p.type, v));
+        }
+        sqlite3_bind_int64(s.get(), i, w.pk);
+        if (!step(s.get(), st, error, "Updating"))
+            return false;
+    }
+    // Many-to-many rows of changed lists.
+    auto writeJoins = [&](const ObjectPtr& o, qint64 pk) -> bool {
+        for (const auto& ts : o->m_toMany) {
+            const PropertyDesc& p = o->m_entity->properties[size_t(ts.prop)];
+            if (!p.manyToMany || !ts.changed)
+                continue;
+            Store::Stmt del =
+                st.prepare("DELETE FROM " + p.joinTable + " WHERE " + p.joinSelfColumn + " = ?", error);
+            if (!del)
+                return false;
+            sqlite3_bind_int64(del.get(), 1, pk);
+            if (!step(del.get(), st, error, "Writing a relationship"))
+                return false;
+            for (const ObjectId& t : ts.ids) {
+                QVariant tv = refValue(QVariant::fromValue(t));
+                if (!tv.isValid())
+                    continue;
+                Store::Stmt ins =
+                    st.prepare("INSERT OR IGNORE INTO " + p.joinTable + " (" + p.joinSelfColumn + ", " +
+                                   p.joinOtherColumn + ") VALUES (?, ?)",
+                               error);
+                if (!ins)
+                    return false;
+                sqlite3_bind_int64(ins.get(), 1, pk);
+                sql::bind(ins.get(), 2, tv);
+                if (!step(ins.get(), st, error, "Writing a relationship"))
+                    return false;
+            }
+        }
+        return true;
+    };
+    for (const auto& o : d->inserted)
+        if (!writeJoins(o, newPk.value(o->m_id)))
+            return false;
+    for (const RowWrite& w : updates)
+        if (!w.skip && !writeJoins(w.o, w.pk))
+            return false;
+    // Deletes.
+    for (const RowWrite& w : deletes) {
+        if (w.skip)
+            continue;
+        const EntityDesc& e = *w.o->m_entity;
+        Store::Stmt s = st.prepare("DELETE FROM " + e.table + " WHERE Z_PK = ?", error);
+        if (!s)
+            return false;
+        sqlite3_bind_int64(s.get(), 1, w.pk);
+        if (!step(s.get(), st, error, "Deleting"))
+            return false;
+        for (const PropertyDesc& p : e.properties) {
+            if (!p.manyToMany)
+                continue;
+            Store::Stmt j =
+                st.prepare("DELETE FROM " + p.joinTable + " WHERE " + p.joinSelfColumn + " = ?", error);
+            if (!j)
+                return false;
+            sqlite3_bind_int64(j.get(), 1, w.pk);
+            if (!step(j.get(), st, error, "Deleting"))
+                return false;
+        }
+    }
+    // Key counters.
+    for (auto it = maxByEntity.begin(); it != maxByEntity.end(); ++it) {
+        Store::Stmt s = st.prepare("UPDATE Z_PRIMARYKEY SET Z_MAX = ? WHERE Z_ENT = ?", error);
+        if (!s)
+            return false;
+        sqlite3_bind_int64(s.get(), 1, it.value());
+        sqlite3_bind_int(s.get(), 2, it.key());
+        if (!step(s.get(), st, error, "Writing keys"))
+            return false;
+        if (sqlite3_changes(st.handle()) == 0) {
+            const EntityDesc* e = model().entityByNumber(it.key());
+            Store::Stmt ins = st.prepare(
+                "INSERT INTO Z_PRIMARYKEY (Z_ENT, Z_NAME, Z_SUPER, Z_MAX) VALUES (?, ?, 0, ?)", error);
+            if (!ins)
+                return false;
+            sqlite3_bind_int(ins.get(), 1, it.key());
+            sql::bind(ins.get(), 2, e ? e->name : QString());
+            sqlite3_bind_int64(ins.get(), 3, it.value());
+            if (!step(ins.get(), st, error, "Writing keys"))
+                return false;
+        }
+    }
+    if (!st.exec("COMMIT", error))
+        return false;
+    ok = true;
+
+    // The store holds the save: bring the objects up to date and tell the observers.
+    SaveNotice notice;
+    notice.context = this;
+    notice.store = m_store.get();
+    auto targets = [&](Object* o, bool changedOnly) {
+        QList<QPair<int, ObjectId>> out;
+        for (int pi : o->m_entity->storedProps) {
+            const PropertyDesc& p = o->m_entity->properties[size_t(pi)];
+            if (!p.isToOne())
+                continue;
+            auto addId = [&](const QVariant& v) {
+                if (v.isValid()) {
+                    ObjectId id = d->resolve(v.value<ObjectId>());
+                    if (id.isTemporary() && newPk.contains(id))
+                        id = ObjectId{id.entity, newPk.value(id)};
+                    out.push_back({pi, id});
+                }
+            };
+            if (!changedOnly) {
+                addId(o->m_values[size_t(pi)]);
+                continue;
+            }
+            for (const auto& ov : o->m_old)
+                if (ov.prop == pi) {
+                    addId(ov.value);
+                    addId(o->m_values[size_t(pi)]);
+                }
+        }
+        return out;
+    };
+    std::vector<ObjectPtr> saved;
+    for (const auto& o : d->inserted) {
+        const ObjectId temp = o->m_id;
+        const ObjectId perm{temp.entity, newPk.value(temp)};
+        d->registry.remove(temp);
+        d->retained.remove(temp);
+        d->tempToPerm.insert(temp, perm);
+        o->m_id = perm;
+        d->registerObject(o);
+        o->m_inserted = false;
+        o->m_opt = 1;
+        notice.inserted.push_back({o, perm, {}, targets(o.get(), false)});
+        o->m_old.clear();
+        for (auto& ts : o->m_toMany)
+            ts.changed = false;
+        saved.push_back(o);
+    }
+    for (RowWrite& w : updates) {
+        Object* o = w.o.get();
+        QStringList keys = o->changedKeys();
+        auto touched = targets(o, true);
+        if (w.skip && m_mergePolicy == MergePolicy::RollbackStoreTrump)
+            continue;
+        if (w.merge) {
+            // Unchanged properties take the store's values.
+            qint64 opt = 0;
+            QVariantMap row;
+            if (currentRow(o, &opt, &row))
+                for (int pi : o->m_entity->storedProps)
+                    if (!o->isDirty(pi))
+                        o->m_values[size_t(pi)] = row.value(o->m_entity->properties[size_t(pi)].name);
+        }
+        o->m_opt = w.newOpt;
+        o->m_updated = false;
+        o->m_old.clear();
+        for (auto& ts : o->m_toMany)
+            ts.changed = false;
+        notice.updated.push_back({w.o, o->m_id, keys, touched});
+        saved.push_back(w.o);
+    }
+    for (const ObjectPtr& o : refreshAfter) {
+        o->m_updated = o->m_deleted = o->m_propagated = false;
+        o->m_old.clear();
+        o->m_values.clear();
+        o->m_toMany.clear();
+        o->m_fault = true;
+    }
+    for (RowWrite& w : deletes) {
+        if (w.skip && m_mergePolicy == MergePolicy::RollbackStoreTrump)
+            continue;
+        notice.deleted.push_back({w.o, w.o->m_id, {}, targets(w.o.get(), false)});
+        saved.push_back(w.o);
+    }
+    d->inserted.clear();
+    d->updated.clear();
+    std::vector<ObjectPtr> goneObjects;
+    for (const auto& o : d->deleted)
+        if (o->m_deleted)
+            goneObjects.push_back(o);
+    d->deleted.clear();
+    for (const ObjectPtr& o : saved)
+        o->didSave();
+    for (const ObjectPtr& o : goneObjects) {
+        o->m_deleted = false;
+        d->unregister(o.get());
+        d->detach(o.get());
+    }
+    // Objects in the deleted set keep reporting isDeleted to the notice's readers.
+    for (const SavedObject& s : notice.deleted)
+        s.object->m_deleted = true;
+    Q_EMIT didSave(notice);
+    return true;
+}
+
+} // namespace store

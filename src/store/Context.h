@@ -1,0 +1,141 @@
+#pragma once
+// A context: the objects one part of the program works on, their pending inserts, updates and
+// deletes, fetches that see those pending changes, and saves in one store transaction.
+
+#include "store/Object.h"
+#include "store/Predicate.h"
+#include "store/Store.h"
+
+#include <QHash>
+#include <QObject>
+
+#include <memory>
+#include <vector>
+
+namespace store {
+
+class TFCoreDataAccess;
+
+struct FetchRequest {
+    QString entity;
+    Predicate predicate;
+    QList<SortDescriptor> sort;
+    int limit = 0; // 0: no limit
+    int offset = 0;
+    bool includesPendingChanges = true;
+    // Dictionary results: key paths (attributes, to-ones as ObjectId) and "objectID".
+    QStringList propertiesToFetch;
+
+    FetchRequest() = default;
+    explicit FetchRequest(QString e, Predicate p = Predicate())
+        : entity(std::move(e)), predicate(std::move(p)) {}
+};
+
+enum class MergePolicy {
+    Error,               // a save that meets rows changed since they were fetched fails (133020)
+    Overwrite,           // the context's objects overwrite the store
+    RollbackStoreTrump,  // the store's rows win; the context's changes to them are dropped
+    PropertyObjectTrump, // the context's changed properties win, others come from the store
+};
+
+struct SavedObject {
+    ObjectPtr object;
+    ObjectId id;
+    QStringList changedKeys;
+    // (to-one property, target) for every to-one whose target changed: old and new targets.
+    QList<QPair<int, ObjectId>> touchedTargets;
+};
+
+// The did-save notice: the objects saved, by kind.
+struct SaveNotice {
+    Context* context = nullptr;
+    const Store* store = nullptr;
+    QList<SavedObject> inserted, updated, deleted;
+    bool isEmpty() const { return inserted.isEmpty() && updated.isEmpty() && deleted.isEmpty(); }
+};
+
+class Context : public QObject {
+    Q_OBJECT
+public:
+    explicit Context(std::shared_ptr<Store> store, QObject* parent = nullptr);
+    ~Context() override;
+
+    Store& store() const { return *m_store; }
+    const std::shared_ptr<Store>& storePtr() const { return m_store; }
+    const Model& model() const { return m_store->model(); }
+
+    // New object of an entity, as its registered class (or the plain base class).
+    ObjectPtr insert(const QString& entity, bool plain = false);
+    // Marks an object deleted; an unsaved insert is simply dropped.
+    void deleteObject(const ObjectPtr& object);
+    // Registered object for the id, or a fault for it (no store access).
+    ObjectPtr objectWithId(const ObjectId& id);
+    // The object loaded, or none with an error when its row is gone.
+    ObjectPtr existingObject(const ObjectId& id, Error* error = nullptr);
+    ObjectPtr registeredObject(const ObjectId& id) const;
+    std::vector<ObjectPtr> registeredObjects() const;
+
+    std::vector<ObjectPtr> fetch(const FetchRequest& request, Error* error = nullptr);
+    QList<ObjectId> fetchIds(const FetchRequest& request, Error* error = nullptr);
+    // -1 on error.
+    qint64 count(const FetchRequest& request, Error* error = nullptr);
+    QList<QVariantMap> fetchDictionaries(const FetchRequest& request, Error* error = nullptr);
+    // Sum of a decimal or number attribute over the matching objects.
+    QVariant sum(const FetchRequest& request, const QString& keyPath, Error* error = nullptr);
+
+    bool hasChanges() const;
+    std::vector<ObjectPtr> insertedObjects() const;
+    std::vector<ObjectPtr> updatedObjects() const;
+    std::vector<ObjectPtr> deletedObjects() const;
+
+    // Applies the delete rules of pending deletions.
+    void processPendingChanges();
+    bool save(Error* error = nullptr);
+    // Drops every pending change.
+    void rollback();
+    // Forgets every object; held ObjectPtrs become invalid.
+    void reset();
+    // mergeChanges false: drops the object's changes and makes it a fault; true: reloads it
+    // and keeps its changes on top.
+    void refreshObject(const ObjectPtr& object, bool mergeChanges);
+    // Takes up another context's save: updated objects reload, deleted ones leave.
+    void mergeChangesFromSave(const SaveNotice& notice);
+
+    MergePolicy mergePolicy() const { return m_mergePolicy; }
+    void setMergePolicy(MergePolicy p) { m_mergePolicy = p; }
+    bool retainsRegisteredObjects() const { return m_retains; }
+    void setRetainsRegisteredObjects(bool on);
+    // Built-in checks and the objects' own validation at save (off for bulk and remote work).
+    bool validatesOnSave() const { return m_validates; }
+    void setValidatesOnSave(bool on) { m_validates = on; }
+
+    QVariantMap& userInfo() { return m_userInfo; }
+    TFCoreDataAccess* connection() const { return m_connection; }
+    void setConnection(TFCoreDataAccess* c) { m_connection = c; }
+
+    // The permanent id a temporary one became at a save of this context.
+    ObjectId resolveId(const ObjectId& id) const;
+    QString uriForObject(const Object& object) const;
+
+Q_SIGNALS:
+    void willSave(store::Context* context);
+    void didSave(const store::SaveNotice& notice);
+    // A value of an object changed through setValue (not through primitive sets).
+    void objectValueChanged(const store::ObjectId& id, const QString& key);
+
+private:
+    friend class Object;
+    friend struct ContextPrivate;
+
+    std::shared_ptr<Store> m_store;
+    std::unique_ptr<struct ContextPrivate> d;
+    MergePolicy m_mergePolicy = MergePolicy::Error;
+    bool m_retains = false;
+    bool m_validates = true;
+    QVariantMap m_userInfo;
+    TFCoreDataAccess* m_connection = nullptr;
+};
+
+} // namespace store
+
+Q_DECLARE_METATYPE(store::SaveNotice)

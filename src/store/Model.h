@@ -1,0 +1,138 @@
+#pragma once
+// The store's data model: entities with attributes and relationships, read from a model
+// description text (see model/README.md), with deterministic entity numbers and version hashes.
+
+#include "store/StoreValues.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+namespace store {
+
+// Attribute type codes.
+enum class AttrType {
+    Int16 = 100,
+    Int32 = 200,
+    Int64 = 300,
+    Decimal = 400,
+    Double = 500,
+    Float = 600,
+    String = 700,
+    Bool = 800,
+    Date = 900,
+    Binary = 1000,
+    Value = 1800, // a Blob (bytes with a byte order)
+};
+QString attrTypeName(AttrType t);
+bool attrTypeFromName(const QString& name, AttrType* out);
+
+enum class DeleteRule { NoAction, Nullify, Cascade, Deny };
+
+struct PropertyDesc {
+    enum Kind { Attribute, ToOne, ToMany };
+    QString name;
+    Kind kind = Attribute;
+    AttrType type = AttrType::String; // attributes only
+    QString valueClassName;           // attributes: the value class the model names
+    bool optional = true;
+    bool transient = false;
+    bool indexed = false;
+    QVariant defaultValue;
+    QString destination; // relationships
+    QString inverse;
+    DeleteRule deleteRule = DeleteRule::Nullify;
+    QVariantMap userInfo;
+
+    // Filled by the model.
+    int index = -1;
+    int destEntity = -1; // index of the destination entity
+    int inverseIndex = -1;
+    QByteArray column;    // "Z"+NAME for stored attributes and to-ones
+    int columnIndex = -1; // position among the entity's stored columns
+    bool manyToMany = false;
+    QByteArray joinTable, joinSelfColumn, joinOtherColumn; // many-to-many only
+
+    bool isAttribute() const { return kind == Attribute; }
+    bool isToOne() const { return kind == ToOne; }
+    bool isToMany() const { return kind == ToMany; }
+    bool isStored() const { return (kind == Attribute && !transient) || kind == ToOne; }
+};
+
+struct EntityDesc {
+    QString name;
+    QString className;
+    QVariantMap userInfo;
+    std::vector<PropertyDesc> properties;
+
+    // Filled by the model.
+    int index = -1;
+    int number = 0; // Z_ENT
+    QByteArray table;
+    std::vector<int> storedProps; // in column order
+    int recNumProp = -1;
+    QByteArray versionHash;
+    QHash<QString, int> byName;
+
+    int propertyIndex(QStringView name) const { return byName.value(name.toString(), -1); }
+    const PropertyDesc* property(QStringView name) const {
+        int i = propertyIndex(name);
+        return i < 0 ? nullptr : &properties[size_t(i)];
+    }
+    bool hasProperty(QStringView name) const { return propertyIndex(name) >= 0; }
+    // The persistent lists carry both "edlistType" and "maxRecNum".
+    bool isPersistentEdList() const {
+        return userInfo.contains(QStringLiteral("edlistType")) &&
+               userInfo.contains(QStringLiteral("maxRecNum"));
+    }
+};
+
+class Model {
+public:
+    // Parses a model description. The version name may also come from a "model NAME" line.
+    static std::shared_ptr<Model> parse(const QString& text, const QString& versionName, Error* error);
+    static std::shared_ptr<Model> load(const QString& path, Error* error);
+    std::shared_ptr<Model> clone() const { return std::make_shared<Model>(*this); }
+
+    const QString& versionName() const { return m_version; }
+    const std::vector<EntityDesc>& entities() const { return m_entities; }
+    const EntityDesc* entity(QStringView name) const;
+    const EntityDesc* entityByNumber(int number) const {
+        return number >= 1 && size_t(number) <= m_entities.size() ? &m_entities[size_t(number - 1)] : nullptr;
+    }
+    // Entity names of a configuration; the empty name means every entity.
+    QStringList configuration(const QString& name) const;
+
+    // Entity name -> version hash (names, types, optional and transient flags, destinations and
+    // cardinality; no user info and no defaults).
+    QVariantMap entityVersionHashes(const QString& configuration = {}) const;
+    // Whether store metadata was written by a model with the same entity hashes.
+    bool isCompatible(const QVariantMap& metadata, const QString& configuration = {}) const;
+
+    // Changes an attribute's type before the model is used (older stores).
+    bool changeAttributeType(const QString& entity, const QString& attribute, AttrType type);
+    // Date attributes without a default get the distant past, string attributes the empty string.
+    void applyDefaultsShim();
+
+private:
+    bool finish(Error* error);
+
+    QString m_version;
+    std::vector<EntityDesc> m_entities;
+    QHash<QString, int> m_byName;
+    QMap<QString, QStringList> m_configurations;
+};
+
+// Metadata keys.
+inline const QString kMetaVersionHashes = QStringLiteral("StoreModelVersionHashes");
+inline const QString kMetaVersionIdentifiers = QStringLiteral("StoreModelVersionIdentifiers");
+inline const QString kMetaStoreUUID = QStringLiteral("StoreUUID");
+inline const QString kMetaStoreType = QStringLiteral("StoreType");
+
+} // namespace store

@@ -1,0 +1,65 @@
+#include "store/Object.h"
+
+#include "store/Context.h"
+
+#include <QHash>
+#include <QMutex>
+
+namespace store {
+
+Object::~Object() = default;
+
+ObjectId Object::objectId() const {
+    if (m_id.isTemporary() && m_ctx)
+        return m_ctx->resolveId(m_id);
+    return m_id;
+}
+
+QVariantMap& Object::userInfo() {
+    if (!m_userInfo)
+        m_userInfo = std::make_unique<QVariantMap>();
+    return *m_userInfo;
+}
+
+int Object::compare(const Object& other) const {
+    const ObjectId a = objectId(), b = other.objectId();
+    // "p<key>" sorts before "t<n>"; within a kind by number.
+    if (a.isTemporary() != b.isTemporary())
+        return a.isTemporary() ? 1 : -1;
+    qint64 x = a.pk < 0 ? -a.pk : a.pk, y = b.pk < 0 ? -b.pk : b.pk;
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+namespace {
+struct ClassRegistry {
+    QMutex lock;
+    QHash<QString, ObjectFactory> factories;
+    ObjectFactory fallback;
+};
+ClassRegistry& classes() {
+    static ClassRegistry r;
+    return r;
+}
+} // namespace
+
+void registerObjectClass(const QString& className, ObjectFactory factory) {
+    QMutexLocker l(&classes().lock);
+    classes().factories.insert(className, std::move(factory));
+}
+
+ObjectFactory objectClass(const QString& className) {
+    QMutexLocker l(&classes().lock);
+    return classes().factories.value(className);
+}
+
+void setDefaultObjectClass(ObjectFactory factory) {
+    QMutexLocker l(&classes().lock);
+    classes().fallback = std::move(factory);
+}
+
+ObjectFactory defaultObjectClass() {
+    QMutexLocker l(&classes().lock);
+    return classes().fallback;
+}
+
+} // namespace store

@@ -1,0 +1,133 @@
+#pragma once
+// A stored object, owned by its context. Holders that may outlive the context's reset or the
+// object's deletion keep an ObjectPtr (the object then reports isValid() false and refuses
+// changes) or its ObjectId.
+
+#include "store/Model.h"
+#include "store/StoreValues.h"
+
+#include <QVariant>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace store {
+
+class Context;
+class Object;
+using ObjectPtr = std::shared_ptr<Object>;
+
+class Object : public std::enable_shared_from_this<Object> {
+public:
+    Object() = default;
+    virtual ~Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    ObjectId objectId() const;
+    const EntityDesc& entity() const { return *m_entity; }
+    const QString& entityName() const { return m_entity->name; }
+    Context* context() const { return m_ctx; }
+    bool isValid() const { return m_ctx != nullptr; }
+
+    bool isFault() const { return m_fault; }
+    bool isInserted() const { return m_inserted; }
+    bool isUpdated() const { return m_updated; }
+    bool isDeleted() const { return m_deleted; }
+    bool hasChanges() const { return m_inserted || m_updated || m_deleted; }
+    bool hasProperty(QStringView name) const { return m_entity->hasProperty(name); }
+    // Loads a fault; false (with the error) when its row is gone.
+    bool fireFault(Error* error = nullptr);
+
+    // Attribute values, and the ObjectId of a to-one (none when unset). Unknown keys give none.
+    QVariant value(QStringView key) const;
+    QVariant value(int prop) const;
+    QVariant valueForKeyPath(QStringView keyPath) const;
+    // Sets an attribute (normalised to its type) or a to-one (ObjectPtr, ObjectId or none), with
+    // inverse upkeep and change notices. False for an unknown key, a wrong type, a to-many or an
+    // object no longer in a context.
+    bool setValue(QStringView key, const QVariant& v);
+    bool setValue(int prop, const QVariant& v);
+    // Without notices and without inverse upkeep; the change is still saved.
+    QVariant primitiveValue(QStringView key) const { return value(key); }
+    bool setPrimitiveValue(QStringView key, const QVariant& v);
+
+    ObjectPtr toOne(QStringView key) const;
+    bool setToOne(QStringView key, const ObjectPtr& target);
+    std::vector<ObjectPtr> toMany(QStringView key) const;
+    QList<ObjectId> toManyIds(QStringView key) const;
+    bool addToMany(QStringView key, const ObjectPtr& target);
+    bool removeFromMany(QStringView key, const ObjectPtr& target);
+
+    // Values as last saved or fetched (to-ones as ObjectId or none, to-manys as ObjectId lists
+    // read from the store). All keys when none are given; empty for a new object.
+    QVariantMap committedValues(const QStringList& keys = {}) const;
+    // The changed properties with their new values.
+    QVariantMap changedValues() const;
+    QStringList changedKeys() const;
+    qint64 storeVersion() const { return m_opt; } // Z_OPT of the row as fetched
+
+    QVariantMap& userInfo();
+
+    // Three-way order by the last part of the identifier (temporary ones first).
+    int compare(const Object& other) const;
+
+protected:
+    virtual void awakeFromInsert() {}
+    virtual void awakeFromFetch() {}
+    virtual void willSave() {}
+    virtual void didSave() {}
+    virtual bool validateForInsert(Error*) { return true; }
+    virtual bool validateForUpdate(Error*) { return true; }
+    virtual bool validateForDelete(Error*) { return true; }
+    // Per-key check at save; 'value' may be replaced by a corrected one.
+    virtual bool validateValue(int prop, QVariant& value, Error* error) { return true; }
+
+private:
+    friend class Context;
+    friend struct ContextPrivate;
+
+    struct ToManyState {
+        int prop = -1;
+        bool loaded = false;
+        bool changed = false; // many-to-many rows to rewrite
+        QList<ObjectId> ids;
+    };
+    struct OldValue {
+        int prop;
+        QVariant value;
+    };
+
+    ToManyState* toManyState(int prop, bool create) const;
+    const QVariant& rawValue(int prop) const { return m_values[size_t(prop)]; }
+    bool isDirty(int prop) const;
+    void noteChange(int prop, bool notify);
+    bool checkWritable(int prop) const;
+
+    Context* m_ctx = nullptr;
+    const EntityDesc* m_entity = nullptr;
+    std::shared_ptr<const Model> m_model;
+    ObjectId m_id;
+    qint64 m_opt = 0;
+    bool m_fault = false, m_inserted = false, m_updated = false, m_deleted = false;
+    bool m_gone = false;       // the row was missing when the fault fired
+    bool m_propagated = false; // delete rules applied
+    std::vector<QVariant> m_values;
+    std::vector<OldValue> m_old; // committed values of changed properties
+    mutable std::vector<ToManyState> m_toMany;
+    std::unique_ptr<QVariantMap> m_userInfo;
+};
+
+// Makes the objects of an entity class.
+using ObjectFactory = std::function<ObjectPtr()>;
+void registerObjectClass(const QString& className, ObjectFactory factory);
+ObjectFactory objectClass(const QString& className);
+// The class of entities whose class has no factory of its own.
+void setDefaultObjectClass(ObjectFactory factory);
+ObjectFactory defaultObjectClass();
+
+} // namespace store
+
+Q_DECLARE_METATYPE(store::ObjectPtr)

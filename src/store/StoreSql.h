@@ -1,0 +1,44 @@
+#pragma once
+// Inside the store: stored forms of values and the SQL form of bound predicates and sorts.
+
+#include "store/Model.h"
+#include "store/Predicate.h"
+
+#include <QByteArray>
+#include <QVariantList>
+
+#include <sqlite3.h>
+
+namespace store::sql {
+
+// Stored form of a normalised value (null, qlonglong, double, QString or QByteArray).
+QVariant toStorage(AttrType type, const QVariant& v);
+QVariant refToStorage(const QVariant& objectIdOrNull);
+void bind(sqlite3_stmt* s, int index, const QVariant& storage);
+// Reads a column as a normalised value of the type (untrusted text gives NaN for decimals).
+QVariant readColumn(sqlite3_stmt* s, int col, AttrType type);
+QVariant readRef(sqlite3_stmt* s, int col, int destEntityNumber);
+
+struct BoundSort {
+    BoundPath path;
+    bool ascending = true;
+    QString comparison;
+};
+
+struct Query {
+    QByteArray joins; // after "FROM <table> t0"
+    QByteArray where; // empty: every row
+    QByteArray orderBy;
+    QVariantList binds;
+};
+
+// Builds the SQL of a bound predicate and sorts. Aliases t0 (the entity), t1... (joins).
+bool compile(const Model& model, const EntityDesc& entity, const BoundPredicate* predicate,
+             const std::vector<BoundSort>& sorts, Query* out, Error* error);
+// A column expression for a bound path, adding the joins it needs.
+class Compiler;
+
+// Collation name used in SQL for a sort comparison on a type.
+QByteArray collationFor(AttrType type, const QString& comparison);
+
+} // namespace store::sql

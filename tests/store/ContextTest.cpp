@@ -1,0 +1,419 @@
+#include "StoreFixture.h"
+
+#include <QTimeZone>
+
+#include <sqlite3.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace store;
+using storetest::StoreTest;
+
+namespace {
+QSet<ObjectId> idsOf(const QList<SavedObject>& l) {
+    QSet<ObjectId> s;
+    for (const auto& x : l)
+        s.insert(x.id);
+    return s;
+}
+FetchRequest req(const char* entity, const QString& f = {}, const QVariantList& args = {}) {
+    return FetchRequest(QString::fromLatin1(entity), f.isEmpty() ? Predicate() : Predicate::format(f, args));
+}
+} // namespace
+
+TEST_F(StoreTest, SaveWritesInsertsUpdatesAndDeletesAndReportsThem) {
+    Context c(store);
+    auto a = account(c, 1, QStringLiteral("Cash"));
+    auto b = account(c, 2, QStringLiteral("Bank"));
+    auto x = account(c, 3, QStringLiteral("Gone"));
+    EXPECT_TRUE(a->objectId().isTemporary());
+    QList<SaveNotice> notices;
+    QObject::connect(&c, &Context::didSave, [&](const SaveNotice& n) { notices << n; });
+    ASSERT_TRUE(c.save());
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(idsOf(notices[0].inserted), (QSet<ObjectId>{a->objectId(), b->objectId(), x->objectId()}));
+    EXPECT_FALSE(a->objectId().isTemporary());
+    EXPECT_FALSE(c.hasChanges());
+
+    a->setValue(u"name", QStringLiteral("Petty cash"));
+    c.deleteObject(x);
+    EXPECT_TRUE(a->isUpdated());
+    EXPECT_TRUE(x->isDeleted());
+    EXPECT_EQ(a->changedKeys(), QStringList({"name"}));
+    EXPECT_EQ(a->committedValues({"name"}).value("name").toString(), QStringLiteral("Cash"));
+    auto y = account(c, 4, QStringLiteral("New"));
+    ASSERT_TRUE(c.save());
+    ASSERT_EQ(notices.size(), 2);
+    EXPECT_EQ(idsOf(notices[1].inserted), QSet<ObjectId>{y->objectId()});
+    EXPECT_EQ(idsOf(notices[1].updated), QSet<ObjectId>{a->objectId()});
+    EXPECT_EQ(idsOf(notices[1].deleted), QSet<ObjectId>{x->objectId()});
+    EXPECT_EQ(notices[1].updated.first().changedKeys, QStringList({"name"}));
+    EXPECT_FALSE(x->isValid()); // a held pointer to a deleted object is told so
+    EXPECT_FALSE(x->setValue(u"name", QStringLiteral("back")));
+
+    // A second context reads what was written.
+    Context r(store);
+    auto names = r.fetch(FetchRequest(QStringLiteral("accounts")));
+    QStringList got;
+    for (const auto& o : names)
+        got << o->value(u"name").toString();
+    EXPECT_EQ(got, QStringList({"Petty cash", "Bank", "New"}));
+    EXPECT_EQ(names[0]->storeVersion(), 2);
+}
+
+TEST_F(StoreTest, ValuesKeepTheirKindsThroughTheStore) {
+    Context c(store);
+    auto t = c.insert(QStringLiteral("targs"));
+    auto z = c.insert(QStringLiteral("targs"));
+    auto n = c.insert(QStringLiteral("targs"));
+    const QDateTime when(QDate(2011, 12, 31), QTime(23, 59, 59, 123), QTimeZone::utc());
+    EXPECT_TRUE(t->setValue(u"amount", QVariant::fromValue(Decimal::fromString(u"1234567890.12345"))));
+    EXPECT_TRUE(z->setValue(u"amount", QVariant::fromValue(Decimal::fromInt(0))));
+    EXPECT_TRUE(n->setValue(u"amount", QVariant::fromValue(Decimal::nan())));
+    EXPECT_TRUE(t->setValue(u"date", when));
+    EXPECT_TRUE(t->setValue(u"memo", QStringLiteral("it's 100% \"right\"; DROP TABLE ZTARGS;--")));
+    EXPECT_TRUE(t->setValue(u"rate", 0.585));
+    EXPECT_FALSE(t->setValue(u"recNum", QStringLiteral("12"))); // text is no number here
+    EXPECT_FALSE(t->setValue(u"recNum", qlonglong(1) << 40));   // out of the 32-bit range
+    EXPECT_FALSE(t->setValue(u"nosuchkey", 1));
+    auto blob = c.insert(QStringLiteral("blobs"));
+    blob->setValue(u"blobData", QVariant::fromValue(Blob(QByteArray("\x01\x02", 2), 1)));
+    blob->setValue(u"image", QByteArray("\x00png", 4));
+    blob->setValue(u"scratch", QStringLiteral("not stored"));
+    ASSERT_TRUE(c.save());
+
+    Context r(store);
+    auto rows = r.fetch(req("targs"));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0]->value(u"amount").value<Decimal>().toString(), QStringLiteral("1234567890.12345"));
+    EXPECT_TRUE(rows[1]->value(u"amount").value<Decimal>().isZero());
+    EXPECT_TRUE(rows[2]->value(u"amount").value<Decimal>().isNaN());
+    EXPECT_EQ(rows[0]->value(u"date").toDateTime(), when);
+    EXPECT_TRUE(dates::isDistantPast(rows[1]->value(u"date").toDateTime())); // the default shim
+    EXPECT_EQ(rows[1]->value(u"memo"), QVariant(QString()));
+    EXPECT_EQ(rows[0]->value(u"memo").toString(),
+              QStringLiteral("it's 100% \"right\"; DROP TABLE ZTARGS;--"));
+    EXPECT_DOUBLE_EQ(rows[0]->value(u"rate").toDouble(), 0.585);
+    EXPECT_FALSE(rows[1]->value(u"rate").isValid());
+    auto bl = r.fetch(req("blobs"));
+    ASSERT_EQ(bl.size(), 1u);
+    EXPECT_EQ(bl[0]->value(u"blobData").value<Blob>().data(), QByteArray("\x01\x02", 2));
+    EXPECT_EQ(bl[0]->value(u"blobData").value<Blob>().byteOrder(), 1);
+    EXPECT_EQ(bl[0]->value(u"image").toByteArray(), QByteArray("\x00png", 4));
+    EXPECT_EQ(bl[0]->value(u"scratch"), QVariant(QString())); // transient: back to its default
+}
+
+TEST_F(StoreTest, RelationshipsKeepTheirInversesAndDeleteRulesApply) {
+    Context c(store);
+    auto parent = account(c, 1, QStringLiteral("Income"));
+    auto child = account(c, 2, QStringLiteral("Sales"));
+    auto other = account(c, 3, QStringLiteral("Other"));
+    auto m = c.insert(QStringLiteral("masters"));
+    auto l1 = c.insert(QStringLiteral("targs"));
+    auto l2 = c.insert(QStringLiteral("targs"));
+    EXPECT_TRUE(child->setToOne(u"parentMO", parent));
+    EXPECT_EQ(parent->toManyIds(u"children"), QList<ObjectId>{child->objectId()});
+    EXPECT_TRUE(other->addToMany(u"children", child)); // moves the child
+    EXPECT_TRUE(parent->toManyIds(u"children").isEmpty());
+    EXPECT_EQ(child->toOne(u"parentMO"), other);
+    l1->setToOne(u"masterMO", m);
+    l2->setToOne(u"masterMO", m);
+    l1->setToOne(u"accntMO", parent);
+    ASSERT_TRUE(c.save());
+
+    Context d(store);
+    auto parents = d.fetch(req("accounts", "recNum == 3"));
+    ASSERT_EQ(parents.size(), 1u);
+    EXPECT_EQ(parents[0]->toMany(u"children").size(), 1u);
+    // Deny: an account with lines or sub-accounts is not deleted.
+    d.deleteObject(parents[0]);
+    Error e;
+    EXPECT_FALSE(d.save(&e));
+    EXPECT_EQ(e.code, codes::DeleteDenied);
+    d.rollback();
+    EXPECT_FALSE(parents[0]->isDeleted());
+    // Cascade: deleting a header deletes its lines; nullify clears the line's account's list.
+    auto masters = d.fetch(req("masters"));
+    d.deleteObject(masters[0]);
+    d.processPendingChanges();
+    EXPECT_EQ(d.deletedObjects().size(), 3u);
+    ASSERT_TRUE(d.save(&e)) << e.description().toStdString();
+    EXPECT_EQ(d.count(req("targs")), 0);
+    auto income = d.fetch(req("accounts", "recNum == 1"));
+    EXPECT_TRUE(income[0]->toManyIds(u"targets").isEmpty());
+    // A child moved back and the old parent deleted, all in one save.
+    auto sales = d.fetch(req("accounts", "recNum == 2"))[0];
+    sales->setToOne(u"parentMO", income[0]);
+    d.deleteObject(d.fetch(req("accounts", "recNum == 3"))[0]);
+    ASSERT_TRUE(d.save(&e)) << e.description().toStdString();
+    Context f(store);
+    EXPECT_EQ(f.fetch(req("accounts", "recNum == 2"))[0]->toOne(u"parentMO")->value(u"recNum").toInt(), 1);
+}
+
+TEST_F(StoreTest, OneToOneAndManyToManyRelationships) {
+    Context c(store);
+    auto n = c.insert(QStringLiteral("names"));
+    auto p1 = c.insert(QStringLiteral("notePads"));
+    auto p2 = c.insert(QStringLiteral("notePads"));
+    n->setToOne(u"notePad", p1);
+    EXPECT_EQ(p1->toOne(u"nameMO"), n);
+    p2->setToOne(u"nameMO", n); // takes the name from p1
+    EXPECT_EQ(n->toOne(u"notePad"), p2);
+    EXPECT_FALSE(p1->toOne(u"nameMO"));
+    auto u1 = c.insert(QStringLiteral("tfUser"));
+    auto u2 = c.insert(QStringLiteral("tfUser"));
+    auto admin = c.insert(QStringLiteral("role"));
+    u1->setValue(u"userID", QStringLiteral("ann"));
+    u2->setValue(u"userID", QStringLiteral("bob"));
+    admin->setValue(u"roleName", QStringLiteral("admin"));
+    u1->addToMany(u"roles", admin);
+    admin->addToMany(u"users", u2);
+    EXPECT_EQ(u2->toManyIds(u"roles"), QList<ObjectId>{admin->objectId()});
+    ASSERT_TRUE(c.save());
+
+    Context d(store);
+    auto roles = d.fetch(req("role"));
+    ASSERT_EQ(roles.size(), 1u);
+    EXPECT_EQ(roles[0]->toManyIds(u"users").size(), 2);
+    auto ann = d.fetch(req("tfUser", "userID == 'ann'"))[0];
+    ann->removeFromMany(u"roles", roles[0]);
+    ASSERT_TRUE(d.save());
+    Context e(store);
+    EXPECT_EQ(e.fetch(req("role"))[0]->toManyIds(u"users").size(), 1);
+    // Cascade along a to-one.
+    auto name = e.fetch(req("names"))[0];
+    e.deleteObject(name);
+    ASSERT_TRUE(e.save());
+    EXPECT_EQ(e.count(req("notePads")), 1); // p1 lost its name before the save and stays
+}
+
+TEST_F(StoreTest, FetchSeesPendingChangesUnlessAskedNotTo) {
+    Context c(store);
+    for (int i = 1; i <= 5; ++i)
+        account(c, i, QStringLiteral("A%1").arg(i), i % 2);
+    ASSERT_TRUE(c.save());
+    auto added = account(c, 6, QStringLiteral("A6"), 1);
+    auto a2 = c.fetch(req("accounts", "recNum == 2"))[0];
+    a2->setValue(u"type", 1);
+    c.deleteObject(c.fetch(req("accounts", "recNum == 1"))[0]);
+    FetchRequest r = req("accounts", "type == 1");
+    r.sort = {SortDescriptor{QStringLiteral("recNum"), false, {}}};
+    QList<int> nums;
+    for (const auto& o : c.fetch(r))
+        nums << o->value(u"recNum").toInt();
+    EXPECT_EQ(nums, QList<int>({6, 5, 3, 2}));
+    EXPECT_EQ(c.count(r), 4);
+    r.limit = 2;
+    r.offset = 1;
+    nums.clear();
+    for (const auto& o : c.fetch(r))
+        nums << o->value(u"recNum").toInt();
+    EXPECT_EQ(nums, QList<int>({5, 3}));
+    EXPECT_EQ(c.count(r), 2);
+    FetchRequest stored = req("accounts", "type == 1");
+    stored.includesPendingChanges = false;
+    EXPECT_EQ(c.count(stored), 3); // 1, 3, 5 as saved
+    EXPECT_EQ(c.fetchIds(stored).size(), 3);
+    // Dictionaries and sums.
+    FetchRequest dict = req("accounts", "recNum == 6");
+    dict.propertiesToFetch = {QStringLiteral("name"), QStringLiteral("objectID")};
+    auto rows = c.fetchDictionaries(dict);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].value("name").toString(), QStringLiteral("A6"));
+    EXPECT_EQ(rows[0].value("objectID").value<ObjectId>(), added->objectId());
+    Error e;
+    EXPECT_TRUE(c.fetch(req("accounts", "nosuch == 1"), &e).empty());
+    EXPECT_EQ(e.code, codes::BadRequest);
+    EXPECT_EQ(c.count(req("nosuchentity")), -1);
+}
+
+TEST_F(StoreTest, SumsDecimalsExactly) {
+    Context c(store);
+    for (const char* v : {"0.10", "0.20", "NaN", "1000000.005"}) {
+        auto t = c.insert(QStringLiteral("targs"));
+        t->setValue(u"amount", QVariant::fromValue(Decimal::fromString(QString::fromLatin1(v))));
+    }
+    EXPECT_EQ(c.sum(req("targs"), QStringLiteral("amount")).value<Decimal>().toString(),
+              QStringLiteral("1000000.305"));
+}
+
+TEST_F(StoreTest, FaultsLoadLazilyAndAGoneRowIsAnError) {
+    Context c(store);
+    auto a = account(c, 1, QStringLiteral("Cash"));
+    ASSERT_TRUE(c.save());
+    const ObjectId id = a->objectId();
+    Context r(store);
+    auto f = r.objectWithId(id);
+    EXPECT_TRUE(f->isFault());
+    EXPECT_EQ(f->value(u"name").toString(), QStringLiteral("Cash"));
+    EXPECT_FALSE(f->isFault());
+    EXPECT_EQ(r.objectWithId(store->idForUri(store->uriForId(id))), f);
+    EXPECT_TRUE(store->uriForId(id).endsWith(QStringLiteral("/accounts/p1")));
+    EXPECT_TRUE(store->idForUri(QStringLiteral("x-tfstore://other/accounts/p1")).isNull());
+    c.deleteObject(a);
+    ASSERT_TRUE(c.save());
+    Context g(store);
+    auto gone = g.objectWithId(id);
+    Error e;
+    EXPECT_FALSE(gone->fireFault(&e));
+    EXPECT_EQ(e.code, codes::ObjectGone);
+    EXPECT_FALSE(gone->value(u"name").isValid());
+    EXPECT_FALSE(g.existingObject(id, &e));
+}
+
+TEST_F(StoreTest, RollbackAndResetDropChangesAndInvalidateObjects) {
+    Context c(store);
+    auto a = account(c, 1, QStringLiteral("Cash"));
+    ASSERT_TRUE(c.save());
+    a->setValue(u"name", QStringLiteral("Changed"));
+    auto b = account(c, 2, QStringLiteral("New"));
+    c.rollback();
+    EXPECT_EQ(a->value(u"name").toString(), QStringLiteral("Cash"));
+    EXPECT_FALSE(b->isValid());
+    EXPECT_FALSE(c.hasChanges());
+    c.setRetainsRegisteredObjects(true);
+    c.reset();
+    EXPECT_FALSE(a->isValid());
+    EXPECT_TRUE(c.retainsRegisteredObjects());
+    EXPECT_TRUE(c.registeredObjects().empty());
+    EXPECT_EQ(c.count(req("accounts")), 1);
+}
+
+TEST_F(StoreTest, ValidationFailsTheSaveAndLeavesTheFileAlone) {
+    Context c(store);
+    auto a = account(c, 1, QStringLiteral("Cash"));
+    a->setValue(u"recNum", QVariant()); // required
+    Error e;
+    EXPECT_FALSE(c.save(&e));
+    EXPECT_EQ(e.code, codes::MissingMandatory);
+    EXPECT_EQ(e.userInfo.value(kValidationKeyKey).toString(), QStringLiteral("recNum"));
+    auto b = account(c, 2, QStringLiteral("Bank"));
+    b->setValue(u"recNum", QVariant());
+    EXPECT_FALSE(c.save(&e));
+    EXPECT_EQ(e.code, codes::ValidationMultiple);
+    EXPECT_EQ(e.userInfo.value(kDetailedErrorsKey).toList().size(), 2);
+    Context r(store);
+    EXPECT_EQ(r.count(req("accounts")), 0);
+    c.setValidatesOnSave(false);
+    EXPECT_TRUE(c.save(&e));
+}
+
+TEST_F(StoreTest, AStaleRowFailsTheSaveWithAConflictList) {
+    Context c1(store), c2(store);
+    auto a = account(c1, 1, QStringLiteral("Cash"));
+    ASSERT_TRUE(c1.save());
+    auto mine = c1.fetch(req("accounts"))[0];
+    auto theirs = c2.fetch(req("accounts"))[0];
+    theirs->setValue(u"name", QStringLiteral("Theirs"));
+    theirs->setValue(u"hidden", true);
+    ASSERT_TRUE(c2.save());
+    mine->setValue(u"name", QStringLiteral("Mine"));
+    Error e;
+    EXPECT_FALSE(c1.save(&e));
+    EXPECT_EQ(e.code, codes::MergeConflict);
+    const QVariantList list = e.userInfo.value(kConflictListKey).toList();
+    ASSERT_EQ(list.size(), 1);
+    const QVariantMap entry = list[0].toMap();
+    EXPECT_EQ(entry.value("object").value<ObjectPtr>(), mine);
+    EXPECT_EQ(entry.value("snapshot").toMap().value("name").toString(), QStringLiteral("Cash"));
+    EXPECT_EQ(entry.value("cachedRow").toMap().value("name").toString(), QStringLiteral("Theirs"));
+    Context r(store);
+    EXPECT_EQ(r.fetch(req("accounts"))[0]->value(u"name").toString(), QStringLiteral("Theirs"));
+    // Property trump: my name wins, their hidden flag stays.
+    c1.setMergePolicy(MergePolicy::PropertyObjectTrump);
+    ASSERT_TRUE(c1.save(&e)) << e.description().toStdString();
+    EXPECT_TRUE(mine->value(u"hidden").toBool());
+    Context r2(store);
+    auto row = r2.fetch(req("accounts"))[0];
+    EXPECT_EQ(row->value(u"name").toString(), QStringLiteral("Mine"));
+    EXPECT_TRUE(row->value(u"hidden").toBool());
+    EXPECT_EQ(row->storeVersion(), 3);
+    // A row deleted elsewhere conflicts too.
+    theirs->setValue(u"type", 5);
+    c1.deleteObject(mine);
+    ASSERT_TRUE(c1.save());
+    EXPECT_FALSE(c2.save(&e));
+    EXPECT_EQ(e.code, codes::MergeConflict);
+    EXPECT_TRUE(e.userInfo.value(kConflictListKey).toList()[0].toMap().value("cachedRow").toMap().isEmpty());
+}
+
+TEST_F(StoreTest, MergingAnotherContextsSaveUpdatesLoadedObjects) {
+    Context c1(store), c2(store);
+    auto parent = account(c1, 1, QStringLiteral("Income"));
+    auto gone = account(c1, 2, QStringLiteral("Gone"));
+    ASSERT_TRUE(c1.save());
+    auto p2 = c2.fetch(req("accounts", "recNum == 1"))[0];
+    auto g2 = c2.fetch(req("accounts", "recNum == 2"))[0];
+    EXPECT_TRUE(p2->toManyIds(u"children").isEmpty()); // loaded, empty
+    p2->setValue(u"hidden", true);                     // a local change survives the merge
+    QObject::connect(&c1, &Context::didSave, &c2, &Context::mergeChangesFromSave);
+    parent->setValue(u"name", QStringLiteral("Revenue"));
+    auto child = account(c1, 3, QStringLiteral("Sales"));
+    child->setToOne(u"parentMO", parent);
+    c1.deleteObject(gone);
+    ASSERT_TRUE(c1.save());
+    EXPECT_EQ(p2->value(u"name").toString(), QStringLiteral("Revenue"));
+    EXPECT_TRUE(p2->value(u"hidden").toBool());
+    EXPECT_EQ(p2->toManyIds(u"children"), QList<ObjectId>{child->objectId()});
+    EXPECT_FALSE(g2->isValid());
+    Error e;
+    EXPECT_TRUE(c2.save(&e)) << e.description().toStdString(); // snapshots follow the merge: no conflict
+}
+
+TEST_F(StoreTest, AKilledSaveLeavesAllOrNothing) {
+    constexpr int kRows = 60000;
+    int killedEmpty = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const QString file = dir.filePath(QStringLiteral("kill%1.tf").arg(attempt));
+        {
+            auto s = Store::open(file, model, {}, nullptr);
+            ASSERT_TRUE(s);
+            Context c(s);
+            account(c, 1, QStringLiteral("Cash"));
+            ASSERT_TRUE(c.save());
+        }
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(fds[0]);
+            auto s = Store::open(file, model, {}, nullptr);
+            Context c(s);
+            auto acc = c.fetch(FetchRequest(QStringLiteral("accounts")))[0];
+            for (int i = 0; i < kRows; ++i) {
+                auto t = c.insert(QStringLiteral("targs"));
+                t->setValue(u"recNum", i + 1);
+                t->setValue(u"memo", QStringLiteral("line %1 with some text to fill the pages").arg(i));
+                t->setValue(u"accntMO", QVariant::fromValue(acc));
+            }
+            char go = 'g';
+            QObject::connect(&c, &Context::willSave, [&] { (void)!write(fds[1], &go, 1); });
+            c.save();
+            _exit(0);
+        }
+        close(fds[1]);
+        char go = 0;
+        ASSERT_EQ(read(fds[0], &go, 1), 1);
+        close(fds[0]);
+        usleep(useconds_t(20000 + attempt * 60000));
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        auto s = Store::open(file, model, {}, nullptr);
+        ASSERT_TRUE(s);
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(s->handle(), "PRAGMA integrity_check", -1, &st, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok");
+        sqlite3_finalize(st);
+        Context r(s);
+        qint64 n = r.count(FetchRequest(QStringLiteral("targs")));
+        EXPECT_TRUE(n == 0 || n == kRows) << n;
+        if (WIFSIGNALED(status) && n == 0)
+            ++killedEmpty;
+    }
+    EXPECT_GT(killedEmpty, 0) << "no kill landed inside a save";
+}

@@ -1,0 +1,78 @@
+#include "store/StoreValues.h"
+
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+using store::Decimal;
+
+TEST(StoreDecimal, ReadsAndWritesExactText) {
+    struct Case {
+        const char* in;
+        bool ok;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"0", true, "0"},
+        {"12.50", true, "12.50"},
+        {"-0.05", true, "-0.05"},
+        {"+7", true, "7"},
+        {"1e2", true, "100"},
+        {"1.5E-3", true, "0.0015"},
+        {"NaN", true, "NaN"},
+        {"nan", true, "NaN"},
+        {" 3.25 ", true, "3.25"},
+        {"", false, "NaN"},
+        {"abc", false, "NaN"},
+        {"1.2.3", false, "NaN"},
+        {"12$", false, "NaN"},
+        {"1e", false, "NaN"},
+        {"-", false, "NaN"},
+        {"999999999999999999", true, "999999999999999999"}, // 18 digits fit
+        {"9999999999999999999", false, "NaN"},              // 19 do not
+        {"0.1000000000000000000000", true, "0.100000000000000000"},
+    };
+    for (const Case& c : cases) {
+        bool ok = !c.ok;
+        Decimal d = Decimal::fromString(QString::fromLatin1(c.in), &ok);
+        EXPECT_EQ(ok, c.ok) << c.in;
+        EXPECT_EQ(d.toString().toStdString(), c.out) << c.in;
+    }
+}
+
+TEST(StoreDecimal, ComparesByValueAndKeepsEmptyApartFromZero) {
+    EXPECT_EQ(Decimal::fromString(u"1.5"), Decimal::fromString(u"1.50"));
+    EXPECT_LT(Decimal::fromString(u"-2"), Decimal::fromString(u"-1.99"));
+    EXPECT_LT(Decimal::fromString(u"0.000000000000000001"), Decimal::fromString(u"0.00000000000000001"));
+    EXPECT_NE(Decimal::nan(), Decimal::fromInt(0));
+    EXPECT_EQ(Decimal::nan(), Decimal::nan());
+    EXPECT_LT(Decimal::nan(), Decimal::fromString(u"-999999"));
+    EXPECT_EQ(qHash(Decimal::fromString(u"2.10")), qHash(Decimal::fromString(u"2.1")));
+    EXPECT_EQ(Decimal::fromString(u"0.1").plus(Decimal::fromString(u"0.2")).toString(),
+              QStringLiteral("0.3"));
+    EXPECT_TRUE(Decimal(std::numeric_limits<qint64>::max(), 0).plus(Decimal::fromInt(1)).isNaN());
+    EXPECT_EQ(Decimal::fromDouble(0.1).toString(), QStringLiteral("0.1"));
+}
+
+TEST(StoreDates, RoundTripInUtcWithAnExactDistantPast) {
+    using namespace store::dates;
+    EXPECT_EQ(toStoreSeconds(epoch()), 0.0);
+    EXPECT_EQ(toStoreSeconds(distantPast()), kDistantPastSeconds);
+    EXPECT_TRUE(isDistantPast(fromStoreSeconds(kDistantPastSeconds)));
+    // A local time converts to the same instant.
+    QDateTime local(QDate(2012, 3, 4), QTime(1, 2, 3, 456), QTimeZone("Pacific/Kiritimati"));
+    QDateTime back = fromStoreSeconds(toStoreSeconds(local));
+    EXPECT_EQ(back, local);
+    EXPECT_EQ(back.timeSpec(), Qt::UTC);
+    EXPECT_EQ(back.date(), QDate(2012, 3, 3));
+}
+
+TEST(StoreBlob, EqualOnlyToItselfAndKeepsItsByteOrder) {
+    store::Blob a(QByteArray("abc"), 2), b(QByteArray("abc"), 2);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a, a);
+    store::Blob c = store::Blob::decode(a.encoded());
+    EXPECT_EQ(c.data(), QByteArray("abc"));
+    EXPECT_EQ(c.byteOrder(), 2);
+    EXPECT_EQ(store::Blob::decode(QByteArray("\x07xy", 3)).byteOrder(), 0); // unknown order tag
+}
