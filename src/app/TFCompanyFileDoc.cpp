@@ -649,6 +649,7 @@ bool TFCompanyFileDoc::isTargetCacheLoading() const {
 
 int TFCompanyFileDoc::loadACacheSegment(bool restart) {
     CacheLoader& loader = *m_cacheLoader;
+    loader.timer.stop();
     if (restart || !loader.started) {
         loader.request.limit = kCacheSegmentSize;
         loader.request.offset = 0;

@@ -11,7 +11,7 @@ int16_t TransEngineServices::itemType(int16_t item) const {
     if (item < 1) {
         return kItemTypeNonInventory;
     }
-    return item == kBuiltInGroupItemRecNum ? kBuiltInGroupItemType : kItemTypeNonInventory;
+    return item == kBuiltInGroupItemRecNum ? kBuiltInGroupItemType : int16_t(kItemTypeNonInventory);
 }
 
 int16_t TransEngineServices::findFirstTaxTarg(const TransType& trans) const {
