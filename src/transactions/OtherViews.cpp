@@ -3,18 +3,6 @@
 #include "core/CarbonResourceMgr.h"
 #include "transactions/TransServices.h"
 
-namespace {
-
-QString cutToBytes(const QString& text, int maxBytes) {
-    QString result = text;
-    while (!result.isEmpty() && result.toUtf8().size() > maxBytes) {
-        result.chop(result.size() >= 2 && result.at(result.size() - 1).isLowSurrogate() ? 2 : 1);
-    }
-    return result;
-}
-
-} // namespace
-
 // ---- Transfers
 
 bool TransferView::GetNewSourceAccnt(store::TFCoreDataAccess*, NewSourceAccnt* out) {
@@ -24,7 +12,7 @@ bool TransferView::GetNewSourceAccnt(store::TFCoreDataAccess*, NewSourceAccnt* o
 }
 
 QString TransferView::GetTransViewString(int16_t size) {
-    return cutToBytes(GetIndNSString(4300, 26), size - 1);
+    return TransViewText(4300, 26, size - 1);
 }
 
 bool TransferView::IsValidAccnt(int16_t type) {
@@ -50,7 +38,7 @@ bool EstimateView::GetNewSourceAccnt(store::TFCoreDataAccess*, NewSourceAccnt* o
 }
 
 QString EstimateView::GetTransViewString(int16_t size) {
-    return cutToBytes(GetIndNSString(4300, 24), size - 1);
+    return TransViewText(4300, 24, size - 1);
 }
 
 QString EstimateView::GetTxTypeString(bool) {
@@ -62,7 +50,7 @@ bool EstimateView::WantDupDocWarning(bool) {
 }
 
 bool EstimateView::GetWarnDupDocFormatStr(QString* format) {
-    *format = cutToBytes(GetIndNSString(2300, 23), 99);
+    *format = TransViewText(2300, 23, 99);
     return true;
 }
 

@@ -7,7 +7,7 @@
 
 #include "transactions/TransView.h"
 
-class TransferView : public TransView {
+class TransferView : public TransViewDefaults {
 public:
     bool MustHaveSourceAccnt() override { return true; }
     bool GetNewSourceAccnt(store::TFCoreDataAccess* connection, NewSourceAccnt* out) override;
@@ -21,37 +21,24 @@ public:
     bool VoidAllTargets() override { return true; }
     bool IsValidAccnt(int16_t accntType) override;
     QString GetTxTypeString(bool flag) override;
-    void CheckDupDocSlowWarning() override {}
-    int16_t GetSimilarView() override { return 0; }
     bool IsInvoiceLike() override { return false; }
-    bool IsPurchase() override { return false; }
-    bool IsOrder() override { return false; }
     bool WantDupDocWarning(bool) override { return true; }
     bool GetWarnDupDocFormatStr(QString*) override { return false; }
-    bool HasPrintDoc() override { return false; }
     bool HasSalesTaxCharges() override { return false; }
-    bool InvertInvCalcAmounts() override { return false; }
     bool PrefersRegisterEdit() override { return false; }
     bool AllowFormEdit() override { return true; }
     TFWindowRef EditTrans(TEditType* edit, uint32_t masterRecNum) override;
-    bool ShouldAutoFill(const TransType*, int16_t) override { return false; }
     bool PreValidateTrans(TEditType*, bool) override { return true; }
-    bool PostValidateTrans(TEditType*, bool) override { return true; }
-    bool CheckAllTargsOnNewTx() override { return false; }
-    bool CanBeMemorized(TEditType*) override { return true; }
     bool DontGuessView(bool, bool) override { return false; }
-    bool EdListMergeNeedsRefresh(int16_t, int16_t, int16_t, Target*) override { return false; }
     bool CanVoid() override { return true; }
-    void ResetTarget(Target&) override {}
     bool UpdateDocNo() override { return false; }
     uint32_t TView2CView() override { return 1u << 24; }
     bool IsSale() override { return true; }
     bool PropagateSrcClass() override { return true; }
     bool PropagateDocNoToSalesTax() override { return false; }
-    int16_t TargIsCostOrRevenue(const Target&, int16_t*) override { return 0; }
 };
 
-class EstimateView : public TransView {
+class EstimateView : public TransViewDefaults {
 public:
     bool MustHaveSourceAccnt() override { return false; }
     bool GetNewSourceAccnt(store::TFCoreDataAccess* connection, NewSourceAccnt* out) override;
@@ -65,34 +52,21 @@ public:
     bool VoidAllTargets() override { return false; }
     bool IsValidAccnt(int16_t) override { return true; }
     QString GetTxTypeString(bool flag) override;
-    void CheckDupDocSlowWarning() override {}
-    int16_t GetSimilarView() override { return 0; }
     bool IsInvoiceLike() override { return true; }
-    bool IsPurchase() override { return false; }
-    bool IsOrder() override { return false; }
     bool WantDupDocWarning(bool) override;
     bool GetWarnDupDocFormatStr(QString* format) override;
-    bool HasPrintDoc() override { return false; }
     bool HasSalesTaxCharges() override { return true; }
-    bool InvertInvCalcAmounts() override { return false; }
     bool PrefersRegisterEdit() override { return false; }
     bool AllowFormEdit() override { return true; }
     TFWindowRef EditTrans(TEditType* edit, uint32_t masterRecNum) override;
-    bool ShouldAutoFill(const TransType*, int16_t) override { return false; }
     bool PreValidateTrans(TEditType* edit, bool warn) override;
-    bool PostValidateTrans(TEditType*, bool) override { return true; }
-    bool CheckAllTargsOnNewTx() override { return false; }
-    bool CanBeMemorized(TEditType*) override { return true; }
     bool DontGuessView(bool, bool) override { return true; }
-    bool EdListMergeNeedsRefresh(int16_t, int16_t, int16_t, Target*) override { return false; }
     bool CanVoid() override { return false; }
-    void ResetTarget(Target&) override {}
     bool UpdateDocNo() override { return true; }
     uint32_t TView2CView() override { return 1u << 22; }
     bool IsSale() override { return false; }
     bool PropagateSrcClass() override { return true; }
     bool PropagateDocNoToSalesTax() override { return false; }
-    int16_t TargIsCostOrRevenue(const Target&, int16_t*) override { return 0; }
 };
 
 // Registers the estimate view; the add-on lists call it at start-up.

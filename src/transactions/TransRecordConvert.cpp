@@ -209,6 +209,237 @@ void AssignIfChanged(store::Object& object, QStringView key, const QVariant& val
     object.setValue(key, value);
 }
 
+// ---- Field tables: the attributes that copy one to one, by kind
+
+namespace {
+
+template <class Record, class Value>
+struct Field {
+    const char16_t* key;
+    Value Record::*member;
+};
+
+const Field<Master, QString> kMasterTexts[] = {
+    {u"refDoc", &Master::refDoc},
+    {u"fob", &Master::fob},
+    {u"invTitle", &Master::invTitle},
+    {u"other1", &Master::other1},
+    {u"custPhone", &Master::custPhone},
+    {u"custFax", &Master::custFax},
+    {u"custAltPhone", &Master::custAltPhone},
+    {u"custContact", &Master::custContact},
+    {u"custAltContact", &Master::custAltContact},
+    {u"custEmail", &Master::custEmail},
+    {u"custCcEmail", &Master::custCcEmail},
+    {u"sourceDoc", &Master::sourceDoc},
+    {u"oneTimeMsg", &Master::oneTimeMsg},
+    {u"fiTID", &Master::fiTID},
+    {u"fiAccountType", &Master::fiAccountType},
+    {u"fiAccountNumber", &Master::fiAccountNumber},
+    {u"fiBID", &Master::fiBID},
+    {u"fiTID2", &Master::fiTID2},
+    {u"fiAccountType2", &Master::fiAccountType2},
+    {u"fiAccountNumber2", &Master::fiAccountNumber2},
+    {u"fiBID2", &Master::fiBID2},
+};
+const Field<Master, bool> kMasterFlags[] = {
+    {u"noIncDoc", &Master::noIncDoc},
+    {u"nameIsTaxable", &Master::nameIsTaxable},
+    {u"isOldTaxTrans", &Master::isOldTaxTrans},
+    {u"condensed", &Master::condensed},
+    {u"isRefund", &Master::isRefund},
+    {u"toPrint", &Master::toPrint},
+    {u"toEmail", &Master::toEmail},
+    {u"isActive", &Master::isActive},
+    {u"doNotMatch", &Master::doNotMatch},
+    {u"doNotMatch2", &Master::doNotMatch2},
+};
+const Field<Master, int32_t> kMasterNumbers[] = {
+    {u"transNum", &Master::transNum},
+    {u"timeStamp", &Master::timeStamp},
+    {u"modTime", &Master::modTime},
+    {u"progInvEstModTime", &Master::progInvEstModTime},
+};
+const Field<Master, DateType> kMasterDates[] = {
+    {u"date", &Master::date},
+    {u"shipDate", &Master::shipDate},
+    {u"payPeriodEnd", &Master::payPeriodEnd},
+    {u"payPeriodBegin", &Master::payPeriodBegin},
+};
+const Field<Master, BalType> kMasterTextAmounts[] = {
+    {u"sickAccrued", &Master::sickAccrued},
+    {u"vacAccrued", &Master::vacAccrued},
+};
+
+const Field<TargetFields, QString> kTargetTexts[] = {
+    {u"document", &TargetFields::document}, {u"memo", &TargetFields::memo},     {u"uom", &TargetFields::uom},
+    {u"other2", &TargetFields::other2},     {u"other3", &TargetFields::other3},
+};
+const Field<TargetFields, DateType> kTargetDates[] = {
+    {u"date", &TargetFields::date},
+    {u"dueDate", &TargetFields::dueDate},
+    {u"latestLinkDate", &TargetFields::latestLinkDate},
+    {u"serviceDate", &TargetFields::serviceDate},
+    {u"billedDate", &TargetFields::billedDate},
+    {u"thruDate", &TargetFields::thruDate},
+};
+const Field<TargetFields, BalType> kTargetTextAmounts[] = {
+    {u"unitPrice", &TargetFields::unitPrice},   {u"vatAmount", &TargetFields::vatAmount},
+    {u"markup", &TargetFields::markup},         {u"nomTotal", &TargetFields::nomTotal},
+    {u"yearToDate", &TargetFields::yearToDate}, {u"wageBase", &TargetFields::wageBase},
+};
+struct DecimalField {
+    const char16_t* key;
+    BalType TargetFields::*member;
+    BalKind kind;
+};
+const DecimalField kTargetDecimals[] = {
+    {u"amount", &TargetFields::amount, kBalDollar},           {u"quantity", &TargetFields::quantity, kBalQty},
+    {u"openBalance", &TargetFields::openBalance, kBalDollar}, {u"openQty", &TargetFields::openQty, kBalQty},
+    {u"cogsAmount", &TargetFields::cogsAmount, kBalDollar},
+};
+const Field<TargetFields, int16_t> kTargetShorts[] = {
+    {u"clas", &TargetFields::clas},       {u"view", &TargetFields::view},
+    {u"vatCode", &TargetFields::vatCode}, {u"payItem", &TargetFields::payItem},
+    {u"isReimb", &TargetFields::isReimb},
+};
+const Field<TargetFields, int32_t> kTargetNumbers[] = {
+    {u"documentNum", &TargetFields::documentNum},
+    {u"thisTarg", &TargetFields::thisTarg},
+    {u"nextTarg", &TargetFields::nextTarg},
+};
+const Field<TargetFields, bool> kTargetFlags[] = {
+    {u"isAppliedDiscount", &TargetFields::isAppliedDiscount},
+    {u"manualVat", &TargetFields::manualVat},
+    {u"isEstimate", &TargetFields::isEstimate},
+    {u"isVatPurchase", &TargetFields::isVatPurchase},
+    {u"isBeginBal", &TargetFields::isBeginBal},
+    {u"hasPayItem", &TargetFields::hasPayItem},
+    {u"isFinChrg", &TargetFields::isFinChrg},
+    {u"isItemRcpt", &TargetFields::isItemRcpt},
+    {u"received", &TargetFields::received},
+    {u"isValAdj", &TargetFields::isValAdj},
+    {u"isReceipt", &TargetFields::isReceipt},
+    {u"isPurchOrd", &TargetFields::isPurchOrd},
+    {u"isSale", &TargetFields::isSale},
+    {u"isVat", &TargetFields::isVat},
+    {u"transIsArOrAp", &TargetFields::transIsArOrAp},
+    {u"isPurchase", &TargetFields::isPurchase},
+    {u"isTaxable", &TargetFields::isTaxable},
+    {u"noPost", &TargetFields::noPost},
+    {u"toPrint", &TargetFields::toPrint},
+    {u"isDeposited", &TargetFields::isDeposited},
+    {u"isDiscount", &TargetFields::isDiscount},
+    {u"isTransTax", &TargetFields::isTransTax},
+    {u"isSplit", &TargetFields::isSplit},
+    {u"isSource", &TargetFields::isSource},
+    {u"paid", &TargetFields::paid},
+    {u"usesBilledDate", &TargetFields::usesBilledDate},
+    {u"overridden", &TargetFields::overridden},
+    {u"liabCarryover", &TargetFields::liabCarryover},
+    {u"majorPayItem", &TargetFields::majorPayItem},
+    {u"unrecordedLiab", &TargetFields::unrecordedLiab},
+    {u"minorPayItem", &TargetFields::minorPayItem},
+    {u"manuallyClosed", &TargetFields::manuallyClosed},
+    {u"dontPrintTarg", &TargetFields::dontPrintTarg},
+    {u"toEmail", &TargetFields::toEmail},
+    {u"isActive", &TargetFields::isActive},
+    {u"isLCB", &TargetFields::isLCB},
+    {u"isCCFee", &TargetFields::isCCFee},
+};
+
+// The list references of a line: to-one, entity of the entry (lines of memorized transactions name
+// memorized headers), and the record number's member.
+struct RelationField {
+    const char16_t* key;
+    const char* entity;
+    int16_t TargetFields::*member;
+};
+const RelationField kTargetRelations[] = {
+    {u"accntMO", "accounts", &TargetFields::accnt},
+    {u"siblingAccntMO", "accounts", &TargetFields::siblingAccnt},
+    {u"nameMO", "names", &TargetFields::name},
+    {u"siblingNameMO", "names", &TargetFields::siblingName},
+    {u"itemMO", "items", &TargetFields::item},
+    {u"payMethMO", "payMethods", &TargetFields::payMeth},
+};
+struct MasterRelationField {
+    const char16_t* key;
+    const char* entity;
+    int16_t Master::*member;
+};
+const MasterRelationField kMasterRelations[] = {
+    {u"termsMO", "paymentTerms", &Master::terms},
+    {u"repMO", "names", &Master::rep},
+    {u"dunningMemoMO", "memos", &Master::dunningMemo},
+    {u"viaMO", "shipTypes", &Master::via},
+};
+
+// Copies the fields of the tables into the object, or back.
+template <class Record>
+struct Copier {
+    store::Object& o;
+
+    template <class Table>
+    void values(const Record& r, const Table& table) {
+        for (const auto& f : table) {
+            AssignIfChanged(o, QStringView(f.key), r.*f.member);
+        }
+    }
+    template <class Table>
+    void numbers(const Record& r, const Table& table) {
+        for (const auto& f : table) {
+            AssignIfChanged(o, QStringView(f.key), int(r.*f.member));
+        }
+    }
+    template <class Table>
+    void dates(const Record& r, const Table& table) {
+        for (const auto& f : table) {
+            assignDate(o, QStringView(f.key), r.*f.member);
+        }
+    }
+    template <class Table>
+    void textAmounts(const Record& r, const Table& table) {
+        for (const auto& f : table) {
+            AssignIfChanged(o, QStringView(f.key), balTypeToCDString(&(r.*f.member)));
+        }
+    }
+
+    template <class Table>
+    void readTexts(Record& r, const Table& table) {
+        for (const auto& f : table) {
+            r.*f.member = text(o, QStringView(f.key));
+        }
+    }
+    template <class Table>
+    void readNumbers(Record& r, const Table& table) {
+        for (const auto& f : table) {
+            using V = std::remove_reference_t<decltype(r.*f.member)>;
+            r.*f.member = V(intValue(o, QStringView(f.key)));
+        }
+    }
+    template <class Table>
+    void readFlags(Record& r, const Table& table) {
+        for (const auto& f : table) {
+            r.*f.member = boolValue(o, QStringView(f.key));
+        }
+    }
+    template <class Table>
+    void readDates(Record& r, const Table& table) {
+        for (const auto& f : table) {
+            r.*f.member = DateFromStore(o.value(QStringView(f.key)));
+        }
+    }
+    template <class Table>
+    void readTextAmounts(Record& r, const Table& table) {
+        for (const auto& f : table) {
+            r.*f.member = textAmount(o, QStringView(f.key));
+        }
+    }
+};
+
+} // namespace
+
 // ---- Master
 
 void Master_Object2Entity(const Master& r, store::Object* object) {
@@ -216,123 +447,51 @@ void Master_Object2Entity(const Master& r, store::Object* object) {
         return;
     }
     store::Object& o = *object;
-    AssignIfChanged(o, u"transNum", r.transNum);
-    AssignIfChanged(o, u"timeStamp", r.timeStamp);
-    AssignIfChanged(o, u"modTime", r.modTime);
-    assignDate(o, u"date", r.date);
-    AssignIfChanged(o, u"refDoc", r.refDoc);
+    Copier<Master> copy{o};
+    copy.numbers(r, kMasterNumbers);
+    copy.dates(r, kMasterDates);
+    copy.values(r, kMasterTexts);
+    copy.values(r, kMasterFlags);
+    copy.textAmounts(r, kMasterTextAmounts);
     for (int i = 0; i < 5; ++i) {
         AssignIfChanged(o, kAddrKeys[size_t(i)], r.addr[size_t(i)]);
         AssignIfChanged(o, kShipToKeys[size_t(i)], r.shipTo[size_t(i)]);
     }
-    AssignIfChanged(o, u"fob", r.fob);
-    AssignIfChanged(o, u"invTitle", r.invTitle);
-    setRelation(o, u"termsMO", QStringLiteral("paymentTerms"), r.terms);
-    setRelation(o, u"repMO", QStringLiteral("names"), r.rep);
-    setRelation(o, u"dunningMemoMO", QStringLiteral("memos"), r.dunningMemo);
-    setRelation(o, u"viaMO", QStringLiteral("shipTypes"), r.via);
+    for (int i = 0; i < 15; ++i) {
+        AssignIfChanged(o, custFieldKey(i), r.custFieldData[size_t(i)]);
+    }
+    AssignIfChanged(o, u"numItemTargets", int(r.numItemTargets));
+    for (const MasterRelationField& f : kMasterRelations) {
+        setRelation(o, QStringView(f.key), QString::fromLatin1(f.entity), r.*f.member);
+    }
     setRelation(o, u"templateMO", QStringLiteral("formTemplate"), r.template_);
     const QString lineEntity = o.entityName() == QLatin1String("memTxnMasters")
                                    ? QStringLiteral("memTxnTargs")
                                    : QStringLiteral("targs");
     setRelation(o, u"firstTargMO", lineEntity, r.firstTarg);
-    assignDate(o, u"shipDate", r.shipDate);
-    AssignIfChanged(o, u"other1", r.other1);
-    AssignIfChanged(o, u"progInvEstModTime", r.progInvEstModTime);
-    AssignIfChanged(o, u"custPhone", r.custPhone);
-    AssignIfChanged(o, u"custFax", r.custFax);
-    AssignIfChanged(o, u"custAltPhone", r.custAltPhone);
-    AssignIfChanged(o, u"custContact", r.custContact);
-    AssignIfChanged(o, u"custAltContact", r.custAltContact);
-    AssignIfChanged(o, u"custEmail", r.custEmail);
-    AssignIfChanged(o, u"custCcEmail", r.custCcEmail);
-    AssignIfChanged(o, u"sourceDoc", r.sourceDoc);
-    AssignIfChanged(o, u"oneTimeMsg", r.oneTimeMsg);
-    for (int i = 0; i < 15; ++i) {
-        AssignIfChanged(o, custFieldKey(i), r.custFieldData[size_t(i)]);
-    }
-    AssignIfChanged(o, u"fiTID", r.fiTID);
-    AssignIfChanged(o, u"fiAccountType", r.fiAccountType);
-    AssignIfChanged(o, u"fiAccountNumber", r.fiAccountNumber);
-    AssignIfChanged(o, u"fiBID", r.fiBID);
-    AssignIfChanged(o, u"fiTID2", r.fiTID2);
-    AssignIfChanged(o, u"fiAccountType2", r.fiAccountType2);
-    AssignIfChanged(o, u"fiAccountNumber2", r.fiAccountNumber2);
-    AssignIfChanged(o, u"fiBID2", r.fiBID2);
-    AssignIfChanged(o, u"numItemTargets", int(r.numItemTargets));
-    assignDate(o, u"payPeriodEnd", r.payPeriodEnd);
-    assignDate(o, u"payPeriodBegin", r.payPeriodBegin);
-    AssignIfChanged(o, u"sickAccrued", balTypeToCDString(&r.sickAccrued));
-    AssignIfChanged(o, u"vacAccrued", balTypeToCDString(&r.vacAccrued));
-    AssignIfChanged(o, u"noIncDoc", r.noIncDoc);
-    AssignIfChanged(o, u"nameIsTaxable", r.nameIsTaxable);
-    AssignIfChanged(o, u"isOldTaxTrans", r.isOldTaxTrans);
-    AssignIfChanged(o, u"condensed", r.condensed);
-    AssignIfChanged(o, u"isRefund", r.isRefund);
-    AssignIfChanged(o, u"toPrint", r.toPrint);
-    AssignIfChanged(o, u"toEmail", r.toEmail);
-    AssignIfChanged(o, u"isActive", r.isActive);
-    AssignIfChanged(o, u"doNotMatch", r.doNotMatch);
-    AssignIfChanged(o, u"doNotMatch2", r.doNotMatch2);
 }
 
 void Master_Entity2Object(store::Object& o, Master& r) {
+    Copier<Master> copy{o};
     r.recNum = intValue(o, u"recNum");
-    r.transNum = intValue(o, u"transNum");
-    r.timeStamp = intValue(o, u"timeStamp");
-    r.modTime = intValue(o, u"modTime");
-    r.date = DateFromStore(o.value(u"date"));
-    r.refDoc = text(o, u"refDoc");
+    copy.readNumbers(r, kMasterNumbers);
+    copy.readDates(r, kMasterDates);
+    copy.readTexts(r, kMasterTexts);
+    copy.readFlags(r, kMasterFlags);
+    copy.readTextAmounts(r, kMasterTextAmounts);
     for (int i = 0; i < 5; ++i) {
         r.addr[size_t(i)] = text(o, kAddrKeys[size_t(i)]);
         r.shipTo[size_t(i)] = text(o, kShipToKeys[size_t(i)]);
     }
-    r.fob = text(o, u"fob");
-    r.invTitle = text(o, u"invTitle");
-    r.terms = int16_t(RelatedRecNum(o, u"termsMO"));
-    r.rep = int16_t(RelatedRecNum(o, u"repMO"));
-    r.dunningMemo = int16_t(RelatedRecNum(o, u"dunningMemoMO"));
-    r.via = int16_t(RelatedRecNum(o, u"viaMO"));
-    r.template_ = RelatedRecNum(o, u"templateMO");
-    r.firstTarg = RelatedRecNum(o, u"firstTargMO");
-    r.shipDate = DateFromStore(o.value(u"shipDate"));
-    r.other1 = text(o, u"other1");
-    r.progInvEstModTime = intValue(o, u"progInvEstModTime");
-    r.custPhone = text(o, u"custPhone");
-    r.custFax = text(o, u"custFax");
-    r.custAltPhone = text(o, u"custAltPhone");
-    r.custContact = text(o, u"custContact");
-    r.custAltContact = text(o, u"custAltContact");
-    r.custEmail = text(o, u"custEmail");
-    r.custCcEmail = text(o, u"custCcEmail");
-    r.sourceDoc = text(o, u"sourceDoc");
-    r.oneTimeMsg = text(o, u"oneTimeMsg");
     for (int i = 0; i < 15; ++i) {
         r.custFieldData[size_t(i)] = text(o, custFieldKey(i));
     }
-    r.fiTID = text(o, u"fiTID");
-    r.fiAccountType = text(o, u"fiAccountType");
-    r.fiAccountNumber = text(o, u"fiAccountNumber");
-    r.fiBID = text(o, u"fiBID");
-    r.fiTID2 = text(o, u"fiTID2");
-    r.fiAccountType2 = text(o, u"fiAccountType2");
-    r.fiAccountNumber2 = text(o, u"fiAccountNumber2");
-    r.fiBID2 = text(o, u"fiBID2");
     r.numItemTargets = uint16_t(intValue(o, u"numItemTargets"));
-    r.payPeriodEnd = DateFromStore(o.value(u"payPeriodEnd"));
-    r.payPeriodBegin = DateFromStore(o.value(u"payPeriodBegin"));
-    r.sickAccrued = textAmount(o, u"sickAccrued");
-    r.vacAccrued = textAmount(o, u"vacAccrued");
-    r.noIncDoc = boolValue(o, u"noIncDoc");
-    r.nameIsTaxable = boolValue(o, u"nameIsTaxable");
-    r.isOldTaxTrans = boolValue(o, u"isOldTaxTrans");
-    r.condensed = boolValue(o, u"condensed");
-    r.isRefund = boolValue(o, u"isRefund");
-    r.toPrint = boolValue(o, u"toPrint");
-    r.toEmail = boolValue(o, u"toEmail");
-    r.isActive = boolValue(o, u"isActive");
-    r.doNotMatch = boolValue(o, u"doNotMatch");
-    r.doNotMatch2 = boolValue(o, u"doNotMatch2");
+    for (const MasterRelationField& f : kMasterRelations) {
+        r.*f.member = int16_t(RelatedRecNum(o, QStringView(f.key)));
+    }
+    r.template_ = RelatedRecNum(o, u"templateMO");
+    r.firstTarg = RelatedRecNum(o, u"firstTargMO");
 }
 
 // ---- Target
@@ -343,178 +502,58 @@ void Target_Object2Entity(const Target& r, store::Object* object) {
     }
     store::Object& o = *object;
     const bool memorized = o.entityName() == QLatin1String("memTxnTargs");
-    assignDate(o, u"date", r.date);
-    assignDate(o, u"dueDate", r.dueDate);
-    AssignIfChanged(o, u"unitPrice", balTypeToCDString(&r.unitPrice));
-    assignDecimal(o, u"amount", r.amount);
-    assignDecimal(o, u"quantity", r.quantity);
-    assignDecimal(o, u"openBalance", r.openBalance);
-    assignDecimal(o, u"openQty", r.openQty);
-    AssignIfChanged(o, u"vatAmount", balTypeToCDString(&r.vatAmount));
-    AssignIfChanged(o, u"markup", balTypeToCDString(&r.markup));
-    AssignIfChanged(o, u"nomTotal", balTypeToCDString(&r.nomTotal));
-    AssignIfChanged(o, u"yearToDate", balTypeToCDString(&r.yearToDate));
-    AssignIfChanged(o, u"wageBase", balTypeToCDString(&r.wageBase));
-    assignDecimal(o, u"cogsAmount", r.cogsAmount);
-    AssignIfChanged(o, u"documentNum", r.documentNum);
-    AssignIfChanged(o, u"document", r.document);
-    AssignIfChanged(o, u"memo", r.memo);
-    AssignIfChanged(o, u"uom", r.uom);
-    AssignIfChanged(o, u"other2", r.other2);
-    AssignIfChanged(o, u"other3", r.other3);
+    Copier<TargetFields> copy{o};
+    copy.dates(r, kTargetDates);
+    copy.textAmounts(r, kTargetTextAmounts);
+    for (const DecimalField& f : kTargetDecimals) {
+        assignDecimal(o, QStringView(f.key), r.*f.member);
+    }
+    copy.values(r, kTargetTexts);
+    copy.numbers(r, kTargetShorts);
+    copy.values(r, kTargetNumbers);
+    copy.values(r, kTargetFlags);
     for (int i = 0; i < 5; ++i) {
         AssignIfChanged(o, custFieldKey(i), r.custFieldData[size_t(i)]);
     }
-    setRelation(o, u"accntMO", QStringLiteral("accounts"), r.accnt);
+    for (const RelationField& f : kTargetRelations) {
+        setRelation(o, QStringView(f.key), QString::fromLatin1(f.entity), r.*f.member);
+    }
     setRelation(o, u"masterMO", memorized ? QStringLiteral("memTxnMasters") : QStringLiteral("masters"),
                 r.master);
-    AssignIfChanged(o, u"clas", int(r.clas));
-    setRelation(o, u"nameMO", QStringLiteral("names"), r.name);
-    setRelation(o, u"itemMO", QStringLiteral("items"), r.item);
-    setRelation(o, u"payMethMO", QStringLiteral("payMethods"), r.payMeth);
-    AssignIfChanged(o, u"thisTarg", r.thisTarg);
-    AssignIfChanged(o, u"nextTarg", r.nextTarg);
-    setRelation(o, u"siblingAccntMO", QStringLiteral("accounts"), r.siblingAccnt);
-    setRelation(o, u"siblingNameMO", QStringLiteral("names"), r.siblingName);
-    AssignIfChanged(o, u"view", int(r.view));
-    AssignIfChanged(o, u"vatCode", int(r.vatCode));
-    assignDate(o, u"latestLinkDate", r.latestLinkDate);
-    assignDate(o, u"serviceDate", r.serviceDate);
-    assignDate(o, u"billedDate", r.billedDate);
-    assignDate(o, u"thruDate", r.thruDate);
     if (!memorized) {
         AssignIfChanged(o, u"reconcileDate", r.reconcileDate.isNull() ? DistantPast() : r.reconcileDate);
         AssignIfChanged(o, u"itemFromEst", r.itemFromEst);
     }
-    AssignIfChanged(o, u"payItem", int(r.payItem));
-    AssignIfChanged(o, u"isReimb", int(r.isReimb));
     AssignIfChanged(o, u"cleared", int(r.cleared));
-    AssignIfChanged(o, u"isAppliedDiscount", r.isAppliedDiscount);
-    AssignIfChanged(o, u"manualVat", r.manualVat);
-    AssignIfChanged(o, u"isEstimate", r.isEstimate);
-    AssignIfChanged(o, u"isVatPurchase", r.isVatPurchase);
-    AssignIfChanged(o, u"isBeginBal", r.isBeginBal);
-    AssignIfChanged(o, u"hasPayItem", r.hasPayItem);
-    AssignIfChanged(o, u"isFinChrg", r.isFinChrg);
-    AssignIfChanged(o, u"isItemRcpt", r.isItemRcpt);
-    AssignIfChanged(o, u"received", r.received);
-    AssignIfChanged(o, u"isValAdj", r.isValAdj);
-    AssignIfChanged(o, u"isReceipt", r.isReceipt);
-    AssignIfChanged(o, u"isPurchOrd", r.isPurchOrd);
-    AssignIfChanged(o, u"isSale", r.isSale);
-    AssignIfChanged(o, u"isVat", r.isVat);
-    AssignIfChanged(o, u"transIsArOrAp", r.transIsArOrAp);
-    AssignIfChanged(o, u"isPurchase", r.isPurchase);
-    AssignIfChanged(o, u"isTaxable", r.isTaxable);
-    AssignIfChanged(o, u"noPost", r.noPost);
-    AssignIfChanged(o, u"toPrint", r.toPrint);
-    AssignIfChanged(o, u"isDeposited", r.isDeposited);
-    AssignIfChanged(o, u"isDiscount", r.isDiscount);
-    AssignIfChanged(o, u"isTransTax", r.isTransTax);
-    AssignIfChanged(o, u"isSplit", r.isSplit);
-    AssignIfChanged(o, u"isSource", r.isSource);
-    AssignIfChanged(o, u"paid", r.paid);
-    AssignIfChanged(o, u"usesBilledDate", r.usesBilledDate);
-    AssignIfChanged(o, u"overridden", r.overridden);
-    AssignIfChanged(o, u"liabCarryover", r.liabCarryover);
-    AssignIfChanged(o, u"majorPayItem", r.majorPayItem);
-    AssignIfChanged(o, u"unrecordedLiab", r.unrecordedLiab);
-    AssignIfChanged(o, u"minorPayItem", r.minorPayItem);
-    AssignIfChanged(o, u"manuallyClosed", r.manuallyClosed);
-    AssignIfChanged(o, u"dontPrintTarg", r.dontPrintTarg);
-    AssignIfChanged(o, u"toEmail", r.toEmail);
-    AssignIfChanged(o, u"isActive", r.isActive);
-    AssignIfChanged(o, u"isLCB", r.isLCB);
-    AssignIfChanged(o, u"isCCFee", r.isCCFee);
 }
 
 void Target_Entity2Object(store::Object& o, Target& r) {
     const bool memorized = o.entityName() == QLatin1String("memTxnTargs");
+    Copier<TargetFields> copy{o};
     r.recNum = intValue(o, u"recNum");
-    r.date = DateFromStore(o.value(u"date"));
-    r.dueDate = DateFromStore(o.value(u"dueDate"));
-    r.unitPrice = textAmount(o, u"unitPrice");
-    r.amount = decimalValue(o, u"amount", kBalDollar);
-    r.quantity = decimalValue(o, u"quantity", kBalQty);
-    r.openBalance = decimalValue(o, u"openBalance", kBalDollar);
-    r.openQty = decimalValue(o, u"openQty", kBalQty);
-    r.vatAmount = textAmount(o, u"vatAmount");
-    r.markup = textAmount(o, u"markup");
-    r.nomTotal = textAmount(o, u"nomTotal");
-    r.yearToDate = textAmount(o, u"yearToDate");
-    r.wageBase = textAmount(o, u"wageBase");
-    r.cogsAmount = decimalValue(o, u"cogsAmount", kBalDollar);
-    r.documentNum = intValue(o, u"documentNum");
-    r.document = text(o, u"document");
-    r.memo = text(o, u"memo");
-    r.uom = text(o, u"uom");
-    r.other2 = text(o, u"other2");
-    r.other3 = text(o, u"other3");
+    copy.readDates(r, kTargetDates);
+    copy.readTextAmounts(r, kTargetTextAmounts);
+    for (const DecimalField& f : kTargetDecimals) {
+        r.*f.member = decimalValue(o, QStringView(f.key), f.kind);
+    }
+    copy.readTexts(r, kTargetTexts);
+    copy.readNumbers(r, kTargetShorts);
+    copy.readNumbers(r, kTargetNumbers);
+    copy.readFlags(r, kTargetFlags);
     for (int i = 0; i < 5; ++i) {
         r.custFieldData[size_t(i)] = text(o, custFieldKey(i));
     }
-    r.accnt = int16_t(RelatedRecNum(o, u"accntMO"));
+    for (const RelationField& f : kTargetRelations) {
+        r.*f.member = int16_t(RelatedRecNum(o, QStringView(f.key)));
+    }
     r.master = RelatedRecNum(o, u"masterMO");
-    r.clas = int16_t(intValue(o, u"clas"));
-    r.name = int16_t(RelatedRecNum(o, u"nameMO"));
-    r.item = int16_t(RelatedRecNum(o, u"itemMO"));
-    r.payMeth = int16_t(RelatedRecNum(o, u"payMethMO"));
-    r.thisTarg = intValue(o, u"thisTarg");
-    r.nextTarg = intValue(o, u"nextTarg");
-    r.siblingAccnt = int16_t(RelatedRecNum(o, u"siblingAccntMO"));
-    r.siblingName = int16_t(RelatedRecNum(o, u"siblingNameMO"));
-    r.view = int16_t(intValue(o, u"view"));
-    r.vatCode = int16_t(intValue(o, u"vatCode"));
-    r.latestLinkDate = DateFromStore(o.value(u"latestLinkDate"));
-    r.serviceDate = DateFromStore(o.value(u"serviceDate"));
-    r.billedDate = DateFromStore(o.value(u"billedDate"));
-    r.thruDate = DateFromStore(o.value(u"thruDate"));
     if (!memorized) {
         const QVariant reconciled = o.value(u"reconcileDate");
         r.reconcileDate =
             reconciled.isValid() && !reconciled.isNull() ? reconciled.toDateTime() : DistantPast();
         r.itemFromEst = boolValue(o, u"itemFromEst");
     }
-    r.payItem = int16_t(intValue(o, u"payItem"));
-    r.isReimb = int16_t(intValue(o, u"isReimb"));
     r.cleared = uint8_t(intValue(o, u"cleared"));
-    r.isAppliedDiscount = boolValue(o, u"isAppliedDiscount");
-    r.manualVat = boolValue(o, u"manualVat");
-    r.isEstimate = boolValue(o, u"isEstimate");
-    r.isVatPurchase = boolValue(o, u"isVatPurchase");
-    r.isBeginBal = boolValue(o, u"isBeginBal");
-    r.hasPayItem = boolValue(o, u"hasPayItem");
-    r.isFinChrg = boolValue(o, u"isFinChrg");
-    r.isItemRcpt = boolValue(o, u"isItemRcpt");
-    r.received = boolValue(o, u"received");
-    r.isValAdj = boolValue(o, u"isValAdj");
-    r.isReceipt = boolValue(o, u"isReceipt");
-    r.isPurchOrd = boolValue(o, u"isPurchOrd");
-    r.isSale = boolValue(o, u"isSale");
-    r.isVat = boolValue(o, u"isVat");
-    r.transIsArOrAp = boolValue(o, u"transIsArOrAp");
-    r.isPurchase = boolValue(o, u"isPurchase");
-    r.isTaxable = boolValue(o, u"isTaxable");
-    r.noPost = boolValue(o, u"noPost");
-    r.toPrint = boolValue(o, u"toPrint");
-    r.isDeposited = boolValue(o, u"isDeposited");
-    r.isDiscount = boolValue(o, u"isDiscount");
-    r.isTransTax = boolValue(o, u"isTransTax");
-    r.isSplit = boolValue(o, u"isSplit");
-    r.isSource = boolValue(o, u"isSource");
-    r.paid = boolValue(o, u"paid");
-    r.usesBilledDate = boolValue(o, u"usesBilledDate");
-    r.overridden = boolValue(o, u"overridden");
-    r.liabCarryover = boolValue(o, u"liabCarryover");
-    r.majorPayItem = boolValue(o, u"majorPayItem");
-    r.unrecordedLiab = boolValue(o, u"unrecordedLiab");
-    r.minorPayItem = boolValue(o, u"minorPayItem");
-    r.manuallyClosed = boolValue(o, u"manuallyClosed");
-    r.dontPrintTarg = boolValue(o, u"dontPrintTarg");
-    r.toEmail = boolValue(o, u"toEmail");
-    r.isActive = boolValue(o, u"isActive");
-    r.isLCB = boolValue(o, u"isLCB");
-    r.isCCFee = boolValue(o, u"isCCFee");
 }
 
 // ---- Link

@@ -28,23 +28,19 @@ bool isOneOf(int16_t view, std::initializer_list<int16_t> views) {
     return false;
 }
 
-// The text cut to at most maxBytes bytes of UTF-8, never inside a character.
-QString truncatedToBytes(const QString& text, int maxBytes) {
-    if (maxBytes <= 0) {
-        return QString();
-    }
-    QString result = text;
-    while (result.toUtf8().size() > maxBytes) {
-        result.chop(result.size() >= 2 && result.at(result.size() - 1).isLowSurrogate() ? 2 : 1);
-    }
-    return result;
-}
-
 // The view-class bits from 1 up and the views they stand for; views 10 and 27 have no bit.
 constexpr std::array<int16_t, 25> kViewOfBit = {3,  2,  4,  5,  7,  6,  8,  1,  9,  11, 12, 13, 14,
                                                 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26};
 
 } // namespace
+
+QString TransViewText(int16_t group, uint16_t index, int maxBytes) {
+    QString text = GetIndNSString(group, index);
+    while (!text.isEmpty() && text.toUtf8().size() > maxBytes) {
+        text.chop(text.size() >= 2 && text.at(text.size() - 1).isLowSurrogate() ? 2 : 1);
+    }
+    return text;
+}
 
 // ---- Registry
 
@@ -211,7 +207,7 @@ QString GetTransViewString(int16_t view) {
     if (TransView* object = TransViewGet(view)) {
         return object->GetTransViewString(40);
     }
-    return truncatedToBytes(GetIndNSString(4300, uint16_t(view)), 39);
+    return TransViewText(4300, uint16_t(view), 39);
 }
 
 int32_t TViewToForm(int16_t view) {
@@ -360,7 +356,7 @@ bool StatementChargeView::GetNewSourceAccnt(store::TFCoreDataAccess*, NewSourceA
 }
 
 QString StatementChargeView::GetTransViewString(int16_t size) {
-    return truncatedToBytes(GetIndNSString(4300, 25), size - 1);
+    return TransViewText(4300, 25, size - 1);
 }
 
 QString StatementChargeView::GetTxTypeString(bool) {
@@ -372,7 +368,7 @@ bool StatementChargeView::WantDupDocWarning(bool) {
 }
 
 bool StatementChargeView::GetWarnDupDocFormatStr(QString* format) {
-    *format = truncatedToBytes(GetIndNSString(4900, 74), 99);
+    *format = TransViewText(4900, 74, 99);
     return true;
 }
 

@@ -124,8 +124,29 @@ store::Predicate CViewBitsTerm(int32_t bits, bool* hasTerm = nullptr);
 // The view that bit n (1-based) of the view-class bits stands for; 0 for none.
 int16_t CViewBitToView(int n);
 
+// A text of a string list cut to at most maxBytes bytes of UTF-8 (never inside a character).
+QString TransViewText(int16_t group, uint16_t index, int maxBytes);
+
+// The answers most view objects share; a view object overrides those where it differs.
+class TransViewDefaults : public TransView {
+public:
+    void CheckDupDocSlowWarning() override {}
+    int16_t GetSimilarView() override { return 0; }
+    bool IsPurchase() override { return false; }
+    bool IsOrder() override { return false; }
+    bool HasPrintDoc() override { return false; }
+    bool InvertInvCalcAmounts() override { return false; }
+    bool ShouldAutoFill(const TransType*, int16_t) override { return false; }
+    bool PostValidateTrans(TEditType*, bool) override { return true; }
+    bool CheckAllTargsOnNewTx() override { return false; }
+    bool CanBeMemorized(TEditType*) override { return true; }
+    bool EdListMergeNeedsRefresh(int16_t, int16_t, int16_t, Target*) override { return false; }
+    void ResetTarget(Target&) override {}
+    int16_t TargIsCostOrRevenue(const Target&, int16_t*) override { return 0; }
+};
+
 // ---- The statement-charge view (25)
-class StatementChargeView : public TransView {
+class StatementChargeView : public TransViewDefaults {
 public:
     bool MustHaveSourceAccnt() override { return false; }
     bool GetNewSourceAccnt(store::TFCoreDataAccess* connection, NewSourceAccnt* out) override;
@@ -139,32 +160,19 @@ public:
     bool VoidAllTargets() override { return false; }
     bool IsValidAccnt(int16_t accntType) override { return accntType == 1; }
     QString GetTxTypeString(bool flag) override;
-    void CheckDupDocSlowWarning() override {}
-    int16_t GetSimilarView() override { return 0; }
     bool IsInvoiceLike() override { return false; }
-    bool IsPurchase() override { return false; }
-    bool IsOrder() override { return false; }
     bool WantDupDocWarning(bool toBePrinted) override;
     bool GetWarnDupDocFormatStr(QString* format) override;
-    bool HasPrintDoc() override { return false; }
     bool HasSalesTaxCharges() override { return true; }
-    bool InvertInvCalcAmounts() override { return false; }
     bool PrefersRegisterEdit() override { return true; }
     bool AllowFormEdit() override { return false; }
     TFWindowRef EditTrans(TEditType* edit, uint32_t masterRecNum) override;
-    bool ShouldAutoFill(const TransType*, int16_t) override { return false; }
     bool PreValidateTrans(TEditType* edit, bool warn) override;
-    bool PostValidateTrans(TEditType*, bool) override { return true; }
-    bool CheckAllTargsOnNewTx() override { return false; }
-    bool CanBeMemorized(TEditType*) override { return true; }
     bool DontGuessView(bool, bool) override { return true; }
-    bool EdListMergeNeedsRefresh(int16_t, int16_t, int16_t, Target*) override { return false; }
     bool CanVoid() override { return true; }
-    void ResetTarget(Target&) override {}
     bool UpdateDocNo() override { return true; }
     uint32_t TView2CView() override { return 1u << 23; }
     bool IsSale() override { return true; }
     bool PropagateSrcClass() override { return true; }
     bool PropagateDocNoToSalesTax() override { return true; }
-    int16_t TargIsCostOrRevenue(const Target&, int16_t*) override { return 0; }
 };

@@ -4,6 +4,8 @@
 #include "transactions/TransQueries.h"
 #include "transactions/TransRecordConvert.h"
 
+#include <QTimeZone>
+
 #include <algorithm>
 
 using namespace txntest;
@@ -168,6 +170,131 @@ TEST_F(TransStoreTest, HeaderLinesAndLinksReadBackFromAFreshConnection) {
         numbers.insert(r->value(u"recNum").toInt());
     }
     EXPECT_EQ(numbers.size(), 8);
+}
+
+TEST_F(TransStoreTest, EveryStoredFieldSurvivesTheStore) {
+    TFConnection& c = doc->connection();
+    const uint32_t masterNum = GetNextRecNum();
+    const uint32_t lineNum = GetNextRecNum();
+    Master m;
+    m.transNum = 17;
+    m.timeStamp = 1000;
+    m.modTime = 2000;
+    m.date = DateType(3, 4, 124);
+    m.shipDate = DateType(4, 4, 124);
+    m.payPeriodBegin = DateType(1, 3, 124);
+    m.payPeriodEnd = DateType(31, 3, 124);
+    m.refDoc = QStringLiteral("R-1");
+    for (size_t i = 0; i < 5; ++i) {
+        m.addr[i] = QStringLiteral("addr %1").arg(i);
+        m.shipTo[i] = QStringLiteral("ship %1").arg(i);
+    }
+    for (size_t i = 0; i < 15; ++i) {
+        m.custFieldData[i] = QStringLiteral("custom %1").arg(i);
+    }
+    m.fob = QStringLiteral("FOB");
+    m.invTitle = QStringLiteral("Invoice");
+    m.rep = 2;
+    m.firstTarg = int32_t(lineNum);
+    m.other1 = QStringLiteral("o1");
+    m.progInvEstModTime = 5;
+    m.custPhone = QStringLiteral("phone");
+    m.custFax = QStringLiteral("fax");
+    m.custAltPhone = QStringLiteral("alt");
+    m.custContact = QStringLiteral("contact");
+    m.custAltContact = QStringLiteral("alt contact");
+    m.custEmail = QStringLiteral("a@b.example");
+    m.custCcEmail = QStringLiteral("c@d.example");
+    m.sourceDoc = QStringLiteral("src");
+    m.oneTimeMsg = QStringLiteral("once");
+    m.fiTID = QStringLiteral("tid");
+    m.fiAccountType = QStringLiteral("CHECKING");
+    m.fiAccountNumber = QStringLiteral("123");
+    m.fiBID = QStringLiteral("9");
+    m.fiTID2 = QStringLiteral("tid2");
+    m.fiAccountType2 = QStringLiteral("SAVINGS");
+    m.fiAccountNumber2 = QStringLiteral("456");
+    m.fiBID2 = QStringLiteral("8");
+    m.numItemTargets = 3;
+    m.sickAccrued = Qty(4);
+    m.vacAccrued = Qty(8);
+    m.noIncDoc = m.nameIsTaxable = m.isOldTaxTrans = m.condensed = m.isRefund = true;
+    m.toPrint = m.toEmail = m.doNotMatch = m.doNotMatch2 = true;
+    m.isActive = false;
+
+    Target t;
+    t.date = DateType(3, 4, 124);
+    t.dueDate = DateType(3, 5, 124);
+    t.latestLinkDate = DateType(5, 4, 124);
+    t.serviceDate = DateType(2, 4, 124);
+    t.billedDate = DateType(6, 4, 124);
+    t.thruDate = DateType(7, 4, 124);
+    t.reconcileDate = QDateTime(QDate(2024, 4, 9), QTime(0, 0), QTimeZone::utc());
+    t.unitPrice = Money(1250);
+    t.amount = Money(-3750);
+    t.quantity = Qty(-3);
+    t.openBalance = Money(-1000);
+    t.openQty = Qty(-1);
+    t.vatAmount = Money(75);
+    t.markup = Money(10);
+    t.nomTotal = Money(20);
+    t.yearToDate = Money(30);
+    t.wageBase = Money(40);
+    t.cogsAmount = Money(2500);
+    t.document = QStringLiteral("D-77");
+    t.memo = QStringLiteral("memo");
+    t.uom = QStringLiteral("each");
+    t.other2 = QStringLiteral("o2");
+    t.other3 = QStringLiteral("o3");
+    for (size_t i = 0; i < 5; ++i) {
+        t.custFieldData[i] = QStringLiteral("line custom %1").arg(i);
+    }
+    t.accnt = 3;
+    t.siblingAccnt = 2;
+    t.name = 1;
+    t.siblingName = 2;
+    t.item = 32001; // the built-in item, made on first use
+    t.master = int32_t(masterNum);
+    t.clas = 6;
+    t.view = 4;
+    t.vatCode = 2;
+    t.payItem = 9;
+    t.isReimb = 2;
+    t.cleared = 1;
+    for (bool* flag : {&t.isAppliedDiscount, &t.manualVat, &t.isEstimate, &t.isVatPurchase, &t.isBeginBal,
+                       &t.hasPayItem, &t.isFinChrg, &t.isItemRcpt, &t.received, &t.isValAdj, &t.isReceipt,
+                       &t.isPurchOrd, &t.isSale, &t.isVat, &t.isPurchase, &t.isTaxable, &t.noPost, &t.toPrint,
+                       &t.isDeposited, &t.isDiscount, &t.isTransTax, &t.isSplit, &t.paid, &t.usesBilledDate,
+                       &t.overridden, &t.liabCarryover, &t.majorPayItem, &t.unrecordedLiab, &t.minorPayItem,
+                       &t.manuallyClosed, &t.dontPrintTarg, &t.toEmail, &t.isLCB, &t.isCCFee, &t.itemFromEst}) {
+        *flag = true;
+    }
+    t.isActive = false;
+    t.thisTarg = int32_t(lineNum);
+    t.documentNum = 77;
+    t.transIsArOrAp = true;
+
+    ASSERT_TRUE(store::BeginTransaction(c));
+    ASSERT_TRUE(TargWrite(c, lineNum, t));
+    ASSERT_TRUE(MasterWrite(c, masterNum, m));
+    ASSERT_FALSE(store::EndTransaction(c, true).isSet());
+
+    auto fresh = freshConnection();
+    Master mBack;
+    Target tBack;
+    ASSERT_TRUE(MasterForRecNum(*fresh, masterNum, mBack, true));
+    ASSERT_TRUE(TargetForRecNum(*fresh, lineNum, tBack, true));
+    m.recNum = int32_t(masterNum);
+    t.recNum = int32_t(lineNum);
+    mBack.lastEditByMO = m.lastEditByMO;
+    tBack.lastEditByMO = t.lastEditByMO;
+    EXPECT_FALSE(mBack.IsDirtyComparedTo(m));
+    EXPECT_FALSE(tBack.IsDirtyComparedTo(t));
+    EXPECT_EQ(mBack.numItemTargets, 3);
+    EXPECT_EQ(tBack.master, t.master);
+    EXPECT_EQ(tBack.thisTarg, t.thisTarg);
+    EXPECT_TRUE(tBack.quantity.IsQty());
+    EXPECT_EQ(BalCompare(tBack.quantity, Qty(-3)), 0);
 }
 
 TEST_F(TransStoreTest, AddressMarkerOnlyWhenAllFiveLinesMatch) {
