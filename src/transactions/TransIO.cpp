@@ -18,6 +18,7 @@ QString gAddrClean;
 
 void TransioInitMod() {
     gAddrClean = QString(QChar(0x7F));
+    InstallLinkAmountLookup();
 }
 
 namespace {
@@ -251,15 +252,7 @@ bool MasterWrite(TFConnection& connection, uint32_t recNum, const Master& master
     }
     Master_Object2Entity(master, object.get());
     AssignIfChanged(*object, u"recNum", qint64(recNum));
-    // Lines written before their header could not name it yet: tie the chain's lines to it.
-    for (store::ObjectPtr line = object->toOne(u"firstTargMO"); line;) {
-        if (!line->fireFault() || line->value(u"masterMO") == QVariant::fromValue(object->objectId())) {
-            break;
-        }
-        line->setValue(u"masterMO", QVariant::fromValue(object->objectId()));
-        const uint32_t next = uint32_t(line->value(u"nextTarg").toLongLong());
-        line = next != 0 ? TargetMOForRecNum(connection, next, true) : nullptr;
-    }
+    TieWaitingLinesToMaster(*object, int32_t(recNum));
     return commit(connection);
 }
 

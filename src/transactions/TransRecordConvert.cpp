@@ -11,6 +11,8 @@
 
 namespace {
 
+const QString kPendingMasterTiesKey = QStringLiteral("TFLinesWaitingForTheirHeader");
+
 // recNum2MO's questions asked of a store context.
 class ContextRecNums {
 public:
@@ -471,6 +473,26 @@ void Master_Object2Entity(const Master& r, store::Object* object) {
     setRelation(o, u"firstTargMO", lineEntity, r.firstTarg);
 }
 
+void TieWaitingLinesToMaster(store::Object& master, int32_t recNum) {
+    store::Context* context = master.context();
+    if (!context) {
+        return;
+    }
+    QVariantMap& info = context->userInfo();
+    QVariantMap ties = info.value(kPendingMasterTiesKey).toMap();
+    const QVariantList lines = ties.take(QString::number(recNum)).toList();
+    if (lines.isEmpty()) {
+        return;
+    }
+    info.insert(kPendingMasterTiesKey, ties);
+    for (const QVariant& id : lines) {
+        store::ObjectPtr line = context->registeredObject(context->resolveId(id.value<store::ObjectId>()));
+        if (line && line->isValid() && !line->isDeleted() && !line->value(u"masterMO").isValid()) {
+            line->setValue(u"masterMO", QVariant::fromValue(master.objectId()));
+        }
+    }
+}
+
 void Master_Entity2Object(store::Object& o, Master& r) {
     Copier<Master> copy{o};
     r.recNum = intValue(o, u"recNum");
@@ -520,6 +542,15 @@ void Target_Object2Entity(const Target& r, store::Object* object) {
     }
     setRelation(o, u"masterMO", memorized ? QStringLiteral("memTxnMasters") : QStringLiteral("masters"),
                 r.master);
+    if (r.master != 0 && !o.value(u"masterMO").isValid()) {
+        // Recording writes the lines before their header: the header ties them to it when it is written.
+        QVariantMap& info = o.context()->userInfo();
+        QVariantMap ties = info.value(kPendingMasterTiesKey).toMap();
+        QVariantList lines = ties.value(QString::number(r.master)).toList();
+        lines.push_back(QVariant::fromValue(o.objectId()));
+        ties.insert(QString::number(r.master), lines);
+        info.insert(kPendingMasterTiesKey, ties);
+    }
     if (!memorized) {
         AssignIfChanged(o, u"reconcileDate", r.reconcileDate.isNull() ? DistantPast() : r.reconcileDate);
         AssignIfChanged(o, u"itemFromEst", r.itemFromEst);

@@ -19,6 +19,9 @@ void Master_Object2Entity(const Master& record, store::Object* object);
 void Master_Entity2Object(store::Object& object, Master& record);
 void Target_Object2Entity(const Target& record, store::Object* object);
 void Target_Entity2Object(store::Object& object, Target& record);
+// Lines written before their header (as recording writes them) name it once it is written: the header's
+// write calls this with its record number.
+void TieWaitingLinesToMaster(store::Object& master, int32_t recNum);
 void Link_Object2Entity(const Link& link, store::Object* object);
 void Link_Entity2Object(store::Object& object, Link& link);
 

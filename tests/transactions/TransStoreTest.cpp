@@ -160,6 +160,9 @@ TEST_F(TransStoreTest, HeaderLinesAndLinksReadBackFromAFreshConnection) {
     std::shared_ptr<Link> credit = LinkRead(*fresh, uint32_t(links[0]->recNum));
     EXPECT_FALSE(credit->amount->isQuantity());
     EXPECT_EQ(credit->amount->bal(), Money(500));
+    // Seen from the line it is applied to (a negative line): as stored; from the mirror's far side too.
+    EXPECT_DOUBLE_EQ(credit->amountWithTargetSign(), 5.0);
+    EXPECT_DOUBLE_EQ(LinkRead(*fresh, credit->sibling)->amountWithTargetSign(), 5.0);
     EXPECT_EQ(GetTotalLinks(), 4);
     // Header, lines and links draw from one pool: no two share a number.
     QSet<int> numbers = {int(master)};
@@ -261,12 +264,14 @@ TEST_F(TransStoreTest, EveryStoredFieldSurvivesTheStore) {
     t.payItem = 9;
     t.isReimb = 2;
     t.cleared = 1;
-    for (bool* flag : {&t.isAppliedDiscount, &t.manualVat, &t.isEstimate, &t.isVatPurchase, &t.isBeginBal,
-                       &t.hasPayItem, &t.isFinChrg, &t.isItemRcpt, &t.received, &t.isValAdj, &t.isReceipt,
-                       &t.isPurchOrd, &t.isSale, &t.isVat, &t.isPurchase, &t.isTaxable, &t.noPost, &t.toPrint,
-                       &t.isDeposited, &t.isDiscount, &t.isTransTax, &t.isSplit, &t.paid, &t.usesBilledDate,
-                       &t.overridden, &t.liabCarryover, &t.majorPayItem, &t.unrecordedLiab, &t.minorPayItem,
-                       &t.manuallyClosed, &t.dontPrintTarg, &t.toEmail, &t.isLCB, &t.isCCFee, &t.itemFromEst}) {
+    for (bool* flag :
+         {&t.isAppliedDiscount, &t.manualVat,    &t.isEstimate,     &t.isVatPurchase,  &t.isBeginBal,
+          &t.hasPayItem,        &t.isFinChrg,    &t.isItemRcpt,     &t.received,       &t.isValAdj,
+          &t.isReceipt,         &t.isPurchOrd,   &t.isSale,         &t.isVat,          &t.isPurchase,
+          &t.isTaxable,         &t.noPost,       &t.toPrint,        &t.isDeposited,    &t.isDiscount,
+          &t.isTransTax,        &t.isSplit,      &t.paid,           &t.usesBilledDate, &t.overridden,
+          &t.liabCarryover,     &t.majorPayItem, &t.unrecordedLiab, &t.minorPayItem,   &t.manuallyClosed,
+          &t.dontPrintTarg,     &t.toEmail,      &t.isLCB,          &t.isCCFee,        &t.itemFromEst}) {
         *flag = true;
     }
     t.isActive = false;
@@ -295,6 +300,18 @@ TEST_F(TransStoreTest, EveryStoredFieldSurvivesTheStore) {
     EXPECT_EQ(tBack.thisTarg, t.thisTarg);
     EXPECT_TRUE(tBack.quantity.IsQty());
     EXPECT_EQ(BalCompare(tBack.quantity, Qty(-3)), 0);
+}
+
+TEST_F(TransStoreTest, StatementChargesOpenInTheRegister) {
+    std::vector<uint32_t> lines;
+    const uint32_t master = writeInvoice(doc->connection(), &lines);
+    TransView* charge = TransViewGet(25);
+    TEditType edit;
+    edit.connection = freshConnection();
+    EXPECT_EQ(charge->EditTrans(&edit, 0), &services.customerRegister);
+    EXPECT_EQ(charge->EditTrans(&edit, master), &services.accountRegister);
+    EXPECT_EQ(services.registerOpened, (std::pair<int16_t, uint32_t>{2, lines[0]}));
+    EXPECT_EQ(charge->EditTrans(&edit, 99999), nullptr);
 }
 
 TEST_F(TransStoreTest, AddressMarkerOnlyWhenAllFiveLinesMatch) {

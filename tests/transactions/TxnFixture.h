@@ -55,6 +55,15 @@ public:
     int16_t billDueDateDelay() const override { return 30; }
     int16_t invoiceAccnt() const override { return 2; }
     int32_t beginBalsFormNum() const override { return 9100; }
+    TFWindowRef regCreateCustomerUseMemorized() override { return &customerRegister; }
+    TFWindowRef regCreate(int16_t accnt, uint32_t targRecNum) override {
+        registerOpened = {accnt, targRecNum};
+        return &accountRegister;
+    }
+
+    QObject customerRegister;
+    QObject accountRegister;
+    std::pair<int16_t, uint32_t> registerOpened{0, 0};
 
     QHash<int16_t, int16_t> accountTypes;
     QHash<int16_t, int16_t> specialAccounts;
