@@ -1,6 +1,7 @@
 #include "app/TFCompanyFileDoc.h"
 
 #include "core/DebugLog.h"
+#include "prefs/Prefs.h"
 #include "records/RecNumLookup.h"
 #include "store/Context.h"
 #include "store/CoreDataSimpleDocument.h"
@@ -379,6 +380,10 @@ bool TFCompanyFileDoc::isSampleData() const {
 void TFCompanyFileDoc::setPreferenceFlags(std::optional<bool> isSampleData, bool isEstimatingActive) {
     m_isSampleDataPref = isSampleData;
     m_isEstimatingActivePref = isEstimatingActive;
+}
+
+Prefs* TFCompanyFileDoc::prefs() {
+    return PrefGetPref();
 }
 
 bool TFCompanyFileDoc::hasEstimatePrefsOrHasEstimates() const {

@@ -34,6 +34,7 @@ struct Error;
 struct StoreOptions;
 } // namespace store
 
+class Prefs;
 class TransactionTargetManager;
 class TFSharedFileClient;
 
@@ -207,6 +208,9 @@ public:
     static void setFileTypeReader(std::function<uint32_t(const QString& path)> reader);
 
     // ---- Data of the document
+    static QString windowNibName() { return QStringLiteral("TFCompanyFileDoc"); }
+    // The one preference object, whichever document asks.
+    static Prefs* prefs();
     // The change context of multi-user saves; on a sample company it carries today's (sample) date.
     QVariantMap& clientContext();
     bool hasEstimatePrefsOrHasEstimates() const;
