@@ -4,6 +4,9 @@ set(TF_WARNINGS -Wall -Wextra -Wpedantic -Wno-unused-parameter)
 
 # Source paths in logs and error reports are relative to the project, never the build machine's folders.
 add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=)
+# Collectable records are zero-filled by their allocator and keep those zeros for members their
+# constructors leave alone; the compiler must not treat the fill as dead.
+add_compile_options(-fno-lifetime-dse)
 
 if(TF_SANITIZE)
     set(TF_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)

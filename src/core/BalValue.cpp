@@ -5,8 +5,10 @@
 #include <limits>
 
 #include "core/AmountText.h"
+#include "core/AppServices.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/Exceptions.h"
+#include "core/SystemMetrics.h"
 
 // ---- Value objects ----
 
@@ -107,12 +109,14 @@ bool TFFormattedBalType::validateStringValue(QString* text, QString* error) cons
         return true;
     std::string s = text->toStdString();
     if (m_formatting & kAmtWholeUnits) {
-        // A period keeps the automatic decimal point from taking the last two digits as cents.
+        // A decimal separator keeps the automatic decimal point from taking the last two digits as cents.
+        // It is the user's own, so that it works whatever the locale's separator is.
+        const char dec = TFGetSystemMets()->decimalChar();
         if (s.back() == '-') {
-            s.back() = '.';
+            s.back() = dec;
             s += '-';
-        } else if (s.find('.') == std::string::npos) {
-            s += '.';
+        } else if (s.find(dec) == std::string::npos) {
+            s += dec;
         }
     }
     long number = 0;
@@ -529,4 +533,40 @@ QVariant NumberExt::numberWithCDString(const QString& text) {
         return QVariant(0);
     const DecimalNumber n = DecimalNumberFromString(text.left(text.size() - 1));
     return QVariant(n.IsNaN() ? 0.0 : n.ToDouble());
+}
+
+// ---- Partial number formatter ----
+
+namespace {
+
+std::function<void()>& beeper() {
+    static std::function<void()> b;
+    return b;
+}
+
+} // namespace
+
+void PartialNumberFormatter::SetBeeper(std::function<void()> b) {
+    beeper() = std::move(b);
+}
+
+bool PartialNumberFormatter::getObjectValue(double* value, const QString& text, QString* error) const {
+    bool ok = false;
+    const double v = m_locale.toDouble(text, &ok);
+    if (!ok) {
+        if (error)
+            *error = AppServices::localizedString(QStringLiteral("Invalid number"));
+        return false;
+    }
+    if (value)
+        *value = v;
+    return true;
+}
+
+bool PartialNumberFormatter::isPartialStringValid(const QString& partial, QString*, QString* error) const {
+    if (partial.isEmpty() || getObjectValue(nullptr, partial, error))
+        return true;
+    if (beeper())
+        beeper()();
+    return false;
 }

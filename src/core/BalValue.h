@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+#include <functional>
+
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -212,3 +215,23 @@ double numberWithBalType(const BalType* bal);
 // The empty text gives the integer 0; otherwise the number of the text without its last character.
 QVariant numberWithCDString(const QString& text);
 } // namespace NumberExt
+
+// A number formatter of edit fields that refuses keystrokes which would leave text it cannot read.
+class PartialNumberFormatter {
+public:
+    PartialNumberFormatter() = default;
+
+    const QLocale& locale() const { return m_locale; }
+    void setLocale(const QLocale& locale) { m_locale = locale; }
+
+    // Reads a number in the formatter's locale.
+    bool getObjectValue(double* value, const QString& text, QString* error) const;
+    // Empty text and text the formatter reads are valid; anything else beeps and is refused.
+    bool isPartialStringValid(const QString& partial, QString* newString, QString* error) const;
+
+    // What sounds the beep (the interface installs the system's); empty: silence.
+    static void SetBeeper(std::function<void()> beeper);
+
+private:
+    QLocale m_locale;
+};

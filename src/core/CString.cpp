@@ -3,6 +3,7 @@
 #include "core/StringExt.h"
 
 #include <QCollator>
+#include <QLocale>
 
 #include <algorithm>
 #include <cctype>
@@ -182,9 +183,16 @@ bool MidStrCompare(const char* pattern, const char* text) {
 }
 
 namespace {
+// One collator for the current locale, made again when the locale changes: sorting calls this per pair.
 int localisedCaseInsensitiveCompare(const QString& a, const QString& b) {
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    static QCollator collator;
+    static QString collatorLocale;
+    const QLocale locale;
+    if (collatorLocale.isNull() || collatorLocale != locale.name()) {
+        collator = QCollator(locale);
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        collatorLocale = locale.name();
+    }
     return sign(collator.compare(a, b));
 }
 } // namespace

@@ -26,29 +26,21 @@ DateType clampDate(int yearField, int month, int day) {
     return DateType(day, month, yearField);
 }
 
+// Brings a month number outside 1-12 into its year.
+void normaliseMonth(int& yearField, int& month) {
+    yearField += (month - 1 >= 0 ? (month - 1) / 12 : -((12 - month) / 12));
+    month = ((month - 1) % 12 + 12) % 12 + 1;
+}
+
 DateType lastOfMonth(int yearField, int month) {
-    while (month > 12) {
-        month -= 12;
-        ++yearField;
-    }
-    while (month < 1) {
-        month += 12;
-        --yearField;
-    }
+    normaliseMonth(yearField, month);
     if (yearField < 0 || yearField > 127)
         return clampDate(yearField, month, 1);
     return clampDate(yearField, month, DaysInMonth(month, yearField));
 }
 
 DateType firstOfMonth(int yearField, int month) {
-    while (month > 12) {
-        month -= 12;
-        ++yearField;
-    }
-    while (month < 1) {
-        month += 12;
-        --yearField;
-    }
+    normaliseMonth(yearField, month);
     return clampDate(yearField, month, 1);
 }
 

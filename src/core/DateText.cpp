@@ -82,8 +82,8 @@ void InsertSlashes(char* buffer, uint32_t flags) {
     const int monthField = monthFirst ? 1 : 2;
     auto field1Default = [&] { return monthFirst ? M : D; };
     auto field2Default = [&] { return monthFirst ? D : M; };
-    auto append = [&](const std::string& piece) {
-        out += piece;
+    auto append = [&](const std::string& part) {
+        out += part;
         if (out.size() > 10)
             out.resize(10);
     };

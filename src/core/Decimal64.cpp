@@ -1,5 +1,9 @@
 #include "core/Decimal64.h"
 
+#include <QtEndian>
+
+#include "core/DebugLog.h"
+
 // bid_conf.h must come first: it maps the bid64_* names onto the library's symbols and fixes the call
 // convention (arguments by value, rounding mode and status flags passed with every call).
 // clang-format off
@@ -172,23 +176,29 @@ TFDecimal64& TFDecimal64::ScaleByPowerOf10(int n) {
     return *this = ScaleB(n);
 }
 
+namespace {
+
+using RoundIntegral = BID_UINT64 (*)(BID_UINT64, _IDEC_flags*);
+
+// Rounds to a multiple of 10^n: scaled to an integer, rounded by the rule, scaled back.
+TFDecimal64 roundAt(const TFDecimal64& x, int n, RoundIntegral rule) {
+    const BID_UINT64 scaled = n ? x.ScaleB(-n).GetInternalToUInt64() : x.GetInternalToUInt64();
+    const TFDecimal64 rounded = fromRaw(rule(scaled, clearedFlags()));
+    return n ? rounded.ScaleB(n) : rounded;
+}
+
+} // namespace
+
 TFDecimal64& TFDecimal64::RoundToPlace(int n) {
-    BID_UINT64 v = n ? ScaleB(-n).m_value : m_value;
-    v = bid64_round_integral_nearest_away(v, clearedFlags());
-    m_value = v;
-    return n ? ScaleByPowerOf10(n) : *this;
+    return *this = roundAt(*this, n, bid64_round_integral_nearest_away);
 }
 
 TFDecimal64& TFDecimal64::RoundHalfEven(int n) {
-    BID_UINT64 v = n ? ScaleB(-n).m_value : m_value;
-    m_value = bid64_round_integral_nearest_even(v, clearedFlags());
-    return n ? ScaleByPowerOf10(n) : *this;
+    return *this = roundAt(*this, n, bid64_round_integral_nearest_even);
 }
 
 TFDecimal64& TFDecimal64::RoundDown(int n) {
-    BID_UINT64 v = n ? ScaleB(-n).m_value : m_value;
-    m_value = bid64_round_integral_zero(v, clearedFlags());
-    return n ? ScaleByPowerOf10(n) : *this;
+    return *this = roundAt(*this, n, bid64_round_integral_zero);
 }
 
 TFDecimal64 TFDecimal64::GetSignedWhole() const {
@@ -258,4 +268,169 @@ bool TFDecimal64::IsSignaling() const {
 }
 bool TFDecimal64::IsCanonical() const {
     return bid64_isCanonical(m_value) != 0;
+}
+
+// ---- Amounts of the other-platform files ----
+
+TFDecimal64 TFWinBalType::GetValue() const {
+    TFDecimal64 d;
+    d.SetInternallFromUInt64(qFromLittleEndian<quint64>(m_value));
+    return d;
+}
+
+void TFWinBalType::SetValue(const TFDecimal64& value) {
+    qToLittleEndian<quint64>(value.GetInternalToUInt64(), m_value);
+}
+
+void TFWinBalType::SetKind(BalKind kind) {
+    if (kind == kBalQty)
+        m_flags |= kQuantityBit;
+    else
+        m_flags &= uint8_t(~kQuantityBit);
+}
+
+void TFWinBalType::SetPercent(unsigned char percent) {
+    if (percent)
+        m_flags |= kPercentBit;
+    else
+        m_flags &= uint8_t(~kPercentBit);
+}
+
+void TFWinBalType::SetError() {
+    SetValue(TFDecimal64());
+    m_flags |= kErrorBit;
+}
+
+void TFWinBalType::SetNegative() {
+    if (!IsNegative())
+        Negate();
+}
+
+uint64_t TFWinBalType::GetDollars() const {
+    TFDecimal64::Status status;
+    const uint64_t v = GetValue().GetWhole().GetUInt64Value(status);
+    if (status.failed()) {
+        ConsoleLog(QStringLiteral("Failed to convert dollars"));
+        return 0;
+    }
+    return v;
+}
+
+uint64_t TFWinBalType::GetCents() const {
+    TFDecimal64::Status status;
+    const uint64_t v = (GetValue().GetFraction() * TFDecimal64(100)).GetWhole().GetUInt64Value(status);
+    if (status.failed()) {
+        ConsoleLog(QStringLiteral("Failed to convert cents"));
+        return 0;
+    }
+    return v;
+}
+
+void TFWinBalType::GetQty(uint64_t* whole, uint64_t* fraction) const {
+    TFDecimal64::Status status;
+    const TFDecimal64 v = GetValue();
+    *whole = v.GetWhole().GetUInt64Value(status);
+    *fraction = (v.GetFraction() * TFDecimal64(100000)).GetWhole().GetUInt64Value(status);
+}
+
+void TFWinBalType::Decompose(uint64_t* whole, uint64_t* fraction, BalKind* kind) const {
+    *kind = (m_flags & kQuantityBit) ? kBalQty : kBalDollar;
+    if (*kind == kBalQty) {
+        GetQty(whole, fraction);
+    } else {
+        *whole = GetDollars();
+        *fraction = GetCents();
+    }
+}
+
+void TFWinBalType::SetDollars(uint64_t units) {
+    ClearEmpty();
+    TFDecimal64 v = GetValue();
+    TFDecimal64 w;
+    w.SetUInt64Value(units);
+    SetValue(v.SetWhole(w));
+}
+
+void TFWinBalType::SetCents(uint64_t cents) {
+    ClearEmpty();
+    TFDecimal64 v = GetValue();
+    TFDecimal64 c;
+    c.SetUInt64Value(cents);
+    SetValue(v.SetFraction(c / TFDecimal64(100)));
+}
+
+void TFWinBalType::SetDollarsAndCents(uint64_t units, uint64_t cents) {
+    ClearEmpty();
+    const bool negative = IsNegative();
+    TFDecimal64 w, c;
+    w.SetUInt64Value(units);
+    c.SetUInt64Value(cents);
+    TFDecimal64 v = w + c / TFDecimal64(100);
+    SetValue(negative ? -v : v);
+}
+
+void TFWinBalType::SetQty(uint64_t whole, uint64_t fraction) {
+    ClearEmpty();
+    if (whole >= 10000000) {
+        m_flags &= uint8_t(~(kQuantityBit | kEmptyBit));
+        SetDollarsAndCents(whole, fraction / 1000);
+        return;
+    }
+    const bool negative = IsNegative();
+    TFDecimal64 w, f;
+    w.SetUInt64Value(whole);
+    f.SetUInt64Value(fraction);
+    TFDecimal64 v = w + f / TFDecimal64(100000);
+    SetValue(negative ? -v : v);
+}
+
+void TFWinBalType::Compose(uint64_t whole, uint64_t fraction, BalKind kind) {
+    SetKind(kind);
+    if (kind == kBalQty)
+        SetQty(whole, fraction);
+    else
+        SetDollarsAndCents(whole, fraction & 0xFF);
+}
+
+void TFWinBalType::Set(const BalType& a) {
+    m_flags = 0;
+    SetKind(a.GetKind());
+    SetValue(TFDecimal64());
+    SetSign(a.GetSign());
+    if (a.IsError())
+        SetError();
+    SetPercent(a.IsPercent());
+    if (a.IsEmpty()) {
+        SetValue(TFDecimal64());
+        m_flags = a.IsQty() ? (kEmptyBit | kQuantityBit) : kEmptyBit;
+    }
+    uint32_t whole = 0, fraction = 0;
+    BalKind kind = kBalDollar;
+    a.Decompose(&whole, &fraction, &kind);
+    const uint8_t empty = m_flags & kEmptyBit;
+    Compose(whole, fraction, kind);
+    m_flags |= empty; // an empty amount is a zero value with the empty bit
+}
+
+BalType TFWinBalType::GetBalType() const {
+    const BalKind kind = (m_flags & kQuantityBit) ? kBalQty : kBalDollar;
+    BalType b;
+    if (m_flags & kEmptyBit) {
+        if (kind == kBalQty)
+            b.SetEmptyQty();
+        else
+            b.SetEmptyDollar();
+    } else {
+        b.SetKind(kind);
+        b.SetSign(IsNegative() ? 1 : 0);
+        if (m_flags & kErrorBit)
+            b.SetError();
+        b.SetPercent(m_flags & kPercentBit);
+    }
+    uint64_t whole = 0, fraction = 0;
+    BalKind k = kBalDollar;
+    Decompose(&whole, &fraction, &k);
+    // Parts beyond the amount's range are cut to their low 32 bits.
+    b.Compose(uint32_t(whole), uint32_t(fraction), k);
+    return b;
 }

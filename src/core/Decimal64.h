@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include "core/BalType.h"
+
 // An IEEE 754-2008 decimal64 value in the binary integer decimal encoding, held as the decimal library's
 // 64-bit integer in the processor's byte order. Copied by value.
 class TFDecimal64 {
@@ -117,3 +119,66 @@ public:
 private:
     uint64_t m_value;
 };
+
+// An amount of the other-platform company files: a flag byte (bit 0 quantity, bit 2 error, bit 3 percent,
+// bit 4 empty) and a decimal64 value, stored as its 64-bit integer in little-endian order. Nine bytes.
+#pragma pack(push, 1)
+class TFWinBalType {
+public:
+    static constexpr uint8_t kQuantityBit = 0x01;
+    static constexpr uint8_t kErrorBit = 0x04;
+    static constexpr uint8_t kPercentBit = 0x08;
+    static constexpr uint8_t kEmptyBit = 0x10;
+
+    TFWinBalType() { SetValue(TFDecimal64()); }
+
+    void Set(const BalType& amount);
+    BalType GetBalType() const;
+
+    uint8_t GetFlags() const { return m_flags; }
+    void SetFlags(uint8_t flags) { m_flags = flags; }
+    TFDecimal64 GetValue() const;
+    void SetValue(const TFDecimal64& value);
+
+    void SetKind(BalKind kind);
+    void SetPercent(unsigned char percent);
+    void ClearEmpty() { m_flags &= uint8_t(~kEmptyBit); }
+    void SetError();
+    bool IsNegative() const { return GetValue().IsNegative(); }
+    bool IsPositive() const { return GetValue().IsPositive(); }
+    BalSign GetSign() const { return IsNegative() ? kBalNegative : kBalPositive; }
+    void Negate() { SetValue(-GetValue()); }
+    void SetNegative();
+    void SetPositive() { SetValue(GetValue().Abs()); }
+    void SetSign(BalSign sign) {
+        if (sign == kBalNegative)
+            SetNegative();
+        else
+            SetPositive();
+    }
+    TFWinBalType Abs() const {
+        TFWinBalType copy = *this;
+        copy.SetPositive();
+        return copy;
+    }
+
+    // The parts as unsigned 64-bit numbers; a value that cannot be converted is logged and gives 0.
+    uint64_t GetDollars() const;
+    uint64_t GetCents() const;
+    void GetQty(uint64_t* whole, uint64_t* fraction) const;
+    void Decompose(uint64_t* whole, uint64_t* fraction, BalKind* kind) const;
+
+    void SetDollars(uint64_t units);
+    void SetCents(uint64_t cents);
+    void SetDollarsAndCents(uint64_t units, uint64_t cents);
+    // A whole part of 10,000,000 or more is stored as money (the fraction cut to cents).
+    void SetQty(uint64_t whole, uint64_t fraction);
+    void Compose(uint64_t whole, uint64_t fraction, BalKind kind);
+
+private:
+    uint8_t m_flags = 0;
+    uint8_t m_value[8] = {};
+};
+#pragma pack(pop)
+
+static_assert(sizeof(TFWinBalType) == 9);

@@ -67,35 +67,34 @@ void TH_realloc_zeroed(TFBlock<T>& block, std::size_t oldBytes, std::size_t newB
         std::memset(reinterpret_cast<unsigned char*>(block.get()) + oldBytes, 0, newBytes - oldBytes);
 }
 
-// Root of the record classes without virtual operations. Objects are zero-filled when made with new, so a
-// constructor sets only the defaults that differ from zero; their owner deletes them.
-class Collectable {
+namespace tfmemory {
+// The allocation forms both root classes share: zero-filled blocks, freed by delete.
+class ZeroFilledAllocation {
 public:
-    Collectable* Self() { return this; }
-    const Collectable* Self() const { return this; }
-
-    static void* operator new(std::size_t size) { return tfmemory::allocZeroed(size); }
-    static void* operator new[](std::size_t size) { return tfmemory::allocZeroed(size); }
-    static void* operator new(std::size_t size, TFAllocationOptions) { return tfmemory::allocZeroed(size); }
+    static void* operator new(std::size_t size) { return allocZeroed(size); }
+    static void* operator new[](std::size_t size) { return allocZeroed(size); }
+    static void* operator new(std::size_t size, TFAllocationOptions) { return allocZeroed(size); }
     static void operator delete(void* p) noexcept { std::free(p); }
     static void operator delete[](void* p) noexcept { std::free(p); }
     static void operator delete(void* p, TFAllocationOptions) noexcept { std::free(p); }
 };
+} // namespace tfmemory
+
+// Root of the record classes without virtual operations. Objects are zero-filled when made with new, so a
+// constructor sets only the defaults that differ from zero; their owner deletes them.
+class Collectable : public tfmemory::ZeroFilledAllocation {
+public:
+    Collectable* Self() { return this; }
+    const Collectable* Self() const { return this; }
+};
 
 // Root of the classes with virtual operations (lists, transaction views, printers, reports).
-class CollectableVP {
+class CollectableVP : public tfmemory::ZeroFilledAllocation {
 public:
     virtual ~CollectableVP() = default;
 
     CollectableVP* Self() { return this; }
     const CollectableVP* Self() const { return this; }
-
-    static void* operator new(std::size_t size) { return tfmemory::allocZeroed(size); }
-    static void* operator new[](std::size_t size) { return tfmemory::allocZeroed(size); }
-    static void* operator new(std::size_t size, TFAllocationOptions) { return tfmemory::allocZeroed(size); }
-    static void operator delete(void* p) noexcept { std::free(p); }
-    static void operator delete[](void* p) noexcept { std::free(p); }
-    static void operator delete(void* p, TFAllocationOptions) noexcept { std::free(p); }
 };
 
 // A growable buffer: a data block that knows its size. The data block is never null while the handle is

@@ -3,6 +3,7 @@
 #include "store/StoreSql.h"
 
 #include <QDebug>
+#include <QMetaMethod>
 #include <QThread>
 
 #include <algorithm>
@@ -14,7 +15,7 @@ struct ContextPrivate {
     QHash<ObjectId, std::weak_ptr<Object>> registry;
     QHash<ObjectId, ObjectPtr> retained;
     std::vector<ObjectPtr> inserted, updated, deleted; // may hold entries whose flag was cleared
-    QHash<ObjectId, ObjectId> tempToPerm;
+    QHash<ObjectId, ObjectId> tempToPerm, permToTemp;
     qsizetype sweepAt = 4096;
     QHash<int, QByteArray> selectLists;
     bool saving = false;
@@ -38,14 +39,25 @@ struct ContextPrivate {
         return it->lock();
     }
 
+    // Class factories by entity, looked up once per context.
+    std::vector<ObjectFactory> factories;
+    std::vector<bool> factoryKnown;
+
     ObjectPtr makeObject(const EntityDesc& e, bool plain = false) {
         ObjectPtr o;
-        if (!plain && !e.className.isEmpty())
-            if (ObjectFactory f = objectClass(e.className))
+        if (!plain) {
+            if (factoryKnown.size() <= size_t(e.index)) {
+                factoryKnown.resize(size_t(e.index) + 1, false);
+                factories.resize(size_t(e.index) + 1);
+            }
+            if (!factoryKnown[size_t(e.index)]) {
+                ObjectFactory f = e.className.isEmpty() ? ObjectFactory() : objectClass(e.className);
+                factories[size_t(e.index)] = f ? f : defaultObjectClass();
+                factoryKnown[size_t(e.index)] = true;
+            }
+            if (const ObjectFactory& f = factories[size_t(e.index)])
                 o = f();
-        if (!o && !plain)
-            if (ObjectFactory f = defaultObjectClass())
-                o = f();
+        }
         if (!o)
             o = std::make_shared<Object>();
         o->m_ctx = q;
@@ -198,7 +210,7 @@ struct ContextPrivate {
             if (s) {
                 sqlite3_bind_int64(s.get(), 1, o->m_id.pk);
                 while (sqlite3_step(s.get()) == SQLITE_ROW)
-                    st->ids.push_back(ObjectId{dest.number, sqlite3_column_int64(s.get(), 0)});
+                    st->ids.insert(ObjectId{dest.number, sqlite3_column_int64(s.get(), 0)});
             } else {
                 qWarning() << "store: loading" << p.name << "failed:" << err.description();
             }
@@ -220,19 +232,12 @@ struct ContextPrivate {
                     Object::ToManyState* cs = c->toManyState(inv->index, false);
                     if (!cs || !cs->loaded)
                         return;
-                    member = false;
-                    for (const ObjectId& x : cs->ids)
-                        if (resolve(x) == self)
-                            member = true;
+                    member = setHas(cs->ids, self);
                 }
-                qsizetype at = -1;
-                for (qsizetype i = 0; i < st->ids.size(); ++i)
-                    if (resolve(st->ids[i]) == cid)
-                        at = i;
-                if (member && at < 0)
-                    st->ids.push_back(cid);
-                else if (!member && at >= 0)
-                    st->ids.removeAt(at);
+                if (member)
+                    setAdd(st->ids, cid);
+                else
+                    setRemove(st->ids, cid);
             };
             for (const auto& c : inserted)
                 if (c->m_inserted)
@@ -248,18 +253,24 @@ struct ContextPrivate {
         return *st;
     }
 
-    static void listRemove(QList<ObjectId>& ids, const ObjectId& id, const ContextPrivate& d) {
-        for (qsizetype i = 0; i < ids.size(); ++i)
-            if (d.resolve(ids[i]) == id) {
-                ids.removeAt(i);
-                return;
-            }
+    // Relationship sets hold ids as they were added; a saved object may be in one by its old
+    // temporary id.
+    bool setHas(const QSet<ObjectId>& ids, const ObjectId& id) const {
+        if (ids.contains(id))
+            return true;
+        auto t = permToTemp.find(id);
+        return t != permToTemp.end() && ids.contains(t.value());
     }
-    static void listAdd(QList<ObjectId>& ids, const ObjectId& id, const ContextPrivate& d) {
-        for (const ObjectId& x : ids)
-            if (d.resolve(x) == id)
-                return;
-        ids.push_back(id);
+    void setAdd(QSet<ObjectId>& ids, const ObjectId& id) const {
+        if (!setHas(ids, id))
+            ids.insert(id);
+    }
+    void setRemove(QSet<ObjectId>& ids, const ObjectId& id) const {
+        if (ids.remove(id))
+            return;
+        auto t = permToTemp.find(id);
+        if (t != permToTemp.end())
+            ids.remove(t.value());
     }
 
     // The to-one of 'o' now points at newId (none allowed); keeps inverses when asked.
@@ -271,7 +282,7 @@ struct ContextPrivate {
         noteChange(o, p.index);
         o->m_values[size_t(p.index)] = newId.isNull() ? QVariant() : QVariant::fromValue(newId);
         if (notify)
-            Q_EMIT q->objectValueChanged(o->objectId(), p.name);
+            q->notifyValueChanged(*o, p.name);
         if (!upkeep || p.inverseIndex < 0)
             return;
         const EntityDesc& dest = model().entities()[size_t(p.destEntity)];
@@ -281,11 +292,11 @@ struct ContextPrivate {
             if (!oldId.isNull())
                 if (ObjectPtr t = lookup(oldId))
                     if (Object::ToManyState* s = t->toManyState(inv.index, false); s && s->loaded)
-                        listRemove(s->ids, self, *this);
+                        setRemove(s->ids, self);
             if (!newId.isNull())
                 if (ObjectPtr t = lookup(newId))
                     if (Object::ToManyState* s = t->toManyState(inv.index, false); s && s->loaded)
-                        listAdd(s->ids, self, *this);
+                        setAdd(s->ids, self);
             return;
         }
         // One-to-one: both sides hold the key.
@@ -330,16 +341,16 @@ struct ContextPrivate {
         Object::ToManyState& mine = loadToMany(o, p);
         Object::ToManyState& theirs = loadToMany(target, inv);
         if (add) {
-            listAdd(mine.ids, target->objectId(), *this);
-            listAdd(theirs.ids, o->objectId(), *this);
+            setAdd(mine.ids, target->objectId());
+            setAdd(theirs.ids, o->objectId());
         } else {
-            listRemove(mine.ids, target->objectId(), *this);
-            listRemove(theirs.ids, o->objectId(), *this);
+            setRemove(mine.ids, target->objectId());
+            setRemove(theirs.ids, o->objectId());
         }
         mine.changed = theirs.changed = true;
         markUpdated(o);
         markUpdated(target);
-        Q_EMIT q->objectValueChanged(o->objectId(), p.name);
+        q->notifyValueChanged(*o, p.name);
         return true;
     }
 
@@ -365,7 +376,7 @@ struct ContextPrivate {
                 if (inv && inv->isToMany()) {
                     if (ObjectPtr to = lookup(t))
                         if (Object::ToManyState* s = to->toManyState(inv->index, false); s && s->loaded)
-                            listRemove(s->ids, self, *this);
+                            setRemove(s->ids, self);
                 } else if (inv) {
                     if (ObjectPtr to = q->objectWithId(t); to && fireFault(to.get(), nullptr)) {
                         const QVariant& back = to->m_values[size_t(inv->index)];
@@ -380,7 +391,7 @@ struct ContextPrivate {
             }
             if (!inv || p.deleteRule == DeleteRule::NoAction || p.deleteRule == DeleteRule::Deny)
                 continue;
-            const QList<ObjectId> ids = loadToMany(o, p).ids;
+            const QSet<ObjectId> ids = loadToMany(o, p).ids;
             for (const ObjectId& cid : ids) {
                 ObjectPtr c = q->objectWithId(resolve(cid));
                 if (!c || !fireFault(c.get(), nullptr))
@@ -391,7 +402,7 @@ struct ContextPrivate {
                     if (!c->m_deleted)
                         setToOne(c.get(), *inv, ObjectId(), false, true);
                 } else if (Object::ToManyState* s = c->toManyState(inv->index, false); s && s->loaded) {
-                    listRemove(s->ids, self, *this);
+                    setRemove(s->ids, self);
                     s->changed = true;
                 }
             }
@@ -665,7 +676,7 @@ bool Object::setValue(int prop, const QVariant& v) {
     if (!p.transient)
         m_ctx->d->noteChange(this, prop);
     cur = nv;
-    Q_EMIT m_ctx->objectValueChanged(objectId(), p.name);
+    m_ctx->notifyValueChanged(*this, p.name);
     return true;
 }
 
@@ -724,6 +735,7 @@ QList<ObjectId> Object::toManyIds(QStringView key) const {
     out.reserve(st.ids.size());
     for (const ObjectId& id : st.ids)
         out.push_back(m_ctx->d->resolve(id));
+    std::sort(out.begin(), out.end());
     return out;
 }
 
@@ -842,6 +854,22 @@ Context::~Context() {
     for (auto* v : {&d->inserted, &d->updated, &d->deleted})
         for (auto& o : *v)
             d->detach(o.get());
+}
+
+void Context::connectNotify(const QMetaMethod& signal) {
+    if (signal == QMetaMethod::fromSignal(&Context::objectValueChanged))
+        ++m_valueObservers;
+}
+
+void Context::disconnectNotify(const QMetaMethod& signal) {
+    if (signal == QMetaMethod::fromSignal(&Context::objectValueChanged) && m_valueObservers > 0)
+        --m_valueObservers;
+}
+
+void Context::notifyValueChanged(const Object& o, const QString& key) {
+    // Most contexts have no observer of single values; skip building the notice for them.
+    if (m_valueObservers > 0)
+        Q_EMIT objectValueChanged(o.objectId(), key);
 }
 
 ObjectId Context::resolveId(const ObjectId& id) const {
@@ -1125,6 +1153,7 @@ void Context::reset() {
     d->updated.clear();
     d->deleted.clear();
     d->tempToPerm.clear();
+    d->permToTemp.clear();
 }
 
 void Context::refreshObject(const ObjectPtr& o, bool mergeChanges) {
@@ -1189,14 +1218,15 @@ void Context::mergeChangesFromSave(const SaveNotice& n) {
     for (const SavedObject& s : n.inserted)
         if (const EntityDesc* e = entityOf(s.id))
             unloadInverse(s.touchedTargets, *e);
+    ChangeNotice changes;
     for (const SavedObject& s : n.updated) {
         const EntityDesc* e = entityOf(s.id);
         if (!e)
             continue;
         unloadInverse(s.touchedTargets, *e);
         if (ObjectPtr o = d->lookup(s.id); o && !o->m_fault) {
-            o->m_toMany.clear();
             refreshObject(o, true);
+            changes.refreshed.push_back(s.id);
         }
     }
     for (const SavedObject& s : n.deleted) {
@@ -1208,14 +1238,62 @@ void Context::mergeChangesFromSave(const SaveNotice& n) {
             o->m_inserted = o->m_updated = o->m_deleted = false;
             d->unregister(o.get());
             d->detach(o.get());
+            changes.deleted.push_back(s.id);
         }
     }
     d->compactAll();
+    if (!changes.refreshed.isEmpty() || !changes.deleted.isEmpty())
+        Q_EMIT objectsDidChange(changes);
 }
 
 // ----------------------------------------------------------------- save
 
 namespace {
+
+// New keys of a save's inserted objects by their temporary key.
+class NewKeys {
+public:
+    void build(const std::vector<ObjectPtr>& inserted) {
+        if (inserted.empty())
+            return;
+        qint64 lo = inserted.front()->objectId().pk, hi = lo;
+        for (const auto& o : inserted) {
+            lo = std::min(lo, o->objectId().pk);
+            hi = std::max(hi, o->objectId().pk);
+        }
+        if (hi - lo < qint64(inserted.size()) * 4 + 64) {
+            m_base = lo;
+            m_dense.assign(size_t(hi - lo + 1), Slot{});
+        } else {
+            m_sparse.reserve(qsizetype(inserted.size()));
+        }
+    }
+    void set(const ObjectId& temp, qint64 pk) {
+        if (!m_dense.empty())
+            m_dense[size_t(temp.pk - m_base)] = Slot{temp.entity, pk};
+        else
+            m_sparse.insert(temp, pk);
+    }
+    // 0 when the id is not one of the save's inserts.
+    qint64 get(const ObjectId& temp) const {
+        if (!m_dense.empty()) {
+            if (temp.pk < m_base || temp.pk - m_base >= qint64(m_dense.size()))
+                return 0;
+            const Slot& s = m_dense[size_t(temp.pk - m_base)];
+            return s.entity == temp.entity ? s.pk : 0;
+        }
+        return m_sparse.value(temp, 0);
+    }
+
+private:
+    struct Slot {
+        int entity = 0;
+        qint64 pk = 0;
+    };
+    qint64 m_base = 0;
+    std::vector<Slot> m_dense;
+    QHash<ObjectId, qint64> m_sparse;
+};
 
 struct RowWrite {
     ObjectPtr o;
@@ -1348,7 +1426,8 @@ bool Context::save(Error* error) {
     } rollbackGuard{st, ok};
 
     // Keys for new objects, read inside this transaction.
-    QHash<ObjectId, qint64> newPk;
+    NewKeys newPk;
+    newPk.build(d->inserted);
     QHash<int, qint64> maxByEntity;
     for (const auto& o : d->inserted) {
         const EntityDesc& e = *o->m_entity;
@@ -1368,15 +1447,15 @@ bool Context::save(Error* error) {
             }
             it = maxByEntity.insert(e.number, sqlite3_column_int64(s.get(), 0));
         }
-        newPk.insert(o->m_id, ++it.value());
+        newPk.set(o->m_id, ++it.value());
     }
     auto refValue = [&](const QVariant& v) -> QVariant {
         if (!v.isValid())
             return {};
         ObjectId id = d->resolve(v.value<ObjectId>());
         if (id.isTemporary()) {
-            auto it = newPk.find(id);
-            return it == newPk.end() ? QVariant() : QVariant(it.value());
+            const qint64 pk = newPk.get(id);
+            return pk == 0 ? QVariant() : QVariant(pk);
         }
         return qlonglong(id.pk);
     };
@@ -1481,34 +1560,40 @@ bool Context::save(Error* error) {
         return false;
     }
 
-    // Inserts.
-    QHash<int, QByteArray> insertSql;
-    for (const auto& o : d->inserted) {
-        const EntityDesc& e = *o->m_entity;
-        auto it = insertSql.find(e.number);
-        if (it == insertSql.end()) {
-            QByteArray cols = "Z_PK, Z_ENT, Z_OPT", marks = "?, ?, ?";
-            for (int pi : e.storedProps) {
-                cols += ", " + e.properties[size_t(pi)].column;
-                marks += ", ?";
+    // Inserts, one statement for each run of objects of one entity.
+    {
+        int stmtEntity = -1;
+        Store::Stmt s;
+        for (const auto& o : d->inserted) {
+            const EntityDesc& e = *o->m_entity;
+            if (e.number != stmtEntity) {
+                QByteArray cols = "Z_PK, Z_ENT, Z_OPT", marks = "?, ?, ?";
+                for (int pi : e.storedProps) {
+                    cols += ", " + e.properties[size_t(pi)].column;
+                    marks += ", ?";
+                }
+                s = Store::Stmt();
+                s = st.prepare("INSERT INTO " + e.table + " (" + cols + ") VALUES (" + marks + ")", error);
+                if (!s)
+                    return false;
+                stmtEntity = e.number;
             }
-            it = insertSql.insert(e.number,
-                                  "INSERT INTO " + e.table + " (" + cols + ") VALUES (" + marks + ")");
+            sqlite3_bind_int64(s.get(), 1, newPk.get(o->m_id));
+            sqlite3_bind_int(s.get(), 2, e.number);
+            sqlite3_bind_int(s.get(), 3, 1);
+            int i = 4;
+            for (int pi : e.storedProps) {
+                const PropertyDesc& p = e.properties[size_t(pi)];
+                const QVariant& v = o->m_values[size_t(pi)];
+                if (p.isToOne())
+                    sql::bind(s.get(), i++, refValue(v));
+                else
+                    sql::bindAttribute(s.get(), i++, p.type, v);
+            }
+            if (!step(s.get(), st, error, "Inserting"))
+                return false;
+            sqlite3_reset(s.get());
         }
-        Store::Stmt s = st.prepare(it.value(), error);
-        if (!s)
-            return false;
-        sqlite3_bind_int64(s.get(), 1, newPk.value(o->m_id));
-        sqlite3_bind_int(s.get(), 2, e.number);
-        sqlite3_bind_int(s.get(), 3, 1);
-        int i = 4;
-        for (int pi : e.storedProps) {
-            const PropertyDesc& p = e.properties[size_t(pi)];
-            const QVariant& v = o->m_values[size_t(pi)];
-            sql::bind(s.get(), i++, p.isToOne() ? refValue(v) : sql::toStorage(p.type, v));
-        }
-        if (!step(s.get(), st, error, "Inserting"))
-            return false;
     }
     // Updates.
     for (RowWrite& w : updates) {
@@ -1527,7 +1612,10 @@ bool Context::save(Error* error) {
         for (int pi : w.props) {
             const PropertyDesc& p = e.properties[size_t(pi)];
             const QVariant& v = w.o->m_values[size_t(pi)];
-            sql::bind(s.get(), i++, p.isToOne() ? refValue(v) : sql::toStorage(p.type, v));
+            if (p.isToOne())
+                sql::bind(s.get(), i++, refValue(v));
+            else
+                sql::bindAttribute(s.get(), i++, p.type, v);
         }
         sqlite3_bind_int64(s.get(), i, w.pk);
         if (!step(s.get(), st, error, "Updating"))
@@ -1565,7 +1653,7 @@ bool Context::save(Error* error) {
         return true;
     };
     for (const auto& o : d->inserted)
-        if (!writeJoins(o, newPk.value(o->m_id)))
+        if (!writeJoins(o, newPk.get(o->m_id)))
             return false;
     for (const RowWrite& w : updates)
         if (!w.skip && !writeJoins(w.o, w.pk))
@@ -1632,8 +1720,8 @@ bool Context::save(Error* error) {
             auto addId = [&](const QVariant& v) {
                 if (v.isValid()) {
                     ObjectId id = d->resolve(v.value<ObjectId>());
-                    if (id.isTemporary() && newPk.contains(id))
-                        id = ObjectId{id.entity, newPk.value(id)};
+                    if (id.isTemporary() && newPk.get(id) != 0)
+                        id = ObjectId{id.entity, newPk.get(id)};
                     out.push_back({pi, id});
                 }
             };
@@ -1650,12 +1738,16 @@ bool Context::save(Error* error) {
         return out;
     };
     std::vector<ObjectPtr> saved;
+    saved.reserve(d->inserted.size() + updates.size() + deletes.size());
+    d->tempToPerm.reserve(d->tempToPerm.size() + qsizetype(d->inserted.size()));
+    notice.inserted.reserve(qsizetype(d->inserted.size()));
     for (const auto& o : d->inserted) {
         const ObjectId temp = o->m_id;
-        const ObjectId perm{temp.entity, newPk.value(temp)};
+        const ObjectId perm{temp.entity, newPk.get(temp)};
         d->registry.remove(temp);
         d->retained.remove(temp);
         d->tempToPerm.insert(temp, perm);
+        d->permToTemp.insert(perm, temp);
         o->m_id = perm;
         d->registerObject(o);
         o->m_inserted = false;

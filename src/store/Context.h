@@ -54,6 +54,11 @@ struct SaveNotice {
     bool isEmpty() const { return inserted.isEmpty() && updated.isEmpty() && deleted.isEmpty(); }
 };
 
+// Objects of a context that another save refreshed or removed.
+struct ChangeNotice {
+    QList<ObjectId> refreshed, deleted;
+};
+
 class Context : public QObject {
     Q_OBJECT
 public:
@@ -120,12 +125,21 @@ public:
 Q_SIGNALS:
     void willSave(store::Context* context);
     void didSave(const store::SaveNotice& notice);
+    // After a merge or a refresh: the objects reloaded and those gone.
+    void objectsDidChange(const store::ChangeNotice& notice);
     // A value of an object changed through setValue (not through primitive sets).
     void objectValueChanged(const store::ObjectId& id, const QString& key);
+
+protected:
+    void connectNotify(const QMetaMethod& signal) override;
+    void disconnectNotify(const QMetaMethod& signal) override;
 
 private:
     friend class Object;
     friend struct ContextPrivate;
+    void notifyValueChanged(const Object& o, const QString& key);
+
+    int m_valueObservers = 0;
 
     std::shared_ptr<Store> m_store;
     std::unique_ptr<struct ContextPrivate> d;
@@ -139,3 +153,4 @@ private:
 } // namespace store
 
 Q_DECLARE_METATYPE(store::SaveNotice)
+Q_DECLARE_METATYPE(store::ChangeNotice)

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -79,8 +80,14 @@ struct EntityDesc {
     int recNumProp = -1;
     QByteArray versionHash;
     QHash<QString, int> byName;
+    std::vector<std::pair<QString, int>> sortedNames; // for lookups by a string view
 
-    int propertyIndex(QStringView name) const { return byName.value(name.toString(), -1); }
+    int propertyIndex(QStringView name) const {
+        auto it = std::lower_bound(
+            sortedNames.begin(), sortedNames.end(), name,
+            [](const std::pair<QString, int>& a, QStringView n) { return QStringView(a.first) < n; });
+        return it != sortedNames.end() && QStringView(it->first) == name ? it->second : -1;
+    }
     const PropertyDesc* property(QStringView name) const {
         int i = propertyIndex(name);
         return i < 0 ? nullptr : &properties[size_t(i)];

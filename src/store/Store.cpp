@@ -5,8 +5,11 @@
 
 #include <QCborValue>
 #include <QFileInfo>
+#include <QMutex>
 #include <QUrl>
 #include <QUuid>
+
+#include <map>
 
 #include <sqlite3.h>
 
@@ -82,11 +85,13 @@ void collationNeeded(void*, sqlite3* db, int, const char* name) {
     if (!collation(comparison))
         return;
     // The name text must outlive the connection: keep every registered name for the process.
-    static QHash<QString, QString*> names;
-    QString*& keep = names[comparison];
+    static QMutex lock;
+    static std::map<QString, std::unique_ptr<QString>> names;
+    QMutexLocker locker(&lock);
+    std::unique_ptr<QString>& keep = names[comparison];
     if (!keep)
-        keep = new QString(comparison); // lives for the process, like the collation registry
-    sqlite3_create_collation_v2(db, name, SQLITE_UTF8, keep, stringCollation, nullptr);
+        keep = std::make_unique<QString>(comparison);
+    sqlite3_create_collation_v2(db, name, SQLITE_UTF8, keep.get(), stringCollation, nullptr);
 }
 
 bool execSql(sqlite3* db, const char* sql, Error* error) {
@@ -529,15 +534,16 @@ Store::Stmt Store::prepare(const QByteArray& sql, Error* error) {
     return out;
 }
 
-Store::Stmt::~Stmt() {
+void Store::Stmt::release() {
     if (!m_stmt)
         return;
     sqlite3_reset(m_stmt);
-    sqlite3_clear_bindings(m_stmt);
     if (m_entry)
         *m_entry = false;
     else
         sqlite3_finalize(m_stmt);
+    m_stmt = nullptr;
+    m_entry = nullptr;
 }
 
 Error Store::sqliteError(int rc, const QString& what) const {

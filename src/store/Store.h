@@ -75,7 +75,8 @@ public:
 
     // Direct access for the conversions; the caller leaves no statement open.
     sqlite3* handle() const { return m_db; }
-    // Runs statements without results; false with the error on the first failure.
+    // Runs constant statements without results (no values spliced in: values go through
+    // prepare() and bound parameters); false with the error on the first failure.
     bool exec(const QByteArray& sql, Error* error);
     // Count of objects whose rows exist now, ignoring any context.
     bool rowExists(const ObjectId& id, Error* error);
@@ -88,13 +89,23 @@ public:
             o.m_stmt = nullptr;
             o.m_entry = nullptr;
         }
-        Stmt& operator=(Stmt&&) = delete;
-        ~Stmt();
+        Stmt& operator=(Stmt&& o) noexcept {
+            if (this != &o) {
+                release();
+                m_stmt = o.m_stmt;
+                m_entry = o.m_entry;
+                o.m_stmt = nullptr;
+                o.m_entry = nullptr;
+            }
+            return *this;
+        }
+        ~Stmt() { release(); }
         sqlite3_stmt* get() const { return m_stmt; }
         explicit operator bool() const { return m_stmt != nullptr; }
 
     private:
         friend class Store;
+        void release();
         sqlite3_stmt* m_stmt = nullptr;
         bool* m_entry = nullptr; // the cache's in-use flag, or none for a statement of its own
     };

@@ -65,6 +65,56 @@ void bind(sqlite3_stmt* s, int i, const QVariant& v) {
     }
 }
 
+void bindAttribute(sqlite3_stmt* s, int i, AttrType type, const QVariant& v) {
+    if (!v.isValid()) {
+        sqlite3_bind_null(s, i);
+        return;
+    }
+    switch (type) {
+    case AttrType::Int16:
+    case AttrType::Int32:
+    case AttrType::Int64:
+        if (v.typeId() == QMetaType::Double)
+            sqlite3_bind_double(s, i, v.toDouble());
+        else
+            sqlite3_bind_int64(s, i, v.toLongLong());
+        return;
+    case AttrType::Bool:
+        sqlite3_bind_int(s, i, v.toBool() ? 1 : 0);
+        return;
+    case AttrType::Double:
+    case AttrType::Float:
+        sqlite3_bind_double(s, i, v.toDouble());
+        return;
+    case AttrType::Decimal: {
+        if (v.typeId() != qMetaTypeId<Decimal>())
+            break;
+        char buf[48];
+        const int n = static_cast<const Decimal*>(v.constData())->toChars(buf);
+        sqlite3_bind_text(s, i, buf, n, SQLITE_TRANSIENT);
+        return;
+    }
+    case AttrType::String: {
+        if (v.typeId() != QMetaType::QString)
+            break;
+        const QString* t = static_cast<const QString*>(v.constData());
+        sqlite3_bind_text16(
+            s, i, t->isNull() ? static_cast<const void*>(u"") : static_cast<const void*>(t->utf16()),
+            int(t->size() * 2), SQLITE_TRANSIENT);
+        return;
+    }
+    case AttrType::Date:
+        if (v.typeId() != QMetaType::QDateTime)
+            break;
+        sqlite3_bind_double(s, i, dates::toStoreSeconds(*static_cast<const QDateTime*>(v.constData())));
+        return;
+    case AttrType::Binary:
+    case AttrType::Value:
+        break;
+    }
+    bind(s, i, toStorage(type, v));
+}
+
 static QString columnText(sqlite3_stmt* s, int col) {
     const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
     return QString::fromUtf8(t, sqlite3_column_bytes(s, col));
@@ -367,6 +417,11 @@ bool compile(const Model& model, const EntityDesc& entity, const BoundPredicate*
     }
     order += QByteArray(order.isEmpty() ? "" : ", ") + "t0.Z_PK ASC";
     out->orderBy = order;
+    if (out->binds.size() > 32000) {
+        setError(error, Error::make(kCocoaErrorDomain, codes::BadRequest,
+                                    QStringLiteral("A fetch of %1 names too many values.").arg(entity.name)));
+        return false;
+    }
     return true;
 }
 

@@ -15,6 +15,8 @@ namespace store::sql {
 QVariant toStorage(AttrType type, const QVariant& v);
 QVariant refToStorage(const QVariant& objectIdOrNull);
 void bind(sqlite3_stmt* s, int index, const QVariant& storage);
+// Binds a normalised value of an attribute type in its stored form, without a copy in between.
+void bindAttribute(sqlite3_stmt* s, int index, AttrType type, const QVariant& v);
 // Reads a column as a normalised value of the type (untrusted text gives NaN for decimals).
 QVariant readColumn(sqlite3_stmt* s, int col, AttrType type);
 QVariant readRef(sqlite3_stmt* s, int col, int destEntityNumber);

@@ -395,11 +395,15 @@ void TFCoreDataAccessHelper::updateManagedObjectContext(Context& ctx,
         const EntityDesc* e = ctx.model().entityByNumber(it.key());
         if (!e)
             continue;
-        FetchRequest r(e->name, tmpl.substituted({{QStringLiteral("OBJECT_IDS"), it.value()}}));
-        for (const ObjectId& id : ctx.fetchIds(r)) {
-            ObjectPtr o = ctx.registeredObject(id);
-            if (o && !o->isFault())
-                ctx.refreshObject(o, false);
+        // In groups, so a large change map stays within the statement's parameter limit.
+        const QVariantList& ids = it.value();
+        for (qsizetype at = 0; at < ids.size(); at += 500) {
+            FetchRequest r(e->name, tmpl.substituted({{QStringLiteral("OBJECT_IDS"), ids.mid(at, 500)}}));
+            for (const ObjectId& id : ctx.fetchIds(r)) {
+                ObjectPtr o = ctx.registeredObject(id);
+                if (o && !o->isFault())
+                    ctx.refreshObject(o, false);
+            }
         }
     }
     for (auto it = changes.begin(); it != changes.end(); ++it)

@@ -13,7 +13,7 @@ const bool kRegistered = [] {
 }();
 
 quint32 storedRecNum(const Object& o) {
-    const QVariant v = o.value(u"recNum");
+    const QVariant v = o.value(o.entity().recNumProp);
     return v.isValid() ? quint32(v.toLongLong()) : 0;
 }
 
@@ -38,7 +38,7 @@ Error entityError(int code, const ObjectPtr& object) {
 }
 
 void TFManagedObject::awakeFromFetch() {
-    if (!context() || !hasProperty(u"recNum"))
+    if (!context() || entity().recNumProp < 0)
         return;
     const quint32 n = storedRecNum(*this);
     if (n != 0)
@@ -46,7 +46,7 @@ void TFManagedObject::awakeFromFetch() {
 }
 
 void TFManagedObject::didSave() {
-    if (!context() || !hasProperty(u"recNum"))
+    if (!context() || entity().recNumProp < 0)
         return;
     const quint32 n = storedRecNum(*this);
     RecNumMappings& map = context()->store().recNumMappings();

@@ -125,3 +125,24 @@ TEST(BalValueTest, NumbersToAmounts) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(BalValueTest, PartialNumberFormatterRefusesUnreadableText) {
+    int beeps = 0;
+    PartialNumberFormatter::SetBeeper([&] { ++beeps; });
+    PartialNumberFormatter f;
+    f.setLocale(QLocale(QLocale::German, QLocale::Germany));
+    for (const char* ok : {"", "12", "1,5", "-3"})
+        EXPECT_TRUE(f.isPartialStringValid(QString::fromLatin1(ok), nullptr, nullptr)) << ok;
+    EXPECT_EQ(beeps, 0);
+    for (const char* bad : {"1,5x", "abc"})
+        EXPECT_FALSE(f.isPartialStringValid(QString::fromLatin1(bad), nullptr, nullptr)) << bad;
+    EXPECT_EQ(beeps, 2);
+    double v = 0;
+    EXPECT_TRUE(f.getObjectValue(&v, QStringLiteral("1,5"), nullptr));
+    EXPECT_EQ(v, 1.5);
+    PartialNumberFormatter::SetBeeper({});
+}
+
+} // namespace

@@ -103,3 +103,68 @@ TEST(Decimal64Test, TextAndIntegerForms) {
 }
 
 } // namespace
+
+namespace {
+
+BalType money(uint32_t units, unsigned cents, bool negative = false) {
+    return BalCreate(negative ? kBalNegative : kBalPositive, units, cents);
+}
+BalType qty(uint32_t whole, uint32_t fraction, bool percent = false, bool negative = false) {
+    return QntyCreate(negative ? kBalNegative : kBalPositive, whole, fraction, percent);
+}
+bool same(const BalType& a, const BalType& b) {
+    return a.FlagWord() == b.FlagWord() && a.Magnitude() == b.Magnitude();
+}
+
+TEST(WinBalTypeTest, AmountsOfTheOtherPlatformFiles) {
+    BalType emptyMoney, errorMoney = money(0, 0), negZero = money(0, 0, true);
+    emptyMoney.SetEmptyDollar();
+    errorMoney.SetError();
+    BalType emptyQty;
+    emptyQty.SetEmptyQty();
+    struct Row {
+        BalType amount;
+        uint8_t flags;
+        const char* value;
+        BalType back;
+    };
+    const Row rows[] = {
+        {money(12, 34), 0x00, "12.34", money(12, 34)},
+        {money(0, 50, true), 0x00, "-0.50", money(0, 50, true)},
+        {negZero, 0x00, "-0", negZero},
+        {qty(1, 50000), 0x01, "1.5", qty(1, 50000)},
+        {qty(5, 0, true), 0x09, "5", qty(5, 0, true)},
+        {qty(12345678, 50000), 0x00, "12345678.50", money(12345678, 50)},
+        {emptyMoney, 0x10, "0", emptyMoney},
+        {emptyQty, 0x11, "0", emptyQty},
+        {errorMoney, 0x04, "0", errorMoney},
+        {money(4294967295u, 99), 0x00, "4294967295.99", money(4294967295u, 99)},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.value);
+        TFWinBalType w;
+        w.Set(r.amount);
+        EXPECT_EQ(w.GetFlags(), r.flags);
+        EXPECT_TRUE(w.GetValue() == TFDecimal64(r.value)) << w.GetValue().GetStringValue().toStdString();
+        EXPECT_EQ(w.GetValue().IsNegative(), r.amount.IsNegative() && !r.amount.IsError());
+        EXPECT_TRUE(same(w.GetBalType(), r.back)) << std::hex << w.GetBalType().FlagWord();
+    }
+    // Digits beyond the kind are cut; the value is little-endian after the flag byte.
+    TFWinBalType w;
+    w.SetValue(TFDecimal64("1.239"));
+    EXPECT_TRUE(same(w.GetBalType(), money(1, 23)));
+    w.SetFlags(0x01);
+    w.SetValue(TFDecimal64("1.2345678"));
+    EXPECT_TRUE(same(w.GetBalType(), qty(1, 23456)));
+    w.SetValue(TFDecimal64("0"));
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&w);
+    EXPECT_EQ(bytes[0], 0x01);
+    EXPECT_EQ(bytes[8], 0x31);
+    EXPECT_EQ(bytes[7], 0xC0);
+    // A value that no 64-bit number holds gives 0 dollars.
+    w.SetFlags(0);
+    w.SetValue(TFDecimal64("1E30"));
+    EXPECT_EQ(w.GetDollars(), 0u);
+}
+
+} // namespace

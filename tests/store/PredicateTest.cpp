@@ -117,6 +117,7 @@ TEST_F(PredicateAgreement, ComparisonsOfEveryKind) {
     check("accounts", "hidden != NO", {}, {2, 5});
     check("accounts", "TRUEPREDICATE AND NOT FALSEPREDICATE AND recNum == 1", {}, {1});
     check("accounts", "%K == %d", {QStringLiteral("type"), 5}, {8, 9});
+    check("accounts", "type == %ld || type == %lu", {qlonglong(0), qulonglong(4)}, {1, 7});
     check("accounts", "recNum == %@", {QStringLiteral("3")}, {}); // text never equals a number
     check("accounts", "recNum != %@", {QStringLiteral("3")}, {1, 2, 3, 4, 5, 6, 7, 8, 9});
 }
@@ -138,6 +139,8 @@ TEST_F(PredicateAgreement, NoneAndTextKeepTheirMeaning) {
     check("accounts", "name like %@", {QStringLiteral("back\\\\slash")}, {9});
     check("accounts", "name ==[c] 'rent'", {}, {1, 2});
     check("accounts", "name ==[cd] 'cafe creme'", {}, {6});
+    check("accounts", "name like[cd] %@", {QStringLiteral("CAFE*")}, {6});
+    check("accounts", "name like %@", {QStringLiteral("Café*")}, {6});
     check("accounts", "name CONTAINS[cd] 'CREM'", {}, {6});
     check("accounts", "name CONTAINS '&'", {}, {3});
     check("accounts", "name BEGINSWITH 'Sta'", {}, {5, 8});
@@ -231,7 +234,12 @@ TEST_F(StoreTest, SortsAgreeBetweenStoreAndMemory) {
             out << o->value(u"recNum").toInt();
         return out;
     };
+    // A registered comparison: by length, then as text.
+    registerCollation(QStringLiteral("byLength"), [](const QString& a, const QString& b) {
+        return a.size() != b.size() ? int(a.size() - b.size()) : QString::compare(a, b);
+    });
     const QList<QList<SortDescriptor>> sorts = {
+        {{QStringLiteral("name"), true, QStringLiteral("byLength")}},
         {{QStringLiteral("name"), true, {}}},
         {{QStringLiteral("name"), false, QStringLiteral("caseInsensitive")}},
         {{QStringLiteral("name"), true, QStringLiteral("localizedStandard")}},
@@ -249,4 +257,6 @@ TEST_F(StoreTest, SortsAgreeBetweenStoreAndMemory) {
     }
     Context x(store);
     EXPECT_EQ(order(x, {{QStringLiteral("endingBal"), true, {}}}), QList<int>({2, 4, 6, 1, 3, 5, 7}));
+    EXPECT_EQ(order(x, {{QStringLiteral("name"), true, QStringLiteral("byLength")}}),
+              QList<int>({6, 2, 1, 7, 5, 4, 3}));
 }
