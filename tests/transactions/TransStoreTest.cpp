@@ -365,6 +365,40 @@ TEST_F(TransStoreTest, LineWritesDrawNumbersAndRefuseDuplicates) {
     EXPECT_EQ(back.memo, QStringLiteral("after"));
 }
 
+TEST_F(TransStoreTest, StoreObjectsArePreparedInPlaceAndDeleted) {
+    TFConnection& c = doc->connection();
+    store::Context& ctx = *c.managedObjectContext();
+    Target line;
+    line.isSource = true;
+    line.accnt = 4; // payables
+    line.amount = Money(-800);
+    line.openBalance = Money(-800);
+    line.quantity = QuantityType();
+    line.openQty = Qty(1);
+    line.document = QStringLiteral("B-19");
+    store::ObjectPtr object = ctx.insert(QStringLiteral("targs"));
+    Target_Object2Entity(line, object.get());
+    ASSERT_TRUE(TargWrite(c, 0, object));
+    const uint32_t n = uint32_t(object->value(u"recNum").toLongLong());
+    EXPECT_NE(n, 0u);
+    EXPECT_EQ(object->value(u"thisTarg").toLongLong(), qint64(n));
+    EXPECT_TRUE(object->value(u"openBalance").value<store::Decimal>().isNaN());
+    EXPECT_TRUE(object->value(u"openQty").value<store::Decimal>().isNaN());
+    EXPECT_TRUE(object->value(u"transIsArOrAp").toBool());
+    EXPECT_EQ(object->value(u"documentNum").toInt(), 19);
+    EXPECT_FALSE(ctx.hasChanges()); // committed
+
+    store::ObjectPtr header = ctx.insert(QStringLiteral("masters"));
+    const uint32_t m = GetNextRecNum();
+    ASSERT_TRUE(MasterWrite(c, m, header));
+    EXPECT_TRUE(MasterMOForRecNum(*freshConnection(), m));
+    ASSERT_TRUE(MasterDelete(c, m));
+    ASSERT_TRUE(TargDelete(c, n));
+    auto fresh = freshConnection();
+    EXPECT_FALSE(MasterMOForRecNum(*fresh, m));
+    EXPECT_FALSE(TargetMOForRecNum(*fresh, n, true));
+}
+
 TEST_F(TransStoreTest, LookupsOfMissingRecords) {
     TFConnection& c = doc->connection();
     EXPECT_FALSE(MasterMOForRecNum(c, 0));
