@@ -3,6 +3,7 @@
 #include "store/StoreSql.h"
 
 #include <QDebug>
+#include <QMetaMethod>
 #include <QThread>
 
 #include <algorithm>
@@ -38,11 +39,25 @@ struct ContextPrivate {
         return it->lock();
     }
 
-    ObjectPtr makeObject(const EntityDesc& e) {
+    // Class factories by entity, looked up once per context.
+    std::vector<ObjectFactory> factories;
+    std::vector<bool> factoryKnown;
+
+    ObjectPtr makeObject(const EntityDesc& e, bool plain = false) {
         ObjectPtr o;
-        if (!e.className.isEmpty())
-            if (ObjectFactory f = objectClass(e.className))
+        if (!plain) {
+            if (factoryKnown.size() <= size_t(e.index)) {
+                factoryKnown.resize(size_t(e.index) + 1, false);
+                factories.resize(size_t(e.index) + 1);
+            }
+            if (!factoryKnown[size_t(e.index)]) {
+                ObjectFactory f = e.className.isEmpty() ? ObjectFactory() : objectClass(e.className);
+                factories[size_t(e.index)] = f ? f : defaultObjectClass();
+                factoryKnown[size_t(e.index)] = true;
+            }
+            if (const ObjectFactory& f = factories[size_t(e.index)])
                 o = f();
+        }
         if (!o)
             o = std::make_shared<Object>();
         o->m_ctx = q;
@@ -72,7 +87,8 @@ struct ContextPrivate {
     }
 
     static void compact(std::vector<ObjectPtr>& v, bool Object::*flag) {
-        v.erase(std::remove_if(v.begin(), v.end(), [&](const ObjectPtr& o) { return !((*o).*flag); }), v.end());
+        v.erase(std::remove_if(v.begin(), v.end(), [&](const ObjectPtr& o) { return !((*o).*flag); }),
+                v.end());
     }
     void compactAll() {
         compact(inserted, &Object::m_inserted);
@@ -130,7 +146,8 @@ struct ContextPrivate {
         if (!o->m_fault)
             return !o->m_gone;
         const EntityDesc& e = *o->m_entity;
-        Store::Stmt s = store().prepare("SELECT " + selectList(e) + " FROM " + e.table + " t0 WHERE t0.Z_PK = ?", error);
+        Store::Stmt s =
+            store().prepare("SELECT " + selectList(e) + " FROM " + e.table + " t0 WHERE t0.Z_PK = ?", error);
         if (!s)
             return false;
         sqlite3_bind_int64(s.get(), 1, o->m_id.pk);
@@ -147,8 +164,9 @@ struct ContextPrivate {
         }
         // The row is gone: the object stays a fault that reports the loss.
         o->m_gone = true;
-        setError(error, Error::make(kCocoaErrorDomain, codes::ObjectGone,
-                                    QStringLiteral("The %1 object no longer exists in the store.").arg(e.name)));
+        setError(error,
+                 Error::make(kCocoaErrorDomain, codes::ObjectGone,
+                             QStringLiteral("The %1 object no longer exists in the store.").arg(e.name)));
         return false;
     }
 
@@ -183,8 +201,8 @@ struct ContextPrivate {
         const EntityDesc& dest = model().entities()[size_t(p.destEntity)];
         const PropertyDesc* inv = p.inverseIndex >= 0 ? &dest.properties[size_t(p.inverseIndex)] : nullptr;
         if (!o->m_inserted && !o->m_id.isTemporary() && inv && store().holdsEntity(dest.index)) {
-            QByteArray sqlText = p.manyToMany ? "SELECT " + p.joinOtherColumn + " FROM " + p.joinTable + " WHERE " +
-                                                    p.joinSelfColumn + " = ? ORDER BY 1"
+            QByteArray sqlText = p.manyToMany ? "SELECT " + p.joinOtherColumn + " FROM " + p.joinTable +
+                                                    " WHERE " + p.joinSelfColumn + " = ? ORDER BY 1"
                                               : "SELECT Z_PK FROM " + dest.table + " WHERE " + inv->column +
                                                     " = ? ORDER BY Z_PK";
             Error err;
@@ -265,7 +283,7 @@ struct ContextPrivate {
         noteChange(o, p.index);
         o->m_values[size_t(p.index)] = newId.isNull() ? QVariant() : QVariant::fromValue(newId);
         if (notify)
-            Q_EMIT q->objectValueChanged(o->objectId(), p.name);
+            q->notifyValueChanged(*o, p.name);
         if (!upkeep || p.inverseIndex < 0)
             return;
         const EntityDesc& dest = model().entities()[size_t(p.destEntity)];
@@ -333,7 +351,7 @@ struct ContextPrivate {
         mine.changed = theirs.changed = true;
         markUpdated(o);
         markUpdated(target);
-        Q_EMIT q->objectValueChanged(o->objectId(), p.name);
+        q->notifyValueChanged(*o, p.name);
         return true;
     }
 
@@ -349,7 +367,8 @@ struct ContextPrivate {
             if (p.isAttribute())
                 continue;
             const EntityDesc& dest = model().entities()[size_t(p.destEntity)];
-            const PropertyDesc* inv = p.inverseIndex >= 0 ? &dest.properties[size_t(p.inverseIndex)] : nullptr;
+            const PropertyDesc* inv =
+                p.inverseIndex >= 0 ? &dest.properties[size_t(p.inverseIndex)] : nullptr;
             if (p.isToOne()) {
                 const QVariant& v = o->m_values[size_t(p.index)];
                 if (!v.isValid())
@@ -517,12 +536,13 @@ struct ContextPrivate {
         for (const auto& dobj : p.dirty)
             dirtyIds.insert(dobj->objectId());
         std::vector<ObjectPtr> res;
-        if (!runRows(sqlFor(p, selectList(*p.entity), limit, offset, true), p.query, error, [&](sqlite3_stmt* s) {
-                ObjectPtr o = objectForRow(*p.entity, s);
-                if (pending && dirtyIds.contains(o->objectId()))
-                    return;
-                res.push_back(std::move(o));
-            }))
+        if (!runRows(sqlFor(p, selectList(*p.entity), limit, offset, true), p.query, error,
+                     [&](sqlite3_stmt* s) {
+                         ObjectPtr o = objectForRow(*p.entity, s);
+                         if (pending && dirtyIds.contains(o->objectId()))
+                             return;
+                         res.push_back(std::move(o));
+                     }))
             return false;
         if (pending) {
             for (const auto& dobj : p.dirty)
@@ -657,7 +677,7 @@ bool Object::setValue(int prop, const QVariant& v) {
     if (!p.transient)
         m_ctx->d->noteChange(this, prop);
     cur = nv;
-    Q_EMIT m_ctx->objectValueChanged(objectId(), p.name);
+    m_ctx->notifyValueChanged(*this, p.name);
     return true;
 }
 
@@ -760,13 +780,14 @@ QVariantMap Object::committedValues(const QStringList& keys) const {
                 const PropertyDesc& inv = dest.properties[size_t(p.inverseIndex)];
                 QByteArray sqlText = p.manyToMany ? "SELECT " + p.joinOtherColumn + " FROM " + p.joinTable +
                                                         " WHERE " + p.joinSelfColumn + " = ? ORDER BY 1"
-                                                  : "SELECT Z_PK FROM " + dest.table + " WHERE " + inv.column +
-                                                        " = ? ORDER BY Z_PK";
+                                                  : "SELECT Z_PK FROM " + dest.table + " WHERE " +
+                                                        inv.column + " = ? ORDER BY Z_PK";
                 Store::Stmt s = m_ctx->store().prepare(sqlText, nullptr);
                 if (s) {
                     sqlite3_bind_int64(s.get(), 1, m_id.pk);
                     while (sqlite3_step(s.get()) == SQLITE_ROW)
-                        ids.push_back(QVariant::fromValue(ObjectId{dest.number, sqlite3_column_int64(s.get(), 0)}));
+                        ids.push_back(
+                            QVariant::fromValue(ObjectId{dest.number, sqlite3_column_int64(s.get(), 0)}));
                 }
             }
             out.insert(p.name, ids);
@@ -801,9 +822,10 @@ QStringList Object::changedKeys() const {
         const QVariant& cur = m_values[size_t(o.prop)];
         const PropertyDesc& p = m_entity->properties[size_t(o.prop)];
         bool same = cur.isValid() == o.value.isValid() &&
-                    (!cur.isValid() || (p.isToOne() ? cur.value<ObjectId>() == o.value.value<ObjectId>()
-                                                    : (p.type == AttrType::Value ? cur.value<Blob>() == o.value.value<Blob>()
-                                                                                 : cur == o.value)));
+                    (!cur.isValid() ||
+                     (p.isToOne() ? cur.value<ObjectId>() == o.value.value<ObjectId>()
+                                  : (p.type == AttrType::Value ? cur.value<Blob>() == o.value.value<Blob>()
+                                                               : cur == o.value)));
         if (!same)
             out << p.name;
     }
@@ -834,6 +856,22 @@ Context::~Context() {
             d->detach(o.get());
 }
 
+void Context::connectNotify(const QMetaMethod& signal) {
+    if (signal == QMetaMethod::fromSignal(&Context::objectValueChanged))
+        ++m_valueObservers;
+}
+
+void Context::disconnectNotify(const QMetaMethod& signal) {
+    if (signal == QMetaMethod::fromSignal(&Context::objectValueChanged) && m_valueObservers > 0)
+        --m_valueObservers;
+}
+
+void Context::notifyValueChanged(const Object& o, const QString& key) {
+    // Most contexts have no observer of single values; skip building the notice for them.
+    if (m_valueObservers > 0)
+        Q_EMIT objectValueChanged(o.objectId(), key);
+}
+
 ObjectId Context::resolveId(const ObjectId& id) const {
     return d->resolve(id);
 }
@@ -842,13 +880,13 @@ QString Context::uriForObject(const Object& object) const {
     return m_store->uriForId(object.objectId());
 }
 
-ObjectPtr Context::insert(const QString& entity) {
+ObjectPtr Context::insert(const QString& entity, bool plain) {
     const EntityDesc* e = model().entity(entity);
     if (!e || !m_store->holdsEntity(e->index)) {
         qWarning() << "store: no entity" << entity;
         return nullptr;
     }
-    ObjectPtr o = d->makeObject(*e);
+    ObjectPtr o = d->makeObject(*e, plain);
     o->m_id = ObjectId{e->number, m_store->nextTemporaryKey()};
     o->m_values.resize(e->properties.size());
     for (const PropertyDesc& p : e->properties)
@@ -1056,7 +1094,8 @@ QVariant Context::sum(const FetchRequest& r, const QString& keyPath, Error* erro
     BoundPath bp;
     if (!e || !bindPath(model(), *e, keyPath, &bp, error) || bp.kind != BoundPath::Attribute) {
         if (error && !error->isSet())
-            *error = Error::make(kCocoaErrorDomain, codes::BadRequest, QStringLiteral("Cannot sum %1.").arg(keyPath));
+            *error = Error::make(kCocoaErrorDomain, codes::BadRequest,
+                                 QStringLiteral("Cannot sum %1.").arg(keyPath));
         return {};
     }
     Error ferr;
@@ -1130,7 +1169,8 @@ void Context::refreshObject(const ObjectPtr& o, bool mergeChanges) {
         return;
     }
     const EntityDesc& e = *o->m_entity;
-    Store::Stmt s = m_store->prepare("SELECT " + d->selectList(e) + " FROM " + e.table + " t0 WHERE t0.Z_PK = ?", nullptr);
+    Store::Stmt s = m_store->prepare(
+        "SELECT " + d->selectList(e) + " FROM " + e.table + " t0 WHERE t0.Z_PK = ?", nullptr);
     if (!s)
         return;
     sqlite3_bind_int64(s.get(), 1, o->m_id.pk);
@@ -1164,12 +1204,16 @@ void Context::mergeChangesFromSave(const SaveNotice& n) {
             if (ObjectPtr t = d->lookup(target)) {
                 auto& v = t->m_toMany;
                 v.erase(std::remove_if(v.begin(), v.end(),
-                                       [&](const Object::ToManyState& s) { return s.prop == p.inverseIndex && !s.changed; }),
+                                       [&](const Object::ToManyState& s) {
+                                           return s.prop == p.inverseIndex && !s.changed;
+                                       }),
                         v.end());
             }
         }
     };
-    auto entityOf = [&](const ObjectId& id) -> const EntityDesc* { return model().entityByNumber(id.entity); };
+    auto entityOf = [&](const ObjectId& id) -> const EntityDesc* {
+        return model().entityByNumber(id.entity);
+    };
     for (const SavedObject& s : n.inserted)
         if (const EntityDesc* e = entityOf(s.id))
             unloadInverse(s.touchedTargets, *e);
@@ -1178,10 +1222,8 @@ void Context::mergeChangesFromSave(const SaveNotice& n) {
         if (!e)
             continue;
         unloadInverse(s.touchedTargets, *e);
-        if (ObjectPtr o = d->lookup(s.id); o && !o->m_fault) {
-            o->m_toMany.clear();
+        if (ObjectPtr o = d->lookup(s.id); o && !o->m_fault)
             refreshObject(o, true);
-        }
     }
     for (const SavedObject& s : n.deleted) {
         const EntityDesc* e = entityOf(s.id);
@@ -1200,6 +1242,51 @@ void Context::mergeChangesFromSave(const SaveNotice& n) {
 // ----------------------------------------------------------------- save
 
 namespace {
+
+// New keys of a save's inserted objects by their temporary key.
+class NewKeys {
+public:
+    void build(const std::vector<ObjectPtr>& inserted) {
+        if (inserted.empty())
+            return;
+        qint64 lo = inserted.front()->objectId().pk, hi = lo;
+        for (const auto& o : inserted) {
+            lo = std::min(lo, o->objectId().pk);
+            hi = std::max(hi, o->objectId().pk);
+        }
+        if (hi - lo < qint64(inserted.size()) * 4 + 64) {
+            m_base = lo;
+            m_dense.assign(size_t(hi - lo + 1), Slot{});
+        } else {
+            m_sparse.reserve(qsizetype(inserted.size()));
+        }
+    }
+    void set(const ObjectId& temp, qint64 pk) {
+        if (!m_dense.empty())
+            m_dense[size_t(temp.pk - m_base)] = Slot{temp.entity, pk};
+        else
+            m_sparse.insert(temp, pk);
+    }
+    // 0 when the id is not one of the save's inserts.
+    qint64 get(const ObjectId& temp) const {
+        if (!m_dense.empty()) {
+            if (temp.pk < m_base || temp.pk - m_base >= qint64(m_dense.size()))
+                return 0;
+            const Slot& s = m_dense[size_t(temp.pk - m_base)];
+            return s.entity == temp.entity ? s.pk : 0;
+        }
+        return m_sparse.value(temp, 0);
+    }
+
+private:
+    struct Slot {
+        int entity = 0;
+        qint64 pk = 0;
+    };
+    qint64 m_base = 0;
+    std::vector<Slot> m_dense;
+    QHash<ObjectId, qint64> m_sparse;
+};
 
 struct RowWrite {
     ObjectPtr o;
@@ -1222,14 +1309,16 @@ bool step(sqlite3_stmt* s, Store& st, Error* error, const char* what) {
 
 bool Context::save(Error* error) {
     if (d->saving) {
-        setError(error, Error::make(kCocoaErrorDomain, codes::Validation, QStringLiteral("A save is already running.")));
+        setError(error, Error::make(kCocoaErrorDomain, codes::Validation,
+                                    QStringLiteral("A save is already running.")));
         return false;
     }
     d->compactAll();
     if (!hasChanges())
         return true;
     if (m_store->isReadOnly()) {
-        setError(error, Error::make(kCocoaErrorDomain, codes::FileWrite, QStringLiteral("The store is read-only.")));
+        setError(error,
+                 Error::make(kCocoaErrorDomain, codes::FileWrite, QStringLiteral("The store is read-only.")));
         return false;
     }
     struct Guard {
@@ -1256,7 +1345,8 @@ bool Context::save(Error* error) {
                 add(Error(kCocoaErrorDomain, codes::MissingMandatory,
                           {{kValidationObjectKey, QVariant::fromValue(o->shared_from_this())},
                            {kValidationKeyKey, p.name},
-                           {kDescriptionKey, QStringLiteral("%1 needs a value for %2.").arg(o->entityName(), p.name)}}));
+                           {kDescriptionKey,
+                            QStringLiteral("%1 needs a value for %2.").arg(o->entityName(), p.name)}}));
         };
         for (const auto& o : d->inserted) {
             for (const PropertyDesc& p : o->m_entity->properties) {
@@ -1297,8 +1387,8 @@ bool Context::save(Error* error) {
                     add(Error(kCocoaErrorDomain, codes::DeleteDenied,
                               {{kValidationObjectKey, QVariant::fromValue(o)},
                                {kValidationKeyKey, p.name},
-                               {kDescriptionKey,
-                                QStringLiteral("%1 still has %2 and cannot be deleted.").arg(o->entityName(), p.name)}}));
+                               {kDescriptionKey, QStringLiteral("%1 still has %2 and cannot be deleted.")
+                                                     .arg(o->entityName(), p.name)}}));
             Error e;
             if (!o->validateForDelete(&e))
                 add(e.isSet() ? e : Error(kCocoaErrorDomain, codes::Validation));
@@ -1329,15 +1419,18 @@ bool Context::save(Error* error) {
     } rollbackGuard{st, ok};
 
     // Keys for new objects, read inside this transaction.
-    QHash<ObjectId, qint64> newPk;
+    NewKeys newPk;
+    newPk.build(d->inserted);
     QHash<int, qint64> maxByEntity;
     for (const auto& o : d->inserted) {
         const EntityDesc& e = *o->m_entity;
         auto it = maxByEntity.find(e.number);
         if (it == maxByEntity.end()) {
-            Store::Stmt s = st.prepare("SELECT max(coalesce((SELECT Z_MAX FROM Z_PRIMARYKEY WHERE Z_ENT = ?), 0), "
-                                       "coalesce((SELECT max(Z_PK) FROM " + e.table + "), 0))",
-                                       error);
+            Store::Stmt s =
+                st.prepare("SELECT max(coalesce((SELECT Z_MAX FROM Z_PRIMARYKEY WHERE Z_ENT = ?), 0), "
+                           "coalesce((SELECT max(Z_PK) FROM " +
+                               e.table + "), 0))",
+                           error);
             if (!s)
                 return false;
             sqlite3_bind_int(s.get(), 1, e.number);
@@ -1347,15 +1440,15 @@ bool Context::save(Error* error) {
             }
             it = maxByEntity.insert(e.number, sqlite3_column_int64(s.get(), 0));
         }
-        newPk.insert(o->m_id, ++it.value());
+        newPk.set(o->m_id, ++it.value());
     }
     auto refValue = [&](const QVariant& v) -> QVariant {
         if (!v.isValid())
             return {};
         ObjectId id = d->resolve(v.value<ObjectId>());
         if (id.isTemporary()) {
-            auto it = newPk.find(id);
-            return it == newPk.end() ? QVariant() : QVariant(it.value());
+            const qint64 pk = newPk.get(id);
+            return pk == 0 ? QVariant() : QVariant(pk);
         }
         return qlonglong(id.pk);
     };
@@ -1367,7 +1460,8 @@ bool Context::save(Error* error) {
     QList<ObjectPtr> refreshAfter;
     auto currentRow = [&](Object* o, qint64* opt, QVariantMap* row) -> bool {
         const EntityDesc& e = *o->m_entity;
-        Store::Stmt s = st.prepare("SELECT " + d->selectList(e) + " FROM " + e.table + " t0 WHERE t0.Z_PK = ?", nullptr);
+        Store::Stmt s =
+            st.prepare("SELECT " + d->selectList(e) + " FROM " + e.table + " t0 WHERE t0.Z_PK = ?", nullptr);
         if (!s)
             return false;
         sqlite3_bind_int64(s.get(), 1, o->m_id.pk);
@@ -1377,7 +1471,8 @@ bool Context::save(Error* error) {
         int col = 2;
         for (int pi : e.storedProps) {
             const PropertyDesc& p = e.properties[size_t(pi)];
-            row->insert(p.name, p.isToOne() ? sql::readRef(s.get(), col, model().entities()[size_t(p.destEntity)].number)
+            row->insert(p.name, p.isToOne() ? sql::readRef(s.get(), col,
+                                                           model().entities()[size_t(p.destEntity)].number)
                                             : sql::readColumn(s.get(), col, p.type));
             ++col;
         }
@@ -1458,33 +1553,37 @@ bool Context::save(Error* error) {
         return false;
     }
 
-    // Inserts.
-    QHash<int, QByteArray> insertSql;
-    for (const auto& o : d->inserted) {
-        const EntityDesc& e = *o->m_entity;
-        auto it = insertSql.find(e.number);
-        if (it == insertSql.end()) {
-            QByteArray cols = "Z_PK, Z_ENT, Z_OPT", marks = "?, ?, ?";
-            for (int pi : e.storedProps) {
-                cols += ", " + e.properties[size_t(pi)].column;
-                marks += ", ?";
+    // Inserts, one statement for each run of objects of one entity.
+    {
+        int stmtEntity = -1;
+        Store::Stmt s;
+        for (const auto& o : d->inserted) {
+            const EntityDesc& e = *o->m_entity;
+            if (e.number != stmtEntity) {
+                QByteArray cols = "Z_PK, Z_ENT, Z_OPT", marks = "?, ?, ?";
+                for (int pi : e.storedProps) {
+                    cols += ", " + e.properties[size_t(pi)].column;
+                    marks += ", ?";
+                }
+                s = Store::Stmt();
+                s = st.prepare("INSERT INTO " + e.table + " (" + cols + ") VALUES (" + marks + ")", error);
+                if (!s)
+                    return false;
+                stmtEntity = e.number;
             }
-            it = insertSql.insert(e.number, "INSERT INTO " + e.table + " (" + cols + ") VALUES (" + marks + ")");
+            sqlite3_bind_int64(s.get(), 1, newPk.get(o->m_id));
+            sqlite3_bind_int(s.get(), 2, e.number);
+            sqlite3_bind_int(s.get(), 3, 1);
+            int i = 4;
+            for (int pi : e.storedProps) {
+                const PropertyDesc& p = e.properties[size_t(pi)];
+                const QVariant& v = o->m_values[size_t(pi)];
+                sql::bind(s.get(), i++, p.isToOne() ? refValue(v) : sql::toStorage(p.type, v));
+            }
+            if (!step(s.get(), st, error, "Inserting"))
+                return false;
+            sqlite3_reset(s.get());
         }
-        Store::Stmt s = st.prepare(it.value(), error);
-        if (!s)
-            return false;
-        sqlite3_bind_int64(s.get(), 1, newPk.value(o->m_id));
-        sqlite3_bind_int(s.get(), 2, e.number);
-        sqlite3_bind_int(s.get(), 3, 1);
-        int i = 4;
-        for (int pi : e.storedProps) {
-            const PropertyDesc& p = e.properties[size_t(pi)];
-            const QVariant& v = o->m_values[size_t(pi)];
-            sql::bind(s.get(), i++, p.isToOne() ? refValue(v) : sql::toStorage(p.type, v));
-        }
-        if (!step(s.get(), st, error, "Inserting"))
-            return false;
     }
     // Updates.
     for (RowWrite& w : updates) {
@@ -1515,7 +1614,8 @@ bool Context::save(Error* error) {
             const PropertyDesc& p = o->m_entity->properties[size_t(ts.prop)];
             if (!p.manyToMany || !ts.changed)
                 continue;
-            Store::Stmt del = st.prepare("DELETE FROM " + p.joinTable + " WHERE " + p.joinSelfColumn + " = ?", error);
+            Store::Stmt del =
+                st.prepare("DELETE FROM " + p.joinTable + " WHERE " + p.joinSelfColumn + " = ?", error);
             if (!del)
                 return false;
             sqlite3_bind_int64(del.get(), 1, pk);
@@ -1525,9 +1625,10 @@ bool Context::save(Error* error) {
                 QVariant tv = refValue(QVariant::fromValue(t));
                 if (!tv.isValid())
                     continue;
-                Store::Stmt ins = st.prepare("INSERT OR IGNORE INTO " + p.joinTable + " (" + p.joinSelfColumn + ", " +
-                                                 p.joinOtherColumn + ") VALUES (?, ?)",
-                                             error);
+                Store::Stmt ins =
+                    st.prepare("INSERT OR IGNORE INTO " + p.joinTable + " (" + p.joinSelfColumn + ", " +
+                                   p.joinOtherColumn + ") VALUES (?, ?)",
+                               error);
                 if (!ins)
                     return false;
                 sqlite3_bind_int64(ins.get(), 1, pk);
@@ -1539,7 +1640,7 @@ bool Context::save(Error* error) {
         return true;
     };
     for (const auto& o : d->inserted)
-        if (!writeJoins(o, newPk.value(o->m_id)))
+        if (!writeJoins(o, newPk.get(o->m_id)))
             return false;
     for (const RowWrite& w : updates)
         if (!w.skip && !writeJoins(w.o, w.pk))
@@ -1558,7 +1659,8 @@ bool Context::save(Error* error) {
         for (const PropertyDesc& p : e.properties) {
             if (!p.manyToMany)
                 continue;
-            Store::Stmt j = st.prepare("DELETE FROM " + p.joinTable + " WHERE " + p.joinSelfColumn + " = ?", error);
+            Store::Stmt j =
+                st.prepare("DELETE FROM " + p.joinTable + " WHERE " + p.joinSelfColumn + " = ?", error);
             if (!j)
                 return false;
             sqlite3_bind_int64(j.get(), 1, w.pk);
@@ -1577,7 +1679,8 @@ bool Context::save(Error* error) {
             return false;
         if (sqlite3_changes(st.handle()) == 0) {
             const EntityDesc* e = model().entityByNumber(it.key());
-            Store::Stmt ins = st.prepare("INSERT INTO Z_PRIMARYKEY (Z_ENT, Z_NAME, Z_SUPER, Z_MAX) VALUES (?, ?, 0, ?)", error);
+            Store::Stmt ins = st.prepare(
+                "INSERT INTO Z_PRIMARYKEY (Z_ENT, Z_NAME, Z_SUPER, Z_MAX) VALUES (?, ?, 0, ?)", error);
             if (!ins)
                 return false;
             sqlite3_bind_int(ins.get(), 1, it.key());
@@ -1604,8 +1707,8 @@ bool Context::save(Error* error) {
             auto addId = [&](const QVariant& v) {
                 if (v.isValid()) {
                     ObjectId id = d->resolve(v.value<ObjectId>());
-                    if (id.isTemporary() && newPk.contains(id))
-                        id = ObjectId{id.entity, newPk.value(id)};
+                    if (id.isTemporary() && newPk.get(id) != 0)
+                        id = ObjectId{id.entity, newPk.get(id)};
                     out.push_back({pi, id});
                 }
             };
@@ -1622,9 +1725,12 @@ bool Context::save(Error* error) {
         return out;
     };
     std::vector<ObjectPtr> saved;
+    saved.reserve(d->inserted.size() + updates.size() + deletes.size());
+    d->tempToPerm.reserve(d->tempToPerm.size() + qsizetype(d->inserted.size()));
+    notice.inserted.reserve(qsizetype(d->inserted.size()));
     for (const auto& o : d->inserted) {
         const ObjectId temp = o->m_id;
-        const ObjectId perm{temp.entity, newPk.value(temp)};
+        const ObjectId perm{temp.entity, newPk.get(temp)};
         d->registry.remove(temp);
         d->retained.remove(temp);
         d->tempToPerm.insert(temp, perm);

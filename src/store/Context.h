@@ -27,7 +27,8 @@ struct FetchRequest {
     QStringList propertiesToFetch;
 
     FetchRequest() = default;
-    explicit FetchRequest(QString e, Predicate p = Predicate()) : entity(std::move(e)), predicate(std::move(p)) {}
+    explicit FetchRequest(QString e, Predicate p = Predicate())
+        : entity(std::move(e)), predicate(std::move(p)) {}
 };
 
 enum class MergePolicy {
@@ -63,8 +64,8 @@ public:
     const std::shared_ptr<Store>& storePtr() const { return m_store; }
     const Model& model() const { return m_store->model(); }
 
-    // New object of an entity, as its registered class (or the base class).
-    ObjectPtr insert(const QString& entity);
+    // New object of an entity, as its registered class (or the plain base class).
+    ObjectPtr insert(const QString& entity, bool plain = false);
     // Marks an object deleted; an unsaved insert is simply dropped.
     void deleteObject(const ObjectPtr& object);
     // Registered object for the id, or a fault for it (no store access).
@@ -122,9 +123,16 @@ Q_SIGNALS:
     // A value of an object changed through setValue (not through primitive sets).
     void objectValueChanged(const store::ObjectId& id, const QString& key);
 
+protected:
+    void connectNotify(const QMetaMethod& signal) override;
+    void disconnectNotify(const QMetaMethod& signal) override;
+
 private:
     friend class Object;
     friend struct ContextPrivate;
+    void notifyValueChanged(const Object& o, const QString& key);
+
+    int m_valueObservers = 0;
 
     std::shared_ptr<Store> m_store;
     std::unique_ptr<struct ContextPrivate> d;

@@ -16,10 +16,10 @@ struct TypeName {
     const char* name;
 };
 constexpr TypeName kTypeNames[] = {
-    {AttrType::Int16, "int16"},   {AttrType::Int32, "int32"},   {AttrType::Int64, "int64"},
+    {AttrType::Int16, "int16"},     {AttrType::Int32, "int32"},   {AttrType::Int64, "int64"},
     {AttrType::Decimal, "decimal"}, {AttrType::Double, "double"}, {AttrType::Float, "float"},
-    {AttrType::String, "string"}, {AttrType::Bool, "bool"},     {AttrType::Date, "date"},
-    {AttrType::Binary, "binary"}, {AttrType::Value, "blob"},
+    {AttrType::String, "string"},   {AttrType::Bool, "bool"},     {AttrType::Date, "date"},
+    {AttrType::Binary, "binary"},   {AttrType::Value, "blob"},
 };
 
 QString valueClassFor(AttrType t) {
@@ -131,6 +131,16 @@ bool parseDefault(AttrType t, const QString& text, QVariant* out) {
     return ok;
 }
 
+// Names become SQL identifiers ("Z"+name), so they are plain words.
+bool isIdentifier(const QString& s) {
+    if (s.isEmpty() || s.size() > 120 || !(s[0].isLetter() && s[0].unicode() < 128))
+        return false;
+    for (QChar c : s)
+        if (c.unicode() >= 128 || !(c.isLetterOrNumber() || c == u'_'))
+            return false;
+    return true;
+}
+
 } // namespace
 
 QString attrTypeName(AttrType t) {
@@ -155,8 +165,9 @@ std::shared_ptr<Model> Model::parse(const QString& text, const QString& versionN
     const QStringList lines = text.split(u'\n');
     EntityDesc* cur = nullptr;
     auto fail = [&](int line, const QString& why) -> std::shared_ptr<Model> {
-        setError(error, Error::make(kStoreErrorDomain, codes::FileCorrupt,
-                                    QStringLiteral("Model %1, line %2: %3").arg(versionName).arg(line).arg(why)));
+        setError(error,
+                 Error::make(kStoreErrorDomain, codes::FileCorrupt,
+                             QStringLiteral("Model %1, line %2: %3").arg(versionName).arg(line).arg(why)));
         return nullptr;
     };
     for (int ln = 0; ln < lines.size(); ++ln) {
@@ -187,6 +198,8 @@ std::shared_ptr<Model> Model::parse(const QString& text, const QString& versionN
             model->m_entities.emplace_back();
             cur = &model->m_entities.back();
             cur->name = w[1];
+            if (!isIdentifier(cur->name))
+                return fail(ln + 1, QStringLiteral("bad entity name '%1'").arg(cur->name));
             for (int i = 2; i < w.size(); ++i) {
                 qsizetype eq = w[i].indexOf(u'=');
                 if (eq < 0 && i == 2)
@@ -210,6 +223,8 @@ std::shared_ptr<Model> Model::parse(const QString& text, const QString& versionN
             return fail(ln + 1, QStringLiteral("property without a type"));
         PropertyDesc p;
         p.name = w[0];
+        if (!isIdentifier(p.name))
+            return fail(ln + 1, QStringLiteral("bad property name '%1'").arg(p.name));
         int next = 2;
         if (w[1] == u"->" || w[1] == u"->>") {
             p.kind = w[1] == u"->" ? PropertyDesc::ToOne : PropertyDesc::ToMany;
@@ -263,8 +278,10 @@ std::shared_ptr<Model> Model::parse(const QString& text, const QString& versionN
         } else if (hasDefault) {
             return fail(ln + 1, QStringLiteral("a relationship has no default"));
         }
-        if (cur->byName.contains(p.name))
-            return fail(ln + 1, QStringLiteral("property '%1' defined twice").arg(p.name));
+        // Column names do not distinguish case.
+        for (const PropertyDesc& q : cur->properties)
+            if (q.name.compare(p.name, Qt::CaseInsensitive) == 0)
+                return fail(ln + 1, QStringLiteral("property '%1' defined twice").arg(p.name));
         cur->byName.insert(p.name, int(cur->properties.size()));
         cur->properties.push_back(std::move(p));
     }
@@ -299,8 +316,10 @@ bool Model::finish(Error* error) {
     m_byName.clear();
     for (size_t i = 0; i < m_entities.size(); ++i) {
         EntityDesc& e = m_entities[i];
-        if (m_byName.contains(e.name))
-            return fail(QStringLiteral("entity %1 defined twice").arg(e.name));
+        // Table names do not distinguish case either.
+        for (size_t j = 0; j < i; ++j)
+            if (m_entities[j].name.compare(e.name, Qt::CaseInsensitive) == 0)
+                return fail(QStringLiteral("entity %1 defined twice").arg(e.name));
         e.index = int(i);
         e.number = int(i) + 1;
         e.table = "Z" + e.name.toUpper().toUtf8();
@@ -309,6 +328,11 @@ bool Model::finish(Error* error) {
     for (EntityDesc& e : m_entities) {
         e.storedProps.clear();
         e.recNumProp = -1;
+        e.sortedNames.clear();
+        for (size_t pi = 0; pi < e.properties.size(); ++pi)
+            e.sortedNames.emplace_back(e.properties[pi].name, int(pi));
+        std::sort(e.sortedNames.begin(), e.sortedNames.end(),
+                  [](const auto& a, const auto& b) { return QStringView(a.first) < QStringView(b.first); });
         for (size_t pi = 0; pi < e.properties.size(); ++pi) {
             PropertyDesc& p = e.properties[pi];
             p.index = int(pi);
@@ -318,7 +342,8 @@ bool Model::finish(Error* error) {
             if (!p.isAttribute()) {
                 auto it = m_byName.find(p.destination);
                 if (it == m_byName.end())
-                    return fail(QStringLiteral("%1.%2 points to unknown entity %3").arg(e.name, p.name, p.destination));
+                    return fail(QStringLiteral("%1.%2 points to unknown entity %3")
+                                    .arg(e.name, p.name, p.destination));
                 p.destEntity = it.value();
             }
             if (p.isStored()) {
@@ -335,12 +360,16 @@ bool Model::finish(Error* error) {
                 continue;
             p.inverseIndex = -1;
             p.manyToMany = false;
-            if (p.inverse.isEmpty())
+            if (p.inverse.isEmpty()) {
+                if (p.isToMany())
+                    return fail(QStringLiteral("to-many %1.%2 needs an inverse").arg(e.name, p.name));
                 continue;
+            }
             EntityDesc& d = m_entities[size_t(p.destEntity)];
             int ii = d.propertyIndex(p.inverse);
             if (ii < 0 || d.properties[size_t(ii)].isAttribute())
-                return fail(QStringLiteral("%1.%2: inverse %3 missing in %4").arg(e.name, p.name, p.inverse, d.name));
+                return fail(
+                    QStringLiteral("%1.%2: inverse %3 missing in %4").arg(e.name, p.name, p.inverse, d.name));
             const PropertyDesc& inv = d.properties[size_t(ii)];
             if (inv.inverse != p.name || inv.destination != e.name)
                 return fail(QStringLiteral("%1.%2 and %3.%4 are not each other's inverse")
@@ -354,8 +383,10 @@ bool Model::finish(Error* error) {
                 const PropertyDesc& orel = owner ? p : inv;
                 const EntityDesc& de = owner ? d : e;
                 const QByteArray t = "Z_" + QByteArray::number(oe.number) + orel.name.toUpper().toUtf8();
-                const QByteArray ownerCol = "Z_" + QByteArray::number(oe.number) + orel.inverse.toUpper().toUtf8();
-                const QByteArray destCol = "Z_" + QByteArray::number(de.number) + orel.name.toUpper().toUtf8();
+                const QByteArray ownerCol =
+                    "Z_" + QByteArray::number(oe.number) + orel.inverse.toUpper().toUtf8();
+                const QByteArray destCol =
+                    "Z_" + QByteArray::number(de.number) + orel.name.toUpper().toUtf8();
                 p.joinTable = t;
                 p.joinSelfColumn = owner ? ownerCol : destCol;
                 p.joinOtherColumn = owner ? destCol : ownerCol;

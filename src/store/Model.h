@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -54,8 +55,8 @@ struct PropertyDesc {
     int index = -1;
     int destEntity = -1; // index of the destination entity
     int inverseIndex = -1;
-    QByteArray column;      // "Z"+NAME for stored attributes and to-ones
-    int columnIndex = -1;   // position among the entity's stored columns
+    QByteArray column;    // "Z"+NAME for stored attributes and to-ones
+    int columnIndex = -1; // position among the entity's stored columns
     bool manyToMany = false;
     QByteArray joinTable, joinSelfColumn, joinOtherColumn; // many-to-many only
 
@@ -79,8 +80,14 @@ struct EntityDesc {
     int recNumProp = -1;
     QByteArray versionHash;
     QHash<QString, int> byName;
+    std::vector<std::pair<QString, int>> sortedNames; // for lookups by a string view
 
-    int propertyIndex(QStringView name) const { return byName.value(name.toString(), -1); }
+    int propertyIndex(QStringView name) const {
+        auto it = std::lower_bound(
+            sortedNames.begin(), sortedNames.end(), name,
+            [](const std::pair<QString, int>& a, QStringView n) { return QStringView(a.first) < n; });
+        return it != sortedNames.end() && QStringView(it->first) == name ? it->second : -1;
+    }
     const PropertyDesc* property(QStringView name) const {
         int i = propertyIndex(name);
         return i < 0 ? nullptr : &properties[size_t(i)];
@@ -88,7 +95,8 @@ struct EntityDesc {
     bool hasProperty(QStringView name) const { return propertyIndex(name) >= 0; }
     // The persistent lists carry both "edlistType" and "maxRecNum".
     bool isPersistentEdList() const {
-        return userInfo.contains(QStringLiteral("edlistType")) && userInfo.contains(QStringLiteral("maxRecNum"));
+        return userInfo.contains(QStringLiteral("edlistType")) &&
+               userInfo.contains(QStringLiteral("maxRecNum"));
     }
 };
 

@@ -34,6 +34,7 @@ namespace {
 struct ClassRegistry {
     QMutex lock;
     QHash<QString, ObjectFactory> factories;
+    ObjectFactory fallback;
 };
 ClassRegistry& classes() {
     static ClassRegistry r;
@@ -49,6 +50,16 @@ void registerObjectClass(const QString& className, ObjectFactory factory) {
 ObjectFactory objectClass(const QString& className) {
     QMutexLocker l(&classes().lock);
     return classes().factories.value(className);
+}
+
+void setDefaultObjectClass(ObjectFactory factory) {
+    QMutexLocker l(&classes().lock);
+    classes().fallback = std::move(factory);
+}
+
+ObjectFactory defaultObjectClass() {
+    QMutexLocker l(&classes().lock);
+    return classes().fallback;
 }
 
 } // namespace store

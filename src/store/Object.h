@@ -112,8 +112,8 @@ private:
     ObjectId m_id;
     qint64 m_opt = 0;
     bool m_fault = false, m_inserted = false, m_updated = false, m_deleted = false;
-    bool m_gone = false;          // the row was missing when the fault fired
-    bool m_propagated = false;    // delete rules applied
+    bool m_gone = false;       // the row was missing when the fault fired
+    bool m_propagated = false; // delete rules applied
     std::vector<QVariant> m_values;
     std::vector<OldValue> m_old; // committed values of changed properties
     mutable std::vector<ToManyState> m_toMany;
@@ -124,6 +124,9 @@ private:
 using ObjectFactory = std::function<ObjectPtr()>;
 void registerObjectClass(const QString& className, ObjectFactory factory);
 ObjectFactory objectClass(const QString& className);
+// The class of entities whose class has no factory of its own.
+void setDefaultObjectClass(ObjectFactory factory);
+ObjectFactory defaultObjectClass();
 
 } // namespace store
 

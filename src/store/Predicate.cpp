@@ -141,8 +141,9 @@ private:
             } else if (c.isDigit() || (c == u'-' && i + 1 < s.size() && s[i + 1].isDigit())) {
                 qsizetype j = i + 1;
                 bool real = false;
-                while (j < s.size() && (s[j].isDigit() || s[j] == u'.' || s[j] == u'e' || s[j] == u'E' ||
-                                        ((s[j] == u'-' || s[j] == u'+') && (s[j - 1] == u'e' || s[j - 1] == u'E')))) {
+                while (j < s.size() &&
+                       (s[j].isDigit() || s[j] == u'.' || s[j] == u'e' || s[j] == u'E' ||
+                        ((s[j] == u'-' || s[j] == u'+') && (s[j - 1] == u'e' || s[j - 1] == u'E')))) {
                     if (!s[j].isDigit())
                         real = true;
                     ++j;
@@ -204,7 +205,9 @@ private:
     bool isWord(const Token& t, const char* w) const {
         return t.kind == Token::Ident && t.text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
     }
-    bool isPunct(const Token& t, const char* p) const { return t.kind == Token::Punct && t.text == QLatin1String(p); }
+    bool isPunct(const Token& t, const char* p) const {
+        return t.kind == Token::Punct && t.text == QLatin1String(p);
+    }
 
     NodePtr combine(PredicateNode::Kind k, NodePtr a, NodePtr b) {
         auto n = std::make_shared<PredicateNode>();
@@ -265,7 +268,8 @@ private:
             n->kind = isWord(take(), "TRUEPREDICATE") ? PredicateNode::True : PredicateNode::False;
             return n;
         }
-        if (isWord(peek(), "ANY") || isWord(peek(), "ALL") || isWord(peek(), "SOME") || isWord(peek(), "NONE")) {
+        if (isWord(peek(), "ANY") || isWord(peek(), "ALL") || isWord(peek(), "SOME") ||
+            isWord(peek(), "NONE")) {
             fail(QStringLiteral("%1 over to-many relationships is not supported").arg(peek().text));
             return nullptr;
         }
@@ -282,12 +286,15 @@ private:
             const char* text;
             CmpOp op;
         };
-        static const OpName puncts[] = {{"==", CmpOp::Eq}, {"=", CmpOp::Eq},  {"!=", CmpOp::Ne}, {"<>", CmpOp::Ne},
-                                        {"<", CmpOp::Lt},  {"<=", CmpOp::Le}, {"=<", CmpOp::Le}, {">", CmpOp::Gt},
-                                        {">=", CmpOp::Ge}, {"=>", CmpOp::Ge}};
-        static const OpName words[] = {{"BETWEEN", CmpOp::Between},   {"IN", CmpOp::In},
-                                       {"LIKE", CmpOp::Like},         {"CONTAINS", CmpOp::Contains},
-                                       {"BEGINSWITH", CmpOp::BeginsWith}, {"ENDSWITH", CmpOp::EndsWith},
+        static const OpName puncts[] = {
+            {"==", CmpOp::Eq}, {"=", CmpOp::Eq},  {"!=", CmpOp::Ne}, {"<>", CmpOp::Ne}, {"<", CmpOp::Lt},
+            {"<=", CmpOp::Le}, {"=<", CmpOp::Le}, {">", CmpOp::Gt},  {">=", CmpOp::Ge}, {"=>", CmpOp::Ge}};
+        static const OpName words[] = {{"BETWEEN", CmpOp::Between},
+                                       {"IN", CmpOp::In},
+                                       {"LIKE", CmpOp::Like},
+                                       {"CONTAINS", CmpOp::Contains},
+                                       {"BEGINSWITH", CmpOp::BeginsWith},
+                                       {"ENDSWITH", CmpOp::EndsWith},
                                        {"MATCHES", CmpOp::Matches}};
         bool found = false;
         if (t.kind == Token::Punct) {
@@ -472,15 +479,17 @@ QString exprText(const ExprNode& e) {
         if (e.value.typeId() == QMetaType::QString)
             return u'"' + e.value.toString() + u'"';
         if (e.value.canConvert<ObjectId>() && e.value.typeId() == qMetaTypeId<ObjectId>())
-            return QStringLiteral("<%1:%2>").arg(e.value.value<ObjectId>().entity).arg(e.value.value<ObjectId>().pk);
+            return QStringLiteral("<%1:%2>")
+                .arg(e.value.value<ObjectId>().entity)
+                .arg(e.value.value<ObjectId>().pk);
         return e.value.toString();
     }
     return {};
 }
 
 QString nodeText(const PredicateNode& n) {
-    static const char* const ops[] = {"==", "!=", "<", "<=", ">", ">=", "BETWEEN", "IN", "LIKE", "CONTAINS",
-                                      "BEGINSWITH", "ENDSWITH", "MATCHES"};
+    static const char* const ops[] = {"==", "!=",   "<",        "<=",         ">",        ">=",     "BETWEEN",
+                                      "IN", "LIKE", "CONTAINS", "BEGINSWITH", "ENDSWITH", "MATCHES"};
     switch (n.kind) {
     case PredicateNode::True:
         return QStringLiteral("TRUEPREDICATE");
@@ -488,7 +497,8 @@ QString nodeText(const PredicateNode& n) {
         return QStringLiteral("FALSEPREDICATE");
     case PredicateNode::And:
     case PredicateNode::Or:
-        return u'(' + nodeText(*n.children[0]) + QString::fromLatin1(n.kind == PredicateNode::And ? " AND " : " OR ") +
+        return u'(' + nodeText(*n.children[0]) +
+               QString::fromLatin1(n.kind == PredicateNode::And ? " AND " : " OR ") +
                nodeText(*n.children[1]) + u')';
     case PredicateNode::Not:
         return QStringLiteral("NOT ") + nodeText(*n.children[0]);
@@ -905,7 +915,8 @@ int compare(AttrType type, const QVariant& a, const QVariant& b, const QString& 
 
 // ---------------------------------------------------------------- binding
 
-bool bindPath(const Model& model, const EntityDesc& entity, const QString& keyPath, BoundPath* out, Error* error) {
+bool bindPath(const Model& model, const EntityDesc& entity, const QString& keyPath, BoundPath* out,
+              Error* error) {
     *out = BoundPath();
     QStringList segs = keyPath.split(u'.');
     const EntityDesc* cur = &entity;
@@ -1007,7 +1018,8 @@ QVariant normalizeFor(const BoundPath& path, const QVariant& v, bool* bad) {
     return n;
 }
 
-bool bindNode(const Model& model, const EntityDesc& entity, const PredicateNode& n, BoundNode* out, Error* error) {
+bool bindNode(const Model& model, const EntityDesc& entity, const PredicateNode& n, BoundNode* out,
+              Error* error) {
     out->kind = BoundNode::Kind(int(n.kind));
     for (const auto& c : n.children) {
         out->children.emplace_back();
@@ -1017,8 +1029,9 @@ bool bindNode(const Model& model, const EntityDesc& entity, const PredicateNode&
     if (n.kind != PredicateNode::Compare)
         return true;
     auto fail = [&](const QString& why) {
-        setError(error, Error::make(kCocoaErrorDomain, codes::BadRequest,
-                                    QStringLiteral("Predicate %1 on %2: %3").arg(nodeText(n), entity.name, why)));
+        setError(error,
+                 Error::make(kCocoaErrorDomain, codes::BadRequest,
+                             QStringLiteral("Predicate %1 on %2: %3").arg(nodeText(n), entity.name, why)));
         return false;
     };
     const ExprNode* l = &n.lhs;
@@ -1176,7 +1189,8 @@ bool evalNode(const BoundNode& n, Object& o) {
         if (n.options)
             return valuerules::stringOp(CmpOp::Ge, n.options, lv.toString(), n.rhs.list[0].toString()) &&
                    valuerules::stringOp(CmpOp::Le, n.options, lv.toString(), n.rhs.list[1].toString());
-        return valuerules::compare(t, lv, n.rhs.list[0]) >= 0 && valuerules::compare(t, lv, n.rhs.list[1]) <= 0;
+        return valuerules::compare(t, lv, n.rhs.list[0]) >= 0 &&
+               valuerules::compare(t, lv, n.rhs.list[1]) <= 0;
     }
     case CmpOp::In:
         if (!lv.isValid())
@@ -1215,8 +1229,8 @@ QVariant pathValue(Object& object, const BoundPath& path) {
     return cur->value(path.final->index);
 }
 
-std::shared_ptr<BoundPredicate> BoundPredicate::bind(const Predicate& p, const Model& model, const EntityDesc& entity,
-                                                     Error* error) {
+std::shared_ptr<BoundPredicate> BoundPredicate::bind(const Predicate& p, const Model& model,
+                                                     const EntityDesc& entity, Error* error) {
     if (!p.isValid()) {
         setError(error, Error::make(kCocoaErrorDomain, codes::BadRequest, p.errorString()));
         return nullptr;

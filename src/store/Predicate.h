@@ -92,10 +92,10 @@ struct BoundPath {
 struct BoundOperand {
     bool isPath = false;
     BoundPath path;
-    QVariant value;          // a constant, normalised to the path's type
-    bool bad = false;        // a constant that cannot be of the path's type
-    bool isList = false;     // IN and BETWEEN
-    QVariantList list;       // normalised members (bad members dropped)
+    QVariant value;      // a constant, normalised to the path's type
+    bool bad = false;    // a constant that cannot be of the path's type
+    bool isList = false; // IN and BETWEEN
+    QVariantList list;   // normalised members (bad members dropped)
 };
 
 struct BoundNode {
@@ -108,8 +108,8 @@ struct BoundNode {
 
 class BoundPredicate {
 public:
-    static std::shared_ptr<BoundPredicate> bind(const Predicate& p, const Model& model, const EntityDesc& entity,
-                                                Error* error);
+    static std::shared_ptr<BoundPredicate> bind(const Predicate& p, const Model& model,
+                                                const EntityDesc& entity, Error* error);
     bool evaluate(Object& object) const;
     const BoundNode& root() const { return m_root; }
     const EntityDesc& entity() const { return *m_entity; }
@@ -120,7 +120,8 @@ private:
 };
 
 // Resolves a key path on an entity for sorting and projections.
-bool bindPath(const Model& model, const EntityDesc& entity, const QString& keyPath, BoundPath* out, Error* error);
+bool bindPath(const Model& model, const EntityDesc& entity, const QString& keyPath, BoundPath* out,
+              Error* error);
 // The value at a bound path of an object (faults fired on the way); none when a step is none.
 QVariant pathValue(Object& object, const BoundPath& path);
 

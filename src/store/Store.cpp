@@ -5,8 +5,11 @@
 
 #include <QCborValue>
 #include <QFileInfo>
+#include <QMutex>
 #include <QUrl>
 #include <QUuid>
+
+#include <map>
 
 #include <sqlite3.h>
 
@@ -60,14 +63,16 @@ const QString kLocalizedNoCase = QStringLiteral("localizedCaseInsensitive");
 const QString kStandard = QStringLiteral("localizedStandard");
 
 void strop(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (argc != 4 || sqlite3_value_type(argv[2]) == SQLITE_NULL || sqlite3_value_type(argv[3]) == SQLITE_NULL) {
+    if (argc != 4 || sqlite3_value_type(argv[2]) == SQLITE_NULL ||
+        sqlite3_value_type(argv[3]) == SQLITE_NULL) {
         sqlite3_result_int(ctx, 0);
         return;
     }
     const int op = sqlite3_value_int(argv[0]);
     const int options = sqlite3_value_int(argv[1]);
     auto text = [](sqlite3_value* v) {
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                                 sqlite3_value_bytes(v));
     };
     sqlite3_result_int(ctx, valuerules::stringOp(CmpOp(op), options, text(argv[2]), text(argv[3])) ? 1 : 0);
 }
@@ -80,11 +85,13 @@ void collationNeeded(void*, sqlite3* db, int, const char* name) {
     if (!collation(comparison))
         return;
     // The name text must outlive the connection: keep every registered name for the process.
-    static QHash<QString, QString*> names;
-    QString*& keep = names[comparison];
+    static QMutex lock;
+    static std::map<QString, std::unique_ptr<QString>> names;
+    QMutexLocker locker(&lock);
+    std::unique_ptr<QString>& keep = names[comparison];
     if (!keep)
-        keep = new QString(comparison); // lives for the process, like the collation registry
-    sqlite3_create_collation_v2(db, name, SQLITE_UTF8, keep, stringCollation, nullptr);
+        keep = std::make_unique<QString>(comparison);
+    sqlite3_create_collation_v2(db, name, SQLITE_UTF8, keep.get(), stringCollation, nullptr);
 }
 
 bool execSql(sqlite3* db, const char* sql, Error* error) {
@@ -112,7 +119,8 @@ QByteArray encodeMetadata(const QVariantMap& m) {
 
 bool tableExists(sqlite3* db, const char* name, bool* exists, Error* error) {
     sqlite3_stmt* s = nullptr;
-    int rc = sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?", -1, &s, nullptr);
+    int rc =
+        sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?", -1, &s, nullptr);
     if (rc != SQLITE_OK) {
         setError(error, sqlError(db, rc, QStringLiteral("The file is not a store")));
         return false;
@@ -133,11 +141,13 @@ bool readMetadataRow(sqlite3* db, QString* uuid, QVariantMap* meta, Error* error
     if (!tableExists(db, "Z_METADATA", &exists, error))
         return false;
     if (!exists) {
-        setError(error, Error::make(kCocoaErrorDomain, codes::FileCorrupt, QStringLiteral("The file is not a store.")));
+        setError(error, Error::make(kCocoaErrorDomain, codes::FileCorrupt,
+                                    QStringLiteral("The file is not a store.")));
         return false;
     }
     sqlite3_stmt* s = nullptr;
-    int rc = sqlite3_prepare_v2(db, "SELECT Z_UUID, Z_PLIST FROM Z_METADATA WHERE Z_VERSION = 1", -1, &s, nullptr);
+    int rc =
+        sqlite3_prepare_v2(db, "SELECT Z_UUID, Z_PLIST FROM Z_METADATA WHERE Z_VERSION = 1", -1, &s, nullptr);
     if (rc != SQLITE_OK) {
         setError(error, sqlError(db, rc, QStringLiteral("Reading the store metadata")));
         return false;
@@ -171,14 +181,16 @@ struct DbCloser {
 
 void registerSqlFunctions(sqlite3* db) {
     sqlite3_create_collation_v2(db, "TFDEC", SQLITE_UTF8, nullptr, decimalCollation, nullptr);
-    sqlite3_create_collation_v2(db, "TFSTR", SQLITE_UTF8, const_cast<QString*>(&kDefault), stringCollation, nullptr);
-    sqlite3_create_collation_v2(db, "TFNOCASE", SQLITE_UTF8, const_cast<QString*>(&kNoCase), stringCollation, nullptr);
-    sqlite3_create_collation_v2(db, "TFLOCALIZED", SQLITE_UTF8, const_cast<QString*>(&kLocalized), stringCollation,
+    sqlite3_create_collation_v2(db, "TFSTR", SQLITE_UTF8, const_cast<QString*>(&kDefault), stringCollation,
                                 nullptr);
+    sqlite3_create_collation_v2(db, "TFNOCASE", SQLITE_UTF8, const_cast<QString*>(&kNoCase), stringCollation,
+                                nullptr);
+    sqlite3_create_collation_v2(db, "TFLOCALIZED", SQLITE_UTF8, const_cast<QString*>(&kLocalized),
+                                stringCollation, nullptr);
     sqlite3_create_collation_v2(db, "TFLOCALIZEDNOCASE", SQLITE_UTF8, const_cast<QString*>(&kLocalizedNoCase),
                                 stringCollation, nullptr);
-    sqlite3_create_collation_v2(db, "TFSTANDARD", SQLITE_UTF8, const_cast<QString*>(&kStandard), stringCollation,
-                                nullptr);
+    sqlite3_create_collation_v2(db, "TFSTANDARD", SQLITE_UTF8, const_cast<QString*>(&kStandard),
+                                stringCollation, nullptr);
     sqlite3_create_function_v2(db, "tf_strop", 4, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, strop, nullptr,
                                nullptr, nullptr);
     sqlite3_collation_needed(db, nullptr, collationNeeded);
@@ -197,7 +209,8 @@ std::shared_ptr<Store> Store::open(const QString& path, std::shared_ptr<const Mo
         return nullptr;
     }
     int flags = options.readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &st->m_db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc =
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &st->m_db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         setError(error, sqlError(st->m_db, rc, QStringLiteral("Opening %1").arg(path)));
         return nullptr;
@@ -222,7 +235,8 @@ std::shared_ptr<Store> Store::open(const QString& path, std::shared_ptr<const Mo
     if (!hasMeta) {
         bool anyTable = false;
         sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(st->m_db, "SELECT 1 FROM sqlite_master LIMIT 1", -1, &s, nullptr) == SQLITE_OK) {
+        if (sqlite3_prepare_v2(st->m_db, "SELECT 1 FROM sqlite_master LIMIT 1", -1, &s, nullptr) ==
+            SQLITE_OK) {
             anyTable = sqlite3_step(s) == SQLITE_ROW;
             sqlite3_finalize(s);
         }
@@ -237,8 +251,9 @@ std::shared_ptr<Store> Store::open(const QString& path, std::shared_ptr<const Mo
     if (!st->loadMetadata(error))
         return nullptr;
     if (options.checkCompatibility && !st->m_model->isCompatible(st->m_metadata, options.configuration)) {
-        setError(error, Error::make(kCocoaErrorDomain, codes::IncompatibleVersion,
-                                    QStringLiteral("The store was made by another version of the data model.")));
+        setError(error,
+                 Error::make(kCocoaErrorDomain, codes::IncompatibleVersion,
+                             QStringLiteral("The store was made by another version of the data model.")));
         return nullptr;
     }
     st->m_holds.assign(st->m_model->entities().size(), false);
@@ -263,10 +278,11 @@ bool Store::holdsEntity(int entityIndex) const {
 }
 
 bool Store::createSchema(Error* error) {
-    QByteArray sql = "BEGIN IMMEDIATE;"
-                     "CREATE TABLE Z_PRIMARYKEY (Z_ENT INTEGER PRIMARY KEY, Z_NAME VARCHAR, Z_SUPER INTEGER, "
-                     "Z_MAX INTEGER);"
-                     "CREATE TABLE Z_METADATA (Z_VERSION INTEGER PRIMARY KEY, Z_UUID VARCHAR(255), Z_PLIST BLOB);";
+    QByteArray sql =
+        "BEGIN IMMEDIATE;"
+        "CREATE TABLE Z_PRIMARYKEY (Z_ENT INTEGER PRIMARY KEY, Z_NAME VARCHAR, Z_SUPER INTEGER, "
+        "Z_MAX INTEGER);"
+        "CREATE TABLE Z_METADATA (Z_VERSION INTEGER PRIMARY KEY, Z_UUID VARCHAR(255), Z_PLIST BLOB);";
     QSet<QByteArray> joins;
     for (const QString& name : m_model->configuration(m_options.configuration)) {
         const EntityDesc* e = m_model->entity(name);
@@ -308,20 +324,21 @@ bool Store::createSchema(Error* error) {
             }
             cols += ", " + p.column + " " + type;
             if (p.isToOne() || p.indexed || int(p.index) == e->recNumProp)
-                indexes += "CREATE INDEX " + e->table + "_" + p.column + "_INDEX ON " + e->table + " (" + p.column +
-                           ");";
+                indexes += "CREATE INDEX " + e->table + "_" + p.column + "_INDEX ON " + e->table + " (" +
+                           p.column + ");";
         }
         sql += "CREATE TABLE " + e->table + " (" + cols + ");" + indexes;
-        sql += "INSERT INTO Z_PRIMARYKEY (Z_ENT, Z_NAME, Z_SUPER, Z_MAX) VALUES (" + QByteArray::number(e->number) +
-               ", '" + e->name.toUtf8() + "', 0, 0);";
+        sql += "INSERT INTO Z_PRIMARYKEY (Z_ENT, Z_NAME, Z_SUPER, Z_MAX) VALUES (" +
+               QByteArray::number(e->number) + ", '" + e->name.toUtf8() + "', 0, 0);";
         for (const PropertyDesc& p : e->properties) {
             if (!p.manyToMany || joins.contains(p.joinTable))
                 continue;
             joins.insert(p.joinTable);
-            sql += "CREATE TABLE " + p.joinTable + " (" + p.joinSelfColumn + " INTEGER, " + p.joinOtherColumn +
-                   " INTEGER, PRIMARY KEY (" + p.joinSelfColumn + ", " + p.joinOtherColumn + "));";
-            sql += "CREATE INDEX " + p.joinTable + "_" + p.joinOtherColumn + "_INDEX ON " + p.joinTable + " (" +
-                   p.joinOtherColumn + ");";
+            sql += "CREATE TABLE " + p.joinTable + " (" + p.joinSelfColumn + " INTEGER, " +
+                   p.joinOtherColumn + " INTEGER, PRIMARY KEY (" + p.joinSelfColumn + ", " +
+                   p.joinOtherColumn + "));";
+            sql += "CREATE INDEX " + p.joinTable + "_" + p.joinOtherColumn + "_INDEX ON " + p.joinTable +
+                   " (" + p.joinOtherColumn + ");";
         }
     }
     if (!execSql(m_db, sql.constData(), error)) {
@@ -335,8 +352,8 @@ bool Store::createSchema(Error* error) {
     meta.insert(kMetaStoreType, QStringLiteral("SQLite"));
     meta.insert(kMetaStoreUUID, uuid);
     sqlite3_stmt* s = nullptr;
-    int rc = sqlite3_prepare_v2(m_db, "INSERT INTO Z_METADATA (Z_VERSION, Z_UUID, Z_PLIST) VALUES (1, ?, ?)", -1, &s,
-                                nullptr);
+    int rc = sqlite3_prepare_v2(m_db, "INSERT INTO Z_METADATA (Z_VERSION, Z_UUID, Z_PLIST) VALUES (1, ?, ?)",
+                                -1, &s, nullptr);
     if (rc == SQLITE_OK) {
         const QByteArray u = uuid.toUtf8(), plist = encodeMetadata(meta);
         sqlite3_bind_text(s, 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
@@ -402,7 +419,8 @@ bool Store::writeMetadata(const QString& path, const QVariantMap& metadata, Erro
     const QString newUuid = m.value(kMetaStoreUUID, uuid).toString();
     m.insert(kMetaStoreUUID, newUuid);
     sqlite3_stmt* s = nullptr;
-    rc = sqlite3_prepare_v2(db, "UPDATE Z_METADATA SET Z_UUID = ?, Z_PLIST = ? WHERE Z_VERSION = 1", -1, &s, nullptr);
+    rc = sqlite3_prepare_v2(db, "UPDATE Z_METADATA SET Z_UUID = ?, Z_PLIST = ? WHERE Z_VERSION = 1", -1, &s,
+                            nullptr);
     if (rc == SQLITE_OK) {
         const QByteArray u = newUuid.toUtf8(), plist = encodeMetadata(m);
         sqlite3_bind_text(s, 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
@@ -422,7 +440,8 @@ bool Store::writeMetadata(const QString& path, const QVariantMap& metadata, Erro
 
 bool Store::setMetadata(const QVariantMap& metadata, Error* error) {
     if (isReadOnly()) {
-        setError(error, Error::make(kCocoaErrorDomain, codes::FileWrite, QStringLiteral("The store is read-only.")));
+        setError(error,
+                 Error::make(kCocoaErrorDomain, codes::FileWrite, QStringLiteral("The store is read-only.")));
         return false;
     }
     QVariantMap m = metadata;
@@ -490,7 +509,8 @@ Store::Stmt Store::prepare(const QByteArray& sql, Error* error) {
         return out;
     }
     sqlite3_stmt* s = nullptr;
-    int rc = sqlite3_prepare_v3(m_db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+    int rc =
+        sqlite3_prepare_v3(m_db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr);
     if (rc != SQLITE_OK) {
         setError(error, sqliteError(rc, QStringLiteral("Preparing a statement")));
         return out;
@@ -514,15 +534,16 @@ Store::Stmt Store::prepare(const QByteArray& sql, Error* error) {
     return out;
 }
 
-Store::Stmt::~Stmt() {
+void Store::Stmt::release() {
     if (!m_stmt)
         return;
     sqlite3_reset(m_stmt);
-    sqlite3_clear_bindings(m_stmt);
     if (m_entry)
         *m_entry = false;
     else
         sqlite3_finalize(m_stmt);
+    m_stmt = nullptr;
+    m_entry = nullptr;
 }
 
 Error Store::sqliteError(int rc, const QString& what) const {

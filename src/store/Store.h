@@ -20,7 +20,7 @@ struct sqlite3_stmt;
 namespace store {
 
 struct StoreOptions {
-    bool create = true;          // make the file when it does not exist
+    bool create = true; // make the file when it does not exist
     bool readOnly = false;
     bool synchronousOff = false; // only for temporary and conversion stores
     int cacheSize = 40000;       // pages
@@ -88,13 +88,23 @@ public:
             o.m_stmt = nullptr;
             o.m_entry = nullptr;
         }
-        Stmt& operator=(Stmt&&) = delete;
-        ~Stmt();
+        Stmt& operator=(Stmt&& o) noexcept {
+            if (this != &o) {
+                release();
+                m_stmt = o.m_stmt;
+                m_entry = o.m_entry;
+                o.m_stmt = nullptr;
+                o.m_entry = nullptr;
+            }
+            return *this;
+        }
+        ~Stmt() { release(); }
         sqlite3_stmt* get() const { return m_stmt; }
         explicit operator bool() const { return m_stmt != nullptr; }
 
     private:
         friend class Store;
+        void release();
         sqlite3_stmt* m_stmt = nullptr;
         bool* m_entry = nullptr; // the cache's in-use flag, or none for a statement of its own
     };

@@ -98,7 +98,8 @@ QVariant readColumn(sqlite3_stmt* s, int col, AttrType type) {
     case AttrType::Date:
         return dates::fromStoreSeconds(sqlite3_column_double(s, col));
     case AttrType::Binary:
-        return QByteArray(static_cast<const char*>(sqlite3_column_blob(s, col)), sqlite3_column_bytes(s, col));
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(s, col)),
+                          sqlite3_column_bytes(s, col));
     case AttrType::Value:
         return QVariant::fromValue(Blob::decode(
             QByteArray(static_cast<const char*>(sqlite3_column_blob(s, col)), sqlite3_column_bytes(s, col))));
@@ -170,8 +171,8 @@ public:
             const PropertyDesc* rel = p.final;
             const EntityDesc& dest = m_model.entities()[size_t(rel->destEntity)];
             if (rel->manyToMany)
-                return "(SELECT COUNT(*) FROM " + rel->joinTable + " WHERE " + rel->joinSelfColumn + " = " + a +
-                       ".Z_PK)";
+                return "(SELECT COUNT(*) FROM " + rel->joinTable + " WHERE " + rel->joinSelfColumn + " = " +
+                       a + ".Z_PK)";
             const PropertyDesc& inv = dest.properties[size_t(rel->inverseIndex)];
             return "(SELECT COUNT(*) FROM " + dest.table + " WHERE " + inv.column + " = " + a + ".Z_PK)";
         }
@@ -236,7 +237,10 @@ public:
                 *out = "(" + col + " IS NOT " + rc + coll + ")";
                 break;
             default: {
-                const char* o = n.op == CmpOp::Lt ? " < " : n.op == CmpOp::Le ? " <= " : n.op == CmpOp::Gt ? " > " : " >= ";
+                const char* o = n.op == CmpOp::Lt   ? " < "
+                                : n.op == CmpOp::Le ? " <= "
+                                : n.op == CmpOp::Gt ? " > "
+                                                    : " >= ";
                 *out = "(" + col + o + rc + coll + ")";
             }
             }
@@ -282,7 +286,10 @@ public:
                 *out = strop(n.op, v);
                 return true;
             }
-            const char* o = n.op == CmpOp::Lt ? " < " : n.op == CmpOp::Le ? " <= " : n.op == CmpOp::Gt ? " > " : " >= ";
+            const char* o = n.op == CmpOp::Lt   ? " < "
+                            : n.op == CmpOp::Le ? " <= "
+                            : n.op == CmpOp::Gt ? " > "
+                                                : " >= ";
             *out = "(" + col + o + param(lp, v) + coll + ")";
             return true;
         }
@@ -360,6 +367,11 @@ bool compile(const Model& model, const EntityDesc& entity, const BoundPredicate*
     }
     order += QByteArray(order.isEmpty() ? "" : ", ") + "t0.Z_PK ASC";
     out->orderBy = order;
+    if (out->binds.size() > 32000) {
+        setError(error, Error::make(kCocoaErrorDomain, codes::BadRequest,
+                                    QStringLiteral("A fetch of %1 names too many values.").arg(entity.name)));
+        return false;
+    }
     return true;
 }
 

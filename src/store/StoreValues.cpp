@@ -214,7 +214,8 @@ size_t qHash(const Decimal& d, size_t seed) {
     return ::qHash(n.mantissa(), seed) ^ ::qHash(n.scale(), seed + 1);
 }
 
-Blob::Blob(QByteArray bytes, quint8 byteOrder) : m_d(std::make_shared<Data>(Data{std::move(bytes), byteOrder})) {}
+Blob::Blob(QByteArray bytes, quint8 byteOrder)
+    : m_d(std::make_shared<Data>(Data{std::move(bytes), byteOrder})) {}
 
 QByteArray Blob::encoded() const {
     if (!m_d)

@@ -37,7 +37,7 @@ public:
     qint64 mantissa() const { return m_mant; }
     int scale() const { return m_scale; }
     double toDouble() const;
-    QString toString() const; // keeps the scale: "1.50"; "NaN"
+    QString toString() const;   // keeps the scale: "1.50"; "NaN"
     Decimal normalized() const; // trailing fraction zeros removed
     Decimal negated() const;
     // Exact sum; an overflow or a NaN operand gives NaN.
@@ -88,7 +88,9 @@ struct ObjectId {
 
     bool isNull() const { return entity == 0; }
     bool isTemporary() const { return pk < 0; }
-    friend bool operator==(const ObjectId& a, const ObjectId& b) { return a.entity == b.entity && a.pk == b.pk; }
+    friend bool operator==(const ObjectId& a, const ObjectId& b) {
+        return a.entity == b.entity && a.pk == b.pk;
+    }
     friend bool operator!=(const ObjectId& a, const ObjectId& b) { return !(a == b); }
     friend bool operator<(const ObjectId& a, const ObjectId& b) {
         return a.entity != b.entity ? a.entity < b.entity : a.pk < b.pk;
@@ -140,7 +142,8 @@ struct Error {
     QVariantMap userInfo;
 
     Error() = default;
-    Error(QString d, int c, QVariantMap info = {}) : domain(std::move(d)), code(c), userInfo(std::move(info)) {}
+    Error(QString d, int c, QVariantMap info = {})
+        : domain(std::move(d)), code(c), userInfo(std::move(info)) {}
     static Error make(QString d, int c, const QString& description) {
         return Error(std::move(d), c, {{kDescriptionKey, description}});
     }

@@ -75,8 +75,8 @@ TEST_F(StoreTest, ValuesKeepTheirKindsThroughTheStore) {
     EXPECT_TRUE(t->setValue(u"date", when));
     EXPECT_TRUE(t->setValue(u"memo", QStringLiteral("it's 100% \"right\"; DROP TABLE ZTARGS;--")));
     EXPECT_TRUE(t->setValue(u"rate", 0.585));
-    EXPECT_FALSE(t->setValue(u"recNum", QStringLiteral("12")));  // text is no number here
-    EXPECT_FALSE(t->setValue(u"recNum", qlonglong(1) << 40));      // out of the 32-bit range
+    EXPECT_FALSE(t->setValue(u"recNum", QStringLiteral("12"))); // text is no number here
+    EXPECT_FALSE(t->setValue(u"recNum", qlonglong(1) << 40));   // out of the 32-bit range
     EXPECT_FALSE(t->setValue(u"nosuchkey", 1));
     auto blob = c.insert(QStringLiteral("blobs"));
     blob->setValue(u"blobData", QVariant::fromValue(Blob(QByteArray("\x01\x02", 2), 1)));
@@ -93,7 +93,8 @@ TEST_F(StoreTest, ValuesKeepTheirKindsThroughTheStore) {
     EXPECT_EQ(rows[0]->value(u"date").toDateTime(), when);
     EXPECT_TRUE(dates::isDistantPast(rows[1]->value(u"date").toDateTime())); // the default shim
     EXPECT_EQ(rows[1]->value(u"memo"), QVariant(QString()));
-    EXPECT_EQ(rows[0]->value(u"memo").toString(), QStringLiteral("it's 100% \"right\"; DROP TABLE ZTARGS;--"));
+    EXPECT_EQ(rows[0]->value(u"memo").toString(),
+              QStringLiteral("it's 100% \"right\"; DROP TABLE ZTARGS;--"));
     EXPECT_DOUBLE_EQ(rows[0]->value(u"rate").toDouble(), 0.585);
     EXPECT_FALSE(rows[1]->value(u"rate").isValid());
     auto bl = r.fetch(req("blobs"));
@@ -234,7 +235,8 @@ TEST_F(StoreTest, SumsDecimalsExactly) {
         auto t = c.insert(QStringLiteral("targs"));
         t->setValue(u"amount", QVariant::fromValue(Decimal::fromString(QString::fromLatin1(v))));
     }
-    EXPECT_EQ(c.sum(req("targs"), QStringLiteral("amount")).value<Decimal>().toString(), QStringLiteral("1000000.305"));
+    EXPECT_EQ(c.sum(req("targs"), QStringLiteral("amount")).value<Decimal>().toString(),
+              QStringLiteral("1000000.305"));
 }
 
 TEST_F(StoreTest, FaultsLoadLazilyAndAGoneRowIsAnError) {
@@ -345,7 +347,7 @@ TEST_F(StoreTest, MergingAnotherContextsSaveUpdatesLoadedObjects) {
     auto p2 = c2.fetch(req("accounts", "recNum == 1"))[0];
     auto g2 = c2.fetch(req("accounts", "recNum == 2"))[0];
     EXPECT_TRUE(p2->toManyIds(u"children").isEmpty()); // loaded, empty
-    p2->setValue(u"hidden", true);                      // a local change survives the merge
+    p2->setValue(u"hidden", true);                     // a local change survives the merge
     QObject::connect(&c1, &Context::didSave, &c2, &Context::mergeChangesFromSave);
     parent->setValue(u"name", QStringLiteral("Revenue"));
     auto child = account(c1, 3, QStringLiteral("Sales"));

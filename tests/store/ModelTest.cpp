@@ -8,7 +8,8 @@ TEST(StoreModel, NumbersEntitiesByNameAndNamesTablesAndJoins) {
     QStringList names;
     for (const auto& e : m->entities())
         names << e.name;
-    EXPECT_EQ(names, QStringList({"accounts", "blobs", "masters", "names", "notePads", "role", "targs", "tfUser"}));
+    EXPECT_EQ(names,
+              QStringList({"accounts", "blobs", "masters", "names", "notePads", "role", "targs", "tfUser"}));
     const EntityDesc* acc = m->entity(u"accounts");
     EXPECT_EQ(acc->number, 1);
     EXPECT_EQ(acc->table, QByteArray("ZACCOUNTS"));
@@ -55,6 +56,11 @@ TEST(StoreModel, RefusesBadDescriptions) {
         "x string",
         "entity a\n x string \"open\nend",
         "entity a\n r -> a rule=explode\nend",
+        "entity a\n x;drop string\nend", // names become SQL identifiers
+        "entity a;b\nend",
+        "entity a\n Name string\n name string\nend", // one column
+        "entity a\nend\nentity A\nend",              // one table
+        "entity a\n r ->> a\nend",                   // a to-many needs its inverse
     };
     for (const char* t : bad) {
         Error e;

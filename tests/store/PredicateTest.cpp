@@ -40,7 +40,8 @@ protected:
             a->setValue(u"name", r.name ? QVariant(QString::fromUtf8(r.name)) : QVariant());
             a->setValue(u"type", r.type);
             if (r.bal)
-                a->setValue(u"endingBal", QVariant::fromValue(Decimal::fromString(QString::fromLatin1(r.bal))));
+                a->setValue(u"endingBal",
+                            QVariant::fromValue(Decimal::fromString(QString::fromLatin1(r.bal))));
             if (r.day > 0)
                 a->setValue(u"openDate", QDateTime(QDate(2012, 1, r.day), QTime(12, 0), QTimeZone::utc()));
             else if (r.day < 0)
@@ -174,7 +175,8 @@ TEST_F(PredicateAgreement, KeyPathsObjectsAndCounts) {
     check("accounts", "parentMO.objectID == %@", {QVariant::fromValue(objs[3])}, {6});
     check("accounts", "self == %@", {QVariant::fromValue(objs[9])}, {9});
     check("accounts", "self != %@ AND recNum < 4", {QVariant::fromValue(objs[1])}, {2, 3});
-    check("accounts", "self IN %@", {QVariant(QVariantList{QVariant::fromValue(objs[1]), QVariant::fromValue(objs[9])})}, {1, 9});
+    check("accounts", "self IN %@",
+          {QVariant(QVariantList{QVariant::fromValue(objs[1]), QVariant::fromValue(objs[9])})}, {1, 9});
     check("accounts", "children.@count > 0", {}, {1, 3});
     check("accounts", "children.@count == 0 AND targets.@count == 0", {}, {9});
     check("targs", "accntMO.type == %d", {2}, {103, 104});
@@ -192,8 +194,15 @@ TEST_F(PredicateAgreement, TemplatesAndErrors) {
     EXPECT_EQ(c.count(FetchRequest(QStringLiteral("accounts"), s)), 2);
     Error e;
     EXPECT_EQ(c.count(FetchRequest(QStringLiteral("accounts"), t), &e), -1); // unsubstituted
-    const char* bad[] = {"recNum ==", "recNum == 1 AND", "(recNum == 1", "recNum ~ 1", "'a' == 'b'",
-                         "name == %@ %@", "ANY children.name == 'x'", "children.name == 'x'", "recNum LIKE 'x'",
+    const char* bad[] = {"recNum ==",
+                         "recNum == 1 AND",
+                         "(recNum == 1",
+                         "recNum ~ 1",
+                         "'a' == 'b'",
+                         "name == %@ %@",
+                         "ANY children.name == 'x'",
+                         "children.name == 'x'",
+                         "recNum LIKE 'x'",
                          "parentMO < %@"};
     for (const char* b : bad) {
         Predicate p = Predicate::format(QString::fromLatin1(b), {QStringLiteral("x")});
@@ -222,7 +231,12 @@ TEST_F(StoreTest, SortsAgreeBetweenStoreAndMemory) {
             out << o->value(u"recNum").toInt();
         return out;
     };
+    // A registered comparison: by length, then as text.
+    registerCollation(QStringLiteral("byLength"), [](const QString& a, const QString& b) {
+        return a.size() != b.size() ? int(a.size() - b.size()) : QString::compare(a, b);
+    });
     const QList<QList<SortDescriptor>> sorts = {
+        {{QStringLiteral("name"), true, QStringLiteral("byLength")}},
         {{QStringLiteral("name"), true, {}}},
         {{QStringLiteral("name"), false, QStringLiteral("caseInsensitive")}},
         {{QStringLiteral("name"), true, QStringLiteral("localizedStandard")}},
@@ -235,8 +249,11 @@ TEST_F(StoreTest, SortsAgreeBetweenStoreAndMemory) {
         Context inMemory(store);
         for (const auto& o : inMemory.fetch(FetchRequest(QStringLiteral("accounts"))))
             o->setValue(u"hidden", true);
-        EXPECT_EQ(sqlOrder, order(inMemory, s)) << s.first().keyPath.toStdString() << s.first().comparison.toStdString();
+        EXPECT_EQ(sqlOrder, order(inMemory, s))
+            << s.first().keyPath.toStdString() << s.first().comparison.toStdString();
     }
     Context x(store);
     EXPECT_EQ(order(x, {{QStringLiteral("endingBal"), true, {}}}), QList<int>({2, 4, 6, 1, 3, 5, 7}));
+    EXPECT_EQ(order(x, {{QStringLiteral("name"), true, QStringLiteral("byLength")}}),
+              QList<int>({6, 2, 1, 7, 5, 4, 3}));
 }

@@ -24,18 +24,22 @@ QStringList sqlColumn(const QString& path, const char* sql) {
 
 TEST_F(StoreTest, FileFollowsTheStoreNamingConventions) {
     EXPECT_EQ(sqlColumn(path, "SELECT name FROM pragma_table_info('ZTARGS')"),
-              QStringList({"Z_PK", "Z_ENT", "Z_OPT", "ZRECNUM", "ZAMOUNT", "ZDATE", "ZMEMO", "ZISSOURCE", "ZRATE",
-                           "ZACCNTMO", "ZMASTERMO"}));
+              QStringList({"Z_PK", "Z_ENT", "Z_OPT", "ZRECNUM", "ZAMOUNT", "ZDATE", "ZMEMO", "ZISSOURCE",
+                           "ZRATE", "ZACCNTMO", "ZMASTERMO"}));
     EXPECT_EQ(sqlColumn(path, "SELECT name FROM pragma_table_info('Z_PRIMARYKEY')"),
               QStringList({"Z_ENT", "Z_NAME", "Z_SUPER", "Z_MAX"}));
     EXPECT_EQ(sqlColumn(path, "SELECT Z_NAME FROM Z_PRIMARYKEY WHERE Z_ENT = 7"), QStringList({"targs"}));
-    EXPECT_EQ(sqlColumn(path, "SELECT name FROM pragma_table_info('Z_6USERS')"), QStringList({"Z_6ROLES", "Z_8USERS"}));
-    const QStringList idx = sqlColumn(path, "SELECT name FROM sqlite_master WHERE type='index' AND tbl_name='ZTARGS'");
+    EXPECT_EQ(sqlColumn(path, "SELECT name FROM pragma_table_info('Z_6USERS')"),
+              QStringList({"Z_6ROLES", "Z_8USERS"}));
+    const QStringList idx =
+        sqlColumn(path, "SELECT name FROM sqlite_master WHERE type='index' AND tbl_name='ZTARGS'");
     EXPECT_TRUE(idx.contains(QStringLiteral("ZTARGS_ZRECNUM_INDEX")));
     EXPECT_TRUE(idx.contains(QStringLiteral("ZTARGS_ZACCNTMO_INDEX")));
     EXPECT_TRUE(idx.contains(QStringLiteral("ZTARGS_ZMASTERMO_INDEX")));
-    EXPECT_TRUE(sqlColumn(path, "SELECT name FROM pragma_table_info('ZBLOBS')").contains(QStringLiteral("ZBLOBDATA")));
-    EXPECT_FALSE(sqlColumn(path, "SELECT name FROM pragma_table_info('ZBLOBS')").contains(QStringLiteral("ZSCRATCH")));
+    EXPECT_TRUE(sqlColumn(path, "SELECT name FROM pragma_table_info('ZBLOBS')")
+                    .contains(QStringLiteral("ZBLOBDATA")));
+    EXPECT_FALSE(
+        sqlColumn(path, "SELECT name FROM pragma_table_info('ZBLOBS')").contains(QStringLiteral("ZSCRATCH")));
     EXPECT_EQ(sqlColumn(path, "PRAGMA journal_mode"), QStringList({"delete"}));
 }
 
@@ -53,7 +57,8 @@ TEST_F(StoreTest, MetadataIsReadAndWrittenOnAClosedFile) {
     ASSERT_TRUE(Store::writeMetadata(path, meta, &e)) << e.description().toStdString();
     QVariantMap again;
     ASSERT_TRUE(Store::readMetadata(path, &again, &e));
-    EXPECT_EQ(again.value(QStringLiteral("kUsersMetaData")).toList().first().toMap().value("name").toString(), "Ann");
+    EXPECT_EQ(again.value(QStringLiteral("kUsersMetaData")).toList().first().toMap().value("name").toString(),
+              "Ann");
     EXPECT_TRUE(again.value(QStringLiteral("TreatAsR7")).toBool());
     EXPECT_EQ(again.value(QStringLiteral("picture")).toByteArray(), QByteArray("\x00\x01\xff", 3));
     // The store opens with its identifier and sees the new keys.
@@ -65,8 +70,8 @@ TEST_F(StoreTest, MetadataIsReadAndWrittenOnAClosedFile) {
 
 TEST_F(StoreTest, RefusesFilesThatAreNoStoreOrOfAnotherModel) {
     store.reset();
-    auto other = Model::parse(QString::fromUtf8(storetest::kTestModel).replace("memo        string", "memo int32"),
-                              {}, nullptr);
+    auto other = Model::parse(
+        QString::fromUtf8(storetest::kTestModel).replace("memo        string", "memo int32"), {}, nullptr);
     Error e;
     EXPECT_FALSE(Store::open(path, other, {}, &e));
     EXPECT_EQ(e.code, codes::IncompatibleVersion);
@@ -102,10 +107,11 @@ TEST_F(StoreTest, NewKeysComeFromTheKeyTableInsideEachSave) {
     // An outside writer adds rows and moves the counter by direct SQL on its own connection.
     sqlite3* db = nullptr;
     sqlite3_open(QFile::encodeName(path).constData(), &db);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "BEGIN EXCLUSIVE; INSERT INTO ZACCOUNTS (Z_PK, Z_ENT, Z_OPT, ZRECNUM, ZNAME) "
-                           "VALUES (7, 1, 1, 7, 'Outside'); UPDATE Z_PRIMARYKEY SET Z_MAX = 7 WHERE Z_ENT = 1; COMMIT",
-                           nullptr, nullptr, nullptr),
+    ASSERT_EQ(sqlite3_exec(
+                  db,
+                  "BEGIN EXCLUSIVE; INSERT INTO ZACCOUNTS (Z_PK, Z_ENT, Z_OPT, ZRECNUM, ZNAME) "
+                  "VALUES (7, 1, 1, 7, 'Outside'); UPDATE Z_PRIMARYKEY SET Z_MAX = 7 WHERE Z_ENT = 1; COMMIT",
+                  nullptr, nullptr, nullptr),
               SQLITE_OK); // no statement of the store holds a lock between calls
     sqlite3_close(db);
     auto b = account(c, 2, QStringLiteral("Bank"));

@@ -13,11 +13,21 @@ TEST(StoreDecimal, ReadsAndWritesExactText) {
         const char* out;
     };
     const Case cases[] = {
-        {"0", true, "0"},           {"12.50", true, "12.50"},   {"-0.05", true, "-0.05"},
-        {"+7", true, "7"},          {"1e2", true, "100"},       {"1.5E-3", true, "0.0015"},
-        {"NaN", true, "NaN"},       {"nan", true, "NaN"},       {" 3.25 ", true, "3.25"},
-        {"", false, "NaN"},         {"abc", false, "NaN"},      {"1.2.3", false, "NaN"},
-        {"12$", false, "NaN"},      {"1e", false, "NaN"},       {"-", false, "NaN"},
+        {"0", true, "0"},
+        {"12.50", true, "12.50"},
+        {"-0.05", true, "-0.05"},
+        {"+7", true, "7"},
+        {"1e2", true, "100"},
+        {"1.5E-3", true, "0.0015"},
+        {"NaN", true, "NaN"},
+        {"nan", true, "NaN"},
+        {" 3.25 ", true, "3.25"},
+        {"", false, "NaN"},
+        {"abc", false, "NaN"},
+        {"1.2.3", false, "NaN"},
+        {"12$", false, "NaN"},
+        {"1e", false, "NaN"},
+        {"-", false, "NaN"},
         {"999999999999999999", true, "999999999999999999"}, // 18 digits fit
         {"9999999999999999999", false, "NaN"},              // 19 do not
         {"0.1000000000000000000000", true, "0.100000000000000000"},
@@ -38,7 +48,8 @@ TEST(StoreDecimal, ComparesByValueAndKeepsEmptyApartFromZero) {
     EXPECT_EQ(Decimal::nan(), Decimal::nan());
     EXPECT_LT(Decimal::nan(), Decimal::fromString(u"-999999"));
     EXPECT_EQ(qHash(Decimal::fromString(u"2.10")), qHash(Decimal::fromString(u"2.1")));
-    EXPECT_EQ(Decimal::fromString(u"0.1").plus(Decimal::fromString(u"0.2")).toString(), QStringLiteral("0.3"));
+    EXPECT_EQ(Decimal::fromString(u"0.1").plus(Decimal::fromString(u"0.2")).toString(),
+              QStringLiteral("0.3"));
     EXPECT_TRUE(Decimal(std::numeric_limits<qint64>::max(), 0).plus(Decimal::fromInt(1)).isNaN());
     EXPECT_EQ(Decimal::fromDouble(0.1).toString(), QStringLiteral("0.1"));
 }

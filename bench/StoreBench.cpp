@@ -1,0 +1,301 @@
+// The object store against the same work done with plain prepared SQLite statements, in the same
+// run. Each benchmark reports the store's time and the ratio store / plain SQLite.
+
+#include "store/Context.h"
+#include "store/Model.h"
+#include "store/Store.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <random>
+
+using namespace store;
+
+namespace {
+
+constexpr int kLines = 100000;
+constexpr int kAccounts = 100;
+constexpr int kLookups = 10000;
+
+const char* kModel = R"(
+model Bench
+entity accounts
+    recNum int32 required default=0
+    name string
+    lines ->> lines inverse=accntMO rule=deny
+end
+entity lines
+    recNum int32 required default=0
+    amount decimal
+    date date
+    memo string
+    document string
+    isSource bool default=0
+    view int16 default=0
+    cleared int16 default=0
+    accntMO -> accounts inverse=lines
+end
+)";
+
+std::shared_ptr<Model> benchModel() {
+    static std::shared_ptr<Model> m = [] {
+        auto x = Model::parse(QString::fromLatin1(kModel), {}, nullptr);
+        x->applyDefaultsShim();
+        return x;
+    }();
+    return m;
+}
+
+QDateTime lineDate(int i) {
+    return QDateTime(QDate(2012, 1, 1).addDays(i % 365), QTime(0, 0), Qt::UTC);
+}
+
+struct Fixture {
+    QTemporaryDir dir;
+    int serial = 0;
+    QString nextPath() { return dir.filePath(QStringLiteral("b%1.tf").arg(++serial)); }
+};
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+// A store with the accounts saved; returns their ids.
+std::shared_ptr<Store> newStore(QList<ObjectId>* accounts) {
+    auto s = Store::open(fixture().nextPath(), benchModel(), {}, nullptr);
+    Context c(s);
+    std::vector<ObjectPtr> accs;
+    for (int a = 0; a < kAccounts; ++a) {
+        auto o = c.insert(QStringLiteral("accounts"));
+        o->setValue(u"recNum", a + 1);
+        o->setValue(u"name", QStringLiteral("Account %1").arg(a + 1));
+        accs.push_back(o);
+    }
+    c.save();
+    accounts->clear();
+    for (auto& o : accs)
+        accounts->push_back(o->objectId());
+    return s;
+}
+
+void storeInsert(const std::shared_ptr<Store>& s, const QList<ObjectId>& accounts) {
+    Context c(s);
+    std::vector<ObjectPtr> accs;
+    for (const ObjectId& id : accounts)
+        accs.push_back(c.objectWithId(id));
+    for (int i = 0; i < kLines; ++i) {
+        auto l = c.insert(QStringLiteral("lines"));
+        l->setValue(u"recNum", i + 1);
+        l->setValue(u"amount", QVariant::fromValue(Decimal(qint64(i) * 7 + 5, 2)));
+        l->setValue(u"date", lineDate(i));
+        l->setValue(u"memo", QStringLiteral("memo of line"));
+        l->setValue(u"document", QStringLiteral("1001"));
+        l->setValue(u"isSource", i % 3 == 0);
+        l->setValue(u"view", i % 10);
+        l->setValue(u"accntMO", QVariant::fromValue(accs[size_t(i % kAccounts)]));
+    }
+    Error e;
+    if (!c.save(&e))
+        qFatal("save failed: %s", qPrintable(e.description()));
+}
+
+// The same rows through one prepared statement in one transaction.
+void plainInsert(const QString& path, const QList<ObjectId>& accounts) {
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    sqlite3_exec(
+        db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA cache_size=40000; BEGIN IMMEDIATE",
+        nullptr, nullptr, nullptr);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(
+        db,
+        "INSERT INTO ZLINES (Z_PK, Z_ENT, Z_OPT, ZRECNUM, ZAMOUNT, ZDATE, ZMEMO, ZDOCUMENT, ZISSOURCE, "
+        "ZVIEW, ZCLEARED, ZACCNTMO) VALUES (?, 2, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        -1, &s, nullptr);
+    const QByteArray memo = "memo of line", doc = "1001";
+    for (int i = 0; i < kLines; ++i) {
+        const QByteArray amount = Decimal(qint64(i) * 7 + 5, 2).toString().toUtf8();
+        sqlite3_bind_int64(s, 1, i + 1);
+        sqlite3_bind_int(s, 2, i + 1);
+        sqlite3_bind_text(s, 3, amount.constData(), int(amount.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_double(s, 4, dates::toStoreSeconds(lineDate(i)));
+        sqlite3_bind_text(s, 5, memo.constData(), int(memo.size()), SQLITE_STATIC);
+        sqlite3_bind_text(s, 6, doc.constData(), int(doc.size()), SQLITE_STATIC);
+        sqlite3_bind_int(s, 7, i % 3 == 0);
+        sqlite3_bind_int(s, 8, i % 10);
+        sqlite3_bind_int(s, 9, 0);
+        sqlite3_bind_int64(s, 10, accounts[i % kAccounts].pk);
+        sqlite3_step(s);
+        sqlite3_reset(s);
+    }
+    sqlite3_finalize(s);
+    sqlite3_exec(db, "UPDATE Z_PRIMARYKEY SET Z_MAX = 100000 WHERE Z_ENT = 2; COMMIT", nullptr, nullptr,
+                 nullptr);
+    sqlite3_close(db);
+}
+
+void report(benchmark::State& state, double storeNs, double plainNs) {
+    state.counters["store_ms"] = storeNs / 1e6 / double(state.iterations());
+    state.counters["sqlite_ms"] = plainNs / 1e6 / double(state.iterations());
+    state.counters["ratio"] = plainNs > 0 ? storeNs / plainNs : 0;
+}
+
+void BM_InsertAndSave100k(benchmark::State& state) {
+    double storeNs = 0, plainNs = 0;
+    for (auto _ : state) {
+        QList<ObjectId> accs;
+        auto s = newStore(&accs);
+        QElapsedTimer t;
+        t.start();
+        storeInsert(s, accs);
+        const double a = double(t.nsecsElapsed());
+        storeNs += a;
+        QList<ObjectId> accs2;
+        auto s2 = newStore(&accs2);
+        const QString p2 = s2->path();
+        s2.reset();
+        t.restart();
+        plainInsert(p2, accs2);
+        plainNs += double(t.nsecsElapsed());
+        state.SetIterationTime(a / 1e9);
+    }
+    report(state, storeNs, plainNs);
+}
+
+struct Populated {
+    std::shared_ptr<Store> store;
+    QList<ObjectId> accounts;
+};
+Populated& populated() {
+    static Populated p = [] {
+        Populated x;
+        x.store = newStore(&x.accounts);
+        storeInsert(x.store, x.accounts);
+        return x;
+    }();
+    return p;
+}
+
+std::vector<int> lookupNumbers() {
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> d(1, kLines);
+    std::vector<int> out(kLookups);
+    for (int& n : out)
+        n = d(rng);
+    return out;
+}
+
+void BM_FetchByRecNum10k(benchmark::State& state) {
+    Populated& p = populated();
+    const std::vector<int> nums = lookupNumbers();
+    const Predicate tmpl = Predicate::format(QStringLiteral("recNum == $N"));
+    double storeNs = 0, plainNs = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        {
+            Context c(p.store);
+            qint64 found = 0;
+            for (int n : nums) {
+                FetchRequest r(QStringLiteral("lines"),
+                               Predicate::format(QStringLiteral("recNum == %d"), {n}));
+                r.limit = 1;
+                auto res = c.fetch(r);
+                found += qint64(res.size());
+            }
+            benchmark::DoNotOptimize(found);
+        }
+        const double a = double(t.nsecsElapsed());
+        storeNs += a;
+        t.restart();
+        {
+            sqlite3_stmt* s = nullptr;
+            sqlite3_prepare_v2(
+                p.store->handle(),
+                "SELECT Z_PK, Z_OPT, ZRECNUM, ZAMOUNT, ZDATE, ZMEMO, ZDOCUMENT, ZISSOURCE, ZVIEW, "
+                "ZCLEARED, ZACCNTMO FROM ZLINES WHERE ZRECNUM = ? LIMIT 1",
+                -1, &s, nullptr);
+            qint64 sum = 0;
+            for (int n : nums) {
+                sqlite3_bind_int(s, 1, n);
+                if (sqlite3_step(s) == SQLITE_ROW)
+                    for (int col = 0; col < 11; ++col)
+                        sum += sqlite3_column_bytes(s, col);
+                sqlite3_reset(s);
+            }
+            sqlite3_finalize(s);
+            benchmark::DoNotOptimize(sum);
+        }
+        plainNs += double(t.nsecsElapsed());
+        state.SetIterationTime(a / 1e9);
+    }
+    (void)tmpl;
+    report(state, storeNs, plainNs);
+}
+
+void BM_FetchLinesOfAnAccountSorted(benchmark::State& state) {
+    Populated& p = populated();
+    double storeNs = 0, plainNs = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        qint64 n = 0;
+        {
+            Context c(p.store);
+            for (int a = 0; a < 10; ++a) {
+                FetchRequest r(QStringLiteral("lines"),
+                               Predicate::format(QStringLiteral("accntMO == %@ && isSource == NO"),
+                                                 {QVariant::fromValue(p.accounts[a])}));
+                r.sort = {SortDescriptor{QStringLiteral("date"), true, {}},
+                          SortDescriptor{QStringLiteral("recNum"), true, {}}};
+                n += qint64(c.fetch(r).size());
+            }
+        }
+        benchmark::DoNotOptimize(n);
+        const double a = double(t.nsecsElapsed());
+        storeNs += a;
+        t.restart();
+        {
+            sqlite3_stmt* s = nullptr;
+            sqlite3_prepare_v2(
+                p.store->handle(),
+                "SELECT Z_PK, Z_OPT, ZRECNUM, ZAMOUNT, ZDATE, ZMEMO, ZDOCUMENT, ZISSOURCE, ZVIEW, "
+                "ZCLEARED, ZACCNTMO FROM ZLINES WHERE ZACCNTMO = ? AND ZISSOURCE = 0 "
+                "ORDER BY ZDATE, ZRECNUM, Z_PK",
+                -1, &s, nullptr);
+            qint64 sum = 0;
+            for (int a = 0; a < 10; ++a) {
+                sqlite3_bind_int64(s, 1, p.accounts[a].pk);
+                while (sqlite3_step(s) == SQLITE_ROW)
+                    for (int col = 0; col < 11; ++col)
+                        sum += sqlite3_column_bytes(s, col);
+                sqlite3_reset(s);
+            }
+            sqlite3_finalize(s);
+            benchmark::DoNotOptimize(sum);
+        }
+        plainNs += double(t.nsecsElapsed());
+        state.SetIterationTime(a / 1e9);
+    }
+    report(state, storeNs, plainNs);
+}
+
+} // namespace
+
+BENCHMARK(BM_InsertAndSave100k)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_FetchByRecNum10k)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_FetchLinesOfAnAccountSorted)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
