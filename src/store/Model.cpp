@@ -211,6 +211,19 @@ std::shared_ptr<Model> Model::parse(const QString& text, const QString& versionN
             }
             continue;
         }
+        if (head == u"extend") {
+            // Reopens an entity made earlier, for properties kept in a block of their own.
+            if (cur)
+                return fail(ln + 1, QStringLiteral("extend inside entity %1").arg(cur->name));
+            if (w.size() != 2)
+                return fail(ln + 1, QStringLiteral("extend takes one entity name"));
+            for (EntityDesc& e : model->m_entities)
+                if (e.name == w[1])
+                    cur = &e;
+            if (!cur)
+                return fail(ln + 1, QStringLiteral("extend of unknown entity '%1'").arg(w[1]));
+            continue;
+        }
         if (head == u"end") {
             if (!cur)
                 return fail(ln + 1, QStringLiteral("end without entity"));
