@@ -1,10 +1,13 @@
 #include "records/ListEntities.h"
 
+#include "app/UserDefaults.h"
 #include "records/RecordEntity.h"
 #include "store/Context.h"
 #include "store/Predicate.h"
 #include "store/TFCoreDataAccessHelper.h"
+#include "users/UsersMgr.h"
 
+#include <QBuffer>
 #include <QHash>
 #include <QSet>
 #include <QUuid>
@@ -425,6 +428,61 @@ store::Decimal AccntMO::displayableEndingNodeBalance() const {
     if (type >= 10 || value(u"special").toLongLong() == 8)
         return bal;
     return typeSign(type) == -1 ? bal.negated() : bal;
+}
+
+namespace {
+const QString kAccountIsOneLine = QStringLiteral("kAccountIsOneLine");
+QString currentUserUUID() {
+    auto user = UsersMgr::sharedInstance().currentUser();
+    return user ? user->userUUID : QString();
+}
+} // namespace
+
+bool AccntMO::isOneLine() const {
+    const QString uuid = currentUserUUID();
+    if (uuid.isEmpty() || !context())
+        return false;
+    const QVariantMap all = UserDefaults::standardUserDefaults().objectForKey(kAccountIsOneLine).toMap();
+    return all.value(uuid).toMap().value(context()->uriForObject(*this)).toBool();
+}
+
+void AccntMO::setIsOneLine(bool on) {
+    const QString uuid = currentUserUUID();
+    if (uuid.isEmpty() || !context())
+        return;
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    QVariantMap all = defaults.objectForKey(kAccountIsOneLine).toMap();
+    QVariantMap mine = all.value(uuid).toMap();
+    const QString uri = context()->uriForObject(*this);
+    if (on)
+        mine.insert(uri, true);
+    else
+        mine.remove(uri);
+    all.insert(uuid, mine);
+    defaults.setObject(kAccountIsOneLine, all);
+}
+
+// ---- Vehicles ----
+
+QImage VehicleMO::vehicleImage() {
+    if (!m_imageRead) {
+        m_imageRead = true;
+        const QByteArray png = value(u"vehicleImageData").toByteArray();
+        m_image = png.isEmpty() ? QImage() : QImage::fromData(png);
+    }
+    return m_image;
+}
+
+void VehicleMO::setVehicleImage(const QImage& image) {
+    m_image = image;
+    m_imageRead = true;
+    QByteArray png;
+    if (!image.isNull()) {
+        QBuffer buf(&png);
+        buf.open(QIODevice::WriteOnly);
+        image.save(&buf, "PNG");
+    }
+    setValue(u"vehicleImageData", png.isEmpty() ? QVariant() : QVariant(png));
 }
 
 // ---- Names ----

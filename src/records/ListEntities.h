@@ -11,6 +11,7 @@
 #include "store/Object.h"
 #include "store/TFManagedObject.h"
 
+#include <QImage>
 #include <QString>
 
 #include <vector>
@@ -56,6 +57,10 @@ public:
     store::Decimal endingNodeBal() const;
     // The balance in the sign the user reads it in.
     store::Decimal displayableEndingNodeBalance() const;
+    // The current user's choice to show the account's register in one line, kept in the user defaults
+    // under "kAccountIsOneLine" by user identifier and account address.
+    bool isOneLine() const;
+    void setIsOneLine(bool on);
 };
 
 class NameMO : public ListEntityMO {
@@ -77,6 +82,13 @@ public:
 class VehicleMO : public ListEntityMO {
 public:
     VehicleMO() : ListEntityMO(kVehicleNameRule) {}
+    // The image kept as PNG bytes in "vehicleImageData".
+    QImage vehicleImage();
+    void setVehicleImage(const QImage& image);
+
+private:
+    QImage m_image;
+    bool m_imageRead = false;
 };
 
 // Makes the list classes the objects of their entities (done once; safe to repeat).

@@ -2,8 +2,10 @@
 
 #include "RecordStoreFixture.h"
 
+#include "app/UserDefaults.h"
 #include "records/ListEntities.h"
 #include "store/StoreEnvironment.h"
+#include "users/UsersMgr.h"
 
 #include <QRegularExpression>
 
@@ -432,6 +434,20 @@ TEST_F(EntityDisplay, FullNamesBalancesAndIdentifiers) {
     ASSERT_FALSE(CommitPendingChanges(*conn).isSet());
     auto fresh = connection();
     EXPECT_EQ(one(*fresh->managedObjectContext(), cNamesTableID, 5)->value(u"masID").toString(), id);
+
+    // One-line display is the current user's own choice.
+    UserDefaults::standardUserDefaults().setStorageFile(dir.filePath(QStringLiteral("defaults.ini")));
+    auto ada = std::make_shared<TFUserMO>();
+    ada->userUUID = QStringLiteral("A-1");
+    auto saved = UsersMgr::sharedInstance().currentUser();
+    UsersMgr::sharedInstance().setCurrentUser(ada);
+    EXPECT_FALSE(sub->isOneLine());
+    sub->setIsOneLine(true);
+    EXPECT_TRUE(sub->isOneLine());
+    EXPECT_FALSE(top->isOneLine());
+    UsersMgr::sharedInstance().setCurrentUser(nullptr);
+    EXPECT_FALSE(sub->isOneLine());
+    UsersMgr::sharedInstance().setCurrentUser(saved);
 
     write(*conn, cItemsTableID, item(32001, "group", 3));
     const ObjectPtr groupObject = one(ctx(), cItemsTableID, 32001);
