@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-class StoreConnection;
+class TFCoreDataAccess; // a connection to the company store
 
 inline constexpr int16_t kBatchCommandKinds = 44;
 
@@ -33,7 +33,7 @@ public:
     virtual void* GetReadWriteInfo(uint16_t* length);
     // Flips the command's own multi-byte fields; the base has none beyond its kind.
     virtual void Swap() {}
-    virtual void Delete(StoreConnection*) {}
+    virtual void Delete(TFCoreDataAccess*) {}
 
     // A 30,000-byte zeroed block, made on first use.
     uint8_t* GetStoredBuf();

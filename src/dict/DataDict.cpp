@@ -90,6 +90,20 @@ QString amountText(const BalType& b) {
     return balTypeToCDString(&b);
 }
 
+// The longest prefix of at most n bytes that does not end inside a character.
+qsizetype completeUtf8Length(const QByteArray& t, qsizetype n) {
+    qsizetype k = n;
+    while (k > 0 && (static_cast<uint8_t>(t[k - 1]) & 0xC0) == 0x80) {
+        --k;
+    }
+    if (k == 0) {
+        return 0; // nothing but continuation bytes
+    }
+    const auto lead = static_cast<uint8_t>(t[k - 1]);
+    const qsizetype want = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : 4;
+    return n - (k - 1) < want ? k - 1 : n;
+}
+
 // The stored text of a field (up to its first NUL within size bytes) in UTF-8, cut to at most limit bytes
 // on a character boundary.
 QByteArray readText(const uint8_t* disk, size_t size, size_t limit) {
@@ -100,14 +114,39 @@ QByteArray readText(const uint8_t* disk, size_t size, size_t limit) {
     const QByteArray raw(reinterpret_cast<const char*>(disk), static_cast<qsizetype>(n));
     QByteArray text = DBBuf::TranscodeCString(raw.constData(), DBBuf::gReadEncoding, kTextEncodingUTF8);
     text.detach();
-    if (size_t(text.size()) > limit) {
-        qsizetype cut = static_cast<qsizetype>(limit);
-        while (cut > 0 && (static_cast<uint8_t>(text[cut]) & 0xC0) == 0x80) {
-            --cut;
-        }
-        text.truncate(cut);
-    }
+    text.truncate(completeUtf8Length(text, std::min<qsizetype>(text.size(), static_cast<qsizetype>(limit))));
     return text;
+}
+
+// A text field copied between its stored and memory forms, segment by segment: a field may hold several
+// NUL-separated texts at fixed places (three 31-byte lines in 93 bytes), and each keeps its place. Every
+// segment is transcoded and cut to its own room; the last byte of the field is always a NUL.
+void copyTextSegments(const uint8_t* from, uint8_t* to, size_t size, int32_t fromEncoding,
+                      int32_t toEncoding) {
+    std::memset(to, 0, size);
+    size_t at = 0;
+    while (at + 1 < size) {
+        size_t end = at;
+        while (end < size - 1 && from[end] != 0) {
+            ++end;
+        }
+        // A segment may grow into the NULs before the next one (or to the end of the field).
+        size_t next = end;
+        while (next < size - 1 && from[next] == 0) {
+            ++next;
+        }
+        const size_t room = (next >= size - 1 ? size - 1 : next - 1) - at;
+        if (end > at) {
+            const QByteArray raw(reinterpret_cast<const char*>(from + at), static_cast<qsizetype>(end - at));
+            QByteArray text = DBBuf::TranscodeCString(raw.constData(), fromEncoding, toEncoding);
+            qsizetype n = std::min<qsizetype>(text.size(), static_cast<qsizetype>(room));
+            if (toEncoding == kTextEncodingUTF8) {
+                n = completeUtf8Length(text, n);
+            }
+            std::memcpy(to + at, text.constData(), size_t(n));
+        }
+        at = next;
+    }
 }
 
 // A UTF-8 text in the write encoding, at most size - 1 bytes and a NUL, into disk.
@@ -312,12 +351,11 @@ private:
             if (size == 0) {
                 return QString(); // a text of no bytes has no room for its terminator
             }
-            const QByteArray text = readText(d, size, size - 1);
             if (toMem) {
-                std::memcpy(place, text.constData(), size_t(text.size()));
-                place[text.size()] = 0;
+                copyTextSegments(d, reinterpret_cast<uint8_t*>(place), size, DBBuf::gReadEncoding,
+                                 kTextEncodingUTF8);
             }
-            return QString::fromUtf8(text);
+            return QString::fromUtf8(readText(d, size, size - 1));
         }
         case kDDShort:
         case kDDVatCode:
@@ -608,7 +646,8 @@ private:
         switch (e.type) {
         case kDDText:
         case kDDDocNumber:
-            writeText(d, size, place, size);
+            copyTextSegments(reinterpret_cast<const uint8_t*>(place), d, size, kTextEncodingUTF8,
+                             DBBuf::gWriteEncoding);
             return;
         case kDDShort:
         case kDDUShort:

@@ -51,7 +51,7 @@ bool DataDictRecordBuffer::ReleaseAndFlipReadBufferPtr(int32_t order, uint16_t l
     if (lengthRead != 0) {
         const auto n = static_cast<int16_t>(std::min<uint16_t>(lengthRead, kStoredBufferSize));
         QVariantMap map =
-            m_dict.DiskToMem(order, byteOrder(), m_record, GetStoredBuf(), n, m_memLength, false);
+            m_dict.DiskToMem(byteOrder(), order, m_record, GetStoredBuf(), n, m_memLength, false);
         if (m_record == nullptr) {
             m_map = std::move(map);
         }
@@ -69,7 +69,7 @@ bool DataDictRecordBuffer::ReleaseArrayAndFlipReadBufferPtr(int32_t order, uint1
         const uint8_t* buf = GetStoredBuf();
         for (size_t k = 0; k < count && disk > 0 && k * disk < total; ++k) {
             const auto n = static_cast<int16_t>(std::min(disk, total - k * disk));
-            m_dict.DiskToMem(order, byteOrder(), static_cast<char*>(m_record) + k * mem, buf + k * disk, n,
+            m_dict.DiskToMem(byteOrder(), order, static_cast<char*>(m_record) + k * mem, buf + k * disk, n,
                              m_memLength, false);
         }
     }
@@ -80,7 +80,7 @@ bool DataDictRecordBuffer::ReleaseArrayAndFlipReadBufferPtr(int32_t order, uint1
 bool DataDictRecordBuffer::ReleaseAndFlipReadBufferPtrNoDyn(int32_t order, uint16_t lengthRead) {
     if (lengthRead != 0) {
         const auto n = static_cast<int16_t>(std::min<uint16_t>(lengthRead, kStoredBufferSize));
-        m_dict.DiskToMem(order, byteOrder(), m_record, GetStoredBuf(), n, m_memLength, true);
+        m_dict.DiskToMem(byteOrder(), order, m_record, GetStoredBuf(), n, m_memLength, true);
     }
     m_bytesRead = lengthRead;
     return true;

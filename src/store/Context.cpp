@@ -1054,20 +1054,80 @@ qint64 Context::count(const FetchRequest& r, Error* error) {
     return n;
 }
 
+namespace {
+// The values of key paths for every matching row, straight from the store.
+bool fetchStoredColumns(ContextPrivate& d, const FetchRequest& r, const std::vector<BoundPath>& paths,
+                        const std::function<void(sqlite3_stmt*)>& row, Error* error) {
+    const EntityDesc* e = d.model().entity(r.entity);
+    auto pred = BoundPredicate::bind(r.predicate, d.model(), *e, error);
+    if (!pred)
+        return false;
+    std::vector<sql::BoundSort> sorts;
+    for (const SortDescriptor& s : r.sort) {
+        sql::BoundSort b;
+        if (!bindPath(d.model(), *e, s.keyPath, &b.path, error))
+            return false;
+        b.ascending = s.ascending;
+        b.comparison = s.comparison;
+        sorts.push_back(b);
+    }
+    sql::Query q;
+    QList<QByteArray> cols;
+    if (!sql::compile(d.model(), *e, pred.get(), sorts, &q, error, &paths, &cols))
+        return false;
+    ContextPrivate::Prepared p;
+    p.entity = e;
+    p.query = q;
+    QByteArray what = cols.isEmpty() ? QByteArray("t0.Z_PK") : cols.join(", ");
+    return d.runRows(d.sqlFor(p, what, r.limit, r.offset, true), q, error, row);
+}
+
+bool hasPendingChanges(ContextPrivate& d, const FetchRequest& r, Error* error) {
+    ContextPrivate::Prepared p;
+    if (!d.prepareFetch(r, &p, error))
+        return true;
+    return !p.dirty.empty();
+}
+} // namespace
+
 QList<QVariantMap> Context::fetchDictionaries(const FetchRequest& r, Error* error) {
     QList<QVariantMap> out;
     const EntityDesc* e = model().entity(r.entity);
-    if (!e) {
+    if (!e || !m_store->holdsEntity(e->index)) {
         setError(error, Error::make(kCocoaErrorDomain, codes::BadRequest,
                                     QStringLiteral("The store has no entity named %1.").arg(r.entity)));
         return out;
     }
-    std::vector<std::pair<QString, BoundPath>> paths;
-    for (const QString& k : r.propertiesToFetch) {
+    QStringList keys = r.propertiesToFetch;
+    if (keys.isEmpty())
+        for (const PropertyDesc& p : e->properties)
+            if (p.isStored())
+                keys << p.name;
+    std::vector<BoundPath> paths;
+    for (const QString& k : keys) {
         BoundPath bp;
         if (!bindPath(model(), *e, k, &bp, error))
             return out;
-        paths.emplace_back(k, bp);
+        paths.push_back(bp);
+    }
+    Error perr;
+    if (!hasPendingChanges(*d, r, &perr)) {
+        // Nothing pending here: the rows answer without making objects.
+        if (!fetchStoredColumns(
+                *d, r, paths,
+                [&](sqlite3_stmt* s) {
+                    QVariantMap m;
+                    for (size_t i = 0; i < paths.size(); ++i)
+                        m.insert(keys[qsizetype(i)], sql::readPath(s, int(i), model(), paths[i]));
+                    out.push_back(m);
+                },
+                error))
+            out.clear();
+        return out;
+    }
+    if (perr.isSet()) {
+        setError(error, perr);
+        return out;
     }
     Error ferr;
     std::vector<ObjectPtr> objs = fetch(r, &ferr);
@@ -1077,13 +1137,8 @@ QList<QVariantMap> Context::fetchDictionaries(const FetchRequest& r, Error* erro
     }
     for (const ObjectPtr& o : objs) {
         QVariantMap m;
-        if (paths.empty()) {
-            for (const PropertyDesc& p : e->properties)
-                if (!p.isToMany())
-                    m.insert(p.name, o->value(p.index));
-        }
-        for (const auto& [k, bp] : paths)
-            m.insert(k, pathValue(*o, bp));
+        for (size_t i = 0; i < paths.size(); ++i)
+            m.insert(keys[qsizetype(i)], pathValue(*o, paths[i]));
         out.push_back(m);
     }
     return out;
@@ -1098,25 +1153,39 @@ QVariant Context::sum(const FetchRequest& r, const QString& keyPath, Error* erro
                                  QStringLiteral("Cannot sum %1.").arg(keyPath));
         return {};
     }
-    Error ferr;
-    std::vector<ObjectPtr> objs = fetch(r, &ferr);
-    if (ferr.isSet()) {
-        setError(error, ferr);
-        return {};
-    }
-    if (bp.type == AttrType::Decimal) {
-        Decimal total = Decimal::fromInt(0);
-        for (const ObjectPtr& o : objs) {
-            QVariant v = pathValue(*o, bp);
-            if (v.isValid() && !v.value<Decimal>().isNaN())
-                total = total.plus(v.value<Decimal>());
-        }
-        return QVariant::fromValue(total);
-    }
+    const bool dec = bp.type == AttrType::Decimal;
+    Decimal dtotal = Decimal::fromInt(0);
     double total = 0;
-    for (const ObjectPtr& o : objs)
-        total += pathValue(*o, bp).toDouble();
-    return total;
+    auto add = [&](const QVariant& v) {
+        if (!v.isValid())
+            return;
+        if (dec) {
+            if (!v.value<Decimal>().isNaN())
+                dtotal = dtotal.plus(v.value<Decimal>());
+        } else {
+            total += v.toDouble();
+        }
+    };
+    Error perr;
+    if (!hasPendingChanges(*d, r, &perr)) {
+        if (!fetchStoredColumns(
+                *d, r, {bp}, [&](sqlite3_stmt* s) { add(sql::readPath(s, 0, model(), bp)); }, error))
+            return {};
+    } else {
+        if (perr.isSet()) {
+            setError(error, perr);
+            return {};
+        }
+        Error ferr;
+        std::vector<ObjectPtr> objs = fetch(r, &ferr);
+        if (ferr.isSet()) {
+            setError(error, ferr);
+            return {};
+        }
+        for (const ObjectPtr& o : objs)
+            add(pathValue(*o, bp));
+    }
+    return dec ? QVariant::fromValue(dtotal) : QVariant(total);
 }
 
 void Context::rollback() {
@@ -1341,7 +1410,7 @@ bool Context::save(Error* error) {
     processPendingChanges();
     d->compactAll();
 
-    // Validation.
+    // Validation (over copies: a rule may change the context).
     if (m_validates) {
         QVariantList errors;
         auto add = [&](Error e) { errors.push_back(QVariant::fromValue(e)); };
@@ -1355,7 +1424,7 @@ bool Context::save(Error* error) {
                            {kDescriptionKey,
                             QStringLiteral("%1 needs a value for %2.").arg(o->entityName(), p.name)}}));
         };
-        for (const auto& o : d->inserted) {
+        for (const auto& o : std::vector<ObjectPtr>(d->inserted)) {
             for (const PropertyDesc& p : o->m_entity->properties) {
                 mandatory(o.get(), p);
                 if (p.isStored()) {
@@ -1371,7 +1440,7 @@ bool Context::save(Error* error) {
             if (!o->validateForInsert(&e))
                 add(e.isSet() ? e : Error(kCocoaErrorDomain, codes::Validation));
         }
-        for (const auto& o : d->updated) {
+        for (const auto& o : std::vector<ObjectPtr>(d->updated)) {
             for (const QString& k : o->changedKeys()) {
                 const PropertyDesc& p = *o->m_entity->property(k);
                 mandatory(o.get(), p);
@@ -1388,7 +1457,7 @@ bool Context::save(Error* error) {
             if (!o->validateForUpdate(&e))
                 add(e.isSet() ? e : Error(kCocoaErrorDomain, codes::Validation));
         }
-        for (const auto& o : d->deleted) {
+        for (const auto& o : std::vector<ObjectPtr>(d->deleted)) {
             for (const PropertyDesc& p : o->m_entity->properties)
                 if (p.isToMany() && p.deleteRule == DeleteRule::Deny && !o->toManyIds(p.name).isEmpty())
                     add(Error(kCocoaErrorDomain, codes::DeleteDenied,

@@ -211,6 +211,25 @@ std::shared_ptr<Model> Model::parse(const QString& text, const QString& versionN
             }
             continue;
         }
+        if (head == u"extend") {
+            // Reopens an entity made earlier, for properties kept in a block of their own.
+            if (cur)
+                return fail(ln + 1, QStringLiteral("extend inside entity %1").arg(cur->name));
+            if (w.size() != 2 && w.size() != 3)
+                return fail(ln + 1, QStringLiteral("extend takes an entity name and an optional class"));
+            for (EntityDesc& e : model->m_entities)
+                if (e.name == w[1])
+                    cur = &e;
+            if (!cur)
+                return fail(ln + 1, QStringLiteral("extend of unknown entity '%1'").arg(w[1]));
+            if (w.size() == 3) {
+                if (!cur->className.isEmpty() && cur->className != w[2])
+                    return fail(ln + 1,
+                                QStringLiteral("entity %1 has class %2").arg(cur->name, cur->className));
+                cur->className = w[2];
+            }
+            continue;
+        }
         if (head == u"end") {
             if (!cur)
                 return fail(ln + 1, QStringLiteral("end without entity"));

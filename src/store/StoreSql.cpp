@@ -398,10 +398,27 @@ private:
     QHash<QByteArray, QByteArray> m_aliases;
 };
 
+QVariant readPath(sqlite3_stmt* s, int col, const Model& model, const BoundPath& path) {
+    switch (path.kind) {
+    case BoundPath::Attribute:
+        return readColumn(s, col, path.type);
+    case BoundPath::ObjectRef:
+        return readRef(s, col, model.entities()[size_t(path.refEntity)].number);
+    case BoundPath::Count:
+        return qlonglong(sqlite3_column_int64(s, col));
+    }
+    return {};
+}
+
 bool compile(const Model& model, const EntityDesc& entity, const BoundPredicate* predicate,
-             const std::vector<BoundSort>& sorts, Query* out, Error* error) {
+             const std::vector<BoundSort>& sorts, Query* out, Error* error,
+             const std::vector<BoundPath>* columns, QList<QByteArray>* columnSql) {
     *out = Query();
     Compiler c(model, entity, out);
+    // Columns first: their joins carry no parameters, the predicate's come next in order.
+    if (columns && columnSql)
+        for (const BoundPath& p : *columns)
+            columnSql->push_back(c.column(p));
     if (predicate && predicate->root().kind != BoundNode::True) {
         if (!c.node(predicate->root(), &out->where, error))
             return false;

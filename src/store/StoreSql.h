@@ -36,7 +36,10 @@ struct Query {
 
 // Builds the SQL of a bound predicate and sorts. Aliases t0 (the entity), t1... (joins).
 bool compile(const Model& model, const EntityDesc& entity, const BoundPredicate* predicate,
-             const std::vector<BoundSort>& sorts, Query* out, Error* error);
+             const std::vector<BoundSort>& sorts, Query* out, Error* error,
+             const std::vector<BoundPath>* columns = nullptr, QList<QByteArray>* columnSql = nullptr);
+// Reads the value of a bound path from a result column.
+QVariant readPath(sqlite3_stmt* s, int col, const Model& model, const BoundPath& path);
 // A column expression for a bound path, adding the joins it needs.
 class Compiler;
 

@@ -66,3 +66,15 @@ TEST_F(DictTest, HandWrittenRecordMembersAreFoundByName) {
         EXPECT_EQ(m.value("crit0_macro").toInt(), -2);
     }
 }
+
+TEST_F(DictTest, ARecordFileDescriptionCarriesItsFieldList) {
+    const auto list = HandDataListInfo();
+    EXPECT_EQ(list->diskSize(), 15);
+    const auto& items = list->GetDataList(100);
+    // recNum, name, end: a byte field has no item and moves no offset (record files hold none).
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].typeLetter, 'L');
+    EXPECT_EQ(items[1].address, 104u);
+    EXPECT_EQ(items[1].typeLetter, 'S');
+    EXPECT_EQ(items[2].typeLetter, 'E');
+}

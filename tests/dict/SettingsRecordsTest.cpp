@@ -1,7 +1,11 @@
 // Defaults and copying of the smaller company records, and the saved-window archive.
 
 #include "records/SettingsRecords.h"
+#include "dict/gen/BlobsLayouts.h"
+#include "records/DBBuf.h"
 #include "records/UserDiskType.h"
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -149,4 +153,21 @@ TEST(SettingsRecordsTest, OlderUserRecordsCarryAByteSumFromVersionFour) {
     u.SetCheckSumm();
     EXPECT_TRUE(u.ValidateCheckSumm());
     static_assert(sizeof(UserDiskType::Permissions) == 34);
+}
+
+TEST(SettingsRecordsTest, TheThreeBox14LinesSurviveTheStoredForm) {
+    W2DiskAdjustFlip w;
+    std::strcpy(w.box14[0], "Union dues");
+    std::strcpy(w.box14[1], "Caf\xC3\xA9 plan");
+    std::strcpy(w.box14[2], "Uniforms");
+    const auto info = W2DiskAdjustFlipType40_DD();
+    for (int32_t encoding : {kTextEncodingUTF8, kTextEncodingMacRoman}) {
+        ScopedRecordEncodings enc(encoding, encoding);
+        const auto disk = info->MemToDiskBytes(kHostByteOrder, kByteOrderBig, &w);
+        W2DiskAdjustFlip back;
+        info->DiskToMem(kByteOrderBig, kHostByteOrder, &back, disk.data(), int16_t(disk.size()), 0, false);
+        EXPECT_STREQ(back.box14[0], "Union dues");
+        EXPECT_STREQ(back.box14[1], "Caf\xC3\xA9 plan");
+        EXPECT_STREQ(back.box14[2], "Uniforms");
+    }
 }

@@ -1,0 +1,373 @@
+#include "records/RecordEntity.h"
+
+#include "core/DateExt.h"
+#include "core/DebugLog.h"
+#include "core/StoredAmount.h"
+#include "store/Predicate.h"
+#include "store/TFCoreDataAccessHelper.h"
+#include "store/TFManagedObject.h"
+
+#include <QHash>
+
+#include <limits>
+
+namespace {
+
+std::function<void(const QString&, const QString&)>& unmappedHook() {
+    static std::function<void(const QString&, const QString&)> hook;
+    return hook;
+}
+
+void reportUnmapped(const store::Object& mo, QStringView key) {
+    if (unmappedHook())
+        unmappedHook()(mo.entityName(), key.toString());
+}
+
+bool isNil(const QVariant& v) {
+    return !v.isValid() || v.isNull();
+}
+
+store::ObjectPtr objectOf(const QVariant& v) {
+    return v.canConvert<store::ObjectPtr>() ? v.value<store::ObjectPtr>() : nullptr;
+}
+
+bool sameAttribute(const store::PropertyDesc& p, const QVariant& cur, const QVariant& nv) {
+    using store::AttrType;
+    if (p.type == AttrType::Value) {
+        const store::Blob a = cur.value<store::Blob>(), b = nv.value<store::Blob>();
+        return a.byteOrder() == b.byteOrder() && a.data() == b.data();
+    }
+    if (p.type == AttrType::Decimal)
+        return cur.value<store::Decimal>() == nv.value<store::Decimal>();
+    if (p.type == AttrType::String)
+        return cur.toString() == nv.toString();
+    return store::valuerules::compare(p.type, cur, nv) == 0;
+}
+
+} // namespace
+
+void SetUnmappedKeyHook(std::function<void(const QString&, const QString&)> hook) {
+    unmappedHook() = std::move(hook);
+}
+
+void AssignIfChanged(store::Object& mo, const QVariant& value, QStringView key) {
+    const store::EntityDesc& entity = mo.entity();
+    const int index = entity.propertyIndex(key);
+    if (index < 0) {
+        reportUnmapped(mo, key);
+        return;
+    }
+    const store::PropertyDesc& p = entity.properties[size_t(index)];
+    if (p.isToMany()) {
+        reportUnmapped(mo, key);
+        return;
+    }
+    const QVariant cur = mo.value(index);
+    if (p.isToOne()) {
+        const store::ObjectPtr now = objectOf(cur), next = isNil(value) ? nullptr : objectOf(value);
+        if (now == next)
+            return;
+        if (!mo.setValue(index, next ? QVariant::fromValue(next) : QVariant()))
+            reportUnmapped(mo, key);
+        return;
+    }
+    QVariant nv = value;
+    if (isNil(nv) && !p.optional)
+        nv = p.defaultValue;
+    bool ok = true;
+    nv = store::valuerules::normalize(p.type, nv, &ok);
+    if (!ok) {
+        reportUnmapped(mo, key);
+        return;
+    }
+    if (isNil(cur) && isNil(nv))
+        return;
+    if (!isNil(cur) && !isNil(nv) && sameAttribute(p, cur, nv))
+        return;
+    if (!mo.setValue(index, nv))
+        reportUnmapped(mo, key);
+}
+
+namespace RecordEntity {
+
+namespace {
+int64_t currentInt(const store::Object& mo, QStringView key) {
+    const QVariant v = mo.value(key);
+    if (isNil(v))
+        return 0;
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? 1 : 0;
+    return v.toLongLong();
+}
+} // namespace
+
+void AssignInt(store::Object& mo, QStringView key, int64_t field) {
+    if (!mo.hasProperty(key))
+        reportUnmapped(mo, key);
+    else if (currentInt(mo, key) != field)
+        AssignIfChanged(mo, QVariant(qlonglong(field)), key);
+}
+
+void AssignBool(store::Object& mo, QStringView key, int64_t field) {
+    if (!mo.hasProperty(key))
+        reportUnmapped(mo, key);
+    else if ((currentInt(mo, key) != 0) != (field != 0))
+        AssignIfChanged(mo, QVariant(field != 0), key);
+}
+
+void AssignIntAlways(store::Object& mo, QStringView key, int64_t field) {
+    AssignIfChanged(mo, QVariant(qlonglong(field)), key);
+}
+
+void AssignBoolAlways(store::Object& mo, QStringView key, bool field) {
+    AssignIfChanged(mo, QVariant(field), key);
+}
+
+QVariant StringValue(const QString& s) {
+    return s.isNull() ? QVariant() : QVariant(s);
+}
+
+QVariant DateObjectValue(const QDateTime& d) {
+    return d.isValid() ? QVariant(d.toUTC()) : QVariant();
+}
+
+QVariant AmountText(const BalType& amount) {
+    return balTypeToCDString(&amount);
+}
+
+QVariant AmountObjectText(const TFBalTypeRef& amount) {
+    return tfBalTypeToCDString(amount.get());
+}
+
+QVariant DecimalValue(const BalType& amount) {
+    return QVariant::fromValue(ToStoreDecimal(amount.asNSDecimalNumber()));
+}
+
+QVariant DecimalValue(const TFBalTypeRef& amount) {
+    if (!amount)
+        return QVariant::fromValue(store::Decimal::nan());
+    return DecimalValue(amount->bal());
+}
+
+QVariant DayValue(DateType date) {
+    return DateExt::dateWithDateType(&date);
+}
+
+QVariant BlobValue(const BLOB& blob) {
+    return QVariant::fromValue(store::Blob(blob.data(), quint8(blob.byteOrder())));
+}
+
+QVariant BlobValue(const std::optional<BLOB>& blob) {
+    return blob ? BlobValue(*blob) : QVariant();
+}
+
+void AssignRel(store::Object& mo, QStringView key, const QString& entity, int32_t recNum) {
+    store::ObjectPtr target;
+    if (recNum != 0 && mo.context())
+        target = RecNumToMO(entity, *mo.context(), recNum);
+    AssignIfChanged(mo, target ? QVariant::fromValue(target) : QVariant(), key);
+}
+
+// ---- Reading ----
+
+int32_t ObjectSource::relRecNum(QStringView key) const {
+    store::ObjectPtr o = m_mo.toOne(key);
+    if (!o)
+        return 0;
+    return int32_t(o->value(u"recNum").toLongLong());
+}
+
+int64_t ReadInt(const ValueSource& s, QStringView key) {
+    const QVariant v = s.value(key);
+    if (isNil(v))
+        return 0;
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? 1 : 0;
+    if (v.typeId() == qMetaTypeId<store::Decimal>())
+        return int64_t(v.value<store::Decimal>().toDouble());
+    return v.toLongLong();
+}
+
+bool ReadBool(const ValueSource& s, QStringView key) {
+    const QVariant v = s.value(key);
+    return !isNil(v) && v.toBool();
+}
+
+QString ReadString(const ValueSource& s, QStringView key) {
+    const QVariant v = s.value(key);
+    if (isNil(v) || v.typeId() != QMetaType::QString)
+        return EmptyText();
+    return v.toString();
+}
+
+QDateTime ReadDateObject(const ValueSource& s, QStringView key) {
+    const QVariant v = s.value(key);
+    if (isNil(v) || v.typeId() != QMetaType::QDateTime)
+        return QDateTime();
+    return v.toDateTime();
+}
+
+DateType ReadDay(const ValueSource& s, QStringView key) {
+    const QDateTime d = ReadDateObject(s, key);
+    if (!d.isValid() || store::dates::isDistantPast(d))
+        return NullDate();
+    return DateExt::dateTypeWithPossibleNullDate(&d);
+}
+
+BalType ReadAmountText(const ValueSource& s, QStringView key) {
+    const QVariant v = s.value(key);
+    BalType b;
+    cdStringToBalType(isNil(v) ? QString() : v.toString(), &b);
+    return b;
+}
+
+TFBalTypeRef ReadAmountTextObject(const ValueSource& s, QStringView key) {
+    const QVariant v = s.value(key);
+    const QString text = isNil(v) ? QString() : v.toString();
+    if (text.isEmpty() || text == QLatin1String("NULL"))
+        return RecordAmounts::emptyDollar();
+    return RecordAmounts::make(cdStringToTFBalType(text));
+}
+
+BalType ReadDecimal(const ValueSource& s, QStringView key, BalKind kind) {
+    const QVariant v = s.value(key);
+    store::Decimal d;
+    if (!isNil(v)) {
+        if (v.typeId() == qMetaTypeId<store::Decimal>())
+            d = v.value<store::Decimal>();
+        else if (v.canConvert<double>())
+            d = store::Decimal::fromDouble(v.toDouble());
+    }
+    return NSDecimalNumber2Bal(FromStoreDecimal(d), kind == kBalQty ? 1 : 0);
+}
+
+std::optional<BLOB> ReadBlob(const ValueSource& s, QStringView key) {
+    const QVariant v = s.value(key);
+    if (isNil(v) || v.typeId() != qMetaTypeId<store::Blob>())
+        return std::nullopt;
+    const store::Blob b = v.value<store::Blob>();
+    return BLOB(int32_t(b.byteOrder()), b.data());
+}
+
+store::Decimal ToStoreDecimal(const DecimalNumber& n) {
+    if (n.IsNaN())
+        return store::Decimal::nan();
+    uint64_t m = n.mantissa;
+    int exp = n.exponent;
+    while (exp < -store::Decimal::kMaxScale && m != 0) {
+        m /= 10;
+        ++exp;
+    }
+    if (exp < -store::Decimal::kMaxScale)
+        exp = -store::Decimal::kMaxScale;
+    while (exp > 0) {
+        if (m > uint64_t(std::numeric_limits<int64_t>::max()) / 10)
+            return store::Decimal::nan();
+        m *= 10;
+        --exp;
+    }
+    if (m > uint64_t(std::numeric_limits<int64_t>::max()))
+        return store::Decimal::nan();
+    const int64_t signedM = n.negative ? -int64_t(m) : int64_t(m);
+    return store::Decimal(signedM, -exp);
+}
+
+DecimalNumber FromStoreDecimal(const store::Decimal& d) {
+    if (d.isNaN())
+        return DecimalNumber::NotANumber();
+    const int64_t m = d.mantissa();
+    const uint64_t mag = m < 0 ? uint64_t(0) - uint64_t(m) : uint64_t(m);
+    return DecimalNumber::Make(mag, int16_t(-d.scale()), m < 0);
+}
+
+// ---- Objects by record number ----
+
+store::ObjectPtr StoreRecNumContext::cachedObjectForRecNum(const QString& entity, int32_t recNum) {
+    const store::ObjectId id =
+        store::TFManagedObject::objectIDForRecNum(m_ctx.store(), quint32(recNum), entity);
+    if (id.isNull())
+        return nullptr;
+    store::ObjectPtr o = m_ctx.objectWithId(id);
+    if (o && o->isFault() && !o->fireFault())
+        return nullptr; // its row is gone
+    return o;
+}
+
+bool StoreRecNumContext::isPublishingEditConnection() {
+    store::TFCoreDataAccess* c = m_ctx.connection();
+    return c && c->isEditConnection() && c->shouldPublishConnectionSave();
+}
+
+store::ObjectPtr StoreRecNumContext::registeredObjectWithRecNum(const QString& entity, int32_t recNum) {
+    return store::TFCoreDataAccessHelper::registeredManagedObjectForTableID(
+        entity, store::Predicate::format(QStringLiteral("recNum == %d"), {recNum}), m_ctx);
+}
+
+RecNumFetchResult<store::ObjectPtr> StoreRecNumContext::fetchWithRecNum(const QString& entity, int32_t recNum,
+                                                                        int limit) {
+    RecNumFetchResult<store::ObjectPtr> out;
+    if (!m_ctx.model().entity(entity)) {
+        out.error = QStringLiteral("No entity %1").arg(entity);
+        return out;
+    }
+    store::FetchRequest r(entity, store::Predicate::format(QStringLiteral("recNum == %d"), {recNum}));
+    r.limit = limit;
+    store::Error e;
+    out.objects = m_ctx.fetch(r, &e);
+    if (e.isSet())
+        out.error = e.description();
+    return out;
+}
+
+store::ObjectPtr StoreRecNumContext::insertObject(const QString& entity, int32_t recNum, int16_t type) {
+    store::ObjectPtr o = m_ctx.insert(entity);
+    if (o) {
+        o->setValue(u"recNum", recNum);
+        o->setValue(u"type", type);
+    }
+    return o;
+}
+
+void StoreRecNumContext::log(const QString& text) {
+    DebugPrint(text);
+}
+
+store::ObjectPtr RecNumToMO(const QString& entity, store::Context& ctx, int32_t recNum) {
+    StoreRecNumContext c(ctx);
+    return recNum2MO(entity, c, recNum);
+}
+
+// ---- Dispatch ----
+
+namespace {
+struct Converters {
+    Object2EntityFn toEntity;
+    Entity2ObjectFn toObject;
+};
+QHash<QString, Converters>& registry() {
+    static QHash<QString, Converters> r;
+    return r;
+}
+} // namespace
+
+void RegisterConverters(const QString& entity, Object2EntityFn toEntity, Entity2ObjectFn toObject) {
+    registry().insert(entity, Converters{std::move(toEntity), std::move(toObject)});
+}
+
+} // namespace RecordEntity
+
+bool DispatchObject2Entity(const QString& entity, store::Object& mo, const DBRecordInfo& record) {
+    RecordEntity::RegisterAllConverters();
+    auto it = RecordEntity::registry().constFind(entity);
+    if (it == RecordEntity::registry().constEnd() || !it->toEntity)
+        return false;
+    return it->toEntity(mo, record);
+}
+
+bool DispatchEntity2Object(const QString& entity, store::Object& mo, DBRecordInfo& record) {
+    RecordEntity::RegisterAllConverters();
+    auto it = RecordEntity::registry().constFind(entity);
+    if (it == RecordEntity::registry().constEnd() || !it->toObject)
+        return false;
+    return it->toObject(mo, record);
+}

@@ -1,0 +1,216 @@
+#pragma once
+
+// The bridge between plain records and store entities: the entity names, the one write path of every
+// converter (AssignIfChanged), the stored forms of record fields and their reading back, the lookup of
+// an entity object by record number, and the dispatch from an entity name to its converters.
+
+#include "core/BalType.h"
+#include "core/DateType.h"
+#include "records/BLOB.h"
+#include "records/RecNumLookup.h"
+#include "records/RecordBase.h"
+#include "records/RecordObjects.h"
+#include "store/Context.h"
+#include "store/Object.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+// ---- Entity names ----
+
+inline const QString cAccountsTableID = QStringLiteral("accounts");
+inline const QString cActivitiesTableID = QStringLiteral("activities");
+inline const QString cAuditDictItemsTableID = QStringLiteral("auditDictItems");
+inline const QString cAuditMastersTableID = QStringLiteral("auditMasters");
+inline const QString cAuditTargetsTableID = QStringLiteral("auditTargets");
+inline const QString cBlobsTableID = QStringLiteral("blobs");
+inline const QString cBudgetsTableID = QStringLiteral("budgets");
+inline const QString cClassesTableID = QStringLiteral("classes");
+inline const QString cCompanySettingsTableID = QStringLiteral("companySettings");
+inline const QString cCustomEdListFieldsTableID = QStringLiteral("customEdListFields");
+inline const QString cCustomFieldsDictsTableID = QStringLiteral("customFieldsDicts");
+inline const QString cCustomStylesTableID = QStringLiteral("customStyles");
+inline const QString cCustomerTypesTableID = QStringLiteral("customerTypes");
+inline const QString cDictItemsTableID = QStringLiteral("dictItems");
+inline const QString cEmployeesTableID = QStringLiteral("employees");
+inline const QString cFiAccountSettingsTableID = QStringLiteral("fiAccountSettings");
+inline const QString cFileHistoryTableID = QStringLiteral("fileHistory");
+inline const QString cFinancialInstitutionsTableID = QStringLiteral("financialInstitutions");
+inline const QString cFormCustomizationsTableID = QStringLiteral("formCustomizations");
+inline const QString cFormTemplateTableID = QStringLiteral("formTemplate");
+inline const QString cICalSettingsTableID = QStringLiteral("iCalSettings");
+inline const QString cItemHistoriesTableID = QStringLiteral("itemHistories");
+inline const QString cItemToPayItemsTableID = QStringLiteral("itemToPayItems");
+inline const QString cItemsTableID = QStringLiteral("items");
+inline const QString cJobTypesTableID = QStringLiteral("jobTypes");
+inline const QString cLinksTableID = QStringLiteral("links");
+inline const QString cMastersTableID = QStringLiteral("masters");
+inline const QString cMemRptHdrsTableID = QStringLiteral("memRptHdrs");
+inline const QString cMemRptsTableID = QStringLiteral("memRpts");
+inline const QString cMemTransTableID = QStringLiteral("memTrans");
+inline const QString cMemTxnMastersTableID = QStringLiteral("memTxnMasters");
+inline const QString cMemTxnTargsTableID = QStringLiteral("memTxnTargs");
+inline const QString cMemorizedWindowsTableID = QStringLiteral("memorizedWindows");
+inline const QString cMemosTableID = QStringLiteral("memos");
+inline const QString cNamesTableID = QStringLiteral("names");
+inline const QString cNotePadsTableID = QStringLiteral("notePads");
+inline const QString cOlbStatementsTableID = QStringLiteral("olbStatements");
+inline const QString cOlbTransactionsTableID = QStringLiteral("olbTransactions");
+inline const QString cPayItemYTDBLOBsTableID = QStringLiteral("payItemYTDBLOBs");
+inline const QString cPayItemsTableID = QStringLiteral("payItems");
+inline const QString cPayMethodsTableID = QStringLiteral("payMethods");
+inline const QString cPaymentTermsTableID = QStringLiteral("paymentTerms");
+inline const QString cPrintInfoblobsTableID = QStringLiteral("printInfoblobs");
+inline const QString cReconBLOBsTableID = QStringLiteral("reconBLOBs");
+inline const QString cReconReportsTableID = QStringLiteral("reconReports");
+inline const QString cReconRptAttributesTableID = QStringLiteral("reconRptAttributes");
+inline const QString cSalesTaxCodesTableID = QStringLiteral("salesTaxCodes");
+inline const QString cShipTypesTableID = QStringLiteral("shipTypes");
+inline const QString cTargsTableID = QStringLiteral("targs");
+inline const QString cToDosTableID = QStringLiteral("toDos");
+inline const QString cToolbarSettingsTableID = QStringLiteral("toolbarSettings");
+inline const QString cUserPrefsTableID = QStringLiteral("userPrefs");
+inline const QString cVendorTypesTableID = QStringLiteral("vendorTypes");
+inline const QString cW2AdjustBLOBsTableID = QStringLiteral("w2AdjustBLOBs");
+inline const QString cVehiclesTableID = QStringLiteral("vehicles");
+inline const QString cMileageRatesTableID = QStringLiteral("mileageRates");
+inline const QString cVehicleTripsTableID = QStringLiteral("vehicleTrips");
+inline const QString cUsersTableID = QStringLiteral("tfUser");
+
+// ---- The write path ----
+
+// Sets the attribute or to-one only when the new value differs from the current one: numbers by value
+// (true equals 1), strings by characters, dates by instant, binary values by bytes and byte order,
+// decimals by value, related objects by identity. A nil value of a required attribute becomes its
+// default. An unchanged field therefore never marks the object changed.
+void AssignIfChanged(store::Object& mo, const QVariant& value, QStringView key);
+
+// Keys a converter wrote that the object's entity does not have, or whose value it refused; tests use
+// it to prove that the model holds every mapped attribute. Off (no hook) in normal use.
+void SetUnmappedKeyHook(std::function<void(const QString& entity, const QString& key)> hook);
+
+namespace RecordEntity {
+
+// ---- Stored forms ----
+
+// Numbers and flags of record structs: the attribute is read and compared with the field first, so an
+// unchanged field costs no value object and an absent attribute whose field is 0 stays absent.
+void AssignInt(store::Object& mo, QStringView key, int64_t field);
+void AssignBool(store::Object& mo, QStringView key, int64_t field);
+// Straight to AssignIfChanged (class converters and the few fields that skip the comparison).
+void AssignIntAlways(store::Object& mo, QStringView key, int64_t field);
+void AssignBoolAlways(store::Object& mo, QStringView key, bool field);
+
+QVariant StringValue(const QString& s);       // a null string is nil
+QVariant DateObjectValue(const QDateTime& d); // a null date is nil
+QVariant AmountText(const BalType& amount);
+QVariant AmountObjectText(const TFBalTypeRef& amount);
+QVariant DecimalValue(const BalType& amount);
+QVariant DecimalValue(const TFBalTypeRef& amount); // none is not-a-number
+QVariant DayValue(DateType date);                  // midnight UTC; no date is the distant past
+QVariant BlobValue(const BLOB& blob);
+QVariant BlobValue(const std::optional<BLOB>& blob);
+
+// A relationship to the object of `entity` with the record number (0 or not found clears it).
+void AssignRel(store::Object& mo, QStringView key, const QString& entity, int32_t recNum);
+
+// ---- Reading back ----
+
+// A source of stored values: a live object, or the committed values of one.
+class ValueSource {
+public:
+    virtual ~ValueSource() = default;
+    virtual QVariant value(QStringView key) const = 0;
+    // The record number of the related object, 0 without one.
+    virtual int32_t relRecNum(QStringView key) const = 0;
+    virtual QString entityName() const = 0;
+};
+
+class ObjectSource : public ValueSource {
+public:
+    explicit ObjectSource(store::Object& mo) : m_mo(mo) {}
+    QVariant value(QStringView key) const override { return m_mo.value(key); }
+    int32_t relRecNum(QStringView key) const override;
+    QString entityName() const override { return m_mo.entityName(); }
+
+private:
+    store::Object& m_mo;
+};
+
+int64_t ReadInt(const ValueSource& s, QStringView key);
+bool ReadBool(const ValueSource& s, QStringView key);
+QString ReadString(const ValueSource& s, QStringView key); // missing gives the empty string
+QDateTime ReadDateObject(const ValueSource& s, QStringView key);
+DateType ReadDay(const ValueSource& s, QStringView key);
+BalType ReadAmountText(const ValueSource& s, QStringView key);
+TFBalTypeRef ReadAmountTextObject(const ValueSource& s, QStringView key);
+// kind: kBalDollar or kBalQty; digits beyond the kind are cut.
+BalType ReadDecimal(const ValueSource& s, QStringView key, BalKind kind);
+std::optional<BLOB> ReadBlob(const ValueSource& s, QStringView key);
+
+// Decimal numbers between the core and the store.
+store::Decimal ToStoreDecimal(const DecimalNumber& n);
+DecimalNumber FromStoreDecimal(const store::Decimal& d);
+
+// ---- Objects by record number ----
+
+// recNum2MO over a store context: the record-number cache, the objects the context holds (for an edit
+// connection whose saves are published), then a fetch.
+class StoreRecNumContext {
+public:
+    using ObjectPtr = store::ObjectPtr;
+    explicit StoreRecNumContext(store::Context& ctx) : m_ctx(ctx) {}
+    ObjectPtr cachedObjectForRecNum(const QString& entity, int32_t recNum);
+    bool isPublishingEditConnection();
+    ObjectPtr registeredObjectWithRecNum(const QString& entity, int32_t recNum);
+    RecNumFetchResult<ObjectPtr> fetchWithRecNum(const QString& entity, int32_t recNum, int limit);
+    ObjectPtr insertObject(const QString& entity, int32_t recNum, int16_t type);
+    void log(const QString& text);
+
+private:
+    store::Context& m_ctx;
+};
+
+store::ObjectPtr RecNumToMO(const QString& entity, store::Context& ctx, int32_t recNum);
+
+} // namespace RecordEntity
+
+// ---- Dispatch by entity name ----
+
+// The converters of the entity: record to entity and back. A name without converters (or a record of
+// another kind) converts nothing and answers false.
+bool DispatchObject2Entity(const QString& entity, store::Object& mo, const DBRecordInfo& record);
+bool DispatchEntity2Object(const QString& entity, store::Object& mo, DBRecordInfo& record);
+
+namespace RecordEntity {
+using Object2EntityFn = std::function<bool(store::Object&, const DBRecordInfo&)>;
+using Entity2ObjectFn = std::function<bool(store::Object&, DBRecordInfo&)>;
+void RegisterConverters(const QString& entity, Object2EntityFn toEntity, Entity2ObjectFn toObject);
+
+// Registers the converters of one record kind for the entity.
+template <class R>
+void RegisterKind(const QString& entity) {
+    RegisterConverters(
+        entity,
+        [](store::Object& mo, const DBRecordInfo& rec) {
+            auto* r = dynamic_cast<const R*>(&rec);
+            if (r)
+                Object2Entity(*r, mo);
+            return r != nullptr;
+        },
+        [](store::Object& mo, DBRecordInfo& rec) {
+            auto* r = dynamic_cast<R*>(&rec);
+            if (r)
+                Entity2Object(mo, *r);
+            return r != nullptr;
+        });
+}
+// Makes sure every converter of the core is registered (called by the dispatch itself).
+void RegisterAllConverters();
+} // namespace RecordEntity
