@@ -399,12 +399,7 @@ QString TFCompanyFileDoc::fileName() const {
 }
 
 bool TFCompanyFileDoc::isSampleData() const {
-    return m_isSampleDataPref.value_or(false);
-}
-
-void TFCompanyFileDoc::setPreferenceFlags(std::optional<bool> isSampleData, bool isEstimatingActive) {
-    m_isSampleDataPref = isSampleData;
-    m_isEstimatingActivePref = isEstimatingActive;
+    return m_preferencesRead && PrefGetPref()->isSampleData();
 }
 
 Prefs* TFCompanyFileDoc::prefs() {
@@ -412,7 +407,7 @@ Prefs* TFCompanyFileDoc::prefs() {
 }
 
 bool TFCompanyFileDoc::hasEstimatePrefsOrHasEstimates() const {
-    return m_isEstimatingActivePref || m_hasEstimates;
+    return (m_preferencesRead && PrefGetPref()->isEstimatingActive()) || m_hasEstimates;
 }
 
 QVariantMap& TFCompanyFileDoc::clientContext() {
