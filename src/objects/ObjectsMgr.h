@@ -1,0 +1,62 @@
+#pragma once
+// The object manager of an open company: the observable sets of list-entry proxies by class,
+// look-ups by item ID and store object ID, and the hierarchy notices ("descendants",
+// "ancestors", "pathName") its changes send. Main thread only.
+
+#include "objects/EdListItem.h"
+
+#include <QHash>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace objects {
+
+struct ObjMgrStatsObj {
+    QString title;
+    QVariant value;
+};
+
+class ObjectsMgr : public Observable {
+public:
+    // Posts a notice (name, proxy, source) for a later pass of the run loop.
+    using NoticePoster =
+        std::function<void(const QString& name, const EdListItemPtr& item, const QString& source)>;
+
+    explicit ObjectsMgr(NoticePoster poster);
+
+    // The set of a class, or none (no set for probes).
+    QHash<qint16, EdListItemPtr>* setForClass(ProxyClass c);
+    const QHash<qint16, EdListItemPtr>& names() const { return m_names; }
+    // The manager's key of a class's set; empty for TFName and probes.
+    static QString setKeyPathForClass(ProxyClass c);
+    // The proxy class of a list id, or none.
+    static std::optional<ProxyClass> objectClassForEdlistType(int listID);
+
+    EdListItemPtr lookupObjectWithManagedObjectID(const store::ObjectId& id) const;
+    EdListItemPtr lookupObjectOfClass(ProxyClass c, qint16 itemID);
+    EdListItemPtr lookupObjectOfClass(ProxyClass c, const QVariant& value, const QString& key);
+    std::vector<EdListItemPtr> childrenForObject(const EdListItem& p);
+    // Parent first, up to the top.
+    std::vector<EdListItemPtr> ancestorsForObject(const EdListItem& p);
+
+    void noSyncAddObject(const EdListItemPtr& p, const QString& source);
+    bool noSyncRemoveObject(const EdListItemPtr& p, const QString& source);
+    void mutateObject(const EdListItemPtr& p, const EdListItemRecord& r, const QString& source);
+
+    std::vector<ObjMgrStatsObj> statsInfo() const;
+    size_t lookupHelperCount() const { return m_lookupHelpers.size(); }
+
+private:
+    void tellDescendants(const std::vector<EdListItemPtr>& chain, const SetMutation& m, bool will);
+
+    NoticePoster m_poster;
+    std::map<ProxyClass, QHash<qint16, EdListItemPtr>> m_sets;
+    QHash<qint16, EdListItemPtr> m_names;
+    QHash<store::ObjectId, EdListItemPtr> m_objIDDict;
+    std::vector<std::unique_ptr<EdListItem>> m_lookupHelpers;
+};
+
+} // namespace objects
