@@ -1,6 +1,8 @@
 #include "objects/ObjectsMgr.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QPointer>
 
 namespace objects {
 
@@ -59,6 +61,34 @@ ObjectsMgr::ObjectsMgr(NoticePoster poster) : m_poster(std::move(poster)) {
     // Two probes serve a look-up nested in another without allocating.
     m_lookupHelpers.push_back(std::make_unique<EdListItem>(ProxyClass::EdListItem, 0));
     m_lookupHelpers.push_back(std::make_unique<EdListItem>(ProxyClass::EdListItem, 0));
+}
+
+ObjectsMgr::NoticePoster ObjectsMgr::queuedPoster(NoticePoster deliver) {
+    return [deliver = std::move(deliver)](const QString& name, const EdListItemPtr& item,
+                                          const QString& source) {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app)
+            return;
+        QMetaObject::invokeMethod(
+            app, [deliver, name, item, source] { deliver(name, item, source); }, Qt::QueuedConnection);
+    };
+}
+
+EdListItemPtr ObjectsMgr::changeNameType(const EdListItemPtr& p, ProxyClass newClass,
+                                         const EdListItemRecord& r, const QString& source) {
+    if (!p || !setForClass(newClass))
+        return nullptr;
+    // The current record takes the new type first, so the new proxy starts from it.
+    EdListItemRecord current = p->record().value_or(EdListItemRecord{});
+    if (r.values.contains(QStringLiteral("type")))
+        current.values.insert(QStringLiteral("type"), r.values.value(QStringLiteral("type")));
+    auto fresh = std::make_shared<EdListItem>(newClass, p->itemID(), p->managedObjectID(), current);
+    // The subtree below stays below: the new proxy takes over the descendant cache.
+    fresh->descendantCache() = p->descendants();
+    noSyncRemoveObject(p, source);
+    noSyncAddObject(fresh, source);
+    mutateObject(fresh, r, source);
+    return fresh;
 }
 
 QHash<qint16, EdListItemPtr>* ObjectsMgr::setForClass(ProxyClass c) {

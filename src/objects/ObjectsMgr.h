@@ -26,6 +26,8 @@ public:
         std::function<void(const QString& name, const EdListItemPtr& item, const QString& source)>;
 
     explicit ObjectsMgr(NoticePoster poster);
+    // A poster that hands each notice to 'deliver' on a later pass of the main event loop.
+    static NoticePoster queuedPoster(NoticePoster deliver);
 
     // The set of a class, or none (no set for probes).
     QHash<qint16, EdListItemPtr>* setForClass(ProxyClass c);
@@ -45,6 +47,17 @@ public:
     void noSyncAddObject(const EdListItemPtr& p, const QString& source);
     bool noSyncRemoveObject(const EdListItemPtr& p, const QString& source);
     void mutateObject(const EdListItemPtr& p, const EdListItemRecord& r, const QString& source);
+
+    // The entry points of the list engine and the save bridge. Contacts synchronisation is not
+    // part of the manager yet, so these are the plain set operations for now.
+    void loadObject(const EdListItemPtr& p, const QString& source) { noSyncAddObject(p, source); }
+    void addObject(const EdListItemPtr& p, const QString& source) { noSyncAddObject(p, source); }
+    bool removeObject(const EdListItemPtr& p, const QString& source) { return noSyncRemoveObject(p, source); }
+    // A name whose type moved it to another proxy class: the old proxy leaves, a proxy of the new
+    // class with the same item ID, object ID and current record joins, then takes the new record.
+    // Returns the new proxy (none when the class has no set).
+    EdListItemPtr changeNameType(const EdListItemPtr& p, ProxyClass newClass, const EdListItemRecord& r,
+                                 const QString& source);
 
     std::vector<ObjMgrStatsObj> statsInfo() const;
     size_t lookupHelperCount() const { return m_lookupHelpers.size(); }

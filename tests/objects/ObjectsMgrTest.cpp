@@ -1,5 +1,7 @@
 #include "objects/ObjectsMgr.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 using namespace objects;
@@ -128,4 +130,31 @@ TEST_F(ObjectsMgrTest, RoutingAndStatistics) {
     stats = mgr.statsInfo();
     EXPECT_EQ(stats[1].value.toLongLong(), 1);
     EXPECT_EQ(stats[3].value.toLongLong(), 1);
+}
+
+TEST_F(ObjectsMgrTest, TypeChangeReplacesTheProxyAndNoticesArriveOnALaterPass) {
+    auto cust = name(ProxyClass::Customer, 5, "Acme");
+    mgr.addObject(cust, "local");
+    posted.clear();
+    EdListItemRecord asVendor{0, {{"name", "Acme"}, {"type", 2}}};
+    auto vendor = mgr.changeNameType(cust, ProxyClass::Vendor, asVendor, "remote");
+    ASSERT_TRUE(vendor);
+    EXPECT_EQ(vendor->itemID(), 5);
+    EXPECT_TRUE(mgr.setForClass(ProxyClass::Customer)->isEmpty());
+    EXPECT_EQ(mgr.lookupObjectOfClass(ProxyClass::Vendor, 5), vendor);
+    EXPECT_EQ(mgr.names().value(5), vendor);
+    EXPECT_EQ(mgr.lookupObjectWithManagedObjectID(store::ObjectId{1, 5}), vendor);
+    QStringList order;
+    for (const auto& p : posted)
+        order << p.name;
+    EXPECT_EQ(order, (QStringList{"NOTIFY_OBJMGRITEMDELETED", "NOTIFY_OBJMGRITEMADDED",
+                                  "NOTIFY_OBJMGRITEMMUTATED"}));
+
+    QStringList delivered;
+    ObjectsMgr queued(ObjectsMgr::queuedPoster(
+        [&](const QString& n, const EdListItemPtr&, const QString& s) { delivered << n + "/" + s; }));
+    queued.addObject(name(ProxyClass::TFItem, 3, "Widget"), "local");
+    EXPECT_TRUE(delivered.isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(delivered, QStringList{"NOTIFY_OBJMGRITEMADDED/local"});
 }
