@@ -1,4 +1,5 @@
 #include "objects/DisplayOrder.h"
+#include "objects/DisplayOrderPrefs.h"
 
 #include "../store/StoreFixture.h"
 
@@ -209,4 +210,26 @@ TEST_F(DisplayOrderTest, SortingDeletingAndTheAccountNumberKey) {
     EXPECT_EQ(map.count(DisplayOrderKey::of(b)), 0u);
     (void)kid;
     (void)kid2;
+}
+
+TEST_F(DisplayOrderTest, OrderKeptInSettingsFilesReadsBackInANewSession) {
+    auto top = acct(1, "Top");
+    acct(2, "Zed", 0, top);
+    acct(3, "Alpha", 0, top);
+    ASSERT_TRUE(ctx->save());
+    auto map = DisplayOrder::displayOrderForObjects(all, {}, false, settings);
+    {
+        DisplayOrderPrefs prefs(
+            dir.path(), "com.example.tf", [] { return QString("U1"); }, [] { return false; });
+        DisplayOrder::setInFactorySortOrderMode(true, accounts(), prefs);
+        ASSERT_TRUE(DisplayOrder::saveDisplayOrderMap(map, accounts(), prefs));
+    }
+    DisplayOrderPrefs again(
+        dir.path(), "com.example.tf", [] { return QString("U1"); }, [] { return false; });
+    EXPECT_TRUE(DisplayOrder::inFactorySortOrderModeForEntity(accounts(), again));
+    const QVariantMap ordering = DisplayOrder::uriOrderingForEntity(accounts(), *ctx, again);
+    ASSERT_EQ(ordering.size(), 3);
+    std::reverse(all.begin(), all.end());
+    auto back = DisplayOrder::displayOrderForObjects(all, ordering, false, again);
+    EXPECT_EQ(names(back[DisplayOrderKey::of(top)]), names(map[DisplayOrderKey::of(top)]));
 }
