@@ -350,6 +350,33 @@ void ObjectsMgr::mutateObject(const EdListItemPtr& p, const EdListItemRecord& r,
     m_poster(QStringLiteral("NOTIFY_OBJMGRITEMMUTATED"), p, source);
 }
 
+void ObjectsMgr::handleUpdate(const EdListItemPtr& p, const void* document, const QString& source,
+                              const EdListItemSource* list) {
+    m_lastUpdateSource = source;
+    if (document != m_document || !p || !list)
+        return;
+    const QString& src = m_lastUpdateSource;
+    if (list->isDeleted(p->itemID())) {
+        removeObject(p, src);
+        return;
+    }
+    const EdListItemRecord copy = list->element(p->itemID());
+    if (!p->hasRecord()) {
+        p->setFEdListItemPtr(copy);
+        addObject(p, src);
+        return;
+    }
+    const QString typeKey = QStringLiteral("type");
+    if (isNameClass(p->proxyClass()) && copy.values.value(typeKey) != p->value(typeKey)) {
+        const auto cls = list->itemProxyClassForType(copy.values.value(typeKey).toInt());
+        if (cls && *cls != p->proxyClass()) {
+            changeNameType(p, *cls, copy, src);
+            return;
+        }
+    }
+    mutateObject(p, copy, src);
+}
+
 std::vector<ObjMgrStatsObj> ObjectsMgr::statsInfo() const {
     auto count = [this](ProxyClass c) { return QVariant(qlonglong(m_sets.at(c).size())); };
     const QString tab = QStringLiteral("\t");

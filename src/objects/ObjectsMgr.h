@@ -14,6 +14,17 @@
 
 namespace objects {
 
+// What an item-update needs of a proxy's list: whether its element is deleted, and a fresh copy
+// of the element in the form the manager compares.
+class EdListItemSource {
+public:
+    virtual ~EdListItemSource() = default;
+    virtual bool isDeleted(qint16 itemID) const = 0;
+    virtual EdListItemRecord element(qint16 itemID) const = 0;
+    // The proxy class of a name of this type (names list only).
+    virtual std::optional<ProxyClass> itemProxyClassForType(int type) const { return std::nullopt; }
+};
+
 struct ObjMgrStatsObj {
     QString title;
     QVariant value;
@@ -59,6 +70,13 @@ public:
     EdListItemPtr changeNameType(const EdListItemPtr& p, ProxyClass newClass, const EdListItemRecord& r,
                                  const QString& source);
 
+    // One item-update notice: for another document (document != this manager's) only the source
+    // is kept. list none: the proxy has no list and nothing happens.
+    void handleUpdate(const EdListItemPtr& p, const void* document, const QString& source,
+                      const EdListItemSource* list);
+    void setDocument(const void* document) { m_document = document; }
+    const QString& lastUpdateSource() const { return m_lastUpdateSource; }
+
     std::vector<ObjMgrStatsObj> statsInfo() const;
     size_t lookupHelperCount() const { return m_lookupHelpers.size(); }
 
@@ -66,6 +84,8 @@ private:
     void tellDescendants(const std::vector<EdListItemPtr>& chain, const SetMutation& m, bool will);
 
     NoticePoster m_poster;
+    const void* m_document = nullptr;
+    QString m_lastUpdateSource;
     std::map<ProxyClass, QHash<qint16, EdListItemPtr>> m_sets;
     QHash<qint16, EdListItemPtr> m_names;
     QHash<store::ObjectId, EdListItemPtr> m_objIDDict;

@@ -158,3 +158,46 @@ TEST_F(ObjectsMgrTest, TypeChangeReplacesTheProxyAndNoticesArriveOnALaterPass) {
     QCoreApplication::processEvents();
     EXPECT_EQ(delivered, QStringList{"NOTIFY_OBJMGRITEMADDED/local"});
 }
+
+namespace {
+struct FakeList : EdListItemSource {
+    bool isDeleted(qint16 id) const override { return deleted.contains(id); }
+    EdListItemRecord element(qint16 id) const override { return elements.value(id); }
+    std::optional<ProxyClass> itemProxyClassForType(int type) const override {
+        return type == 2 ? ProxyClass::Vendor : ProxyClass::Customer;
+    }
+    QSet<qint16> deleted;
+    QHash<qint16, EdListItemRecord> elements;
+};
+} // namespace
+
+TEST_F(ObjectsMgrTest, ItemUpdatesAddMutateRetypeAndRemove) {
+    int doc = 0, otherDoc = 0;
+    mgr.setDocument(&doc);
+    FakeList list;
+    list.elements.insert(5, EdListItemRecord{0, {{"name", "Acme"}, {"type", 1}}});
+    auto fresh = std::make_shared<EdListItem>(ProxyClass::Customer, 5, store::ObjectId{1, 5});
+
+    mgr.handleUpdate(fresh, &otherDoc, "remote", &list);
+    EXPECT_EQ(mgr.lastUpdateSource(), "remote");
+    EXPECT_TRUE(posted.empty());
+
+    mgr.handleUpdate(fresh, &doc, "local", &list); // no record yet: added
+    EXPECT_EQ(mgr.lookupObjectOfClass(ProxyClass::Customer, 5), fresh);
+    list.elements[5].values["name"] = "Acme Ltd";
+    mgr.handleUpdate(fresh, &doc, "local", &list);
+    EXPECT_EQ(fresh->value("name"), "Acme Ltd");
+    EXPECT_EQ(posted.back().name, "NOTIFY_OBJMGRITEMMUTATED");
+
+    list.elements[5].values["type"] = 2; // became a vendor
+    mgr.handleUpdate(fresh, &doc, "remote", &list);
+    auto vendor = mgr.lookupObjectOfClass(ProxyClass::Vendor, 5);
+    ASSERT_TRUE(vendor);
+    EXPECT_EQ(vendor->value("type"), 2);
+    EXPECT_EQ(mgr.lookupObjectOfClass(ProxyClass::Customer, 5), nullptr);
+
+    list.deleted.insert(5);
+    mgr.handleUpdate(vendor, &doc, "local", &list);
+    EXPECT_TRUE(mgr.names().isEmpty());
+    EXPECT_EQ(posted.back().name, "NOTIFY_OBJMGRITEMDELETED");
+}
