@@ -94,6 +94,16 @@ public:
                                                                 bool inFactoryOrder,
                                                                 const DisplayOrderSettings& s);
 
+    // The same from the company file's blob record, whose byte-order tag is 1 for little-endian.
+    static DisplayOrderMap displayOrderForObjectsFromLegacyBlob(const std::vector<store::ObjectPtr>& objects,
+                                                                const store::Blob& blob,
+                                                                const RecNumMap& recNumMap,
+                                                                bool inFactoryOrder,
+                                                                const DisplayOrderSettings& s) {
+        return displayOrderForObjectsFromLegacyBlob(objects, blob.data(), blob.byteOrder() == 1, recNumMap,
+                                                    inFactoryOrder, s);
+    }
+
     // Writes entry 0, the entries in display order (each followed by its subtree) and the gap
     // indexes; the count written, or -1 (nothing usable) when the index has no room for them all.
     static int updateLegacyDisplayIndex(std::span<qint16> index, const DisplayOrderMap& map,

@@ -177,6 +177,12 @@ TEST_F(DisplayOrderTest, LegacyIndexIsPreOrderWithGapsAndReadsBackFromABlob) {
         DisplayOrder::displayOrderForObjectsFromLegacyBlob(all, blob, false, recNums, false, settings);
     EXPECT_EQ(names(back[DisplayOrderKey::group(0)]), (QStringList{"cash", "bank"}));
     EXPECT_EQ(names(back[DisplayOrderKey::of(bank)]), QStringList{"sub"});
+    QByteArray little(2 * n, '\0');
+    for (int k = 1; k < n; ++k)
+        qToLittleEndian<qint16>(index[size_t(k)], little.data() + 2 * k);
+    auto fromTagged = DisplayOrder::displayOrderForObjectsFromLegacyBlob(all, store::Blob(little, 1), recNums,
+                                                                         false, settings);
+    EXPECT_EQ(names(fromTagged[DisplayOrderKey::group(0)]), (QStringList{"cash", "bank"}));
     std::vector<qint16> again(8);
     EXPECT_EQ(DisplayOrder::updateLegacyDisplayIndex(again, back, {4, 6}), 8);
     EXPECT_EQ(again, index);
