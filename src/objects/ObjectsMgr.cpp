@@ -275,9 +275,11 @@ void ObjectsMgr::noSyncAddObject(const EdListItemPtr& p, const QString& source) 
     m_poster(QStringLiteral("NOTIFY_OBJMGRITEMADDED"), p, source);
 }
 
-bool ObjectsMgr::noSyncRemoveObject(const EdListItemPtr& p, const QString& source) {
-    auto* set = p ? setForClass(p->proxyClass()) : nullptr;
-    if (!set || set->value(p->itemID()) != p)
+bool ObjectsMgr::noSyncRemoveObject(const EdListItemPtr& probe, const QString& source) {
+    auto* set = probe ? setForClass(probe->proxyClass()) : nullptr;
+    // Membership is by item ID: the member equal to the given proxy is the one that leaves.
+    const EdListItemPtr p = set ? set->value(probe->itemID()) : nullptr;
+    if (!p)
         return false;
     const QString key = setKeyPathForClass(p->proxyClass());
     const SetMutation one = mutation(SetMutation::Minus, p, false);

@@ -81,9 +81,13 @@ TEST_F(ObjectsMgrTest, AddingAndRemovingKeepSetsCachesAndNotices) {
     EXPECT_EQ(mgr.lookupObjectWithManagedObjectID(store::ObjectId{1, 6}), nullptr);
     const size_t before = posted.size();
     EXPECT_FALSE(mgr.noSyncRemoveObject(job, "local"));
-    EXPECT_FALSE(
-        mgr.noSyncRemoveObject(name(ProxyClass::Customer, 5, "Copy"), "local")); // same id, not the member
     EXPECT_EQ(posted.size(), before);
+    EXPECT_FALSE(mgr.noSyncRemoveObject(name(ProxyClass::Vendor, 5, "Other class"), "local"));
+    EXPECT_EQ(posted.size(), before);
+    // An equal proxy (same item ID) stands for the member.
+    EXPECT_TRUE(mgr.noSyncRemoveObject(name(ProxyClass::Customer, 5, "Copy"), "local"));
+    EXPECT_EQ(posted.back().item, cust.get());
+    EXPECT_FALSE(mgr.names().contains(5));
 }
 
 TEST_F(ObjectsMgrTest, ReparentingAndRenamingSendTheirHierarchyNotices) {
