@@ -533,8 +533,8 @@ void Pref3ReadFromStore(Prefs& p, const BLOB* blob) {
     unpackBits(kPayrollBits, rec.tfpbits, p);
     p.setPayEmpHideRates(rec.payEmpHideRates != 0);
     for (int i = 0; i < Prefs::kStoredExtraDataRefs; ++i) {
-        p.YTDRefs()[size_t(i)] = {uint16_t(rec.YTDRefs[i].year), uint16_t(rec.YTDRefs[i].recNum)};
-        p.W2Refs()[size_t(i)] = {uint16_t(rec.W2Refs[i].year), uint16_t(rec.W2Refs[i].recNum)};
+        p.YTDRefs()[size_t(i)] = {rec.YTDRefs[i].year, rec.YTDRefs[i].recNum};
+        p.W2Refs()[size_t(i)] = {rec.W2Refs[i].year, rec.W2Refs[i].recNum};
     }
     p.empTemplate().SetFromPref3DiskStructure(rec);
     p.setPayRollPswd(verifierFromLegacy(reinterpret_cast<const uint8_t*>(rec.payRollPswd), kPasswordBytes));
@@ -548,8 +548,8 @@ BLOB Pref3SaveToStore(PrefsCompanyConnection*, const Prefs& p) {
     rec.tfpbits = packBits(kPayrollBits, &p);
     rec.payEmpHideRates = p.payEmpHideRates() ? 1 : 0;
     for (int i = 0; i < Prefs::kStoredExtraDataRefs; ++i) {
-        rec.YTDRefs[i] = {int16_t(p.YTDRefs()[size_t(i)].year), int16_t(p.YTDRefs()[size_t(i)].recNum)};
-        rec.W2Refs[i] = {int16_t(p.W2Refs()[size_t(i)].year), int16_t(p.W2Refs()[size_t(i)].recNum)};
+        rec.YTDRefs[i] = {p.YTDRefs()[size_t(i)].year, p.YTDRefs()[size_t(i)].recNum};
+        rec.W2Refs[i] = {p.W2Refs()[size_t(i)].year, p.W2Refs()[size_t(i)].recNum};
     }
     p.empTemplate().PutToPref3DiskStructure(rec);
     rec.ytdEndDate = p.ytdEndDate();

@@ -14,6 +14,7 @@
 #include "prefs/PrefsFields.h"
 #include "prefs/ReportFormat.h"
 #include "records/PayrollDefaults.h"
+#include "records/SettingsRecords.h"
 
 #include <QHash>
 #include <QString>
@@ -36,13 +37,6 @@ struct StateInfoType {
     bool operator==(const StateInfoType& o) const;
 };
 
-// A year and the record number of the payroll data kept for it.
-struct ExtraDataRef {
-    uint16_t year = 0;
-    uint16_t recNum = 0;
-
-    bool operator==(const ExtraDataRef&) const = default;
-};
 
 class Prefs {
 public:

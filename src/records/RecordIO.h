@@ -12,6 +12,7 @@
 #include "records/RecordEntity.h"
 #include "store/Predicate.h"
 #include "store/TFCoreDataAccessHelper.h"
+#include "users/TFVeravorAvida.h"
 
 #include <QString>
 
@@ -85,9 +86,6 @@ public:
 };
 void SetRecordNumberPools(RecordNumberPools* pools);
 RecordNumberPools* GetRecordNumberPools();
-
-inline const QString kGetNextRecNumClientsKey = QStringLiteral("kGetNextRecNumClientsKey");
-inline const QString kGetRecordIDClientsKey = QStringLiteral("kGetRecordIDClientsKey");
 
 uint32_t GetNextRecNum();
 uint32_t PeekNextRecNum();
