@@ -9,7 +9,6 @@
 #endif
 
 namespace {
-CompanyDocInfo* gCurrentDoc = nullptr;
 std::function<QDateTime()> gClock;
 std::function<QString(const QString&)> gLocalizer;
 std::function<QVariant(const QString&)> gUserDefaults;
@@ -21,20 +20,6 @@ std::deque<std::unique_ptr<TFAction>>& actionQueue() {
 }
 bool gQueueScheduled = false;
 } // namespace
-
-CompanyDocInfo* TFCompanyFileDoc::currentDoc() {
-    return gCurrentDoc;
-}
-
-void TFCompanyFileDoc::setCurrentDoc(CompanyDocInfo* doc) {
-    gCurrentDoc = doc;
-}
-
-std::optional<QDate> TFCompanyFileDoc::sampleCompanyToday() {
-    if (gCurrentDoc && gCurrentDoc->isSampleData())
-        return QDate(2013, 12, 15);
-    return std::nullopt;
-}
 
 QDateTime AppServices::now() {
     return gClock ? gClock() : QDateTime::currentDateTime();

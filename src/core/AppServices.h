@@ -13,8 +13,9 @@
 #include <memory>
 #include <optional>
 
-// The open company document as the core sees it. The company document implements this and registers itself
-// with `TFCompanyFileDoc::setCurrentDoc` while it is open.
+// The open company document as the core sees it. The company document (TFCompanyFileDoc, declared at the
+// end of this header) implements it and registers itself with `TFCompanyFileDoc::setCurrentDoc` while it is
+// open; the class also answers `TFCompanyFileDoc::currentDoc` and `TFCompanyFileDoc::sampleCompanyToday`.
 class CompanyDocInfo {
 public:
     virtual ~CompanyDocInfo() = default;
@@ -23,15 +24,6 @@ public:
     // True when the open company is the sample company (its company preference says so).
     virtual bool isSampleData() const = 0;
 };
-
-namespace TFCompanyFileDoc {
-// The one open company document, or nullptr when no company file is open.
-CompanyDocInfo* currentDoc();
-// Registers the open document (not owned); nullptr when it closes.
-void setCurrentDoc(CompanyDocInfo* doc);
-// 12/15/2013 while the sample company is open; the sample company always works on that day.
-std::optional<QDate> sampleCompanyToday();
-} // namespace TFCompanyFileDoc
 
 namespace AppServices {
 // The local date and time of the computer's clock. Tests fix it with setClock.
@@ -98,3 +90,6 @@ public:
     static void processQueue();
     static std::size_t pendingCount();
 };
+
+// The company document and the current-document functions.
+#include "app/TFCompanyFileDoc.h"

@@ -83,9 +83,9 @@ QDateTime DateExt::dateWithString(const QString& text, const QString& format) {
             ++at;
             continue;
         }
-        const QChar spec = format[++i];
+        const QChar field = format[++i];
         bool ok = true;
-        switch (spec.unicode()) {
+        switch (field.unicode()) {
         case 'Y':
             ok = readNumber(text, at, 4, &year);
             break;

@@ -1,62 +1,254 @@
 #pragma once
 
-// The preference object of the open company, as far as the core reads it. The full preference object
-// (company and per-user groups, their disk forms and the preference windows) grows from this class.
+// The preference object: every preference of the running program, the open company's and the user's, in
+// memory. One live object exists (`hPrefs`, reached with PrefGetPref()); other objects are snapshots made
+// by copying. The object knows nothing about storage: the preference groups fill it and save it.
+//
+// Every plain field has a getter and a setter named after it. Setters store the value as given and tell
+// the object's observers the key (and the keys derived from it). Main thread only.
+
+#include "core/BalValue.h"
+#include "core/BitSet.h"
+#include "core/DateType.h"
+#include "core/FileGlue.h"
+#include "prefs/PrefsFields.h"
+#include "prefs/ReportFormat.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <QUrl>
+#include <QVariant>
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
-class TFBitMap;
+// A state tax registration of the company.
+struct StateInfoType {
+    int16_t state = 0;
+    char stateID[21] = {};
+
+    bool operator==(const StateInfoType& o) const;
+};
+
+// A year and the record number of the payroll data kept for it.
+struct ExtraDataRef {
+    uint16_t year = 0;
+    uint16_t recNum = 0;
+
+    bool operator==(const ExtraDataRef&) const = default;
+};
 
 class Prefs {
 public:
-    static constexpr int kPayrollWageAccounts = 30;
+    static constexpr int kPayrollAccntsPerKind = 10;
+    // prWage() holds all thirty payroll accounts: wage 0-9, withholding 10-19, tax 20-29.
+    static constexpr int kPayrollWageAccounts = 3 * kPayrollAccntsPerKind;
+    static constexpr int kStateInfoCount = 5;
+    static constexpr int kExtraDataRefCount = 100;
+    static constexpr int kStoredExtraDataRefs = 10;
+    static constexpr int kMenuGroupPrefsBytes = 32;
+    static constexpr int kJobStatusCount = 6;
+    static constexpr int kAddrLineCount = 5;
+    static constexpr int kOneTimeMsgBits = 798;
 
-    // Non-zero: amounts typed without a decimal separator get one before their last two digits (per user).
-    uint8_t autoDecimal() const { return autoDecimal_; }
-    void setAutoDecimal(uint8_t v) { autoDecimal_ = v; }
-    // 0: hours and minutes (h:mm); any other value: decimal hours.
-    uint8_t timeFormat() const { return timeFormat_; }
-    void setTimeFormat(uint8_t v) { timeFormat_ = v; }
-    // Rounding of entered hours: 0 none, 1 tenths, 2 quarters, 3 halves, 4 whole hours.
-    uint8_t timeUnit() const { return timeUnit_; }
-    void setTimeUnit(uint8_t v) { timeUnit_ = v; }
-    // First month (1-12) of the fiscal year and of the income-tax year.
-    int16_t fiscalBegin() const { return fiscalBegin_; }
-    void setFiscalBegin(int16_t v) { fiscalBegin_ = v; }
-    int16_t taxBegin() const { return taxBegin_; }
-    void setTaxBegin(int16_t v) { taxBegin_ = v; }
-    // The finance-charge account (record number of the account list).
-    int16_t finChrgAccnt() const { return finChrgAccnt_; }
-    void setFinChrgAccnt(int16_t v) { finChrgAccnt_ = v; }
-    // The payroll wage accounts.
-    const std::array<int16_t, kPayrollWageAccounts>& prWage() const { return prWage_; }
+    Prefs();
+    // A snapshot: every value (autoImportFolderOn and autoIncrGenJrlEntry too), with records of its own and
+    // no observers. The one-time message bit set is shared with the source.
+    Prefs(const Prefs& other);
+    // Takes every value as the copy does; the receiver keeps its observers and sends no notices.
+    Prefs& operator=(const Prefs& other);
+    ~Prefs();
+
+#define TF_PREFS_ACCESSORS(Type, name, Name)                                                                 \
+    Type name() const {                                                                                      \
+        return name##_;                                                                                      \
+    }                                                                                                        \
+    void set##Name(Type v) {                                                                                 \
+        name##_ = std::move(v);                                                                              \
+        didChange(u## #name);                                                                                \
+    }
+    TF_PREFS_FIELDS(TF_PREFS_ACCESSORS)
+#undef TF_PREFS_ACCESSORS
+
+    // Customer and job tracking is always on: the setters are kept for the callers and change nothing.
+    bool custTracking() const {
+        return true;
+    }
+    void setCustTracking(bool) {}
+    bool isCustJobTrackingActive() const {
+        return custTracking();
+    }
+    void setIsCustJobTrackingActive(bool v) {
+        setCustTracking(v);
+    }
+    bool hasItemProfitability() const {
+        return true;
+    }
+    bool isNotCanada() const {
+        return country_ != kCountryCanada;
+    }
+    bool canadianGSTEnabled() const {
+        return country_ == kCountryCanada && salesTaxEnabled_;
+    }
+    static constexpr int16_t kCountryCanada = 2;
+
+    // Fields kept outside the copy of copyFrom: the receiver keeps its own values.
+    bool autoImportFolderOn() const {
+        return autoImportFolderOn_;
+    }
+    void setAutoImportFolderOn(bool v);
+    bool autoIncrGenJrlEntry() const {
+        return autoIncrGenJrlEntry_;
+    }
+    void setAutoIncrGenJrlEntry(bool v);
+
+    // The company's default report format; changed in place (no notice).
+    ReportFormat& defaultRptFormat() {
+        return defaultRptFormat_;
+    }
+    const ReportFormat& defaultRptFormat() const {
+        return defaultRptFormat_;
+    }
+
+    // Company address lines 0-4; a line never set answers a null string.
+    QString addrLine(int line) const {
+        return companyAddr_.value(line);
+    }
+    void setAddrLine(int line, const QString& text);
+
+    // Job state labels 0-5; out of range answers a null string and stores nothing.
+    QString jobStatusString(int index) const;
+    void setJobStatusString(int index, const QString& text);
+
+    // The payroll accounts (record numbers, 0 for none), changed in place by payroll and account upkeep.
+    const std::array<int16_t, kPayrollWageAccounts>& prWage() const {
+        return payrollAccnts_;
+    }
+    std::array<int16_t, kPayrollWageAccounts>& payrollAccnts() {
+        return payrollAccnts_;
+    }
+    // Entry 0-29 of prWage(); outside is ignored.
     void setPrWage(int index, int16_t account);
+    int16_t prWH(int index) const {
+        return payrollAccnt(kPayrollAccntsPerKind, index);
+    }
+    int16_t prTax(int index) const {
+        return payrollAccnt(2 * kPayrollAccntsPerKind, index);
+    }
+    void setPrWH(int index, int16_t account);
+    void setPrTax(int index, int16_t account);
 
-    // The one-time message bit set; none until the company's first preference group has been read.
-    TFBitMap* hOneTimeMsgMap() const { return oneTimeMsgMap_.get(); }
-    void setHOneTimeMsgMap(std::shared_ptr<TFBitMap> map) { oneTimeMsgMap_ = std::move(map); }
+    std::array<StateInfoType, kStateInfoCount>& stateInfo() {
+        return stateInfo_;
+    }
+    const std::array<StateInfoType, kStateInfoCount>& stateInfo() const {
+        return stateInfo_;
+    }
+    std::array<ExtraDataRef, kExtraDataRefCount>& YTDRefs() {
+        return ytdRefs_;
+    }
+    const std::array<ExtraDataRef, kExtraDataRefCount>& YTDRefs() const {
+        return ytdRefs_;
+    }
+    std::array<ExtraDataRef, kExtraDataRefCount>& W2Refs() {
+        return w2Refs_;
+    }
+    const std::array<ExtraDataRef, kExtraDataRefCount>& W2Refs() const {
+        return w2Refs_;
+    }
+    std::array<uint8_t, kMenuGroupPrefsBytes>& menuGroupPrefs() {
+        return menuGroupPrefs_;
+    }
+    const std::array<uint8_t, kMenuGroupPrefsBytes>& menuGroupPrefs() const {
+        return menuGroupPrefs_;
+    }
+
+    // The one-time message bit set; none until the company's first preference record has been read.
+    TFBitMap* hOneTimeMsgMap() const {
+        return oneTimeMsgMap_.get();
+    }
+    std::shared_ptr<TFBitMap> sharedOneTimeMsgMap() const {
+        return oneTimeMsgMap_;
+    }
+    void setHOneTimeMsgMap(std::shared_ptr<TFBitMap> map);
+
+    // Whether contacts of the open company are kept in step with the address book: a per-company entry of
+    // the user default "contactSyncPrefs". Never on for a company opened by several users.
+    bool syncOn() const;
+    void setSyncOn(bool on);
+
+    // The automatic backup folder as a URL, converted from and to autoBackupPath.
+    QUrl autoBackupURL() const;
+    void setAutoBackupURL(const QUrl& url);
+
+    // Every value of `other` through this object's setters (each sends its notice), except
+    // autoImportFolderOn and autoIncrGenJrlEntry. Records are copied into this object's own.
+    void copyFrom(const Prefs& other);
+
+    // Key-value access for undo and bindings: the plain fields, the derived flags and the two fields
+    // kept outside the copy. An unknown key answers an invalid value; setting it changes nothing and
+    // answers false.
+    QVariant value(QStringView key) const;
+    bool setValue(QStringView key, const QVariant& value);
+    static const QStringList& keys();
+    // Keys whose value follows from the key (isNotCanada from country, ...).
+    static QStringList keyPathsForValuesAffectingValueForKey(QStringView key);
+
+    // Observers hear the key of every change, then each derived key. Observers are not copied.
+    using Observer = std::function<void(const Prefs& prefs, QStringView key)>;
+    int addObserver(Observer observer);
+    void removeObserver(int token);
+
+    // The company identity that syncOn keys on, supplied by the open company document.
+    struct CompanyIdentity {
+        QString companyUUID; // empty: no company open
+        bool multiUser = false;
+    };
+    static void setCompanyIdentityProvider(std::function<CompanyIdentity()> provider);
 
 private:
-    uint8_t autoDecimal_ = 0;
-    uint8_t timeFormat_ = 0;
-    uint8_t timeUnit_ = 0;
-    int16_t fiscalBegin_ = 1;
-    int16_t taxBegin_ = 1;
-    int16_t finChrgAccnt_ = 0;
-    std::array<int16_t, kPayrollWageAccounts> prWage_{};
+    void didChange(QStringView key);
+    int16_t payrollAccnt(int base, int index) const;
+    void copyValues(const Prefs& other);
+
+#define TF_PREFS_MEMBERS(Type, name, Name) Type name##_{};
+    TF_PREFS_FIELDS(TF_PREFS_MEMBERS)
+#undef TF_PREFS_MEMBERS
+
+    bool autoImportFolderOn_ = false;
+    bool autoIncrGenJrlEntry_ = false;
+    ReportFormat defaultRptFormat_;
+    QHash<int, QString> companyAddr_;
+    std::array<QString, kJobStatusCount> jobStatusStrings_;
+    std::array<int16_t, kPayrollWageAccounts> payrollAccnts_{};
+    std::array<StateInfoType, kStateInfoCount> stateInfo_{};
+    std::array<ExtraDataRef, kExtraDataRefCount> ytdRefs_{};
+    std::array<ExtraDataRef, kExtraDataRefCount> w2Refs_{};
+    std::array<uint8_t, kMenuGroupPrefsBytes> menuGroupPrefs_{};
     std::shared_ptr<TFBitMap> oneTimeMsgMap_;
+
+    struct ObserverEntry {
+        int token;
+        Observer observer;
+    };
+    std::vector<ObserverEntry> observers_;
+    int nextObserverToken_ = 1;
 };
 
-// The preference object of the open company (held in `hPrefs`). Before a company registers its own, a
-// default object answers, so callers never meet a missing preference object.
+// The live preference object (`hPrefs`). Before one is installed a default object answers, so callers
+// never meet a missing preference object.
 Prefs* PrefGetPref();
-// Installs the open company's preferences; nullptr brings back the default object.
+// Installs the live object; nullptr brings back the default object.
 void PrefSetPref(std::shared_ptr<Prefs> prefs);
+// The installed live object, shared; none before one is installed.
+std::shared_ptr<Prefs> PrefSharedPref();
+// Whether Return moves between fields (for the form engine).
+bool crIsTab();
 
-// Copies the per-user preference text stored under section + ":" + key, or the default text when there is
-// none, into the buffer: at most size - 1 bytes and a NUL. Answers the length copied.
-int32_t ReadString(const char* section, const char* key, const char* defaultText, char* buffer, int32_t size);
-// Stores a per-user preference text (an empty value removes it).
-void WriteString(const char* section, const char* key, const char* value);
+// The user-defaults readers and writers (ReadString, WriteString, ...) come with the object.
+#include "prefs/PrefUserDefaults.h"

@@ -15,7 +15,7 @@ struct ContextPrivate {
     QHash<ObjectId, std::weak_ptr<Object>> registry;
     QHash<ObjectId, ObjectPtr> retained;
     std::vector<ObjectPtr> inserted, updated, deleted; // may hold entries whose flag was cleared
-    QHash<ObjectId, ObjectId> tempToPerm;
+    QHash<ObjectId, ObjectId> tempToPerm, permToTemp;
     qsizetype sweepAt = 4096;
     QHash<int, QByteArray> selectLists;
     bool saving = false;
@@ -210,7 +210,7 @@ struct ContextPrivate {
             if (s) {
                 sqlite3_bind_int64(s.get(), 1, o->m_id.pk);
                 while (sqlite3_step(s.get()) == SQLITE_ROW)
-                    st->ids.push_back(ObjectId{dest.number, sqlite3_column_int64(s.get(), 0)});
+                    st->ids.insert(ObjectId{dest.number, sqlite3_column_int64(s.get(), 0)});
             } else {
                 qWarning() << "store: loading" << p.name << "failed:" << err.description();
             }
@@ -232,19 +232,12 @@ struct ContextPrivate {
                     Object::ToManyState* cs = c->toManyState(inv->index, false);
                     if (!cs || !cs->loaded)
                         return;
-                    member = false;
-                    for (const ObjectId& x : cs->ids)
-                        if (resolve(x) == self)
-                            member = true;
+                    member = setHas(cs->ids, self);
                 }
-                qsizetype at = -1;
-                for (qsizetype i = 0; i < st->ids.size(); ++i)
-                    if (resolve(st->ids[i]) == cid)
-                        at = i;
-                if (member && at < 0)
-                    st->ids.push_back(cid);
-                else if (!member && at >= 0)
-                    st->ids.removeAt(at);
+                if (member)
+                    setAdd(st->ids, cid);
+                else
+                    setRemove(st->ids, cid);
             };
             for (const auto& c : inserted)
                 if (c->m_inserted)
@@ -260,18 +253,24 @@ struct ContextPrivate {
         return *st;
     }
 
-    static void listRemove(QList<ObjectId>& ids, const ObjectId& id, const ContextPrivate& d) {
-        for (qsizetype i = 0; i < ids.size(); ++i)
-            if (d.resolve(ids[i]) == id) {
-                ids.removeAt(i);
-                return;
-            }
+    // Relationship sets hold ids as they were added; a saved object may be in one by its old
+    // temporary id.
+    bool setHas(const QSet<ObjectId>& ids, const ObjectId& id) const {
+        if (ids.contains(id))
+            return true;
+        auto t = permToTemp.find(id);
+        return t != permToTemp.end() && ids.contains(t.value());
     }
-    static void listAdd(QList<ObjectId>& ids, const ObjectId& id, const ContextPrivate& d) {
-        for (const ObjectId& x : ids)
-            if (d.resolve(x) == id)
-                return;
-        ids.push_back(id);
+    void setAdd(QSet<ObjectId>& ids, const ObjectId& id) const {
+        if (!setHas(ids, id))
+            ids.insert(id);
+    }
+    void setRemove(QSet<ObjectId>& ids, const ObjectId& id) const {
+        if (ids.remove(id))
+            return;
+        auto t = permToTemp.find(id);
+        if (t != permToTemp.end())
+            ids.remove(t.value());
     }
 
     // The to-one of 'o' now points at newId (none allowed); keeps inverses when asked.
@@ -293,11 +292,11 @@ struct ContextPrivate {
             if (!oldId.isNull())
                 if (ObjectPtr t = lookup(oldId))
                     if (Object::ToManyState* s = t->toManyState(inv.index, false); s && s->loaded)
-                        listRemove(s->ids, self, *this);
+                        setRemove(s->ids, self);
             if (!newId.isNull())
                 if (ObjectPtr t = lookup(newId))
                     if (Object::ToManyState* s = t->toManyState(inv.index, false); s && s->loaded)
-                        listAdd(s->ids, self, *this);
+                        setAdd(s->ids, self);
             return;
         }
         // One-to-one: both sides hold the key.
@@ -342,11 +341,11 @@ struct ContextPrivate {
         Object::ToManyState& mine = loadToMany(o, p);
         Object::ToManyState& theirs = loadToMany(target, inv);
         if (add) {
-            listAdd(mine.ids, target->objectId(), *this);
-            listAdd(theirs.ids, o->objectId(), *this);
+            setAdd(mine.ids, target->objectId());
+            setAdd(theirs.ids, o->objectId());
         } else {
-            listRemove(mine.ids, target->objectId(), *this);
-            listRemove(theirs.ids, o->objectId(), *this);
+            setRemove(mine.ids, target->objectId());
+            setRemove(theirs.ids, o->objectId());
         }
         mine.changed = theirs.changed = true;
         markUpdated(o);
@@ -377,7 +376,7 @@ struct ContextPrivate {
                 if (inv && inv->isToMany()) {
                     if (ObjectPtr to = lookup(t))
                         if (Object::ToManyState* s = to->toManyState(inv->index, false); s && s->loaded)
-                            listRemove(s->ids, self, *this);
+                            setRemove(s->ids, self);
                 } else if (inv) {
                     if (ObjectPtr to = q->objectWithId(t); to && fireFault(to.get(), nullptr)) {
                         const QVariant& back = to->m_values[size_t(inv->index)];
@@ -392,7 +391,7 @@ struct ContextPrivate {
             }
             if (!inv || p.deleteRule == DeleteRule::NoAction || p.deleteRule == DeleteRule::Deny)
                 continue;
-            const QList<ObjectId> ids = loadToMany(o, p).ids;
+            const QSet<ObjectId> ids = loadToMany(o, p).ids;
             for (const ObjectId& cid : ids) {
                 ObjectPtr c = q->objectWithId(resolve(cid));
                 if (!c || !fireFault(c.get(), nullptr))
@@ -403,7 +402,7 @@ struct ContextPrivate {
                     if (!c->m_deleted)
                         setToOne(c.get(), *inv, ObjectId(), false, true);
                 } else if (Object::ToManyState* s = c->toManyState(inv->index, false); s && s->loaded) {
-                    listRemove(s->ids, self, *this);
+                    setRemove(s->ids, self);
                     s->changed = true;
                 }
             }
@@ -736,6 +735,7 @@ QList<ObjectId> Object::toManyIds(QStringView key) const {
     out.reserve(st.ids.size());
     for (const ObjectId& id : st.ids)
         out.push_back(m_ctx->d->resolve(id));
+    std::sort(out.begin(), out.end());
     return out;
 }
 
@@ -1054,20 +1054,80 @@ qint64 Context::count(const FetchRequest& r, Error* error) {
     return n;
 }
 
+namespace {
+// The values of key paths for every matching row, straight from the store.
+bool fetchStoredColumns(ContextPrivate& d, const FetchRequest& r, const std::vector<BoundPath>& paths,
+                        const std::function<void(sqlite3_stmt*)>& row, Error* error) {
+    const EntityDesc* e = d.model().entity(r.entity);
+    auto pred = BoundPredicate::bind(r.predicate, d.model(), *e, error);
+    if (!pred)
+        return false;
+    std::vector<sql::BoundSort> sorts;
+    for (const SortDescriptor& s : r.sort) {
+        sql::BoundSort b;
+        if (!bindPath(d.model(), *e, s.keyPath, &b.path, error))
+            return false;
+        b.ascending = s.ascending;
+        b.comparison = s.comparison;
+        sorts.push_back(b);
+    }
+    sql::Query q;
+    QList<QByteArray> cols;
+    if (!sql::compile(d.model(), *e, pred.get(), sorts, &q, error, &paths, &cols))
+        return false;
+    ContextPrivate::Prepared p;
+    p.entity = e;
+    p.query = q;
+    QByteArray what = cols.isEmpty() ? QByteArray("t0.Z_PK") : cols.join(", ");
+    return d.runRows(d.sqlFor(p, what, r.limit, r.offset, true), q, error, row);
+}
+
+bool hasPendingChanges(ContextPrivate& d, const FetchRequest& r, Error* error) {
+    ContextPrivate::Prepared p;
+    if (!d.prepareFetch(r, &p, error))
+        return true;
+    return !p.dirty.empty();
+}
+} // namespace
+
 QList<QVariantMap> Context::fetchDictionaries(const FetchRequest& r, Error* error) {
     QList<QVariantMap> out;
     const EntityDesc* e = model().entity(r.entity);
-    if (!e) {
+    if (!e || !m_store->holdsEntity(e->index)) {
         setError(error, Error::make(kCocoaErrorDomain, codes::BadRequest,
                                     QStringLiteral("The store has no entity named %1.").arg(r.entity)));
         return out;
     }
-    std::vector<std::pair<QString, BoundPath>> paths;
-    for (const QString& k : r.propertiesToFetch) {
+    QStringList keys = r.propertiesToFetch;
+    if (keys.isEmpty())
+        for (const PropertyDesc& p : e->properties)
+            if (p.isStored())
+                keys << p.name;
+    std::vector<BoundPath> paths;
+    for (const QString& k : keys) {
         BoundPath bp;
         if (!bindPath(model(), *e, k, &bp, error))
             return out;
-        paths.emplace_back(k, bp);
+        paths.push_back(bp);
+    }
+    Error perr;
+    if (!hasPendingChanges(*d, r, &perr)) {
+        // Nothing pending here: the rows answer without making objects.
+        if (!fetchStoredColumns(
+                *d, r, paths,
+                [&](sqlite3_stmt* s) {
+                    QVariantMap m;
+                    for (size_t i = 0; i < paths.size(); ++i)
+                        m.insert(keys[qsizetype(i)], sql::readPath(s, int(i), model(), paths[i]));
+                    out.push_back(m);
+                },
+                error))
+            out.clear();
+        return out;
+    }
+    if (perr.isSet()) {
+        setError(error, perr);
+        return out;
     }
     Error ferr;
     std::vector<ObjectPtr> objs = fetch(r, &ferr);
@@ -1077,13 +1137,8 @@ QList<QVariantMap> Context::fetchDictionaries(const FetchRequest& r, Error* erro
     }
     for (const ObjectPtr& o : objs) {
         QVariantMap m;
-        if (paths.empty()) {
-            for (const PropertyDesc& p : e->properties)
-                if (!p.isToMany())
-                    m.insert(p.name, o->value(p.index));
-        }
-        for (const auto& [k, bp] : paths)
-            m.insert(k, pathValue(*o, bp));
+        for (size_t i = 0; i < paths.size(); ++i)
+            m.insert(keys[qsizetype(i)], pathValue(*o, paths[i]));
         out.push_back(m);
     }
     return out;
@@ -1098,25 +1153,39 @@ QVariant Context::sum(const FetchRequest& r, const QString& keyPath, Error* erro
                                  QStringLiteral("Cannot sum %1.").arg(keyPath));
         return {};
     }
-    Error ferr;
-    std::vector<ObjectPtr> objs = fetch(r, &ferr);
-    if (ferr.isSet()) {
-        setError(error, ferr);
-        return {};
-    }
-    if (bp.type == AttrType::Decimal) {
-        Decimal total = Decimal::fromInt(0);
-        for (const ObjectPtr& o : objs) {
-            QVariant v = pathValue(*o, bp);
-            if (v.isValid() && !v.value<Decimal>().isNaN())
-                total = total.plus(v.value<Decimal>());
-        }
-        return QVariant::fromValue(total);
-    }
+    const bool dec = bp.type == AttrType::Decimal;
+    Decimal dtotal = Decimal::fromInt(0);
     double total = 0;
-    for (const ObjectPtr& o : objs)
-        total += pathValue(*o, bp).toDouble();
-    return total;
+    auto add = [&](const QVariant& v) {
+        if (!v.isValid())
+            return;
+        if (dec) {
+            if (!v.value<Decimal>().isNaN())
+                dtotal = dtotal.plus(v.value<Decimal>());
+        } else {
+            total += v.toDouble();
+        }
+    };
+    Error perr;
+    if (!hasPendingChanges(*d, r, &perr)) {
+        if (!fetchStoredColumns(
+                *d, r, {bp}, [&](sqlite3_stmt* s) { add(sql::readPath(s, 0, model(), bp)); }, error))
+            return {};
+    } else {
+        if (perr.isSet()) {
+            setError(error, perr);
+            return {};
+        }
+        Error ferr;
+        std::vector<ObjectPtr> objs = fetch(r, &ferr);
+        if (ferr.isSet()) {
+            setError(error, ferr);
+            return {};
+        }
+        for (const ObjectPtr& o : objs)
+            add(pathValue(*o, bp));
+    }
+    return dec ? QVariant::fromValue(dtotal) : QVariant(total);
 }
 
 void Context::rollback() {
@@ -1153,6 +1222,7 @@ void Context::reset() {
     d->updated.clear();
     d->deleted.clear();
     d->tempToPerm.clear();
+    d->permToTemp.clear();
 }
 
 void Context::refreshObject(const ObjectPtr& o, bool mergeChanges) {
@@ -1217,13 +1287,16 @@ void Context::mergeChangesFromSave(const SaveNotice& n) {
     for (const SavedObject& s : n.inserted)
         if (const EntityDesc* e = entityOf(s.id))
             unloadInverse(s.touchedTargets, *e);
+    ChangeNotice changes;
     for (const SavedObject& s : n.updated) {
         const EntityDesc* e = entityOf(s.id);
         if (!e)
             continue;
         unloadInverse(s.touchedTargets, *e);
-        if (ObjectPtr o = d->lookup(s.id); o && !o->m_fault)
+        if (ObjectPtr o = d->lookup(s.id); o && !o->m_fault) {
             refreshObject(o, true);
+            changes.refreshed.push_back(s.id);
+        }
     }
     for (const SavedObject& s : n.deleted) {
         const EntityDesc* e = entityOf(s.id);
@@ -1234,9 +1307,12 @@ void Context::mergeChangesFromSave(const SaveNotice& n) {
             o->m_inserted = o->m_updated = o->m_deleted = false;
             d->unregister(o.get());
             d->detach(o.get());
+            changes.deleted.push_back(s.id);
         }
     }
     d->compactAll();
+    if (!changes.refreshed.isEmpty() || !changes.deleted.isEmpty())
+        Q_EMIT objectsDidChange(changes);
 }
 
 // ----------------------------------------------------------------- save
@@ -1334,7 +1410,7 @@ bool Context::save(Error* error) {
     processPendingChanges();
     d->compactAll();
 
-    // Validation.
+    // Validation (over copies: a rule may change the context).
     if (m_validates) {
         QVariantList errors;
         auto add = [&](Error e) { errors.push_back(QVariant::fromValue(e)); };
@@ -1348,7 +1424,7 @@ bool Context::save(Error* error) {
                            {kDescriptionKey,
                             QStringLiteral("%1 needs a value for %2.").arg(o->entityName(), p.name)}}));
         };
-        for (const auto& o : d->inserted) {
+        for (const auto& o : std::vector<ObjectPtr>(d->inserted)) {
             for (const PropertyDesc& p : o->m_entity->properties) {
                 mandatory(o.get(), p);
                 if (p.isStored()) {
@@ -1364,7 +1440,7 @@ bool Context::save(Error* error) {
             if (!o->validateForInsert(&e))
                 add(e.isSet() ? e : Error(kCocoaErrorDomain, codes::Validation));
         }
-        for (const auto& o : d->updated) {
+        for (const auto& o : std::vector<ObjectPtr>(d->updated)) {
             for (const QString& k : o->changedKeys()) {
                 const PropertyDesc& p = *o->m_entity->property(k);
                 mandatory(o.get(), p);
@@ -1381,7 +1457,7 @@ bool Context::save(Error* error) {
             if (!o->validateForUpdate(&e))
                 add(e.isSet() ? e : Error(kCocoaErrorDomain, codes::Validation));
         }
-        for (const auto& o : d->deleted) {
+        for (const auto& o : std::vector<ObjectPtr>(d->deleted)) {
             for (const PropertyDesc& p : o->m_entity->properties)
                 if (p.isToMany() && p.deleteRule == DeleteRule::Deny && !o->toManyIds(p.name).isEmpty())
                     add(Error(kCocoaErrorDomain, codes::DeleteDenied,
@@ -1578,7 +1654,10 @@ bool Context::save(Error* error) {
             for (int pi : e.storedProps) {
                 const PropertyDesc& p = e.properties[size_t(pi)];
                 const QVariant& v = o->m_values[size_t(pi)];
-                sql::bind(s.get(), i++, p.isToOne() ? refValue(v) : sql::toStorage(p.type, v));
+                if (p.isToOne())
+                    sql::bind(s.get(), i++, refValue(v));
+                else
+                    sql::bindAttribute(s.get(), i++, p.type, v);
             }
             if (!step(s.get(), st, error, "Inserting"))
                 return false;
@@ -1602,7 +1681,10 @@ bool Context::save(Error* error) {
         for (int pi : w.props) {
             const PropertyDesc& p = e.properties[size_t(pi)];
             const QVariant& v = w.o->m_values[size_t(pi)];
-            sql::bind(s.get(), i++, p.isToOne() ? refValue(v) : sql::toStorage(p.type, v));
+            if (p.isToOne())
+                sql::bind(s.get(), i++, refValue(v));
+            else
+                sql::bindAttribute(s.get(), i++, p.type, v);
         }
         sqlite3_bind_int64(s.get(), i, w.pk);
         if (!step(s.get(), st, error, "Updating"))
@@ -1734,6 +1816,7 @@ bool Context::save(Error* error) {
         d->registry.remove(temp);
         d->retained.remove(temp);
         d->tempToPerm.insert(temp, perm);
+        d->permToTemp.insert(perm, temp);
         o->m_id = perm;
         d->registerObject(o);
         o->m_inserted = false;

@@ -54,6 +54,11 @@ struct SaveNotice {
     bool isEmpty() const { return inserted.isEmpty() && updated.isEmpty() && deleted.isEmpty(); }
 };
 
+// Objects of a context that another save refreshed or removed.
+struct ChangeNotice {
+    QList<ObjectId> refreshed, deleted;
+};
+
 class Context : public QObject {
     Q_OBJECT
 public:
@@ -120,6 +125,8 @@ public:
 Q_SIGNALS:
     void willSave(store::Context* context);
     void didSave(const store::SaveNotice& notice);
+    // After a merge or a refresh: the objects reloaded and those gone.
+    void objectsDidChange(const store::ChangeNotice& notice);
     // A value of an object changed through setValue (not through primitive sets).
     void objectValueChanged(const store::ObjectId& id, const QString& key);
 
@@ -146,3 +153,4 @@ private:
 } // namespace store
 
 Q_DECLARE_METATYPE(store::SaveNotice)
+Q_DECLARE_METATYPE(store::ChangeNotice)

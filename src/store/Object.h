@@ -6,6 +6,7 @@
 #include "store/Model.h"
 #include "store/StoreValues.h"
 
+#include <QSet>
 #include <QVariant>
 #include <QVariantMap>
 
@@ -93,7 +94,7 @@ private:
         int prop = -1;
         bool loaded = false;
         bool changed = false; // many-to-many rows to rewrite
-        QList<ObjectId> ids;
+        QSet<ObjectId> ids;   // as added: an id given before a save may be the temporary one
     };
     struct OldValue {
         int prop;

@@ -75,7 +75,8 @@ public:
 
     // Direct access for the conversions; the caller leaves no statement open.
     sqlite3* handle() const { return m_db; }
-    // Runs statements without results; false with the error on the first failure.
+    // Runs constant statements without results (no values spliced in: values go through
+    // prepare() and bound parameters); false with the error on the first failure.
     bool exec(const QByteArray& sql, Error* error);
     // Count of objects whose rows exist now, ignoring any context.
     bool rowExists(const ObjectId& id, Error* error);

@@ -65,6 +65,56 @@ void bind(sqlite3_stmt* s, int i, const QVariant& v) {
     }
 }
 
+void bindAttribute(sqlite3_stmt* s, int i, AttrType type, const QVariant& v) {
+    if (!v.isValid()) {
+        sqlite3_bind_null(s, i);
+        return;
+    }
+    switch (type) {
+    case AttrType::Int16:
+    case AttrType::Int32:
+    case AttrType::Int64:
+        if (v.typeId() == QMetaType::Double)
+            sqlite3_bind_double(s, i, v.toDouble());
+        else
+            sqlite3_bind_int64(s, i, v.toLongLong());
+        return;
+    case AttrType::Bool:
+        sqlite3_bind_int(s, i, v.toBool() ? 1 : 0);
+        return;
+    case AttrType::Double:
+    case AttrType::Float:
+        sqlite3_bind_double(s, i, v.toDouble());
+        return;
+    case AttrType::Decimal: {
+        if (v.typeId() != qMetaTypeId<Decimal>())
+            break;
+        char buf[48];
+        const int n = static_cast<const Decimal*>(v.constData())->toChars(buf);
+        sqlite3_bind_text(s, i, buf, n, SQLITE_TRANSIENT);
+        return;
+    }
+    case AttrType::String: {
+        if (v.typeId() != QMetaType::QString)
+            break;
+        const QString* t = static_cast<const QString*>(v.constData());
+        sqlite3_bind_text16(
+            s, i, t->isNull() ? static_cast<const void*>(u"") : static_cast<const void*>(t->utf16()),
+            int(t->size() * 2), SQLITE_TRANSIENT);
+        return;
+    }
+    case AttrType::Date:
+        if (v.typeId() != QMetaType::QDateTime)
+            break;
+        sqlite3_bind_double(s, i, dates::toStoreSeconds(*static_cast<const QDateTime*>(v.constData())));
+        return;
+    case AttrType::Binary:
+    case AttrType::Value:
+        break;
+    }
+    bind(s, i, toStorage(type, v));
+}
+
 static QString columnText(sqlite3_stmt* s, int col) {
     const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
     return QString::fromUtf8(t, sqlite3_column_bytes(s, col));
@@ -348,10 +398,27 @@ private:
     QHash<QByteArray, QByteArray> m_aliases;
 };
 
+QVariant readPath(sqlite3_stmt* s, int col, const Model& model, const BoundPath& path) {
+    switch (path.kind) {
+    case BoundPath::Attribute:
+        return readColumn(s, col, path.type);
+    case BoundPath::ObjectRef:
+        return readRef(s, col, model.entities()[size_t(path.refEntity)].number);
+    case BoundPath::Count:
+        return qlonglong(sqlite3_column_int64(s, col));
+    }
+    return {};
+}
+
 bool compile(const Model& model, const EntityDesc& entity, const BoundPredicate* predicate,
-             const std::vector<BoundSort>& sorts, Query* out, Error* error) {
+             const std::vector<BoundSort>& sorts, Query* out, Error* error,
+             const std::vector<BoundPath>* columns, QList<QByteArray>* columnSql) {
     *out = Query();
     Compiler c(model, entity, out);
+    // Columns first: their joins carry no parameters, the predicate's come next in order.
+    if (columns && columnSql)
+        for (const BoundPath& p : *columns)
+            columnSql->push_back(c.column(p));
     if (predicate && predicate->root().kind != BoundNode::True) {
         if (!c.node(predicate->root(), &out->where, error))
             return false;

@@ -15,6 +15,8 @@ namespace store::sql {
 QVariant toStorage(AttrType type, const QVariant& v);
 QVariant refToStorage(const QVariant& objectIdOrNull);
 void bind(sqlite3_stmt* s, int index, const QVariant& storage);
+// Binds a normalised value of an attribute type in its stored form, without a copy in between.
+void bindAttribute(sqlite3_stmt* s, int index, AttrType type, const QVariant& v);
 // Reads a column as a normalised value of the type (untrusted text gives NaN for decimals).
 QVariant readColumn(sqlite3_stmt* s, int col, AttrType type);
 QVariant readRef(sqlite3_stmt* s, int col, int destEntityNumber);
@@ -34,7 +36,10 @@ struct Query {
 
 // Builds the SQL of a bound predicate and sorts. Aliases t0 (the entity), t1... (joins).
 bool compile(const Model& model, const EntityDesc& entity, const BoundPredicate* predicate,
-             const std::vector<BoundSort>& sorts, Query* out, Error* error);
+             const std::vector<BoundSort>& sorts, Query* out, Error* error,
+             const std::vector<BoundPath>* columns = nullptr, QList<QByteArray>* columnSql = nullptr);
+// Reads the value of a bound path from a result column.
+QVariant readPath(sqlite3_stmt* s, int col, const Model& model, const BoundPath& path);
 // A column expression for a bound path, adding the joins it needs.
 class Compiler;
 

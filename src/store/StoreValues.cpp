@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace store {
@@ -149,6 +150,31 @@ double Decimal::toDouble() const {
     if (m_nan)
         return std::numeric_limits<double>::quiet_NaN();
     return toString().toDouble();
+}
+
+int Decimal::toChars(char* buf) const {
+    if (m_nan) {
+        std::memcpy(buf, "NaN", 3);
+        return 3;
+    }
+    quint64 mag = m_mant < 0 ? quint64(0) - quint64(m_mant) : quint64(m_mant);
+    char digits[24];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + mag % 10);
+        mag /= 10;
+    } while (mag);
+    while (n <= m_scale)
+        digits[n++] = '0';
+    int len = 0;
+    if (m_mant < 0)
+        buf[len++] = '-';
+    for (int i = n - 1; i >= 0; --i) {
+        buf[len++] = digits[i];
+        if (i == m_scale && m_scale > 0)
+            buf[len++] = '.';
+    }
+    return len;
 }
 
 QString Decimal::toString() const {

@@ -37,7 +37,9 @@ public:
     qint64 mantissa() const { return m_mant; }
     int scale() const { return m_scale; }
     double toDouble() const;
-    QString toString() const;   // keeps the scale: "1.50"; "NaN"
+    QString toString() const; // keeps the scale: "1.50"; "NaN"
+    // The same text into a buffer of at least 48 bytes; answers its length.
+    int toChars(char* buf) const;
     Decimal normalized() const; // trailing fraction zeros removed
     Decimal negated() const;
     // Exact sum; an overflow or a NaN operand gives NaN.

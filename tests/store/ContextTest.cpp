@@ -349,6 +349,8 @@ TEST_F(StoreTest, MergingAnotherContextsSaveUpdatesLoadedObjects) {
     EXPECT_TRUE(p2->toManyIds(u"children").isEmpty()); // loaded, empty
     p2->setValue(u"hidden", true);                     // a local change survives the merge
     QObject::connect(&c1, &Context::didSave, &c2, &Context::mergeChangesFromSave);
+    ChangeNotice seen;
+    QObject::connect(&c2, &Context::objectsDidChange, [&](const ChangeNotice& n) { seen = n; });
     parent->setValue(u"name", QStringLiteral("Revenue"));
     auto child = account(c1, 3, QStringLiteral("Sales"));
     child->setToOne(u"parentMO", parent);
@@ -358,6 +360,8 @@ TEST_F(StoreTest, MergingAnotherContextsSaveUpdatesLoadedObjects) {
     EXPECT_TRUE(p2->value(u"hidden").toBool());
     EXPECT_EQ(p2->toManyIds(u"children"), QList<ObjectId>{child->objectId()});
     EXPECT_FALSE(g2->isValid());
+    EXPECT_EQ(seen.refreshed, QList<ObjectId>{p2->objectId()});
+    EXPECT_EQ(seen.deleted, QList<ObjectId>{gone->objectId()});
     Error e;
     EXPECT_TRUE(c2.save(&e)) << e.description().toStdString(); // snapshots follow the merge: no conflict
 }
@@ -416,4 +420,49 @@ TEST_F(StoreTest, AKilledSaveLeavesAllOrNothing) {
             ++killedEmpty;
     }
     EXPECT_GT(killedEmpty, 0) << "no kill landed inside a save";
+}
+
+TEST_F(StoreTest, BulkInsertsAnswerFetchesBeforeTheirSave) {
+    Context c(store);
+    c.setValidatesOnSave(false);
+    c.setMergePolicy(MergePolicy::Overwrite);
+    auto acc = account(c, 7, QStringLiteral("Cash"));
+    EXPECT_TRUE(acc->toManyIds(u"targets").isEmpty()); // loaded before the lines exist
+    for (int i = 1; i <= 50; ++i) {
+        auto t = c.insert(QStringLiteral("targs"));
+        t->setPrimitiveValue(u"recNum", i);
+        t->setPrimitiveValue(u"accntMO", QVariant::fromValue(acc)); // no inverse upkeep
+        t->setPrimitiveValue(u"isSource", i % 5 == 0);
+    }
+    EXPECT_TRUE(acc->toManyIds(u"targets").isEmpty());
+    EXPECT_EQ(c.count(req("targs", "accntMO.recNum == %d AND isSource == YES", {7})), 10);
+    auto one = c.fetch(req("targs", "recNum == %d", {42}));
+    ASSERT_EQ(one.size(), 1u);
+    c.deleteObject(one[0]); // an unsaved insert just leaves
+    EXPECT_EQ(c.insertedObjects().size(), 50u);
+    ASSERT_TRUE(c.save());
+    Context r(store);
+    EXPECT_EQ(r.count(req("targs", "accntMO.recNum == 7")), 49);
+    EXPECT_EQ(r.fetch(req("accounts"))[0]->toManyIds(u"targets").size(), 49);
+}
+
+TEST_F(StoreTest, AReadOnlyStoreReadsAndRefusesToWrite) {
+    Context c(store);
+    account(c, 1, QStringLiteral("Cash"));
+    ASSERT_TRUE(c.save());
+    QVariantMap meta = store->metadata();
+    meta.insert(QStringLiteral("TreatAsR7"), true);
+    ASSERT_TRUE(store->setMetadata(meta, nullptr));
+    StoreOptions ro;
+    ro.readOnly = true;
+    auto reader = openStore(ro);
+    ASSERT_TRUE(reader);
+    EXPECT_TRUE(reader->metadata().value(QStringLiteral("TreatAsR7")).toBool());
+    Context r(reader);
+    auto all = r.fetch(req("accounts"));
+    ASSERT_EQ(all.size(), 1u);
+    all[0]->setValue(u"name", QStringLiteral("Changed"));
+    Error e;
+    EXPECT_FALSE(r.save(&e));
+    EXPECT_EQ(e.code, codes::FileWrite);
 }

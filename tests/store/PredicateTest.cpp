@@ -117,6 +117,7 @@ TEST_F(PredicateAgreement, ComparisonsOfEveryKind) {
     check("accounts", "hidden != NO", {}, {2, 5});
     check("accounts", "TRUEPREDICATE AND NOT FALSEPREDICATE AND recNum == 1", {}, {1});
     check("accounts", "%K == %d", {QStringLiteral("type"), 5}, {8, 9});
+    check("accounts", "type == %ld || type == %lu", {qlonglong(0), qulonglong(4)}, {1, 7});
     check("accounts", "recNum == %@", {QStringLiteral("3")}, {}); // text never equals a number
     check("accounts", "recNum != %@", {QStringLiteral("3")}, {1, 2, 3, 4, 5, 6, 7, 8, 9});
 }
@@ -138,6 +139,8 @@ TEST_F(PredicateAgreement, NoneAndTextKeepTheirMeaning) {
     check("accounts", "name like %@", {QStringLiteral("back\\\\slash")}, {9});
     check("accounts", "name ==[c] 'rent'", {}, {1, 2});
     check("accounts", "name ==[cd] 'cafe creme'", {}, {6});
+    check("accounts", "name like[cd] %@", {QStringLiteral("CAFE*")}, {6});
+    check("accounts", "name like %@", {QStringLiteral("Café*")}, {6});
     check("accounts", "name CONTAINS[cd] 'CREM'", {}, {6});
     check("accounts", "name CONTAINS '&'", {}, {3});
     check("accounts", "name BEGINSWITH 'Sta'", {}, {5, 8});

@@ -37,7 +37,12 @@ TEST(StoreDecimal, ReadsAndWritesExactText) {
         Decimal d = Decimal::fromString(QString::fromLatin1(c.in), &ok);
         EXPECT_EQ(ok, c.ok) << c.in;
         EXPECT_EQ(d.toString().toStdString(), c.out) << c.in;
+        char buf[48];
+        EXPECT_EQ(std::string(buf, size_t(d.toChars(buf))), c.out) << c.in; // the stored text
     }
+    char buf[48];
+    const Decimal low(std::numeric_limits<qint64>::min(), 18);
+    EXPECT_EQ(QByteArray(buf, low.toChars(buf)), low.toString().toLatin1());
 }
 
 TEST(StoreDecimal, ComparesByValueAndKeepsEmptyApartFromZero) {

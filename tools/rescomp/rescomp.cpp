@@ -9,6 +9,8 @@
 // Strings are double-quoted UTF-8 with the escapes \" \\ \n \r \t and \xHH.
 // A malformed source stops the build with the file and line.
 
+#include "LayoutSource.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +18,7 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -64,7 +67,27 @@ public:
             fail("expected a word");
         return line_.substr(start, pos_ - start);
     }
+    // name=  (the name of a field and its equals sign)
+    std::string fieldName() {
+        skipSpace();
+        size_t start = pos_;
+        while (pos_ < line_.size() && line_[pos_] != '=' && line_[pos_] != ' ' && line_[pos_] != '\t')
+            ++pos_;
+        if (start == pos_ || pos_ >= line_.size() || line_[pos_] != '=')
+            fail("expected name=value");
+        std::string name = line_.substr(start, pos_ - start);
+        ++pos_;
+        return name;
+    }
     long long integer(long long lo, long long hi) {
+        skipSpace();
+        if (pos_ + 2 < line_.size() && line_[pos_] == '\'' && line_[pos_ + 2] == '\'') {
+            long long c = static_cast<unsigned char>(line_[pos_ + 1]);
+            pos_ += 3;
+            if (c < lo || c > hi)
+                fail("character out of range");
+            return c;
+        }
         std::string w = word();
         size_t used = 0;
         long long v = 0;
@@ -194,6 +217,586 @@ private:
     std::map<int16_t, bool> seen_;
 };
 
+// ---- Packed structures of the form engine, toolbars, pop-ups, criteria, print lists and categories ----
+
+// The record layouts the resources are made of (resources/layouts/resources.ddl), by record name.
+std::map<std::string, ddl::Layout> gLayouts;
+
+void putBE32(std::vector<uint8_t>& out, uint32_t v) {
+    putBE16(out, static_cast<uint16_t>(v >> 16));
+    putBE16(out, static_cast<uint16_t>(v & 0xFFFF));
+}
+
+// A value in a body line: a number (decimal, 0x hex, or a quoted character 'B') or a quoted text.
+struct Value {
+    bool isText = false;
+    long long number = 0;
+    std::string text;
+};
+
+// Reads "name=value" pairs up to the end of the line.
+std::map<std::string, Value> readFields(LineReader& r) {
+    std::map<std::string, Value> fields;
+    while (!r.atEnd()) {
+        std::string name = r.fieldName();
+        if (fields.count(name))
+            r.fail("field '" + name + "' is given twice");
+        Value v;
+        if (r.peekQuote()) {
+            v.isText = true;
+            v.text = r.quoted();
+            if (v.text.find('\0') != std::string::npos)
+                r.fail("a text may not hold a NUL");
+        } else {
+            v.number = r.integer(-2147483648LL, 4294967295LL);
+        }
+        fields.emplace(name, v);
+    }
+    return fields;
+}
+
+// The body of a resource made of packed records (every resource kind but 'QSTR').
+class RecordBody {
+public:
+    explicit RecordBody(std::string kind) : kind_(std::move(kind)) {}
+
+    void line(LineReader& r) {
+        if (kind_ == "FORM" || kind_ == "TBAR") {
+            if (r.word() != "item")
+                r.fail("a '" + kind_ + "' body holds item lines");
+            item(r);
+        } else if (kind_ == "ECRT") {
+            ecrt(r);
+        } else if (kind_ == "POP ") {
+            popUp(r);
+        } else {
+            std::string w = r.word();
+            statement(w, r, allowedRecords());
+        }
+        if (!r.atEnd())
+            r.fail("unexpected text at the end of the line");
+    }
+
+    std::vector<uint8_t> finish(LineReader& r) {
+        if (kind_ == "FORM" || kind_ == "MTBL" || kind_ == "TFTR" || kind_ == "TLST" || kind_ == "TBAR" ||
+            kind_ == "CATL") {
+            if (kind_ == "FORM" && tabSetOpen_)
+                r.fail("the tab set opened by item 47 is not closed by item 48");
+            putBE16(bytes_, 0);
+        } else if (kind_ == "PICK") {
+            bytes_.push_back(0);
+        } else if (kind_ == "PKID") {
+            putBE16(bytes_, 0xFFFF);
+        } else if (kind_ == "ECRT") {
+            if (!listSeen_)
+                r.fail("an 'ECRT' resource needs its list line");
+            closeCrits();
+            putBE16(bytes_, 0xFFFF);
+        } else if (kind_ == "POP ") {
+            if (!titleSeen_)
+                r.fail("a 'POP ' resource needs its title line");
+            putBE16(columnsAt_, 0, columns_);
+        }
+        return std::move(bytes_);
+    }
+
+private:
+    static void putBE16(std::vector<uint8_t>& out, uint16_t v) { ::putBE16(out, v); }
+    static void putBE16(size_t at, std::vector<uint8_t>& out, uint16_t v) {
+        out[at] = static_cast<uint8_t>(v >> 8);
+        out[at + 1] = static_cast<uint8_t>(v & 0xFF);
+    }
+    void putBE16(size_t at, int, uint16_t v) { putBE16(at, bytes_, v); }
+    void even() {
+        if (bytes_.size() % 2)
+            bytes_.push_back(0);
+    }
+    void text(const std::string& t) {
+        bytes_.insert(bytes_.end(), t.begin(), t.end());
+        bytes_.push_back(0);
+        even();
+    }
+
+    std::set<std::string> allowedRecords() const {
+        if (kind_ == "FRCT")
+            return {"FormViewRes"};
+        if (kind_ == "MTBL")
+            return {"TableTitleHeightResource", "TableFieldResource"};
+        if (kind_ == "TFTR")
+            return {"TableFtrBorderStyleRes",    "TableFtrLabelByColRes",   "TableFtrLabelByFieldRes",
+                    "TableFtrFieldByColRes",     "TableFtrFieldByFieldRes", "TableFtrCheckBoxByColRes",
+                    "TableFtrCheckBoxByFieldRes"};
+        if (kind_ == "TLST")
+            return {"CTabList::ColRes"};
+        if (kind_ == "PKID")
+            return {"PickIDItem"};
+        if (kind_ == "PLST")
+            return {"PListFormResource", "PListLineResource"};
+        if (kind_ == "CATL")
+            return {"CategoryResource"};
+        return {};
+    }
+
+    // word N | long N | text "..." | record NAME[/fixed bytes] field=value ...
+    void statement(const std::string& w, LineReader& r, const std::set<std::string>& records) {
+        if (w == "word") {
+            const auto v = static_cast<uint16_t>(r.integer(-32768, 65535));
+            checkWord(r, v);
+            putBE16(bytes_, v);
+        } else if (w == "long") {
+            putBE32(bytes_, static_cast<uint32_t>(r.integer(-2147483648LL, 4294967295LL)));
+        } else if (w == "text") {
+            if (kind_ != "PICK" && kind_ != "PLST" && kind_ != "FORM")
+                r.fail("a '" + kind_ + "' body holds no plain texts");
+            std::string t = r.quoted();
+            if (t.find('\0') != std::string::npos)
+                r.fail("a text may not hold a NUL");
+            if (kind_ == "PICK" && t.empty())
+                r.fail("an empty text would end the pick list");
+            text(t);
+        } else if (w == "record") {
+            std::string name = r.word();
+            int fixed = -1;
+            if (size_t slash = name.find('/'); slash != std::string::npos) {
+                fixed = std::atoi(name.c_str() + slash + 1);
+                name = name.substr(0, slash);
+            }
+            if (!records.count(name))
+                r.fail("record '" + name + "' does not belong in a '" + kind_ + "' resource");
+            record(r, name, fixed, readFields(r));
+        } else {
+            r.fail("expected word, long, text or record, found '" + w + "'");
+        }
+    }
+
+    void checkWord(LineReader& r, uint16_t v) {
+        if (kind_ == "MTBL" && v != 0x3B)
+            r.fail("a plain word in a 'MTBL' resource is the separator 0x3B");
+        if (kind_ == "TFTR") {
+            if (v != 64 && v != 65)
+                r.fail("a plain word in a 'TFTR' resource is a mode switch, 64 or 65");
+            byField_ = v == 65;
+        }
+    }
+
+    // One record of a layout: its fields in stored order from the given values (0 or an empty text when
+    // not given), then padding to an even offset.
+    void record(LineReader& r, const std::string& name, int fixed,
+                const std::map<std::string, Value>& given) {
+        const ddl::Layout& l = gLayouts.at(name);
+        std::set<std::string> used;
+        std::vector<uint8_t> out;
+        std::vector<const ddl::Entry*> flat;
+        std::function<void(const std::vector<ddl::Entry>&)> walk = [&](const std::vector<ddl::Entry>& v) {
+            for (const auto& e : v) {
+                if (e.code == ddl::kSubrecord || e.code == ddl::kBitStart)
+                    walk(e.children);
+                else if (ddl::isArray(e.code))
+                    r.fail("record '" + name + "' has arrays, which resources do not hold");
+                else
+                    flat.push_back(&e);
+            }
+        };
+        walk(l.fields);
+        for (const ddl::Entry* e : flat) {
+            if (fixed >= 0 && static_cast<int>(out.size()) >= fixed)
+                break;
+            const auto it = given.find(e->name);
+            const Value v = it == given.end() ? Value{} : it->second;
+            if (it != given.end())
+                used.insert(e->name);
+            const bool wantsText =
+                e->code == ddl::kText || e->code == ddl::kDocNumber || e->code == ddl::kString;
+            if (it != given.end() && v.isText != wantsText)
+                r.fail("field '" + e->name + "' of " + name + " takes " +
+                       (wantsText ? "a text" : "a number"));
+            auto number = [&](long long lo, long long hi) {
+                if (v.number < lo || v.number > hi)
+                    r.fail("field '" + e->name + "' of " + name + " is out of range " + std::to_string(lo) +
+                           ".." + std::to_string(hi));
+                return v.number;
+            };
+            switch (e->code) {
+            case 2:
+            case 6:
+            case 19:
+                putBE16(out, static_cast<uint16_t>(number(-32768, 32767)));
+                break;
+            case 3:
+            case 41:
+                putBE16(out, static_cast<uint16_t>(number(0, 65535)));
+                break;
+            case 15:
+                if (e->param == 0 || e->param == 2 || e->param == 4)
+                    putBE16(out, static_cast<uint16_t>(number(-32768, 32767)));
+                else
+                    out.push_back(static_cast<uint8_t>(number(-128, 127)));
+                break;
+            case 4:
+            case 17:
+                putBE32(out, static_cast<uint32_t>(number(0, 4294967295LL)));
+                break;
+            case 46:
+                putBE32(out, static_cast<uint32_t>(number(-2147483648LL, 2147483647LL)));
+                break;
+            case 20:
+            case 22:
+                out.push_back(static_cast<uint8_t>(number(0, 255)));
+                break;
+            case 21:
+                out.push_back(static_cast<uint8_t>(number(0, 1)));
+                break;
+            case 29:
+                out.insert(out.end(), size_t(e->param), 0);
+                break;
+            case ddl::kText:
+            case ddl::kDocNumber:
+            case ddl::kString: {
+                const size_t size = e->code == ddl::kDocNumber && e->param == 0 ? 12 : size_t(e->param);
+                if (e->code == ddl::kString && size == 0) {
+                    out.insert(out.end(), v.text.begin(), v.text.end());
+                    out.push_back(0);
+                    if ((bytes_.size() + out.size()) % 2)
+                        out.push_back(0);
+                } else {
+                    if (v.text.size() + 1 > size)
+                        r.fail("text of field '" + e->name + "' is longer than its " +
+                               std::to_string(size - 1) + " bytes");
+                    out.insert(out.end(), v.text.begin(), v.text.end());
+                    out.insert(out.end(), size - v.text.size(), 0);
+                }
+                break;
+            }
+            default:
+                r.fail("record '" + name + "' has a field of type code " + std::to_string(e->code) +
+                       ", which resources do not hold");
+            }
+        }
+        for (const auto& [field, value] : given)
+            if (!used.count(field))
+                r.fail("record '" + name + "' has no field '" + field + "'" +
+                       (fixed >= 0 ? " within its first " + std::to_string(fixed) + " bytes" : ""));
+        checkRecord(r, name, given);
+        bytes_.insert(bytes_.end(), out.begin(), out.end());
+        even();
+    }
+
+    long long number(const std::map<std::string, Value>& f, const std::string& name) const {
+        auto it = f.find(name);
+        return it == f.end() ? 0 : it->second.number;
+    }
+
+    // What the readers of each kind rely on.
+    void checkRecord(LineReader& r, const std::string& name, const std::map<std::string, Value>& f) {
+        const long long op = number(f, "op");
+        if (name == "TableTitleHeightResource" && op != 0x42)
+            r.fail("a TableTitleHeightResource has op 0x42");
+        if (name == "TableFieldResource" && (op == 0 || op == 0x42 || op == 0x3B))
+            r.fail("a TableFieldResource needs an op other than 0, 0x42 and 0x3B");
+        if (kind_ == "TFTR") {
+            struct Rule {
+                const char* record;
+                long long op;
+                int mode; // 0 by column, 1 by field, -1 either
+            } rules[] = {{"TableFtrFieldByColRes", 2, 0},    {"TableFtrFieldByFieldRes", 2, 1},
+                         {"TableFtrCheckBoxByColRes", 6, 0}, {"TableFtrCheckBoxByFieldRes", 6, 1},
+                         {"TableFtrLabelByColRes", 10, 0},   {"TableFtrLabelByFieldRes", 10, 1},
+                         {"TableFtrBorderStyleRes", 67, -1}};
+            for (const Rule& rule : rules) {
+                if (name != rule.record)
+                    continue;
+                if (op != rule.op)
+                    r.fail("a " + name + " has op " + std::to_string(rule.op));
+                if (rule.mode >= 0 && rule.mode != (byField_ ? 1 : 0))
+                    r.fail(std::string("a ") + name + " is read in " +
+                           (rule.mode ? "by-field" : "by-column") + " mode; switch with word " +
+                           (rule.mode ? "65" : "64"));
+            }
+        }
+        if (name == "CTabList::ColRes" && number(f, "minW") <= 0)
+            r.fail("a tab-list column needs a minW above 0 (a first word of 0 ends the list)");
+        if (name == "PickIDItem" && number(f, "anID") == -1)
+            r.fail("the id -1 ends a pick list");
+        if (name == "CategoryResource" && number(f, "anID") == 0)
+            r.fail("the id 0 ends the category list");
+    }
+
+    // item KIND [payload]: a form or toolbar item, its payload checked against the kind.
+    void item(LineReader& r) {
+        const auto kind = static_cast<int>(r.integer(1, 32767));
+        const auto [payload, records] = kind_ == "FORM" ? formPayload(r, kind) : toolbarPayload(r, kind);
+        even();
+        putBE16(bytes_, static_cast<uint16_t>(kind));
+        if (payload == Payload::None) {
+            if (!r.atEnd())
+                r.fail("item " + std::to_string(kind) + " has no payload");
+        } else if (payload == Payload::Any) {
+            while (!r.atEnd()) {
+                std::string w = r.word();
+                statement(w, r, allRecords());
+            }
+        } else {
+            if (r.atEnd())
+                r.fail("item " + std::to_string(kind) + " needs its payload");
+            std::string w = r.word();
+            if (payload == Payload::Word && w != "word")
+                r.fail("item " + std::to_string(kind) + " takes a word");
+            if (payload == Payload::Text && w != "text")
+                r.fail("item " + std::to_string(kind) + " takes a text");
+            if (payload == Payload::Record && w != "record")
+                r.fail("item " + std::to_string(kind) + " takes a record");
+            statement(w, r, records);
+            if (payload == Payload::TwoWords) {
+                if (r.atEnd() || r.word() != "word")
+                    r.fail("item " + std::to_string(kind) + " takes two words");
+                statement("word", r, records);
+            }
+        }
+        even();
+    }
+
+    enum class Payload { None, Word, TwoWords, Text, Record, Any };
+    std::set<std::string> allRecords() const {
+        std::set<std::string> all;
+        for (const auto& [name, layout] : gLayouts)
+            all.insert(name);
+        return all;
+    }
+
+    std::pair<Payload, std::set<std::string>> formPayload(LineReader& r, int kind) {
+        auto rec = [](std::initializer_list<std::string> names) {
+            return std::pair{Payload::Record, std::set<std::string>(names)};
+        };
+        switch (kind) {
+        case 1:
+            return {Payload::Text, {}};
+        case 2:
+            return rec({"FormEditRes", "FormMultiLineEditRes"});
+        case 3:
+        case 4:
+        case 5:
+        case 14:
+        case 86:
+            return rec({"FormBtnRes"});
+        case 6:
+        case 29:
+        case 82:
+            return rec({"FormCheckRes"});
+        case 7:
+        case 16:
+            return rec({"FormBorderRes"});
+        case 12:
+            return rec({"FormSetBkgndRes"});
+        case 15:
+            return rec({"FormSetBdrRes"});
+        case 8:
+        case 34:
+        case 35:
+        case 37:
+        case 69:
+        case 70:
+            return rec({"FormPickRes"});
+        case 32:
+            return rec({"FormUserPickRes"});
+        case 20:
+            return rec({"FormListRes"});
+        case 9:
+            return rec({"FormTableRes"});
+        case 10:
+        case 22:
+        case 71:
+            return rec({"FormLabelRes"});
+        case 13:
+            return rec({"FormIconRes"});
+        case 21:
+            return rec({"FormEdListCrit"});
+        case 76:
+        case 77:
+            return rec({"FormEdListCritRes"});
+        case 23:
+        case 79:
+            return rec({"FormBitmapRes"});
+        case 24:
+        case 30:
+        case 83:
+            return rec({"FormRadioRes"});
+        case 25:
+        case 26:
+        case 27:
+        case 28:
+        case 55:
+            return rec({"FormIconBtnRes"});
+        case 47:
+            if (tabSetOpen_)
+                r.fail("item 47 opens a tab set while one is open");
+            tabSetOpen_ = true;
+            return rec({"FormTabSetRes"});
+        case 48:
+            tabSetOpen_ = false;
+            return {Payload::None, {}};
+        case 49:
+            return rec({"FormTabRes"});
+        case 50:
+            return rec({"FormRegRes"});
+        case 54:
+            return rec({"FormClrRes"});
+        case 58:
+            return rec({"FormSubFormRes"});
+        case 87:
+            return rec({"FormNIB"});
+        case 88:
+            return rec({"FormControllerClassName"});
+        case 17:
+        case 18:
+        case 19:
+        case 31:
+        case 33:
+        case 38:
+        case 80:
+        case 81:
+        case 39:
+        case 40:
+        case 41:
+        case 42:
+        case 43:
+        case 44:
+        case 45:
+            return {Payload::Word, {}};
+        case 56:
+            return {Payload::TwoWords, {}};
+        case 59:
+            r.fail("item 59 ends the program when it is read");
+        case 128:
+        case 129:
+        case 130:
+        case 131:
+        case 132:
+        case 133:
+        case 31611:
+        case 32125:
+            return {Payload::Any, {}};
+        default:
+            return {Payload::None, {}};
+        }
+    }
+
+    std::pair<Payload, std::set<std::string>> toolbarPayload(LineReader& r, int kind) {
+        auto rec = [](std::initializer_list<std::string> names) {
+            return std::pair{Payload::Record, std::set<std::string>(names)};
+        };
+        switch (kind) {
+        case 2:
+            return rec({"ToolbarEditRes"});
+        case 5:
+        case 6:
+        case 82:
+            return rec({"ToolbarBtnRes"});
+        case 8:
+        case 34:
+            return rec({"ToolbarPickRes"});
+        case 10:
+            return rec({"ToolbarLabelRes"});
+        case 23:
+            return rec({"ToolbarBitmapRes"});
+        case 25:
+            return rec({"ToolbarIconBtnRes"});
+        case 30:
+            return rec({"ToolbarRadioRes"});
+        case 32:
+            return rec({"ToolbarUserPickRes"});
+        case 60:
+        case 61:
+        case 62:
+            return {Payload::None, {}};
+        case 84:
+            return {Payload::Word, {}};
+        default:
+            r.fail("item " + std::to_string(kind) + " is not a toolbar item");
+        }
+    }
+
+    // list N | crit ID "name" | view N
+    void ecrt(LineReader& r) {
+        const std::string w = r.word();
+        if (w == "list") {
+            if (listSeen_)
+                r.fail("the list is given twice");
+            listSeen_ = true;
+            putBE16(bytes_, static_cast<uint16_t>(r.integer(-32768, 32767)));
+        } else if (w == "crit") {
+            if (!listSeen_ || viewsStarted_)
+                r.fail("criteria names follow the list line and come before the views");
+            if (!critsOpen_) {
+                putBE16(bytes_, 0x8300);
+                critsOpen_ = true;
+            }
+            std::map<std::string, Value> f;
+            f["critId"] = Value{false, r.integer(-32768, 32767), {}};
+            if (f["critId"].number == int16_t(0x82FF))
+                r.fail("the criterion id 0x82FF ends the names");
+            f["name"] = Value{true, 0, r.quoted()};
+            record(r, "CritNameResource", -1, f);
+        } else if (w == "view") {
+            if (!listSeen_)
+                r.fail("views follow the list line");
+            closeCrits();
+            viewsStarted_ = true;
+            const auto v = r.integer(-32768, 32767);
+            if (v == -1)
+                r.fail("the view -1 ends the views");
+            putBE16(bytes_, static_cast<uint16_t>(v));
+        } else {
+            r.fail("expected list, crit or view");
+        }
+    }
+    void closeCrits() {
+        if (!viewsStarted_ && !critsClosed_) {
+            putBE16(bytes_, 0x82FF);
+            critsClosed_ = true;
+        }
+    }
+
+    // value N | title "..." | column field=value ...
+    void popUp(LineReader& r) {
+        const std::string w = r.word();
+        if (w == "value") {
+            if (titleSeen_ || valueSeen_)
+                r.fail("the value comes first, once");
+            valueSeen_ = true;
+            putBE16(bytes_, static_cast<uint16_t>(r.integer(-32768, 65535)));
+        } else if (w == "title") {
+            if (!valueSeen_ || titleSeen_)
+                r.fail("the title follows the value, once");
+            titleSeen_ = true;
+            text(r.quoted());
+            columnsAt_ = bytes_.size();
+            putBE16(bytes_, 0);
+        } else if (w == "column") {
+            if (!titleSeen_)
+                r.fail("columns follow the title");
+            ++columns_;
+            record(r, "PopUpResource", -1, readFields(r));
+        } else {
+            r.fail("expected value, title or column");
+        }
+    }
+
+    std::string kind_;
+    std::vector<uint8_t> bytes_;
+    bool byField_ = false;
+    bool tabSetOpen_ = false;
+    bool listSeen_ = false, critsOpen_ = false, critsClosed_ = false, viewsStarted_ = false;
+    bool valueSeen_ = false, titleSeen_ = false;
+    size_t columnsAt_ = 0;
+    uint16_t columns_ = 0;
+};
+
+bool isRecordKind(const std::string& k) {
+    static const std::set<std::string> kinds = {"FORM", "FRCT", "MTBL", "TFTR", "TLST", "PICK",
+                                                "PKID", "TBAR", "ECRT", "POP ", "PLST", "CATL"};
+    return kinds.count(k) != 0;
+}
+
 uint32_t fourCC(const std::string& s) {
     return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) |
            (uint32_t(uint8_t(s[2])) << 8) | uint32_t(uint8_t(s[3]));
@@ -207,6 +810,7 @@ void compileFile(const std::string& path, std::vector<Resource>& out) {
     int number = 0;
     std::optional<Resource> current;
     std::optional<QstrBody> qstr;
+    std::optional<RecordBody> records;
     while (std::getline(in, text)) {
         ++number;
         if (!text.empty() && text.back() == '\r')
@@ -228,6 +832,8 @@ void compileFile(const std::string& path, std::vector<Resource>& out) {
             res.where = r.where();
             if (res.typeText == "QSTR")
                 qstr.emplace();
+            else if (isRecordKind(res.typeText))
+                records.emplace(res.typeText);
             else
                 r.fail("unknown resource type '" + res.typeText + "'");
             current = std::move(res);
@@ -235,13 +841,20 @@ void compileFile(const std::string& path, std::vector<Resource>& out) {
         }
         LineReader probe = r;
         if (probe.word() == "end" && probe.atEnd()) {
-            current->bytes = qstr->finish();
+            if (qstr)
+                current->bytes = qstr->finish();
+            else
+                current->bytes = records->finish(r);
             qstr.reset();
+            records.reset();
             out.push_back(std::move(*current));
             current.reset();
             continue;
         }
-        qstr->line(r);
+        if (qstr)
+            qstr->line(r);
+        else
+            records->line(r);
     }
     if (current)
         throw CompileError{current->where + ": resource without 'end'"};
@@ -298,7 +911,8 @@ void joinStringLists(std::vector<Resource>& resources) {
         if (r.typeText != "QSTR")
             throw CompileError{r.where + ": resource '" + r.typeText + "' " + std::to_string(r.id) +
                                " is also defined at " + first.where};
-        first.bytes.resize(first.bytes.size() - 2); // drop the end mark before appending
+        if (first.bytes.size() >= 2)
+            first.bytes.resize(first.bytes.size() - 2); // drop the end mark before appending
         first.bytes.insert(first.bytes.end(), r.bytes.begin(), r.bytes.end());
         if (first.name.empty())
             first.name = r.name;
@@ -349,23 +963,36 @@ void writeOutput(const std::string& path, std::vector<Resource>& resources) {
 int main(int argc, char** argv) {
     std::string output;
     std::vector<std::string> inputs;
+    std::vector<std::string> layoutFiles;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "-o" && i + 1 < argc)
             output = argv[++i];
+        else if (a == "-l" && i + 1 < argc)
+            layoutFiles.push_back(argv[++i]);
         else
             inputs.push_back(a);
     }
     if (output.empty()) {
-        std::cerr << "usage: tfrescomp -o output.cpp source...\n";
+        std::cerr << "usage: tfrescomp -o output.cpp [-l layouts.ddl]... source...\n";
         return 2;
     }
     try {
+        for (const auto& file : layoutFiles) {
+            for (auto& l : ddl::parseFile(file).layouts) {
+                ddl::checkLayout(l);
+                std::string name = l.record;
+                gLayouts.emplace(name, std::move(l));
+            }
+        }
         std::vector<Resource> resources;
         for (const auto& in : inputs)
             compileFile(in, resources);
         writeOutput(output, resources);
     } catch (const CompileError& e) {
+        std::cerr << e.message << '\n';
+        return 1;
+    } catch (const ddl::GenError& e) {
         std::cerr << e.message << '\n';
         return 1;
     }

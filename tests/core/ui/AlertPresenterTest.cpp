@@ -88,7 +88,8 @@ TEST_F(AlertPresenterTest, SheetOnAVisibleWindowAndNotOnOneThatCarriesASheet) {
         modality = box->windowModality();
         box->buttons().first()->click();
     });
-    EXPECT_TRUE(YesNoMsg(QStringLiteral("T"), QStringLiteral("Go on?"), QStringLiteral("Really"), true, &window));
+    EXPECT_TRUE(
+        YesNoMsg(QStringLiteral("T"), QStringLiteral("Go on?"), QStringLiteral("Really"), true, &window));
     EXPECT_EQ(parent, &window);
     EXPECT_EQ(modality, Qt::WindowModal);
 
@@ -103,7 +104,8 @@ TEST_F(AlertPresenterTest, SheetOnAVisibleWindowAndNotOnOneThatCarriesASheet) {
         parent = box->parentWidget();
         buttonTitled(box, GetIndNSString(1500, 2))->click();
     });
-    EXPECT_FALSE(YesNoMsg(QStringLiteral("T"), QStringLiteral("Go on?"), QStringLiteral("Really"), true, &window));
+    EXPECT_FALSE(
+        YesNoMsg(QStringLiteral("T"), QStringLiteral("Go on?"), QStringLiteral("Really"), true, &window));
     EXPECT_EQ(modality, Qt::ApplicationModal);
     EXPECT_EQ(parent, nullptr);
 }

@@ -194,7 +194,6 @@ std::vector<int> lookupNumbers() {
 void BM_FetchByRecNum10k(benchmark::State& state) {
     Populated& p = populated();
     const std::vector<int> nums = lookupNumbers();
-    const Predicate tmpl = Predicate::format(QStringLiteral("recNum == $N"));
     double storeNs = 0, plainNs = 0;
     for (auto _ : state) {
         QElapsedTimer t;
@@ -235,7 +234,6 @@ void BM_FetchByRecNum10k(benchmark::State& state) {
         plainNs += double(t.nsecsElapsed());
         state.SetIterationTime(a / 1e9);
     }
-    (void)tmpl;
     report(state, storeNs, plainNs);
 }
 

@@ -1,0 +1,300 @@
+#pragma once
+
+// The company document: one open company file. It owns the file's store and its main context, is itself
+// a store connection (connection()), hands out record numbers from its pools, loads the cache of
+// transaction lines in the background after an open, and chooses the converter of a record kind from an
+// entity name. At most one document is open at a time: the current document.
+//
+// This header is also reached through core/AppServices.h, so it holds only declarations the core can
+// carry: store types are declared, not included.
+
+#include "core/AppServices.h"
+#include "core/DateType.h"
+#include "users/RecNumIndexSet.h"
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace store {
+class Context;
+class Model;
+class Object;
+class Store;
+class TFCoreDataAccess;
+class TFCoreDataAccessHelper;
+struct Error;
+struct StoreOptions;
+} // namespace store
+
+class Prefs;
+class TransactionTargetManager;
+class TFSharedFileClient;
+
+// What the pools need of the multi-user client: a batch of free numbers of a pool from the server.
+class RecNumPoolClient {
+public:
+    virtual ~RecNumPoolClient() = default;
+    // None when the server gives nothing.
+    virtual std::optional<RecNumIndexSet> clientRecNumIndexSetForKey(const QString& poolKey,
+                                                                     int batchSize) = 0;
+};
+
+// Per-document cached data: the budget amounts and the template predicate that finds one of them.
+class CompanyFileDocData {
+public:
+    const std::vector<std::shared_ptr<store::Object>>& budgetCache() const { return m_budgetCache; }
+    // Also sets searchPredicate to "year == $YEAR && account == $ACCOUNT && nameRID == $NAMERID && classRID
+    // == $CLASSRID".
+    void setBudgetCache(std::vector<std::shared_ptr<store::Object>> budgets);
+    void clearBudgetCache();
+    // The format of the search predicate; empty while there is no cache.
+    const QString& searchPredicate() const { return m_searchPredicate; }
+
+private:
+    std::vector<std::shared_ptr<store::Object>> m_budgetCache;
+    QString m_searchPredicate;
+};
+
+// Options of the next open (filled and consumed by the open).
+struct InitSystemParms {
+    bool useInitSystemParms = false;
+    bool brandNewSystem = false;
+    bool bypassPassword = false;
+    QString pNewSystemName;
+    bool restoreDesktop = false;
+    int32_t initReturn = 0;
+    TFSharedFileClient* sharedFileClient = nullptr;
+};
+// The one instance, made on first use.
+InitSystemParms& gInitSystemParms();
+
+// A pending close request.
+struct CloseSystemParms {
+    bool pending = false;
+    bool ask = false;
+    bool allowWrite = false;
+    bool quitting = false;
+    bool result = false;
+};
+extern CloseSystemParms gCloseSystemParms;
+
+// A reopen waiting for an event; at most one, held in delayedOpen.
+struct DelayedOpen {
+    QString url;
+    std::shared_ptr<QObject> client;
+};
+extern std::unique_ptr<DelayedOpen> delayedOpen;
+
+// A deferred action that closes the company without asking.
+class CloseSystemMsg : public TFAction {
+public:
+    void processMsg() override;
+    // How the company is closed; set by the close.
+    static std::function<void()>& closeHandler();
+};
+
+// The default date of new transactions; today at open.
+extern DateType newTransDate;
+
+bool SystemIsOpen();
+void SetSystemIsOpen(bool open);
+bool SystemIsClosing();
+void SetSystemIsClosing(bool closing);
+// The file of the open company; empty when none.
+QString CurDataURL();
+void SetCurDataURL(const QString& path);
+
+// Converters of a record kind: record into store object, and back.
+using RecordToObjectFn = std::function<void(const void* record, store::Object* object)>;
+using ObjectToRecordFn = std::function<void(store::Object* object, void* record)>;
+
+class TFCompanyFileDoc : public CompanyDocInfo {
+public:
+    static constexpr const char* kPersistentEntitiesConfiguration = "persistentEntities";
+    static constexpr int kCacheSegmentSize = 700;
+    static constexpr int kCacheFirstDelayMs = 5000;
+    static constexpr int kCacheSegmentDelayMs = 25;
+
+    TFCompanyFileDoc();
+    ~TFCompanyFileDoc() override;
+    TFCompanyFileDoc(const TFCompanyFileDoc&) = delete;
+    TFCompanyFileDoc& operator=(const TFCompanyFileDoc&) = delete;
+
+    // ---- The current document
+    // The registered document as the core sees it (the company document, or any stand-in); nullptr when
+    // no company is open.
+    static CompanyDocInfo* currentDoc();
+    // The open company document; nullptr when none is open (or the registered one is a stand-in).
+    static TFCompanyFileDoc* currentCompanyDoc();
+    // Registers the open document (not owned); nullptr when it closes. A company document also becomes
+    // the store's document connection and is noted as a recent document.
+    static void setCurrentDoc(CompanyDocInfo* doc);
+    // 12/15/2013 while the sample company is open.
+    static std::optional<QDate> sampleCompanyToday();
+    // The files noted as recent documents, the latest last.
+    static const QStringList& recentDocuments();
+
+    // ---- CompanyDocInfo
+    QString fileName() const override;
+    bool isSampleData() const override;
+
+    // ---- The store
+    // The store options of a file: a page cache of 40000 pages, statistics on open, the configuration
+    // "persistentEntities", and no synchronous writes only for disposable ".tfcache" copies.
+    static store::StoreOptions storeOptionsForPath(const QString& path);
+    // Opens (or creates) the store of the file; false with the error when it cannot be opened.
+    bool configurePersistentStoreCoordinatorForURL(const QString& path, store::Error* error);
+    // Drops the context and the store (the pools stay until the document goes).
+    void closeStore();
+    std::shared_ptr<const store::Model> managedObjectModel();
+    store::Context* managedObjectContext() const;
+    std::shared_ptr<store::Store> store() const;
+    const QString& fileURL() const { return m_fileURL; }
+    // The document as a store connection.
+    store::TFCoreDataAccess& connection();
+    // The document's own connection for preferences, set-up and repair work; made on first use.
+    std::shared_ptr<store::TFCoreDataAccessHelper> prefConnection();
+
+    void prepareNewDatabaseUsingConnection(store::TFCoreDataAccess& connection);
+    // Inserts the built-in group item when missing (not committed here).
+    void ensureEntitiesUsingConnection(store::TFCoreDataAccess& connection);
+    void prepareInitialDesktopUsingConnection(store::TFCoreDataAccess&) {}
+
+    // ---- Record-number pools
+    // Fills the pools: from the client when one is given, else from the store. False when a pool could
+    // not be read from the store.
+    bool buildRecNumSetsUsingConnection(store::TFCoreDataAccess& connection, RecNumPoolClient* client);
+    // A free number of the pool, taken out of it; 0 when none can be had. A number is never handed out
+    // twice, also across a reopen of the file.
+    int32_t nextFreeRecNumInPoolWithKey(const QString& key);
+    int32_t peekNextFreeRecNumInPoolWithKey(const QString& key);
+    // Drops every number below the value from the pool.
+    void updateNextFreeRecNumTo(int32_t value, const QString& key);
+    const QHash<QString, RecNumIndexSet>& recNumSets() const { return m_recNumSets; }
+    void setRecNumClient(RecNumPoolClient* client) { m_recNumClient = client; }
+
+    // ---- Background line cache
+    // Schedules the first segment after the delay.
+    void startTargetCacheLoading(int delayMs = kCacheFirstDelayMs);
+    // Loads one segment of non-source lines; with `restart` from the first one. Schedules the next when
+    // this one brought lines; otherwise the cache is loaded. Answers the number of lines fetched.
+    int loadACacheSegment(bool restart);
+    void cancelTargetCacheLoading();
+    bool isTargetCacheLoaded() const { return m_isTargetCacheLoaded; }
+    bool isTargetCacheLoading() const;
+
+    // ---- Record-to-entity dispatch and company-file kinds
+    // The record kind that an entity stores; empty for an entity without one.
+    static QString recordKindForEntity(const QString& entityName);
+    // Installs the converters of a record kind (the record layer does at start-up).
+    static void registerRecordConverters(const QString& recordKind, RecordToObjectFn toObject,
+                                         ObjectToRecordFn toRecord);
+    // Copy through the converters of the entity's record kind; nothing for other entities. False when
+    // nothing was converted.
+    static bool Object2Entity(const QString& entityName, store::Object* object, const void* record);
+    static bool Entity2Object(const QString& entityName, store::Object* object, void* record);
+    static bool isTallyfoldMacFile(const QString& path);
+    static bool isEncryptedBackupFile(const QString& path);
+    static bool isBackupFile(const QString& path);
+    // The classic four-character type code of a file (0 when it has none); the file layer installs it.
+    static void setFileTypeReader(std::function<uint32_t(const QString& path)> reader);
+
+    // ---- Data of the document
+    static QString windowNibName() { return QStringLiteral("TFCompanyFileDoc"); }
+    // The one preference object, whichever document asks.
+    static Prefs* prefs();
+    // The change context of multi-user saves; on a sample company it carries today's (sample) date.
+    QVariantMap& clientContext();
+    bool hasEstimatePrefsOrHasEstimates() const;
+    // The preferences read from the company: none until then.
+    void setPreferenceFlags(std::optional<bool> isSampleData, bool isEstimatingActive);
+    bool shouldPublishConnectionSave() const { return true; }
+    bool updateChangeCount() const { return false; }
+
+    const QString& companyUUID() const { return m_companyUUID; }
+    void setCompanyUUID(const QString& uuid) { m_companyUUID = uuid; }
+    CompanyFileDocData& fCompanyFileDocData() { return m_docData; }
+    bool dontRestoreDesktop() const { return m_dontRestoreDesktop; }
+    void setDontRestoreDesktop(bool on) { m_dontRestoreDesktop = on; }
+    bool waitingForFW() const { return m_waitingForFW; }
+    void setWaitingForFW(bool on) { m_waitingForFW = on; }
+    bool gotOpenSystem() const { return m_gotOpenSystem; }
+    void setGotOpenSystem(bool on) { m_gotOpenSystem = on; }
+    const std::shared_ptr<TransactionTargetManager>& targetMgr() const { return m_targetMgr; }
+    void setTargetMgr(std::shared_ptr<TransactionTargetManager> mgr) { m_targetMgr = std::move(mgr); }
+    bool finishedOpenSystem() const { return m_finishedOpenSystem; }
+    void setFinishedOpenSystem(bool on) { m_finishedOpenSystem = on; }
+    bool hasJobTypes() const { return m_hasJobTypes; }
+    void setHasJobTypes(bool on) { m_hasJobTypes = on; }
+    bool hasEstimates() const { return m_hasEstimates; }
+    void setHasEstimates(bool on) { m_hasEstimates = on; }
+    bool hasTimeCards() const { return m_hasTimeCards; }
+    void setHasTimeCards(bool on) { m_hasTimeCards = on; }
+    bool isUtilityConnection() const { return m_isUtilityConnection; }
+    void setIsUtilityConnection(bool on) { m_isUtilityConnection = on; }
+    bool dontSave() const;
+    void setDontSave(bool on);
+    bool isCopiedTransaction() const;
+    void setIsCopiedTransaction(bool on);
+    int transactionNestingLevel() const;
+    TFSharedFileClient* sharedFileClient() const { return m_sharedFileClient; }
+    void setSharedFileClient(TFSharedFileClient* client) { m_sharedFileClient = client; }
+    bool isMultiUser() const { return m_sharedFileClient != nullptr; }
+    QVariantMap& heldLocks() { return m_heldLocks; }
+    const std::shared_ptr<void>& edlists() const { return m_edlists; }
+    void setEdlists(std::shared_ptr<void> lists) { m_edlists = std::move(lists); }
+
+private:
+    friend class DocumentConnection;
+    class DocumentConnection;
+    struct CacheLoader;
+
+    bool reservePoolNumber(const QString& key, int32_t n);
+    void loadPoolMarks();
+
+    QString m_companyUUID;
+    CompanyFileDocData m_docData;
+    bool m_dontRestoreDesktop = false;
+    bool m_waitingForFW = false;
+    bool m_gotOpenSystem = false;
+    std::shared_ptr<TransactionTargetManager> m_targetMgr;
+    QHash<QString, RecNumIndexSet> m_recNumSets;
+    QHash<QString, int32_t> m_poolMarks; // the highest number reserved of each pool, kept with the file
+    RecNumPoolClient* m_recNumClient = nullptr;
+    std::shared_ptr<store::TFCoreDataAccessHelper> m_prefConnection;
+    std::shared_ptr<void> m_edlists;
+    bool m_hasJobTypes = false;
+    bool m_hasEstimates = false;
+    bool m_hasTimeCards = false;
+    bool m_finishedOpenSystem = false;
+    bool m_isUtilityConnection = false;
+    QVariantMap m_clientContext;
+    bool m_clientContextMade = false;
+    std::optional<bool> m_isSampleDataPref;
+    bool m_isEstimatingActivePref = false;
+    std::shared_ptr<const store::Model> m_model;
+    bool m_isTargetCacheLoaded = false;
+    TFSharedFileClient* m_sharedFileClient = nullptr;
+    QVariantMap m_heldLocks;
+
+    QString m_fileURL;
+    std::shared_ptr<store::Store> m_store;
+    std::unique_ptr<store::Context> m_context;
+    std::unique_ptr<DocumentConnection> m_connection;
+    std::unique_ptr<CacheLoader> m_cacheLoader;
+};
+
+// ---- Record numbers of the open company (0 when none can be given or no company is open)
+uint32_t GetNextRecNum();
+uint32_t PeekNextRecNum();
+void SetNextRecNum(uint32_t value);
+int16_t GetNewRecordID();
+int16_t PeekNewRecordID();

@@ -1,0 +1,51 @@
+#include "dict/PrefRecords.h"
+
+#include "dict/gen/PrefsLayouts.h"
+#include "records/ByteOrder.h"
+
+#include <algorithm>
+
+std::unique_ptr<DataDictInfo> PrefRecordLayout(int16_t recordId, qsizetype storedLength) {
+    switch (recordId) {
+    case kPrefRecordGeneral:
+        return Pref1DiskType40_DD();
+    case kPrefRecordReports: {
+        auto current = Pref2DiskType40_DD();
+        if (storedLength >= 0 && storedLength < current->diskSize()) {
+            return Pref2DiskTypeOld40_DD();
+        }
+        return current;
+    }
+    case kPrefRecordPayroll:
+        return Pref3DiskType40_DD();
+    case kPrefRecordTimeTracking:
+        return TEJDiskType40_DD();
+    default:
+        return nullptr;
+    }
+}
+
+BLOB PrefRecordToBLOB(int16_t recordId, const void* record) {
+    const auto layout = PrefRecordLayout(recordId);
+    if (!layout || record == nullptr) {
+        return BLOB::blobWithByteOrder(kByteOrderLittle);
+    }
+    QByteArray bytes(layout->diskSize(), '\0');
+    layout->MemToDisk(kHostByteOrder, kByteOrderLittle,
+                      std::span<uint8_t>(reinterpret_cast<uint8_t*>(bytes.data()), size_t(bytes.size())),
+                      record, 0);
+    return BLOB(kByteOrderLittle, bytes);
+}
+
+bool PrefRecordFromBLOB(int16_t recordId, const BLOB& value, void* record) {
+    const auto layout = PrefRecordLayout(recordId, value.length());
+    if (!layout || record == nullptr || value.length() <= 0) {
+        return false;
+    }
+    // A value of unknown order comes from a writer of the other order.
+    const int32_t order =
+        value.byteOrder() == kByteOrderUnknown ? GetOppositeByteOrder(kHostByteOrder) : value.byteOrder();
+    const auto n = static_cast<int16_t>(std::min<qsizetype>(value.length(), layout->diskSize()));
+    layout->DiskToMem(order, kHostByteOrder, record, value.bytes(), n, 0, false);
+    return true;
+}

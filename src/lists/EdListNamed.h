@@ -1,0 +1,78 @@
+#pragma once
+
+// The list-procedure answers that every kind whose entries have a `name` gives alike: the search key in
+// the scratch element, own names, parents, views and the deleted mark. A kind answers its own messages and
+// passes the rest to NamedProc. Record pointers travel as EdListItemHdrType pointers.
+
+#include "lists/EdList.h"
+#include "lists/EdListIndex.h"
+
+#include <QString>
+
+template <class Rec, class Edit>
+class EdListNamedTemplate : public EdListTemplate<Rec, Edit> {
+public:
+    using Base = EdListTemplate<Rec, Edit>;
+    using Base::Base;
+
+    intptr_t proc(int16_t view, int16_t message, intptr_t p1, intptr_t p2, intptr_t p3) override {
+        return NamedProc(view, message, p1, p2, p3);
+    }
+
+protected:
+    // The view an entry belongs to (0 for a list of one view).
+    virtual int16_t ViewOfRecord(const Rec& record) const { return 0; }
+    // Prepares the search key for a view (the kinds whose compare function orders by view first).
+    virtual void SetKeyView(Rec& key, int16_t viewMinusOne) {}
+    // Whether view 0 shows sub-entries.
+    virtual bool TreeList() const { return false; }
+    virtual QString ListName(bool plural) const { return this->entityName; }
+
+    intptr_t NamedProc(int16_t view, int16_t message, intptr_t p1, intptr_t p2, intptr_t p3) {
+        switch (message) {
+        case kEdProcSetKeyName: {
+            Rec* key = this->GetElement(0);
+            key->name = p2 == -1 ? EdListMaxName() : *reinterpret_cast<const QString*>(p2);
+            SetKeyView(*key, int16_t(p3));
+            return 0;
+        }
+        case kEdProcClearKeyName:
+            *this->GetElement(0) = Rec();
+            return 0;
+        case kEdProcGetName:
+            *reinterpret_cast<QString*>(p2) = this->GetElement(int16_t(p1))->name;
+            return 0;
+        case kEdProcGetListName:
+            *reinterpret_cast<QString*>(p1) = ListName(p2 != 0);
+            return 0;
+        case kEdProcGetParent:
+            return this->GetElement(int16_t(p1), reinterpret_cast<EdListConnection*>(p2))->GetParent();
+        case kEdProcSetParent:
+            this->GetElement(int16_t(p1), reinterpret_cast<EdListConnection*>(p3))->SetParent(int16_t(p2));
+            return 0;
+        case kEdProcInitViews:
+            if (!this->views.empty()) {
+                this->views[0]->hasSubs = TreeList();
+            }
+            return 0;
+        case kEdProcCanHaveSubs:
+            return VIEW_HAS_SUBS(this, view) ? 1 : 0;
+        case kEdProcGetItemView: {
+            if (p2 == 1) {
+                return ViewOfRecord(*this->GetElement(int16_t(p1)));
+            }
+            const auto* record = dynamic_cast<const Rec*>(reinterpret_cast<const EdListItemHdrType*>(p1));
+            return record ? ViewOfRecord(*record) : 0;
+        }
+        case kEdProcItemNotInView:
+            return view > 0 && ViewOfRecord(*this->GetElement(int16_t(p1))) != view ? 1 : 0;
+        case kEdProcSetRecordDeleted:
+            if (auto* record = reinterpret_cast<EdListItemHdrType*>(p1)) {
+                record->SetDeleted(p2 != 0);
+            }
+            return 0;
+        default:
+            return 0;
+        }
+    }
+};

@@ -1,0 +1,9 @@
+#include "prefs/PrefGroups.h"
+
+std::vector<DiskPrefsList> PrefCompanyRecordGroups() {
+    return {};
+}
+
+DiskPrefsList PrefTimeTrackingGroup() {
+    return {};
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+// The lowest layer of the transaction engine: one header (Master) or one line (Target) between its record
+// and its store object, lookups by record number, deletes, the before/after pair of a change of one
+// stored line, and the storing of new links as mirrored pairs. Every function works on the caller's
+// connection and inside whatever store transaction the caller opened: single writes commit only when none
+// is open.
+//
+// Stored chain of a transaction: the header's firstTarg names line 0, each line's nextTarg the next line,
+// the last line's nextTarg is 0; every stored line has thisTarg == recNum and names its header. While a
+// line sits in a TransType, its nextTarg holds the line's own record number instead (TargOwnRecNum).
+
+#include "store/Object.h"
+#include "store/TFCoreDataAccessHelper.h"
+#include "transactions/TransType.h"
+
+#include <QString>
+
+#include <cstdint>
+
+using TFConnection = store::TFCoreDataAccess;
+
+// The header text that stands for "take this value from the transaction's name": one DEL character.
+extern QString gAddrClean;
+// Makes gAddrClean; once at start-up.
+void TransioInitMod();
+
+// ---- Lookups (record number 0 gives none)
+store::ObjectPtr MasterMOForRecNum(TFConnection& connection, uint32_t recNum);
+// A missing line is an internal error (the program ends) unless quiet.
+store::ObjectPtr TargetMOForRecNum(TFConnection& connection, uint32_t recNum, bool quiet);
+// A missing header is a continuable internal error unless quiet.
+bool MasterForRecNum(TFConnection& connection, uint32_t recNum, Master& master, bool quiet);
+// `target.nextTarg` is then the stored chain value.
+bool TargetForRecNum(TFConnection& connection, uint32_t recNum, Target& target, bool quiet);
+// TargetForRecNum, quiet, keeping the virtual-line kind of `target`.
+bool TargReadKeep(TFConnection& connection, uint32_t recNum, Target& target);
+// The record number of the transaction's source line, read into `target` with its own number set; 0 when
+// `target` is null, both numbers are 0, or the line cannot be found.
+uint32_t SrcTargRead(TFConnection& connection, uint32_t masterRecNum, uint32_t targRecNum, Target* target);
+uint32_t TargNumToMasterNum(TFConnection& connection, uint32_t targRecNum);
+// The index of the line with the own number; a continuable internal error and 0 when none has it.
+int16_t FindTarg(const TransType& trans, uint32_t recNum);
+// The index of the first line with the same thisTarg; last index + 1 when none.
+int16_t TransGetTargOffset(const TransType& trans, const Target& target);
+
+// ---- Writing and deleting
+bool MasterWrite(TFConnection& connection, uint32_t recNum, const Master& master);
+// With a name: when the five bill-to lines equal the name's address, addr0 is stored as gAddrClean.
+bool MasterWrite(TFConnection& connection, uint32_t recNum, Master& master, int16_t name);
+bool MasterWrite(TFConnection& connection, uint32_t recNum, const store::ObjectPtr& masterMO);
+bool MasterDelete(TFConnection& connection, uint32_t recNum);
+// Writes the line as it is under the number; false when two stored lines have the number.
+bool TargWrite(TFConnection& connection, uint32_t recNum, const Target& target);
+// Prepares the line (empty open figures when they equal the amounts, transIsArOrAp, a fresh number when
+// recNum is 0, thisTarg) and writes it. Answers the number used; 0 when nothing was written.
+uint32_t TargWrite(TFConnection& connection, uint32_t recNum, Target& target, bool flag);
+// The same preparation on a store object.
+bool TargWrite(TFConnection& connection, uint32_t recNum, const store::ObjectPtr& targetMO);
+bool TargDelete(TFConnection& connection, uint32_t recNum);
+
+// One pending change of a stored line: the caller edits `after`, moves the balances, then saves.
+struct TargChange {
+    Target before;
+    Target after;
+    uint32_t recNum = 0;
+
+    TargChange(TFConnection& connection, uint32_t recNum);
+    explicit TargChange(const Target& line);
+    // Writes `after`; both copies then hold recNum as their own number. False when nothing was written.
+    bool Save(TFConnection& connection);
+};
+
+// Stores the dirty links of the list, each as a primary record and its mirror. All or nothing: on any
+// failure the store transaction is abandoned and false answered.
+bool RecordLinks(TFConnection& connection, LinkList& links);
+
+// The value of the last run of digits of a document number (CHK12 -> 12, 5ABC -> 5, ABC -> 0).
+uint64_t ExtractDocumentNum(const QString& document);
+// The general pool's next record number (0 when none can be given); the open document's pool.
+uint32_t TransNextRecNum();

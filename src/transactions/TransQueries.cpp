@@ -1,0 +1,257 @@
+#include "transactions/TransQueries.h"
+
+#include "app/Progress.h"
+#include "app/TFCompanyFileDoc.h"
+#include "core/AppServices.h"
+#include "core/DebugLog.h"
+#include "core/Exceptions.h"
+#include "transactions/TransRecordConvert.h"
+#include "users/UsersMgr.h"
+
+namespace {
+
+const QString kTargs = QStringLiteral("targs");
+const QString kMasters = QStringLiteral("masters");
+
+store::Context* documentContext() {
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    return doc ? doc->managedObjectContext() : nullptr;
+}
+
+void logFetchError(const char* file, int line, const store::Error& error) {
+    if (error.isSet()) {
+        ConsoleLog(
+            QStringLiteral("%1:%2 %3").arg(QString::fromUtf8(file)).arg(line).arg(error.description()));
+    }
+}
+
+QList<store::SortDescriptor> descriptors(const QStringList& keys, bool ascending) {
+    QList<store::SortDescriptor> list;
+    list.reserve(10);
+    for (const QString& key : keys) {
+        list.push_back(store::SortDescriptor{key, ascending, QString()});
+    }
+    return list;
+}
+
+// The first object of the entity in the order, or none.
+store::ObjectPtr firstObject(store::Context& context, const QString& entity,
+                             const store::Predicate& predicate, const QList<store::SortDescriptor>& sort) {
+    store::FetchRequest request(entity, predicate);
+    request.sort = sort;
+    request.limit = 1;
+    store::Error error;
+    const std::vector<store::ObjectPtr> found = context.fetch(request, &error);
+    logFetchError(__FILE__, __LINE__, error);
+    return found.empty() ? nullptr : found.front();
+}
+
+bool lineDate(DateType& date, bool ascending) {
+    store::Context* context = documentContext();
+    if (!context) {
+        return false;
+    }
+    store::ObjectPtr line =
+        firstObject(*context, kTargs, store::Predicate(),
+                    {store::SortDescriptor{QStringLiteral("date"), ascending, QString()}});
+    if (!line) {
+        return false;
+    }
+    date = DateFromStore(line->value(u"date"));
+    return true;
+}
+
+int64_t countOf(const QString& entity) {
+    store::Context* context = documentContext();
+    if (!context) {
+        return 0;
+    }
+    store::Error error;
+    const qint64 n = context->count(store::FetchRequest(entity), &error);
+    logFetchError(__FILE__, __LINE__, error);
+    return n < 0 ? 0 : n;
+}
+
+} // namespace
+
+QStringList TargOrderKeys(int16_t order, bool pk, bool forDescriptors) {
+    const QString accnt = pk ? QStringLiteral("accntMO") : QStringLiteral("accntMO.recNum");
+    const QString name = pk ? QStringLiteral("nameMO") : QStringLiteral("nameMO.recNum");
+    const QString item = pk ? QStringLiteral("itemMO") : QStringLiteral("itemMO.recNum");
+    const QString master = pk ? QStringLiteral("masterMO") : QStringLiteral("masterMO.recNum");
+    switch (order) {
+    case kTargOrderDate:
+        return {QStringLiteral("date"),           accnt, name, QStringLiteral("amount"),
+                QStringLiteral("latestLinkDate"), item};
+    case kTargOrderAccnt:
+        return {accnt,
+                QStringLiteral("date"),
+                QStringLiteral("view"),
+                QStringLiteral("documentNum"),
+                QStringLiteral("document"),
+                master,
+                QStringLiteral("amount")};
+    case kTargOrderName:
+        return {name, QStringLiteral("date"), accnt, QStringLiteral("amount"), item};
+    case kTargOrderItem:
+        return {item,
+                QStringLiteral("date"),
+                forDescriptors ? QStringLiteral("recNum") : QStringLiteral("thisTarg"),
+                accnt,
+                QStringLiteral("amount"),
+                QStringLiteral("cogsAmount"),
+                QStringLiteral("quantity")};
+    default:
+        return {};
+    }
+}
+
+QList<store::SortDescriptor> GetTargOrderDescriptors(int16_t order, bool ascending) {
+    return descriptors(TargOrderKeys(order, false, true), ascending);
+}
+
+QList<store::SortDescriptor> GetTargOrderDescriptorsPK(int16_t order, bool ascending) {
+    return descriptors(TargOrderKeys(order, true, true), ascending);
+}
+
+// ---- Queries
+
+int64_t FindFirstTargForAccnt(store::TFCoreDataAccess& connection, int16_t accnt) {
+    store::Context* context = connection.managedObjectContext();
+    if (!context) {
+        return -1;
+    }
+    store::ObjectPtr account = RecNumToObject(QStringLiteral("accounts"), *context, accnt);
+    if (!account) {
+        return -1;
+    }
+    store::ObjectPtr line =
+        firstObject(*context, kTargs, store::Predicate::fmt(QStringLiteral("accntMO == %@"), account),
+                    GetTargOrderDescriptors(kTargOrderAccnt, true));
+    return line ? line->value(u"recNum").toLongLong() : -1;
+}
+
+uint32_t LastMasterRec() {
+    store::Context* context = documentContext();
+    if (!context) {
+        return 0;
+    }
+    store::ObjectPtr master =
+        firstObject(*context, kMasters, store::Predicate(),
+                    {store::SortDescriptor{QStringLiteral("recNum"), false, QString()}});
+    return master ? uint32_t(master->value(u"recNum").toLongLong()) : 0;
+}
+
+bool GetLatestTransDate(DateType& date) {
+    return lineDate(date, false);
+}
+
+bool GetEarliestTransDate(DateType& date) {
+    return lineDate(date, true);
+}
+
+int64_t GetTotalTargets() {
+    return countOf(kTargs);
+}
+
+int64_t GetTotalTransactions() {
+    return countOf(kMasters);
+}
+
+DateType GetAgingDate(const Target& line, bool fromTxDate) {
+    if (!fromTxDate && LegalDate(line.dueDate, false)) {
+        return line.dueDate;
+    }
+    if (line.usesBilledDate) {
+        return LegalDate(line.billedDate, false) ? line.billedDate : HighDate();
+    }
+    return line.date;
+}
+
+bool MasterGetIsAlreadyIniCal(Master& master) {
+    if (master.transNum == 0) {
+        return false;
+    }
+    if (master.alreadyIniCalChecked) {
+        return master.alreadyIniCal;
+    }
+    store::Context* context = documentContext();
+    if (!context) {
+        return false;
+    }
+    const std::shared_ptr<TFUserMO> user = UsersMgr::sharedInstance().currentUser();
+    const QString login = user && user->userID ? *user->userID : QString();
+    store::FetchRequest request(
+        QStringLiteral("iCalSettings"),
+        store::Predicate::format(QStringLiteral("(userName == %@ && eventType == %d) && eventRecNum == %d"),
+                                 {login, 101, master.transNum}));
+    store::Error error;
+    const std::vector<store::ObjectPtr> found = context->fetch(request, &error);
+    logFetchError(__FILE__, __LINE__, error);
+    ThrowIf(found.size() > 1);
+    master.alreadyIniCal = !found.empty() && !found.front()->value(u"eventUUID").toString().isEmpty();
+    master.alreadyIniCalChecked = true;
+    return master.alreadyIniCal;
+}
+
+// ---- Progress
+
+ProgressIndicator::ProgressIndicator(uint32_t increment) : m_progressIncrement(increment) {
+    m_formatter.setNumberOptions(QLocale::DefaultNumberOptions);
+}
+
+void ProgressIndicator::setActivityMsg(const QString& text, bool noProgress, uint32_t count) {
+    if (!text.isEmpty() && text != m_currentActivity) {
+        m_currentActivity = text;
+        m_progressCount = m_progressIncrement;
+    } else if (m_progressCount >= count) {
+        return;
+    }
+    m_lastTitle =
+        count != 0 ? QStringLiteral("%1 (%2)").arg(m_currentActivity, m_formatter.toString(m_progressCount))
+                   : m_currentActivity;
+    Percent(noProgress ? 0 : 1, m_lastTitle);
+    m_progressCount += m_progressIncrement;
+}
+
+// ---- Load-time caches
+
+namespace {
+
+std::vector<store::ObjectPtr> loadAll(store::TFCoreDataAccess& connection, const QString& entity,
+                                      const store::Predicate& predicate, const QString& activity) {
+    store::Context* context = connection.managedObjectContext();
+    if (!context) {
+        return {};
+    }
+    ProgressIndicator progress(5000);
+    progress.setActivityMsg(AppServices::localizedString(activity));
+    store::Error error;
+    std::vector<store::ObjectPtr> objects = context->fetch(store::FetchRequest(entity, predicate), &error);
+    logFetchError(__FILE__, __LINE__, error);
+    uint32_t n = 0;
+    for (const store::ObjectPtr& object : objects) {
+        object->fireFault();
+        progress.setActivityMsg(QString(), true, ++n);
+    }
+    return objects;
+}
+
+} // namespace
+
+std::size_t CreateMasterCache(store::TFCoreDataAccess& connection) {
+    return loadAll(connection, kMasters, store::Predicate(), QStringLiteral("Loading Masters")).size();
+}
+
+std::size_t CreateTargetCacheAndTargetProxies(store::TFCoreDataAccess& connection) {
+    std::vector<store::ObjectPtr> sources =
+        loadAll(connection, kTargs, store::Predicate::format(QStringLiteral("isSource == YES")),
+                QStringLiteral("Loading Targets"));
+    const std::size_t n = sources.size();
+    if (TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc()) {
+        auto manager = std::make_shared<TransactionTargetManager>(doc);
+        manager->initProxiesList(std::move(sources));
+        doc->setTargetMgr(std::move(manager));
+    }
+    return n;
+}

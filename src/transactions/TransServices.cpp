@@ -1,0 +1,37 @@
+#include "transactions/TransServices.h"
+
+#include "records/RecNumLookup.h"
+#include "transactions/TransType.h"
+
+namespace {
+TransEngineServices* gServices = nullptr;
+} // namespace
+
+int16_t TransEngineServices::itemType(int16_t item) const {
+    if (item < 1) {
+        return kItemTypeNonInventory;
+    }
+    return item == kBuiltInGroupItemRecNum ? kBuiltInGroupItemType : int16_t(kItemTypeNonInventory);
+}
+
+int16_t TransEngineServices::findFirstTaxTarg(const TransType& trans) const {
+    int16_t first = 0;
+    for (int i = trans.lastTarg; i >= 1; --i) {
+        const int16_t type = itemType(trans.targs[size_t(i)].item);
+        if (trans.targs[size_t(i)].item == 0 ||
+            (type != kItemTypeSalesTax && type != kItemTypeSalesTaxGroup)) {
+            break;
+        }
+        first = int16_t(i);
+    }
+    return first;
+}
+
+TransEngineServices& TransServices() {
+    static TransEngineServices defaults;
+    return gServices ? *gServices : defaults;
+}
+
+void SetTransServices(TransEngineServices* services) {
+    gServices = services;
+}

@@ -1,0 +1,212 @@
+#include "ListFixtures.h"
+
+#include "core/CarbonResourceMgr.h"
+
+TEST_F(ListCompany, AnEntryWrittenOnOneConnectionAppearsSortedAfterTheSave) {
+    Seed<TestShipList>(std::vector<Ship>{Named<Ship>("Air"), Named<Ship>("Road"), Named<Ship>("Sea")});
+    Open();
+    EdListType* ships = Ships();
+    NoticeRecorder changed(NOTIFY_EDLISTCHANGED);
+
+    auto edit = store.newConnection();
+    edit->beginTransaction();
+    const int32_t rec = EdListWriteElement(edit.get(), ships, 0, 0, Named<Ship>("Courier"));
+    ASSERT_EQ(rec, 4);
+    // Before the commit the edit connection sees the entry; the list does not.
+    EXPECT_EQ(static_cast<Ship*>(ships->GetElement(4, edit.get()))->name, "Courier");
+    EXPECT_EQ(ships->count, 3);
+    EXPECT_TRUE(changed.notices.empty());
+    ASSERT_TRUE(edit->endTransaction(true));
+
+    EXPECT_EQ(ships->count, 4);
+    EXPECT_EQ(Order(ships), (QStringList{"Air", "Courier", "Road", "Sea"}));
+    EXPECT_EQ(Order(ships, kEdListDisplayIndex), Order(ships));
+    EXPECT_EQ(EdListStringToItem(ships, 0, QStringLiteral("cour"), kSearchPrefix), 4);
+    ASSERT_EQ(changed.notices.size(), 1u);
+    EXPECT_EQ(changed.notices[0].dat1().integerValue(), EdListNoticeValue(4, kShipListID));
+    EXPECT_EQ(changed.change(0)->kind, 1);
+    EXPECT_TRUE(ships->GetElement(4)->GetCreatedThisSession());
+
+    // A change from another connection moves the entry to its new place.
+    auto other = store.newConnection();
+    other->beginTransaction();
+    Ship renamed = *static_cast<Ship*>(ships->GetElement(1));
+    renamed.name = QStringLiteral("Truck");
+    ASSERT_EQ(EdListWriteElement(other.get(), ships, 0, 1, renamed), 1);
+    ASSERT_TRUE(other->endTransaction(true));
+    EXPECT_EQ(Order(ships), (QStringList{"Courier", "Road", "Sea", "Truck"}));
+    EXPECT_EQ(changed.change(1)->kind, 0);
+}
+
+TEST_F(ListCompany, ANewChildArrivesInItsParentsBlockAmongItsSiblings) {
+    Seed<TestClassList>(std::vector<Proj>{Named<Proj>("Sales"), Named<Proj>("East", 1, 1),
+                                          Named<Proj>("West", 1, 1), Named<Proj>("Boston", 2, 2),
+                                          Named<Proj>("Zeta")});
+    Open();
+    EdListType* classes = Classes();
+    auto edit = store.newConnection();
+    edit->beginTransaction();
+    ASSERT_GT(EdListWriteElement(edit.get(), classes, 0, 0, Named<Proj>("North", 1, 1)), 0);
+    ASSERT_GT(EdListWriteElement(edit.get(), classes, 0, 0, Named<Proj>("Alpha")), 0);
+    ASSERT_TRUE(edit->endTransaction(true));
+    EXPECT_EQ(Order(classes), (QStringList{"Alpha", "Sales", "Sales:East", "Sales:East:Boston", "Sales:North",
+                                           "Sales:West", "Zeta"}));
+    ExpectTreeInvariants(classes);
+    EXPECT_EQ(EdListFullPath2ItemID(classes, QStringLiteral("Sales:North"), 0), 6);
+}
+
+TEST_F(ListCompany, ParentsAndChildrenSavedTogetherArriveParentsFirst) {
+    Open();
+    EdListType* classes = Classes();
+    // The store reports the child before its parent.
+    auto child = std::make_shared<Proj>(Named<Proj>("Child", 2, 1));
+    auto parent = std::make_shared<Proj>(Named<Proj>("Parent"));
+    EdListSaveNotice notice;
+    notice.source = QStringLiteral("remote");
+    notice.inserted = {{"classes", 1, child}, {"classes", 2, parent}};
+    EdListFollowStoreSave(notice);
+    EXPECT_EQ(Order(classes), (QStringList{"Parent", "Parent:Child"}));
+    ExpectTreeInvariants(classes);
+    EXPECT_FALSE(classes->freeRecNums.contains(1));
+    EXPECT_EQ(classes->HighestUsedRecNum(), 2);
+}
+
+TEST_F(ListCompany, DeletingFollowsTheStoreAndTheNumberIsReusedWithItsCount) {
+    Seed<TestShipList>(std::vector<Ship>{Named<Ship>("Air"), Named<Ship>("Road"), Named<Ship>("Sea")});
+    Open();
+    EdListType* ships = Ships();
+    auto edit = store.newConnection();
+    ASSERT_TRUE(EdListDeleteElement(edit.get(), ships, 0, 2));
+    EXPECT_EQ(ships->count, 2);
+    EXPECT_EQ(Order(ships), (QStringList{"Air", "Sea"}));
+    EXPECT_EQ(EdListIndexToItem(ships, 3, 1), -1);
+    EXPECT_EQ(ships->Index(1)[3], 2); // first free position after the live ones
+    EXPECT_TRUE(ships->GetElement(2)->GetDeleted());
+
+    edit->beginTransaction();
+    ASSERT_EQ(EdListWriteElement(edit.get(), ships, 0, 0, Named<Ship>("Bike")), 2);
+    ASSERT_TRUE(edit->endTransaction(true));
+    EXPECT_EQ(ships->GetElement(2)->GetDelCount(), 1);
+    EXPECT_EQ(Order(ships), (QStringList{"Air", "Bike", "Sea"}));
+    // A failed delete (no such record) changes nothing.
+    EXPECT_FALSE(EdListDeleteElement(edit.get(), ships, 0, 9));
+    EXPECT_EQ(ships->count, 3);
+}
+
+TEST_F(ListCompany, AFailedCommitLeavesTheListAsItWas) {
+    Seed<TestShipList>(std::vector<Ship>{Named<Ship>("Air")});
+    Open();
+    auto edit = store.newConnection();
+    edit->beginTransaction();
+    ASSERT_GT(EdListWriteElement(edit.get(), Ships(), 0, 0, Named<Ship>("Road")), 0);
+    store.failNextCommit = true;
+    EXPECT_FALSE(edit->endTransaction(true));
+    EXPECT_EQ(Ships()->count, 1);
+    EXPECT_EQ(store.stored(QStringLiteral("shipTypes"), 2), nullptr);
+    // Nor does an inner end without commit: the outermost end then fails.
+    edit->beginTransaction();
+    edit->beginTransaction();
+    ASSERT_GT(EdListWriteElement(edit.get(), Ships(), 0, 0, Named<Ship>("Sea")), 0);
+    edit->endTransaction(false);
+    EXPECT_FALSE(edit->endTransaction(true));
+    EXPECT_EQ(Ships()->count, 1);
+}
+
+TEST_F(ListCompany, AListWithoutNumbersLeftRefusesTheNewEntryWithAWarning) {
+    Seed<TestShipList>(std::vector<Ship>{Named<Ship>("Air")});
+    Open();
+    Ships()->freeRecNums = RecNumIndexSet(); // every number a reference holds is taken
+    auto edit = store.newConnection();
+    edit->beginTransaction();
+    EXPECT_LE(EdListWriteElement(edit.get(), Ships(), 0, 0, Named<Ship>("Road")), 0);
+    EXPECT_TRUE(edit->endTransaction(true));
+    EXPECT_EQ(Ships()->count, 1);
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown[0].informativeText, GetIndNSString(2000, kEdListWarnNoRecNum));
+}
+
+TEST_F(ListCompany, ARecordNumberBeyondAReferenceIsReportedNotWrapped) {
+    Seed<TestShipList>(std::vector<Ship>{Named<Ship>("Air")});
+    Open();
+    EdListSaveNotice notice;
+    notice.inserted = {{"shipTypes", 65536 + 1, std::make_shared<Ship>(Named<Ship>("Wrapped"))}};
+    EdListFollowStoreSave(notice);
+    EXPECT_EQ(Ships()->count, 1);
+    EXPECT_EQ(static_cast<Ship*>(Ships()->GetElement(1))->name, "Air"); // 65537 did not become 1
+    EXPECT_EQ(alerts.shown.size(), 1);                                  // the internal error, continued
+}
+
+TEST_F(ListCompany, InactiveParentsTakeTheirBlockAlongAndActiveChildrenTheirParents) {
+    Seed<TestClassList>(std::vector<Proj>{Named<Proj>("Top"), Named<Proj>("Mid", 1, 1),
+                                          Named<Proj>("Leaf", 2, 2), Named<Proj>("Other", 1, 1)});
+    Open();
+    EdListType* classes = Classes();
+    auto edit = store.newConnection();
+    edit->beginTransaction();
+    classes->SetItemActive(edit.get(), 1, false);
+    ASSERT_TRUE(edit->endTransaction(true));
+    for (int16_t r = 1; r <= 4; ++r) {
+        EXPECT_TRUE(classes->GetElement(r)->GetIsHidden()) << r;
+    }
+    edit->beginTransaction();
+    classes->SetItemActive(edit.get(), 3, true); // the grandchild
+    ASSERT_TRUE(edit->endTransaction(true));
+    EXPECT_FALSE(classes->GetElement(3)->GetIsHidden());
+    EXPECT_FALSE(classes->GetElement(2)->GetIsHidden());
+    EXPECT_FALSE(classes->GetElement(1)->GetIsHidden());
+    EXPECT_TRUE(classes->GetElement(4)->GetIsHidden()); // the parent's other child stays inactive
+
+    // In a multi-user session only the entry itself changes.
+    edit->multiUser = true;
+    edit->beginTransaction();
+    classes->SetItemActive(edit.get(), 1, false);
+    ASSERT_TRUE(edit->endTransaction(true));
+    EXPECT_TRUE(classes->GetElement(1)->GetIsHidden());
+    EXPECT_FALSE(classes->GetElement(2)->GetIsHidden());
+}
+
+TEST_F(ListCompany, ListsWrittenWithoutTheStoreChangeAtOnce) {
+    Open();
+    EdListType* styles = Styles();
+    NoticeRecorder deleted(NOTIFY_EDLISTDELETE);
+    ASSERT_EQ(EdListWriteElement(nullptr, styles, 0, 0, Named<CustomStyle>("Service")), 1);
+    ASSERT_EQ(EdListWriteElement(nullptr, styles, 0, 0, Named<CustomStyle>("Product")), 2);
+    EXPECT_EQ(Order(styles), (QStringList{"Product", "Service"}));
+
+    ASSERT_TRUE(EdListDeleteElement(nullptr, styles, 0, 1));
+    EXPECT_EQ(styles->count, 1);
+    EXPECT_EQ(styles->GetElement(1)->GetDelCount(), 1);
+    EXPECT_EQ(styles->Index(1)[2], 1); // the first free position after the live ones
+    ASSERT_EQ(deleted.notices.size(), 1u);
+    // The next new entry reuses the number and keeps its delete count.
+    ASSERT_EQ(EdListWriteElement(nullptr, styles, 0, 0, Named<CustomStyle>("Invoice")), 1);
+    EXPECT_EQ(styles->GetElement(1)->GetDelCount(), 1);
+    EXPECT_EQ(Order(styles), (QStringList{"Invoice", "Product"}));
+}
+
+TEST_F(ListCompany, AFullListWrittenWithoutTheStoreRefusesTheNewEntry) {
+    Open();
+    EdListType* styles = Styles();
+    styles->fileCount = EdListLegacyLimit(styles);
+    styles->count = styles->fileCount;
+    EXPECT_EQ(EdListWriteElement(nullptr, styles, 0, 0, Named<CustomStyle>("One more")), 0);
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(EdListLegacyLimit(styles), 10000);
+}
+
+TEST_F(ListCompany, TypedNamesWithAMissingParentAddNothing) {
+    Seed<TestClassList>(std::vector<Proj>{Named<Proj>("Sales")});
+    Open();
+    int calls = 0;
+    EdListSetInlineaddHandler([&calls](EdListType*, int16_t, const QString& name, int32_t parent, QObject*) {
+        ++calls;
+        return int16_t(name == "East" && parent == 1 ? 2 : -1);
+    });
+    EXPECT_EQ(Classes()->TryAddingItem(0, 0, QStringLiteral("Nowhere:East"), nullptr), -1);
+    EXPECT_EQ(calls, 0);
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_TRUE(alerts.shown[0].informativeText.startsWith("Nowhere"));
+    EXPECT_EQ(Classes()->TryAddingItem(0, 0, QStringLiteral("sales:East"), nullptr), 2);
+    EdListSetInlineaddHandler(nullptr);
+    EXPECT_EQ(Classes()->TryAddingItem(0, 0, QStringLiteral("Sales:East"), nullptr), -1);
+}
