@@ -37,7 +37,6 @@ struct StateInfoType {
     bool operator==(const StateInfoType& o) const;
 };
 
-
 class Prefs {
 public:
     static constexpr int kPayrollAccntsPerKind = 10;
