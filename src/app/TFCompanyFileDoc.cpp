@@ -3,6 +3,7 @@
 #include "core/DebugLog.h"
 #include "prefs/Prefs.h"
 #include "records/RecNumLookup.h"
+#include "records/RecordIO.h"
 #include "store/Context.h"
 #include "store/CoreDataSimpleDocument.h"
 #include "store/Store.h"
@@ -374,12 +375,7 @@ QString TFCompanyFileDoc::fileName() const {
 }
 
 bool TFCompanyFileDoc::isSampleData() const {
-    return m_isSampleDataPref.value_or(false);
-}
-
-void TFCompanyFileDoc::setPreferenceFlags(std::optional<bool> isSampleData, bool isEstimatingActive) {
-    m_isSampleDataPref = isSampleData;
-    m_isEstimatingActivePref = isEstimatingActive;
+    return m_preferencesRead && PrefGetPref()->isSampleData();
 }
 
 Prefs* TFCompanyFileDoc::prefs() {
@@ -387,7 +383,7 @@ Prefs* TFCompanyFileDoc::prefs() {
 }
 
 bool TFCompanyFileDoc::hasEstimatePrefsOrHasEstimates() const {
-    return m_isEstimatingActivePref || m_hasEstimates;
+    return (m_preferencesRead && PrefGetPref()->isEstimatingActive()) || m_hasEstimates;
 }
 
 QVariantMap& TFCompanyFileDoc::clientContext() {

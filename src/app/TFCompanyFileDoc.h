@@ -214,8 +214,9 @@ public:
     // The change context of multi-user saves; on a sample company it carries today's (sample) date.
     QVariantMap& clientContext();
     bool hasEstimatePrefsOrHasEstimates() const;
-    // The preferences read from the company: none until then.
-    void setPreferenceFlags(std::optional<bool> isSampleData, bool isEstimatingActive);
+    // Set once the company's preferences have been read; until then the document has no preference
+    // object and answers as a plain company.
+    void setPreferencesRead(bool read) { m_preferencesRead = read; }
     bool shouldPublishConnectionSave() const { return true; }
     bool updateChangeCount() const { return false; }
 
@@ -278,8 +279,7 @@ private:
     bool m_isUtilityConnection = false;
     QVariantMap m_clientContext;
     bool m_clientContextMade = false;
-    std::optional<bool> m_isSampleDataPref;
-    bool m_isEstimatingActivePref = false;
+    bool m_preferencesRead = false;
     std::shared_ptr<const store::Model> m_model;
     bool m_isTargetCacheLoaded = false;
     TFSharedFileClient* m_sharedFileClient = nullptr;

@@ -27,7 +27,8 @@ namespace {
 
 // Internal errors of this layer name the source "gfile" and carry the system error number.
 constexpr const char* kSourceName = "gfile";
-constexpr int16_t kSeekFailed = 5, kSkipFailed = 6, kToEOFFailed = 7, kReadFailed = 9, kWriteFailed = 10;
+constexpr int16_t kGFileSeekFailed = 5, kGFileSkipFailed = 6, kGFileToEOFFailed = 7, kGFileReadFailed = 9,
+                  kGFileWriteFailed = 10;
 constexpr int16_t kBadFileTypeTag = 315;
 constexpr int32_t kReadWarning = 45, kCreateWarning = 481;
 
@@ -582,7 +583,7 @@ bool GlueRead(void* buffer, std::size_t size, std::size_t count, int fd) {
         }
     }
     gBytesTransfered = 0;
-    reportFailure(kReadFailed, error);
+    reportFailure(kGFileReadFailed, error);
     TFWarnMsg(kReadWarning);
     return false;
 }
@@ -610,28 +611,28 @@ bool GlueWrite(const void* bytes, std::size_t size, std::size_t count, int fd) {
         }
     }
     gBytesTransfered = 0;
-    reportFailure(kWriteFailed, error);
+    reportFailure(kGFileWriteFailed, error);
     return false;
 }
 
 bool GlueSeek(int fd, int64_t offset) {
     if (::lseek(fd, off_t(offset), SEEK_SET) >= 0)
         return true;
-    reportFailure(kSeekFailed, errno);
+    reportFailure(kGFileSeekFailed, errno);
     return false;
 }
 
 bool GlueSkip(int fd, int64_t offset) {
     if (::lseek(fd, off_t(offset), SEEK_CUR) >= 0)
         return true;
-    reportFailure(kSkipFailed, errno);
+    reportFailure(kGFileSkipFailed, errno);
     return false;
 }
 
 bool GlueToEOF(int fd) {
     if (::lseek(fd, 0, SEEK_END) >= 0)
         return true;
-    reportFailure(kToEOFFailed, errno);
+    reportFailure(kGFileToEOFFailed, errno);
     return false;
 }
 

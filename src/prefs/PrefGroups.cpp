@@ -111,6 +111,18 @@ const std::vector<EntityField>& entityFields() {
     return fields;
 }
 
+struct PasswordField {
+    const char* key;
+    QString (Prefs::*get)() const;
+    void (Prefs::*set)(QString);
+};
+constexpr PasswordField kPasswordFields[] = {
+    {kOwnerPswdKey, &Prefs::ownerPswd, &Prefs::setOwnerPswd},
+    {kDataEntryPswdKey, &Prefs::dataEntryPswd, &Prefs::setDataEntryPswd},
+    {kDatePswdKey, &Prefs::datePswd, &Prefs::setDatePswd},
+    {kPayRollPswdKey, &Prefs::payRollPswd, &Prefs::setPayRollPswd},
+};
+
 DiskPrefsList programGroup() {
     DiskPrefsList g;
     g.kind = kPrefGroupProgram;
@@ -208,6 +220,11 @@ void PrefsReadAll(int mode) {
     }
     p.setAutoCalculatePayments(readBool(*connection, kAutoCalculatePaymentsKey).value_or(true));
     p.setAutoIncrGenJrlEntry(readBool(*connection, kAutoIncrGenJrlKey).value_or(false));
+    // A stored verifier wins over what an older file's record held.
+    for (const PasswordField& f : kPasswordFields) {
+        if (const auto verifier = connection->readSetting(QString::fromLatin1(f.key)))
+            (p.*f.set)(*verifier);
+    }
 }
 
 bool PrefsWriteAll(int mode) {
@@ -237,6 +254,8 @@ bool PrefsWriteAll(int mode) {
         connection->setPreferencesValue(QString::fromLatin1(f.attribute), f.get(p));
     writeBool(*connection, kAutoCalculatePaymentsKey, p.autoCalculatePayments());
     writeBool(*connection, kAutoIncrGenJrlKey, p.autoIncrGenJrlEntry());
+    for (const PasswordField& f : kPasswordFields)
+        connection->writeSetting(QString::fromLatin1(f.key), (p.*f.get)());
     return connection->endTransaction(true);
 }
 

@@ -100,6 +100,11 @@ inline constexpr const char* kPayrollChoiceKey = "cPayrollChoiceKey";
 inline constexpr const char* kAutoCalculatePaymentsKey = "cAutoCalculatePayments";
 inline constexpr const char* kAutoIncrGenJrlKey = "cCompanyAutoIncrGenJrlKey";
 inline constexpr const char* kCompanyNameKey = "companyName";
+// The verifiers of the company passwords (the records never hold a password).
+inline constexpr const char* kOwnerPswdKey = "cOwnerPswdVerifier";
+inline constexpr const char* kDataEntryPswdKey = "cDataEntryPswdVerifier";
+inline constexpr const char* kDatePswdKey = "cDatePswdVerifier";
+inline constexpr const char* kPayRollPswdKey = "cPayRollPswdVerifier";
 
 // The built-in company record groups (records 3, 4 and 7) and the time-tracking group (record 9).
 std::vector<DiskPrefsList> PrefCompanyRecordGroups();

@@ -130,6 +130,7 @@ void Prefs::copyValues(const Prefs& other) {
     autoImportFolderOn_ = other.autoImportFolderOn_;
     autoIncrGenJrlEntry_ = other.autoIncrGenJrlEntry_;
     defaultRptFormat_ = other.defaultRptFormat_;
+    empTemplate_ = other.empTemplate_;
     companyAddr_ = other.companyAddr_;
     jobStatusStrings_ = other.jobStatusStrings_;
     payrollAccnts_ = other.payrollAccnts_;
@@ -148,6 +149,7 @@ void Prefs::copyFrom(const Prefs& other) {
 #undef TF_PREFS_COPY_NOTIFYING
     setIsCustJobTrackingActive(other.isCustJobTrackingActive());
     defaultRptFormat_ = other.defaultRptFormat_;
+    empTemplate_ = other.empTemplate_;
     for (int line = 0; line < kAddrLineCount; ++line)
         setAddrLine(line, other.addrLine(line));
     payrollAccnts_ = other.payrollAccnts_;

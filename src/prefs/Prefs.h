@@ -13,6 +13,8 @@
 #include "core/FileGlue.h"
 #include "prefs/PrefsFields.h"
 #include "prefs/ReportFormat.h"
+#include "records/PayrollDefaults.h"
+#include "records/SettingsRecords.h"
 
 #include <QHash>
 #include <QString>
@@ -35,13 +37,6 @@ struct StateInfoType {
     bool operator==(const StateInfoType& o) const;
 };
 
-// A year and the record number of the payroll data kept for it.
-struct ExtraDataRef {
-    uint16_t year = 0;
-    uint16_t recNum = 0;
-
-    bool operator==(const ExtraDataRef&) const = default;
-};
 
 class Prefs {
 public:
@@ -115,6 +110,14 @@ public:
         return defaultRptFormat_;
     }
 
+    // The employee defaults of payroll; changed in place (no notice).
+    TFPEmpType& empTemplate() {
+        return empTemplate_;
+    }
+    const TFPEmpType& empTemplate() const {
+        return empTemplate_;
+    }
+
     // Company address lines 0-4; a line never set answers a null string.
     QString addrLine(int line) const {
         return companyAddr_.value(line);
@@ -142,6 +145,31 @@ public:
     }
     void setPrWH(int index, int16_t account);
     void setPrTax(int index, int16_t account);
+
+    // The same accounts one by one: prWage0()-prWage9(), prWH0()-prWH9(), prTax0()-prTax9().
+#define TF_PREFS_PAYROLL_ACCNT(kind, base, n)                                                                \
+    int16_t kind##n() const {                                                                                \
+        return payrollAccnts_[size_t(base + n)];                                                             \
+    }                                                                                                        \
+    void set##kind##n(int16_t account) {                                                                     \
+        payrollAccnts_[size_t(base + n)] = account;                                                          \
+    }
+#define TF_PREFS_PAYROLL_KIND(kind, base)                                                                    \
+    TF_PREFS_PAYROLL_ACCNT(kind, base, 0)                                                                    \
+    TF_PREFS_PAYROLL_ACCNT(kind, base, 1)                                                                    \
+    TF_PREFS_PAYROLL_ACCNT(kind, base, 2)                                                                    \
+    TF_PREFS_PAYROLL_ACCNT(kind, base, 3)                                                                    \
+    TF_PREFS_PAYROLL_ACCNT(kind, base, 4)                                                                    \
+    TF_PREFS_PAYROLL_ACCNT(kind, base, 5)                                                                    \
+    TF_PREFS_PAYROLL_ACCNT(kind, base, 6)                                                                    \
+    TF_PREFS_PAYROLL_ACCNT(kind, base, 7)                                                                    \
+    TF_PREFS_PAYROLL_ACCNT(kind, base, 8)                                                                    \
+    TF_PREFS_PAYROLL_ACCNT(kind, base, 9)
+    TF_PREFS_PAYROLL_KIND(prWage, 0)
+    TF_PREFS_PAYROLL_KIND(prWH, kPayrollAccntsPerKind)
+    TF_PREFS_PAYROLL_KIND(prTax, 2 * kPayrollAccntsPerKind)
+#undef TF_PREFS_PAYROLL_KIND
+#undef TF_PREFS_PAYROLL_ACCNT
 
     std::array<StateInfoType, kStateInfoCount>& stateInfo() {
         return stateInfo_;
@@ -223,6 +251,7 @@ private:
     bool autoImportFolderOn_ = false;
     bool autoIncrGenJrlEntry_ = false;
     ReportFormat defaultRptFormat_;
+    TFPEmpType empTemplate_;
     QHash<int, QString> companyAddr_;
     std::array<QString, kJobStatusCount> jobStatusStrings_;
     std::array<int16_t, kPayrollWageAccounts> payrollAccnts_{};

@@ -100,6 +100,8 @@ struct PayItemYTDHdr {
 struct ExtraDataRef {
     int16_t year = 0;
     int16_t recNum = 0;
+
+    bool operator==(const ExtraDataRef&) const = default;
 };
 
 // ---- W-2 adjustments ----
@@ -336,9 +338,10 @@ public:
 
 // ---- Graphs ----
 
-// A date criterion: the macro and calendar type, then the low and high dates. The enumerations are read
+// A graph's stored date criterion: the macro and calendar type, then the low and high dates (the
+// program's own criterion is DateCritType). The enumerations are read
 // and written as 32-bit values, so they are held as such.
-struct DateCritType {
+struct GraphDateCrit {
     int32_t macro = 0;
     int32_t calendarType = 0;
     DateType lowDate;
@@ -347,17 +350,17 @@ struct DateCritType {
 
 class GraphMem40 : public DBRecordInfo {
 public:
-    GraphMem40() : m_crit(std::make_unique<DateCritType>()), dateCrit(m_crit.get()) {}
+    GraphMem40() : m_crit(std::make_unique<GraphDateCrit>()), dateCrit(m_crit.get()) {}
     GraphMem40(const GraphMem40&) = delete;
     GraphMem40& operator=(const GraphMem40&) = delete;
 
 private:
-    std::unique_ptr<DateCritType> m_crit; // owns what dateCrit addresses
+    std::unique_ptr<GraphDateCrit> m_crit; // owns what dateCrit addresses
 
 public:
     int16_t graphMemVersion = 0;
     int16_t whichAnalyzer = 0;
-    DateCritType* dateCrit;
+    GraphDateCrit* dateCrit;
     uint32_t graph1Info = 0;
     uint32_t graph2Info = 0;
     int16_t winIndex = 0;

@@ -1,5 +1,6 @@
 #include "transactions/TransServices.h"
 
+#include "prefs/Prefs.h"
 #include "records/RecNumLookup.h"
 #include "transactions/TransType.h"
 
@@ -25,6 +26,26 @@ int16_t TransEngineServices::findFirstTaxTarg(const TransType& trans) const {
         first = int16_t(i);
     }
     return first;
+}
+
+int16_t TransEngineServices::billDueDateDelay() const {
+    return PrefGetPref()->billDueDateDelay();
+}
+
+int16_t TransEngineServices::invoiceAccnt() const {
+    return PrefGetPref()->invoiceAccnt();
+}
+
+int16_t TransEngineServices::checkingAccnt() const {
+    return PrefGetPref()->checkingAccnt();
+}
+
+bool TransEngineServices::warnDupInv() const {
+    return PrefGetPref()->warnDupInv();
+}
+
+bool TransEngineServices::warnDupEstimate() const {
+    return PrefGetPref()->warnDupEstimate();
 }
 
 TransEngineServices& TransServices() {

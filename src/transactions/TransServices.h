@@ -3,7 +3,7 @@
 // What the transaction engine asks of the parts of the program around it: the accounts, names and items
 // lists, the company preferences, the payroll and sales code, and the windows that edit transactions.
 // Those parts register their own answers; until they do (and in tests) the defaults below answer: no
-// accounts, items without a list, preferences at their defaults and no windows.
+// accounts, items without a list, the open company's preferences and no windows.
 
 #include "core/AlertService.h"
 
@@ -70,12 +70,12 @@ public:
     // The five bill-to address lines of the name; none when the name cannot be read.
     virtual std::optional<std::array<QString, 5>> nameAddress(int16_t name) const { return std::nullopt; }
 
-    // ---- Company preferences
-    virtual int16_t billDueDateDelay() const { return 0; }
-    virtual int16_t invoiceAccnt() const { return 0; }
-    virtual int16_t checkingAccnt() const { return 0; }
-    virtual bool warnDupInv() const { return true; }
-    virtual bool warnDupEstimate() const { return true; }
+    // ---- Company preferences (by default the open company's preference object)
+    virtual int16_t billDueDateDelay() const;
+    virtual int16_t invoiceAccnt() const;
+    virtual int16_t checkingAccnt() const;
+    virtual bool warnDupInv() const;
+    virtual bool warnDupEstimate() const;
 
     // ---- Payroll: the form numbers of the beginning-balance and liability-adjustment forms.
     virtual int32_t beginBalsFormNum() const { return 0; }

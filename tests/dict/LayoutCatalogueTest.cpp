@@ -45,7 +45,8 @@ TEST(LayoutCatalogueTest, EveryLayoutSurvivesAStoredRoundTripInBothByteOrders) {
             void* copy = l.makeRecord();
             FillRecord(info->dictionary(), original);
             const std::vector<uint8_t> disk = info->MemToDiskBytes(kHostByteOrder, order, original);
-            ASSERT_EQ(disk.size(), size_t(info->diskSize())) << l.table;
+            // A record with dynamic arrays is stored at the size its counts give.
+            ASSERT_EQ(disk.size(), size_t(info->DataDictDiskSizeDyn(original))) << l.table;
             info->DiskToMem(order, kHostByteOrder, copy, disk.data(), static_cast<int16_t>(disk.size()), 0,
                             false);
             ExpectSameFields(info->dictionary(), original, copy, l.table);

@@ -11,7 +11,7 @@
 namespace {
 constexpr int16_t kTestRecord = 50;
 
-// A small company group: fiscalBegin and billDueDateDelay as two little-endian words.
+// A small company group of two fields that no built-in group stores, as two little-endian words.
 DiskPrefsList testGroup() {
     DiskPrefsList g;
     g.kind = kPrefGroupCompany;
@@ -24,15 +24,15 @@ DiskPrefsList testGroup() {
         const auto word = [&](int at) {
             return b.size() >= at + 2 ? int16_t(uchar(b[at]) | uchar(b[at + 1]) << 8) : int16_t(0);
         };
-        p.setFiscalBegin(word(0));
-        p.setBillDueDateDelay(word(2));
+        p.setConvCompanyState(word(0));
+        p.setReadypayConvMsgId(word(2));
     };
     g.writeProc = [](PrefsCompanyConnection*, const Prefs& p) {
         QByteArray b(4, '\0');
-        b[0] = char(p.fiscalBegin() & 0xFF);
-        b[1] = char(p.fiscalBegin() >> 8);
-        b[2] = char(p.billDueDateDelay() & 0xFF);
-        b[3] = char(p.billDueDateDelay() >> 8);
+        b[0] = char(p.convCompanyState() & 0xFF);
+        b[1] = char(p.convCompanyState() >> 8);
+        b[2] = char(p.readypayConvMsgId() & 0xFF);
+        b[3] = char(p.readypayConvMsgId() >> 8);
         return BLOB(kByteOrderLittle, b);
     };
     return g;
@@ -74,6 +74,8 @@ TEST_F(PrefGroupsTest, ANewFileReadsTheDefaultsAndTheFirstWriteCreatesItsRecords
     Prefs& p = *PrefGetPref();
     EXPECT_EQ(p.fiscalBegin(), 1);
     EXPECT_EQ(p.billDueDateDelay(), 10);
+    EXPECT_EQ(p.convCompanyState(), 1); // the group registered after start-up
+    EXPECT_EQ(p.readypayConvMsgId(), 10);
     EXPECT_TRUE(p.autoCalculatePayments());
     EXPECT_FALSE(p.autoIncrGenJrlEntry());
     EXPECT_EQ(p.payrollSetting(), 1);
@@ -92,6 +94,7 @@ TEST_F(PrefGroupsTest, ChangedPreferencesAreReadBackAfterReopeningTheFile) {
     Prefs& p = *PrefGetPref();
     p.setFiscalBegin(4);
     p.setBillDueDateDelay(30);
+    p.setConvCompanyState(7);
     p.setPayrollSetting(2);
     p.setAutoCalculatePayments(false);
     p.setAutoIncrGenJrlEntry(true);
@@ -104,6 +107,7 @@ TEST_F(PrefGroupsTest, ChangedPreferencesAreReadBackAfterReopeningTheFile) {
     open();
     EXPECT_EQ(p.fiscalBegin(), 4);
     EXPECT_EQ(p.billDueDateDelay(), 30);
+    EXPECT_EQ(p.convCompanyState(), 7);
     EXPECT_EQ(p.payrollSetting(), 2);
     EXPECT_FALSE(p.autoCalculatePayments());
     EXPECT_TRUE(p.autoIncrGenJrlEntry());

@@ -37,6 +37,8 @@ TEST_F(PrefUpkeepTest, DeletingAnAccountClearsEveryPreferenceThatNamesIt) {
     EXPECT_EQ(p.payrollAccnt(), 0);
     EXPECT_EQ(p.prWage()[3], 0);
     EXPECT_EQ(p.prTax(7), 0);
+    EXPECT_EQ(p.prTax7(), 0);
+    EXPECT_EQ(p.prWH0(), 13);
     EXPECT_EQ(p.ccardAccnt(), 13);
     EXPECT_EQ(p.prWH(0), 13);
 

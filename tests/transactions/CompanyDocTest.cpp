@@ -1,5 +1,6 @@
 #include "TxnFixture.h"
 
+#include "prefs/Prefs.h"
 #include "store/Store.h"
 #include "transactions/TransRecordConvert.h"
 #include "users/TFVeravorAvida.h"
@@ -228,12 +229,17 @@ TEST_F(CompanyDocTest, CurrentDocumentAndClientContext) {
     EXPECT_FALSE(TFCompanyFileDoc::sampleCompanyToday());
     EXPECT_TRUE(doc->clientContext().isEmpty());
 
-    doc->setPreferenceFlags(true, false);
+    PrefGetPref()->setIsSampleData(true);
+    EXPECT_FALSE(doc->isSampleData()); // not this company's preferences yet
+    doc->setPreferencesRead(true);
     EXPECT_EQ(TFCompanyFileDoc::sampleCompanyToday(), QDate(2013, 12, 15));
     QVariantMap* first = &doc->clientContext();
     EXPECT_EQ(first, &doc->clientContext());
     EXPECT_EQ(first->value(QStringLiteral("kChangeContextSampleDataDateKey")).toDateTime(),
               QDateTime(QDate(2013, 12, 15), QTime(0, 0), QTimeZone::utc()));
+
+    PrefGetPref()->setIsSampleData(false);
+    EXPECT_FALSE(doc->isSampleData());
 
     const int recent = int(TFCompanyFileDoc::recentDocuments().size());
     TFCompanyFileDoc::setCurrentDoc(nullptr);

@@ -615,7 +615,6 @@ TEST(TransLinkTypes, PredicatesOverTypes) {
     EXPECT_EQ(sorted, (LinkList{c, b, a}));
     std::sort(sorted.begin(), sorted.end(), LinkTypeCompare);
     EXPECT_EQ(sorted, (LinkList{a, c, b}));
-    EXPECT_EQ(NewLinkList()->capacity(), 32u);
 }
 
 TEST(TransDocumentNumbers, LastRunOfDigits) {

@@ -1,5 +1,6 @@
 #include "TxnFixture.h"
 
+#include "app/StartUp.h"
 #include "core/CarbonResourceMgr.h"
 #include "transactions/OtherViews.h"
 #include "transactions/TransRecordConvert.h"
@@ -150,6 +151,22 @@ TEST_F(TransViewTest, ViewClassBitsName1BasedViews) {
     EXPECT_EQ(CViewBitToView(23), 24);
     EXPECT_EQ(CViewBitToView(1), 3);
     EXPECT_EQ(CViewBitToView(26), 0);
+}
+
+TEST(TransModules, StartUpMakesAndEndsTheViewRegistry) {
+    ModuleRegistry& modules = ModuleRegistry::shared();
+    ASSERT_TRUE(modules.initPhase(StartupPhase::Modules));
+    const auto& ran = modules.initialised();
+    const auto transio = std::find(ran.begin(), ran.end(), "TransioInitMod");
+    const auto tedit = std::find(ran.begin(), ran.end(), "TEditInitMod");
+    ASSERT_NE(tedit, ran.end());
+    EXPECT_LT(transio, tedit);
+    EXPECT_EQ(gAddrClean, QString(QChar(0x7F)));
+    EXPECT_TRUE(dynamic_cast<StatementChargeView*>(TransViewGet(25)));
+    EXPECT_TRUE(dynamic_cast<TransferView*>(TransViewGet(26)));
+    EXPECT_FALSE(TransViewGet(24));
+    modules.termAll();
+    EXPECT_FALSE(TransViewGet(25));
 }
 
 // ---- Views a user may see, as store predicates over lines

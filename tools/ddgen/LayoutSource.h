@@ -27,6 +27,7 @@
 //     `name` [5] { ... }                    inline array of 5 elements
 //     `name` →[5] { ... }                   5 elements held through a reference
 //     `name` [count `n`] { ... }            dynamic inline array counted by the 16-bit member n
+//     `name` →[1] @member { ... }           an array kept in memory under another member name
 //     `name` →[count `n`] { ... }           dynamic array held through a reference
 //   end
 // Entries may also be separated by " · " on one line. Names are member paths ("pos.left", "addr[0]"); a
@@ -346,6 +347,8 @@ public:
                     e.code = ref ? kPtrArray : kArray;
                 }
                 t.expect("]");
+                if (t.accept("@"))
+                    e.member = t.word();
                 t.expect("{");
                 opens = true;
             } else {

@@ -1,0 +1,26 @@
+#pragma once
+// The list entries a store save touched, in the order the proxies must follow them: deletions
+// children first, insertions parents first.
+
+#include "objects/EdListItem.h"
+#include "store/Context.h"
+
+#include <optional>
+#include <vector>
+
+namespace objects {
+
+inline constexpr int kSpecialRecNum = 32001; // the built-in record, never proxied
+
+// The proxy class named by an entity's "objClass", or none.
+std::optional<ProxyClass> proxyClassNamed(const QString& name);
+bool isEdListEntity(const store::EntityDesc& entity);
+
+struct EdListChanges {
+    std::vector<store::ObjectPtr> inserted, updated, deleted;
+};
+
+// Inserted and updated entries are the main context's objects; deleted ones the save's own.
+EdListChanges collectEdListChanges(const store::SaveNotice& notice, store::Context& main);
+
+} // namespace objects

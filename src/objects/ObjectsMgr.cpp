@@ -1,0 +1,405 @@
+#include "objects/ObjectsMgr.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QPointer>
+
+namespace objects {
+
+namespace {
+
+const QString kDescendants = QStringLiteral("descendants");
+const QString kAncestors = QStringLiteral("ancestors");
+const QString kPathName = QStringLiteral("pathName");
+
+SetMutation mutation(SetMutation::Kind kind, const EdListItemPtr& p, bool withDescendants) {
+    SetMutation m{kind, {p.get()}};
+    if (withDescendants)
+        for (EdListItem* d : p->descendants())
+            m.objects.push_back(d);
+    return m;
+}
+
+} // namespace
+
+bool isNameClass(ProxyClass c) {
+    switch (c) {
+    case ProxyClass::TFName:
+    case ProxyClass::Customer:
+    case ProxyClass::Vendor:
+    case ProxyClass::TFEmployee:
+    case ProxyClass::TFPayee:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QVariantMap EdListItem::changedKeysForNewItemElement(const EdListItemRecord& r) const {
+    QVariantMap changed;
+    const QVariantMap old = m_record ? m_record->values : QVariantMap();
+    auto note = [&](const QString& key) {
+        const QVariant a = old.value(key), b = r.values.value(key);
+        if (a != b)
+            changed.insert(key,
+                           QVariantMap{{QStringLiteral("oldValue"), a}, {QStringLiteral("newValue"), b}});
+    };
+    for (auto it = old.cbegin(); it != old.cend(); ++it)
+        note(it.key());
+    for (auto it = r.values.cbegin(); it != r.values.cend(); ++it)
+        if (!old.contains(it.key()))
+            note(it.key());
+    return changed;
+}
+
+ObjectsMgr::ObjectsMgr(NoticePoster poster) : m_poster(std::move(poster)) {
+    m_names.reserve(100);
+    for (int c = int(ProxyClass::TFAccount); c <= int(ProxyClass::TFVehicle); ++c)
+        if (ProxyClass(c) != ProxyClass::TFName)
+            m_sets[ProxyClass(c)].reserve(50);
+    m_objIDDict.reserve(100);
+    // Two probes serve a look-up nested in another without allocating.
+    m_lookupHelpers.push_back(std::make_unique<EdListItem>(ProxyClass::EdListItem, 0));
+    m_lookupHelpers.push_back(std::make_unique<EdListItem>(ProxyClass::EdListItem, 0));
+}
+
+ObjectsMgr::NoticePoster ObjectsMgr::queuedPoster(NoticePoster deliver) {
+    return [deliver = std::move(deliver)](const QString& name, const EdListItemPtr& item,
+                                          const QString& source) {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app)
+            return;
+        QMetaObject::invokeMethod(
+            app, [deliver, name, item, source] { deliver(name, item, source); }, Qt::QueuedConnection);
+    };
+}
+
+EdListItemPtr ObjectsMgr::changeNameType(const EdListItemPtr& p, ProxyClass newClass,
+                                         const EdListItemRecord& r, const QString& source) {
+    if (!p || !setForClass(newClass))
+        return nullptr;
+    // The current record takes the new type first, so the new proxy starts from it.
+    EdListItemRecord current = p->record().value_or(EdListItemRecord{});
+    if (r.values.contains(QStringLiteral("type")))
+        current.values.insert(QStringLiteral("type"), r.values.value(QStringLiteral("type")));
+    auto fresh = std::make_shared<EdListItem>(newClass, p->itemID(), p->managedObjectID(), current);
+    // The subtree below stays below: the new proxy takes over the descendant cache.
+    fresh->descendantCache() = p->descendants();
+    noSyncRemoveObject(p, source);
+    noSyncAddObject(fresh, source);
+    mutateObject(fresh, r, source);
+    return fresh;
+}
+
+QHash<qint16, EdListItemPtr>* ObjectsMgr::setForClass(ProxyClass c) {
+    if (c == ProxyClass::TFName)
+        return &m_names;
+    auto it = m_sets.find(c);
+    return it == m_sets.end() ? nullptr : &it->second;
+}
+
+QString ObjectsMgr::setKeyPathForClass(ProxyClass c) {
+    switch (c) {
+    case ProxyClass::TFAccount:
+        return QStringLiteral("accounts");
+    case ProxyClass::Customer:
+        return QStringLiteral("customers");
+    case ProxyClass::Vendor:
+        return QStringLiteral("vendors");
+    case ProxyClass::TFEmployee:
+        return QStringLiteral("employees");
+    case ProxyClass::TFPayee:
+        return QStringLiteral("payees");
+    case ProxyClass::TFItem:
+        return QStringLiteral("items");
+    case ProxyClass::TFClass:
+        return QStringLiteral("projects");
+    case ProxyClass::PaymentTerm:
+        return QStringLiteral("terms");
+    case ProxyClass::ShippingMethod:
+        return QStringLiteral("shipMethods");
+    case ProxyClass::CustomerType:
+        return QStringLiteral("customerTypes");
+    case ProxyClass::VendorType:
+        return QStringLiteral("vendorTypes");
+    case ProxyClass::CustomerMessage:
+        return QStringLiteral("memos");
+    case ProxyClass::TFPaymentMethod:
+        return QStringLiteral("payMethods");
+    case ProxyClass::TFMemorizedTransaction:
+        return QStringLiteral("memorizedTrans");
+    case ProxyClass::TFMemorizedReport:
+        return QStringLiteral("memorizedReports");
+    case ProxyClass::TFTodo:
+        return QStringLiteral("todos");
+    case ProxyClass::JobType:
+        return QStringLiteral("jobTypes");
+    case ProxyClass::TFVehicle:
+        return QStringLiteral("vehicles");
+    default:
+        return {};
+    }
+}
+
+std::optional<ProxyClass> ObjectsMgr::objectClassForEdlistType(int listID) {
+    switch (listID) {
+    case 1:
+        return ProxyClass::TFAccount;
+    case 2:
+        return ProxyClass::TFName;
+    case 3:
+        return ProxyClass::TFItem;
+    case 4:
+        return ProxyClass::TFClass;
+    case 6:
+        return ProxyClass::PaymentTerm;
+    case 7:
+        return ProxyClass::ShippingMethod;
+    case 8:
+        return ProxyClass::CustomerType;
+    case 9:
+        return ProxyClass::VendorType;
+    case 10:
+        return ProxyClass::CustomerMessage;
+    case 11:
+        return ProxyClass::TFPaymentMethod;
+    case 13:
+        return ProxyClass::TFMemorizedTransaction;
+    case 14:
+        return ProxyClass::TFMemorizedReport;
+    case 19:
+        return ProxyClass::TFTodo;
+    case 20:
+        return ProxyClass::JobType;
+    case 21:
+        return ProxyClass::TFVehicle;
+    default:
+        return std::nullopt;
+    }
+}
+
+EdListItemPtr ObjectsMgr::lookupObjectWithManagedObjectID(const store::ObjectId& id) const {
+    return m_objIDDict.value(id);
+}
+
+EdListItemPtr ObjectsMgr::lookupObjectOfClass(ProxyClass c, qint16 itemID) {
+    auto* set = setForClass(c);
+    if (!set)
+        return nullptr;
+    std::unique_ptr<EdListItem> probe;
+    if (m_lookupHelpers.empty()) {
+        qInfo() << "had to allocatate a lookup helper";
+        probe = std::make_unique<EdListItem>(ProxyClass::EdListItem, itemID);
+    } else {
+        probe = std::move(m_lookupHelpers.back());
+        m_lookupHelpers.pop_back();
+        probe->setItemID(itemID);
+    }
+    EdListItemPtr found = set->value(probe->itemID());
+    m_lookupHelpers.push_back(std::move(probe));
+    return found;
+}
+
+EdListItemPtr ObjectsMgr::lookupObjectOfClass(ProxyClass c, const QVariant& value, const QString& key) {
+    auto* set = setForClass(c);
+    if (!set)
+        return nullptr;
+    for (const auto& p : *set) {
+        const QVariant v = p->value(key);
+        if (v.isValid() && v == value)
+            return p;
+    }
+    return nullptr;
+}
+
+std::vector<EdListItemPtr> ObjectsMgr::childrenForObject(const EdListItem& p) {
+    std::vector<EdListItemPtr> out;
+    for (EdListItem* d : p.descendants())
+        if (d->parentItemID() == p.itemID())
+            if (auto sp = lookupObjectOfClass(d->proxyClass(), d->itemID()))
+                out.push_back(sp);
+    return out;
+}
+
+std::vector<EdListItemPtr> ObjectsMgr::ancestorsForObject(const EdListItem& p) {
+    std::vector<EdListItemPtr> out;
+    QSet<qint16> seen{p.itemID()};
+    qint16 parent = p.parentItemID();
+    // A parent chain that loops back ends where it repeats.
+    while (parent != 0 && !seen.contains(parent)) {
+        seen.insert(parent);
+        auto a = lookupObjectOfClass(p.proxyClass(), parent);
+        if (!a)
+            break;
+        out.push_back(a);
+        parent = a->parentItemID();
+    }
+    return out;
+}
+
+void ObjectsMgr::tellDescendants(const std::vector<EdListItemPtr>& chain, const SetMutation& m, bool will) {
+    for (const auto& a : chain) {
+        if (will) {
+            a->willChangeValueForKey(kDescendants, m);
+            for (const Observable* o : m.objects) {
+                auto* item = const_cast<EdListItem*>(static_cast<const EdListItem*>(o));
+                if (m.kind == SetMutation::Union)
+                    a->descendantCache().insert(item);
+                else
+                    a->descendantCache().remove(item);
+            }
+        } else {
+            a->didChangeValueForKey(kDescendants, m);
+        }
+    }
+}
+
+void ObjectsMgr::noSyncAddObject(const EdListItemPtr& p, const QString& source) {
+    auto* set = p ? setForClass(p->proxyClass()) : nullptr;
+    if (!set)
+        return;
+    const QString key = setKeyPathForClass(p->proxyClass());
+    const SetMutation one = mutation(SetMutation::Union, p, false);
+    const SetMutation moved = mutation(SetMutation::Union, p, true);
+    if (!key.isEmpty())
+        willChangeValueForKey(key, one);
+    const auto ancestors = ancestorsForObject(*p);
+    tellDescendants(ancestors, moved, true);
+    set->insert(p->itemID(), p);
+    m_objIDDict.insert(p->managedObjectID(), p);
+    if (isNameClass(p->proxyClass()))
+        m_names.insert(p->itemID(), p);
+    tellDescendants(ancestors, moved, false);
+    if (!key.isEmpty())
+        didChangeValueForKey(key, one);
+    m_poster(QStringLiteral("NOTIFY_OBJMGRITEMADDED"), p, source);
+}
+
+bool ObjectsMgr::noSyncRemoveObject(const EdListItemPtr& probe, const QString& source) {
+    auto* set = probe ? setForClass(probe->proxyClass()) : nullptr;
+    // Membership is by item ID: the member equal to the given proxy is the one that leaves.
+    const EdListItemPtr p = set ? set->value(probe->itemID()) : nullptr;
+    if (!p)
+        return false;
+    const QString key = setKeyPathForClass(p->proxyClass());
+    const SetMutation one = mutation(SetMutation::Minus, p, false);
+    const SetMutation moved = mutation(SetMutation::Minus, p, true);
+    if (!key.isEmpty())
+        willChangeValueForKey(key, one);
+    const auto ancestors = ancestorsForObject(*p);
+    tellDescendants(ancestors, moved, true);
+    set->remove(p->itemID());
+    m_objIDDict.remove(p->managedObjectID());
+    if (isNameClass(p->proxyClass()))
+        m_names.remove(p->itemID());
+    tellDescendants(ancestors, moved, false);
+    if (!key.isEmpty())
+        didChangeValueForKey(key, one);
+    m_poster(QStringLiteral("NOTIFY_OBJMGRITEMDELETED"), p, source);
+    return true;
+}
+
+void ObjectsMgr::mutateObject(const EdListItemPtr& p, const EdListItemRecord& r, const QString& source) {
+    if (!p)
+        return;
+    const SetMutation movedUnion = mutation(SetMutation::Union, p, true);
+    const SetMutation movedMinus = mutation(SetMutation::Minus, p, true);
+    const QVariantMap changed = p->changedKeysForNewItemElement(r);
+    for (auto it = changed.cbegin(); it != changed.cend(); ++it)
+        p->willChangeValueForKey(it.key());
+    const bool nameChanged = changed.contains(QStringLiteral("name"));
+    const EdListItemPtr oldParent =
+        p->parentItemID() ? lookupObjectOfClass(p->proxyClass(), p->parentItemID()) : nullptr;
+    const EdListItemPtr newParent =
+        r.parentRecNum ? lookupObjectOfClass(p->proxyClass(), r.parentRecNum) : nullptr;
+    std::vector<EdListItem*> below(p->descendants().cbegin(), p->descendants().cend());
+    const bool moved = oldParent != newParent;
+
+    std::vector<EdListItemPtr> oldChain, newChain;
+    if (oldParent) {
+        auto up = ancestorsForObject(*oldParent);
+        oldChain.assign(up.begin(), up.end());
+        oldChain.push_back(oldParent);
+    }
+    if (newParent) {
+        auto up = ancestorsForObject(*newParent);
+        newChain.assign(up.begin(), up.end());
+        newChain.push_back(newParent);
+    }
+    if (moved) {
+        tellDescendants(oldChain, movedMinus, true);
+        tellDescendants(newChain, movedUnion, true);
+        p->willChangeValueForKey(kAncestors);
+        for (EdListItem* d : below)
+            d->willChangeValueForKey(kAncestors);
+    } else if (nameChanged) {
+        for (EdListItem* d : below)
+            d->willChangeValueForKey(kPathName);
+    }
+    p->setFEdListItemPtr(r);
+    if (moved) {
+        tellDescendants(oldChain, movedMinus, false);
+        tellDescendants(newChain, movedUnion, false);
+        p->didChangeValueForKey(kAncestors);
+        for (EdListItem* d : below)
+            d->didChangeValueForKey(kAncestors);
+    }
+    for (auto it = changed.cbegin(); it != changed.cend(); ++it)
+        p->didChangeValueForKey(it.key());
+    if (nameChanged && !moved)
+        for (EdListItem* d : below)
+            d->didChangeValueForKey(kPathName);
+    m_poster(QStringLiteral("NOTIFY_OBJMGRITEMMUTATED"), p, source);
+}
+
+void ObjectsMgr::handleUpdate(const EdListItemPtr& p, const void* document, const QString& source,
+                              const EdListItemSource* list) {
+    m_lastUpdateSource = source;
+    if (document != m_document || !p || !list)
+        return;
+    const QString& src = m_lastUpdateSource;
+    if (list->isDeleted(p->itemID())) {
+        removeObject(p, src);
+        return;
+    }
+    const EdListItemRecord copy = list->element(p->itemID());
+    if (!p->hasRecord()) {
+        p->setFEdListItemPtr(copy);
+        addObject(p, src);
+        return;
+    }
+    const QString typeKey = QStringLiteral("type");
+    if (isNameClass(p->proxyClass()) && copy.values.value(typeKey) != p->value(typeKey)) {
+        const auto cls = list->itemProxyClassForType(copy.values.value(typeKey).toInt());
+        if (cls && *cls != p->proxyClass()) {
+            changeNameType(p, *cls, copy, src);
+            return;
+        }
+    }
+    mutateObject(p, copy, src);
+}
+
+std::vector<ObjMgrStatsObj> ObjectsMgr::statsInfo() const {
+    auto count = [this](ProxyClass c) { return QVariant(qlonglong(m_sets.at(c).size())); };
+    const QString tab = QStringLiteral("\t");
+    return {
+        {"Total Accounts:", count(ProxyClass::TFAccount)},
+        {"Total Names:", QVariant(qlonglong(m_names.size()))},
+        {tab + "Customers:", count(ProxyClass::Customer)},
+        {tab + "Vendors:", count(ProxyClass::Vendor)},
+        {tab + "Employees:", count(ProxyClass::TFEmployee)},
+        {tab + "Other Names:", count(ProxyClass::TFPayee)},
+        {"Total Items:", count(ProxyClass::TFItem)},
+        {"Total Terms:", count(ProxyClass::PaymentTerm)},
+        {"Total Shipping Methods:", count(ProxyClass::ShippingMethod)},
+        {"Total Customer Types:", count(ProxyClass::CustomerType)},
+        {"Total Vendor Types:", count(ProxyClass::VendorType)},
+        {"Total Payment Methods:", count(ProxyClass::TFPaymentMethod)},
+        {"Total Vehicles:", count(ProxyClass::TFVehicle)},
+        {"Total Memorized Transactions:", count(ProxyClass::TFMemorizedTransaction)},
+        {"Total To Do Notes:", count(ProxyClass::TFTodo)},
+        {"Total Job Types:", count(ProxyClass::JobType)},
+    };
+}
+
+} // namespace objects
