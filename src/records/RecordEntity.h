@@ -220,4 +220,5 @@ void RegisterKind(const QString& entity) {
 }
 // Makes sure every converter of the core is registered (called by the dispatch itself).
 void RegisterAllConverters();
+void RegisterEmployeeConverters();
 } // namespace RecordEntity
