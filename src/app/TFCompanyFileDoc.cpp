@@ -45,27 +45,6 @@ public:
     }
 };
 
-// The record layer's numbers come from the current document's pools.
-class CurrentDocRecordNumberPools : public RecordNumberPools {
-public:
-    uint32_t nextNumber(const QString& pool, bool take) override {
-        TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
-        if (!doc)
-            return 0;
-        return uint32_t(take ? doc->nextFreeRecNumInPoolWithKey(pool)
-                             : doc->peekNextFreeRecNumInPoolWithKey(pool));
-    }
-    void dropBelow(const QString& pool, uint32_t n) override {
-        if (TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc())
-            doc->updateNextFreeRecNumTo(int32_t(std::min<uint32_t>(n, INT32_MAX)), pool);
-    }
-};
-
-CurrentDocRecordNumberPools& currentDocRecordNumberPools() {
-    static CurrentDocRecordNumberPools pools;
-    return pools;
-}
-
 CompanyStoreEnvironment& companyStoreEnvironment() {
     static CompanyStoreEnvironment env;
     return env;
@@ -373,9 +352,6 @@ void TFCompanyFileDoc::setCurrentDoc(CompanyDocInfo* doc) {
         if (!store::storeEnvironment()) {
             store::setStoreEnvironment(&companyStoreEnvironment());
         }
-        if (!GetRecordNumberPools()) {
-            SetRecordNumberPools(&currentDocRecordNumberPools());
-        }
         if (!company->m_fileURL.isEmpty()) {
             recentDocs().removeAll(company->m_fileURL);
             recentDocs().push_back(company->m_fileURL);
@@ -632,6 +608,32 @@ void TFCompanyFileDoc::updateNextFreeRecNumTo(int32_t value, const QString& key)
     if (it != m_recNumSets.end()) {
         it->removeBelow(value);
     }
+}
+
+uint32_t GetNextRecNum() {
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    return doc ? uint32_t(doc->nextFreeRecNumInPoolWithKey(kGetNextRecNumClientsKey)) : 0;
+}
+
+uint32_t PeekNextRecNum() {
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    return doc ? uint32_t(doc->peekNextFreeRecNumInPoolWithKey(kGetNextRecNumClientsKey)) : 0;
+}
+
+void SetNextRecNum(uint32_t value) {
+    if (TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc()) {
+        doc->updateNextFreeRecNumTo(int32_t(std::min<uint32_t>(value, INT32_MAX)), kGetNextRecNumClientsKey);
+    }
+}
+
+int16_t GetNewRecordID() {
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    return doc ? int16_t(doc->nextFreeRecNumInPoolWithKey(kGetRecordIDClientsKey)) : 0;
+}
+
+int16_t PeekNewRecordID() {
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    return doc ? int16_t(doc->peekNextFreeRecNumInPoolWithKey(kGetRecordIDClientsKey)) : 0;
 }
 
 // ---- Background line cache

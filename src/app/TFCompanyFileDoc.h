@@ -292,6 +292,9 @@ private:
     std::unique_ptr<CacheLoader> m_cacheLoader;
 };
 
-// Record numbers of the open company: GetNextRecNum and its kin (records/RecordIO.h) draw on the
-// current document's pools.
-#include "records/RecordIO.h"
+// ---- Record numbers of the open company (0 when none can be given or no company is open)
+uint32_t GetNextRecNum();
+uint32_t PeekNextRecNum();
+void SetNextRecNum(uint32_t value);
+int16_t GetNewRecordID();
+int16_t PeekNewRecordID();

@@ -2,7 +2,6 @@
 
 #include "records/RecordConverters.h"
 
-#include <QBuffer>
 #include <QImage>
 
 using namespace RecordEntity;
@@ -495,24 +494,11 @@ void Entity2Object(store::Object& mo, ToDo& r) {
     r.isDone = ReadBool(s, u"isDone");
 }
 
-namespace {
-// Vehicle images are kept as PNG bytes.
-QByteArray imageBytes(const QImage& image) {
-    if (image.isNull())
-        return {};
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    image.save(&buf, "PNG");
-    return bytes;
-}
-} // namespace
-
 void Object2Entity(const Vehicle& r, store::Object& mo) {
     writeHeader(r, mo);
     assignString(mo, u"vehicleName", r.vehicleName);
     assignString(mo, u"vehicleDesc", r.vehicleDesc);
-    const QByteArray png = imageBytes(r.vehicleImage);
+    const QByteArray png = PngBytes(r.vehicleImage);
     AssignIfChanged(mo, png.isEmpty() ? QVariant() : QVariant(png), u"vehicleImageData");
 }
 void Entity2Object(store::Object& mo, Vehicle& r) {

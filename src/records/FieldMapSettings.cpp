@@ -5,6 +5,8 @@
 
 #include "records/RecordConverters.h"
 
+#include <QStringDecoder>
+
 #include <cstring>
 
 using namespace RecordEntity;
@@ -637,7 +639,194 @@ void RecordEntity::RegisterAllConverters() {
         RegisterKind<ItemHist>(cItemHistoriesTableID);
         RegisterKind<FTimeActivityFType>(cActivitiesTableID);
         RegisterKind<Pref1UserDiskType>(cUserPrefsTableID);
+        RegisterEmployeeConverters();
         return true;
     }();
     (void)done;
+}
+
+// ---- Employees: the list entry and the payroll data share the entity ----
+
+namespace {
+
+// Fixed-size texts: UTF-8 when the bytes are UTF-8, else Latin-1, up to the first NUL.
+QString fixedText(const char* chars, size_t size) {
+    const QByteArray bytes(chars, qsizetype(strnlen(chars, size)));
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString s = utf8(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : s;
+}
+
+void readFixedText(const ValueSource& s, QStringView key, char* out, size_t size) {
+    const QVariant v = s.value(key);
+    if (v.typeId() == QMetaType::QString)
+        copyChars(v.toString(), out, size);
+}
+
+} // namespace
+
+void Object2Entity(const TFPEmpDiskType40& r, store::Object& mo) {
+    AssignInt(mo, u"recNum", r.recNum);
+    AssignIfChanged(mo, AmountText(r.salary), u"salary");
+    AssignInt(mo, u"payPeriod", r.payPeriod);
+    AssignInt(mo, u"clas", r.clas);
+    AssignInt(mo, u"numCustomPayItems", r.numCustomPayItems);
+    AssignInt(mo, u"numHourlyPayItems", r.numHourlyPayItems);
+    auto items = [&](const char* base, const TFEmpPayItem* list, int n) {
+        for (int i = 0; i < n; ++i) {
+            const QString k = QLatin1String(base) + QString::number(i) + u'_';
+            AssignInt(mo, k + QStringLiteral("payItem"), list[i].payItem);
+            AssignIfChanged(mo, AmountText(list[i].amount), k + QStringLiteral("amount"));
+            AssignIfChanged(mo, AmountText(list[i].limit), k + QStringLiteral("limit"));
+        }
+    };
+    items("customPayItems", r.customPayItems, 10);
+    items("hourlyPayItems", r.hourlyPayItems, 8);
+    for (int i = 0; i < 2; ++i) {
+        const TFEmpPayLocalItem& e = r.localTaxPayItems[i];
+        const QString k = QStringLiteral("localTaxPayItems%1_").arg(i);
+        AssignInt(mo, k + QStringLiteral("payItem"), e.payItem);
+        AssignIfChanged(mo, AmountText(e.amount), k + QStringLiteral("amount"));
+        AssignIfChanged(mo, AmountText(e.limit), k + QStringLiteral("limit"));
+        AssignInt(mo, k + QStringLiteral("locality"), e.locality);
+        assignString(mo, k + QStringLiteral("w2LocName"), fixedText(e.w2LocName, sizeof e.w2LocName));
+    }
+    const std::pair<const char16_t*, const BalType*> amounts[] = {{u"sickHrsRate", &r.sickHrsRate},
+                                                                  {u"sickAccrued", &r.sickAccrued},
+                                                                  {u"sickLimit", &r.sickLimit},
+                                                                  {u"sickUsed", &r.sickUsed},
+                                                                  {u"vacationHrsRate", &r.vacationHrsRate},
+                                                                  {u"vacationAccrued", &r.vacationAccrued},
+                                                                  {u"vacationLimit", &r.vacationLimit},
+                                                                  {u"vacationUsed", &r.vacationUsed},
+                                                                  {u"lastCheckHours", &r.lastCheckHours},
+                                                                  {u"fedExtra", &r.fedExtra},
+                                                                  {u"stateExtra", &r.stateExtra}};
+    for (const auto& [key, amount] : amounts)
+        AssignIfChanged(mo, AmountText(*amount), key);
+    AssignInt(mo, u"lastCheckMaster", int32_t(r.lastCheckMaster));
+    AssignIfChanged(mo, DayValue(r.hireDate), u"hireDate");
+    AssignIfChanged(mo, DayValue(r.releaseDate), u"releaseDate");
+    AssignIfChanged(mo, DayValue(r.lastCheckDate), u"lastCheckDate");
+    const std::pair<const char16_t*, int16_t> ints[] = {{u"fedFilingStatus", r.fedFilingStatus},
+                                                        {u"fedAllowances", r.fedAllowances},
+                                                        {u"stateSWH", r.stateSWH},
+                                                        {u"stateSDI", r.stateSDI},
+                                                        {u"stateSUI", r.stateSUI},
+                                                        {u"payItemSWH", r.payItemSWH},
+                                                        {u"payItemSDI", r.payItemSDI},
+                                                        {u"payItemSUI", r.payItemSUI},
+                                                        {u"stateFilingStatus", r.stateFilingStatus},
+                                                        {u"stateAllowances", r.stateAllowances}};
+    for (const auto& [key, v] : ints)
+        AssignInt(mo, key, v);
+    assignString(mo, u"stateMisc", fixedText(r.stateMisc, sizeof r.stateMisc));
+    AssignIntAlways(mo, u"taxes", int32_t(r.taxes));
+}
+
+void Entity2Object(store::Object& mo, TFPEmpDiskType40& r) {
+    ObjectSource s(mo);
+    r.recNum = int32_t(ReadInt(s, u"recNum"));
+    r.salary = ReadAmountText(s, u"salary");
+    r.payPeriod = int16_t(ReadInt(s, u"payPeriod"));
+    r.clas = int16_t(ReadInt(s, u"clas"));
+    r.numCustomPayItems = int16_t(ReadInt(s, u"numCustomPayItems"));
+    r.numHourlyPayItems = int16_t(ReadInt(s, u"numHourlyPayItems"));
+    auto items = [&](const char* base, TFEmpPayItem* list, int n) {
+        for (int i = 0; i < n; ++i) {
+            const QString k = QLatin1String(base) + QString::number(i) + u'_';
+            list[i].payItem = int16_t(ReadInt(s, k + QStringLiteral("payItem")));
+            list[i].amount = ReadAmountText(s, k + QStringLiteral("amount"));
+            list[i].limit = ReadAmountText(s, k + QStringLiteral("limit"));
+        }
+    };
+    items("customPayItems", r.customPayItems, 10);
+    items("hourlyPayItems", r.hourlyPayItems, 8);
+    for (int i = 0; i < 2; ++i) {
+        TFEmpPayLocalItem& e = r.localTaxPayItems[i];
+        const QString k = QStringLiteral("localTaxPayItems%1_").arg(i);
+        e.payItem = int16_t(ReadInt(s, k + QStringLiteral("payItem")));
+        e.amount = ReadAmountText(s, k + QStringLiteral("amount"));
+        e.limit = ReadAmountText(s, k + QStringLiteral("limit"));
+        e.locality = int16_t(ReadInt(s, k + QStringLiteral("locality")));
+        readFixedText(s, k + QStringLiteral("w2LocName"), e.w2LocName, sizeof e.w2LocName);
+    }
+    const std::pair<const char16_t*, BalType*> amounts[] = {{u"sickHrsRate", &r.sickHrsRate},
+                                                            {u"sickAccrued", &r.sickAccrued},
+                                                            {u"sickLimit", &r.sickLimit},
+                                                            {u"sickUsed", &r.sickUsed},
+                                                            {u"vacationHrsRate", &r.vacationHrsRate},
+                                                            {u"vacationAccrued", &r.vacationAccrued},
+                                                            {u"vacationLimit", &r.vacationLimit},
+                                                            {u"vacationUsed", &r.vacationUsed},
+                                                            {u"lastCheckHours", &r.lastCheckHours},
+                                                            {u"fedExtra", &r.fedExtra},
+                                                            {u"stateExtra", &r.stateExtra}};
+    for (const auto& [key, amount] : amounts)
+        *amount = ReadAmountText(s, key);
+    r.lastCheckMaster = uint32_t(ReadInt(s, u"lastCheckMaster"));
+    r.hireDate = ReadDay(s, u"hireDate");
+    r.releaseDate = ReadDay(s, u"releaseDate");
+    r.lastCheckDate = ReadDay(s, u"lastCheckDate");
+    const std::pair<const char16_t*, int16_t*> ints[] = {{u"fedFilingStatus", &r.fedFilingStatus},
+                                                         {u"fedAllowances", &r.fedAllowances},
+                                                         {u"stateSWH", &r.stateSWH},
+                                                         {u"stateSDI", &r.stateSDI},
+                                                         {u"stateSUI", &r.stateSUI},
+                                                         {u"payItemSWH", &r.payItemSWH},
+                                                         {u"payItemSDI", &r.payItemSDI},
+                                                         {u"payItemSUI", &r.payItemSUI},
+                                                         {u"stateFilingStatus", &r.stateFilingStatus},
+                                                         {u"stateAllowances", &r.stateAllowances}};
+    for (const auto& [key, field] : ints)
+        *field = int16_t(ReadInt(s, key));
+    readFixedText(s, u"stateMisc", r.stateMisc, sizeof r.stateMisc);
+    r.taxes = uint32_t(ReadInt(s, u"taxes"));
+}
+
+void Object2Entity(const EmpList& r, store::Object& mo) {
+    AssignBool(mo, u"hidden", r.GetIsHidden());
+    AssignBool(mo, u"tfdeleted", r.GetDeleted());
+    AssignInt(mo, u"delCount", r.GetDelCount());
+    assignString(mo, u"initials", r.initials);
+    AssignInt(mo, u"nameRecNum", r.name);
+    AssignInt(mo, u"recNum", r.recNum);
+}
+
+void Entity2Object(store::Object& mo, EmpList& r) {
+    ObjectSource s(mo);
+    r.recNum = int32_t(ReadInt(s, u"recNum"));
+    r.SetIsHidden(ReadBool(s, u"hidden"));
+    r.SetDeleted(ReadBool(s, u"tfdeleted"));
+    r.SetDelCount(uint8_t(ReadInt(s, u"delCount")));
+    r.initials = ReadString(s, u"initials");
+    r.name = int16_t(ReadInt(s, u"nameRecNum"));
+}
+
+void RecordEntity::RegisterEmployeeConverters() {
+    // One entity, two record kinds: the payroll data and the list entry.
+    RegisterConverters(
+        cEmployeesTableID,
+        [](store::Object& mo, const DBRecordInfo& rec) {
+            if (auto* p = dynamic_cast<const TFPEmpDiskType40*>(&rec)) {
+                Object2Entity(*p, mo);
+                return true;
+            }
+            if (auto* e = dynamic_cast<const EmpList*>(&rec)) {
+                Object2Entity(*e, mo);
+                return true;
+            }
+            return false;
+        },
+        [](store::Object& mo, DBRecordInfo& rec) {
+            if (auto* p = dynamic_cast<TFPEmpDiskType40*>(&rec)) {
+                Entity2Object(mo, *p);
+                return true;
+            }
+            if (auto* e = dynamic_cast<EmpList*>(&rec)) {
+                Entity2Object(mo, *e);
+                return true;
+            }
+            return false;
+        });
 }

@@ -7,7 +7,6 @@
 #include "store/TFCoreDataAccessHelper.h"
 #include "users/UsersMgr.h"
 
-#include <QBuffer>
 #include <QHash>
 #include <QSet>
 #include <QUuid>
@@ -25,18 +24,6 @@ namespace codes = store::entityerrors;
 namespace ListEntities {
 
 namespace {
-
-// Makes typed text match only itself in a "like" pattern.
-QString literalPattern(const QString& s) {
-    QString out;
-    out.reserve(s.size());
-    for (QChar c : s) {
-        if (c == u'*' || c == u'?' || c == u'\\')
-            out += u'\\';
-        out += c;
-    }
-    return out;
-}
 
 QVariant self(Object& o) {
     return QVariant::fromValue(o.shared_from_this());
@@ -99,7 +86,7 @@ bool accountNumberRule(Object& o, Error* error) {
     if (num.isEmpty())
         return true;
     if (!noStoredMatch(o, Predicate::format(QStringLiteral("number like[c] %@ && self != %@"),
-                                            {literalPattern(num), self(o)})) ||
+                                            {RecordEntity::LiteralLikePattern(num), self(o)})) ||
         duplicateInSave(o, u"number", true, false))
         return refuse(o, codes::DuplicateAccountNumber, error);
     return true;
@@ -113,7 +100,7 @@ bool initialsRule(Object& o, Error* error) {
         return true; // employees without initials do not clash
     if (!noStoredMatch(
             o, Predicate::format(QStringLiteral("self.type = %ld && initials like[c] %@ && self != %@"),
-                                 {2, literalPattern(initials), self(o)})))
+                                 {2, RecordEntity::LiteralLikePattern(initials), self(o)})))
         return refuse(o, codes::DuplicateInitials, error);
     // Initials of another employee of the same save.
     Context* ctx = o.context();
@@ -189,9 +176,9 @@ const QHash<QString, std::vector<InUseQuery>>& deleteRules() {
             {cOlbTransactionsTableID,
              QStringLiteral("fiBID like %@ && fiAccountNumber like %@ && fiAccountType like[c] %@"),
              [](Object& o) {
-                 return QVariantList{literalPattern(o.value(u"fiBID").toString()),
-                                     literalPattern(o.value(u"fiAccountNumber").toString()),
-                                     literalPattern(o.value(u"fiAccountType").toString())};
+                 return QVariantList{RecordEntity::LiteralLikePattern(o.value(u"fiBID").toString()),
+                                     RecordEntity::LiteralLikePattern(o.value(u"fiAccountNumber").toString()),
+                                     RecordEntity::LiteralLikePattern(o.value(u"fiAccountType").toString())};
              },
              codes::InUse,
              // Only an account with an online-banking identity can be named by a download.
@@ -476,12 +463,7 @@ QImage VehicleMO::vehicleImage() {
 void VehicleMO::setVehicleImage(const QImage& image) {
     m_image = image;
     m_imageRead = true;
-    QByteArray png;
-    if (!image.isNull()) {
-        QBuffer buf(&png);
-        buf.open(QIODevice::WriteOnly);
-        image.save(&buf, "PNG");
-    }
+    const QByteArray png = RecordEntity::PngBytes(image);
     setValue(u"vehicleImageData", png.isEmpty() ? QVariant() : QVariant(png));
 }
 

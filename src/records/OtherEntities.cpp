@@ -7,7 +7,6 @@
 #include "store/TFCoreDataAccessHelper.h"
 #include "users/UsersMgr.h"
 
-#include <QBuffer>
 #include <QTimeZone>
 #include <QUuid>
 
@@ -341,12 +340,7 @@ void TFUserStoreMO::awakeFromInsert() {
 bool TFUserStoreMO::validateUserID(Error* error) {
     if (!validating(*this))
         return true;
-    QString pattern;
-    for (QChar c : value(u"userID").toString()) {
-        if (c == u'*' || c == u'?' || c == u'\\')
-            pattern += u'\\';
-        pattern += c;
-    }
+    const QString pattern = RecordEntity::LiteralLikePattern(value(u"userID").toString());
     FetchRequest r(entityName(), Predicate::format(QStringLiteral("userID like[cd] %@ && self != %@"),
                                                    {pattern, QVariant::fromValue(shared_from_this())}));
     Error e;
@@ -458,12 +452,7 @@ QImage PreferencesMO::companyLogo() {
 void PreferencesMO::setCompanyLogo(const QImage& image) {
     m_logo = image;
     m_logoRead = true;
-    QByteArray png;
-    if (!image.isNull()) {
-        QBuffer buf(&png);
-        buf.open(QIODevice::WriteOnly);
-        image.save(&buf, "PNG");
-    }
+    const QByteArray png = RecordEntity::PngBytes(image);
     setValue(u"companyLogoData", png.isEmpty() ? QVariant() : QVariant(png));
 }
 

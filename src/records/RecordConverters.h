@@ -7,6 +7,7 @@
 
 #include "records/AccountRecords.h"
 #include "records/ListRecords.h"
+#include "records/PayrollDefaults.h"
 #include "records/RecordEntity.h"
 #include "records/SettingsRecords.h"
 #include "records/StoreRecordKinds.h"
@@ -117,3 +118,7 @@ void Object2Entity(const FTimeActivityFType& r, store::Object& mo);
 void Entity2Object(store::Object& mo, FTimeActivityFType& r);
 void Object2Entity(const Pref1UserDiskType& r, store::Object& mo);
 void Entity2Object(store::Object& mo, Pref1UserDiskType& r);
+void Object2Entity(const TFPEmpDiskType40& r, store::Object& mo);
+void Entity2Object(store::Object& mo, TFPEmpDiskType40& r);
+void Object2Entity(const EmpList& r, store::Object& mo);
+void Entity2Object(store::Object& mo, EmpList& r);

@@ -7,6 +7,7 @@
 #include "store/TFCoreDataAccessHelper.h"
 #include "store/TFManagedObject.h"
 
+#include <QBuffer>
 #include <QHash>
 
 #include <limits>
@@ -100,6 +101,27 @@ int64_t currentInt(const store::Object& mo, QStringView key) {
     return v.toLongLong();
 }
 } // namespace
+
+QByteArray PngBytes(const QImage& image) {
+    QByteArray bytes;
+    if (image.isNull())
+        return bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    image.save(&buf, "PNG");
+    return bytes;
+}
+
+QString LiteralLikePattern(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (c == u'*' || c == u'?' || c == u'\\')
+            out += u'\\';
+        out += c;
+    }
+    return out;
+}
 
 void AssignInt(store::Object& mo, QStringView key, int64_t field) {
     if (!mo.hasProperty(key))

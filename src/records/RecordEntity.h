@@ -14,6 +14,7 @@
 #include "store/Object.h"
 
 #include <QDateTime>
+#include <QImage>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -96,6 +97,12 @@ void AssignIfChanged(store::Object& mo, const QVariant& value, QStringView key);
 void SetUnmappedKeyHook(std::function<void(const QString& entity, const QString& key)> hook);
 
 namespace RecordEntity {
+
+// Images kept in binary attributes: PNG bytes; a null image is no bytes.
+QByteArray PngBytes(const QImage& image);
+
+// Typed text as a "like" pattern that matches only itself: every wildcard and escape character escaped.
+QString LiteralLikePattern(const QString& text);
 
 // ---- Stored forms ----
 
@@ -213,4 +220,5 @@ void RegisterKind(const QString& entity) {
 }
 // Makes sure every converter of the core is registered (called by the dispatch itself).
 void RegisterAllConverters();
+void RegisterEmployeeConverters();
 } // namespace RecordEntity

@@ -13,11 +13,6 @@ using store::Predicate;
 
 namespace {
 
-RecordNumberPools*& pools() {
-    static RecordNumberPools* p = nullptr;
-    return p;
-}
-
 Context* contextOf(TFCoreDataAccess& c) {
     return c.managedObjectContext();
 }
@@ -63,35 +58,6 @@ bool commitWrite(TFCoreDataAccess& c) {
 } // namespace
 
 // ---- Transactions and record numbers ----
-
-void SetRecordNumberPools(RecordNumberPools* p) {
-    pools() = p;
-}
-
-RecordNumberPools* GetRecordNumberPools() {
-    return pools();
-}
-
-uint32_t GetNextRecNum() {
-    return pools() ? pools()->nextNumber(kGetNextRecNumClientsKey, true) : 0;
-}
-
-uint32_t PeekNextRecNum() {
-    return pools() ? pools()->nextNumber(kGetNextRecNumClientsKey, false) : 0;
-}
-
-void SetNextRecNum(uint32_t n) {
-    if (pools())
-        pools()->dropBelow(kGetNextRecNumClientsKey, n);
-}
-
-int16_t GetNewRecordID() {
-    return pools() ? int16_t(pools()->nextNumber(kGetRecordIDClientsKey, true)) : 0;
-}
-
-int16_t PeekNewRecordID() {
-    return pools() ? int16_t(pools()->nextNumber(kGetRecordIDClientsKey, false)) : 0;
-}
 
 // ---- Single records ----
 

@@ -12,7 +12,6 @@
 #include "records/RecordEntity.h"
 #include "store/Predicate.h"
 #include "store/TFCoreDataAccessHelper.h"
-#include "users/TFVeravorAvida.h"
 
 #include <QString>
 
@@ -75,23 +74,9 @@ using store::BeginTransaction;
 using store::CommitPendingChanges;
 using store::EndTransaction;
 
-// The record-number pools of the open document; the document registers them while it is open.
-class RecordNumberPools {
-public:
-    virtual ~RecordNumberPools() = default;
-    // The lowest free number of the pool, taken from it when `take`; 0 when there is none.
-    virtual uint32_t nextNumber(const QString& pool, bool take) = 0;
-    // Drops every number below n from the pool.
-    virtual void dropBelow(const QString& pool, uint32_t n) = 0;
-};
-void SetRecordNumberPools(RecordNumberPools* pools);
-RecordNumberPools* GetRecordNumberPools();
+// The record-number pools (GetNextRecNum, PeekNextRecNum, SetNextRecNum, GetNewRecordID, PeekNewRecordID)
+// are the company document's (app/TFCompanyFileDoc.h).
 
-uint32_t GetNextRecNum();
-uint32_t PeekNextRecNum();
-void SetNextRecNum(uint32_t n);
-int16_t GetNewRecordID();
-int16_t PeekNewRecordID();
 inline bool IsDataFileNative() {
     return true;
 }

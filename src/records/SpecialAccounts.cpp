@@ -1,5 +1,7 @@
 #include "records/SpecialAccounts.h"
 
+#include "records/RecordEntity.h"
+
 #include "core/CarbonResourceMgr.h"
 #include "records/RecordIO.h"
 
@@ -12,16 +14,6 @@ namespace {
 constexpr int16_t kSpecialTypes[kSpecialAccntKinds] = {1000, 9,  1, 5,  7,  2,  10, 12, 9,
                                                        7,    15, 7, 12, 12, 15, 2,  11};
 constexpr int kMaxNameLength = 31;
-
-QString literalPattern(const QString& s) {
-    QString out;
-    for (QChar c : s) {
-        if (c == u'*' || c == u'?' || c == u'\\')
-            out += u'\\';
-        out += c;
-    }
-    return out;
-}
 
 // The lists read straight from the store.
 class StoreListAccess : public SpecialListAccess {
@@ -143,9 +135,10 @@ int32_t FindSpecialAccnt(TFCoreDataAccess& connection, uint8_t kind, bool adopt)
     made.type = type;
     made.special = kind;
     const QString number = defaultText(3216, kind, QString());
-    if (!number.isEmpty() && CountRecords(connection, cAccountsTableID,
-                                          store::Predicate::format(QStringLiteral("number like[c] %@"),
-                                                                   {literalPattern(number)})) == 0)
+    if (!number.isEmpty() &&
+        CountRecords(connection, cAccountsTableID,
+                     store::Predicate::format(QStringLiteral("number like[c] %@"),
+                                              {RecordEntity::LiteralLikePattern(number)})) == 0)
         made.number = number;
     return lists.saveNewAccount(connection, made);
 }

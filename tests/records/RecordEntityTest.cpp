@@ -416,6 +416,35 @@ TEST_F(RecordRoundTrip, SettingsAndOtherKindsReadBackEqual) {
     up.paySalesTaxAccnt = 5;
     up.progressInvoiceStyle = 3;
     roundTrip(cUserPrefsTableID, up, "user preferences");
+    TFPEmpDiskType40 emp;
+    emp.recNum = 4;
+    emp.salary = money(50000, 0);
+    emp.payPeriod = 2;
+    emp.customPayItems[9].payItem = 3;
+    emp.customPayItems[9].limit = money(10, 0);
+    emp.hourlyPayItems[7].amount = money(25, 50);
+    emp.localTaxPayItems[1].locality = 7;
+    std::strcpy(emp.localTaxPayItems[1].w2LocName, "Town");
+    emp.hireDate = DateType(1, 2, 110);
+    std::strcpy(emp.stateMisc, "abc");
+    emp.taxes = 0x7FF;
+    emp.fedExtra = money(5, 0);
+    roundTrip(cEmployeesTableID, emp, "employee payroll data");
+    EmpList entry;
+    entry.recNum = 5;
+    entry.initials = QStringLiteral("AL");
+    entry.name = 8;
+    entry.SetIsHidden(true);
+    roundTrip(cEmployeesTableID, entry, "employee list entry");
+    // A fixed-size text longer than its buffer reads back cut to the buffer.
+    ObjectPtr eo = byRecNum(*conn, cEmployeesTableID, 4);
+    ASSERT_TRUE(eo);
+    eo->setValue(u"stateMisc", QStringLiteral("12345678901234567890"));
+    TFPEmpDiskType40 cut;
+    Entity2Object(*eo, cut);
+    EXPECT_STREQ(cut.stateMisc, "123456789012345");
+    ctx().rollback();
+
     BudAmountsType40 bud;
     bud.Jan = money(1, 0);
     bud.Nov = money(11, 0);

@@ -187,23 +187,3 @@ TEST_F(RecordIOTest, CursorsWalkOnceAndRestartOnNewVariables) {
     DatabaseEnumerator all(*conn, cAccountsTableID);
     EXPECT_EQ(all.results().size(), 3u);
 }
-
-TEST_F(RecordIOTest, RecordNumbersComeFromTheDocumentPools) {
-    EXPECT_EQ(GetNextRecNum(), 0u); // no document: none to give
-    struct Pools : RecordNumberPools {
-        QHash<QString, uint32_t> next{{kGetNextRecNumClientsKey, 5}, {kGetRecordIDClientsKey, 9}};
-        uint32_t nextNumber(const QString& pool, bool take) override {
-            return take ? next[pool]++ : next[pool];
-        }
-        void dropBelow(const QString& pool, uint32_t n) override { next[pool] = std::max(next[pool], n); }
-    } pools;
-    SetRecordNumberPools(&pools);
-    EXPECT_EQ(PeekNextRecNum(), 5u);
-    EXPECT_EQ(GetNextRecNum(), 5u);
-    EXPECT_EQ(GetNextRecNum(), 6u);
-    SetNextRecNum(40);
-    EXPECT_EQ(GetNextRecNum(), 40u);
-    EXPECT_EQ(PeekNewRecordID(), 9);
-    EXPECT_EQ(GetNewRecordID(), 9);
-    SetRecordNumberPools(nullptr);
-}
