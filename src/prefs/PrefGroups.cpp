@@ -213,10 +213,8 @@ void PrefsReadAll(int mode) {
     p.setPayrollSetting(readLong(*connection, kPayrollChoiceKey).value_or(1));
     connection->ensurePreferences();
     for (const EntityField& f : entityFields()) {
-        const QVariant v = connection->preferencesValue(QString::fromLatin1(f.attribute));
-        // An attribute the file never stored keeps the model's default, which is the field's default.
-        if (v.isValid())
-            f.set(p, v);
+        // An attribute the file never stored reads as no, zero or empty, never as the last company's value.
+        f.set(p, connection->preferencesValue(QString::fromLatin1(f.attribute)));
     }
     p.setAutoCalculatePayments(readBool(*connection, kAutoCalculatePaymentsKey).value_or(true));
     p.setAutoIncrGenJrlEntry(readBool(*connection, kAutoIncrGenJrlKey).value_or(false));

@@ -82,10 +82,10 @@ QVariant PrefValueForPreferenceProperty(const QString& name, const QVariant& sto
     return storedValue;
 }
 
-void PrefSetValueForPreferenceProperty(const QString& name, const QVariant& value) {
+bool PrefSetValueForPreferenceProperty(const QString& name, const QVariant& value) {
     const QString uuid = currentUserUUID();
     if (uuid.isEmpty())
-        return;
+        return false;
     auto& defaults = UserDefaults::standardUserDefaults();
     QVariantMap users = defaults.objectForKey(PrefOverrideKey(name)).toMap();
     if (value.isValid())
@@ -93,4 +93,5 @@ void PrefSetValueForPreferenceProperty(const QString& name, const QVariant& valu
     else
         users.remove(uuid);
     defaults.setObject(PrefOverrideKey(name), users);
+    return true;
 }

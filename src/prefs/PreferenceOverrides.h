@@ -12,7 +12,8 @@ bool PrefIsPerUserProperty(const QString& name);
 // The current user's own value of the property, else the company's stored value.
 QVariant PrefValueForPreferenceProperty(const QString& name, const QVariant& storedValue);
 // Keeps the value as the current user's own; the company's value and other users' values stay. An
-// invalid value removes the user's own value. Without a current user nothing is kept.
-void PrefSetValueForPreferenceProperty(const QString& name, const QVariant& value);
+// invalid value removes the user's own value. False without a current user: nothing is kept, and the
+// caller stores the value as the company's.
+bool PrefSetValueForPreferenceProperty(const QString& name, const QVariant& value);
 // The user-defaults key of a property's per-user values.
 QString PrefOverrideKey(const QString& name);

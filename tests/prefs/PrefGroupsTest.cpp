@@ -162,4 +162,12 @@ TEST_F(PrefGroupsTest, StatementPreferencesAreKeptPerUser) {
                     .objectForKey(QStringLiteral("stmtDaysPastDueKey"))
                     .toMap()
                     .contains(QStringLiteral("user-A")));
+
+    // Another company that never stored the attribute does not inherit this one's value.
+    MemoryPrefsConnection::Disk other;
+    connection_ = std::make_unique<MemoryPrefsConnection>(&other);
+    p.setStmtDaysPastDue(30);
+    PrefsReadAll(kPrefReadCompany);
+    EXPECT_EQ(p.stmtDaysPastDue(), 0);
+    EXPECT_EQ(p.stmtBalLessThan(), TFBalType());
 }

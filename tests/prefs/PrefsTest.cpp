@@ -48,7 +48,12 @@ TEST_F(PrefsTest, ASnapshotHasRecordsOfItsOwnAndSharesTheOneTimeMessages) {
     live.setHOneTimeMsgMap(std::make_shared<TFBitMap>(Prefs::kOneTimeMsgBits));
     live.setAddrLine(1, QStringLiteral("Suite 2"));
 
+    live.empTemplate().payPeriod = 26;
     Prefs copy(live);
+    EXPECT_TRUE(copy.empTemplate() == live.empTemplate());
+    EXPECT_NE(&copy.empTemplate(), &live.empTemplate());
+    copy.empTemplate().payPeriod = 52;
+    EXPECT_EQ(live.empTemplate().payPeriod, 26);
     EXPECT_EQ(copy.defaultRptFormat(), live.defaultRptFormat());
     EXPECT_NE(&copy.defaultRptFormat(), &live.defaultRptFormat());
     copy.defaultRptFormat().fonts[ReportFormat::kData].faceName = QStringLiteral("Courier");

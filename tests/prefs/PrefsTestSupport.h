@@ -58,9 +58,7 @@ public:
         return PrefIsPerUserProperty(attribute) ? PrefValueForPreferenceProperty(attribute, stored) : stored;
     }
     void setPreferencesValue(const QString& attribute, const QVariant& value) override {
-        if (PrefIsPerUserProperty(attribute))
-            PrefSetValueForPreferenceProperty(attribute, value);
-        else
+        if (!PrefIsPerUserProperty(attribute) || !PrefSetValueForPreferenceProperty(attribute, value))
             pending_.preferences.insert(attribute, value);
     }
 
