@@ -1,6 +1,7 @@
 #include "prefs/PreferenceOverrides.h"
 
 #include "app/UserDefaults.h"
+#include "records/OtherEntities.h"
 #include "users/UsersMgr.h"
 
 #include <QSet>
@@ -13,56 +14,10 @@ QString currentUserUUID() {
 }
 } // namespace
 
+// One list of per-user properties: the preferences entity's.
 bool PrefIsPerUserProperty(const QString& name) {
-    static const QSet<QString> names = {
-        QStringLiteral("prReportShrinkToFit"),
-        QStringLiteral("prCheckAlignMode"),
-        QStringLiteral("prLabelAlignMode"),
-        QStringLiteral("pr1099AlignMode"),
-        QStringLiteral("prDepositAlignMode"),
-        QStringLiteral("prRegisterPrintTransDetails"),
-        QStringLiteral("prCheckExpandedPrintPanel"),
-        QStringLiteral("prFormExpandedPrintPanel"),
-        QStringLiteral("prStatementExpandedPrintPanel"),
-        QStringLiteral("prLabelExpandedPrintPanel"),
-        QStringLiteral("pr1099ExpandedPrintPanel"),
-        QStringLiteral("prReportExpandedPrintPanel"),
-        QStringLiteral("prRegisterExpandedPrintPanel"),
-        QStringLiteral("prGraphExpandedPrintPanel"),
-        QStringLiteral("prListExpandedPrintPanel"),
-        QStringLiteral("prLabelRowNum"),
-        QStringLiteral("prLabelColNum"),
-        QStringLiteral("prLabelColOrder"),
-        QStringLiteral("prLabelSortByZip"),
-        QStringLiteral("prLabelShipTo"),
-        QStringLiteral("prLabelInactive"),
-        QStringLiteral("prLabelJobs"),
-        QStringLiteral("prEmailEstimateMsg"),
-        QStringLiteral("prEmailInvoiceMsg"),
-        QStringLiteral("prEmailCreditMemoMsg"),
-        QStringLiteral("prEmailSalesReceiptMsg"),
-        QStringLiteral("prEmailStatementMsg"),
-        QStringLiteral("prEmailPurchaseOrderMsg"),
-        QStringLiteral("stmtBalForwardOrOpenTxn"),
-        QStringLiteral("stmtIncludeTxnPastDue"),
-        QStringLiteral("stmtDaysPastDue"),
-        QStringLiteral("stmtShowInvoiceDetail"),
-        QStringLiteral("stmtPrintInOrderByZip"),
-        QStringLiteral("stmtPrintDueDate"),
-        QStringLiteral("stmtSuppressBalLessThan"),
-        QStringLiteral("stmtBalLessThan"),
-        QStringLiteral("stmtSuppressNoAcctActivity"),
-        QStringLiteral("stmtSuppressInactiveCusts"),
-        QStringLiteral("stmtEmailTextContent"),
-        QStringLiteral("useDefaultCheckingAccnt"),
-        QStringLiteral("useDefaultPayBillAccnt"),
-        QStringLiteral("useDefaultSalesTaxAccnt"),
-        QStringLiteral("useDefaultDepositAccnt"),
-        QStringLiteral("defaultCheckingAccnt"),
-        QStringLiteral("defaultPayBillAccnt"),
-        QStringLiteral("defaultSalesTaxAccnt"),
-        QStringLiteral("defaultDepositAccnt"),
-    };
+    static const QSet<QString> names(OtherEntities::PreferencesMO::perUserPropertyNames().cbegin(),
+                                     OtherEntities::PreferencesMO::perUserPropertyNames().cend());
     return names.contains(name);
 }
 
