@@ -1,0 +1,88 @@
+#include "objects/CompanyDocObjects.h"
+
+#include "app/TFCompanyFileDoc.h"
+#include "core/Exceptions.h"
+#include "prefs/Prefs.h"
+#include "users/UsersMgr.h"
+
+#include <QStandardPaths>
+
+namespace objects {
+
+namespace {
+
+const QString kApplicationIdentifier = QStringLiteral("com.norvane.Tallyfold");
+const QString kCalendarEntity = QStringLiteral("iCalSettings");
+
+QString currentUserUUID() {
+    const auto user = UsersMgr::sharedInstance().currentUser();
+    return user ? user->userUUID : QString();
+}
+
+QString currentLogin() {
+    const auto user = UsersMgr::sharedInstance().currentUser();
+    return user && user->userID ? *user->userID : QString();
+}
+
+// The current user's calendar entries of one kind and number.
+store::FetchRequest calendarRequest(int kind, qint64 transNum) {
+    return store::FetchRequest(
+        kCalendarEntity,
+        store::Predicate::format(QStringLiteral("(userName == %@ && eventType == %d) && eventRecNum == %d"),
+                                 {currentLogin(), kind, transNum}));
+}
+
+} // namespace
+
+CompanyDocObjects::CompanyDocObjects(TFCompanyFileDoc& doc)
+    : CompanyDocObjects(doc, QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)) {}
+
+CompanyDocObjects::CompanyDocObjects(TFCompanyFileDoc& doc, const QString& settingsFolder)
+    : m_doc(doc), m_order(std::make_unique<DisplayOrderPrefs>(settingsFolder, kApplicationIdentifier,
+                                                              currentUserUUID, [] {
+                                                                  const Prefs* p = TFCompanyFileDoc::prefs();
+                                                                  return p && p->useANumbers();
+                                                              })) {}
+
+store::Context& CompanyDocObjects::mainContext() {
+    store::Context* c = m_doc.managedObjectContext();
+    ThrowIfNULL(c);
+    return *c;
+}
+
+bool CompanyDocObjects::isMultiUser() const {
+    return m_doc.isMultiUser();
+}
+
+std::shared_ptr<store::TFCoreDataAccessHelper> CompanyDocObjects::newUnpublishedConnection() {
+    return store::TFCoreDataAccessHelper::newEditConnectionShouldPublish(false);
+}
+
+bool CompanyDocObjects::entity2Object(const QString& entityName, store::Object& object, void* record) {
+    return TFCompanyFileDoc::Entity2Object(entityName, &object, record);
+}
+
+bool CompanyDocObjects::hasCalendarEntry(int kind, qint64 transNum) {
+    store::Error error;
+    for (const auto& e : mainContext().fetch(calendarRequest(kind, transNum), &error))
+        if (!e->value(u"eventUUID").toString().isEmpty())
+            return true;
+    return false;
+}
+
+void CompanyDocObjects::deleteCalendarEntry(int kind, qint64 transNum) {
+    // The document's own unpublished connection: the removal is no transaction change to announce.
+    auto connection = m_doc.prefConnection();
+    if (!connection)
+        return;
+    store::Context& context = *connection->managedObjectContext();
+    store::Error error;
+    const auto found = context.fetch(calendarRequest(kind, transNum), &error);
+    if (found.empty())
+        return;
+    for (const auto& e : found)
+        context.deleteObject(e);
+    store::CommitPendingChanges(*connection);
+}
+
+} // namespace objects

@@ -1,0 +1,35 @@
+#pragma once
+// The company document as the object manager sees it.
+
+#include "objects/DisplayOrderPrefs.h"
+#include "objects/ObjectsMgrDocument.h"
+
+#include <memory>
+
+class TFCompanyFileDoc;
+
+namespace objects {
+
+class CompanyDocObjects : public ObjectsMgrDocument {
+public:
+    // The display order lives in the user's settings folder.
+    explicit CompanyDocObjects(TFCompanyFileDoc& doc);
+    // The display order lives in the given folder (tests).
+    CompanyDocObjects(TFCompanyFileDoc& doc, const QString& settingsFolder);
+
+    store::Context& mainContext() override;
+    bool isMultiUser() const override;
+    std::shared_ptr<store::TFCoreDataAccessHelper> newUnpublishedConnection() override;
+    bool entity2Object(const QString& entityName, store::Object& object, void* record) override;
+    DisplayOrderSettings& displayOrderSettings() override { return *m_order; }
+    bool hasCalendarEntry(int kind, qint64 transNum) override;
+    void deleteCalendarEntry(int kind, qint64 transNum) override;
+
+    TFCompanyFileDoc& document() const { return m_doc; }
+
+private:
+    TFCompanyFileDoc& m_doc;
+    std::unique_ptr<DisplayOrderPrefs> m_order;
+};
+
+} // namespace objects
