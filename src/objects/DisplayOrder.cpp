@@ -311,7 +311,14 @@ void DisplayOrder::deleteEdListObject(const store::ObjectPtr& object, const stor
     DisplayOrderKey key = DisplayOrderKey::of(parent);
     if (!parent)
         key = DisplayOrderKey::group(object->userInfo().value(kTypeKey, typeOf(*object)).toInt());
-    removeEdListObject(object, key, map);
+    deleteEdListObject(object, key, map);
+}
+
+void DisplayOrder::deleteEdListObject(const store::ObjectPtr& object, const DisplayOrderKey& parent,
+                                      DisplayOrderMap& map) {
+    if (!object)
+        return;
+    removeEdListObject(object, parent, map);
     map.erase(DisplayOrderKey::of(object));
 }
 
@@ -332,6 +339,16 @@ void DisplayOrder::moveEdListObject(const store::ObjectPtr& object, const store:
         to = DisplayOrderKey::group(type);
         childIndex -= lower;
     }
+    moveEdListObject(object, from, fromChildIndex, to, childIndex, map);
+}
+
+void DisplayOrder::moveEdListObject(const store::ObjectPtr& object, const DisplayOrderKey& from,
+                                    int fromChildIndex, const DisplayOrderKey& to, int childIndex,
+                                    DisplayOrderMap& map) {
+    if (!object)
+        return;
+    // A move between type groups follows a type change: a later delete must look in the new group.
+    rememberType(*object);
     if (fromChildIndex != kNotFound && from == to && fromChildIndex < childIndex) {
         // Insert first, then drop the old place, so the index counts the list as the user saw it.
         insertEdlistObject(object, to, childIndex, map);
