@@ -107,9 +107,16 @@ bool DisplayOrder::saveDisplayOrderMap(const DisplayOrderMap& map, const store::
     QVariantMap ordering;
     for (const auto& [key, list] : map) {
         uint i = 0;
-        for (const auto& child : list)
-            if (child)
-                ordering.insert(uriOf(*child), i++);
+        for (const auto& child : list) {
+            if (!child)
+                continue;
+            // An entry no longer in a context has no address; an empty key would make the whole
+            // ordering unreadable, so it is left out (its place still counts).
+            const QString uri = uriOf(*child);
+            if (!uri.isEmpty())
+                ordering.insert(uri, i);
+            ++i;
+        }
     }
     const QString domain = uriDisplayOrderAppID(s);
     QVariantMap byUser = s.value(domain, orderingKey(entity)).toMap();

@@ -379,7 +379,7 @@ void ObjectsMgr::updateEdListProxiesForChangedObjects(const store::SaveNotice& n
             const auto cls = itemProxyClassForType(record.values.value(kType).toInt());
             EdListItemPtr fresh;
             if (!cls)
-                removeObject(p, source);
+                noSyncRemoveObject(p, source);
             else if (*cls != p->proxyClass())
                 fresh = replaceNameProxy(p, *cls, record.values.value(kType), source);
             updateList();

@@ -2,6 +2,7 @@
 
 #include "app/NotificationBus.h"
 #include "app/NotifyNames.h"
+#include "lists/EdListDocument.h"
 #include "objects/ObjectsMgrDocument.h"
 #include "store/TFCoreDataAccessHelper.h"
 
@@ -290,6 +291,12 @@ std::optional<ProxyClass> ObjectsMgr::objectClassForEdlistType(int listID) {
     default:
         return std::nullopt;
     }
+}
+
+EdListType* ObjectsMgr::edListForEdlistType(int listID) {
+    if (listID != kPayItemsListID && !objectClassForEdlistType(listID))
+        return nullptr;
+    return EdListTypeToList(int16_t(listID));
 }
 
 EdListItemPtr ObjectsMgr::lookupObjectWithManagedObjectID(const store::ObjectId& id) const {

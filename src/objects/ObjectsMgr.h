@@ -70,6 +70,8 @@ public:
     static QString setKeyPathForClass(ProxyClass c);
     // The proxy class of a list id, or none.
     static std::optional<ProxyClass> objectClassForEdlistType(int listID);
+    // The open document's list of a list id that has proxies (and the payroll items), or none.
+    static EdListType* edListForEdlistType(int listID);
 
     EdListItemPtr lookupObjectWithManagedObjectID(const store::ObjectId& id) const;
     EdListItemPtr lookupObjectOfClass(ProxyClass c, qint16 itemID);
