@@ -232,7 +232,8 @@ void ObjectsMgr::updateEdListProxiesForChangedObjects(const store::SaveNotice& n
     // by the engine, and their numbers would meet the names' in the proxy sets.
     auto listFor = [this](const store::EntityDesc& e, bool* skip) -> EdListType* {
         EdListType* list = m_doc->edListForEntity(e.name);
-        *skip = list && EdListIsLegacyID(list->listId);
+        const int listId = list ? list->listId : e.userInfo.value(QStringLiteral("edlistType")).toInt();
+        *skip = EdListIsLegacyID(int16_t(listId));
         return list;
     };
     std::vector<const store::EntityDesc*> orderChanged;
@@ -254,8 +255,11 @@ void ObjectsMgr::updateEdListProxiesForChangedObjects(const store::SaveNotice& n
         if (!list)
             return nullptr;
         auto e = list->NewDefaultElement();
-        if (!m_doc->entity2Object(o.entityName(), o, e.get()))
+        if (!m_doc->entity2Object(o.entityName(), o, e.get())) {
+            qWarning().noquote() << "objects: a saved" << o.entityName()
+                                 << "entry could not be read for its list";
             return nullptr;
+        }
         return e;
     };
 
@@ -356,8 +360,11 @@ void ObjectsMgr::updateEdListProxiesForChangedObjects(const store::SaveNotice& n
         std::optional<int> newType, oldType;
         if (hasAttribute(entity, kType)) {
             newType = m->value(kType).toInt();
-            oldType = list ? int(list->proc(0, kEdProcGetItemType, rec, 0, 0))
-                           : (p ? p->value(kType).toInt() : *newType);
+            // The proxy still holds the entry as it was; without one the list tells.
+            if (p && p->hasRecord() && p->record()->values.contains(kType))
+                oldType = p->value(kType).toInt();
+            else
+                oldType = list ? int(list->proc(0, kEdProcGetItemType, rec, 0, 0)) : *newType;
         }
         int oldParent = 0, newParent = 0;
         if (hasToOne(entity, kParentMO)) {
