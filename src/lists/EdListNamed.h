@@ -45,6 +45,15 @@ protected:
         case kEdProcGetListName:
             *reinterpret_cast<QString*>(p1) = ListName(p2 != 0);
             return 0;
+        case kEdProcGetItemType: {
+            // The entry's current type, for the kinds whose entries have one.
+            const Rec* record = this->GetElement(int16_t(p1));
+            if constexpr (requires { record->type; }) {
+                return record->type;
+            } else {
+                return 0;
+            }
+        }
         case kEdProcGetParent:
             return this->GetElement(int16_t(p1), reinterpret_cast<EdListConnection*>(p2))->GetParent();
         case kEdProcSetParent:

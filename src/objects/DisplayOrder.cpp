@@ -107,9 +107,16 @@ bool DisplayOrder::saveDisplayOrderMap(const DisplayOrderMap& map, const store::
     QVariantMap ordering;
     for (const auto& [key, list] : map) {
         uint i = 0;
-        for (const auto& child : list)
-            if (child)
-                ordering.insert(uriOf(*child), i++);
+        for (const auto& child : list) {
+            if (!child)
+                continue;
+            // An entry no longer in a context has no address; an empty key would make the whole
+            // ordering unreadable, so it is left out (its place still counts).
+            const QString uri = uriOf(*child);
+            if (!uri.isEmpty())
+                ordering.insert(uri, i);
+            ++i;
+        }
     }
     const QString domain = uriDisplayOrderAppID(s);
     QVariantMap byUser = s.value(domain, orderingKey(entity)).toMap();
@@ -311,7 +318,14 @@ void DisplayOrder::deleteEdListObject(const store::ObjectPtr& object, const stor
     DisplayOrderKey key = DisplayOrderKey::of(parent);
     if (!parent)
         key = DisplayOrderKey::group(object->userInfo().value(kTypeKey, typeOf(*object)).toInt());
-    removeEdListObject(object, key, map);
+    deleteEdListObject(object, key, map);
+}
+
+void DisplayOrder::deleteEdListObject(const store::ObjectPtr& object, const DisplayOrderKey& parent,
+                                      DisplayOrderMap& map) {
+    if (!object)
+        return;
+    removeEdListObject(object, parent, map);
     map.erase(DisplayOrderKey::of(object));
 }
 
@@ -332,6 +346,16 @@ void DisplayOrder::moveEdListObject(const store::ObjectPtr& object, const store:
         to = DisplayOrderKey::group(type);
         childIndex -= lower;
     }
+    moveEdListObject(object, from, fromChildIndex, to, childIndex, map);
+}
+
+void DisplayOrder::moveEdListObject(const store::ObjectPtr& object, const DisplayOrderKey& from,
+                                    int fromChildIndex, const DisplayOrderKey& to, int childIndex,
+                                    DisplayOrderMap& map) {
+    if (!object)
+        return;
+    // A move between type groups follows a type change: a later delete must look in the new group.
+    rememberType(*object);
     if (fromChildIndex != kNotFound && from == to && fromChildIndex < childIndex) {
         // Insert first, then drop the old place, so the index counts the list as the user saw it.
         insertEdlistObject(object, to, childIndex, map);

@@ -123,9 +123,16 @@ public:
     // parent null: top level, found through the remembered type.
     static void deleteEdListObject(const store::ObjectPtr& object, const store::ObjectPtr& parent,
                                    DisplayOrderMap& map);
+    // The same with the parents' keys found already (a type group is taken as it is).
+    static void deleteEdListObject(const store::ObjectPtr& object, const DisplayOrderKey& parent,
+                                   DisplayOrderMap& map);
     // Parents null: top level, where indexes count over every type group.
     static void moveEdListObject(const store::ObjectPtr& object, const store::ObjectPtr& fromParent,
                                  int fromChildIndex, const store::ObjectPtr& toParent, int childIndex,
+                                 DisplayOrderMap& map);
+    // The same between two parent keys; indexes count within the key's own list.
+    static void moveEdListObject(const store::ObjectPtr& object, const DisplayOrderKey& fromParent,
+                                 int fromChildIndex, const DisplayOrderKey& toParent, int childIndex,
                                  DisplayOrderMap& map);
     // parent absent: every list.
     static void sortDisplayOrderMap(DisplayOrderMap& map, const std::optional<DisplayOrderKey>& parent,

@@ -15,6 +15,9 @@ inline constexpr int kSpecialRecNum = 32001; // the built-in record, never proxi
 // The proxy class named by an entity's "objClass", or none.
 std::optional<ProxyClass> proxyClassNamed(const QString& name);
 bool isEdListEntity(const store::EntityDesc& entity);
+// The proxy class of a name of this type (customer or job, vendor, employee, other name); none for
+// any other type.
+std::optional<ProxyClass> itemProxyClassForType(int nameType);
 
 struct EdListChanges {
     std::vector<store::ObjectPtr> inserted, updated, deleted;

@@ -1,5 +1,11 @@
 #include "objects/ObjectsMgr.h"
 
+#include "app/NotificationBus.h"
+#include "app/NotifyNames.h"
+#include "lists/EdListDocument.h"
+#include "objects/ObjectsMgrDocument.h"
+#include "store/TFCoreDataAccessHelper.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QPointer>
@@ -63,6 +69,108 @@ ObjectsMgr::ObjectsMgr(NoticePoster poster) : m_poster(std::move(poster)) {
     m_lookupHelpers.push_back(std::make_unique<EdListItem>(ProxyClass::EdListItem, 0));
 }
 
+ObjectsMgr::ObjectsMgr(ObjectsMgrDocument& document, NoticePoster poster, SaveObservationHook saveObservation)
+    : ObjectsMgr(std::move(poster)) {
+    m_doc = &document;
+    m_document = document.noticeSender();
+    m_recNumMappings.reserve(48);
+    m_closeToken = NotificationCenter::defaultCenter().addObserver(
+        NOTIFY_CLOSESYSTEM, [this](const TFNotice&) { handleClosure(); }, m_document);
+    m_saveObservation = std::move(saveObservation);
+    observeCoreDataContextNotifications();
+    m_setModOnWrite = true;
+}
+
+ObjectsMgr::~ObjectsMgr() {
+    if (m_closeToken)
+        NotificationCenter::defaultCenter().removeObserver(m_closeToken);
+}
+
+void ObjectsMgr::setObserving(bool on) {
+    if (m_observing == on)
+        return;
+    m_observing = on;
+    if (m_saveObservation)
+        m_saveObservation(on);
+}
+
+void ObjectsMgr::observeCoreDataContextNotifications() {
+    setObserving(true);
+}
+
+void ObjectsMgr::removeObserverCoreDataContextNotifications() {
+    setObserving(false);
+}
+
+void ObjectsMgr::setSaveObservationHook(SaveObservationHook hook) {
+    m_saveObservation = std::move(hook);
+    if (m_saveObservation)
+        m_saveObservation(m_observing);
+}
+
+void ObjectsMgr::handleClosure() {
+    removeObserverCoreDataContextNotifications();
+    if (m_closeToken) {
+        NotificationCenter::defaultCenter().removeObserver(m_closeToken);
+        m_closeToken = 0;
+    }
+    if (m_onClosure)
+        m_onClosure();
+}
+
+std::shared_ptr<store::TFCoreDataAccessHelper> ObjectsMgr::connection() {
+    if (!m_connection && m_doc)
+        m_connection = m_doc->newUnpublishedConnection();
+    return m_connection;
+}
+
+void ObjectsMgr::setMileageRates(QHash<qint16, EdListItemPtr> set) {
+    const QString key = QStringLiteral("mileageRates");
+    willChangeValueForKey(key);
+    m_mileageRates = std::move(set);
+    didChangeValueForKey(key);
+}
+
+void ObjectsMgr::setVehicleTrips(QHash<qint16, EdListItemPtr> set) {
+    const QString key = QStringLiteral("vehicleTrips");
+    willChangeValueForKey(key);
+    m_vehicleTrips = std::move(set);
+    didChangeValueForKey(key);
+}
+
+DisplayOrderMap* ObjectsMgr::GetDisplayOrderMapForEdlistEntity(const QString& entityName) {
+    const auto it = m_displayOrders.find(entityName);
+    return it == m_displayOrders.end() ? nullptr : &it->second;
+}
+
+void ObjectsMgr::setDisplayOrderMap(const QString& entityName, DisplayOrderMap map) {
+    m_displayOrders[entityName] = std::move(map);
+}
+
+DisplayOrderMap& ObjectsMgr::loadDisplayOrderMap(const store::EntityDesc& entity,
+                                                 const std::vector<store::ObjectPtr>& objects) {
+    DisplayOrderMap& map = m_displayOrders[entity.name];
+    if (!m_doc) {
+        map.clear();
+        return map;
+    }
+    DisplayOrderSettings& settings = m_doc->displayOrderSettings();
+    // A list that starts empty takes its first entries in alphabetical order.
+    if (objects.empty())
+        DisplayOrder::setInFactorySortOrderMode(true, entity, settings);
+    const bool factory = DisplayOrder::inFactorySortOrderModeForEntity(entity, settings);
+    const QVariantMap ordering = DisplayOrder::uriOrderingForEntity(entity, m_doc->mainContext(), settings);
+    map = DisplayOrder::displayOrderForObjects(objects, ordering, factory, settings);
+    return map;
+}
+
+QString ObjectsMgr::pathNameForObject(const EdListItem& p) {
+    QStringList parts{p.value(QStringLiteral("name")).toString()};
+    for (const auto& a : ancestorsForObject(p))
+        parts.prepend(a->value(QStringLiteral("name")).toString());
+    return parts.join(QLatin1Char(':'));
+}
+
 ObjectsMgr::NoticePoster ObjectsMgr::queuedPoster(NoticePoster deliver) {
     return [deliver = std::move(deliver)](const QString& name, const EdListItemPtr& item,
                                           const QString& source) {
@@ -74,20 +182,27 @@ ObjectsMgr::NoticePoster ObjectsMgr::queuedPoster(NoticePoster deliver) {
     };
 }
 
-EdListItemPtr ObjectsMgr::changeNameType(const EdListItemPtr& p, ProxyClass newClass,
-                                         const EdListItemRecord& r, const QString& source) {
+EdListItemPtr ObjectsMgr::replaceNameProxy(const EdListItemPtr& p, ProxyClass newClass, const QVariant& type,
+                                           const QString& source) {
     if (!p || !setForClass(newClass))
         return nullptr;
     // The current record takes the new type first, so the new proxy starts from it.
     EdListItemRecord current = p->record().value_or(EdListItemRecord{});
-    if (r.values.contains(QStringLiteral("type")))
-        current.values.insert(QStringLiteral("type"), r.values.value(QStringLiteral("type")));
+    if (type.isValid())
+        current.values.insert(QStringLiteral("type"), type);
     auto fresh = std::make_shared<EdListItem>(newClass, p->itemID(), p->managedObjectID(), current);
     // The subtree below stays below: the new proxy takes over the descendant cache.
     fresh->descendantCache() = p->descendants();
     noSyncRemoveObject(p, source);
     noSyncAddObject(fresh, source);
-    mutateObject(fresh, r, source);
+    return fresh;
+}
+
+EdListItemPtr ObjectsMgr::changeNameType(const EdListItemPtr& p, ProxyClass newClass,
+                                         const EdListItemRecord& r, const QString& source) {
+    auto fresh = replaceNameProxy(p, newClass, r.values.value(QStringLiteral("type")), source);
+    if (fresh)
+        mutateObjectAfterTypeChange(fresh, r, source);
     return fresh;
 }
 
@@ -176,6 +291,12 @@ std::optional<ProxyClass> ObjectsMgr::objectClassForEdlistType(int listID) {
     default:
         return std::nullopt;
     }
+}
+
+EdListType* ObjectsMgr::edListForEdlistType(int listID) {
+    if (listID != kPayItemsListID && !objectClassForEdlistType(listID))
+        return nullptr;
+    return EdListTypeToList(int16_t(listID));
 }
 
 EdListItemPtr ObjectsMgr::lookupObjectWithManagedObjectID(const store::ObjectId& id) const {

@@ -3,16 +3,27 @@
 // look-ups by item ID and store object ID, and the hierarchy notices ("descendants",
 // "ancestors", "pathName") its changes send. Main thread only.
 
+#include "objects/DisplayOrder.h"
 #include "objects/EdListItem.h"
+#include "store/Context.h"
 
 #include <QHash>
 #include <QString>
+#include <QStringView>
 
 #include <functional>
 #include <map>
 #include <vector>
 
+class EdListType;
+
+namespace store {
+class TFCoreDataAccessHelper;
+}
+
 namespace objects {
+
+class ObjectsMgrDocument;
 
 // What an item-update needs of a proxy's list: whether its element is deleted, and a fresh copy
 // of the element in the form the manager compares.
@@ -36,7 +47,19 @@ public:
     using NoticePoster =
         std::function<void(const QString& name, const EdListItemPtr& item, const QString& source)>;
 
+    // Tells the store-save bridge to start (true) or stop (false) handling the store's saves.
+    using SaveObservationHook = std::function<void(bool on)>;
+
+    // A manager without a document: the set operations only.
     explicit ObjectsMgr(NoticePoster poster);
+    // The manager of an open company: observes the document's closing and, through the hook, the
+    // store's saves.
+    ObjectsMgr(ObjectsMgrDocument& document, NoticePoster poster, SaveObservationHook saveObservation = {});
+    ~ObjectsMgr() override;
+    ObjectsMgr(const ObjectsMgr&) = delete;
+    ObjectsMgr& operator=(const ObjectsMgr&) = delete;
+
+    ObjectsMgrDocument* document() const { return m_doc; }
     // A poster that hands each notice to 'deliver' on a later pass of the main event loop.
     static NoticePoster queuedPoster(NoticePoster deliver);
 
@@ -47,6 +70,8 @@ public:
     static QString setKeyPathForClass(ProxyClass c);
     // The proxy class of a list id, or none.
     static std::optional<ProxyClass> objectClassForEdlistType(int listID);
+    // The open document's list of a list id that has proxies (and the payroll items), or none.
+    static EdListType* edListForEdlistType(int listID);
 
     EdListItemPtr lookupObjectWithManagedObjectID(const store::ObjectId& id) const;
     EdListItemPtr lookupObjectOfClass(ProxyClass c, qint16 itemID);
@@ -77,11 +102,75 @@ public:
     void setDocument(const void* document) { m_document = document; }
     const QString& lastUpdateSource() const { return m_lastUpdateSource; }
 
+    // The old proxy leaves and one of the new class with the same item ID, object ID and current record
+    // (its type set from 'type') joins, taking over the subtree below. Returns the new proxy.
+    EdListItemPtr replaceNameProxy(const EdListItemPtr& p, ProxyClass newClass, const QVariant& type,
+                                   const QString& source);
+    // The mutation that follows a type change (the new proxy, the new record).
+    void mutateObjectAfterTypeChange(const EdListItemPtr& p, const EdListItemRecord& r,
+                                     const QString& source) {
+        mutateObject(p, r, source);
+    }
+
+    // The names of the entry's ancestors and its own, joined by colons.
+    QString pathNameForObject(const EdListItem& p);
+
+    // Brings the lists, the proxies and the display orders up to date with one save of the company
+    // store (already merged into the main context).
+    void updateEdListProxiesForChangedObjects(const store::SaveNotice& notice, QStringView source);
+
+    // ---- Observation of the store's saves and of the document
+    void observeCoreDataContextNotifications();
+    void removeObserverCoreDataContextNotifications();
+    bool observesSaves() const { return m_observing; }
+    // Told at once of the current state.
+    void setSaveObservationHook(SaveObservationHook hook);
+    // Run when the document closes, after the manager stopped observing.
+    void setClosureCallback(std::function<void()> fn) { m_onClosure = std::move(fn); }
+    // The document is closing: the manager hears of nothing more.
+    void handleClosure();
+
+    // The manager's own edit connection, whose saves are not published; made on first use.
+    std::shared_ptr<store::TFCoreDataAccessHelper> connection();
+
+    // Entity name -> record number -> store object ID, filled as entries are fetched; only held here.
+    QHash<QString, QHash<qint32, store::ObjectId>>& recNumMappings() { return m_recNumMappings; }
+    bool setModOnWrite() const { return m_setModOnWrite; }
+    void setSetModOnWrite(bool on) { m_setModOnWrite = on; }
+
+    // Kept and observable; no proxy class is routed to them.
+    const QHash<qint16, EdListItemPtr>& mileageRates() const { return m_mileageRates; }
+    void setMileageRates(QHash<qint16, EdListItemPtr> set);
+    const QHash<qint16, EdListItemPtr>& vehicleTrips() const { return m_vehicleTrips; }
+    void setVehicleTrips(QHash<qint16, EdListItemPtr> set);
+
+    // ---- Display orders, one per list entity shown in the user's order
+    DisplayOrderMap* GetDisplayOrderMapForEdlistEntity(const QString& entityName);
+    void setDisplayOrderMap(const QString& entityName, DisplayOrderMap map);
+    void removeDisplayOrderMap(const QString& entityName) { m_displayOrders.erase(entityName); }
+    // Builds the entity's map from the current user's saved order (factory mode for an empty list or
+    // when the list is sorted alphabetically) and keeps it.
+    DisplayOrderMap& loadDisplayOrderMap(const store::EntityDesc& entity,
+                                         const std::vector<store::ObjectPtr>& objects);
+
     std::vector<ObjMgrStatsObj> statsInfo() const;
     size_t lookupHelperCount() const { return m_lookupHelpers.size(); }
 
 private:
     void tellDescendants(const std::vector<EdListItemPtr>& chain, const SetMutation& m, bool will);
+    void storeDeleteCounts(const EdListType& list);
+    void setObserving(bool on);
+
+    ObjectsMgrDocument* m_doc = nullptr;
+    SaveObservationHook m_saveObservation;
+    std::function<void()> m_onClosure;
+    bool m_observing = false;
+    quint64 m_closeToken = 0;
+    std::shared_ptr<store::TFCoreDataAccessHelper> m_connection;
+    QHash<QString, QHash<qint32, store::ObjectId>> m_recNumMappings;
+    bool m_setModOnWrite = false;
+    QHash<qint16, EdListItemPtr> m_mileageRates, m_vehicleTrips;
+    std::map<QString, DisplayOrderMap> m_displayOrders;
 
     NoticePoster m_poster;
     const void* m_document = nullptr;

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <map>
 #include <memory>
 
 class EdListType;
@@ -38,6 +40,16 @@ public:
 
     // Where the users' list orders are kept.
     virtual DisplayOrderSettings& displayOrderSettings() = 0;
+
+    // The pointer the document's own notices carry as their object ("NOTIFY_CLOSESYSTEM").
+    virtual const void* noticeSender() const { return this; }
+
+    // Gives the delete-count record of a list entity in the context the list's counts (record number
+    // -> times deleted), without saving; false when the file keeps no such record.
+    virtual bool setDeleteCounts(store::Context& context, const QString& entityName,
+                                 const std::map<int32_t, uint8_t>& counts) {
+        return false;
+    }
 
     // The calendar entry kept for a transaction (kind 101 for transactions), single-user files only.
     virtual bool hasCalendarEntry(int kind, qint64 transNum) { return false; }

@@ -239,3 +239,19 @@ TEST_F(DisplayOrderTest, OrderKeptInSettingsFilesReadsBackInANewSession) {
     auto back = DisplayOrder::displayOrderForObjects(all, ordering, false, again);
     EXPECT_EQ(names(back[DisplayOrderKey::of(top)]), names(map[DisplayOrderKey::of(top)]));
 }
+
+TEST_F(DisplayOrderTest, AnEntryOutsideAnyContextDoesNotSpoilTheSavedOrder) {
+    auto top = acct(1, "Top");
+    ASSERT_TRUE(ctx->save());
+    store::Context other(store);
+    auto gone = account(other, 2, "Gone");
+    ASSERT_TRUE(other.save());
+    other.reset(); // 'gone' has no context, so no address, any more
+    DisplayOrderMap map;
+    DisplayOrder::insertEdlistObject(top, DisplayOrderKey::group(0), 0, map);
+    DisplayOrder::insertEdlistObject(gone, DisplayOrderKey::group(0), 0, map);
+    ASSERT_TRUE(DisplayOrder::saveDisplayOrderMap(map, accounts(), settings));
+    const QVariantMap ordering = DisplayOrder::uriOrderingForEntity(accounts(), *ctx, settings);
+    ASSERT_EQ(ordering.size(), 1);
+    EXPECT_EQ(ordering.first().toUInt(), 1u);
+}
