@@ -4,6 +4,7 @@
 #include "core/RunLoop.h"
 #include "objects/DisplayOrder.h"
 #include "objects/StoreSaveBridge.h"
+#include "records/SettingsRecords.h"
 #include "transactions/Links.h"
 #include "transactions/TransRecordConvert.h"
 #include "transactions/TxListNotices.h"
@@ -504,6 +505,71 @@ TEST_F(StoreSaveBridgeTest, TheBlob1099RecordIsToldOnceQueued) {
     ASSERT_FALSE(store::CommitPendingChanges(*k).isSet());
     RunLoop::drainDeferred();
     EXPECT_EQ(trace.calls.count("NOTIFY_1099CATEGORYCHANGED local"), 2);
+}
+
+TEST_F(StoreSaveBridgeTest, ActivitiesTripsAndSettingsRecordsAreToldInTheirOrder) {
+    auto k = editConnection();
+    store::Context& c = *k->managedObjectContext();
+    const QDateTime april10 = DateType(10, 4, 124).ToNormalizedNSDate();
+    const QDateTime april12 = DateType(12, 4, 124).ToNormalizedNSDate();
+    auto activity = c.insert(QStringLiteral("activities"));
+    activity->setValue(u"recNum", 5);
+    activity->setValue(u"date", april10);
+    auto trip = c.insert(QStringLiteral("vehicleTrips"));
+    trip->setValue(u"recNum", 6);
+    trip->setValue(u"endDate", april12);
+    c.insert(QStringLiteral("budgets"))->setValue(u"year", 2024);
+    auto field = c.insert(QStringLiteral("customEdListFields"));
+    field->setValue(u"recNum", 1);
+    c.insert(QStringLiteral("auditMasters"))->setValue(u"recNum", 1);
+    ASSERT_FALSE(store::CommitPendingChanges(*k).isSet());
+    const QStringList now = {
+        "NOTIFY_DOCUMENT_CONTEXT_WILL_UPDATE local",
+        "NOTIFY_CONTEXTSAVE_LOCAL local",
+        "NOTIFY_TRANSLINKCHANGESTART local",
+        "NOTIFY_TRANSLINKCHANGESTOP local",
+        "NOTIFY_TEJ_TACT_ADDED local",
+        "NOTIFY_VEHICLE_TRIP_ADDED local",
+        "NOTIFY_BUDGETCHANGED local",
+        "edListProxies local",
+        "NOTIFY_DOCUMENT_CONTEXT_DID_UPDATE local",
+    };
+    EXPECT_EQ(trace.calls, now);
+    RunLoop::drainDeferred();
+    const QStringList queued = {"NOTIFY_CUSTFIELDCHANGED local", "NOTIFY_CFN_CHANGED local",
+                                "NOTIFY_AUDIT_RECORD_ADDED local"};
+    EXPECT_EQ(trace.calls, now + queued);
+    const TFNotice* added = notice(NOTIFY_TEJ_TACT_ADDED);
+    ASSERT_TRUE(added && added->dat1().pointerAs<FTimeActivityFType>());
+    EXPECT_EQ(added->dat1().pointerAs<FTimeActivityFType>()->date, DateType(10, 4, 124));
+    EXPECT_EQ(added->dat2().integerValue(), 5);
+    const TFNotice* tripAdded = notice(NOTIFY_VEHICLE_TRIP_ADDED);
+    ASSERT_TRUE(tripAdded && tripAdded->dat1().pointerAs<VehicleTrip>());
+    EXPECT_EQ(tripAdded->dat1().pointerAs<VehicleTrip>()->recNum, 6);
+
+    trace.calls.clear();
+    activity->setValue(u"notes", QStringLiteral("call"));
+    trip->setValue(u"notes", QStringLiteral("airport"));
+    field->setValue(u"recNum", 2);
+    ASSERT_FALSE(store::CommitPendingChanges(*k).isSet());
+    ASSERT_GE(trace.calls.size(), 2);
+    EXPECT_EQ(trace.calls[1], QStringLiteral("NOTIFY_CUSTFIELDWILLCHANGE local"));
+    EXPECT_EQ(trace.calls.count("NOTIFY_TEJ_TACT_MODIFIED local"), 1);
+    EXPECT_EQ(trace.calls.count("NOTIFY_VEHICLE_TRIP_MODIFIED local"), 1);
+
+    trace.calls.clear();
+    trace.notices.clear();
+    c.deleteObject(activity);
+    c.deleteObject(trip);
+    ASSERT_FALSE(store::CommitPendingChanges(*k).isSet());
+    const TFNotice* gone = notice(NOTIFY_TEJ_TACT_DELETING);
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(gone->dat1().integerValue(), DateType(10, 4, 124).Get());
+    EXPECT_EQ(gone->dat2().integerValue(), 5);
+    const TFNotice* tripGone = notice(NOTIFY_VEHICLE_TRIP_DELETING);
+    ASSERT_TRUE(tripGone);
+    EXPECT_EQ(tripGone->dat1().integerValue(), DateType(12, 4, 124).Get());
+    EXPECT_EQ(tripGone->dat2().integerValue(), 6);
 }
 
 } // namespace
