@@ -1404,6 +1404,7 @@ bool Context::save(Error* error) {
     d->saving = true;
 
     Q_EMIT willSave(this);
+    Q_EMIT ContextSaveHub::instance().willSave(this);
     for (auto* v : {&d->inserted, &d->updated})
         for (size_t i = 0; i < v->size(); ++i)
             (*v)[i]->willSave();
@@ -1881,7 +1882,13 @@ bool Context::save(Error* error) {
     for (const SavedObject& s : notice.deleted)
         s.object->m_deleted = true;
     Q_EMIT didSave(notice);
+    Q_EMIT ContextSaveHub::instance().didSave(notice);
     return true;
+}
+
+ContextSaveHub& ContextSaveHub::instance() {
+    static ContextSaveHub hub;
+    return hub;
 }
 
 } // namespace store

@@ -150,6 +150,18 @@ private:
     TFCoreDataAccess* m_connection = nullptr;
 };
 
+// The will-save and did-save of every context of the process, after the context's own signals: for
+// observers of all saves, whichever context makes them.
+class ContextSaveHub : public QObject {
+    Q_OBJECT
+public:
+    static ContextSaveHub& instance();
+
+Q_SIGNALS:
+    void willSave(store::Context* context);
+    void didSave(const store::SaveNotice& notice);
+};
+
 } // namespace store
 
 Q_DECLARE_METATYPE(store::SaveNotice)

@@ -86,20 +86,71 @@ void setRelation(store::Object& object, QStringView key, const QString& entity, 
     object.setValue(key, target ? QVariant::fromValue(target->objectId()) : QVariant());
 }
 
-QString text(const store::Object& object, QStringView key) {
+// A committed-values dictionary read as its object would be: to-ones hold object IDs, whose record
+// numbers come from the committed values when the map has them (the object may be gone after the
+// save), else from the context's object.
+class DictSource {
+public:
+    DictSource(const QVariantMap& values, const CommittedValuesMap* committed, store::Context* context,
+               QString entity)
+        : m_values(values), m_committed(committed), m_context(context), m_entity(std::move(entity)) {}
+
+    QVariant value(QStringView key) const { return m_values.value(key.toString()); }
+    const QString& entityName() const { return m_entity; }
+    int32_t related(QStringView key) const {
+        const QVariant v = value(key);
+        if (!v.isValid() || !v.canConvert<store::ObjectId>()) {
+            return 0;
+        }
+        const store::ObjectId id = v.value<store::ObjectId>();
+        if (id.isNull()) {
+            return 0;
+        }
+        if (m_committed) {
+            const auto it = m_committed->constFind(id);
+            if (it != m_committed->constEnd()) {
+                return it->value(QStringLiteral("recNum")).toInt();
+            }
+        }
+        if (!m_context) {
+            return 0;
+        }
+        store::ObjectPtr o = m_context->objectWithId(id);
+        return o && o->fireFault() ? o->value(u"recNum").toInt() : 0;
+    }
+
+private:
+    const QVariantMap& m_values;
+    const CommittedValuesMap* m_committed;
+    store::Context* m_context;
+    QString m_entity;
+};
+
+int32_t relatedOf(store::Object& object, QStringView key) {
+    return RelatedRecNum(object, key);
+}
+int32_t relatedOf(const DictSource& source, QStringView key) {
+    return source.related(key);
+}
+
+template <class Src>
+QString text(const Src& object, QStringView key) {
     const QVariant v = object.value(key);
     return v.isValid() && !v.isNull() ? v.toString() : EmptyText();
 }
 
-int32_t intValue(const store::Object& object, QStringView key) {
+template <class Src>
+int32_t intValue(const Src& object, QStringView key) {
     return object.value(key).toInt();
 }
 
-bool boolValue(const store::Object& object, QStringView key) {
+template <class Src>
+bool boolValue(const Src& object, QStringView key) {
     return object.value(key).toBool();
 }
 
-BalType decimalValue(const store::Object& object, QStringView key, BalKind kind) {
+template <class Src>
+BalType decimalValue(const Src& object, QStringView key, BalKind kind) {
     const QVariant v = object.value(key);
     if (!v.isValid() || v.isNull()) {
         BalType empty;
@@ -113,7 +164,8 @@ BalType decimalValue(const store::Object& object, QStringView key, BalKind kind)
     return DecimalToBal(v.value<store::Decimal>(), kind);
 }
 
-BalType textAmount(const store::Object& object, QStringView key) {
+template <class Src>
+BalType textAmount(const Src& object, QStringView key) {
     BalType amount;
     cdStringToBalType(text(object, key), &amount);
     return amount;
@@ -406,6 +458,12 @@ struct Copier {
             AssignIfChanged(o, QStringView(f.key), balTypeToCDString(&(r.*f.member)));
         }
     }
+};
+
+// Reads the fields of the tables from an object or a committed-values dictionary.
+template <class Record, class Src>
+struct Reader {
+    Src& o;
 
     template <class Table>
     void readTexts(Record& r, const Table& table) {
@@ -493,8 +551,10 @@ void TieWaitingLinesToMaster(store::Object& master, int32_t recNum) {
     }
 }
 
-void Master_Entity2Object(store::Object& o, Master& r) {
-    Copier<Master> copy{o};
+namespace {
+template <class Src>
+void readMaster(Src& o, Master& r) {
+    Reader<Master, Src> copy{o};
     r.recNum = intValue(o, u"recNum");
     copy.readNumbers(r, kMasterNumbers);
     copy.readDates(r, kMasterDates);
@@ -510,10 +570,21 @@ void Master_Entity2Object(store::Object& o, Master& r) {
     }
     r.numItemTargets = uint16_t(intValue(o, u"numItemTargets"));
     for (const MasterRelationField& f : kMasterRelations) {
-        r.*f.member = int16_t(RelatedRecNum(o, QStringView(f.key)));
+        r.*f.member = int16_t(relatedOf(o, QStringView(f.key)));
     }
-    r.template_ = RelatedRecNum(o, u"templateMO");
-    r.firstTarg = RelatedRecNum(o, u"firstTargMO");
+    r.template_ = relatedOf(o, u"templateMO");
+    r.firstTarg = relatedOf(o, u"firstTargMO");
+}
+} // namespace
+
+void Master_Entity2Object(store::Object& o, Master& r) {
+    readMaster(o, r);
+}
+
+void Master_EntityDict2Object(const QVariantMap& values, Master& record, const CommittedValuesMap* committed,
+                              store::Context* context) {
+    DictSource source(values, committed, context, QStringLiteral("masters"));
+    readMaster(source, record);
 }
 
 // ---- Target
@@ -558,9 +629,11 @@ void Target_Object2Entity(const Target& r, store::Object* object) {
     AssignIfChanged(o, u"cleared", int(r.cleared));
 }
 
-void Target_Entity2Object(store::Object& o, Target& r) {
+namespace {
+template <class Src>
+void readTarget(Src& o, Target& r) {
     const bool memorized = o.entityName() == QLatin1String("memTxnTargs");
-    Copier<TargetFields> copy{o};
+    Reader<TargetFields, Src> copy{o};
     r.recNum = intValue(o, u"recNum");
     copy.readDates(r, kTargetDates);
     copy.readTextAmounts(r, kTargetTextAmounts);
@@ -575,9 +648,9 @@ void Target_Entity2Object(store::Object& o, Target& r) {
         r.custFieldData[size_t(i)] = text(o, custFieldKey(i));
     }
     for (const RelationField& f : kTargetRelations) {
-        r.*f.member = int16_t(RelatedRecNum(o, QStringView(f.key)));
+        r.*f.member = int16_t(relatedOf(o, QStringView(f.key)));
     }
-    r.master = RelatedRecNum(o, u"masterMO");
+    r.master = relatedOf(o, u"masterMO");
     if (!memorized) {
         const QVariant reconciled = o.value(u"reconcileDate");
         r.reconcileDate =
@@ -585,6 +658,17 @@ void Target_Entity2Object(store::Object& o, Target& r) {
         r.itemFromEst = boolValue(o, u"itemFromEst");
     }
     r.cleared = uint8_t(intValue(o, u"cleared"));
+}
+} // namespace
+
+void Target_Entity2Object(store::Object& o, Target& r) {
+    readTarget(o, r);
+}
+
+void Target_EntityDict2Object(const QVariantMap& values, Target& record, const CommittedValuesMap* committed,
+                              store::Context* context) {
+    DictSource source(values, committed, context, QStringLiteral("targs"));
+    readTarget(source, record);
 }
 
 // ---- Link
@@ -615,7 +699,9 @@ void Link_Object2Entity(const Link& l, store::Object* object) {
     setRelation(o, u"tTwoMO", QStringLiteral("targs"), int32_t(l.tTwo));
 }
 
-void Link_Entity2Object(store::Object& o, Link& l) {
+namespace {
+template <class Src>
+void readLink(Src& o, Link& l) {
     l.recNum = intValue(o, u"recNum");
     l.type = int16_t(intValue(o, u"type"));
     l.amount =
@@ -630,6 +716,17 @@ void Link_Entity2Object(store::Object& o, Link& l) {
     l.direct = boolValue(o, u"direct");
     l.tOneIsSource = boolValue(o, u"tOneIsSource");
     l.billCredPrinted = boolValue(o, u"billCredPrinted");
-    l.tOne = uint32_t(RelatedRecNum(o, u"tOneMO"));
-    l.tTwo = uint32_t(RelatedRecNum(o, u"tTwoMO"));
+    l.tOne = uint32_t(relatedOf(o, u"tOneMO"));
+    l.tTwo = uint32_t(relatedOf(o, u"tTwoMO"));
+}
+} // namespace
+
+void Link_Entity2Object(store::Object& o, Link& l) {
+    readLink(o, l);
+}
+
+void Link_EntityDict2Object(const QVariantMap& values, Link& link, const CommittedValuesMap* committed,
+                            store::Context* context) {
+    DictSource source(values, committed, context, QStringLiteral("links"));
+    readLink(source, link);
 }

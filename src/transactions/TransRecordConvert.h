@@ -13,7 +13,9 @@
 #include "store/StoreValues.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QVariant>
+#include <QVariantMap>
 
 void Master_Object2Entity(const Master& record, store::Object* object);
 void Master_Entity2Object(store::Object& object, Master& record);
@@ -24,6 +26,18 @@ void Target_Entity2Object(store::Object& object, Target& record);
 void TieWaitingLinesToMaster(store::Object& master, int32_t recNum);
 void Link_Object2Entity(const Link& link, store::Object* object);
 void Link_Entity2Object(store::Object& object, Link& link);
+
+// Store object ID -> the object's values as last read from the store (Object::committedValues).
+using CommittedValuesMap = QHash<store::ObjectId, QVariantMap>;
+// The same records from a committed-values dictionary, for objects a save has changed or removed. A
+// relationship's record number comes from the committed values of the object it names when the map
+// has them, else from that object in the context (either may be none).
+void Master_EntityDict2Object(const QVariantMap& values, Master& record, const CommittedValuesMap* committed,
+                              store::Context* context);
+void Target_EntityDict2Object(const QVariantMap& values, Target& record, const CommittedValuesMap* committed,
+                              store::Context* context);
+void Link_EntityDict2Object(const QVariantMap& values, Link& link, const CommittedValuesMap* committed,
+                            store::Context* context);
 
 // Amount values of decimal attributes: an empty amount is not-a-number.
 store::Decimal BalToDecimal(const BalType& amount);

@@ -466,3 +466,28 @@ TEST_F(StoreTest, AReadOnlyStoreReadsAndRefusesToWrite) {
     EXPECT_FALSE(r.save(&e));
     EXPECT_EQ(e.code, codes::FileWrite);
 }
+
+TEST_F(StoreTest, EverySaveReachesTheHubAfterTheContextsOwnSignals) {
+    Context a(store), b(store);
+    QStringList calls;
+    QObject::connect(&a, &Context::willSave, [&](Context*) { calls << "a will"; });
+    QObject::connect(&a, &Context::didSave, [&](const SaveNotice&) { calls << "a did"; });
+    ContextSaveHub& hub = ContextSaveHub::instance();
+    auto will = QObject::connect(&hub, &ContextSaveHub::willSave, [&](Context* c) {
+        calls << (c == &a ? "hub will a" : "hub will b");
+        // Still before the save: the new object is pending.
+        EXPECT_TRUE(c->hasChanges());
+    });
+    auto did = QObject::connect(&hub, &ContextSaveHub::didSave, [&](const SaveNotice& n) {
+        calls << QStringLiteral("hub did %1 %2").arg(n.context == &a ? "a" : "b").arg(n.inserted.size());
+    });
+    account(a, 1, QStringLiteral("Cash"));
+    ASSERT_TRUE(a.save());
+    account(b, 2, QStringLiteral("Bank"));
+    ASSERT_TRUE(b.save());
+    ASSERT_TRUE(b.save()); // nothing to save: no notices
+    QObject::disconnect(will);
+    QObject::disconnect(did);
+    EXPECT_EQ(calls,
+              (QStringList{"a will", "hub will a", "a did", "hub did a 1", "hub will b", "hub did b 1"}));
+}

@@ -1,0 +1,805 @@
+#include "objects/StoreSaveBridge.h"
+
+#include "app/NotificationBus.h"
+#include "core/DateExt.h"
+#include "records/RecordConverters.h"
+#include "records/RecordEntity.h"
+#include "transactions/TransGuessView.h"
+#include "transactions/TransView.h"
+#include "transactions/TxListNotices.h"
+
+#include <QSet>
+#include <QTimeZone>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace objects {
+
+using store::Context;
+using store::ObjectId;
+using store::ObjectPtr;
+using store::SavedObject;
+using store::SaveNotice;
+
+namespace {
+
+constexpr int kBlob1099RecNum = 52;
+constexpr int kTransactionCalendarKind = 101;
+const QString kTemporaryTemplateName = QStringLiteral("Temporary");
+const QString kRecNum = QStringLiteral("recNum");
+const QString kSibling = QStringLiteral("sibling");
+const QString kMasterMO = QStringLiteral("masterMO");
+const QString kTOneMO = QStringLiteral("tOneMO");
+const QString kTTwoMO = QStringLiteral("tTwoMO");
+const QString kTargets = QStringLiteral("targets");
+
+// Objects kept in insertion order, each once.
+template <class T>
+class OrderedSet {
+public:
+    void reserve(qsizetype n) { m_seen.reserve(n); }
+    bool add(const T& v) {
+        if (m_seen.contains(v))
+            return false;
+        m_seen.insert(v);
+        m_items.push_back(v);
+        return true;
+    }
+    bool contains(const T& v) const { return m_seen.contains(v); }
+    const std::vector<T>& items() const { return m_items; }
+
+private:
+    QSet<T> m_seen;
+    std::vector<T> m_items;
+};
+
+ObjectId idValue(const QVariant& v) {
+    return v.isValid() ? v.value<ObjectId>() : ObjectId();
+}
+
+// Loads the objects of the ids that the context has only as faults or not at all, with one fetch per
+// entity, and keeps every object of the ids alive in `held` (a context does not keep its objects).
+void loadObjects(Context& context, const QList<ObjectId>& ids, std::vector<ObjectPtr>& held) {
+    QHash<int, QVariantList> missing;
+    for (const ObjectId& id : ids) {
+        if (id.isNull() || id.isTemporary())
+            continue;
+        ObjectPtr o = context.registeredObject(id);
+        if (o && !o->isFault())
+            held.push_back(std::move(o));
+        else
+            missing[id.entity].push_back(QVariant::fromValue(id));
+    }
+    for (auto it = missing.cbegin(); it != missing.cend(); ++it) {
+        const store::EntityDesc* e = context.model().entityByNumber(it.key());
+        if (!e)
+            continue;
+        const QVariantList& list = it.value();
+        // In groups, so that the statement stays within its parameter limit.
+        for (qsizetype at = 0; at < list.size(); at += 500) {
+            store::FetchRequest r(e->name, store::Predicate::format(QStringLiteral("self IN %@"),
+                                                                    {QVariant(list.mid(at, 500))}));
+            for (ObjectPtr& o : context.fetch(r))
+                held.push_back(std::move(o));
+        }
+    }
+}
+
+QString sourceOf(Context& context) {
+    return (context.userInfo().value(store::kRemoteCommitContextKey).toBool() ? kNotificationSourceRemote
+                                                                              : kNotificationSourceLocal)
+        .toString();
+}
+
+void postNow(QStringView name, const QString& source, NoticeValue dat1 = {}, NoticeValue dat2 = {},
+             NoticeValue connection = {}) {
+    NotifyAll(true, name, NoticeValue(source), std::move(dat1), std::move(dat2), std::move(connection));
+}
+
+// Queued notices carry no connection: the saving connection may be gone by the time they arrive.
+void postQueued(QStringView name, const QString& source) {
+    NotifyAll(false, name, NoticeValue(source));
+}
+
+// A framework notice through the centre, delivered before the call returns.
+void postToCentre(QStringView name, const QString& source, NoticeInfo info) {
+    NotificationCenter::defaultCenter().post(TFNotice{name.toString(), NoticeValue(source), std::move(info)});
+}
+
+NoticeInfo changeSetsInfo(const std::shared_ptr<const SaveNotice>& notice) {
+    using Set = QList<SavedObject>;
+    NoticeInfo info;
+    info.insert(kInsertedObjectsKey.toString(),
+                NoticeValue::holding(std::shared_ptr<const Set>(notice, &notice->inserted)));
+    info.insert(kUpdatedObjectsKey.toString(),
+                NoticeValue::holding(std::shared_ptr<const Set>(notice, &notice->updated)));
+    info.insert(kDeletedObjectsKey.toString(),
+                NoticeValue::holding(std::shared_ptr<const Set>(notice, &notice->deleted)));
+    return info;
+}
+
+} // namespace
+
+// The entity numbers of the tables the bridge tells apart, for one model.
+struct StoreSaveBridge::Entities {
+    const store::Model* model = nullptr;
+    int masters = -1, targs = -1, links = -1, activities = -1, vehicleTrips = -1, budgets = -1, blobs = -1,
+        customFields = -1, auditMasters = -1, formTemplates = -1;
+    // The keys read of a changed object: every attribute and to-one, and a header's lines.
+    QHash<int, QStringList> keys;
+
+    explicit Entities(const store::Model& m) : model(&m) {
+        auto number = [&](const QString& name) {
+            const store::EntityDesc* e = m.entity(name);
+            return e ? e->number : -1;
+        };
+        masters = number(cMastersTableID);
+        targs = number(cTargsTableID);
+        links = number(cLinksTableID);
+        activities = number(cActivitiesTableID);
+        vehicleTrips = number(cVehicleTripsTableID);
+        budgets = number(cBudgetsTableID);
+        blobs = number(cBlobsTableID);
+        customFields = number(cCustomEdListFieldsTableID);
+        auditMasters = number(cAuditMastersTableID);
+        formTemplates = number(cFormTemplateTableID);
+    }
+
+    const QStringList& keysFor(const store::EntityDesc& e) {
+        auto it = keys.find(e.number);
+        if (it != keys.end())
+            return *it;
+        QStringList k;
+        for (const store::PropertyDesc& p : e.properties)
+            if (!p.isToMany() || (e.number == masters && p.name == kTargets))
+                k << p.name;
+        return *keys.insert(e.number, k);
+    }
+};
+
+StoreSaveBridge::Entities& StoreSaveBridge::entities(const store::Model& model) {
+    if (!m_entities || m_entities->model != &model)
+        m_entities = std::make_unique<Entities>(model);
+    return *m_entities;
+}
+
+StoreSaveBridge::StoreSaveBridge(ObjectsMgrDocument& document) : m_document(document) {}
+
+StoreSaveBridge::~StoreSaveBridge() {
+    removeObserverCoreDataContextNotifications();
+}
+
+void StoreSaveBridge::observeCoreDataContextNotifications() {
+    if (m_observing)
+        return;
+    store::ContextSaveHub& hub = store::ContextSaveHub::instance();
+    m_willSave = QObject::connect(&hub, &store::ContextSaveHub::willSave, [this](Context* c) {
+        if (c)
+            handleContextWillSave(*c);
+    });
+    m_didSave = QObject::connect(&hub, &store::ContextSaveHub::didSave,
+                                 [this](const SaveNotice& n) { handleContextSave(n); });
+    m_observing = true;
+}
+
+void StoreSaveBridge::removeObserverCoreDataContextNotifications() {
+    if (!m_observing)
+        return;
+    QObject::disconnect(m_willSave);
+    QObject::disconnect(m_didSave);
+    m_observing = false;
+}
+
+// ---------------------------------------------------------------- before the save
+
+void StoreSaveBridge::handleContextWillSave(Context& c) {
+    if (!m_document.isCompanyContext(c))
+        return;
+    const Entities& ent = entities(c.model());
+    const std::vector<ObjectPtr> inserted = c.insertedObjects();
+    for (const ObjectPtr& o : inserted) {
+        if (o->objectId().entity != ent.targs || !o->value(u"isSource").toBool())
+            continue;
+        if (ObjectPtr master = o->toOne(kMasterMO))
+            o->setValue(u"creationDate", QDateTime::fromSecsSinceEpoch(
+                                             master->value(u"timeStamp").toLongLong(), QTimeZone::utc()));
+    }
+    if (!m_document.isMultiUser() && m_modOnWrite) {
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        for (const ObjectPtr& o : inserted)
+            if (o->hasProperty(u"tfModDate"))
+                o->setValue(u"tfModDate", now);
+        for (const ObjectPtr& o : c.updatedObjects())
+            if (o->hasProperty(u"tfModDate"))
+                o->setValue(u"tfModDate", now);
+    }
+    handleEntityChange(c);
+}
+
+void StoreSaveBridge::handleEntityChange(Context& c) {
+    if (!m_document.isCompanyContext(c) || &c == &m_document.mainContext())
+        return;
+    Entities& ent = entities(c.model());
+    // The delete rules first, so that what a deletion takes with it is captured too.
+    c.processPendingChanges();
+
+    CommittedValuesMap values;
+    CommittedRecNumMap recNums;
+    std::vector<ObjectPtr> held;
+
+    auto record = [&](const ObjectPtr& o) -> QVariantMap {
+        if (!o || o->objectId().isTemporary())
+            return {};
+        const ObjectId id = o->objectId();
+        if (auto it = values.constFind(id); it != values.constEnd())
+            return *it;
+        QVariantMap v = o->committedValues(ent.keysFor(o->entity()));
+        if (!v.isEmpty()) // empty: the row is gone
+            values.insert(id, v);
+        return v;
+    };
+    auto recordLine = [&](const ObjectPtr& line) {
+        const QVariantMap v = record(line);
+        if (!v.isEmpty())
+            recNums.insert(v.value(kRecNum).toInt(), line->objectId());
+        return v;
+    };
+    // The related objects of one level are loaded together, then recorded.
+    auto objectsOf = [&](const QList<ObjectId>& ids) {
+        std::vector<ObjectPtr> out;
+        loadObjects(c, ids, held);
+        for (const ObjectId& id : ids)
+            if (!id.isNull() && !id.isTemporary())
+                if (ObjectPtr o = c.objectWithId(id))
+                    out.push_back(o);
+        return out;
+    };
+
+    const std::vector<ObjectPtr> updated = c.updatedObjects();
+    std::vector<ObjectPtr> deleted = c.deletedObjects();
+
+    // Deleted objects whose rows are already gone from the store are passed by: one look per entity.
+    {
+        QHash<int, QVariantList> byEntity;
+        for (const ObjectPtr& o : deleted)
+            if (!o->objectId().isTemporary())
+                byEntity[o->objectId().entity].push_back(QVariant::fromValue(o->objectId()));
+        QSet<ObjectId> stored;
+        for (auto it = byEntity.cbegin(); it != byEntity.cend(); ++it) {
+            const int e = it.key();
+            if (e != ent.masters && e != ent.targs && e != ent.links && e != ent.activities &&
+                e != ent.vehicleTrips && e != ent.formTemplates)
+                continue;
+            const store::EntityDesc* desc = c.model().entityByNumber(e);
+            for (qsizetype at = 0; at < it->size(); at += 500) {
+                store::FetchRequest r(desc->name, store::Predicate::format(QStringLiteral("self IN %@"),
+                                                                           {QVariant(it->mid(at, 500))}));
+                r.includesPendingChanges = false;
+                for (const ObjectId& id : c.fetchIds(r))
+                    stored.insert(id);
+            }
+        }
+        std::erase_if(deleted, [&](const ObjectPtr& o) { return !stored.contains(o->objectId()); });
+    }
+
+    QList<ObjectId> headerLines, lineHeaders, linkLines;
+    auto walk = [&](const std::vector<ObjectPtr>& objects, bool deletedWalk) {
+        for (const ObjectPtr& o : objects) {
+            if (o->objectId().isTemporary())
+                continue;
+            const int e = o->objectId().entity;
+            if (e == ent.masters) {
+                const QVariantMap v = record(o);
+                for (const QVariant& line : v.value(kTargets).toList())
+                    headerLines.push_back(idValue(line));
+            } else if (e == ent.targs) {
+                const QVariantMap v = recordLine(o);
+                lineHeaders.push_back(idValue(v.value(kMasterMO)));
+            } else if (e == ent.links) {
+                const QVariantMap v = record(o);
+                linkLines.push_back(idValue(v.value(kTOneMO)));
+                linkLines.push_back(idValue(v.value(kTTwoMO)));
+            } else if (deletedWalk &&
+                       (e == ent.activities || e == ent.vehicleTrips || e == ent.formTemplates)) {
+                record(o);
+            }
+        }
+    };
+    walk(updated, false);
+    walk(deleted, true);
+
+    for (const ObjectPtr& line : objectsOf(headerLines))
+        recordLine(line);
+    for (const ObjectPtr& line : objectsOf(linkLines)) {
+        const QVariantMap v = record(line);
+        lineHeaders.push_back(idValue(v.value(kMasterMO)));
+    }
+    for (const ObjectPtr& header : objectsOf(lineHeaders))
+        record(header);
+
+    c.userInfo().insert(kManagedObjectCommittedValues, QVariant::fromValue(values));
+    c.userInfo().insert(kManagedObjectCommittedRecNums, QVariant::fromValue(recNums));
+}
+
+// ---------------------------------------------------------------- after the save
+
+void StoreSaveBridge::removeTransactionProxiesForDeletedTargets(const SaveNotice& n, QStringView source) {
+    if (!m_targetHooks.deleteProxy || !n.store)
+        return;
+    const int targs = entities(n.store->model()).targs;
+    for (const SavedObject& s : n.deleted)
+        if (s.id.entity == targs)
+            m_targetHooks.deleteProxy(s.id, source);
+}
+
+void StoreSaveBridge::updateTransactionProxiesForTargets(const SaveNotice& n, QStringView source) {
+    if (!n.store)
+        return;
+    const Entities& ent = entities(n.store->model());
+    for (const SavedObject& s : n.inserted)
+        if (s.id.entity == ent.targs && m_targetHooks.updateProxyForChangedTarget)
+            m_targetHooks.updateProxyForChangedTarget(s.id, store::ChangeKind::Inserted, source);
+    for (const SavedObject& s : n.updated) {
+        if (s.id.entity == ent.targs && m_targetHooks.updateProxyForChangedTarget)
+            m_targetHooks.updateProxyForChangedTarget(s.id, store::ChangeKind::Updated, source);
+        else if (s.id.entity == ent.masters && m_targetHooks.updateProxyForChangedMaster)
+            m_targetHooks.updateProxyForChangedMaster(s.id, source);
+    }
+}
+
+void StoreSaveBridge::faultDeletedObjects(const SaveNotice& n) {
+    Context& main = m_document.mainContext();
+    for (const SavedObject& s : n.deleted)
+        if (ObjectPtr o = main.registeredObject(s.id); o && !o->isFault())
+            main.refreshObject(o, false);
+}
+
+void StoreSaveBridge::notifyIfFormTemplatesChanged(const SaveNotice& n, const CommittedValuesMap& committed) {
+    if (!n.store)
+        return;
+    const int templates = entities(n.store->model()).formTemplates;
+    Context& main = m_document.mainContext();
+    auto changed = [&](const QList<SavedObject>& set, QStringView name) {
+        for (const SavedObject& s : set) {
+            if (s.id.entity != templates)
+                continue;
+            ObjectPtr o = main.existingObject(s.id);
+            if (!o || o->value(u"templateName").toString() == kTemporaryTemplateName)
+                continue;
+            NotifyAll(true, name, NoticeValue(kNotificationSourceLocal), o->value(u"recNum").toInt(),
+                      o->value(u"templateType").toInt());
+        }
+    };
+    changed(n.inserted, NOTIFY_LAYOUTADDED);
+    changed(n.updated, NOTIFY_LAYOUTCHANGED);
+    for (const SavedObject& s : n.deleted) {
+        if (s.id.entity != templates)
+            continue;
+        const auto it = committed.constFind(s.id);
+        if (it == committed.constEnd())
+            continue;
+        NotifyAll(true, NOTIFY_LAYOUTDELETED, NoticeValue(kNotificationSourceLocal),
+                  it->value(kRecNum).toInt(), it->value(QStringLiteral("templateType")).toInt());
+    }
+}
+
+namespace {
+
+// Follows a chain of lines from `first`, filling one slot per record number; a chain that comes back
+// on itself ends where it does. False when the line array cannot grow.
+template <class Fill>
+bool readChain(TransType& t, int32_t first, const Fill& fill) {
+    t.lastTarg = -1;
+    QSet<int32_t> seen;
+    int16_t index = 0;
+    for (int32_t r = first; r != 0 && !seen.contains(r) && index < INT16_MAX; ++index) {
+        seen.insert(r);
+        if (!t.SetTotTargets(index))
+            return false;
+        Target& slot = t.targs[size_t(index)];
+        if (!fill(r, slot))
+            slot = Target();
+        const int32_t next = slot.nextTarg;
+        TargOwnRecNum(slot) = r;
+        r = next;
+    }
+    t.srcTarg = 0;
+    const int last = std::max<int>(t.lastTarg, 0);
+    if (t.lastTarg >= 0 && TEditViewIsPurchase(t.targs[0].view)) {
+        t.numItemTargs = uint16_t(std::min<int>(t.numItemTargets, last));
+        t.numAccntTargs = uint16_t(last - t.numItemTargs);
+    } else {
+        t.numItemTargs = 0;
+        t.numAccntTargs = uint16_t(last);
+    }
+    return true;
+}
+
+} // namespace
+
+bool StoreSaveBridge::createLegacyTEdit(TEditType& e, store::Object& m, const CommittedValuesMap& committed,
+                                        const CommittedRecNumMap& committedRecNums,
+                                        store::TFCoreDataAccess* connection) {
+    e.afterRecord = nullptr;
+    e.formRef.reset();
+    e.isCopy = connection && connection->isCopiedTransaction();
+    e.recMode = 1;
+    Context* context = m.context();
+
+    // The header's lines by record number, read once.
+    QHash<int32_t, ObjectPtr> lines;
+    for (const ObjectPtr& line : m.toMany(kTargets))
+        if (line && line->fireFault())
+            lines.insert(line->value(kRecNum).toInt(), line);
+
+    TransType& now = *e.newT;
+    Master_Entity2Object(m, now);
+    now.readRecNum = uint32_t(now.recNum);
+    if (!readChain(now, now.firstTarg, [&](int32_t r, Target& slot) {
+            const ObjectPtr line = lines.value(r);
+            if (!line)
+                return false;
+            Target_Entity2Object(*line, slot);
+            return true;
+        }))
+        return false;
+
+    const auto header = committed.constFind(m.objectId());
+    if (header != committed.constEnd()) {
+        TransType& was = *e.oldT;
+        Master_EntityDict2Object(*header, was, &committed, context);
+        was.readRecNum = uint32_t(was.recNum);
+        if (!readChain(was, was.firstTarg, [&](int32_t r, Target& slot) {
+                const auto id = committedRecNums.constFind(r);
+                const auto values =
+                    id == committedRecNums.constEnd() ? committed.constEnd() : committed.constFind(*id);
+                if (values != committed.constEnd()) {
+                    Target_EntityDict2Object(*values, slot, &committed, context);
+                    return true;
+                }
+                // A line the save did not touch is as it was.
+                const ObjectPtr line = lines.value(r);
+                if (!line)
+                    return false;
+                Target_Entity2Object(*line, slot);
+                return true;
+            }))
+            return false;
+    } else {
+        TEditResetOldT(e);
+    }
+
+    e.view = now.lastTarg >= 0 ? now.targs[0].view : int16_t(0);
+    TEditGuessView(connection, e);
+    e.oldView = e.view;
+    e.relinkConfirmed = false;
+    e.askOnNewSave = false;
+    e.formShort2 = 0;
+    e.masterMO = m.shared_from_this();
+    return true;
+}
+
+void StoreSaveBridge::handleContextSave(const SaveNotice& n) {
+    Context* c = n.context;
+    if (!c || !m_document.isCompanyContext(*c))
+        return;
+    Context& main = m_document.mainContext();
+    store::TFCoreDataAccess* k = store::TFCoreDataAccessHelper::connectionForContext(c);
+    if (k && !k->shouldPublishConnectionSave()) {
+        store::updateManagedObjectContextFromContextDidSaveNotification(main, n);
+        return;
+    }
+    if (n.isEmpty())
+        return;
+    const QString local = kNotificationSourceLocal.toString();
+    if (c == &main) {
+        if (m_updateEdListProxies)
+            m_updateEdListProxies(n, local);
+        removeTransactionProxiesForDeletedTargets(n, local);
+        updateTransactionProxiesForTargets(n, local);
+        return;
+    }
+
+    const QString source = sourceOf(*c);
+    const NoticeValue conn = NoticeValue::pointer(k);
+    const Entities& ent = entities(c->model());
+    const auto shared = std::make_shared<const SaveNotice>(n);
+
+    postToCentre(NOTIFY_DOCUMENT_CONTEXT_WILL_UPDATE, source, changeSetsInfo(shared));
+    removeTransactionProxiesForDeletedTargets(n, source);
+    for (const SavedObject& s : n.updated)
+        if (s.id.entity == ent.customFields) {
+            postNow(NOTIFY_CUSTFIELDWILLCHANGE, source);
+            break;
+        }
+
+    store::updateManagedObjectContextFromContextDidSaveNotification(main, n);
+
+    // From here on the objects are the main context's.
+    std::vector<ObjectPtr> held;
+    {
+        QList<ObjectId> ids;
+        ids.reserve(n.inserted.size() + n.updated.size());
+        for (const QList<SavedObject>* set : {&n.inserted, &n.updated})
+            for (const SavedObject& s : *set)
+                ids.push_back(s.id);
+        loadObjects(main, ids, held);
+    }
+    auto mainObject = [&](const ObjectId& id) -> ObjectPtr {
+        ObjectPtr o = main.objectWithId(id);
+        return o && o->fireFault() ? o : nullptr;
+    };
+
+    std::vector<ObjectPtr> insHeaders, insLines, insLinks, insActivities, insTrips;
+    std::vector<ObjectPtr> updLines, updLinks, updActivities, updTrips;
+    OrderedSet<ObjectId> updHeaders;
+    std::vector<ObjectId> delHeaders, delLines, delLinks, delActivities, delTrips;
+    bool budget = false, form1099 = false, customField = false, audit = false;
+
+    for (const SavedObject& s : n.inserted) {
+        const int e = s.id.entity;
+        if (e == ent.budgets) {
+            budget = true;
+        } else if (e == ent.customFields) {
+            customField = true;
+        } else if (e == ent.auditMasters) {
+            audit = true;
+        } else if (ObjectPtr o = mainObject(s.id)) {
+            if (e == ent.masters)
+                insHeaders.push_back(o);
+            else if (e == ent.targs)
+                insLines.push_back(o);
+            else if (e == ent.links)
+                insLinks.push_back(o);
+            else if (e == ent.activities)
+                insActivities.push_back(o);
+            else if (e == ent.vehicleTrips)
+                insTrips.push_back(o);
+            else if (e == ent.blobs && o->value(kRecNum).toInt() == kBlob1099RecNum)
+                form1099 = true;
+        }
+    }
+    QSet<ObjectId> insertedHeaderIds;
+    for (const ObjectPtr& h : insHeaders)
+        insertedHeaderIds.insert(h->objectId());
+    auto addUpdatedHeader = [&](const ObjectId& id) {
+        if (!id.isNull() && !insertedHeaderIds.contains(id))
+            updHeaders.add(id);
+    };
+    for (const SavedObject& s : n.updated) {
+        const int e = s.id.entity;
+        if (e == ent.budgets) {
+            budget = true;
+        } else if (e == ent.customFields) {
+            customField = true;
+        } else if (ObjectPtr o = mainObject(s.id)) {
+            if (e == ent.masters) {
+                addUpdatedHeader(s.id);
+            } else if (e == ent.targs) {
+                updLines.push_back(o);
+                addUpdatedHeader(idValue(o->value(kMasterMO)));
+            } else if (e == ent.links) {
+                updLinks.push_back(o);
+            } else if (e == ent.activities) {
+                updActivities.push_back(o);
+            } else if (e == ent.vehicleTrips) {
+                updTrips.push_back(o);
+            } else if (e == ent.blobs && o->value(kRecNum).toInt() == kBlob1099RecNum) {
+                form1099 = true;
+            }
+        }
+    }
+    for (const SavedObject& s : n.deleted) {
+        const int e = s.id.entity;
+        if (e == ent.masters)
+            delHeaders.push_back(s.id);
+        else if (e == ent.targs)
+            delLines.push_back(s.id);
+        else if (e == ent.links)
+            delLinks.push_back(s.id);
+        else if (e == ent.activities)
+            delActivities.push_back(s.id);
+        else if (e == ent.vehicleTrips)
+            delTrips.push_back(s.id);
+        else if (e == ent.budgets)
+            budget = true;
+        else if (e == ent.blobs)
+            form1099 = true;
+        else if (e == ent.customFields)
+            customField = true;
+    }
+
+    {
+        NoticeInfo ui;
+        ui.insert(kOriginalNotificationKey.toString(), NoticeValue::holding(shared));
+        postToCentre(NOTIFY_CONTEXTSAVE_LOCAL, source, std::move(ui));
+    }
+
+    // The committed values belong to this save only.
+    const CommittedValuesMap committed =
+        c->userInfo().take(kManagedObjectCommittedValues).value<CommittedValuesMap>();
+    const CommittedRecNumMap recNums =
+        c->userInfo().take(kManagedObjectCommittedRecNums).value<CommittedRecNumMap>();
+    auto committedOf = [&](const ObjectId& id) -> const QVariantMap* {
+        const auto it = committed.constFind(id);
+        return it == committed.constEnd() ? nullptr : &*it;
+    };
+
+    for (const ObjectId& id : delHeaders) {
+        const QVariantMap* v = committedOf(id);
+        if (!v)
+            continue;
+        const qint64 transNum = v->value(QStringLiteral("transNum")).toLongLong();
+        if (!m_document.isMultiUser() && m_document.hasCalendarEntry(kTransactionCalendarKind, transNum))
+            m_document.deleteCalendarEntry(kTransactionCalendarKind, transNum);
+        postNow(NOTIFY_TRANSDELETED, source, v->value(kRecNum).toInt(), {}, conn);
+    }
+
+    postNow(NOTIFY_TRANSLINKCHANGESTART, source, {}, {}, conn);
+
+    {
+        QSet<int32_t> handledTwins;
+        for (const ObjectId& id : delLinks) {
+            const QVariantMap* v = committedOf(id);
+            if (!v || handledTwins.contains(v->value(kRecNum).toInt()))
+                continue;
+            Link link;
+            Link_EntityDict2Object(*v, link, &committed, &main);
+            LinkRemoved(link, source);
+            handledTwins.insert(v->value(kSibling).toInt());
+        }
+    }
+    for (const ObjectPtr& o : insLines) {
+        Target line;
+        Target_Entity2Object(*o, line);
+        TargAdded(line, line.recNum, o->objectId(), source);
+    }
+    for (const ObjectPtr& o : updLines) {
+        Target now;
+        Target_Entity2Object(*o, now);
+        Target was = now;
+        if (const QVariantMap* v = committedOf(o->objectId()))
+            Target_EntityDict2Object(*v, was, &committed, &main);
+        TargUpdated(was, now, was.recNum, o->objectId(), nullptr, nullptr, source, nullptr);
+    }
+    for (const ObjectId& id : delLines) {
+        const QVariantMap* v = committedOf(id);
+        if (!v)
+            continue;
+        Master header;
+        const ObjectId headerId = idValue(v->value(kMasterMO));
+        if (const QVariantMap* h = committedOf(headerId))
+            Master_EntityDict2Object(*h, header, &committed, &main);
+        else if (ObjectPtr o = headerId.isNull() ? nullptr : mainObject(headerId))
+            Master_Entity2Object(*o, header);
+        Target line;
+        Target_EntityDict2Object(*v, line, &committed, &main);
+        TargRemoved(line, line.recNum, id, header, source);
+    }
+    {
+        QSet<int32_t> handledTwins;
+        for (const ObjectPtr& o : insLinks) {
+            if (handledTwins.contains(o->value(kRecNum).toInt()))
+                continue;
+            Link link;
+            Link_Entity2Object(*o, link);
+            LinkAdded(link, source);
+            handledTwins.insert(o->value(kSibling).toInt());
+        }
+    }
+
+    // The headers that the links touched.
+    OrderedSet<ObjectId> linkedHeaders;
+    linkedHeaders.reserve(2 * qsizetype(insLinks.size() + updLinks.size() + delLinks.size()));
+    auto currentHeaderOf = [&](const ObjectPtr& link, const QString& key) {
+        if (ObjectPtr line = link->toOne(key))
+            if (const ObjectId h = idValue(line->value(kMasterMO)); !h.isNull())
+                linkedHeaders.add(h);
+    };
+    auto committedHeaderOf = [&](const QVariantMap& link, const QString& key) {
+        const ObjectId lineId = idValue(link.value(key));
+        if (lineId.isNull())
+            return;
+        ObjectId h;
+        if (const QVariantMap* line = committedOf(lineId))
+            h = idValue(line->value(kMasterMO));
+        else if (ObjectPtr line = mainObject(lineId))
+            h = idValue(line->value(kMasterMO));
+        if (!h.isNull())
+            linkedHeaders.add(h);
+    };
+    for (const ObjectPtr& o : insLinks) {
+        currentHeaderOf(o, kTOneMO);
+        currentHeaderOf(o, kTTwoMO);
+    }
+    for (const ObjectPtr& o : updLinks) {
+        currentHeaderOf(o, kTOneMO);
+        currentHeaderOf(o, kTTwoMO);
+        if (const QVariantMap* v = committedOf(o->objectId())) {
+            committedHeaderOf(*v, kTOneMO);
+            committedHeaderOf(*v, kTTwoMO);
+        }
+    }
+    for (const ObjectId& id : delLinks)
+        if (const QVariantMap* v = committedOf(id)) {
+            committedHeaderOf(*v, kTOneMO);
+            committedHeaderOf(*v, kTTwoMO);
+        }
+    for (const ObjectId& h : linkedHeaders.items()) {
+        NoticeValue recNum;
+        if (ObjectPtr o = main.existingObject(h))
+            recNum = o->value(kRecNum).toInt();
+        else if (const QVariantMap* v = committedOf(h))
+            recNum = v->value(kRecNum).toInt();
+        postNow(NOTIFY_TRANSLINKCHANGED, source, recNum, {}, conn);
+    }
+
+    postNow(NOTIFY_TRANSLINKCHANGESTOP, source, {}, {}, conn);
+
+    auto postTransaction = [&](store::Object& header, QStringView name) {
+        std::shared_ptr<TEditType> edit = NewTEditType();
+        if (!edit || !createLegacyTEdit(*edit, header, committed, recNums, k))
+            return;
+        postNow(name, source, header.value(kRecNum).toInt(), NoticeValue::holding(edit), conn);
+    };
+    for (const ObjectPtr& h : insHeaders)
+        postTransaction(*h, NOTIFY_TRANSADDED);
+    for (const ObjectId& id : updHeaders.items())
+        if (ObjectPtr h = mainObject(id))
+            postTransaction(*h, NOTIFY_TRANSCHANGED);
+
+    auto postActivity = [&](const ObjectPtr& o, QStringView name) {
+        auto activity = std::make_shared<FTimeActivityFType>();
+        Entity2Object(*o, *activity);
+        postNow(name, source, NoticeValue::holding(activity), o->value(kRecNum).toInt(), conn);
+    };
+    for (const ObjectPtr& o : insActivities)
+        postActivity(o, NOTIFY_TEJ_TACT_ADDED);
+    for (const ObjectPtr& o : updActivities)
+        postActivity(o, NOTIFY_TEJ_TACT_MODIFIED);
+    auto packedDate = [](const QVariant& v) {
+        const QDateTime date = v.toDateTime();
+        return int(DateExt::dateTypeWithPossibleNullDate(v.isValid() ? &date : nullptr).Get());
+    };
+    for (const ObjectId& id : delActivities)
+        if (const QVariantMap* v = committedOf(id))
+            postNow(NOTIFY_TEJ_TACT_DELETING, source, packedDate(v->value(QStringLiteral("date"))),
+                    v->value(kRecNum).toInt(), conn);
+
+    auto postTrip = [&](const ObjectPtr& o, QStringView name) {
+        auto trip = std::make_shared<VehicleTrip>();
+        Entity2Object(*o, *trip);
+        postNow(name, source, NoticeValue::holding(trip), o->value(kRecNum).toInt(), conn);
+    };
+    for (const ObjectPtr& o : insTrips)
+        postTrip(o, NOTIFY_VEHICLE_TRIP_ADDED);
+    for (const ObjectPtr& o : updTrips)
+        postTrip(o, NOTIFY_VEHICLE_TRIP_MODIFIED);
+    for (const ObjectId& id : delTrips)
+        if (const QVariantMap* v = committedOf(id))
+            postNow(NOTIFY_VEHICLE_TRIP_DELETING, source, packedDate(v->value(QStringLiteral("endDate"))),
+                    v->value(kRecNum).toInt(), conn);
+
+    if (budget)
+        postNow(NOTIFY_BUDGETCHANGED, source, {}, {}, conn);
+    if (form1099)
+        postQueued(NOTIFY_1099CATEGORYCHANGED, source);
+    if (customField) {
+        postQueued(NOTIFY_CUSTFIELDCHANGED, source);
+        postQueued(NOTIFY_CFN_CHANGED, source);
+    }
+    if (audit)
+        postQueued(NOTIFY_AUDIT_RECORD_ADDED, source);
+
+    if (m_updateEdListProxies)
+        m_updateEdListProxies(n, source);
+    updateTransactionProxiesForTargets(n, source);
+    if (source == kNotificationSourceLocal)
+        notifyIfFormTemplatesChanged(n, committed);
+
+    postToCentre(NOTIFY_DOCUMENT_CONTEXT_DID_UPDATE, source, changeSetsInfo(shared));
+}
+
+} // namespace objects

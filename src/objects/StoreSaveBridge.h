@@ -1,0 +1,100 @@
+#pragma once
+// The bridge between saves of the company store and the program's notices. Before a context saves it
+// stamps dates and keeps the values every changed or deleted transaction object had in the store
+// (the committed values); after the save it merges the save into the document's main context,
+// rebuilds the plain records, tells the open transaction lists and posts the notices for
+// transactions, lines, links, time activities, trips, budgets, custom fields, 1099 settings, the audit
+// trail and form templates, then has the list-entry and transaction-line proxies updated.
+// Main thread only.
+
+#include "objects/ObjectsMgrDocument.h"
+#include "store/Context.h"
+#include "store/TFCoreDataAccessHelper.h"
+#include "transactions/TransRecordConvert.h"
+#include "transactions/TransType.h"
+
+#include <QHash>
+#include <QMetaObject>
+#include <QString>
+#include <QStringView>
+
+#include <functional>
+#include <memory>
+
+namespace objects {
+
+// Where the committed values of a save wait in the saving context's user information.
+inline const QString kManagedObjectCommittedValues = QStringLiteral("kManagedObjectCommittedValues");
+inline const QString kManagedObjectCommittedRecNums = QStringLiteral("kManagedObjectCommittedRecNums");
+
+// User information of "NOTIFY_DOCUMENT_CONTEXT_WILL_UPDATE" and "..._DID_UPDATE": a holder of the
+// save's QList<store::SavedObject> under each key. "NOTIFY_CONTEXTSAVE_LOCAL" carries a holder of the
+// whole store::SaveNotice.
+inline constexpr QStringView kInsertedObjectsKey = u"inserted";
+inline constexpr QStringView kUpdatedObjectsKey = u"updated";
+inline constexpr QStringView kDeletedObjectsKey = u"deleted";
+inline constexpr QStringView kOriginalNotificationKey = u"originalNotification";
+
+// A transaction line's committed record number -> the line's object ID.
+using CommittedRecNumMap = QHash<qint32, store::ObjectId>;
+
+// What the bridge asks of the document's transaction-line proxy manager; an unset call is skipped.
+struct TargetProxyHooks {
+    std::function<void(const store::ObjectId& lineID, QStringView source)> deleteProxy;
+    std::function<void(const store::ObjectId& lineID, store::ChangeKind kind, QStringView source)>
+        updateProxyForChangedTarget;
+    std::function<void(const store::ObjectId& headerID, QStringView source)> updateProxyForChangedMaster;
+};
+
+class StoreSaveBridge {
+public:
+    using EdListProxyUpdate = std::function<void(const store::SaveNotice& notice, QStringView source)>;
+
+    explicit StoreSaveBridge(ObjectsMgrDocument& document);
+    ~StoreSaveBridge();
+    StoreSaveBridge(const StoreSaveBridge&) = delete;
+    StoreSaveBridge& operator=(const StoreSaveBridge&) = delete;
+
+    // Start and stop hearing the saves of every context; starting twice is starting once.
+    void observeCoreDataContextNotifications();
+    void removeObserverCoreDataContextNotifications();
+    bool isObserving() const { return m_observing; }
+
+    // Whether saves are stamped with a modification date (single-user files only); on by default.
+    bool setModOnWrite() const { return m_modOnWrite; }
+    void setSetModOnWrite(bool on) { m_modOnWrite = on; }
+
+    void setUpdateEdListProxies(EdListProxyUpdate update) { m_updateEdListProxies = std::move(update); }
+    void setTargetProxyHooks(TargetProxyHooks hooks) { m_targetHooks = std::move(hooks); }
+
+    void handleContextWillSave(store::Context& context);
+    void handleEntityChange(store::Context& context);
+    void handleContextSave(const store::SaveNotice& notice);
+
+    // Fills the buffer with the header's transaction as saved and, from the committed values, as it
+    // was; false when a line array cannot grow.
+    bool createLegacyTEdit(TEditType& edit, store::Object& master, const CommittedValuesMap& committed,
+                           const CommittedRecNumMap& committedRecNums, store::TFCoreDataAccess* connection);
+    void notifyIfFormTemplatesChanged(const store::SaveNotice& notice, const CommittedValuesMap& committed);
+    void updateTransactionProxiesForTargets(const store::SaveNotice& notice, QStringView source);
+    void removeTransactionProxiesForDeletedTargets(const store::SaveNotice& notice, QStringView source);
+    // Turns the main context's loaded copies of the deleted objects back into faults.
+    void faultDeletedObjects(const store::SaveNotice& notice);
+
+private:
+    struct Entities;
+    Entities& entities(const store::Model& model);
+
+    ObjectsMgrDocument& m_document;
+    bool m_observing = false;
+    bool m_modOnWrite = true;
+    QMetaObject::Connection m_willSave, m_didSave;
+    EdListProxyUpdate m_updateEdListProxies;
+    TargetProxyHooks m_targetHooks;
+    std::unique_ptr<Entities> m_entities;
+};
+
+} // namespace objects
+
+Q_DECLARE_METATYPE(CommittedValuesMap)
+Q_DECLARE_METATYPE(objects::CommittedRecNumMap)
