@@ -6,6 +6,7 @@
 #include "users/UsersMgr.h"
 
 #include <QStandardPaths>
+#include <QStringList>
 
 namespace objects {
 
@@ -60,6 +61,37 @@ std::shared_ptr<store::TFCoreDataAccessHelper> CompanyDocObjects::newUnpublished
 
 bool CompanyDocObjects::entity2Object(const QString& entityName, store::Object& object, void* record) {
     return TFCompanyFileDoc::Entity2Object(entityName, &object, record);
+}
+
+QString CompanyDocObjects::deleteCountsKey(const QString& entityName) {
+    return QStringLiteral("kRecNumDelCounts:") + entityName;
+}
+
+QString CompanyDocObjects::deleteCountsText(const std::map<int32_t, uint8_t>& counts) {
+    QStringList pairs;
+    pairs.reserve(qsizetype(counts.size()));
+    for (const auto& [recNum, count] : counts)
+        pairs << QStringLiteral("%1:%2").arg(recNum).arg(count);
+    return pairs.join(u' ');
+}
+
+bool CompanyDocObjects::setDeleteCounts(store::Context& context, const QString& entityName,
+                                        const std::map<int32_t, uint8_t>& counts) {
+    const QString key = deleteCountsKey(entityName);
+    store::FetchRequest request(QStringLiteral("companySettings"),
+                                store::Predicate::format(QStringLiteral("key == %@"), {key}));
+    request.limit = 1;
+    store::Error error;
+    auto found = context.fetch(request, &error);
+    if (error.isSet())
+        return false;
+    store::ObjectPtr setting =
+        found.empty() ? context.insert(QStringLiteral("companySettings")) : found.front();
+    if (!setting)
+        return false;
+    setting->setValue(u"key", key);
+    setting->setValue(u"value", deleteCountsText(counts));
+    return true;
 }
 
 bool CompanyDocObjects::hasCalendarEntry(int kind, qint64 transNum) {

@@ -22,10 +22,16 @@ public:
     std::shared_ptr<store::TFCoreDataAccessHelper> newUnpublishedConnection() override;
     bool entity2Object(const QString& entityName, store::Object& object, void* record) override;
     DisplayOrderSettings& displayOrderSettings() override { return *m_order; }
+    // Kept as a company setting per entity: "recNum:count" pairs separated by spaces.
+    bool setDeleteCounts(store::Context& context, const QString& entityName,
+                         const std::map<int32_t, uint8_t>& counts) override;
     bool hasCalendarEntry(int kind, qint64 transNum) override;
     void deleteCalendarEntry(int kind, qint64 transNum) override;
 
     TFCompanyFileDoc& document() const { return m_doc; }
+
+    static QString deleteCountsKey(const QString& entityName);
+    static QString deleteCountsText(const std::map<int32_t, uint8_t>& counts);
 
 private:
     TFCompanyFileDoc& m_doc;

@@ -4,6 +4,7 @@
 #include "app/NotifyNames.h"
 #include "lists/EdListDocument.h"
 #include "objects/ObjectsMgrDocument.h"
+#include "objects/StoreSaveBridge.h"
 #include "store/TFCoreDataAccessHelper.h"
 
 #include <QCoreApplication>
@@ -76,9 +77,32 @@ ObjectsMgr::ObjectsMgr(ObjectsMgrDocument& document, NoticePoster poster, SaveOb
     m_recNumMappings.reserve(48);
     m_closeToken = NotificationCenter::defaultCenter().addObserver(
         NOTIFY_CLOSESYSTEM, [this](const TFNotice&) { handleClosure(); }, m_document);
+    if (!saveObservation) {
+        m_bridge = std::make_unique<StoreSaveBridge>(document);
+        m_bridge->setUpdateEdListProxies([this](const store::SaveNotice& notice, QStringView source) {
+            updateEdListProxiesForChangedObjects(notice, source);
+        });
+        saveObservation = [bridge = m_bridge.get()](bool on) {
+            if (on)
+                bridge->observeCoreDataContextNotifications();
+            else
+                bridge->removeObserverCoreDataContextNotifications();
+        };
+    }
     m_saveObservation = std::move(saveObservation);
     observeCoreDataContextNotifications();
-    m_setModOnWrite = true;
+    setSetModOnWrite(true);
+}
+
+bool ObjectsMgr::setModOnWrite() const {
+    return m_bridge ? m_bridge->setModOnWrite() : m_setModOnWrite;
+}
+
+void ObjectsMgr::setSetModOnWrite(bool on) {
+    if (m_bridge)
+        m_bridge->setSetModOnWrite(on);
+    else
+        m_setModOnWrite = on;
 }
 
 ObjectsMgr::~ObjectsMgr() {

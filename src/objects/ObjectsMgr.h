@@ -24,6 +24,7 @@ class TFCoreDataAccessHelper;
 namespace objects {
 
 class ObjectsMgrDocument;
+class StoreSaveBridge;
 
 // What an item-update needs of a proxy's list: whether its element is deleted, and a fresh copy
 // of the element in the form the manager compares.
@@ -52,8 +53,8 @@ public:
 
     // A manager without a document: the set operations only.
     explicit ObjectsMgr(NoticePoster poster);
-    // The manager of an open company: observes the document's closing and, through the hook, the
-    // store's saves.
+    // The manager of an open company: observes the document's closing and the store's saves, through
+    // its own store-save bridge unless a hook is given.
     ObjectsMgr(ObjectsMgrDocument& document, NoticePoster poster, SaveObservationHook saveObservation = {});
     ~ObjectsMgr() override;
     ObjectsMgr(const ObjectsMgr&) = delete;
@@ -135,8 +136,11 @@ public:
 
     // Entity name -> record number -> store object ID, filled as entries are fetched; only held here.
     QHash<QString, QHash<qint32, store::ObjectId>>& recNumMappings() { return m_recNumMappings; }
-    bool setModOnWrite() const { return m_setModOnWrite; }
-    void setSetModOnWrite(bool on) { m_setModOnWrite = on; }
+    // Whether the bridge stamps a modification date on saved objects.
+    bool setModOnWrite() const;
+    void setSetModOnWrite(bool on);
+    // The bridge of a manager made for a document; none otherwise.
+    StoreSaveBridge* bridge() const { return m_bridge.get(); }
 
     // Kept and observable; no proxy class is routed to them.
     const QHash<qint16, EdListItemPtr>& mileageRates() const { return m_mileageRates; }
@@ -168,7 +172,8 @@ private:
     quint64 m_closeToken = 0;
     std::shared_ptr<store::TFCoreDataAccessHelper> m_connection;
     QHash<QString, QHash<qint32, store::ObjectId>> m_recNumMappings;
-    bool m_setModOnWrite = false;
+    bool m_setModOnWrite = false; // without a bridge
+    std::unique_ptr<StoreSaveBridge> m_bridge;
     QHash<qint16, EdListItemPtr> m_mileageRates, m_vehicleTrips;
     std::map<QString, DisplayOrderMap> m_displayOrders;
 
