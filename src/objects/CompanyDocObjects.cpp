@@ -59,10 +59,6 @@ std::shared_ptr<store::TFCoreDataAccessHelper> CompanyDocObjects::newUnpublished
     return store::TFCoreDataAccessHelper::newEditConnectionShouldPublish(false);
 }
 
-bool CompanyDocObjects::entity2Object(const QString& entityName, store::Object& object, void* record) {
-    return TFCompanyFileDoc::Entity2Object(entityName, &object, record);
-}
-
 QString CompanyDocObjects::deleteCountsKey(const QString& entityName) {
     return QStringLiteral("kRecNumDelCounts:") + entityName;
 }

@@ -20,7 +20,6 @@ public:
     store::Context& mainContext() override;
     bool isMultiUser() const override;
     std::shared_ptr<store::TFCoreDataAccessHelper> newUnpublishedConnection() override;
-    bool entity2Object(const QString& entityName, store::Object& object, void* record) override;
     DisplayOrderSettings& displayOrderSettings() override { return *m_order; }
     // Kept as a company setting per entity: "recNum:count" pairs separated by spaces.
     bool setDeleteCounts(store::Context& context, const QString& entityName,

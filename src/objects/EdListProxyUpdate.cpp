@@ -255,7 +255,7 @@ void ObjectsMgr::updateEdListProxiesForChangedObjects(const store::SaveNotice& n
         if (!list)
             return nullptr;
         auto e = list->NewDefaultElement();
-        if (!m_doc->entity2Object(o.entityName(), o, e.get())) {
+        if (!m_doc->entity2Object(o.entityName(), o, *e)) {
             qWarning().noquote() << "objects: a saved" << o.entityName()
                                  << "entry could not be read for its list";
             return nullptr;

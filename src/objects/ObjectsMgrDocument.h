@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 
+class DBRecordInfo;
 class EdListType;
 
 namespace objects {
@@ -33,7 +34,7 @@ public:
     virtual std::shared_ptr<store::TFCoreDataAccessHelper> newUnpublishedConnection() = 0;
 
     // Fills a plain record from a store object through the converters of the entity's record kind.
-    virtual bool entity2Object(const QString& entityName, store::Object& object, void* record) = 0;
+    virtual bool entity2Object(const QString& entityName, store::Object& object, DBRecordInfo& record);
 
     // The document's list of a store entity, or none.
     virtual EdListType* edListForEntity(const QString& entityName);

@@ -177,16 +177,6 @@ public:
         connections.push_back(c);
         return c;
     }
-    bool entity2Object(const QString& entity, store::Object& o, void* record) override {
-        auto* r = static_cast<EdListItemHdrType*>(record);
-        if (auto* name = dynamic_cast<Name*>(r); name && entity == "names")
-            Entity2Object(o, *name);
-        else if (auto* accnt = dynamic_cast<Accnt*>(r); accnt && entity == "accounts")
-            Entity2Object(o, *accnt);
-        else
-            return false;
-        return true;
-    }
     DisplayOrderSettings& displayOrderSettings() override { return prefs; }
     bool setDeleteCounts(store::Context& c, const QString& entity,
                          const std::map<int32_t, uint8_t>& counts) override {

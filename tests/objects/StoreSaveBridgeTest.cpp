@@ -69,9 +69,6 @@ public:
     std::shared_ptr<store::TFCoreDataAccessHelper> newUnpublishedConnection() override {
         return store::TFCoreDataAccessHelper::newEditConnectionShouldPublish(false);
     }
-    bool entity2Object(const QString& entity, store::Object& object, void* record) override {
-        return TFCompanyFileDoc::Entity2Object(entity, &object, record);
-    }
     DisplayOrderSettings& displayOrderSettings() override { return m_order; }
     bool hasCalendarEntry(int kind, qint64 transNum) override {
         return kind == 101 && calendar.contains(transNum);
