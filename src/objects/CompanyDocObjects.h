@@ -21,6 +21,8 @@ public:
     bool isMultiUser() const override;
     std::shared_ptr<store::TFCoreDataAccessHelper> newUnpublishedConnection() override;
     DisplayOrderSettings& displayOrderSettings() override { return *m_order; }
+    // The document's own notices carry the document.
+    const void* noticeSender() const override { return &m_doc; }
     // Kept as a company setting per entity: "recNum:count" pairs separated by spaces.
     bool setDeleteCounts(store::Context& context, const QString& entityName,
                          const std::map<int32_t, uint8_t>& counts) override;
