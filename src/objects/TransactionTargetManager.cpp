@@ -172,65 +172,12 @@ QString TransactionTargetProxy::typeNameForType(quint32 view) {
     return AppServices::localizedString(*it);
 }
 
-const QStringList& TransactionTargetProxy::propertyKeys() {
-    static const QStringList keys = {
-        "type",
-        "typeName",
-        "quantity",
-        "masterTemplateName",
-        "documentReference",
-        "recNum",
-        "masterRecNum",
-        "amount",
-        "arAmount",
-        "apAmount",
-        "absAmount",
-        "openBalance",
-        "arOpenBalance",
-        "apOpenBalance",
-        "absOpenBalance",
-        "date",
-        "creationDate",
-        "billedDate",
-        "dueDate",
-        "paid",
-        "cleared",
-        "nonPosting",
-        "isSourceTarget",
-        "active",
-        "aging",
-        "toPrint",
-        "toEmail",
-        "received",
-        "shipDate",
-        "document",
-        "nonSourceTargets",
-        "thisTarg",
-        "nextTarg",
-        "cogsAmount",
-        "absCogsAmount",
-        "isTax",
-        "view",
-        "refDoc",
-        "entityID",
-        "entity",
-    };
-    return keys;
-}
+namespace {
+using Reader = QVariant (*)(const TransactionTargetProxy&);
 
-void TransactionTargetProxy::willChangeProperties() {
-    for (const QString& key : propertyKeys())
-        willChangeValueForKey(key);
-}
-
-void TransactionTargetProxy::didChangeProperties() {
-    for (const QString& key : propertyKeys())
-        didChangeValueForKey(key);
-}
-
-QVariant TransactionTargetProxy::valueForKey(const QString& key) const {
-    using Reader = QVariant (*)(const TransactionTargetProxy&);
-    static const QHash<QString, Reader> readers = {
+// The readable keys in declared order, the list-entry references left out.
+const std::vector<std::pair<QString, Reader>>& readers() {
+    static const std::vector<std::pair<QString, Reader>> table = {
         {"type", [](const TransactionTargetProxy& p) { return QVariant(p.type()); }},
         {"typeName", [](const TransactionTargetProxy& p) { return QVariant(p.typeName()); }},
         {"quantity", [](const TransactionTargetProxy& p) { return QVariant::fromValue(p.quantity()); }},
@@ -278,8 +225,48 @@ QVariant TransactionTargetProxy::valueForKey(const QString& key) const {
         {"entityID", [](const TransactionTargetProxy& p) { return QVariant::fromValue(p.entityID()); }},
         {"entity", [](const TransactionTargetProxy& p) { return QVariant::fromValue(p.entity()); }},
     };
-    const auto it = readers.constFind(key);
-    if (it == readers.cend()) {
+    return table;
+}
+} // namespace
+
+const QStringList& TransactionTargetProxy::propertyKeys() {
+    static const QStringList keys = [] {
+        QStringList out;
+        for (const auto& [key, reader] : readers())
+            out << key;
+        return out;
+    }();
+    return keys;
+}
+
+void TransactionTargetProxy::willChangeProperties() {
+    for (const QString& key : propertyKeys())
+        willChangeValueForKey(key);
+}
+
+void TransactionTargetProxy::didChangeProperties() {
+    for (const QString& key : propertyKeys())
+        didChangeValueForKey(key);
+}
+
+QVariant TransactionTargetProxy::valueForKey(const QString& key) const {
+    static const QHash<QString, Reader> byKey = [] {
+        QHash<QString, Reader> out;
+        for (const auto& [k, reader] : readers())
+            out.insert(k, reader);
+        // The list-entry references are readable too, though not announced with the rest.
+        out.insert("name", [](const TransactionTargetProxy& p) { return QVariant::fromValue(p.name()); });
+        out.insert("account",
+                   [](const TransactionTargetProxy& p) { return QVariant::fromValue(p.account()); });
+        out.insert("siblingAccount",
+                   [](const TransactionTargetProxy& p) { return QVariant::fromValue(p.siblingAccount()); });
+        out.insert("tfItem", [](const TransactionTargetProxy& p) { return QVariant::fromValue(p.tfItem()); });
+        out.insert("payMethod",
+                   [](const TransactionTargetProxy& p) { return QVariant::fromValue(p.payMethod()); });
+        return out;
+    }();
+    const auto it = byKey.constFind(key);
+    if (it == byKey.cend()) {
         ConsoleLog(QStringLiteral("tproxy undefined key = %1").arg(key));
         throw TFException(QString::fromLatin1(kNSInternalInconsistencyException),
                           QStringLiteral("undefined key"));

@@ -352,6 +352,7 @@ TEST_F(TransactionTargetManagerTest, NamesOfViewsKeysAndTheOtherLines) {
     auto line = record(9, kAcme, kExpense, kAP, money(900));
     TransactionTargetProxy p(line, &objects);
     EXPECT_EQ(p.valueForKey("typeName").toString(), "Bill");
+    EXPECT_EQ(p.valueForKey("account").value<EdListItemPtr>(), p.account());
     EXPECT_THROW(p.valueForKey("memo"), TFException);
     EXPECT_EQ(console.last(), "tproxy undefined key = memo");
     SetConsoleSink(previous);
