@@ -76,7 +76,7 @@ TransactionTargetProxy::TransactionTargetProxy(store::ObjectPtr line, ObjectsMgr
     : m_entity(std::move(line)), m_objects(objects) {
     if (m_entity)
         m_entityID = m_entity->objectId();
-    lookUpReferences();
+    lookUpReferences(false);
     // The reference number as seen now, so that a header save tells a change from none.
     if (const store::ObjectPtr h = header())
         m_refDoc = h->value(u"refDoc").toString();
@@ -88,15 +88,17 @@ void TransactionTargetProxy::updateWithTargetMO(store::ObjectPtr line) {
     m_entityID = m_entity ? m_entity->objectId() : store::ObjectId{};
     didChangeProperties();
     // Through the setters: observers of the references learn of the new ones.
-    lookUpReferences();
+    lookUpReferences(true);
 }
 
-void TransactionTargetProxy::lookUpReferences() {
-    const qint32 nameKey = nameKeyOf(m_entity);
-    auto set = [this](EdListItemPtr& field, EdListItemPtr p, const QString& key) {
-        setReference(field, std::move(p), key);
+void TransactionTargetProxy::lookUpReferences(bool notify) {
+    auto set = [this, notify](EdListItemPtr& field, EdListItemPtr p, const QString& key) {
+        if (notify)
+            setReference(field, std::move(p), key);
+        else
+            field = std::move(p);
     };
-    set(m_name, nameKey != 0 ? lookup(ProxyClass::TFName, u"nameMO") : nullptr, QStringLiteral("name"));
+    set(m_name, lookup(ProxyClass::TFName, u"nameMO"), QStringLiteral("name"));
     set(m_account, lookup(ProxyClass::TFAccount, u"accntMO"), QStringLiteral("account"));
     set(m_siblingAccount, lookup(ProxyClass::TFAccount, u"siblingAccntMO"), QStringLiteral("siblingAccount"));
     set(m_tfItem, lookup(ProxyClass::TFItem, u"itemMO"), QStringLiteral("tfItem"));

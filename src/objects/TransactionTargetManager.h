@@ -122,7 +122,7 @@ public:
 private:
     friend class TransactionTargetManager;
 
-    void lookUpReferences();
+    void lookUpReferences(bool notify);
     EdListItemPtr lookup(ProxyClass c, QStringView relationship) const;
     std::optional<int> accountType(const EdListItemPtr& proxy, QStringView relationship) const;
     store::ObjectPtr header() const;
