@@ -1,6 +1,7 @@
 #include "app/TFCompanyFileDoc.h"
 
 #include "core/DebugLog.h"
+#include "objects/TransactionTargetManager.h"
 #include "prefs/Prefs.h"
 #include "records/RecNumLookup.h"
 #include "records/RecordIO.h"

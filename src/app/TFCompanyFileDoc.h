@@ -35,7 +35,9 @@ struct StoreOptions;
 } // namespace store
 
 class Prefs;
+namespace objects {
 class TransactionTargetManager;
+}
 class TFSharedFileClient;
 
 // What the pools need of the multi-user client: a batch of free numbers of a pool from the server.
@@ -229,8 +231,10 @@ public:
     void setWaitingForFW(bool on) { m_waitingForFW = on; }
     bool gotOpenSystem() const { return m_gotOpenSystem; }
     void setGotOpenSystem(bool on) { m_gotOpenSystem = on; }
-    const std::shared_ptr<TransactionTargetManager>& targetMgr() const { return m_targetMgr; }
-    void setTargetMgr(std::shared_ptr<TransactionTargetManager> mgr) { m_targetMgr = std::move(mgr); }
+    const std::shared_ptr<objects::TransactionTargetManager>& targetMgr() const { return m_targetMgr; }
+    void setTargetMgr(std::shared_ptr<objects::TransactionTargetManager> mgr) {
+        m_targetMgr = std::move(mgr);
+    }
     bool finishedOpenSystem() const { return m_finishedOpenSystem; }
     void setFinishedOpenSystem(bool on) { m_finishedOpenSystem = on; }
     bool hasJobTypes() const { return m_hasJobTypes; }
@@ -266,7 +270,7 @@ private:
     bool m_dontRestoreDesktop = false;
     bool m_waitingForFW = false;
     bool m_gotOpenSystem = false;
-    std::shared_ptr<TransactionTargetManager> m_targetMgr;
+    std::shared_ptr<objects::TransactionTargetManager> m_targetMgr;
     QHash<QString, RecNumIndexSet> m_recNumSets;
     QHash<QString, int32_t> m_poolMarks; // the highest number reserved of each pool, kept with the file
     RecNumPoolClient* m_recNumClient = nullptr;

@@ -5,6 +5,7 @@
 #include "core/AppServices.h"
 #include "core/DebugLog.h"
 #include "core/Exceptions.h"
+#include "objects/TransactionTargetManager.h"
 #include "transactions/TransRecordConvert.h"
 #include "users/UsersMgr.h"
 
@@ -249,9 +250,12 @@ std::size_t CreateTargetCacheAndTargetProxies(store::TFCoreDataAccess& connectio
                 QStringLiteral("Loading Targets"));
     const std::size_t n = sources.size();
     if (TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc()) {
-        auto manager = std::make_shared<TransactionTargetManager>(doc);
-        manager->initProxiesList(std::move(sources));
-        doc->setTargetMgr(std::move(manager));
+        if (store::Context* main = doc->managedObjectContext()) {
+            // The document's object manager is wired in later through setObjectsMgr.
+            auto manager = std::make_shared<objects::TransactionTargetManager>(nullptr, *main);
+            manager->initProxiesList(sources);
+            doc->setTargetMgr(std::move(manager));
+        }
     }
     return n;
 }

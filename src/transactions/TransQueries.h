@@ -85,21 +85,6 @@ private:
     QString m_lastTitle;
 };
 
-// The proxies of the transactions' source lines that the document's lists observe.
-class TransactionTargetManager {
-public:
-    explicit TransactionTargetManager(class TFCompanyFileDoc* document) : m_document(document) {}
-    void initProxiesList(std::vector<store::ObjectPtr> sourceLines) {
-        m_sourceLines = std::move(sourceLines);
-    }
-    const std::vector<store::ObjectPtr>& sourceLines() const { return m_sourceLines; }
-    TFCompanyFileDoc* document() const { return m_document; }
-
-private:
-    TFCompanyFileDoc* m_document;
-    std::vector<store::ObjectPtr> m_sourceLines;
-};
-
 // Fill the context with every header, and with every source line (then giving the current document its
 // target manager). Answers the number of objects loaded.
 std::size_t CreateMasterCache(store::TFCoreDataAccess& connection);

@@ -1,5 +1,6 @@
 #include "TxnFixture.h"
 
+#include "objects/TransactionTargetManager.h"
 #include "transactions/Links.h"
 #include "transactions/TransQueries.h"
 #include "transactions/TransRecordConvert.h"
@@ -495,7 +496,7 @@ TEST_F(TransStoreTest, QueriesOverTheCompany) {
     EXPECT_EQ(CreateMasterCache(c), 2u);
     EXPECT_EQ(CreateTargetCacheAndTargetProxies(c), 2u);
     ASSERT_TRUE(doc->targetMgr());
-    EXPECT_EQ(doc->targetMgr()->sourceLines().size(), 2u);
+    EXPECT_EQ(doc->targetMgr()->targets().size(), 2u);
     CreateLinkCache(c);
 }
 
