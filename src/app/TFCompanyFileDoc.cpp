@@ -335,6 +335,7 @@ TFCompanyFileDoc::~TFCompanyFileDoc() {
     cancelTargetCacheLoading();
     m_prefConnection.reset();
     m_targetMgr.reset();
+    m_objectsMgr.reset();
     m_context.reset();
 }
 
@@ -460,6 +461,7 @@ void TFCompanyFileDoc::closeStore() {
     cancelTargetCacheLoading();
     m_prefConnection.reset();
     m_targetMgr.reset();
+    m_objectsMgr.reset();
     m_context.reset();
     m_store.reset();
 }

@@ -36,8 +36,9 @@ struct StoreOptions;
 
 class Prefs;
 namespace objects {
+class ObjectsMgr;
 class TransactionTargetManager;
-}
+} // namespace objects
 class TFSharedFileClient;
 
 // What the pools need of the multi-user client: a batch of free numbers of a pool from the server.
@@ -235,6 +236,9 @@ public:
     void setTargetMgr(std::shared_ptr<objects::TransactionTargetManager> mgr) {
         m_targetMgr = std::move(mgr);
     }
+    // The open company's object manager; made during the system's initialisation.
+    const std::shared_ptr<objects::ObjectsMgr>& mainObjectsMgr() const { return m_objectsMgr; }
+    void setMainObjectsMgr(std::shared_ptr<objects::ObjectsMgr> mgr) { m_objectsMgr = std::move(mgr); }
     bool finishedOpenSystem() const { return m_finishedOpenSystem; }
     void setFinishedOpenSystem(bool on) { m_finishedOpenSystem = on; }
     bool hasJobTypes() const { return m_hasJobTypes; }
@@ -271,6 +275,7 @@ private:
     bool m_waitingForFW = false;
     bool m_gotOpenSystem = false;
     std::shared_ptr<objects::TransactionTargetManager> m_targetMgr;
+    std::shared_ptr<objects::ObjectsMgr> m_objectsMgr;
     QHash<QString, RecNumIndexSet> m_recNumSets;
     QHash<QString, int32_t> m_poolMarks; // the highest number reserved of each pool, kept with the file
     RecNumPoolClient* m_recNumClient = nullptr;

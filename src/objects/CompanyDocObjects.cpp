@@ -1,7 +1,10 @@
 #include "objects/CompanyDocObjects.h"
 
+#include "app/NotificationBus.h"
 #include "app/TFCompanyFileDoc.h"
 #include "core/Exceptions.h"
+#include "objects/ObjectsMgr.h"
+#include "objects/TransactionTargetManager.h"
 #include "prefs/Prefs.h"
 #include "users/UsersMgr.h"
 
@@ -90,6 +93,10 @@ bool CompanyDocObjects::setDeleteCounts(store::Context& context, const QString& 
     return true;
 }
 
+TransactionTargetManager* CompanyDocObjects::targetManager() {
+    return m_doc.targetMgr().get();
+}
+
 bool CompanyDocObjects::hasCalendarEntry(int kind, qint64 transNum) {
     store::Error error;
     for (const auto& e : mainContext().fetch(calendarRequest(kind, transNum), &error))
@@ -111,6 +118,34 @@ void CompanyDocObjects::deleteCalendarEntry(int kind, qint64 transNum) {
     for (const auto& e : found)
         context.deleteObject(e);
     store::CommitPendingChanges(*connection);
+}
+
+namespace {
+
+// The manager and the document face it works through, kept and freed together.
+struct MainObjects {
+    std::unique_ptr<CompanyDocObjects> document;
+    std::unique_ptr<ObjectsMgr> mgr;
+};
+
+} // namespace
+
+void MakeMainObjectsMgr(TFCompanyFileDoc& doc, const QString& settingsFolder) {
+    auto held = std::make_shared<MainObjects>();
+    held->document = settingsFolder.isEmpty() ? std::make_unique<CompanyDocObjects>(doc)
+                                              : std::make_unique<CompanyDocObjects>(doc, settingsFolder);
+    held->mgr = std::make_unique<ObjectsMgr>(
+        *held->document,
+        ObjectsMgr::queuedPoster([](const QString& name, const EdListItemPtr& item, const QString& source) {
+            TFNotice notice;
+            notice.name = name;
+            notice.object = NoticeValue::holding(item);
+            notice.userInfo.insert(QStringLiteral("source"), NoticeValue(source));
+            NotificationCenter::defaultCenter().post(notice);
+        }));
+    doc.setMainObjectsMgr(std::shared_ptr<ObjectsMgr>(held, held->mgr.get()));
+    if (auto targets = doc.targetMgr())
+        targets->setObjectsMgr(held->mgr.get());
 }
 
 } // namespace objects

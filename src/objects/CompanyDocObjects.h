@@ -26,6 +26,7 @@ public:
     // Kept as a company setting per entity: "recNum:count" pairs separated by spaces.
     bool setDeleteCounts(store::Context& context, const QString& entityName,
                          const std::map<int32_t, uint8_t>& counts) override;
+    TransactionTargetManager* targetManager() override;
     bool hasCalendarEntry(int kind, qint64 transNum) override;
     void deleteCalendarEntry(int kind, qint64 transNum) override;
 
@@ -38,5 +39,9 @@ private:
     TFCompanyFileDoc& m_doc;
     std::unique_ptr<DisplayOrderPrefs> m_order;
 };
+
+// Makes the open company's object manager (with its bridge following the company store) and gives
+// it to the document. settingsFolder empty: the user's settings folder keeps the list orders.
+void MakeMainObjectsMgr(TFCompanyFileDoc& doc, const QString& settingsFolder = {});
 
 } // namespace objects

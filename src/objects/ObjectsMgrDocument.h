@@ -17,6 +17,7 @@ class EdListType;
 namespace objects {
 
 class DisplayOrderSettings;
+class TransactionTargetManager;
 
 class ObjectsMgrDocument {
 public:
@@ -51,6 +52,9 @@ public:
                                  const std::map<int32_t, uint8_t>& counts) {
         return false;
     }
+
+    // The document's transaction-line proxies, once made.
+    virtual TransactionTargetManager* targetManager() { return nullptr; }
 
     // The calendar entry kept for a transaction (kind 101 for transactions), single-user files only.
     virtual bool hasCalendarEntry(int kind, qint64 transNum) { return false; }

@@ -251,8 +251,8 @@ std::size_t CreateTargetCacheAndTargetProxies(store::TFCoreDataAccess& connectio
     const std::size_t n = sources.size();
     if (TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc()) {
         if (store::Context* main = doc->managedObjectContext()) {
-            // The document's object manager is wired in later through setObjectsMgr.
-            auto manager = std::make_shared<objects::TransactionTargetManager>(nullptr, *main);
+            auto manager =
+                std::make_shared<objects::TransactionTargetManager>(doc->mainObjectsMgr().get(), *main);
             manager->initProxiesList(sources);
             doc->setTargetMgr(std::move(manager));
         }

@@ -9,6 +9,12 @@
 #include "objects/CompanyDocObjects.h"
 #include "objects/ObjectsMgr.h"
 #include "objects/StoreSaveBridge.h"
+#include "objects/TransactionTargetManager.h"
+#include "transactions/TransQueries.h"
+
+#include <QCoreApplication>
+
+#include <utility>
 
 using namespace objects;
 using namespace txntest;
@@ -21,24 +27,32 @@ protected:
         CompanyTest::SetUp();
         ASSERT_TRUE(settings.isValid());
         names = std::make_unique<TestNameList>();
-        docObjects = std::make_unique<CompanyDocObjects>(*doc, settings.path());
-        mgr = std::make_unique<ObjectsMgr>(
-            *docObjects, [this](const QString& n, const EdListItemPtr& p, const QString& s) {
-                posted << QStringLiteral("%1 %2 %3").arg(n).arg(p->itemID()).arg(s);
-            });
-        for (QStringView n : {u"NOTIFY_TRANSADDED", u"NOTIFY_DOCUMENT_CONTEXT_DID_UPDATE"})
-            tokens.push_back(NotificationCenter::defaultCenter().addObserver(
-                n, [this](const TFNotice& notice) { notices << notice.name + " " + notice.object.text(); }));
+        MakeMainObjectsMgr(*doc, settings.path());
+        CreateTargetCacheAndTargetProxies(doc->connection());
+        mgr = doc->mainObjectsMgr().get();
+        ASSERT_TRUE(mgr && doc->targetMgr());
+        for (QStringView n : {u"NOTIFY_OBJMGRITEMADDED", u"NOTIFY_TARGETMGRITEMADDED", u"NOTIFY_TRANSADDED",
+                              u"NOTIFY_DOCUMENT_CONTEXT_DID_UPDATE"})
+            tokens.push_back(
+                NotificationCenter::defaultCenter().addObserver(n, [this](const TFNotice& notice) {
+                    notices << notice.name + " " + notice.value(u"source").text() + notice.object.text();
+                }));
     }
     void TearDown() override {
         for (auto t : tokens)
             NotificationCenter::defaultCenter().removeObserver(t);
-        mgr.reset();
-        docObjects.reset();
+        doc->setTargetMgr(nullptr);
+        doc->setMainObjectsMgr(nullptr);
         if (names)
             names->EdListFree();
         names.reset();
         CompanyTest::TearDown();
+    }
+
+    // Queued notices arrive.
+    QStringList drained() {
+        QCoreApplication::processEvents();
+        return std::exchange(notices, {});
     }
 
     // A name saved on a published edit connection of its own.
@@ -59,44 +73,67 @@ protected:
 
     QTemporaryDir settings;
     std::unique_ptr<TestNameList> names;
-    std::unique_ptr<CompanyDocObjects> docObjects;
-    std::unique_ptr<ObjectsMgr> mgr;
-    QStringList posted, notices;
+    ObjectsMgr* mgr = nullptr;
+    QStringList notices;
     std::vector<NotificationCenter::Token> tokens;
 };
 
-TEST_F(CompanyObjectsTest, ANameSavedOnAnEditConnectionReachesItsListAndProxySet) {
+TEST_F(CompanyObjectsTest, SavesOnAnEditConnectionReachTheListsAndBothProxyManagers) {
     ASSERT_TRUE(mgr->bridge() && mgr->bridge()->isObserving());
     const store::ObjectId acme = saveName(10, QStringLiteral("Acme"), 0);
     EXPECT_EQ(static_cast<Name*>(names->GetElement(10))->name, QStringLiteral("Acme"));
     EXPECT_FALSE(names->GetElement(10)->GetDeleted());
-    EdListItemPtr proxy = mgr->lookupObjectOfClass(ProxyClass::Customer, 10);
-    ASSERT_TRUE(proxy);
-    EXPECT_EQ(mgr->lookupObjectWithManagedObjectID(acme), proxy);
+    EdListItemPtr customer = mgr->lookupObjectOfClass(ProxyClass::Customer, 10);
+    ASSERT_TRUE(customer);
+    EXPECT_EQ(mgr->lookupObjectWithManagedObjectID(acme), customer);
     EXPECT_TRUE(mgr->names().contains(10));
-    EXPECT_EQ(posted, QStringList{"NOTIFY_OBJMGRITEMADDED 10 local"});
-    EXPECT_EQ(notices, QStringList{"NOTIFY_DOCUMENT_CONTEXT_DID_UPDATE local"});
+    EXPECT_EQ(drained(),
+              (QStringList{"NOTIFY_DOCUMENT_CONTEXT_DID_UPDATE local", "NOTIFY_OBJMGRITEMADDED local"}));
 
     // A job below it: the customer's descendants and the job's full name follow.
     saveName(11, QStringLiteral("Roof"), 0, acme);
     EdListItemPtr job = mgr->lookupObjectOfClass(ProxyClass::Customer, 11);
     ASSERT_TRUE(job);
-    EXPECT_TRUE(proxy->descendants().contains(job.get()));
+    EXPECT_TRUE(customer->descendants().contains(job.get()));
     EXPECT_EQ(mgr->pathNameForObject(*job), QStringLiteral("Acme:Roof"));
+    drained();
+
+    // An invoice for the customer: the transaction notice, and a line proxy in the customer's bucket.
+    {
+        auto c = store::TFCoreDataAccessHelper::newEditConnection();
+        store::Context& ctx = *c->managedObjectContext();
+        store::ObjectPtr header = ctx.insert(QStringLiteral("masters"));
+        header->setValue(u"recNum", 100);
+        store::ObjectPtr line = ctx.insert(QStringLiteral("targs"));
+        line->setValue(u"recNum", 200);
+        line->setValue(u"thisTarg", 200);
+        line->setValue(u"isSource", true);
+        line->setValue(u"view", 4);
+        line->setToOne(u"masterMO", header);
+        line->setToOne(u"nameMO", ctx.objectWithId(acme));
+        header->setValue(u"firstTarg", 200);
+        header->setToOne(u"firstTargMO", line);
+        ASSERT_FALSE(store::CommitPendingChanges(*c).isSet());
+    }
+    const TransactionTargetSet* bucket = doc->targetMgr()->itemTargetsForObject(*customer);
+    ASSERT_TRUE(bucket);
+    EXPECT_EQ(bucket->size(), 1);
+    EXPECT_EQ(drained(), (QStringList{"NOTIFY_TRANSADDED local", "NOTIFY_DOCUMENT_CONTEXT_DID_UPDATE local",
+                                      "NOTIFY_TARGETMGRITEMADDED local"}));
 
     // After the document closes the manager hears nothing more.
-    NotifyAll(true, NOTIFY_CLOSESYSTEM, NoticeValue::pointer(docObjects->noticeSender()));
+    NotifyAll(true, NOTIFY_CLOSESYSTEM, NoticeValue::pointer(doc.get()));
     EXPECT_FALSE(mgr->bridge()->isObserving());
-    posted.clear();
     saveName(12, QStringLiteral("Late"), 1);
     EXPECT_FALSE(mgr->lookupObjectOfClass(ProxyClass::Vendor, 12));
-    EXPECT_TRUE(posted.isEmpty());
+    EXPECT_TRUE(drained().isEmpty());
 }
 
 TEST_F(CompanyObjectsTest, DeleteCountsAreKeptWithTheCompany) {
     store::Context& ctx = *doc->managedObjectContext();
-    ASSERT_TRUE(docObjects->setDeleteCounts(ctx, QStringLiteral("names"), {{3, 1}, {7, 2}}));
-    ASSERT_TRUE(docObjects->setDeleteCounts(ctx, QStringLiteral("names"), {{3, 2}}));
+    CompanyDocObjects docObjects(*doc, settings.path());
+    ASSERT_TRUE(docObjects.setDeleteCounts(ctx, QStringLiteral("names"), {{3, 1}, {7, 2}}));
+    ASSERT_TRUE(docObjects.setDeleteCounts(ctx, QStringLiteral("names"), {{3, 2}}));
     ASSERT_TRUE(ctx.save());
     store::FetchRequest request(
         QStringLiteral("companySettings"),
