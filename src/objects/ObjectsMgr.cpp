@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QPointer>
+#include <QSet>
 
 namespace objects {
 
@@ -19,6 +20,7 @@ namespace {
 const QString kDescendants = QStringLiteral("descendants");
 const QString kAncestors = QStringLiteral("ancestors");
 const QString kPathName = QStringLiteral("pathName");
+const QString kStatsInfo = QStringLiteral("statsInfo");
 
 SetMutation mutation(SetMutation::Kind kind, const EdListItemPtr& p, bool withDescendants) {
     SetMutation m{kind, {p.get()}};
@@ -413,6 +415,41 @@ void ObjectsMgr::tellDescendants(const std::vector<EdListItemPtr>& chain, const 
     }
 }
 
+namespace {
+
+// The set keys whose changes also change "statsInfo".
+bool statsDependOn(const QString& key) {
+    static const QSet<QString> keys = {"accounts",      "names",       "customers",  "vendors",
+                                       "employees",     "items",       "terms",      "shipMethods",
+                                       "customerTypes", "vendorTypes", "payMethods", "memorizedTrans",
+                                       "todos",         "jobTypes",    "vehicles"};
+    return keys.contains(key);
+}
+
+} // namespace
+
+void ObjectsMgr::willChangeSetKey(const QString& key, const SetMutation& m) {
+    willChangeValueForKey(key, m);
+    if (statsDependOn(key))
+        willChangeValueForKey(kStatsInfo);
+}
+
+void ObjectsMgr::didChangeSetKey(const QString& key, const SetMutation& m) {
+    if (statsDependOn(key))
+        didChangeValueForKey(kStatsInfo);
+    didChangeValueForKey(key, m);
+}
+
+const QStringList& ObjectsMgr::contactsEntityNames() {
+    static const QStringList names = {QStringLiteral("com.apple.contacts.Group"),
+                                      QStringLiteral("com.apple.contacts.Contact"),
+                                      QStringLiteral("com.apple.contacts.Related Name"),
+                                      QStringLiteral("com.apple.contacts.Phone Number"),
+                                      QStringLiteral("com.apple.contacts.Email Address"),
+                                      QStringLiteral("com.apple.contacts.Street Address")};
+    return names;
+}
+
 void ObjectsMgr::noSyncAddObject(const EdListItemPtr& p, const QString& source) {
     auto* set = p ? setForClass(p->proxyClass()) : nullptr;
     if (!set)
@@ -421,7 +458,7 @@ void ObjectsMgr::noSyncAddObject(const EdListItemPtr& p, const QString& source) 
     const SetMutation one = mutation(SetMutation::Union, p, false);
     const SetMutation moved = mutation(SetMutation::Union, p, true);
     if (!key.isEmpty())
-        willChangeValueForKey(key, one);
+        willChangeSetKey(key, one);
     const auto ancestors = ancestorsForObject(*p);
     tellDescendants(ancestors, moved, true);
     set->insert(p->itemID(), p);
@@ -430,7 +467,7 @@ void ObjectsMgr::noSyncAddObject(const EdListItemPtr& p, const QString& source) 
         m_names.insert(p->itemID(), p);
     tellDescendants(ancestors, moved, false);
     if (!key.isEmpty())
-        didChangeValueForKey(key, one);
+        didChangeSetKey(key, one);
     m_poster(QStringLiteral("NOTIFY_OBJMGRITEMADDED"), p, source);
 }
 
@@ -444,7 +481,7 @@ bool ObjectsMgr::noSyncRemoveObject(const EdListItemPtr& probe, const QString& s
     const SetMutation one = mutation(SetMutation::Minus, p, false);
     const SetMutation moved = mutation(SetMutation::Minus, p, true);
     if (!key.isEmpty())
-        willChangeValueForKey(key, one);
+        willChangeSetKey(key, one);
     const auto ancestors = ancestorsForObject(*p);
     tellDescendants(ancestors, moved, true);
     set->remove(p->itemID());
@@ -453,7 +490,7 @@ bool ObjectsMgr::noSyncRemoveObject(const EdListItemPtr& probe, const QString& s
         m_names.remove(p->itemID());
     tellDescendants(ancestors, moved, false);
     if (!key.isEmpty())
-        didChangeValueForKey(key, one);
+        didChangeSetKey(key, one);
     m_poster(QStringLiteral("NOTIFY_OBJMGRITEMDELETED"), p, source);
     return true;
 }

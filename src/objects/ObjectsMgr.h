@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <functional>
@@ -157,10 +158,16 @@ public:
     DisplayOrderMap& loadDisplayOrderMap(const store::EntityDesc& entity,
                                          const std::vector<store::ObjectPtr>& objects);
 
+    // Observers of "statsInfo" hear of every change of the counted sets.
     std::vector<ObjMgrStatsObj> statsInfo() const;
+    // The contacts entities synchronisation works on, in the order it takes them.
+    static const QStringList& contactsEntityNames();
     size_t lookupHelperCount() const { return m_lookupHelpers.size(); }
 
 private:
+    // A set key's change, with "statsInfo" for the keys it counts.
+    void willChangeSetKey(const QString& key, const SetMutation& m);
+    void didChangeSetKey(const QString& key, const SetMutation& m);
     void tellDescendants(const std::vector<EdListItemPtr>& chain, const SetMutation& m, bool will);
     void storeDeleteCounts(const EdListType& list);
     void setObserving(bool on);

@@ -21,8 +21,8 @@ protected:
                                             EdListItemRecord{parent, {{"name", text}}});
     }
     // Records every notice of the keys on the item as "<tag> will|did key [+|-n]".
-    void watch(Observable& item, const QString& tag) {
-        observations.push_back(item.observe({}, [this, tag](Observable& o, const QString& k, ChangePhase ph) {
+    void watch(Observable& item, const QString& tag, const QString& key = {}) {
+        observations.push_back(item.observe(key, [this, tag](Observable& o, const QString& k, ChangePhase ph) {
             QString line = tag + (ph == ChangePhase::Will ? " will " : " did ") + k;
             const SetMutation& m = o.currentMutation();
             if (m.kind != SetMutation::Setting)
@@ -47,7 +47,7 @@ TEST_F(ObjectsMgrTest, AddingAndRemovingKeepSetsCachesAndNotices) {
     auto cust = name(ProxyClass::Customer, 5, "Acme");
     auto job = name(ProxyClass::Customer, 6, "Roof", 5);
     auto sub = name(ProxyClass::Customer, 7, "Gutter", 6);
-    watch(mgr, "mgr");
+    watch(mgr, "mgr", "customers");
     watch(*cust, "cust");
     mgr.noSyncAddObject(cust, "local");
     mgr.noSyncAddObject(job, "remote");
@@ -130,10 +130,19 @@ TEST_F(ObjectsMgrTest, RoutingAndStatistics) {
     for (const auto& row : stats)
         EXPECT_EQ(row.value.toLongLong(), 0) << row.title.toStdString();
     EXPECT_EQ(stats[2].title, "\tCustomers:");
+    QStringList told;
+    auto statsWatch = mgr.observe("statsInfo", [&](Observable&, const QString&, ChangePhase ph) {
+        told << (ph == ChangePhase::Will ? "will" : "did");
+    });
     mgr.noSyncAddObject(name(ProxyClass::Vendor, 9, "Supplier"), "local");
     stats = mgr.statsInfo();
     EXPECT_EQ(stats[1].value.toLongLong(), 1);
     EXPECT_EQ(stats[3].value.toLongLong(), 1);
+    // Counted sets tell the statistics' observers; a set it does not count does not.
+    mgr.noSyncAddObject(name(ProxyClass::TFClass, 4, "East"), "local");
+    mgr.noSyncRemoveObject(name(ProxyClass::Vendor, 9, "Supplier"), "local");
+    EXPECT_EQ(told, (QStringList{"will", "did", "will", "did"}));
+    EXPECT_EQ(ObjectsMgr::contactsEntityNames().size(), 6);
 }
 
 TEST_F(ObjectsMgrTest, TypeChangeReplacesTheProxyAndNoticesArriveOnALaterPass) {
