@@ -173,6 +173,41 @@ TEST_F(CompanyListLoadTest, ASavedUserOrderComesBackAtTheNextOpen) {
     EXPECT_EQ(Listed::Order(classes(), kEdListDisplayIndex), (QStringList{"Gamma", "Alpha", "Beta"}));
 }
 
+TEST_F(CompanyListLoadTest, OnlyCustomersAndJobsKeepTheUsersOrder) {
+    for (const auto& n : main().fetch(store::FetchRequest(QStringLiteral("names"))))
+        main().deleteObject(n);
+    put(QStringLiteral("names"), 10, QStringLiteral("Acme"));
+    put(QStringLiteral("names"), 11, QStringLiteral("Bolt"));
+    put(QStringLiteral("names"), 12, QStringLiteral("Zeta"), {}, 1);
+    put(QStringLiteral("names"), 13, QStringLiteral("Alpha"), {}, 1);
+    ASSERT_TRUE(main().save());
+    open();
+    EdListType* names = EdListTypeToList(kNamesListID);
+    EXPECT_EQ(Listed::Order(names), (QStringList{"Acme", "Bolt", "Alpha", "Zeta"}));
+    // The user puts the second customer and the second vendor first.
+    const store::EntityDesc& entity = *main().model().entity(u"names");
+    DisplayOrderMap* map = mgr->GetDisplayOrderMapForEdlistEntity(QStringLiteral("names"));
+    ASSERT_TRUE(map);
+    auto entry = [&](int recNum) {
+        return store::TFCoreDataAccessHelper::moForTableID(QStringLiteral("names"), recNum, main());
+    };
+    DisplayOrder::moveEdListObject(entry(11), DisplayOrderKey::group(0), 1, DisplayOrderKey::group(0), 0,
+                                   *map);
+    DisplayOrder::moveEdListObject(entry(12), DisplayOrderKey::group(1), 1, DisplayOrderKey::group(1), 0,
+                                   *map);
+    DisplayOrderSettings& order = static_cast<CompanyDocObjects*>(mgr->document())->displayOrderSettings();
+    DisplayOrder::setInFactorySortOrderMode(false, entity, order);
+    ASSERT_TRUE(DisplayOrder::saveDisplayOrderMap(*map, entity, order));
+    close();
+
+    open();
+    names = EdListTypeToList(kNamesListID);
+    EXPECT_EQ(Listed::Order(names), (QStringList{"Bolt", "Acme", "Alpha", "Zeta"}));
+    // The views follow the kinds of names: customers first, then vendors.
+    EXPECT_EQ(EdListViewSize(names, 1), 2);
+    EXPECT_EQ(EdListViewSize(names, 2), 2);
+}
+
 TEST_F(CompanyListLoadTest, TheOldDisplayBlobOrdersAListWithoutASavedOrder) {
     putClasses();
     // Entry 0 unused, then 3, 1, 2, big-endian.
