@@ -5,6 +5,7 @@
 #include "core/AppServices.h"
 #include "core/ErrorHandler.h"
 #include "lists/EdListIndex.h"
+#include "lists/EdListLoadObserver.h"
 
 #include <QDebug>
 
@@ -17,6 +18,11 @@ std::unique_ptr<EdListTable>& documentTable() {
     return table;
 }
 
+EdListLoadObserver*& loadObserver() {
+    static EdListLoadObserver* observer = nullptr;
+    return observer;
+}
+
 std::map<int16_t, EdListMaker>& makers() {
     static std::map<int16_t, EdListMaker> registered;
     return registered;
@@ -26,6 +32,16 @@ std::map<int16_t, EdListMaker>& makers() {
 const bool registeredModule = ModuleRegistry::shared().provide("EdListInitMod", [] { EdListInitMod(); });
 
 } // namespace
+
+EdListLoadObserver::~EdListLoadObserver() = default;
+
+EdListLoadObserver* EdListCurrentLoadObserver() {
+    return loadObserver();
+}
+
+void EdListSetLoadObserver(EdListLoadObserver* observer) {
+    loadObserver() = observer;
+}
 
 EdListTable* EdListDocumentTable() {
     return documentTable().get();
@@ -124,6 +140,9 @@ void EdListInitItemRecord(EdListType* list, const EdListStoredRecord& object, Ed
     list->EdListNewItem(recNum);
     list->FillListRecord(recNum, *object.record, connection);
     list->GetElement(recNum)->SetDeleted(false);
+    if (EdListLoadObserver* observer = loadObserver()) {
+        observer->didLoadEntry(*list, object);
+    }
     Percent(1);
 }
 
@@ -158,7 +177,14 @@ bool EdListInit(EdListType* list, EdListDocumentStore* store) {
     bool ok = true;
     if (throughStore && data.entityExists) {
         QString error;
+        EdListLoadObserver* observer = loadObserver();
+        if (observer) {
+            observer->willSaveAfterLoad();
+        }
         ok = store->saveAfterLoad(&error);
+        if (observer) {
+            observer->didSaveAfterLoad();
+        }
         if (!ok) {
             qWarning().noquote() << "lists: saving after loading" << list->entityName << "failed:" << error;
         }
@@ -202,6 +228,15 @@ void EdListEndInit(EdListType* list, const EdListLoadData& data) {
     // Index 1: sorted, or for a tree list the factory tree order (siblings sorted, each followed by its
     // descendants).
     EdListBuildMainIndex(nullptr, list);
+    // A list shown in the user's order takes index 1 from the saved order.
+    if (!legacy && VIEW_HAS_SUBS(list, 0)) {
+        if (EdListLoadObserver* observer = loadObserver()) {
+            if (const std::optional<int16_t> live = observer->writeDisplayOrder(*list, data)) {
+                list->count = *live;
+                list->InvalidateTotCache();
+            }
+        }
+    }
     CopyIndex(list, 0);
     for (int16_t v = 1; v < list->viewCount; ++v) {
         CopyIndex(list, v);

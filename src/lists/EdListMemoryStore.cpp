@@ -97,7 +97,7 @@ bool EdListMemoryStore::loadList(const EdListType& list, EdListLoadData& out) {
     for (const auto& [recNum, record] : rows) {
         occupied.add(recNum);
         if (recNum > 0 && recNum != kEdListRootRecNum && !record->GetDeleted()) {
-            out.objects.push_back({recNum, record});
+            out.objects.push_back({recNum, record, nullptr});
             out.used.add(recNum);
         }
     }

@@ -4,8 +4,8 @@
 // records by list and record number inside nested store transactions, the load of one list, counts and
 // the custom-field blobs; and the store hooks through which every published save reaches the lists.
 //
-// The store-backed implementation comes with the record I/O over the object store; EdListMemoryStore.h
-// holds an in-memory one.
+// EdListCompanyStore.h holds the implementation over an open company file; EdListMemoryStore.h an
+// in-memory one.
 
 #include "records/BLOB.h"
 #include "records/RecordBase.h"
@@ -22,6 +22,10 @@
 #include <vector>
 
 class EdListType;
+
+namespace store {
+class Object;
+}
 
 // A store connection as the list engine uses it.
 class EdListConnection {
@@ -69,6 +73,8 @@ private:
 struct EdListStoredRecord {
     int32_t recNum = 0;
     std::shared_ptr<const EdListItemHdrType> record;
+    // The store's own entry, when the store keeps objects (the in-memory store keeps none).
+    std::shared_ptr<store::Object> object;
 };
 
 // What the load of one list reads from the store in one call.

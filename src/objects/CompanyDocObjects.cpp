@@ -3,6 +3,8 @@
 #include "app/NotificationBus.h"
 #include "app/TFCompanyFileDoc.h"
 #include "core/Exceptions.h"
+#include "lists/EdListCompanyStore.h"
+#include "objects/EdListLoadObjects.h"
 #include "objects/ObjectsMgr.h"
 #include "objects/TransactionTargetManager.h"
 #include "prefs/Prefs.h"
@@ -63,15 +65,11 @@ std::shared_ptr<store::TFCoreDataAccessHelper> CompanyDocObjects::newUnpublished
 }
 
 QString CompanyDocObjects::deleteCountsKey(const QString& entityName) {
-    return QStringLiteral("kRecNumDelCounts:") + entityName;
+    return EdListDeleteCountsKey(entityName);
 }
 
 QString CompanyDocObjects::deleteCountsText(const std::map<int32_t, uint8_t>& counts) {
-    QStringList pairs;
-    pairs.reserve(qsizetype(counts.size()));
-    for (const auto& [recNum, count] : counts)
-        pairs << QStringLiteral("%1:%2").arg(recNum).arg(count);
-    return pairs.join(u' ');
+    return EdListDeleteCountsText(counts);
 }
 
 bool CompanyDocObjects::setDeleteCounts(store::Context& context, const QString& entityName,
@@ -122,10 +120,20 @@ void CompanyDocObjects::deleteCalendarEntry(int kind, qint64 transNum) {
 
 namespace {
 
-// The manager and the document face it works through, kept and freed together.
+// The manager, the document face it works through and its side of the lists' load, kept and freed
+// together; the lists stop telling the manager of their loads when it goes.
 struct MainObjects {
     std::unique_ptr<CompanyDocObjects> document;
     std::unique_ptr<ObjectsMgr> mgr;
+    std::unique_ptr<EdListLoadObjects> loader;
+
+    MainObjects() = default;
+    MainObjects(const MainObjects&) = delete;
+    MainObjects& operator=(const MainObjects&) = delete;
+    ~MainObjects() {
+        if (loader && EdListCurrentLoadObserver() == loader.get())
+            EdListSetLoadObserver(nullptr);
+    }
 };
 
 } // namespace
@@ -143,6 +151,8 @@ void MakeMainObjectsMgr(TFCompanyFileDoc& doc, const QString& settingsFolder) {
             notice.userInfo.insert(QStringLiteral("source"), NoticeValue(source));
             NotificationCenter::defaultCenter().post(notice);
         }));
+    held->loader = std::make_unique<EdListLoadObjects>(*held->mgr, *held->document);
+    EdListSetLoadObserver(held->loader.get());
     doc.setMainObjectsMgr(std::shared_ptr<ObjectsMgr>(held, held->mgr.get()));
     if (auto targets = doc.targetMgr())
         targets->setObjectsMgr(held->mgr.get());

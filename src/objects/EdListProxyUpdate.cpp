@@ -199,6 +199,14 @@ struct OrderPlaces {
 
 } // namespace
 
+EdListItemRecord edListItemRecordOf(const store::Object& entry) {
+    return recordOf(entry);
+}
+
+std::optional<ProxyClass> proxyClassForEntry(const store::Object& entry) {
+    return proxyClassFor(entry);
+}
+
 void ObjectsMgr::storeDeleteCounts(const EdListType& list) {
     auto conn = connection();
     store::Context* ctx = conn ? conn->managedObjectContext() : nullptr;

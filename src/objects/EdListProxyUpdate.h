@@ -19,6 +19,11 @@ bool isEdListEntity(const store::EntityDesc& entity);
 // any other type.
 std::optional<ProxyClass> itemProxyClassForType(int nameType);
 
+// The proxy's record of a stored entry (its parent's record number and its attributes), and the proxy
+// class of the entry: its entity's, or for names the one of the name's type.
+EdListItemRecord edListItemRecordOf(const store::Object& entry);
+std::optional<ProxyClass> proxyClassForEntry(const store::Object& entry);
+
 struct EdListChanges {
     std::vector<store::ObjectPtr> inserted, updated, deleted;
 };
