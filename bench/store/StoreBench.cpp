@@ -284,11 +284,62 @@ void BM_FetchLinesOfAnAccountSorted(benchmark::State& state) {
     report(state, storeNs, plainNs);
 }
 
+// Keyed writes in one transaction, as an import does them: each line is looked up by recNum (pending
+// changes included) and then updated or inserted; half the numbers are already stored. The cost per
+// line should not grow with the number of lines written before it.
+void BM_KeyedWritesInOneTransaction(benchmark::State& state) {
+    const int lines = int(state.range(0));
+    double ns = 0;
+    for (auto _ : state) {
+        QList<ObjectId> accs;
+        auto s = newStore(&accs);
+        {
+            Context c(s);
+            for (int i = 1; i <= lines; i += 2) {
+                auto l = c.insert(QStringLiteral("lines"));
+                l->setValue(u"recNum", i);
+                l->setValue(u"memo", QStringLiteral("stored"));
+            }
+            c.save();
+        }
+        QElapsedTimer t;
+        t.start();
+        {
+            Context c(s);
+            for (int i = 1; i <= lines; ++i) {
+                FetchRequest r(QStringLiteral("lines"),
+                               Predicate::format(QStringLiteral("recNum == %d"), {i}));
+                r.limit = 1;
+                auto found = c.fetch(r);
+                ObjectPtr l = found.empty() ? c.insert(QStringLiteral("lines")) : found.front();
+                l->setValue(u"recNum", i);
+                l->setValue(u"amount", QVariant::fromValue(Decimal(qint64(i) * 7 + 5, 2)));
+                l->setValue(u"date", lineDate(i));
+                l->setValue(u"memo", QStringLiteral("written"));
+            }
+            Error e;
+            if (!c.save(&e))
+                qFatal("save failed: %s", qPrintable(e.description()));
+        }
+        const double a = double(t.nsecsElapsed());
+        ns += a;
+        state.SetIterationTime(a / 1e9);
+    }
+    state.counters["us_per_line"] = ns / 1e3 / double(state.iterations()) / double(lines);
+}
+
 } // namespace
 
 BENCHMARK(BM_InsertAndSave100k)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_FetchByRecNum10k)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_FetchLinesOfAnAccountSorted)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+BENCHMARK(BM_KeyedWritesInOneTransaction)
+    ->Arg(250)
+    ->Arg(4000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

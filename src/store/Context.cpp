@@ -20,6 +20,34 @@ struct ContextPrivate {
     QHash<int, QByteArray> selectLists;
     bool saving = false;
 
+    // Fetches over pending changes look only at the pending objects of their entity and, when the
+    // predicate demands key == constant, only at those filed under that key.
+    struct KeyIndex {
+        int prop = -1;
+        bool text = false;
+        enum State { Keyed, Unknown };
+        struct Filed {
+            ObjectPtr o; // keeps the pointers below alive
+            State state;
+            qint64 n;
+            QString s;
+        };
+        QHash<Object*, Filed> filed;
+        QHash<qint64, QSet<Object*>> numbers;
+        QHash<QString, QSet<Object*>> texts;
+        QSet<Object*> unknown; // faults and values without an exact key: always checked
+    };
+    struct PendingEntry {
+        ObjectPtr o;
+        bool Object::*flag; // the entry stands while this flag of the object is set
+    };
+    struct EntityPending {
+        std::vector<PendingEntry> entries; // in the order they became pending; lapsed ones linger
+        size_t head = 0;                   // entries before it have lapsed
+        std::vector<std::unique_ptr<KeyIndex>> indexes;
+    };
+    std::vector<EntityPending> pendingByEntity; // by entity index
+
     explicit ContextPrivate(Context* c) : q(c) {}
 
     const Model& model() const { return q->model(); }
@@ -94,13 +122,186 @@ struct ContextPrivate {
         compact(inserted, &Object::m_inserted);
         compact(updated, &Object::m_updated);
         compact(deleted, &Object::m_deleted);
+        for (EntityPending& ep : pendingByEntity) {
+            auto& v = ep.entries;
+            v.erase(
+                std::remove_if(v.begin(), v.end(), [](const PendingEntry& x) { return !((*x.o).*x.flag); }),
+                v.end());
+            ep.head = 0;
+            // Objects no longer pending leave the indexes, so that nothing here keeps them alive.
+            for (const auto& x : ep.indexes)
+                for (auto it = x->filed.begin(); it != x->filed.end();) {
+                    if (isPending(it.key()) && it.key()->m_ctx == q) {
+                        ++it;
+                        continue;
+                    }
+                    unfile(*x, it.key(), it.value());
+                    it = x->filed.erase(it);
+                }
+        }
     }
 
     void markUpdated(Object* o) {
         if (o->m_inserted || o->m_deleted || o->m_updated)
             return;
         o->m_updated = true;
-        updated.push_back(o->shared_from_this());
+        addPending(updated, &Object::m_updated, o->shared_from_this());
+    }
+
+    // ---- pending objects by entity and key
+
+    static bool isPending(const Object* o) { return o->m_inserted || o->m_updated || o->m_deleted; }
+
+    EntityPending* pendingOf(int entity) {
+        return size_t(entity) < pendingByEntity.size() ? &pendingByEntity[size_t(entity)] : nullptr;
+    }
+
+    void addPending(std::vector<ObjectPtr>& list, bool Object::*flag, const ObjectPtr& o) {
+        list.push_back(o);
+        const size_t ei = size_t(o->m_entity->index);
+        if (pendingByEntity.size() <= ei)
+            pendingByEntity.resize(ei + 1);
+        EntityPending& ep = pendingByEntity[ei];
+        ep.entries.push_back({o, flag});
+        for (const auto& x : ep.indexes)
+            reindex(*x, o.get());
+    }
+
+    void clearPending() { pendingByEntity.clear(); }
+
+    // The standing entries of an entity, lapsed ones at the front skipped for good.
+    std::pair<const PendingEntry*, const PendingEntry*> pendingEntries(int entity) {
+        EntityPending* ep = pendingOf(entity);
+        if (!ep)
+            return {nullptr, nullptr};
+        auto& v = ep->entries;
+        while (ep->head < v.size() && !((*v[ep->head].o).*v[ep->head].flag))
+            ++ep->head;
+        if (ep->head > 64 && ep->head * 2 > v.size()) {
+            v.erase(v.begin(), v.begin() + std::ptrdiff_t(ep->head));
+            ep->head = 0;
+        }
+        return {v.data() + ep->head, v.data() + v.size()};
+    }
+
+    // The key an object is filed under. Integers and text have keys that are equal exactly when
+    // the predicate's == finds them equal; a null value equals no constant and is not filed.
+    static bool keyOf(const KeyIndex& x, const Object* o, KeyIndex::State* st, qint64* n, QString* s) {
+        if (o->m_fault || size_t(x.prop) >= o->m_values.size()) {
+            *st = KeyIndex::Unknown;
+            return true;
+        }
+        const QVariant& v = o->m_values[size_t(x.prop)];
+        if (!v.isValid())
+            return false;
+        *st = KeyIndex::Keyed;
+        if (x.text) {
+            if (v.typeId() == QMetaType::QString)
+                *s = v.toString();
+            else
+                *st = KeyIndex::Unknown;
+        } else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+            *st = KeyIndex::Unknown; // compares by value
+        } else {
+            *n = v.toLongLong();
+        }
+        return true;
+    }
+
+    static void unfile(KeyIndex& x, Object* o, const KeyIndex::Filed& f) {
+        if (f.state == KeyIndex::Unknown) {
+            x.unknown.remove(o);
+        } else if (x.text) {
+            auto it = x.texts.find(f.s);
+            if (it != x.texts.end() && (it->remove(o), it->isEmpty()))
+                x.texts.erase(it);
+        } else {
+            auto it = x.numbers.find(f.n);
+            if (it != x.numbers.end() && (it->remove(o), it->isEmpty()))
+                x.numbers.erase(it);
+        }
+    }
+
+    void reindex(KeyIndex& x, Object* o) {
+        KeyIndex::State st = KeyIndex::Keyed;
+        qint64 n = 0;
+        QString s;
+        const bool keyed = keyOf(x, o, &st, &n, &s);
+        auto it = x.filed.find(o);
+        if (it != x.filed.end()) {
+            if (keyed && it->state == st && it->n == n && it->s == s)
+                return;
+            unfile(x, o, *it);
+            x.filed.erase(it);
+        }
+        if (!keyed)
+            return;
+        x.filed.insert(o, {o->shared_from_this(), st, n, s});
+        if (st == KeyIndex::Unknown)
+            x.unknown.insert(o);
+        else if (x.text)
+            x.texts[s].insert(o);
+        else
+            x.numbers[n].insert(o);
+    }
+
+    // An attribute of an object changed: refiled when a pending object's key.
+    void valueChanged(Object* o, int prop) {
+        EntityPending* ep = pendingOf(o->m_entity->index);
+        if (!ep || ep->indexes.empty() || !isPending(o))
+            return;
+        for (const auto& x : ep->indexes)
+            if (x->prop == prop)
+                reindex(*x, o);
+    }
+    void refile(Object* o) {
+        if (EntityPending* ep = pendingOf(o->m_entity->index); ep && isPending(o))
+            for (const auto& x : ep->indexes)
+                reindex(*x, o);
+    }
+
+    KeyIndex& keyIndex(int entity, const PropertyDesc& p) {
+        EntityPending& ep = pendingByEntity[size_t(entity)];
+        for (const auto& x : ep.indexes)
+            if (x->prop == p.index)
+                return *x;
+        auto x = std::make_unique<KeyIndex>();
+        x->prop = p.index;
+        x->text = p.type == AttrType::String;
+        for (auto [e, end] = pendingEntries(entity); e != end; ++e)
+            if ((*e->o).*e->flag)
+                reindex(*x, e->o.get());
+        ep.indexes.push_back(std::move(x));
+        return *ep.indexes.back();
+    }
+
+    // A comparison every match must pass, of a plain integer or text attribute with a constant by
+    // == (no options): the predicate itself or one side of an AND.
+    static const BoundNode* keyComparison(const BoundNode& n) {
+        if (n.kind == BoundNode::And) {
+            for (const BoundNode& c : n.children)
+                if (const BoundNode* k = keyComparison(c))
+                    return k;
+            return nullptr;
+        }
+        if (n.kind != BoundNode::Compare || n.op != CmpOp::Eq || n.options != 0 || !n.lhs.isPath ||
+            n.rhs.isPath || n.rhs.bad || n.rhs.isList)
+            return nullptr;
+        const BoundPath& lp = n.lhs.path;
+        if (lp.kind != BoundPath::Attribute || !lp.toOnes.empty() || lp.self || lp.count || !lp.final ||
+            !lp.final->isAttribute())
+            return nullptr;
+        const int t = n.rhs.value.typeId();
+        switch (lp.type) {
+        case AttrType::Int16:
+        case AttrType::Int32:
+        case AttrType::Int64:
+            return t == QMetaType::LongLong ? &n : nullptr;
+        case AttrType::String:
+            return t == QMetaType::QString ? &n : nullptr;
+        default:
+            return nullptr;
+        }
     }
 
     // Records the committed value of a property before its first change.
@@ -239,15 +440,9 @@ struct ContextPrivate {
                 else
                     setRemove(st->ids, cid);
             };
-            for (const auto& c : inserted)
-                if (c->m_inserted)
-                    adjust(c);
-            for (const auto& c : updated)
-                if (c->m_updated)
-                    adjust(c);
-            for (const auto& c : deleted)
-                if (c->m_deleted)
-                    adjust(c);
+            for (auto [b, e] = pendingEntries(dest.index); b != e; ++b)
+                if ((*b->o).*b->flag)
+                    adjust(b->o);
         }
         st->loaded = true;
         return *st;
@@ -418,7 +613,14 @@ struct ContextPrivate {
         std::shared_ptr<BoundPredicate> pred;
         std::vector<sql::BoundSort> sorts;
         sql::Query query;
-        std::vector<ObjectPtr> dirty; // changed objects of the entity
+        std::vector<ObjectPtr> dirty; // changed objects of the entity (keyed: those under the key)
+        bool pending = false;         // the entity has changed objects
+        bool keyed = false;           // 'dirty' holds only the candidates of a key comparison
+        qint64 pendingBound = 0;      // at least the number of changed objects of the entity
+        // A row read back whose object this context has changed: its pending state answers.
+        bool shadowed(const ObjectPtr& o, const QSet<ObjectId>& dirtyIds) const {
+            return keyed ? isPending(o.get()) : dirtyIds.contains(o->objectId());
+        }
     };
 
     bool prepareFetch(const FetchRequest& r, Prepared* out, Error* error) {
@@ -443,15 +645,33 @@ struct ContextPrivate {
             return false;
         if (r.includesPendingChanges) {
             const int ei = out->entity->index;
-            for (const auto& c : inserted)
-                if (c->m_inserted && c->m_entity->index == ei)
-                    out->dirty.push_back(c);
-            for (const auto& c : updated)
-                if (c->m_updated && c->m_entity->index == ei)
-                    out->dirty.push_back(c);
-            for (const auto& c : deleted)
-                if (c->m_deleted && c->m_entity->index == ei)
-                    out->dirty.push_back(c);
+            auto [b, e] = pendingEntries(ei);
+            if (const BoundNode* k = keyComparison(out->pred->root()); k && b != e) {
+                out->keyed = true;
+                out->pending = true;
+                out->pendingBound = qint64(e - b);
+                KeyIndex& x = keyIndex(ei, *k->lhs.path.final);
+                auto take = [&](Object* o) {
+                    if (o->m_ctx == q && isPending(o))
+                        out->dirty.push_back(o->shared_from_this());
+                };
+                if (x.text) {
+                    if (auto it = x.texts.constFind(k->rhs.value.toString()); it != x.texts.cend())
+                        for (Object* o : *it)
+                            take(o);
+                } else if (auto it = x.numbers.constFind(k->rhs.value.toLongLong()); it != x.numbers.cend()) {
+                    for (Object* o : *it)
+                        take(o);
+                }
+                for (Object* o : x.unknown)
+                    take(o);
+                return true;
+            }
+            for (; b != e; ++b)
+                if ((*b->o).*b->flag)
+                    out->dirty.push_back(b->o);
+            out->pending = !out->dirty.empty();
+            out->pendingBound = qint64(out->dirty.size());
         }
         return true;
     }
@@ -525,20 +745,21 @@ struct ContextPrivate {
         Prepared p;
         if (!prepareFetch(r, &p, error))
             return false;
-        const bool pending = !p.dirty.empty();
+        const bool pending = p.pending;
         qint64 limit = r.limit, offset = r.offset;
         if (pending && limit > 0)
-            limit = r.offset + r.limit + qint64(p.dirty.size());
+            limit = r.offset + r.limit + p.pendingBound;
         if (pending)
             offset = 0;
         QSet<ObjectId> dirtyIds;
-        for (const auto& dobj : p.dirty)
-            dirtyIds.insert(dobj->objectId());
+        if (!p.keyed)
+            for (const auto& dobj : p.dirty)
+                dirtyIds.insert(dobj->objectId());
         std::vector<ObjectPtr> res;
         if (!runRows(sqlFor(p, selectList(*p.entity), limit, offset, true), p.query, error,
                      [&](sqlite3_stmt* s) {
                          ObjectPtr o = objectForRow(*p.entity, s);
-                         if (pending && dirtyIds.contains(o->objectId()))
+                         if (pending && p.shadowed(o, dirtyIds))
                              return;
                          res.push_back(std::move(o));
                      }))
@@ -676,6 +897,7 @@ bool Object::setValue(int prop, const QVariant& v) {
     if (!p.transient)
         m_ctx->d->noteChange(this, prop);
     cur = nv;
+    m_ctx->d->valueChanged(this, prop);
     m_ctx->notifyValueChanged(*this, p.name);
     return true;
 }
@@ -707,6 +929,7 @@ bool Object::setPrimitiveValue(QStringView key, const QVariant& v) {
     if (!p.transient)
         m_ctx->d->noteChange(this, prop);
     m_values[size_t(prop)] = nv;
+    m_ctx->d->valueChanged(this, prop);
     return true;
 }
 
@@ -894,7 +1117,7 @@ ObjectPtr Context::insert(const QString& entity, bool plain) {
             o->m_values[size_t(p.index)] = p.defaultValue;
     o->m_inserted = true;
     d->registerObject(o);
-    d->inserted.push_back(o);
+    d->addPending(d->inserted, &Object::m_inserted, o);
     o->awakeFromInsert();
     return o;
 }
@@ -916,7 +1139,7 @@ void Context::deleteObject(const ObjectPtr& o) {
     }
     o->m_updated = false;
     o->m_deleted = true;
-    d->deleted.push_back(o);
+    d->addPending(d->deleted, &Object::m_deleted, o);
 }
 
 ObjectPtr Context::objectWithId(const ObjectId& id0) {
@@ -1013,7 +1236,7 @@ QList<ObjectId> Context::fetchIds(const FetchRequest& r, Error* error) {
     ContextPrivate::Prepared p;
     if (!d->prepareFetch(r, &p, error))
         return ids;
-    if (p.dirty.empty()) {
+    if (!p.pending) {
         d->runRows(d->sqlFor(p, "t0.Z_PK", r.limit, r.offset, true), p.query, error, [&](sqlite3_stmt* s) {
             ids.push_back(ObjectId{p.entity->number, sqlite3_column_int64(s, 0)});
         });
@@ -1029,18 +1252,25 @@ qint64 Context::count(const FetchRequest& r, Error* error) {
     if (!d->prepareFetch(r, &p, error))
         return -1;
     qint64 n = 0;
-    if (p.dirty.empty()) {
+    if (!p.pending) {
         FetchRequest all = r;
         if (!d->runRows(d->sqlFor(p, "COUNT(*)", 0, 0, false), p.query, error,
                         [&](sqlite3_stmt* s) { n = sqlite3_column_int64(s, 0); }))
             return -1;
     } else {
         QSet<qint64> dirtyPks;
-        for (const auto& o : p.dirty)
-            dirtyPks.insert(o->objectId().pk);
+        if (!p.keyed)
+            for (const auto& o : p.dirty)
+                dirtyPks.insert(o->objectId().pk);
         if (!d->runRows(d->sqlFor(p, "t0.Z_PK", 0, 0, false), p.query, error, [&](sqlite3_stmt* s) {
-                if (!dirtyPks.contains(sqlite3_column_int64(s, 0)))
+                const qint64 pk = sqlite3_column_int64(s, 0);
+                if (p.keyed) {
+                    const ObjectPtr o = d->lookup(ObjectId{p.entity->number, pk});
+                    if (!o || !ContextPrivate::isPending(o.get()))
+                        ++n;
+                } else if (!dirtyPks.contains(pk)) {
                     ++n;
+                }
             }))
             return -1;
         for (const auto& o : p.dirty)
@@ -1086,7 +1316,7 @@ bool hasPendingChanges(ContextPrivate& d, const FetchRequest& r, Error* error) {
     ContextPrivate::Prepared p;
     if (!d.prepareFetch(r, &p, error))
         return true;
-    return !p.dirty.empty();
+    return p.pending;
 }
 } // namespace
 
@@ -1205,6 +1435,7 @@ void Context::rollback() {
     d->inserted.clear();
     d->updated.clear();
     d->deleted.clear();
+    d->clearPending();
     // Relationship lists are read again when next asked for.
     for (const ObjectPtr& o : registeredObjects())
         o->m_toMany.clear();
@@ -1221,6 +1452,7 @@ void Context::reset() {
     d->inserted.clear();
     d->updated.clear();
     d->deleted.clear();
+    d->clearPending();
     d->tempToPerm.clear();
     d->permToTemp.clear();
 }
@@ -1258,6 +1490,7 @@ void Context::refreshObject(const ObjectPtr& o, bool mergeChanges) {
     for (const PropertyDesc& p : e.properties)
         if (p.isAttribute() && p.transient)
             o->m_values[size_t(p.index)] = mine[size_t(p.index)];
+    d->refile(o.get());
     o->m_toMany.erase(std::remove_if(o->m_toMany.begin(), o->m_toMany.end(),
                                      [](const Object::ToManyState& t) { return !t.changed; }),
                       o->m_toMany.end());
@@ -1431,10 +1664,12 @@ bool Context::save(Error* error) {
                 if (p.isStored()) {
                     Error e;
                     QVariant v = o->m_values[size_t(p.index)];
-                    if (!o->validateValue(p.index, v, &e))
+                    if (!o->validateValue(p.index, v, &e)) {
                         add(e.isSet() ? e : Error(kCocoaErrorDomain, codes::Validation));
-                    else
+                    } else {
                         o->m_values[size_t(p.index)] = v;
+                        d->valueChanged(o.get(), p.index);
+                    }
                 }
             }
             Error e;
@@ -1448,10 +1683,12 @@ bool Context::save(Error* error) {
                 if (p.isStored()) {
                     Error e;
                     QVariant v = o->m_values[size_t(p.index)];
-                    if (!o->validateValue(p.index, v, &e))
+                    if (!o->validateValue(p.index, v, &e)) {
                         add(e.isSet() ? e : Error(kCocoaErrorDomain, codes::Validation));
-                    else
+                    } else {
                         o->m_values[size_t(p.index)] = v;
+                        d->valueChanged(o.get(), p.index);
+                    }
                 }
             }
             Error e;
@@ -1871,6 +2108,7 @@ bool Context::save(Error* error) {
         if (o->m_deleted)
             goneObjects.push_back(o);
     d->deleted.clear();
+    d->clearPending();
     for (const ObjectPtr& o : saved)
         o->didSave();
     for (const ObjectPtr& o : goneObjects) {
