@@ -7,6 +7,10 @@
 
 #include "users/TFUserMO.h"
 
+#include <QHash>
+
+#include <mutex>
+
 using namespace RecordEntity;
 
 namespace {
@@ -15,7 +19,20 @@ QString numbered(const char* base, int n) {
     return QLatin1String(base) + QString::number(n);
 }
 
+// A new object's text attributes hold a null text: read, it is the empty text like a missing one.
+QString readString(const ValueSource& s, QStringView key) {
+    const QString text = ReadString(s, key);
+    return text.isNull() ? EmptyText() : text;
+}
+
 void assignString(store::Object& mo, QStringView key, const QString& s) {
+    // Read back, a missing text and an empty one are both the empty text: writing either over the
+    // other leaves the object clean.
+    if (s.isEmpty()) {
+        const QVariant current = mo.value(key);
+        if (!current.isValid() || current.isNull() || current.toString().isEmpty())
+            return;
+    }
     AssignIfChanged(mo, StringValue(s), key);
 }
 
@@ -53,11 +70,22 @@ TFUserRef userRefFor(const store::ObjectPtr& o) {
     TFUserRef current = RecordHooks::currentEditUser();
     if (current && current->userUUID == uuid)
         return current;
-    auto user = std::make_shared<TFUserMO>();
-    user->userUUID = uuid;
+    // Records compare their users by identity: every read of the same user gives the same object, so
+    // reading a line twice never makes it look edited.
+    static std::mutex lock;
+    static QHash<QString, std::weak_ptr<TFUserMO>> known;
+    const std::lock_guard<std::mutex> guard(lock);
+    TFUserRef user = known.value(uuid).lock();
+    if (!user) {
+        user = std::make_shared<TFUserMO>();
+        user->userUUID = uuid;
+        known.insert(uuid, user);
+    }
     const QVariant id = o->value(u"userID");
     if (id.isValid())
         user->userID = id.toString();
+    else
+        user->userID.reset();
     user->lastLogIn = o->value(u"lastLogIn").toDateTime();
     return user;
 }
@@ -88,7 +116,7 @@ QDateTime dateFromAttribute(const ValueSource& s, QStringView key) {
 
 class DictSource : public ValueSource {
 public:
-    DictSource(const QVariantMap& values, store::Context& ctx, const CommittedValuesMap* map,
+    DictSource(const QVariantMap& values, store::Context* ctx, const CommittedValuesMap* map,
                QStringList mapKeys)
         : m_values(values), m_ctx(ctx), m_map(map), m_mapKeys(std::move(mapKeys)) {}
     QVariant value(QStringView key) const override {
@@ -98,21 +126,14 @@ public:
         return v;
     }
     int32_t relRecNum(QStringView key) const override {
-        const QVariant v = m_values.value(key.toString());
-        if (!v.isValid())
-            return 0;
-        store::ObjectId id;
-        if (v.typeId() == qMetaTypeId<store::ObjectId>())
-            id = v.value<store::ObjectId>();
-        else if (v.canConvert<store::ObjectPtr>() && v.value<store::ObjectPtr>())
-            id = v.value<store::ObjectPtr>()->objectId();
+        const store::ObjectId id = objectIdOf(m_values.value(key.toString()));
         if (id.isNull())
             return 0;
         store::Error e;
-        if (store::ObjectPtr o = m_ctx.existingObject(id, &e))
+        if (store::ObjectPtr o = m_ctx ? m_ctx->existingObject(id, &e) : nullptr)
             if (!o->isDeleted())
                 return int32_t(o->value(u"recNum").toLongLong());
-        // Gone: the header or first line deleted in the same save is found in the map.
+        // Gone: the header or line deleted in the same save is found in the map.
         if (m_map && m_mapKeys.contains(key)) {
             auto it = m_map->constFind(id);
             if (it != m_map->constEnd())
@@ -122,12 +143,37 @@ public:
     }
     QString entityName() const override { return {}; }
 
+    // The user a committed "lastEditByMO" names; none without a context or when the user is gone.
+    TFUserRef user() const {
+        const store::ObjectId id = objectIdOf(m_values.value(QStringLiteral("lastEditByMO")));
+        return id.isNull() || !m_ctx ? nullptr : userRefFor(m_ctx->existingObject(id));
+    }
+
 private:
+    static store::ObjectId objectIdOf(const QVariant& v) {
+        if (v.typeId() == qMetaTypeId<store::ObjectId>())
+            return v.value<store::ObjectId>();
+        if (v.canConvert<store::ObjectPtr>())
+            if (const store::ObjectPtr o = v.value<store::ObjectPtr>())
+                return o->objectId();
+        return {};
+    }
+
     const QVariantMap& m_values;
-    store::Context& m_ctx;
+    store::Context* m_ctx;
     const CommittedValuesMap* m_map;
     QStringList m_mapKeys;
 };
+
+// A relationship whose object already has the record number is left alone without a lookup, so that
+// rewriting an unchanged line costs no fetch per list reference.
+void assignRel(store::Object& mo, QStringView key, const QString& entity, int32_t recNum) {
+    if (recNum != 0)
+        if (const store::ObjectPtr current = mo.toOne(key))
+            if (!current->isDeleted() && current->value(u"recNum").toLongLong() == recNum)
+                return;
+    AssignRel(mo, key, entity, recNum);
+}
 
 // ---- Headers ----
 
@@ -140,18 +186,18 @@ void readMaster(const ValueSource& s, Master& r, bool memorized, const store::Ob
     r.shipDate = ReadDay(s, u"shipDate");
     r.payPeriodBegin = ReadDay(s, u"payPeriodBegin");
     r.payPeriodEnd = ReadDay(s, u"payPeriodEnd");
-    r.refDoc = ReadString(s, u"refDoc");
-    r.sourceDoc = ReadString(s, u"sourceDoc");
-    r.fob = ReadString(s, u"fob");
-    r.invTitle = ReadString(s, u"invTitle");
-    r.oneTimeMsg = ReadString(s, u"oneTimeMsg");
-    r.other1 = ReadString(s, u"other1");
+    r.refDoc = readString(s, u"refDoc");
+    r.sourceDoc = readString(s, u"sourceDoc");
+    r.fob = readString(s, u"fob");
+    r.invTitle = readString(s, u"invTitle");
+    r.oneTimeMsg = readString(s, u"oneTimeMsg");
+    r.other1 = readString(s, u"other1");
     for (int i = 0; i < 5; ++i) {
-        r.addr[size_t(i)] = ReadString(s, numbered("addr", i));
-        r.shipTo[size_t(i)] = ReadString(s, numbered("shipTo", i));
+        r.addr[size_t(i)] = readString(s, numbered("addr", i));
+        r.shipTo[size_t(i)] = readString(s, numbered("shipTo", i));
     }
     for (int i = 0; i < 15; ++i)
-        r.custFieldData[size_t(i)] = ReadString(s, numbered("custFieldData", i));
+        r.custFieldData[size_t(i)] = readString(s, numbered("custFieldData", i));
     r.terms = int16_t(s.relRecNum(u"termsMO"));
     r.rep = int16_t(s.relRecNum(u"repMO"));
     r.dunningMemo = int16_t(s.relRecNum(u"dunningMemoMO"));
@@ -170,25 +216,25 @@ void readMaster(const ValueSource& s, Master& r, bool memorized, const store::Ob
     r.toPrint = ReadBool(s, u"toPrint");
     r.toEmail = ReadBool(s, u"toEmail");
     r.isActive = ReadBool(s, u"isActive");
-    r.fiTID = ReadString(s, u"fiTID");
+    r.fiTID = readString(s, u"fiTID");
     if (memorized)
         return;
-    r.fiTID2 = ReadString(s, u"fiTID2");
-    r.fiBID = ReadString(s, u"fiBID");
-    r.fiBID2 = ReadString(s, u"fiBID2");
-    r.fiAccountNumber = ReadString(s, u"fiAccountNumber");
-    r.fiAccountNumber2 = ReadString(s, u"fiAccountNumber2");
-    r.fiAccountType = ReadString(s, u"fiAccountType");
-    r.fiAccountType2 = ReadString(s, u"fiAccountType2");
+    r.fiTID2 = readString(s, u"fiTID2");
+    r.fiBID = readString(s, u"fiBID");
+    r.fiBID2 = readString(s, u"fiBID2");
+    r.fiAccountNumber = readString(s, u"fiAccountNumber");
+    r.fiAccountNumber2 = readString(s, u"fiAccountNumber2");
+    r.fiAccountType = readString(s, u"fiAccountType");
+    r.fiAccountType2 = readString(s, u"fiAccountType2");
     r.doNotMatch = ReadBool(s, u"doNotMatch");
     r.doNotMatch2 = ReadBool(s, u"doNotMatch2");
-    r.custPhone = ReadString(s, u"custPhone");
-    r.custFax = ReadString(s, u"custFax");
-    r.custAltPhone = ReadString(s, u"custAltPhone");
-    r.custContact = ReadString(s, u"custContact");
-    r.custAltContact = ReadString(s, u"custAltContact");
-    r.custEmail = ReadString(s, u"custEmail");
-    r.custCcEmail = ReadString(s, u"custCcEmail");
+    r.custPhone = readString(s, u"custPhone");
+    r.custFax = readString(s, u"custFax");
+    r.custAltPhone = readString(s, u"custAltPhone");
+    r.custContact = readString(s, u"custContact");
+    r.custAltContact = readString(s, u"custAltContact");
+    r.custEmail = readString(s, u"custEmail");
+    r.custCcEmail = readString(s, u"custCcEmail");
     if (live)
         r.lastEditByMO = userRefFor(user);
 }
@@ -228,13 +274,13 @@ void readTarget(const ValueSource& s, Target& r, bool memorized, const store::Ob
     r.nomTotal = ReadAmountText(s, u"nomTotal");
     r.yearToDate = ReadAmountText(s, u"yearToDate");
     r.wageBase = ReadAmountText(s, u"wageBase");
-    r.document = ReadString(s, u"document");
-    r.memo = ReadString(s, u"memo");
-    r.uom = ReadString(s, u"uom");
-    r.other2 = ReadString(s, u"other2");
-    r.other3 = ReadString(s, u"other3");
+    r.document = readString(s, u"document");
+    r.memo = readString(s, u"memo");
+    r.uom = readString(s, u"uom");
+    r.other2 = readString(s, u"other2");
+    r.other3 = readString(s, u"other3");
     for (int i = 0; i < 5; ++i)
-        r.custFieldData[size_t(i)] = ReadString(s, numbered("custFieldData", i));
+        r.custFieldData[size_t(i)] = readString(s, numbered("custFieldData", i));
     struct Flag {
         const char16_t* key;
         bool TargetFields::*field;
@@ -294,12 +340,12 @@ void readTarget(const ValueSource& s, Target& r, bool memorized, const store::Ob
 
 void Object2Entity(const Master& r, store::Object& mo) {
     const bool memorized = mo.entityName() == cMemTxnMastersTableID;
-    AssignRel(mo, u"firstTargMO", memorized ? cMemTxnTargsTableID : cTargsTableID, r.firstTarg);
-    AssignRel(mo, u"dunningMemoMO", cMemosTableID, r.dunningMemo);
-    AssignRel(mo, u"repMO", cNamesTableID, r.rep);
-    AssignRel(mo, u"templateMO", cFormTemplateTableID, r.template_);
-    AssignRel(mo, u"termsMO", cPaymentTermsTableID, r.terms);
-    AssignRel(mo, u"viaMO", cShipTypesTableID, r.via);
+    assignRel(mo, u"firstTargMO", memorized ? cMemTxnTargsTableID : cTargsTableID, r.firstTarg);
+    assignRel(mo, u"dunningMemoMO", cMemosTableID, r.dunningMemo);
+    assignRel(mo, u"repMO", cNamesTableID, r.rep);
+    assignRel(mo, u"templateMO", cFormTemplateTableID, r.template_);
+    assignRel(mo, u"termsMO", cPaymentTermsTableID, r.terms);
+    assignRel(mo, u"viaMO", cShipTypesTableID, r.via);
     AssignIntAlways(mo, u"progInvEstModTime", r.progInvEstModTime);
     if (!memorized) {
         assignString(mo, u"custPhone", r.custPhone);
@@ -364,25 +410,27 @@ void Entity2Object(store::Object& mo, Master& r) {
 
 void EntityDict2Object(const QVariantMap& values, Master& r, store::Context& ctx,
                        const CommittedValuesMap* map) {
-    readMaster(DictSource(values, ctx, map, {QStringLiteral("firstTargMO")}), r, false, nullptr, false);
-    const QVariant user = values.value(QStringLiteral("lastEditByMO"));
-    if (user.typeId() == qMetaTypeId<store::ObjectId>())
-        r.lastEditByMO = userRefFor(ctx.existingObject(user.value<store::ObjectId>()));
-    else
-        r.lastEditByMO = nullptr;
+    EntityDict2Object(values, r, &ctx, map);
+}
+
+void EntityDict2Object(const QVariantMap& values, Master& r, store::Context* ctx,
+                       const CommittedValuesMap* map) {
+    const DictSource source(values, ctx, map, {QStringLiteral("firstTargMO")});
+    readMaster(source, r, false, nullptr, false);
+    r.lastEditByMO = source.user();
 }
 
 // ---- Lines ----
 
 void Object2Entity(const Target& r, store::Object& mo) {
     const bool memorized = mo.entityName() == cMemTxnTargsTableID;
-    AssignRel(mo, u"masterMO", memorized ? cMemTxnMastersTableID : cMastersTableID, r.master);
-    AssignRel(mo, u"accntMO", cAccountsTableID, r.accnt);
-    AssignRel(mo, u"siblingAccntMO", cAccountsTableID, r.siblingAccnt);
-    AssignRel(mo, u"nameMO", cNamesTableID, r.name);
-    AssignRel(mo, u"siblingNameMO", cNamesTableID, r.siblingName);
-    AssignRel(mo, u"itemMO", cItemsTableID, r.item);
-    AssignRel(mo, u"payMethMO", cPayMethodsTableID, r.payMeth);
+    assignRel(mo, u"masterMO", memorized ? cMemTxnMastersTableID : cMastersTableID, r.master);
+    assignRel(mo, u"accntMO", cAccountsTableID, r.accnt);
+    assignRel(mo, u"siblingAccntMO", cAccountsTableID, r.siblingAccnt);
+    assignRel(mo, u"nameMO", cNamesTableID, r.name);
+    assignRel(mo, u"siblingNameMO", cNamesTableID, r.siblingName);
+    assignRel(mo, u"itemMO", cItemsTableID, r.item);
+    assignRel(mo, u"payMethMO", cPayMethodsTableID, r.payMeth);
     AssignIfChanged(mo, DecimalValue(r.amount), u"amount");
     AssignIfChanged(mo, DayValue(r.billedDate), u"billedDate");
     AssignInt(mo, u"clas", r.clas);
@@ -469,12 +517,14 @@ void Entity2Object(store::Object& mo, Target& r) {
 
 void EntityDict2Object(const QVariantMap& values, Target& r, store::Context& ctx,
                        const CommittedValuesMap* map) {
-    readTarget(DictSource(values, ctx, map, {QStringLiteral("masterMO")}), r, false, nullptr, false);
-    const QVariant user = values.value(QStringLiteral("lastEditByMO"));
-    if (user.typeId() == qMetaTypeId<store::ObjectId>())
-        r.lastEditByMO = userRefFor(ctx.existingObject(user.value<store::ObjectId>()));
-    else
-        r.lastEditByMO = nullptr;
+    EntityDict2Object(values, r, &ctx, map);
+}
+
+void EntityDict2Object(const QVariantMap& values, Target& r, store::Context* ctx,
+                       const CommittedValuesMap* map) {
+    const DictSource source(values, ctx, map, {QStringLiteral("masterMO")});
+    readTarget(source, r, false, nullptr, false);
+    r.lastEditByMO = source.user();
 }
 
 // ---- Links ----
@@ -489,9 +539,9 @@ void Object2Entity(const Link& r, store::Object& mo) {
     AssignIntAlways(mo, u"recNum", r.recNum);
     AssignBoolAlways(mo, u"secondary", r.secondary);
     AssignIntAlways(mo, u"sibling", int32_t(r.sibling));
-    AssignRel(mo, u"tOneMO", cTargsTableID, int32_t(r.tOne));
+    assignRel(mo, u"tOneMO", cTargsTableID, int32_t(r.tOne));
     AssignBoolAlways(mo, u"tOneIsSource", r.tOneIsSource);
-    AssignRel(mo, u"tTwoMO", cTargsTableID, int32_t(r.tTwo));
+    assignRel(mo, u"tTwoMO", cTargsTableID, int32_t(r.tTwo));
     AssignIntAlways(mo, u"type", r.type);
 }
 
@@ -521,6 +571,11 @@ void Entity2Object(store::Object& mo, Link& r) {
 }
 
 void EntityDict2Object(const QVariantMap& values, Link& r, store::Context& ctx,
+                       const CommittedValuesMap* map) {
+    EntityDict2Object(values, r, &ctx, map);
+}
+
+void EntityDict2Object(const QVariantMap& values, Link& r, store::Context* ctx,
                        const CommittedValuesMap* map) {
     // Both lines may have gone in the same save: each is found through the map.
     readLink(DictSource(values, ctx, map, {QStringLiteral("tOneMO"), QStringLiteral("tTwoMO")}), r);
@@ -677,16 +732,16 @@ void Entity2Object(store::Object& mo, OLBTransaction& r) {
     r.amount = ReadAmountText(s, u"amount");
     r.balance = ReadAmountText(s, u"balance");
     r.datePosted = dateFromAttribute(s, u"datePosted");
-    r.payee = ReadString(s, u"payee");
-    r.originalPayee = ReadString(s, u"originalPayee");
-    r.memo = ReadString(s, u"memo");
-    r.checkNum = ReadString(s, u"checkNum");
-    r.transNum = ReadString(s, u"transNum");
-    r.type = ReadString(s, u"type");
-    r.fiBID = ReadString(s, u"fiBID");
-    r.fiTID = ReadString(s, u"fiTID");
-    r.fiAccountNumber = ReadString(s, u"fiAccountNumber");
-    r.fiAccountType = ReadString(s, u"fiAccountType");
+    r.payee = readString(s, u"payee");
+    r.originalPayee = readString(s, u"originalPayee");
+    r.memo = readString(s, u"memo");
+    r.checkNum = readString(s, u"checkNum");
+    r.transNum = readString(s, u"transNum");
+    r.type = readString(s, u"type");
+    r.fiBID = readString(s, u"fiBID");
+    r.fiTID = readString(s, u"fiTID");
+    r.fiAccountNumber = readString(s, u"fiAccountNumber");
+    r.fiAccountType = readString(s, u"fiAccountType");
 }
 
 void Object2Entity(const OLBStatement& r, store::Object& mo) {
@@ -703,9 +758,9 @@ void Entity2Object(store::Object& mo, OLBStatement& r) {
     ObjectSource s(mo);
     r.ledgerBalance = ReadAmountText(s, u"ledgerBalance");
     r.ledgerDate = ReadDateObject(s, u"ledgerDate");
-    r.accountType = ReadString(s, u"accountType");
-    r.fiAccountNumber = ReadString(s, u"fiAccountNumber");
-    r.fiBID = ReadString(s, u"fiBID");
-    r.fiFID = ReadString(s, u"fiFID");
-    r.fiName = ReadString(s, u"fiName");
+    r.accountType = readString(s, u"accountType");
+    r.fiAccountNumber = readString(s, u"fiAccountNumber");
+    r.fiBID = readString(s, u"fiBID");
+    r.fiFID = readString(s, u"fiFID");
+    r.fiName = readString(s, u"fiName");
 }

@@ -76,6 +76,13 @@ void EntityDict2Object(const QVariantMap& values, Target& r, store::Context& ctx
                        const CommittedValuesMap* map = nullptr);
 void EntityDict2Object(const QVariantMap& values, Link& r, store::Context& ctx,
                        const CommittedValuesMap* map = nullptr);
+// The same without a context (nullptr): related objects are then found through the map only.
+void EntityDict2Object(const QVariantMap& values, Master& r, store::Context* ctx,
+                       const CommittedValuesMap* map);
+void EntityDict2Object(const QVariantMap& values, Target& r, store::Context* ctx,
+                       const CommittedValuesMap* map);
+void EntityDict2Object(const QVariantMap& values, Link& r, store::Context* ctx,
+                       const CommittedValuesMap* map);
 
 // ---- Settings and other records ----
 void Object2Entity(const CompanySetting& r, store::Object& mo);

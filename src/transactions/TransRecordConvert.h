@@ -5,8 +5,9 @@
 // attributes whose value changes, so that writing an unchanged record causes no store traffic. List
 // references (record numbers) become relationships to the list entries and back.
 //
-// These are the record layer's converters for the three transaction kinds; the record layer's converters
-// of the other kinds live with it.
+// The transaction engine's names for the record layer's converters (records/RecordConverters.h), which
+// hold the one mapping; what is added here is the engine's own: a nil object is tolerated, and lines
+// written before their header are tied to it when it is written.
 
 #include "records/TransactionRecords.h"
 #include "store/Object.h"

@@ -1,0 +1,155 @@
+// The transaction engine's converter names and the record layer's converters are one mapping: a
+// record written through either reads back the same through either.
+
+#include "RecordStoreFixture.h"
+
+#include "records/RecordConverters.h"
+#include "transactions/TransRecordConvert.h"
+#include "users/TFUserMO.h"
+
+#include <QTimeZone>
+
+using namespace recordtest;
+using store::ObjectPtr;
+
+namespace {
+
+BalType money(uint32_t units, uint8_t cents) {
+    return BalCreate(kBalPositive, units, cents);
+}
+
+} // namespace
+
+class TransConverters : public RecordStoreTest {
+protected:
+    void SetUp() override {
+        RecordStoreTest::SetUp();
+        Accnt a;
+        a.recNum = 5;
+        a.name = QStringLiteral("Checking");
+        ASSERT_EQ(1, DBWriteRecord(*conn, cAccountsTableID, 5, a, QStringLiteral("recNum")));
+        // A user other than the one logged in edited the transaction last.
+        ObjectPtr u = ctx().insert(cUsersTableID);
+        u->setValue(u"userUUID", QStringLiteral("u-bob"));
+        u->setValue(u"userID", QStringLiteral("bob"));
+        ASSERT_FALSE(CommitPendingChanges(*conn).isSet());
+        bob = std::make_shared<TFUserMO>();
+        bob->userUUID = QStringLiteral("u-bob");
+
+        header.recNum = 10;
+        header.transNum = 3;
+        header.date = DateType(4, 5, 112);
+        header.refDoc = QStringLiteral("1001");
+        header.firstTarg = 11;
+        header.addr[0] = QString(QChar(0x7F)); // the name's address, kept as written
+        header.custPhone = QStringLiteral("555");
+        header.fiBID2 = QStringLiteral("b2");
+        header.sickAccrued = money(1, 50);
+        header.lastEditByMO = bob;
+        line.recNum = 11;
+        line.master = 10;
+        line.accnt = 5;
+        line.amount = money(12, 34);
+        line.unitPrice = money(6, 17);
+        line.cleared = 2;
+        line.reconcileDate = QDateTime(QDate(2012, 5, 31), QTime(0, 0), QTimeZone::utc());
+        line.itemFromEst = true;
+        line.lastEditByMO = bob;
+        link.recNum = 12;
+        link.tOne = 11;
+        link.type = 15;
+        link.amount = RecordAmounts::make(QntyCreate(kBalPositive, 2, 0, false));
+        link.date = QDateTime(QDate(2012, 5, 4), QTime(0, 0), QTimeZone::utc());
+    }
+
+    std::shared_ptr<TFUserMO> bob;
+    Master header;
+    Target line;
+    Link link;
+};
+
+TEST_F(TransConverters, BothEntryPointsWriteAndReadTheSameRecords) {
+    ObjectPtr h = ctx().insert(cMastersTableID), l = ctx().insert(cTargsTableID),
+              k = ctx().insert(cLinksTableID);
+    Master_Object2Entity(header, h.get());
+    Target_Object2Entity(line, l.get());
+    Object2Entity(header, *h); // the line exists now
+    Link_Object2Entity(link, k.get());
+    ASSERT_FALSE(CommitPendingChanges(*conn).isSet());
+    EXPECT_TRUE(unmapped.isEmpty()) << unmapped.join(u' ').toStdString();
+
+    Master m1, m2;
+    Master_Entity2Object(*h, m1);
+    Entity2Object(*h, m2);
+    EXPECT_FALSE(m1.IsDirtyComparedTo(m2));
+    EXPECT_EQ(m1.recNum, m2.recNum);
+    ASSERT_TRUE(m1.lastEditByMO);
+    Master expected = header;
+    expected.lastEditByMO = m1.lastEditByMO;
+    EXPECT_FALSE(m1.IsDirtyComparedTo(expected));
+    EXPECT_EQ(m1.firstTarg, 11);
+    EXPECT_EQ(m1.addr[0], header.addr[0]);
+    EXPECT_EQ(m1.lastEditByMO->userID, std::optional<QString>(QStringLiteral("bob")));
+
+    // Two reads of the same line name the same user: the line does not look edited.
+    Target t1, t2;
+    Target_Entity2Object(*l, t1);
+    Entity2Object(*l, t2);
+    EXPECT_EQ(t1, t2);
+    Target expectedLine = line;
+    expectedLine.lastEditByMO = t1.lastEditByMO;
+    EXPECT_FALSE(t1.IsDirtyComparedTo(expectedLine));
+    EXPECT_EQ(t1.lastEditByMO, m1.lastEditByMO);
+    EXPECT_EQ(t1.master, 10);
+    EXPECT_EQ(t1.cleared, 2);
+
+    Link k1, k2;
+    Link_Entity2Object(*k, k1);
+    Entity2Object(*k, k2);
+    EXPECT_TRUE(k1.same(k2) && k1.same(link));
+    EXPECT_TRUE(k1.amount->isQuantity());
+
+    // Rewriting what was read changes nothing, whichever name writes it.
+    Master_Object2Entity(m1, h.get());
+    Object2Entity(t2, *l);
+    Link_Object2Entity(k1, k.get());
+    EXPECT_FALSE(h->hasChanges() || l->hasChanges() || k->hasChanges())
+        << h->changedKeys().join(u',').toStdString() << "|" << l->changedKeys().join(u',').toStdString()
+        << "|" << k->changedKeys().join(u',').toStdString();
+}
+
+TEST_F(TransConverters, CommittedValuesOfADeletedTransactionReadBackWithOrWithoutAContext) {
+    for (int pass = 0; pass < 2; ++pass) { // the header's first line resolves on the second pass
+        ASSERT_EQ(1, DBWriteRecord(*conn, cMastersTableID, 10, header, QStringLiteral("recNum")));
+        ASSERT_EQ(1, DBWriteRecord(*conn, cTargsTableID, 11, line, QStringLiteral("recNum")));
+    }
+    ASSERT_EQ(1, DBWriteRecordObject(*conn, cLinksTableID, 12, link, QStringLiteral("recNum")));
+    ObjectPtr h = byRecNum(*conn, cMastersTableID, 10), l = byRecNum(*conn, cTargsTableID, 11),
+              k = byRecNum(*conn, cLinksTableID, 12);
+    ASSERT_TRUE(h && l && k);
+    CommittedValuesMap map;
+    for (const ObjectPtr& o : {h, l, k})
+        map.insert(o->objectId(), o->committedValues());
+    for (const ObjectPtr& o : {k, l, h})
+        ctx().deleteObject(o);
+    ASSERT_FALSE(CommitPendingChanges(*conn).isSet());
+
+    for (store::Context* context : {&ctx(), static_cast<store::Context*>(nullptr)}) {
+        SCOPED_TRACE(context ? "context" : "no context");
+        Master m;
+        Master_EntityDict2Object(map.value(h->objectId()), m, &map, context);
+        EXPECT_EQ(m.refDoc, header.refDoc);
+        EXPECT_EQ(m.firstTarg, 11);
+        Target t;
+        Target_EntityDict2Object(map.value(l->objectId()), t, &map, context);
+        EXPECT_EQ(t.master, 10);
+        EXPECT_EQ(t.amount, line.amount);
+        // The account still exists: found in the context, not through the map.
+        EXPECT_EQ(t.accnt, context ? 5 : 0);
+        EXPECT_EQ(t.lastEditByMO != nullptr, context != nullptr);
+        Link k1;
+        Link_EntityDict2Object(map.value(k->objectId()), k1, &map, context);
+        EXPECT_EQ(k1.tOne, 11u);
+        EXPECT_TRUE(k1.amount->isQuantity());
+    }
+}
