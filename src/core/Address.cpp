@@ -1,5 +1,7 @@
 #include "core/Address.h"
 
+#include "core/CString.h"
+
 #include <cstring>
 #include <string>
 
@@ -152,7 +154,7 @@ bool ExtractZipCode(std::span<const QString> lines, ZipCodeInfo* result, bool no
             const std::string code = codeText(state, s, first, last, normalise);
             result->kind = state == kFoundZip ? kZipUS : state == kFoundCanada ? kZipCanada : kZipUK;
             result->line = int16_t(index);
-            std::strncpy(result->code, code.c_str(), sizeof result->code - 1);
+            NCstrcpy_UNSAFE(result->code, sizeof result->code, code.c_str());
             return true;
         }
     }
