@@ -64,17 +64,9 @@ std::shared_ptr<store::TFCoreDataAccessHelper> CompanyDocObjects::newUnpublished
     return store::TFCoreDataAccessHelper::newEditConnectionShouldPublish(false);
 }
 
-QString CompanyDocObjects::deleteCountsKey(const QString& entityName) {
-    return EdListDeleteCountsKey(entityName);
-}
-
-QString CompanyDocObjects::deleteCountsText(const std::map<int32_t, uint8_t>& counts) {
-    return EdListDeleteCountsText(counts);
-}
-
 bool CompanyDocObjects::setDeleteCounts(store::Context& context, const QString& entityName,
                                         const std::map<int32_t, uint8_t>& counts) {
-    const QString key = deleteCountsKey(entityName);
+    const QString key = EdListDeleteCountsKey(entityName);
     store::FetchRequest request(QStringLiteral("companySettings"),
                                 store::Predicate::format(QStringLiteral("key == %@"), {key}));
     request.limit = 1;
@@ -87,7 +79,7 @@ bool CompanyDocObjects::setDeleteCounts(store::Context& context, const QString& 
     if (!setting)
         return false;
     setting->setValue(u"key", key);
-    setting->setValue(u"value", deleteCountsText(counts));
+    setting->setValue(u"value", EdListDeleteCountsText(counts));
     return true;
 }
 

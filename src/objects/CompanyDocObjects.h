@@ -30,11 +30,6 @@ public:
     bool hasCalendarEntry(int kind, qint64 transNum) override;
     void deleteCalendarEntry(int kind, qint64 transNum) override;
 
-    TFCompanyFileDoc& document() const { return m_doc; }
-
-    static QString deleteCountsKey(const QString& entityName);
-    static QString deleteCountsText(const std::map<int32_t, uint8_t>& counts);
-
 private:
     TFCompanyFileDoc& m_doc;
     std::unique_ptr<DisplayOrderPrefs> m_order;

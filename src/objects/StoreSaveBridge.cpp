@@ -750,37 +750,34 @@ void StoreSaveBridge::handleContextSave(const SaveNotice& n) {
         if (ObjectPtr h = mainObject(id))
             postTransaction(*h, NOTIFY_TRANSCHANGED);
 
-    auto postActivity = [&](const ObjectPtr& o, QStringView name) {
-        auto activity = std::make_shared<FTimeActivityFType>();
-        Entity2Object(*o, *activity);
-        postNow(name, source, NoticeValue::holding(activity), o->value(kRecNum).toInt(), conn);
-    };
-    for (const ObjectPtr& o : insActivities)
-        postActivity(o, NOTIFY_TEJ_TACT_ADDED);
-    for (const ObjectPtr& o : updActivities)
-        postActivity(o, NOTIFY_TEJ_TACT_MODIFIED);
+    // Time activities and trips: the saved record as added or modified, and the committed date and
+    // number of a deleted one.
     auto packedDate = [](const QVariant& v) {
         const QDateTime date = v.toDateTime();
         return int(DateExt::dateTypeWithPossibleNullDate(v.isValid() ? &date : nullptr).Get());
     };
-    for (const ObjectId& id : delActivities)
-        if (const QVariantMap* v = committedOf(id))
-            postNow(NOTIFY_TEJ_TACT_DELETING, source, packedDate(v->value(QStringLiteral("date"))),
-                    v->value(kRecNum).toInt(), conn);
-
-    auto postTrip = [&](const ObjectPtr& o, QStringView name) {
-        auto trip = std::make_shared<VehicleTrip>();
-        Entity2Object(*o, *trip);
-        postNow(name, source, NoticeValue::holding(trip), o->value(kRecNum).toInt(), conn);
+    auto postRecords = [&](auto record, const std::vector<ObjectPtr>& inserted,
+                           const std::vector<ObjectPtr>& updated, const std::vector<ObjectId>& deleted,
+                           QStringView added, QStringView modified, QStringView deleting,
+                           const QString& dateKey) {
+        using Record = decltype(record);
+        auto post = [&](const ObjectPtr& o, QStringView name) {
+            auto r = std::make_shared<Record>();
+            Entity2Object(*o, *r);
+            postNow(name, source, NoticeValue::holding(r), o->value(kRecNum).toInt(), conn);
+        };
+        for (const ObjectPtr& o : inserted)
+            post(o, added);
+        for (const ObjectPtr& o : updated)
+            post(o, modified);
+        for (const ObjectId& id : deleted)
+            if (const QVariantMap* v = committedOf(id))
+                postNow(deleting, source, packedDate(v->value(dateKey)), v->value(kRecNum).toInt(), conn);
     };
-    for (const ObjectPtr& o : insTrips)
-        postTrip(o, NOTIFY_VEHICLE_TRIP_ADDED);
-    for (const ObjectPtr& o : updTrips)
-        postTrip(o, NOTIFY_VEHICLE_TRIP_MODIFIED);
-    for (const ObjectId& id : delTrips)
-        if (const QVariantMap* v = committedOf(id))
-            postNow(NOTIFY_VEHICLE_TRIP_DELETING, source, packedDate(v->value(QStringLiteral("endDate"))),
-                    v->value(kRecNum).toInt(), conn);
+    postRecords(FTimeActivityFType(), insActivities, updActivities, delActivities, NOTIFY_TEJ_TACT_ADDED,
+                NOTIFY_TEJ_TACT_MODIFIED, NOTIFY_TEJ_TACT_DELETING, QStringLiteral("date"));
+    postRecords(VehicleTrip(), insTrips, updTrips, delTrips, NOTIFY_VEHICLE_TRIP_ADDED,
+                NOTIFY_VEHICLE_TRIP_MODIFIED, NOTIFY_VEHICLE_TRIP_DELETING, QStringLiteral("endDate"));
 
     if (budget)
         postNow(NOTIFY_BUDGETCHANGED, source, {}, {}, conn);

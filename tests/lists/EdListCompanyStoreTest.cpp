@@ -1,59 +1,21 @@
 // The lists of a real company file: loaded with one fetch per list through the store over the company's
 // object store, and written on its connections inside nested store transactions.
 
-#include "../transactions/TxnFixture.h"
-#include "ListFixtures.h"
+#include "CompanyListFixture.h"
 
-#include "lists/EdListCompanyStore.h"
 #include "records/RecordIO.h"
 
 namespace {
 
-// The list tests' full names in index order.
-struct Listed : ListCompany {
-    using ListCompany::Order;
-};
-
-using txntest::CompanyTest;
-
-// A company file whose test lists are made and loaded through the store over it.
-class CompanyListsTest : public CompanyTest {
+// The store's writes seen from a connection of its own.
+class CompanyListsTest : public CompanyListsFixture {
 protected:
-    void SetUp() override {
-        CompanyTest::SetUp();
-        SetAlertPresenter(&alerts);
-        EdListForgetMakers();
-        EdListRegisterMaker(kShipListID, [] { return std::make_unique<TestShipList>(); });
-        EdListRegisterMaker(kClassesListID, [] { return std::make_unique<TestClassList>(); });
-        EdListRegisterMaker(kNamesListID, [] { return std::make_unique<TestNameList>(); });
-        store = std::make_unique<EdListCompanyStore>(*doc);
-        EdListSetCurrentStore(store.get());
-    }
-    void TearDown() override {
-        FreeEdlistsForDocument(EdListDocumentTable());
-        EdListForgetMakers();
-        EdListSetCurrentStore(nullptr);
-        store.reset();
-        SetAlertPresenter(nullptr);
-        CompanyTest::TearDown();
-    }
-
-    store::Context& main() { return *doc->managedObjectContext(); }
-    store::ObjectPtr put(const QString& entity, int recNum, const QString& name) {
-        store::ObjectPtr o = main().insert(entity);
-        o->setValue(u"recNum", recNum);
-        o->setValue(u"name", name);
-        return o;
-    }
     // Whether a connection of its own finds the entry in the file.
     bool inFile(const QString& entity, int recNum) {
         auto other = freshConnection();
         return CountRecords(*other, entity,
                             store::Predicate::format(QStringLiteral("recNum == %d"), {qint64(recNum)})) == 1;
     }
-
-    std::unique_ptr<EdListCompanyStore> store;
-    ScriptedAlertPresenter alerts;
 };
 
 TEST_F(CompanyListsTest, ListsLoadTheStoredEntriesWithTheirNumbersAndDeleteCounts) {

@@ -2,11 +2,9 @@
 // load, its save observation off around the load's own save, the users' order of the tree lists built
 // from the saved order, and the delete counts of entries gone kept for the next open.
 
-#include "../lists/ListFixtures.h"
-#include "../transactions/TxnFixture.h"
+#include "../lists/CompanyListFixture.h"
 
 #include "app/NotificationBus.h"
-#include "lists/EdListCompanyStore.h"
 #include "lists/EdListLoadObserver.h"
 #include "objects/CompanyDocObjects.h"
 #include "objects/ObjectsMgr.h"
@@ -18,27 +16,14 @@
 #include <utility>
 
 using namespace objects;
-using txntest::CompanyTest;
 
 namespace {
 
-// The list tests' full names in index order.
-struct Listed : ListCompany {
-    using ListCompany::Order;
-};
-
-class CompanyListLoadTest : public CompanyTest {
+class CompanyListLoadTest : public CompanyListsFixture {
 protected:
     void SetUp() override {
-        CompanyTest::SetUp();
+        CompanyListsFixture::SetUp();
         ASSERT_TRUE(settings.isValid());
-        SetAlertPresenter(&alerts);
-        EdListForgetMakers();
-        EdListRegisterMaker(kShipListID, [] { return std::make_unique<TestShipList>(); });
-        EdListRegisterMaker(kClassesListID, [] { return std::make_unique<TestClassList>(); });
-        EdListRegisterMaker(kNamesListID, [] { return std::make_unique<TestNameList>(); });
-        store = std::make_unique<EdListCompanyStore>(*doc);
-        EdListSetCurrentStore(store.get());
         for (QStringView n : {u"NOTIFY_OBJMGRITEMADDED", u"NOTIFY_EDLISTCHANGED"})
             tokens.push_back(NotificationCenter::defaultCenter().addObserver(
                 n, [this](const TFNotice& notice) { notices << notice.name; }));
@@ -47,11 +32,7 @@ protected:
         for (auto t : tokens)
             NotificationCenter::defaultCenter().removeObserver(t);
         close();
-        EdListForgetMakers();
-        EdListSetCurrentStore(nullptr);
-        store.reset();
-        SetAlertPresenter(nullptr);
-        CompanyTest::TearDown();
+        CompanyListsFixture::TearDown();
     }
 
     // Opens the lists with a fresh object manager.
@@ -74,20 +55,6 @@ protected:
         return std::exchange(notices, {});
     }
 
-    store::Context& main() { return *doc->managedObjectContext(); }
-    store::ObjectPtr put(const QString& entity, int recNum, const QString& name,
-                         const store::ObjectPtr& parent = {}, int type = 0) {
-        store::ObjectPtr o = main().insert(entity);
-        o->setValue(u"recNum", recNum);
-        o->setValue(u"name", name);
-        if (o->hasProperty(u"type"))
-            o->setValue(u"type", type);
-        if (parent) {
-            o->setToOne(u"parentMO", parent);
-            o->setValue(u"subLevel", 1);
-        }
-        return o;
-    }
     void putClasses() {
         put(QStringLiteral("classes"), 1, QStringLiteral("Alpha"));
         put(QStringLiteral("classes"), 2, QStringLiteral("Beta"));
@@ -97,8 +64,6 @@ protected:
     EdListType* classes() { return EdListTypeToList(kClassesListID); }
 
     QTemporaryDir settings;
-    std::unique_ptr<EdListCompanyStore> store;
-    ScriptedAlertPresenter alerts;
     ObjectsMgr* mgr = nullptr;
     QStringList notices;
     std::vector<NotificationCenter::Token> tokens;
@@ -160,7 +125,7 @@ TEST_F(CompanyListLoadTest, ASavedUserOrderComesBackAtTheNextOpen) {
     const store::EntityDesc& entity = *main().model().entity(u"classes");
     DisplayOrderMap* map = mgr->GetDisplayOrderMapForEdlistEntity(QStringLiteral("classes"));
     ASSERT_TRUE(map);
-    DisplayOrderSettings& order = static_cast<CompanyDocObjects*>(mgr->document())->displayOrderSettings();
+    DisplayOrderSettings& order = mgr->document()->displayOrderSettings();
     const store::ObjectPtr gamma =
         store::TFCoreDataAccessHelper::moForTableID(QStringLiteral("classes"), 3, main());
     DisplayOrder::moveEdListObject(gamma, DisplayOrderKey::group(0), 2, DisplayOrderKey::group(0), 0, *map);
@@ -195,7 +160,7 @@ TEST_F(CompanyListLoadTest, OnlyCustomersAndJobsKeepTheUsersOrder) {
                                    *map);
     DisplayOrder::moveEdListObject(entry(12), DisplayOrderKey::group(1), 1, DisplayOrderKey::group(1), 0,
                                    *map);
-    DisplayOrderSettings& order = static_cast<CompanyDocObjects*>(mgr->document())->displayOrderSettings();
+    DisplayOrderSettings& order = mgr->document()->displayOrderSettings();
     DisplayOrder::setInFactorySortOrderMode(false, entity, order);
     ASSERT_TRUE(DisplayOrder::saveDisplayOrderMap(*map, entity, order));
     close();
@@ -223,14 +188,14 @@ TEST_F(CompanyListLoadTest, TheOldDisplayBlobOrdersAListWithoutASavedOrder) {
     EXPECT_EQ(Listed::Order(classes()), (QStringList{"Gamma", "Alpha", "Beta"}));
     // Saved at once as the user's order, so the next open reads it from there.
     const store::EntityDesc& entity = *main().model().entity(u"classes");
-    DisplayOrderSettings& order = static_cast<CompanyDocObjects*>(mgr->document())->displayOrderSettings();
+    DisplayOrderSettings& order = mgr->document()->displayOrderSettings();
     EXPECT_EQ(DisplayOrder::uriOrderingForEntity(entity, main(), order).size(), 3);
 }
 
 TEST_F(CompanyListLoadTest, AnEmptyTreeListTurnsFactoryOrderOn) {
     open();
     const store::EntityDesc& entity = *main().model().entity(u"classes");
-    DisplayOrderSettings& order = static_cast<CompanyDocObjects*>(mgr->document())->displayOrderSettings();
+    DisplayOrderSettings& order = mgr->document()->displayOrderSettings();
     EXPECT_TRUE(DisplayOrder::inFactorySortOrderModeForEntity(entity, order));
     EXPECT_EQ(classes()->count, 0);
 }

@@ -6,6 +6,7 @@
 
 #include "app/NotificationBus.h"
 #include "app/NotifyNames.h"
+#include "lists/EdListCompanyStore.h"
 #include "objects/CompanyDocObjects.h"
 #include "objects/ObjectsMgr.h"
 #include "objects/StoreSaveBridge.h"
@@ -137,7 +138,7 @@ TEST_F(CompanyObjectsTest, DeleteCountsAreKeptWithTheCompany) {
     ASSERT_TRUE(ctx.save());
     store::FetchRequest request(
         QStringLiteral("companySettings"),
-        store::Predicate::format(QStringLiteral("key == %@"), {CompanyDocObjects::deleteCountsKey("names")}));
+        store::Predicate::format(QStringLiteral("key == %@"), {EdListDeleteCountsKey("names")}));
     const auto found = ctx.fetch(request);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found.front()->value(u"value").toString(), QStringLiteral("3:2"));
