@@ -2,8 +2,8 @@
 
 // What the keeper of a document's list entries (the object manager) hears while the lists load: each
 // entry read into a list, the store save a load makes, and the end of a list shown in the user's order,
-// whose main index it writes from the saved order. The keeper registers itself while its document is
-// open; without one the lists load on their own.
+// whose main index it writes from the saved order; and whether a list is shown in the user's order now.
+// The keeper registers itself while its document is open; without one the lists load on their own.
 
 #include "lists/EdListStore.h"
 
@@ -27,6 +27,10 @@ public:
     // order (the live entries, then the free numbers below the highest used one, then the rest) and
     // answers the number of live entries; none leaves the built order.
     virtual std::optional<int16_t> writeDisplayOrder(EdListType& list, const EdListLoadData& data) = 0;
+
+    // Whether the list's main index holds the user's own order (then a change of the sort order leaves
+    // it as it is); without a keeper every list is in its sorted order.
+    virtual bool showsUserOrder(const EdListType& list) const = 0;
 };
 
 // The registered observer, or nullptr.

@@ -3,6 +3,7 @@
 #include "core/CString.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListIndex.h"
+#include "lists/EdListLoadObserver.h"
 #include "records/AccountRecords.h"
 #include "records/CustomStyle.h"
 #include "records/ListRecords.h"
@@ -207,9 +208,37 @@ EdListTypeMatchers& EdListTypeMatch() {
     return matchers;
 }
 
-EdListAccountDisplay& EdListAccountSettings() {
+namespace {
+EdListAccountDisplay& accountSettings() {
     static EdListAccountDisplay settings;
     return settings;
+}
+} // namespace
+
+const EdListAccountDisplay& EdListAccountSettings() {
+    return accountSettings();
+}
+
+void EdListSetAccountSettings(const EdListAccountDisplay& settings) {
+    const EdListAccountDisplay old = accountSettings();
+    accountSettings() = settings;
+    EdListType* accounts = old == settings ? nullptr : EdListTypeToList(kAccntsListID);
+    if (!accounts || !accounts->loaded) {
+        return;
+    }
+    if (old.useANumbers != settings.useANumbers) {
+        // Siblings order by number only while numbers are in use. The user's own order does not depend
+        // on it.
+        const EdListLoadObserver* keeper = EdListCurrentLoadObserver();
+        if (!keeper || !keeper->showsUserOrder(*accounts)) {
+            EdListBuildMainIndex(nullptr, accounts);
+        }
+        for (int16_t v = 0; v < accounts->viewCount; ++v) {
+            CopyIndex(accounts, v);
+        }
+        accounts->InvalidateTotCache();
+    }
+    accounts->fullPathStale = true;
 }
 
 int AccntTypeCompare(int16_t a, int16_t b) {

@@ -46,8 +46,14 @@ EdListTypeMatchers& EdListTypeMatch();
 struct EdListAccountDisplay {
     bool useANumbers = false;
     bool showLowestSub = false;
+
+    bool operator==(const EdListAccountDisplay&) const = default;
 };
-EdListAccountDisplay& EdListAccountSettings();
+const EdListAccountDisplay& EdListAccountSettings();
+// Takes the preferences' values, at open and on every change of them. When the account numbers are
+// turned on or off, the open company's account list is sorted again (its main index keeps the user's
+// own order where the list is shown in it); a change of either value re-forms the accounts' full names.
+void EdListSetAccountSettings(const EdListAccountDisplay& settings);
 
 int AccntTypeCompare(int16_t a, int16_t b);
 int NameTypeCompare(int16_t a, int16_t b);

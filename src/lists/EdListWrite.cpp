@@ -622,3 +622,29 @@ int16_t EdListSetUpItemBase(EdListType* list, const QString& text, QObject* wind
     save.Restore();
     return answer;
 }
+
+int16_t EdListImportNewItem(EdListConnection* connection, EdListType* list, int16_t view, int32_t value,
+                            EdListImporter& importer) {
+    if (!list) {
+        return 0;
+    }
+    CEdListSave save(list, view);
+    if (!save.Save()) {
+        return 0;
+    }
+    const EdListImportInfo info{list, save.view(), value};
+    // The importer forgets the list and the edit state comes back also when the import throws.
+    struct Restore {
+        CEdListSave& save;
+        EdListImporter& importer;
+        ~Restore() {
+            importer.SetEdListInfo(nullptr);
+            save.Restore();
+        }
+    } restore{save, importer};
+    importer.SetEdListInfo(&info);
+    const bool imported = importer.Import(connection);
+    const EdListView* v = list->View(save.view());
+    // A failed import may have written the entry before it gave up: its number is no saved entry.
+    return imported && v && v->lastSavedRecNum > 0 ? v->lastSavedRecNum : int16_t(0);
+}

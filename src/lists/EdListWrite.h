@@ -59,6 +59,24 @@ int16_t EdListTryAddingItemBase(EdListType* list, int16_t view, int16_t flag, co
 int16_t EdListSetUpItemBase(EdListType* list, const QString& text, QObject* window, int16_t view,
                             int32_t value);
 
+// The interchange importer as the engine drives it to add one new entry: it is told where new entries
+// go (nullptr: nowhere again) and imports its current record on a connection (false: nothing imported).
+struct EdListImportInfo {
+    EdListType* list = nullptr;
+    int16_t view = 0;
+    int32_t value = 0;
+};
+class EdListImporter {
+public:
+    virtual ~EdListImporter() = default;
+    virtual void SetEdListInfo(const EdListImportInfo* info) = 0;
+    virtual bool Import(EdListConnection* connection) = 0;
+};
+// Lets the importer save one new entry with the view's edit state set aside; answers the record number
+// the view saved, or 0 when the import saved nothing or failed.
+int16_t EdListImportNewItem(EdListConnection* connection, EdListType* list, int16_t view, int32_t value,
+                            EdListImporter& importer);
+
 // String numbers of the engine's warnings (group 2000).
 inline constexpr int16_t kEdListWarnNoRecNum = 52;
 inline constexpr int16_t kEdListWarnParentMissing1 = 163;

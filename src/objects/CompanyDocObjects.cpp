@@ -4,6 +4,7 @@
 #include "app/TFCompanyFileDoc.h"
 #include "core/Exceptions.h"
 #include "lists/EdListCompanyStore.h"
+#include "lists/EdListSearch.h"
 #include "objects/EdListLoadObjects.h"
 #include "objects/ObjectsMgr.h"
 #include "objects/TransactionTargetManager.h"
@@ -112,12 +113,37 @@ void CompanyDocObjects::deleteCalendarEntry(int kind, qint64 transNum) {
 
 namespace {
 
+// While the document is open the lists take the preferences' account display: at once, when the
+// company's preferences are read and on every change.
+class AccountDisplayFollower {
+public:
+    AccountDisplayFollower() : m_held(PrefSharedPref()), m_prefs(*PrefGetPref()) {
+        fill(m_prefs);
+        m_token = m_prefs.addObserver([](const Prefs& prefs, QStringView key) {
+            if (key == u"useANumbers" || key == u"showLowestSub")
+                fill(prefs);
+        });
+    }
+    ~AccountDisplayFollower() { m_prefs.removeObserver(m_token); }
+    AccountDisplayFollower(const AccountDisplayFollower&) = delete;
+    AccountDisplayFollower& operator=(const AccountDisplayFollower&) = delete;
+
+private:
+    static void fill(const Prefs& prefs) {
+        EdListSetAccountSettings({prefs.useANumbers(), prefs.showLowestSub()});
+    }
+    std::shared_ptr<Prefs> m_held; // keeps the observed object alive
+    Prefs& m_prefs;
+    int m_token = 0;
+};
+
 // The manager, the document face it works through and its side of the lists' load, kept and freed
 // together; the lists stop telling the manager of their loads when it goes.
 struct MainObjects {
     std::unique_ptr<CompanyDocObjects> document;
     std::unique_ptr<ObjectsMgr> mgr;
     std::unique_ptr<EdListLoadObjects> loader;
+    AccountDisplayFollower accountDisplay;
 
     MainObjects() = default;
     MainObjects(const MainObjects&) = delete;

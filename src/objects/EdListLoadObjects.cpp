@@ -151,4 +151,12 @@ std::optional<int16_t> EdListLoadObjects::writeDisplayOrder(EdListType& list, co
     return live;
 }
 
+bool EdListLoadObjects::showsUserOrder(const EdListType& list) const {
+    if (EdListIsLegacyID(list.listId))
+        return false;
+    const store::EntityDesc* entity = m_doc.mainContext().model().entity(list.entityName);
+    return entity && m_mgr.GetDisplayOrderMapForEdlistEntity(entity->name) &&
+           !DisplayOrder::inFactorySortOrderModeForEntity(*entity, m_doc.displayOrderSettings());
+}
+
 } // namespace objects

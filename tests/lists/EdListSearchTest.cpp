@@ -1,5 +1,7 @@
 #include "ListFixtures.h"
 
+#include "lists/EdListLoadObserver.h"
+
 #include <QLocale>
 
 namespace {
@@ -156,4 +158,98 @@ TEST(TypeCompare, OrdersTypesWithTheirGroupRules) {
     EXPECT_GT(AccntTypeCompare(16, 3), 0);
     EXPECT_GT(ItemTypeCompare(17, 9), 0);
     EXPECT_EQ(ItemTypeCompare(10, 17), 0);
+}
+
+namespace {
+
+Accnt Account(const QString& number, const QString& name, int16_t type = 0, int16_t parent = 0,
+              uint8_t subLevel = 0) {
+    Accnt a = Named<Accnt>(name, parent, subLevel);
+    a.number = number;
+    a.type = type;
+    return a;
+}
+
+// The company's chart of accounts: the numbers order the siblings otherwise than their names.
+class AccountOrder : public ListCompany {
+protected:
+    void SetUp() override {
+        ListCompany::SetUp();
+        EdListRegisterMaker(kAccntsListID, [] { return std::make_unique<TestAccountList>(); });
+        Seed<TestAccountList>(
+            std::vector<Accnt>{Account("1020", "Savings"), Account("1010", "Checking"),
+                               Account("1030", "Petty Cash"), Account("1021", "Reserve", 0, 1, 1),
+                               Account("1022", "Interest", 0, 1, 1), Account("4000", "Consulting", 11)});
+    }
+
+    static inline const QStringList kByName = {"Checking",         "Petty Cash",      "Savings",
+                                               "Savings:Interest", "Savings:Reserve", "Consulting"};
+    static inline const QStringList kByNumber = {"Checking",         "Savings",    "Savings:Reserve",
+                                                 "Savings:Interest", "Petty Cash", "Consulting"};
+};
+
+// A keeper of the lists that shows every list in the user's order.
+class UserOrderKeeper : public EdListLoadObserver {
+public:
+    void didLoadEntry(EdListType&, const EdListStoredRecord&) override {}
+    void willSaveAfterLoad() override {}
+    void didSaveAfterLoad() override {}
+    std::optional<int16_t> writeDisplayOrder(EdListType&, const EdListLoadData&) override {
+        return std::nullopt;
+    }
+    bool showsUserOrder(const EdListType&) const override { return true; }
+};
+
+} // namespace
+
+TEST_F(AccountOrder, SiblingsSortByNumberWhileNumbersAreInUse) {
+    EdListSetAccountSettings({.useANumbers = true});
+    Open();
+    EdListType* accounts = Accounts();
+    EXPECT_EQ(Order(accounts), kByNumber);
+    ExpectTreeInvariants(accounts);
+
+    EdListSetAccountSettings({});
+    EXPECT_EQ(Order(accounts), kByName);
+    EXPECT_EQ(Order(accounts, kEdListDisplayIndex), kByName);
+    ExpectTreeInvariants(accounts);
+
+    EdListSetAccountSettings({.useANumbers = true});
+    EXPECT_EQ(Order(accounts), kByNumber);
+    EXPECT_EQ(Order(accounts, kEdListDisplayIndex), kByNumber);
+    // Indexes 2 and 3 do not depend on it.
+    EXPECT_EQ(EdListIndexToItem(accounts, 1, 2), 2); // Checking
+    EXPECT_EQ(EdListIndexToItem(accounts, 3, 3), 4); // 1021 Reserve
+}
+
+TEST_F(AccountOrder, TheUsersOwnOrderStaysWhenNumbersAreTurnedOn) {
+    Open();
+    EdListType* accounts = Accounts();
+    UserOrderKeeper keeper;
+    EdListSetLoadObserver(&keeper);
+    EdListSetAccountSettings({.useANumbers = true});
+    EdListSetLoadObserver(nullptr);
+    EXPECT_EQ(Order(accounts), kByName);
+}
+
+TEST_F(AccountOrder, OnlyTheLowestSubAccountIsNamedWhenNumbersAreInUse) {
+    Open();
+    EdListType* accounts = Accounts();
+    const struct {
+        EdListAccountDisplay settings;
+        const char* reserveName;
+        int16_t byOwnName; // what the own name alone finds as a full name
+    } cases[] = {
+        {{.useANumbers = true, .showLowestSub = true}, "Reserve", 4},
+        {{.useANumbers = false, .showLowestSub = true}, "Savings:Reserve", -1},
+        {{.useANumbers = true, .showLowestSub = false}, "Savings:Reserve", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reserveName);
+        // The full names re-form with each change; the cache of full names follows.
+        EdListSetAccountSettings(c.settings);
+        EXPECT_EQ(EdListItemToNSString(accounts, 4), c.reserveName);
+        EXPECT_EQ(EdListFullPath2ItemID(accounts, QStringLiteral("Reserve"), 0), c.byOwnName);
+        EXPECT_EQ(EdListFullPath2ItemID(accounts, QString::fromLatin1(c.reserveName), 0), 4);
+    }
 }

@@ -210,3 +210,80 @@ TEST_F(ListCompany, TypedNamesWithAMissingParentAddNothing) {
     EdListSetInlineaddHandler(nullptr);
     EXPECT_EQ(Classes()->TryAddingItem(0, 0, QStringLiteral("Sales:East"), nullptr), -1);
 }
+
+TEST_F(ListCompany, AFullEmployeesListRefusesTheEntryAfter14500) {
+    EdListRegisterMaker(kEmployeesListID, [] { return std::make_unique<TestEmployeeList>(14499); });
+    Open();
+    EdListType* employees = EdListTypeToList(kEmployeesListID);
+    ASSERT_EQ(employees->count, 14499);
+    EXPECT_EQ(EdListWriteElement(nullptr, employees, 0, 0, EmpList()), 14500);
+    EXPECT_TRUE(alerts.shown.empty());
+
+    NoticeRecorder changed(NOTIFY_EDLISTCHANGED);
+    EXPECT_EQ(EdListWriteElement(nullptr, employees, 0, 0, EmpList()), 0);
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(employees->count, 14500);
+    EXPECT_EQ(employees->fileCount, 14500);
+    EXPECT_TRUE(changed.notices.empty());
+}
+
+namespace {
+
+// An interchange import that adds the entries of its current record through the engine.
+class ScriptedImporter : public EdListImporter {
+public:
+    explicit ScriptedImporter(QStringList names, bool succeeds = true)
+        : names_(std::move(names)), succeeds_(succeeds) {}
+
+    void SetEdListInfo(const EdListImportInfo* info) override {
+        if (info) {
+            told = *info;
+        }
+        listSet = info != nullptr;
+    }
+    bool Import(EdListConnection* connection) override {
+        EXPECT_TRUE(listSet);
+        // The view's own edit state is set aside while the import runs.
+        EXPECT_EQ(told.list->View(told.view)->editRecNum, 0);
+        connection->beginTransaction();
+        for (const QString& name : names_) {
+            EdListWriteElement(connection, told.list, told.view, 0, Named<Ship>(name));
+        }
+        return connection->endTransaction(succeeds_) && succeeds_;
+    }
+
+    EdListImportInfo told;
+    bool listSet = false;
+
+private:
+    QStringList names_;
+    bool succeeds_;
+};
+
+} // namespace
+
+TEST_F(ListCompany, AnImportedEntryAnswersItsNumberAndTheEditStateComesBack) {
+    Seed<TestShipList>(std::vector<Ship>{Named<Ship>("Air")});
+    Open();
+    EdListType* ships = Ships();
+    EdListView* view = ships->View(0);
+    view->editRecNum = 1;
+    view->lastSavedRecNum = 1;
+    auto connection = store.newConnection();
+
+    ScriptedImporter importer({"Rail"});
+    EXPECT_EQ(EdListImportNewItem(connection.get(), ships, 0, 7, importer), 2);
+    EXPECT_EQ(importer.told.list, ships);
+    EXPECT_EQ(importer.told.value, 7);
+    EXPECT_FALSE(importer.listSet); // told no list again
+    EXPECT_EQ(Order(ships), (QStringList{"Air", "Rail"}));
+    EXPECT_EQ(view->editRecNum, 1);
+    EXPECT_EQ(view->lastSavedRecNum, 1);
+
+    // An import that fails saved nothing, whatever it wrote before failing.
+    ScriptedImporter failing({"Sea"}, false);
+    EXPECT_EQ(EdListImportNewItem(connection.get(), ships, 0, 0, failing), 0);
+    EXPECT_FALSE(failing.listSet);
+    EXPECT_EQ(ships->count, 2);
+    EXPECT_EQ(view->lastSavedRecNum, 1);
+}

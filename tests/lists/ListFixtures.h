@@ -64,6 +64,40 @@ public:
                               CustomStyleCompare) {}
 };
 
+// Accounts: a tree list ordered by type (and number while numbers are in use), then name; index 2 by
+// name, index 3 by number.
+class TestAccountList : public EdListNamedTemplate<Accnt, NameOnlyEdit> {
+public:
+    TestAccountList()
+        : EdListNamedTemplate(QStringLiteral("accounts"), kAccntsListID, 1, 100, 31, 159, AViewCompare,
+                              ANameCompare, ANumCompare) {}
+
+protected:
+    bool TreeList() const override { return true; }
+};
+
+// Employees: written by the engine itself, not kept in the store: the names list hands them over when
+// it loads (here `count` of them at once).
+class TestEmployeeList : public EdListTemplate<EmpList, NameOnlyEdit> {
+public:
+    explicit TestEmployeeList(int16_t count = 0)
+        : EdListTemplate(QStringLiteral("employees"), kEmployeesListID, 1, 24, 41, 41, EmpCompare),
+          count_(count) {}
+    intptr_t proc(int16_t, int16_t, intptr_t, intptr_t, intptr_t) override { return 0; }
+    void LoadFromDatabase(const std::vector<EdListStoredRecord>&, EdListConnection*) override {
+        EdListNewItem(count_);
+        for (int16_t r = 1; r <= count_; ++r) {
+            EmpList e;
+            e.recNum = r;
+            FillListRecord(r, e, nullptr);
+        }
+        fileCount = count_;
+    }
+
+private:
+    int16_t count_;
+};
+
 template <class Rec>
 Rec Named(const QString& name, int16_t parent = 0, uint8_t subLevel = 0) {
     Rec r;
@@ -95,9 +129,11 @@ protected:
         EdListRegisterMaker(kCustomStylesListID, [] { return std::make_unique<TestStyleList>(); });
         EdListSetCurrentStore(&store);
         EdListSearchKeyReset();
+        EdListSetAccountSettings({});
     }
     void TearDown() override {
         FreeEdlistsForDocument(EdListDocumentTable());
+        EdListSetAccountSettings({});
         EdListForgetMakers();
         EdListSetCurrentStore(nullptr);
         SetAlertPresenter(nullptr);
@@ -119,6 +155,7 @@ protected:
     EdListType* Classes() { return EdListTypeToList(kClassesListID); }
     EdListType* Names() { return EdListTypeToList(kNamesListID); }
     EdListType* Styles() { return EdListTypeToList(kCustomStylesListID); }
+    EdListType* Accounts() { return EdListTypeToList(kAccntsListID); }
 
     // Full names of the live entries in index order.
     static QStringList Order(EdListType* list, int index = kEdListMainIndex) {

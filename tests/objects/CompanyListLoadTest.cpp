@@ -8,9 +8,11 @@
 #include "lists/EdListLoadObserver.h"
 #include "objects/CompanyDocObjects.h"
 #include "objects/ObjectsMgr.h"
+#include "prefs/Prefs.h"
 #include "records/RecordIO.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QtEndian>
 
 #include <utility>
@@ -136,6 +138,30 @@ TEST_F(CompanyListLoadTest, ASavedUserOrderComesBackAtTheNextOpen) {
     open();
     EXPECT_EQ(Listed::Order(classes()), (QStringList{"Gamma", "Alpha", "Beta"}));
     EXPECT_EQ(Listed::Order(classes(), kEdListDisplayIndex), (QStringList{"Gamma", "Alpha", "Beta"}));
+    EdListLoadObserver* keeper = EdListCurrentLoadObserver();
+    EXPECT_TRUE(keeper->showsUserOrder(*classes()));
+    DisplayOrder::setInFactorySortOrderMode(true, entity, mgr->document()->displayOrderSettings());
+    EXPECT_FALSE(keeper->showsUserOrder(*classes()));
+}
+
+TEST_F(CompanyListLoadTest, TheListsTakeTheAccountDisplayWhileTheCompanyIsOpen) {
+    Prefs& prefs = *PrefGetPref();
+    const auto restore = qScopeGuard([&prefs] {
+        prefs.setUseANumbers(false);
+        prefs.setShowLowestSub(false);
+        EdListSetAccountSettings({});
+    });
+    prefs.setUseANumbers(true);
+    open();
+    EXPECT_EQ(EdListAccountSettings(), (EdListAccountDisplay{.useANumbers = true}));
+    // The company's preferences are read, or the user changes them.
+    prefs.setShowLowestSub(true);
+    EXPECT_EQ(EdListAccountSettings(), (EdListAccountDisplay{.useANumbers = true, .showLowestSub = true}));
+    prefs.setUseANumbers(false);
+    EXPECT_EQ(EdListAccountSettings(), (EdListAccountDisplay{.showLowestSub = true}));
+    close();
+    prefs.setUseANumbers(true);
+    EXPECT_FALSE(EdListAccountSettings().useANumbers);
 }
 
 TEST_F(CompanyListLoadTest, OnlyCustomersAndJobsKeepTheUsersOrder) {
