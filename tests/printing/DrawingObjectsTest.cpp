@@ -275,12 +275,12 @@ TEST_F(DrawingObjects, FontMetricsAreTruncatedFromTheSmallSystemFont) {
     EXPECT_EQ(rec.leading, int16_t(std::trunc(m.leading())));
     EXPECT_EQ(rec.avgWidth, int16_t(std::trunc(m.maxWidth() / 2)));
     EXPECT_EQ(rec.maxWidth, int16_t(std::trunc(m.maxWidth())));
-    // DejaVu Sans at 13 pixels: ascent 12.06, descent 3.06, so the sum truncates to 15, not 16.
-    if (small.pixelSize() == kPinnedPixelSize) {
-        EXPECT_EQ(rec.ascent, 12);
-        EXPECT_EQ(rec.descent, 3);
-        EXPECT_EQ(rec.height, 15);
-    }
+    // The offscreen desktop's smallest readable font is larger than the pinned one, so the small system font
+    // is DejaVu Sans at 13 pixels: ascent 12.06, descent 3.06, and the sum truncates to 15, not 16.
+    ASSERT_EQ(small.pixelSize(), kPinnedPixelSize);
+    EXPECT_EQ(rec.ascent, 12);
+    EXPECT_EQ(rec.descent, 3);
+    EXPECT_EQ(rec.height, 15);
 }
 
 TEST_F(DrawingObjects, FontsFromDescriptions) {
