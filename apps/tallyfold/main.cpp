@@ -4,6 +4,8 @@
 #include "app/UserDefaults.h"
 #include "app/ui/AppShellUI.h"
 #include "app/ui/TFMainWindow.h"
+#include "printing/DrawingObjects.h"
+#include "printing/ui/FormViewUI.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -41,6 +43,8 @@ int main(int argc, char** argv) {
     UserDefaults::standardUserDefaults().installAsAppDefaults();
     TFAppDelegate delegate;
     InstallAppShellUI(delegate);
+    InstallDrawingUI();
+    ModuleRegistry::shared().provide("CQ_Init", [] { CQ_Init(); });
     if (!delegate.applicationWillFinishLaunching())
         return 1;
 

@@ -139,16 +139,16 @@ void DrawCheckInRect(QPainter& painter, const QRectF& rect, const QImage& image)
 
 MLogFont PRLogfontToLogfont(const PRLOGFONT& record) {
     MLogFont font;
-    font.height = record.height;
-    font.weight = record.bold ? 1 : 0;
-    font.italic = record.italic;
-    font.underline = record.underline;
-    font.strikeOut = record.strikeOut;
-    font.outline = record.outline;
-    font.shadow = record.shadow;
-    font.condensed = record.condensed;
-    font.extended = record.extended;
-    font.faceName =
+    font.lfHeight = record.height;
+    font.lfWeight = record.bold ? 1 : 0;
+    font.lfItalic = record.italic;
+    font.lfUnderline = record.underline;
+    font.lfStrikeOut = record.strikeOut;
+    font.lfOutline = record.outline;
+    font.lfShadow = record.shadow;
+    font.lfCondensed = record.condensed;
+    font.lfExtended = record.extended;
+    font.lfFaceName =
         QString::fromUtf8(record.faceName, qsizetype(strnlen(record.faceName, sizeof record.faceName)));
     return font;
 }
@@ -156,16 +156,16 @@ MLogFont PRLogfontToLogfont(const PRLOGFONT& record) {
 void LogfontToPRLogfont(PRLOGFONT* record, const MLogFont& font) {
     if (!record)
         return;
-    record->height = int32_t(font.height);
-    record->bold = uint8_t(font.weight & 1);
-    record->italic = font.italic;
-    record->underline = font.underline;
-    record->strikeOut = font.strikeOut;
-    record->outline = font.outline;
-    record->shadow = font.shadow;
-    record->condensed = font.condensed;
-    record->extended = font.extended;
-    QByteArray name = font.faceName.toUtf8();
+    record->height = int32_t(font.lfHeight);
+    record->bold = uint8_t(font.lfWeight & 1);
+    record->italic = font.lfItalic;
+    record->underline = font.lfUnderline;
+    record->strikeOut = font.lfStrikeOut;
+    record->outline = font.lfOutline;
+    record->shadow = font.lfShadow;
+    record->condensed = font.lfCondensed;
+    record->extended = font.lfExtended;
+    QByteArray name = font.lfFaceName.toUtf8();
     if (name.size() > 255) {
         qsizetype cut = 255;
         while (cut > 0 && (uint8_t(name[cut]) & 0xC0) == 0x80)

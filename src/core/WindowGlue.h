@@ -61,18 +61,29 @@ struct PRLOGFONT {
     char faceName[256] = {};
 };
 
-// The printing layer's font object, as far as these conversions need it.
+// A font description of the drawing layer. Only the height, weight, italic, underline, outline, shadow,
+// condensed and extended flags and the face name shape the font made from it; the rest is carried along.
 struct MLogFont {
-    double height = 0;
-    int32_t weight = 0; // bit 0: bold
-    bool italic = false;
-    bool underline = false;
-    bool strikeOut = false;
-    bool outline = false;
-    bool shadow = false;
-    bool condensed = false;
-    bool extended = false;
-    QString faceName;
+    double lfHeight = 0;
+    double lfWidth = 0;
+    double lfEscapement = 0;
+    double lfOrientation = 0;
+    int32_t lfWeight = 0; // 1 bold, 0 normal
+    uint8_t lfItalic = 0;
+    uint8_t lfUnderline = 0;
+    uint8_t lfStrikeOut = 0;
+    uint8_t lfCharSet = 0;
+    uint8_t lfOutPrecision = 0;
+    uint8_t lfClipPrecision = 0;
+    uint8_t lfQuality = 0;
+    uint8_t lfPitchAndFamily = 0;
+    uint8_t lfOutline = 0;
+    uint8_t lfShadow = 0;
+    uint8_t lfCondensed = 0;
+    uint8_t lfExtended = 0;
+    QString lfFaceName;
+
+    bool operator==(const MLogFont&) const = default;
 };
 
 MLogFont PRLogfontToLogfont(const PRLOGFONT& record);

@@ -50,21 +50,21 @@ TEST(WindowGlueTest, FontRecords) {
     record.extended = 1;
     std::strcpy(record.faceName, "Helvetica");
     const MLogFont font = PRLogfontToLogfont(record);
-    EXPECT_EQ(font.weight, 1);
-    EXPECT_TRUE(font.underline && font.extended && !font.italic);
-    EXPECT_EQ(font.faceName, QStringLiteral("Helvetica"));
+    EXPECT_EQ(font.lfWeight, 1);
+    EXPECT_TRUE(font.lfUnderline && font.lfExtended && !font.lfItalic);
+    EXPECT_EQ(font.lfFaceName, QStringLiteral("Helvetica"));
 
     MLogFont wide = font;
-    wide.height = 10.75;
-    wide.weight = 6; // lowest bit clear: not bold
-    wide.faceName = QString(300, QLatin1Char('F'));
+    wide.lfHeight = 10.75;
+    wide.lfWeight = 6; // lowest bit clear: not bold
+    wide.lfFaceName = QString(300, QLatin1Char('F'));
     PRLOGFONT back;
     LogfontToPRLogfont(&back, wide);
     EXPECT_EQ(back.height, 10);
     EXPECT_EQ(back.bold, 0);
     EXPECT_EQ(std::strlen(back.faceName), 255u);
 
-    wide.faceName = QString(254, QLatin1Char('F')) + QString::fromUtf8("\u00e9\u00e9"); // 254 + 2 + 2 bytes
+    wide.lfFaceName = QString(254, QLatin1Char('F')) + QString::fromUtf8("\u00e9\u00e9"); // 254 + 2 + 2 bytes
     LogfontToPRLogfont(&back, wide);
     EXPECT_EQ(std::strlen(back.faceName), 254u); // a character is never cut in two
 }
