@@ -54,12 +54,12 @@ std::optional<bool> readBool(PrefsCompanyConnection& c, const char* key) {
     return *v != 0;
 }
 
-void writeLong(PrefsCompanyConnection& c, const char* key, int32_t v) {
-    c.writeSetting(QString::fromLatin1(key), QString::number(v));
+bool writeLong(PrefsCompanyConnection& c, const char* key, int32_t v) {
+    return c.writeSetting(QString::fromLatin1(key), QString::number(v));
 }
 
-void writeBool(PrefsCompanyConnection& c, const char* key, bool v) {
-    c.writeSetting(QString::fromLatin1(key), v ? QStringLiteral("1") : QStringLiteral("0"));
+bool writeBool(PrefsCompanyConnection& c, const char* key, bool v) {
+    return c.writeSetting(QString::fromLatin1(key), v ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 // The statement preferences and the automatic-import switch, as entity attributes.
@@ -233,28 +233,30 @@ bool PrefsWriteAll(int mode) {
     if (companyOpen)
         connection->beginTransaction();
     const Prefs& p = live();
+    bool written = true;
     for (const DiskPrefsList& g : registry()) {
         if (!selects(mode, g.kind) || !g.writeProc)
             continue;
         if (g.kind == kPrefGroupCompany) {
             if (!companyOpen)
                 continue;
-            connection->writeBlob(g.recNum, g.writeProc(connection, p));
+            written &= connection->writeBlob(g.recNum, g.writeProc(connection, p));
         } else {
             g.writeProc(connection, p);
         }
     }
     if (!companyOpen)
         return true;
-    writeLong(*connection, kPayrollChoiceKey, p.payrollSetting());
+    written &= writeLong(*connection, kPayrollChoiceKey, p.payrollSetting());
     connection->ensurePreferences();
     for (const EntityField& f : entityFields())
         connection->setPreferencesValue(QString::fromLatin1(f.attribute), f.get(p));
-    writeBool(*connection, kAutoCalculatePaymentsKey, p.autoCalculatePayments());
-    writeBool(*connection, kAutoIncrGenJrlKey, p.autoIncrGenJrlEntry());
+    written &= writeBool(*connection, kAutoCalculatePaymentsKey, p.autoCalculatePayments());
+    written &= writeBool(*connection, kAutoIncrGenJrlKey, p.autoIncrGenJrlEntry());
     for (const PasswordField& f : kPasswordFields)
-        connection->writeSetting(QString::fromLatin1(f.key), (p.*f.get)());
-    return connection->endTransaction(true);
+        written &= connection->writeSetting(QString::fromLatin1(f.key), (p.*f.get)());
+    // One write that failed: nothing of the groups is committed.
+    return connection->endTransaction(written) && written;
 }
 
 void TEJInitPrefs() {

@@ -26,11 +26,13 @@ public:
     // The bytes of the "blobs" row with that record number; none when there is no such row.
     virtual std::optional<BLOB> readBlob(int16_t recNum) = 0;
     // Stores the bytes with their byte order, replacing the row's earlier bytes or creating the row.
-    virtual void writeBlob(int16_t recNum, const BLOB& blob) = 0;
+    // The writers answer false when the value was not saved; inside a transaction a failed write also
+    // makes the transaction's end fail, so that it commits whole or not at all.
+    virtual bool writeBlob(int16_t recNum, const BLOB& blob) = 0;
 
     // A company setting's text; none when the key is not set.
     virtual std::optional<QString> readSetting(const QString& key) = 0;
-    virtual void writeSetting(const QString& key, const QString& value) = 0;
+    virtual bool writeSetting(const QString& key, const QString& value) = 0;
 
     // One transaction level; the outermost commit makes the writes durable. False when the commit failed.
     virtual void beginTransaction() = 0;

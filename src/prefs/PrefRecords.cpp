@@ -386,6 +386,7 @@ BLOB Pref1SaveToStore(PrefsCompanyConnection* connection, const Prefs& p) {
     rec.rptAccntShow = p.rptAccntShow();
     rec.canadaGstAccnt = p.canadaGstAccnt();
     std::memcpy(rec.menuGroupPrefs, p.menuGroupPrefs().data(), sizeof rec.menuGroupPrefs);
+    // Written inside the groups' transaction: a failure makes that transaction fail.
     if (connection)
         connection->writeSetting(QString::fromLatin1(kCompanyNameKey),
                                  p.companyName().isNull() ? QString(QLatin1String("")) : p.companyName());

@@ -15,8 +15,8 @@ bool PrefsUsersCompanyStore::setAdministratorUUID(const QString& uuid) {
     if (!connection)
         return false;
     connection->beginTransaction();
-    connection->writeSetting(QString::fromLatin1(kAdministratorUUIDKey), uuid);
-    return connection->endTransaction(true);
+    const bool written = connection->writeSetting(QString::fromLatin1(kAdministratorUUIDKey), uuid);
+    return connection->endTransaction(written) && written;
 }
 
 QDate PrefsUsersCompanyStore::closingDate() const {

@@ -18,9 +18,16 @@ std::optional<BLOB> StorePrefsConnection::readBlob(int16_t recNum) {
     return ReadBLOB(connection_, kBlobs, uint32_t(uint16_t(recNum)), kRecNum, kBlobData);
 }
 
-void StorePrefsConnection::writeBlob(int16_t recNum, const BLOB& blob) {
-    WriteBLOB(connection_, kBlobs, uint32_t(uint16_t(recNum)), blob.bytes(), blob.length(), blob.byteOrder(),
-              kRecNum, kBlobData);
+// A write that fails inside a transaction dooms it: its end rolls back instead of committing the rest.
+bool StorePrefsConnection::noteWrite(bool written) {
+    if (!written && connection_.transactionNestingLevel() > 0)
+        failedInTransaction_ = true;
+    return written;
+}
+
+bool StorePrefsConnection::writeBlob(int16_t recNum, const BLOB& blob) {
+    return noteWrite(WriteBLOB(connection_, kBlobs, uint32_t(uint16_t(recNum)), blob.bytes(), blob.length(),
+                               blob.byteOrder(), kRecNum, kBlobData));
 }
 
 std::optional<QString> StorePrefsConnection::readSetting(const QString& key) {
@@ -28,8 +35,8 @@ std::optional<QString> StorePrefsConnection::readSetting(const QString& key) {
     return text.isNull() ? std::nullopt : std::optional<QString>(text);
 }
 
-void StorePrefsConnection::writeSetting(const QString& key, const QString& value) {
-    DBWriteString(connection_, kCompanySettings, key, value);
+bool StorePrefsConnection::writeSetting(const QString& key, const QString& value) {
+    return noteWrite(DBWriteString(connection_, kCompanySettings, key, value) == 1);
 }
 
 void StorePrefsConnection::beginTransaction() {
@@ -37,7 +44,11 @@ void StorePrefsConnection::beginTransaction() {
 }
 
 bool StorePrefsConnection::endTransaction(bool commit) {
-    return !store::TFCoreDataAccessHelper::endTransactionWithConnection(connection_, commit).isSet();
+    const bool doomed = failedInTransaction_;
+    if (connection_.transactionNestingLevel() <= 1)
+        failedInTransaction_ = false;
+    return !store::TFCoreDataAccessHelper::endTransactionWithConnection(connection_, commit && !doomed)
+                .isSet();
 }
 
 void StorePrefsConnection::ensurePreferences() {

@@ -15,9 +15,9 @@ public:
     explicit StorePrefsConnection(store::TFCoreDataAccess& connection) : connection_(connection) {}
 
     std::optional<BLOB> readBlob(int16_t recNum) override;
-    void writeBlob(int16_t recNum, const BLOB& blob) override;
+    bool writeBlob(int16_t recNum, const BLOB& blob) override;
     std::optional<QString> readSetting(const QString& key) override;
-    void writeSetting(const QString& key, const QString& value) override;
+    bool writeSetting(const QString& key, const QString& value) override;
     void beginTransaction() override;
     bool endTransaction(bool commit) override;
     void ensurePreferences() override;
@@ -28,6 +28,9 @@ public:
     const store::ObjectPtr& preferences() const { return preferences_; }
 
 private:
+    bool noteWrite(bool written);
+
     store::TFCoreDataAccess& connection_;
+    bool failedInTransaction_ = false;
     store::ObjectPtr preferences_;
 };

@@ -263,13 +263,21 @@ bool SQLite::addCollation(const QString& name, Comparer comparer) {
                                             comparer) == SQLITE_OK;
 }
 
-void SQLite::beginTransaction() {
-    if (m_nested == 0)
-        exec(QStringLiteral("BEGIN TRANSACTION EXCLUSIVE"));
+bool SQLite::beginTransaction() {
+    bool begun = true;
+    // EXCLUSIVE goes before TRANSACTION: after it SQLite takes the word for the transaction's name and
+    // begins a deferred transaction, which locks nothing until its first write.
+    if (m_nested == 0 && exec(QStringLiteral("BEGIN EXCLUSIVE TRANSACTION")) != SQLITE_OK) {
+        // Without a transaction the statements until the end would each commit on their own; the
+        // caller is told, and the end does not report them as one committed transaction.
+        m_commit = false;
+        begun = false;
+    }
     ++m_nested;
+    return begun;
 }
 
-void SQLite::endTransaction(bool commit, bool endAll) {
+bool SQLite::endTransaction(bool commit, bool endAll) {
     if (!commit)
         m_commit = false;
     if (m_nested > 0)
@@ -277,15 +285,18 @@ void SQLite::endTransaction(bool commit, bool endAll) {
     if (endAll)
         m_nested = 0;
     if (m_nested > 0)
-        return;
-    if (m_commit) {
-        exec(QStringLiteral("COMMIT TRANSACTION"));
-    } else {
-        m_commit = true;
+        return m_commit;
+    if (m_commit && exec(QStringLiteral("COMMIT TRANSACTION")) == SQLITE_OK)
+        return true;
+    m_commit = true;
+    // A commit refused by a deferred constraint or a lock keeps the transaction open; a failed begin
+    // left none to roll back. A failed rollback is logged by exec.
+    if (m_db && sqlite3_get_autocommit(m_db) == 0)
         exec(QStringLiteral("ROLLBACK TRANSACTION"));
-    }
+    return false;
 }
 
-void SQLite::setSynchronizationLevel(bool normal) {
-    exec(normal ? QStringLiteral("PRAGMA synchronous = NORMAL") : QStringLiteral("PRAGMA synchronous = OFF"));
+bool SQLite::setSynchronizationLevel(bool normal) {
+    return exec(normal ? QStringLiteral("PRAGMA synchronous = NORMAL")
+                       : QStringLiteral("PRAGMA synchronous = OFF")) == SQLITE_OK;
 }

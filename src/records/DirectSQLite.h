@@ -63,13 +63,18 @@ public:
     bool addFunction(const QString& name, int numArguments, ScalarFunction function);
     bool addCollation(const QString& name, Comparer comparer);
 
-    void beginTransaction();
+    // Opens one level; the outermost opens an exclusive transaction. False when that could not be
+    // opened: the level still counts (end it as usual), but the transaction is marked to roll back.
+    bool beginTransaction();
     // Closes one level (or every level); the outermost close commits unless any level asked not to.
-    void endTransaction(bool commit, bool endAll);
+    // True when the work stands to be committed (an inner level) or was committed (the outermost);
+    // false once the transaction rolls back or its COMMIT failed. A failed COMMIT that leaves the
+    // transaction open is rolled back, so the connection is never left inside it.
+    bool endTransaction(bool commit, bool endAll);
     int nestedBeginTransactionCounter() const { return m_nested; }
     bool commitTransaction() const { return m_commit; }
-    // "PRAGMA synchronous = NORMAL" when true, "OFF" when false.
-    void setSynchronizationLevel(bool normal);
+    // "PRAGMA synchronous = NORMAL" when true, "OFF" when false; false when the pragma failed.
+    bool setSynchronizationLevel(bool normal);
 
 private:
     SQLite() = default;

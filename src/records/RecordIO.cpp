@@ -44,16 +44,71 @@ void logError(const Error& e, int line) {
             QStringLiteral("%1 (%2:%3)").arg(e.description(), QStringLiteral(__FILE_NAME__)).arg(line));
 }
 
-// Commits a write; a failed commit with no transaction open drops what the write changed, so that it
-// does not reach the file with some later commit.
-bool commitWrite(TFCoreDataAccess& c) {
-    const Error e = store::CommitPendingChanges(c);
-    if (!e.isSet())
-        return true;
-    if (c.transactionNestingLevel() == 0)
-        c.rollback();
-    return false;
-}
+// What one write changes, so that a failed commit takes back that write and nothing else: other
+// changes pending on the connection stay for a later commit. Inside a store transaction nothing is
+// noted, as nothing is committed before the transaction ends.
+class WriteUndo {
+public:
+    explicit WriteUndo(TFCoreDataAccess& c) : m_conn(c), m_active(c.transactionNestingLevel() == 0) {
+        Context* ctx = contextOf(c);
+        m_cleanBefore = m_active && ctx && !ctx->hasChanges();
+    }
+
+    // Before the write changes the object: its values of these keys (all attributes and to-ones when
+    // none are given).
+    void changing(const ObjectPtr& o, const QStringList& keys = {}) {
+        if (!m_active || m_cleanBefore || !o)
+            return;
+        QVariantMap before;
+        if (keys.isEmpty()) {
+            for (const store::PropertyDesc& p : o->entity().properties)
+                if (!p.isToMany())
+                    before.insert(p.name, o->value(p.index));
+        } else {
+            for (const QString& k : keys)
+                before.insert(k, o->value(k));
+        }
+        m_changed.push_back({o, std::move(before)});
+    }
+    void inserted(const ObjectPtr& o) {
+        if (m_active && !m_cleanBefore && o)
+            m_inserted.push_back(o);
+    }
+
+    // Commits the write; a failed commit with no transaction open undoes it, so that it does not reach
+    // the file with some later commit.
+    bool commit() {
+        const Error e = store::CommitPendingChanges(m_conn);
+        if (!e.isSet())
+            return true;
+        if (m_conn.transactionNestingLevel() == 0)
+            undo();
+        return false;
+    }
+
+private:
+    void undo() {
+        if (m_cleanBefore) {
+            // Nothing else was pending: dropping everything also takes back what the converters did
+            // to related objects.
+            m_conn.rollback();
+            return;
+        }
+        Context* ctx = contextOf(m_conn);
+        if (!ctx)
+            return;
+        for (auto it = m_changed.rbegin(); it != m_changed.rend(); ++it)
+            ctx->restoreValues(it->first, it->second);
+        for (const ObjectPtr& o : m_inserted)
+            ctx->deleteObject(o);
+    }
+
+    TFCoreDataAccess& m_conn;
+    bool m_active;
+    bool m_cleanBefore = false;
+    std::vector<std::pair<ObjectPtr, QVariantMap>> m_changed;
+    std::vector<ObjectPtr> m_inserted;
+};
 
 } // namespace
 
@@ -117,18 +172,22 @@ int RecordIO::WriteWith(TFCoreDataAccess& connection, const QString& entity, con
         if (!found.empty())
             mo = found.front();
     }
+    WriteUndo undo(connection);
     if (!mo || mo->isDeleted()) {
         mo = ctx->insert(entity);
         if (!mo)
             return 0;
+        undo.inserted(mo);
         if (!keyAttribute.isEmpty())
             AssignIfChanged(*mo, keyValue, keyAttribute);
+    } else {
+        undo.changing(mo);
     }
     convert(*mo);
     // The key wins over whatever the record held.
     if (!keyAttribute.isEmpty())
         AssignIfChanged(*mo, keyValue, keyAttribute);
-    return commitWrite(connection) ? 1 : 0;
+    return undo.commit() ? 1 : 0;
 }
 
 int DBWriteRecord(TFCoreDataAccess& connection, const QString& entity, const DBRecordInfo& record,
@@ -197,11 +256,16 @@ int DBUpdateColumn(TFCoreDataAccess& connection, const QString& entity, const QS
                                                                              {attribute, qint64(oldValue)})),
                                       &e);
         logError(e, __LINE__);
-        for (const ObjectPtr& o : found)
+        if (e.isSet())
+            return 0;
+        WriteUndo undo(connection);
+        for (const ObjectPtr& o : found) {
+            undo.changing(o, {attribute});
             AssignIfChanged(*o, QVariant(qint64(int16_t(newValue))), attribute);
-        commitWrite(connection);
+        }
+        return undo.commit() ? 1 : 0;
     }
-    return 1;
+    return 0;
 }
 
 // ---- Company settings ----
@@ -215,23 +279,29 @@ int readSetting(TFCoreDataAccess& c, const QString& entity, const QString& key, 
     return rc;
 }
 
-void writeSetting(TFCoreDataAccess& c, const QString& key, const QString& value) {
+// 1 when the setting was committed (or is pending in an open transaction), 0 when not.
+int writeSetting(TFCoreDataAccess& c, const QString& key, const QString& value) {
     Context* ctx = contextOf(c);
     if (!ctx || !hasEntity(*ctx, cCompanySettingsTableID))
-        return;
+        return 0;
     FetchRequest r(cCompanySettingsTableID, textKey(QStringLiteral("key"), key));
     r.limit = 1;
     Error e;
     std::vector<ObjectPtr> found = ctx->fetch(r, &e);
     ObjectPtr mo = found.empty() || e.isSet() ? nullptr : found.front();
+    WriteUndo undo(c);
     if (mo && !mo->isDeleted()) {
+        undo.changing(mo, {QStringLiteral("value")});
         AssignIfChanged(*mo, value, u"value");
     } else {
         mo = ctx->insert(cCompanySettingsTableID);
+        if (!mo)
+            return 0;
+        undo.inserted(mo);
         AssignIfChanged(*mo, value, u"value");
         AssignIfChanged(*mo, key, u"key");
     }
-    commitWrite(c);
+    return undo.commit() ? 1 : 0;
 }
 
 // Flags read as true from "1" (or any non-zero number) and from "YES"/"true" written by conversions.
@@ -268,18 +338,15 @@ QString DBReadString(TFCoreDataAccess& connection, const QString& entity, const 
 }
 
 int DBWriteLong(TFCoreDataAccess& connection, const QString&, const QString& key, int32_t value) {
-    writeSetting(connection, key, QString::number(value));
-    return 1;
+    return writeSetting(connection, key, QString::number(value));
 }
 
 int DBWriteBOOL(TFCoreDataAccess& connection, const QString&, const QString& key, bool value) {
-    writeSetting(connection, key, value ? QStringLiteral("1") : QStringLiteral("0"));
-    return 1;
+    return writeSetting(connection, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 int DBWriteString(TFCoreDataAccess& connection, const QString&, const QString& key, const QString& text) {
-    writeSetting(connection, key, text.isNull() ? EmptyText() : text);
-    return 1;
+    return writeSetting(connection, key, text.isNull() ? EmptyText() : text);
 }
 
 // ---- Binary values ----
@@ -298,10 +365,20 @@ bool writeBlob(TFCoreDataAccess& c, const QString& entity, const QVariant& key, 
     std::vector<ObjectPtr> found = ctx->fetch(r, &e);
     if (e.isSet())
         return false;
-    ObjectPtr mo = found.empty() || found.front()->isDeleted() ? ctx->insert(entity, true) : found.front();
+    WriteUndo undo(c);
+    ObjectPtr mo;
+    if (found.empty() || found.front()->isDeleted()) {
+        mo = ctx->insert(entity, true);
+        if (!mo)
+            return false;
+        undo.inserted(mo);
+    } else {
+        mo = found.front();
+        undo.changing(mo, {keyAttribute, valueAttribute});
+    }
     AssignIfChanged(*mo, key, keyAttribute);
     AssignIfChanged(*mo, RecordEntity::BlobValue(blob), valueAttribute);
-    return commitWrite(c);
+    return undo.commit();
 }
 
 std::optional<BLOB> readBlob(TFCoreDataAccess& c, const QString& entity, const Predicate& p,

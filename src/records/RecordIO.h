@@ -6,7 +6,8 @@
 //
 // Writes commit through the connection, so a write inside an open store transaction reaches the file
 // only when the outermost transaction ends with commit. A write outside any transaction whose commit
-// fails is dropped from the connection, so it cannot slip into a later commit.
+// fails is taken back, so it cannot slip into a later commit; other changes pending on the connection
+// stay. Inside a transaction a write answers success and the end of the transaction tells the outcome.
 
 #include "records/RecordConverters.h"
 #include "records/RecordEntity.h"
@@ -125,7 +126,7 @@ store::Error DBDeleteRecord(TFCoreDataAccess& connection, const QString& entity,
 int32_t CountRecords(TFCoreDataAccess& connection, const QString& entity, const store::Predicate& predicate);
 bool TableHasColumnEquals(TFCoreDataAccess& connection, const QString& entity, const QString& attribute,
                           int16_t value);
-// Sets the attribute of every object whose value is oldValue to newValue; always 1.
+// Sets the attribute of every object whose value is oldValue to newValue; 1 when committed, 0 when not.
 int DBUpdateColumn(TFCoreDataAccess& connection, const QString& entity, const QString& attribute,
                    int16_t oldValue, uint16_t newValue);
 
@@ -135,6 +136,7 @@ int DBReadLong(TFCoreDataAccess& connection, const QString& entity, const QStrin
 int DBReadBOOL(TFCoreDataAccess& connection, const QString& entity, const QString& key, uint8_t* out);
 // The value text, or a null string when the read did not find it.
 QString DBReadString(TFCoreDataAccess& connection, const QString& entity, const QString& key);
+// 1 when the value was committed, 0 when not (the entity argument is not used: always "companySettings").
 int DBWriteLong(TFCoreDataAccess& connection, const QString& entity, const QString& key, int32_t value);
 int DBWriteBOOL(TFCoreDataAccess& connection, const QString& entity, const QString& key, bool value);
 int DBWriteString(TFCoreDataAccess& connection, const QString& entity, const QString& key,

@@ -1496,6 +1496,23 @@ void Context::refreshObject(const ObjectPtr& o, bool mergeChanges) {
                       o->m_toMany.end());
 }
 
+void Context::restoreValues(const ObjectPtr& o, const QVariantMap& values) {
+    if (!o || o->m_ctx != this || o->m_deleted)
+        return;
+    for (auto it = values.begin(); it != values.end(); ++it)
+        o->setValue(it.key(), it.value());
+    if (o->m_inserted || !o->m_updated)
+        return;
+    const QStringList still = o->changedKeys();
+    std::erase_if(o->m_old, [&](const Object::OldValue& old) {
+        return !still.contains(o->m_entity->properties[size_t(old.prop)].name);
+    });
+    if (o->m_old.empty() && still.isEmpty()) {
+        o->m_updated = false;
+        d->compactAll();
+    }
+}
+
 void Context::mergeChangesFromSave(const SaveNotice& n) {
     if (n.context == this)
         return;

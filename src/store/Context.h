@@ -105,6 +105,10 @@ public:
     void refreshObject(const ObjectPtr& object, bool mergeChanges);
     // Takes up another context's save: updated objects reload, deleted ones leave.
     void mergeChangesFromSave(const SaveNotice& notice);
+    // Puts back values an object held before a change that is being undone (attributes and to-ones by
+    // key, as value() answered them), with inverse upkeep. A property back at its stored value no longer
+    // counts as changed, so an object that was clean before is clean again.
+    void restoreValues(const ObjectPtr& object, const QVariantMap& values);
 
     MergePolicy mergePolicy() const { return m_mergePolicy; }
     void setMergePolicy(MergePolicy p) { m_mergePolicy = p; }

@@ -30,13 +30,17 @@ public:
         const auto it = pending_.blobs.find(recNum);
         return it == pending_.blobs.end() ? std::nullopt : std::optional<BLOB>(it->second);
     }
-    void writeBlob(int16_t recNum, const BLOB& blob) override { pending_.blobs[recNum] = blob; }
+    bool writeBlob(int16_t recNum, const BLOB& blob) override {
+        pending_.blobs[recNum] = blob;
+        return true;
+    }
     std::optional<QString> readSetting(const QString& key) override {
         const auto it = pending_.settings.constFind(key);
         return it == pending_.settings.constEnd() ? std::nullopt : std::optional<QString>(*it);
     }
-    void writeSetting(const QString& key, const QString& value) override {
+    bool writeSetting(const QString& key, const QString& value) override {
         pending_.settings.insert(key, value);
+        return true;
     }
     void beginTransaction() override { ++depth_; }
     bool endTransaction(bool commit) override {

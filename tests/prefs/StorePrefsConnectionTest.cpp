@@ -78,3 +78,52 @@ TEST_F(StorePrefsConnectionTest, PreferencesSavedInTheFileAreReadBackAfterReopen
     EXPECT_EQ(record->length(), 1658);
     EXPECT_EQ(prefsConn->readSetting(QStringLiteral("companyName")), QStringLiteral("Rock Castle"));
 }
+
+TEST_F(StorePrefsConnectionTest, WritesTheFileRefusesAreReportedAndLeaveNothingBehind) {
+    open();
+    PrefGetPref()->setCompanyName(QStringLiteral("Rock Castle"));
+    close();
+    open();
+    auto fresh = connection();
+    StorePrefsConnection reader(*fresh);
+    const auto general = reader.readBlob(3); // the record that holds the fiscal year's start
+    ASSERT_TRUE(general);
+    const QByteArray settings = model->entity(QStringLiteral("companySettings"))->table;
+    store::Error e;
+    ASSERT_TRUE(fileConn->managedObjectContext()->store().exec(
+        "CREATE TRIGGER refuse BEFORE UPDATE ON " + settings +
+            " BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+            "CREATE TRIGGER refuseNew BEFORE INSERT ON " +
+            settings + " BEGIN SELECT RAISE(ABORT, 'refused'); END;",
+        &e))
+        << e.description().toStdString();
+    // On its own: answered false, and nothing of it stays pending.
+    EXPECT_FALSE(prefsConn->writeSetting(QStringLiteral("companyName"), QStringLiteral("Refused")));
+    EXPECT_FALSE(fileConn->managedObjectContext()->hasChanges());
+    // With the groups: the whole write fails, the records of the groups included.
+    PrefGetPref()->setCompanyName(QStringLiteral("Refused"));
+    PrefGetPref()->setFiscalBegin(9);
+    EXPECT_FALSE(PrefsWriteAll(kPrefReadCompany));
+    EXPECT_EQ(reader.readSetting(QStringLiteral("companyName")), QStringLiteral("Rock Castle"));
+    EXPECT_EQ(reader.readBlob(3)->data(), general->data());
+    // Once the file takes changes again, the same write goes through whole.
+    ASSERT_TRUE(fileConn->managedObjectContext()->store().exec("DROP TRIGGER refuse; DROP TRIGGER refuseNew;",
+                                                               nullptr));
+    EXPECT_TRUE(PrefsWriteAll(kPrefReadCompany));
+    EXPECT_EQ(reader.readSetting(QStringLiteral("companyName")), QStringLiteral("Refused"));
+    EXPECT_NE(reader.readBlob(3)->data(), general->data());
+}
+
+TEST_F(StorePrefsConnectionTest, WriteThatCannotBeMadeFailsItsTransaction) {
+    store::TFCoreDataAccessHelper noStore(nullptr, false, true);
+    StorePrefsConnection c(noStore);
+    c.beginTransaction();
+    c.beginTransaction();
+    EXPECT_FALSE(c.writeSetting(QStringLiteral("companyName"), QStringLiteral("x")));
+    EXPECT_FALSE(c.writeBlob(3, BLOB(kByteOrderLittle, QByteArray("ab"))));
+    c.endTransaction(true);
+    EXPECT_FALSE(c.endTransaction(true));
+    // The next transaction starts sound.
+    c.beginTransaction();
+    EXPECT_TRUE(c.endTransaction(true));
+}

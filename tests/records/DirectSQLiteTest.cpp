@@ -83,14 +83,14 @@ TEST_F(DirectSQLiteTest, BoundValuesAndColumnReaders) {
 }
 
 TEST_F(DirectSQLiteTest, OneLevelWithoutCommitRollsTheWholeTransactionBack) {
-    db->beginTransaction();
-    db->beginTransaction();
-    db->beginTransaction();
+    EXPECT_TRUE(db->beginTransaction());
+    EXPECT_TRUE(db->beginTransaction());
+    EXPECT_TRUE(db->beginTransaction());
     EXPECT_EQ(db->nestedBeginTransactionCounter(), 3);
     insert(QStringLiteral("a"), QString());
-    db->endTransaction(true, false);
-    db->endTransaction(false, false);
-    db->endTransaction(true, false);
+    EXPECT_TRUE(db->endTransaction(true, false));
+    EXPECT_FALSE(db->endTransaction(false, false));
+    EXPECT_FALSE(db->endTransaction(true, false)); // rolled back, not committed
     EXPECT_EQ(db->nestedBeginTransactionCounter(), 0);
     EXPECT_EQ(rows(), 0);
     EXPECT_TRUE(db->commitTransaction());
@@ -98,8 +98,29 @@ TEST_F(DirectSQLiteTest, OneLevelWithoutCommitRollsTheWholeTransactionBack) {
     db->beginTransaction();
     db->beginTransaction();
     insert(QStringLiteral("b"), QString());
-    db->endTransaction(true, true);
+    EXPECT_TRUE(db->endTransaction(true, true));
     EXPECT_EQ(db->nestedBeginTransactionCounter(), 0);
+    EXPECT_EQ(rows(), 1);
+}
+
+TEST_F(DirectSQLiteTest, RefusedCommitIsReportedAndRolledBack) {
+    ASSERT_EQ(db->exec(QStringLiteral("PRAGMA foreign_keys = ON")), 0);
+    ASSERT_EQ(db->exec(QStringLiteral("CREATE TABLE parent (id INTEGER PRIMARY KEY);"
+                                      "CREATE TABLE child (p INTEGER REFERENCES parent(id)"
+                                      " DEFERRABLE INITIALLY DEFERRED)")),
+              0);
+    ASSERT_TRUE(db->beginTransaction());
+    ASSERT_TRUE(db->beginTransaction());
+    insert(QStringLiteral("a"), QString());
+    // A child without its parent passes until the commit checks it.
+    ASSERT_EQ(db->exec(QStringLiteral("INSERT INTO child VALUES (1)")), 0);
+    EXPECT_TRUE(db->endTransaction(true, false));
+    EXPECT_FALSE(db->endTransaction(true, false));
+    // The refused transaction is not left open: its rows are gone and the next one begins and commits.
+    EXPECT_EQ(rows(), 0);
+    ASSERT_TRUE(db->beginTransaction());
+    insert(QStringLiteral("b"), QString());
+    EXPECT_TRUE(db->endTransaction(true, false));
     EXPECT_EQ(rows(), 1);
 }
 
@@ -116,9 +137,14 @@ TEST_F(DirectSQLiteTest, BusyDatabaseGivesUpAfterTheLimit) {
     QElapsedTimer t;
     t.start();
     const int rc = db->exec(QStringLiteral("INSERT INTO t VALUES ('z', NULL, NULL, NULL)"));
-    SQLite::setBusyLimit(saved);
     EXPECT_EQ(rc & 0xFF, 5); // busy, reported to the caller
     EXPECT_LT(t.elapsed(), 5000);
+    // The begin takes the exclusive lock at once, so it fails here; its end does not claim a commit.
+    EXPECT_FALSE(db->beginTransaction());
+    EXPECT_FALSE(db->endTransaction(true, false));
+    EXPECT_EQ(db->nestedBeginTransactionCounter(), 0);
+    EXPECT_TRUE(db->commitTransaction());
+    SQLite::setBusyLimit(saved);
     holder.write("ROLLBACK;\n.quit\n");
     holder.closeWriteChannel();
     ASSERT_TRUE(holder.waitForFinished(5000));

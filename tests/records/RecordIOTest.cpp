@@ -187,3 +187,144 @@ TEST_F(RecordIOTest, CursorsWalkOnceAndRestartOnNewVariables) {
     DatabaseEnumerator all(*conn, cAccountsTableID);
     EXPECT_EQ(all.results().size(), 3u);
 }
+
+namespace {
+const char kBytes[] = {1, 0, 2, 0};
+const QString kBlobData = QStringLiteral("blobData");
+const QString kNewKey = QStringLiteral("created");
+const QString kOldKey = QStringLiteral("old");
+
+struct FailingWrite {
+    const char* name;
+    int (*write)(store::TFCoreDataAccess& c);
+};
+void PrintTo(const FailingWrite& w, std::ostream* os) {
+    *os << w.name;
+}
+
+const FailingWrite kFailingWrites[] = {
+    {"StringNewKey",
+     [](store::TFCoreDataAccess& c) {
+         return DBWriteString(c, cCompanySettingsTableID, kNewKey, QStringLiteral("x"));
+     }},
+    {"StringOldKey",
+     [](store::TFCoreDataAccess& c) {
+         return DBWriteString(c, cCompanySettingsTableID, kOldKey, QStringLiteral("x"));
+     }},
+    {"LongNewKey",
+     [](store::TFCoreDataAccess& c) { return DBWriteLong(c, cCompanySettingsTableID, kNewKey, 5); }},
+    {"LongOldKey",
+     [](store::TFCoreDataAccess& c) { return DBWriteLong(c, cCompanySettingsTableID, kOldKey, 5); }},
+    {"BoolNewKey",
+     [](store::TFCoreDataAccess& c) { return DBWriteBOOL(c, cCompanySettingsTableID, kNewKey, true); }},
+    {"BoolOldKey",
+     [](store::TFCoreDataAccess& c) { return DBWriteBOOL(c, cCompanySettingsTableID, kOldKey, false); }},
+    // Account 1 holds the pending rename: the update takes back its own change of that object only.
+    {"UpdateColumn",
+     [](store::TFCoreDataAccess& c) {
+         return DBUpdateColumn(c, cAccountsTableID, QStringLiteral("reimbAccnt"), 7, 13);
+     }},
+    {"RecordOld",
+     [](store::TFCoreDataAccess& c) {
+         return DBWriteRecord(c, cAccountsTableID, 2, account(2, QStringLiteral("Refused")), kRecNum);
+     }},
+    {"RecordNew",
+     [](store::TFCoreDataAccess& c) {
+         return DBWriteRecord(c, cAccountsTableID, 4, account(4, QStringLiteral("Refused")), kRecNum);
+     }},
+    {"BlobOldKey",
+     [](store::TFCoreDataAccess& c) {
+         return int(WriteBLOB(c, cBlobsTableID, 52u, kBytes, 2, kByteOrderBig, kRecNum, kBlobData));
+     }},
+    {"BlobNewKey",
+     [](store::TFCoreDataAccess& c) {
+         return int(WriteBLOB(c, cBlobsTableID, 53u, kBytes, 2, kByteOrderBig, kRecNum, kBlobData));
+     }},
+};
+} // namespace
+
+// A write whose commit fails answers failure and takes back that write alone: changes pending on the
+// connection before it stay, reach the file with the next commit, and take nothing of the failed write
+// with them.
+class FailedCommitTest : public RecordIOTest, public ::testing::WithParamInterface<FailingWrite> {
+protected:
+    void SetUp() override {
+        RecordIOTest::SetUp();
+        for (int i = 1; i <= 2; ++i) {
+            Accnt a = account(i, QStringLiteral("A%1").arg(i));
+            a.reimbAccnt = 7;
+            ASSERT_EQ(1, DBWriteRecord(*conn, cAccountsTableID, uint32_t(i), a, kRecNum));
+        }
+        ASSERT_EQ(1, DBWriteString(*conn, cCompanySettingsTableID, kOldKey, QStringLiteral("before")));
+        ASSERT_TRUE(WriteBLOB(*conn, cBlobsTableID, 52u, kBytes, 4, kByteOrderLittle, kRecNum, kBlobData));
+        // The file refuses every change of settings and binary values, and accounts given the marks.
+        const QByteArray refusedAccount =
+            " WHEN NEW." + column(cAccountsTableID, QStringLiteral("reimbAccnt")) + " = 13 OR NEW." +
+            column(cAccountsTableID, QStringLiteral("name")) + " = 'Refused'";
+        QByteArray sql;
+        for (const auto& [t, when] : {std::pair{table(cCompanySettingsTableID), QByteArray()},
+                                      std::pair{table(cBlobsTableID), QByteArray()},
+                                      std::pair{table(cAccountsTableID), refusedAccount}})
+            for (const char* op : {"INSERT", "UPDATE"}) {
+                const QByteArray name = "refuse_" + t + '_' + op;
+                triggers << name;
+                sql += "CREATE TRIGGER " + name + " BEFORE " + op + " ON " + t + when +
+                       " BEGIN SELECT RAISE(ABORT, 'refused'); END;";
+            }
+        store::Error e;
+        ASSERT_TRUE(ctx().store().exec(sql, &e)) << e.description().toStdString();
+        // Pending on the connection before the failing write.
+        renamed = byRecNum(*conn, cAccountsTableID, 1);
+        ASSERT_TRUE(renamed);
+        renamed->setValue(u"name", QStringLiteral("Renamed"));
+    }
+
+    QByteArray table(const QString& entity) const { return model->entity(entity)->table; }
+    QByteArray column(const QString& entity, const QString& attribute) const {
+        return model->entity(entity)->property(attribute)->column;
+    }
+
+    QList<QByteArray> triggers;
+    store::ObjectPtr renamed;
+};
+
+TEST_P(FailedCommitTest, AnswersFailureAndTakesBackOnlyItself) {
+    EXPECT_EQ(0, GetParam().write(*conn));
+    // The context holds the pending rename and nothing else.
+    EXPECT_TRUE(ctx().insertedObjects().empty());
+    EXPECT_TRUE(ctx().deletedObjects().empty());
+    ASSERT_EQ(ctx().updatedObjects().size(), 1u);
+    EXPECT_EQ(ctx().updatedObjects().front(), renamed);
+    EXPECT_EQ(renamed->changedKeys(), QStringList{QStringLiteral("name")});
+
+    // Once the file takes changes again, the next commit writes the rename alone.
+    QByteArray drop;
+    for (const QByteArray& t : triggers)
+        drop += "DROP TRIGGER " + t + ';';
+    ASSERT_TRUE(ctx().store().exec(drop, nullptr));
+    EXPECT_FALSE(CommitPendingChanges(*conn).isSet());
+    auto fresh = connection();
+    Accnt a;
+    ASSERT_EQ(kReadFound, DBReadRecord(*fresh, cAccountsTableID, 1, &a, kRecNum));
+    EXPECT_EQ(a.name, QStringLiteral("Renamed"));
+    EXPECT_EQ(a.reimbAccnt, 7);
+    ASSERT_EQ(kReadFound, DBReadRecord(*fresh, cAccountsTableID, 2, &a, kRecNum));
+    EXPECT_EQ(a.name, QStringLiteral("A2"));
+    EXPECT_EQ(a.reimbAccnt, 7);
+    EXPECT_EQ(storedAccounts(), 2);
+    EXPECT_EQ(DBReadString(*fresh, cCompanySettingsTableID, kOldKey), QStringLiteral("before"));
+    EXPECT_EQ(CountRecords(*fresh, cCompanySettingsTableID, Predicate()), 1);
+    const auto b = ReadBLOB(*fresh, cBlobsTableID, 52u, kRecNum, kBlobData);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->data(), QByteArray(kBytes, 4));
+    EXPECT_EQ(CountRecords(*fresh, cBlobsTableID, Predicate()), 1);
+}
+
+TEST_P(FailedCommitTest, WithNothingElsePendingLeavesNothingPending) {
+    ctx().rollback();
+    EXPECT_EQ(0, GetParam().write(*conn));
+    EXPECT_FALSE(ctx().hasChanges());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWrite, FailedCommitTest, ::testing::ValuesIn(kFailingWrites),
+                         [](const auto& info) { return std::string(info.param.name); });
