@@ -308,6 +308,5 @@ bool ELWriteCustFields(EdListDocumentStore* store, EdListType* list, int16_t vie
         bytes[2 * i] = char(value & 0xFF);
         bytes[2 * i + 1] = char(value >> 8);
     }
-    store->writeBlob(kCustomEdListFieldsEntity, custFieldsKey(list, view), BLOB(kByteOrderLittle, bytes));
-    return true;
+    return store->writeBlob(kCustomEdListFieldsEntity, custFieldsKey(list, view), BLOB(kByteOrderLittle, bytes));
 }
