@@ -22,6 +22,14 @@ QSet<ObjectId> idsOf(const QList<SavedObject>& l) {
 FetchRequest req(const char* entity, const QString& f = {}, const QVariantList& args = {}) {
     return FetchRequest(QString::fromLatin1(entity), f.isEmpty() ? Predicate() : Predicate::format(f, args));
 }
+// The names of the stored accounts, as a fresh context reads them.
+QStringList storedAccountNames(const std::shared_ptr<Store>& store) {
+    Context r(store);
+    QStringList names;
+    for (const auto& o : r.fetch(FetchRequest(QStringLiteral("accounts"))))
+        names << o->value(u"name").toString();
+    return names;
+}
 } // namespace
 
 TEST_F(StoreTest, SaveWritesInsertsUpdatesAndDeletesAndReportsThem) {
@@ -355,11 +363,9 @@ TEST_F(StoreTest, ChecksThatChangeTheContextDuringTheSave) {
     EXPECT_FALSE(c.hasChanges());
     EXPECT_FALSE(scrap->isInserted());
     EXPECT_EQ(c.registeredObject(scrap->objectId()), nullptr);
+    // The dropped insert is not written.
+    EXPECT_EQ(storedAccountNames(store), (QStringList{"Renamed by a check", "Cash"}));
     Context r(store);
-    QStringList stored;
-    for (const auto& o : r.fetch(req("accounts")))
-        stored << o->value(u"name").toString();
-    EXPECT_EQ(stored, (QStringList{"Renamed by a check", "Cash"})); // the dropped insert is not written
     auto names = r.fetch(req("names"));
     ASSERT_EQ(names.size(), 1u);
     EXPECT_EQ(names[0]->value(u"name").toString(), QStringLiteral("Added by a check"));
@@ -403,15 +409,9 @@ TEST_F(StoreTest, AFailedWriteLeavesThePendingChangesAndTheStoreAsTheyWere) {
     EXPECT_TRUE(e.isSet());
     EXPECT_EQ(saves, 0);
     // The store is as it was.
-    {
-        Context r(store);
-        QStringList stored;
-        for (const auto& o : r.fetch(req("accounts")))
-            stored << o->value(u"name").toString();
-        EXPECT_EQ(stored, (QStringList{"Cash", "Gone"}));
-        EXPECT_EQ(r.count(req("targs")), 0);
-        EXPECT_EQ(keyCounter(), keysBefore);
-    }
+    EXPECT_EQ(storedAccountNames(store), (QStringList{"Cash", "Gone"}));
+    EXPECT_EQ(Context(store).count(req("targs")), 0);
+    EXPECT_EQ(keyCounter(), keysBefore);
     // So are the context's pending changes.
     EXPECT_TRUE(fresh->objectId().isTemporary());
     EXPECT_TRUE(line->objectId().isTemporary());
@@ -425,11 +425,8 @@ TEST_F(StoreTest, AFailedWriteLeavesThePendingChangesAndTheStoreAsTheyWere) {
     ASSERT_EQ(sqlite3_exec(store->handle(), "DROP TRIGGER refuse", nullptr, nullptr, nullptr), SQLITE_OK);
     ASSERT_TRUE(c.save(&e)) << e.description().toStdString();
     EXPECT_EQ(saves, 1);
+    EXPECT_EQ(storedAccountNames(store), (QStringList{"Petty cash", "New"}));
     Context r(store);
-    QStringList stored;
-    for (const auto& o : r.fetch(req("accounts")))
-        stored << o->value(u"name").toString();
-    EXPECT_EQ(stored, (QStringList{"Petty cash", "New"}));
     auto lines = r.fetch(req("targs", "accntMO.name == %@", {QStringLiteral("New")}));
     EXPECT_EQ(lines.size(), 1u);
     EXPECT_EQ(keyCounter(), keysBefore + 1);
