@@ -1564,8 +1564,10 @@ void Context::mergeChangesFromSave(const SaveNotice& n) {
         }
     }
     d->compactAll();
-    if (!changes.refreshed.isEmpty() || !changes.deleted.isEmpty())
+    if (!changes.refreshed.isEmpty() || !changes.deleted.isEmpty()) {
         Q_EMIT objectsDidChange(changes);
+        Q_EMIT ContextSaveHub::instance().objectsDidChange(this, changes);
+    }
 }
 
 // ----------------------------------------------------------------- save
