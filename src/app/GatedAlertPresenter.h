@@ -20,6 +20,7 @@ public:
         RunLoop::ModalSession modal;
         return inner_->runModal(window, sheetParent, defaultResult);
     }
+    void stopModal(int response) override { inner_->stopModal(response); }
 
 private:
     AlertPresenter* inner_;

@@ -55,6 +55,9 @@ public:
     virtual int runModal(TFWindowRef window, TFWindowRef sheetParent, int defaultResult) {
         return defaultResult;
     }
+    // Ends the application's current modal run with this response (the run then answers it); nothing
+    // when no modal run is up.
+    virtual void stopModal(int response) {}
 };
 
 // The registered presenter (the headless default when none is registered).
@@ -70,6 +73,7 @@ public:
     bool canBeSheeted(TFWindowRef window) const override;
     TFWindowRef mainWindow() const override { return mainWindowRef; }
     int runModal(TFWindowRef window, TFWindowRef sheetParent, int defaultResult) override;
+    void stopModal(int response) override { stoppedModal.push_back(response); }
 
     void answer(int button, bool checkBoxOn = false) { responses.push_back({button, checkBoxOn}); }
 
@@ -78,6 +82,7 @@ public:
     QList<TFWindowRef> sheetableWindows;
     TFWindowRef mainWindowRef = nullptr;
     int modalRuns = 0;
+    QList<int> stoppedModal; // the responses given to stopModal
 };
 
 // Registers a presenter for the lifetime of the object.

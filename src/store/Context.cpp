@@ -777,6 +777,26 @@ struct ContextPrivate {
         *out = std::move(res);
         return true;
     }
+    // ---- save: the steps of Context::save, in their order, and their helpers
+    struct RowWrite;
+    struct SavePlan;
+    enum class PendingKind { Inserted, Updated, Deleted };
+    bool validatePending(Error* error);
+    void validateObject(const ObjectPtr& o, PendingKind kind, QVariantList& errors);
+    void validateProperty(Object& o, const PropertyDesc& p, QVariantList& errors);
+    bool assignKeys(SavePlan& plan, Error* error);
+    QVariant storedRef(const SavePlan& plan, const QVariant& v) const;
+    bool detectConflicts(SavePlan& plan, Error* error);
+    bool checkVersion(SavePlan& plan, RowWrite& w, QVariantList& conflicts, Error* error);
+    bool storedRow(Object* o, qint64* opt, QVariantMap* row);
+    bool writeChanges(const SavePlan& plan, Error* error);
+    bool writeInserts(const SavePlan& plan, Error* error);
+    bool writeUpdates(const SavePlan& plan, Error* error);
+    bool writeJoins(const SavePlan& plan, const Object& o, qint64 pk, Error* error);
+    bool writeDeletes(const SavePlan& plan, Error* error);
+    bool writeKeyCounters(const SavePlan& plan, Error* error);
+    SaveNotice finishSave(const SavePlan& plan);
+    QList<QPair<int, ObjectId>> savedTargets(const SavePlan& plan, const Object& o, bool changedOnly) const;
 };
 
 // ================================================================= Object
@@ -1561,8 +1581,10 @@ void Context::mergeChangesFromSave(const SaveNotice& n) {
         }
     }
     d->compactAll();
-    if (!changes.refreshed.isEmpty() || !changes.deleted.isEmpty())
+    if (!changes.refreshed.isEmpty() || !changes.deleted.isEmpty()) {
         Q_EMIT objectsDidChange(changes);
+        Q_EMIT ContextSaveHub::instance().objectsDidChange(this, changes);
+    }
 }
 
 // ----------------------------------------------------------------- save
@@ -1614,15 +1636,6 @@ private:
     QHash<ObjectId, qint64> m_sparse;
 };
 
-struct RowWrite {
-    ObjectPtr o;
-    qint64 pk = 0;
-    qint64 newOpt = 0;
-    std::vector<int> props; // updates: the columns written
-    bool skip = false;      // store trump: not written, refreshed instead
-    bool merge = false;     // property trump: unchanged columns come from the store row
-};
-
 bool step(sqlite3_stmt* s, Store& st, Error* error, const char* what) {
     int rc = sqlite3_step(s);
     if (rc == SQLITE_DONE || rc == SQLITE_ROW)
@@ -1631,7 +1644,532 @@ bool step(sqlite3_stmt* s, Store& st, Error* error, const char* what) {
     return false;
 }
 
+void addError(QVariantList& errors, const Error& e) {
+    errors.push_back(QVariant::fromValue(e.isSet() ? e : Error(kCocoaErrorDomain, codes::Validation)));
+}
+
 } // namespace
+
+// One row that a save updates or deletes.
+struct ContextPrivate::RowWrite {
+    ObjectPtr o;
+    qint64 pk = 0;
+    qint64 newOpt = 0;
+    std::vector<int> props; // updates: the columns written
+    bool skip = false;      // store trump: not written, refreshed instead
+    bool merge = false;     // property trump: unchanged columns come from the store row
+};
+
+// What one save writes, worked out inside its store transaction; the bookkeeping after the commit
+// reads it again. Nothing of it outlives the save, so a failed save leaves no trace in the context.
+struct ContextPrivate::SavePlan {
+    NewKeys newPk;
+    QHash<int, qint64> maxByEntity; // entity number -> the highest key given out
+    std::vector<RowWrite> updates, deletes;
+    QList<ObjectPtr> refreshAfter; // store trump: their changes are dropped after the commit
+};
+
+// ---- validation: the built-in checks and the objects' own, for every pending object
+
+void ContextPrivate::validateProperty(Object& o, const PropertyDesc& p, QVariantList& errors) {
+    if (!p.isStored())
+        return;
+    if (!p.optional && !o.m_values[size_t(p.index)].isValid())
+        errors.push_back(QVariant::fromValue(Error(
+            kCocoaErrorDomain, codes::MissingMandatory,
+            {{kValidationObjectKey, QVariant::fromValue(o.shared_from_this())},
+             {kValidationKeyKey, p.name},
+             {kDescriptionKey, QStringLiteral("%1 needs a value for %2.").arg(o.entityName(), p.name)}})));
+    Error e;
+    QVariant v = o.m_values[size_t(p.index)];
+    if (!o.validateValue(p.index, v, &e)) {
+        addError(errors, e);
+        return;
+    }
+    o.m_values[size_t(p.index)] = v;
+    valueChanged(&o, p.index);
+}
+
+void ContextPrivate::validateObject(const ObjectPtr& o, PendingKind kind, QVariantList& errors) {
+    const EntityDesc& e = *o->m_entity;
+    Error err;
+    bool ok = true;
+    switch (kind) {
+    case PendingKind::Inserted:
+        for (const PropertyDesc& p : e.properties)
+            validateProperty(*o, p, errors);
+        ok = o->validateForInsert(&err);
+        break;
+    case PendingKind::Updated:
+        for (const QString& k : o->changedKeys())
+            validateProperty(*o, *e.property(k), errors);
+        ok = o->validateForUpdate(&err);
+        break;
+    case PendingKind::Deleted:
+        for (const PropertyDesc& p : e.properties)
+            if (p.isToMany() && p.deleteRule == DeleteRule::Deny && !o->toManyIds(p.name).isEmpty())
+                errors.push_back(QVariant::fromValue(
+                    Error(kCocoaErrorDomain, codes::DeleteDenied,
+                          {{kValidationObjectKey, QVariant::fromValue(o)},
+                           {kValidationKeyKey, p.name},
+                           {kDescriptionKey, QStringLiteral("%1 still has %2 and cannot be deleted.")
+                                                 .arg(o->entityName(), p.name)}})));
+        ok = o->validateForDelete(&err);
+        break;
+    }
+    if (!ok)
+        addError(errors, err);
+}
+
+bool ContextPrivate::validatePending(Error* error) {
+    QVariantList errors;
+    // Over copies, each taken when its kind's turn comes: a check may change the context, and an
+    // object that an insert's check changes is checked with the updates.
+    const std::pair<std::vector<ObjectPtr>*, PendingKind> kinds[] = {{&inserted, PendingKind::Inserted},
+                                                                     {&updated, PendingKind::Updated},
+                                                                     {&deleted, PendingKind::Deleted}};
+    for (const auto& [list, kind] : kinds)
+        for (const ObjectPtr& o : std::vector<ObjectPtr>(*list))
+            validateObject(o, kind, errors);
+    if (errors.size() == 1) {
+        setError(error, errors.first().value<Error>());
+        return false;
+    }
+    if (errors.size() > 1) {
+        setError(error, Error(kCocoaErrorDomain, codes::ValidationMultiple,
+                              {{kDetailedErrorsKey, errors},
+                               {kDescriptionKey, QStringLiteral("Several values are not valid.")}}));
+        return false;
+    }
+    return true;
+}
+
+// ---- keys for new objects, read inside the save's transaction
+
+bool ContextPrivate::assignKeys(SavePlan& plan, Error* error) {
+    Store& st = store();
+    plan.newPk.build(inserted);
+    for (const auto& o : inserted) {
+        const EntityDesc& e = *o->m_entity;
+        auto it = plan.maxByEntity.find(e.number);
+        if (it == plan.maxByEntity.end()) {
+            Store::Stmt s =
+                st.prepare("SELECT max(coalesce((SELECT Z_MAX FROM Z_PRIMARYKEY WHERE Z_ENT = ?), 0), "
+                           "coalesce((SELECT max(Z_PK) FROM " +
+                               e.table + "), 0))",
+                           error);
+            if (!s)
+                return false;
+            sqlite3_bind_int(s.get(), 1, e.number);
+            if (sqlite3_step(s.get()) != SQLITE_ROW) {
+                setError(error, st.sqliteError(sqlite3_errcode(st.handle()), QStringLiteral("Reading keys")));
+                return false;
+            }
+            it = plan.maxByEntity.insert(e.number, sqlite3_column_int64(s.get(), 0));
+        }
+        plan.newPk.set(o->m_id, ++it.value());
+    }
+    return true;
+}
+
+// The stored form of a to-one value: the target's key, its new key when it is one of this save's
+// inserts, nothing when it has none.
+QVariant ContextPrivate::storedRef(const SavePlan& plan, const QVariant& v) const {
+    if (!v.isValid())
+        return {};
+    ObjectId id = resolve(v.value<ObjectId>());
+    if (id.isTemporary()) {
+        const qint64 pk = plan.newPk.get(id);
+        return pk == 0 ? QVariant() : QVariant(pk);
+    }
+    return qlonglong(id.pk);
+}
+
+// ---- conflicts: rows changed or removed since this context read them
+
+bool ContextPrivate::storedRow(Object* o, qint64* opt, QVariantMap* row) {
+    const EntityDesc& e = *o->m_entity;
+    Store::Stmt s =
+        store().prepare("SELECT " + selectList(e) + " FROM " + e.table + " t0 WHERE t0.Z_PK = ?", nullptr);
+    if (!s)
+        return false;
+    sqlite3_bind_int64(s.get(), 1, o->m_id.pk);
+    if (sqlite3_step(s.get()) != SQLITE_ROW)
+        return false;
+    *opt = sqlite3_column_int64(s.get(), 1);
+    int col = 2;
+    for (int pi : e.storedProps) {
+        const PropertyDesc& p = e.properties[size_t(pi)];
+        row->insert(p.name, p.isToOne()
+                                ? sql::readRef(s.get(), col, model().entities()[size_t(p.destEntity)].number)
+                                : sql::readColumn(s.get(), col, p.type));
+        ++col;
+    }
+    return true;
+}
+
+// Reads the row's version; on a conflict records it and settles the write by the merge policy.
+bool ContextPrivate::checkVersion(SavePlan& plan, RowWrite& w, QVariantList& conflicts, Error* error) {
+    const ObjectPtr& o = w.o;
+    Store::Stmt s = store().prepare("SELECT Z_OPT FROM " + o->m_entity->table + " WHERE Z_PK = ?", error);
+    if (!s)
+        return false;
+    sqlite3_bind_int64(s.get(), 1, o->m_id.pk);
+    int rc = sqlite3_step(s.get());
+    qint64 opt = rc == SQLITE_ROW ? sqlite3_column_int64(s.get(), 0) : -1;
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        setError(error, store().sqliteError(rc, QStringLiteral("Checking versions")));
+        return false;
+    }
+    w.newOpt = (opt < 0 ? o->m_opt : opt) + 1;
+    if (opt == o->m_opt)
+        return true;
+    QVariantMap row;
+    qint64 cur = 0;
+    if (opt >= 0)
+        storedRow(o.get(), &cur, &row);
+    conflicts.push_back(QVariantMap{{QStringLiteral("object"), QVariant::fromValue(o)},
+                                    {QStringLiteral("snapshot"), o->committedValues()},
+                                    {QStringLiteral("cachedRow"), row},
+                                    {QStringLiteral("newVersion"), opt},
+                                    {QStringLiteral("oldVersion"), o->m_opt}});
+    switch (q->m_mergePolicy) {
+    case MergePolicy::Error:
+        break;
+    case MergePolicy::Overwrite:
+        if (opt >= 0)
+            w.props = o->m_entity->storedProps;
+        else
+            w.skip = true;
+        break;
+    case MergePolicy::RollbackStoreTrump:
+        w.skip = true;
+        plan.refreshAfter.push_back(o);
+        break;
+    case MergePolicy::PropertyObjectTrump:
+        w.merge = opt >= 0;
+        w.skip = opt < 0;
+        break;
+    }
+    return true;
+}
+
+bool ContextPrivate::detectConflicts(SavePlan& plan, Error* error) {
+    QVariantList conflicts;
+    plan.updates.reserve(updated.size());
+    for (const auto& o : updated) {
+        RowWrite w;
+        w.o = o;
+        w.pk = o->m_id.pk;
+        for (const QString& k : o->changedKeys()) {
+            const PropertyDesc* p = o->m_entity->property(k);
+            if (p->isStored())
+                w.props.push_back(p->index);
+        }
+        if (!checkVersion(plan, w, conflicts, error))
+            return false;
+        plan.updates.push_back(std::move(w));
+    }
+    plan.deletes.reserve(deleted.size());
+    for (const auto& o : deleted) {
+        RowWrite w;
+        w.o = o;
+        w.pk = o->m_id.pk;
+        if (!checkVersion(plan, w, conflicts, error))
+            return false;
+        plan.deletes.push_back(std::move(w));
+    }
+    if (!conflicts.isEmpty() && q->m_mergePolicy == MergePolicy::Error) {
+        setError(error, Error(kCocoaErrorDomain, codes::MergeConflict,
+                              {{kConflictListKey, conflicts},
+                               {kDescriptionKey, QStringLiteral("Another save changed the same records.")}}));
+        return false;
+    }
+    return true;
+}
+
+// ---- writing the rows
+
+// One statement for each run of objects of one entity.
+bool ContextPrivate::writeInserts(const SavePlan& plan, Error* error) {
+    Store& st = store();
+    int stmtEntity = -1;
+    Store::Stmt s;
+    for (const auto& o : inserted) {
+        const EntityDesc& e = *o->m_entity;
+        if (e.number != stmtEntity) {
+            QByteArray cols = "Z_PK, Z_ENT, Z_OPT", marks = "?, ?, ?";
+            for (int pi : e.storedProps) {
+                cols += ", " + e.properties[size_t(pi)].column;
+                marks += ", ?";
+            }
+            s = Store::Stmt();
+            s = st.prepare("INSERT INTO " + e.table + " (" + cols + ") VALUES (" + marks + ")", error);
+            if (!s)
+                return false;
+            stmtEntity = e.number;
+        }
+        sqlite3_bind_int64(s.get(), 1, plan.newPk.get(o->m_id));
+        sqlite3_bind_int(s.get(), 2, e.number);
+        sqlite3_bind_int(s.get(), 3, 1);
+        int i = 4;
+        for (int pi : e.storedProps) {
+            const PropertyDesc& p = e.properties[size_t(pi)];
+            const QVariant& v = o->m_values[size_t(pi)];
+            if (p.isToOne())
+                sql::bind(s.get(), i++, storedRef(plan, v));
+            else
+                sql::bindAttribute(s.get(), i++, p.type, v);
+        }
+        if (!step(s.get(), st, error, "Inserting"))
+            return false;
+        sqlite3_reset(s.get());
+    }
+    return true;
+}
+
+bool ContextPrivate::writeUpdates(const SavePlan& plan, Error* error) {
+    Store& st = store();
+    for (const RowWrite& w : plan.updates) {
+        if (w.skip)
+            continue;
+        const EntityDesc& e = *w.o->m_entity;
+        QByteArray sqlText = "UPDATE " + e.table + " SET Z_OPT = ?";
+        for (int pi : w.props)
+            sqlText += ", " + e.properties[size_t(pi)].column + " = ?";
+        sqlText += " WHERE Z_PK = ?";
+        Store::Stmt s = st.prepare(sqlText, error);
+        if (!s)
+            return false;
+        sqlite3_bind_int64(s.get(), 1, w.newOpt);
+        int i = 2;
+        for (int pi : w.props) {
+            const PropertyDesc& p = e.properties[size_t(pi)];
+            const QVariant& v = w.o->m_values[size_t(pi)];
+            if (p.isToOne())
+                sql::bind(s.get(), i++, storedRef(plan, v));
+            else
+                sql::bindAttribute(s.get(), i++, p.type, v);
+        }
+        sqlite3_bind_int64(s.get(), i, w.pk);
+        if (!step(s.get(), st, error, "Updating"))
+            return false;
+    }
+    return true;
+}
+
+// The many-to-many rows of the object's changed lists.
+bool ContextPrivate::writeJoins(const SavePlan& plan, const Object& o, qint64 pk, Error* error) {
+    Store& st = store();
+    for (const auto& ts : o.m_toMany) {
+        const PropertyDesc& p = o.m_entity->properties[size_t(ts.prop)];
+        if (!p.manyToMany || !ts.changed)
+            continue;
+        Store::Stmt del =
+            st.prepare("DELETE FROM " + p.joinTable + " WHERE " + p.joinSelfColumn + " = ?", error);
+        if (!del)
+            return false;
+        sqlite3_bind_int64(del.get(), 1, pk);
+        if (!step(del.get(), st, error, "Writing a relationship"))
+            return false;
+        for (const ObjectId& t : ts.ids) {
+            QVariant tv = storedRef(plan, QVariant::fromValue(t));
+            if (!tv.isValid())
+                continue;
+            Store::Stmt ins = st.prepare("INSERT OR IGNORE INTO " + p.joinTable + " (" + p.joinSelfColumn +
+                                             ", " + p.joinOtherColumn + ") VALUES (?, ?)",
+                                         error);
+            if (!ins)
+                return false;
+            sqlite3_bind_int64(ins.get(), 1, pk);
+            sql::bind(ins.get(), 2, tv);
+            if (!step(ins.get(), st, error, "Writing a relationship"))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool ContextPrivate::writeDeletes(const SavePlan& plan, Error* error) {
+    Store& st = store();
+    for (const RowWrite& w : plan.deletes) {
+        if (w.skip)
+            continue;
+        const EntityDesc& e = *w.o->m_entity;
+        Store::Stmt s = st.prepare("DELETE FROM " + e.table + " WHERE Z_PK = ?", error);
+        if (!s)
+            return false;
+        sqlite3_bind_int64(s.get(), 1, w.pk);
+        if (!step(s.get(), st, error, "Deleting"))
+            return false;
+        for (const PropertyDesc& p : e.properties) {
+            if (!p.manyToMany)
+                continue;
+            Store::Stmt j =
+                st.prepare("DELETE FROM " + p.joinTable + " WHERE " + p.joinSelfColumn + " = ?", error);
+            if (!j)
+                return false;
+            sqlite3_bind_int64(j.get(), 1, w.pk);
+            if (!step(j.get(), st, error, "Deleting"))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool ContextPrivate::writeKeyCounters(const SavePlan& plan, Error* error) {
+    Store& st = store();
+    for (auto it = plan.maxByEntity.begin(); it != plan.maxByEntity.end(); ++it) {
+        Store::Stmt s = st.prepare("UPDATE Z_PRIMARYKEY SET Z_MAX = ? WHERE Z_ENT = ?", error);
+        if (!s)
+            return false;
+        sqlite3_bind_int64(s.get(), 1, it.value());
+        sqlite3_bind_int(s.get(), 2, it.key());
+        if (!step(s.get(), st, error, "Writing keys"))
+            return false;
+        if (sqlite3_changes(st.handle()) == 0) {
+            const EntityDesc* e = model().entityByNumber(it.key());
+            Store::Stmt ins = st.prepare(
+                "INSERT INTO Z_PRIMARYKEY (Z_ENT, Z_NAME, Z_SUPER, Z_MAX) VALUES (?, ?, 0, ?)", error);
+            if (!ins)
+                return false;
+            sqlite3_bind_int(ins.get(), 1, it.key());
+            sql::bind(ins.get(), 2, e ? e->name : QString());
+            sqlite3_bind_int64(ins.get(), 3, it.value());
+            if (!step(ins.get(), st, error, "Writing keys"))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool ContextPrivate::writeChanges(const SavePlan& plan, Error* error) {
+    if (!writeInserts(plan, error) || !writeUpdates(plan, error))
+        return false;
+    for (const auto& o : inserted)
+        if (!writeJoins(plan, *o, plan.newPk.get(o->m_id), error))
+            return false;
+    for (const RowWrite& w : plan.updates)
+        if (!w.skip && !writeJoins(plan, *w.o, w.pk, error))
+            return false;
+    return writeDeletes(plan, error) && writeKeyCounters(plan, error);
+}
+
+// ---- after the commit: the objects brought up to date, the notice for the observers
+
+// (to-one property, target) of the object's to-ones, permanent ids; changedOnly: the old and new
+// targets of the to-ones that changed.
+QList<QPair<int, ObjectId>> ContextPrivate::savedTargets(const SavePlan& plan, const Object& o,
+                                                         bool changedOnly) const {
+    QList<QPair<int, ObjectId>> out;
+    auto addId = [&](int pi, const QVariant& v) {
+        if (!v.isValid())
+            return;
+        ObjectId id = resolve(v.value<ObjectId>());
+        if (id.isTemporary() && plan.newPk.get(id) != 0)
+            id = ObjectId{id.entity, plan.newPk.get(id)};
+        out.push_back({pi, id});
+    };
+    for (int pi : o.m_entity->storedProps) {
+        if (!o.m_entity->properties[size_t(pi)].isToOne())
+            continue;
+        if (!changedOnly) {
+            addId(pi, o.m_values[size_t(pi)]);
+            continue;
+        }
+        for (const auto& ov : o.m_old)
+            if (ov.prop == pi) {
+                addId(pi, ov.value);
+                addId(pi, o.m_values[size_t(pi)]);
+            }
+    }
+    return out;
+}
+
+SaveNotice ContextPrivate::finishSave(const SavePlan& plan) {
+    const bool storeTrump = q->m_mergePolicy == MergePolicy::RollbackStoreTrump;
+    SaveNotice notice;
+    notice.context = q;
+    notice.store = q->m_store.get();
+    std::vector<ObjectPtr> saved;
+    saved.reserve(inserted.size() + plan.updates.size() + plan.deletes.size());
+    tempToPerm.reserve(tempToPerm.size() + qsizetype(inserted.size()));
+    notice.inserted.reserve(qsizetype(inserted.size()));
+    for (const auto& o : inserted) {
+        const ObjectId temp = o->m_id;
+        const ObjectId perm{temp.entity, plan.newPk.get(temp)};
+        registry.remove(temp);
+        retained.remove(temp);
+        tempToPerm.insert(temp, perm);
+        permToTemp.insert(perm, temp);
+        o->m_id = perm;
+        registerObject(o);
+        o->m_inserted = false;
+        o->m_opt = 1;
+        notice.inserted.push_back({o, perm, {}, savedTargets(plan, *o, false)});
+        o->m_old.clear();
+        for (auto& ts : o->m_toMany)
+            ts.changed = false;
+        saved.push_back(o);
+    }
+    for (const RowWrite& w : plan.updates) {
+        Object* o = w.o.get();
+        QStringList keys = o->changedKeys();
+        auto touched = savedTargets(plan, *o, true);
+        if (w.skip && storeTrump)
+            continue;
+        if (w.merge) {
+            // Unchanged properties take the store's values.
+            qint64 opt = 0;
+            QVariantMap row;
+            if (storedRow(o, &opt, &row))
+                for (int pi : o->m_entity->storedProps)
+                    if (!o->isDirty(pi))
+                        o->m_values[size_t(pi)] = row.value(o->m_entity->properties[size_t(pi)].name);
+        }
+        o->m_opt = w.newOpt;
+        o->m_updated = false;
+        o->m_old.clear();
+        for (auto& ts : o->m_toMany)
+            ts.changed = false;
+        notice.updated.push_back({w.o, o->m_id, keys, touched});
+        saved.push_back(w.o);
+    }
+    for (const ObjectPtr& o : plan.refreshAfter) {
+        o->m_updated = o->m_deleted = o->m_propagated = false;
+        o->m_old.clear();
+        o->m_values.clear();
+        o->m_toMany.clear();
+        o->m_fault = true;
+    }
+    for (const RowWrite& w : plan.deletes) {
+        if (w.skip && storeTrump)
+            continue;
+        notice.deleted.push_back({w.o, w.o->m_id, {}, savedTargets(plan, *w.o, false)});
+        saved.push_back(w.o);
+    }
+    inserted.clear();
+    updated.clear();
+    std::vector<ObjectPtr> goneObjects;
+    for (const auto& o : deleted)
+        if (o->m_deleted)
+            goneObjects.push_back(o);
+    deleted.clear();
+    clearPending();
+    for (const ObjectPtr& o : saved)
+        o->didSave();
+    for (const ObjectPtr& o : goneObjects) {
+        o->m_deleted = false;
+        unregister(o.get());
+        detach(o.get());
+    }
+    // Objects in the deleted set keep reporting isDeleted to the notice's readers.
+    for (const SavedObject& s : notice.deleted)
+        s.object->m_deleted = true;
+    return notice;
+}
+
+// ---- the save
 
 bool Context::save(Error* error) {
     if (d->saving) {
@@ -1660,80 +2198,13 @@ bool Context::save(Error* error) {
             (*v)[i]->willSave();
     processPendingChanges();
     d->compactAll();
-
-    // Validation (over copies: a rule may change the context).
     if (m_validates) {
-        QVariantList errors;
-        auto add = [&](Error e) { errors.push_back(QVariant::fromValue(e)); };
-        auto mandatory = [&](Object* o, const PropertyDesc& p) {
-            if (p.optional || !p.isStored())
-                return;
-            if (!o->m_values[size_t(p.index)].isValid())
-                add(Error(kCocoaErrorDomain, codes::MissingMandatory,
-                          {{kValidationObjectKey, QVariant::fromValue(o->shared_from_this())},
-                           {kValidationKeyKey, p.name},
-                           {kDescriptionKey,
-                            QStringLiteral("%1 needs a value for %2.").arg(o->entityName(), p.name)}}));
-        };
-        for (const auto& o : std::vector<ObjectPtr>(d->inserted)) {
-            for (const PropertyDesc& p : o->m_entity->properties) {
-                mandatory(o.get(), p);
-                if (p.isStored()) {
-                    Error e;
-                    QVariant v = o->m_values[size_t(p.index)];
-                    if (!o->validateValue(p.index, v, &e)) {
-                        add(e.isSet() ? e : Error(kCocoaErrorDomain, codes::Validation));
-                    } else {
-                        o->m_values[size_t(p.index)] = v;
-                        d->valueChanged(o.get(), p.index);
-                    }
-                }
-            }
-            Error e;
-            if (!o->validateForInsert(&e))
-                add(e.isSet() ? e : Error(kCocoaErrorDomain, codes::Validation));
-        }
-        for (const auto& o : std::vector<ObjectPtr>(d->updated)) {
-            for (const QString& k : o->changedKeys()) {
-                const PropertyDesc& p = *o->m_entity->property(k);
-                mandatory(o.get(), p);
-                if (p.isStored()) {
-                    Error e;
-                    QVariant v = o->m_values[size_t(p.index)];
-                    if (!o->validateValue(p.index, v, &e)) {
-                        add(e.isSet() ? e : Error(kCocoaErrorDomain, codes::Validation));
-                    } else {
-                        o->m_values[size_t(p.index)] = v;
-                        d->valueChanged(o.get(), p.index);
-                    }
-                }
-            }
-            Error e;
-            if (!o->validateForUpdate(&e))
-                add(e.isSet() ? e : Error(kCocoaErrorDomain, codes::Validation));
-        }
-        for (const auto& o : std::vector<ObjectPtr>(d->deleted)) {
-            for (const PropertyDesc& p : o->m_entity->properties)
-                if (p.isToMany() && p.deleteRule == DeleteRule::Deny && !o->toManyIds(p.name).isEmpty())
-                    add(Error(kCocoaErrorDomain, codes::DeleteDenied,
-                              {{kValidationObjectKey, QVariant::fromValue(o)},
-                               {kValidationKeyKey, p.name},
-                               {kDescriptionKey, QStringLiteral("%1 still has %2 and cannot be deleted.")
-                                                     .arg(o->entityName(), p.name)}}));
-            Error e;
-            if (!o->validateForDelete(&e))
-                add(e.isSet() ? e : Error(kCocoaErrorDomain, codes::Validation));
-        }
-        if (errors.size() == 1) {
-            setError(error, errors.first().value<Error>());
+        if (!d->validatePending(error))
             return false;
-        }
-        if (errors.size() > 1) {
-            setError(error, Error(kCocoaErrorDomain, codes::ValidationMultiple,
-                                  {{kDetailedErrorsKey, errors},
-                                   {kDescriptionKey, QStringLiteral("Several values are not valid.")}}));
-            return false;
-        }
+        // A check may have deleted objects or dropped inserts: settle the pending set again, so
+        // that what is written is what the context holds.
+        processPendingChanges();
+        d->compactAll();
     }
 
     Store& st = *m_store;
@@ -1748,394 +2219,13 @@ bool Context::save(Error* error) {
                 st.exec("ROLLBACK", nullptr);
         }
     } rollbackGuard{st, ok};
-
-    // Keys for new objects, read inside this transaction.
-    NewKeys newPk;
-    newPk.build(d->inserted);
-    QHash<int, qint64> maxByEntity;
-    for (const auto& o : d->inserted) {
-        const EntityDesc& e = *o->m_entity;
-        auto it = maxByEntity.find(e.number);
-        if (it == maxByEntity.end()) {
-            Store::Stmt s =
-                st.prepare("SELECT max(coalesce((SELECT Z_MAX FROM Z_PRIMARYKEY WHERE Z_ENT = ?), 0), "
-                           "coalesce((SELECT max(Z_PK) FROM " +
-                               e.table + "), 0))",
-                           error);
-            if (!s)
-                return false;
-            sqlite3_bind_int(s.get(), 1, e.number);
-            if (sqlite3_step(s.get()) != SQLITE_ROW) {
-                setError(error, st.sqliteError(sqlite3_errcode(st.handle()), QStringLiteral("Reading keys")));
-                return false;
-            }
-            it = maxByEntity.insert(e.number, sqlite3_column_int64(s.get(), 0));
-        }
-        newPk.set(o->m_id, ++it.value());
-    }
-    auto refValue = [&](const QVariant& v) -> QVariant {
-        if (!v.isValid())
-            return {};
-        ObjectId id = d->resolve(v.value<ObjectId>());
-        if (id.isTemporary()) {
-            const qint64 pk = newPk.get(id);
-            return pk == 0 ? QVariant() : QVariant(pk);
-        }
-        return qlonglong(id.pk);
-    };
-
-    // Conflicts: rows changed or removed since this context read them.
-    QVariantList conflicts;
-    std::vector<RowWrite> updates;
-    std::vector<RowWrite> deletes;
-    QList<ObjectPtr> refreshAfter;
-    auto currentRow = [&](Object* o, qint64* opt, QVariantMap* row) -> bool {
-        const EntityDesc& e = *o->m_entity;
-        Store::Stmt s =
-            st.prepare("SELECT " + d->selectList(e) + " FROM " + e.table + " t0 WHERE t0.Z_PK = ?", nullptr);
-        if (!s)
-            return false;
-        sqlite3_bind_int64(s.get(), 1, o->m_id.pk);
-        if (sqlite3_step(s.get()) != SQLITE_ROW)
-            return false;
-        *opt = sqlite3_column_int64(s.get(), 1);
-        int col = 2;
-        for (int pi : e.storedProps) {
-            const PropertyDesc& p = e.properties[size_t(pi)];
-            row->insert(p.name, p.isToOne() ? sql::readRef(s.get(), col,
-                                                           model().entities()[size_t(p.destEntity)].number)
-                                            : sql::readColumn(s.get(), col, p.type));
-            ++col;
-        }
-        return true;
-    };
-    auto checkRow = [&](const ObjectPtr& o, RowWrite* w) -> bool {
-        Store::Stmt s = st.prepare("SELECT Z_OPT FROM " + o->m_entity->table + " WHERE Z_PK = ?", error);
-        if (!s)
-            return false;
-        sqlite3_bind_int64(s.get(), 1, o->m_id.pk);
-        int rc = sqlite3_step(s.get());
-        qint64 opt = rc == SQLITE_ROW ? sqlite3_column_int64(s.get(), 0) : -1;
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-            setError(error, st.sqliteError(rc, QStringLiteral("Checking versions")));
-            return false;
-        }
-        w->newOpt = (opt < 0 ? o->m_opt : opt) + 1;
-        if (opt == o->m_opt)
-            return true;
-        QVariantMap row;
-        qint64 cur = 0;
-        if (opt >= 0)
-            currentRow(o.get(), &cur, &row);
-        QVariantMap conflict{{QStringLiteral("object"), QVariant::fromValue(o)},
-                             {QStringLiteral("snapshot"), o->committedValues()},
-                             {QStringLiteral("cachedRow"), row},
-                             {QStringLiteral("newVersion"), opt},
-                             {QStringLiteral("oldVersion"), o->m_opt}};
-        conflicts.push_back(conflict);
-        switch (m_mergePolicy) {
-        case MergePolicy::Error:
-            break;
-        case MergePolicy::Overwrite:
-            if (opt >= 0) {
-                w->props.clear();
-                for (int pi : o->m_entity->storedProps)
-                    w->props.push_back(pi);
-            } else {
-                w->skip = true;
-            }
-            break;
-        case MergePolicy::RollbackStoreTrump:
-            w->skip = true;
-            refreshAfter.push_back(o);
-            break;
-        case MergePolicy::PropertyObjectTrump:
-            w->merge = opt >= 0;
-            w->skip = opt < 0;
-            break;
-        }
-        return true;
-    };
-    for (const auto& o : d->updated) {
-        RowWrite w;
-        w.o = o;
-        w.pk = o->m_id.pk;
-        for (const QString& k : o->changedKeys()) {
-            const PropertyDesc* p = o->m_entity->property(k);
-            if (p->isStored())
-                w.props.push_back(p->index);
-        }
-        if (!checkRow(o, &w))
-            return false;
-        updates.push_back(std::move(w));
-    }
-    for (const auto& o : d->deleted) {
-        RowWrite w;
-        w.o = o;
-        w.pk = o->m_id.pk;
-        if (!checkRow(o, &w))
-            return false;
-        deletes.push_back(std::move(w));
-    }
-    if (!conflicts.isEmpty() && m_mergePolicy == MergePolicy::Error) {
-        setError(error, Error(kCocoaErrorDomain, codes::MergeConflict,
-                              {{kConflictListKey, conflicts},
-                               {kDescriptionKey, QStringLiteral("Another save changed the same records.")}}));
-        return false;
-    }
-
-    // Inserts, one statement for each run of objects of one entity.
-    {
-        int stmtEntity = -1;
-        Store::Stmt s;
-        for (const auto& o : d->inserted) {
-            const EntityDesc& e = *o->m_entity;
-            if (e.number != stmtEntity) {
-                QByteArray cols = "Z_PK, Z_ENT, Z_OPT", marks = "?, ?, ?";
-                for (int pi : e.storedProps) {
-                    cols += ", " + e.properties[size_t(pi)].column;
-                    marks += ", ?";
-                }
-                s = Store::Stmt();
-                s = st.prepare("INSERT INTO " + e.table + " (" + cols + ") VALUES (" + marks + ")", error);
-                if (!s)
-                    return false;
-                stmtEntity = e.number;
-            }
-            sqlite3_bind_int64(s.get(), 1, newPk.get(o->m_id));
-            sqlite3_bind_int(s.get(), 2, e.number);
-            sqlite3_bind_int(s.get(), 3, 1);
-            int i = 4;
-            for (int pi : e.storedProps) {
-                const PropertyDesc& p = e.properties[size_t(pi)];
-                const QVariant& v = o->m_values[size_t(pi)];
-                if (p.isToOne())
-                    sql::bind(s.get(), i++, refValue(v));
-                else
-                    sql::bindAttribute(s.get(), i++, p.type, v);
-            }
-            if (!step(s.get(), st, error, "Inserting"))
-                return false;
-            sqlite3_reset(s.get());
-        }
-    }
-    // Updates.
-    for (RowWrite& w : updates) {
-        if (w.skip)
-            continue;
-        const EntityDesc& e = *w.o->m_entity;
-        QByteArray sqlText = "UPDATE " + e.table + " SET Z_OPT = ?";
-        for (int pi : w.props)
-            sqlText += ", " + e.properties[size_t(pi)].column + " = ?";
-        sqlText += " WHERE Z_PK = ?";
-        Store::Stmt s = st.prepare(sqlText, error);
-        if (!s)
-            return false;
-        sqlite3_bind_int64(s.get(), 1, w.newOpt);
-        int i = 2;
-        for (int pi : w.props) {
-            const PropertyDesc& p = e.properties[size_t(pi)];
-            const QVariant& v = w.o->m_values[size_t(pi)];
-            if (p.isToOne())
-                sql::bind(s.get(), i++, refValue(v));
-            else
-                sql::bindAttribute(s.get(), i++, p.type, v);
-        }
-        sqlite3_bind_int64(s.get(), i, w.pk);
-        if (!step(s.get(), st, error, "Updating"))
-            return false;
-    }
-    // Many-to-many rows of changed lists.
-    auto writeJoins = [&](const ObjectPtr& o, qint64 pk) -> bool {
-        for (const auto& ts : o->m_toMany) {
-            const PropertyDesc& p = o->m_entity->properties[size_t(ts.prop)];
-            if (!p.manyToMany || !ts.changed)
-                continue;
-            Store::Stmt del =
-                st.prepare("DELETE FROM " + p.joinTable + " WHERE " + p.joinSelfColumn + " = ?", error);
-            if (!del)
-                return false;
-            sqlite3_bind_int64(del.get(), 1, pk);
-            if (!step(del.get(), st, error, "Writing a relationship"))
-                return false;
-            for (const ObjectId& t : ts.ids) {
-                QVariant tv = refValue(QVariant::fromValue(t));
-                if (!tv.isValid())
-                    continue;
-                Store::Stmt ins =
-                    st.prepare("INSERT OR IGNORE INTO " + p.joinTable + " (" + p.joinSelfColumn + ", " +
-                                   p.joinOtherColumn + ") VALUES (?, ?)",
-                               error);
-                if (!ins)
-                    return false;
-                sqlite3_bind_int64(ins.get(), 1, pk);
-                sql::bind(ins.get(), 2, tv);
-                if (!step(ins.get(), st, error, "Writing a relationship"))
-                    return false;
-            }
-        }
-        return true;
-    };
-    for (const auto& o : d->inserted)
-        if (!writeJoins(o, newPk.get(o->m_id)))
-            return false;
-    for (const RowWrite& w : updates)
-        if (!w.skip && !writeJoins(w.o, w.pk))
-            return false;
-    // Deletes.
-    for (const RowWrite& w : deletes) {
-        if (w.skip)
-            continue;
-        const EntityDesc& e = *w.o->m_entity;
-        Store::Stmt s = st.prepare("DELETE FROM " + e.table + " WHERE Z_PK = ?", error);
-        if (!s)
-            return false;
-        sqlite3_bind_int64(s.get(), 1, w.pk);
-        if (!step(s.get(), st, error, "Deleting"))
-            return false;
-        for (const PropertyDesc& p : e.properties) {
-            if (!p.manyToMany)
-                continue;
-            Store::Stmt j =
-                st.prepare("DELETE FROM " + p.joinTable + " WHERE " + p.joinSelfColumn + " = ?", error);
-            if (!j)
-                return false;
-            sqlite3_bind_int64(j.get(), 1, w.pk);
-            if (!step(j.get(), st, error, "Deleting"))
-                return false;
-        }
-    }
-    // Key counters.
-    for (auto it = maxByEntity.begin(); it != maxByEntity.end(); ++it) {
-        Store::Stmt s = st.prepare("UPDATE Z_PRIMARYKEY SET Z_MAX = ? WHERE Z_ENT = ?", error);
-        if (!s)
-            return false;
-        sqlite3_bind_int64(s.get(), 1, it.value());
-        sqlite3_bind_int(s.get(), 2, it.key());
-        if (!step(s.get(), st, error, "Writing keys"))
-            return false;
-        if (sqlite3_changes(st.handle()) == 0) {
-            const EntityDesc* e = model().entityByNumber(it.key());
-            Store::Stmt ins = st.prepare(
-                "INSERT INTO Z_PRIMARYKEY (Z_ENT, Z_NAME, Z_SUPER, Z_MAX) VALUES (?, ?, 0, ?)", error);
-            if (!ins)
-                return false;
-            sqlite3_bind_int(ins.get(), 1, it.key());
-            sql::bind(ins.get(), 2, e ? e->name : QString());
-            sqlite3_bind_int64(ins.get(), 3, it.value());
-            if (!step(ins.get(), st, error, "Writing keys"))
-                return false;
-        }
-    }
-    if (!st.exec("COMMIT", error))
+    ContextPrivate::SavePlan plan;
+    if (!d->assignKeys(plan, error) || !d->detectConflicts(plan, error) || !d->writeChanges(plan, error) ||
+        !st.exec("COMMIT", error))
         return false;
     ok = true;
 
-    // The store holds the save: bring the objects up to date and tell the observers.
-    SaveNotice notice;
-    notice.context = this;
-    notice.store = m_store.get();
-    auto targets = [&](Object* o, bool changedOnly) {
-        QList<QPair<int, ObjectId>> out;
-        for (int pi : o->m_entity->storedProps) {
-            const PropertyDesc& p = o->m_entity->properties[size_t(pi)];
-            if (!p.isToOne())
-                continue;
-            auto addId = [&](const QVariant& v) {
-                if (v.isValid()) {
-                    ObjectId id = d->resolve(v.value<ObjectId>());
-                    if (id.isTemporary() && newPk.get(id) != 0)
-                        id = ObjectId{id.entity, newPk.get(id)};
-                    out.push_back({pi, id});
-                }
-            };
-            if (!changedOnly) {
-                addId(o->m_values[size_t(pi)]);
-                continue;
-            }
-            for (const auto& ov : o->m_old)
-                if (ov.prop == pi) {
-                    addId(ov.value);
-                    addId(o->m_values[size_t(pi)]);
-                }
-        }
-        return out;
-    };
-    std::vector<ObjectPtr> saved;
-    saved.reserve(d->inserted.size() + updates.size() + deletes.size());
-    d->tempToPerm.reserve(d->tempToPerm.size() + qsizetype(d->inserted.size()));
-    notice.inserted.reserve(qsizetype(d->inserted.size()));
-    for (const auto& o : d->inserted) {
-        const ObjectId temp = o->m_id;
-        const ObjectId perm{temp.entity, newPk.get(temp)};
-        d->registry.remove(temp);
-        d->retained.remove(temp);
-        d->tempToPerm.insert(temp, perm);
-        d->permToTemp.insert(perm, temp);
-        o->m_id = perm;
-        d->registerObject(o);
-        o->m_inserted = false;
-        o->m_opt = 1;
-        notice.inserted.push_back({o, perm, {}, targets(o.get(), false)});
-        o->m_old.clear();
-        for (auto& ts : o->m_toMany)
-            ts.changed = false;
-        saved.push_back(o);
-    }
-    for (RowWrite& w : updates) {
-        Object* o = w.o.get();
-        QStringList keys = o->changedKeys();
-        auto touched = targets(o, true);
-        if (w.skip && m_mergePolicy == MergePolicy::RollbackStoreTrump)
-            continue;
-        if (w.merge) {
-            // Unchanged properties take the store's values.
-            qint64 opt = 0;
-            QVariantMap row;
-            if (currentRow(o, &opt, &row))
-                for (int pi : o->m_entity->storedProps)
-                    if (!o->isDirty(pi))
-                        o->m_values[size_t(pi)] = row.value(o->m_entity->properties[size_t(pi)].name);
-        }
-        o->m_opt = w.newOpt;
-        o->m_updated = false;
-        o->m_old.clear();
-        for (auto& ts : o->m_toMany)
-            ts.changed = false;
-        notice.updated.push_back({w.o, o->m_id, keys, touched});
-        saved.push_back(w.o);
-    }
-    for (const ObjectPtr& o : refreshAfter) {
-        o->m_updated = o->m_deleted = o->m_propagated = false;
-        o->m_old.clear();
-        o->m_values.clear();
-        o->m_toMany.clear();
-        o->m_fault = true;
-    }
-    for (RowWrite& w : deletes) {
-        if (w.skip && m_mergePolicy == MergePolicy::RollbackStoreTrump)
-            continue;
-        notice.deleted.push_back({w.o, w.o->m_id, {}, targets(w.o.get(), false)});
-        saved.push_back(w.o);
-    }
-    d->inserted.clear();
-    d->updated.clear();
-    std::vector<ObjectPtr> goneObjects;
-    for (const auto& o : d->deleted)
-        if (o->m_deleted)
-            goneObjects.push_back(o);
-    d->deleted.clear();
-    d->clearPending();
-    for (const ObjectPtr& o : saved)
-        o->didSave();
-    for (const ObjectPtr& o : goneObjects) {
-        o->m_deleted = false;
-        d->unregister(o.get());
-        d->detach(o.get());
-    }
-    // Objects in the deleted set keep reporting isDeleted to the notice's readers.
-    for (const SavedObject& s : notice.deleted)
-        s.object->m_deleted = true;
+    const SaveNotice notice = d->finishSave(plan);
     Q_EMIT didSave(notice);
     Q_EMIT ContextSaveHub::instance().didSave(notice);
     return true;

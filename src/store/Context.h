@@ -154,8 +154,8 @@ private:
     TFCoreDataAccess* m_connection = nullptr;
 };
 
-// The will-save and did-save of every context of the process, after the context's own signals: for
-// observers of all saves, whichever context makes them.
+// The will-save, did-save and objects-did-change of every context of the process, after the
+// context's own signals: for observers of all contexts, whichever one sends.
 class ContextSaveHub : public QObject {
     Q_OBJECT
 public:
@@ -164,6 +164,7 @@ public:
 Q_SIGNALS:
     void willSave(store::Context* context);
     void didSave(const store::SaveNotice& notice);
+    void objectsDidChange(store::Context* context, const store::ChangeNotice& notice);
 };
 
 } // namespace store

@@ -263,6 +263,23 @@ void updateManagedObjectContextFromContextDidSaveNotification(Context& context, 
     context.mergeChangesFromSave(notice);
 }
 
+ContextChangeObserver::~ContextChangeObserver() {
+    QObject::disconnect(m_forwarding);
+}
+
+void forwardContextChangeNotificationsTo(Context&, ContextChangeObserver& observer) {
+    QObject::disconnect(observer.m_forwarding);
+    observer.m_forwarding = QObject::connect(&ContextSaveHub::instance(), &ContextSaveHub::objectsDidChange,
+                                             [&observer](Context* sender, const ChangeNotice& notice) {
+                                                 if (sender)
+                                                     observer.forwardNotification(*sender, notice);
+                                             });
+}
+
+void AlertHelper::alertDidEnd(TFWindowRef, int returnCode, const QVariant&) {
+    TFAlertPresenter().stopModal(returnCode);
+}
+
 // ---------------------------------------------------------------- lookups
 
 ObjectPtr TFCoreDataAccessHelper::moForTableID(const QString& tableId, qint32 recNum,

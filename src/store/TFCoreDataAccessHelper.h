@@ -4,6 +4,8 @@
 // commit at any level fails the whole outermost transaction with error 3072, and the outermost
 // end then rolls the connection's context back so nothing of it reaches a later commit.
 
+#include "core/AlertService.h"
+
 #include "store/Context.h"
 #include "store/StoreEnvironment.h"
 
@@ -134,5 +136,32 @@ bool objectIDIsDeletedInPersistentStore(Context& context, const ObjectId& id);
 ObjectPtr remotelyAllocateWithEntity(Context& context, const QString& entity);
 ObjectId objIDForURI(Context& context, const QString& uri);
 void updateManagedObjectContextFromContextDidSaveNotification(Context& context, const SaveNotice& notice);
+
+// Takes the objects-changed notices (objects reloaded or gone after another context's save) of every
+// context, once registered with forwardContextChangeNotificationsTo. Main thread only; the
+// registration ends when the observer is destroyed.
+class ContextChangeObserver {
+public:
+    ContextChangeObserver() = default;
+    virtual ~ContextChangeObserver();
+    ContextChangeObserver(const ContextChangeObserver&) = delete;
+    ContextChangeObserver& operator=(const ContextChangeObserver&) = delete;
+
+    virtual void forwardNotification(Context& sender, const ChangeNotice& notice) = 0;
+
+private:
+    friend void forwardContextChangeNotificationsTo(Context& context, ContextChangeObserver& observer);
+    QMetaObject::Connection m_forwarding;
+};
+
+// Registers the observer for the objects-changed notices of every context, whichever sends them,
+// not only of the context it is called on. Registering again keeps one registration.
+void forwardContextChangeNotificationsTo(Context& context, ContextChangeObserver& observer);
+
+// The end of an alert that runs modally: stops the application's modal run with the alert's answer.
+class AlertHelper {
+public:
+    void alertDidEnd(TFWindowRef alert, int returnCode, const QVariant& contextInfo = {});
+};
 
 } // namespace store

@@ -306,3 +306,49 @@ TEST_F(ConnectionTest, MergingASaveReachesObjectsNotLoaded) {
     EXPECT_FALSE(loaded->isValid());
     EXPECT_FALSE(main.registeredObject(o->objectId()));
 }
+
+namespace {
+struct RecordingObserver : ContextChangeObserver {
+    void forwardNotification(Context& sender, const ChangeNotice& n) override {
+        seen.push_back({&sender, n});
+    }
+    QList<QPair<Context*, ChangeNotice>> seen;
+};
+} // namespace
+
+TEST_F(ConnectionTest, ChangeNoticesOfEveryContextAreForwardedUntilTheObserverGoes) {
+    Context writer(store), reader(store), other(store);
+    account(writer, 1, QStringLiteral("Cash"));
+    account(writer, 2, QStringLiteral("Gone"));
+    ASSERT_TRUE(writer.save());
+    auto mine = writer.fetch(FetchRequest(QStringLiteral("accounts")));
+    const auto held = reader.fetch(FetchRequest(QStringLiteral("accounts"))),
+               heldToo = other.fetch(FetchRequest(QStringLiteral("accounts")));
+    QObject::connect(&writer, &Context::didSave, &reader, &Context::mergeChangesFromSave);
+    QObject::connect(&writer, &Context::didSave, &other, &Context::mergeChangesFromSave);
+    RecordingObserver kept;
+    // Called on a context that never changes: the notices of the others still arrive, once each.
+    forwardContextChangeNotificationsTo(*env.doc->managedObjectContext(), kept);
+    forwardContextChangeNotificationsTo(*env.doc->managedObjectContext(), kept);
+    {
+        RecordingObserver gone;
+        forwardContextChangeNotificationsTo(reader, gone);
+    }
+    mine[0]->setValue(u"name", QStringLiteral("Petty cash"));
+    writer.deleteObject(mine[1]);
+    ASSERT_TRUE(writer.save()); // the observer destroyed above is no longer called
+    ASSERT_EQ(kept.seen.size(), 2);
+    EXPECT_EQ(kept.seen[0].first, &reader);
+    EXPECT_EQ(kept.seen[1].first, &other);
+    EXPECT_EQ(kept.seen[0].second.refreshed, QList<ObjectId>{mine[0]->objectId()});
+    EXPECT_EQ(kept.seen[0].second.deleted, QList<ObjectId>{mine[1]->objectId()});
+}
+
+TEST_F(ConnectionTest, AnAlertsEndStopsTheModalRunWithItsAnswer) {
+    ScriptedAlertPresenter presenter;
+    ScopedAlertPresenter scoped(&presenter);
+    AlertHelper helper;
+    helper.alertDidEnd(nullptr, 1001);
+    helper.alertDidEnd(nullptr, 1000, QStringLiteral("context"));
+    EXPECT_EQ(presenter.stoppedModal, (QList<int>{1001, 1000}));
+}

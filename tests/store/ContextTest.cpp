@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <csignal>
+#include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,14 @@ QSet<ObjectId> idsOf(const QList<SavedObject>& l) {
 }
 FetchRequest req(const char* entity, const QString& f = {}, const QVariantList& args = {}) {
     return FetchRequest(QString::fromLatin1(entity), f.isEmpty() ? Predicate() : Predicate::format(f, args));
+}
+// The names of the stored accounts, as a fresh context reads them.
+QStringList storedAccountNames(const std::shared_ptr<Store>& store) {
+    Context r(store);
+    QStringList names;
+    for (const auto& o : r.fetch(FetchRequest(QStringLiteral("accounts"))))
+        names << o->value(u"name").toString();
+    return names;
 }
 } // namespace
 
@@ -298,6 +307,129 @@ TEST_F(StoreTest, ValidationFailsTheSaveAndLeavesTheFileAlone) {
     EXPECT_EQ(r.count(req("accounts")), 0);
     c.setValidatesOnSave(false);
     EXPECT_TRUE(c.save(&e));
+}
+
+namespace {
+// An account whose checks are set by the test; registered for the fixture's account class while it lives.
+class RuleAccount : public Object {
+public:
+    using Rule = std::function<bool(Object&)>;
+    static inline Rule onInsert, onUpdate;
+    bool validateForInsert(Error*) override { return !onInsert || onInsert(*this); }
+    bool validateForUpdate(Error*) override { return !onUpdate || onUpdate(*this); }
+};
+struct RuleAccountClass {
+    RuleAccountClass() {
+        registerObjectClass(QStringLiteral("TestAccntMO"), [] { return std::make_shared<RuleAccount>(); });
+    }
+    ~RuleAccountClass() {
+        registerObjectClass(QStringLiteral("TestAccntMO"), nullptr);
+        RuleAccount::onInsert = RuleAccount::onUpdate = nullptr;
+    }
+};
+} // namespace
+
+TEST_F(StoreTest, ChecksThatChangeTheContextDuringTheSave) {
+    RuleAccountClass rules;
+    Context c(store);
+    auto old = account(c, 9, QStringLiteral("Old"));
+    auto master = c.insert(QStringLiteral("masters"));
+    auto masterLine = c.insert(QStringLiteral("targs"));
+    masterLine->setToOne(u"masterMO", master);
+    ASSERT_TRUE(c.save());
+    auto cash = account(c, 1, QStringLiteral("Cash"));
+    auto scrap = account(c, 2, QStringLiteral("Scrap"));
+    QStringList updatesChecked;
+    // The insert check of "Cash" adds a name, renames a saved account, drops another insert and
+    // deletes a saved transaction, whose lines go with it.
+    RuleAccount::onInsert = [&](Object& o) {
+        if (o.value(u"name").toString() == u"Cash") {
+            auto n = c.insert(QStringLiteral("names"));
+            n->setValue(u"name", QStringLiteral("Added by a check"));
+            old->setValue(u"name", QStringLiteral("Renamed by a check"));
+            c.deleteObject(scrap);
+            c.deleteObject(master);
+        }
+        return true;
+    };
+    RuleAccount::onUpdate = [&](Object& o) {
+        updatesChecked << o.value(u"name").toString();
+        return true;
+    };
+    Error e;
+    ASSERT_TRUE(c.save(&e)) << e.description().toStdString();
+    // An object that an insert's check changed is checked with the updates of the same save.
+    EXPECT_EQ(updatesChecked, QStringList{"Renamed by a check"});
+    EXPECT_FALSE(c.hasChanges());
+    EXPECT_FALSE(scrap->isInserted());
+    EXPECT_EQ(c.registeredObject(scrap->objectId()), nullptr);
+    // The dropped insert is not written.
+    EXPECT_EQ(storedAccountNames(store), (QStringList{"Renamed by a check", "Cash"}));
+    Context r(store);
+    auto names = r.fetch(req("names"));
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0]->value(u"name").toString(), QStringLiteral("Added by a check"));
+    EXPECT_EQ(r.count(req("masters")), 0);
+    EXPECT_EQ(r.count(req("targs")), 0);
+}
+
+TEST_F(StoreTest, AFailedWriteLeavesThePendingChangesAndTheStoreAsTheyWere) {
+    Context c(store);
+    auto cash = account(c, 1, QStringLiteral("Cash"));
+    auto gone = account(c, 2, QStringLiteral("Gone"));
+    ASSERT_TRUE(c.save());
+    auto keyCounter = [&] {
+        sqlite3_stmt* st = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(store->handle(),
+                                     "SELECT Z_MAX FROM Z_PRIMARYKEY WHERE Z_NAME = 'accounts'", -1, &st,
+                                     nullptr),
+                  SQLITE_OK);
+        const qint64 n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+        sqlite3_finalize(st);
+        return n;
+    };
+    const qint64 keysBefore = keyCounter();
+    auto fresh = account(c, 3, QStringLiteral("New"));
+    auto line = c.insert(QStringLiteral("targs"));
+    line->setValue(u"recNum", 1);
+    line->setToOne(u"accntMO", fresh);
+    cash->setValue(u"name", QStringLiteral("Petty cash"));
+    c.deleteObject(gone);
+    // The deletion is the last row written: the inserts and the update have run when it fails.
+    ASSERT_EQ(
+        sqlite3_exec(store->handle(),
+                     "CREATE TRIGGER refuse BEFORE DELETE ON ZACCOUNTS BEGIN SELECT RAISE(ABORT, 'refused'); "
+                     "END",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    int saves = 0;
+    QObject::connect(&c, &Context::didSave, [&](const SaveNotice&) { ++saves; });
+    Error e;
+    EXPECT_FALSE(c.save(&e));
+    EXPECT_TRUE(e.isSet());
+    EXPECT_EQ(saves, 0);
+    // The store is as it was.
+    EXPECT_EQ(storedAccountNames(store), (QStringList{"Cash", "Gone"}));
+    EXPECT_EQ(Context(store).count(req("targs")), 0);
+    EXPECT_EQ(keyCounter(), keysBefore);
+    // So are the context's pending changes.
+    EXPECT_TRUE(fresh->objectId().isTemporary());
+    EXPECT_TRUE(line->objectId().isTemporary());
+    EXPECT_EQ(c.insertedObjects().size(), 2u);
+    EXPECT_EQ(cash->changedKeys(), QStringList{"name"});
+    EXPECT_EQ(cash->committedValues({"name"}).value("name").toString(), QStringLiteral("Cash"));
+    EXPECT_EQ(cash->storeVersion(), 1);
+    EXPECT_TRUE(gone->isDeleted());
+    EXPECT_EQ(line->toOne(u"accntMO"), fresh);
+    // Once the store takes writes again, the same changes save whole.
+    ASSERT_EQ(sqlite3_exec(store->handle(), "DROP TRIGGER refuse", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_TRUE(c.save(&e)) << e.description().toStdString();
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(storedAccountNames(store), (QStringList{"Petty cash", "New"}));
+    Context r(store);
+    auto lines = r.fetch(req("targs", "accntMO.name == %@", {QStringLiteral("New")}));
+    EXPECT_EQ(lines.size(), 1u);
+    EXPECT_EQ(keyCounter(), keysBefore + 1);
 }
 
 TEST_F(StoreTest, AStaleRowFailsTheSaveWithAConflictList) {

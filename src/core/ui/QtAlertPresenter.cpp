@@ -99,6 +99,12 @@ int QtAlertPresenter::runModal(TFWindowRef window, TFWindowRef sheetParent, int 
     return result;
 }
 
+void QtAlertPresenter::stopModal(int response) {
+    // A modal run here is a dialog's exec: ending the dialog ends the run with its result.
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+        dialog->done(response);
+}
+
 void InstallQtAlertPresenter() {
     static QtAlertPresenter presenter;
     SetAlertPresenter(&presenter);

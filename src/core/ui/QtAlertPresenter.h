@@ -12,6 +12,7 @@ public:
     bool canBeSheeted(TFWindowRef window) const override;
     TFWindowRef mainWindow() const override;
     int runModal(TFWindowRef window, TFWindowRef sheetParent, int defaultResult) override;
+    void stopModal(int response) override;
 
     // The text beside the suppression check box.
     static QString suppressionText();

@@ -124,3 +124,16 @@ TEST_F(AlertPresenterTest, ModalSheetCountsAsAnAlertAndAnswersTheDialogsResult) 
     EXPECT_FALSE(TFModalUI::isAlertShowing());
     EXPECT_FALSE(dialog.isVisible());
 }
+
+TEST_F(AlertPresenterTest, StoppingTheModalRunEndsTheDialogWithTheGivenResponse) {
+    presenter.stopModal(3); // nothing modal: nothing happens
+    QDialog dialog;
+    bool wasModal = false;
+    QTimer::singleShot(20, [&] {
+        wasModal = QApplication::activeModalWidget() == &dialog;
+        TFAlertPresenter().stopModal(1001);
+    });
+    EXPECT_EQ(TFModalUI::sharedModalUI().runModalDialog(&dialog, 0), 1001);
+    EXPECT_TRUE(wasModal);
+    EXPECT_FALSE(dialog.isVisible());
+}
