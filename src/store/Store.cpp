@@ -549,7 +549,7 @@ std::shared_ptr<Store> Store::open(const QString& path, std::shared_ptr<const Mo
     const bool exists = info.exists() || info.isSymLink();
     FileCheck check;
     if (exists) {
-        if (!checkFile(path, !options.readOnly, &check, error))
+        if (!checkFile(path, true, &check, error))
             return nullptr;
     } else if (!options.create || options.readOnly) {
         setError(error, Error::make(kCocoaErrorDomain, codes::FileRead,

@@ -7,7 +7,7 @@
 // An existing file is checked, reading only, before anything can change it: an empty, unreadable,
 // foreign or damaged file is refused with its own error and left as it is. A journal left by an
 // interrupted save is rolled back first. A file that was not closed cleanly (see close()) gets
-// SQLite's quick check before a writable open.
+// SQLite's quick check before it opens.
 
 #include "store/Model.h"
 #include "store/StoreValues.h"
