@@ -380,6 +380,10 @@ bool checkFile(const QString& path, bool quickCheckUnlessClean, FileCheck* out, 
         setError(error, unreadableFile(path, QStringLiteral("it is a folder")));
         return false;
     }
+    if (!info.exists()) {
+        setError(error, unreadableFile(path, QStringLiteral("it is a link to a file that is not there")));
+        return false;
+    }
     if (info.size() == 0) {
         setError(error, emptyFile(path));
         return false;
@@ -647,19 +651,21 @@ bool Store::close(Error* error) {
             first = e;
         ok = false;
     };
-    if (m_opened && !m_options.readOnly) {
+    // A session that met an I/O error or damage leaves the file unmarked, to be checked at its next
+    // open; so does a file the system would not let this connection write.
+    if (m_opened && !m_options.readOnly && sqlite3_db_readonly(m_db, "main") == 0) {
         Error e;
         if (!sqlite3_get_autocommit(m_db)) {
             fail(Error::make(kCocoaErrorDomain, codes::FileWrite,
                              QStringLiteral("A save was still open when the store closed; it was undone.")));
             rollBack(m_db, &first);
-        } else {
+        } else if (!m_troubled) {
             if (m_options.analyze && !execSql(m_db, "PRAGMA analysis_limit=1000; PRAGMA optimize;", &e))
                 fail(e);
             // The last commit syncs whatever was written without syncs, and the folder after it.
             if (m_options.synchronousOff && !execSql(m_db, "PRAGMA synchronous=EXTRA;", &e))
                 fail(e);
-            if (!m_troubled && !commitWithCleanCloseMark(m_db, m_path, nullptr, &e))
+            if (!commitWithCleanCloseMark(m_db, m_path, nullptr, &e))
                 fail(e);
         }
     }
@@ -846,8 +852,10 @@ bool Store::setMetadata(const QVariantMap& metadata, Error* error) {
     Stmt s = prepare("UPDATE Z_METADATA SET Z_PLIST = ? WHERE Z_VERSION = 1", error);
     if (!s)
         return false;
-    sql::bind(s.get(), 1, encodeMetadata(m));
-    int rc = sqlite3_step(s.get());
+    const QByteArray plist = encodeMetadata(m);
+    int rc = sqlite3_bind_blob(s.get(), 1, plist.constData(), int(plist.size()), SQLITE_STATIC);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(s.get());
     if (rc != SQLITE_DONE) {
         setError(error, sqliteError(rc, QStringLiteral("Writing the store metadata")));
         return false;
