@@ -332,11 +332,7 @@ TFCompanyFileDoc::~TFCompanyFileDoc() {
     if (gCurrentDoc == this) {
         setCurrentDoc(nullptr);
     }
-    cancelTargetCacheLoading();
-    m_prefConnection.reset();
-    m_targetMgr.reset();
-    m_objectsMgr.reset();
-    m_context.reset();
+    closeStore();
 }
 
 CompanyDocInfo* TFCompanyFileDoc::currentDoc() {
@@ -425,7 +421,7 @@ int TFCompanyFileDoc::transactionNestingLevel() const {
 store::StoreOptions TFCompanyFileDoc::storeOptionsForPath(const QString& path) {
     store::StoreOptions options;
     options.cacheSize = 40000;
-    options.analyze = true;
+    options.analyze = true; // at close, where it costs the user nothing
     options.configuration = QString::fromLatin1(kPersistentEntitiesConfiguration);
     // Company files are always written synchronously; only disposable cache copies may skip it.
     options.synchronousOff = QFileInfo(path).suffix() == QLatin1String("tfcache");
@@ -440,7 +436,7 @@ std::shared_ptr<const store::Model> TFCompanyFileDoc::managedObjectModel() {
 }
 
 bool TFCompanyFileDoc::configurePersistentStoreCoordinatorForURL(const QString& path, store::Error* error) {
-    closeStore();
+    closeStore(); // a failure is logged; the new file is another matter
     std::shared_ptr<store::Store> opened =
         store::Store::open(path, managedObjectModel(), storeOptionsForPath(path), error);
     if (!opened) {
@@ -457,13 +453,24 @@ bool TFCompanyFileDoc::configurePersistentStoreCoordinatorForURL(const QString& 
     return true;
 }
 
-void TFCompanyFileDoc::closeStore() {
+bool TFCompanyFileDoc::closeStore(store::Error* error) {
     cancelTargetCacheLoading();
     m_prefConnection.reset();
     m_targetMgr.reset();
     m_objectsMgr.reset();
     m_context.reset();
+    if (!m_store) {
+        return true;
+    }
+    // Closed here even when something still holds the store: the file is done with when the document is.
+    store::Error closing;
+    const bool ok = m_store->close(&closing);
     m_store.reset();
+    if (!ok) {
+        ConsoleLog(closing.description());
+        store::setError(error, closing);
+    }
+    return ok;
 }
 
 store::Context* TFCompanyFileDoc::managedObjectContext() const {

@@ -150,13 +150,17 @@ public:
     bool isSampleData() const override;
 
     // ---- The store
-    // The store options of a file: a page cache of 40000 pages, statistics on open, the configuration
-    // "persistentEntities", and no synchronous writes only for disposable ".tfcache" copies.
+    // The store options of a file: a page cache of 40000 pages, statistics gathered at close, the
+    // configuration "persistentEntities", and no synchronous writes only for disposable ".tfcache"
+    // copies (made durable when they close).
     static store::StoreOptions storeOptionsForPath(const QString& path);
-    // Opens (or creates) the store of the file; false with the error when it cannot be opened.
+    // Opens the company file at the path, or makes a new company when nothing is there. An existing
+    // file that is not a sound company file (empty, unreadable, foreign, damaged) is refused with its
+    // own error and left as it is; false with the error when it cannot be opened.
     bool configurePersistentStoreCoordinatorForURL(const QString& path, store::Error* error);
-    // Drops the context and the store (the pools stay until the document goes).
-    void closeStore();
+    // Drops the context and closes the store (the pools stay until the document goes); false with the
+    // error when the close could not make the file durable and mark it closed cleanly.
+    bool closeStore(store::Error* error = nullptr);
     std::shared_ptr<const store::Model> managedObjectModel();
     store::Context* managedObjectContext() const;
     std::shared_ptr<store::Store> store() const;

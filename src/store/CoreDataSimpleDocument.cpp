@@ -67,7 +67,7 @@ bool CoreDataSimpleDocument::changeModel(Model& model, const QString& entityName
 StoreOptions CoreDataSimpleDocument::storeOptions() {
     StoreOptions o;
     o.cacheSize = 40000;
-    o.synchronousOff = true; // conversion stores only; the finished file is synced when closed
+    o.synchronousOff = true; // set only for a file the document makes; close() makes it durable
     o.analyze = true;
     return o;
 }
@@ -77,6 +77,9 @@ bool CoreDataSimpleDocument::configurePersistentStoreCoordinatorForURL(const QSt
                                                                        const StoreOptions&, Error* error) {
     StoreOptions o = storeOptions();
     o.configuration = configuration;
+    // An existing file may be the only copy of a company: it is written with full syncs.
+    const QFileInfo info(url);
+    o.synchronousOff = !info.exists() && !info.isSymLink();
     std::shared_ptr<const Model> model = managedObjectModel();
     if (!model) {
         setError(error, Error::make(kCocoaErrorDomain, codes::FileRead, QStringLiteral("No data model.")));
@@ -87,6 +90,15 @@ bool CoreDataSimpleDocument::configurePersistentStoreCoordinatorForURL(const QSt
         return false;
     m_context = std::make_unique<Context>(m_store);
     return true;
+}
+
+bool CoreDataSimpleDocument::close(Error* error) {
+    m_context.reset();
+    if (!m_store)
+        return true;
+    const bool ok = m_store->close(error);
+    m_store.reset();
+    return ok;
 }
 
 std::shared_ptr<const Model> CoreDataSimpleDocument::managedObjectModel() {

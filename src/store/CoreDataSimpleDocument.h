@@ -1,6 +1,7 @@
 #pragma once
 // Loading the company file's data model, and the minimal document the conversions use to make
-// a new store file of the current model with fixed store options.
+// a new store file of the current model with fixed store options. A file it makes is written
+// without syncs and made durable by close(), which must succeed before the file is handed on.
 
 #include "store/Context.h"
 #include "store/Model.h"
@@ -30,13 +31,18 @@ public:
     static std::shared_ptr<Model> modelForURL(const QString& url, bool old, Error* error = nullptr);
     static bool changeModel(Model& model, const QString& entityName, const QString& attributeName,
                             int typeCode);
-    // The options of every store such a document opens or creates, whatever the caller asked.
+    // The options of every store such a document opens or creates, whatever the caller asked; syncs
+    // are left out only for a file the document makes itself.
     static StoreOptions storeOptions();
 
     QString persistentStoreTypeForFileType(const QString&) const { return QStringLiteral("SQLite"); }
+    // Opens the store at the path, or makes a new one when nothing is there.
     bool configurePersistentStoreCoordinatorForURL(const QString& url, const QString& type,
                                                    const QString& configuration, const StoreOptions& ignored,
                                                    Error* error);
+    // Drops the context and closes the store durably (Store::close); false when the file may not be
+    // whole on disk.
+    bool close(Error* error);
     std::shared_ptr<const Model> managedObjectModel();
     std::shared_ptr<const Model> TFmanagedObjectModel() const { return m_model; }
     void setTFmanagedObjectModel(std::shared_ptr<const Model> m) { m_model = std::move(m); }

@@ -4,11 +4,15 @@
 #include "store/StoreSql.h"
 
 #include <QCborValue>
+#include <QDebug>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QUrl>
 #include <QUuid>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 
 #include <sqlite3.h>
@@ -106,6 +110,19 @@ bool execSql(sqlite3* db, const char* sql, Error* error) {
     return true;
 }
 
+// Ends the transaction a failure left open (SQLite may have ended it already); a rollback that fails
+// as well is added to the error.
+void rollBack(sqlite3* db, Error* error) {
+    if (!db || sqlite3_get_autocommit(db))
+        return;
+    Error undo;
+    if (execSql(db, "ROLLBACK", &undo) || !error)
+        return;
+    error->userInfo.insert(
+        kDescriptionKey,
+        QStringLiteral("%1 (undoing it failed too: %2)").arg(error->description(), undo.description()));
+}
+
 QVariantMap decodeMetadata(const QByteArray& bytes, bool* ok) {
     QCborParserError perr;
     QCborValue v = QCborValue::fromCbor(bytes, &perr);
@@ -117,54 +134,177 @@ QByteArray encodeMetadata(const QVariantMap& m) {
     return QCborValue::fromVariant(QVariant(m)).toCbor();
 }
 
-bool tableExists(sqlite3* db, const char* name, bool* exists, Error* error) {
-    sqlite3_stmt* s = nullptr;
-    int rc =
-        sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?", -1, &s, nullptr);
-    if (rc != SQLITE_OK) {
-        setError(error, sqlError(db, rc, QStringLiteral("The file is not a store")));
-        return false;
-    }
-    sqlite3_bind_text(s, 1, name, -1, SQLITE_STATIC);
-    rc = sqlite3_step(s);
-    *exists = rc == SQLITE_ROW;
-    sqlite3_finalize(s);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-        setError(error, sqlError(db, rc, QStringLiteral("The file is not a store")));
-        return false;
-    }
-    return true;
+// The metadata key of the clean-close mark: the file's change counter as the close left it. Every
+// commit moves the counter on, so an open that finds the two equal knows that nothing changed the
+// file since a clean close. Kept out of the metadata that callers see.
+const QString kCleanCloseKey = QStringLiteral("TFCleanCloseChangeCounter");
+
+// ---- Errors of files that cannot be opened as a store
+
+QString displayName(const QString& path) {
+    return QFileInfo(path).fileName();
 }
 
-bool readMetadataRow(sqlite3* db, QString* uuid, QVariantMap* meta, Error* error) {
-    bool exists = false;
-    if (!tableExists(db, "Z_METADATA", &exists, error))
+Error fileError(int code, const QString& path, const QString& text, const QString& details = {}) {
+    Error e = Error::make(kCocoaErrorDomain, code, text);
+    e.userInfo.insert(QStringLiteral("NSFilePath"), path);
+    if (!details.isEmpty())
+        e.userInfo.insert(QStringLiteral("NSDebugDescription"), details);
+    return e;
+}
+
+Error emptyFile(const QString& path) {
+    return fileError(
+        codes::FileEmpty, path,
+        QStringLiteral("The file \"%1\" is empty: it holds no company data.").arg(displayName(path)));
+}
+
+Error unreadableFile(const QString& path, const QString& why) {
+    return fileError(codes::FileUnreadable, path,
+                     QStringLiteral("The file \"%1\" cannot be read (%2).").arg(displayName(path), why));
+}
+
+Error notAStore(const QString& path) {
+    return fileError(codes::FileCorrupt, path,
+                     QStringLiteral("The file \"%1\" is not a company file.").arg(displayName(path)));
+}
+
+Error damagedFile(const QString& path, const QString& details) {
+    return fileError(codes::FileDamaged, path,
+                     QStringLiteral("The company file \"%1\" is damaged and cannot be opened safely. Use a "
+                                    "backup of the company.")
+                         .arg(displayName(path)),
+                     details);
+}
+
+Error needsRecovery(const QString& path, const QString& details) {
+    return fileError(codes::FileNeedsRecovery, path,
+                     QStringLiteral("The company file \"%1\" was left in the middle of a save and needs "
+                                    "recovery, which needs write access to the file and its folder.")
+                         .arg(displayName(path)),
+                     details);
+}
+
+// What an SQLite failure while reading an existing file says about the file.
+Error readError(sqlite3* db, int rc, const QString& path) {
+    const QString why = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    if (rc == SQLITE_READONLY_ROLLBACK)
+        return needsRecovery(path, why);
+    switch (rc & 0xff) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return damagedFile(path, why);
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+    case SQLITE_IOERR:
+        return unreadableFile(path, why);
+    default:
+        return sqlError(db, rc, QStringLiteral("Opening \"%1\"").arg(displayName(path)));
+    }
+}
+
+// ---- The file header
+
+constexpr int kHeaderSize = 100;
+constexpr char kHeaderMagic[] = "SQLite format 3"; // and its NUL
+
+quint32 bigEndian32(const unsigned char* p) {
+    return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]);
+}
+
+// Reads through the connection's own file handle: opening the file a second time and closing it
+// would drop the locks SQLite holds on it.
+int readHeader(sqlite3* db, unsigned char* header, sqlite3_int64* fileSize = nullptr) {
+    sqlite3_file* file = nullptr;
+    int rc = sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file);
+    if (rc != SQLITE_OK)
+        return rc;
+    if (!file || !file->pMethods)
+        return SQLITE_CANTOPEN;
+    rc = file->pMethods->xRead(file, header, kHeaderSize, 0);
+    if (rc == SQLITE_OK && fileSize)
+        rc = file->pMethods->xFileSize(file, fileSize);
+    return rc;
+}
+
+// ---- Reading an existing file
+
+struct DbCloser {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using DbHandle = std::unique_ptr<sqlite3, DbCloser>;
+
+// Opens to read only. A file in write-ahead-log mode is read without its log (immutable), so that no
+// -wal or -shm file is made or changed.
+int openToRead(const QString& path, bool immutable, DbHandle* out) {
+    QByteArray name = QFile::encodeName(path);
+    int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX;
+    if (immutable) {
+        name = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + "?mode=ro&immutable=1";
+        flags |= SQLITE_OPEN_URI;
+    }
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(name.constData(), &db, flags, nullptr);
+    out->reset(db);
+    if (rc != SQLITE_OK)
+        return rc;
+    sqlite3_extended_result_codes(db, 1);
+    rc = sqlite3_busy_timeout(db, 5000);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    if (rc == SQLITE_OK && !registerSqlFunctions(db))
+        rc = sqlite3_extended_errcode(db);
+    return rc;
+}
+
+// Which of the store's own tables the file has; an SQLite result code.
+int storeTables(sqlite3* db, bool* hasMetadata, bool* hasKeys) {
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(
+        db, "SELECT name FROM sqlite_master WHERE type='table' AND name IN ('Z_METADATA', 'Z_PRIMARYKEY')",
+        -1, &s, nullptr);
+    *hasMetadata = *hasKeys = false;
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            const QByteArray name(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+            (name == "Z_METADATA" ? *hasMetadata : *hasKeys) = true;
+        }
+    }
+    sqlite3_finalize(s);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+bool readMetadataRow(sqlite3* db, const QString& path, QString* uuid, QVariantMap* meta, Error* error) {
+    bool hasMetadata = false, hasKeys = false;
+    int rc = storeTables(db, &hasMetadata, &hasKeys);
+    if (rc != SQLITE_OK) {
+        setError(error, readError(db, rc, path));
         return false;
-    if (!exists) {
-        setError(error, Error::make(kCocoaErrorDomain, codes::FileCorrupt,
-                                    QStringLiteral("The file is not a store.")));
+    }
+    if (!hasMetadata) {
+        setError(error, notAStore(path));
+        return false;
+    }
+    if (!hasKeys) {
+        setError(error, damagedFile(path, QStringLiteral("the key table is missing")));
         return false;
     }
     sqlite3_stmt* s = nullptr;
-    int rc =
+    rc =
         sqlite3_prepare_v2(db, "SELECT Z_UUID, Z_PLIST FROM Z_METADATA WHERE Z_VERSION = 1", -1, &s, nullptr);
-    if (rc != SQLITE_OK) {
-        setError(error, sqlError(db, rc, QStringLiteral("Reading the store metadata")));
-        return false;
-    }
-    rc = sqlite3_step(s);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(s);
     bool ok = false;
     if (rc == SQLITE_ROW) {
         *uuid = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
         QByteArray plist(static_cast<const char*>(sqlite3_column_blob(s, 1)), sqlite3_column_bytes(s, 1));
         *meta = decodeMetadata(plist, &ok);
         if (!ok)
-            setError(error, Error::make(kCocoaErrorDomain, codes::FileCorrupt,
-                                        QStringLiteral("The store metadata is damaged.")));
+            setError(error, damagedFile(path, QStringLiteral("the store metadata cannot be read")));
     } else {
-        setError(error, rc == SQLITE_DONE ? Error::make(kCocoaErrorDomain, codes::FileCorrupt,
-                                                        QStringLiteral("The store has no metadata."))
-                                          : sqlError(db, rc, QStringLiteral("Reading the store metadata")));
+        setError(error, rc == SQLITE_DONE ? damagedFile(path, QStringLiteral("the store has no metadata"))
+                                          : readError(db, rc, path));
     }
     sqlite3_finalize(s);
     if (ok)
@@ -172,28 +312,235 @@ bool readMetadataRow(sqlite3* db, QString* uuid, QVariantMap* meta, Error* error
     return ok;
 }
 
-struct DbCloser {
-    sqlite3* db;
-    ~DbCloser() { sqlite3_close_v2(db); }
+// SQLite's quick check of every page of the file.
+bool quickCheck(sqlite3* db, const QString& path, Error* error) {
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(5)", -1, &s, nullptr);
+    QStringList findings;
+    if (rc == SQLITE_OK)
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+            findings << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    sqlite3_finalize(s);
+    if (rc != SQLITE_DONE) {
+        setError(error, readError(db, rc, path));
+        return false;
+    }
+    if (findings != QStringList{QStringLiteral("ok")}) {
+        setError(error, damagedFile(path, findings.join(QStringLiteral("; "))));
+        return false;
+    }
+    return true;
+}
+
+// A writable connection rolls back the journal of an interrupted save when it first reads. Only the
+// file's last committed state comes back.
+bool rollBackInterruptedSave(const QString& path, Error* error) {
+    const QFileInfo info(path);
+    if (!info.isWritable() || !QFileInfo(info.absolutePath()).isWritable()) {
+        setError(error, needsRecovery(path, QStringLiteral("the file or its folder is read-only")));
+        return false;
+    }
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    DbHandle db(raw);
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(raw, 1);
+        rc = sqlite3_busy_timeout(raw, 5000);
+    }
+    sqlite3_stmt* s = nullptr;
+    if (rc == SQLITE_OK)
+        rc = sqlite3_prepare_v2(raw, "SELECT count(*) FROM sqlite_master", -1, &s, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(s) == SQLITE_ROW ? SQLITE_OK : sqlite3_extended_errcode(raw);
+    sqlite3_finalize(s);
+    if (rc != SQLITE_OK) {
+        const Error e = readError(raw, rc, path);
+        setError(error, e.code == codes::FileDamaged ? e : needsRecovery(path, e.description()));
+        return false;
+    }
+    return true;
+}
+
+// What a check of an existing file found.
+struct FileCheck {
+    bool wal = false;        // the file is in write-ahead-log mode (never one of ours)
+    bool cleanClose = false; // nothing changed the file since a clean close
+    bool recovered = false;  // the journal of an interrupted save was rolled back
+    QString uuid;
+    QVariantMap metadata; // without the clean-close mark
 };
+
+// Finds out, reading only, whether an existing file is a sound store. With quickCheckUnlessClean,
+// a file that was not closed cleanly gets SQLite's quick check. Nothing in the file changes, except
+// that the journal of an interrupted save is rolled back.
+bool checkFile(const QString& path, bool quickCheckUnlessClean, FileCheck* out, Error* error) {
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        setError(error, unreadableFile(path, QStringLiteral("it is a folder")));
+        return false;
+    }
+    if (!info.exists()) {
+        setError(error, unreadableFile(path, QStringLiteral("it is a link to a file that is not there")));
+        return false;
+    }
+    if (info.size() == 0) {
+        setError(error, emptyFile(path));
+        return false;
+    }
+    for (;;) {
+        DbHandle db;
+        int rc = openToRead(path, false, &db);
+        unsigned char header[kHeaderSize] = {};
+        if (rc == SQLITE_OK)
+            rc = readHeader(db.get(), header);
+        if (rc == SQLITE_IOERR_SHORT_READ) { // shorter than a header: a cut copy, or no database at all
+            const size_t n = std::min<size_t>(size_t(info.size()), sizeof kHeaderMagic);
+            setError(error, memcmp(header, kHeaderMagic, n) == 0
+                                ? damagedFile(path, QStringLiteral("the file is cut short"))
+                                : notAStore(path));
+            return false;
+        }
+        if (rc != SQLITE_OK) {
+            setError(error, readError(db.get(), rc, path));
+            return false;
+        }
+        if (memcmp(header, kHeaderMagic, sizeof kHeaderMagic) != 0) {
+            setError(error, notAStore(path));
+            return false;
+        }
+        out->wal = header[18] == 2 || header[19] == 2;
+        if (out->wal && (rc = openToRead(path, true, &db)) != SQLITE_OK) {
+            setError(error, readError(db.get(), rc, path));
+            return false;
+        }
+        rc = sqlite3_exec(db.get(), "BEGIN", nullptr, nullptr, nullptr);
+        bool hasMetadata = false, hasKeys = false;
+        if (rc == SQLITE_OK)
+            rc = storeTables(db.get(), &hasMetadata, &hasKeys);
+        if (rc == SQLITE_READONLY_ROLLBACK && !out->recovered) {
+            db.reset();
+            if (!rollBackInterruptedSave(path, error))
+                return false;
+            out->recovered = true;
+            continue;
+        }
+        Error e;
+        if (rc != SQLITE_OK)
+            e = readError(db.get(), rc, path);
+        else if (!readMetadataRow(db.get(), path, &out->uuid, &out->metadata, &e))
+            rc = SQLITE_ERROR;
+        if (rc == SQLITE_OK && !out->wal) {
+            // The header as this read sees it: the change counter, and the size the file should have.
+            sqlite3_int64 size = 0;
+            rc = readHeader(db.get(), header, &size);
+            if (rc != SQLITE_OK) {
+                e = readError(db.get(), rc, path);
+            } else {
+                const quint32 counter = bigEndian32(header + 24);
+                const qint64 pageSize =
+                    header[16] == 0 && header[17] == 1 ? 65536 : header[16] << 8 | header[17];
+                const qint64 pages = bigEndian32(header + 28);
+                if (bigEndian32(header + 92) == counter && size < pageSize * pages) {
+                    e = damagedFile(path, QStringLiteral("the file is cut short"));
+                    rc = SQLITE_CORRUPT;
+                }
+                const QVariant mark = out->metadata.value(kCleanCloseKey);
+                out->cleanClose = !out->recovered && mark.isValid() && mark.toLongLong() == qint64(counter);
+            }
+        }
+        // A file in write-ahead-log mode is checked on its writable connection, which reads the log.
+        if (rc == SQLITE_OK && quickCheckUnlessClean && !out->cleanClose && !out->wal &&
+            !quickCheck(db.get(), path, &e))
+            rc = SQLITE_CORRUPT;
+        if (rc == SQLITE_OK &&
+            (rc = sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr)) != SQLITE_OK)
+            e = readError(db.get(), rc, path);
+        if (rc != SQLITE_OK) {
+            setError(error, e);
+            return false;
+        }
+        out->metadata.remove(kCleanCloseKey);
+        return true;
+    }
+}
+
+// Inserts or updates (update set) the one metadata row.
+int writeMetadataRow(sqlite3* db, bool update, const QString& uuid, const QVariantMap& meta) {
+    sqlite3_stmt* s = nullptr;
+    int rc =
+        sqlite3_prepare_v2(db,
+                           update ? "UPDATE Z_METADATA SET Z_UUID = ?, Z_PLIST = ? WHERE Z_VERSION = 1"
+                                  : "INSERT INTO Z_METADATA (Z_VERSION, Z_UUID, Z_PLIST) VALUES (1, ?, ?)",
+                           -1, &s, nullptr);
+    const QByteArray u = uuid.toUtf8(), plist = encodeMetadata(meta);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_text(s, 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_blob(s, 2, plist.constData(), int(plist.size()), SQLITE_TRANSIENT);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(s);
+    sqlite3_finalize(s);
+    if (rc == SQLITE_DONE)
+        rc = sqlite3_changes(db) == 1 ? SQLITE_OK : SQLITE_CORRUPT;
+    return rc;
+}
+
+// Commits the metadata (the file's own, or the replacement) with the clean-close mark: the change
+// counter this commit gives the file. A file whose mark is still valid is not written.
+bool commitWithCleanCloseMark(sqlite3* db, const QString& path, const QVariantMap* replacement,
+                              Error* error) {
+    if (!execSql(db, "BEGIN IMMEDIATE", error))
+        return false;
+    QString uuid;
+    QVariantMap meta;
+    unsigned char header[kHeaderSize] = {};
+    if (!readMetadataRow(db, path, &uuid, &meta, error)) {
+        rollBack(db, error);
+        return false;
+    }
+    int rc = readHeader(db, header); // the committed header: this connection holds the write lock
+    const quint32 counter = bigEndian32(header + 24);
+    if (rc == SQLITE_OK && !replacement && meta.value(kCleanCloseKey).toLongLong() == qint64(counter) &&
+        meta.contains(kCleanCloseKey))
+        return execSql(db, "COMMIT", error); // nothing to write: no change since the mark
+    QVariantMap m = replacement ? *replacement : meta;
+    const QString newUuid = m.value(kMetaStoreUUID, uuid).toString();
+    m.insert(kMetaStoreUUID, newUuid);
+    m.insert(kCleanCloseKey, qint64(quint32(counter + 1)));
+    if (rc == SQLITE_OK)
+        rc = writeMetadataRow(db, true, newUuid, m);
+    if (rc != SQLITE_OK) {
+        setError(error, sqlError(db, rc, QStringLiteral("Writing the store metadata")));
+        rollBack(db, error);
+        return false;
+    }
+    if (!execSql(db, "COMMIT", error)) {
+        rollBack(db, error);
+        return false;
+    }
+    return true;
+}
 
 } // namespace
 
-void registerSqlFunctions(sqlite3* db) {
-    sqlite3_create_collation_v2(db, "TFDEC", SQLITE_UTF8, nullptr, decimalCollation, nullptr);
-    sqlite3_create_collation_v2(db, "TFSTR", SQLITE_UTF8, const_cast<QString*>(&kDefault), stringCollation,
-                                nullptr);
-    sqlite3_create_collation_v2(db, "TFNOCASE", SQLITE_UTF8, const_cast<QString*>(&kNoCase), stringCollation,
-                                nullptr);
-    sqlite3_create_collation_v2(db, "TFLOCALIZED", SQLITE_UTF8, const_cast<QString*>(&kLocalized),
-                                stringCollation, nullptr);
-    sqlite3_create_collation_v2(db, "TFLOCALIZEDNOCASE", SQLITE_UTF8, const_cast<QString*>(&kLocalizedNoCase),
-                                stringCollation, nullptr);
-    sqlite3_create_collation_v2(db, "TFSTANDARD", SQLITE_UTF8, const_cast<QString*>(&kStandard),
-                                stringCollation, nullptr);
-    sqlite3_create_function_v2(db, "tf_strop", 4, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, strop, nullptr,
-                               nullptr, nullptr);
-    sqlite3_collation_needed(db, nullptr, collationNeeded);
+bool registerSqlFunctions(sqlite3* db) {
+    bool ok = sqlite3_create_collation_v2(db, "TFDEC", SQLITE_UTF8, nullptr, decimalCollation, nullptr) ==
+              SQLITE_OK;
+    const struct {
+        const char* name;
+        const QString* comparison;
+    } strings[] = {{"TFSTR", &kDefault},
+                   {"TFNOCASE", &kNoCase},
+                   {"TFLOCALIZED", &kLocalized},
+                   {"TFLOCALIZEDNOCASE", &kLocalizedNoCase},
+                   {"TFSTANDARD", &kStandard}};
+    for (const auto& c : strings)
+        ok = ok && sqlite3_create_collation_v2(db, c.name, SQLITE_UTF8, const_cast<QString*>(c.comparison),
+                                               stringCollation, nullptr) == SQLITE_OK;
+    ok = ok && sqlite3_create_function_v2(db, "tf_strop", 4, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                          strop, nullptr, nullptr, nullptr) == SQLITE_OK;
+    return ok && sqlite3_collation_needed(db, nullptr, collationNeeded) == SQLITE_OK;
 }
 
 std::shared_ptr<Store> Store::open(const QString& path, std::shared_ptr<const Model> model,
@@ -202,52 +549,71 @@ std::shared_ptr<Store> Store::open(const QString& path, std::shared_ptr<const Mo
     st->m_path = path;
     st->m_model = std::move(model);
     st->m_options = options;
-    const bool exists = QFileInfo::exists(path);
-    if (!exists && (!options.create || options.readOnly)) {
+    const QFileInfo info(path);
+    const bool exists = info.exists() || info.isSymLink();
+    FileCheck check;
+    if (exists) {
+        if (!checkFile(path, true, &check, error))
+            return nullptr;
+    } else if (!options.create || options.readOnly) {
         setError(error, Error::make(kCocoaErrorDomain, codes::FileRead,
                                     QStringLiteral("The store file %1 does not exist.").arg(path)));
         return nullptr;
+    } else {
+        // A new store, in a file made here and only here: a file someone else makes at the same
+        // moment is not taken over.
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            setError(error, Error::make(kCocoaErrorDomain, codes::FileWrite,
+                                        QStringLiteral("The file \"%1\" cannot be made (%2).")
+                                            .arg(displayName(path), file.errorString())));
+            return nullptr;
+        }
     }
-    int flags = options.readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    int rc =
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &st->m_db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    // A file made here is removed again when the open fails, after its connection is closed.
+    struct NewFileGuard {
+        std::shared_ptr<Store>& store;
+        bool armed;
+        ~NewFileGuard() {
+            if (!armed)
+                return;
+            const QString path = store->m_path;
+            store.reset();
+            QFile::remove(path + QStringLiteral("-journal"));
+            QFile::remove(path);
+        }
+    } guard{st, !exists};
+
+    const int flags = (options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &st->m_db, flags, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(st->m_db, 1);
+        rc = sqlite3_busy_timeout(st->m_db, options.busyTimeoutMs);
+    }
+    if (rc == SQLITE_OK)
+        rc = sqlite3_db_config(st->m_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_db_config(st->m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    if (rc == SQLITE_OK && !registerSqlFunctions(st->m_db))
+        rc = sqlite3_extended_errcode(st->m_db);
     if (rc != SQLITE_OK) {
-        setError(error, sqlError(st->m_db, rc, QStringLiteral("Opening %1").arg(path)));
+        setError(error, readError(st->m_db, rc, path));
         return nullptr;
     }
-    sqlite3_extended_result_codes(st->m_db, 1);
-    sqlite3_busy_timeout(st->m_db, options.busyTimeoutMs);
-    sqlite3_db_config(st->m_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-    sqlite3_db_config(st->m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    registerSqlFunctions(st->m_db);
-    // A rollback journal keeps the file self-contained; full sync makes a save all or nothing
-    // on power loss too.
+    // Full sync makes a save all or nothing on power loss too.
     QByteArray pragmas = "PRAGMA cache_size=" + QByteArray::number(options.cacheSize) + ";";
-    if (!options.readOnly)
-        pragmas += "PRAGMA journal_mode=DELETE;";
     pragmas += options.synchronousOff ? "PRAGMA synchronous=OFF;" : "PRAGMA synchronous=FULL;";
     pragmas += "PRAGMA foreign_keys=OFF;";
     if (!execSql(st->m_db, pragmas.constData(), error))
         return nullptr;
-    bool hasMeta = false;
-    if (!tableExists(st->m_db, "Z_METADATA", &hasMeta, error))
-        return nullptr;
-    if (!hasMeta) {
-        bool anyTable = false;
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(st->m_db, "SELECT 1 FROM sqlite_master LIMIT 1", -1, &s, nullptr) ==
-            SQLITE_OK) {
-            anyTable = sqlite3_step(s) == SQLITE_ROW;
-            sqlite3_finalize(s);
-        }
-        if (anyTable || options.readOnly) {
-            setError(error, Error::make(kCocoaErrorDomain, codes::FileCorrupt,
-                                        QStringLiteral("The file %1 is not a store.").arg(path)));
-            return nullptr;
-        }
-        if (!st->createSchema(error))
+    if (check.wal && !options.readOnly) {
+        // Known to be a store now: check it with its log, then keep it self-contained with a rollback
+        // journal.
+        if (!quickCheck(st->m_db, path, error) || !execSql(st->m_db, "PRAGMA journal_mode=DELETE", error))
             return nullptr;
     }
+    if (!exists && !st->createSchema(error))
+        return nullptr;
     if (!st->loadMetadata(error))
         return nullptr;
     if (options.checkCompatibility && !st->m_model->isCompatible(st->m_metadata, options.configuration)) {
@@ -260,17 +626,71 @@ std::shared_ptr<Store> Store::open(const QString& path, std::shared_ptr<const Mo
     for (const QString& n : st->m_model->configuration(options.configuration))
         if (const EntityDesc* e = st->m_model->entity(n))
             st->m_holds[size_t(e->index)] = true;
-    if (options.analyze && !options.readOnly && !execSql(st->m_db, "ANALYZE", error))
-        return nullptr;
+    st->m_closedCleanly = check.cleanClose;
+    st->m_opened = true;
+    guard.armed = false;
     return st;
 }
 
 Store::~Store() {
+    Error e;
+    if (!close(&e))
+        qWarning().noquote() << "store: closing" << m_path << "failed:" << e.description();
+}
+
+bool Store::close(Error* error) {
+    if (!m_db)
+        return true;
     for (auto& c : m_cache)
         sqlite3_finalize(c->stmt);
     m_cache.clear();
-    if (m_db)
+    bool ok = true;
+    Error first;
+    auto fail = [&](const Error& e) {
+        if (ok)
+            first = e;
+        ok = false;
+    };
+    // A session that met an I/O error or damage leaves the file unmarked, to be checked at its next
+    // open; so does a file the system would not let this connection write.
+    if (m_opened && !m_options.readOnly && sqlite3_db_readonly(m_db, "main") == 0) {
+        Error e;
+        if (!sqlite3_get_autocommit(m_db)) {
+            fail(Error::make(kCocoaErrorDomain, codes::FileWrite,
+                             QStringLiteral("A save was still open when the store closed; it was undone.")));
+            rollBack(m_db, &first);
+        } else if (!m_troubled) {
+            if (m_options.analyze && !execSql(m_db, "PRAGMA analysis_limit=1000; PRAGMA optimize;", &e))
+                fail(e);
+            // The last commit syncs whatever was written without syncs, and the folder after it.
+            if (m_options.synchronousOff && !execSql(m_db, "PRAGMA synchronous=EXTRA;", &e))
+                fail(e);
+            if (!commitWithCleanCloseMark(m_db, m_path, nullptr, &e))
+                fail(e);
+        }
+    }
+    const int rc = sqlite3_close(m_db);
+    if (rc != SQLITE_OK) {
+        fail(sqlError(m_db, rc, QStringLiteral("Closing the store")));
         sqlite3_close_v2(m_db);
+    }
+    m_db = nullptr;
+    if (!ok)
+        setError(error, first);
+    return ok;
+}
+
+bool Store::checkOpen(Error* error) const {
+    if (m_db)
+        return true;
+    setError(error, Error::make(kCocoaErrorDomain, codes::FileWrite, QStringLiteral("The store is closed.")));
+    return false;
+}
+
+void Store::noteFailure(int rc) const {
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_IOERR)
+        m_troubled = true;
 }
 
 bool Store::holdsEntity(int entityIndex) const {
@@ -342,7 +762,7 @@ bool Store::createSchema(Error* error) {
         }
     }
     if (!execSql(m_db, sql.constData(), error)) {
-        execSql(m_db, "ROLLBACK", nullptr);
+        rollBack(m_db, error);
         return false;
     }
     const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
@@ -351,28 +771,24 @@ bool Store::createSchema(Error* error) {
     meta.insert(kMetaVersionIdentifiers, QVariantList{m_model->versionName()});
     meta.insert(kMetaStoreType, QStringLiteral("SQLite"));
     meta.insert(kMetaStoreUUID, uuid);
-    sqlite3_stmt* s = nullptr;
-    int rc = sqlite3_prepare_v2(m_db, "INSERT INTO Z_METADATA (Z_VERSION, Z_UUID, Z_PLIST) VALUES (1, ?, ?)",
-                                -1, &s, nullptr);
-    if (rc == SQLITE_OK) {
-        const QByteArray u = uuid.toUtf8(), plist = encodeMetadata(meta);
-        sqlite3_bind_text(s, 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_blob(s, 2, plist.constData(), int(plist.size()), SQLITE_TRANSIENT);
-        rc = sqlite3_step(s);
-        sqlite3_finalize(s);
-        if (rc == SQLITE_DONE)
-            rc = SQLITE_OK;
-    }
+    const int rc = writeMetadataRow(m_db, false, uuid, meta);
     if (rc != SQLITE_OK) {
         setError(error, sqlError(m_db, rc, QStringLiteral("Creating the store")));
-        execSql(m_db, "ROLLBACK", nullptr);
+        rollBack(m_db, error);
         return false;
     }
-    return execSql(m_db, "COMMIT", error);
+    if (!execSql(m_db, "COMMIT", error)) {
+        rollBack(m_db, error);
+        return false;
+    }
+    return true;
 }
 
 bool Store::loadMetadata(Error* error) {
-    return readMetadataRow(m_db, &m_uuid, &m_metadata, error);
+    if (!readMetadataRow(m_db, m_path, &m_uuid, &m_metadata, error))
+        return false;
+    m_metadata.remove(kCleanCloseKey);
+    return true;
 }
 
 bool Store::readMetadata(const QString& path, QVariantMap* out, Error* error) {
@@ -381,16 +797,11 @@ bool Store::readMetadata(const QString& path, QVariantMap* out, Error* error) {
                                     QStringLiteral("The store file %1 does not exist.").arg(path)));
         return false;
     }
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    DbCloser closer{db};
-    if (rc != SQLITE_OK) {
-        setError(error, sqlError(db, rc, QStringLiteral("Opening %1").arg(path)));
+    FileCheck check;
+    if (!checkFile(path, false, &check, error))
         return false;
-    }
-    sqlite3_busy_timeout(db, 5000);
-    QString uuid;
-    return readMetadataRow(db, &uuid, out, error);
+    *out = check.metadata;
+    return true;
 }
 
 bool Store::writeMetadata(const QString& path, const QVariantMap& metadata, Error* error) {
@@ -399,43 +810,34 @@ bool Store::writeMetadata(const QString& path, const QVariantMap& metadata, Erro
                                     QStringLiteral("The store file %1 does not exist.").arg(path)));
         return false;
     }
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    DbCloser closer{db};
-    if (rc != SQLITE_OK) {
-        setError(error, sqlError(db, rc, QStringLiteral("Opening %1").arg(path)));
+    FileCheck check;
+    if (!checkFile(path, true, &check, error))
         return false;
-    }
-    sqlite3_busy_timeout(db, 5000);
-    if (!execSql(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; BEGIN IMMEDIATE", error))
-        return false;
-    QString uuid;
-    QVariantMap old;
-    if (!readMetadataRow(db, &uuid, &old, error)) {
-        execSql(db, "ROLLBACK", nullptr);
-        return false;
-    }
-    QVariantMap m = metadata;
-    const QString newUuid = m.value(kMetaStoreUUID, uuid).toString();
-    m.insert(kMetaStoreUUID, newUuid);
-    sqlite3_stmt* s = nullptr;
-    rc = sqlite3_prepare_v2(db, "UPDATE Z_METADATA SET Z_UUID = ?, Z_PLIST = ? WHERE Z_VERSION = 1", -1, &s,
-                            nullptr);
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    DbHandle db(raw);
     if (rc == SQLITE_OK) {
-        const QByteArray u = newUuid.toUtf8(), plist = encodeMetadata(m);
-        sqlite3_bind_text(s, 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_blob(s, 2, plist.constData(), int(plist.size()), SQLITE_TRANSIENT);
-        rc = sqlite3_step(s);
-        sqlite3_finalize(s);
-        if (rc == SQLITE_DONE)
-            rc = SQLITE_OK;
+        sqlite3_extended_result_codes(raw, 1);
+        rc = sqlite3_busy_timeout(raw, 5000);
     }
     if (rc != SQLITE_OK) {
-        setError(error, sqlError(db, rc, QStringLiteral("Writing the store metadata")));
-        execSql(db, "ROLLBACK", nullptr);
+        setError(error, readError(raw, rc, path));
         return false;
     }
-    return execSql(db, "COMMIT", error);
+    if (check.wal && (!quickCheck(raw, path, error) || !execSql(raw, "PRAGMA journal_mode=DELETE", error)))
+        return false;
+    // The file was found sound: this commit leaves it closed cleanly.
+    if (!execSql(raw, "PRAGMA synchronous=FULL", error) ||
+        !commitWithCleanCloseMark(raw, path, &metadata, error))
+        return false;
+    rc = sqlite3_close(db.release());
+    if (rc != SQLITE_OK) {
+        setError(error, sqlError(nullptr, rc, QStringLiteral("Closing %1").arg(path)));
+        sqlite3_close_v2(raw);
+        return false;
+    }
+    return true;
 }
 
 bool Store::setMetadata(const QVariantMap& metadata, Error* error) {
@@ -445,12 +847,15 @@ bool Store::setMetadata(const QVariantMap& metadata, Error* error) {
         return false;
     }
     QVariantMap m = metadata;
+    m.remove(kCleanCloseKey);
     m.insert(kMetaStoreUUID, m_uuid);
     Stmt s = prepare("UPDATE Z_METADATA SET Z_PLIST = ? WHERE Z_VERSION = 1", error);
     if (!s)
         return false;
-    sql::bind(s.get(), 1, encodeMetadata(m));
-    int rc = sqlite3_step(s.get());
+    const QByteArray plist = encodeMetadata(m);
+    int rc = sqlite3_bind_blob(s.get(), 1, plist.constData(), int(plist.size()), SQLITE_STATIC);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(s.get());
     if (rc != SQLITE_DONE) {
         setError(error, sqliteError(rc, QStringLiteral("Writing the store metadata")));
         return false;
@@ -485,7 +890,12 @@ ObjectId Store::idForUri(const QString& uri) const {
 }
 
 bool Store::exec(const QByteArray& sql, Error* error) {
-    return execSql(m_db, sql.constData(), error);
+    if (!checkOpen(error))
+        return false;
+    if (execSql(m_db, sql.constData(), error))
+        return true;
+    noteFailure(sqlite3_extended_errcode(m_db));
+    return false;
 }
 
 bool Store::rowExists(const ObjectId& id, Error* error) {
@@ -495,12 +905,18 @@ bool Store::rowExists(const ObjectId& id, Error* error) {
     Stmt s = prepare("SELECT 1 FROM " + e->table + " WHERE Z_PK = ?", error);
     if (!s)
         return false;
-    sqlite3_bind_int64(s.get(), 1, id.pk);
-    return sqlite3_step(s.get()) == SQLITE_ROW;
+    int rc = sqlite3_bind_int64(s.get(), 1, id.pk);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(s.get());
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        setError(error, sqliteError(rc, QStringLiteral("Looking up a row")));
+    return rc == SQLITE_ROW;
 }
 
 Store::Stmt Store::prepare(const QByteArray& sql, Error* error) {
     Stmt out;
+    if (!checkOpen(error))
+        return out;
     auto it = m_cache.find(sql);
     if (it != m_cache.end() && !(*it)->inUse) {
         (*it)->inUse = true;
@@ -547,6 +963,7 @@ void Store::Stmt::release() {
 }
 
 Error Store::sqliteError(int rc, const QString& what) const {
+    noteFailure(rc);
     return sqlError(m_db, rc, what);
 }
 

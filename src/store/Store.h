@@ -3,6 +3,11 @@
 // columns and the store's own Z_PK, Z_ENT and Z_OPT; Z_PRIMARYKEY keeps each entity's last key
 // and Z_METADATA the metadata. Keys are read from Z_PRIMARYKEY inside each save, and no statement
 // stays open between calls, so outside writers may use the file through direct SQL.
+//
+// An existing file is checked, reading only, before anything can change it: an empty, unreadable,
+// foreign or damaged file is refused with its own error and left as it is. A journal left by an
+// interrupted save is rolled back first. A file that was not closed cleanly (see close()) gets
+// SQLite's quick check before it opens.
 
 #include "store/Model.h"
 #include "store/StoreValues.h"
@@ -20,11 +25,11 @@ struct sqlite3_stmt;
 namespace store {
 
 struct StoreOptions {
-    bool create = true; // make the file when it does not exist
+    bool create = true; // make a new store when nothing is at the path; an existing file never gets one
     bool readOnly = false;
-    bool synchronousOff = false; // only for temporary and conversion stores
+    bool synchronousOff = false; // only for temporary and conversion stores: made durable at close
     int cacheSize = 40000;       // pages
-    bool analyze = false;        // ANALYZE after opening
+    bool analyze = false;        // gather the query planner's statistics when the store closes
     QString configuration;       // the model configuration whose entities the store holds
     int busyTimeoutMs = 5000;
     bool checkCompatibility = true; // refuse a store written by another model version
@@ -44,15 +49,34 @@ private:
     QHash<QString, QHash<quint32, ObjectId>> m_maps;
 };
 
+// Error codes of files that cannot be opened as a store (domain kCocoaErrorDomain); codes::FileRead
+// for a missing file and codes::FileCorrupt for a file that is not a store.
+namespace codes {
+constexpr int FileEmpty = 134301;
+constexpr int FileUnreadable = 257;
+constexpr int FileDamaged = 134302;
+constexpr int FileNeedsRecovery = 134303;
+} // namespace codes
+
 class Store {
 public:
     static std::shared_ptr<Store> open(const QString& path, std::shared_ptr<const Model> model,
                                        const StoreOptions& options, Error* error);
+    // Closes unless close() already did; a failure is only logged.
     ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
-    // Metadata of a closed file, without a model.
+    // Ends the session: gathers statistics (when asked), makes the file durable with a final full
+    // sync, marks it closed cleanly and closes the connection. False when the file may not hold the
+    // session whole; a transaction still open is rolled back and counts as a failure. Afterwards
+    // every operation answers "The store is closed.".
+    bool close(Error* error);
+    bool isOpen() const { return m_db != nullptr; }
+    // Whether the session before this one closed the file cleanly (known at open).
+    bool wasClosedCleanly() const { return m_closedCleanly; }
+
+    // Metadata of a closed file, without a model; the file is checked as open() does.
     static bool readMetadata(const QString& path, QVariantMap* out, Error* error);
     static bool writeMetadata(const QString& path, const QVariantMap& metadata, Error* error);
 
@@ -73,7 +97,7 @@ public:
 
     RecNumMappings& recNumMappings() { return m_recNums; }
 
-    // Direct access for the conversions; the caller leaves no statement open.
+    // Direct access for the conversions; the caller leaves no statement open. Null once closed.
     sqlite3* handle() const { return m_db; }
     // Runs constant statements without results (no values spliced in: values go through
     // prepare() and bound parameters); false with the error on the first failure.
@@ -116,6 +140,8 @@ private:
     Store() = default;
     bool createSchema(Error* error);
     bool loadMetadata(Error* error);
+    bool checkOpen(Error* error) const;
+    void noteFailure(int rc) const;
 
     QString m_path;
     std::shared_ptr<const Model> m_model;
@@ -131,9 +157,12 @@ private:
         bool inUse;
     };
     QHash<QByteArray, std::shared_ptr<CachedStmt>> m_cache;
+    bool m_opened = false; // the open succeeded: the close may write
+    bool m_closedCleanly = false;
+    mutable bool m_troubled = false; // an I/O error or damage was met: the close marks nothing
 };
 
 // Registers the store's SQL collations and functions on a connection (done by Store::open).
-void registerSqlFunctions(sqlite3* db);
+bool registerSqlFunctions(sqlite3* db);
 
 } // namespace store

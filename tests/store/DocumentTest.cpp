@@ -20,6 +20,56 @@ QString copyAs(const QTemporaryDir& dir, const QString& version) {
     out.write(in.readAll().replace("model TF2012", ""));
     return path;
 }
+// Counts the syncs of main database files, over SQLite's default file system, while it lives.
+class SyncCounter {
+public:
+    SyncCounter() {
+        s_base = sqlite3_vfs_find(nullptr);
+        m_vfs = *s_base;
+        m_vfs.zName = "tf-sync-counter";
+        m_vfs.xOpen = &SyncCounter::open;
+        s_syncs = 0;
+        sqlite3_vfs_register(&m_vfs, 1);
+    }
+    ~SyncCounter() {
+        sqlite3_vfs_unregister(&m_vfs);
+        sqlite3_vfs_register(s_base, 1);
+    }
+    SyncCounter(const SyncCounter&) = delete;
+    SyncCounter& operator=(const SyncCounter&) = delete;
+    int syncs() const { return s_syncs; }
+
+private:
+    static int open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
+        const int rc = s_base->xOpen(s_base, name, file, flags, outFlags);
+        if (rc == SQLITE_OK && (flags & SQLITE_OPEN_MAIN_DB) && file->pMethods) {
+            s_baseSync = file->pMethods->xSync;
+            s_methods = *file->pMethods;
+            s_methods.xSync = &SyncCounter::sync;
+            file->pMethods = &s_methods;
+        }
+        return rc;
+    }
+    static int sync(sqlite3_file* file, int flags) {
+        ++s_syncs;
+        return s_baseSync(file, flags);
+    }
+    sqlite3_vfs m_vfs{};
+    static inline sqlite3_vfs* s_base = nullptr;
+    static inline sqlite3_io_methods s_methods{};
+    static inline int (*s_baseSync)(sqlite3_file*, int) = nullptr;
+    static inline int s_syncs = 0;
+};
+
+int pragmaOf(Store& store, const char* sql) {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(store.handle(), sql, -1, &s, nullptr);
+    sqlite3_step(s);
+    const int v = sqlite3_column_int(s, 0);
+    sqlite3_finalize(s);
+    return v;
+}
+
 QMap<QString, AttrType> typesOf(const Model& m) {
     QMap<QString, AttrType> out;
     for (const auto& e : m.entities())
@@ -101,6 +151,36 @@ TEST(StoreDocument, ConversionStoresUseFixedOptions) {
     auto a = doc.managedObjectContext()->insert(QStringLiteral("accounts"));
     a->setValue(u"recNum", 1);
     EXPECT_TRUE(doc.managedObjectContext()->save(&e)) << e.description().toStdString();
+}
+
+TEST(StoreDocument, AConversionStoreIsWrittenWithoutSyncsAndMadeDurableAtClose) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("conv.tmp"));
+    SyncCounter counter;
+    Error e;
+    {
+        CoreDataSimpleDocument doc;
+        ASSERT_TRUE(doc.configurePersistentStoreCoordinatorForURL(path, "SQLite", {}, {}, &e))
+            << e.description().toStdString();
+        for (int i = 1; i <= 200; ++i)
+            doc.managedObjectContext()->insert(QStringLiteral("accounts"))->setValue(u"recNum", i);
+        ASSERT_TRUE(doc.managedObjectContext()->save(&e)) << e.description().toStdString();
+        EXPECT_EQ(counter.syncs(), 0);
+        ASSERT_TRUE(doc.close(&e)) << e.description().toStdString();
+        EXPECT_GT(counter.syncs(), 0); // the final commit synced it before it is handed on
+        EXPECT_FALSE(doc.store());
+    }
+    auto handedOn = Store::open(path, CoreDataSimpleDocument::currentModel(), {}, &e);
+    ASSERT_TRUE(handedOn) << e.description().toStdString();
+    EXPECT_TRUE(handedOn->wasClosedCleanly());
+    EXPECT_EQ(Context(handedOn).count(FetchRequest(QStringLiteral("accounts"))), 200);
+    handedOn.reset();
+
+    // An existing file, which may be the only copy of a company, is written with full syncs.
+    CoreDataSimpleDocument again;
+    ASSERT_TRUE(again.configurePersistentStoreCoordinatorForURL(path, "SQLite", {}, {}, &e))
+        << e.description().toStdString();
+    EXPECT_EQ(pragmaOf(*again.store(), "PRAGMA synchronous"), 2);
 }
 
 TEST_F(StoreTest, CompanyStoresSyncFully) {

@@ -6,8 +6,12 @@
 #include "users/TFVeravorAvida.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTimeZone>
+
+#include <sqlite3.h>
 
 using namespace txntest;
 
@@ -116,12 +120,49 @@ TEST_F(CompanyDocTest, NumbersOfAServerBatch) {
     EXPECT_FALSE(served.recNumSets().contains(kGeneralRecNumPoolKey));
 }
 
+TEST_F(CompanyDocTest, AFileThatIsNoSoundCompanyIsRefusedAndLeftAsItIs) {
+    auto bytesOf = [](const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256)
+                                           : QByteArray();
+    };
+    const QString empty = dir.filePath(QStringLiteral("Emptied.tf2012"));
+    QFile(empty).open(QIODevice::WriteOnly);
+    const QString foreign = dir.filePath(QStringLiteral("Foreign.tf2012"));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(foreign).constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE t (x)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    const struct {
+        QString path;
+        int code;
+    } cases[] = {{empty, store::codes::FileEmpty}, {foreign, store::codes::FileCorrupt}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const QByteArray before = bytesOf(c.path);
+        TFCompanyFileDoc other;
+        store::Error error;
+        EXPECT_FALSE(other.configurePersistentStoreCoordinatorForURL(c.path, &error));
+        EXPECT_EQ(error.code, c.code) << error.description().toStdString();
+        EXPECT_FALSE(other.store());
+        EXPECT_EQ(bytesOf(c.path), before);
+        EXPECT_FALSE(QFile::exists(c.path + QStringLiteral("-journal")));
+    }
+
+    // The company itself was made where nothing was, and each close leaves it closed cleanly.
+    ASSERT_TRUE(doc->closeStore());
+    store::Error error;
+    ASSERT_TRUE(doc->configurePersistentStoreCoordinatorForURL(path, &error))
+        << error.description().toStdString();
+    EXPECT_TRUE(doc->store()->wasClosedCleanly());
+}
+
 TEST_F(CompanyDocTest, StoreOptionsAndBuiltInRecords) {
     const store::StoreOptions company =
         TFCompanyFileDoc::storeOptionsForPath(QStringLiteral("/x/Acme.tf2012"));
     EXPECT_EQ(company.cacheSize, 40000);
     EXPECT_FALSE(company.synchronousOff);
-    EXPECT_TRUE(company.analyze);
+    EXPECT_TRUE(company.analyze); // at close
     EXPECT_EQ(company.configuration, QStringLiteral("persistentEntities"));
     EXPECT_TRUE(TFCompanyFileDoc::storeOptionsForPath(QStringLiteral("/x/Acme.tfcache")).synchronousOff);
 
