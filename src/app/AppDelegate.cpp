@@ -1,7 +1,7 @@
 #include "app/AppDelegate.h"
 
-#include "app/StartUp.h"
-#include "app/UserDefaults.h"
+#include "core/StartUp.h"
+#include "core/UserDefaults.h"
 
 #include "core/AppServices.h"
 #include "core/CarbonResourceMgr.h"

@@ -1,6 +1,5 @@
 #include "objects/TransactionTargetManager.h"
 
-#include "app/NotificationBus.h"
 #include "app/TFCompanyFileDoc.h"
 #include "core/AppServices.h"
 #include "core/BalType.h"
@@ -8,6 +7,7 @@
 #include "core/DateExt.h"
 #include "core/DebugLog.h"
 #include "core/Exceptions.h"
+#include "core/NotificationBus.h"
 #include "objects/ObjectsMgr.h"
 #include "records/RecordEntity.h"
 #include "store/Context.h"

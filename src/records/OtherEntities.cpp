@@ -1,6 +1,6 @@
 #include "records/OtherEntities.h"
 
-#include "app/UserDefaults.h"
+#include "core/UserDefaults.h"
 #include "records/RecordEntity.h"
 #include "store/Context.h"
 #include "store/Predicate.h"

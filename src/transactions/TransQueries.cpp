@@ -1,10 +1,10 @@
 #include "transactions/TransQueries.h"
 
-#include "app/Progress.h"
 #include "app/TFCompanyFileDoc.h"
 #include "core/AppServices.h"
 #include "core/DebugLog.h"
 #include "core/Exceptions.h"
+#include "core/Progress.h"
 #include "objects/TransactionTargetManager.h"
 #include "transactions/TransRecordConvert.h"
 #include "users/UsersMgr.h"

@@ -1,4 +1,4 @@
-#include "app/UserDefaults.h"
+#include "core/UserDefaults.h"
 
 #include "core/AppServices.h"
 
