@@ -1,9 +1,9 @@
 #include "app/AppDelegate.h"
 #include "app/LocalizedStrings.h"
-#include "app/StartUp.h"
-#include "app/UserDefaults.h"
 #include "app/ui/AppShellUI.h"
 #include "app/ui/TFMainWindow.h"
+#include "core/StartUp.h"
+#include "core/UserDefaults.h"
 #include "printing/DrawingObjects.h"
 #include "printing/ui/FormViewUI.h"
 

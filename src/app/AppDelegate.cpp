@@ -1,7 +1,7 @@
 #include "app/AppDelegate.h"
 
-#include "app/StartUp.h"
-#include "app/UserDefaults.h"
+#include "core/StartUp.h"
+#include "core/UserDefaults.h"
 
 #include "core/AppServices.h"
 #include "core/CarbonResourceMgr.h"
@@ -27,6 +27,23 @@ QString key(const char* k) {
 }
 
 } // namespace
+
+void RegisterDefaults() {
+    UserDefaults::standardUserDefaults().registerDefaults({
+        {QStringLiteral("TFCheckForUpdatesKey"), true},
+        {QStringLiteral("TFDontAskAboutCheckingForUpdatesKey"), false},
+        {QStringLiteral("TFSavePredefinedTemplatesInPlaceKey"), false},
+        {QStringLiteral("ExportReportAs"), 0},
+        {QStringLiteral("RecordBeep"), true},
+        {QStringLiteral("BT_RECORD"), QStringLiteral("BT_RECORD/Coins (Default).wav")},
+        {QStringLiteral("BT_TINY"), QStringLiteral("BT_TINY/Knock (Default).wav")},
+        {QStringLiteral("BT_DELETE"), QStringLiteral("BT_DELETE/Flick (Default).wav")},
+        {QStringLiteral("BT_ANNOUNCE"), QStringLiteral("BT_ANNOUNCE/Transport (Default).wav")},
+        {QStringLiteral("soundsVolume"), 0.5},
+        {QStringLiteral("VeravorAvidaShouldDoCoreDataValidation"), false},
+        {QStringLiteral("TFShowWelcomeWindow"), true},
+    });
+}
 
 TFAppDelegate::TFAppDelegate() {
     gAppDelegate = this;

@@ -28,6 +28,9 @@ struct ShellHooks {
     std::function<void()> stopTimerServer;
 };
 
+// Registers the program's default user preferences.
+void RegisterDefaults();
+
 // The application's delegate: starts the program, keeps the day counter and decides on quitting. It lives
 // for the whole process; the Qt interface makes one before the first window.
 class TFAppDelegate : public QObject {

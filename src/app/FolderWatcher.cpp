@@ -1,6 +1,6 @@
 #include "app/FolderWatcher.h"
 
-#include "app/NotificationBus.h"
+#include "core/NotificationBus.h"
 
 #include "core/DebugLog.h"
 

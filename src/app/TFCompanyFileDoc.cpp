@@ -27,7 +27,6 @@ DateType newTransDate;
 
 namespace {
 
-CompanyDocInfo* gCurrentDoc = nullptr;
 bool bSystemIsOpen = false;
 bool TFIsClosingDown = false;
 QString curDataURL;
@@ -329,23 +328,24 @@ TFCompanyFileDoc::TFCompanyFileDoc()
 }
 
 TFCompanyFileDoc::~TFCompanyFileDoc() {
-    if (gCurrentDoc == this) {
+    if (AppServices::currentDocument() == this) {
         setCurrentDoc(nullptr);
     }
     closeStore();
 }
 
 CompanyDocInfo* TFCompanyFileDoc::currentDoc() {
-    return gCurrentDoc;
+    return AppServices::currentDocument();
 }
 
 TFCompanyFileDoc* TFCompanyFileDoc::currentCompanyDoc() {
-    return dynamic_cast<TFCompanyFileDoc*>(gCurrentDoc);
+    return dynamic_cast<TFCompanyFileDoc*>(AppServices::currentDocument());
 }
 
 void TFCompanyFileDoc::setCurrentDoc(CompanyDocInfo* doc) {
-    gCurrentDoc = doc;
+    AppServices::setCurrentDocument(doc);
     auto* company = dynamic_cast<TFCompanyFileDoc*>(doc);
+    SetCurrentTransDocument(company);
     if (company) {
         if (!store::storeEnvironment()) {
             store::setStoreEnvironment(&companyStoreEnvironment());
@@ -358,10 +358,7 @@ void TFCompanyFileDoc::setCurrentDoc(CompanyDocInfo* doc) {
 }
 
 std::optional<QDate> TFCompanyFileDoc::sampleCompanyToday() {
-    if (gCurrentDoc && gCurrentDoc->isSampleData()) {
-        return QDate(2013, 12, 15);
-    }
-    return std::nullopt;
+    return AppServices::sampleCompanyToday();
 }
 
 const QStringList& TFCompanyFileDoc::recentDocuments() {
@@ -617,6 +614,18 @@ void TFCompanyFileDoc::updateNextFreeRecNumTo(int32_t value, const QString& key)
     auto it = m_recNumSets.find(key);
     if (it != m_recNumSets.end()) {
         it->removeBelow(value);
+    }
+}
+
+uint32_t TFCompanyFileDoc::nextRecNum() {
+    return uint32_t(nextFreeRecNumInPoolWithKey(kGetNextRecNumClientsKey));
+}
+
+void TFCompanyFileDoc::makeLineProxies(const std::vector<store::ObjectPtr>& sources) {
+    if (store::Context* main = managedObjectContext()) {
+        auto manager = std::make_shared<objects::TransactionTargetManager>(m_objectsMgr.get(), *main);
+        manager->initProxiesList(sources);
+        setTargetMgr(std::move(manager));
     }
 }
 

@@ -3,13 +3,13 @@
 // The company document: one open company file. It owns the file's store and its main context, is itself
 // a store connection (connection()), hands out record numbers from its pools, loads the cache of
 // transaction lines in the background after an open, and chooses the converter of a record kind from an
-// entity name. At most one document is open at a time: the current document.
-//
-// This header is also reached through core/AppServices.h, so it holds only declarations the core can
-// carry: store types are declared, not included.
+// entity name. At most one document is open at a time: the current document. It answers the lower areas'
+// interfaces for the document: the core's, the lists' store's and the transaction engine's.
 
 #include "core/AppServices.h"
 #include "core/DateType.h"
+#include "lists/EdListCompanyDocument.h"
+#include "transactions/TransDocument.h"
 #include "users/RecNumIndexSet.h"
 
 #include <QDate>
@@ -119,7 +119,7 @@ void SetCurDataURL(const QString& path);
 using RecordToObjectFn = std::function<void(const void* record, store::Object* object)>;
 using ObjectToRecordFn = std::function<void(store::Object* object, void* record)>;
 
-class TFCompanyFileDoc : public CompanyDocInfo {
+class TFCompanyFileDoc : public CompanyDocInfo, public EdListCompanyDocument, public TransDocument {
 public:
     static constexpr const char* kPersistentEntitiesConfiguration = "persistentEntities";
     static constexpr int kCacheSegmentSize = 700;
@@ -138,7 +138,8 @@ public:
     // The open company document; nullptr when none is open (or the registered one is a stand-in).
     static TFCompanyFileDoc* currentCompanyDoc();
     // Registers the open document (not owned); nullptr when it closes. A company document also becomes
-    // the store's document connection and is noted as a recent document.
+    // the store's document connection and the transaction engine's document, and is noted as a recent
+    // document.
     static void setCurrentDoc(CompanyDocInfo* doc);
     // 12/15/2013 while the sample company is open.
     static std::optional<QDate> sampleCompanyToday();
@@ -162,11 +163,11 @@ public:
     // error when the close could not make the file durable and mark it closed cleanly.
     bool closeStore(store::Error* error = nullptr);
     std::shared_ptr<const store::Model> managedObjectModel();
-    store::Context* managedObjectContext() const;
+    store::Context* managedObjectContext() const override;
     std::shared_ptr<store::Store> store() const;
     const QString& fileURL() const { return m_fileURL; }
     // The document as a store connection.
-    store::TFCoreDataAccess& connection();
+    store::TFCoreDataAccess& connection() override;
     // The document's own connection for preferences, set-up and repair work; made on first use.
     std::shared_ptr<store::TFCoreDataAccessHelper> prefConnection();
 
@@ -187,6 +188,8 @@ public:
     void updateNextFreeRecNumTo(int32_t value, const QString& key);
     const QHash<QString, RecNumIndexSet>& recNumSets() const { return m_recNumSets; }
     void setRecNumClient(RecNumPoolClient* client) { m_recNumClient = client; }
+    // A number of the general pool (the transaction engine's record numbers).
+    uint32_t nextRecNum() override;
 
     // ---- Background line cache
     // Schedules the first segment after the delay.
@@ -197,6 +200,9 @@ public:
     void cancelTargetCacheLoading();
     bool isTargetCacheLoaded() const { return m_isTargetCacheLoaded; }
     bool isTargetCacheLoading() const;
+    // Makes the transaction-line proxies over the source lines; they follow the document's object manager
+    // once it is made.
+    void makeLineProxies(const std::vector<std::shared_ptr<store::Object>>& sources) override;
 
     // ---- Record-to-entity dispatch and company-file kinds
     // The record kind that an entity stores; empty for an entity without one.
@@ -260,7 +266,7 @@ public:
     int transactionNestingLevel() const;
     TFSharedFileClient* sharedFileClient() const { return m_sharedFileClient; }
     void setSharedFileClient(TFSharedFileClient* client) { m_sharedFileClient = client; }
-    bool isMultiUser() const { return m_sharedFileClient != nullptr; }
+    bool isMultiUser() const override { return m_sharedFileClient != nullptr; }
     QVariantMap& heldLocks() { return m_heldLocks; }
     const std::shared_ptr<void>& edlists() const { return m_edlists; }
     void setEdlists(std::shared_ptr<void> lists) { m_edlists = std::move(lists); }

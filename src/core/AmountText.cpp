@@ -9,9 +9,9 @@
 #include <QFontMetricsF>
 
 #include "core/CarbonResourceMgr.h"
+#include "core/CorePrefs.h"
 #include "core/Messages.h"
 #include "core/SystemMetrics.h"
-#include "prefs/Prefs.h"
 
 namespace {
 
@@ -187,7 +187,7 @@ Check checkAmount(std::string& s, uint32_t flags, const Seps& seps) {
             s = "0";
     }
 
-    const bool autoDecimal = !(flags & kAmtNoAutoDecimal) && PrefGetPref()->autoDecimal() && !percent &&
+    const bool autoDecimal = !(flags & kAmtNoAutoDecimal) && CorePrefs().autoDecimal() && !percent &&
                              (!(flags & kAmtQuantity) || (flags & kAmtAutoDecimalQty)) &&
                              !(flags & kAmtTime) && s.find(seps.dec) == std::string::npos;
     if (autoDecimal) {
@@ -212,7 +212,7 @@ Check checkAmount(std::string& s, uint32_t flags, const Seps& seps) {
     }
 
     if (flags & kAmtTime) {
-        const bool hoursAndMinutes = PrefGetPref()->timeFormat() == 0;
+        const bool hoursAndMinutes = CorePrefs().timeFormat() == 0;
         double hours = 0;
         if (Check c = readHours(s, flags, seps, hoursAndMinutes, &hours))
             return c;
@@ -424,7 +424,7 @@ std::string formatAmount(BalType a, uint32_t flags, char dec, char timeSep, cons
         if (qty && whole > kBalMaxQtyWhole)
             whole = kBalMaxQtyWhole;
     } else if (flags & kAmtTime) {
-        if (PrefGetPref()->timeFormat() != 0) {
+        if (CorePrefs().timeFormat() != 0) {
             uint32_t hundredths = (f + 500) / 1000; // half up to hundredths of an hour
             if (hundredths >= 100) {
                 hundredths -= 100;

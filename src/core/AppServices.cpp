@@ -12,6 +12,7 @@ namespace {
 std::function<QDateTime()> gClock;
 std::function<QString(const QString&)> gLocalizer;
 std::function<QVariant(const QString&)> gUserDefaults;
+CompanyDocInfo* gCurrentDoc = nullptr;
 bool gScriptingExecuting = false;
 
 std::deque<std::unique_ptr<TFAction>>& actionQueue() {
@@ -48,6 +49,20 @@ QVariant AppServices::userDefault(const QString& key) {
 
 void AppServices::setUserDefaultsReader(std::function<QVariant(const QString&)> reader) {
     gUserDefaults = std::move(reader);
+}
+
+CompanyDocInfo* AppServices::currentDocument() {
+    return gCurrentDoc;
+}
+
+void AppServices::setCurrentDocument(CompanyDocInfo* doc) {
+    gCurrentDoc = doc;
+}
+
+std::optional<QDate> AppServices::sampleCompanyToday() {
+    if (gCurrentDoc && gCurrentDoc->isSampleData())
+        return QDate(2013, 12, 15);
+    return std::nullopt;
 }
 
 CrashHandler& CrashHandler::sharedCrashHandler() {

@@ -13,9 +13,8 @@
 #include <memory>
 #include <optional>
 
-// The open company document as the core sees it. The company document (TFCompanyFileDoc, declared at the
-// end of this header) implements it and registers itself with `TFCompanyFileDoc::setCurrentDoc` while it is
-// open; the class also answers `TFCompanyFileDoc::currentDoc` and `TFCompanyFileDoc::sampleCompanyToday`.
+// The open company document as the core sees it. The company document implements it and registers itself
+// (AppServices::setCurrentDocument) while it is open; tests register stand-ins.
 class CompanyDocInfo {
 public:
     virtual ~CompanyDocInfo() = default;
@@ -44,6 +43,13 @@ void setLocalizer(std::function<QString(const QString&)> localizer);
 // behaviour.
 QVariant userDefault(const QString& key);
 void setUserDefaultsReader(std::function<QVariant(const QString&)> reader);
+
+// The registered open document; nullptr when no company is open.
+CompanyDocInfo* currentDocument();
+// Registers the open document (not owned); nullptr when it closes.
+void setCurrentDocument(CompanyDocInfo* doc);
+// 12/15/2013 while the sample company is open.
+std::optional<QDate> sampleCompanyToday();
 } // namespace AppServices
 
 // The crash reporter's hook: details that the next crash report carries.
@@ -90,6 +96,3 @@ public:
     static void processQueue();
     static std::size_t pendingCount();
 };
-
-// The company document and the current-document functions.
-#include "app/TFCompanyFileDoc.h"

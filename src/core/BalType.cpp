@@ -1,7 +1,7 @@
 #include "core/BalType.h"
 
+#include "core/CorePrefs.h"
 #include "core/ErrorHandler.h"
-#include "prefs/Prefs.h"
 
 #include <cmath>
 #include <limits>
@@ -135,8 +135,8 @@ int CompareMagnitudes(const BalType& a, const BalType& b) {
 BalTimePrefs TimePrefs() {
     if (gTimePrefs)
         return gTimePrefs();
-    const Prefs* prefs = PrefGetPref();
-    return BalTimePrefs{prefs->timeFormat(), prefs->timeUnit()};
+    const CorePrefsSource& prefs = CorePrefs();
+    return BalTimePrefs{prefs.timeFormat(), prefs.timeUnit()};
 }
 
 } // namespace

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/AppServices.h"
+#include "core/CorePrefs.h"
 #include "core/DateText.h"
-#include "prefs/Prefs.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ QDate utcDay(const QDateTime& d) {
 }
 
 int fiscalBegin() {
-    const int f = PrefGetPref()->fiscalBegin();
+    const int f = CorePrefs().fiscalBegin();
     return f >= 1 && f <= 12 ? f : 1;
 }
 

@@ -1,8 +1,8 @@
 #include "core/DateRanges.h"
 
-#include <algorithm>
+#include "core/CorePrefs.h"
 
-#include "prefs/Prefs.h"
+#include <algorithm>
 
 namespace {
 
@@ -11,10 +11,10 @@ int firstMonth(int16_t month) {
     return month >= 1 && month <= 12 ? month : 1;
 }
 int fiscalBegin() {
-    return firstMonth(PrefGetPref()->fiscalBegin());
+    return firstMonth(CorePrefs().fiscalBegin());
 }
 int taxBegin() {
-    return firstMonth(PrefGetPref()->taxBegin());
+    return firstMonth(CorePrefs().taxBegin());
 }
 
 // The date of year field, month and day, held to 1/1/1928-12/31/2027.

@@ -1,7 +1,7 @@
 #include "core/DateType.h"
 
 #include "core/AppServices.h"
-#include "prefs/Prefs.h"
+#include "core/UserDefaults.h"
 
 #include <QLocale>
 #include <QTimeZone>
@@ -33,7 +33,7 @@ QDateTime Now() {
 std::optional<DateType> FixedToday() {
     if (gTodayOverride)
         return gTodayOverride;
-    if (std::optional<QDate> sample = TFCompanyFileDoc::sampleCompanyToday())
+    if (std::optional<QDate> sample = AppServices::sampleCompanyToday())
         return DateFromQDate(*sample);
     return std::nullopt;
 }
@@ -413,9 +413,11 @@ void DateInitModWith(const QString& shortDateFormat, const std::string& ytdFullM
 }
 
 void DateInitMod() {
-    char ytd[2];
-    ReadString("Pelora", "YTDFullMonth", "N", ytd, sizeof ytd);
-    DateInitModWith(QLocale::system().dateFormat(QLocale::ShortFormat), ytd);
+    // The user default "Pelora:YTDFullMonth" is "Y" or "N"; only its first character counts.
+    const QVariant ytd =
+        UserDefaults::standardUserDefaults().objectForKey(QStringLiteral("Pelora:YTDFullMonth"));
+    DateInitModWith(QLocale::system().dateFormat(QLocale::ShortFormat),
+                    ytd.isValid() ? ytd.toString().left(1).toStdString() : std::string("N"));
 }
 
 void SetFiscArray(int16_t firstMonth) {

@@ -87,7 +87,7 @@ bool DebugInternalOpen() {
     ++debugFileOpenCount;
     if (!debugFileDateStamped) {
         DebugSetDateTime();
-        if (CompanyDocInfo* doc = TFCompanyFileDoc::currentDoc())
+        if (CompanyDocInfo* doc = AppServices::currentDocument())
             std::fprintf(debugFile, "\n\nTFW (%s) %s %s\n\n", doc->fileName().toUtf8().constData(), _SZToday,
                          _SZTime);
         else
@@ -130,7 +130,7 @@ void DebugInit() {
 
 void DebugSetDateTime() {
     const QDateTime now = AppServices::now();
-    const QDate today = TFCompanyFileDoc::sampleCompanyToday().value_or(now.date());
+    const QDate today = AppServices::sampleCompanyToday().value_or(now.date());
     shortDateText(today, _SZToday, sizeof _SZToday);
     const QTime t = now.time();
     std::snprintf(_SZTime, sizeof _SZTime, "%d:%02d:%02d", t.hour(), t.minute(), t.second());

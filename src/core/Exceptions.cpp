@@ -2,7 +2,7 @@
 
 #include "core/AppServices.h"
 #include "core/DebugLog.h"
-#include "users/MultiUser.h"
+#include "core/MultiUserErrors.h"
 
 #include <cxxabi.h>
 #include <execinfo.h>

@@ -1,9 +1,9 @@
 #include "core/OneTimeMsg.h"
 
 #include "core/BitSet.h"
+#include "core/CorePrefs.h"
 #include "core/Messages.h"
 #include "core/TextSubst.h"
-#include "prefs/Prefs.h"
 
 #include <cstring>
 
@@ -21,8 +21,7 @@ enum ItemCode : uint16_t {
 };
 
 TFBitMap* oneTimeMap() {
-    Prefs* prefs = PrefGetPref();
-    return prefs ? prefs->hOneTimeMsgMap() : nullptr;
+    return CorePrefs().oneTimeMsgMap();
 }
 
 int16_t bitOf(int16_t number) {
@@ -170,15 +169,10 @@ void OneTimeMessageSetState() {
         map->Clear();
 }
 
-void OneTimeLoadMapFromBytes(std::span<const uint8_t> oneTimeMsgs, Prefs* prefs) {
-    if (!prefs)
-        return;
-    if (!prefs->hOneTimeMsgMap())
-        prefs->setHOneTimeMsgMap(std::make_shared<TFBitMap>(kOneTimeMapBits));
-    prefs->hOneTimeMsgMap()->FromCharArray(oneTimeMsgs.data(), oneTimeMsgs.size());
+void OneTimeLoadMapFromBytes(std::span<const uint8_t> oneTimeMsgs, TFBitMap& map) {
+    map.FromCharArray(oneTimeMsgs.data(), oneTimeMsgs.size());
 }
 
-void OneTimeSaveMapToBytes(std::span<uint8_t> oneTimeMsgs, const Prefs* prefs) {
-    if (prefs && prefs->hOneTimeMsgMap())
-        prefs->hOneTimeMsgMap()->ToCharArray(oneTimeMsgs.data(), oneTimeMsgs.size());
+void OneTimeSaveMapToBytes(std::span<uint8_t> oneTimeMsgs, const TFBitMap& map) {
+    map.ToCharArray(oneTimeMsgs.data(), oneTimeMsgs.size());
 }

@@ -2,19 +2,18 @@
 
 // One-time messages: alerts that the user can silence for good with the alert's check box. The texts,
 // kind and buttons of message n come from the 'OTMG' resource n; whether it is silenced is bit n & 0xFF of
-// the preference object's one-time message map, stored with preference group 1.
+// the preference object's one-time message map (read through CorePrefs), stored with preference group 1.
 
 #include "core/AlertService.h"
+#include "core/BitSet.h"
 #include "core/CarbonResourceMgr.h"
 
 #include <QString>
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
-
-class Prefs;
-class TFBitMap;
 
 inline constexpr CarbonResourceMgr::ResType kOTMG = CarbonResourceMgr::fourCC("OTMG");
 // Bits of the map, and bytes of its field in preference group 1.
@@ -56,20 +55,27 @@ bool AnyOneTimeSet();
 // Brings every message back.
 void OneTimeMessageSetState();
 
-// The map from or into the `oneTimeMsgs` bytes of preference group 1. Loading makes the map when the
-// preference object has none.
-void OneTimeLoadMapFromBytes(std::span<const uint8_t> oneTimeMsgs, Prefs* prefs);
-void OneTimeSaveMapToBytes(std::span<uint8_t> oneTimeMsgs, const Prefs* prefs);
-template <class PrefGroup1>
-void OneTimeLoadMapFromPrefs(const PrefGroup1& record, Prefs* prefs) {
+// The map from or into the `oneTimeMsgs` bytes of preference group 1.
+void OneTimeLoadMapFromBytes(std::span<const uint8_t> oneTimeMsgs, TFBitMap& map);
+void OneTimeSaveMapToBytes(std::span<uint8_t> oneTimeMsgs, const TFBitMap& map);
+// The same on a preference object (any type with hOneTimeMsgMap and setHOneTimeMsgMap, so that the core
+// needs no preference header). Loading makes the map when the object has none.
+template <class PrefGroup1, class PrefsObject>
+void OneTimeLoadMapFromPrefs(const PrefGroup1& record, PrefsObject* prefs) {
+    if (!prefs)
+        return;
+    if (!prefs->hOneTimeMsgMap())
+        prefs->setHOneTimeMsgMap(std::make_shared<TFBitMap>(kOneTimeMapBits));
     OneTimeLoadMapFromBytes(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(record.oneTimeMsgs),
                                                      sizeof record.oneTimeMsgs),
-                            prefs);
+                            *prefs->hOneTimeMsgMap());
 }
-template <class PrefGroup1>
-void OneTimeSaveMapToPrefs(PrefGroup1& record, const Prefs* prefs) {
-    OneTimeSaveMapToBytes(
-        std::span<uint8_t>(reinterpret_cast<uint8_t*>(record.oneTimeMsgs), sizeof record.oneTimeMsgs), prefs);
+template <class PrefGroup1, class PrefsObject>
+void OneTimeSaveMapToPrefs(PrefGroup1& record, const PrefsObject* prefs) {
+    if (prefs && prefs->hOneTimeMsgMap())
+        OneTimeSaveMapToBytes(
+            std::span<uint8_t>(reinterpret_cast<uint8_t*>(record.oneTimeMsgs), sizeof record.oneTimeMsgs),
+            *prefs->hOneTimeMsgMap());
 }
 
 // Fills a fresh record from an 'OTMG' resource. False for a record that has a title or a message already,

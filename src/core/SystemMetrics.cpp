@@ -1,7 +1,7 @@
 #include "core/SystemMetrics.h"
 
 #include "core/ErrorHandler.h"
-#include "prefs/Prefs.h"
+#include "core/UserDefaults.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -164,9 +164,9 @@ bool KeyboardOverride(uint16_t kind, bool live) {
             return true;
         if (live)
             return false;
-        char bypass[8];
-        ReadString("debugging", "bypassbackup", "n", bypass, sizeof bypass);
-        return bypass[0] == 'Y' || bypass[0] == 'y';
+        const QString bypass =
+            UserDefaults::standardUserDefaults().stringForKey(QStringLiteral("debugging:bypassbackup"));
+        return bypass.startsWith(u'Y') || bypass.startsWith(u'y');
     }
     default:
         return false; // kind 5, and every kind above 14

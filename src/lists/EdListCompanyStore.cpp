@@ -1,6 +1,5 @@
 #include "lists/EdListCompanyStore.h"
 
-#include "app/TFCompanyFileDoc.h"
 #include "lists/EdList.h"
 #include "records/RecordIO.h"
 
@@ -63,7 +62,7 @@ std::map<int32_t, uint8_t> EdListParseDeleteCounts(QStringView text) {
 
 // ---- Connections ----------------------------------------------------------------------------------------
 
-EdListCompanyConnection::EdListCompanyConnection(TFCompanyFileDoc& doc,
+EdListCompanyConnection::EdListCompanyConnection(EdListCompanyDocument& doc,
                                                  std::shared_ptr<store::TFCoreDataAccessHelper> edit)
     : doc_(doc), edit_(std::move(edit)) {}
 
@@ -166,7 +165,7 @@ bool EdListCompanyConnection::deleteRecord(const EdListType& list, int32_t recNu
 
 // ---- The store ------------------------------------------------------------------------------------------
 
-EdListCompanyStore::EdListCompanyStore(TFCompanyFileDoc& doc)
+EdListCompanyStore::EdListCompanyStore(EdListCompanyDocument& doc)
     : doc_(doc), utility_(std::make_unique<EdListCompanyConnection>(doc, nullptr)) {}
 
 EdListCompanyStore::~EdListCompanyStore() = default;

@@ -5,6 +5,7 @@
 // fetch, the counts and the custom-field blobs. Saves of its edit connections are published; the object
 // manager's store-save bridge brings the lists up to date with them, so this store follows no save itself.
 
+#include "lists/EdListCompanyDocument.h"
 #include "lists/EdListStore.h"
 
 #include <QString>
@@ -12,8 +13,6 @@
 
 #include <map>
 #include <memory>
-
-class TFCompanyFileDoc;
 
 namespace store {
 class TFCoreDataAccess;
@@ -31,7 +30,7 @@ class EdListCompanyConnection : public EdListConnection {
 public:
     // edit: a published edit connection of its own, keeping its own copies of the elements; none: the
     // document's own connection.
-    EdListCompanyConnection(TFCompanyFileDoc& doc, std::shared_ptr<store::TFCoreDataAccessHelper> edit);
+    EdListCompanyConnection(EdListCompanyDocument& doc, std::shared_ptr<store::TFCoreDataAccessHelper> edit);
     ~EdListCompanyConnection() override;
 
     void beginTransaction() override;
@@ -50,13 +49,13 @@ private:
     // Ends a store transaction of this connection; a failed outermost end leaves nothing pending.
     bool end(bool commit);
 
-    TFCompanyFileDoc& doc_;
+    EdListCompanyDocument& doc_;
     std::shared_ptr<store::TFCoreDataAccessHelper> edit_;
 };
 
 class EdListCompanyStore : public EdListDocumentStore {
 public:
-    explicit EdListCompanyStore(TFCompanyFileDoc& doc);
+    explicit EdListCompanyStore(EdListCompanyDocument& doc);
     ~EdListCompanyStore() override;
 
     bool loadList(const EdListType& list, EdListLoadData& out) override;
@@ -69,6 +68,6 @@ public:
     std::unique_ptr<EdListConnection> newEditConnection() override;
 
 private:
-    TFCompanyFileDoc& doc_;
+    EdListCompanyDocument& doc_;
     std::unique_ptr<EdListCompanyConnection> utility_;
 };

@@ -1,9 +1,9 @@
 #include "lists/EdListDocument.h"
 
-#include "app/Progress.h"
-#include "app/StartUp.h"
 #include "core/AppServices.h"
 #include "core/ErrorHandler.h"
+#include "core/Progress.h"
+#include "core/StartUp.h"
 #include "lists/EdListIndex.h"
 #include "lists/EdListLoadObserver.h"
 

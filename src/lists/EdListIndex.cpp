@@ -1,11 +1,11 @@
 #include "lists/EdListIndex.h"
 
-#include "app/Progress.h"
 #include "core/AppServices.h"
 #include "core/CString.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/ErrorHandler.h"
 #include "core/Messages.h"
+#include "core/Progress.h"
 #include "lists/EdListSearch.h"
 #include "lists/EdListWrite.h"
 

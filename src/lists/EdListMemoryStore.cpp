@@ -1,6 +1,6 @@
 #include "lists/EdListMemoryStore.h"
 
-#include "app/NotificationBus.h"
+#include "core/NotificationBus.h"
 
 EdListMemoryConnection::EdListMemoryConnection(EdListMemoryStore& store, bool editConnection, bool publishes)
     : store_(store), editConnection_(editConnection), publishes_(publishes) {}

@@ -1,9 +1,9 @@
 #include "lists/EdListWrite.h"
 
-#include "app/NotificationBus.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/ErrorHandler.h"
 #include "core/Messages.h"
+#include "core/NotificationBus.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListIndex.h"
 #include "lists/EdListSearch.h"

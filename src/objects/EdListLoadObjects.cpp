@@ -1,6 +1,6 @@
 #include "objects/EdListLoadObjects.h"
 
-#include "app/NotificationBus.h"
+#include "core/NotificationBus.h"
 #include "lists/EdList.h"
 #include "objects/EdListProxyUpdate.h"
 #include "objects/ObjectsMgr.h"

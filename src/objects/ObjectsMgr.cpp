@@ -1,7 +1,7 @@
 #include "objects/ObjectsMgr.h"
 
-#include "app/NotificationBus.h"
-#include "app/NotifyNames.h"
+#include "core/NotificationBus.h"
+#include "core/NotifyNames.h"
 #include "lists/EdListDocument.h"
 #include "objects/ObjectsMgrDocument.h"
 #include "objects/StoreSaveBridge.h"

@@ -1,7 +1,7 @@
 #include "objects/StoreSaveBridge.h"
 
-#include "app/NotificationBus.h"
 #include "core/DateExt.h"
+#include "core/NotificationBus.h"
 #include "records/RecordConverters.h"
 #include "records/RecordEntity.h"
 #include "transactions/TransGuessView.h"

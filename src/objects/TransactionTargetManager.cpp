@@ -1,13 +1,12 @@
 #include "objects/TransactionTargetManager.h"
 
-#include "app/NotificationBus.h"
-#include "app/TFCompanyFileDoc.h"
 #include "core/AppServices.h"
 #include "core/BalType.h"
 #include "core/BalValue.h"
 #include "core/DateExt.h"
 #include "core/DebugLog.h"
 #include "core/Exceptions.h"
+#include "core/NotificationBus.h"
 #include "objects/ObjectsMgr.h"
 #include "records/RecordEntity.h"
 #include "store/Context.h"
@@ -453,8 +452,8 @@ std::optional<QDateTime> TransactionTargetProxy::shipDate() const {
     return h ? optionalDate(h->value(u"shipDate")) : std::nullopt;
 }
 
-TFCompanyFileDoc* TransactionTargetProxy::document() const {
-    return TFCompanyFileDoc::currentCompanyDoc();
+CompanyDocInfo* TransactionTargetProxy::document() const {
+    return AppServices::currentDocument();
 }
 
 std::vector<TransactionTargetProxyPtr> TransactionTargetProxy::nonSourceTargets() const {

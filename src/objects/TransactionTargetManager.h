@@ -20,7 +20,7 @@
 #include <unordered_set>
 #include <vector>
 
-class TFCompanyFileDoc;
+class CompanyDocInfo;
 
 namespace store {
 class Context;
@@ -109,7 +109,8 @@ public:
     bool toEmail() const;
     bool received() const;
     std::optional<QDateTime> shipDate() const;
-    TFCompanyFileDoc* document() const;
+    // The open company document; none when no company is open.
+    CompanyDocInfo* document() const;
     // Fresh proxies of the other lines of the transaction, in chain order; not entered anywhere.
     std::vector<TransactionTargetProxyPtr> nonSourceTargets() const;
     qint32 thisTarg() const;

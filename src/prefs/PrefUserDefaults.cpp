@@ -1,8 +1,8 @@
 #include "prefs/PrefUserDefaults.h"
 
-#include "app/UserDefaults.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/ErrorHandler.h"
+#include "core/UserDefaults.h"
 #include "prefs/PrefText.h"
 
 #include <QVariantMap>

@@ -1,6 +1,6 @@
 #include "prefs/PreferenceOverrides.h"
 
-#include "app/UserDefaults.h"
+#include "core/UserDefaults.h"
 #include "records/OtherEntities.h"
 #include "users/UsersMgr.h"
 

@@ -1,6 +1,6 @@
 #include "prefs/Prefs.h"
 
-#include "app/UserDefaults.h"
+#include "core/UserDefaults.h"
 
 #include <QVariantMap>
 

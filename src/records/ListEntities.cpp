@@ -1,7 +1,7 @@
 #include "records/ListEntities.h"
 
-#include "app/UserDefaults.h"
 #include "records/RecordEntity.h"
+#include "records/RecordUserValues.h"
 #include "store/Context.h"
 #include "store/Predicate.h"
 #include "store/TFCoreDataAccessHelper.h"
@@ -429,7 +429,7 @@ bool AccntMO::isOneLine() const {
     const QString uuid = currentUserUUID();
     if (uuid.isEmpty() || !context())
         return false;
-    const QVariantMap all = UserDefaults::standardUserDefaults().objectForKey(kAccountIsOneLine).toMap();
+    const QVariantMap all = CurrentRecordUserValues().value(kAccountIsOneLine).toMap();
     return all.value(uuid).toMap().value(context()->uriForObject(*this)).toBool();
 }
 
@@ -437,8 +437,8 @@ void AccntMO::setIsOneLine(bool on) {
     const QString uuid = currentUserUUID();
     if (uuid.isEmpty() || !context())
         return;
-    UserDefaults& defaults = UserDefaults::standardUserDefaults();
-    QVariantMap all = defaults.objectForKey(kAccountIsOneLine).toMap();
+    RecordUserValues& values = CurrentRecordUserValues();
+    QVariantMap all = values.value(kAccountIsOneLine).toMap();
     QVariantMap mine = all.value(uuid).toMap();
     const QString uri = context()->uriForObject(*this);
     if (on)
@@ -446,7 +446,7 @@ void AccntMO::setIsOneLine(bool on) {
     else
         mine.remove(uri);
     all.insert(uuid, mine);
-    defaults.setObject(kAccountIsOneLine, all);
+    values.setValue(kAccountIsOneLine, all);
 }
 
 // ---- Vehicles ----

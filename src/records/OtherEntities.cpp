@@ -1,7 +1,7 @@
 #include "records/OtherEntities.h"
 
-#include "app/UserDefaults.h"
 #include "records/RecordEntity.h"
+#include "records/RecordUserValues.h"
 #include "store/Context.h"
 #include "store/Predicate.h"
 #include "store/TFCoreDataAccessHelper.h"
@@ -418,8 +418,7 @@ QString currentUserUUID() {
 } // namespace
 
 QVariant PreferencesMO::valueForPreferencePropertyName(const QString& name) const {
-    const QVariantMap perUser =
-        UserDefaults::standardUserDefaults().objectForKey(name + QStringLiteral("Key")).toMap();
+    const QVariantMap perUser = CurrentRecordUserValues().value(name + QStringLiteral("Key")).toMap();
     const QString uuid = currentUserUUID();
     if (!uuid.isEmpty() && perUser.contains(uuid))
         return perUser.value(uuid);
@@ -431,13 +430,13 @@ void PreferencesMO::setValueForPreferencePropertyName(const QVariant& v, const Q
     if (uuid.isEmpty())
         return; // nobody to keep it for
     const QString key = name + QStringLiteral("Key");
-    UserDefaults& defaults = UserDefaults::standardUserDefaults();
-    QVariantMap perUser = defaults.objectForKey(key).toMap();
+    RecordUserValues& values = CurrentRecordUserValues();
+    QVariantMap perUser = values.value(key).toMap();
     if (v.isValid())
         perUser.insert(uuid, v);
     else
         perUser.remove(uuid);
-    defaults.setObject(key, perUser);
+    values.setValue(key, perUser);
 }
 
 QImage PreferencesMO::companyLogo() {

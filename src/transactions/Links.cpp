@@ -1,10 +1,10 @@
 #include "transactions/Links.h"
 
-#include "app/TFCompanyFileDoc.h"
 #include "core/AppServices.h"
 #include "core/DebugLog.h"
 #include "store/Context.h"
 #include "store/TFManagedObject.h"
+#include "transactions/TransDocument.h"
 #include "transactions/TransIO.h"
 #include "transactions/TransQueries.h"
 #include "transactions/TransRecordConvert.h"
@@ -206,7 +206,7 @@ void CreateLinkCache(store::TFCoreDataAccess& connection) {
 }
 
 int64_t GetTotalLinks() {
-    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    TransDocument* doc = CurrentTransDocument();
     store::Context* context = doc ? doc->managedObjectContext() : nullptr;
     if (!context) {
         return -1;
@@ -221,7 +221,7 @@ int64_t GetTotalLinks() {
 
 void InstallLinkAmountLookup() {
     RecordHooks::setTargetAmountLookup([](uint32_t recNum) -> std::optional<BalType> {
-        TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+        TransDocument* doc = CurrentTransDocument();
         if (!doc || !doc->managedObjectContext()) {
             return std::nullopt;
         }

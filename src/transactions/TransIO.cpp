@@ -1,12 +1,12 @@
 #include "transactions/TransIO.h"
 
-#include "app/TFCompanyFileDoc.h"
 #include "core/DebugLog.h"
 #include "core/ErrorHandler.h"
 #include "store/Context.h"
 #include "store/StoreEnvironment.h"
 #include "store/TFManagedObject.h"
 #include "transactions/Links.h"
+#include "transactions/TransDocument.h"
 #include "transactions/TransRecordConvert.h"
 #include "transactions/TransServices.h"
 
@@ -502,5 +502,6 @@ uint64_t ExtractDocumentNum(const QString& document) {
 }
 
 uint32_t TransNextRecNum() {
-    return GetNextRecNum();
+    TransDocument* doc = CurrentTransDocument();
+    return doc ? doc->nextRecNum() : 0;
 }

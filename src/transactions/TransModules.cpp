@@ -1,7 +1,7 @@
 // The transaction engine's modules in the program's start-up order: the transaction I/O module (the
 // address marker and the link amounts) and the transaction-edit module (the view registry).
 
-#include "app/StartUp.h"
+#include "core/StartUp.h"
 #include "transactions/TransIO.h"
 #include "transactions/TransView.h"
 

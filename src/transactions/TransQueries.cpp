@@ -1,11 +1,10 @@
 #include "transactions/TransQueries.h"
 
-#include "app/Progress.h"
-#include "app/TFCompanyFileDoc.h"
 #include "core/AppServices.h"
 #include "core/DebugLog.h"
 #include "core/Exceptions.h"
-#include "objects/TransactionTargetManager.h"
+#include "core/Progress.h"
+#include "transactions/TransDocument.h"
 #include "transactions/TransRecordConvert.h"
 #include "users/UsersMgr.h"
 
@@ -15,7 +14,7 @@ const QString kTargs = QStringLiteral("targs");
 const QString kMasters = QStringLiteral("masters");
 
 store::Context* documentContext() {
-    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    TransDocument* doc = CurrentTransDocument();
     return doc ? doc->managedObjectContext() : nullptr;
 }
 
@@ -249,13 +248,8 @@ std::size_t CreateTargetCacheAndTargetProxies(store::TFCoreDataAccess& connectio
         loadAll(connection, kTargs, store::Predicate::format(QStringLiteral("isSource == YES")),
                 QStringLiteral("Loading Targets"));
     const std::size_t n = sources.size();
-    if (TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc()) {
-        if (store::Context* main = doc->managedObjectContext()) {
-            auto manager =
-                std::make_shared<objects::TransactionTargetManager>(doc->mainObjectsMgr().get(), *main);
-            manager->initProxiesList(sources);
-            doc->setTargetMgr(std::move(manager));
-        }
+    if (TransDocument* doc = CurrentTransDocument()) {
+        doc->makeLineProxies(sources);
     }
     return n;
 }

@@ -1,26 +1,16 @@
 #pragma once
 
+#include "core/MultiUserErrors.h"
+
 #include <QString>
 
 // Names shared with the multi-user protocol: error domains, their codes, and the keys of a store context's
-// multi-user settings. This build shares no company file, so nothing here ever talks to a server; the names
-// exist so that saves, merges and alerts can already tell these errors and settings apart.
+// multi-user settings (the domains the core's errors know are in core/MultiUserErrors.h). This build shares
+// no company file, so nothing here ever talks to a server; the names exist so that saves, merges and alerts
+// can already tell these errors and settings apart.
 
-// Errors of the talking-stick (write token) protocol.
-inline const QString VeravorAvidaErrorDomain =
-    QStringLiteral("com.norvane.Tallyfold.VeravorAvidaErrorDomain");
-// Errors of multi-user saves and of the store entities' validation.
-inline const QString VeravorAvidaMultiUserErrorDomain =
-    QStringLiteral("com.norvane.Tallyfold.VeravorAvidaMultiUserErrorDomain");
 // Refused user actions.
 inline const QString UserValidationErrorDomain = QStringLiteral("com.norvane.Tallyfold.UserValidationDomain");
-
-// Codes of VeravorAvidaMultiUserErrorDomain.
-enum : int {
-    kMultiUserUnavailableError = 1,   // the company file cannot be shared by this build
-    kMultiUserRecordDeletedError = 8, // 8 and 9: the record was deleted by another user
-    kMultiUserRecordGoneError = 9,
-};
 
 // Codes of UserValidationErrorDomain.
 enum : int {
@@ -28,12 +18,6 @@ enum : int {
     kUserNotAllowedWhenSharedError = 2, // not allowed while the company file is shared
     kUserNameInUseError = 3,
 };
-
-// True for the multi-user errors that mean the record was deleted by another user.
-inline bool isMultiUserDeleteError(const QString& domain, int code) {
-    return domain == VeravorAvidaMultiUserErrorDomain &&
-           (code == kMultiUserRecordDeletedError || code == kMultiUserRecordGoneError);
-}
 
 // Keys of a store context's multi-user settings.
 inline const QString kRemoteCommitContextKey = QStringLiteral("kRemoteCommitContextKey");

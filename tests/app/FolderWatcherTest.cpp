@@ -1,5 +1,5 @@
 #include "app/FolderWatcher.h"
-#include "app/NotificationBus.h"
+#include "core/NotificationBus.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

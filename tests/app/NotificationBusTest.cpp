@@ -1,4 +1,4 @@
-#include "app/NotificationBus.h"
+#include "core/NotificationBus.h"
 #include "app/GatedAlertPresenter.h"
 #include "core/RunLoop.h"
 

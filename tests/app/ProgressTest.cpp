@@ -1,5 +1,5 @@
-#include "app/Progress.h"
-#include "app/NotificationBus.h"
+#include "core/Progress.h"
+#include "core/NotificationBus.h"
 #include "core/RunLoop.h"
 
 #include "core/AppServices.h"

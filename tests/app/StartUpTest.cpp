@@ -1,7 +1,7 @@
-#include "app/StartUp.h"
+#include "core/StartUp.h"
 #include "app/AppDelegate.h"
 #include "app/LocalizedStrings.h"
-#include "app/UserDefaults.h"
+#include "core/UserDefaults.h"
 
 #include "core/AlertService.h"
 #include "core/AppServices.h"

@@ -1,6 +1,6 @@
 #include "app/ui/WorkingMsgWindow.h"
-#include "app/NotificationBus.h"
-#include "app/Progress.h"
+#include "core/NotificationBus.h"
+#include "core/Progress.h"
 #include "core/RunLoop.h"
 
 #include <QApplication>

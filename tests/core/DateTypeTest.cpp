@@ -1,5 +1,6 @@
 #include "core/DateType.h"
 
+#include "app/TFCompanyFileDoc.h"
 #include "core/AppServices.h"
 #include "prefs/Prefs.h"
 

@@ -1,5 +1,6 @@
 #include "ResourceForkFixture.h"
 
+#include "app/TFCompanyFileDoc.h"
 #include "core/AlertService.h"
 #include "core/AppServices.h"
 #include "core/CarbonResourceMgr.h"

@@ -1,6 +1,7 @@
 // Employee payroll defaults: which fields decide equality, and the copy into the company template.
 
 #include "records/PayrollDefaults.h"
+#include "dict/gen/PrefsLayouts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "ListFixtures.h"
 
-#include "app/StartUp.h"
+#include "core/StartUp.h"
 
 // ---- Elements, record numbers, delete counts ----
 

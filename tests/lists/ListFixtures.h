@@ -2,8 +2,8 @@
 
 // Small list kinds over the real records, and a company in the in-memory store, for the list tests.
 
-#include "app/NotificationBus.h"
 #include "core/AlertService.h"
+#include "core/NotificationBus.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListIndex.h"
 #include "lists/EdListMemoryStore.h"

@@ -4,9 +4,9 @@
 
 #include "../lists/CompanyListFixture.h"
 
-#include "app/NotificationBus.h"
+#include "app/CompanyDocObjects.h"
+#include "core/NotificationBus.h"
 #include "lists/EdListLoadObserver.h"
-#include "objects/CompanyDocObjects.h"
 #include "objects/ObjectsMgr.h"
 #include "prefs/Prefs.h"
 #include "records/RecordIO.h"

@@ -4,10 +4,10 @@
 #include "../lists/ListFixtures.h"
 #include "../transactions/TxnFixture.h"
 
-#include "app/NotificationBus.h"
-#include "app/NotifyNames.h"
+#include "app/CompanyDocObjects.h"
+#include "core/NotificationBus.h"
+#include "core/NotifyNames.h"
 #include "lists/EdListCompanyStore.h"
-#include "objects/CompanyDocObjects.h"
 #include "objects/ObjectsMgr.h"
 #include "objects/StoreSaveBridge.h"
 #include "objects/TransactionTargetManager.h"

@@ -1,7 +1,7 @@
 #include "objects/EdListProxyUpdate.h"
 
 #include "../lists/ListFixtures.h"
-#include "app/NotifyNames.h"
+#include "core/NotifyNames.h"
 #include "objects/DisplayOrderPrefs.h"
 #include "objects/ObjectsMgr.h"
 #include "objects/ObjectsMgrDocument.h"

@@ -1,6 +1,6 @@
 #include "../transactions/TxnFixture.h"
 
-#include "app/NotificationBus.h"
+#include "core/NotificationBus.h"
 #include "core/RunLoop.h"
 #include "objects/DisplayOrder.h"
 #include "objects/StoreSaveBridge.h"

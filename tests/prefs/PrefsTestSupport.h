@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/UserDefaults.h"
+#include "core/UserDefaults.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/PreferenceOverrides.h"
 #include "prefs/Prefs.h"

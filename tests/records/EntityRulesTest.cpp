@@ -2,7 +2,7 @@
 
 #include "RecordStoreFixture.h"
 
-#include "app/UserDefaults.h"
+#include "core/UserDefaults.h"
 #include "records/ListEntities.h"
 #include "store/StoreEnvironment.h"
 #include "users/UsersMgr.h"

@@ -3,7 +3,7 @@
 
 #include "RecordStoreFixture.h"
 
-#include "app/UserDefaults.h"
+#include "core/UserDefaults.h"
 #include "records/ListEntities.h"
 #include "records/OtherEntities.h"
 #include "store/StoreEnvironment.h"

@@ -1,7 +1,7 @@
 #include "TxnFixture.h"
 
-#include "app/StartUp.h"
 #include "core/CarbonResourceMgr.h"
+#include "core/StartUp.h"
 #include "transactions/OtherViews.h"
 #include "transactions/TransRecordConvert.h"
 #include "users/UsersMgr.h"

@@ -1,7 +1,7 @@
 #include "core/ui/ViewExtensions.h"
 
-#include "app/NotificationBus.h"
 #include "core/DebugLog.h"
+#include "core/NotificationBus.h"
 
 #include <QAction>
 #include <QCursor>

@@ -1,6 +1,6 @@
 #include "core/ui/ViewExtensions.h"
-#include "app/NotificationBus.h"
 #include "core/DebugLog.h"
+#include "core/NotificationBus.h"
 
 #include <QAction>
 #include <QApplication>

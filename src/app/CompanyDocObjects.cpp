@@ -1,8 +1,8 @@
-#include "objects/CompanyDocObjects.h"
+#include "app/CompanyDocObjects.h"
 
-#include "app/NotificationBus.h"
 #include "app/TFCompanyFileDoc.h"
 #include "core/Exceptions.h"
+#include "core/NotificationBus.h"
 #include "lists/EdListCompanyStore.h"
 #include "lists/EdListSearch.h"
 #include "objects/EdListLoadObjects.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/NotifyNames.h"
+#include "core/NotifyNames.h"
 
 #include <QHash>
 #include <QString>

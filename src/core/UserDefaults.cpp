@@ -1,4 +1,4 @@
-#include "app/UserDefaults.h"
+#include "core/UserDefaults.h"
 
 #include "core/AppServices.h"
 
@@ -57,21 +57,4 @@ void UserDefaults::synchronize() {
 
 void UserDefaults::installAsAppDefaults() {
     AppServices::setUserDefaultsReader([this](const QString& key) { return objectForKey(key); });
-}
-
-void RegisterDefaults() {
-    UserDefaults::standardUserDefaults().registerDefaults({
-        {QStringLiteral("TFCheckForUpdatesKey"), true},
-        {QStringLiteral("TFDontAskAboutCheckingForUpdatesKey"), false},
-        {QStringLiteral("TFSavePredefinedTemplatesInPlaceKey"), false},
-        {QStringLiteral("ExportReportAs"), 0},
-        {QStringLiteral("RecordBeep"), true},
-        {QStringLiteral("BT_RECORD"), QStringLiteral("BT_RECORD/Coins (Default).wav")},
-        {QStringLiteral("BT_TINY"), QStringLiteral("BT_TINY/Knock (Default).wav")},
-        {QStringLiteral("BT_DELETE"), QStringLiteral("BT_DELETE/Flick (Default).wav")},
-        {QStringLiteral("BT_ANNOUNCE"), QStringLiteral("BT_ANNOUNCE/Transport (Default).wav")},
-        {QStringLiteral("soundsVolume"), 0.5},
-        {QStringLiteral("VeravorAvidaShouldDoCoreDataValidation"), false},
-        {QStringLiteral("TFShowWelcomeWindow"), true},
-    });
 }

@@ -43,6 +43,3 @@ private:
     QString storageFile_;
     QVariantMap registered_;
 };
-
-// Registers the program's default user preferences.
-void RegisterDefaults();

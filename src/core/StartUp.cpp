@@ -1,4 +1,4 @@
-#include "app/StartUp.h"
+#include "core/StartUp.h"
 
 #include "core/ErrorHandler.h"
 
