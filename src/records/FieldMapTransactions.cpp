@@ -721,7 +721,8 @@ void Object2Entity(const OLBTransaction& r, store::Object& mo) {
     assignString(mo, u"payee", r.payee);
     assignString(mo, u"transNum", r.transNum);
     assignString(mo, u"type", r.type);
-    // The payee alias and the account are objects of the online-banking model, which keeps them itself.
+    assignString(mo, u"payeeAlias", r.payeeAlias);
+    assignString(mo, u"account", r.account);
 }
 
 void Entity2Object(store::Object& mo, OLBTransaction& r) {
@@ -742,6 +743,8 @@ void Entity2Object(store::Object& mo, OLBTransaction& r) {
     r.fiTID = readString(s, u"fiTID");
     r.fiAccountNumber = readString(s, u"fiAccountNumber");
     r.fiAccountType = readString(s, u"fiAccountType");
+    r.payeeAlias = readString(s, u"payeeAlias");
+    r.account = readString(s, u"account");
 }
 
 void Object2Entity(const OLBStatement& r, store::Object& mo) {

@@ -475,6 +475,8 @@ TEST_F(RecordRoundTrip, KeyedKindsWithoutRecordNumbers) {
     ot.amount = money(3, 0, true);
     ot.datePosted = day(2012, 2, 2);
     ot.matchStatus = 20;
+    ot.payeeAlias = QStringLiteral("rule: Coffee -> Bean Co");
+    ot.account = QStringLiteral("account: Checking");
     ASSERT_EQ(1, DBWriteRecord(*conn, cOlbTransactionsTableID, ot.fiTID, ot, QStringLiteral("fiTID")));
     OLBStatement os;
     os.fiAccountNumber = QStringLiteral("998");
@@ -496,6 +498,8 @@ TEST_F(RecordRoundTrip, KeyedKindsWithoutRecordNumbers) {
     EXPECT_TRUE(otBack.amount == ot.amount);
     EXPECT_EQ(otBack.datePosted, ot.datePosted);
     EXPECT_EQ(otBack.matchStatus, 20);
+    EXPECT_EQ(otBack.payeeAlias, ot.payeeAlias);
+    EXPECT_EQ(otBack.account, ot.account);
     OLBStatement osBack;
     DBReadRecord(*fresh, cOlbStatementsTableID, &osBack, store::Predicate());
     EXPECT_TRUE(osBack.ledgerBalance == os.ledgerBalance);
