@@ -70,23 +70,24 @@ TFUserRef userRefFor(const store::ObjectPtr& o) {
     TFUserRef current = RecordHooks::currentEditUser();
     if (current && current->userUUID == uuid)
         return current;
-    // Records compare their users by identity: every read of the same user gives the same object, so
-    // reading a line twice never makes it look edited.
+    // Records compare their users by identity: every read of the same stored user gives the same object,
+    // so reading a line twice never makes it look edited. Records share that object, so a read never
+    // changes it: when the stored values differ, the read makes a new one, which later reads share.
+    const QVariant storedID = o->value(u"userID");
+    const std::optional<QString> userID =
+        storedID.isValid() ? std::optional<QString>(storedID.toString()) : std::nullopt;
+    const QDateTime lastLogIn = o->value(u"lastLogIn").toDateTime();
     static std::mutex lock;
     static QHash<QString, std::weak_ptr<TFUserMO>> known;
     const std::lock_guard<std::mutex> guard(lock);
     TFUserRef user = known.value(uuid).lock();
-    if (!user) {
+    if (!user || user->userID != userID || user->lastLogIn != lastLogIn) {
         user = std::make_shared<TFUserMO>();
         user->userUUID = uuid;
+        user->userID = userID;
+        user->lastLogIn = lastLogIn;
         known.insert(uuid, user);
     }
-    const QVariant id = o->value(u"userID");
-    if (id.isValid())
-        user->userID = id.toString();
-    else
-        user->userID.reset();
-    user->lastLogIn = o->value(u"lastLogIn").toDateTime();
     return user;
 }
 
