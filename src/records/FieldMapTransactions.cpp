@@ -409,11 +409,6 @@ void Entity2Object(store::Object& mo, Master& r) {
     readMaster(ObjectSource(mo), r, memorized, memorized ? nullptr : mo.toOne(u"lastEditByMO"), true);
 }
 
-void EntityDict2Object(const QVariantMap& values, Master& r, store::Context& ctx,
-                       const CommittedValuesMap* map) {
-    EntityDict2Object(values, r, &ctx, map);
-}
-
 void EntityDict2Object(const QVariantMap& values, Master& r, store::Context* ctx,
                        const CommittedValuesMap* map) {
     const DictSource source(values, ctx, map, {QStringLiteral("firstTargMO")});
@@ -516,11 +511,6 @@ void Entity2Object(store::Object& mo, Target& r) {
     readTarget(ObjectSource(mo), r, memorized, memorized ? nullptr : mo.toOne(u"lastEditByMO"), true);
 }
 
-void EntityDict2Object(const QVariantMap& values, Target& r, store::Context& ctx,
-                       const CommittedValuesMap* map) {
-    EntityDict2Object(values, r, &ctx, map);
-}
-
 void EntityDict2Object(const QVariantMap& values, Target& r, store::Context* ctx,
                        const CommittedValuesMap* map) {
     const DictSource source(values, ctx, map, {QStringLiteral("masterMO")});
@@ -569,11 +559,6 @@ void readLink(const ValueSource& s, Link& r) {
 
 void Entity2Object(store::Object& mo, Link& r) {
     readLink(ObjectSource(mo), r);
-}
-
-void EntityDict2Object(const QVariantMap& values, Link& r, store::Context& ctx,
-                       const CommittedValuesMap* map) {
-    EntityDict2Object(values, r, &ctx, map);
 }
 
 void EntityDict2Object(const QVariantMap& values, Link& r, store::Context* ctx,

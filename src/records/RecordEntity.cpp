@@ -28,7 +28,10 @@ bool isNil(const QVariant& v) {
     return !v.isValid() || v.isNull();
 }
 
-store::ObjectPtr objectOf(const QVariant& v) {
+// The object a to-one value names: the object itself, or its id in the object's context.
+store::ObjectPtr objectOf(const QVariant& v, store::Context* ctx) {
+    if (v.typeId() == qMetaTypeId<store::ObjectId>())
+        return ctx ? ctx->objectWithId(v.value<store::ObjectId>()) : nullptr;
     return v.canConvert<store::ObjectPtr>() ? v.value<store::ObjectPtr>() : nullptr;
 }
 
@@ -65,7 +68,8 @@ void AssignIfChanged(store::Object& mo, const QVariant& value, QStringView key) 
     }
     const QVariant cur = mo.value(index);
     if (p.isToOne()) {
-        const store::ObjectPtr now = objectOf(cur), next = isNil(value) ? nullptr : objectOf(value);
+        const store::ObjectPtr now = objectOf(cur, mo.context()),
+                               next = isNil(value) ? nullptr : objectOf(value, mo.context());
         if (now == next)
             return;
         if (!mo.setValue(index, next ? QVariant::fromValue(next) : QVariant()))

@@ -88,8 +88,8 @@ inline const QString cUsersTableID = QStringLiteral("tfUser");
 
 // Sets the attribute or to-one only when the new value differs from the current one: numbers by value
 // (true equals 1), strings by characters, dates by instant, binary values by bytes and byte order,
-// decimals by value, related objects by identity. A nil value of a required attribute becomes its
-// default. An unchanged field therefore never marks the object changed.
+// decimals by value, related objects by identity (given as the object or its id). A nil value of a required
+// attribute becomes its default. An unchanged field therefore never marks the object changed.
 void AssignIfChanged(store::Object& mo, const QVariant& value, QStringView key);
 
 // Keys a converter wrote that the object's entity does not have, or whose value it refused; tests use

@@ -695,12 +695,12 @@ TEST_F(StoredForms, CommittedValuesFindLinesDeletedInTheSameSave) {
     ASSERT_FALSE(CommitPendingChanges(*conn).isSet());
 
     Target lineBack;
-    EntityDict2Object(lineValues, lineBack, ctx(), &map);
+    EntityDict2Object(lineValues, lineBack, &ctx(), &map);
     EXPECT_EQ(lineBack.master, 10);
-    EntityDict2Object(lineValues, lineBack, ctx(), nullptr);
+    EntityDict2Object(lineValues, lineBack, &ctx(), nullptr);
     EXPECT_EQ(lineBack.master, 0);
     Link linkBack;
-    EntityDict2Object(linkValues, linkBack, ctx(), &map);
+    EntityDict2Object(linkValues, linkBack, &ctx(), &map);
     EXPECT_EQ(linkBack.tOne, 11u);
     EXPECT_FALSE(linkBack.amount->isQuantity());
 }

@@ -137,18 +137,18 @@ TEST_F(TransConverters, CommittedValuesOfADeletedTransactionReadBackWithOrWithou
     for (store::Context* context : {&ctx(), static_cast<store::Context*>(nullptr)}) {
         SCOPED_TRACE(context ? "context" : "no context");
         Master m;
-        Master_EntityDict2Object(map.value(h->objectId()), m, &map, context);
+        EntityDict2Object(map.value(h->objectId()), m, context, &map);
         EXPECT_EQ(m.refDoc, header.refDoc);
         EXPECT_EQ(m.firstTarg, 11);
         Target t;
-        Target_EntityDict2Object(map.value(l->objectId()), t, &map, context);
+        EntityDict2Object(map.value(l->objectId()), t, context, &map);
         EXPECT_EQ(t.master, 10);
         EXPECT_EQ(t.amount, line.amount);
         // The account still exists: found in the context, not through the map.
         EXPECT_EQ(t.accnt, context ? 5 : 0);
         EXPECT_EQ(t.lastEditByMO != nullptr, context != nullptr);
         Link k1;
-        Link_EntityDict2Object(map.value(k->objectId()), k1, &map, context);
+        EntityDict2Object(map.value(k->objectId()), k1, context, &map);
         EXPECT_EQ(k1.tOne, 11u);
         EXPECT_TRUE(k1.amount->isQuantity());
     }
