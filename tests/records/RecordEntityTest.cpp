@@ -560,13 +560,35 @@ TEST_F(RecordRoundTrip, KeyedKindsWithoutRecordNumbers) {
 class StoredForms : public RecordStoreTest {};
 
 TEST_F(StoredForms, UnchangedFieldsAreNotWritten) {
+    // A stored payment method whose numbers and flags are absent rather than the model's defaults, so
+    // that only what the converter writes can fill them.
     ObjectPtr mo = ctx().insert(cPayMethodsTableID);
-    PayMeth pm; // every field zero or empty
-    Object2Entity(pm, *mo);
-    // An absent integer stays absent when its field is 0; the payment method's deleted flag is written.
-    EXPECT_EQ(mo->value(u"delCount").toInt(), 0);
-    EXPECT_TRUE(mo->value(u"tfdeleted").isValid());
+    mo->setValue(u"recNum", 3);
+    mo->setValue(u"name", QStringLiteral("Card"));
+    for (QStringView key : {u"delCount", u"tfdeleted", u"hidden", u"masEnabled"})
+        mo->setValue(key, QVariant());
     ASSERT_FALSE(CommitPendingChanges(*conn).isSet());
+    PayMeth pm;
+    pm.recNum = 3;
+    pm.name = QStringLiteral("Card"); // every other field zero
+    Object2Entity(pm, *mo);
+    // An absent number or flag stays absent when its field is 0; the deleted flag is always offered.
+    EXPECT_EQ(mo->changedKeys(), QStringList{QStringLiteral("tfdeleted")});
+    EXPECT_FALSE(mo->value(u"delCount").isValid());
+    EXPECT_FALSE(mo->value(u"masEnabled").isValid());
+    EXPECT_EQ(mo->value(u"tfdeleted"), QVariant(false));
+    // Fields that differ are written; written again, they change nothing.
+    pm.delCount = 3;
+    pm.deleted = true;
+    pm.masEnabled = true;
+    pm.SetIsHidden(true);
+    Object2Entity(pm, *mo);
+    EXPECT_EQ(mo->value(u"delCount").toInt(), 3);
+    EXPECT_TRUE(mo->value(u"tfdeleted").toBool() && mo->value(u"masEnabled").toBool() &&
+                mo->value(u"hidden").toBool());
+    ASSERT_FALSE(CommitPendingChanges(*conn).isSet());
+    Object2Entity(pm, *mo);
+    EXPECT_FALSE(mo->hasChanges()) << mo->changedKeys().join(u',').toStdString();
 
     // A flag byte of 2 equals a stored true: no write.
     ObjectPtr acc = ctx().insert(cAccountsTableID);
