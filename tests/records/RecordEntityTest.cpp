@@ -8,6 +8,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <map>
 
 using namespace recordtest;
@@ -725,4 +726,69 @@ TEST_F(StoredForms, CommittedValuesFindLinesDeletedInTheSameSave) {
     EntityDict2Object(linkValues, linkBack, &ctx(), &map);
     EXPECT_EQ(linkBack.tOne, 11u);
     EXPECT_FALSE(linkBack.amount->isQuantity());
+}
+
+// ---- The tables against the model ----
+
+// Attributes of converted entities that no record carries, each with the reason.
+struct NotCarried {
+    const char* entity;
+    const char* key;
+    const char* why;
+};
+constexpr const char* kOlderActivity =
+    "a column of the older activity layout; the record keeps its data in the later attributes";
+constexpr const char* kStamped = "stamped by the save bridge before every save, not a field of the record";
+const NotCarried kNotCarried[] = {
+    {"activities", "name", kOlderActivity},
+    {"activities", "clas", kOlderActivity},
+    {"activities", "payItem", kOlderActivity},
+    {"activities", "billingStatus", kOlderActivity},
+    {"activities", "notes", kOlderActivity},
+    {"activities", "noteID", kOlderActivity},
+    {"activities", "timeStamp", kOlderActivity},
+    {"auditTargets", "master",
+     "the older one-number header reference; the record's is master_key and master_record"},
+    {"auditTargets", "date", "an audit line has no date of its own; its header's is in auditMasters"},
+    {"links", "tfModDate", kStamped},
+    {"masters", "creationDate", kStamped},
+    {"masters", "tfModDate", kStamped},
+    {"memTxnMasters", "creationDate", kStamped},
+    {"memTxnMasters", "tfModDate", kStamped},
+    {"targs", "creationDate", kStamped},
+    {"targs", "tfModDate", kStamped},
+    {"memTxnTargs", "creationDate", kStamped},
+    {"memTxnTargs", "tfModDate", kStamped},
+    {"memRpts", "hidden", "memorized reports have no hidden flag in their record"},
+    {"memTrans", "hidden", "memorized transactions have no hidden flag in their record"},
+    {"names", "masID", "made and kept by the name's object itself, not a field of the record"},
+    {"userPrefs", "userName",
+     "the user whose row it is, kept by the preferences layer, not a field of the record"},
+    {"userPrefs", "blobData", "the older whole-record form; the record is read from its named attributes"},
+};
+
+TEST(ConverterTables, EveryStoredAttributeOfTheModelIsCarriedOrListed) {
+    const auto model = store::CoreDataSimpleDocument::currentModel();
+    ASSERT_TRUE(model);
+    QStringList missing, stale;
+    for (const QString& entity : RecordEntity::ConvertedEntities()) {
+        const store::EntityDesc* e = model->entity(entity);
+        ASSERT_TRUE(e) << entity.toStdString();
+        const QStringList carried = RecordEntity::CarriedKeys(entity);
+        EXPECT_FALSE(carried.isEmpty()) << entity.toStdString();
+        for (const store::PropertyDesc& p : e->properties) {
+            if (!p.isStored())
+                continue;
+            const bool listed =
+                std::any_of(std::begin(kNotCarried), std::end(kNotCarried), [&](const NotCarried& n) {
+                    return entity == QLatin1String(n.entity) && p.name == QLatin1String(n.key);
+                });
+            if (!carried.contains(p.name) && !listed)
+                missing << entity + u'.' + p.name;
+            if (carried.contains(p.name) && listed)
+                stale << entity + u'.' + p.name;
+        }
+    }
+    EXPECT_TRUE(missing.isEmpty()) << "carried by no table: " << missing.join(u' ').toStdString();
+    EXPECT_TRUE(stale.isEmpty()) << "listed but carried: " << stale.join(u' ').toStdString();
 }
