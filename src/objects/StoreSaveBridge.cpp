@@ -449,14 +449,14 @@ bool StoreSaveBridge::createLegacyTEdit(TEditType& e, store::Object& m, const Co
     const auto header = committed.constFind(m.objectId());
     if (header != committed.constEnd()) {
         TransType& was = *e.oldT;
-        Master_EntityDict2Object(*header, was, &committed, context);
+        EntityDict2Object(*header, was, context, &committed);
         was.readRecNum = uint32_t(was.recNum);
         if (!readChain(was, was.firstTarg, [&](int32_t r, Target& slot) {
                 const auto id = committedRecNums.constFind(r);
                 const auto values =
                     id == committedRecNums.constEnd() ? committed.constEnd() : committed.constFind(*id);
                 if (values != committed.constEnd()) {
-                    Target_EntityDict2Object(*values, slot, &committed, context);
+                    EntityDict2Object(*values, slot, context, &committed);
                     return true;
                 }
                 // A line the save did not touch is as it was.
@@ -646,7 +646,7 @@ void StoreSaveBridge::handleContextSave(const SaveNotice& n) {
             if (!v || handledTwins.contains(v->value(kRecNum).toInt()))
                 continue;
             Link link;
-            Link_EntityDict2Object(*v, link, &committed, &main);
+            EntityDict2Object(*v, link, &main, &committed);
             LinkRemoved(link, source);
             handledTwins.insert(v->value(kSibling).toInt());
         }
@@ -661,7 +661,7 @@ void StoreSaveBridge::handleContextSave(const SaveNotice& n) {
         Target_Entity2Object(*o, now);
         Target was = now;
         if (const QVariantMap* v = committedOf(o->objectId()))
-            Target_EntityDict2Object(*v, was, &committed, &main);
+            EntityDict2Object(*v, was, &main, &committed);
         TargUpdated(was, now, was.recNum, o->objectId(), nullptr, nullptr, source, nullptr);
     }
     for (const ObjectId& id : delLines) {
@@ -671,11 +671,11 @@ void StoreSaveBridge::handleContextSave(const SaveNotice& n) {
         Master header;
         const ObjectId headerId = idValue(v->value(kMasterMO));
         if (const QVariantMap* h = committedOf(headerId))
-            Master_EntityDict2Object(*h, header, &committed, &main);
+            EntityDict2Object(*h, header, &main, &committed);
         else if (ObjectPtr o = headerId.isNull() ? nullptr : mainObject(headerId))
             Master_Entity2Object(*o, header);
         Target line;
-        Target_EntityDict2Object(*v, line, &committed, &main);
+        EntityDict2Object(*v, line, &main, &committed);
         TargRemoved(line, line.recNum, id, header, source);
     }
     {

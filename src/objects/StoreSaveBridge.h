@@ -8,6 +8,7 @@
 // Main thread only.
 
 #include "objects/ObjectsMgrDocument.h"
+#include "records/RecordConverters.h"
 #include "store/Context.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/TransRecordConvert.h"

@@ -1,6 +1,8 @@
 // Converters of transactions: headers and lines (live and memorized), links, the audit trail and the
-// online-banking downloads.
+// online-banking downloads. Each kind is one table of its attributes (records/FieldTable.h) that drives
+// both directions; the committed-values readers read through the same tables.
 
+#include "records/FieldTable.h"
 #include "records/RecordConverters.h"
 
 #include "store/Predicate.h"
@@ -12,12 +14,9 @@
 #include <mutex>
 
 using namespace RecordEntity;
+namespace f = RecordEntity::form;
 
 namespace {
-
-QString numbered(const char* base, int n) {
-    return QLatin1String(base) + QString::number(n);
-}
 
 // A new object's text attributes hold a null text: read, it is the empty text like a missing one.
 QString readString(const ValueSource& s, QStringView key) {
@@ -70,23 +69,24 @@ TFUserRef userRefFor(const store::ObjectPtr& o) {
     TFUserRef current = RecordHooks::currentEditUser();
     if (current && current->userUUID == uuid)
         return current;
-    // Records compare their users by identity: every read of the same user gives the same object, so
-    // reading a line twice never makes it look edited.
+    // Records compare their users by identity: every read of the same stored user gives the same object,
+    // so reading a line twice never makes it look edited. Records share that object, so a read never
+    // changes it: when the stored values differ, the read makes a new one, which later reads share.
+    const QVariant storedID = o->value(u"userID");
+    const std::optional<QString> userID =
+        storedID.isValid() ? std::optional<QString>(storedID.toString()) : std::nullopt;
+    const QDateTime lastLogIn = o->value(u"lastLogIn").toDateTime();
     static std::mutex lock;
     static QHash<QString, std::weak_ptr<TFUserMO>> known;
     const std::lock_guard<std::mutex> guard(lock);
     TFUserRef user = known.value(uuid).lock();
-    if (!user) {
+    if (!user || user->userID != userID || user->lastLogIn != lastLogIn) {
         user = std::make_shared<TFUserMO>();
         user->userUUID = uuid;
+        user->userID = userID;
+        user->lastLogIn = lastLogIn;
         known.insert(uuid, user);
     }
-    const QVariant id = o->value(u"userID");
-    if (id.isValid())
-        user->userID = id.toString();
-    else
-        user->userID.reset();
-    user->lastLogIn = o->value(u"lastLogIn").toDateTime();
     return user;
 }
 
@@ -175,592 +175,473 @@ void assignRel(store::Object& mo, QStringView key, const QString& entity, int32_
     AssignRel(mo, key, entity, recNum);
 }
 
-// ---- Headers ----
+// ---- Forms of the transaction tables ----
 
-void readMaster(const ValueSource& s, Master& r, bool memorized, const store::ObjectPtr& user, bool live) {
-    r.recNum = int32_t(ReadInt(s, u"recNum"));
-    r.transNum = int32_t(ReadInt(s, u"transNum"));
-    r.timeStamp = int32_t(ReadInt(s, u"timeStamp"));
-    r.modTime = int32_t(ReadInt(s, u"modTime"));
-    r.date = ReadDay(s, u"date");
-    r.shipDate = ReadDay(s, u"shipDate");
-    r.payPeriodBegin = ReadDay(s, u"payPeriodBegin");
-    r.payPeriodEnd = ReadDay(s, u"payPeriodEnd");
-    r.refDoc = readString(s, u"refDoc");
-    r.sourceDoc = readString(s, u"sourceDoc");
-    r.fob = readString(s, u"fob");
-    r.invTitle = readString(s, u"invTitle");
-    r.oneTimeMsg = readString(s, u"oneTimeMsg");
-    r.other1 = readString(s, u"other1");
-    for (int i = 0; i < 5; ++i) {
-        r.addr[size_t(i)] = readString(s, numbered("addr", i));
-        r.shipTo[size_t(i)] = readString(s, numbered("shipTo", i));
-    }
-    for (int i = 0; i < 15; ++i)
-        r.custFieldData[size_t(i)] = readString(s, numbered("custFieldData", i));
-    r.terms = int16_t(s.relRecNum(u"termsMO"));
-    r.rep = int16_t(s.relRecNum(u"repMO"));
-    r.dunningMemo = int16_t(s.relRecNum(u"dunningMemoMO"));
-    r.via = int16_t(s.relRecNum(u"viaMO"));
-    r.firstTarg = s.relRecNum(u"firstTargMO");
-    r.template_ = s.relRecNum(u"templateMO");
-    r.progInvEstModTime = int32_t(ReadInt(s, u"progInvEstModTime"));
-    r.numItemTargets = uint16_t(ReadInt(s, u"numItemTargets"));
-    r.sickAccrued = ReadAmountText(s, u"sickAccrued");
-    r.vacAccrued = ReadAmountText(s, u"vacAccrued");
-    r.condensed = ReadBool(s, u"condensed");
-    r.isOldTaxTrans = ReadBool(s, u"isOldTaxTrans");
-    r.isRefund = ReadBool(s, u"isRefund");
-    r.nameIsTaxable = ReadBool(s, u"nameIsTaxable");
-    r.noIncDoc = ReadBool(s, u"noIncDoc");
-    r.toPrint = ReadBool(s, u"toPrint");
-    r.toEmail = ReadBool(s, u"toEmail");
-    r.isActive = ReadBool(s, u"isActive");
-    r.fiTID = readString(s, u"fiTID");
-    if (memorized)
-        return;
-    r.fiTID2 = readString(s, u"fiTID2");
-    r.fiBID = readString(s, u"fiBID");
-    r.fiBID2 = readString(s, u"fiBID2");
-    r.fiAccountNumber = readString(s, u"fiAccountNumber");
-    r.fiAccountNumber2 = readString(s, u"fiAccountNumber2");
-    r.fiAccountType = readString(s, u"fiAccountType");
-    r.fiAccountType2 = readString(s, u"fiAccountType2");
-    r.doNotMatch = ReadBool(s, u"doNotMatch");
-    r.doNotMatch2 = ReadBool(s, u"doNotMatch2");
-    r.custPhone = readString(s, u"custPhone");
-    r.custFax = readString(s, u"custFax");
-    r.custAltPhone = readString(s, u"custAltPhone");
-    r.custContact = readString(s, u"custContact");
-    r.custAltContact = readString(s, u"custAltContact");
-    r.custEmail = readString(s, u"custEmail");
-    r.custCcEmail = readString(s, u"custCcEmail");
-    if (live)
-        r.lastEditByMO = userRefFor(user);
+// Texts: read, a missing or null text is the empty text; written, the empty text never replaces a
+// missing one.
+template <class R, class A>
+FieldRow<R> text(QString key, A member) {
+    auto get = Access(member);
+    return f::Custom<R>(
+        std::move(key),
+        [get](const R& r, store::Object& mo, const QString& k) { assignString(mo, k, get(r)); },
+        [get](const ValueSource& s, R& r, const QString& k) { get(r) = readString(s, k); });
 }
 
-void readTarget(const ValueSource& s, Target& r, bool memorized, const store::ObjectPtr& user, bool live) {
-    r.recNum = int32_t(ReadInt(s, u"recNum"));
-    r.master = s.relRecNum(u"masterMO");
-    r.accnt = int16_t(s.relRecNum(u"accntMO"));
-    r.siblingAccnt = int16_t(s.relRecNum(u"siblingAccntMO"));
-    r.name = int16_t(s.relRecNum(u"nameMO"));
-    r.siblingName = int16_t(s.relRecNum(u"siblingNameMO"));
-    r.item = int16_t(s.relRecNum(u"itemMO"));
-    r.payMeth = int16_t(s.relRecNum(u"payMethMO"));
-    r.clas = int16_t(ReadInt(s, u"clas"));
-    r.payItem = int16_t(ReadInt(s, u"payItem"));
-    r.vatCode = int16_t(ReadInt(s, u"vatCode"));
-    r.thisTarg = int32_t(ReadInt(s, u"thisTarg"));
-    r.nextTarg = int32_t(ReadInt(s, u"nextTarg"));
-    r.documentNum = int32_t(ReadInt(s, u"documentNum"));
-    r.view = int16_t(ReadInt(s, u"view"));
-    r.cleared = uint8_t(ReadInt(s, u"cleared") & 3);
-    r.isReimb = int16_t(ReadInt(s, u"isReimb") & 3);
-    r.date = ReadDay(s, u"date");
-    r.dueDate = ReadDay(s, u"dueDate");
-    r.latestLinkDate = ReadDay(s, u"latestLinkDate");
-    r.serviceDate = ReadDay(s, u"serviceDate");
-    r.billedDate = ReadDay(s, u"billedDate");
-    r.thruDate = ReadDay(s, u"thruDate");
-    r.amount = ReadDecimal(s, u"amount", kBalDollar);
-    r.openBalance = ReadDecimal(s, u"openBalance", kBalDollar);
-    r.cogsAmount = ReadDecimal(s, u"cogsAmount", kBalDollar);
-    r.quantity = ReadDecimal(s, u"quantity", kBalQty);
-    r.openQty = ReadDecimal(s, u"openQty", kBalQty);
-    r.unitPrice = ReadAmountText(s, u"unitPrice");
-    r.vatAmount = ReadAmountText(s, u"vatAmount");
-    r.markup = ReadAmountText(s, u"markup");
-    r.nomTotal = ReadAmountText(s, u"nomTotal");
-    r.yearToDate = ReadAmountText(s, u"yearToDate");
-    r.wageBase = ReadAmountText(s, u"wageBase");
-    r.document = readString(s, u"document");
-    r.memo = readString(s, u"memo");
-    r.uom = readString(s, u"uom");
-    r.other2 = readString(s, u"other2");
-    r.other3 = readString(s, u"other3");
-    for (int i = 0; i < 5; ++i)
-        r.custFieldData[size_t(i)] = readString(s, numbered("custFieldData", i));
-    struct Flag {
-        const char16_t* key;
-        bool TargetFields::*field;
-    };
-    static const Flag flags[] = {
-        {u"paid", &TargetFields::paid},
-        {u"isSource", &TargetFields::isSource},
-        {u"isSplit", &TargetFields::isSplit},
-        {u"isTransTax", &TargetFields::isTransTax},
-        {u"isDiscount", &TargetFields::isDiscount},
-        {u"isDeposited", &TargetFields::isDeposited},
-        {u"toPrint", &TargetFields::toPrint},
-        {u"toEmail", &TargetFields::toEmail},
-        {u"noPost", &TargetFields::noPost},
-        {u"isTaxable", &TargetFields::isTaxable},
-        {u"isPurchase", &TargetFields::isPurchase},
-        {u"transIsArOrAp", &TargetFields::transIsArOrAp},
-        {u"isVat", &TargetFields::isVat},
-        {u"isSale", &TargetFields::isSale},
-        {u"isPurchOrd", &TargetFields::isPurchOrd},
-        {u"isReceipt", &TargetFields::isReceipt},
-        {u"isValAdj", &TargetFields::isValAdj},
-        {u"received", &TargetFields::received},
-        {u"isItemRcpt", &TargetFields::isItemRcpt},
-        {u"isFinChrg", &TargetFields::isFinChrg},
-        {u"hasPayItem", &TargetFields::hasPayItem},
-        {u"isBeginBal", &TargetFields::isBeginBal},
-        {u"isVatPurchase", &TargetFields::isVatPurchase},
-        {u"isEstimate", &TargetFields::isEstimate},
-        {u"manualVat", &TargetFields::manualVat},
-        {u"isAppliedDiscount", &TargetFields::isAppliedDiscount},
-        {u"dontPrintTarg", &TargetFields::dontPrintTarg},
-        {u"manuallyClosed", &TargetFields::manuallyClosed},
-        {u"minorPayItem", &TargetFields::minorPayItem},
-        {u"unrecordedLiab", &TargetFields::unrecordedLiab},
-        {u"majorPayItem", &TargetFields::majorPayItem},
-        {u"liabCarryover", &TargetFields::liabCarryover},
-        {u"overridden", &TargetFields::overridden},
-        {u"usesBilledDate", &TargetFields::usesBilledDate},
-        {u"isActive", &TargetFields::isActive},
-        {u"isLCB", &TargetFields::isLCB},
-        {u"isCCFee", &TargetFields::isCCFee},
-    };
-    for (const Flag& f : flags)
-        r.*(f.field) = ReadBool(s, f.key);
-    if (memorized)
-        return;
-    r.itemFromEst = ReadBool(s, u"itemFromEst");
-    r.reconcileDate = ReadDateObject(s, u"reconcileDate");
-    if (live)
-        r.lastEditByMO = userRefFor(user);
+// Relationships to list entries and lines, left alone when they already name the record number.
+template <class R, class A>
+FieldRow<R> rel(QString key, A member, std::function<QString(const store::Object&)> entityOf) {
+    auto get = Access(member);
+    using M = MemberOf<R, decltype(get)>;
+    return f::Custom<R>(
+        std::move(key),
+        [get, entityOf](const R& r, store::Object& mo, const QString& k) {
+            assignRel(mo, k, entityOf(mo), int32_t(get(r)));
+        },
+        [get](const ValueSource& s, R& r, const QString& k) { get(r) = M(s.relRecNum(k)); });
 }
 
-} // namespace
+template <class R, class A>
+FieldRow<R> rel(QString key, A member, const QString& entity) {
+    return rel<R>(std::move(key), member, [entity](const store::Object&) { return entity; });
+}
+
+// The same relationship in the live or the memorized entities.
+std::function<QString(const store::Object&)> liveOrMemorized(const QString& live, const QString& memorized,
+                                                             const QString& memorizedOwner) {
+    return [live, memorized, memorizedOwner](const store::Object& mo) {
+        return mo.entityName() == memorizedOwner ? memorized : live;
+    };
+}
+
+// Two-bit states: only the low two bits are read.
+template <class R, class A>
+FieldRow<R> twoBits(QString key, A member) {
+    FieldRow<R> row = f::Int<R>(std::move(key), member);
+    auto get = Access(member);
+    using M = MemberOf<R, decltype(get)>;
+    row.read = [get](const ValueSource& s, R& r, const QString& k) { get(r) = M(ReadInt(s, k) & 3); };
+    return row;
+}
+
+// The user of the last edit: the related user object itself, live transactions only.
+template <class R>
+FieldRow<R> lastEditor() {
+    return f::Custom<R>(
+               QStringLiteral("lastEditByMO"),
+               [](const R& r, store::Object& mo, const QString&) { assignUser(mo, r.lastEditByMO); },
+               [](const ValueSource& s, R& r, const QString& k) {
+                   if (store::Object* mo = s.object())
+                       r.lastEditByMO = userRefFor(mo->toOne(k));
+                   else if (auto* committed = dynamic_cast<const DictSource*>(&s))
+                       r.lastEditByMO = committed->user();
+               })
+        .notMemorized();
+}
 
 // ---- Headers ----
 
-void Object2Entity(const Master& r, store::Object& mo) {
-    const bool memorized = mo.entityName() == cMemTxnMastersTableID;
-    assignRel(mo, u"firstTargMO", memorized ? cMemTxnTargsTableID : cTargsTableID, r.firstTarg);
-    assignRel(mo, u"dunningMemoMO", cMemosTableID, r.dunningMemo);
-    assignRel(mo, u"repMO", cNamesTableID, r.rep);
-    assignRel(mo, u"templateMO", cFormTemplateTableID, r.template_);
-    assignRel(mo, u"termsMO", cPaymentTermsTableID, r.terms);
-    assignRel(mo, u"viaMO", cShipTypesTableID, r.via);
-    AssignIntAlways(mo, u"progInvEstModTime", r.progInvEstModTime);
-    if (!memorized) {
-        assignString(mo, u"custPhone", r.custPhone);
-        assignString(mo, u"custFax", r.custFax);
-        assignString(mo, u"custAltPhone", r.custAltPhone);
-        assignString(mo, u"custContact", r.custContact);
-        assignString(mo, u"custAltContact", r.custAltContact);
-        assignString(mo, u"custEmail", r.custEmail);
-        assignString(mo, u"custCcEmail", r.custCcEmail);
-    }
-    for (int i = 0; i < 5; ++i)
-        assignString(mo, numbered("addr", i), r.addr[size_t(i)]);
-    AssignBool(mo, u"condensed", r.condensed);
-    for (int i = 0; i < 15; ++i)
-        assignString(mo, numbered("custFieldData", i), r.custFieldData[size_t(i)]);
-    AssignIfChanged(mo, DayValue(r.date), u"date");
-    assignString(mo, u"fiTID", r.fiTID);
-    if (!memorized) {
-        assignString(mo, u"fiBID", r.fiBID);
-        assignString(mo, u"fiTID2", r.fiTID2);
-        assignString(mo, u"fiBID2", r.fiBID2);
-        assignString(mo, u"fiAccountNumber", r.fiAccountNumber);
-        assignString(mo, u"fiAccountNumber2", r.fiAccountNumber2);
-        assignString(mo, u"fiAccountType", r.fiAccountType);
-        assignString(mo, u"fiAccountType2", r.fiAccountType2);
-        AssignBool(mo, u"doNotMatch", r.doNotMatch);
-        AssignBool(mo, u"doNotMatch2", r.doNotMatch2);
-    }
-    assignString(mo, u"fob", r.fob);
-    assignString(mo, u"invTitle", r.invTitle);
-    AssignBool(mo, u"isActive", r.isActive);
-    AssignBool(mo, u"isOldTaxTrans", r.isOldTaxTrans);
-    AssignBool(mo, u"isRefund", r.isRefund);
-    AssignInt(mo, u"modTime", r.modTime);
-    AssignBool(mo, u"nameIsTaxable", r.nameIsTaxable);
-    AssignBool(mo, u"noIncDoc", r.noIncDoc);
-    AssignInt(mo, u"numItemTargets", r.numItemTargets);
-    assignString(mo, u"oneTimeMsg", r.oneTimeMsg);
-    assignString(mo, u"other1", r.other1);
-    AssignIfChanged(mo, DayValue(r.payPeriodBegin), u"payPeriodBegin");
-    AssignIfChanged(mo, DayValue(r.payPeriodEnd), u"payPeriodEnd");
-    AssignInt(mo, u"recNum", r.recNum);
-    assignString(mo, u"refDoc", r.refDoc);
-    AssignIfChanged(mo, DayValue(r.shipDate), u"shipDate");
-    for (int i = 0; i < 5; ++i)
-        assignString(mo, numbered("shipTo", i), r.shipTo[size_t(i)]);
-    AssignIfChanged(mo, AmountText(r.sickAccrued), u"sickAccrued");
-    assignString(mo, u"sourceDoc", r.sourceDoc);
-    AssignInt(mo, u"timeStamp", r.timeStamp);
-    AssignBool(mo, u"toEmail", r.toEmail);
-    AssignBool(mo, u"toPrint", r.toPrint);
-    AssignInt(mo, u"transNum", r.transNum);
-    AssignIfChanged(mo, AmountText(r.vacAccrued), u"vacAccrued");
-    if (!memorized)
-        assignUser(mo, r.lastEditByMO);
-}
-
-void Entity2Object(store::Object& mo, Master& r) {
-    const bool memorized = mo.entityName() == cMemTxnMastersTableID;
-    readMaster(ObjectSource(mo), r, memorized, memorized ? nullptr : mo.toOne(u"lastEditByMO"), true);
-}
-
-void EntityDict2Object(const QVariantMap& values, Master& r, store::Context& ctx,
-                       const CommittedValuesMap* map) {
-    EntityDict2Object(values, r, &ctx, map);
-}
-
-void EntityDict2Object(const QVariantMap& values, Master& r, store::Context* ctx,
-                       const CommittedValuesMap* map) {
-    const DictSource source(values, ctx, map, {QStringLiteral("firstTargMO")});
-    readMaster(source, r, false, nullptr, false);
-    r.lastEditByMO = source.user();
+const FieldTable<Master>& masterFields() {
+    using R = Master;
+    static const FieldTable<R> t = [] {
+        FieldTable<R> t;
+        t.add({
+            f::Int<R>(QStringLiteral("recNum"), &R::recNum),
+            f::Int<R>(QStringLiteral("transNum"), &R::transNum),
+            f::Int<R>(QStringLiteral("timeStamp"), &R::timeStamp),
+            f::Int<R>(QStringLiteral("modTime"), &R::modTime),
+            f::Day<R>(QStringLiteral("date"), &R::date),
+            f::Day<R>(QStringLiteral("shipDate"), &R::shipDate),
+            f::Day<R>(QStringLiteral("payPeriodBegin"), &R::payPeriodBegin),
+            f::Day<R>(QStringLiteral("payPeriodEnd"), &R::payPeriodEnd),
+            text<R>(QStringLiteral("refDoc"), &R::refDoc),
+            text<R>(QStringLiteral("sourceDoc"), &R::sourceDoc),
+            text<R>(QStringLiteral("fob"), &R::fob),
+            text<R>(QStringLiteral("invTitle"), &R::invTitle),
+            text<R>(QStringLiteral("oneTimeMsg"), &R::oneTimeMsg),
+            text<R>(QStringLiteral("other1"), &R::other1),
+        });
+        for (int i = 0; i < 5; ++i) {
+            t.add(text<R>(NumberedKey("addr", i), Element(&R::addr, size_t(i))));
+            t.add(text<R>(NumberedKey("shipTo", i), Element(&R::shipTo, size_t(i))));
+        }
+        for (int i = 0; i < 15; ++i)
+            t.add(text<R>(NumberedKey("custFieldData", i), Element(&R::custFieldData, size_t(i))));
+        t.add({
+            rel<R>(QStringLiteral("termsMO"), &R::terms, cPaymentTermsTableID),
+            rel<R>(QStringLiteral("repMO"), &R::rep, cNamesTableID),
+            rel<R>(QStringLiteral("dunningMemoMO"), &R::dunningMemo, cMemosTableID),
+            rel<R>(QStringLiteral("viaMO"), &R::via, cShipTypesTableID),
+            rel<R>(QStringLiteral("firstTargMO"), &R::firstTarg,
+                   liveOrMemorized(cTargsTableID, cMemTxnTargsTableID, cMemTxnMastersTableID)),
+            rel<R>(QStringLiteral("templateMO"), &R::template_, cFormTemplateTableID),
+            f::IntAlways<R>(QStringLiteral("progInvEstModTime"), &R::progInvEstModTime),
+            f::Int<R>(QStringLiteral("numItemTargets"), &R::numItemTargets),
+            f::AmountText<R>(QStringLiteral("sickAccrued"), &R::sickAccrued),
+            f::AmountText<R>(QStringLiteral("vacAccrued"), &R::vacAccrued),
+            f::Bool<R>(QStringLiteral("condensed"), &R::condensed),
+            f::Bool<R>(QStringLiteral("isOldTaxTrans"), &R::isOldTaxTrans),
+            f::Bool<R>(QStringLiteral("isRefund"), &R::isRefund),
+            f::Bool<R>(QStringLiteral("nameIsTaxable"), &R::nameIsTaxable),
+            f::Bool<R>(QStringLiteral("noIncDoc"), &R::noIncDoc),
+            f::Bool<R>(QStringLiteral("toPrint"), &R::toPrint),
+            f::Bool<R>(QStringLiteral("toEmail"), &R::toEmail),
+            f::Bool<R>(QStringLiteral("isActive"), &R::isActive),
+            text<R>(QStringLiteral("fiTID"), &R::fiTID),
+        });
+        // The online-banking matches and the customer's contact data are not memorized.
+        const std::vector<FieldRow<R>> live = {
+            text<R>(QStringLiteral("fiTID2"), &R::fiTID2),
+            text<R>(QStringLiteral("fiBID"), &R::fiBID),
+            text<R>(QStringLiteral("fiBID2"), &R::fiBID2),
+            text<R>(QStringLiteral("fiAccountNumber"), &R::fiAccountNumber),
+            text<R>(QStringLiteral("fiAccountNumber2"), &R::fiAccountNumber2),
+            text<R>(QStringLiteral("fiAccountType"), &R::fiAccountType),
+            text<R>(QStringLiteral("fiAccountType2"), &R::fiAccountType2),
+            f::Bool<R>(QStringLiteral("doNotMatch"), &R::doNotMatch),
+            f::Bool<R>(QStringLiteral("doNotMatch2"), &R::doNotMatch2),
+            text<R>(QStringLiteral("custPhone"), &R::custPhone),
+            text<R>(QStringLiteral("custFax"), &R::custFax),
+            text<R>(QStringLiteral("custAltPhone"), &R::custAltPhone),
+            text<R>(QStringLiteral("custContact"), &R::custContact),
+            text<R>(QStringLiteral("custAltContact"), &R::custAltContact),
+            text<R>(QStringLiteral("custEmail"), &R::custEmail),
+            text<R>(QStringLiteral("custCcEmail"), &R::custCcEmail),
+        };
+        for (FieldRow<R> row : live)
+            t.add(row.notMemorized());
+        t.add(lastEditor<R>());
+        return t;
+    }();
+    return t;
 }
 
 // ---- Lines ----
 
+const FieldTable<Target>& targetFields() {
+    using R = Target;
+    static const FieldTable<R> t = [] {
+        FieldTable<R> t;
+        t.add({
+            f::Int<R>(QStringLiteral("recNum"), &R::recNum),
+            rel<R>(QStringLiteral("masterMO"), &R::master,
+                   liveOrMemorized(cMastersTableID, cMemTxnMastersTableID, cMemTxnTargsTableID)),
+            rel<R>(QStringLiteral("accntMO"), &R::accnt, cAccountsTableID),
+            rel<R>(QStringLiteral("siblingAccntMO"), &R::siblingAccnt, cAccountsTableID),
+            rel<R>(QStringLiteral("nameMO"), &R::name, cNamesTableID),
+            rel<R>(QStringLiteral("siblingNameMO"), &R::siblingName, cNamesTableID),
+            rel<R>(QStringLiteral("itemMO"), &R::item, cItemsTableID),
+            rel<R>(QStringLiteral("payMethMO"), &R::payMeth, cPayMethodsTableID),
+            f::Int<R>(QStringLiteral("clas"), &R::clas),
+            f::Int<R>(QStringLiteral("payItem"), &R::payItem),
+            f::Int<R>(QStringLiteral("vatCode"), &R::vatCode),
+            f::Int<R>(QStringLiteral("thisTarg"), &R::thisTarg),
+            f::Int<R>(QStringLiteral("nextTarg"), &R::nextTarg),
+            f::Int<R>(QStringLiteral("documentNum"), &R::documentNum),
+            f::Int<R>(QStringLiteral("view"), &R::view),
+            twoBits<R>(QStringLiteral("cleared"), &R::cleared),
+            twoBits<R>(QStringLiteral("isReimb"), &R::isReimb),
+            f::Day<R>(QStringLiteral("date"), &R::date),
+            f::Day<R>(QStringLiteral("dueDate"), &R::dueDate),
+            f::Day<R>(QStringLiteral("latestLinkDate"), &R::latestLinkDate),
+            f::Day<R>(QStringLiteral("serviceDate"), &R::serviceDate),
+            f::Day<R>(QStringLiteral("billedDate"), &R::billedDate),
+            f::Day<R>(QStringLiteral("thruDate"), &R::thruDate),
+            f::Decimal<R>(QStringLiteral("amount"), &R::amount, kBalDollar),
+            f::Decimal<R>(QStringLiteral("openBalance"), &R::openBalance, kBalDollar),
+            f::Decimal<R>(QStringLiteral("cogsAmount"), &R::cogsAmount, kBalDollar),
+            f::Decimal<R>(QStringLiteral("quantity"), &R::quantity, kBalQty),
+            f::Decimal<R>(QStringLiteral("openQty"), &R::openQty, kBalQty),
+            f::AmountText<R>(QStringLiteral("unitPrice"), &R::unitPrice),
+            f::AmountText<R>(QStringLiteral("vatAmount"), &R::vatAmount),
+            f::AmountText<R>(QStringLiteral("markup"), &R::markup),
+            f::AmountText<R>(QStringLiteral("nomTotal"), &R::nomTotal),
+            f::AmountText<R>(QStringLiteral("yearToDate"), &R::yearToDate),
+            f::AmountText<R>(QStringLiteral("wageBase"), &R::wageBase),
+            text<R>(QStringLiteral("document"), &R::document),
+            text<R>(QStringLiteral("memo"), &R::memo),
+            text<R>(QStringLiteral("uom"), &R::uom),
+            text<R>(QStringLiteral("other2"), &R::other2),
+            text<R>(QStringLiteral("other3"), &R::other3),
+        });
+        for (int i = 0; i < 5; ++i)
+            t.add(text<R>(NumberedKey("custFieldData", i), Element(&R::custFieldData, size_t(i))));
+        struct Flag {
+            const char* key;
+            bool TargetFields::*field;
+        };
+        static const Flag flags[] = {
+            {"paid", &TargetFields::paid},
+            {"isSource", &TargetFields::isSource},
+            {"isSplit", &TargetFields::isSplit},
+            {"isTransTax", &TargetFields::isTransTax},
+            {"isDiscount", &TargetFields::isDiscount},
+            {"isDeposited", &TargetFields::isDeposited},
+            {"toPrint", &TargetFields::toPrint},
+            {"toEmail", &TargetFields::toEmail},
+            {"noPost", &TargetFields::noPost},
+            {"isTaxable", &TargetFields::isTaxable},
+            {"isPurchase", &TargetFields::isPurchase},
+            {"transIsArOrAp", &TargetFields::transIsArOrAp},
+            {"isVat", &TargetFields::isVat},
+            {"isSale", &TargetFields::isSale},
+            {"isPurchOrd", &TargetFields::isPurchOrd},
+            {"isReceipt", &TargetFields::isReceipt},
+            {"isValAdj", &TargetFields::isValAdj},
+            {"received", &TargetFields::received},
+            {"isItemRcpt", &TargetFields::isItemRcpt},
+            {"isFinChrg", &TargetFields::isFinChrg},
+            {"hasPayItem", &TargetFields::hasPayItem},
+            {"isBeginBal", &TargetFields::isBeginBal},
+            {"isVatPurchase", &TargetFields::isVatPurchase},
+            {"isEstimate", &TargetFields::isEstimate},
+            {"manualVat", &TargetFields::manualVat},
+            {"isAppliedDiscount", &TargetFields::isAppliedDiscount},
+            {"dontPrintTarg", &TargetFields::dontPrintTarg},
+            {"manuallyClosed", &TargetFields::manuallyClosed},
+            {"minorPayItem", &TargetFields::minorPayItem},
+            {"unrecordedLiab", &TargetFields::unrecordedLiab},
+            {"majorPayItem", &TargetFields::majorPayItem},
+            {"liabCarryover", &TargetFields::liabCarryover},
+            {"overridden", &TargetFields::overridden},
+            {"usesBilledDate", &TargetFields::usesBilledDate},
+            {"isActive", &TargetFields::isActive},
+            {"isLCB", &TargetFields::isLCB},
+            {"isCCFee", &TargetFields::isCCFee},
+        };
+        for (const Flag& flag : flags)
+            t.add(f::Bool<R>(QLatin1String(flag.key), flag.field));
+        // Estimates and reconciliation are not memorized.
+        t.add(f::Bool<R>(QStringLiteral("itemFromEst"), &R::itemFromEst).notMemorized());
+        t.add(f::Date<R>(QStringLiteral("reconcileDate"), &R::reconcileDate).notMemorized());
+        t.add(lastEditor<R>());
+        return t;
+    }();
+    return t;
+}
+
+// ---- Links ----
+
+const FieldTable<Link>& linkFields() {
+    using R = Link;
+    static const FieldTable<R> t{
+        f::BoolAlways<R>(QStringLiteral("billCredPrinted"), &R::billCredPrinted),
+        f::Date<R>(QStringLiteral("date"), &R::date),
+        f::BoolAlways<R>(QStringLiteral("direct"), &R::direct),
+        f::IntAlways<R, int32_t>(QStringLiteral("mOne"), &R::mOne),
+        f::IntAlways<R, int32_t>(QStringLiteral("mTwo"), &R::mTwo),
+        f::IntAlways<R>(QStringLiteral("recNum"), &R::recNum),
+        f::BoolAlways<R>(QStringLiteral("secondary"), &R::secondary),
+        f::IntAlways<R, int32_t>(QStringLiteral("sibling"), &R::sibling),
+        rel<R>(QStringLiteral("tOneMO"), &R::tOne, cTargsTableID),
+        f::BoolAlways<R>(QStringLiteral("tOneIsSource"), &R::tOneIsSource),
+        rel<R>(QStringLiteral("tTwoMO"), &R::tTwo, cTargsTableID),
+        f::IntAlways<R>(QStringLiteral("type"), &R::type),
+        // After the type: quantity links carry quantities, every other type money.
+        f::Custom<R>(
+            QStringLiteral("amount"),
+            [](const R& r, store::Object& mo, const QString& k) {
+                AssignIfChanged(mo, DecimalValue(r.amount), k);
+            },
+            [](const ValueSource& s, R& r, const QString& k) {
+                const BalKind kind = (r.type == 15 || r.type == 18) ? kBalQty : kBalDollar;
+                r.amount = RecordAmounts::make(ReadDecimal(s, k, kind));
+            }),
+    };
+    return t;
+}
+
+// ---- Audit trail: every reference is a number ----
+
+const FieldTable<AuditMaster>& auditMasterFields() {
+    using R = AuditMaster;
+    static const FieldTable<R> t = [] {
+        FieldTable<R> t;
+        for (int i = 0; i < 5; ++i) {
+            t.add(f::Int<R>(NumberedKey("addr", i), Element(&R::addr, size_t(i))));
+            t.add(f::Int<R>(NumberedKey("shipTo", i), Element(&R::shipTo, size_t(i))));
+            // The record has fifteen, the store the first five.
+            t.add(f::Int<R>(NumberedKey("custFieldData", i), Element(&R::custFieldData, size_t(i))));
+        }
+        t.add({
+            f::Day<R>(QStringLiteral("date"), &R::date),
+            f::Int<R>(QStringLiteral("deleteTime"), &R::deleteTime),
+            f::Int<R>(QStringLiteral("dunningMemo"), &R::dunningMemo),
+            f::Int<R>(QStringLiteral("firstTarg"), &R::firstTarg),
+            f::Int<R>(QStringLiteral("fob"), &R::fob),
+            f::Int<R>(QStringLiteral("invTitle"), &R::invTitle),
+            f::Int<R>(QStringLiteral("key"), &R::key),
+            f::Int<R>(QStringLiteral("modTime"), &R::modTime),
+            f::Int<R>(QStringLiteral("numTargets"), &R::numTargets),
+            f::Int<R>(QStringLiteral("recNum"), &R::recNum),
+            f::Int<R>(QStringLiteral("refDoc"), &R::refDoc),
+            f::Int<R>(QStringLiteral("rep"), &R::rep),
+            f::Day<R>(QStringLiteral("shipDate"), &R::shipDate),
+            f::Int<R>(QStringLiteral("sourceDoc"), &R::sourceDoc),
+            f::Int<R>(QStringLiteral("terms"), &R::terms),
+            f::Int<R>(QStringLiteral("transNum"), &R::transNum),
+            f::Int<R>(QStringLiteral("via"), &R::via),
+            f::Int<R>(QStringLiteral("userName"), &R::userName),
+            f::Int<R>(QStringLiteral("deletedBy"), &R::deletedBy),
+        });
+        return t;
+    }();
+    return t;
+}
+
+const FieldTable<AuditTarget>& auditTargetFields() {
+    using R = AuditTarget;
+    static const FieldTable<R> t = [] {
+        FieldTable<R> t;
+        t.add({
+            f::Int<R>(QStringLiteral("recNum"), &R::recNum),
+            f::Int<R>(
+                QStringLiteral("master_key"), [](auto& r) -> auto& { return r.master.key; }),
+            f::Int<R>(
+                QStringLiteral("master_record"), [](auto& r) -> auto& { return r.master.value; }),
+            f::Int<R>(QStringLiteral("accnt"), &R::accnt),
+            f::Int<R>(QStringLiteral("clas"), &R::clas),
+            f::Int<R>(QStringLiteral("name"), &R::name),
+            f::Int<R>(QStringLiteral("item"), &R::item),
+            f::Int<R>(QStringLiteral("payMeth"), &R::payMeth),
+            f::Int<R>(QStringLiteral("siblingAccnt"), &R::siblingAccnt),
+            f::Int<R>(QStringLiteral("siblingName"), &R::siblingName),
+            f::Int<R>(QStringLiteral("vatCode"), &R::vatCode),
+            f::Int<R>(QStringLiteral("document"), &R::document),
+            f::Int<R>(QStringLiteral("memo"), &R::memo),
+        });
+        for (int i = 0; i < 5; ++i)
+            t.add(f::Int<R>(NumberedKey("custFieldData", i), Element(&R::custFieldData, size_t(i))));
+        t.add({
+            f::Int<R>(QStringLiteral("view"), &R::view),
+            // The flag words are always offered.
+            f::IntAlways<R, int32_t>(QStringLiteral("bits"), &R::bits),
+            f::IntAlways<R>(QStringLiteral("bits2"), &R::bits2),
+            f::Decimal<R>(QStringLiteral("amount"), &R::amount, kBalDollar),
+            f::Decimal<R>(QStringLiteral("quantity"), &R::quantity, kBalQty),
+            f::AmountText<R>(QStringLiteral("unitPrice"), &R::unitPrice),
+            f::AmountText<R>(QStringLiteral("openBalance"), &R::openBalance),
+            f::AmountText<R>(QStringLiteral("openQty"), &R::openQty),
+            f::AmountText<R>(QStringLiteral("vatAmount"), &R::vatAmount),
+            f::AmountText<R>(QStringLiteral("cogsAmount"), &R::cogsAmount),
+            f::Day<R>(QStringLiteral("dueDate"), &R::dueDate),
+            f::Day<R>(QStringLiteral("billedDate"), &R::billedDate),
+            // The editor's user is kept by the audit trail when it records the line.
+            f::Int<R>(QStringLiteral("userName"), &R::userName).readOnly(),
+        });
+        return t;
+    }();
+    return t;
+}
+
+// ---- Online banking ----
+
+const FieldTable<OLBTransaction>& olbTransactionFields() {
+    using R = OLBTransaction;
+    static const FieldTable<R> t{
+        f::Bool<R>(QStringLiteral("accepted"), &R::accepted),
+        f::AmountText<R>(QStringLiteral("amount"), &R::amount),
+        f::Int<R>(QStringLiteral("badMatchRecNum"), &R::badMatchRecNum),
+        f::AmountText<R>(QStringLiteral("balance"), &R::balance),
+        text<R>(QStringLiteral("checkNum"), &R::checkNum),
+        f::Custom<R>(
+            QStringLiteral("datePosted"),
+            [](const R& r, store::Object& mo, const QString& k) {
+                AssignIfChanged(mo, dateForAttribute(mo, k, r.datePosted), k);
+            },
+            [](const ValueSource& s, R& r, const QString& k) { r.datePosted = dateFromAttribute(s, k); }),
+        text<R>(QStringLiteral("fiAccountNumber"), &R::fiAccountNumber),
+        text<R>(QStringLiteral("fiAccountType"), &R::fiAccountType),
+        text<R>(QStringLiteral("fiBID"), &R::fiBID),
+        text<R>(QStringLiteral("fiTID"), &R::fiTID),
+        f::Int<R>(QStringLiteral("matchStatus"), &R::matchStatus),
+        text<R>(QStringLiteral("memo"), &R::memo),
+        text<R>(QStringLiteral("originalPayee"), &R::originalPayee),
+        text<R>(QStringLiteral("payee"), &R::payee),
+        text<R>(QStringLiteral("transNum"), &R::transNum),
+        text<R>(QStringLiteral("type"), &R::type),
+        text<R>(QStringLiteral("payeeAlias"), &R::payeeAlias),
+        text<R>(QStringLiteral("account"), &R::account),
+    };
+    return t;
+}
+
+const FieldTable<OLBStatement>& olbStatementFields() {
+    using R = OLBStatement;
+    static const FieldTable<R> t{
+        text<R>(QStringLiteral("accountType"), &R::accountType),
+        text<R>(QStringLiteral("fiAccountNumber"), &R::fiAccountNumber),
+        text<R>(QStringLiteral("fiBID"), &R::fiBID),
+        text<R>(QStringLiteral("fiFID"), &R::fiFID),
+        text<R>(QStringLiteral("fiName"), &R::fiName),
+        f::AmountText<R>(QStringLiteral("ledgerBalance"), &R::ledgerBalance),
+        f::Date<R>(QStringLiteral("ledgerDate"), &R::ledgerDate),
+    };
+    return t;
+}
+
+} // namespace
+
+// ---- Headers and lines, live and memorized ----
+
+void Object2Entity(const Master& r, store::Object& mo) {
+    masterFields().write(r, mo, mo.entityName() == cMemTxnMastersTableID);
+}
+
+void Entity2Object(store::Object& mo, Master& r) {
+    masterFields().read(ObjectSource(mo), r, mo.entityName() == cMemTxnMastersTableID);
+}
+
+void EntityDict2Object(const QVariantMap& values, Master& r, store::Context* ctx,
+                       const CommittedValuesMap* map) {
+    masterFields().read(DictSource(values, ctx, map, {QStringLiteral("firstTargMO")}), r);
+}
+
 void Object2Entity(const Target& r, store::Object& mo) {
-    const bool memorized = mo.entityName() == cMemTxnTargsTableID;
-    assignRel(mo, u"masterMO", memorized ? cMemTxnMastersTableID : cMastersTableID, r.master);
-    assignRel(mo, u"accntMO", cAccountsTableID, r.accnt);
-    assignRel(mo, u"siblingAccntMO", cAccountsTableID, r.siblingAccnt);
-    assignRel(mo, u"nameMO", cNamesTableID, r.name);
-    assignRel(mo, u"siblingNameMO", cNamesTableID, r.siblingName);
-    assignRel(mo, u"itemMO", cItemsTableID, r.item);
-    assignRel(mo, u"payMethMO", cPayMethodsTableID, r.payMeth);
-    AssignIfChanged(mo, DecimalValue(r.amount), u"amount");
-    AssignIfChanged(mo, DayValue(r.billedDate), u"billedDate");
-    AssignInt(mo, u"clas", r.clas);
-    AssignInt(mo, u"cleared", r.cleared);
-    AssignIfChanged(mo, DecimalValue(r.cogsAmount), u"cogsAmount");
-    for (int i = 0; i < 5; ++i)
-        assignString(mo, numbered("custFieldData", i), r.custFieldData[size_t(i)]);
-    AssignIfChanged(mo, DayValue(r.date), u"date");
-    assignString(mo, u"document", r.document);
-    AssignInt(mo, u"documentNum", r.documentNum);
-    AssignBool(mo, u"dontPrintTarg", r.dontPrintTarg);
-    AssignIfChanged(mo, DayValue(r.dueDate), u"dueDate");
-    AssignBool(mo, u"hasPayItem", r.hasPayItem);
-    AssignBool(mo, u"isActive", r.isActive);
-    AssignBool(mo, u"isAppliedDiscount", r.isAppliedDiscount);
-    AssignBool(mo, u"isBeginBal", r.isBeginBal);
-    AssignBool(mo, u"isDeposited", r.isDeposited);
-    AssignBool(mo, u"isDiscount", r.isDiscount);
-    AssignBool(mo, u"isEstimate", r.isEstimate);
-    AssignBool(mo, u"isFinChrg", r.isFinChrg);
-    AssignBool(mo, u"isItemRcpt", r.isItemRcpt);
-    AssignBool(mo, u"isLCB", r.isLCB);
-    AssignBool(mo, u"isCCFee", r.isCCFee);
-    if (!memorized)
-        AssignBool(mo, u"itemFromEst", r.itemFromEst);
-    AssignBool(mo, u"isPurchOrd", r.isPurchOrd);
-    AssignBool(mo, u"isPurchase", r.isPurchase);
-    AssignBool(mo, u"isReceipt", r.isReceipt);
-    AssignInt(mo, u"isReimb", r.isReimb);
-    AssignBool(mo, u"isSale", r.isSale);
-    AssignBool(mo, u"isSource", r.isSource);
-    AssignBool(mo, u"isSplit", r.isSplit);
-    AssignBool(mo, u"isTaxable", r.isTaxable);
-    AssignBool(mo, u"isTransTax", r.isTransTax);
-    AssignBool(mo, u"isValAdj", r.isValAdj);
-    AssignBool(mo, u"isVat", r.isVat);
-    AssignBool(mo, u"isVatPurchase", r.isVatPurchase);
-    AssignIfChanged(mo, DayValue(r.latestLinkDate), u"latestLinkDate");
-    AssignBool(mo, u"liabCarryover", r.liabCarryover);
-    AssignBool(mo, u"majorPayItem", r.majorPayItem);
-    AssignBool(mo, u"manualVat", r.manualVat);
-    AssignBool(mo, u"manuallyClosed", r.manuallyClosed);
-    AssignIfChanged(mo, AmountText(r.markup), u"markup");
-    assignString(mo, u"memo", r.memo);
-    AssignBool(mo, u"minorPayItem", r.minorPayItem);
-    AssignInt(mo, u"nextTarg", r.nextTarg);
-    AssignBool(mo, u"noPost", r.noPost);
-    AssignIfChanged(mo, AmountText(r.nomTotal), u"nomTotal");
-    AssignIfChanged(mo, DecimalValue(r.openBalance), u"openBalance");
-    AssignIfChanged(mo, DecimalValue(r.openQty), u"openQty");
-    assignString(mo, u"other2", r.other2);
-    assignString(mo, u"other3", r.other3);
-    AssignBool(mo, u"overridden", r.overridden);
-    AssignBool(mo, u"paid", r.paid);
-    AssignInt(mo, u"payItem", r.payItem);
-    AssignIfChanged(mo, DecimalValue(r.quantity), u"quantity");
-    AssignInt(mo, u"recNum", r.recNum);
-    AssignBool(mo, u"received", r.received);
-    AssignIfChanged(mo, DayValue(r.serviceDate), u"serviceDate");
-    AssignInt(mo, u"thisTarg", r.thisTarg);
-    AssignIfChanged(mo, DayValue(r.thruDate), u"thruDate");
-    if (!memorized)
-        AssignIfChanged(mo, DateObjectValue(r.reconcileDate), u"reconcileDate");
-    AssignBool(mo, u"toEmail", r.toEmail);
-    AssignBool(mo, u"toPrint", r.toPrint);
-    AssignBool(mo, u"transIsArOrAp", r.transIsArOrAp);
-    AssignIfChanged(mo, AmountText(r.unitPrice), u"unitPrice");
-    AssignBool(mo, u"unrecordedLiab", r.unrecordedLiab);
-    assignString(mo, u"uom", r.uom);
-    AssignBool(mo, u"usesBilledDate", r.usesBilledDate);
-    AssignIfChanged(mo, AmountText(r.vatAmount), u"vatAmount");
-    AssignInt(mo, u"vatCode", r.vatCode);
-    AssignInt(mo, u"view", r.view);
-    AssignIfChanged(mo, AmountText(r.wageBase), u"wageBase");
-    AssignIfChanged(mo, AmountText(r.yearToDate), u"yearToDate");
-    if (!memorized)
-        assignUser(mo, r.lastEditByMO);
+    targetFields().write(r, mo, mo.entityName() == cMemTxnTargsTableID);
 }
 
 void Entity2Object(store::Object& mo, Target& r) {
-    const bool memorized = mo.entityName() == cMemTxnTargsTableID;
-    readTarget(ObjectSource(mo), r, memorized, memorized ? nullptr : mo.toOne(u"lastEditByMO"), true);
-}
-
-void EntityDict2Object(const QVariantMap& values, Target& r, store::Context& ctx,
-                       const CommittedValuesMap* map) {
-    EntityDict2Object(values, r, &ctx, map);
+    targetFields().read(ObjectSource(mo), r, mo.entityName() == cMemTxnTargsTableID);
 }
 
 void EntityDict2Object(const QVariantMap& values, Target& r, store::Context* ctx,
                        const CommittedValuesMap* map) {
-    const DictSource source(values, ctx, map, {QStringLiteral("masterMO")});
-    readTarget(source, r, false, nullptr, false);
-    r.lastEditByMO = source.user();
+    targetFields().read(DictSource(values, ctx, map, {QStringLiteral("masterMO")}), r);
 }
 
 // ---- Links ----
 
 void Object2Entity(const Link& r, store::Object& mo) {
-    AssignIfChanged(mo, DecimalValue(r.amount), u"amount");
-    AssignBoolAlways(mo, u"billCredPrinted", r.billCredPrinted);
-    AssignIfChanged(mo, DateObjectValue(r.date), u"date");
-    AssignBoolAlways(mo, u"direct", r.direct);
-    AssignIntAlways(mo, u"mOne", int32_t(r.mOne));
-    AssignIntAlways(mo, u"mTwo", int32_t(r.mTwo));
-    AssignIntAlways(mo, u"recNum", r.recNum);
-    AssignBoolAlways(mo, u"secondary", r.secondary);
-    AssignIntAlways(mo, u"sibling", int32_t(r.sibling));
-    assignRel(mo, u"tOneMO", cTargsTableID, int32_t(r.tOne));
-    AssignBoolAlways(mo, u"tOneIsSource", r.tOneIsSource);
-    assignRel(mo, u"tTwoMO", cTargsTableID, int32_t(r.tTwo));
-    AssignIntAlways(mo, u"type", r.type);
+    linkFields().write(r, mo);
 }
-
-namespace {
-void readLink(const ValueSource& s, Link& r) {
-    r.billCredPrinted = ReadBool(s, u"billCredPrinted");
-    r.date = ReadDateObject(s, u"date");
-    r.direct = ReadBool(s, u"direct");
-    r.mOne = uint32_t(ReadInt(s, u"mOne"));
-    r.mTwo = uint32_t(ReadInt(s, u"mTwo"));
-    r.recNum = int32_t(ReadInt(s, u"recNum"));
-    r.secondary = ReadBool(s, u"secondary");
-    r.sibling = uint32_t(ReadInt(s, u"sibling"));
-    r.tOneIsSource = ReadBool(s, u"tOneIsSource");
-    r.tOne = uint32_t(s.relRecNum(u"tOneMO"));
-    r.tTwo = uint32_t(s.relRecNum(u"tTwoMO"));
-    r.type = int16_t(ReadInt(s, u"type"));
-    // Quantity links carry quantities; every other type money.
-    const BalKind kind = (r.type == 15 || r.type == 18) ? kBalQty : kBalDollar;
-    r.amount = RecordAmounts::make(ReadDecimal(s, u"amount", kind));
-}
-
-} // namespace
 
 void Entity2Object(store::Object& mo, Link& r) {
-    readLink(ObjectSource(mo), r);
-}
-
-void EntityDict2Object(const QVariantMap& values, Link& r, store::Context& ctx,
-                       const CommittedValuesMap* map) {
-    EntityDict2Object(values, r, &ctx, map);
+    linkFields().read(ObjectSource(mo), r);
 }
 
 void EntityDict2Object(const QVariantMap& values, Link& r, store::Context* ctx,
                        const CommittedValuesMap* map) {
     // Both lines may have gone in the same save: each is found through the map.
-    readLink(DictSource(values, ctx, map, {QStringLiteral("tOneMO"), QStringLiteral("tTwoMO")}), r);
+    linkFields().read(DictSource(values, ctx, map, {QStringLiteral("tOneMO"), QStringLiteral("tTwoMO")}), r);
 }
 
-// ---- Audit trail ----
+// ---- Audit trail and online banking ----
 
-void Object2Entity(const AuditMaster& r, store::Object& mo) {
-    for (int i = 0; i < 5; ++i)
-        AssignInt(mo, numbered("addr", i), r.addr[size_t(i)]);
-    for (int i = 0; i < 5; ++i)
-        AssignInt(mo, numbered("custFieldData", i), r.custFieldData[size_t(i)]);
-    AssignIfChanged(mo, DayValue(r.date), u"date");
-    AssignInt(mo, u"deleteTime", r.deleteTime);
-    AssignInt(mo, u"dunningMemo", r.dunningMemo);
-    AssignInt(mo, u"firstTarg", r.firstTarg);
-    AssignInt(mo, u"fob", r.fob);
-    AssignInt(mo, u"invTitle", r.invTitle);
-    AssignInt(mo, u"key", r.key);
-    AssignInt(mo, u"modTime", r.modTime);
-    AssignInt(mo, u"numTargets", r.numTargets);
-    AssignInt(mo, u"recNum", r.recNum);
-    AssignInt(mo, u"refDoc", r.refDoc);
-    AssignInt(mo, u"rep", r.rep);
-    AssignIfChanged(mo, DayValue(r.shipDate), u"shipDate");
-    for (int i = 0; i < 5; ++i)
-        AssignInt(mo, numbered("shipTo", i), r.shipTo[size_t(i)]);
-    AssignInt(mo, u"sourceDoc", r.sourceDoc);
-    AssignInt(mo, u"terms", r.terms);
-    AssignInt(mo, u"transNum", r.transNum);
-    AssignInt(mo, u"via", r.via);
-    AssignInt(mo, u"userName", r.userName);
-    AssignInt(mo, u"deletedBy", r.deletedBy);
-}
+TF_TABLE_CONVERTERS(AuditMaster, auditMasterFields)
+TF_TABLE_CONVERTERS(AuditTarget, auditTargetFields)
+TF_TABLE_CONVERTERS(OLBTransaction, olbTransactionFields)
+TF_TABLE_CONVERTERS(OLBStatement, olbStatementFields)
 
-void Entity2Object(store::Object& mo, AuditMaster& r) {
-    ObjectSource s(mo);
-    for (int i = 0; i < 5; ++i)
-        r.addr[size_t(i)] = int32_t(ReadInt(s, numbered("addr", i)));
-    for (int i = 0; i < 5; ++i)
-        r.custFieldData[size_t(i)] = int32_t(ReadInt(s, numbered("custFieldData", i)));
-    r.date = ReadDay(s, u"date");
-    r.deleteTime = int32_t(ReadInt(s, u"deleteTime"));
-    r.dunningMemo = int32_t(ReadInt(s, u"dunningMemo"));
-    r.firstTarg = int32_t(ReadInt(s, u"firstTarg"));
-    r.fob = int32_t(ReadInt(s, u"fob"));
-    r.invTitle = int32_t(ReadInt(s, u"invTitle"));
-    r.key = int32_t(ReadInt(s, u"key"));
-    r.modTime = int32_t(ReadInt(s, u"modTime"));
-    r.numTargets = int16_t(ReadInt(s, u"numTargets"));
-    r.recNum = int32_t(ReadInt(s, u"recNum"));
-    r.refDoc = int32_t(ReadInt(s, u"refDoc"));
-    r.rep = int32_t(ReadInt(s, u"rep"));
-    r.shipDate = ReadDay(s, u"shipDate");
-    for (int i = 0; i < 5; ++i)
-        r.shipTo[size_t(i)] = int32_t(ReadInt(s, numbered("shipTo", i)));
-    r.sourceDoc = int32_t(ReadInt(s, u"sourceDoc"));
-    r.terms = int32_t(ReadInt(s, u"terms"));
-    r.transNum = int32_t(ReadInt(s, u"transNum"));
-    r.via = int32_t(ReadInt(s, u"via"));
-    r.userName = int32_t(ReadInt(s, u"userName"));
-    r.deletedBy = int32_t(ReadInt(s, u"deletedBy"));
-}
-
-void Object2Entity(const AuditTarget& r, store::Object& mo) {
-    AssignInt(mo, u"recNum", r.recNum);
-    AssignInt(mo, u"master_key", r.master.key);
-    AssignInt(mo, u"master_record", r.master.value);
-    AssignInt(mo, u"accnt", r.accnt);
-    AssignInt(mo, u"clas", r.clas);
-    AssignInt(mo, u"name", r.name);
-    AssignInt(mo, u"item", r.item);
-    AssignInt(mo, u"payMeth", r.payMeth);
-    AssignInt(mo, u"siblingAccnt", r.siblingAccnt);
-    AssignInt(mo, u"siblingName", r.siblingName);
-    AssignInt(mo, u"vatCode", r.vatCode);
-    AssignInt(mo, u"document", r.document);
-    AssignInt(mo, u"memo", r.memo);
-    for (int i = 0; i < 5; ++i)
-        AssignInt(mo, numbered("custFieldData", i), r.custFieldData[size_t(i)]);
-    AssignInt(mo, u"view", r.view);
-    AssignIntAlways(mo, u"bits", int32_t(r.bits));
-    AssignIntAlways(mo, u"bits2", r.bits2);
-    AssignIfChanged(mo, DecimalValue(r.amount), u"amount");
-    AssignIfChanged(mo, DecimalValue(r.quantity), u"quantity");
-    AssignIfChanged(mo, AmountText(r.unitPrice), u"unitPrice");
-    AssignIfChanged(mo, AmountText(r.openBalance), u"openBalance");
-    AssignIfChanged(mo, AmountText(r.openQty), u"openQty");
-    AssignIfChanged(mo, AmountText(r.vatAmount), u"vatAmount");
-    AssignIfChanged(mo, AmountText(r.cogsAmount), u"cogsAmount");
-    AssignIfChanged(mo, DayValue(r.dueDate), u"dueDate");
-    AssignIfChanged(mo, DayValue(r.billedDate), u"billedDate");
-}
-
-void Entity2Object(store::Object& mo, AuditTarget& r) {
-    ObjectSource s(mo);
-    r.recNum = int32_t(ReadInt(s, u"recNum"));
-    r.master.key = int32_t(ReadInt(s, u"master_key"));
-    r.master.value = int16_t(ReadInt(s, u"master_record"));
-    r.accnt = int32_t(ReadInt(s, u"accnt"));
-    r.clas = int32_t(ReadInt(s, u"clas"));
-    r.name = int32_t(ReadInt(s, u"name"));
-    r.item = int32_t(ReadInt(s, u"item"));
-    r.payMeth = int32_t(ReadInt(s, u"payMeth"));
-    r.siblingAccnt = int32_t(ReadInt(s, u"siblingAccnt"));
-    r.siblingName = int32_t(ReadInt(s, u"siblingName"));
-    r.vatCode = int32_t(ReadInt(s, u"vatCode"));
-    r.document = int32_t(ReadInt(s, u"document"));
-    r.memo = int32_t(ReadInt(s, u"memo"));
-    for (int i = 0; i < 5; ++i)
-        r.custFieldData[size_t(i)] = int32_t(ReadInt(s, numbered("custFieldData", i)));
-    r.view = int16_t(ReadInt(s, u"view"));
-    r.bits = TBitsType40(uint32_t(ReadInt(s, u"bits")));
-    r.bits2 = int32_t(ReadInt(s, u"bits2"));
-    r.amount = ReadDecimal(s, u"amount", kBalDollar);
-    r.quantity = ReadDecimal(s, u"quantity", kBalQty);
-    r.unitPrice = ReadAmountText(s, u"unitPrice");
-    r.openBalance = ReadAmountText(s, u"openBalance");
-    r.openQty = ReadAmountText(s, u"openQty");
-    r.vatAmount = ReadAmountText(s, u"vatAmount");
-    r.cogsAmount = ReadAmountText(s, u"cogsAmount");
-    r.dueDate = ReadDay(s, u"dueDate");
-    r.billedDate = ReadDay(s, u"billedDate");
-    r.userName = int32_t(ReadInt(s, u"userName"));
-}
-
-// ---- Online banking ----
-
-void Object2Entity(const OLBTransaction& r, store::Object& mo) {
-    AssignBool(mo, u"accepted", r.accepted);
-    AssignIfChanged(mo, AmountText(r.amount), u"amount");
-    AssignInt(mo, u"badMatchRecNum", r.badMatchRecNum);
-    AssignIfChanged(mo, AmountText(r.balance), u"balance");
-    assignString(mo, u"checkNum", r.checkNum);
-    AssignIfChanged(mo, dateForAttribute(mo, u"datePosted", r.datePosted), u"datePosted");
-    assignString(mo, u"fiAccountNumber", r.fiAccountNumber);
-    assignString(mo, u"fiAccountType", r.fiAccountType);
-    assignString(mo, u"fiBID", r.fiBID);
-    assignString(mo, u"fiTID", r.fiTID);
-    AssignInt(mo, u"matchStatus", r.matchStatus);
-    assignString(mo, u"memo", r.memo);
-    assignString(mo, u"originalPayee", r.originalPayee);
-    assignString(mo, u"payee", r.payee);
-    assignString(mo, u"transNum", r.transNum);
-    assignString(mo, u"type", r.type);
-    // The payee alias and the account are objects of the online-banking model, which keeps them itself.
-}
-
-void Entity2Object(store::Object& mo, OLBTransaction& r) {
-    ObjectSource s(mo);
-    r.matchStatus = int32_t(ReadInt(s, u"matchStatus"));
-    r.badMatchRecNum = int32_t(ReadInt(s, u"badMatchRecNum"));
-    r.accepted = ReadBool(s, u"accepted");
-    r.amount = ReadAmountText(s, u"amount");
-    r.balance = ReadAmountText(s, u"balance");
-    r.datePosted = dateFromAttribute(s, u"datePosted");
-    r.payee = readString(s, u"payee");
-    r.originalPayee = readString(s, u"originalPayee");
-    r.memo = readString(s, u"memo");
-    r.checkNum = readString(s, u"checkNum");
-    r.transNum = readString(s, u"transNum");
-    r.type = readString(s, u"type");
-    r.fiBID = readString(s, u"fiBID");
-    r.fiTID = readString(s, u"fiTID");
-    r.fiAccountNumber = readString(s, u"fiAccountNumber");
-    r.fiAccountType = readString(s, u"fiAccountType");
-}
-
-void Object2Entity(const OLBStatement& r, store::Object& mo) {
-    assignString(mo, u"accountType", r.accountType);
-    assignString(mo, u"fiAccountNumber", r.fiAccountNumber);
-    assignString(mo, u"fiBID", r.fiBID);
-    assignString(mo, u"fiFID", r.fiFID);
-    assignString(mo, u"fiName", r.fiName);
-    AssignIfChanged(mo, AmountText(r.ledgerBalance), u"ledgerBalance");
-    AssignIfChanged(mo, DateObjectValue(r.ledgerDate), u"ledgerDate");
-}
-
-void Entity2Object(store::Object& mo, OLBStatement& r) {
-    ObjectSource s(mo);
-    r.ledgerBalance = ReadAmountText(s, u"ledgerBalance");
-    r.ledgerDate = ReadDateObject(s, u"ledgerDate");
-    r.accountType = readString(s, u"accountType");
-    r.fiAccountNumber = readString(s, u"fiAccountNumber");
-    r.fiBID = readString(s, u"fiBID");
-    r.fiFID = readString(s, u"fiFID");
-    r.fiName = readString(s, u"fiName");
+void RecordEntity::RegisterTransactionConverters() {
+    RegisterKind<Master>(cMastersTableID, masterFields().keys());
+    RegisterKind<Master>(cMemTxnMastersTableID, masterFields().keys());
+    RegisterKind<Target>(cTargsTableID, targetFields().keys());
+    RegisterKind<Target>(cMemTxnTargsTableID, targetFields().keys());
+    // Links are class objects: written and read through their own converters, never dispatched.
+    RegisterKeys(cLinksTableID, linkFields().keys());
+    RegisterKind<AuditMaster>(cAuditMastersTableID, auditMasterFields().keys());
+    RegisterKind<AuditTarget>(cAuditTargetsTableID, auditTargetFields().keys());
+    RegisterKind<OLBTransaction>(cOlbTransactionsTableID, olbTransactionFields().keys());
+    RegisterKind<OLBStatement>(cOlbStatementsTableID, olbStatementFields().keys());
 }

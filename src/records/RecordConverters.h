@@ -68,21 +68,14 @@ void Entity2Object(store::Object& mo, OLBStatement& r);
 // Committed values of an object (key -> value; a to-one as its ObjectId, none when empty) and the map
 // of such dictionaries of the objects a save deleted, by object id.
 using CommittedValuesMap = QHash<store::ObjectId, QVariantMap>;
-// Related objects are looked up in `ctx` (the document's main context); a header or first line that
-// the same save deleted is found through the map.
-void EntityDict2Object(const QVariantMap& values, Master& r, store::Context& ctx,
-                       const CommittedValuesMap* map = nullptr);
-void EntityDict2Object(const QVariantMap& values, Target& r, store::Context& ctx,
-                       const CommittedValuesMap* map = nullptr);
-void EntityDict2Object(const QVariantMap& values, Link& r, store::Context& ctx,
-                       const CommittedValuesMap* map = nullptr);
-// The same without a context (nullptr): related objects are then found through the map only.
+// Related objects are looked up in `ctx` (the document's main context; none finds them through the map
+// only); a header or line that the same save deleted is found through the map.
 void EntityDict2Object(const QVariantMap& values, Master& r, store::Context* ctx,
-                       const CommittedValuesMap* map);
+                       const CommittedValuesMap* map = nullptr);
 void EntityDict2Object(const QVariantMap& values, Target& r, store::Context* ctx,
-                       const CommittedValuesMap* map);
+                       const CommittedValuesMap* map = nullptr);
 void EntityDict2Object(const QVariantMap& values, Link& r, store::Context* ctx,
-                       const CommittedValuesMap* map);
+                       const CommittedValuesMap* map = nullptr);
 
 // ---- Settings and other records ----
 void Object2Entity(const CompanySetting& r, store::Object& mo);

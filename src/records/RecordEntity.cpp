@@ -28,7 +28,10 @@ bool isNil(const QVariant& v) {
     return !v.isValid() || v.isNull();
 }
 
-store::ObjectPtr objectOf(const QVariant& v) {
+// The object a to-one value names: the object itself, or its id in the object's context.
+store::ObjectPtr objectOf(const QVariant& v, store::Context* ctx) {
+    if (v.typeId() == qMetaTypeId<store::ObjectId>())
+        return ctx ? ctx->objectWithId(v.value<store::ObjectId>()) : nullptr;
     return v.canConvert<store::ObjectPtr>() ? v.value<store::ObjectPtr>() : nullptr;
 }
 
@@ -65,7 +68,8 @@ void AssignIfChanged(store::Object& mo, const QVariant& value, QStringView key) 
     }
     const QVariant cur = mo.value(index);
     if (p.isToOne()) {
-        const store::ObjectPtr now = objectOf(cur), next = isNil(value) ? nullptr : objectOf(value);
+        const store::ObjectPtr now = objectOf(cur, mo.context()),
+                               next = isNil(value) ? nullptr : objectOf(value, mo.context());
         if (now == next)
             return;
         if (!mo.setValue(index, next ? QVariant::fromValue(next) : QVariant()))
@@ -365,6 +369,7 @@ namespace {
 struct Converters {
     Object2EntityFn toEntity;
     Entity2ObjectFn toObject;
+    QStringList keys;
 };
 QHash<QString, Converters>& registry() {
     static QHash<QString, Converters> r;
@@ -372,8 +377,43 @@ QHash<QString, Converters>& registry() {
 }
 } // namespace
 
-void RegisterConverters(const QString& entity, Object2EntityFn toEntity, Entity2ObjectFn toObject) {
-    registry().insert(entity, Converters{std::move(toEntity), std::move(toObject)});
+void RegisterConverters(const QString& entity, Object2EntityFn toEntity, Entity2ObjectFn toObject,
+                        const QStringList& keys) {
+    Converters& c = registry()[entity];
+    if (!c.toEntity) {
+        c = Converters{std::move(toEntity), std::move(toObject), keys};
+        return;
+    }
+    // A second kind of the same entity: each converter tries the earlier kind first.
+    c.toEntity = [first = std::move(c.toEntity), next = std::move(toEntity)](
+                     store::Object& mo, const DBRecordInfo& r) { return first(mo, r) || next(mo, r); };
+    c.toObject = [first = std::move(c.toObject), next = std::move(toObject)](
+                     store::Object& mo, DBRecordInfo& r) { return first(mo, r) || next(mo, r); };
+    for (const QString& k : keys)
+        if (!c.keys.contains(k))
+            c.keys << k;
+}
+
+void RegisterAllConverters() {
+    static const bool done = [] {
+        RegisterListConverters();
+        RegisterTransactionConverters();
+        RegisterSettingsConverters();
+        return true;
+    }();
+    (void)done;
+}
+
+QStringList ConvertedEntities() {
+    RegisterAllConverters();
+    QStringList out = registry().keys();
+    out.sort();
+    return out;
+}
+
+QStringList CarriedKeys(const QString& entity) {
+    RegisterAllConverters();
+    return registry().value(entity).keys;
 }
 
 } // namespace RecordEntity

@@ -88,8 +88,8 @@ inline const QString cUsersTableID = QStringLiteral("tfUser");
 
 // Sets the attribute or to-one only when the new value differs from the current one: numbers by value
 // (true equals 1), strings by characters, dates by instant, binary values by bytes and byte order,
-// decimals by value, related objects by identity. A nil value of a required attribute becomes its
-// default. An unchanged field therefore never marks the object changed.
+// decimals by value, related objects by identity (given as the object or its id). A nil value of a required
+// attribute becomes its default. An unchanged field therefore never marks the object changed.
 void AssignIfChanged(store::Object& mo, const QVariant& value, QStringView key);
 
 // Keys a converter wrote that the object's entity does not have, or whose value it refused; tests use
@@ -137,6 +137,8 @@ public:
     // The record number of the related object, 0 without one.
     virtual int32_t relRecNum(QStringView key) const = 0;
     virtual QString entityName() const = 0;
+    // The live object read, none for committed values.
+    virtual store::Object* object() const { return nullptr; }
 };
 
 class ObjectSource : public ValueSource {
@@ -145,6 +147,7 @@ public:
     QVariant value(QStringView key) const override { return m_mo.value(key); }
     int32_t relRecNum(QStringView key) const override;
     QString entityName() const override { return m_mo.entityName(); }
+    store::Object* object() const override { return &m_mo; }
 
 private:
     store::Object& m_mo;
@@ -198,11 +201,19 @@ bool DispatchEntity2Object(const QString& entity, store::Object& mo, DBRecordInf
 namespace RecordEntity {
 using Object2EntityFn = std::function<bool(store::Object&, const DBRecordInfo&)>;
 using Entity2ObjectFn = std::function<bool(store::Object&, DBRecordInfo&)>;
-void RegisterConverters(const QString& entity, Object2EntityFn toEntity, Entity2ObjectFn toObject);
+// `keys`: the attributes and relationships the converters carry (added to those of earlier kinds of
+// the same entity).
+void RegisterConverters(const QString& entity, Object2EntityFn toEntity, Entity2ObjectFn toObject,
+                        const QStringList& keys);
+
+// The keys of a kind whose objects are written and read through their own converters only.
+inline void RegisterKeys(const QString& entity, const QStringList& keys) {
+    RegisterConverters(entity, nullptr, nullptr, keys);
+}
 
 // Registers the converters of one record kind for the entity.
 template <class R>
-void RegisterKind(const QString& entity) {
+void RegisterKind(const QString& entity, const QStringList& keys) {
     RegisterConverters(
         entity,
         [](store::Object& mo, const DBRecordInfo& rec) {
@@ -216,9 +227,16 @@ void RegisterKind(const QString& entity) {
             if (r)
                 Entity2Object(mo, *r);
             return r != nullptr;
-        });
+        },
+        keys);
 }
 // Makes sure every converter of the core is registered (called by the dispatch itself).
 void RegisterAllConverters();
-void RegisterEmployeeConverters();
+void RegisterListConverters();
+void RegisterTransactionConverters();
+void RegisterSettingsConverters();
+
+// The entities with converters, and the keys that those of one entity carry.
+QStringList ConvertedEntities();
+QStringList CarriedKeys(const QString& entity);
 } // namespace RecordEntity

@@ -151,8 +151,10 @@ class OLBTransaction : public DBRecordInfo {
 public:
     int32_t matchStatus = 30; // 10, 20 and 25 count as matched
     uint8_t accepted = 0;
-    RecordObjectRef payeeAlias;
-    RecordObjectRef account;
+    // The renaming rule and the account that matching linked to the download, as the texts the store
+    // keeps for them; empty for none.
+    QString payeeAlias;
+    QString account;
     QString fiBID = QStringLiteral("0");
     QString fiTID = EmptyText();
     QString fiAccountType = EmptyText();

@@ -2,6 +2,7 @@
 
 #include "core/AppServices.h"
 #include "core/DebugLog.h"
+#include "records/RecordEntity.h"
 #include "store/Context.h"
 #include "store/TFManagedObject.h"
 #include "transactions/TransDocument.h"
@@ -152,7 +153,7 @@ bool LinkWrite(store::TFCoreDataAccess& connection, uint32_t recNum, const Link&
         return false;
     }
     Link_Object2Entity(link, object.get());
-    AssignIfChanged(*object, u"recNum", qint64(recNum));
+    AssignIfChanged(*object, qint64(recNum), u"recNum");
     const store::Error error = store::CommitPendingChanges(connection);
     if (error.isSet()) {
         ConsoleLog(error.description());

@@ -2,6 +2,7 @@
 
 #include "core/DebugLog.h"
 #include "core/ErrorHandler.h"
+#include "records/RecordEntity.h"
 #include "store/Context.h"
 #include "store/StoreEnvironment.h"
 #include "store/TFManagedObject.h"
@@ -251,7 +252,7 @@ bool MasterWrite(TFConnection& connection, uint32_t recNum, const Master& master
         return false;
     }
     Master_Object2Entity(master, object.get());
-    AssignIfChanged(*object, u"recNum", qint64(recNum));
+    AssignIfChanged(*object, qint64(recNum), u"recNum");
     TieWaitingLinesToMaster(*object, int32_t(recNum));
     return commit(connection);
 }
@@ -279,7 +280,7 @@ bool MasterWrite(TFConnection& connection, uint32_t recNum, const store::ObjectP
     if (!masterMO) {
         return false;
     }
-    AssignIfChanged(*masterMO, u"recNum", qint64(recNum));
+    AssignIfChanged(*masterMO, qint64(recNum), u"recNum");
     return commit(connection);
 }
 
@@ -312,7 +313,7 @@ bool TargWrite(TFConnection& connection, uint32_t recNum, const Target& target) 
         return false;
     }
     Target_Object2Entity(line, object.get());
-    AssignIfChanged(*object, u"recNum", qint64(recNum));
+    AssignIfChanged(*object, qint64(recNum), u"recNum");
     return commit(connection);
 }
 
@@ -362,18 +363,18 @@ bool TargWrite(TFConnection& connection, uint32_t recNum, const store::ObjectPtr
     store::ObjectPtr account = o.toOne(o.value(u"isSource").toBool() ? u"accntMO" : u"siblingAccntMO");
     const bool arOrAp = account && account->fireFault() &&
                         isArOrApType(std::optional<int16_t>(int16_t(account->value(u"type").toInt())));
-    AssignIfChanged(o, u"transIsArOrAp", arOrAp);
+    AssignIfChanged(o, arOrAp, u"transIsArOrAp");
     if (recNum == 0) {
         recNum = TransNextRecNum();
         if (recNum == 0) {
             return false;
         }
     }
-    AssignIfChanged(o, u"thisTarg", qint64(recNum));
-    AssignIfChanged(o, u"recNum", qint64(recNum));
+    AssignIfChanged(o, qint64(recNum), u"thisTarg");
+    AssignIfChanged(o, qint64(recNum), u"recNum");
     AssignIfChanged(
-        o, u"documentNum",
-        qint64(std::min<uint64_t>(ExtractDocumentNum(o.value(u"document").toString()), INT32_MAX)));
+        o, qint64(std::min<uint64_t>(ExtractDocumentNum(o.value(u"document").toString()), INT32_MAX)),
+        u"documentNum");
     return commit(connection);
 }
 

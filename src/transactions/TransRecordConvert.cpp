@@ -44,16 +44,6 @@ int32_t RelatedRecNum(store::Object& object, QStringView toOne) {
     return RecordEntity::ObjectSource(object).relRecNum(toOne);
 }
 
-void AssignIfChanged(store::Object& object, QStringView key, const QVariant& value) {
-    // The record layer's write path names related objects by the object itself.
-    if (value.typeId() == qMetaTypeId<store::ObjectId>() && object.context()) {
-        const store::ObjectPtr related = object.context()->objectWithId(value.value<store::ObjectId>());
-        ::AssignIfChanged(object, related ? QVariant::fromValue(related) : QVariant(), key);
-        return;
-    }
-    ::AssignIfChanged(object, value, key);
-}
-
 // ---- Master
 
 void Master_Object2Entity(const Master& r, store::Object* object) {
@@ -64,11 +54,6 @@ void Master_Object2Entity(const Master& r, store::Object* object) {
 
 void Master_Entity2Object(store::Object& o, Master& r) {
     Entity2Object(o, r);
-}
-
-void Master_EntityDict2Object(const QVariantMap& values, Master& record, const CommittedValuesMap* committed,
-                              store::Context* context) {
-    EntityDict2Object(values, record, context, committed);
 }
 
 void TieWaitingLinesToMaster(store::Object& master, int32_t recNum) {
@@ -114,11 +99,6 @@ void Target_Entity2Object(store::Object& o, Target& r) {
     Entity2Object(o, r);
 }
 
-void Target_EntityDict2Object(const QVariantMap& values, Target& record, const CommittedValuesMap* committed,
-                              store::Context* context) {
-    EntityDict2Object(values, record, context, committed);
-}
-
 // ---- Link
 
 void Link_Object2Entity(const Link& l, store::Object* object) {
@@ -129,9 +109,4 @@ void Link_Object2Entity(const Link& l, store::Object* object) {
 
 void Link_Entity2Object(store::Object& o, Link& l) {
     Entity2Object(o, l);
-}
-
-void Link_EntityDict2Object(const QVariantMap& values, Link& link, const CommittedValuesMap* committed,
-                            store::Context* context) {
-    EntityDict2Object(values, link, context, committed);
 }

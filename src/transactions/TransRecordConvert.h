@@ -14,9 +14,7 @@
 #include "store/StoreValues.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QVariant>
-#include <QVariantMap>
 
 void Master_Object2Entity(const Master& record, store::Object* object);
 void Master_Entity2Object(store::Object& object, Master& record);
@@ -27,18 +25,6 @@ void Target_Entity2Object(store::Object& object, Target& record);
 void TieWaitingLinesToMaster(store::Object& master, int32_t recNum);
 void Link_Object2Entity(const Link& link, store::Object* object);
 void Link_Entity2Object(store::Object& object, Link& link);
-
-// Store object ID -> the object's values as last read from the store (Object::committedValues).
-using CommittedValuesMap = QHash<store::ObjectId, QVariantMap>;
-// The same records from a committed-values dictionary, for objects a save has changed or removed. A
-// relationship's record number comes from the committed values of the object it names when the map
-// has them, else from that object in the context (either may be none).
-void Master_EntityDict2Object(const QVariantMap& values, Master& record, const CommittedValuesMap* committed,
-                              store::Context* context);
-void Target_EntityDict2Object(const QVariantMap& values, Target& record, const CommittedValuesMap* committed,
-                              store::Context* context);
-void Link_EntityDict2Object(const QVariantMap& values, Link& link, const CommittedValuesMap* committed,
-                            store::Context* context);
 
 // Amount values of decimal attributes: an empty amount is not-a-number.
 store::Decimal BalToDecimal(const BalType& amount);
@@ -52,5 +38,3 @@ DateType DateFromStore(const QVariant& value);
 store::ObjectPtr RecNumToObject(const QString& entity, store::Context& context, int32_t recNum);
 // The record number of the object a to-one names; 0 for none.
 int32_t RelatedRecNum(store::Object& object, QStringView toOne);
-// Sets the attribute or to-one only when its value changes.
-void AssignIfChanged(store::Object& object, QStringView key, const QVariant& value);

@@ -8,6 +8,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <map>
 
 using namespace recordtest;
@@ -475,6 +476,8 @@ TEST_F(RecordRoundTrip, KeyedKindsWithoutRecordNumbers) {
     ot.amount = money(3, 0, true);
     ot.datePosted = day(2012, 2, 2);
     ot.matchStatus = 20;
+    ot.payeeAlias = QStringLiteral("rule: Coffee -> Bean Co");
+    ot.account = QStringLiteral("account: Checking");
     ASSERT_EQ(1, DBWriteRecord(*conn, cOlbTransactionsTableID, ot.fiTID, ot, QStringLiteral("fiTID")));
     OLBStatement os;
     os.fiAccountNumber = QStringLiteral("998");
@@ -496,6 +499,8 @@ TEST_F(RecordRoundTrip, KeyedKindsWithoutRecordNumbers) {
     EXPECT_TRUE(otBack.amount == ot.amount);
     EXPECT_EQ(otBack.datePosted, ot.datePosted);
     EXPECT_EQ(otBack.matchStatus, 20);
+    EXPECT_EQ(otBack.payeeAlias, ot.payeeAlias);
+    EXPECT_EQ(otBack.account, ot.account);
     OLBStatement osBack;
     DBReadRecord(*fresh, cOlbStatementsTableID, &osBack, store::Predicate());
     EXPECT_TRUE(osBack.ledgerBalance == os.ledgerBalance);
@@ -556,13 +561,35 @@ TEST_F(RecordRoundTrip, KeyedKindsWithoutRecordNumbers) {
 class StoredForms : public RecordStoreTest {};
 
 TEST_F(StoredForms, UnchangedFieldsAreNotWritten) {
+    // A stored payment method whose numbers and flags are absent rather than the model's defaults, so
+    // that only what the converter writes can fill them.
     ObjectPtr mo = ctx().insert(cPayMethodsTableID);
-    PayMeth pm; // every field zero or empty
-    Object2Entity(pm, *mo);
-    // An absent integer stays absent when its field is 0; the payment method's deleted flag is written.
-    EXPECT_EQ(mo->value(u"delCount").toInt(), 0);
-    EXPECT_TRUE(mo->value(u"tfdeleted").isValid());
+    mo->setValue(u"recNum", 3);
+    mo->setValue(u"name", QStringLiteral("Card"));
+    for (QStringView key : {u"delCount", u"tfdeleted", u"hidden", u"masEnabled"})
+        mo->setValue(key, QVariant());
     ASSERT_FALSE(CommitPendingChanges(*conn).isSet());
+    PayMeth pm;
+    pm.recNum = 3;
+    pm.name = QStringLiteral("Card"); // every other field zero
+    Object2Entity(pm, *mo);
+    // An absent number or flag stays absent when its field is 0; the deleted flag is always offered.
+    EXPECT_EQ(mo->changedKeys(), QStringList{QStringLiteral("tfdeleted")});
+    EXPECT_FALSE(mo->value(u"delCount").isValid());
+    EXPECT_FALSE(mo->value(u"masEnabled").isValid());
+    EXPECT_EQ(mo->value(u"tfdeleted"), QVariant(false));
+    // Fields that differ are written; written again, they change nothing.
+    pm.delCount = 3;
+    pm.deleted = true;
+    pm.masEnabled = true;
+    pm.SetIsHidden(true);
+    Object2Entity(pm, *mo);
+    EXPECT_EQ(mo->value(u"delCount").toInt(), 3);
+    EXPECT_TRUE(mo->value(u"tfdeleted").toBool() && mo->value(u"masEnabled").toBool() &&
+                mo->value(u"hidden").toBool());
+    ASSERT_FALSE(CommitPendingChanges(*conn).isSet());
+    Object2Entity(pm, *mo);
+    EXPECT_FALSE(mo->hasChanges()) << mo->changedKeys().join(u',').toStdString();
 
     // A flag byte of 2 equals a stored true: no write.
     ObjectPtr acc = ctx().insert(cAccountsTableID);
@@ -691,12 +718,77 @@ TEST_F(StoredForms, CommittedValuesFindLinesDeletedInTheSameSave) {
     ASSERT_FALSE(CommitPendingChanges(*conn).isSet());
 
     Target lineBack;
-    EntityDict2Object(lineValues, lineBack, ctx(), &map);
+    EntityDict2Object(lineValues, lineBack, &ctx(), &map);
     EXPECT_EQ(lineBack.master, 10);
-    EntityDict2Object(lineValues, lineBack, ctx(), nullptr);
+    EntityDict2Object(lineValues, lineBack, &ctx(), nullptr);
     EXPECT_EQ(lineBack.master, 0);
     Link linkBack;
-    EntityDict2Object(linkValues, linkBack, ctx(), &map);
+    EntityDict2Object(linkValues, linkBack, &ctx(), &map);
     EXPECT_EQ(linkBack.tOne, 11u);
     EXPECT_FALSE(linkBack.amount->isQuantity());
+}
+
+// ---- The tables against the model ----
+
+// Attributes of converted entities that no record carries, each with the reason.
+struct NotCarried {
+    const char* entity;
+    const char* key;
+    const char* why;
+};
+constexpr const char* kOlderActivity =
+    "a column of the older activity layout; the record keeps its data in the later attributes";
+constexpr const char* kStamped = "stamped by the save bridge before every save, not a field of the record";
+const NotCarried kNotCarried[] = {
+    {"activities", "name", kOlderActivity},
+    {"activities", "clas", kOlderActivity},
+    {"activities", "payItem", kOlderActivity},
+    {"activities", "billingStatus", kOlderActivity},
+    {"activities", "notes", kOlderActivity},
+    {"activities", "noteID", kOlderActivity},
+    {"activities", "timeStamp", kOlderActivity},
+    {"auditTargets", "master",
+     "the older one-number header reference; the record's is master_key and master_record"},
+    {"auditTargets", "date", "an audit line has no date of its own; its header's is in auditMasters"},
+    {"links", "tfModDate", kStamped},
+    {"masters", "creationDate", kStamped},
+    {"masters", "tfModDate", kStamped},
+    {"memTxnMasters", "creationDate", kStamped},
+    {"memTxnMasters", "tfModDate", kStamped},
+    {"targs", "creationDate", kStamped},
+    {"targs", "tfModDate", kStamped},
+    {"memTxnTargs", "creationDate", kStamped},
+    {"memTxnTargs", "tfModDate", kStamped},
+    {"memRpts", "hidden", "memorized reports have no hidden flag in their record"},
+    {"memTrans", "hidden", "memorized transactions have no hidden flag in their record"},
+    {"names", "masID", "made and kept by the name's object itself, not a field of the record"},
+    {"userPrefs", "userName",
+     "the user whose row it is, kept by the preferences layer, not a field of the record"},
+    {"userPrefs", "blobData", "the older whole-record form; the record is read from its named attributes"},
+};
+
+TEST(ConverterTables, EveryStoredAttributeOfTheModelIsCarriedOrListed) {
+    const auto model = store::CoreDataSimpleDocument::currentModel();
+    ASSERT_TRUE(model);
+    QStringList missing, stale;
+    for (const QString& entity : RecordEntity::ConvertedEntities()) {
+        const store::EntityDesc* e = model->entity(entity);
+        ASSERT_TRUE(e) << entity.toStdString();
+        const QStringList carried = RecordEntity::CarriedKeys(entity);
+        EXPECT_FALSE(carried.isEmpty()) << entity.toStdString();
+        for (const store::PropertyDesc& p : e->properties) {
+            if (!p.isStored())
+                continue;
+            const bool listed =
+                std::any_of(std::begin(kNotCarried), std::end(kNotCarried), [&](const NotCarried& n) {
+                    return entity == QLatin1String(n.entity) && p.name == QLatin1String(n.key);
+                });
+            if (!carried.contains(p.name) && !listed)
+                missing << entity + u'.' + p.name;
+            if (carried.contains(p.name) && listed)
+                stale << entity + u'.' + p.name;
+        }
+    }
+    EXPECT_TRUE(missing.isEmpty()) << "carried by no table: " << missing.join(u' ').toStdString();
+    EXPECT_TRUE(stale.isEmpty()) << "listed but carried: " << stale.join(u' ').toStdString();
 }

@@ -137,19 +137,52 @@ TEST_F(TransConverters, CommittedValuesOfADeletedTransactionReadBackWithOrWithou
     for (store::Context* context : {&ctx(), static_cast<store::Context*>(nullptr)}) {
         SCOPED_TRACE(context ? "context" : "no context");
         Master m;
-        Master_EntityDict2Object(map.value(h->objectId()), m, &map, context);
+        EntityDict2Object(map.value(h->objectId()), m, context, &map);
         EXPECT_EQ(m.refDoc, header.refDoc);
         EXPECT_EQ(m.firstTarg, 11);
         Target t;
-        Target_EntityDict2Object(map.value(l->objectId()), t, &map, context);
+        EntityDict2Object(map.value(l->objectId()), t, context, &map);
         EXPECT_EQ(t.master, 10);
         EXPECT_EQ(t.amount, line.amount);
         // The account still exists: found in the context, not through the map.
         EXPECT_EQ(t.accnt, context ? 5 : 0);
         EXPECT_EQ(t.lastEditByMO != nullptr, context != nullptr);
         Link k1;
-        Link_EntityDict2Object(map.value(k->objectId()), k1, &map, context);
+        EntityDict2Object(map.value(k->objectId()), k1, context, &map);
         EXPECT_EQ(k1.tOne, 11u);
         EXPECT_TRUE(k1.amount->isQuantity());
     }
+}
+
+TEST_F(TransConverters, AReadNeverChangesAUserOtherRecordsHold) {
+    ASSERT_EQ(1, DBWriteRecord(*conn, cMastersTableID, 10, header, QStringLiteral("recNum")));
+    ASSERT_EQ(1, DBWriteRecord(*conn, cTargsTableID, 11, line, QStringLiteral("recNum")));
+    Target held;
+    ASSERT_EQ(kReadFound, DBReadRecord(*connection(), cTargsTableID, 11, &held, QStringLiteral("recNum")));
+    ASSERT_TRUE(held.lastEditByMO);
+    const std::shared_ptr<const TFUserMO> before = held.lastEditByMO;
+    const QDateTime lastLogInBefore = before->lastLogIn;
+    const QDateTime loggedIn(QDate(2012, 6, 1), QTime(9, 30), QTimeZone::utc());
+
+    // The stored user is renamed and logs in; the header that names the same user is read again.
+    ObjectPtr u = fetchOne(*conn, cUsersTableID, store::Predicate());
+    ASSERT_TRUE(u);
+    u->setValue(u"userID", QStringLiteral("robert"));
+    u->setValue(u"lastLogIn", loggedIn);
+    ASSERT_FALSE(CommitPendingChanges(*conn).isSet());
+    Master read;
+    ASSERT_EQ(kReadFound, DBReadRecord(*connection(), cMastersTableID, 10, &read, QStringLiteral("recNum")));
+    ASSERT_TRUE(read.lastEditByMO);
+    EXPECT_EQ(read.lastEditByMO->userID, std::optional<QString>(QStringLiteral("robert")));
+    EXPECT_EQ(read.lastEditByMO->lastLogIn, loggedIn);
+
+    // The line read before still holds the user as it was read.
+    EXPECT_EQ(held.lastEditByMO, before);
+    EXPECT_EQ(held.lastEditByMO->userID, std::optional<QString>(QStringLiteral("bob")));
+    EXPECT_EQ(held.lastEditByMO->lastLogIn, lastLogInBefore);
+    EXPECT_NE(lastLogInBefore, loggedIn);
+    // Reads of the user as it now stands share one object.
+    Target again;
+    ASSERT_EQ(kReadFound, DBReadRecord(*connection(), cTargsTableID, 11, &again, QStringLiteral("recNum")));
+    EXPECT_EQ(again.lastEditByMO, read.lastEditByMO);
 }

@@ -1,0 +1,301 @@
+#pragma once
+
+// One table per record kind drives both directions of its converter. Each row names the attribute, the
+// record member and the stored form, so a field is written and read from the same row, and the table
+// lists the attributes the kind carries (a test holds that list against the model). Special cases are
+// rows too: a form of their own (hooks), a row carried by live transactions only, or one that is read
+// and never written.
+
+#include "records/RecordEntity.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <initializer_list>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace RecordEntity {
+
+template <class R>
+struct FieldRow {
+    using Writer = std::function<void(const R&, store::Object&, const QString& key)>;
+    using Reader = std::function<void(const ValueSource&, R&, const QString& key)>;
+
+    QString key;
+    Writer write;          // none: the record never writes the attribute
+    Reader read;           // none: the record never reads it
+    bool liveOnly = false; // memorized transactions neither write nor read it
+
+    FieldRow& notMemorized() {
+        liveOnly = true;
+        return *this;
+    }
+    FieldRow& readOnly() {
+        write = nullptr;
+        return *this;
+    }
+};
+
+template <class R>
+class FieldTable {
+public:
+    using Row = FieldRow<R>;
+    FieldTable() = default;
+    FieldTable(std::initializer_list<Row> rows) : m_rows(rows) {}
+
+    FieldTable& add(Row row) {
+        m_rows.push_back(std::move(row));
+        return *this;
+    }
+    FieldTable& add(std::initializer_list<Row> rows) {
+        m_rows.insert(m_rows.end(), rows.begin(), rows.end());
+        return *this;
+    }
+    FieldTable& add(const std::vector<Row>& rows) {
+        m_rows.insert(m_rows.end(), rows.begin(), rows.end());
+        return *this;
+    }
+
+    void write(const R& r, store::Object& mo, bool memorized = false) const {
+        for (const Row& row : m_rows)
+            if (row.write && !(memorized && row.liveOnly))
+                row.write(r, mo, row.key);
+    }
+    void read(const ValueSource& s, R& r, bool memorized = false) const {
+        for (const Row& row : m_rows)
+            if (row.read && !(memorized && row.liveOnly))
+                row.read(s, r, row.key);
+    }
+    QStringList keys() const {
+        QStringList out;
+        for (const Row& row : m_rows)
+            out << row.key;
+        return out;
+    }
+
+private:
+    std::vector<Row> m_rows;
+};
+
+// Keys with a number: "addr0" ... "addr4".
+inline QString NumberedKey(const char* base, int n) {
+    return QLatin1String(base) + QString::number(n);
+}
+
+// ---- Members ----
+
+// A member pointer, or any callable that gives the field of a record (const or not).
+template <class A>
+auto Access(A a) {
+    if constexpr (std::is_member_object_pointer_v<A>)
+        return [a](auto& r) -> auto& {
+            return r.*a;
+        };
+    else
+        return a;
+}
+
+// Element i of an array member.
+template <class P>
+auto Element(P member, size_t i) {
+    return [ member, i ](auto& r) -> auto& {
+        return (r.*member)[i];
+    };
+}
+
+template <class R, class A>
+using MemberOf = std::remove_cvref_t<decltype(std::declval<A>()(std::declval<R&>()))>;
+
+// ---- Stored forms ----
+
+namespace form {
+
+// A row of its own: both directions given.
+template <class R>
+FieldRow<R> Custom(QString key, typename FieldRow<R>::Writer write, typename FieldRow<R>::Reader read) {
+    return FieldRow<R>{std::move(key), std::move(write), std::move(read)};
+}
+
+// Integers compared before they are written; S is the width the attribute keeps (the record's field is
+// cast to it first, and the stored number is cut to it when read).
+template <class R, class S = void, class A>
+FieldRow<R> Int(QString key, A member) {
+    auto get = Access(member);
+    using M = MemberOf<R, decltype(get)>;
+    using Stored = std::conditional_t<std::is_void_v<S>, M, S>;
+    return {
+        std::move(key),
+        [get](const R& r, store::Object& mo, const QString& k) { AssignInt(mo, k, int64_t(Stored(get(r)))); },
+        [get](const ValueSource& s, R& r, const QString& k) { get(r) = M(Stored(ReadInt(s, k))); }};
+}
+
+// Integers offered to AssignIfChanged without the comparison first.
+template <class R, class S = void, class A>
+FieldRow<R> IntAlways(QString key, A member) {
+    auto get = Access(member);
+    using M = MemberOf<R, decltype(get)>;
+    using Stored = std::conditional_t<std::is_void_v<S>, M, S>;
+    return {std::move(key),
+            [get](const R& r, store::Object& mo, const QString& k) {
+                AssignIntAlways(mo, k, int64_t(Stored(get(r))));
+            },
+            [get](const ValueSource& s, R& r, const QString& k) { get(r) = M(Stored(ReadInt(s, k))); }};
+}
+
+template <class R, class A>
+FieldRow<R> Bool(QString key, A member) {
+    auto get = Access(member);
+    using M = MemberOf<R, decltype(get)>;
+    return {std::move(key),
+            [get](const R& r, store::Object& mo, const QString& k) { AssignBool(mo, k, int64_t(get(r))); },
+            [get](const ValueSource& s, R& r, const QString& k) { get(r) = M(ReadBool(s, k)); }};
+}
+
+template <class R, class A>
+FieldRow<R> BoolAlways(QString key, A member) {
+    auto get = Access(member);
+    using M = MemberOf<R, decltype(get)>;
+    return {std::move(key),
+            [get](const R& r, store::Object& mo, const QString& k) { AssignBoolAlways(mo, k, get(r) != 0); },
+            [get](const ValueSource& s, R& r, const QString& k) { get(r) = M(ReadBool(s, k)); }};
+}
+
+// Texts: a null text is nil; a missing one reads as the empty text.
+template <class R, class A>
+FieldRow<R> String(QString key, A member) {
+    auto get = Access(member);
+    return {std::move(key),
+            [get](const R& r, store::Object& mo, const QString& k) {
+                AssignIfChanged(mo, StringValue(get(r)), k);
+            },
+            [get](const ValueSource& s, R& r, const QString& k) { get(r) = ReadString(s, k); }};
+}
+
+// Texts whose missing value reads as the null text.
+template <class R, class A>
+FieldRow<R> NullableString(QString key, A member) {
+    auto get = Access(member);
+    return {std::move(key),
+            [get](const R& r, store::Object& mo, const QString& k) {
+                AssignIfChanged(mo, StringValue(get(r)), k);
+            },
+            [get](const ValueSource& s, R& r, const QString& k) {
+                const QVariant v = s.value(k);
+                get(r) = v.isValid() ? v.toString() : QString();
+            }};
+}
+
+// Amounts kept as amount text.
+template <class R, class A>
+FieldRow<R> AmountText(QString key, A member) {
+    auto get = Access(member);
+    using M = MemberOf<R, decltype(get)>;
+    return {std::move(key),
+            [get](const R& r, store::Object& mo, const QString& k) {
+                if constexpr (std::is_same_v<M, TFBalTypeRef>)
+                    AssignIfChanged(mo, AmountObjectText(get(r)), k);
+                else
+                    AssignIfChanged(mo, RecordEntity::AmountText(get(r)), k);
+            },
+            [get](const ValueSource& s, R& r, const QString& k) {
+                if constexpr (std::is_same_v<M, TFBalTypeRef>)
+                    get(r) = ReadAmountTextObject(s, k);
+                else
+                    get(r) = ReadAmountText(s, k);
+            }};
+}
+
+// Amounts kept as decimal numbers of the kind (money or quantity).
+template <class R, class A>
+FieldRow<R> Decimal(QString key, A member, BalKind kind) {
+    auto get = Access(member);
+    using M = MemberOf<R, decltype(get)>;
+    return {std::move(key),
+            [get](const R& r, store::Object& mo, const QString& k) {
+                AssignIfChanged(mo, DecimalValue(get(r)), k);
+            },
+            [get, kind](const ValueSource& s, R& r, const QString& k) {
+                if constexpr (std::is_same_v<M, TFBalTypeRef>)
+                    get(r) = RecordAmounts::make(ReadDecimal(s, k, kind));
+                else
+                    get(r) = ReadDecimal(s, k, kind);
+            }};
+}
+
+// Days (DateType) kept as dates at midnight UTC.
+template <class R, class A>
+FieldRow<R> Day(QString key, A member) {
+    auto get = Access(member);
+    return {
+        std::move(key),
+        [get](const R& r, store::Object& mo, const QString& k) { AssignIfChanged(mo, DayValue(get(r)), k); },
+        [get](const ValueSource& s, R& r, const QString& k) { get(r) = ReadDay(s, k); }};
+}
+
+// Date objects (QDateTime).
+template <class R, class A>
+FieldRow<R> Date(QString key, A member) {
+    auto get = Access(member);
+    return {std::move(key),
+            [get](const R& r, store::Object& mo, const QString& k) {
+                AssignIfChanged(mo, DateObjectValue(get(r)), k);
+            },
+            [get](const ValueSource& s, R& r, const QString& k) { get(r) = ReadDateObject(s, k); }};
+}
+
+// Byte blobs; a record whose blob is not optional keeps it when the attribute holds none.
+template <class R, class A>
+FieldRow<R> Blob(QString key, A member) {
+    auto get = Access(member);
+    using M = MemberOf<R, decltype(get)>;
+    return {
+        std::move(key),
+        [get](const R& r, store::Object& mo, const QString& k) { AssignIfChanged(mo, BlobValue(get(r)), k); },
+        [get](const ValueSource& s, R& r, const QString& k) {
+            if constexpr (std::is_same_v<M, std::optional<BLOB>>)
+                get(r) = ReadBlob(s, k);
+            else if (auto b = ReadBlob(s, k))
+                get(r) = *b;
+        }};
+}
+
+// A to-one relationship to the entry with the record number, in the entity `entityOf` names for the
+// object written.
+template <class R, class A>
+FieldRow<R> Rel(QString key, A member, std::function<QString(const store::Object&)> entityOf) {
+    auto get = Access(member);
+    using M = MemberOf<R, decltype(get)>;
+    return {std::move(key),
+            [get, entityOf](const R& r, store::Object& mo, const QString& k) {
+                AssignRel(mo, k, entityOf(mo), int32_t(get(r)));
+            },
+            [get](const ValueSource& s, R& r, const QString& k) { get(r) = M(s.relRecNum(k)); }};
+}
+
+template <class R, class A>
+FieldRow<R> Rel(QString key, A member, const QString& entity) {
+    return Rel<R>(std::move(key), member, [entity](const store::Object&) { return entity; });
+}
+
+// The hidden flag of a list entry, behind its accessors.
+template <class R>
+FieldRow<R> Hidden() {
+    return Custom<R>(
+        QStringLiteral("hidden"),
+        [](const R& r, store::Object& mo, const QString& k) { AssignBool(mo, k, r.GetIsHidden()); },
+        [](const ValueSource& s, R& r, const QString& k) { r.SetIsHidden(ReadBool(s, k)); });
+}
+
+} // namespace form
+} // namespace RecordEntity
+
+// The two converters of a kind whose table alone drives them (`table` gives the kind's FieldTable).
+#define TF_TABLE_CONVERTERS(Kind, table)                                                                     \
+    void Object2Entity(const Kind& r, store::Object& mo) {                                                   \
+        table().write(r, mo);                                                                                \
+    }                                                                                                        \
+    void Entity2Object(store::Object& mo, Kind& r) {                                                         \
+        table().read(RecordEntity::ObjectSource(mo), r);                                                     \
+    }
