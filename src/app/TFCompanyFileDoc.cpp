@@ -1,4 +1,5 @@
 #include "app/TFCompanyFileDoc.h"
+#include "app/WinGlue.h"
 
 #include "core/DebugLog.h"
 #include "objects/TransactionTargetManager.h"
@@ -332,6 +333,8 @@ TFCompanyFileDoc::~TFCompanyFileDoc() {
     if (gCurrentDoc == this) {
         setCurrentDoc(nullptr);
     }
+    for (WindowControllerInfo* controller : m_windowControllers)
+        controller->document_ = nullptr;
     cancelTargetCacheLoading();
     m_prefConnection.reset();
     m_targetMgr.reset();
@@ -747,4 +750,22 @@ bool TFCompanyFileDoc::isBackupFile(const QString& path) {
         return true;
     }
     return fileTypeOf(path) == typeCode("TFBF");
+}
+
+// ---- Window controllers
+
+void TFCompanyFileDoc::addWindowController(WindowControllerInfo* controller) {
+    if (!controller || controller->document_ == this)
+        return;
+    if (controller->document_)
+        controller->document_->removeWindowController(controller);
+    controller->document_ = this;
+    m_windowControllers.push_back(controller);
+}
+
+void TFCompanyFileDoc::removeWindowController(WindowControllerInfo* controller) {
+    if (!controller || controller->document_ != this)
+        return;
+    controller->document_ = nullptr;
+    std::erase(m_windowControllers, controller);
 }

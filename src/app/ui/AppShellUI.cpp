@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/GatedAlertPresenter.h"
+#include "app/ui/QtWindowGlue.h"
 #include "app/ui/WorkingMsgWindow.h"
 #include "core/ui/QtAlertPresenter.h"
 
@@ -12,6 +13,7 @@ void InstallAppShellUI(TFAppDelegate& delegate) {
     static GatedAlertPresenter gatedAlerts(&qtAlerts);
     SetAlertPresenter(&gatedAlerts);
     WorkingMsgWindow::install();
+    InstallWindowGlueUI();
     ShellHooks& hooks = delegate.hooks();
     // The Option key of other desktops is Alt here.
     hooks.optionKeyHeld = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier); };
