@@ -4,6 +4,7 @@
 #include "app/WinGlue.h"
 #include "app/ui/QtWindowGlue.h"
 #include "core/RunLoop.h"
+#include "core/SystemMetrics.h"
 #include "kit/TFWindowController.h"
 
 #include <QApplication>
@@ -126,6 +127,18 @@ TEST_F(WindowGlueTest, MessagesReachTheProcedureAtOnceOrOnALaterTurn) {
     EXPECT_EQ(gTrace[0].message, kWMCreate);
     EXPECT_EQ(gTrace[0].wParam, 7);
     EXPECT_EQ(reinterpret_cast<int*>(gTrace[0].lParam), &creationData);
+
+    // Activation starts the Home and End counts over and tells the cursor of the new region.
+    std::vector<std::pair<QObject*, bool>> regions;
+    glueHooks().cursorRegion = [&](TFWindowRef w, bool start) { regions.emplace_back(w, start); };
+    GetKeyCounter().GetCount(KeyCounter::kHomeKey, true);
+    MActivateProc(window, true);
+    EXPECT_EQ(GetKeyCounter().GetCount(KeyCounter::kHomeKey, false), 0);
+    MActivateProc(window, false);
+    glueHooks().cursorRegion = nullptr;
+    EXPECT_EQ(regions, (std::vector<std::pair<QObject*, bool>>{{window, true}, {window, false}}));
+    gTrace.clear();
+    gTrace.push_back({window, kWMCreate, 7, 0});
 
     EXPECT_EQ(SendTFWindowsMessage(false, window, kWMRegenerate, 0, 0), 1);
     EXPECT_EQ(messagesTo(window), (std::vector<int16_t>{kWMCreate}));
@@ -338,6 +351,22 @@ TEST_F(WindowGlueTest, ARegisteredControllerClassIsMadeAndItsWindowFoundByNumber
     EXPECT_EQ(make(kWinTypeForm, 44, {}, QStringLiteral("NoSuchController")), nullptr);
     EXPECT_EQ(doc.windowControllers().size(), before);
     RegisterWindowControllerClass(QStringLiteral("TestFormController"), nullptr);
+}
+
+TEST_F(WindowGlueTest, ReportAreasKeepClearOfTheDockedToolbar) {
+    EXPECT_EQ(LargestScreen(true), QRect(0, 0, 800, 800));
+    bool docked = false;
+    GlueHooks& hooks = glueHooks();
+    hooks.toolbarShownAndDocked = [&] { return docked; };
+    hooks.toolbarBoundingRect = [] { return QRect(0, 0, 800, 40); };
+    const QRect proposed(100, 10, 300, 200);
+    EXPECT_EQ(FitRectAroundToolbar(proposed), proposed);
+    docked = true;
+    EXPECT_EQ(FitRectAroundToolbar(proposed), QRect(QPoint(100, 40), proposed.bottomRight()));
+    // Clear of it already: unchanged.
+    EXPECT_EQ(FitRectAroundToolbar(QRect(100, 50, 300, 200)), QRect(100, 50, 300, 200));
+    hooks.toolbarShownAndDocked = nullptr;
+    hooks.toolbarBoundingRect = nullptr;
 }
 
 } // namespace
