@@ -4,6 +4,7 @@
 #include "app/ui/TFMainWindow.h"
 #include "core/StartUp.h"
 #include "core/UserDefaults.h"
+#include "kit/QtWindowGlue.h"
 #include "printing/DrawingObjects.h"
 #include "printing/ui/FormViewUI.h"
 
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
     UserDefaults::standardUserDefaults().installAsAppDefaults();
     TFAppDelegate delegate;
     InstallAppShellUI(delegate);
+    InstallWindowGlueUI();
     InstallDrawingUI();
     ModuleRegistry::shared().provide("CQ_Init", [] { CQ_Init(); });
     if (!delegate.applicationWillFinishLaunching())

@@ -1,4 +1,5 @@
 #include "app/TFCompanyFileDoc.h"
+#include "app/WinGlue.h"
 
 #include "core/DebugLog.h"
 #include "objects/TransactionTargetManager.h"
@@ -331,6 +332,8 @@ TFCompanyFileDoc::~TFCompanyFileDoc() {
     if (AppServices::currentDocument() == this) {
         setCurrentDoc(nullptr);
     }
+    for (WindowControllerInfo* controller : m_windowControllers)
+        controller->document_ = nullptr;
     closeStore();
 }
 
@@ -763,4 +766,22 @@ bool TFCompanyFileDoc::isBackupFile(const QString& path) {
         return true;
     }
     return fileTypeOf(path) == typeCode("TFBF");
+}
+
+// ---- Window controllers
+
+void TFCompanyFileDoc::addWindowController(WindowControllerInfo* controller) {
+    if (!controller || controller->document_ == this)
+        return;
+    if (controller->document_)
+        controller->document_->removeWindowController(controller);
+    controller->document_ = this;
+    m_windowControllers.push_back(controller);
+}
+
+void TFCompanyFileDoc::removeWindowController(WindowControllerInfo* controller) {
+    if (!controller || controller->document_ != this)
+        return;
+    controller->document_ = nullptr;
+    std::erase(m_windowControllers, controller);
 }

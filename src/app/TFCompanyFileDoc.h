@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace store {
 class Context;
@@ -40,6 +41,7 @@ class ObjectsMgr;
 class TransactionTargetManager;
 } // namespace objects
 class TFSharedFileClient;
+class WindowControllerInfo;
 
 // What the pools need of the multi-user client: a batch of free numbers of a pool from the server.
 class RecNumPoolClient {
@@ -271,6 +273,13 @@ public:
     const std::shared_ptr<void>& edlists() const { return m_edlists; }
     void setEdlists(std::shared_ptr<void> lists) { m_edlists = std::move(lists); }
 
+    // ---- Window controllers
+    // The controllers of the document's windows, in the order added. Not owned: a controller leaves the
+    // list when it closes or goes, and forgets the document when the document goes first.
+    const std::vector<WindowControllerInfo*>& windowControllers() const { return m_windowControllers; }
+    void addWindowController(WindowControllerInfo* controller);
+    void removeWindowController(WindowControllerInfo* controller);
+
 private:
     friend class DocumentConnection;
     class DocumentConnection;
@@ -309,6 +318,7 @@ private:
     std::unique_ptr<store::Context> m_context;
     std::unique_ptr<DocumentConnection> m_connection;
     std::unique_ptr<CacheLoader> m_cacheLoader;
+    std::vector<WindowControllerInfo*> m_windowControllers;
 };
 
 // ---- Record numbers of the open company (0 when none can be given or no company is open)

@@ -1,5 +1,6 @@
 #include "core/AppServices.h"
 
+#include "core/DebugLog.h"
 #include "core/RunLoop.h"
 
 #include <QCoreApplication>
@@ -20,6 +21,23 @@ std::deque<std::unique_ptr<TFAction>>& actionQueue() {
     return queue;
 }
 bool gQueueScheduled = false;
+
+// One action per turn, and none against a closed company: what is queued then is dropped unrun.
+void handleActionNotification() {
+    gQueueScheduled = false;
+    auto& queue = actionQueue();
+    if (!AppServices::currentDocument()) {
+        if (queue.empty())
+            return;
+        std::deque<std::unique_ptr<TFAction>> dropped;
+        dropped.swap(queue);
+        DebugNSPrint(
+            QStringLiteral("Deferred actions dropped unrun, no company open: %1\n").arg(dropped.size()));
+        return;
+    }
+    if (TFAction::processPending(false) > 0)
+        TFAction::postActionNotification();
+}
 } // namespace
 
 QDateTime AppServices::now() {
@@ -82,23 +100,29 @@ void TFAction::post(std::unique_ptr<TFAction> action) {
     if (!action)
         return;
     actionQueue().push_back(std::move(action));
+    postActionNotification();
+}
+
+void TFAction::postActionNotification() {
     if (gQueueScheduled)
         return;
     gQueueScheduled = true;
-    // Without an event loop the queue waits for an explicit processQueue(). The queue runs on the next turn
-    // of the default run loop, never inside a nested modal run.
+    // Without an event loop the queue waits for an explicit processPending(). The handling runs on a later
+    // turn of the default run loop, never inside a nested modal run.
     if (QCoreApplication::instance())
-        RunLoop::performInDefaultMode([] { TFAction::processQueue(); });
+        RunLoop::performInDefaultMode([] { handleActionNotification(); });
 }
 
-void TFAction::processQueue() {
-    gQueueScheduled = false;
+std::size_t TFAction::processPending(bool all) {
     auto& queue = actionQueue();
     while (!queue.empty()) {
         std::unique_ptr<TFAction> action = std::move(queue.front());
         queue.pop_front();
         action->processMsg();
+        if (!all)
+            break;
     }
+    return queue.size();
 }
 
 std::size_t TFAction::pendingCount() {

@@ -82,17 +82,25 @@ public:
     };
 };
 
-// A deferred action: posting one appends it to the shared queue, which runs on the next turn of the event
-// loop (one coalesced notice for any number of posts). The queue owns its actions until they have run.
+// A deferred action: work that must not run inside the event that asked for it. Posting one appends it
+// to the program's queue; the queue runs one action per turn of the event loop, oldest first, outside any
+// modal run, and only while a company is open: with none open, the queued actions are dropped unrun.
+// The queue owns its actions until they have run.
 class TFAction {
 public:
     virtual ~TFAction() = default;
     // Runs the action. The queue has already taken it off when this is called.
     virtual void processMsg() {}
 
-    // Appends the action to the queue and schedules one processing of the queue.
+    // Appends the action to the queue and schedules one handling of the queue (several posts in one turn
+    // share it).
     static void post(std::unique_ptr<TFAction> action);
-    // Runs every queued action now, in order (also those posted while running).
-    static void processQueue();
+    // Runs actions from the front of the queue now: every one (also those posted while running) when all is
+    // set, else exactly one. Answers how many remain.
+    static std::size_t processPending(bool all);
+    // Runs every queued action now; for callers that must flush the queue before they go on.
+    static void processAllPending() { processPending(true); }
     static std::size_t pendingCount();
+    // Schedules one handling of the queue on a later turn (once, however often it is called in one turn).
+    static void postActionNotification();
 };

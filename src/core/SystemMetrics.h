@@ -121,6 +121,8 @@ public:
     // The presses of the key in a row; counting one press first when countIt. Any other key is an internal
     // error and answers 0.
     int16_t GetCount(uint16_t key, bool countIt);
+    // Both counts back to 0 (a window became or stopped being key).
+    void Reset() { home_ = end_ = 0; }
 
 private:
     int16_t home_ = 0;

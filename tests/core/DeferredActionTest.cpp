@@ -1,35 +1,122 @@
 #include "core/AppServices.h"
+#include "core/DebugLog.h"
 #include "core/RunLoop.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
-struct CountingAction : TFAction {
-    explicit CountingAction(int& runs) : runs(runs) {}
-    void processMsg() override { ++runs; }
-    int& runs;
+// Records its name when it runs; optionally posts a follower from inside its run.
+struct NamedAction : TFAction {
+    NamedAction(std::vector<std::string>& log, std::string name, std::string follower = {})
+        : log(log), name(std::move(name)), follower(std::move(follower)) {}
+    void processMsg() override {
+        TFAction::processMsg();
+        log.push_back(name);
+        if (!follower.empty())
+            TFAction::post(std::make_unique<NamedAction>(log, follower));
+    }
+    std::vector<std::string>& log;
+    std::string name;
+    std::string follower;
 };
 
-} // namespace
+struct OpenCompany : CompanyDocInfo {
+    QString fileName() const override { return QStringLiteral("Company.tfw"); }
+    bool isSampleData() const override { return false; }
+};
 
-TEST(DeferredAction, WaitsForTheModalRunToEnd) {
-    int runs = 0;
-    {
-        RunLoop::ModalSession modal;
-        TFAction::post(std::make_unique<CountingAction>(runs));
-        // A nested loop turning inside the modal run must not run the action.
-        QCoreApplication::processEvents();
-        RunLoop::drainDeferred();
-        EXPECT_EQ(runs, 0);
-        EXPECT_EQ(TFAction::pendingCount(), 1u);
+class DeferredActionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(logs.isValid());
+        DebugSetLogsFolder(logs.path());
+        TFCompanyFileDoc::setCurrentDoc(&company);
     }
-    for (int i = 0; i < 5 && runs == 0; ++i) {
-        QCoreApplication::processEvents();
-        RunLoop::drainDeferred();
+    void TearDown() override {
+        TFCompanyFileDoc::setCurrentDoc(nullptr);
+        TFAction::processAllPending();
+        DebugSetLogsFolder(QString());
     }
-    EXPECT_EQ(runs, 1);
+    void post(const std::string& name, const std::string& follower = {}) {
+        TFAction::post(std::make_unique<NamedAction>(log, name, follower));
+    }
+    // One turn of the default run loop.
+    static void turn() { RunLoop::drainDeferred(); }
+
+    QTemporaryDir logs;
+    OpenCompany company;
+    std::vector<std::string> log;
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(DeferredActionTest, RunOnePerTurnOldestFirst) {
+    post("a");
+    post("b", "d");
+    post("c");
+    EXPECT_TRUE(log.empty());
+    turn();
+    EXPECT_EQ(log, Names({"a"}));
+    turn();
+    EXPECT_EQ(log, Names({"a", "b"}));
+    // An action posted by a running one goes to the end of the queue.
+    turn();
+    turn();
+    EXPECT_EQ(log, Names({"a", "b", "c", "d"}));
     EXPECT_EQ(TFAction::pendingCount(), 0u);
 }
+
+TEST_F(DeferredActionTest, ProcessAllPendingRunsEveryOneAndWhatTheyPost) {
+    post("a", "c");
+    post("b");
+    TFAction::processAllPending();
+    EXPECT_EQ(log, Names({"a", "b", "c"}));
+    EXPECT_EQ(TFAction::pendingCount(), 0u);
+    post("d");
+    post("e");
+    EXPECT_EQ(TFAction::processPending(false), 1u);
+    EXPECT_EQ(log.back(), "d");
+}
+
+TEST_F(DeferredActionTest, PostedDuringAModalRunRunsAfterIt) {
+    {
+        RunLoop::ModalSession modal;
+        post("a");
+        // A nested loop turning inside the modal run must not run the action.
+        QCoreApplication::processEvents();
+        turn();
+        EXPECT_TRUE(log.empty());
+        EXPECT_EQ(TFAction::pendingCount(), 1u);
+    }
+    for (int i = 0; i < 5 && log.empty(); ++i) {
+        QCoreApplication::processEvents();
+        turn();
+    }
+    EXPECT_EQ(log, Names({"a"}));
+    EXPECT_EQ(TFAction::pendingCount(), 0u);
+}
+
+TEST_F(DeferredActionTest, WithNoCompanyOpenActionsAreDroppedUnrunWithALogLine) {
+    TFCompanyFileDoc::setCurrentDoc(nullptr);
+    post("a");
+    post("b");
+    turn();
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(TFAction::pendingCount(), 0u);
+    // Opening a company later does not bring them back.
+    TFCompanyFileDoc::setCurrentDoc(&company);
+    turn();
+    EXPECT_TRUE(log.empty());
+    QFile file(DebugLogPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("Deferred actions dropped unrun, no company open: 2"));
+}
+
+} // namespace

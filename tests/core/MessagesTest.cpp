@@ -224,12 +224,20 @@ TEST_F(MessagesTest, AlertShowingCountsWhileUpAndDelayedWarningWaitsForTheLoop) 
     EXPECT_FALSE(TFModalUI::isAlertShowing());
     EXPECT_EQ(watching.shown[0].message, GetIndNSString(5100, 1));
 
+    // Deferred actions run only while a company is open.
+    struct OpenCompany : CompanyDocInfo {
+        QString fileName() const override { return QStringLiteral("Company.tfw"); }
+        bool isSampleData() const override { return false; }
+    } company;
+    TFCompanyFileDoc::setCurrentDoc(&company);
     watching.shown.clear();
     DelayedWarnMsg::post(kGroup, 2);
     DelayedWarnMsg::post(kGroup, 1);
     EXPECT_TRUE(watching.shown.isEmpty());
     EXPECT_EQ(TFAction::pendingCount(), 2u);
-    QCoreApplication::processEvents();
+    for (int turn = 0; turn < 10 && TFAction::pendingCount() > 0; ++turn)
+        QCoreApplication::processEvents();
+    TFCompanyFileDoc::setCurrentDoc(nullptr);
     EXPECT_EQ(TFAction::pendingCount(), 0u);
     ASSERT_EQ(watching.shown.size(), 2);
     EXPECT_EQ(watching.shown[0].informativeText, QStringLiteral("This cannot be undone."));

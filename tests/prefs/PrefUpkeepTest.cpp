@@ -95,7 +95,7 @@ TEST_F(PrefUpkeepTest, StartUpChoicesComeBackOnALaterTurn) {
     PrefsSuspendStartupChoices();
     EXPECT_FALSE(p.remindOnStart());
     EXPECT_FALSE(p.putStandingOnStart());
-    TFAction::processQueue();
+    TFAction::processAllPending();
     EXPECT_TRUE(p.remindOnStart());
     EXPECT_TRUE(p.putStandingOnStart());
 }
