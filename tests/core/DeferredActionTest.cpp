@@ -37,10 +37,10 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(logs.isValid());
         DebugSetLogsFolder(logs.path());
-        TFCompanyFileDoc::setCurrentDoc(&company);
+        AppServices::setCurrentDocument(&company);
     }
     void TearDown() override {
-        TFCompanyFileDoc::setCurrentDoc(nullptr);
+        AppServices::setCurrentDocument(nullptr);
         TFAction::processAllPending();
         DebugSetLogsFolder(QString());
     }
@@ -104,14 +104,14 @@ TEST_F(DeferredActionTest, PostedDuringAModalRunRunsAfterIt) {
 }
 
 TEST_F(DeferredActionTest, WithNoCompanyOpenActionsAreDroppedUnrunWithALogLine) {
-    TFCompanyFileDoc::setCurrentDoc(nullptr);
+    AppServices::setCurrentDocument(nullptr);
     post("a");
     post("b");
     turn();
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(TFAction::pendingCount(), 0u);
     // Opening a company later does not bring them back.
-    TFCompanyFileDoc::setCurrentDoc(&company);
+    AppServices::setCurrentDocument(&company);
     turn();
     EXPECT_TRUE(log.empty());
     QFile file(DebugLogPath());

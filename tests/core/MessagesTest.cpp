@@ -229,7 +229,7 @@ TEST_F(MessagesTest, AlertShowingCountsWhileUpAndDelayedWarningWaitsForTheLoop) 
         QString fileName() const override { return QStringLiteral("Company.tfw"); }
         bool isSampleData() const override { return false; }
     } company;
-    TFCompanyFileDoc::setCurrentDoc(&company);
+    AppServices::setCurrentDocument(&company);
     watching.shown.clear();
     DelayedWarnMsg::post(kGroup, 2);
     DelayedWarnMsg::post(kGroup, 1);
@@ -237,7 +237,7 @@ TEST_F(MessagesTest, AlertShowingCountsWhileUpAndDelayedWarningWaitsForTheLoop) 
     EXPECT_EQ(TFAction::pendingCount(), 2u);
     for (int turn = 0; turn < 10 && TFAction::pendingCount() > 0; ++turn)
         QCoreApplication::processEvents();
-    TFCompanyFileDoc::setCurrentDoc(nullptr);
+    AppServices::setCurrentDocument(nullptr);
     EXPECT_EQ(TFAction::pendingCount(), 0u);
     ASSERT_EQ(watching.shown.size(), 2);
     EXPECT_EQ(watching.shown[0].informativeText, QStringLiteral("This cannot be undone."));
