@@ -182,8 +182,8 @@ uint8_t EdListType::GetDelCountForRecNum(int32_t recNum) const {
     return it == delCounts.end() ? 0 : it->second;
 }
 
-const std::shared_ptr<EdListItem>& EdListType::GetSelf(int16_t recNum) const {
-    static const std::shared_ptr<EdListItem> none;
+const std::shared_ptr<EdListItemOwner>& EdListType::GetSelf(int16_t recNum) const {
+    static const std::shared_ptr<EdListItemOwner> none;
     const EdListItemHdrType* e = PeekElement(recNum);
     return e ? e->GetSelf() : none;
 }

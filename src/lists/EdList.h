@@ -88,6 +88,15 @@ public:
     virtual int16_t SetUpItem(const QString& text, QObject* window, int16_t view, int32_t value);
     virtual void ResortMyIndexes(int16_t recNum, const EdListItemHdrType* oldRecord);
 
+    // The own name of a record of this kind (empty for a record of another kind or a kind without names).
+    virtual QString RecordName(const EdListItemHdrType& record) const { return QString(); }
+    // The custom fields of the names list's kinds (field 0..6, kind 0 other, 1 customer, 2 vendor,
+    // 3 employee): the slot 0..14 of the record's custom-field texts (negative: the field is not used),
+    // its label and whether it is hidden. Other lists use none.
+    virtual int16_t GetCustomFieldTrueIndex(int16_t field, int16_t kind) const { return -1; }
+    virtual QString GetCustomFieldTitle(int16_t field, int16_t kind) const { return QString(); }
+    virtual bool GetCustomFieldHidden(int16_t field, int16_t kind) const { return true; }
+
     // A copy of a record of this kind (none when the record is of another kind), and assignment between
     // two records of this kind (false for another kind). The store uses them to keep its own copies.
     virtual std::unique_ptr<EdListItemHdrType> NewRecordCopy(const EdListItemHdrType& record) const = 0;
@@ -114,7 +123,7 @@ public:
     // The highest record number in use (0 when none).
     int32_t HighestUsedRecNum() const { return usedRecNums.last(); }
 
-    const std::shared_ptr<EdListItem>& GetSelf(int16_t recNum) const;
+    const std::shared_ptr<EdListItemOwner>& GetSelf(int16_t recNum) const;
     void SetFileCountLegacy(int16_t n) { fileCount = n; }
     void SetTotUsed(int16_t n) {
         count = n;

@@ -18,6 +18,10 @@ public:
     intptr_t proc(int16_t view, int16_t message, intptr_t p1, intptr_t p2, intptr_t p3) override {
         return NamedProc(view, message, p1, p2, p3);
     }
+    QString RecordName(const EdListItemHdrType& record) const override {
+        const auto* r = dynamic_cast<const Rec*>(&record);
+        return r ? r->name : QString();
+    }
 
 protected:
     // The view an entry belongs to (0 for a list of one view).
@@ -27,6 +31,8 @@ protected:
     // Whether view 0 shows sub-entries.
     virtual bool TreeList() const { return false; }
     virtual QString ListName(bool plural) const { return this->entityName; }
+    // The kind shown after a tab in the pop-up text of an entry; empty: the pop-up shows the full name only.
+    virtual QString PopupKind(const Rec& record) const { return QString(); }
 
     intptr_t NamedProc(int16_t view, int16_t message, intptr_t p1, intptr_t p2, intptr_t p3) {
         switch (message) {
@@ -75,6 +81,24 @@ protected:
         }
         case kEdProcItemNotInView:
             return view > 0 && ViewOfRecord(*this->GetElement(int16_t(p1))) != view ? 1 : 0;
+        case kEdProcGetDropString: {
+            QString* text = reinterpret_cast<QString*>(p2);
+            const int16_t recNum = int16_t(p1);
+            *text = EdListItemToNSString(this, recNum);
+            const QString kind = PopupKind(*this->GetElement(recNum));
+            if (!text->isEmpty() && !kind.isEmpty()) {
+                *text += QLatin1Char('\t') + kind;
+            }
+            return 0;
+        }
+        case kEdProcSetTimeStamp:
+            // The creation time of a new entry, in the record handed over (p1), not in the list.
+            if (auto* record = dynamic_cast<Rec*>(reinterpret_cast<EdListItemHdrType*>(p1))) {
+                if constexpr (requires { record->timeStamp; }) {
+                    record->timeStamp = uint32_t(p2);
+                }
+            }
+            return 0;
         case kEdProcSetRecordDeleted:
             if (auto* record = reinterpret_cast<EdListItemHdrType*>(p1)) {
                 record->SetDeleted(p2 != 0);

@@ -13,6 +13,9 @@
 
 namespace {
 
+// The name type of an employee in the names list.
+constexpr int16_t kEmployeeNameType = 2;
+
 EdListInlineaddFn& inlineaddHandler() {
     static EdListInlineaddFn handler;
     return handler;
@@ -552,32 +555,74 @@ void EdListFollowStoreSave(const EdListSaveNotice& notice) {
 
 // ---- Adding from typed text -----------------------------------------------------------------------------
 
+namespace {
+
+// The typed text's parent (the levels before its last colon) and its own name; false after a warning when
+// the parent is missing or cannot have sub-entries.
+bool splitTypedName(EdListType* list, int16_t view, const QString& text, QObject* window, QString* name,
+                    int16_t* parent);
+
+} // namespace
+
+int16_t EdListMaybeAddNewItem(EdListType* list, int16_t view, int16_t nameType, QObject* window, int16_t kind,
+                              const QString& name, int16_t flags) {
+    if (!list || name.isEmpty()) {
+        return -1;
+    }
+    const EdListInlineaddFn& add = inlineaddHandler();
+    if (!add) {
+        return -1;
+    }
+    QString own;
+    int16_t parent = 0;
+    if (!splitTypedName(list, view, name, window, &own, &parent)) {
+        return -1;
+    }
+    const int16_t added = add(list, view, own, parent, window, nameType);
+    return added > 0 ? added : int16_t(-1);
+}
+
+namespace {
+
+bool splitTypedName(EdListType* list, int16_t view, const QString& text, QObject* window, QString* name,
+                    int16_t* parent) {
+    *parent = 0;
+    *name = text;
+    const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
+    if (colon < 0) {
+        return true;
+    }
+    const QString parentText = text.left(colon);
+    *name = text.mid(colon + 1);
+    QString listName;
+    list->proc(view, kEdProcGetListName, reinterpret_cast<intptr_t>(&listName), 0, 0);
+    *parent = EdListStringToItem(list, view, parentText, kSearchExact);
+    if (*parent <= 0) {
+        TFWarnMsg(parentText + GetIndNSString(2000, kEdListWarnParentMissing1) + listName +
+                      GetIndNSString(2000, kEdListWarnParentMissing2),
+                  window);
+        return false;
+    }
+    if (!EdListCanItemHaveSubs(list, view, *parent)) {
+        TFWarnMsg(GetIndNSString(2000, kEdListWarnNoSubs1) + listName +
+                      GetIndNSString(2000, kEdListWarnNoSubs2),
+                  window);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 int16_t EdListTryAddingItemBase(EdListType* list, int16_t view, int16_t flag, const QString& text,
                                 QObject* window) {
     if (!list || text.isEmpty()) {
         return -1;
     }
     int16_t parent = 0;
-    QString name = text;
-    const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
-    if (colon >= 0) {
-        const QString parentText = text.left(colon);
-        name = text.mid(colon + 1);
-        QString listName;
-        list->proc(view, kEdProcGetListName, reinterpret_cast<intptr_t>(&listName), 0, 0);
-        parent = EdListStringToItem(list, view, parentText, kSearchExact);
-        if (parent <= 0) {
-            TFWarnMsg(parentText + GetIndNSString(2000, kEdListWarnParentMissing1) + listName +
-                          GetIndNSString(2000, kEdListWarnParentMissing2),
-                      window);
-            return -1;
-        }
-        if (!EdListCanItemHaveSubs(list, view, parent)) {
-            TFWarnMsg(GetIndNSString(2000, kEdListWarnNoSubs1) + listName +
-                          GetIndNSString(2000, kEdListWarnNoSubs2),
-                      window);
-            return -1;
-        }
+    QString name;
+    if (!splitTypedName(list, view, text, window, &name, &parent)) {
+        return -1;
     }
     const EdListInlineaddFn& add = inlineaddHandler();
     if (!add) {
@@ -586,13 +631,13 @@ int16_t EdListTryAddingItemBase(EdListType* list, int16_t view, int16_t flag, co
     QObject* mainWindow = TFAlertPresenter().mainWindow();
     if (list->listId == kEmployeesListID) {
         EdListType* names = EdListTypeToList(kNamesListID);
-        if (!names || add(names, view, name, 1, mainWindow) <= 0) {
+        if (!names || add(names, view, name, 1, mainWindow, kEmployeeNameType) <= 0) {
             return -1;
         }
         const EdListView* v = list->View(view);
         return v && v->lastSavedRecNum > 0 ? v->lastSavedRecNum : int16_t(-1);
     }
-    const int16_t added = add(list, view, name, parent, mainWindow);
+    const int16_t added = add(list, view, name, parent, mainWindow, 0);
     return added > 0 ? added : int16_t(-1);
 }
 

@@ -50,10 +50,16 @@ void ObjMgrUpdateEdListAfterMutate(EdListType* list, int16_t recNum, int16_t old
 void ObjMgrUpdateEdListAfterDelete(EdListType* list, int16_t recNum, int16_t view, QStringView source);
 
 // Adding an entry from typed text. The quick-add flow of the edit forms (name, parent or value, sheet
-// parent) answers the new record number or -1; it is registered by the editing code.
+// parent, and for the names list the kind of name a new entry gets) answers the new record number or -1;
+// it is registered by the editing code.
 using EdListInlineaddFn = std::function<int16_t(EdListType* list, int16_t view, const QString& name,
-                                                int32_t parent, QObject* window)>;
+                                                int32_t parent, QObject* window, int16_t nameType)>;
 void EdListSetInlineaddHandler(EdListInlineaddFn handler);
+// Asks the user whether and how to add a typed name that is not in the list (names list: of the name
+// type), and adds it. Answers the new record number, or 0 or less when nothing was added (also while no
+// quick-add flow is registered).
+int16_t EdListMaybeAddNewItem(EdListType* list, int16_t view, int16_t nameType, QObject* window, int16_t kind,
+                              const QString& name, int16_t flags);
 int16_t EdListTryAddingItemBase(EdListType* list, int16_t view, int16_t flag, const QString& text,
                                 QObject* window);
 int16_t EdListSetUpItemBase(EdListType* list, const QString& text, QObject* window, int16_t view,

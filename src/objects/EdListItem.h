@@ -1,15 +1,34 @@
 #pragma once
-// The observable stand-in of one list entry, as far as the object manager needs it: its class,
-// item ID (record number), store object ID, current record, parent and descendant cache.
+// The object that stands for one list entry and that windows bind to: its class, item ID (record
+// number), store object ID, the record the object manager compares, its own copy of the list's element,
+// parent and descendants, active state, manual order, custom fields, dirtiness against an edit window
+// and saving. One object per entry: the manager keeps it and the list's element names it as its owner.
+//
+// The entry owns its element copy; it never points into the list, which frees its elements when entries
+// are deleted or the company closes. The list and the manager are found through the open company at each
+// use, so an entry kept after the company closed answers as an entry without a list.
 
 #include "objects/Observable.h"
+#include "records/RecordBase.h"
+#include "store/Object.h"
 #include "store/StoreValues.h"
 
+#include <QColor>
+#include <QMetaType>
 #include <QSet>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <memory>
 #include <optional>
+#include <vector>
+
+class EdListType;
+class EdListConnection;
+
+namespace store {
+class Context;
+}
 
 namespace objects {
 
@@ -44,38 +63,198 @@ struct EdListItemRecord {
     QVariantMap values;
 };
 
+// The list id of a class's entries (0 for probes).
+int16_t listIdForClass(ProxyClass c);
+// The class's name as windows and logs show it ("Customer", "TFAccount" ...).
+QString proxyClassName(ProxyClass c);
+
 class EdListItem;
+class ObjectsMgr;
 using EdListItemPtr = std::shared_ptr<EdListItem>;
 
-class EdListItem : public Observable {
+// The edit window open on an entry, as the entry sees it.
+class EdListItemEditController {
+public:
+    virtual ~EdListItemEditController() = default;
+    // Compares the edit copy with the entry being edited.
+    virtual void checkDirtiness() = 0;
+    virtual bool getIsDirty() const = 0;
+};
+
+// The object manager of the open company (nullptr while none is open). Tests may set one of their own.
+ObjectsMgr* CurrentObjectsMgr();
+class ScopedCurrentObjectsMgr {
+public:
+    explicit ScopedCurrentObjectsMgr(ObjectsMgr* mgr);
+    ~ScopedCurrentObjectsMgr();
+    ScopedCurrentObjectsMgr(const ScopedCurrentObjectsMgr&) = delete;
+    ScopedCurrentObjectsMgr& operator=(const ScopedCurrentObjectsMgr&) = delete;
+
+private:
+    ObjectsMgr* m_previous;
+    bool m_previousSet;
+};
+
+class EdListItem : public Observable, public EdListItemOwner {
 public:
     EdListItem(ProxyClass cls, qint16 itemID, store::ObjectId objectID = {},
                std::optional<EdListItemRecord> record = std::nullopt)
-        : m_class(cls), m_itemID(itemID), m_objectID(objectID), m_record(std::move(record)) {}
+        : m_class(cls), m_listId(listIdForClass(cls)), m_itemID(itemID), m_objectID(objectID),
+          m_record(std::move(record)) {}
+    ~EdListItem() override;
 
+    // ---- Makers
+    // An entry object with a record number and no element.
+    static EdListItemPtr initWithAnItemID(ProxyClass cls, qint16 itemID);
+    // An empty entry (record number 0, no element).
+    static EdListItemPtr initWithEdList(ProxyClass cls, const EdListType* list);
+    // A new entry (record number -1) around an element made in memory, which the entry takes.
+    static EdListItemPtr initWithEdListWithItem(ProxyClass cls, const EdListType* list,
+                                                std::unique_ptr<EdListItemHdrType> element);
+    // An entry by record number with a copy of the list's element (none for record number 0).
+    static EdListItemPtr initWithEdListWithItemID(ProxyClass cls, EdListType* list, qint16 itemID);
+    // An edit copy: the element copy the controller works on, its record number and the controller.
+    static EdListItemPtr
+    initWithEdListItemItemIDEditController(ProxyClass cls, const EdListType* list,
+                                           std::unique_ptr<EdListItemHdrType> element, qint16 itemID,
+                                           std::weak_ptr<EdListItemEditController> controller);
+    // An entry loaded from the store: a copy of the element, the store object.
+    static EdListItemPtr initObjWithAnItemID(ProxyClass cls, qint16 itemID, const store::ObjectId& objectID,
+                                             const EdListItemHdrType* element, const EdListType* list);
+
+    // ---- Identity
     ProxyClass proxyClass() const { return m_class; }
-    qint16 itemID() const { return m_itemID; }
+    qint16 itemID() const override { return m_itemID; }
     void setItemID(qint16 id) { m_itemID = id; }
+    bool getIsNew() const { return m_itemID == -1; }
+    // Entries are equal when their record numbers are, whatever their classes.
+    size_t hash() const { return size_t(qint64(m_itemID)); }
+    bool isEqual(const EdListItem& other) const { return other.m_itemID == m_itemID; }
+    QString className() const { return proxyClassName(m_class); }
+    bool isANameItem() const { return isNameClass(m_class); }
     const store::ObjectId& managedObjectID() const { return m_objectID; }
+    void setManagedObjectID(const store::ObjectId& id) { m_objectID = id; }
+    // The store object of this entry in the context; none for record number 0 or -1 or when not found.
+    store::ObjectPtr managedObjectInContext(store::Context& context) const;
+
+    // ---- The manager's record
     bool hasRecord() const { return m_record.has_value(); }
     const std::optional<EdListItemRecord>& record() const { return m_record; }
     void setFEdListItemPtr(EdListItemRecord r) { m_record = std::move(r); }
-    qint16 parentItemID() const { return m_record ? m_record->parentRecNum : 0; }
     QVariant value(const QString& key) const { return m_record ? m_record->values.value(key) : QVariant(); }
-
     // Key -> {"oldValue", "newValue"} for every value that differs from the new record's.
     QVariantMap changedKeysForNewItemElement(const EdListItemRecord& r) const;
 
+    // ---- The element
+    int16_t edListType() const { return m_listId; }
+    // The open company's list of the entry; nullptr when none is open.
+    EdListType* getEdList() const;
+    const EdListItemHdrType* getEdListItemPtr() const { return m_element.get(); }
+    EdListItemHdrType* getEdListItemPtr() { return m_element.get(); }
+    // Replaces the element and nothing else; answers the one it held.
+    std::unique_ptr<EdListItemHdrType> setFEdListItemPtr(std::unique_ptr<EdListItemHdrType> element);
+    // Replaces the element (owned by the entry from now on).
+    void setEdListItem(std::unique_ptr<EdListItemHdrType> element);
+    // The manager's entry takes a fresh copy of its list's element and becomes the element's owner there.
+    static void takeListElement(const EdListItemPtr& entry);
+    // Per declared key whose value would change with the candidate element in place: {"oldValue",
+    // "newValue"} (a missing value is null). The entry's element is the same afterwards.
+    QVariantMap changedKeysForNewItemElement(std::unique_ptr<EdListItemHdrType>& candidate);
+
+    // ---- Tree and lines
+    qint16 parentItemID() const {
+        if (m_record)
+            return m_record->parentRecNum;
+        return m_element ? m_element->GetParent() : 0;
+    }
+    EdListItemPtr parent() const;
+    std::vector<EdListItemPtr> childrenz() const;
+    std::vector<EdListItemPtr> ancestors() const;
     // Every entry below this one; kept by the object manager.
     QSet<EdListItem*>& descendantCache() { return m_descendants; }
     const QSet<EdListItem*>& descendants() const { return m_descendants; }
+    // The number of transaction lines that use the entry, and that use it or an entry below it.
+    size_t itemTargetCount() const;
+    size_t nodeTargetCount() const;
+    // The entry's own name; the kinds override it. Without a name of its own: "Item".
+    virtual QString name() const;
+    // The names of the entry's parents and its own, top first, joined by ":"; a parent without a name
+    // ends the walk.
+    QString pathName() const;
+
+    // ---- Order
+    int32_t edListDisplayIndex() const;
+    int32_t manualSortIndex() const;
+
+    // ---- Activity
+    bool getIsActive() const { return !m_element || !m_element->GetIsHidden(); }
+    void setIsActive(bool active);
+    QColor getActiveColor() const;
+    void updateIsActive(bool active, EdListConnection* connection);
+    bool inView(int8_t view) const;
+
+    // ---- Edit window and dirtiness
+    std::shared_ptr<EdListItemEditController> editWindowController() const { return m_editController.lock(); }
+    void setEditWindowController(std::weak_ptr<EdListItemEditController> c) {
+        m_editController = std::move(c);
+    }
+    void clearEditWindowController() { m_editController.reset(); }
+    bool isBeingEdited() const { return !m_editController.expired(); }
+    void closeEditWindow() { clearEditWindowController(); }
+    bool getIsDirty() const { return m_isDirty; }
+    void setIsDirty(bool dirty) { m_isDirty = dirty; }
+    void checkDirtiness();
+    QString getEditWindowTitle() const;
+    bool fWasActive() const { return m_wasActive; }
+
+    // ---- Saving
+    // A new entry takes its creation time; an existing one is left alone. The kinds then write it.
+    virtual bool save(EdListConnection* connection);
+
+    // ---- Custom fields (names only; field 0..6)
+    QString getCustomFieldData(uint16_t field) const;
+    void setCustomFieldData(const QString& text, uint16_t field);
+    QString getCustomFieldTitle(uint16_t field) const;
+    bool getCustomFieldHidden(uint16_t field) const;
+    int getCustomFieldIndex(uint16_t field) const;
+
+    // ---- What the kinds override
+    virtual int16_t getView() const { return 0; }
+    virtual int16_t getParentAsELItemPtrType() const { return 0; }
+    virtual bool validate(QVariantMap& errors) { return true; }
+    virtual bool isMergeCandidate(QVariantMap& errors) { return true; }
+    virtual EdListItemPtr copyForEditWithController(std::weak_ptr<EdListItemEditController> controller) {
+        return nullptr;
+    }
+    virtual bool isNameMergeable() const;
+    virtual bool mergeWithItem(qint16 itemID, EdListConnection* connection);
+    virtual void edit();
+
+    // ---- Keys
+    // The keys windows bind to, and the keys a derived key depends on.
+    static const QStringList& declaredKeys();
+    static QStringList keyPathsForValuesAffectingValueForKey(const QString& key);
+    // The value of a key; an unknown key is logged and has no value. Entries are EdListItemPtr values,
+    // sets lists of them.
+    QVariant valueForKey(const QString& key) const;
 
 private:
+    // The kind of name the custom fields are chosen by: employee 3, vendor 2, customer 1, else 0.
+    int16_t customFieldKind() const;
+    std::vector<EdListItemPtr> descendantEntries() const;
+
     ProxyClass m_class;
+    int16_t m_listId;
     qint16 m_itemID;
     store::ObjectId m_objectID;
     std::optional<EdListItemRecord> m_record;
+    std::unique_ptr<EdListItemHdrType> m_element;
+    bool m_isDirty = false;
+    bool m_wasActive = false;
+    std::weak_ptr<EdListItemEditController> m_editController;
     QSet<EdListItem*> m_descendants;
 };
 
 } // namespace objects
+
+Q_DECLARE_METATYPE(objects::EdListItemPtr)

@@ -462,6 +462,7 @@ void ObjectsMgr::noSyncAddObject(const EdListItemPtr& p, const QString& source) 
     const auto ancestors = ancestorsForObject(*p);
     tellDescendants(ancestors, moved, true);
     set->insert(p->itemID(), p);
+    EdListItem::takeListElement(p);
     m_objIDDict.insert(p->managedObjectID(), p);
     if (isNameClass(p->proxyClass()))
         m_names.insert(p->itemID(), p);
@@ -533,6 +534,7 @@ void ObjectsMgr::mutateObject(const EdListItemPtr& p, const EdListItemRecord& r,
             d->willChangeValueForKey(kPathName);
     }
     p->setFEdListItemPtr(r);
+    EdListItem::takeListElement(p);
     if (moved) {
         tellDescendants(oldChain, movedMinus, false);
         tellDescendants(newChain, movedUnion, false);

@@ -73,10 +73,11 @@ public:
     int32_t recNum = 0; // 0: not yet stored
 };
 
-// The interface object that shows one list entry; entries keep it alive.
-class EdListItem {
+// The object that stands for one list entry (the object manager's entry); an element names it as its
+// owner and keeps it alive.
+class EdListItemOwner {
 public:
-    virtual ~EdListItem() = default;
+    virtual ~EdListItemOwner() = default;
     virtual int16_t itemID() const = 0;
 };
 
@@ -88,7 +89,7 @@ public:
 
     bool isHidden = false;
     bool createdThisSession = false;
-    std::shared_ptr<EdListItem> self;
+    std::shared_ptr<EdListItemOwner> self;
 
     // Tree position and deletion state; each kind keeps them in fields of its own. The header keeps none.
     virtual uint8_t GetSublevel() const { return 0; }
@@ -103,8 +104,8 @@ public:
     // another kind is never a reason to write.
     virtual bool IsDirtyComparedTo(const EdListItemHdrType* other) const { return false; }
 
-    const std::shared_ptr<EdListItem>& GetSelf() const { return self; }
-    void SetSelf(std::shared_ptr<EdListItem> item) { self = std::move(item); }
+    const std::shared_ptr<EdListItemOwner>& GetSelf() const { return self; }
+    void SetSelf(std::shared_ptr<EdListItemOwner> item) { self = std::move(item); }
     bool GetCreatedThisSession() const { return createdThisSession; }
     void SetCreatedThisSession(bool created) { createdThisSession = created; }
     bool GetIsHidden() const { return isHidden; }

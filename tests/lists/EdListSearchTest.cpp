@@ -155,7 +155,7 @@ TEST(TypeCompare, OrdersTypesWithTheirGroupRules) {
     EXPECT_GT(NameTypeCompare(5, 0), 0); // and after customers
     EXPECT_LT(AccntTypeCompare(17, 12), 0);
     EXPECT_EQ(AccntTypeCompare(19, 2), 0);
-    EXPECT_GT(AccntTypeCompare(16, 3), 0);
+    EXPECT_EQ(AccntTypeCompare(16, 3), 0); // group 16 holds every account type
     EXPECT_GT(ItemTypeCompare(17, 9), 0);
     EXPECT_EQ(ItemTypeCompare(10, 17), 0);
 }

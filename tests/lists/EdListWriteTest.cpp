@@ -198,7 +198,8 @@ TEST_F(ListCompany, TypedNamesWithAMissingParentAddNothing) {
     Seed<TestClassList>(std::vector<Proj>{Named<Proj>("Sales")});
     Open();
     int calls = 0;
-    EdListSetInlineaddHandler([&calls](EdListType*, int16_t, const QString& name, int32_t parent, QObject*) {
+    EdListSetInlineaddHandler([&calls](EdListType*, int16_t, const QString& name, int32_t parent, QObject*,
+                                       int16_t) {
         ++calls;
         return int16_t(name == "East" && parent == 1 ? 2 : -1);
     });

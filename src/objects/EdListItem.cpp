@@ -1,0 +1,592 @@
+#include "objects/EdListItem.h"
+
+#include "app/TFCompanyFileDoc.h"
+#include "core/DateType.h"
+#include "lists/EdList.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListIndex.h"
+#include "objects/ObjectsMgr.h"
+#include "objects/ObjectsMgrDocument.h"
+#include "objects/TransactionTargetManager.h"
+#include "records/AccountRecords.h"
+#include "store/Context.h"
+
+#include <QDebug>
+#include <QScopeGuard>
+
+namespace objects {
+
+namespace {
+
+struct CurrentOverride {
+    ObjectsMgr* mgr = nullptr;
+    bool set = false;
+};
+CurrentOverride& currentOverride() {
+    static CurrentOverride o;
+    return o;
+}
+
+const QString kParentItemID = QStringLiteral("parentItemID");
+const QString kParent = QStringLiteral("parent");
+const QString kIsActive = QStringLiteral("isActive");
+const QString kAncestors = QStringLiteral("ancestors");
+const QString kDescendants = QStringLiteral("descendants");
+const QString kChildrenz = QStringLiteral("childrenz");
+const QString kNodeTargets = QStringLiteral("nodeTargets");
+const QString kItemTargets = QStringLiteral("itemTargets");
+const QString kName = QStringLiteral("name");
+const QString kPathName = QStringLiteral("pathName");
+const QString kManualSortIndex = QStringLiteral("manualSortIndex");
+const QString kClassName = QStringLiteral("className");
+const QString kIsANameItem = QStringLiteral("isANameItem");
+const QString kDocument = QStringLiteral("document");
+const QString kItemID = QStringLiteral("itemID");
+const QString kManagedObjectID = QStringLiteral("managedObjectID");
+const QString kDescendantCache = QStringLiteral("descendantCache");
+
+// The entry's own copy of an element: it never names an owner, which would be the entry itself (a
+// cycle) or another object the copy must not keep alive.
+std::unique_ptr<EdListItemHdrType> ownCopy(const EdListType* list, const EdListItemHdrType* element) {
+    if (!list || !element)
+        return nullptr;
+    auto copy = list->NewRecordCopy(*element);
+    if (copy)
+        copy->SetSelf(nullptr);
+    return copy;
+}
+
+QVariant entries(const std::vector<EdListItemPtr>& list) {
+    QVariantList out;
+    out.reserve(qsizetype(list.size()));
+    for (const auto& e : list)
+        out << QVariant::fromValue(e);
+    return out;
+}
+
+// "customFieldTitle3" -> ("customFieldTitle", 2).
+std::optional<std::pair<QString, uint16_t>> customFieldKey(const QString& key) {
+    static const QStringList stems = {QStringLiteral("customFieldData"), QStringLiteral("customFieldTitle"),
+                                      QStringLiteral("customFieldHidden"),
+                                      QStringLiteral("customFieldIndex")};
+    for (const QString& stem : stems) {
+        if (key.size() == stem.size() + 1 && key.startsWith(stem)) {
+            const QChar d = key.back();
+            if (d >= u'1' && d <= u'7')
+                return std::pair{stem, uint16_t(d.unicode() - u'1')};
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+int16_t listIdForClass(ProxyClass c) {
+    switch (c) {
+    case ProxyClass::TFAccount:
+        return kAccntsListID;
+    case ProxyClass::TFName:
+    case ProxyClass::Customer:
+    case ProxyClass::Vendor:
+    case ProxyClass::TFEmployee:
+    case ProxyClass::TFPayee:
+        return kNamesListID;
+    case ProxyClass::TFItem:
+        return kItemsListID;
+    case ProxyClass::TFClass:
+        return kClassesListID;
+    case ProxyClass::PaymentTerm:
+        return kTermsListID;
+    case ProxyClass::ShippingMethod:
+        return kShipListID;
+    case ProxyClass::CustomerType:
+        return kCustomerTypesListID;
+    case ProxyClass::VendorType:
+        return kVendorTypesListID;
+    case ProxyClass::CustomerMessage:
+        return kMemosListID;
+    case ProxyClass::TFPaymentMethod:
+        return kPayMethodsListID;
+    case ProxyClass::TFMemorizedTransaction:
+        return kMemTransListID;
+    case ProxyClass::TFMemorizedReport:
+        return kMemRptsListID;
+    case ProxyClass::TFTodo:
+        return kToDoListID;
+    case ProxyClass::JobType:
+        return kJobTypesListID;
+    case ProxyClass::TFVehicle:
+        return kVehiclesListID;
+    case ProxyClass::EdListItem:
+        return 0;
+    }
+    return 0;
+}
+
+QString proxyClassName(ProxyClass c) {
+    static const char* const names[] = {
+        "EdListItem",
+        "TFAccount",
+        "TFName",
+        "Customer",
+        "Vendor",
+        "TFEmployee",
+        "TFPayee",
+        "TFItem",
+        "TFClass",
+        "PaymentTerm",
+        "ShippingMethod",
+        "CustomerType",
+        "VendorType",
+        "CustomerMessage",
+        "TFPaymentMethod",
+        "TFMemorizedTransaction",
+        "TFMemorizedReport",
+        "TFTodo",
+        "JobType",
+        "TFVehicle",
+    };
+    const auto i = size_t(c);
+    return i < std::size(names) ? QString::fromLatin1(names[i]) : QString();
+}
+
+ObjectsMgr* CurrentObjectsMgr() {
+    if (currentOverride().set)
+        return currentOverride().mgr;
+    auto* doc = dynamic_cast<TFCompanyFileDoc*>(TFCompanyFileDoc::currentDoc());
+    return doc ? doc->mainObjectsMgr().get() : nullptr;
+}
+
+ScopedCurrentObjectsMgr::ScopedCurrentObjectsMgr(ObjectsMgr* mgr)
+    : m_previous(currentOverride().mgr), m_previousSet(currentOverride().set) {
+    currentOverride() = {mgr, true};
+}
+
+ScopedCurrentObjectsMgr::~ScopedCurrentObjectsMgr() {
+    currentOverride() = {m_previous, m_previousSet};
+}
+
+EdListItem::~EdListItem() = default;
+
+// ---- Makers -----------------------------------------------------------------------------------------------
+
+EdListItemPtr EdListItem::initWithAnItemID(ProxyClass cls, qint16 itemID) {
+    return std::make_shared<EdListItem>(cls, itemID);
+}
+
+EdListItemPtr EdListItem::initWithEdList(ProxyClass cls, const EdListType* list) {
+    auto e = initWithAnItemID(cls, 0);
+    if (list)
+        e->m_listId = list->listId;
+    e->m_wasActive = true;
+    return e;
+}
+
+EdListItemPtr EdListItem::initWithEdListWithItem(ProxyClass cls, const EdListType* list,
+                                                 std::unique_ptr<EdListItemHdrType> element) {
+    auto e = initWithAnItemID(cls, -1);
+    if (list)
+        e->m_listId = list->listId;
+    e->setEdListItem(std::move(element));
+    e->m_wasActive = e->m_element && !e->m_element->GetIsHidden();
+    return e;
+}
+
+EdListItemPtr EdListItem::initWithEdListWithItemID(ProxyClass cls, EdListType* list, qint16 itemID) {
+    auto e = initWithAnItemID(cls, itemID);
+    if (list) {
+        e->m_listId = list->listId;
+        if (itemID > 0)
+            e->m_element = ownCopy(list, list->GetElement(itemID));
+    }
+    e->m_wasActive = e->getIsActive();
+    return e;
+}
+
+EdListItemPtr
+EdListItem::initWithEdListItemItemIDEditController(ProxyClass cls, const EdListType* list,
+                                                   std::unique_ptr<EdListItemHdrType> element, qint16 itemID,
+                                                   std::weak_ptr<EdListItemEditController> controller) {
+    auto e = initWithAnItemID(cls, itemID);
+    if (list)
+        e->m_listId = list->listId;
+    e->m_element = std::move(element);
+    e->m_editController = std::move(controller);
+    e->m_wasActive = e->getIsActive();
+    return e;
+}
+
+EdListItemPtr EdListItem::initObjWithAnItemID(ProxyClass cls, qint16 itemID, const store::ObjectId& objectID,
+                                              const EdListItemHdrType* element, const EdListType* list) {
+    auto e = initWithAnItemID(cls, itemID);
+    if (list)
+        e->m_listId = list->listId;
+    e->m_objectID = objectID;
+    e->m_element = ownCopy(list, element);
+    e->m_descendants.reserve(25);
+    return e;
+}
+
+// ---- Identity and element ---------------------------------------------------------------------------------
+
+store::ObjectPtr EdListItem::managedObjectInContext(store::Context& context) const {
+    const EdListType* list = getEdList();
+    if (m_itemID == 0 || m_itemID == -1 || !list)
+        return nullptr;
+    store::FetchRequest request(list->entityName,
+                                store::Predicate::format(QStringLiteral("recNum == %d"), {qint64(m_itemID)}));
+    request.limit = 1;
+    store::Error error;
+    const auto found = context.fetch(request, &error);
+    if (error.isSet() || found.empty())
+        return nullptr;
+    return found.back();
+}
+
+EdListType* EdListItem::getEdList() const {
+    return m_listId > 0 ? EdListTypeToList(m_listId) : nullptr;
+}
+
+std::unique_ptr<EdListItemHdrType> EdListItem::setFEdListItemPtr(std::unique_ptr<EdListItemHdrType> element) {
+    std::swap(m_element, element);
+    return element;
+}
+
+void EdListItem::setEdListItem(std::unique_ptr<EdListItemHdrType> element) {
+    if (element)
+        element->SetSelf(nullptr);
+    m_element = std::move(element);
+}
+
+void EdListItem::takeListElement(const EdListItemPtr& entry) {
+    if (!entry || entry->m_itemID <= 0)
+        return;
+    EdListType* list = entry->getEdList();
+    if (!list)
+        return;
+    EdListItemHdrType* element = list->GetElement(entry->m_itemID);
+    if (!element || element->GetDeleted())
+        return;
+    entry->m_element = ownCopy(list, element);
+    element->SetSelf(entry);
+}
+
+QVariantMap EdListItem::changedKeysForNewItemElement(std::unique_ptr<EdListItemHdrType>& candidate) {
+    QVariantMap changed;
+    const QStringList& keys = declaredKeys();
+    for (const QString& key : keys) {
+        if (key == kAncestors || key == kDescendants || !keyPathsForValuesAffectingValueForKey(key).isEmpty())
+            continue;
+        const QVariant before = valueForKey(key);
+        QVariant after;
+        {
+            // The current element goes back in place whatever the read does.
+            std::swap(m_element, candidate);
+            const auto restore = qScopeGuard([&] { std::swap(m_element, candidate); });
+            after = valueForKey(key);
+        }
+        if ((!before.isValid() && !after.isValid()) ||
+            (before.isValid() && after.isValid() && before == after))
+            continue;
+        changed.insert(key, QVariantMap{{QStringLiteral("oldValue"), before.isValid() ? before : QVariant()},
+                                        {QStringLiteral("newValue"), after.isValid() ? after : QVariant()}});
+    }
+    return changed;
+}
+
+// ---- Tree and lines ---------------------------------------------------------------------------------------
+
+EdListItemPtr EdListItem::parent() const {
+    const qint16 p = parentItemID();
+    ObjectsMgr* mgr = p ? CurrentObjectsMgr() : nullptr;
+    return mgr ? mgr->lookupObjectOfClass(m_class, p) : nullptr;
+}
+
+std::vector<EdListItemPtr> EdListItem::childrenz() const {
+    ObjectsMgr* mgr = CurrentObjectsMgr();
+    return mgr ? mgr->childrenForObject(*this) : std::vector<EdListItemPtr>{};
+}
+
+std::vector<EdListItemPtr> EdListItem::ancestors() const {
+    ObjectsMgr* mgr = CurrentObjectsMgr();
+    return mgr ? mgr->ancestorsForObject(*this) : std::vector<EdListItemPtr>{};
+}
+
+std::vector<EdListItemPtr> EdListItem::descendantEntries() const {
+    std::vector<EdListItemPtr> out;
+    ObjectsMgr* mgr = CurrentObjectsMgr();
+    if (!mgr)
+        return out;
+    out.reserve(size_t(m_descendants.size()));
+    for (EdListItem* d : m_descendants)
+        if (auto sp = mgr->lookupObjectOfClass(d->proxyClass(), d->itemID()))
+            out.push_back(sp);
+    return out;
+}
+
+size_t EdListItem::itemTargetCount() const {
+    ObjectsMgr* mgr = CurrentObjectsMgr();
+    TransactionTargetManager* targets = mgr && mgr->document() ? mgr->document()->targetManager() : nullptr;
+    const TransactionTargetSet* set = targets ? targets->itemTargetsForObject(*this) : nullptr;
+    return set ? set->size() : 0;
+}
+
+size_t EdListItem::nodeTargetCount() const {
+    size_t n = itemTargetCount();
+    for (const auto& d : descendantEntries())
+        n += d->itemTargetCount();
+    return n;
+}
+
+QString EdListItem::name() const {
+    if (m_element) {
+        if (const EdListType* list = getEdList()) {
+            const QString own = list->RecordName(*m_element);
+            if (!own.isNull())
+                return own;
+        }
+    }
+    const QVariant stored = value(kName);
+    if (stored.isValid())
+        return stored.toString();
+    return QStringLiteral("Item");
+}
+
+QString EdListItem::pathName() const {
+    QString text = name();
+    QSet<qint16> seen{m_itemID};
+    EdListItemPtr p = parent();
+    // A parent chain that loops back ends where it repeats.
+    while (p && !seen.contains(p->itemID())) {
+        const QString parentName = p->name();
+        if (parentName.isEmpty())
+            break;
+        seen.insert(p->itemID());
+        text = parentName + QStringLiteral(":%1").arg(text);
+        p = p->parent();
+    }
+    return text;
+}
+
+// ---- Order ------------------------------------------------------------------------------------------------
+
+int32_t EdListItem::edListDisplayIndex() const {
+    const EdListType* list = getEdList();
+    return list ? int32_t(EdListItemToIndex(list, m_itemID, kEdListMainIndex)) : 0;
+}
+
+int32_t EdListItem::manualSortIndex() const {
+    const EdListType* list = getEdList();
+    ObjectsMgr* mgr = CurrentObjectsMgr();
+    const DisplayOrderMap* map =
+        list && mgr ? mgr->GetDisplayOrderMapForEdlistEntity(list->entityName) : nullptr;
+    if (!map || !mgr->document())
+        return edListDisplayIndex();
+    const store::ObjectPtr object = mgr->document()->mainContext().existingObject(m_objectID);
+    if (!object)
+        return edListDisplayIndex();
+    const QString type = QStringLiteral("type");
+    const int32_t high =
+        object->hasProperty(type) ? int32_t(uint32_t(uint16_t(object->value(type).toInt())) << 16) : 0;
+    const auto it = map->find(DisplayOrder::parentKey(*object));
+    int32_t position = 0;
+    if (it != map->end()) {
+        const auto at = std::find(it->second.begin(), it->second.end(), object);
+        position = at == it->second.end() ? -1 : int32_t(at - it->second.begin());
+    }
+    return high | position;
+}
+
+// ---- Activity ---------------------------------------------------------------------------------------------
+
+void EdListItem::setIsActive(bool active) {
+    if (m_element)
+        changeValueForKey(kIsActive, [&] { m_element->SetIsHidden(!active); });
+    checkDirtiness();
+}
+
+QColor EdListItem::getActiveColor() const {
+    EdListType* list = getEdList();
+    return list && EdListIsItemActive(nullptr, list, m_itemID) ? QColor(Qt::black) : QColor(Qt::lightGray);
+}
+
+void EdListItem::updateIsActive(bool active, EdListConnection* connection) {
+    if (EdListType* list = getEdList())
+        list->SetItemActive(connection, m_itemID, active);
+}
+
+bool EdListItem::inView(int8_t view) const {
+    if (view <= 0)
+        return true;
+    EdListType* list = getEdList();
+    return list && list->proc(view, kEdProcItemNotInView, m_itemID, 0, 0) == 0;
+}
+
+// ---- Edit window and dirtiness
+// ------------------------------------------------------------------------------
+
+void EdListItem::checkDirtiness() {
+    if (auto c = m_editController.lock()) {
+        c->checkDirtiness();
+        m_isDirty = c->getIsDirty();
+    }
+}
+
+QString EdListItem::getEditWindowTitle() const {
+    return QStringLiteral("Edit %1").arg(name());
+}
+
+// ---- Saving -----------------------------------------------------------------------------------------------
+
+bool EdListItem::save(EdListConnection*) {
+    if (!getIsNew() || !m_element)
+        return true;
+    if (EdListType* list = getEdList())
+        list->proc(0, kEdProcSetTimeStamp, reinterpret_cast<intptr_t>(m_element.get()),
+                   intptr_t(GetTFSystemTime()), 0);
+    return true;
+}
+
+// ---- Custom fields ----------------------------------------------------------------------------------------
+
+int16_t EdListItem::customFieldKind() const {
+    switch (m_class) {
+    case ProxyClass::TFEmployee:
+        return 3;
+    case ProxyClass::Vendor:
+        return 2;
+    case ProxyClass::Customer:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+int EdListItem::getCustomFieldIndex(uint16_t field) const {
+    const EdListType* list = getEdList();
+    return list ? list->GetCustomFieldTrueIndex(int16_t(field), customFieldKind()) : -1;
+}
+
+QString EdListItem::getCustomFieldData(uint16_t field) const {
+    const int slot = getCustomFieldIndex(field);
+    const auto* n = dynamic_cast<const Name*>(m_element.get());
+    if (!n || slot < 0 || size_t(slot) >= n->customField.size())
+        return QString();
+    return n->customField[size_t(slot)];
+}
+
+void EdListItem::setCustomFieldData(const QString& text, uint16_t field) {
+    const int slot = getCustomFieldIndex(field);
+    auto* n = dynamic_cast<Name*>(m_element.get());
+    if (n && slot >= 0 && size_t(slot) < n->customField.size())
+        n->customField[size_t(slot)] = text.isNull() ? QStringLiteral("") : text;
+    checkDirtiness();
+}
+
+QString EdListItem::getCustomFieldTitle(uint16_t field) const {
+    const EdListType* list = getEdList();
+    return list ? list->GetCustomFieldTitle(int16_t(field), customFieldKind()) : QString();
+}
+
+bool EdListItem::getCustomFieldHidden(uint16_t field) const {
+    const EdListType* list = getEdList();
+    return !list || list->GetCustomFieldHidden(int16_t(field), customFieldKind());
+}
+
+// ---- What the kinds override
+// --------------------------------------------------------------------------------
+
+bool EdListItem::isNameMergeable() const {
+    qWarning().noquote() << "Q(EdListItem/isDuplicateOfSaveType) Some derivative struct is not implementing "
+                            "'isDuplicateOfSaveType'.";
+    return false;
+}
+
+bool EdListItem::mergeWithItem(qint16, EdListConnection*) {
+    qWarning().noquote()
+        << "Q(EdListItem/mergeWithItem) Some derivative struct is not implementing 'mergeWithItem'.";
+    return false;
+}
+
+void EdListItem::edit() {
+    qWarning().noquote() << "Q(EdListItem/edit) Some derivative struct is not implementing 'edit'.";
+}
+
+// ---- Keys -------------------------------------------------------------------------------------------------
+
+const QStringList& EdListItem::declaredKeys() {
+    static const QStringList keys = {
+        kParentItemID, kParent,      kIsActive, kAncestors,       kDescendants,     kChildrenz,
+        kNodeTargets,  kItemTargets, kName,     kPathName,        kManualSortIndex, kClassName,
+        kIsANameItem,  kDocument,    kItemID,   kManagedObjectID, kDescendantCache};
+    return keys;
+}
+
+QStringList EdListItem::keyPathsForValuesAffectingValueForKey(const QString& key) {
+    if (key == kParent)
+        return {kParentItemID};
+    if (key == kChildrenz || key == kNodeTargets)
+        return {kDescendants};
+    if (key == kPathName)
+        return {kName};
+    return {};
+}
+
+QVariant EdListItem::valueForKey(const QString& key) const {
+    if (key == kParentItemID)
+        return int(parentItemID());
+    if (key == kParent) {
+        const EdListItemPtr p = parent();
+        return p ? QVariant::fromValue(p) : QVariant();
+    }
+    if (key == kIsActive)
+        return getIsActive();
+    if (key == kAncestors)
+        return entries(ancestors());
+    if (key == kDescendants || key == kDescendantCache)
+        return entries(descendantEntries());
+    if (key == kChildrenz)
+        return entries(childrenz());
+    if (key == kItemTargets)
+        return qulonglong(itemTargetCount());
+    if (key == kNodeTargets)
+        return qulonglong(nodeTargetCount());
+    if (key == kName)
+        return name();
+    if (key == kPathName)
+        return pathName();
+    if (key == kManualSortIndex)
+        return manualSortIndex();
+    if (key == kClassName)
+        return className();
+    if (key == kIsANameItem)
+        return isANameItem();
+    if (key == kDocument) {
+        ObjectsMgr* mgr = CurrentObjectsMgr();
+        return mgr && mgr->document()
+                   ? QVariant::fromValue(static_cast<const void*>(mgr->document()->noticeSender()))
+                   : QVariant();
+    }
+    if (key == kItemID)
+        return int(m_itemID);
+    if (key == kManagedObjectID)
+        return m_objectID.isNull()
+                   ? QVariant()
+                   : QVariant(QStringLiteral("%1/%2").arg(m_objectID.entity).arg(m_objectID.pk));
+    if (const auto cf = customFieldKey(key)) {
+        const auto& [stem, field] = *cf;
+        if (stem == u"customFieldData") {
+            const QString data = getCustomFieldData(field);
+            return data.isNull() ? QVariant() : QVariant(data);
+        }
+        if (stem == u"customFieldTitle")
+            return getCustomFieldTitle(field);
+        if (stem == u"customFieldHidden")
+            return getCustomFieldHidden(field);
+        return getCustomFieldIndex(field);
+    }
+    qWarning().noquote() << QStringLiteral("in edlistitem - value for undefined key = %1").arg(key);
+    return QVariant();
+}
+
+} // namespace objects
