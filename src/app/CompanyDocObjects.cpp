@@ -5,6 +5,7 @@
 #include "core/NotificationBus.h"
 #include "lists/EdListCompanyStore.h"
 #include "lists/EdListSearch.h"
+#include "objects/EdListItem.h"
 #include "objects/EdListLoadObjects.h"
 #include "objects/ObjectsMgr.h"
 #include "objects/TransactionTargetManager.h"
@@ -177,3 +178,14 @@ void MakeMainObjectsMgr(TFCompanyFileDoc& doc, const QString& settingsFolder) {
 }
 
 } // namespace objects
+
+namespace {
+// List entries find the open company's object manager through this; installed while the library loads.
+const bool gCurrentObjectsMgrSourceInstalled = [] {
+    objects::SetCurrentObjectsMgrSource([]() -> objects::ObjectsMgr* {
+        auto* doc = dynamic_cast<TFCompanyFileDoc*>(TFCompanyFileDoc::currentDoc());
+        return doc ? doc->mainObjectsMgr().get() : nullptr;
+    });
+    return true;
+}();
+} // namespace

@@ -1,6 +1,6 @@
 #include "entries/TFComboBoxDelegate.h"
 
-#include "app/NotifyNames.h"
+#include "core/NotifyNames.h"
 #include "core/RunLoop.h"
 #include "prefs/Prefs.h"
 

@@ -1,6 +1,5 @@
 #include "objects/EdListItem.h"
 
-#include "app/TFCompanyFileDoc.h"
 #include "core/DateType.h"
 #include "lists/EdList.h"
 #include "lists/EdListDocument.h"
@@ -25,6 +24,11 @@ struct CurrentOverride {
 CurrentOverride& currentOverride() {
     static CurrentOverride o;
     return o;
+}
+
+std::function<ObjectsMgr*()>& currentSource() {
+    static std::function<ObjectsMgr*()> source;
+    return source;
 }
 
 const QString kParentItemID = QStringLiteral("parentItemID");
@@ -153,8 +157,11 @@ QString proxyClassName(ProxyClass c) {
 ObjectsMgr* CurrentObjectsMgr() {
     if (currentOverride().set)
         return currentOverride().mgr;
-    auto* doc = dynamic_cast<TFCompanyFileDoc*>(TFCompanyFileDoc::currentDoc());
-    return doc ? doc->mainObjectsMgr().get() : nullptr;
+    return currentSource() ? currentSource()() : nullptr;
+}
+
+void SetCurrentObjectsMgrSource(std::function<ObjectsMgr*()> source) {
+    currentSource() = std::move(source);
 }
 
 ScopedCurrentObjectsMgr::ScopedCurrentObjectsMgr(ObjectsMgr* mgr)

@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -83,6 +84,8 @@ public:
 
 // The object manager of the open company (nullptr while none is open). Tests may set one of their own.
 ObjectsMgr* CurrentObjectsMgr();
+// Where the open company's manager is found; the company document installs it.
+void SetCurrentObjectsMgrSource(std::function<ObjectsMgr*()> source);
 class ScopedCurrentObjectsMgr {
 public:
     explicit ScopedCurrentObjectsMgr(ObjectsMgr* mgr);

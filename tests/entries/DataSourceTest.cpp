@@ -5,7 +5,7 @@
 #include "../lists/ListFixtures.h"
 #include "ComboSupport.h"
 
-#include "app/NotifyNames.h"
+#include "core/NotifyNames.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/ErrorHandler.h"
 #include "core/RunLoop.h"

@@ -9,7 +9,7 @@
 #include "entries/TFEdListComboBoxDataSource.h"
 #include "entries/ui/TFComboBox.h"
 #include "entries/ui/TFTableView.h"
-#include "objects/CompanyDocObjects.h"
+#include "app/CompanyDocObjects.h"
 #include "objects/ObjectsMgr.h"
 
 #include <QApplication>
