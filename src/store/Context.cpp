@@ -643,37 +643,42 @@ struct ContextPrivate {
         }
         if (!sql::compile(model(), *out->entity, out->pred.get(), out->sorts, &out->query, error))
             return false;
-        if (r.includesPendingChanges) {
-            const int ei = out->entity->index;
-            auto [b, e] = pendingEntries(ei);
-            if (const BoundNode* k = keyComparison(out->pred->root()); k && b != e) {
-                out->keyed = true;
-                out->pending = true;
-                out->pendingBound = qint64(e - b);
-                KeyIndex& x = keyIndex(ei, *k->lhs.path.final);
-                auto take = [&](Object* o) {
-                    if (o->m_ctx == q && isPending(o))
-                        out->dirty.push_back(o->shared_from_this());
-                };
-                if (x.text) {
-                    if (auto it = x.texts.constFind(k->rhs.value.toString()); it != x.texts.cend())
-                        for (Object* o : *it)
-                            take(o);
-                } else if (auto it = x.numbers.constFind(k->rhs.value.toLongLong()); it != x.numbers.cend()) {
+        if (r.includesPendingChanges)
+            collectPending(out);
+        return true;
+    }
+
+    // The changed objects of the request's entity that may match: under a key comparison only those
+    // filed under its constant (and those whose key is not known).
+    void collectPending(Prepared* out) {
+        const int ei = out->entity->index;
+        auto [b, e] = pendingEntries(ei);
+        if (const BoundNode* k = keyComparison(out->pred->root()); k && b != e) {
+            out->keyed = true;
+            out->pending = true;
+            out->pendingBound = qint64(e - b);
+            KeyIndex& x = keyIndex(ei, *k->lhs.path.final);
+            auto take = [&](Object* o) {
+                if (o->m_ctx == q && isPending(o))
+                    out->dirty.push_back(o->shared_from_this());
+            };
+            if (x.text) {
+                if (auto it = x.texts.constFind(k->rhs.value.toString()); it != x.texts.cend())
                     for (Object* o : *it)
                         take(o);
-                }
-                for (Object* o : x.unknown)
+            } else if (auto it = x.numbers.constFind(k->rhs.value.toLongLong()); it != x.numbers.cend()) {
+                for (Object* o : *it)
                     take(o);
-                return true;
             }
-            for (; b != e; ++b)
-                if ((*b->o).*b->flag)
-                    out->dirty.push_back(b->o);
-            out->pending = !out->dirty.empty();
-            out->pendingBound = qint64(out->dirty.size());
+            for (Object* o : x.unknown)
+                take(o);
+            return;
         }
-        return true;
+        for (; b != e; ++b)
+            if ((*b->o).*b->flag)
+                out->dirty.push_back(b->o);
+        out->pending = !out->dirty.empty();
+        out->pendingBound = qint64(out->dirty.size());
     }
 
     QByteArray sqlFor(const Prepared& p, const QByteArray& what, qint64 limit, qint64 offset, bool ordered) {
@@ -1242,6 +1247,25 @@ void Context::processPendingChanges() {
         if (o->m_deleted)
             d->propagateDelete(o.get());
     }
+}
+
+std::vector<ObjectPtr> Context::pendingObjects(const FetchRequest& r, Error* error) {
+    std::vector<ObjectPtr> out;
+    ContextPrivate::Prepared p;
+    p.entity = model().entity(r.entity);
+    if (!p.entity) {
+        setError(error, Error::make(kCocoaErrorDomain, codes::BadRequest,
+                                    QStringLiteral("The store has no entity named %1.").arg(r.entity)));
+        return out;
+    }
+    p.pred = BoundPredicate::bind(r.predicate, model(), *p.entity, error);
+    if (!p.pred)
+        return out;
+    d->collectPending(&p);
+    for (const ObjectPtr& o : p.dirty)
+        if (!o->m_deleted && p.pred->evaluate(*o))
+            out.push_back(o);
+    return out;
 }
 
 std::vector<ObjectPtr> Context::fetch(const FetchRequest& r, Error* error) {

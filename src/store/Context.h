@@ -81,6 +81,9 @@ public:
     std::vector<ObjectPtr> registeredObjects() const;
 
     std::vector<ObjectPtr> fetch(const FetchRequest& request, Error* error = nullptr);
+    // The inserted and changed (not deleted) objects that match the request's predicate, without store
+    // access; a predicate that compares a key with a constant is answered from an index by that key.
+    std::vector<ObjectPtr> pendingObjects(const FetchRequest& request, Error* error = nullptr);
     QList<ObjectId> fetchIds(const FetchRequest& request, Error* error = nullptr);
     // -1 on error.
     qint64 count(const FetchRequest& request, Error* error = nullptr);
