@@ -681,26 +681,43 @@ struct ContextPrivate {
         out->pendingBound = qint64(out->dirty.size());
     }
 
-    QByteArray sqlFor(const Prepared& p, const QByteArray& what, qint64 limit, qint64 offset, bool ordered) {
-        QByteArray s = "SELECT " + what + " FROM " + p.entity->table + " t0" + p.query.joins;
+    // A statement's text and its paging. The limit and offset are bound, so that fetches that differ
+    // only in them share one prepared statement.
+    struct Sql {
+        QByteArray text;
+        bool paged = false;
+        qint64 limit = -1, offset = 0;
+    };
+
+    Sql sqlFor(const Prepared& p, const QByteArray& what, qint64 limit, qint64 offset, bool ordered) {
+        Sql out;
+        QByteArray& s = out.text;
+        s = "SELECT " + what + " FROM " + p.entity->table + " t0" + p.query.joins;
         if (!p.query.where.isEmpty())
             s += " WHERE " + p.query.where;
         if (ordered)
             s += " ORDER BY " + p.query.orderBy;
-        if (limit > 0)
-            s += " LIMIT " + QByteArray::number(limit);
-        if (offset > 0)
-            s += (limit > 0 ? "" : " LIMIT -1") + QByteArray(" OFFSET ") + QByteArray::number(offset);
-        return s;
+        if (limit > 0 || offset > 0) {
+            s += " LIMIT ? OFFSET ?";
+            out.paged = true;
+            out.limit = limit > 0 ? limit : -1;
+            out.offset = std::max<qint64>(offset, 0);
+        }
+        return out;
     }
 
-    bool runRows(const QByteArray& sqlText, const sql::Query& q0, Error* error,
+    bool runRows(const Sql& sqlText, const sql::Query& q0, Error* error,
                  const std::function<void(sqlite3_stmt*)>& row) {
-        Store::Stmt s = store().prepare(sqlText, error);
+        Store::Stmt s = store().prepare(sqlText.text, error);
         if (!s)
             return false;
         for (qsizetype i = 0; i < q0.binds.size(); ++i)
             sql::bind(s.get(), int(i + 1), q0.binds[i]);
+        if (sqlText.paged) {
+            const int at = int(q0.binds.size());
+            sqlite3_bind_int64(s.get(), at + 1, sqlText.limit);
+            sqlite3_bind_int64(s.get(), at + 2, sqlText.offset);
+        }
         for (;;) {
             int rc = sqlite3_step(s.get());
             if (rc == SQLITE_ROW) {
@@ -746,11 +763,28 @@ struct ContextPrivate {
             objs[i] = std::move(k[i].o);
     }
 
+    // Unsorted, objects come in the order of their keys, and a new object's temporary key is below
+    // every stored one: when enough new objects match, the store cannot add to the answer.
+    bool answerFromInserted(const FetchRequest& r, const Prepared& p, std::vector<ObjectPtr>* out) {
+        std::vector<ObjectPtr> res;
+        for (const auto& dobj : p.dirty)
+            if (dobj->m_inserted && !dobj->m_deleted && dobj->m_id.isTemporary() && p.pred->evaluate(*dobj))
+                res.push_back(dobj);
+        if (res.size() < size_t(r.limit))
+            return false;
+        sortObjects(res, p.sorts);
+        res.resize(size_t(r.limit));
+        *out = std::move(res);
+        return true;
+    }
+
     bool fetchObjects(const FetchRequest& r, std::vector<ObjectPtr>* out, Error* error) {
         Prepared p;
         if (!prepareFetch(r, &p, error))
             return false;
         const bool pending = p.pending;
+        if (pending && r.limit > 0 && r.offset == 0 && p.sorts.empty() && answerFromInserted(r, p, out))
+            return true;
         qint64 limit = r.limit, offset = r.offset;
         if (pending && limit > 0)
             limit = r.offset + r.limit + p.pendingBound;
