@@ -563,17 +563,18 @@ bool TFCompanyFileDoc::reservePoolNumber(const QString& key, int32_t n) {
     if (!m_store) {
         return false;
     }
-    // Reserve a batch at a time, so that the file is written once per batch and not once per number.
+    // Reserve a batch at a time. The mark reaches the file in the same SQLite transaction as the first
+    // record saved after it (or when the file closes): no record stored with a number of the batch can
+    // be in the file without it, even after a crash, and no save of its own is spent on it.
     const int32_t mark = int32_t(std::min<int64_t>(int64_t(n) + kRecNumServerBatchSize - 1, poolMax(key)));
+    if (m_store->isReadOnly()) {
+        return false;
+    }
     QVariantMap metadata = m_store->metadata();
     QVariantMap marks = metadata.value(kPoolMarksKey).toMap();
     marks.insert(key, mark);
     metadata.insert(kPoolMarksKey, marks);
-    store::Error error;
-    if (!m_store->setMetadata(metadata, &error)) {
-        ConsoleLog(error.description());
-        return false;
-    }
+    m_store->setMetadataWithNextSave(metadata);
     m_poolMarks.insert(key, mark);
     return true;
 }

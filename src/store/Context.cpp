@@ -2279,9 +2279,10 @@ bool Context::save(Error* error) {
     } rollbackGuard{st, ok};
     ContextPrivate::SavePlan plan;
     if (!d->assignKeys(plan, error) || !d->detectConflicts(plan, error) || !d->writeChanges(plan, error) ||
-        !st.exec("COMMIT", error))
+        !st.writeMetadataForSave(error) || !st.exec("COMMIT", error))
         return false;
     ok = true;
+    st.savedMetadata();
 
     const SaveNotice notice = d->finishSave(plan);
     Q_EMIT didSave(notice);

@@ -4,6 +4,7 @@
 #include "store/StoreSql.h"
 
 #include <QCborValue>
+#include <QDebug>
 #include <QFileInfo>
 #include <QMutex>
 #include <QUrl>
@@ -266,6 +267,11 @@ std::shared_ptr<Store> Store::open(const QString& path, std::shared_ptr<const Mo
 }
 
 Store::~Store() {
+    if (m_metadataWaits && m_db) {
+        Error e;
+        if (!writeMetadata(&e))
+            qWarning().noquote() << "store: writing the metadata at close failed:" << e.description();
+    }
     for (auto& c : m_cache)
         sqlite3_finalize(c->stmt);
     m_cache.clear();
@@ -446,16 +452,42 @@ bool Store::setMetadata(const QVariantMap& metadata, Error* error) {
     }
     QVariantMap m = metadata;
     m.insert(kMetaStoreUUID, m_uuid);
+    const QVariantMap before = m_metadata;
+    m_metadata = m;
+    if (!writeMetadata(error)) {
+        m_metadata = before;
+        return false;
+    }
+    m_metadataWaits = false;
+    return true;
+}
+
+bool Store::writeMetadata(Error* error) {
     Stmt s = prepare("UPDATE Z_METADATA SET Z_PLIST = ? WHERE Z_VERSION = 1", error);
     if (!s)
         return false;
-    sql::bind(s.get(), 1, encodeMetadata(m));
+    sql::bind(s.get(), 1, encodeMetadata(m_metadata));
     int rc = sqlite3_step(s.get());
     if (rc != SQLITE_DONE) {
         setError(error, sqliteError(rc, QStringLiteral("Writing the store metadata")));
         return false;
     }
-    m_metadata = m;
+    return true;
+}
+
+void Store::setMetadataWithNextSave(const QVariantMap& metadata) {
+    m_metadata = metadata;
+    m_metadata.insert(kMetaStoreUUID, m_uuid);
+    m_metadataWaits = true;
+}
+
+bool Store::writeMetadataForSave(Error* error) {
+    m_metadataWritten = false;
+    if (!m_metadataWaits)
+        return true;
+    if (!writeMetadata(error))
+        return false;
+    m_metadataWritten = true;
     return true;
 }
 

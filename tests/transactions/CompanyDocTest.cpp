@@ -9,6 +9,9 @@
 #include <QElapsedTimer>
 #include <QTimeZone>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace txntest;
 
 namespace {
@@ -91,6 +94,49 @@ TEST_F(CompanyDocTest, NoNumberIsHandedOutTwiceAcrossAReopen) {
     // Each reopen goes on above what the last session reserved.
     reopen();
     EXPECT_GT(GetNextRecNum(), c);
+}
+
+TEST_F(CompanyDocTest, NoNumberIsHandedOutTwiceAcrossAKill) {
+    // Another process takes numbers past the first reserved batch, saves a record with the last one,
+    // deletes it again and is killed: it never closes the file.
+    closeDoc();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto killed = std::make_unique<TFCompanyFileDoc>();
+        store::Error error;
+        if (!killed->configurePersistentStoreCoordinatorForURL(path, &error)) {
+            _exit(2);
+        }
+        TFCompanyFileDoc::setCurrentDoc(killed.get());
+        if (!killed->buildRecNumSetsUsingConnection(killed->connection(), nullptr)) {
+            _exit(3);
+        }
+        uint32_t last = 0;
+        for (int i = 0; i < kRecNumServerBatchSize + 50; ++i) {
+            last = GetNextRecNum();
+        }
+        store::Context& c = *killed->managedObjectContext();
+        store::ObjectPtr master = c.insert(QStringLiteral("masters"));
+        master->setValue(u"recNum", qint64(last));
+        if (!c.save()) {
+            _exit(4);
+        }
+        c.deleteObject(master);
+        if (!c.save()) {
+            _exit(5);
+        }
+        _exit(int(last % 200) + 10); // the exit code carries the number's tail
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_GE(WEXITSTATUS(status), 10) << "the killed process failed at step " << WEXITSTATUS(status);
+    openDoc();
+    // The numbers of this file start at 1: the last one handed out was batch size + 50.
+    const uint32_t last = uint32_t(kRecNumServerBatchSize + 50);
+    ASSERT_EQ(uint32_t(WEXITSTATUS(status) - 10), last % 200);
+    EXPECT_GT(GetNextRecNum(), last);
 }
 
 TEST_F(CompanyDocTest, NumbersOfAServerBatch) {
