@@ -617,6 +617,13 @@ struct ContextPrivate {
         bool pending = false;         // the entity has changed objects
         bool keyed = false;           // 'dirty' holds only the candidates of a key comparison
         qint64 pendingBound = 0;      // at least the number of changed objects of the entity
+        qint64 afterKey = 0;          // only stored objects with a key above it, when above 0
+        // A changed object in the answer: not deleted, above the key, matching.
+        bool matches(const ObjectPtr& o) const {
+            if (o->m_deleted || (afterKey > 0 && (o->m_id.isTemporary() || o->m_id.pk <= afterKey)))
+                return false;
+            return pred->evaluate(*o);
+        }
         // A row read back whose object this context has changed: its pending state answers.
         bool shadowed(const ObjectPtr& o, const QSet<ObjectId>& dirtyIds) const {
             return keyed ? isPending(o.get()) : dirtyIds.contains(o->objectId());
@@ -643,6 +650,7 @@ struct ContextPrivate {
         }
         if (!sql::compile(model(), *out->entity, out->pred.get(), out->sorts, &out->query, error))
             return false;
+        out->afterKey = r.afterKey;
         if (r.includesPendingChanges)
             collectPending(out);
         return true;
@@ -687,6 +695,7 @@ struct ContextPrivate {
         QByteArray text;
         bool paged = false;
         qint64 limit = -1, offset = 0;
+        qint64 afterKey = 0;
     };
 
     Sql sqlFor(const Prepared& p, const QByteArray& what, qint64 limit, qint64 offset, bool ordered) {
@@ -695,6 +704,10 @@ struct ContextPrivate {
         s = "SELECT " + what + " FROM " + p.entity->table + " t0" + p.query.joins;
         if (!p.query.where.isEmpty())
             s += " WHERE " + p.query.where;
+        if (p.afterKey > 0) {
+            s += p.query.where.isEmpty() ? " WHERE t0.Z_PK > ?" : " AND t0.Z_PK > ?";
+            out.afterKey = p.afterKey;
+        }
         if (ordered)
             s += " ORDER BY " + p.query.orderBy;
         if (limit > 0 || offset > 0) {
@@ -713,8 +726,10 @@ struct ContextPrivate {
             return false;
         for (qsizetype i = 0; i < q0.binds.size(); ++i)
             sql::bind(s.get(), int(i + 1), q0.binds[i]);
+        int at = int(q0.binds.size());
+        if (sqlText.afterKey > 0)
+            sqlite3_bind_int64(s.get(), ++at, sqlText.afterKey);
         if (sqlText.paged) {
-            const int at = int(q0.binds.size());
             sqlite3_bind_int64(s.get(), at + 1, sqlText.limit);
             sqlite3_bind_int64(s.get(), at + 2, sqlText.offset);
         }
@@ -768,7 +783,7 @@ struct ContextPrivate {
     bool answerFromInserted(const FetchRequest& r, const Prepared& p, std::vector<ObjectPtr>* out) {
         std::vector<ObjectPtr> res;
         for (const auto& dobj : p.dirty)
-            if (dobj->m_inserted && !dobj->m_deleted && dobj->m_id.isTemporary() && p.pred->evaluate(*dobj))
+            if (dobj->m_inserted && dobj->m_id.isTemporary() && p.matches(dobj))
                 res.push_back(dobj);
         if (res.size() < size_t(r.limit))
             return false;
@@ -805,7 +820,7 @@ struct ContextPrivate {
             return false;
         if (pending) {
             for (const auto& dobj : p.dirty)
-                if (!dobj->m_deleted && p.pred->evaluate(*dobj))
+                if (p.matches(dobj))
                     res.push_back(dobj);
             sortObjects(res, p.sorts);
             if (r.offset > 0)
@@ -1352,7 +1367,7 @@ qint64 Context::count(const FetchRequest& r, Error* error) {
             }))
             return -1;
         for (const auto& o : p.dirty)
-            if (!o->m_deleted && p.pred->evaluate(*o))
+            if (p.matches(o))
                 ++n;
     }
     if (r.offset > 0)
@@ -1386,6 +1401,7 @@ bool fetchStoredColumns(ContextPrivate& d, const FetchRequest& r, const std::vec
     ContextPrivate::Prepared p;
     p.entity = e;
     p.query = q;
+    p.afterKey = r.afterKey;
     QByteArray what = cols.isEmpty() ? QByteArray("t0.Z_PK") : cols.join(", ");
     return d.runRows(d.sqlFor(p, what, r.limit, r.offset, true), q, error, row);
 }

@@ -22,6 +22,8 @@ struct FetchRequest {
     QList<SortDescriptor> sort;
     int limit = 0; // 0: no limit
     int offset = 0;
+    // Above 0: only objects stored with a key above it (new objects never), for paging by key.
+    qint64 afterKey = 0;
     bool includesPendingChanges = true;
     // Dictionary results: key paths (attributes, to-ones as ObjectId) and "objectID".
     QStringList propertiesToFetch;

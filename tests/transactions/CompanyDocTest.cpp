@@ -2,6 +2,7 @@
 
 #include "prefs/Prefs.h"
 #include "store/Store.h"
+#include "store/TFManagedObject.h"
 #include "transactions/TransRecordConvert.h"
 #include "users/TFVeravorAvida.h"
 
@@ -265,6 +266,48 @@ TEST_F(CompanyDocTest, BackgroundLineCacheLoadsInSegments) {
     doc->cancelTargetCacheLoading();
     QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
     EXPECT_FALSE(doc->isTargetCacheLoaded());
+}
+
+TEST_F(CompanyDocTest, TheLineCacheHoldsEveryLineOnceInKeyOrder) {
+    store::Context& c = *doc->managedObjectContext();
+    std::vector<store::ObjectPtr> lines;
+    for (int i = 1; i <= 1500; ++i) {
+        store::ObjectPtr line = c.insert(QStringLiteral("targs"));
+        line->setValue(u"recNum", i);
+        line->setValue(u"isSource", i % 10 == 0);
+        lines.push_back(line);
+    }
+    ASSERT_TRUE(c.save());
+    EXPECT_EQ(doc->loadACacheSegment(true), TFCompanyFileDoc::kCacheSegmentSize);
+    // A line already cached goes and a new one comes between segments: neither shifts the rest.
+    c.deleteObject(lines[4]);
+    store::ObjectPtr late = c.insert(QStringLiteral("targs"));
+    late->setValue(u"recNum", 1501);
+    ASSERT_TRUE(c.save());
+    EXPECT_EQ(doc->loadACacheSegment(false), 1350 - TFCompanyFileDoc::kCacheSegmentSize + 1);
+    EXPECT_EQ(doc->loadACacheSegment(false), 0);
+    EXPECT_TRUE(doc->isTargetCacheLoaded());
+
+    const auto& cached = doc->cachedLines();
+    ASSERT_EQ(cached.size(), 1351u);
+    QSet<int32_t> seen;
+    for (size_t i = 0; i < cached.size(); ++i) {
+        if (i > 0) {
+            EXPECT_LT(cached[i - 1].key, cached[i].key);
+        }
+        EXPECT_NE(cached[i].recNum % 10, 0);
+        seen.insert(cached[i].recNum);
+    }
+    EXPECT_EQ(seen.size(), 1351);
+    EXPECT_TRUE(seen.contains(5)); // cached before it went
+    EXPECT_TRUE(seen.contains(1501));
+    // The numbers answer from the record-number map.
+    EXPECT_EQ(store::TFManagedObject::objectIDForRecNum(*doc->store(), 1501, QStringLiteral("targs")),
+              late->objectId());
+    // A restart loads the file as it is now.
+    EXPECT_EQ(doc->loadACacheSegment(true), TFCompanyFileDoc::kCacheSegmentSize);
+    EXPECT_EQ(doc->loadACacheSegment(false), 1350 - TFCompanyFileDoc::kCacheSegmentSize);
+    EXPECT_EQ(doc->cachedLines().size(), 1350u);
 }
 
 TEST_F(CompanyDocTest, CurrentDocumentAndClientContext) {
