@@ -262,6 +262,7 @@ struct TFCompanyFileDoc::CacheLoader {
     store::FetchRequest request{QStringLiteral("targs"),
                                 store::Predicate::format(QStringLiteral("isSource == NO"))};
     bool started = false;
+    std::vector<CachedLine> lines;
 };
 
 // ---- Small types
@@ -570,17 +571,18 @@ bool TFCompanyFileDoc::reservePoolNumber(const QString& key, int32_t n) {
     if (!m_store) {
         return false;
     }
-    // Reserve a batch at a time, so that the file is written once per batch and not once per number.
+    // Reserve a batch at a time. The mark reaches the file in the same SQLite transaction as the first
+    // record saved after it (or when the file closes): no record stored with a number of the batch can
+    // be in the file without it, even after a crash, and no save of its own is spent on it.
     const int32_t mark = int32_t(std::min<int64_t>(int64_t(n) + kRecNumServerBatchSize - 1, poolMax(key)));
+    if (m_store->isReadOnly()) {
+        return false;
+    }
     QVariantMap metadata = m_store->metadata();
     QVariantMap marks = metadata.value(kPoolMarksKey).toMap();
     marks.insert(key, mark);
     metadata.insert(kPoolMarksKey, marks);
-    store::Error error;
-    if (!m_store->setMetadata(metadata, &error)) {
-        ConsoleLog(error.description());
-        return false;
-    }
+    m_store->setMetadataWithNextSave(metadata);
     m_poolMarks.insert(key, mark);
     return true;
 }
@@ -674,8 +676,12 @@ int TFCompanyFileDoc::loadACacheSegment(bool restart) {
     CacheLoader& loader = *m_cacheLoader;
     loader.timer.stop();
     if (restart || !loader.started) {
+        // Paged by key, so that each segment costs the same however far the load has come, and a line
+        // saved or deleted meanwhile neither repeats nor hides another.
         loader.request.limit = kCacheSegmentSize;
-        loader.request.offset = 0;
+        loader.request.afterKey = 0;
+        loader.request.propertiesToFetch = {QStringLiteral("objectID"), QStringLiteral("recNum")};
+        loader.lines.clear();
         loader.started = true;
     }
     if (!m_context) {
@@ -683,23 +689,37 @@ int TFCompanyFileDoc::loadACacheSegment(bool restart) {
         return 0;
     }
     store::Error error;
-    const std::vector<store::ObjectPtr> lines = m_context->fetch(loader.request, &error);
+    const QList<QVariantMap> rows = m_context->fetchDictionaries(loader.request, &error);
     if (error.isSet()) {
         ConsoleLog(QStringLiteral("%1:%2 %3")
                        .arg(QString::fromUtf8(__FILE__))
                        .arg(__LINE__)
                        .arg(error.description()));
     }
-    for (const store::ObjectPtr& line : lines) {
-        line->fireFault();
+    // The lines are held as key and record number, and their numbers enter the record-number map:
+    // a later lookup is a map access and a fault, without the memory of every line as an object.
+    store::RecNumMappings& map = m_store->recNumMappings();
+    const QString entity = loader.request.entity;
+    const QString objectIdKey = QStringLiteral("objectID"), recNumKey = QStringLiteral("recNum");
+    for (const QVariantMap& row : rows) {
+        const store::ObjectId id = row.value(objectIdKey).value<store::ObjectId>();
+        const qint64 recNum = row.value(recNumKey).toLongLong();
+        loader.lines.push_back({id.pk, int32_t(recNum)});
+        loader.request.afterKey = std::max(loader.request.afterKey, id.pk);
+        if (recNum > 0) {
+            map.set(entity, quint32(recNum), id);
+        }
     }
-    if (!error.isSet() && !lines.empty()) {
-        loader.request.offset += int(lines.size());
+    if (!error.isSet() && !rows.isEmpty()) {
         loader.timer.start(kCacheSegmentDelayMs);
     } else {
         m_isTargetCacheLoaded = true;
     }
-    return int(lines.size());
+    return int(rows.size());
+}
+
+const std::vector<TFCompanyFileDoc::CachedLine>& TFCompanyFileDoc::cachedLines() const {
+    return m_cacheLoader->lines;
 }
 
 void TFCompanyFileDoc::cancelTargetCacheLoading() {

@@ -200,6 +200,12 @@ public:
     // this one brought lines; otherwise the cache is loaded. Answers the number of lines fetched.
     int loadACacheSegment(bool restart);
     void cancelTargetCacheLoading();
+    // The lines the cache holds: store key and record number, in key order.
+    struct CachedLine {
+        qint64 key;
+        int32_t recNum;
+    };
+    const std::vector<CachedLine>& cachedLines() const;
     bool isTargetCacheLoaded() const { return m_isTargetCacheLoaded; }
     bool isTargetCacheLoading() const;
     // Makes the transaction-line proxies over the source lines; they follow the document's object manager

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <strings.h>
 
 namespace {
@@ -186,12 +187,13 @@ namespace {
 // One collator for the current locale, made again when the locale changes: sorting calls this per pair.
 int localisedCaseInsensitiveCompare(const QString& a, const QString& b) {
     static QCollator collator;
-    static QString collatorLocale;
+    static std::optional<QLocale> collatorLocale;
+    // Locales compare by their shared data: no name is built per call.
     const QLocale locale;
-    if (collatorLocale.isNull() || collatorLocale != locale.name()) {
+    if (!collatorLocale || *collatorLocale != locale) {
         collator = QCollator(locale);
         collator.setCaseSensitivity(Qt::CaseInsensitive);
-        collatorLocale = locale.name();
+        collatorLocale = locale;
     }
     return sign(collator.compare(a, b));
 }

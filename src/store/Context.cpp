@@ -617,6 +617,13 @@ struct ContextPrivate {
         bool pending = false;         // the entity has changed objects
         bool keyed = false;           // 'dirty' holds only the candidates of a key comparison
         qint64 pendingBound = 0;      // at least the number of changed objects of the entity
+        qint64 afterKey = 0;          // only stored objects with a key above it, when above 0
+        // A changed object in the answer: not deleted, above the key, matching.
+        bool matches(const ObjectPtr& o) const {
+            if (o->m_deleted || (afterKey > 0 && (o->m_id.isTemporary() || o->m_id.pk <= afterKey)))
+                return false;
+            return pred->evaluate(*o);
+        }
         // A row read back whose object this context has changed: its pending state answers.
         bool shadowed(const ObjectPtr& o, const QSet<ObjectId>& dirtyIds) const {
             return keyed ? isPending(o.get()) : dirtyIds.contains(o->objectId());
@@ -643,59 +650,89 @@ struct ContextPrivate {
         }
         if (!sql::compile(model(), *out->entity, out->pred.get(), out->sorts, &out->query, error))
             return false;
-        if (r.includesPendingChanges) {
-            const int ei = out->entity->index;
-            auto [b, e] = pendingEntries(ei);
-            if (const BoundNode* k = keyComparison(out->pred->root()); k && b != e) {
-                out->keyed = true;
-                out->pending = true;
-                out->pendingBound = qint64(e - b);
-                KeyIndex& x = keyIndex(ei, *k->lhs.path.final);
-                auto take = [&](Object* o) {
-                    if (o->m_ctx == q && isPending(o))
-                        out->dirty.push_back(o->shared_from_this());
-                };
-                if (x.text) {
-                    if (auto it = x.texts.constFind(k->rhs.value.toString()); it != x.texts.cend())
-                        for (Object* o : *it)
-                            take(o);
-                } else if (auto it = x.numbers.constFind(k->rhs.value.toLongLong()); it != x.numbers.cend()) {
-                    for (Object* o : *it)
-                        take(o);
-                }
-                for (Object* o : x.unknown)
-                    take(o);
-                return true;
-            }
-            for (; b != e; ++b)
-                if ((*b->o).*b->flag)
-                    out->dirty.push_back(b->o);
-            out->pending = !out->dirty.empty();
-            out->pendingBound = qint64(out->dirty.size());
-        }
+        out->afterKey = r.afterKey;
+        if (r.includesPendingChanges)
+            collectPending(out);
         return true;
     }
 
-    QByteArray sqlFor(const Prepared& p, const QByteArray& what, qint64 limit, qint64 offset, bool ordered) {
-        QByteArray s = "SELECT " + what + " FROM " + p.entity->table + " t0" + p.query.joins;
-        if (!p.query.where.isEmpty())
-            s += " WHERE " + p.query.where;
-        if (ordered)
-            s += " ORDER BY " + p.query.orderBy;
-        if (limit > 0)
-            s += " LIMIT " + QByteArray::number(limit);
-        if (offset > 0)
-            s += (limit > 0 ? "" : " LIMIT -1") + QByteArray(" OFFSET ") + QByteArray::number(offset);
-        return s;
+    // The changed objects of the request's entity that may match: under a key comparison only those
+    // filed under its constant (and those whose key is not known).
+    void collectPending(Prepared* out) {
+        const int ei = out->entity->index;
+        auto [b, e] = pendingEntries(ei);
+        if (const BoundNode* k = keyComparison(out->pred->root()); k && b != e) {
+            out->keyed = true;
+            out->pending = true;
+            out->pendingBound = qint64(e - b);
+            KeyIndex& x = keyIndex(ei, *k->lhs.path.final);
+            auto take = [&](Object* o) {
+                if (o->m_ctx == q && isPending(o))
+                    out->dirty.push_back(o->shared_from_this());
+            };
+            if (x.text) {
+                if (auto it = x.texts.constFind(k->rhs.value.toString()); it != x.texts.cend())
+                    for (Object* o : *it)
+                        take(o);
+            } else if (auto it = x.numbers.constFind(k->rhs.value.toLongLong()); it != x.numbers.cend()) {
+                for (Object* o : *it)
+                    take(o);
+            }
+            for (Object* o : x.unknown)
+                take(o);
+            return;
+        }
+        for (; b != e; ++b)
+            if ((*b->o).*b->flag)
+                out->dirty.push_back(b->o);
+        out->pending = !out->dirty.empty();
+        out->pendingBound = qint64(out->dirty.size());
     }
 
-    bool runRows(const QByteArray& sqlText, const sql::Query& q0, Error* error,
+    // A statement's text and its paging. The limit and offset are bound, so that fetches that differ
+    // only in them share one prepared statement.
+    struct Sql {
+        QByteArray text;
+        bool paged = false;
+        qint64 limit = -1, offset = 0;
+        qint64 afterKey = 0;
+    };
+
+    Sql sqlFor(const Prepared& p, const QByteArray& what, qint64 limit, qint64 offset, bool ordered) {
+        Sql out;
+        QByteArray& s = out.text;
+        s = "SELECT " + what + " FROM " + p.entity->table + " t0" + p.query.joins;
+        if (!p.query.where.isEmpty())
+            s += " WHERE " + p.query.where;
+        if (p.afterKey > 0) {
+            s += p.query.where.isEmpty() ? " WHERE t0.Z_PK > ?" : " AND t0.Z_PK > ?";
+            out.afterKey = p.afterKey;
+        }
+        if (ordered)
+            s += " ORDER BY " + p.query.orderBy;
+        if (limit > 0 || offset > 0) {
+            s += " LIMIT ? OFFSET ?";
+            out.paged = true;
+            out.limit = limit > 0 ? limit : -1;
+            out.offset = std::max<qint64>(offset, 0);
+        }
+        return out;
+    }
+
+    bool runRows(const Sql& sqlText, const sql::Query& q0, Error* error,
                  const std::function<void(sqlite3_stmt*)>& row) {
-        Store::Stmt s = store().prepare(sqlText, error);
+        Store::Stmt s = store().prepare(sqlText.text, error);
         if (!s)
             return false;
         for (qsizetype i = 0; i < q0.binds.size(); ++i)
             sql::bind(s.get(), int(i + 1), q0.binds[i]);
+        int at = int(q0.binds.size());
+        if (sqlText.afterKey > 0)
+            sqlite3_bind_int64(s.get(), ++at, sqlText.afterKey);
+        if (sqlText.paged) {
+            sqlite3_bind_int64(s.get(), at + 1, sqlText.limit);
+            sqlite3_bind_int64(s.get(), at + 2, sqlText.offset);
+        }
         for (;;) {
             int rc = sqlite3_step(s.get());
             if (rc == SQLITE_ROW) {
@@ -741,11 +778,28 @@ struct ContextPrivate {
             objs[i] = std::move(k[i].o);
     }
 
+    // Unsorted, objects come in the order of their keys, and a new object's temporary key is below
+    // every stored one: when enough new objects match, the store cannot add to the answer.
+    bool answerFromInserted(const FetchRequest& r, const Prepared& p, std::vector<ObjectPtr>* out) {
+        std::vector<ObjectPtr> res;
+        for (const auto& dobj : p.dirty)
+            if (dobj->m_inserted && dobj->m_id.isTemporary() && p.matches(dobj))
+                res.push_back(dobj);
+        if (res.size() < size_t(r.limit))
+            return false;
+        sortObjects(res, p.sorts);
+        res.resize(size_t(r.limit));
+        *out = std::move(res);
+        return true;
+    }
+
     bool fetchObjects(const FetchRequest& r, std::vector<ObjectPtr>* out, Error* error) {
         Prepared p;
         if (!prepareFetch(r, &p, error))
             return false;
         const bool pending = p.pending;
+        if (pending && r.limit > 0 && r.offset == 0 && p.sorts.empty() && answerFromInserted(r, p, out))
+            return true;
         qint64 limit = r.limit, offset = r.offset;
         if (pending && limit > 0)
             limit = r.offset + r.limit + p.pendingBound;
@@ -766,7 +820,7 @@ struct ContextPrivate {
             return false;
         if (pending) {
             for (const auto& dobj : p.dirty)
-                if (!dobj->m_deleted && p.pred->evaluate(*dobj))
+                if (p.matches(dobj))
                     res.push_back(dobj);
             sortObjects(res, p.sorts);
             if (r.offset > 0)
@@ -1244,6 +1298,25 @@ void Context::processPendingChanges() {
     }
 }
 
+std::vector<ObjectPtr> Context::pendingObjects(const FetchRequest& r, Error* error) {
+    std::vector<ObjectPtr> out;
+    ContextPrivate::Prepared p;
+    p.entity = model().entity(r.entity);
+    if (!p.entity) {
+        setError(error, Error::make(kCocoaErrorDomain, codes::BadRequest,
+                                    QStringLiteral("The store has no entity named %1.").arg(r.entity)));
+        return out;
+    }
+    p.pred = BoundPredicate::bind(r.predicate, model(), *p.entity, error);
+    if (!p.pred)
+        return out;
+    d->collectPending(&p);
+    for (const ObjectPtr& o : p.dirty)
+        if (!o->m_deleted && p.pred->evaluate(*o))
+            out.push_back(o);
+    return out;
+}
+
 std::vector<ObjectPtr> Context::fetch(const FetchRequest& r, Error* error) {
     std::vector<ObjectPtr> out;
     if (!d->fetchObjects(r, &out, error))
@@ -1294,7 +1367,7 @@ qint64 Context::count(const FetchRequest& r, Error* error) {
             }))
             return -1;
         for (const auto& o : p.dirty)
-            if (!o->m_deleted && p.pred->evaluate(*o))
+            if (p.matches(o))
                 ++n;
     }
     if (r.offset > 0)
@@ -1328,6 +1401,7 @@ bool fetchStoredColumns(ContextPrivate& d, const FetchRequest& r, const std::vec
     ContextPrivate::Prepared p;
     p.entity = e;
     p.query = q;
+    p.afterKey = r.afterKey;
     QByteArray what = cols.isEmpty() ? QByteArray("t0.Z_PK") : cols.join(", ");
     return d.runRows(d.sqlFor(p, what, r.limit, r.offset, true), q, error, row);
 }
@@ -2221,9 +2295,10 @@ bool Context::save(Error* error) {
     } rollbackGuard{st, ok};
     ContextPrivate::SavePlan plan;
     if (!d->assignKeys(plan, error) || !d->detectConflicts(plan, error) || !d->writeChanges(plan, error) ||
-        !st.exec("COMMIT", error))
+        !st.writeMetadataForSave(error) || !st.exec("COMMIT", error))
         return false;
     ok = true;
+    st.savedMetadata();
 
     const SaveNotice notice = d->finishSave(plan);
     Q_EMIT didSave(notice);

@@ -22,6 +22,8 @@ struct FetchRequest {
     QList<SortDescriptor> sort;
     int limit = 0; // 0: no limit
     int offset = 0;
+    // Above 0: only objects stored with a key above it (new objects never), for paging by key.
+    qint64 afterKey = 0;
     bool includesPendingChanges = true;
     // Dictionary results: key paths (attributes, to-ones as ObjectId) and "objectID".
     QStringList propertiesToFetch;
@@ -81,6 +83,9 @@ public:
     std::vector<ObjectPtr> registeredObjects() const;
 
     std::vector<ObjectPtr> fetch(const FetchRequest& request, Error* error = nullptr);
+    // The inserted and changed (not deleted) objects that match the request's predicate, without store
+    // access; a predicate that compares a key with a constant is answered from an index by that key.
+    std::vector<ObjectPtr> pendingObjects(const FetchRequest& request, Error* error = nullptr);
     QList<ObjectId> fetchIds(const FetchRequest& request, Error* error = nullptr);
     // -1 on error.
     qint64 count(const FetchRequest& request, Error* error = nullptr);

@@ -665,8 +665,11 @@ bool Store::close(Error* error) {
             // The last commit syncs whatever was written without syncs, and the folder after it.
             if (m_options.synchronousOff && !execSql(m_db, "PRAGMA synchronous=EXTRA;", &e))
                 fail(e);
-            if (!commitWithCleanCloseMark(m_db, m_path, nullptr, &e))
+            // Pool marks still waiting for a save go out with the mark, in the same commit.
+            if (!commitWithCleanCloseMark(m_db, m_path, m_metadataWaits ? &m_metadata : nullptr, &e))
                 fail(e);
+            else
+                m_metadataWaits = false;
         }
     }
     const int rc = sqlite3_close(m_db);
@@ -849,10 +852,21 @@ bool Store::setMetadata(const QVariantMap& metadata, Error* error) {
     QVariantMap m = metadata;
     m.remove(kCleanCloseKey);
     m.insert(kMetaStoreUUID, m_uuid);
+    const QVariantMap before = m_metadata;
+    m_metadata = m;
+    if (!writeMetadata(error)) {
+        m_metadata = before;
+        return false;
+    }
+    m_metadataWaits = false;
+    return true;
+}
+
+bool Store::writeMetadata(Error* error) {
     Stmt s = prepare("UPDATE Z_METADATA SET Z_PLIST = ? WHERE Z_VERSION = 1", error);
     if (!s)
         return false;
-    const QByteArray plist = encodeMetadata(m);
+    const QByteArray plist = encodeMetadata(m_metadata);
     int rc = sqlite3_bind_blob(s.get(), 1, plist.constData(), int(plist.size()), SQLITE_STATIC);
     if (rc == SQLITE_OK)
         rc = sqlite3_step(s.get());
@@ -860,7 +874,23 @@ bool Store::setMetadata(const QVariantMap& metadata, Error* error) {
         setError(error, sqliteError(rc, QStringLiteral("Writing the store metadata")));
         return false;
     }
-    m_metadata = m;
+    return true;
+}
+
+void Store::setMetadataWithNextSave(const QVariantMap& metadata) {
+    m_metadata = metadata;
+    m_metadata.remove(kCleanCloseKey);
+    m_metadata.insert(kMetaStoreUUID, m_uuid);
+    m_metadataWaits = true;
+}
+
+bool Store::writeMetadataForSave(Error* error) {
+    m_metadataWritten = false;
+    if (!m_metadataWaits)
+        return true;
+    if (!writeMetadata(error))
+        return false;
+    m_metadataWritten = true;
     return true;
 }
 

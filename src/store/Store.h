@@ -87,6 +87,13 @@ public:
     QString identifier() const { return m_uuid; }
     QVariantMap metadata() const { return m_metadata; }
     bool setMetadata(const QVariantMap& metadata, Error* error);
+    // Metadata that must reach the file no later than the records written after it: written in the
+    // SQLite transaction of the next save of any context, and at the latest when the store closes.
+    // metadata() answers it at once.
+    void setMetadataWithNextSave(const QVariantMap& metadata);
+    // Inside a save's transaction: writes metadata waiting for a save; savedMetadata() after its commit.
+    bool writeMetadataForSave(Error* error);
+    void savedMetadata() { m_metadataWaits = m_metadataWritten ? false : m_metadataWaits; }
     bool isReadOnly() const { return m_options.readOnly; }
     bool holdsEntity(int entityIndex) const;
 
@@ -142,6 +149,7 @@ private:
     bool loadMetadata(Error* error);
     bool checkOpen(Error* error) const;
     void noteFailure(int rc) const;
+    bool writeMetadata(Error* error); // m_metadata as it stands
 
     QString m_path;
     std::shared_ptr<const Model> m_model;
@@ -149,6 +157,8 @@ private:
     sqlite3* m_db = nullptr;
     QString m_uuid;
     QVariantMap m_metadata;
+    bool m_metadataWaits = false;   // m_metadata is ahead of the file
+    bool m_metadataWritten = false; // written in the running save
     std::vector<bool> m_holds;
     qint64 m_nextTemp = 0;
     RecNumMappings m_recNums;

@@ -315,21 +315,12 @@ ObjectPtr TFCoreDataAccessHelper::moForTableID(const QString& tableId, qint32 re
 ObjectPtr TFCoreDataAccessHelper::registeredManagedObjectForTableID(const QString& tableId,
                                                                     const Predicate& predicate,
                                                                     Context& ctx) {
-    const EntityDesc* e = ctx.model().entity(tableId);
-    if (!e)
+    // Objects the context holds unchanged are those of the record-number cache or of the store; only
+    // the pending ones can answer differently, and the context finds them by key.
+    if (!ctx.model().entity(tableId))
         return nullptr;
-    auto bound = BoundPredicate::bind(predicate, ctx.model(), *e, nullptr);
-    if (!bound)
-        return nullptr;
-    for (ObjectPtr o : ctx.registeredObjects()) {
-        if (o->entity().index != e->index || o->isDeleted())
-            continue;
-        if (o->isFault() && !o->fireFault())
-            continue; // gone from the store
-        if (bound->evaluate(*o))
-            return o;
-    }
-    return nullptr;
+    const std::vector<ObjectPtr> pending = ctx.pendingObjects(FetchRequest(tableId, predicate));
+    return pending.empty() ? nullptr : pending.front();
 }
 
 ObjectPtr TFCoreDataAccessHelper::readTransaction(qint32 recNum, TFCoreDataAccess* connection) {

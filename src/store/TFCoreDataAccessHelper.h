@@ -74,6 +74,7 @@ public:
     // ---- lookups by table and record number
     static ObjectPtr moForTableID(const QString& tableId, qint32 recNum, TFCoreDataAccess* connection);
     static ObjectPtr moForTableID(const QString& tableId, qint32 recNum, Context& context);
+    // A pending (inserted or changed) object of the context that matches, found by key; none else.
     static ObjectPtr registeredManagedObjectForTableID(const QString& tableId, const Predicate& predicate,
                                                        Context& context);
     static ObjectPtr readTransaction(qint32 recNum, TFCoreDataAccess* connection);

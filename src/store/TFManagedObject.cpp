@@ -50,7 +50,9 @@ void TFManagedObject::didSave() {
         return;
     const quint32 n = storedRecNum(*this);
     RecNumMappings& map = context()->store().recNumMappings();
-    if (n == 0 || !map.hasEntity(entityName()))
+    // Records written in the session enter the map as fetched ones do, so that lookups of what was
+    // just written need no store round trip.
+    if (n == 0)
         return;
     if (isDeleted())
         map.remove(entityName(), n);

@@ -233,6 +233,50 @@ TEST_F(ConnectionTest, LookupsByRecordNumber) {
     EXPECT_EQ(env.removed, QList<quint32>{40});
 }
 
+TEST_F(ConnectionTest, AnEditConnectionFindsThePendingObjectsOfItsTransaction) {
+    {
+        Context seed(store);
+        account(seed, 12, QStringLiteral("Saved"));
+        account(seed, 13, QStringLiteral("Doomed"));
+        ASSERT_TRUE(seed.save());
+    }
+    auto c = TFCoreDataAccessHelper::newEditConnection();
+    Context& ctx = *c->managedObjectContext();
+    const QString accounts = QStringLiteral("accounts");
+    auto byNumber = [&](int n) {
+        return TFCoreDataAccessHelper::registeredManagedObjectForTableID(
+            accounts, Predicate::format(QStringLiteral("recNum == %d"), {n}), ctx);
+    };
+    BeginTransaction(*c);
+    auto fresh = account(ctx, 30, QStringLiteral("Fresh"));
+    auto moved = TFCoreDataAccessHelper::moForTableID(accounts, 12, c.get());
+    ASSERT_TRUE(moved);
+    moved->setValue(u"recNum", 31);
+    auto doomed = TFCoreDataAccessHelper::moForTableID(accounts, 13, c.get());
+    ASSERT_TRUE(doomed);
+    ctx.deleteObject(doomed);
+
+    // Inserted and changed objects of the open transaction answer by their current number.
+    EXPECT_EQ(byNumber(30), fresh);
+    EXPECT_EQ(byNumber(31), moved);
+    EXPECT_EQ(TFCoreDataAccessHelper::moForTableID(accounts, 30, c.get()), fresh);
+    EXPECT_EQ(TFCoreDataAccessHelper::moForTableID(accounts, 31, c.get()), moved);
+    // A deleted one and unchanged stored ones are not pending: the store answers for those.
+    EXPECT_FALSE(byNumber(13));
+    EXPECT_FALSE(byNumber(12));
+    // A number changed again is found under the new one only.
+    fresh->setValue(u"recNum", 32);
+    EXPECT_FALSE(byNumber(30));
+    EXPECT_EQ(byNumber(32), fresh);
+    // Another connection sees nothing of the transaction.
+    auto other = TFCoreDataAccessHelper::newEditConnection();
+    EXPECT_FALSE(TFCoreDataAccessHelper::moForTableID(accounts, 32, other.get()));
+    EXPECT_FALSE(EndTransaction(*c, true).isSet());
+    EXPECT_EQ(TFCoreDataAccessHelper::moForTableID(accounts, 32, other.get())->value(u"name"),
+              QStringLiteral("Fresh"));
+    EXPECT_FALSE(TFCoreDataAccessHelper::moForTableID(accounts, 13, other.get()));
+}
+
 TEST_F(ConnectionTest, ChangeMapsAndTheirApplication) {
     Context c(store);
     auto a = account(c, 1, QStringLiteral("Cash"));

@@ -2,6 +2,7 @@
 
 #include "prefs/Prefs.h"
 #include "store/Store.h"
+#include "store/TFManagedObject.h"
 #include "transactions/TransRecordConvert.h"
 #include "users/TFVeravorAvida.h"
 
@@ -12,6 +13,8 @@
 #include <QTimeZone>
 
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace txntest;
 
@@ -95,6 +98,49 @@ TEST_F(CompanyDocTest, NoNumberIsHandedOutTwiceAcrossAReopen) {
     // Each reopen goes on above what the last session reserved.
     reopen();
     EXPECT_GT(GetNextRecNum(), c);
+}
+
+TEST_F(CompanyDocTest, NoNumberIsHandedOutTwiceAcrossAKill) {
+    // Another process takes numbers past the first reserved batch, saves a record with the last one,
+    // deletes it again and is killed: it never closes the file.
+    closeDoc();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto killed = std::make_unique<TFCompanyFileDoc>();
+        store::Error error;
+        if (!killed->configurePersistentStoreCoordinatorForURL(path, &error)) {
+            _exit(2);
+        }
+        TFCompanyFileDoc::setCurrentDoc(killed.get());
+        if (!killed->buildRecNumSetsUsingConnection(killed->connection(), nullptr)) {
+            _exit(3);
+        }
+        uint32_t last = 0;
+        for (int i = 0; i < kRecNumServerBatchSize + 50; ++i) {
+            last = GetNextRecNum();
+        }
+        store::Context& c = *killed->managedObjectContext();
+        store::ObjectPtr master = c.insert(QStringLiteral("masters"));
+        master->setValue(u"recNum", qint64(last));
+        if (!c.save()) {
+            _exit(4);
+        }
+        c.deleteObject(master);
+        if (!c.save()) {
+            _exit(5);
+        }
+        _exit(int(last % 200) + 10); // the exit code carries the number's tail
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_GE(WEXITSTATUS(status), 10) << "the killed process failed at step " << WEXITSTATUS(status);
+    openDoc();
+    // The numbers of this file start at 1: the last one handed out was batch size + 50.
+    const uint32_t last = uint32_t(kRecNumServerBatchSize + 50);
+    ASSERT_EQ(uint32_t(WEXITSTATUS(status) - 10), last % 200);
+    EXPECT_GT(GetNextRecNum(), last);
 }
 
 TEST_F(CompanyDocTest, NumbersOfAServerBatch) {
@@ -260,6 +306,48 @@ TEST_F(CompanyDocTest, BackgroundLineCacheLoadsInSegments) {
     doc->cancelTargetCacheLoading();
     QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
     EXPECT_FALSE(doc->isTargetCacheLoaded());
+}
+
+TEST_F(CompanyDocTest, TheLineCacheHoldsEveryLineOnceInKeyOrder) {
+    store::Context& c = *doc->managedObjectContext();
+    std::vector<store::ObjectPtr> lines;
+    for (int i = 1; i <= 1500; ++i) {
+        store::ObjectPtr line = c.insert(QStringLiteral("targs"));
+        line->setValue(u"recNum", i);
+        line->setValue(u"isSource", i % 10 == 0);
+        lines.push_back(line);
+    }
+    ASSERT_TRUE(c.save());
+    EXPECT_EQ(doc->loadACacheSegment(true), TFCompanyFileDoc::kCacheSegmentSize);
+    // A line already cached goes and a new one comes between segments: neither shifts the rest.
+    c.deleteObject(lines[4]);
+    store::ObjectPtr late = c.insert(QStringLiteral("targs"));
+    late->setValue(u"recNum", 1501);
+    ASSERT_TRUE(c.save());
+    EXPECT_EQ(doc->loadACacheSegment(false), 1350 - TFCompanyFileDoc::kCacheSegmentSize + 1);
+    EXPECT_EQ(doc->loadACacheSegment(false), 0);
+    EXPECT_TRUE(doc->isTargetCacheLoaded());
+
+    const auto& cached = doc->cachedLines();
+    ASSERT_EQ(cached.size(), 1351u);
+    QSet<int32_t> seen;
+    for (size_t i = 0; i < cached.size(); ++i) {
+        if (i > 0) {
+            EXPECT_LT(cached[i - 1].key, cached[i].key);
+        }
+        EXPECT_NE(cached[i].recNum % 10, 0);
+        seen.insert(cached[i].recNum);
+    }
+    EXPECT_EQ(seen.size(), 1351);
+    EXPECT_TRUE(seen.contains(5)); // cached before it went
+    EXPECT_TRUE(seen.contains(1501));
+    // The numbers answer from the record-number map.
+    EXPECT_EQ(store::TFManagedObject::objectIDForRecNum(*doc->store(), 1501, QStringLiteral("targs")),
+              late->objectId());
+    // A restart loads the file as it is now.
+    EXPECT_EQ(doc->loadACacheSegment(true), TFCompanyFileDoc::kCacheSegmentSize);
+    EXPECT_EQ(doc->loadACacheSegment(false), 1350 - TFCompanyFileDoc::kCacheSegmentSize);
+    EXPECT_EQ(doc->cachedLines().size(), 1350u);
 }
 
 TEST_F(CompanyDocTest, CurrentDocumentAndClientContext) {
