@@ -4,6 +4,8 @@
 #include "app/ui/TFMainWindow.h"
 #include "core/StartUp.h"
 #include "core/UserDefaults.h"
+#include "forms/FieldInfo.h"
+#include "forms/ui/QtFormWindowHost.h"
 #include "printing/DrawingObjects.h"
 #include "printing/ui/FormViewUI.h"
 
@@ -45,6 +47,8 @@ int main(int argc, char** argv) {
     InstallAppShellUI(delegate);
     InstallDrawingUI();
     ModuleRegistry::shared().provide("CQ_Init", [] { CQ_Init(); });
+    InstallFormsUI();
+    ModuleRegistry::shared().provide("FormMgrInit", [] { FormMgrInit(); });
     if (!delegate.applicationWillFinishLaunching())
         return 1;
 
