@@ -100,6 +100,14 @@ public:
             return a.wantsAccel ? 0 : 1;
         case kObjInval:
             return a.invalAnswer ? 1 : 0;
+        case kObjKey:
+            // A button offers its keys to the form.
+            if (a.pushButton) {
+                const FormKeyRecord record{static_cast<uint16_t>(d1), 0};
+                const FormKeyRecord* handle = &record;
+                return tellProc(2, objID(), reinterpret_cast<FormWord>(&handle));
+            }
+            return 0;
         default:
             (void)d3;
             return 0;
