@@ -128,7 +128,7 @@ protected:
             view->installEventFilter(router.get());
         window.show();
         window.activateWindow();
-        QTest::qWaitForWindowExposed(&window);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
         FormMgrSelectFirstObj(fm.get(), 0, kFocusTypeMove);
     }
 
