@@ -1,9 +1,12 @@
 #include "app/AppDelegate.h"
 #include "app/LocalizedStrings.h"
+#include "app/WinGlue.h"
 #include "app/ui/AppShellUI.h"
 #include "app/ui/TFMainWindow.h"
 #include "core/StartUp.h"
 #include "core/UserDefaults.h"
+#include "forms/FieldInfo.h"
+#include "forms/ui/QtFormWindowHost.h"
 #include "kit/QtWindowGlue.h"
 #include "printing/DrawingObjects.h"
 #include "printing/ui/FormViewUI.h"
@@ -47,6 +50,13 @@ int main(int argc, char** argv) {
     InstallWindowGlueUI();
     InstallDrawingUI();
     ModuleRegistry::shared().provide("CQ_Init", [] { CQ_Init(); });
+    InstallFormsUI();
+    // Forms reach their windows' procedures through the window glue, at once.
+    SharedQtFormWindowHost().glue.sendWindowMessage = [](TFWindowRef window, int16_t message, FormWord word,
+                                                         FormWord param) {
+        return FormWord(SendTFWindowsMessage(true, window, message, WinWord(word), WinWord(param)));
+    };
+    ModuleRegistry::shared().provide("FormMgrInit", [] { FormMgrInit(); });
     if (!delegate.applicationWillFinishLaunching())
         return 1;
 
