@@ -4,6 +4,7 @@
 #include "app/StartUp.h"
 #include "core/AppServices.h"
 #include "core/ErrorHandler.h"
+#include "lists/EdListEdit.h"
 #include "lists/EdListIndex.h"
 #include "lists/EdListLoadObserver.h"
 
@@ -116,6 +117,7 @@ void FreeEdlistsForDocument(EdListTable* table) {
 void EdListInitMod() {
     // The end-of-view key is made once; the check-mark icons are the interface's (GetEdListCheckIcon).
     (void)EdListMaxName();
+    EdListInstallInlineaddHandler();
 }
 
 EdListType* EdListTypeToList(int16_t listId) {
@@ -308,5 +310,6 @@ bool ELWriteCustFields(EdListDocumentStore* store, EdListType* list, int16_t vie
         bytes[2 * i] = char(value & 0xFF);
         bytes[2 * i + 1] = char(value >> 8);
     }
-    return store->writeBlob(kCustomEdListFieldsEntity, custFieldsKey(list, view), BLOB(kByteOrderLittle, bytes));
+    return store->writeBlob(kCustomEdListFieldsEntity, custFieldsKey(list, view),
+                            BLOB(kByteOrderLittle, bytes));
 }
