@@ -5,6 +5,7 @@
 #include "core/AppServices.h"
 #include "core/ErrorHandler.h"
 #include "lists/EdListEdit.h"
+#include "lists/EdListFlatKinds.h"
 #include "lists/EdListIndex.h"
 #include "lists/EdListLoadObserver.h"
 
@@ -118,6 +119,7 @@ void EdListInitMod() {
     // The end-of-view key is made once; the check-mark icons are the interface's (GetEdListCheckIcon).
     (void)EdListMaxName();
     EdListInstallInlineaddHandler();
+    EdListRegisterFlatKinds();
 }
 
 EdListType* EdListTypeToList(int16_t listId) {

@@ -8,7 +8,6 @@
 #include "lists/EdListIndex.h"
 #include "lists/EdListServices.h"
 #include "lists/EdListWrite.h"
-#include "records/ByteOrder.h"
 #include "users/UsersMgr.h"
 
 #include <QDateTime>
@@ -557,31 +556,4 @@ bool EdListPopupItemHasSubs(EdListType* list, int16_t row) {
         return false;
     }
     return VIEW_HAS_SUBS(list, int16_t(list->proc(0, kEdProcGetItemView, rec, 1, 0)));
-}
-
-// ---- The saved-desktop command --------------------------------------------------------------------------
-
-EdListBatchCommand::EdListBatchCommand() : BatchCommand(kEdListBatchCommandKind, kHostByteOrder) {}
-
-void EdListBatchCommand::Execute() {
-    if (stored.listId == -1) {
-        return;
-    }
-    if (EdListType* list = EdListTypeToList(stored.listId)) {
-        EdListPopup(list, int16_t(stored.view));
-    }
-}
-
-void EdListBatchCommand::Swap() {
-    stored.listId = ByteSwap(stored.listId);
-    stored.value = ByteSwap(stored.value);
-}
-
-void* EdListBatchCommand::GetReadWriteInfo(uint16_t* length) {
-    *length = sizeof stored;
-    return &stored;
-}
-
-std::unique_ptr<BatchCommand> EdListBatchHandler::NewBatchCommand() {
-    return std::make_unique<EdListBatchCommand>();
 }

@@ -3,11 +3,10 @@
 // Editing list entries without the edit windows: saving an edit buffer, the save step of an edit form,
 // adding a typed name that is not in the list (quick add or full set-up), deleting an entry with its
 // confirmation and undo, the menu enabling of list and edit windows, handing an entry to the window
-// behind, showing a view's list window, and the saved-desktop command that reopens it.
+// behind, and showing a view's list window.
 
 #include "core/AlertService.h"
 #include "core/Undo.h"
-#include "dict/BatchCommand.h"
 #include "lists/EdList.h"
 
 #include <QString>
@@ -76,29 +75,3 @@ void DoUseItemFromList(TFWindowRef window, EdListType* list, int16_t view, int16
 intptr_t EdListPopup(EdListType* list, int16_t view, intptr_t unused = 0);
 // Whether the view of the entry at a display row has sub-levels.
 bool EdListPopupItemHasSubs(EdListType* list, int16_t row);
-
-// The saved-desktop record of an open list window (batch command 1).
-inline constexpr int16_t kEdListBatchCommandKind = 1;
-class EdListBatchCommand : public BatchCommand {
-public:
-    struct Stored {
-        int16_t listId = -1;
-        int16_t value = 0;
-        uint8_t view = 0;
-        uint8_t padding[3] = {};
-    };
-    static_assert(sizeof(Stored) == 8);
-
-    EdListBatchCommand();
-    void Execute() override;
-    void Swap() override;
-    void* GetReadWriteInfo(uint16_t* length) override;
-
-    Stored stored;
-};
-
-class EdListBatchHandler : public BatchHandler {
-public:
-    EdListBatchHandler() : BatchHandler(kEdListBatchCommandKind) {}
-    std::unique_ptr<BatchCommand> NewBatchCommand() override;
-};

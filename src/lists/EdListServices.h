@@ -28,10 +28,6 @@ struct EdListServiceTable {
     std::function<bool(EdListConnection*, int16_t listId, int16_t recNum, bool warn)> timeItemDeletable;
     std::function<bool(EdListConnection*, int16_t listId, int16_t from, int16_t into)> timeItemMerge;
 
-    // Company settings of kind true/false (the hide-inactive option of a pop-up).
-    std::function<std::optional<bool>(EdListConnection*, const QString& key)> readBoolSetting;
-    std::function<bool(EdListConnection*, const QString& key, bool value)> writeBoolSetting;
-
     // Windows: the window behind a window, bringing one to the front and running its paste command.
     std::function<TFWindowRef(TFWindowRef)> windowBehind;
     std::function<void(TFWindowRef)> bringToFront;
