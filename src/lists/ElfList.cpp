@@ -273,8 +273,8 @@ void EdListType::UpdateElfLists(EdListElfChange change, int16_t recNum, const Ed
 // ---- Clients --------------------------------------------------------------------------------------------
 
 ElfList::ElfList(EdListType* list, int16_t view, ElfFilterProc filter, int32_t filterData,
-                 ElfCompareProc compare, int16_t itemSize, ElfClientProc clientProc)
-    : proc_(clientProc) {
+                 ElfCompareProc compare, int16_t itemSize, ElfClientProc clientProc, void* refCon)
+    : proc_(clientProc), refCon_(refCon) {
     if (!list || !filter || !compare || itemSize <= 1) {
         return;
     }

@@ -94,13 +94,15 @@ private:
     std::vector<uint8_t> items_;
 };
 
-// One client of a filtered list. Clients embed it and are told of every change through their procedure.
+// One client of a filtered list. Clients embed it and are told of every change through their procedure,
+// the initial members already while the constructor runs: the procedure reaches its owner through the
+// reference value, never by casting the client.
 class ElfList {
 public:
     // Nothing is created (the client stays empty) without a list, filter or order, or for items of one
     // byte or less.
     ElfList(EdListType* list, int16_t view, ElfFilterProc filter, int32_t filterData, ElfCompareProc compare,
-            int16_t itemSize, ElfClientProc clientProc);
+            int16_t itemSize, ElfClientProc clientProc, void* refCon = nullptr);
     virtual ~ElfList();
     ElfList(const ElfList&) = delete;
     ElfList& operator=(const ElfList&) = delete;
@@ -110,9 +112,11 @@ public:
     ElfClientProc GetProc() const { return proc_; }
     int32_t GetItemId() const { return id_; }
     void SetItemId(int32_t id) { id_ = id; }
+    void* GetRefCon() const { return refCon_; }
 
 private:
     ElfClientProc proc_;
+    void* refCon_;
     std::shared_ptr<ElfListInternal> internal_;
     int32_t id_ = -1;
 };
