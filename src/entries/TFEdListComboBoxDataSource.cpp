@@ -3,9 +3,9 @@
 #include "core/ErrorHandler.h"
 #include "core/Messages.h"
 #include "lists/EdList.h"
+#include "lists/EdListCritResult.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListIndex.h"
-#include "lists/EdListResCrit.h"
 #include "lists/EdListSearch.h"
 #include "lists/EdListWrite.h"
 #include "objects/EdListItem.h"
@@ -46,7 +46,7 @@ void TFEdListComboBoxDataSource::setEdListCritRes(std::shared_ptr<EdListResCritT
     m_listId = 0;
     m_critRes = std::move(critRes);
     m_edListView = 0;
-    const EdListType* over = m_critRes ? m_critRes->edList() : nullptr;
+    const EdListType* over = m_critRes ? m_critRes->critList() : nullptr;
     setEdListType(over ? over->listId : 0);
     dropLists();
 }
@@ -91,21 +91,16 @@ QStringList TFEdListComboBoxDataSource::edlistStrings(QHash<QString, QString>& c
                  EdListIndexToNSString(list, view, n, 1, false));
         }
     } else if (m_critRes) {
-        EdListType* over = m_critRes->edList();
-        int32_t count = m_critRes->numberOfCrits();
-        const int16_t crits = m_critRes->numberOfCrits();
-        for (int16_t v = 0; v < m_critRes->numberOfViews(); ++v) {
-            const int16_t n = over ? EdListViewSize(over, m_critRes->getView(v)) : int16_t(0);
-            if (n > 0)
-                count += n;
-        }
+        EdListType* over = m_critRes->critList();
+        const int32_t count = m_critRes->critRowCount(true, false);
+        const int32_t crits = m_critRes->critRowCount(false, false);
         for (int32_t row = 0; row < count; ++row) {
             if (row >= crits) {
-                const int32_t rec = m_critRes->itemToRecNum(m_critRes->indexToItem(row, false), false);
+                const int32_t rec = m_critRes->critItemToRecNum(m_critRes->critRowToItem(row, false));
                 if (!EdListIsItemActive(nullptr, over, int16_t(rec)))
                     continue;
             }
-            take(m_critRes->indexString(row, 2, false), m_critRes->indexString(row, 1, false));
+            take(m_critRes->critRowText(row, 2, false), m_critRes->critRowText(row, 1, false));
         }
     }
     column2 = std::move(kinds);
@@ -115,7 +110,7 @@ QStringList TFEdListComboBoxDataSource::edlistStrings(QHash<QString, QString>& c
 void TFEdListComboBoxDataSource::initOriginalList() {
     QHash<QString, QString> column2;
     QStringList names = edlistStrings(column2, m_edListView);
-    EdListType* list = edList() ? edList() : (m_critRes ? m_critRes->edList() : nullptr);
+    EdListType* list = edList() ? edList() : (m_critRes ? m_critRes->critList() : nullptr);
     const int16_t listId = edListType();
     if (list && listId == kAccntsListID && !m_accountTypes.isEmpty()) {
         QStringList kept;
@@ -197,7 +192,7 @@ int32_t TFEdListComboBoxDataSource::lastSelectedEdListItemIndex() const {
     if (m_critRes) {
         if (row < 0)
             return 0;
-        const int32_t rec = m_critRes->itemToRecNum(m_critRes->indexToItem(row, true), true);
+        const int32_t rec = m_critRes->critItemToRecNum(m_critRes->critRowToItem(row, true));
         return rec < 0 ? 0 : rec;
     }
     if (text.isEmpty())

@@ -11,7 +11,7 @@
 #include <memory>
 
 class EdListType;
-class EdListResCritType;
+class EdListCritResult;
 
 namespace entries {
 
@@ -22,11 +22,11 @@ public:
     // The list is kept by its number and found in the open company at each use.
     void setEdList(const EdListType* list, int8_t view);
     void setEdList(const EdListType* list, int8_t view, int8_t defaultCreationViewType);
-    void setEdListCritRes(std::shared_ptr<EdListResCritType> critRes);
+    void setEdListCritRes(std::shared_ptr<EdListCritResult> critRes);
     void setAccountTypes(QList<int16_t> types);
     void setItemTypes(QList<int16_t> types);
     EdListType* edList() const;
-    const std::shared_ptr<EdListResCritType>& critRes() const { return m_critRes; }
+    const std::shared_ptr<EdListCritResult>& critRes() const { return m_critRes; }
     int8_t edListView() const { return m_edListView; }
     void setEdListView(int8_t view) { m_edListView = view; }
     int8_t defaultCreationViewType() const { return m_defaultCreationViewType; }
@@ -56,7 +56,7 @@ protected:
 
 private:
     int16_t m_listId = 0;
-    std::shared_ptr<EdListResCritType> m_critRes;
+    std::shared_ptr<EdListCritResult> m_critRes;
     QList<int16_t> m_accountTypes;
     QList<int16_t> m_itemTypes;
     int8_t m_edListView = 0;

@@ -4,6 +4,7 @@
 #include "lists/EdListDocument.h"
 #include "lists/EdListIndex.h"
 #include "lists/EdListWrite.h"
+#include "lists/ElfList.h"
 
 #include <algorithm>
 
@@ -72,6 +73,13 @@ EdListType::EdListType(const QString& entity, int16_t id, int16_t views_, int16_
 }
 
 EdListType::~EdListType() {
+    // Filtered lists that outlive their list follow it no more.
+    for (auto& [key, elf] : elfLists) {
+        if (elf) {
+            elf->pEdList = nullptr;
+            elf->elfListListItemID = -1;
+        }
+    }
     auto& map = entityName2EdList();
     const auto it = map.find(entityName);
     if (it != map.end() && it->second == this) {
@@ -219,6 +227,9 @@ int16_t EdListType::MainIndexPosition(int16_t recNum) const {
 
 void EdListType::InvalidateTotCache() {
     mainPositionsValid_ = false;
+    for (auto& counts : totCounts) {
+        std::fill(counts.begin(), counts.end(), int16_t(-1));
+    }
     std::fill(firstInViewCache.begin(), firstInViewCache.end(), 0);
     std::fill(lastInViewCache.begin(), lastInViewCache.end(), 0);
 }

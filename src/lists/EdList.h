@@ -20,6 +20,9 @@
 #include <vector>
 
 class EdListType;
+class ElfListInternal;
+class EdListPurge;
+class DateType;
 
 // Orders two entries of a list by record number: negative, zero or positive.
 using EdListCompareFn = int (*)(const EdListType& list, int16_t a, int16_t b);
@@ -96,6 +99,11 @@ public:
     virtual int16_t GetCustomFieldTrueIndex(int16_t field, int16_t kind) const { return -1; }
     virtual QString GetCustomFieldTitle(int16_t field, int16_t kind) const { return QString(); }
     virtual bool GetCustomFieldHidden(int16_t field, int16_t kind) const { return true; }
+    // Purging (EdListMerge.cpp): the used bit map of a purged list, deleting its unused entries (children
+    // before their parents; false when a delete failed), and dropping the bit map.
+    virtual bool InitializePurge(EdListConnection* connection, std::vector<EdListPurge>& purges);
+    virtual bool Purge(EdListConnection* connection, std::vector<EdListPurge>& purges, const DateType& date);
+    virtual void TerminatePurge(std::vector<EdListPurge>& purges);
 
     // A copy of a record of this kind (none when the record is of another kind), and assignment between
     // two records of this kind (false for another kind). The store uses them to keep its own copies.
@@ -104,7 +112,7 @@ public:
 
     // The filtered lists that follow this list hear of every change (kept by the filtered-list code).
     virtual void UpdateElfLists(EdListElfChange change, int16_t recNum, const EdListItemHdrType* oldRecord,
-                                const EdListItemHdrType* newRecord) {}
+                                const EdListItemHdrType* newRecord);
 
     // ---- Element access without growth (compare functions) ----
 
@@ -176,6 +184,10 @@ public:
     bool updatingFromStore = false;
     EdListConnection* connection = nullptr;
     QHash<QString, int16_t> fullPathCache;
+    // Counts by view of the two counting modes (all entries; active ones): -1 = not known.
+    std::array<std::vector<int16_t>, 2> totCounts;
+    // The filtered lists that follow this list, by their key (not owned: each lives while it has clients).
+    std::map<int32_t, ElfListInternal*> elfLists;
 
 protected:
     // Record number -> position in index 1, rebuilt after any change of the indexes.

@@ -83,6 +83,25 @@ bool EdListCompanyConnection::isMultiUser() const {
     return doc_.isMultiUser();
 }
 
+bool EdListCompanyConnection::entryHasRelated(const EdListType& list, int32_t recNum,
+                                              const QString& relationship) {
+    const store::ObjectPtr object =
+        store::TFCoreDataAccessHelper::moForTableID(list.entityName, recNum, &access());
+    return object && !object->toManyIds(relationship).isEmpty();
+}
+
+std::optional<bool> EdListCompanyConnection::readBoolSetting(const QString& key) {
+    uint8_t value = 0;
+    if (DBReadBOOL(access(), kCompanySettings, key, &value) != kReadFound) {
+        return std::nullopt;
+    }
+    return value != 0;
+}
+
+bool EdListCompanyConnection::writeBoolSetting(const QString& key, bool value) {
+    return DBWriteBOOL(access(), kCompanySettings, key, value) == 1;
+}
+
 void EdListCompanyConnection::beginTransaction() {
     store::BeginTransaction(access());
 }

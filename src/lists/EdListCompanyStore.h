@@ -40,6 +40,9 @@ public:
     bool writeRecord(const EdListType& list, int32_t recNum, const EdListItemHdrType& record) override;
     bool deleteRecord(const EdListType& list, int32_t recNum) override;
     bool isMultiUser() const override;
+    bool entryHasRelated(const EdListType& list, int32_t recNum, const QString& relationship) override;
+    std::optional<bool> readBoolSetting(const QString& key) override;
+    bool writeBoolSetting(const QString& key, bool value) override;
     bool keepsElementCache() const override { return edit_ != nullptr; }
 
     store::TFCoreDataAccess& access() const;

@@ -4,6 +4,8 @@
 #include "core/ErrorHandler.h"
 #include "core/Progress.h"
 #include "core/StartUp.h"
+#include "lists/EdListEdit.h"
+#include "lists/EdListFlatKinds.h"
 #include "lists/EdListIndex.h"
 #include "lists/EdListLoadObserver.h"
 
@@ -116,6 +118,8 @@ void FreeEdlistsForDocument(EdListTable* table) {
 void EdListInitMod() {
     // The end-of-view key is made once; the check-mark icons are the interface's (GetEdListCheckIcon).
     (void)EdListMaxName();
+    EdListInstallInlineaddHandler();
+    EdListRegisterFlatKinds();
 }
 
 EdListType* EdListTypeToList(int16_t listId) {
@@ -308,5 +312,6 @@ bool ELWriteCustFields(EdListDocumentStore* store, EdListType* list, int16_t vie
         bytes[2 * i] = char(value & 0xFF);
         bytes[2 * i + 1] = char(value >> 8);
     }
-    return store->writeBlob(kCustomEdListFieldsEntity, custFieldsKey(list, view), BLOB(kByteOrderLittle, bytes));
+    return store->writeBlob(kCustomEdListFieldsEntity, custFieldsKey(list, view),
+                            BLOB(kByteOrderLittle, bytes));
 }

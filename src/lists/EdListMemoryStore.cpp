@@ -137,6 +137,21 @@ std::unique_ptr<EdListConnection> EdListMemoryStore::newEditConnection() {
     return newConnection(true, true);
 }
 
+bool EdListMemoryConnection::entryHasRelated(const EdListType& list, int32_t recNum,
+                                             const QString& relationship) {
+    return store_.related.count({list.entityName, recNum, relationship}) != 0;
+}
+
+std::optional<bool> EdListMemoryConnection::readBoolSetting(const QString& key) {
+    const auto it = store_.boolSettings.find(key);
+    return it == store_.boolSettings.end() ? std::nullopt : std::optional<bool>(it->second);
+}
+
+bool EdListMemoryConnection::writeBoolSetting(const QString& key, bool value) {
+    store_.boolSettings[key] = value;
+    return true;
+}
+
 std::unique_ptr<EdListMemoryConnection> EdListMemoryStore::newConnection(bool editConnection,
                                                                          bool publishes) {
     return std::make_unique<EdListMemoryConnection>(*this, editConnection, publishes);

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <tuple>
 
 class EdListMemoryStore;
 
@@ -25,6 +26,9 @@ public:
     bool deleteRecord(const EdListType& list, int32_t recNum) override;
     bool keepsElementCache() const override { return editConnection_; }
     bool isMultiUser() const override { return multiUser; }
+    bool entryHasRelated(const EdListType& list, int32_t recNum, const QString& relationship) override;
+    std::optional<bool> readBoolSetting(const QString& key) override;
+    bool writeBoolSetting(const QString& key, bool value) override;
 
     int level() const { return level_; }
     bool hasChanges() const { return !pending_.empty(); }
@@ -57,6 +61,10 @@ public:
     std::set<QString> missingEntities;
     // Called with every published save; the list engine's store hooks unless replaced.
     std::function<void(const EdListSaveNotice&)> didSave;
+    // Relationships that hold something, as (entity, record number, relationship).
+    std::set<std::tuple<QString, int32_t, QString>> related;
+    // Company settings of kind true/false (written at once).
+    std::map<QString, bool> boolSettings;
     // The next outermost commit fails (and changes nothing).
     bool failNextCommit = false;
     int commits = 0;

@@ -6,6 +6,7 @@
 
 #include "lists/EdList.h"
 #include "lists/EdListIndex.h"
+#include "lists/EdListMerge.h"
 
 #include <QString>
 
@@ -99,6 +100,11 @@ protected:
                 }
             }
             return 0;
+        case kEdProcMarkUsed:
+            if (auto* purges = reinterpret_cast<std::vector<EdListPurge>*>(p2)) {
+                return EdListMarkUsedBase(this, int16_t(p1), *purges);
+            }
+            return 1;
         case kEdProcSetRecordDeleted:
             if (auto* record = reinterpret_cast<EdListItemHdrType*>(p1)) {
                 record->SetDeleted(p2 != 0);

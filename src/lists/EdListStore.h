@@ -54,6 +54,16 @@ public:
 
     virtual bool isMultiUser() const { return false; }
 
+    // Whether the stored entry's to-many relationship (transactions, memorized transactions ...) holds
+    // anything: the entry is in use. False when the store holds no such entry.
+    virtual bool entryHasRelated(const EdListType& list, int32_t recNum, const QString& relationship) {
+        return false;
+    }
+    // A company setting of kind true/false; none when it is not stored.
+    virtual std::optional<bool> readBoolSetting(const QString& key) { return std::nullopt; }
+    // True when the setting was written (inside an open transaction: when the write was taken).
+    virtual bool writeBoolSetting(const QString& key, bool value) { return false; }
+
     // Edit connections keep their own copies of the elements they read and write, so that an edit shows
     // its changes before the commit; the document's main connection keeps none and uses the lists' own.
     virtual bool keepsElementCache() const { return false; }

@@ -5,13 +5,13 @@
 #include "../lists/ListFixtures.h"
 #include "ComboSupport.h"
 
-#include "core/NotifyNames.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/ErrorHandler.h"
+#include "core/NotifyNames.h"
 #include "core/RunLoop.h"
 #include "entries/TFComboBoxTableCellFormatter.h"
 #include "entries/TFEdListComboBoxDataSource.h"
-#include "lists/EdListResCrit.h"
+#include "lists/EdListCritResult.h"
 #include "objects/EdListItem.h"
 #include "objects/ObjectsMgr.h"
 #include "prefs/Prefs.h"
@@ -43,27 +43,29 @@ Accnt Account(const QString& name, int16_t type) {
 }
 
 // A criteria result over a list: one criteria row, then the given entries of view 0.
-class FakeCritRes : public EdListResCritType {
+class FakeCritRes : public EdListCritResult {
 public:
     FakeCritRes(EdListType* list, std::vector<int16_t> recs) : m_list(list), m_recs(std::move(recs)) {}
-    EdListType* edList() const override { return m_list; }
-    int16_t numberOfViews() const override { return 1; }
-    int16_t getView(int16_t) const override { return 0; }
-    int16_t numberOfCrits() const override { return 1; }
-    int32_t indexToItem(int32_t row, bool) const override { return row - 1; }
-    int32_t itemToRecNum(int32_t item, bool) const override {
-        return item >= 0 && size_t(item) < m_recs.size() ? m_recs[size_t(item)] : -1;
+    EdListType* critList() const override { return m_list; }
+    const std::vector<int16_t>& critViews() const override { return m_views; }
+    int32_t critRowCount(bool withEntries, bool) const override {
+        return 1 + (withEntries ? int32_t(m_recs.size()) : 0);
     }
-    QString indexString(int32_t row, int16_t, bool) const override {
+    int32_t critRowToItem(int32_t row, bool) const override { return row - 1; }
+    int16_t critItemToRecNum(int32_t item) const override {
+        return item >= 0 && size_t(item) < m_recs.size() ? m_recs[size_t(item)] : 0;
+    }
+    QString critRowText(int32_t row, int16_t, bool) const override {
         if (row == 0)
             return QStringLiteral("All accounts");
-        const int32_t rec = itemToRecNum(indexToItem(row, false), false);
-        return rec > 0 ? EdListItemToNSString(m_list, int16_t(rec)) : QString();
+        const int16_t rec = critItemToRecNum(critRowToItem(row, false));
+        return rec > 0 ? EdListItemToNSString(m_list, rec) : QString();
     }
 
 private:
     EdListType* m_list;
     std::vector<int16_t> m_recs;
+    std::vector<int16_t> m_views{0};
 };
 
 class DataSourceTest : public ListCompany {

@@ -1,0 +1,324 @@
+#include "lists/EdListMerge.h"
+
+#include "core/NotificationBus.h"
+#include "core/AppServices.h"
+#include "core/CarbonResourceMgr.h"
+#include "core/ErrorHandler.h"
+#include "core/Messages.h"
+#include "core/Undo.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListEdit.h"
+#include "lists/EdListIndex.h"
+#include "lists/EdListServices.h"
+#include "lists/EdListWrite.h"
+#include "users/UsersMgr.h"
+
+#include <algorithm>
+
+namespace {
+
+EdListPurge* purgeOf(const EdListType* list, std::vector<EdListPurge>& purges) {
+    if (!list || list->listId < 0 || size_t(list->listId) >= purges.size()) {
+        return nullptr;
+    }
+    return &purges[size_t(list->listId)];
+}
+
+// The accounts merge warning; true when the user chose to merge.
+bool confirmAccountsMerge(TFWindowRef window) {
+    AlertRequest request;
+    request.kind = 0;
+    request.style = AlertRequest::Style::Critical;
+    request.message = AppServices::localizedString(QStringLiteral("mergeAccountsAlertTitle"));
+    request.informativeText = AppServices::localizedString(
+        QStringLiteral("Merging accounts will affect transactions from closed periods and could also affect "
+                       "previous financial reports."));
+    request.hasInformativeText = true;
+    request.buttons = {AppServices::localizedString(QStringLiteral("Cancel")),
+                       AppServices::localizedString(QStringLiteral("mergeAccountsAlertButtonTitle"))};
+    request.defaultButton = 1;
+    request.escapeButton = 1;
+    // Without a window that can take a sheet the warning is still shown, application-modal.
+    request.sheetParent = window && TFAlertPresenter().canBeSheeted(window) ? window : nullptr;
+    return TFAlertPresenter().present(request).button == 2;
+}
+
+// The merge inside its store transaction; false at the first step that failed.
+bool mergeSteps(EdListConnection* c, EdListType* list, int16_t view, int16_t from, int16_t into,
+                TFWindowRef window) {
+    if (list->proc(view, kEdProcMerge, from, into, reinterpret_cast<intptr_t>(c)) == 0) {
+        TF_ERROR(kEdListErrMergeFailed, int32_t(uint32_t(uint16_t(list->listId)) << 16), 1);
+        return false;
+    }
+    EdListView* v = list->View(view);
+    if (v && v->editRecNum == from) {
+        v->editRecNum = -1;
+    }
+    const auto& timeMerge = EdListServices().timeItemMerge;
+    if (timeMerge && !timeMerge(c, list->listId, from, into)) {
+        return false;
+    }
+    NotifyAll(true, NOTIFY_EDLISTMAYMERGE, NoticeValue(), EdListNoticeValue(from, list->listId),
+              int32_t(into), NoticeValue::pointer(c));
+    bool deleteFailed = false;
+    if (!EdListDoDelete(list, view, from, false, false, window, c, &deleteFailed) || deleteFailed) {
+        return false;
+    }
+    UndoFreeDataForWindow(v ? v->listWindow : nullptr);
+    return true;
+}
+
+} // namespace
+
+std::vector<EdListPurge> EdListMakePurges() {
+    return std::vector<EdListPurge>(kEdListPurgeSlots);
+}
+
+// ---- Merging --------------------------------------------------------------------------------------------
+
+bool EdListDoMerge(EdListConnection* c, EdListType* list, int16_t view, int16_t from, int16_t into,
+                   int16_t question, TFWindowRef window) {
+    if (!list || (from == 0 && into == 0) || from <= 0 || into <= 0 || from == into) {
+        return false;
+    }
+    if (!UsersMgr::sharedInstance().userHasAccessToEdlist(list->listId)) {
+        return false;
+    }
+    if (view < 0 || view >= list->viewCount) {
+        view = 0;
+    }
+    if (EdListGetChildCount(c, list, from, false) > 0) {
+        TFWarnMsg(kEdListWarnMergeHasSubs, window);
+        return false;
+    }
+    const intptr_t check = list->proc(view, kEdProcMergeCheck, from, into, 0);
+    if (check == 1) {
+        return false;
+    }
+    if (check != 2 && question != 0 &&
+        !YesNoMsg(QString(), GetIndNSString(kEdListMergeQuestionGroup, kEdListMergeQuestionText),
+                  GetIndNSString(kEdListMergeQuestionGroup, uint16_t(question)), true, window)) {
+        return false;
+    }
+    if (list->listId == kAccntsListID && !confirmAccountsMerge(window)) {
+        return false;
+    }
+    std::unique_ptr<EdListConnection> own;
+    if (!c) {
+        EdListDocumentStore* store = EdListCurrentStore();
+        own = store ? store->newEditConnection() : nullptr;
+        c = own.get();
+        if (!c) {
+            return false;
+        }
+    }
+    c->beginTransaction();
+    const bool merged = mergeSteps(c, list, view, from, into, window);
+    // A failed step ends the transaction without commit: nothing of the merge reaches the file.
+    const bool committed = c->endTransaction(merged);
+    if (merged && committed) {
+        if (const auto& announce = EdListServices().announce) {
+            announce();
+        }
+    }
+    return merged && committed;
+}
+
+// ---- Purging --------------------------------------------------------------------------------------------
+
+bool EdListType::InitializePurge(EdListConnection*, std::vector<EdListPurge>& purges) {
+    EdListPurge* purge = purgeOf(this, purges);
+    if (!purge) {
+        return false;
+    }
+    purge->setUsedBitmap(nullptr);
+    if (!purge->purgeList()) {
+        return true;
+    }
+    purge->setUsedBitmap(std::make_unique<TFBitMap>(std::max<int32_t>(HighestUsedRecNum() + 1, 1)));
+    return true;
+}
+
+bool EdListType::Purge(EdListConnection* c, std::vector<EdListPurge>& purges, const DateType&) {
+    EdListPurge* purge = purgeOf(this, purges);
+    if (!purge || !purge->purgeList()) {
+        return true;
+    }
+    const TFBitMap* used = purge->usedBitmap();
+    const int32_t highest = std::min<int32_t>(HighestUsedRecNum(), kEdListMaxRecNum);
+    const bool tree = VIEW_HAS_SUBS(this, 0);
+    // Children go before their parents: the deepest level first.
+    for (int level = tree ? kMaxSubLevel : 0; level >= 0; --level) {
+        for (int32_t r = 1; r <= highest; ++r) {
+            const int16_t rec = int16_t(r);
+            if (rec == kEdListRootRecNum) {
+                continue;
+            }
+            const EdListItemHdrType* e = GetElement(rec);
+            if (e->GetDeleted() || EdListItemToIndex(this, rec, kEdListMainIndex) <= 0) {
+                continue;
+            }
+            if (tree && e->GetSublevel() != level) {
+                continue;
+            }
+            if (used && used->GetBit(r)) {
+                continue;
+            }
+            if (!EdListDeleteElement(c, this, 0, rec)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void EdListType::TerminatePurge(std::vector<EdListPurge>& purges) {
+    if (EdListPurge* purge = purgeOf(this, purges)) {
+        purge->setUsedBitmap(nullptr);
+    }
+}
+
+bool EdListPurgeLists(EdListConnection* c, std::vector<EdListPurge>& purges, const DateType& date) {
+    EdListTable* table = EdListDocumentTable();
+    if (!c || !table || purges.size() < size_t(kEdListTableSize)) {
+        return false;
+    }
+    std::vector<EdListType*> lists;
+    for (const auto& slot : table->slots) {
+        if (slot) {
+            lists.push_back(slot.get());
+        }
+    }
+    c->beginTransaction();
+    bool ok = true;
+    for (EdListType* list : lists) {
+        if (!list->InitializePurge(c, purges)) {
+            ok = false;
+            break;
+        }
+    }
+    ok = ok && EdListRunPurgeMarkers(c, purges);
+    for (EdListType* list : lists) {
+        if (!ok) {
+            break;
+        }
+        ok = list->proc(0, kEdProcMarkUses, reinterpret_cast<intptr_t>(&purges),
+                        reinterpret_cast<intptr_t>(&date), reinterpret_cast<intptr_t>(c)) == 0;
+    }
+    for (EdListType* list : lists) {
+        if (!ok) {
+            break;
+        }
+        ok = list->Purge(c, purges, date);
+    }
+    for (EdListType* list : lists) {
+        list->TerminatePurge(purges);
+    }
+    // A purge that stopped part way commits nothing.
+    const bool committed = c->endTransaction(ok);
+    return ok && committed;
+}
+
+intptr_t EdListMarkUsedBase(EdListType* list, int16_t recNum, std::vector<EdListPurge>& purges) {
+    EdListPurge* purge = purgeOf(list, purges);
+    TFBitMap* used = purge ? purge->usedBitmap() : nullptr;
+    if (!used || recNum <= 0) {
+        return 1;
+    }
+    const bool tree = VIEW_HAS_SUBS(list, 0);
+    for (int step = 0; step <= kMaxSubLevel + 1 && recNum > 0 && recNum != kEdListRootRecNum; ++step) {
+        if (recNum >= used->size() || used->GetBit(recNum)) {
+            break;
+        }
+        used->SetBit(recNum);
+        if (!tree) {
+            break;
+        }
+        recNum = EdListGetParent(nullptr, list, recNum);
+    }
+    return 1;
+}
+
+bool EdListIsMarkedUsed(const EdListType* list, int16_t recNum, const std::vector<EdListPurge>& purges) {
+    if (!list || list->listId < 0 || size_t(list->listId) >= purges.size()) {
+        return false;
+    }
+    const TFBitMap* used = purges[size_t(list->listId)].usedBitmap();
+    return used && used->GetBit(recNum);
+}
+
+// ---- Counts ---------------------------------------------------------------------------------------------
+
+int16_t EdListGetTot(EdListType* list, int16_t view, int16_t mode) {
+    if (!list) {
+        return 0;
+    }
+    if (view < 0 || view >= list->viewCount) {
+        view = 0;
+    }
+    bool activeOnly = mode == kEdListTotActive;
+    if (mode == kEdListTotAsShown) {
+        const EdListView* v = list->View(view);
+        activeOnly = v && v->hidesInactive;
+    }
+    auto& cache = list->totCounts[activeOnly ? 1 : 0];
+    if (size_t(view) < cache.size() && cache[size_t(view)] >= 0) {
+        return cache[size_t(view)];
+    }
+    int16_t n = EdListViewSize(list, view);
+    if (activeOnly && n > 0) {
+        const int16_t first = view > 0 ? std::max<int16_t>(EdListFirstInView(list, view), 0) : int16_t(0);
+        int16_t active = 0;
+        for (int16_t p = int16_t(first + 1); p <= first + n && p <= list->count; ++p) {
+            if (EdListIsIndexActive(list, p, kEdListMainIndex)) {
+                ++active;
+            }
+        }
+        n = active;
+    }
+    if (cache.size() <= size_t(view)) {
+        cache.resize(size_t(view) + 1, -1);
+    }
+    cache[size_t(view)] = n;
+    return n;
+}
+
+void EdListGetEndingBal(BalType& balance, EdListType* list, int16_t positionOrRecNum, bool isPosition) {
+    balance = BalType();
+    if (!list) {
+        return;
+    }
+    const int16_t position =
+        isPosition ? positionOrRecNum : EdListItemToIndex(list, positionOrRecNum, kEdListMainIndex);
+    const int16_t rec = EdListIndexToItem(list, position, kEdListMainIndex);
+    if (position <= 0 || rec <= 0) {
+        return;
+    }
+    list->proc(0, kEdProcGetBalance, rec, reinterpret_cast<intptr_t>(&balance), 0);
+    const uint8_t level = list->GetElement(rec)->GetSublevel();
+    for (int16_t p = int16_t(position + 1); p <= list->count; ++p) {
+        const int16_t sub = EdListIndexToItem(list, p, kEdListMainIndex);
+        if (sub <= 0 || list->GetElement(sub)->GetSublevel() <= level) {
+            break;
+        }
+        BalType part;
+        list->proc(0, kEdProcGetBalance, sub, reinterpret_cast<intptr_t>(&part), 0);
+        balance = BalAdd(balance, part);
+    }
+}
+
+QString EdListGetNSDescription(EdListType* list, int16_t recNum, int16_t kind) {
+    if (!list || kind < 0 || kind > 2) {
+        return QString();
+    }
+    const QString fullName = EdListItemToNSString(list, recNum);
+    if (kind == 0) {
+        return fullName;
+    }
+    QString description;
+    list->proc(0, kEdProcGetDescription, recNum, reinterpret_cast<intptr_t>(&description), 0);
+    if (kind == 1) {
+        return description.isEmpty() ? fullName : description;
+    }
+    return description.isEmpty() ? fullName : fullName + QStringLiteral(" (%1)").arg(description);
+}

@@ -1,0 +1,79 @@
+#include "lists/EdListServices.h"
+
+#include <map>
+
+namespace {
+
+std::map<int, EdListPurgeMarker>& purgeMarkers() {
+    static std::map<int, EdListPurgeMarker> markers;
+    return markers;
+}
+
+std::map<int16_t, EdListWindowOpener>& windowOpeners() {
+    static std::map<int16_t, EdListWindowOpener> openers;
+    return openers;
+}
+
+} // namespace
+
+EdListServiceTable& EdListServices() {
+    static EdListServiceTable table;
+    return table;
+}
+
+void EdListResetServices() {
+    EdListServices() = EdListServiceTable();
+}
+
+bool EdListWarnOnDelete() {
+    const auto& f = EdListServices().warnOnDelete;
+    return f ? f() : true;
+}
+
+int16_t EdListDefaultShipMethod() {
+    const auto& f = EdListServices().defaultShipMethod;
+    return f ? f() : int16_t(0);
+}
+
+bool EdListMerchantServiceActive() {
+    const auto& f = EdListServices().merchantServiceActive;
+    return f ? f() : false;
+}
+
+void EdListRegisterPurgeMarker(int order, EdListPurgeMarker marker) {
+    if (marker) {
+        purgeMarkers()[order] = std::move(marker);
+    } else {
+        purgeMarkers().erase(order);
+    }
+}
+
+void EdListForgetPurgeMarkers() {
+    purgeMarkers().clear();
+}
+
+bool EdListRunPurgeMarkers(EdListConnection* connection, std::vector<EdListPurge>& purges) {
+    for (const auto& [order, marker] : purgeMarkers()) {
+        if (!marker(connection, purges)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void EdListRegisterWindowOpener(int16_t listId, EdListWindowOpener opener) {
+    if (opener) {
+        windowOpeners()[listId] = std::move(opener);
+    } else {
+        windowOpeners().erase(listId);
+    }
+}
+
+void EdListForgetWindowOpeners() {
+    windowOpeners().clear();
+}
+
+intptr_t EdListOpenListWindow(int16_t listId) {
+    const auto it = windowOpeners().find(listId);
+    return it != windowOpeners().end() && it->second(listId) ? 1 : 0;
+}
