@@ -42,7 +42,7 @@ void TFEdListComboBoxDataSource::setEdList(const EdListType* list, int8_t view,
     m_defaultCreationViewType = defaultCreationViewType;
 }
 
-void TFEdListComboBoxDataSource::setEdListCritRes(std::shared_ptr<EdListResCritType> critRes) {
+void TFEdListComboBoxDataSource::setEdListCritRes(std::shared_ptr<EdListCritResult> critRes) {
     m_listId = 0;
     m_critRes = std::move(critRes);
     m_edListView = 0;
@@ -163,7 +163,7 @@ int32_t TFEdListComboBoxDataSource::tryAddingNewItem(const QString& name) {
         return -1;
     }
     if (list->listId == kNamesListID)
-        added = EdListMaybeAddNewItem(list, 0, int16_t(m_defaultNewNameType), window, kAddNameKind, name, 0);
+        added = EdListAddTypedName(list, 0, int16_t(m_defaultNewNameType), window, kAddNameKind, name, 0);
     else
         added = list->TryAddingItem(m_edListView, m_defaultCreationViewType, name, window);
     if (added > 0)

@@ -284,10 +284,10 @@ int16_t EdListMaybeAddNewItem(EdListType* list, int16_t view, int32_t value, TFW
 }
 
 void EdListInstallInlineaddHandler() {
-    EdListSetInlineaddHandler(
-        [](EdListType* list, int16_t view, const QString& name, int32_t parent, QObject* window) {
-            return EdListMaybeAddNewItem(list, view, parent, window, 0, name, 0);
-        });
+    EdListSetInlineaddHandler([](EdListType* list, int16_t view, const QString& name, int32_t parent,
+                                 QObject* window, int16_t nameType) {
+        return EdListMaybeAddNewItem(list, view, parent, window, 0, name, nameType);
+    });
 }
 
 // ---- Deleting -------------------------------------------------------------------------------------------

@@ -564,8 +564,8 @@ bool splitTypedName(EdListType* list, int16_t view, const QString& text, QObject
 
 } // namespace
 
-int16_t EdListMaybeAddNewItem(EdListType* list, int16_t view, int16_t nameType, QObject* window, int16_t kind,
-                              const QString& name, int16_t flags) {
+int16_t EdListAddTypedName(EdListType* list, int16_t view, int16_t nameType, QObject* window, int16_t kind,
+                           const QString& name, int16_t flags) {
     if (!list || name.isEmpty()) {
         return -1;
     }

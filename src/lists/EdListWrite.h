@@ -58,8 +58,8 @@ void EdListSetInlineaddHandler(EdListInlineaddFn handler);
 // Asks the user whether and how to add a typed name that is not in the list (names list: of the name
 // type), and adds it. Answers the new record number, or 0 or less when nothing was added (also while no
 // quick-add flow is registered).
-int16_t EdListMaybeAddNewItem(EdListType* list, int16_t view, int16_t nameType, QObject* window, int16_t kind,
-                              const QString& name, int16_t flags);
+int16_t EdListAddTypedName(EdListType* list, int16_t view, int16_t nameType, QObject* window, int16_t kind,
+                           const QString& name, int16_t flags);
 int16_t EdListTryAddingItemBase(EdListType* list, int16_t view, int16_t flag, const QString& text,
                                 QObject* window);
 int16_t EdListSetUpItemBase(EdListType* list, const QString& text, QObject* window, int16_t view,
