@@ -5,6 +5,7 @@
 #include "store/Context.h"
 #include "store/StoreEnvironment.h"
 #include "store/TFManagedObject.h"
+#include "transactions/DocNumbers.h"
 #include "transactions/Links.h"
 #include "transactions/TransDocument.h"
 #include "transactions/TransRecordConvert.h"
@@ -19,6 +20,7 @@ QString gAddrClean;
 void TransioInitMod() {
     gAddrClean = QString(QChar(0x7F));
     InstallLinkAmountLookup();
+    RegisterDocCompare();
 }
 
 namespace {
