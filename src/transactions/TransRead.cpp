@@ -1,10 +1,17 @@
 #include "transactions/TransRead.h"
 
+#include "core/AppServices.h"
 #include "core/ErrorHandler.h"
+#include "core/NotificationBus.h"
+#include "core/NotifyNames.h"
+#include "core/Progress.h"
+#include "prefs/Prefs.h"
 #include "transactions/LinkRead.h"
 #include "transactions/Links.h"
+#include "transactions/Relink.h"
 #include "transactions/TransLists.h"
 #include "transactions/TransRecordConvert.h"
+#include "transactions/TransRipple.h"
 #include "transactions/TransServices.h"
 #include "transactions/TransView.h"
 
@@ -116,4 +123,84 @@ int16_t ReadTrans(TFConnection& connection, uint32_t recNum, TransType& trans, b
         trans.numAccntTargs = uint16_t(lines);
     }
     return 1;
+}
+
+namespace {
+
+// Location code of a removal that could not be stored.
+constexpr int16_t kErrRemoveFailed = 331;
+
+QString localized(const char* key) {
+    return AppServices::localizedString(QString::fromLatin1(key));
+}
+
+} // namespace
+
+bool RemoveTrans(TFConnection& connection, uint32_t recNum) {
+    std::unique_ptr<TransType> trans = NewTransType();
+    if (!trans) {
+        return false;
+    }
+    ReadTrans(connection, recNum, *trans, false);
+    std::shared_ptr<TransType> held = std::move(trans);
+    store::BeginTransaction(connection);
+    NotifyAll(true, NOTIFY_TRANSMAYDELETE1, kNotificationSourceLocal, qint64(recNum),
+              NoticeValue::holding(held), NoticeValue::pointer(&connection));
+    const store::ObjectPtr headerMO = MasterMOForRecNum(connection, recNum);
+    Master header;
+    if (headerMO) {
+        Master_Entity2Object(*headerMO, header);
+    }
+    bool ok = true;
+    if (PrefGetPref()->auditEnabled() && !TransServices().isMultiUser() &&
+        !TransServices().auditRecordTransaction(connection, headerMO, *held, true)) {
+        // A storage failure: the delete is abandoned whole and the user told, the program goes on.
+        TransEndStoreTransaction(connection, false);
+        TF_ERROR(kErrRemoveFailed, int32_t(recNum), 1);
+        return false;
+    }
+    std::shared_ptr<LinkList> links;
+    ReadLinksTrans2Trans(connection, recNum, links, 0, kAllLinkTypes);
+    if (links) {
+        DoWorking(qint64(2 * links->size()), 1, localized("WS_DELETELINKS"));
+        ok = DeleteTransLinks(connection, *held, links.get(), true) && ok;
+        EndWorking();
+    }
+    ok = MasterDelete(connection, recNum) && ok;
+    std::unordered_set<uint32_t> seen;
+    for (uint32_t next = uint32_t(header.firstTarg); next != 0;) {
+        Target line;
+        if (!seen.insert(next).second || !TargetForRecNum(connection, next, line, true)) {
+            TF_ERROR(kErrBrokenChain, int32_t(next), 1);
+            break;
+        }
+        if (line.accnt != 0) {
+            RippleOut(connection, line);
+        }
+        TargAffectNameBal(connection, line, line.date, false);
+        ok = TargDelete(connection, next) && ok;
+        next = uint32_t(line.nextTarg);
+    }
+    if (store::Context* context = connection.managedObjectContext()) {
+        store::Error error;
+        const std::vector<store::ObjectPtr> orphans = context->fetch(
+            store::FetchRequest(
+                QStringLiteral("links"),
+                store::Predicate::format(
+                    QStringLiteral("(mOne == %d || mTwo == %d) && (tOneMO == NULL || tTwoMO == NULL)"),
+                    {qint64(recNum), qint64(recNum)})),
+            &error);
+        ok = ok && !error.isSet();
+        for (const store::ObjectPtr& link : orphans) {
+            context->deleteObject(link);
+        }
+    }
+    if (!TransEndStoreTransaction(connection, ok)) {
+        TF_ERROR(kErrRemoveFailed, int32_t(recNum), 1);
+        return false;
+    }
+    NotifyAll(true, NOTIFY_TRANSMAYDELETE2, kNotificationSourceLocal, qint64(recNum), NoticeValue(),
+              NoticeValue::pointer(&connection));
+    TransServices().itemHistTransRemove(connection, *held);
+    return true;
 }
