@@ -19,6 +19,10 @@ void TransEngineServices::setNewTransDate(DateType date) {
     gNewTransDate = date;
 }
 
+void TransEngineServices::presentError(const QString& description) {
+    TFWarnMsg(description);
+}
+
 void TransEngineServices::recordFollowUpFailed(uint32_t) {
     TFWarnMsg(QStringLiteral("The transaction was recorded, but the item histories could not be brought up "
                              "to date. Verify the company file."));

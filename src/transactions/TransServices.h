@@ -182,6 +182,11 @@ public:
     virtual int16_t accountOfWindowBehind(int16_t accntType) { return 0; }
     // Opens the new-account dialog with the type preset.
     virtual void newAccountDialog(int16_t accntType) {}
+    // The company's own default account for new deposits (view 2), checks (3), bill payments (14) and
+    // sales-tax payments (16) when the company settings say to use it; 0 otherwise.
+    virtual int16_t companyDefaultAccount(int16_t view) { return 0; }
+    // Presents an error of the users layer (no access, a record gone) on the current document.
+    virtual void presentError(const QString& description);
     // The register of the account at the line answers whether it opened.
     virtual bool regGotoAccntTarg(int16_t accnt, uint32_t targRecNum) { return false; }
 };

@@ -8,6 +8,7 @@
 #include "lists/EdListDocument.h"
 #include "lists/EdListNamed.h"
 #include "lists/EdListSearch.h"
+#include "transactions/TransEdit.h"
 #include "transactions/TransLists.h"
 #include "transactions/TransRead.h"
 #include "transactions/TransRecordConvert.h"
@@ -37,6 +38,53 @@ class MiniItemList : public EdListNamedTemplate<Item, PlainEdit> {
 public:
     MiniItemList()
         : EdListNamedTemplate(QStringLiteral("items"), kItemsListID, 1, 400, 31, 159, ItemCompare) {}
+};
+
+// The neighbours of recording, recording what they were asked.
+class RecordingServices : public FakeServices {
+public:
+    bool auditRecordTransaction(store::TFCoreDataAccess&, const store::ObjectPtr&, const TransType&,
+                                bool deleting) override {
+        ++audits;
+        return !auditFails;
+    }
+    bool itemHistTransUpdate(store::TFCoreDataAccess&, TEditType&, const store::ObjectPtr&) override {
+        ++histories;
+        return !historyFails;
+    }
+    void recordFollowUpFailed(uint32_t masterRecNum) override { followUpFailed = masterRecNum; }
+    TFWindowRef showTransactionWindow(int16_t view, std::shared_ptr<TEditType> edit, uint32_t masterRecNum,
+                                      int32_t menuCommand) override {
+        asked.push_back({view, masterRecNum, menuCommand});
+        shownEdit = edit;
+        return &window;
+    }
+    TFWindowRef openOtherForm(int16_t view, std::shared_ptr<TEditType>, uint32_t masterRecNum) override {
+        asked.push_back({view, masterRecNum, -1});
+        return &window;
+    }
+    bool regGotoAccntTarg(int16_t accnt, uint32_t targRecNum) override {
+        registerOpened = {accnt, targRecNum};
+        return true;
+    }
+    void presentError(const QString& description) override { errors << description; }
+    int16_t accountOfWindowBehind(int16_t) override { return behind; }
+
+    struct Asked {
+        int16_t view;
+        uint32_t master;
+        int32_t menuCommand;
+    };
+    std::vector<Asked> asked;
+    std::shared_ptr<TEditType> shownEdit;
+    QObject window;
+    QStringList errors;
+    int16_t behind = 0;
+    bool auditFails = false;
+    bool historyFails = false;
+    int audits = 0;
+    int histories = 0;
+    uint32_t followUpFailed = 0;
 };
 
 // Accounts: 1 bank, 2 receivables, 3 income, 4 payables, 5 expense, 6 inventory asset, 7 cost of goods,
@@ -94,8 +142,12 @@ protected:
         ASSERT_NE(MakeEdListsForDocument(listStore.get()), nullptr);
         edit = store::TFCoreDataAccessHelper::newEditConnection();
         ASSERT_TRUE(edit);
+        rec.specialAccounts = {{6, 3}, {7, 5}, {2, 2}, {3, 4}};
+        rec.addresses = services.addresses;
+        SetTransServices(&rec);
     }
     void TearDown() override {
+        SetTransServices(&services);
         edit.reset();
         FreeEdlistsForDocument(EdListDocumentTable());
         EdListForgetMakers();
@@ -175,6 +227,37 @@ protected:
         return freshConnection()->managedObjectContext()->count(store::FetchRequest(QStringLiteral("links")));
     }
 
+    // A new buffer of the view holding the lines (line 0 the source line).
+    std::unique_ptr<TEditType> buffer(int16_t view, const std::vector<LineSpec>& lines,
+                                      DateType date = DateType(10, 4, 124)) {
+        std::unique_ptr<TEditType> e = NewTEditType();
+        e->recMode = 0;
+        e->view = view;
+        e->oldView = view;
+        TransType& t = *e->newT;
+        t.date = date;
+        EXPECT_TRUE(t.SetTotTargets(int16_t(lines.size() - 1)));
+        for (size_t i = 0; i < lines.size(); ++i) {
+            Target& l = t.targs[i];
+            l.accnt = lines[i].accnt;
+            l.amount = Money(lines[i].cents);
+            l.name = lines[i].name;
+            l.item = lines[i].item;
+        }
+        t.numAccntTargs = uint16_t(lines.size() - 1);
+        return e;
+    }
+    // The stored transaction read into a buffer for editing.
+    std::unique_ptr<TEditType> opened(uint32_t master) {
+        std::unique_ptr<TEditType> e = NewTEditType();
+        EXPECT_TRUE(FillTEditBuffer(*edit, master, *e, 1, false));
+        return e;
+    }
+    int64_t count(const QString& entity) {
+        return freshConnection()->managedObjectContext()->count(store::FetchRequest(entity));
+    }
+
+    RecordingServices rec;
     std::unique_ptr<EdListCompanyStore> listStore;
     store::TFCoreDataAccessHelper::Ptr edit;
 };
