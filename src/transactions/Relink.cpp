@@ -568,7 +568,11 @@ bool linkCreditLines(TFConnection& connection, TransType& t) {
     if (!any) {
         return true;
     }
+    // The spreading below reads the charges alone from the source line; what is stored there stays.
     const BalType b0 = t.targs[0].openBalance;
+    Target storedSource;
+    const bool haveSource =
+        TargetForRecNum(connection, uint32_t(TargOwnRecNum(t.targs[0])), storedSource, true);
     BalType charges;
     for (int16_t i = 1; i <= t.lastTarg; ++i) {
         const Target& l = t.targs[size_t(i)];
@@ -603,6 +607,17 @@ bool linkCreditLines(TFConnection& connection, TransType& t) {
         t.targs[0].openBalance = keep;
     }
     t.targs[0].openBalance = b0;
+    if (haveSource) {
+        TargChange source(storedSource);
+        source.recNum = uint32_t(TargOwnRecNum(t.targs[0]));
+        Target now;
+        if (TargetForRecNum(connection, source.recNum, now, true)) {
+            source.after = now;
+            source.after.openBalance = storedSource.openBalance;
+            source.after.paid = storedSource.paid;
+            ok = source.Save(connection) && ok;
+        }
+    }
     return ok;
 }
 
