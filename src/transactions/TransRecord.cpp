@@ -294,7 +294,8 @@ int32_t RecordTrans(TFConnection& connection, TEditType& edit, bool beep) {
     }
     bool ok = true;
     std::shared_ptr<LinkList> relink;
-    if (NeedsRelinked(connection, edit)) {
+    // A transaction never stored has no links of its own to re-create.
+    if (NeedsRelinked(connection, edit) && o.readRecNum != 0) {
         ReadLinksForRelinking(connection, o.readRecNum, relink);
     }
     const QString title = AppServices::localizedString(QStringLiteral("WS_RECORDTRANS"));
