@@ -1,5 +1,6 @@
 #include "transactions/TransGuessView.h"
 
+#include "transactions/TransLists.h"
 #include "transactions/TransServices.h"
 #include "transactions/TransView.h"
 
@@ -44,7 +45,7 @@ bool viewIsNeverGuessed(int16_t view) {
 
 } // namespace
 
-int16_t TEditGetGuessedView(store::TFCoreDataAccess*, const TEditType& edit) {
+int16_t TEditGetGuessedView(store::TFCoreDataAccess* connection, const TEditType& edit) {
     const int16_t view = edit.view;
     if (!edit.newT || edit.newT->lastTarg < 0 || edit.newT->targs.empty()) {
         return view;
@@ -57,7 +58,9 @@ int16_t TEditGetGuessedView(store::TFCoreDataAccess*, const TEditType& edit) {
 
     int16_t guess = 8;
     if (line.accnt != 0) {
-        if (const std::optional<int16_t> type = TransServices().accountType(line.accnt)) {
+        const std::optional<int16_t> type =
+            connection ? TransAccntType(*connection, line.accnt) : TransServices().accountType(line.accnt);
+        if (type) {
             if (*type >= 0 && size_t(*type) < kAccntToView.size()) {
                 guess = kAccntToView[size_t(*type)][sign];
             }

@@ -6,6 +6,7 @@
 #include "store/Context.h"
 #include "store/StoreEnvironment.h"
 #include "store/TFManagedObject.h"
+#include "transactions/DocNumbers.h"
 #include "transactions/Links.h"
 #include "transactions/TransDocument.h"
 #include "transactions/TransRecordConvert.h"
@@ -20,6 +21,7 @@ QString gAddrClean;
 void TransioInitMod() {
     gAddrClean = QString(QChar(0x7F));
     InstallLinkAmountLookup();
+    RegisterDocCompare();
 }
 
 namespace {
@@ -432,14 +434,15 @@ bool RecordLinks(TFConnection& connection, LinkList& links) {
             TF_ERROR(264, link->recNum, 1);
             return fail();
         }
+        // An empty pool fails the batch, never the program: nothing of it is stored.
         const uint32_t a = TransNextRecNum();
         if (a == 0) {
-            TF_ERROR(98, 0, 0);
+            TF_ERROR(98, 0, 1);
             return fail();
         }
         const uint32_t b = TransNextRecNum();
         if (b == 0) {
-            TF_ERROR(266, 0, 0);
+            TF_ERROR(266, 0, 1);
             return fail();
         }
         numbered.push_back(link.get());

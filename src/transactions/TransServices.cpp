@@ -4,9 +4,29 @@
 #include "records/RecNumLookup.h"
 #include "transactions/TransType.h"
 
+#include "core/Messages.h"
+
 namespace {
 TransEngineServices* gServices = nullptr;
+DateType gNewTransDate;
 } // namespace
+
+DateType TransEngineServices::newTransDate() const {
+    return gNewTransDate.IsZero() ? GetSystemDate() : gNewTransDate;
+}
+
+void TransEngineServices::setNewTransDate(DateType date) {
+    gNewTransDate = date;
+}
+
+void TransEngineServices::presentError(const QString& description) {
+    TFWarnMsg(description);
+}
+
+void TransEngineServices::recordFollowUpFailed(uint32_t) {
+    TFWarnMsg(QStringLiteral("The transaction was recorded, but the item histories could not be brought up "
+                             "to date. Verify the company file."));
+}
 
 int16_t TransEngineServices::itemType(int16_t item) const {
     if (item < 1) {

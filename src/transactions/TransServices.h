@@ -6,6 +6,8 @@
 // accounts, items without a list, the open company's preferences and no windows.
 
 #include "core/AlertService.h"
+#include "core/DateType.h"
+#include "store/Object.h"
 
 #include <QString>
 
@@ -15,6 +17,11 @@
 
 class TransType;
 class TEditType;
+class Target;
+
+namespace store {
+class TFCoreDataAccess;
+}
 
 // The item types the engine tells apart.
 enum : int16_t {
@@ -24,6 +31,8 @@ enum : int16_t {
     kItemTypeOtherCharge = 5,
     kItemTypeSubtotal = 6,
     kItemTypeGroup = 7,
+    kItemTypeDiscount = 8,
+    kItemTypePayment = 9,
     kItemTypeSalesTax = 10,
     kItemTypeSalesTaxGroup = 11,
     kItemTypeEndOfGroup = 12,
@@ -40,7 +49,10 @@ enum : int16_t {
 
 // Special account kinds.
 enum : int16_t {
+    kSpecialNeedsVendor = 4,
     kSpecialUndepositedFunds = 5,
+    kSpecialUncategorizedIncome = 6,
+    kSpecialUncategorizedExpense = 7,
     kSpecialPurchaseOrders = 10,
     kSpecialEstimates = 14,
 };
@@ -58,6 +70,8 @@ public:
     virtual bool accountTypesMatch(int16_t type, int16_t group) const { return false; }
     // The company's special account of the kind (made or claimed when missing); 0 when there is none.
     virtual int16_t findSpecialAccnt(int16_t kind) const { return 0; }
+    // The account's special kind (without an accounts list); 0 for none.
+    virtual int16_t accountSpecial(int16_t accnt) const { return 0; }
 
     // ---- Items list
     // The item's type: 3 for no item (record numbers below 1), 12 for the built-in group item.
@@ -69,6 +83,15 @@ public:
     // ---- Names list
     // The five bill-to address lines of the name; none when the name cannot be read.
     virtual std::optional<std::array<QString, 5>> nameAddress(int16_t name) const { return std::nullopt; }
+    // The name's type without a names list (0 customer, 1 vendor, 2 employee, 3 other).
+    virtual std::optional<int16_t> nameType(int16_t name) const { return std::nullopt; }
+
+    // ---- The company document
+    // Shared companies are not served yet: every company is single-user.
+    virtual bool isMultiUser() const { return false; }
+    // The date new transactions start with; recording a new transaction sets it.
+    virtual DateType newTransDate() const;
+    virtual void setNewTransDate(DateType date);
 
     // ---- Company preferences (by default the open company's preference object)
     virtual int16_t billDueDateDelay() const;
@@ -92,6 +115,80 @@ public:
     virtual TFWindowRef editTransfer(TEditType& edit, uint32_t masterRecNum) { return nullptr; }
     virtual TFWindowRef editEstimate(TEditType& edit, uint32_t masterRecNum) { return nullptr; }
     virtual bool validateEstimate(TEditType& edit, bool warn) { return true; }
+
+    // ---- Neighbours of recording, reading and removing. The defaults are the safe ones: checks pass,
+    // histories and sounds do nothing, the calendar refuses its events.
+    // The sales forms' own checks of an invoice, sales receipt, credit memo or cash refund.
+    virtual bool validateInvoice(TEditType& edit, bool warn) { return true; }
+    // The audit copy of a transaction as it was before an edit, or as it is deleted; false when it failed.
+    virtual bool auditRecordTransaction(store::TFCoreDataAccess& connection, const store::ObjectPtr& header,
+                                        const TransType& trans, bool deleting) {
+        return true;
+    }
+    // Item histories after a recording and after a removal; false when the store refused.
+    virtual bool itemHistTransUpdate(store::TFCoreDataAccess& connection, TEditType& edit,
+                                     const store::ObjectPtr& header) {
+        return true;
+    }
+    virtual void itemHistTransRemove(store::TFCoreDataAccess& connection, const TransType& trans) {}
+    // Payroll year-to-date figures of a paycheck line, added (in) or removed as of the date.
+    virtual void adjustPayItemYTD(store::TFCoreDataAccess& connection, const Target& line, DateType date,
+                                  bool in) {}
+    // The calendar: hands a reminder event over (false when it was not taken), and the events already
+    // held for a transaction number.
+    virtual bool handleCalendarEvent(const QVariantMap& event, store::TFCoreDataAccess& connection) {
+        return false;
+    }
+    virtual bool calendarHasEvent(int32_t transNum) { return false; }
+    virtual void deleteCalendarEvent(int32_t transNum) {}
+    // The finance charges' and the general journal's own document numbering.
+    virtual void finChrgIncDoc() {}
+    virtual QString finChrgGetNextDoc() { return QString(); }
+    virtual QString genJrlGetNextDoc() { return QString(); }
+    // A memorized transaction's next date after it was entered.
+    virtual void mtransBumpNextDate(store::TFCoreDataAccess& connection, uint8_t bump, int16_t entry,
+                                    int16_t value) {}
+    // Purchase-order lines received by a removed transaction become open again.
+    virtual void purchaseOrderResetReceipts(store::TFCoreDataAccess& connection, const TransType& trans) {}
+    // Whether a purchase transaction was entered against a purchase order.
+    virtual bool enteredAgainstOrder(const TransType& trans) { return false; }
+    // Whether a deposit holds received payments.
+    virtual bool depositHasPayments(const TransType& trans) { return false; }
+    // The record sound.
+    virtual void playRecordSound() {}
+    // A recording stored the transaction, but what follows it (item histories, the after-record step) did
+    // not: the user is told.
+    virtual void recordFollowUpFailed(uint32_t masterRecNum);
+
+    // ---- Windows that edit transactions. Each answers the window shown, or none.
+    // The transaction window controllers (credit card, check, invoice, sales receipt, credit memo,
+    // payment, journal, bill, purchase order, estimate), given a buffer to show.
+    virtual TFWindowRef showTransactionWindow(int16_t view, std::shared_ptr<TEditType> edit,
+                                              uint32_t masterRecNum, int32_t menuCommand) {
+        return nullptr;
+    }
+    // The open legacy form of the form number, or none.
+    virtual TFWindowRef findLegacyForm(int32_t formId) { return nullptr; }
+    // Asks the open legacy form to save; false when it refused.
+    virtual bool legacyFormSave(TFWindowRef window) { return true; }
+    // Shows the buffer in the open legacy form and brings it to the front.
+    virtual void legacyFormRestart(TFWindowRef window, std::shared_ptr<TEditType> edit,
+                                   uint32_t masterRecNum) {}
+    // The deposit, item-adjustment, beginning-balance and liability-adjustment forms.
+    virtual TFWindowRef openOtherForm(int16_t view, std::shared_ptr<TEditType> edit, uint32_t masterRecNum) {
+        return nullptr;
+    }
+    // The account the window behind the main window shows, for a new transaction of the account type.
+    virtual int16_t accountOfWindowBehind(int16_t accntType) { return 0; }
+    // Opens the new-account dialog with the type preset.
+    virtual void newAccountDialog(int16_t accntType) {}
+    // The company's own default account for new deposits (view 2), checks (3), bill payments (14) and
+    // sales-tax payments (16) when the company settings say to use it; 0 otherwise.
+    virtual int16_t companyDefaultAccount(int16_t view) { return 0; }
+    // Presents an error of the users layer (no access, a record gone) on the current document.
+    virtual void presentError(const QString& description);
+    // The register of the account at the line answers whether it opened.
+    virtual bool regGotoAccntTarg(int16_t accnt, uint32_t targRecNum) { return false; }
 };
 
 // The registered services, or the defaults.

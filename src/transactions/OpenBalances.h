@@ -1,0 +1,45 @@
+#pragma once
+
+// Open balances, open quantities, paid and received flags and latest link dates of lines, read and moved
+// as links are added and removed. A line whose open balance is zero and which is not paid is untouched:
+// its open balance is its full amount (a paid line keeps empty money). A line whose open quantity is zero
+// and which is not received is untouched: its open quantity is its quantity, or 1 when that is empty.
+// The source line carries the open balance of the transaction as a whole; only AdjustTransOpenBalance
+// moves it.
+//
+// The writers work inside the caller's store transaction; each answers false when a line could not be
+// written, and the caller then abandons the whole store transaction.
+
+#include "transactions/TransIO.h"
+
+// One pending change of an open figure, merged per line and link type.
+struct OpenBalUpdate {
+    uint32_t targ = 0;
+    int16_t linkType = 0;
+    QDateTime latestLinkDate;
+    BalType updateAmount;
+    QString description() const;
+};
+
+// ---- Readers
+BalType OpenFTargetBalance(const Target& line);
+BalType OpenTargetBalance(const TransType& trans, int16_t index);
+// Zero minus the open balances of the lines that post to accounts, seen from the source line.
+BalType OpenTransactionBalance(TFConnection& connection, const TransType& trans);
+BalType UnadjustedOpenFTargetQuantity(const Target& line);
+BalType ActualOpenFTargetQuantity(const Target& line);
+BalType OpenFTargetQuantity(const Target& line);
+BalType ActualOpenTargetQuantity(const TransType& trans, int16_t index);
+BalType OpenTargetQuantity(const TransType& trans, int16_t index);
+
+// ---- Writers (mode 0 adding links, 1 removing them)
+bool UpdateLinkOpenBalances(TFConnection& connection, const LinkList& links, int16_t mode);
+bool AdjustTransOpenBalance(TFConnection& connection, const TransType& trans, const BalType& amount,
+                            int16_t mode, int16_t type);
+// Paid, received or cleared state from the open figures; the caller saves.
+void SetTargBits(Target& line, int16_t type, int16_t mode);
+bool SetTargOpenBalance(TFConnection& connection, TransType& trans, int16_t index, const BalType& balance);
+bool MarkTargetsDeposited(TFConnection& connection, const LinkList& links);
+bool MarkTargetsReceiving(TFConnection& connection, const LinkList& links);
+// The open balance of a line as of a date, for statements and reports.
+BalType DatedOpenBalance(TFConnection& connection, uint32_t recNum, const Target& line, DateType date);

@@ -1,0 +1,49 @@
+#pragma once
+
+// The accounts, names and items lists as the engine reads and moves them on a store connection. Each
+// connection reads the elements into copies of its own (kept with the connection), changes them there and
+// writes them back through the list engine inside the connection's store transaction. A rollback drops the
+// copies with everything else pending, so that no moved balance outlives a recording that failed; the
+// document's own lists follow the store's saves.
+//
+// Without a list of the kind (a list not made yet, and in narrow tests) the engine services answer.
+
+#include "lists/EdListStore.h"
+#include "records/AccountRecords.h"
+#include "store/TFCoreDataAccessHelper.h"
+
+#include <cstdint>
+#include <optional>
+
+using TFConnection = store::TFCoreDataAccess;
+
+// The list connection of the store connection: the same store transaction, copies of its own.
+EdListConnection& TransListConnection(TFConnection& connection);
+// Forgets the connection's copies: after a rollback, and after a commit so that later reads see the store.
+void TransDropListCopies(TFConnection& connection);
+
+// The connection's copy of the element; nullptr without the list, for number 0 or for a deleted entry.
+Accnt* TransAccnt(TFConnection& connection, int16_t accnt);
+Name* TransName(TFConnection& connection, int16_t name);
+Item* TransItem(TFConnection& connection, int16_t item);
+// Writes the connection's copy back (the list engine's dirty bit).
+void TransAccntDirty(TFConnection& connection, int16_t accnt);
+void TransNameDirty(TFConnection& connection, int16_t name);
+void TransItemDirty(TFConnection& connection, int16_t item);
+
+// What the rules ask of an entry, from the list or else from the engine services.
+std::optional<int16_t> TransAccntType(TFConnection& connection, int16_t accnt);
+// The account's special kind; 0 for none.
+int16_t TransAccntSpecial(TFConnection& connection, int16_t accnt);
+bool TransAccntDeleted(TFConnection& connection, int16_t accnt);
+// The name's type (0 customer, 1 vendor, 2 employee, 3 other); none when it cannot be read.
+std::optional<int16_t> TransNameType(TFConnection& connection, int16_t name);
+int16_t TransItemType(TFConnection& connection, int16_t item);
+bool TransItemIsGroup(TFConnection& connection, int16_t item);
+
+// Whether the item type posts to accounts (group, subtotal and end-of-group items do not).
+bool IsAcctgItemType(int16_t itemType);
+
+// Ends a store transaction of the engine; at the outermost end the connection's list copies go (rolled
+// back with the rest, or stored). True when it ended with a commit that succeeded.
+bool TransEndStoreTransaction(TFConnection& connection, bool commit);

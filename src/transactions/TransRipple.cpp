@@ -1,0 +1,210 @@
+#include "transactions/TransRipple.h"
+
+#include "core/Progress.h"
+#include "records/RecordIO.h"
+#include "transactions/TransLists.h"
+#include "transactions/TransQueries.h"
+#include "transactions/TransRecordConvert.h"
+#include "transactions/TransServices.h"
+
+namespace {
+
+BalType balanceOf(const TFBalTypeRef& ref) {
+    return ref ? ref->bal() : BalType();
+}
+
+// The stored lines of the item, in item order, without payroll lines.
+std::vector<uint32_t> itemLines(TFConnection& connection, int16_t item) {
+    DatabaseDBKeyWithRecNum cursor(connection, QStringLiteral("targs"));
+    cursor.predicates << store::Predicate::format(QStringLiteral("itemMO.recNum == %d"), {int(item)})
+                      << store::Predicate::format(QStringLiteral("hasPayItem == NO"), {});
+    SetTargOrder(cursor, kTargOrderItem, true);
+    std::vector<uint32_t> numbers;
+    while (cursor.Step() == 0) {
+        numbers.push_back(cursor.GetRecNum());
+    }
+    return numbers;
+}
+
+bool endCommitted(TFConnection& connection) {
+    const bool outermost = connection.transactionNestingLevel() == 1;
+    const bool ok = !store::EndTransaction(connection, true).isSet();
+    if (outermost) {
+        TransDropListCopies(connection);
+    }
+    return ok;
+}
+
+} // namespace
+
+bool TxlMakeVTarg(TFConnection& connection, const Target& line, int16_t kind, uint32_t recNum, Target& out) {
+    if (kind != 2 && kind != 3) {
+        return false;
+    }
+    if (line.item <= 0 || TransItemType(connection, line.item) != kItemTypeInventory ||
+        IsZero(line.cogsAmount) || line.cogsAmount.IsEmpty()) {
+        return false;
+    }
+    const Item* item = TransItem(connection, line.item);
+    if (!item) {
+        return false;
+    }
+    out = line;
+    TargOwnRecNum(out) = int32_t(recNum);
+    out.vTargKind = uint8_t(kind);
+    out.accnt = kind == 2 ? item->invAccnt : item->cogsAccnt;
+    out.amount = kind == 2 ? line.cogsAmount : BalNegate(line.cogsAmount);
+    out.vatCode = 0;
+    out.vatAmount.SetEmptyDollar();
+    return true;
+}
+
+void RippleTarg(TFConnection& connection, const Target& line, bool in) {
+    if (line.noPost || TransServices().isMultiUser()) {
+        return;
+    }
+    Accnt* account = TransAccnt(connection, line.accnt);
+    if (!account) {
+        return;
+    }
+    const BalType old = balanceOf(account->endingBal);
+    account->endingBal = RecordAmounts::make(in ? BalAdd(old, line.amount) : BalSubtract(old, line.amount));
+    TransAccntDirty(connection, line.accnt);
+}
+
+void RippleInvTargets(TFConnection& connection, const Target& line, bool in) {
+    for (int16_t kind : {int16_t(2), int16_t(3)}) {
+        Target virtualLine;
+        if (TxlMakeVTarg(connection, line, kind, uint32_t(line.thisTarg), virtualLine)) {
+            RippleTarg(connection, virtualLine, in);
+        }
+    }
+}
+
+void RippleOut(TFConnection& connection, const Target& line) {
+    RippleTarg(connection, line, false);
+    RippleInvTargets(connection, line, false);
+}
+
+void RippleIn(TFConnection& connection, const Target& line) {
+    RippleTarg(connection, line, true);
+    RippleInvTargets(connection, line, true);
+}
+
+void RippleOutMemTarg(TFConnection& connection, const Target& line) {
+    const Target copy = line;
+    RippleOut(connection, copy);
+}
+
+bool AffectsNameBalance(TFConnection& connection, int16_t nameType, int16_t accnt) {
+    const std::optional<int16_t> type = TransAccntType(connection, accnt);
+    if (!type) {
+        return false;
+    }
+    if (nameType == 0) {
+        return *type == kAccntTypeAR;
+    }
+    if (nameType == 1) {
+        return *type == kAccntTypeAP || TransAccntSpecial(connection, accnt) == kSpecialNeedsVendor;
+    }
+    return false;
+}
+
+void TargAffectNameBal(TFConnection& connection, const Target& line, DateType date, bool in) {
+    if (!TransServices().isMultiUser() && line.name > 0) {
+        if (Name* name = TransName(connection, line.name)) {
+            BalType amount;
+            if (!line.noPost && AffectsNameBalance(connection, name->type, line.accnt)) {
+                amount = line.amount;
+            }
+            const BalType old = balanceOf(name->endingBal);
+            name->endingBal = RecordAmounts::make(in ? BalAdd(old, amount) : BalSubtract(old, amount));
+            if (!IsZero(amount)) {
+                TransNameDirty(connection, line.name);
+            }
+        }
+    }
+    if ((line.view == 20 || line.view == 22) && !line.isSource && line.siblingName > 0 &&
+        TransNameType(connection, line.siblingName) == std::optional<int16_t>(2) && !line.minorPayItem &&
+        line.payItem > 0) {
+        TransServices().adjustPayItemYTD(connection, line, date, in);
+    }
+}
+
+bool TransUpdateItemAccnt(TFConnection& connection, int16_t item, int16_t newAccnt, int16_t oldAccnt,
+                          int16_t which) {
+    store::BeginTransaction(connection);
+    for (uint32_t recNum : itemLines(connection, item)) {
+        Target line;
+        if (!TargetForRecNum(connection, recNum, line, false)) {
+            continue;
+        }
+        if (which == kItemAccntPurchase || which == kItemAccntCogs) {
+            Target virtualLine;
+            const int16_t kind = which == kItemAccntPurchase ? 2 : 3;
+            if (TxlMakeVTarg(connection, line, kind, recNum, virtualLine) && virtualLine.item == item &&
+                virtualLine.accnt == oldAccnt) {
+                Target moved = virtualLine;
+                moved.accnt = newAccnt;
+                RippleTarg(connection, virtualLine, false);
+                RippleTarg(connection, moved, true);
+            }
+        }
+        const bool wanted = ((line.isSale && (which & kItemAccntIncome)) ||
+                             (line.isPurchase && (which & kItemAccntPurchase)) ||
+                             (line.view == 18 && (which & kItemAccntPurchase)));
+        if (line.accnt != newAccnt && wanted) {
+            TargChange change(line);
+            change.recNum = recNum;
+            if (!line.isSplit) {
+                // A two-line transaction names its other account on its source line.
+                const store::ObjectPtr header = MasterMOForRecNum(connection, uint32_t(line.master));
+                const store::ObjectPtr source = header ? header->toOne(u"firstTargMO") : nullptr;
+                if (source) {
+                    TargChange sourceChange(connection, uint32_t(source->value(u"recNum").toLongLong()));
+                    sourceChange.after.siblingAccnt = newAccnt;
+                    sourceChange.Save(connection);
+                }
+            }
+            RippleOut(connection, change.after);
+            change.after.accnt = newAccnt;
+            RippleIn(connection, change.after);
+            change.Save(connection);
+        }
+        Percent(1);
+    }
+    return endCommitted(connection);
+}
+
+bool TransUpdateItemVendor(TFConnection& connection, int16_t item, int16_t vendor) {
+    store::BeginTransaction(connection);
+    for (uint32_t recNum : itemLines(connection, item)) {
+        TargChange change(connection, recNum);
+        TargAffectNameBal(connection, change.after, change.after.date, false);
+        change.after.name = vendor;
+        TargAffectNameBal(connection, change.after, change.after.date, true);
+        change.Save(connection);
+        Percent(1);
+    }
+    return endCommitted(connection);
+}
+
+bool MasterUpdateRep(TFConnection& connection, int16_t oldRep, int16_t newRep) {
+    store::Context* context = connection.managedObjectContext();
+    if (!context) {
+        return false;
+    }
+    store::Error error;
+    const std::vector<store::ObjectPtr> headers = context->fetch(
+        store::FetchRequest(QStringLiteral("masters"),
+                            store::Predicate::format(QStringLiteral("repMO.recNum == %d"), {int(oldRep)})),
+        &error);
+    if (error.isSet() || headers.empty()) {
+        return !error.isSet();
+    }
+    const store::ObjectPtr rep = RecNumToObject(QStringLiteral("names"), *context, newRep);
+    for (const store::ObjectPtr& header : headers) {
+        header->setToOne(u"repMO", rep);
+    }
+    return !store::CommitPendingChanges(connection).isSet();
+}

@@ -1,0 +1,365 @@
+#include "RecordingFixture.h"
+
+#include "core/NotificationBus.h"
+#include "core/NotifyNames.h"
+#include "prefs/Prefs.h"
+#include "transactions/LinkRead.h"
+#include "transactions/LinkTrans.h"
+#include "transactions/OpenBalances.h"
+#include "transactions/TransRecord.h"
+
+using namespace txntest;
+
+namespace {
+
+class RecordTransTest : public RecordingTest {
+protected:
+    void SetUp() override {
+        RecordingTest::SetUp();
+        for (QStringView name :
+             {NOTIFY_TRANSMAYADD, NOTIFY_TRANSMAYCHANGE, NOTIFY_TRANSMAYDELETE1, NOTIFY_TRANSMAYDELETE2}) {
+            tokens.push_back(NotificationCenter::defaultCenter().addObserver(name, [this](const TFNotice& n) {
+                notices << n.name;
+                // What a listener of the notice would read: the rows are committed.
+                intptr_t dat1 = 0;
+                intptr_t dat2 = 0;
+                GetNotifyParms(n, &dat1, &dat2);
+                seenByFresh << (MasterMOForRecNum(*freshConnection(), uint32_t(dat1)) != nullptr);
+            }));
+        }
+    }
+    void TearDown() override {
+        for (auto token : tokens) {
+            NotificationCenter::defaultCenter().removeObserver(token);
+        }
+        RecordingTest::TearDown();
+    }
+    // Everything stored of the transaction, as another connection reads it.
+    int storedLines(uint32_t master) {
+        TransType t;
+        auto fresh = freshConnection();
+        return ReadTrans(*fresh, master, t, false) == 1 ? t.lastTarg + 1 : 0;
+    }
+
+    std::vector<NotificationCenter::Token> tokens;
+    QStringList notices;
+    QList<bool> seenByFresh;
+};
+
+TEST_F(RecordTransTest, ANewTwoLineCheckIsChainedRippledAndAnnouncedAfterItsCommit) {
+    auto e = buffer(3, {{1, -10000, 3}, {5, 10000, 3}});
+    e->newT->targs[0].toPrint = true;
+    e->newT->targs[0].document = QStringLiteral("1001");
+    const int32_t master = RecordTrans(*edit, *e, false);
+    ASSERT_GT(master, 0);
+    EXPECT_EQ(uint32_t(master), e->newT->readRecNum);
+    auto fresh = freshConnection();
+    TransType t;
+    ASSERT_EQ(ReadTrans(*fresh, uint32_t(master), t, false), 1);
+    ASSERT_EQ(t.lastTarg, 1);
+    EXPECT_EQ(uint32_t(t.firstTarg), own(t, 0));
+    const Target l0 = line(own(t, 0));
+    const Target l1 = line(own(t, 1));
+    EXPECT_EQ(uint32_t(l0.nextTarg), own(t, 1));
+    EXPECT_EQ(l1.nextTarg, 0);
+    EXPECT_TRUE(l0.isSource);
+    EXPECT_FALSE(l1.isSource);
+    EXPECT_FALSE(l0.isSplit || l1.isSplit);
+    EXPECT_EQ(l0.siblingAccnt, 5);
+    EXPECT_EQ(l1.siblingAccnt, 1);
+    // Marked to print: the number comes when it is printed.
+    EXPECT_TRUE(l0.document.isEmpty());
+    EXPECT_EQ(PrefGetPref()->checkingAccnt(), 1);
+    EXPECT_TRUE(PrefGetPref()->checkToPrint());
+    EXPECT_EQ(notices, QStringList{QString(NOTIFY_TRANSMAYADD.toString())});
+    EXPECT_EQ(seenByFresh, QList<bool>{true});
+    EXPECT_EQ(storedBalance(QStringLiteral("accounts"), 1), Money(-10000));
+    EXPECT_EQ(storedBalance(QStringLiteral("accounts"), 5), Money(10000));
+    EXPECT_EQ(rec.audits, 0); // a new transaction is not audited
+    // Recording the same buffer again changes the stored transaction.
+    e->newT->targs[1].amount = Money(20000);
+    e->newT->targs[0].amount = Money(-20000);
+    EXPECT_EQ(RecordTrans(*edit, *e, false), master);
+    EXPECT_EQ(storedLines(uint32_t(master)), 2);
+    EXPECT_EQ(storedBalance(QStringLiteral("accounts"), 5), Money(20000));
+    EXPECT_EQ(notices.last(), QString(NOTIFY_TRANSMAYCHANGE.toString()));
+}
+
+TEST_F(RecordTransTest, DeletingOneOfThreeInvoiceLinesTakesItsEffectAway) {
+    auto e = buffer(4, {{2, 6000, 1}, {3, -1000, 1, 1}, {3, -2000, 1, 1}, {3, -3000, 1, 1}});
+    const int32_t master = RecordTrans(*edit, *e, false);
+    ASSERT_GT(master, 0);
+    EXPECT_EQ(storedBalance(QStringLiteral("names"), 1), Money(6000));
+    auto opened = this->opened(uint32_t(master));
+    TransType& t = *opened->newT;
+    const uint32_t kept0 = own(t, 0);
+    const uint32_t kept1 = own(t, 1);
+    const uint32_t gone = own(t, 2);
+    const uint32_t kept3 = own(t, 3);
+    t.DeleteTargs(2, 1);
+    t.targs[0].amount = Money(4000);
+    ASSERT_EQ(RecordTrans(*edit, *opened, false), master);
+    EXPECT_FALSE(TargetMOForRecNum(*freshConnection(), gone, true));
+    TransType after;
+    ASSERT_EQ(ReadTrans(*freshConnection(), uint32_t(master), after, false), 1);
+    ASSERT_EQ(after.lastTarg, 2);
+    EXPECT_EQ(own(after, 0), kept0);
+    EXPECT_EQ(own(after, 1), kept1);
+    EXPECT_EQ(own(after, 2), kept3);
+    EXPECT_EQ(storedBalance(QStringLiteral("accounts"), 3), Money(-4000));
+    EXPECT_EQ(storedBalance(QStringLiteral("accounts"), 2), Money(4000));
+    EXPECT_EQ(storedBalance(QStringLiteral("names"), 1), Money(4000));
+    EXPECT_EQ(notices.last(), QString(NOTIFY_TRANSMAYCHANGE.toString()));
+}
+
+TEST_F(RecordTransTest, PaidFollowsZeroAmountsAndSplitFollowsTheView) {
+    auto e = buffer(3, {{1, -500}, {5, 500}, {5, 0}});
+    const int32_t check = RecordTrans(*edit, *e, false);
+    ASSERT_GT(check, 0);
+    EXPECT_TRUE(line(own(*e->newT, 2)).paid);
+    EXPECT_TRUE(line(own(*e->newT, 1)).isSplit);
+    auto opened = this->opened(uint32_t(check));
+    opened->newT->targs[2].amount = Money(100);
+    opened->newT->targs[0].amount = Money(-600);
+    ASSERT_EQ(RecordTrans(*edit, *opened, false), check);
+    EXPECT_FALSE(line(own(*opened->newT, 2)).paid);
+
+    auto p = buffer(7, {{8, 500, 1}, {2, -300, 1}, {2, -200, 1}});
+    ASSERT_GT(RecordTrans(*edit, *p, false), 0);
+    EXPECT_FALSE(line(own(*p->newT, 1)).isSplit);
+}
+
+TEST_F(RecordTransTest, AFailedAuditStoresNothingAndTheNextRecordingCommits) {
+    PrefGetPref()->setAuditEnabled(true);
+    auto e = buffer(3, {{1, -10000, 3}, {5, 10000, 3}});
+    const int32_t master = RecordTrans(*edit, *e, false);
+    ASSERT_GT(master, 0);
+    auto opened = this->opened(uint32_t(master));
+    opened->newT->targs[0].amount = Money(-30000);
+    opened->newT->targs[1].amount = Money(30000);
+    const TransType before = *opened->newT;
+    rec.auditFails = true;
+    notices.clear();
+    EXPECT_EQ(RecordTrans(*edit, *opened, false), -1);
+    EXPECT_EQ(rec.audits, 1);
+    EXPECT_TRUE(notices.isEmpty());
+    EXPECT_EQ(accntBal(5), Money(10000)); // nothing rippled survives in memory
+    EXPECT_EQ(storedBalance(QStringLiteral("accounts"), 5), Money(10000));
+    EXPECT_EQ(opened->newT->targs[1].amount, before.targs[1].amount); // the buffer is kept
+    EXPECT_FALSE(opened->recording);
+    rec.auditFails = false;
+    EXPECT_EQ(RecordTrans(*edit, *opened, false), master);
+    EXPECT_EQ(storedBalance(QStringLiteral("accounts"), 5), Money(30000));
+    PrefGetPref()->setAuditEnabled(false);
+}
+
+TEST_F(RecordTransTest, AFailedLineWriteOrAnEmptyPoolStoresNothing) {
+    auto e = buffer(4, {{2, 3000, 1}, {3, -1000, 1, 1}, {3, -2000, 1, 1}});
+    const int32_t master = RecordTrans(*edit, *e, false);
+    ASSERT_GT(master, 0);
+    auto opened = this->opened(uint32_t(master));
+    opened->newT->targs[2].amount = Money(-5000);
+    opened->newT->targs[0].amount = Money(6000);
+    // A second row under the number of line 2: the line cannot be written.
+    {
+        auto other = freshConnection();
+        store::ObjectPtr stray = other->managedObjectContext()->insert(QStringLiteral("targs"));
+        stray->setValue(u"recNum", qint64(own(*opened->newT, 2)));
+        ASSERT_FALSE(store::CommitPendingChanges(*other).isSet());
+    }
+    const int64_t lines = count(QStringLiteral("targs"));
+    EXPECT_EQ(RecordTrans(*edit, *opened, false), -1);
+    EXPECT_EQ(count(QStringLiteral("targs")), lines);
+    EXPECT_EQ(storedBalance(QStringLiteral("accounts"), 2), Money(3000));
+    EXPECT_EQ(accntBal(2), Money(3000));
+    EXPECT_EQ(nameBal(1), Money(3000));
+    Target first;
+    ASSERT_TRUE(TargetForRecNum(*freshConnection(), own(*opened->newT, 0), first, true));
+    EXPECT_EQ(first.amount, Money(3000));
+
+    // No record number can be had: a new transaction stores nothing either.
+    const int64_t headers = count(QStringLiteral("masters"));
+    TFCompanyFileDoc::setCurrentDoc(nullptr);
+    auto fresh = buffer(3, {{1, -100}, {5, 100}});
+    EXPECT_EQ(RecordTrans(*edit, *fresh, false), -1);
+    TFCompanyFileDoc::setCurrentDoc(doc.get());
+    EXPECT_EQ(fresh->newT->readRecNum, 0u);
+    EXPECT_EQ(count(QStringLiteral("masters")), headers);
+    EXPECT_GT(RecordTrans(*edit, *fresh, false), 0);
+}
+
+TEST_F(RecordTransTest, AFailedFollowUpKeepsTheTransactionAndTellsTheUser) {
+    rec.historyFails = true;
+    auto e = buffer(3, {{1, -100}, {5, 100}});
+    const int32_t master = RecordTrans(*edit, *e, false);
+    ASSERT_GT(master, 0);
+    EXPECT_EQ(rec.followUpFailed, uint32_t(master));
+    EXPECT_EQ(storedLines(uint32_t(master)), 2);
+}
+
+TEST_F(RecordTransTest, AnInvoiceAndItsPaymentAcrossAReopen) {
+    auto inv = buffer(4, {{2, 10000, 1}, {3, -4000, 1, 1}, {3, -6000, 1, 1}});
+    const int32_t invoiceNum = RecordTrans(*edit, *inv, false);
+    auto pay = buffer(7, {{8, 10000, 1}, {2, -10000, 1}});
+    const int32_t paymentNum = RecordTrans(*edit, *pay, false);
+    ASSERT_GT(invoiceNum, 0);
+    ASSERT_GT(paymentNum, 0);
+    TransType invoice;
+    TransType payment;
+    ReadTrans(*edit, uint32_t(invoiceNum), invoice, false);
+    ReadTrans(*edit, uint32_t(paymentNum), payment, false);
+    ASSERT_TRUE(LinkTrans2Trans(*edit, own(payment, 1), own(invoice, 0), payment, invoice, Money(6000),
+                                kLinkInvoiceToPayment));
+    const auto reopen = [&] {
+        edit.reset();
+        FreeEdlistsForDocument(EdListDocumentTable());
+        listStore.reset();
+        closeDoc();
+        openDoc();
+        listStore = std::make_unique<EdListCompanyStore>(*doc);
+        EdListSetCurrentStore(listStore.get());
+        ASSERT_NE(MakeEdListsForDocument(listStore.get()), nullptr);
+        edit = store::TFCoreDataAccessHelper::newEditConnection();
+    };
+    reopen();
+    ReadTrans(*edit, uint32_t(invoiceNum), invoice, false);
+    ReadTrans(*edit, uint32_t(paymentNum), payment, false);
+    EXPECT_EQ(OpenTargetBalance(invoice, 0), Money(4000));
+    EXPECT_EQ(BalAdd(OpenTargetBalance(invoice, 1), OpenTargetBalance(invoice, 2)), Money(-4000));
+    EXPECT_EQ(accntBal(2), Money(0));
+    EXPECT_EQ(nameBal(1), Money(0));
+    ASSERT_TRUE(LinkTrans2Trans(*edit, own(payment, 1), own(invoice, 0), payment, invoice, Money(4000),
+                                kLinkInvoiceToPayment));
+    reopen();
+    ReadTrans(*edit, uint32_t(invoiceNum), invoice, false);
+    EXPECT_TRUE(invoice.targs[0].paid);
+    EXPECT_TRUE(invoice.targs[0].openBalance.IsEmpty());
+    EXPECT_EQ(accntBal(2), Money(0));
+    EXPECT_EQ(accntBal(8), Money(10000));
+    // Removing the payment opens the invoice again and takes the payment out of the balances.
+    ASSERT_TRUE(RemoveTrans(*edit, uint32_t(paymentNum)));
+    reopen();
+    ReadTrans(*edit, uint32_t(invoiceNum), invoice, false);
+    EXPECT_FALSE(invoice.targs[0].paid);
+    EXPECT_EQ(OpenTargetBalance(invoice, 0), Money(10000));
+    EXPECT_EQ(OpenTargetBalance(invoice, 1), Money(-4000));
+    EXPECT_EQ(accntBal(2), Money(10000));
+    EXPECT_EQ(nameBal(1), Money(10000));
+    EXPECT_EQ(accntBal(8), Money(0));
+    EXPECT_EQ(count(QStringLiteral("links")), 0);
+}
+
+TEST_F(RecordTransTest, RemovingAPaidInvoiceGivesThePaymentItsOpenBalanceBack) {
+    auto inv = buffer(4, {{2, 5000, 1}, {3, -5000, 1, 1}});
+    const int32_t invoiceNum = RecordTrans(*edit, *inv, false);
+    auto pay = buffer(7, {{8, 5000, 1}, {2, -5000, 1}});
+    const int32_t paymentNum = RecordTrans(*edit, *pay, false);
+    TransType invoice;
+    TransType payment;
+    ReadTrans(*edit, uint32_t(invoiceNum), invoice, false);
+    ReadTrans(*edit, uint32_t(paymentNum), payment, false);
+    ASSERT_TRUE(LinkTrans2Trans(*edit, own(payment, 1), own(invoice, 0), payment, invoice, Money(5000),
+                                kLinkInvoiceToPayment));
+    EXPECT_TRUE(payment.targs[0].paid);
+    notices.clear();
+    seenByFresh.clear();
+    ASSERT_TRUE(RemoveTrans(*edit, uint32_t(invoiceNum)));
+    EXPECT_EQ(notices, (QStringList{QString(NOTIFY_TRANSMAYDELETE1.toString()),
+                                    QString(NOTIFY_TRANSMAYDELETE2.toString())}));
+    EXPECT_EQ(seenByFresh, (QList<bool>{true, false})); // the second after the commit
+    EXPECT_EQ(count(QStringLiteral("links")), 0);
+    EXPECT_FALSE(MasterMOForRecNum(*freshConnection(), uint32_t(invoiceNum)));
+    EXPECT_EQ(storedLines(uint32_t(invoiceNum)), 0);
+    ReadTrans(*edit, uint32_t(paymentNum), payment, false);
+    EXPECT_FALSE(payment.targs[0].paid);
+    EXPECT_EQ(OpenTargetBalance(payment, 0), Money(5000));
+    EXPECT_EQ(storedBalance(QStringLiteral("accounts"), 3), Money(0));
+    EXPECT_EQ(storedBalance(QStringLiteral("names"), 1), Money(-5000));
+}
+
+TEST_F(RecordTransTest, AFailedAuditOfARemovalDeletesNothing) {
+    PrefGetPref()->setAuditEnabled(true);
+    auto e = buffer(3, {{1, -100}, {5, 100}});
+    const int32_t master = RecordTrans(*edit, *e, false);
+    rec.auditFails = true;
+    EXPECT_FALSE(RemoveTrans(*edit, uint32_t(master)));
+    EXPECT_EQ(storedLines(uint32_t(master)), 2);
+    EXPECT_EQ(accntBal(5), Money(100));
+    rec.auditFails = false;
+    EXPECT_TRUE(RemoveTrans(*edit, uint32_t(master)));
+    EXPECT_EQ(storedLines(uint32_t(master)), 0);
+    PrefGetPref()->setAuditEnabled(false);
+}
+
+TEST_F(RecordTransTest, ALoopingChainEndsTheWalk) {
+    TransType t;
+    const uint32_t master = store(3, {{1, -100}, {5, 50}, {5, 50}}, &t);
+    {
+        // The last line names the first again.
+        TargChange change(*edit, own(t, 2));
+        change.after.nextTarg = int32_t(own(t, 0));
+        store::BeginTransaction(*edit);
+        TargWrite(*edit, own(t, 2), static_cast<const Target&>(change.after));
+        ASSERT_TRUE(TransEndStoreTransaction(*edit, true));
+    }
+    TransType read;
+    ASSERT_EQ(ReadTrans(*edit, master, read, false), 1);
+    EXPECT_EQ(read.lastTarg, 2);
+    EXPECT_TRUE(RemoveTrans(*edit, master));
+    EXPECT_EQ(count(QStringLiteral("targs")), 0);
+}
+
+TEST_F(RecordTransTest, ReadingBackLinesCountsAndTheAddressMarker) {
+    rec.addresses[1] = {QStringLiteral("Ada Ltd"), QString(), QString(), QString(), QString()};
+    {
+        store::Context& c = *doc->managedObjectContext();
+        store::ObjectPtr n = store::TFCoreDataAccessHelper::moForTableID(QStringLiteral("names"), 1, c);
+        n->setValue(u"addr0", QStringLiteral("Ada Ltd"));
+        ASSERT_TRUE(c.save());
+    }
+    auto e =
+        buffer(9, {{4, -6000, 3}, {5, 1000}, {5, 2000}, {5, 1000, 0, 1}, {5, 1000, 0, 1}, {5, 1000, 0, 1}});
+    e->newT->numAccntTargs = 2;
+    e->newT->numItemTargs = 3;
+    const int32_t bill = RecordTrans(*edit, *e, false);
+    ASSERT_GT(bill, 0);
+    TransType t;
+    ASSERT_EQ(ReadTrans(*freshConnection(), uint32_t(bill), t, false), 1);
+    EXPECT_EQ(t.numItemTargs, 3);
+    EXPECT_EQ(t.numAccntTargs, 2);
+    for (int i = 0; i <= t.lastTarg; ++i) {
+        EXPECT_EQ(uint32_t(TargOwnRecNum(t.targs[size_t(i)])), own(*e->newT, i));
+    }
+    auto d = buffer(2, {{1, 5000}, {3, -1000}, {3, -1000}, {3, -1000}, {3, -1000}, {3, -1000}});
+    const int32_t deposit = RecordTrans(*edit, *d, false);
+    ASSERT_EQ(ReadTrans(*freshConnection(), uint32_t(deposit), t, false), 1);
+    EXPECT_EQ(t.numItemTargs, 0);
+    EXPECT_EQ(t.numAccntTargs, 5);
+}
+
+TEST_F(RecordTransTest, APaymentEditedDownIsAppliedAgainForWhatItHolds) {
+    auto inv = buffer(4, {{2, 10000, 1}, {3, -10000, 1, 1}});
+    const int32_t invoiceNum = RecordTrans(*edit, *inv, false);
+    auto pay = buffer(7, {{8, 10000, 1}, {2, -10000, 1}});
+    const int32_t paymentNum = RecordTrans(*edit, *pay, false);
+    TransType invoice;
+    TransType payment;
+    ReadTrans(*edit, uint32_t(invoiceNum), invoice, false);
+    ReadTrans(*edit, uint32_t(paymentNum), payment, false);
+    ASSERT_TRUE(LinkTrans2Trans(*edit, own(payment, 1), own(invoice, 0), payment, invoice, Money(10000),
+                                kLinkInvoiceToPayment));
+    auto opened = this->opened(uint32_t(paymentNum));
+    opened->newT->targs[0].amount = Money(6000);
+    opened->newT->targs[1].amount = Money(-6000);
+    ASSERT_EQ(RecordTrans(*edit, *opened, false), paymentNum);
+    ReadTrans(*edit, uint32_t(invoiceNum), invoice, false);
+    EXPECT_EQ(OpenTargetBalance(invoice, 0), Money(4000));
+    EXPECT_EQ(OpenTargetBalance(invoice, 1), Money(-4000));
+    std::shared_ptr<LinkList> grouped;
+    ReadLinksTrans2Trans(*edit, uint32_t(invoiceNum), grouped, 0, kAllLinkTypes);
+    ASSERT_TRUE(grouped);
+    EXPECT_EQ((*grouped)[0]->amount->bal(), Money(-6000));
+    EXPECT_EQ(storedBalance(QStringLiteral("accounts"), 2), Money(4000));
+}
+
+} // namespace
