@@ -127,6 +127,8 @@ void setError(TFError* error, const TFError& value) {
 }
 
 bool writable(const QString& path) {
+    if (const auto& hook = companyShellHooks().isWritable)
+        return hook(path);
     return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
 }
 
@@ -728,11 +730,10 @@ int32_t TFCompanyFileDoc::_InitSystem(const QString& path, bool brandNewSystem, 
     postConversionCheckUsingConnection(*pc);
     EndWorking();
 
-    // 25. The notices: the open on a later turn, after the commit; the initialisation now, inside it.
+    // 25. The initialisation's notice now, inside the transaction; the open's after the commit.
     TFCompanyFileDoc* self = this;
     state.tokens.push_back(NotificationCenter::defaultCenter().addObserver(
         NOTIFY_OPENSYSTEM, [self](const TFNotice&) { self->handleOpenSystem(); }, this));
-    NotifyAll(false, NOTIFY_OPENSYSTEM, NoticeValue::pointer(this), NoticeValue(brandNewSystem ? 1 : 0));
     NotifyAll(true, NOTIFY_SYSTEMINIT, {}, NoticeValue(brandNewSystem ? 1 : 0));
 
     // 26. The commit, without the store's validation; a commit that fails fails the open.
@@ -756,6 +757,8 @@ int32_t TFCompanyFileDoc::_InitSystem(const QString& path, bool brandNewSystem, 
         failInitSystem();
         return 0;
     }
+    // Queued only once the commit held, so that an open that failed is never announced.
+    NotifyAll(false, NOTIFY_OPENSYSTEM, NoticeValue::pointer(this), NoticeValue(brandNewSystem ? 1 : 0));
     return 1;
 }
 

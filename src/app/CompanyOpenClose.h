@@ -26,6 +26,8 @@ struct CompanyShellHooks {
     std::function<QString(const QString& title, const QString& message, const QString& proposedName,
                           const QString& folder)>
         chooseNewCompanyFile;
+    // Whether this user may write the file or folder (the read's refusals).
+    std::function<bool(const QString& path)> isWritable;
     // Bytes of physical memory; the background line loader starts only above 1 GiB.
     std::function<int64_t()> physicalMemory;
     // The transaction-list registry and printing of the open company.
