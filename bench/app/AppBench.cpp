@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
@@ -38,8 +39,8 @@ QString companyFile(int n) {
         return it->second;
     const QString path = folder().filePath(QStringLiteral("Bench%1.tf2012").arg(n));
     TFError error;
-    if (TFCompanyFileDoc::openDocumentWithContentsOfURL(path, true, false, QStringLiteral("Bench"), false, nullptr,
-                                                        &error) != 1)
+    if (TFCompanyFileDoc::openDocumentWithContentsOfURL(path, true, false, QStringLiteral("Bench"), false,
+                                                        nullptr, &error) != 1)
         qFatal("no company: %s", qPrintable(error.localizedDescription()));
     TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
     store::Context context(doc->store());
