@@ -1,7 +1,9 @@
 #include "app/AppDelegate.h"
+#include "app/CompanyOpenClose.h"
 #include "app/LocalizedStrings.h"
 #include "app/WinGlue.h"
 #include "app/ui/AppShellUI.h"
+#include "app/ui/CompanyUI.h"
 #include "app/ui/TFMainWindow.h"
 #include "core/StartUp.h"
 #include "core/UserDefaults.h"
@@ -12,6 +14,7 @@
 #include "printing/ui/FormViewUI.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <cstdio>
@@ -62,8 +65,19 @@ int main(int argc, char** argv) {
 
     TFMainWindow window;
     window.setQuitHandler([&delegate] { return delegate.applicationShouldTerminate(); });
+    RegisterCompanyOpenClose(delegate);
+    InstallCompanyUI(delegate, window);
     window.show();
-    QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
+    // A company file given as argument is opened instead of the last company.
+    const QStringList arguments = QApplication::arguments();
+    const QString companyFile = arguments.size() > 1 ? arguments.at(1) : QString();
+    QTimer::singleShot(0, &delegate, [&delegate, companyFile] {
+        if (companyFile.isEmpty()) {
+            delegate.applicationDidFinishLaunching();
+            return;
+        }
+        delegate.hooks().loadCompany(QFileInfo(companyFile).absoluteFilePath(), true);
+    });
     const int status = QApplication::exec();
     delegate.applicationWillTerminate();
     return status;

@@ -18,6 +18,8 @@ struct ShellHooks {
     std::function<void()> showWelcomeScreenOnLaunch;
     // The start window (no company open).
     std::function<void()> noCompanyOpenChecker;
+    // Closes the start window (a company is being opened).
+    std::function<void()> closeNCOWindow;
     std::function<void(const QString& url, bool startup)> loadCompany;
     std::function<void()> displayUpgradeNotice;
     std::function<void()> downloadFiDir;

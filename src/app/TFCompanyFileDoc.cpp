@@ -622,6 +622,13 @@ void TFCompanyFileDoc::updateNextFreeRecNumTo(int32_t value, const QString& key)
     }
 }
 
+std::optional<int64_t> TFCompanyFileDoc::maxMasterTransNum() {
+    if (!m_context) {
+        return std::nullopt;
+    }
+    return TFVeravorAvida::maxMasterTransNum(ContextRecNumSource(*m_context));
+}
+
 uint32_t TFCompanyFileDoc::nextRecNum() {
     return uint32_t(nextFreeRecNumInPoolWithKey(kGetNextRecNumClientsKey));
 }

@@ -42,6 +42,8 @@ class TransactionTargetManager;
 } // namespace objects
 class TFSharedFileClient;
 class WindowControllerInfo;
+class TFFormwrightServer;
+struct TFError;
 
 // What the pools need of the multi-user client: a batch of free numbers of a pool from the server.
 class RecNumPoolClient {
@@ -279,6 +281,58 @@ public:
     const std::shared_ptr<void>& edlists() const { return m_edlists; }
     void setEdlists(std::shared_ptr<void> lists) { m_edlists = std::move(lists); }
 
+    // ---- Opening and closing a company file
+    // Opens the file as the open company with the given options, closing the open one first. 1 when
+    // the company is open and initialised, 0 otherwise (the error, when given, says why).
+    static int32_t openDocumentWithContentsOfURL(const QString& path, bool brandNewSystem,
+                                                 bool bypassPassword, const QString& newSystemName,
+                                                 bool restoreDesktop, TFSharedFileClient* client,
+                                                 TFError* error);
+    // Asks for the file of a new company and opens it as a new company; true when it is open.
+    static bool NewSystem(const QString& panelTitle, const QString& companyFileName,
+                          const QString& companyName);
+    // The read of a file with the options set for it (or the defaults): true when the company is open.
+    static bool readFromURL(const QString& path, TFError* error);
+    bool readDocWithCurrentSchema(const QString& path, TFError* error);
+    bool openTokenLockFile(const QString& path, TFError* error);
+    void closeTokenLockFile();
+    bool holdsTokenLockFile() const;
+    int32_t _InitSystem(const QString& path, bool brandNewSystem, bool bypassPassword,
+                        const QString& pNewSystemName, bool isMultiUser);
+    void handleOpenSystem();
+    void finishOpenSystem();
+    bool CloseSystem(bool ask, bool allowWrite, bool quitting);
+    bool _CloseSystem(bool ask, bool allowWrite, bool quitting);
+    // False when the preferences could not be committed (the modules are torn down all the same).
+    bool shutdownSystem(bool allowWrite, bool quitting);
+    TFFormwrightServer* formwrightServer() const;
+    // The largest transaction number of the headers; none when it cannot be read.
+    std::optional<int64_t> maxMasterTransNum();
+    // The company's name as the title shows it: the company preference, else the file's name.
+    QString displayName() const;
+
+    // ---- Repairs at open
+    bool postConversionCheckUsingConnection(store::TFCoreDataAccess& connection);
+    void setMasterTemplateRecNums(store::TFCoreDataAccess& connection);
+    void updateMastersForViewType(store::TFCoreDataAccess& connection, int view, const QString& defaultsKey,
+                                  int formType);
+
+    // ---- Form templates (on the designer's connection)
+    bool installFormTemplatesIncludeLegacyTemplates(bool includeLegacy);
+    bool installFormTemplatesForTF2012();
+    bool installFormTemplatesForTF2011();
+    bool installATemplate(uint32_t recNum, const QString& kind, const QString& name, bool replace);
+
+    // ---- Feature locks
+    // The lock: the cleaned name, "single user mode", or an empty text when refused.
+    QString requestFeatureLockName(const QString& name);
+    QString requestFeatureLock(int32_t commandId);
+    void returnFeatureLock(const QString& lock);
+    void storeFeatureLock(const QString& lock, QObject* object);
+    // Returns every lock recorded on the closing window's controller.
+    void windowWillClose(QObject* controller);
+    void printingDidCompleteOrUserCancelled(QObject* printManager);
+
     // ---- Window controllers
     // The controllers of the document's windows, in the order added. Not owned: a controller leaves the
     // list when it closes or goes, and forgets the document when the document goes first.
@@ -290,6 +344,12 @@ private:
     friend class DocumentConnection;
     class DocumentConnection;
     struct CacheLoader;
+    struct OpenState;
+    struct OpenStateDeleter {
+        void operator()(OpenState* state) const;
+    };
+    OpenState& openState();
+    void failInitSystem();
 
     bool reservePoolNumber(const QString& key, int32_t n);
     void loadPoolMarks();
@@ -325,6 +385,7 @@ private:
     std::unique_ptr<DocumentConnection> m_connection;
     std::unique_ptr<CacheLoader> m_cacheLoader;
     std::vector<WindowControllerInfo*> m_windowControllers;
+    std::unique_ptr<OpenState, OpenStateDeleter> m_open;
 };
 
 // ---- Record numbers of the open company (0 when none can be given or no company is open)

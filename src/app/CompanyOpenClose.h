@@ -1,0 +1,95 @@
+#pragma once
+
+// Opening and closing the company file: the program's one open company document, the services of the
+// open and the close that the interface and the areas not built yet fill in, the close with its backup
+// offers, the recent company files and the file's version history.
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace store {
+class TFCoreDataAccess;
+}
+class TFAppDelegate;
+class TFCompanyFileDoc;
+
+// What the open and the close ask of others. Each has a default that lets the open and the close run
+// without the part that provides it.
+struct CompanyShellHooks {
+    // The owner's password for the login of a company with an owner password; none when cancelled.
+    std::function<std::optional<QString>()> askOwnerPassword;
+    // The file of a new company (a save panel); empty when the user cancelled.
+    std::function<QString(const QString& title, const QString& message, const QString& proposedName,
+                          const QString& folder)>
+        chooseNewCompanyFile;
+    // Whether this user may write the file or folder (the read's refusals).
+    std::function<bool(const QString& path)> isWritable;
+    // Bytes of physical memory; the background line loader starts only above 1 GiB.
+    std::function<int64_t()> physicalMemory;
+    // The transaction-list registry and printing of the open company.
+    std::function<void()> txListInit;
+    std::function<void()> txListFini;
+    std::function<void()> printInit;
+    std::function<void()> printTerm;
+    // The company toolbar: its company name, showing it and saving its configuration.
+    std::function<void(const QString& companyName)> companyToolbarSetName;
+    std::function<void()> showCompanyToolbar;
+    std::function<void()> saveCompanyToolbarConfig;
+    // Start-up procedures when an open finishes: reminders, the payroll notice, standing orders.
+    std::function<void()> remindersStart;
+    std::function<void()> payrollNotice;
+    std::function<void()> standingOrdersStart;
+    // A numbered menu command (the home page is 1800); nothing until the dispatch exists.
+    std::function<void(int32_t tag)> handleMenuCommand;
+    // Backups due on close: whether an automatic backup or a reminder is due, and making them.
+    std::function<bool()> isTimeToAutoBackup;
+    std::function<bool()> isTimeToRemindBackup;
+    std::function<void(const QString& companyFile)> doAutoBackup;
+    std::function<void()> remindBackup;
+    // The title of the main menu's item with the tag, searched through every submenu; empty for none.
+    std::function<QString(int32_t tag)> menuItemTitleForTag;
+    // Whether a volume holding the path is mounted (the backup drive check).
+    std::function<bool(const QString& path)> volumeMounted;
+};
+CompanyShellHooks& companyShellHooks();
+
+// The open company document, owned by the program; nullptr when none is open.
+TFCompanyFileDoc* OpenCompanyDocument();
+
+// Closes the open company, first offering the backups due on close to an administrator of a
+// single-user company. True when no company is open any more (also when none was open).
+bool QueryCloseSystemAndBackup(bool ask, bool allowWrite, bool quitting);
+// Closes the open company without the backup offers.
+bool QueryCloseSystem(bool ask, bool allowWrite, bool quitting);
+// An "Error" alert with the text, unless a close is under way.
+void ShowErrIfNotClosing(const QString& text);
+
+// The company files opened lately that still exist, the latest first.
+QStringList RecentCompanyFiles();
+void NoteRecentCompanyFile(const QString& path);
+inline constexpr char kRecentCompanyFilesKey[] = "TFRecentCompanyFiles";
+// The user default that names the data-sync agent program; no setting, no agent.
+inline constexpr char kDataSyncAgentPathKey[] = "TFDataSyncAgentPath";
+
+// Registers the open and the close with the delegate's hooks (loading a company at start-up, whether
+// one is open, closing it when quitting) and with the deferred close.
+void RegisterCompanyOpenClose(TFAppDelegate& delegate);
+
+// The physical memory of this machine in bytes.
+int64_t PhysicalMemoryBytes();
+// Whether the background line loader starts on a machine with this much memory.
+bool ShouldStartLineCacheLoader(int64_t physicalMemory);
+
+// ---- Version history of the file
+// Records one use of the file by a version; false when it could not be committed.
+bool AddToVersionHistory(store::TFCoreDataAccess& connection, const QString& version,
+                         const QString& explanation = QString());
+void ClearVersionHistory(store::TFCoreDataAccess& connection);
+// The short product name of the version that used the file before: empty with fewer than two entries.
+QString GetPreviousVersionAsProductName(store::TFCoreDataAccess& connection);
+// The text as a pattern of the store's LIKE that matches only itself.
+QString LikePatternForLiteral(const QString& text);

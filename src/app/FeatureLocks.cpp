@@ -1,0 +1,91 @@
+#include "app/FeatureLocks.h"
+
+#include "app/CompanyOpenClose.h"
+#include "app/TFCompanyFileDoc.h"
+#include "app/WinGlue.h"
+#include "users/TFSharedFileClient.h"
+
+#include <QHash>
+#include <QStringList>
+
+namespace {
+
+// The locks recorded on an object (usually a window controller), returned when its window closes.
+QHash<const void*, QStringList>& objectLocks() {
+    static QHash<const void*, QStringList> locks;
+    return locks;
+}
+
+FeatureLockClient* lockClient(TFSharedFileClient* client) {
+    return dynamic_cast<FeatureLockClient*>(client);
+}
+
+} // namespace
+
+QString CleanFeatureLockName(const QString& name) {
+    QString cleaned = name;
+    cleaned.remove(QChar(0x2026));
+    cleaned.remove(QStringLiteral("..."));
+    return cleaned;
+}
+
+QString TFCompanyFileDoc::requestFeatureLockName(const QString& name) {
+    if (!isMultiUser())
+        return QString::fromLatin1(kSingleUserModeLock);
+    const QString cleaned = CleanFeatureLockName(name);
+    FeatureLockClient* client = lockClient(m_sharedFileClient);
+    if (cleaned.isEmpty() || !client || !client->clientRequestLockWithName(cleaned, cleaned))
+        return QString();
+    m_heldLocks.insert(cleaned, m_heldLocks.value(cleaned, 0).toInt() + 1);
+    return cleaned;
+}
+
+QString TFCompanyFileDoc::requestFeatureLock(int32_t commandId) {
+    const auto& title = companyShellHooks().menuItemTitleForTag;
+    return requestFeatureLockName(title ? title(commandId) : QString());
+}
+
+void TFCompanyFileDoc::returnFeatureLock(const QString& lock) {
+    if (lock.isEmpty())
+        return;
+    const int count = m_heldLocks.value(lock, 0).toInt();
+    if (count < 2) {
+        m_heldLocks.remove(lock);
+        if (FeatureLockClient* client = lockClient(m_sharedFileClient))
+            client->clientReturnLockWithName(lock);
+        return;
+    }
+    m_heldLocks.insert(lock, count - 1);
+}
+
+void TFCompanyFileDoc::storeFeatureLock(const QString& lock, QObject* object) {
+    if (lock.isEmpty() || !object)
+        return;
+    QStringList& locks = objectLocks()[object];
+    if (!locks.contains(lock))
+        locks.push_back(lock);
+}
+
+void TFCompanyFileDoc::windowWillClose(QObject* window) {
+    if (!window)
+        return;
+    // The locks of the window's controller, and any recorded on the window itself.
+    std::vector<const void*> holders{window};
+    for (WindowControllerInfo* controller : m_windowControllers)
+        if (controller->window() == window)
+            if (auto* object = dynamic_cast<QObject*>(controller))
+                holders.push_back(object);
+    for (const void* holder : holders) {
+        const QStringList locks = objectLocks().take(holder);
+        for (const QString& lock : locks)
+            returnFeatureLock(lock);
+    }
+}
+
+void TFCompanyFileDoc::printingDidCompleteOrUserCancelled(QObject* printManager) {
+    if (!printManager)
+        return;
+    const QStringList locks = objectLocks().take(printManager);
+    for (const QString& lock : locks)
+        returnFeatureLock(lock);
+}

@@ -1,0 +1,281 @@
+#include "app/SavedDesktop.h"
+
+#include "app/CompanyOpenClose.h"
+#include "app/TFCompanyFileDoc.h"
+#include "app/WinGlue.h"
+#include "core/AppServices.h"
+#include "core/Messages.h"
+#include "core/NotificationBus.h"
+#include "core/NotifyNames.h"
+#include "core/SystemMetrics.h"
+#include "core/UserDefaults.h"
+#include "dict/BatchCommand.h"
+#include "prefs/Prefs.h"
+#include "records/ByteOrder.h"
+#include "records/SettingsRecords.h"
+#include "store/TFCoreDataAccessHelper.h"
+#include "users/UsersMgr.h"
+
+#include <QCborMap>
+#include <QCborValue>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+bool gSaveDeskRec = false;
+bool gInRestoreDesktop = false;
+
+StoredCommandDecoder& storedCommandDecoder() {
+    static StoredCommandDecoder decoder;
+    return decoder;
+}
+
+QString userUUID() {
+    const auto user = UsersMgr::sharedInstance().currentUser();
+    return user ? user->userUUID : QString();
+}
+
+UserDefaults& defaults() {
+    return UserDefaults::standardUserDefaults();
+}
+
+// Stores the record under its position in the user's dictionary.
+void storeRecord(TFWindowRef window, WinInfoSave record) {
+    GlueWindowing* windowing = glueWindowing();
+    if (!gSaveDeskRec || !window || !windowing ||
+        !(windowing->isVisible(window) || windowing->isMiniaturized(window)))
+        return;
+    const int position = int(windowing->windowsFrontToBack().indexOf(window)) + 1;
+    if (position < 1)
+        return;
+    record.recNum = uint32_t(position);
+    record.memorizedType = 0;
+    record.winState = windowing->isMiniaturized(window) ? RestoreWindowInfo::Minimized : 0;
+    record.deskVersion = kDeskVersion;
+    record.windowRect = windowing->frame(window);
+    record.lData1 = record.lData2 = 0;
+    record.additionalDataSize = 0;
+    record.tipcardsOn = false;
+    if (const WinExtra* extra = GetWinExtra(window)) {
+        record.winType = extra->windowType;
+        record.sWinNum = extra->num;
+        record.lWinNum = extra->num;
+        record.addOnID = extra->addOnID;
+    }
+    const QString key = DesktopDictionaryKey();
+    QVariantMap desktop = defaults().objectForKey(key).toMap();
+    desktop.insert(QString::number(position), QCborValue(record.encodeWithCoder()).toCbor());
+    defaults().setObject(key, desktop);
+}
+
+// A record decoded from the user defaults, or none when it is damaged.
+std::optional<WinInfoSave> decodeRecord(const QVariant& value) {
+    const QByteArray bytes = value.toByteArray();
+    if (bytes.isEmpty())
+        return std::nullopt;
+    QCborParserError parseError;
+    const QCborValue archive = QCborValue::fromCbor(bytes, &parseError);
+    if (parseError.error != QCborError::NoError || !archive.isMap())
+        return std::nullopt;
+    WinInfoSave record = WinInfoSave::initWithCoder(archive.toMap());
+    if (record.deskVersion < 5 || record.deskVersion > kDeskVersion)
+        return std::nullopt;
+    // A record never claims more extra data than its blob holds.
+    const qsizetype held = record.commandBlob ? record.commandBlob->length() : 0;
+    if (record.additionalDataSize < 0 || record.additionalDataSize > held)
+        return std::nullopt;
+    if (record.deskVersion <= 7)
+        record.dataVersion = 0;
+    return record;
+}
+
+void setReplayRecord(const WinInfoSave& record) {
+    RestoreWindowInfo& info = gRestoreWindowInfo();
+    info.windowType = record.winType;
+    info.windowNum = record.sWinNum;
+    info.state = record.winState;
+    info.frame = record.windowRect.toRect();
+}
+
+// Reopens one saved window; true when a window was asked to reopen.
+bool replayRecord(const WinInfoSave& record) {
+    bool ran = false;
+    const BLOB* blob = record.commandBlob ? &*record.commandBlob : nullptr;
+    if (blob && blob->byteOrder() != kByteOrderUnknown) {
+        if (std::unique_ptr<BatchCommand> command = BatchNewCommand(record.command)) {
+            command->setDataVersion(record.dataVersion);
+            uint16_t room = 0;
+            void* buffer = command->GetReadBuffer(&room);
+            bool ok = false;
+            if (buffer) {
+                command->setByteOrder(blob->byteOrder());
+                const auto n = uint16_t(std::min<qsizetype>(room, blob->length()));
+                if (n > 0) {
+                    std::memcpy(buffer, blob->bytes(), n);
+                    ok = command->ReleaseAndFlipReadBufferPtr(kByteOrderLittle, room);
+                } else {
+                    ok = true; // a command without data reopens by its kind alone
+                }
+            }
+            if (ok) {
+                setReplayRecord(record);
+                if (command->CanExecute()) {
+                    command->Execute();
+                    ran = true;
+                }
+                command->Delete(nullptr);
+                gRestoreWindowInfo().windowType = 0;
+                gRestoreWindowInfo().windowNum = 0;
+                return ran;
+            }
+            command->Delete(nullptr);
+        }
+    }
+    if (record.command == -1 && blob && storedCommandDecoder()) {
+        if (std::unique_ptr<StoredCommand> stored = storedCommandDecoder()(blob->data())) {
+            setReplayRecord(record);
+            if (stored->canExecute()) {
+                stored->execute();
+                ran = true;
+            }
+        }
+    }
+    gRestoreWindowInfo().windowType = 0;
+    gRestoreWindowInfo().windowNum = 0;
+    return ran;
+}
+
+} // namespace
+
+void SetStoredCommandDecoder(StoredCommandDecoder decoder) {
+    storedCommandDecoder() = std::move(decoder);
+}
+
+bool DesktopIsManual() {
+    return defaults().boolForKey(QStringLiteral("TFDESKTOP_MANUAL_KEY_%1").arg(userUUID()));
+}
+
+QString DesktopDictionaryKey() {
+    return (DesktopIsManual() ? QStringLiteral("TFDESKTOP_MANUAL_%1") : QStringLiteral("TFDESKTOP_AUTO_%1"))
+        .arg(userUUID());
+}
+
+bool SaveDesktop() {
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    std::shared_ptr<store::TFCoreDataAccessHelper> pc = doc ? doc->prefConnection() : nullptr;
+    if (!pc)
+        return false;
+    store::BeginTransaction(*pc);
+    defaults().setObject(DesktopDictionaryKey(), QVariantMap());
+    gSaveDeskRec = true;
+    if (PrefGetPref()->saveDesktop() != 1)
+        NotifyAll(true, NOTIFY_SAVEDESKTOP, NoticeValue::pointer(pc.get()));
+    const store::Error error = store::EndTransaction(*pc, true);
+    gSaveDeskRec = false;
+    defaults().synchronize();
+    return !error.isSet();
+}
+
+void SaveWindowRestoreInfo(TFWindowRef window, int16_t commandId, BatchCommand* command) {
+    if (!gSaveDeskRec)
+        return;
+    WinInfoSave record;
+    record.command = commandId;
+    if (command) {
+        const StoredBatchCommand stored = BatchStoreCommand(*command, kByteOrderLittle);
+        record.commandBlob = BLOB(kByteOrderLittle, stored.data.isNull() ? QByteArray("") : stored.data);
+        record.dataVersion = stored.dataVersion;
+    } else {
+        record.commandBlob = BLOB(kByteOrderLittle, QByteArray(""));
+    }
+    storeRecord(window, std::move(record));
+}
+
+void SaveWindowRestoreInfoWithStoredCommand(TFWindowRef window, const StoredCommand& command) {
+    if (!gSaveDeskRec)
+        return;
+    WinInfoSave record;
+    record.command = -1;
+    record.commandBlob = BLOB(kByteOrderUnknown, command.encodeWithCoder());
+    storeRecord(window, std::move(record));
+}
+
+bool InRestoreDesktop() {
+    return gInRestoreDesktop;
+}
+
+int ReplayDesktopRecords(const QVariantMap& desktop) {
+    // By position, highest first: the front window (position 1) opens last and so ends in front.
+    std::vector<std::pair<int, QVariant>> ordered;
+    for (auto it = desktop.begin(); it != desktop.end(); ++it) {
+        bool ok = false;
+        const int position = it.key().toInt(&ok);
+        ordered.emplace_back(ok ? position : 0, it.value());
+    }
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    int reopened = 0;
+    for (const auto& [position, value] : ordered) {
+        if (const std::optional<WinInfoSave> record = decodeRecord(value))
+            reopened += replayRecord(*record) ? 1 : 0;
+    }
+    return reopened;
+}
+
+void RestoreDesktop(TFCompanyFileDoc* doc) {
+    if (!doc)
+        return;
+    CompanyShellHooks& hooks = companyShellHooks();
+    if (hooks.showCompanyToolbar)
+        hooks.showCompanyToolbar();
+    if (hooks.companyToolbarSetName)
+        hooks.companyToolbarSetName(doc->displayName());
+    if (doc->dontRestoreDesktop() || PrefGetPref()->saveDesktop() == 1 || KeyboardOverride(1, true))
+        return;
+    gInRestoreDesktop = true;
+    const QVariantMap desktop = defaults().objectForKey(DesktopDictionaryKey()).toMap();
+    store::BeginTransaction(doc->connection());
+    try {
+        ReplayDesktopRecords(desktop);
+    } catch (...) {
+        store::EndTransaction(doc->connection(), true);
+        gInRestoreDesktop = false;
+        throw;
+    }
+    store::EndTransaction(doc->connection(), true);
+    gInRestoreDesktop = false;
+    if (doc->isSampleData())
+        NotifyAll(false, u"TFIsSampleData");
+}
+
+void DecodeAndRunBatchCommand(const QVariantMap& dictionary) {
+    std::unique_ptr<BatchCommand> command =
+        BatchNewCommand(int16_t(dictionary.value(QStringLiteral("commandId")).toInt()));
+    if (!command)
+        return;
+    command->setDataVersion(int16_t(std::max(1, dictionary.value(QStringLiteral("dataVersion")).toInt())));
+    command->setByteOrder(dictionary.contains(QStringLiteral("dataByteOrder"))
+                              ? dictionary.value(QStringLiteral("dataByteOrder")).toInt()
+                              : kByteOrderBig);
+    uint16_t room = 0;
+    if (void* buffer = command->GetReadBuffer(&room)) {
+        QByteArray data = dictionary.value(QStringLiteral("secondDataPointer")).toByteArray();
+        if (data.isEmpty())
+            data = dictionary.value(QStringLiteral("firstDataPointer")).toByteArray();
+        const auto n = uint16_t(std::min<qsizetype>(room, data.size()));
+        if (n > 0)
+            std::memcpy(buffer, data.constData(), n);
+        command->ReleaseAndFlipReadBufferPtr(kByteOrderLittle, uint16_t(data.size()));
+    }
+    if (command->CanExecute()) {
+        command->Execute();
+        return;
+    }
+    TFStandardAlert alert(TFStandardAlert::kNote,
+                          AppServices::localizedString(QStringLiteral("functionUnavail")),
+                          AppServices::localizedString(QStringLiteral("functionUnavailInfo")));
+    alert.SetOKButtonString(AppServices::localizedString(QStringLiteral("OK")));
+    alert.DoDialog();
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+// The saved desktop: each window that wants to come back describes itself when the desktop is saved
+// (on "NOTIFY_SAVEDESKTOP") by a batch command, kept per user in the user defaults; the next open
+// replays the descriptions. Saved records come from a file the user can edit, so each is checked before
+// it is replayed and a damaged one is skipped.
+
+#include "core/AlertService.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariantMap>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class BatchCommand;
+class StoredCommand;
+class TFCompanyFileDoc;
+
+inline constexpr int16_t kDeskVersion = 8;
+
+// Whether the current user saves the desktop by hand ("TFDESKTOP_MANUAL_KEY_<user UUID>").
+bool DesktopIsManual();
+// The user-defaults key of the current user's desktop dictionary (manual or automatic).
+QString DesktopDictionaryKey();
+
+// Saves the current user's desktop now; true when it was committed.
+bool SaveDesktop();
+// Records one window while a save runs (nothing otherwise, and nothing for a hidden window).
+void SaveWindowRestoreInfo(TFWindowRef window, int16_t commandId, BatchCommand* command);
+void SaveWindowRestoreInfoWithStoredCommand(TFWindowRef window, const StoredCommand& command);
+// Reopens the saved desktop of the document's user.
+void RestoreDesktop(TFCompanyFileDoc* doc);
+bool InRestoreDesktop();
+// Replays a desktop dictionary: front window last, so that it ends in front. Answers how many windows
+// were reopened; records that do not decode or claim more than they hold are skipped.
+int ReplayDesktopRecords(const QVariantMap& desktop);
+// Reopens one window from a reopen dictionary ("commandId", "dataVersion", "dataByteOrder",
+// "firstDataPointer", "secondDataPointer").
+void DecodeAndRunBatchCommand(const QVariantMap& dictionary);
+
+// Makes a stored command from its archive; none for an archive of an unknown kind. Installed by the
+// areas whose windows save stored commands.
+using StoredCommandDecoder = std::function<std::unique_ptr<StoredCommand>(const QByteArray& archive)>;
+void SetStoredCommandDecoder(StoredCommandDecoder decoder);
