@@ -3,7 +3,9 @@
 #include "core/ErrorHandler.h"
 #include "core/SystemMetrics.h"
 #include "dict/gen/ResourcesLayouts.h"
+#include "forms/FODataBinder.h"
 #include "forms/FormObj.h"
+#include "forms/PickList.h"
 
 namespace {
 
@@ -154,4 +156,123 @@ QRectF FormStandardHeight(int16_t itemKind, int16_t objID, int16_t posTop, const
     if (posTop == kBottomAligned)
         out.moveTop(prev.bottom() - height);
     return out;
+}
+
+FormBuildArgs& FormBuildArgs::binder(std::shared_ptr<FODataBinder> b) {
+    Arg a(Type::Binder);
+    a.binder = std::move(b);
+    return push(std::move(a));
+}
+
+FormBuildArgs& FormBuildArgs::pickList(std::shared_ptr<PickList> list) {
+    Arg a(Type::PickList);
+    a.pickList = std::move(list);
+    return push(std::move(a));
+}
+
+FormBuildArgs& FormBuildArgs::args(FormBuildArgs nested) {
+    Arg a(Type::Args);
+    a.args = std::make_shared<FormBuildArgs>(std::move(nested));
+    return push(std::move(a));
+}
+
+FormBuildArgs& FormBuildArgs::pushValue(Type type, std::any v) {
+    Arg a(type);
+    a.value = std::move(v);
+    return push(std::move(a));
+}
+
+const FormBuildArgs::Arg* FormBuildArgs::peek(Type type) const {
+    return next_ < args_.size() && args_[next_].type == type ? &args_[next_] : nullptr;
+}
+
+bool FormBuildArgs::beginGroup(const std::vector<int16_t>& accepted) {
+    const Arg* a = peek(Type::Tag);
+    if (!a)
+        return false;
+    for (int16_t t : accepted)
+        if (static_cast<int16_t>(a->word) == t) {
+            ++next_;
+            return true;
+        }
+    return false;
+}
+
+std::optional<int32_t> FormBuildArgs::takeWord() {
+    const Arg* a = peek(Type::Word);
+    if (!a)
+        return std::nullopt;
+    ++next_;
+    return a->word;
+}
+
+std::optional<std::shared_ptr<FODataBinder>> FormBuildArgs::takeBinder() {
+    const Arg* a = peek(Type::Binder);
+    if (!a)
+        return std::nullopt;
+    ++next_;
+    return a->binder;
+}
+
+std::optional<std::shared_ptr<PickList>> FormBuildArgs::takePickList() {
+    const Arg* a = peek(Type::PickList);
+    if (!a)
+        return std::nullopt;
+    ++next_;
+    return a->pickList;
+}
+
+std::optional<std::shared_ptr<FormBuildArgs>> FormBuildArgs::takeArgs() {
+    const Arg* a = peek(Type::Args);
+    if (!a)
+        return std::nullopt;
+    ++next_;
+    return a->args;
+}
+
+std::optional<std::any> FormBuildArgs::takeValue(Type type) {
+    if (type != Type::Procedure && type != Type::Criteria && type != Type::SubFormData)
+        return std::nullopt;
+    const Arg* a = peek(type);
+    if (!a)
+        return std::nullopt;
+    ++next_;
+    return a->value;
+}
+
+std::vector<int16_t> FormItemAcceptedTags(int16_t itemKind, int16_t fieldType) {
+    switch (itemKind) {
+    case 2:
+        return {fieldType};
+    case 6:
+    case 82:
+        return {6};
+    case 24:
+    case 83:
+        return {24};
+    case 32:
+    case 34:
+    case 69:
+        return {itemKind, 8};
+    case 8:
+    case 9:
+    case 12:
+    case 20:
+    case 21:
+    case 29:
+    case 30:
+    case 35:
+    case 37:
+    case 49:
+    case 50:
+    case 54:
+    case 57:
+    case 58:
+    case 70:
+    case 76:
+    case 77:
+        return {itemKind};
+    default:
+        return {};
+    }
 }

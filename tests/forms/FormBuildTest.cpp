@@ -5,7 +5,9 @@
 #include "core/AlertService.h"
 #include "core/SystemMetrics.h"
 #include "dict/gen/ResourcesLayouts.h"
+#include "forms/FODataBinder.h"
 #include "forms/FormObj.h"
+#include "forms/PickList.h"
 
 #include <gtest/gtest.h>
 
@@ -104,4 +106,45 @@ TEST(FormBuildKindsTest, ItemsCreateTheirObjectKinds) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormItemObjKind(c.item), c.kind) << c.item;
+}
+
+TEST(FormBuildArgsTest, GroupsCheckTheirTagsAndValueTypes) {
+    struct Case {
+        int16_t item;
+        std::vector<int16_t> tags;
+    } cases[] = {
+        {6, {6}}, {82, {6}},  {83, {24}}, {24, {24}}, {32, {32, 8}}, {34, {34, 8}}, {69, {69, 8}},
+        {8, {8}}, {70, {70}}, {9, {9}},   {49, {49}}, {57, {57}},    {10, {}},      {5, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormItemAcceptedTags(c.item), c.tags) << c.item;
+    EXPECT_EQ(FormItemAcceptedTags(2, 73), std::vector<int16_t>{73});
+
+    auto binder = FODataBinder::dataBinderWithDataSize(2, QStringLiteral("value"));
+    auto list = std::make_shared<PickList>();
+    FormBuildArgs args;
+    args.tag(8).binder(binder).pickList(list).tag(9).word(12).procedure(1).procedure(2);
+    args.tag(57).word(900).word(0).args(FormBuildArgs().tag(6).binder(binder));
+
+    // A pop-up over the caller's list accepts the tag 8; the wrong tag consumes nothing.
+    EXPECT_FALSE(args.beginGroup(FormItemAcceptedTags(6)));
+    ASSERT_TRUE(args.beginGroup(FormItemAcceptedTags(32)));
+    EXPECT_FALSE(args.takePickList()); // the binder comes first
+    EXPECT_EQ(args.takeBinder(), binder);
+    EXPECT_EQ(args.takePickList(), list);
+
+    ASSERT_TRUE(args.beginGroup(FormItemAcceptedTags(9)));
+    EXPECT_EQ(args.takeWord(), 12);
+    EXPECT_FALSE(args.takeValue(FormBuildArgs::Type::Criteria));
+    EXPECT_EQ(std::any_cast<int>(*args.takeValue(FormBuildArgs::Type::Procedure)), 1);
+    EXPECT_EQ(std::any_cast<int>(*args.takeValue(FormBuildArgs::Type::Procedure)), 2);
+
+    ASSERT_TRUE(args.beginGroup(FormItemAcceptedTags(57)));
+    EXPECT_EQ(args.takeWord(), 900);
+    EXPECT_EQ(args.takeWord(), 0);
+    const auto nested = args.takeArgs();
+    ASSERT_TRUE(nested && *nested);
+    EXPECT_TRUE((*nested)->beginGroup(FormItemAcceptedTags(82)));
+    EXPECT_TRUE(args.atEnd());
+    EXPECT_FALSE(args.beginGroup({8}));
 }
