@@ -82,9 +82,9 @@ TEST(ResourceLayoutsTest, FormItemsAndPositions) {
     const auto bitmap = next<FormBitmapRes>(at, FormBitmapRes_DD(), 0);
     EXPECT_EQ(bitmap.maskID, 131);
     EXPECT_EQ(bitmap.bmStyle, 1);
-    EXPECT_EQ(bitmap.res256ID, 46); // the next item kind, as the reader would see it
+    EXPECT_EQ(bitmap.res256ID, 75); // the next item kind, as the reader would see it
     at += -2;
-    EXPECT_EQ(word(at), 46);
+    EXPECT_EQ(word(at), 75);
     at += 2;
     EXPECT_EQ(word(at), 0);
     EXPECT_EQ(at.Remaining(), 2u);

@@ -176,7 +176,83 @@ public:
         return out;
     }
 
+    // "@ left,top,width,height [hidden]" at the end of the line: cut off and answered; none when the
+    // line has no '@' outside quotes and comments.
+    struct Position {
+        int16_t left = 0, top = 0, width = 0, height = 0;
+        bool hidden = false;
+    };
+    std::optional<Position> takePosition() {
+        size_t at = std::string::npos;
+        for (size_t k = pos_; k < line_.size(); ++k) {
+            const char c = line_[k];
+            if (c == '#')
+                break;
+            if (c == '\'' && k + 2 < line_.size() && line_[k + 2] == '\'') {
+                k += 2;
+            } else if (c == '"') {
+                for (++k; k < line_.size() && line_[k] != '"'; ++k)
+                    if (line_[k] == '\\')
+                        ++k;
+            } else if (c == '@') {
+                at = k;
+                break;
+            }
+        }
+        if (at == std::string::npos)
+            return std::nullopt;
+        const std::string clause = line_.substr(at + 1);
+        line_.resize(at);
+        LineReader r(file_, clause, number_);
+        Position p;
+        int16_t* parts[] = {&p.left, &p.top, &p.width, &p.height};
+        for (size_t k = 0; k < 4; ++k) {
+            if (k > 0 && !r.punct(','))
+                r.fail("a position is @ left,top,width,height");
+            *parts[k] = static_cast<int16_t>(r.signedNumber());
+        }
+        if (p.width < 0 || p.height < 0)
+            r.fail("a position's width and height may not be negative");
+        if (!r.atEnd()) {
+            if (r.word() != "hidden" || !r.atEnd())
+                r.fail("a position may end only with 'hidden'");
+            p.hidden = true;
+        }
+        return p;
+    }
+
 private:
+    bool punct(char c) {
+        skipSpace();
+        if (pos_ < line_.size() && line_[pos_] == c) {
+            ++pos_;
+            return true;
+        }
+        return false;
+    }
+    // A 16-bit number that ends at a comma, a space or the end.
+    long long signedNumber() {
+        skipSpace();
+        size_t end = pos_;
+        while (end < line_.size() && line_[end] != ',' && line_[end] != ' ' && line_[end] != '\t' &&
+               line_[end] != '#')
+            ++end;
+        const std::string w = line_.substr(pos_, end - pos_);
+        size_t used = 0;
+        long long v = 0;
+        try {
+            v = std::stoll(w, &used, 0);
+        } catch (...) {
+            used = 0;
+        }
+        if (w.empty() || used != w.size())
+            fail("a position is @ left,top,width,height");
+        if (v < -32768 || v > 32767)
+            fail("number " + w + " of the position is out of range -32768..32767");
+        pos_ = end;
+        return v;
+    }
+
     std::string file_;
     std::string line_;
     int number_;
@@ -255,13 +331,73 @@ std::map<std::string, Value> readFields(LineReader& r) {
     return fields;
 }
 
+using Position = LineReader::Position;
+
+// An item of a form that creates an object or a tab set: each takes one record of a position set.
+struct PlacedItem {
+    int kind = 0;
+    int id = 0;
+    std::optional<Position> pos;
+    std::string where;
+};
+
+// What a compiled form tells the checks that run once every source is read.
+struct FormInfo {
+    std::vector<PlacedItem> objects;
+    std::string where;
+};
+std::map<int16_t, FormInfo> gForms;
+
+// A resource a form item names ('PICK', 'PKID', 'MTBL'), checked against every source.
+struct Reference {
+    std::string type;
+    int16_t id = 0;
+    std::string where;
+};
+std::vector<Reference> gReferences;
+
+// One line of "resource FRCT N of FORM M": an object id and its position.
+struct PlacementLine {
+    int id = 0;
+    Position pos;
+    std::string where;
+};
+
+bool createsObject(int kind) {
+    static const std::set<int> kinds = {2,  3,  4,  5,  6,  7,  8,  9,  10, 12, 13, 14, 16, 20, 21, 22, 23,
+                                        24, 25, 26, 27, 28, 29, 30, 32, 34, 35, 37, 39, 40, 41, 42, 43, 44,
+                                        45, 47, 50, 54, 55, 58, 69, 70, 71, 76, 77, 79, 82, 83, 86};
+    return kinds.count(kind) != 0;
+}
+
+void putPosition(std::vector<uint8_t>& out, const Position& p) {
+    putBE16(out, p.hidden ? 0 : 1);
+    putBE16(out, static_cast<uint16_t>(p.left));
+    putBE16(out, static_cast<uint16_t>(p.top));
+    putBE16(out, static_cast<uint16_t>(p.width));
+    putBE16(out, static_cast<uint16_t>(p.height));
+}
+
 // The body of a resource made of packed records (every resource kind but 'QSTR').
 class RecordBody {
 public:
-    explicit RecordBody(std::string kind) : kind_(std::move(kind)) {}
+    explicit RecordBody(std::string kind, int16_t id = 0, bool positionSetOfForm = false)
+        : kind_(std::move(kind)), id_(id), positionSetOfForm_(positionSetOfForm) {}
+
+    // The position set a form's clauses make, in form order; empty when no item has a clause.
+    std::vector<uint8_t> positions() const {
+        std::vector<uint8_t> out;
+        for (const auto& o : objects_)
+            if (o.pos)
+                putPosition(out, *o.pos);
+        return out;
+    }
+    const std::vector<PlacementLine>& placements() const { return placements_; }
 
     void line(LineReader& r) {
-        if (kind_ == "FORM" || kind_ == "TBAR") {
+        if (positionSetOfForm_) {
+            placement(r);
+        } else if (kind_ == "FORM" || kind_ == "TBAR") {
             if (r.word() != "item")
                 r.fail("a '" + kind_ + "' body holds item lines");
             item(r);
@@ -282,6 +418,8 @@ public:
             kind_ == "CATL") {
             if (kind_ == "FORM" && tabSetOpen_)
                 r.fail("the tab set opened by item 47 is not closed by item 48");
+            if (kind_ == "FORM")
+                finishForm();
             putBE16(bytes_, 0);
         } else if (kind_ == "PICK") {
             bytes_.push_back(0);
@@ -337,10 +475,32 @@ private:
         return {};
     }
 
+    // Every object item of a form with positions has one, and the form is known to the later checks.
+    void finishForm() {
+        const bool anyPlaced = std::any_of(objects_.begin(), objects_.end(),
+                                           [](const PlacedItem& o) { return o.pos.has_value(); });
+        if (anyPlaced)
+            for (const auto& o : objects_)
+                if (!o.pos)
+                    throw CompileError{o.where + ": item " + std::to_string(o.kind) +
+                                       " has no position, while other items of this form have one"};
+        gForms[id_] = FormInfo{objects_, {}};
+    }
+
+    // id @ left,top,width,height [hidden]
+    void placement(LineReader& r) {
+        const auto pos = r.takePosition();
+        const auto id = static_cast<int>(r.integer(-32768, 32767));
+        if (!pos)
+            r.fail("a position set of a form lists 'id @ left,top,width,height' lines");
+        placements_.push_back({id, *pos, r.where()});
+    }
+
     // word N | long N | text "..." | record NAME[/fixed bytes] field=value ...
     void statement(const std::string& w, LineReader& r, const std::set<std::string>& records) {
         if (w == "word") {
             const auto v = static_cast<uint16_t>(r.integer(-32768, 65535));
+            lastWord_ = static_cast<int16_t>(v);
             checkWord(r, v);
             putBE16(bytes_, v);
         } else if (w == "long") {
@@ -363,7 +523,8 @@ private:
             }
             if (!records.count(name))
                 r.fail("record '" + name + "' does not belong in a '" + kind_ + "' resource");
-            record(r, name, fixed, readFields(r));
+            lastFields_ = readFields(r);
+            record(r, name, fixed, lastFields_);
         } else {
             r.fail("expected word, long, text or record, found '" + w + "'");
         }
@@ -515,6 +676,8 @@ private:
         }
         if (name == "CTabList::ColRes" && number(f, "minW") <= 0)
             r.fail("a tab-list column needs a minW above 0 (a first word of 0 ends the list)");
+        if (name == "FormViewRes" && (number(f, "pos.width") < 0 || number(f, "pos.height") < 0))
+            r.fail("a position's width and height may not be negative");
         if (name == "PickIDItem" && number(f, "anID") == -1)
             r.fail("the id -1 ends a pick list");
         if (name == "CategoryResource" && number(f, "anID") == 0)
@@ -523,7 +686,12 @@ private:
 
     // item KIND [payload]: a form or toolbar item, its payload checked against the kind.
     void item(LineReader& r) {
+        const auto pos = kind_ == "FORM" ? r.takePosition() : std::nullopt;
         const auto kind = static_cast<int>(r.integer(1, 32767));
+        if (kind_ == "FORM")
+            formOrder(r, kind);
+        lastFields_.clear();
+        lastWord_ = 0;
         const auto [payload, records] = kind_ == "FORM" ? formPayload(r, kind) : toolbarPayload(r, kind);
         even();
         putBE16(bytes_, static_cast<uint16_t>(kind));
@@ -553,6 +721,52 @@ private:
             }
         }
         even();
+        if (kind_ == "FORM")
+            formItem(r, kind, pos);
+    }
+
+    // The window's own settings precede the window item; tabs belong to a tab set.
+    void formOrder(LineReader& r, int kind) {
+        if (kind == 1)
+            windowSeen_ = true;
+        if ((kind == 46 || kind == 85 || kind == 87 || kind == 88) && windowSeen_)
+            r.fail("item " + std::to_string(kind) + " sets up the window and must come before item 1");
+        if (kind == 49 && !tabSetOpen_)
+            r.fail("item 49 adds a tab outside a tab set");
+    }
+
+    // Object ids, positions and the resources an item names.
+    void formItem(LineReader& r, int kind, const std::optional<Position>& pos) {
+        if (!createsObject(kind)) {
+            if (pos)
+                r.fail("item " + std::to_string(kind) + " creates no object and takes no position");
+            return;
+        }
+        int id = -1;
+        if (kind >= 39 && kind <= 45)
+            id = lastWord_;
+        else if (kind != 71) // the builder gives this label the id -1
+            id = static_cast<int>(static_cast<int16_t>(number(lastFields_, "objID")));
+        if (id == 0)
+            r.fail("item " + std::to_string(kind) + " has the object id 0");
+        if (id != -1) {
+            for (const auto& o : objects_)
+                if (o.id == id)
+                    r.fail("object id " + std::to_string(id) + " is also used at " + o.where);
+        }
+        objects_.push_back({kind, id, pos, r.where()});
+        const char* type = nullptr;
+        const char* field = "pickResID";
+        if (kind == 8 || kind == 70 || kind == 35)
+            type = "PICK";
+        else if (kind == 34 || kind == 69 || kind == 37)
+            type = "PKID";
+        else if (kind == 9) {
+            type = "MTBL";
+            field = "colResID";
+        }
+        if (type)
+            gReferences.push_back({type, static_cast<int16_t>(number(lastFields_, field)), r.where()});
     }
 
     enum class Payload { None, Word, TwoWords, Text, Record, Any };
@@ -782,7 +996,14 @@ private:
     }
 
     std::string kind_;
+    int16_t id_ = 0;
+    bool positionSetOfForm_ = false;
     std::vector<uint8_t> bytes_;
+    std::map<std::string, Value> lastFields_;
+    int16_t lastWord_ = 0;
+    bool windowSeen_ = false;
+    std::vector<PlacedItem> objects_;
+    std::vector<PlacementLine> placements_;
     bool byField_ = false;
     bool tabSetOpen_ = false;
     bool listSeen_ = false, critsOpen_ = false, critsClosed_ = false, viewsStarted_ = false;
@@ -802,6 +1023,16 @@ uint32_t fourCC(const std::string& s) {
            (uint32_t(uint8_t(s[2])) << 8) | uint32_t(uint8_t(s[3]));
 }
 
+// A position set given as "resource FRCT N of FORM M", filled in once every form is known.
+struct PositionSetOfForm {
+    size_t resource = 0;
+    int16_t form = 0;
+    std::vector<PlacementLine> lines;
+    std::string where;
+    std::string endWhere;
+};
+std::vector<PositionSetOfForm> gPositionSets;
+
 void compileFile(const std::string& path, std::vector<Resource>& out) {
     std::ifstream in(path);
     if (!in)
@@ -811,6 +1042,7 @@ void compileFile(const std::string& path, std::vector<Resource>& out) {
     std::optional<Resource> current;
     std::optional<QstrBody> qstr;
     std::optional<RecordBody> records;
+    std::optional<int16_t> positionsId, ofForm;
     while (std::getline(in, text)) {
         ++number;
         if (!text.empty() && text.back() == '\r')
@@ -825,15 +1057,32 @@ void compileFile(const std::string& path, std::vector<Resource>& out) {
             res.typeText = r.typeCode();
             res.type = fourCC(res.typeText);
             res.id = static_cast<int16_t>(r.integer(-32768, 32767));
-            if (r.peekQuote())
-                res.name = r.quoted();
-            if (!r.atEnd())
-                r.fail("unexpected text after the resource header");
+            positionsId.reset();
+            ofForm.reset();
+            // "name", "positions N" (a form's own position set) and "of FORM M" (a further one), any order
+            while (!r.atEnd()) {
+                if (r.peekQuote()) {
+                    if (!res.name.empty())
+                        r.fail("the resource is named twice");
+                    res.name = r.quoted();
+                    continue;
+                }
+                const std::string w = r.word();
+                if (w == "positions" && res.typeText == "FORM" && !positionsId) {
+                    positionsId = static_cast<int16_t>(r.integer(-32768, 32767));
+                } else if (w == "of" && res.typeText == "FRCT" && !ofForm) {
+                    if (r.word() != "FORM")
+                        r.fail("a position set is 'of FORM id'");
+                    ofForm = static_cast<int16_t>(r.integer(-32768, 32767));
+                } else {
+                    r.fail("unexpected text after the resource header");
+                }
+            }
             res.where = r.where();
             if (res.typeText == "QSTR")
                 qstr.emplace();
             else if (isRecordKind(res.typeText))
-                records.emplace(res.typeText);
+                records.emplace(res.typeText, res.id, ofForm.has_value());
             else
                 r.fail("unknown resource type '" + res.typeText + "'");
             current = std::move(res);
@@ -841,13 +1090,27 @@ void compileFile(const std::string& path, std::vector<Resource>& out) {
         }
         LineReader probe = r;
         if (probe.word() == "end" && probe.atEnd()) {
-            if (qstr)
+            std::optional<Resource> frct;
+            if (qstr) {
                 current->bytes = qstr->finish();
-            else
+            } else if (ofForm) {
+                gPositionSets.push_back(
+                    {out.size(), *ofForm, records->placements(), current->where, r.where()});
+            } else {
                 current->bytes = records->finish(r);
+                std::vector<uint8_t> pos = records->positions();
+                if (positionsId && pos.empty())
+                    r.fail("the form names a position set, but no item has a position");
+                if (!pos.empty()) {
+                    frct = Resource{fourCC("FRCT"), "FRCT",         positionsId.value_or(current->id),
+                                    current->name,  std::move(pos), current->where};
+                }
+            }
             qstr.reset();
             records.reset();
             out.push_back(std::move(*current));
+            if (frct)
+                out.push_back(std::move(*frct));
             current.reset();
             continue;
         }
@@ -858,6 +1121,41 @@ void compileFile(const std::string& path, std::vector<Resource>& out) {
     }
     if (current)
         throw CompileError{current->where + ": resource without 'end'"};
+}
+
+// Position sets of forms get their records, in form order; every resource a form item names exists.
+void checkFormReferences(std::vector<Resource>& resources) {
+    for (const auto& set : gPositionSets) {
+        const auto form = gForms.find(set.form);
+        if (form == gForms.end())
+            throw CompileError{set.where + ": position set of FORM " + std::to_string(set.form) +
+                               ", which no source defines"};
+        const auto& objects = form->second.objects;
+        std::vector<uint8_t> bytes;
+        for (size_t k = 0; k < set.lines.size(); ++k) {
+            const auto& line = set.lines[k];
+            if (k >= objects.size())
+                throw CompileError{line.where + ": FORM " + std::to_string(set.form) + " has only " +
+                                   std::to_string(objects.size()) + " object items"};
+            if (line.id != objects[k].id)
+                throw CompileError{line.where + ": object " + std::to_string(line.id) +
+                                   " is not the form's next object item (" + std::to_string(objects[k].id) +
+                                   " at " + objects[k].where + ")"};
+            putPosition(bytes, line.pos);
+        }
+        if (set.lines.size() < objects.size())
+            throw CompileError{set.endWhere + ": the position set has no position for object " +
+                               std::to_string(objects[set.lines.size()].id) + " at " +
+                               objects[set.lines.size()].where};
+        resources[set.resource].bytes = std::move(bytes);
+    }
+    std::set<std::pair<std::string, int16_t>> defined;
+    for (const auto& r : resources)
+        defined.insert({r.typeText, r.id});
+    for (const auto& ref : gReferences)
+        if (!defined.count({ref.type, ref.id}))
+            throw CompileError{ref.where + ": '" + ref.type + "' " + std::to_string(ref.id) +
+                               " is not defined by any source"};
 }
 
 std::string cName(const std::string& s) {
@@ -988,6 +1286,7 @@ int main(int argc, char** argv) {
         std::vector<Resource> resources;
         for (const auto& in : inputs)
             compileFile(in, resources);
+        checkFormReferences(resources);
         writeOutput(output, resources);
     } catch (const CompileError& e) {
         std::cerr << e.message << '\n';
