@@ -1,5 +1,6 @@
 // The list engine at company sizes: loading a tree list of n names (parents with sub-entries up to three
-// levels deep), prefix searches (type-ahead) and inserts of new entries kept in sorted tree order.
+// levels deep), prefix searches (type-ahead), and inserts of new entries and renames of parents kept in
+// sorted tree order.
 // Record numbers of list references are 16 bits, so a list holds at most 32,767 entries: the sizes run
 // from 4,000 to 32,000 and the complexity fit shows the growth.
 
@@ -129,6 +130,32 @@ void BM_InsertSorted(benchmark::State& state) {
         benchmark::Counter(1000, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// 1,000 renames of top-level parents: each block moves to its new place among the siblings.
+void BM_RenameSorted(benchmark::State& state) {
+    std::mt19937 rng(11);
+    const int n = int(state.range(0));
+    EdListMemoryStore store;
+    Fill(store, n, rng);
+    BenchTreeList list;
+    EdListInit(&list, &store);
+    auto connection = store.newConnection();
+    for (auto _ : state) {
+        for (int k = 0; k < 1000; ++k) {
+            const int16_t rec = int16_t(1 + 10 * (k % (n / 10)));
+            Proj p = *static_cast<const Proj*>(list.GetElement(rec));
+            p.name = RandomName(rng);
+            connection->beginTransaction();
+            EdListWriteElement(connection.get(), &list, 0, rec, p);
+            connection->endTransaction(true);
+        }
+        benchmark::DoNotOptimize(list.count);
+    }
+    state.SetComplexityN(state.range(0));
+    // Seconds per rename.
+    state.counters["per_rename"] =
+        benchmark::Counter(1000, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 } // namespace
 
 BENCHMARK(BM_Load)
@@ -138,6 +165,12 @@ BENCHMARK(BM_Load)
     ->Complexity(benchmark::oNLogN);
 BENCHMARK(BM_PrefixSearch)->RangeMultiplier(2)->Range(4000, 32000)->Complexity(benchmark::oLogN);
 BENCHMARK(BM_InsertSorted)
+    ->RangeMultiplier(2)
+    ->Range(4000, 32000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+BENCHMARK(BM_RenameSorted)
     ->RangeMultiplier(2)
     ->Range(4000, 32000)
     ->Unit(benchmark::kMillisecond)

@@ -196,37 +196,56 @@ const std::shared_ptr<EdListItemOwner>& EdListType::GetSelf(int16_t recNum) cons
     return e ? e->GetSelf() : none;
 }
 
+// The map is a cache checked on every use: a position it gives must hold the record number, and a number it
+// does not know is looked for in the index, so no change of the index can make it answer wrongly.
 int16_t EdListType::MainIndexPosition(int16_t recNum) const {
     const auto& idx = indexes[size_t(kEdListMainIndex)];
     if (recNum < 0) {
         return 0;
     }
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!mainPositionsValid_) {
-            mainPositions_.assign(idx.size() + 1, 0);
-            for (size_t p = idx.size(); p-- > 1;) {
-                const int16_t r = idx[p];
-                if (r > 0) {
-                    if (size_t(r) >= mainPositions_.size()) {
-                        mainPositions_.resize(size_t(r) + 1, 0);
-                    }
-                    mainPositions_[size_t(r)] = int16_t(p);
-                }
-            }
-            mainPositionsValid_ = true;
-        }
-        const int16_t p =
-            size_t(recNum) < mainPositions_.size() ? mainPositions_[size_t(recNum)] : int16_t(0);
-        if (p == 0 || (size_t(p) < idx.size() && idx[size_t(p)] == recNum)) {
-            return p;
-        }
-        mainPositionsValid_ = false; // the index changed behind the map
+    const auto mapped = [&]() -> int16_t {
+        return size_t(recNum) < mainPositions_.size() ? mainPositions_[size_t(recNum)] : int16_t(0);
+    };
+    int16_t p = mainPositionsValid_ ? mapped() : int16_t(0);
+    if (p > 0 && size_t(p) < idx.size() && idx[size_t(p)] == recNum) {
+        return p;
     }
-    return 0;
+    if (idx.size() < 2 || std::find(idx.begin() + 1, idx.end(), recNum) == idx.end()) {
+        return 0;
+    }
+    mainPositions_.assign(idx.size() + 1, 0);
+    for (size_t q = idx.size(); q-- > 1;) {
+        const int16_t r = idx[q];
+        if (r > 0) {
+            if (size_t(r) >= mainPositions_.size()) {
+                mainPositions_.resize(size_t(r) + 1, 0);
+            }
+            mainPositions_[size_t(r)] = int16_t(q);
+        }
+    }
+    mainPositionsValid_ = true;
+    p = mapped();
+    return size_t(p) < idx.size() && idx[size_t(p)] == recNum ? p : int16_t(0);
+}
+
+void EdListType::MainIndexMoved(size_t first, size_t last) const {
+    const auto& idx = indexes[size_t(kEdListMainIndex)];
+    if (!mainPositionsValid_) {
+        return;
+    }
+    last = std::min(last, idx.size());
+    for (size_t q = std::max<size_t>(first, 1); q < last; ++q) {
+        const int16_t r = idx[q];
+        if (r > 0) {
+            if (size_t(r) >= mainPositions_.size()) {
+                mainPositions_.resize(size_t(r) + 1, 0);
+            }
+            mainPositions_[size_t(r)] = int16_t(q);
+        }
+    }
 }
 
 void EdListType::InvalidateTotCache() {
-    mainPositionsValid_ = false;
     for (auto& counts : totCounts) {
         std::fill(counts.begin(), counts.end(), int16_t(-1));
     }

@@ -141,10 +141,12 @@ public:
     // Writes the element again as the connection sees it (the lists written without the store: at once).
     void SetDirtyBit(EdListConnection* connection, int16_t recNum);
 
-    // Clears the counts cache, the view-boundary caches and the positions of index 1.
+    // Clears the counts cache and the view-boundary caches.
     void InvalidateTotCache();
     // Position of the record number in index 1 (free and deleted positions included); 0 when absent.
     int16_t MainIndexPosition(int16_t recNum) const;
+    // Positions first..last - 1 of index 1 now hold other entries: the position map follows them.
+    void MainIndexMoved(size_t first, size_t last) const;
 
     std::vector<int16_t>& Index(int i) { return indexes[size_t(i)]; }
     const std::vector<int16_t>& Index(int i) const { return indexes[size_t(i)]; }
@@ -190,7 +192,7 @@ public:
     std::map<int32_t, ElfListInternal*> elfLists;
 
 protected:
-    // Record number -> position in index 1, rebuilt after any change of the indexes.
+    // Record number -> position in index 1: kept up by the moves of the index engine, checked on use.
     mutable std::vector<int16_t> mainPositions_;
     mutable bool mainPositionsValid_ = false;
     // Elements by record number; element 0 is the scratch element of searches and sorts.

@@ -58,12 +58,18 @@ bool repositionSorted(EdListType* list, int index, int16_t recNum) {
     if (at == end) {
         return false;
     }
+    const auto atPos = at - idx.begin();
     idx.erase(at);
     end = idx.begin() + qsizetype(live); // one live position less while the entry is out
     begin = idx.begin() + 1;
     auto place = std::upper_bound(begin, end, recNum,
                                   [list, compare](int16_t a, int16_t b) { return compare(*list, a, b) < 0; });
+    const size_t from = size_t(std::min(place - idx.begin(), atPos));
+    const size_t to = size_t(std::max(place - idx.begin(), atPos)) + 1;
     idx.insert(place, recNum);
+    if (index == kEdListMainIndex) {
+        list->MainIndexMoved(from, to);
+    }
     return true;
 }
 
@@ -606,10 +612,12 @@ int16_t EdListReorderIndex(EdListType* list, int16_t from, int16_t size, int16_t
     list->InvalidateTotCache();
     if (after >= end) {
         std::rotate(idx.begin() + from, idx.begin() + end, idx.begin() + after + 1);
+        list->MainIndexMoved(size_t(from), size_t(after) + 1);
         return int16_t(after - size + 1);
     }
     if (after < from - 1) {
         std::rotate(idx.begin() + after + 1, idx.begin() + from, idx.begin() + end);
+        list->MainIndexMoved(size_t(after) + 1, size_t(end));
         return int16_t(after + 1);
     }
     return from;
@@ -643,6 +651,10 @@ void EdListItemMoveInAllIndexes(EdListType* list, int16_t recNum, int16_t positi
             std::rotate(at, at + 1, target + 1);
         } else if (at > target) {
             std::rotate(target, at, at + 1);
+        }
+        if (i == kEdListMainIndex) {
+            list->MainIndexMoved(size_t(std::min(at, target) - idx.begin()),
+                                 size_t(std::max(at, target) - idx.begin()) + 1);
         }
     }
     list->InvalidateTotCache();
@@ -679,6 +691,103 @@ void EdListInsertInOtherIndexes(EdListType* list, int16_t recNum, int16_t flavor
     CopyIndex(list, 0);
     list->InvalidateTotCache();
 }
+
+namespace {
+// The sibling of the entry at `position` among the children of `parent` (level `level`): the entry itself
+// or its ancestor at that level; 0 when the position lies outside the parent's block, -1 when the tree
+// does not hold together there (levels and parents disagree).
+int16_t siblingAt(EdListConnection* connection, EdListType* list, int16_t position, int16_t parent,
+                  int level) {
+    int16_t r = recAt(list, kEdListMainIndex, position);
+    if (r <= 0) {
+        return -1;
+    }
+    int l = subLevelOf(list, r);
+    if (l < level) {
+        return 0;
+    }
+    for (int step = 0; l > level; ++step) {
+        if (step > kMaxSubLevel) {
+            return -1;
+        }
+        r = EdListGetParent(connection, list, r);
+        if (r <= 0 || r == kEdListRootRecNum) {
+            return -1;
+        }
+        const int up = subLevelOf(list, r);
+        if (up != l - 1) {
+            return -1;
+        }
+        l = up;
+    }
+    if (level == 0) {
+        return r;
+    }
+    return EdListGetParent(connection, list, r) == parent ? r : int16_t(0);
+}
+
+// Binary search for the place of a sorted entry among positions start..limit - 1: the first sibling that
+// does not sort before the entry, or the end of the parent's block. Over those positions "the sibling
+// sorts before the entry" is true, then false (siblings are sorted, each followed by its descendants,
+// and the parent's block ends there). False when the tree does not hold together on the way.
+bool findSortedPlace(EdListConnection* connection, EdListType* list, int16_t recNum, int16_t parent,
+                     int level, int16_t start, int16_t limit, int16_t& insertAt) {
+    const EdListCompareFn compare = list->compare[0];
+    int lo = start;
+    int hi = limit;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        const int16_t sibling = siblingAt(connection, list, int16_t(mid), parent, level);
+        if (sibling < 0) {
+            return false;
+        }
+        const bool before =
+            sibling > 0 && compare && DoSearchCompare(*list, sibling, recNum, compare, kSearchExact, 0) < 0;
+        if (before) {
+            // Past the sibling's whole block.
+            const int16_t at = list->MainIndexPosition(sibling);
+            if (at <= 0 || at > mid) {
+                return false;
+            }
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    // The place found starts a sibling or ends the block.
+    if (lo < limit) {
+        const int16_t sibling = siblingAt(connection, list, int16_t(lo), parent, level);
+        if (sibling < 0 || (sibling > 0 && recAt(list, kEdListMainIndex, int16_t(lo)) != sibling)) {
+            return false;
+        }
+    }
+    insertAt = int16_t(lo);
+    return true;
+}
+
+// The same place found by walking the parent's block, for a tree whose levels and parents disagree.
+int16_t scanSortedPlace(EdListType* list, int16_t recNum, int level, int16_t start, int16_t limit) {
+    const auto& idx = list->Index(kEdListMainIndex);
+    std::vector<int16_t> siblings;
+    int16_t scan = start;
+    while (scan < limit) {
+        const int l = subLevelOf(list, idx[size_t(scan)]);
+        if (l < level) {
+            break;
+        }
+        if (l == level) {
+            siblings.push_back(scan);
+        }
+        ++scan;
+    }
+    const EdListCompareFn compare = list->compare[0];
+    const auto firstNotBefore =
+        std::partition_point(siblings.begin(), siblings.end(), [list, compare, &idx, recNum](int16_t p) {
+            return compare && DoSearchCompare(*list, idx[size_t(p)], recNum, compare, kSearchExact, 0) < 0;
+        });
+    return firstNotBefore != siblings.end() ? *firstNotBefore : scan;
+}
+} // namespace
 
 void EdListUpdateMainIndex(EdListConnection* connection, EdListType* list, int16_t view, int16_t oldView,
                            int16_t recNum, int16_t oldParent, int16_t childCount, bool isNew,
@@ -768,25 +877,10 @@ void EdListUpdateMainIndex(EdListConnection* connection, EdListType* list, int16
     }
     const int16_t start = parent != 0 ? int16_t(parentPos + 1) : int16_t(1);
     const int targetLevel = parent != 0 ? subLevelOf(list, parent) + 1 : 0;
-    const auto& idx = list->Index(kEdListMainIndex);
-    std::vector<int16_t> siblings;
-    int16_t scan = start;
-    while (scan < limit) {
-        const int level = subLevelOf(list, idx[size_t(scan)]);
-        if (level < targetLevel) {
-            break;
-        }
-        if (level == targetLevel) {
-            siblings.push_back(scan);
-        }
-        ++scan;
+    int16_t insertAt = 0;
+    if (!findSortedPlace(connection, list, recNum, parent, targetLevel, start, limit, insertAt)) {
+        insertAt = scanSortedPlace(list, recNum, targetLevel, start, limit);
     }
-    const EdListCompareFn compare = list->compare[0];
-    const auto firstNotBefore =
-        std::partition_point(siblings.begin(), siblings.end(), [list, compare, &idx, recNum](int16_t p) {
-            return compare && DoSearchCompare(*list, idx[size_t(p)], recNum, compare, kSearchExact, 0) < 0;
-        });
-    const int16_t insertAt = firstNotBefore != siblings.end() ? *firstNotBefore : scan;
     EdListReorderIndex(list, limit, size, int16_t(insertAt - 1));
     list->InvalidateTotCache();
 }

@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <deque>
 
 namespace store {
 
@@ -14,6 +15,7 @@ struct ContextPrivate {
     Context* q;
     QHash<ObjectId, std::weak_ptr<Object>> registry;
     QHash<ObjectId, ObjectPtr> retained;
+    std::deque<ObjectId> retainOrder; // ids in the order they were retained; stale and repeated ones lapse
     std::vector<ObjectPtr> inserted, updated, deleted; // may hold entries whose flag was cleared
     QHash<ObjectId, ObjectId> tempToPerm, permToTemp;
     qsizetype sweepAt = 4096;
@@ -96,8 +98,10 @@ struct ContextPrivate {
 
     void registerObject(const ObjectPtr& o) {
         registry.insert(o->m_id, o);
-        if (q->m_retains)
+        if (q->m_retains) {
             retained.insert(o->m_id, o);
+            retainOrder.push_back(o->m_id);
+        }
         if (registry.size() > sweepAt) {
             for (auto it = registry.begin(); it != registry.end();) {
                 if (it->expired())
@@ -106,6 +110,37 @@ struct ContextPrivate {
                     ++it;
             }
             sweepAt = std::max<qsizetype>(4096, registry.size() * 2);
+        }
+    }
+
+    // Beyond the limit the oldest retained objects that are saved, unchanged and held by nobody else are
+    // let go: a later lookup reads them again. Objects someone holds stay, so they keep their identity.
+    void trimRetained() {
+        const qsizetype limit = q->m_retainLimit;
+        if (!q->m_retains || limit <= 0 || retained.size() <= limit + limit / 4)
+            return;
+        for (size_t budget = retainOrder.size(); retained.size() > limit && budget > 0; --budget) {
+            const ObjectId id = retainOrder.front();
+            retainOrder.pop_front();
+            const auto it = retained.find(id);
+            if (it == retained.end())
+                continue;
+            const ObjectPtr& o = it.value();
+            if (o->hasChanges() || o.use_count() > 1) {
+                retainOrder.push_back(id);
+                continue;
+            }
+            retained.erase(it);
+        }
+        if (retainOrder.size() > size_t(retained.size()) * 2 + 1024) {
+            QSet<ObjectId> seen;
+            std::deque<ObjectId> kept;
+            for (const ObjectId& id : retainOrder)
+                if (retained.contains(id) && !seen.contains(id)) {
+                    seen.insert(id);
+                    kept.push_back(id);
+                }
+            retainOrder.swap(kept);
         }
     }
 
@@ -1259,9 +1294,16 @@ std::vector<ObjectPtr> Context::registeredObjects() const {
 void Context::setRetainsRegisteredObjects(bool on) {
     m_retains = on;
     d->retained.clear();
+    d->retainOrder.clear();
     if (on)
-        for (const ObjectPtr& o : registeredObjects())
+        for (const ObjectPtr& o : registeredObjects()) {
             d->retained.insert(o->m_id, o);
+            d->retainOrder.push_back(o->m_id);
+        }
+}
+
+qsizetype Context::retainedObjectCount() const {
+    return d->retained.size();
 }
 
 bool Context::hasChanges() const {
@@ -1318,6 +1360,7 @@ std::vector<ObjectPtr> Context::pendingObjects(const FetchRequest& r, Error* err
 }
 
 std::vector<ObjectPtr> Context::fetch(const FetchRequest& r, Error* error) {
+    d->trimRetained();
     std::vector<ObjectPtr> out;
     if (!d->fetchObjects(r, &out, error))
         out.clear();
@@ -1543,6 +1586,7 @@ void Context::reset() {
             d->detach(o.get());
     d->registry.clear();
     d->retained.clear();
+    d->retainOrder.clear();
     d->inserted.clear();
     d->updated.clear();
     d->deleted.clear();
@@ -2252,6 +2296,7 @@ bool Context::save(Error* error) {
         return false;
     }
     d->compactAll();
+    d->trimRetained();
     if (!hasChanges())
         return true;
     if (m_store->isReadOnly()) {

@@ -119,6 +119,11 @@ public:
     void setMergePolicy(MergePolicy p) { m_mergePolicy = p; }
     bool retainsRegisteredObjects() const { return m_retains; }
     void setRetainsRegisteredObjects(bool on);
+    // How many objects a retaining context keeps for themselves; past it the oldest saved, unchanged
+    // objects nobody else holds are let go at the next fetch or save. 0: no limit.
+    qsizetype retainedObjectLimit() const { return m_retainLimit; }
+    void setRetainedObjectLimit(qsizetype limit) { m_retainLimit = limit; }
+    qsizetype retainedObjectCount() const;
     // Built-in checks and the objects' own validation at save (off for bulk and remote work).
     bool validatesOnSave() const { return m_validates; }
     void setValidatesOnSave(bool on) { m_validates = on; }
@@ -154,6 +159,7 @@ private:
     std::unique_ptr<struct ContextPrivate> d;
     MergePolicy m_mergePolicy = MergePolicy::Error;
     bool m_retains = false;
+    qsizetype m_retainLimit = 20000;
     bool m_validates = true;
     QVariantMap m_userInfo;
     TFCoreDataAccess* m_connection = nullptr;

@@ -158,3 +158,43 @@ TEST_F(ListCompany, FullNamesAndTheirCache) {
     EXPECT_LT(EdListCompare(classes, 1, 2), 0);
     EXPECT_EQ(EdListCompare(classes, 2, 2), 0);
 }
+
+TEST_F(ListCompany, PlacingEntriesOneByOneGivesTheOrderOfAFullSort) {
+    Seed<TestClassList>(ClassTree());
+    Open();
+    EdListType* classes = Classes();
+    // Each step writes one entry (0 = a new one): its name, parent and level. Renames move an entry and
+    // its block among its siblings; leaves also move to other parents.
+    struct Step {
+        int32_t rec;
+        const char* name;
+        int16_t parent;
+        uint8_t level;
+    };
+    const Step steps[] = {
+        {0, "Middle", 0, 0}, {0, "Central", 2, 1}, {0, "Aaron", 3, 2}, {0, "Zulu", 3, 2},
+        {0, "Zz", 0, 0},     {0, "A", 0, 0},       {1, "Yard", 0, 0},  {5, "Able", 3, 2},
+        {3, "Zorro", 2, 1},  {4, "East", 7, 1},    {2, "Blue", 0, 0},  {5, "Beta", 4, 2},
+        {9, "Lone", 0, 0},   {8, "Old", 5, 3},     {0, "Kilo", 4, 2},  {4, "Alpha", 7, 1},
+    };
+    auto edit = store.newConnection();
+    for (const Step& s : steps) {
+        edit->beginTransaction();
+        ASSERT_GT(EdListWriteElement(edit.get(), classes, 0, s.rec, Named<Proj>(s.name, s.parent, s.level)),
+                  0)
+            << s.name;
+        ASSERT_TRUE(edit->endTransaction(true));
+        ExpectTreeInvariants(classes);
+        const QStringList placed = Order(classes);
+        std::vector<int16_t> positions;
+        for (int16_t r = 1; r <= classes->fileCount; ++r) {
+            positions.push_back(EdListItemToIndex(classes, r, kEdListMainIndex));
+        }
+        EdListResortMainIndex(nullptr, classes);
+        EXPECT_EQ(placed, Order(classes)) << "after writing " << s.name;
+        // The position map followed every move.
+        for (int16_t r = 1; r <= classes->fileCount; ++r) {
+            EXPECT_EQ(positions[size_t(r - 1)], EdListItemToIndex(classes, r, kEdListMainIndex)) << r;
+        }
+    }
+}

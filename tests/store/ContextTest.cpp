@@ -623,3 +623,44 @@ TEST_F(StoreTest, EverySaveReachesTheHubAfterTheContextsOwnSignals) {
     EXPECT_EQ(calls,
               (QStringList{"a will", "hub will a", "a did", "hub did a 1", "hub will b", "hub did b 1"}));
 }
+
+TEST_F(StoreTest, ARetainingContextLetsGoOfSavedObjectsNobodyHoldsPastItsLimit) {
+    Context c(store);
+    c.setRetainsRegisteredObjects(true);
+    c.setRetainedObjectLimit(10);
+    ObjectPtr held = account(c, 1, QStringLiteral("Held"));
+    ObjectPtr changed = account(c, 2, QStringLiteral("Changed"));
+    std::vector<std::weak_ptr<Object>> others;
+    std::vector<ObjectId> otherIds;
+    for (int i = 3; i <= 40; ++i) {
+        ObjectPtr o = account(c, i, QStringLiteral("A%1").arg(i));
+        others.push_back(o);
+    }
+    ASSERT_TRUE(c.save());
+    for (const auto& w : others)
+        otherIds.push_back(w.lock()->objectId());
+    const ObjectId heldId = held->objectId();
+    changed->setValue(u"name", QStringLiteral("Changed again"));
+    const std::weak_ptr<Object> changedWeak = changed;
+    changed.reset();
+
+    c.fetch(req("accounts", QStringLiteral("recNum == %@"), {1}));
+    EXPECT_LE(c.retainedObjectCount(), 10);
+    EXPECT_GE(std::count_if(others.begin(), others.end(), [](const auto& w) { return w.expired(); }), 28);
+    // What someone holds stays the same object; a changed one keeps its change and is saved with it.
+    EXPECT_EQ(c.existingObject(heldId), held);
+    ASSERT_FALSE(changedWeak.expired());
+    EXPECT_EQ(changedWeak.lock()->value(u"name").toString(), QStringLiteral("Changed again"));
+    // An object let go is read again with its values.
+    const ObjectPtr again = c.existingObject(otherIds.front());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->value(u"name").toString(), QStringLiteral("A3"));
+    ASSERT_TRUE(c.save());
+    EXPECT_TRUE(storedAccountNames(store).contains(QStringLiteral("Changed again")));
+
+    // A fault made of a saved object reads back its values.
+    c.refreshObject(held, false);
+    EXPECT_TRUE(held->isFault());
+    EXPECT_EQ(held->value(u"name").toString(), QStringLiteral("Held"));
+    EXPECT_EQ(held->value(u"recNum").toInt(), 1);
+}
