@@ -1,9 +1,10 @@
 // Writes the seed corpora of the fuzz targets with the program's own writers: tagged buffers, stored layout
-// records, binary values and their archives, resource forks with the program's own messages and string
-// lists, older-file records and stored batch commands. Usage: fuzz_make_corpus CORPUS_FOLDER
+// records, binary values and their archives, resource forks with messages and string lists, older-file
+// records, stored batch commands and a company file. Usage: fuzz_make_corpus CORPUS_FOLDER
 
 #include "ResourceForkFixture.h"
 
+#include "app/TFCompanyFileDoc.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/OneTimeMsg.h"
 #include "dict/BatchCommand.h"
@@ -15,12 +16,17 @@
 #include "records/BLOB.h"
 #include "records/ByteOrder.h"
 #include "records/DBBuf.h"
+#include "store/Context.h"
+#include "store/Object.h"
 
 #include <QCborValue>
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <cstring>
@@ -292,6 +298,56 @@ void batch() {
               storedDefault(layouts[size_t(i)], kByteOrderLittle));
 }
 
+// ---- company files: a small real company, written by the document and packed into small pages
+
+void company() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Company.tf2012"));
+    {
+        TFCompanyFileDoc doc;
+        store::Error error;
+        if (!doc.configurePersistentStoreCoordinatorForURL(path, &error)) {
+            std::fprintf(stderr, "cannot make a company file: %s\n", qPrintable(error.description()));
+            std::exit(1);
+        }
+        store::Context& c = *doc.managedObjectContext();
+        const char* accounts[] = {"Checking", "Receivable", "Sales", "Payable"};
+        for (int i = 0; i < 4; ++i) {
+            store::ObjectPtr a = c.insert(QStringLiteral("accounts"));
+            a->setValue(u"recNum", i + 1);
+            a->setValue(u"desc", QString::fromUtf8(accounts[i]));
+        }
+        for (int i = 1; i <= 2; ++i) {
+            store::ObjectPtr n = c.insert(QStringLiteral("names"));
+            n->setValue(u"recNum", i);
+        }
+        if (!c.save()) {
+            std::fprintf(stderr, "cannot save the company file\n");
+            std::exit(1);
+        }
+        doc.closeStore();
+    }
+    // The same file in the smallest pages, so that the seed stays small (its schema alone takes most of it).
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK ||
+        sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA page_size=512; VACUUM;", nullptr, nullptr,
+                     nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "cannot pack the company file: %s\n", sqlite3_errmsg(db));
+        std::exit(1);
+    }
+    sqlite3_close(db);
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        std::exit(1);
+    const Bytes file = fromArray(f.readAll());
+    auto withPredicate = [&](const char* text) {
+        const std::string t(text);
+        return le16(uint16_t(t.size())) + Bytes(t.begin(), t.end()) + file;
+    };
+    write("company", "compound-predicate",
+          withPredicate("(desc BEGINSWITH[c] \"Re\" OR recNum IN {1, 3}) AND NOT hidden == YES"));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -307,5 +363,6 @@ int main(int argc, char** argv) {
     resources();
     older();
     batch();
+    company();
     return 0;
 }
