@@ -207,22 +207,24 @@ public:
     // the room it made for their elements.
     void noteRooms(char* base, const char* memEnd) {
         for (int i = 0; base != nullptr && t_[i].type != kDDEnd; ++i) {
-            if (t_[i].type == kDDDynPtrArray && base + t_[i].param + 2 <= memEnd) {
-                rooms_.emplace_back(base + t_[i].param,
-                                    std::max<int16_t>(0, load<int16_t>(base + t_[i].param)));
+            const TFDataDict& e = t_[i];
+            if (e.type == kDDDynPtrArray && base + e.param + 2 <= memEnd &&
+                base + e.offset + sizeof(void*) <= memEnd) {
+                rooms_.push_back(
+                    {base + e.param, base + e.offset, std::max<int16_t>(0, load<int16_t>(base + e.param))});
             }
-            if (isArrayStart(t_[i].type)) {
+            if (isArrayStart(e.type)) {
                 i = matchingEnd(t_, i);
             }
         }
     }
 
-    // After a read of the elements: a count read from the file never claims more elements than the record
-    // had room for, also when the bytes ended before the elements.
+    // After a read of the elements: a record that holds elements never claims more than it had room for,
+    // also when the bytes ended before the elements. Without elements the count tells how many are stored.
     void clampCounts() {
-        for (const auto& [at, room] : rooms_) {
-            if (load<int16_t>(at) > room) {
-                store<int16_t>(at, static_cast<int16_t>(room));
+        for (const Room& r : rooms_) {
+            if (load<char*>(r.elements) != nullptr && load<int16_t>(r.count) > r.room) {
+                store<int16_t>(r.count, static_cast<int16_t>(r.room));
             }
         }
     }
@@ -230,9 +232,9 @@ public:
 private:
     // The room noted for the count at that place; none for a count the note did not reach.
     int roomBefore(const char* countPlace) const {
-        for (const auto& [at, room] : rooms_) {
-            if (at == countPlace) {
-                return room;
+        for (const Room& r : rooms_) {
+            if (r.count == countPlace) {
+                return r.room;
             }
         }
         return 0;
@@ -544,7 +546,12 @@ private:
     const uint8_t* end_;
     QVariantMap* map_;
     bool copyDyn_;
-    std::vector<std::pair<char*, int>> rooms_;
+    struct Room {
+        char* count;    // where the record keeps the count
+        char* elements; // where it keeps the reference to the elements
+        int room;
+    };
+    std::vector<Room> rooms_;
     bool stopped_ = false;
     uint32_t word_ = 0;
     int bitPos_ = 0;
@@ -915,11 +922,13 @@ uint8_t* swapEntries(const TFDataDict* t, int from, int to, uint8_t* record, uin
             const int last = matchingEnd(t, i);
             int count = e.param;
             if (e.type == kDDDynArray || e.type == kDDDynPtrArray) {
-                // The count is still in the other order: read it swapped.
-                if (record + e.param + 2 > end) {
+                // The record comes in the other order: a count the walk has passed is swapped already.
+                const uint8_t* at = record + e.param;
+                if (at + 2 > end) {
                     return nullptr;
                 }
-                count = std::max<int16_t>(0, ByteSwap(load<int16_t>(record + e.param)));
+                const int16_t raw = load<int16_t>(at);
+                count = std::max<int16_t>(0, at + 2 <= pos ? raw : ByteSwap(raw));
             }
             for (int k = 0; k < count; ++k) {
                 pos = swapEntries(t, i + 1, last, record, pos, end);

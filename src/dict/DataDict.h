@@ -253,8 +253,8 @@ public:
     void* Swap(void* record) const;
     void* SwapArray(void* records, int32_t count) const;
     void* SwapDictData(void* record) const;
-    // The swap of a record in `length` bytes, its dynamic counts read from it; null, leaving the bytes as
-    // they were, when the record reaches past them.
+    // The swap of a record of the other byte order in `length` bytes into this one, its dynamic counts read
+    // from it; null, leaving the bytes as they were, when the record reaches past them.
     void* Swap(void* record, size_t length) const;
 
     static int32_t MoveEnum(int32_t srcOrder, int32_t dstOrder, int16_t sizeCode, const void* from, void* to,
