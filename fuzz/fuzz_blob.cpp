@@ -33,6 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 1: {
         QCborParserError error;
         const QCborValue archive = QCborValue::fromCbor(QByteArray::fromRawData(bytes, length), &error);
+        // As the store does, what does not parse is refused before it is read: the value a failed parse
+        // leaves can hold a map cut between a key and its value, which the CBOR classes cannot read.
+        if (error.error != QCborError::NoError)
+            break;
         BLOB blob;
         if (blob.fromArchive(archive)) {
             BLOB again;
