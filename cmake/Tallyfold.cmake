@@ -6,11 +6,22 @@ set(TF_WARNINGS -Wall -Wextra -Wpedantic -Wno-unused-parameter)
 add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=)
 # Collectable records are zero-filled by their allocator and keep those zeros for members their
 # constructors leave alone; the compiler must not treat the fill as dead.
-add_compile_options(-fno-lifetime-dse)
+add_compile_options($<$<CXX_COMPILER_ID:GNU>:-fno-lifetime-dse>)
 
 if(TF_SANITIZE)
     set(TF_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
     add_compile_options(${TF_SANITIZE_FLAGS})
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+# The fuzz build: all code carries libFuzzer's coverage hooks and both sanitizers, so a target that links
+# tfcore sees into the readers it drives. The targets themselves add libFuzzer's main (fuzz/).
+if(TF_BUILD_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "TF_BUILD_FUZZ needs clang (-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++).")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+        -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
 endif()
 

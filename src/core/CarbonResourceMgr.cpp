@@ -9,6 +9,7 @@
 #include <QStringDecoder>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 #include <iconv.h>
 #include <memory>
@@ -675,5 +676,6 @@ void MacSpecificCompanyData::Read(ResType type, int16_t id, std::span<uint8_t> b
     // A buffer smaller than the resource would be overrun: refuse instead of writing past it.
     if (buffer.size() < h->bytes.size())
         throw TFException(QStringLiteral("resource error"), QString());
-    std::memcpy(buffer.data(), h->bytes.data(), h->bytes.size());
+    // An empty resource has no bytes to copy (and may lie at no address).
+    std::copy(h->bytes.begin(), h->bytes.end(), buffer.begin());
 }

@@ -203,7 +203,43 @@ public:
 
     const uint8_t* pos_ = nullptr;
 
+    // Notes the counts of the dynamic reference arrays at the top of the record as the caller left them:
+    // the room it made for their elements.
+    void noteRooms(char* base, const char* memEnd) {
+        for (int i = 0; base != nullptr && t_[i].type != kDDEnd; ++i) {
+            const TFDataDict& e = t_[i];
+            if (e.type == kDDDynPtrArray && base + e.param + 2 <= memEnd &&
+                base + e.offset + sizeof(void*) <= memEnd) {
+                rooms_.push_back(
+                    {base + e.param, base + e.offset, std::max<int16_t>(0, load<int16_t>(base + e.param))});
+            }
+            if (isArrayStart(e.type)) {
+                i = matchingEnd(t_, i);
+            }
+        }
+    }
+
+    // After a read of the elements: a record that holds elements never claims more than it had room for,
+    // also when the bytes ended before the elements. Without elements the count tells how many are stored.
+    void clampCounts() {
+        for (const Room& r : rooms_) {
+            if (load<char*>(r.elements) != nullptr && load<int16_t>(r.count) > r.room) {
+                store<int16_t>(r.count, static_cast<int16_t>(r.room));
+            }
+        }
+    }
+
 private:
+    // The room noted for the count at that place; none for a count the note did not reach.
+    int roomBefore(const char* countPlace) const {
+        for (const Room& r : rooms_) {
+            if (r.count == countPlace) {
+                return r.room;
+            }
+        }
+        return 0;
+    }
+
     int array(int i, char* base, const char* memEnd, bool storeOn) {
         const TFDataDict& e = t_[i];
         const int end = matchingEnd(t_, i);
@@ -216,20 +252,28 @@ private:
             return end;
         }
         char* place = base != nullptr ? base + e.offset : nullptr;
+        char* countPlace = nullptr;
         int count = e.param;
         if (dynamic) {
             count = 1;
             if (base != nullptr && base + e.param + 2 <= memEnd) {
-                count = std::max<int16_t>(0, load<int16_t>(base + e.param));
+                countPlace = base + e.param;
+                count = std::max<int16_t>(0, load<int16_t>(countPlace));
             }
         }
         char* elements = nullptr;
         const char* elementsEnd = nullptr;
+        // Elements a reference leads to: as many as the record had room for before the read, whatever
+        // count the stored bytes give.
+        int kept = count;
         if (place != nullptr) {
             if (viaRef) {
                 if (place + sizeof(void*) <= memEnd) {
                     elements = load<char*>(place);
-                    elementsEnd = elements != nullptr ? elements + size_t(count) * size_t(stride) : nullptr;
+                    if (dynamic) {
+                        kept = std::min(count, roomBefore(countPlace));
+                    }
+                    elementsEnd = elements != nullptr ? elements + size_t(kept) * size_t(stride) : nullptr;
                 }
             } else {
                 elements = place;
@@ -243,7 +287,9 @@ private:
         }
         const QString prefix = map_ != nullptr ? QString::fromUtf8(e.name) : QString();
         for (int k = 0; k < count && !stopped_; ++k) {
-            char* elementBase = elements != nullptr ? elements + size_t(k) * size_t(stride) : nullptr;
+            // Stored elements past the room are stepped over.
+            char* elementBase =
+                elements != nullptr && k < kept ? elements + size_t(k) * size_t(stride) : nullptr;
             range(i + 1, end, elementBase, elementsEnd, storeElems, prefix, k, count);
         }
         return end;
@@ -500,6 +546,12 @@ private:
     const uint8_t* end_;
     QVariantMap* map_;
     bool copyDyn_;
+    struct Room {
+        char* count;    // where the record keeps the count
+        char* elements; // where it keeps the reference to the elements
+        int room;
+    };
+    std::vector<Room> rooms_;
     bool stopped_ = false;
     uint32_t word_ = 0;
     int bitPos_ = 0;
@@ -860,24 +912,39 @@ void swapField(uint8_t* p, const TFDataDict& e) {
     }
 }
 
-uint8_t* swapEntries(const TFDataDict* t, int from, int to, uint8_t* record, uint8_t* pos) {
+// Swaps entries [from, to) at pos; null when a field (or a count) would lie past end, the bytes before it
+// swapped already.
+uint8_t* swapEntries(const TFDataDict* t, int from, int to, uint8_t* record, uint8_t* pos,
+                     const uint8_t* end) {
     for (int i = from; i < to && t[i].type != kDDEnd; ++i) {
         const TFDataDict& e = t[i];
         if (isArrayStart(e.type)) {
-            const int end = matchingEnd(t, i);
+            const int last = matchingEnd(t, i);
             int count = e.param;
             if (e.type == kDDDynArray || e.type == kDDDynPtrArray) {
-                // The count is still in the other order: read it swapped.
-                count = std::max<int16_t>(0, ByteSwap(load<int16_t>(record + e.param)));
+                // The record comes in the other order: a count the walk has passed is swapped already.
+                const uint8_t* at = record + e.param;
+                if (at + 2 > end) {
+                    return nullptr;
+                }
+                const int16_t raw = load<int16_t>(at);
+                count = std::max<int16_t>(0, at + 2 <= pos ? raw : ByteSwap(raw));
             }
             for (int k = 0; k < count; ++k) {
-                pos = swapEntries(t, i + 1, end, record, pos);
+                pos = swapEntries(t, i + 1, last, record, pos, end);
+                if (pos == nullptr) {
+                    return nullptr;
+                }
             }
-            i = end;
+            i = last;
             continue;
         }
+        const int16_t size = DataDictEntryToDiskSize(&e);
+        if (pos + size > end) {
+            return nullptr;
+        }
         swapField(pos, e);
-        pos += DataDictEntryToDiskSize(&e);
+        pos += size;
     }
     return pos;
 }
@@ -1049,7 +1116,8 @@ int16_t DataDictInfo::DataDictDiskSizeDyn(const void* record) const {
     if (m_table == nullptr) {
         return 0;
     }
-    return static_cast<int16_t>(std::max<int32_t>(0, diskSizeOf(m_table, record, true)));
+    // Counts read from a file can ask for more than a stored record can hold.
+    return static_cast<int16_t>(std::clamp<int32_t>(diskSizeOf(m_table, record, true), 0, INT16_MAX));
 }
 
 bool DataDictInfo::IsDynamic() const {
@@ -1111,7 +1179,12 @@ QVariantMap DataDictInfo::DiskToMem(int32_t srcOrder, int32_t dstOrder, void* re
     r.pos_ = start;
     char* base = static_cast<char*>(record);
     const char* memEnd = base != nullptr ? base + (memLength > 0 ? memLength : m_memSize) : nullptr;
+    r.noteRooms(base, memEnd);
     r.range(0, INT32_MAX, base, memEnd, true, QString(), 0, 0);
+    // Without its elements the read only tells the caller how many there are.
+    if (!skipDynamic) {
+        r.clampCounts();
+    }
     return map;
 }
 
@@ -1168,8 +1241,27 @@ void* DataDictInfo::SwapArray(void* records, int32_t count) const {
 }
 
 void* DataDictInfo::SwapDictData(void* record) const {
+    // Without a length only a record of fixed size can be swapped.
+    if (IsDynamic()) {
+        return nullptr;
+    }
+    return Swap(record, size_t(DataDictDiskSize()));
+}
+
+void* DataDictInfo::Swap(void* record, size_t length) const {
+    if (m_table == nullptr || record == nullptr) {
+        return nullptr;
+    }
+    // Swapped in a copy, so that a record whose counts reach past its bytes is left as it was.
     auto* r = static_cast<uint8_t*>(record);
-    return swapEntries(m_table, 0, INT32_MAX, r, r);
+    std::vector<uint8_t> copy(r, r + length);
+    const uint8_t* end =
+        swapEntries(m_table, 0, INT32_MAX, copy.data(), copy.data(), copy.data() + copy.size());
+    if (end == nullptr) {
+        return nullptr;
+    }
+    std::copy(copy.begin(), copy.end(), r);
+    return r + (end - copy.data());
 }
 
 namespace {

@@ -249,10 +249,13 @@ public:
     std::vector<uint8_t> MemToDiskBytes(int32_t srcOrder, int32_t dstOrder, const void* record) const;
 
     // In-place swaps of layouts whose memory form is their disk form. Answer the end of the record(s), or
-    // null without a table.
+    // null without a table. Records of fixed size only: a layout with dynamic arrays answers null.
     void* Swap(void* record) const;
     void* SwapArray(void* records, int32_t count) const;
     void* SwapDictData(void* record) const;
+    // The swap of a record of the other byte order in `length` bytes into this one, its dynamic counts read
+    // from it; null, leaving the bytes as they were, when the record reaches past them.
+    void* Swap(void* record, size_t length) const;
 
     static int32_t MoveEnum(int32_t srcOrder, int32_t dstOrder, int16_t sizeCode, const void* from, void* to,
                             AnEnumMoveDirection direction);

@@ -53,6 +53,7 @@ public:
     // Keyed archive: a map with "data" (bytes, absent for no data) and "byteOrder" (integer).
     QCborValue toArchive() const;
     // Reads what toArchive writes; false, leaving the value unchanged, when the archive is not of that form.
+    // The archive must come from a CBOR parse that met no error (what a failed parse leaves is not readable).
     bool fromArchive(const QCborValue& archive);
 
     // Equal bytes and byte order.

@@ -276,6 +276,25 @@ TEST(LegacyCompanyResources, ReadsTheForkOfAnAppleDoubleCompanion) {
     EXPECT_FALSE(missing.Exists(fourCC("DATA"), 7));
 }
 
+TEST(LegacyCompanyResources, AnEmptyResourceReadsAsNoBytes) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Empty.rsrc"));
+    {
+        QFile bare(path);
+        ASSERT_TRUE(bare.open(QIODevice::WriteOnly));
+        const auto bytes = ff::fork({{fourCC("DATA"), 5, "", {}}});
+        bare.write(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    }
+    MacSpecificCompanyData legacy(path);
+    ASSERT_GT(legacy.refNum(), 0);
+    EXPECT_TRUE(legacy.Exists(fourCC("DATA"), 5));
+    EXPECT_EQ(legacy.GetSize(fourCC("DATA"), 5), 0u);
+    EXPECT_TRUE(legacy.Read(fourCC("DATA"), 5).empty());
+    std::vector<uint8_t> none;
+    legacy.Read(fourCC("DATA"), 5, none);
+    EXPECT_TRUE(none.empty());
+}
+
 TEST(PrintLayouts, FlipsEveryRecordUpToTheEndMark) {
     std::vector<uint8_t> bytes;
     auto record = [&](uint16_t first, uint32_t wide) {

@@ -214,13 +214,23 @@ TEST_F(DictTest, ArraySizesAndElementKeys) {
     r.dyn = block;
     EXPECT_EQ(info.DataDictDiskSizeDyn(&r), 62 + 6);
 
-    // Read back through the reference, the dynamic elements arrive in the caller's block.
+    // Read back through the reference, the dynamic elements arrive in the caller's block, as many as the
+    // count the caller left says it holds.
     const auto disk = info.MemToDiskBytes(kByteOrderLittle, kByteOrderBig, &r);
     Elem into[3] = {};
     Rec back{};
+    back.count = 3;
     back.dyn = into;
     info.DiskToMem(kByteOrderBig, kByteOrderLittle, &back, disk.data(), int16_t(disk.size()), 0, false);
     EXPECT_EQ(into[2].recNum, 3);
+    EXPECT_EQ(back.count, 3);
+    Elem small[2] = {};
+    Rec two{};
+    two.count = 2;
+    two.dyn = small;
+    info.DiskToMem(kByteOrderBig, kByteOrderLittle, &two, disk.data(), int16_t(disk.size()), 0, false);
+    EXPECT_EQ(small[1].recNum, 2);
+    EXPECT_EQ(two.count, 2);
 
     // Keys: one digit below 11 elements, two from 11.
     DataDictInfo fixedOnly(noDyn, sizeof(Rec), "Rec");

@@ -134,3 +134,66 @@ TEST(OlderLayoutsTest, UserRecordKeepsItsCheckByteAndRawPasswordBytes) {
     EXPECT_EQ(copy.permissions.payroll.report, 1);
     EXPECT_EQ(copy.isCaseSensitive, 1);
 }
+
+TEST(OlderLayoutsTest, AStoredElementCountNeverPassesTheRoomTheReaderMade) {
+    const std::unique_ptr<DataDictInfo> info = PayItemYTDDictInfo();
+    OtherPayItemYTD three;
+    three.Resize(3);
+    for (int k = 0; k < 3; ++k) {
+        three.elements[k].payItem = static_cast<int16_t>(20 + k);
+    }
+    const std::vector<uint8_t> disk = info->MemToDiskBytes(kHostByteOrder, kByteOrderLittle, &three);
+
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> stored;
+        int16_t room;
+        int16_t count;
+    };
+    // The count 566 of a file that ends right after the list's header.
+    const std::vector<uint8_t> cut = {0x36, 0x02, 0x00, 0x02, 0x00, 0x07, 0x00};
+    for (const Case& c :
+         {Case{"three stored, room for two", disk, 2, 2}, Case{"three stored, room for five", disk, 5, 3},
+          Case{"a count past the bytes", cut, 2, 2}}) {
+        OtherPayItemYTD copy;
+        copy.Resize(c.room);
+        info->DiskToMem(kByteOrderLittle, kHostByteOrder, &copy, c.stored.data(),
+                        static_cast<int16_t>(c.stored.size()), 0, false);
+        EXPECT_EQ(copy.numElements, c.count) << c.what;
+        if (c.stored == disk) {
+            EXPECT_EQ(copy.elements[1].payItem, 21) << c.what;
+        }
+        // What was read is written out within the elements it holds.
+        EXPECT_EQ(info->MemToDiskBytes(kHostByteOrder, kByteOrderLittle, &copy).size(),
+                  size_t(10 + c.count * (2 + 12 * 6)))
+            << c.what;
+    }
+
+    // A header read tells the stored count, so that the reader can make room.
+    OtherPayItemYTD header;
+    info->DiskToMem(kByteOrderLittle, kHostByteOrder, &header, cut.data(), static_cast<int16_t>(cut.size()),
+                    0, true);
+    EXPECT_EQ(header.numElements, 566);
+    // A count no stored record can hold gives the largest stored size, not a wrapped one.
+    header.numElements = INT16_MAX;
+    EXPECT_EQ(info->DataDictDiskSizeDyn(&header), INT16_MAX);
+}
+
+TEST(OlderLayoutsTest, TheInPlaceSwapStaysInsideTheRecordsBytes) {
+    const std::unique_ptr<DataDictInfo> info = PayItemYTDDictInfo();
+    OtherPayItemYTD list;
+    list.Resize(2);
+    list.elements[1].payItem = 0x0102;
+    std::vector<uint8_t> bytes =
+        info->MemToDiskBytes(kHostByteOrder, GetOppositeByteOrder(kHostByteOrder), &list);
+    const std::vector<uint8_t> other = bytes;
+    ASSERT_EQ(info->Swap(bytes.data(), bytes.size()), bytes.data() + bytes.size());
+    EXPECT_EQ(bytes, info->MemToDiskBytes(kHostByteOrder, kHostByteOrder, &list));
+
+    // A count that reaches past the bytes: refused, the bytes left as they were.
+    std::vector<uint8_t> cut(other.begin(), other.begin() + 20);
+    EXPECT_EQ(info->Swap(cut.data(), cut.size()), nullptr);
+    EXPECT_EQ(cut, std::vector<uint8_t>(other.begin(), other.begin() + 20));
+    // Without a length a record of dynamic size is not swapped at all.
+    EXPECT_EQ(info->Swap(cut.data()), nullptr);
+}

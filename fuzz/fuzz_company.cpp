@@ -1,0 +1,98 @@
+// Feeds arbitrary bytes to the company-file open as a user's file reaches it: the bytes are written as a
+// company file, opened through the document's open path, its record-number pools built and some objects of
+// every entity read, value by value. The store's predicate parser gets a second input: the first two bytes
+// give the length of a predicate text that follows, which is parsed and, when it parses, fetched with on a
+// few entities. The rest is the file.
+
+#include "FuzzSupport.h"
+
+#include "app/TFCompanyFileDoc.h"
+#include "store/Context.h"
+#include "store/Model.h"
+#include "store/Object.h"
+#include "store/Predicate.h"
+#include "store/Store.h"
+
+#include <QFile>
+#include <QString>
+
+#include <memory>
+
+namespace {
+
+void writeFile(const QString& path, std::span<const uint8_t> bytes) {
+    for (const char* side : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(path + QString::fromLatin1(side));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        __builtin_trap();
+    f.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+}
+
+// Reads every attribute of a few objects of each entity.
+void readEntities(store::Context& context, const store::Model& model) {
+    for (const store::EntityDesc& entity : model.entities()) {
+        store::FetchRequest request(entity.name);
+        request.limit = 8;
+        store::Error error;
+        for (const store::ObjectPtr& object : context.fetch(request, &error)) {
+            for (size_t p = 0; p < entity.properties.size(); ++p)
+                if (entity.properties[p].isAttribute())
+                    (void)object->value(int(p)).isValid();
+        }
+    }
+}
+
+void fetchWith(store::Context& context, const store::Model& model, const store::Predicate& predicate) {
+    for (const char* name : {"accounts", "names", "items"}) {
+        if (model.entities().empty())
+            return;
+        store::FetchRequest request(QString::fromLatin1(name), predicate);
+        request.limit = 8;
+        store::Error error;
+        (void)context.count(request, &error);
+        (void)context.fetch(request, &error).size();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::InitialiseOnce();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::Input in(data, size);
+    const uint16_t textLength = in.u16();
+    const auto text = in.take(textLength);
+    const auto file = in.rest();
+
+    const store::Predicate predicate = store::Predicate::format(
+        QString::fromUtf8(reinterpret_cast<const char*>(text.data()), qsizetype(text.size())));
+    (void)predicate.toString();
+
+    const QString path = QString::fromUtf8(fuzz::ScratchFolder()) + QStringLiteral("/Company.tf2012");
+    writeFile(path, file);
+
+    QVariantMap metadata;
+    store::Error metadataError;
+    store::Store::readMetadata(path, &metadata, &metadataError);
+
+    auto doc = std::make_unique<TFCompanyFileDoc>();
+    store::Error error;
+    if (doc->configurePersistentStoreCoordinatorForURL(path, &error)) {
+        TFCompanyFileDoc::setCurrentDoc(doc.get());
+        doc->buildRecNumSetsUsingConnection(doc->connection(), nullptr);
+        store::Context& context = *doc->managedObjectContext();
+        const store::Model& model = doc->store()->model();
+        readEntities(context, model);
+        if (predicate.isValid())
+            fetchWith(context, model, predicate);
+        TFCompanyFileDoc::setCurrentDoc(nullptr);
+    } else if (!error.isSet()) {
+        __builtin_trap(); // a refused file is refused with a reason
+    }
+    doc.reset();
+    return 0;
+}

@@ -1,0 +1,368 @@
+// Writes the seed corpora of the fuzz targets with the program's own writers: tagged buffers, stored layout
+// records, binary values and their archives, resource forks with messages and string lists, older-file
+// records, stored batch commands and a company file. Usage: fuzz_make_corpus CORPUS_FOLDER
+
+#include "ResourceForkFixture.h"
+
+#include "app/TFCompanyFileDoc.h"
+#include "core/CarbonResourceMgr.h"
+#include "core/OneTimeMsg.h"
+#include "dict/BatchCommand.h"
+#include "dict/DataDictCatalogue.h"
+#include "dict/DataDictRecordBuffer.h"
+#include "dict/OtherEditionRecords.h"
+#include "dict/TagBuf.h"
+#include "platform/ResourceCatalogue.h"
+#include "records/BLOB.h"
+#include "records/ByteOrder.h"
+#include "records/DBBuf.h"
+#include "store/Context.h"
+#include "store/Object.h"
+
+#include <QCborValue>
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+std::span<const DataDictLayout> OldfilesLayoutsCatalogue();
+std::span<const DataDictLayout> OthereditionLayoutsCatalogue();
+std::span<const DataDictLayout> OtherprefsLayoutsCatalogue();
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+QString gTop;
+
+void write(const char* target, const char* name, const Bytes& bytes) {
+    const QString folder = gTop + '/' + QString::fromUtf8(target);
+    QDir().mkpath(folder);
+    QFile f(folder + '/' + QString::fromUtf8(name));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(f.fileName()));
+        std::exit(1);
+    }
+    f.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+}
+
+Bytes operator+(Bytes head, const Bytes& tail) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+}
+Bytes le16(uint16_t v) {
+    return Bytes{uint8_t(v), uint8_t(v >> 8)};
+}
+Bytes fromArray(const QByteArray& a) {
+    return Bytes(a.begin(), a.end());
+}
+
+int layoutIndex(std::span<const DataDictLayout> layouts, std::string_view table) {
+    for (size_t i = 0; i < layouts.size(); ++i)
+        if (table == layouts[i].table)
+            return int(i);
+    std::fprintf(stderr, "no layout %.*s\n", int(table.size()), table.data());
+    std::exit(1);
+}
+
+// A default record of the layout as stored in the order.
+Bytes storedDefault(const DataDictLayout& l, int32_t order) {
+    const std::unique_ptr<DataDictInfo> info = l.wrapper();
+    void* record = l.makeRecord();
+    Bytes out = info->MemToDiskBytes(kHostByteOrder, order, record);
+    l.freeRecord(record);
+    return out;
+}
+
+Bytes written(UTagBufWriter& w, int32_t order) {
+    uint16_t length = 0;
+    const auto* p = static_cast<const uint8_t*>(w.GetFlippedWriteBuffer(order, &length));
+    return Bytes(p, p + length);
+}
+
+// ---- tagged buffers: one record for each kind of record buffer the target reads into
+
+Bytes tagBuffer(int32_t order) {
+    UTagBufWriter w(order);
+    w.Alloc();
+    uint8_t raw[6] = {1, 2, 3, 4, 5, 6};
+    NoFlipRecordBuffer plain(raw, sizeof raw);
+    w.AddRecord(UTag{0, 1, 0}, &plain);
+
+    SerializedRecordBuffer s(order, 400);
+    BalType amount;
+    amount.SetRaw(0x0200, 123456);
+    GUID guid{0x01020304, 0x0506, 0x0708, {9, 10, 11, 12, 13, 14, 15, 16}};
+    s << char('c') << int16_t(-2) << uint16_t(3) << int32_t(-4) << uint32_t(5) << 6.5f << amount
+      << DateType(15, 4, 2024) << guid << QStringLiteral("Rent \u00e9t\u00e9") << "plain text";
+    w.AddRecord(UTag{1, 0, 0}, &s); // version 0 starts the read at the first field type
+
+    char text[32] = "Line one\nLine two";
+    StringRecordBuffer str(text, sizeof text, kStringFlipToCRLF);
+    w.AddRecord(UTag{2, 0x0200 | 40, 0}, &str);
+
+    uint8_t block[8] = {8, 7, 6, 5, 4, 3, 2, 1};
+    NoFlipRecordBuffer fixed(block, sizeof block);
+    w.AddRecord(UTag{3, 8, 0}, &fixed);
+
+    const auto layouts = DataDictCatalogue();
+    const int header = layoutIndex(layouts, "UTagRecHdr_DDDef");
+    const DataDictLayout& l = layouts[size_t(header)];
+    const std::unique_ptr<DataDictInfo> info = l.wrapper();
+    void* record = l.makeRecord();
+    DataDictRecordBuffer dict(kHostByteOrder, record, *info);
+    w.AddRecord(UTag{4, uint16_t(header), 0}, &dict);
+    w.AddRecord(UTag{5, uint16_t(header), 0}, &dict);
+    Bytes out = written(w, order);
+    l.freeRecord(record);
+    return out;
+}
+
+void tagbuf() {
+    write("tagbuf", "little-every-record-kind", Bytes{0} + tagBuffer(kByteOrderLittle));
+    write("tagbuf", "big-every-record-kind", Bytes{1} + tagBuffer(kByteOrderBig));
+    write("tagbuf", "copied-in", Bytes{2} + tagBuffer(kByteOrderLittle));
+    Bytes noHeader = tagBuffer(kByteOrderLittle);
+    noHeader.erase(noHeader.begin(), noHeader.begin() + kTagBufHdrSize);
+    write("tagbuf", "without-header", Bytes{4} + Bytes(kTagBufHdrSize, 0) + noHeader);
+}
+
+// ---- stored layout records
+
+void datadict() {
+    const auto layouts = DataDictCatalogue();
+    struct Seed {
+        const char* table;
+        uint8_t flags;
+        const char* name;
+    };
+    for (const Seed& s :
+         {Seed{"UTagBufHdr_DDDef", 0x10, "tag-header-swapped"},
+          Seed{"Pref1DiskType40_DDDef", 0x01, "prefs-big"}, Seed{"Name_DDDef", 0x05, "name-big-to-map"},
+          Seed{"UserDiskType_DDDef", 0x10, "user-little-swapped"},
+          Seed{"PayItemYTDDict", 0x00, "dynamic-little"},
+          Seed{"CustomStyle_DDDef", 0x03, "style-big-to-big"}}) {
+        const int i = layoutIndex(layouts, s.table);
+        const int32_t order = s.flags & 1 ? kByteOrderBig : kByteOrderLittle;
+        write("datadict", s.name,
+              le16(uint16_t(i)) + Bytes{s.flags} + storedDefault(layouts[size_t(i)], order));
+    }
+}
+
+// ---- binary values
+
+void blob() {
+    const BLOB values[] = {BLOB(kByteOrderLittle, QByteArray("\x00\x01\x02\xff text", 10)),
+                           BLOB(kByteOrderBig, QByteArray(300, '\x01')),
+                           BLOB(kByteOrderUnknown, QByteArray())};
+    int n = 0;
+    for (const BLOB& b : values) {
+        const std::string k = std::to_string(n++);
+        write("blob", ("encoded-" + k).c_str(), Bytes{uint8_t(0 | (1 << 2))} + fromArray(b.encodedBytes(1)));
+        write("blob", ("archive-" + k).c_str(), Bytes{1} + fromArray(b.toArchive().toCbor()));
+        QByteArray stream;
+        QDataStream out(&stream, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_0);
+        out << b;
+        write("blob", ("stream-" + k).c_str(), Bytes{2} + fromArray(stream));
+    }
+}
+
+// ---- resource forks
+
+Bytes catalogueBytes(uint32_t type, size_t maxSize) {
+    for (const ResourceRef& r : ResourceCatalogue::all())
+        if (r.type == type && r.bytes.size() <= maxSize)
+            return Bytes(r.bytes.begin(), r.bytes.end());
+    std::fprintf(stderr, "no resource of that type\n");
+    std::exit(1);
+}
+
+// An 'OTMG' body: items of a 16-bit code and its data, each padded to an even offset.
+struct OtmgWriter {
+    Bytes bytes;
+    OtmgWriter& code(uint16_t c) {
+        forkfixture::be16(bytes, c);
+        return *this;
+    }
+    OtmgWriter& text(uint16_t c, const std::string& t) {
+        code(c);
+        bytes.insert(bytes.end(), t.begin(), t.end());
+        bytes.push_back(0);
+        if (bytes.size() % 2)
+            bytes.push_back(0);
+        return *this;
+    }
+    Bytes end() {
+        code(0);
+        return bytes;
+    }
+};
+
+// Print-layout records: 15 words, a long and a word each, then the end mark.
+Bytes printLayout() {
+    Bytes v;
+    for (int r = 0; r < 2; ++r) {
+        for (int k = 0; k < 15; ++k)
+            forkfixture::be16(v, uint16_t(r * 100 + k));
+        forkfixture::be32(v, 0x01020304);
+        forkfixture::be16(v, 7);
+    }
+    forkfixture::be16(v, 0xFFFF);
+    return v;
+}
+
+void resources() {
+    namespace ff = forkfixture;
+    const Bytes list = ff::stringList({{1, "First"}, {2, "Second \xc3\xa9"}, {7, "Seventh"}});
+    const Bytes otmg = OtmgWriter()
+                           .text(2, "Closing the year")
+                           .text(1, "Closing the year locks every transaction dated before %1.")
+                           .text(10, "You can still ")
+                           .text(10, "open them with the closing password.")
+                           .code(9)
+                           .code(1)
+                           .code(4)
+                           .end();
+    const Bytes otmg2 = OtmgWriter().text(1, "Sent \xc3\xa9t\xc3\xa9").code(5).end();
+    const Bytes qstr = catalogueBytes(CarbonResourceMgr::kQSTR, 1500);
+    const Bytes prct = printLayout();
+    const Bytes fork = ff::fork({{kOTMG, 30000, "", otmg},
+                                 {kOTMG, 30001, "second", otmg2},
+                                 {CarbonResourceMgr::kQSTR, 30000, "", list},
+                                 {CarbonResourceMgr::kQSTR, 30001, "program list", qstr},
+                                 {CarbonResourceMgr::kPRCT, 30000, "", prct}});
+    write("resources", "from-memory", Bytes{0} + fork);
+    write("resources", "bare-file", Bytes{1} + fork);
+    write("resources", "apple-double", Bytes{2} + ff::appleDouble(fork));
+    write("resources", "one-list", Bytes{0} + ff::fork({{CarbonResourceMgr::kQSTR, 128, "", list}}));
+}
+
+// ---- older-file and other-edition records
+
+void older() {
+    std::vector<DataDictLayout> all;
+    for (auto family : {OldfilesLayoutsCatalogue, OthereditionLayoutsCatalogue, OtherprefsLayoutsCatalogue})
+        for (const DataDictLayout& l : family())
+            all.push_back(l);
+    struct Seed {
+        const char* table;
+        uint8_t flags;
+        const char* name;
+    };
+    for (const Seed& s :
+         {Seed{"Name_DDDef", 0x01, "name-big"}, Seed{"UserDiskType_DDDef", 0x00, "user-little"},
+          Seed{"ReconRptDataType40_DDDef", 0x05 | 0x08, "recon-big-run-of-two"},
+          Seed{"Pref2DiskType_DDDef", 0x02, "prefs-little-without-dynamic"}}) {
+        const int i = layoutIndex(all, s.table);
+        const int32_t order = s.flags & 1 ? kByteOrderBig : kByteOrderLittle;
+        Bytes stored = storedDefault(all[size_t(i)], order);
+        if ((s.flags >> 1) % 3 == 2)
+            stored = stored + stored;
+        write("older", s.name, le16(uint16_t(i)) + le16(0) + Bytes{s.flags} + stored);
+    }
+    // The year-to-date list with two elements, read into room for two.
+    const int ytd = layoutIndex(all, "PayItemYTDDict");
+    const std::unique_ptr<DataDictInfo> info = all[size_t(ytd)].wrapper();
+    OtherPayItemYTD list;
+    list.recId = 7;
+    list.Resize(2);
+    list.elements[0].payItem = 11;
+    list.elements[1].payItem = 12;
+    list.elements[1].amounts3[3].SetRaw(0x0200, 12345);
+    write("older", "year-to-date-two",
+          le16(uint16_t(ytd)) + le16(2) + Bytes{0} +
+              info->MemToDiskBytes(kHostByteOrder, kByteOrderLittle, &list));
+}
+
+// ---- stored batch commands: kind, data version, order code, layout, data
+
+void batch() {
+    const Bytes fields = {0, 0, 0, 42, 0x12, 0x34, 0x56, 0x78, 0, 0, 0, 1}; // big-endian record, dates, flags
+    write("batch", "plain-command", le16(10) + le16(1) + Bytes{1} + le16(0));
+    write("batch", "fields-big", le16(11) + le16(1) + Bytes{2} + le16(0) + fields);
+    const auto layouts = DataDictCatalogue();
+    const int i = layoutIndex(layouts, "UserDiskType_DDDef");
+    write("batch", "layout-record-little",
+          le16(12) + le16(2) + Bytes{1} + le16(uint16_t(i)) +
+              storedDefault(layouts[size_t(i)], kByteOrderLittle));
+}
+
+// ---- company files: a small real company, written by the document and packed into small pages
+
+void company() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Company.tf2012"));
+    {
+        TFCompanyFileDoc doc;
+        store::Error error;
+        if (!doc.configurePersistentStoreCoordinatorForURL(path, &error)) {
+            std::fprintf(stderr, "cannot make a company file: %s\n", qPrintable(error.description()));
+            std::exit(1);
+        }
+        store::Context& c = *doc.managedObjectContext();
+        const char* accounts[] = {"Checking", "Receivable", "Sales", "Payable"};
+        for (int i = 0; i < 4; ++i) {
+            store::ObjectPtr a = c.insert(QStringLiteral("accounts"));
+            a->setValue(u"recNum", i + 1);
+            a->setValue(u"desc", QString::fromUtf8(accounts[i]));
+        }
+        for (int i = 1; i <= 2; ++i) {
+            store::ObjectPtr n = c.insert(QStringLiteral("names"));
+            n->setValue(u"recNum", i);
+        }
+        if (!c.save()) {
+            std::fprintf(stderr, "cannot save the company file\n");
+            std::exit(1);
+        }
+        doc.closeStore();
+    }
+    // The same file in the smallest pages, so that the seed stays small (its schema alone takes most of it).
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK ||
+        sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA page_size=512; VACUUM;", nullptr, nullptr,
+                     nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "cannot pack the company file: %s\n", sqlite3_errmsg(db));
+        std::exit(1);
+    }
+    sqlite3_close(db);
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        std::exit(1);
+    const Bytes file = fromArray(f.readAll());
+    auto withPredicate = [&](const char* text) {
+        const std::string t(text);
+        return le16(uint16_t(t.size())) + Bytes(t.begin(), t.end()) + file;
+    };
+    write("company", "compound-predicate",
+          withPredicate("(desc BEGINSWITH[c] \"Re\" OR recNum IN {1, 3}) AND NOT hidden == YES"));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_make_corpus CORPUS_FOLDER\n");
+        return 2;
+    }
+    gTop = QString::fromLocal8Bit(argv[1]);
+    tagbuf();
+    datadict();
+    blob();
+    resources();
+    older();
+    batch();
+    company();
+    return 0;
+}
