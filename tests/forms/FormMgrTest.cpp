@@ -142,9 +142,11 @@ TEST_F(FormMgrTest, SaveAnswered2RestartsForANewRecord) {
     obj(51)->click(nullptr);
     EXPECT_FALSE(closed());
     ASSERT_TRUE(wasSent(kFMRestart));
-    for (const SentMsg& m : sent)
-        if (m.message == kFMRestart)
+    for (const SentMsg& m : sent) {
+        if (m.message == kFMRestart) {
             EXPECT_EQ(m.d1, -5);
+        }
+    }
     EXPECT_TRUE(wasSent(kFMLoadData));
     EXPECT_EQ(fm->restartDepth, 0);
     EXPECT_EQ(host.notices, (QList<bool>{false, true}));
@@ -177,8 +179,9 @@ TEST_F(FormMgrTest, TheValueTravelsInTheHighHalf) {
             EXPECT_EQ(FormHi16(m.d1), 7);
             EXPECT_EQ(m.d2, 1);
         }
-        if (m.message == kFMSave || m.message == kFMValidateForm || m.message == kFMIsDirty)
+        if (m.message == kFMSave || m.message == kFMValidateForm || m.message == kFMIsDirty) {
             EXPECT_EQ(FormHi16(m.d2), 7);
+        }
     }
     EXPECT_FALSE(closed());
 }

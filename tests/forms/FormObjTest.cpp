@@ -126,8 +126,9 @@ TEST_F(FormObjTest, SecondValidationDuringTheFirstIsNotSent) {
     auto object = std::make_shared<ProbeObj>(init);
     int nested = 0;
     object->answer = [&](int16_t message, FormWord, FormWord, FormWord) -> FormWord {
-        if (message == kObjValidate && nested++ == 0)
+        if (message == kObjValidate && nested++ == 0) {
             EXPECT_TRUE(object->validate(true, true)); // answers valid at once
+        }
         return 0;
     };
     EXPECT_TRUE(object->validate(true, true));
