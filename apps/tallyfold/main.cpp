@@ -12,6 +12,7 @@
 #include "kit/QtWindowGlue.h"
 #include "printing/DrawingObjects.h"
 #include "printing/ui/FormViewUI.h"
+#include "timejobs/TimeListUse.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
     InstallWindowGlueUI();
     InstallDrawingUI();
     ModuleRegistry::shared().provide("CQ_Init", [] { CQ_Init(); });
+    TimeRegisterListHooks();
     InstallFormsUI();
     // Forms reach their windows' procedures through the window glue, at once.
     SharedQtFormWindowHost().glue.sendWindowMessage = [](TFWindowRef window, int16_t message, FormWord word,

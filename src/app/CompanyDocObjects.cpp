@@ -5,6 +5,7 @@
 #include "core/NotificationBus.h"
 #include "lists/EdListCompanyStore.h"
 #include "lists/EdListSearch.h"
+#include "lists/EdListServices.h"
 #include "objects/EdListItem.h"
 #include "objects/EdListLoadObjects.h"
 #include "objects/ObjectsMgr.h"
@@ -186,6 +187,19 @@ const bool gCurrentObjectsMgrSourceInstalled = [] {
         auto* doc = dynamic_cast<TFCompanyFileDoc*>(TFCompanyFileDoc::currentDoc());
         return doc ? doc->mainObjectsMgr().get() : nullptr;
     });
+    return true;
+}();
+
+// The list engine's questions about the preferences, answered by the live preference object.
+const bool gListPreferencesInstalled = [] {
+    EdListServices().warnOnDelete = [] {
+        const Prefs* p = PrefGetPref();
+        return !p || p->warnOnDel();
+    };
+    EdListServices().defaultShipMethod = [] {
+        const Prefs* p = PrefGetPref();
+        return p ? p->defaultShipMeth() : int16_t(0);
+    };
     return true;
 }();
 } // namespace
