@@ -18,7 +18,6 @@ int16_t calToFiscal[13] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
 
 namespace {
 
-constexpr int32_t kLowDayNumber = 9861;   // 1/1/1928
 constexpr int32_t kHighDayNumber = 46385; // 12/31/2027
 constexpr int kLowYear = 28;              // 1928
 constexpr int kHighYear = 127;            // 2027

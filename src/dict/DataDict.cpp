@@ -562,8 +562,8 @@ private:
 
 class Writer {
 public:
-    Writer(const TFDataDict* table, bool swap, int32_t srcOrder, uint8_t* start, uint8_t* end, int32_t limit)
-        : t_(table), swap_(swap), srcOrder_(srcOrder), start_(start), end_(end), limit_(limit) {}
+    Writer(const TFDataDict* table, bool swap, int32_t srcOrder, uint8_t* end, int32_t limit)
+        : t_(table), swap_(swap), srcOrder_(srcOrder), end_(end), limit_(limit) {}
 
     void range(int from, int to, const char* base, const char* memEnd) {
         for (int i = from; i < to && !stopped_; ++i) {
@@ -816,7 +816,6 @@ private:
     const TFDataDict* t_;
     bool swap_;
     int32_t srcOrder_;
-    uint8_t* start_;
     uint8_t* end_;
     int32_t limit_;
     bool stopped_ = false;
@@ -1193,7 +1192,7 @@ int32_t DataDictInfo::MemToDisk(int32_t srcOrder, int32_t dstOrder, std::span<ui
     if (m_table == nullptr || record == nullptr || dest.empty()) {
         return 0;
     }
-    Writer w(m_table, srcOrder != dstOrder, srcOrder, dest.data(), dest.data() + dest.size(), fieldLimit);
+    Writer w(m_table, srcOrder != dstOrder, srcOrder, dest.data() + dest.size(), fieldLimit);
     w.pos_ = dest.data();
     w.high_ = dest.data();
     const char* base = static_cast<const char*>(record);

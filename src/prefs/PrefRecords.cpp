@@ -19,7 +19,6 @@ constexpr int16_t kPrefTitles = 9550;
 constexpr uint16_t kFinChrgTitle = 3;
 constexpr int16_t kJobStates = 101;
 constexpr int kPasswordBytes = 11;
-constexpr int kFaceNameBytes = 41;
 const char* const kDefaultFace = "Lucida Grande";
 
 // One field of a flag word: its bits, the preference it holds and the default record's value.

@@ -27,8 +27,6 @@ public:
     uint8_t isTaxable = 0;
     uint32_t timeStamp = 0;
     uint32_t modTimeStamp = 0;
-
-    bool operator==(const SalesTaxCodeType&) const = default;
 };
 
 class ItemHist : public DBRecordInfo {
@@ -70,8 +68,6 @@ public:
     int16_t statementStyle = 0, estimateStyle = 0, financeChargeStyle = 0, progressInvoiceStyle = 0;
     // Not stored through the entity: kept as the caller had them.
     int16_t salesOrderStyle = 0, soInvoiceStyle = 0;
-
-    bool operator==(const Pref1UserDiskType&) const = default;
 };
 
 // The custom-fields dictionary: 15 name labels, then 5 item labels.
