@@ -216,9 +216,23 @@ private:
         return n;
     }
 
+    // Text from outside can nest without end: deeper than this, or longer chains, are refused before the
+    // recursion (of the parse, the evaluation or the release of the tree) could run out of stack.
+    static constexpr int kMaxNesting = 100;
+    static constexpr int kMaxChain = 1000;
+    bool chainTooLong(int& terms) {
+        if (++terms <= kMaxChain)
+            return false;
+        fail(QStringLiteral("more than %1 terms in one AND or OR").arg(kMaxChain));
+        return true;
+    }
+
     NodePtr parseOr() {
         NodePtr l = parseAnd();
+        int terms = 1;
         while (l && (isWord(peek(), "OR") || isPunct(peek(), "||"))) {
+            if (chainTooLong(terms))
+                return nullptr;
             take();
             NodePtr r = parseAnd();
             if (!r)
@@ -229,7 +243,10 @@ private:
     }
     NodePtr parseAnd() {
         NodePtr l = parseNot();
+        int terms = 1;
         while (l && (isWord(peek(), "AND") || isPunct(peek(), "&&"))) {
+            if (chainTooLong(terms))
+                return nullptr;
             take();
             NodePtr r = parseNot();
             if (!r)
@@ -239,6 +256,16 @@ private:
         return l;
     }
     NodePtr parseNot() {
+        if (m_nesting >= kMaxNesting) {
+            fail(QStringLiteral("nested more than %1 levels deep").arg(kMaxNesting));
+            return nullptr;
+        }
+        ++m_nesting;
+        NodePtr n = parseNotLevel();
+        --m_nesting;
+        return n;
+    }
+    NodePtr parseNotLevel() {
         if (isWord(peek(), "NOT") || isPunct(peek(), "!")) {
             take();
             NodePtr inner = parseNot();
@@ -418,6 +445,7 @@ private:
     std::vector<Token> m_toks;
     size_t m_pos = 0;
     QString m_error;
+    int m_nesting = 0;
 };
 
 ExprNode substituteExpr(const ExprNode& e, const QVariantMap& vars, QString* error) {

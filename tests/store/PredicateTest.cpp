@@ -213,6 +213,13 @@ TEST_F(PredicateAgreement, TemplatesAndErrors) {
         bool failed = !p.isValid() || !BoundPredicate::bind(p, *model, *model->entity(u"accounts"), &err);
         EXPECT_TRUE(failed) << b;
     }
+    // Text that nests or chains without end is refused, never run out of stack; a fair depth still parses.
+    const QString deep[] = {QString(100000, u'('), QStringLiteral("NOT ").repeated(50000) + "recNum == 1",
+                            QStringLiteral("recNum == 1 AND ").repeated(20000) + "recNum == 1"};
+    for (const QString& d : deep)
+        EXPECT_FALSE(Predicate::format(d).isValid()) << d.left(20).toStdString();
+    const QString fair = QString(50, u'(') + "recNum == 1" + QString(50, u')');
+    EXPECT_TRUE(Predicate::format(fair).isValid());
 }
 
 TEST_F(StoreTest, SortsAgreeBetweenStoreAndMemory) {
