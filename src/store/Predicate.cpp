@@ -394,9 +394,14 @@ private:
                     take();
                     return true;
                 }
+                if (m_nesting >= kMaxNesting)
+                    return fail(QStringLiteral("nested more than %1 levels deep").arg(kMaxNesting));
                 for (;;) {
                     ExprNode item;
-                    if (!parseExpr(&item))
+                    ++m_nesting;
+                    const bool parsed = parseExpr(&item);
+                    --m_nesting;
+                    if (!parsed)
                         return false;
                     e->items.push_back(std::move(item));
                     Token s = take();

@@ -214,7 +214,8 @@ TEST_F(PredicateAgreement, TemplatesAndErrors) {
         EXPECT_TRUE(failed) << b;
     }
     // Text that nests or chains without end is refused, never run out of stack; a fair depth still parses.
-    const QString deep[] = {QString(100000, u'('), QStringLiteral("NOT ").repeated(50000) + "recNum == 1",
+    const QString deep[] = {QString(100000, u'('), "recNum IN " + QString(100000, u'{'),
+                            QStringLiteral("NOT ").repeated(50000) + "recNum == 1",
                             QStringLiteral("recNum == 1 AND ").repeated(20000) + "recNum == 1"};
     for (const QString& d : deep)
         EXPECT_FALSE(Predicate::format(d).isValid()) << d.left(20).toStdString();
