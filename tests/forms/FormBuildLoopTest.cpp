@@ -1,0 +1,460 @@
+// A form built item by item from resource bytes: objects, their rectangles, colours and visibility, the
+// argument groups, tab sets, the key-view chain, the layout manager for forms without a position set, and
+// faults that fail the build without ending the program.
+
+#include "FormTestSupport.h"
+
+#include "core/SystemMetrics.h"
+#include "forms/FormBuild.h"
+#include "forms/LayoutMgr.h"
+#include "forms/PickList.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using CarbonResourceMgr::Resource;
+
+namespace {
+
+// Big-endian resource bytes written item by item.
+struct Bytes {
+    std::vector<uint8_t> b;
+    Bytes& w(int v) {
+        b.push_back(uint8_t(uint16_t(v) >> 8));
+        b.push_back(uint8_t(uint16_t(v) & 0xFF));
+        return *this;
+    }
+    Bytes& t(const char* text) {
+        b.insert(b.end(), text, text + std::strlen(text) + 1);
+        if (b.size() & 1)
+            b.push_back(0);
+        return *this;
+    }
+    Bytes& place(int visible, int left, int top, int width, int height) {
+        return w(visible).w(left).w(top).w(width).w(height);
+    }
+};
+
+class RecordingLayout : public LayoutMgr {
+public:
+    void setHFormMgr(FormMgr* fm) override { calls.push_back(fm ? "form" : "none"); }
+    void newForm() override { calls.push_back("new"); }
+    void addFormObj(FormObj* object) override {
+        calls.push_back("add " + std::to_string(object->objID()));
+        objects.push_back(object);
+    }
+    void op(int16_t kind, Resource* resource) override {
+        calls.push_back("op " + std::to_string(kind));
+        if (resource)
+            *resource += 2; // the directives of these tests carry one word
+    }
+    void layoutForm(int16_t width, int16_t height) override {
+        calls.push_back("layout " + std::to_string(width) + "x" + std::to_string(height));
+    }
+    void reset() override { calls.push_back("reset"); }
+    std::vector<std::string> calls;
+    std::vector<FormObj*> objects;
+};
+
+class TabSetObj : public TestObj, public FormTabSetTarget {
+public:
+    using TestObj::TestObj;
+    void addTab(int16_t tabID, int16_t, const QString& lTitle, const QString&, const QString&,
+                const std::any&) override {
+        tabs.push_back({tabID, lTitle});
+    }
+    void addObjToTab(int16_t tabID, FormObj* object) override { onTab.push_back({tabID, object->objID()}); }
+    void endSet() override { ++ended; }
+    std::vector<std::pair<int16_t, QString>> tabs;
+    std::vector<std::pair<int16_t, int16_t>> onTab;
+    int ended = 0;
+};
+
+class BorderObj : public TestObj {
+public:
+    BorderObj(const FormObjInit& init, bool background) : TestObj(init, {}), background_(background) {}
+    bool inBkgnd() const override { return background_; }
+    FormWord objProc(int16_t message, FormWord d1, FormWord d2, FormWord d3) override {
+        return TestObj::objProc(message, d1, d2, d3);
+    }
+
+private:
+    bool background_;
+};
+
+class FakeWindow : public FormBuildWindow {
+public:
+    explicit FakeWindow(ScriptedFormWindowHost& host) : host_(host) {}
+    int16_t windowID() const override { return 77; }
+    TFWindowRef window() const override { return made ? &platform : nullptr; }
+    bool createFormWindow(const FormWindowSpec& s) override {
+        spec = s;
+        made = canMake;
+        return canMake;
+    }
+    void setTitle(const QString& t) override { title = t; }
+    void setPositionSetID(int16_t id) override { positionSet = id; }
+    void setNextKeyView(QObject* view, QObject* next) override { host_.nextKeyView.insert(view, next); }
+
+    mutable QObject platform;
+    bool canMake = true;
+    bool made = false;
+    FormWindowSpec spec;
+    QString title;
+    int16_t positionSet = -2;
+
+private:
+    ScriptedFormWindowHost& host_;
+};
+
+class FormBuildLoopTest : public FormFixture {
+protected:
+    FormBuildLoopTest() {
+        metrics = SystemMetrics::sharedInstance();
+        savedHeight = metrics->pushButtonHeight();
+        metrics->setPushButtonHeight(20);
+        previousTabSet = SetFormObjCreator(kFOTabSet, [this](const FormObjInit& init, const FormObjParams&) {
+            auto object = std::make_shared<TabSetObj>(init, TestAnswers{});
+            object->setViewer(new QObject(&window));
+            tabSet = object.get();
+            return object;
+        });
+        previousBorder =
+            SetFormObjCreator(kFOBorder, [this](const FormObjInit& init, const FormObjParams& p) {
+                auto object = std::make_shared<BorderObj>(init, std::get<FOBorderParams>(p).background);
+                object->setViewer(new QObject(&window));
+                return object;
+            });
+        previousLayout = SetLayoutMgr(&layout);
+        host.key = nullptr;
+    }
+    ~FormBuildLoopTest() override {
+        SetLayoutMgr(previousLayout);
+        metrics->setPushButtonHeight(savedHeight);
+    }
+
+    bool build(const Bytes& form, const Bytes* frct, FormBuildArgs args = {}, FormBuildWindow* win = nullptr,
+               int16_t formID = 700) {
+        formBytes = form.b;
+        formBytes.push_back(0);
+        formBytes.push_back(0);
+        Resource at(std::span<const uint8_t>(formBytes.data(), formBytes.size()));
+        std::optional<Resource> pos;
+        if (frct) {
+            frctBytes = frct->b;
+            pos = Resource(std::span<const uint8_t>(frctBytes.data(), frctBytes.size()));
+        }
+        return BuildObjsFromResource(win, fm.get(), formID, 77, false, at, pos ? &*pos : nullptr, nullptr,
+                                     300, 200, args);
+    }
+    std::vector<int16_t> ids() const {
+        std::vector<int16_t> out;
+        for (const FormObjInfo& info : fm->state->objInfos())
+            out.push_back(info.formObj()->objID());
+        return out;
+    }
+
+    SystemMetrics* metrics = nullptr;
+    int32_t savedHeight = 0;
+    RecordingLayout layout;
+    LayoutMgr* previousLayout = nullptr;
+    TabSetObj* tabSet = nullptr;
+    FormObjCreator previousTabSet, previousBorder;
+    std::vector<uint8_t> formBytes, frctBytes;
+};
+
+} // namespace
+
+TEST_F(FormBuildLoopTest, PositionSetPlacesAndHidesObjects) {
+    Bytes form;
+    form.w(10).w(5).t("Name:"); // label
+    form.w(2).w(6).w(3).w(30);  // edit field, field type 3
+    form.w(3).w(1).t("OK");     // default button
+    form.w(5).w(2).t("Other");  // 11 after the default button
+    form.w(75);                 // no effect
+    Bytes frct;
+    frct.place(1, 10, 10, 60, 20).place(0, -8, 0, 120, 0).place(1, 10, -6, 60, 30).place(1, -8, 0, 0, 0);
+    FormBuildArgs args;
+    args.tag(3).binder(FODataBinder::dataBinderWithDataSize(4, QStringLiteral("name")));
+    ASSERT_TRUE(build(form, &frct, args));
+
+    EXPECT_EQ(ids(), (std::vector<int16_t>{5, 6, 1, 2}));
+    EXPECT_EQ(obj(5)->rect(), QRectF(10, 10, 60, 20));
+    EXPECT_EQ(obj(6)->rect(), QRectF(78, 10, 120, 20));
+    EXPECT_TRUE(obj(6)->isHidden());
+    EXPECT_FALSE(obj(5)->isHidden());
+    EXPECT_EQ(obj(1)->rect(), QRectF(10, 36, 60, 20)); // the standard button height
+    EXPECT_EQ(obj(2)->rect(), QRectF(81, 36, 60, 20));
+    EXPECT_EQ(obj(1)->style(), 0x3031u);
+    EXPECT_EQ(fm->defaultBtnID, 1);
+    EXPECT_TRUE(layout.calls.empty()); // placed by the position set
+    EXPECT_TRUE(alerts.shown.isEmpty());
+}
+
+TEST_F(FormBuildLoopTest, WithoutPositionSetTheLayoutManagerPlacesEveryObject) {
+    Bytes form;
+    form.w(10).w(5).t("A");
+    form.w(128).w(9); // a layout directive and its word
+    form.w(10).w(6).t("B");
+    ASSERT_TRUE(build(form, nullptr));
+    EXPECT_EQ(layout.calls,
+              (std::vector<std::string>{"form", "new", "add 5", "op 128", "add 6", "layout 300x200"}));
+    EXPECT_FALSE(obj(5)->isHidden());
+    EXPECT_FALSE(obj(6)->isHidden());
+
+    // A failed build resets it.
+    layout.calls.clear();
+    Bytes bad;
+    bad.w(10).w(7).t("C").w(59);
+    EXPECT_FALSE(build(bad, nullptr));
+    EXPECT_EQ(layout.calls.back(), "reset");
+}
+
+TEST_F(FormBuildLoopTest, ArgumentTagsAreCheckedAndAMismatchFailsOnlyThisBuild) {
+    auto binder = [] { return FODataBinder::dataBinderWithDataSize(2, QStringLiteral("flag")); };
+    Bytes form;
+    form.w(6).w(10).t("One");         // tag 6
+    form.w(82).w(11).t("Two");        // tag 6 too
+    form.w(83).w(12).w(1).t("Three"); // tag 24
+    Bytes frct;
+    frct.place(1, 1, 1, 10, 10).place(1, 1, 20, 10, 10).place(1, 1, 40, 10, 10);
+    FormBuildArgs good;
+    good.tag(6).binder(binder()).tag(6).binder(binder()).tag(24).binder(binder());
+    EXPECT_TRUE(build(form, &frct, good));
+    EXPECT_EQ(ids().size(), 3u);
+    EXPECT_TRUE(alerts.shown.isEmpty());
+
+    FormMgrDeleteAllObjs(fm.get());
+    FormBuildArgs wrong;
+    wrong.tag(6).binder(binder()).tag(6).binder(binder()).tag(83).binder(binder());
+    FakeWindow win(host);
+    EXPECT_FALSE(build(form, &frct, wrong, &win));
+    EXPECT_EQ(alerts.shown.size(), 1); // reported, continuable
+    EXPECT_FALSE(win.made);
+    EXPECT_EQ(ids(), (std::vector<int16_t>{10, 11})); // the build stopped at the fault
+
+    // The program goes on: the next form builds.
+    FormMgrDeleteAllObjs(fm.get());
+    EXPECT_TRUE(build(form, &frct, good));
+}
+
+TEST_F(FormBuildLoopTest, PopUpsAcceptTheirOwnTagOrEight) {
+    auto list = std::make_shared<PickList>();
+    list->AddItem(1, QStringLiteral("Low"));
+    Bytes form;
+    form.w(32).w(20);
+    form.w(32).w(21);
+    Bytes frct;
+    frct.place(1, 1, 1, 10, 10).place(1, 1, 20, 10, 10);
+    FormBuildArgs args;
+    auto binder = FODataBinder::dataBinderWithDataSize(4, QStringLiteral("id"));
+    args.tag(8).binder(binder).pickList(list).tag(32).binder(binder).pickList(list);
+    ASSERT_TRUE(build(form, &frct, args));
+    EXPECT_EQ(ids(), (std::vector<int16_t>{20, 21}));
+}
+
+TEST_F(FormBuildLoopTest, LabelStylesFollowTheStyleItem) {
+    Bytes form;
+    form.w(10).w(1).t("Plain");
+    form.w(17).w(2);
+    form.w(10).w(2).t("Two");
+    form.w(17).w(1);
+    form.w(10).w(3).t("One");
+    form.w(17).w(3);
+    form.w(71).w(4).t("Own"); // its own title, id -1
+    Bytes frct;
+    for (int k = 0; k < 4; ++k)
+        frct.place(1, 1, 1 + 20 * k, 40, 10);
+    ASSERT_TRUE(build(form, &frct));
+    EXPECT_EQ(obj(1)->style(), 0u);
+    EXPECT_EQ(obj(2)->style(), 0x100u);
+    EXPECT_EQ(obj(3)->style(), 0x200u);
+    ASSERT_NE(obj(-1), nullptr);
+    EXPECT_EQ(obj(-1)->style(), 0u);
+    const auto params = FormObjDecodeParams(
+        {kFOLabel, nullptr, 0, -1, nullptr, {}, {}, 0, nullptr, {}, {}, {QStringLiteral("Own"), int32_t(0)}});
+    EXPECT_EQ(std::get<FOLabelParams>(*params).title, QStringLiteral("Own"));
+}
+
+TEST_F(FormBuildLoopTest, TabsReceiveTheirObjects) {
+    Bytes form;
+    form.w(47).w(30).w(0).w(0);
+    form.w(49).w(1).w(2).t("One").t("").t("");
+    form.w(10).w(31).t("On one");
+    form.w(49).w(2).w(2).t("Two").t("").t("");
+    form.w(10).w(32).t("On two");
+    form.w(48);
+    form.w(10).w(33).t("After");
+    Bytes frct;
+    frct.place(1, 10, 10, 200, 100)
+        .place(1, 20, 40, 40, 16)
+        .place(1, 20, 40, 40, 16)
+        .place(1, 10, 120, 40, 16);
+    FormBuildArgs args;
+    args.tag(49).procedure(1).tag(49).procedure(2);
+    ASSERT_TRUE(build(form, &frct, args));
+    ASSERT_NE(tabSet, nullptr);
+    EXPECT_EQ(tabSet->tabs, (std::vector<std::pair<int16_t, QString>>{{1, "One"}, {2, "Two"}}));
+    EXPECT_EQ(tabSet->onTab, (std::vector<std::pair<int16_t, int16_t>>{{1, 31}, {2, 32}}));
+    EXPECT_EQ(tabSet->ended, 1);
+    EXPECT_EQ(ids(), (std::vector<int16_t>{30, 31, 32, 33}));
+    EXPECT_EQ(obj(33)->rect(), QRectF(10, 120, 40, 16));
+
+    // Tabs whose groups do not match are left out; the rest of the form is built.
+    FormMgrDeleteAllObjs(fm.get());
+    tabSet = nullptr;
+    Bytes form2;
+    form2.w(47).w(30).w(0).w(0);
+    form2.w(49).w(1).w(2).t("One").t("").t("");
+    form2.w(49).w(2).w(2).t("Two").t("").t("");
+    form2.w(48);
+    ASSERT_TRUE(build(form2, &frct));
+    EXPECT_EQ(alerts.shown.size(), 2);
+    ASSERT_NE(tabSet, nullptr);
+    EXPECT_TRUE(tabSet->tabs.empty());
+    EXPECT_EQ(tabSet->ended, 1);
+}
+
+TEST_F(FormBuildLoopTest, ColoursFollowTheBackgroundUnderTheObject) {
+    Bytes form;
+    form.w(12).w(40).w(-1);      // a background border
+    form.w(5).w(41).t("On it");  // asks the background for its erase colour
+    form.w(5).w(42).t("Off it"); // plain
+    form.w(20).w(43);            // a list over the background: use 2
+    form.w(10).w(44).t("Label"); // the label colour: use 1 away from a background
+    Bytes frct;
+    frct.place(1, 0, 0, 100, 100)
+        .place(1, 10, 10, 40, 20)
+        .place(1, 200, 10, 40, 20)
+        .place(1, 10, 40, 40, 40)
+        .place(1, 200, 60, 40, 20);
+    FormBuildArgs args;
+    args.tag(12).word(0xFF0000).word(0).word(0x00FF00).word(1);
+    args.tag(20).binder(FODataBinder::dataBinderWithDataSize(4, QStringLiteral("row"))).word(0x12);
+    ASSERT_TRUE(build(form, &frct, args));
+    const FOColor& bk = obj(40)->color();
+    EXPECT_EQ(bk.use, 3);
+    EXPECT_EQ(FormWinGetBkgndObj(fm.get(), QRectF(10, 10, 5, 5)).get(), obj(40));
+    EXPECT_EQ(FormWinGetBkgndObj(fm.get(), QRectF(200, 10, 5, 5)), nullptr);
+
+    const FOColor& on = obj(41)->color();
+    EXPECT_EQ(on.use, 3);
+    EXPECT_EQ(on.bkID, bk.bkID); // the background's own erase colour
+    EXPECT_EQ(on.hBkgndObj.lock().get(), obj(40));
+    EXPECT_EQ(obj(42)->color().use, 1);
+    EXPECT_EQ(obj(43)->color().use, 2);
+    EXPECT_EQ(obj(43)->style(), 0x12u);
+    EXPECT_EQ(obj(44)->color().use, 1);
+}
+
+TEST_F(FormBuildLoopTest, TheWindowItemMakesTheWindowAndEditableViewsFormTheKeyLoop) {
+    FakeWindow win(host);
+    Bytes form;
+    form.w(46);
+    form.w(87).t("Dialog");
+    form.w(1).t("Sampler");
+    form.w(2).w(6).w(3).w(30);
+    form.w(10).w(7).t("Label");
+    form.w(2).w(8).w(3).w(30);
+    Bytes frct;
+    frct.place(1, 10, 10, 100, 20).place(1, 10, 40, 100, 20).place(1, 10, 70, 100, 20);
+    FormBuildArgs args;
+    auto binder = FODataBinder::dataBinderWithDataSize(4, QStringLiteral("text"));
+    args.tag(3).binder(binder).tag(3).binder(binder);
+    nextAnswers = {};
+    ASSERT_TRUE(build(form, &frct, args, &win));
+    EXPECT_TRUE(win.spec.zoomable);
+    EXPECT_EQ(win.spec.nibName, QStringLiteral("Dialog"));
+    EXPECT_EQ(win.spec.windowID, 77);
+    EXPECT_EQ(win.title, QStringLiteral("Sampler"));
+    EXPECT_EQ(FormMgrGetWindow(fm.get()), &win.platform);
+    // A loop in form order, closed back to the first view.
+    QObject* first = obj(6)->viewer();
+    EXPECT_EQ(host.initialResponder.value(&win.platform), first);
+    EXPECT_EQ(host.nextKeyView.value(first), obj(7)->viewer());
+    EXPECT_EQ(host.nextKeyView.value(obj(7)->viewer()), obj(8)->viewer());
+    EXPECT_EQ(host.nextKeyView.value(obj(8)->viewer()), first);
+
+    // Without a window the window item is a fault of the form.
+    FormMgrDeleteAllObjs(fm.get());
+    EXPECT_FALSE(build(form, &frct, args));
+    EXPECT_EQ(alerts.shown.size(), 1);
+}
+
+TEST_F(FormBuildLoopTest, ResourceFaultsFailTheBuild) {
+    struct Case {
+        const char* what;
+        Bytes form;
+        Bytes frct;
+    };
+    std::vector<Case> cases;
+    {
+        Case c{"negative width", {}, {}};
+        c.form.w(10).w(1).t("A");
+        c.frct.place(1, 1, 1, -5, 10);
+        cases.push_back(c);
+    }
+    {
+        Case c{"item 59", {}, {}};
+        c.form.w(59);
+        cases.push_back(c);
+    }
+    {
+        Case c{"second open tab set", {}, {}};
+        c.form.w(47).w(1).w(0).w(0).w(47).w(2).w(0).w(0);
+        c.frct.place(1, 1, 1, 10, 10).place(1, 1, 1, 10, 10);
+        cases.push_back(c);
+    }
+    {
+        Case c{"tab outside a tab set", {}, {}};
+        c.form.w(49).w(1).w(0).t("").t("").t("");
+        cases.push_back(c);
+    }
+    {
+        Case c{"missing pick list", {}, {}};
+        c.form.w(8).w(1).w(31999);
+        c.frct.place(1, 1, 1, 10, 10);
+        cases.push_back(c);
+    }
+    for (Case& c : cases) {
+        alerts.shown.clear();
+        FormMgrDeleteAllObjs(fm.get());
+        FormBuildArgs args;
+        args.tag(49).procedure(0).tag(8).binder(FODataBinder::dataBinderWithDataSize(4, "p"));
+        EXPECT_FALSE(build(c.form, c.frct.b.empty() ? nullptr : &c.frct, args)) << c.what;
+        EXPECT_GE(alerts.shown.size(), 1) << c.what;
+    }
+}
+
+TEST_F(FormBuildLoopTest, NestedFormBuildsIntoTheSameManager) {
+    FakeWindow win(host);
+    Bytes form;
+    form.w(1).t("Outer");
+    form.w(10).w(90).t("Outer label");
+    form.w(57);
+    Bytes frct;
+    frct.place(1, 1, 1, 10, 10);
+    // The example form: its edit field, pick list and tab.
+    FormBuildArgs nested;
+    nested.tag(3).binder(FODataBinder::dataBinderWithDataSize(4, "name"));
+    nested.tag(8).binder(FODataBinder::dataBinderWithDataSize(4, "choice")).tag(49).procedure(0);
+    FormBuildArgs args;
+    args.tag(57).word(32001).word(32001).args(nested);
+    ASSERT_TRUE(build(form, &frct, args, &win));
+    EXPECT_TRUE(alerts.shown.isEmpty());
+    EXPECT_EQ(ids(), (std::vector<int16_t>{90, -1, 6, 7, 8, -1, 1}));
+    EXPECT_EQ(win.title, QStringLiteral("Outer")); // the window is made once
+    EXPECT_TRUE(obj(7)->isHidden());
+    EXPECT_EQ(obj(6)->rect(), QRectF(78, 10, 120, 20));
+}
+
+TEST(FormBuildResourceTest, MissingFormOrPositionSetIsReported) {
+    ScriptedAlertPresenter alerts;
+    ScopedAlertPresenter scoped{&alerts};
+    FormMgr fm;
+    FormBuildArgs args;
+    EXPECT_FALSE(BuildFormFromResource(nullptr, &fm, 31998, 0, nullptr, 0, 0, args));
+    EXPECT_FALSE(BuildFormFromResource(nullptr, &fm, 32001, 31997, nullptr, 0, 0, args));
+    EXPECT_EQ(alerts.shown.size(), 2);
+}
