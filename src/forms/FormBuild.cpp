@@ -850,6 +850,8 @@ private:
         case 59:
             return fail(kUnreachableItem, kind);
         default:
+            // Only the kind word: a kind the form does not list makes nothing.
+            o.objKind = kFormObjKindCount;
             if (isLayoutDirective(kind)) {
                 LayoutMgr* layout = LayoutMgr::sharedInstance();
                 if (!layout)
@@ -1127,7 +1129,8 @@ bool BuildFormFromResource(FormBuildWindow* window, FormMgr* fm, int16_t formID,
     }
     if (!frct.Exists())
         posID = 0;
-    if (window)
+    // A nested form builds into the window its parent made and leaves the window's position set alone.
+    if (window && !window->window())
         window->setPositionSetID(posID);
     return BuildObjsFromResource(window, fm, formID, window ? window->windowID() : 0, fm && fm->modal, form,
                                  frct.Exists() ? &frct : nullptr, state, width, height, args);

@@ -458,3 +458,110 @@ TEST(FormBuildResourceTest, MissingFormOrPositionSetIsReported) {
     EXPECT_FALSE(BuildFormFromResource(nullptr, &fm, 32001, 31997, nullptr, 0, 0, args));
     EXPECT_EQ(alerts.shown.size(), 2);
 }
+
+namespace {
+
+std::vector<uint8_t> resourceBytes(const char (&type)[5], int16_t id) {
+    const Resource r(CarbonResourceMgr::fourCC(type), id);
+    return r.Exists() ? std::vector<uint8_t>(r.GetBase(), r.GetBase() + r.GetSize()) : std::vector<uint8_t>();
+}
+
+// The arguments of the sampler's data-bearing items, in form order.
+FormBuildArgs samplerArgs(std::shared_ptr<PickList> list) {
+    auto b = [](int16_t size = 4) { return FODataBinder::dataBinderWithDataSize(size, QStringLiteral("f")); };
+    FormBuildArgs a;
+    a.tag(12).word(0xE0E8F0).word(0).word(0x203040).word(1);
+    a.tag(3).binder(b()).tag(9).binder(b());
+    a.tag(6).binder(b()).tag(6).binder(b()).tag(29).binder(b());
+    a.tag(24).binder(b()).tag(24).binder(b()).tag(30).binder(b());
+    a.tag(8).binder(b()).tag(70).binder(b()).tag(34).binder(b()).tag(8).binder(b());
+    a.tag(32).binder(b()).pickList(list);
+    a.tag(35).binder(b(2)).tag(37).binder(b()).tag(20).binder(b()).word(0x47);
+    a.tag(9).word(40).procedure(1).procedure(2);
+    a.tag(21).binder(b()).word(2).word(0).tag(76).binder(b()).tag(77).binder(b()).tag(54).binder(b());
+    a.tag(49).procedure(3).tag(49).procedure(4);
+    a.tag(58).subFormData(5).procedure(6);
+    a.tag(50).procedure(7).word(12).criteria(8).word(1).word(1).word(0);
+    a.tag(57).word(32011).word(32011).args(FormBuildArgs().tag(6).binder(b()));
+    return a;
+}
+
+} // namespace
+
+TEST_F(FormBuildLoopTest, SamplerCompilesByteExact) {
+    const std::vector<uint8_t> form = resourceBytes("FORM", 32010);
+    // The window settings, the window, the background border, then a 4-character label in 8 bytes.
+    std::vector<uint8_t> start = {0, 46, 0, 85, 0, 87};
+    for (const char* t : {"DocumentWindow", "TFWindowController"}) {
+        start.insert(start.end(), t, t + std::strlen(t) + 1);
+        if (start.size() & 1)
+            start.push_back(0);
+        if (t[0] == 'D')
+            start.insert(start.end(), {0, 88});
+    }
+    start.insert(start.end(), {0, 1, 'S', 'a', 'm', 'p', 'l', 'e', 'r', 0});
+    start.insert(start.end(), {0, 12, 0, 2, 0xFF, 0xFF, 0, 18, 0, 1});
+    start.insert(start.end(), {0, 10, 0, 3, 'N', 'a', 'm', 'e', 0, 0});
+    ASSERT_GE(form.size(), start.size());
+    EXPECT_EQ(std::vector<uint8_t>(form.begin(), form.begin() + std::ptrdiff_t(start.size())), start);
+    EXPECT_EQ(form[form.size() - 2], 0);
+    EXPECT_EQ(form[form.size() - 1], 0);
+    // One position record per object or tab-set item.
+    EXPECT_EQ(resourceBytes("FRCT", 32010).size(), 10u * 51);
+}
+
+TEST_F(FormBuildLoopTest, SamplerBuildsEveryItemKind) {
+    FakeWindow win(host);
+    auto list = std::make_shared<PickList>();
+    list->AddItem(1, QStringLiteral("Apple"));
+    std::vector<int16_t> kinds;
+    for (int16_t kind = 0; kind < kFormObjKindCount; ++kind) {
+        const FormObjCreator inner = SetFormObjCreator(kind, {});
+        SetFormObjCreator(kind, [&kinds, kind, inner](const FormObjInit& init, const FormObjParams& p) {
+            kinds.push_back(kind);
+            return inner(init, p);
+        });
+    }
+    FormBuildArgs args = samplerArgs(list);
+    ASSERT_TRUE(BuildFormFromResource(&win, fm.get(), 32010, 32010, nullptr, 0, 0, args));
+    for (const AlertRequest& shown : alerts.shown)
+        ADD_FAILURE() << shown.message.toStdString() << " / " << shown.informativeText.toStdString();
+    EXPECT_TRUE(args.atEnd());
+    EXPECT_EQ(win.positionSet, 32010);
+    EXPECT_EQ(win.title, QStringLiteral("Sampler"));
+    EXPECT_TRUE(win.spec.zoomable);
+    EXPECT_TRUE(win.spec.notResizable);
+    EXPECT_EQ(win.spec.nibName, QStringLiteral("DocumentWindow"));
+    EXPECT_EQ(win.spec.controllerClass, QStringLiteral("TFWindowController"));
+
+    // Every object kind is made; the nested form's two objects come with the rest.
+    for (int16_t kind = 0; kind < kFormObjKindCount; ++kind)
+        EXPECT_NE(std::find(kinds.begin(), kinds.end(), kind), kinds.end()) << kind;
+    EXPECT_EQ(fm->state->objInfos().size(), 51u + 2);
+    ASSERT_NE(obj(121), nullptr);
+
+    // The rectangles of the position set, the rules applied.
+    EXPECT_EQ(obj(2)->rect(), QRectF(0, 0, 600, 40));
+    EXPECT_EQ(obj(3)->rect(), QRectF(10, 11, 60, 17));
+    EXPECT_EQ(obj(4)->rect(), QRectF(78, 8, 160, 22));
+    EXPECT_EQ(obj(5)->rect(), QRectF(246, 8, 80, 20));      // the standard button height
+    EXPECT_EQ(obj(2025)->rect(), QRectF(420, 500, 24, 24)); // keeps its own height
+    EXPECT_EQ(obj(44)->rect(), QRectF(74, 550, 60, 20));
+    EXPECT_EQ(obj(45)->rect(), QRectF(141, 550, 60, 20)); // 3 more after the button that asks for it
+    EXPECT_EQ(obj(51)->rect(), QRectF(518, 580, 70, 20)); // bottom-aligned with Cancel
+    EXPECT_EQ(fm->defaultBtnID, 51);
+    EXPECT_EQ(fm->cancelBtnID, 52);
+    ASSERT_NE(obj(-1), nullptr); // the kind-71 label
+    EXPECT_EQ(obj(-1)->style(), 0x100u);
+
+    // Objects over the background border take their colours from it.
+    EXPECT_EQ(obj(4)->color().use, 2);
+    EXPECT_EQ(obj(5)->color().use, 3);
+    EXPECT_EQ(obj(5)->color().bkID, obj(2)->color().bkID);
+    // Settings: the label style of the kind-71 label, the pop-ups' drop button, the tabs.
+    ASSERT_NE(tabSet, nullptr);
+    EXPECT_EQ(tabSet->onTab, (std::vector<std::pair<int16_t, int16_t>>{{1, 34}, {2, 35}}));
+    EXPECT_EQ(obj(27)->style(), 0x47u);
+    EXPECT_EQ(obj(31)->style(), 37u + 0x3000);
+    EXPECT_EQ(fm->helpOffset, 5);
+}
