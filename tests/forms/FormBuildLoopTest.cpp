@@ -203,6 +203,14 @@ TEST_F(FormBuildLoopTest, WithoutPositionSetTheLayoutManagerPlacesEveryObject) {
     EXPECT_FALSE(obj(5)->isHidden());
     EXPECT_FALSE(obj(6)->isHidden());
 
+    // A layout directive's payload is the layout manager's: without one the form cannot be read on.
+    SetLayoutMgr(nullptr);
+    FormMgrDeleteAllObjs(fm.get());
+    EXPECT_FALSE(build(form, nullptr));
+    EXPECT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(ids(), std::vector<int16_t>{5});
+    SetLayoutMgr(&layout);
+
     // A failed build resets it.
     layout.calls.clear();
     Bytes bad;
@@ -417,11 +425,23 @@ TEST_F(FormBuildLoopTest, ResourceFaultsFailTheBuild) {
         c.frct.place(1, 1, 1, 10, 10);
         cases.push_back(c);
     }
+    {
+        Case c{"list bound to a field of 6 bytes", {}, {}};
+        c.form.w(35).w(1).w(32010);
+        c.frct.place(1, 1, 1, 10, 10);
+        cases.push_back(c);
+    }
+    {
+        Case c{"window setting without a window", {}, {}};
+        c.form.w(38).w(0);
+        cases.push_back(c);
+    }
     for (Case& c : cases) {
         alerts.shown.clear();
         FormMgrDeleteAllObjs(fm.get());
         FormBuildArgs args;
         args.tag(49).procedure(0).tag(8).binder(FODataBinder::dataBinderWithDataSize(4, "p"));
+        args.tag(35).binder(FODataBinder::dataBinderWithDataSize(6, "amount"));
         EXPECT_FALSE(build(c.form, c.frct.b.empty() ? nullptr : &c.frct, args)) << c.what;
         EXPECT_GE(alerts.shown.size(), 1) << c.what;
     }

@@ -3,6 +3,7 @@
 // scroll bar and drawing.
 
 #include "forms/ListObj.h"
+#include "forms/FormObj.h"
 
 #include "printing/DrawContext.h"
 #include "printing/DrawingObjects.h"
@@ -376,4 +377,30 @@ TEST_F(ListObjTest, DrawsAScreenfulAndTheRowsBelow) {
     EXPECT_EQ(image.pixelColor(50, 15).rgb(), SystemHighlightColor(false).rgb());
     EXPECT_EQ(image.pixelColor(50, 5), QColor(Qt::white));
     EXPECT_EQ(image.pixelColor(50, 9).rgb(), CQ_colorWithPeloraColor(1).rgb());
+}
+
+TEST_F(ListObjTest, TableModeAsksTheFormObjectForEachCell) {
+    class RowsObj : public FormObj {
+    public:
+        explicit RowsObj(const FormObjInit& init) : FormObj(init) {}
+    };
+    FormObjInit init;
+    init.proc = [](FormObj*, int16_t message, FormWord row, FormWord text, FormWord check) -> FormWord {
+        if (message == 23) {
+            *reinterpret_cast<QString*>(text) = QStringLiteral("Row %1").arg(row);
+            *reinterpret_cast<bool*>(check) = row == 1;
+        }
+        return 0;
+    };
+    RowsObj owner(init);
+    auto l = make(3, kListVisible, false);
+    l->formObj = &owner;
+    l->isCocoaList = 1;
+    ListObjTableModel model(*l, {QStringLiteral("checkMark"), QStringLiteral("name")});
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.columnCount(), 2);
+    EXPECT_EQ(model.data(model.index(2, 1), Qt::DisplayRole).toString(), QStringLiteral("Row 2"));
+    EXPECT_EQ(model.data(model.index(1, 0), Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
+    EXPECT_EQ(model.data(model.index(0, 0), Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Unchecked);
+    EXPECT_FALSE(model.data(model.index(0, 0), Qt::DisplayRole).isValid());
 }
