@@ -13,7 +13,6 @@
 #include "printing/DrawingObjects.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -300,8 +299,7 @@ constexpr int16_t kLayoutDirectiveAlone = 2;
 
 // Moves past the NUL-terminated text at the cursor, then to the next even offset.
 void skipText(Resource& at) {
-    const void* nul = std::memchr(at.GetCurrent(), 0, at.Remaining());
-    at += nul ? int32_t(static_cast<const uint8_t*>(nul) - at.GetCurrent()) + 1 : int32_t(at.Remaining());
+    at.SkipString();
     at.EvenAddr();
 }
 

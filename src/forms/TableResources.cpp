@@ -3,7 +3,6 @@
 #include "core/ErrorHandler.h"
 #include "dict/ResourceRead.h"
 
-#include <cstring>
 
 namespace {
 
@@ -16,10 +15,9 @@ int16_t peek16(const Resource& at) {
     return at.Remaining() >= 2 ? static_cast<int16_t>(static_cast<short>(at)) : int16_t(0);
 }
 
-// Moves past a NUL-terminated text and the pad byte that brings the cursor to an even offset.
+// Moves past the NUL-terminated text at the cursor, then to the next even offset.
 void skipText(Resource& at) {
-    const void* nul = std::memchr(at.GetCurrent(), 0, at.Remaining());
-    at += nul ? int32_t(static_cast<const uint8_t*>(nul) - at.GetCurrent()) + 1 : int32_t(at.Remaining());
+    at.SkipString();
     at.EvenAddr();
 }
 
