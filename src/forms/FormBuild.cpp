@@ -384,6 +384,8 @@ public:
         }
         if (TFWindowRef w = platformWindow(); w && TFFormWindowHost().autorecalculatesKeyViewLoop(w))
             TFFormWindowHost().recalculateKeyViewLoop(w);
+        for (int16_t id : ownedColours_)
+            CQ_DestroyPeloraColor(id);
         return ok_;
     }
 
@@ -799,6 +801,9 @@ private:
                                      : bk == 19 ? int16_t(4)
                                                 : CQ_CreatePeloraColor(CQ_GetRGBForColor(bk), 0);
                 s_.labelColor = FOColor{{}, 3, CQ_CreatePeloraColor(CQ_GetRGBForColor(fg), 1), bkID};
+                ownedColours_.push_back(s_.labelColor.fgID);
+                if (bkID > kLastFixedColor)
+                    ownedColours_.push_back(bkID);
             } else {
                 s_.labelColor = FOColor{{}, 0, -1, -1};
             }
@@ -1023,10 +1028,22 @@ private:
         uint32_t status = s_.statusFlags;
         if (formID_ == 900 && (o.objID == 905 || o.objID == 911))
             status |= kFormStatusExpands;
-        const FOColor color = colour(kind, o);
+        FOColor color = colour(kind, o);
+        // An object releases the colour numbers of its own colours when it closes, so each takes copies of
+        // numbers that others hold too (the background's, the build's label colour).
+        if (color.use == 3 && !o.ownColours) {
+            for (int16_t* id : {&color.fgID, &color.bkID})
+                if (*id > kLastFixedColor)
+                    *id = CQ_DuplicatePeloraColor(*id);
+        }
         std::shared_ptr<FormObj> object =
             fm_->state->addObject(o.objKind, o.objID, o.style, s_.objRect, color, status, o.binder, o.extras);
         if (!object) {
+            if (color.use == 3) {
+                CQ_DestroyPeloraColor(color.fgID);
+                if (color.bkID != color.fgID)
+                    CQ_DestroyPeloraColor(color.bkID);
+            }
             ok_ = false;
             return;
         }
@@ -1088,6 +1105,8 @@ private:
     FormViewRes pos_{};
     bool ok_ = true;
     bool windowMade_ = false;
+    // Colour numbers the build made for its settings; each object took its own copies.
+    std::vector<int16_t> ownedColours_;
     bool afterButtonNext_ = false;
 };
 

@@ -348,7 +348,10 @@ TEST_F(FormBuildLoopTest, ColoursFollowTheBackgroundUnderTheObject) {
 
     const FOColor& on = obj(41)->color();
     EXPECT_EQ(on.use, 3);
-    EXPECT_EQ(on.bkID, bk.bkID); // the background's own erase colour
+    // The background's own erase colour, in a number of its own: each object releases what it holds.
+    EXPECT_NE(on.bkID, bk.bkID);
+    EXPECT_EQ(CQ_colorWithPeloraColor(on.bkID), CQ_colorWithPeloraColor(bk.bkID));
+    EXPECT_EQ(CQ_colorWithPeloraColor(on.bkID), QColor(0x00FF00));
     EXPECT_EQ(on.hBkgndObj.lock().get(), obj(40));
     EXPECT_EQ(obj(42)->color().use, 1);
     EXPECT_EQ(obj(43)->color().use, 2);
@@ -577,7 +580,11 @@ TEST_F(FormBuildLoopTest, SamplerBuildsEveryItemKind) {
     // Objects over the background border take their colours from it.
     EXPECT_EQ(obj(4)->color().use, 2);
     EXPECT_EQ(obj(5)->color().use, 3);
-    EXPECT_EQ(obj(5)->color().bkID, obj(2)->color().bkID);
+    EXPECT_EQ(CQ_colorWithPeloraColor(obj(5)->color().bkID), QColor(0x203040));
+    // A label under the inverted background colours holds copies of the border's numbers.
+    EXPECT_EQ(obj(3)->color().use, 3);
+    EXPECT_NE(obj(3)->color().fgID, obj(2)->color().bkID);
+    EXPECT_EQ(CQ_colorWithPeloraColor(obj(3)->color().fgID), QColor(0x203040));
     // Settings: the label style of the kind-71 label, the pop-ups' drop button, the tabs.
     ASSERT_NE(tabSet, nullptr);
     EXPECT_EQ(tabSet->onTab, (std::vector<std::pair<int16_t, int16_t>>{{1, 34}, {2, 35}}));
