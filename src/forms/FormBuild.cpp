@@ -348,12 +348,16 @@ struct ObjSpec {
     bool smallFont = false;
 };
 
+// Builds a form; `keyViewsBack` (may be null) gets the ends of the key-view chain the build left.
+bool buildForm(FormBuildWindow* window, FormMgr* fm, int16_t formID, int16_t posID, const BuildState* state,
+               int16_t width, int16_t height, FormBuildArgs& args, BuildState* keyViewsBack);
+
 class Builder {
 public:
     Builder(FormBuildWindow* window, FormMgr* fm, int16_t formID, int16_t windowID, bool modal, Resource form,
-            const Resource* frct, const BuildState* state, FormBuildArgs& args)
+            const Resource* frct, const BuildState* state, FormBuildArgs& args, BuildState* keyViewsBack)
         : window_(window), fm_(fm), formID_(formID), windowID_(windowID), modal_(modal), at_(form),
-          args_(args) {
+          args_(args), keyViewsBack_(keyViewsBack) {
         if (frct) {
             frct_ = *frct;
             hasFrct_ = true;
@@ -386,6 +390,10 @@ public:
             TFFormWindowHost().recalculateKeyViewLoop(w);
         for (int16_t id : ownedColours_)
             CQ_DestroyPeloraColor(id);
+        if (keyViewsBack_) {
+            keyViewsBack_->firstKeyView = s_.firstKeyView;
+            keyViewsBack_->lastKeyView = s_.lastKeyView;
+        }
         return ok_;
     }
 
@@ -944,8 +952,10 @@ private:
                 layout->op(130, nullptr);
             FormBuildArgs none;
             FormBuildArgs& inner = *nestedArgs ? **nestedArgs : none;
+            // Nothing of the nested build's state comes back but the key-view chain, which goes on through
+            // the nested form's views.
             const bool built =
-                BuildFormFromResource(window_, fm_, int16_t(*form), int16_t(*posSet), &s_, 0, 0, inner);
+                buildForm(window_, fm_, int16_t(*form), int16_t(*posSet), &s_, 0, 0, inner, &s_);
             if (layout)
                 layout->op(32125, nullptr);
             if (!built) {
@@ -1102,6 +1112,7 @@ private:
     bool hasFrct_ = false;
     BuildState s_;
     FormBuildArgs& args_;
+    BuildState* keyViewsBack_;
     FormViewRes pos_{};
     bool ok_ = true;
     bool windowMade_ = false;
@@ -1126,17 +1137,19 @@ std::shared_ptr<FormObj> FormWinGetBkgndObj(const FormMgr* fm, const QRectF& rec
     return found;
 }
 
-bool BuildObjsFromResource(FormBuildWindow* window, FormMgr* fm, int16_t formID, int16_t windowID, bool modal,
-                           CarbonResourceMgr::Resource form, const CarbonResourceMgr::Resource* frct,
-                           const BuildState* state, int16_t width, int16_t height, FormBuildArgs& args) {
+namespace {
+
+bool buildObjs(FormBuildWindow* window, FormMgr* fm, int16_t formID, int16_t windowID, bool modal,
+               Resource form, const Resource* frct, const BuildState* state, int16_t width, int16_t height,
+               FormBuildArgs& args, BuildState* keyViewsBack) {
     if (!fm)
         return false;
-    Builder builder(window, fm, formID, windowID, modal, form, frct, state, args);
+    Builder builder(window, fm, formID, windowID, modal, form, frct, state, args, keyViewsBack);
     return builder.run(width, height);
 }
 
-bool BuildFormFromResource(FormBuildWindow* window, FormMgr* fm, int16_t formID, int16_t posID,
-                           const BuildState* state, int16_t width, int16_t height, FormBuildArgs& args) {
+bool buildForm(FormBuildWindow* window, FormMgr* fm, int16_t formID, int16_t posID, const BuildState* state,
+               int16_t width, int16_t height, FormBuildArgs& args, BuildState* keyViewsBack) {
     using CarbonResourceMgr::fourCC;
     const Resource form(fourCC("FORM"), formID);
     const Resource frct = posID != 0 ? Resource(fourCC("FRCT"), posID) : Resource();
@@ -1149,8 +1162,21 @@ bool BuildFormFromResource(FormBuildWindow* window, FormMgr* fm, int16_t formID,
     // A nested form builds into the window its parent made and leaves the window's position set alone.
     if (window && !window->window())
         window->setPositionSetID(posID);
-    return BuildObjsFromResource(window, fm, formID, window ? window->windowID() : 0, fm && fm->modal, form,
-                                 frct.Exists() ? &frct : nullptr, state, width, height, args);
+    return buildObjs(window, fm, formID, window ? window->windowID() : 0, fm && fm->modal, form,
+                     frct.Exists() ? &frct : nullptr, state, width, height, args, keyViewsBack);
+}
+
+} // namespace
+
+bool BuildObjsFromResource(FormBuildWindow* window, FormMgr* fm, int16_t formID, int16_t windowID, bool modal,
+                           CarbonResourceMgr::Resource form, const CarbonResourceMgr::Resource* frct,
+                           const BuildState* state, int16_t width, int16_t height, FormBuildArgs& args) {
+    return buildObjs(window, fm, formID, windowID, modal, form, frct, state, width, height, args, nullptr);
+}
+
+bool BuildFormFromResource(FormBuildWindow* window, FormMgr* fm, int16_t formID, int16_t posID,
+                           const BuildState* state, int16_t width, int16_t height, FormBuildArgs& args) {
+    return buildForm(window, fm, formID, posID, state, width, height, args, nullptr);
 }
 
 namespace {

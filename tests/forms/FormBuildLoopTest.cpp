@@ -456,8 +456,9 @@ TEST_F(FormBuildLoopTest, NestedFormBuildsIntoTheSameManager) {
     form.w(1).t("Outer");
     form.w(10).w(90).t("Outer label");
     form.w(57);
+    form.w(10).w(91).t("After");
     Bytes frct;
-    frct.place(1, 1, 1, 10, 10);
+    frct.place(1, 1, 1, 10, 10).place(1, 1, 300, 10, 10);
     // The example form: its edit field, pick list and tab.
     FormBuildArgs nested;
     nested.tag(3).binder(FODataBinder::dataBinderWithDataSize(4, "name"));
@@ -466,10 +467,14 @@ TEST_F(FormBuildLoopTest, NestedFormBuildsIntoTheSameManager) {
     args.tag(57).word(32001).word(32001).args(nested);
     ASSERT_TRUE(build(form, &frct, args, &win));
     EXPECT_TRUE(alerts.shown.isEmpty());
-    EXPECT_EQ(ids(), (std::vector<int16_t>{90, -1, 6, 7, 8, -1, 1}));
+    EXPECT_EQ(ids(), (std::vector<int16_t>{90, -1, 6, 7, 8, -1, 1, 91}));
     EXPECT_EQ(win.title, QStringLiteral("Outer")); // the window is made once
     EXPECT_TRUE(obj(7)->isHidden());
     EXPECT_EQ(obj(6)->rect(), QRectF(78, 10, 120, 20));
+    // The key-view loop runs through the nested form's views and back out.
+    EXPECT_EQ(host.nextKeyView.value(obj(90)->viewer()), FormMgrGetObj(fm.get(), -1)->viewer());
+    EXPECT_EQ(host.nextKeyView.value(obj(1)->viewer()), obj(91)->viewer());
+    EXPECT_EQ(host.nextKeyView.value(obj(91)->viewer()), obj(90)->viewer());
 }
 
 TEST(FormBuildResourceTest, MissingFormOrPositionSetIsReported) {
