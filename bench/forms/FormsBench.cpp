@@ -87,7 +87,10 @@ void BM_ItemAddedBeforeTheSelection(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_DrawScreenful)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::o1);
-BENCHMARK(BM_ItemAddedBeforeTheSelection)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::o1);
+BENCHMARK(BM_ItemAddedBeforeTheSelection)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Complexity(benchmark::o1);
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
