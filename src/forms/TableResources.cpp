@@ -3,7 +3,6 @@
 #include "core/ErrorHandler.h"
 #include "dict/ResourceRead.h"
 
-
 namespace {
 
 using CarbonResourceMgr::Resource;
