@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 
 using CarbonResourceMgr::Resource;
 
@@ -596,4 +597,35 @@ TEST_F(FormBuildLoopTest, SamplerBuildsEveryItemKind) {
     EXPECT_EQ(obj(27)->style(), 0x47u);
     EXPECT_EQ(obj(31)->style(), 37u + 0x3000);
     EXPECT_EQ(fm->helpOffset, 5);
+}
+
+TEST_F(FormBuildLoopTest, SpecialObjectsOfKnownFormsAndSmallControls) {
+    std::map<int16_t, bool> expanding;
+    const FormObjCreator inner = SetFormObjCreator(kFOEdit, {});
+    SetFormObjCreator(kFOEdit, [&](const FormObjInit& init, const FormObjParams& p) {
+        expanding[init.id] = std::get<FOEditParams>(p).verticallyExpanding;
+        return inner(init, p);
+    });
+    auto binder = [] { return FODataBinder::dataBinderWithDataSize(4, QStringLiteral("f")); };
+    Bytes form;
+    form.w(2).w(905).w(3).w(30);
+    form.w(2).w(906).w(3).w(30);
+    form.w(6).w(10).t("Big");
+    form.w(82).w(11).t("Small");
+    form.w(83).w(12).w(1).t("Small radio");
+    form.w(86).w(13).t("Small button");
+    Bytes frct;
+    for (int k = 0; k < 6; ++k)
+        frct.place(1, 1, 1 + 30 * k, 100, 20);
+    FormBuildArgs args;
+    args.tag(3).binder(binder()).tag(3).binder(binder()).tag(6).binder(binder()).tag(6).binder(binder());
+    args.tag(24).binder(binder());
+    ASSERT_TRUE(build(form, &frct, args, nullptr, 900));
+    // Two fields of the form 900 grow with it.
+    EXPECT_TRUE(expanding[905]);
+    EXPECT_FALSE(expanding[906]);
+    // The small controls get the small system font.
+    EXPECT_EQ(obj(10)->count(kObjSetFont), 0);
+    for (int16_t id : {11, 12, 13})
+        EXPECT_EQ(obj(id)->count(kObjSetFont), 1) << id;
 }
