@@ -3,6 +3,8 @@
 // Building a form from its compiled resources: the state of one build, the object kind each form item
 // creates, and the rules that turn a position record into an object's rectangle.
 
+#include "core/AlertService.h"
+#include "core/CarbonResourceMgr.h"
 #include "forms/FieldInfo.h"
 
 #include <QRectF>
@@ -15,8 +17,10 @@
 #include <vector>
 
 class FODataBinder;
+class FormMgr;
 class FormObj;
 class PickList;
+class QObject;
 struct FormViewRes;
 
 // The caller's arguments of a build, one group per data-bearing item in form order: a tag, then the
@@ -90,6 +94,8 @@ struct BuildState {
     bool inTab = false;
     QString nibName;
     QString controllerClass;
+    QObject* firstKeyView = nullptr;
+    QObject* lastKeyView = nullptr;
 };
 
 // The object kind (the factory's argument) a form item of that kind creates; 15 for none.
@@ -104,3 +110,64 @@ std::optional<QRectF> FormRect2ClientRect(const FormViewRes& pos, const QRectF& 
 // aligns the object's bottom with the previous rectangle's. Some icon buttons keep their own height.
 QRectF FormStandardHeight(int16_t itemKind, int16_t objID, int16_t posTop, const QRectF& rect,
                           const QRectF& prev);
+
+// What the window item asks for when it creates the form's window.
+struct FormWindowSpec {
+    int16_t windowID = 0;
+    bool zoomable = false;
+    bool notResizable = false;
+    bool modal = false;
+    QString title;
+    QString nibName;
+    QString controllerClass;
+};
+
+// The form window a build fills, as the build sees it. A nested sub-form is built without one.
+class FormBuildWindow {
+public:
+    virtual ~FormBuildWindow() = default;
+    virtual int16_t windowID() const = 0;
+    // The platform window; nullptr until the window item created it.
+    virtual TFWindowRef window() const = 0;
+    // Creates the platform window (the window item); false when it cannot be made, which fails the build.
+    virtual bool createFormWindow(const FormWindowSpec& spec) = 0;
+    // A window controller that hosts the form sets the title itself.
+    virtual bool controllerOwnsForm() const { return false; }
+    virtual void setTitle(const QString& title) = 0;
+    virtual void setPositionSetID(int16_t id) = 0;
+    // The view the focus moves to after `view` in the window's key-view loop.
+    virtual void setNextKeyView(QObject* view, QObject* next) = 0;
+};
+
+// A tab set as the build fills it: tabs are added in order, each object made while a tab is current goes
+// onto that tab, and the set is closed by the end item.
+class FormTabSetTarget {
+public:
+    virtual ~FormTabSetTarget() = default;
+    // Empty titles are none.
+    virtual void addTab(int16_t tabID, int16_t color, const QString& lTitle, const QString& cTitle,
+                        const QString& rTitle, const std::any& proc) = 0;
+    virtual void addObjToTab(int16_t tabID, FormObj* object) = 0;
+    virtual void endSet() = 0;
+};
+
+// Builds the form `formID` into the manager (and the window, when there is one) with the position set
+// `posID`: 0 or the form id may be missing (the layout manager then places the objects), another id may
+// not. `state` (may be null) is copied and the build starts from the copy. False when the build failed; a
+// fault in the resource or the arguments is reported as a continuable internal error, the objects made so
+// far stay with the manager, and the caller must not show the form.
+bool BuildFormFromResource(FormBuildWindow* window, FormMgr* fm, int16_t formID, int16_t posID,
+                           const BuildState* state, int16_t width, int16_t height, FormBuildArgs& args);
+
+// The build loop over a 'FORM' reading position and, when there is one, a 'FRCT' reading position.
+bool BuildObjsFromResource(FormBuildWindow* window, FormMgr* fm, int16_t formID, int16_t windowID, bool modal,
+                           CarbonResourceMgr::Resource form, const CarbonResourceMgr::Resource* frct,
+                           const BuildState* state, int16_t width, int16_t height, FormBuildArgs& args);
+
+// The background object under a rectangle: the last of the leading background borders of the form that
+// meets it; none when none does.
+std::shared_ptr<FormObj> FormWinGetBkgndObj(const FormMgr* fm, const QRectF& rect);
+
+// The criteria list of a criteria field: kind 21 loads the default list of edit list `id` for the view,
+// kinds 76 and 77 the resource `id` of that type. Empty when it cannot be loaded.
+std::any FormBuildLoadCriteria(int16_t itemKind, int16_t id, int16_t viewOrType);

@@ -6,6 +6,11 @@
 #include "dict/ResourceRead.h"
 #include "dict/gen/ResourcesLayouts.h"
 #include "forms/FormMgr.h"
+#include "printing/DrawContext.h"
+#include "printing/DrawShapes.h"
+#include "printing/DrawingObjects.h"
+
+#include <QPainter>
 
 #include <cmath>
 #include <cstring>
@@ -208,4 +213,86 @@ void FODateRangeRefresh(FormMgr* fm, int16_t firstID, int16_t secondID) {
     for (int16_t id : {firstID, secondID})
         if (id != -1)
             FormMgrRefreshObj(fm, id);
+}
+
+namespace {
+
+void useColour(int16_t paletteColour) {
+    if (DrawContext* context = CurrentDrawContext()) {
+        context->fillColor = CQ_colorWithPeloraColor(paletteColour);
+        context->strokeColor = context->fillColor;
+    }
+}
+
+// A 1-pixel frame just inside the rectangle.
+void frame(const QRectF& r) {
+    if (r.width() <= 0 || r.height() <= 0)
+        return;
+    const double right = r.right() - 1, bottom = r.bottom() - 1;
+    HLine(r.left(), r.top(), right);
+    HLine(r.left(), bottom, right);
+    VLine(r.left(), r.top(), bottom);
+    VLine(right, r.top(), bottom);
+}
+
+} // namespace
+
+QRectF FODrawObjBorderColor(int16_t borderType, const QRectF& rect) {
+    const QRectF inside = FOGetBorderlessRect(rect, borderType);
+    const double left = std::trunc(rect.left()), top = std::trunc(rect.top());
+    const QRectF r(left, top, std::trunc(rect.right()) - left, std::trunc(rect.bottom()) - top);
+    const double right = r.right() - 1, bottom = r.bottom() - 1;
+    useColour(1);
+    switch (borderType) {
+    case 1:
+        HLine(r.left(), bottom, right);
+        break;
+    case 2:
+        frame(r);
+        break;
+    case 3:
+        frame(r.adjusted(0, 0, -4, -4));
+        break;
+    case 4:
+    case 5:
+        // An inset well: dark top and left edges, light right and bottom ones.
+        HLine(r.left(), r.top(), right);
+        VLine(r.left(), r.top(), bottom);
+        HLine(r.left() + 1, r.top() + 1, right - 1);
+        VLine(r.left() + 1, r.top() + 1, bottom - 1);
+        useColour(2);
+        HLine(r.left(), bottom, right);
+        VLine(right, r.top(), bottom);
+        useColour(3);
+        HLine(r.left() + 1, bottom - 1, right - 1);
+        VLine(right - 1, r.top() + 1, bottom - 1);
+        break;
+    case 7:
+        VLine(r.left(), r.top(), bottom);
+        HLine(r.left(), r.top(), right);
+        VLine(right, r.top(), bottom);
+        break;
+    case 9:
+        if (DrawContext* context = CurrentDrawContext()) {
+            QPainter& painter = *context->painter;
+            painter.save();
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(context->strokeColor, 1));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+            painter.restore();
+        }
+        break;
+    case 10:
+        HLine(r.left(), bottom - 1, right);
+        HLine(r.left(), bottom, right);
+        break;
+    case 12:
+        frame(r);
+        frame(r.adjusted(1, 1, -1, -1));
+        break;
+    default:
+        break;
+    }
+    return inside;
 }

@@ -60,6 +60,9 @@ std::unique_ptr<PickList> NewPickList();
 // The area inside a border of the type (edges first truncated to whole pixels).
 QRectF FOGetBorderlessRect(const QRectF& rect, int16_t borderType);
 QRectF FOGetFieldRect(const QRectF& rect, int16_t borderType);
+// Draws the border of the type in the palette colours (starting in colour 1) into the context that has the
+// drawing focus, and answers the area inside it.
+QRectF FODrawObjBorderColor(int16_t borderType, const QRectF& rect);
 // Keys that end the entry in a field and move on.
 bool IsFieldExitKey(int key);
 // Refreshes the two fields of a date range; an id of -1 is skipped.

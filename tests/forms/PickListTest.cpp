@@ -2,8 +2,13 @@
 // text search; the border areas and the keys that leave a field.
 
 #include "forms/PickList.h"
+#include "printing/DrawContext.h"
+#include "printing/DrawingObjects.h"
+
 #include "core/AlertService.h"
 #include "core/CString.h"
+#include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -128,4 +133,37 @@ TEST(PickListBorderTest, FieldExitKeys) {
         EXPECT_TRUE(IsFieldExitKey(key)) << key;
     for (int key : {3, 27, 0xF702, 0xF703, 0xF729, int('a')})
         EXPECT_FALSE(IsFieldExitKey(key)) << key;
+}
+
+TEST(PickListBorderTest, DrawnBordersKeepToTheirInsideAreas) {
+    CQ_Init();
+    const QRectF r(2, 2, 20, 12);
+    for (int16_t type : {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12}) {
+        QImage image(30, 20, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QRectF inside;
+        {
+            QPainter painter(&image);
+            DrawFocusScope scope(painter);
+            inside = FODrawObjBorderColor(type, r);
+        }
+        EXPECT_EQ(inside, FOGetBorderlessRect(r, type)) << type;
+        // Nothing is drawn inside the area the object keeps, nor outside the rectangle.
+        bool inked = false;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const bool drawn = qAlpha(image.pixel(x, y)) != 0;
+                inked = inked || drawn;
+                if (drawn) {
+                    EXPECT_TRUE(r.contains(QPointF(x + 0.5, y + 0.5))) << type << ' ' << x << ',' << y;
+                    // The rounded corners of type 9 curve into its corners.
+                    if (type != 9) {
+                        EXPECT_FALSE(inside.contains(QPointF(x + 0.5, y + 0.5)))
+                            << type << ' ' << x << ',' << y;
+                    }
+                }
+            }
+        const bool drawsNothing = type == 0 || type == 6 || type == 11;
+        EXPECT_EQ(inked, !drawsNothing) << type;
+    }
 }

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -378,6 +379,126 @@ void putPosition(std::vector<uint8_t>& out, const Position& p) {
     putBE16(out, static_cast<uint16_t>(p.height));
 }
 
+// What follows the kind word of a form or toolbar item.
+enum class Payload { None, Word, TwoWords, Text, Record, Any };
+
+// The payload of each form item kind, and the records it may be.
+std::pair<Payload, std::set<std::string>> formItemPayload(int kind) {
+    auto rec = [](std::initializer_list<std::string> names) {
+        return std::pair{Payload::Record, std::set<std::string>(names)};
+    };
+    switch (kind) {
+    case 1:
+        return {Payload::Text, {}};
+    case 2:
+        return rec({"FormEditRes", "FormMultiLineEditRes"});
+    case 3:
+    case 4:
+    case 5:
+    case 14:
+    case 86:
+        return rec({"FormBtnRes"});
+    case 6:
+    case 29:
+    case 82:
+        return rec({"FormCheckRes"});
+    case 7:
+    case 16:
+        return rec({"FormBorderRes"});
+    case 12:
+        return rec({"FormSetBkgndRes"});
+    case 15:
+        return rec({"FormSetBdrRes"});
+    case 8:
+    case 34:
+    case 35:
+    case 37:
+    case 69:
+    case 70:
+        return rec({"FormPickRes"});
+    case 32:
+        return rec({"FormUserPickRes"});
+    case 20:
+        return rec({"FormListRes"});
+    case 9:
+        return rec({"FormTableRes"});
+    case 10:
+    case 22:
+    case 71:
+        return rec({"FormLabelRes"});
+    case 13:
+        return rec({"FormIconRes"});
+    case 21:
+        return rec({"FormEdListCrit"});
+    case 76:
+    case 77:
+        return rec({"FormEdListCritRes"});
+    case 23:
+    case 79:
+        return rec({"FormBitmapRes"});
+    case 24:
+    case 30:
+    case 83:
+        return rec({"FormRadioRes"});
+    case 25:
+    case 26:
+    case 27:
+    case 28:
+    case 55:
+        return rec({"FormIconBtnRes"});
+    case 47:
+        return rec({"FormTabSetRes"});
+    case 48:
+        return {Payload::None, {}};
+    case 49:
+        return rec({"FormTabRes"});
+    case 50:
+        return rec({"FormRegRes"});
+    case 54:
+        return rec({"FormClrRes"});
+    case 58:
+        return rec({"FormSubFormRes"});
+    case 87:
+        return rec({"FormNIB"});
+    case 88:
+        return rec({"FormControllerClassName"});
+    case 17:
+    case 18:
+    case 19:
+    case 31:
+    case 33:
+    case 38:
+    case 80:
+    case 81:
+    case 39:
+    case 40:
+    case 41:
+    case 42:
+    case 43:
+    case 44:
+    case 45:
+        return {Payload::Word, {}};
+    case 56:
+        return {Payload::TwoWords, {}};
+    case 128:
+    case 129:
+    case 130:
+    case 131:
+    case 132:
+    case 133:
+    case 31611:
+    case 32125:
+        return {Payload::Any, {}};
+    default:
+        return {Payload::None, {}};
+    }
+}
+
+// Field types whose edit field item is a multi-line record.
+bool isMultiLineFieldType(long long fieldType) {
+    return fieldType == 9 || fieldType == 57 || fieldType == 78 || fieldType == 81;
+}
+
 // The body of a resource made of packed records (every resource kind but 'QSTR').
 class RecordBody {
 public:
@@ -524,6 +645,8 @@ private:
             if (!records.count(name))
                 r.fail("record '" + name + "' does not belong in a '" + kind_ + "' resource");
             lastFields_ = readFields(r);
+            lastRecord_ = name;
+            lastFixed_ = fixed;
             record(r, name, fixed, lastFields_);
         } else {
             r.fail("expected word, long, text or record, found '" + w + "'");
@@ -691,6 +814,8 @@ private:
         if (kind_ == "FORM")
             formOrder(r, kind);
         lastFields_.clear();
+        lastRecord_.clear();
+        lastFixed_ = -1;
         lastWord_ = 0;
         const auto [payload, records] = kind_ == "FORM" ? formPayload(r, kind) : toolbarPayload(r, kind);
         even();
@@ -721,8 +846,26 @@ private:
             }
         }
         even();
-        if (kind_ == "FORM")
+        if (kind_ == "FORM") {
+            recordFitsKind(r, kind);
             formItem(r, kind, pos);
+        }
+    }
+
+    // The builder reads an item's record by its kind (and an edit field's by its field type): any other
+    // size would be read out of step.
+    void recordFitsKind(LineReader& r, int kind) {
+        if (kind == 2) {
+            const bool multi = isMultiLineFieldType(number(lastFields_, "fieldType"));
+            if (lastRecord_ != (multi ? "FormMultiLineEditRes" : "FormEditRes") || lastFixed_ != -1)
+                r.fail(std::string("item 2 with field type ") +
+                       std::to_string(number(lastFields_, "fieldType")) + " takes a whole " +
+                       (multi ? "FormMultiLineEditRes" : "FormEditRes"));
+        } else if (kind == 23 && lastFixed_ != 8) {
+            r.fail("item 23 takes the first 8 bytes of a FormBitmapRes (FormBitmapRes/8)");
+        } else if (kind != 23 && lastFixed_ != -1 && !lastRecord_.empty()) {
+            r.fail("item " + std::to_string(kind) + " takes a whole " + lastRecord_);
+        }
     }
 
     // The window's own settings precede the window item; tabs belong to a tab set.
@@ -769,7 +912,6 @@ private:
             gReferences.push_back({type, static_cast<int16_t>(number(lastFields_, field)), r.where()});
     }
 
-    enum class Payload { None, Word, TwoWords, Text, Record, Any };
     std::set<std::string> allRecords() const {
         std::set<std::string> all;
         for (const auto& [name, layout] : gLayouts)
@@ -778,120 +920,21 @@ private:
     }
 
     std::pair<Payload, std::set<std::string>> formPayload(LineReader& r, int kind) {
-        auto rec = [](std::initializer_list<std::string> names) {
-            return std::pair{Payload::Record, std::set<std::string>(names)};
-        };
         switch (kind) {
-        case 1:
-            return {Payload::Text, {}};
-        case 2:
-            return rec({"FormEditRes", "FormMultiLineEditRes"});
-        case 3:
-        case 4:
-        case 5:
-        case 14:
-        case 86:
-            return rec({"FormBtnRes"});
-        case 6:
-        case 29:
-        case 82:
-            return rec({"FormCheckRes"});
-        case 7:
-        case 16:
-            return rec({"FormBorderRes"});
-        case 12:
-            return rec({"FormSetBkgndRes"});
-        case 15:
-            return rec({"FormSetBdrRes"});
-        case 8:
-        case 34:
-        case 35:
-        case 37:
-        case 69:
-        case 70:
-            return rec({"FormPickRes"});
-        case 32:
-            return rec({"FormUserPickRes"});
-        case 20:
-            return rec({"FormListRes"});
-        case 9:
-            return rec({"FormTableRes"});
-        case 10:
-        case 22:
-        case 71:
-            return rec({"FormLabelRes"});
-        case 13:
-            return rec({"FormIconRes"});
-        case 21:
-            return rec({"FormEdListCrit"});
-        case 76:
-        case 77:
-            return rec({"FormEdListCritRes"});
-        case 23:
-        case 79:
-            return rec({"FormBitmapRes"});
-        case 24:
-        case 30:
-        case 83:
-            return rec({"FormRadioRes"});
-        case 25:
-        case 26:
-        case 27:
-        case 28:
-        case 55:
-            return rec({"FormIconBtnRes"});
         case 47:
             if (tabSetOpen_)
                 r.fail("item 47 opens a tab set while one is open");
             tabSetOpen_ = true;
-            return rec({"FormTabSetRes"});
+            break;
         case 48:
             tabSetOpen_ = false;
-            return {Payload::None, {}};
-        case 49:
-            return rec({"FormTabRes"});
-        case 50:
-            return rec({"FormRegRes"});
-        case 54:
-            return rec({"FormClrRes"});
-        case 58:
-            return rec({"FormSubFormRes"});
-        case 87:
-            return rec({"FormNIB"});
-        case 88:
-            return rec({"FormControllerClassName"});
-        case 17:
-        case 18:
-        case 19:
-        case 31:
-        case 33:
-        case 38:
-        case 80:
-        case 81:
-        case 39:
-        case 40:
-        case 41:
-        case 42:
-        case 43:
-        case 44:
-        case 45:
-            return {Payload::Word, {}};
-        case 56:
-            return {Payload::TwoWords, {}};
+            break;
         case 59:
             r.fail("item 59 ends the program when it is read");
-        case 128:
-        case 129:
-        case 130:
-        case 131:
-        case 132:
-        case 133:
-        case 31611:
-        case 32125:
-            return {Payload::Any, {}};
         default:
-            return {Payload::None, {}};
+            break;
         }
+        return formItemPayload(kind);
     }
 
     std::pair<Payload, std::set<std::string>> toolbarPayload(LineReader& r, int kind) {
@@ -1001,6 +1044,8 @@ private:
     std::vector<uint8_t> bytes_;
     std::map<std::string, Value> lastFields_;
     int16_t lastWord_ = 0;
+    std::string lastRecord_;
+    int lastFixed_ = -1;
     bool windowSeen_ = false;
     std::vector<PlacedItem> objects_;
     std::vector<PlacementLine> placements_;
@@ -1158,6 +1203,228 @@ void checkFormReferences(std::vector<Resource>& resources) {
                                " is not defined by any source"};
 }
 
+// ---- Printing a compiled form back as source ----------------------------------------------------------
+
+std::string quote(const std::string& t) {
+    std::string out = "\"";
+    for (unsigned char c : t) {
+        if (c == '"' || c == '\\') {
+            out.push_back('\\');
+            out.push_back(char(c));
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", c);
+            out += buf;
+        } else {
+            out.push_back(char(c));
+        }
+    }
+    return out + "\"";
+}
+
+// Reads the bytes of one resource from the start, as the compiler wrote them.
+class ByteReader {
+public:
+    ByteReader(const std::vector<uint8_t>& bytes, std::string what) : b_(bytes), what_(std::move(what)) {}
+    size_t at() const { return at_; }
+    bool atEnd() const { return at_ >= b_.size(); }
+    uint32_t unsignedOf(size_t n) {
+        if (at_ + n > b_.size())
+            throw CompileError{what_ + ": ends inside a value at offset " + std::to_string(at_)};
+        uint32_t v = 0;
+        for (size_t k = 0; k < n; ++k)
+            v = v << 8 | b_[at_++];
+        return v;
+    }
+    int16_t i16() { return static_cast<int16_t>(unsignedOf(2)); }
+    std::string text() {
+        std::string t;
+        while (at_ < b_.size() && b_[at_] != 0)
+            t.push_back(static_cast<char>(b_[at_++]));
+        if (at_ >= b_.size())
+            throw CompileError{what_ + ": a text without its NUL"};
+        ++at_;
+        even();
+        return t;
+    }
+    std::string fixedText(size_t n) {
+        if (at_ + n > b_.size())
+            throw CompileError{what_ + ": ends inside a text"};
+        std::string t(reinterpret_cast<const char*>(&b_[at_]));
+        at_ += n;
+        return t.substr(0, std::min(t.size(), n));
+    }
+    void skip(size_t n) { at_ += n; }
+    void even() {
+        if (at_ % 2)
+            ++at_;
+    }
+
+private:
+    const std::vector<uint8_t>& b_;
+    std::string what_;
+    size_t at_ = 0;
+};
+
+// "name=value ..." of one record of the layout; `fixed` bytes only when it is not -1.
+std::string printRecord(const ddl::Layout& l, int fixed, ByteReader& in) {
+    std::vector<const ddl::Entry*> flat;
+    std::function<void(const std::vector<ddl::Entry>&)> walk = [&](const std::vector<ddl::Entry>& v) {
+        for (const auto& e : v) {
+            if (e.code == ddl::kSubrecord || e.code == ddl::kBitStart)
+                walk(e.children);
+            else
+                flat.push_back(&e);
+        }
+    };
+    walk(l.fields);
+    const size_t start = in.at();
+    std::string out;
+    for (const ddl::Entry* e : flat) {
+        if (fixed >= 0 && in.at() - start >= size_t(fixed))
+            break;
+        std::string v;
+        switch (e->code) {
+        case 2:
+        case 6:
+        case 19:
+            v = std::to_string(in.i16());
+            break;
+        case 3:
+        case 41:
+            v = std::to_string(in.unsignedOf(2));
+            break;
+        case 15:
+            if (e->param == 0 || e->param == 2 || e->param == 4)
+                v = std::to_string(in.i16());
+            else
+                v = std::to_string(static_cast<int8_t>(in.unsignedOf(1)));
+            break;
+        case 4:
+        case 17:
+            v = std::to_string(in.unsignedOf(4));
+            break;
+        case 46:
+            v = std::to_string(static_cast<int32_t>(in.unsignedOf(4)));
+            break;
+        case 20:
+        case 21:
+        case 22:
+            v = std::to_string(in.unsignedOf(1));
+            break;
+        case 29:
+            in.skip(size_t(e->param));
+            continue;
+        case ddl::kText:
+        case ddl::kDocNumber:
+        case ddl::kString: {
+            const size_t size = e->code == ddl::kDocNumber && e->param == 0 ? 12 : size_t(e->param);
+            v = quote(e->code == ddl::kString && size == 0 ? in.text() : in.fixedText(size));
+            break;
+        }
+        default:
+            throw CompileError{"record '" + l.record + "' has a field the printer cannot read"};
+        }
+        out += " " + e->name + "=" + v;
+    }
+    in.even();
+    return out;
+}
+
+// The source of a compiled form, its items placed by the position set `positions` when that exists.
+std::string printForm(const std::vector<Resource>& resources, int16_t formID, int16_t positionsID) {
+    const Resource* form = nullptr;
+    const Resource* frct = nullptr;
+    for (const auto& r : resources) {
+        if (r.typeText == "FORM" && r.id == formID)
+            form = &r;
+        if (r.typeText == "FRCT" && r.id == positionsID)
+            frct = &r;
+    }
+    if (!form)
+        throw CompileError{"FORM " + std::to_string(formID) + " is not defined by any source"};
+    std::ostringstream o;
+    o << "resource FORM " << formID << ' ' << quote(form->name);
+    if (frct)
+        o << " positions " << positionsID;
+    o << '\n';
+    ByteReader in(form->bytes, "FORM " + std::to_string(formID));
+    std::optional<ByteReader> pos;
+    if (frct)
+        pos.emplace(frct->bytes, "FRCT " + std::to_string(positionsID));
+    for (;;) {
+        const int16_t kind = in.i16();
+        if (kind == 0)
+            break;
+        o << "item " << kind;
+        const auto [payload, records] = formItemPayload(kind);
+        switch (payload) {
+        case Payload::None:
+            break;
+        case Payload::Word:
+            o << " word " << in.i16();
+            break;
+        case Payload::TwoWords: {
+            const int16_t a = in.i16();
+            o << " word " << a << " word " << in.i16();
+            break;
+        }
+        case Payload::Text:
+            o << " text " << quote(in.text());
+            break;
+        case Payload::Record: {
+            std::string name = *records.begin();
+            int fixed = -1;
+            if (kind == 2) {
+                ByteReader peek = in;
+                peek.skip(2);
+                name = isMultiLineFieldType(peek.i16()) ? "FormMultiLineEditRes" : "FormEditRes";
+            } else if (kind == 23) {
+                fixed = 8;
+            }
+            o << " record " << name << (fixed >= 0 ? "/" + std::to_string(fixed) : "")
+              << printRecord(gLayouts.at(name), fixed, in);
+            break;
+        }
+        case Payload::Any:
+            throw CompileError{"FORM " + std::to_string(formID) + ": item " + std::to_string(kind) +
+                               " belongs to the layout manager and cannot be printed"};
+        }
+        in.even();
+        if (pos && createsObject(kind)) {
+            if (pos->atEnd())
+                throw CompileError{"FRCT " + std::to_string(positionsID) +
+                                   " has fewer positions than the form"};
+            const int16_t visible = pos->i16();
+            const int16_t left = pos->i16(), top = pos->i16(), width = pos->i16(), height = pos->i16();
+            o << " @ " << left << ',' << top << ',' << width << ',' << height << (visible ? "" : " hidden");
+        }
+        o << '\n';
+    }
+    o << "end\n";
+    return o.str();
+}
+
+std::string hexOf(const std::vector<Resource>& resources, const std::string& type, int16_t id) {
+    for (const auto& r : resources)
+        if (r.typeText == type && r.id == id) {
+            std::ostringstream o;
+            for (size_t k = 0; k < r.bytes.size(); ++k) {
+                char buf[4];
+                std::snprintf(buf, sizeof buf, "%02x", r.bytes[k]);
+                o << buf << ((k + 1) % 16 ? " " : "\n");
+            }
+            return o.str() + "\n";
+        }
+    throw CompileError{"'" + type + "' " + std::to_string(id) + " is not defined by any source"};
+}
+
 std::string cName(const std::string& s) {
     std::string out;
     for (unsigned char c : s) {
@@ -1262,17 +1529,29 @@ int main(int argc, char** argv) {
     std::string output;
     std::vector<std::string> inputs;
     std::vector<std::string> layoutFiles;
+    std::optional<int16_t> printID;
+    std::optional<int16_t> positionsID;
+    std::optional<std::pair<std::string, int16_t>> hex;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "-o" && i + 1 < argc)
             output = argv[++i];
         else if (a == "-l" && i + 1 < argc)
             layoutFiles.push_back(argv[++i]);
-        else
+        else if (a == "--print-form" && i + 1 < argc)
+            printID = static_cast<int16_t>(std::atoi(argv[++i]));
+        else if (a == "--positions" && i + 1 < argc)
+            positionsID = static_cast<int16_t>(std::atoi(argv[++i]));
+        else if (a == "--hex" && i + 2 < argc) {
+            std::string type = argv[++i];
+            hex = std::pair{type, static_cast<int16_t>(std::atoi(argv[++i]))};
+        } else
             inputs.push_back(a);
     }
-    if (output.empty()) {
-        std::cerr << "usage: tfrescomp -o output.cpp [-l layouts.ddl]... source...\n";
+    if (output.empty() && !printID && !hex) {
+        std::cerr << "usage: tfrescomp -o output.cpp [-l layouts.ddl]... source...\n"
+                     "       tfrescomp --print-form ID [--positions ID] [-l layouts.ddl]... source...\n"
+                     "       tfrescomp --hex TYPE ID [-l layouts.ddl]... source...\n";
         return 2;
     }
     try {
@@ -1287,7 +1566,14 @@ int main(int argc, char** argv) {
         for (const auto& in : inputs)
             compileFile(in, resources);
         checkFormReferences(resources);
-        writeOutput(output, resources);
+        if (printID) {
+            std::cout << printForm(resources, *printID, positionsID.value_or(*printID));
+        } else if (hex) {
+            joinStringLists(resources);
+            std::cout << hexOf(resources, hex->first, hex->second);
+        } else {
+            writeOutput(output, resources);
+        }
     } catch (const CompileError& e) {
         std::cerr << e.message << '\n';
         return 1;

@@ -1,0 +1,14 @@
+#include "forms/FormBuild.h"
+
+#include "lists/EdListCrit.h"
+
+// Kept apart from the build loop: the criteria lists and the resource records each name a record
+// CritName of their own.
+std::any FormBuildLoadCriteria(int16_t itemKind, int16_t id, int16_t viewOrType) {
+    auto crit = std::make_shared<EdListResCritType>();
+    const bool loaded = itemKind == 21 ? crit->loadDefaultCritResource(id, viewOrType)
+                                       : crit->loadCritResource(id, viewOrType);
+    if (!loaded)
+        return {};
+    return std::shared_ptr<EdListResCritType>(std::move(crit));
+}
