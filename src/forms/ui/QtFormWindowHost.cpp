@@ -1,7 +1,10 @@
 #include "forms/ui/QtFormWindowHost.h"
 
+#include "app/WinGlue.h"
 #include "core/RunLoop.h"
 #include "core/ui/ViewExtensions.h"
+#include "forms/FormWin.h"
+#include "forms/ui/TFFormWindowController.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -292,5 +295,12 @@ QtFormWindowHost& SharedQtFormWindowHost() {
 }
 
 void InstallFormsUI() {
-    SetFormWindowHost(&SharedQtFormWindowHost());
+    QtFormWindowHost& host = SharedQtFormWindowHost();
+    host.glue.sendWindowMessage = [](TFWindowRef window, int16_t message, FormWord word, FormWord param) {
+        return SendTFWindowsMessage(true, window, message, word, param);
+    };
+    host.glue.setFormNotices = [](FormMgr& form, bool on) { FormWinSetNotices(form, on); };
+    SetFormWindowHost(&host);
+    // Form windows get a form view in a window of the kind their nib names.
+    TFFormWindowController::registerClass();
 }

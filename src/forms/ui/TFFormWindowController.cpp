@@ -1,0 +1,57 @@
+#include "forms/ui/TFFormWindowController.h"
+
+#include "forms/FormObj.h"
+#include "forms/FormWin.h"
+#include "forms/ui/FormsBase.h"
+
+#include <QVBoxLayout>
+
+namespace {
+// The form's error code that closes the window instead of restarting it.
+constexpr int64_t kCloseFormErrorCode = 14;
+// The first field after a restart that follows a store error.
+constexpr int16_t kRestartAfterError = -5;
+} // namespace
+
+TFFormWindowController::TFFormWindowController(const QString& nibName) : TFWindowController(nibName) {
+    QWidget* window = widget();
+    ApplyWindowStyle(window, WindowStyleForNib(nibName));
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    view_ = new FormsBase(window);
+    view_->setObjectName(QStringLiteral("formsBase"));
+    layout->addWidget(view_);
+    setFormsBase(view_);
+}
+
+void TFFormWindowController::registerClass() {
+    RegisterWindowControllerClass(QString::fromLatin1(kDefaultWindowControllerClass),
+                                  [](const QString& nibName) -> std::unique_ptr<WindowControllerInfo> {
+                                      return std::make_unique<TFFormWindowController>(nibName);
+                                  });
+}
+
+FormWinType* TFFormWindowController::formWin() const {
+    return FormWinFromWindow(window());
+}
+
+int16_t TFFormWindowController::formWinID() const {
+    const FormWinType* form = formWin();
+    return form ? form->windowID : 0;
+}
+
+void TFFormWindowController::dismissOrRestartFromError(const TFError& error) {
+    FormWinType* form = formWin();
+    if (!form)
+        return;
+    if (error.isMultiUserDeleteError() || error.code == kCloseFormErrorCode) {
+        FormWinAbort(form);
+        return;
+    }
+    if (FormObj* reg = FormWinGetObj(form, kRegisterObjID); reg && reg->isTableObject()) {
+        FormWinRefreshObj(form, kRegisterObjID);
+        return;
+    }
+    FormWinRestart(form, kRestartAfterError);
+}
