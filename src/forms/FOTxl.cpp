@@ -439,7 +439,7 @@ FormWord FOTxlMsgHandler(FOTxl* object, FormObj* formObj, int16_t message, FormW
         return 1;
     }
     case 32: {
-        FormWinType* form = object->listObj ? FormWinFromWindow(object->listObj->window()) : nullptr;
+        FormWinType* form = object->listObj ? FormWinFromWindow(object->listObj->fieldWindow()) : nullptr;
         (void)formObj;
         object->txList.reset();
         if (!listMaker())

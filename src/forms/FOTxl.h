@@ -105,7 +105,7 @@ public:
     virtual QColor eraseColor() const = 0;
     virtual std::optional<QFont> font() const { return std::nullopt; }
     // The window the field is in; nullptr when it has none.
-    virtual TFWindowRef window() const = 0;
+    virtual TFWindowRef fieldWindow() const = 0;
     // Marks an item for a redraw on a later pass.
     virtual void markForRedraw(int32_t) {}
 };

@@ -11,7 +11,9 @@
 #include "store/Context.h"
 #include "store/TFCoreDataAccessHelper.h"
 
+#include <QCoreApplication>
 #include <QRectF>
+#include <QTimer>
 
 #include <unordered_map>
 
@@ -58,6 +60,19 @@ void installGlueHooks() {
         return true;
     }();
     (void)done;
+}
+
+// A form window leaves: the client hears it at once; the manager and its objects are freed on the next
+// turn, since the close often runs inside one of the objects (a button's click) and inside the manager.
+void retire(FormWinType* form) {
+    auto found = liveForms().find(form);
+    if (found == liveForms().end())
+        return;
+    std::shared_ptr<FormWinType> leaving(std::move(found->second));
+    liveForms().erase(found);
+    leaving->announceDeletion();
+    if (QCoreApplication::instance())
+        QTimer::singleShot(0, QCoreApplication::instance(), [leaving] {});
 }
 
 // The form window's own handling of the save-and-close sequence of window message 11.
@@ -161,11 +176,17 @@ FormWinType* createAndRun(FormsDelegate* controller, int16_t formID, int16_t pos
 // ---- The form window -----------------------------------------------------------------------------------
 
 FormWinType::~FormWinType() {
+    announceDeletion();
+}
+
+void FormWinType::announceDeletion() {
+    if (announced_)
+        return;
+    announced_ = true;
     if (formMgr) {
-        FormDataRef data = FormMgrGetData(formMgr.get());
-        std::unique_ptr<FormMgr> fm = std::move(formMgr);
-        fm.reset();
-        send(kFWDeleted, nullptr, 0, word(data.ptr));
+        // The objects report to no form window from now on.
+        FormMgrSetRefCon(formMgr.get(), nullptr);
+        send(kFWDeleted, nullptr, 0, word(FormMgrGetData(formMgr.get()).ptr));
     }
 }
 
@@ -249,7 +270,7 @@ void FormWinDestroy(FormWinType* form) {
     }
     // A window that never took the form window (or could not free it) leaves it here.
     if (isLive(form) && (!form->window || GetFormWinType(form->window) != form))
-        liveForms().erase(form);
+        retire(form);
     if (parent)
         SelectReferencedWindow(parent);
 }
@@ -265,7 +286,7 @@ WinWord FormWindProc(TFWindowRef window, int16_t message, WinWord wParam, WinWor
         WinSetRefCon(window, nullptr);
         if (isLive(form)) {
             form->window = nullptr;
-            liveForms().erase(form);
+            retire(form);
         }
         return 0;
     }

@@ -82,6 +82,8 @@ public:
     FormWinType() = default;
     // Deletes the form manager (the objects close); the client hears message 19 first.
     ~FormWinType() override;
+    // Tells the client the form window goes (message 19, once) and cuts the manager off from it.
+    void announceDeletion();
     FormWinType(const FormWinType&) = delete;
     FormWinType& operator=(const FormWinType&) = delete;
 
@@ -97,6 +99,9 @@ public:
     FormsDelegate* controller = nullptr;
     bool stale = false;
     QPointer<QObject> window;
+
+private:
+    bool announced_ = false;
 };
 
 // ---- Building ------------------------------------------------------------------------------------------

@@ -54,7 +54,7 @@ public:
     }
     void refresh() override { ++refreshes; }
     QColor eraseColor() const override { return Qt::white; }
-    TFWindowRef window() const override { return nullptr; }
+    TFWindowRef fieldWindow() const override { return nullptr; }
 
     QRectF body{0, 0, 248, 100};
     int32_t sel = -1;

@@ -236,6 +236,9 @@ void QtFormWindowHost::endModal(TFWindowRef window) {
 }
 
 QSizeF QtFormWindowHost::baseViewSize(TFWindowRef window) const {
+    // A window not shown yet has not laid out its views: the form view's size would be its default.
+    if (QWidget* w = widgetOf(window); w && w->window()->layout() && !w->window()->isVisible())
+        w->window()->layout()->activate();
     QWidget* view = formView(window);
     return view ? QSizeF(view->size()) : QSizeF();
 }
