@@ -226,7 +226,7 @@ TFWindowRef CreateFormWindow(FormMgr* fm, int16_t windowID, bool zoomable, bool 
     record.windowNum = windowID;
     record.nibName = nibName.isEmpty() ? FormWinDefaultNib(zoomable, notResizable, modal) : nibName;
     record.controllerClass = controllerClass;
-    if (!controllerClass.isEmpty() && !MakeWindowController(controllerClass, record.nibName)) {
+    if (!controllerClass.isEmpty() && !IsWindowControllerClassRegistered(controllerClass)) {
         DebugNSPrint(QStringLiteral("No window controller class \"%1\" for form %2: using %3\n")
                          .arg(controllerClass)
                          .arg(windowID)
@@ -630,6 +630,57 @@ void FormWinSelectObj(FormWinType* form, int16_t id, int16_t focusType) {
         FormMgrSelectObj(fm, id, 1, focusType);
 }
 
+void FormWinUndoObj(FormWinType* form, int16_t id) {
+    if (FormMgr* fm = mgrOf(form))
+        FormMgrUndoObj(fm, id);
+}
+
+void FormWinSetObjColor(FormWinType* form, int16_t id, const std::optional<QColor>& fg, int32_t fgMono,
+                        const std::optional<QColor>& bk, int32_t bkMono) {
+    if (FormMgr* fm = mgrOf(form))
+        FormMgrSetObjColor(fm, id, fg, fgMono, bk, bkMono);
+}
+
+void FormWinAddObjFormat(FormWinType* form, int16_t id, uint32_t bits) {
+    if (FormMgr* fm = mgrOf(form))
+        FormMgrAddObjFormat(fm, id, bits);
+}
+
+void FormWinClearObjFormat(FormWinType* form, int16_t id, uint32_t bits) {
+    if (FormMgr* fm = mgrOf(form))
+        FormMgrClearObjFormat(fm, id, bits);
+}
+
+void FormWinSetObjFormat(FormWinType* form, int16_t id, uint32_t bits) {
+    if (FormMgr* fm = mgrOf(form))
+        FormMgrSetObjFormat(fm, id, bits);
+}
+
+void FormWinAttachObjCursor(FormWinType* form, int16_t id, uint16_t cursorID) {
+    if (FormMgr* fm = mgrOf(form))
+        FormMgrAttachObjCursor(fm, id, cursorID);
+}
+
+void FormWinSetUndoInfo(FormWinType* form, std::shared_ptr<const FormUndoInfo> info, uint16_t size) {
+    if (FormMgr* fm = mgrOf(form))
+        FormMgrSetUndoInfo(fm, std::move(info), size);
+}
+
+bool FormWinConfirmMsg(FormWinType* form, int16_t id, int16_t index1, int16_t index2) {
+    FormMgr* fm = mgrOf(form);
+    return fm && FormMgrConfirmMsg(fm, id, index1, index2);
+}
+
+void FormWinWarnMsg(FormWinType* form, int16_t id, int16_t group, int16_t index) {
+    if (FormMgr* fm = mgrOf(form))
+        FormMgrWarnMsg(fm, id, group, index);
+}
+
+void FormWinGroupWarnMsg(FormWinType* form, int16_t id, int16_t group, int16_t index) {
+    if (FormMgr* fm = mgrOf(form))
+        FormMgrGroupWarnMsg(fm, id, group, index);
+}
+
 int16_t FormWinGetCurObj(const FormWinType* form) {
     FormMgr* fm = mgrOf(form);
     return fm ? FormMgrGetCurObjID(fm) : kNoFormObj;
@@ -657,7 +708,7 @@ bool FormWinAbort(FormWinType* form) {
 
 bool FormWinRestart(FormWinType* form, int16_t firstField) {
     FormMgr* fm = mgrOf(form);
-    return fm && FormMgrRestart(fm, firstField, false, true);
+    return fm && FormMgrRestart(fm, firstField, true, false);
 }
 
 void FormWinSetTitle(FormWinType* form, const QString& title) {

@@ -192,6 +192,18 @@ void FormWinDisableMultObj(FormWinType* form, std::initializer_list<int16_t> ids
 QString FormWinGetObjTitle(const FormWinType* form, int16_t id);
 void FormWinSetObjTitle(FormWinType* form, int16_t id, const QString& title);
 void FormWinSelectObj(FormWinType* form, int16_t id, int16_t focusType);
+void FormWinUndoObj(FormWinType* form, int16_t id);
+void FormWinSetObjColor(FormWinType* form, int16_t id, const std::optional<QColor>& fg, int32_t fgMono,
+                        const std::optional<QColor>& bk, int32_t bkMono);
+void FormWinAddObjFormat(FormWinType* form, int16_t id, uint32_t bits);
+void FormWinClearObjFormat(FormWinType* form, int16_t id, uint32_t bits);
+void FormWinSetObjFormat(FormWinType* form, int16_t id, uint32_t bits);
+void FormWinAttachObjCursor(FormWinType* form, int16_t id, uint16_t cursorID);
+void FormWinSetUndoInfo(FormWinType* form, std::shared_ptr<const FormUndoInfo> info, uint16_t size);
+// The manager's messages, when the form window exists.
+bool FormWinConfirmMsg(FormWinType* form, int16_t id, int16_t index1, int16_t index2);
+void FormWinWarnMsg(FormWinType* form, int16_t id, int16_t group, int16_t index);
+void FormWinGroupWarnMsg(FormWinType* form, int16_t id, int16_t group, int16_t index);
 // -1 without a form manager.
 int16_t FormWinGetCurObj(const FormWinType* form);
 bool FormWinSave(FormWinType* form, int16_t group, int16_t index1, int16_t index2);

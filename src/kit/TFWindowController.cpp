@@ -146,6 +146,10 @@ void TFWindowController::clearWindowDelegate() {
     delegateCleared_ = true;
 }
 
+bool TFWindowController::canBeMemorized() const {
+    return IsWindow(window_.get()) && SendTFWindowsMessage(true, window_.get(), kWMBatchCommand, 0, 0) != 0;
+}
+
 // ---- Size limits
 
 std::pair<QSize, QSize> TFWindowController::sizeLimits() const {

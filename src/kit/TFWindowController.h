@@ -87,6 +87,9 @@ public:
     QWidget* formsBase() const override { return formsBase_; }
     void setFormsBase(QWidget* view) { formsBase_ = view; }
 
+    // True when the window answers message 25 with a command that reopens it (a toolbar button can).
+    bool canBeMemorized() const;
+
     // ---- Size limits
     // The content sizes the window may take: 50 x 50 to 32000 x 32000 as the window procedure adjusts them
     // (message 12), each plus the room the views around the form view take.

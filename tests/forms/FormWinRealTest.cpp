@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ protected:
         InstallWindowGlueUI();
         InstallFormsUI();
         previousBuilder = SetFormWinBuilder([this](FormWinType& form, int16_t, int16_t, FormBuildArgs&) {
-            return sampler::BuildSamplerForm(form, built, record);
+            return sampler::BuildSamplerForm(form, built, record, controllerClass);
         });
     }
     void TearDown() override {
@@ -89,6 +90,7 @@ protected:
     std::vector<int16_t> sent;
     std::vector<int16_t> restarts;
     FormWinBuildProc previousBuilder;
+    QString controllerClass;
 };
 
 TEST_F(FormWinRealTest, TabsThroughTheSamplerTicksALineWithReturnAndOKSavesIntoTheRecord) {
@@ -145,6 +147,24 @@ TEST_F(FormWinRealTest, AMergeConflictOffersOneOKAndRestartsTheForm) {
     other.code = 3;
     EXPECT_FALSE(controller->presentError(other));
     EXPECT_EQ(alerts.shown.size(), 1);
+}
+
+TEST_F(FormWinRealTest, AnUnknownControllerClassGetsTheFormWindowController) {
+    controllerClass = QStringLiteral("NoSuchWindowController");
+    ASSERT_NE(open(), nullptr);
+    EXPECT_NE(qobject_cast<TFFormWindowController*>(TFWindowController::controllerOf(window)), nullptr);
+    // The document window of a zoomable, resizable form.
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+}
+
+TEST_F(FormWinRealTest, CentringPutsTheFormInTheTopThirdOfTheAvailableArea) {
+    ASSERT_NE(open(), nullptr);
+    FormWinCenterWindow(form);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSizeF size = FormWinGetSize(form);
+    EXPECT_EQ(window->geometry().left(), screen.x() + int((screen.width() - size.width()) * 0.5));
+    EXPECT_EQ(window->geometry().top(), screen.y() + int((screen.height() - size.height()) / 3));
+    EXPECT_EQ(window->size(), QSize(int(size.width()), int(size.height())));
 }
 
 TEST_F(FormWinRealTest, TheFormViewMapsKeysToTheFormsCodes) {

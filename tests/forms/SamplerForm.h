@@ -230,10 +230,11 @@ T* place(QWidget* base, const QRect& rect, T* view) {
 }
 
 // The builder: the window (through the form window) and the objects at their rectangles.
-inline bool BuildSamplerForm(FormWinType& form, Built& built, Record& record) {
+inline bool BuildSamplerForm(FormWinType& form, Built& built, Record& record,
+                             const QString& controllerClass = {}) {
     FormMgr* fm = form.formMgr.get();
     TFWindowRef window = CreateFormWindow(fm, form.windowID, true, false, FormMgrIsModal(fm),
-                                          QStringLiteral("Sampler"), {}, {});
+                                          QStringLiteral("Sampler"), {}, controllerClass);
     auto* controller = TFWindowController::controllerOf(window);
     if (!controller || !controller->formsBase())
         return false;
