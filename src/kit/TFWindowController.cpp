@@ -330,7 +330,9 @@ bool TFWindowController::eventFilter(QObject* watched, QEvent* event) {
         saveFrame();
         break;
     case QEvent::Show:
-        applySizeLimits();
+        // Form windows ask their procedure for the limits of the form.
+        if (formsBase_)
+            applySizeLimits();
         break;
     case QEvent::Close: {
         if (closing_ || closed_ || delegateCleared_)
