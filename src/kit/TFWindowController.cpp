@@ -6,6 +6,7 @@
 
 #include "core/AlertService.h"
 #include "core/RunLoop.h"
+#include "dict/BatchCommand.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -148,6 +149,20 @@ void TFWindowController::clearWindowDelegate() {
 
 bool TFWindowController::canBeMemorized() const {
     return IsWindow(window_.get()) && SendTFWindowsMessage(true, window_.get(), kWMBatchCommand, 0, 0) != 0;
+}
+
+QVariantMap TFWindowController::reopenWindowDictionary() const {
+    if (!IsWindow(window_.get()))
+        return {};
+    auto* command =
+        reinterpret_cast<BatchCommand*>(SendTFWindowsMessage(true, window_.get(), kWMBatchCommand, 0, 0));
+    if (!command)
+        return {};
+    const StoredBatchCommand stored = BatchStoreCommand(*command, kByteOrderLittle);
+    return {{QStringLiteral("dataByteOrder"), 1},
+            {QStringLiteral("firstDataPointer"), stored.data},
+            {QStringLiteral("dataVersion"), int(command->dataVersion())},
+            {QStringLiteral("commandId"), int(command->kind())}};
 }
 
 // ---- Size limits

@@ -18,6 +18,7 @@
 #include <QColor>
 #include <QFont>
 #include <QList>
+#include <QVariantMap>
 
 #include <QObject>
 #include <QPointer>
@@ -87,8 +88,13 @@ public:
     QWidget* formsBase() const override { return formsBase_; }
     void setFormsBase(QWidget* view) { formsBase_ = view; }
 
-    // True when the window answers message 25 with a command that reopens it (a toolbar button can).
+    // True when the window answers message 25 with a command that reopens it (a toolbar button can). The
+    // window keeps the command it answers.
     bool canBeMemorized() const;
+    // What a toolbar button keeps to reopen the window: "dataByteOrder" 1, "firstDataPointer" (the command
+    // flattened), "dataVersion" and "commandId"; empty when the window cannot be memorized.
+    QVariantMap reopenWindowDictionary() const;
+    static QString reopenWindowSelector() { return QStringLiteral("runBatchCommand:"); }
 
     // ---- Size limits
     // The content sizes the window may take: 50 x 50 to 32000 x 32000 as the window procedure adjusts them

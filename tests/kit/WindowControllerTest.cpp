@@ -5,6 +5,8 @@
 #include "kit/TFWindowController.h"
 
 #include "core/RunLoop.h"
+#include "dict/BatchCommand.h"
+#include "records/ByteOrder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -285,4 +287,36 @@ TEST_F(WindowControllerTest, ARegisteredControllerJoinsTheCurrentDocument) {
     EXPECT_FALSE(controller->shouldCloseDocument());
     controller->close();
     EXPECT_TRUE(doc.windowControllers().empty());
+}
+
+namespace {
+BatchCommand* gReopenCommand = nullptr;
+WinWord reopeningProc(TFWindowRef window, int16_t message, WinWord wParam, WinWord lParam,
+                      TFDefWindowProc def) {
+    if (message == kWMBatchCommand)
+        return reinterpret_cast<WinWord>(gReopenCommand);
+    return def(window, message, wParam, lParam);
+}
+} // namespace
+
+TEST_F(WindowControllerTest, AWindowWithABatchCommandCanBeMemorized) {
+    auto controller = std::make_unique<TFWindowController>();
+    EXPECT_FALSE(controller->canBeMemorized()); // not a glue window
+    auto extra = std::make_unique<WinExtra>();
+    extra->proc = &reopeningProc;
+    AttachWinExtra(controller->widget(), std::move(extra));
+    gReopenCommand = nullptr;
+    EXPECT_FALSE(controller->canBeMemorized());
+    EXPECT_TRUE(controller->reopenWindowDictionary().isEmpty());
+    BatchCommand command(7, kByteOrderLittle);
+    command.setDataVersion(3);
+    gReopenCommand = &command;
+    EXPECT_TRUE(controller->canBeMemorized());
+    const QVariantMap reopen = controller->reopenWindowDictionary();
+    EXPECT_EQ(reopen.value(QStringLiteral("dataByteOrder")).toInt(), 1);
+    EXPECT_EQ(reopen.value(QStringLiteral("commandId")).toInt(), 7);
+    EXPECT_EQ(reopen.value(QStringLiteral("dataVersion")).toInt(), 3);
+    EXPECT_TRUE(reopen.contains(QStringLiteral("firstDataPointer")));
+    EXPECT_EQ(TFWindowController::reopenWindowSelector(), QStringLiteral("runBatchCommand:"));
+    gReopenCommand = nullptr;
 }
