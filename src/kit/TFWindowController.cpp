@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFontDialog>
 #include <QMenu>
@@ -229,31 +230,70 @@ void TFWindowController::changeFont(const QFont& font) {
     fontHandler_(*currentFont_);
 }
 
+namespace {
+// The panels every window shares; each reports to the window that showed it or became main last.
+QPointer<QColorDialog>& sharedColorPanel() {
+    static QPointer<QColorDialog> panel;
+    return panel;
+}
+QPointer<QFontDialog>& sharedFontPanel() {
+    static QPointer<QFontDialog> panel;
+    return panel;
+}
+// The panels go with the application.
+void deleteSharedPanels() {
+    delete sharedColorPanel().data();
+    delete sharedFontPanel().data();
+}
+void deleteSharedPanelsAtExit() {
+    static const bool added = [] {
+        qAddPostRoutine(deleteSharedPanels);
+        return true;
+    }();
+    (void)added;
+}
+} // namespace
+
+void TFWindowController::targetColorPanel() {
+    QColorDialog* panel = sharedColorPanel();
+    if (!panel)
+        return;
+    panel->disconnect(SIGNAL(currentColorChanged(QColor)));
+    connect(panel, &QColorDialog::currentColorChanged, this, &TFWindowController::tfChangeColor);
+    if (currentColor_.isValid() && panel->currentColor() != currentColor_) {
+        const QSignalBlocker quiet(panel);
+        panel->setCurrentColor(currentColor_);
+    }
+}
+
 QColorDialog* TFWindowController::showColorPanel() {
-    if (!colorPanel_) {
-        colorPanel_ = new QColorDialog(window_.get());
-        colorPanel_->setOption(QColorDialog::NoButtons, true);
-        colorPanel_->setWindowModality(Qt::NonModal);
-        connect(colorPanel_, &QColorDialog::currentColorChanged, this, &TFWindowController::tfChangeColor);
+    QPointer<QColorDialog>& panel = sharedColorPanel();
+    if (!panel) {
+        deleteSharedPanelsAtExit();
+        panel = new QColorDialog();
+        panel->setAttribute(Qt::WA_QuitOnClose, false);
+        panel->setOption(QColorDialog::NoButtons, true);
+        panel->setWindowModality(Qt::NonModal);
     }
-    if (currentColor_.isValid() && colorPanel_->currentColor() != currentColor_) {
-        const QSignalBlocker quiet(colorPanel_);
-        colorPanel_->setCurrentColor(currentColor_);
-    }
-    colorPanel_->show();
-    return colorPanel_;
+    targetColorPanel();
+    panel->show();
+    return panel;
 }
 
 QFontDialog* TFWindowController::showFontPanel() {
-    if (!fontPanel_) {
-        fontPanel_ = new QFontDialog(window_.get());
-        fontPanel_->setOption(QFontDialog::NoButtons, true);
-        fontPanel_->setWindowModality(Qt::NonModal);
-        connect(fontPanel_, &QFontDialog::currentFontChanged, this, &TFWindowController::changeFont);
+    QPointer<QFontDialog>& panel = sharedFontPanel();
+    if (!panel) {
+        deleteSharedPanelsAtExit();
+        panel = new QFontDialog();
+        panel->setAttribute(Qt::WA_QuitOnClose, false);
+        panel->setOption(QFontDialog::NoButtons, true);
+        panel->setWindowModality(Qt::NonModal);
     }
-    fontPanel_->setCurrentFont(currentFont_.value_or(QFont(QStringLiteral("Times"), 10)));
-    fontPanel_->show();
-    return fontPanel_;
+    panel->disconnect(SIGNAL(currentFontChanged(QFont)));
+    connect(panel, &QFontDialog::currentFontChanged, this, &TFWindowController::changeFont);
+    panel->setCurrentFont(currentFont_.value_or(QFont(QStringLiteral("Times"), 10)));
+    panel->show();
+    return panel;
 }
 
 // ---- Menu titles
@@ -343,6 +383,11 @@ bool TFWindowController::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Move:
     case QEvent::Resize:
         saveFrame();
+        break;
+    case QEvent::WindowActivate:
+        // A window that has chosen a colour takes over the visible colour panel.
+        if (currentColor_.isValid() && sharedColorPanel() && sharedColorPanel()->isVisible())
+            targetColorPanel();
         break;
     case QEvent::Show:
         // Form windows ask their procedure for the limits of the form.

@@ -116,7 +116,7 @@ public:
     void updateColor(const QColor& color);
     // A font picked in the panel, handed to the handler.
     void changeFont(const QFont& font);
-    // Shows the shared non-modal panels beside the window; they report to this controller.
+    // Shows the shared non-modal panels; they report to this controller until another takes them.
     QColorDialog* showColorPanel();
     QFontDialog* showFontPanel();
     const QColor& currentColor() const { return currentColor_; }
@@ -159,6 +159,7 @@ private:
     // Will-close, frame, the document: what every close does once.
     void finishClose();
     void saveFrame() const;
+    void targetColorPanel();
 
     std::unique_ptr<QWidget> window_;
     QString nibName_;
@@ -177,8 +178,6 @@ private:
     std::optional<QFont> currentFont_;
     uint64_t colorGeneration_ = 0;
     bool colorPending_ = false;
-    QPointer<QColorDialog> colorPanel_;
-    QPointer<QFontDialog> fontPanel_;
     bool menuTracking_ = false;
     QList<QPointer<QAction>> menuItems_;
     QStringList menuTitles_;

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QColorDialog>
 #include <QMenu>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -319,4 +320,28 @@ TEST_F(WindowControllerTest, AWindowWithABatchCommandCanBeMemorized) {
     EXPECT_TRUE(reopen.contains(QStringLiteral("firstDataPointer")));
     EXPECT_EQ(TFWindowController::reopenWindowSelector(), QStringLiteral("runBatchCommand:"));
     gReopenCommand = nullptr;
+}
+
+TEST_F(WindowControllerTest, TheSharedColourPanelReportsToTheWindowThatShowedItOrBecameMainLast) {
+    gSeen.clear();
+    auto first = formLikeController();
+    auto second = formLikeController();
+    QColorDialog* panel = first->showColorPanel();
+    panel->setCurrentColor(Qt::red);
+    ASSERT_EQ(gSeen.size(), 1u);
+    EXPECT_EQ(first->currentColor(), QColor());
+    std::vector<QColor> handled;
+    second->setColorChangeHandler([&handled](const QColor& c) { handled.push_back(c); });
+    second->tfChangeColor(Qt::green);
+    // The second window becomes main with a colour of its own: the panel shows it and reports to it.
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(second->widget(), &activate);
+    EXPECT_EQ(panel->currentColor(), QColor(Qt::green));
+    panel->setCurrentColor(Qt::blue);
+    EXPECT_EQ(handled.back(), QColor(Qt::blue));
+    EXPECT_EQ(second->showColorPanel(), panel);
+    panel->hide();
+    RunLoop::drainDeferred();
+    first->close();
+    second->close();
 }
