@@ -1,5 +1,6 @@
 #include "forms/FormWin.h"
 
+#include "core/AppServices.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/DebugLog.h"
 #include "core/NotificationBus.h"
@@ -20,9 +21,15 @@
 namespace {
 
 // Form windows not yet owned by a window, and those whose window owns them: freed at window message 5.
-std::unordered_map<const FormWinType*, std::unique_ptr<FormWinType>>& liveForms() {
-    static std::unordered_map<const FormWinType*, std::unique_ptr<FormWinType>> forms;
+std::unordered_map<const FormWinType*, std::shared_ptr<FormWinType>>& liveForms() {
+    static std::unordered_map<const FormWinType*, std::shared_ptr<FormWinType>> forms;
     return forms;
+}
+
+// A reference that knows when its form window has gone, even if another takes its address.
+std::weak_ptr<FormWinType> weakForm(const FormWinType* form) {
+    auto found = liveForms().find(form);
+    return found == liveForms().end() ? std::weak_ptr<FormWinType>() : found->second;
 }
 
 bool isLive(const FormWinType* form) {
@@ -68,7 +75,7 @@ void retire(FormWinType* form) {
     auto found = liveForms().find(form);
     if (found == liveForms().end())
         return;
-    std::shared_ptr<FormWinType> leaving(std::move(found->second));
+    std::shared_ptr<FormWinType> leaving = std::move(found->second);
     liveForms().erase(found);
     leaving->announceDeletion();
     if (QCoreApplication::instance())
@@ -90,13 +97,6 @@ void setUpFormWinCursorRgn(FormMgr* fm, CursorRgnRecord* record) {
     QRectF rect = FormMgrGetCursorRgn(fm, &point).value_or(FormMgrGetSpecialCursorRgn(fm));
     rect.translate(TFFormWindowHost().formViewToGlobal(fm->state->window, QPointF(0, 0)));
     *record->rect = rect;
-}
-
-// The register of a form, or nothing: registers are objects of their own kind, which answer the question
-// of the second edit buffer themselves; until they exist a form has none.
-FormObj* formRegister(FormMgr* fm) {
-    FormObj* object = FormMgrGetObj(fm, kRegisterObjID);
-    return object && object->isTableObject() ? object : nullptr;
 }
 
 // Another connection saved the company: objects this connection holds are refreshed from the store.
@@ -129,7 +129,7 @@ FormWinType* createAndRun(FormsDelegate* controller, int16_t formID, int16_t pos
                           FormDataRef data, uint32_t recNo, TFWindowRef parent, FormWord initValue,
                           void* refCon, bool modal, int32_t* result, FormBuildArgs& args) {
     installGlueHooks();
-    auto owned = std::make_unique<FormWinType>();
+    auto owned = std::make_shared<FormWinType>();
     FormWinType* form = owned.get();
     liveForms().emplace(form, std::move(owned));
     form->controller = controller;
@@ -446,15 +446,15 @@ void FormNotifyProc(const TFNotice& notice, void* refCon) {
     if (name == u"NOTIFY_CONTEXTSAVE_LOCAL") {
         form->stale = false;
         // A register's own form keeps the edits of a register window; the window's otherwise.
-        FormObj* reg = formRegister(fm);
-        FormMgr* editing = reg ? FormMgrObjToForm(reg) : fm;
-        if (!editing)
-            editing = fm;
-        if (!isLocalNotice(notice))
+        FormWinRegister* reg = FormWinGetRegister(form);
+        FormMgr* editing = reg && reg->registerFormMgr() ? reg->registerFormMgr() : fm;
+        if (!isLocalNotice(notice) && !(reg && reg->editsThroughSecondBuffer()))
             form->stale = !FormMgrValidateCurObj(editing, false, true) || FormMgrIsFormDirty(editing);
         if (form->stale)
             return;
-        refreshFromRemoteSave(FormMgrGetConnection(editing), notice);
+        store::TFCoreDataAccess* connection =
+            reg && reg->registerConnection() ? reg->registerConnection() : FormMgrGetConnection(fm);
+        refreshFromRemoteSave(connection, notice);
         return;
     }
     intptr_t d1 = 0, d2 = 0;
@@ -474,6 +474,58 @@ void FormNotifyProc(const TFNotice& notice, void* refCon) {
     // The client may have closed the form.
     if (GetFormWinType(window) == form && isLive(form) && form->formMgr)
         FormMgrNotifyObjs(form->formMgr.get(), kObjNotify, &data);
+}
+
+// ---- Line-item grids ----------------------------------------------------------------------------------
+
+namespace {
+
+class TableReInit : public TFAction {
+public:
+    TableReInit(FormWinType* form, int16_t id) : formWin(weakForm(form)), objID(id) {}
+    void processMsg() override {
+        // The form may have closed since the action was posted.
+        const std::shared_ptr<FormWinType> form = formWin.lock();
+        if (!form || !isLive(form.get()))
+            return;
+        if (FormWinTable* table = peloraTable(form.get(), objID)) {
+            table->reInitTable();
+            table->undoCurrentRowEdits();
+        }
+        FormWinInvalObj(form.get(), objID);
+    }
+
+    std::weak_ptr<FormWinType> formWin;
+    int16_t objID;
+};
+
+} // namespace
+
+FormWinRegister* FormWinGetRegister(const FormWinType* form) {
+    return dynamic_cast<FormWinRegister*>(FormWinGetObj(form, kRegisterObjID));
+}
+
+FormWinType* FormWinGetHandleFromReg(const FormWinRegister* reg) {
+    const auto* object = dynamic_cast<const FormObj*>(reg);
+    FormMgr* fm = object ? FormMgrObjToForm(object) : nullptr;
+    auto* form = fm ? static_cast<FormWinType*>(FormMgrGetRefCon(fm)) : nullptr;
+    return isLive(form) ? form : nullptr;
+}
+
+FormWinTable* peloraTable(const FormWinType* form, int16_t id) {
+    return dynamic_cast<FormWinTable*>(FormWinGetObj(form, id));
+}
+
+FormWinType* FormWinGetHandleFromTable(const FormWinTable* table) {
+    const auto* object = dynamic_cast<const FormObj*>(table);
+    FormMgr* fm = object ? FormMgrObjToForm(object) : nullptr;
+    auto* form = fm ? static_cast<FormWinType*>(FormMgrGetRefCon(fm)) : nullptr;
+    return isLive(form) ? form : nullptr;
+}
+
+void PostTableReInit(FormWinType* form, int16_t id) {
+    if (isLive(form))
+        TFAction::post(std::make_unique<TableReInit>(form, id));
 }
 
 // ---- Window-level calls --------------------------------------------------------------------------------

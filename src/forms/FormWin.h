@@ -27,6 +27,9 @@
 
 class FormObj;
 class FormWinType;
+namespace store {
+class TFCoreDataAccess;
+}
 struct TFNotice;
 
 // The client form procedure: (form window, message, object or nothing, object id, d1, d2, d3).
@@ -158,6 +161,42 @@ void FormWinSetNotices(FormMgr& fm, bool on);
 void FormNotifyProc(const TFNotice& notice, void* refCon);
 // The notices a form window listens to.
 const QStringList& FormWinNoticeNames();
+
+// ---- Line-item grids ----------------------------------------------------------------------------------
+
+// What the form window asks of a line-item grid object.
+class FormWinTable {
+public:
+    virtual ~FormWinTable() = default;
+    // Builds the grid's rows afresh from the form's data.
+    virtual void reInitTable() = 0;
+    // Undoes the edits of the row being edited.
+    virtual void undoCurrentRowEdits() = 0;
+};
+
+// What the form window asks of the register of a register window (the object with id 11901).
+class FormWinRegister {
+public:
+    virtual ~FormWinRegister() = default;
+    // The register keeps its edits in a second edit buffer of its own.
+    virtual bool editsThroughSecondBuffer() const = 0;
+    // The register's own form manager and store connection; nullptr for none.
+    virtual FormMgr* registerFormMgr() const = 0;
+    virtual store::TFCoreDataAccess* registerConnection() const = 0;
+    // Reads the register's lines afresh from the store.
+    virtual void refreshRegisterObjects() = 0;
+};
+
+// The register of a register window; nullptr for other forms.
+FormWinRegister* FormWinGetRegister(const FormWinType* form);
+FormWinType* FormWinGetHandleFromReg(const FormWinRegister* reg);
+
+// The grid of the object with the id; nullptr when the object is not a grid.
+FormWinTable* peloraTable(const FormWinType* form, int16_t id);
+// The form window that shows the grid; nullptr when none does.
+FormWinType* FormWinGetHandleFromTable(const FormWinTable* table);
+// On the next turn: the grid is built afresh, its row edits undone, and the object invalidated.
+void PostTableReInit(FormWinType* form, int16_t id);
 
 // ---- Window-level calls (each does nothing, or answers 0, without a form manager) -----------------------
 

@@ -4,7 +4,9 @@
 
 #include "FormTestSupport.h"
 
+#include "app/TFCompanyFileDoc.h"
 #include "app/WinGlue.h"
+#include "core/AppServices.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/NotificationBus.h"
 #include "forms/FormWin.h"
@@ -392,6 +394,75 @@ TEST_F(FormWinTest, RepositioningMovesEveryObjectByTheSetsRules) {
     EXPECT_EQ(obj(form, kOKButtonID)->rect(), QRectF(4, 52, 80, 20));
     EXPECT_FALSE(obj(form, kOKButtonID)->isHidden());
     FormWinDestroy(form);
+}
+
+class GridObj : public TestObj, public FormWinTable {
+public:
+    using TestObj::TestObj;
+    void reInitTable() override { steps.push_back("reinit"); }
+    void undoCurrentRowEdits() override { steps.push_back("undo row"); }
+    std::vector<std::string> steps;
+};
+
+class RegisterObj : public TestObj, public FormWinRegister {
+public:
+    using TestObj::TestObj;
+    bool editsThroughSecondBuffer() const override { return secondBuffer; }
+    FormMgr* registerFormMgr() const override { return nullptr; }
+    store::TFCoreDataAccess* registerConnection() const override { return nullptr; }
+    void refreshRegisterObjects() override { ++refreshed; }
+    bool secondBuffer = true;
+    int refreshed = 0;
+};
+
+TEST_F(FormWinTest, ARegisterThatEditsThroughItsOwnBufferKeepsTheFormFresh) {
+    editAnswers.valid = false;
+    FormWinType* form = open();
+    ASSERT_NE(form, nullptr);
+    focus(form, 10);
+    FormObjInit init;
+    init.id = kRegisterObjID;
+    init.window = controller.window();
+    init.refCon = FormWinGetMgr(form);
+    init.proc = MyFormObjProc;
+    auto reg = std::make_shared<RegisterObj>(init, TestAnswers{});
+    AddFormObject(FormWinGetMgr(form), reg);
+    EXPECT_EQ(FormWinGetRegister(form), reg.get());
+    EXPECT_EQ(FormWinGetHandleFromReg(reg.get()), form);
+    NotifyAll(true, u"NOTIFY_CONTEXTSAVE_LOCAL", NoticeValue(QStringLiteral("remote")));
+    EXPECT_FALSE(form->stale);
+    reg->secondBuffer = false;
+    NotifyAll(true, u"NOTIFY_CONTEXTSAVE_LOCAL", NoticeValue(QStringLiteral("remote")));
+    EXPECT_TRUE(form->stale);
+    FormWinDestroy(form);
+}
+
+TEST_F(FormWinTest, AGridIsBuiltAfreshOnTheNextTurnWhileItsFormIsOpen) {
+    TFCompanyFileDoc doc;
+    TFCompanyFileDoc::setCurrentDoc(&doc);
+    FormWinType* form = open();
+    ASSERT_NE(form, nullptr);
+    FormObjInit init;
+    init.id = 20;
+    init.window = controller.window();
+    init.refCon = FormWinGetMgr(form);
+    init.proc = MyFormObjProc;
+    auto grid = std::make_shared<GridObj>(init, TestAnswers{});
+    AddFormObject(FormWinGetMgr(form), grid);
+    EXPECT_EQ(peloraTable(form, 20), grid.get());
+    EXPECT_EQ(peloraTable(form, 10), nullptr);
+    EXPECT_EQ(FormWinGetHandleFromTable(grid.get()), form);
+    PostTableReInit(form, 20);
+    EXPECT_TRUE(grid->steps.empty());
+    TFAction::processAllPending();
+    EXPECT_EQ(grid->steps, (std::vector<std::string>{"reinit", "undo row"}));
+    EXPECT_EQ(grid->count(kObjInval), 1);
+    // Posted for a form that then closes: nothing runs.
+    PostTableReInit(form, 20);
+    FormWinDestroy(form);
+    TFAction::processAllPending();
+    EXPECT_EQ(grid->steps.size(), 2u);
+    TFCompanyFileDoc::setCurrentDoc(nullptr);
 }
 
 } // namespace

@@ -49,8 +49,8 @@ void TFFormWindowController::dismissOrRestartFromError(const TFError& error) {
         FormWinAbort(form);
         return;
     }
-    if (FormObj* reg = FormWinGetObj(form, kRegisterObjID); reg && reg->isTableObject()) {
-        FormWinRefreshObj(form, kRegisterObjID);
+    if (FormWinRegister* reg = FormWinGetRegister(form)) {
+        reg->refreshRegisterObjects();
         return;
     }
     FormWinRestart(form, kRestartAfterError);
