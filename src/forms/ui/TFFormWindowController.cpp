@@ -4,11 +4,16 @@
 #include "forms/FormWin.h"
 #include "forms/ui/FormsBase.h"
 
+#include "core/OneTimeMsg.h"
+#include "transactions/TransEdit.h"
+
 #include <QVBoxLayout>
 
 namespace {
 // The form's error code that closes the window instead of restarting it.
 constexpr int64_t kCloseFormErrorCode = 14;
+// The one-time note about billable items.
+constexpr int16_t kBillableItemsNote = 2090;
 // The first field after a restart that follows a store error.
 constexpr int16_t kRestartAfterError = -5;
 } // namespace
@@ -54,4 +59,14 @@ void TFFormWindowController::dismissOrRestartFromError(const TFError& error) {
         return;
     }
     FormWinRestart(form, kRestartAfterError);
+}
+
+void TFFormWindowController::doModalBillableItemsSheet(TFWindowRef window) {
+    OneTimeMessage(kBillableItemsNote, window);
+}
+
+TFWindowRef TFFormWindowController::editTransFromHistoryWindowUsingParameters(const QVariantMap& parameters) {
+    const auto master = uint32_t(parameters.value(QStringLiteral("masterRecNum")).toLongLong());
+    const auto view = int16_t(parameters.value(QStringLiteral("view")).toInt());
+    return master ? EditTrans(master, 0, view, nullptr, 0, 0, nullptr) : nullptr;
 }

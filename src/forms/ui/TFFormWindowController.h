@@ -22,6 +22,11 @@ public:
     FormWinType* formWin() const;
     int16_t formWinID() const override;
 
+    // Shows the one-time note about billable items on the window.
+    static void doModalBillableItemsSheet(TFWindowRef window);
+    // Opens the transaction the history window names ("masterRecNum", "view") for editing.
+    static TFWindowRef editTransFromHistoryWindowUsingParameters(const QVariantMap& parameters);
+
 protected:
     void dismissOrRestartFromError(const TFError& error) override;
 
