@@ -82,6 +82,13 @@ void retire(FormWinType* form) {
         QTimer::singleShot(0, QCoreApplication::instance(), [leaving] {});
 }
 
+// The calculator tape opened over one of this window's amount fields goes with the window's focus.
+void closeCalcTapeOf(TFWindowRef window) {
+    TFWindowRef tape = FindOurWindow(kWinTypeCalcTape, 0, false);
+    if (tape && window && tape->parent() == window)
+        WinClose(tape);
+}
+
 // The form window's own handling of the save-and-close sequence of window message 11.
 WinWord closeForm(FormMgr* fm, bool ask) {
     if (ask)
@@ -282,6 +289,7 @@ WinWord FormWindProc(TFWindowRef window, int16_t message, WinWord wParam, WinWor
     FormWinType* form = GetFormWinType(window);
     FormMgr* fm = isLive(form) ? form->formMgr.get() : nullptr;
     if (message == kWMDestroyed) {
+        closeCalcTapeOf(window);
         SetFormWinType(window, nullptr);
         WinSetRefCon(window, nullptr);
         if (isLive(form)) {
@@ -298,6 +306,7 @@ WinWord FormWindProc(TFWindowRef window, int16_t message, WinWord wParam, WinWor
         WindowKeynessChanged(fm);
         if (GetFormWinType(window) == form)
             form->send(kFWActivate, nullptr, 0, wParam != 0 ? 1 : 0);
+        closeCalcTapeOf(window);
         return 0;
     }
     case kWMCommand:

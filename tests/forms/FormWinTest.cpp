@@ -396,6 +396,35 @@ TEST_F(FormWinTest, RepositioningMovesEveryObjectByTheSetsRules) {
     FormWinDestroy(form);
 }
 
+int gTapeCloses = 0;
+WinWord tapeProc(TFWindowRef window, int16_t message, WinWord wParam, WinWord lParam, TFDefWindowProc def) {
+    if (message == kWMSysCommand)
+        ++gTapeCloses;
+    return def(window, message, wParam, lParam);
+}
+
+TEST_F(FormWinTest, TheCalculatorTapeOverTheFormGoesWhenTheWindowChangesFocusOrCloses) {
+    FormWinType* form = open();
+    ASSERT_NE(form, nullptr);
+    auto* tape = new QObject(controller.window());
+    auto extra = std::make_unique<WinExtra>();
+    extra->proc = &tapeProc;
+    extra->windowType = kWinTypeCalcTape;
+    AttachWinExtra(tape, std::move(extra));
+    gTapeCloses = 0;
+    SendTFWindowsMessage(true, controller.window(), kWMActivate, 0, 0);
+    EXPECT_EQ(gTapeCloses, 1);
+    // Another window's tape stays.
+    QObject elsewhere;
+    tape->setParent(&elsewhere);
+    SendTFWindowsMessage(true, controller.window(), kWMActivate, 1, 0);
+    EXPECT_EQ(gTapeCloses, 1);
+    tape->setParent(controller.window());
+    FormWinDestroy(form);
+    EXPECT_EQ(gTapeCloses, 2);
+    delete tape;
+}
+
 class GridObj : public TestObj, public FormWinTable {
 public:
     using TestObj::TestObj;
