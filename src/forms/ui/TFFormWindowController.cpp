@@ -5,6 +5,8 @@
 #include "forms/ui/FormsBase.h"
 
 #include "core/OneTimeMsg.h"
+#include "store/Context.h"
+#include "store/TFCoreDataAccessHelper.h"
 #include "transactions/TransEdit.h"
 
 #include <QVBoxLayout>
@@ -44,6 +46,16 @@ FormWinType* TFFormWindowController::formWin() const {
 int16_t TFFormWindowController::formWinID() const {
     const FormWinType* form = formWin();
     return form ? form->windowID : 0;
+}
+
+void TFFormWindowController::resetConnectionForError(const TFError& error) {
+    FormWinType* form = formWin();
+    FormMgr* fm = form ? FormWinGetMgr(form) : nullptr;
+    auto* connection = fm ? dynamic_cast<store::TFCoreDataAccessHelper*>(FormMgrGetConnection(fm)) : nullptr;
+    const auto* named = qobject_cast<store::Context*>(
+        error.userInfo.value(store::kMultiUserErrorContextKey).value<QObject*>());
+    if (connection && named && connection->managedObjectContext() == named)
+        connection->reset();
 }
 
 void TFFormWindowController::dismissOrRestartFromError(const TFError& error) {

@@ -29,6 +29,8 @@ public:
 
 protected:
     void dismissOrRestartFromError(const TFError& error) override;
+    // The form's connection, when its context is the one the error names, drops what it holds.
+    void resetConnectionForError(const TFError& error) override;
 
 private:
     FormsBase* view_ = nullptr;
