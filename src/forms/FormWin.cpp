@@ -160,6 +160,7 @@ FormWinType* createAndRun(FormsDelegate* controller, int16_t formID, int16_t pos
         ok = form->send(kFWInit, nullptr, 0, initValue, 0) == 0;
         if (ok) {
             FormCalcMinMaxInfo(fm);
+            TFFormWindowHost().formSizeLimitsChanged(form->window);
             QPointer<QObject> window = form->window;
             const int32_t answer = FormMgrRun(fm, 1, true, parent);
             // The run may have ended the form window (a modal form closes before it answers).
@@ -846,6 +847,7 @@ void FormWinRepositionObjs(FormWinType* form, int16_t posID, bool force) {
     if (isLive(form) && form->formMgr) {
         FormMgrSetWindowSize(form->formMgr.get());
         FormMgrInval(form->formMgr.get());
+        TFFormWindowHost().formSizeLimitsChanged(form->window);
     }
 }
 

@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFontDialog>
+#include <QLayout>
 #include <QMenu>
 #include <QTimer>
 
@@ -174,8 +175,12 @@ std::pair<QSize, QSize> TFWindowController::sizeLimits() const {
     if (IsWindow(window_.get()))
         SendTFWindowsMessage(true, window_.get(), kWMSizeLimits, word(&minSize), word(&maxSize));
     QSize room(0, 0);
-    if (formsBase_)
+    if (formsBase_) {
+        // A window not shown yet has not laid out its views.
+        if (window_->layout() && !window_->isVisible())
+            window_->layout()->activate();
         room = window_->size() - formsBase_->size();
+    }
     return {minSize.toSize() + room, maxSize.toSize() + room};
 }
 

@@ -130,6 +130,17 @@ TEST_F(FormWinRealTest, TabsThroughTheSamplerTicksALineWithReturnAndOKSavesIntoT
     EXPECT_TRUE(!window || !window->isVisible());
 }
 
+TEST_F(FormWinRealTest, TheWindowTakesTheFormsMinimumSizeWhenTheFormRuns) {
+    ASSERT_NE(open(), nullptr);
+    QSizeF minSize, maxSize;
+    FormMgrGetMinMaxInfo(FormWinGetMgr(form), &minSize, &maxSize);
+    const QSize expected =
+        QSize(minSize.width() ? int(minSize.width()) : 50, minSize.height() ? int(minSize.height()) : 50);
+    EXPECT_EQ(window->minimumSize(), expected);
+    window->resize(10, 10);
+    EXPECT_EQ(window->size(), expected);
+}
+
 TEST_F(FormWinRealTest, AMergeConflictOffersOneOKAndRestartsTheForm) {
     ASSERT_NE(open(), nullptr);
     auto* controller = TFWindowController::controllerOf(window);

@@ -5,6 +5,7 @@
 #include "core/ui/ViewExtensions.h"
 #include "forms/FormWin.h"
 #include "forms/ui/TFFormWindowController.h"
+#include "kit/TFWindowController.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -275,6 +276,11 @@ void QtFormWindowHost::setFormNotices(FormMgr& form, bool on) {
 void QtFormWindowHost::closeRuncalcWindow() {
     if (glue.closeRuncalcWindow)
         glue.closeRuncalcWindow();
+}
+
+void QtFormWindowHost::formSizeLimitsChanged(TFWindowRef window) {
+    if (TFWindowController* controller = TFWindowController::controllerOf(window))
+        controller->applySizeLimits();
 }
 
 QPointF QtFormWindowHost::mousePosition(TFWindowRef window) const {
