@@ -144,6 +144,10 @@ std::unique_ptr<WindowControllerInfo> MakeWindowController(const QString& classN
     return it == controllerClasses().constEnd() ? nullptr : (*it)(nibName);
 }
 
+bool IsWindowControllerClassRegistered(const QString& className) {
+    return controllerClasses().contains(className);
+}
+
 void SetGlueWindowing(GlueWindowing* windowing) {
     gWindowing = windowing;
 }

@@ -145,6 +145,7 @@ using WindowControllerFactory = std::function<std::unique_ptr<WindowControllerIn
 void RegisterWindowControllerClass(const QString& className, WindowControllerFactory factory);
 // A new controller of the registered class; nullptr for a class that is not registered.
 std::unique_ptr<WindowControllerInfo> MakeWindowController(const QString& className, const QString& nibName);
+bool IsWindowControllerClassRegistered(const QString& className);
 inline constexpr char kDefaultWindowControllerClass[] = "TFWindowController";
 
 // ---- What needs a real window --------------------------------------------------------------------------

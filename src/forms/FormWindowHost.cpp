@@ -64,6 +64,7 @@ FormWord FormWindowHost::sendWindowMessage(TFWindowRef, int16_t, FormWord, FormW
 void FormWindowHost::showHelp(TFWindowRef, int16_t) {}
 void FormWindowHost::setFormNotices(FormMgr&, bool) {}
 void FormWindowHost::closeRuncalcWindow() {}
+void FormWindowHost::formSizeLimitsChanged(TFWindowRef) {}
 QPointF FormWindowHost::mousePosition(TFWindowRef) const {
     return {};
 }

@@ -69,6 +69,8 @@ public:
     virtual void setFormNotices(FormMgr& form, bool on);
     // Closes the calculator tape under an amount field, when one is open.
     virtual void closeRuncalcWindow();
+    // The form's minimum or maximum size changed: the window takes its new size limits.
+    virtual void formSizeLimitsChanged(TFWindowRef window);
 
     // ---- Mouse
     // The mouse position in the window's form-view coordinates.
@@ -145,6 +147,7 @@ public:
     void showHelp(TFWindowRef window, int16_t helpID) override { helpShown.append(helpID); }
     void setFormNotices(FormMgr&, bool on) override { notices.append(on); }
     void closeRuncalcWindow() override { ++runcalcCloses; }
+    void formSizeLimitsChanged(TFWindowRef window) override { limitChanges.append(window); }
     QPointF mousePosition(TFWindowRef) const override { return mouse; }
     QPointF formViewToGlobal(TFWindowRef, const QPointF& point) const override {
         return point + globalOffset;
@@ -188,6 +191,7 @@ public:
     QList<int16_t> helpShown;
     QList<bool> notices;
     int runcalcCloses = 0;
+    QList<TFWindowRef> limitChanges;
     QPointF mouse;
     QPointF globalOffset;
     QList<Qt::CursorShape> cursorShapes; // what setCursorShape set (Qt::BitmapCursor for pictures)

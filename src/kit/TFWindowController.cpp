@@ -4,12 +4,56 @@
 #include "core/AppServices.h"
 #include "core/NotificationBus.h"
 
+#include "core/AlertService.h"
+#include "core/RunLoop.h"
+#include "dict/BatchCommand.h"
+
+#include <QAction>
 #include <QCloseEvent>
+#include <QColorDialog>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QFontDialog>
+#include <QLayout>
+#include <QMenu>
+#include <QTimer>
 
 namespace {
 constexpr char kWindowControllerProperty[] = "windowController";
+constexpr int kMinimumContent = 50;
+constexpr int kMaximumContent = 32000;
+
+WinWord word(const void* pointer) {
+    return reinterpret_cast<WinWord>(pointer);
+}
 } // namespace
+
+WindowStyle WindowStyleForNib(const QString& nibName) {
+    // The form windows' nibs; every other window is an ordinary resizable document window.
+    static const QHash<QString, WindowStyle> styles = {
+        {QStringLiteral("FORMS_Modal"), {true, true, false}},
+        {QStringLiteral("FORMS_ModalNoResize"), {true, false, false}},
+        {QStringLiteral("FORMS_OrdinaryDocument"), {false, true, true}},
+        {QStringLiteral("FORMS_OrdinaryDocumentNoResize"), {false, false, false}},
+        {QStringLiteral("FORMS_OrdinaryDocumentNoZoom"), {false, true, false}},
+    };
+    return styles.value(nibName, WindowStyle{});
+}
+
+void ApplyWindowStyle(QWidget* window, const WindowStyle& style) {
+    if (!window)
+        return;
+    Qt::WindowFlags flags = style.modal ? Qt::Dialog : Qt::Window;
+    flags |= Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (!style.modal)
+        flags |= Qt::WindowMinimizeButtonHint;
+    if (style.zoomable && style.resizable)
+        flags |= Qt::WindowMaximizeButtonHint;
+    if (!style.resizable)
+        flags |= Qt::MSWindowsFixedSizeDialogHint;
+    window->setWindowFlags(flags);
+    window->setProperty("tfResizable", style.resizable);
+}
 
 TFWindowController::TFWindowController(const QString& nibName)
     : TFWindowController(std::make_unique<QWidget>(), nibName) {}
@@ -80,6 +124,9 @@ void TFWindowController::finishClose() {
     if (closed_)
         return;
     closed_ = true;
+    // A pending colour update dies with the window.
+    ++colorGeneration_;
+    colorPending_ = false;
     saveFrame();
     Q_EMIT windowWillClose();
     NotifyAll(true, QString::fromLatin1(kWindowWillCloseNotice), NoticeValue::pointer(window_.get()));
@@ -102,6 +149,231 @@ void TFWindowController::clearWindowDelegate() {
     delegateCleared_ = true;
 }
 
+bool TFWindowController::canBeMemorized() const {
+    return IsWindow(window_.get()) && SendTFWindowsMessage(true, window_.get(), kWMBatchCommand, 0, 0) != 0;
+}
+
+QVariantMap TFWindowController::reopenWindowDictionary() const {
+    if (!IsWindow(window_.get()))
+        return {};
+    auto* command =
+        reinterpret_cast<BatchCommand*>(SendTFWindowsMessage(true, window_.get(), kWMBatchCommand, 0, 0));
+    if (!command)
+        return {};
+    const StoredBatchCommand stored = BatchStoreCommand(*command, kByteOrderLittle);
+    return {{QStringLiteral("dataByteOrder"), 1},
+            {QStringLiteral("firstDataPointer"), stored.data},
+            {QStringLiteral("dataVersion"), int(command->dataVersion())},
+            {QStringLiteral("commandId"), int(command->kind())}};
+}
+
+// ---- Size limits
+
+std::pair<QSize, QSize> TFWindowController::sizeLimits() const {
+    QSizeF minSize(kMinimumContent, kMinimumContent);
+    QSizeF maxSize(kMaximumContent, kMaximumContent);
+    if (IsWindow(window_.get()))
+        SendTFWindowsMessage(true, window_.get(), kWMSizeLimits, word(&minSize), word(&maxSize));
+    QSize room(0, 0);
+    if (formsBase_) {
+        // A window not shown yet has not laid out its views.
+        if (window_->layout() && !window_->isVisible())
+            window_->layout()->activate();
+        room = window_->size() - formsBase_->size();
+    }
+    return {minSize.toSize() + room, maxSize.toSize() + room};
+}
+
+QSize TFWindowController::limitedSize(const QSize& proposed) const {
+    const auto [minSize, maxSize] = sizeLimits();
+    return proposed.expandedTo(minSize).boundedTo(maxSize);
+}
+
+void TFWindowController::applySizeLimits() {
+    const auto [minSize, maxSize] = sizeLimits();
+    if (window_->property("tfResizable").isValid() && !window_->property("tfResizable").toBool()) {
+        window_->setFixedSize(window_->size().expandedTo(minSize).boundedTo(maxSize));
+        return;
+    }
+    window_->setMinimumSize(minSize);
+    window_->setMaximumSize(maxSize);
+}
+
+// ---- Colour and font panels
+
+void TFWindowController::tfChangeColor(const QColor& color) {
+    if (GetWindowProc(window_.get())) {
+        QColor now = color;
+        SendTFWindowsMessage(true, window_.get(), kWMColorChanging, word(&now), 0);
+        // Only the latest of a run of changes is delivered as the chosen colour.
+        const uint64_t generation = ++colorGeneration_;
+        previousColor_ = color;
+        colorPending_ = true;
+        QPointer<TFWindowController> self(this);
+        RunLoop::performInDefaultMode([self, generation] {
+            if (!self || generation != self->colorGeneration_ || !self->colorPending_)
+                return;
+            self->colorPending_ = false;
+            self->updateColor(self->previousColor_);
+        });
+    }
+    if (colorHandler_) {
+        currentColor_ = color;
+        colorHandler_(color);
+    }
+}
+
+void TFWindowController::updateColor(const QColor& color) {
+    QColor chosen = color;
+    SendTFWindowsMessage(true, window_.get(), kWMColorChosen, word(&chosen), 0);
+}
+
+void TFWindowController::changeFont(const QFont& font) {
+    if (!fontHandler_)
+        return;
+    currentFont_ = font;
+    fontHandler_(*currentFont_);
+}
+
+namespace {
+// The panels every window shares; each reports to the window that showed it or became main last.
+QPointer<QColorDialog>& sharedColorPanel() {
+    static QPointer<QColorDialog> panel;
+    return panel;
+}
+QPointer<QFontDialog>& sharedFontPanel() {
+    static QPointer<QFontDialog> panel;
+    return panel;
+}
+// The panels go with the application.
+void deleteSharedPanels() {
+    delete sharedColorPanel().data();
+    delete sharedFontPanel().data();
+}
+void deleteSharedPanelsAtExit() {
+    static const bool added = [] {
+        qAddPostRoutine(deleteSharedPanels);
+        return true;
+    }();
+    (void)added;
+}
+} // namespace
+
+void TFWindowController::targetColorPanel() {
+    QColorDialog* panel = sharedColorPanel();
+    if (!panel)
+        return;
+    panel->disconnect(SIGNAL(currentColorChanged(QColor)));
+    connect(panel, &QColorDialog::currentColorChanged, this, &TFWindowController::tfChangeColor);
+    if (currentColor_.isValid() && panel->currentColor() != currentColor_) {
+        const QSignalBlocker quiet(panel);
+        panel->setCurrentColor(currentColor_);
+    }
+}
+
+QColorDialog* TFWindowController::showColorPanel() {
+    QPointer<QColorDialog>& panel = sharedColorPanel();
+    if (!panel) {
+        deleteSharedPanelsAtExit();
+        panel = new QColorDialog();
+        panel->setAttribute(Qt::WA_QuitOnClose, false);
+        panel->setOption(QColorDialog::NoButtons, true);
+        panel->setWindowModality(Qt::NonModal);
+    }
+    targetColorPanel();
+    panel->show();
+    return panel;
+}
+
+QFontDialog* TFWindowController::showFontPanel() {
+    QPointer<QFontDialog>& panel = sharedFontPanel();
+    if (!panel) {
+        deleteSharedPanelsAtExit();
+        panel = new QFontDialog();
+        panel->setAttribute(Qt::WA_QuitOnClose, false);
+        panel->setOption(QFontDialog::NoButtons, true);
+        panel->setWindowModality(Qt::NonModal);
+    }
+    panel->disconnect(SIGNAL(currentFontChanged(QFont)));
+    connect(panel, &QFontDialog::currentFontChanged, this, &TFWindowController::changeFont);
+    panel->setCurrentFont(currentFont_.value_or(QFont(QStringLiteral("Times"), 10)));
+    panel->show();
+    return panel;
+}
+
+// ---- Menu titles
+
+void TFWindowController::trackMenu(QMenu* menu) {
+    if (!menu)
+        return;
+    connect(menu, &QMenu::aboutToShow, this, &TFWindowController::mainMenuOpen);
+    connect(menu, &QMenu::aboutToHide, this, &TFWindowController::mainMenuClose);
+}
+
+void TFWindowController::mainMenuOpen() {
+    menuTracking_ = true;
+    menuItems_.clear();
+    menuTitles_.clear();
+}
+
+void TFWindowController::mainMenuClose() {
+    // Latest first, so that an item retitled twice gets the title it had before the menu opened.
+    for (qsizetype i = menuItems_.size() - 1; i >= 0; --i)
+        if (menuItems_[i])
+            menuItems_[i]->setText(menuTitles_[i]);
+    menuItems_.clear();
+    menuTitles_.clear();
+    menuTracking_ = false;
+}
+
+void TFWindowController::updateMenuItem(QAction* item, const QString& title) {
+    if (!menuTracking_ || !item || item->isSeparator())
+        return;
+    menuItems_.append(item);
+    menuTitles_.append(item->text());
+    item->setText(title);
+}
+
+// ---- Error recovery
+
+bool TFWindowController::isRecoverableError(const TFError& error) {
+    return error.domain == ErrorDomains::veravorAvidaMultiUser() ||
+           (error.domain == ErrorDomains::cocoa() && error.code == kMergeConflictErrorCode);
+}
+
+bool TFWindowController::presentError(const TFError& error) {
+    if (!isRecoverableError(error))
+        return false;
+    AlertRequest request;
+    request.kind = 2;
+    request.style = AlertRequest::Style::Warning;
+    request.message = error.localizedDescription();
+    request.informativeText = error.localizedRecoverySuggestion();
+    request.hasInformativeText = !request.informativeText.isEmpty();
+    request.buttons = {QStringLiteral("OK")};
+    request.defaultButton = 1;
+    request.sheetParent = TFAlertPresenter().canBeSheeted(window_.get()) ? window_.get() : nullptr;
+    const AlertResponse response = TFAlertPresenter().present(request);
+    if (response.button == 1)
+        attemptRecoveryFromError(error, 0);
+    return true;
+}
+
+bool TFWindowController::attemptRecoveryFromError(const TFError& error, int) {
+    if (!error.isMultiUserDeleteError())
+        resetConnectionForError(error);
+    if (RunLoop::modalDepth() > 0) {
+        dismissOrRestartFromError(error);
+        return true;
+    }
+    QPointer<TFWindowController> self(this);
+    QTimer::singleShot(0, this, [self, error] {
+        if (self)
+            self->dismissOrRestartFromError(error);
+    });
+    return true;
+}
+
 void TFWindowController::saveFrame() const {
     if (frameAutosaveName_.isEmpty() || !window_->isVisible() || window_->isMinimized() ||
         window_->isMaximized())
@@ -116,6 +388,16 @@ bool TFWindowController::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Move:
     case QEvent::Resize:
         saveFrame();
+        break;
+    case QEvent::WindowActivate:
+        // A window that has chosen a colour takes over the visible colour panel.
+        if (currentColor_.isValid() && sharedColorPanel() && sharedColorPanel()->isVisible())
+            targetColorPanel();
+        break;
+    case QEvent::Show:
+        // Form windows ask their procedure for the limits of the form.
+        if (formsBase_)
+            applySizeLimits();
         break;
     case QEvent::Close: {
         if (closing_ || closed_ || delegateCleared_)
@@ -138,4 +420,26 @@ bool TFWindowController::eventFilter(QObject* watched, QEvent* event) {
         break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+// ---- TFRegisteredWindowController
+
+TFRegisteredWindowController::TFRegisteredWindowController(const QString& nibName)
+    : TFWindowController(nibName) {
+    joinDocument();
+}
+
+TFRegisteredWindowController::TFRegisteredWindowController(std::unique_ptr<QWidget> window,
+                                                           const QString& nibName)
+    : TFWindowController(std::move(window), nibName) {
+    joinDocument();
+}
+
+void TFRegisteredWindowController::joinDocument() {
+    if (document())
+        return;
+    if (TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc()) {
+        doc->addWindowController(this);
+        unregisterOnClose_ = true;
+    }
 }

@@ -14,14 +14,29 @@
 namespace testsupport {
 
 // The window and the pop-ups, composed as the screen shows them; false when the file cannot be written.
-inline bool SaveScreenshot(QWidget* window, const std::vector<QWidget*>& popUps, const QString& path) {
+// With caption, a window that has no frame of its own (a display without a window manager) is shown
+// under a plain title bar with its title, so that the picture shows what the title bar would.
+inline bool SaveScreenshot(QWidget* window, const std::vector<QWidget*>& popUps, const QString& path,
+                           bool caption = false) {
+    constexpr int kCaption = 24;
+    const bool drawCaption = caption && window->frameGeometry() == window->geometry();
     QRect area = window->frameGeometry();
+    if (drawCaption)
+        area.setTop(area.top() - kCaption);
     for (QWidget* p : popUps)
         if (p && p->isVisible())
             area = area.united(p->geometry());
     QImage image(area.size(), QImage::Format_ARGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
+    if (drawCaption) {
+        const QRect bar(window->geometry().left() - area.left(), 0, window->width(), kCaption);
+        painter.fillRect(bar, QColor(222, 222, 222));
+        painter.setPen(QColor(160, 160, 160));
+        painter.drawLine(bar.bottomLeft(), bar.bottomRight());
+        painter.setPen(Qt::black);
+        painter.drawText(bar, Qt::AlignCenter, window->windowTitle());
+    }
     painter.drawPixmap(window->geometry().topLeft() - area.topLeft(), window->grab());
     for (QWidget* p : popUps)
         if (p && p->isVisible())

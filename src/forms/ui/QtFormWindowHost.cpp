@@ -1,7 +1,11 @@
 #include "forms/ui/QtFormWindowHost.h"
 
+#include "app/WinGlue.h"
 #include "core/RunLoop.h"
 #include "core/ui/ViewExtensions.h"
+#include "forms/FormWin.h"
+#include "forms/ui/TFFormWindowController.h"
+#include "kit/TFWindowController.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -233,6 +237,9 @@ void QtFormWindowHost::endModal(TFWindowRef window) {
 }
 
 QSizeF QtFormWindowHost::baseViewSize(TFWindowRef window) const {
+    // A window not shown yet has not laid out its views: the form view's size would be its default.
+    if (QWidget* w = widgetOf(window); w && w->window()->layout() && !w->window()->isVisible())
+        w->window()->layout()->activate();
     QWidget* view = formView(window);
     return view ? QSizeF(view->size()) : QSizeF();
 }
@@ -271,6 +278,11 @@ void QtFormWindowHost::closeRuncalcWindow() {
         glue.closeRuncalcWindow();
 }
 
+void QtFormWindowHost::formSizeLimitsChanged(TFWindowRef window) {
+    if (TFWindowController* controller = TFWindowController::controllerOf(window))
+        controller->applySizeLimits();
+}
+
 QPointF QtFormWindowHost::mousePosition(TFWindowRef window) const {
     QWidget* w = widgetOf(window);
     return w ? GlueGetMousePos(w) : QPointF();
@@ -292,5 +304,12 @@ QtFormWindowHost& SharedQtFormWindowHost() {
 }
 
 void InstallFormsUI() {
-    SetFormWindowHost(&SharedQtFormWindowHost());
+    QtFormWindowHost& host = SharedQtFormWindowHost();
+    host.glue.sendWindowMessage = [](TFWindowRef window, int16_t message, FormWord word, FormWord param) {
+        return SendTFWindowsMessage(true, window, message, word, param);
+    };
+    host.glue.setFormNotices = [](FormMgr& form, bool on) { FormWinSetNotices(form, on); };
+    SetFormWindowHost(&host);
+    // Form windows get a form view in a window of the kind their nib names.
+    TFFormWindowController::registerClass();
 }

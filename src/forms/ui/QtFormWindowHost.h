@@ -58,6 +58,7 @@ public:
     void showHelp(TFWindowRef window, int16_t helpID) override;
     void setFormNotices(FormMgr& form, bool on) override;
     void closeRuncalcWindow() override;
+    void formSizeLimitsChanged(TFWindowRef window) override;
     QPointF mousePosition(TFWindowRef window) const override;
     QPointF formViewToGlobal(TFWindowRef window, const QPointF& point) const override;
     void setCursorShape(TFWindowRef window, const QCursor& cursor) override;

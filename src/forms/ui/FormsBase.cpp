@@ -1,0 +1,156 @@
+#include "forms/ui/FormsBase.h"
+
+#include "app/WinGlue.h"
+#include "forms/FormObj.h"
+#include "printing/DrawContext.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QWheelEvent>
+
+namespace {
+
+WinWord word(const void* pointer) {
+    return reinterpret_cast<WinWord>(pointer);
+}
+
+constexpr uint16_t kHomeKey = 0xF729;
+constexpr uint16_t kEndKey = 0xF72B;
+constexpr uint16_t kPageUpKey = 0xF72C;
+constexpr uint16_t kPageDownKey = 0xF72D;
+
+uint32_t modifierBits(Qt::KeyboardModifiers modifiers) {
+    return uint32_t(modifiers.toInt());
+}
+
+} // namespace
+
+FormsBase::FormsBase(QWidget* parent) : QWidget(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+uint16_t FormsBase::remapKey(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    const int key = event.key();
+    switch (key) {
+    case Qt::Key_Tab:
+        return (modifiers & Qt::ShiftModifier) ? FormKey::kBackTab : FormKey::kTab;
+    case Qt::Key_Backtab:
+        return FormKey::kBackTab;
+    case Qt::Key_Return:
+        return (modifiers & Qt::ShiftModifier) ? FormKey::kBackReturn : FormKey::kReturn;
+    case Qt::Key_Enter:
+        return FormKey::kEnter;
+    case Qt::Key_Escape:
+        return FormKey::kEscape;
+    case Qt::Key_Up:
+        return FormKey::kUpArrow;
+    case Qt::Key_Down:
+        return FormKey::kDownArrow;
+    case Qt::Key_Left:
+        return FormKey::kLeftArrow;
+    case Qt::Key_Right:
+        return FormKey::kRightArrow;
+    case Qt::Key_Home:
+        return kHomeKey;
+    case Qt::Key_End:
+        return kEndKey;
+    case Qt::Key_PageUp:
+        return kPageUpKey;
+    case Qt::Key_PageDown:
+        return kPageDownKey;
+    case Qt::Key_Period:
+        if (modifiers & Qt::ControlModifier)
+            return FormKey::kEscapeLike;
+        break;
+    default:
+        break;
+    }
+    // Alt with a letter or a digit is the field's accelerator.
+    if (modifiers & Qt::AltModifier) {
+        if (key >= Qt::Key_A && key <= Qt::Key_Z)
+            return uint16_t(FormKey::kFirstLetterAccel + (key - Qt::Key_A));
+        if (key >= Qt::Key_0 && key <= Qt::Key_9)
+            return uint16_t(FormKey::kFirstDigitAccel + (key - Qt::Key_0));
+    }
+    const QString text = event.text();
+    return text.isEmpty() ? 0 : uint16_t(text.at(0).unicode());
+}
+
+int16_t FormsBase::keyMessage(uint16_t code) {
+    return code >= FormKey::kFirstLetterAccel && code <= FormKey::kLastAccel ? kWMSpecialKey : kWMKey;
+}
+
+TFWindowRef FormsBase::glueWindow() const {
+    return window();
+}
+
+void FormsBase::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    DrawFocusScope focus(painter, this);
+    const QRectF rect(event->rect());
+    SendTFWindowsMessage(true, glueWindow(), kWMPaint, 0, word(&rect));
+}
+
+void FormsBase::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const QSizeF size(event->size());
+    SendTFWindowsMessage(true, glueWindow(), kWMSize, 0, word(&size));
+}
+
+void FormsBase::mouseDown(QMouseEvent* event, int clickCount) {
+    FormEvent formEvent;
+    formEvent.kind = FormEvent::Kind::MouseDown;
+    formEvent.location = event->position();
+    formEvent.clickCount = clickCount;
+    formEvent.timestamp = uint32_t(event->timestamp());
+    formEvent.modifiers = modifierBits(event->modifiers());
+    SendTFWindowsMessage(true, glueWindow(), kWMMouseDown, word(&formEvent), 0);
+    update();
+}
+
+void FormsBase::mousePressEvent(QMouseEvent* event) {
+    mouseDown(event, 1);
+}
+
+void FormsBase::mouseDoubleClickEvent(QMouseEvent* event) {
+    mouseDown(event, 2);
+}
+
+void FormsBase::wheelEvent(QWheelEvent* event) {
+    FormEvent formEvent;
+    formEvent.kind = FormEvent::Kind::ScrollWheel;
+    formEvent.location = event->position();
+    formEvent.delta = QPointF(event->angleDelta()) / 8.0;
+    formEvent.timestamp = uint32_t(event->timestamp());
+    formEvent.modifiers = modifierBits(event->modifiers());
+    if (SendTFWindowsMessage(true, glueWindow(), kWMScrollWheel, word(&formEvent), 0) != 0)
+        event->accept();
+    else
+        QWidget::wheelEvent(event);
+}
+
+void FormsBase::keyPressEvent(QKeyEvent* event) {
+    const uint16_t code = remapKey(*event);
+    if (code != 0) {
+        const WinWord answer =
+            SendTFWindowsMessage(true, glueWindow(), keyMessage(code), code, WinWord(event->timestamp()));
+        if ((answer & 0xFF) != 0) {
+            event->accept();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool FormsBase::focusNextPrevChild(bool next) {
+    // Tab and back-tab go to the form, which moves the focus in its own order.
+    const uint16_t code = next ? FormKey::kTab : FormKey::kBackTab;
+    if (GetWindowProc(glueWindow()))
+        SendTFWindowsMessage(true, glueWindow(), kWMKey, code, 0);
+    return true;
+}
