@@ -99,6 +99,11 @@ struct ContextPrivate {
 
     void registerObject(const ObjectPtr& o) {
         registry.insert(o->m_id, o);
+        registered(o);
+    }
+
+    // The upkeep after an object entered the registry.
+    void registered(const ObjectPtr& o) {
         if (q->m_retains) {
             retained.insert(o->m_id, o);
             retainOrder.push_back(o->m_id);
@@ -415,9 +420,10 @@ struct ContextPrivate {
 
     // Object for a fetched row (registered one kept as it is, a fault filled).
     ObjectPtr objectForRow(const EntityDesc& e, sqlite3_stmt* s) {
-        ObjectId id{e.number, sqlite3_column_int64(s, 0)};
-        ObjectPtr o = lookup(id);
-        if (o) {
+        const ObjectId id{e.number, sqlite3_column_int64(s, 0)};
+        // A row's key is permanent: its slot in the registry is found once, for the lookup and the entry.
+        std::weak_ptr<Object>& slot = registry[id];
+        if (ObjectPtr o = slot.lock()) {
             if (o->m_fault) {
                 o->m_opt = sqlite3_column_int64(s, 1);
                 fillFromRow(o.get(), s, 2);
@@ -425,11 +431,12 @@ struct ContextPrivate {
             }
             return o;
         }
-        o = makeObject(e);
+        ObjectPtr o = makeObject(e);
         o->m_id = id;
         o->m_opt = sqlite3_column_int64(s, 1);
         fillFromRow(o.get(), s, 2);
-        registerObject(o);
+        slot = o;
+        registered(o);
         o->awakeFromFetch();
         return o;
     }

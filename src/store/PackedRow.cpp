@@ -10,8 +10,12 @@ namespace store {
 namespace {
 
 constexpr uint8_t kDecimalNaN = 0xFF; // in place of a decimal's scale
-constexpr size_t kMaxData = 0xFFFF;   // end offsets are at most 16 bits
-constexpr size_t kMaxColumnData = 9;  // a scale byte and eight mantissa bytes
+// Short text is kept as its bytes (the usual "0.00$", a memo) and made into a string when read; longer
+// text is held as the string it read as.
+constexpr uint8_t kTextHeld = 0, kTextBytes = 1;
+constexpr int kMaxTextBytes = 22;
+constexpr size_t kMaxData = 0xFFFF;                  // end offsets are at most 16 bits
+constexpr size_t kMaxColumnData = 1 + kMaxTextBytes; // the most bytes one column keeps
 
 size_t nullBytes(size_t columns) {
     return (columns + 7) / 8;
@@ -113,7 +117,11 @@ struct Builder {
         data.push_back(uint8_t(d.scale()));
         putInt(d.mantissa());
     }
-    // The held value's number, in one or two bytes (never none, so that it stands apart from empty text).
+    void putText(const unsigned char* t, int n) {
+        data.push_back(kTextBytes);
+        data.append(t, n);
+    }
+    // The held value's number, in one or two bytes.
     void putHeld(QVariant v) {
         const qsizetype i = held.size();
         held.push_back(std::move(v));
@@ -187,12 +195,19 @@ std::unique_ptr<PackedRow> PackedRow::read(const EntityDesc& e, sqlite3_stmt* s,
                                  : ct == SQLITE_FLOAT ? Decimal::fromDouble(sqlite3_value_double(v))
                                                       : decimalFromText(v));
                     break;
-                case AttrType::String:
-                    // Empty text keeps no bytes; anything else (a zero-length blob reads as a null
+                case AttrType::String: {
+                    // Empty text keeps no bytes; what is not text (a zero-length blob reads as a null
                     // string) is held as read.
-                    if (ct != SQLITE_TEXT || sqlite3_value_bytes(v) != 0)
+                    const unsigned char* t = ct == SQLITE_TEXT ? sqlite3_value_text(v) : nullptr;
+                    const int n = t ? sqlite3_value_bytes(v) : -1;
+                    if (n > kMaxTextBytes || n < 0) {
+                        b.data.push_back(kTextHeld);
                         b.putHeld(textOf(v));
+                    } else if (n > 0) {
+                        b.putText(t, n);
+                    }
                     break;
+                }
                 case AttrType::Binary:
                     b.putHeld(bytesOf(v));
                     break;
@@ -240,7 +255,7 @@ QVariant PackedRow::value(const Model& model, const PropertyDesc& p) const {
         return m_wideEnds ? int(ends[2 * c]) | int(ends[2 * c + 1]) << 8 : int(ends[c]);
     };
     const int begin = col == 0 ? 0 : endOf(col - 1);
-    const int len = endOf(col) - begin;
+    int len = endOf(col) - begin;
     const uint8_t* d = ends + size_t(m_columns) * (m_wideEnds ? 2 : 1) + begin;
     if (p.isToOne())
         return QVariant::fromValue(ObjectId{model.entities()[size_t(p.destEntity)].number, readInt(d, len)});
@@ -263,11 +278,15 @@ QVariant PackedRow::value(const Model& model, const PropertyDesc& p) const {
     case AttrType::String:
         if (len == 0)
             return emptyText();
+        if (d[0] == kTextBytes)
+            return QString::fromUtf8(reinterpret_cast<const char*>(d + 1), len - 1);
+        ++d;
+        --len;
         [[fallthrough]];
     case AttrType::Binary:
     case AttrType::Value: {
         const size_t i = len > 1 ? size_t(d[0]) | size_t(d[1]) << 8 : size_t(d[0]);
-        return i < m_held ? held()[i] : QVariant();
+        return len > 0 && i < m_held ? held()[i] : QVariant();
     }
     }
     return {};

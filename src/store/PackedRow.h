@@ -1,9 +1,9 @@
 #pragma once
 // Inside the store: the stored columns of a fetched row, kept compact until the object is changed.
-// Numbers, flags, dates, amounts and references are packed by the property's type and made into a
-// QVariant only when read; text, bytes and value objects are held as the values they read as, so
-// every read of them shares one copy (and a value object stays the same object). Reads give the
-// values the row had when it was fetched, exactly as a full read of the row would.
+// Numbers, flags, dates, amounts, references and short text are packed by the property's type and
+// made into a QVariant only when read; longer text, bytes and value objects are held as the values
+// they read as, so every read of them shares one copy (and a value object stays the same object).
+// Reads give the values the row had when it was fetched, exactly as a full read of the row would.
 
 #include "store/Model.h"
 

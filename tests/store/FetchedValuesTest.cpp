@@ -192,7 +192,9 @@ TEST_F(StoreTest, FetchedValuesReadAsTheStoredRowInEveryKindAndStorageClass) {
           {text(""), null(), text("line 1"),
            text("\xc3\xbcnic\xc3\xb6"
                 "de \xe2\x82\xac"),
-           text(QByteArray(70000, 'x')), integer(5), bytes(QByteArray())}},
+           text(QByteArray(70000, 'x')), integer(5), bytes(QByteArray()), text(QByteArray(22, 'a')),
+           text(QByteArray(23, 'b')),
+           text("\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac.")}},
          {"ZISSOURCE", {integer(0), integer(1), integer(2), integer(-1), null(), real(0.5)}},
          {"ZRATE",
           {real(0.0), real(-0.0), real(0.585), real(1e308), real(-4.9e-324), null(), integer(3),
