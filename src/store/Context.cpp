@@ -1,5 +1,6 @@
 #include "store/Context.h"
 
+#include "store/PackedRow.h"
 #include "store/StoreSql.h"
 
 #include <QDebug>
@@ -98,6 +99,11 @@ struct ContextPrivate {
 
     void registerObject(const ObjectPtr& o) {
         registry.insert(o->m_id, o);
+        registered(o);
+    }
+
+    // The upkeep after an object entered the registry.
+    void registered(const ObjectPtr& o) {
         if (q->m_retains) {
             retained.insert(o->m_id, o);
             retainOrder.push_back(o->m_id);
@@ -222,11 +228,11 @@ struct ContextPrivate {
     // The key an object is filed under. Integers and text have keys that are equal exactly when
     // the predicate's == finds them equal; a null value equals no constant and is not filed.
     static bool keyOf(const KeyIndex& x, const Object* o, KeyIndex::State* st, qint64* n, QString* s) {
-        if (o->m_fault || size_t(x.prop) >= o->m_values.size()) {
+        if (o->m_fault || !o->hasValues() || size_t(x.prop) >= o->m_entity->properties.size()) {
             *st = KeyIndex::Unknown;
             return true;
         }
-        const QVariant& v = o->m_values[size_t(x.prop)];
+        const QVariant v = o->heldValue(x.prop);
         if (!v.isValid())
             return false;
         *st = KeyIndex::Keyed;
@@ -345,25 +351,31 @@ struct ContextPrivate {
             return;
         const PropertyDesc& p = o->m_entity->properties[size_t(prop)];
         if (p.isStored() && !o->isDirty(prop))
-            o->m_old.push_back({prop, o->m_values[size_t(prop)]});
+            o->m_old.push_back({prop, o->heldValue(prop)});
         markUpdated(o);
     }
 
+    // The row is kept packed until the object changes (transient attributes read as their defaults).
     void fillFromRow(Object* o, sqlite3_stmt* s, int firstCol) {
         const EntityDesc& e = *o->m_entity;
-        o->m_values.assign(e.properties.size(), QVariant());
-        int col = firstCol;
-        for (int pi : e.storedProps) {
-            const PropertyDesc& p = e.properties[size_t(pi)];
-            o->m_values[size_t(pi)] =
-                p.isToOne() ? sql::readRef(s, col, model().entities()[size_t(p.destEntity)].number)
-                            : sql::readColumn(s, col, p.type);
-            ++col;
+        o->m_values.clear();
+        if (PackedRow::fits(e)) {
+            o->m_packed = PackedRow::read(e, s, firstCol);
+        } else {
+            o->m_packed.reset();
+            o->m_values.assign(e.properties.size(), QVariant());
+            int col = firstCol;
+            for (int pi : e.storedProps) {
+                const PropertyDesc& p = e.properties[size_t(pi)];
+                o->m_values[size_t(pi)] =
+                    p.isToOne() ? sql::readRef(s, col, model().entities()[size_t(p.destEntity)].number)
+                                : sql::readColumn(s, col, p.type);
+                ++col;
+            }
+            for (const PropertyDesc& p : e.properties)
+                if (p.isAttribute() && p.transient)
+                    o->m_values[size_t(p.index)] = p.defaultValue;
         }
-        // Transient attributes start from their defaults.
-        for (const PropertyDesc& p : e.properties)
-            if (p.isAttribute() && p.transient)
-                o->m_values[size_t(p.index)] = p.defaultValue;
         o->m_fault = false;
         o->m_gone = false;
     }
@@ -408,9 +420,10 @@ struct ContextPrivate {
 
     // Object for a fetched row (registered one kept as it is, a fault filled).
     ObjectPtr objectForRow(const EntityDesc& e, sqlite3_stmt* s) {
-        ObjectId id{e.number, sqlite3_column_int64(s, 0)};
-        ObjectPtr o = lookup(id);
-        if (o) {
+        const ObjectId id{e.number, sqlite3_column_int64(s, 0)};
+        // A row's key is permanent: its slot in the registry is found once, for the lookup and the entry.
+        std::weak_ptr<Object>& slot = registry[id];
+        if (ObjectPtr o = slot.lock()) {
             if (o->m_fault) {
                 o->m_opt = sqlite3_column_int64(s, 1);
                 fillFromRow(o.get(), s, 2);
@@ -418,11 +431,12 @@ struct ContextPrivate {
             }
             return o;
         }
-        o = makeObject(e);
+        ObjectPtr o = makeObject(e);
         o->m_id = id;
         o->m_opt = sqlite3_column_int64(s, 1);
         fillFromRow(o.get(), s, 2);
-        registerObject(o);
+        slot = o;
+        registered(o);
         o->awakeFromFetch();
         return o;
     }
@@ -462,8 +476,8 @@ struct ContextPrivate {
                 if (c->m_deleted) {
                     member = false;
                 } else if (inv->isToOne()) {
-                    member = resolve(c->m_values[size_t(inv->index)].value<ObjectId>()) == self &&
-                             c->m_values[size_t(inv->index)].isValid();
+                    const QVariant back = c->heldValue(inv->index);
+                    member = back.isValid() && resolve(back.value<ObjectId>()) == self;
                 } else {
                     Object::ToManyState* cs = c->toManyState(inv->index, false);
                     if (!cs || !cs->loaded)
@@ -505,12 +519,12 @@ struct ContextPrivate {
 
     // The to-one of 'o' now points at newId (none allowed); keeps inverses when asked.
     void setToOne(Object* o, const PropertyDesc& p, const ObjectId& newId, bool upkeep, bool notify) {
-        const QVariant& cur = o->m_values[size_t(p.index)];
+        const QVariant cur = o->heldValue(p.index);
         const ObjectId oldId = cur.isValid() ? resolve(cur.value<ObjectId>()) : ObjectId();
         if (oldId == newId && cur.isValid() == !newId.isNull())
             return;
         noteChange(o, p.index);
-        o->m_values[size_t(p.index)] = newId.isNull() ? QVariant() : QVariant::fromValue(newId);
+        o->values()[size_t(p.index)] = newId.isNull() ? QVariant() : QVariant::fromValue(newId);
         if (notify)
             q->notifyValueChanged(*o, p.name);
         if (!upkeep || p.inverseIndex < 0)
@@ -532,13 +546,13 @@ struct ContextPrivate {
         // One-to-one: both sides hold the key.
         if (!oldId.isNull())
             if (ObjectPtr t = q->objectWithId(oldId); t && fireFault(t.get(), nullptr)) {
-                const QVariant& back = t->m_values[size_t(inv.index)];
+                const QVariant back = t->heldValue(inv.index);
                 if (back.isValid() && resolve(back.value<ObjectId>()) == self)
                     setToOne(t.get(), inv, ObjectId(), false, notify);
             }
         if (!newId.isNull())
             if (ObjectPtr t = q->objectWithId(newId); t && fireFault(t.get(), nullptr)) {
-                const QVariant& back = t->m_values[size_t(inv.index)];
+                const QVariant back = t->heldValue(inv.index);
                 if (back.isValid()) {
                     ObjectId prev = resolve(back.value<ObjectId>());
                     if (prev != self)
@@ -562,7 +576,7 @@ struct ContextPrivate {
             if (add) {
                 setToOne(target, inv, o->objectId(), true, true);
             } else {
-                const QVariant& cur = target->m_values[size_t(inv.index)];
+                const QVariant cur = target->heldValue(inv.index);
                 if (cur.isValid() && resolve(cur.value<ObjectId>()) == o->objectId())
                     setToOne(target, inv, ObjectId(), true, true);
             }
@@ -599,7 +613,7 @@ struct ContextPrivate {
             const PropertyDesc* inv =
                 p.inverseIndex >= 0 ? &dest.properties[size_t(p.inverseIndex)] : nullptr;
             if (p.isToOne()) {
-                const QVariant& v = o->m_values[size_t(p.index)];
+                const QVariant v = o->heldValue(p.index);
                 if (!v.isValid())
                     continue;
                 const ObjectId t = resolve(v.value<ObjectId>());
@@ -609,7 +623,7 @@ struct ContextPrivate {
                             setRemove(s->ids, self);
                 } else if (inv) {
                     if (ObjectPtr to = q->objectWithId(t); to && fireFault(to.get(), nullptr)) {
-                        const QVariant& back = to->m_values[size_t(inv->index)];
+                        const QVariant back = to->heldValue(inv->index);
                         if (back.isValid() && resolve(back.value<ObjectId>()) == self && !to->m_deleted)
                             setToOne(to.get(), *inv, ObjectId(), false, true);
                     }
@@ -931,7 +945,7 @@ QVariant Object::value(int prop) const {
             out.push_back(QVariant::fromValue(id));
         return out;
     }
-    const QVariant& v = m_values[size_t(prop)];
+    const QVariant v = heldValue(prop);
     if (p.isToOne() && v.isValid() && m_ctx)
         return QVariant::fromValue(m_ctx->d->resolve(v.value<ObjectId>()));
     return v;
@@ -995,7 +1009,7 @@ bool Object::setValue(int prop, const QVariant& v) {
     QVariant nv = valuerules::normalize(p.type, v, &ok);
     if (!ok)
         return false;
-    QVariant& cur = m_values[size_t(prop)];
+    const QVariant cur = heldValue(prop);
     if (cur.isValid() == nv.isValid() && (!nv.isValid() || valuerules::compare(p.type, cur, nv) == 0) &&
         p.type != AttrType::Value && cur.typeId() == nv.typeId()) {
         if (p.type != AttrType::Decimal || cur.value<Decimal>().toString() == nv.value<Decimal>().toString())
@@ -1005,7 +1019,7 @@ bool Object::setValue(int prop, const QVariant& v) {
         return true;
     if (!p.transient)
         m_ctx->d->noteChange(this, prop);
-    cur = nv;
+    values()[size_t(prop)] = nv;
     m_ctx->d->valueChanged(this, prop);
     m_ctx->notifyValueChanged(*this, p.name);
     return true;
@@ -1037,7 +1051,7 @@ bool Object::setPrimitiveValue(QStringView key, const QVariant& v) {
     // A primitive change is still a change: it is saved with the object.
     if (!p.transient)
         m_ctx->d->noteChange(this, prop);
-    m_values[size_t(prop)] = nv;
+    values()[size_t(prop)] = nv;
     m_ctx->d->valueChanged(this, prop);
     return true;
 }
@@ -1125,7 +1139,7 @@ QVariantMap Object::committedValues(const QStringList& keys) const {
             out.insert(p.name, ids);
             return;
         }
-        QVariant v = m_values[size_t(p.index)];
+        QVariant v = heldValue(p.index);
         for (const auto& o : m_old)
             if (o.prop == p.index)
                 v = o.value;
@@ -1146,12 +1160,12 @@ QStringList Object::changedKeys() const {
     QStringList out;
     if (m_inserted) {
         for (const PropertyDesc& p : m_entity->properties)
-            if (p.isStored() && m_values[size_t(p.index)].isValid())
+            if (p.isStored() && heldValue(p.index).isValid())
                 out << p.name;
         return out;
     }
     for (const auto& o : m_old) {
-        const QVariant& cur = m_values[size_t(o.prop)];
+        const QVariant cur = heldValue(o.prop);
         const PropertyDesc& p = m_entity->properties[size_t(o.prop)];
         bool same = cur.isValid() == o.value.isValid() &&
                     (!cur.isValid() ||
@@ -1565,7 +1579,7 @@ void Context::rollback() {
     for (auto* v : {&d->updated, &d->deleted})
         for (auto& o : *v) {
             for (const auto& old : o->m_old)
-                o->m_values[size_t(old.prop)] = old.value;
+                o->values()[size_t(old.prop)] = old.value;
             o->m_old.clear();
             o->m_updated = o->m_deleted = o->m_propagated = false;
         }
@@ -1601,7 +1615,7 @@ void Context::refreshObject(const ObjectPtr& o, bool mergeChanges) {
     if (!mergeChanges) {
         o->m_updated = o->m_deleted = o->m_propagated = false;
         o->m_old.clear();
-        o->m_values.clear();
+        o->dropValues();
         o->m_toMany.clear();
         o->m_fault = true;
         o->m_gone = false;
@@ -1616,18 +1630,24 @@ void Context::refreshObject(const ObjectPtr& o, bool mergeChanges) {
     sqlite3_bind_int64(s.get(), 1, o->m_id.pk);
     if (sqlite3_step(s.get()) != SQLITE_ROW)
         return;
-    std::vector<QVariant> mine = o->m_values;
     std::vector<Object::OldValue> old = o->m_old;
+    const bool transients = std::any_of(e.properties.begin(), e.properties.end(),
+                                        [](const PropertyDesc& p) { return p.isAttribute() && p.transient; });
+    // What the object holds now is only needed when something of it is kept over the store's row.
+    std::vector<QVariant> mine;
+    if (!old.empty() || transients)
+        mine = o->values();
     o->m_opt = sqlite3_column_int64(s.get(), 1);
     d->fillFromRow(o.get(), s.get(), 2);
     o->m_old.clear();
     for (const auto& ov : old) {
-        o->m_old.push_back({ov.prop, o->m_values[size_t(ov.prop)]});
-        o->m_values[size_t(ov.prop)] = mine[size_t(ov.prop)];
+        o->m_old.push_back({ov.prop, o->heldValue(ov.prop)});
+        o->values()[size_t(ov.prop)] = mine[size_t(ov.prop)];
     }
-    for (const PropertyDesc& p : e.properties)
-        if (p.isAttribute() && p.transient)
-            o->m_values[size_t(p.index)] = mine[size_t(p.index)];
+    if (transients)
+        for (const PropertyDesc& p : e.properties)
+            if (p.isAttribute() && p.transient)
+                o->values()[size_t(p.index)] = mine[size_t(p.index)];
     d->refile(o.get());
     o->m_toMany.erase(std::remove_if(o->m_toMany.begin(), o->m_toMany.end(),
                                      [](const Object::ToManyState& t) { return !t.changed; }),
@@ -1792,19 +1812,19 @@ struct ContextPrivate::SavePlan {
 void ContextPrivate::validateProperty(Object& o, const PropertyDesc& p, QVariantList& errors) {
     if (!p.isStored())
         return;
-    if (!p.optional && !o.m_values[size_t(p.index)].isValid())
+    if (!p.optional && !o.heldValue(p.index).isValid())
         errors.push_back(QVariant::fromValue(Error(
             kCocoaErrorDomain, codes::MissingMandatory,
             {{kValidationObjectKey, QVariant::fromValue(o.shared_from_this())},
              {kValidationKeyKey, p.name},
              {kDescriptionKey, QStringLiteral("%1 needs a value for %2.").arg(o.entityName(), p.name)}})));
     Error e;
-    QVariant v = o.m_values[size_t(p.index)];
+    QVariant v = o.heldValue(p.index);
     if (!o.validateValue(p.index, v, &e)) {
         addError(errors, e);
         return;
     }
-    o.m_values[size_t(p.index)] = v;
+    o.values()[size_t(p.index)] = v;
     valueChanged(&o, p.index);
 }
 
@@ -2033,7 +2053,7 @@ bool ContextPrivate::writeInserts(const SavePlan& plan, Error* error) {
         int i = 4;
         for (int pi : e.storedProps) {
             const PropertyDesc& p = e.properties[size_t(pi)];
-            const QVariant& v = o->m_values[size_t(pi)];
+            const QVariant v = o->heldValue(pi);
             if (p.isToOne())
                 sql::bind(s.get(), i++, storedRef(plan, v));
             else
@@ -2063,7 +2083,7 @@ bool ContextPrivate::writeUpdates(const SavePlan& plan, Error* error) {
         int i = 2;
         for (int pi : w.props) {
             const PropertyDesc& p = e.properties[size_t(pi)];
-            const QVariant& v = w.o->m_values[size_t(pi)];
+            const QVariant v = w.o->heldValue(pi);
             if (p.isToOne())
                 sql::bind(s.get(), i++, storedRef(plan, v));
             else
@@ -2192,13 +2212,13 @@ QList<QPair<int, ObjectId>> ContextPrivate::savedTargets(const SavePlan& plan, c
         if (!o.m_entity->properties[size_t(pi)].isToOne())
             continue;
         if (!changedOnly) {
-            addId(pi, o.m_values[size_t(pi)]);
+            addId(pi, o.heldValue(pi));
             continue;
         }
         for (const auto& ov : o.m_old)
             if (ov.prop == pi) {
                 addId(pi, ov.value);
-                addId(pi, o.m_values[size_t(pi)]);
+                addId(pi, o.heldValue(pi));
             }
     }
     return out;
@@ -2243,7 +2263,7 @@ SaveNotice ContextPrivate::finishSave(const SavePlan& plan) {
             if (storedRow(o, &opt, &row))
                 for (int pi : o->m_entity->storedProps)
                     if (!o->isDirty(pi))
-                        o->m_values[size_t(pi)] = row.value(o->m_entity->properties[size_t(pi)].name);
+                        o->values()[size_t(pi)] = row.value(o->m_entity->properties[size_t(pi)].name);
         }
         o->m_opt = w.newOpt;
         o->m_updated = false;
@@ -2256,7 +2276,7 @@ SaveNotice ContextPrivate::finishSave(const SavePlan& plan) {
     for (const ObjectPtr& o : plan.refreshAfter) {
         o->m_updated = o->m_deleted = o->m_propagated = false;
         o->m_old.clear();
-        o->m_values.clear();
+        o->dropValues();
         o->m_toMany.clear();
         o->m_fault = true;
     }

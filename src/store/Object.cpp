@@ -1,13 +1,37 @@
 #include "store/Object.h"
 
 #include "store/Context.h"
+#include "store/PackedRow.h"
 
 #include <QHash>
 #include <QMutex>
 
 namespace store {
 
+Object::Object() = default;
 Object::~Object() = default;
+
+QVariant Object::heldValue(int prop) const {
+    if (!m_packed)
+        return size_t(prop) < m_values.size() ? m_values[size_t(prop)] : QVariant();
+    const PropertyDesc& p = m_entity->properties[size_t(prop)];
+    if (p.isStored())
+        return m_packed->value(*m_model, p);
+    return p.isAttribute() ? p.defaultValue : QVariant();
+}
+
+std::vector<QVariant>& Object::values() {
+    if (m_packed) {
+        m_packed->unpack(*m_model, *m_entity, m_values);
+        m_packed.reset();
+    }
+    return m_values;
+}
+
+void Object::dropValues() {
+    m_packed.reset();
+    m_values.clear();
+}
 
 ObjectId Object::objectId() const {
     if (m_id.isTemporary() && m_ctx)

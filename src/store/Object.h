@@ -18,11 +18,12 @@ namespace store {
 
 class Context;
 class Object;
+class PackedRow;
 using ObjectPtr = std::shared_ptr<Object>;
 
 class Object : public std::enable_shared_from_this<Object> {
 public:
-    Object() = default;
+    Object();
     virtual ~Object();
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
@@ -102,7 +103,12 @@ private:
     };
 
     ToManyState* toManyState(int prop, bool create) const;
-    const QVariant& rawValue(int prop) const { return m_values[size_t(prop)]; }
+    // A property's value as held (a to-one as the ObjectId stored, unresolved); none for a fault.
+    QVariant heldValue(int prop) const;
+    // The values for a change: a packed row is unpacked first.
+    std::vector<QVariant>& values();
+    bool hasValues() const { return m_packed || !m_values.empty(); }
+    void dropValues();
     bool isDirty(int prop) const;
     void noteChange(int prop, bool notify);
     bool checkWritable(int prop) const;
@@ -115,6 +121,9 @@ private:
     bool m_fault = false, m_inserted = false, m_updated = false, m_deleted = false;
     bool m_gone = false;       // the row was missing when the fault fired
     bool m_propagated = false; // delete rules applied
+    // A fetched object that nobody changed keeps its row packed; any change unpacks it into
+    // m_values. Neither is set for a fault.
+    std::unique_ptr<PackedRow> m_packed;
     std::vector<QVariant> m_values;
     std::vector<OldValue> m_old; // committed values of changed properties
     mutable std::vector<ToManyState> m_toMany;

@@ -53,6 +53,38 @@ Decimal Decimal::fromString(QStringView text, bool* ok) {
         return Decimal();
     };
     QStringView t = text.trimmed();
+    {
+        // The plain form the store writes ("-1234.50") gives the same result without the digit string.
+        qsizetype i = 0;
+        const bool neg = !t.isEmpty() && t[0] == u'-';
+        if (neg || (!t.isEmpty() && t[0] == u'+'))
+            ++i;
+        qint64 m = 0;
+        int significant = 0, frac = 0;
+        bool point = false, any = false, plain = true;
+        for (; i < t.size() && plain; ++i) {
+            const char16_t c = t[i].unicode();
+            if (c >= u'0' && c <= u'9') {
+                any = true;
+                if (point)
+                    ++frac;
+                if ((m != 0 || c != u'0') && ++significant > 18) {
+                    plain = false;
+                    break;
+                }
+                m = m * 10 + (c - u'0');
+            } else if (c == u'.' && !point) {
+                point = true;
+            } else {
+                plain = false;
+            }
+        }
+        if (plain && any && frac <= kMaxScale) {
+            if (ok)
+                *ok = true;
+            return Decimal(neg ? -m : m, frac);
+        }
+    }
     if (t.compare(u"nan", Qt::CaseInsensitive) == 0) {
         if (ok)
             *ok = true;

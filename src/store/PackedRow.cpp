@@ -1,0 +1,305 @@
+#include "store/PackedRow.h"
+
+#include <QVarLengthArray>
+
+#include <cmath>
+#include <cstring>
+
+namespace store {
+
+namespace {
+
+constexpr uint8_t kDecimalNaN = 0xFF; // in place of a decimal's scale
+// Short text is kept as its bytes (the usual "0.00$", a memo) and made into a string when read; longer
+// text is held as the string it read as.
+constexpr uint8_t kTextHeld = 0, kTextBytes = 1;
+constexpr int kMaxTextBytes = 22;
+constexpr size_t kMaxData = 0xFFFF;                  // end offsets are at most 16 bits
+constexpr size_t kMaxColumnData = 1 + kMaxTextBytes; // the most bytes one column keeps
+
+size_t nullBytes(size_t columns) {
+    return (columns + 7) / 8;
+}
+
+// Integers keep only the bytes their sign extension needs; zero keeps none.
+int64_t readInt(const uint8_t* p, int len) {
+    if (len <= 0)
+        return 0;
+    uint64_t u = 0;
+    for (int i = 0; i < len; ++i)
+        u |= uint64_t(p[i]) << (8 * i);
+    if (len >= 8)
+        return int64_t(u);
+    const int shift = 64 - 8 * len;
+    return int64_t(u << shift) >> shift;
+}
+
+// Eight bytes are the double itself; fewer are a whole number (dates in seconds mostly are); none is +0.
+double readReal(const uint8_t* p, int len) {
+    if (len == int(sizeof(double))) {
+        double d;
+        std::memcpy(&d, p, sizeof d);
+        return d;
+    }
+    return double(readInt(p, len));
+}
+
+QString textOf(sqlite3_value* v) {
+    const char* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return QString::fromUtf8(t, sqlite3_value_bytes(v));
+}
+
+QByteArray bytesOf(sqlite3_value* v) {
+    const char* b = static_cast<const char*>(sqlite3_value_blob(v));
+    return QByteArray(b, sqlite3_value_bytes(v));
+}
+
+// Decimal text as the store writes it ("-12.50") is short and plain: read it without a QString.
+Decimal decimalFromText(sqlite3_value* v) {
+    const auto* t = sqlite3_value_text(v);
+    const int n = sqlite3_value_bytes(v);
+    char16_t buf[64];
+    if (t && n <= int(std::size(buf))) {
+        bool ascii = true;
+        for (int i = 0; i < n && ascii; ++i) {
+            ascii = t[i] < 0x80;
+            buf[i] = char16_t(t[i]);
+        }
+        if (ascii)
+            return Decimal::fromString(QStringView(buf, n));
+    }
+    return Decimal::fromString(QString::fromUtf8(reinterpret_cast<const char*>(t), n));
+}
+
+const QString& emptyText() {
+    // Empty text reads as an empty, not a null, string.
+    static const QString empty = QString::fromUtf8("", 0);
+    return empty;
+}
+
+struct Builder {
+    QVarLengthArray<uint8_t, 1024> data;
+    QVarLengthArray<uint8_t, 32> nulls;
+    QVarLengthArray<uint16_t, 256> ends;
+    QVarLengthArray<QVariant, 8> held;
+
+    explicit Builder(size_t columns) { nulls.resize(qsizetype(nullBytes(columns)), 0); }
+    void setNull(size_t col) { nulls[qsizetype(col / 8)] |= uint8_t(1u << (col % 8)); }
+    void endColumn() { ends.push_back(uint16_t(data.size())); }
+    void putInt(int64_t v) {
+        if (v == 0)
+            return;
+        int n = 1;
+        for (; n < 8; ++n) {
+            const int shift = 64 - 8 * n;
+            if ((int64_t(uint64_t(v) << shift) >> shift) == v)
+                break;
+        }
+        for (int i = 0; i < n; ++i)
+            data.push_back(uint8_t(uint64_t(v) >> (8 * i)));
+    }
+    void putReal(double d) {
+        if (d == 0.0 && !std::signbit(d))
+            return;
+        if (d != 0.0 && d == std::trunc(d) && std::fabs(d) < 0x1p55) {
+            putInt(int64_t(d)); // seven bytes at most
+            return;
+        }
+        const qsizetype at = data.size();
+        data.resize(at + qsizetype(sizeof d));
+        std::memcpy(data.data() + at, &d, sizeof d);
+    }
+    void putDecimal(const Decimal& d) {
+        if (d.isNaN()) {
+            data.push_back(kDecimalNaN);
+            return;
+        }
+        data.push_back(uint8_t(d.scale()));
+        putInt(d.mantissa());
+    }
+    void putText(const unsigned char* t, int n) {
+        data.push_back(kTextBytes);
+        data.append(t, n);
+    }
+    // The held value's number, in one or two bytes.
+    void putHeld(QVariant v) {
+        const qsizetype i = held.size();
+        held.push_back(std::move(v));
+        data.push_back(uint8_t(i));
+        if (i > 0xFF)
+            data.push_back(uint8_t(i >> 8));
+    }
+};
+
+// The row's columns are read as values under the connection's lock, as sqlite3_column_* would take
+// it for each of them.
+struct ConnectionLock {
+    sqlite3_mutex* m;
+    explicit ConnectionLock(sqlite3_stmt* s) : m(sqlite3_db_mutex(sqlite3_db_handle(s))) {
+        sqlite3_mutex_enter(m);
+    }
+    ~ConnectionLock() { sqlite3_mutex_leave(m); }
+    ConnectionLock(const ConnectionLock&) = delete;
+    ConnectionLock& operator=(const ConnectionLock&) = delete;
+};
+
+} // namespace
+
+bool PackedRow::fits(const EntityDesc& e) {
+    return e.storedProps.size() * kMaxColumnData <= kMaxData;
+}
+
+PackedRow::~PackedRow() {
+    QVariant* h = held();
+    for (uint16_t i = 0; i < m_held; ++i)
+        h[i].~QVariant();
+}
+
+std::unique_ptr<PackedRow> PackedRow::read(const EntityDesc& e, sqlite3_stmt* s, int firstCol) {
+    const size_t columns = e.storedProps.size();
+    Builder b(columns);
+    {
+        ConnectionLock lock(s);
+        int col = firstCol;
+        for (size_t i = 0; i < columns; ++i, ++col) {
+            const PropertyDesc& p = e.properties[size_t(e.storedProps[i])];
+            sqlite3_value* v = sqlite3_column_value(s, col);
+            const int ct = sqlite3_value_type(v);
+            if (ct == SQLITE_NULL) {
+                b.setNull(i);
+            } else if (p.isToOne()) {
+                const qint64 pk = sqlite3_value_int64(v);
+                if (pk <= 0)
+                    b.setNull(i);
+                else
+                    b.putInt(pk);
+            } else {
+                switch (p.type) {
+                case AttrType::Int16:
+                case AttrType::Int32:
+                case AttrType::Int64:
+                    b.putInt(sqlite3_value_int64(v));
+                    break;
+                case AttrType::Bool:
+                    b.putInt(sqlite3_value_int64(v) != 0 ? 1 : 0);
+                    break;
+                case AttrType::Double:
+                case AttrType::Date:
+                    b.putReal(sqlite3_value_double(v));
+                    break;
+                case AttrType::Float:
+                    b.putReal(double(float(sqlite3_value_double(v))));
+                    break;
+                case AttrType::Decimal:
+                    b.putDecimal(ct == SQLITE_INTEGER ? Decimal::fromInt(sqlite3_value_int64(v))
+                                 : ct == SQLITE_FLOAT ? Decimal::fromDouble(sqlite3_value_double(v))
+                                                      : decimalFromText(v));
+                    break;
+                case AttrType::String: {
+                    // Empty text keeps no bytes; what is not text (a zero-length blob reads as a null
+                    // string) is held as read.
+                    const unsigned char* t = ct == SQLITE_TEXT ? sqlite3_value_text(v) : nullptr;
+                    const int n = t ? sqlite3_value_bytes(v) : -1;
+                    if (n > kMaxTextBytes || n < 0) {
+                        b.data.push_back(kTextHeld);
+                        b.putHeld(textOf(v));
+                    } else if (n > 0) {
+                        b.putText(t, n);
+                    }
+                    break;
+                }
+                case AttrType::Binary:
+                    b.putHeld(bytesOf(v));
+                    break;
+                case AttrType::Value:
+                    b.putHeld(QVariant::fromValue(Blob::decode(bytesOf(v))));
+                    break;
+                }
+            }
+            b.endColumn();
+        }
+    }
+    const bool wide = b.data.size() > 0xFF;
+    const size_t endBytes = columns * (wide ? 2 : 1);
+    const size_t extra =
+        size_t(b.held.size()) * sizeof(QVariant) + size_t(b.nulls.size()) + endBytes + size_t(b.data.size());
+    std::unique_ptr<PackedRow> r(new (Extra{extra}) PackedRow);
+    r->m_columns = uint16_t(columns);
+    r->m_wideEnds = wide;
+    for (QVariant& v : b.held) {
+        new (r->held() + r->m_held) QVariant(std::move(v));
+        ++r->m_held;
+    }
+    uint8_t* out = const_cast<uint8_t*>(r->bytes());
+    std::memcpy(out, b.nulls.data(), size_t(b.nulls.size()));
+    out += b.nulls.size();
+    for (uint16_t end : b.ends) {
+        *out++ = uint8_t(end);
+        if (wide)
+            *out++ = uint8_t(end >> 8);
+    }
+    if (!b.data.isEmpty())
+        std::memcpy(out, b.data.data(), size_t(b.data.size()));
+    return r;
+}
+
+QVariant PackedRow::value(const Model& model, const PropertyDesc& p) const {
+    const int col = p.columnIndex;
+    if (col < 0 || col >= int(m_columns))
+        return {};
+    const uint8_t* nulls = bytes();
+    if (nulls[col / 8] & (1u << (col % 8)))
+        return {};
+    const uint8_t* ends = nulls + nullBytes(m_columns);
+    const auto endOf = [ends, this](int c) {
+        return m_wideEnds ? int(ends[2 * c]) | int(ends[2 * c + 1]) << 8 : int(ends[c]);
+    };
+    const int begin = col == 0 ? 0 : endOf(col - 1);
+    int len = endOf(col) - begin;
+    const uint8_t* d = ends + size_t(m_columns) * (m_wideEnds ? 2 : 1) + begin;
+    if (p.isToOne())
+        return QVariant::fromValue(ObjectId{model.entities()[size_t(p.destEntity)].number, readInt(d, len)});
+    switch (p.type) {
+    case AttrType::Int16:
+    case AttrType::Int32:
+    case AttrType::Int64:
+        return qlonglong(readInt(d, len));
+    case AttrType::Bool:
+        return readInt(d, len) != 0;
+    case AttrType::Double:
+    case AttrType::Float:
+        return readReal(d, len);
+    case AttrType::Date:
+        return dates::fromStoreSeconds(readReal(d, len));
+    case AttrType::Decimal:
+        if (len == 0 || d[0] == kDecimalNaN)
+            return QVariant::fromValue(Decimal::nan());
+        return QVariant::fromValue(Decimal(readInt(d + 1, len - 1), d[0]));
+    case AttrType::String:
+        if (len == 0)
+            return emptyText();
+        if (d[0] == kTextBytes)
+            return QString::fromUtf8(reinterpret_cast<const char*>(d + 1), len - 1);
+        ++d;
+        --len;
+        [[fallthrough]];
+    case AttrType::Binary:
+    case AttrType::Value: {
+        const size_t i = len > 1 ? size_t(d[0]) | size_t(d[1]) << 8 : size_t(d[0]);
+        return len > 0 && i < m_held ? held()[i] : QVariant();
+    }
+    }
+    return {};
+}
+
+void PackedRow::unpack(const Model& model, const EntityDesc& e, std::vector<QVariant>& out) const {
+    out.assign(e.properties.size(), QVariant());
+    for (const PropertyDesc& p : e.properties) {
+        if (p.isStored())
+            out[size_t(p.index)] = value(model, p);
+        else if (p.isAttribute())
+            out[size_t(p.index)] = p.defaultValue;
+    }
+}
+
+} // namespace store

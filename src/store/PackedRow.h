@@ -1,0 +1,57 @@
+#pragma once
+// Inside the store: the stored columns of a fetched row, kept compact until the object is changed.
+// Numbers, flags, dates, amounts, references and short text are packed by the property's type and
+// made into a QVariant only when read; longer text, bytes and value objects are held as the values
+// they read as, so every read of them shares one copy (and a value object stays the same object).
+// Reads give the values the row had when it was fetched, exactly as a full read of the row would.
+
+#include "store/Model.h"
+
+#include <QVariant>
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace store {
+
+// One allocation: this header, the held values, the null flags (a bit per column), the end offset
+// of each column's bytes (8 bits, or 16 when the bytes are longer), then the bytes.
+class alignas(QVariant) PackedRow {
+public:
+    // The entity's stored columns, in column order, from `firstCol` of the statement's row on.
+    static std::unique_ptr<PackedRow> read(const EntityDesc& e, sqlite3_stmt* s, int firstCol);
+    // Whether rows of the entity can be packed (an entity of a few thousand columns cannot).
+    static bool fits(const EntityDesc& e);
+
+    // The value of a stored property (attribute or to-one).
+    QVariant value(const Model& model, const PropertyDesc& p) const;
+    // Every property's value, transient attributes at their defaults and to-manys empty.
+    void unpack(const Model& model, const EntityDesc& e, std::vector<QVariant>& out) const;
+
+    ~PackedRow();
+    PackedRow(const PackedRow&) = delete;
+    PackedRow& operator=(const PackedRow&) = delete;
+    static void operator delete(void* p) { ::operator delete(p); }
+
+private:
+    struct Extra {
+        size_t bytes;
+    };
+    PackedRow() = default;
+    static void* operator new(size_t size, Extra extra) { return ::operator new(size + extra.bytes); }
+    static void operator delete(void* p, Extra) { ::operator delete(p); }
+
+    QVariant* held() { return reinterpret_cast<QVariant*>(this + 1); }
+    const QVariant* held() const { return reinterpret_cast<const QVariant*>(this + 1); }
+    const uint8_t* bytes() const { return reinterpret_cast<const uint8_t*>(held() + m_held); }
+
+    uint16_t m_columns = 0;
+    uint16_t m_held = 0;
+    bool m_wideEnds = false;
+};
+
+} // namespace store

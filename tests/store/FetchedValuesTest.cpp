@@ -1,0 +1,351 @@
+// Fetched objects keep their rows compact until they change: every value must read as a full read of
+// the row gives it (the dictionaries' read is that reference), through changes, rollbacks, refreshes
+// and saves of other contexts.
+
+#include "StoreFixture.h"
+
+#include <sqlite3.h>
+
+#include <cstring>
+#include <limits>
+
+using namespace store;
+using storetest::StoreTest;
+
+namespace {
+
+// A value to write into a column with plain SQL, of any storage class.
+struct Raw {
+    enum Kind { Null, Int, Real, Text, Bytes } kind = Null;
+    qint64 i = 0;
+    double r = 0;
+    QByteArray t;
+};
+Raw null() {
+    return Raw{};
+}
+Raw integer(qint64 v) {
+    Raw x;
+    x.kind = Raw::Int;
+    x.i = v;
+    return x;
+}
+Raw real(double v) {
+    Raw x;
+    x.kind = Raw::Real;
+    x.r = v;
+    return x;
+}
+Raw text(const QByteArray& v) {
+    Raw x;
+    x.kind = Raw::Text;
+    x.t = v;
+    return x;
+}
+Raw text(const char* v) {
+    return text(QByteArray(v));
+}
+Raw bytes(const QByteArray& v) {
+    Raw x;
+    x.kind = Raw::Bytes;
+    x.t = v;
+    return x;
+}
+
+void bindRaw(sqlite3_stmt* s, int i, const Raw& v) {
+    switch (v.kind) {
+    case Raw::Null:
+        sqlite3_bind_null(s, i);
+        break;
+    case Raw::Int:
+        sqlite3_bind_int64(s, i, v.i);
+        break;
+    case Raw::Real:
+        sqlite3_bind_double(s, i, v.r);
+        break;
+    case Raw::Text:
+        sqlite3_bind_text(s, i, v.t.constData(), int(v.t.size()), SQLITE_TRANSIENT);
+        break;
+    case Raw::Bytes:
+        sqlite3_bind_blob(s, i, v.t.constData(), int(v.t.size()), SQLITE_TRANSIENT);
+        break;
+    }
+}
+
+// Writes rows into a table; each column cycles through its own cases, so that every case meets others.
+void writeRows(sqlite3* db, const EntityDesc& e,
+               const std::vector<std::pair<QByteArray, std::vector<Raw>>>& columns, int firstPk) {
+    size_t rows = 0;
+    QByteArray names = "Z_PK, Z_ENT, Z_OPT", marks = "?, ?, ?";
+    for (const auto& [name, cases] : columns) {
+        rows = std::max(rows, cases.size());
+        names += ", " + name;
+        marks += ", ?";
+    }
+    sqlite3_stmt* s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO " + e.table + " (" + names + ") VALUES (" + marks + ")", -1,
+                                 &s, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    for (size_t r = 0; r < rows; ++r) {
+        sqlite3_bind_int64(s, 1, firstPk + qint64(r));
+        sqlite3_bind_int(s, 2, e.number);
+        sqlite3_bind_int(s, 3, 1);
+        int i = 4;
+        for (const auto& col : columns)
+            bindRaw(s, i++, col.second[r % col.second.size()]);
+        ASSERT_EQ(sqlite3_step(s), SQLITE_DONE) << sqlite3_errmsg(db);
+        sqlite3_reset(s);
+    }
+    sqlite3_finalize(s);
+}
+
+// Whether two reads of a value agree in kind and in every detail a caller can see.
+::testing::AssertionResult sameValue(const QVariant& a, const QVariant& b) {
+    auto fail = [&] {
+        return ::testing::AssertionFailure()
+               << a.typeName() << " " << a.toString().left(40).toStdString() << " vs " << b.typeName() << " "
+               << b.toString().left(40).toStdString();
+    };
+    if (a.isValid() != b.isValid() || a.typeId() != b.typeId())
+        return fail();
+    if (!a.isValid())
+        return ::testing::AssertionSuccess();
+    const int t = a.typeId();
+    bool same;
+    if (t == qMetaTypeId<Decimal>()) {
+        same = a.value<Decimal>().toString() == b.value<Decimal>().toString();
+    } else if (t == qMetaTypeId<Blob>()) {
+        const Blob x = a.value<Blob>(), y = b.value<Blob>();
+        same = x.isNull() == y.isNull() && x.data() == y.data() && x.byteOrder() == y.byteOrder();
+    } else if (t == qMetaTypeId<ObjectId>()) {
+        same = a.value<ObjectId>() == b.value<ObjectId>();
+    } else if (t == QMetaType::QString) {
+        same = a.toString().isNull() == b.toString().isNull() && a.toString() == b.toString();
+    } else if (t == QMetaType::QByteArray) {
+        same = a.toByteArray().isNull() == b.toByteArray().isNull() && a.toByteArray() == b.toByteArray();
+    } else if (t == QMetaType::Double) {
+        const double x = a.toDouble(), y = b.toDouble();
+        same = std::memcmp(&x, &y, sizeof x) == 0;
+    } else {
+        same = a == b;
+    }
+    return same ? ::testing::AssertionSuccess() : fail();
+}
+
+// Every stored property of every object against the dictionary of its row.
+void expectRowsAsStored(Context& c, const QString& entity, const std::vector<ObjectPtr>& objects) {
+    const EntityDesc& e = *c.model().entity(entity);
+    FetchRequest dict(entity);
+    dict.propertiesToFetch << QStringLiteral("objectID");
+    for (int pi : e.storedProps)
+        dict.propertiesToFetch << e.properties[size_t(pi)].name;
+    const QList<QVariantMap> rows = c.fetchDictionaries(dict);
+    ASSERT_EQ(size_t(rows.size()), objects.size());
+    for (size_t r = 0; r < objects.size(); ++r) {
+        ASSERT_EQ(rows[qsizetype(r)].value(QStringLiteral("objectID")).value<ObjectId>(),
+                  objects[r]->objectId());
+        for (int pi : e.storedProps) {
+            const QString& name = e.properties[size_t(pi)].name;
+            EXPECT_TRUE(sameValue(objects[r]->value(name), rows[qsizetype(r)].value(name)))
+                << "row " << r << " " << name.toStdString();
+        }
+    }
+}
+
+} // namespace
+
+TEST_F(StoreTest, FetchedValuesReadAsTheStoredRowInEveryKindAndStorageClass) {
+    const EntityDesc& targs = *model->entity(u"targs");
+    const qint64 big = std::numeric_limits<qint64>::max(), small = std::numeric_limits<qint64>::min();
+    writeRows(
+        store->handle(), targs,
+        {{"ZRECNUM",
+          {integer(0), integer(1), integer(-1), integer(127), integer(128), integer(-128), integer(-129),
+           integer(32767), integer(-32769), integer(2147483647), integer(-2147483647 - 1),
+           integer(qint64(1) << 40), integer(big), integer(small), null(), text("42"), real(3.7)}},
+         {"ZAMOUNT",
+          {text("0"),
+           text("-0.00"),
+           text("12.50"),
+           text("-1234567.89"),
+           text("999999999999999999"),
+           text("1234567890123456789"),
+           text("0.000000000000000001"),
+           text("1.5e3"),
+           text("NaN"),
+           text("abc"),
+           text(" 3.5 "),
+           text("+7."),
+           text(".25"),
+           text("-"),
+           text(""),
+           null(),
+           integer(7),
+           integer(small),
+           real(2.5),
+           real(-0.1),
+           text("\xef\xbc\x91\xef\xbc\x92"),
+           text("1.0000000000000000000")}},
+         {"ZDATE", {real(-63114076800.0), real(0.0), real(-0.0), real(345678912.345), null(), integer(100)}},
+         {"ZMEMO",
+          {text(""), null(), text("line 1"),
+           text("\xc3\xbcnic\xc3\xb6"
+                "de \xe2\x82\xac"),
+           text(QByteArray(70000, 'x')), integer(5), bytes(QByteArray()), text(QByteArray(22, 'a')),
+           text(QByteArray(23, 'b')),
+           text("\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac.")}},
+         {"ZISSOURCE", {integer(0), integer(1), integer(2), integer(-1), null(), real(0.5)}},
+         {"ZRATE",
+          {real(0.0), real(-0.0), real(0.585), real(1e308), real(-4.9e-324), null(), integer(3),
+           text("2.25")}},
+         {"ZACCNTMO", {null(), integer(0), integer(-5), integer(1), integer(qint64(1) << 40)}}},
+        1);
+    const EntityDesc& blobs = *model->entity(u"blobs");
+    writeRows(store->handle(), blobs,
+              {{"ZKEY", {text("k"), null()}},
+               {"ZBLOBDATA",
+                {null(), bytes(QByteArray()), bytes(QByteArray("\x01\xaa\xbb", 3)),
+                 bytes(QByteArray("\x02", 1)), text("\x01z")}},
+               {"ZIMAGE", {null(), bytes(QByteArray()), bytes(QByteArray("\x00\xff", 2)), text("png")}}},
+              1);
+
+    Context c(store);
+    const std::vector<ObjectPtr> lines = c.fetch(FetchRequest(QStringLiteral("targs")));
+    ASSERT_EQ(lines.size(), 22u);
+    expectRowsAsStored(c, QStringLiteral("targs"), lines);
+    const std::vector<ObjectPtr> held = c.fetch(FetchRequest(QStringLiteral("blobs")));
+    ASSERT_EQ(held.size(), 5u);
+    expectRowsAsStored(c, QStringLiteral("blobs"), held);
+    for (const ObjectPtr& b : held)
+        EXPECT_EQ(b->value(u"scratch"), QVariant(QString())); // transient: its default
+
+    // A few by their expected values, not only against the other read.
+    EXPECT_EQ(lines[12]->value(u"recNum").toLongLong(), big);
+    EXPECT_EQ(lines[13]->value(u"recNum").toLongLong(), small);
+    EXPECT_EQ(lines[2]->value(u"amount").value<Decimal>().toString(), QStringLiteral("12.50"));
+    EXPECT_EQ(lines[1]->value(u"amount").value<Decimal>().toString(), QStringLiteral("0.00"));
+    EXPECT_TRUE(lines[8]->value(u"amount").value<Decimal>().isNaN());
+    EXPECT_FALSE(lines[15]->value(u"amount").isValid()); // null is no amount, not an empty one
+    EXPECT_TRUE(lines[0]->value(u"memo").isValid());
+    EXPECT_FALSE(lines[0]->value(u"memo").toString().isNull());
+    EXPECT_FALSE(lines[1]->value(u"memo").isValid());
+    EXPECT_EQ(lines[4]->value(u"memo").toString().size(), 70000);
+    EXPECT_FALSE(lines[1]->value(u"accntMO").isValid());
+    EXPECT_FALSE(lines[2]->value(u"accntMO").isValid()); // a key below 1 points nowhere
+    EXPECT_EQ(lines[4]->value(u"accntMO").value<ObjectId>().pk, qint64(1) << 40);
+    EXPECT_TRUE(dates::isDistantPast(lines[0]->value(u"date").toDateTime()));
+
+    // A change unpacks the object; every other value stays as it was.
+    std::vector<QVariantMap> before;
+    for (const ObjectPtr& l : lines) {
+        before.push_back(l->committedValues());
+        ASSERT_TRUE(l->setValue(u"isSource", true));
+    }
+    for (const ObjectPtr& b : held)
+        ASSERT_TRUE(b->setValue(u"scratch", QStringLiteral("set")));
+    for (size_t r = 0; r < lines.size(); ++r)
+        for (int pi : targs.storedProps) {
+            const QString& name = targs.properties[size_t(pi)].name;
+            if (name != u"isSource") {
+                EXPECT_TRUE(sameValue(lines[r]->value(name), before[r].value(name)))
+                    << "row " << r << " " << name.toStdString();
+            }
+        }
+    c.rollback();
+    expectRowsAsStored(c, QStringLiteral("targs"), lines);
+    expectRowsAsStored(c, QStringLiteral("blobs"), held);
+    EXPECT_EQ(held[0]->value(u"scratch").toString(), QStringLiteral("set")); // transient values are kept
+}
+
+TEST_F(StoreTest, AFetchedValueReadTwiceIsTheSameValueAndSettingItBackIsNoChange) {
+    {
+        Context w(store);
+        auto b = w.insert(QStringLiteral("blobs"));
+        b->setValue(u"blobData", QVariant::fromValue(Blob(QByteArray("\x01\x02", 2), 2)));
+        b->setValue(u"key", QStringLiteral("k"));
+        auto t = w.insert(QStringLiteral("targs"));
+        t->setValue(u"amount", QVariant::fromValue(Decimal::fromString(u"10.50")));
+        t->setValue(u"memo", QStringLiteral("memo"));
+        t->setValue(u"rate", 1.25);
+        ASSERT_TRUE(w.save());
+    }
+    Context c(store);
+    const ObjectPtr b = c.fetch(FetchRequest(QStringLiteral("blobs"))).at(0);
+    EXPECT_EQ(b->value(u"blobData").value<Blob>(), b->value(u"blobData").value<Blob>()); // one value object
+    EXPECT_TRUE(b->setValue(u"blobData", b->value(u"blobData")));
+    EXPECT_TRUE(b->setValue(u"key", QStringLiteral("k")));
+    EXPECT_FALSE(b->hasChanges());
+    const ObjectPtr t = c.fetch(FetchRequest(QStringLiteral("targs"))).at(0);
+    EXPECT_TRUE(t->setValue(u"amount", QVariant::fromValue(Decimal::fromString(u"10.50"))));
+    EXPECT_TRUE(t->setValue(u"memo", QStringLiteral("memo")));
+    EXPECT_TRUE(t->setValue(u"rate", 1.25));
+    EXPECT_FALSE(t->hasChanges());
+    // The same amount at another scale is a change: the scale is kept.
+    EXPECT_TRUE(t->setValue(u"amount", QVariant::fromValue(Decimal::fromString(u"10.5"))));
+    EXPECT_TRUE(t->hasChanges());
+    EXPECT_EQ(t->value(u"amount").value<Decimal>().toString(), QStringLiteral("10.5"));
+    EXPECT_EQ(t->committedValues({QStringLiteral("amount")})
+                  .value(QStringLiteral("amount"))
+                  .value<Decimal>()
+                  .toString(),
+              QStringLiteral("10.50"));
+}
+
+TEST_F(StoreTest, AFetchedObjectKeepsItsRowAsFetchedUntilRefreshedOrMerged) {
+    ObjectId id;
+    {
+        Context w(store);
+        auto t = w.insert(QStringLiteral("targs"));
+        t->setValue(u"recNum", 7);
+        t->setValue(u"amount", QVariant::fromValue(Decimal::fromString(u"1.00")));
+        t->setValue(u"memo", QStringLiteral("first"));
+        ASSERT_TRUE(w.save());
+        id = t->objectId();
+    }
+    Context a(store), m(store);
+    const ObjectPtr mine = a.existingObject(id);
+    const ObjectPtr merged = m.existingObject(id);
+    ASSERT_TRUE(mine && merged);
+    EXPECT_EQ(mine->value(u"memo").toString(), QStringLiteral("first"));
+
+    SaveNotice notice;
+    {
+        Context other(store);
+        QObject::connect(&other, &Context::didSave, [&](const SaveNotice& n) { notice = n; });
+        const ObjectPtr t = other.existingObject(id);
+        t->setValue(u"amount", QVariant::fromValue(Decimal::fromString(u"2.00")));
+        t->setValue(u"memo", QStringLiteral("second"));
+        ASSERT_TRUE(other.save());
+    }
+    // The row changed on disk: the object still reads the row it was fetched with.
+    EXPECT_EQ(mine->value(u"memo").toString(), QStringLiteral("first"));
+    EXPECT_EQ(mine->value(u"amount").value<Decimal>().toString(), QStringLiteral("1.00"));
+    EXPECT_EQ(mine->storeVersion(), 1);
+    // A change made on top of it meets the newer row at the save.
+    mine->setValue(u"isSource", true);
+    Error err;
+    EXPECT_FALSE(a.save(&err));
+    EXPECT_EQ(err.code, codes::MergeConflict);
+
+    // Refreshed keeping the change: the store's values, with the change on top.
+    a.refreshObject(mine, true);
+    EXPECT_EQ(mine->value(u"memo").toString(), QStringLiteral("second"));
+    EXPECT_EQ(mine->value(u"amount").value<Decimal>().toString(), QStringLiteral("2.00"));
+    EXPECT_TRUE(mine->value(u"isSource").toBool());
+    EXPECT_EQ(mine->changedKeys(), QStringList{QStringLiteral("isSource")});
+    ASSERT_TRUE(a.save(&err)) << err.description().toStdString();
+
+    // Another context takes up the save it was told of.
+    m.mergeChangesFromSave(notice);
+    EXPECT_EQ(merged->value(u"memo").toString(), QStringLiteral("second"));
+    EXPECT_EQ(merged->value(u"recNum").toInt(), 7);
+
+    // A fault made of the saved object reads back the values as saved.
+    a.refreshObject(mine, false);
+    EXPECT_TRUE(mine->isFault());
+    EXPECT_EQ(mine->value(u"memo").toString(), QStringLiteral("second"));
+    EXPECT_TRUE(mine->value(u"isSource").toBool());
+    EXPECT_EQ(mine->value(u"recNum").toInt(), 7);
+    EXPECT_FALSE(mine->hasChanges());
+}
