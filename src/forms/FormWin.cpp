@@ -5,6 +5,7 @@
 #include "core/DebugLog.h"
 #include "core/NotificationBus.h"
 #include "dict/gen/ResourcesLayouts.h"
+#include "forms/FormBuild.h"
 #include "forms/FormObj.h"
 #include "forms/FormWindowHost.h"
 #include "objects/StoreSaveBridge.h"
@@ -36,8 +37,33 @@ bool isLive(const FormWinType* form) {
     return form && liveForms().count(form) != 0;
 }
 
+// The form window as the resource build sees it: the window item makes the window through the glue.
+class ResourceBuildWindow : public FormBuildWindow {
+public:
+    explicit ResourceBuildWindow(FormWinType& form) : form_(form) {}
+    int16_t windowID() const override { return form_.windowID; }
+    TFWindowRef window() const override { return form_.window; }
+    bool createFormWindow(const FormWindowSpec& spec) override {
+        return CreateFormWindow(form_.formMgr.get(), spec.windowID, spec.zoomable, spec.notResizable,
+                                spec.modal, spec.title, spec.nibName, spec.controllerClass) != nullptr;
+    }
+    bool controllerOwnsForm() const override { return form_.controller != nullptr; }
+    void setTitle(const QString& title) override { FormWinSetTitle(&form_, title); }
+    void setPositionSetID(int16_t id) override { form_.posID = id; }
+    // The form view takes Tab itself and moves the focus in the form manager's order.
+    void setNextKeyView(QObject*, QObject*) override {}
+
+private:
+    FormWinType& form_;
+};
+
+bool BuildFromResource(FormWinType& form, int16_t formID, int16_t posID, FormBuildArgs& args) {
+    ResourceBuildWindow window(form);
+    return BuildFormFromResource(&window, form.formMgr.get(), formID, posID, nullptr, 0, 0, args);
+}
+
 FormWinBuildProc& builder() {
-    static FormWinBuildProc proc;
+    static FormWinBuildProc proc = &BuildFromResource;
     return proc;
 }
 

@@ -163,6 +163,8 @@ protected:
 
 private:
     std::map<int16_t, FormObjCreator> previousCreators_;
+
+protected:
     FormWinBuildProc previousBuilder_;
 };
 
@@ -190,6 +192,30 @@ TEST_F(FormWinTest, CreationAsksForTheWindowIDThenInitialisesThenHearsTheRun) {
     EXPECT_EQ(FormWinFromWindow(controller.window()), nullptr);
     EXPECT_EQ(count(kFWDeleted), 1);
     EXPECT_EQ(controller.hostCloses, 1);
+}
+
+TEST_F(FormWinTest, TheResourceBuilderMakesTheWindowAndObjectsOfTheForm) {
+    SetFormWinBuilder(previousBuilder_); // the builder the program starts with
+    FormBuildArgs args;
+    args.tag(3).binder(FODataBinder::dataBinderWithDataSize(4, QStringLiteral("name")));
+    FormWinType* form =
+        FormWinCreate(&controller, 32003, clientProc(), {}, 0, nullptr, 0, 0, nullptr, false, nullptr, args);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(FormWinGetWindow(form), controller.window());
+    EXPECT_EQ(form->posID, 32003);
+    std::vector<int16_t> ids;
+    for (const FormObjInfo& info : FormWinGetMgr(form)->state->objInfos())
+        ids.push_back(info.formObj()->objID());
+    EXPECT_EQ(ids, (std::vector<int16_t>{3, 4, 1}));
+    EXPECT_EQ(obj(form, 4)->rect(), QRectF(78, 8, 160, 22));
+    EXPECT_EQ(FormWinGetMgr(form)->defaultBtnID, 1);
+    EXPECT_EQ(count(kFWRunning), 1);
+    FormWinDestroy(form);
+
+    // A form id with no resource gives no window.
+    EXPECT_EQ(FormWinCreate(&controller, 32099, clientProc(), {}, 0, nullptr, 0, 0, nullptr, false, nullptr),
+              nullptr);
+    EXPECT_EQ(FormWinFromWindow(controller.window()), nullptr);
 }
 
 TEST_F(FormWinTest, FailuresLeaveNoWindowAndTheResultAsItWas) {
