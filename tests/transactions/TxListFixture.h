@@ -48,6 +48,51 @@ protected:
         EdListRegisterMaker(kItemsListID, [] { return std::make_unique<WithChoices<MiniItemList, 11>>(); });
         ASSERT_NE(MakeEdListsForDocument(listStore.get()), nullptr);
     }
+
+    struct Spec {
+        int16_t accnt;
+        int64_t cents;
+        int16_t name = 0;
+        int16_t item = 0;
+        int64_t cogs = 0;
+    };
+    // Stores a transaction (line 0 the source line) as recording chains it, without balance effects;
+    // answers the header number and the lines' numbers.
+    uint32_t put(int16_t view, DateType date, const std::vector<Spec>& lines,
+                 std::vector<uint32_t>* numbers = nullptr, int32_t transNum = 0) {
+        const uint32_t master = GetNextRecNum();
+        std::vector<uint32_t> nums;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            nums.push_back(GetNextRecNum());
+        }
+        EXPECT_TRUE(store::BeginTransaction(*edit));
+        for (size_t i = 0; i < lines.size(); ++i) {
+            Target line;
+            line.view = view;
+            line.date = date;
+            line.isSource = i == 0;
+            line.accnt = lines[i].accnt;
+            line.name = lines[i].name;
+            line.item = lines[i].item;
+            line.siblingAccnt = i == 0 ? (lines.size() > 1 ? lines[1].accnt : int16_t(0)) : lines[0].accnt;
+            line.siblingName = i == 0 ? int16_t(0) : lines[0].name;
+            line.amount = Money(lines[i].cents);
+            line.cogsAmount = Money(lines[i].cogs);
+            line.master = int32_t(master);
+            line.nextTarg = i + 1 < lines.size() ? int32_t(nums[i + 1]) : 0;
+            EXPECT_EQ(TargWrite(*edit, nums[i], line, false), nums[i]);
+        }
+        Master m;
+        m.date = date;
+        m.transNum = transNum;
+        m.firstTarg = int32_t(nums[0]);
+        EXPECT_TRUE(MasterWrite(*edit, master, m));
+        EXPECT_FALSE(store::EndTransaction(*edit, true).isSet());
+        if (numbers) {
+            *numbers = nums;
+        }
+        return master;
+    }
 };
 
 } // namespace txntest
