@@ -370,7 +370,7 @@ std::unique_ptr<TxList> CreateTxList(TFConnection& connection, const TCritType& 
             store::Error error;
             std::vector<store::ObjectPtr> lines = context->fetch(
                 store::FetchRequest(QStringLiteral("targs"),
-                                    store::Predicate::format(QStringLiteral("recNum IN %@"), {numbers})),
+                                    store::Predicate::format(QStringLiteral("recNum IN %@"), {QVariant(numbers)})),
                 &error);
             QVariantList headers;
             for (const store::ObjectPtr& l : lines) {
@@ -381,7 +381,7 @@ std::unique_ptr<TxList> CreateTxList(TFConnection& connection, const TCritType& 
             if (!headers.isEmpty()) {
                 context->fetch(store::FetchRequest(
                                    QStringLiteral("targs"),
-                                   store::Predicate::format(QStringLiteral("masterMO IN %@"), {headers})),
+                                   store::Predicate::format(QStringLiteral("masterMO IN %@"), {QVariant(headers)})),
                                &error);
             }
         }

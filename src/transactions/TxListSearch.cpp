@@ -345,7 +345,11 @@ void TxList::SearchTrans() {
     if (c.linkMaster != 0 || c.linkTarget != 0) {
         AddLinkedTargs(c.linkMaster, c.linkTarget, c.linkTypes);
     }
-    if (!isSorted) {
+    // The store breaks ties by account and amount where the lists break them by record number, so a
+    // list is always sorted once: later updates find their places by binary search. Registers also get
+    // their running balances here.
+    if (tcrit->sortBy != 0) {
+        isSorted = false;
         SortTxList(*this);
     }
     tell(kTxListMsgFiltered, nullptr, int32_t(count));
@@ -370,7 +374,7 @@ void TxList::SearchTxListByMaster(SearchState& state) {
         for (uint32_t m : *c.masters) {
             wanted.push_back(qint64(m));
         }
-        headerPredicates << Predicate::format(QStringLiteral("recNum IN %@"), {wanted});
+        headerPredicates << Predicate::format(QStringLiteral("recNum IN %@"), {QVariant(wanted)});
     }
     store::FetchRequest headerRequest(
         kMasters, headerPredicates.isEmpty() ? Predicate() : Predicate::andOf(headerPredicates));
@@ -387,8 +391,9 @@ void TxList::SearchTxListByMaster(SearchState& state) {
         order.push_back(recNum);
     }
     store::FetchRequest lineRequest(
-        kTargs, wanted.isEmpty() ? Predicate()
-                                 : Predicate::format(QStringLiteral("masterMO.recNum IN %@"), {wanted}));
+        kTargs, wanted.isEmpty()
+                    ? Predicate()
+                    : Predicate::format(QStringLiteral("masterMO.recNum IN %@"), {QVariant(wanted)}));
     QHash<uint32_t, Target> lines;
     for (const store::ObjectPtr& o : context->fetch(lineRequest, &error)) {
         Target t;

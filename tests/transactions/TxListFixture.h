@@ -59,7 +59,8 @@ protected:
     // Stores a transaction (line 0 the source line) as recording chains it, without balance effects;
     // answers the header number and the lines' numbers.
     uint32_t put(int16_t view, DateType date, const std::vector<Spec>& lines,
-                 std::vector<uint32_t>* numbers = nullptr, int32_t transNum = 0) {
+                 std::vector<uint32_t>* numbers = nullptr, int32_t transNum = 0,
+                 DateType headerDate = DateType()) {
         const uint32_t master = GetNextRecNum();
         std::vector<uint32_t> nums;
         for (size_t i = 0; i < lines.size(); ++i) {
@@ -83,7 +84,7 @@ protected:
             EXPECT_EQ(TargWrite(*edit, nums[i], line, false), nums[i]);
         }
         Master m;
-        m.date = date;
+        m.date = headerDate.Get() != 0 ? headerDate : date;
         m.transNum = transNum;
         m.firstTarg = int32_t(nums[0]);
         EXPECT_TRUE(MasterWrite(*edit, master, m));
