@@ -263,6 +263,7 @@ public:
     bool MaybeDateFillTxList(uint32_t recNum, Target& line, SearchState& state);
     bool MaybeItemFillTxList(uint32_t recNum, Target& line, SearchState& state);
     bool TxlAddInvVTargs(SearchState& state, const Target& line, uint32_t recNum);
+    bool finishLine(uint32_t recNum, Target& line, SearchState& state, bool send, bool costLines);
     bool TxlMaybeAddVTarg(SearchState& state, const Target& line, uint32_t recNum, int16_t type,
                           int16_t accnt, BalType amount);
 

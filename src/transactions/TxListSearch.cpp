@@ -265,6 +265,21 @@ bool payrollAccount(int16_t accnt) {
     return a && a->isPayrollAccount;
 }
 
+// The tests every per-line step makes first; a failure sends nothing and offers no cost lines.
+bool quickTestsFail(const TCritType& c, const Target& line, bool billingNameToo) {
+    if (SkipTarget(line, c)) {
+        return true;
+    }
+    if (c.billingStatus >= 1 && c.billingStatus <= 3 && line.isReimb != c.billingStatus - 1) {
+        return true;
+    }
+    if (c.paidFilter != 0 && !c.hasOpenAsOf && ((c.paidFilter == 1) != line.paid)) {
+        return true;
+    }
+    return c.billingStatus >= 10 && !(TCritCheckBillingStatusUsingBits(c, line) &&
+                                      (!billingNameToo || TCritCheckBillingStatusUsingName(c, line)));
+}
+
 std::optional<int16_t> taxLineOf(int16_t accnt) {
     return LineTestHooks().detailTaxLine(accnt);
 }
@@ -686,14 +701,38 @@ void TxList::SearchTxListByDate(SearchState& state) {
 
 // ---- Per-line steps
 
+// The end of the name, item and date steps: the full line test (a late failure still leaves the cost
+// lines possible), then the line and its cost lines go to the list.
+bool TxList::finishLine(uint32_t recNum, Target& line, SearchState& state, bool send, bool costLines) {
+    const TCritType& c = *tcrit;
+    if ((send || costLines) && !state.filterMode) {
+        const int16_t code = TargInCrit(*connection, line, recNum, c, nullptr, nullptr, nullptr);
+        if (code <= 0) {
+            if (code >= -4 && code <= -2) {
+                send = false;
+            } else {
+                return true;
+            }
+        }
+        costLines = costLines && isInventoryPart(line.item) && InvTargsInCrit(line, recNum, c);
+    }
+    bool result = true;
+    if (send) {
+        result = SendTargToList(state, line, recNum);
+    }
+    if (result && costLines) {
+        return TxlAddInvVTargs(state, line, recNum);
+    }
+    return result;
+}
+
 bool TxList::MaybeDateFillTxList(uint32_t recNum, Target& line, SearchState& state) {
     const TCritType& c = *tcrit;
     if (state.checkDate && !state.filterMode &&
         (line.date.Get() > state.dateHigh.Get() || line.date.Get() < state.dateLow.Get())) {
         return false;
     }
-    // Early tests: a failure sends nothing and offers no cost lines.
-    if (SkipTarget(line, c)) {
+    if (quickTestsFail(c, line, true)) {
         return true;
     }
     if (!state.dupName) {
@@ -706,16 +745,6 @@ bool TxList::MaybeDateFillTxList(uint32_t recNum, Target& line, SearchState& sta
                 return true;
             }
         }
-    }
-    if (c.billingStatus >= 1 && c.billingStatus <= 3 && line.isReimb != c.billingStatus - 1) {
-        return true;
-    }
-    if (c.paidFilter != 0 && !c.hasOpenAsOf && ((c.paidFilter == 1) != line.paid)) {
-        return true;
-    }
-    if (c.billingStatus >= 10 &&
-        !(TCritCheckBillingStatusUsingBits(c, line) && TCritCheckBillingStatusUsingName(c, line))) {
-        return true;
     }
     bool costLines = state.wantCostLines && !line.noPost && !c.plainLinesOnly;
     bool send = true;
@@ -737,25 +766,7 @@ bool TxList::MaybeDateFillTxList(uint32_t recNum, Target& line, SearchState& sta
             send = false;
         }
     }
-    if ((send || costLines) && !state.filterMode) {
-        const int16_t code = TargInCrit(*connection, line, recNum, c, nullptr, nullptr, nullptr);
-        if (code <= 0) {
-            if (code >= -4 && code <= -2) {
-                send = false;
-            } else {
-                return true;
-            }
-        }
-        costLines = costLines && isInventoryPart(line.item) && InvTargsInCrit(line, recNum, c);
-    }
-    bool result = true;
-    if (send) {
-        result = SendTargToList(state, line, recNum);
-    }
-    if (result && costLines) {
-        return TxlAddInvVTargs(state, line, recNum);
-    }
-    return result;
+    return finishLine(recNum, line, state, send, costLines);
 }
 
 bool TxList::MaybeNameFillTxList(uint32_t recNum, Target& line, SearchState& state) {
@@ -768,17 +779,7 @@ bool TxList::MaybeNameFillTxList(uint32_t recNum, Target& line, SearchState& sta
         // Lines of a name come by date: the rest of this name is later still.
         return line.date.Get() < state.dateLow.Get();
     }
-    if (SkipTarget(line, c)) {
-        return true;
-    }
-    if (c.billingStatus >= 1 && c.billingStatus <= 3 && line.isReimb != c.billingStatus - 1) {
-        return true;
-    }
-    if (c.paidFilter != 0 && !c.hasOpenAsOf && ((c.paidFilter == 1) != line.paid)) {
-        return true;
-    }
-    if (c.billingStatus >= 10 &&
-        !(TCritCheckBillingStatusUsingBits(c, line) && TCritCheckBillingStatusUsingName(c, line))) {
+    if (quickTestsFail(c, line, true)) {
         return true;
     }
     bool costLines = state.wantCostLines && !line.noPost && !c.plainLinesOnly;
@@ -800,25 +801,7 @@ bool TxList::MaybeNameFillTxList(uint32_t recNum, Target& line, SearchState& sta
             send = false;
         }
     }
-    if ((send || costLines) && !state.filterMode) {
-        const int16_t code = TargInCrit(*connection, line, recNum, c, nullptr, nullptr, nullptr);
-        if (code <= 0) {
-            if (code >= -4 && code <= -2) {
-                send = false;
-            } else {
-                return true;
-            }
-        }
-        costLines = costLines && isInventoryPart(line.item) && InvTargsInCrit(line, recNum, c);
-    }
-    bool result = true;
-    if (send) {
-        result = SendTargToList(state, line, recNum);
-    }
-    if (result && costLines) {
-        return TxlAddInvVTargs(state, line, recNum);
-    }
-    return result;
+    return finishLine(recNum, line, state, send, costLines);
 }
 
 bool TxList::MaybeItemFillTxList(uint32_t recNum, Target& line, SearchState& state) {
@@ -833,16 +816,7 @@ bool TxList::MaybeItemFillTxList(uint32_t recNum, Target& line, SearchState& sta
     if (state.checkDate && !state.filterMode && line.date.Get() > state.dateHigh.Get()) {
         return false;
     }
-    if (SkipTarget(line, c)) {
-        return true;
-    }
-    if (c.billingStatus >= 1 && c.billingStatus <= 3 && line.isReimb != c.billingStatus - 1) {
-        return true;
-    }
-    if (c.paidFilter != 0 && !c.hasOpenAsOf && ((c.paidFilter == 1) != line.paid)) {
-        return true;
-    }
-    if (c.billingStatus >= 10 && !TCritCheckBillingStatusUsingBits(c, line)) {
+    if (quickTestsFail(c, line, false)) {
         return true;
     }
     bool costLines = state.wantCostLines && !line.noPost && !c.plainLinesOnly;
@@ -864,25 +838,7 @@ bool TxList::MaybeItemFillTxList(uint32_t recNum, Target& line, SearchState& sta
             send = false;
         }
     }
-    if ((send || costLines) && !state.filterMode) {
-        const int16_t code = TargInCrit(*connection, line, recNum, c, nullptr, nullptr, nullptr);
-        if (code <= 0) {
-            if (code >= -4 && code <= -2) {
-                send = false;
-            } else {
-                return true;
-            }
-        }
-        costLines = costLines && isInventoryPart(line.item) && InvTargsInCrit(line, recNum, c);
-    }
-    bool result = true;
-    if (send) {
-        result = SendTargToList(state, line, recNum);
-    }
-    if (result && costLines) {
-        return TxlAddInvVTargs(state, line, recNum);
-    }
-    return result;
+    return finishLine(recNum, line, state, send, costLines);
 }
 
 bool TxList::MaybeAccntFillTxList(uint32_t recNum, Target& line, SearchState& state) {
@@ -894,7 +850,7 @@ bool TxList::MaybeAccntFillTxList(uint32_t recNum, Target& line, SearchState& st
         (line.date.Get() > state.dateHigh.Get() || line.date.Get() < state.dateLow.Get())) {
         return line.date.Get() < state.dateLow.Get();
     }
-    if (SkipTarget(line, c)) {
+    if (quickTestsFail(c, line, false)) {
         return true;
     }
     if (state.checkDocNum && !(DocCompareNSString(line.document, state.docLow) >= 0 &&
@@ -905,15 +861,6 @@ bool TxList::MaybeAccntFillTxList(uint32_t recNum, Target& line, SearchState& st
         return true;
     }
     if (c.viewMask != 0 && !TargViewInCritView(line.view, c.viewMask)) {
-        return true;
-    }
-    if (c.billingStatus >= 1 && c.billingStatus <= 3 && line.isReimb != c.billingStatus - 1) {
-        return true;
-    }
-    if (c.paidFilter != 0 && !c.hasOpenAsOf && ((c.paidFilter == 1) != line.paid)) {
-        return true;
-    }
-    if (c.billingStatus >= 10 && !TCritCheckBillingStatusUsingBits(c, line)) {
         return true;
     }
     if (!state.filterMode) {
