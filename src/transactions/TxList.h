@@ -271,6 +271,9 @@ public:
     enum class Strategy : uint8_t { None, Master, Name, Item, Accnt, Date };
     Strategy lastStrategy = Strategy::None;
 
+    // Whether the store must deliver lines in the strategy's order (lists that keep no elements or hand
+    // them to a filter see them in that order).
+    bool fetchInOrder() const { return noStorage || bool(filterProc); }
     // Sends the message to the filter procedure, or else the notify procedure.
     int32_t tell(int16_t message, TxUpdate* notice, int32_t value);
 };

@@ -140,7 +140,10 @@ bool inFetchOrder(uint8_t sortBy, std::initializer_list<int> orders) {
 // One fetch of lines, stepped line by line.
 class LineFetch {
 public:
-    LineFetch(TFConnection& connection, const TCritType& crit, int16_t order, const QString& keyTemplate)
+    // Unordered, the store skips a sort over joined tables; the lines are sorted once they are listed.
+    // Lines that only reach the procedures come in the strategy's order.
+    LineFetch(TFConnection& connection, const TCritType& crit, int16_t order, const QString& keyTemplate,
+              bool ordered)
         : cursor_(connection, kTargs) {
         if (!keyTemplate.isEmpty()) {
             cursor_.predicates << Predicate::format(keyTemplate);
@@ -150,7 +153,9 @@ public:
             // A line after the range ends its key: the store need not read past it.
             cursor_.predicates << Predicate::format(QStringLiteral("date <= %@"), {DateToStore(crit.dateTo)});
         }
-        SetTargOrder(cursor_, order, true);
+        if (ordered) {
+            SetTargOrder(cursor_, order, true);
+        }
     }
     // Runs the fetch again with the key's store object.
     void setKey(const QString& variable, const store::ObjectPtr& object) {
@@ -162,9 +167,9 @@ public:
             return false;
         }
         const store::ObjectPtr& o = cursor_.current();
-        Target fresh;
-        line = fresh;
+        // Every stored field is read again; the memory-only form is that of a real line.
         Target_Entity2Object(*o, line);
+        line.vTargKind = 0;
         recNum = uint32_t(o->value(u"recNum").toUInt());
         return true;
     }
@@ -405,15 +410,23 @@ void TxList::SearchTxListByMaster(SearchState& state) {
         headers.insert(recNum, m);
         order.push_back(recNum);
     }
+    // The lines of the headers read, by the headers themselves: the store looks them up by its key.
+    QVariantList headerIds;
+    headerIds.reserve(qsizetype(headerObjects.size()));
+    for (const store::ObjectPtr& o : headerObjects) {
+        headerIds.push_back(QVariant::fromValue(o));
+    }
     store::FetchRequest lineRequest(
         kTargs, wanted.isEmpty()
                     ? Predicate()
-                    : Predicate::format(QStringLiteral("masterMO.recNum IN %@"), {QVariant(wanted)}));
-    QHash<uint32_t, Target> lines;
-    for (const store::ObjectPtr& o : context->fetch(lineRequest, &error)) {
-        Target t;
-        Target_Entity2Object(*o, t);
-        lines.insert(o->value(u"recNum").toUInt(), t);
+                    : Predicate::format(QStringLiteral("masterMO IN %@"), {QVariant(headerIds)}));
+    const std::vector<store::ObjectPtr> lineObjects = context->fetch(lineRequest, &error);
+    std::vector<Target> lines(lineObjects.size());
+    QHash<uint32_t, size_t> lineAt;
+    lineAt.reserve(qsizetype(lineObjects.size()));
+    for (size_t k = 0; k < lineObjects.size(); ++k) {
+        Target_Entity2Object(*lineObjects[k], lines[k]);
+        lineAt.insert(lineObjects[k]->value(u"recNum").toUInt(), k);
     }
     if (c.masters && !c.masters->empty()) {
         order.assign(c.masters->begin(), c.masters->end());
@@ -433,11 +446,11 @@ void TxList::SearchTxListByMaster(SearchState& state) {
         bool first = true;
         int guard = 0;
         while (next != 0 && ++guard < 100000) {
-            auto found = lines.find(next);
-            if (found == lines.end()) {
+            auto found = lineAt.constFind(next);
+            if (found == lineAt.constEnd()) {
                 break;
             }
-            Target line = *found;
+            Target& line = lines[*found];
             const uint32_t lineRecNum = next;
             next = uint32_t(line.nextTarg);
             const bool wasFirst = first;
@@ -483,7 +496,7 @@ void TxList::SearchTxListByName(SearchState& state) {
     }
     isSorted = inFetchOrder;
     Working working("WS_NSEARCHING");
-    LineFetch fetch(*connection, c, kTargOrderName, QStringLiteral("nameMO == $NAMEMO"));
+    LineFetch fetch(*connection, c, kTargOrderName, QStringLiteral("nameMO == $NAMEMO"), fetchInOrder());
     std::function<bool(int16_t)> sameKind;
     int32_t first = 0;
     if (c.nameCrit.crit == 0 && c.nameCrit.types != 0) {
@@ -536,7 +549,7 @@ void TxList::SearchTxListByItem(SearchState& state, bool costLinesOnly) {
         isSorted = false;
     }
     Working working("WS_DSEARCHING");
-    LineFetch fetch(*connection, c, kTargOrderItem, QStringLiteral("itemMO == $ITEMMO"));
+    LineFetch fetch(*connection, c, kTargOrderItem, QStringLiteral("itemMO == $ITEMMO"), fetchInOrder());
     std::function<bool(int16_t)> sameKind;
     int32_t first = 0;
     if (c.itemCrit.crit == 0 && c.itemCrit.types != 0) {
@@ -608,7 +621,7 @@ void TxList::SearchTxListByAccnt(SearchState& state) {
                 return a && DoAccntTypesMatch(a->type, group);
             };
         }
-        LineFetch fetch(*connection, c, kTargOrderAccnt, QStringLiteral("accntMO == $ACCNT"));
+        LineFetch fetch(*connection, c, kTargOrderAccnt, QStringLiteral("accntMO == $ACCNT"), fetchInOrder());
         for (KeyWalk keys(kAccntsListID, c.accntCrit, first, sameKind); keys.current() != 0 && !failed;
              keys.next()) {
             state.accntKey = int16_t(keys.current());
@@ -682,7 +695,7 @@ void TxList::SearchTxListByDate(SearchState& state) {
     const bool hidePayroll =
         UsersMgr::sharedInstance().checkCurrentUserForRoles({kAdminRoleType, kPayrollRoleType}) == 0;
     Working working("WS_DSEARCHING");
-    LineFetch fetch(*connection, c, kTargOrderDate, QString());
+    LineFetch fetch(*connection, c, kTargOrderDate, QString(), fetchInOrder());
     Target line;
     uint32_t recNum = 0;
     while (fetch.next(line, recNum)) {
