@@ -3,6 +3,7 @@
 #include "core/Memory.h"
 #include "transactions/TransServices.h"
 #include "transactions/TransView.h"
+#include "transactions/TxList.h"
 
 #include <QHash>
 

@@ -19,6 +19,8 @@
 
 class FormStyle;
 class TEditType;
+// A live list of transaction lines (TxList.h); the buffer copies it and keeps the back reference.
+class TxList;
 
 // The links of a transaction (see Links.h); the objects are shared by the copies of a list.
 using LinkList = std::vector<std::shared_ptr<Link>>;
@@ -119,16 +121,6 @@ public:
 private:
     void copyFrom(const TransType& other);
     void clearDepositExtension();
-};
-
-// The transaction lists a buffer can step through are defined with the lists; the buffer only copies
-// them and keeps the back reference.
-class TxList {
-public:
-    virtual ~TxList() = default;
-    virtual std::unique_ptr<TxList> Copy() const = 0;
-    // The buffer that owns the list, or anything else its owner wants.
-    const void* refCon = nullptr;
 };
 
 using TEditAfterRecordProc = std::function<void(store::TFCoreDataAccess& connection, TEditType& edit)>;

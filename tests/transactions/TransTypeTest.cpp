@@ -1,6 +1,7 @@
 #include "TxnFixture.h"
 
 #include "transactions/TransType.h"
+#include "transactions/TxList.h"
 
 using namespace txntest;
 

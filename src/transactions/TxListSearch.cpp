@@ -1,0 +1,941 @@
+// Filling a transaction list from the store: the strategy whose key narrows the fetch most (a set of
+// headers, a name, an item, an account, or the date), the store predicates that narrow each fetch, the
+// quick tests on each fetched line, the full line test, and the inventory cost lines of item lines.
+
+#include "transactions/TxList.h"
+
+#include "core/AppServices.h"
+#include "core/ErrorHandler.h"
+#include "core/Memory.h"
+#include "core/Progress.h"
+#include "lists/EdList.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListTypes.h"
+#include "records/AccountRecords.h"
+#include "records/RecordIO.h"
+#include "records/SpecialAccounts.h"
+#include "store/Context.h"
+#include "transactions/AccntTypeGroups.h"
+#include "transactions/DocNumbers.h"
+#include "transactions/LineTest.h"
+#include "transactions/TransIO.h"
+#include "transactions/TransQueries.h"
+#include "transactions/TransRecordConvert.h"
+#include "transactions/TransServices.h"
+#include "transactions/TxListSort.h"
+#include "users/UserRights.h"
+#include "users/UsersMgr.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace {
+
+const QString kTargs = QStringLiteral("targs");
+const QString kMasters = QStringLiteral("masters");
+
+// Progress is reported in steps of this many lines, so that a long fetch does not turn the event loop
+// once per line.
+constexpr int kProgressStep = 256;
+
+using store::Predicate;
+
+// The search's progress window; closing it is guaranteed.
+class Working {
+public:
+    explicit Working(const char* titleKey) {
+        DoWorking(GetTotalTargets(), 9, AppServices::localizedString(QString::fromLatin1(titleKey)));
+    }
+    ~Working() { EndWorking(); }
+    // False when the user stopped the search.
+    bool step() {
+        if (++pending_ < kProgressStep) {
+            return true;
+        }
+        const int n = pending_;
+        pending_ = 0;
+        return Percent(n);
+    }
+
+private:
+    int pending_ = 0;
+};
+
+void addCommonCriteria(QList<Predicate>& p, const TCritType& c) {
+    if (c.postingFilter == 2) {
+        p << Predicate::format(QStringLiteral("noPost == NO"));
+    } else if (c.postingFilter == 1) {
+        p << Predicate::format(QStringLiteral("noPost != NO"));
+    }
+    if (c.noEstimates) {
+        p << Predicate::format(QStringLiteral("isEstimate == NO"));
+    }
+    if (c.noNonPostingSales) {
+        p << Predicate::format(QStringLiteral("(noPost == NO OR isSale == NO)"));
+    }
+    if (c.receivedFilter == 2) {
+        p << Predicate::format(QStringLiteral("received != NO"));
+    } else if (c.receivedFilter == 1) {
+        p << Predicate::format(QStringLiteral("received == NO"));
+    }
+    if (c.clearedFilter == 2) {
+        p << Predicate::format(QStringLiteral("cleared == %d"), {qint64(2)});
+    } else if (c.clearedFilter == 1) {
+        p << Predicate::format(QStringLiteral("cleared != %d"), {qint64(2)});
+    }
+    if (c.toPrintFilter == 2) {
+        p << Predicate::format(QStringLiteral("toPrint != NO"));
+    } else if (c.toPrintFilter == 1) {
+        p << Predicate::format(QStringLiteral("toPrint == NO"));
+    }
+    if (c.toEmailFilter == 2) {
+        p << Predicate::format(QStringLiteral("toEmail != NO"));
+    } else if (c.toEmailFilter == 1) {
+        p << Predicate::format(QStringLiteral("toEmail == NO"));
+    }
+    if (c.activeFilter == 1) {
+        p << Predicate::format(QStringLiteral("isActive != NO"));
+    } else if (c.activeFilter == 2) {
+        p << Predicate::format(QStringLiteral("isActive == NO"));
+    }
+    if (c.saleOrPurchase == 2) {
+        p << Predicate::format(QStringLiteral("isSale != NO"));
+    } else if (c.saleOrPurchase == 1) {
+        p << Predicate::format(QStringLiteral("isPurchase != NO"))
+          << Predicate::format(QStringLiteral("isItemRcpt == NO"));
+    }
+    if (c.finChrgFilter == 2) {
+        p << Predicate::format(QStringLiteral("isFinChrg != NO"));
+    } else if (c.finChrgFilter == 1) {
+        p << Predicate::format(QStringLiteral("isFinChrg == NO"));
+    }
+    if (c.srcFilter == 2) {
+        p << Predicate::format(QStringLiteral("isSource == NO"));
+    } else if (c.srcFilter == 1) {
+        p << Predicate::format(QStringLiteral("isSource != NO"));
+    }
+    if (!c.hasOpenAsOf) {
+        if (c.paidFilter == 1) {
+            p << Predicate::format(QStringLiteral("paid != NO"));
+        } else if (c.paidFilter == 2) {
+            p << Predicate::format(QStringLiteral("paid == NO"));
+        }
+    }
+    if (c.excludeTarget != 0) {
+        p << Predicate::format(QStringLiteral("recNum != %d"), {qint64(c.excludeTarget)});
+    }
+    if (c.dateFrom.Get() != 0) {
+        p << Predicate::format(QStringLiteral("date >= %@"), {DateToStore(c.dateFrom)});
+    }
+    if (c.excludeMaster != 0) {
+        p << Predicate::format(QStringLiteral("masterMO.recNum != %d"), {qint64(c.excludeMaster)});
+    }
+}
+
+bool inFetchOrder(uint8_t sortBy, std::initializer_list<int> orders) {
+    return std::find(orders.begin(), orders.end(), int(sortBy)) != orders.end();
+}
+
+// One fetch of lines, stepped line by line.
+class LineFetch {
+public:
+    // Unordered, the store skips a sort over joined tables; the lines are sorted once they are listed.
+    // Lines that only reach the procedures come in the strategy's order.
+    LineFetch(TFConnection& connection, const TCritType& crit, int16_t order, const QString& keyTemplate,
+              bool ordered)
+        : cursor_(connection, kTargs) {
+        if (!keyTemplate.isEmpty()) {
+            cursor_.predicates << Predicate::format(keyTemplate);
+        }
+        addCommonCriteria(cursor_.predicates, crit);
+        if (crit.dateFrom.Get() != 0 && crit.dateTo.Get() != 0) {
+            // A line after the range ends its key: the store need not read past it.
+            cursor_.predicates << Predicate::format(QStringLiteral("date <= %@"), {DateToStore(crit.dateTo)});
+        }
+        if (ordered) {
+            SetTargOrder(cursor_, order, true);
+        }
+    }
+    // Runs the fetch again with the key's store object.
+    void setKey(const QString& variable, const store::ObjectPtr& object) {
+        cursor_.substitutionVariables.insert(variable, QVariant::fromValue(object));
+    }
+    // The next line; false at the end.
+    bool next(Target& line, uint32_t& recNum) {
+        if (cursor_.Step() != 0) {
+            return false;
+        }
+        const store::ObjectPtr& o = cursor_.current();
+        // Every stored field is read again; the memory-only form is that of a real line.
+        Target_Entity2Object(*o, line);
+        line.vTargKind = 0;
+        recNum = uint32_t(o->value(u"recNum").toUInt());
+        return true;
+    }
+
+private:
+    DatabaseDBKeyWithRecNum cursor_;
+};
+
+uint32_t highest(int16_t listId) {
+    EdListType* l = EdListTypeToList(listId);
+    return l ? uint32_t(std::max<int32_t>(l->HighestUsedRecNum(), 0)) : 0;
+}
+
+int32_t firstBit(const TFBitMap& bits, int32_t from) {
+    for (int32_t r = std::max(from, 1); r < bits.size(); ++r) {
+        if (bits.GetBit(r)) {
+            return r;
+        }
+    }
+    return -1;
+}
+
+// The keys a keyed search visits: a single entry, the entries of a kind in the sorted index, the
+// entries of a bit set, or every record number.
+class KeyWalk {
+public:
+    // kindOf answers an entry's kind (or type) for the walk by kind; none when the criterion has no kind.
+    KeyWalk(int16_t listId, const EdListCritType& crit, int32_t firstKindPosition,
+            std::function<bool(int16_t)> sameKind)
+        : listId_(listId), crit_(crit), sameKind_(std::move(sameKind)) {
+        if (crit.crit != 0) {
+            current_ = crit.crit;
+            single_ = true;
+        } else if (sameKind_) {
+            position_ = firstKindPosition;
+            current_ = position_ > 0 ? SortedIndexEntry(listId, position_) : 0;
+            if (current_ != 0 && !sameKind_(current_)) {
+                current_ = 0;
+            }
+        } else if (crit.bitMap) {
+            current_ = firstBit(*crit.bitMap, 1);
+            current_ = current_ < 0 ? 0 : current_;
+        } else {
+            current_ = 1;
+        }
+        if (uint32_t(current_) > highest(listId)) {
+            current_ = 0;
+        }
+    }
+    int32_t current() const { return current_; }
+    void next() {
+        if (single_ || current_ == 0) {
+            current_ = 0;
+            return;
+        }
+        if (sameKind_) {
+            ++position_;
+            const int16_t r = SortedIndexEntry(listId_, position_);
+            current_ = r != 0 && sameKind_(r) ? r : 0;
+            return;
+        }
+        if (crit_.bitMap) {
+            const int32_t r = firstBit(*crit_.bitMap, current_ + 1);
+            current_ = r < 0 ? 0 : r;
+        } else {
+            ++current_;
+        }
+        if (uint32_t(current_) > highest(listId_)) {
+            current_ = 0;
+        }
+    }
+
+private:
+    int16_t listId_;
+    const EdListCritType& crit_;
+    std::function<bool(int16_t)> sameKind_;
+    int32_t current_ = 0;
+    int32_t position_ = 0;
+    bool single_ = false;
+};
+
+store::ObjectPtr keyObject(TFConnection& connection, const QString& entity, int32_t recNum) {
+    store::Context* context = connection.managedObjectContext();
+    return context ? RecNumToObject(entity, *context, recNum) : nullptr;
+}
+
+bool isInventoryPart(int16_t item) {
+    const Item* i = item != 0 ? ListItem(item) : nullptr;
+    return i && i->type == kItemTypeInventory;
+}
+
+bool hasDigit(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+bool payrollAccount(int16_t accnt) {
+    const Accnt* a = ListAccnt(accnt);
+    return a && a->isPayrollAccount;
+}
+
+// The tests every per-line step makes first; a failure sends nothing and offers no cost lines.
+bool quickTestsFail(const TCritType& c, const Target& line, bool billingNameToo) {
+    if (SkipTarget(line, c)) {
+        return true;
+    }
+    if (c.billingStatus >= 1 && c.billingStatus <= 3 && line.isReimb != c.billingStatus - 1) {
+        return true;
+    }
+    if (c.paidFilter != 0 && !c.hasOpenAsOf && ((c.paidFilter == 1) != line.paid)) {
+        return true;
+    }
+    return c.billingStatus >= 10 && !(TCritCheckBillingStatusUsingBits(c, line) &&
+                                      (!billingNameToo || TCritCheckBillingStatusUsingName(c, line)));
+}
+
+std::optional<int16_t> taxLineOf(int16_t accnt) {
+    return LineTestHooks().detailTaxLine(accnt);
+}
+
+} // namespace
+
+void TxList::SearchTrans() {
+    TCritType& c = *tcrit;
+    count = 0;
+    keySize = TxListKeySize(c.sortBy);
+    keys.clear();
+    if (keySize != 0 && !noStorage) {
+        try {
+            keys.assign(size_t(capacity + 1) * keySize, 0);
+        } catch (const std::bad_alloc&) {
+            MemFailContinue();
+            failed = true;
+            return;
+        }
+    }
+    inFetchOrder = isSorted = c.sortBy == 0;
+    SetSortNeeds(*this);
+    registerMode = c.registerMode;
+    hasRunningBal = false;
+    if (filterKind == TxListFilterKind::CashBasis) {
+        // Lines are dated by their payments later: the fetch takes every date.
+        c.cashBasis = true;
+        c.cashFrom = c.dateFrom;
+        c.cashTo = c.dateTo;
+        if (c.cashFrom.Get() == 0 && c.cashTo.Get() == 0) {
+            c.cashTo = HighDate();
+        }
+        c.lineDateFrom = DateType();
+        c.dateFrom = DateType();
+        c.dateTo = DateType();
+    }
+
+    SearchState state;
+    state.dateLow = c.dateFrom;
+    state.dateHigh = c.dateTo;
+    state.filterMode = bool(filterProc);
+    state.checkTaxLine = c.taxLine != kNoTaxLineTest;
+    state.checkDate = c.dateFrom.Get() != 0;
+    state.checkAmount = !c.amount.IsEmpty();
+    state.checkAccnt = CritTypeUsed(c.accntCrit);
+    state.checkAccntType = c.accntCrit.types != 0;
+    state.checkName = CritTypeUsed(c.nameCrit);
+    state.checkNameKind = c.nameCrit.types != 0;
+    state.checkItem = CritTypeUsed(c.itemCrit);
+    state.checkItemKind = c.itemCrit.types != 0;
+    state.dupName = c.dupSourceName;
+    state.wantCostLines = !c.plainLinesOnly;
+
+    const bool accountKeyed =
+        c.accntCrit.crit != 0 || c.accntCrit.bitMap || (c.accntCrit.types >= 1 && c.accntCrit.types <= 9);
+    if (c.masters && !c.masters->empty()) {
+        lastStrategy = Strategy::Master;
+        SearchTxListByMaster(state);
+    } else if ((c.nameCrit.crit != 0 || c.billingStatus >= 10) && !c.dupSourceName && !c.cashBasis) {
+        lastStrategy = Strategy::Name;
+        SearchTxListByName(state);
+    } else if ((c.itemCrit.crit != 0 || searchItems) && !c.cashBasis) {
+        lastStrategy = Strategy::Item;
+        SearchTxListByItem(state, false);
+    } else if (accountKeyed && !c.cashBasis) {
+        lastStrategy = Strategy::Accnt;
+        SearchTxListByAccnt(state);
+    } else if (c.dateFrom.Get() == 0 && CritUsesMaster(c)) {
+        lastStrategy = Strategy::Master;
+        SearchTxListByMaster(state);
+    } else {
+        lastStrategy = Strategy::Date;
+        SearchTxListByDate(state);
+    }
+    if (failed) {
+        return;
+    }
+    if (c.linkMaster != 0 || c.linkTarget != 0) {
+        AddLinkedTargs(c.linkMaster, c.linkTarget, c.linkTypes);
+    }
+    // The store breaks ties by account and amount where the lists break them by record number, so a
+    // list is always sorted once: later updates find their places by binary search. Registers also get
+    // their running balances here.
+    if (tcrit->sortBy != 0) {
+        isSorted = false;
+        SortTxList(*this);
+    }
+    tell(kTxListMsgFiltered, nullptr, int32_t(count));
+}
+
+// ---- Headers
+
+void TxList::SearchTxListByMaster(SearchState& state) {
+    state.message = kTxListMsgTargRead;
+    inFetchOrder = true;
+    isSorted = false;
+    hasRunningBal = false;
+    store::Context* context = connection ? connection->managedObjectContext() : nullptr;
+    if (!context) {
+        return;
+    }
+    const TCritType& c = *tcrit;
+    // Headers and their lines come in two fetches; the lines are then walked in chain order.
+    QList<Predicate> headerPredicates;
+    QVariantList wanted;
+    if (c.masters && !c.masters->empty()) {
+        for (uint32_t m : *c.masters) {
+            wanted.push_back(qint64(m));
+        }
+        headerPredicates << Predicate::format(QStringLiteral("recNum IN %@"), {QVariant(wanted)});
+    }
+    store::FetchRequest headerRequest(
+        kMasters, headerPredicates.isEmpty() ? Predicate() : Predicate::andOf(headerPredicates));
+    headerRequest.sort = {store::SortDescriptor{QStringLiteral("recNum"), true, QString()}};
+    store::Error error;
+    const std::vector<store::ObjectPtr> headerObjects = context->fetch(headerRequest, &error);
+    QHash<uint32_t, Master> headers;
+    std::vector<uint32_t> order;
+    for (const store::ObjectPtr& o : headerObjects) {
+        Master m;
+        Master_Entity2Object(*o, m);
+        const uint32_t recNum = o->value(u"recNum").toUInt();
+        headers.insert(recNum, m);
+        order.push_back(recNum);
+    }
+    // The lines of the headers read, by the headers themselves: the store looks them up by its key.
+    QVariantList headerIds;
+    headerIds.reserve(qsizetype(headerObjects.size()));
+    for (const store::ObjectPtr& o : headerObjects) {
+        headerIds.push_back(QVariant::fromValue(o));
+    }
+    store::FetchRequest lineRequest(
+        kTargs, wanted.isEmpty()
+                    ? Predicate()
+                    : Predicate::format(QStringLiteral("masterMO IN %@"), {QVariant(headerIds)}));
+    const std::vector<store::ObjectPtr> lineObjects = context->fetch(lineRequest, &error);
+    std::vector<Target> lines(lineObjects.size());
+    QHash<uint32_t, size_t> lineAt;
+    lineAt.reserve(qsizetype(lineObjects.size()));
+    for (size_t k = 0; k < lineObjects.size(); ++k) {
+        Target_Entity2Object(*lineObjects[k], lines[k]);
+        lineAt.insert(lineObjects[k]->value(u"recNum").toUInt(), k);
+    }
+    if (c.masters && !c.masters->empty()) {
+        order.assign(c.masters->begin(), c.masters->end());
+    }
+    for (uint32_t recNum : order) {
+        auto h = headers.constFind(recNum);
+        if (h == headers.constEnd()) {
+            // A header of the set that is gone ends the search.
+            return;
+        }
+        const Master& header = *h;
+        const int16_t skip = CritSkipMaster(c, header);
+        if (!(skip > 0 || (state.filterMode && skip == -1))) {
+            continue;
+        }
+        uint32_t next = uint32_t(header.firstTarg);
+        bool first = true;
+        int guard = 0;
+        while (next != 0 && ++guard < 100000) {
+            auto found = lineAt.constFind(next);
+            if (found == lineAt.constEnd()) {
+                break;
+            }
+            Target& line = lines[*found];
+            const uint32_t lineRecNum = next;
+            next = uint32_t(line.nextTarg);
+            const bool wasFirst = first;
+            first = false;
+            if (c.srcFilter == 1 && !(wasFirst && line.isSource)) {
+                break;
+            }
+            if (c.srcFilter == 2 && line.isSource) {
+                continue;
+            }
+            const int16_t code = TargInCrit(*connection, line, lineRecNum, c, &header, nullptr, nullptr);
+            if (code > 0 || (state.filterMode && code >= -4 && code <= -1)) {
+                if (!SendTargToList(state, line, lineRecNum)) {
+                    return;
+                }
+            }
+            if (state.wantCostLines && (code > 0 || (code >= -4 && code <= -2)) &&
+                isInventoryPart(line.item) && InvTargsInCrit(line, lineRecNum, c)) {
+                if (!TxlAddInvVTargs(state, line, lineRecNum)) {
+                    return;
+                }
+            }
+            if (c.srcFilter == 1) {
+                break;
+            }
+        }
+    }
+}
+
+bool TxList::DoTheThing(const Master&, uint32_t, uint8_t, SearchState&) {
+    // The header search walks the lines of each header itself (see SearchTxListByMaster).
+    return true;
+}
+
+// ---- Names
+
+void TxList::SearchTxListByName(SearchState& state) {
+    const TCritType& c = *tcrit;
+    inFetchOrder = inFetchOrder || ::inFetchOrder(c.sortBy, {1, 2, 3, 6, 11, 12, 13, 20, 21, 22});
+    if (c.sortBy == 10) {
+        TF_ERROR(kTxListErrRegisterOrder, c.sortBy, 1);
+        inFetchOrder = false;
+    }
+    isSorted = inFetchOrder;
+    Working working("WS_NSEARCHING");
+    LineFetch fetch(*connection, c, kTargOrderName, QStringLiteral("nameMO == $NAMEMO"), fetchInOrder());
+    std::function<bool(int16_t)> sameKind;
+    int32_t first = 0;
+    if (c.nameCrit.crit == 0 && c.nameCrit.types != 0) {
+        const int16_t kind = int16_t(c.nameCrit.types - 1);
+        first = FindFirstName(kind);
+        sameKind = [kind](int16_t r) {
+            const Name* n = ListName(r);
+            return n && n->type == kind;
+        };
+    }
+    for (KeyWalk keys(kNamesListID, c.nameCrit, first, sameKind); keys.current() != 0 && !failed;
+         keys.next()) {
+        state.nameKey = int16_t(keys.current());
+        store::ObjectPtr key = keyObject(*connection, QStringLiteral("names"), keys.current());
+        if (!key) {
+            continue;
+        }
+        fetch.setKey(QStringLiteral("NAMEMO"), key);
+        Target line;
+        uint32_t recNum = 0;
+        while (fetch.next(line, recNum)) {
+            if (!working.step()) {
+                failed = true;
+                return;
+            }
+            if (!MaybeNameFillTxList(recNum, line, state)) {
+                break;
+            }
+        }
+        if (failed) {
+            return;
+        }
+    }
+}
+
+// ---- Items
+
+void TxList::SearchTxListByItem(SearchState& state, bool costLinesOnly) {
+    const TCritType& c = *tcrit;
+    state.costLinesOnly = costLinesOnly;
+    if (!costLinesOnly) {
+        inFetchOrder = inFetchOrder || ::inFetchOrder(c.sortBy, {1, 2, 3, 6, 11, 12, 13, 20, 21, 22});
+        if (c.sortBy == 10) {
+            TF_ERROR(kTxListErrRegisterOrder, c.sortBy, 1);
+            inFetchOrder = false;
+        }
+        isSorted = inFetchOrder;
+    } else {
+        registerMode = c.registerMode;
+        isSorted = false;
+    }
+    Working working("WS_DSEARCHING");
+    LineFetch fetch(*connection, c, kTargOrderItem, QStringLiteral("itemMO == $ITEMMO"), fetchInOrder());
+    std::function<bool(int16_t)> sameKind;
+    int32_t first = 0;
+    if (c.itemCrit.crit == 0 && c.itemCrit.types != 0) {
+        const int16_t type = int16_t(c.itemCrit.types - 1);
+        first = FindFirstItem(type);
+        sameKind = [type](int16_t r) {
+            const Item* i = ListItem(r);
+            return i && i->type == type;
+        };
+    }
+    for (KeyWalk keys(kItemsListID, c.itemCrit, first, sameKind); keys.current() != 0 && !failed;
+         keys.next()) {
+        state.itemKey = int16_t(keys.current());
+        store::ObjectPtr key = keyObject(*connection, QStringLiteral("items"), keys.current());
+        if (!key) {
+            continue;
+        }
+        if (searchItems && !noStorage) {
+            // The slot the next line takes starts with the item and its figures before the period.
+            TxItem slot = item(count);
+            slot.put<int16_t>(18, int16_t(keys.current()));
+            const Item* it = ListItem(int16_t(keys.current()));
+            slot.setBalAt(20, QuantityType());
+            slot.setBalAt(26, QuantityType());
+            slot.setBalAt(32, QuantityType());
+            slot.setBalAt(38, it ? it->valOnHand : BalType());
+        }
+        fetch.setKey(QStringLiteral("ITEMMO"), key);
+        Target line;
+        uint32_t recNum = 0;
+        while (fetch.next(line, recNum)) {
+            if (!working.step()) {
+                failed = true;
+                return;
+            }
+            if (!MaybeItemFillTxList(recNum, line, state)) {
+                break;
+            }
+        }
+    }
+}
+
+// ---- Accounts
+
+void TxList::SearchTxListByAccnt(SearchState& state) {
+    TCritType& c = *tcrit;
+    inFetchOrder = inFetchOrder || ::inFetchOrder(c.sortBy, {1, 2, 4, 11, 12, 13, 22, 23});
+    if (c.sortBy == 10) {
+        registerMode = c.registerMode;
+        inFetchOrder = true;
+    }
+    isSorted = inFetchOrder;
+    if (!c.docFrom.isEmpty()) {
+        state.checkDocNum = true;
+        state.docLow = c.docFrom;
+        state.docHigh = c.docTo;
+    }
+    state.docDigits = c.docNumHasDigits;
+    TFBitMap invItems(int32_t(highest(kItemsListID)) + 1);
+    {
+        Working working("WS_ASEARCHING");
+        std::function<bool(int16_t)> sameKind;
+        int32_t first = 0;
+        if (c.accntCrit.crit == 0 && c.accntCrit.types != 0) {
+            const int16_t group = int16_t(c.accntCrit.types - 1);
+            first = FindFirstAccnt(group, true);
+            sameKind = [group](int16_t r) {
+                const Accnt* a = ListAccnt(r);
+                return a && DoAccntTypesMatch(a->type, group);
+            };
+        }
+        LineFetch fetch(*connection, c, kTargOrderAccnt, QStringLiteral("accntMO == $ACCNT"), fetchInOrder());
+        for (KeyWalk keys(kAccntsListID, c.accntCrit, first, sameKind); keys.current() != 0 && !failed;
+             keys.next()) {
+            state.accntKey = int16_t(keys.current());
+            TxlMarkInvItemAccntRefs(invItems, state.accntKey);
+            store::ObjectPtr key = keyObject(*connection, QStringLiteral("accounts"), keys.current());
+            if (!key) {
+                continue;
+            }
+            fetch.setKey(QStringLiteral("ACCNT"), key);
+            Target line;
+            uint32_t recNum = 0;
+            while (fetch.next(line, recNum)) {
+                if (!working.step()) {
+                    failed = true;
+                    return;
+                }
+                if (!MaybeAccntFillTxList(recNum, line, state)) {
+                    break;
+                }
+            }
+        }
+    }
+    if (failed || !state.wantCostLines) {
+        return;
+    }
+    // The inventory items whose asset or cost account was visited may add cost lines of their own.
+    bool any = false;
+    for (int32_t r = 1; r < invItems.size(); ++r) {
+        if (!invItems.GetBit(r)) {
+            continue;
+        }
+        const Item* i = ListItem(int16_t(r));
+        const bool keep =
+            i && i->type == kItemTypeInventory &&
+            (c.itemCrit.types == 0 || ItemTypeEqualsItemCrit(i->type, int16_t(c.itemCrit.types - 1))) &&
+            (c.itemCrit.crit == 0 || c.itemCrit.crit == r) &&
+            (TxlAccntInCrit(&c, i->invAccnt) || TxlAccntInCrit(&c, i->cogsAccnt));
+        if (keep) {
+            any = true;
+        } else {
+            invItems.ClearBit(r);
+        }
+    }
+    if (!any) {
+        return;
+    }
+    const std::shared_ptr<TFBitMap> ownBits = c.itemCrit.bitMap;
+    const int16_t ownSingle = c.itemCrit.crit;
+    auto narrowed = std::make_shared<TFBitMap>(invItems);
+    if (ownBits) {
+        narrowed->And(*ownBits);
+    }
+    c.itemCrit.bitMap = narrowed;
+    c.itemCrit.crit = 0;
+    SearchState items = state;
+    SearchTxListByItem(items, true);
+    c.itemCrit.bitMap = ownBits;
+    c.itemCrit.crit = ownSingle;
+    isSorted = false;
+}
+
+// ---- Dates
+
+void TxList::SearchTxListByDate(SearchState& state) {
+    const TCritType& c = *tcrit;
+    inFetchOrder = inFetchOrder || ::inFetchOrder(c.sortBy, {0, 1, 2, 3, 6, 10, 11, 12, 13, 20, 21, 22});
+    if (c.sortBy == 10) {
+        TF_ERROR(kTxListErrRegisterOrder, c.sortBy, 1);
+    }
+    isSorted = inFetchOrder;
+    const bool hidePayroll =
+        UsersMgr::sharedInstance().checkCurrentUserForRoles({kAdminRoleType, kPayrollRoleType}) == 0;
+    Working working("WS_DSEARCHING");
+    LineFetch fetch(*connection, c, kTargOrderDate, QString(), fetchInOrder());
+    Target line;
+    uint32_t recNum = 0;
+    while (fetch.next(line, recNum)) {
+        if (!working.step()) {
+            failed = true;
+            return;
+        }
+        if (hidePayroll && (payrollAccount(line.accnt) || payrollAccount(line.siblingAccnt))) {
+            continue;
+        }
+        if (!MaybeDateFillTxList(recNum, line, state)) {
+            return;
+        }
+    }
+}
+
+// ---- Per-line steps
+
+// The end of the name, item and date steps: the full line test (a late failure still leaves the cost
+// lines possible), then the line and its cost lines go to the list.
+bool TxList::finishLine(uint32_t recNum, Target& line, SearchState& state, bool send, bool costLines) {
+    const TCritType& c = *tcrit;
+    if ((send || costLines) && !state.filterMode) {
+        const int16_t code = TargInCrit(*connection, line, recNum, c, nullptr, nullptr, nullptr);
+        if (code <= 0) {
+            if (code >= -4 && code <= -2) {
+                send = false;
+            } else {
+                return true;
+            }
+        }
+        costLines = costLines && isInventoryPart(line.item) && InvTargsInCrit(line, recNum, c);
+    }
+    bool result = true;
+    if (send) {
+        result = SendTargToList(state, line, recNum);
+    }
+    if (result && costLines) {
+        return TxlAddInvVTargs(state, line, recNum);
+    }
+    return result;
+}
+
+bool TxList::MaybeDateFillTxList(uint32_t recNum, Target& line, SearchState& state) {
+    const TCritType& c = *tcrit;
+    if (state.checkDate && !state.filterMode &&
+        (line.date.Get() > state.dateHigh.Get() || line.date.Get() < state.dateLow.Get())) {
+        return false;
+    }
+    if (quickTestsFail(c, line, true)) {
+        return true;
+    }
+    if (!state.dupName) {
+        if (state.checkName && !DoesELCritMatch(line.name, c.nameCrit)) {
+            return true;
+        }
+        if (state.checkNameKind) {
+            const Name* n = ListName(line.name);
+            if (!n || n->type + 1 != c.nameCrit.types) {
+                return true;
+            }
+        }
+    }
+    bool costLines = state.wantCostLines && !line.noPost && !c.plainLinesOnly;
+    bool send = true;
+    if ((state.checkItem || state.checkItemKind) && !state.filterMode && !TxlItemInCrit(c, line.item)) {
+        return true;
+    }
+    if ((state.checkAccnt || state.checkAccntType) && !state.filterMode) {
+        if (!TxlAccntInCrit(&c, line.accnt) &&
+            !(line.isVat && state.vatAlt && TxlAccntInCrit(&c, state.altAccnt))) {
+            send = false;
+        }
+        costLines = costLines && isInventoryPart(line.item) && TxlInvAccntsInCrit(c, line.item);
+    }
+    if (!state.filterMode && send) {
+        if (state.checkAmount && !CheckAmount(line.amount, c.amountRule, c.amount)) {
+            send = false;
+        }
+        if (state.checkTaxLine && taxLineOf(line.accnt) != std::optional<int16_t>(c.taxLine)) {
+            send = false;
+        }
+    }
+    return finishLine(recNum, line, state, send, costLines);
+}
+
+bool TxList::MaybeNameFillTxList(uint32_t recNum, Target& line, SearchState& state) {
+    const TCritType& c = *tcrit;
+    if (line.name != state.nameKey) {
+        return false;
+    }
+    if (state.checkDate && !state.filterMode &&
+        (line.date.Get() > state.dateHigh.Get() || line.date.Get() < state.dateLow.Get())) {
+        // Lines of a name come by date: the rest of this name is later still.
+        return line.date.Get() < state.dateLow.Get();
+    }
+    if (quickTestsFail(c, line, true)) {
+        return true;
+    }
+    bool costLines = state.wantCostLines && !line.noPost && !c.plainLinesOnly;
+    bool send = true;
+    if (state.checkItem && !TxlItemInCrit(c, line.item)) {
+        return true;
+    }
+    if ((state.checkAccnt || state.checkAccntType) && !state.filterMode) {
+        if (!TxlAccntInCrit(&c, line.accnt)) {
+            send = false;
+        }
+        costLines = costLines && isInventoryPart(line.item) && TxlInvAccntsInCrit(c, line.item);
+    }
+    if (!state.filterMode && send) {
+        if (state.checkAmount && !CheckAmount(line.amount, c.amountRule, c.amount)) {
+            send = false;
+        }
+        if (state.checkTaxLine && taxLineOf(line.accnt) != std::optional<int16_t>(c.taxLine)) {
+            send = false;
+        }
+    }
+    return finishLine(recNum, line, state, send, costLines);
+}
+
+bool TxList::MaybeItemFillTxList(uint32_t recNum, Target& line, SearchState& state) {
+    const TCritType& c = *tcrit;
+    if (line.item != state.itemKey) {
+        return false;
+    }
+    line.vatAmount = DollarType();
+    if (state.checkDate && line.date.Get() < state.dateLow.Get()) {
+        return true;
+    }
+    if (state.checkDate && !state.filterMode && line.date.Get() > state.dateHigh.Get()) {
+        return false;
+    }
+    if (quickTestsFail(c, line, false)) {
+        return true;
+    }
+    bool costLines = state.wantCostLines && !line.noPost && !c.plainLinesOnly;
+    bool send = !state.costLinesOnly;
+    if (state.checkAccntType) {
+        const Accnt* a = ListAccnt(line.accnt);
+        if (!a || !DoAccntTypesMatch(a->type, int16_t(c.accntCrit.types - 1))) {
+            send = false;
+        }
+    }
+    if (state.checkAccnt && !DoesELCritMatch(line.accnt, c.accntCrit)) {
+        send = false;
+    }
+    if (!state.filterMode && send) {
+        if (state.checkAmount && !CheckAmount(line.amount, c.amountRule, c.amount)) {
+            send = false;
+        }
+        if (state.checkTaxLine && taxLineOf(line.accnt) != std::optional<int16_t>(c.taxLine)) {
+            send = false;
+        }
+    }
+    return finishLine(recNum, line, state, send, costLines);
+}
+
+bool TxList::MaybeAccntFillTxList(uint32_t recNum, Target& line, SearchState& state) {
+    const TCritType& c = *tcrit;
+    if (line.accnt != state.accntKey) {
+        return false;
+    }
+    if (state.checkDate && !state.filterMode &&
+        (line.date.Get() > state.dateHigh.Get() || line.date.Get() < state.dateLow.Get())) {
+        return line.date.Get() < state.dateLow.Get();
+    }
+    if (quickTestsFail(c, line, false)) {
+        return true;
+    }
+    if (state.checkDocNum && !(DocCompareNSString(line.document, state.docLow) >= 0 &&
+                               DocCompareNSString(line.document, state.docHigh) <= 0)) {
+        return true;
+    }
+    if (state.docDigits && !hasDigit(line.document)) {
+        return true;
+    }
+    if (c.viewMask != 0 && !TargViewInCritView(line.view, c.viewMask)) {
+        return true;
+    }
+    if (!state.filterMode) {
+        if (state.checkAmount && !CheckAmount(line.amount, c.amountRule, c.amount)) {
+            return true;
+        }
+        if (state.checkTaxLine && taxLineOf(line.accnt) != std::optional<int16_t>(c.taxLine)) {
+            return true;
+        }
+    }
+    if (c.masters && !c.masters->empty() &&
+        std::find(c.masters->begin(), c.masters->end(), uint32_t(line.master)) == c.masters->end()) {
+        return true;
+    }
+    const int16_t code = TargInCrit(*connection, line, recNum, c, nullptr, nullptr, nullptr);
+    if (code > 0 || (state.filterMode && code >= -4 && code <= -1)) {
+        return SendTargToList(state, line, recNum);
+    }
+    return true;
+}
+
+// ---- Cost lines
+
+bool TxList::TxlAddInvVTargs(SearchState& state, const Target& line, uint32_t recNum) {
+    const TCritType& c = *tcrit;
+    if (c.plainLinesOnly || !isInventoryPart(line.item)) {
+        return true;
+    }
+    for (int16_t form : {int16_t(2), int16_t(3)}) {
+        int16_t accnt = 0;
+        BalType amount;
+        if (InvCostLine(line, form, accnt, amount) &&
+            !TxlMaybeAddVTarg(state, line, recNum, form, accnt, amount)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TxList::TxlMaybeAddVTarg(SearchState& state, const Target& line, uint32_t recNum, int16_t type,
+                              int16_t accnt, BalType amount) {
+    const TCritType& c = *tcrit;
+    if (!state.filterMode) {
+        if (state.checkAccntType) {
+            const Accnt* a = ListAccnt(accnt);
+            if (accnt == 0 || !a || !DoAccntTypesMatch(a->type, int16_t(c.accntCrit.types - 1))) {
+                return true;
+            }
+        }
+        if (state.checkAccnt && !DoesELCritMatch(accnt, c.accntCrit)) {
+            return true;
+        }
+        if (state.checkAmount && !CheckAmount(amount, c.amountRule, c.amount)) {
+            return true;
+        }
+        if (state.checkTaxLine && taxLineOf(accnt) != std::optional<int16_t>(c.taxLine)) {
+            return true;
+        }
+    }
+    Target cost;
+    if (!TxlMakeVTarg(this, line, type, recNum, cost)) {
+        return true;
+    }
+    return SendTargToList(state, cost, recNum);
+}
