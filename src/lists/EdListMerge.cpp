@@ -1,10 +1,10 @@
 #include "lists/EdListMerge.h"
 
-#include "core/NotificationBus.h"
 #include "core/AppServices.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/ErrorHandler.h"
 #include "core/Messages.h"
+#include "core/NotificationBus.h"
 #include "core/Undo.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListEdit.h"
@@ -116,6 +116,7 @@ bool EdListDoMerge(EdListConnection* c, EdListType* list, int16_t view, int16_t 
     const bool merged = mergeSteps(c, list, view, from, into, window);
     // A failed step ends the transaction without commit: nothing of the merge reaches the file.
     const bool committed = c->endTransaction(merged);
+    list->MergeEnded(from, into, merged && committed);
     if (merged && committed) {
         if (const auto& announce = EdListServices().announce) {
             announce();
