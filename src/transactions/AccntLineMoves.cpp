@@ -3,6 +3,7 @@
 // Both run inside the store transaction of the list connection that asks.
 
 #include "lists/AccntServices.h"
+#include "lists/EdListAccnt.h"
 #include "lists/EdListCompanyStore.h"
 #include "records/RecordIO.h"
 #include "transactions/TransIO.h"
@@ -70,7 +71,8 @@ bool moveSiblings(TFConnection& connection, const Target& line, uint32_t recNum,
 bool moveLines(EdListConnection* c, int16_t from, int16_t to, bool reimbOnly) {
     TFConnection* connection = storeOf(c);
     if (!connection) {
-        return false;
+        // A store without transaction lines: only an account that nothing uses has nothing to move.
+        return !AccntHasTargets(c, from);
     }
     QList<store::Predicate> which{
         store::Predicate::format(QStringLiteral("accntMO.recNum == %d"), {qint64(from)})};
