@@ -135,11 +135,11 @@ bool AccntValidate(EdListConnection* c, AccntsEdList* list, AEdit& edit, const A
         if (parent == 0) {
             return refuse(kAccntWarnNoParent, kAccntObjParent);
         }
-        if (stored && stored->special == kSpecialRetainedEarnings) {
+        if (stored && stored->special == kAccntSpecialRetainedEarnings) {
             return refuse(kAccntWarnRetainedSub, kAccntObjSubBox);
         }
         const Accnt* p = list->Account(parent, c);
-        if (p && p->special == kSpecialRetainedEarnings) {
+        if (p && p->special == kAccntSpecialRetainedEarnings) {
             return refuse(kAccntWarnRetainedParent, kAccntObjSubBox);
         }
         const int16_t position = stored ? EdListItemToIndex(list, recNum, kEdListMainIndex) : int16_t(0);
@@ -219,7 +219,7 @@ bool AccntValidate(EdListConnection* c, AccntsEdList* list, AEdit& edit, const A
         if (o->type != stored->type) {
             return refuse(typeWarning, object);
         }
-        if (o->special == kSpecialUndepFunds || stored->special == kSpecialUndepFunds) {
+        if (o->special == kAccntSpecialUndepFunds || stored->special == kAccntSpecialUndepFunds) {
             return refuse(kAccntWarnUndepFunds, kAccntObjName);
         }
         return EdListDoMerge(c, list, 0, recNum, other, question, form);
@@ -239,7 +239,7 @@ bool AccntValidate(EdListConnection* c, AccntsEdList* list, AEdit& edit, const A
         return false;
     }
     if (AccntIncomeTaxOn()) {
-        if (stored && stored->special == kSpecialRetainedEarnings && edit.taxLineID != 0 &&
+        if (stored && stored->special == kAccntSpecialRetainedEarnings && edit.taxLineID != 0 &&
             edit.taxLineID != kAccntNoTaxLine && !asked(kAccntAskRetainedTaxLine, form)) {
             return false;
         }
@@ -292,7 +292,7 @@ bool AccntValidateMove(EdListConnection* c, AccntsEdList* list, int16_t view, in
     const int16_t movedRec = int16_t(moved->recNum);
     if (const int16_t other = EdListFindDuplicate(list, view, moved->name, parent, movedRec); other > 0) {
         const Accnt* o = list->Account(other, c);
-        if (o && o->special != kSpecialUndepFunds && moved->special != kSpecialUndepFunds) {
+        if (o && o->special != kAccntSpecialUndepFunds && moved->special != kAccntSpecialUndepFunds) {
             if (o->type == moved->type) {
                 EdListDoMerge(c, list, view, movedRec, other, kAccntMergeNameQuestion, window);
                 return false;
@@ -303,7 +303,7 @@ bool AccntValidateMove(EdListConnection* c, AccntsEdList* list, int16_t view, in
         TFWarnMsg(kAccntWarnUndepFunds, window);
         return false;
     }
-    if (const Accnt* p = list->Account(parent, c); p && p->special == kSpecialRetainedEarnings) {
+    if (const Accnt* p = list->Account(parent, c); p && p->special == kAccntSpecialRetainedEarnings) {
         TFWarnMsg(kAccntWarnRetainedParent, window);
         return false;
     }
@@ -405,14 +405,14 @@ intptr_t AccntMergeCheck(AccntsEdList* list, int16_t from, int16_t to) {
         // A refused merge leaves no mark that would let a later deletion through unasked.
         return 1;
     }
-    if ((source->special == kSpecialPurchOrders && target->special == kSpecialEstimates) ||
-        (source->special == kSpecialEstimates && target->special == kSpecialPurchOrders)) {
+    if ((source->special == kAccntSpecialPurchOrders && target->special == kAccntSpecialEstimates) ||
+        (source->special == kAccntSpecialEstimates && target->special == kAccntSpecialPurchOrders)) {
         TFWarnMsg(kAccntWarnMergeOrders);
         return 1;
     }
     if (source->special != 0) {
         list->SetMergeConfirmed(from, true);
-        if (source->special != kSpecialAR && source->special != kSpecialAP &&
+        if (source->special != kAccntSpecialAR && source->special != kAccntSpecialAP &&
             !OneTimeMessageAsked(kAccntAskMergeSpecial)) {
             answer = 2;
             if (!asked(kAccntAskMergeSpecial, nullptr)) {

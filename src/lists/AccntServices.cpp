@@ -1,8 +1,57 @@
 #include "lists/AccntServices.h"
 
 #include "core/Messages.h"
+#include "lists/EdListAccnt.h"
 #include "lists/EdListCompanyStore.h"
+#include "lists/EdListIndex.h"
+#include "lists/EdListWrite.h"
 #include "records/SpecialAccounts.h"
+
+namespace {
+
+// The special-account rules read and write the chart through the list on the caller's connection, so
+// that a made account takes its record number from the list like every new account.
+class ListSpecialAccess : public SpecialListAccess {
+public:
+    ListSpecialAccess(AccntsEdList& list, EdListConnection& connection)
+        : list_(list), connection_(connection), previous_(GetSpecialListAccess()) {
+        SetSpecialListAccess(this);
+    }
+    ~ListSpecialAccess() override { SetSpecialListAccess(&previous_); }
+    ListSpecialAccess(const ListSpecialAccess&) = delete;
+    ListSpecialAccess& operator=(const ListSpecialAccess&) = delete;
+
+    std::vector<Accnt> accountsInListOrder(store::TFCoreDataAccess&) override {
+        std::vector<Accnt> out;
+        for (int16_t p = 1; p <= list_.count; ++p) {
+            if (const Accnt* a =
+                    list_.Account(EdListIndexToItem(&list_, p, kEdListMainIndex), &connection_)) {
+                out.push_back(*a);
+            }
+        }
+        return out;
+    }
+    std::vector<Item> itemsInListOrder(store::TFCoreDataAccess& c) override {
+        return previous_.itemsInListOrder(c);
+    }
+    int32_t saveNewAccount(store::TFCoreDataAccess&, Accnt& account) override {
+        const int32_t recNum = EdListWriteElement(&connection_, &list_, 0, 0, account);
+        return recNum > 0 ? recNum : 0;
+    }
+    int32_t saveNewItem(store::TFCoreDataAccess& c, Item& item) override {
+        return previous_.saveNewItem(c, item);
+    }
+    bool writeAccount(store::TFCoreDataAccess&, const Accnt& account) override {
+        return EdListWriteElement(&connection_, &list_, 0, account.recNum, account) > 0;
+    }
+
+private:
+    AccntsEdList& list_;
+    EdListConnection& connection_;
+    SpecialListAccess& previous_;
+};
+
+} // namespace
 
 AccntServiceTable& AccntServices() {
     static AccntServiceTable table;
@@ -23,7 +72,12 @@ int16_t AccntFindSpecial(EdListConnection* c, uint8_t kind) {
         return f(c, kind);
     }
     auto* company = dynamic_cast<EdListCompanyConnection*>(c);
-    return company ? int16_t(FindSpecialAccnt(company->access(), kind, false)) : int16_t(0);
+    AccntsEdList* list = gpAccntList();
+    if (!company || !list) {
+        return 0;
+    }
+    const ListSpecialAccess throughList(*list, *c);
+    return int16_t(FindSpecialAccnt(company->access(), kind, false));
 }
 
 bool AccntMoveLines(EdListConnection* c, int16_t from, int16_t to, bool reimbOnly) {

@@ -357,9 +357,14 @@ bool AccntsEdList::EditToRecord(EdListConnection* c, const AEdit& edit, Accnt& r
     if (isNew) {
         record.endingBal = RecordAmounts::zeroDollar();
         record.color = AccntTypeGetColor(edit.type);
-        // The balancing account must exist before the account is written.
-        if (!IsZero(edit.balance) && AccntFindSpecial(c, kSpecialOpeningBalEquity) <= 0) {
-            return false;
+        // The balancing account must exist before the account is written; the list takes it in only
+        // after the commit, so the opening balance reuses the one found here.
+        balancingAccnt_ = 0;
+        if (!IsZero(edit.balance)) {
+            balancingAccnt_ = AccntFindSpecial(c, kAccntSpecialOpeningBalEquity);
+            if (balancingAccnt_ <= 0) {
+                return false;
+            }
         }
     }
     return true;
@@ -391,7 +396,9 @@ bool AccntsEdList::OpeningBalance(EdListConnection* c, AEdit& edit, int32_t save
         ob.view = negative ? 3 : 2;
     }
     ob.accnt = recNum;
-    ob.balancingAccnt = AccntFindSpecial(c, kSpecialOpeningBalEquity);
+    ob.balancingAccnt =
+        wasNew && balancingAccnt_ > 0 ? balancingAccnt_ : AccntFindSpecial(c, kAccntSpecialOpeningBalEquity);
+    balancingAccnt_ = 0;
     ob.memo = AccntOpeningBalanceMemo();
     ob.cleared = 2;
     return ob.balancingAccnt > 0 && AccntRecordOpeningBalance(c, ob);
@@ -442,7 +449,7 @@ intptr_t AccntsEdList::proc(int16_t view, int16_t message, intptr_t p1, intptr_t
             return 0;
         }
         QString balance;
-        if (a->type <= kAccntEquity && a->special != kSpecialRetainedEarnings &&
+        if (a->type <= kAccntEquity && a->special != kAccntSpecialRetainedEarnings &&
             UsersMgr::sharedInstance().userHasAccess({AccessSubject::Kind::Account, rec})) {
             BalType bal;
             EdListGetEndingBal(bal, this, EdListItemToIndex(this, rec, kEdListMainIndex), true);
@@ -604,7 +611,7 @@ intptr_t AccntsEdList::proc(int16_t view, int16_t message, intptr_t p1, intptr_t
             TFWarnMsg(kWarnTooDeep, nullptr);
             return 1;
         }
-        if (a && a->special == kSpecialRetainedEarnings) {
+        if (a && a->special == kAccntSpecialRetainedEarnings) {
             TFWarnMsg(kWarnParentRetained, nullptr);
             return 1;
         }
@@ -698,7 +705,9 @@ intptr_t AccntsEdList::CritProc(int16_t view, int16_t message, intptr_t p1, intp
         const Prefs* prefs = PrefGetPref();
         switch (code) {
         case kChoiceCashFlow:
-            setIf([](const Accnt& a) { return typeMatches(a.type, 28) || a.special == kSpecialUndepFunds; });
+            setIf([](const Accnt& a) {
+                return typeMatches(a.type, 28) || a.special == kAccntSpecialUndepFunds;
+            });
             break;
         case kChoicePayroll:
             for (int16_t a : prefs->prWage()) {
@@ -708,10 +717,13 @@ intptr_t AccntsEdList::CritProc(int16_t view, int16_t message, intptr_t p1, intp
             }
             break;
         case kChoiceBankUF:
-            setIf([](const Accnt& a) { return a.type == kAccntBank || a.special == kSpecialUndepFunds; });
+            setIf(
+                [](const Accnt& a) { return a.type == kAccntBank || a.special == kAccntSpecialUndepFunds; });
             break;
         case kChoiceAPSalesTax:
-            setIf([](const Accnt& a) { return a.type == kAccntAP || a.special == kSpecialSalesTaxPayable; });
+            setIf([](const Accnt& a) {
+                return a.type == kAccntAP || a.special == kAccntSpecialSalesTaxPayable;
+            });
             break;
         default:
             if (isTypeChoice(code)) {

@@ -42,14 +42,14 @@ enum : int16_t {
 inline constexpr int16_t kAccntTypeCount = 16;
 
 enum : uint8_t {
-    kSpecialOpeningBalEquity = 1,
-    kSpecialAR = 2,
-    kSpecialAP = 3,
-    kSpecialSalesTaxPayable = 4,
-    kSpecialUndepFunds = 5,
-    kSpecialRetainedEarnings = 8,
-    kSpecialPurchOrders = 10,
-    kSpecialEstimates = 14,
+    kAccntSpecialOpeningBalEquity = 1,
+    kAccntSpecialAR = 2,
+    kAccntSpecialAP = 3,
+    kAccntSpecialSalesTaxPayable = 4,
+    kAccntSpecialUndepFunds = 5,
+    kAccntSpecialRetainedEarnings = 8,
+    kAccntSpecialPurchOrders = 10,
+    kAccntSpecialEstimates = 14,
 };
 
 // Limits of the account's texts, in characters.
@@ -150,6 +150,7 @@ protected:
 private:
     intptr_t CritProc(int16_t view, int16_t message, intptr_t p1, intptr_t p2, intptr_t p3);
     std::set<int16_t> mergeConfirmed_;
+    int16_t balancingAccnt_ = 0;
     std::optional<std::array<int16_t, Prefs::kPayrollWageAccounts>> payrollBeforeMerge_;
 };
 
