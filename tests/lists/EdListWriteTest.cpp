@@ -198,11 +198,11 @@ TEST_F(ListCompany, TypedNamesWithAMissingParentAddNothing) {
     Seed<TestClassList>(std::vector<Proj>{Named<Proj>("Sales")});
     Open();
     int calls = 0;
-    EdListSetInlineaddHandler(
-        [&calls](EdListType*, int16_t, const QString& name, int32_t parent, QObject*, int16_t) {
-            ++calls;
-            return int16_t(name == "East" && parent == 1 ? 2 : -1);
-        });
+    EdListSetInlineaddHandler([&calls](EdListType*, int16_t, const QString& name, int32_t parent, QObject*,
+                                       int16_t) {
+        ++calls;
+        return int16_t(name == "East" && parent == 1 ? 2 : -1);
+    });
     EXPECT_EQ(Classes()->TryAddingItem(0, 0, QStringLiteral("Nowhere:East"), nullptr), -1);
     EXPECT_EQ(calls, 0);
     ASSERT_EQ(alerts.shown.size(), 1);
