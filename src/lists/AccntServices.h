@@ -51,6 +51,8 @@ struct AccntServiceTable {
     std::function<bool()> incomeTaxOn;
     std::function<bool()> taxFormHasLines;
     std::function<bool(int16_t taxLine, int16_t accntType)> taxLineCompatible;
+    // Opens the account's register; false when it could not be opened. None until the registers exist.
+    std::function<bool(int16_t accnt)> openRegister;
     // A warning of group 2000 on an object of the account edit form.
     std::function<void(TFWindowRef form, int16_t index, int16_t object)> formWarning;
 };

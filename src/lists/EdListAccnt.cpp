@@ -33,6 +33,8 @@ constexpr int16_t kPluralNames = 850;
 constexpr int16_t kListNameIndex = 2;
 constexpr int16_t kWarnTooDeep = 156;
 constexpr int16_t kWarnParentRetained = 270;
+constexpr int16_t kWarnNoRegisterRetained = 93;
+constexpr int16_t kWarnNoRegister = 271;
 
 const QString kMemTxnTargets = QStringLiteral("memTxnTargets");
 const QString kTargets = QStringLiteral("targets");
@@ -240,9 +242,13 @@ void AccntsEdList::SetMergeConfirmed(int16_t recNum, bool on) {
     }
 }
 
-void AccntsEdList::MergeEnded(int16_t, int16_t, bool committed) {
-    if (!committed && payrollBeforeMerge_) {
-        PrefGetPref()->payrollAccnts() = *payrollBeforeMerge_;
+void AccntsEdList::MergeEnded(int16_t from, int16_t, bool committed) {
+    if (!committed) {
+        if (payrollBeforeMerge_) {
+            PrefGetPref()->payrollAccnts() = *payrollBeforeMerge_;
+        }
+        // A merge declined or failed after its check lets no later deletion through unasked.
+        SetMergeConfirmed(from, false);
     }
     payrollBeforeMerge_.reset();
 }
@@ -871,6 +877,26 @@ bool AccntHasTargets(EdListConnection* c, int16_t recNum) {
         return false;
     }
     return c->entryHasRelated(*list, recNum, kTargets) || c->entryHasRelated(*list, recNum, kSiblingTargets);
+}
+
+bool OpenRegisterForAccnt(EdListType* list, int16_t recNum) {
+    const auto* a = list && recNum > 0 ? dynamic_cast<const Accnt*>(list->GetElement(recNum)) : nullptr;
+    if (!a || a->GetDeleted()) {
+        return false;
+    }
+    if (a->special == kAccntSpecialRetainedEarnings) {
+        TFWarnMsg(kWarnNoRegisterRetained, nullptr);
+        return false;
+    }
+    if (a->type > kAccntEquity) {
+        TFWarnMsg(kWarnNoRegister, nullptr);
+        return false;
+    }
+    if (const auto& open = AccntServices().openRegister) {
+        return open(recNum);
+    }
+    TFWarnMsg(AppServices::localizedString(QStringLiteral("Registers are not available yet.")), nullptr);
+    return false;
 }
 
 void SetAccntRegisterView(EdListConnection* c, int16_t recNum, bool oneLine) {

@@ -166,5 +166,8 @@ int16_t AccntGet(int16_t recNum);
 bool IsSpecialAccnt(EdListType* list, int16_t recNum, uint8_t kind);
 // Whether any transaction line uses the account (as its account or as its sibling).
 bool AccntHasTargets(EdListConnection* connection, int16_t recNum);
+// Opens the register of a balance-sheet account; other accounts, and retained earnings, have none (a
+// warning says so). False when no register opened.
+bool OpenRegisterForAccnt(EdListType* list, int16_t recNum);
 // Stores the register's one-line mark of the account.
 void SetAccntRegisterView(EdListConnection* connection, int16_t recNum, bool oneLine);

@@ -95,13 +95,18 @@ bool EdListDoMerge(EdListConnection* c, EdListType* list, int16_t view, int16_t 
     if (check == 1) {
         return false;
     }
+    // From here on the kind hears how the merge ended, declined or not.
+    auto declined = [&] {
+        list->MergeEnded(from, into, false);
+        return false;
+    };
     if (check != 2 && question != 0 &&
         !YesNoMsg(QString(), GetIndNSString(kEdListMergeQuestionGroup, kEdListMergeQuestionText),
                   GetIndNSString(kEdListMergeQuestionGroup, uint16_t(question)), true, window)) {
-        return false;
+        return declined();
     }
     if (list->listId == kAccntsListID && !confirmAccountsMerge(window)) {
-        return false;
+        return declined();
     }
     std::unique_ptr<EdListConnection> own;
     if (!c) {
@@ -109,7 +114,7 @@ bool EdListDoMerge(EdListConnection* c, EdListType* list, int16_t view, int16_t 
         own = store ? store->newEditConnection() : nullptr;
         c = own.get();
         if (!c) {
-            return false;
+            return declined();
         }
     }
     c->beginTransaction();

@@ -552,6 +552,29 @@ TEST_F(AccntListTest, MergeCheckRefusesOnlineAndOrdersAndMarksSpecialAccounts) {
     alerts.answer(2);
     EXPECT_EQ(AccntMergeCheck(List(), 3, 4), 1);
     EXPECT_FALSE(List()->MergeConfirmed(3));
+    // A merge declined after the check leaves no mark either.
+    alerts.answer(1); // the special-account question
+    alerts.answer(1); // cancel in the accounts warning
+    EXPECT_FALSE(EdListDoMerge(c.get(), List(), 0, 3, 4, 0, nullptr));
+    EXPECT_FALSE(List()->MergeConfirmed(3));
+}
+
+TEST_F(AccntListTest, OnlyBalanceSheetAccountsHaveRegisters) {
+    OpenWith({{0, "", "Checking"}, {12, "", "Rent"}, {9, "", "Retained", 0, 0, 8}});
+    int16_t opened = 0;
+    AccntServices().openRegister = [&](int16_t a) {
+        opened = a;
+        return true;
+    };
+    alerts.shown.clear();
+    EXPECT_FALSE(OpenRegisterForAccnt(List(), 2));
+    EXPECT_EQ(Shown(alerts.shown.back()), Warning(271));
+    EXPECT_FALSE(OpenRegisterForAccnt(List(), 3));
+    EXPECT_EQ(Shown(alerts.shown.back()), Warning(93));
+    EXPECT_TRUE(OpenRegisterForAccnt(List(), 1));
+    EXPECT_EQ(opened, 1);
+    AccntServices().openRegister = nullptr;
+    EXPECT_FALSE(OpenRegisterForAccnt(List(), 1));
 }
 
 // ---- Purge marking
