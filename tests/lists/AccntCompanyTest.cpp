@@ -3,6 +3,7 @@
 
 #include "../transactions/RecordingFixture.h"
 
+#include "core/CarbonResourceMgr.h"
 #include "lists/AccntRules.h"
 #include "lists/AccntServices.h"
 #include "lists/EdListAccnt.h"
@@ -165,6 +166,23 @@ TEST_F(AccntCompany, AFailedRecordingLeavesNeitherAccountNorTransaction) {
     EXPECT_EQ(count(QStringLiteral("targs")), linesBefore);
     EXPECT_EQ(count(QStringLiteral("masters")), 0);
     EXPECT_EQ(count(QStringLiteral("accounts")), accountsBefore);
+}
+
+TEST_F(AccntCompany, BeforeTheItemsListExistsTheStoredItemsAnswer) {
+    // Item 2, an inventory part, uses account 6 as its asset and account 7 as its cost of goods.
+    FreeEdlistsForDocument(EdListDocumentTable());
+    EdListForgetMakers();
+    EdListRegisterMaker(kAccntsListID, makeAccntList);
+    Main().reset();
+    ASSERT_NE(MakeEdListsForDocument(listStore.get()), nullptr);
+    ASSERT_EQ(EdListTypeToList(kItemsListID), nullptr);
+    auto c = listStore->newEditConnection();
+    alerts.shown.clear();
+    EXPECT_TRUE(AccntInUse(c.get(), gpAccntList(), 6, true, nullptr));
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown[0].informativeText, GetIndNSString(2000, 150));
+    EXPECT_TRUE(AccntInUse(c.get(), gpAccntList(), 7, false, nullptr));
+    EXPECT_FALSE(AccntInUse(c.get(), gpAccntList(), 5, true, nullptr));
 }
 
 // Account 5 (other income) merges into account 3 (income).
