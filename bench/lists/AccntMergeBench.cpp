@@ -140,6 +140,18 @@ bool moveDirectly(TFConnection& c, int16_t from, int16_t to) {
     return TransEndStoreTransaction(c, true);
 }
 
+// Reads every line and header once on a connection of its own, so that each timed phase starts with the
+// file in the system's cache.
+void warmUp() {
+    auto c = store::TFCoreDataAccessHelper::newEditConnection();
+    c->managedObjectContext()->count(store::FetchRequest(QStringLiteral("targs")));
+    for (const QString& entity : {QStringLiteral("targs"), QStringLiteral("masters")}) {
+        DatabaseDBKeyWithRecNum cursor(*c, entity);
+        while (cursor.Step() == 0) {
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -182,6 +194,7 @@ int main(int argc, char** argv) {
         if (!company.open()) {
             return 1;
         }
+        warmUp();
         auto connection = company.lists->newEditConnection();
         QElapsedTimer timer;
         timer.start();
@@ -194,6 +207,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         connection.reset();
+        warmUp();
         auto direct = store::TFCoreDataAccessHelper::newEditConnection();
         timer.restart();
         if (!moveDirectly(*direct, 6, 7)) {

@@ -87,16 +87,15 @@ bool moveLines(EdListConnection* c, int16_t from, int16_t to, bool reimbOnly) {
         if (change.before.accnt != from) {
             continue;
         }
+        // The siblings saved here are the transaction's other lines, never this one.
         if (!moveSiblings(*connection, change.before, recNum, to)) {
             ok = false;
             break;
         }
-        // Read again: moving the siblings may have saved this very line.
-        TargChange moved(*connection, recNum);
-        RippleOut(*connection, moved.after);
-        moved.after.accnt = to;
-        RippleIn(*connection, moved.after);
-        if (!moved.Save(*connection)) {
+        RippleOut(*connection, change.after);
+        change.after.accnt = to;
+        RippleIn(*connection, change.after);
+        if (!change.Save(*connection)) {
             ok = false;
             break;
         }

@@ -201,6 +201,11 @@ protected:
         mem->setValue(u"recNum", 1);
         mem->setValue(u"name", QStringLiteral("Monthly"));
         mem->setValue(u"sourceAccnt", 5);
+        for (int accnt : {5, 3}) {
+            store::ObjectPtr budget = c.insert(QStringLiteral("budgets"));
+            budget->setValue(u"account", accnt);
+            budget->setValue(u"year", 2024);
+        }
         ASSERT_TRUE(c.save());
         PrefGetPref()->setPrWage(0, 5);
         PrefGetPref()->setPrWH(3, 5);
@@ -213,6 +218,11 @@ protected:
     store::Context* freshContext() {
         fresh = freshConnection();
         return fresh->managedObjectContext();
+    }
+    int64_t Budgets(int accnt) {
+        return freshContext()->count(
+            store::FetchRequest(QStringLiteral("budgets"),
+                                store::Predicate::format(QStringLiteral("account == %d"), {qint64(accnt)})));
     }
     int16_t RelatedAccount(const store::ObjectPtr& o, const char16_t* relationship) {
         const store::ObjectPtr a = o ? o->toOne(QStringView(relationship)) : nullptr;
@@ -246,6 +256,9 @@ TEST_F(AccntMerge, MovesLinesLinksAndReferences) {
     EXPECT_EQ(Fresh(QStringLiteral("accounts"), 7)->value(u"reimbAccnt").toInt(), 3);
     EXPECT_EQ(PrefGetPref()->prWage0(), 3);
     EXPECT_EQ(PrefGetPref()->prWH3(), 3);
+    // The merged-away account's budget went with it; the other stays.
+    EXPECT_EQ(Budgets(5), 0);
+    EXPECT_EQ(Budgets(3), 1);
     const store::ObjectPtr gone = Fresh(QStringLiteral("accounts"), 5);
     EXPECT_TRUE(!gone || gone->value(u"tfdeleted").toBool());
 }
@@ -266,6 +279,7 @@ TEST_F(AccntMerge, AMergeFailingHalfWayLeavesTheFileAsItWas) {
     EXPECT_EQ(Fresh(QStringLiteral("accounts"), 7)->value(u"reimbAccnt").toInt(), 5);
     EXPECT_EQ(PrefGetPref()->prWage0(), 5);
     EXPECT_EQ(PrefGetPref()->prWH3(), 5);
+    EXPECT_EQ(Budgets(5), 1);
     ASSERT_TRUE(Fresh(QStringLiteral("accounts"), 5));
 }
 
