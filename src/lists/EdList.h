@@ -69,6 +69,9 @@ public:
     virtual bool MTransTargUsesItem(EdListConnection*, int16_t) { return false; }
     virtual void MTransUpdateItemInMasters(EdListConnection*, int16_t, int16_t) {}
     virtual void MTransUpdateItemInTargs(EdListConnection*, int16_t, int16_t) {}
+    // A merge of `from` into `into` has ended, committed or not (a kind gives back what it changed outside
+    // the store).
+    virtual void MergeEnded(int16_t from, int16_t into, bool committed) {}
 
     // The element of the record number (see EdListTemplate). Every record number has one: a number not
     // in use answers a deleted default element.

@@ -4,6 +4,7 @@
 #include "core/ErrorHandler.h"
 #include "core/Progress.h"
 #include "core/StartUp.h"
+#include "lists/EdListAccnt.h"
 #include "lists/EdListEdit.h"
 #include "lists/EdListFlatKinds.h"
 #include "lists/EdListIndex.h"
@@ -120,6 +121,7 @@ void EdListInitMod() {
     (void)EdListMaxName();
     EdListInstallInlineaddHandler();
     EdListRegisterFlatKinds();
+    EdListRegisterAccntKind();
 }
 
 EdListType* EdListTypeToList(int16_t listId) {

@@ -169,8 +169,13 @@ int16_t EdListSave(EdListConnection* c, EdListType* list, int16_t view, EdListVi
     EdListConnection* previous = list->connection;
     list->connection = c;
     intptr_t extra = 0;
-    list->proc(view, kEdProcEditToRecord, reinterpret_cast<intptr_t>(edit),
-               reinterpret_cast<intptr_t>(record.get()), reinterpret_cast<intptr_t>(&extra));
+    if (list->proc(view, kEdProcEditToRecord, reinterpret_cast<intptr_t>(edit),
+                   reinterpret_cast<intptr_t>(record.get()),
+                   reinterpret_cast<intptr_t>(&extra)) == kEdProcRefused) {
+        list->connection = previous;
+        v->saving = false;
+        return 0;
+    }
     const bool active = list->proc(view, kEdProcEditIsActive, reinterpret_cast<intptr_t>(edit), 0, 0) != 0;
     const bool wasActive = !isNew && !list->GetElement(recNum, c)->GetIsHidden();
     if (isNew) {
@@ -191,16 +196,18 @@ int16_t EdListSave(EdListConnection* c, EdListType* list, int16_t view, EdListVi
     if (written > 0 && !isNew && active != wasActive) {
         list->SetItemActive(c, int16_t(written), active);
     }
+    bool refused = false;
     if (written > 0) {
         const EdListView* nv = list->View(newView);
         const int32_t saved = (nv ? nv->lastSavedRecNum : int16_t(written)) | (isNew ? 65536 : 0);
-        list->proc(newView, kEdProcSaved, reinterpret_cast<intptr_t>(edit),
-                   reinterpret_cast<intptr_t>(editAsRead), saved);
+        // What the kind records after the write belongs to the save: a refusal undoes the whole save.
+        refused = list->proc(newView, kEdProcSaved, reinterpret_cast<intptr_t>(edit),
+                             reinterpret_cast<intptr_t>(editAsRead), saved) == kEdProcRefused;
     }
     list->connection = previous;
     v->editItemFilled = false;
     v->saving = false;
-    return written > 0 ? int16_t(written) : int16_t(0);
+    return written > 0 && !refused ? int16_t(written) : int16_t(0);
 }
 
 int EdListFormSave(EdListConnection* c, EdListType* list, int16_t view, TFWindowRef window) {

@@ -1,10 +1,10 @@
 #include "lists/EdListMerge.h"
 
-#include "core/NotificationBus.h"
 #include "core/AppServices.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/ErrorHandler.h"
 #include "core/Messages.h"
+#include "core/NotificationBus.h"
 #include "core/Undo.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListEdit.h"
@@ -95,13 +95,18 @@ bool EdListDoMerge(EdListConnection* c, EdListType* list, int16_t view, int16_t 
     if (check == 1) {
         return false;
     }
+    // From here on the kind hears how the merge ended, declined or not.
+    auto declined = [&] {
+        list->MergeEnded(from, into, false);
+        return false;
+    };
     if (check != 2 && question != 0 &&
         !YesNoMsg(QString(), GetIndNSString(kEdListMergeQuestionGroup, kEdListMergeQuestionText),
                   GetIndNSString(kEdListMergeQuestionGroup, uint16_t(question)), true, window)) {
-        return false;
+        return declined();
     }
     if (list->listId == kAccntsListID && !confirmAccountsMerge(window)) {
-        return false;
+        return declined();
     }
     std::unique_ptr<EdListConnection> own;
     if (!c) {
@@ -109,13 +114,14 @@ bool EdListDoMerge(EdListConnection* c, EdListType* list, int16_t view, int16_t 
         own = store ? store->newEditConnection() : nullptr;
         c = own.get();
         if (!c) {
-            return false;
+            return declined();
         }
     }
     c->beginTransaction();
     const bool merged = mergeSteps(c, list, view, from, into, window);
     // A failed step ends the transaction without commit: nothing of the merge reaches the file.
     const bool committed = c->endTransaction(merged);
+    list->MergeEnded(from, into, merged && committed);
     if (merged && committed) {
         if (const auto& announce = EdListServices().announce) {
             announce();

@@ -136,6 +136,10 @@ enum EdProcMsgType : int16_t {
     kEdProcRestoreEditExtra = 80,
 };
 
+// The answer with which a kind refuses the save of an edit buffer (messages 3 and 33): nothing of the save
+// is kept.
+inline constexpr intptr_t kEdProcRefused = -1;
+
 // ---- Searching ------------------------------------------------------------------------------------------
 
 enum SearchModeType : int16_t {

@@ -526,6 +526,8 @@ public:
             ecrt(r);
         } else if (kind_ == "POP ") {
             popUp(r);
+        } else if (kind_ == "OTMG") {
+            oneTimeMessage(r);
         } else {
             std::string w = r.word();
             statement(w, r, allowedRecords());
@@ -555,6 +557,10 @@ public:
             if (!titleSeen_)
                 r.fail("a 'POP ' resource needs its title line");
             putBE16(columnsAt_, 0, columns_);
+        } else if (kind_ == "OTMG") {
+            if (!messageSeen_)
+                r.fail("an 'OTMG' resource needs a message line");
+            putBE16(bytes_, 0);
         }
         return std::move(bytes_);
     }
@@ -1014,6 +1020,37 @@ private:
     }
 
     // value N | title "..." | column field=value ...
+    // title "..." | message "..." | explanation "..." | buttons 3-5 | kind 1-2: each an item code, then its
+    // text or value; message and explanation lines add up.
+    void oneTimeMessage(LineReader& r) {
+        const std::string w = r.word();
+        auto textItem = [&](uint16_t code) {
+            std::string t = r.quoted();
+            if (t.find('\0') != std::string::npos)
+                r.fail("a text may not hold a NUL");
+            putBE16(bytes_, code);
+            text(t);
+        };
+        if (w == "title") {
+            if (titleSeen_)
+                r.fail("the title is given twice");
+            titleSeen_ = true;
+            textItem(2);
+        } else if (w == "message") {
+            messageSeen_ = true;
+            textItem(1);
+        } else if (w == "explanation") {
+            textItem(10);
+        } else if (w == "buttons") {
+            putBE16(bytes_, static_cast<uint16_t>(r.integer(3, 5)));
+        } else if (w == "kind") {
+            putBE16(bytes_, 9);
+            putBE16(bytes_, static_cast<uint16_t>(r.integer(1, 2)));
+        } else {
+            r.fail("expected title, message, explanation, buttons or kind");
+        }
+    }
+
     void popUp(LineReader& r) {
         const std::string w = r.word();
         if (w == "value") {
@@ -1052,14 +1089,14 @@ private:
     bool byField_ = false;
     bool tabSetOpen_ = false;
     bool listSeen_ = false, critsOpen_ = false, critsClosed_ = false, viewsStarted_ = false;
-    bool valueSeen_ = false, titleSeen_ = false;
+    bool valueSeen_ = false, titleSeen_ = false, messageSeen_ = false;
     size_t columnsAt_ = 0;
     uint16_t columns_ = 0;
 };
 
 bool isRecordKind(const std::string& k) {
-    static const std::set<std::string> kinds = {"FORM", "FRCT", "MTBL", "TFTR", "TLST", "PICK",
-                                                "PKID", "TBAR", "ECRT", "POP ", "PLST", "CATL"};
+    static const std::set<std::string> kinds = {"FORM", "FRCT", "MTBL", "TFTR", "TLST", "PICK", "PKID",
+                                                "TBAR", "ECRT", "POP ", "PLST", "CATL", "OTMG"};
     return kinds.count(k) != 0;
 }
 

@@ -1,0 +1,40 @@
+#include "reports/RemoveBudget.h"
+
+#include "lists/AccntServices.h"
+#include "lists/EdListCompanyStore.h"
+#include "records/RecordEntity.h"
+#include "records/RecordIO.h"
+
+#include <QStringList>
+
+bool RemoveBudget(store::TFCoreDataAccess& connection, int16_t account, int16_t clas, int16_t name) {
+    QStringList terms;
+    QVariantList values;
+    auto add = [&](const char* term, int16_t value) {
+        if (value != 0) {
+            terms << QString::fromLatin1(term);
+            values << qint64(value);
+        }
+    };
+    add("account == %d", account);
+    add("nameRID == %d", name);
+    add("classRID == %d", clas);
+    if (terms.isEmpty()) {
+        return true;
+    }
+    const store::Predicate which = store::Predicate::format(terms.join(QStringLiteral(" || ")), values);
+    return !DBDeleteRecords(connection, cBudgetsTableID, which).isSet();
+}
+
+namespace {
+
+// The accounts list deletes the budgets of a deleted account.
+const bool registered = [] {
+    AccntServices().removeBudget = [](EdListConnection* c, int16_t accnt) {
+        auto* company = dynamic_cast<EdListCompanyConnection*>(c);
+        return company && RemoveBudget(company->access(), accnt, 0, 0);
+    };
+    return true;
+}();
+
+} // namespace

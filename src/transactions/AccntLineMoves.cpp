@@ -1,0 +1,140 @@
+// What the chart of accounts asks of the transaction engine: the opening-balance transaction of a new
+// account, and moving an account's lines with their balances when the account is merged into another.
+// Both run inside the store transaction of the list connection that asks.
+
+#include "lists/AccntServices.h"
+#include "lists/EdListAccnt.h"
+#include "lists/EdListCompanyStore.h"
+#include "records/RecordIO.h"
+#include "transactions/TransIO.h"
+#include "transactions/TransLists.h"
+#include "transactions/TransQueries.h"
+#include "transactions/TransRecord.h"
+#include "transactions/TransRipple.h"
+
+#include <set>
+#include <vector>
+
+namespace {
+
+TFConnection* storeOf(EdListConnection* c) {
+    auto* company = dynamic_cast<EdListCompanyConnection*>(c);
+    return company ? &company->access() : nullptr;
+}
+
+// The record numbers of the lines that match, taken before any of them changes.
+std::vector<uint32_t> lineNumbers(TFConnection& connection, const QList<store::Predicate>& predicates) {
+    DatabaseDBKeyWithRecNum cursor(connection, QStringLiteral("targs"));
+    cursor.predicates << predicates;
+    SetTargOrder(cursor, kTargOrderAccnt, true);
+    std::vector<uint32_t> numbers;
+    while (cursor.Step() == 0) {
+        numbers.push_back(cursor.GetRecNum());
+    }
+    return numbers;
+}
+
+// The sibling account of the transaction's lines follows the moved line: every further line of a source
+// line, or the source line of a line of a two-line transaction.
+bool moveSiblings(TFConnection& connection, const Target& line, uint32_t recNum, int16_t to) {
+    if (!line.isSource && line.isSplit) {
+        return true;
+    }
+    Master header;
+    if (!MasterForRecNum(connection, uint32_t(line.master), header, true) || header.firstTarg <= 0) {
+        return true;
+    }
+    const uint32_t sourceNum = uint32_t(header.firstTarg);
+    if (!line.isSource) {
+        if (sourceNum == recNum) {
+            return true;
+        }
+        TargChange source(connection, sourceNum);
+        source.after.siblingAccnt = to;
+        return source.Save(connection);
+    }
+    TargChange source(connection, sourceNum);
+    std::set<uint32_t> seen{sourceNum};
+    // The stored chain; a chain that runs back on itself ends the walk.
+    for (uint32_t next = uint32_t(source.before.nextTarg); next != 0 && seen.insert(next).second;) {
+        TargChange further(connection, next);
+        further.after.siblingAccnt = to;
+        const uint32_t after = uint32_t(further.before.nextTarg);
+        if (!further.Save(connection)) {
+            return false;
+        }
+        next = after;
+    }
+    return true;
+}
+
+bool moveLines(EdListConnection* c, int16_t from, int16_t to, bool reimbOnly) {
+    TFConnection* connection = storeOf(c);
+    if (!connection) {
+        // A store without transaction lines: only an account that nothing uses has nothing to move.
+        return !AccntHasTargets(c, from);
+    }
+    QList<store::Predicate> which{
+        store::Predicate::format(QStringLiteral("accntMO.recNum == %d"), {qint64(from)})};
+    if (reimbOnly) {
+        which << store::Predicate::format(QStringLiteral("isReimb == %d"), {qint64(2)})
+              << store::Predicate::format(QStringLiteral("itemMO == nil"));
+    }
+    store::BeginTransaction(*connection);
+    bool ok = true;
+    for (uint32_t recNum : lineNumbers(*connection, which)) {
+        TargChange change(*connection, recNum);
+        if (change.before.accnt != from) {
+            continue;
+        }
+        // The siblings saved here are the transaction's other lines, never this one.
+        if (!moveSiblings(*connection, change.before, recNum, to)) {
+            ok = false;
+            break;
+        }
+        RippleOut(*connection, change.after);
+        change.after.accnt = to;
+        RippleIn(*connection, change.after);
+        if (!change.Save(*connection)) {
+            ok = false;
+            break;
+        }
+    }
+    if (ok) {
+        const QList<store::Predicate> stale{store::Predicate::format(
+            QStringLiteral("isSource == YES && accntMO.recNum != %d && siblingAccntMO.recNum == %d"),
+            {qint64(from), qint64(from)})};
+        for (uint32_t recNum : lineNumbers(*connection, stale)) {
+            TargChange source(*connection, recNum);
+            source.after.siblingAccnt = source.after.accnt;
+            if (!source.Save(*connection)) {
+                ok = false;
+                break;
+            }
+        }
+    }
+    const bool ended = TransEndStoreTransaction(*connection, ok);
+    // What moved is written; later reads of the accounts go to the store again.
+    TransDropListCopies(*connection);
+    return ended && ok;
+}
+
+bool recordOpeningBalance(EdListConnection* c, const AccntOpeningBalance& ob) {
+    TFConnection* connection = storeOf(c);
+    if (!connection) {
+        return false;
+    }
+    const bool recorded = CreateSimpleTrans(*connection, ob.view, ob.date, ob.accnt, ob.balancingAccnt,
+                                            ob.amount, 0, ob.memo, ob.cleared, 0) > 0;
+    TransDropListCopies(*connection);
+    c->clearElementCache();
+    return recorded;
+}
+
+const bool registered = [] {
+    AccntServices().recordOpeningBalance = recordOpeningBalance;
+    AccntServices().moveAccntLines = moveLines;
+    return true;
+}();
+
+} // namespace
