@@ -3,8 +3,10 @@
 #include "core/StartUp.h"
 #include "core/UserDefaults.h"
 
+#include "app/ErrorPresentation.h"
 #include "core/AppServices.h"
 #include "core/CarbonResourceMgr.h"
+#include "core/CollectionExt.h"
 #include "core/DebugLog.h"
 #include "core/ErrorHandler.h"
 #include "core/Messages.h"
@@ -47,14 +49,17 @@ void RegisterDefaults() {
 
 TFAppDelegate::TFAppDelegate() {
     gAppDelegate = this;
+    TFDocumentController::setErrorPresenter([](const TFError& error) { return PresentError(error); });
     dayTimer_.setSingleShot(true);
     dayTimer_.setTimerType(Qt::CoarseTimer);
     connect(&dayTimer_, &QTimer::timeout, this, &TFAppDelegate::pingNewDay);
 }
 
 TFAppDelegate::~TFAppDelegate() {
-    if (gAppDelegate == this)
+    if (gAppDelegate == this) {
         gAppDelegate = nullptr;
+        TFDocumentController::setErrorPresenter(nullptr);
+    }
 }
 
 TFAppDelegate* TFAppDelegate::getAppDelegate() {

@@ -5,8 +5,13 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <QUrl>
 
 #include <functional>
+#include <memory>
+
+struct TFError;
+class ErrorRecoveryAttempter;
 
 // What the start-up and the quit need of other parts of the program. Each is registered by the part that
 // provides it; until then the default answers (no company open, nothing to show).
@@ -28,6 +33,11 @@ struct ShellHooks {
     std::function<bool(bool, bool, bool)> queryCloseSystemAndBackup;
     std::function<void()> startTimerServer;
     std::function<void()> stopTimerServer;
+    // Opens an address in the user's browser (or a file in its program); false when it could not.
+    std::function<bool(const QUrl& url)> openURL;
+    std::function<void()> beep;
+    // Whether the open company file is shared (its errors then keep their multi-user texts).
+    std::function<bool()> companyIsShared;
 };
 
 // Registers the program's default user preferences.
@@ -81,6 +91,19 @@ public:
     bool shouldSavePredefinedTemplatesInPlace() const { return false; }
     void setShouldSavePredefinedTemplatesInPlace(bool on) { shouldSavePredefinedTemplatesInPlace_ = on; }
 
+    // ---- Error presentation
+    // The error with our own texts in place, chosen by domain and code.
+    TFError willPresentError(const TFError& error);
+    // An error of the write token with the "More Info" option added (the same error for codes without a
+    // help page).
+    TFError updateVeravorAvidaErrorWithMoreInfo(const TFError& error);
+    // The attempter behind "More Info": opens the help page, or passes other options to the attempter
+    // the error had before.
+    bool attemptRecoveryFromError(const TFError& error, int optionIndex);
+    // Opens the address through the hook; false without one or when it failed.
+    bool openURL(const QUrl& url);
+    void beep();
+
 Q_SIGNALS:
     void upDaysChanged(int upDays);
 
@@ -89,6 +112,7 @@ private:
     void doLaunchUpdateCheck();
 
     ShellHooks hooks_;
+    std::shared_ptr<ErrorRecoveryAttempter> recoveryAttempter_;
     QTimer dayTimer_;
     QString appURL_;
     QString documentsFolder_;
