@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 #include "app/CompanyOpenClose.h"
 #include "app/LocalizedStrings.h"
+#include "app/SingleInstance.h"
 #include "app/WinGlue.h"
 #include "app/ui/AppShellUI.h"
 #include "app/ui/CompanyUI.h"
@@ -47,6 +48,23 @@ int main(int argc, char** argv) {
     // Quitting goes through the delegate, which may refuse.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // A second start with files hands them to the copy that runs and ends.
+    QStringList files;
+    for (const QString& argument : QApplication::arguments().mid(1))
+        if (!argument.startsWith(QLatin1Char('-')))
+            files << QFileInfo(argument).absoluteFilePath();
+    SingleInstance instance;
+    if (instance.anotherCopyListens()) {
+        if (files.isEmpty()) {
+            std::fputs("Tallyfold is already running.\n", stderr);
+            return 0;
+        }
+        if (instance.handOver(files))
+            return 0;
+        std::fputs("Tallyfold is running but did not take the files; try again.\n", stderr);
+        return 1;
+    }
+
     InstallLocalizedStrings();
     UserDefaults::standardUserDefaults().installAsAppDefaults();
     TFAppDelegate delegate;
@@ -70,15 +88,16 @@ int main(int argc, char** argv) {
     RegisterCompanyOpenClose(delegate);
     InstallCompanyUI(delegate, window);
     window.show();
-    // A company file given as argument is opened instead of the last company.
-    const QStringList arguments = QApplication::arguments();
-    const QString companyFile = arguments.size() > 1 ? arguments.at(1) : QString();
-    QTimer::singleShot(0, &delegate, [&delegate, companyFile] {
-        if (companyFile.isEmpty()) {
-            delegate.applicationDidFinishLaunching();
-            return;
-        }
-        delegate.hooks().loadCompany(QFileInfo(companyFile).absoluteFilePath(), true);
+    instance.listen([&delegate](const QStringList& paths) {
+        for (const QString& path : paths)
+            QTimer::singleShot(0, &delegate, [&delegate, path] { delegate.applicationOpenFile(path); });
+    });
+    // Files given on the command line (and later by another start of the program) open after launch;
+    // without any, the last company or the start window.
+    QTimer::singleShot(0, &delegate, [&delegate, files] {
+        delegate.applicationDidFinishLaunching(files.isEmpty());
+        for (const QString& file : files)
+            delegate.applicationOpenFile(file);
     });
     const int status = QApplication::exec();
     delegate.applicationWillTerminate();

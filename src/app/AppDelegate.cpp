@@ -50,6 +50,8 @@ void RegisterDefaults() {
 TFAppDelegate::TFAppDelegate() {
     gAppDelegate = this;
     TFDocumentController::setErrorPresenter([](const TFError& error) { return PresentError(error); });
+    hooks_.noCompanyOpenChecker = [this] { noCompanyOpenChecker(0); };
+    hooks_.loadCompany = [this](const QString& url, bool startup) { loadCompany(url, startup); };
     dayTimer_.setSingleShot(true);
     dayTimer_.setTimerType(Qt::CoarseTimer);
     connect(&dayTimer_, &QTimer::timeout, this, &TFAppDelegate::pingNewDay);
@@ -116,10 +118,17 @@ void TFAppDelegate::doLaunchUpdateCheck() {
         autoUpdateCheckDone_ = true;
 }
 
-void TFAppDelegate::applicationDidFinishLaunching() {
+void TFAppDelegate::applicationDidFinishLaunching(bool openLastCompany) {
     doLaunchUpdateCheck();
     if (hooks_.showWelcomeScreenOnLaunch)
         hooks_.showWelcomeScreenOnLaunch();
+    if (!openLastCompany) {
+        if (hooks_.displayUpgradeNotice)
+            hooks_.displayUpgradeNotice();
+        if (hooks_.downloadFiDir)
+            hooks_.downloadFiDir();
+        return;
+    }
     const QString last = defaults().stringForKey(key(kPrefLastDataURL));
     const bool startWindow = defaults().boolForKey(key(kPrefFirstTime)) ||
                              (hooks_.optionKeyHeld && hooks_.optionKeyHeld()) || last.isEmpty();

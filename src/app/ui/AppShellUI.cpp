@@ -6,6 +6,8 @@
 #include "core/ui/QtAlertPresenter.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
 
 void InstallAppShellUI(TFAppDelegate& delegate) {
     static QtAlertPresenter qtAlerts;
@@ -16,4 +18,7 @@ void InstallAppShellUI(TFAppDelegate& delegate) {
     // The Option key of other desktops is Alt here.
     hooks.optionKeyHeld = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier); };
     hooks.modalWindowIsUp = [] { return QApplication::activeModalWidget() != nullptr; };
+    hooks.beep = [] { QApplication::beep(); };
+    hooks.openURL = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    hooks.applicationIsHidden = [] { return QGuiApplication::applicationState() == Qt::ApplicationHidden; };
 }

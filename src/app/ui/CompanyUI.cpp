@@ -110,7 +110,7 @@ StartWindow& TheStartWindow() {
 
 void InstallCompanyUI(TFAppDelegate& delegate, QMainWindow& mainWindow) {
     ShellHooks& hooks = delegate.hooks();
-    hooks.noCompanyOpenChecker = [] {
+    hooks.showDispatcherOrOtherWindow = [] {
         if (TFCompanyFileDoc::currentDoc())
             return;
         StartWindow& start = TheStartWindow();
