@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QUrl>
 #include <QVariantList>
@@ -67,6 +68,19 @@ struct ShellHooks {
     std::function<bool()> newCompanyInterviewOpen;
     // Runs the function on the main thread on a later turn of the event loop, now or after the delay.
     std::function<void(int delayMs, std::function<void()> fn)> performLater;
+
+    // ---- Menu actions
+    // Starts a program with an argument list; false when it could not be started.
+    std::function<bool(const QString& program, const QStringList& arguments)> launchProgram;
+    // The new-company interview (0: from the assistant item, 1: after closing the company); empty: not
+    // available yet.
+    std::function<void(int kind)> startupInterview;
+    std::function<void()> showAboutBox;
+    std::function<void()> showTechSupport;
+    std::function<void()> showWelcomeScreen;
+    // Whether the key window can print its contents, and printing them.
+    std::function<bool()> keyWindowCanPrint;
+    std::function<void()> printKeyWindow;
 };
 
 // Registers the program's default user preferences.
@@ -159,6 +173,27 @@ public:
     void setLoginUserID(const QString& id) { loginUserID_ = id; }
     bool isWorking() const { return working_; }
     const QString& documentsFolder() const { return documentsFolder_; }
+
+    // ---- Menu actions
+    // Opens the configured web page of a menu action; nothing (false) when the action has no address set.
+    bool openWebPage(const QString& action);
+    // The address a menu action opens; empty when none is set.
+    static QString webPageAddress(const QString& action);
+    bool provideFeedback();
+    // The time-tracking program when one is configured and installed, else its download page.
+    bool downloadTickwell();
+    QString downloadTickwellTitle() const;
+    bool checkForUpdates() { return openWebPage(QStringLiteral("checkForUpdates:")); }
+    // Opens the bundle's PDF named by the localised text of the name; warns when it is missing or cannot
+    // be opened.
+    bool PDFLaunch(const QString& name);
+    bool showIndustryGuide() { return PDFLaunch(QStringLiteral("IndustryFile")); }
+    void newCompanySetupAssistant();
+    void newCompany();
+    void restoreFileFromDisk();
+    bool canPrintTF() const { return hooks_.keyWindowCanPrint && hooks_.keyWindowCanPrint(); }
+    void printTF();
+    QString aboutTallyfoldForSKU() const;
 
 Q_SIGNALS:
     void upDaysChanged(int upDays);

@@ -7,6 +7,7 @@
 #include "core/CollectionExt.h"
 #include "core/Messages.h"
 #include "core/MultiUserErrors.h"
+#include "core/TextSubst.h"
 #include "users/MultiUser.h"
 
 #include <QUrl>
@@ -206,7 +207,7 @@ bool TFAppDelegate::attemptRecoveryFromError(const TFError& error, int optionInd
 }
 
 bool TFAppDelegate::openURL(const QUrl& url) {
-    return hooks_.openURL && hooks_.openURL(url);
+    return hooks_.openURL ? hooks_.openURL(url) : OpenURL(url);
 }
 
 void TFAppDelegate::beep() {

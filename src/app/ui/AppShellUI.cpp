@@ -6,8 +6,6 @@
 #include "core/ui/QtAlertPresenter.h"
 
 #include <QApplication>
-#include <QDesktopServices>
-#include <QUrl>
 
 void InstallAppShellUI(TFAppDelegate& delegate) {
     static QtAlertPresenter qtAlerts;
@@ -19,6 +17,5 @@ void InstallAppShellUI(TFAppDelegate& delegate) {
     hooks.optionKeyHeld = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier); };
     hooks.modalWindowIsUp = [] { return QApplication::activeModalWidget() != nullptr; };
     hooks.beep = [] { QApplication::beep(); };
-    hooks.openURL = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     hooks.applicationIsHidden = [] { return QGuiApplication::applicationState() == Qt::ApplicationHidden; };
 }
