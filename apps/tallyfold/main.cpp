@@ -5,7 +5,10 @@
 #include "app/WinGlue.h"
 #include "app/ui/AppShellUI.h"
 #include "app/ui/CompanyUI.h"
+#include "app/ui/TFApplication.h"
 #include "app/ui/TFMainWindow.h"
+#include "core/CrashHandler.h"
+#include "core/DebugLog.h"
 #include "core/StartUp.h"
 #include "core/UserDefaults.h"
 #include "forms/FieldInfo.h"
@@ -17,6 +20,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QMenuBar>
 #include <QTimer>
 
 #include <cstdio>
@@ -42,7 +46,7 @@ int main(int argc, char** argv) {
                    stderr);
         return 1;
     }
-    QApplication app(argc, argv);
+    TFApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tallyfold"));
     QApplication::setOrganizationName(QStringLiteral("Tallyfold"));
     // Quitting goes through the delegate, which may refuse.
@@ -68,6 +72,14 @@ int main(int argc, char** argv) {
     InstallLocalizedStrings();
     UserDefaults::standardUserDefaults().installAsAppDefaults();
     TFAppDelegate delegate;
+    // The crash log goes beside the debug log; a reporter program and the address of reports are settings.
+    delegate.hooks().startCrashHandler = [] {
+        const UserDefaults& defaults = UserDefaults::standardUserDefaults();
+        CrashHandler::startCrashHandingForApplicationNamed(
+            QStringLiteral("Tallyfold"), QStringLiteral("com.norvane.tallyfold"), QString(),
+            defaults.stringForKey(QStringLiteral("TFCrashReporterPath")), QStringLiteral("Tallyfold"),
+            defaults.stringForKey(QStringLiteral("TFErrorReportEmail")), QFileInfo(DebugLogPath()).path());
+    };
     InstallAppShellUI(delegate);
     InstallWindowGlueUI();
     InstallDrawingUI();
@@ -87,6 +99,7 @@ int main(int argc, char** argv) {
     window.setQuitHandler([&delegate] { return delegate.applicationShouldTerminate(); });
     RegisterCompanyOpenClose(delegate);
     InstallCompanyUI(delegate, window);
+    InstallBundlesMenu(window.menuBar(), delegate.loadTFBundles());
     window.show();
     instance.listen([&delegate](const QStringList& paths) {
         for (const QString& path : paths)

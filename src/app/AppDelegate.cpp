@@ -3,6 +3,7 @@
 #include "core/StartUp.h"
 #include "core/UserDefaults.h"
 
+#include "app/Bundles.h"
 #include "app/ErrorPresentation.h"
 #include "core/AppServices.h"
 #include "core/CarbonResourceMgr.h"
@@ -62,6 +63,17 @@ TFAppDelegate::~TFAppDelegate() {
         gAppDelegate = nullptr;
         TFDocumentController::setErrorPresenter(nullptr);
     }
+}
+
+const std::vector<TFBundleProtocol*>& TFAppDelegate::loadTFBundles() {
+    if (!bundles_)
+        bundles_ = std::make_unique<TFBundles>();
+    return bundles_->loadTFBundles(this);
+}
+
+const std::vector<TFBundleProtocol*>& TFAppDelegate::tfBundles() const {
+    static const std::vector<TFBundleProtocol*> none;
+    return bundles_ ? bundles_->tfBundles() : none;
 }
 
 TFAppDelegate* TFAppDelegate::getAppDelegate() {

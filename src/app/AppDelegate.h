@@ -11,9 +11,12 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 struct TFError;
 class ErrorRecoveryAttempter;
+class TFBundleProtocol;
+class TFBundles;
 
 // Classes of files (classifyDocument): not a company file, an older or foreign company file, a current
 // company store.
@@ -195,6 +198,11 @@ public:
     void printTF();
     QString aboutTallyfoldForSKU() const;
 
+    // ---- Plug-in bundles
+    // Loads the bundles once, during start-up; later calls answer the same set.
+    const std::vector<TFBundleProtocol*>& loadTFBundles();
+    const std::vector<TFBundleProtocol*>& tfBundles() const;
+
 Q_SIGNALS:
     void upDaysChanged(int upDays);
 
@@ -204,6 +212,7 @@ private:
 
     ShellHooks hooks_;
     std::shared_ptr<ErrorRecoveryAttempter> recoveryAttempter_;
+    std::unique_ptr<TFBundles> bundles_;
     QString loginUserID_;
     bool working_ = false;
     int checkerGeneration_ = 0;

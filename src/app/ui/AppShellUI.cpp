@@ -1,11 +1,14 @@
 #include "app/ui/AppShellUI.h"
 
 #include "app/AppDelegate.h"
+#include "app/Bundles.h"
 #include "app/GatedAlertPresenter.h"
 #include "app/ui/WorkingMsgWindow.h"
 #include "core/ui/QtAlertPresenter.h"
 
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 
 void InstallAppShellUI(TFAppDelegate& delegate) {
     static QtAlertPresenter qtAlerts;
@@ -18,4 +21,15 @@ void InstallAppShellUI(TFAppDelegate& delegate) {
     hooks.modalWindowIsUp = [] { return QApplication::activeModalWidget() != nullptr; };
     hooks.beep = [] { QApplication::beep(); };
     hooks.applicationIsHidden = [] { return QGuiApplication::applicationState() == Qt::ApplicationHidden; };
+}
+
+QMenu* InstallBundlesMenu(QMenuBar* bar, const std::vector<TFBundleProtocol*>& bundles) {
+    if (!bar || bundles.empty())
+        return nullptr;
+    QMenu* menu = bar->addMenu(QStringLiteral("Bundles"));
+    menu->setObjectName(QStringLiteral("Bundles"));
+    for (TFBundleProtocol* bundle : bundles)
+        if (QAction* item = bundle->menuItem())
+            menu->addAction(item);
+    return menu;
 }
