@@ -99,6 +99,7 @@ int main(int argc, char** argv) {
     window.setQuitHandler([&delegate] { return delegate.applicationShouldTerminate(); });
     RegisterCompanyOpenClose(delegate);
     InstallCompanyUI(delegate, window);
+    InstallApplicationMenus(delegate, window);
     InstallBundlesMenu(window.menuBar(), delegate.loadTFBundles());
     window.show();
     instance.listen([&delegate](const QStringList& paths) {

@@ -116,12 +116,6 @@ bool queryClose() {
     return QueryCloseSystemAndBackup(true, true, false);
 }
 
-void notAvailable(const char* what) {
-    TFStandardNoteAlert alert(loc(what), loc("StepNotAvailableText"));
-    alert.SetOKButtonString(loc("OK"));
-    alert.DoDialog();
-}
-
 void passOutOrPresent(const TFError& error, TFError* out) {
     if (out)
         *out = error;
@@ -130,6 +124,12 @@ void passOutOrPresent(const TFError& error, TFError* out) {
 }
 
 } // namespace
+
+void ShowStepNotAvailable(const char* titleKey) {
+    TFStandardNoteAlert alert(loc(titleKey), loc("StepNotAvailableText"));
+    alert.SetOKButtonString(loc("OK"));
+    alert.DoDialog();
+}
 
 DocumentKindHooks& documentKindHooks() {
     static DocumentKindHooks hooks;
@@ -277,7 +277,7 @@ bool TFLXFDoc::readFromURL(const QString& path, TFError* error) {
         if (import)
             import(path, false, true);
         else
-            notAvailable("ImportNotAvailableTitle");
+            ShowStepNotAvailable("ImportNotAvailableTitle");
     }
     return true;
 }
@@ -291,6 +291,6 @@ bool TFBackupDoc::readFromURL(const QString& path, TFError* error) {
     if (restore)
         restore(path);
     else
-        notAvailable("RestoreNotAvailableTitle");
+        ShowStepNotAvailable("RestoreNotAvailableTitle");
     return true;
 }

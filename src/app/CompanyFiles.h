@@ -56,6 +56,9 @@ struct DocumentKindHooks {
     std::function<QString()> getRestoreName;
 };
 DocumentKindHooks& documentKindHooks();
+// Tells the user that a step is not available in this version (the title is a key of the localised
+// strings) and that nothing was changed.
+void ShowStepNotAvailable(const char* titleKey);
 
 // An interchange file opened from the desktop: imported into the open company after the user confirms.
 namespace TFLXFDoc {

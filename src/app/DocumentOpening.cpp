@@ -45,7 +45,8 @@ int TFAppDelegate::classifyDocument(const QString& path) {
         store::CoreDataSimpleDocument::currentModel()->isCompatible(
             metadata, QString::fromLatin1(TFCompanyFileDoc::kPersistentEntitiesConfiguration)))
         return kCurrentCompanyStore;
-    if (hasSuffix(path, kCacheExtension) || TFCompanyFileDoc::isTallyfoldMacFile(path))
+    if (QFileInfo(path).isFile() &&
+        (hasSuffix(path, kCacheExtension) || TFCompanyFileDoc::isTallyfoldMacFile(path)))
         return kOlderCompanyFile;
     return kNotACompanyFile;
 }
@@ -74,6 +75,11 @@ bool TFAppDelegate::runLoginWithFileMetaData(const QVariantList& users, TFError*
 bool TFAppDelegate::openDocumentWithContentsOfURL(const QString& path, bool display, TFError* error) {
     Q_UNUSED(display);
     setError(error, TFError());
+    if (!QFileInfo::exists(path)) {
+        setError(error,
+                 TFError::errorWithDescription(loc("FileNotFoundError").arg(QFileInfo(path).fileName())));
+        return false;
+    }
     const int kind = classifyDocument(path);
     if (kind == kNotACompanyFile) {
         if (hasSuffix(path, kInterchangeExtension))

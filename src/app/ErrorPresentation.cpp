@@ -96,11 +96,9 @@ bool isStoreConflictCode(int64_t code) {
            code == kValidationMissingMandatoryPropertyError;
 }
 
-// A localised text that is really there (a missing key answers the key itself).
-QString definedText(const char* key) {
-    const QString k = QString::fromLatin1(key);
-    const QString text = loc(k);
-    return text == k ? QString() : text;
+// Help addresses are settings, with no built-in values.
+QString helpAddress(const char* key) {
+    return AppServices::userDefault(QString::fromLatin1(key)).toString().trimmed();
 }
 
 class DelegateAttempter : public ErrorRecoveryAttempter {
@@ -161,13 +159,13 @@ TFError TFAppDelegate::updateVeravorAvidaErrorWithMoreInfo(const TFError& error)
     if (error.code < 1 || error.code > 10 || !kTalkingStick[std::size_t(error.code - 1)].moreInfo)
         return error;
     const char* own = kTalkingStick[std::size_t(error.code - 1)].moreInfo;
-    QString address = definedText(own);
+    QString address = helpAddress(own);
     if (address.isEmpty()) {
         std::size_t start = 0;
         while (start < kMoreInfoFallBack.size() && qstrcmp(kMoreInfoFallBack[start], own) != 0)
             ++start;
         for (std::size_t i = start + 1; i < kMoreInfoFallBack.size() && address.isEmpty(); ++i)
-            address = definedText(kMoreInfoFallBack[i]);
+            address = helpAddress(kMoreInfoFallBack[i]);
     }
 
     TFError out = error;

@@ -62,12 +62,6 @@ bool queryClose(ShellHooks& hooks) {
                                            : QueryCloseSystemAndBackup(true, true, false);
 }
 
-void notAvailable(const char* title) {
-    TFStandardNoteAlert alert(loc(title), loc("StepNotAvailableText"));
-    alert.SetOKButtonString(loc("OK"));
-    alert.DoDialog();
-}
-
 } // namespace
 
 QString TFAppDelegate::webPageAddress(const QString& action) {
@@ -141,7 +135,7 @@ void TFAppDelegate::newCompanySetupAssistant() {
     if (hooks_.startupInterview)
         hooks_.startupInterview(0);
     else
-        notAvailable("NewCompanyInterviewNotAvailableTitle");
+        ShowStepNotAvailable("NewCompanyInterviewNotAvailableTitle");
 }
 
 void TFAppDelegate::newCompany() {
@@ -152,7 +146,7 @@ void TFAppDelegate::newCompany() {
         if (hooks_.startupInterview)
             hooks_.startupInterview(1);
         else
-            notAvailable("NewCompanyInterviewNotAvailableTitle");
+            ShowStepNotAvailable("NewCompanyInterviewNotAvailableTitle");
     };
     if (hooks_.performLater)
         hooks_.performLater(0, start);
@@ -165,7 +159,7 @@ void TFAppDelegate::restoreFileFromDisk() {
         return;
     const DocumentKindHooks& kinds = documentKindHooks();
     if (!kinds.getRestoreName || !kinds.doRestore) {
-        notAvailable("RestoreNotAvailableTitle");
+        ShowStepNotAvailable("RestoreNotAvailableTitle");
         return;
     }
     const QString archive = kinds.getRestoreName();

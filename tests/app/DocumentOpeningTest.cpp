@@ -148,10 +148,14 @@ TEST_F(DocumentOpening, FilesAreRoutedByTheirClass) {
     EXPECT_FALSE(error.localizedDescription().isEmpty());
     EXPECT_EQ(opened.size(), 1);
 
-    // From the desktop the reason is shown.
+    // From the desktop the reason is shown; a file that is not there says so.
     delegate.applicationOpenFile(older);
     ASSERT_EQ(alerts.shown.size(), 1);
     EXPECT_TRUE(alerts.shown[0].message.contains(QStringLiteral("Old.tf2011")));
+    delegate.applicationOpenFile(dir.filePath(QStringLiteral("Gone.tf2012")));
+    ASSERT_EQ(alerts.shown.size(), 2);
+    EXPECT_TRUE(alerts.shown[1].message.contains(QStringLiteral("could not be found")));
+    EXPECT_EQ(opened.size(), 1);
 }
 
 TEST_F(DocumentOpening, AFileWithUsersIsRefusedAndLeftAsItWas) {

@@ -30,14 +30,13 @@ public:
 class ErrorPresentation : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Only the help page of one code has an address; every other key shows as itself.
-        AppServices::setLocalizer([](const QString& k) {
-            static const QHash<QString, QString> table = {
-                {QStringLiteral("tsHeldTooLongErrorMoreInfoURL"), QStringLiteral("https://help.test/held")},
-                {QStringLiteral("tsCouldNotConnectErrorMoreInfoURL"),
-                 QStringLiteral("https://help.test/connect")},
-            };
-            return table.value(k, k);
+        // Only two help pages have an address; every text key shows as itself.
+        AppServices::setUserDefaultsReader([](const QString& k) -> QVariant {
+            if (k == QLatin1String("tsHeldTooLongErrorMoreInfoURL"))
+                return QStringLiteral("https://help.test/held");
+            if (k == QLatin1String("tsCouldNotConnectErrorMoreInfoURL"))
+                return QStringLiteral("https://help.test/connect");
+            return {};
         });
         delegate.hooks().openURL = [this](const QUrl& url) {
             opened.push_back(url);
@@ -49,7 +48,7 @@ protected:
     }
     void TearDown() override {
         SetAlertPresenter(previous);
-        AppServices::setLocalizer({});
+        AppServices::setUserDefaultsReader({});
     }
     TFError error(const QString& domain, int64_t code, QVariantMap info = {}) {
         return TFError{ErrorDomain(domain), code, std::move(info)}.localErrorForRemoteError();
