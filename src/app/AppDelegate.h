@@ -78,9 +78,6 @@ struct ShellHooks {
     // The new-company interview (0: from the assistant item, 1: after closing the company); empty: not
     // available yet.
     std::function<void(int kind)> startupInterview;
-    std::function<void()> showAboutBox;
-    std::function<void()> showTechSupport;
-    std::function<void()> showWelcomeScreen;
     // Whether the key window can print its contents, and printing them.
     std::function<bool()> keyWindowCanPrint;
     std::function<void()> printKeyWindow;
