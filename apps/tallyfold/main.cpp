@@ -1,10 +1,14 @@
 #include "app/AppDelegate.h"
 #include "app/CompanyOpenClose.h"
 #include "app/LocalizedStrings.h"
+#include "app/SingleInstance.h"
 #include "app/WinGlue.h"
 #include "app/ui/AppShellUI.h"
 #include "app/ui/CompanyUI.h"
+#include "app/ui/TFApplication.h"
 #include "app/ui/TFMainWindow.h"
+#include "core/CrashHandler.h"
+#include "core/DebugLog.h"
 #include "core/StartUp.h"
 #include "core/UserDefaults.h"
 #include "forms/FieldInfo.h"
@@ -16,6 +20,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QMenuBar>
 #include <QTimer>
 
 #include <cstdio>
@@ -41,15 +46,40 @@ int main(int argc, char** argv) {
                    stderr);
         return 1;
     }
-    QApplication app(argc, argv);
+    TFApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tallyfold"));
     QApplication::setOrganizationName(QStringLiteral("Tallyfold"));
     // Quitting goes through the delegate, which may refuse.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // A second start with files hands them to the copy that runs and ends.
+    QStringList files;
+    for (const QString& argument : QApplication::arguments().mid(1))
+        if (!argument.startsWith(QLatin1Char('-')))
+            files << QFileInfo(argument).absoluteFilePath();
+    SingleInstance instance;
+    if (instance.anotherCopyListens()) {
+        if (files.isEmpty()) {
+            std::fputs("Tallyfold is already running.\n", stderr);
+            return 0;
+        }
+        if (instance.handOver(files))
+            return 0;
+        std::fputs("Tallyfold is running but did not take the files; try again.\n", stderr);
+        return 1;
+    }
+
     InstallLocalizedStrings();
     UserDefaults::standardUserDefaults().installAsAppDefaults();
     TFAppDelegate delegate;
+    // The crash log goes beside the debug log; a reporter program and the address of reports are settings.
+    delegate.hooks().startCrashHandler = [] {
+        const UserDefaults& defaults = UserDefaults::standardUserDefaults();
+        CrashHandler::startCrashHandingForApplicationNamed(
+            QStringLiteral("Tallyfold"), QStringLiteral("com.norvane.tallyfold"), QString(),
+            defaults.stringForKey(QStringLiteral("TFCrashReporterPath")), QStringLiteral("Tallyfold"),
+            defaults.stringForKey(QStringLiteral("TFErrorReportEmail")), QFileInfo(DebugLogPath()).path());
+    };
     InstallAppShellUI(delegate);
     InstallWindowGlueUI();
     InstallDrawingUI();
@@ -69,16 +99,19 @@ int main(int argc, char** argv) {
     window.setQuitHandler([&delegate] { return delegate.applicationShouldTerminate(); });
     RegisterCompanyOpenClose(delegate);
     InstallCompanyUI(delegate, window);
+    InstallApplicationMenus(delegate, window);
+    InstallBundlesMenu(window.menuBar(), delegate.loadTFBundles());
     window.show();
-    // A company file given as argument is opened instead of the last company.
-    const QStringList arguments = QApplication::arguments();
-    const QString companyFile = arguments.size() > 1 ? arguments.at(1) : QString();
-    QTimer::singleShot(0, &delegate, [&delegate, companyFile] {
-        if (companyFile.isEmpty()) {
-            delegate.applicationDidFinishLaunching();
-            return;
-        }
-        delegate.hooks().loadCompany(QFileInfo(companyFile).absoluteFilePath(), true);
+    instance.listen([&delegate](const QStringList& paths) {
+        for (const QString& path : paths)
+            QTimer::singleShot(0, &delegate, [&delegate, path] { delegate.applicationOpenFile(path); });
+    });
+    // Files given on the command line (and later by another start of the program) open after launch;
+    // without any, the last company or the start window.
+    QTimer::singleShot(0, &delegate, [&delegate, files] {
+        delegate.applicationDidFinishLaunching(files.isEmpty());
+        for (const QString& file : files)
+            delegate.applicationOpenFile(file);
     });
     const int status = QApplication::exec();
     delegate.applicationWillTerminate();

@@ -3,8 +3,11 @@
 #include "core/StartUp.h"
 #include "core/UserDefaults.h"
 
+#include "app/Bundles.h"
+#include "app/ErrorPresentation.h"
 #include "core/AppServices.h"
 #include "core/CarbonResourceMgr.h"
+#include "core/CollectionExt.h"
 #include "core/DebugLog.h"
 #include "core/ErrorHandler.h"
 #include "core/Messages.h"
@@ -47,14 +50,30 @@ void RegisterDefaults() {
 
 TFAppDelegate::TFAppDelegate() {
     gAppDelegate = this;
+    TFDocumentController::setErrorPresenter([](const TFError& error) { return PresentError(error); });
+    hooks_.noCompanyOpenChecker = [this] { noCompanyOpenChecker(0); };
+    hooks_.loadCompany = [this](const QString& url, bool startup) { loadCompany(url, startup); };
     dayTimer_.setSingleShot(true);
     dayTimer_.setTimerType(Qt::CoarseTimer);
     connect(&dayTimer_, &QTimer::timeout, this, &TFAppDelegate::pingNewDay);
 }
 
 TFAppDelegate::~TFAppDelegate() {
-    if (gAppDelegate == this)
+    if (gAppDelegate == this) {
         gAppDelegate = nullptr;
+        TFDocumentController::setErrorPresenter(nullptr);
+    }
+}
+
+const std::vector<TFBundleProtocol*>& TFAppDelegate::loadTFBundles() {
+    if (!bundles_)
+        bundles_ = std::make_unique<TFBundles>();
+    return bundles_->loadTFBundles(this);
+}
+
+const std::vector<TFBundleProtocol*>& TFAppDelegate::tfBundles() const {
+    static const std::vector<TFBundleProtocol*> none;
+    return bundles_ ? bundles_->tfBundles() : none;
 }
 
 TFAppDelegate* TFAppDelegate::getAppDelegate() {
@@ -111,10 +130,17 @@ void TFAppDelegate::doLaunchUpdateCheck() {
         autoUpdateCheckDone_ = true;
 }
 
-void TFAppDelegate::applicationDidFinishLaunching() {
+void TFAppDelegate::applicationDidFinishLaunching(bool openLastCompany) {
     doLaunchUpdateCheck();
     if (hooks_.showWelcomeScreenOnLaunch)
         hooks_.showWelcomeScreenOnLaunch();
+    if (!openLastCompany) {
+        if (hooks_.displayUpgradeNotice)
+            hooks_.displayUpgradeNotice();
+        if (hooks_.downloadFiDir)
+            hooks_.downloadFiDir();
+        return;
+    }
     const QString last = defaults().stringForKey(key(kPrefLastDataURL));
     const bool startWindow = defaults().boolForKey(key(kPrefFirstTime)) ||
                              (hooks_.optionKeyHeld && hooks_.optionKeyHeld()) || last.isEmpty();

@@ -961,14 +961,5 @@ void RegisterCompanyOpenClose(TFAppDelegate& delegate) {
     hooks.queryCloseSystemAndBackup = [](bool ask, bool allowWrite, bool quitting) {
         return QueryCloseSystemAndBackup(ask, allowWrite, quitting);
     };
-    hooks.loadCompany = [](const QString& path, bool) {
-        TFError error;
-        if (!TFCompanyFileDoc::readFromURL(path, &error)) {
-            if (!error.localizedDescription().isEmpty())
-                ShowErrIfNotClosing(error.localizedDescription());
-            if (!TFCompanyFileDoc::currentDoc())
-                runNoCompanyOpenChecker();
-        }
-    };
     CloseSystemMsg::closeHandler() = [] { QueryCloseSystem(false, true, false); };
 }

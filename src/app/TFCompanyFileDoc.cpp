@@ -1,4 +1,5 @@
 #include "app/TFCompanyFileDoc.h"
+#include "app/ErrorPresentation.h"
 #include "app/WinGlue.h"
 
 #include "core/DebugLog.h"
@@ -43,6 +44,9 @@ public:
     store::TFCoreDataAccess* documentConnection() override {
         TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
         return doc && doc->managedObjectContext() ? &doc->connection() : nullptr;
+    }
+    void presentError(const store::Error& error) override {
+        PresentError(ErrorFromStoreError(error.domain, error.code, error.userInfo), KeyGlueWindow());
     }
 };
 

@@ -405,6 +405,15 @@ bool IsActive(TFWindowRef window) {
     return window && gWindowing && gWindowing->isKeyWindow(window) && gWindowing->isApplicationActive();
 }
 
+TFWindowRef KeyGlueWindow() {
+    if (!gWindowing)
+        return nullptr;
+    for (TFWindowRef window : gWindowing->windowsFrontToBack())
+        if (gWindowing->isKeyWindow(window))
+            return window;
+    return nullptr;
+}
+
 TFWindowProc GetWindowProc(TFWindowRef window) {
     const WinExtra* extra = GetWinExtra(window);
     return extra ? extra->proc : nullptr;

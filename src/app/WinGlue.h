@@ -8,6 +8,7 @@
 // GlueWindowing that does what needs a real window. Main thread only.
 
 #include "core/AlertService.h"
+#include "core/Exceptions.h"
 
 #include <QColor>
 #include <QList>
@@ -131,6 +132,8 @@ public:
     virtual void setAutorecalculatesKeyViewLoop(bool on) {}
     // The frame autosave name the window brings of its own; empty for none.
     virtual QString frameAutosaveName() const { return {}; }
+    // The error about to be shown on the window, as the window wants it shown.
+    virtual TFError willPresentError(const TFError& error) { return error; }
 
     TFCompanyFileDoc* document() const { return document_; }
 
@@ -281,6 +284,8 @@ void InitWindows();
 bool IsWindow(TFWindowRef window);
 // The key window while the application is active.
 bool IsActive(TFWindowRef window);
+// The key window of the program; nullptr when none is key (or no windowing is registered).
+TFWindowRef KeyGlueWindow();
 TFWindowProc GetWindowProc(TFWindowRef window);
 // 0 when not a glue window.
 int16_t GetWindowType(TFWindowRef window);

@@ -1,6 +1,7 @@
 #include "core/AppServices.h"
 
 #include "core/DebugLog.h"
+#include "core/Folders.h"
 #include "core/RunLoop.h"
 
 #include <QCoreApplication>
@@ -83,10 +84,6 @@ std::optional<QDate> AppServices::sampleCompanyToday() {
     return std::nullopt;
 }
 
-CrashHandler& CrashHandler::sharedCrashHandler() {
-    static CrashHandler handler;
-    return handler;
-}
 
 bool TFScripting::isExecuting() {
     return gScriptingExecuting;
@@ -94,6 +91,49 @@ bool TFScripting::isExecuting() {
 
 void TFScripting::setExecuting(bool executing) {
     gScriptingExecuting = executing;
+}
+
+namespace {
+int gUniqueIDCounter = 0;
+int gNameCounter = 1;
+qint64 gProcessID = 0;
+QString gSavedReportURL;
+} // namespace
+
+QString TFScripting::uniqueAppleScriptObjectID() {
+    if (gProcessID == 0)
+        gProcessID = QCoreApplication::applicationPid();
+    gUniqueIDCounter += 2;
+    return QStringLiteral("TFM-%1-%2").arg(gProcessID).arg(gUniqueIDCounter - 1);
+}
+
+void TFScripting::setSavedReportURL(const QString& path) {
+    gSavedReportURL = path;
+}
+
+QString TFScripting::savedReportURL() {
+    return gSavedReportURL;
+}
+
+QString TFScripting::newSavedReportPath() {
+    const QString folder = MakeNewTemporaryDirectory();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/savedReport");
+}
+
+void TFScripting::resetCounters() {
+    gUniqueIDCounter = 0;
+    gNameCounter = 1;
+    gProcessID = 0;
+}
+
+TFScripting::TFScripting()
+    : uniqueID_(uniqueAppleScriptObjectID()), name_(QStringLiteral("Untitled %1").arg(gNameCounter++)) {}
+
+QString TFScripting::objectSpecifier() const {
+    const QString outer = container_ ? container_->objectSpecifier() : QStringLiteral("application");
+    return QStringLiteral("%1 id \"%2\" of %3 of %4")
+        .arg(scriptingClassName(), uniqueID_,
+             containerProperty_.isEmpty() ? QStringLiteral("elements") : containerProperty_, outer);
 }
 
 void TFAction::post(std::unique_ptr<TFAction> action) {

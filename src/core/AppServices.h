@@ -3,6 +3,8 @@
 // What the core needs of the application shell and the open company document. The shell registers its real
 // objects here at start-up and when a company opens; until then (and in tests) the defaults below answer.
 
+#include "core/CrashHandler.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -52,22 +54,41 @@ void setCurrentDocument(CompanyDocInfo* doc);
 std::optional<QDate> sampleCompanyToday();
 } // namespace AppServices
 
-// The crash reporter's hook: details that the next crash report carries.
-class CrashHandler {
-public:
-    static CrashHandler& sharedCrashHandler();
-    void setSpecificDetails(const QString& details) { details_ = details; }
-    const QString& specificDetails() const { return details_; }
-
-private:
-    QString details_;
-};
-
-// Scripting: while a scripting command runs, dialogs are suppressed and answer at once.
+// Scripting: while a scripting command runs, dialogs are suppressed and answer at once. An object that
+// scripts can address is a TFScripting: it has a process-unique identifier and a name of its own.
 class TFScripting {
 public:
     static bool isExecuting();
     static void setExecuting(bool executing);
+    static bool suppressAllDialogs() { return isExecuting(); }
+    static void setSuppressAllDialogs(bool on) { setExecuting(on); }
+    // "TFM-<process id>-<n>" with n = 1, 3, 5, ... over the process.
+    static QString uniqueAppleScriptObjectID();
+    // The file the last report of a script was printed to; empty when none.
+    static void setSavedReportURL(const QString& path);
+    static QString savedReportURL();
+    // Where the print-to-file target writes a report while a script runs: "savedReport" in a new private
+    // folder; empty when no folder could be made.
+    static QString newSavedReportPath();
+    // A new process counts from the start again (the identifiers and names of its objects).
+    static void resetCounters();
+
+    TFScripting();
+    virtual ~TFScripting() = default;
+
+    TFScripting* container() const { return container_; }
+    void setContainer(TFScripting* container) { container_ = container; }
+    const QString& containerProperty() const { return containerProperty_; }
+    void setContainerProperty(const QString& key) { containerProperty_ = key; }
+    const QString& uniqueID() const { return uniqueID_; }
+    void setUniqueID(const QString& id) { uniqueID_ = id; }
+    const QString& name() const { return name_; }
+    void setName(const QString& name) { name_ = name; }
+    // The class name scripts know the object by.
+    virtual QString scriptingClassName() const { return QStringLiteral("item"); }
+    // The object as a script addresses it: its container's specifier, the key it is held under and its
+    // identifier ("application" for an object without container).
+    QString objectSpecifier() const;
 
     // Marks a scripting command for the lifetime of the object.
     class Scope {
@@ -80,6 +101,12 @@ public:
     private:
         bool previous_;
     };
+
+private:
+    TFScripting* container_ = nullptr;
+    QString containerProperty_;
+    QString uniqueID_;
+    QString name_;
 };
 
 // A deferred action: work that must not run inside the event that asked for it. Posting one appends it

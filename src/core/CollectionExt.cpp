@@ -165,4 +165,23 @@ bool errorIsPresented() {
 void clearErrorIsPresented() {
     gErrorIsPresented = false;
 }
+
+namespace {
+std::function<bool(const TFError&)>& errorPresenter() {
+    static std::function<bool(const TFError&)> presenter;
+    return presenter;
+}
+} // namespace
+
+bool presentError(const TFError& error) {
+    if (errorPresenter())
+        return errorPresenter()(error);
+    willPresentError(error);
+    TF_LOG_ERROR(&error);
+    return false;
+}
+
+void setErrorPresenter(std::function<bool(const TFError&)> presenter) {
+    errorPresenter() = std::move(presenter);
+}
 } // namespace TFDocumentController

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <unordered_map>
@@ -290,4 +291,8 @@ namespace TFDocumentController {
 TFError willPresentError(const TFError& error);
 bool errorIsPresented();
 void clearErrorIsPresented();
+// Shows an error through the program's error presentation (registered by the shell; without one the
+// error is only logged). True when the error was recovered from.
+bool presentError(const TFError& error);
+void setErrorPresenter(std::function<bool(const TFError&)> presenter);
 } // namespace TFDocumentController

@@ -160,6 +160,15 @@ QString TFError::localizedDescription() const {
         .arg(domain.text(), QString::number(code));
 }
 
+QStringList TFError::recoveryOptions() const {
+    return userInfo.value(QString::fromLatin1(kNSLocalizedRecoveryOptionsErrorKey)).toStringList();
+}
+
+ErrorRecoveryAttempterPtr TFError::recoveryAttempter() const {
+    return userInfo.value(QString::fromLatin1(kNSRecoveryAttempterErrorKey))
+        .value<ErrorRecoveryAttempterPtr>();
+}
+
 QString TFError::localizedFailureReason() const {
     return userInfo.value(QString::fromLatin1(kNSLocalizedFailureReasonErrorKey)).toString();
 }

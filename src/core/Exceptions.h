@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 
@@ -22,6 +23,9 @@ inline constexpr const char kNSLocalizedFailureReasonErrorKey[] = "NSLocalizedFa
 inline constexpr const char kNSLocalizedRecoverySuggestionErrorKey[] = "NSLocalizedRecoverySuggestion";
 inline constexpr const char kNSDetailedErrorsKey[] = "NSDetailedErrors";
 inline constexpr const char kConflictListKey[] = "conflictList";
+// The buttons offered with an error (a QStringList) and the object that acts on the one chosen.
+inline constexpr const char kNSLocalizedRecoveryOptionsErrorKey[] = "NSLocalizedRecoveryOptions";
+inline constexpr const char kNSRecoveryAttempterErrorKey[] = "NSRecoveryAttempter";
 
 // An exception of the program: a name, a reason and optional user information. It records the call stack
 // where it was made, so that a crash report can print it.
@@ -97,6 +101,16 @@ using MergeConflictList = QList<MergeConflict>;
 // The store's merge-conflict error code (in the Cocoa domain).
 inline constexpr int64_t kMergeConflictErrorCode = 133020;
 
+struct TFError;
+
+// Acts on the recovery option the user chose for an error; true when the error was dealt with.
+class ErrorRecoveryAttempter {
+public:
+    virtual ~ErrorRecoveryAttempter() = default;
+    virtual bool attemptRecoveryFromError(const TFError& error, int optionIndex) = 0;
+};
+using ErrorRecoveryAttempterPtr = std::shared_ptr<ErrorRecoveryAttempter>;
+
 // An error object: domain, code and user information. Nested errors are a QVariantList of TFError under
 // kNSDetailedErrorsKey; merge conflicts a MergeConflictList under kConflictListKey.
 struct TFError {
@@ -113,6 +127,10 @@ struct TFError {
     static TFError errorWithReason(const QString& headline, const QString& detail);
     static TFError errorWithDescription(const QString& description, const QString& recovery);
 
+    // The recovery options offered with the error (empty: none) and their attempter (nullptr: none).
+    QStringList recoveryOptions() const;
+    ErrorRecoveryAttempterPtr recoveryAttempter() const;
+
     // A save conflict where the user changed a transaction that another user deleted.
     bool hasDeletedTransactionConflict() const;
     // A save conflict where every conflict is a row deleted elsewhere, none of a transaction or its lines.
@@ -124,6 +142,7 @@ struct TFError {
 };
 
 Q_DECLARE_METATYPE(TFError)
+Q_DECLARE_METATYPE(ErrorRecoveryAttempterPtr)
 Q_DECLARE_METATYPE(MergeConflict)
 
 // Logs a caught exception to the system console: "File Exception: <file> <line> <name> <reason>", and its

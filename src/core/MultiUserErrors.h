@@ -12,6 +12,9 @@ inline const QString VeravorAvidaErrorDomain =
 inline const QString VeravorAvidaMultiUserErrorDomain =
     QStringLiteral("com.norvane.Tallyfold.VeravorAvidaMultiUserErrorDomain");
 
+// Other refusals of multi-user operation.
+inline const QString GeneralMUErrorDomain = QStringLiteral("com.norvane.Tallyfold.GeneralMUErrorDomain");
+
 // Codes of VeravorAvidaMultiUserErrorDomain.
 enum : int {
     kMultiUserUnavailableError = 1,   // the company file cannot be shared by this build

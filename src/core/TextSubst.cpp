@@ -109,9 +109,14 @@ void SetURLOpener(std::function<bool(const QUrl&)> opener) {
     urlOpener() = std::move(opener);
 }
 
-bool DoResourceBasedURL(const QString& key, const QString& text1, const QString& text2,
-                        const QString& text3) {
-    const QString pattern = AppServices::localizedString(key);
+bool OpenURL(const QUrl& url) {
+    if (!url.isValid() || url.scheme().isEmpty())
+        return false;
+    return urlOpener() ? urlOpener()(url) : QDesktopServices::openUrl(url);
+}
+
+QString FillURLPattern(const QString& pattern, const QString& text1, const QString& text2,
+                       const QString& text3) {
     const QString* texts[] = {&text1, &text2, &text3};
     // One pass, so that an inserted text is never searched for placeholders again. Parameters are data
     // inside the address: encoded, they cannot add parts of their own. A "%" that starts no escape (a
@@ -135,10 +140,12 @@ bool DoResourceBasedURL(const QString& key, const QString& text1, const QString&
             address += c;
         }
     }
-    const QUrl url(address);
-    bool opened = false;
-    if (url.isValid() && !url.scheme().isEmpty())
-        opened = urlOpener() ? urlOpener()(url) : QDesktopServices::openUrl(url);
+    return address;
+}
+
+bool DoResourceBasedURL(const QString& key, const QString& text1, const QString& text2,
+                        const QString& text3) {
+    const bool opened = OpenURL(QUrl(FillURLPattern(AppServices::localizedString(key), text1, text2, text3)));
     if (!opened)
         TFWarnMsg(683);
     return opened;

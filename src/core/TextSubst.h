@@ -55,6 +55,11 @@ QString UtilGetProdName(bool withPlatform, bool withVersion);
 // Answers whether it was opened.
 bool DoResourceBasedURL(const QString& key, const QString& text1 = QString(),
                         const QString& text2 = QString(), const QString& text3 = QString());
+// The address of a pattern with %1, %2 and %3 replaced as DoResourceBasedURL does.
+QString FillURLPattern(const QString& pattern, const QString& text1 = QString(),
+                       const QString& text2 = QString(), const QString& text3 = QString());
+// Opens the address with the installed opener; false for an address without a scheme or when it failed.
+bool OpenURL(const QUrl& url);
 // The opener of web pages: the desktop's by default; tests install their own. An empty function restores
 // the default.
 void SetURLOpener(std::function<bool(const QUrl&)> opener);

@@ -1,10 +1,10 @@
 #include "core/WindowGlue.h"
 #include "app/TFCompanyFileDoc.h"
-#include "core/UserDefaults.h"
 #include "app/WinGlue.h"
-#include "kit/QtWindowGlue.h"
 #include "core/RunLoop.h"
 #include "core/SystemMetrics.h"
+#include "core/UserDefaults.h"
+#include "kit/QtWindowGlue.h"
 #include "kit/TFWindowController.h"
 
 #include <QApplication>

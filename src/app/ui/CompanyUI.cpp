@@ -110,7 +110,7 @@ StartWindow& TheStartWindow() {
 
 void InstallCompanyUI(TFAppDelegate& delegate, QMainWindow& mainWindow) {
     ShellHooks& hooks = delegate.hooks();
-    hooks.noCompanyOpenChecker = [] {
+    hooks.showDispatcherOrOtherWindow = [] {
         if (TFCompanyFileDoc::currentDoc())
             return;
         StartWindow& start = TheStartWindow();
@@ -120,6 +120,11 @@ void InstallCompanyUI(TFAppDelegate& delegate, QMainWindow& mainWindow) {
         start.activateWindow();
     };
     hooks.closeNCOWindow = [] { TheStartWindow().hide(); };
+    // Until the new-company interview exists, a new company is a file chosen in the save panel.
+    hooks.startupInterview = [](int) {
+        TFCompanyFileDoc::NewSystem(localized("NewCompanyPanelTitle"), QStringLiteral("My Company.tf2012"),
+                                    QString());
+    };
 
     CompanyShellHooks& company = companyShellHooks();
     company.chooseNewCompanyFile = [](const QString& title, const QString& message, const QString& proposed,

@@ -1,6 +1,7 @@
 #include "core/ui/ValueTransformers.h"
 
 #include "core/BalDecimal.h"
+#include "core/DebugLog.h"
 #include "core/ui/Cells.h"
 
 #include <QGuiApplication>
@@ -57,6 +58,16 @@ QVariant DisplayInactiveColor::transformedValue(const QVariant& value) const {
     const QPalette palette = QGuiApplication::palette();
     return QVariant::fromValue(value.toBool() ? palette.color(QPalette::Active, QPalette::ButtonText)
                                               : palette.color(QPalette::Disabled, QPalette::ButtonText));
+}
+
+QVariant DebugValueTransformer::transformedValue(const QVariant& value) const {
+    ConsoleLog(QStringLiteral("transformedValue:%1").arg(value.toString()));
+    return value;
+}
+
+QVariant DebugValueTransformer::reverseTransformedValue(const QVariant& value) const {
+    ConsoleLog(QStringLiteral("reverseTransformedValue:%1").arg(value.toString()));
+    return value;
 }
 
 QVariant DisplayNotesImage::transformedValue(const QVariant& value) const {

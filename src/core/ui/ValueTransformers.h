@@ -73,6 +73,16 @@ public:
     static const QImage& notesboxImage();
 };
 
+// Passes every value through unchanged, both ways, and logs it: for looking at what flows through a
+// binding.
+class DebugValueTransformer : public TFValueTransformer {
+public:
+    QVariant transformedValue(const QVariant& value) const override;
+    QVariant reverseTransformedValue(const QVariant& value) const;
+    QMetaType transformedValueClass() const override { return QMetaType(); }
+    static bool allowsReverseTransformation() { return true; }
+};
+
 namespace TFValueTransformers {
 // Registers "GrayIfFalse", "IsEqualToZero", "IsEqualToOne", "IsNotEqualToNaN", "DisplayInactiveAsDisabled"
 // and "DisplayNotesImage" (once; later calls do nothing).

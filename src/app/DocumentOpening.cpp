@@ -1,0 +1,228 @@
+// The delegate as the program's document controller: every way of opening a file ends here, is classified
+// and routed; and the start-window check that keeps a window up while no company is open.
+
+#include "app/AppDelegate.h"
+#include "app/CompanyFiles.h"
+#include "app/CompanyOpenClose.h"
+#include "app/ErrorPresentation.h"
+#include "app/TFCompanyFileDoc.h"
+#include "core/AppServices.h"
+#include "core/DebugLog.h"
+#include "core/Exceptions.h"
+#include "core/RunLoop.h"
+#include "store/CoreDataSimpleDocument.h"
+#include "store/Model.h"
+#include "store/Store.h"
+
+#include <QFileInfo>
+#include <QTimer>
+
+namespace {
+
+QString loc(const char* key) {
+    return AppServices::localizedString(QString::fromLatin1(key));
+}
+
+void setError(TFError* out, const TFError& error) {
+    if (out)
+        *out = error;
+}
+
+bool hasSuffix(const QString& path, const char* suffix) {
+    return QFileInfo(path).suffix().compare(QLatin1String(suffix), Qt::CaseInsensitive) == 0;
+}
+
+bool isCancelled(const TFError& error) {
+    return error.domain == ErrorDomains::cocoa() && error.code == kUserCancelledErrorCode;
+}
+
+} // namespace
+
+int TFAppDelegate::classifyDocument(const QString& path) {
+    QVariantMap metadata;
+    store::Error error;
+    if (QFileInfo(path).isFile() && store::Store::readMetadata(path, &metadata, &error) &&
+        store::CoreDataSimpleDocument::currentModel()->isCompatible(
+            metadata, QString::fromLatin1(TFCompanyFileDoc::kPersistentEntitiesConfiguration)))
+        return kCurrentCompanyStore;
+    if (QFileInfo(path).isFile() &&
+        (hasSuffix(path, kCacheExtension) || TFCompanyFileDoc::isTallyfoldMacFile(path)))
+        return kOlderCompanyFile;
+    return kNotACompanyFile;
+}
+
+QString TFAppDelegate::typeForContentsOfURL(const QString& path, TFError* error) {
+    if (hasSuffix(path, kCacheExtension) || TFCompanyFileDoc::isTallyfoldMacFile(path))
+        return QString::fromLatin1(kCompanyFileType);
+    if (hasSuffix(path, kInterchangeExtension))
+        return QStringLiteral("com.norvane.tallyfold.lxf");
+    if (TFCompanyFileDoc::isBackupFile(path) || TFCompanyFileDoc::isEncryptedBackupFile(path))
+        return QStringLiteral("com.norvane.tallyfold.backup");
+    setError(error,
+             TFError::errorWithDescription(QStringLiteral("\"%1\" is not a kind of file Tallyfold can open.")
+                                               .arg(QFileInfo(path).fileName())));
+    return QString();
+}
+
+bool TFAppDelegate::runLoginWithFileMetaData(const QVariantList& users, TFError* error) {
+    if (users.isEmpty())
+        return true;
+    // There is no login window yet: a file with users is refused rather than opened without one.
+    setError(error, TFError::errorWithDescription(loc("FileHasUsersError"), loc("FileHasUsersRecovery")));
+    return false;
+}
+
+bool TFAppDelegate::openDocumentWithContentsOfURL(const QString& path, bool display, TFError* error) {
+    Q_UNUSED(display);
+    setError(error, TFError());
+    if (!QFileInfo::exists(path)) {
+        setError(error,
+                 TFError::errorWithDescription(loc("FileNotFoundError").arg(QFileInfo(path).fileName())));
+        return false;
+    }
+    const int kind = classifyDocument(path);
+    if (kind == kNotACompanyFile) {
+        if (hasSuffix(path, kInterchangeExtension))
+            return TFLXFDoc::readFromURL(path, error);
+        if (TFCompanyFileDoc::isBackupFile(path) || TFCompanyFileDoc::isEncryptedBackupFile(path))
+            return TFBackupDoc::readFromURL(path, error);
+        typeForContentsOfURL(path, error);
+        return false;
+    }
+    if (kind == kCurrentCompanyStore) {
+        if (loginUserID_.isEmpty()) {
+            QVariantMap metadata;
+            store::Error storeError;
+            if (!store::Store::readMetadata(path, &metadata, &storeError)) {
+                setError(error, ErrorFromStoreError(storeError.domain, storeError.code, storeError.userInfo));
+                return false;
+            }
+            if (!runLoginWithFileMetaData(metadata.value(QString::fromLatin1(kUsersMetaData)).toList(),
+                                          error))
+                return false;
+        }
+        TFError openError;
+        const bool opened = hooks_.openCompanyStore ? hooks_.openCompanyStore(path, &openError)
+                                                    : TFCompanyFileDoc::readFromURL(path, &openError);
+        loginUserID_.clear();
+        if (!opened)
+            setError(error, openError);
+        return opened;
+    }
+    // Older and foreign company files need the conversion, which this version does not have: nothing is
+    // written to them.
+    if (typeForContentsOfURL(path, error).isEmpty())
+        return false;
+    setError(error,
+             TFError::errorWithDescription(loc("CannotConvertYetError").arg(QFileInfo(path).fileName()),
+                                           loc("CannotConvertYetRecovery")));
+    return false;
+}
+
+bool TFAppDelegate::applicationOpenFile(const QString& path) {
+    if (working_) {
+        beep();
+        return true;
+    }
+    const CompanyDocumentState state =
+        hooks_.companyDocumentState ? hooks_.companyDocumentState()
+        : !TFCompanyFileDoc::currentCompanyDoc()
+            ? CompanyDocumentState::None
+            : (TFCompanyFileDoc::currentCompanyDoc()->finishedOpenSystem() ? CompanyDocumentState::Open
+                                                                           : CompanyDocumentState::Opening);
+    if (state == CompanyDocumentState::Open && classifyDocument(path) != kNotACompanyFile) {
+        const bool closed = hooks_.queryCloseSystemAndBackup
+                                ? hooks_.queryCloseSystemAndBackup(true, true, false)
+                                : QueryCloseSystemAndBackup(true, true, false);
+        if (!closed) {
+            beep();
+            return true;
+        }
+    } else if (state == CompanyDocumentState::Opening) {
+        beep();
+        return true;
+    }
+    working_ = true;
+    TFError error;
+    if (!openDocumentWithContentsOfURL(path, true, &error) &&
+        (error.code != 0 || !error.userInfo.isEmpty()) && !isCancelled(error))
+        PresentError(error);
+    working_ = false;
+    return true;
+}
+
+void TFAppDelegate::noteNewRecentDocumentURL(const QString& path) {
+    if (path.isEmpty() || hasSuffix(path, kCacheExtension) || !QFileInfo::exists(path))
+        return;
+    NoteRecentCompanyFile(path);
+}
+
+void TFAppDelegate::noCompanyOpenChecker(int pass) {
+    if (pass == 0)
+        ++checkerGeneration_;
+    if (TFScripting::isExecuting() || (hooks_.applicationIsHidden && hooks_.applicationIsHidden()) ||
+        (hooks_.newCompanyInterviewOpen && hooks_.newCompanyInterviewOpen()))
+        return;
+    if (pass > 3) {
+        const bool companyOpen =
+            hooks_.systemIsOpen ? hooks_.systemIsOpen() : TFCompanyFileDoc::currentDoc() != nullptr;
+        if (someWindowIsVisible() || companyOpen)
+            return;
+        if (hooks_.showDispatcherOrOtherWindow)
+            hooks_.showDispatcherOrOtherWindow();
+        return;
+    }
+    // Once closing or deactivating windows has settled.
+    const int generation = checkerGeneration_;
+    auto next = [this, generation, pass] {
+        if (generation == checkerGeneration_)
+            noCompanyOpenChecker(pass + 1);
+    };
+    if (hooks_.performLater)
+        hooks_.performLater(0, next);
+    else
+        QTimer::singleShot(0, this, next);
+}
+
+void TFAppDelegate::loadCompany(const QString& url, bool startup) {
+    const bool companyOpen =
+        hooks_.systemIsOpen ? hooks_.systemIsOpen() : TFCompanyFileDoc::currentDoc() != nullptr;
+    if (companyOpen)
+        return;
+    if (someWindowIsVisible()) {
+        auto retry = [this, url] { loadCompany(url, false); };
+        if (hooks_.performLater)
+            hooks_.performLater(1000, retry);
+        else
+            QTimer::singleShot(1000, this, retry);
+        return;
+    }
+    const QUrl address = url.contains(QLatin1String("://")) ? QUrl(url) : QUrl::fromLocalFile(url);
+    if (address.scheme() == QLatin1String(TFMacScheme)) {
+        const TFError error = TFError::errorWithDescription(loc("SharedFilesUnavailableError"));
+        if (startup)
+            TF_LOG_ERROR(&error);
+        else
+            PresentError(error);
+    } else if (address.isLocalFile() && QFileInfo::exists(address.toLocalFile())) {
+        TFError error;
+        TFCompanyFiles::openRegularOrSampleFile(address, nullptr, startup ? &error : nullptr);
+        if (!startup || (error.code == 0 && error.userInfo.isEmpty()))
+            return;
+        // At launch a company that does not open leads to the start window; the reason goes to the log.
+        TF_LOG_ERROR(&error);
+    }
+    if (hooks_.noCompanyOpenChecker)
+        hooks_.noCompanyOpenChecker();
+    else
+        noCompanyOpenChecker();
+}
+
+void TFAppDelegate::closeNCOWindow() {
+    if (hooks_.closeNCOWindow)
+        hooks_.closeNCOWindow();
+}
+
+bool TFAppDelegate::someWindowIsVisible() const {
+    return RunLoop::modalDepth() > 0 || (hooks_.modalWindowIsUp && hooks_.modalWindowIsUp());
+}
