@@ -8,6 +8,7 @@
 #include "lists/EdListFlatKinds.h"
 #include "lists/EdListIndex.h"
 #include "lists/EdListLoadObserver.h"
+#include "lists/EdListName.h"
 
 #include <QDebug>
 
@@ -120,6 +121,7 @@ void EdListInitMod() {
     (void)EdListMaxName();
     EdListInstallInlineaddHandler();
     EdListRegisterFlatKinds();
+    EdListRegisterNameKinds();
 }
 
 EdListType* EdListTypeToList(int16_t listId) {

@@ -191,16 +191,18 @@ int16_t EdListSave(EdListConnection* c, EdListType* list, int16_t view, EdListVi
     if (written > 0 && !isNew && active != wasActive) {
         list->SetItemActive(c, int16_t(written), active);
     }
+    bool followedUp = true;
     if (written > 0) {
         const EdListView* nv = list->View(newView);
         const int32_t saved = (nv ? nv->lastSavedRecNum : int16_t(written)) | (isNew ? 65536 : 0);
-        list->proc(newView, kEdProcSaved, reinterpret_cast<intptr_t>(edit),
-                   reinterpret_cast<intptr_t>(editAsRead), saved);
+        // What the kind records after the save belongs to the same save: a refusal fails it.
+        followedUp = list->proc(newView, kEdProcSaved, reinterpret_cast<intptr_t>(edit),
+                                reinterpret_cast<intptr_t>(editAsRead), saved) == 0;
     }
     list->connection = previous;
     v->editItemFilled = false;
     v->saving = false;
-    return written > 0 ? int16_t(written) : int16_t(0);
+    return written > 0 && followedUp ? int16_t(written) : int16_t(0);
 }
 
 int EdListFormSave(EdListConnection* c, EdListType* list, int16_t view, TFWindowRef window) {
