@@ -401,8 +401,8 @@ intptr_t NamesEdList::proc(int16_t view, int16_t message, intptr_t p1, intptr_t 
     case kEdProcWillDelete: {
         auto* c = reinterpret_cast<EdListConnection*>(p2);
         const Name* n = nameAt(this, int16_t(p1), c);
-        if (n && n->type == kNameEmployee) {
-            NameDeletePayroll(c, int16_t(p1));
+        if (n && n->type == kNameEmployee && !NameDeletePayroll(c, int16_t(p1))) {
+            return 1;
         }
         return 0;
     }
@@ -541,7 +541,8 @@ intptr_t NamesEdList::proc(int16_t view, int16_t message, intptr_t p1, intptr_t 
         return n && n->type == kNameCustomer ? 1 : 0;
     }
     case kEdProcGetItemView: {
-        if (p2) {
+        // p2 1: the entry p1; otherwise p1 is an edit buffer.
+        if (p2 == 1) {
             return GetElement(int16_t(p1))->type + 1;
         }
         const auto* edit = dynamic_cast<const NEdit*>(reinterpret_cast<const EdListViewEditBase*>(p1));
@@ -595,7 +596,7 @@ intptr_t NamesEdList::proc(int16_t view, int16_t message, intptr_t p1, intptr_t 
         EdListOpenListWindow(listId);
         return 1;
     case kEdProcMarkUses:
-        if (auto* purges = reinterpret_cast<std::vector<EdListPurge>*>(p2)) {
+        if (auto* purges = reinterpret_cast<std::vector<EdListPurge>*>(p1)) {
             return markUses(reinterpret_cast<EdListConnection*>(p3), *purges);
         }
         return 0;
@@ -661,7 +662,7 @@ intptr_t NamesEdList::quickAddChecks(int16_t view, int16_t message, intptr_t p1,
             return 0;
         }
         const int16_t pos = EdListItemToIndex(this, parent, kEdListMainIndex);
-        if (pos > 0 && EdListSubLevelTooDeep(this, pos, int16_t(GetElement(parent)->subLevel + 1))) {
+        if (pos > 0 && EdListSubLevelTooDeep(this, 0, int16_t(GetElement(parent)->subLevel + 1))) {
             TFWarnMsg(kNameWarnTooDeep, nullptr);
             return 1;
         }
@@ -772,9 +773,9 @@ intptr_t NamesEdList::prepareNewName(int16_t view, NEdit& edit, const QString& t
         intptr_t answer = 0;
         if (const int16_t other = EmpFindInitials(edit.record.initials); other != 0) {
             const Name* owner = nameAt(this, other);
-            TFStandardNoteAlert alert(
-                AppServices::localizedString(QStringLiteral("validateEmployeeInitialsMustBeUnique"))
-                    .arg(edit.record.initials, owner ? owner->name : QString()));
+            TFStandardNoteAlert alert(StringExt::stringFromParamString(
+                AppServices::localizedString(QStringLiteral("validateEmployeeInitialsMustBeUnique")),
+                {edit.record.initials, owner ? owner->name : QString()}));
             alert.DoDialog();
             answer = 1;
         }
@@ -1010,14 +1011,14 @@ intptr_t NamesEdList::undo(int16_t message, UndoInfo* info, int16_t recNum, EdLi
                 block.payroll.reset();
             }
         }
-        undoBlocks_[info] = std::move(block);
+        undoBlocks_[recNum] = std::move(block);
         return 1;
     }
     case kEdProcUndoFree:
-        undoBlocks_.erase(info);
+        undoBlocks_.erase(recNum);
         return 1;
     case kEdProcUndoPerform: {
-        const auto it = undoBlocks_.find(info);
+        const auto it = undoBlocks_.find(recNum);
         if (it == undoBlocks_.end() || !it->second.record) {
             return 0;
         }

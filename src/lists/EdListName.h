@@ -108,7 +108,8 @@ private:
     std::unique_ptr<NotificationForwarder> customFieldForwarder_;
     // The payroll record of the employee being saved, between the record's conversion and its write.
     std::unique_ptr<TFPEmpType> pendingPayroll_;
-    std::map<const UndoInfo*, UndoBlock> undoBlocks_;
+    // What an undo of a deletion writes back, by the deleted entry's record number.
+    std::map<int16_t, UndoBlock> undoBlocks_;
     QByteArray detailsBuffer_;
 };
 
