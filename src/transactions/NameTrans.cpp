@@ -30,14 +30,13 @@ TFConnection* accessOf(EdListConnection* c) {
     return company ? &company->access() : nullptr;
 }
 
-// The other lines of the transaction get `to` as their sibling name.
-bool pointSiblings(TFConnection& connection, const Target& line, uint32_t lineRecNum, int16_t to) {
-    Master header;
-    if (!MasterForRecNum(connection, uint32_t(line.master), header, true)) {
-        return true;
-    }
+// The other lines of the transaction get `to` as their sibling name. The source line is the first of its
+// chain, so its stored next line starts the walk over the later ones.
+bool pointSiblings(TFConnection& connection, const Target& line, uint32_t chainNext, int16_t to) {
     if (!line.isSource) {
-        if (line.isSplit || header.firstTarg == 0 || uint32_t(header.firstTarg) == lineRecNum) {
+        Master header;
+        if (line.isSplit || !MasterForRecNum(connection, uint32_t(line.master), header, true) ||
+            header.firstTarg == 0 || header.firstTarg == line.thisTarg) {
             return true;
         }
         TargChange first(connection, uint32_t(header.firstTarg));
@@ -45,19 +44,17 @@ bool pointSiblings(TFConnection& connection, const Target& line, uint32_t lineRe
         return first.Save(connection);
     }
     Target walk;
-    uint32_t next = uint32_t(header.firstTarg);
+    uint32_t next = chainNext;
     for (int guard = 0; next != 0 && guard < 100000; ++guard) {
         if (!TargetForRecNum(connection, next, walk, true)) {
             return false;
         }
         const uint32_t following = uint32_t(walk.nextTarg);
-        if (next != lineRecNum) {
-            TargChange change(walk);
-            change.recNum = next;
-            change.after.siblingName = to;
-            if (!change.Save(connection)) {
-                return false;
-            }
+        TargChange change(walk);
+        change.recNum = next;
+        change.after.siblingName = to;
+        if (!change.Save(connection)) {
+            return false;
         }
         next = following;
     }
@@ -114,10 +111,11 @@ bool NameMoveLines(TFConnection& connection, int16_t from, int16_t to) {
     }
     for (uint32_t recNum : lines) {
         TargChange change(connection, recNum);
+        const uint32_t chainNext = uint32_t(change.before.nextTarg); // the stored chain, before the save
         TargAffectNameBal(connection, change.before, change.before.date, false);
         change.after.name = to;
         TargAffectNameBal(connection, change.after, change.after.date, true);
-        if (!change.Save(connection) || !pointSiblings(connection, change.after, recNum, to)) {
+        if (!change.Save(connection) || !pointSiblings(connection, change.after, chainNext, to)) {
             return false;
         }
     }

@@ -363,9 +363,19 @@ TEST_F(NamesListTest, MergeMovesLinesWithBothBalances) {
     const std::vector<Target> moved = linesOf(2);
     ASSERT_EQ(moved.size(), 1u);
     EXPECT_EQ(moved[0].amount, Money(12000));
-    for (const Target& t : linesOf(2)) {
-        EXPECT_EQ(t.name, 2);
+    // The transaction's other line names the surviving customer as its sibling.
+    auto c2 = freshConnection();
+    int others = 0;
+    for (const store::ObjectPtr& o :
+         c2->managedObjectContext()->fetch(store::FetchRequest(QStringLiteral("targs")))) {
+        Target t;
+        if (TargetForRecNum(*c2, o->value(u"recNum").toUInt(), t, true) && t.master == moved[0].master &&
+            !t.isSource) {
+            EXPECT_EQ(t.siblingName, 2);
+            ++others;
+        }
     }
+    EXPECT_EQ(others, 1);
 }
 
 TEST_F(NamesListTest, RefusedAndFailingMergesLeaveTheFileUnchanged) {
