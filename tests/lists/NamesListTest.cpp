@@ -7,6 +7,7 @@
 #include "lists/EdListEdit.h"
 #include "lists/EdListMerge.h"
 #include "lists/EdListName.h"
+#include "lists/EdListPopup.h"
 #include "lists/EdListServices.h"
 #include "lists/EmpList.h"
 #include "lists/NameHooks.h"
@@ -488,6 +489,44 @@ TEST_F(NamesListTest, EmployeeNamesFollowTheEmployeeOrder) {
                   lastFirst ? QStringLiteral("Lee, Mary") : QStringLiteral("Mary Lee"));
     }
     prefs->setSortEmpByLastName(before);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NamesListTest, PopupRowsAndDetailsOfANameAndCriteriaLabels) {
+    PopUpList popup;
+    popup.columns = LoadPopUpResource(15000).columns;
+    ASSERT_EQ(popup.columns.size(), 3u);
+    std::vector<uint8_t> buffer(kPopupPrintRowBytes);
+    PopUpRow row(buffer);
+    const int16_t pos = EdListItemToIndex(names(), 3, kEdListDisplayIndex);
+    names()->proc(0, kEdProcPopupRow, intptr_t(pos) << 16, reinterpret_cast<intptr_t>(&row),
+                  reinterpret_cast<intptr_t>(&popup));
+    EXPECT_EQ(PopupCellText(&popup, buffer, 0), QStringLiteral("N3"));
+    EXPECT_EQ(PopupCellText(&popup, buffer, 1), QStringLiteral("Vendor"));
+
+    const auto* details =
+        reinterpret_cast<const QByteArray*>(names()->proc(0, kEdProcRowAttributes, 0, 4, 0));
+    ASSERT_TRUE(details);
+    const QList<QByteArray> texts = details->split('\0');
+    ASSERT_GE(texts.size(), 12);
+    EXPECT_EQ(texts[0], QByteArray("N4"));
+    EXPECT_EQ(texts[2], QByteArray("N")) << "an employee's initials come third";
+
+    QString label;
+    names()->proc(0, kEdProcCritChoiceName, 3, reinterpret_cast<intptr_t>(&label), 0);
+    EXPECT_EQ(label, QStringLiteral("All customers"));
+    names()->proc(2, kEdProcCritChoiceName, 1, reinterpret_cast<intptr_t>(&label), 0);
+    EXPECT_EQ(label, QStringLiteral("Selected vendors"));
+    EXPECT_EQ(names()->proc(0, kEdProcCritChoiceCount, 0, 0, 0), 8);
+    EXPECT_EQ(names()->proc(2, kEdProcCritChoiceCount, 0, 0, 0), 3);
+    // A kind choice and an entry of that kind combine into the entry; of another kind they exclude.
+    int16_t result = 0;
+    EXPECT_EQ(names()->proc(0, kEdProcCritAnd, reinterpret_cast<intptr_t>(&result), 4, 7 + 3), 0);
+    EXPECT_EQ(result, 7 + 3);
+    EXPECT_EQ(names()->proc(0, kEdProcCritAnd, reinterpret_cast<intptr_t>(&result), 3, 7 + 3), 1);
 }
 
 } // namespace
