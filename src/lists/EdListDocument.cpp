@@ -9,6 +9,7 @@
 #include "lists/EdListFlatKinds.h"
 #include "lists/EdListIndex.h"
 #include "lists/EdListLoadObserver.h"
+#include "lists/EdListName.h"
 
 #include <QDebug>
 
@@ -122,6 +123,7 @@ void EdListInitMod() {
     EdListInstallInlineaddHandler();
     EdListRegisterFlatKinds();
     EdListRegisterAccntKind();
+    EdListRegisterNameKinds();
 }
 
 EdListType* EdListTypeToList(int16_t listId) {

@@ -321,10 +321,12 @@ bool EdListDeleteElement(EdListConnection* c, EdListType* list, int16_t view, in
     if (!c) {
         return false;
     }
-    list->proc(view, kEdProcWillDelete, recNum, reinterpret_cast<intptr_t>(c), 0);
+    // What the kind removes with the entry (an employee's payroll data) goes in the same store
+    // transaction: both or neither reach the file.
     c->beginTransaction();
-    const bool deleted = c->deleteRecord(*list, recNum);
-    const bool committed = c->endTransaction(true);
+    const bool prepared = list->proc(view, kEdProcWillDelete, recNum, reinterpret_cast<intptr_t>(c), 0) == 0;
+    const bool deleted = prepared && c->deleteRecord(*list, recNum);
+    const bool committed = c->endTransaction(deleted);
     return deleted && committed;
 }
 
