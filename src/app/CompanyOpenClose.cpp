@@ -35,6 +35,7 @@
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/Links.h"
 #include "transactions/TransQueries.h"
+#include "transactions/TxList.h"
 #include "users/PasswordVerifier.h"
 #include "users/TFVeravorAvida.h"
 #include "users/UsersMgr.h"
@@ -166,7 +167,13 @@ bool ownerLogin(const QString& verifier) {
 } // namespace
 
 CompanyShellHooks& companyShellHooks() {
-    static CompanyShellHooks hooks;
+    // The open transaction lists are kept from open to close.
+    static CompanyShellHooks hooks = [] {
+        CompanyShellHooks defaults;
+        defaults.txListInit = &TxListInit;
+        defaults.txListFini = &TxListFini;
+        return defaults;
+    }();
     return hooks;
 }
 

@@ -2,8 +2,7 @@
 
 #include "lists/EdListCrit.h"
 
-// Kept apart from the build loop: the criteria lists and the resource records each name a record
-// CritName of their own.
+// The criteria a form item names, read from their resources.
 std::any FormBuildLoadCriteria(int16_t itemKind, int16_t id, int16_t viewOrType) {
     auto crit = std::make_shared<EdListResCritType>();
     const bool loaded = itemKind == 21 ? crit->loadDefaultCritResource(id, viewOrType)

@@ -61,10 +61,6 @@ QString kindLabel(const Name& n) {
     return GetIndNSString(kKindLabels, uint16_t(job ? kJobLabel : n.type));
 }
 
-bool isBlankText(const QString& s) {
-    return s.trimmed().isEmpty();
-}
-
 } // namespace
 
 // ---- Construction ---------------------------------------------------------------------------------------

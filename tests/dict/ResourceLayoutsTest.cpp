@@ -165,8 +165,8 @@ TEST(ResourceLayoutsTest, PickListsToolbarsPopUpsCriteriaPrintListsAndCategories
     crit += 2;
     EXPECT_EQ(uint16_t(word(crit)), 0x8300);
     crit += 2;
-    EXPECT_EQ(next<CritName>(crit, CritName_DD(), 1).name, "All customers");
-    EXPECT_EQ(next<CritName>(crit, CritName_DD(), 1).critId, 2);
+    EXPECT_EQ(next<CritNameRecord>(crit, CritName_DD(), 1).name, "All customers");
+    EXPECT_EQ(next<CritNameRecord>(crit, CritName_DD(), 1).critId, 2);
     EXPECT_EQ(uint16_t(word(crit)), 0x82FF);
     crit += 6;
     EXPECT_EQ(word(crit), -1);
