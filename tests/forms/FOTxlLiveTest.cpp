@@ -166,6 +166,20 @@ TEST_F(FOTxlLiveTest, TheMakerListsTheAccountsLinesInOrderWithTheirNames) {
         EXPECT_EQ(live()->txList()->refCon, object.get());
     }
 
+    // A form's own connection is used, and criteria may come by pointer.
+    TCritType bank;
+    bank.accntCrit.crit = 1;
+    bank.sortBy = 1;
+    FOTxlListRequest request;
+    request.connection = edit.get();
+    request.criteria = static_cast<const TCritType*>(&bank);
+    std::unique_ptr<FOTxlTxList> made = MakeFOTxlLiveList(request);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(static_cast<FOTxlLiveList*>(made.get())->txList()->connection, edit.get());
+    EXPECT_EQ(made->count(), 2);
+    EXPECT_EQ(made->recNum(1), int32_t(fees[0]));
+    EXPECT_EQ(made->recNum(2), 0); // past the end
+
     // Without criteria there is no list, and the object shows none.
     std::any none;
     FOTxlMsgHandler(object.get(), nullptr, 32, reinterpret_cast<FormWord>(&none), 0);
