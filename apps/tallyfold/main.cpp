@@ -11,6 +11,7 @@
 #include "core/DebugLog.h"
 #include "core/StartUp.h"
 #include "core/UserDefaults.h"
+#include "forms/FOTxlLive.h"
 #include "forms/FieldInfo.h"
 #include "forms/ui/QtFormWindowHost.h"
 #include "kit/QtWindowGlue.h"
@@ -92,6 +93,7 @@ int main(int argc, char** argv) {
         return FormWord(SendTFWindowsMessage(true, window, message, WinWord(word), WinWord(param)));
     };
     ModuleRegistry::shared().provide("FormMgrInit", [] { FormMgrInit(); });
+    InstallFOTxlLiveList();
     if (!delegate.applicationWillFinishLaunching())
         return 1;
 

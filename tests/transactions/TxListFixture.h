@@ -55,6 +55,9 @@ protected:
         int16_t name = 0;
         int16_t item = 0;
         int64_t cogs = 0;
+        QString document = EmptyText();
+        int16_t payMeth = 0;
+        QString memo = EmptyText();
     };
     // Stores a transaction (line 0 the source line) as recording chains it, without balance effects;
     // answers the header number and the lines' numbers.
@@ -79,6 +82,9 @@ protected:
             line.siblingName = i == 0 ? int16_t(0) : lines[0].name;
             line.amount = Money(lines[i].cents);
             line.cogsAmount = Money(lines[i].cogs);
+            line.document = lines[i].document;
+            line.payMeth = lines[i].payMeth;
+            line.memo = lines[i].memo;
             line.master = int32_t(master);
             line.nextTarg = i + 1 < lines.size() ? int32_t(nums[i + 1]) : 0;
             EXPECT_EQ(TargWrite(*edit, nums[i], line, false), nums[i]);
