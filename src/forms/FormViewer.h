@@ -71,6 +71,8 @@ public:
     virtual FormTextState textState() const { return {}; }
     virtual void setTextState(const FormTextState&) {}
     virtual void setEditable(bool) {}
+    // The alert sound of a key the field keeps out.
+    virtual void beep() {}
 };
 
 // What the factory is asked to make.

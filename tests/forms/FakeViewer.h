@@ -35,6 +35,7 @@ public:
     FormTextState textState() const override { return state_; }
     void setTextState(const FormTextState& s) override { state_ = s; }
     void setEditable(bool e) override { editable_ = e; }
+    void beep() override { ++beeps_; }
 
     QRectF frame_;
     bool hidden_ = false;
@@ -45,6 +46,7 @@ public:
     QString stringValue_;
     QString key_;
     int displays_ = 0;
+    int beeps_ = 0;
     bool canHighlight_ = true;
     std::vector<bool> highlights_;
     QString description_ = QStringLiteral("unset");
