@@ -306,3 +306,17 @@ FormWord FOBtnButtonProc(FormObj* object, int16_t message, FormWord a, FormWord 
         return object->proc()(object, 5, a, b, 0);
     return 0;
 }
+
+uint16_t FormCountHomeEnd(uint16_t code) {
+    KeyCounter& counter = GetKeyCounter();
+    if (code != KeyCounter::kHomeKey && code != KeyCounter::kEndKey) {
+        counter.Reset();
+        return code;
+    }
+    const bool home = code == KeyCounter::kHomeKey;
+    if (counter.GetCount(code, true) >= 2) {
+        counter.Reset();
+        return home ? 1283 : 1285;
+    }
+    return home ? 1282 : 1284;
+}

@@ -92,3 +92,7 @@ using FormViewerFactory =
 // Registers the factory; answers the previous one. Without one no object gets a viewer.
 FormViewerFactory SetFormViewerFactory(FormViewerFactory factory);
 const FormViewerFactory& GetFormViewerFactory();
+
+// Home and End pressed in a row: the first press gives 1282 (Home) or 1284 (End), the second 1283 or 1285
+// and starts the count again; any other key resets both counts and is answered unchanged.
+uint16_t FormCountHomeEnd(uint16_t code);

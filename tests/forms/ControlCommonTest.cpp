@@ -2,6 +2,7 @@
 #include "FormTestSupport.h"
 
 #include "core/ErrorHandler.h"
+#include "core/SystemMetrics.h"
 #include "forms/FOControlCommon.h"
 
 #include <gtest/gtest.h>
@@ -189,6 +190,27 @@ TEST_F(ControlCommonTest, AControlTypeOutOfRangeEndsTheProgram) {
     const ProcessEndHook previous = SetProcessEndHook([](ProcessEnd, int status) { throw status; });
     EXPECT_THROW(make(14, 0), int);
     SetProcessEndHook(previous);
+}
+
+} // namespace
+
+namespace {
+
+TEST(FormKeysTest, HomeAndEndCountPressesInARow) {
+    const uint16_t home = 0xF729, end = 0xF72B;
+    const std::vector<std::pair<std::vector<uint16_t>, std::vector<uint16_t>>> cases = {
+        {{home, home, home}, {1282, 1283, 1282}},
+        {{home, end}, {1282, 1284}},
+        {{home, 'a', home}, {1282, 'a', 1282}},
+        {{end, end, end, end}, {1284, 1285, 1284, 1285}},
+    };
+    for (const auto& [keys, codes] : cases) {
+        GetKeyCounter().Reset();
+        std::vector<uint16_t> got;
+        for (uint16_t key : keys)
+            got.push_back(FormCountHomeEnd(key));
+        EXPECT_EQ(got, codes);
+    }
 }
 
 } // namespace
