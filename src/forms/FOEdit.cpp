@@ -379,7 +379,8 @@ QString FOEdit::readText() const {
             line = stripTrailingBlanks(line);
         return stripTrailingBlanks(lines.join(u'\n'));
     }
-    return stripTrailingBlanks(FormCutText(text, std::max(editBufferSize_, dataSize_)));
+    // The editor already holds the text to its character limit; the binder cuts it to its store.
+    return stripTrailingBlanks(text);
 }
 
 bool FOEdit::fieldValidate(bool showMessages, bool addIsValid, bool shallow) {

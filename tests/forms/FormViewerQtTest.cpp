@@ -1,5 +1,6 @@
 #include "FormTestSupport.h"
 
+#include "forms/FOControlCommon.h"
 #include "forms/FOEdit.h"
 #include "forms/ui/QtFormViewer.h"
 
@@ -105,6 +106,37 @@ TEST_F(FormViewerQtTest, ATaggedWidgetIsAdopted) {
     EXPECT_EQ(own->geometry(), QRect(50, 60, 70, 20));
     memo.reset();
     EXPECT_EQ(window.findChildren<FormsTextField*>().size(), 1); // an adopted widget stays
+}
+
+// A drawn object that records how it is selected.
+class SelectProbe : public FOControlCommon {
+public:
+    using FOControlCommon::FOControlCommon;
+    FormWord objProc(int16_t message, FormWord d1, FormWord d2, FormWord d3) override {
+        if (message == kObjSelect)
+            selects.push_back({static_cast<int16_t>(d2), static_cast<int16_t>(d1)});
+        return FOControlCommon::objProc(message, d1, d2, d3);
+    }
+    std::vector<std::pair<int16_t, int16_t>> selects; // (direction, focus type)
+};
+
+TEST_F(FormViewerQtTest, TabIntoADrawnViewSelectsItsObjectInThatDirection) {
+    FormObjInit init;
+    init.id = 31;
+    init.window = &window;
+    auto probe = std::make_shared<SelectProbe>(init);
+    probe->createViewer(nullptr, kControlFormView, 0, QString(), {0, 40, 200, 50}, 0);
+    probe->show();
+    auto* view = qobject_cast<FormsView*>(probe->viewer());
+    ASSERT_NE(view, nullptr);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    view->clearFocus();
+    probe->selects.clear(); // the window gave its first view the focus on showing
+    view->setFocus(Qt::TabFocusReason);
+    view->clearFocus();
+    view->setFocus(Qt::BacktabFocusReason);
+    EXPECT_EQ(probe->selects, (std::vector<std::pair<int16_t, int16_t>>{{1, 2}, {2, 2}}));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "forms/FOEdit.h"
 #include "forms/FormObj.h"
 #include "forms/ui/FormsBase.h"
+#include "printing/DrawContext.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -13,6 +14,8 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
@@ -56,11 +59,8 @@ QWidget* makeWidget(const FormViewerSpec& spec, QWidget* parent) {
         field->setFrame(false);
         return field;
     }
-    default: {
-        auto* view = new QWidget(parent);
-        view->setFocusPolicy(Qt::StrongFocus);
-        return view;
-    }
+    default:
+        return new FormsView(parent);
     }
 }
 
@@ -137,6 +137,29 @@ void FormsTextField::inputMethodEvent(QInputMethodEvent* event) {
 bool FormsTextField::focusNextPrevChild(bool) {
     // The form decides where Tab goes.
     return true;
+}
+
+// ---- FormsView
+
+FormsView::FormsView(QWidget* parent) : QWidget(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void FormsView::paintEvent(QPaintEvent* event) {
+    if (FormObj* object = FormObjOf(this)) {
+        QPainter painter(this);
+        DrawFocusScope focus(painter, this);
+        object->draw(window(), QRectF(event->rect()));
+    }
+}
+
+void FormsView::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    const int16_t direction = event->reason() == Qt::TabFocusReason       ? kSelectForward
+                              : event->reason() == Qt::BacktabFocusReason ? kSelectBackward
+                                                                          : 0;
+    if (FormObj* object = FormObjOf(this))
+        object->select(direction, kFocusTypeMove);
 }
 
 // ---- QtFormViewer

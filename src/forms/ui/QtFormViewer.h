@@ -30,6 +30,18 @@ private:
     FOEdit* edit() const;
 };
 
+// The view of a self-drawing object: it paints through its object and, when the focus arrives by Tab
+// or back-tab, selects the object in that direction.
+class FormsView : public QWidget {
+    Q_OBJECT
+public:
+    explicit FormsView(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+};
+
 class QtFormViewer : public FormViewer {
 public:
     QtFormViewer(QWidget* widget, int16_t controlType, bool adopted);
