@@ -253,7 +253,7 @@ public:
     void setIgnoreInMinMaxCalculation(bool on) { ignoreInMinMax_ = on; }
     const QRectF& rect() const { return rect_; }
     // Invalidates the old area, stores the rectangle and invalidates the new area.
-    void setRect(const QRectF& rect);
+    virtual void setRect(const QRectF& rect);
     QObject* viewer() const { return viewer_; }
     // Sets the view that shows the object; the view carries the object (formObj) from then on.
     void setViewer(QObject* viewer);

@@ -1,5 +1,7 @@
 #include "forms/ui/FormsBase.h"
 
+#include "forms/FormViewer.h"
+
 #include "app/WinGlue.h"
 #include "forms/FormObj.h"
 #include "printing/DrawContext.h"
@@ -135,8 +137,9 @@ void FormsBase::wheelEvent(QWheelEvent* event) {
 }
 
 void FormsBase::keyPressEvent(QKeyEvent* event) {
-    const uint16_t code = remapKey(*event);
+    uint16_t code = remapKey(*event);
     if (code != 0) {
+        code = FormCountHomeEnd(code);
         const WinWord answer =
             SendTFWindowsMessage(true, glueWindow(), keyMessage(code), code, WinWord(event->timestamp()));
         if ((answer & 0xFF) != 0) {

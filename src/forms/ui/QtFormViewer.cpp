@@ -1,0 +1,337 @@
+#include "forms/ui/QtFormViewer.h"
+
+#include "core/ui/ViewExtensions.h"
+#include "forms/FOEdit.h"
+#include "forms/FormObj.h"
+#include "forms/ui/FormsBase.h"
+#include "printing/DrawContext.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+
+namespace {
+
+QWidget* findTagged(QWidget* root, int16_t id) {
+    if (!root || id <= 0)
+        return nullptr;
+    const QList<QWidget*> all = root->findChildren<QWidget*>();
+    for (QWidget* w : all)
+        if (w->property("tfTag").isValid() && w->property("tfTag").toInt() == id)
+            return w;
+    return nullptr;
+}
+
+QWidget* makeWidget(const FormViewerSpec& spec, QWidget* parent) {
+    switch (spec.controlType) {
+    case kControlToggleButton: {
+        auto* b = new QPushButton(parent);
+        b->setCheckable(true);
+        return b;
+    }
+    case kControlCheckBox:
+        return new QCheckBox(parent);
+    case kControlRadioButton:
+        return new QRadioButton(parent);
+    case kControlPushButton:
+    case kControlPlainPushButton:
+        return new QPushButton(parent);
+    case kControlStaticText:
+        return new QLabel(parent);
+    case kControlComboBox: {
+        auto* combo = new QComboBox(parent);
+        combo->setEditable(true);
+        return combo;
+    }
+    case kControlDateField:
+    case kControlTextField: {
+        auto* field = new FormsTextField(parent);
+        field->setFrame(false);
+        return field;
+    }
+    default:
+        return new FormsView(parent);
+    }
+}
+
+} // namespace
+
+// ---- FormsTextField
+
+FormsTextField::FormsTextField(QWidget* parent) : QLineEdit(parent) {}
+
+FOEdit* FormsTextField::edit() const {
+    return dynamic_cast<FOEdit*>(FormObjOf(this));
+}
+
+bool FormsTextField::event(QEvent* event) {
+    // Tab and back-tab are keys of the field (its exit keys), not Qt's focus moves.
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && edit()) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QLineEdit::event(event);
+}
+
+void FormsTextField::keyPressEvent(QKeyEvent* event) {
+    FOEdit* field = edit();
+    if (!field) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    if (event->matches(QKeySequence::Paste)) {
+        insert(field->filterInsertedText(QApplication::clipboard()->text()));
+        event->accept();
+        return;
+    }
+    // Control and other shortcut chords stay with the text editor (copy, cut, undo).
+    if ((event->modifiers() & Qt::ControlModifier) && event->key() != Qt::Key_Period) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    const uint16_t original = FormsBase::remapKey(*event);
+    if (original == 0) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    uint16_t key = FormCountHomeEnd(original);
+    const std::shared_ptr<FormObj> keep = field->shared_from_this();
+    if (field->handleTypedKey(key, static_cast<uint32_t>(event->timestamp()))) {
+        event->accept();
+        return;
+    }
+    if (key != original && key >= 0x20 && key < 0xF700) {
+        // The filter changed the character (a clear mark upper-cased): the changed one goes in.
+        insert(QString(QChar(key)));
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void FormsTextField::inputMethodEvent(QInputMethodEvent* event) {
+    FOEdit* field = edit();
+    if (!field || event->commitString().isEmpty()) {
+        QLineEdit::inputMethodEvent(event);
+        return;
+    }
+    QInputMethodEvent filtered(event->preeditString(), event->attributes());
+    filtered.setCommitString(field->filterInsertedText(event->commitString()), event->replacementStart(),
+                             event->replacementLength());
+    QLineEdit::inputMethodEvent(&filtered);
+}
+
+bool FormsTextField::focusNextPrevChild(bool) {
+    // The form decides where Tab goes.
+    return true;
+}
+
+// ---- FormsView
+
+FormsView::FormsView(QWidget* parent) : QWidget(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void FormsView::paintEvent(QPaintEvent* event) {
+    if (FormObj* object = FormObjOf(this)) {
+        QPainter painter(this);
+        DrawFocusScope focus(painter, this);
+        object->draw(window(), QRectF(event->rect()));
+    }
+}
+
+void FormsView::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    const int16_t direction = event->reason() == Qt::TabFocusReason       ? kSelectForward
+                              : event->reason() == Qt::BacktabFocusReason ? kSelectBackward
+                                                                          : 0;
+    if (FormObj* object = FormObjOf(this))
+        object->select(direction, kFocusTypeMove);
+}
+
+// ---- QtFormViewer
+
+QtFormViewer::QtFormViewer(QWidget* widget, int16_t controlType, bool adopted)
+    : widget_(widget), controlType_(controlType), adopted_(adopted) {}
+
+QtFormViewer::~QtFormViewer() {
+    if (widget_ && !adopted_) {
+        widget_->hide();
+        widget_->deleteLater();
+    }
+}
+
+QRectF QtFormViewer::frame() const {
+    return widget_ ? QRectF(widget_->geometry()) : QRectF();
+}
+
+void QtFormViewer::setFrame(const QRectF& frame) {
+    if (widget_)
+        widget_->setGeometry(frame.toAlignedRect());
+}
+
+bool QtFormViewer::isHidden() const {
+    return !widget_ || widget_->isHidden();
+}
+
+void QtFormViewer::setHidden(bool hidden) {
+    if (widget_)
+        widget_->setHidden(hidden);
+}
+
+void QtFormViewer::setEnabled(bool enabled) {
+    if (widget_)
+        widget_->setEnabled(enabled);
+}
+
+int QtFormViewer::intValue() const {
+    if (auto* b = qobject_cast<QAbstractButton*>(widget_))
+        return b->isChecked() ? 1 : 0;
+    if (auto* c = qobject_cast<QComboBox*>(widget_))
+        return c->currentIndex();
+    return 0;
+}
+
+void QtFormViewer::setIntValue(int value) {
+    if (auto* b = qobject_cast<QAbstractButton*>(widget_); b && b->isCheckable())
+        b->setChecked(value != 0);
+    else if (auto* c = qobject_cast<QComboBox*>(widget_))
+        c->setCurrentIndex(value);
+}
+
+QString QtFormViewer::title() const {
+    if (auto* b = qobject_cast<QAbstractButton*>(widget_))
+        return b->text();
+    if (auto* l = qobject_cast<QLabel*>(widget_))
+        return l->text();
+    if (auto* e = qobject_cast<QLineEdit*>(widget_))
+        return e->text();
+    if (auto* c = qobject_cast<QComboBox*>(widget_))
+        return c->currentText();
+    return QString();
+}
+
+void QtFormViewer::setTitle(const QString& title) {
+    setStringValue(title);
+}
+
+void QtFormViewer::setStringValue(const QString& text) {
+    if (auto* b = qobject_cast<QAbstractButton*>(widget_))
+        b->setText(text);
+    else if (auto* l = qobject_cast<QLabel*>(widget_))
+        l->setText(text);
+    else if (auto* e = qobject_cast<QLineEdit*>(widget_)) {
+        if (e->text() != text)
+            e->setText(text);
+    } else if (auto* c = qobject_cast<QComboBox*>(widget_))
+        c->setEditText(text);
+}
+
+void QtFormViewer::setKeyEquivalent(const QString& key) {
+    key_ = key;
+    auto* button = qobject_cast<QPushButton*>(widget_);
+    if (!button)
+        return;
+    button->setDefault(key == QStringLiteral("\r"));
+    delete escape_;
+    if (key == QStringLiteral("\x1b")) {
+        escape_ = new QShortcut(QKeySequence(Qt::Key_Escape), button->window());
+        QObject::connect(escape_, &QShortcut::activated, button, &QPushButton::click);
+    }
+}
+
+void QtFormViewer::setNeedsDisplay() {
+    if (widget_)
+        widget_->update();
+}
+
+bool QtFormViewer::canHighlight() const {
+    return qobject_cast<QAbstractButton*>(widget_) != nullptr;
+}
+
+void QtFormViewer::highlight(bool on) {
+    if (auto* b = qobject_cast<QAbstractButton*>(widget_))
+        b->setDown(on);
+}
+
+void QtFormViewer::setAccessibilityDescription(const QString& description) {
+    if (widget_)
+        widget_->setAccessibleDescription(description);
+}
+
+FormTextState QtFormViewer::textState() const {
+    FormTextState s;
+    QLineEdit* e = qobject_cast<QLineEdit*>(widget_);
+    if (!e)
+        if (auto* c = qobject_cast<QComboBox*>(widget_))
+            e = c->lineEdit();
+    if (!e)
+        return s;
+    s.text = e->text();
+    if (e->hasSelectedText()) {
+        s.selStart = e->selectionStart();
+        s.selEnd = e->selectionEnd();
+    } else {
+        s.selStart = s.selEnd = e->cursorPosition();
+    }
+    return s;
+}
+
+void QtFormViewer::setTextState(const FormTextState& state) {
+    QLineEdit* e = qobject_cast<QLineEdit*>(widget_);
+    if (!e)
+        if (auto* c = qobject_cast<QComboBox*>(widget_))
+            e = c->lineEdit();
+    if (!e)
+        return;
+    if (e->text() != state.text)
+        e->setText(state.text);
+    if (state.selEnd > state.selStart)
+        e->setSelection(state.selStart, state.selEnd - state.selStart);
+    else
+        e->setCursorPosition(state.selStart);
+}
+
+void QtFormViewer::setEditable(bool editable) {
+    if (auto* e = qobject_cast<QLineEdit*>(widget_))
+        e->setReadOnly(!editable);
+}
+
+void QtFormViewer::beep() {
+    QApplication::beep();
+}
+
+void InstallQtFormViewers() {
+    SetFormViewerFactory(
+        [](FormObj& object, const FormViewerSpec& spec, bool* adopted) -> std::unique_ptr<FormViewer> {
+            auto* window = qobject_cast<QWidget*>(object.window());
+            QWidget* base = window ? formsBase(window) : nullptr;
+            if (!base)
+                base = window;
+            if (QWidget* tagged = findTagged(window, object.objID())) {
+                if (adopted)
+                    *adopted = true;
+                return std::make_unique<QtFormViewer>(tagged, spec.controlType, true);
+            }
+            if (adopted)
+                *adopted = false;
+            if (!base)
+                return nullptr;
+            QWidget* widget = makeWidget(spec, base);
+            widget->setGeometry(spec.rect.toAlignedRect());
+            return std::make_unique<QtFormViewer>(widget, spec.controlType, false);
+        });
+}
