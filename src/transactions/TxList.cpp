@@ -774,6 +774,10 @@ const std::vector<TxListHolder>& TxListRegistry() {
     return gRegistry ? *gRegistry : kNone;
 }
 
+std::vector<TxListHolder>* TxListMutableRegistry() {
+    return gRegistry ? &*gRegistry : nullptr;
+}
+
 TxList* TxListLock(TxList* list) {
     if (list) {
         list->isLocked = true;

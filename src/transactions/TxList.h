@@ -346,6 +346,8 @@ void TxListInit();
 void TxListFini();
 // The registry in order of creation; empty before TxListInit.
 const std::vector<TxListHolder>& TxListRegistry();
+// The same for the upkeep, which marks holders while it spreads a change; nullptr before TxListInit.
+std::vector<TxListHolder>* TxListMutableRegistry();
 TxList* TxListLock(TxList* list);
 TxList* TxListUnlock(TxList* list);
 

@@ -40,7 +40,7 @@ void TargAdded(const Target& line, int32_t recNum, const store::ObjectId& id, QS
 }
 
 void TargUpdated(const Target& oldLine, const Target& newLine, int32_t recNum, const store::ObjectId& id,
-                 const Master* header, const Link* linkUpdate, QStringView source, TxList* list) {
+                 const Master* header, const LinkUpdate* linkUpdate, QStringView source, TxList* list) {
     tellAll([&](TxListNoticeListener& l) {
         l.targUpdated(oldLine, newLine, recNum, id, header, linkUpdate, source, list);
     });

@@ -6,6 +6,7 @@
 
 #include "records/TransactionRecords.h"
 #include "store/StoreValues.h"
+#include "transactions/Links.h"
 
 #include <QStringView>
 
@@ -20,7 +21,7 @@ public:
                            QStringView source) {}
     // header and linkUpdate may be none.
     virtual void targUpdated(const Target& oldLine, const Target& newLine, int32_t recNum,
-                             const store::ObjectId& id, const Master* header, const Link* linkUpdate,
+                             const store::ObjectId& id, const Master* header, const LinkUpdate* linkUpdate,
                              QStringView source, TxList* list) {}
     virtual void targRemoved(const Target& line, int32_t recNum, const store::ObjectId& id,
                              const Master& header, QStringView source) {}
@@ -34,7 +35,7 @@ void TxListRemoveNoticeListener(TxListNoticeListener* listener);
 
 void TargAdded(const Target& line, int32_t recNum, const store::ObjectId& id, QStringView source);
 void TargUpdated(const Target& oldLine, const Target& newLine, int32_t recNum, const store::ObjectId& id,
-                 const Master* header, const Link* linkUpdate, QStringView source, TxList* list);
+                 const Master* header, const LinkUpdate* linkUpdate, QStringView source, TxList* list);
 void TargRemoved(const Target& line, int32_t recNum, const store::ObjectId& id, const Master& header,
                  QStringView source);
 void LinkAdded(const Link& link, QStringView source);

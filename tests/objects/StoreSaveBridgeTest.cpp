@@ -33,7 +33,7 @@ public:
         add(u"TargAdded", source);
     }
     void targUpdated(const Target& oldLine, const Target& newLine, int32_t, const store::ObjectId&,
-                     const Master*, const Link*, QStringView source, TxList*) override {
+                     const Master*, const LinkUpdate*, QStringView source, TxList*) override {
         add(u"TargUpdated", source);
         updatedOld.push_back(oldLine);
         updatedNew.push_back(newLine);
