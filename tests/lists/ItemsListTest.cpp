@@ -441,6 +441,22 @@ TEST_F(ItemsListTest, IncomeAccountChangesMoveMemorizedLinesAndRecordedOnesWhenA
     }
 }
 
+TEST_F(ItemsListTest, AnInventoryPartsCostAccountAlwaysTakesItsCostPostings) {
+    auto e = buffer(4, {{2, 10000, 1}, {3, -10000, 0, 2}});
+    e->newT->targs[1].cogsAmount = Money(4000);
+    ASSERT_GT(RecordTrans(*edit, *e, false), 0);
+    const BalType costBefore = storedBalance(cAccountsTableID, 7);
+    ASSERT_FALSE(IsZero(costBefore));
+    reopen();
+    IEdit part = editOf(2);
+    part.cogsAccnt = 5;
+    part.changeExpenseAccntInTxns = 0;
+    ASSERT_GT(save(part, 2), 0);
+    EXPECT_TRUE(IsZero(storedBalance(cAccountsTableID, 7)));
+    EXPECT_EQ(storedBalance(cAccountsTableID, 5), costBefore);
+    EXPECT_EQ(item(2).cogsAccnt, 5);
+}
+
 TEST_F(ItemsListTest, TaxAgencyChangeMovesNamesOnLines) {
     auto e = buffer(4, {{2, 10000, 1}, {9, -10000, 3, 4}});
     ASSERT_GT(RecordTrans(*edit, *e, false), 0);
