@@ -8,6 +8,7 @@
 #include "lists/EdListEdit.h"
 #include "lists/EdListFlatKinds.h"
 #include "lists/EdListIndex.h"
+#include "lists/EdListItems.h"
 #include "lists/EdListLoadObserver.h"
 #include "lists/EdListName.h"
 
@@ -124,6 +125,7 @@ void EdListInitMod() {
     EdListRegisterFlatKinds();
     EdListRegisterAccntKind();
     EdListRegisterNameKinds();
+    EdListRegisterItemsKind();
 }
 
 EdListType* EdListTypeToList(int16_t listId) {

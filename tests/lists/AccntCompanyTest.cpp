@@ -12,6 +12,8 @@
 #include "prefs/Prefs.h"
 #include "users/UsersMgr.h"
 
+#include <utility>
+
 namespace {
 
 using txntest::Money;
@@ -265,6 +267,11 @@ TEST_F(AccntMerge, MovesLinesLinksAndReferences) {
 
 TEST_F(AccntMerge, AMergeFailingHalfWayLeavesTheFileAsItWas) {
     // An item posts to the account: without the items' repointer its delete is refused at the end.
+    const auto repointer = std::exchange(AccntServices().itemReplaceAccnt, nullptr);
+    struct Restore {
+        decltype(AccntServices().itemReplaceAccnt) saved;
+        ~Restore() { AccntServices().itemReplaceAccnt = saved; }
+    } restore{repointer};
     store::Context& c = Main();
     store::ObjectPtr item = store::TFCoreDataAccessHelper::moForTableID(QStringLiteral("items"), 1, c);
     item->setToOne(u"postAccntMO", AccountMO(c, 5));
@@ -281,6 +288,16 @@ TEST_F(AccntMerge, AMergeFailingHalfWayLeavesTheFileAsItWas) {
     EXPECT_EQ(PrefGetPref()->prWH3(), 5);
     EXPECT_EQ(Budgets(5), 1);
     ASSERT_TRUE(Fresh(QStringLiteral("accounts"), 5));
+}
+
+TEST_F(AccntMerge, ItemsThatUseTheAccountAreRepointed) {
+    store::Context& c = Main();
+    store::TFCoreDataAccessHelper::moForTableID(QStringLiteral("items"), 1, c)
+        ->setToOne(u"postAccntMO", AccountMO(c, 5));
+    ASSERT_TRUE(c.save());
+    Reload();
+    ASSERT_TRUE(Merge(5, 3));
+    EXPECT_EQ(RelatedAccount(Fresh(QStringLiteral("items"), 1), u"postAccntMO"), 3);
 }
 
 TEST_F(AccntCompany, ReimbursementOnlyMovesReimbursementLinesWithoutItems) {

@@ -1,0 +1,207 @@
+// Replacing an item's income account on its lines (recorded and memorized, in one store transaction)
+// against the engine's line move alone, on an item with 10,000 and 100,000 lines. Reports both times,
+// their ratio and the time per line, so that the growth can be read off.
+//
+// The company file's folder is TF_BENCH_DIR (a disk or a tmpfs folder); without it, a private temporary
+// folder. TF_BENCH_COUNT replaces the two sizes with one for a quick run.
+
+#include "app/TFCompanyFileDoc.h"
+#include "lists/EdListAccnt.h"
+#include "lists/EdListCompanyStore.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListItems.h"
+#include "lists/ItemRules.h"
+#include "records/RecordIO.h"
+#include "store/Context.h"
+#include "store/StoreEnvironment.h"
+#include "transactions/TransIO.h"
+#include "transactions/TransLists.h"
+#include "transactions/TransQueries.h"
+#include "transactions/TransRipple.h"
+#include "transactions/TransView.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+BalType money(int64_t cents) {
+    const uint64_t m = uint64_t(cents < 0 ? -cents : cents);
+    return BalCreate(cents < 0 ? kBalNegative : kBalPositive, uint32_t(m / 100), unsigned(m % 100));
+}
+
+// Accounts: 1 receivables, 5, 6 and 7 income. Item 1 a service posting to 5.
+struct Company {
+    QString path;
+    std::unique_ptr<TFCompanyFileDoc> doc;
+    std::unique_ptr<EdListCompanyStore> lists;
+
+    bool open() {
+        doc = std::make_unique<TFCompanyFileDoc>();
+        store::Error error;
+        if (!doc->configurePersistentStoreCoordinatorForURL(path, &error)) {
+            std::fprintf(stderr, "open: %s\n", qPrintable(error.description()));
+            return false;
+        }
+        TFCompanyFileDoc::setCurrentDoc(doc.get());
+        if (!doc->buildRecNumSetsUsingConnection(doc->connection(), nullptr)) {
+            return false;
+        }
+        lists = std::make_unique<EdListCompanyStore>(*doc);
+        EdListSetCurrentStore(lists.get());
+        return MakeEdListsForDocument(lists.get()) != nullptr;
+    }
+    void close() {
+        FreeEdlistsForDocument(EdListDocumentTable());
+        EdListSetCurrentStore(nullptr);
+        lists.reset();
+        TFCompanyFileDoc::setCurrentDoc(nullptr);
+        doc.reset();
+        store::setStoreEnvironment(nullptr);
+    }
+    void seed() {
+        store::Context& c = *doc->managedObjectContext();
+        for (auto [recNum, type] : {std::pair{1, 1}, {5, 10}, {6, 10}, {7, 10}}) {
+            store::ObjectPtr a = c.insert(QStringLiteral("accounts"));
+            a->setValue(u"recNum", recNum);
+            a->setValue(u"type", type);
+            a->setValue(u"name", QStringLiteral("A%1").arg(recNum));
+        }
+        store::ObjectPtr item = c.insert(QStringLiteral("items"));
+        item->setValue(u"recNum", 1);
+        item->setValue(u"type", 0);
+        item->setValue(u"name", QStringLiteral("I1"));
+        c.save();
+    }
+};
+
+// Stores `count` two-line invoices (receivables and a sales line of item 1 on account 5), a thousand per
+// store transaction.
+bool storeLines(TFConnection& c, int count) {
+    for (int done = 0; done < count;) {
+        store::BeginTransaction(c);
+        for (int k = 0; k < 1000 && done < count; ++k, ++done) {
+            const uint32_t master = TransNextRecNum();
+            const uint32_t first = TransNextRecNum();
+            const uint32_t second = TransNextRecNum();
+            const DateType date(1 + done % 28, 1 + (done / 28) % 12, 112);
+            for (int i = 0; i < 2; ++i) {
+                Target line;
+                line.view = 4;
+                line.isSale = i == 1;
+                line.item = i == 1 ? 1 : 0;
+                line.date = date;
+                line.isSource = i == 0;
+                line.accnt = i == 0 ? 1 : 5;
+                line.siblingAccnt = i == 0 ? 5 : 1;
+                line.amount = money(i == 0 ? 10000 : -10000);
+                line.master = int32_t(master);
+                line.nextTarg = i == 0 ? int32_t(second) : 0;
+                if (TargWrite(c, i == 0 ? first : second, line, false) == 0) {
+                    return false;
+                }
+            }
+            Master m;
+            m.date = date;
+            m.firstTarg = int32_t(first);
+            if (!MasterWrite(c, master, m)) {
+                return false;
+            }
+        }
+        if (store::EndTransaction(c, true).isSet()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Reads every line and header once on a connection of its own, so that each timed phase starts with the
+// file in the system's cache.
+void warmUp() {
+    auto c = store::TFCoreDataAccessHelper::newEditConnection();
+    c->managedObjectContext()->count(store::FetchRequest(QStringLiteral("targs")));
+    for (const QString& entity : {QStringLiteral("targs"), QStringLiteral("masters")}) {
+        DatabaseDBKeyWithRecNum cursor(*c, entity);
+        while (cursor.Step() == 0) {
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    std::vector<int> sizes{10000, 100000};
+    if (qEnvironmentVariableIsSet("TF_BENCH_COUNT")) {
+        sizes = {qEnvironmentVariableIntValue("TF_BENCH_COUNT")};
+    }
+    QTemporaryDir temp(
+        qEnvironmentVariableIsSet("TF_BENCH_DIR")
+            ? QDir(qEnvironmentVariable("TF_BENCH_DIR")).filePath(QStringLiteral("tfbench-XXXXXX"))
+            : QDir::temp().filePath(QStringLiteral("tfbench-XXXXXX")));
+    if (!temp.isValid()) {
+        std::fprintf(stderr, "no folder for the company file\n");
+        return 1;
+    }
+    TransioInitMod();
+    TEditInitMod();
+    EdListForgetMakers();
+    EdListRegisterMaker(kAccntsListID, makeAccntList);
+    EdListRegisterMaker(kItemsListID, makeItemsEdList);
+    std::printf("%8s %12s %12s %8s %14s\n", "lines", "replace ms", "engine ms", "ratio", "replace us/line");
+    for (int size : sizes) {
+        Company company;
+        company.path = temp.filePath(QStringLiteral("ItemReplace%1.tf2012").arg(size));
+        if (!company.open()) {
+            return 1;
+        }
+        company.seed();
+        company.close();
+        if (!company.open()) {
+            return 1;
+        }
+        auto seedConnection = store::TFCoreDataAccessHelper::newEditConnection();
+        if (!storeLines(*seedConnection, size)) {
+            std::fprintf(stderr, "could not store the lines\n");
+            return 1;
+        }
+        seedConnection.reset();
+        company.close();
+        if (!company.open()) {
+            return 1;
+        }
+        warmUp();
+        auto connection = company.lists->newEditConnection();
+        QElapsedTimer timer;
+        timer.start();
+        connection->beginTransaction();
+        const bool replaced = ItemReplaceAccnt(connection.get(), 1, 6, 5, kItemLinesBoth, false);
+        const bool committed = connection->endTransaction(replaced);
+        const double mergeMs = double(timer.nsecsElapsed()) / 1e6;
+        if (!replaced || !committed) {
+            std::fprintf(stderr, "the replacement failed\n");
+            return 1;
+        }
+        connection.reset();
+        warmUp();
+        auto direct = store::TFCoreDataAccessHelper::newEditConnection();
+        timer.restart();
+        if (!TransUpdateItemAccnt(*direct, 1, 7, 6, kItemLinesBoth)) {
+            std::fprintf(stderr, "the engine's move failed\n");
+            return 1;
+        }
+        const double directMs = double(timer.nsecsElapsed()) / 1e6;
+        direct.reset();
+        company.close();
+        std::printf("%8d %12.0f %12.0f %8.2f %14.1f\n", size, mergeMs, directMs, mergeMs / directMs,
+                    mergeMs * 1e3 / size);
+    }
+    TEditTermMod();
+    return 0;
+}
