@@ -35,6 +35,19 @@ bool endCommitted(TFConnection& connection) {
     return ok;
 }
 
+// Commits what the walk wrote when every line was written; otherwise nothing of it is kept.
+bool endWalk(TFConnection& connection, bool allSaved) {
+    if (allSaved) {
+        return endCommitted(connection);
+    }
+    const bool outermost = connection.transactionNestingLevel() == 1;
+    store::EndTransaction(connection, false);
+    if (outermost) {
+        TransDropListCopies(connection);
+    }
+    return false;
+}
+
 } // namespace
 
 bool TxlMakeVTarg(TFConnection& connection, const Target& line, int16_t kind, uint32_t recNum, Target& out) {
@@ -134,6 +147,7 @@ void TargAffectNameBal(TFConnection& connection, const Target& line, DateType da
 bool TransUpdateItemAccnt(TFConnection& connection, int16_t item, int16_t newAccnt, int16_t oldAccnt,
                           int16_t which) {
     store::BeginTransaction(connection);
+    bool allSaved = true;
     for (uint32_t recNum : itemLines(connection, item)) {
         Target line;
         if (!TargetForRecNum(connection, recNum, line, false)) {
@@ -163,30 +177,31 @@ bool TransUpdateItemAccnt(TFConnection& connection, int16_t item, int16_t newAcc
                 if (source) {
                     TargChange sourceChange(connection, uint32_t(source->value(u"recNum").toLongLong()));
                     sourceChange.after.siblingAccnt = newAccnt;
-                    sourceChange.Save(connection);
+                    allSaved = sourceChange.Save(connection) && allSaved;
                 }
             }
             RippleOut(connection, change.after);
             change.after.accnt = newAccnt;
             RippleIn(connection, change.after);
-            change.Save(connection);
+            allSaved = change.Save(connection) && allSaved;
         }
         Percent(1);
     }
-    return endCommitted(connection);
+    return endWalk(connection, allSaved);
 }
 
 bool TransUpdateItemVendor(TFConnection& connection, int16_t item, int16_t vendor) {
     store::BeginTransaction(connection);
+    bool allSaved = true;
     for (uint32_t recNum : itemLines(connection, item)) {
         TargChange change(connection, recNum);
         TargAffectNameBal(connection, change.after, change.after.date, false);
         change.after.name = vendor;
         TargAffectNameBal(connection, change.after, change.after.date, true);
-        change.Save(connection);
+        allSaved = change.Save(connection) && allSaved;
         Percent(1);
     }
-    return endCommitted(connection);
+    return endWalk(connection, allSaved);
 }
 
 bool MasterUpdateRep(TFConnection& connection, int16_t oldRep, int16_t newRep) {

@@ -19,6 +19,7 @@
 #include "records/RecordIO.h"
 #include "transactions/ItemTrans.h"
 #include "transactions/TransRecord.h"
+#include "transactions/TransRipple.h"
 #include "users/UsersMgr.h"
 
 namespace {
@@ -524,3 +525,25 @@ TEST_F(ItemsListTest, AccountAndVendorMergesRepointItems) {
 }
 
 } // namespace
+
+TEST_F(ItemsListTest, AVendorChangeThatCannotWriteEveryLineKeepsNone) {
+    for (int i = 0; i < 2; ++i) {
+        auto e = buffer(4, {{2, 10000, 1}, {9, -10000, 3, 4}});
+        ASSERT_GT(RecordTrans(*edit, *e, false), 0);
+    }
+    std::vector<qint64> itemLines;
+    {
+        auto c = freshConnection();
+        for (const store::ObjectPtr& o : c->managedObjectContext()->fetch(store::FetchRequest(
+                 cTargsTableID, store::Predicate::format(QStringLiteral("itemMO.recNum == %d"), {4}))))
+            itemLines.push_back(o->value(u"recNum").toLongLong());
+        ASSERT_EQ(itemLines.size(), 2u);
+        // A second row under the number of the last line: that line cannot be written.
+        store::ObjectPtr stray = c->managedObjectContext()->insert(cTargsTableID);
+        stray->setValue(u"recNum", std::max(itemLines[0], itemLines[1]));
+        ASSERT_FALSE(store::CommitPendingChanges(*c).isSet());
+    }
+    EXPECT_FALSE(TransUpdateItemVendor(*edit, 4, 1));
+    EXPECT_EQ(countOf(lines(cTargsTableID), {9, 4, 3}), 2);
+    EXPECT_EQ(countOf(lines(cTargsTableID), {9, 4, 1}), 0);
+}
