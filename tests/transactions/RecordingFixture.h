@@ -69,6 +69,7 @@ public:
     }
     void presentError(const QString& description) override { errors << description; }
     int16_t accountOfWindowBehind(int16_t) override { return behind; }
+    bool isMultiUser() const override { return multiUser; }
 
     struct Asked {
         int16_t view;
@@ -80,6 +81,7 @@ public:
     QObject window;
     QStringList errors;
     int16_t behind = 0;
+    bool multiUser = false;
     bool auditFails = false;
     bool historyFails = false;
     int audits = 0;
