@@ -13,6 +13,9 @@
 #include "transactions/TransRead.h"
 #include "transactions/TransRecordConvert.h"
 
+#include <QSet>
+#include <QVariantMap>
+
 namespace txntest {
 
 struct PlainEdit : EdListViewEditBase {
@@ -29,6 +32,14 @@ class MiniNameList : public EdListNamedTemplate<Name, PlainEdit> {
 public:
     MiniNameList()
         : EdListNamedTemplate(QStringLiteral("names"), kNamesListID, 5, 944, 41, 41, NameCompare) {}
+
+    // The custom fields the customers' columns show (entries 0..14, -1 for none).
+    int16_t GetCustomFieldTrueIndex(int16_t column, int16_t kind) const override {
+        return kind == 1 && column >= 0 && size_t(column) < customerColumns.size()
+                   ? customerColumns[size_t(column)]
+                   : int16_t(-1);
+    }
+    std::array<int16_t, 7> customerColumns{-1, -1, -1, -1, -1, -1, -1};
 
 protected:
     int16_t ViewOfRecord(const Name& r) const override { return int16_t(r.type + 1); }
@@ -70,6 +81,15 @@ public:
     void presentError(const QString& description) override { errors << description; }
     int16_t accountOfWindowBehind(int16_t) override { return behind; }
     bool isMultiUser() const override { return multiUser; }
+    bool handleCalendarEvent(const QVariantMap& event, store::TFCoreDataAccess&) override {
+        events.push_back(event);
+        return calendarTakes;
+    }
+    bool calendarHasEvent(int32_t transNum) override { return heldEvents.contains(transNum); }
+    void deleteCalendarEvent(int32_t transNum) override { heldEvents.remove(transNum); }
+    bool formShowsNameCustomField(const TEditType&, int16_t entry, int16_t) override {
+        return formCustomFields.contains(entry);
+    }
 
     struct Asked {
         int16_t view;
@@ -82,6 +102,10 @@ public:
     QStringList errors;
     int16_t behind = 0;
     bool multiUser = false;
+    std::vector<QVariantMap> events;
+    bool calendarTakes = true;
+    QSet<int32_t> heldEvents;
+    QSet<int16_t> formCustomFields;
     bool auditFails = false;
     bool historyFails = false;
     int audits = 0;
