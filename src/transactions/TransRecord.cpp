@@ -28,6 +28,9 @@ namespace {
 
 constexpr int16_t kReminderKinds = 12950;
 constexpr int16_t kNameKinds = 1300;
+// The name-information pairs of the two addresses.
+constexpr size_t kNameInfoBillTo = 0;
+constexpr size_t kNameInfoShipTo = 1;
 // The custom-field columns a name kind can show.
 constexpr int16_t kNameCustomColumns = 7;
 // The currency symbol before the digits (the time bit steers only entry).
@@ -254,7 +257,7 @@ void storeNameInformation(TFConnection& connection, TEditType& edit, bool isNew)
     bool anyChanged = false;
     for (size_t i = 0; i < edit.nameInfo.size(); ++i) {
         const NameInfoFlags& f = edit.nameInfo[i];
-        if (i == 1 && edit.view == 17) {
+        if (i == kNameInfoShipTo && edit.view == 17) {
             continue; // the ship-to address of a purchase order is the company's own
         }
         anyChanged = anyChanged || f.changed;
@@ -276,7 +279,13 @@ void storeNameInformation(TFConnection& connection, TEditType& edit, bool isNew)
             return;
         }
     }
-    (void)isNew; // the address is normalised by the name's own object once it exists
+    const NameInfoFlags& billTo = edit.nameInfo[kNameInfoBillTo];
+    const NameInfoFlags& shipTo = edit.nameInfo[kNameInfoShipTo];
+    if ((billTo.changed && !billTo.stored) || (shipTo.changed && !shipTo.stored && edit.view != 17) ||
+        isNew) {
+        // The name's own entry keeps both addresses and gives them back in its own form.
+        TransServices().storeNameAddresses(connection, nameNum, t.addr, t.shipTo);
+    }
     Name* name = TransName(connection, nameNum);
     if (!name) {
         return;

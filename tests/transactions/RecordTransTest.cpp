@@ -479,3 +479,38 @@ TEST_F(RecordTransTest, TheCustomFieldsTheFormShowedAreKeptWithTheName) {
     ASSERT_GT(RecordTrans(*edit, *bill, false), 0);
     EXPECT_EQ(TransName(*edit, 3)->customField[2], QString());
 }
+
+TEST_F(RecordTransTest, TheNamesEntryTakesTheAddressesAndGivesThemBackInItsForm) {
+    // A new transaction always hands them over; the header keeps what the entry gave back.
+    auto invoice = buffer(4, {{2, 4000, 1}, {3, -4000, 1}});
+    invoice->newT->addr[0] = QStringLiteral("  Riverside Bakery ");
+    invoice->nameInfo[3] = {true, true};
+    const int32_t invoiceNum = RecordTrans(*edit, *invoice, false);
+    ASSERT_GT(invoiceNum, 0);
+    EXPECT_EQ(rec.addressesGiven, std::vector<int16_t>{1});
+    EXPECT_EQ(invoice->newT->addr[0], QStringLiteral("Riverside Bakery"));
+
+    // An edit hands them over only for an address changed and not yet kept; a purchase order's ship-to
+    // address is the company's own.
+    const struct {
+        const char* what;
+        int16_t view;
+        size_t pair;
+        bool stored;
+        bool handed;
+    } cases[] = {
+        {"another field changed", 4, 3, false, false},   {"bill-to changed", 4, 0, false, true},
+        {"bill-to already kept", 4, 0, true, false},     {"ship-to changed", 4, 1, false, true},
+        {"purchase order ship-to", 17, 1, false, false},
+    };
+    ScriptedAlertPresenter alerts; // answers "Permanent" when asked
+    ScopedAlertPresenter scoped(&alerts);
+    for (const auto& c : cases) {
+        auto e = opened(uint32_t(invoiceNum));
+        e->view = c.view;
+        e->nameInfo[c.pair] = {true, c.stored};
+        rec.addressesGiven.clear();
+        ASSERT_GT(RecordTrans(*edit, *e, false), 0) << c.what;
+        EXPECT_EQ(!rec.addressesGiven.empty(), c.handed) << c.what;
+    }
+}
