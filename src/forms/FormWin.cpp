@@ -669,6 +669,11 @@ void FormWinHideObj(FormWinType* form, int16_t id) {
         FormMgrHideObj(fm, id);
 }
 
+void SetDocField(FormWinType* form, int16_t a, int16_t b, bool flag) {
+    FormWinHideObj(form, flag ? a : b);
+    FormWinShowObj(form, flag ? b : a);
+}
+
 void FormWinEnableObj(FormWinType* form, int16_t id) {
     if (FormMgr* fm = mgrOf(form))
         FormMgrEnableObj(fm, id);

@@ -221,6 +221,9 @@ void FormWinInvalObj(FormWinType* form, int16_t id);
 bool FormWinRefreshObj(FormWinType* form, int16_t id);
 void FormWinShowObj(FormWinType* form, int16_t id);
 void FormWinHideObj(FormWinType* form, int16_t id);
+// Shows one of a pair of objects and hides the other: b when the flag is set, else a (the transaction
+// forms keep a printed and a hand-written document number field in one place).
+void SetDocField(FormWinType* form, int16_t a, int16_t b, bool flag);
 void FormWinEnableObj(FormWinType* form, int16_t id);
 void FormWinDisableObj(FormWinType* form, int16_t id);
 // The same for each id of a list ended by 0.

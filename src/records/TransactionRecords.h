@@ -198,6 +198,7 @@ struct TargetFields {
     uint8_t workFlag3 = 0;
     std::shared_ptr<void> workObject2;
     int16_t workCount = 0;
+    bool addToiCal = false; // memory only: the source line keeps a calendar reminder of the transaction
 };
 
 class Target : public DBRecordInfo, public TargetFields {

@@ -29,6 +29,9 @@ bool TargIsReimb(int16_t accnt, int16_t name, int16_t item) {
 
 void TEditTaxDueDate(Target& line, const TransType& trans, uint8_t period) {
     const DateType d = trans.date;
+    if (d.IsZero()) {
+        return; // no date to count from: the line keeps what it has
+    }
     switch (period) {
     case 2:
         line.dueDate = DateType(DaysInMonth(d.GetMonth(), d.GetYear()), d.GetMonth(), d.GetYear());

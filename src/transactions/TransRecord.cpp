@@ -1,12 +1,17 @@
 #include "transactions/TransRecord.h"
 
+#include "core/AmountText.h"
 #include "core/AppServices.h"
+#include "core/CarbonResourceMgr.h"
 #include "core/Messages.h"
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
 #include "core/Progress.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListIndex.h"
 #include "prefs/Prefs.h"
 #include "transactions/DocNumbers.h"
+#include "transactions/LineCompute.h"
 #include "transactions/Links.h"
 #include "transactions/Relink.h"
 #include "transactions/TransGuessView.h"
@@ -20,6 +25,16 @@
 #include "users/UsersMgr.h"
 
 namespace {
+
+constexpr int16_t kReminderKinds = 12950;
+constexpr int16_t kNameKinds = 1300;
+// The name-information pairs of the two addresses.
+constexpr size_t kNameInfoBillTo = 0;
+constexpr size_t kNameInfoShipTo = 1;
+// The custom-field columns a name kind can show.
+constexpr int16_t kNameCustomColumns = 7;
+// The currency symbol before the digits (the time bit steers only entry).
+constexpr uint32_t kReminderMoneyFormat = kAmtCurrency | kAmtNegativeTime;
 
 bool isPrintableCheckView(int16_t view) {
     switch (view) {
@@ -156,6 +171,84 @@ void rememberDefaults(int16_t view, const Target& source) {
     }
 }
 
+// The calendar event of a transaction whose source line asks for a reminder; without the ask, an event
+// made earlier goes. A calendar that does not take the event clears the ask.
+void calendarReminder(TFConnection& connection, TransType& t, int16_t view) {
+    TransEngineServices& services = TransServices();
+    Target& source = t.targs[0];
+    if (!source.addToiCal) {
+        if (services.calendarHasEvent(t.transNum)) {
+            services.deleteCalendarEvent(t.transNum);
+        }
+        return;
+    }
+    const DateType when = source.dueDate.IsZero() ? t.date : source.dueDate;
+    // The lines take the buffer's view only when they are written.
+    const QString label = GetIndNSString(kReminderKinds, uint16_t(view));
+    QString kind;
+    QString customer;
+    QString project;
+    if (source.name != 0) {
+        if (const std::optional<int16_t> type = TransNameType(connection, source.name)) {
+            kind = GetIndNSString(kNameKinds, uint16_t(*type)) + u'\t';
+        }
+        customer = EdListItemToNSString(EdListTypeToList(kNamesListID), source.name);
+        if (const qsizetype colon = customer.indexOf(u':'); colon >= 0) {
+            const QString rest = customer.mid(colon + 1);
+            customer.truncate(colon);
+            if (!rest.isEmpty()) {
+                project = QStringLiteral("project\t%1\r").arg(rest);
+            }
+        }
+    }
+    const QString lowered = label.toLower();
+    QString document;
+    if (!lowered.isEmpty() && !source.document.isEmpty()) {
+        document = lowered + u'\t' + source.document;
+    } else {
+        document = lowered.isEmpty() ? source.document : lowered;
+    }
+    BalType amount = source.amount;
+    if (view != 8 && view != 10 && amount.IsNegative()) {
+        amount = BalNegate(amount);
+    }
+    const QVariantMap event{
+        {QStringLiteral("eventType"), 101},
+        {QStringLiteral("transNum"), t.transNum},
+        {QStringLiteral("eventTitle"), label.isEmpty() ? customer : label + u':' + customer},
+        {QStringLiteral("eventDescription"), kind + customer + u'\r' + project + document +
+                                                 QStringLiteral("\ramount\t") +
+                                                 Money2NSString(amount, kReminderMoneyFormat)},
+        {QStringLiteral("reminderDate"), when.ToNormalizedNSDate()},
+        {QStringLiteral("occurrences"), 1},
+        {QStringLiteral("frequency"), 15},
+    };
+    if (!services.handleCalendarEvent(event, connection)) {
+        source.addToiCal = false;
+    }
+}
+
+// The header's custom fields that the form showed go to the name: the columns the names list keeps for
+// the name's kind, each naming its field.
+void copyCustomFields(const TEditType& edit, Name& name) {
+    EdListType* list = EdListTypeToList(kNamesListID);
+    const int16_t kind = int16_t(name.type + 1);
+    if (!list || kind < 1 || kind > 3) {
+        return; // other names have no custom fields
+    }
+    const TransType& t = *edit.newT;
+    for (int16_t column = 0; column < kNameCustomColumns; ++column) {
+        const int16_t entry = list->GetCustomFieldTrueIndex(column, kind);
+        if (entry < 0 || size_t(entry) >= name.customField.size() ||
+            size_t(entry) >= t.custFieldData.size()) {
+            continue;
+        }
+        if (TransServices().formShowsNameCustomField(edit, entry, kind)) {
+            name.customField[size_t(entry)] = t.custFieldData[size_t(entry)];
+        }
+    }
+}
+
 // The name's stored information from the header, when the form changed it and the user wants it kept.
 void storeNameInformation(TFConnection& connection, TEditType& edit, bool isNew) {
     TransType& t = *edit.newT;
@@ -164,7 +257,7 @@ void storeNameInformation(TFConnection& connection, TEditType& edit, bool isNew)
     bool anyChanged = false;
     for (size_t i = 0; i < edit.nameInfo.size(); ++i) {
         const NameInfoFlags& f = edit.nameInfo[i];
-        if (i == 1 && edit.view == 17) {
+        if (i == kNameInfoShipTo && edit.view == 17) {
             continue; // the ship-to address of a purchase order is the company's own
         }
         anyChanged = anyChanged || f.changed;
@@ -186,13 +279,20 @@ void storeNameInformation(TFConnection& connection, TEditType& edit, bool isNew)
             return;
         }
     }
-    (void)isNew; // the address is normalised by the name's own object once it exists
+    const NameInfoFlags& billTo = edit.nameInfo[kNameInfoBillTo];
+    const NameInfoFlags& shipTo = edit.nameInfo[kNameInfoShipTo];
+    if ((billTo.changed && !billTo.stored) || (shipTo.changed && !shipTo.stored && edit.view != 17) ||
+        isNew) {
+        // The name's own entry keeps both addresses and gives them back in its own form.
+        TransServices().storeNameAddresses(connection, nameNum, t.addr, t.shipTo);
+    }
     Name* name = TransName(connection, nameNum);
     if (!name) {
         return;
     }
     name->taxItem = t.taxItem;
     name->taxable = t.nameIsTaxable;
+    copyCustomFields(edit, *name);
     name->tel1 = t.custPhone;
     name->faxNum = t.custFax;
     name->tel2 = t.custAltPhone;
@@ -278,9 +378,7 @@ int32_t RecordTrans(TFConnection& connection, TEditType& edit, bool beep) {
             prefs->setTransNum(prefs->transNum() + 1);
             t.transNum = int32_t(prefs->transNum());
         }
-        if (services.calendarHasEvent(t.transNum)) {
-            services.deleteCalendarEvent(t.transNum);
-        }
+        calendarReminder(connection, t, edit.view);
         t.modTime = int32_t(GetTFSystemTime());
     }
     if (t.lastTarg < 0) {
@@ -396,6 +494,7 @@ int32_t RecordTrans(TFConnection& connection, TEditType& edit, bool beep) {
             if (TEditViewPropDoc2SalesTax(edit.view) &&
                 TransItemType(connection, w.item) == kItemTypeSalesTax) {
                 w.document = source.document;
+                TEditTaxDueDate(w, t);
             }
         }
         w.isSplit = split;

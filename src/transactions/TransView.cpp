@@ -4,6 +4,7 @@
 #include "core/ErrorHandler.h"
 #include "core/Messages.h"
 #include "transactions/OtherViews.h"
+#include "transactions/TransBatchCommand.h"
 #include "transactions/TransIO.h"
 #include "transactions/TransRecordConvert.h"
 #include "transactions/TransServices.h"
@@ -48,12 +49,14 @@ void TEditInitMod() {
     TEditTermMod();
     TransViewRegister(25, std::make_unique<StatementChargeView>());
     TransViewRegister(26, std::make_unique<TransferView>());
+    NewTransRegisterBatchHandler();
 }
 
 void TEditTermMod() {
     for (auto& slot : registry()) {
         slot.reset();
     }
+    NewTransDropBatchHandler();
 }
 
 bool TransViewRegister(int16_t view, std::unique_ptr<TransView> object) {

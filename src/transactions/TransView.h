@@ -81,9 +81,10 @@ inline constexpr int kTransViewSlots = 31;
 inline constexpr int16_t kLastRegistrableView = 26;
 
 // ---- Registry
-// Makes the empty registry and registers the statement-charge and transfer views; at start-up.
+// Makes the empty registry, registers the statement-charge and transfer views and the new-transaction
+// command's handler; at start-up.
 void TEditInitMod();
-// Drops every registered view object (the end of the program; tests).
+// Drops every registered view object and the command handler (the end of the program; tests).
 void TEditTermMod();
 // Stores the object for the view (the registry takes it). A null object, a view outside 0..26 or a taken
 // slot ends the program as an internal error.

@@ -422,6 +422,17 @@ TEST_F(FormWinTest, RepositioningMovesEveryObjectByTheSetsRules) {
     FormWinDestroy(form);
 }
 
+TEST_F(FormWinTest, TheDocumentFieldPairShowsOneOfItsTwo) {
+    FormWinType* form = open();
+    ASSERT_NE(form, nullptr);
+    for (bool toPrint : {true, false, true}) {
+        SetDocField(form, 10, 11, toPrint);
+        EXPECT_EQ(obj(form, 10)->isHidden(), toPrint);
+        EXPECT_EQ(obj(form, 11)->isHidden(), !toPrint);
+    }
+    FormWinDestroy(form);
+}
+
 int gTapeCloses = 0;
 WinWord tapeProc(TFWindowRef window, int16_t message, WinWord wParam, WinWord lParam, TFDefWindowProc def) {
     if (message == kWMSysCommand)

@@ -1,8 +1,11 @@
 #include "RecordingFixture.h"
 
+#include "core/AmountText.h"
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
+#include "lists/EdListDocument.h"
 #include "prefs/Prefs.h"
+#include "transactions/LineCompute.h"
 #include "transactions/LinkRead.h"
 #include "transactions/LinkTrans.h"
 #include "transactions/OpenBalances.h"
@@ -363,3 +366,151 @@ TEST_F(RecordTransTest, APaymentEditedDownIsAppliedAgainForWhatItHolds) {
 }
 
 } // namespace
+
+TEST_F(RecordTransTest, ASalesTaxLineFallsDueAtTheEndOfTheTaxPeriod) {
+    const struct {
+        const char* what;
+        uint8_t period;
+        DateType date;
+        DateType due;
+    } cases[] = {
+        {"monthly, February of a leap year", 2, DateType(10, 2, 124), DateType(29, 2, 124)},
+        {"monthly, the last day already", 2, DateType(31, 1, 124), DateType(31, 1, 124)},
+        {"quarterly", 1, DateType(5, 5, 124), DateType(30, 6, 124)},
+        {"quarterly, the last quarter", 1, DateType(1, 10, 124), DateType(31, 12, 124)},
+        {"annually", 0, DateType(5, 5, 124), DateType(31, 12, 124)},
+        {"another setting keeps the date", 3, DateType(5, 5, 124), DateType(7, 7, 124)},
+    };
+    for (const auto& c : cases) {
+        PrefGetPref()->setTaxCollected(c.period);
+        TransType t;
+        t.date = c.date;
+        Target line;
+        line.dueDate = DateType(7, 7, 124);
+        TEditTaxDueDate(line, t);
+        EXPECT_EQ(line.dueDate, c.due) << c.what;
+    }
+    // Without a transaction date the line keeps its own.
+    TransType undated;
+    Target line;
+    line.dueDate = DateType(7, 7, 124);
+    PrefGetPref()->setTaxCollected(2);
+    TEditTaxDueDate(line, undated);
+    EXPECT_EQ(line.dueDate, DateType(7, 7, 124));
+}
+
+TEST_F(RecordTransTest, AReminderAskedForGoesToTheCalendar) {
+    PrefGetPref()->setTransNum(40);
+    auto check = buffer(3, {{1, -12345, 3}, {5, 12345, 3}});
+    Target& source = check->newT->targs[0];
+    source.addToiCal = true;
+    source.document = QStringLiteral("1001");
+    ASSERT_GT(RecordTrans(*edit, *check, false), 0);
+    ASSERT_EQ(rec.events.size(), 1u);
+    const QVariantMap& event = rec.events[0];
+    EXPECT_EQ(event.value(QStringLiteral("eventType")).toInt(), 101);
+    EXPECT_EQ(event.value(QStringLiteral("transNum")).toInt(), 41);
+    EXPECT_EQ(event.value(QStringLiteral("eventTitle")).toString(), QStringLiteral("Check:N3"));
+    // Without a due date the reminder falls on the transaction's date; the amount shows positive.
+    EXPECT_EQ(DateType(event.value(QStringLiteral("reminderDate")).toDateTime()), DateType(10, 4, 124));
+    EXPECT_EQ(event.value(QStringLiteral("eventDescription")).toString(),
+              QStringLiteral("Vendor\tN3\rcheck\t1001\ramount\t") +
+                  Money2NSString(Money(12345), kAmtCurrency));
+    EXPECT_EQ(event.value(QStringLiteral("occurrences")).toInt(), 1);
+    EXPECT_EQ(event.value(QStringLiteral("frequency")).toInt(), 15);
+    EXPECT_TRUE(check->newT->targs[0].addToiCal);
+
+    // A journal entry keeps its sign; a calendar that refuses the event clears the ask, and the
+    // transaction is stored all the same.
+    rec.calendarTakes = false;
+    auto journal = buffer(8, {{5, -2500}, {3, 2500}}, DateType(11, 4, 124));
+    journal->newT->targs[0].addToiCal = true;
+    journal->newT->targs[0].dueDate = DateType(30, 4, 124);
+    const int32_t journalNum = RecordTrans(*edit, *journal, false);
+    ASSERT_GT(journalNum, 0);
+    ASSERT_EQ(rec.events.size(), 2u);
+    EXPECT_EQ(rec.events[1].value(QStringLiteral("eventTitle")).toString(),
+              QStringLiteral("General Journal:"));
+    EXPECT_EQ(DateType(rec.events[1].value(QStringLiteral("reminderDate")).toDateTime()),
+              DateType(30, 4, 124));
+    EXPECT_EQ(rec.events[1].value(QStringLiteral("eventDescription")).toString(),
+              QStringLiteral("\rgeneral journal\ramount\t") + Money2NSString(Money(-2500), kAmtCurrency));
+    EXPECT_FALSE(journal->newT->targs[0].addToiCal);
+    EXPECT_EQ(storedLines(uint32_t(journalNum)), 2);
+
+    // Without the ask, the event the transaction had goes.
+    rec.heldEvents.insert(41);
+    check->newT->targs[0].addToiCal = false;
+    ASSERT_GT(RecordTrans(*edit, *check, false), 0);
+    EXPECT_FALSE(rec.heldEvents.contains(41));
+    EXPECT_EQ(rec.events.size(), 2u);
+}
+
+TEST_F(RecordTransTest, TheCustomFieldsTheFormShowedAreKeptWithTheName) {
+    auto* names = dynamic_cast<MiniNameList*>(EdListTypeToList(kNamesListID));
+    ASSERT_TRUE(names);
+    names->customerColumns = {2, 5, 9, -1, -1, -1, -1};
+    rec.formCustomFields = {2, 9, 11};
+    auto invoice = buffer(4, {{2, 4000, 1}, {3, -4000, 1}});
+    TransType& t = *invoice->newT;
+    for (int i : {2, 5, 9, 11}) {
+        t.custFieldData[size_t(i)] = QStringLiteral("field %1").arg(i);
+    }
+    invoice->nameInfo[3] = {true, true}; // changed on the form and already kept: no question
+    ASSERT_GT(RecordTrans(*edit, *invoice, false), 0);
+
+    // Only fields that are both a column of the kind and shown on the form are copied, and they are stored.
+    auto fresh = freshConnection();
+    store::ObjectPtr name =
+        store::TFCoreDataAccessHelper::moForTableID(cNamesTableID, 1, *fresh->managedObjectContext());
+    ASSERT_TRUE(name);
+    const struct {
+        int entry;
+        QString value;
+    } expected[] = {{2, "field 2"}, {5, ""}, {9, "field 9"}, {11, ""}};
+    for (const auto& e : expected) {
+        EXPECT_EQ(name->value(QStringLiteral("customField%1").arg(e.entry)).toString(), e.value) << e.entry;
+    }
+
+    // A vendor's kind has no such columns: nothing is copied.
+    auto bill = buffer(9, {{4, -3000, 3}, {5, 3000, 3}});
+    bill->newT->custFieldData[2] = QStringLiteral("vendor's");
+    bill->nameInfo[3] = {true, true};
+    ASSERT_GT(RecordTrans(*edit, *bill, false), 0);
+    EXPECT_EQ(TransName(*edit, 3)->customField[2], QString());
+}
+
+TEST_F(RecordTransTest, TheNamesEntryTakesTheAddressesAndGivesThemBackInItsForm) {
+    // A new transaction always hands them over; the header keeps what the entry gave back.
+    auto invoice = buffer(4, {{2, 4000, 1}, {3, -4000, 1}});
+    invoice->newT->addr[0] = QStringLiteral("  Riverside Bakery ");
+    invoice->nameInfo[3] = {true, true};
+    const int32_t invoiceNum = RecordTrans(*edit, *invoice, false);
+    ASSERT_GT(invoiceNum, 0);
+    EXPECT_EQ(rec.addressesGiven, std::vector<int16_t>{1});
+    EXPECT_EQ(invoice->newT->addr[0], QStringLiteral("Riverside Bakery"));
+
+    // An edit hands them over only for an address changed and not yet kept; a purchase order's ship-to
+    // address is the company's own.
+    const struct {
+        const char* what;
+        int16_t view;
+        size_t pair;
+        bool stored;
+        bool handed;
+    } cases[] = {
+        {"another field changed", 4, 3, false, false},   {"bill-to changed", 4, 0, false, true},
+        {"bill-to already kept", 4, 0, true, false},     {"ship-to changed", 4, 1, false, true},
+        {"purchase order ship-to", 17, 1, false, false},
+    };
+    ScriptedAlertPresenter alerts; // answers "Permanent" when asked
+    ScopedAlertPresenter scoped(&alerts);
+    for (const auto& c : cases) {
+        auto e = opened(uint32_t(invoiceNum));
+        e->view = c.view;
+        e->nameInfo[c.pair] = {true, c.stored};
+        rec.addressesGiven.clear();
+        ASSERT_GT(RecordTrans(*edit, *e, false), 0) << c.what;
+        EXPECT_EQ(!rec.addressesGiven.empty(), c.handed) << c.what;
+    }
+}

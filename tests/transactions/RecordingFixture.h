@@ -13,6 +13,9 @@
 #include "transactions/TransRead.h"
 #include "transactions/TransRecordConvert.h"
 
+#include <QSet>
+#include <QVariantMap>
+
 namespace txntest {
 
 struct PlainEdit : EdListViewEditBase {
@@ -29,6 +32,14 @@ class MiniNameList : public EdListNamedTemplate<Name, PlainEdit> {
 public:
     MiniNameList()
         : EdListNamedTemplate(QStringLiteral("names"), kNamesListID, 5, 944, 41, 41, NameCompare) {}
+
+    // The custom fields the customers' columns show (entries 0..14, -1 for none).
+    int16_t GetCustomFieldTrueIndex(int16_t column, int16_t kind) const override {
+        return kind == 1 && column >= 0 && size_t(column) < customerColumns.size()
+                   ? customerColumns[size_t(column)]
+                   : int16_t(-1);
+    }
+    std::array<int16_t, 7> customerColumns{-1, -1, -1, -1, -1, -1, -1};
 
 protected:
     int16_t ViewOfRecord(const Name& r) const override { return int16_t(r.type + 1); }
@@ -69,6 +80,22 @@ public:
     }
     void presentError(const QString& description) override { errors << description; }
     int16_t accountOfWindowBehind(int16_t) override { return behind; }
+    bool isMultiUser() const override { return multiUser; }
+    bool handleCalendarEvent(const QVariantMap& event, store::TFCoreDataAccess&) override {
+        events.push_back(event);
+        return calendarTakes;
+    }
+    bool calendarHasEvent(int32_t transNum) override { return heldEvents.contains(transNum); }
+    void deleteCalendarEvent(int32_t transNum) override { heldEvents.remove(transNum); }
+    void storeNameAddresses(store::TFCoreDataAccess&, int16_t name, std::array<QString, 5>& billTo,
+                            std::array<QString, 5>& shipTo) override {
+        addressesGiven.push_back(name);
+        billTo[0] = billTo[0].trimmed();
+        shipTo[0] = shipTo[0].trimmed();
+    }
+    bool formShowsNameCustomField(const TEditType&, int16_t entry, int16_t) override {
+        return formCustomFields.contains(entry);
+    }
 
     struct Asked {
         int16_t view;
@@ -80,6 +107,12 @@ public:
     QObject window;
     QStringList errors;
     int16_t behind = 0;
+    bool multiUser = false;
+    std::vector<QVariantMap> events;
+    bool calendarTakes = true;
+    QSet<int32_t> heldEvents;
+    QSet<int16_t> formCustomFields;
+    std::vector<int16_t> addressesGiven;
     bool auditFails = false;
     bool historyFails = false;
     int audits = 0;
