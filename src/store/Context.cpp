@@ -1359,6 +1359,7 @@ std::vector<ObjectPtr> Context::registeredObjects() const {
 void Context::setRetainsRegisteredObjects(bool on) {
     m_retains = on;
     d->retained.clear();
+    d->trimFloor = 0;
     d->retainOrder.clear();
     if (on)
         for (const ObjectPtr& o : registeredObjects()) {
@@ -1651,6 +1652,7 @@ void Context::reset() {
             d->detach(o.get());
     d->registry.clear();
     d->retained.clear();
+    d->trimFloor = 0;
     d->retainOrder.clear();
     d->inserted.clear();
     d->updated.clear();
@@ -2276,6 +2278,8 @@ QList<QPair<int, ObjectId>> ContextPrivate::savedTargets(const SavePlan& plan, c
 }
 
 SaveNotice ContextPrivate::finishSave(const SavePlan& plan) {
+    // What the save wrote is free to go now.
+    trimFloor = 0;
     const bool storeTrump = q->m_mergePolicy == MergePolicy::RollbackStoreTrump;
     SaveNotice notice;
     notice.context = q;
