@@ -6,7 +6,7 @@
 // once that both agree, and reports the time per search and per line returned.
 //
 // The company file's folder is TF_BENCH_DIR (a disk or a tmpfs folder); without it, a private temporary
-// folder. TF_BENCH_COUNT lowers the largest file for a quick run.
+// folder. TF_BENCH_COUNT lowers the largest file for a quick run; TF_BENCH_KEEP keeps the file.
 
 #include "app/TFCompanyFileDoc.h"
 #include "lists/EdListCompanyStore.h"
@@ -271,6 +271,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no folder for the company file\n");
         return 1;
     }
+    // TF_BENCH_KEEP keeps the company file for a look at its query plans.
+    temp.setAutoRemove(!qEnvironmentVariableIsSet("TF_BENCH_KEEP"));
     TransioInitMod();
     TEditInitMod();
     EdListForgetMakers();

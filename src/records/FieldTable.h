@@ -12,6 +12,8 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
+#include <mutex>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -44,16 +46,30 @@ public:
     using Row = FieldRow<R>;
     FieldTable() = default;
     FieldTable(std::initializer_list<Row> rows) : m_rows(rows) {}
+    // A copy takes the rows; it resolves keys afresh.
+    FieldTable(const FieldTable& other) : m_rows(other.m_rows) {}
+    FieldTable(FieldTable&& other) noexcept : m_rows(std::move(other.m_rows)) {}
+    FieldTable& operator=(const FieldTable& other) {
+        if (this != &other) {
+            std::lock_guard lock(m_resolvedLock);
+            m_rows = other.m_rows;
+            m_resolved.clear();
+        }
+        return *this;
+    }
 
     FieldTable& add(Row row) {
+        m_resolved.clear();
         m_rows.push_back(std::move(row));
         return *this;
     }
     FieldTable& add(std::initializer_list<Row> rows) {
+        m_resolved.clear();
         m_rows.insert(m_rows.end(), rows.begin(), rows.end());
         return *this;
     }
     FieldTable& add(const std::vector<Row>& rows) {
+        m_resolved.clear();
         m_rows.insert(m_rows.end(), rows.begin(), rows.end());
         return *this;
     }
@@ -64,6 +80,19 @@ public:
                 row.write(r, mo, row.key);
     }
     void read(const ValueSource& s, R& r, bool memorized = false) const {
+        if (store::Object* mo = s.object(); mo && mo->modelPtr()) {
+            // A live object: every key goes straight to its property.
+            const std::shared_ptr<const std::vector<int>> props = resolved(*mo);
+            const ObjectSource source(*mo);
+            for (size_t i = 0; i < m_rows.size(); ++i) {
+                const Row& row = m_rows[i];
+                if (row.read && !(memorized && row.liveOnly)) {
+                    source.expect(row.key, (*props)[i]);
+                    row.read(source, r, row.key);
+                }
+            }
+            return;
+        }
         for (const Row& row : m_rows)
             if (row.read && !(memorized && row.liveOnly))
                 row.read(s, r, row.key);
@@ -76,7 +105,32 @@ public:
     }
 
 private:
+    // The property of each row's key in the object's entity, found once per entity and model.
+    struct Resolved {
+        std::weak_ptr<const store::Model> model;
+        int entity = -1;
+        std::shared_ptr<const std::vector<int>> props;
+    };
+    std::shared_ptr<const std::vector<int>> resolved(const store::Object& mo) const {
+        const std::shared_ptr<const store::Model>& model = mo.modelPtr();
+        const int entity = mo.entity().index;
+        std::lock_guard lock(m_resolvedLock);
+        for (const Resolved& x : m_resolved)
+            if (x.entity == entity && !x.model.owner_before(model) && !model.owner_before(x.model))
+                return x.props;
+        auto props = std::make_shared<std::vector<int>>();
+        props->reserve(m_rows.size());
+        for (const Row& row : m_rows)
+            props->push_back(mo.entity().propertyIndex(row.key));
+        // Models that are gone make room.
+        std::erase_if(m_resolved, [](const Resolved& x) { return x.model.expired(); });
+        m_resolved.push_back(Resolved{model, entity, props});
+        return props;
+    }
+
     std::vector<Row> m_rows;
+    mutable std::mutex m_resolvedLock;
+    mutable std::vector<Resolved> m_resolved;
 };
 
 // Keys with a number: "addr0" ... "addr4".

@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QHash>
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -197,13 +198,28 @@ void AssignRel(store::Object& mo, QStringView key, const QString& entity, int32_
 // ---- Reading ----
 
 int32_t ObjectSource::relRecNum(QStringView key) const {
-    store::ObjectPtr o = m_mo.toOne(key);
+    const int prop = propertyOf(key);
+    store::ObjectId id;
+    if (m_mo.toOneId(prop, &id)) {
+        if (id.isNull())
+            return 0;
+        // A target the context holds loaded answers without a fault being made for it.
+        store::Context* ctx = m_mo.context();
+        if (store::ObjectPtr t = ctx ? ctx->registeredObject(id) : nullptr; t && !t->isFault()) {
+            int64_t n = 0;
+            if (t->intValue(t->entity().recNumProp, &n))
+                return int32_t(n);
+        }
+    }
+    store::ObjectPtr o = prop >= 0 ? m_mo.toOne(m_mo.entity().properties[size_t(prop)].name) : nullptr;
     if (!o)
         return 0;
     return int32_t(o->value(u"recNum").toLongLong());
 }
 
 int64_t ReadInt(const ValueSource& s, QStringView key) {
+    if (int64_t n = 0; s.intValue(key, &n))
+        return n;
     const QVariant v = s.value(key);
     if (isNil(v))
         return 0;
@@ -215,6 +231,8 @@ int64_t ReadInt(const ValueSource& s, QStringView key) {
 }
 
 bool ReadBool(const ValueSource& s, QStringView key) {
+    if (int64_t n = 0; s.intValue(key, &n))
+        return n != 0;
     const QVariant v = s.value(key);
     return !isNil(v) && v.toBool();
 }
@@ -233,7 +251,30 @@ QDateTime ReadDateObject(const ValueSource& s, QStringView key) {
     return v.toDateTime();
 }
 
+DateType DayFromStoreSeconds(double seconds) {
+    // As ReadDay reads the date made of the seconds: to whole milliseconds, the distant past as no
+    // date, then the UTC day of the whole seconds (truncated toward zero).
+    static const qint64 epochMs = store::dates::epoch().toMSecsSinceEpoch();
+    static const qint64 distantPastMs = DistantPast().toMSecsSinceEpoch();
+    const double scaled = seconds * 1000.0;
+    if (!(std::fabs(scaled) < 9.0e15)) {
+        const QDateTime d = store::dates::fromStoreSeconds(seconds);
+        if (!d.isValid() || store::dates::isDistantPast(d))
+            return NullDate();
+        return DateExt::dateTypeWithPossibleNullDate(&d);
+    }
+    const qint64 ms = qint64(std::llround(scaled)) + epochMs;
+    if (double(ms - epochMs) / 1000.0 == store::dates::kDistantPastSeconds || ms == distantPastMs)
+        return NullDate();
+    const qint64 wholeSeconds = ms / 1000;
+    const qint64 days = wholeSeconds >= 0 ? wholeSeconds / 86400 : -((-wholeSeconds + 86399) / 86400);
+    return DateFromQDate(QDate::fromJulianDay(days + 2440588));
+}
+
 DateType ReadDay(const ValueSource& s, QStringView key) {
+    double seconds = 0;
+    if (bool none = false; s.dateSeconds(key, &seconds, &none))
+        return none ? NullDate() : DayFromStoreSeconds(seconds);
     const QDateTime d = ReadDateObject(s, key);
     if (!d.isValid() || store::dates::isDistantPast(d))
         return NullDate();

@@ -139,18 +139,43 @@ public:
     virtual QString entityName() const = 0;
     // The live object read, none for committed values.
     virtual store::Object* object() const { return nullptr; }
+    // Typed reads for a source that answers them without a QVariant; false: value() answers. They
+    // give what the readers below make of value().
+    virtual bool intValue(QStringView key, int64_t* out) const { return false; }
+    virtual bool dateSeconds(QStringView key, double* out, bool* none) const { return false; }
 };
 
 class ObjectSource : public ValueSource {
 public:
     explicit ObjectSource(store::Object& mo) : m_mo(mo) {}
-    QVariant value(QStringView key) const override { return m_mo.value(key); }
+    QVariant value(QStringView key) const override { return m_mo.value(propertyOf(key)); }
     int32_t relRecNum(QStringView key) const override;
     QString entityName() const override { return m_mo.entityName(); }
     store::Object* object() const override { return &m_mo; }
+    bool intValue(QStringView key, int64_t* out) const override {
+        return m_mo.intValue(propertyOf(key), out);
+    }
+    bool dateSeconds(QStringView key, double* out, bool* none) const override {
+        return m_mo.dateSeconds(propertyOf(key), out, none);
+    }
+
+    // The next reads of `key` (the same string, not only the same text) go to the property without
+    // a lookup by name: a field table resolves its keys once per entity.
+    void expect(const QString& key, int prop) const {
+        m_key = QStringView(key);
+        m_prop = prop;
+    }
 
 private:
+    int propertyOf(QStringView key) const {
+        return key.data() == m_key.data() && key.size() == m_key.size() && m_prop >= 0
+                   ? m_prop
+                   : m_mo.entity().propertyIndex(key);
+    }
+
     store::Object& m_mo;
+    mutable QStringView m_key;
+    mutable int m_prop = -1;
 };
 
 int64_t ReadInt(const ValueSource& s, QStringView key);
@@ -162,6 +187,8 @@ BalType ReadAmountText(const ValueSource& s, QStringView key);
 TFBalTypeRef ReadAmountTextObject(const ValueSource& s, QStringView key);
 // kind: kBalDollar or kBalQty; digits beyond the kind are cut.
 BalType ReadDecimal(const ValueSource& s, QStringView key, BalKind kind);
+// The day of a date kept in store seconds, as ReadDay gives it.
+DateType DayFromStoreSeconds(double seconds);
 std::optional<BLOB> ReadBlob(const ValueSource& s, QStringView key);
 
 // Decimal numbers between the core and the store.

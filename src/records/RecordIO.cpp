@@ -468,12 +468,53 @@ int DatabaseDBKeyBase::Step() {
                 substitutionVariables.clear();
             }
             results = std::move(fetched);
+            prefetchTargets();
         }
     }
     if (!results || index >= results->size())
         return 1;
     currentObject = (*results)[index++];
     return 0;
+}
+
+void DatabaseDBKeyBase::prefetchTargets() {
+    prefetched.clear();
+    Context* ctx = contextOf(connection);
+    if (!ctx || !entity || !results || prefetchKeyPaths.isEmpty())
+        return;
+    // Targets are read in groups whose keys the statement names one by one.
+    constexpr qsizetype kPerFetch = 500;
+    for (const QString& path : prefetchKeyPaths) {
+        const int prop = entity->propertyIndex(path);
+        if (prop < 0 || !entity->properties[size_t(prop)].isToOne())
+            continue;
+        const QString& target =
+            ctx->model().entities()[size_t(entity->properties[size_t(prop)].destEntity)].name;
+        QSet<store::ObjectId> seen;
+        QVariantList wanted;
+        for (const ObjectPtr& o : *results) {
+            store::ObjectId id;
+            if (!o || !o->toOneId(prop, &id) || id.isNull() || id.isTemporary() || seen.contains(id))
+                continue;
+            seen.insert(id);
+            if (const ObjectPtr held = ctx->registeredObject(id); held && !held->isFault()) {
+                prefetched.push_back(held);
+                continue;
+            }
+            wanted.push_back(QVariant::fromValue(id));
+        }
+        for (qsizetype at = 0; at < wanted.size(); at += kPerFetch) {
+            FetchRequest r(target, Predicate::format(QStringLiteral("self IN %@"),
+                                                     {QVariant(wanted.mid(at, kPerFetch))}));
+            Error e;
+            std::vector<ObjectPtr> some = ctx->fetch(r, &e);
+            if (e.isSet()) {
+                logError(e, __LINE__);
+                break;
+            }
+            prefetched.insert(prefetched.end(), some.begin(), some.end());
+        }
+    }
 }
 
 const std::vector<store::ObjectPtr>& DatabaseDBKeyBase::GetResults() {

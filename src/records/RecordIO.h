@@ -172,6 +172,8 @@ public:
     void AddOrderBy(const QString& key, bool ascending = true);
     void SetIncludesPendingChanges(bool on) { includesPendingChanges = on; }
     void SetIncludesPropertyValues(bool on) { includesPropertyValues = on; }
+    // To-ones whose targets each fetch loads along (in a few fetches, not one per object), held as
+    // long as the results.
     void SetRelationshipKeyPathsForPrefetching(const QStringList& paths) { prefetchKeyPaths = paths; }
 
     void Prepare();
@@ -199,6 +201,8 @@ protected:
     uint32_t index = 0;
     int32_t recordsToRetrieve = 0;
     QStringList prefetchKeyPaths;
+    std::vector<store::ObjectPtr> prefetched;
+    void prefetchTargets();
     bool includesPropertyValues = false;
     bool includesPendingChanges = true;
 };

@@ -17,6 +17,7 @@ struct ContextPrivate {
     QHash<ObjectId, std::weak_ptr<Object>> registry;
     QHash<ObjectId, ObjectPtr> retained;
     std::deque<ObjectId> retainOrder; // ids in the order they were retained; stale and repeated ones lapse
+    qsizetype trimFloor = 0;          // no walk below this many retained objects
     std::vector<ObjectPtr> inserted, updated, deleted; // may hold entries whose flag was cleared
     QHash<ObjectId, ObjectId> tempToPerm, permToTemp;
     qsizetype sweepAt = 4096;
@@ -123,7 +124,8 @@ struct ContextPrivate {
     // let go: a later lookup reads them again. Objects someone holds stay, so they keep their identity.
     void trimRetained() {
         const qsizetype limit = q->m_retainLimit;
-        if (!q->m_retains || limit <= 0 || retained.size() <= limit + limit / 4)
+        if (!q->m_retains || limit <= 0 || retained.size() <= limit + limit / 4 ||
+            retained.size() < trimFloor)
             return;
         for (size_t budget = retainOrder.size(); retained.size() > limit && budget > 0; --budget) {
             const ObjectId id = retainOrder.front();
@@ -138,6 +140,9 @@ struct ContextPrivate {
             }
             retained.erase(it);
         }
+        // What others hold stays: the next walk waits until a quarter of the limit more is retained, so
+        // that fetches while many objects are held do not walk them all each time.
+        trimFloor = retained.size() > limit ? retained.size() + limit / 4 : 0;
         if (retainOrder.size() > size_t(retained.size()) * 2 + 1024) {
             QSet<ObjectId> seen;
             std::deque<ObjectId> kept;
@@ -951,6 +956,52 @@ QVariant Object::value(int prop) const {
     return v;
 }
 
+bool Object::intValue(int prop, int64_t* out) const {
+    if (!m_packed || prop < 0 || size_t(prop) >= m_entity->properties.size())
+        return false;
+    const PropertyDesc& p = m_entity->properties[size_t(prop)];
+    if (!p.isAttribute() || !p.isStored())
+        return false;
+    switch (p.type) {
+    case AttrType::Int16:
+    case AttrType::Int32:
+    case AttrType::Int64:
+    case AttrType::Bool:
+        if (!m_packed->intAt(p, out))
+            *out = 0;
+        if (p.type == AttrType::Bool)
+            *out = *out != 0 ? 1 : 0;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool Object::dateSeconds(int prop, double* out, bool* none) const {
+    if (!m_packed || prop < 0 || size_t(prop) >= m_entity->properties.size())
+        return false;
+    const PropertyDesc& p = m_entity->properties[size_t(prop)];
+    if (!p.isAttribute() || !p.isStored() || p.type != AttrType::Date)
+        return false;
+    *none = !m_packed->realAt(p, out);
+    return true;
+}
+
+bool Object::toOneId(int prop, ObjectId* out) const {
+    if (!m_packed || !m_ctx || prop < 0 || size_t(prop) >= m_entity->properties.size())
+        return false;
+    const PropertyDesc& p = m_entity->properties[size_t(prop)];
+    if (!p.isToOne())
+        return false;
+    int64_t pk = 0;
+    if (!m_packed->intAt(p, &pk)) {
+        *out = ObjectId();
+        return true;
+    }
+    *out = m_ctx->d->resolve(ObjectId{m_model->entities()[size_t(p.destEntity)].number, pk});
+    return true;
+}
+
 QVariant Object::value(QStringView key) const {
     return value(m_entity->propertyIndex(key));
 }
@@ -1308,6 +1359,7 @@ std::vector<ObjectPtr> Context::registeredObjects() const {
 void Context::setRetainsRegisteredObjects(bool on) {
     m_retains = on;
     d->retained.clear();
+    d->trimFloor = 0;
     d->retainOrder.clear();
     if (on)
         for (const ObjectPtr& o : registeredObjects()) {
@@ -1600,6 +1652,7 @@ void Context::reset() {
             d->detach(o.get());
     d->registry.clear();
     d->retained.clear();
+    d->trimFloor = 0;
     d->retainOrder.clear();
     d->inserted.clear();
     d->updated.clear();
@@ -2225,6 +2278,8 @@ QList<QPair<int, ObjectId>> ContextPrivate::savedTargets(const SavePlan& plan, c
 }
 
 SaveNotice ContextPrivate::finishSave(const SavePlan& plan) {
+    // What the save wrote is free to go now.
+    trimFloor = 0;
     const bool storeTrump = q->m_mergePolicy == MergePolicy::RollbackStoreTrump;
     SaveNotice notice;
     notice.context = q;

@@ -47,6 +47,17 @@ public:
     QVariant value(QStringView key) const;
     QVariant value(int prop) const;
     QVariant valueForKeyPath(QStringView keyPath) const;
+    // Typed reads by property index for readers of many objects: no lookup by name and, for a fetched
+    // row, no QVariant. Each answers false where value(prop) has to answer instead (another type, a
+    // fault, a changed object); what they give equals what value(prop) gives.
+    // An integer or flag attribute (true is 1); none is 0.
+    bool intValue(int prop, int64_t* out) const;
+    // A date attribute in store seconds; `none` when it holds none.
+    bool dateSeconds(int prop, double* out, bool* none) const;
+    // The target of a to-one (none when unset), without making a fault for it.
+    bool toOneId(int prop, ObjectId* out) const;
+    // The model of the object's entity.
+    const std::shared_ptr<const Model>& modelPtr() const { return m_model; }
     // Sets an attribute (normalised to its type) or a to-one (ObjectPtr, ObjectId or none), with
     // inverse upkeep and change notices. False for an unknown key, a wrong type, a to-many or an
     // object no longer in a context.

@@ -243,20 +243,45 @@ std::unique_ptr<PackedRow> PackedRow::read(const EntityDesc& e, sqlite3_stmt* s,
     return r;
 }
 
-QVariant PackedRow::value(const Model& model, const PropertyDesc& p) const {
-    const int col = p.columnIndex;
+bool PackedRow::column(int col, const uint8_t** data, int* len) const {
     if (col < 0 || col >= int(m_columns))
-        return {};
+        return false;
     const uint8_t* nulls = bytes();
     if (nulls[col / 8] & (1u << (col % 8)))
-        return {};
+        return false;
     const uint8_t* ends = nulls + nullBytes(m_columns);
     const auto endOf = [ends, this](int c) {
         return m_wideEnds ? int(ends[2 * c]) | int(ends[2 * c + 1]) << 8 : int(ends[c]);
     };
     const int begin = col == 0 ? 0 : endOf(col - 1);
-    int len = endOf(col) - begin;
-    const uint8_t* d = ends + size_t(m_columns) * (m_wideEnds ? 2 : 1) + begin;
+    *len = endOf(col) - begin;
+    *data = ends + size_t(m_columns) * (m_wideEnds ? 2 : 1) + begin;
+    return true;
+}
+
+bool PackedRow::intAt(const PropertyDesc& p, int64_t* out) const {
+    const uint8_t* d = nullptr;
+    int len = 0;
+    if (!column(p.columnIndex, &d, &len))
+        return false;
+    *out = readInt(d, len);
+    return true;
+}
+
+bool PackedRow::realAt(const PropertyDesc& p, double* out) const {
+    const uint8_t* d = nullptr;
+    int len = 0;
+    if (!column(p.columnIndex, &d, &len))
+        return false;
+    *out = readReal(d, len);
+    return true;
+}
+
+QVariant PackedRow::value(const Model& model, const PropertyDesc& p) const {
+    const uint8_t* d = nullptr;
+    int len = 0;
+    if (!column(p.columnIndex, &d, &len))
+        return {};
     if (p.isToOne())
         return QVariant::fromValue(ObjectId{model.entities()[size_t(p.destEntity)].number, readInt(d, len)});
     switch (p.type) {

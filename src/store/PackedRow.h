@@ -29,6 +29,10 @@ public:
 
     // The value of a stored property (attribute or to-one).
     QVariant value(const Model& model, const PropertyDesc& p) const;
+    // Typed reads of a stored property without a QVariant: an integer (a flag, a to-one's key; none is
+    // 0) and a real number (a date in store seconds); false when the column holds none.
+    bool intAt(const PropertyDesc& p, int64_t* out) const;
+    bool realAt(const PropertyDesc& p, double* out) const;
     // Every property's value, transient attributes at their defaults and to-manys empty.
     void unpack(const Model& model, const EntityDesc& e, std::vector<QVariant>& out) const;
 
@@ -44,6 +48,9 @@ private:
     PackedRow() = default;
     static void* operator new(size_t size, Extra extra) { return ::operator new(size + extra.bytes); }
     static void operator delete(void* p, Extra) { ::operator delete(p); }
+
+    // The column's bytes; false for a null or missing column.
+    bool column(int col, const uint8_t** data, int* len) const;
 
     QVariant* held() { return reinterpret_cast<QVariant*>(this + 1); }
     const QVariant* held() const { return reinterpret_cast<const QVariant*>(this + 1); }

@@ -29,6 +29,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -38,6 +39,8 @@ const QString kMasters = QStringLiteral("masters");
 // Progress is reported in steps of this many lines, so that a long fetch does not turn the event loop
 // once per line.
 constexpr int kProgressStep = 256;
+// Headers whose lines one fetch asks for.
+constexpr qsizetype kHeadersPerLineFetch = 100;
 
 using store::Predicate;
 
@@ -145,6 +148,8 @@ public:
     LineFetch(TFConnection& connection, const TCritType& crit, int16_t order, const QString& keyTemplate,
               bool ordered)
         : cursor_(connection, kTargs) {
+        // Each line names its header's record number: the headers come in a few fetches.
+        cursor_.SetRelationshipKeyPathsForPrefetching({QStringLiteral("masterMO")});
         if (!keyTemplate.isEmpty()) {
             cursor_.predicates << Predicate::format(keyTemplate);
         }
@@ -401,6 +406,34 @@ void TxList::SearchTxListByMaster(SearchState& state) {
     headerRequest.sort = {store::SortDescriptor{QStringLiteral("recNum"), true, QString()}};
     store::Error error;
     const std::vector<store::ObjectPtr> headerObjects = context->fetch(headerRequest, &error);
+    // The lines of the headers read, by the headers themselves: the store looks them up by its key.
+    QVariantList headerIds;
+    headerIds.reserve(qsizetype(headerObjects.size()));
+    for (const store::ObjectPtr& o : headerObjects) {
+        headerIds.push_back(QVariant::fromValue(o));
+    }
+    // In groups of a few headers: offered a long list, the store's planner reads every line of the
+    // file in key order rather than sort what the index finds, and the search grows with the file.
+    std::vector<store::ObjectPtr> lineObjects;
+    if (wanted.isEmpty()) {
+        lineObjects = context->fetch(store::FetchRequest(kTargs), &error);
+    }
+    for (qsizetype at = 0; !wanted.isEmpty() && at < headerIds.size(); at += kHeadersPerLineFetch) {
+        store::FetchRequest lineRequest(
+            kTargs, Predicate::format(QStringLiteral("masterMO IN %@"),
+                                      {QVariant(headerIds.mid(at, kHeadersPerLineFetch))}));
+        std::vector<store::ObjectPtr> some = context->fetch(lineRequest, &error);
+        lineObjects.insert(lineObjects.end(), std::make_move_iterator(some.begin()),
+                           std::make_move_iterator(some.end()));
+    }
+    std::vector<Target> lines(lineObjects.size());
+    QHash<uint32_t, size_t> lineAt;
+    lineAt.reserve(qsizetype(lineObjects.size()));
+    for (size_t k = 0; k < lineObjects.size(); ++k) {
+        Target_Entity2Object(*lineObjects[k], lines[k]);
+        lineAt.insert(lineObjects[k]->value(u"recNum").toUInt(), k);
+    }
+    // Read once their lines are loaded, the headers name their first lines without a fetch each.
     QHash<uint32_t, Master> headers;
     std::vector<uint32_t> order;
     for (const store::ObjectPtr& o : headerObjects) {
@@ -409,24 +442,6 @@ void TxList::SearchTxListByMaster(SearchState& state) {
         const uint32_t recNum = o->value(u"recNum").toUInt();
         headers.insert(recNum, m);
         order.push_back(recNum);
-    }
-    // The lines of the headers read, by the headers themselves: the store looks them up by its key.
-    QVariantList headerIds;
-    headerIds.reserve(qsizetype(headerObjects.size()));
-    for (const store::ObjectPtr& o : headerObjects) {
-        headerIds.push_back(QVariant::fromValue(o));
-    }
-    store::FetchRequest lineRequest(
-        kTargs, wanted.isEmpty()
-                    ? Predicate()
-                    : Predicate::format(QStringLiteral("masterMO IN %@"), {QVariant(headerIds)}));
-    const std::vector<store::ObjectPtr> lineObjects = context->fetch(lineRequest, &error);
-    std::vector<Target> lines(lineObjects.size());
-    QHash<uint32_t, size_t> lineAt;
-    lineAt.reserve(qsizetype(lineObjects.size()));
-    for (size_t k = 0; k < lineObjects.size(); ++k) {
-        Target_Entity2Object(*lineObjects[k], lines[k]);
-        lineAt.insert(lineObjects[k]->value(u"recNum").toUInt(), k);
     }
     if (c.masters && !c.masters->empty()) {
         order.assign(c.masters->begin(), c.masters->end());

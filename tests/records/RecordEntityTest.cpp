@@ -792,3 +792,45 @@ TEST(ConverterTables, EveryStoredAttributeOfTheModelIsCarriedOrListed) {
     EXPECT_TRUE(missing.isEmpty()) << "carried by no table: " << missing.join(u' ').toStdString();
     EXPECT_TRUE(stale.isEmpty()) << "listed but carried: " << stale.join(u' ').toStdString();
 }
+
+// Days are read from store seconds by arithmetic; they are the days the seconds' date reads as.
+TEST(StoredDays, SecondsGiveTheDayTheirDateReadsAs) {
+    using store::dates::fromStoreSeconds;
+    const double day = 86400.0;
+    const double cases[] = {0.0,
+                            -0.0,
+                            0.4994,
+                            0.9995,
+                            -0.0004,
+                            -0.0006,
+                            -1.0,
+                            day - 0.001,
+                            day - 0.0004,
+                            -day,
+                            -day + 0.5,
+                            -978307200.0,       // 1970
+                            -978307200.0 - 0.5, // just before 1970
+                            -2240524800.0,      // 1930
+                            -2272060800.0,      // 1/1/1929
+                            store::dates::kDistantPastSeconds,
+                            store::dates::kDistantPastSeconds + 0.0004,
+                            store::dates::kDistantPastSeconds + day,
+                            store::dates::kDistantPastSeconds - day,
+                            354672000.0, // 2012
+                            354672000.0 + 12345.678,
+                            851990400.0, // 2028
+                            1e12,
+                            -1e12,
+                            1e13,
+                            9e12,
+                            -9.2e12,
+                            1e300,
+                            -1e300};
+    for (double s : cases) {
+        const QDateTime d = fromStoreSeconds(s);
+        const DateType byDate = !d.isValid() || store::dates::isDistantPast(d)
+                                    ? NullDate()
+                                    : DateExt::dateTypeWithPossibleNullDate(&d);
+        EXPECT_EQ(RecordEntity::DayFromStoreSeconds(s), byDate) << s;
+    }
+}

@@ -186,3 +186,80 @@ TEST_F(TransConverters, AReadNeverChangesAUserOtherRecordsHold) {
     ASSERT_EQ(kReadFound, DBReadRecord(*connection(), cTargsTableID, 11, &again, QStringLiteral("recNum")));
     EXPECT_EQ(again.lastEditByMO, read.lastEditByMO);
 }
+
+// A fetched line is read through its packed row and resolved keys; a line changed in its context is
+// read through the values it holds by name. Both give every field alike, whether the header is loaded
+// in the context or only named by the line.
+TEST_F(TransConverters, APackedLineReadsEveryFieldAsAChangedOneDoes) {
+    std::vector<Target> lines(3, line);
+    Target& full = lines[1];
+    full.recNum = 21;
+    full.master = 10;
+    full.accnt = 5;
+    full.siblingAccnt = 5;
+    full.date = DateType(29, 2, 112);
+    full.dueDate = LowDate();
+    full.latestLinkDate = DateType(31, 12, 127);
+    full.serviceDate = DateType(1, 1, 70);
+    full.billedDate = DateType(15, 7, 99);
+    full.thruDate = NullDate();
+    full.reconcileDate = DistantPast();
+    full.amount = BalCreate(kBalNegative, 4000000, 7);
+    full.openBalance = money(1, 1);
+    full.cogsAmount = money(0, 99);
+    full.quantity = QntyCreate(kBalNegative, 3, 5, false);
+    full.vatAmount = money(2, 50);
+    full.documentNum = -7;
+    full.nextTarg = 22;
+    full.thisTarg = 21;
+    full.view = 32767;
+    full.clas = -1;
+    full.payItem = 9;
+    full.isReimb = 3;
+    full.cleared = 1;
+    full.memo = QStringLiteral("a memo longer than the short text a row keeps in its bytes");
+    full.uom = QStringLiteral("ea");
+    full.custFieldData[4] = QStringLiteral("\u00e9t\u00e9");
+    for (bool TargetFields::*flag :
+         {&TargetFields::paid, &TargetFields::isSource, &TargetFields::noPost, &TargetFields::isCCFee,
+          &TargetFields::isEstimate, &TargetFields::toPrint})
+        full.*flag = true;
+    full.itemFromEst = false;
+    Target& bare = lines[2];
+    bare = Target();
+    bare.recNum = 31;
+    for (int pass = 0; pass < 2; ++pass) { // lines and header name each other on the second pass
+        ASSERT_EQ(1, DBWriteRecord(*conn, cMastersTableID, 10, header, QStringLiteral("recNum")));
+        for (const Target& t : lines)
+            ASSERT_EQ(1, DBWriteRecord(*conn, cTargsTableID, t.recNum, t, QStringLiteral("recNum")));
+    }
+
+    for (bool headerLoaded : {false, true}) {
+        SCOPED_TRACE(headerLoaded ? "header loaded" : "header not loaded");
+        auto packedSide = connection(), changedSide = connection();
+        ObjectPtr heldHeader = headerLoaded ? byRecNum(*packedSide, cMastersTableID, 10) : nullptr;
+        for (const Target& written : lines) {
+            ObjectPtr packed = byRecNum(*packedSide, cTargsTableID, written.recNum);
+            ObjectPtr changed = byRecNum(*changedSide, cTargsTableID, written.recNum);
+            ASSERT_TRUE(packed && changed);
+            const QVariant memo = changed->value(u"memo");
+            ASSERT_TRUE(changed->setValue(u"memo", QStringLiteral("changed")));
+            ASSERT_TRUE(changed->setValue(u"memo", memo));
+            Target fast, byName;
+            Target_Entity2Object(*packed, fast);
+            Target_Entity2Object(*changed, byName);
+            // Each context makes its own user object.
+            ASSERT_EQ(fast.lastEditByMO != nullptr, byName.lastEditByMO != nullptr);
+            byName.lastEditByMO = fast.lastEditByMO;
+            EXPECT_EQ(fast, byName) << written.recNum;
+            Target expected = written;
+            expected.lastEditByMO = fast.lastEditByMO;
+            EXPECT_FALSE(fast.IsDirtyComparedTo(expected)) << written.recNum;
+            EXPECT_EQ(fast.master, written.master);
+            EXPECT_EQ(fast.date, written.date);
+            EXPECT_EQ(fast.dueDate, written.dueDate);
+            EXPECT_EQ(fast.isReimb, written.isReimb);
+            EXPECT_EQ(fast.view, written.view);
+        }
+    }
+}
