@@ -118,7 +118,7 @@ struct Company {
     }
 };
 
-struct Spec {
+struct LineShape {
     int16_t accnt;
     int64_t cents;
     int16_t name = 0;
@@ -132,7 +132,7 @@ void fill(TFConnection& connection, int from, int upTo, std::vector<uint32_t>& h
         store::BeginTransaction(connection);
         for (int k = 0; k < 1000 && done < upTo; ++k, ++done) {
             const int16_t customer = int16_t(1 + done % 20);
-            std::vector<Spec> lines;
+            std::vector<LineShape> lines;
             int16_t view = 3;
             switch (done % 3) {
             case 0:

@@ -64,20 +64,20 @@ void FOControlCommon::createViewer(QObject* tableField, int16_t controlType, uin
         return;
     }
     controlType_ = controlType;
-    FormViewerSpec spec;
-    spec.controlType = controlType;
-    spec.style = style;
-    spec.title = title;
-    spec.rect = grown;
-    spec.createParm = createParm;
-    spec.border = border();
-    spec.tableField = tableField;
-    prepareViewerSpec(spec);
+    FormViewerRequest request;
+    request.controlType = controlType;
+    request.style = style;
+    request.title = title;
+    request.rect = grown;
+    request.createParm = createParm;
+    request.border = border();
+    request.tableField = tableField;
+    prepareViewerRequest(request);
     const FormViewerFactory& factory = viewerFactory();
     if (!factory)
         return;
     bool adopted = false;
-    viewer_ = factory(*this, spec, &adopted);
+    viewer_ = factory(*this, request, &adopted);
     if (!viewer_)
         return;
     if (adopted) {

@@ -103,8 +103,8 @@ public:
     int16_t controlType() const { return controlType_; }
 
 protected:
-    // Adjusts a new control's spec (a subclass widens its text field); the base passes it on.
-    virtual void prepareViewerSpec(FormViewerSpec&) {}
+    // Adjusts a new control's request (a subclass widens its text field); the base passes it on.
+    virtual void prepareViewerRequest(FormViewerRequest&) {}
 
 private:
     int32_t fudge_ = 0;

@@ -460,7 +460,7 @@ private:
             create(kind, o);
     }
 
-    // Reads an object item into the spec, or handles a setting item; false when the build failed.
+    // Reads an object item into the request, or handles a setting item; false when the build failed.
     bool objectItem(int16_t kind, ObjSpec& o) {
         o.objKind = FormItemObjKind(kind);
         switch (kind) {
@@ -888,15 +888,15 @@ private:
         if (!window_)
             return fail(kNoWindow, 1);
         windowMade_ = true;
-        FormWindowSpec spec;
-        spec.windowID = windowID_;
-        spec.zoomable = s_.zoomable;
-        spec.notResizable = s_.notResizable;
-        spec.modal = modal_;
-        spec.title = title;
-        spec.nibName = s_.nibName;
-        spec.controllerClass = s_.controllerClass;
-        if (!window_->createFormWindow(spec) || !window_->window()) {
+        FormWindowRequest request;
+        request.windowID = windowID_;
+        request.zoomable = s_.zoomable;
+        request.notResizable = s_.notResizable;
+        request.modal = modal_;
+        request.title = title;
+        request.nibName = s_.nibName;
+        request.controllerClass = s_.controllerClass;
+        if (!window_->createFormWindow(request) || !window_->window()) {
             ok_ = false;
             return false;
         }

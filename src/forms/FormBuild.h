@@ -112,7 +112,7 @@ QRectF FormStandardHeight(int16_t itemKind, int16_t objID, int16_t posTop, const
                           const QRectF& prev);
 
 // What the window item asks for when it creates the form's window.
-struct FormWindowSpec {
+struct FormWindowRequest {
     int16_t windowID = 0;
     bool zoomable = false;
     bool notResizable = false;
@@ -130,7 +130,7 @@ public:
     // The platform window; nullptr until the window item created it.
     virtual TFWindowRef window() const = 0;
     // Creates the platform window (the window item); false when it cannot be made, which fails the build.
-    virtual bool createFormWindow(const FormWindowSpec& spec) = 0;
+    virtual bool createFormWindow(const FormWindowRequest& request) = 0;
     // A window controller that hosts the form sets the title itself.
     virtual bool controllerOwnsForm() const { return false; }
     virtual void setTitle(const QString& title) = 0;

@@ -76,7 +76,7 @@ public:
 };
 
 // What the factory is asked to make.
-struct FormViewerSpec {
+struct FormViewerRequest {
     int16_t controlType = kControlFormView;
     uint32_t style = 0;
     QString title; // null: none
@@ -87,8 +87,8 @@ struct FormViewerSpec {
 };
 
 // Makes (or adopts) the viewer of an object; nullptr when none can be made (a picture that is not found).
-using FormViewerFactory =
-    std::function<std::unique_ptr<FormViewer>(FormObj& object, const FormViewerSpec& spec, bool* adopted)>;
+using FormViewerFactory = std::function<std::unique_ptr<FormViewer>(
+    FormObj& object, const FormViewerRequest& request, bool* adopted)>;
 // Registers the factory; answers the previous one. Without one no object gets a viewer.
 FormViewerFactory SetFormViewerFactory(FormViewerFactory factory);
 const FormViewerFactory& GetFormViewerFactory();

@@ -43,9 +43,10 @@ public:
     explicit ResourceBuildWindow(FormWinType& form) : form_(form) {}
     int16_t windowID() const override { return form_.windowID; }
     TFWindowRef window() const override { return form_.window; }
-    bool createFormWindow(const FormWindowSpec& spec) override {
-        return CreateFormWindow(form_.formMgr.get(), spec.windowID, spec.zoomable, spec.notResizable,
-                                spec.modal, spec.title, spec.nibName, spec.controllerClass) != nullptr;
+    bool createFormWindow(const FormWindowRequest& request) override {
+        return CreateFormWindow(form_.formMgr.get(), request.windowID, request.zoomable, request.notResizable,
+                                request.modal, request.title, request.nibName,
+                                request.controllerClass) != nullptr;
     }
     bool controllerOwnsForm() const override { return form_.controller != nullptr; }
     void setTitle(const QString& title) override { FormWinSetTitle(&form_, title); }

@@ -71,7 +71,7 @@ protected:
     }
 
     // Stores a transaction (line 0 the source line); answers the lines' numbers.
-    std::vector<uint32_t> record(int16_t view, DateType date, const std::vector<Spec>& lines) {
+    std::vector<uint32_t> record(int16_t view, DateType date, const std::vector<LineShape>& lines) {
         std::vector<uint32_t> numbers;
         put(view, date, lines, &numbers);
         return numbers;

@@ -58,11 +58,11 @@ public:
 class FakeViewerFactory {
 public:
     FakeViewerFactory() {
-        previous_ = SetFormViewerFactory([this](FormObj&, const FormViewerSpec& spec, bool* adopted) {
+        previous_ = SetFormViewerFactory([this](FormObj&, const FormViewerRequest& request, bool* adopted) {
             auto viewer = std::make_unique<FakeViewer>();
-            viewer->frame_ = spec.rect;
+            viewer->frame_ = request.rect;
             made.push_back(viewer.get());
-            specs.push_back(spec);
+            specs.push_back(request);
             if (adopted)
                 *adopted = adopt;
             return viewer;
@@ -73,7 +73,7 @@ public:
     FakeViewerFactory& operator=(const FakeViewerFactory&) = delete;
 
     std::vector<FakeViewer*> made;
-    std::vector<FormViewerSpec> specs;
+    std::vector<FormViewerRequest> specs;
     bool adopt = false;
 
 private:

@@ -89,8 +89,8 @@ public:
     explicit FakeWindow(ScriptedFormWindowHost& host) : host_(host) {}
     int16_t windowID() const override { return 77; }
     TFWindowRef window() const override { return made ? &platform : nullptr; }
-    bool createFormWindow(const FormWindowSpec& s) override {
-        spec = s;
+    bool createFormWindow(const FormWindowRequest& s) override {
+        request = s;
         made = canMake;
         return canMake;
     }
@@ -101,7 +101,7 @@ public:
     mutable QObject platform;
     bool canMake = true;
     bool made = false;
-    FormWindowSpec spec;
+    FormWindowRequest request;
     QString title;
     int16_t positionSet = -2;
 
@@ -376,9 +376,9 @@ TEST_F(FormBuildLoopTest, TheWindowItemMakesTheWindowAndEditableViewsFormTheKeyL
     args.tag(3).binder(binder).tag(3).binder(binder);
     nextAnswers = {};
     ASSERT_TRUE(build(form, &frct, args, &win));
-    EXPECT_TRUE(win.spec.zoomable);
-    EXPECT_EQ(win.spec.nibName, QStringLiteral("Dialog"));
-    EXPECT_EQ(win.spec.windowID, 77);
+    EXPECT_TRUE(win.request.zoomable);
+    EXPECT_EQ(win.request.nibName, QStringLiteral("Dialog"));
+    EXPECT_EQ(win.request.windowID, 77);
     EXPECT_EQ(win.title, QStringLiteral("Sampler"));
     EXPECT_EQ(FormMgrGetWindow(fm.get()), &win.platform);
     // A loop in form order, closed back to the first view.
@@ -558,10 +558,10 @@ TEST_F(FormBuildLoopTest, SamplerBuildsEveryItemKind) {
     EXPECT_TRUE(args.atEnd());
     EXPECT_EQ(win.positionSet, 32010);
     EXPECT_EQ(win.title, QStringLiteral("Sampler"));
-    EXPECT_TRUE(win.spec.zoomable);
-    EXPECT_TRUE(win.spec.notResizable);
-    EXPECT_EQ(win.spec.nibName, QStringLiteral("DocumentWindow"));
-    EXPECT_EQ(win.spec.controllerClass, QStringLiteral("TFWindowController"));
+    EXPECT_TRUE(win.request.zoomable);
+    EXPECT_TRUE(win.request.notResizable);
+    EXPECT_EQ(win.request.nibName, QStringLiteral("DocumentWindow"));
+    EXPECT_EQ(win.request.controllerClass, QStringLiteral("TFWindowController"));
 
     // Every object kind is made; the nested form's two objects come with the rest.
     for (int16_t kind = 0; kind < kFormObjKindCount; ++kind)

@@ -49,7 +49,7 @@ protected:
         ASSERT_NE(MakeEdListsForDocument(listStore.get()), nullptr);
     }
 
-    struct Spec {
+    struct LineShape {
         int16_t accnt;
         int64_t cents;
         int16_t name = 0;
@@ -61,7 +61,7 @@ protected:
     };
     // Stores a transaction (line 0 the source line) as recording chains it, without balance effects;
     // answers the header number and the lines' numbers.
-    uint32_t put(int16_t view, DateType date, const std::vector<Spec>& lines,
+    uint32_t put(int16_t view, DateType date, const std::vector<LineShape>& lines,
                  std::vector<uint32_t>* numbers = nullptr, int32_t transNum = 0,
                  DateType headerDate = DateType()) {
         const uint32_t master = GetNextRecNum();

@@ -32,8 +32,8 @@ QWidget* findTagged(QWidget* root, int16_t id) {
     return nullptr;
 }
 
-QWidget* makeWidget(const FormViewerSpec& spec, QWidget* parent) {
-    switch (spec.controlType) {
+QWidget* makeWidget(const FormViewerRequest& request, QWidget* parent) {
+    switch (request.controlType) {
     case kControlToggleButton: {
         auto* b = new QPushButton(parent);
         b->setCheckable(true);
@@ -316,7 +316,7 @@ void QtFormViewer::beep() {
 
 void InstallQtFormViewers() {
     SetFormViewerFactory(
-        [](FormObj& object, const FormViewerSpec& spec, bool* adopted) -> std::unique_ptr<FormViewer> {
+        [](FormObj& object, const FormViewerRequest& request, bool* adopted) -> std::unique_ptr<FormViewer> {
             auto* window = qobject_cast<QWidget*>(object.window());
             QWidget* base = window ? formsBase(window) : nullptr;
             if (!base)
@@ -324,14 +324,14 @@ void InstallQtFormViewers() {
             if (QWidget* tagged = findTagged(window, object.objID())) {
                 if (adopted)
                     *adopted = true;
-                return std::make_unique<QtFormViewer>(tagged, spec.controlType, true);
+                return std::make_unique<QtFormViewer>(tagged, request.controlType, true);
             }
             if (adopted)
                 *adopted = false;
             if (!base)
                 return nullptr;
-            QWidget* widget = makeWidget(spec, base);
-            widget->setGeometry(spec.rect.toAlignedRect());
-            return std::make_unique<QtFormViewer>(widget, spec.controlType, false);
+            QWidget* widget = makeWidget(request, base);
+            widget->setGeometry(request.rect.toAlignedRect());
+            return std::make_unique<QtFormViewer>(widget, request.controlType, false);
         });
 }
