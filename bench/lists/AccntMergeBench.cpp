@@ -5,6 +5,8 @@
 // The company file's folder is TF_BENCH_DIR (a disk or a tmpfs folder); without it, a private temporary
 // folder. TF_BENCH_COUNT replaces the two sizes with one for a quick run.
 
+#include "support/BenchCompany.h"
+
 #include "app/TFCompanyFileDoc.h"
 #include "lists/AccntRules.h"
 #include "lists/EdListAccnt.h"
@@ -30,49 +32,13 @@
 
 namespace {
 
-BalType money(int64_t cents) {
-    const uint64_t m = uint64_t(cents < 0 ? -cents : cents);
-    return BalCreate(cents < 0 ? kBalNegative : kBalPositive, uint32_t(m / 100), unsigned(m % 100));
-}
+using benchsupport::money;
 
 // Accounts: 1 bank, 5 and 6 other income (merged into each other), 7 other income (the direct moves).
-struct Company {
-    QString path;
-    std::unique_ptr<TFCompanyFileDoc> doc;
-    std::unique_ptr<EdListCompanyStore> lists;
-
-    bool open() {
-        doc = std::make_unique<TFCompanyFileDoc>();
-        store::Error error;
-        if (!doc->configurePersistentStoreCoordinatorForURL(path, &error)) {
-            std::fprintf(stderr, "open: %s\n", qPrintable(error.description()));
-            return false;
-        }
-        TFCompanyFileDoc::setCurrentDoc(doc.get());
-        if (!doc->buildRecNumSetsUsingConnection(doc->connection(), nullptr)) {
-            return false;
-        }
-        lists = std::make_unique<EdListCompanyStore>(*doc);
-        EdListSetCurrentStore(lists.get());
-        return MakeEdListsForDocument(lists.get()) != nullptr;
-    }
-    void close() {
-        FreeEdlistsForDocument(EdListDocumentTable());
-        EdListSetCurrentStore(nullptr);
-        lists.reset();
-        TFCompanyFileDoc::setCurrentDoc(nullptr);
-        doc.reset();
-        store::setStoreEnvironment(nullptr);
-    }
+struct Company : benchsupport::BenchCompany {
     void seed() {
-        store::Context& c = *doc->managedObjectContext();
-        for (auto [recNum, type] : {std::pair{1, 0}, {5, 13}, {6, 13}, {7, 13}}) {
-            store::ObjectPtr a = c.insert(QStringLiteral("accounts"));
-            a->setValue(u"recNum", recNum);
-            a->setValue(u"type", type);
-            a->setValue(u"name", QStringLiteral("A%1").arg(recNum));
-        }
-        c.save();
+        insertAccounts({{1, 0, 0}, {5, 13, 0}, {6, 13, 0}, {7, 13, 0}});
+        context().save();
     }
 };
 
@@ -160,10 +126,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsSet("TF_BENCH_COUNT")) {
         sizes = {qEnvironmentVariableIntValue("TF_BENCH_COUNT")};
     }
-    QTemporaryDir temp(
-        qEnvironmentVariableIsSet("TF_BENCH_DIR")
-            ? QDir(qEnvironmentVariable("TF_BENCH_DIR")).filePath(QStringLiteral("tfbench-XXXXXX"))
-            : QDir::temp().filePath(QStringLiteral("tfbench-XXXXXX")));
+    QTemporaryDir temp(benchsupport::BenchFolderTemplate("tfbench"));
     if (!temp.isValid()) {
         std::fprintf(stderr, "no folder for the company file\n");
         return 1;

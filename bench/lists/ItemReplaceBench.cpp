@@ -5,6 +5,8 @@
 // The company file's folder is TF_BENCH_DIR (a disk or a tmpfs folder); without it, a private temporary
 // folder. TF_BENCH_COUNT replaces the two sizes with one for a quick run.
 
+#include "support/BenchCompany.h"
+
 #include "app/TFCompanyFileDoc.h"
 #include "lists/EdListAccnt.h"
 #include "lists/EdListCompanyStore.h"
@@ -31,53 +33,17 @@
 
 namespace {
 
-BalType money(int64_t cents) {
-    const uint64_t m = uint64_t(cents < 0 ? -cents : cents);
-    return BalCreate(cents < 0 ? kBalNegative : kBalPositive, uint32_t(m / 100), unsigned(m % 100));
-}
+using benchsupport::money;
 
 // Accounts: 1 receivables, 5, 6 and 7 income. Item 1 a service posting to 5.
-struct Company {
-    QString path;
-    std::unique_ptr<TFCompanyFileDoc> doc;
-    std::unique_ptr<EdListCompanyStore> lists;
-
-    bool open() {
-        doc = std::make_unique<TFCompanyFileDoc>();
-        store::Error error;
-        if (!doc->configurePersistentStoreCoordinatorForURL(path, &error)) {
-            std::fprintf(stderr, "open: %s\n", qPrintable(error.description()));
-            return false;
-        }
-        TFCompanyFileDoc::setCurrentDoc(doc.get());
-        if (!doc->buildRecNumSetsUsingConnection(doc->connection(), nullptr)) {
-            return false;
-        }
-        lists = std::make_unique<EdListCompanyStore>(*doc);
-        EdListSetCurrentStore(lists.get());
-        return MakeEdListsForDocument(lists.get()) != nullptr;
-    }
-    void close() {
-        FreeEdlistsForDocument(EdListDocumentTable());
-        EdListSetCurrentStore(nullptr);
-        lists.reset();
-        TFCompanyFileDoc::setCurrentDoc(nullptr);
-        doc.reset();
-        store::setStoreEnvironment(nullptr);
-    }
+struct Company : benchsupport::BenchCompany {
     void seed() {
-        store::Context& c = *doc->managedObjectContext();
-        for (auto [recNum, type] : {std::pair{1, 1}, {5, 10}, {6, 10}, {7, 10}}) {
-            store::ObjectPtr a = c.insert(QStringLiteral("accounts"));
-            a->setValue(u"recNum", recNum);
-            a->setValue(u"type", type);
-            a->setValue(u"name", QStringLiteral("A%1").arg(recNum));
-        }
-        store::ObjectPtr item = c.insert(QStringLiteral("items"));
+        insertAccounts({{1, 1, 0}, {5, 10, 0}, {6, 10, 0}, {7, 10, 0}});
+        store::ObjectPtr item = context().insert(QStringLiteral("items"));
         item->setValue(u"recNum", 1);
         item->setValue(u"type", 0);
         item->setValue(u"name", QStringLiteral("I1"));
-        c.save();
+        context().save();
     }
 };
 
@@ -141,10 +107,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsSet("TF_BENCH_COUNT")) {
         sizes = {qEnvironmentVariableIntValue("TF_BENCH_COUNT")};
     }
-    QTemporaryDir temp(
-        qEnvironmentVariableIsSet("TF_BENCH_DIR")
-            ? QDir(qEnvironmentVariable("TF_BENCH_DIR")).filePath(QStringLiteral("tfbench-XXXXXX"))
-            : QDir::temp().filePath(QStringLiteral("tfbench-XXXXXX")));
+    QTemporaryDir temp(benchsupport::BenchFolderTemplate("tfbench"));
     if (!temp.isValid()) {
         std::fprintf(stderr, "no folder for the company file\n");
         return 1;

@@ -8,6 +8,8 @@
 // The company file's folder is TF_BENCH_DIR (a disk or a tmpfs folder); without it, a private temporary
 // folder. TF_BENCH_COUNT lowers the largest file for a quick run; TF_BENCH_KEEP keeps the file.
 
+#include "support/BenchCompany.h"
+
 #include "app/TFCompanyFileDoc.h"
 #include "lists/EdListCompanyStore.h"
 #include "lists/EdListDocument.h"
@@ -39,24 +41,7 @@
 
 namespace {
 
-struct PlainEdit : EdListViewEditBase {
-    bool operator==(const PlainEdit&) const { return true; }
-};
-struct AccountList : EdListNamedTemplate<Accnt, PlainEdit> {
-    AccountList()
-        : EdListNamedTemplate(QStringLiteral("accounts"), kAccntsListID, 1, 100, 31, 159, AViewCompare) {}
-};
-struct NameList : EdListNamedTemplate<Name, PlainEdit> {
-    NameList() : EdListNamedTemplate(QStringLiteral("names"), kNamesListID, 5, 944, 41, 41, NameCompare) {}
-};
-struct ItemList : EdListNamedTemplate<Item, PlainEdit> {
-    ItemList() : EdListNamedTemplate(QStringLiteral("items"), kItemsListID, 1, 400, 31, 159, ItemCompare) {}
-};
-
-BalType money(int64_t cents) {
-    const uint64_t m = uint64_t(cents < 0 ? -cents : cents);
-    return BalCreate(cents < 0 ? kBalNegative : kBalPositive, uint32_t(m / 100), unsigned(m % 100));
-}
+using benchsupport::money;
 
 DateType dateOf(int n) {
     return DateType(1 + n % 28, 1 + (n / 28) % 12, 112);
@@ -64,57 +49,18 @@ DateType dateOf(int n) {
 
 // Accounts 1 bank, 2 receivables, 3 income, 5 expense, 6 inventory asset, 7 cost of goods, 8 undeposited
 // funds; 20 customers; item 1 an inventory part.
-struct Company {
-    QString path;
-    std::unique_ptr<TFCompanyFileDoc> doc;
-    std::unique_ptr<EdListCompanyStore> lists;
-
-    bool open() {
-        doc = std::make_unique<TFCompanyFileDoc>();
-        store::Error error;
-        if (!doc->configurePersistentStoreCoordinatorForURL(path, &error)) {
-            std::fprintf(stderr, "open: %s\n", qPrintable(error.description()));
-            return false;
-        }
-        TFCompanyFileDoc::setCurrentDoc(doc.get());
-        if (!doc->buildRecNumSetsUsingConnection(doc->connection(), nullptr)) {
-            return false;
-        }
-        lists = std::make_unique<EdListCompanyStore>(*doc);
-        EdListSetCurrentStore(lists.get());
-        return MakeEdListsForDocument(lists.get()) != nullptr;
-    }
-    void close() {
-        FreeEdlistsForDocument(EdListDocumentTable());
-        EdListSetCurrentStore(nullptr);
-        lists.reset();
-        TFCompanyFileDoc::setCurrentDoc(nullptr);
-        doc.reset();
-        store::setStoreEnvironment(nullptr);
-    }
+struct Company : benchsupport::BenchCompany {
     void seed() {
-        store::Context& c = *doc->managedObjectContext();
-        for (auto [recNum, type, special] :
-             {std::tuple{1, 0, 0}, {2, 1, 0}, {3, 10, 0}, {5, 13, 0}, {6, 2, 0}, {7, 12, 0}, {8, 2, 5}}) {
-            store::ObjectPtr a = c.insert(QStringLiteral("accounts"));
-            a->setValue(u"recNum", recNum);
-            a->setValue(u"type", type);
-            a->setValue(u"special", special);
-            a->setValue(u"name", QStringLiteral("A%1").arg(recNum));
-        }
-        for (int n = 1; n <= 20; ++n) {
-            store::ObjectPtr o = c.insert(QStringLiteral("names"));
-            o->setValue(u"recNum", n);
-            o->setValue(u"type", 0);
-            o->setValue(u"name", QStringLiteral("N%1").arg(n));
-        }
+        insertAccounts({{1, 0, 0}, {2, 1, 0}, {3, 10, 0}, {5, 13, 0}, {6, 2, 0}, {7, 12, 0}, {8, 2, 5}});
+        insertCustomers(20);
+        store::Context& c = context();
         store::ObjectPtr item = c.insert(QStringLiteral("items"));
         item->setValue(u"recNum", 1);
         item->setValue(u"type", 1);
         item->setValue(u"name", QStringLiteral("I1"));
         item->setToOne(u"invAccntMO", RecNumToObject(QStringLiteral("accounts"), c, 6));
         item->setToOne(u"cogsAccntMO", RecNumToObject(QStringLiteral("accounts"), c, 7));
-        c.save();
+        context().save();
     }
 };
 
@@ -263,10 +209,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int total =
         qEnvironmentVariableIsSet("TF_BENCH_COUNT") ? qEnvironmentVariableIntValue("TF_BENCH_COUNT") : 100000;
-    QTemporaryDir temp(
-        qEnvironmentVariableIsSet("TF_BENCH_DIR")
-            ? QDir(qEnvironmentVariable("TF_BENCH_DIR")).filePath(QStringLiteral("tflistbench-XXXXXX"))
-            : QDir::temp().filePath(QStringLiteral("tflistbench-XXXXXX")));
+    QTemporaryDir temp(benchsupport::BenchFolderTemplate("tflistbench"));
     if (!temp.isValid()) {
         std::fprintf(stderr, "no folder for the company file\n");
         return 1;
@@ -276,9 +219,7 @@ int main(int argc, char** argv) {
     TransioInitMod();
     TEditInitMod();
     EdListForgetMakers();
-    EdListRegisterMaker(kAccntsListID, [] { return std::make_unique<AccountList>(); });
-    EdListRegisterMaker(kNamesListID, [] { return std::make_unique<NameList>(); });
-    EdListRegisterMaker(kItemsListID, [] { return std::make_unique<ItemList>(); });
+    benchsupport::RegisterPlainLists();
     // The administrator sees every line.
     auto admin = std::make_shared<TFUserMO>();
     admin->isAdmin = true;

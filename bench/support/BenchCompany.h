@@ -1,0 +1,116 @@
+// A company file opened as the current document with its lists, shared by the benchmarks. Each benchmark
+// seeds its own accounts, names and items.
+#pragma once
+
+#include "app/TFCompanyFileDoc.h"
+#include "lists/EdListCompanyStore.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListNamed.h"
+#include "lists/EdListSearch.h"
+#include "records/AccountRecords.h"
+#include "store/Context.h"
+#include "store/StoreEnvironment.h"
+
+#include <QDir>
+#include <QString>
+
+#include <cstdio>
+#include <initializer_list>
+#include <memory>
+#include <tuple>
+
+namespace benchsupport {
+
+inline BalType money(int64_t cents) {
+    const uint64_t m = uint64_t(cents < 0 ? -cents : cents);
+    return BalCreate(cents < 0 ? kBalNegative : kBalPositive, uint32_t(m / 100), unsigned(m % 100));
+}
+
+// The template of a private folder for the company file: under TF_BENCH_DIR (a disk or a tmpfs folder)
+// when it is set, else under the system's temporary folder.
+inline QString BenchFolderTemplate(const char* prefix) {
+    const QString name = QString::fromLatin1(prefix) + QStringLiteral("-XXXXXX");
+    return qEnvironmentVariableIsSet("TF_BENCH_DIR")
+               ? QDir(qEnvironmentVariable("TF_BENCH_DIR")).filePath(name)
+               : QDir::temp().filePath(name);
+}
+
+struct BenchCompany {
+    QString path;
+    std::unique_ptr<TFCompanyFileDoc> doc;
+    std::unique_ptr<EdListCompanyStore> lists;
+
+    bool open() {
+        doc = std::make_unique<TFCompanyFileDoc>();
+        store::Error error;
+        if (!doc->configurePersistentStoreCoordinatorForURL(path, &error)) {
+            std::fprintf(stderr, "open: %s\n", qPrintable(error.description()));
+            return false;
+        }
+        TFCompanyFileDoc::setCurrentDoc(doc.get());
+        if (!doc->buildRecNumSetsUsingConnection(doc->connection(), nullptr)) {
+            return false;
+        }
+        lists = std::make_unique<EdListCompanyStore>(*doc);
+        EdListSetCurrentStore(lists.get());
+        return MakeEdListsForDocument(lists.get()) != nullptr;
+    }
+    void close() {
+        FreeEdlistsForDocument(EdListDocumentTable());
+        EdListSetCurrentStore(nullptr);
+        lists.reset();
+        TFCompanyFileDoc::setCurrentDoc(nullptr);
+        doc.reset();
+        store::setStoreEnvironment(nullptr);
+    }
+
+    store::Context& context() { return *doc->managedObjectContext(); }
+
+    // Accounts as {record number, type, special}, named A<record number>; not saved.
+    void insertAccounts(std::initializer_list<std::tuple<int, int, int>> accounts) {
+        for (auto [recNum, type, special] : accounts) {
+            store::ObjectPtr a = context().insert(QStringLiteral("accounts"));
+            a->setValue(u"recNum", recNum);
+            a->setValue(u"type", type);
+            if (special != 0) {
+                a->setValue(u"special", special);
+            }
+            a->setValue(u"name", QStringLiteral("A%1").arg(recNum));
+        }
+    }
+    // Customers 1..count named N<n>; not saved.
+    void insertCustomers(int count) {
+        for (int n = 1; n <= count; ++n) {
+            store::ObjectPtr o = context().insert(QStringLiteral("names"));
+            o->setValue(u"recNum", n);
+            o->setValue(u"type", 0);
+            o->setValue(u"name", QStringLiteral("N%1").arg(n));
+        }
+    }
+};
+
+// Plain in-memory lists of accounts, names and items with no edit buffer of their own, for benchmarks that
+// measure the engine without the lists' rules.
+struct PlainEdit : EdListViewEditBase {
+    bool operator==(const PlainEdit&) const { return true; }
+};
+struct PlainAccountList : EdListNamedTemplate<Accnt, PlainEdit> {
+    PlainAccountList()
+        : EdListNamedTemplate(QStringLiteral("accounts"), kAccntsListID, 1, 100, 31, 159, AViewCompare) {}
+};
+struct PlainNameList : EdListNamedTemplate<Name, PlainEdit> {
+    PlainNameList()
+        : EdListNamedTemplate(QStringLiteral("names"), kNamesListID, 5, 944, 41, 41, NameCompare) {}
+};
+struct PlainItemList : EdListNamedTemplate<Item, PlainEdit> {
+    PlainItemList()
+        : EdListNamedTemplate(QStringLiteral("items"), kItemsListID, 1, 400, 31, 159, ItemCompare) {}
+};
+
+inline void RegisterPlainLists() {
+    EdListRegisterMaker(kAccntsListID, [] { return std::make_unique<PlainAccountList>(); });
+    EdListRegisterMaker(kNamesListID, [] { return std::make_unique<PlainNameList>(); });
+    EdListRegisterMaker(kItemsListID, [] { return std::make_unique<PlainItemList>(); });
+}
+
+} // namespace benchsupport
