@@ -342,7 +342,10 @@ FormWord FOList::objProc(int16_t message, FormWord d1, FormWord d2, FormWord d3)
             position(*r);
         return 0;
     case kObjRefresh:
-        return refreshList();
+        // The form manager takes a zero answer as a failed refresh; the list refreshed (itself or by its
+        // owner) either way.
+        refreshList();
+        return 1;
     case kObjReveal:
     case kObjShow:
         if (list_)

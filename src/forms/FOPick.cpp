@@ -305,6 +305,9 @@ FormWord FOPick::objProc(int16_t message, FormWord d1, FormWord d2, FormWord d3)
     case kObjKey:
         return pickKey(uint16_t(d1), uint32_t(d2));
     case kObjRefresh:
+        // The form manager takes a zero answer as a failed refresh.
+        pickRefresh();
+        return 1;
     case kObjUndo:
         pickRefresh();
         return 0;
