@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMouseEvent>
 
 #include <algorithm>
 
@@ -60,7 +61,10 @@ protected:
         const QEvent::Type type = event->type();
         if (type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
             return false;
-        const QPointF point = TFFormWindowHost().mousePosition(list_.window());
+        // The event's own position, in the form view's coordinates.
+        const auto* mouse = static_cast<const QMouseEvent*>(event);
+        const QPointF origin = TFFormWindowHost().formViewToGlobal(list_.window(), QPointF(0, 0));
+        const QPointF point = mouse->globalPosition() - origin;
         if (type == QEvent::MouseMove)
             list_.trackMoved(point);
         else

@@ -81,6 +81,8 @@ public:
     bool scrollWheelWithEvent(const FormEvent* event) override;
     void windowKeynessChanged() override;
     void minMaxInfo(QSizeF* minSize, QSizeF* maxSize) override;
+    // A drawn list has no cursor region of its own.
+    std::optional<QRectF> cursorRgn(const QPointF*) override { return std::nullopt; }
     QRectF borders() const override { return {4.0, 4.0, 0.0, 0.0}; }
     void close() override;
 

@@ -183,6 +183,12 @@ TEST_F(ListPickWindowTest, ALetterPicksTheRowAKeyPicksTheItemAndOKRecordsBoth) {
     // The list is the first object to take the focus; a letter through the form picks its row.
     ASSERT_EQ(window->focusWidget(), listView);
     EXPECT_TRUE(list->isListActive());
+    // A click on a row chooses it when the button goes up.
+    const QRectF row = ListItemToRect(*list->listObj(), 1, 1, true);
+    QTest::mouseClick(listView, Qt::LeftButton, {}, (row.center() - list->frameRect().topLeft()).toPoint());
+    EXPECT_EQ(list->listObj()->selection, 1);
+    EXPECT_EQ(account.fiDownloadMethod, 1);
+    EXPECT_FALSE(list->listObj()->tracking.on);
     QTest::keyClick(listView, Qt::Key_W);
     EXPECT_EQ(list->listObj()->selection, 2);
     EXPECT_EQ(account.fiDownloadMethod, 2);
