@@ -159,7 +159,10 @@ void FOList::init(std::shared_ptr<PickList> pick, const QRectF& rect) {
     c.font = plainFormFont();
     c.view = &view_;
     if (const FOListScrollBarFactory& bars = scrollBarFactory())
-        c.scrollBar = [this, bars](TFWindowRef, uint32_t flags) { return bars(*this, flags); };
+        c.scrollBar = [this, bars](TFWindowRef, uint32_t flags) {
+            return bars(
+                *this, [this] { return list_.get(); }, flags);
+        };
     list_ = std::make_unique<ListObj>(c);
 }
 

@@ -52,10 +52,11 @@ inline constexpr int16_t kGotFocus = 25;
 inline constexpr int16_t kRefresh = 28;
 } // namespace ListNotify
 
-class FOList;
-// Makes the drawn scroll bar of a list object (flags 1 large, 5 small); its moves come back through
-// ListScrollBarMessage on the object's list. None is registered in core: lists then do not scroll.
-using FOListScrollBarFactory = std::function<std::unique_ptr<ListScrollBar>(FOList& list, uint32_t flags)>;
+// Makes the drawn scroll bar of a list that a form object owns (flags 1 large, 5 small); the bar sends its
+// moves through ListScrollBarMessage to the list the resolver answers while the owner lives. None is
+// registered in core: lists then do not scroll.
+using FOListScrollBarFactory = std::function<std::unique_ptr<ListScrollBar>(
+    FormObj& owner, std::function<ListObj*()> list, uint32_t flags)>;
 FOListScrollBarFactory SetFOListScrollBarFactory(FOListScrollBarFactory factory);
 
 class FOList : public FOControlCommon {

@@ -36,7 +36,9 @@ protected:
     std::shared_ptr<FOList> make(uint32_t style, std::shared_ptr<PickList> pick = nullptr,
                                  bool withBar = false) {
         previousBars_ = SetFOListScrollBarFactory(
-            withBar ? FOListScrollBarFactory([](FOList&, uint32_t) { return std::make_unique<FakeBar>(); })
+            withBar ? FOListScrollBarFactory([](FormObj&, std::function<ListObj*()>, uint32_t) {
+                return std::make_unique<FakeBar>();
+            })
                     : FOListScrollBarFactory());
         FormObjInit init;
         init.id = 21;

@@ -30,8 +30,9 @@ QWidget* formViewOf(QObject* window) {
 // The drawn list's scroll bar: a plain vertical bar over the list's right edge in the form view.
 class QtListScrollBar : public ListScrollBar {
 public:
-    QtListScrollBar(FOList& list, uint32_t flags) : list_(list.weak_from_this()) {
-        QWidget* view = formViewOf(list.window());
+    QtListScrollBar(FormObj& owner, std::function<ListObj*()> list, uint32_t flags)
+        : owner_(owner.weak_from_this()), list_(std::move(list)) {
+        QWidget* view = formViewOf(owner.window());
         bar_ = new QScrollBar(Qt::Vertical, view);
         bar_->hide();
         if (flags != 1)
@@ -39,8 +40,9 @@ public:
         QObject::connect(bar_, &QScrollBar::valueChanged, bar_, [this](int value) {
             if (syncing_)
                 return;
-            if (auto owner = std::dynamic_pointer_cast<FOList>(list_.lock()); owner && owner->listObj())
-                ListScrollBarMessage(*owner->listObj(), 9, value);
+            const std::shared_ptr<FormObj> owner = owner_.lock();
+            if (ListObj* list = owner && list_ ? list_() : nullptr)
+                ListScrollBarMessage(*list, 9, value);
         });
     }
     ~QtListScrollBar() override { close(); }
@@ -87,7 +89,8 @@ public:
     }
 
 private:
-    std::weak_ptr<FormObj> list_;
+    std::weak_ptr<FormObj> owner_;
+    std::function<ListObj*()> list_;
     QPointer<QScrollBar> bar_;
     bool syncing_ = false;
 };
@@ -251,9 +254,10 @@ void InstallQtPickViewers() {
         button->setGeometry(request.rect.toAlignedRect());
         return std::make_unique<QtPickViewer>(button);
     });
-    SetFOListScrollBarFactory([](FOList& list, uint32_t flags) -> std::unique_ptr<ListScrollBar> {
-        if (!formViewOf(list.window()))
-            return nullptr;
-        return std::make_unique<QtListScrollBar>(list, flags);
-    });
+    SetFOListScrollBarFactory(
+        [](FormObj& owner, std::function<ListObj*()> list, uint32_t flags) -> std::unique_ptr<ListScrollBar> {
+            if (!formViewOf(owner.window()))
+                return nullptr;
+            return std::make_unique<QtListScrollBar>(owner, std::move(list), flags);
+        });
 }

@@ -3,7 +3,7 @@
 // The Qt control of pop-up objects: a non-editable combo box whose rows are the pick list's items ("(-"
 // rows are separators that keep the numbering). A press first tells the form about the mouse-down, so
 // that the object being left is validated before the menu opens; the wheel never changes the choice.
-// Also the scroll bar of drawn list objects.
+// Also the scroll bar of the drawn lists that form objects own.
 
 #include "forms/FOPick.h"
 #include "forms/FormViewer.h"
