@@ -193,6 +193,25 @@ TEST_F(ListPickWindowTest, ALetterPicksTheRowAKeyPicksTheItemAndOKRecordsBoth) {
     EXPECT_EQ(list->listObj()->selection, 2);
     EXPECT_EQ(account.fiDownloadMethod, 2);
 
+    // The list's view draws the items in its own coordinates: the chosen row is highlighted, the others
+    // are white past their text, and every row has text.
+    QApplication::processEvents();
+    const QImage image = listView->grab().toImage();
+    const QPointF origin = list->frameRect().topLeft();
+    const auto rowRect = [&](int32_t item) {
+        return ListItemToRect(*list->listObj(), item, 1, true).translated(-origin).toRect();
+    };
+    const auto inked = [&](const QRect& r) {
+        int n = 0;
+        for (int x = r.left(); x < r.left() + r.width() / 2; ++x)
+            n += image.pixelColor(x, r.center().y()) != image.pixelColor(r.right() - 2, r.center().y());
+        return n;
+    };
+    EXPECT_EQ(image.pixelColor(rowRect(0).right() - 2, rowRect(0).center().y()), QColor(Qt::white));
+    EXPECT_NE(image.pixelColor(rowRect(2).right() - 2, rowRect(2).center().y()), QColor(Qt::white));
+    for (int32_t item = 0; item < 3; ++item)
+        EXPECT_GT(inked(rowRect(item)), 0) << item;
+
     // The pop-up's own type-select chooses the item and stores its id at once.
     combo->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(combo, Qt::Key_F);
