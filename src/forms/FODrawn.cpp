@@ -18,6 +18,9 @@
 
 namespace {
 
+// The answer to a refresh: the form runs only when every object reports it refreshed.
+constexpr FormWord kRefreshed = 1;
+
 // Coordinates as the drawing code keeps them: whole 16-bit numbers.
 double trunc16(double v) {
     return double(int16_t(std::trunc(v)));
@@ -170,6 +173,8 @@ FormWord FOBitmap::objProc(int16_t message, FormWord d1, FormWord, FormWord) {
             }
         }
         return 0;
+    case kObjRefresh:
+        return kRefreshed;
     default:
         return 0;
     }
@@ -311,6 +316,8 @@ FormWord FOBorder::objProc(int16_t message, FormWord d1, FormWord, FormWord) {
             title_ = *t;
         inval();
         return 0;
+    case kObjRefresh:
+        return kRefreshed;
     default:
         return 0;
     }
@@ -468,11 +475,13 @@ FormWord FOClr::objProc(int16_t message, FormWord d1, FormWord d2, FormWord) {
     case kObjHide:
     case kObjInval:
     case kObjObscure:
-    case kObjRefresh:
     case kObjReveal:
     case kObjShow:
         invalRect();
         return 0;
+    case kObjRefresh:
+        invalRect();
+        return kRefreshed;
     case kObjKey:
         return handleClrKey(uint16_t(d1 & 0xFFFF), uint32_t(d2)) ? 1 : 0;
     case kObjSetPosition:

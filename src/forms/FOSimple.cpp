@@ -10,6 +10,9 @@
 
 namespace {
 
+// The answer to a refresh: the form runs only when every object reports it refreshed.
+constexpr FormWord kRefreshed = 1;
+
 std::optional<QFont> controlFont() {
     return CQ_fontWithPeloraID(CQ_GetNormalSystemFont());
 }
@@ -23,6 +26,29 @@ int16_t askColor(FormObj& object, int16_t message) {
     if (object.proc())
         object.proc()(&object, message, object.objID(), reinterpret_cast<FormWord>(&id), 0);
     return id;
+}
+
+// A key reaching a focused button (the control keeps Space for itself): the form sees it first (Return,
+// Escape, accelerators); Tab, back-tab and the arrows then move to the next or previous object.
+FormWord buttonKey(FormObj& object, uint16_t key, uint32_t when) {
+    const FormKeyRecord record{key, when};
+    const FormKeyRecord* handle = &record;
+    if (object.proc() &&
+        object.proc()(&object, 2, object.objID(), reinterpret_cast<FormWord>(&handle), 0) != 0)
+        return 1;
+    switch (key) {
+    case FormKey::kTab:
+    case FormKey::kBackTab:
+    case FormKey::kUpArrow:
+    case FormKey::kDownArrow:
+    case FormKey::kLeftArrow:
+    case FormKey::kRightArrow:
+        if (object.proc())
+            object.proc()(&object, ControlNotify::kLeaveWithKey, object.objID(), key, 0);
+        return 1;
+    default:
+        return 0;
+    }
 }
 
 } // namespace
@@ -110,6 +136,8 @@ FormWord FOLabel::objProc(int16_t message, FormWord d1, FormWord d2, FormWord d3
         if (const auto* t = reinterpret_cast<const QString*>(d1))
             setText(*t);
         return 0;
+    case kObjRefresh:
+        return kRefreshed;
     default:
         return FOControlCommon::objProc(message, d1, d2, d3);
     }
@@ -158,6 +186,8 @@ FormWord FOIcon::objProc(int16_t message, FormWord d1, FormWord d2, FormWord d3)
     case kObjSetTitle:
         // A text title means nothing to an icon: setIconNumber changes the picture.
         return 0;
+    case kObjRefresh:
+        return kRefreshed;
     default:
         return FOControlCommon::objProc(message, d1, d2, d3);
     }
@@ -192,6 +222,10 @@ FormWord FOButton::objProc(int16_t message, FormWord d1, FormWord d2, FormWord d
         }
         return 1;
     }
+    case kObjRefresh:
+        return kRefreshed;
+    case kObjKey:
+        return buttonKey(*this, uint16_t(d1), uint32_t(d2));
     default:
         return FOControlCommon::objProc(message, d1, d2, d3);
     }
@@ -252,9 +286,13 @@ FormWord FOBoundButton::common(int16_t message, FormWord d1, FormWord d2, FormWo
         tellProc(ControlNotify::kLeaveWithKey, objID(), d2);
         return 0;
     case kObjRefresh:
+        refreshFromData();
+        return kRefreshed;
     case kObjUndo:
         refreshFromData();
         return 0;
+    case kObjKey:
+        return buttonKey(*this, uint16_t(d1), uint32_t(d2));
     default:
         return FOControlCommon::objProc(message, d1, d2, d3);
     }
@@ -438,6 +476,8 @@ void FOScrollBar::action(ScrollerPart part) {
 FormWord FOScrollBar::objProc(int16_t message, FormWord d1, FormWord d2, FormWord d3) {
     if (message == kObjClick)
         return tellProc(ControlNotify::kCommand, objID(), formViewer() && formViewer()->intValue() != 0);
+    if (message == kObjRefresh)
+        return kRefreshed;
     return FOControlCommon::objProc(message, d1, d2, d3);
 }
 
