@@ -334,3 +334,77 @@ TEST_F(ControlsFormTest, ThePictureOfTheControlsForm) {
 }
 
 } // namespace
+
+namespace {
+
+// The widgets alone, in a plain window: what the scroller, the label and the icon view show.
+class ControlWidgetsTest : public ::testing::Test {
+protected:
+    ControlWidgetsTest() {
+        InitFormEngineOnce();
+        previous_ = GetFormViewerFactory();
+        InstallQtFormViewers();
+        InstallQtControlViewers();
+        window.resize(300, 200);
+    }
+    ~ControlWidgetsTest() override { SetFormViewerFactory(previous_); }
+    FormObjInit init(int16_t id, uint32_t style, const QRectF& rect) {
+        FormObjInit i;
+        i.id = id;
+        i.style = style;
+        i.window = &window;
+        i.rect = rect;
+        return i;
+    }
+
+    QWidget window;
+
+private:
+    FormViewerFactory previous_;
+};
+
+TEST_F(ControlWidgetsTest, TheScrollBarReportsThePartHitAndShowsItsKnob) {
+    std::vector<std::pair<int16_t, FormWord>> actions;
+    auto bar = FOScrollBar::make(
+        &window,
+        [&](FormObj*, int16_t message, FormWord position, FormWord) -> FormWord {
+            actions.push_back({message, position});
+            return 0;
+        },
+        nullptr, 0, 0);
+    auto* scroller = qobject_cast<QScrollBar*>(bar->viewer());
+    ASSERT_NE(scroller, nullptr);
+    EXPECT_EQ(scroller->parentWidget(), &window);
+    bar->setScrollMaximum(0, 10);
+    EXPECT_FALSE(scroller->isEnabled());
+    bar->setScrollMaximum(40, 10);
+    EXPECT_TRUE(scroller->isEnabled());
+    // Qt's knob is pageStep / (range + pageStep): 0.2 of the track.
+    EXPECT_NEAR(double(scroller->pageStep()) / (scroller->maximum() + scroller->pageStep()), 0.2, 1e-4);
+    bar->setScrollPosition(20);
+    EXPECT_EQ(scroller->value(), QtControlViewer::kScrollerSteps / 2);
+    EXPECT_EQ(bar->scrollPosition(), 20);
+    for (auto action : {QAbstractSlider::SliderSingleStepAdd, QAbstractSlider::SliderSingleStepSub,
+                        QAbstractSlider::SliderPageStepAdd, QAbstractSlider::SliderPageStepSub})
+        scroller->triggerAction(action);
+    EXPECT_EQ(actions, (std::vector<std::pair<int16_t, FormWord>>{{4, 0}, {5, 0}, {7, 0}, {8, 0}}));
+}
+
+TEST_F(ControlWidgetsTest, LabelsAndIconsShowTheirObjects) {
+    auto label = FOLabel::make(init(60, 0x300, {10, 10, 120, 18}), {QStringLiteral("Balance"), 0});
+    auto* text = qobject_cast<QLabel*>(label->viewer());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), QStringLiteral("Balance"));
+    EXPECT_TRUE(text->alignment() & Qt::AlignRight);
+    EXPECT_FALSE(text->autoFillBackground());
+
+    auto icon = FOIcon::make(init(61, 0, {10, 40, 50, 50}), {2027});
+    auto* view = qobject_cast<QLabel*>(icon->viewer());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->geometry(), QRect(10, 40, 32, 32));
+    EXPECT_FALSE(view->pixmap().isNull());
+    auto missing = FOIcon::make(init(62, 0, {10, 80, 32, 32}), {30999});
+    EXPECT_EQ(missing->viewer(), nullptr);
+}
+
+} // namespace
