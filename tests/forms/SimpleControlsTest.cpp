@@ -319,6 +319,25 @@ TEST_F(SimpleControlsTest, IconsAreSquareAndChangeOnlyByNumber) {
     EXPECT_EQ(missing->iconNumber(), 0);
 }
 
+TEST_F(SimpleControlsTest, AButtonsAcceleratorFlashesItAndReportsTheCommandWithZero) {
+    auto ok = FOButton::make(init(51, 0x1 | 0x20, {0, 0, 80, 20}), {QStringLiteral("OK")});
+    ok->show();
+    EXPECT_TRUE(ok->isPushButton());
+    EXPECT_EQ(viewer().keyEquivalent(), QStringLiteral("\r"));
+    sent.clear();
+    ok->doAccelerator(0);
+    EXPECT_EQ(sent, (Trace{{5, 51, 0}}));
+    EXPECT_EQ(viewer().highlights_, std::vector<bool>{true});
+    sent.clear();
+    EXPECT_EQ(ok->click(nullptr), 0); // a click is the same press
+    EXPECT_EQ(sent, (Trace{{5, 51, 0}}));
+    // Keys a focused button does not use go to the form; Tab leaves it.
+    sent.clear();
+    EXPECT_TRUE(ok->key(FormKey::kTab, 0));
+    EXPECT_FALSE(ok->key('q', 0));
+    EXPECT_EQ(sent, (Trace{{15, 51, FormKey::kTab}}));
+}
+
 TEST_F(SimpleControlsTest, TheTwoPictureButtonsAskForTheirIcons) {
     FOButton::make(init(2802, 0x1, {}), {});
     EXPECT_EQ(factory.specs.back().createParm, 2027);
