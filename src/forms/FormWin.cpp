@@ -350,6 +350,7 @@ WinWord FormWindProc(TFWindowRef window, int16_t message, WinWord wParam, WinWor
     case kWMValidateMenu:
         return lParam && FormMgrValidateUserInterfaceItem(fm, *pointerOf<const FormMenuItem>(lParam)) ? 1 : 0;
     case kWMKey:
+    case kWMSpecialKey: // accelerator codes take the same way: the current object, then the form
         return FormMgrKeyDown(fm, uint16_t(wParam), uint32_t(lParam)) ? 1 : 0;
     case kWMSysCommand:
         if ((wParam & 0xFFF0) == kSCClose)

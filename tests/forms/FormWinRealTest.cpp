@@ -202,6 +202,8 @@ TEST_F(FormWinRealTest, TheFormViewMapsKeysToTheFormsCodes) {
         {Qt::Key_Return, Qt::ShiftModifier, {}, 4101},
         {Qt::Key_Period, Qt::ControlModifier, QStringLiteral("."), 529},
         {Qt::Key_B, Qt::AltModifier, QStringLiteral("b"), 1361},
+        {Qt::Key_T, Qt::ControlModifier, QStringLiteral("\x14"), 1379},
+        {Qt::Key_7, Qt::ControlModifier, QStringLiteral("7"), 1393},
         {Qt::Key_B, Qt::NoModifier, QStringLiteral("b"), 'b'},
         {Qt::Key_Shift, Qt::ShiftModifier, {}, 0},
     };

@@ -72,8 +72,8 @@ uint16_t FormsBase::remapKey(const QKeyEvent& event) {
     default:
         break;
     }
-    // Alt with a letter or a digit is the field's accelerator.
-    if (modifiers & Qt::AltModifier) {
+    // Alt or Control with a letter or a digit is an object's accelerator.
+    if (modifiers & (Qt::AltModifier | Qt::ControlModifier)) {
         if (key >= Qt::Key_A && key <= Qt::Key_Z)
             return uint16_t(FormKey::kFirstLetterAccel + (key - Qt::Key_A));
         if (key >= Qt::Key_0 && key <= Qt::Key_9)
