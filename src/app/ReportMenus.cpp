@@ -95,9 +95,12 @@ MenuModel FavoriteReportsMenu() {
     for (const QString& stored : listOfThisCompany(kReportFavoritesKey)) {
         QString descID = stored;
         descID.remove(QString::fromLatin1(kFavoriteDescIDPrefix));
-        QVariantMap element = ReportElement(descID, ReportDescriptions().value(descID).toMap());
+        MenuEntry entry = reportEntry(ReportElement(descID, ReportDescriptions().value(descID).toMap()));
+        // The element names the favourite as it is stored, prefix and all.
+        QVariantMap element = entry.representedObject.toMap();
         element.insert(QStringLiteral("descID"), stored);
-        menu.push_back(reportEntry(element));
+        entry.representedObject = element;
+        menu.push_back(entry);
     }
     if (menu.empty())
         menu.push_back(noneEntry());
