@@ -81,7 +81,9 @@ namespace {
 // What the application itself answers: help.
 class ApplicationTarget : public ActionTarget {
 public:
-    bool respondsToAction(const QString& action) const override { return action == QLatin1String("showHelp:"); }
+    bool respondsToAction(const QString& action) const override {
+        return action == QLatin1String("showHelp:");
+    }
     bool performAction(const QString&, TFMenuItem* sender) override {
         HelpSender help;
         if (sender) {

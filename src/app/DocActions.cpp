@@ -71,15 +71,15 @@ const QSet<QString>& handlerActions() {
 // Actions built here.
 const QSet<QString>& builtActions() {
     static const QSet<QString> actions = {
-        QStringLiteral("handleMenuCommand:"),   QStringLiteral("printTF:"),
-        QStringLiteral("printDocument:"),       QStringLiteral("companySnapshot:"),
-        QStringLiteral("showHideNav:"),         QStringLiteral("handleSearch:"),
+        QStringLiteral("handleMenuCommand:"),    QStringLiteral("printTF:"),
+        QStringLiteral("printDocument:"),        QStringLiteral("companySnapshot:"),
+        QStringLiteral("showHideNav:"),          QStringLiteral("handleSearch:"),
         QStringLiteral("setDesktopSaveManual:"), QStringLiteral("setDesktopSaveAuto:"),
-        QStringLiteral("saveCurrentDesktop:"),  QStringLiteral("showSyncIcon:"),
-        QStringLiteral("processCreditCards:"),  QStringLiteral("handlePayrollFromNav:"),
+        QStringLiteral("saveCurrentDesktop:"),   QStringLiteral("showSyncIcon:"),
+        QStringLiteral("processCreditCards:"),   QStringLiteral("handlePayrollFromNav:"),
         QStringLiteral("importWebConnectFile:"), QStringLiteral("displayReport:"),
-        QStringLiteral("clearRecentReports:"),  QStringLiteral("recentReports:"),
-        QStringLiteral("favoriteReports:"),     QStringLiteral("memorizedReports:"),
+        QStringLiteral("clearRecentReports:"),   QStringLiteral("recentReports:"),
+        QStringLiteral("favoriteReports:"),      QStringLiteral("memorizedReports:"),
     };
     return actions;
 }
@@ -147,7 +147,8 @@ std::function<QString()>& webConnectFileChooser() {
 }
 
 bool DocumentRespondsToAction(const QString& action) {
-    return TFCompanyFileDoc::currentCompanyDoc() && (builtActions().contains(action) || handlerActions().contains(action));
+    return TFCompanyFileDoc::currentCompanyDoc() &&
+           (builtActions().contains(action) || handlerActions().contains(action));
 }
 
 bool DocumentActionIsAvailable(const QString& action) {
@@ -198,7 +199,8 @@ bool PerformDocumentAction(const QString& action, TFMenuItem* sender) {
         return runHandler(QStringLiteral("showSearchWindow"));
     }
     if (action == QLatin1String("setDesktopSaveManual:") || action == QLatin1String("setDesktopSaveAuto:")) {
-        defaults().setObject(userKey("TFDESKTOP_MANUAL_KEY_%1"), action == QLatin1String("setDesktopSaveManual:"));
+        defaults().setObject(userKey("TFDESKTOP_MANUAL_KEY_%1"),
+                             action == QLatin1String("setDesktopSaveManual:"));
         return true;
     }
     if (action == QLatin1String("saveCurrentDesktop:"))
@@ -284,7 +286,7 @@ uint32_t GetDiskSize() {
         return 0;
     const qint64 size = info.size();
     return size >= qint64(std::numeric_limits<uint32_t>::max()) ? std::numeric_limits<uint32_t>::max()
-                                                                 : uint32_t(size);
+                                                                : uint32_t(size);
 }
 
 bool GetSalesTaxIsCharged() {

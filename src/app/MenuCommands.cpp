@@ -38,13 +38,13 @@ QPointer<QObject>& lastOpened() {
 }
 
 enum class Row {
-    NewTrans,   // value: the view
-    List,       // value: list id * 100 + mode
-    Handler,    // handler name, value: its argument
-    LockedWin,  // a window under the feature lock of the command; handler name
-    SavedWin,   // a window the saved desktop reopens by the command; handler name
-    Nothing,    // reported as handled
-    Built,      // a step of this file
+    NewTrans,  // value: the view
+    List,      // value: list id * 100 + mode
+    Handler,   // handler name, value: its argument
+    LockedWin, // a window under the feature lock of the command; handler name
+    SavedWin,  // a window the saved desktop reopens by the command; handler name
+    Nothing,   // reported as handled
+    Built,     // a step of this file
 };
 
 struct CommandRow {
@@ -276,7 +276,8 @@ bool documentTable(int32_t command, TFWindowRef window) {
             break;
         }
         case MenuCmd::MerchantCenter: {
-            const QUrl url = SecureSettingURL(QStringLiteral("TFMerchantWebCenterHost"), QStringLiteral("/tfms"));
+            const QUrl url =
+                SecureSettingURL(QStringLiteral("TFMerchantWebCenterHost"), QStringLiteral("/tfms"));
             if (url.isValid())
                 services.openURL(url);
             break;
@@ -564,8 +565,8 @@ void InstallMenuCommands() {
     SetStoredCommandDecoder([](const QByteArray& archive) -> std::unique_ptr<StoredCommand> {
         return MenuItemStoredCommand::initWithCoder(archive);
     });
-    NotificationCenter::defaultCenter().addObserver(NOTIFY_SAVEDESKTOP,
-                                                    [](const TFNotice&) { MenuItemWindowSaver::shared().saveDesktop(); });
+    NotificationCenter::defaultCenter().addObserver(
+        NOTIFY_SAVEDESKTOP, [](const TFNotice&) { MenuItemWindowSaver::shared().saveDesktop(); });
 }
 
 QString MenuItemNSStringWithIndex(int16_t group, int16_t index, int16_t textIndex) {

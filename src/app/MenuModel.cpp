@@ -78,25 +78,26 @@ MenuModel MainMenuModel() {
                        {
                            E::named(QStringLiteral("handleSearch:"), ellipsis("Search")),
                        }));
-    bar.push_back(menu("listsMenu", QStringLiteral("&Lists"),
-                       {
-                           E::command(122, QStringLiteral("Chart of Accounts"), QStringLiteral("Ctrl+A")),
-                           E::command(126, QStringLiteral("Item List")),
-                           E::command(127, QStringLiteral("Class List")),
-                           E::command(125, QStringLiteral("Employee List")),
-                           E::command(258, QStringLiteral("Other Names List")),
-                           E::separator(),
-                           E::command(128, QStringLiteral("Customer Type List")),
-                           E::command(129, QStringLiteral("Vendor Type List")),
-                           E::command(130, QStringLiteral("Payment Method List")),
-                           E::command(164, QStringLiteral("Terms List")),
-                           E::command(165, QStringLiteral("Ship Method List")),
-                           E::command(166, QStringLiteral("Customer Message List")),
-                           E::command(930, QStringLiteral("Vehicle List")),
-                           E::separator(),
-                           E::command(167, QStringLiteral("Memorized Transaction List"), QStringLiteral("Ctrl+T")),
-                           E::command(307, QStringLiteral("To Do List")),
-                       }));
+    bar.push_back(
+        menu("listsMenu", QStringLiteral("&Lists"),
+             {
+                 E::command(122, QStringLiteral("Chart of Accounts"), QStringLiteral("Ctrl+A")),
+                 E::command(126, QStringLiteral("Item List")),
+                 E::command(127, QStringLiteral("Class List")),
+                 E::command(125, QStringLiteral("Employee List")),
+                 E::command(258, QStringLiteral("Other Names List")),
+                 E::separator(),
+                 E::command(128, QStringLiteral("Customer Type List")),
+                 E::command(129, QStringLiteral("Vendor Type List")),
+                 E::command(130, QStringLiteral("Payment Method List")),
+                 E::command(164, QStringLiteral("Terms List")),
+                 E::command(165, QStringLiteral("Ship Method List")),
+                 E::command(166, QStringLiteral("Customer Message List")),
+                 E::command(930, QStringLiteral("Vehicle List")),
+                 E::separator(),
+                 E::command(167, QStringLiteral("Memorized Transaction List"), QStringLiteral("Ctrl+T")),
+                 E::command(307, QStringLiteral("To Do List")),
+             }));
     bar.push_back(menu("companyMenu", QStringLiteral("&Company"),
                        {
                            E::command(1800, QStringLiteral("Home Page")),
@@ -143,16 +144,17 @@ MenuModel MainMenuModel() {
                            E::separator(),
                            E::command(141, QStringLiteral("Reconcile")),
                        }));
-    bar.push_back(menu("reportsMenu", QStringLiteral("&Reports"),
-                       {
-                           E::named(QStringLiteral("reportCenter:"), QStringLiteral("Report Center")),
-                           E::separator(),
-                           E::submenu(QStringLiteral("Memorized Reports"), {}, QStringLiteral("memorizedReports:")),
-                           E::submenu(QStringLiteral("Favorite Reports"), {}, QStringLiteral("favoriteReports:")),
-                           E::submenu(QStringLiteral("Recent Reports"), {}, QStringLiteral("recentReports:")),
-                           E::separator(),
-                           E::command(188, QStringLiteral("Sales Tax Liability")),
-                       }));
+    bar.push_back(
+        menu("reportsMenu", QStringLiteral("&Reports"),
+             {
+                 E::named(QStringLiteral("reportCenter:"), QStringLiteral("Report Center")),
+                 E::separator(),
+                 E::submenu(QStringLiteral("Memorized Reports"), {}, QStringLiteral("memorizedReports:")),
+                 E::submenu(QStringLiteral("Favorite Reports"), {}, QStringLiteral("favoriteReports:")),
+                 E::submenu(QStringLiteral("Recent Reports"), {}, QStringLiteral("recentReports:")),
+                 E::separator(),
+                 E::command(188, QStringLiteral("Sales Tax Liability")),
+             }));
     bar.push_back(menu("helpMenu", QStringLiteral("&Help"),
                        {
                            E::named(QStringLiteral("showHelp:"), QStringLiteral("Tallyfold Help"), 147),

@@ -38,7 +38,8 @@ void appearancePass(TFMenuItem& item, TFCompanyFileDoc* doc) {
         if (item.canTakeTitle()) {
             const auto user = UsersMgr::sharedInstance().currentUser();
             if (doc && doc->isMultiUser())
-                item.setTitle(QStringLiteral("Log Off %1").arg(user && user->userID ? *user->userID : QString()));
+                item.setTitle(
+                    QStringLiteral("Log Off %1").arg(user && user->userID ? *user->userID : QString()));
             else if (UsersMgr::sharedInstance().hasUsers())
                 item.setTitle(QStringLiteral("Close Company / Log Off"));
             else
@@ -49,7 +50,7 @@ void appearancePass(TFMenuItem& item, TFCompanyFileDoc* doc) {
         item.setHidden(!pref(&Prefs::salesTaxEnabled));
         if (item.canTakeTitle())
             item.setTitle(pref(&Prefs::isNotCanada) ? QStringLiteral("Sales Tax Liability")
-                                                     : QStringLiteral("Pay PST Liability"));
+                                                    : QStringLiteral("Pay PST Liability"));
         break;
     case 189:
     case 210:
@@ -105,9 +106,9 @@ void appearancePass(TFMenuItem& item, TFCompanyFileDoc* doc) {
 // Tags the document enables while no modal window is up, when it can do their work.
 const std::set<int32_t>& enabledWhenNotModal() {
     static const std::set<int32_t> tags = [] {
-        std::set<int32_t> t = {101, 106, 107, 142, 143, 207, 208, 212, 225, 226, 247, 258, 267, 272,
-                               290, 307, 308, 310, 312, 320, 321, 521, 851, 854, 855, 856, 912, 930,
-                               931, 932, 951, 952, 1380};
+        std::set<int32_t> t = {101, 106, 107, 142, 143, 207, 208, 212, 225, 226, 247,
+                               258, 267, 272, 290, 307, 308, 310, 312, 320, 321, 521,
+                               851, 854, 855, 856, 912, 930, 931, 932, 951, 952, 1380};
         for (int32_t n = 122; n <= 130; ++n)
             t.insert(n);
         for (int32_t n = 132; n <= 140; ++n)
@@ -154,7 +155,8 @@ int8_t documentAnswer(TFMenuItem& item) {
                    : 0;
     if (action == QLatin1String("toggleToolbarVisibleState:")) {
         if (item.canTakeTitle())
-            item.setTitle(call(hooks.toolbarVisible) ? loc("Hide Company Toolbar") : loc("Show Company Toolbar"));
+            item.setTitle(call(hooks.toolbarVisible) ? loc("Hide Company Toolbar")
+                                                     : loc("Show Company Toolbar"));
         return DocumentActionIsAvailable(action) ? 1 : 0;
     }
     if (action == QLatin1String("showBankingSetup:"))
@@ -210,8 +212,9 @@ int8_t ValidateMenuItemAndCommand(TFMenuItem& item, int32_t commandId) {
     TFWindowRef window = menuCommandServices().keyWindow();
     if (TFWindowProc proc = window ? GetWindowProc(window) : nullptr) {
         // The procedure sees the item as a TFValidatedItem.
-        const WinWord answer = proc(window, kWMValidateMenu, 0,
-                                    reinterpret_cast<WinWord>(static_cast<TFValidatedItem*>(&item)), DefWindowProc);
+        const WinWord answer =
+            proc(window, kWMValidateMenu, 0, reinterpret_cast<WinWord>(static_cast<TFValidatedItem*>(&item)),
+                 DefWindowProc);
         if (answer != 0)
             return int8_t(answer);
     }

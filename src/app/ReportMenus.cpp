@@ -52,7 +52,8 @@ MenuEntry reportEntry(const QVariantMap& element) {
 const QVariantMap& ReportDescriptions() {
     static const QVariantMap descriptions = [] {
         QString error;
-        const QVariant list = ReadPropertyListFile(QStringLiteral(":/bundle/ReportCenterElements.xml"), &error);
+        const QVariant list =
+            ReadPropertyListFile(QStringLiteral(":/bundle/ReportCenterElements.xml"), &error);
         if (!list.isValid())
             DebugNSPrint(QStringLiteral("The report descriptions could not be read: %1\n").arg(error));
         return list.toMap();
@@ -69,7 +70,8 @@ QVariantMap ReportElement(const QString& descID, const QVariantMap& description)
     QVariantMap element;
     element.insert(QStringLiteral("kind"), QStringLiteral("report"));
     element.insert(QStringLiteral("descID"), descID);
-    for (const char* key : {"reportID", "previewFilename", "calendarType", "dateType", "overrideName", "name"}) {
+    for (const char* key :
+         {"reportID", "previewFilename", "calendarType", "dateType", "overrideName", "name"}) {
         const QString k = QString::fromLatin1(key);
         if (description.contains(k))
             element.insert(k, description.value(k));
@@ -115,7 +117,8 @@ MenuModel MemorizedReportsMenu() {
     const auto user = users.currentUser();
     // The store does not record who memorized a report, so a user who may see only their own
     // memorized reports sees none.
-    const bool seesAll = user && (user->isAdmin || users.checkCurrentUserForRole(kSensitiveFinancialRoleType));
+    const bool seesAll =
+        user && (user->isAdmin || users.checkCurrentUserForRole(kSensitiveFinancialRoleType));
     if (context && seesAll) {
         store::FetchRequest request(QStringLiteral("memRpts"),
                                     store::Predicate::format(QStringLiteral("tfdeleted == %@"), {false}));

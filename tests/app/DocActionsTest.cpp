@@ -2,10 +2,10 @@
 // desktop-saving choices and their check marks, the https-only pages, and the recent, favourite and
 // memorized report menus per user and per company.
 
+#include "app/DocActions.h"
 #include "app/AppDelegate.h"
 #include "app/AppObject.h"
 #include "app/CompanyOpenClose.h"
-#include "app/DocActions.h"
 #include "app/LocalizedStrings.h"
 #include "app/MenuCommands.h"
 #include "app/MenuModel.h"
@@ -14,8 +14,8 @@
 #include "app/SavedDesktop.h"
 #include "app/TFCompanyFileDoc.h"
 #include "core/AlertService.h"
-#include "core/Exceptions.h"
 #include "core/AppServices.h"
+#include "core/Exceptions.h"
 #include "core/UserDefaults.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
@@ -89,8 +89,8 @@ protected:
     }
     bool open(const QString& name, const QString& company) {
         TFError error;
-        return TFCompanyFileDoc::openDocumentWithContentsOfURL(dir.filePath(name), true, false, company, false,
-                                                               nullptr, &error) == 1;
+        return TFCompanyFileDoc::openDocumentWithContentsOfURL(dir.filePath(name), true, false, company,
+                                                               false, nullptr, &error) == 1;
     }
     TFCompanyFileDoc* doc() const { return TFCompanyFileDoc::currentCompanyDoc(); }
     QString user() const { return UsersMgr::sharedInstance().currentUser()->userUUID; }
@@ -179,7 +179,8 @@ TEST_F(DocActionsTest, PayrollAndCardPagesOpenOnlyAsHttpsAddressesFromSettings) 
               QStringLiteral("https://payroll.example.com/elink?a=payday&SC=0123456789ABCDEF"));
     EXPECT_FALSE(PayrollPageURL(42).isValid());
     d.setObject(QStringLiteral("TFPayrollPartnerCode"), QStringLiteral("x&a=evil"));
-    EXPECT_EQ(PayrollPageURL(333444).toString(), QStringLiteral("https://payroll.example.com/elink?a=paytaxes"));
+    EXPECT_EQ(PayrollPageURL(333444).toString(),
+              QStringLiteral("https://payroll.example.com/elink?a=paytaxes"));
     d.setObject(QStringLiteral("TFOnlinePayrollURL"), QStringLiteral("http://payroll.example.com"));
     EXPECT_FALSE(PayrollPageURL(555666).isValid());
 
@@ -195,7 +196,8 @@ TEST_F(DocActionsTest, PayrollAndCardPagesOpenOnlyAsHttpsAddressesFromSettings) 
     d.setObject(QStringLiteral("TFProcessCreditCardsUrlNoTicket"), QStringLiteral("ftp://cards.example.com"));
     Item cards(QStringLiteral("processCreditCards:"));
     EXPECT_EQ(ValidateUserInterfaceItem(cards), 0);
-    d.setObject(QStringLiteral("TFProcessCreditCardsUrlNoTicket"), QStringLiteral("https://cards.example.com/go"));
+    d.setObject(QStringLiteral("TFProcessCreditCardsUrlNoTicket"),
+                QStringLiteral("https://cards.example.com/go"));
     EXPECT_EQ(ValidateUserInterfaceItem(cards), 1);
     EXPECT_TRUE(PerformDocumentAction(cards.action(), &cards));
     EXPECT_EQ(opened, QStringList{"https://cards.example.com/go"});
@@ -205,9 +207,11 @@ TEST_F(DocActionsTest, RecentAndFavouriteReportsArePerUserAndPerCompany) {
     ASSERT_TRUE(ReportDescriptions().contains(QStringLiteral("ProfitAndLossStandard")));
     const QString acme = doc()->companyUUID();
     ASSERT_FALSE(acme.isEmpty());
-    setList(kReportRecentsKey, acme, {QStringLiteral("BalanceSheetStandard"), QStringLiteral("ProfitAndLossStandard")});
+    setList(kReportRecentsKey, acme,
+            {QStringLiteral("BalanceSheetStandard"), QStringLiteral("ProfitAndLossStandard")});
     setList(kReportRecentsKey, QStringLiteral("other-company"), {QStringLiteral("Journal")});
-    setList(kReportFavoritesKey, acme, {QStringLiteral("FAVORITE:TrialBalance"), QStringLiteral("FAVORITE:Unknown")});
+    setList(kReportFavoritesKey, acme,
+            {QStringLiteral("FAVORITE:TrialBalance"), QStringLiteral("FAVORITE:Unknown")});
 
     Item recent(QStringLiteral("recentReports:"));
     EXPECT_EQ(ValidateUserInterfaceItem(recent), 1);

@@ -2,6 +2,7 @@
 // validation as a menu opens (hidden, disabled and retitled items, the report submenus), and items that
 // reach the document's dispatch and change what the program keeps.
 
+#include "app/ui/MainMenus.h"
 #include "app/AppDelegate.h"
 #include "app/AppObject.h"
 #include "app/CompanyOpenClose.h"
@@ -10,7 +11,6 @@
 #include "app/SavedDesktop.h"
 #include "app/TFCompanyFileDoc.h"
 #include "app/ui/AppShellUI.h"
-#include "app/ui/MainMenus.h"
 #include "core/AlertService.h"
 #include "core/AppServices.h"
 #include "core/Exceptions.h"
@@ -56,9 +56,9 @@ protected:
         InstallMainMenus(window);
         window.show();
         TFError error;
-        ASSERT_EQ(TFCompanyFileDoc::openDocumentWithContentsOfURL(dir.filePath(QStringLiteral("Acme.tf2012")), true,
-                                                                  false, QStringLiteral("Acme"), false, nullptr,
-                                                                  &error),
+        ASSERT_EQ(TFCompanyFileDoc::openDocumentWithContentsOfURL(dir.filePath(QStringLiteral("Acme.tf2012")),
+                                                                  true, false, QStringLiteral("Acme"), false,
+                                                                  nullptr, &error),
                   1);
         Prefs* prefs = TFCompanyFileDoc::prefs();
         prefs->setSalesTaxEnabled(false);
@@ -143,7 +143,9 @@ TEST_F(MainMenusTest, ItemsReachTheDispatchAndTheUserSettings) {
     QAction* manual = item(file, QStringLiteral("setDesktopSaveManual:"));
     QAction* automatic = item(file, QStringLiteral("setDesktopSaveAuto:"));
     QAction* saveNow = item(file, QStringLiteral("saveCurrentDesktop:"));
-    QMenu* desktop = manual->associatedObjects().isEmpty() ? nullptr : qobject_cast<QMenu*>(manual->associatedObjects().front());
+    QMenu* desktop = manual->associatedObjects().isEmpty()
+                         ? nullptr
+                         : qobject_cast<QMenu*>(manual->associatedObjects().front());
     ASSERT_TRUE(desktop);
     openAndClose(desktop);
     EXPECT_FALSE(saveNow->isEnabled());
@@ -176,7 +178,8 @@ TEST_F(MainMenusTest, MainMenusScreenshot) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     vendors->popup(window.mapToGlobal(QPoint(200, window.menuBar()->height())));
     QTest::qWait(50);
-    EXPECT_TRUE(testsupport::SaveScreenshot(&window, {vendors}, QStringLiteral(TF_TEST_OUTPUT_DIR "/main-menus.png")));
+    EXPECT_TRUE(testsupport::SaveScreenshot(&window, {vendors},
+                                            QStringLiteral(TF_TEST_OUTPUT_DIR "/main-menus.png")));
     vendors->hide();
 }
 

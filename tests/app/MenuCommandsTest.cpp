@@ -3,10 +3,10 @@
 // numbered items (the appearance pass, modal windows, unregistered handlers, roles last), help anchors
 // and the https-only web addresses.
 
+#include "app/MenuCommands.h"
 #include "app/AppObject.h"
 #include "app/DocActions.h"
 #include "app/LocalizedStrings.h"
-#include "app/MenuCommands.h"
 #include "app/MenuModel.h"
 #include "app/MenuValidation.h"
 #include "app/TFCompanyFileDoc.h"
@@ -79,7 +79,9 @@ protected:
             log << QStringLiteral("edit %1 %2").arg(view).arg(command);
             return nullptr;
         };
-        s.edListPopup = [this](int16_t list, int16_t mode) { log << QStringLiteral("list %1 %2").arg(list).arg(mode); };
+        s.edListPopup = [this](int16_t list, int16_t mode) {
+            log << QStringLiteral("list %1 %2").arg(list).arg(mode);
+        };
         s.oneTimeMessage = [this](int16_t n, TFWindowRef) { log << QStringLiteral("once %1").arg(n); };
         s.warn = [this](int32_t n) { log << QStringLiteral("warn %1").arg(n); };
         s.winClose = [this](TFWindowRef) { log << QStringLiteral("close window"); };
@@ -244,7 +246,8 @@ TEST_F(MenuCommandsTest, TheFolderAndTheMerchantCentreOpenOnlyWhatIsSafe) {
         log.clear();
         setting("TFMerchantWebCenterHost", QString::fromLatin1(c.value));
         EXPECT_TRUE(ObeyCommand(MenuCmd::MerchantCenter, nullptr));
-        EXPECT_EQ(log, c.opens ? QStringList{QStringLiteral("open ") + QString::fromLatin1(c.opens)} : QStringList())
+        EXPECT_EQ(log, c.opens ? QStringList{QStringLiteral("open ") + QString::fromLatin1(c.opens)}
+                               : QStringList())
             << c.value;
         EXPECT_EQ(DocCommandIsAvailable(MenuCmd::MerchantCenter), c.opens != nullptr) << c.value;
     }
@@ -252,7 +255,8 @@ TEST_F(MenuCommandsTest, TheFolderAndTheMerchantCentreOpenOnlyWhatIsSafe) {
 
 TEST_F(MenuCommandsTest, StoredAndBatchCommandsCarryTheCommandInBothByteOrders) {
     for (int32_t command : {0, 132, -7, 1801}) {
-        const auto decoded = MenuItemStoredCommand::initWithCoder(MenuItemStoredCommand(command).encodeWithCoder());
+        const auto decoded =
+            MenuItemStoredCommand::initWithCoder(MenuItemStoredCommand(command).encodeWithCoder());
         ASSERT_TRUE(decoded) << command;
         EXPECT_EQ(decoded->command, command);
     }
@@ -270,8 +274,8 @@ TEST_F(MenuCommandsTest, StoredAndBatchCommandsCarryTheCommandInBothByteOrders) 
         MenuItemBatchCommand command(43, 0x01020304, kHostByteOrder);
         const StoredBatchCommand stored = BatchStoreCommand(command, order);
         ASSERT_EQ(stored.data.size(), 4);
-        const QByteArray expected = order == kByteOrderBig ? QByteArray("\x01\x02\x03\x04", 4)
-                                                           : QByteArray("\x04\x03\x02\x01", 4);
+        const QByteArray expected =
+            order == kByteOrderBig ? QByteArray("\x01\x02\x03\x04", 4) : QByteArray("\x04\x03\x02\x01", 4);
         EXPECT_EQ(stored.data, expected) << order;
         EXPECT_EQ(command.command(), 0x01020304) << "the command keeps its value in memory";
         const auto replayed = BatchReplayCommand(stored);
