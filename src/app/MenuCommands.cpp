@@ -423,6 +423,13 @@ bool DocCommandIsAvailable(int32_t command) {
     }
 }
 
+bool DocCommandOpensSomething(int32_t command) {
+    const auto row = commandTable().find(command);
+    if (row == commandTable().end() || row->second.kind == Row::Built || row->second.kind == Row::Nothing)
+        return false;
+    return DocCommandIsAvailable(command);
+}
+
 QUrl SecureSettingURL(const QString& settingKey, const QString& path, const QString& query) {
     QString value = defaults().stringForKey(settingKey).trimmed();
     if (value.isEmpty())

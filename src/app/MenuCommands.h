@@ -128,6 +128,9 @@ void ExecuteStoredCommand(StoredCommand& command);
 std::optional<QString> DocCommandHandlerName(int32_t command);
 // Whether the row can do its work now (built, or its handler registered).
 bool DocCommandIsAvailable(int32_t command);
+// Whether the row opens a transaction or runs a handler (not a warning, nothing, or a built step), and
+// can do so now. Validation falls back on it for tags that the validators of areas not built yet own.
+bool DocCommandOpensSomething(int32_t command);
 
 // The https address of a web-page setting with the path added; empty when the setting is unset or is
 // not an https address.

@@ -122,6 +122,11 @@ const std::set<int32_t>& enabledWhenNotModal() {
     return tags;
 }
 
+const std::set<int32_t>& inventoryCommands() {
+    static const std::set<int32_t> tags = {260, 261, 263, 264, 265, 266, 285};
+    return tags;
+}
+
 // The document's answer before the roles.
 int8_t documentAnswer(TFMenuItem& item) {
     TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
@@ -265,6 +270,11 @@ int8_t MoreValidateUserInterfaceItem(TFMenuItem& item) {
     case 850:
         return handlers.rozoValidate ? handlers.rozoValidate(item) : 0;
     default:
-        return 0;
+        // Until the area that owns the tag validates it, a row the document can carry out is enabled
+        // (the inventory forms, the home page, a backup), so that built commands stay reachable. The
+        // inventory validator, once there, has the only say over its commands.
+        if (handlers.inventoryValidate && inventoryCommands().count(tag))
+            return 0;
+        return !modal && DocCommandOpensSomething(tag) ? 1 : 0;
     }
 }

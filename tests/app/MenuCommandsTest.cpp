@@ -319,11 +319,18 @@ TEST_F(MenuCommandsTest, NumberedItemsValidateByTheTableAndTheRolesHaveTheLastWo
         {0, 0},   {9999, 0},           // no tag, no row
         {102, 0},                      // no multi-user server
         {149, 1}, {154, 0},            // a tag nobody here carries out
+        {257, 0},                      // the journal warning is no reason to enable the item
+        {264, 1},                      // an inventory form, while no inventory validator owns it
+        {1800, 0},                     // the home page is not registered
     };
     for (const auto& c : cases) {
         RecordingItem item(c.tag);
         EXPECT_EQ(ValidateUserInterfaceItem(item), c.answer) << c.tag;
     }
+    MenuCommandHandlers::shared().inventoryValidate = [](TFMenuItem&) -> int8_t { return 0; };
+    RecordingItem owned(264);
+    EXPECT_EQ(ValidateUserInterfaceItem(owned), 0) << "the inventory validator has the say";
+    MenuCommandHandlers::shared().inventoryValidate = nullptr;
     // A modal window disables everything that reaches the document.
     modal = true;
     RecordingItem underModal(132);
