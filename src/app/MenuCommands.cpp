@@ -487,9 +487,12 @@ MenuItemBatchCommand::MenuItemBatchCommand(int16_t kind, int32_t command, int32_
     : BatchCommand(kind, byteOrder), m_command(command) {}
 
 bool MenuItemBatchCommand::CanExecute() {
-    TFMenuItem* item = menuCommandServices().mainMenuItemWithTag(m_command);
-    PlainMenuItem none(0, QString());
-    return ValidateUserInterfaceItem(item ? *item : none) == 1;
+    MenuCommandServices& services = menuCommandServices();
+    if (TFMenuItem* item = services.mainMenuItemWithTag(m_command))
+        return ValidateUserInterfaceItem(*item) == 1;
+    // No such item among the main menu's own: the standard validation of no item, which only a modal
+    // window refuses.
+    return !(services.modalWindowIsUp && services.modalWindowIsUp());
 }
 
 void MenuItemBatchCommand::Execute() {
@@ -551,8 +554,12 @@ void MenuItemWindowSaver::saveDesktop() {
             continue;
         }
         const MenuItemStoredCommand command(it->second.second);
+        // The controller's window is what the desktop records.
+        QObject* recorded = it->second.first.data();
+        if (const auto* info = dynamic_cast<const WindowControllerInfo*>(recorded); info && info->window())
+            recorded = info->window();
         if (recordWindow)
-            recordWindow(it->second.first.data(), command);
+            recordWindow(recorded, command);
         ++it;
     }
 }

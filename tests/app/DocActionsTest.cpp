@@ -276,6 +276,36 @@ TEST_F(DocActionsTest, MemorizedReportsShowUndeletedOnesByNameToThoseWhoMaySeeTh
     UsersMgr::sharedInstance().setCurrentUser(admin);
 }
 
+TEST_F(DocActionsTest, HelpCountsEveryUseAndSearchOpensTheWindowTheUserPrefers) {
+    Prefs* prefs = TFCompanyFileDoc::prefs();
+    const int32_t before = prefs->timesHelpUsed();
+    UserDefaults::standardUserDefaults().setObject(QStringLiteral("TFHelpBookURL"),
+                                                   QStringLiteral("https://help.example.com/book"));
+    EXPECT_TRUE(DoMenuCommand(MenuCmd::Help, nullptr));
+    TFApplicationShowHelp(HelpSender::text(QStringLiteral("pay-bills")));
+    EXPECT_EQ(prefs->timesHelpUsed(), before + 2);
+    EXPECT_EQ(opened,
+              (QStringList{"https://help.example.com/book", "https://help.example.com/book#pay-bills"}));
+
+    QStringList shown;
+    MenuCommandHandlers::shared().setHandler(QStringLiteral("showSearchWindow"),
+                                             [&](int32_t) { shown << "search"; });
+    MenuCommandHandlers::shared().setHandler(QStringLiteral("showFindWindow"),
+                                             [&](int32_t) { shown << "find"; });
+    Item search(QStringLiteral("handleSearch:"));
+    EXPECT_TRUE(CommandRouter::shared().validate(search));
+    CommandRouter::shared().sendAction(search.action(), &search);
+    UserDefaults::standardUserDefaults().setObject(QStringLiteral("TFFindPref_%1").arg(user()),
+                                                   QStringLiteral("1"));
+    CommandRouter::shared().sendAction(search.action(), &search);
+    EXPECT_EQ(shown, (QStringList{"search", "find"}));
+
+    EXPECT_GT(GetDiskSize(), 0u);
+    SetSalesTaxIsCharged(true);
+    EXPECT_TRUE(GetSalesTaxIsCharged());
+    SetSalesTaxIsCharged(false);
+}
+
 TEST_F(DocActionsTest, CommandsOfWindowsNotBuiltYetAreDisabledAndLockedWindowsKeepTheirLock) {
     Item email(QString::fromLatin1(kHandleMenuCommandAction), 851);
     EXPECT_EQ(ValidateUserInterfaceItem(email), 0);

@@ -161,6 +161,38 @@ TEST_F(MainMenusTest, ItemsReachTheDispatchAndTheUserSettings) {
     EXPECT_FALSE(UserDefaults::standardUserDefaults().objectForKey(DesktopDictionaryKey()).isNull());
 }
 
+TEST_F(MainMenusTest, ItemsAreFoundByTagBelowAMenuWithTheirParents) {
+    QMenu* file = menu("fileMenu");
+    int index = -1, parentIndex = -1;
+    QAction* parent = nullptr;
+    QAction* backup = GetItemWithTag(file, 326, &index, &parent, &parentIndex);
+    ASSERT_TRUE(backup);
+    EXPECT_EQ(file->actions().at(index), backup);
+    EXPECT_EQ(parent, nullptr);
+
+    QMenu top(QStringLiteral("Top"));
+    BuildMenu(&top, {MenuEntry::command(7, QStringLiteral("First")),
+                     MenuEntry::submenu(QStringLiteral("Sub"),
+                                        {MenuEntry::command(8, QStringLiteral("Inner")),
+                                         MenuEntry::command(7, QStringLiteral("Inner seven"))})});
+    // Scanned from the last item: the submenu's seven is found before the first item's.
+    QAction* seven = GetItemWithTag(&top, 7, &index, &parent, &parentIndex);
+    ASSERT_TRUE(seven);
+    EXPECT_EQ(seven->text(), QStringLiteral("Inner seven"));
+    EXPECT_EQ(index, 1);
+    ASSERT_TRUE(parent);
+    EXPECT_EQ(parent->text(), QStringLiteral("Sub"));
+    EXPECT_EQ(parentIndex, 1);
+    EXPECT_EQ(GetItemWithTag(&top, 99), nullptr);
+
+    // Close Company is command 101: its title follows whether the company has users.
+    QAction* close = item(file, QStringLiteral("closeCompany"));
+    close->setText(QStringLiteral("x"));
+    openAndClose(file);
+    EXPECT_EQ(close->text(), QStringLiteral("Close Company"));
+    EXPECT_TRUE(close->isEnabled());
+}
+
 TEST_F(MainMenusTest, TheReportSubmenusAreFilledWhenTheReportsMenuOpens) {
     QMenu* reports = menu("reportsMenu");
     openAndClose(reports);

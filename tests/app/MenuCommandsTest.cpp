@@ -270,6 +270,16 @@ TEST_F(MenuCommandsTest, StoredAndBatchCommandsCarryTheCommandInBothByteOrders) 
         }
     } handler;
     ASSERT_TRUE(handler.registered());
+    // A command whose item is not among the main menu's own runs unless a modal window is up.
+    MenuItemBatchCommand pending(43, 132, kHostByteOrder);
+    EXPECT_TRUE(pending.CanExecute());
+    modal = true;
+    EXPECT_FALSE(pending.CanExecute());
+    modal = false;
+    RecordingItem unavailable(158);
+    menuCommandServices().mainMenuItemWithTag = [&](int32_t) -> TFMenuItem* { return &unavailable; };
+    MenuItemBatchCommand payChecks(43, 158, kHostByteOrder);
+    EXPECT_FALSE(payChecks.CanExecute()) << "its item validates as disabled";
     for (int32_t order : {kByteOrderBig, kByteOrderLittle}) {
         MenuItemBatchCommand command(43, 0x01020304, kHostByteOrder);
         const StoredBatchCommand stored = BatchStoreCommand(command, order);
@@ -314,14 +324,14 @@ TEST_F(MenuCommandsTest, NumberedItemsValidateByTheTableAndTheRolesHaveTheLastWo
         int32_t tag;
         int8_t answer;
     } cases[] = {
-        {132, 1}, {122, 1},  {137, 1}, // built rows and a registered handler
-        {158, 0},                      // its handler is not registered: nothing would happen
-        {0, 0},   {9999, 0},           // no tag, no row
-        {102, 0},                      // no multi-user server
-        {149, 1}, {154, 0},            // a tag nobody here carries out
-        {257, 0},                      // the journal warning is no reason to enable the item
-        {264, 1},                      // an inventory form, while no inventory validator owns it
-        {1800, 0},                     // the home page is not registered
+        {132, 1},  {122, 1},  {137, 1}, // built rows and a registered handler
+        {158, 0},                       // its handler is not registered: nothing would happen
+        {0, 0},    {9999, 0},           // no tag, no row
+        {102, 0},                       // no multi-user server
+        {149, 1},  {154, 0},            // a tag nobody here carries out
+        {257, 0},                       // the journal warning is no reason to enable the item
+        {264, 1},                       // an inventory form, while no inventory validator owns it
+        {1800, 0},                      // the home page is not registered
     };
     for (const auto& c : cases) {
         RecordingItem item(c.tag);

@@ -163,6 +163,33 @@ void QtMenuItem::setToolTip(const QString& toolTip) {
         m_action->setToolTip(toolTip);
 }
 
+QAction* GetItemWithTag(QMenu* menu, int32_t tag, int* index, QAction** parentItem, int* parentIndex) {
+    if (!menu)
+        return nullptr;
+    const QList<QAction*> actions = menu->actions();
+    for (qsizetype i = actions.size() - 1; i >= 0; --i) {
+        QAction* action = actions[i];
+        if (action->property(kActionProperty).isValid() && action->property(kTagProperty).toInt() == tag) {
+            if (index)
+                *index = int(i);
+            return action;
+        }
+        if (QMenu* sub = action->menu()) {
+            QAction* innerParent = nullptr;
+            int innerParentIndex = -1;
+            if (QAction* found = GetItemWithTag(sub, tag, index, &innerParent, &innerParentIndex)) {
+                // The parent is the item whose submenu holds the result.
+                if (parentItem)
+                    *parentItem = innerParent ? innerParent : action;
+                if (parentIndex)
+                    *parentIndex = innerParent ? innerParentIndex : int(i);
+                return found;
+            }
+        }
+    }
+    return nullptr;
+}
+
 void BuildMenu(QMenu* menu, const MenuModel& items) {
     insertEntries(menu, items, nullptr);
 }
@@ -222,6 +249,11 @@ void InstallMainMenus(QMainWindow& window) {
         if (before && top.objectName != QLatin1String("fileMenu"))
             menu->insertSeparator(before);
         connectMenu(menu);
+        // The File menu's own Close Company is command 101 for validation (its title follows the users).
+        if (QAction* close = menu->findChild<QAction*>(QStringLiteral("closeCompany"))) {
+            close->setProperty(kTagProperty, MenuCmd::CloseCompany);
+            close->setProperty(kActionProperty, QString::fromLatin1(kHandleMenuCommandAction));
+        }
     }
 
     MenuCommandServices& services = menuCommandServices();

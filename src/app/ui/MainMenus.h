@@ -39,6 +39,12 @@ private:
     std::unique_ptr<QtMenuItem> m_sibling;
 };
 
+// The item with the tag anywhere below the menu: its items are scanned from the last to the first, a
+// submenu depth first before the scan goes on. The index of the item in its own menu, and the item that
+// holds the submenu it was found in with that item's index, go to the out-values; nullptr when none.
+QAction* GetItemWithTag(QMenu* menu, int32_t tag, int* index = nullptr, QAction** parentItem = nullptr,
+                        int* parentIndex = nullptr);
+
 // Adds the entries to the menu.
 void BuildMenu(QMenu* menu, const MenuModel& items);
 // Validates every item of the menu as it is about to show (enabled, hidden, retitled, checked).
