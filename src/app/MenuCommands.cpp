@@ -391,11 +391,11 @@ void ExecuteStoredCommand(StoredCommand& command) {
         command.execute();
         return;
     }
-    AlertRequest alert;
-    alert.message = AppServices::localizedString(QStringLiteral("functionUnavail"));
-    alert.informativeText = AppServices::localizedString(QStringLiteral("functionUnavailInfo"));
-    alert.buttons = {QStringLiteral("OK")};
-    TFAlertPresenter().present(alert);
+    TFStandardAlert alert(TFStandardAlert::kNote,
+                          AppServices::localizedString(QStringLiteral("functionUnavail")),
+                          AppServices::localizedString(QStringLiteral("functionUnavailInfo")));
+    alert.SetOKButtonString(AppServices::localizedString(QStringLiteral("OK")));
+    alert.DoDialog();
 }
 
 std::optional<QString> DocCommandHandlerName(int32_t command) {

@@ -294,6 +294,31 @@ TEST_F(MenuCommandsTest, StoredAndBatchCommandsCarryTheCommandInBothByteOrders) 
     }
 }
 
+TEST_F(MenuCommandsTest, StoredCommandsThatCannotRunSayWhyAndQueuedCommandsNeedACompany) {
+    struct Refusing : StoredCommand {
+        bool canExecute() override { return false; }
+        void execute() override { ++ran; }
+        int ran = 0;
+    } refusing;
+    ExecuteStoredCommand(refusing);
+    EXPECT_EQ(refusing.ran, 0);
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown.front().message, AppServices::localizedString(QStringLiteral("functionUnavail")));
+    EXPECT_NE(alerts.shown.front().message, QStringLiteral("functionUnavail"));
+    EXPECT_EQ(alerts.shown.front().buttons, QStringList{"OK"});
+
+    // A queued command finds no company when its turn comes: it is dropped.
+    PostCommand(132, nullptr);
+    TFAction::processAllPending();
+    EXPECT_TRUE(log.isEmpty());
+
+    int payroll = 0;
+    MenuCommandHandlers::shared().setHandler(QStringLiteral("wageloopWebWindow:"),
+                                             [&](int32_t) { ++payroll; });
+    HandleSuperNavMsg(730311);
+    EXPECT_EQ(payroll, 1);
+}
+
 TEST_F(MenuCommandsTest, TheWindowSaverKeepsOneEntryPerControllerAndForgetsClosedOnes) {
     QList<int32_t> saved;
     MenuItemWindowSaver& saver = MenuItemWindowSaver::shared();
