@@ -5,6 +5,7 @@
 #include "app/WinGlue.h"
 #include "app/ui/AppShellUI.h"
 #include "app/ui/CompanyUI.h"
+#include "app/ui/MainMenus.h"
 #include "app/ui/TFApplication.h"
 #include "app/ui/TFMainWindow.h"
 #include "core/CrashHandler.h"
@@ -102,6 +103,7 @@ int main(int argc, char** argv) {
     RegisterCompanyOpenClose(delegate);
     InstallCompanyUI(delegate, window);
     InstallApplicationMenus(delegate, window);
+    InstallMainMenus(window);
     InstallBundlesMenu(window.menuBar(), delegate.loadTFBundles());
     window.show();
     instance.listen([&delegate](const QStringList& paths) {

@@ -1,5 +1,7 @@
 #include "app/FeatureLocks.h"
 
+#include "app/MenuCommands.h"
+
 #include "app/CompanyOpenClose.h"
 #include "app/TFCompanyFileDoc.h"
 #include "app/WinGlue.h"
@@ -75,6 +77,8 @@ void TFCompanyFileDoc::windowWillClose(QObject* window) {
         if (controller->window() == window)
             if (auto* object = dynamic_cast<QObject*>(controller))
                 holders.push_back(object);
+    // A window a command opened is no longer reopened by that command.
+    MenuItemWindowSaver::shared().windowWillClose(window);
     for (const void* holder : holders) {
         const QStringList locks = objectLocks().take(holder);
         for (const QString& lock : locks)

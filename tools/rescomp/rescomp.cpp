@@ -528,6 +528,8 @@ public:
             popUp(r);
         } else if (kind_ == "OTMG") {
             oneTimeMessage(r);
+        } else if (kind_ == "MTXT") {
+            menuText(r);
         } else {
             std::string w = r.word();
             statement(w, r, allowedRecords());
@@ -561,6 +563,9 @@ public:
             if (!messageSeen_)
                 r.fail("an 'OTMG' resource needs a message line");
             putBE16(bytes_, 0);
+        } else if (kind_ == "MTXT") {
+            if (!messageSeen_)
+                r.fail("an 'MTXT' resource needs its text line");
         }
         return std::move(bytes_);
     }
@@ -1022,6 +1027,21 @@ private:
     // value N | title "..." | column field=value ...
     // title "..." | message "..." | explanation "..." | buttons 3-5 | kind 1-2: each an item code, then its
     // text or value; message and explanation lines add up.
+    // One title template: text "..." with %1 and %2 where the parameters go.
+    void menuText(LineReader& r) {
+        if (r.word() != "text")
+            r.fail("an 'MTXT' body holds one text line");
+        if (messageSeen_)
+            r.fail("an 'MTXT' resource holds one text");
+        std::string t = r.quoted();
+        if (t.find('\0') != std::string::npos)
+            r.fail("a text may not hold a NUL");
+        if (t.empty())
+            r.fail("a menu text may not be empty");
+        messageSeen_ = true;
+        text(t);
+    }
+
     void oneTimeMessage(LineReader& r) {
         const std::string w = r.word();
         auto textItem = [&](uint16_t code) {
@@ -1096,7 +1116,7 @@ private:
 
 bool isRecordKind(const std::string& k) {
     static const std::set<std::string> kinds = {"FORM", "FRCT", "MTBL", "TFTR", "TLST", "PICK", "PKID",
-                                                "TBAR", "ECRT", "POP ", "PLST", "CATL", "OTMG"};
+                                                "TBAR", "ECRT", "POP ", "PLST", "CATL", "OTMG", "MTXT"};
     return kinds.count(k) != 0;
 }
 

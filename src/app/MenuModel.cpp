@@ -1,0 +1,164 @@
+#include "app/MenuModel.h"
+
+MenuEntry MenuEntry::command(int32_t tag, const QString& title, const QString& shortcut) {
+    MenuEntry e;
+    e.tag = tag;
+    e.title = title;
+    e.action = QString::fromLatin1(kHandleMenuCommandAction);
+    e.shortcut = shortcut;
+    return e;
+}
+
+MenuEntry MenuEntry::named(const QString& action, const QString& title, int32_t tag) {
+    MenuEntry e;
+    e.tag = tag;
+    e.title = title;
+    e.action = action;
+    return e;
+}
+
+MenuEntry MenuEntry::separator() {
+    MenuEntry e;
+    e.kind = Kind::Separator;
+    return e;
+}
+
+MenuEntry MenuEntry::submenu(const QString& title, std::vector<MenuEntry> items, const QString& action,
+                             int32_t tag) {
+    MenuEntry e;
+    e.kind = Kind::Submenu;
+    e.title = title;
+    e.action = action;
+    e.tag = tag;
+    e.items = std::move(items);
+    return e;
+}
+
+namespace {
+
+MenuEntry menu(const char* objectName, const QString& title, std::vector<MenuEntry> items) {
+    MenuEntry e = MenuEntry::submenu(title, std::move(items));
+    e.objectName = QString::fromLatin1(objectName);
+    return e;
+}
+
+QString ellipsis(const char* text) {
+    return QString::fromUtf8(text) + QChar(0x2026);
+}
+
+} // namespace
+
+MenuModel MainMenuModel() {
+    using E = MenuEntry;
+    MenuModel bar;
+    bar.push_back(menu("fileMenu", QStringLiteral("&File"),
+                       {
+                           E::command(326, ellipsis("Back Up")),
+                           E::command(856, QStringLiteral("Show Company File in Folder")),
+                           E::separator(),
+                           E::command(106, ellipsis("Import")),
+                           E::command(107, ellipsis("Export Lists")),
+                           E::separator(),
+                           E::command(408, QStringLiteral("Verify Company Data")),
+                           E::command(235, QStringLiteral("Rebuild Company Data")),
+                           E::command(259, ellipsis("Condense Data")),
+                           E::separator(),
+                           E::submenu(QStringLiteral("Desktop"),
+                                      {
+                                          E::named(QStringLiteral("setDesktopSaveAuto:"),
+                                                   QStringLiteral("Save Desktop When Closing")),
+                                          E::named(QStringLiteral("setDesktopSaveManual:"),
+                                                   QStringLiteral("Save Desktop Only When Asked")),
+                                          E::named(QStringLiteral("saveCurrentDesktop:"),
+                                                   QStringLiteral("Save Current Desktop")),
+                                      }),
+                           E::command(102, QStringLiteral("Switch to Multi-user Mode")),
+                       }));
+    bar.push_back(menu("editMenu", QStringLiteral("&Edit"),
+                       {
+                           E::named(QStringLiteral("handleSearch:"), ellipsis("Search")),
+                       }));
+    bar.push_back(
+        menu("listsMenu", QStringLiteral("&Lists"),
+             {
+                 E::command(122, QStringLiteral("Chart of Accounts"), QStringLiteral("Ctrl+A")),
+                 E::command(126, QStringLiteral("Item List")),
+                 E::command(127, QStringLiteral("Class List")),
+                 E::command(125, QStringLiteral("Employee List")),
+                 E::command(258, QStringLiteral("Other Names List")),
+                 E::separator(),
+                 E::command(128, QStringLiteral("Customer Type List")),
+                 E::command(129, QStringLiteral("Vendor Type List")),
+                 E::command(130, QStringLiteral("Payment Method List")),
+                 E::command(164, QStringLiteral("Terms List")),
+                 E::command(165, QStringLiteral("Ship Method List")),
+                 E::command(166, QStringLiteral("Customer Message List")),
+                 E::command(930, QStringLiteral("Vehicle List")),
+                 E::separator(),
+                 E::command(167, QStringLiteral("Memorized Transaction List"), QStringLiteral("Ctrl+T")),
+                 E::command(307, QStringLiteral("To Do List")),
+             }));
+    bar.push_back(menu("companyMenu", QStringLiteral("&Company"),
+                       {
+                           E::command(1800, QStringLiteral("Home Page")),
+                           E::named(QStringLiteral("companySnapshot:"), QStringLiteral("Company Snapshot")),
+                           E::separator(),
+                           E::command(168, QStringLiteral("Reminders")),
+                           E::command(143, ellipsis("Set Up Budgets")),
+                           E::command(140, QStringLiteral("Make General Journal Entries")),
+                           E::separator(),
+                           E::named(QStringLiteral("companySettings:"), ellipsis("Company Settings")),
+                       }));
+    bar.push_back(menu("customersMenu", QStringLiteral("C&ustomers"),
+                       {
+                           E::named(QStringLiteral("customerCenter:"), QStringLiteral("Customer Center")),
+                           E::separator(),
+                           E::command(132, QStringLiteral("Create Invoices"), QStringLiteral("Ctrl+I")),
+                           E::command(135, QStringLiteral("Enter Sales Receipts")),
+                           E::command(310, QStringLiteral("Enter Statement Charges")),
+                           E::command(160, ellipsis("Create Statements")),
+                           E::command(267, ellipsis("Assess Finance Charges")),
+                           E::command(133, QStringLiteral("Receive Payments")),
+                           E::command(169, QStringLiteral("Create Credit Memos/Refunds")),
+                       }));
+    bar.push_back(menu("vendorsMenu", QStringLiteral("&Vendors"),
+                       {
+                           E::named(QStringLiteral("vendorCenter:"), QStringLiteral("Vendor Center")),
+                           E::separator(),
+                           E::command(136, QStringLiteral("Enter Bills")),
+                           E::command(137, QStringLiteral("Pay Bills")),
+                           E::command(254, ellipsis("Pay Sales Tax")),
+                           E::separator(),
+                           E::command(260, QStringLiteral("Create Purchase Orders")),
+                           E::command(265, QStringLiteral("Receive Items")),
+                           E::command(261, QStringLiteral("Enter Bill for Received Items")),
+                           E::command(285, QStringLiteral("Open Purchase Orders")),
+                           E::command(264, QStringLiteral("Adjust Quantity/Value on Hand")),
+                       }));
+    bar.push_back(menu("bankingMenu", QStringLiteral("&Banking"),
+                       {
+                           E::command(138, QStringLiteral("Write Checks"), QStringLiteral("Ctrl+W")),
+                           E::command(134, QStringLiteral("Make Deposits")),
+                           E::command(1380, QStringLiteral("Transfer Funds")),
+                           E::command(139, QStringLiteral("Enter Credit Card Charges")),
+                           E::separator(),
+                           E::command(141, QStringLiteral("Reconcile")),
+                       }));
+    bar.push_back(
+        menu("reportsMenu", QStringLiteral("&Reports"),
+             {
+                 E::named(QStringLiteral("reportCenter:"), QStringLiteral("Report Center")),
+                 E::separator(),
+                 E::submenu(QStringLiteral("Memorized Reports"), {}, QStringLiteral("memorizedReports:")),
+                 E::submenu(QStringLiteral("Favorite Reports"), {}, QStringLiteral("favoriteReports:")),
+                 E::submenu(QStringLiteral("Recent Reports"), {}, QStringLiteral("recentReports:")),
+                 E::separator(),
+                 E::command(188, QStringLiteral("Sales Tax Liability")),
+             }));
+    bar.push_back(menu("helpMenu", QStringLiteral("&Help"),
+                       {
+                           E::named(QStringLiteral("showHelp:"), QStringLiteral("Tallyfold Help"), 147),
+                           E::command(149, QStringLiteral("Help for This Window")),
+                       }));
+    return bar;
+}
