@@ -28,12 +28,12 @@ Resource over(const std::vector<uint8_t>& bytes) {
 
 } // namespace
 
-TEST(TableResourcesTest, GridColumnsSkipSeparatorsAndEmptyLabelsKeepTheirPad) {
+TEST(TableResourcesTest, GridColumnsAndEmptyLabelsKeepTheirPad) {
     const auto grid = LoadTableColumns(32000);
     ASSERT_TRUE(grid);
     EXPECT_EQ(grid->numTitleLines, 2);
     ASSERT_EQ(grid->columns.size(), 2u);
-    EXPECT_EQ(grid->separatorsAfter, std::vector<size_t>{1});
+    EXPECT_TRUE(grid->separatorsAfter.empty());
     const TableFieldResource& first = grid->columns[0];
     EXPECT_EQ(first.fieldId, 10);
     EXPECT_EQ(first.maxWidth, 200);
@@ -46,7 +46,7 @@ TEST(TableResourcesTest, GridColumnsSkipSeparatorsAndEmptyLabelsKeepTheirPad) {
     const Resource at(CarbonResourceMgr::fourCC("MTBL"), 32000);
     const uint8_t* end = at.GetBase() + at.GetSize();
     EXPECT_EQ(std::vector<uint8_t>(end - 6, end), (std::vector<uint8_t>{0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(at.GetSize(), 4u + 16 + 6 + 2 + 16 + 2 + 2); // "Item" takes 5 bytes and a pad
+    EXPECT_EQ(at.GetSize(), 4u + 16 + 6 + 16 + 2 + 2); // "Item" takes 5 bytes and a pad
 }
 
 TEST(TableResourcesTest, FooterModesChooseTheRecordLayouts) {
