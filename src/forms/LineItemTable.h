@@ -383,6 +383,8 @@ void TableEraseArea(PeloraTable* table, const QRectF& area);
 FormObj* TablePoint2FormObj(const PeloraTable* table, const QPointF& point);
 int16_t TablePoint2Column(const PeloraTable* table, const QPointF& point);
 bool TableSetCursor(PeloraTable* table, const QPointF& point);
+// The area in which the cursor set at the point stays right; without a point, the grid above its footer.
+std::optional<QRectF> TableGetCursorRgn(PeloraTable* table, const QPointF* point);
 void AddToTableIBeamRgn(PeloraTable* table, const QRectF& rect);
 void RemoveFromTableIBeamRgn(PeloraTable* table, const QRectF& rect);
 

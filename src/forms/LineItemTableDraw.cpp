@@ -593,6 +593,25 @@ bool TableSetCursor(PeloraTable* t, const QPointF& p) {
     return false;
 }
 
+std::optional<QRectF> TableGetCursorRgn(PeloraTable* t, const QPointF* p) {
+    if (!t)
+        return std::nullopt;
+    if (!p) {
+        const double left = std::trunc(t->tableRect.left()), right = std::trunc(t->tableRect.right());
+        return QRectF(left, t->tableRect.top(), right - left, t->footerRect.top() - t->tableRect.top());
+    }
+    if (t->footerRect.contains(*p))
+        return t->hFooterForm ? FormMgrGetCursorRgn(t->hFooterForm.get(), p) : std::nullopt;
+    if (FormObj* editor = TablePoint2FormObj(t, *p))
+        return editor->cursorRgn(p);
+    if (const int16_t i = TablePoint2Column(t, *p); i >= 0) {
+        const QRectF& cell = t->fields()[size_t(i)].curRect;
+        const double left = std::trunc(cell.left()), right = std::trunc(cell.right());
+        return QRectF(left, t->bodyRect.top(), right - left, t->footerRect.top() - t->bodyRect.top());
+    }
+    return std::nullopt;
+}
+
 void AddToTableIBeamRgn(PeloraTable* t, const QRectF& rect) {
     t->ibeamRgn.push_back(rect);
     t->tell(TableMsg::kCursorAreaChanged, TablePart::kBody, 0, reinterpret_cast<FormWord>(&rect));

@@ -147,7 +147,7 @@ int16_t TableInitFooter(PeloraTable* t, FormDataRef data, int16_t resID,
             auto binder = bind(kCheckBoxKind);
             t->ftrFields.push_back(byField(*r));
             object = footer->state->addObject(kFOCheckBox, id, 4, kPlaceholderRect, color, 0, binder,
-                                              {FormArg(QString())});
+                                              {FormArg(r->label)});
         } else if (const auto* r = std::get_if<TableFtrLabelByColRes>(&record)) {
             t->ftrFields.push_back(byColumn(*r));
             object = footer->state->addObject(kFOLabel, id, uint16_t(labelStyle(r->just)), kPlaceholderRect,

@@ -442,6 +442,25 @@ TEST_F(LineItemTableTest, EditsReachTheOwnerOnlyThroughValidation) {
     EXPECT_EQ(rows[0].item, QStringLiteral("changed"));
 }
 
+TEST_F(LineItemTableTest, AClickBelowTheLastRowOpensANewOneOrGivesTheFocusBack) {
+    rows.assign(1, line(QStringLiteral("x")));
+    PeloraTable* t = make();
+    openAt(0, 1);
+    FormEvent click;
+    click.location = QPointF(t->fields()[0].curRect.center().x(), t->bodyRect.bottom() - 5);
+    addRows = 0;
+    EXPECT_TRUE(TableClick(t, &click));
+    EXPECT_EQ(t->textRow, 0);
+    EXPECT_EQ(t->focusedField, 1);
+    EXPECT_EQ(rows.size(), 1u);
+
+    addRows = 1;
+    EXPECT_TRUE(TableClick(t, &click));
+    EXPECT_EQ(t->textRow, 1);
+    EXPECT_EQ(t->focusedField, 0);
+    EXPECT_EQ(rows.size(), 2u);
+}
+
 TEST_F(LineItemTableTest, MenuItemsAndKeysByState) {
     rows.assign(1, Line{});
     footerID = 32021;
@@ -581,6 +600,22 @@ TEST_F(LineItemTableTest, FooterObjectsArePlacedUnderColumnsAndAgainstEachOther)
     EXPECT_EQ(t->footerRect.height(), 6 + 36);
     EXPECT_EQ(t->bodyRect.bottom(), t->footerRect.top());
     EXPECT_TRUE(errorCodes(alerts).empty());
+}
+
+TEST_F(LineItemTableTest, FooterUnitsAreEighthsAndFifthsCutTowardZero) {
+    PeloraTable::setMetricsForTesting(TableFontMetrics{13, 10, 2, 6});
+    footerID = 32020;
+    bindings = {{1, FODataBinder::dataBinderWithData(&Line::item, "item", 31)},
+                {11, FODataBinder::dataBinderWithData(&Line::memo, "memo", 31)}};
+    footerBindings = {{11, nullptr}, {11, nullptr}, {6, nullptr}};
+    PeloraTable* t = make(32022);
+    ASSERT_EQ(t->ftrFields.size(), 5u);
+    const TableFtrField& below = t->ftrFields[2];
+    EXPECT_EQ(below.width, 24);   // 20 fifths of 6
+    EXPECT_EQ(below.height, 13);  // 8 eighths of 13
+    EXPECT_EQ(below.yOffset, -3); // -2 eighths of 13 is -3.25
+    EXPECT_EQ(below.command, 1);
+    EXPECT_EQ(t->ftrFields[0].command, 0);
 }
 
 TEST_F(LineItemTableTest, EachFooterResourceStartsUnderColumns) {

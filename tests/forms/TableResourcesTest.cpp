@@ -64,7 +64,10 @@ TEST(TableResourcesTest, FooterModesChooseTheRecordLayouts) {
     // Starting with op 65, every record is laid out by field.
     std::vector<uint8_t> bytes = be({65, 10, 3, 4, 5, 60, 16, 1});
     bytes.insert(bytes.end(), {'T', 'o', 0, 0}); // the label, its NUL and a pad byte
-    for (uint8_t b : be({6, 3, 1, 2, 12, 12, 0, 2, 3, 5, 6, 7, 8, 9, 10, 0, 0}))
+    for (uint8_t b : be({6, 3, 1, 2, 12, 12, 0}))
+        bytes.push_back(b);
+    bytes.insert(bytes.end(), {'O', 'K', 0, 0}); // a check box by field has its label too
+    for (uint8_t b : be({2, 3, 5, 6, 7, 8, 9, 10, 0, 0}))
         bytes.push_back(b);
     const auto byField = ReadTableFooter(over(bytes));
     ASSERT_TRUE(byField);
@@ -76,6 +79,7 @@ TEST(TableResourcesTest, FooterModesChooseTheRecordLayouts) {
     const auto& check = std::get<TableFtrCheckBoxByFieldRes>(byField->records[1]);
     EXPECT_EQ(check.field, 3);
     EXPECT_EQ(check.border, 0);
+    EXPECT_EQ(check.label, QStringLiteral("OK"));
     EXPECT_EQ(std::get<TableFtrFieldByFieldRes>(byField->records[2]).dataSize, 6);
 }
 
