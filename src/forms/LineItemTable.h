@@ -9,6 +9,13 @@
 // two copies of it (the open row and a scratch row for drawing others). The grid never looks inside them;
 // the owner copies rows in and out on messages 3 and 8, and the cell editors' binders reach their fields.
 //
+// The form object that owns a grid makes it with PeloraTableCreate (its own view, scroll bar factory and
+// form), answers message 23 with TableSetOffsets (part 0) and TableInitFooter or 0 (part 1), and hands the
+// grid its paint (TableDraw under a DrawFocusScope), clicks (TableClick, view coordinates), keys
+// (TableKeyDown), focus (PeloraTableOpen, PeloraTableClose, TableValidate), menu items (TableDoCommand,
+// TableValidateUserInterfaceItem) and size (TableSize). Messages 41 (cursor over the body) and 42 (a click
+// in a column that cannot be edited) come through the table procedure with part 0.
+//
 // Columns/resources/rows: LineItemTableColumns.cpp; editing rows: LineItemTableRows.cpp; geometry and
 // drawing: LineItemTableDraw.cpp; the footer: LineItemTableFooter.cpp.
 
