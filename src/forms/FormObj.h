@@ -141,8 +141,15 @@ public:
     // A border drawn behind the objects after it (a form's background).
     virtual bool inBkgnd() const { return false; }
     // A cell field of a line-item grid, and the grid object that owns it.
-    virtual bool isTableField() const { return false; }
-    virtual FormObj* tableFieldOwner() const { return nullptr; }
+    virtual bool isTableField() const { return tableFieldMark_; }
+    virtual FormObj* tableFieldOwner() const { return tableFieldOwner_; }
+    // Set by a line-item grid on the cell editors of its columns: the column index and the grid's object.
+    void setIsTableField(bool on, int16_t fieldNumber, FormObj* owner) {
+        tableFieldMark_ = on;
+        tableFieldNumber_ = fieldNumber;
+        tableFieldOwner_ = owner;
+    }
+    int16_t tableFieldNumber() const { return tableFieldNumber_; }
     // Called by the factory after an edit field is made.
     virtual void postCreation() {}
 
@@ -297,6 +304,9 @@ private:
     QString placeHolder_;
     QObject* tableField_ = nullptr;
     std::shared_ptr<FODataBinder> dataBinder_;
+    bool tableFieldMark_ = false;
+    int16_t tableFieldNumber_ = -1;
+    FormObj* tableFieldOwner_ = nullptr;
 };
 
 // The form object a view or cell carries (set by setViewer or setFormObjOf), nullptr when none.

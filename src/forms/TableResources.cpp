@@ -87,7 +87,7 @@ std::optional<TableFooterRes> ReadTableFooter(Resource at) {
         case kFooterCheckBoxOp:
             if (byField)
                 out.records.emplace_back(
-                    take<TableFtrCheckBoxByFieldRes>(at, TableFtrCheckBoxByFieldRes_DD(), 0));
+                    take<TableFtrCheckBoxByFieldRes>(at, TableFtrCheckBoxByFieldRes_DD(), 1));
             else
                 out.records.emplace_back(
                     take<TableFtrCheckBoxByColRes>(at, TableFtrCheckBoxByColRes_DD(), 1));

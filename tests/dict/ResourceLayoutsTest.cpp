@@ -105,8 +105,6 @@ TEST(ResourceLayoutsTest, GridColumnsFooterAndTabList) {
     const auto column = next<TableFieldResource>(at, TableFieldResource_DD(), 1);
     EXPECT_EQ(column.maxWidth, 200);
     EXPECT_EQ(column.label, "Item");
-    EXPECT_EQ(word(at), 0x3B);
-    at += 2;
     const uint32_t before = at.GetCurrentOffset();
     EXPECT_EQ(next<TableFieldResource>(at, TableFieldResource_DD(), 1).label, "");
     EXPECT_EQ(at.GetCurrentOffset() - before, 18u); // an empty label keeps its NUL and a pad byte

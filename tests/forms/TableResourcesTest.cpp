@@ -28,12 +28,12 @@ Resource over(const std::vector<uint8_t>& bytes) {
 
 } // namespace
 
-TEST(TableResourcesTest, GridColumnsSkipSeparatorsAndEmptyLabelsKeepTheirPad) {
+TEST(TableResourcesTest, GridColumnsAndEmptyLabelsKeepTheirPad) {
     const auto grid = LoadTableColumns(32000);
     ASSERT_TRUE(grid);
     EXPECT_EQ(grid->numTitleLines, 2);
     ASSERT_EQ(grid->columns.size(), 2u);
-    EXPECT_EQ(grid->separatorsAfter, std::vector<size_t>{1});
+    EXPECT_TRUE(grid->separatorsAfter.empty());
     const TableFieldResource& first = grid->columns[0];
     EXPECT_EQ(first.fieldId, 10);
     EXPECT_EQ(first.maxWidth, 200);
@@ -46,7 +46,7 @@ TEST(TableResourcesTest, GridColumnsSkipSeparatorsAndEmptyLabelsKeepTheirPad) {
     const Resource at(CarbonResourceMgr::fourCC("MTBL"), 32000);
     const uint8_t* end = at.GetBase() + at.GetSize();
     EXPECT_EQ(std::vector<uint8_t>(end - 6, end), (std::vector<uint8_t>{0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(at.GetSize(), 4u + 16 + 6 + 2 + 16 + 2 + 2); // "Item" takes 5 bytes and a pad
+    EXPECT_EQ(at.GetSize(), 4u + 16 + 6 + 16 + 2 + 2); // "Item" takes 5 bytes and a pad
 }
 
 TEST(TableResourcesTest, FooterModesChooseTheRecordLayouts) {
@@ -64,7 +64,10 @@ TEST(TableResourcesTest, FooterModesChooseTheRecordLayouts) {
     // Starting with op 65, every record is laid out by field.
     std::vector<uint8_t> bytes = be({65, 10, 3, 4, 5, 60, 16, 1});
     bytes.insert(bytes.end(), {'T', 'o', 0, 0}); // the label, its NUL and a pad byte
-    for (uint8_t b : be({6, 3, 1, 2, 12, 12, 0, 2, 3, 5, 6, 7, 8, 9, 10, 0, 0}))
+    for (uint8_t b : be({6, 3, 1, 2, 12, 12, 0}))
+        bytes.push_back(b);
+    bytes.insert(bytes.end(), {'O', 'K', 0, 0}); // a check box by field has its label too
+    for (uint8_t b : be({2, 3, 5, 6, 7, 8, 9, 10, 0, 0}))
         bytes.push_back(b);
     const auto byField = ReadTableFooter(over(bytes));
     ASSERT_TRUE(byField);
@@ -76,6 +79,7 @@ TEST(TableResourcesTest, FooterModesChooseTheRecordLayouts) {
     const auto& check = std::get<TableFtrCheckBoxByFieldRes>(byField->records[1]);
     EXPECT_EQ(check.field, 3);
     EXPECT_EQ(check.border, 0);
+    EXPECT_EQ(check.label, QStringLiteral("OK"));
     EXPECT_EQ(std::get<TableFtrFieldByFieldRes>(byField->records[2]).dataSize, 6);
 }
 

@@ -545,6 +545,8 @@ public:
                 r.fail("the tab set opened by item 47 is not closed by item 48");
             if (kind_ == "FORM")
                 finishForm();
+            if (kind_ == "TFTR" && footerObjects_ == 0)
+                r.fail("a 'TFTR' resource needs a label, field or check box");
             putBE16(bytes_, 0);
         } else if (kind_ == "PICK") {
             bytes_.push_back(0);
@@ -665,8 +667,9 @@ private:
     }
 
     void checkWord(LineReader& r, uint16_t v) {
-        if (kind_ == "MTBL" && v != 0x3B)
-            r.fail("a plain word in a 'MTBL' resource is the separator 0x3B");
+        if (kind_ == "MTBL")
+            r.fail(v == 0x3B ? "a ';' item (word 0x3B) ends the program when a grid reads it"
+                             : "a 'MTBL' resource holds no plain words");
         if (kind_ == "TFTR") {
             if (v != 64 && v != 65)
                 r.fail("a plain word in a 'TFTR' resource is a mode switch, 64 or 65");
@@ -788,6 +791,10 @@ private:
             r.fail("a TableTitleHeightResource has op 0x42");
         if (name == "TableFieldResource" && (op == 0 || op == 0x42 || op == 0x3B))
             r.fail("a TableFieldResource needs an op other than 0, 0x42 and 0x3B");
+        if (name == "TableFieldResource" && (op == 8 || op == 34 || op == 69 || op == 70))
+            r.fail("column kind " + std::to_string(op) + " ends the program when a grid reads it");
+        if (kind_ == "TFTR" && name != "TableFtrBorderStyleRes")
+            ++footerObjects_;
         if (kind_ == "TFTR") {
             struct Rule {
                 const char* record;
@@ -1107,6 +1114,7 @@ private:
     std::vector<PlacedItem> objects_;
     std::vector<PlacementLine> placements_;
     bool byField_ = false;
+    int footerObjects_ = 0;
     bool tabSetOpen_ = false;
     bool listSeen_ = false, critsOpen_ = false, critsClosed_ = false, viewsStarted_ = false;
     bool valueSeen_ = false, titleSeen_ = false, messageSeen_ = false;
