@@ -205,12 +205,13 @@ BulkResult LinkAppPay(TFConnection& connection, AppPay& appPay) {
         }
     }
 
-    // The payment itself, for what the rows still ask.
+    // The payment itself, for what the rows still ask; a row whose payment link failed is not tried again.
+    std::vector<bool> paymentFailed(rows.size(), false);
     for (int16_t k = 1; k <= payment.lastTarg; ++k) {
         const int16_t name = payment.targs[size_t(k)].name;
         for (size_t r = 0; r < rows.size(); ++r) {
             AppPayInvoiceRow& row = rows[r];
-            if (IsZero(row.payment) || row.name != name || !result.rows[r].stored) {
+            if (IsZero(row.payment) || row.name != name || paymentFailed[r]) {
                 continue;
             }
             const BalType amount = magnitude(row.payment);
@@ -224,6 +225,7 @@ BulkResult LinkAppPay(TFConnection& connection, AppPay& appPay) {
                 row.payment = zeroMoney();
                 result.rows[r].linked = BalAdd(result.rows[r].linked, amount);
             } else {
+                paymentFailed[r] = true;
                 result.rows[r].stored = false;
                 result.ok = false;
                 read(connection, buffer.readRecNum, payment);

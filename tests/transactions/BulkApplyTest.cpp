@@ -152,6 +152,24 @@ TEST_F(BulkApplyTest, ARowWhoseLinkCannotBeStoredIsReportedAndKeepsItsAmount) {
     EXPECT_EQ(linksBetween(payment, inv2), (std::vector<BalType>{Money(2500)}));
 }
 
+TEST_F(BulkApplyTest, ACreditThatCannotBeLinkedEndsTheCreditsButNotThePayment) {
+    const uint32_t inv1 = invoice(2000);
+    const uint32_t credit = record(6, {{2, -3000, 1}, {3, 3000, 1}});
+    const uint32_t payment = record(7, {{8, 2000, 1}, {2, -2000, 1}});
+    AppPay m = model(payment, {row(inv1, 2000)});
+    useCredit(m, credit, 3000);
+    refuseLinksOf(credit);
+    const BulkResult r = LinkAppPay(*edit, m);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.rows[0].stored);
+    EXPECT_EQ(r.rows[0].linked, Money(2000));
+    EXPECT_EQ(m.credits[0].amount, Money(3000));
+    EXPECT_EQ(open(credit), Money(3000));
+    EXPECT_TRUE(IsZero(open(inv1)));
+    EXPECT_EQ(linksBetween(payment, inv1), (std::vector<BalType>{Money(2000)}));
+    allowLinks();
+}
+
 TEST_F(BulkApplyTest, BillPaymentLinksOnlyTheRowsItPays) {
     std::vector<uint32_t> bills;
     for (int i = 0; i < 3; ++i) {
