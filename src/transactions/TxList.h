@@ -267,6 +267,21 @@ public:
     bool TxlMaybeAddVTarg(SearchState& state, const Target& line, uint32_t recNum, int16_t type,
                           int16_t accnt, BalType amount);
 
+    // ---- Cash portions (CashBasis.cpp). The procedure is the owner's notify procedure; with none the
+    // portions are only measured (whether any would be sent). The line is put back as it was given.
+    bool CashBasisTargAmount(Target& line, uint32_t recNum, const Link* skip, const TxListProc* proc,
+                             int16_t message, TxUpdate* notice, int32_t value);
+    bool CashSendLinks(Target& line, uint32_t recNum, const Link* skip, int16_t accnt, BalType amount,
+                       int16_t linkAccnt, bool balFlag, bool signFlag, bool srcFlag, const TxListProc* proc,
+                       int16_t message, TxUpdate* notice, int32_t value);
+    bool CashSendTarg(Target& line, uint32_t recNum, int16_t accnt, const TxListProc* proc, int16_t message,
+                      TxUpdate* notice, int32_t value);
+    // 1 when handled, 0 when the line's transaction cannot be read.
+    int32_t CashFlowTargAmount(Target& line, uint32_t recNum, int32_t ignored, const TxListProc* proc,
+                               int16_t message, TxUpdate* notice, int32_t value);
+    int32_t CashFlowSendTarg(Target& line, uint32_t recNum, const TxListProc* proc, int16_t message,
+                             TxUpdate* notice, int32_t value);
+
     // Which strategy a search chose last (for tests and the benchmark's report).
     enum class Strategy : uint8_t { None, Master, Name, Item, Accnt, Date };
     Strategy lastStrategy = Strategy::None;

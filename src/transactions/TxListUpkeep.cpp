@@ -5,6 +5,7 @@
 #include "lists/EdListTypes.h"
 #include "store/Object.h"
 #include "store/TFCoreDataAccessHelper.h"
+#include "transactions/CashBasis.h"
 #include "transactions/LineTest.h"
 #include "transactions/LinkRead.h"
 #include "transactions/TransIO.h"
@@ -290,14 +291,46 @@ int32_t spread(const Target* oldLine, const Target* newLine, const Change& given
 
 // ---- Links
 
-// Whether the line belongs in the list by its own test.
+// Whether the line belongs in the list by its own test, or by its inventory cost lines.
 bool belongs(TxList& list, const Target& line, uint32_t recNum, const Link* leaveOut) {
     if (!list.tcrit || !list.connection) {
         return false;
     }
     Target probe = line;
     return TargInCrit(*list.connection, probe, recNum, *list.tcrit, nullptr, nullptr, leaveOut) >=
-           kTargPasses;
+               kTargPasses ||
+           (line.item != 0 && InvTargsInCrit(line, recNum, *list.tcrit));
+}
+
+// A link change on a line of a cash-basis list: whether the line had portions before and has them after
+// decides whether it is updated, removed or added.
+void linkCash(TxList& list, const Target& line, const Link& link, const Change& ch, bool added) {
+    Target probe = line;
+    const bool before = list.CashBasisTargAmount(probe, ch.recNum, added ? &link : nullptr, nullptr,
+                                                 kTxListMsgTargRead, nullptr, 0);
+    const bool after = list.CashBasisTargAmount(probe, ch.recNum, added ? nullptr : &link, nullptr,
+                                                kTxListMsgTargRead, nullptr, 0);
+    if (!added && hasLinkCrit(list) && list.connection) {
+        // The criteria follow links: the transaction's first line stands for the change.
+        Change first = ch;
+        Master header;
+        Target firstLine;
+        const uint32_t firstNum = SrcTargRead(*list.connection, uint32_t(line.master), 0, &firstLine);
+        if (firstNum == 0 || !MasterForRecNum(*list.connection, uint32_t(line.master), header, true)) {
+            owedRebuild(list, ch.recNum);
+            return;
+        }
+        TargOwnRecNum(firstLine) = int32_t(firstNum);
+        first.recNum = firstNum;
+        first.id = nullptr;
+        first.header = &header;
+        const bool still = belongs(list, line, ch.recNum, &link);
+        listStep(list, &firstLine, still ? &firstLine : nullptr, first);
+        return;
+    }
+    if (before || after) {
+        listStep(list, before ? &line : nullptr, after ? &line : nullptr, ch);
+    }
 }
 
 // Link changes of the lists whose criteria follow links, and of the cash-basis lists, whose portions
@@ -375,7 +408,11 @@ void linkChanged(const Link& link, QStringView source, bool added) {
             ch.recNum = sideNum[s];
             ch.source = source;
             ch.links = &lu;
-            listStep(*list, line, line, ch);
+            if (cash) {
+                linkCash(*list, *line, link, ch, added);
+            } else {
+                listStep(*list, line, line, ch);
+            }
         }
     }
 }

@@ -1,0 +1,290 @@
+// What keeping an open register current adds to each save. In company files whose bank account holds
+// 10k and 100k check lines, it records 1,000 checks to that account and then re-dates them, first with no
+// list open and then with the account's register open on the document's connection, every save reaching
+// the list through the store-save bridge as in the program. It reports the time per save of both runs and
+// the share the upkeep adds, and checks that the register heard every save.
+//
+// The company file's folder is TF_BENCH_DIR (a disk or a tmpfs folder); without it, a private temporary
+// folder. TF_BENCH_COUNT lowers the largest file for a quick run.
+
+#include "app/TFCompanyFileDoc.h"
+#include "core/RunLoop.h"
+#include "lists/EdListCompanyStore.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListNamed.h"
+#include "lists/EdListSearch.h"
+#include "objects/DisplayOrder.h"
+#include "objects/StoreSaveBridge.h"
+#include "records/AccountRecords.h"
+#include "store/Context.h"
+#include "store/StoreEnvironment.h"
+#include "transactions/TransEdit.h"
+#include "transactions/TransIO.h"
+#include "transactions/TransRecord.h"
+#include "transactions/TransView.h"
+#include "transactions/TxList.h"
+#include "transactions/TxListUpkeep.h"
+#include "users/UserRights.h"
+#include "users/UsersMgr.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct PlainEdit : EdListViewEditBase {
+    bool operator==(const PlainEdit&) const { return true; }
+};
+struct AccountList : EdListNamedTemplate<Accnt, PlainEdit> {
+    AccountList()
+        : EdListNamedTemplate(QStringLiteral("accounts"), kAccntsListID, 1, 100, 31, 159, AViewCompare) {}
+};
+struct NameList : EdListNamedTemplate<Name, PlainEdit> {
+    NameList() : EdListNamedTemplate(QStringLiteral("names"), kNamesListID, 5, 944, 41, 41, NameCompare) {}
+};
+struct ItemList : EdListNamedTemplate<Item, PlainEdit> {
+    ItemList() : EdListNamedTemplate(QStringLiteral("items"), kItemsListID, 1, 400, 31, 159, ItemCompare) {}
+};
+
+class NoDisplayOrder : public objects::DisplayOrderSettings {
+public:
+    QString applicationIdentifier() const override { return QStringLiteral("bench"); }
+    QVariant value(const QString&, const QString&) const override { return {}; }
+    void setValue(const QString&, const QString&, const QVariant&) override {}
+    bool flush(const QString&) override { return true; }
+    QString currentUserUUID() const override { return {}; }
+    bool useAccountNumbers() const override { return false; }
+};
+
+class BridgeDocument : public objects::ObjectsMgrDocument {
+public:
+    explicit BridgeDocument(TFCompanyFileDoc& doc) : m_doc(doc) {}
+    store::Context& mainContext() override { return *m_doc.managedObjectContext(); }
+    bool isMultiUser() const override { return false; }
+    std::shared_ptr<store::TFCoreDataAccessHelper> newUnpublishedConnection() override {
+        return store::TFCoreDataAccessHelper::newEditConnectionShouldPublish(false);
+    }
+    objects::DisplayOrderSettings& displayOrderSettings() override { return m_order; }
+
+private:
+    TFCompanyFileDoc& m_doc;
+    NoDisplayOrder m_order;
+};
+
+BalType money(int64_t cents) {
+    const uint64_t m = uint64_t(cents < 0 ? -cents : cents);
+    return BalCreate(cents < 0 ? kBalNegative : kBalPositive, uint32_t(m / 100), unsigned(m % 100));
+}
+
+DateType dateOf(int n) {
+    return DateType(1 + n % 28, 1 + (n / 28) % 12, 112);
+}
+
+struct Company {
+    QString path;
+    std::unique_ptr<TFCompanyFileDoc> doc;
+    std::unique_ptr<EdListCompanyStore> lists;
+
+    bool open() {
+        doc = std::make_unique<TFCompanyFileDoc>();
+        store::Error error;
+        if (!doc->configurePersistentStoreCoordinatorForURL(path, &error)) {
+            std::fprintf(stderr, "open: %s\n", qPrintable(error.description()));
+            return false;
+        }
+        TFCompanyFileDoc::setCurrentDoc(doc.get());
+        if (!doc->buildRecNumSetsUsingConnection(doc->connection(), nullptr)) {
+            return false;
+        }
+        lists = std::make_unique<EdListCompanyStore>(*doc);
+        EdListSetCurrentStore(lists.get());
+        return MakeEdListsForDocument(lists.get()) != nullptr;
+    }
+    void close() {
+        FreeEdlistsForDocument(EdListDocumentTable());
+        EdListSetCurrentStore(nullptr);
+        lists.reset();
+        TFCompanyFileDoc::setCurrentDoc(nullptr);
+        doc.reset();
+        store::setStoreEnvironment(nullptr);
+    }
+    // Accounts 1 bank and 5 expense.
+    void seed() {
+        store::Context& c = *doc->managedObjectContext();
+        for (auto [recNum, type] : {std::pair{1, 0}, {5, 13}}) {
+            store::ObjectPtr a = c.insert(QStringLiteral("accounts"));
+            a->setValue(u"recNum", recNum);
+            a->setValue(u"type", type);
+            a->setValue(u"name", QStringLiteral("A%1").arg(recNum));
+        }
+        c.save();
+    }
+};
+
+// Writes `count` checks from the bank account, in store transactions of 1,000, chained as recording
+// chains them.
+void fill(TFConnection& connection, int count) {
+    for (int done = 0; done < count;) {
+        store::BeginTransaction(connection);
+        for (int k = 0; k < 1000 && done < count; ++k, ++done) {
+            const uint32_t master = TransNextRecNum();
+            const uint32_t numbers[2] = {TransNextRecNum(), TransNextRecNum()};
+            for (int i = 0; i < 2; ++i) {
+                Target line;
+                line.view = 3;
+                line.date = dateOf(done);
+                line.isSource = i == 0;
+                line.accnt = i == 0 ? 1 : 5;
+                line.siblingAccnt = i == 0 ? 5 : 1;
+                line.amount = money(i == 0 ? -10000 : 10000);
+                line.master = int32_t(master);
+                line.nextTarg = i == 0 ? int32_t(numbers[1]) : 0;
+                TargWrite(connection, numbers[i], line, false);
+            }
+            Master m;
+            m.date = dateOf(done);
+            m.firstTarg = int32_t(numbers[0]);
+            MasterWrite(connection, master, m);
+        }
+        store::EndTransaction(connection, true);
+    }
+}
+
+struct Run {
+    double recordMs = 0;
+    double redateMs = 0;
+};
+
+// Records 1,000 checks to the bank account, then re-dates each; the time per save of both.
+Run saves(TFConnection& connection, int seed) {
+    constexpr int kSaves = 1000;
+    std::vector<int32_t> masters;
+    masters.reserve(kSaves);
+    Run run;
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < kSaves; ++i) {
+        std::unique_ptr<TEditType> e = NewTEditType();
+        e->view = 3;
+        e->oldView = 3;
+        TransType& trans = *e->newT;
+        trans.date = dateOf(seed + i * 37);
+        trans.SetTotTargets(1);
+        trans.targs[0].accnt = 1;
+        trans.targs[0].amount = money(-(1000 + i));
+        trans.targs[1].accnt = 5;
+        trans.targs[1].amount = money(1000 + i);
+        trans.numAccntTargs = 1;
+        masters.push_back(RecordTrans(connection, *e, false));
+    }
+    run.recordMs = double(t.nsecsElapsed()) / 1e6 / kSaves;
+    t.restart();
+    for (int i = 0; i < kSaves; ++i) {
+        std::unique_ptr<TEditType> e = NewTEditType();
+        if (masters[size_t(i)] <= 0 ||
+            !FillTEditBuffer(connection, uint32_t(masters[size_t(i)]), *e, 1, false)) {
+            continue;
+        }
+        const DateType moved = dateOf(seed + i * 53 + 11);
+        e->newT->date = moved;
+        for (int k = 0; k <= e->newT->lastTarg; ++k) {
+            e->newT->targs[size_t(k)].date = moved;
+        }
+        RecordTrans(connection, *e, false);
+    }
+    run.redateMs = double(t.nsecsElapsed()) / 1e6 / kSaves;
+    return run;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int largest =
+        qEnvironmentVariableIsSet("TF_BENCH_COUNT") ? qEnvironmentVariableIntValue("TF_BENCH_COUNT") : 100000;
+    QTemporaryDir temp(
+        qEnvironmentVariableIsSet("TF_BENCH_DIR")
+            ? QDir(qEnvironmentVariable("TF_BENCH_DIR")).filePath(QStringLiteral("tfupkeepbench-XXXXXX"))
+            : QDir::temp().filePath(QStringLiteral("tfupkeepbench-XXXXXX")));
+    if (!temp.isValid()) {
+        std::fprintf(stderr, "no folder for the company file\n");
+        return 1;
+    }
+    TransioInitMod();
+    TEditInitMod();
+    EdListForgetMakers();
+    EdListRegisterMaker(kAccntsListID, [] { return std::make_unique<AccountList>(); });
+    EdListRegisterMaker(kNamesListID, [] { return std::make_unique<NameList>(); });
+    EdListRegisterMaker(kItemsListID, [] { return std::make_unique<ItemList>(); });
+    auto admin = std::make_shared<TFUserMO>();
+    admin->isAdmin = true;
+    admin->roles = {TFRoleMO{kAdminRoleType, QStringLiteral("Administrator")}};
+    UsersMgr::sharedInstance().setCurrentUser(admin);
+    TxListInitMod();
+
+    std::printf("%8s %10s %14s %14s %14s %14s %9s %9s %6s\n", "lines", "register", "record ms", "+list ms",
+                "re-date ms", "+list ms", "rec +%", "move +%", "heard");
+    for (int size : {10000, 100000}) {
+        const int count = std::min(size, largest);
+        Company company;
+        company.path = temp.filePath(QStringLiteral("Upkeep%1.tf2012").arg(count));
+        if (!company.open()) {
+            return 1;
+        }
+        company.seed();
+        {
+            auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+            fill(*connection, count);
+        }
+        company.close();
+        if (!company.open()) {
+            return 1;
+        }
+        BridgeDocument document(*company.doc);
+        auto bridge = std::make_unique<objects::StoreSaveBridge>(document);
+        bridge->observeCoreDataContextNotifications();
+        TxListInit();
+        auto edit = store::TFCoreDataAccessHelper::newEditConnection();
+
+        const Run alone = saves(*edit, 3);
+
+        TCritType crit;
+        crit.accntCrit.crit = 1;
+        crit.sortBy = 10;
+        crit.registerMode = true;
+        int heard = 0;
+        std::unique_ptr<TxList> reg =
+            CreateTxList(company.doc->connection(), crit,
+                         [&heard](TxList&, int16_t message, TxUpdate*, int32_t) {
+                             heard += message == kTxListMsgAdd || message == kTxListMsgUpdate;
+                             return 1;
+                         },
+                         {}, {}, nullptr, 32, 0, nullptr, {});
+        const uint32_t registerLines = reg ? reg->count : 0;
+        heard = 0;
+        const Run followed = saves(*edit, 5);
+
+        std::printf("%8d %10u %14.3f %14.3f %14.3f %14.3f %8.1f%% %8.1f%% %6d\n", count, registerLines,
+                    alone.recordMs, followed.recordMs, alone.redateMs, followed.redateMs,
+                    100.0 * (followed.recordMs - alone.recordMs) / alone.recordMs,
+                    100.0 * (followed.redateMs - alone.redateMs) / alone.redateMs, heard);
+        reg.reset();
+        TxListFini();
+        edit.reset();
+        bridge.reset();
+        RunLoop::drainDeferred();
+        company.close();
+        if (count >= largest) {
+            break;
+        }
+    }
+    TxListTermMod();
+    TEditTermMod();
+    return 0;
+}

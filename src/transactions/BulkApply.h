@@ -1,0 +1,109 @@
+#pragma once
+
+// Applying payments, credits and discounts in bulk: the receive-payments and pay-bills windows apply one
+// payment to many invoices or bills at once, use existing credits and take early-payment discounts; the
+// import creates the receivable links its data lacks. Discount lines first, then credits, then payments,
+// each row in list order.
+//
+// Every link a row gets is stored in a store transaction of its own that commits whole. A row's amount
+// goes down only once its link committed, and the answer tells for each row what was linked and whether
+// everything asked for was stored, so that a window shows exactly what the store holds.
+
+#include "core/BalType.h"
+#include "core/DateType.h"
+#include "transactions/TransType.h"
+
+#include <QString>
+#include <QVariantMap>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class TxList;
+
+namespace store {
+class TFCoreDataAccess;
+}
+using TFConnection = store::TFCoreDataAccess;
+
+// ---- Receive payments
+struct AppPayInvoiceRow {
+    uint32_t invoiceLine = 0;   // the invoice line the amount is applied to
+    uint32_t invoiceMaster = 0; // its transaction
+    int16_t name = 0;           // the customer the row belongs to
+    BalType payment;            // still to apply; goes down as links are stored
+};
+struct AppPayCreditRow {
+    uint32_t creditLine = 0;
+    uint32_t creditMaster = 0;
+    BalType amount; // still available
+};
+// The receive-payments window's model.
+struct AppPay {
+    bool isDirty = false;
+    std::vector<AppPayInvoiceRow> invoices; // the open invoices, in list order
+    std::vector<AppPayCreditRow> credits;   // the existing credits, in list order
+    std::shared_ptr<TEditType> edit;        // the recorded payment
+    bool applyCredits = false;
+    BalType existingCred; // credits to use
+    int16_t name = 0;     // the payment's customer
+    // The window's lists, held back from the upkeep while the links are made; may be none.
+    TxList* invoiceList = nullptr;
+    TxList* creditList = nullptr;
+};
+
+// What one row got.
+struct AppliedRow {
+    BalType linked;     // the amount linked to the row and stored
+    bool stored = true; // false: a link the row asked for could not be stored
+};
+struct BulkResult {
+    bool ok = true;               // every link asked for was stored
+    std::vector<AppliedRow> rows; // one per row, in row order
+};
+
+// Links the discount lines of a payment or bill payment (lines whose workLong names the line the
+// discount is taken on, workShort the link type). True when nothing was to be linked or every link was
+// stored; a discount line naming a line that is gone is left unlinked.
+bool LinkDiscountTrans(TFConnection& connection, TransType& transaction, bool showProgress);
+// Applies the recorded payment and the chosen credits; one result row per invoice row.
+BulkResult LinkAppPay(TFConnection& connection, AppPay& appPay);
+
+// ---- Pay bills
+struct PayBillRow {
+    uint32_t sourceLine = 0; // the bill's source line
+    BalType balance;
+    uint32_t master = 0; // the bill
+    int16_t accnt = 0;
+    DateType billDate;
+    DateType dueDate;
+    int16_t vendor = 0;
+    QString billNo; // at most 12 characters
+    BalType billAmt;
+    BalType amtDue;
+    BalType discAmount;
+    int16_t discAccnt = 0;
+    DateType discDate;
+    BalType amtPaid; // below zero: paid by the check; goes to zero once stored
+    bool paid = false;
+    int16_t terms = 0;
+    int16_t view = 0;
+    bool isDirty = false;
+    int32_t key = 0;
+    int16_t type = 0;
+    int32_t flags = 0;
+};
+// Applies the bill-payment check to the bills of rows first..end-1; one result row per row of that range.
+BulkResult LinkBillPayment(TFConnection& connection, std::vector<PayBillRow>& rows, TransType& check,
+                           size_t first, size_t end);
+// A pay-bills row as a property dictionary.
+QVariantMap ConvertPayBillTableToDict(const PayBillRow& row, TFConnection& connection);
+
+// ---- Import
+// One link between two transactions given by header number.
+bool GeneratePeloraLink(TFConnection& connection, uint32_t master1, uint32_t master2, BalType amount,
+                        int16_t type, TransType* transaction);
+// Oldest-first receivable links for every customer; false when the user stopped it (the links made so
+// far are kept) or a link could not be stored.
+bool CreateAllARLinks(TFConnection& connection);

@@ -1,0 +1,37 @@
+#pragma once
+
+// Cash-basis and cash-flow amounts. A list made with one of the two filters below sees every line as its
+// cash portions: an invoice or bill line counts when and as far as it is paid, one portion per payment
+// link, dated at the link; a cash-flow line of a balance-sheet account is netted against the income and
+// expense of its transaction. The portions are tested against the criteria again and stored in the
+// element's cash fields. The portion routines themselves are members of TxList.
+
+#include "transactions/TxList.h"
+
+#include <cstdint>
+
+// The filter procedures (list, message, notice, value): messages 42, 43 and 45 turn the line into its
+// portions (answer 0); 44 asks the owner to rebuild; any other message goes to the notify procedure.
+int32_t CashBasisFilterProc(TxList& list, int16_t message, TxUpdate* notice, int32_t value);
+int32_t CashFlowFilterProc(TxList& list, int16_t message, TxUpdate* notice, int32_t value);
+
+// What the cash-flow statement's manager answers. Without a registered manager every account is used
+// and nothing passes through unchanged.
+class CashFlowManager {
+public:
+    virtual ~CashFlowManager() = default;
+    // Set: cash-flow lines pass through unchanged.
+    virtual bool passThrough() const { return false; }
+    // The account list, made on demand.
+    virtual bool hasAccntList() const { return true; }
+    virtual void makeAccntList() {}
+    // Whether the statement uses the account.
+    virtual bool accntIsInUse(int16_t accnt) const { return true; }
+};
+CashFlowManager& GetCashFlowManager();
+// Not owned; nullptr brings the default back.
+void SetCashFlowManager(CashFlowManager* manager);
+
+// The trace of the cash-basis portions in the console log (the per-user debugging switch).
+void SetCashHelp(bool on);
+bool CashHelp();
