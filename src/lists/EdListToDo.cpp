@@ -176,10 +176,18 @@ intptr_t ToDoEdList::proc(int16_t view, int16_t message, intptr_t p1, intptr_t p
         auto* row = reinterpret_cast<PopUpRow*>(p2);
         if (rec > 0 && row) {
             const ToDo& r = *GetElement(rec);
-            // The first column shows the check-mark icon of a done to-do, by its resource id.
-            const QString mark = r.isDone ? QString::number(GetEdListCheckIcon(false)) : QString();
-            BuildPopUpStrings(reinterpret_cast<PopUpList*>(p3), *row,
-                              {mark, dateText(r.remindDate), EdListCutText(r.toDoText, kToDoRowChars)});
+            const auto* popup = reinterpret_cast<PopUpList*>(p3);
+            // The first cell holds the check-mark icon of a done to-do, or an empty text.
+            const QString none;
+            if (r.isDone) {
+                AppendPopUpObject(popup, *row, 0, kPopupCellObject, GetEdListCheckIcon(false));
+            } else {
+                AppendPopUpObject(popup, *row, 0, kPopupCellText, reinterpret_cast<intptr_t>(&none));
+            }
+            const QString date = dateText(r.remindDate);
+            const QString text = EdListCutText(r.toDoText, kToDoRowChars);
+            AppendPopUpObject(popup, *row, 1, kPopupCellText, reinterpret_cast<intptr_t>(&date));
+            AppendPopUpObject(popup, *row, 2, kPopupCellText, reinterpret_cast<intptr_t>(&text));
         }
         return 0;
     }

@@ -12,6 +12,7 @@
 #include "lists/EdListCustVendTypes.h"
 #include "lists/EdListEdit.h"
 #include "lists/EdListMerge.h"
+#include "lists/EdListPopup.h"
 #include "lists/EdListTerms.h"
 #include "lists/EdListToDo.h"
 #include "lists/EdListWrite.h"
@@ -538,6 +539,21 @@ TEST_F(ToDoListTest, OrderAndSearchKeys) {
     EXPECT_EQ(ToDoText2Desc(QStringLiteral("\n\r  \tCall the bank\nabout the loan")),
               QStringLiteral("Call the bank"));
     EXPECT_EQ(ToDoText2Desc(QString(120, QLatin1Char('x'))).size(), 99);
+
+    // Pop-up rows: the icon cell, the remind date and the text.
+    PopUpList popup;
+    popup.columns.resize(3);
+    for (PopUpColumn& column : popup.columns) {
+        column.maxSize = 98;
+    }
+    std::vector<uint8_t> cells(kPopupPrintRowBytes);
+    PopUpRow row(cells);
+    const int16_t last = EdListItemToIndex(gpToDoList(), 2, kEdListDisplayIndex);
+    ASSERT_GT(last, 0);
+    gpToDoList()->proc(0, kEdProcPopupRow, intptr_t(last) << 16, reinterpret_cast<intptr_t>(&row),
+                       reinterpret_cast<intptr_t>(&popup));
+    EXPECT_EQ(PopupCellText(&popup, cells, 1), DateToNSString(DateType(1, 3, 124)));
+    EXPECT_EQ(PopupCellText(&popup, cells, 2), QStringLiteral("done early"));
 }
 
 TEST_F(ToDoListTest, CalendarFollowsTheCommitOnly) {
