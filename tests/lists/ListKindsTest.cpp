@@ -540,12 +540,10 @@ TEST_F(ToDoListTest, OrderAndSearchKeys) {
               QStringLiteral("Call the bank"));
     EXPECT_EQ(ToDoText2Desc(QString(120, QLatin1Char('x'))).size(), 99);
 
-    // Pop-up rows: the icon cell, the remind date and the text.
+    // Pop-up rows: the icon cell, the remind date and the text, in the columns of the list's pop-up.
     PopUpList popup;
-    popup.columns.resize(3);
-    for (PopUpColumn& column : popup.columns) {
-        column.maxSize = 98;
-    }
+    popup.columns = LoadPopUpResource(15553).columns;
+    ASSERT_EQ(popup.columns.size(), 3u);
     std::vector<uint8_t> cells(kPopupPrintRowBytes);
     PopUpRow row(cells);
     const int16_t last = EdListItemToIndex(gpToDoList(), 2, kEdListDisplayIndex);
