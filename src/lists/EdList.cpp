@@ -23,6 +23,27 @@ bool EdListConnection::getRecNum(EdListType& list, int32_t* recNum, uint8_t* del
     return true;
 }
 
+void EdListConnection::afterCommit(std::function<void()> work) {
+    if (!work) {
+        return;
+    }
+    if (openLevel() <= 0) {
+        work();
+        return;
+    }
+    afterCommit_.push_back(std::move(work));
+}
+
+void EdListConnection::outermostEnded(bool committed) {
+    std::vector<std::function<void()>> work;
+    work.swap(afterCommit_);
+    if (committed) {
+        for (const auto& w : work) {
+            w();
+        }
+    }
+}
+
 EdListItemHdrType* EdListConnection::cachedElement(int16_t listId, int16_t recNum) const {
     const auto it = cache_.find(cacheKey(listId, recNum));
     return it == cache_.end() ? nullptr : it->second.get();

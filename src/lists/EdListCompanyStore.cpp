@@ -118,6 +118,7 @@ bool EdListCompanyConnection::end(bool commit) {
         c.rollback();
     }
     clearElementCache();
+    outermostEnded(!error.isSet());
     return !error.isSet();
 }
 

@@ -48,6 +48,9 @@ public:
     store::TFCoreDataAccess& access() const;
     int level() const;
 
+protected:
+    int openLevel() const override { return level(); }
+
 private:
     // Ends a store transaction of this connection; a failed outermost end leaves nothing pending.
     bool end(bool commit);

@@ -11,6 +11,7 @@
 #include "lists/EdListItems.h"
 #include "lists/EdListLoadObserver.h"
 #include "lists/EdListName.h"
+#include "lists/ListKindHooks.h"
 
 #include <QDebug>
 
@@ -126,6 +127,7 @@ void EdListInitMod() {
     EdListRegisterAccntKind();
     EdListRegisterNameKinds();
     EdListRegisterItemsKind();
+    EdListRegisterSmallKinds();
 }
 
 EdListType* EdListTypeToList(int16_t listId) {

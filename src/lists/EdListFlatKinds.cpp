@@ -8,6 +8,7 @@
 #include "lists/EdListPopup.h"
 #include "lists/EdListSearch.h"
 #include "lists/EdListServices.h"
+#include "lists/EdListTerms.h"
 #include "records/AccountRecords.h"
 
 namespace {
@@ -196,6 +197,7 @@ intptr_t EdListFlatKind<Rec, Edit>::proc(int16_t view, int16_t message, intptr_t
 template class EdListFlatKind<Ship, ShipEdit>;
 template class EdListFlatKind<PayMeth, PayMethEdit>;
 template class EdListFlatKind<Memo, MemoEdit>;
+template class EdListFlatKind<Term, TermEdit>;
 
 // ---- Ship methods ---------------------------------------------------------------------------------------
 

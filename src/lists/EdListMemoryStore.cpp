@@ -23,9 +23,12 @@ bool EdListMemoryConnection::endTransaction(bool commit) {
         failed_ = false;
         pending_.clear();
         clearElementCache();
+        outermostEnded(false);
         return false;
     }
-    return store_.commit(*this);
+    const bool committed = store_.commit(*this);
+    outermostEnded(committed);
+    return committed;
 }
 
 bool EdListMemoryConnection::readRecord(const EdListType& list, int32_t recNum, EdListItemHdrType& into) {

@@ -35,6 +35,9 @@ public:
 
     bool multiUser = false;
 
+protected:
+    int openLevel() const override { return level_; }
+
 private:
     friend class EdListMemoryStore;
     struct Change {

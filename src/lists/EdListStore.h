@@ -15,6 +15,7 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -72,7 +73,18 @@ public:
                                         std::unique_ptr<EdListItemHdrType> element);
     void clearElementCache() { cache_.clear(); }
 
+    // Work that belongs to the outermost commit (calendar tasks): it runs once that commit went through and
+    // is dropped when the transaction ends without one. Outside a store transaction it runs at once.
+    void afterCommit(std::function<void()> work);
+
+protected:
+    // The level of this connection's open store transactions (0: none).
+    virtual int openLevel() const { return 0; }
+    // The outermost store transaction ended: the work kept for it runs or is dropped.
+    void outermostEnded(bool committed);
+
 private:
+    std::vector<std::function<void()>> afterCommit_;
     static uint32_t cacheKey(int16_t listId, int16_t recNum) {
         return (uint32_t(uint16_t(listId)) << 16) | uint16_t(recNum);
     }

@@ -3,6 +3,7 @@
 #include "lists/EdList.h"
 #include "lists/EdListCompanyStore.h"
 #include "lists/EdListDocument.h"
+#include "lists/ListKindHooks.h"
 #include "lists/NameHooks.h"
 #include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
@@ -132,9 +133,14 @@ void PayrollRegisterNameHooks() {
 }
 
 namespace {
-// The names list reads and writes payroll records from the moment the library is loaded.
+// The names list reads and writes payroll records from the moment the library is loaded; the classes
+// list asks whether an employee's payroll data name a class.
 [[maybe_unused]] const bool gPayrollHooksInstalled = [] {
     PayrollRegisterNameHooks();
+    ListKindHooks().classUsedInEmployee = [](EdListConnection* c, int16_t clas) {
+        store::TFCoreDataAccess* access = accessOf(c);
+        return access && TFPClassUsedInEmployee(*access, clas);
+    };
     return true;
 }();
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "lists/AccntServices.h"
 #include "lists/EdListCompanyStore.h"
+#include "lists/ListKindHooks.h"
 #include "records/RecordEntity.h"
 #include "records/RecordIO.h"
 
@@ -28,11 +29,15 @@ bool RemoveBudget(store::TFCoreDataAccess& connection, int16_t account, int16_t 
 
 namespace {
 
-// The accounts list deletes the budgets of a deleted account.
+// The accounts and classes lists delete the budgets of a deleted account or class.
 const bool registered = [] {
     AccntServices().removeBudget = [](EdListConnection* c, int16_t accnt) {
         auto* company = dynamic_cast<EdListCompanyConnection*>(c);
         return company && RemoveBudget(company->access(), accnt, 0, 0);
+    };
+    ListKindHooks().removeClassBudget = [](EdListConnection* c, int16_t clas) {
+        auto* company = dynamic_cast<EdListCompanyConnection*>(c);
+        return company && RemoveBudget(company->access(), 0, clas, 0);
     };
     return true;
 }();

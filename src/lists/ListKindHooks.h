@@ -1,0 +1,55 @@
+#pragma once
+
+// What the classes, terms, customer and vendor types and to-do lists need of the layers above them: moving
+// a class's transaction lines in a merge, the number of lines for the merge's progress, a class's budget
+// rows, the employees' payroll data, warnings on the objects of an edit form and the system calendar's tasks
+// of to-dos. Each layer registers its answers at start-up; until then only a class that no line uses can be
+// merged, no budget row is removed, warnings show on the form's window and the calendar keeps nothing.
+
+#include "core/AlertService.h"
+#include "lists/EdListStore.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariantMap>
+
+#include <cstdint>
+#include <functional>
+
+// The system calendar's tasks of list entries (to-dos), keyed by list id and record number.
+class ListCalendarService {
+public:
+    virtual ~ListCalendarService() = default;
+    // Takes a task's dictionary ("eventType", "transNum", "eventTitle", "reminderDate", "eventDescription",
+    // "doneFlag").
+    virtual void handleToDo(const QVariantMap& task, EdListConnection* connection) {}
+    virtual bool hasTask(int16_t listId, int16_t recNum) { return false; }
+    virtual void deleteTask(int16_t listId, int16_t recNum, EdListConnection* connection) {}
+};
+
+struct ListKindHookTable {
+    // Gives every recorded line of class `from` the class `to`, inside the caller's store transaction;
+    // false when a line could not be changed.
+    std::function<bool(EdListConnection*, int16_t from, int16_t to)> moveClassLines;
+    // The number of recorded lines in the company (progress only).
+    std::function<int64_t(EdListConnection*)> totalLines;
+    // Whether an employee's payroll data name the class; none registered: no payroll data.
+    std::function<bool(EdListConnection*, int16_t clas)> classUsedInEmployee;
+    // Deletes the budget rows of the class; false when they could not be deleted.
+    std::function<bool(EdListConnection*, int16_t clas)> removeClassBudget;
+    // A warning of group 2000 on an object of an edit form.
+    std::function<void(TFWindowRef form, int16_t index, int16_t object)> formWarning;
+};
+
+ListKindHookTable& ListKindHooks();
+void ListKindResetHooks();
+
+// The calendar in use (never null: by default one that keeps nothing); set nullptr to restore the default.
+ListCalendarService& ListCalendar();
+void ListSetCalendar(ListCalendarService* calendar);
+
+// A warning on an object of the form; without a form on the key window.
+void ListFormWarning(TFWindowRef form, int16_t index, int16_t object);
+
+// Registers the makers of the classes, terms, customer and vendor types, to-do and custom styles lists.
+void EdListRegisterSmallKinds();
