@@ -191,6 +191,11 @@ bool TransEndStoreTransaction(TFConnection& connection, bool commit) {
     const bool outermost = connection.transactionNestingLevel() == 1;
     const store::Error error = store::EndTransaction(connection, commit);
     if (outermost) {
+        // A commit the file refused keeps its changes pending in the context: drop them, so that they
+        // never go out with a later save.
+        if (commit && error.isSet() && connection.transactionNestingLevel() == 0) {
+            connection.rollback();
+        }
         TransDropListCopies(connection);
     }
     return commit && !error.isSet();

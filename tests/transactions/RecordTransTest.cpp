@@ -514,3 +514,20 @@ TEST_F(RecordTransTest, TheNamesEntryTakesTheAddressesAndGivesThemBackInItsForm)
         EXPECT_EQ(!rec.addressesGiven.empty(), c.handed) << c.what;
     }
 }
+
+TEST_F(RecordTransTest, ACommitTheFileRefusesLeavesNothingToGoOutWithTheNextSave) {
+    store::Error error;
+    ASSERT_TRUE(doc->store()->exec("CREATE TRIGGER refuse BEFORE INSERT ON ZMASTERS "
+                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END;",
+                                   &error));
+    auto refused = buffer(3, {{1, -10000, 3}, {5, 10000, 3}});
+    EXPECT_EQ(RecordTrans(*edit, *refused, false), -1);
+    ASSERT_TRUE(doc->store()->exec("DROP TRIGGER refuse;", &error));
+
+    auto next = buffer(3, {{1, -2500, 3}, {5, 2500, 3}});
+    const int32_t master = RecordTrans(*edit, *next, false);
+    ASSERT_GT(master, 0);
+    EXPECT_EQ(storedLines(uint32_t(master)), 2);
+    EXPECT_EQ(storedBalance(QStringLiteral("accounts"), 5), Money(2500));
+    EXPECT_EQ(accntBal(5), Money(2500));
+}
