@@ -140,6 +140,7 @@ struct TargetFields {
     DateType thruDate;
     QDateTime reconcileDate = DistantPast();
     int16_t payItem = 0;
+    int16_t costState = 0; // memory only: a working state the sales lines set (2 and 3 read here)
     uint8_t vTargKind = 0; // memory only: 0 a real line; 1-3 virtual lines of transaction lists
     int16_t isReimb = 0;   // 2 bits
     uint8_t cleared = 0;   // 2 bits

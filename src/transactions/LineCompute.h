@@ -3,6 +3,7 @@
 // Computations on transaction lines that reports and forms share.
 
 #include "records/TransactionRecords.h"
+#include "transactions/TransLists.h"
 #include "transactions/TransType.h"
 
 #include <cstdint>
@@ -16,3 +17,8 @@ bool TargIsReimb(int16_t accnt, int16_t name, int16_t item);
 void TEditTaxDueDate(Target& line, const TransType& trans);
 // The same with the period given (0 annually, 1 quarterly, 2 monthly).
 void TEditTaxDueDate(Target& line, const TransType& trans, uint8_t period);
+
+// Whether the line counts as a job cost (1) or a job revenue (2), by its view, accounts, names and item;
+// 0 when neither. `name` gets the customer or job it counts for (0 when neither). A null line or name is an
+// internal error that ends the program.
+int16_t TEditTargIsCostOrRevenue(TFConnection& connection, const Target* line, int16_t* name);
