@@ -5,6 +5,8 @@
 #include "forms/FieldInfo.h"
 #include "forms/FormMgr.h"
 #include "forms/PickList.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListIndex.h"
 #include "prefs/Prefs.h"
 
 #include <algorithm>
@@ -114,8 +116,14 @@ void FOEdit::init(const FOEditParams& params, const QRectF& rect) {
 
     const FieldInfo* info = GetFieldInfo(fieldType_);
     if (fieldType_ != 37 && info) {
-        if (maxChars_ <= 0)
+        if (maxChars_ <= 0) {
             maxChars_ = info->defaultSize;
+            // Room for a full name five levels deep.
+            const int16_t listId = fieldType_ == 73 ? params.editListType : info->edListID;
+            const int16_t view = fieldType_ == 73 ? params.listView : info->listView;
+            if (listId != 0 && maxChars_ > 0 && VIEW_HAS_SUBS(EdListTypeToList(listId), view))
+                maxChars_ = maxChars_ * 5 + 4;
+        }
         if (maxChars_ <= 0) {
             TF_ERROR(kEditNoMaxChars, fieldType_, 1);
             maxChars_ = 100;
@@ -236,6 +244,11 @@ FormWord FOEdit::objProc(int16_t message, FormWord d1, FormWord d2, FormWord d3)
     case kObjSetTitle:
         if (const auto* t = reinterpret_cast<const QString*>(d1))
             setStringValue(*t);
+        return 0;
+    case kObjMenuCommand:
+        return fieldDoCommand(static_cast<int16_t>(d1));
+    case kObjNotify:
+        handleFieldNotification(static_cast<int16_t>(d1), reinterpret_cast<const FormNotify*>(d2));
         return 0;
     case kObjValidate: {
         if (!fieldValidate(d1 != 0, true, false))
@@ -383,16 +396,38 @@ QString FOEdit::readText() const {
     return stripTrailingBlanks(text);
 }
 
+bool FOEdit::validateFieldString(QString& text, bool showMessages, bool) {
+    return ValidateFieldString(text, fieldFormat(), showMessages);
+}
+
+bool FOEdit::convertFieldString(FormFieldValue& value, const QString& text) {
+    return ConvertFieldString(value, text, fieldFormat());
+}
+
+FormWord FOEdit::fieldDoCommand(int16_t command) {
+    // A paste of text is the field editor's; the filter sees it on its way in.
+    return command == 14 ? 1 : 0;
+}
+
+void FOEdit::handleFieldNotification(int16_t, const FormNotify*) {}
+
+void FOEdit::setFieldText(const QString& text, bool alreadyFormatted) {
+    // Text handed in is shown as it stands; equal text leaves the editor (and its selection) alone.
+    (void)alreadyFormatted;
+    if (text == stringValue())
+        return;
+    setStringValue(text);
+}
+
 bool FOEdit::fieldValidate(bool showMessages, bool addIsValid, bool shallow) {
-    (void)addIsValid;
     if (isDisplayOnly() || !isCurrentEditField() || forceResign_)
         return true;
     QString text = readText();
-    bool valid = ValidateFieldString(text, fieldFormat(), showMessages);
+    bool valid = validateFieldString(text, showMessages, addIsValid);
     if (valid && proc() && dataBinder()) {
         // The candidate is computed on a copy: the bound value changes only when the text is stored.
         FormFieldValue candidate = dataBinder()->value().value_or(FormFieldValue());
-        const bool changed = ConvertFieldString(candidate, text, fieldFormat());
+        const bool changed = convertFieldString(candidate, readText());
         if (!shallow) {
             const FormWord flags = (showMessages ? 1 : 0) | (changed ? 0x10000 : 0);
             valid = tellProc(EditNotify::kValidateValue, flags, reinterpret_cast<FormWord>(&candidate)) == 0;
@@ -408,7 +443,7 @@ bool FOEdit::moveDataFromControl(bool) {
     if (!binder)
         return false;
     FormFieldValue value = binder->value().value_or(FormFieldValue());
-    const bool changed = ConvertFieldString(value, readText(), fieldFormat());
+    const bool changed = convertFieldString(value, readText());
     if (changed) {
         binder->setValue(value);
         tellProc(EditNotify::kChanged, objID());
@@ -471,10 +506,15 @@ bool FOEdit::handleTypedKey(uint16_t& key, uint32_t when) {
     return fieldKey(key, when);
 }
 
-bool FOEdit::fieldKey(uint16_t& key, uint32_t when) {
+FieldKeyContext FOEdit::keyContext() const {
     FieldKeyContext context;
-    const FormTextState s = textState();
     context.typeAhead = style() & EditStyle::kTypeAhead;
+    return context;
+}
+
+bool FOEdit::fieldKey(uint16_t& key, uint32_t when) {
+    FieldKeyContext context = keyContext();
+    const FormTextState s = textState();
     context.selStart = s.selStart;
     context.selEnd = s.selEnd;
     context.charCount = static_cast<int>(s.text.size());
@@ -549,8 +589,7 @@ QString FOEdit::filterInsertedText(const QString& text) {
         return QString();
     const FormTextState s = textState();
     const FieldFormat format = fieldFormat();
-    FieldKeyContext context;
-    context.typeAhead = style() & EditStyle::kTypeAhead;
+    FieldKeyContext context = keyContext();
     // Pasted characters are text: a "-" in a paste is no calculator key.
     context.runcalcEntryField = true;
     QString filtered;
