@@ -4,21 +4,30 @@
 #include "forms/FOEdit.h"
 #include "forms/FormObj.h"
 #include "forms/ui/FormsBase.h"
+#include "lists/EdList.h"
+#include "lists/EdListIndex.h"
+#include "lists/EdListTypes.h"
 #include "printing/DrawContext.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCompleter>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QStringListModel>
+#include <QTextBlock>
 
 namespace {
 
@@ -51,10 +60,19 @@ QWidget* makeWidget(const FormViewerRequest& request, QWidget* parent) {
     case kControlComboBox: {
         auto* combo = new QComboBox(parent);
         combo->setEditable(true);
+        // Typed text goes through the edit field first, as in a plain field.
+        combo->setLineEdit(new FormsTextField(combo));
+        combo->setInsertPolicy(QComboBox::NoInsert);
         return combo;
     }
-    case kControlDateField:
-    case kControlTextField: {
+    case kControlTextField:
+        if (request.style & 0x400) {
+            auto* view = new FormsTextView(parent);
+            view->setFrameShape(QFrame::NoFrame);
+            return view;
+        }
+        [[fallthrough]];
+    case kControlDateField: {
         auto* field = new FormsTextField(parent);
         field->setFrame(false);
         return field;
@@ -71,7 +89,12 @@ QWidget* makeWidget(const FormViewerRequest& request, QWidget* parent) {
 FormsTextField::FormsTextField(QWidget* parent) : QLineEdit(parent) {}
 
 FOEdit* FormsTextField::edit() const {
-    return dynamic_cast<FOEdit*>(FormObjOf(this));
+    if (auto* field = dynamic_cast<FOEdit*>(FormObjOf(this)))
+        return field;
+    // The text field of a combo box serves the combo box's object.
+    if (auto* combo = qobject_cast<QComboBox*>(parentWidget()))
+        return dynamic_cast<FOEdit*>(FormObjOf(combo));
+    return nullptr;
 }
 
 bool FormsTextField::event(QEvent* event) {
@@ -136,6 +159,82 @@ void FormsTextField::inputMethodEvent(QInputMethodEvent* event) {
 
 bool FormsTextField::focusNextPrevChild(bool) {
     // The form decides where Tab goes.
+    return true;
+}
+
+// ---- FormsTextView
+
+FormsTextView::FormsTextView(QWidget* parent) : QPlainTextEdit(parent) {
+    setTabChangesFocus(false);
+}
+
+FOEdit* FormsTextView::edit() const {
+    return dynamic_cast<FOEdit*>(FormObjOf(this));
+}
+
+bool FormsTextView::event(QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && edit()) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QPlainTextEdit::event(event);
+}
+
+void FormsTextView::keyPressEvent(QKeyEvent* event) {
+    FOEdit* field = edit();
+    if (!field || ((event->modifiers() & Qt::ControlModifier) && !event->matches(QKeySequence::Paste))) {
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    if (event->matches(QKeySequence::Paste)) {
+        insertPlainText(field->filterInsertedText(QApplication::clipboard()->text()));
+        event->accept();
+        return;
+    }
+    const uint16_t original = FormsBase::remapKey(*event);
+    if (original == 0) {
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    uint16_t key = FormCountHomeEnd(original);
+    const std::shared_ptr<FormObj> keep = field->shared_from_this();
+    if (field->handleTypedKey(key, static_cast<uint32_t>(event->timestamp()))) {
+        event->accept();
+        return;
+    }
+    if (key != original && key >= 0x20 && key < 0xF700) {
+        insertPlainText(QString(QChar(key)));
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void FormsTextView::inputMethodEvent(QInputMethodEvent* event) {
+    FOEdit* field = edit();
+    if (!field || event->commitString().isEmpty()) {
+        QPlainTextEdit::inputMethodEvent(event);
+        return;
+    }
+    QInputMethodEvent filtered(event->preeditString(), event->attributes());
+    filtered.setCommitString(field->filterInsertedText(event->commitString()), event->replacementStart(),
+                             event->replacementLength());
+    QPlainTextEdit::inputMethodEvent(&filtered);
+}
+
+void FormsTextView::insertFromMimeData(const QMimeData* source) {
+    FOEdit* field = edit();
+    if (!field || !source) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    insertPlainText(field->filterInsertedText(source->text()));
+}
+
+bool FormsTextView::focusNextPrevChild(bool) {
     return true;
 }
 
@@ -221,6 +320,8 @@ QString QtFormViewer::title() const {
         return e->text();
     if (auto* c = qobject_cast<QComboBox*>(widget_))
         return c->currentText();
+    if (auto* view = qobject_cast<QPlainTextEdit*>(widget_))
+        return view->toPlainText();
     return QString();
 }
 
@@ -236,8 +337,12 @@ void QtFormViewer::setStringValue(const QString& text) {
     else if (auto* e = qobject_cast<QLineEdit*>(widget_)) {
         if (e->text() != text)
             e->setText(text);
-    } else if (auto* c = qobject_cast<QComboBox*>(widget_))
+    } else if (auto* c = qobject_cast<QComboBox*>(widget_)) {
         c->setEditText(text);
+    } else if (auto* view = qobject_cast<QPlainTextEdit*>(widget_)) {
+        if (view->toPlainText() != text)
+            view->setPlainText(text);
+    }
 }
 
 void QtFormViewer::setKeyEquivalent(const QString& key) {
@@ -274,6 +379,13 @@ void QtFormViewer::setAccessibilityDescription(const QString& description) {
 
 FormTextState QtFormViewer::textState() const {
     FormTextState s;
+    if (auto* view = qobject_cast<QPlainTextEdit*>(widget_)) {
+        const QTextCursor cursor = view->textCursor();
+        s.text = view->toPlainText();
+        s.selStart = cursor.selectionStart();
+        s.selEnd = cursor.selectionEnd();
+        return s;
+    }
     QLineEdit* e = qobject_cast<QLineEdit*>(widget_);
     if (!e)
         if (auto* c = qobject_cast<QComboBox*>(widget_))
@@ -291,6 +403,15 @@ FormTextState QtFormViewer::textState() const {
 }
 
 void QtFormViewer::setTextState(const FormTextState& state) {
+    if (auto* view = qobject_cast<QPlainTextEdit*>(widget_)) {
+        if (view->toPlainText() != state.text)
+            view->setPlainText(state.text);
+        QTextCursor cursor = view->textCursor();
+        cursor.setPosition(state.selStart);
+        cursor.setPosition(state.selEnd, QTextCursor::KeepAnchor);
+        view->setTextCursor(cursor);
+        return;
+    }
     QLineEdit* e = qobject_cast<QLineEdit*>(widget_);
     if (!e)
         if (auto* c = qobject_cast<QComboBox*>(widget_))
@@ -308,6 +429,35 @@ void QtFormViewer::setTextState(const FormTextState& state) {
 void QtFormViewer::setEditable(bool editable) {
     if (auto* e = qobject_cast<QLineEdit*>(widget_))
         e->setReadOnly(!editable);
+    else if (auto* view = qobject_cast<QPlainTextEdit*>(widget_))
+        view->setReadOnly(!editable);
+}
+
+void QtFormViewer::setEdList(EdListType* list, int16_t view) {
+    auto* combo = qobject_cast<QComboBox*>(widget_);
+    if (!combo)
+        return;
+    // The entries of the view by their full names, in the list's order.
+    QStringList names;
+    if (list) {
+        for (int16_t p = 1; p <= list->count; ++p) {
+            const int16_t rec = EdListIndexToItem(list, p, kEdListMainIndex);
+            if (rec <= 0 || (list->GetElement(rec) && list->GetElement(rec)->GetIsHidden()))
+                continue;
+            if (view != 0 && list->proc(0, kEdProcGetItemView, rec, 1, 0) != view)
+                continue;
+            names << EdListItemToNSString(list, rec);
+        }
+    }
+    const QString text = combo->currentText();
+    combo->clear();
+    combo->addItems(names);
+    combo->setEditText(text);
+    auto* completer = new QCompleter(names, combo);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setCompletionMode(QCompleter::PopupCompletion);
+    completer->setFilterMode(Qt::MatchStartsWith);
+    combo->setCompleter(completer);
 }
 
 void QtFormViewer::beep() {
