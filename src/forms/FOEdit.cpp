@@ -4,6 +4,7 @@
 #include "core/SystemMetrics.h"
 #include "forms/FieldInfo.h"
 #include "forms/FormMgr.h"
+#include "forms/FormWindowHost.h"
 #include "forms/PickList.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListIndex.h"
@@ -224,8 +225,9 @@ FormWord FOEdit::objProc(int16_t message, FormWord d1, FormWord d2, FormWord d3)
         return handleTypedKey(key, static_cast<uint32_t>(d2)) ? 1 : 0;
     }
     case kObjRefresh:
+        // The form's restart counts a refresh that answers 0 as failed.
         fieldRefresh(d1 != 0);
-        return 0;
+        return 1;
     case kObjReveal:
     case kObjShow:
         if (formViewer())
@@ -371,6 +373,9 @@ bool FOEdit::fieldSetFocus(int16_t focusType) {
         return true;
     tellProc(EditNotify::kGotFocus, objID());
     hasFocus_ = true;
+    // The field's control takes the keyboard focus (a combo box through its text field).
+    if (QObject* view = viewer(); view && window())
+        TFFormWindowHost().makeFirstResponder(window(), view);
     if (focusType == 3) {
         setSelect(32767, 32767);
     } else if (focusType == 2 && fieldType_ != 57 && fieldType_ != 78) {

@@ -41,6 +41,24 @@ QWidget* findTagged(QWidget* root, int16_t id) {
     return nullptr;
 }
 
+// The combo box of a list field: keys that reach it while it has the focus go to its text field, which
+// offers them to the edit field (Tab and Return included), and the form decides where Tab goes.
+class FormsComboBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && lineEdit()) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return || key == Qt::Key_Enter)
+                return QCoreApplication::sendEvent(lineEdit(), event);
+        }
+        return QComboBox::event(event);
+    }
+    bool focusNextPrevChild(bool) override { return true; }
+};
+
 QWidget* makeWidget(const FormViewerRequest& request, QWidget* parent) {
     switch (request.controlType) {
     case kControlToggleButton: {
@@ -53,12 +71,16 @@ QWidget* makeWidget(const FormViewerRequest& request, QWidget* parent) {
     case kControlRadioButton:
         return new QRadioButton(parent);
     case kControlPushButton:
-    case kControlPlainPushButton:
-        return new QPushButton(parent);
+    case kControlPlainPushButton: {
+        // A click leaves the focus in the field being edited: the form checks that field before it acts.
+        auto* b = new QPushButton(parent);
+        b->setFocusPolicy(Qt::TabFocus);
+        return b;
+    }
     case kControlStaticText:
         return new QLabel(parent);
     case kControlComboBox: {
-        auto* combo = new QComboBox(parent);
+        auto* combo = new FormsComboBox(parent);
         combo->setEditable(true);
         // Typed text goes through the edit field first, as in a plain field.
         combo->setLineEdit(new FormsTextField(combo));
@@ -125,6 +147,13 @@ void FormsTextField::keyPressEvent(QKeyEvent* event) {
         QLineEdit::keyPressEvent(event);
         return;
     }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        property("tfCompletionChosen").toBool()) {
+        setProperty("tfCompletionChosen", false);
+        event->accept();
+        return;
+    }
+    setProperty("tfCompletionChosen", false);
     const uint16_t original = FormsBase::remapKey(*event);
     if (original == 0) {
         QLineEdit::keyPressEvent(event);
@@ -458,6 +487,13 @@ void QtFormViewer::setEdList(EdListType* list, int16_t view) {
     completer->setCompletionMode(QCompleter::PopupCompletion);
     completer->setFilterMode(Qt::MatchStartsWith);
     combo->setCompleter(completer);
+    // The list hands the Return that chose an entry on to the text field: it is no exit key there.
+    const auto chosen = [combo] {
+        if (QLineEdit* line = combo->lineEdit())
+            line->setProperty("tfCompletionChosen", true);
+    };
+    QObject::connect(completer, qOverload<const QString&>(&QCompleter::activated), combo, chosen);
+    QObject::connect(completer, qOverload<const QString&>(&QCompleter::highlighted), combo, chosen);
 }
 
 void QtFormViewer::beep() {
