@@ -1,6 +1,7 @@
 #include "forms/ui/QtFormViewer.h"
 
 #include "core/ui/ViewExtensions.h"
+#include "forms/FOControlCommon.h"
 #include "forms/FOEdit.h"
 #include "forms/FormObj.h"
 #include "forms/ui/FormsBase.h"
@@ -28,6 +29,8 @@
 #include <QShortcut>
 #include <QStringListModel>
 #include <QTextBlock>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -290,6 +293,81 @@ void FormsView::focusInEvent(QFocusEvent* event) {
         object->select(direction, kFocusTypeMove);
 }
 
+// ---- Accessibility of self-drawing views
+
+namespace {
+
+// One row of a self-drawing table as accessibility clients see it; its text says nothing of the row.
+class FormsRowAccessible : public QAccessibleInterface {
+public:
+    FormsRowAccessible(QAccessibleInterface* table, int row) : table_(table), row_(row) {}
+    bool isValid() const override { return table_ && table_->isValid(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return table_ ? table_->window() : nullptr; }
+    QAccessibleInterface* parent() const override { return table_; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override {
+        return t == QAccessible::Name ? QStringLiteral("test") : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override { return table_ ? table_->rect() : QRect(); }
+    QAccessible::Role role() const override { return QAccessible::Row; }
+    QAccessible::State state() const override { return {}; }
+    int row() const { return row_; }
+
+private:
+    QAccessibleInterface* table_;
+    int row_;
+};
+
+// A self-drawing view presents itself as a table; a table object's rows are its children.
+class FormsViewAccessible : public QAccessibleWidget {
+public:
+    explicit FormsViewAccessible(QWidget* view) : QAccessibleWidget(view, QAccessible::Table) {}
+    ~FormsViewAccessible() override {
+        for (QAccessible::Id id : rows_)
+            QAccessible::deleteAccessibleInterface(id);
+    }
+    int childCount() const override { return std::max(0, rowCount()); }
+    QAccessibleInterface* child(int index) const override {
+        if (index < 0 || index >= rowCount())
+            return nullptr;
+        while (int(rows_.size()) <= index) {
+            auto* row = new FormsRowAccessible(const_cast<FormsViewAccessible*>(this), int(rows_.size()));
+            rows_.push_back(QAccessible::registerAccessibleInterface(row));
+        }
+        return QAccessible::accessibleInterface(rows_[size_t(index)]);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        for (size_t i = 0; i < rows_.size(); ++i)
+            if (QAccessible::accessibleInterface(rows_[i]) == child)
+                return int(i);
+        return -1;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    QString localizedActionDescription(const QString& action) const override {
+        return action == pressAction() ? QStringLiteral("Press to select first cell of table") : QString();
+    }
+
+private:
+    int rowCount() const {
+        const auto* object = dynamic_cast<const FOControlCommon*>(FormObjOf(widget()));
+        return object ? int(object->accessibleRowCount()) : -1;
+    }
+    mutable std::vector<QAccessible::Id> rows_;
+};
+
+QAccessibleInterface* formsAccessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("FormsView") && object && object->isWidgetType())
+        return new FormsViewAccessible(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
+} // namespace
+
 // ---- QtFormViewer
 
 QtFormViewer::QtFormViewer(QWidget* widget, int16_t controlType, bool adopted)
@@ -501,6 +579,11 @@ void QtFormViewer::beep() {
 }
 
 void InstallQtFormViewers() {
+    static const bool accessible = [] {
+        QAccessible::installFactory(formsAccessibleFactory);
+        return true;
+    }();
+    (void)accessible;
     SetFormViewerFactory(
         [](FormObj& object, const FormViewerRequest& request, bool* adopted) -> std::unique_ptr<FormViewer> {
             auto* window = qobject_cast<QWidget*>(object.window());
