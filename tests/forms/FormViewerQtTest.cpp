@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -184,4 +185,21 @@ TEST_F(FormViewerQtTest, ASelfDrawingTableIsATableWhoseRowsSayTest) {
     QAccessibleInterface* none = QAccessible::queryAccessibleInterface(plain->viewer());
     ASSERT_NE(none, nullptr);
     EXPECT_EQ(none->childCount(), 0);
+}
+
+TEST_F(FormViewerQtTest, PicturesComeFromTheBundleAndAMissingOneMakesNoControl) {
+    FormObjInit init;
+    init.id = 32;
+    init.window = &window;
+    init.rect = {10, 10, 32, 32};
+    auto icon = std::make_shared<FOControlCommon>(init);
+    icon->createViewer(nullptr, kControlImage, 0, QString(), init.rect, 1026);
+    auto* picture = qobject_cast<QLabel*>(icon->viewer());
+    ASSERT_NE(picture, nullptr);
+    EXPECT_FALSE(picture->pixmap().isNull());
+
+    auto missing = std::make_shared<FOControlCommon>(init);
+    missing->createViewer(nullptr, kControlImage, 0, QString(), init.rect, 4321);
+    EXPECT_EQ(missing->formViewer(), nullptr);
+    EXPECT_EQ(missing->controlRect(), init.rect);
 }

@@ -9,6 +9,7 @@
 #include "lists/EdListIndex.h"
 #include "lists/EdListTypes.h"
 #include "printing/DrawContext.h"
+#include "printing/DrawShapes.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -18,12 +19,15 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QCompleter>
+#include <QIcon>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
@@ -78,10 +82,31 @@ QWidget* makeWidget(const FormViewerRequest& request, QWidget* parent) {
         // A click leaves the focus in the field being edited: the form checks that field before it acts.
         auto* b = new QPushButton(parent);
         b->setFocusPolicy(Qt::TabFocus);
+        if (request.controlType == kControlPushButton && request.createParm > 0) {
+            const QImage icon = CQ_LoadIcon(int16_t(request.createParm));
+            if (!icon.isNull()) {
+                b->setIcon(QIcon(QPixmap::fromImage(icon)));
+                b->setIconSize(icon.size());
+            }
+        }
         return b;
     }
     case kControlStaticText:
         return new QLabel(parent);
+    case kControlImage: {
+        // The picture of the creation parameter: its own picture, else its "pict", else its icon.
+        QImage image(QStringLiteral(":/bundle/Res%1.png").arg(request.createParm));
+        if (image.isNull())
+            image = CQ_LoadImage(int16_t(request.createParm));
+        if (image.isNull())
+            image = CQ_LoadIcon(int16_t(request.createParm));
+        if (image.isNull())
+            return nullptr;
+        auto* picture = new QLabel(parent);
+        picture->setPixmap(QPixmap::fromImage(image));
+        picture->setFrameShape(QFrame::NoFrame);
+        return picture;
+    }
     case kControlComboBox: {
         auto* combo = new FormsComboBox(parent);
         combo->setEditable(true);
@@ -600,6 +625,8 @@ void InstallQtFormViewers() {
             if (!base)
                 return nullptr;
             QWidget* widget = makeWidget(request, base);
+            if (!widget)
+                return nullptr; // a picture that is not found
             widget->setGeometry(request.rect.toAlignedRect());
             return std::make_unique<QtFormViewer>(widget, request.controlType, false);
         });
