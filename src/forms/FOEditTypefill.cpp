@@ -384,8 +384,11 @@ bool FOEditTypefill::validateUserInterfaceItem(const FormMenuItem& item) {
             return false;
         const EdListScrap& scrap = ihaScrap();
         if (EdListType* copied = scrap.listId != 0 ? EdListTypeToList(scrap.listId) : nullptr) {
+            // Without its title template the item keeps its own title ("Paste").
+            const bool haveTemplate =
+                CarbonResourceMgr::Resource(CarbonResourceMgr::fourCC("MTXT"), kMenuPasteEntry).Exists();
             if (auto* validated = dynamic_cast<TFValidatedItem*>(item.item);
-                validated && validated->canTakeTitle()) {
+                haveTemplate && validated && validated->canTakeTitle()) {
                 QString name;
                 copied->proc(scrap.view, kEdProcGetListName, reinterpret_cast<intptr_t>(&name), 0, 0);
                 validated->setTitle(MenuItemNSString(kMenuPasteEntry, name));

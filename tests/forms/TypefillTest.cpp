@@ -10,6 +10,7 @@
 #include "core/CarbonResourceMgr.h"
 #include "forms/FOEditTypefill.h"
 #include "forms/FormMgr.h"
+#include "lists/EdListCrit.h"
 #include "lists/EdListEdit.h"
 #include "lists/EdListName.h"
 #include "lists/NameHooks.h"
@@ -237,6 +238,59 @@ TEST_F(TypefillTest, APastedCopyOfAnEntryIsStoredAndTheMenuNamesItsKind) {
     ihaScrap() = EdListScrap{kNamesListID, 1, 2, 0};
     EXPECT_TRUE(field->validateUserInterfaceItem(FormMenuItem{kCmdPaste, nullptr}));
     ihaScrap() = EdListScrap{};
+}
+
+} // namespace
+
+namespace {
+
+struct Filter {
+    int32_t choice = 0;
+};
+
+// A criteria field over the named choices of a filter pop-up, without a list behind it.
+TEST(TypefillCriteriaTest, TheChoicesAreTheOnlyValidTextsAndStoreTheirIdentifiers) {
+    InitFormEngineOnce();
+    ScriptedAlertPresenter alerts;
+    ScopedAlertPresenter scoped{&alerts};
+    FakeViewerFactory factory;
+    EdListResCritType crit;
+    crit.addCritName(QStringLiteral("All"), 40);
+    crit.addCritName(QStringLiteral("Selected"), 41);
+    Filter filter;
+    FormObjInit init;
+    init.id = 5;
+    init.style = 37;
+    init.rect = {0, 0, 120, 20};
+    init.dataBinder = FODataBinder::dataBinderWithData(&Filter::choice, QStringLiteral("choice"), 0,
+                                                       FormDataRef::of(&filter));
+    FOEditParams params;
+    params.fieldType = 37;
+    params.typefill = true;
+    params.formatInfo = static_cast<const EdListResCritType*>(&crit);
+    auto field = FOEditTypefill::make(init, params);
+    field->show();
+    ASSERT_TRUE(field->isTypefillEdListCrit());
+    EXPECT_EQ(field->maxChars(), crit.maxChars());
+
+    const auto enter = [&](const QString& text) {
+        field->fieldSetFocus(2);
+        field->setTextState({text, int(text.size()), int(text.size())});
+        uint16_t tab = FormKey::kTab;
+        return field->fieldKey(tab, 0);
+    };
+    // The first choice (offset 0) is a valid text.
+    EXPECT_TRUE(enter(QStringLiteral("all")));
+    EXPECT_EQ(filter.choice, 40);
+    EXPECT_TRUE(enter(QStringLiteral("Selected")));
+    EXPECT_EQ(filter.choice, 41);
+    EXPECT_TRUE(alerts.shown.isEmpty());
+    EXPECT_FALSE(enter(QStringLiteral("Some")));
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown.back().informativeText.isEmpty() ? alerts.shown.back().message
+                                                            : alerts.shown.back().informativeText,
+              GetIndNSString(2000, kWarnTypefillNotInCriteria));
+    EXPECT_EQ(filter.choice, 41);
 }
 
 } // namespace
