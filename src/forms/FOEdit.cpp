@@ -7,7 +7,9 @@
 #include "forms/FormWindowHost.h"
 #include "forms/PickList.h"
 #include "lists/EdListDocument.h"
+#include "lists/EdListEdit.h"
 #include "lists/EdListIndex.h"
+#include "lists/EdListMerge.h"
 #include "prefs/Prefs.h"
 
 #include <algorithm>
@@ -410,8 +412,64 @@ bool FOEdit::convertFieldString(FormFieldValue& value, const QString& text) {
 }
 
 FormWord FOEdit::fieldDoCommand(int16_t command) {
-    // A paste of text is the field editor's; the filter sees it on its way in.
-    return command == 14 ? 1 : 0;
+    if (command != 14)
+        return 0;
+    // A copied list entry is pasted here; a paste of text is the field editor's (the filter sees it).
+    if (!isDisplayOnly() && ihaScrap().listId != 0)
+        setFieldFromIHAScrap(false);
+    return 1;
+}
+
+bool FOEdit::setFieldFromIHAScrap(bool test) {
+    const EdListScrap& scrap = ihaScrap();
+    EdListType* list = scrap.listId != 0 ? EdListTypeToList(scrap.listId) : nullptr;
+    const std::shared_ptr<FODataBinder>& binder = dataBinder();
+    if (!list || scrap.recNum <= 0 || isDisplayOnly())
+        return false;
+    const auto recNum = static_cast<int16_t>(scrap.recNum);
+    switch (fieldType_) {
+    case 11:
+    case 18:
+    case 71:
+    case 82:
+    case 84: {
+        if (scrap.listId != kAccntsListID && scrap.listId != kNamesListID)
+            return false;
+        if (test)
+            return true;
+        BalType balance;
+        EdListGetEndingBal(balance, list, recNum, false);
+        if (binder)
+            binder->setValue(FormFieldValue(balance));
+        fieldRefresh(true);
+        break;
+    }
+    case 2:
+    case 9:
+    case 44:
+    case 47:
+    case 53:
+    case 54:
+    case 55:
+    case 57:
+    case 77:
+    case 78:
+    case 79:
+    case 80:
+    case 81:
+    case 89:
+    case 93: {
+        if (test)
+            return true;
+        // The text is stored when the field is left.
+        setFieldText(EdListCutText(EdListGetNSString(list, recNum), maxChars_), true);
+        break;
+    }
+    default:
+        return false;
+    }
+    tellProc(EditNotify::kChanged, objID());
+    return true;
 }
 
 void FOEdit::handleFieldNotification(int16_t, const FormNotify*) {}

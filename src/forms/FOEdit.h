@@ -120,6 +120,9 @@ public:
     virtual void doFieldRuncalc(uint16_t key);
     int runcalcRequests() const { return runcalcRequests_; }
 
+    // Puts the copied list entry (the program's own clipboard) into the field: an amount field takes an
+    // account's or a name's balance, a text field any entry's name. With test only answers whether it fits.
+    virtual bool setFieldFromIHAScrap(bool test);
     // Shows a text as the field's (already formatted text is not formatted again).
     void setFieldText(const QString& text, bool alreadyFormatted);
     // The text as the field stores it (trailing blanks gone).

@@ -349,18 +349,15 @@ FormWord FOEditTypefill::fieldDoCommand(int16_t command) {
             popListForField();
         return 0;
     }
-    if (command == kCmdPaste) {
-        if (!isDisplayOnly() && ihaScrap().listId != 0)
-            setFieldFromIHAScrap(false);
-        return 1;
-    }
     return FOEdit::fieldDoCommand(command);
 }
 
 bool FOEditTypefill::setFieldFromIHAScrap(bool test) {
     const EdListScrap& scrap = ihaScrap();
     EdListType* list = list_.edList;
-    if (!isList_ || !list || scrap.listId != list->listId || scrap.recNum <= 0)
+    if (!isList_)
+        return FOEdit::setFieldFromIHAScrap(test);
+    if (!list || scrap.listId != list->listId || scrap.recNum <= 0)
         return false;
     const QString name = EdListItemToNSString(list, static_cast<int16_t>(scrap.recNum));
     const int16_t rec = EdListStringToItem(list, list_.listView, name, kSearchExact);

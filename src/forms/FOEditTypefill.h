@@ -66,7 +66,7 @@ public:
     // Offers the name to the list (under the parent); the new record number, or -1.
     int16_t maybeAddStringToList(const QString& name, int16_t parent);
     // Puts a copied list entry into the field; with test only answers whether it fits.
-    bool setFieldFromIHAScrap(bool test);
+    bool setFieldFromIHAScrap(bool test) override;
     // A list notice for the bound entry: with changed the new number is stored.
     void updateFieldIfMatch(int16_t recNum, bool changed, int16_t newRecNum);
 

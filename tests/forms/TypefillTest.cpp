@@ -240,6 +240,43 @@ TEST_F(TypefillTest, APastedCopyOfAnEntryIsStoredAndTheMenuNamesItsKind) {
     ihaScrap() = EdListScrap{};
 }
 
+TEST_F(TypefillTest, AmountAndTextFieldsTakeACopiedEntrysBalanceAndName) {
+    struct Slip {
+        BalType amount = DollarType();
+        QString memo;
+    } slip;
+    const auto plain = [&](int16_t type, auto member) {
+        FormObjInit init;
+        init.id = int16_t(40 + type);
+        init.style = uint32_t(type);
+        init.rect = {0, 0, 120, 20};
+        init.proc = [this](FormObj*, int16_t message, FormWord, FormWord, FormWord) -> FormWord {
+            sent.push_back(message);
+            return 0;
+        };
+        init.dataBinder =
+            FODataBinder::dataBinderWithData(member, QStringLiteral("f"), 31, FormDataRef::of(&slip));
+        FOEditParams params;
+        params.maxChars = type == 2 ? 8 : 0;
+        auto edit = FOEdit::make(init, params);
+        edit->show();
+        return edit;
+    };
+    Name* harbor = gpNameList()->GetElement(2);
+    harbor->endingBal = RecordAmounts::make(txntest::Money(2550));
+    ihaScrap() = EdListScrap{kNamesListID, 1, 2, 0};
+    auto amount = plain(11, &Slip::amount);
+    EXPECT_EQ(amount->objProc(kObjMenuCommand, kCmdPaste, 0, 0), 1);
+    EXPECT_EQ(slip.amount, txntest::Money(2550));
+    EXPECT_EQ(sent.back(), EditNotify::kChanged);
+    // A text field shows the name, cut to its length; it is stored when the field is left.
+    auto memo = plain(2, &Slip::memo);
+    memo->objProc(kObjMenuCommand, kCmdPaste, 0, 0);
+    EXPECT_EQ(memo->stringValue(), QStringLiteral("Harbor S"));
+    EXPECT_EQ(slip.memo, QString());
+    ihaScrap() = EdListScrap{};
+}
+
 } // namespace
 
 namespace {
