@@ -11,6 +11,7 @@
 #include "lists/EdListIndex.h"
 #include "lists/EdListMerge.h"
 #include "prefs/Prefs.h"
+#include "printing/DrawText.h"
 
 #include <algorithm>
 
@@ -251,6 +252,10 @@ FormWord FOEdit::objProc(int16_t message, FormWord d1, FormWord d2, FormWord d3)
         return 0;
     case kObjMenuCommand:
         return fieldDoCommand(static_cast<int16_t>(d1));
+    case kObjPreferredSize:
+        if (auto* size = reinterpret_cast<QSizeF*>(d1))
+            *size = preferredFieldSize();
+        return 1;
     case kObjNotify:
         handleFieldNotification(static_cast<int16_t>(d1), reinterpret_cast<const FormNotify*>(d2));
         return 0;
@@ -473,6 +478,15 @@ bool FOEdit::setFieldFromIHAScrap(bool test) {
 }
 
 void FOEdit::handleFieldNotification(int16_t, const FormNotify*) {}
+
+QSizeF FOEdit::preferredFieldSize() const {
+    if (!isDisplayOnly() && (fieldType_ == 7 || fieldType_ == 86 || fieldType_ == 91))
+        return {65, 18};
+    // Room for two thirds of the longest text in digits, with the field's margins and drop button.
+    const int digits = std::min(39, 2 * maxChars_ / 3 - 1);
+    const QSizeF text = CQ_StringExtent(QString(std::max(digits, 0), u'0'), std::nullopt, std::nullopt);
+    return {text.width() + 34, text.height() + 4};
+}
 
 void FOEdit::setFieldText(const QString& text, bool alreadyFormatted) {
     // Text handed in is shown as it stands; equal text leaves the editor (and its selection) alone.

@@ -8,6 +8,7 @@
 #include "forms/FOControlCommon.h"
 #include "forms/FieldText.h"
 
+#include <QSizeF>
 #include <QString>
 
 #include <cstdint>
@@ -123,6 +124,8 @@ public:
     // Puts the copied list entry (the program's own clipboard) into the field: an amount field takes an
     // account's or a name's balance, a text field any entry's name. With test only answers whether it fits.
     virtual bool setFieldFromIHAScrap(bool test);
+    // The size the field asks for (message 17).
+    QSizeF preferredFieldSize() const;
     // Shows a text as the field's (already formatted text is not formatted again).
     void setFieldText(const QString& text, bool alreadyFormatted);
     // The text as the field stores it (trailing blanks gone).
