@@ -12,8 +12,10 @@
 #include "core/DebugLog.h"
 #include "core/StartUp.h"
 #include "core/UserDefaults.h"
+#include "forms/FOEditTypefill.h"
 #include "forms/FOTxlLive.h"
 #include "forms/FieldInfo.h"
+#include "forms/ui/QtFormViewer.h"
 #include "forms/ui/QtFormWindowHost.h"
 #include "kit/QtWindowGlue.h"
 #include "printing/DrawingObjects.h"
@@ -88,6 +90,9 @@ int main(int argc, char** argv) {
     ModuleRegistry::shared().provide("CQ_Init", [] { CQ_Init(); });
     TimeRegisterListHooks();
     InstallFormsUI();
+    // Form objects get Qt widgets; edit fields are made by their own classes.
+    InstallQtFormViewers();
+    InstallEditFieldCreators();
     // Forms reach their windows' procedures through the window glue, at once.
     SharedQtFormWindowHost().glue.sendWindowMessage = [](TFWindowRef window, int16_t message, FormWord word,
                                                          FormWord param) {

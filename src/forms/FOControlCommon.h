@@ -91,6 +91,8 @@ public:
                                   bool returnMovesBetweenFields) const;
     // The entry field of the open calculator tape (it keeps Tab for the form).
     virtual bool isRuncalcEntryField() const { return false; }
+    // A self-drawing object that shows a table: its number of rows for accessibility clients; -1 for none.
+    virtual int32_t accessibleRowCount() const { return -1; }
 
     void close() override;
 

@@ -4,8 +4,14 @@
 #include "core/SystemMetrics.h"
 #include "forms/FieldInfo.h"
 #include "forms/FormMgr.h"
+#include "forms/FormWindowHost.h"
 #include "forms/PickList.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListEdit.h"
+#include "lists/EdListIndex.h"
+#include "lists/EdListMerge.h"
 #include "prefs/Prefs.h"
+#include "printing/DrawText.h"
 
 #include <algorithm>
 
@@ -114,8 +120,14 @@ void FOEdit::init(const FOEditParams& params, const QRectF& rect) {
 
     const FieldInfo* info = GetFieldInfo(fieldType_);
     if (fieldType_ != 37 && info) {
-        if (maxChars_ <= 0)
+        if (maxChars_ <= 0) {
             maxChars_ = info->defaultSize;
+            // Room for a full name five levels deep.
+            const int16_t listId = fieldType_ == 73 ? params.editListType : info->edListID;
+            const int16_t view = fieldType_ == 73 ? params.listView : info->listView;
+            if (listId != 0 && maxChars_ > 0 && VIEW_HAS_SUBS(EdListTypeToList(listId), view))
+                maxChars_ = maxChars_ * 5 + 4;
+        }
         if (maxChars_ <= 0) {
             TF_ERROR(kEditNoMaxChars, fieldType_, 1);
             maxChars_ = 100;
@@ -216,8 +228,9 @@ FormWord FOEdit::objProc(int16_t message, FormWord d1, FormWord d2, FormWord d3)
         return handleTypedKey(key, static_cast<uint32_t>(d2)) ? 1 : 0;
     }
     case kObjRefresh:
+        // The form's restart counts a refresh that answers 0 as failed.
         fieldRefresh(d1 != 0);
-        return 0;
+        return 1;
     case kObjReveal:
     case kObjShow:
         if (formViewer())
@@ -236,6 +249,15 @@ FormWord FOEdit::objProc(int16_t message, FormWord d1, FormWord d2, FormWord d3)
     case kObjSetTitle:
         if (const auto* t = reinterpret_cast<const QString*>(d1))
             setStringValue(*t);
+        return 0;
+    case kObjMenuCommand:
+        return fieldDoCommand(static_cast<int16_t>(d1));
+    case kObjPreferredSize:
+        if (auto* size = reinterpret_cast<QSizeF*>(d1))
+            *size = preferredFieldSize();
+        return 1;
+    case kObjNotify:
+        handleFieldNotification(static_cast<int16_t>(d1), reinterpret_cast<const FormNotify*>(d2));
         return 0;
     case kObjValidate: {
         if (!fieldValidate(d1 != 0, true, false))
@@ -358,6 +380,9 @@ bool FOEdit::fieldSetFocus(int16_t focusType) {
         return true;
     tellProc(EditNotify::kGotFocus, objID());
     hasFocus_ = true;
+    // The field's control takes the keyboard focus (a combo box through its text field).
+    if (QObject* view = viewer(); view && window())
+        TFFormWindowHost().makeFirstResponder(window(), view);
     if (focusType == 3) {
         setSelect(32767, 32767);
     } else if (focusType == 2 && fieldType_ != 57 && fieldType_ != 78) {
@@ -383,16 +408,103 @@ QString FOEdit::readText() const {
     return stripTrailingBlanks(text);
 }
 
+bool FOEdit::validateFieldString(QString& text, bool showMessages, bool) {
+    return ValidateFieldString(text, fieldFormat(), showMessages);
+}
+
+bool FOEdit::convertFieldString(FormFieldValue& value, const QString& text) {
+    return ConvertFieldString(value, text, fieldFormat());
+}
+
+FormWord FOEdit::fieldDoCommand(int16_t command) {
+    if (command != 14)
+        return 0;
+    // A copied list entry is pasted here; a paste of text is the field editor's (the filter sees it).
+    if (!isDisplayOnly() && ihaScrap().listId != 0)
+        setFieldFromIHAScrap(false);
+    return 1;
+}
+
+bool FOEdit::setFieldFromIHAScrap(bool test) {
+    const EdListScrap& scrap = ihaScrap();
+    EdListType* list = scrap.listId != 0 ? EdListTypeToList(scrap.listId) : nullptr;
+    const std::shared_ptr<FODataBinder>& binder = dataBinder();
+    if (!list || scrap.recNum <= 0 || isDisplayOnly())
+        return false;
+    const auto recNum = static_cast<int16_t>(scrap.recNum);
+    switch (fieldType_) {
+    case 11:
+    case 18:
+    case 71:
+    case 82:
+    case 84: {
+        if (scrap.listId != kAccntsListID && scrap.listId != kNamesListID)
+            return false;
+        if (test)
+            return true;
+        BalType balance;
+        EdListGetEndingBal(balance, list, recNum, false);
+        if (binder)
+            binder->setValue(FormFieldValue(balance));
+        fieldRefresh(true);
+        break;
+    }
+    case 2:
+    case 9:
+    case 44:
+    case 47:
+    case 53:
+    case 54:
+    case 55:
+    case 57:
+    case 77:
+    case 78:
+    case 79:
+    case 80:
+    case 81:
+    case 89:
+    case 93: {
+        if (test)
+            return true;
+        // The text is stored when the field is left.
+        setFieldText(EdListCutText(EdListGetNSString(list, recNum), maxChars_), true);
+        break;
+    }
+    default:
+        return false;
+    }
+    tellProc(EditNotify::kChanged, objID());
+    return true;
+}
+
+void FOEdit::handleFieldNotification(int16_t, const FormNotify*) {}
+
+QSizeF FOEdit::preferredFieldSize() const {
+    if (!isDisplayOnly() && (fieldType_ == 7 || fieldType_ == 86 || fieldType_ == 91))
+        return {65, 18};
+    // Room for two thirds of the longest text in digits, with the field's margins and drop button.
+    const int digits = std::min(39, 2 * maxChars_ / 3 - 1);
+    const QSizeF text = CQ_StringExtent(QString(std::max(digits, 0), u'0'), std::nullopt, std::nullopt);
+    return {text.width() + 34, text.height() + 4};
+}
+
+void FOEdit::setFieldText(const QString& text, bool alreadyFormatted) {
+    // Text handed in is shown as it stands; equal text leaves the editor (and its selection) alone.
+    (void)alreadyFormatted;
+    if (text == stringValue())
+        return;
+    setStringValue(text);
+}
+
 bool FOEdit::fieldValidate(bool showMessages, bool addIsValid, bool shallow) {
-    (void)addIsValid;
     if (isDisplayOnly() || !isCurrentEditField() || forceResign_)
         return true;
     QString text = readText();
-    bool valid = ValidateFieldString(text, fieldFormat(), showMessages);
+    bool valid = validateFieldString(text, showMessages, addIsValid);
     if (valid && proc() && dataBinder()) {
         // The candidate is computed on a copy: the bound value changes only when the text is stored.
         FormFieldValue candidate = dataBinder()->value().value_or(FormFieldValue());
-        const bool changed = ConvertFieldString(candidate, text, fieldFormat());
+        const bool changed = convertFieldString(candidate, readText());
         if (!shallow) {
             const FormWord flags = (showMessages ? 1 : 0) | (changed ? 0x10000 : 0);
             valid = tellProc(EditNotify::kValidateValue, flags, reinterpret_cast<FormWord>(&candidate)) == 0;
@@ -408,7 +520,7 @@ bool FOEdit::moveDataFromControl(bool) {
     if (!binder)
         return false;
     FormFieldValue value = binder->value().value_or(FormFieldValue());
-    const bool changed = ConvertFieldString(value, readText(), fieldFormat());
+    const bool changed = convertFieldString(value, readText());
     if (changed) {
         binder->setValue(value);
         tellProc(EditNotify::kChanged, objID());
@@ -471,10 +583,15 @@ bool FOEdit::handleTypedKey(uint16_t& key, uint32_t when) {
     return fieldKey(key, when);
 }
 
-bool FOEdit::fieldKey(uint16_t& key, uint32_t when) {
+FieldKeyContext FOEdit::keyContext() const {
     FieldKeyContext context;
-    const FormTextState s = textState();
     context.typeAhead = style() & EditStyle::kTypeAhead;
+    return context;
+}
+
+bool FOEdit::fieldKey(uint16_t& key, uint32_t when) {
+    FieldKeyContext context = keyContext();
+    const FormTextState s = textState();
     context.selStart = s.selStart;
     context.selEnd = s.selEnd;
     context.charCount = static_cast<int>(s.text.size());
@@ -549,8 +666,7 @@ QString FOEdit::filterInsertedText(const QString& text) {
         return QString();
     const FormTextState s = textState();
     const FieldFormat format = fieldFormat();
-    FieldKeyContext context;
-    context.typeAhead = style() & EditStyle::kTypeAhead;
+    FieldKeyContext context = keyContext();
     // Pasted characters are text: a "-" in a paste is no calculator key.
     context.runcalcEntryField = true;
     QString filtered;

@@ -8,6 +8,7 @@
 #include "forms/FOControlCommon.h"
 #include "forms/FieldText.h"
 
+#include <QSizeF>
 #include <QString>
 
 #include <cstdint>
@@ -68,7 +69,8 @@ public:
     bool isMultiLineType() const;
     void setForceResignResponder(bool on) { forceResign_ = on; }
     QRectF borders() const override { return {2.0, 2.0, 0.0, 0.0}; }
-    FieldFormat fieldFormat() const;
+    // What the typed text of the field reads (a list field adds its list's names).
+    virtual FieldFormat fieldFormat() const;
 
     // ---- Text and selection (of the viewer)
     FormTextState textState() const;
@@ -119,12 +121,39 @@ public:
     virtual void doFieldRuncalc(uint16_t key);
     int runcalcRequests() const { return runcalcRequests_; }
 
-private:
+    // Puts the copied list entry (the program's own clipboard) into the field: an amount field takes an
+    // account's or a name's balance, a text field any entry's name. With test only answers whether it fits.
+    virtual bool setFieldFromIHAScrap(bool test);
+    // The size the field asks for (message 17).
+    QSizeF preferredFieldSize() const;
+    // Shows a text as the field's (already formatted text is not formatted again).
+    void setFieldText(const QString& text, bool alreadyFormatted);
+    // The text as the field stores it (trailing blanks gone).
+    QString readText() const;
+
+protected:
     void init(const FOEditParams& params, const QRectF& rect);
+    // The length limit and the edit buffer (a criteria list gives its own).
+    void setMaxChars(int32_t chars) {
+        maxChars_ = chars;
+        editBufferSize_ = chars;
+    }
+    // Checks the typed text (may rewrite it); warnings only with showMessages. addIsValid tells whether an
+    // entry added on the fly in this call may leave the field at once.
+    virtual bool validateFieldString(QString& text, bool showMessages, bool addIsValid);
+    // Stores the text into the value; true when the value changed.
+    virtual bool convertFieldString(FormFieldValue& value, const QString& text);
+    // The key filter's view of the field.
+    virtual FieldKeyContext keyContext() const;
+    // The commands of message 6 (297 the list, 14 paste); answers the message's answer.
+    virtual FormWord fieldDoCommand(int16_t command);
+    // Message 24: a notice for the field.
+    virtual void handleFieldNotification(int16_t notice, const FormNotify* data);
+    void beep();
+
+private:
     enum class KeyVerdict : uint8_t { Accept, Refuse, Other };
     KeyVerdict shouldProcessKey(uint16_t key);
-    QString readText() const;
-    void beep();
 
     int16_t fieldType_ = 0;
     int32_t maxChars_ = 0;

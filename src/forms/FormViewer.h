@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class EdListType;
 class FormObj;
 class QObject;
 
@@ -73,6 +74,8 @@ public:
     virtual void setEditable(bool) {}
     // The alert sound of a key the field keeps out.
     virtual void beep() {}
+    // A combo box: completes typed text from the list's names in the view (nullptr: none).
+    virtual void setEdList(EdListType*, int16_t) {}
 };
 
 // What the factory is asked to make.

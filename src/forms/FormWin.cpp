@@ -511,7 +511,7 @@ void FormNotifyProc(const TFNotice& notice, void* refCon) {
     FormWinMgrProc(fm, kFMNotice, nullptr, kNoFormObj, GetNotifyEnum(notice), word(&data), 0);
     // The client may have closed the form.
     if (GetFormWinType(window) == form && isLive(form) && form->formMgr)
-        FormMgrNotifyObjs(form->formMgr.get(), kObjNotify, &data);
+        FormMgrNotifyObjs(form->formMgr.get(), int16_t(GetNotifyEnum(notice)), &data);
 }
 
 // ---- Line-item grids ----------------------------------------------------------------------------------

@@ -88,7 +88,8 @@ private:
     int16_t lastSavedRecNum_;
 };
 
-int16_t quickAdd(EdListType* list, int16_t view, const QString& text) {
+// The parent reaches the new entry's buffer: a typed "Parent:Name" is added under its parent.
+int16_t quickAdd(EdListType* list, int16_t view, const QString& text, int32_t parent) {
     EdListView* v = list->View(view);
     EdListDocumentStore* store = EdListCurrentStore();
     if (!v || !store) {
@@ -108,7 +109,7 @@ int16_t quickAdd(EdListType* list, int16_t view, const QString& text) {
     int16_t written = 0;
     int16_t added = -1;
     if (list->proc(view, kEdProcSetNewItemName, reinterpret_cast<intptr_t>(edit),
-                   reinterpret_cast<intptr_t>(&text), 0) == 0) {
+                   reinterpret_cast<intptr_t>(&text), parent) == 0) {
         written = EdListSave(c.get(), list, view, edit, nullptr, false);
         added = v->lastSavedRecNum;
     }
@@ -285,7 +286,7 @@ int16_t EdListMaybeAddNewItem(EdListType* list, int16_t view, int32_t value, TFW
         return -1;
     }
     if (offerSetUp && answer == 1) {
-        return quickAdd(list, useView, text);
+        return quickAdd(list, useView, text, extra);
     }
     return list->SetUpItem(text, window, useView, extra);
 }
@@ -293,7 +294,7 @@ int16_t EdListMaybeAddNewItem(EdListType* list, int16_t view, int32_t value, TFW
 void EdListInstallInlineaddHandler() {
     EdListSetInlineaddHandler([](EdListType* list, int16_t view, const QString& name, int32_t parent,
                                  QObject* window, int16_t nameType) {
-        return EdListMaybeAddNewItem(list, view, parent, window, 0, name, nameType);
+        return EdListMaybeAddNewItem(list, view, nameType, window, 0, name, parent);
     });
 }
 

@@ -4,6 +4,7 @@
 #include "core/AmountText.h"
 #include "core/TextFormsTestSupport.h"
 #include "forms/FOEdit.h"
+#include "printing/DrawText.h"
 
 #include <gtest/gtest.h>
 
@@ -211,3 +212,18 @@ TEST_F(EditFieldTest, DateShortcutsAndNumbersThroughKeys) {
 }
 
 } // namespace
+
+TEST_F(EditFieldTest, ThePreferredSizeFitsTwoThirdsOfTheLimitInDigits) {
+    auto date = make(7, &Entry::date);
+    double width = 0, height = 0;
+    ASSERT_TRUE(date->preferredSize(&width, &height, false));
+    EXPECT_EQ(QSizeF(width, height), QSizeF(65, 18));
+    auto memo = make(2, &Entry::memo, 10);
+    ASSERT_TRUE(memo->preferredSize(&width, &height, false));
+    const QSizeF five = CQ_StringExtent(QStringLiteral("00000"), std::nullopt, std::nullopt);
+    EXPECT_EQ(QSizeF(width, height), QSizeF(five.width() + 34, five.height() + 4));
+    // A limit of one leaves no digits: the margins alone.
+    auto tiny = make(2, &Entry::memo, 1);
+    ASSERT_TRUE(tiny->preferredSize(&width, &height, false));
+    EXPECT_EQ(width, CQ_StringExtent(QString(), std::nullopt, std::nullopt).width() + 34);
+}

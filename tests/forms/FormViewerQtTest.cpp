@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -140,3 +143,63 @@ TEST_F(FormViewerQtTest, TabIntoADrawnViewSelectsItsObjectInThatDirection) {
 }
 
 } // namespace
+
+namespace {
+
+// A self-drawing table of three rows.
+class ThreeRows : public FOControlCommon {
+public:
+    using FOControlCommon::FOControlCommon;
+    int32_t accessibleRowCount() const override { return 3; }
+};
+
+} // namespace
+
+TEST_F(FormViewerQtTest, ASelfDrawingTableIsATableWhoseRowsSayTest) {
+    FormObjInit init;
+    init.id = 31;
+    init.window = &window;
+    init.rect = {10, 10, 200, 60};
+    auto table = std::make_shared<ThreeRows>(init);
+    table->createViewer(nullptr, kControlFormView, 0, QString(), init.rect, 0);
+    auto* view = qobject_cast<QWidget*>(table->viewer());
+    ASSERT_NE(view, nullptr);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(view);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Table);
+    ASSERT_EQ(accessible->childCount(), 3);
+    for (int row = 0; row < 3; ++row) {
+        QAccessibleInterface* child = accessible->child(row);
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(child->text(QAccessible::Name), QStringLiteral("test"));
+        EXPECT_EQ(accessible->indexOfChild(child), row);
+    }
+    ASSERT_NE(accessible->actionInterface(), nullptr);
+    EXPECT_EQ(
+        accessible->actionInterface()->localizedActionDescription(QAccessibleActionInterface::pressAction()),
+        QStringLiteral("Press to select first cell of table"));
+
+    // An object without a table has no rows.
+    auto plain = std::make_shared<FOControlCommon>(init);
+    plain->createViewer(nullptr, kControlFormView, 0, QString(), init.rect, 0);
+    QAccessibleInterface* none = QAccessible::queryAccessibleInterface(plain->viewer());
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->childCount(), 0);
+}
+
+TEST_F(FormViewerQtTest, PicturesComeFromTheBundleAndAMissingOneMakesNoControl) {
+    FormObjInit init;
+    init.id = 32;
+    init.window = &window;
+    init.rect = {10, 10, 32, 32};
+    auto icon = std::make_shared<FOControlCommon>(init);
+    icon->createViewer(nullptr, kControlImage, 0, QString(), init.rect, 1026);
+    auto* picture = qobject_cast<QLabel*>(icon->viewer());
+    ASSERT_NE(picture, nullptr);
+    EXPECT_FALSE(picture->pixmap().isNull());
+
+    auto missing = std::make_shared<FOControlCommon>(init);
+    missing->createViewer(nullptr, kControlImage, 0, QString(), init.rect, 4321);
+    EXPECT_EQ(missing->formViewer(), nullptr);
+    EXPECT_EQ(missing->controlRect(), init.rect);
+}

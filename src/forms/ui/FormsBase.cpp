@@ -31,7 +31,9 @@ uint32_t modifierBits(Qt::KeyboardModifiers modifiers) {
 } // namespace
 
 FormsBase::FormsBase(QWidget* parent) : QWidget(parent) {
-    setFocusPolicy(Qt::StrongFocus);
+    // No click focus: a click on the form or on a button that takes no focus leaves the field being
+    // edited focused, so that the form checks it before the button acts.
+    setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 

@@ -1,24 +1,40 @@
 #include "forms/ui/QtFormViewer.h"
 
 #include "core/ui/ViewExtensions.h"
+#include "forms/FOControlCommon.h"
 #include "forms/FOEdit.h"
 #include "forms/FormObj.h"
 #include "forms/ui/FormsBase.h"
+#include "lists/EdList.h"
+#include "lists/EdListIndex.h"
+#include "lists/EdListTypes.h"
 #include "printing/DrawContext.h"
+#include "printing/DrawShapes.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCompleter>
+#include <QIcon>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QStringListModel>
+#include <QTextBlock>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -32,6 +48,24 @@ QWidget* findTagged(QWidget* root, int16_t id) {
     return nullptr;
 }
 
+// The combo box of a list field: keys that reach it while it has the focus go to its text field, which
+// offers them to the edit field (Tab and Return included), and the form decides where Tab goes.
+class FormsComboBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && lineEdit()) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return || key == Qt::Key_Enter)
+                return QCoreApplication::sendEvent(lineEdit(), event);
+        }
+        return QComboBox::event(event);
+    }
+    bool focusNextPrevChild(bool) override { return true; }
+};
+
 QWidget* makeWidget(const FormViewerRequest& request, QWidget* parent) {
     switch (request.controlType) {
     case kControlToggleButton: {
@@ -44,17 +78,51 @@ QWidget* makeWidget(const FormViewerRequest& request, QWidget* parent) {
     case kControlRadioButton:
         return new QRadioButton(parent);
     case kControlPushButton:
-    case kControlPlainPushButton:
-        return new QPushButton(parent);
+    case kControlPlainPushButton: {
+        // A click leaves the focus in the field being edited: the form checks that field before it acts.
+        auto* b = new QPushButton(parent);
+        b->setFocusPolicy(Qt::TabFocus);
+        if (request.controlType == kControlPushButton && request.createParm > 0) {
+            const QImage icon = CQ_LoadIcon(int16_t(request.createParm));
+            if (!icon.isNull()) {
+                b->setIcon(QIcon(QPixmap::fromImage(icon)));
+                b->setIconSize(icon.size());
+            }
+        }
+        return b;
+    }
     case kControlStaticText:
         return new QLabel(parent);
+    case kControlImage: {
+        // The picture of the creation parameter: its own picture, else its "pict", else its icon.
+        QImage image(QStringLiteral(":/bundle/Res%1.png").arg(request.createParm));
+        if (image.isNull())
+            image = CQ_LoadImage(int16_t(request.createParm));
+        if (image.isNull())
+            image = CQ_LoadIcon(int16_t(request.createParm));
+        if (image.isNull())
+            return nullptr;
+        auto* picture = new QLabel(parent);
+        picture->setPixmap(QPixmap::fromImage(image));
+        picture->setFrameShape(QFrame::NoFrame);
+        return picture;
+    }
     case kControlComboBox: {
-        auto* combo = new QComboBox(parent);
+        auto* combo = new FormsComboBox(parent);
         combo->setEditable(true);
+        // Typed text goes through the edit field first, as in a plain field.
+        combo->setLineEdit(new FormsTextField(combo));
+        combo->setInsertPolicy(QComboBox::NoInsert);
         return combo;
     }
-    case kControlDateField:
-    case kControlTextField: {
+    case kControlTextField:
+        if (request.style & 0x400) {
+            auto* view = new FormsTextView(parent);
+            view->setFrameShape(QFrame::NoFrame);
+            return view;
+        }
+        [[fallthrough]];
+    case kControlDateField: {
         auto* field = new FormsTextField(parent);
         field->setFrame(false);
         return field;
@@ -71,7 +139,12 @@ QWidget* makeWidget(const FormViewerRequest& request, QWidget* parent) {
 FormsTextField::FormsTextField(QWidget* parent) : QLineEdit(parent) {}
 
 FOEdit* FormsTextField::edit() const {
-    return dynamic_cast<FOEdit*>(FormObjOf(this));
+    if (auto* field = dynamic_cast<FOEdit*>(FormObjOf(this)))
+        return field;
+    // The text field of a combo box serves the combo box's object.
+    if (auto* combo = qobject_cast<QComboBox*>(parentWidget()))
+        return dynamic_cast<FOEdit*>(FormObjOf(combo));
+    return nullptr;
 }
 
 bool FormsTextField::event(QEvent* event) {
@@ -102,6 +175,13 @@ void FormsTextField::keyPressEvent(QKeyEvent* event) {
         QLineEdit::keyPressEvent(event);
         return;
     }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        property("tfCompletionChosen").toBool()) {
+        setProperty("tfCompletionChosen", false);
+        event->accept();
+        return;
+    }
+    setProperty("tfCompletionChosen", false);
     const uint16_t original = FormsBase::remapKey(*event);
     if (original == 0) {
         QLineEdit::keyPressEvent(event);
@@ -139,6 +219,82 @@ bool FormsTextField::focusNextPrevChild(bool) {
     return true;
 }
 
+// ---- FormsTextView
+
+FormsTextView::FormsTextView(QWidget* parent) : QPlainTextEdit(parent) {
+    setTabChangesFocus(false);
+}
+
+FOEdit* FormsTextView::edit() const {
+    return dynamic_cast<FOEdit*>(FormObjOf(this));
+}
+
+bool FormsTextView::event(QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && edit()) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QPlainTextEdit::event(event);
+}
+
+void FormsTextView::keyPressEvent(QKeyEvent* event) {
+    FOEdit* field = edit();
+    if (!field || ((event->modifiers() & Qt::ControlModifier) && !event->matches(QKeySequence::Paste))) {
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    if (event->matches(QKeySequence::Paste)) {
+        insertPlainText(field->filterInsertedText(QApplication::clipboard()->text()));
+        event->accept();
+        return;
+    }
+    const uint16_t original = FormsBase::remapKey(*event);
+    if (original == 0) {
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    uint16_t key = FormCountHomeEnd(original);
+    const std::shared_ptr<FormObj> keep = field->shared_from_this();
+    if (field->handleTypedKey(key, static_cast<uint32_t>(event->timestamp()))) {
+        event->accept();
+        return;
+    }
+    if (key != original && key >= 0x20 && key < 0xF700) {
+        insertPlainText(QString(QChar(key)));
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void FormsTextView::inputMethodEvent(QInputMethodEvent* event) {
+    FOEdit* field = edit();
+    if (!field || event->commitString().isEmpty()) {
+        QPlainTextEdit::inputMethodEvent(event);
+        return;
+    }
+    QInputMethodEvent filtered(event->preeditString(), event->attributes());
+    filtered.setCommitString(field->filterInsertedText(event->commitString()), event->replacementStart(),
+                             event->replacementLength());
+    QPlainTextEdit::inputMethodEvent(&filtered);
+}
+
+void FormsTextView::insertFromMimeData(const QMimeData* source) {
+    FOEdit* field = edit();
+    if (!field || !source) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    insertPlainText(field->filterInsertedText(source->text()));
+}
+
+bool FormsTextView::focusNextPrevChild(bool) {
+    return true;
+}
+
 // ---- FormsView
 
 FormsView::FormsView(QWidget* parent) : QWidget(parent) {
@@ -161,6 +317,81 @@ void FormsView::focusInEvent(QFocusEvent* event) {
     if (FormObj* object = FormObjOf(this))
         object->select(direction, kFocusTypeMove);
 }
+
+// ---- Accessibility of self-drawing views
+
+namespace {
+
+// One row of a self-drawing table as accessibility clients see it; its text says nothing of the row.
+class FormsRowAccessible : public QAccessibleInterface {
+public:
+    FormsRowAccessible(QAccessibleInterface* table, int row) : table_(table), row_(row) {}
+    bool isValid() const override { return table_ && table_->isValid(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return table_ ? table_->window() : nullptr; }
+    QAccessibleInterface* parent() const override { return table_; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override {
+        return t == QAccessible::Name ? QStringLiteral("test") : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override { return table_ ? table_->rect() : QRect(); }
+    QAccessible::Role role() const override { return QAccessible::Row; }
+    QAccessible::State state() const override { return {}; }
+    int row() const { return row_; }
+
+private:
+    QAccessibleInterface* table_;
+    int row_;
+};
+
+// A self-drawing view presents itself as a table; a table object's rows are its children.
+class FormsViewAccessible : public QAccessibleWidget {
+public:
+    explicit FormsViewAccessible(QWidget* view) : QAccessibleWidget(view, QAccessible::Table) {}
+    ~FormsViewAccessible() override {
+        for (QAccessible::Id id : rows_)
+            QAccessible::deleteAccessibleInterface(id);
+    }
+    int childCount() const override { return std::max(0, rowCount()); }
+    QAccessibleInterface* child(int index) const override {
+        if (index < 0 || index >= rowCount())
+            return nullptr;
+        while (int(rows_.size()) <= index) {
+            auto* row = new FormsRowAccessible(const_cast<FormsViewAccessible*>(this), int(rows_.size()));
+            rows_.push_back(QAccessible::registerAccessibleInterface(row));
+        }
+        return QAccessible::accessibleInterface(rows_[size_t(index)]);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        for (size_t i = 0; i < rows_.size(); ++i)
+            if (QAccessible::accessibleInterface(rows_[i]) == child)
+                return int(i);
+        return -1;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    QString localizedActionDescription(const QString& action) const override {
+        return action == pressAction() ? QStringLiteral("Press to select first cell of table") : QString();
+    }
+
+private:
+    int rowCount() const {
+        const auto* object = dynamic_cast<const FOControlCommon*>(FormObjOf(widget()));
+        return object ? int(object->accessibleRowCount()) : -1;
+    }
+    mutable std::vector<QAccessible::Id> rows_;
+};
+
+QAccessibleInterface* formsAccessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("FormsView") && object && object->isWidgetType())
+        return new FormsViewAccessible(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
+} // namespace
 
 // ---- QtFormViewer
 
@@ -221,6 +452,8 @@ QString QtFormViewer::title() const {
         return e->text();
     if (auto* c = qobject_cast<QComboBox*>(widget_))
         return c->currentText();
+    if (auto* view = qobject_cast<QPlainTextEdit*>(widget_))
+        return view->toPlainText();
     return QString();
 }
 
@@ -236,8 +469,12 @@ void QtFormViewer::setStringValue(const QString& text) {
     else if (auto* e = qobject_cast<QLineEdit*>(widget_)) {
         if (e->text() != text)
             e->setText(text);
-    } else if (auto* c = qobject_cast<QComboBox*>(widget_))
+    } else if (auto* c = qobject_cast<QComboBox*>(widget_)) {
         c->setEditText(text);
+    } else if (auto* view = qobject_cast<QPlainTextEdit*>(widget_)) {
+        if (view->toPlainText() != text)
+            view->setPlainText(text);
+    }
 }
 
 void QtFormViewer::setKeyEquivalent(const QString& key) {
@@ -274,6 +511,13 @@ void QtFormViewer::setAccessibilityDescription(const QString& description) {
 
 FormTextState QtFormViewer::textState() const {
     FormTextState s;
+    if (auto* view = qobject_cast<QPlainTextEdit*>(widget_)) {
+        const QTextCursor cursor = view->textCursor();
+        s.text = view->toPlainText();
+        s.selStart = cursor.selectionStart();
+        s.selEnd = cursor.selectionEnd();
+        return s;
+    }
     QLineEdit* e = qobject_cast<QLineEdit*>(widget_);
     if (!e)
         if (auto* c = qobject_cast<QComboBox*>(widget_))
@@ -291,6 +535,15 @@ FormTextState QtFormViewer::textState() const {
 }
 
 void QtFormViewer::setTextState(const FormTextState& state) {
+    if (auto* view = qobject_cast<QPlainTextEdit*>(widget_)) {
+        if (view->toPlainText() != state.text)
+            view->setPlainText(state.text);
+        QTextCursor cursor = view->textCursor();
+        cursor.setPosition(state.selStart);
+        cursor.setPosition(state.selEnd, QTextCursor::KeepAnchor);
+        view->setTextCursor(cursor);
+        return;
+    }
     QLineEdit* e = qobject_cast<QLineEdit*>(widget_);
     if (!e)
         if (auto* c = qobject_cast<QComboBox*>(widget_))
@@ -308,6 +561,42 @@ void QtFormViewer::setTextState(const FormTextState& state) {
 void QtFormViewer::setEditable(bool editable) {
     if (auto* e = qobject_cast<QLineEdit*>(widget_))
         e->setReadOnly(!editable);
+    else if (auto* view = qobject_cast<QPlainTextEdit*>(widget_))
+        view->setReadOnly(!editable);
+}
+
+void QtFormViewer::setEdList(EdListType* list, int16_t view) {
+    auto* combo = qobject_cast<QComboBox*>(widget_);
+    if (!combo)
+        return;
+    // The entries of the view by their full names, in the list's order.
+    QStringList names;
+    if (list) {
+        for (int16_t p = 1; p <= list->count; ++p) {
+            const int16_t rec = EdListIndexToItem(list, p, kEdListMainIndex);
+            if (rec <= 0 || (list->GetElement(rec) && list->GetElement(rec)->GetIsHidden()))
+                continue;
+            if (view != 0 && list->proc(0, kEdProcGetItemView, rec, 1, 0) != view)
+                continue;
+            names << EdListItemToNSString(list, rec);
+        }
+    }
+    const QString text = combo->currentText();
+    combo->clear();
+    combo->addItems(names);
+    combo->setEditText(text);
+    auto* completer = new QCompleter(names, combo);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setCompletionMode(QCompleter::PopupCompletion);
+    completer->setFilterMode(Qt::MatchStartsWith);
+    combo->setCompleter(completer);
+    // The list hands the Return that chose an entry on to the text field: it is no exit key there.
+    const auto chosen = [combo] {
+        if (QLineEdit* line = combo->lineEdit())
+            line->setProperty("tfCompletionChosen", true);
+    };
+    QObject::connect(completer, qOverload<const QString&>(&QCompleter::activated), combo, chosen);
+    QObject::connect(completer, qOverload<const QString&>(&QCompleter::highlighted), combo, chosen);
 }
 
 void QtFormViewer::beep() {
@@ -315,6 +604,11 @@ void QtFormViewer::beep() {
 }
 
 void InstallQtFormViewers() {
+    static const bool accessible = [] {
+        QAccessible::installFactory(formsAccessibleFactory);
+        return true;
+    }();
+    (void)accessible;
     SetFormViewerFactory(
         [](FormObj& object, const FormViewerRequest& request, bool* adopted) -> std::unique_ptr<FormViewer> {
             auto* window = qobject_cast<QWidget*>(object.window());
@@ -331,6 +625,8 @@ void InstallQtFormViewers() {
             if (!base)
                 return nullptr;
             QWidget* widget = makeWidget(request, base);
+            if (!widget)
+                return nullptr; // a picture that is not found
             widget->setGeometry(request.rect.toAlignedRect());
             return std::make_unique<QtFormViewer>(widget, request.controlType, false);
         });

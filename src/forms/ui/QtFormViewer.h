@@ -8,6 +8,7 @@
 #include "forms/FormViewer.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QWidget>
 
@@ -24,6 +25,23 @@ protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    FOEdit* edit() const;
+};
+
+// A multi-line text field of an edit field: the same hand-over of keys, pastes and input-method text.
+class FormsTextView : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit FormsTextView(QWidget* parent = nullptr);
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
     bool focusNextPrevChild(bool next) override;
 
 private:
@@ -68,6 +86,7 @@ public:
     void setTextState(const FormTextState& state) override;
     void setEditable(bool editable) override;
     void beep() override;
+    void setEdList(EdListType* list, int16_t view) override;
 
 private:
     QPointer<QWidget> widget_;
