@@ -12,10 +12,14 @@
 #include "core/DebugLog.h"
 #include "core/StartUp.h"
 #include "core/UserDefaults.h"
+#include "forms/FODrawn.h"
 #include "forms/FOEditTypefill.h"
+#include "forms/FOSimple.h"
 #include "forms/FOTxlLive.h"
 #include "forms/FieldInfo.h"
+#include "forms/ui/QtControlViewers.h"
 #include "forms/ui/QtFormViewer.h"
+#include "forms/ui/QtPickViewer.h"
 #include "forms/ui/QtFormWindowHost.h"
 #include "kit/QtWindowGlue.h"
 #include "printing/DrawingObjects.h"
@@ -90,9 +94,14 @@ int main(int argc, char** argv) {
     ModuleRegistry::shared().provide("CQ_Init", [] { CQ_Init(); });
     TimeRegisterListHooks();
     InstallFormsUI();
-    // Form objects get Qt widgets; edit fields are made by their own classes.
+    // Form objects get Qt widgets (controls and pop-ups wrap the plain viewers, so they come after them);
+    // edit fields, labels, buttons, check boxes, pictures and marks are made by their own classes.
     InstallQtFormViewers();
+    InstallQtControlViewers();
+    InstallQtPickViewers();
     InstallEditFieldCreators();
+    RegisterSimpleFormObjects();
+    RegisterDrawnFormObjects();
     // Forms reach their windows' procedures through the window glue, at once.
     SharedQtFormWindowHost().glue.sendWindowMessage = [](TFWindowRef window, int16_t message, FormWord word,
                                                          FormWord param) {
