@@ -155,9 +155,9 @@ double msSince(const QElapsedTimer& t) {
 
 struct Result {
     int lines = 0;
-    double firstPaint = 0, plainFetch = 0;
+    double firstPaint = 0, build = 0, plainFetch = 0;
     double page[3] = {};
-    int64_t firstFetches = 0, pageFetches = 0, repaintFetches = 0;
+    qint64 buildFetches = 0, firstFetches = 0, pageFetches = 0, repaintFetches = 0;
 };
 
 void draw(RegObj* reg, QImage& image) {
@@ -203,12 +203,14 @@ Result measure(Company& company, int count) {
     // The first paint: creation rebuilds the list (order 10, running balances), then the first draw.
     std::unique_ptr<RegObj> reg;
     {
-        const int64_t before = st.fetchCount();
+        const qint64 before = st.fetchCount();
         QElapsedTimer t;
         t.start();
         reg = RegObjCreate(std::move(args));
         if (!reg)
             return r;
+        r.buildFetches = st.fetchCount() - before;
+        r.build = msSince(t);
         draw(reg.get(), image);
         r.firstPaint = msSince(t);
         r.firstFetches = st.fetchCount() - before;
@@ -220,14 +222,14 @@ Result measure(Company& company, int count) {
         ListObj& l = *reg->listObj;
         ListScrollRows(l, ListItemToRow(l, places[k]) - l.currentTopRow);
         draw(reg.get(), image);
-        const int64_t before = st.fetchCount();
+        const qint64 before = st.fetchCount();
         QElapsedTimer t;
         t.start();
         ListDoScroll(l, 4, 0);
         draw(reg.get(), image);
         r.page[k] = msSince(t);
         r.pageFetches = std::max(r.pageFetches, st.fetchCount() - before);
-        const int64_t again = st.fetchCount();
+        const qint64 again = st.fetchCount();
         draw(reg.get(), image);
         r.repaintFetches = std::max(r.repaintFetches, st.fetchCount() - again);
     }
@@ -265,13 +267,14 @@ int main(int argc, char** argv) {
         results.push_back(measure(company, count));
         company.close();
     }
-    std::printf("%8s %12s %10s %10s %10s %10s %10s %8s %8s %8s\n", "lines", "first ms", "us/line", "plain ms",
-                "pg top", "pg mid", "pg end", "f/first", "f/page", "f/again");
+    std::printf("%8s %12s %10s %10s %10s %10s %10s %10s %8s %8s %8s %8s\n", "lines", "first ms", "us/line",
+                "list ms", "plain ms", "pg top", "pg mid", "pg end", "f/list", "f/first", "f/page",
+                "f/again");
     for (const Result& r : results)
-        std::printf("%8d %12.2f %10.3f %10.2f %10.3f %10.3f %10.3f %8lld %8lld %8lld\n", r.lines,
-                    r.firstPaint, r.firstPaint * 1000 / r.lines, r.plainFetch, r.page[0], r.page[1],
-                    r.page[2], (long long)r.firstFetches, (long long)r.pageFetches,
-                    (long long)r.repaintFetches);
+        std::printf("%8d %12.2f %10.3f %10.2f %10.2f %10.3f %10.3f %10.3f %8lld %8lld %8lld %8lld\n", r.lines,
+                    r.firstPaint, r.firstPaint * 1000 / r.lines, r.build, r.plainFetch, r.page[0], r.page[1],
+                    r.page[2], (long long)r.buildFetches, (long long)(r.firstFetches - r.buildFetches),
+                    (long long)r.pageFetches, (long long)r.repaintFetches);
     if (results.size() >= 2) {
         const Result& a = results.front();
         const Result& b = results.back();
