@@ -152,6 +152,7 @@ protected:
         reg.reset();
         TxListTermMod();
         TxListFini();
+        UserDefaults::standardUserDefaults().setStorageFile(QString());
         CritTest::TearDown();
     }
 
