@@ -947,6 +947,8 @@ Store::Stmt Store::prepare(const QByteArray& sql, Error* error) {
     Stmt out;
     if (!checkOpen(error))
         return out;
+    if (sql.startsWith("SELECT"))
+        ++m_fetchCount;
     auto it = m_cache.find(sql);
     if (it != m_cache.end() && !(*it)->inUse) {
         (*it)->inUse = true;

@@ -141,6 +141,9 @@ public:
         bool* m_entry = nullptr; // the cache's in-use flag, or none for a statement of its own
     };
     Stmt prepare(const QByteArray& sql, Error* error);
+    // How many reading statements (SELECT) were handed out since the store opened: one per round trip
+    // a fetch, a fault or a relationship load makes. For benchmarks and tests of reads per screen.
+    qint64 fetchCount() const { return m_fetchCount; }
     Error sqliteError(int rc, const QString& what) const;
 
 private:
@@ -152,6 +155,7 @@ private:
     bool writeMetadata(Error* error); // m_metadata as it stands
 
     QString m_path;
+    qint64 m_fetchCount = 0;
     std::shared_ptr<const Model> m_model;
     StoreOptions m_options;
     sqlite3* m_db = nullptr;

@@ -664,3 +664,25 @@ TEST_F(StoreTest, ARetainingContextLetsGoOfSavedObjectsNobodyHoldsPastItsLimit) 
     EXPECT_EQ(held->value(u"name").toString(), QStringLiteral("Held"));
     EXPECT_EQ(held->value(u"recNum").toInt(), 1);
 }
+
+TEST_F(StoreTest, TheStoreCountsEachReadingRoundTrip) {
+    {
+        Context c(store);
+        account(c, 1, QStringLiteral("Bank"));
+        account(c, 2, QStringLiteral("Cash"));
+        ASSERT_TRUE(c.save());
+    }
+    Context d(store);
+    const qint64 before = store->fetchCount();
+    const auto found = d.fetch(FetchRequest(QStringLiteral("accounts")));
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(store->fetchCount(), before + 1);
+    // The fetched rows are whole: reading them again costs nothing.
+    EXPECT_EQ(found[1]->value(u"name").toString(), QStringLiteral("Cash"));
+    EXPECT_EQ(store->fetchCount(), before + 1);
+    // A fault of another context is one request more.
+    Context e(store);
+    ObjectPtr fault = e.objectWithId(found[0]->objectId());
+    EXPECT_EQ(fault->value(u"name").toString(), QStringLiteral("Bank"));
+    EXPECT_EQ(store->fetchCount(), before + 2);
+}

@@ -1,0 +1,288 @@
+// The register's display in company files of 2,000, 5,000, 10,000 and 20,000 lines of one bank account
+// (checks and deposits over 300 names, one line in forty dated after today), written in one store
+// transaction. For each file it times the first paint (the rebuild with running balances and the first
+// draw of a 700x600 view into an image), a page down and repaint at the top, middle and end, counts the
+// store's requests per paint (a page drawn again must cost none), and times a plain fetch of the same
+// lines sorted by date on a fresh context for comparison.
+//
+// The company file's folder is TF_BENCH_DIR; without it, a private temporary folder. TF_BENCH_COUNT
+// lowers the largest file for a quick run.
+
+#include "app/TFCompanyFileDoc.h"
+#include "forms/RegObj.h"
+#include "lists/EdListCompanyStore.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListNamed.h"
+#include "lists/EdListSearch.h"
+#include "printing/DrawContext.h"
+#include "printing/DrawingObjects.h"
+#include "records/AccountRecords.h"
+#include "store/Context.h"
+#include "store/Store.h"
+#include "store/StoreEnvironment.h"
+#include "store/StoreValues.h"
+#include "transactions/TCrit.h"
+#include "transactions/TransIO.h"
+#include "transactions/TxList.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct PlainEdit : EdListViewEditBase {
+    bool operator==(const PlainEdit&) const { return true; }
+};
+struct AccountList : EdListNamedTemplate<Accnt, PlainEdit> {
+    AccountList()
+        : EdListNamedTemplate(QStringLiteral("accounts"), kAccntsListID, 1, 100, 31, 159, AViewCompare) {}
+};
+struct NameList : EdListNamedTemplate<Name, PlainEdit> {
+    NameList() : EdListNamedTemplate(QStringLiteral("names"), kNamesListID, 5, 944, 41, 41, NameCompare) {}
+};
+
+// The drawn list's scroll bar, without a window.
+class NullBar : public ListScrollBar {
+public:
+    void setRange(int32_t, int32_t, int32_t) override {}
+    void setPosition(int32_t) override {}
+    QRectF frame() const override { return QRectF(0, 0, 15, 0); }
+    void setFrame(const QRectF&) override {}
+    void setVisible(bool) override {}
+    double scrollerWidth() const override { return 15; }
+    void close() override {}
+};
+
+constexpr int kNames = 300;
+
+BalType money(int64_t cents) {
+    const uint64_t m = uint64_t(cents < 0 ? -cents : cents);
+    return BalCreate(cents < 0 ? kBalNegative : kBalPositive, uint32_t(m / 100), unsigned(m % 100));
+}
+
+struct Company {
+    QString path;
+    std::unique_ptr<TFCompanyFileDoc> doc;
+    std::unique_ptr<EdListCompanyStore> lists;
+
+    bool open() {
+        doc = std::make_unique<TFCompanyFileDoc>();
+        store::Error error;
+        if (!doc->configurePersistentStoreCoordinatorForURL(path, &error)) {
+            std::fprintf(stderr, "open: %s\n", qPrintable(error.description()));
+            return false;
+        }
+        TFCompanyFileDoc::setCurrentDoc(doc.get());
+        if (!doc->buildRecNumSetsUsingConnection(doc->connection(), nullptr))
+            return false;
+        EdListForgetMakers();
+        EdListRegisterMaker(kAccntsListID, [] { return std::make_unique<AccountList>(); });
+        EdListRegisterMaker(kNamesListID, [] { return std::make_unique<NameList>(); });
+        lists = std::make_unique<EdListCompanyStore>(*doc);
+        EdListSetCurrentStore(lists.get());
+        return MakeEdListsForDocument(lists.get()) != nullptr;
+    }
+    void close() {
+        FreeEdlistsForDocument(EdListDocumentTable());
+        EdListSetCurrentStore(nullptr);
+        lists.reset();
+        TFCompanyFileDoc::setCurrentDoc(nullptr);
+        doc.reset();
+        store::setStoreEnvironment(nullptr);
+    }
+    void seed() {
+        store::Context& c = *doc->managedObjectContext();
+        for (auto [recNum, type] : {std::pair{1, 0}, {5, 13}, {3, 10}}) {
+            store::ObjectPtr a = c.insert(QStringLiteral("accounts"));
+            a->setValue(u"recNum", recNum);
+            a->setValue(u"type", type);
+            a->setValue(u"name", QStringLiteral("Account %1").arg(recNum));
+        }
+        for (int n = 1; n <= kNames; ++n) {
+            store::ObjectPtr o = c.insert(QStringLiteral("names"));
+            o->setValue(u"recNum", n);
+            o->setValue(u"type", n % 2);
+            o->setValue(u"name", QStringLiteral("Name %1").arg(n));
+        }
+        c.save();
+    }
+};
+
+// Checks to vendors and deposits from customers, one a day or so, the last fortieth after today.
+void fill(TFConnection& connection, int count, DateType today) {
+    store::BeginTransaction(connection);
+    for (int n = 0; n < count; ++n) {
+        const bool check = n % 3 != 0;
+        const int back = (count - n) * 2000 / count;
+        const DateType date = n >= count - count / 40 ? DateAdd(today, 1 + n % 20) : DateSub(today, back);
+        const uint32_t master = TransNextRecNum();
+        const uint32_t first = TransNextRecNum(), second = TransNextRecNum();
+        for (int i = 0; i < 2; ++i) {
+            Target line;
+            line.view = check ? 3 : 2;
+            line.date = date;
+            line.isSource = i == 0;
+            line.accnt = i == 0 ? 1 : (check ? 5 : 3);
+            line.siblingAccnt = i == 0 ? (check ? 5 : 3) : 1;
+            line.name = int16_t(1 + n % kNames);
+            const int64_t cents = check ? -(1500 + n % 9000) : 25000 + n % 5000;
+            line.amount = money(i == 0 ? cents : -cents);
+            line.document = check && i == 0 ? QString::number(1000 + n) : QString();
+            line.cleared = uint8_t(i == 0 && n < count / 2 ? 2 : 0);
+            line.master = int32_t(master);
+            line.nextTarg = i == 0 ? int32_t(second) : 0;
+            TargWrite(connection, i == 0 ? first : second, line, false);
+        }
+        Master m;
+        m.date = date;
+        m.firstTarg = int32_t(first);
+        MasterWrite(connection, master, m);
+    }
+    store::EndTransaction(connection, true);
+}
+
+double msSince(const QElapsedTimer& t) {
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+struct Result {
+    int lines = 0;
+    double firstPaint = 0, build = 0, plainFetch = 0;
+    double page[3] = {};
+    qint64 buildFetches = 0, firstFetches = 0, pageFetches = 0, repaintFetches = 0;
+};
+
+void draw(RegObj* reg, QImage& image) {
+    QPainter painter(&image);
+    DrawFocusScope scope(painter);
+    RegObjDraw(reg, QRectF());
+}
+
+Result measure(Company& company, int count) {
+    Result r;
+    r.lines = count;
+    store::Store& st = company.doc->managedObjectContext()->store();
+    QImage image(700, 600, QImage::Format_ARGB32_Premultiplied);
+
+    // The plain fetch of the same lines by date, on a context that has seen none of them.
+    {
+        store::Context fresh(company.doc->store());
+        store::FetchRequest request(QStringLiteral("targs"),
+                                    store::Predicate::format(QStringLiteral("accntMO.recNum == %d"), {1}));
+        request.sort = {store::SortDescriptor{QStringLiteral("date"), true, {}}};
+        QElapsedTimer t;
+        t.start();
+        const auto found = fresh.fetch(request);
+        r.plainFetch = msSince(t);
+        if (int(found.size()) != count)
+            std::fprintf(stderr, "plain fetch found %zu lines of %d\n", found.size(), count);
+    }
+
+    TCritType crit;
+    crit.accntCrit.crit = 1;
+    crit.sortBy = 10;
+    crit.registerMode = true;
+    RegObjCreateArgs args;
+    args.rect = QRectF(0, 0, 700, 600);
+    args.accnt = 1;
+    args.crit = &crit;
+    args.frameID = RegRegisterBuiltIns();
+    args.connection = &company.doc->connection();
+    args.scrollBar = [](TFWindowRef, uint32_t) { return std::make_unique<NullBar>(); };
+    args.regProc = [](RegObj*, int16_t msg, FormWord, FormWord) -> FormWord {
+        return msg == kRegMsgFieldDict ? 0 : 0;
+    };
+    // The first paint: creation rebuilds the list (order 10, running balances), then the first draw.
+    std::unique_ptr<RegObj> reg;
+    {
+        const qint64 before = st.fetchCount();
+        QElapsedTimer t;
+        t.start();
+        reg = RegObjCreate(std::move(args));
+        if (!reg)
+            return r;
+        r.buildFetches = st.fetchCount() - before;
+        r.build = msSince(t);
+        draw(reg.get(), image);
+        r.firstPaint = msSince(t);
+        r.firstFetches = st.fetchCount() - before;
+    }
+    if (int(reg->txList->count) != count)
+        std::fprintf(stderr, "register lists %u lines of %d\n", reg->txList->count, count);
+    const int32_t places[3] = {0, count / 2, count - 1};
+    for (int k = 0; k < 3; ++k) {
+        ListObj& l = *reg->listObj;
+        ListScrollRows(l, ListItemToRow(l, places[k]) - l.currentTopRow);
+        draw(reg.get(), image);
+        const qint64 before = st.fetchCount();
+        QElapsedTimer t;
+        t.start();
+        ListDoScroll(l, 4, 0);
+        draw(reg.get(), image);
+        r.page[k] = msSince(t);
+        r.pageFetches = std::max(r.pageFetches, st.fetchCount() - before);
+        const qint64 again = st.fetchCount();
+        draw(reg.get(), image);
+        r.repaintFetches = std::max(r.repaintFetches, st.fetchCount() - again);
+    }
+    RegObjDestroy(reg.get());
+    return r;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    CQ_Init();
+    TxListInit();
+    const QByteArray dirEnv = qgetenv("TF_BENCH_DIR");
+    QTemporaryDir temp(dirEnv.isEmpty()
+                           ? QDir::tempPath() + QStringLiteral("/regbench-XXXXXX")
+                           : QString::fromLocal8Bit(dirEnv) + QStringLiteral("/regbench-XXXXXX"));
+    const int largest =
+        qEnvironmentVariableIsSet("TF_BENCH_COUNT") ? qEnvironmentVariableIntValue("TF_BENCH_COUNT") : 20000;
+    const DateType today = GetSystemDate();
+    std::vector<Result> results;
+    for (int count : {2000, 5000, 10000, 20000}) {
+        if (count > largest)
+            break;
+        Company company;
+        company.path = temp.filePath(QStringLiteral("reg%1.tfcompany").arg(count));
+        if (!company.open())
+            return 1;
+        company.seed();
+        fill(company.doc->connection(), count, today);
+        // Measured on the file as a user opens it.
+        company.close();
+        if (!company.open())
+            return 1;
+        results.push_back(measure(company, count));
+        company.close();
+    }
+    std::printf("%8s %12s %10s %10s %10s %10s %10s %10s %8s %8s %8s %8s\n", "lines", "first ms", "us/line",
+                "list ms", "plain ms", "pg top", "pg mid", "pg end", "f/list", "f/first", "f/page",
+                "f/again");
+    for (const Result& r : results)
+        std::printf("%8d %12.2f %10.3f %10.2f %10.2f %10.3f %10.3f %10.3f %8lld %8lld %8lld %8lld\n", r.lines,
+                    r.firstPaint, r.firstPaint * 1000 / r.lines, r.build, r.plainFetch, r.page[0], r.page[1],
+                    r.page[2], (long long)r.buildFetches, (long long)(r.firstFetches - r.buildFetches),
+                    (long long)r.pageFetches, (long long)r.repaintFetches);
+    if (results.size() >= 2) {
+        const Result& a = results.front();
+        const Result& b = results.back();
+        std::printf("per line, largest / smallest: %.2f (target 1.5); first paint / plain fetch at %d: %.2f "
+                    "(target 3); page at end, largest / smallest: %.2f (target 1.5)\n",
+                    (b.firstPaint / b.lines) / (a.firstPaint / a.lines), b.lines, b.firstPaint / b.plainFetch,
+                    b.page[2] / a.page[2]);
+    }
+    TxListFini();
+    return 0;
+}
