@@ -82,6 +82,10 @@ FOListScrollBarFactory SetFOListScrollBarFactory(FOListScrollBarFactory factory)
     return std::exchange(scrollBarFactory(), std::move(factory));
 }
 
+const FOListScrollBarFactory& GetFOListScrollBarFactory() {
+    return scrollBarFactory();
+}
+
 // ---- The view the list draws in
 
 bool FOList::View::isHidden() const {

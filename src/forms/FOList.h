@@ -58,6 +58,7 @@ inline constexpr int16_t kRefresh = 28;
 using FOListScrollBarFactory = std::function<std::unique_ptr<ListScrollBar>(
     FormObj& owner, std::function<ListObj*()> list, uint32_t flags)>;
 FOListScrollBarFactory SetFOListScrollBarFactory(FOListScrollBarFactory factory);
+const FOListScrollBarFactory& GetFOListScrollBarFactory();
 
 class FOList : public FOControlCommon {
 public:

@@ -169,7 +169,12 @@ void FormMgrSetUndoInfo(FormMgr* fm, std::shared_ptr<const FormUndoInfo> info, u
 }
 
 FormMgr* FormMgrObjToForm(const FormObj* object) {
-    return object ? static_cast<FormMgr*>(object->refCon()) : nullptr;
+    if (!object)
+        return nullptr;
+    // A grid's cell editor refers to its grid, not to a form: its form is the grid object's.
+    if (object->isTableField())
+        return FormMgrObjToForm(object->tableFieldOwner());
+    return static_cast<FormMgr*>(object->refCon());
 }
 
 int16_t FormMgrSetExitField(int16_t id) {

@@ -210,7 +210,7 @@ public:
                   int32_t bkMono);
     // Releases the colour numbers the object owns.
     virtual void close();
-    void setData(const FormDataRef& newData, const FormDataRef& oldData);
+    virtual void setData(const FormDataRef& newData, const FormDataRef& oldData);
     virtual uint32_t objDataFormat() const { return 0; }
     virtual void setObjDataFormat(uint32_t) {}
     virtual bool validateUserInterfaceItem(const FormMenuItem&) { return false; }

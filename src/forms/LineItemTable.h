@@ -292,6 +292,9 @@ public:
     // selection notices do not open or close rows behind its back.
     bool selectingRow = false;
     bool adjustingList = false;
+    // Set while the open row is validated: the cell editor's validation reaches the grid again through
+    // its owner, and the row is validated and stored once.
+    bool validatingRow = false;
     bool closed = false;
 
 private:

@@ -258,8 +258,9 @@ bool PeloraTable::selectRow(int32_t row, bool selectField, int16_t whatField) {
 }
 
 bool PeloraTable::validateRow(bool validate, bool copyData) {
-    if (textRow == -1)
+    if (textRow == -1 || validatingRow)
         return true;
+    Flag once(validatingRow);
     if (FormObj* editor = focusedEditor(this); editor && !editor->validate(validate, copyData))
         return false;
     const FormWord buffer = bufferWord(hElementData.get());
@@ -718,7 +719,8 @@ FormWord TableFormObjProc(FormObj* editor, int16_t message, FormWord p, FormWord
         t->tell(TableMsg::kValueChanged, TablePart::kBody, t->textRow, i);
         return 0;
     case 15:
-        return navigate(t, uint16_t(p));
+        // (editor id, key), as every object reports a key it leaves with.
+        return navigate(t, uint16_t(q));
     case 17:
         return t->tell(TableMsg::kBackColor, TablePart::kBody, q, ptr(editor));
     case 18:

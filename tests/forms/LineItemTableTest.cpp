@@ -166,7 +166,7 @@ public:
         return out;
     }
 
-    FormWord key(int16_t column, uint16_t k) { return TableFormObjProc(cell(column), 15, k, 0, 0); }
+    FormWord key(int16_t column, uint16_t k) { return TableFormObjProc(cell(column), 15, column, k, 0); }
 
     ListView view;
     std::vector<Line> rows;
