@@ -3,6 +3,7 @@
 #include "core/Messages.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransGuessView.h"
+#include "transactions/TransHistory.h"
 #include "transactions/TransRead.h"
 #include "transactions/TransServices.h"
 #include "transactions/TransView.h"
@@ -107,6 +108,13 @@ int16_t* fieldForList(Target& line, int16_t list) {
     }
 }
 
+// The history command needs a view with a history and a way to show it.
+bool historyAvailable(int16_t view) {
+    const TEditCommandHooks& h = hooks();
+    const bool available = h.historyAvailable ? h.historyAvailable(view) : THistAvailable(view);
+    return available && (h.transHistory || tHistWindowHooks().openWindow);
+}
+
 bool viewCanGotoTransfer(int16_t view) {
     if (view >= 20 && view <= 23)
         return false;
@@ -209,9 +217,12 @@ bool TEditDoMenuCommand(int32_t command, TFWindowRef window, TEditType& edit) {
             h.colorPanel(line0Accnt(edit), window);
         return true;
     case 121:
-        if (!stored(edit) || !h.historyAvailable || !h.historyAvailable(viewOf(edit)) || !h.transHistory)
+        if (!stored(edit) || !historyAvailable(viewOf(edit)))
             return false;
-        h.transHistory(firstLineOf(edit));
+        if (h.transHistory)
+            h.transHistory(firstLineOf(edit));
+        else if (edit.connection)
+            DoTransHistory(*edit.connection, firstLineOf(edit), window);
         return true;
     case 141:
         if (h.reconcile)
@@ -293,7 +304,7 @@ bool TEditNS::validateUserInterfaceItem(TEditType& edit, TFValidatedItem& item) 
     case 120:
         return line0Accnt(edit) != 0 && bool(h.colorPanel);
     case 121:
-        return stored(edit) && h.historyAvailable && h.historyAvailable(view) && bool(h.transHistory);
+        return stored(edit) && historyAvailable(view);
     case 141:
         return h.canReconcile && h.canReconcile(line0Accnt(edit)) && bool(h.reconcile);
     case 142:
