@@ -127,6 +127,12 @@ TEST(TransHistory, RowKindsFormsAndLayouts) {
     EXPECT_EQ(THistBalanceTitle(4), 2);
     EXPECT_EQ(THistBalanceTitle(25), 32);
     EXPECT_EQ(THistBalanceTitle(2), 0);
+
+    THist h = invoice(100);
+    EXPECT_EQ(THistTitle(h).toStdString(), "Transaction History: Invoice");
+    h.view = 7;
+    h.isDiscount = true;
+    EXPECT_EQ(THistTitle(h).toStdString(), "Transaction History: Discount");
 }
 
 TEST(TransHistory, FlexibleColumnsTakeTheSpaceLeft) {
