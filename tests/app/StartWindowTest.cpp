@@ -254,6 +254,19 @@ TEST_F(StartWindowTest, GroupsFilesAndKeepsThemCurrent) {
     EXPECT_FALSE(start.model().hasDataChanged());
     EXPECT_EQ(start.model().urlForItem(start.outline()->currentIndex()), QFileInfo(acme).absoluteFilePath());
 
+    // Closing the window with no company open quits, as the Quit button does.
+    int quits = 0;
+    start.setQuitHandler([&quits] { ++quits; });
+    start.showDispatcherOrOtherWindow();
+    start.close();
+    settle();
+    EXPECT_EQ(quits, 1);
+    EXPECT_FALSE(start.isVisible());
+    start.quitButton()->click();
+    EXPECT_EQ(quits, 2);
+    start.setQuitHandler([] {});
+    start.showDispatcherOrOtherWindow();
+
     // A double-click on a group opens nothing.
     const QModelIndex group = model.index(0, 0);
     start.outline()->setCurrentIndex(group);

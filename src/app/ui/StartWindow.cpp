@@ -8,6 +8,7 @@
 #include "core/AppServices.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -214,6 +215,15 @@ void DispatchWindowController::doQuitButton() {
         m_quitHandler();
     else
         QCoreApplication::quit();
+}
+
+void DispatchWindowController::closeEvent(QCloseEvent* event) {
+    if (SystemIsOpen() || TFCompanyFileDoc::currentDoc()) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    QTimer::singleShot(0, this, [this] { doQuitButton(); });
 }
 
 void DispatchWindowController::changeEvent(QEvent* event) {

@@ -52,6 +52,8 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // With no company open this is the program's only window: closing it quits, as Quit does.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     DispatchWindowController();
