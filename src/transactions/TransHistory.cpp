@@ -293,13 +293,13 @@ bool THistLoadColumns(THist& hist, int16_t listID) {
         if (!word(&col.colKind) || !word(&flexible) || !word(&col.baseWidth) || !word(&col.align) || p >= end)
             return false;
         col.flexible = flexible != 0;
-        // A length-prefixed title, padded to an even length.
-        const int length = *p++;
-        if (end - p < length)
+        // A NUL-terminated title, padded to an even length.
+        const uint8_t* nul = std::find(p, end, uint8_t(0));
+        if (nul == end)
             return false;
-        col.title = QString::fromUtf8(reinterpret_cast<const char*>(p), length).left(40);
-        p += length;
-        if ((1 + length) % 2)
+        col.title = QString::fromUtf8(reinterpret_cast<const char*>(p), qsizetype(nul - p)).left(40);
+        p = nul + 1;
+        if ((p - res.GetBase()) % 2 && p < end)
             ++p;
         cols.push_back(col);
     }

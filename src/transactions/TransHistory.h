@@ -90,7 +90,9 @@ std::optional<THist> BuildTHist(TFConnection& connection, uint32_t lineRecNum, b
 
 // The column list of the window: 7890 without the balance column, 7891 with it.
 int16_t THistColumnList(const THist& hist);
-// Reads a column-list resource into the history; false (the columns left as they are) when it is missing.
+// Reads a column-list resource ('LIST': the count, then per column its kind, flexible flag, width,
+// alignment and title) into the history; false, the columns left as they are, when it is missing or cut
+// short.
 bool THistLoadColumns(THist& hist, int16_t listID);
 // Fits the flexible columns to the width available in the list.
 void THistFitColumns(THist& hist, int avail);

@@ -150,6 +150,22 @@ TEST(TransHistory, FlexibleColumnsTakeTheSpaceLeft) {
     EXPECT_EQ(h.cols[2].left, 63 + h.cols[1].width + 3);
 }
 
+TEST(TransHistory, ColumnListsFromTheResources) {
+    THist h = invoice(100);
+    ASSERT_TRUE(THistLoadColumns(h, THistColumnList(h)));
+    ASSERT_EQ(h.cols.size(), 5u);
+    EXPECT_EQ(h.cols[4].colKind, 5);
+    EXPECT_EQ(h.cols[4].title, QStringLiteral("Balance"));
+    EXPECT_TRUE(h.cols[0].flexible);
+    EXPECT_EQ(h.cols[3].baseWidth, 90);
+    THist deposit = invoice(100, 2);
+    ASSERT_TRUE(THistLoadColumns(deposit, THistColumnList(deposit)));
+    EXPECT_EQ(deposit.cols.size(), 4u);
+    // A missing list leaves the columns alone.
+    EXPECT_FALSE(THistLoadColumns(deposit, 7777));
+    EXPECT_EQ(deposit.cols.size(), 4u);
+}
+
 TEST(TransHistory, PrintedLines) {
     THist h = invoice(10000);
     h.layoutID = 15540;
