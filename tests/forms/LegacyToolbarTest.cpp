@@ -3,6 +3,8 @@
 
 #include "forms/LegacyToolbar.h"
 
+#include "platform/ResourceCatalogue.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -72,6 +74,18 @@ TEST(LegacyToolbar, ReadsTheItemsOfAResource) {
     std::vector<uint8_t> cut = w.bytes;
     cut.resize(9);
     EXPECT_FALSE(ParseToolbarResource(cut));
+}
+
+TEST(LegacyToolbar, TheExampleResourceAsCompiled) {
+    const ResourceRef* res = ResourceCatalogue::find(ResourceCatalogue::fourCC("TBAR"), 32000);
+    ASSERT_TRUE(res);
+    const auto items = ParseToolbarResource(std::span<const uint8_t>(res->bytes.data(), res->bytes.size()));
+    ASSERT_TRUE(items);
+    ASSERT_EQ(items->size(), 4u);
+    EXPECT_EQ((*items)[0].title, QStringLiteral("Print"));
+    EXPECT_EQ((*items)[2].fieldType, 7);
+    EXPECT_EQ((*items)[2].width, 80);
+    EXPECT_EQ((*items)[3].gap, 12);
 }
 
 TEST(LegacyToolbar, RadiosAbutAndAButtonFollowsAfterTheShadow) {
