@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
     InstallApplicationMenus(delegate, window);
     InstallMainMenus(window);
     InstallBundlesMenu(window.menuBar(), delegate.loadTFBundles());
-    window.show();
+    // The main window shows once a company is open; until then the start window is the first one seen.
     instance.listen([&delegate](const QStringList& paths) {
         for (const QString& path : paths)
             QTimer::singleShot(0, &delegate, [&delegate, path] { delegate.applicationOpenFile(path); });

@@ -5,6 +5,7 @@
 
 #include "app/Bundles.h"
 #include "app/ErrorPresentation.h"
+#include "app/FirstRunFolders.h"
 #include "core/AppServices.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/CollectionExt.h"
@@ -208,12 +209,15 @@ void TFAppDelegate::DoFirstLaunchHousekeeping() {
     const QString documents = documentsFolder_.isEmpty()
                                   ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
                                   : documentsFolder_;
-    const QString base =
-        documents + QLatin1Char('/') + AppServices::localizedString(QStringLiteral("Tallyfold"));
-    bool made = !documents.isEmpty() && QDir().mkpath(base);
+    const QString base = CreateDocSubFolder(documents, QStringLiteral("Tallyfold"));
+    bool made = !base.isEmpty();
     for (const char* folder : {"BackupFolder", "PDFFolder", "Payroll Support"})
-        made = made && QDir().mkpath(base + QLatin1Char('/') +
-                                     AppServices::localizedString(QString::fromLatin1(folder)));
+        made = made && !CreateDocSubFolder(base, QString::fromLatin1(folder)).isEmpty();
+    if (made) {
+        CopyRequiredFiles(base, QStringLiteral("ReadMe"), false, true);
+        CopyRequiredFiles(CreateDocSubFolder(base, QStringLiteral("PDFFolder")),
+                          QStringLiteral("PDFBackgrounds"), true, false);
+    }
     if (!made)
         TFWarnMsg(QStringLiteral("Error creating directories"));
     defaults().setObject(key(kPrefFirstLaunchDone), true);

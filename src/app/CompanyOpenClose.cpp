@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/CompanyDocObjects.h"
+#include "app/FileTools.h"
 #include "app/FormwrightServer.h"
 #include "app/LockFile.h"
 #include "app/SavedDesktop.h"
@@ -392,7 +393,8 @@ bool TFCompanyFileDoc::NewSystem(const QString& panelTitle, const QString& compa
         return false;
     QString folder =
         UserDefaults::standardUserDefaults().stringForKey(QStringLiteral("TFCompanyFilesFolder"));
-    QString path = choose(panelTitle, loc("PromptForNewFileName"), companyFileName, folder);
+    QString path =
+        choose(panelTitle, loc("PromptForNewFileName"), FileTools::cleanFileName(companyFileName), folder);
     if (path.isEmpty())
         return false;
     if (QFileInfo(path).suffix().compare(QLatin1String("tf2012"), Qt::CaseInsensitive) != 0)

@@ -299,4 +299,19 @@ QString runCommand(const QString& tool, const QStringList& arguments, int* exitS
     return QString::fromLatin1(output);
 }
 
+QString cleanFileName(const QString& name) {
+    QString clean;
+    clean.reserve(name.size());
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':'))
+            clean += QLatin1Char('-');
+        else if (c.category() != QChar::Other_Control && c.category() != QChar::Other_Format)
+            clean += c;
+    }
+    qsizetype start = 0;
+    while (start < clean.size() && (clean[start] == QLatin1Char('.') || clean[start].isSpace()))
+        ++start;
+    return clean.mid(start).trimmed();
+}
+
 } // namespace FileTools

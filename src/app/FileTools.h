@@ -28,4 +28,9 @@ bool doUnZip(const QString& source, const QString& dest, QString* error,
 // exitStatus (when given) is the tool's exit status, or -1 when it could not be started or crashed.
 QString runCommand(const QString& tool, const QStringList& arguments, int* exitStatus = nullptr);
 
+// A file name made from a name the user typed elsewhere (a company name): path separators become '-',
+// control characters go, and leading dots and spaces are dropped so that it names no hidden or parent
+// folder. Empty stays empty.
+QString cleanFileName(const QString& name);
+
 } // namespace FileTools

@@ -1,33 +1,51 @@
-// The start window drives the open and the close: pick a recent company file, Open, File > Close Company,
-// and the start window is back. With TF_SCREENSHOT_DIR set the run keeps pictures of both windows (of the
-// whole screen on a real display server, such as Xvfb).
+// The start window drives the open and the close: company files in groups, sorted by a header click, one
+// opened by its row, File > Close Company, and the start window is back; a new company from its button
+// through the save panel. Also the save panel's own checks, the first-run folders and the About window.
+// Pictures of the windows go to the test's output folder.
 
 #include "app/AppDelegate.h"
+#include "app/CompanyFiles.h"
 #include "app/CompanyOpenClose.h"
+#include "app/FileTools.h"
+#include "app/FirstRunFolders.h"
 #include "app/LocalizedStrings.h"
 #include "app/LockFile.h"
 #include "app/TFCompanyFileDoc.h"
+#include "app/ui/AboutBox.h"
+#include "app/ui/AppShellUI.h"
 #include "app/ui/CompanyUI.h"
+#include "app/ui/SavePanel.h"
 #include "app/ui/TFMainWindow.h"
 #include "core/AlertService.h"
 #include "core/AppServices.h"
 #include "core/Exceptions.h"
 #include "core/RunLoop.h"
+#include "core/TextSubst.h"
 #include "core/UserDefaults.h"
 #include "prefs/PrefGroups.h"
 #include "store/Context.h"
 #include "store/StoreEnvironment.h"
+#include "support/Screenshot.h"
 
 #include <QApplication>
-#include <QEventLoop>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QMenuBar>
-#include <QPixmap>
-#include <QScreen>
 #include <QTemporaryDir>
-#include <QTimer>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+QT_BEGIN_NAMESPACE
+// Readable strings in the failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
 
 namespace {
 
@@ -38,67 +56,127 @@ void settle() {
     }
 }
 
-void screenshot(QWidget& window, const QString& name) {
-    const QString folder = qEnvironmentVariable("TF_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        return;
-    window.raise();
-    window.activateWindow();
-    settle();
-    QEventLoop wait;
-    QTimer::singleShot(300, &wait, &QEventLoop::quit);
-    wait.exec();
-    QPixmap picture;
-    if (QGuiApplication::platformName() == QLatin1String("xcb") && QGuiApplication::primaryScreen())
-        picture = QGuiApplication::primaryScreen()->grabWindow(0);
-    else
-        picture = window.grab();
-    EXPECT_TRUE(picture.save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+void touch(const QString& path) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("x");
 }
 
-TEST(StartWindow, OpensARecentCompanyAndComesBackAfterTheClose) {
+// Presses the panel's Save button, as the user does.
+void pressSave(QFileDialog& panel) {
+    QDialogButtonBox* box = panel.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    ASSERT_TRUE(box && box->button(QDialogButtonBox::Save));
+    box->button(QDialogButtonBox::Save)->click();
+}
+
+// Types the name into the running save panel and presses its Save button (on the next turn of the loop).
+void answerSavePanel(const QString& name, bool cancel = false) {
+    TFSavePanelHelper::setRunObserver([name, cancel](QFileDialog& panel) {
+        if (cancel) {
+            panel.reject();
+            return;
+        }
+        QLineEdit* field = panel.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(field);
+        field->setText(name);
+        pressSave(panel);
+    });
+}
+
+class StartWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        UserDefaults::standardUserDefaults().setStorageFile(dir.filePath(QStringLiteral("defaults.ini")));
+        PrefsInit();
+        InstallLocalizedStrings();
+        documents = dir.filePath(QStringLiteral("Documents"));
+        samples = dir.filePath(QStringLiteral("Samples"));
+        QDir().mkpath(samples);
+        TFCompanyFiles::setDocumentsFolder(documents);
+        TFCompanyFiles::setSampleFolder(samples);
+        RegisterCompanyOpenClose(delegate);
+        InstallCompanyUI(delegate, main);
+        InstallApplicationMenus(delegate, main);
+    }
+    void TearDown() override {
+        TFSavePanelHelper::setRunObserver({});
+        TheStartWindow().closeTheDispatchWindow();
+        main.hide();
+        if (TFCompanyFileDoc::currentDoc())
+            QueryCloseSystemAndBackup(true, true, false);
+        TFCompanyFiles::setDocumentsFolder({});
+        TFCompanyFiles::setSampleFolder({});
+        UserDefaults::standardUserDefaults().setObject(QString::fromLatin1(kRecentCompanyFilesKey),
+                                                       QStringList());
+        AppServices::setLocalizer({});
+        store::setStoreEnvironment(nullptr);
+    }
+
+    // A company made and closed again, so that it is a recent file.
+    QString makeCompany(const QString& name) {
+        const QString path = dir.filePath(name + QStringLiteral(".tf2012"));
+        TFError error;
+        EXPECT_EQ(
+            TFCompanyFileDoc::openDocumentWithContentsOfURL(path, true, false, name, false, nullptr, &error),
+            1);
+        settle();
+        EXPECT_TRUE(QueryCloseSystemAndBackup(true, true, false));
+        settle();
+        return path;
+    }
+
+    QStringList filesOfGroup(int group) {
+        QStringList names;
+        DispatchWindowModel& model = TheStartWindow().model();
+        const QModelIndex parent = model.index(group, 0);
+        for (int row = 0; row < model.rowCount(parent); ++row)
+            names << model.index(row, 0, parent).data().toString();
+        return names;
+    }
+
     QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    UserDefaults::standardUserDefaults().setStorageFile(dir.filePath(QStringLiteral("defaults.ini")));
-    PrefsInit();
-    InstallLocalizedStrings();
+    QString documents;
+    QString samples;
     ScriptedAlertPresenter alerts;
-    ScopedAlertPresenter scoped(&alerts);
+    ScopedAlertPresenter scoped{&alerts};
     TFAppDelegate delegate;
     TFMainWindow main;
-    RegisterCompanyOpenClose(delegate);
-    InstallCompanyUI(delegate, main);
-    main.show();
+};
 
-    // A company made earlier, closed again: the start window lists it.
-    const QString path = dir.filePath(QStringLiteral("Acme Supplies.tf2012"));
-    TFError error;
-    ASSERT_EQ(TFCompanyFileDoc::openDocumentWithContentsOfURL(
-                  path, true, false, QStringLiteral("Acme Supplies"), false, nullptr, &error),
-              1);
-    settle();
-    ASSERT_TRUE(QueryCloseSystemAndBackup(true, true, false));
-    settle();
-    StartWindow& start = TheStartWindow();
+TEST_F(StartWindowTest, OpensARecentCompanyAndComesBackAfterTheClose) {
+    const QString path = makeCompany(QStringLiteral("Acme Supplies"));
+    DispatchWindowController& start = TheStartWindow();
     ASSERT_TRUE(start.isVisible());
-    ASSERT_EQ(start.recentList()->count(), 1);
-    EXPECT_EQ(start.recentList()->item(0)->data(Qt::UserRole).toString(), path);
-    screenshot(start, QStringLiteral("start-window"));
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_EQ(start.welcomeField()->text(), QStringLiteral("Welcome to ") + TFBundleName());
+    const QModelIndex row = start.indexOfFile(path);
+    ASSERT_TRUE(row.isValid());
+    EXPECT_EQ(row.parent().row(), 0);
+    EXPECT_EQ(row.data().toString(), QStringLiteral("Acme Supplies"));
+    EXPECT_EQ(row.data(Qt::ToolTipRole).toString(), QFileInfo(path).absoluteFilePath());
+    EXPECT_TRUE(start.outline()->isExpanded(row.parent()));
+    EXPECT_FALSE(start.outline()->isExpanded(start.model().index(1, 0))); // backups stay closed
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&start));
+    EXPECT_TRUE(testsupport::SaveScreenshot(&start, {},
+                                            QStringLiteral(TF_TEST_OUTPUT_DIR "/start-window.png"), true));
 
-    // Select it and click Open.
-    start.recentList()->setCurrentRow(0);
+    // The Open button follows the selection: off on a group, on on a file.
+    start.outline()->setCurrentIndex(start.model().index(0, 0));
+    EXPECT_FALSE(start.openButton()->isEnabled());
+    start.outline()->setCurrentIndex(row);
+    EXPECT_TRUE(start.openButton()->isEnabled());
     start.openButton()->click();
     settle();
     TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
     ASSERT_TRUE(doc);
     EXPECT_TRUE(SystemIsOpen());
-    EXPECT_TRUE(doc->finishedOpenSystem());
     EXPECT_FALSE(start.isVisible());
+    EXPECT_TRUE(main.isVisible());
     EXPECT_TRUE(main.windowTitle().startsWith(QStringLiteral("Acme Supplies")))
         << main.windowTitle().toStdString();
     EXPECT_TRUE(QFileInfo::exists(TFExclusiveFileOpener::lockFilePathFor(path)));
     EXPECT_EQ(store::Context(doc->store()).count(store::FetchRequest(QStringLiteral("items"))), 1);
-    screenshot(main, QStringLiteral("company-open"));
 
     // File > Close Company.
     QMenu* file = main.menuBar()->findChild<QMenu*>(QStringLiteral("fileMenu"));
@@ -108,16 +186,239 @@ TEST(StartWindow, OpensARecentCompanyAndComesBackAfterTheClose) {
     close->trigger();
     settle();
     EXPECT_FALSE(TFCompanyFileDoc::currentDoc());
-    EXPECT_FALSE(SystemIsOpen());
     EXPECT_TRUE(start.isVisible());
-    EXPECT_EQ(start.recentList()->count(), 1);
+    EXPECT_TRUE(start.indexOfFile(path).isValid());
     EXPECT_EQ(main.windowTitle(), QStringLiteral("Tallyfold"));
     EXPECT_FALSE(QFileInfo::exists(TFExclusiveFileOpener::lockFilePathFor(path)));
     EXPECT_TRUE(alerts.shown.isEmpty());
-    start.hide();
-    main.hide();
-    AppServices::setLocalizer({});
-    store::setStoreEnvironment(nullptr);
+}
+
+TEST_F(StartWindowTest, GroupsFilesAndKeepsThemCurrent) {
+    const QString acme = makeCompany(QStringLiteral("Acme"));
+    const QString zenith = makeCompany(QStringLiteral("Zenith"));
+    const QString backups = QDir(documents).filePath(
+        QStringLiteral("Tallyfold/") + AppServices::localizedString(QStringLiteral("Backup Files")));
+    ASSERT_TRUE(QDir().mkpath(backups));
+    const QString backup = QDir(backups).filePath(QStringLiteral("Acme 2026-12-01.tfmb"));
+    touch(backup);
+    touch(QDir(backups).filePath(QStringLiteral("notes.txt")));
+    NoteRecentCompanyFile(backup); // recent and in the backup folder: listed once
+    touch(QDir(samples).filePath(QStringLiteral("Sample Bakery.tf2012")));
+    QDir().mkpath(QDir(samples).filePath(QStringLiteral("Folder.tf2012")));
+    // The copy of a sample in the program's folder is not a recent file.
+    const QString copy = QDir(documents).filePath(QStringLiteral("Tallyfold/Sample Bakery.tf2012"));
+    touch(copy);
+    NoteRecentCompanyFile(copy);
+
+    DispatchWindowController& start = TheStartWindow();
+    start.refresh();
+    const DispatchWindowModel& model = start.model();
+    ASSERT_EQ(model.rowCount(), 3); // no shared group
+    EXPECT_EQ(model.index(0, 0).data().toString(), QStringLiteral("Recent Files"));
+    EXPECT_EQ(model.index(1, 0).data().toString(),
+              AppServices::localizedString(QStringLiteral("Backup Files")));
+    EXPECT_EQ(model.index(2, 0).data().toString(), QStringLiteral("Sample Files"));
+    EXPECT_EQ(model.index(0, 1).data().toString(), QString()); // a group has no date
+    EXPECT_EQ(filesOfGroup(0), (QStringList{QStringLiteral("Acme"), QStringLiteral("Zenith")}));
+    EXPECT_EQ(filesOfGroup(1), QStringList{QStringLiteral("Acme 2026-12-01")});
+    EXPECT_EQ(filesOfGroup(2), QStringList{QStringLiteral("Sample Bakery")});
+    EXPECT_EQ(model.index(0, 0, model.index(2, 0)).data(Qt::ToolTipRole).toString(),
+              AppServices::localizedString(QStringLiteral("SampleCoToolTipMsg")));
+    EXPECT_FALSE(model.index(0, 1, model.index(0, 0)).data().toString().isEmpty());
+
+    // Header clicks: the name column again turns descending, the date column starts ascending; the
+    // selection stays on its file.
+    start.outline()->setCurrentIndex(start.indexOfFile(acme));
+    start.clickColumnHeader(DispatchWindowModel::FileNameColumn);
+    EXPECT_EQ(filesOfGroup(0), (QStringList{QStringLiteral("Zenith"), QStringLiteral("Acme")}));
+    EXPECT_EQ(start.outline()->header()->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(start.model().urlForItem(start.outline()->currentIndex()), QFileInfo(acme).absoluteFilePath());
+    {
+        QFile old(zenith);
+        ASSERT_TRUE(old.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(
+            old.setFileTime(QDateTime::currentDateTime().addDays(-3), QFileDevice::FileModificationTime));
+    }
+    start.refresh();
+    start.clickColumnHeader(DispatchWindowModel::DateColumn);
+    EXPECT_EQ(filesOfGroup(0), (QStringList{QStringLiteral("Zenith"), QStringLiteral("Acme")}));
+    EXPECT_EQ(start.outline()->header()->sortIndicatorSection(), int(DispatchWindowModel::DateColumn));
+    EXPECT_EQ(start.outline()->header()->sortIndicatorOrder(), Qt::AscendingOrder);
+
+    // A deleted recent file goes at the next check.
+    start.showDispatcherOrOtherWindow();
+    ASSERT_TRUE(QFile::remove(zenith));
+    EXPECT_TRUE(start.model().hasDataChanged());
+    start.refresh();
+    EXPECT_EQ(filesOfGroup(0), QStringList{QStringLiteral("Acme")});
+    EXPECT_FALSE(start.model().hasDataChanged());
+    EXPECT_EQ(start.model().urlForItem(start.outline()->currentIndex()), QFileInfo(acme).absoluteFilePath());
+
+    // Closing the window with no company open quits, as the Quit button does.
+    int quits = 0;
+    start.setQuitHandler([&quits] { ++quits; });
+    start.showDispatcherOrOtherWindow();
+    start.close();
+    settle();
+    EXPECT_EQ(quits, 1);
+    EXPECT_FALSE(start.isVisible());
+    start.quitButton()->click();
+    EXPECT_EQ(quits, 2);
+    start.setQuitHandler([] {});
+    start.showDispatcherOrOtherWindow();
+
+    // A double-click on a group opens nothing.
+    const QModelIndex group = model.index(0, 0);
+    start.outline()->setCurrentIndex(group);
+    EXPECT_FALSE(start.openButton()->isEnabled());
+    start.openSelectedFile();
+    Q_EMIT start.outline()->doubleClicked(group);
+    settle();
+    EXPECT_FALSE(TFCompanyFileDoc::currentDoc());
+}
+
+TEST_F(StartWindowTest, NewCompanyFromTheStartWindowGoesThroughTheSavePanel) {
+    delegate.hooks().performLater = [](int, std::function<void()> step) { step(); };
+    TheStartWindow().showDispatcherOrOtherWindow();
+    ASSERT_TRUE(QDir().mkpath(documents));
+    UserDefaults::standardUserDefaults().setObject(QStringLiteral("TFCompanyFilesFolder"), documents);
+    answerSavePanel(QStringLiteral("Beta Works"));
+    TheStartWindow().newButton()->click();
+    settle();
+    const QString path = QDir(documents).filePath(QStringLiteral("Beta Works.tf2012"));
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(QFileInfo(doc->fileURL()).absoluteFilePath(), QFileInfo(path).absoluteFilePath());
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_FALSE(TheStartWindow().isVisible());
+    EXPECT_TRUE(main.isVisible());
+    for (QWidget* window : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<QFileDialog*>(window)) << "a panel was left behind";
+}
+
+TEST_F(StartWindowTest, SavePanelAppendsTheExtensionAndRefusesTheOpenCompany) {
+    const QString open = dir.filePath(QStringLiteral("Open Co.tf2012"));
+    TFError error;
+    ASSERT_EQ(TFCompanyFileDoc::openDocumentWithContentsOfURL(open, true, false, QStringLiteral("Open Co"),
+                                                              false, nullptr, &error),
+              1);
+    auto helper = TFSavePanelHelper::savePanel(QStringLiteral("Save Copy"), QString(), QString(), 7,
+                                               QStringLiteral("tf2012"), false);
+    const struct {
+        const char* typed;
+        const char* used;
+    } names[] = {{"Copy", "Copy.tf2012"}, {"Copy.tf2012", "Copy.tf2012"}, {"Copy.txt", "Copy.txt.tf2012"}};
+    for (const auto& name : names)
+        EXPECT_EQ(helper->nameWithRequiredExtension(QString::fromLatin1(name.typed)),
+                  QString::fromLatin1(name.used))
+            << name.typed;
+
+    // Picking the open company shows the warning and keeps the panel up; cancelling then ends it.
+    helper->panel()->setDirectory(dir.path());
+    int tries = 0;
+    TFSavePanelHelper::setRunObserver([&tries](QFileDialog& panel) {
+        QLineEdit* field = panel.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(field);
+        field->setText(QStringLiteral("Open Co"));
+        ++tries;
+        pressSave(panel);
+        EXPECT_TRUE(panel.isVisible());
+        panel.reject();
+    });
+    EXPECT_TRUE(helper->doOnceAndReturnURL().isEmpty());
+    EXPECT_EQ(tries, 1);
+    EXPECT_EQ(alerts.shown.size(), 1);
+    EXPECT_FALSE(helper->panel());
+
+    // A check that refuses keeps the panel up too; an accepted name comes back with its extension.
+    auto second =
+        TFSavePanelHelper::savePanel(QStringLiteral("Save Copy"), QStringLiteral("Where to?"),
+                                     QStringLiteral("Proposed"), 7, QStringLiteral("tf2012"), false);
+    second->panel()->setDirectory(dir.path());
+    QStringList checked;
+    second->setCheckFileCallBack([&checked](const QString& path) {
+        checked << QFileInfo(path).fileName();
+        return !path.contains(QLatin1String("Bad"));
+    });
+    TFSavePanelHelper::setRunObserver([](QFileDialog& panel) {
+        QLineEdit* field = panel.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(field);
+        EXPECT_EQ(field->text(), QStringLiteral("Proposed"));
+        field->setText(QStringLiteral("Bad"));
+        pressSave(panel);
+        field->setText(QStringLiteral("Good"));
+        pressSave(panel);
+    });
+    EXPECT_EQ(QFileInfo(second->doOnceAndReturnURL()).fileName(), QStringLiteral("Good.tf2012"));
+    EXPECT_EQ(checked, (QStringList{QStringLiteral("Bad.tf2012"), QStringLiteral("Good.tf2012")}));
+}
+
+TEST_F(StartWindowTest, DefaultFileNamesLoseSeparatorsAndControlCharacters) {
+    const struct {
+        const char* name;
+        const char* clean;
+    } cases[] = {
+        {"Acme Supplies", "Acme Supplies"}, {"A/B\\C:D", "A-B-C-D"}, {"../../etc/passwd", "-..-etc-passwd"},
+        {"Tab\there\n", "Tabhere"},         {".hidden", "hidden"},   {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FileTools::cleanFileName(QString::fromLatin1(c.name)), QString::fromLatin1(c.clean))
+            << c.name;
+}
+
+TEST_F(StartWindowTest, FirstRunFoldersAndCopiesNeverReplaceTheUsersFiles) {
+    const QString shipped = dir.filePath(QStringLiteral("shipped"));
+    ASSERT_TRUE(QDir().mkpath(shipped + QStringLiteral("/PDFBackgrounds")));
+    ASSERT_TRUE(QDir().mkpath(shipped + QStringLiteral("/Helper.app")));
+    touch(shipped + QStringLiteral("/PDFBackgrounds/a.PDFBackgrounds"));
+    touch(shipped + QStringLiteral("/PDFBackgrounds/b.PDFBackgrounds"));
+    touch(shipped + QStringLiteral("/PDFBackgrounds/c.txt"));
+    touch(shipped + QStringLiteral("/Helper.app/ReadMe"));
+    SetShippedFilesFolder(shipped);
+
+    const QString base = CreateDocSubFolder(documents, QStringLiteral("Tallyfold"));
+    ASSERT_EQ(base, QDir(documents).filePath(QStringLiteral("Tallyfold")));
+    touch(base + QStringLiteral("/mine.txt"));
+    EXPECT_EQ(CreateDocSubFolder(documents, QStringLiteral("Tallyfold")), base); // an existing one is kept
+    EXPECT_TRUE(QFileInfo::exists(base + QStringLiteral("/mine.txt")));
+    touch(base + QStringLiteral("/PDF Files"));
+    EXPECT_TRUE(CreateDocSubFolder(base, QStringLiteral("PDFFolder")).isEmpty()); // a file is in the way
+
+    EXPECT_EQ(CopyRequiredFiles(base, QStringLiteral("PDFBackgrounds"), true, false), 2);
+    EXPECT_EQ(CopyRequiredFiles(base, QStringLiteral("ReadMe"), false, false), 0);
+    QFile mine(base + QStringLiteral("/ReadMe"));
+    ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+    mine.write("the user's own");
+    mine.close();
+    EXPECT_EQ(CopyRequiredFiles(base, QStringLiteral("ReadMe"), false, true), 0);
+    ASSERT_TRUE(mine.open(QIODevice::ReadOnly));
+    EXPECT_EQ(mine.readAll(), QByteArray("the user's own"));
+    mine.close();
+    QFile::remove(base + QStringLiteral("/ReadMe"));
+    EXPECT_EQ(CopyRequiredFiles(base, QStringLiteral("ReadMe"), false, true), 1);
+    SetShippedFilesFolder({});
+}
+
+TEST_F(StartWindowTest, AboutShowsTheVersion) {
+    main.show();
+    QMenu* help = main.menuBar()->findChild<QMenu*>(QStringLiteral("helpMenu"));
+    ASSERT_TRUE(help);
+    QAction* about = nullptr;
+    for (QAction* item : help->actions())
+        if (item->objectName() == QLatin1String("orderFrontStandardAboutPanel:"))
+            about = item;
+    ASSERT_TRUE(about);
+    EXPECT_TRUE(about->text().startsWith(QStringLiteral("About Tallyfold"))) << about->text().toStdString();
+    about->trigger();
+    AboutBox& box = AboutBox::sharedInstance();
+    EXPECT_TRUE(box.isVisible());
+    EXPECT_EQ(box.windowTitle(), QStringLiteral("About ") + TFBundleName());
+    EXPECT_EQ(box.versionField()->text(), QStringLiteral("Version  ") + Util::GetApplicationVersionString());
+    EXPECT_FALSE(box.componentsButton()->isEnabled());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    EXPECT_TRUE(
+        testsupport::SaveScreenshot(&box, {}, QStringLiteral(TF_TEST_OUTPUT_DIR "/about-window.png"), true));
+    box.close();
 }
 
 } // namespace

@@ -530,6 +530,8 @@ public:
             oneTimeMessage(r);
         } else if (kind_ == "MTXT") {
             menuText(r);
+        } else if (kind_ == "LIST") {
+            columnList(r);
         } else {
             std::string w = r.word();
             statement(w, r, allowedRecords());
@@ -568,6 +570,10 @@ public:
         } else if (kind_ == "MTXT") {
             if (!messageSeen_)
                 r.fail("an 'MTXT' resource needs its text line");
+        } else if (kind_ == "LIST") {
+            if (columns_ == 0)
+                r.fail("a 'LIST' resource needs a column line");
+            putBE16(0, bytes_, columns_);
         }
         return std::move(bytes_);
     }
@@ -1035,6 +1041,33 @@ private:
     // title "..." | message "..." | explanation "..." | buttons 3-5 | kind 1-2: each an item code, then its
     // text or value; message and explanation lines add up.
     // One title template: text "..." with %1 and %2 where the parameters go.
+    // A column list: "column KIND flexible|fixed WIDTH ALIGN "title"" lines; the count goes first.
+    void columnList(LineReader& r) {
+        if (r.word() != "column")
+            r.fail("a 'LIST' body holds column lines");
+        if (columns_ == 0)
+            putBE16(bytes_, 0);
+        const long kind = r.integer(1, 6);
+        if (kind == 4)
+            r.fail("column kind 4 does not exist (1 date, 2 document, 3 amount, 5 balance, 6 kind text)");
+        const std::string fit = r.word();
+        if (fit != "flexible" && fit != "fixed")
+            r.fail("a column is 'flexible' or 'fixed'");
+        const long width = r.integer(1, 32767);
+        const long align = r.integer(-32768, 32767);
+        const std::string title = r.quoted();
+        if (title.find('\0') != std::string::npos)
+            r.fail("a text may not hold a NUL");
+        if (title.size() > 40)
+            r.fail("a column title holds at most 40 bytes");
+        putBE16(bytes_, static_cast<uint16_t>(kind));
+        putBE16(bytes_, fit == "flexible" ? 1 : 0);
+        putBE16(bytes_, static_cast<uint16_t>(width));
+        putBE16(bytes_, static_cast<uint16_t>(align));
+        text(title);
+        ++columns_;
+    }
+
     void menuText(LineReader& r) {
         if (r.word() != "text")
             r.fail("an 'MTXT' body holds one text line");
@@ -1123,8 +1156,9 @@ private:
 };
 
 bool isRecordKind(const std::string& k) {
-    static const std::set<std::string> kinds = {"FORM", "FRCT", "MTBL", "TFTR", "TLST", "PICK", "PKID",
-                                                "TBAR", "ECRT", "POP ", "PLST", "CATL", "OTMG", "MTXT"};
+    static const std::set<std::string> kinds = {"FORM", "FRCT", "MTBL", "TFTR", "TLST",
+                                                "PICK", "PKID", "TBAR", "ECRT", "POP ",
+                                                "PLST", "CATL", "OTMG", "MTXT", "LIST"};
     return kinds.count(k) != 0;
 }
 

@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/Bundles.h"
 #include "app/GatedAlertPresenter.h"
+#include "app/ui/AboutBox.h"
 #include "app/ui/WorkingMsgWindow.h"
 #include "core/UserDefaults.h"
 #include "core/ui/QtAlertPresenter.h"
@@ -84,6 +85,11 @@ void InstallApplicationMenus(TFAppDelegate& delegate, QMainWindow& window) {
     QAction* updates = help->addAction(QStringLiteral("Check for Updates\u2026"));
     updates->setObjectName(QStringLiteral("checkForUpdates:"));
     QObject::connect(updates, &QAction::triggered, help, [d] { d->checkForUpdates(); });
+    help->addSeparator();
+    QAction* about = help->addAction(d->aboutTallyfoldForSKU());
+    about->setObjectName(QStringLiteral("orderFrontStandardAboutPanel:"));
+    about->setMenuRole(QAction::AboutRole);
+    QObject::connect(about, &QAction::triggered, help, [] { AboutBox::sharedInstance().showPanel(); });
     // Items follow their settings each time the menu opens.
     QObject::connect(help, &QMenu::aboutToShow, help, [d, help, tracker] {
         for (QAction* item : help->actions())

@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/CompanyOpenClose.h"
 #include "app/TFCompanyFileDoc.h"
+#include "app/ui/SavePanel.h"
 #include "core/AppServices.h"
 #include "core/Exceptions.h"
 #include "core/NotificationBus.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
@@ -33,68 +35,7 @@ QString chooseCompanyFile(QWidget* parent) {
 
 } // namespace
 
-StartWindow::StartWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
-    setWindowTitle(localized("StartWindowTitle"));
-    setObjectName(QStringLiteral("StartWindow"));
-    auto* layout = new QVBoxLayout(this);
-    auto* heading =
-        new QLabel(QStringLiteral("Open a recent company, choose a company file, or make a new company."));
-    heading->setWordWrap(true);
-    layout->addWidget(heading);
-    recent_ = new QListWidget;
-    recent_->setObjectName(QStringLiteral("recentFiles"));
-    layout->addWidget(recent_, 1);
-    auto* buttons = new QHBoxLayout;
-    open_ = new QPushButton(QStringLiteral("Open"));
-    choose_ = new QPushButton(QStringLiteral("Choose File\u2026"));
-    new_ = new QPushButton(QStringLiteral("New Company\u2026"));
-    quit_ = new QPushButton(QStringLiteral("Quit"));
-    buttons->addWidget(open_);
-    buttons->addWidget(choose_);
-    buttons->addWidget(new_);
-    buttons->addStretch(1);
-    buttons->addWidget(quit_);
-    layout->addLayout(buttons);
-    resize(560, 360);
-
-    connect(recent_, &QListWidget::currentRowChanged, this, [this](int row) { open_->setEnabled(row >= 0); });
-    connect(recent_, &QListWidget::itemDoubleClicked, this, [this] { open_->click(); });
-    connect(open_, &QPushButton::clicked, this, [this] {
-        if (QListWidgetItem* item = recent_->currentItem())
-            openCompanyFile(item->data(Qt::UserRole).toString());
-    });
-    connect(choose_, &QPushButton::clicked, this, [this] {
-        const QString path = chooseCompanyFile(this);
-        if (!path.isEmpty())
-            openCompanyFile(path);
-    });
-    connect(new_, &QPushButton::clicked, this, [] {
-        TFCompanyFileDoc::NewSystem(localized("NewCompanyPanelTitle"), QStringLiteral("My Company.tf2012"),
-                                    QString());
-    });
-    connect(quit_, &QPushButton::clicked, this, [this] {
-        if (quitHandler_)
-            quitHandler_();
-        else
-            QCoreApplication::quit();
-    });
-    refresh();
-}
-
-void StartWindow::refresh() {
-    recent_->clear();
-    for (const QString& path : RecentCompanyFiles()) {
-        auto* item =
-            new QListWidgetItem(QFileInfo(path).completeBaseName() + QStringLiteral("  \u2014  ") + path);
-        item->setData(Qt::UserRole, path);
-        recent_->addItem(item);
-    }
-    if (recent_->count() > 0)
-        recent_->setCurrentRow(0);
-    open_->setEnabled(recent_->currentRow() >= 0);
-}
-
-bool StartWindow::openCompanyFile(const QString& path) {
+bool OpenChosenCompanyFile(const QString& path) {
     TFError error;
     if (TFCompanyFileDoc::readFromURL(path, &error))
         return true;
@@ -103,23 +44,18 @@ bool StartWindow::openCompanyFile(const QString& path) {
     return false;
 }
 
-StartWindow& TheStartWindow() {
-    static StartWindow* window = new StartWindow;
-    return *window;
+DispatchWindowController& TheStartWindow() {
+    return DispatchWindowController::sharedInstance();
 }
 
 void InstallCompanyUI(TFAppDelegate& delegate, QMainWindow& mainWindow) {
     ShellHooks& hooks = delegate.hooks();
+    TheStartWindow().setDelegate(&delegate);
     hooks.showDispatcherOrOtherWindow = [] {
-        if (TFCompanyFileDoc::currentDoc())
-            return;
-        StartWindow& start = TheStartWindow();
-        start.refresh();
-        start.show();
-        start.raise();
-        start.activateWindow();
+        TheStartWindow().refresh();
+        TheStartWindow().showDispatcherOrOtherWindow();
     };
-    hooks.closeNCOWindow = [] { TheStartWindow().hide(); };
+    hooks.closeNCOWindow = [] { TheStartWindow().closeTheDispatchWindow(); };
     // Until the new-company interview exists, a new company is a file chosen in the save panel.
     hooks.startupInterview = [](int) {
         TFCompanyFileDoc::NewSystem(localized("NewCompanyPanelTitle"), QStringLiteral("My Company.tf2012"),
@@ -129,14 +65,11 @@ void InstallCompanyUI(TFAppDelegate& delegate, QMainWindow& mainWindow) {
     CompanyShellHooks& company = companyShellHooks();
     company.chooseNewCompanyFile = [](const QString& title, const QString& message, const QString& proposed,
                                       const QString& folder) {
-        QFileDialog panel(nullptr, title.isEmpty() ? message : title, folder, kCompanyFilter);
-        panel.setAcceptMode(QFileDialog::AcceptSave);
-        panel.setDefaultSuffix(QStringLiteral("tf2012"));
-        panel.setLabelText(QFileDialog::FileName, QStringLiteral("Save As:"));
-        panel.selectFile(proposed);
-        return panel.exec() == QDialog::Accepted && !panel.selectedFiles().isEmpty()
-                   ? panel.selectedFiles().front()
-                   : QString();
+        auto helper = TFSavePanelHelper::savePanel(title.isEmpty() ? message : title, message, proposed, 0,
+                                                   QStringLiteral("tf2012"), false);
+        if (!folder.isEmpty())
+            helper->panel()->setDirectory(folder);
+        return helper->doOnceAndReturnURL();
     };
     company.askOwnerPassword = []() -> std::optional<QString> {
         bool ok = false;
@@ -156,15 +89,27 @@ void InstallCompanyUI(TFAppDelegate& delegate, QMainWindow& mainWindow) {
     banner->setFont(font);
     if (!mainWindow.centralWidget())
         mainWindow.setCentralWidget(banner);
-    company.companyToolbarSetName = [main, banner](const QString& name) {
+    const QPointer<QMainWindow> guarded = main;
+    company.companyToolbarSetName = [main = guarded, banner = QPointer<QLabel>(banner)](const QString& name) {
+        if (!main)
+            return;
         main->setWindowTitle(name.isEmpty() ? QStringLiteral("Tallyfold")
                                             : name + QStringLiteral(" \u2014 Tallyfold"));
-        banner->setText(name);
+        if (banner)
+            banner->setText(name);
+        if (!name.isEmpty() && !main->isVisible())
+            main->show();
     };
-    NotificationCenter::defaultCenter().addObserver(NOTIFY_SYSTEMCLOSED, [main, banner](const TFNotice&) {
-        main->setWindowTitle(QStringLiteral("Tallyfold"));
-        banner->clear();
-    });
+    const auto closed = NotificationCenter::defaultCenter().addObserver(
+        NOTIFY_SYSTEMCLOSED, [main, banner = QPointer<QLabel>(banner)](const TFNotice&) {
+            main->setWindowTitle(QStringLiteral("Tallyfold"));
+            if (banner)
+                banner->clear();
+            // The start window comes back in its place.
+            main->hide();
+        });
+    QObject::connect(main, &QObject::destroyed,
+                     [closed] { NotificationCenter::defaultCenter().removeObserver(closed); });
 
     QMenu* file = mainWindow.menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("fileMenu"));
@@ -174,7 +119,7 @@ void InstallCompanyUI(TFAppDelegate& delegate, QMainWindow& mainWindow) {
     QObject::connect(open, &QAction::triggered, main, [main] {
         const QString path = chooseCompanyFile(main);
         if (!path.isEmpty())
-            StartWindow::openCompanyFile(path);
+            OpenChosenCompanyFile(path);
     });
     QAction* close = file->addAction(QStringLiteral("Close Company"));
     close->setObjectName(QStringLiteral("closeCompany"));
@@ -185,5 +130,10 @@ void InstallCompanyUI(TFAppDelegate& delegate, QMainWindow& mainWindow) {
     quit->setObjectName(QStringLiteral("quit"));
     quit->setShortcut(QKeySequence::Quit);
     QObject::connect(quit, &QAction::triggered, main, [main] { main->close(); });
-    TheStartWindow().setQuitHandler([main] { main->close(); });
+    TheStartWindow().setQuitHandler([guarded] {
+        if (guarded)
+            guarded->close();
+        else
+            QCoreApplication::quit();
+    });
 }
