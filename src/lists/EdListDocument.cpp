@@ -10,6 +10,8 @@
 #include "lists/EdListIndex.h"
 #include "lists/EdListItems.h"
 #include "lists/EdListLoadObserver.h"
+#include "lists/EdListMReports.h"
+#include "lists/EdListMTrans.h"
 #include "lists/EdListName.h"
 
 #include <QDebug>
@@ -126,6 +128,8 @@ void EdListInitMod() {
     EdListRegisterAccntKind();
     EdListRegisterNameKinds();
     EdListRegisterItemsKind();
+    EdListRegisterMTransKind();
+    EdListRegisterMemRptKind();
 }
 
 EdListType* EdListTypeToList(int16_t listId) {
