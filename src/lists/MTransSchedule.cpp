@@ -64,13 +64,14 @@ void MTransCalcNextDate(int16_t freq, DateType& next, DateType& second, uint8_t&
         DateType moved = old;
         SameDayNextMonth(moved);
         moved = withChosenDay(moved, origDay);
-        // The dates take turns; the pair has moved on once the new second date lies past the old next one.
-        if (!LegalDate(second, false) || DateCompare(second, old) < 0 || !later(moved, old)) {
+        // The dates take turns. The old next date comes back a month on; where the dates end it cannot,
+        // and the schedule ends after the second date.
+        if (!LegalDate(second, false) || DateCompare(second, old) < 0) {
             next = DateType();
             return;
         }
         next = second;
-        second = moved;
+        second = later(moved, old) ? moved : DateType();
         std::swap(origDay, subseqOrigDay);
         return;
     }
