@@ -89,8 +89,8 @@ private:
 };
 
 CalendarAfterCommit& afterCommit() {
-    static CalendarAfterCommit* instance = new CalendarAfterCommit(); // lives as long as the hub
-    return *instance;
+    static CalendarAfterCommit instance;
+    return instance;
 }
 
 store::Context* contextOf(EdListConnection* connection) {
@@ -188,7 +188,7 @@ void MemTransEdlist::FillEdit(MTransEdit& edit, int16_t recNum) {
     edit.addToiCal = singleUser(connection) && MTransCalendarService().hasEvent(kMemTransListID, recNum);
 }
 
-void MemTransEdlist::EditToRecord(const MTransEdit& edit, MTrans& r) {
+void MemTransEdlist::EditToRecord(MTransEdit& edit, MTrans& r) {
     r.isGroup = edit.isGroup;
     r.enterType = edit.enterType;
     r.numLeft = edit.numLeft;
@@ -229,7 +229,7 @@ void MemTransEdlist::EditToRecord(const MTransEdit& edit, MTrans& r) {
         r.masterRec = edit.masterRec;
         if (r.masterRec == 0 && MTransHooks().nextRecNum) {
             r.masterRec = MTransHooks().nextRecNum();
-            const_cast<MTransEdit&>(edit).masterRec = r.masterRec;
+            edit.masterRec = r.masterRec;
         }
     }
     r.addToiCal = edit.addToiCal;
@@ -343,6 +343,63 @@ void MemTransEdlist::HandleCalendar(EdListConnection* c, const MTrans& record, i
     calendarChange(c, recNum, CalendarEvent(c, record, recNum));
 }
 
+void MTransEnterTypeChosen(MTransEdit& e, int16_t button) {
+    auto noSchedule = [&] {
+        e.freq = 0;
+        e.nextDate = DateType();
+        e.subseqDate = DateType();
+        e.origDay = 0;
+        e.subseqOrigDay = 0;
+    };
+    switch (button) {
+    case kMTransObjAutomatic:
+        e.enterType = kMTransAutomatic;
+        e.parent = 0;
+        break;
+    case kMTransObjWithGroup:
+        e.enterType = kMTransWithGroup;
+        noSchedule();
+        e.numLeft = kMTransNoLimit;
+        e.daysInAdvance = 0;
+        break;
+    case kMTransObjDontRemind:
+        e.enterType = kMTransDontRemind;
+        noSchedule();
+        e.addToiCal = false;
+        e.numLeft = kMTransNoLimit;
+        e.daysInAdvance = 0;
+        e.parent = 0;
+        break;
+    case kMTransObjRemind:
+        e.enterType = kMTransRemind;
+        e.numLeft = kMTransNoLimit;
+        e.daysInAdvance = 0;
+        e.parent = 0;
+        break;
+    default:
+        break;
+    }
+}
+
+int16_t MTransFrequencyChanged(MTransEdit& e, int16_t freq, DateType today) {
+    e.freq = freq;
+    if (freq != 0) {
+        if (!LegalDate(e.nextDate, false)) {
+            e.nextDate = today;
+        }
+        if (freq == kMTransFreqTwiceMonthly && !LegalDate(e.subseqDate, false)) {
+            e.subseqDate = today;
+        }
+    } else {
+        e.nextDate = DateType();
+        e.subseqDate = DateType();
+        e.origDay = 0;
+        e.subseqOrigDay = 0;
+        e.addToiCal = false;
+    }
+    return freq == kMTransFreqTwiceMonthly ? 4881 : 4800;
+}
+
 bool MTransStartFromTransaction(MTransEdit& edit, const QString& name, const void* transEdit) {
     edit = MTransEdit();
     std::shared_ptr<MTransHeldTrans> held =
@@ -387,7 +444,7 @@ intptr_t MemTransEdlist::proc(int16_t view, int16_t message, intptr_t p1, intptr
         return 1;
     }
     case kEdProcEditToRecord: {
-        const MTransEdit* edit = editOf(p1);
+        MTransEdit* edit = editOf(p1);
         auto* record = dynamic_cast<MTrans*>(reinterpret_cast<EdListItemHdrType*>(p2));
         if (edit && record) {
             EditToRecord(*edit, *record);
@@ -425,6 +482,18 @@ intptr_t MemTransEdlist::proc(int16_t view, int16_t message, intptr_t p1, intptr
         }
         return MTransStartFromTransaction(*edit, *name, reinterpret_cast<const void*>(p3)) ? 0 : 1;
     }
+    case kEdProcFormCommand:
+        // p2 the button, p3 the buffer.
+        if (MTransEdit* edit = editOf(p3)) {
+            MTransEnterTypeChosen(*edit, int16_t(p2));
+        }
+        return 0;
+    case kEdProcFormObjectChanged:
+        // p2 the object, p1 its new value, p3 the buffer; answers the form the frequency needs.
+        if (MTransEdit* edit = editOf(p3); edit && p2 == kMTransObjFrequency) {
+            return MTransFrequencyChanged(*edit, int16_t(p1), GetSystemDate());
+        }
+        return 0;
     case kEdProcGetEditName:
         if (const MTransEdit* edit = editOf(p1); edit && p2) {
             *reinterpret_cast<QString*>(p2) = edit->name;

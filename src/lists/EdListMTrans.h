@@ -120,8 +120,23 @@ protected:
 
 private:
     void FillEdit(MTransEdit& edit, int16_t recNum);
-    void EditToRecord(const MTransEdit& edit, MTrans& record);
+    // Gives a new memorized transaction its stored-transaction number in the buffer too.
+    void EditToRecord(MTransEdit& edit, MTrans& record);
 };
+
+// Objects of the enter-type buttons and the frequency pop-up.
+enum : int16_t {
+    kMTransObjAutomatic = 4802,
+    kMTransObjFrequency = 4803,
+    kMTransObjWithGroup = 4805,
+    kMTransObjDontRemind = 4808,
+    kMTransObjRemind = 4809,
+};
+// An enter-type button chosen: the buffer drops what the type does not use.
+void MTransEnterTypeChosen(MTransEdit& edit, int16_t button);
+// A new frequency chosen: an empty date becomes today; no schedule clears both dates and the calendar
+// flag. Answers the form that fits the frequency (4881 with room for the second date).
+int16_t MTransFrequencyChanged(MTransEdit& edit, int16_t freq, DateType today);
 
 // The edit buffer of a new memorized transaction made from the engine's buffer, named `name`.
 bool MTransStartFromTransaction(MTransEdit& edit, const QString& name, const void* transEdit);

@@ -199,6 +199,46 @@ TEST_F(MTransListTest, NewEntriesOfTheListAreGroupsAndTheBufferBecomesTheRecord)
     EXPECT_EQ(BalCompare(group.amount->bal(), BalType()), 0);
 }
 
+TEST_F(MTransListTest, EnterTypesAndFrequenciesResetWhatTheyDoNotUse) {
+    MTransEdit e;
+    e.freq = kMTransFreqTwiceMonthly;
+    e.nextDate = DateType(1, 3, 124);
+    e.subseqDate = DateType(15, 3, 124);
+    e.numLeft = 4;
+    e.daysInAdvance = 3;
+    e.parent = 2;
+    e.addToiCal = true;
+    MTransEdit withGroup = e;
+    list->proc(0, kEdProcFormCommand, 0, kMTransObjWithGroup, reinterpret_cast<intptr_t>(&withGroup));
+    EXPECT_EQ(withGroup.enterType, kMTransWithGroup);
+    EXPECT_EQ(withGroup.freq, 0);
+    EXPECT_EQ(withGroup.nextDate.Get(), 0);
+    EXPECT_EQ(withGroup.numLeft, kMTransNoLimit);
+    EXPECT_EQ(withGroup.parent, 2);
+    MTransEdit automatic = e;
+    list->proc(0, kEdProcFormCommand, 0, kMTransObjAutomatic, reinterpret_cast<intptr_t>(&automatic));
+    EXPECT_EQ(automatic.enterType, kMTransAutomatic);
+    EXPECT_EQ(automatic.parent, 0);
+    EXPECT_EQ(automatic.numLeft, 4);
+    MTransEdit quiet = e;
+    list->proc(0, kEdProcFormCommand, 0, kMTransObjDontRemind, reinterpret_cast<intptr_t>(&quiet));
+    EXPECT_EQ(quiet.enterType, kMTransDontRemind);
+    EXPECT_FALSE(quiet.addToiCal);
+    EXPECT_EQ(quiet.freq, 0);
+    EXPECT_EQ(quiet.daysInAdvance, 0);
+
+    MTransEdit f;
+    EXPECT_EQ(MTransFrequencyChanged(f, kMTransFreqTwiceMonthly, DateType(9, 9, 124)), 4881);
+    EXPECT_EQ(f.nextDate.Get(), DateType(9, 9, 124).Get());
+    EXPECT_EQ(f.subseqDate.Get(), DateType(9, 9, 124).Get());
+    EXPECT_EQ(MTransFrequencyChanged(f, kMTransFreqMonthly, DateType(10, 9, 124)), 4800);
+    EXPECT_EQ(f.nextDate.Get(), DateType(9, 9, 124).Get());
+    f.addToiCal = true;
+    EXPECT_EQ(MTransFrequencyChanged(f, 0, DateType(10, 9, 124)), 4800);
+    EXPECT_EQ(f.nextDate.Get(), 0);
+    EXPECT_FALSE(f.addToiCal);
+}
+
 TEST_F(MTransListTest, AnEntryLeavesItsGroupOnlyForAnotherGroup) {
     MTrans group;
     group.name = QStringLiteral("Bills");

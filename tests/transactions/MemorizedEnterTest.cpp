@@ -22,13 +22,13 @@ using namespace txntest;
 
 namespace {
 
-// The neighbours of recording, with the schedule step of the memorized transactions wired in.
+// The neighbours of recording, counting the schedule steps of the memorized transactions.
 class MemServices : public RecordingServices {
 public:
     void mtransBumpNextDate(store::TFCoreDataAccess& connection, uint8_t bump, int16_t entry,
                             int16_t value) override {
         ++bumps;
-        MTransBumpNextDate(connection, entry, value);
+        RecordingServices::mtransBumpNextDate(connection, bump, entry, value);
     }
     int bumps = 0;
 };
