@@ -10,6 +10,8 @@
 #include "lists/EdListIndex.h"
 #include "lists/EdListItems.h"
 #include "lists/EdListLoadObserver.h"
+#include "lists/EdListMReports.h"
+#include "lists/EdListMTrans.h"
 #include "lists/EdListName.h"
 #include "lists/ListKindHooks.h"
 
@@ -128,6 +130,8 @@ void EdListInitMod() {
     EdListRegisterNameKinds();
     EdListRegisterItemsKind();
     EdListRegisterSmallKinds();
+    EdListRegisterMTransKind();
+    EdListRegisterMemRptKind();
 }
 
 EdListType* EdListTypeToList(int16_t listId) {

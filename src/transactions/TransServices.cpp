@@ -2,6 +2,7 @@
 
 #include "prefs/Prefs.h"
 #include "records/RecNumLookup.h"
+#include "transactions/MTransEnter.h"
 #include "transactions/TransType.h"
 
 #include "core/Messages.h"
@@ -17,6 +18,13 @@ DateType TransEngineServices::newTransDate() const {
 
 void TransEngineServices::setNewTransDate(DateType date) {
     gNewTransDate = date;
+}
+
+void TransEngineServices::mtransBumpNextDate(store::TFCoreDataAccess& connection, uint8_t bump, int16_t entry,
+                                             int16_t value) {
+    if (bump != 0) {
+        MTransBumpNextDate(connection, entry, value);
+    }
 }
 
 void TransEngineServices::presentError(const QString& description) {

@@ -145,9 +145,9 @@ public:
     virtual void finChrgIncDoc() {}
     virtual QString finChrgGetNextDoc() { return QString(); }
     virtual QString genJrlGetNextDoc() { return QString(); }
-    // A memorized transaction's next date after it was entered.
+    // A memorized transaction's next date after it was entered (by default the entry's schedule steps).
     virtual void mtransBumpNextDate(store::TFCoreDataAccess& connection, uint8_t bump, int16_t entry,
-                                    int16_t value) {}
+                                    int16_t value);
     // Purchase-order lines received by a removed transaction become open again.
     virtual void purchaseOrderResetReceipts(store::TFCoreDataAccess& connection, const TransType& trans) {}
     // Whether a purchase transaction was entered against a purchase order.
