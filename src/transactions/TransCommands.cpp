@@ -1,5 +1,7 @@
 #include "transactions/TransCommands.h"
 
+#include "transactions/TransVoid.h"
+
 #include "core/Messages.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransGuessView.h"
@@ -7,6 +9,7 @@
 #include "transactions/TransRead.h"
 #include "transactions/TransServices.h"
 #include "transactions/TransView.h"
+#include "transactions/TransVoid.h"
 
 namespace {
 
@@ -175,7 +178,19 @@ bool mergeInto(TransType* trans, int16_t view, int16_t list, int16_t oldEntry, i
 } // namespace
 
 TEditCommandHooks& tEditCommandHooks() {
-    static TEditCommandHooks hooks;
+    // The transaction's own steps start as the engine's; a window layer may put its own in their place.
+    static TEditCommandHooks hooks = [] {
+        TEditCommandHooks h;
+        h.deleteTrans = [](TFWindowRef window, TEditType& edit) {
+            return edit.connection && DeleteTrans(*edit.connection, edit, false, window);
+        };
+        h.memorizeTrans = [](TFWindowRef, TEditType& edit) { return TEditMemorizeTrans(edit) != 2; };
+        h.voidTrans = [](TFWindowRef window, TEditType& edit) { return TEditVoidTrans(window, edit); };
+        h.duplicateTrans = [](TFWindowRef, TEditType& edit) {
+            return edit.connection && DuplicateTrans(edit.connection, edit) != nullptr;
+        };
+        return h;
+    }();
     return hooks;
 }
 
