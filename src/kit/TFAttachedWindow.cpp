@@ -83,7 +83,8 @@ QPainterPath AttachedShapePath(const AttachedLook& look, int side, const QRectF&
 }
 
 TFAttachedWindow::TFAttachedWindow(QWidget* view, QWidget* parentWindow)
-    : QWidget(parentWindow, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus) {
+    // A window that never takes activation: the field keeps the focus and the keyboard.
+    : QWidget(parentWindow, Qt::ToolTip | Qt::FramelessWindowHint) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     updateContent(view);
@@ -99,7 +100,6 @@ void TFAttachedWindow::setAttachedToPoint(QPointF point, QWidget* window, int si
     m_look.viewSize = viewSize;
     m_fill = outline ? QColor::fromRgbF(0.1f, 0.1f, 0.1f, 0.75f) : QColor(63, 63, 63);
     m_border = outline ? QColor(Qt::white) : m_fill;
-    setWindowFlag(Qt::WindowDoesNotAcceptFocus, !outline);
     if (side == kSideAutomatic) {
         const QPointF p = screenPoint();
         QScreen* screen = m_window ? m_window->screen() : nullptr;
