@@ -1,4 +1,4 @@
-#include "app/ui/TFDateField.h"
+#include "kit/TFDateField.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
