@@ -128,6 +128,8 @@ TEST_F(DateFieldTest, LeavingTheField) {
     field->setText("13/45/26");
     other->setFocus();
     ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_TRUE((alerts.shown[0].message + alerts.shown[0].informativeText).contains("The date is not valid"))
+        << alerts.shown[0].message.toStdString();
     QApplication::processEvents();
     EXPECT_TRUE(field->hasFocus());
     EXPECT_EQ(field->selectedText(), "13/45/26");
