@@ -5,6 +5,11 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <QPoint>
+
+#include <functional>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 TEST(PropertyList, ReadsEveryKindOfValue) {
@@ -63,4 +68,151 @@ TEST(PropertyList, RefusesWhatIsNotAPropertyListWithTheLine) {
     for (int i = 0; i < 100; ++i)
         nested += "<array>";
     EXPECT_FALSE(ReadPropertyList(nested, &deep).isValid());
+}
+
+namespace {
+
+// A binary list built byte by byte: {"a": [1, "hé"], "b": true, "c": 2.5, "d": <01 02>, "e": UID 3}.
+QByteArray HandMadeBinaryList() {
+    QByteArray objs;
+    std::vector<int> offsets;
+    auto add = [&](std::initializer_list<int> bytes) {
+        offsets.push_back(8 + int(objs.size()));
+        for (int b : bytes)
+            objs.append(char(b));
+    };
+    // 0: the dictionary of five keys (1-5) and values (6-10)
+    add({0xD5, 1, 2, 3, 4, 5, 6, 9, 10, 11, 12});
+    add({0x51, 'a'});
+    add({0x51, 'b'});
+    add({0x51, 'c'});
+    add({0x51, 'd'});
+    add({0x51, 'e'});
+    add({0xA2, 7, 8});                         // 6: [1, "hé"]
+    add({0x10, 1});                            // 7
+    add({0x62, 0, 'h', 0, 0xE9});              // 8: UTF-16
+    add({0x09});                               // 9: true
+    add({0x23, 0x40, 0x04, 0, 0, 0, 0, 0, 0}); // 10: 2.5
+    add({0x42, 1, 2});                         // 11
+    add({0x80, 3});                            // 12: UID 3
+    QByteArray data = "bplist00" + objs;
+    const int table = int(data.size());
+    for (int o : offsets)
+        data.append(char(o));
+    QByteArray trailer(32, '\0');
+    trailer[6] = 1; // offset size
+    trailer[7] = 1; // reference size
+    trailer[15] = char(offsets.size());
+    trailer[23] = 0; // top
+    trailer[31] = char(table);
+    return data + trailer;
+}
+
+} // namespace
+
+TEST(PropertyList, ReadsAHandMadeBinaryList) {
+    QString error;
+    const QVariantMap map = ReadAnyPropertyList(HandMadeBinaryList(), &error).toMap();
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(map.value("a").toList(), (QVariantList{qint64(1), QStringLiteral("h\u00e9")}));
+    EXPECT_EQ(map.value("b"), QVariant(true));
+    EXPECT_DOUBLE_EQ(map.value("c").toDouble(), 2.5);
+    EXPECT_EQ(map.value("d").toByteArray(), QByteArray("\x01\x02"));
+    EXPECT_EQ(map.value("e").toMap().value("CF$UID").toLongLong(), 3);
+}
+
+TEST(PropertyList, RefusesBadBinaryLists) {
+    const QByteArray good = HandMadeBinaryList();
+    const qsizetype table = good.size() - 32 - 13;
+    struct Case {
+        const char* what;
+        std::function<void(QByteArray&)> spoil;
+    } cases[] = {
+        {"truncated", [](QByteArray& d) { d.chop(40); }},
+        {"offset table past the end", [&](QByteArray& d) { d[d.size() - 1] = char(0xF0); }},
+        {"object offset past the table", [&](QByteArray& d) { d[table + 7] = char(0xFF); }},
+        {"reference out of range", [](QByteArray& d) { d[8 + 6] = 99; }},
+        {"dictionary holding itself", [](QByteArray& d) { d[8 + 6] = 0; }},
+        {"top out of range", [](QByteArray& d) { d[d.size() - 9] = 20; }},
+        {"data longer than the objects", [](QByteArray& d) { d[8 + 41] = char(0x4C); }},
+        {"zero reference size", [](QByteArray& d) { d[d.size() - 25] = 0; }},
+    };
+    for (const Case& c : cases) {
+        QByteArray data = good;
+        c.spoil(data);
+        QString error;
+        EXPECT_FALSE(ReadBinaryPropertyList(data, &error).isValid()) << c.what;
+        EXPECT_FALSE(error.isEmpty()) << c.what;
+    }
+}
+
+TEST(PropertyList, WritesXmlThatReadsBack) {
+    const QVariantMap value{
+        {"name", QStringLiteral("A & <B>")},
+        {"n", qint64(-7)},
+        {"r", 0.1},
+        {"on", true},
+        {"when", QDateTime(QDate(2013, 12, 15), QTime(10, 0), QTimeZone::utc())},
+        {"bytes", QByteArray("\0\xff", 2)},
+        {"list", QVariantList{QVariantMap{}, QVariantList{}, QStringLiteral("x")}},
+    };
+    QString error;
+    const QByteArray xml = WritePropertyList(value, &error);
+    ASSERT_FALSE(xml.isEmpty()) << error.toStdString();
+    EXPECT_EQ(ReadPropertyList(xml, &error), QVariant(value)) << error.toStdString();
+    EXPECT_TRUE(WritePropertyList(QVariant(QPoint(1, 2)), &error).isEmpty());
+}
+
+TEST(KeyedArchive, RoundTripsEveryKind) {
+    const QVariantMap value{
+        {"identifiers", QVariantList{QStringLiteral("custom_1"), QStringLiteral("invoice")}},
+        {"shown", true},
+        {"mode", qint64(2)},
+        {"scale", 1.5},
+        {"picture", QByteArray("PNG")},
+        {"saved", QDateTime(QDate(2026, 12, 27), QTime(12, 0), QTimeZone::utc())},
+        {"nested", QVariantMap{{"deeper", QVariantList{QVariantMap{{"k", QStringLiteral("v")}}}}}},
+    };
+    QString error;
+    const QByteArray data = ArchivedData(value, &error);
+    ASSERT_FALSE(data.isEmpty()) << error.toStdString();
+    const QVariantMap archive = ReadPropertyList(data).toMap();
+    EXPECT_EQ(archive.value("$archiver").toString(), "NSKeyedArchiver");
+    EXPECT_EQ(archive.value("$objects").toList().value(0).toString(), "$null");
+    EXPECT_EQ(UnarchivedObject(data, &error), QVariant(value)) << error.toStdString();
+}
+
+TEST(KeyedArchive, RefusesBadReferencesCyclesAndDepth) {
+    auto uid = [](int i) { return QVariantMap{{"CF$UID", i}}; };
+    auto archiveOf = [&](QVariantList objects, int root) {
+        return QVariantMap{{"$archiver", "NSKeyedArchiver"},
+                           {"$version", 100000},
+                           {"$top", QVariantMap{{"root", uid(root)}}},
+                           {"$objects", objects}};
+    };
+    const QVariantMap arrayClass{{"$classname", "NSArray"}, {"$classes", QStringList{"NSArray", "NSObject"}}};
+    auto array = [&](QVariantList refs) { return QVariantMap{{"NS.objects", refs}, {"$class", uid(1)}}; };
+    QVariantList deep{"$null", arrayClass};
+    for (int i = 0; i < 200; ++i)
+        deep.append(array({uid(i + 3)}));
+    deep.append(QStringLiteral("leaf"));
+    struct Case {
+        const char* what;
+        QVariant archive;
+    } cases[] = {
+        {"root out of range", archiveOf({"$null"}, 5)},
+        {"entry out of range", archiveOf({"$null", arrayClass, array({uid(9)})}, 2)},
+        {"cycle", archiveOf({"$null", arrayClass, array({uid(3)}), array({uid(2)})}, 2)},
+        {"too deep", archiveOf(deep, 2)},
+        {"unknown class", archiveOf({"$null", QVariantMap{{"$classname", "Evil"}}, array({})}, 2)},
+        {"no archiver", QVariantMap{{"$objects", QVariantList{}}}},
+    };
+    for (const Case& c : cases) {
+        QString error;
+        EXPECT_FALSE(KeyedUnarchive(c.archive, &error).isValid()) << c.what;
+        EXPECT_FALSE(error.isEmpty()) << c.what;
+    }
+    // The same object reached twice (not a cycle) is fine.
+    EXPECT_EQ(KeyedUnarchive(archiveOf({"$null", arrayClass, array({uid(3), uid(3)}), "x"}, 2)),
+              QVariant(QVariantList{"x", "x"}));
 }
