@@ -429,8 +429,13 @@ void ClearRadioButtons(FormMgr* fm, int16_t id) {
 
 FormObj* FormMgrGetCurObj(const FormMgr* fm) {
     for (QObject* responder : TFFormWindowHost().responderChain(fm->state->window))
-        if (FormObj* object = FormObjOf(responder))
+        if (FormObj* object = FormObjOf(responder)) {
+            // The focused object of a nested form stands for the object that holds that form.
+            for (const FormMgr* owner = FormMgrObjToForm(object); owner && owner != fm && owner->holderObj;
+                 owner = FormMgrObjToForm(object))
+                object = owner->holderObj;
             return object;
+        }
     return nullptr;
 }
 
