@@ -188,3 +188,77 @@ bool CalcTape::enterOperation(uint16_t key, const QString& text) {
     entryText_ = key == '=' ? format(totalBal_) : QString();
     return true;
 }
+
+// ---- Geometry
+
+namespace {
+constexpr int kMinChars = 14;
+constexpr int kListMargin = 18; // above and below the lines
+constexpr int kFieldOverlap = 3;
+constexpr int kSideMargin = 5;
+} // namespace
+
+CalcTapeGeometry::CalcTapeGeometry(const QRect& screen, const QRect& field, int avgChar, int rowHeight)
+    : screen_(screen), rowHeight_(std::max(rowHeight, 1)), opWidth_(2 * avgChar) {
+    const int width = std::max(field.width(), kMinChars * avgChar);
+    const int right = field.x() + field.width();
+    reference_ = QRect(right - width, field.y(), width, field.height()); // grows to the left
+}
+
+QRect CalcTapeGeometry::size(int lines, int added) {
+    const bool first = frame_.isNull();
+    int h = std::max(lines - topElement_, 1) * rowHeight_ + kListMargin;
+    int bottom, left, right;
+    if (first) {
+        bottom = reference_.y() + reference_.height() + kFieldOverlap;
+        left = reference_.x() - (opWidth_ + kSideMargin);
+        right = reference_.x() + reference_.width() + kSideMargin;
+        // No room above the field: the window is pushed down.
+        if (bottom - (h + rowHeight_) < screen_.top()) {
+            refRectOffset_ = screen_.top() - (bottom - (h + rowHeight_));
+            bottom += refRectOffset_;
+        }
+    } else {
+        bottom = frame_.y() + frame_.height();
+        left = frame_.x();
+        right = frame_.x() + frame_.width();
+    }
+    if (screen_.top() > bottom - (h + rowHeight_)) { // no room for another row: the lines scroll
+        h = std::min(h, bottom - screen_.top());
+        if (!winIsMaxSize_ || added > 0)
+            topElement_ += std::max(added, 0);
+        winIsMaxSize_ = true;
+    }
+    if (winIsMaxSize_ && !first) {
+        winVerticalDelta_ = 0;
+        return frame_;
+    }
+    winVerticalDelta_ = first ? 0 : h - frame_.height();
+    frame_ = QRect(left, bottom - h, right - left, h);
+    return frame_;
+}
+
+QRect CalcTapeGeometry::entryFieldRect() const {
+    return QRect(reference_.x() - frame_.x(), reference_.y() + refRectOffset_ - frame_.y(),
+                 reference_.width(), reference_.height());
+}
+
+// ---- Opening
+
+namespace {
+RuncalcOpener& opener() {
+    static RuncalcOpener o;
+    return o;
+}
+} // namespace
+
+RuncalcOpener SetRuncalcOpener(RuncalcOpener o) {
+    RuncalcOpener previous = std::move(opener());
+    opener() = std::move(o);
+    return previous;
+}
+
+void RuncalcRequest(FOEdit& field, uint16_t key) {
+    if (opener())
+        opener()(field, key);
+}

@@ -7,9 +7,11 @@
 
 #include "core/BalType.h"
 
+#include <QRect>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 struct RuncalcEntry {
@@ -66,3 +68,44 @@ private:
     QString entryText_;
     QString resultText_;
 };
+
+// Where the tape window goes, in screen coordinates (y downward): over the amount field, its bottom edge
+// fixed, growing upward a row per line until the top of the screen, then keeping its size while the lines
+// scroll. The screen's available area is given, so the placement does not depend on a real screen.
+class CalcTapeGeometry {
+public:
+    // `field`: the amount field on the screen; `avgChar`: the average character width; `rowHeight`: one
+    // tape line.
+    CalcTapeGeometry(const QRect& screen, const QRect& field, int avgChar, int rowHeight);
+
+    // Sizes the window for `lines` lines, `added` of them new; answers the frame.
+    QRect size(int lines, int added);
+
+    const QRect& frame() const { return frame_; }
+    // Where the entry field goes in the window: over the amount field, lower by the push-down.
+    QRect entryFieldRect() const;
+    int topElement() const { return topElement_; }
+    bool winIsMaxSize() const { return winIsMaxSize_; }
+    int winVerticalDelta() const { return winVerticalDelta_; }
+    int refRectOffset() const { return refRectOffset_; }
+    int opWidth() const { return opWidth_; }
+
+private:
+    QRect screen_;
+    QRect reference_; // the amount field, widened to at least 14 average characters
+    int rowHeight_;
+    int opWidth_;
+    QRect frame_;
+    int topElement_ = 0;
+    int winVerticalDelta_ = 0;
+    int refRectOffset_ = 0;
+    bool winIsMaxSize_ = false;
+};
+
+// Opening a tape over an amount field is the window layer's: it registers the opener, which an amount field
+// calls when a tape key is typed into it. Without one the key is only consumed.
+class FOEdit;
+using RuncalcOpener = std::function<void(FOEdit& field, uint16_t key)>;
+// Answers the previous opener.
+RuncalcOpener SetRuncalcOpener(RuncalcOpener opener);
+void RuncalcRequest(FOEdit& field, uint16_t key);

@@ -95,3 +95,37 @@ TEST(CalcTapeTest, MinusIsASignUntilTheEntryHasDigitsOrIsSelected) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(CalcTapeGeometryTest, GrowsUpwardThenScrolls) {
+    // A screen from y 0 to 400; the field at y 300, 16 high; rows of 16; 7-point characters.
+    CalcTapeGeometry g(QRect(0, 0, 800, 400), QRect(200, 300, 60, 16), 7, 16);
+    const QRect first = g.size(2, 2);
+    EXPECT_EQ(first.bottom() + 1, 300 + 16 + 3); // the bottom edge just below the field
+    EXPECT_EQ(first.width(), 14 * 7 + 14 + 10);  // at least 14 characters, the operator column and margins
+    EXPECT_EQ(first.right() + 1, 260 + 5);       // grows to the left of the field's right edge
+    EXPECT_EQ(first.height(), 2 * 16 + 18);
+    const QRect grown = g.size(3, 1);
+    EXPECT_EQ(grown.bottom(), first.bottom());
+    EXPECT_EQ(grown.height(), first.height() + 16);
+    EXPECT_EQ(g.winVerticalDelta(), 16);
+    int lines = 3;
+    while (!g.winIsMaxSize())
+        g.size(++lines, 1);
+    const QRect full = g.frame();
+    EXPECT_GE(full.top(), 0);
+    g.size(++lines, 1);
+    EXPECT_EQ(g.frame(), full); // the same size; the lines scroll
+    EXPECT_GT(g.topElement(), 0);
+}
+
+TEST(CalcTapeGeometryTest, NearTheTopItIsPushedDown) {
+    CalcTapeGeometry g(QRect(0, 20, 800, 400), QRect(200, 30, 60, 16), 7, 16);
+    const QRect first = g.size(2, 2);
+    EXPECT_GT(g.refRectOffset(), 0);
+    EXPECT_GE(first.top() - 16, 20); // room for a row above
+    EXPECT_EQ(g.entryFieldRect().y() + first.y(), 30 + g.refRectOffset());
+}
+
+} // namespace
