@@ -2,6 +2,7 @@
 
 #include "core/ErrorHandler.h"
 #include "core/SystemMetrics.h"
+#include "forms/CalcTape.h"
 #include "forms/FieldInfo.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWindowHost.h"
@@ -716,8 +717,9 @@ void FOEdit::insertText(const QString& text) {
     setTextState(s);
 }
 
-void FOEdit::doFieldRuncalc(uint16_t) {
+void FOEdit::doFieldRuncalc(uint16_t key) {
     ++runcalcRequests_;
+    RuncalcRequest(*this, key);
 }
 
 void FOEdit::beep() {

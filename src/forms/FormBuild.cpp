@@ -1178,20 +1178,3 @@ bool BuildFormFromResource(FormBuildWindow* window, FormMgr* fm, int16_t formID,
                            const BuildState* state, int16_t width, int16_t height, FormBuildArgs& args) {
     return buildForm(window, fm, formID, posID, state, width, height, args, nullptr);
 }
-
-namespace {
-LayoutMgr*& registeredLayoutMgr() {
-    static LayoutMgr* manager = nullptr;
-    return manager;
-}
-} // namespace
-
-LayoutMgr* LayoutMgr::sharedInstance() {
-    return registeredLayoutMgr();
-}
-
-LayoutMgr* SetLayoutMgr(LayoutMgr* manager) {
-    LayoutMgr* previous = registeredLayoutMgr();
-    registeredLayoutMgr() = manager;
-    return previous;
-}

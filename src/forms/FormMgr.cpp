@@ -434,8 +434,17 @@ void ClearRadioButtons(FormMgr* fm, int16_t id) {
 
 FormObj* FormMgrGetCurObj(const FormMgr* fm) {
     for (QObject* responder : TFFormWindowHost().responderChain(fm->state->window))
-        if (FormObj* object = FormObjOf(responder))
+        if (FormObj* object = FormObjOf(responder)) {
+            // The focused object of a nested form stands for the object that holds that form. A grid's
+            // cell field belongs to its grid, not to a manager.
+            while (!object->isTableField()) {
+                const FormMgr* owner = FormMgrObjToForm(object);
+                if (!owner || owner == fm || !owner->holderObj)
+                    break;
+                object = owner->holderObj;
+            }
             return object;
+        }
     return nullptr;
 }
 

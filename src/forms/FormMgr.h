@@ -189,6 +189,8 @@ public:
     int16_t formID = 0;
     int16_t helpOffset = 0;
     int16_t restartDepth = 0;
+    // The object of another form that holds this manager's objects (a sub-form); not owned.
+    FormObj* holderObj = nullptr;
     int16_t defaultBtnID = kNoFormObj;
     int16_t cancelBtnID = kNoFormObj;
     bool modal = false;

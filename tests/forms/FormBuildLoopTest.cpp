@@ -41,17 +41,19 @@ class RecordingLayout : public LayoutMgr {
 public:
     void setHFormMgr(FormMgr* fm) override { calls.push_back(fm ? "form" : "none"); }
     void newForm() override { calls.push_back("new"); }
-    void addFormObj(FormObj* object) override {
+    bool addFormObj(FormObj* object) override {
         calls.push_back("add " + std::to_string(object->objID()));
         objects.push_back(object);
+        return true;
     }
     void op(int16_t kind, Resource* resource) override {
         calls.push_back("op " + std::to_string(kind));
         if (resource)
             *resource += 2; // the directives of these tests carry one word
     }
-    void layoutForm(int16_t width, int16_t height) override {
+    bool layoutForm(int16_t width, int16_t height) override {
         calls.push_back("layout " + std::to_string(width) + "x" + std::to_string(height));
+        return true;
     }
     void reset() override { calls.push_back("reset"); }
     std::vector<std::string> calls;
