@@ -15,11 +15,15 @@
 #include "forms/FODrawn.h"
 #include "forms/FOEditTypefill.h"
 #include "forms/FOSimple.h"
+#include "forms/FOSubForm.h"
+#include "forms/FOTabSet.h"
+#include "forms/FOTable.h"
 #include "forms/FOTxlLive.h"
 #include "forms/FieldInfo.h"
 #include "forms/ui/QtControlViewers.h"
 #include "forms/ui/QtFormViewer.h"
 #include "forms/ui/QtPickViewer.h"
+#include "forms/ui/QtTabSetViewer.h"
 #include "forms/ui/QtFormWindowHost.h"
 #include "kit/QtWindowGlue.h"
 #include "printing/DrawingObjects.h"
@@ -99,9 +103,13 @@ int main(int argc, char** argv) {
     InstallQtFormViewers();
     InstallQtControlViewers();
     InstallQtPickViewers();
+    InstallQtTabSetViewers();
     InstallEditFieldCreators();
     RegisterSimpleFormObjects();
     RegisterDrawnFormObjects();
+    RegisterTableFormObject();
+    RegisterTabSetFormObject();
+    RegisterSubFormObject();
     // Forms reach their windows' procedures through the window glue, at once.
     SharedQtFormWindowHost().glue.sendWindowMessage = [](TFWindowRef window, int16_t message, FormWord word,
                                                          FormWord param) {
