@@ -55,8 +55,8 @@ public:
     bool isTypefillEdListCrit() const { return isCrit_; }
     bool btnInFrame() const { return btnInFrame_; }
     int16_t defaultView() const { return defaultView_; }
-    void setDefaultView(int16_t view);
-    void changeView(int16_t view);
+    void setDefaultView(int16_t view) override;
+    void changeView(int16_t view) override;
     // Re-binds the combo box's completion to the list and view.
     void viewChanged();
     // Applies a text chosen in the combo box.

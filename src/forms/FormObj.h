@@ -214,6 +214,9 @@ public:
     virtual uint32_t objDataFormat() const { return 0; }
     virtual void setObjDataFormat(uint32_t) {}
     virtual bool validateUserInterfaceItem(const FormMenuItem&) { return false; }
+    // The list view of an object that shows list entries (type-ahead fields); others ignore it.
+    virtual void setDefaultView(int16_t) {}
+    virtual void changeView(int16_t) {}
     // The area (in base-view coordinates) in which the object's own cursor stays right; none in the base.
     virtual std::optional<QRectF> cursorRgn(const QPointF* point);
     virtual void windowKeynessChanged() {}

@@ -368,6 +368,9 @@ void TableSetColumnTitle(PeloraTable* table, int16_t fieldId, const QString& tit
 void TableSetColumnTitleIcon(PeloraTable* table, int16_t fieldId, int16_t iconID);
 void TableDisableColumn(PeloraTable* table, int16_t fieldId, bool gray);
 void TableEnableColumn(PeloraTable* table, int16_t fieldId);
+// The list view of the column's editor: its default and its current one.
+void TableSetDefaultColumnView(PeloraTable* table, int16_t fieldId, int16_t view);
+void TableChangeColumnView(PeloraTable* table, int16_t fieldId, int16_t view);
 void TableShowField(PeloraTable* table, int16_t index);
 void TableHideField(PeloraTable* table, int16_t index);
 // Draws the grid into the context that has the drawing focus.
@@ -415,6 +418,8 @@ void TableFtrShow(PeloraTable* table, int16_t id);
 void TableFtrDisable(PeloraTable* table, int16_t id);
 void TableFtrEnable(PeloraTable* table, int16_t id);
 void TableSetFtrFieldTitle(PeloraTable* table, int16_t id, const QString& title);
+// The footer object's list view; ids outside the footer's objects are ignored.
+void TableFtrChangeFieldView(PeloraTable* table, int16_t id, int16_t view);
 void TableSetFtrFieldFormat(PeloraTable* table, int16_t id, uint32_t flags);
 void TableAddFtrFieldFormat(PeloraTable* table, int16_t id, uint32_t flags);
 void TableClearFtrFieldFormat(PeloraTable* table, int16_t id, uint32_t flags);

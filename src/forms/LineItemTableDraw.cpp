@@ -305,6 +305,20 @@ void TableEnableColumn(PeloraTable* t, int16_t fieldId) {
     f.grayColumn = false;
 }
 
+void TableSetDefaultColumnView(PeloraTable* t, int16_t fieldId, int16_t view) {
+    const int16_t i = GetFieldIndex(t, fieldId);
+    if (i >= 0)
+        if (const auto& editor = t->fields()[size_t(i)].formObj)
+            editor->setDefaultView(view);
+}
+
+void TableChangeColumnView(PeloraTable* t, int16_t fieldId, int16_t view) {
+    const int16_t i = GetFieldIndex(t, fieldId);
+    if (i >= 0)
+        if (const auto& editor = t->fields()[size_t(i)].formObj)
+            editor->changeView(view);
+}
+
 void TableShowField(PeloraTable* t, int16_t index) {
     if (!t || viewHidden(t) || index < 0 || index >= t->columns())
         return;

@@ -360,6 +360,13 @@ void TableFtrDataChanged(PeloraTable* t, int16_t id) {
     FormMgrRefreshObj(t->hFooterForm.get(), id);
 }
 
+void TableFtrChangeFieldView(PeloraTable* t, int16_t id, int16_t view) {
+    if (!t || !t->hFooterForm)
+        return;
+    if (FormObj* object = FormMgrGetObj(t->hFooterForm.get(), id))
+        object->changeView(view);
+}
+
 void TableSelectFtrField(PeloraTable* t, int16_t id) {
     if (t && t->hFooterForm)
         FormMgrSelectObj(t->hFooterForm.get(), id, 0, kFocusTypeMove);

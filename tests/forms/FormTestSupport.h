@@ -130,6 +130,8 @@ public:
     int count(int16_t message) const {
         return static_cast<int>(std::count(received.begin(), received.end(), message));
     }
+    void setDefaultView(int16_t view) override { defaultView = view; }
+    void changeView(int16_t view) override { currentView = view; }
 
     TestAnswers a;
     std::vector<int16_t> received;
@@ -137,6 +139,8 @@ public:
     int copies = 0;
     int clicks = 0;
     int refreshes = 0;
+    int16_t defaultView = -1;
+    int16_t currentView = -1;
 };
 
 // One message the manager sent to its procedure.

@@ -265,6 +265,26 @@ TEST_F(LineItemTableTest, AnUnknownFieldIdChangesNothing) {
     EXPECT_EQ(GetFieldIndex(t, 15), 2);
 }
 
+TEST_F(LineItemTableTest, ListViewsReachTheColumnsAndFooterObjectsNamed) {
+    footerID = 32021;
+    bindings = lineBindings();
+    PeloraTable* t = make(32020);
+    ASSERT_TRUE(t->hFooterForm);
+    const int16_t id = t->fields()[1].fieldId;
+    auto* editor = dynamic_cast<TestObj*>(t->fields()[1].formObj.get());
+    ASSERT_NE(editor, nullptr);
+    TableSetDefaultColumnView(t, id, 7);
+    TableChangeColumnView(t, id, 9);
+    TableChangeColumnView(t, 99, 3); // no such column
+    EXPECT_EQ(editor->defaultView, 7);
+    EXPECT_EQ(editor->currentView, 9);
+    auto* footerObj = dynamic_cast<TestObj*>(FormMgrGetObj(t->hFooterForm.get(), 0));
+    ASSERT_NE(footerObj, nullptr);
+    TableFtrChangeFieldView(t, 0, 4);
+    TableFtrChangeFieldView(t, 99, 5); // outside the footer's objects
+    EXPECT_EQ(footerObj->currentView, 4);
+}
+
 TEST_F(LineItemTableTest, AccessorsOnATableAndOnNone) {
     PeloraTable* t = make();
     t->helpOffset = 7;
