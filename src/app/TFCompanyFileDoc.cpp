@@ -482,6 +482,16 @@ store::Context* TFCompanyFileDoc::managedObjectContext() const {
     return m_context.get();
 }
 
+bool TFCompanyFileDoc::MASActive() const {
+    store::Context* context = managedObjectContext();
+    if (!context)
+        return false;
+    store::FetchRequest request(QStringLiteral("Preferences"));
+    request.limit = 1;
+    const auto found = context->fetch(request);
+    return !found.empty() && found.front()->value(u"MASActive").toLongLong() != 0;
+}
+
 std::shared_ptr<store::Store> TFCompanyFileDoc::store() const {
     return m_store;
 }

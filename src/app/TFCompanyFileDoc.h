@@ -277,6 +277,9 @@ public:
     TFSharedFileClient* sharedFileClient() const { return m_sharedFileClient; }
     void setSharedFileClient(TFSharedFileClient* client) { m_sharedFileClient = client; }
     bool isMultiUser() const override { return m_sharedFileClient != nullptr; }
+    // Whether the merchant service is active for the company: its company preference, false when the
+    // company has no preferences yet or no file is open.
+    bool MASActive() const;
     QVariantMap& heldLocks() { return m_heldLocks; }
     const std::shared_ptr<void>& edlists() const { return m_edlists; }
     void setEdlists(std::shared_ptr<void> lists) { m_edlists = std::move(lists); }

@@ -345,18 +345,55 @@ size_t EdListItem::nodeTargetCount() const {
     return n;
 }
 
+namespace {
+// The short lists whose entries have a name and nothing else to fall back on.
+bool isShortListClass(ProxyClass c) {
+    switch (c) {
+    case ProxyClass::TFClass:
+    case ProxyClass::PaymentTerm:
+    case ProxyClass::ShippingMethod:
+    case ProxyClass::CustomerType:
+    case ProxyClass::VendorType:
+    case ProxyClass::CustomerMessage:
+    case ProxyClass::TFPaymentMethod:
+    case ProxyClass::JobType:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The keys whose values a change of the entry's activity shows differently: the name (greyed) and, for
+// terms, the columns of the terms list.
+QStringList keysShownByActivity(ProxyClass c) {
+    switch (c) {
+    case ProxyClass::JobType:
+    case ProxyClass::ShippingMethod:
+    case ProxyClass::TFClass:
+    case ProxyClass::TFPaymentMethod:
+        return {QStringLiteral("name")};
+    case ProxyClass::PaymentTerm:
+        return {
+            QStringLiteral("name"),         QStringLiteral("dueDays"),   QStringLiteral("discountPercent"),
+            QStringLiteral("discountDays"), QStringLiteral("termsType"), QStringLiteral("minDays")};
+    default:
+        return {};
+    }
+}
+} // namespace
+
 QString EdListItem::name() const {
     if (m_element) {
         if (const EdListType* list = getEdList()) {
             const QString own = list->RecordName(*m_element);
-            if (!own.isNull())
-                return own;
+            if (!own.isNull() || isShortListClass(m_class))
+                return own.isNull() ? QStringLiteral("") : own;
         }
     }
     const QVariant stored = value(kName);
     if (stored.isValid())
         return stored.toString();
-    return QStringLiteral("Item");
+    return isShortListClass(m_class) ? QStringLiteral("") : QStringLiteral("Item");
 }
 
 QString EdListItem::pathName() const {
@@ -407,9 +444,14 @@ int32_t EdListItem::manualSortIndex() const {
 // ---- Activity ---------------------------------------------------------------------------------------------
 
 void EdListItem::setIsActive(bool active) {
+    const QStringList shown = keysShownByActivity(m_class);
+    for (const QString& key : shown)
+        willChangeValueForKey(key);
     if (m_element)
         changeValueForKey(kIsActive, [&] { m_element->SetIsHidden(!active); });
     checkDirtiness();
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it)
+        didChangeValueForKey(*it);
 }
 
 QColor EdListItem::getActiveColor() const {

@@ -170,6 +170,8 @@ public:
             return m_record->parentRecNum;
         return m_element ? m_element->GetParent() : 0;
     }
+    // The record number of the parent (0: none), as the tree kinds' windows ask it.
+    qint16 getParentID() const { return parentItemID(); }
     EdListItemPtr parent() const;
     std::vector<EdListItemPtr> childrenz() const;
     std::vector<EdListItemPtr> ancestors() const;
@@ -179,7 +181,9 @@ public:
     // The number of transaction lines that use the entry, and that use it or an entry below it.
     size_t itemTargetCount() const;
     size_t nodeTargetCount() const;
-    // The entry's own name; the kinds override it. Without a name of its own: "Item".
+    // The entry's own name; the kinds override it. The short lists' entries (classes, terms, types,
+    // messages, payment and ship methods) answer their element's name, empty without one; other entries
+    // without a name of their own answer "Item".
     virtual QString name() const;
     // The names of the entry's parents and its own, top first, joined by ":"; a parent without a name
     // ends the walk.

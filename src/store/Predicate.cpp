@@ -1,4 +1,5 @@
 #include "store/Predicate.h"
+#include "store/KeyValuePredicate.h"
 
 #include "store/Context.h"
 #include "store/Object.h"
@@ -1277,6 +1278,201 @@ std::shared_ptr<BoundPredicate> BoundPredicate::bind(const Predicate& p, const M
 
 bool BoundPredicate::evaluate(Object& object) const {
     return evalNode(m_root, object);
+}
+
+// ---------------------------------------------------------------- key-value objects
+
+namespace {
+
+// The attribute type a held value stands for; false when it stands for none the rules know.
+bool typeOfHeld(const QVariant& v, AttrType* type) {
+    const int t = v.typeId();
+    if (t == QMetaType::QString)
+        *type = AttrType::String;
+    else if (t == qMetaTypeId<Decimal>())
+        *type = AttrType::Decimal;
+    else if (t == QMetaType::Double || t == QMetaType::Float)
+        *type = AttrType::Double;
+    else if (t == QMetaType::Bool)
+        *type = AttrType::Bool;
+    else if (valuerules::isNumberType(t))
+        *type = AttrType::Int64;
+    else if (t == QMetaType::QDateTime)
+        *type = AttrType::Date;
+    else if (t == QMetaType::QByteArray)
+        *type = AttrType::Binary;
+    else
+        return false;
+    return true;
+}
+
+// Brings two held values to one type: the wider of two numbers, else both of the left's type.
+bool commonType(const QVariant& a, const QVariant& b, AttrType* type) {
+    AttrType ta, tb;
+    if (!typeOfHeld(a, &ta) || !typeOfHeld(b, &tb))
+        return false;
+    auto rank = [](AttrType t) {
+        switch (t) {
+        case AttrType::Bool:
+            return 1;
+        case AttrType::Int64:
+            return 2;
+        case AttrType::Decimal:
+            return 3;
+        case AttrType::Double:
+            return 4;
+        default:
+            return 0;
+        }
+    };
+    if (rank(ta) && rank(tb))
+        *type = rank(ta) >= rank(tb) ? ta : tb;
+    else if (ta == tb)
+        *type = ta;
+    else
+        return false;
+    return true;
+}
+
+// Compares two held values: false in *ok when they cannot be of one type.
+int compareHeld(const QVariant& a, const QVariant& b, const QString& comparison, bool* ok) {
+    AttrType t;
+    *ok = commonType(a, b, &t);
+    if (!*ok)
+        return 0;
+    bool okA = false, okB = false;
+    const QVariant na = valuerules::normalize(t, a, &okA), nb = valuerules::normalize(t, b, &okB);
+    *ok = okA && okB;
+    return *ok ? valuerules::compare(t, na, nb, comparison) : 0;
+}
+
+QVariant exprValue(const ExprNode& e, const ValueForKeyPath& get) {
+    switch (e.kind) {
+    case ExprNode::Constant:
+        return e.value;
+    case ExprNode::KeyPath:
+        return get(e.path);
+    case ExprNode::Variable:
+    case ExprNode::Aggregate:
+        break;
+    }
+    return {};
+}
+
+bool heldEqual(const QVariant& a, const QVariant& b, int options) {
+    if (!a.isValid() || a.isNull() || !b.isValid() || b.isNull())
+        return (!a.isValid() || a.isNull()) == (!b.isValid() || b.isNull());
+    if (options && a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString)
+        return valuerules::stringOp(CmpOp::Eq, options, a.toString(), b.toString());
+    if (a.typeId() == qMetaTypeId<ObjectId>() || b.typeId() == qMetaTypeId<ObjectId>())
+        return a.typeId() == b.typeId() && a.value<ObjectId>() == b.value<ObjectId>();
+    bool ok = false;
+    const int c = compareHeld(a, b, QString(), &ok);
+    return ok && c == 0;
+}
+
+bool hasValue(const QVariant& v) {
+    return v.isValid() && !v.isNull();
+}
+
+bool evalKeyValue(const PredicateNode& n, const ValueForKeyPath& get) {
+    switch (n.kind) {
+    case PredicateNode::True:
+        return true;
+    case PredicateNode::False:
+        return false;
+    case PredicateNode::And:
+        return evalKeyValue(*n.children[0], get) && evalKeyValue(*n.children[1], get);
+    case PredicateNode::Or:
+        return evalKeyValue(*n.children[0], get) || evalKeyValue(*n.children[1], get);
+    case PredicateNode::Not:
+        return !evalKeyValue(*n.children[0], get);
+    case PredicateNode::Compare:
+        break;
+    }
+    const QVariant lv = exprValue(n.lhs, get);
+    if (n.op == CmpOp::In || n.op == CmpOp::Between) {
+        if (!hasValue(lv) || n.rhs.kind != ExprNode::Aggregate)
+            return false;
+        std::vector<QVariant> items;
+        for (const ExprNode& it : n.rhs.items)
+            items.push_back(exprValue(it, get));
+        if (n.op == CmpOp::In) {
+            for (const QVariant& m : items)
+                if (hasValue(m) && heldEqual(lv, m, n.options))
+                    return true;
+            return false;
+        }
+        if (items.size() != 2 || !hasValue(items[0]) || !hasValue(items[1]))
+            return false;
+        if (n.options && lv.typeId() == QMetaType::QString)
+            return valuerules::stringOp(CmpOp::Ge, n.options, lv.toString(), items[0].toString()) &&
+                   valuerules::stringOp(CmpOp::Le, n.options, lv.toString(), items[1].toString());
+        bool ok1 = false, ok2 = false;
+        const int c1 = compareHeld(lv, items[0], QString(), &ok1);
+        const int c2 = compareHeld(lv, items[1], QString(), &ok2);
+        return ok1 && ok2 && c1 >= 0 && c2 <= 0;
+    }
+    const QVariant rv = exprValue(n.rhs, get);
+    switch (n.op) {
+    case CmpOp::Eq:
+        return heldEqual(lv, rv, n.options);
+    case CmpOp::Ne:
+        return !heldEqual(lv, rv, n.options);
+    case CmpOp::Lt:
+    case CmpOp::Le:
+    case CmpOp::Gt:
+    case CmpOp::Ge: {
+        if (!hasValue(lv) || !hasValue(rv))
+            return false;
+        int c = 0;
+        if (n.options && lv.typeId() == QMetaType::QString && rv.typeId() == QMetaType::QString) {
+            return valuerules::stringOp(n.op, n.options, lv.toString(), rv.toString());
+        }
+        bool ok = false;
+        c = compareHeld(lv, rv, QString(), &ok);
+        if (!ok)
+            return false;
+        return n.op == CmpOp::Lt ? c < 0 : n.op == CmpOp::Le ? c <= 0 : n.op == CmpOp::Gt ? c > 0 : c >= 0;
+    }
+    default:
+        if (!hasValue(lv) || !hasValue(rv) || lv.typeId() != QMetaType::QString ||
+            rv.typeId() != QMetaType::QString)
+            return false;
+        return valuerules::stringOp(n.op, n.options, lv.toString(), rv.toString());
+    }
+}
+
+} // namespace
+
+bool evaluatePredicate(const Predicate& predicate, const ValueForKeyPath& valueForKeyPath) {
+    if (!predicate.isValid() || !predicate.root())
+        return false;
+    return evalKeyValue(*predicate.root(), valueForKeyPath);
+}
+
+bool evaluatePredicate(const Predicate& predicate, const QVariantMap& object) {
+    return evaluatePredicate(predicate, [&object](const QString& keyPath) { return object.value(keyPath); });
+}
+
+int compareByDescriptors(const QList<SortDescriptor>& sort, const ValueForKeyPath& a,
+                         const ValueForKeyPath& b) {
+    for (const SortDescriptor& d : sort) {
+        const QVariant va = a(d.keyPath), vb = b(d.keyPath);
+        const bool na = !hasValue(va), nb = !hasValue(vb);
+        int c = 0;
+        if (na || nb) {
+            c = na == nb ? 0 : (na ? -1 : 1);
+        } else {
+            bool ok = false;
+            c = compareHeld(va, vb, d.comparison, &ok);
+            if (!ok) // values of different types order by their type, so the order stays total
+                c = va.typeId() < vb.typeId() ? -1 : (va.typeId() > vb.typeId() ? 1 : 0);
+        }
+        if (c != 0)
+            return d.ascending ? c : -c;
+    }
+    return 0;
 }
 
 } // namespace store

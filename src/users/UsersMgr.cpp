@@ -165,6 +165,14 @@ bool UsersMgr::userHasAccess(const AccessSubject& subject) const {
     return true;
 }
 
+bool UsersMgr::userCanPerformAction(const QString& action, const AccessSubject& subject) const {
+    if (subject.kind == AccessSubject::Kind::Other)
+        return true;
+    if (action == QLatin1String(kUseItem))
+        return userHasAccess(subject);
+    return false;
+}
+
 bool UsersMgr::targetIsValidForCurrentUser(const TargetAccess& line) const {
     if (!currentUserMay(RightArea::TransactionView, line.view)) {
         return false;

@@ -26,6 +26,9 @@ enum : int {
     kItemAdjustmentView = 18, // refused in a shared company file
 };
 
+// The action of using a list entry.
+inline constexpr const char* kUseItem = "kUseItem";
+
 // A store object as the rights checks see it: its kind and record number.
 struct AccessSubject {
     enum class Kind { Account, MemorizedTransaction, Other };
@@ -116,6 +119,10 @@ public:
     // Whether the current user may see the object's amounts; true for objects that are neither accounts nor
     // memorized transactions.
     bool userHasAccess(const AccessSubject& subject) const;
+    // Whether the current user may perform the action on the object: kUseItem (using an entry, as a list
+    // window's Use and a register's opening do) asks the account or memorized-transaction rights; an
+    // action without checks of its own is refused for those kinds. Other kinds allow every action.
+    bool userCanPerformAction(const QString& action, const AccessSubject& subject) const;
     // Whether the current user may see the line: its view and its accounts.
     bool targetIsValidForCurrentUser(const TargetAccess& line) const;
     // Whether the current user may run the standard report.

@@ -228,3 +228,52 @@ TEST_F(EntryOrderTest, ManualSortIndexIsTypeAndPlace) {
 }
 
 } // namespace
+
+namespace {
+
+class ShortListEntryTest : public ListCompany {
+protected:
+    void SetUp() override {
+        ListCompany::SetUp();
+        Seed<TestClassList>(
+            std::vector<Proj>{Named<Proj>("Sales"), Named<Proj>("East", 1, 1), Named<Proj>("")});
+        Open();
+    }
+};
+
+TEST_F(ShortListEntryTest, ClassesAnswerTheirElementsNameParentAndActivityNotices) {
+    const auto east = Entry::initWithEdListWithItemID(ProxyClass::TFClass, Classes(), 2);
+    EXPECT_EQ(east->name(), QStringLiteral("East"));
+    EXPECT_EQ(east->getParentID(), 1);
+    EXPECT_EQ(Entry::initWithEdListWithItemID(ProxyClass::TFClass, Classes(), 1)->getParentID(), 0);
+    // No name, or no element at all: empty, not the generic "Item".
+    const QString unnamed = Entry::initWithEdListWithItemID(ProxyClass::TFClass, Classes(), 3)->name();
+    EXPECT_TRUE(unnamed.isEmpty());
+    EXPECT_FALSE(unnamed.isNull());
+    EXPECT_TRUE(Entry::initWithAnItemID(ProxyClass::ShippingMethod, 4)->name().isEmpty());
+
+    QStringList told;
+    auto watch =
+        east->observe(QString(), [&](objects::Observable&, const QString& key, objects::ChangePhase ph) {
+            told << (ph == objects::ChangePhase::Will ? "will " : "did ") + key;
+        });
+    east->setIsActive(false);
+    EXPECT_FALSE(east->getIsActive());
+    EXPECT_EQ(told, (QStringList{"will name", "will isActive", "did isActive", "did name"}));
+}
+
+TEST_F(ShortListEntryTest, TermsTellEveryColumnTheirActivityGreys) {
+    auto term = Entry::initWithEdListWithItem(ProxyClass::PaymentTerm, Classes(), std::make_unique<Proj>());
+    QStringList told;
+    auto watch =
+        term->observe(QString(), [&](objects::Observable&, const QString& key, objects::ChangePhase ph) {
+            if (key != QStringLiteral("isActive"))
+                told << (ph == objects::ChangePhase::Will ? "will " : "did ") + key;
+        });
+    term->setIsActive(false);
+    EXPECT_EQ(told, (QStringList{"will name", "will dueDays", "will discountPercent", "will discountDays",
+                                 "will termsType", "will minDays", "did minDays", "did termsType",
+                                 "did discountDays", "did discountPercent", "did dueDays", "did name"}));
+}
+
+} // namespace

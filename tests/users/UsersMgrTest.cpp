@@ -175,6 +175,13 @@ TEST_F(UsersMgrTest, ChecksFollowTheRightsTable) {
     EXPECT_EQ(refusal->userInfo.value(QStringLiteral("user")).toString(), mgr.currentUser()->userUUID);
     EXPECT_TRUE(mgr.userHasAccess({AccessSubject::Kind::Account, 12}));
     EXPECT_FALSE(mgr.userHasAccess({AccessSubject::Kind::Account, 13}));
+    const QString use = QString::fromLatin1(kUseItem);
+    EXPECT_TRUE(mgr.userCanPerformAction(use, {AccessSubject::Kind::Account, 12}));
+    EXPECT_FALSE(mgr.userCanPerformAction(use, {AccessSubject::Kind::Account, 13}));
+    EXPECT_FALSE(mgr.userCanPerformAction(use, {AccessSubject::Kind::MemorizedTransaction, 3}));
+    EXPECT_TRUE(mgr.userCanPerformAction(use, {AccessSubject::Kind::Other, 13}));
+    EXPECT_FALSE(mgr.userCanPerformAction(QStringLiteral("kUnknown"), {AccessSubject::Kind::Account, 12}));
+    EXPECT_TRUE(mgr.userCanPerformAction(QStringLiteral("kUnknown"), {AccessSubject::Kind::Other, 12}));
     EXPECT_TRUE(mgr.targetIsValidForCurrentUser({4, 12, 0}));
     EXPECT_FALSE(mgr.targetIsValidForCurrentUser({4, 12, 13}));
     EXPECT_FALSE(mgr.targetIsValidForCurrentUser({7, 12, 0}));

@@ -1,0 +1,164 @@
+#include "centers/TreeArrangement.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace centers {
+
+int ObjectFilterProxy::indexInParent() const {
+    if (!m_parent)
+        return -1;
+    const auto& siblings = m_parent->m_children;
+    const auto it = std::find(siblings.begin(), siblings.end(), this);
+    return it == siblings.end() ? -1 : int(it - siblings.begin());
+}
+
+QVariant ObjectFilterProxy::valueForKey(const QString& key) const {
+    return m_entry ? m_entry->valueForKey(key) : QVariant();
+}
+
+ProxyFilterController::ProxyFilterController(ParentOf parentOf)
+    : m_parentOf(parentOf ? std::move(parentOf) : ParentOf([](const EdListItem& e) { return e.parent(); })),
+      m_root(std::make_unique<ObjectFilterProxy>(nullptr)) {}
+
+bool ProxyFilterController::setFlatMode(bool flat) {
+    if (flat == m_flatMode)
+        return false;
+    m_flatMode = flat;
+    return true;
+}
+
+ObjectFilterProxy* ProxyFilterController::nodeOf(const EdListItemPtr& entry) {
+    if (!entry)
+        return m_root.get();
+    if (ObjectFilterProxy* node = m_map.value(entry.get(), nullptr))
+        return node;
+    m_nodes.push_back(std::make_unique<ObjectFilterProxy>(entry));
+    ObjectFilterProxy* node = m_nodes.back().get();
+    m_map.insert(entry.get(), node);
+    return node;
+}
+
+const std::vector<ObjectFilterProxy*>&
+ProxyFilterController::arrangeObjects(const std::vector<EdListItemPtr>& entries) {
+    m_map.clear();
+    m_root = std::make_unique<ObjectFilterProxy>(nullptr);
+    m_nodes.clear();
+    if (entries.empty())
+        return m_root->m_children;
+
+    // The entries to place, each once, with their ancestors in tree mode; a parent chain that comes back
+    // on itself ends where it repeats, and the entry where it closed goes to the top level.
+    std::vector<EdListItemPtr> placed;
+    QHash<const EdListItem*, EdListItemPtr> parentOf;
+    QSet<const EdListItem*> seen;
+    placed.reserve(entries.size());
+    auto add = [&](const EdListItemPtr& e) {
+        if (!e || seen.contains(e.get()))
+            return false;
+        seen.insert(e.get());
+        placed.push_back(e);
+        return true;
+    };
+    for (const EdListItemPtr& e : entries) {
+        if (!add(e) || m_flatMode)
+            continue;
+        QSet<const EdListItem*> chain{e.get()};
+        EdListItemPtr child = e;
+        for (EdListItemPtr p = m_parentOf(*child); p; p = m_parentOf(*child)) {
+            if (chain.contains(p.get()))
+                break;
+            chain.insert(p.get());
+            parentOf.insert(child.get(), p);
+            const bool isNew = add(p);
+            child = p;
+            if (!isNew)
+                break; // its own ancestors are known already
+        }
+    }
+    for (const EdListItemPtr& e : placed) {
+        ObjectFilterProxy* node = nodeOf(e);
+        ObjectFilterProxy* parent = m_flatMode ? m_root.get() : nodeOf(parentOf.value(e.get()));
+        // A node never hangs below itself, whatever the parent links say.
+        for (ObjectFilterProxy* up = parent; up; up = up->m_parent) {
+            if (up == node) {
+                parent = m_root.get();
+                break;
+            }
+        }
+        node->m_parent = parent;
+        parent->m_children.push_back(node);
+    }
+    return m_root->m_children;
+}
+
+TreeArrangementController::TreeArrangementController(QString hierarchicalNameKey, QString flatNameKey)
+    : m_hierarchicalNameKey(std::move(hierarchicalNameKey)),
+      m_flatNameKey(std::move(flatNameKey)), m_sort{{kManualSortIndexKey, true, QString()}} {}
+
+bool TreeArrangementController::manualSortModeSelected() const {
+    return !m_sort.isEmpty() && m_sort.front().keyPath == kManualSortIndexKey;
+}
+
+void TreeArrangementController::setManualSortModeSelected(bool manual,
+                                                          const store::SortDescriptor& columnPrototype) {
+    if (manual)
+        m_sort = {{kManualSortIndexKey, true, QString()}};
+    else
+        m_sort = {columnPrototype};
+}
+
+QList<store::SortDescriptor> TreeArrangementController::effectiveDescriptors(bool flatMode) const {
+    QList<store::SortDescriptor> sort = m_sort;
+    if (flatMode && !manualSortModeSelected()) {
+        for (store::SortDescriptor& d : sort)
+            if (d.keyPath == m_hierarchicalNameKey)
+                d.keyPath = m_flatNameKey;
+    }
+    return sort;
+}
+
+namespace {
+void sortLevel(std::vector<ObjectFilterProxy*>& nodes, const QList<store::SortDescriptor>& sort,
+               const std::function<std::vector<ObjectFilterProxy*>&(ObjectFilterProxy*)>& childrenOf) {
+    // Each node's sort values are read once, not once per comparison.
+    struct Keyed {
+        ObjectFilterProxy* node;
+        QVariantList values;
+        qint16 recNum;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(nodes.size());
+    for (ObjectFilterProxy* n : nodes) {
+        Keyed k{n, {}, n->representedObject() ? n->representedObject()->itemID() : qint16(0)};
+        for (const store::SortDescriptor& d : sort)
+            k.values.push_back(n->valueForKey(d.keyPath));
+        keyed.push_back(std::move(k));
+    }
+    QList<store::SortDescriptor> byIndex = sort;
+    for (qsizetype i = 0; i < byIndex.size(); ++i)
+        byIndex[i].keyPath = QString::number(i);
+    std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+        const int c = store::compareByDescriptors(
+            byIndex, [&a](const QString& i) { return a.values.value(i.toInt()); },
+            [&b](const QString& i) { return b.values.value(i.toInt()); });
+        return c != 0 ? c < 0 : a.recNum < b.recNum;
+    });
+    for (size_t i = 0; i < keyed.size(); ++i)
+        nodes[i] = keyed[i].node;
+    for (ObjectFilterProxy* n : nodes)
+        sortLevel(childrenOf(n), sort, childrenOf);
+}
+} // namespace
+
+const std::vector<ObjectFilterProxy*>&
+TreeArrangementController::arrangeObjects(ProxyFilterController& proxies) const {
+    const QList<store::SortDescriptor> sort = effectiveDescriptors(proxies.flatMode());
+    ObjectFilterProxy* root = proxies.root();
+    sortLevel(root->m_children, sort,
+              [](ObjectFilterProxy* n) -> std::vector<ObjectFilterProxy*>& { return n->m_children; });
+    return root->m_children;
+}
+
+} // namespace centers
