@@ -8,6 +8,8 @@
 // The company file's folder is TF_BENCH_DIR; without it, a private temporary folder. TF_BENCH_COUNT
 // lowers the largest file for a quick run.
 
+#include "support/BenchCompany.h"
+
 #include "app/TFCompanyFileDoc.h"
 #include "forms/RegObj.h"
 #include "lists/EdListCompanyStore.h"
@@ -38,17 +40,6 @@
 
 namespace {
 
-struct PlainEdit : EdListViewEditBase {
-    bool operator==(const PlainEdit&) const { return true; }
-};
-struct AccountList : EdListNamedTemplate<Accnt, PlainEdit> {
-    AccountList()
-        : EdListNamedTemplate(QStringLiteral("accounts"), kAccntsListID, 1, 100, 31, 159, AViewCompare) {}
-};
-struct NameList : EdListNamedTemplate<Name, PlainEdit> {
-    NameList() : EdListNamedTemplate(QStringLiteral("names"), kNamesListID, 5, 944, 41, 41, NameCompare) {}
-};
-
 // The drawn list's scroll bar, without a window.
 class NullBar : public ListScrollBar {
 public:
@@ -63,43 +54,17 @@ public:
 
 constexpr int kNames = 300;
 
-BalType money(int64_t cents) {
-    const uint64_t m = uint64_t(cents < 0 ? -cents : cents);
-    return BalCreate(cents < 0 ? kBalNegative : kBalPositive, uint32_t(m / 100), unsigned(m % 100));
-}
+using benchsupport::money;
 
-struct Company {
-    QString path;
-    std::unique_ptr<TFCompanyFileDoc> doc;
-    std::unique_ptr<EdListCompanyStore> lists;
-
+// Accounts 1 bank, 5 expense and 3 income; names alternating customers and vendors.
+struct Company : benchsupport::BenchCompany {
     bool open() {
-        doc = std::make_unique<TFCompanyFileDoc>();
-        store::Error error;
-        if (!doc->configurePersistentStoreCoordinatorForURL(path, &error)) {
-            std::fprintf(stderr, "open: %s\n", qPrintable(error.description()));
-            return false;
-        }
-        TFCompanyFileDoc::setCurrentDoc(doc.get());
-        if (!doc->buildRecNumSetsUsingConnection(doc->connection(), nullptr))
-            return false;
         EdListForgetMakers();
-        EdListRegisterMaker(kAccntsListID, [] { return std::make_unique<AccountList>(); });
-        EdListRegisterMaker(kNamesListID, [] { return std::make_unique<NameList>(); });
-        lists = std::make_unique<EdListCompanyStore>(*doc);
-        EdListSetCurrentStore(lists.get());
-        return MakeEdListsForDocument(lists.get()) != nullptr;
-    }
-    void close() {
-        FreeEdlistsForDocument(EdListDocumentTable());
-        EdListSetCurrentStore(nullptr);
-        lists.reset();
-        TFCompanyFileDoc::setCurrentDoc(nullptr);
-        doc.reset();
-        store::setStoreEnvironment(nullptr);
+        benchsupport::RegisterPlainLists();
+        return BenchCompany::open();
     }
     void seed() {
-        store::Context& c = *doc->managedObjectContext();
+        store::Context& c = context();
         for (auto [recNum, type] : {std::pair{1, 0}, {5, 13}, {3, 10}}) {
             store::ObjectPtr a = c.insert(QStringLiteral("accounts"));
             a->setValue(u"recNum", recNum);
@@ -243,10 +208,7 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     CQ_Init();
     TxListInit();
-    const QByteArray dirEnv = qgetenv("TF_BENCH_DIR");
-    QTemporaryDir temp(dirEnv.isEmpty()
-                           ? QDir::tempPath() + QStringLiteral("/regbench-XXXXXX")
-                           : QString::fromLocal8Bit(dirEnv) + QStringLiteral("/regbench-XXXXXX"));
+    QTemporaryDir temp(benchsupport::BenchFolderTemplate("regbench"));
     const int largest =
         qEnvironmentVariableIsSet("TF_BENCH_COUNT") ? qEnvironmentVariableIntValue("TF_BENCH_COUNT") : 20000;
     const DateType today = GetSystemDate();

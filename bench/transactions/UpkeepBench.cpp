@@ -7,6 +7,8 @@
 // The company file's folder is TF_BENCH_DIR (a disk or a tmpfs folder); without it, a private temporary
 // folder. TF_BENCH_COUNT lowers the largest file for a quick run.
 
+#include "support/BenchCompany.h"
+
 #include "app/TFCompanyFileDoc.h"
 #include "core/RunLoop.h"
 #include "lists/EdListCompanyStore.h"
@@ -38,20 +40,6 @@
 
 namespace {
 
-struct PlainEdit : EdListViewEditBase {
-    bool operator==(const PlainEdit&) const { return true; }
-};
-struct AccountList : EdListNamedTemplate<Accnt, PlainEdit> {
-    AccountList()
-        : EdListNamedTemplate(QStringLiteral("accounts"), kAccntsListID, 1, 100, 31, 159, AViewCompare) {}
-};
-struct NameList : EdListNamedTemplate<Name, PlainEdit> {
-    NameList() : EdListNamedTemplate(QStringLiteral("names"), kNamesListID, 5, 944, 41, 41, NameCompare) {}
-};
-struct ItemList : EdListNamedTemplate<Item, PlainEdit> {
-    ItemList() : EdListNamedTemplate(QStringLiteral("items"), kItemsListID, 1, 400, 31, 159, ItemCompare) {}
-};
-
 class NoDisplayOrder : public objects::DisplayOrderSettings {
 public:
     QString applicationIdentifier() const override { return QStringLiteral("bench"); }
@@ -77,53 +65,17 @@ private:
     NoDisplayOrder m_order;
 };
 
-BalType money(int64_t cents) {
-    const uint64_t m = uint64_t(cents < 0 ? -cents : cents);
-    return BalCreate(cents < 0 ? kBalNegative : kBalPositive, uint32_t(m / 100), unsigned(m % 100));
-}
+using benchsupport::money;
 
 DateType dateOf(int n) {
     return DateType(1 + n % 28, 1 + (n / 28) % 12, 112);
 }
 
-struct Company {
-    QString path;
-    std::unique_ptr<TFCompanyFileDoc> doc;
-    std::unique_ptr<EdListCompanyStore> lists;
-
-    bool open() {
-        doc = std::make_unique<TFCompanyFileDoc>();
-        store::Error error;
-        if (!doc->configurePersistentStoreCoordinatorForURL(path, &error)) {
-            std::fprintf(stderr, "open: %s\n", qPrintable(error.description()));
-            return false;
-        }
-        TFCompanyFileDoc::setCurrentDoc(doc.get());
-        if (!doc->buildRecNumSetsUsingConnection(doc->connection(), nullptr)) {
-            return false;
-        }
-        lists = std::make_unique<EdListCompanyStore>(*doc);
-        EdListSetCurrentStore(lists.get());
-        return MakeEdListsForDocument(lists.get()) != nullptr;
-    }
-    void close() {
-        FreeEdlistsForDocument(EdListDocumentTable());
-        EdListSetCurrentStore(nullptr);
-        lists.reset();
-        TFCompanyFileDoc::setCurrentDoc(nullptr);
-        doc.reset();
-        store::setStoreEnvironment(nullptr);
-    }
-    // Accounts 1 bank and 5 expense.
+// Accounts 1 bank and 5 expense.
+struct Company : benchsupport::BenchCompany {
     void seed() {
-        store::Context& c = *doc->managedObjectContext();
-        for (auto [recNum, type] : {std::pair{1, 0}, {5, 13}}) {
-            store::ObjectPtr a = c.insert(QStringLiteral("accounts"));
-            a->setValue(u"recNum", recNum);
-            a->setValue(u"type", type);
-            a->setValue(u"name", QStringLiteral("A%1").arg(recNum));
-        }
-        c.save();
+        insertAccounts({{1, 0, 0}, {5, 13, 0}});
+        context().save();
     }
 };
 
@@ -208,10 +160,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int largest =
         qEnvironmentVariableIsSet("TF_BENCH_COUNT") ? qEnvironmentVariableIntValue("TF_BENCH_COUNT") : 100000;
-    QTemporaryDir temp(
-        qEnvironmentVariableIsSet("TF_BENCH_DIR")
-            ? QDir(qEnvironmentVariable("TF_BENCH_DIR")).filePath(QStringLiteral("tfupkeepbench-XXXXXX"))
-            : QDir::temp().filePath(QStringLiteral("tfupkeepbench-XXXXXX")));
+    QTemporaryDir temp(benchsupport::BenchFolderTemplate("tfupkeepbench"));
     if (!temp.isValid()) {
         std::fprintf(stderr, "no folder for the company file\n");
         return 1;
@@ -219,9 +168,7 @@ int main(int argc, char** argv) {
     TransioInitMod();
     TEditInitMod();
     EdListForgetMakers();
-    EdListRegisterMaker(kAccntsListID, [] { return std::make_unique<AccountList>(); });
-    EdListRegisterMaker(kNamesListID, [] { return std::make_unique<NameList>(); });
-    EdListRegisterMaker(kItemsListID, [] { return std::make_unique<ItemList>(); });
+    benchsupport::RegisterPlainLists();
     auto admin = std::make_shared<TFUserMO>();
     admin->isAdmin = true;
     admin->roles = {TFRoleMO{kAdminRoleType, QStringLiteral("Administrator")}};
