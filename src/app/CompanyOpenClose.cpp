@@ -35,6 +35,7 @@
 #include "store/Store.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/Links.h"
+#include "transactions/MTransEnter.h"
 #include "transactions/TransQueries.h"
 #include "transactions/TxList.h"
 #include "users/PasswordVerifier.h"
@@ -168,11 +169,13 @@ bool ownerLogin(const QString& verifier) {
 } // namespace
 
 CompanyShellHooks& companyShellHooks() {
-    // The open transaction lists are kept from open to close.
+    // The open transaction lists are kept from open to close; due memorized transactions are entered once
+    // the desktop is back.
     static CompanyShellHooks hooks = [] {
         CompanyShellHooks defaults;
         defaults.txListInit = &TxListInit;
         defaults.txListFini = &TxListFini;
+        defaults.standingOrdersStart = [] { StandingOrderNotifyProc(); };
         return defaults;
     }();
     return hooks;
