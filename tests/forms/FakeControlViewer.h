@@ -45,7 +45,7 @@ public:
                 auto viewer = std::make_unique<FakeControlViewer>();
                 viewer->frame_ = request.rect;
                 made.push_back(viewer.get());
-                specs.push_back(request);
+                requests.push_back(request);
                 if (adopted)
                     *adopted = false;
                 return viewer;
@@ -56,7 +56,7 @@ public:
     FakeControlViewerFactory& operator=(const FakeControlViewerFactory&) = delete;
 
     std::vector<FakeControlViewer*> made;
-    std::vector<FormViewerRequest> specs;
+    std::vector<FormViewerRequest> requests;
 
 private:
     FormViewerFactory previous_;

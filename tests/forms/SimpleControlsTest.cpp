@@ -116,7 +116,7 @@ TEST_F(SimpleControlsTest, CheckBoxesWriteTheirFlagByItsSizeAndReportChangesOnly
         auto binder = c.binder();
         auto box = FOCheckBox::make(init(7, 0x4, {10, 10, 120, 16}, binder), {QStringLiteral("Taxable")});
         EXPECT_EQ(viewer().value_, c.stored != 0 ? 1 : 0) << c.what; // refreshed from the data when made
-        EXPECT_EQ(factory.specs.back().controlType, kControlCheckBox);
+        EXPECT_EQ(factory.requests.back().controlType, kControlCheckBox);
         EXPECT_EQ(viewer().frame_, QRectF(10, 10, 120, 20)) << c.what; // the fudge of 4
         sent.clear();
         box->setCheck(c.check);
@@ -165,7 +165,7 @@ TEST_F(SimpleControlsTest, RadioButtonsSetTheGroupsFieldToTheirValue) {
     FakeControlViewer& twoView = viewer();
     auto three =
         FORadioBtn::make(init(22, 0x2, {0, 20, 80, 16}, bind(&Flags::group)), {QStringLiteral("Three"), 3});
-    EXPECT_EQ(factory.specs.back().controlType, kControlRadioButton);
+    EXPECT_EQ(factory.requests.back().controlType, kControlRadioButton);
     EXPECT_TRUE(three->isRadioButton());
     EXPECT_EQ(twoView.value_, 1);
     EXPECT_EQ(viewer().value_, 0);
@@ -238,7 +238,7 @@ TEST_F(SimpleControlsTest, LabelsAlignByStyleTakeTheirColoursAndAnswerTheirAccel
     for (const auto& [style, alignment] : cases) {
         auto label = FOLabel::make(init(62, style, {0, 0, 80, 16}), {QStringLiteral("Memo"), 0});
         EXPECT_EQ(viewer().alignment_, alignment) << style;
-        EXPECT_EQ(factory.specs.back().controlType, kControlStaticText);
+        EXPECT_EQ(factory.requests.back().controlType, kControlStaticText);
         EXPECT_FALSE(viewer().background_) << "only colours of its own fill the background";
     }
     FormObjInit own = init(63, 0, {0, 0, 80, 16});
@@ -268,9 +268,9 @@ TEST_F(SimpleControlsTest, ScrollBarsKeepTheirPositionInTheListsUnits) {
             return 0;
         },
         &refCon, 0, FOScrollBar::kSmall);
-    EXPECT_EQ(factory.specs.back().controlType, kControlScroller);
-    EXPECT_EQ(factory.specs.back().rect, QRectF(0, 0, 100, 10));
-    EXPECT_EQ(factory.specs.back().createParm, FOScrollBar::kSmall);
+    EXPECT_EQ(factory.requests.back().controlType, kControlScroller);
+    EXPECT_EQ(factory.requests.back().rect, QRectF(0, 0, 100, 10));
+    EXPECT_EQ(factory.requests.back().createParm, FOScrollBar::kSmall);
 
     bar->setScrollMaximum(0, 10);
     EXPECT_FALSE(viewer().enabled_);
@@ -293,13 +293,13 @@ TEST_F(SimpleControlsTest, ScrollBarsKeepTheirPositionInTheListsUnits) {
     EXPECT_EQ(actions, (std::vector<std::pair<int16_t, FormWord>>{{8, 0}, {10, 13}, {7, 0}, {5, 0}, {4, 0}}));
 
     auto bare = FOScrollBar::make(nullptr, {}, nullptr, 0, FOScrollBar::kNoFrame);
-    EXPECT_EQ(factory.specs.back().rect, QRectF());
+    EXPECT_EQ(factory.requests.back().rect, QRectF());
 }
 
 TEST_F(SimpleControlsTest, IconsAreSquareAndChangeOnlyByNumber) {
     auto icon = FOIcon::make(init(70, 0, {5, 6, 100, 80}), {1014});
-    EXPECT_EQ(factory.specs.back().controlType, kControlImage);
-    EXPECT_EQ(factory.specs.back().rect, QRectF(5, 6, 32, 32));
+    EXPECT_EQ(factory.requests.back().controlType, kControlImage);
+    EXPECT_EQ(factory.requests.back().rect, QRectF(5, 6, 32, 32));
     EXPECT_FALSE(viewer().image_.isNull());
     icon->setRect({1, 2, 60, 60});
     EXPECT_EQ(icon->rect(), QRectF(1, 2, 32, 32));
@@ -340,12 +340,12 @@ TEST_F(SimpleControlsTest, AButtonsAcceleratorFlashesItAndReportsTheCommandWithZ
 
 TEST_F(SimpleControlsTest, TheTwoPictureButtonsAskForTheirIcons) {
     FOButton::make(init(2802, 0x1, {}), {});
-    EXPECT_EQ(factory.specs.back().createParm, 2027);
+    EXPECT_EQ(factory.requests.back().createParm, 2027);
     FOButton::make(init(2803, 0x1, {}), {});
-    EXPECT_EQ(factory.specs.back().createParm, 2025);
+    EXPECT_EQ(factory.requests.back().createParm, 2025);
     FOButton::make(init(2804, 0x9, {}), {});
-    EXPECT_EQ(factory.specs.back().createParm, 0);
-    EXPECT_EQ(factory.specs.back().controlType, kControlToggleButton);
+    EXPECT_EQ(factory.requests.back().createParm, 0);
+    EXPECT_EQ(factory.requests.back().controlType, kControlToggleButton);
 }
 
 // ---- Drawn objects
