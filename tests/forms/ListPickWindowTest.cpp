@@ -102,15 +102,7 @@ protected:
 
         const auto addButton = [&](int16_t id, const QRect& rect, const QString& title) {
             auto* button = sampler::place(base, rect, new QPushButton(title));
-            TestAnswers answers;
-            answers.pushButton = true;
-            auto object =
-                std::make_shared<sampler::WidgetObj>(sampler::initFor(fm, id, button), answers, button);
-            sampler::add(fm, object);
-            QObject::connect(button, &QPushButton::clicked, [weak = std::weak_ptr<FormObj>(object)] {
-                if (auto pressed = weak.lock())
-                    pressed->click(nullptr);
-            });
+            sampler::AddPushButton(fm, id, button);
             return button;
         };
         ok = addButton(kOKButtonID, QRect(208, 180, 76, 26), QStringLiteral("OK"));
@@ -126,26 +118,13 @@ protected:
     }
 
     FormWinProc clientProc() {
-        return [this](FormWinType* f, int16_t message, FormObj*, int16_t, FormWord, FormWord,
-                      FormWord) -> FormWord {
-            switch (message) {
-            case kFWRunning:
-                FormMgrSelectFirstObj(FormWinGetMgr(f), 0, kFocusTypeMove);
-                return 0;
-            case kFMIsDirty:
-            case kFMAskSave:
-                return 1;
-            case kFMSave:
+        return sampler::SavingClientProc(
+            [this] {
                 saved =
                     DBWriteRecord(*conn, cAccountsTableID, kAccountRec, account, QStringLiteral("recNum"));
-                return saved == 1 ? 0 : 1;
-            case kFMClose:
-                form = nullptr;
-                return 0;
-            default:
-                return 0;
-            }
-        };
+                return saved == 1;
+            },
+            form);
     }
 
     Accnt account;

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -229,6 +230,41 @@ T* place(QWidget* base, const QRect& rect, T* view) {
     return view;
 }
 
+// A push-button object over the widget: a click on the widget clicks the object.
+inline void AddPushButton(FormMgr* fm, int16_t id, QPushButton* button) {
+    TestAnswers answers;
+    answers.pushButton = true;
+    auto object = std::make_shared<WidgetObj>(initFor(fm, id, button), answers, button);
+    add(fm, object);
+    QObject::connect(button, &QPushButton::clicked, [weak = std::weak_ptr<FormObj>(object)] {
+        if (auto pressed = weak.lock())
+            pressed->click(nullptr);
+    });
+}
+
+// A client procedure for window tests: the first object takes the focus when the form runs, there is
+// always something to save, `save` stores it (true when stored), and `form` is forgotten at close.
+inline FormWinProc SavingClientProc(std::function<bool()> save, FormWinType*& form) {
+    return [save = std::move(save), &form](FormWinType* f, int16_t message, FormObj*, int16_t, FormWord,
+                                           FormWord, FormWord) -> FormWord {
+        switch (message) {
+        case kFWRunning:
+            FormMgrSelectFirstObj(FormWinGetMgr(f), 0, kFocusTypeMove);
+            return 0;
+        case kFMIsDirty:
+        case kFMAskSave:
+            return 1;
+        case kFMSave:
+            return save() ? 0 : 1;
+        case kFMClose:
+            form = nullptr;
+            return 0;
+        default:
+            return 0;
+        }
+    };
+}
+
 // The builder: the window (through the form window) and the objects at their rectangles.
 inline bool BuildSamplerForm(FormWinType& form, Built& built, Record& record,
                              const QString& controllerClass = {}) {
@@ -269,18 +305,8 @@ inline bool BuildSamplerForm(FormWinType& form, Built& built, Record& record,
     add(fm, std::make_shared<ListObjStub>(initFor(fm, kListID, built.list), built.list));
     built.list->select(0);
 
-    const auto addButton = [&](int16_t id, QPushButton* button) {
-        TestAnswers answers;
-        answers.pushButton = true;
-        auto object = std::make_shared<WidgetObj>(initFor(fm, id, button), answers, button);
-        add(fm, object);
-        QObject::connect(button, &QPushButton::clicked, [weak = std::weak_ptr<FormObj>(object)] {
-            if (auto pressed = weak.lock())
-                pressed->click(nullptr);
-        });
-    };
-    addButton(kOKButtonID, built.ok);
-    addButton(kCancelButtonID, built.cancel);
+    AddPushButton(fm, kOKButtonID, built.ok);
+    AddPushButton(fm, kCancelButtonID, built.cancel);
     built.ok->setDefault(true);
     fm->defaultBtnID = kOKButtonID;
     fm->state->curBtnID = kOKButtonID;

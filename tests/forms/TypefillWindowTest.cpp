@@ -4,6 +4,7 @@
 // the form is photographed with its completion list open.
 
 #include "FormTestSupport.h"
+#include "SamplerForm.h"
 
 #include "../transactions/RecordingFixture.h"
 
@@ -185,25 +186,12 @@ protected:
         return form;
     }
     FormWinProc clientProc() {
-        return [this](FormWinType* f, int16_t message, FormObj*, int16_t, FormWord, FormWord,
-                      FormWord) -> FormWord {
-            switch (message) {
-            case kFWRunning:
-                FormMgrSelectFirstObj(FormWinGetMgr(f), 0, kFocusTypeMove);
-                return 0;
-            case kFMIsDirty:
-            case kFMAskSave:
-                return 1;
-            case kFMSave:
+        return sampler::SavingClientProc(
+            [this] {
                 saved = save();
-                return saved ? 0 : 1;
-            case kFMClose:
-                form = nullptr;
-                return 0;
-            default:
-                return 0;
-            }
-        };
+                return saved != 0;
+            },
+            form);
     }
     // Records the entry as a two-line transaction: the receivable line with the customer and the number,
     // the income line with the line's name.

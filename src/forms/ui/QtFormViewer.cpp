@@ -34,6 +34,7 @@
 #include <QStringListModel>
 #include <QTextBlock>
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -132,6 +133,34 @@ QWidget* makeWidget(const FormViewerRequest& request, QWidget* parent) {
     }
 }
 
+// Offers a typed key to the field first. True when the key is done with: the field took it, or its filter
+// changed the character and the changed one was inserted; false leaves the key to the widget.
+bool offerKeyToField(FOEdit& field, QKeyEvent& event, const std::function<void(const QString&)>& insert) {
+    const uint16_t original = FormsBase::remapKey(event);
+    if (original == 0)
+        return false;
+    uint16_t key = FormCountHomeEnd(original); // the field may change it
+    const std::shared_ptr<FormObj> keep = field.shared_from_this();
+    if (field.handleTypedKey(key, static_cast<uint32_t>(event.timestamp()))) {
+        event.accept();
+        return true;
+    }
+    if (key != original && key >= 0x20 && key < 0xF700) {
+        // The filter changed the character (a clear mark upper-cased): the changed one goes in.
+        insert(QString(QChar(key)));
+        event.accept();
+        return true;
+    }
+    return false;
+}
+
+// Gives `filtered` (made with the event's pre-edit text and attributes) the input method's committed text
+// passed through the field's filter and limit.
+void setFilteredCommit(FOEdit& field, const QInputMethodEvent& event, QInputMethodEvent& filtered) {
+    filtered.setCommitString(field.filterInsertedText(event.commitString()), event.replacementStart(),
+                             event.replacementLength());
+}
+
 } // namespace
 
 // ---- FormsTextField
@@ -182,24 +211,8 @@ void FormsTextField::keyPressEvent(QKeyEvent* event) {
         return;
     }
     setProperty("tfCompletionChosen", false);
-    const uint16_t original = FormsBase::remapKey(*event);
-    if (original == 0) {
+    if (!offerKeyToField(*field, *event, [this](const QString& text) { insert(text); }))
         QLineEdit::keyPressEvent(event);
-        return;
-    }
-    uint16_t key = FormCountHomeEnd(original);
-    const std::shared_ptr<FormObj> keep = field->shared_from_this();
-    if (field->handleTypedKey(key, static_cast<uint32_t>(event->timestamp()))) {
-        event->accept();
-        return;
-    }
-    if (key != original && key >= 0x20 && key < 0xF700) {
-        // The filter changed the character (a clear mark upper-cased): the changed one goes in.
-        insert(QString(QChar(key)));
-        event->accept();
-        return;
-    }
-    QLineEdit::keyPressEvent(event);
 }
 
 void FormsTextField::inputMethodEvent(QInputMethodEvent* event) {
@@ -209,8 +222,7 @@ void FormsTextField::inputMethodEvent(QInputMethodEvent* event) {
         return;
     }
     QInputMethodEvent filtered(event->preeditString(), event->attributes());
-    filtered.setCommitString(field->filterInsertedText(event->commitString()), event->replacementStart(),
-                             event->replacementLength());
+    setFilteredCommit(*field, *event, filtered);
     QLineEdit::inputMethodEvent(&filtered);
 }
 
@@ -251,23 +263,8 @@ void FormsTextView::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    const uint16_t original = FormsBase::remapKey(*event);
-    if (original == 0) {
+    if (!offerKeyToField(*field, *event, [this](const QString& text) { insertPlainText(text); }))
         QPlainTextEdit::keyPressEvent(event);
-        return;
-    }
-    uint16_t key = FormCountHomeEnd(original);
-    const std::shared_ptr<FormObj> keep = field->shared_from_this();
-    if (field->handleTypedKey(key, static_cast<uint32_t>(event->timestamp()))) {
-        event->accept();
-        return;
-    }
-    if (key != original && key >= 0x20 && key < 0xF700) {
-        insertPlainText(QString(QChar(key)));
-        event->accept();
-        return;
-    }
-    QPlainTextEdit::keyPressEvent(event);
 }
 
 void FormsTextView::inputMethodEvent(QInputMethodEvent* event) {
@@ -277,8 +274,7 @@ void FormsTextView::inputMethodEvent(QInputMethodEvent* event) {
         return;
     }
     QInputMethodEvent filtered(event->preeditString(), event->attributes());
-    filtered.setCommitString(field->filterInsertedText(event->commitString()), event->replacementStart(),
-                             event->replacementLength());
+    setFilteredCommit(*field, *event, filtered);
     QPlainTextEdit::inputMethodEvent(&filtered);
 }
 
