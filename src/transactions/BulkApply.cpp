@@ -46,19 +46,13 @@ bool read(TFConnection& c, uint32_t master, TransType& t) {
     return master != 0 && ReadTrans(c, master, t, false) == 1 && t.lastTarg >= 0;
 }
 
-// One step in a store transaction of its own: true only when it committed. A failed step leaves nothing
-// pending on the connection to go out with a later save.
+// One step in a store transaction of its own: true only when it committed (a failed step or commit
+// leaves nothing pending on the connection).
 template <class Step>
 bool committed(TFConnection& c, Step&& step) {
     store::BeginTransaction(c);
     const bool ok = step();
-    if (TransEndStoreTransaction(c, ok)) {
-        return true;
-    }
-    if (c.transactionNestingLevel() == 0) {
-        c.rollback();
-    }
-    return false;
+    return TransEndStoreTransaction(c, ok);
 }
 
 QString localized(const char* key) {

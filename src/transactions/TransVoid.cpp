@@ -250,12 +250,9 @@ bool DeleteTrans(TFConnection& connection, TEditType& edit, bool withoutAsking, 
     }
     store::BeginTransaction(connection);
     const bool removed = RemoveTrans(connection, master);
-    // A commit that fails leaves the transaction stored: nothing of the removal stays pending to go out
-    // with a later save, no sound, and the scrap keeps it.
+    // A commit that fails leaves the transaction stored (the engine drops what was pending): no sound, and
+    // the scrap keeps it.
     if (!TransEndStoreTransaction(connection, removed)) {
-        if (connection.transactionNestingLevel() == 0) {
-            connection.rollback();
-        }
         return false;
     }
     if (emptyScrap || TEditScrap().master == master) {
