@@ -29,6 +29,7 @@
 #include "printing/DrawingObjects.h"
 #include "printing/ui/FormViewUI.h"
 #include "timejobs/TimeListUse.h"
+#include "transactions/TransListUse.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -96,6 +97,7 @@ int main(int argc, char** argv) {
     InstallWindowGlueUI();
     InstallDrawingUI();
     ModuleRegistry::shared().provide("CQ_Init", [] { CQ_Init(); });
+    TransRegisterListHooks();
     TimeRegisterListHooks();
     InstallFormsUI();
     // Form objects get Qt widgets (controls and pop-ups wrap the plain viewers, so they come after them);
