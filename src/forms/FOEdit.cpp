@@ -103,7 +103,8 @@ std::shared_ptr<FOEdit> FOEdit::make(const FormObjInit& init, const FOEditParams
 FOEdit::FOEdit(const FormObjInit& init, const FOEditParams&) : FOControlCommon(init) {}
 
 void FOEdit::init(const FOEditParams& params, const QRectF& rect) {
-    fieldType_ = static_cast<int16_t>(style() & 0xFFFF);
+    // The field type is the style's low byte: criteria fields carry style bits 0x1000 and 0x2000 above it.
+    fieldType_ = static_cast<int16_t>(style() & 0xFF);
     formattingInfo_ = params.formatInfo.has_value() && params.formatInfo.type() == typeid(uint32_t)
                           ? std::any_cast<uint32_t>(params.formatInfo)
                           : 0;

@@ -15,6 +15,7 @@
 #include "lists/EdListName.h"
 #include "lists/EdListSearch.h"
 #include "lists/EdListTypes.h"
+#include "lists/EmpList.h"
 
 namespace {
 
@@ -25,6 +26,9 @@ constexpr int16_t kNoticeEntryDeleted = 19;
 constexpr int16_t kNoticeEntriesMerged = 23;
 // The field's owner keeps the list pop-up (nonzero answer).
 constexpr int16_t kOwnerKeepsList = 3;
+// A criteria field whose typed text is searched in the criteria list's own list (and may be added to it).
+constexpr uint32_t kStyleSearchCritList = 0x1000;
+constexpr int16_t kNamesEmployeeView = 3;
 
 QString warningText(int32_t index) {
     return GetIndNSString(kGroupWarnings, static_cast<uint16_t>(index));
@@ -37,7 +41,7 @@ std::shared_ptr<FOEditTypefill> FOEditTypefill::make(const FormObjInit& init, co
     FOEditParams plain = params;
     plain.controlType = kControlComboBox;
     plain.verticallyExpanding = false;
-    if (edit->fieldType() == 37 || (init.style & 0xFFFF) == 37)
+    if (edit->fieldType() == 37 || (init.style & 0xFF) == 37)
         plain.formatInfo = uint32_t(0);
     edit->FOEdit::init(plain, init.rect);
     edit->initTypefill(params);
@@ -114,7 +118,11 @@ FieldFormat FOEditTypefill::fieldFormat() const {
         f.listItemText = [list, added, addedText](int32_t recNum) -> std::optional<QString> {
             if (recNum <= 0)
                 return QString();
-            const QString name = EdListItemToNSString(list, static_cast<int16_t>(recNum));
+            // An employee field holds the employee's name record: shown by its employee entry.
+            const int16_t shown = list && list->listId == kEmployeesListID
+                                      ? EmpFindPos(static_cast<int16_t>(recNum))
+                                      : static_cast<int16_t>(recNum);
+            const QString name = shown > 0 ? EdListItemToNSString(list, shown) : QString();
             // An entry added from this field is shown before the list hears of its save.
             return name.isEmpty() && recNum == added ? addedText : name;
         };
@@ -164,29 +172,17 @@ int16_t FOEditTypefill::lookUp(const QString& text) const {
     return rec > 0 ? rec : int16_t(-1);
 }
 
-int32_t FOEditTypefill::critLookUp(const QString& text) const {
-    const EdListResCritType* crit = list_.critRes;
-    if (!crit)
-        return -1;
-    const int32_t rows = crit->howMany(true, false);
-    for (int32_t row = 0; row < rows; ++row)
-        if (crit->indexString(row, 1, false).compare(text, Qt::CaseInsensitive) == 0)
-            return crit->indexToItem(row, false);
-    return -1;
-}
-
-QString FOEditTypefill::viewName(int16_t view) const {
+QString FOEditTypefill::viewName(EdListType* list, int16_t view) {
     QString name;
-    if (list_.edList)
-        list_.edList->proc(view, kEdProcGetListName, reinterpret_cast<intptr_t>(&name), 0, 0);
+    if (list)
+        list->proc(view, kEdProcGetListName, reinterpret_cast<intptr_t>(&name), 0, 0);
     return name;
 }
 
-void FOEditTypefill::warnOtherKind(int16_t recNum) {
-    EdListType* list = list_.edList;
+void FOEditTypefill::warnOtherKind(EdListType* list, int16_t recNum) {
     const auto kind = static_cast<int16_t>(list->proc(0, kEdProcGetItemView, recNum, 1, 0));
-    const QString general = viewName(0).toLower();
-    const QString kindName = viewName(kind);
+    const QString general = viewName(list, 0).toLower();
+    const QString kindName = viewName(list, kind);
     QString message;
     if (general == kindName.toLower()) {
         message = warningText(kWarnTypefillOtherKindA) + kindName.toLower() +
@@ -202,11 +198,15 @@ void FOEditTypefill::warnOtherKind(int16_t recNum) {
 bool FOEditTypefill::validateFieldString(QString& text, bool showMessages, bool addIsValid) {
     if (!(style() & EditStyle::kTypeAhead))
         return FOEdit::validateFieldString(text, showMessages, addIsValid);
-    EdListType* list = list_.edList;
-    if (isCrit_ && !list) {
+    const EdListResCritType* crit = list_.critRes;
+    // A criteria field with the search style looks typed text up in the criteria list's own list.
+    const bool critSearch = isCrit_ && crit && (style() & kStyleSearchCritList) && crit->critList();
+    EdListType* list = critSearch ? crit->critList() : list_.edList;
+    const int16_t view = critSearch ? crit->getView(0) : list_.listView;
+    if (isCrit_ && !critSearch) {
         // A criteria field chooses only among the criteria list's own entries.
         if (!text.isEmpty()) {
-            if (critLookUp(text) >= 0)
+            if (crit && crit->stringToItem(text, kSearchExact) >= 0)
                 return true;
             if (showMessages)
                 TFWarnMsg(kWarnTypefillNotInCriteria, nullptr);
@@ -221,19 +221,19 @@ bool FOEditTypefill::validateFieldString(QString& text, bool showMessages, bool 
     }
     if (!list)
         return true;
-    const int16_t view = list_.listView;
     bool added = false;
     // The entry added on the fly for this text is found by the number its add answered.
     const bool addedBefore = addedRecNum_ > 0 && text == addedText_;
     if (!text.isEmpty() && !addedBefore) {
-        if (lookUp(text) <= 0) {
+        const bool found = critSearch ? crit->stringToItem(text, kSearchExact) >= 0 : lookUp(text) > 0;
+        if (!found) {
             int16_t elsewhere = view != 0 ? EdListStringToItem(list, 0, text, kSearchExact) : int16_t(-1);
             if (elsewhere <= 0 && view != 0 && list->listId == kNamesListID)
                 elsewhere = FindDuplicateName(list, text, 0, 0);
             if (elsewhere > 0) {
                 // The text names an entry of another kind: it is never offered for adding.
                 if (showMessages)
-                    warnOtherKind(elsewhere);
+                    warnOtherKind(list, elsewhere);
                 return false;
             }
             QString name = text;
@@ -242,17 +242,18 @@ bool FOEditTypefill::validateFieldString(QString& text, bool showMessages, bool 
             if (listHasSubLevels() && colon >= 0) {
                 const QString parentText = text.left(colon);
                 parent = EdListStringToItem(list, 0, parentText, kSearchExact);
+                const int16_t namedView = critSearch && crit->numberOfViews() >= 2 ? int16_t(0) : view;
                 if (parent > 0 && EdListCanItemHaveSubs(list, view, parent)) {
                     name = text.mid(colon + 1);
                 } else if (parent > 0) {
                     if (showMessages)
-                        TFWarnMsg(warningText(kWarnTypefillNoSubsA) + viewName(view) +
+                        TFWarnMsg(warningText(kWarnTypefillNoSubsA) + viewName(list, namedView) +
                                       warningText(kWarnTypefillNoSubsB),
                                   window());
                     return false;
                 } else {
                     if (showMessages)
-                        TFWarnMsg(text + warningText(kWarnTypefillNoParentA) + viewName(view) +
+                        TFWarnMsg(text + warningText(kWarnTypefillNoParentA) + viewName(list, namedView) +
                                       warningText(kWarnTypefillNoParentB),
                                   window());
                     return false;
@@ -267,7 +268,8 @@ bool FOEditTypefill::validateFieldString(QString& text, bool showMessages, bool 
             // list files differently can never ask a second time.
             // The list learns of the entry when its save is published; until then the typed path is
             // its full name.
-            const QString full = EdListItemToNSString(list, rec);
+            const int16_t shown = list->listId == kEmployeesListID ? EmpFindPos(rec) : rec;
+            const QString full = shown > 0 ? EdListItemToNSString(list, shown) : QString();
             if (!full.isEmpty())
                 text = full;
             setFieldText(text, false);
@@ -275,7 +277,7 @@ bool FOEditTypefill::validateFieldString(QString& text, bool showMessages, bool 
             addedText_ = text;
             added = true;
         }
-    } else if (formattingInfo() & FieldFlag::kWholeUnits) {
+    } else if (text.isEmpty() && (formattingInfo() & FieldFlag::kWholeUnits)) {
         if (showMessages)
             TFWarnMsg(kWarnTypefillRequired, window());
         return false;
@@ -288,13 +290,22 @@ int16_t FOEditTypefill::maybeAddStringToList(const QString& name, int16_t parent
     EdListType* list = list_.edList;
     int16_t view = list_.listView;
     if (isCrit_) {
-        if (!list_.critRes || !(style() & 0x1000))
+        if (!list_.critRes || !(style() & kStyleSearchCritList))
             return -1;
         list = list_.critRes->critList();
         view = list_.critRes->getView(0);
     }
     if (!list)
         return -1;
+    if (list->listId == kEmployeesListID) {
+        // Employees are names: the name is offered to the names list's employee view as typed initials,
+        // answering the new name's record: the employees list hears of it only when the save is published.
+        EdListType* names = EdListTypeToList(kNamesListID);
+        const int16_t nameRec =
+            names ? EdListMaybeAddNewItem(names, kNamesEmployeeView, 0, window(), objID(), name, 1)
+                  : int16_t(-1);
+        return nameRec > 0 ? nameRec : int16_t(-1);
+    }
     return EdListMaybeAddNewItem(list, view, defaultView_, window(), objID(), name, parent);
 }
 
@@ -312,11 +323,18 @@ bool FOEditTypefill::convertFieldString(FormFieldValue& value, const QString& te
         // The items' reserved entry shows as an empty text and stays.
         n = before == kEdListRootRecNum ? kEdListRootRecNum : 0;
     } else if (isList_) {
-        const int16_t rec = !addedText_.isEmpty() && text == addedText_ ? addedRecNum_ : lookUp(text);
+        const bool added = !addedText_.isEmpty() && text == addedText_;
+        int16_t rec = added ? addedRecNum_ : lookUp(text);
+        // An employee field holds the name that the employee entry stands for (an added one already is).
+        if (rec > 0 && !added && list_.edList->listId == kEmployeesListID)
+            rec = static_cast<const EmpList*>(list_.edList->GetElement(rec))->name;
         n = rec > 0 ? rec : 0;
     } else if (isCrit_) {
-        const int32_t offset = critLookUp(text);
-        n = offset >= 0 ? list_.critRes->offsetToId(offset) : 0;
+        const EdListResCritType& crit = *list_.critRes;
+        const int32_t offset = !addedText_.isEmpty() && text == addedText_
+                                   ? crit.recNumToItem(addedRecNum_)
+                                   : crit.stringToItem(text, kSearchExact);
+        n = offset >= 0 ? crit.offsetToId(offset) : 0;
     } else {
         TF_ERROR(kTypefillNoCriteriaList, fieldType(), 0);
         return false;
@@ -338,9 +356,17 @@ void FOEditTypefill::itemSelected(const QString& text) {
 
 void FOEditTypefill::popListForField() {
     fieldValidate(false, false, true);
-    if (isCrit_ || !list_.edList)
+    if (isCrit_) {
+        if (list_.critRes)
+            EdListCritResPopup(*list_.critRes, boundRecNum());
         return;
-    EdListPopup(list_.edList, list_.listView);
+    }
+    if (!list_.edList)
+        return;
+    if (list_.edList->listId == kEmployeesListID)
+        EdListPopup(EdListTypeToList(kNamesListID), kNamesEmployeeView);
+    else
+        EdListPopup(list_.edList, list_.listView);
 }
 
 FormWord FOEditTypefill::fieldDoCommand(int16_t command) {

@@ -63,7 +63,8 @@ public:
     void itemSelected(const QString& text);
     // The list pop-up (command 297).
     void popListForField();
-    // Offers the name to the list (under the parent); the new record number, or -1.
+    // Offers the name to the list (under the parent); the new record number, or -1. For the employees list
+    // the name goes to the names list and the answer is the new name's record, which the field holds.
     int16_t maybeAddStringToList(const QString& name, int16_t parent);
     // Puts a copied list entry into the field; with test only answers whether it fits.
     bool setFieldFromIHAScrap(bool test) override;
@@ -83,9 +84,8 @@ private:
     bool listHasSubLevels() const;
     // The record number of the text in the field's list and view; -1 when none.
     int16_t lookUp(const QString& text) const;
-    int32_t critLookUp(const QString& text) const;
-    QString viewName(int16_t view) const;
-    void warnOtherKind(int16_t recNum);
+    static QString viewName(EdListType* list, int16_t view);
+    void warnOtherKind(EdListType* list, int16_t recNum);
 
     TypefillEdList list_;
     int16_t defaultView_ = 0;

@@ -3,8 +3,10 @@
 #include "core/CarbonResourceMgr.h"
 #include "core/ErrorHandler.h"
 #include "lists/EdListDocument.h"
+#include "lists/EdListEdit.h"
 #include "lists/EdListIndex.h"
 #include "lists/EdListMerge.h"
+#include "lists/EdListSearch.h"
 #include "records/ByteOrder.h"
 
 #include <QDebug>
@@ -667,4 +669,66 @@ int32_t EdListResCritType::IdToOffset(int16_t critId) const {
 int32_t EdListResCritType::offsetToId(int32_t offset) const {
     const CritName* name = getCritName(offset);
     return name ? name->critId : offset;
+}
+
+int32_t EdListResCritType::stringToItem(const QString& text, int16_t matchType) const {
+    if (text.isEmpty()) {
+        return -1;
+    }
+    for (int16_t v : views_) {
+        const int16_t rec = EdListStringToItem(list_, v, text, matchType);
+        if (rec > 0) {
+            return recNumToItem(rec);
+        }
+    }
+    return findCritResString(text, 0);
+}
+
+int32_t EdListResCritType::findCritResString(const QString& text, int32_t offset) const {
+    const int32_t count = numberOfCrits();
+    if (offset == 0) {
+        int32_t best = -1;
+        for (int32_t i = 0; i < count; ++i) {
+            const QString& name = critNames_[size_t(i)].name;
+            if (name.startsWith(text, Qt::CaseInsensitive) &&
+                (best < 0 || name.size() < critNames_[size_t(best)].name.size())) {
+                best = i;
+            }
+        }
+        return best;
+    }
+    int32_t start = -1;
+    for (int32_t i = 0; i < count && start < 0; ++i) {
+        if (critNames_[size_t(i)].name.compare(text, Qt::CaseInsensitive) == 0) {
+            start = i;
+        }
+    }
+    if (start < 0) {
+        return -1;
+    }
+    const int32_t step = offset > 0 ? 1 : -1;
+    for (int32_t i = start + offset; i >= 0; i += step) {
+        if (i == count) {
+            const int32_t first = indexToItem(count, false);
+            return first >= 0 ? first : 0;
+        }
+        if (i > count) {
+            return 0;
+        }
+        if (critNames_[size_t(i)].name != QStringLiteral("-")) {
+            return i;
+        }
+    }
+    return 0;
+}
+
+intptr_t EdListCritResPopup(const EdListResCritType& crit, int32_t) {
+    EdListType* list = crit.critList();
+    if (!list) {
+        return 0;
+    }
+    if (list->listId == kEmployeesListID) {
+        return EdListPopup(EdListTypeToList(kNamesListID), 3);
+    }
+    return EdListPopup(list, crit.numberOfViews() == 1 ? crit.getView(0) : int16_t(0));
 }

@@ -134,6 +134,13 @@ public:
     bool critResItemInCrit(int16_t recNum, int16_t* view) const;
     int32_t IdToOffset(int16_t critId) const;
     int32_t offsetToId(int32_t offset) const;
+    // The item a typed text names: the first view whose list search finds it, else the named choice the
+    // text begins (offset 0); -1 for an empty text or none.
+    int32_t stringToItem(const QString& text, int16_t matchType) const;
+    // Named choices: with offset 0 the shortest one the text begins (ignoring case), or -1; otherwise from
+    // the choice equal to the text, the first one `offset` steps on that is not the separator "-" (just
+    // past the last choice: the first entry, as an item; before the first: 0).
+    int32_t findCritResString(const QString& text, int32_t offset) const;
 
     // EdListCritResult.
     EdListType* critList() const override { return list_; }
@@ -159,6 +166,10 @@ private:
     std::vector<int16_t> views_;
     std::vector<CritName> critNames_;
 };
+
+// Shows the pop-up of the criteria list's list in its only view (view 0 when it has several); the
+// employees' criteria show the names list's employee view.
+intptr_t EdListCritResPopup(const EdListResCritType& crit, int32_t current);
 
 // Location code of the criteria's internal errors.
 inline constexpr int16_t kEdListErrCrit = 315;

@@ -343,12 +343,8 @@ int EmpCompare(const EdListType& l, int16_t a, int16_t b) {
     if (const int r = deletedLeftRule(ra, rb)) {
         return r;
     }
-    // An employee's name is its entry in the names list.
-    const EdListType* names = EdListTypeToList(kNamesListID);
-    const auto nameOf = [names](int16_t rec) {
-        return names ? EdListElementOf<Name>(*names, rec).name : QString();
-    };
-    return EdListNameCompare(nameOf(ra.name), nameOf(rb.name), gSearchMode);
+    // The list shows and is searched by the employees' initials (the search key's only text).
+    return EdListNameCompare(ra.initials, rb.initials, gSearchMode);
 }
 
 int ToDoCompare(const EdListType& l, int16_t a, int16_t b) {

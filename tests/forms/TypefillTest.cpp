@@ -13,6 +13,7 @@
 #include "lists/EdListCrit.h"
 #include "lists/EdListEdit.h"
 #include "lists/EdListName.h"
+#include "lists/EmpList.h"
 #include "lists/NameHooks.h"
 #include "payroll/EmpData.h"
 #include "transactions/NameTrans.h"
@@ -39,6 +40,8 @@ protected:
         rename(1, QStringLiteral("Riverside Bakery"));
         rename(2, QStringLiteral("Harbor Supply"));
         rename(3, QStringLiteral("Acme Paper"));
+        rename(4, QStringLiteral("Dana Jones"));
+        RecNumToObject(QStringLiteral("names"), c, 4)->setValue(u"initials", QStringLiteral("DJ"));
         store::ObjectPtr job = c.insert(QStringLiteral("names"));
         job->setValue(u"recNum", 5);
         job->setValue(u"type", 0);
@@ -48,6 +51,7 @@ protected:
         ASSERT_TRUE(c.save());
         FreeEdlistsForDocument(EdListDocumentTable());
         EdListRegisterMaker(kNamesListID, makeNameList);
+        EdListRegisterMaker(kEmployeesListID, makeEmployeesEdList);
         ASSERT_NE(MakeEdListsForDocument(listStore.get()), nullptr);
         EdListInstallInlineaddHandler();
     }
@@ -65,10 +69,10 @@ protected:
     }
 
     // A customer field (the names list in the customers' view) bound to the header.
-    std::shared_ptr<FOEditTypefill> makeCustomer(uint32_t flags = 0) {
+    std::shared_ptr<FOEditTypefill> makeCustomer(uint32_t flags = 0, int16_t type = 29) {
         FormObjInit init;
         init.id = 21;
-        init.style = 29;
+        init.style = uint32_t(type);
         init.rect = {0, 0, 160, 20};
         init.proc = [this](FormObj*, int16_t message, FormWord, FormWord, FormWord) -> FormWord {
             sent.push_back(message);
@@ -77,7 +81,7 @@ protected:
         init.dataBinder = FODataBinder::dataBinderWithData(&Header::customer, QStringLiteral("customer"), 0,
                                                            FormDataRef::of(&header));
         FOEditParams params;
-        params.fieldType = 29;
+        params.fieldType = type;
         params.typefill = true;
         params.formatInfo = flags;
         field = FOEditTypefill::make(init, params);
@@ -173,6 +177,67 @@ TEST_F(TypefillTest, AnAddLeavingThroughTheExitMessageKeepsTheFocusOnceAndADecli
     EXPECT_EQ(field->objProc(kObjExit, 1, 0, 0), 0);
     EXPECT_GT(header.customer, 5);
     EXPECT_EQ(alerts.shown.size(), 2) << "asked once for each try, never again for the same name";
+}
+
+TEST_F(TypefillTest, AnEmployeeFieldHoldsTheNameAndAddsTypedInitialsAsAnEmployee) {
+    constexpr int16_t kEmployeeInitials = 32;
+    makeCustomer(0, kEmployeeInitials);
+    EXPECT_EQ(field->typefillEdList().edList, gpEmpList());
+    EXPECT_TRUE(enter(QStringLiteral("DJ")));
+    EXPECT_EQ(header.customer, 4);
+    EXPECT_EQ(field->stringValue(), QStringLiteral("DJ"));
+
+    field->fieldSetFocus(2);
+    alerts.answer(1); // Quick Add
+    EXPECT_TRUE(enter(QStringLiteral("KLM")));
+    ASSERT_EQ(alerts.shown.size(), 1);
+    ASSERT_GT(header.customer, 5);
+    EXPECT_EQ(field->stringValue(), QStringLiteral("KLM"));
+    auto fresh = freshConnection();
+    store::ObjectPtr stored = store::TFCoreDataAccessHelper::moForTableID(
+        QStringLiteral("names"), header.customer, *fresh->managedObjectContext());
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->value(u"type").toInt(), 2);
+    EXPECT_EQ(stored->value(u"initials").toString(), QStringLiteral("KLM"));
+    EXPECT_FALSE(stored->toOne(u"parentMO"));
+}
+
+TEST_F(TypefillTest, ACriteriaFieldWithTheSearchStyleChecksAndAddsEntriesOfItsList) {
+    EdListResCritType crit;
+    ASSERT_TRUE(crit.loadDefaultCritResource(kNamesListID, 1));
+    FormObjInit init;
+    init.id = 22;
+    init.style = 37 | 0x1000;
+    init.rect = {0, 0, 160, 20};
+    init.dataBinder = FODataBinder::dataBinderWithData(&Header::customer, QStringLiteral("customer"), 0,
+                                                       FormDataRef::of(&header));
+    FOEditParams params;
+    params.fieldType = 37;
+    params.typefill = true;
+    params.formatInfo = static_cast<const EdListResCritType*>(&crit);
+    field = FOEditTypefill::make(init, params);
+    field->show();
+    field->fieldSetFocus(2);
+    ASSERT_TRUE(field->isTypefillEdListCrit());
+
+    EXPECT_TRUE(enter(QStringLiteral("Harbor Supply")));
+    EXPECT_EQ(crit.itemToRecNum(header.customer), 2);
+    field->fieldSetFocus(2);
+    EXPECT_FALSE(enter(QStringLiteral("Acme Paper")));
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_TRUE(lastMessage().contains(QStringLiteral("Vendor"))) << lastMessage().toStdString();
+
+    alerts.answer(1); // Quick Add
+    EXPECT_TRUE(enter(QStringLiteral("Northwind")));
+    ASSERT_EQ(alerts.shown.size(), 2);
+    const int16_t added = crit.itemToRecNum(header.customer);
+    ASSERT_GT(added, 5);
+    auto fresh = freshConnection();
+    store::ObjectPtr stored = store::TFCoreDataAccessHelper::moForTableID(QStringLiteral("names"), added,
+                                                                          *fresh->managedObjectContext());
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->value(u"name").toString(), QStringLiteral("Northwind"));
+    EXPECT_EQ(stored->value(u"type").toInt(), 0);
 }
 
 TEST_F(TypefillTest, AMissingParentIsNamedWithTheWholeText) {

@@ -243,6 +243,34 @@ TEST_F(Criteria, ACriteriaListOfEmptyViewsDropsItsTrailingSeparator) {
     EXPECT_FALSE(crits.critUnpackResource(noMarker, sizeof noMarker, kEdListCritLoadDefault));
 }
 
+TEST_F(Criteria, TypedTextFindsAnEntryOrTheNamedChoiceItBeginsAndStepsSkipTheSeparator) {
+    SeedShips(2);
+    Open();
+    EdListResCritType crits;
+    ASSERT_TRUE(crits.loadDefaultCritResource(kShipListID, 0));
+    const int32_t second = crits.recNumToItem(2);
+    struct Case {
+        const char* text;
+        int32_t item;
+    };
+    for (const Case& c :
+         {Case{"ship 00002", second}, Case{"all", 0}, Case{"Multiple", 1}, Case{"", -1}, Case{"Truck", -1}}) {
+        EXPECT_EQ(crits.stringToItem(QString::fromUtf8(c.text), kSearchExact), c.item) << c.text;
+    }
+    // The shortest choice the text begins wins.
+    EdListResCritType named;
+    named.addCritName(QStringLiteral("All accounts"), 10);
+    named.addCritName(QStringLiteral("All"), 11);
+    EXPECT_EQ(named.findCritResString(QStringLiteral("al"), 0), 1);
+
+    // Stepping from a choice equal to the text: over the separator onto the first entry; back below the
+    // first choice ends with 0; a text that is no choice has no start.
+    EXPECT_EQ(crits.findCritResString(QStringLiteral("All ship methods"), 1), 1);
+    EXPECT_EQ(crits.findCritResString(QStringLiteral("Multiple ship methods..."), 1), crits.recNumToItem(1));
+    EXPECT_EQ(crits.findCritResString(QStringLiteral("All ship methods"), -1), 0);
+    EXPECT_EQ(crits.findCritResString(QStringLiteral("Ship"), 1), -1);
+}
+
 // ---- Pop-up rows and filtered lists ---------------------------------------------------------------------
 
 TEST_F(Criteria, RowCellsStayInsideTheirBufferAndEndOnEvenOffsets) {
