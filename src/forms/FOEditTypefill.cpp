@@ -16,11 +16,13 @@
 #include "lists/EdListSearch.h"
 #include "lists/EdListTypes.h"
 #include "lists/EmpList.h"
+#include "prefs/Prefs.h"
 
 namespace {
 
 constexpr int16_t kGroupWarnings = 2000;
 // List notices the field follows.
+constexpr int16_t kNoticePrefsChanged = 1;
 constexpr int16_t kNoticeListChanged = 11;
 constexpr int16_t kNoticeEntryDeleted = 19;
 constexpr int16_t kNoticeEntriesMerged = 23;
@@ -383,10 +385,19 @@ bool FOEditTypefill::setFieldFromIHAScrap(bool test) {
     EdListType* list = list_.edList;
     if (!isList_)
         return FOEdit::setFieldFromIHAScrap(test);
-    if (!list || scrap.listId != list->listId || scrap.recNum <= 0)
+    if (!list || scrap.recNum <= 0)
         return false;
-    const QString name = EdListItemToNSString(list, static_cast<int16_t>(scrap.recNum));
-    const int16_t rec = EdListStringToItem(list, list_.listView, name, kSearchExact);
+    // An employee field takes a copied employee of the names list, through the employee's entry.
+    const bool employee = list->listId == kEmployeesListID;
+    int16_t copied = static_cast<int16_t>(scrap.recNum);
+    if (employee && scrap.listId == kNamesListID && scrap.view == kNamesEmployeeView)
+        copied = EmpFindPos(copied);
+    else if (scrap.listId != list->listId)
+        return false;
+    const QString name = copied > 0 ? EdListItemToNSString(list, copied) : QString();
+    int16_t rec = name.isEmpty() ? int16_t(-1) : EdListStringToItem(list, list_.listView, name, kSearchExact);
+    if (employee && rec > 0)
+        rec = static_cast<const EmpList*>(list->GetElement(rec))->name;
     if (rec <= 0) {
         if (!test)
             beep();
@@ -429,6 +440,20 @@ bool FOEditTypefill::validateUserInterfaceItem(const FormMenuItem& item) {
 void FOEditTypefill::handleFieldNotification(int16_t notice, const FormNotify* data) {
     if (!isList_ || !data || !list_.edList)
         return;
+    if (notice == kNoticePrefsChanged) {
+        // The account-number and lowest-level settings change how the bound entry's name reads.
+        const auto* before = reinterpret_cast<const Prefs*>(data->lData1);
+        const auto* after = reinterpret_cast<const Prefs*>(data->lData2);
+        const int16_t rec = boundRecNum();
+        if (!before || !after || rec <= 0)
+            return;
+        const bool numbers =
+            before->useANumbers() != after->useANumbers() && list_.edList->listId == kAccntsListID;
+        const bool lowest = before->showLowestSub() != after->showLowestSub() && listHasSubLevels();
+        if (numbers || lowest)
+            setFieldText(EdListItemToNSString(list_.edList, rec), false);
+        return;
+    }
     if (notice != kNoticeListChanged && notice != kNoticeEntryDeleted && notice != kNoticeEntriesMerged)
         return;
     const auto word = static_cast<uint32_t>(data->lData1);

@@ -16,6 +16,7 @@
 #include "lists/EmpList.h"
 #include "lists/NameHooks.h"
 #include "payroll/EmpData.h"
+#include "prefs/Prefs.h"
 #include "transactions/NameTrans.h"
 #include "users/UsersMgr.h"
 
@@ -200,6 +201,16 @@ TEST_F(TypefillTest, AnEmployeeFieldHoldsTheNameAndAddsTypedInitialsAsAnEmployee
     EXPECT_EQ(stored->value(u"type").toInt(), 2);
     EXPECT_EQ(stored->value(u"initials").toString(), QStringLiteral("KLM"));
     EXPECT_FALSE(stored->toOne(u"parentMO"));
+
+    // A copied employee of the names list is pasted through the employee's entry; a customer is not.
+    ihaScrap() = EdListScrap{kNamesListID, 3, 4, 0};
+    EXPECT_EQ(field->objProc(kObjMenuCommand, kCmdPaste, 0, 0), 1);
+    EXPECT_EQ(header.customer, 4);
+    EXPECT_EQ(field->stringValue(), QStringLiteral("DJ"));
+    ihaScrap() = EdListScrap{kNamesListID, 1, 2, 0};
+    field->objProc(kObjMenuCommand, kCmdPaste, 0, 0);
+    EXPECT_EQ(header.customer, 4);
+    ihaScrap() = EdListScrap{};
 }
 
 TEST_F(TypefillTest, ACriteriaFieldWithTheSearchStyleChecksAndAddsEntriesOfItsList) {
@@ -288,6 +299,25 @@ TEST_F(TypefillTest, ListNoticesFollowTheBoundEntry) {
     notify(19, 1, 0); // deleted
     EXPECT_EQ(header.customer, 0);
     EXPECT_EQ(field->stringValue(), QString());
+
+    // A changed lowest-level setting shows a job's name again; other settings leave the text alone.
+    header.customer = 5;
+    field->fieldRefresh(false);
+    const auto prefsChanged = [this](const Prefs& before, const Prefs& after) {
+        FormNotify data;
+        data.lData1 = reinterpret_cast<FormWord>(&before);
+        data.lData2 = reinterpret_cast<FormWord>(&after);
+        field->objProc(kObjNotify, 1, reinterpret_cast<FormWord>(&data), 0);
+    };
+    Prefs before = *PrefGetPref();
+    Prefs after = before;
+    field->setFieldText(QStringLiteral("stale"), true);
+    after.setUseANumbers(!before.useANumbers());
+    prefsChanged(before, after);
+    EXPECT_EQ(field->stringValue(), QStringLiteral("stale")) << "account numbers matter only to accounts";
+    after.setShowLowestSub(!before.showLowestSub());
+    prefsChanged(before, after);
+    EXPECT_EQ(field->stringValue(), EdListItemToNSString(gpNameList(), 5));
 }
 
 TEST_F(TypefillTest, APastedCopyOfAnEntryIsStoredAndTheMenuNamesItsKind) {

@@ -10,6 +10,8 @@
 
 #include "app/WinGlue.h"
 #include "core/AmountText.h"
+#include "core/NotificationBus.h"
+#include "core/NotifyNames.h"
 #include "core/TextFormsTestSupport.h"
 #include "forms/FOEditTypefill.h"
 #include "forms/FormWin.h"
@@ -298,6 +300,15 @@ TEST_F(TypefillWindowTest, TypedEntriesAreRecordedAndAFreshConnectionReadsThem) 
     QTest::keyClicks(lineNameLine, QStringLiteral("Northwind Traders"));
     QTest::keyClick(lineNameLine, Qt::Key_Tab);
     ASSERT_GE(entry.lineName, 5);
+    // The completion follows the list's notices: a renamed customer is offered by its new name.
+    auto* combo2 = qobject_cast<QComboBox*>(customer->viewer());
+    gpNameList()->GetElement(1)->name = QStringLiteral("Riverside Bakehouse");
+    gpNameList()->fullPathStale = true;
+    NotifyAll(true, NOTIFY_EDLISTCHANGED, {}, EdListNoticeValue(1, kNamesListID));
+    EXPECT_EQ(combo2->findText(QStringLiteral("Riverside Bakehouse")), -1) << "reloaded once, later";
+    QTest::qWait(20);
+    EXPECT_GE(combo2->findText(QStringLiteral("Riverside Bakehouse")), 0);
+    EXPECT_EQ(combo2->findText(QStringLiteral("Riverside Bakery")), -1);
 
     QTest::mouseClick(ok, Qt::LeftButton);
     ASSERT_NE(saved, 0u);

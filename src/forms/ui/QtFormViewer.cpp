@@ -1,11 +1,14 @@
 #include "forms/ui/QtFormViewer.h"
 
+#include "core/NotificationBus.h"
+#include "core/NotifyNames.h"
 #include "core/ui/ViewExtensions.h"
 #include "forms/FOControlCommon.h"
 #include "forms/FOEdit.h"
 #include "forms/FormObj.h"
 #include "forms/ui/FormsBase.h"
 #include "lists/EdList.h"
+#include "lists/EdListDocument.h"
 #include "lists/EdListIndex.h"
 #include "lists/EdListTypes.h"
 #include "printing/DrawContext.h"
@@ -31,8 +34,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QStringListModel>
 #include <QTextBlock>
+#include <QTimer>
 #include <algorithm>
 #include <functional>
 #include <vector>
@@ -395,6 +400,7 @@ QtFormViewer::QtFormViewer(QWidget* widget, int16_t controlType, bool adopted)
     : widget_(widget), controlType_(controlType), adopted_(adopted) {}
 
 QtFormViewer::~QtFormViewer() {
+    forgetListNotices();
     if (widget_ && !adopted_) {
         widget_->hide();
         widget_->deleteLater();
@@ -565,6 +571,16 @@ void QtFormViewer::setEdList(EdListType* list, int16_t view) {
     auto* combo = qobject_cast<QComboBox*>(widget_);
     if (!combo)
         return;
+    listId_ = list ? list->listId : int16_t(0);
+    listView_ = view;
+    fillCompletion(list);
+    followListNotices();
+}
+
+void QtFormViewer::fillCompletion(EdListType* list) {
+    auto* combo = qobject_cast<QComboBox*>(widget_);
+    if (!combo)
+        return;
     // The entries of the view by their full names, in the list's order.
     QStringList names;
     if (list) {
@@ -572,12 +588,13 @@ void QtFormViewer::setEdList(EdListType* list, int16_t view) {
             const int16_t rec = EdListIndexToItem(list, p, kEdListMainIndex);
             if (rec <= 0 || (list->GetElement(rec) && list->GetElement(rec)->GetIsHidden()))
                 continue;
-            if (view != 0 && list->proc(0, kEdProcGetItemView, rec, 1, 0) != view)
+            if (listView_ != 0 && list->proc(0, kEdProcGetItemView, rec, 1, 0) != listView_)
                 continue;
             names << EdListItemToNSString(list, rec);
         }
     }
     const QString text = combo->currentText();
+    const QSignalBlocker quiet(combo);
     combo->clear();
     combo->addItems(names);
     combo->setEditText(text);
@@ -585,6 +602,8 @@ void QtFormViewer::setEdList(EdListType* list, int16_t view) {
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     completer->setCompletionMode(QCompleter::PopupCompletion);
     completer->setFilterMode(Qt::MatchStartsWith);
+    if (QCompleter* old = combo->completer(); old && old != completer)
+        old->deleteLater();
     combo->setCompleter(completer);
     // The list hands the Return that chose an entry on to the text field: it is no exit key there.
     const auto chosen = [combo] {
@@ -593,6 +612,46 @@ void QtFormViewer::setEdList(EdListType* list, int16_t view) {
     };
     QObject::connect(completer, qOverload<const QString&>(&QCompleter::activated), combo, chosen);
     QObject::connect(completer, qOverload<const QString&>(&QCompleter::highlighted), combo, chosen);
+}
+
+void QtFormViewer::followListNotices() {
+    forgetListNotices();
+    if (listId_ == 0)
+        return;
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    const auto ofOurList = [this](const TFNotice& n) {
+        intptr_t d1 = 0, d2 = 0;
+        GetNotifyParms(n, &d1, &d2);
+        if (int16_t(d1 & 0xFFFF) == listId_)
+            scheduleCompletionReload();
+    };
+    for (QStringView name : {NOTIFY_EDLISTCHANGED, NOTIFY_EDLISTDELETE, NOTIFY_EDLISTMERGED,
+                             NOTIFY_EDLISTACTIVECHANGED, NOTIFY_EDLISTRESORTED})
+        noticeTokens_.push_back(center.addObserver(name, ofOurList));
+    // Account names read with or without their numbers.
+    noticeTokens_.push_back(center.addObserver(NOTIFY_PREFSCHANGED, [this](const TFNotice&) {
+        if (listId_ == kAccntsListID)
+            scheduleCompletionReload();
+    }));
+}
+
+void QtFormViewer::forgetListNotices() {
+    for (const auto token : noticeTokens_)
+        NotificationCenter::defaultCenter().removeObserver(token);
+    noticeTokens_.clear();
+}
+
+void QtFormViewer::scheduleCompletionReload() {
+    // A burst of notices reloads once, after the list has taken all of them in.
+    if (reloadPending_)
+        return;
+    reloadPending_ = true;
+    // The viewer's own context object: a viewer gone before the reload runs cancels it.
+    QTimer::singleShot(0, &reloadContext_, [this] {
+        reloadPending_ = false;
+        // The list is found again by its id: a closed company has freed it.
+        fillCompletion(listId_ != 0 ? EdListTypeToList(listId_) : nullptr);
+    });
 }
 
 void QtFormViewer::beep() {

@@ -5,12 +5,15 @@
 // views for self-drawing objects. A widget of the window whose "tfTag" property is the object's id is
 // adopted instead of making one.
 
+#include "core/NotificationBus.h"
 #include "forms/FormViewer.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QWidget>
+
+#include <vector>
 
 class FOEdit;
 class QShortcut;
@@ -89,11 +92,22 @@ public:
     void setEdList(EdListType* list, int16_t view) override;
 
 private:
+    void fillCompletion(EdListType* list);
+    // The completion follows the list's renames, additions, deletions and merges.
+    void followListNotices();
+    void forgetListNotices();
+    void scheduleCompletionReload();
+
     QPointer<QWidget> widget_;
     int16_t controlType_;
     bool adopted_;
     QString key_;
     QPointer<QShortcut> escape_;
+    int16_t listId_ = 0;
+    int16_t listView_ = 0;
+    std::vector<NotificationCenter::Token> noticeTokens_;
+    bool reloadPending_ = false;
+    QObject reloadContext_;
 };
 
 // Registers the factory of Qt viewers; the widgets are made in the window's form view.
