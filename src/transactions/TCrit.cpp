@@ -162,6 +162,29 @@ std::unique_ptr<TCritType> GetTCrit() {
     }
 }
 
+ListReportCrits ListReportCritsNew() {
+    ListReportCrits c;
+    for (auto [amount, rule] : {std::pair{&c.balance, &c.balSign},
+                                {&c.balanceTotal, &c.balTotalSign},
+                                {&c.nameCreditLimit, &c.nameCreditLimitSign},
+                                {&c.nameEstimateTotal, &c.nameEstTotalSign},
+                                {&c.itemOnHand, &c.itemOnHandSign},
+                                {&c.itemPrice, &c.itemPriceSign},
+                                {&c.itemCost, &c.itemCostSign},
+                                {&c.itemQtyOnOrder, &c.itemQtyOnOrderSign},
+                                {&c.itemReorderPoint, &c.itemReorderPointSign}}) {
+        *amount = DollarType();
+        *rule = kAmountRuleAny;
+    }
+    for (uint8_t* rule : {&c.termDiscPercSign, &c.termDueDaysSign, &c.termDiscDaysSign, &c.termMinDaysSign,
+                          &c.termDayOfMonDueSign, &c.termDiscDayOfMonSign, &c.mtransDaysRemainSign,
+                          &c.mtransDaysAdvanceSign}) {
+        *rule = kAmountRuleAny;
+    }
+    c.accntTaxLine = 1;
+    return c;
+}
+
 std::unique_ptr<TCritEditType> TCritEditNew() {
     try {
         return std::make_unique<TCritEditType>();

@@ -11,6 +11,7 @@
 #include "core/BitSet.h"
 #include "core/DateRanges.h"
 #include "core/DateType.h"
+#include "dict/gen/ResourcesLayouts.h"
 #include "lists/EdListCrit.h"
 
 #include <QString>
@@ -119,6 +120,10 @@ struct TCritType {
     DateType thruFrom, thruTo;
 };
 
+// The list reports' criteria as a new filter starts them: every amount and count of any value, no name
+// dates, tax line 1.
+ListReportCrits ListReportCritsNew();
+
 struct TCritEditType {
     EdListCritType tactNameCrit;
     EdListCritType tactName2Crit;
@@ -180,6 +185,7 @@ struct TCritEditType {
     int16_t taxLine = kNoTaxLineTest;
     DateCritType billedRange;
     uint8_t reportFlags = 0;
+    ListReportCrits listCrits = ListReportCritsNew();
     BalType listAmount1 = DollarType();
     uint8_t listRule1 = 0;
     BalType listAmount2 = DollarType();

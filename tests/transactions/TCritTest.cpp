@@ -4,6 +4,7 @@
 
 #include "prefs/Prefs.h"
 #include "transactions/AccntTypeGroups.h"
+#include "transactions/TCritAnd.h"
 
 #include <gtest/gtest.h>
 
@@ -185,6 +186,30 @@ TEST_F(CritTest, DueDatesAndDisplayTexts) {
     EXPECT_EQ(TCritEditToNSString(*edit, 300), QStringLiteral("This Month"));
     edit->viewChoice = 3;
     EXPECT_EQ(TCritEditToNSString(*edit, 366), QStringLiteral("Invoice"));
+}
+
+TEST_F(CritTest, ANewFilterTakesListReportsOfAnyAmountAndCombiningKeepsThatDefault) {
+    auto edit = TCritEditNew();
+    const ListReportCrits& l = edit->listCrits;
+    for (uint8_t rule :
+         {l.balSign, l.balTotalSign, l.nameCreditLimitSign, l.itemPriceSign, l.itemReorderPointSign,
+          l.termDueDaysSign, l.termDiscDayOfMonSign, l.mtransDaysAdvanceSign}) {
+        EXPECT_EQ(rule, kAmountRuleAny);
+    }
+    EXPECT_EQ(l.itemCost, DollarType());
+    EXPECT_EQ(l.accntTaxLine, 1);
+    EXPECT_EQ(l.nameHireDate.macro, 0);
+
+    // A copy carries the list criteria; combining two filters starts them again.
+    edit->listCrits.balSign = 1;
+    edit->listCrits.balance = Money(5000);
+    TCritEditType copy;
+    TCritEditCopy(copy, *edit);
+    EXPECT_EQ(copy.listCrits.balSign, 1);
+    EXPECT_EQ(copy.listCrits.balance, Money(5000));
+    auto both = TCritEditAnd(edit.get(), &copy);
+    ASSERT_TRUE(both);
+    EXPECT_EQ(both->listCrits.balSign, kAmountRuleAny);
 }
 
 TEST_F(CritTest, LinkTypeMasks) {
