@@ -78,8 +78,20 @@ FormWord openForm(AccntsEdList* list, int16_t view, const EdListExtra* extra, TF
                   bool modal) {
     const EdListView* v = list->View(view);
     AEdit* edit = v ? dynamic_cast<AEdit*>(v->editItem) : nullptr;
-    if (!extra || !edit) {
+    if (!edit) {
         return 0;
+    }
+    // The full set-up of a typed name opens the window on the list's connection of the moment, which
+    // outlives the modal run.
+    EdListExtra typed;
+    if (!extra) {
+        if (!list->connection) {
+            return 0;
+        }
+        typed.list = list;
+        typed.view = view;
+        typed.connection = std::shared_ptr<EdListConnection>(list->connection, [](EdListConnection*) {});
+        extra = &typed;
     }
     const FormDataRef data = FormDataRef::of(edit);
     const auto bind = [&](auto member, const char* name) {

@@ -25,6 +25,7 @@
 #include "kit/QtWindowGlue.h"
 #include "lists/AccntServices.h"
 #include "lists/EdListAccnt.h"
+#include "lists/EdListEdit.h"
 #include "lists/EdListIndex.h"
 #include "prefs/Prefs.h"
 #include "printing/DrawingObjects.h"
@@ -38,6 +39,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -346,6 +348,60 @@ TEST_F(AccntFormWindowTest, AFailedRecordingKeepsTheWindowAndStoresNothing) {
     EXPECT_EQ(AccountNamed(QStringLiteral("Opening Balance Equity")), 0);
     EXPECT_EQ(count(QStringLiteral("accounts")), before);
     EXPECT_EQ(count(QStringLiteral("targs")), 0);
+}
+
+TEST_F(AccntFormWindowTest, ATypedNewAccountIsSetUpInTheModalWindow) {
+    // An account field's quick add: the typed name is not an account, the user asks to set it up.
+    EdListInstallInlineaddHandler();
+    alerts.answer(1);
+    bool shown = false;
+    // The window runs modally: a timer drives it once it shows.
+    QTimer driver;
+    driver.setInterval(10);
+    int waits = 0;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            FormWinType* f = top->isVisible() ? FormWinFromWindow(top) : nullptr;
+            if (f && FormWinIsModal(f)) {
+                form = f;
+            }
+        }
+        if (!form) {
+            if (++waits > 300) {
+                driver.stop();
+                ADD_FAILURE() << "no modal account window";
+            }
+            return;
+        }
+        driver.stop();
+        window = qobject_cast<QWidget*>(FormWinGetWindow(form));
+        shown = true;
+        // The window shows the typed name as a new Bank account; the user makes it an Expense account.
+        EXPECT_EQ(field(kAccntFormName)->text(), QStringLiteral("Travel Meals"));
+        EXPECT_EQ(widget<QComboBox>(kAccntFormType)->currentText(), QStringLiteral("Bank"));
+        EXPECT_TRUE(visible(kAccntFormOpeningBal));
+        chooseType(kAccntExpense);
+        for (int16_t id : kOpeningObjects) {
+            EXPECT_FALSE(visible(id)) << id;
+        }
+        type(kAccntFormDesc, QStringLiteral("Meals on the road"));
+        clickOK();
+        if (FormWinFromWindow(window)) {
+            FormWinAbort(form);
+        }
+        form = nullptr;
+    });
+    driver.start();
+    const int16_t added =
+        EdListMaybeAddNewItem(gpAccntList(), 0, 0, nullptr, 0, QStringLiteral("Travel Meals"), 0);
+    EXPECT_TRUE(shown);
+    ASSERT_GT(added, 0);
+    EXPECT_EQ(AccountNamed(QStringLiteral("Travel Meals")), added);
+    Reload();
+    const Accnt* stored = gpAccntList()->Account(added);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->type, kAccntExpense);
+    EXPECT_EQ(stored->desc, QStringLiteral("Meals on the road"));
 }
 
 TEST_F(AccntFormWindowTest, ThePictureOfTheAccountForm) {
