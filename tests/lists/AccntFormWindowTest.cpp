@@ -404,6 +404,91 @@ TEST_F(AccntFormWindowTest, ATypedNewAccountIsSetUpInTheModalWindow) {
     EXPECT_EQ(stored->desc, QStringLiteral("Meals on the road"));
 }
 
+TEST_F(AccntFormWindowTest, APreferenceNoticeRunsTheRulesOfWhatChanged) {
+    ASSERT_NE(open(0), nullptr);
+    chooseType(kAccntExpense);
+    buffer()->taxLineID = 1234;
+    EXPECT_EQ(form->posID, 183);
+    Prefs before(*PrefGetPref());
+    PrefGetPref()->setTrackReimbAccnts(true);
+    PrefGetPref()->setIncomeTaxForm(int16_t(before.incomeTaxForm() + 1));
+    FormNotify notify;
+    notify.lData1 = reinterpret_cast<FormWord>(PrefGetPref());
+    notify.lData2 = reinterpret_cast<FormWord>(&before);
+    gpAccntList()->proc(0, kEdProcFormNotice, reinterpret_cast<intptr_t>(FormWinGetWindow(form)), 1,
+                        reinterpret_cast<intptr_t>(&notify));
+    EXPECT_EQ(form->posID, 187);
+    EXPECT_TRUE(visible(kAccntFormReimbBox));
+    EXPECT_EQ(buffer()->taxLineID, 0) << "another tax form: the line goes";
+    // Another notice changes nothing.
+    buffer()->taxLineID = 1234;
+    gpAccntList()->proc(0, kEdProcFormNotice, reinterpret_cast<intptr_t>(FormWinGetWindow(form)), 2,
+                        reinterpret_cast<intptr_t>(&notify));
+    EXPECT_EQ(buffer()->taxLineID, 1234);
+    PrefGetPref()->setIncomeTaxForm(before.incomeTaxForm());
+}
+
+TEST(AccntFormPieces, ThePositionSetFollowsTheOpeningBalanceReimbursementsAndNumbers) {
+    struct Row {
+        bool mayEnter;
+        int16_t type;
+        bool track;
+        bool numbers;
+        int16_t positions;
+    };
+    const Row rows[] = {
+        {false, kAccntBank, false, true, 180},   {false, kAccntBank, false, false, 181},
+        {true, kAccntBank, false, true, 182},    {true, kAccntBank, true, false, 183},
+        {false, kAccntExpense, true, true, 184}, {false, kAccntOtherExpense, true, false, 185},
+        {true, kAccntExpense, true, true, 186},  {true, kAccntOtherExpense, true, false, 187},
+        {true, kAccntExpense, false, true, 182}, {true, kAccntIncome, true, true, 182},
+    };
+    Prefs saved(*PrefGetPref());
+    for (const Row& row : rows) {
+        AEdit edit;
+        edit.mayEnterOpeningBal = row.mayEnter;
+        edit.type = row.type;
+        PrefGetPref()->setTrackReimbAccnts(row.track);
+        PrefGetPref()->setUseANumbers(row.numbers);
+        EdListSetAccountSettings({row.numbers, false});
+        EXPECT_EQ(GetAccntRectResID(edit), row.positions) << row.positions;
+    }
+    PrefGetPref()->setTrackReimbAccnts(saved.trackReimbAccnts());
+    PrefGetPref()->setUseANumbers(saved.useANumbers());
+    EdListSetAccountSettings({saved.useANumbers(), false});
+}
+
+TEST(AccntFormPieces, TheTaxLinePopUpKeepsALineTheFormLacks) {
+    const auto texts = [](const PickList& pick) {
+        std::vector<std::pair<int32_t, QString>> out;
+        for (const PickListItem& item : pick.items()) {
+            out.emplace_back(item.itemID, item.itemText);
+        }
+        return out;
+    };
+    using Items = std::vector<std::pair<int32_t, QString>>;
+    // The tax forms have no lines yet: only a line the account holds stays choosable.
+    EXPECT_EQ(texts(*AcctBuildTaxLinePickList(0)), Items{});
+    EXPECT_EQ(texts(*AcctBuildTaxLinePickList(9920)), Items{});
+    EXPECT_EQ(texts(*AcctBuildTaxLinePickList(1234)),
+              (Items{{1234, QStringLiteral("<Line not on this tax form>")}}));
+    AccntServices().taxFormHasLines = [] { return true; };
+    EXPECT_EQ(texts(*AcctBuildTaxLinePickList(9920)),
+              (Items{{0, QStringLiteral("<Unassigned>")}, {9920, QStringLiteral("Not tax related")}}));
+    EXPECT_EQ(texts(*AcctBuildTaxLinePickList(1234)),
+              (Items{{0, QStringLiteral("<Unassigned>")},
+                     {9920, QStringLiteral("Not tax related")},
+                     {1234, QStringLiteral("<Line not on this tax form>")}}));
+    AccntServices().taxFormHasLines = nullptr;
+    // The type pop-up: fifteen types, sixteen for a Non-Posting account.
+    AEdit edit;
+    EXPECT_EQ(AccntTypePickList(edit)->GetItemCount(), 15);
+    edit.type = kAccntNonPosting;
+    const auto types = AccntTypePickList(edit);
+    ASSERT_EQ(types->GetItemCount(), 16);
+    EXPECT_EQ(types->GetText(kAccntNonPosting), QStringLiteral("Non-Posting"));
+}
+
 TEST_F(AccntFormWindowTest, ThePictureOfTheAccountForm) {
     ASSERT_NE(open(0), nullptr);
     chooseType(kAccntCreditCard);
