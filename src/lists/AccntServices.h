@@ -55,6 +55,9 @@ struct AccntServiceTable {
     std::function<bool(int16_t accnt)> openRegister;
     // A warning of group 2000 on an object of the account edit form.
     std::function<void(TFWindowRef form, int16_t index, int16_t object)> formWarning;
+    // The edit form's messages of the list procedure (1 open, 12 object changed, 14 command, 20 created,
+    // 48 notice, 51 reset), answered by the form layer; none until it registers (no form opens).
+    std::function<intptr_t(int16_t view, int16_t message, intptr_t p1, intptr_t p2, intptr_t p3)> formProc;
 };
 
 // The registered answers (a layer sets the members it answers; others keep their defaults).

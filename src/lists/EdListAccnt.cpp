@@ -153,6 +153,28 @@ bool AEdit::operator==(const AEdit& o) const {
            fiAccountType == o.fiAccountType && onlineInfoShown == o.onlineInfoShown;
 }
 
+int16_t GetAccntRectResID(const AEdit& edit) {
+    int16_t id = kAccntFormPositions;
+    if (edit.mayEnterOpeningBal) {
+        id = int16_t(id + 2);
+    }
+    const Prefs* prefs = PrefGetPref();
+    if ((edit.type == kAccntExpense || edit.type == kAccntOtherExpense) && prefs &&
+        prefs->trackReimbAccnts()) {
+        id = int16_t(id + 4);
+    }
+    if (!EdListAccountSettings().useANumbers) {
+        id = int16_t(id + 1);
+    }
+    return id;
+}
+
+bool AccntShowsOpeningBal(const AEdit& edit) {
+    return edit.mayEnterOpeningBal && edit.special != kAccntSpecialSalesTaxPayable &&
+           edit.special != kAccntSpecialUndepFunds && edit.type <= kAccntEquity && edit.type != kAccntAR &&
+           edit.type != kAccntAP;
+}
+
 // ---- Names and typed text -------------------------------------------------------------------------------
 
 QString BuildAccntString(const Accnt& account, bool withNumber) {
@@ -656,6 +678,16 @@ intptr_t AccntsEdList::proc(int16_t view, int16_t message, intptr_t p1, intptr_t
     case kEdProcEditIsActive:
         if (const AEdit* edit = editOf(p1)) {
             return edit->mIsHidden ? 0 : 1;
+        }
+        return 0;
+    case kEdProcOpenEditForm:
+    case kEdProcFormObjectChanged:
+    case kEdProcFormCommand:
+    case kEdProcFormCreated:
+    case kEdProcFormNotice:
+    case kEdProcFormReset:
+        if (const auto& form = AccntServices().formProc) {
+            return form(view, message, p1, p2, p3);
         }
         return 0;
     case kEdProcCritChoiceCount:

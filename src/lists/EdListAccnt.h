@@ -69,6 +69,7 @@ inline constexpr int16_t kAccntTaxLineTexts = 11700;
 inline constexpr int16_t kAccntStringGroup = 15120;
 inline constexpr int16_t kAccntEditForm = 100;
 inline constexpr int16_t kAccntCritResource = 3000;
+inline constexpr int16_t kAccntFormPositions = 180;
 
 // The memo of an opening-balance transaction.
 QString AccntOpeningBalanceMemo();
@@ -104,6 +105,12 @@ struct AEdit : EdListViewEditBase {
 
     bool operator==(const AEdit& o) const;
 };
+
+// The position set of the edit form for the buffer: 180, +2 with the opening balance, +4 with reimbursed
+// expenses tracked, +1 without account numbers.
+int16_t GetAccntRectResID(const AEdit& edit);
+// Whether the form shows the opening-balance fields for the buffer.
+bool AccntShowsOpeningBal(const AEdit& edit);
 
 // ---- Names and typed text ----
 
