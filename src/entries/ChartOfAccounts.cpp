@@ -5,7 +5,10 @@
 #include "core/AlertService.h"
 #include "core/AppServices.h"
 #include "core/BalValue.h"
+#include "core/NotificationBus.h"
+#include "core/NotifyNames.h"
 #include "lists/EdListAccnt.h"
+#include "lists/EdListServices.h"
 #include "store/KeyValuePredicate.h"
 #include "transactions/AccntTypeGroups.h"
 #include "users/UsersMgr.h"
@@ -185,6 +188,36 @@ std::vector<qint16> ChartBalances::refresh(const TFAccount& account) {
     return balanceChanged(account.itemID(), account.endingBalance());
 }
 
+std::vector<qint16> ChartBalances::refreshFromList(qint16 itemID) {
+    AccntsEdList* list = gpAccntList();
+    const Accnt* a = list && itemID > 0 ? list->Account(itemID) : nullptr;
+    return a ? balanceChanged(itemID, TFAccount::endingBalanceOf(*a)) : std::vector<qint16>{};
+}
+
+ChartBalanceFollower::ChartBalanceFollower(ChartBalances& balances, Changed changed)
+    : m_balances(balances), m_changed(std::move(changed)) {
+    m_token =
+        NotificationCenter::defaultCenter().addObserver(NOTIFY_ACCNTBALCHANGED, [this](const TFNotice& n) {
+            const qint64 rec = n.dat1().integerValue();
+            if (rec <= 0 || rec > kEdListMaxRecNum)
+                return;
+            const std::vector<qint16> touched = m_balances.refreshFromList(qint16(rec));
+            if (!touched.empty() && m_changed)
+                m_changed(touched);
+        });
+}
+
+ChartBalanceFollower::~ChartBalanceFollower() {
+    NotificationCenter::defaultCenter().removeObserver(m_token);
+}
+
+std::optional<DecimalNumber> balanceCellValue(const TFAccount& account, const ChartBalances& balances) {
+    if (!itemIsValidForCurrentUser(account))
+        return std::nullopt;
+    return balances.contains(account.itemID()) ? balances.displayableEndingNodeBalance(account.itemID())
+                                               : account.displayableEndingNodeBalance();
+}
+
 // ---- Commands ---------------------------------------------------------------------------------------------
 
 bool ReconAccntCanRecon(qint16 recNum) {
@@ -323,6 +356,11 @@ ChartOfAccountsWindow* showChartOfAccountsList(TFCompanyFileDoc* doc, const Char
 
 ChartOfAccountsWindow* ShowChartOfAccountsList() {
     return showChartOfAccountsList(TFCompanyFileDoc::currentCompanyDoc(), registeredMaker());
+}
+
+void RegisterChartOfAccountsOpener() {
+    EdListRegisterWindowOpener(kDisplayedObjectEdListID,
+                               [](int16_t) { return ShowChartOfAccountsList() != nullptr; });
 }
 
 void ChartOfAccountsDisplayWindowStoredCommand::execute() {

@@ -114,6 +114,8 @@ public:
     std::vector<qint16> balanceChanged(qint16 itemID, const DecimalNumber& balance);
     // Reads the account's balance again from its entry.
     std::vector<qint16> refresh(const TFAccount& account);
+    // Reads the account's balance again from the accounts list, which posting changes first.
+    std::vector<qint16> refreshFromList(qint16 itemID);
 
 private:
     // The record numbers from the account up, each once (a looping chain stops where it repeats).
@@ -121,6 +123,27 @@ private:
 
     QHash<qint16, Row> m_rows;
 };
+
+// Keeps a chart's balances up to date with the accounts list: each balance change of an account is read
+// from the list and the accounts whose shown balance changed are handed to `changed`. Stops with its
+// destruction.
+class ChartBalanceFollower {
+public:
+    using Changed = std::function<void(const std::vector<qint16>& accounts)>;
+    ChartBalanceFollower(ChartBalances& balances, Changed changed);
+    ~ChartBalanceFollower();
+    ChartBalanceFollower(const ChartBalanceFollower&) = delete;
+    ChartBalanceFollower& operator=(const ChartBalanceFollower&) = delete;
+
+private:
+    ChartBalances& m_balances;
+    Changed m_changed;
+    uint64_t m_token = 0;
+};
+
+// The balance column's value: none when the current user may not see the account's amounts,
+// not-a-number for an account whose balance is not shown.
+std::optional<DecimalNumber> balanceCellValue(const TFAccount& account, const ChartBalances& balances);
 
 // ---- Commands ---------------------------------------------------------------------------------------------
 
@@ -199,6 +222,8 @@ void SetChartOfAccountsWindowMaker(ChartWindowMaker maker);
 ChartOfAccountsWindow* showChartOfAccountsList(TFCompanyFileDoc* doc, const ChartWindowMaker& make);
 // The same for the current company with the registered maker.
 ChartOfAccountsWindow* ShowChartOfAccountsList();
+// Makes ShowChartOfAccountsList the accounts list's window opener (list message 64).
+void RegisterChartOfAccountsOpener();
 
 // The command the company toolbar and the saved desktop keep to reopen the chart.
 class ChartOfAccountsDisplayWindowStoredCommand : public StoredCommand {

@@ -6,8 +6,11 @@
 
 #include "app/TFCompanyFileDoc.h"
 #include "app/WinGlue.h"
+#include "core/NotificationBus.h"
+#include "core/NotifyNames.h"
 #include "entries/ChartOfAccounts.h"
 #include "lists/AccntServices.h"
+#include "lists/EdListServices.h"
 #include "users/UsersMgr.h"
 
 #include <QFile>
@@ -164,6 +167,29 @@ TEST_F(ChartTest, BalancesRollUpAndOneChangeTouchesOnlyAncestors) {
     EXPECT_TRUE(balances.balanceChanged(3, Dec("13.50")).empty()) << "no change";
     EXPECT_TRUE(balances.balanceChanged(99, Dec("1")).empty()) << "not held";
     EXPECT_EQ(balances.balanceChanged(10, Dec("-5")), (std::vector<qint16>{10}));
+}
+
+TEST_F(ChartTest, BalancesFollowTheListAndHideWhatTheUserMayNotSee) {
+    ChartBalances balances(TFAccount::rootDescendentsAsFlatArrayOfNodes());
+    std::vector<std::vector<qint16>> told;
+    {
+        ChartBalanceFollower follower(balances, [&](const std::vector<qint16>& ids) { told.push_back(ids); });
+        // Posting changes the list's element and then says so.
+        dynamic_cast<Accnt*>(Accounts()->GetElement(3))->endingBal =
+            RecordAmounts::make(NSString2Bal("53.50"));
+        NotifyAll(true, NOTIFY_ACCNTBALCHANGED, {}, int32_t(3));
+        NotifyAll(true, NOTIFY_ACCNTBALCHANGED, {}, int32_t(3)); // the same balance: nothing to redraw
+        NotifyAll(true, NOTIFY_ACCNTBALCHANGED, {}, int32_t(-7));
+    }
+    NotifyAll(true, NOTIFY_ACCNTBALCHANGED, {}, int32_t(3)); // no longer followed
+    EXPECT_EQ(told, (std::vector<std::vector<qint16>>{{3, 2, 1}}));
+    EXPECT_EQ(balances.endingNodeBalance(1), Dec("263.50"));
+
+    EXPECT_EQ(balanceCellValue(account(1), balances), std::optional<DecimalNumber>(Dec("263.50")));
+    EXPECT_TRUE(balanceCellValue(account(7), balances)->IsNaN());
+    clerkFor({7});
+    EXPECT_EQ(balanceCellValue(account(1), balances), std::nullopt);
+    EXPECT_TRUE(balanceCellValue(account(7), balances).has_value());
 }
 
 TEST_F(ChartTest, DoubleClickOpensTheRightThingOrRefuses) {
@@ -334,6 +360,21 @@ TEST_F(ChartTest, OneChartWindowPerCompany) {
     EXPECT_EQ(showChartOfAccountsList(&third, make), nullptr);
     EXPECT_EQ(made.size(), 2u);
     EXPECT_EQ(alerts.shown.size(), alertsBefore + 1);
+}
+
+TEST_F(ChartTest, AccountListOpensTheChartThroughItsOpener) {
+    int made = 0;
+    SetChartOfAccountsWindowMaker([&](TFCompanyFileDoc&) -> ChartOfAccountsWindow* {
+        ++made;
+        return nullptr;
+    });
+    RegisterChartOfAccountsOpener();
+    // No company is open: nothing opens.
+    EXPECT_EQ(Accounts()->proc(0, kEdProcShowListWindow, 0, 0, 0), 1);
+    EXPECT_EQ(EdListOpenListWindow(kAccntsListID), 0);
+    EXPECT_EQ(made, 0);
+    EdListForgetWindowOpeners();
+    SetChartOfAccountsWindowMaker({});
 }
 
 TEST_F(ChartTest, StoredCommandArchive) {
