@@ -61,6 +61,13 @@ TFAccount TFAccount::withItemID(qint16 itemID) {
     return TFAccount(mgr ? mgr->lookupObjectOfClass(ProxyClass::TFAccount, itemID) : nullptr);
 }
 
+TFAccount TFAccount::forEntry(const objects::EdListItem& entry) {
+    if (entry.proxyClass() != ProxyClass::TFAccount)
+        return TFAccount();
+    TFAccount found = withItemID(entry.itemID());
+    return found.entry().get() == &entry ? found : TFAccount();
+}
+
 std::vector<TFAccount> TFAccount::rootDescendentsAsFlatArrayOfNodes() {
     std::vector<TFAccount> out;
     objects::ObjectsMgr* mgr = objects::CurrentObjectsMgr();

@@ -32,6 +32,9 @@ public:
     static TFAccount init();
     // The manager's entry of the record number; a null handle when there is none.
     static TFAccount withItemID(qint16 itemID);
+    // The handle of an account entry the manager keeps, for callers that are handed the entry itself (the
+    // list window's rows); a null handle for any other entry.
+    static TFAccount forEntry(const objects::EdListItem& entry);
     // Every account entry of the open company, by manual sort index.
     static std::vector<TFAccount> rootDescendentsAsFlatArrayOfNodes();
 

@@ -137,6 +137,19 @@ TEST_F(EntryCompany, NumbersAndPaths) {
     }
 }
 
+TEST_F(EntryCompany, HandlesOfTheManagersEntries) {
+    OpenWith({{kAccntBank, "1000", "Checking"}});
+    const objects::EdListItemPtr kept = mgr.lookupObjectOfClass(ProxyClass::TFAccount, 1);
+    EXPECT_EQ(TFAccount::forEntry(*kept).entry(), kept);
+    const auto other = EdListItem::initWithEdListWithItemID(ProxyClass::TFAccount, Accounts(), 1);
+    EXPECT_TRUE(TFAccount::forEntry(*other).isNull()) << "not the manager's";
+    const auto customer = EdListItem::initWithAnItemID(ProxyClass::Customer, 1);
+    EXPECT_TRUE(TFAccount::forEntry(*customer).isNull());
+    EXPECT_TRUE(TFAccount::withItemID(2).isNull());
+    EXPECT_EQ(TFAccount::init().itemID(), 0);
+    EXPECT_EQ(TFAccount::init().accountItemPtr(), nullptr);
+}
+
 TEST_F(EntryCompany, TypeNamesAndOnlineState) {
     OpenWith({{kAccntFixedAsset, "", "Truck", 0, 0, "0.00", 1},
               {kAccntBank, "", "Checking", 0, 0, "0.00", 2},
