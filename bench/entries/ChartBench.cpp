@@ -1,7 +1,7 @@
 // The chart of accounts' rows over 1,000 and 10,000 accounts in three levels (each top account with
-// three sub-accounts of three sub-accounts each): filling every row's name, type and shown balance with
-// the balances rolled up in one pass, and refreshing after one account's balance changed (that account
-// and its two ancestors only).
+// three sub-accounts of three sub-accounts each): filling every row's name (outline or flat), type and
+// shown balance with the balances rolled up in one pass, and refreshing after one account's balance changed
+// (that account and its two ancestors only).
 
 #include "core/BalValue.h"
 #include "entries/ChartOfAccounts.h"
@@ -63,12 +63,14 @@ public:
     std::vector<TFAccount> accounts;
 };
 
+// Argument 1: flat mode (full paths in the name column) or the outline.
 void BM_ChartFill(benchmark::State& state) {
     Chart chart(int(state.range(0)));
+    const bool flat = state.range(1) != 0;
     for (auto _ : state) {
         entries::chart::ChartBalances balances(chart.accounts);
         for (const TFAccount& a : chart.accounts) {
-            benchmark::DoNotOptimize(entries::chart::nameColumnText(a, false));
+            benchmark::DoNotOptimize(entries::chart::nameColumnText(a, flat));
             benchmark::DoNotOptimize(a.accountTypeName());
             benchmark::DoNotOptimize(balances.displayableEndingNodeBalance(a.itemID()));
         }
@@ -95,5 +97,5 @@ void BM_ChartRefreshOneBalance(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_ChartFill)->Arg(1000)->Arg(10000)->Complexity(benchmark::oN);
+BENCHMARK(BM_ChartFill)->ArgsProduct({{1000, 10000}, {0, 1}});
 BENCHMARK(BM_ChartRefreshOneBalance)->Arg(1000)->Arg(10000)->Complexity(benchmark::o1);
