@@ -14,6 +14,8 @@
 #include "core/UserDefaults.h"
 #include "forms/FODrawn.h"
 #include "forms/FOEditTypefill.h"
+#include "forms/FOList.h"
+#include "forms/FOPick.h"
 #include "forms/FOSimple.h"
 #include "forms/FOSubForm.h"
 #include "forms/FOTabSet.h"
@@ -22,9 +24,9 @@
 #include "forms/FieldInfo.h"
 #include "forms/ui/QtControlViewers.h"
 #include "forms/ui/QtFormViewer.h"
+#include "forms/ui/QtFormWindowHost.h"
 #include "forms/ui/QtPickViewer.h"
 #include "forms/ui/QtTabSetViewer.h"
-#include "forms/ui/QtFormWindowHost.h"
 #include "kit/QtWindowGlue.h"
 #include "printing/DrawingObjects.h"
 #include "printing/ui/FormViewUI.h"
@@ -110,6 +112,8 @@ int main(int argc, char** argv) {
     RegisterSimpleFormObjects();
     RegisterDrawnFormObjects();
     RegisterTableFormObject();
+    RegisterListFormObject();
+    RegisterPickFormObject();
     RegisterTabSetFormObject();
     RegisterSubFormObject();
     // Forms reach their windows' procedures through the window glue, at once.

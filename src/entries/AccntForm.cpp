@@ -209,19 +209,6 @@ void formWarning(TFWindowRef window, int16_t index, int16_t object) {
     FormWinWarnMsg(form, object, kWarnGroup, index);
 }
 
-// The form's pop-ups are made by their own class. The start-up registers no maker of pop-ups yet, so the
-// form brings one unless another is installed.
-void ensurePickCreator() {
-    FormObjCreator creator = SetFormObjCreator(kFOPick, {});
-    if (!creator) {
-        creator = [](const FormObjInit& init, const FormObjParams& p) -> std::shared_ptr<FormObj> {
-            const auto* params = std::get_if<FOPickParams>(&p);
-            return params ? FOPick::make(init, *params) : nullptr;
-        };
-    }
-    SetFormObjCreator(kFOPick, std::move(creator));
-}
-
 const bool installed = [] {
     AccntFormInstall();
     return true;
@@ -230,7 +217,6 @@ const bool installed = [] {
 } // namespace
 
 void AccntFormInstall() {
-    ensurePickCreator();
     AccntServices().formProc = formProc;
     AccntServices().formWarning = formWarning;
 }

@@ -578,3 +578,11 @@ void FOList::drawItem(const ListObjDrawHelper& helper) {
     CQ_TextInBox(box, 0, text, list_ ? list_->font : plainFormFont(), std::nullopt,
                  CQ_colorWithPeloraColor(dimmed ? 10 : 7));
 }
+
+void RegisterListFormObject() {
+    SetFormObjCreator(kFOList,
+                      [](const FormObjInit& init, const FormObjParams& p) -> std::shared_ptr<FormObj> {
+                          const auto* params = std::get_if<FOListParams>(&p);
+                          return params ? FOList::make(init, *params) : nullptr;
+                      });
+}

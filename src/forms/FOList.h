@@ -141,3 +141,6 @@ private:
     bool active_ = false;
     bool closed_ = false;
 };
+
+// Registers the list object's maker with the form-object factory.
+void RegisterListFormObject();

@@ -352,3 +352,11 @@ FormWord FOPopupButtonProc(FormObj* object, int16_t message, FormWord, FormWord)
         object->proc()(object, 5, object->objID(), 0, 0);
     return 0;
 }
+
+void RegisterPickFormObject() {
+    SetFormObjCreator(kFOPick,
+                      [](const FormObjInit& init, const FormObjParams& p) -> std::shared_ptr<FormObj> {
+                          const auto* params = std::get_if<FOPickParams>(&p);
+                          return params ? FOPick::make(init, *params) : nullptr;
+                      });
+}

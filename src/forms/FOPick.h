@@ -111,3 +111,6 @@ private:
 
 // The button procedure of the pop-up's control: 0 asks for the focus, 1 takes the chosen row.
 FormWord FOPopupButtonProc(FormObj* object, int16_t message, FormWord a, FormWord b);
+
+// Registers the pop-up object's maker with the form-object factory.
+void RegisterPickFormObject();

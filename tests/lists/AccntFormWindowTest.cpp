@@ -13,6 +13,7 @@
 #include "forms/FODrawn.h"
 #include "forms/FOEdit.h"
 #include "forms/FOEditTypefill.h"
+#include "forms/FOList.h"
 #include "forms/FOPick.h"
 #include "forms/FOSimple.h"
 #include "forms/FieldInfo.h"
@@ -61,6 +62,8 @@ protected:
             InstallEditFieldCreators();
             RegisterSimpleFormObjects();
             RegisterDrawnFormObjects();
+            RegisterListFormObject();
+            RegisterPickFormObject();
             SharedQtFormWindowHost().glue.sendWindowMessage = [](TFWindowRef window, int16_t message,
                                                                  FormWord word, FormWord param) {
                 return FormWord(SendTFWindowsMessage(true, window, message, WinWord(word), WinWord(param)));
