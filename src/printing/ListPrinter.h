@@ -76,7 +76,7 @@ public:
 void PListSetPrintHost(PListPrintHost* host); // not owned; nullptr removes it
 PListPrintHost* PListGetPrintHost();
 
-// Maximum lines: -1 up to 32767 lines, 0 none.
+// Maximum lines: -1 every line up to the callback's end mark (no limit, so nothing is cut), 0 none.
 inline constexpr int32_t kPListAllLines = -1;
 
 // Prints the list the resource describes. Without a destination the print host chooses one (no host: the
