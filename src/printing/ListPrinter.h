@@ -7,6 +7,8 @@
 // ('PLST'). PListResSave runs the same callback without printing, so that a caller can store what it would
 // print. A job goes to a PDF file, a printer or a plain text file; it has no line limit of its own.
 
+#include "records/SettingsRecords.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -19,13 +21,9 @@
 
 class QPagedPaintDevice;
 
-// What the callback fills for a line; all 0 before each call.
-struct PListItemAttr {
-    int16_t formatRef = 0; // id of the line style; 0 always means the first style
-    int16_t indent = 0;    // indent levels, 3 characters each
-    int16_t style = 0;     // bit 0 bold, bit 1 border
-    int16_t special = 0;   // kPListSpecial*
-};
+// What the callback fills for a line (PListItemAttr, the stored report line's attribute record): all 0
+// before each call. formatRef: the id of the line style, 0 always the first style; indent: indent levels
+// of 3 characters; style: bit 0 bold, bit 1 border; special: kPListSpecial*.
 
 // Meanings of PListItemAttr::special. Any other value prints as a data line.
 inline constexpr int16_t kPListSpecialData = 0;

@@ -22,7 +22,7 @@ constexpr int16_t kRegisterList = 15530;
 
 // One line the fake generator answers.
 struct FakeLine {
-    PListItemAttr attr;
+    int16_t formatRef = 0, indent = 0, style = 0, special = 0;
     std::optional<QStringList> values;
 };
 
@@ -39,7 +39,11 @@ struct FakeGenerator {
                 return PListJoin({title});
             if (mode != kPListMsgLine || !attr || index < 0 || size_t(index) >= lines.size())
                 return std::nullopt;
-            *attr = lines[size_t(index)].attr;
+            const FakeLine& l = lines[size_t(index)];
+            attr->formatRef = l.formatRef;
+            attr->indent = l.indent;
+            attr->style = l.style;
+            attr->special = l.special;
             if (!lines[size_t(index)].values)
                 return std::nullopt;
             return PListJoin(*lines[size_t(index)].values);
@@ -54,10 +58,10 @@ struct FakeGenerator {
 };
 
 FakeLine data(int16_t formatRef, QStringList values, int16_t style = 0, int16_t indent = 0) {
-    return {PListItemAttr{formatRef, indent, style, kPListSpecialData}, std::move(values)};
+    return {formatRef, indent, style, kPListSpecialData, std::move(values)};
 }
 FakeLine special(int16_t value, int16_t formatRef = 0, std::optional<QStringList> values = std::nullopt) {
-    return {PListItemAttr{formatRef, 0, 0, value}, std::move(values)};
+    return {formatRef, 0, 0, value, std::move(values)};
 }
 
 // The report's lines: a summary, the detail titles, a page break, detail rows, and lines after the end.
