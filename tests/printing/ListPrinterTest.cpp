@@ -179,7 +179,8 @@ TEST_F(ListPrinterTest, PdfShowsTitleColumnsAndTotalsOnNumberedPages) {
     if (QStandardPaths::findExecutable("pdftotext").isEmpty())
         GTEST_SKIP() << "pdftotext is not installed: run scripts/setup (poppler-utils)";
     FakeGenerator g = reportGenerator();
-    const QString path = file("report.pdf");
+    // Kept in the build folder, to be looked at.
+    const QString path = QStringLiteral(TF_TEST_OUTPUT_DIR "/list_printer_report.pdf");
     ASSERT_TRUE(PListResPrint(kReportList, g.proc(), kPListAllLines, 15, QString(),
                               PListDestination{PListDestKind::Pdf, path}));
     QProcess p;
