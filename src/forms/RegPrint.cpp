@@ -195,6 +195,16 @@ bool RegPrint(RegObj* reg, const RegPrintInfo* options, const std::optional<PLis
     return PListResPrint(kRegPrintList, proc, kPListAllLines, kRegPrintReportTitle, QString(), destination);
 }
 
+FormBuildArgs RegPrintOptionsArgs() {
+    FormBuildArgs args;
+    args.tag(7).binder(
+        FODataBinder::dataBinderWithData(&RegPrintInfo::startDate, QStringLiteral("startDate")));
+    args.tag(7).binder(FODataBinder::dataBinderWithData(&RegPrintInfo::endDate, QStringLiteral("endDate")));
+    args.tag(6).binder(
+        FODataBinder::dataBinderWithData(&RegPrintInfo::showSplits, QStringLiteral("showSplits")));
+    return args;
+}
+
 bool RegGetPrintInfo(RegPrintInfo* options, TFWindowRef parent, const RegPrintOptionsRunner& runner) {
     if (!options)
         return false;
@@ -205,18 +215,11 @@ bool RegGetPrintInfo(RegPrintInfo* options, TFWindowRef parent, const RegPrintOp
     if (runner) {
         result = runner(*options);
     } else {
-        FormBuildArgs args;
-        args.tag(7).binder(
-            FODataBinder::dataBinderWithData(&RegPrintInfo::startDate, QStringLiteral("startDate")));
-        args.tag(7).binder(
-            FODataBinder::dataBinderWithData(&RegPrintInfo::endDate, QStringLiteral("endDate")));
-        args.tag(6).binder(
-            FODataBinder::dataBinderWithData(&RegPrintInfo::showSplits, QStringLiteral("showSplits")));
         // The dialog's client procedure answers 0 to every message.
         const FormWinProc proc = [](FormWinType*, int16_t, FormObj*, int16_t, FormWord, FormWord,
                                     FormWord) -> FormWord { return 0; };
         FormWinCreate(nullptr, kRegPrintOptionsForm, proc, FormDataRef::of(options), 0, parent, 0, 0, options,
-                      true, &result, std::move(args));
+                      true, &result, RegPrintOptionsArgs());
     }
     if (result != kOkResult)
         return false;

@@ -53,6 +53,10 @@ PListText RegPrintProc(RegPrintInfo& info, int16_t msg, int32_t index, PListItem
 bool RegPrint(RegObj* reg, const RegPrintInfo* options,
               const std::optional<PListDestination>& destination = std::nullopt);
 
+class FormBuildArgs;
+// The binders of the options form's fields: the start and end dates, then the splits box.
+FormBuildArgs RegPrintOptionsArgs();
+
 // The options dialog runs its form over the options and answers its result (51: OK).
 using RegPrintOptionsRunner = std::function<int32_t(RegPrintInfo& options)>;
 // Shows the print options (form 9400 bound to "startDate", "endDate" and "showSplits") with the splits

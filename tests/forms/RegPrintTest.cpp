@@ -3,17 +3,28 @@
 
 #include "transactions/TxListFixture.h"
 
+#include "FormTestSupport.h"
 #include "core/AmountText.h"
 #include "core/DateRanges.h"
 #include "core/UserDefaults.h"
+#include "forms/FOEditTypefill.h"
+#include "forms/FOSimple.h"
+#include "forms/FormBuild.h"
+#include "forms/FormMgr.h"
+#include "forms/FormWin.h"
 #include "forms/RegObj.h"
 #include "forms/RegPrint.h"
+#include "forms/ui/QtControlViewers.h"
+#include "forms/ui/QtFormViewer.h"
+#include "forms/ui/QtFormWindowHost.h"
+#include "kit/QtWindowGlue.h"
 #include "printing/DrawingObjects.h"
 #include "records/RecordIO.h"
 #include "store/Store.h"
 #include "transactions/TxList.h"
 #include "transactions/TxListUpkeep.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -215,6 +226,43 @@ TEST_F(RegPrintTest, DatesInTheWrongOrderAreSwapped) {
     EXPECT_EQ(options.startDate, DateType(1, 12, 113));
     EXPECT_EQ(options.endDate, DateType(31, 12, 113));
     EXPECT_FALSE(RegGetPrintInfo(&options, nullptr, [](RegPrintInfo&) { return 2; }));
+}
+
+} // namespace
+
+namespace {
+
+// The options form built from its resource, with the program's form objects, takes the dialog's three
+// binders in order and shows the bound dates.
+TEST(RegPrintFormTest, TheOptionsFormTakesItsBinders) {
+    ScriptedAlertPresenter alerts;
+    ScopedAlertPresenter scoped{&alerts};
+    InitFormEngineOnce();
+    InstallWindowGlueUI();
+    InstallFormsUI();
+    InstallQtFormViewers();
+    InstallQtControlViewers();
+    InstallEditFieldCreators();
+    RegisterSimpleFormObjects();
+    RegPrintInfo info;
+    info.startDate = DateType(1, 1, 113);
+    info.endDate = DateType(15, 12, 113);
+    const FormWinProc proc = [](FormWinType*, int16_t, FormObj*, int16_t, FormWord, FormWord,
+                                FormWord) -> FormWord { return 0; };
+    FormWinType* form = FormWinCreate(nullptr, kRegPrintOptionsForm, proc, FormDataRef::of(&info), 0, nullptr,
+                                      0, 0, &info, false, nullptr, RegPrintOptionsArgs());
+    EXPECT_TRUE(alerts.shown.isEmpty());
+    ASSERT_NE(form, nullptr);
+    std::vector<int16_t> ids;
+    for (const FormObjInfo& o : FormWinGetMgr(form)->state->objInfos())
+        ids.push_back(o.formObj()->objID());
+    EXPECT_EQ(ids, (std::vector<int16_t>{9404, 9401, 9405, 9402, 9403, 52, 51}));
+    EXPECT_EQ(FormWinGetMgr(form)->defaultBtnID, 51);
+    FormWinDestroy(form);
+    QApplication::processEvents();
+    for (int16_t kind = 0; kind < kFormObjKindCount; ++kind)
+        SetFormObjCreator(kind, {});
+    SetFormWindowHost(nullptr);
 }
 
 } // namespace
