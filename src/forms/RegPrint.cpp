@@ -226,3 +226,27 @@ bool RegGetPrintInfo(RegPrintInfo* options, TFWindowRef parent, const RegPrintOp
     RegPrintOrderDates(*options);
     return true;
 }
+
+bool RegPrintCommandEnabled(int32_t command) {
+    return command == kRegCmdPrint || command == kRegCmdPrintToFile;
+}
+
+bool RegPrintCommand(RegObj* reg, int32_t command, TFWindowRef window, const RegPrintOptionsRunner& runner) {
+    if (command != kRegCmdPrint && command != kRegCmdPrintToFile && command != kRegCmdEmail)
+        return false;
+    if (command == kRegCmdEmail || !reg)
+        return true; // e-mail is not offered
+    RegPrintInfo options;
+    if (!RegGetPrintInfo(&options, window, runner))
+        return true;
+    if (command == kRegCmdPrint) {
+        RegPrint(reg, &options);
+        return true;
+    }
+    PListPrintHost* host = PListGetPrintHost();
+    const std::optional<QString> path =
+        host ? host->chooseTextFile(GetIndNSString(kTitleList, kTitleString)) : std::nullopt;
+    if (path && !path->isEmpty())
+        RegPrint(reg, &options, PListDestination{PListDestKind::TextFile, *path});
+    return true;
+}

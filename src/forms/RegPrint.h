@@ -53,12 +53,24 @@ PListText RegPrintProc(RegPrintInfo& info, int16_t msg, int32_t index, PListItem
 bool RegPrint(RegObj* reg, const RegPrintInfo* options,
               const std::optional<PListDestination>& destination = std::nullopt);
 
+// The register commands that print: 9 print (the print host picks the printer), 853 print to a text
+// file (the print host picks the file); both ask the options first. 852 (e-mail) is not offered. True when
+// the command is one of these (whether or not anything was printed).
+inline constexpr int32_t kRegCmdPrint = 9;
+inline constexpr int32_t kRegCmdEmail = 852;
+inline constexpr int32_t kRegCmdPrintToFile = 853;
+using RegPrintOptionsRunner = std::function<int32_t(RegPrintInfo& options)>;
+bool RegPrintCommand(RegObj* reg, int32_t command, TFWindowRef window,
+                     const RegPrintOptionsRunner& runner = RegPrintOptionsRunner());
+// Whether the command is enabled: print and print to a file are, e-mail is not.
+bool RegPrintCommandEnabled(int32_t command);
+
 class FormBuildArgs;
 // The binders of the options form's fields: the start and end dates, then the splits box.
 FormBuildArgs RegPrintOptionsArgs();
 
-// The options dialog runs its form over the options and answers its result (51: OK).
-using RegPrintOptionsRunner = std::function<int32_t(RegPrintInfo& options)>;
+// The options dialog runs its form over the options and answers its result (51: OK); RegPrintOptionsRunner
+// stands in for it.
 // Shows the print options (form 9400 bound to "startDate", "endDate" and "showSplits") with the splits
 // off and the dates from January 1 to today; true when the user confirmed, the dates then in order.
 bool RegGetPrintInfo(RegPrintInfo* options, TFWindowRef parent,

@@ -65,6 +65,11 @@ public:
     virtual std::optional<PListDestination> chooseDestination(const QString& jobTitle) = 0;
     // The device of a printer job, set up for the job; none when no printer can be used.
     virtual std::unique_ptr<QPagedPaintDevice> openPrinter(const QString& jobTitle) = 0;
+    // The text file a job printed to a file goes to; none cancels it.
+    virtual std::optional<QString> chooseTextFile(const QString& jobTitle) {
+        (void)jobTitle;
+        return std::nullopt;
+    }
     // After a job ended; printed is false when it was cut short.
     virtual void jobEnded(const PListDestination& where, bool printed) {
         (void)where;

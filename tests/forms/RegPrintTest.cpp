@@ -26,6 +26,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPagedPaintDevice>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -226,6 +227,50 @@ TEST_F(RegPrintTest, DatesInTheWrongOrderAreSwapped) {
     EXPECT_EQ(options.startDate, DateType(1, 12, 113));
     EXPECT_EQ(options.endDate, DateType(31, 12, 113));
     EXPECT_FALSE(RegGetPrintInfo(&options, nullptr, [](RegPrintInfo&) { return 2; }));
+}
+
+// A print host that sends printer jobs and files to the test's folder.
+struct FileHost : PListPrintHost {
+    QString printed, file;
+    int fileAsked = 0;
+    std::optional<PListDestination> chooseDestination(const QString&) override {
+        return PListDestination{PListDestKind::TextFile, printed};
+    }
+    std::unique_ptr<QPagedPaintDevice> openPrinter(const QString&) override { return nullptr; }
+    std::optional<QString> chooseTextFile(const QString&) override {
+        ++fileAsked;
+        return file.isEmpty() ? std::nullopt : std::optional<QString>(file);
+    }
+};
+
+TEST_F(RegPrintTest, TheRegisterCommandsAskTheOptionsThenPrint) {
+    FileHost host;
+    host.printed = dir.filePath("printer.txt");
+    host.file = dir.filePath("file.txt");
+    PListSetPrintHost(&host);
+    const auto december = [](RegPrintInfo& o) {
+        o.startDate = DateType(1, 12, 113);
+        o.endDate = DateType(31, 12, 113);
+        return 51;
+    };
+    EXPECT_TRUE(RegPrintCommand(reg.get(), kRegCmdPrint, nullptr, december));
+    EXPECT_TRUE(QFile::exists(host.printed));
+    EXPECT_TRUE(RegPrintCommand(reg.get(), kRegCmdPrintToFile, nullptr, december));
+    EXPECT_EQ(host.fileAsked, 1);
+    QFile f(host.file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("1002"));
+
+    // Cancelling the options prints nothing; e-mail is not offered; other commands are not these.
+    QFile::remove(host.printed);
+    EXPECT_TRUE(RegPrintCommand(reg.get(), kRegCmdPrint, nullptr, [](RegPrintInfo&) { return 52; }));
+    EXPECT_FALSE(QFile::exists(host.printed));
+    EXPECT_TRUE(RegPrintCommand(reg.get(), kRegCmdEmail, nullptr, december));
+    EXPECT_FALSE(QFile::exists(host.printed));
+    EXPECT_FALSE(RegPrintCommandEnabled(kRegCmdEmail));
+    EXPECT_TRUE(RegPrintCommandEnabled(kRegCmdPrint));
+    EXPECT_FALSE(RegPrintCommand(reg.get(), 110, nullptr, december));
+    PListSetPrintHost(nullptr);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "printing/ui/ListPrintHostUI.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -16,6 +17,14 @@ std::unique_ptr<QPagedPaintDevice> QtListPrintHost::openPrinter(const QString& j
     if (dialog.exec() != QDialog::Accepted)
         return nullptr;
     return printer;
+}
+
+std::optional<QString> QtListPrintHost::chooseTextFile(const QString& jobTitle) {
+    const QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(), jobTitle, QString(),
+                                                      QStringLiteral("Text files (*.txt)"));
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
 }
 
 void InstallListPrintHost() {
