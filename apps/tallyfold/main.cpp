@@ -22,6 +22,7 @@
 #include "forms/FOTable.h"
 #include "forms/FOTxlLive.h"
 #include "forms/FieldInfo.h"
+#include "forms/ui/ClearedLinesWindow.h"
 #include "forms/ui/QtControlViewers.h"
 #include "forms/ui/QtFormViewer.h"
 #include "forms/ui/QtFormWindowHost.h"
@@ -30,6 +31,7 @@
 #include "kit/QtWindowGlue.h"
 #include "printing/DrawingObjects.h"
 #include "printing/ui/FormViewUI.h"
+#include "printing/ui/ListPrintHostUI.h"
 #include "timejobs/TimeListUse.h"
 #include "transactions/TransListUse.h"
 
@@ -132,6 +134,9 @@ int main(int argc, char** argv) {
     InstallCompanyUI(delegate, window);
     InstallApplicationMenus(delegate, window);
     InstallMainMenus(window);
+    // Lists print through the print dialog or to a text file; "reconcile:" opens the cleared-lines window.
+    InstallListPrintHost();
+    ClearedLinesWindowController::registerHandler();
     InstallBundlesMenu(window.menuBar(), delegate.loadTFBundles());
     // The main window shows once a company is open; until then the start window is the first one seen.
     instance.listen([&delegate](const QStringList& paths) {
