@@ -19,8 +19,10 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -616,6 +618,33 @@ TEST_F(ReconTest, WindowTypesMarksAndReconciles) {
     EXPECT_EQ(stored(2).second, Money(4000 - 2500 - 700));
     EXPECT_EQ(host.printed, std::vector<int16_t>{3});
     EXPECT_TRUE(ReconReadLastReport(1));
+}
+
+// The detail report as a PDF: pdftotext finds the title, a row's columns and the totals.
+TEST_F(ReconTest, TheReportAsAPdf) {
+    const uint32_t a = bankLine(-2500, 5);
+    bankLine(4000, 6);
+    auto d = ReconNew(1);
+    mark(*d, a);
+    ReconSetEndBal(*d, Money(-2500));
+    auto state = ReconNewReport(*d, 3, DateType(30, 4, 124));
+    const auto lines = ReconWalkLines([&](int16_t message, int32_t index, PListItemAttr* attr) {
+        return RecRptPrintProc(*state, message, index, attr);
+    });
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("report.pdf"));
+    ASSERT_TRUE(ReconWriteReportPdf(lines, path));
+    QProcess run;
+    run.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    ASSERT_TRUE(run.waitForFinished(30000));
+    const QString text = QString::fromUtf8(run.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QStringLiteral("A1 Reconciliation Report"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Cleared Balance")));
+    EXPECT_TRUE(text.contains(QStringLiteral("04/05/24")));
+    EXPECT_TRUE(text.contains(Money2NSString(Money(-2500), 0)));
+    EXPECT_TRUE(text.contains(QStringLiteral("Total Uncleared Deposits and Other Credits")));
+    const QStringList plain = ReconReportTextForTesting(lines);
+    EXPECT_TRUE(plain.first().startsWith(QStringLiteral("A1 Reconciliation Report")));
 }
 
 } // namespace

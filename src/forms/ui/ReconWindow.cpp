@@ -1,6 +1,7 @@
 #include "forms/ui/ReconWindow.h"
 
 #include "core/AmountText.h"
+#include "core/CarbonResourceMgr.h"
 #include "core/DateType.h"
 #include "lists/EdList.h"
 #include "lists/EdListDocument.h"
@@ -98,8 +99,11 @@ QTableView* makeList(ReconListModel* model, QWidget* parent) {
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->verticalHeader()->hide();
-    view->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
     view->setColumnWidth(0, 24);
+    view->setColumnWidth(1, 72);
+    view->setColumnWidth(2, 60);
+    view->setColumnWidth(4, 84);
+    view->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
     return view;
 }
 
@@ -108,7 +112,10 @@ QTableView* makeList(ReconListModel* model, QWidget* parent) {
 ReconWindow::ReconWindow(std::unique_ptr<ReconData> data, QWidget* parent)
     : QWidget(parent), data_(std::move(data)) {
     data_->formWin = this;
-    setWindowTitle(QStringLiteral("Reconcile"));
+    EdListType* accounts = data_->accnt > 0 ? EdListTypeToList(kAccntsListID) : nullptr;
+    const QString title = GetIndNSString(7050, data_->isCCAccnt ? 31 : 30);
+    setWindowTitle(accounts ? QStringLiteral("%1 - %2").arg(title, EdListGetNSString(accounts, data_->accnt))
+                            : title);
     auto* top = new QGridLayout;
     openBal_ = new QLabel(this);
     endBal_ = new QLineEdit(this);

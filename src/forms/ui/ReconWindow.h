@@ -9,7 +9,10 @@
 
 #include <QWidget>
 
+#include <QStringList>
+
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -50,3 +53,8 @@ private:
     QLabel* cleared_ = nullptr;
     QLabel* difference_ = nullptr;
 };
+
+struct ReconWalkedLine;
+// The report's lines as a PDF of letter pages; false when the file cannot be written.
+bool ReconWriteReportPdf(const std::vector<ReconWalkedLine>& lines, const QString& path);
+QStringList ReconReportTextForTesting(const std::vector<ReconWalkedLine>& lines);
