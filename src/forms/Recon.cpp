@@ -167,8 +167,9 @@ bool storeStates(const std::vector<uint32_t>& lines, uint8_t state) {
     }
     store::TFCoreDataAccessHelper::beginTransactionWithConnection(*connection);
     bool any = false;
+    const QHash<uint32_t, store::ObjectPtr> objects = ReconFetchLines(*connection, lines);
     for (uint32_t recNum : lines) {
-        store::ObjectPtr line = TargetMOForRecNum(*connection, recNum, true);
+        store::ObjectPtr line = objects.value(recNum);
         if (!line)
             continue;
         if (line->value(u"cleared").toInt() == kReconReconciled)
@@ -571,6 +572,27 @@ bool ReconToggleAll(ReconData& data, bool on) {
           kReconCreditCntObj, kReconCreditsObj, kReconClearedObj, kReconEndBalShownObj, kReconDifferenceObj})
         redraw(data, object);
     return stored;
+}
+
+QHash<uint32_t, store::ObjectPtr> ReconFetchLines(store::TFCoreDataAccess& connection,
+                                                  const std::vector<uint32_t>& recNums) {
+    QHash<uint32_t, store::ObjectPtr> out;
+    store::Context* context = connection.managedObjectContext();
+    if (!context)
+        return out;
+    constexpr size_t kChunk = 500;
+    for (size_t at = 0; at < recNums.size(); at += kChunk) {
+        QVariantList chunk;
+        for (size_t i = at; i < std::min(recNums.size(), at + kChunk); ++i)
+            chunk << qint64(recNums[i]);
+        store::FetchRequest request(
+            QStringLiteral("targs"),
+            store::Predicate::format(QStringLiteral("recNum IN %@"), {QVariant(chunk)}));
+        for (const store::ObjectPtr& object : context->fetch(request))
+            if (object && !object->isDeleted())
+                out.insert(uint32_t(object->value(u"recNum").toLongLong()), object);
+    }
+    return out;
 }
 
 void ReconLeave(ReconData& data) {

@@ -15,12 +15,14 @@
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/TxList.h"
 
+#include <QHash>
 #include <QMetaObject>
 #include <QString>
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class TEditType;
 struct ReconData;
@@ -217,6 +219,9 @@ bool ReconMarkTrans(ReconData& data, ReconSide side, int32_t row, bool on);
 bool ReconRowMarked(const ReconData& data, ReconSide side, int32_t row);
 // Marks or unmarks every row of both lists in one store transaction.
 bool ReconToggleAll(ReconData& data, bool on);
+// The store objects of the lines, fetched in a few requests (not one per line); keyed by record number.
+QHash<uint32_t, store::ObjectPtr> ReconFetchLines(store::TFCoreDataAccess& connection,
+                                                  const std::vector<uint32_t>& recNums);
 // Leave: the account is kept for the next Reconcile(0).
 void ReconLeave(ReconData& data);
 

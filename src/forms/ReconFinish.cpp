@@ -54,8 +54,13 @@ bool abandon(ReconData& data) {
 void clearTranses(ReconData& data, TxList* list) {
     if (!list)
         return;
-    for (uint32_t i = 0; i < list->count; ++i) {
-        store::ObjectPtr line = TargetMOForRecNum(*data.connection, list->item(i).recNum(), true);
+    std::vector<uint32_t> recNums;
+    recNums.reserve(list->count);
+    for (uint32_t i = 0; i < list->count; ++i)
+        recNums.push_back(list->item(i).recNum());
+    const QHash<uint32_t, store::ObjectPtr> objects = ReconFetchLines(*data.connection, recNums);
+    for (uint32_t recNum : recNums) {
+        const store::ObjectPtr line = objects.value(recNum);
         if (line && line->value(u"cleared").toInt() == kReconMarked)
             line->setValue(u"cleared", int(kReconReconciled));
     }
@@ -75,7 +80,7 @@ void offerPayment(ReconData& data) {
     const ReconCCInfo cc = *data.ccData;
     const std::optional<int16_t> pmtType =
         cc.pmtAccnt != 0 ? TransAccntType(*pay.connection, cc.pmtAccnt) : std::nullopt;
-    pay.paymentType = pmtType && *pmtType != 0 ? 1 : 0;
+    pay.paymentType = pmtType.value_or(0) != 0 ? 1 : 0;
     if (!host->askPayCard(data, pay))
         return;
     std::shared_ptr<TEditType> edit = NewTEditType();
@@ -86,7 +91,7 @@ void offerPayment(ReconData& data) {
         return;
     Target& source = edit->newT->targs[0];
     if (cc.pmtAccnt != 0) {
-        const bool bank = pmtType && *pmtType == 0;
+        const bool bank = pmtType.value_or(-1) == 0;
         if ((edit->view == kCheckView) == bank)
             source.accnt = cc.pmtAccnt;
         source.name = cc.payee;

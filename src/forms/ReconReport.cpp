@@ -9,6 +9,7 @@
 #include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
 #include "records/ByteOrder.h"
+#include "records/RecordConverters.h"
 #include "records/RecordEntity.h"
 #include "records/RecordIO.h"
 
@@ -339,35 +340,75 @@ QByteArray titleText(const ReconRptState& s) {
 
 // ---- Storing
 
-// One stored line: the attributes (none for a title) and the text under the next record numbers, in a
-// nested store transaction of its own. False when the account's range has no room left for it.
-bool storeLine(ReconRptState& s, const std::optional<QByteArray>& text, const PListItemAttr* attr) {
+// The objects of the account's report range, fetched once, so that storing costs no request per line.
+struct StoredRange {
+    QHash<uint32_t, store::ObjectPtr> attrs, blobs;
+};
+
+QHash<uint32_t, store::ObjectPtr> fetchRange(store::Context& context, const QString& entity, uint32_t base) {
+    QHash<uint32_t, store::ObjectPtr> out;
+    store::FetchRequest request(
+        entity,
+        store::Predicate::format(QStringLiteral("recNum BETWEEN %@"),
+                                 {QVariant(QVariantList{qint64(base), qint64(base + kReconRptRange - 1)})}));
+    for (const store::ObjectPtr& o : context.fetch(request))
+        if (o && !o->isDeleted())
+            out.insert(uint32_t(o->value(u"recNum").toLongLong()), o);
+    return out;
+}
+
+store::ObjectPtr recordAt(store::Context& context, QHash<uint32_t, store::ObjectPtr>& held,
+                          const QString& entity, uint32_t recNum) {
+    store::ObjectPtr& o = held[recNum];
+    if (!o) {
+        o = context.insert(entity, true);
+        if (o)
+            o->setValue(u"recNum", qint64(int32_t(recNum)));
+    }
+    return o;
+}
+
+bool writeAttr(store::Context& context, StoredRange& range, uint32_t recNum, const PListItemAttr& attr) {
+    store::ObjectPtr o = recordAt(context, range.attrs, cReconRptAttributesTableID, recNum);
+    if (!o)
+        return false;
+    PListItemAttr stored;
+    stored.recNum = int32_t(recNum);
+    stored.formatRef = attr.formatRef;
+    stored.indent = attr.indent;
+    stored.style = attr.style;
+    stored.special = attr.special;
+    Object2Entity(stored, *o);
+    return true;
+}
+
+bool writeText(store::Context& context, StoredRange& range, uint32_t recNum, const QByteArray& bytes) {
+    store::ObjectPtr o = recordAt(context, range.blobs, cReconBLOBsTableID, recNum);
+    if (!o)
+        return false;
+    AssignIfChanged(*o, RecordEntity::BlobValue(BLOB(bytes.constData(), bytes.size(), kByteOrderBig)),
+                    kBlobData);
+    return true;
+}
+
+// One stored line: the attributes (none for a title) and the text under the next record numbers. False
+// when the account's range has no room left for it and the end marker after it.
+bool storeLine(ReconRptState& s, StoredRange& range, const std::optional<QByteArray>& text,
+               const PListItemAttr* attr) {
     ReconRptData& r = s.rec;
     const uint32_t last = uint32_t(s.data->accnt) * kReconRptRange + (kReconRptRange - 1);
-    // Room for the line and the end marker after it.
     if (r.curRecNum + (attr ? 2u : 1u) >= last) {
         s.cut = true;
         return false;
     }
-    store::TFCoreDataAccessHelper& c = *s.connection;
-    store::TFCoreDataAccessHelper::beginTransactionWithConnection(c);
-    if (attr) {
-        ++r.curRecNum;
-        PListItemAttr stored;
-        stored.formatRef = attr->formatRef;
-        stored.indent = attr->indent;
-        stored.style = attr->style;
-        stored.special = attr->special;
-        DBWriteRecord(c, cReconRptAttributesTableID, r.curRecNum, stored, kRecNumKey);
-    }
-    ++r.curRecNum;
-    static const char kNoText[4] = {0, 0, 0, 0};
-    if (text)
-        WriteBLOB(c, cReconBLOBsTableID, r.curRecNum, text->constData(), text->size(), kByteOrderBig,
-                  kRecNumKey, kBlobData);
-    else
-        WriteBLOB(c, cReconBLOBsTableID, r.curRecNum, kNoText, 4, kByteOrderBig, kRecNumKey, kBlobData);
-    if (store::TFCoreDataAccessHelper::endTransactionWithConnection(c, true).isSet())
+    store::Context& context = *s.connection->managedObjectContext();
+    bool written = true;
+    if (attr)
+        written = writeAttr(context, range, ++r.curRecNum, *attr);
+    // No text is kept as four zero bytes, so that a blank line reads back blank.
+    static const QByteArray kNoText(4, '\0');
+    written = writeText(context, range, ++r.curRecNum, text ? *text : kNoText) && written;
+    if (!written)
         TF_ERROR(kErrStore, int32_t(r.curRecNum), 1);
     return true;
 }
@@ -480,18 +521,21 @@ bool ReconStoreReport(ReconData& data, DateType closeDate) {
     r.recNum = int32_t(r.curRecNum);
     DBWriteRecord(c, cReconReportsTableID, r.curRecNum, r, kRecNumKey);
     ReconRptState& s = *state;
+    StoredRange range;
+    range.attrs = fetchRange(*c.managedObjectContext(), cReconRptAttributesTableID, r.curRecNum);
+    range.blobs = fetchRange(*c.managedObjectContext(), cReconBLOBsTableID, r.curRecNum);
     // The stored report is the whole walk: the title, then every body line up to the generator's end.
-    bool room = storeLine(s, RecRptPrintProc(s, kPListTitleLine, 0, nullptr), nullptr);
+    bool room = storeLine(s, range, RecRptPrintProc(s, kPListTitleLine, 0, nullptr), nullptr);
     for (int32_t index = 0; room; ++index) {
         PListItemAttr attr;
         const std::optional<QByteArray> text = RecRptPrintProc(s, kPListBodyLine, index, &attr);
-        room = storeLine(s, text, &attr);
+        room = storeLine(s, range, text, &attr);
         if (!text && attr.special == kPListOrdinary)
             break;
     }
     PListItemAttr end;
     end.special = kPListEndOfStored;
-    DBWriteRecord(c, cReconRptAttributesTableID, r.curRecNum + 1, end, kRecNumKey);
+    writeAttr(*c.managedObjectContext(), range, r.curRecNum + 1, end);
     const bool committed = !store::TFCoreDataAccessHelper::endTransactionWithConnection(c, true).isSet();
     if (!committed)
         TF_ERROR(kErrStore, int32_t(r.curRecNum), 1);
