@@ -78,9 +78,9 @@ void offerPayment(ReconData& data) {
         return;
     pay.amount = -data.endBal;
     const ReconCCInfo cc = *data.ccData;
-    const std::optional<int16_t> pmtType =
-        cc.pmtAccnt != 0 ? TransAccntType(*pay.connection, cc.pmtAccnt) : std::nullopt;
-    pay.paymentType = pmtType.value_or(0) != 0 ? 1 : 0;
+    // -1: no remembered account (or its type cannot be read).
+    const int pmtType = cc.pmtAccnt != 0 ? TransAccntType(*pay.connection, cc.pmtAccnt).value_or(-1) : -1;
+    pay.paymentType = pmtType > 0 ? 1 : 0;
     if (!host->askPayCard(data, pay))
         return;
     std::shared_ptr<TEditType> edit = NewTEditType();
@@ -91,7 +91,7 @@ void offerPayment(ReconData& data) {
         return;
     Target& source = edit->newT->targs[0];
     if (cc.pmtAccnt != 0) {
-        const bool bank = pmtType.value_or(-1) == 0;
+        const bool bank = pmtType == 0;
         if ((edit->view == kCheckView) == bank)
             source.accnt = cc.pmtAccnt;
         source.name = cc.payee;
