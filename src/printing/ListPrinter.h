@@ -1,0 +1,116 @@
+#pragma once
+
+// The list printer: prints a list of text lines as a report job. A title and the date head every page, a
+// page number ends it, opening lines and the column titles repeat on every page, and the lines print in
+// columns whose widths are counted in characters of the report's data font. It does not know what it
+// prints: a callback answers the text of each line, and the layout comes from a list-print resource
+// ('PLST'). PListResSave runs the same callback without printing, so that a caller can store what it would
+// print. A job goes to a PDF file, a printer or a plain text file; it has no line limit of its own.
+
+#include "records/SettingsRecords.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QPagedPaintDevice;
+
+// What the callback fills for a line (PListItemAttr, the stored report line's attribute record): all 0
+// before each call. formatRef: the id of the line style, 0 always the first style; indent: indent levels
+// of 3 characters; style: bit 0 bold, bit 1 border; special: kPListSpecial*.
+
+// Meanings of PListItemAttr::special. Any other value prints as a data line.
+inline constexpr int16_t kPListSpecialData = 0;
+inline constexpr int16_t kPListSpecialBlank = 1;
+inline constexpr int16_t kPListSpecialPageBreak = 2;
+inline constexpr int16_t kPListSpecialColTitles = 3; // switch the column titles to formatRef's, print nothing
+inline constexpr int16_t kPListSpecialSkip = 4;
+inline constexpr int16_t kPListSpecialEnd = 5; // end of a stored list: nothing more is asked for
+
+// Messages (modes) of the callback.
+inline constexpr int16_t kPListMsgFormData = 0;
+inline constexpr int16_t kPListMsgLine = 1;    // index: the line number from 0
+inline constexpr int16_t kPListMsgOpening = 2; // index: the opening line from 0 (a title line)
+inline constexpr int16_t kPListMsgClosing = 3;
+inline constexpr int16_t kPListMsgRestart = 4; // the job starts over; index 0
+
+// A line's text: its column values one after another, each ended by a NUL byte (UTF-8). None: no text;
+// a list line without text and with special 0 ends the list.
+using PListText = std::optional<QByteArray>;
+// (mode, index, attribute record: only for list lines, else nullptr) -> text or none.
+using PListProc = std::function<PListText(int16_t mode, int32_t index, PListItemAttr* attr)>;
+
+// Joins column values into a line's text (each value NUL-ended) and splits one back.
+QByteArray PListJoin(const QStringList& values);
+QStringList PListSplit(const QByteArray& text);
+
+// Where a job goes. E-mail is not offered.
+enum class PListDestKind { Printer, Pdf, TextFile };
+struct PListDestination {
+    PListDestKind kind = PListDestKind::Pdf;
+    QString path; // the file written, for Pdf and TextFile
+};
+
+// The application's side of a print job (registered at start-up; tests register their own).
+class PListPrintHost {
+public:
+    virtual ~PListPrintHost() = default;
+    // Where a job without a given destination goes; none cancels it before it starts.
+    virtual std::optional<PListDestination> chooseDestination(const QString& jobTitle) = 0;
+    // The device of a printer job, set up for the job; none when no printer can be used.
+    virtual std::unique_ptr<QPagedPaintDevice> openPrinter(const QString& jobTitle) = 0;
+    // After a job ended; printed is false when it was cut short.
+    virtual void jobEnded(const PListDestination& where, bool printed) {
+        (void)where;
+        (void)printed;
+    }
+};
+void PListSetPrintHost(PListPrintHost* host); // not owned; nullptr removes it
+PListPrintHost* PListGetPrintHost();
+
+// Maximum lines: -1 every line up to the callback's end mark (no limit, so nothing is cut), 0 none.
+inline constexpr int32_t kPListAllLines = -1;
+
+// Prints the list the resource describes. Without a destination the print host chooses one (no host: the
+// job does not start). True when the list was handled; false when the job did not start, the resource is
+// missing or bad (internal error 204 for a missing one), a needed opening or closing text is missing, or
+// the output could not be written.
+bool PListResPrint(int16_t resID, const PListProc& proc, int32_t maxLines, int16_t reportTitle,
+                   const QString& jobTitle = QString(),
+                   const std::optional<PListDestination>& destination = std::nullopt);
+
+// Runs the callback over the opening lines and the list lines without printing: the resource's first
+// section must be opening lines; then list lines until one gives no text with special 0.
+void PListResSave(int16_t resID, const PListProc& proc, int32_t maxLines);
+
+// The layout read from a list-print resource.
+struct PListColumn {
+    int16_t minWidth = 0; // characters
+    int16_t maxWidth = 0;
+    int16_t just = 0; // 1 centre, 2 right, 3 decimal-aligned, other left
+    QString label;    // the column title
+};
+struct PListLineStyle {
+    int16_t id = 0;
+    bool hasTitles = false;
+    std::vector<PListColumn> columns;
+};
+struct PListAmble {
+    int16_t count = 0;
+    int16_t just = 0; // 0 left, 1 centre, 2 right, 3 decimal-aligned
+};
+struct PListLayout {
+    QString title; // at most 79 characters
+    std::optional<PListAmble> opening;
+    std::optional<PListAmble> closing;
+    std::vector<PListLineStyle> styles;
+    bool hasFormData = false; // form sections are read past; this printer prints lists only
+};
+// The layout of a resource; none with the reason in error when it is missing or malformed.
+std::optional<PListLayout> PListReadLayout(int16_t resID, QString* error = nullptr);

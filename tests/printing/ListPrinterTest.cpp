@@ -1,0 +1,324 @@
+// The list printer driven by a fake generator: the layouts of the reconciliation report and the register,
+// the meanings of special, a text file, a PDF read back with pdftotext, storing without printing.
+
+#include "printing/ListPrinter.h"
+#include "core/AlertService.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPagedPaintDevice>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+constexpr int16_t kReportList = 15520;
+constexpr int16_t kRegisterList = 15530;
+
+// One line the fake generator answers.
+struct FakeLine {
+    int16_t formatRef = 0, indent = 0, style = 0, special = 0;
+    std::optional<QStringList> values;
+};
+
+// Answers the title line, then the scripted lines, then the end mark; records every call.
+struct FakeGenerator {
+    QString title = QStringLiteral("Checking as of 12/31/2013");
+    std::vector<FakeLine> lines;
+    std::vector<std::pair<int16_t, int32_t>> calls;
+
+    PListProc proc() {
+        return [this](int16_t mode, int32_t index, PListItemAttr* attr) -> PListText {
+            calls.emplace_back(mode, index);
+            if (mode == kPListMsgOpening)
+                return PListJoin({title});
+            if (mode != kPListMsgLine || !attr || index < 0 || size_t(index) >= lines.size())
+                return std::nullopt;
+            const FakeLine& l = lines[size_t(index)];
+            attr->formatRef = l.formatRef;
+            attr->indent = l.indent;
+            attr->style = l.style;
+            attr->special = l.special;
+            if (!lines[size_t(index)].values)
+                return std::nullopt;
+            return PListJoin(*lines[size_t(index)].values);
+        };
+    }
+    int lineCalls() const {
+        int n = 0;
+        for (const auto& c : calls)
+            n += c.first == kPListMsgLine;
+        return n;
+    }
+};
+
+FakeLine data(int16_t formatRef, QStringList values, int16_t style = 0, int16_t indent = 0) {
+    return {formatRef, indent, style, kPListSpecialData, std::move(values)};
+}
+FakeLine special(int16_t value, int16_t formatRef = 0, std::optional<QStringList> values = std::nullopt) {
+    return {formatRef, 0, 0, value, std::move(values)};
+}
+
+// The report's lines: a summary, the detail titles, a page break, detail rows, and lines after the end.
+FakeGenerator reportGenerator() {
+    FakeGenerator g;
+    g.lines = {
+        data(103, {"Cleared Transactions"}, 1),
+        special(kPListSpecialBlank),
+        data(101, {"     Cleared Balance", "1,234.56"}),
+        special(kPListSpecialSkip, 101, QStringList{"SKIPPED TEXT", "9.99"}),
+        data(104, {"     Payments", "2", "items", "-150.00"}),
+        data(77, {"NO SUCH STYLE"}),
+        special(kPListSpecialColTitles, 102),
+        special(kPListSpecialPageBreak),
+        data(102, {"12/01/2013", "1001", "Hardware Co", "Nails", "Supplies", "X", "-100.00"}),
+        data(102, {"12/02/2013", "1002", "Paper Mill", "Reams", "Office", "", "-50.00"}),
+        data(0, {"First style by zero", "7.00"}),
+        special(kPListSpecialEnd),
+        data(101, {"AFTER THE END", "0.00"}),
+    };
+    return g;
+}
+
+QString readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+class ListPrinterTest : public ::testing::Test {
+protected:
+    QString file(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    QTemporaryDir dir;
+    ScriptedAlertPresenter alerts;
+    ScopedAlertPresenter scoped{&alerts};
+};
+
+TEST_F(ListPrinterTest, AuthoredLayoutsFitAPageAtTheirWidestAndTitleTheirMainStyles) {
+    struct Expect {
+        int16_t res;
+        std::vector<std::pair<int16_t, size_t>> styles; // id, column count
+        std::vector<int16_t> titled;
+    };
+    const Expect cases[] = {
+        {kReportList, {{101, 2}, {102, 7}, {103, 1}, {104, 4}}, {102}},
+        {kRegisterList, {{101, 8}, {102, 8}, {103, 4}, {104, 5}}, {101, 102}},
+    };
+    for (const Expect& e : cases) {
+        QString error;
+        const auto layout = PListReadLayout(e.res, &error);
+        ASSERT_TRUE(layout) << e.res << " " << error.toStdString();
+        ASSERT_TRUE(layout->opening);
+        EXPECT_EQ(layout->opening->count, 1);
+        ASSERT_EQ(layout->styles.size(), e.styles.size());
+        for (size_t i = 0; i < e.styles.size(); ++i) {
+            const PListLineStyle& s = layout->styles[i];
+            EXPECT_EQ(s.id, e.styles[i].first);
+            EXPECT_EQ(s.columns.size(), e.styles[i].second) << s.id;
+            const bool titled = std::find(e.titled.begin(), e.titled.end(), s.id) != e.titled.end();
+            EXPECT_EQ(s.hasTitles, titled) << s.id;
+            int total = -1;
+            for (const PListColumn& c : s.columns) {
+                total += 1 + c.maxWidth;
+                EXPECT_LE(c.minWidth, c.maxWidth);
+                if (titled) {
+                    EXPECT_FALSE(c.label.isEmpty()) << s.id;
+                }
+            }
+            EXPECT_LE(total, 76) << e.res << " style " << s.id; // 76 characters make a page's width
+        }
+    }
+    EXPECT_EQ(PListReadLayout(kReportList)->styles[1].columns[6].label, "Amount");
+    EXPECT_FALSE(PListReadLayout(32767));
+}
+
+TEST_F(ListPrinterTest, TextFileFollowsEverySpecialMeaning) {
+    FakeGenerator g = reportGenerator();
+    const QString path = file("report.txt");
+    ASSERT_TRUE(PListResPrint(kReportList, g.proc(), kPListAllLines, 15, QString(),
+                              PListDestination{PListDestKind::TextFile, path}));
+    const QString text = readAll(path);
+    const QStringList lines = text.split('\n');
+
+    EXPECT_EQ(lines.value(0), "Reconciliation Report");
+    EXPECT_TRUE(text.contains("Checking as of 12/31/2013"));
+    EXPECT_TRUE(text.contains("Cleared Transactions"));
+    EXPECT_TRUE(text.contains("     Cleared Balance"));
+    EXPECT_TRUE(text.contains("1,234.56"));
+    EXPECT_TRUE(text.contains("-150.00"));
+    EXPECT_TRUE(text.contains("Hardware Co"));
+    EXPECT_TRUE(text.contains("First style by zero"));
+    // Skipped lines, lines of a style that does not exist and lines after the end mark are not printed.
+    EXPECT_FALSE(text.contains("SKIPPED TEXT"));
+    EXPECT_FALSE(text.contains("NO SUCH STYLE"));
+    EXPECT_FALSE(text.contains("AFTER THE END"));
+    // The end mark is the last line asked for.
+    EXPECT_EQ(g.lineCalls(), 12);
+
+    // The detail titles switched by special 3 head the rows after the page break, not the summary.
+    const qsizetype titles = text.indexOf("Date");
+    ASSERT_GE(titles, 0);
+    EXPECT_GT(titles, text.indexOf("-150.00"));
+    EXPECT_LT(titles, text.indexOf("Hardware Co"));
+    for (const char* label : {"Num", "Name", "Memo", "Account", "Clr", "Amount"})
+        EXPECT_TRUE(text.contains(label)) << label;
+
+    // Columns are laid out at their widest in a file: the detail row's amount ends the row at its column.
+    const QString row =
+        *std::find_if(lines.begin(), lines.end(), [](const QString& l) { return l.contains("1001"); });
+    EXPECT_TRUE(row.startsWith("12/01/2013 1001   Hardware Co"));
+    EXPECT_EQ(row.size(), 10 + 6 + 14 + 12 + 12 + 3 + 12 + 6);
+    EXPECT_TRUE(row.endsWith("-100.00"));
+}
+
+TEST_F(ListPrinterTest, PdfShowsTitleColumnsAndTotalsOnNumberedPages) {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed: run scripts/setup (poppler-utils)";
+    FakeGenerator g = reportGenerator();
+    // Kept in the build folder, to be looked at.
+    const QString path = QStringLiteral(TF_TEST_OUTPUT_DIR "/list_printer_report.pdf");
+    ASSERT_TRUE(PListResPrint(kReportList, g.proc(), kPListAllLines, 15, QString(),
+                              PListDestination{PListDestKind::Pdf, path}));
+    QProcess p;
+    p.start("pdftotext", {"-layout", path, "-"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_EQ(p.exitCode(), 0);
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    for (const char* shown :
+         {"Reconciliation Report", "Checking as of 12/31/2013", "Cleared Balance", "1,234.56", "Payments",
+          "-150.00", "Date", "Amount", "Hardware Co", "-100.00", "Page 1", "Page 2"})
+        EXPECT_TRUE(text.contains(shown)) << shown << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains("Page 3"));
+    EXPECT_FALSE(text.contains("SKIPPED TEXT"));
+    EXPECT_FALSE(text.contains("AFTER THE END"));
+}
+
+TEST_F(ListPrinterTest, ALongListIsPrintedWholeWithItsTitlesOnEveryPage) {
+    FakeGenerator g;
+    constexpr int kLines = 40000; // more than a 16-bit line counter holds
+    for (int i = 0; i < kLines; ++i)
+        g.lines.push_back(data(101, {"2013-12-01", "", "Payee " + QString::number(i)}));
+    const QString path = file("register.txt");
+    ASSERT_TRUE(PListResPrint(kRegisterList, g.proc(), kPListAllLines, 13, QString(),
+                              PListDestination{PListDestKind::TextFile, path}));
+    const QString text = readAll(path);
+    EXPECT_TRUE(text.contains("Payee 39999\n"));
+    EXPECT_EQ(g.lineCalls(), kLines + 1);
+
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        return;
+    g.lines.resize(200);
+    g.calls.clear();
+    const QString pdf = file("register.pdf");
+    ASSERT_TRUE(PListResPrint(kRegisterList, g.proc(), kPListAllLines, 13, QString(),
+                              PListDestination{PListDestKind::Pdf, pdf}));
+    QProcess p;
+    p.start("pdftotext", {pdf, "-"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString shown = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(shown.contains("Payee 199"));
+    const int pages = int(shown.count("Page "));
+    EXPECT_GE(pages, 3);
+    EXPECT_EQ(int(shown.count("Balance")), pages); // the column titles head every page
+    EXPECT_EQ(int(shown.count("Checking as of 12/31/2013")), pages);
+}
+
+TEST_F(ListPrinterTest, MaximumLinesLimitTheListAndZeroPrintsNone) {
+    FakeGenerator g = reportGenerator();
+    const QString path = file("two.txt");
+    ASSERT_TRUE(PListResPrint(kReportList, g.proc(), 3, 15, QString(),
+                              PListDestination{PListDestKind::TextFile, path}));
+    EXPECT_EQ(g.lineCalls(), 3);
+    EXPECT_TRUE(readAll(path).contains("Cleared Balance"));
+    EXPECT_FALSE(readAll(path).contains("Payments"));
+
+    g.calls.clear();
+    ASSERT_TRUE(PListResPrint(kReportList, g.proc(), 0, 15, QString(),
+                              PListDestination{PListDestKind::TextFile, path}));
+    EXPECT_EQ(g.lineCalls(), 0);
+    EXPECT_TRUE(readAll(path).contains("Checking as of 12/31/2013"));
+}
+
+// A print host that cancels or records.
+struct FakeHost : PListPrintHost {
+    std::optional<PListDestination> answer;
+    int asked = 0;
+    std::vector<bool> ended;
+    std::optional<PListDestination> chooseDestination(const QString&) override {
+        ++asked;
+        return answer;
+    }
+    std::unique_ptr<QPagedPaintDevice> openPrinter(const QString&) override { return nullptr; }
+    void jobEnded(const PListDestination&, bool printed) override { ended.push_back(printed); }
+};
+
+TEST_F(ListPrinterTest, AJobThatDoesNotStartAsksNothingAndWritesNothing) {
+    FakeHost host;
+    PListSetPrintHost(&host);
+    FakeGenerator g = reportGenerator();
+
+    // Cancelled where to print.
+    EXPECT_FALSE(PListResPrint(kReportList, g.proc(), kPListAllLines, 15));
+    EXPECT_EQ(host.asked, 1);
+    EXPECT_TRUE(g.calls.empty());
+
+    // No printer.
+    EXPECT_FALSE(PListResPrint(kReportList, g.proc(), kPListAllLines, 15, QString(),
+                               PListDestination{PListDestKind::Printer, {}}));
+    EXPECT_TRUE(g.calls.empty());
+
+    // A missing layout is an internal error and asks nothing.
+    const QString path = file("missing.txt");
+    EXPECT_FALSE(PListResPrint(32767, g.proc(), kPListAllLines, 15, QString(),
+                               PListDestination{PListDestKind::TextFile, path}));
+    EXPECT_TRUE(g.calls.empty());
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(alerts.shown.size(), 1);
+
+    // A missing title line ends the job as not printed and leaves no file.
+    host.answer = PListDestination{PListDestKind::TextFile, path};
+    const PListProc noTitle = [](int16_t, int32_t, PListItemAttr*) -> PListText { return std::nullopt; };
+    EXPECT_FALSE(PListResPrint(kReportList, noTitle, kPListAllLines, 15));
+    EXPECT_FALSE(QFile::exists(path));
+    ASSERT_EQ(host.ended.size(), 1u);
+    EXPECT_FALSE(host.ended[0]);
+
+    // The host's destination is used when none is given.
+    EXPECT_TRUE(PListResPrint(kReportList, g.proc(), kPListAllLines, 15));
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_TRUE(host.ended.back());
+    PListSetPrintHost(nullptr);
+}
+
+TEST_F(ListPrinterTest, SavingRunsTheTitleAndEveryLineUpToTheEndMark) {
+    FakeGenerator g = reportGenerator();
+    g.lines.resize(11); // no end mark of special 5: the list ends at the first line without text
+    PListResSave(kReportList, g.proc(), kPListAllLines);
+    ASSERT_FALSE(g.calls.empty());
+    EXPECT_EQ(g.calls.front(), std::make_pair(kPListMsgOpening, int32_t(0)));
+    // Lines without text but with a special (blank, page break, titles) do not end it.
+    EXPECT_EQ(g.lineCalls(), 12);
+    EXPECT_EQ(g.calls.back(), std::make_pair(kPListMsgLine, int32_t(11)));
+
+    g.calls.clear();
+    PListResSave(kReportList, g.proc(), 0);
+    EXPECT_EQ(g.calls.size(), 1u);
+    g.calls.clear();
+    PListResSave(32767, g.proc(), kPListAllLines);
+    EXPECT_TRUE(g.calls.empty());
+}
+
+TEST(ListPrinterTextTest, JoinAndSplitKeepEmptyValues) {
+    const QStringList values{"a", "", "Ünïcode", ""};
+    const QByteArray joined = PListJoin(values);
+    EXPECT_EQ(joined.size(), 1 + 1 + 1 + QByteArray("Ünïcode").size() + 1 + 1);
+    EXPECT_EQ(PListSplit(joined), values);
+    EXPECT_EQ(PListSplit(QByteArray("x\0y", 3)), (QStringList{"x", "y"}));
+    EXPECT_TRUE(PListSplit(QByteArray()).isEmpty());
+}
+
+} // namespace
