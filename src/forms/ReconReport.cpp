@@ -50,7 +50,7 @@ QString listName(int16_t listId, int16_t recNum) {
 
 std::optional<QByteArray> blank(PListItemAttr* attr) {
     if (attr)
-        attr->special = kPListBlank;
+        attr->special = kPListSpecialBlank;
     return std::nullopt;
 }
 
@@ -60,7 +60,7 @@ std::optional<QByteArray> line(PListItemAttr* attr, int16_t format, const QStrin
         attr->formatRef = format;
         attr->style = style;
     }
-    return ReconJoinColumns(columns);
+    return PListJoin(columns);
 }
 
 // Counts and sums of the account's lines the criteria choose: negative amounts on the credit side,
@@ -196,13 +196,13 @@ std::optional<QByteArray> summaryLine(ReconRptState& s, PListItemAttr* attr) {
         if (r.section == 0) {
             r.section = 1;
             if (attr) {
-                attr->special = kPListHeadings;
+                attr->special = kPListSpecialColTitles;
                 attr->formatRef = kRptDetailRow;
             }
             return std::nullopt;
         }
         if (attr)
-            attr->special = kPListPageBreak;
+            attr->special = kPListSpecialPageBreak;
         r.summaryPage = 0;
         r.superSection = 0;
         r.section = 0;
@@ -217,7 +217,7 @@ std::optional<QByteArray> summaryLine(ReconRptState& s, PListItemAttr* attr) {
     case 3:
         if (r.superSection == 1) {
             if (attr)
-                attr->special = kPListSkip;
+                attr->special = kPListSpecialSkip;
             return std::nullopt;
         }
         return r.superSection == 0
@@ -232,7 +232,7 @@ std::optional<QByteArray> summaryLine(ReconRptState& s, PListItemAttr* attr) {
     case 8:
         if (r.superSection == 1) {
             if (attr)
-                attr->special = kPListSkip;
+                attr->special = kPListSpecialSkip;
             return std::nullopt;
         }
         return r.superSection == 0 ? line(attr, kRptLabelAmount, {kIndent + str(10), money(d.cleared)})
@@ -419,30 +419,6 @@ std::optional<QByteArray> bodyLine(ReconRptState& s, PListItemAttr* attr) {
 
 } // namespace
 
-QByteArray ReconJoinColumns(const QStringList& columns) {
-    QByteArray out;
-    for (const QString& column : columns) {
-        out += column.toUtf8();
-        out += '\0';
-    }
-    if (columns.isEmpty())
-        out += '\0';
-    return out;
-}
-
-QStringList ReconSplitColumns(const QByteArray& text) {
-    QStringList out;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i)
-        if (text[i] == '\0') {
-            out << QString::fromUtf8(text.mid(start, i - start));
-            start = i + 1;
-        }
-    if (start < text.size())
-        out << QString::fromUtf8(text.mid(start));
-    return out;
-}
-
 void ReconComputeSummaries(ReconRptState& state) {
     ReconRptData& r = state.rec;
     ReconData& d = *state.data;
@@ -475,11 +451,11 @@ std::unique_ptr<ReconRptState> ReconNewReport(ReconData& data, int16_t reportTyp
 std::optional<QByteArray> RecRptPrintProc(ReconRptState& state, int16_t message, int32_t index,
                                           PListItemAttr* attr) {
     switch (message) {
-    case kPListBodyLine:
+    case kPListMsgLine:
         return bodyLine(state, attr);
-    case kPListTitleLine:
+    case kPListMsgOpening:
         return index == 0 ? std::optional<QByteArray>(titleText(state)) : std::nullopt;
-    case kPListRestart:
+    case kPListMsgRestart:
         resetPositions(state.rec);
         return std::nullopt;
     default:
@@ -491,17 +467,17 @@ std::vector<ReconWalkedLine> ReconWalkLines(const ReconLineProc& proc) {
     std::vector<ReconWalkedLine> out;
     ReconWalkedLine title;
     title.title = true;
-    title.text = proc(kPListTitleLine, 0, nullptr);
+    title.text = proc(kPListMsgOpening, 0, nullptr);
     out.push_back(title);
     for (int32_t index = 0;; ++index) {
         PListItemAttr attr;
         ReconWalkedLine body;
-        body.text = proc(kPListBodyLine, index, &attr);
+        body.text = proc(kPListMsgLine, index, &attr);
         body.formatRef = attr.formatRef;
         body.style = attr.style;
         body.special = attr.special;
         out.push_back(body);
-        if (!body.text && attr.special == kPListOrdinary)
+        if (!body.text && attr.special == kPListSpecialData)
             break;
     }
     return out;
@@ -524,17 +500,25 @@ bool ReconStoreReport(ReconData& data, DateType closeDate) {
     StoredRange range;
     range.attrs = fetchRange(*c.managedObjectContext(), cReconRptAttributesTableID, r.curRecNum);
     range.blobs = fetchRange(*c.managedObjectContext(), cReconBLOBsTableID, r.curRecNum);
-    // The stored report is the whole walk: the title, then every body line up to the generator's end.
-    bool room = storeLine(s, range, RecRptPrintProc(s, kPListTitleLine, 0, nullptr), nullptr);
-    for (int32_t index = 0; room; ++index) {
-        PListItemAttr attr;
-        const std::optional<QByteArray> text = RecRptPrintProc(s, kPListBodyLine, index, &attr);
-        room = storeLine(s, range, text, &attr);
-        if (!text && attr.special == kPListOrdinary)
-            break;
-    }
+    // The list printer walks the title and every body line without printing; each is stored as it comes.
+    bool room = true;
+    PListResSave(
+        kReconRptLayout,
+        [&](int16_t message, int32_t index, PListItemAttr* attr) -> PListText {
+            if (!room) {
+                if (attr)
+                    attr->special = kPListSpecialData;
+                return std::nullopt;
+            }
+            PListText text = RecRptPrintProc(s, message, index, attr);
+            room = storeLine(s, range, text, attr);
+            if (!room && attr)
+                attr->special = kPListSpecialData;
+            return room ? text : std::nullopt;
+        },
+        kPListAllLines);
     PListItemAttr end;
-    end.special = kPListEndOfStored;
+    end.special = kPListSpecialEnd;
     writeAttr(*c.managedObjectContext(), range, r.curRecNum + 1, end);
     const bool committed = !store::TFCoreDataAccessHelper::endTransactionWithConnection(c, true).isSet();
     if (!committed)
@@ -583,25 +567,25 @@ std::optional<QByteArray> RecRptReprintProc(ReconReprintState& state, int16_t me
     ReconRptData& r = state.rec;
     const uint32_t header = uint32_t(state.accnt) * kReconRptRange;
     const uint32_t last = header + (kReconRptRange - 1);
-    if (message == kPListRestart) {
+    if (message == kPListMsgRestart) {
         resetPositions(r);
         if (!InitLastRpt(state, header))
             TF_ERROR(kErrReread, int32_t(header), 1);
         r.curRecNum = header;
         return std::nullopt;
     }
-    if (message != kPListBodyLine && message != kPListTitleLine)
+    if (message != kPListMsgLine && message != kPListMsgOpening)
         return std::nullopt;
     if (r.curRecNum >= last) {
         if (attr)
-            attr->special = kPListOrdinary;
+            attr->special = kPListSpecialData;
         return std::nullopt;
     }
     if (attr) {
         PListItemAttr read;
         if (DBReadRecord(*connection, cReconRptAttributesTableID, r.curRecNum + 1, &read, kRecNumKey) != 0 ||
-            read.special == kPListEndOfStored) {
-            attr->special = kPListOrdinary;
+            read.special == kPListSpecialEnd) {
+            attr->special = kPListSpecialData;
             return std::nullopt;
         }
         ++r.curRecNum;

@@ -7,6 +7,7 @@
 // one text record, for each body line an attribute record and a text record, and last an end marker.
 
 #include "forms/Recon.h"
+#include "printing/ListPrinter.h"
 #include "records/SettingsRecords.h"
 
 #include <QByteArray>
@@ -14,21 +15,9 @@
 #include <functional>
 #include <optional>
 
-// The generator's messages.
-inline constexpr int16_t kPListBodyLine = 1;
-inline constexpr int16_t kPListTitleLine = 2;
-inline constexpr int16_t kPListRestart = 4;
-// Attribute `special` values.
-enum : int16_t {
-    kPListOrdinary = 0,
-    kPListBlank = 1,
-    kPListPageBreak = 2,
-    kPListHeadings = 3,
-    kPListSkip = 4,
-    kPListEndOfStored = 5,
-};
 // Line styles of the report's layout.
 inline constexpr int16_t kReconRptLayout = 15520;
+inline constexpr int16_t kReconRptTitle = 15;
 enum : int16_t { kRptLabelAmount = 101, kRptDetailRow = 102, kRptHeading = 103, kRptCountLine = 104 };
 inline constexpr uint32_t kReconRptRange = 65536;
 
@@ -53,11 +42,9 @@ std::unique_ptr<ReconRptState> ReconNewReport(ReconData& data, int16_t reportTyp
 // The printing generator: summary then detail as the type asks.
 std::optional<QByteArray> RecRptPrintProc(ReconRptState& state, int16_t message, int32_t index,
                                           PListItemAttr* attr);
-// Joins columns as the list printer reads them: each column followed by a zero byte.
-QByteArray ReconJoinColumns(const QStringList& columns);
-QStringList ReconSplitColumns(const QByteArray& text);
 
-// Walks every title line (the layout's one) and body line of a generator until its end.
+// Walks a generator as the list printer does (the title line, then every body line up to the end), keeping
+// each line.
 struct ReconWalkedLine {
     bool title = false;
     std::optional<QByteArray> text;

@@ -421,7 +421,7 @@ TEST_F(ReconTest, ChargeAndAdjustmentAreReconciledAndTheReportMatchesTheStore) {
     QStringList counts;
     for (const ReconWalkedLine& l : *report)
         if (l.text && l.formatRef == kRptCountLine)
-            counts << ReconSplitColumns(*l.text).mid(1).join(QLatin1Char('|'));
+            counts << PListSplit(*l.text).mid(1).join(QLatin1Char('|'));
     ASSERT_GE(counts.size(), 2);
     const int newlyPayments = 4, newlyDeposits = 1;
     EXPECT_EQ(counts[0],
@@ -520,7 +520,7 @@ TEST_F(ReconTest, StoredReportRangeShapeAndNoReport) {
     ASSERT_TRUE(lines);
     // Detail: after the page break, per super-section 5 opening, rows, 2 closing, 2 opening, rows, 6 closing.
     size_t at = 0;
-    while (at < lines->size() && (*lines)[at].special != kPListPageBreak)
+    while (at < lines->size() && (*lines)[at].special != kPListSpecialPageBreak)
         ++at;
     ASSERT_LT(at, lines->size());
     ++at;
@@ -539,13 +539,13 @@ TEST_F(ReconTest, StoredReportRangeShapeAndNoReport) {
     }
     ASSERT_LT(at, lines->size());
     EXPECT_FALSE((*lines)[at].text);
-    EXPECT_EQ((*lines)[at].special, kPListOrdinary);
+    EXPECT_EQ((*lines)[at].special, kPListSpecialData);
 
     // The records run from the header to the end marker.
     PListItemAttr end;
     uint32_t last = 65537;
     while (DBReadRecord(*fresh, cReconRptAttributesTableID, last, &end, QStringLiteral("recNum")) != 0 ||
-           end.special != kPListEndOfStored) {
+           end.special != kPListSpecialEnd) {
         ASSERT_LT(++last, 65536u * 2);
     }
     EXPECT_GT(last, 65536u + 40);
@@ -628,12 +628,14 @@ TEST_F(ReconTest, TheReportAsAPdf) {
     mark(*d, a);
     ReconSetEndBal(*d, Money(-2500));
     auto state = ReconNewReport(*d, 3, DateType(30, 4, 124));
-    const auto lines = ReconWalkLines([&](int16_t message, int32_t index, PListItemAttr* attr) {
-        return RecRptPrintProc(*state, message, index, attr);
-    });
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("report.pdf"));
-    ASSERT_TRUE(ReconWriteReportPdf(lines, path));
+    ASSERT_TRUE(PListResPrint(
+        kReconRptLayout,
+        [&](int16_t message, int32_t index, PListItemAttr* attr) {
+            return RecRptPrintProc(*state, message, index, attr);
+        },
+        kPListAllLines, kReconRptTitle, QString(), PListDestination{PListDestKind::Pdf, path}));
     QProcess run;
     run.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
     ASSERT_TRUE(run.waitForFinished(30000));
@@ -643,8 +645,6 @@ TEST_F(ReconTest, TheReportAsAPdf) {
     EXPECT_TRUE(text.contains(QStringLiteral("04/05/24")));
     EXPECT_TRUE(text.contains(Money2NSString(Money(-2500), 0)));
     EXPECT_TRUE(text.contains(QStringLiteral("Total Uncleared Deposits and Other Credits")));
-    const QStringList plain = ReconReportTextForTesting(lines);
-    EXPECT_TRUE(plain.first().startsWith(QStringLiteral("A1 Reconciliation Report")));
 }
 
 } // namespace

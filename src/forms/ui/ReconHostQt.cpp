@@ -19,16 +19,12 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTextStream>
 #include <QVBoxLayout>
 
 namespace {
@@ -49,63 +45,6 @@ QDateEdit* dateEdit(DateType d, QWidget* parent) {
     edit->setMinimumDate(QDate(1928, 1, 1));
     edit->setMaximumDate(QDate(2027, 12, 31));
     return edit;
-}
-
-// The report's lines as the layout lays them out in a plain form: columns separated by tabs.
-QStringList reportText(const std::vector<ReconWalkedLine>& lines) {
-    QStringList out;
-    for (const ReconWalkedLine& l : lines) {
-        if (l.special == kPListSkip || l.special == kPListHeadings)
-            continue;
-        if (l.special == kPListPageBreak) {
-            out << QStringLiteral("\f");
-            continue;
-        }
-        out << (l.text ? ReconSplitColumns(*l.text).join(QLatin1Char('\t')) : QString());
-    }
-    return out;
-}
-
-bool writePdf(const std::vector<ReconWalkedLine>& lines, const QString& path) {
-    QPdfWriter pdf(path);
-    pdf.setPageSize(QPageSize(QPageSize::Letter));
-    pdf.setResolution(72);
-    QPainter p(&pdf);
-    if (!p.isActive())
-        return false;
-    QFont font(QStringLiteral("Helvetica"), 9);
-    p.setFont(font);
-    const int lineHeight = 13, left = 36, top = 48;
-    const int bottom = pdf.height() - 36;
-    const int columns[] = {0, 70, 140, 250, 360, 470, 500};
-    int y = top;
-    for (const ReconWalkedLine& l : lines) {
-        if (l.special == kPListSkip || l.special == kPListHeadings)
-            continue;
-        if (l.special == kPListPageBreak || y > bottom) {
-            pdf.newPage();
-            y = top;
-            if (l.special == kPListPageBreak)
-                continue;
-        }
-        if (l.text) {
-            const QStringList cols = ReconSplitColumns(*l.text);
-            font.setBold(l.style == 1 || l.title);
-            p.setFont(font);
-            if (l.formatRef == kRptDetailRow) {
-                for (int i = 0; i < cols.size() && i < 7; ++i)
-                    p.drawText(left + columns[i], y, cols[i]);
-            } else {
-                int x = left;
-                for (const QString& c : cols) {
-                    p.drawText(x, y, c);
-                    x += std::max(60, int(c.size()) * 6 + 12);
-                }
-            }
-        }
-        y += lineHeight;
-    }
-    return true;
 }
 
 class QtReconHost : public ReconHost {
@@ -228,36 +167,33 @@ public:
     }
     void printReport(ReconData& data, int16_t reportType, DateType closeDate, bool toTextFile) override {
         auto state = ReconNewReport(data, reportType, closeDate);
-        write(ReconWalkLines([&](int16_t message, int32_t index, PListItemAttr* attr) {
-                  return RecRptPrintProc(*state, message, index, attr);
-              }),
+        print([&](int16_t message, int32_t index,
+                  PListItemAttr* attr) { return RecRptPrintProc(*state, message, index, attr); },
               toTextFile);
     }
     void printLastReport(ReconData& data, bool toTextFile) override {
-        if (auto lines = ReconReadLastReport(data.accnt))
-            write(*lines, toTextFile);
+        ReconReprintState state;
+        state.accnt = data.accnt;
+        if (!InitLastRpt(state, uint32_t(data.accnt) * kReconRptRange))
+            return;
+        print([&](int16_t message, int32_t index,
+                  PListItemAttr* attr) { return RecRptReprintProc(state, message, index, attr); },
+              toTextFile);
     }
 
 private:
-    void write(const std::vector<ReconWalkedLine>& lines, bool toTextFile) {
-        const QString path = QFileDialog::getSaveFileName(
-            window_, QStringLiteral("Save Reconciliation Report"),
-            toTextFile ? QStringLiteral("Reconciliation.txt") : QStringLiteral("Reconciliation.pdf"));
-        if (path.isEmpty())
-            return;
+    // Through the list printer: a text file the user names, or wherever the print host sends a job.
+    void print(const PListProc& proc, bool toTextFile) {
+        std::optional<PListDestination> destination;
         if (toTextFile) {
-            QFile file(path);
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-                WarnMsg(file.errorString(), window_.data());
+            const QString path = QFileDialog::getSaveFileName(
+                window_, QStringLiteral("Save Reconciliation Report"), QStringLiteral("Reconciliation.txt"));
+            if (path.isEmpty())
                 return;
-            }
-            QTextStream out(&file);
-            for (const QString& line : reportText(lines))
-                out << line << '\n';
-            return;
+            destination = PListDestination{PListDestKind::TextFile, path};
         }
-        if (!writePdf(lines, path))
-            WarnMsg(QStringLiteral("The report could not be written to %1.").arg(path), window_.data());
+        if (!PListResPrint(kReconRptLayout, proc, kPListAllLines, kReconRptTitle, QString(), destination))
+            WarnMsg(QStringLiteral("The reconciliation report could not be printed."), window_.data());
     }
 
     QPointer<ReconWindow> window_;
@@ -285,11 +221,3 @@ const bool provided = [] {
 }();
 
 } // namespace
-
-// The lines of a report as the text file holds them (for tests).
-QStringList ReconReportTextForTesting(const std::vector<ReconWalkedLine>& lines) {
-    return reportText(lines);
-}
-bool ReconWriteReportPdf(const std::vector<ReconWalkedLine>& lines, const QString& path) {
-    return writePdf(lines, path);
-}

@@ -53,8 +53,3 @@ private:
     QLabel* cleared_ = nullptr;
     QLabel* difference_ = nullptr;
 };
-
-struct ReconWalkedLine;
-// The report's lines as a PDF of letter pages; false when the file cannot be written.
-bool ReconWriteReportPdf(const std::vector<ReconWalkedLine>& lines, const QString& path);
-QStringList ReconReportTextForTesting(const std::vector<ReconWalkedLine>& lines);
