@@ -201,7 +201,6 @@ int ReconFinish(ReconData& data) {
         abandon(data);
         restore(data, before);
         ReconInitTxLists(data, true);
-        host->warn(0, 0);
         return 3;
     }
     clearTranses(data, data.creditList.get());

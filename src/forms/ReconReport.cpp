@@ -551,8 +551,10 @@ void ReconReport(ReconData& data) {
 }
 
 bool InitLastRpt(ReconReprintState& state, uint32_t header) {
-    auto connection = store::TFCoreDataAccessHelper::newEditConnection();
-    if (!connection || DBReadRecord(*connection, cReconReportsTableID, header, &state.rec, kRecNumKey) != 0)
+    if (!state.connection)
+        state.connection = store::TFCoreDataAccessHelper::newEditConnection();
+    if (!state.connection ||
+        DBReadRecord(*state.connection, cReconReportsTableID, header, &state.rec, kRecNumKey) != 0)
         return false;
     state.rec.curRecNum = header;
     return true;
@@ -561,9 +563,9 @@ bool InitLastRpt(ReconReprintState& state, uint32_t header) {
 std::optional<QByteArray> RecRptReprintProc(ReconReprintState& state, int16_t message, int32_t index,
                                             PListItemAttr* attr) {
     (void)index;
-    auto connection = store::TFCoreDataAccessHelper::newEditConnection();
-    if (!connection)
+    if (!state.connection)
         return std::nullopt;
+    store::TFCoreDataAccessHelper* connection = state.connection.get();
     ReconRptData& r = state.rec;
     const uint32_t header = uint32_t(state.accnt) * kReconRptRange;
     const uint32_t last = header + (kReconRptRange - 1);

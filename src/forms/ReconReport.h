@@ -64,6 +64,7 @@ void ReconPrintLastRpt(ReconData& data);
 struct ReconReprintState {
     ReconRptData rec;
     int16_t accnt = 0;
+    std::shared_ptr<store::TFCoreDataAccessHelper> connection; // made by InitLastRpt
 };
 bool InitLastRpt(ReconReprintState& state, uint32_t header);
 std::optional<QByteArray> RecRptReprintProc(ReconReprintState& state, int16_t message, int32_t index,

@@ -16,6 +16,7 @@
 #include "support/Screenshot.h"
 #include "transactions/TxListUpkeep.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -582,9 +583,18 @@ void press(QWidget* widget, int key) {
 TEST_F(ReconTest, WindowTypesMarksAndReconciles) {
     const uint32_t a = bankLine(-2500, 5), b = bankLine(4000, 6);
     bankLine(-120, 7);
-    ReconWindow window(ReconNew(1));
+    ReconWindow window(ReconNew(0));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // The account is chosen in the window.
+    QComboBox* accounts = window.accountField();
+    const int bank = accounts->findData(1);
+    ASSERT_GT(bank, 0);
+    EXPECT_EQ(accounts->findData(2), -1); // receivables cannot be reconciled
+    accounts->setCurrentIndex(bank);
+    Q_EMIT accounts->activated(bank);
+    ASSERT_EQ(window.data().accnt, 1);
+    ASSERT_EQ(window.list(ReconSide::Credits)->model()->rowCount(), 2);
     typeInto(window.endingBalanceField(), QStringLiteral("8.00"));
     typeInto(window.serviceChargeField(), QStringLiteral("7.00"));
     EXPECT_EQ(window.data().sCharge, Money(-700));

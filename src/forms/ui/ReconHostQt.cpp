@@ -11,6 +11,7 @@
 #include "core/SystemMetrics.h"
 #include "core/TextSubst.h"
 #include "forms/ReconReport.h"
+#include "transactions/TransEdit.h"
 #include "transactions/TransServices.h"
 #include "transactions/TransType.h"
 
@@ -119,6 +120,9 @@ public:
                         std::shared_ptr<store::TFCoreDataAccessHelper>) override {
         if (edit)
             TransServices().showTransactionWindow(edit->view, edit, 0, 0);
+    }
+    void editTransaction(uint32_t lineRecNum, int16_t view) override {
+        EditTrans(0, lineRecNum, view, nullptr, 2, 0, nullptr);
     }
     bool askReport(ReconData&, ReconRptPrompt& prompt) override {
         QDialog dialog(window_);

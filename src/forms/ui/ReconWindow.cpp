@@ -5,8 +5,10 @@
 #include "core/DateType.h"
 #include "lists/EdList.h"
 #include "lists/EdListDocument.h"
+#include "records/AccountRecords.h"
 
 #include <QAbstractTableModel>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -81,10 +83,32 @@ public:
         beginResetModel();
         endResetModel();
     }
+    void beginReset() { beginResetModel(); }
+    void endReset() {
+        endResetModel();
+        noteShown();
+    }
+    // The list was made again or grew or shrank since the view last heard: the view reads it afresh.
+    bool sync() {
+        TxList* list = data_.list(side_);
+        if (list == shownList_ && (list ? list->count : 0) == shownCount_)
+            return false;
+        beginResetModel();
+        endResetModel();
+        noteShown();
+        return true;
+    }
 
 private:
+    void noteShown() {
+        shownList_ = data_.list(side_);
+        shownCount_ = shownList_ ? shownList_->count : 0;
+    }
+
     ReconData& data_;
     ReconSide side_;
+    TxList* shownList_ = nullptr;
+    uint32_t shownCount_ = 0;
 };
 
 namespace {
@@ -112,25 +136,35 @@ QTableView* makeList(ReconListModel* model, QWidget* parent) {
 ReconWindow::ReconWindow(std::unique_ptr<ReconData> data, QWidget* parent)
     : QWidget(parent), data_(std::move(data)) {
     data_->formWin = this;
-    EdListType* accounts = data_->accnt > 0 ? EdListTypeToList(kAccntsListID) : nullptr;
-    const QString title = GetIndNSString(7050, data_->isCCAccnt ? 31 : 30);
-    setWindowTitle(accounts ? QStringLiteral("%1 - %2").arg(title, EdListGetNSString(accounts, data_->accnt))
-                            : title);
     auto* top = new QGridLayout;
     openBal_ = new QLabel(this);
     endBal_ = new QLineEdit(this);
     endBal_->setObjectName(QStringLiteral("endBal"));
     sCharge_ = new QLineEdit(this);
     sCharge_->setObjectName(QStringLiteral("sCharge"));
-    top->addWidget(new QLabel(QStringLiteral("Opening Balance"), this), 0, 0);
-    top->addWidget(openBal_, 0, 1);
-    top->addWidget(new QLabel(QStringLiteral("Ending Balance"), this), 0, 2);
-    top->addWidget(endBal_, 0, 3);
-    top->addWidget(new QLabel(QStringLiteral("Service Charge"), this), 1, 0);
-    top->addWidget(sCharge_, 1, 1);
+    interest_ = new QLineEdit(this);
+    interest_->setObjectName(QStringLiteral("interest"));
+    accnt_ = new QComboBox(this);
+    accnt_->setObjectName(QStringLiteral("accnt"));
+    scAccnt_ = new QComboBox(this);
+    intAccnt_ = new QComboBox(this);
+    top->addWidget(new QLabel(QStringLiteral("Account"), this), 0, 0);
+    top->addWidget(accnt_, 0, 1);
+    top->addWidget(new QLabel(QStringLiteral("Opening Balance"), this), 0, 2);
+    top->addWidget(openBal_, 0, 3);
+    top->addWidget(new QLabel(QStringLiteral("Ending Balance"), this), 1, 2);
+    top->addWidget(endBal_, 1, 3);
+    top->addWidget(new QLabel(QStringLiteral("Service Charge"), this), 2, 0);
+    top->addWidget(sCharge_, 2, 1);
+    top->addWidget(scAccnt_, 2, 2, 1, 2);
+    top->addWidget(new QLabel(QStringLiteral("Interest Earned"), this), 3, 0);
+    top->addWidget(interest_, 3, 1);
+    top->addWidget(intAccnt_, 3, 2, 1, 2);
 
     creditModel_ = new ReconListModel(*data_, ReconSide::Credits, this);
     debitModel_ = new ReconListModel(*data_, ReconSide::Debits, this);
+    creditModel_->sync();
+    debitModel_->sync();
     credits_ = makeList(creditModel_, this);
     debits_ = makeList(debitModel_, this);
     credits_->installEventFilter(this);
@@ -174,6 +208,29 @@ ReconWindow::ReconWindow(std::unique_ptr<ReconData> data, QWidget* parent)
 
     connect(endBal_, &QLineEdit::editingFinished, this, [this] { readFields(); });
     connect(sCharge_, &QLineEdit::editingFinished, this, [this] { readFields(); });
+    connect(interest_, &QLineEdit::editingFinished, this, [this] { readFields(); });
+    fillAccounts();
+    connect(accnt_, &QComboBox::activated, this, [this] { accountChosen(); });
+    connect(scAccnt_, &QComboBox::activated, this, [this] {
+        const int16_t a = int16_t(scAccnt_->currentData().toInt());
+        if (const int16_t warning = ReconCheckOtherAccnt(a)) {
+            if (ReconHost* host = GetReconHost())
+                host->warn(warning, kReconSCAccntObj);
+            showAccount();
+            return;
+        }
+        data_->scAccnt = a;
+    });
+    connect(intAccnt_, &QComboBox::activated, this, [this] {
+        const int16_t a = int16_t(intAccnt_->currentData().toInt());
+        if (const int16_t warning = ReconCheckOtherAccnt(a)) {
+            if (ReconHost* host = GetReconHost())
+                host->warn(warning, kReconIntAccntObj);
+            showAccount();
+            return;
+        }
+        data_->intAccnt = a;
+    });
     connect(creditModel_, &QAbstractItemModel::dataChanged, this, [this] { refresh(); });
     connect(debitModel_, &QAbstractItemModel::dataChanged, this, [this] { refresh(); });
     connect(markAll, &QPushButton::clicked, this, [this] {
@@ -189,7 +246,64 @@ ReconWindow::ReconWindow(std::unique_ptr<ReconData> data, QWidget* parent)
         close();
     });
     connect(now, &QPushButton::clicked, this, [this] { reconcileNow(); });
-    resize(760, 460);
+    // A double click opens the line's transaction.
+    for (auto [view, side] : {std::pair{credits_, ReconSide::Credits}, std::pair{debits_, ReconSide::Debits}})
+        connect(view, &QTableView::doubleClicked, this, [this, side](const QModelIndex& index) {
+            TxList* list = data_->list(side);
+            if (!list || index.row() < 0 || uint32_t(index.row()) >= list->count)
+                return;
+            if (ReconHost* host = GetReconHost())
+                host->editTransaction(list->item(uint32_t(index.row())).recNum(), 10);
+        });
+    resize(760, 520);
+    showAccount();
+    refresh();
+}
+
+// The accounts that may be reconciled for the account field; every account for the other two.
+void ReconWindow::fillAccounts() {
+    EdListType* accounts = EdListTypeToList(kAccntsListID);
+    const int32_t highest = accounts ? accounts->HighestUsedRecNum() : 0;
+    accnt_->addItem(QString(), 0);
+    scAccnt_->addItem(QString(), 0);
+    intAccnt_->addItem(QString(), 0);
+    for (int32_t a = 1; a <= highest && a < 32768; ++a) {
+        const auto* e = dynamic_cast<const Accnt*>(accounts->GetElement(int16_t(a)));
+        if (!e || e->GetDeleted())
+            continue;
+        const QString name = EdListGetNSString(accounts, int16_t(a));
+        if (ReconAccntCanRecon(int16_t(a)))
+            accnt_->addItem(name, a);
+        if (ReconCheckOtherAccnt(int16_t(a)) == 0) {
+            scAccnt_->addItem(name, a);
+            intAccnt_->addItem(name, a);
+        }
+    }
+}
+
+void ReconWindow::showAccount() {
+    accnt_->setCurrentIndex(std::max(0, accnt_->findData(int(data_->accnt))));
+    scAccnt_->setCurrentIndex(std::max(0, scAccnt_->findData(int(data_->scAccnt))));
+    intAccnt_->setCurrentIndex(std::max(0, intAccnt_->findData(int(data_->intAccnt))));
+    // A credit-balance account records no interest.
+    interest_->setEnabled(!data_->isCCAccnt);
+    intAccnt_->setEnabled(!data_->isCCAccnt);
+    EdListType* accounts = data_->accnt > 0 ? EdListTypeToList(kAccntsListID) : nullptr;
+    const QString title = GetIndNSString(7050, data_->isCCAccnt ? 31 : 30);
+    setWindowTitle(accounts ? QStringLiteral("%1 - %2").arg(title, EdListGetNSString(accounts, data_->accnt))
+                            : title);
+}
+
+void ReconWindow::accountChosen() {
+    const int16_t a = int16_t(accnt_->currentData().toInt());
+    creditModel_->beginReset();
+    debitModel_->beginReset();
+    ReconChangeAccnt(*data_, a, true);
+    creditModel_->endReset();
+    debitModel_->endReset();
+    if (!data_->endBal.IsEmpty())
+        endBal_->setText(Money2NSString(data_->isCCAccnt ? -data_->endBal : data_->endBal, 0));
+    showAccount();
     refresh();
 }
 
@@ -215,6 +329,16 @@ void ReconWindow::readFields() {
         data_->sCharge = c;
         ReconUpdateSCharge(*data_);
     }
+    if (!data_->isCCAccnt) {
+        const QString earned = interest_->text().trimmed();
+        BalType i = earned.isEmpty() ? DollarType(0, 0, true) : NSString2Bal(earned);
+        if (!i.IsError()) {
+            if (i.IsNegative())
+                i = -i;
+            data_->interest = i;
+            ReconUpdateInterest(*data_);
+        }
+    }
     refresh();
 }
 
@@ -224,10 +348,12 @@ void ReconWindow::refresh() {
     debitTotals_->setText(QStringLiteral("%1 items  %2").arg(data_->debitCnt).arg(money(data_->debits)));
     cleared_->setText(QStringLiteral("Cleared Balance %1").arg(money(data_->cleared)));
     difference_->setText(QStringLiteral("Difference %1").arg(money(data_->difference)));
-    if (credits_->model())
-        credits_->viewport()->update();
-    if (debits_->model())
-        debits_->viewport()->update();
+    for (auto [view, model] : {std::pair{credits_, creditModel_}, std::pair{debits_, debitModel_}}) {
+        const int row = view->currentIndex().row();
+        if (model->sync() && row >= 0 && row < model->rowCount(QModelIndex()))
+            view->setCurrentIndex(model->index(row, 1));
+        view->viewport()->update();
+    }
 }
 
 void ReconWindow::toggleCurrent(ReconSide side) {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QTableView;
@@ -27,6 +28,8 @@ public:
     ReconData& data() { return *data_; }
     QLineEdit* endingBalanceField() const { return endBal_; }
     QLineEdit* serviceChargeField() const { return sCharge_; }
+    QLineEdit* interestField() const { return interest_; }
+    QComboBox* accountField() const { return accnt_; }
     QTableView* list(ReconSide side) const;
     // The totals and the lists shown afresh.
     void refresh();
@@ -38,11 +41,18 @@ protected:
 
 private:
     void readFields();
+    void accountChosen();
+    void fillAccounts();
+    void showAccount();
     void toggleCurrent(ReconSide side);
 
     std::unique_ptr<ReconData> data_;
     QLineEdit* endBal_ = nullptr;
     QLineEdit* sCharge_ = nullptr;
+    QLineEdit* interest_ = nullptr;
+    QComboBox* accnt_ = nullptr;
+    QComboBox* scAccnt_ = nullptr;
+    QComboBox* intAccnt_ = nullptr;
     QTableView* credits_ = nullptr;
     QTableView* debits_ = nullptr;
     ReconListModel* creditModel_ = nullptr;
