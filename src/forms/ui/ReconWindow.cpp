@@ -343,10 +343,12 @@ void ReconWindow::readFields() {
 }
 
 void ReconWindow::refresh() {
-    openBal_->setText(money(data_->openBal));
+    // A credit-balance account shows its balances with the opposite sign: what is owed reads positive.
+    const auto shown = [this](BalType b) { return money(data_->isCCAccnt ? -b : b); };
+    openBal_->setText(shown(data_->openBal));
     creditTotals_->setText(QStringLiteral("%1 items  %2").arg(data_->creditCnt).arg(money(data_->credits)));
     debitTotals_->setText(QStringLiteral("%1 items  %2").arg(data_->debitCnt).arg(money(data_->debits)));
-    cleared_->setText(QStringLiteral("Cleared Balance %1").arg(money(data_->cleared)));
+    cleared_->setText(QStringLiteral("Cleared Balance %1").arg(shown(data_->cleared)));
     difference_->setText(QStringLiteral("Difference %1").arg(money(data_->difference)));
     for (auto [view, model] : {std::pair{credits_, creditModel_}, std::pair{debits_, debitModel_}}) {
         const int row = view->currentIndex().row();
