@@ -1,0 +1,190 @@
+// Reconciling a bank account of 2,000, 5,000, 10,000 and 20,000 uncleared lines (checks and deposits, one
+// store transaction to write them): the time to open the reconciliation (both lists and the opening
+// balance), to Mark All (one store transaction) and to Reconcile Now (every line reconciled in one
+// commit, the full report stored), with the store's requests for each step. Each step should grow at most
+// linearly with the lines.
+//
+// The company file's folder is TF_BENCH_DIR; without it, a private temporary folder. TF_BENCH_COUNT
+// lowers the largest file for a quick run.
+
+#include "support/BenchCompany.h"
+
+#include "core/RunLoop.h"
+#include "forms/Recon.h"
+#include "objects/DisplayOrder.h"
+#include "objects/StoreSaveBridge.h"
+#include "store/Store.h"
+#include "transactions/TransIO.h"
+#include "transactions/TxList.h"
+#include "transactions/TxListUpkeep.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using benchsupport::money;
+
+class NoDisplayOrder : public objects::DisplayOrderSettings {
+public:
+    QString applicationIdentifier() const override { return QStringLiteral("bench"); }
+    QVariant value(const QString&, const QString&) const override { return {}; }
+    void setValue(const QString&, const QString&, const QVariant&) override {}
+    bool flush(const QString&) override { return true; }
+    QString currentUserUUID() const override { return {}; }
+    bool useAccountNumbers() const override { return false; }
+};
+
+class BridgeDocument : public objects::ObjectsMgrDocument {
+public:
+    explicit BridgeDocument(TFCompanyFileDoc& doc) : doc_(doc) {}
+    store::Context& mainContext() override { return *doc_.managedObjectContext(); }
+    bool isMultiUser() const override { return false; }
+    std::shared_ptr<store::TFCoreDataAccessHelper> newUnpublishedConnection() override {
+        return store::TFCoreDataAccessHelper::newEditConnectionShouldPublish(false);
+    }
+    objects::DisplayOrderSettings& displayOrderSettings() override { return order_; }
+
+private:
+    TFCompanyFileDoc& doc_;
+    NoDisplayOrder order_;
+};
+
+// No window; the report is not printed, only stored.
+class BenchHost : public ReconHost {
+public:
+    bool openWindow(std::unique_ptr<ReconData>) override { return true; }
+    void warn(int16_t, int16_t) override {}
+    bool askAdjustment(ReconData&, ReconAdjData&) override { return false; }
+    bool askReport(ReconData&, ReconRptPrompt&) override { return false; }
+};
+
+void fill(TFConnection& connection, int count, DateType today) {
+    store::BeginTransaction(connection);
+    for (int n = 0; n < count; ++n) {
+        const bool check = n % 3 != 0;
+        const DateType date = DateSub(today, 1 + (count - n) * 300 / count);
+        const uint32_t master = TransNextRecNum();
+        const uint32_t first = TransNextRecNum(), second = TransNextRecNum();
+        for (int i = 0; i < 2; ++i) {
+            Target line;
+            line.view = check ? 3 : 2;
+            line.date = date;
+            line.isSource = i == 0;
+            line.accnt = i == 0 ? 1 : (check ? 5 : 3);
+            line.siblingAccnt = i == 0 ? (check ? 5 : 3) : 1;
+            const int64_t cents = check ? -(1500 + n % 9000) : 25000 + n % 5000;
+            line.amount = money(i == 0 ? cents : -cents);
+            line.document = check && i == 0 ? QString::number(1000 + n) : QString();
+            line.master = int32_t(master);
+            line.nextTarg = i == 0 ? int32_t(second) : 0;
+            TargWrite(connection, i == 0 ? first : second, line, false);
+        }
+        Master m;
+        m.date = date;
+        m.firstTarg = int32_t(first);
+        MasterWrite(connection, master, m);
+    }
+    store::EndTransaction(connection, true);
+}
+
+double msSince(const QElapsedTimer& t) {
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+struct Result {
+    int lines = 0;
+    double open = 0, markAll = 0, finish = 0;
+    qint64 openFetches = 0, markFetches = 0, finishFetches = 0;
+    bool ok = false;
+};
+
+Result measure(benchsupport::BenchCompany& company, int count) {
+    Result r;
+    r.lines = count;
+    store::Store& st = company.doc->managedObjectContext()->store();
+    QElapsedTimer t;
+    qint64 before = st.fetchCount();
+    t.start();
+    std::unique_ptr<ReconData> data = ReconNew(1);
+    r.open = msSince(t);
+    r.openFetches = st.fetchCount() - before;
+    if (!data || !data->creditList || !data->debitList ||
+        int(data->creditList->count + data->debitList->count) != count) {
+        std::fprintf(stderr, "the reconciliation lists the wrong lines\n");
+        return r;
+    }
+    before = st.fetchCount();
+    t.restart();
+    ReconToggleAll(*data, true);
+    r.markAll = msSince(t);
+    r.markFetches = st.fetchCount() - before;
+    ReconSetEndBal(*data, data->cleared);
+    before = st.fetchCount();
+    t.restart();
+    r.ok = ReconFinish(*data) == 0;
+    r.finish = msSince(t);
+    r.finishFetches = st.fetchCount() - before;
+    return r;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    TxListInit();
+    TxListInitMod();
+    BenchHost host;
+    SetReconHost(&host);
+    QTemporaryDir temp(benchsupport::BenchFolderTemplate("reconbench"));
+    const int largest =
+        qEnvironmentVariableIsSet("TF_BENCH_COUNT") ? qEnvironmentVariableIntValue("TF_BENCH_COUNT") : 20000;
+    const DateType today = GetSystemDate();
+    std::vector<Result> results;
+    for (int count : {2000, 5000, 10000, 20000}) {
+        if (count > largest)
+            break;
+        benchsupport::BenchCompany company;
+        company.path = temp.filePath(QStringLiteral("recon%1.tfcompany").arg(count));
+        EdListForgetMakers();
+        benchsupport::RegisterPlainLists();
+        if (!company.open())
+            return 1;
+        company.insertAccounts({{1, 0, 0}, {5, 13, 0}, {3, 10, 0}, {13, 9, 1}});
+        company.context().save();
+        fill(company.doc->connection(), count, today);
+        company.close();
+        if (!company.open())
+            return 1;
+        BridgeDocument document(*company.doc);
+        objects::StoreSaveBridge bridge(document);
+        bridge.observeCoreDataContextNotifications();
+        results.push_back(measure(company, count));
+        bridge.removeObserverCoreDataContextNotifications();
+        RunLoop::drainDeferred();
+        company.close();
+    }
+    std::printf("%8s %10s %10s %10s %10s %10s %10s %8s %8s %8s %4s\n", "lines", "open ms", "mark ms",
+                "finish ms", "us/l open", "us/l mark", "us/l fin", "f/open", "f/mark", "f/finish", "ok");
+    for (const Result& r : results)
+        std::printf("%8d %10.2f %10.2f %10.2f %10.3f %10.3f %10.3f %8lld %8lld %8lld %4s\n", r.lines, r.open,
+                    r.markAll, r.finish, r.open * 1000 / r.lines, r.markAll * 1000 / r.lines,
+                    r.finish * 1000 / r.lines, (long long)r.openFetches, (long long)r.markFetches,
+                    (long long)r.finishFetches, r.ok ? "yes" : "NO");
+    if (results.size() >= 2) {
+        const Result& a = results.front();
+        const Result& b = results.back();
+        std::printf(
+            "per line, largest / smallest: open %.2f, mark all %.2f, finish %.2f (target at most 1.5)\n",
+            (b.open / b.lines) / (a.open / a.lines), (b.markAll / b.lines) / (a.markAll / a.lines),
+            (b.finish / b.lines) / (a.finish / a.lines));
+    }
+    SetReconHost(nullptr);
+    TxListTermMod();
+    TxListFini();
+    return 0;
+}

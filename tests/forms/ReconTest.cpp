@@ -1,0 +1,660 @@
+// Reconciling the bank account of a company file: the totals follow stored marks, starting and resuming,
+// finishing in one store transaction (read back through a connection of its own), and the stored report.
+
+#include "transactions/RecordingFixture.h"
+
+#include "core/AmountText.h"
+#include "core/RunLoop.h"
+#include "forms/Recon.h"
+#include "forms/ReconReport.h"
+#include "forms/ui/ReconWindow.h"
+#include "objects/DisplayOrder.h"
+#include "objects/StoreSaveBridge.h"
+#include "prefs/Prefs.h"
+#include "records/RecordEntity.h"
+#include "records/RecordIO.h"
+#include "support/Screenshot.h"
+#include "transactions/TxListUpkeep.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace objects;
+using namespace txntest;
+
+namespace {
+
+class NoDisplayOrder : public DisplayOrderSettings {
+public:
+    QString applicationIdentifier() const override { return QStringLiteral("test"); }
+    QVariant value(const QString&, const QString&) const override { return {}; }
+    void setValue(const QString&, const QString&, const QVariant&) override {}
+    bool flush(const QString&) override { return true; }
+    QString currentUserUUID() const override { return {}; }
+    bool useAccountNumbers() const override { return false; }
+};
+
+class BridgeDocument : public ObjectsMgrDocument {
+public:
+    explicit BridgeDocument(TFCompanyFileDoc& doc) : m_doc(doc) {}
+    store::Context& mainContext() override { return *m_doc.managedObjectContext(); }
+    bool isMultiUser() const override { return false; }
+    std::shared_ptr<store::TFCoreDataAccessHelper> newUnpublishedConnection() override {
+        return store::TFCoreDataAccessHelper::newEditConnectionShouldPublish(false);
+    }
+    DisplayOrderSettings& displayOrderSettings() override { return m_order; }
+
+private:
+    TFCompanyFileDoc& m_doc;
+    NoDisplayOrder m_order;
+};
+
+// The program's side, scripted: the window is kept, the lock granted unless refused, the dialogs
+// answered as told.
+class FakeHost : public ReconHost {
+public:
+    bool bringWindowForward() override {
+        if (window)
+            ++broughtForward;
+        return window != nullptr;
+    }
+    bool openWindow(std::unique_ptr<ReconData> data) override {
+        window = std::move(data);
+        return true;
+    }
+    QString requestLock(const QString& name) override {
+        locksAsked << name;
+        return refuseLock ? QString() : name;
+    }
+    void returnLock(const QString& lock) override { returned << lock; }
+    bool mayReconcile(int16_t) override { return true; }
+    void warn(int16_t number, int16_t object) override { warnings.push_back({number, object}); }
+    bool askAdjustment(ReconData&, ReconAdjData& adj) override {
+        adjustmentsAsked.push_back(adj);
+        if (adjDate.Get() != 0)
+            adj.adjDate = adjDate;
+        return acceptAdjustment;
+    }
+    bool askReport(ReconData&, ReconRptPrompt& prompt) override {
+        ++reportsAsked;
+        if (!acceptReport)
+            return false;
+        prompt.reportType = reportType;
+        if (reportDate.Get() != 0)
+            prompt.closeDate = reportDate;
+        return true;
+    }
+    bool askPayCard(ReconData&, ReconPayCCData&) override {
+        ++paymentsAsked;
+        return false;
+    }
+    void printReport(ReconData&, int16_t type, DateType, bool) override { printed.push_back(type); }
+    void printLastReport(ReconData&, bool) override { ++reprinted; }
+
+    std::unique_ptr<ReconData> window;
+    int broughtForward = 0;
+    bool refuseLock = false;
+    QStringList locksAsked, returned;
+    std::vector<std::pair<int16_t, int16_t>> warnings;
+    std::vector<ReconAdjData> adjustmentsAsked;
+    bool acceptAdjustment = true;
+    DateType adjDate;
+    int reportsAsked = 0;
+    bool acceptReport = true;
+    int16_t reportType = 3;
+    DateType reportDate;
+    std::vector<int16_t> printed;
+    int reprinted = 0;
+    int paymentsAsked = 0;
+};
+
+class ReconTest : public RecordingTest {
+protected:
+    void SetUp() override {
+        RecordingTest::SetUp();
+        rec.accountTypes = {{1, 0},  {2, 1}, {3, 10}, {4, 5},  {5, 13}, {6, 2},
+                            {7, 12}, {8, 2}, {9, 11}, {10, 1}, {11, 6}, {13, 9}};
+        store::Context& c = *doc->managedObjectContext();
+        for (auto [recNum, type, special] : {std::tuple{11, 6, 0}, {13, 9, 1}}) {
+            store::ObjectPtr o = c.insert(QStringLiteral("accounts"));
+            o->setValue(u"recNum", recNum);
+            o->setValue(u"type", type);
+            o->setValue(u"special", special);
+            o->setValue(u"name", QStringLiteral("A%1").arg(recNum));
+        }
+        ASSERT_TRUE(c.save());
+        FreeEdlistsForDocument(EdListDocumentTable());
+        ASSERT_NE(MakeEdListsForDocument(listStore.get()), nullptr);
+        document = std::make_unique<BridgeDocument>(*doc);
+        bridge = std::make_unique<StoreSaveBridge>(*document);
+        bridge->observeCoreDataContextNotifications();
+        TxListInit();
+        ASSERT_TRUE(TxListInitMod());
+        previousHost = SetReconHost(&host);
+        PrefGetPref()->setReconAccnt(0);
+        PrefGetPref()->setReconRptType(1);
+    }
+    void TearDown() override {
+        host.window.reset();
+        SetReconHost(previousHost);
+        TxListTermMod();
+        TxListFini();
+        bridge.reset();
+        RunLoop::drainDeferred();
+        RecordingTest::TearDown();
+    }
+
+    // A bank line of the amount (cents, deposits positive) against account 5, dated day/month 2024.
+    uint32_t bankLine(int64_t cents, int day = 10, int month = 4) {
+        TransType t;
+        store(cents > 0 ? 2 : 3, {{1, cents}, {5, -cents}}, &t, DateType(day, month, 124));
+        return own(t, 0);
+    }
+    // The line's state as another connection reads it from the file.
+    int storedState(uint32_t recNum) {
+        auto fresh = freshConnection();
+        store::ObjectPtr o = TargetMOForRecNum(*fresh, recNum, true);
+        return o ? o->value(u"cleared").toInt() : -1;
+    }
+    int64_t masters() { return count(QStringLiteral("masters")); }
+    // The account's lines in a state, and their sum, as the file holds them.
+    std::pair<int, BalType> stored(int state) {
+        auto fresh = freshConnection();
+        int n = 0;
+        BalType sum = Money(0);
+        for (const store::ObjectPtr& o :
+             fresh->managedObjectContext()->fetch(store::FetchRequest(cTargsTableID))) {
+            Target t;
+            if (!TargetForRecNum(*fresh, uint32_t(o->value(u"recNum").toInt()), t, true))
+                continue;
+            if (t.accnt == 1 && t.cleared == state) {
+                ++n;
+                sum = sum + t.amount;
+            }
+        }
+        return {n, sum};
+    }
+    int32_t rowOf(ReconData& d, ReconSide side, uint32_t recNum) {
+        TxList* list = d.list(side);
+        for (uint32_t i = 0; list && i < list->count; ++i)
+            if (list->item(i).recNum() == recNum)
+                return int32_t(i);
+        return -1;
+    }
+    void mark(ReconData& d, uint32_t recNum, bool on = true) {
+        const ReconSide side =
+            rowOf(d, ReconSide::Credits, recNum) >= 0 ? ReconSide::Credits : ReconSide::Debits;
+        ASSERT_TRUE(ReconMarkTrans(d, side, rowOf(d, side, recNum), on));
+    }
+
+    FakeHost host;
+    ReconHost* previousHost = nullptr;
+    std::unique_ptr<BridgeDocument> document;
+    std::unique_ptr<StoreSaveBridge> bridge;
+};
+
+// The totals stay what the stored marks say through random marks, unmarks, charges and interest; a
+// zero amount, listed on both sides, counts once with the payments.
+TEST_F(ReconTest, RandomMarksChargesAndInterestKeepTheTotals) {
+    std::vector<uint32_t> lines;
+    for (int64_t cents : {-1250, 3000, 0, -999, 45000, 0, -10, 777, -50000, 1})
+        lines.push_back(bankLine(cents));
+    auto d = ReconNew(1);
+    ASSERT_TRUE(d);
+    ReconSetEndBal(*d, Money(12345));
+    EXPECT_EQ(rowOf(*d, ReconSide::Credits, lines[2]) >= 0 && rowOf(*d, ReconSide::Debits, lines[2]) >= 0,
+              true);
+
+    std::mt19937 random(39);
+    for (int step = 0; step < 120; ++step) {
+        const int what = int(random() % 5);
+        if (what <= 2) {
+            const uint32_t line = lines[random() % lines.size()];
+            mark(*d, line, what != 2);
+        } else if (what == 3) {
+            d->sCharge = Money(-int64_t(random() % 3) * 500);
+            ReconUpdateSCharge(*d);
+        } else {
+            d->interest = Money(int64_t(random() % 3) * 125);
+            ReconUpdateInterest(*d);
+        }
+        int credits = 0, debits = 0;
+        BalType marked = Money(0);
+        for (uint32_t line : lines) {
+            Target t = this->line(line);
+            if (t.cleared != 1)
+                continue;
+            marked = marked + t.amount;
+            (IsGTZero(t.amount) ? debits : credits)++;
+        }
+        credits += IsZero(d->sCharge) ? 0 : 1;
+        debits += IsZero(d->interest) ? 0 : 1;
+        ASSERT_EQ(d->cleared, d->openBal + marked + d->sCharge + d->interest) << "step " << step;
+        ASSERT_EQ(d->difference, d->endBal - d->cleared) << "step " << step;
+        ASSERT_EQ(d->creditCnt, credits) << "step " << step;
+        ASSERT_EQ(d->debitCnt, debits) << "step " << step;
+    }
+    // A reload counts the same from the stored marks.
+    const BalType cleared = d->cleared;
+    ReconInitTxLists(*d, true);
+    EXPECT_EQ(d->cleared, cleared);
+}
+
+TEST_F(ReconTest, StartingResumingAndRefusing) {
+    const uint32_t a = bankLine(-2500);
+    bankLine(4000);
+    // Receivables (type 1) and undeposited funds (special 5) start with the account that was left.
+    PrefGetPref()->setReconAccnt(1);
+    ASSERT_TRUE(Reconcile(2));
+    ASSERT_TRUE(host.window);
+    EXPECT_EQ(host.window->accnt, 1);
+    // A second Reconcile brings the window forward and ignores the account.
+    EXPECT_TRUE(Reconcile(6));
+    EXPECT_EQ(host.broughtForward, 1);
+    EXPECT_EQ(host.window->accnt, 1);
+
+    // Leave keeps the marks; Reconcile(0) resumes them.
+    mark(*host.window, a);
+    ReconLeave(*host.window);
+    host.window.reset();
+    EXPECT_EQ(host.returned, QStringList{ReconLockName(1)});
+    PrefGetPref()->setReconAccnt(0);
+    ASSERT_TRUE(Reconcile(8));
+    EXPECT_EQ(host.window->accnt, 0);
+    host.window.reset();
+    PrefGetPref()->setReconAccnt(1);
+    ASSERT_TRUE(Reconcile(0));
+    EXPECT_EQ(host.window->accnt, 1);
+    EXPECT_EQ(host.window->creditCnt, 1);
+    EXPECT_EQ(host.window->credits, Money(-2500));
+    host.window.reset();
+
+    // A refused lock opens nothing; a refused change keeps the account and says nothing.
+    host.refuseLock = true;
+    EXPECT_FALSE(Reconcile(1));
+    EXPECT_FALSE(host.window);
+    auto d = ReconNew(1);
+    EXPECT_FALSE(ReconChangeAccnt(*d, 11, true));
+    EXPECT_EQ(d->accnt, 1);
+    EXPECT_TRUE(host.warnings.empty());
+    EXPECT_FALSE(ReconChangeAccnt(*d, 2, true));
+    EXPECT_EQ(host.warnings.back(), (std::pair<int16_t, int16_t>{kReconWarnBadAccnt, kReconAccntObj}));
+    EXPECT_FALSE(ReconChangeAccnt(*d, 0, true));
+    EXPECT_EQ(host.warnings.back().first, kReconWarnNoAccnt);
+    EXPECT_EQ(ReconCheckOtherAccnt(8), kReconWarnBadOtherAccnt);
+    EXPECT_EQ(ReconCheckOtherAccnt(5), 0);
+}
+
+TEST_F(ReconTest, TheAccountsThatMayBeReconciled) {
+    struct Row {
+        int16_t accnt;
+        bool can;
+        const char* what;
+    } rows[] = {{1, true, "bank"},        {2, false, "receivables"}, {4, false, "payables"},
+                {6, true, "other asset"}, {8, false, "undeposited"}, {11, true, "credit card"},
+                {13, true, "equity"},     {5, false, "expense"},     {3, false, "income"}};
+    for (const Row& r : rows)
+        EXPECT_EQ(ReconAccntCanRecon(r.accnt), r.can) << r.what;
+}
+
+TEST_F(ReconTest, ProposedChargeDatesAndListShares) {
+    store::BeginTransaction(*edit);
+    Accnt* a = TransAccnt(*edit, 1);
+    ASSERT_TRUE(a);
+    a->serviceChargeDate = DateType(31, 1, 124).ToNormalizedNSDate();
+    a->interestDate = GetSystemDate().ToNormalizedNSDate();
+    a->serviceChargeAccnt = 5;
+    TransAccntDirty(*edit, 1);
+    ASSERT_TRUE(TransEndStoreTransaction(*edit, true));
+    FreeEdlistsForDocument(EdListDocumentTable());
+    ASSERT_NE(MakeEdListsForDocument(listStore.get()), nullptr);
+    auto d = ReconNew(1);
+    EXPECT_EQ(d->scDate, DateType(29, 2, 124));
+    EXPECT_EQ(d->intDate, GetSystemDate());
+    EXPECT_EQ(d->scAccnt, 5);
+
+    const ReconListShares shares = ReconShareHeight(10, 100, 50);
+    EXPECT_EQ(shares.deposits, 6);
+    EXPECT_EQ(shares.payments, 3);
+}
+
+TEST_F(ReconTest, DifferenceZeroWritesNoTransactionAndReconcilesTheMarks) {
+    const uint32_t a = bankLine(-2500), b = bankLine(4000), c = bankLine(-100);
+    auto d = ReconNew(1);
+    mark(*d, a);
+    mark(*d, b);
+    ReconSetEndBal(*d, Money(1500));
+    ASSERT_TRUE(IsZero(d->difference));
+    PrefGetPref()->setReconAccnt(1);
+    const int64_t before = masters();
+    host.acceptReport = false;
+    EXPECT_EQ(ReconFinish(*d), 0);
+    EXPECT_EQ(masters(), before);
+    EXPECT_EQ(storedState(a), 2);
+    EXPECT_EQ(storedState(b), 2);
+    EXPECT_EQ(storedState(c), 0);
+    EXPECT_EQ(PrefGetPref()->reconAccnt(), 0);
+    EXPECT_TRUE(host.adjustmentsAsked.empty());
+    // The next reconciliation opens with them in its opening balance.
+    auto next = ReconNew(1);
+    EXPECT_EQ(next->openBal, Money(1500));
+}
+
+TEST_F(ReconTest, CancellingTheAdjustmentWritesNothing) {
+    const uint32_t a = bankLine(-2500);
+    auto d = ReconNew(1);
+    mark(*d, a);
+    d->sCharge = Money(-700);
+    d->scAccnt = 5;
+    ReconUpdateSCharge(*d);
+    ReconSetEndBal(*d, Money(-1000));
+    const BalType cleared = d->cleared, difference = d->difference;
+    const int64_t before = masters();
+    host.acceptAdjustment = false;
+    EXPECT_EQ(ReconFinish(*d), 3);
+    EXPECT_EQ(masters(), before);
+    EXPECT_EQ(storedState(a), 1);
+    EXPECT_EQ(d->cleared, cleared);
+    EXPECT_EQ(d->difference, difference);
+    EXPECT_EQ(d->sCharge, Money(-700));
+    // With a service charge the proposed date is the charge's.
+    ASSERT_EQ(host.adjustmentsAsked.size(), 1u);
+    EXPECT_EQ(host.adjustmentsAsked[0].adjDate, d->scDate);
+    EXPECT_EQ(host.reportsAsked, 0);
+}
+
+// The service charge counts once, the adjustment ends reconciled, and the store agrees with the stored
+// report: the reconciled sum is the report's cleared balance, the newly reconciled lines are its
+// super-section 0 counts and sums.
+TEST_F(ReconTest, ChargeAndAdjustmentAreReconciledAndTheReportMatchesTheStore) {
+    const uint32_t old = bankLine(10000, 1, 3);
+    {
+        auto first = ReconNew(1);
+        mark(*first, old);
+        ReconSetEndBal(*first, Money(10000));
+        host.acceptReport = false;
+        ASSERT_EQ(ReconFinish(*first), 0);
+    }
+    const uint32_t a = bankLine(-2500, 5), b = bankLine(4000, 6), z = bankLine(0, 7);
+    bankLine(-300, 8);
+    auto d = ReconNew(1);
+    EXPECT_EQ(d->openBal, Money(10000));
+    mark(*d, a);
+    mark(*d, b);
+    mark(*d, z);
+    d->sCharge = Money(-700);
+    d->scAccnt = 5;
+    d->scDate = DateType(30, 4, 124);
+    ReconUpdateSCharge(*d);
+    EXPECT_EQ(d->creditCnt, 3);
+    ReconSetEndBal(*d, Money(10000 - 2500 + 4000 - 700 - 55));
+    ASSERT_EQ(d->difference, Money(-55));
+    host.acceptReport = true;
+    host.reportType = 2;
+    host.reportDate = DateType(30, 4, 124);
+    const int64_t before = masters();
+    ASSERT_EQ(ReconFinish(*d), 0);
+    EXPECT_EQ(masters(), before + 2);
+    EXPECT_EQ(d->creditCnt, 4); // a, z, the charge and the adjustment
+    EXPECT_EQ(d->credits, Money(-2500 - 700 - 55));
+    EXPECT_EQ(host.printed, std::vector<int16_t>{2});
+    EXPECT_EQ(PrefGetPref()->reconRptType(), 2);
+
+    // Nothing is left marked; the reconciled sum is the cleared balance.
+    EXPECT_EQ(stored(1).first, 0);
+    EXPECT_EQ(stored(2).second, d->cleared);
+    EXPECT_EQ(stored(2).second, d->endBal);
+
+    // The stored report's super-section 0 counts what this finish reconciled.
+    const auto report = ReconReadLastReport(1);
+    ASSERT_TRUE(report);
+    QStringList counts;
+    for (const ReconWalkedLine& l : *report)
+        if (l.text && l.formatRef == kRptCountLine)
+            counts << PListSplit(*l.text).mid(1).join(QLatin1Char('|'));
+    ASSERT_GE(counts.size(), 2);
+    const int newlyPayments = 4, newlyDeposits = 1;
+    EXPECT_EQ(counts[0],
+              QStringLiteral("%1|items|%2").arg(newlyPayments).arg(Money2NSString(Money(-3255), 0)));
+    EXPECT_EQ(counts[1],
+              QStringLiteral("%1|items|%2").arg(newlyDeposits).arg(Money2NSString(Money(4000), 0)));
+    (void)z;
+}
+
+TEST_F(ReconTest, AFailedCommitLeavesStoreAndReconciliationAsBefore) {
+    const uint32_t a = bankLine(-2500);
+    auto d = ReconNew(1);
+    mark(*d, a);
+    d->sCharge = Money(-700);
+    d->scAccnt = 5;
+    ReconUpdateSCharge(*d);
+    ReconSetEndBal(*d, Money(-3200));
+    PrefGetPref()->setReconAccnt(1);
+    const BalType cleared = d->cleared;
+    const int32_t credits = d->creditCnt;
+    const int64_t before = masters();
+    // The file refuses a line turning reconciled.
+    const store::Model& model = doc->managedObjectContext()->store().model();
+    const QByteArray table = model.entity(cTargsTableID)->table;
+    const QByteArray column = model.entity(cTargsTableID)->property(QStringLiteral("cleared"))->column;
+    store::Error e;
+    ASSERT_TRUE(doc->managedObjectContext()->store().exec(
+        "CREATE TRIGGER refuse BEFORE UPDATE ON " + table + " WHEN NEW." + column +
+            " = 2 BEGIN SELECT RAISE(ABORT, 'refused'); END;",
+        &e));
+    EXPECT_EQ(ReconFinish(*d), 3);
+    EXPECT_EQ(masters(), before);
+    EXPECT_EQ(storedState(a), 1);
+    EXPECT_EQ(d->sCharge, Money(-700));
+    EXPECT_EQ(d->cleared, cleared);
+    EXPECT_EQ(d->creditCnt, credits);
+    EXPECT_EQ(PrefGetPref()->reconAccnt(), 1);
+    EXPECT_FALSE(ReconReadLastReport(1));
+}
+
+TEST_F(ReconTest, ACardRecordsNoInterestAndOffersNoPaymentForACredit) {
+    TransType t;
+    store(3, {{11, -5000}, {5, 5000}}, &t, DateType(3, 4, 124));
+    const uint32_t charge = own(t, 0);
+    auto d = ReconNew(11);
+    ASSERT_TRUE(d->isCCAccnt);
+    ASSERT_TRUE(d->ccData);
+    mark(*d, charge);
+    // Interest on a card is counted on the payments side but never recorded.
+    d->interest = Money(300);
+    ReconUpdateInterest(*d);
+    EXPECT_EQ(d->creditCnt, 2);
+    ReconSetEndBal(*d, Money(-5300));
+    ASSERT_TRUE(IsZero(d->difference));
+    const int64_t before = masters();
+    host.acceptReport = false;
+    EXPECT_EQ(ReconFinish(*d), 0);
+    EXPECT_EQ(masters(), before);
+    EXPECT_EQ(storedState(charge), 2);
+    // An amount owed offers a payment; a credit balance does not.
+    EXPECT_EQ(host.paymentsAsked, 1);
+    TransType t2;
+    store(2, {{11, 9000}, {5, -9000}}, &t2, DateType(4, 4, 124));
+    auto credit = ReconNew(11);
+    mark(*credit, own(t2, 0));
+    ReconSetEndBal(*credit, credit->cleared);
+    ASSERT_TRUE(credit->endBal.IsPositive());
+    EXPECT_EQ(ReconFinish(*credit), 0);
+    EXPECT_EQ(host.paymentsAsked, 1);
+}
+
+TEST_F(ReconTest, StoredReportRangeShapeAndNoReport) {
+    EXPECT_FALSE(ReconReadLastReport(1));
+    auto d0 = ReconNew(1);
+    ReconPrintLastRpt(*d0);
+    EXPECT_EQ(host.warnings.back(), (std::pair<int16_t, int16_t>{kReconWarnNoReport, 0}));
+
+    for (int i = 0; i < 3; ++i)
+        bankLine(-100 - i, 5 + i);
+    bankLine(500, 9);
+    auto d = ReconNew(1);
+    for (ReconSide side : {ReconSide::Credits, ReconSide::Debits})
+        for (int32_t row = 0; row < int32_t(d->list(side)->count); ++row)
+            ASSERT_TRUE(ReconMarkTrans(*d, side, row, true));
+    ReconSetEndBal(*d, d->cleared);
+    host.acceptReport = false; // no report: still stored, dated today
+    ASSERT_EQ(ReconFinish(*d), 0);
+    EXPECT_EQ(PrefGetPref()->reconRptType(), 1);
+
+    ReconRptData header;
+    auto fresh = freshConnection();
+    ASSERT_EQ(DBReadRecord(*fresh, cReconReportsTableID, 65536u, &header, QStringLiteral("recNum")), 0);
+    EXPECT_EQ(header.closeDate, GetSystemDate());
+    EXPECT_EQ(header.rptType, 3);
+    const auto lines = ReconReadLastReport(1);
+    ASSERT_TRUE(lines);
+    // Detail: after the page break, per super-section 5 opening, rows, 2 closing, 2 opening, rows, 6 closing.
+    size_t at = 0;
+    while (at < lines->size() && (*lines)[at].special != kPListSpecialPageBreak)
+        ++at;
+    ASSERT_LT(at, lines->size());
+    ++at;
+    const int rows[3][2] = {{3, 1}, {0, 0}, {0, 0}};
+    for (int ss = 0; ss < 3; ++ss) {
+        for (int sec = 0; sec < 2; ++sec) {
+            const int intro = sec == 0 ? 5 : 2, closing = sec == 0 ? 2 : 6;
+            for (int i = 0; i < intro + rows[ss][sec] + closing; ++i, ++at) {
+                ASSERT_LT(at, lines->size());
+                const ReconWalkedLine& l = (*lines)[at];
+                const bool isRow = i >= intro && i < intro + rows[ss][sec];
+                EXPECT_EQ(l.formatRef == kRptDetailRow && l.text.has_value(), isRow)
+                    << "super-section " << ss << " section " << sec << " line " << i;
+            }
+        }
+    }
+    ASSERT_LT(at, lines->size());
+    EXPECT_FALSE((*lines)[at].text);
+    EXPECT_EQ((*lines)[at].special, kPListSpecialData);
+
+    // The records run from the header to the end marker.
+    PListItemAttr end;
+    uint32_t last = 65537;
+    while (DBReadRecord(*fresh, cReconRptAttributesTableID, last, &end, QStringLiteral("recNum")) != 0 ||
+           end.special != kPListSpecialEnd) {
+        ASSERT_LT(++last, 65536u * 2);
+    }
+    EXPECT_GT(last, 65536u + 40);
+
+    // A shorter report of the same account ends at its own marker; the old records past it stay unread.
+    auto shorter = ReconNew(1);
+    ReconSetEndBal(*shorter, shorter->cleared);
+    host.acceptReport = true;
+    host.reportType = 2;
+    ASSERT_EQ(ReconFinish(*shorter), 0);
+    const auto again = ReconReadLastReport(1);
+    ASSERT_TRUE(again);
+    EXPECT_LT(again->size(), lines->size());
+    EXPECT_FALSE(again->back().text);
+}
+
+void typeInto(QWidget* widget, const QString& text) {
+    widget->setFocus();
+    for (QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(widget, &press);
+    }
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &enter);
+}
+
+void press(QWidget* widget, int key) {
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+// The user types the ending balance and a charge, marks a payment with Space and a deposit with Return,
+// and presses Reconcile Now; the file holds the reconciled lines, the charge and the report.
+TEST_F(ReconTest, WindowTypesMarksAndReconciles) {
+    const uint32_t a = bankLine(-2500, 5), b = bankLine(4000, 6);
+    bankLine(-120, 7);
+    ReconWindow window(ReconNew(0));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // The account is chosen in the window.
+    QComboBox* accounts = window.accountField();
+    const int bank = accounts->findData(1);
+    ASSERT_GT(bank, 0);
+    EXPECT_EQ(accounts->findData(2), -1); // receivables cannot be reconciled
+    accounts->setCurrentIndex(bank);
+    Q_EMIT accounts->activated(bank);
+    ASSERT_EQ(window.data().accnt, 1);
+    ASSERT_EQ(window.list(ReconSide::Credits)->model()->rowCount(), 2);
+    typeInto(window.endingBalanceField(), QStringLiteral("8.00"));
+    typeInto(window.serviceChargeField(), QStringLiteral("7.00"));
+    EXPECT_EQ(window.data().sCharge, Money(-700));
+
+    QTableView* payments = window.list(ReconSide::Credits);
+    QTableView* deposits = window.list(ReconSide::Debits);
+    payments->setFocus();
+    payments->setCurrentIndex(payments->model()->index(rowOf(window.data(), ReconSide::Credits, a), 1));
+    press(payments, Qt::Key_Space);
+    deposits->setFocus();
+    deposits->setCurrentIndex(deposits->model()->index(rowOf(window.data(), ReconSide::Debits, b), 1));
+    press(deposits, Qt::Key_Return);
+    EXPECT_EQ(storedState(a), 1);
+    EXPECT_EQ(storedState(b), 1);
+    EXPECT_TRUE(IsZero(window.data().difference));
+    QTest::qWait(50);
+
+    const QByteArray dir = qgetenv("TF_SCREENSHOT_DIR");
+    const QString folder = dir.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(dir);
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("/reconciliation_window.png");
+    ASSERT_TRUE(testsupport::SaveScreenshot(&window, {}, path, true)) << path.toStdString();
+
+    host.reportType = 3;
+    const int64_t before = masters();
+    window.findChild<QPushButton*>(QStringLiteral("reconcileNow"))->click();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(storedState(a), 2);
+    EXPECT_EQ(storedState(b), 2);
+    EXPECT_EQ(masters(), before + 1);
+    EXPECT_EQ(stored(2).second, Money(4000 - 2500 - 700));
+    EXPECT_EQ(host.printed, std::vector<int16_t>{3});
+    EXPECT_TRUE(ReconReadLastReport(1));
+}
+
+// The detail report as a PDF: pdftotext finds the title, a row's columns and the totals.
+TEST_F(ReconTest, TheReportAsAPdf) {
+    const uint32_t a = bankLine(-2500, 5);
+    bankLine(4000, 6);
+    auto d = ReconNew(1);
+    mark(*d, a);
+    ReconSetEndBal(*d, Money(-2500));
+    auto state = ReconNewReport(*d, 3, DateType(30, 4, 124));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("report.pdf"));
+    ASSERT_TRUE(PListResPrint(
+        kReconRptLayout,
+        [&](int16_t message, int32_t index, PListItemAttr* attr) {
+            return RecRptPrintProc(*state, message, index, attr);
+        },
+        kPListAllLines, kReconRptTitle, QString(), PListDestination{PListDestKind::Pdf, path}));
+    QProcess run;
+    run.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    ASSERT_TRUE(run.waitForFinished(30000));
+    const QString text = QString::fromUtf8(run.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QStringLiteral("A1 Reconciliation Report"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Cleared Balance")));
+    EXPECT_TRUE(text.contains(QStringLiteral("04/05/24")));
+    EXPECT_TRUE(text.contains(Money2NSString(Money(-2500), 0)));
+    EXPECT_TRUE(text.contains(QStringLiteral("Total Uncleared Deposits and Other Credits")));
+}
+
+} // namespace
