@@ -113,7 +113,17 @@ bool& RegTEditDueDateByHand(TEditType& edit) {
 }
 
 RegEditNeighbours& RegNeighbours() {
-    static RegEditNeighbours neighbours;
+    static RegEditNeighbours neighbours = [] {
+        RegEditNeighbours n;
+        n.readName = [](store::TFCoreDataAccess& connection,
+                        int16_t name) -> std::optional<RegEditNeighbours::NameFacts> {
+            const Name* record = TransName(connection, name);
+            if (!record)
+                return std::nullopt;
+            return RegEditNeighbours::NameFacts{record->addr, record->terms};
+        };
+        return n;
+    }();
     return neighbours;
 }
 

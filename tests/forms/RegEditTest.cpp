@@ -298,4 +298,61 @@ TEST_F(RegEditTest, ClosingAsksAboutChangesAndCancelKeepsTheRegisterOpen) {
     }
 }
 
+TEST_F(RegEditTest, LeavingTheDateBackwardGoesToTheLastFieldOfTheFrame) {
+    open();
+    selectRow(0);
+    uint32_t oneLine = kRegNoFrame, twoLine = kRegNoFrame;
+    const uint32_t first = RegRegisterBuiltIns();
+    for (uint32_t id = first; id < first + RegFrameCount(); ++id)
+        if (const RegFrame* f = RegFrameForID(id)) {
+            if (f->lines == 1 && oneLine == kRegNoFrame)
+                oneLine = id;
+            if (f->lines == 2 && twoLine == kRegNoFrame)
+                twoLine = id;
+        }
+    ASSERT_NE(oneLine, kRegNoFrame);
+    ASSERT_NE(twoLine, kRegNoFrame);
+    RegObjSetFrame(reg.get(), oneLine);
+    EXPECT_EQ(RegObjFieldLeft(reg.get(), kRegFieldDate, -1), FormMgrSetExitField(kRegFieldAmountLeftA));
+    RegObjSetFrame(reg.get(), twoLine);
+    EXPECT_EQ(RegObjFieldLeft(reg.get(), kRegFieldDate, -1), FormMgrSetExitField(kRegFieldMemo));
+    // Forward in an account register: the form manager's own order.
+    EXPECT_EQ(RegObjFieldLeft(reg.get(), kRegFieldDate, 1), 0);
+}
+
+TEST_F(RegEditTest, OutsideAnAccountRegisterTheOtherLineFollowsTheAmountAndItsRate) {
+    open();
+    selectRow(0);
+    reg->fsAccountReg = false;
+    struct Case {
+        const char* what;
+        std::optional<int> quantity; // none: empty
+        int64_t rateCents;
+    };
+    // The source amount is 100.00, so line 1's amount is -100.00.
+    const std::vector<Case> cases = {
+        {"no quantity: the rate is the amount", std::nullopt, -10000},
+        {"two: half of it", 2, -5000},
+        {"zero quantity: the amount negated", 0, 10000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TransType& t = *reg->newTEdit->newT;
+        t.SetTotTargets(1);
+        t.targs[1].quantity = c.quantity ? Qty(*c.quantity) : BalType(QuantityType());
+        t.targs[0].amount = Money(10000);
+        RegObjFieldChanged(reg.get(), kRegFieldAmountSigned);
+        EXPECT_EQ(t.targs[1].amount, Money(-10000));
+        EXPECT_EQ(BalCompare(t.targs[1].unitPrice, Money(c.rateCents)), 0)
+            << Bal2Double(t.targs[1].unitPrice);
+    }
+    // An emptied source amount empties line 1's amount, rate and quantity.
+    TransType& t = *reg->newTEdit->newT;
+    t.targs[0].amount = DollarType();
+    RegObjFieldChanged(reg.get(), kRegFieldAmountSigned);
+    EXPECT_TRUE(t.targs[1].amount.IsEmpty());
+    EXPECT_TRUE(t.targs[1].unitPrice.IsEmpty());
+    EXPECT_TRUE(t.targs[1].quantity.IsEmpty());
+}
+
 } // namespace
