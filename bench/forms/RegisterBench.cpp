@@ -5,17 +5,26 @@
 // store's requests per paint (a page drawn again must cost none), and times a plain fetch of the same
 // lines sorted by date on a fresh context for comparison.
 //
+// Then it records one check on the blank line at the end, through the register's save, and times it until
+// the register sits on the next blank line: the list takes the new line by its notice, so the time must
+// stay flat as the file grows.
+//
 // The company file's folder is TF_BENCH_DIR; without it, a private temporary folder. TF_BENCH_COUNT
 // lowers the largest file for a quick run.
 
 #include "support/BenchCompany.h"
 
 #include "app/TFCompanyFileDoc.h"
+#include "core/RunLoop.h"
+#include "forms/RegEdit.h"
+#include "forms/RegKeys.h"
 #include "forms/RegObj.h"
 #include "lists/EdListCompanyStore.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListNamed.h"
 #include "lists/EdListSearch.h"
+#include "objects/DisplayOrder.h"
+#include "objects/StoreSaveBridge.h"
 #include "printing/DrawContext.h"
 #include "printing/DrawingObjects.h"
 #include "records/AccountRecords.h"
@@ -24,8 +33,12 @@
 #include "store/StoreEnvironment.h"
 #include "store/StoreValues.h"
 #include "transactions/TCrit.h"
+#include "transactions/TransEdit.h"
 #include "transactions/TransIO.h"
 #include "transactions/TxList.h"
+#include "transactions/TxListUpkeep.h"
+#include "users/TFUserMO.h"
+#include "users/UsersMgr.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -50,6 +63,32 @@ public:
     void setVisible(bool) override {}
     double scrollerWidth() const override { return 15; }
     void close() override {}
+};
+
+class NoDisplayOrder : public objects::DisplayOrderSettings {
+public:
+    QString applicationIdentifier() const override { return QStringLiteral("bench"); }
+    QVariant value(const QString&, const QString&) const override { return {}; }
+    void setValue(const QString&, const QString&, const QVariant&) override {}
+    bool flush(const QString&) override { return true; }
+    QString currentUserUUID() const override { return {}; }
+    bool useAccountNumbers() const override { return false; }
+};
+
+// What the program's document gives the store-save bridge, which tells the lists of every save.
+class BridgeDocument : public objects::ObjectsMgrDocument {
+public:
+    explicit BridgeDocument(TFCompanyFileDoc& doc) : m_doc(doc) {}
+    store::Context& mainContext() override { return *m_doc.managedObjectContext(); }
+    bool isMultiUser() const override { return false; }
+    std::shared_ptr<store::TFCoreDataAccessHelper> newUnpublishedConnection() override {
+        return store::TFCoreDataAccessHelper::newEditConnectionShouldPublish(false);
+    }
+    objects::DisplayOrderSettings& displayOrderSettings() override { return m_order; }
+
+private:
+    TFCompanyFileDoc& m_doc;
+    NoDisplayOrder m_order;
 };
 
 constexpr int kNames = 300;
@@ -122,7 +161,8 @@ struct Result {
     int lines = 0;
     double firstPaint = 0, build = 0, plainFetch = 0;
     double page[3] = {};
-    qint64 buildFetches = 0, firstFetches = 0, pageFetches = 0, repaintFetches = 0;
+    double record = 0;
+    qint64 buildFetches = 0, firstFetches = 0, pageFetches = 0, repaintFetches = 0, recordFetches = 0;
 };
 
 void draw(RegObj* reg, QImage& image) {
@@ -162,8 +202,27 @@ Result measure(Company& company, int count) {
     args.frameID = RegRegisterBuiltIns();
     args.connection = &company.doc->connection();
     args.scrollBar = [](TFWindowRef, uint32_t) { return std::make_unique<NullBar>(); };
-    args.regProc = [](RegObj*, int16_t msg, FormWord, FormWord) -> FormWord {
-        return msg == kRegMsgFieldDict ? 0 : 0;
+    const DateType today = GetSystemDate();
+    args.regProc = [today](RegObj*, int16_t msg, FormWord a, FormWord) -> FormWord {
+        switch (msg) {
+        case kRegMsgWantsBlankLine:
+            return 1;
+        case kRegMsgAllowedFields:
+            return 1; // no edit objects: there is no window
+        case kRegMsgNewTrans: {
+            auto* e = reinterpret_cast<TEditType*>(a);
+            e->recMode = 0;
+            e->view = e->oldView = 3;
+            TransType& t = *e->newT;
+            t.date = today;
+            t.SetTotTargets(1);
+            t.targs[0].accnt = 1;
+            e->oldT = std::make_shared<TransType>(t);
+            return 0;
+        }
+        default:
+            return 0;
+        }
     };
     // The first paint: creation rebuilds the list (order 10, running balances), then the first draw.
     std::unique_ptr<RegObj> reg;
@@ -182,6 +241,7 @@ Result measure(Company& company, int count) {
     }
     if (int(reg->txList->count) != count)
         std::fprintf(stderr, "register lists %u lines of %d\n", reg->txList->count, count);
+    const int32_t blankRow = int32_t(reg->txList->count) + reg->endTxLines - 1;
     const int32_t places[3] = {0, count / 2, count - 1};
     for (int k = 0; k < 3; ++k) {
         ListObj& l = *reg->listObj;
@@ -198,6 +258,27 @@ Result measure(Company& company, int count) {
         draw(reg.get(), image);
         r.repaintFetches = std::max(r.repaintFetches, st.fetchCount() - again);
     }
+    // One check typed on the blank line and recorded, until the register sits on the next blank line.
+    GotoRegLine(reg.get(), blankRow, false);
+    TFAction::processAllPending();
+    if (TEditType* e = RegObjGetTEdit(reg.get()); e && reg->atEndTx) {
+        e->newT->targs[0].amount = money(-4321);
+        e->newT->targs[0].name = 2;
+        e->newT->targs[1].accnt = 5;
+        const qint64 before = st.fetchCount();
+        QElapsedTimer t;
+        t.start();
+        const bool recorded = RegObjRecordCurTx(reg.get(), false);
+        TFAction::processAllPending();
+        draw(reg.get(), image);
+        r.record = msSince(t);
+        r.recordFetches = st.fetchCount() - before;
+        if (!recorded || int(reg->txList->count) != count + 1 || !reg->atEndTx)
+            std::fprintf(stderr, "recording at %d: recorded %d, %u lines, on the blank line %d\n", count,
+                         int(recorded), reg->txList->count, int(reg->atEndTx));
+    } else {
+        std::fprintf(stderr, "no blank line at %d\n", count);
+    }
     RegObjDestroy(reg.get());
     return r;
 }
@@ -207,7 +288,13 @@ Result measure(Company& company, int count) {
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     CQ_Init();
+    TransioInitMod();
+    auto admin = std::make_shared<TFUserMO>();
+    admin->isAdmin = true;
+    admin->roles = {TFRoleMO{kAdminRoleType, QStringLiteral("Administrator")}};
+    UsersMgr::sharedInstance().setCurrentUser(admin);
     TxListInit();
+    TxListInitMod();
     QTemporaryDir temp(benchsupport::BenchFolderTemplate("regbench"));
     const int largest =
         qEnvironmentVariableIsSet("TF_BENCH_COUNT") ? qEnvironmentVariableIntValue("TF_BENCH_COUNT") : 20000;
@@ -226,17 +313,24 @@ int main(int argc, char** argv) {
         company.close();
         if (!company.open())
             return 1;
-        results.push_back(measure(company, count));
+        {
+            BridgeDocument document(*company.doc);
+            objects::StoreSaveBridge bridge(document);
+            bridge.observeCoreDataContextNotifications();
+            results.push_back(measure(company, count));
+            RunLoop::drainDeferred();
+        }
         company.close();
     }
-    std::printf("%8s %12s %10s %10s %10s %10s %10s %10s %8s %8s %8s %8s\n", "lines", "first ms", "us/line",
-                "list ms", "plain ms", "pg top", "pg mid", "pg end", "f/list", "f/first", "f/page",
-                "f/again");
+    std::printf("%8s %12s %10s %10s %10s %10s %10s %10s %8s %8s %8s %8s %10s %8s\n", "lines", "first ms",
+                "us/line", "list ms", "plain ms", "pg top", "pg mid", "pg end", "f/list", "f/first", "f/page",
+                "f/again", "record ms", "f/rec");
     for (const Result& r : results)
-        std::printf("%8d %12.2f %10.3f %10.2f %10.2f %10.3f %10.3f %10.3f %8lld %8lld %8lld %8lld\n", r.lines,
-                    r.firstPaint, r.firstPaint * 1000 / r.lines, r.build, r.plainFetch, r.page[0], r.page[1],
-                    r.page[2], (long long)r.buildFetches, (long long)(r.firstFetches - r.buildFetches),
-                    (long long)r.pageFetches, (long long)r.repaintFetches);
+        std::printf(
+            "%8d %12.2f %10.3f %10.2f %10.2f %10.3f %10.3f %10.3f %8lld %8lld %8lld %8lld %10.3f %8lld\n",
+            r.lines, r.firstPaint, r.firstPaint * 1000 / r.lines, r.build, r.plainFetch, r.page[0], r.page[1],
+            r.page[2], (long long)r.buildFetches, (long long)(r.firstFetches - r.buildFetches),
+            (long long)r.pageFetches, (long long)r.repaintFetches, r.record, (long long)r.recordFetches);
     if (results.size() >= 2) {
         const Result& a = results.front();
         const Result& b = results.back();
@@ -244,7 +338,9 @@ int main(int argc, char** argv) {
                     "(target 3); page at end, largest / smallest: %.2f (target 1.5)\n",
                     (b.firstPaint / b.lines) / (a.firstPaint / a.lines), b.lines, b.firstPaint / b.plainFetch,
                     b.page[2] / a.page[2]);
+        std::printf("recording one check, largest / smallest: %.2f (target 1.5)\n", b.record / a.record);
     }
+    TxListTermMod();
     TxListFini();
     return 0;
 }
