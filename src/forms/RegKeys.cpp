@@ -10,6 +10,7 @@
 #include "forms/FormWindowHost.h"
 #include "forms/ListObj.h"
 #include "forms/RegEdit.h"
+#include "forms/RegPrint.h"
 #include "forms/RegSplit.h"
 #include "transactions/TransCommands.h"
 #include "transactions/TransEdit.h"
@@ -360,6 +361,10 @@ bool RegObjDoCommand(RegObj* reg, int32_t command, bool flag) {
         }
         break;
     }
+    case kRegCmdPrint:
+    case kRegCmdEmail:
+    case kRegCmdPrintToFile:
+        return RegPrintCommand(reg, command, reg->window);
     case 110:
         if (needsEdit())
             return true;
@@ -458,11 +463,10 @@ bool RegObjValidateMenuItem(RegObj* reg, const FormMenuItem& item, QString*) {
     if (TFModalUI::isAlertShowing())
         return base;
     switch (item.tag) {
-    case 9:
-    case 852:
-    case 853:
-        // Printing and e-mailing the register come with the register printer.
-        return false;
+    case kRegCmdPrint:
+    case kRegCmdEmail:
+    case kRegCmdPrintToFile:
+        return RegPrintCommandEnabled(item.tag);
     case 110:
     case 117:
     case 207:

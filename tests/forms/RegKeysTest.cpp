@@ -154,7 +154,9 @@ TEST_F(RegKeysTest, TheMenuItemsFollowTheSelectedLine) {
     EXPECT_FALSE(enabled(118)); // memorize: not on the blank line
     EXPECT_FALSE(enabled(216)); // void: not on the blank line
     EXPECT_FALSE(enabled(253));
-    EXPECT_FALSE(enabled(852)); // e-mail comes with the register printer
+    EXPECT_FALSE(enabled(852)); // a register is printed, never e-mailed
+    EXPECT_TRUE(enabled(9));
+    EXPECT_TRUE(enabled(853));
     selectRow(2);
     EXPECT_TRUE(enabled(216));
     readOnlyAnswer = 1;
