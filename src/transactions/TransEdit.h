@@ -17,7 +17,8 @@ int16_t GetNewSourceAccnt(TFConnection& connection, int16_t view);
 bool AutoFill(TFConnection& connection, TEditType& edit, int16_t sign, bool fillLines, int16_t view,
               int16_t options);
 bool TEditTransAvailable(TEditType& edit, int16_t action);
-// 0 cancel, 1 go ahead and save, 2 go ahead without saving.
+// The answer of the save question: 1 save, 0 go ahead without saving, 2 cancel (also when the
+// transaction may not be edited now).
 int16_t TEditOkToEdit(TFConnection& connection, TEditType& edit, bool askToSave, bool closing,
                       TFWindowRef window);
 bool TEditOkToRelink(TFConnection& connection, TEditType& edit);
