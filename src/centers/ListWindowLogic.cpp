@@ -187,7 +187,7 @@ void ListWindowLogic::awake() {
     m_autosaveExpanded = !flat;
     if (EdListType* list = EdListTypeToList(displayedObjectListId()))
         list->flatDisplay = flat;
-    arrange(false);
+    arrange();
     const std::vector<ObjectFilterProxy*> rows = visibleRows();
     m_selected.clear();
     if (!rows.empty())
@@ -202,7 +202,7 @@ void ListWindowLogic::windowWillClose() {
 
 // ---- Arrangement ---------------------------------------------------------------------------------------
 
-void ListWindowLogic::arrange(bool) {
+void ListWindowLogic::arrange() {
     std::vector<EdListItemPtr> all = m_context.entries ? m_context.entries() : std::vector<EdListItemPtr>{};
     const std::optional<store::Predicate> search = searchFilterPredicate();
     std::vector<EdListItemPtr> shown;
@@ -225,7 +225,7 @@ void ListWindowLogic::arrange(bool) {
 }
 
 void ListWindowLogic::rearrange() {
-    arrange(true);
+    arrange();
 }
 
 void ListWindowLogic::arrangedObjectsChanged() {
@@ -721,7 +721,7 @@ void ListWindowLogic::undoDelete(const UndoHolderPtr& record) {
 }
 
 void ListWindowLogic::makeSelectionActiveOrInactive() {
-    if (m_selected.empty() || !m_context.engine)
+    if (m_selected.empty() || !m_context.engine || !selectionValidForCurrentUser())
         return;
     const bool makeActive = std::none_of(m_selected.begin(), m_selected.end(),
                                          [](const EdListItemPtr& e) { return e->getIsActive(); });
@@ -753,7 +753,7 @@ void ListWindowLogic::resortList() {
 }
 
 void ListWindowLogic::copy() {
-    if (m_selected.empty())
+    if (m_selected.empty() || !selectionValidForCurrentUser())
         return;
     EdListScrap& scrap = ihaScrap();
     scrap.listId = displayedObjectListId();
@@ -767,7 +767,7 @@ void ListWindowLogic::use() {
 
 void ListWindowLogic::pasteSelectionToWindow(QObject* window) {
     ListUseService* service = m_context.services.use;
-    if (!service || m_selected.empty())
+    if (!service || m_selected.empty() || !selectionValidForCurrentUser())
         return;
     if (!window)
         window = service->windowBehind(m_view.windowObject());

@@ -327,7 +327,7 @@ protected:
     ListWindowView& view() { return m_view; }
 
 private:
-    void arrange(bool keepSelection);
+    void arrange();
     void arrangedObjectsChanged();
     void predicateChanged(const std::optional<store::Predicate>& before);
     void revalidateDrag();

@@ -4,10 +4,12 @@
 #include "ListWindowFixture.h"
 
 #include "app/UndoRouting.h"
+#include "centers/ListOutlineModel.h"
 #include "core/NotifyNames.h"
 #include "lists/EdListPopup.h"
 
 #include <QCoreApplication>
+#include <QMimeData>
 
 using namespace centerstest;
 
@@ -626,4 +628,59 @@ TEST_F(ListWindowTest, EditUndoAndRedoActOnTheKeyListWindowsUndoManager) {
     PerformRedo();
     EXPECT_EQ(topLevelOrder(Classes()), (QStringList{"Sales", "Admin", "Old"}));
     SetKeyWindowUndoManagerSource({});
+}
+
+TEST_F(ListWindowTest, TheModelTakesOnlyItsOwnMovesAndDropsThemThroughTheLogic) {
+    openWindow();
+    ListOutlineModel model(*window, {{"Name", QString()}});
+    auto indexOf = [&](const char* name) { return model.indexForNode(node(name)); };
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.data(indexOf("Sales"), Qt::DisplayRole).toString(), "Sales");
+    EXPECT_TRUE(model.data(indexOf("Old"), Qt::ForegroundRole).isValid());
+    EXPECT_FALSE(model.data(indexOf("Admin"), Qt::ForegroundRole).isValid());
+    EXPECT_EQ(model.rowCount(indexOf("Sales")), 2);
+    EXPECT_EQ(model.parent(model.index(0, 0, indexOf("Sales"))), indexOf("Sales"));
+    EXPECT_TRUE(model.flags(indexOf("Sales")) & Qt::ItemIsDragEnabled);
+
+    QMimeData foreign;
+    foreign.setText("Sales");
+    EXPECT_FALSE(model.canDropMimeData(&foreign, Qt::MoveAction, 0, 0, {}));
+    std::unique_ptr<QMimeData> data(model.mimeData({indexOf("Sales")}));
+    ASSERT_TRUE(data);
+    EXPECT_TRUE(data->hasFormat(kListDragDropMimeType));
+    EXPECT_TRUE(data->data(kListDragDropMimeType).isEmpty());
+    EXPECT_FALSE(model.canDropMimeData(data.get(), Qt::CopyAction, 0, 0, {}));
+    EXPECT_FALSE(model.canDropMimeData(data.get(), Qt::MoveAction, -1, 0, indexOf("Boston")));
+    EXPECT_TRUE(model.canDropMimeData(data.get(), Qt::MoveAction, 0, 0, {}));
+    model.dropMimeData(data.get(), Qt::MoveAction, 0, 0, {});
+    EXPECT_EQ(topLevelOrder(Classes()), (QStringList{"Sales", "Admin", "Old"}));
+
+    window->setSearchString("a");
+    EXPECT_FALSE(model.flags(indexOf("Sales")) & Qt::ItemIsDragEnabled);
+    EXPECT_FALSE(model.mimeData({indexOf("Sales")}));
+}
+
+TEST_F(ListWindowTest, AnEntryTheUserMayNotUseDisablesItsCommandsAndTheyDoNothing) {
+    openWindow();
+    window->context().mayUse = [](const EdListItem& e) { return e.name() != "Sales"; };
+    select({"Sales"});
+    for (int tag : {ListCmd::Edit, ListCmd::Delete, ListCmd::MakeActiveInactive, ListCmd::QuickReport})
+        EXPECT_FALSE(window->validateCommand(tag).enabled) << tag;
+    EXPECT_FALSE(window->validateAction(ListAction::Copy).enabled);
+    const int commits = store.commits;
+    window->makeSelectionActiveOrInactive();
+    EXPECT_EQ(store.commits, commits);
+    EXPECT_TRUE(entry("Sales")->getIsActive());
+    select({"Admin"});
+    EXPECT_TRUE(window->validateCommand(ListCmd::Edit).enabled);
+}
+
+TEST_F(ListWindowTest, AnUndoneDeleteWhoseEntryCannotBeFoundRegistersNoRedo) {
+    openWindow();
+    select({"Old"});
+    window->deleteObject();
+    window->context().lookup = [](qint16) { return EdListItemPtr(); };
+    window->undoManager().undo();
+    EXPECT_TRUE(Rec(Classes(), "Old") > 0);
+    EXPECT_FALSE(window->undoManager().canRedo());
 }
