@@ -8,6 +8,7 @@
 #include "app/MenuValidation.h"
 #include "app/SavedDesktop.h"
 #include "app/TFCompanyFileDoc.h"
+#include "app/UndoRouting.h"
 #include "app/WinGlue.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/Messages.h"
@@ -349,6 +350,9 @@ void ResetMenuCommandServices() {
 
 bool ObeyCommand(int32_t command, TFWindowRef window) {
     MenuCommandServices& services = menuCommandServices();
+    // Undo of a window with its own undo history (a list window) is that window's.
+    if (command == Undo::kUndoMenuTag && !window && PerformKeyWindowUndo())
+        return true;
     if (!window)
         window = services.keyWindow();
     if (window) {

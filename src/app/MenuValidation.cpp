@@ -6,6 +6,7 @@
 #include "app/ReportMenus.h"
 #include "app/SavedDesktop.h"
 #include "app/TFCompanyFileDoc.h"
+#include "app/UndoRouting.h"
 #include "app/WinGlue.h"
 #include "core/AppServices.h"
 #include "prefs/Prefs.h"
@@ -214,6 +215,8 @@ int8_t ValidateUserInterfaceItem(TFMenuItem& item) {
 int8_t ValidateMenuItemAndCommand(TFMenuItem& item, int32_t commandId) {
     if (commandId == 0)
         return 0;
+    if (const std::optional<bool> undo = ValidateKeyWindowUndo(item))
+        return *undo ? 1 : 0;
     TFWindowRef window = menuCommandServices().keyWindow();
     if (TFWindowProc proc = window ? GetWindowProc(window) : nullptr) {
         // The procedure sees the item as a TFValidatedItem.

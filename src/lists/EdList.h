@@ -187,6 +187,8 @@ public:
     std::vector<int16_t> firstInViewCache;
     std::vector<int16_t> lastInViewCache;
     bool updatingFromStore = false;
+    // The list's window shows every entry at the top level, by its full name.
+    bool flatDisplay = false;
     EdListConnection* connection = nullptr;
     QHash<QString, int16_t> fullPathCache;
     // Counts by view of the two counting modes (all entries; active ones): -1 = not known.

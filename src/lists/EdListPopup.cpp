@@ -323,6 +323,10 @@ int16_t EdListPopupRowRecord(PopUpList* popup, int32_t row) {
     if (!list || row < 0 || row >= kEdListMaxRecNum) {
         return 0;
     }
+    if (popup->windowRowRecord) {
+        const int16_t rec = popup->windowRowRecord(row);
+        return rec > 0 && !list->GetElement(rec)->GetDeleted() ? rec : int16_t(0);
+    }
     const int16_t position = EdListViewToIndex(list, int16_t(row + 1), popupView(popup), popup->hideInactive);
     const int16_t rec = position > 0 && position <= list->count
                             ? EdListIndexToItem(list, position, kEdListDisplayIndex)
@@ -355,6 +359,12 @@ intptr_t EdListPopupProc(PopUpList* popup, int16_t message, intptr_t a, intptr_t
         const int16_t position = EdListItemToIndex(list, rec, kEdListDisplayIndex);
         intptr_t answer = list->proc(view, kEdProcPopupRow, (intptr_t(position) << 16) | rec, b,
                                      reinterpret_cast<intptr_t>(popup));
+        // A flat display shows a one-column tree list's entries by their full names.
+        if (list->flatDisplay && popup->columns.size() <= 1 && VIEW_HAS_SUBS(list, view)) {
+            if (auto* row = reinterpret_cast<PopUpRow*>(b)) {
+                BuildPopUpStrings(popup, *row, {EdListCutText(EdListItemToNSString(list, rec), 255)});
+            }
+        }
         if (list->GetElement(rec)->GetIsHidden()) {
             answer |= 4;
         }
@@ -371,6 +381,12 @@ intptr_t EdListPopupProc(PopUpList* popup, int16_t message, intptr_t a, intptr_t
         list->proc(view, kEdProcGetListName, a, 1, 0);
         return 0;
     case kPopupSubLevel: {
+        if (popup->windowRowIndent) {
+            return popup->windowRowIndent(int32_t(a));
+        }
+        if (list->flatDisplay) {
+            return 0;
+        }
         const int16_t rec = EdListPopupRowRecord(popup, int32_t(a));
         return rec > 0 ? EdListGetSubLevel(nullptr, list, rec) : 0;
     }

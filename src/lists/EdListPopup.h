@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <span>
@@ -42,6 +43,10 @@ public:
     bool hideInactive = false;
     EdListType* list = nullptr;
     int16_t view = -1;
+    // A list window that prints its own outline: the record number shown at a visible row (0: none) and
+    // that row's indent. Text and indent of a printed row then come from the same row of the window.
+    std::function<int16_t(int32_t row)> windowRowRecord;
+    std::function<int(int32_t row)> windowRowIndent;
 };
 
 intptr_t PopupGetRefCon(const PopUpList* popup);

@@ -1,0 +1,55 @@
+#pragma once
+
+// The outline of a list window as an item model: one row per node of the logic's arrangement, columns as
+// the list names them. Inactive entries read in the disabled text colour; a row's tooltip is the list's.
+// Moves are internal drags of a private type that carries no data: the dragged entry stays with the logic.
+
+#include "centers/ListWindowLogic.h"
+
+#include <QAbstractItemModel>
+
+namespace centers {
+
+inline constexpr char kListDragDropMimeType[] = "application/x-tallyfold-list-move";
+
+struct ListColumn {
+    QString title;
+    QString key; // empty: the row's own text
+};
+
+class ListOutlineModel : public QAbstractItemModel {
+public:
+    ListOutlineModel(ListWindowLogic& logic, std::vector<ListColumn> columns, QObject* parent = nullptr);
+
+    // The logic's arrangement changes / changed (the window's view forwards these).
+    void beginRearrange() { beginResetModel(); }
+    void endRearrange() { endResetModel(); }
+    void nodeChanged(ObjectFilterProxy* node);
+
+    ObjectFilterProxy* nodeForIndex(const QModelIndex& index) const;
+    QModelIndex indexForNode(const ObjectFilterProxy* node, int column = 0) const;
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool hasChildren(const QModelIndex& parent = {}) const override;
+
+    Qt::DropActions supportedDropActions() const override { return Qt::MoveAction; }
+    Qt::DropActions supportedDragActions() const override { return Qt::MoveAction; }
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    bool canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                         const QModelIndex& parent) const override;
+    bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                      const QModelIndex& parent) override;
+
+private:
+    ListWindowLogic& m_logic;
+    std::vector<ListColumn> m_columns;
+};
+
+} // namespace centers

@@ -1,0 +1,357 @@
+#pragma once
+
+// What every list window does, whatever its window: the outline of the list's entries (tree or flat, All
+// / Active / Inactive, live search), selection, the settings kept per company, menu validation and the
+// titles shown while a menu is open, the editing commands with their undo, printing and the outputs, and
+// keeping the outline in step with the store's notices. Each list answers the template values; the window
+// it runs in answers ListWindowView.
+//
+// Nodes are made anew at every arrangement, so selections, the dragged row and undo actions hold entries
+// and find their node when they run.
+
+#include "app/UndoManager.h"
+#include "centers/ListWindowEngine.h"
+#include "centers/TreeArrangement.h"
+
+#include <QJsonArray>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class EdListConnection;
+class PopUpList;
+
+namespace centers {
+
+// The window the logic runs in.
+class ListWindowView {
+public:
+    virtual ~ListWindowView() = default;
+    // The arrangement is about to change / changed: every node is new (expansion and selection follow).
+    virtual void beginRearrange() {}
+    virtual void endRearrange() {}
+    // One node's row and its children must be drawn again.
+    virtual void reloadNode(ObjectFilterProxy* node) { (void)node; }
+    // The outline shows these nodes selected (exactly these), scrolled to the first.
+    virtual void showSelection(const std::vector<ObjectFilterProxy*>& nodes) { (void)nodes; }
+    // The expanded rows changed in the logic (expand or collapse all, search, a revealed selection).
+    virtual void expansionChanged() {}
+    virtual bool outlineIsFirstResponder() const { return true; }
+    // A failed command's error, as a window-modal alert.
+    virtual void showError(const QString& message) = 0;
+    // The window as the engine's sheet parent.
+    virtual QObject* windowObject() { return nullptr; }
+};
+
+// The outputs and hand-offs; each may be missing (its items are then disabled).
+class ListPrintService {
+public:
+    virtual ~ListPrintService() = default;
+    // false: busy (another print job runs); nothing is printed.
+    virtual bool printList(const QString& title, const QStringList& rows, const std::vector<int>& indents,
+                           const QString& fileName) = 0;
+};
+class ListOutputService {
+public:
+    virtual ~ListOutputService() = default;
+    // destination 1: e-mail as PDF, 2: save as text.
+    virtual bool outputList(int destination, const QString& title, const QStringList& rows,
+                            const std::vector<int>& indents, const QString& fileName) = 0;
+};
+class ListQuickReportService {
+public:
+    virtual ~ListQuickReportService() = default;
+    // kind 23; criterionKind 1 with several item IDs, 0 for a single entry.
+    virtual void quickReport(int kind, int16_t listId, qint16 itemID, int criterionKind,
+                             const std::vector<qint16>& itemIDs) = 0;
+};
+// The legacy list clipboard and the window behind.
+class ListUseService {
+public:
+    virtual ~ListUseService() = default;
+    // The window that follows the list window in front-to-back order; none when there is none.
+    virtual QObject* windowBehind(QObject* listWindow) = 0;
+    // Brings the window forward and runs paste (command 14) on it.
+    virtual void pasteInto(QObject* window) = 0;
+};
+
+struct ListWindowServices {
+    ListPrintService* print = nullptr;
+    ListOutputService* output = nullptr;
+    ListQuickReportService* report = nullptr;
+    ListUseService* use = nullptr;
+};
+
+// What a window of one company needs to find its entries.
+struct ListWindowContext {
+    QString companyUUID;
+    // Every entry of the displayed class.
+    std::function<std::vector<EdListItemPtr>()> entries;
+    // The entry by item ID; none when no longer listed.
+    std::function<EdListItemPtr(qint16)> lookup;
+    ProxyFilterController::ParentOf parentOf;
+    // Whether the current user may use the entry (kUseItem); everyone may while unset.
+    std::function<bool(const EdListItem&)> mayUse;
+    ListWindowEngine* engine = nullptr;
+    ListWindowServices services;
+};
+
+// The saved settings of a list window.
+namespace ListWindowSettings {
+// The view filter chosen for the company (0 when none is saved).
+unsigned viewSelection(const QString& prefix, const QString& companyUUID);
+void setViewSelection(const QString& prefix, const QString& companyUUID, unsigned index);
+// The sort saved for the company: none when nothing is saved or the saved value is not a JSON array of
+// {key, ascending, comparison} with allowed keys (both mean manual order).
+std::optional<QList<store::SortDescriptor>> sortDescriptors(const QString& prefix, const QString& companyUUID,
+                                                            const QStringList& allowedKeys);
+void setSortDescriptors(const QString& prefix, const QString& companyUUID,
+                        const QList<store::SortDescriptor>& sort);
+// One flag for every company file.
+bool flatMode(const QString& prefix);
+void setFlatMode(const QString& prefix, bool flat);
+// Registers the default for the flag (NO).
+void registerDefaults(const QString& prefix);
+
+QString viewSelectionKey(const QString& prefix);
+QString sortDescriptorsKey(const QString& prefix);
+QString flatModeKey(const QString& prefix);
+QString autoSaveName(const QString& prefix, const QString& companyUUID);
+// The outline's autosave under its name: the header's state and the expanded entries' item IDs. The
+// settings file is outside input: a malformed value reads as nothing saved, a bad ID is skipped.
+void saveOutlineState(const QString& name, const QByteArray& headerState, const QList<qint16>& expanded);
+bool outlineState(const QString& name, QByteArray& headerState, QList<qint16>& expanded);
+} // namespace ListWindowSettings
+
+// The actions of menu and toolbar items that are not numbered commands.
+enum class ListAction {
+    NewObject,
+    SaveAsText,
+    EmailAsPDF,
+    ShowAllActiveObjects,
+    Copy,
+    Use,
+    EditSelection,
+    Print,
+    QuickReport,
+    CollapseAll,
+    ExpandAll,
+};
+
+// The numbered commands a list window performs itself.
+namespace ListCmd {
+inline constexpr int Edit = 114;
+inline constexpr int New = 116;
+inline constexpr int Delete = 117;
+inline constexpr int Resort = 131;
+inline constexpr int QuickReport = 209;
+inline constexpr int MakeActiveInactive = 358;
+inline constexpr int EmailAsPDF = 852;
+inline constexpr int SaveAsText = 853;
+} // namespace ListCmd
+
+// What validation answers for one item.
+struct ListItemValidation {
+    bool enabled = false;
+    // The title the item shows while a menu is open (none: it keeps its own).
+    std::optional<QString> title;
+    // The tag is not the list window's: the next target validates and performs it.
+    bool passedOn = false;
+};
+
+class ListWindowLogic {
+public:
+    ListWindowLogic(ListWindowContext context, ListWindowView& view);
+    virtual ~ListWindowLogic();
+    ListWindowLogic(const ListWindowLogic&) = delete;
+    ListWindowLogic& operator=(const ListWindowLogic&) = delete;
+
+    // ---- Template values of each list
+    virtual objects::ProxyClass displayedObjectClass() const = 0;
+    virtual int16_t displayedObjectListId() const = 0;
+    // Singular and plural names for titles ("Class", "Classes").
+    virtual QString displayedObjectMenuName() const = 0;
+    virtual QString displayedObjectMenuNamePlural() const = 0;
+    virtual int16_t displayedObjectPopUpResID() const = 0;
+    virtual int16_t displayedObjectPopUpView() const = 0;
+    // The layout's name ("ClassList"); it prefixes the user-defaults keys.
+    virtual QString layoutName() const = 0;
+    virtual QString windowTitle() const = 0;
+    // The search's predicate over the entries; none while there is no search text.
+    virtual std::optional<store::Predicate> searchFilterPredicate() const = 0;
+    // Whether the entry may move from one display position to another at the sub-level; a refusal tells
+    // the user (a warning or a merge offer whose work is done on the connection).
+    virtual bool validateObjectMove(int16_t from, int16_t to, int16_t toSubLevel,
+                                    EdListConnection* connection) = 0;
+    // Sort keys that a saved sort may name.
+    virtual QStringList sortableKeys() const = 0;
+    // The key of the hierarchical name column and its flat counterpart.
+    virtual QString hierarchicalNameKey() const { return QStringLiteral("name"); }
+    virtual QString flatNameKey() const { return QStringLiteral("pathName"); }
+    // Lists that have no user order refuse dragging.
+    virtual bool canDragAndDrop() const;
+    // The flat lists do not re-sort.
+    virtual bool isFlatList() const { return false; }
+    // Text and tooltip of an entry's row.
+    virtual QString rowText(const EdListItem& entry) const;
+    virtual QString rowToolTip(const EdListItem& entry) const;
+
+    // ---- Life: loads the settings and makes the first arrangement (call once, after construction).
+    void awake();
+
+    // ---- The outline
+    const ProxyFilterController& proxies() const { return m_proxies; }
+    const TreeArrangementController& sorting() const { return m_sorting; }
+    ObjectFilterProxy* root() const { return m_proxies.root(); }
+    ObjectFilterProxy* nodeFor(const EdListItem* entry) const { return m_proxies.nodeFor(entry); }
+    // The visible rows: the arranged tree in order, children of expanded nodes only.
+    std::vector<ObjectFilterProxy*> visibleRows() const;
+    int rowOf(const ObjectFilterProxy* node) const;
+    EdListItemPtr itemForRow(int row) const;
+    bool isExpanded(const ObjectFilterProxy* node) const;
+    void setExpanded(const ObjectFilterProxy* node, bool expanded);
+    void expandAll();
+    void collapseAll();
+    void expandAncestorProxiesForChild(const ObjectFilterProxy* node);
+    bool autosavesExpandedRows() const { return m_autosaveExpanded; }
+    // The expanded entries' item IDs, as the autosave keeps them.
+    QList<qint16> expandedItemIDs() const;
+    void restoreExpandedItemIDs(const QList<qint16>& ids);
+    // Arranges anew with the current filters and sort, keeping expansion and selection.
+    void rearrange();
+
+    // ---- Filters, search, modes
+    const QStringList& viewFilterNames() const { return m_filterNames; }
+    unsigned viewSelection() const { return m_viewSelection; }
+    void setViewSelection(unsigned index);
+    bool hidesInactive() const { return m_viewSelection == 1; }
+    const QString& searchString() const { return m_searchString; }
+    void setSearchString(const QString& text);
+    int searchState() const { return m_searchState; }
+    bool flatMode() const { return m_proxies.flatMode(); }
+    void setFlatMode(bool flat);
+    bool manualSortModeSelected() const { return m_sorting.manualSortModeSelected(); }
+    // Off: the column's own descriptor (from the column's prototype).
+    void setManualSortModeSelected(bool manual, const store::SortDescriptor& columnPrototype = {});
+    void setSortDescriptors(const QList<store::SortDescriptor>& sort);
+
+    // ---- Selection
+    const std::vector<EdListItemPtr>& selectedItems() const { return m_selected; }
+    // The user chose these rows (in row order).
+    void selectionProposed(const std::vector<ObjectFilterProxy*>& nodes);
+    void setSelectedItems(std::vector<EdListItemPtr> entries);
+    void updateSelection();
+    // The context menu opened on a row: an unselected row becomes the only selection.
+    void contextMenuOpenedOnRow(const ObjectFilterProxy* node);
+
+    // ---- Menus
+    ListItemValidation validateAction(ListAction action) const;
+    ListItemValidation validateCommand(int tag) const;
+    // True when the command was the window's own.
+    bool handleMenuCommand(int tag);
+    void performAction(ListAction action);
+    // Titles are applied only while a menu is open; these bracket it.
+    void menuWillOpen() { m_menuOpen = true; }
+    void menuDidClose() { m_menuOpen = false; }
+    bool menuIsOpen() const { return m_menuOpen; }
+
+    // ---- Commands
+    void newObject();
+    void editSelection();
+    void deleteObject();
+    // nullopt on success, else the error ("" for a user's refusal).
+    std::optional<QString> doDelete(const EdListItemPtr& entry);
+    void undoDelete(const UndoHolderPtr& record);
+    void makeSelectionActiveOrInactive();
+    QString activeInactiveTitle() const;
+    void resortList();
+    void copy();
+    void use();
+    void pasteSelectionToWindow(QObject* window);
+    void quickReport();
+    void printList();
+    void emailAsPDF();
+    void saveAsText();
+    // Rows and indents as printed: the visible rows, each row's text and indent from the same row.
+    void printedRows(QStringList& rows, std::vector<int>& indents) const;
+    // The window's pop-up list (what the list engine prints and saves as text): the list, view and
+    // hide-inactive option, and the outline's visible rows as they are now for its rows and indents.
+    void preparePopUpList(PopUpList& popup) const;
+
+    // ---- Drag and drop (one row)
+    bool beginDrag(const std::vector<ObjectFilterProxy*>& nodes);
+    const EdListItemPtr& draggedItem() const { return m_dragged; }
+    // The drop's place: parent (nullptr: the top level) and child index (-1: onto the parent). Answers
+    // false for a refused drop; a drop onto a node is retargeted to child 0.
+    bool validateDrop(ObjectFilterProxy*& parent, int& childIndex) const;
+    bool acceptDrop(ObjectFilterProxy* parent, int childIndex);
+    // Moves an entry; false only when the list's validation refused.
+    bool moveItem(const EdListItemPtr& entry, const EdListItemPtr& fromParent, int fromChildIndex,
+                  const EdListItemPtr& toParent, int childIndex);
+    // The same with the index the entry is to end at (as undo records it).
+    bool moveItemToIndex(const EdListItemPtr& entry, const EdListItemPtr& fromParent, int fromIndex,
+                         const EdListItemPtr& toParent, int index);
+    // The list position after which an index path of the outline puts an entry.
+    int16_t displayIndexFromIndexPath(const std::vector<int>& path) const;
+
+    // ---- Notices
+    void handleAddObject(const EdListItemPtr& entry, bool local);
+    void handleMutateObject(const EdListItemPtr& entry);
+    void handleDeleteObject(const EdListItemPtr& entry, bool local);
+    void handleListResort(int32_t listId);
+    void passwordLevelDidChange();
+
+    // ---- Undo
+    UndoManager& undoManager() { return m_undo; }
+    UndoManager::Target undoMoveProxy() const { return &m_moveTarget; }
+    UndoManager::Target undoDeleteProxy() const { return &m_deleteTarget; }
+    // The window closes: its undo history goes.
+    void windowWillClose();
+
+    ListWindowContext& context() { return m_context; }
+    bool selectionValidForCurrentUser() const;
+    // The settings' key prefix: the layout name less its "List" ending ("Class").
+    QString settingsPrefix() const;
+
+protected:
+    // Whether a command runs; a guarded list may refuse (after telling the user).
+    virtual bool commandAllowed(int tag) {
+        (void)tag;
+        return true;
+    }
+    ListWindowView& view() { return m_view; }
+
+private:
+    void arrange();
+    void arrangedObjectsChanged();
+    void predicateChanged(const std::optional<store::Predicate>& before);
+    void revalidateDrag();
+    std::vector<int> indexPathOf(const ObjectFilterProxy* node) const;
+    ObjectFilterProxy* nodeAtPath(const std::vector<int>& path) const;
+    void removeMoveActions() { m_undo.removeAllActionsWithTarget(undoMoveProxy()); }
+
+    ListWindowContext m_context;
+    ListWindowView& m_view;
+    ProxyFilterController m_proxies;
+    TreeArrangementController m_sorting;
+    QStringList m_filterNames;
+    unsigned m_viewSelection = 0;
+    QString m_searchString;
+    int m_searchState = 0;
+    bool m_autosaveExpanded = true;
+    bool m_searchExpandsAll = false;
+    QSet<qint16> m_expanded;
+    std::vector<EdListItemPtr> m_selected, m_lastSelected;
+    EdListItemPtr m_dragged;
+    UndoManager m_undo;
+    char m_moveTarget = 0, m_deleteTarget = 0;
+    bool m_menuOpen = false;
+    bool m_awake = false;
+};
+
+} // namespace centers
