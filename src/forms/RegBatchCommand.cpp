@@ -22,9 +22,9 @@ std::unique_ptr<OpenRegBatchCommand> OpenRegBatchCommand::forWindow(const RegDat
     return command;
 }
 
-RegReopen RegReopenDecision(const OpenRegBatchCommand::Stored& stored, int16_t format) {
+RegReopen RegReopenDecision(const OpenRegBatchCommand::Stored& stored, int16_t format, RegEntryState account,
+                            RegEntryState customer) {
     if (stored.customer != 0) {
-        const RegEntryState customer = RegCustomerState(stored.customer);
         if (!customer.exists)
             return RegReopen::Nothing;
         // Format 1 kept the account's delete count, which says nothing of the customer: only its
@@ -33,14 +33,14 @@ RegReopen RegReopenDecision(const OpenRegBatchCommand::Stored& stored, int16_t f
             return RegReopen::Nothing;
         return RegReopen::Customer;
     }
-    const RegEntryState account = RegAccountState(stored.account);
     if (stored.account == 0 || !account.exists || account.delCount != stored.delCount)
         return RegReopen::Nothing;
     return RegReopen::Account;
 }
 
 void OpenRegBatchCommand::Execute() {
-    switch (RegReopenDecision(stored, dataVersion())) {
+    switch (RegReopenDecision(stored, dataVersion(), RegAccountState(stored.account),
+                              RegCustomerState(stored.customer))) {
     case RegReopen::Customer:
         RegCreateCustomerUseAccnt(2, stored.customer, -1);
         break;

@@ -42,8 +42,9 @@ public:
     std::unique_ptr<BatchCommand> NewBatchCommand() override;
 };
 
-// What a replay of the stored record opens.
+// What a replay of the stored record opens, given what the company holds now of its account and customer.
 enum class RegReopen : uint8_t { Nothing, Account, Customer };
-RegReopen RegReopenDecision(const OpenRegBatchCommand::Stored& stored, int16_t format);
+RegReopen RegReopenDecision(const OpenRegBatchCommand::Stored& stored, int16_t format, RegEntryState account,
+                            RegEntryState customer);
 
 // RegInstallBatchHandler, RegSaveWindowRestoreInfo and RegNewBatchCommand are declared with the windows.
