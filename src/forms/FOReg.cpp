@@ -1,6 +1,7 @@
 #include "forms/FOReg.h"
 
 #include "forms/FOList.h"
+#include "forms/FOPick.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWindowHost.h"
 #include "forms/ListObj.h"
@@ -246,7 +247,8 @@ FormWord FOReg::objProc(int16_t message, FormWord d1, FormWord d2, FormWord d3) 
             RegObjNotify(reg, uint16_t(d1), long(notice->lData1), long(notice->lData2));
         return 0;
     case kObjRefresh:
-        return RegObjReset(reg) ? 1 : 0;
+        // Refreshed when the lines could be read.
+        return reg && !RegObjReset(reg) ? 1 : 0;
     case kObjReveal:
     case kObjShow:
         FOControlCommon::objProc(message, d1, d2, d3);
@@ -391,4 +393,11 @@ void RegisterRegFormObject() {
                       [](const FormObjInit& init, const FormObjParams& p) -> std::shared_ptr<FormObj> {
                           return FOReg::make(init, std::get<FORegParams>(p));
                       });
+    // The register forms' sort pop-up; a maker registered before stays.
+    FormObjCreator previous = SetFormObjCreator(
+        kFOPick, [](const FormObjInit& init, const FormObjParams& p) -> std::shared_ptr<FormObj> {
+            return FOPick::make(init, std::get<FOPickParams>(p));
+        });
+    if (previous)
+        SetFormObjCreator(kFOPick, std::move(previous));
 }

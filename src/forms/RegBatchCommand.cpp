@@ -86,3 +86,11 @@ BatchCommand* RegNewBatchCommand(const RegData& data) {
     sLastCommand = OpenRegBatchCommand::forWindow(data);
     return sLastCommand.get();
 }
+
+void RegReplayDesktopRecord(int16_t account, int16_t delCount, bool oneLine, int16_t customer,
+                            int16_t format) {
+    OpenRegBatchCommand command;
+    command.stored = {account, delCount, uint8_t(oneLine ? 1 : 0), 0, customer};
+    command.setDataVersion(format);
+    command.Execute();
+}

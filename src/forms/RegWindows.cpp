@@ -247,6 +247,7 @@ FormWinType* regCreatePrivate(int16_t account, bool isOneLine, int32_t target,
         formID = kRegFormCustomer;
     }
     data->sortNum = data->criteria->sortBy;
+    data->formID = formID;
     const uint32_t frameID = frameIDOf(*data);
     sOpenRegTarg = target;
     sOpenRegTEditMemorized = memorized;
@@ -877,7 +878,7 @@ FormWord RegProcFor(RegData* data, RegObj* reg, int16_t message, FormWord a, For
             return 0;
         data->endingBal = *reinterpret_cast<const BalType*>(a);
         BalType shown = data->endingBal;
-        if (RegNeedsNegBalance(type, special) && !shown.IsEmpty())
+        if (RegNeedsNegBalance(type, special) && !shown.IsEmpty() && !IsZero(shown))
             shown.Negate();
         data->shownEndingBal = shown;
         data->endingBalRed = !shown.IsEmpty() && !IsZero(shown) && !IsGTZero(shown);
@@ -1121,7 +1122,7 @@ FormWord RegFormProc(FormWinType* form, int16_t message, FormObj* object, int16_
             else if (item->tag == 120 || item->tag == 209)
                 on = true;
             else if (item->tag == 345)
-                on = !data->fsCustReg;
+                on = data->formID != kRegFormCustomer;
         }
         return on ? 1 : 0;
     }

@@ -84,6 +84,7 @@ struct RegData {
     bool customerRefused = false;
     store::TFCoreDataAccess* connection = nullptr;
     int16_t sortNum = 10;
+    int16_t formID = 0; // the form the window was made from
     // Kept for the binders and the pop-up for the window's life.
     std::shared_ptr<PickList> sortList;
     // The shown ending balance (negated for liabilities) and whether it is drawn red.
@@ -184,6 +185,9 @@ RegEntryState RegCustomerState(int16_t customer);
 void RegInstallBatchHandler();
 // Records the window with its command while the desktop is saved.
 void RegSaveWindowRestoreInfo(TFWindowRef window, const RegData& data);
+// Replays a saved record of a register window (format 1 or 2).
+void RegReplayDesktopRecord(int16_t account, int16_t delCount, bool oneLine, int16_t customer,
+                            int16_t format);
 // The window's command for the window controller; kept here until the next one is asked for.
 BatchCommand* RegNewBatchCommand(const RegData& data);
 

@@ -221,7 +221,8 @@ TEST_F(FORegTest, ARefusedExitAnswersOneAndPassesNoKey) {
     EXPECT_FALSE(heard(15));
     letGo = true;
     EXPECT_EQ(reg->objProc(kObjExit, 1, 9, 0), 0);
-    const auto leave = std::find_if(notified.begin(), notified.end(), [](const Notified& n) { return n.message == 15; });
+    const auto leave =
+        std::find_if(notified.begin(), notified.end(), [](const Notified& n) { return n.message == 15; });
     ASSERT_NE(leave, notified.end());
     EXPECT_EQ(leave->d2, 9);
     // The object is always selectable and answers its current line.
