@@ -203,6 +203,7 @@ FormWord FOReg::objProc(int16_t message, FormWord d1, FormWord d2, FormWord d3) 
         if (reg)
             RegObjDrawTarg(reg, uint32_t(d1));
         return 0;
+    case kObjDraw: // the self-drawing view paints through the plain draw message
     case kObjDrawFromControl:
         drawRegister();
         return 0;

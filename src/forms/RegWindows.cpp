@@ -121,9 +121,14 @@ uint32_t frameIDOf(const RegData& data) {
     return sFrameDictIDs[size_t(std::clamp<int16_t>(RegFrameIndex(factsOf(data)), 0, 11))];
 }
 
+// The account's register colour; -1 for an account that has none of its own (black, the stored default),
+// which keeps the register's own colour.
 int16_t colourOf(int16_t account) {
     const Accnt* a = accountOf(account);
-    return CQ_CreatePeloraColor(a ? a->GetColor() : QColor(Qt::black), 0);
+    const QColor colour = a ? a->GetColor() : QColor();
+    if (!colour.isValid() || colour.rgb() == QColor(Qt::black).rgb())
+        return -1;
+    return CQ_CreatePeloraColor(colour, 0);
 }
 
 FOReg* gridOf(const RegData* data) {
@@ -417,7 +422,8 @@ void formBuilt(FormWinType* form, RegData& data) {
         grid->isOneLine = [d]() { return isOpen(d) && d->isOneLine != 0; };
         if (RegObj* reg = grid->regObj()) {
             RegObjSetHelpID(reg, data.helpID);
-            RegObjSetColor(reg, data.colour);
+            if (data.colour >= 0)
+                RegObjSetColor(reg, data.colour);
         }
     }
     FormWinSetObjTitle(form, kRegObjTimeCosts, GetIndNSString(3325, 11));
@@ -452,9 +458,11 @@ void notice(RegData& data, FormWord number, const FormNotify* n) {
         return;
     case 10: // account colour
         if (int16_t(d1) == data.account && n) {
-            CQ_DestroyPeloraColor(data.colour);
+            if (data.colour >= 0)
+                CQ_DestroyPeloraColor(data.colour);
             data.colour = CQ_CreatePeloraColor(QColor::fromRgba(QRgb(n->lData2)), 0);
             if (reg)
+                if (data.colour >= 0)
                 RegObjSetColor(reg, data.colour);
         }
         return;
@@ -1061,7 +1069,8 @@ FormWord RegFormProc(FormWinType* form, int16_t message, FormObj* object, int16_
         }
         return 0;
     case kFWDeleted: {
-        CQ_DestroyPeloraColor(data->colour);
+        if (data->colour >= 0)
+            CQ_DestroyPeloraColor(data->colour);
         auto& regs = openRegs();
         for (auto it = regs.begin(); it != regs.end(); ++it)
             if (it->get() == data) {
