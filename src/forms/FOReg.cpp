@@ -144,12 +144,12 @@ FormWord FORegObjProc(RegObj* reg, int16_t message, FormWord a, FormWord b) {
     const auto pass = [&]() -> FormWord { return self->ro_proc() ? self->ro_proc()(reg, message, a, b) : 0; };
     const FormWord id = self->objID();
     switch (message) {
-    case kRegMsgFocus:
+    case kFORegMsgFocus:
         notify(25, id);
         return pass();
-    case kRegMsgRestartEdits:
+    case kFORegMsgRestartEdits:
         return notify(1, id);
-    case kRegMsgKeyPreview:
+    case kFORegMsgKeyPreview:
         // The window's own keys come first.
         if (const FormWord taken = notify(2, id, b))
             return taken;
@@ -157,21 +157,21 @@ FormWord FORegObjProc(RegObj* reg, int16_t message, FormWord a, FormWord b) {
     case kRegMsgCreated:
         self->creating_ = reg;
         return pass();
-    case kRegMsgCursorRgn:
+    case kFORegMsgCursorRgn:
         notify(8, a, b);
         return 0;
-    case kRegMsgLeaveRow:
+    case kFORegMsgLeaveRow:
         notify(15, id, a);
         return 0;
     case kRegMsgEmptyColor:
         notify(17, id, b);
         return 0;
-    case kRegMsgBecomeCurrent:
+    case kFORegMsgBecomeCurrent:
         return notify(0, id);
     case kRegMsgMinMax:
         notify(22, a, b);
         return 0;
-    case kRegMsgClickProceed: {
+    case kFORegMsgClickProceed: {
         const TxList* before = reg->txList.get();
         const FormWord answer = notify(0, id);
         return reg->txList.get() != before ? 1 : answer;
@@ -323,7 +323,7 @@ bool FOReg::magnifyWithEvent(const FormEvent* event) {
     // Pinching out spreads one-line rows to two; pinching in folds two-line rows to one.
     if ((event->amount > 0 && oneLine) || (event->amount <= 0 && !oneLine))
         if (regObj_->regProc)
-            regObj_->regProc(regObj_.get(), kRegMsgToggleOneLine, 0, 0);
+            regObj_->regProc(regObj_.get(), kFORegMsgToggleOneLine, 0, 0);
     return true;
 }
 

@@ -157,16 +157,16 @@ private:
 // the grid has no owner.
 FormWord FORegObjProc(RegObj* reg, int16_t message, FormWord a, FormWord b);
 
-// Grid messages FORegObjProc translates.
+// Grid messages FORegObjProc translates (besides those RegObj.h names).
 enum FORegGridMsg : int16_t {
-    kRegMsgFocus = 1,
-    kRegMsgRestartEdits = 2,
-    kRegMsgKeyPreview = 3,
-    kRegMsgCursorRgn = 5,
-    kRegMsgLeaveRow = 10,
-    kRegMsgBecomeCurrent = 17,
-    kRegMsgClickProceed = 23,
-    kRegMsgToggleOneLine = 24,
+    kFORegMsgFocus = 1,
+    kFORegMsgRestartEdits = 2,
+    kFORegMsgKeyPreview = 3,
+    kFORegMsgCursorRgn = 5,
+    kFORegMsgLeaveRow = 10,
+    kFORegMsgBecomeCurrent = 17,
+    kFORegMsgClickProceed = 23,
+    kFORegMsgToggleOneLine = 24,
 };
 
 // Registers the register object's maker with the form-object factory.

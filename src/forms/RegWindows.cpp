@@ -28,6 +28,7 @@
 #include "store/Store.h"
 #include "transactions/TCrit.h"
 #include "transactions/TransDocument.h"
+#include "transactions/TransIO.h"
 #include "transactions/TransRecordConvert.h"
 #include "transactions/TransView.h"
 #include "transactions/TxList.h"
@@ -901,15 +902,25 @@ FormWord RegProcFor(RegData* data, RegObj* reg, int16_t message, FormWord a, For
     case kRegMsgGeometry:
         RepositionEndingBal(data);
         return 0;
-    case kRegMsgNumberText:
-        return 0;
+    case kRegMsgNumberText: {
+        // Another account's line shows its transaction's number, read afresh (the row keeps its texts).
+        const auto* line = reinterpret_cast<const Target*>(a);
+        auto* text = reinterpret_cast<QString*>(b);
+        if (!line || !text || line->isSource || line->master <= 0 || !data->connection)
+            return 0;
+        Target source;
+        if (SrcTargRead(*data->connection, uint32_t(line->master), 0, &source) == 0)
+            return 0;
+        *text = source.document.left(11);
+        return text->isEmpty() ? 0 : 1;
+    }
     case kRegMsgFieldDict:
         return sFieldDictIDs[size_t(std::clamp<int16_t>(RegFieldDictIndex(factsOf(*data)), 0, 31))];
     case kRegMsgWantsBlankLine:
         return RegHasNewTx(type, special, data->fsAccountReg) ? 1 : 0;
     case 22:
         return RegIsReadOnly(type, special) ? 1 : 0;
-    case kRegMsgToggleOneLine:
+    case kFORegMsgToggleOneLine:
         toggleOneLine(*data, false);
         return 1;
     case 27:

@@ -122,8 +122,8 @@ TEST_F(FORegTest, GridMessagesGoThroughTheFormOrOnToTheRegisterProcedure) {
         bool passedOn;
     };
     const Case cases[] = {
-        {kRegMsgFocus, 25, true},     {kRegMsgRestartEdits, 1, false}, {kRegMsgCursorRgn, 8, false},
-        {kRegMsgLeaveRow, 15, false}, {kRegMsgEmptyColor, 17, false},  {kRegMsgBecomeCurrent, 0, false},
+        {kFORegMsgFocus, 25, true},     {kFORegMsgRestartEdits, 1, false}, {kFORegMsgCursorRgn, 8, false},
+        {kFORegMsgLeaveRow, 15, false}, {kRegMsgEmptyColor, 17, false},  {kFORegMsgBecomeCurrent, 0, false},
         {kRegMsgMinMax, 22, false},   {kRegMsgWillRebuild, 28, false}, {99, -1, true},
     };
     for (const Case& c : cases) {
@@ -150,11 +150,11 @@ TEST_F(FORegTest, GridMessagesGoThroughTheFormOrOnToTheRegisterProcedure) {
     // A key the window takes is not passed on; one it leaves is.
     passed.clear();
     notifyAnswers[2] = 1;
-    EXPECT_EQ(FORegObjProc(grid, kRegMsgKeyPreview, 1, 0), 1);
+    EXPECT_EQ(FORegObjProc(grid, kFORegMsgKeyPreview, 1, 0), 1);
     EXPECT_TRUE(passed.empty());
     notifyAnswers[2] = 0;
-    FORegObjProc(grid, kRegMsgKeyPreview, 1, 0);
-    EXPECT_EQ(passedMessages(), std::vector<int16_t>{kRegMsgKeyPreview});
+    FORegObjProc(grid, kFORegMsgKeyPreview, 1, 0);
+    EXPECT_EQ(passedMessages(), std::vector<int16_t>{kFORegMsgKeyPreview});
 }
 
 TEST_F(FORegTest, AGridWithoutOwnerAnswersNothing) {
@@ -198,7 +198,7 @@ TEST_F(FORegTest, TrackpadScrollAndPinch) {
         pinch.amount = c.z;
         EXPECT_TRUE(reg->magnifyWithEvent(&pinch));
         const auto got = passedMessages();
-        EXPECT_EQ(std::count(got.begin(), got.end(), kRegMsgToggleOneLine), c.toggles ? 1 : 0);
+        EXPECT_EQ(std::count(got.begin(), got.end(), kFORegMsgToggleOneLine), c.toggles ? 1 : 0);
     }
     // A hidden register takes the pinch and does nothing.
     reg->hide();

@@ -174,6 +174,73 @@ TEST_F(RegWindowsTest, TheCheckingRegisterShowsItsLinesAndIsReused) {
     EXPECT_EQ(RegFindWindow(false, 1), form);
 }
 
+TEST_F(RegWindowsTest, OneLineModeSwitchesTheFrameAndIsKeptWithTheAccount) {
+    fillChecking();
+    FormWinType* form = RegAccnt(1);
+    ASSERT_TRUE(form);
+    RegData* data = RegDataOf(form);
+    RegObj* reg = gridOf(form);
+    ASSERT_TRUE(reg);
+    EXPECT_EQ(reg->frameID, RegFrameDictIDs()[0]);
+    EXPECT_EQ(reg->frame.lines, 2);
+    // The digit 1 (or a pinch) asks the window to switch.
+    EXPECT_EQ(RegProcFor(data, reg, kFORegMsgToggleOneLine, 0, 0), 1);
+    EXPECT_EQ(data->isOneLine, 1);
+    EXPECT_EQ(reg->frameID, RegFrameDictIDs()[1]);
+    EXPECT_EQ(reg->frame.lines, 1);
+    const auto* account = dynamic_cast<const Accnt*>(EdListTypeToList(kAccntsListID)->GetElement(1));
+    ASSERT_TRUE(account);
+    EXPECT_TRUE(account->isOneLine);
+    RegProcFor(data, reg, kFORegMsgToggleOneLine, 0, 0);
+    EXPECT_EQ(data->isOneLine, 0);
+    EXPECT_EQ(reg->frame.lines, 2);
+    // The bank's field dictionaries are 0 and 1.
+    EXPECT_EQ(RegProcFor(data, reg, kRegMsgFieldDict, 0, 0), RegFieldDictIDs()[0]);
+}
+
+TEST_F(RegWindowsTest, FramesAndDictionariesByAccount) {
+    struct Case {
+        RegAccountFacts f;
+        int16_t frame, dict;
+    };
+    const auto facts = [](int16_t type, uint8_t special, bool cust, bool one, bool ob, bool classes, bool several) {
+        RegAccountFacts f;
+        f.type = type;
+        f.special = special;
+        f.customerRegister = cust;
+        f.accountRegister = type != 1;
+        f.oneLine = one;
+        f.showOpenBal = ob;
+        f.classes = classes;
+        f.severalReceivables = several;
+        return f;
+    };
+    const Case cases[] = {
+        {facts(0, 0, false, false, false, false, false), 0, 0},
+        {facts(0, 0, false, true, false, false, false), 1, 1},
+        {facts(2, 4, false, true, false, false, false), 6, 15},
+        {facts(3, 0, false, false, false, false, false), 0, 16},
+        {facts(5, 0, false, false, true, false, false), 5, 10},
+        {facts(5, 0, false, true, true, false, false), 6, 11},
+        {facts(6, 0, false, false, false, false, false), 0, 20},
+        {facts(8, 0, false, true, false, false, false), 1, 19},
+        {facts(9, 0, false, false, false, false, false), 0, 12},
+        {facts(1, 0, false, false, true, true, false), 3, 5},
+        {facts(1, 0, false, true, false, false, false), 4, 6},
+        {facts(1, 0, true, false, false, true, true), 10, 28},
+        {facts(1, 0, true, false, true, false, true), 9, 27},
+        {facts(1, 0, true, false, false, true, false), 8, 24},
+        {facts(1, 0, true, false, false, false, false), 7, 22},
+        {facts(1, 0, true, true, true, false, false), 11, 31},
+        {facts(12, 0, false, false, false, false, false), 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.f.type << "/" << int(c.f.special) << " one " << c.f.oneLine);
+        EXPECT_EQ(RegFrameIndex(c.f), c.frame);
+        EXPECT_EQ(RegFieldDictIndex(c.f), c.dict);
+    }
+}
+
 TEST_F(RegWindowsTest, TheGridsMinimumSizeFollowsTheMainScreen) {
     FormWinType* form = RegAccnt(1);
     ASSERT_TRUE(form);
