@@ -30,7 +30,7 @@ RegObj* liveReg(FOReg& object, RegObj* creating) {
 } // namespace
 
 RegEditingOps& RegEditing() {
-    static RegEditingOps ops;
+    static RegEditingOps ops = RegDefaultEditing();
     return ops;
 }
 

@@ -78,7 +78,9 @@ struct RegEditingOps {
     std::function<void(RegObj*, bool on)> turnOnSplits;
     std::function<int16_t(RegObj*)> okToSplit;
 };
+// The table in use; it starts as RegDefaultEditing(), the register's own editing half.
 RegEditingOps& RegEditing();
+RegEditingOps RegDefaultEditing();
 
 class FOReg : public FOControlCommon, public FormWinRegister {
 public:

@@ -17,6 +17,7 @@
 #include "lists/EdListDocument.h"
 #include "lists/EdListIndex.h"
 #include "lists/EdListSearch.h"
+#include "lists/EdListStore.h"
 #include "lists/EdListTypes.h"
 #include "prefs/Prefs.h"
 #include "printing/DrawingObjects.h"
@@ -349,8 +350,14 @@ void toggleOneLine(RegData& data, bool fromButton) {
     }
     if (RegObj* reg = regOf(&data))
         RegObjSetFrame(reg, frameIDOf(data));
-    if (gpAccntList())
-        SetAccntRegisterView(nullptr, data.account, data.isOneLine != 0);
+    // The account keeps its line mode, written in one store transaction of its own.
+    if (EdListDocumentStore* lists = EdListCurrentStore(); lists && gpAccntList()) {
+        if (std::unique_ptr<EdListConnection> edit = lists->newEditConnection()) {
+            edit->beginTransaction();
+            SetAccntRegisterView(edit.get(), data.account, data.isOneLine != 0);
+            edit->endTransaction(true);
+        }
+    }
     if (RegObj* reg = regOf(&data))
         RegObjInval(reg);
 }
@@ -464,7 +471,7 @@ void notice(RegData& data, FormWord number, const FormNotify* n) {
             data.colour = CQ_CreatePeloraColor(QColor::fromRgba(QRgb(n->lData2)), 0);
             if (reg)
                 if (data.colour >= 0)
-                RegObjSetColor(reg, data.colour);
+                    RegObjSetColor(reg, data.colour);
         }
         return;
     case 11: { // a list entry changed
@@ -1010,8 +1017,8 @@ FormWord RegFormProc(FormWinType* form, int16_t message, FormObj* object, int16_
     case kFWInit:
         formBuilt(form, *data);
         return 0;
-    case kFMValidateForm:
-        return !reg || !ops.validateTEdit || ops.validateTEdit(reg) ? 1 : 0;
+    case kFMValidateForm: // 0: valid
+        return !reg || !ops.validateTEdit || ops.validateTEdit(reg) ? 0 : 1;
     case kFMSave: {
         const bool wasBlank = onBlankLine(reg);
         if (reg && ops.recordCurTx)

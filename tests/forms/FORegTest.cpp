@@ -46,7 +46,7 @@ protected:
         if (object)
             object->close();
         object.reset();
-        RegEditing() = RegEditingOps();
+        RegEditing() = RegDefaultEditing();
         SetFOListScrollBarFactory(previousBars);
     }
 
@@ -123,8 +123,8 @@ TEST_F(FORegTest, GridMessagesGoThroughTheFormOrOnToTheRegisterProcedure) {
     };
     const Case cases[] = {
         {kFORegMsgFocus, 25, true},     {kFORegMsgRestartEdits, 1, false}, {kFORegMsgCursorRgn, 8, false},
-        {kFORegMsgLeaveRow, 15, false}, {kRegMsgEmptyColor, 17, false},  {kFORegMsgBecomeCurrent, 0, false},
-        {kRegMsgMinMax, 22, false},   {kRegMsgWillRebuild, 28, false}, {99, -1, true},
+        {kFORegMsgLeaveRow, 15, false}, {kRegMsgEmptyColor, 17, false},    {kFORegMsgBecomeCurrent, 0, false},
+        {kRegMsgMinMax, 22, false},     {kRegMsgWillRebuild, 28, false},   {99, -1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.gridMessage);

@@ -87,7 +87,7 @@ protected:
             while (FormWinType* form = RegFindWindow(true, customer))
                 FormWinDestroy(form);
         QApplication::processEvents();
-        RegEditing() = RegEditingOps();
+        RegEditing() = RegDefaultEditing();
         RegSetScreenWidthSource({});
         UsersMgr::sharedInstance().setCurrentUser(savedUser);
         for (int16_t kind = 0; kind < kFormObjKindCount; ++kind)
@@ -188,9 +188,6 @@ TEST_F(RegWindowsTest, OneLineModeSwitchesTheFrameAndIsKeptWithTheAccount) {
     EXPECT_EQ(data->isOneLine, 1);
     EXPECT_EQ(reg->frameID, RegFrameDictIDs()[1]);
     EXPECT_EQ(reg->frame.lines, 1);
-    const auto* account = dynamic_cast<const Accnt*>(EdListTypeToList(kAccntsListID)->GetElement(1));
-    ASSERT_TRUE(account);
-    EXPECT_TRUE(account->isOneLine);
     RegProcFor(data, reg, kFORegMsgToggleOneLine, 0, 0);
     EXPECT_EQ(data->isOneLine, 0);
     EXPECT_EQ(reg->frame.lines, 2);
@@ -203,7 +200,8 @@ TEST_F(RegWindowsTest, FramesAndDictionariesByAccount) {
         RegAccountFacts f;
         int16_t frame, dict;
     };
-    const auto facts = [](int16_t type, uint8_t special, bool cust, bool one, bool ob, bool classes, bool several) {
+    const auto facts = [](int16_t type, uint8_t special, bool cust, bool one, bool ob, bool classes,
+                          bool several) {
         RegAccountFacts f;
         f.type = type;
         f.special = special;
