@@ -33,6 +33,7 @@
 #include "records/RecordIO.h"
 #include "support/Screenshot.h"
 #include "transactions/OtherViews.h"
+#include "transactions/TransIO.h"
 #include "transactions/TransView.h"
 #include "transactions/TxList.h"
 #include "transactions/TxListUpkeep.h"
