@@ -31,6 +31,7 @@
 #include "transactions/TransDocument.h"
 #include "transactions/TransIO.h"
 #include "transactions/TransRecordConvert.h"
+#include "transactions/TransType.h"
 #include "transactions/TransView.h"
 #include "transactions/TxList.h"
 #include "users/UsersMgr.h"
@@ -920,6 +921,26 @@ FormWord RegProcFor(RegData* data, RegObj* reg, int16_t message, FormWord a, For
             return 0;
         *text = source.document.left(11);
         return text->isEmpty() ? 0 : 1;
+    }
+    case 13: { // the fields a line may be edited in, for the transaction of edit buffer b
+        auto* allowed = reinterpret_cast<int16_t*>(a);
+        const auto* edit = reinterpret_cast<const TEditType*>(b);
+        if (!allowed || !edit || !edit->newT)
+            return 0;
+        bool items = false, undeposited = false;
+        const int32_t funds =
+            data->connection ? SpecialAccntExists(*data->connection, kAccntSpecialUndepFunds) : 0;
+        for (const Target& t : edit->newT->targs) {
+            items = items || t.item > 0;
+            undeposited = undeposited || (funds > 0 && t.accnt == funds);
+        }
+        const RegEditableFields fields = RegEditableFieldsFor(data->fsAccountReg, data->isOneLine != 0,
+                                                              special, edit->view, items, undeposited);
+        if (!fields.restricted)
+            return 0;
+        for (size_t i = 0; i < fields.fields.size() && i < 32; ++i)
+            allowed[i] = fields.fields[i];
+        return 1;
     }
     case kRegMsgFieldDict:
         return sFieldDictIDs[size_t(std::clamp<int16_t>(RegFieldDictIndex(factsOf(*data)), 0, 31))];

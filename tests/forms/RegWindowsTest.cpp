@@ -240,6 +240,39 @@ TEST_F(RegWindowsTest, FramesAndDictionariesByAccount) {
     }
 }
 
+TEST_F(RegWindowsTest, FieldsEditableInPlaceByView) {
+    using F = std::vector<int16_t>;
+    struct Case {
+        bool accountRegister, oneLine;
+        uint8_t special;
+        int16_t view;
+        bool items, undeposited;
+        bool restricted;
+        F fields;
+    };
+    const Case cases[] = {
+        {false, false, 0, 25, false, false, false, {}},      // a statement charge, two lines: anything
+        {false, true, 0, 25, false, false, true, {}},        // one line: nothing
+        {false, false, 0, 4, false, false, true, {}},        // not a statement charge: nothing
+        {true, false, 0, 7, false, false, true, {2, 19, 8}}, // a bill payment
+        {true, false, 0, 5, false, false, true, {8, 2, 19}},
+        {true, false, 4, 5, false, false, true, {8}},
+        {true, false, 0, 13, false, false, true, {8}},
+        {true, false, 0, 1, true, false, true, {2, 19, 8}},
+        {true, false, 0, 1, false, false, false, {}},
+        {true, false, 0, 2, false, true, true, {1, 2, 19, 3, 8, 11}},
+        {true, false, 0, 2, false, false, false, {}},
+        {true, false, 0, 3, false, false, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.view);
+        const RegEditableFields got =
+            RegEditableFieldsFor(c.accountRegister, c.oneLine, c.special, c.view, c.items, c.undeposited);
+        EXPECT_EQ(got.restricted, c.restricted);
+        EXPECT_EQ(got.fields, c.fields);
+    }
+}
+
 TEST_F(RegWindowsTest, TheGridsMinimumSizeFollowsTheMainScreen) {
     FormWinType* form = RegAccnt(1);
     ASSERT_TRUE(form);
