@@ -16,12 +16,14 @@
 #include "forms/FOEditTypefill.h"
 #include "forms/FOList.h"
 #include "forms/FOPick.h"
+#include "forms/FOReg.h"
 #include "forms/FOSimple.h"
 #include "forms/FOSubForm.h"
 #include "forms/FOTabSet.h"
 #include "forms/FOTable.h"
 #include "forms/FOTxlLive.h"
 #include "forms/FieldInfo.h"
+#include "forms/RegWindows.h"
 #include "forms/ui/ClearedLinesWindow.h"
 #include "forms/ui/QtControlViewers.h"
 #include "forms/ui/QtFormViewer.h"
@@ -118,6 +120,8 @@ int main(int argc, char** argv) {
     RegisterPickFormObject();
     RegisterTabSetFormObject();
     RegisterSubFormObject();
+    RegisterRegFormObject();
+    ModuleRegistry::shared().provide("RegInitMod", [] { RegInitMod(); });
     // Forms reach their windows' procedures through the window glue, at once.
     SharedQtFormWindowHost().glue.sendWindowMessage = [](TFWindowRef window, int16_t message, FormWord word,
                                                          FormWord param) {

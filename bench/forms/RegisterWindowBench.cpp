@@ -1,0 +1,181 @@
+// The register window in company files of 2,000, 5,000, 10,000 and 20,000 lines of one bank account: the
+// time from opening the account's register (RegAccnt, as the chart of accounts' command does) to the
+// first paint of its window offscreen, with the store's requests the open costs (no request per line),
+// and the per-line cost of the largest file against the smallest (at most linear).
+//
+// The company file's folder is TF_BENCH_DIR; without it, a private temporary folder. TF_BENCH_COUNT
+// lowers the largest file for a quick run.
+
+#include "support/BenchCompany.h"
+
+#include "app/TFCompanyFileDoc.h"
+#include "forms/FODrawn.h"
+#include "forms/FOEditTypefill.h"
+#include "forms/FOPick.h"
+#include "forms/FOReg.h"
+#include "forms/FOSimple.h"
+#include "forms/FormMgr.h"
+#include "forms/RegWindows.h"
+#include "forms/ui/QtControlViewers.h"
+#include "forms/ui/QtFormViewer.h"
+#include "forms/ui/QtFormWindowHost.h"
+#include "forms/ui/QtPickViewer.h"
+#include "kit/QtWindowGlue.h"
+#include "printing/DrawingObjects.h"
+#include "store/Store.h"
+#include "transactions/TCrit.h"
+#include "transactions/TransIO.h"
+#include "transactions/TxList.h"
+#include "users/UsersMgr.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kNames = 300;
+using benchsupport::money;
+
+struct Company : benchsupport::BenchCompany {
+    bool open() {
+        EdListForgetMakers();
+        benchsupport::RegisterPlainLists();
+        return BenchCompany::open();
+    }
+    void seed() {
+        store::Context& c = context();
+        for (auto [recNum, type] : {std::pair{1, 0}, {5, 12}, {3, 10}}) {
+            store::ObjectPtr a = c.insert(QStringLiteral("accounts"));
+            a->setValue(u"recNum", recNum);
+            a->setValue(u"type", type);
+            a->setValue(u"name", QStringLiteral("Account %1").arg(recNum));
+        }
+        for (int n = 1; n <= kNames; ++n) {
+            store::ObjectPtr o = c.insert(QStringLiteral("names"));
+            o->setValue(u"recNum", n);
+            o->setValue(u"type", n % 2);
+            o->setValue(u"name", QStringLiteral("Name %1").arg(n));
+        }
+        c.save();
+    }
+};
+
+void fill(TFConnection& connection, int count, DateType today) {
+    store::BeginTransaction(connection);
+    for (int n = 0; n < count; ++n) {
+        const bool check = n % 3 != 0;
+        const DateType date = DateSub(today, (count - n) * 2000 / count);
+        const uint32_t master = TransNextRecNum();
+        const uint32_t first = TransNextRecNum(), second = TransNextRecNum();
+        for (int i = 0; i < 2; ++i) {
+            Target line;
+            line.view = check ? 3 : 2;
+            line.date = date;
+            line.isSource = i == 0;
+            line.accnt = i == 0 ? 1 : (check ? 5 : 3);
+            line.siblingAccnt = i == 0 ? (check ? 5 : 3) : 1;
+            line.name = int16_t(1 + n % kNames);
+            const int64_t cents = check ? -(1500 + n % 9000) : 25000 + n % 5000;
+            line.amount = money(i == 0 ? cents : -cents);
+            line.document = check && i == 0 ? QString::number(1000 + n) : QString();
+            line.master = int32_t(master);
+            line.nextTarg = i == 0 ? int32_t(second) : 0;
+            TargWrite(connection, i == 0 ? first : second, line, false);
+        }
+        Master m;
+        m.date = date;
+        m.firstTarg = int32_t(first);
+        MasterWrite(connection, master, m);
+    }
+    store::EndTransaction(connection, true);
+}
+
+struct Result {
+    int lines = 0;
+    double firstPaint = 0;
+    qint64 fetches = 0;
+    bool listed = false;
+};
+
+Result measure(Company& company, int count) {
+    Result r;
+    r.lines = count;
+    store::Store& st = company.doc->managedObjectContext()->store();
+    const qint64 before = st.fetchCount();
+    QElapsedTimer t;
+    t.start();
+    FormWinType* form = RegAccnt(1);
+    auto* window = form ? qobject_cast<QWidget*>(FormWinGetWindow(form)) : nullptr;
+    if (!window)
+        return r;
+    // The first paint of the whole window, grid included.
+    (void)window->grab();
+    r.firstPaint = double(t.nsecsElapsed()) / 1e6;
+    r.fetches = st.fetchCount() - before;
+    if (auto* grid = dynamic_cast<FOReg*>(FormWinGetObj(form, kRegObjGrid)); grid && grid->regObj())
+        r.listed = grid->regObj()->txList && int(grid->regObj()->txList->count) == count;
+    FormWinDestroy(form);
+    QApplication::processEvents();
+    return r;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    CQ_Init();
+    FormMgrInit();
+    TxListInit();
+    InstallWindowGlueUI();
+    InstallFormsUI();
+    InstallQtFormViewers();
+    InstallQtControlViewers();
+    InstallQtPickViewers();
+    InstallEditFieldCreators();
+    RegisterSimpleFormObjects();
+    RegisterDrawnFormObjects();
+    RegisterRegFormObject();
+    RegisterPickFormObject();
+    RegInitMod();
+    UsersMgr::sharedInstance().setCurrentUser(UsersMgr::sharedInstance().phantomUser());
+    QTemporaryDir temp(benchsupport::BenchFolderTemplate("regwinbench"));
+    const int largest =
+        qEnvironmentVariableIsSet("TF_BENCH_COUNT") ? qEnvironmentVariableIntValue("TF_BENCH_COUNT") : 20000;
+    const DateType today = GetSystemDate();
+    std::vector<Result> results;
+    for (int count : {2000, 5000, 10000, 20000}) {
+        if (count > largest)
+            break;
+        Company company;
+        company.path = temp.filePath(QStringLiteral("regwin%1.tfcompany").arg(count));
+        if (!company.open())
+            return 1;
+        company.seed();
+        fill(company.doc->connection(), count, today);
+        company.close();
+        if (!company.open())
+            return 1;
+        results.push_back(measure(company, count));
+        company.close();
+    }
+    std::printf("%8s %14s %10s %10s %8s\n", "lines", "first paint ms", "us/line", "fetches", "listed");
+    for (const Result& r : results)
+        std::printf("%8d %14.2f %10.3f %10lld %8s\n", r.lines, r.firstPaint, r.firstPaint * 1000 / r.lines,
+                    (long long)r.fetches, r.listed ? "yes" : "NO");
+    if (results.size() >= 2) {
+        const Result& a = results.front();
+        const Result& b = results.back();
+        std::printf("per line, largest / smallest: %.2f (target at most 1.5: linear or better); fetches, "
+                    "largest / smallest: %lld / %lld (no fetch per line)\n",
+                    (b.firstPaint / b.lines) / (a.firstPaint / a.lines), (long long)b.fetches,
+                    (long long)a.fetches);
+    }
+    TxListFini();
+    return 0;
+}

@@ -1,0 +1,528 @@
+// The register windows on a company file, built from their forms in real (offscreen) windows: the
+// checking account's register shows its lines and ending balance and is reused by a second open; the
+// minimum size follows the main screen; the sort pop-up and its stored key; the undeposited-funds
+// register is read-only without a blank line; a liability's balance is negated and red when negative;
+// a customer change renumbers the window; a download enters a plain value without colons; a user without
+// the right opens nothing; the saved desktop reopens only a record that still matches. Under the virtual
+// display (tests labelled screenshot) a picture of the register goes to screenshots/.
+
+#include "FormTestSupport.h"
+#include "transactions/TxListFixture.h"
+
+#include "core/AlertService.h"
+#include "core/CarbonResourceMgr.h"
+#include "core/UserDefaults.h"
+#include "forms/FODrawn.h"
+#include "forms/FOEditTypefill.h"
+#include "forms/FOPick.h"
+#include "forms/FOReg.h"
+#include "forms/FOSimple.h"
+#include "forms/FormMgr.h"
+#include "forms/PickList.h"
+#include "forms/RegWindows.h"
+#include "forms/ui/QtControlViewers.h"
+#include "forms/ui/QtFormViewer.h"
+#include "forms/ui/QtFormWindowHost.h"
+#include "forms/ui/QtPickViewer.h"
+#include "kit/QtWindowGlue.h"
+#include "lists/AccntServices.h"
+#include "lists/EdListAccnt.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListIndex.h"
+#include "lists/EdListSearch.h"
+#include "printing/DrawingObjects.h"
+#include "records/RecordIO.h"
+#include "support/Screenshot.h"
+#include "transactions/OtherViews.h"
+#include "transactions/TransIO.h"
+#include "transactions/TransView.h"
+#include "transactions/TxList.h"
+#include "transactions/TxListUpkeep.h"
+#include "users/UsersMgr.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace txntest;
+
+namespace {
+
+class RegWindowsTest : public CritTest {
+protected:
+    static void SetUpTestSuite() { CQ_Init(); }
+    void SetUp() override {
+        CritTest::SetUp();
+        TxListInit();
+        ASSERT_TRUE(TxListInitMod());
+        defaults = std::make_unique<QTemporaryDir>();
+        UserDefaults::standardUserDefaults().setStorageFile(
+            defaults->filePath(QStringLiteral("defaults.ini")));
+        InitFormEngineOnce();
+        InstallWindowGlueUI();
+        InstallFormsUI();
+        previousViewers = GetFormViewerFactory();
+        for (int16_t kind = 0; kind < kFormObjKindCount; ++kind) {
+            previousCreators[size_t(kind)] = SetFormObjCreator(kind, {});
+            SetFormObjCreator(kind, previousCreators[size_t(kind)]);
+        }
+        InstallQtFormViewers();
+        InstallQtControlViewers();
+        InstallQtPickViewers();
+        InstallEditFieldCreators();
+        RegisterSimpleFormObjects();
+        RegisterDrawnFormObjects();
+        RegisterRegFormObject();
+        RegisterPickFormObject();
+        RegInitMod();
+        savedUser = UsersMgr::sharedInstance().currentUser();
+        UsersMgr::sharedInstance().setCurrentUser(UsersMgr::sharedInstance().phantomUser());
+    }
+    void TearDown() override {
+        for (int16_t account : {1, 2, 4, 8, 12})
+            while (FormWinType* form = RegFindWindow(false, account))
+                FormWinDestroy(form);
+        for (int16_t customer : {1, 2})
+            while (FormWinType* form = RegFindWindow(true, customer))
+                FormWinDestroy(form);
+        QApplication::processEvents();
+        RegEditing() = RegDefaultEditing();
+        RegSetScreenWidthSource({});
+        UsersMgr::sharedInstance().setCurrentUser(savedUser);
+        for (int16_t kind = 0; kind < kFormObjKindCount; ++kind)
+            SetFormObjCreator(kind, std::move(previousCreators[size_t(kind)]));
+        SetFormViewerFactory(previousViewers);
+        SetFormWindowHost(nullptr);
+        UserDefaults::standardUserDefaults().setStorageFile(QString());
+        TxListTermMod();
+        TxListFini();
+        CritTest::TearDown();
+    }
+
+    // Three bank lines: a deposit of 100, a check of 30 and a deposit of 5.25.
+    void fillChecking() {
+        put(2, DateType(3, 4, 124), {{1, 10000}, {3, -10000}});
+        put(3, DateType(5, 4, 124), {{1, -3000, 3, 0, 0, QStringLiteral("1001")}, {5, 3000}});
+        put(2, DateType(9, 4, 124), {{1, 525}, {3, -525}});
+    }
+
+    QWidget* show(FormWinType* form) {
+        auto* window = form ? qobject_cast<QWidget*>(FormWinGetWindow(form)) : nullptr;
+        if (window) {
+            window->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        }
+        return window;
+    }
+
+    static RegObj* gridOf(FormWinType* form) {
+        auto* grid = dynamic_cast<FOReg*>(FormWinGetObj(form, kRegObjGrid));
+        return grid ? grid->regObj() : nullptr;
+    }
+
+    QString endingText(FormWinType* form) {
+        FormObj* amount = FormWinGetObj(form, kRegObjEndBal);
+        auto* edit = amount ? amount->viewer()->findChild<QLineEdit*>() : nullptr;
+        if (!edit && amount)
+            edit = qobject_cast<QLineEdit*>(amount->viewer());
+        return edit ? edit->text() : QString();
+    }
+
+    std::unique_ptr<QTemporaryDir> defaults;
+    FormViewerFactory previousViewers;
+    std::array<FormObjCreator, kFormObjKindCount> previousCreators;
+    std::shared_ptr<TFUserMO> savedUser;
+    ScriptedAlertPresenter alerts;
+    ScopedAlertPresenter alertScope{&alerts};
+};
+
+TEST_F(RegWindowsTest, TheCheckingRegisterShowsItsLinesAndIsReused) {
+    fillChecking();
+    FormWinType* form = RegAccnt(1);
+    EXPECT_TRUE(alerts.shown.isEmpty());
+    ASSERT_TRUE(form);
+    QWidget* window = show(form);
+    ASSERT_TRUE(window);
+    RegData* data = RegDataOf(form);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(RegDataOf(form)->formID, kRegFormAccount);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("A1"));
+    EXPECT_EQ(GetWindowNum(form->window), int16_t(0x8001));
+    RegObj* reg = gridOf(form);
+    ASSERT_TRUE(reg);
+    ASSERT_TRUE(reg->txList);
+    EXPECT_EQ(reg->txList->count, 3u);
+    // A blank new-transaction line follows the three.
+    EXPECT_EQ(reg->listObj->totalItems, 4);
+    EXPECT_EQ(data->endingBal, Money(7525));
+    EXPECT_FALSE(data->endingBalRed);
+    EXPECT_TRUE(endingText(form).contains(QStringLiteral("75.25"))) << endingText(form).toStdString();
+    // The one-line box, the splits and the record buttons are there; the open-balance box is not shown.
+    EXPECT_TRUE(FormWinValidObjID(form, kRegObjOneLine));
+    EXPECT_TRUE(FormWinGetObj(form, kRegObjOpenBal)->isHidden());
+    EXPECT_FALSE(FormWinGetObj(form, kRegObjRecord)->isEnabled());
+
+    // A second open reuses the window.
+    EXPECT_EQ(RegAccnt(1), form);
+    EXPECT_EQ(RegCreate(1, false, -1), form);
+    EXPECT_EQ(RegGetRegObjForAccount(1), reg);
+    EXPECT_TRUE(RegAccntIsOpen(1));
+    // The accounts list's command 142 opens through the same path.
+    ASSERT_TRUE(AccntServices().openRegister);
+    EXPECT_TRUE(AccntServices().openRegister(1));
+    EXPECT_EQ(RegFindWindow(false, 1), form);
+}
+
+TEST_F(RegWindowsTest, OneLineModeSwitchesTheFrameAndIsKeptWithTheAccount) {
+    fillChecking();
+    FormWinType* form = RegAccnt(1);
+    ASSERT_TRUE(form);
+    RegData* data = RegDataOf(form);
+    RegObj* reg = gridOf(form);
+    ASSERT_TRUE(reg);
+    EXPECT_EQ(reg->frameID, RegFrameDictIDs()[0]);
+    EXPECT_EQ(reg->frame.lines, 2);
+    // The digit 1 (or a pinch) asks the window to switch.
+    EXPECT_EQ(RegProcFor(data, reg, kFORegMsgToggleOneLine, 0, 0), 1);
+    EXPECT_EQ(data->isOneLine, 1);
+    EXPECT_EQ(reg->frameID, RegFrameDictIDs()[1]);
+    EXPECT_EQ(reg->frame.lines, 1);
+    RegProcFor(data, reg, kFORegMsgToggleOneLine, 0, 0);
+    EXPECT_EQ(data->isOneLine, 0);
+    EXPECT_EQ(reg->frame.lines, 2);
+    // The bank's field dictionaries are 0 and 1.
+    EXPECT_EQ(RegProcFor(data, reg, kRegMsgFieldDict, 0, 0), RegFieldDictIDs()[0]);
+}
+
+TEST_F(RegWindowsTest, FramesAndDictionariesByAccount) {
+    struct Case {
+        RegAccountFacts f;
+        int16_t frame, dict;
+    };
+    const auto facts = [](int16_t type, uint8_t special, bool cust, bool one, bool ob, bool classes,
+                          bool several) {
+        RegAccountFacts f;
+        f.type = type;
+        f.special = special;
+        f.customerRegister = cust;
+        f.accountRegister = type != 1;
+        f.oneLine = one;
+        f.showOpenBal = ob;
+        f.classes = classes;
+        f.severalReceivables = several;
+        return f;
+    };
+    const Case cases[] = {
+        {facts(0, 0, false, false, false, false, false), 0, 0},
+        {facts(0, 0, false, true, false, false, false), 1, 1},
+        {facts(2, 4, false, true, false, false, false), 6, 15},
+        {facts(3, 0, false, false, false, false, false), 0, 16},
+        {facts(5, 0, false, false, true, false, false), 5, 10},
+        {facts(5, 0, false, true, true, false, false), 6, 11},
+        {facts(6, 0, false, false, false, false, false), 0, 20},
+        {facts(8, 0, false, true, false, false, false), 1, 19},
+        {facts(9, 0, false, false, false, false, false), 0, 12},
+        {facts(1, 0, false, false, true, true, false), 3, 5},
+        {facts(1, 0, false, true, false, false, false), 4, 6},
+        {facts(1, 0, true, false, false, true, true), 10, 28},
+        {facts(1, 0, true, false, true, false, true), 9, 27},
+        {facts(1, 0, true, false, false, true, false), 8, 24},
+        {facts(1, 0, true, false, false, false, false), 7, 22},
+        {facts(1, 0, true, true, true, false, false), 11, 31},
+        {facts(12, 0, false, false, false, false, false), 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.f.type << "/" << int(c.f.special) << " one " << c.f.oneLine);
+        EXPECT_EQ(RegFrameIndex(c.f), c.frame);
+        EXPECT_EQ(RegFieldDictIndex(c.f), c.dict);
+    }
+}
+
+TEST_F(RegWindowsTest, FieldsEditableInPlaceByView) {
+    using F = std::vector<int16_t>;
+    struct Case {
+        bool accountRegister, oneLine;
+        uint8_t special;
+        int16_t view;
+        bool items, undeposited;
+        bool restricted;
+        F fields;
+    };
+    const Case cases[] = {
+        {false, false, 0, 25, false, false, false, {}},      // a statement charge, two lines: anything
+        {false, true, 0, 25, false, false, true, {}},        // one line: nothing
+        {false, false, 0, 4, false, false, true, {}},        // not a statement charge: nothing
+        {true, false, 0, 7, false, false, true, {2, 19, 8}}, // a bill payment
+        {true, false, 0, 5, false, false, true, {8, 2, 19}},
+        {true, false, 4, 5, false, false, true, {8}},
+        {true, false, 0, 13, false, false, true, {8}},
+        {true, false, 0, 1, true, false, true, {2, 19, 8}},
+        {true, false, 0, 1, false, false, false, {}},
+        {true, false, 0, 2, false, true, true, {1, 2, 19, 3, 8, 11}},
+        {true, false, 0, 2, false, false, false, {}},
+        {true, false, 0, 3, false, false, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.view);
+        const RegEditableFields got =
+            RegEditableFieldsFor(c.accountRegister, c.oneLine, c.special, c.view, c.items, c.undeposited);
+        EXPECT_EQ(got.restricted, c.restricted);
+        EXPECT_EQ(got.fields, c.fields);
+    }
+}
+
+TEST_F(RegWindowsTest, TheGridsMinimumSizeFollowsTheMainScreen) {
+    FormWinType* form = RegAccnt(1);
+    ASSERT_TRUE(form);
+    for (auto [width, expected] : {std::pair{640.0, QSizeF(565, 245)},
+                                   {600.0, QSizeF(565, 245)},
+                                   {641.0, QSizeF(700, 245)},
+                                   {1440.0, QSizeF(700, 245)}}) {
+        SCOPED_TRACE(width);
+        RegSetScreenWidthSource([w = width] { return w; });
+        QSizeF min, max(5, 5);
+        RegFormProc(form, kFMObjMsg28, FormWinGetObj(form, kRegObjGrid), kRegObjGrid, FormWord(&min),
+                    FormWord(&max), 0);
+        EXPECT_EQ(min, expected);
+        EXPECT_EQ(max, QSizeF(0, 0));
+    }
+}
+
+TEST_F(RegWindowsTest, SortPopUpAndStoredSort) {
+    const QString uuid = DBReadString(doc->connection(), cCompanySettingsTableID, cCompanyUUIDKey);
+    EXPECT_EQ(RegStoredSort(uuid, 1), 10);
+    UserDefaults::standardUserDefaults().setObject(RegSortDefaultsKey(uuid, 1), 0);
+    EXPECT_EQ(RegStoredSort(uuid, 1), 10);
+
+    const auto ids = [](const PickList& list) {
+        std::vector<int32_t> out;
+        for (int16_t i = 0; i < int16_t(list.GetItemCount()); ++i)
+            out.push_back(list.GetItemID(i));
+        return out;
+    };
+    EXPECT_EQ(ids(*RegSortPickList(true)), (std::vector<int32_t>{10, 29, 28, 4, 11, 1, 26}));
+    EXPECT_EQ(RegSortPickList(true)->GetText(26), QStringLiteral("Cleared status"));
+    EXPECT_EQ(ids(*RegSortPickList(false)), (std::vector<int32_t>{10, 29, 28, 4, 11, 1}));
+
+    // The accounts-receivable register has no "Cleared status".
+    FormWinType* receivable = RegAccnt(2);
+    ASSERT_TRUE(receivable);
+    EXPECT_EQ(RegDataOf(receivable)->formID, kRegFormReceivable);
+    EXPECT_EQ(RegDataOf(receivable)->sortList->IDToItem(26), -1);
+    EXPECT_EQ(RegDataOf(receivable)->sortNum, 10);
+
+    // A sort chosen in the pop-up is stored under the account and rebuilds the list in that order.
+    fillChecking();
+    FormWinType* form = RegAccnt(1);
+    ASSERT_TRUE(form);
+    RegData* data = RegDataOf(form);
+    data->sortNum = 29;
+    RegFormProc(form, kFMObjChanged, FormWinGetObj(form, kRegObjSort), kRegObjSort, 0, 0, 0);
+    EXPECT_EQ(RegStoredSort(uuid, 1), 29);
+    RegObj* reg = gridOf(form);
+    ASSERT_TRUE(reg && reg->txList);
+    EXPECT_EQ(reg->tCrit->sortBy, 29);
+    EXPECT_EQ(reg->txList->item(0).amount(), Money(10000));
+}
+
+TEST_F(RegWindowsTest, UndepositedFundsIsReadOnlyWithoutABlankLine) {
+    FormWinType* form = RegAccnt(8);
+    ASSERT_TRUE(form);
+    EXPECT_EQ(RegDataOf(form)->formID, kRegFormUndeposited);
+    RegData* data = RegDataOf(form);
+    RegObj* reg = gridOf(form);
+    ASSERT_TRUE(reg);
+    EXPECT_EQ(RegProcFor(data, reg, 22, 0, 0), 1);
+    EXPECT_EQ(RegProcFor(data, reg, kRegMsgWantsBlankLine, 0, 0), 0);
+    EXPECT_EQ(reg->endTxLines, 0);
+    // The accounts-receivable register offers no blank line either; a bank register does.
+    struct Case {
+        int16_t type;
+        uint8_t special;
+        bool accountRegister;
+        bool blank, readOnly;
+    };
+    for (const Case& c :
+         {Case{0, 0, true, true, false}, Case{2, 5, true, false, true}, Case{2, 0, true, true, false},
+          Case{1, 0, false, true, false}, Case{1, 2, true, false, false}, Case{10, 0, true, false, false}}) {
+        SCOPED_TRACE(c.type);
+        EXPECT_EQ(RegHasNewTx(c.type, c.special, c.accountRegister), c.blank);
+        EXPECT_EQ(RegIsReadOnly(c.type, c.special), c.readOnly);
+    }
+}
+
+TEST_F(RegWindowsTest, LiabilityBalancesAreNegatedAndRedWhenNegative) {
+    struct Case {
+        int16_t account;
+        int64_t cents;
+        int64_t shown;
+        bool red;
+    };
+    // 4 is accounts payable; 1 the bank.
+    for (const Case& c : {Case{4, -5000, 5000, false}, Case{4, 2000, -2000, true}, Case{4, 0, 0, false},
+                          Case{1, -700, -700, true}, Case{1, 700, 700, false}}) {
+        SCOPED_TRACE(c.cents);
+        FormWinType* form = RegAccnt(c.account);
+        ASSERT_TRUE(form);
+        RegData* data = RegDataOf(form);
+        const BalType ending = Money(c.cents);
+        RegProcFor(data, gridOf(form), kRegMsgEndingBal, FormWord(&ending), 0);
+        EXPECT_EQ(data->endingBal, Money(c.cents));
+        EXPECT_EQ(data->shownEndingBal, Money(c.shown));
+        EXPECT_EQ(data->endingBalRed, c.red);
+        FormObj* amount = FormWinGetObj(form, kRegObjEndBal);
+        ASSERT_TRUE(amount);
+        EXPECT_EQ(CQ_colorWithPeloraColor(amount->color().fgID), c.red ? QColor(Qt::red) : QColor(Qt::black));
+    }
+    for (auto [type, special, negated] : {std::tuple{0, 0, false},
+                                          {1, 0, false},
+                                          {4, 0, false},
+                                          {5, 0, true},
+                                          {7, 0, true},
+                                          {9, 0, true},
+                                          {10, 0, false},
+                                          {2, 4, true}})
+        EXPECT_EQ(RegNeedsNegBalance(int16_t(type), uint8_t(special)), negated) << type << "/" << special;
+}
+
+TEST_F(RegWindowsTest, AnotherCustomerRenumbersTheWindow) {
+    FormWinType* form = RegCreateCustomerUseAccnt(2, 1, -1);
+    ASSERT_TRUE(form);
+    RegData* data = RegDataOf(form);
+    ASSERT_TRUE(data);
+    EXPECT_TRUE(data->fsCustReg);
+    EXPECT_EQ(RegDataOf(form)->formID, kRegFormCustomer);
+    EXPECT_EQ(GetWindowNum(form->window), int16_t(uint16_t(10001) | 0x8000u));
+    EXPECT_EQ(RegCreateCustomerUseAccnt(2, 1, -1), form);
+
+    data->name = 2;
+    RegFormProc(form, kFMObjChanged, FormWinGetObj(form, kRegObjCustomer), kRegObjCustomer, 0, 0, 0);
+    EXPECT_EQ(GetWindowNum(form->window), int16_t(uint16_t(10002) | 0x8000u));
+    EXPECT_EQ(RegGetNameFromWin(form->window), 2);
+    EXPECT_EQ(RegFindWindow(true, 2), form);
+    EXPECT_EQ(RegFindWindow(true, 1), nullptr);
+    // Past customer 22,767 the window number wraps, but the window is still found by its customer.
+    data->name = 23000;
+    EXPECT_EQ(RegWindowNumber(*data), int16_t(uint16_t(33000) | 0x8000u));
+
+    // Emptying the customer is refused with a warning, and the previous customer stays.
+    data->name = 2;
+    alerts.shown.clear();
+    data->name = 0;
+    RegFormProc(form, kFMObjChanged, FormWinGetObj(form, kRegObjCustomer), kRegObjCustomer, 0, 0, 0);
+    EXPECT_EQ(data->name, 2);
+    EXPECT_TRUE(data->customerRefused);
+    EXPECT_EQ(alerts.shown.size(), 1);
+}
+
+TEST_F(RegWindowsTest, ADownloadEntersAPlainValueWithoutColons) {
+    FormWinType* form = RegAccnt(1);
+    ASSERT_TRUE(form);
+    std::vector<RegDownload> entered;
+    RegEditing().enterDownload = [&entered](RegObj* reg, const RegDownload& d) {
+        entered.push_back(d);
+        return reg->connection;
+    };
+    bool saves = true;
+    bool blank = true;
+    RegEditing().onBlankLine = [&blank](RegObj*) { return blank; };
+    RegEditing().savePending = [&saves](RegObj*) { return saves; };
+
+    RegDownloadedTx tx;
+    tx.datePosted = DateType(12, 4, 124);
+    tx.amount = Money(-4599);
+    tx.name = QStringLiteral("ACME:HARDWARE: 12");
+    tx.checkNumber = QStringLiteral("1002");
+    tx.memo = QStringLiteral("POS purchase");
+    tx.accountName = QStringLiteral("A5");
+    tx.accountID = 5;
+    // The engine knows the expense account 5, and a new transaction's view takes every account.
+    for (int16_t a = 1; a <= 12; ++a)
+        rec.accountTypes[a] = a == 5 ? int16_t(12) : int16_t(0);
+    // (The fixture's next start-up clears the views again.)
+    TransViewRegister(0, std::make_unique<EstimateView>());
+    EXPECT_TRUE(RegAddNewTransactionInRegister(1, tx));
+    EXPECT_EQ(tx.name, QStringLiteral("ACMEHARDWARE 12"));
+    ASSERT_EQ(entered.size(), 1u);
+    EXPECT_EQ(entered[0].name, QStringLiteral("ACMEHARDWARE 12"));
+    EXPECT_EQ(entered[0].payeeText, QStringLiteral("ACMEHARDWARE 12"));
+    EXPECT_EQ(entered[0].amount, Money(-4599));
+    EXPECT_EQ(entered[0].checkNumber, QStringLiteral("1002"));
+    EXPECT_EQ(entered[0].accountRecNum, 5);
+    EXPECT_FALSE(entered[0].hasPayeeAlias);
+    // The Record and Restore buttons come on for the user to record it.
+    EXPECT_TRUE(FormWinGetObj(form, kRegObjRecord)->isEnabled());
+
+    // An account the company does not have is shown, not taken.
+    tx.accountName = QStringLiteral("No such account");
+    tx.accountID = 99;
+    EXPECT_TRUE(RegAddNewTransactionInRegister(1, tx));
+    EXPECT_EQ(entered.back().accountRecNum, 0);
+
+    // A pending transaction that cannot be saved keeps the download out.
+    blank = false;
+    saves = false;
+    EXPECT_EQ(RegAddNewTransactionInRegister(1, tx), nullptr);
+    EXPECT_EQ(entered.size(), 2u);
+    // No open register: nothing.
+    EXPECT_EQ(RegAddNewTransactionInRegister(12, tx), nullptr);
+}
+
+TEST_F(RegWindowsTest, AUserWithoutTheRightOpensNothing) {
+    auto clerk = std::make_shared<TFUserMO>();
+    clerk->userUUID = QStringLiteral("C-1");
+    UsersMgr::sharedInstance().setCurrentUser(clerk);
+    alerts.shown.clear();
+    EXPECT_EQ(RegAccnt(1), nullptr);
+    EXPECT_EQ(alerts.shown.size(), 1);
+    // Every opener asks, not only the accounts list's.
+    EXPECT_EQ(RegCreate(1, false, -1), nullptr);
+    EXPECT_EQ(RegCreateCustomerUseAccnt(2, 1, -1), nullptr);
+    EXPECT_EQ(alerts.shown.size(), 3);
+    EXPECT_EQ(RegFindWindow(false, 1), nullptr);
+}
+
+TEST_F(RegWindowsTest, TheDesktopReopensOnlyAMatchingRecord) {
+    FormWinType* form = RegAccnt(1);
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(RegNewBatchCommand(*RegDataOf(form)));
+    FormWinDestroy(form);
+    QApplication::processEvents();
+    ASSERT_EQ(RegFindWindow(false, 1), nullptr);
+
+    // A changed delete count does not reopen; the saved one does, with its line mode.
+    const RegEntryState now = RegAccountState(1);
+    ASSERT_TRUE(now.exists);
+    RegReplayDesktopRecord(1, int16_t(now.delCount + 1), true, 0, 1);
+    EXPECT_EQ(RegFindWindow(false, 1), nullptr);
+    RegReplayDesktopRecord(1, now.delCount, true, 0, 1);
+    FormWinType* reopened = RegFindWindow(false, 1);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(RegDataOf(reopened)->isOneLine, 1);
+    // A customer that no longer exists is not reopened, whatever the format.
+    RegReplayDesktopRecord(2, 0, false, 77, 2);
+    RegReplayDesktopRecord(2, 0, false, 77, 1);
+    EXPECT_EQ(RegFindWindow(true, 77), nullptr);
+}
+
+TEST_F(RegWindowsTest, ScreenshotOfTheCheckingRegister) {
+    fillChecking();
+    FormWinType* form = RegAccnt(1);
+    ASSERT_TRUE(form);
+    QWidget* window = show(form);
+    ASSERT_TRUE(window);
+    window->resize(740, 440);
+    QApplication::processEvents();
+    const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "no screenshot folder";
+    QDir().mkpath(dir);
+    const QString path = QDir(dir).filePath(QStringLiteral("register-window.png"));
+    ASSERT_TRUE(testsupport::SaveScreenshot(window, {}, path, true)) << path.toStdString();
+}
+
+} // namespace
