@@ -192,8 +192,8 @@ void gotoTarg(RegData& data, int32_t target, const TEditType* memorized) {
     if (!reg)
         return;
     if (RegEditing().gotoTarg) {
-        if (target >= 0 || memorized)
-            RegEditing().gotoTarg(reg, target, memorized);
+        // No target: the blank new-transaction line, ready for typing.
+        RegEditing().gotoTarg(reg, target, memorized);
     } else if (target > 0 && reg->txList && reg->listObj) {
         for (uint32_t i = 0; i < reg->txList->count; ++i)
             if (int32_t(reg->txList->item(i).recNum()) == target) {

@@ -156,8 +156,12 @@ TEST_F(RegWindowsTest, TheCheckingRegisterShowsItsLinesAndIsReused) {
     ASSERT_TRUE(reg);
     ASSERT_TRUE(reg->txList);
     EXPECT_EQ(reg->txList->count, 3u);
-    // A blank new-transaction line follows the three.
+    // A blank new-transaction line follows the three, selected for typing once the window shows.
     EXPECT_EQ(reg->listObj->totalItems, 4);
+    QApplication::processEvents();
+    EXPECT_EQ(reg->curItem, 3);
+    EXPECT_TRUE(reg->atEndTx);
+    EXPECT_TRUE(reg->objsReady);
     EXPECT_EQ(data->endingBal, Money(7525));
     EXPECT_FALSE(data->endingBalRed);
     EXPECT_TRUE(endingText(form).contains(QStringLiteral("75.25"))) << endingText(form).toStdString();
