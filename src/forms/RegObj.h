@@ -25,6 +25,7 @@
 #include <unordered_map>
 
 class FormObj;
+struct RegSplitState;
 class TxList;
 struct TCritType;
 namespace store {
@@ -133,6 +134,8 @@ public:
     // A list replaced while it was telling the register something; freed at the next safe point.
     std::unique_ptr<TxList> retiredList;
     bool inTxListProc = false;
+    // The split area's objects while it has them (RegSplit.h).
+    std::shared_ptr<RegSplitState> split;
 };
 
 // ---- Life cycle
