@@ -63,6 +63,12 @@ struct RegSplitTableProcs {
 void SetRegSplitTableProcs(RegSplitTableProcs procs);
 const RegSplitTableProcs& RegSplitProcs();
 
+// The active edit buffer the split table works on (the blank line's or the selected line's); none without
+// a selected line.
+TEditType* RegObjSplitEdit(RegObj* reg);
+// The source amount followed the split lines: the register's amount fields show it.
+void RegObjSplitSrcAmountChanged(RegObj* reg);
+
 // ---- Splitting
 // 1 when the active transaction may not be split (warned when warn); otherwise 3, or with line: 3 for the
 // source line, 2 for any other register line. 1 without a register or an active edit buffer.
@@ -71,7 +77,9 @@ int16_t RegObjOkToSplit(RegObj* reg, bool warn, bool line);
 // edit objects are rebuilt.
 void RegObjTurnOnSplits(RegObj* reg, bool on, bool scroll);
 // Opens the area and selects split line `line` (1-based) of the table.
-void RegObjGotoSplitTarg(RegObj* reg, unsigned long line, bool selectField, int16_t field);
+void RegObjGotoSplitTarg(RegObj* reg, uint32_t line, bool selectField, int16_t field);
+// The split table's open row (0-based); -1 when none is open or there is no table.
+int32_t RegObjSplitCurRow(RegObj* reg);
 
 // ---- The area's objects, made, placed and dropped with the row's edit objects
 // Makes the table and the three buttons when the area is open and has none, from the selected row and the
@@ -94,6 +102,8 @@ void RegObjSetSplitTableAmountFormat(RegObj* reg);
 void RegObjUpdateSplitTableTotals(RegObj* reg);
 void RegObjPurchTblSetBalanceTarg(RegObj* reg);
 
-// ---- Commands 328 and 337; true when handled.
-bool RegObjSplitRecalc(RegObj* reg);
-bool RegObjSplitClear(RegObj* reg);
+// ---- Commands 328 and 337
+// The source amount becomes what balances the other lines, and follows them from then on.
+void RegObjSplitRecalc(RegObj* reg);
+// Removes every line besides the source line and selects split line 1.
+void RegObjSplitClear(RegObj* reg);
