@@ -14,12 +14,14 @@
 #include "core/UserDefaults.h"
 #include "forms/FODrawn.h"
 #include "forms/FOEditTypefill.h"
+#include "forms/FOReg.h"
 #include "forms/FOSimple.h"
 #include "forms/FOSubForm.h"
 #include "forms/FOTabSet.h"
 #include "forms/FOTable.h"
 #include "forms/FOTxlLive.h"
 #include "forms/FieldInfo.h"
+#include "forms/RegWindows.h"
 #include "forms/ui/QtControlViewers.h"
 #include "forms/ui/QtFormViewer.h"
 #include "forms/ui/QtPickViewer.h"
@@ -110,6 +112,8 @@ int main(int argc, char** argv) {
     RegisterTableFormObject();
     RegisterTabSetFormObject();
     RegisterSubFormObject();
+    RegisterRegFormObject();
+    ModuleRegistry::shared().provide("RegInitMod", [] { RegInitMod(); });
     // Forms reach their windows' procedures through the window glue, at once.
     SharedQtFormWindowHost().glue.sendWindowMessage = [](TFWindowRef window, int16_t message, FormWord word,
                                                          FormWord param) {
