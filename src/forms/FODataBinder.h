@@ -52,6 +52,11 @@ public:
     template <class M>
     static std::shared_ptr<FODataBinder> sourceLineBinder(M TargetFields::*member, const QString& fieldName,
                                                           int16_t textLimit = 0);
+    // A binder of a field of one line of the transaction, the line's index asked at each access (a line
+    // the transaction does not have has no field); the base is the transaction.
+    template <class M>
+    static std::shared_ptr<FODataBinder> lineBinder(M TargetFields::*member, const QString& fieldName,
+                                                    int16_t textLimit, std::function<int16_t()> lineIndex);
     // An object binding of the key `fieldName`, of the given size; no base yet.
     static std::shared_ptr<FODataBinder> dataBinderWithDataSize(int16_t dataSize, const QString& fieldName);
 
@@ -145,6 +150,28 @@ std::shared_ptr<FODataBinder> FODataBinder::sourceLineBinder(M TargetFields::*me
         if (trans->lastTarg < 0 || trans->targs.empty())
             return nullptr;
         TargetFields& line = trans->targs.front();
+        return &(line.*member);
+    };
+    return b;
+}
+
+template <class M>
+std::shared_ptr<FODataBinder> FODataBinder::lineBinder(M TargetFields::*member, const QString& fieldName,
+                                                       int16_t textLimit,
+                                                       std::function<int16_t()> lineIndex) {
+    std::shared_ptr<FODataBinder> b(new FODataBinder);
+    b->kind_ = kindOf<M>(textLimit);
+    b->isUnsigned_ = std::is_unsigned_v<M>;
+    b->dataSize_ = std::is_same_v<M, QString> ? textLimit : static_cast<int16_t>(sizeof(M));
+    b->textLimit_ = textLimit;
+    b->fieldName_ = fieldName;
+    b->recordType_ = &typeid(TransType);
+    b->locator_ = [member, lineIndex = std::move(lineIndex)](void* record) -> void* {
+        auto* trans = static_cast<TransType*>(record);
+        const int16_t i = lineIndex ? lineIndex() : int16_t(0);
+        if (i < 0 || i > trans->lastTarg || size_t(i) >= trans->targs.size())
+            return nullptr;
+        TargetFields& line = trans->targs[size_t(i)];
         return &(line.*member);
     };
     return b;

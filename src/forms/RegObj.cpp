@@ -2,7 +2,10 @@
 
 #include "core/AppServices.h"
 #include "core/ErrorHandler.h"
+#include "core/Memory.h"
 #include "core/UserDefaults.h"
+#include "forms/FormMgr.h"
+#include "forms/RegEdit.h"
 #include "records/RecordEntity.h"
 #include "records/RecordIO.h"
 #include "records/SpecialAccounts.h"
@@ -84,8 +87,12 @@ uint8_t storedSortKey(const RegObj& reg) {
 
 } // namespace
 
-RegObj::RegObj() = default;
-RegObj::~RegObj() = default;
+RegObj::RegObj() {
+    RegObjTrackLive(this, true);
+}
+RegObj::~RegObj() {
+    RegObjTrackLive(this, false);
+}
 
 QString RegSortDefaultsKey(const QString& companyUUID, int16_t accnt) {
     return QStringLiteral("TFRegSortForAccount%1%2").arg(companyUUID).arg(accnt);
@@ -133,11 +140,24 @@ std::unique_ptr<RegObj> RegObjCreate(RegObjCreateArgs args) {
     ListSize(*reg->listObj, reg->listRect);
     RegObjCalcFrameRegions(self);
 
+    // The edit objects over the selected row answer through the register.
+    reg->formMgr =
+        FormMgrCreate(nullptr, reg->helpID, args.window, nullptr, FormDataRef(), 0, false,
+                      [](FormMgr* fm, int16_t msg, FormObj* object, int16_t id, FormWord a, FormWord b,
+                         FormWord c) { return RegObjFMProc(fm, msg, object, id, a, b, c); });
+    FormMgrSetRefCon(reg->formMgr.get(), self);
+    reg->newTEdit = NewTEditType();
+    reg->curTEdit = NewTEditType();
+    if (!reg->newTEdit || !reg->curTEdit)
+        return nullptr;
+
     if (reg->regProc) {
         reg->regProc(self, kRegMsgCreated, 0, 0);
         if (reg->regProc(self, kRegMsgWantsBlankLine, 0, 0) != 0)
             reg->endTxLines = 1;
     }
+    if (reg->endTxLines == 1)
+        RegObjInitNewTrans(self);
     RegObjReset(self);
     return reg;
 }
@@ -147,6 +167,8 @@ void RegObjDestroy(RegObj* reg) {
         return;
     // A queued line set-up must run while the register is still whole.
     TFAction::processAllPending();
+    reg->formMgr.reset();
+    reg->objsReady = false;
     reg->listObj.reset();
     reg->txList.reset();
     reg->retiredList.reset();

@@ -24,13 +24,16 @@
 #include <memory>
 #include <unordered_map>
 
+class FormMgr;
 class FormObj;
 struct RegSplitState;
+class TEditType;
 class TxList;
 struct TCritType;
 namespace store {
 class TFCoreDataAccess;
-}
+class TFCoreDataAccessHelper;
+} // namespace store
 
 class RegObj;
 // The client procedure: (register, message, a, b) -> answer.
@@ -47,6 +50,23 @@ enum RegMsg : int16_t {
     kRegMsgMinMax = 18, // a: QSizeF* minimum, b: QSizeF* maximum
     kRegMsgWantsBlankLine = 19,
     kRegMsgWillRebuild = 26,
+    // Editing (RegEdit.cpp, RegKeys.cpp).
+    kRegMsgPasteEnabled = 0,
+    kRegMsgFieldFocused = 1,
+    kRegMsgRestarted = 2,
+    kRegMsgKey = 3,           // a: field id, b: the key
+    kRegMsgFormMgrPassed = 5, // a, b: the form manager's two values
+    kRegMsgDoubleClick = 6,
+    kRegMsgLeaveRow = 10,      // a: key (9, 25 or 0), b: the form manager's flag
+    kRegMsgAllowedFields = 13, // a: int16_t[32] field ids, b: TEditType*
+    kRegMsgFullRestart = 17,
+    kRegMsgNewTrans = 20,    // a: TEditType*
+    kRegMsgCopyEnabled = 21, // a: TEditType*
+    kRegMsgReadOnly = 22,    // a: TEditType*, b: line index
+    kRegMsgClickNoObjs = 23,
+    kRegMsgDigitOne = 24,
+    kRegMsgPasteTarget = 25,
+    kRegMsgLetterO = 27,
 };
 
 inline constexpr int32_t kRegNoFutureItem = 2147483647;
@@ -136,6 +156,32 @@ public:
     bool inTxListProc = false;
     // The split area's objects while it has them (RegSplit.h).
     std::shared_ptr<RegSplitState> split;
+
+    // ---- Editing the selected line (RegEdit.cpp, RegKeys.cpp)
+    // The edit buffers of the selected stored line and of the blank line.
+    std::unique_ptr<TEditType> curTEdit;
+    std::unique_ptr<TEditType> newTEdit;
+    // The register account's line in the selected transaction (0: the source line).
+    int16_t curLine = 0;
+    // Holds the edit objects over the selected row; made at creation.
+    std::unique_ptr<FormMgr> formMgr;
+    bool objsReady = false;
+    bool endTxInForm = false;
+    int16_t debitFieldID = 0;
+    int16_t creditFieldID = 0;
+    struct FieldSlot {
+        bool hasObj = false;
+        bool asText = false;
+        int16_t fieldID = 0;
+    };
+    std::array<FieldSlot, kRegMaxEntries> fieldSlots{};
+    // Values filled in for editing only; taken out again before anything compares, validates or saves.
+    bool nameFaked = false;
+    bool toPrintFaked = false;
+    bool numFaked = false;
+    bool hasDueDate = false;
+    // The register's own connection for editing and recording, made on first use.
+    std::shared_ptr<store::TFCoreDataAccessHelper> editConnection;
 };
 
 // ---- Life cycle

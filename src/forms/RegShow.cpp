@@ -3,7 +3,9 @@
 
 #include "core/AmountText.h"
 #include "core/CarbonResourceMgr.h"
+#include "forms/RegEdit.h"
 #include "forms/RegObj.h"
+#include "forms/RegSplit.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListIndex.h"
 #include "lists/EdListTypes.h"
@@ -499,10 +501,18 @@ FormWord RegObjListProc(RegObj* reg, ListObj* list, int16_t msg, FormWord a, For
         break;
     }
     case 7:
-        if (!reg->setupPending) {
+        if (reg->setupPending)
+            break;
+        if (reg->splitsOn)
+            RegObjTurnOnSplits(reg, false, false);
+        ListMakeSelectionVisible(*list, 3);
+        if (b == kListSelectionMoved) {
+            // The same line at another index.
             reg->curItem = list->selection;
             reg->atEndTx =
                 reg->txList && list->selection >= 0 && uint32_t(list->selection) >= reg->txList->count;
+        } else {
+            RegObjPostSetup(reg);
         }
         break;
     case 8:
