@@ -163,7 +163,6 @@ enum FORegGridMsg : int16_t {
     kRegMsgRestartEdits = 2,
     kRegMsgKeyPreview = 3,
     kRegMsgCursorRgn = 5,
-    kRegMsgLeaveRow = 10,
     kRegMsgBecomeCurrent = 17,
     kRegMsgClickProceed = 23,
     kRegMsgToggleOneLine = 24,

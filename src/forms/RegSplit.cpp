@@ -4,6 +4,7 @@
 #include "forms/RegSplit.h"
 
 #include "core/Messages.h"
+#include "forms/FOReg.h"
 #include "forms/FOTable.h"
 #include "forms/FormMgr.h"
 #include "forms/LineItemTable.h"
@@ -14,8 +15,11 @@
 #include "transactions/TransType.h"
 #include "transactions/TransValidate.h"
 
+#include <algorithm>
+#include <array>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 bool TurningOnSpliits = false;
 
@@ -50,8 +54,15 @@ private:
     bool old_;
 };
 
+// The objects were closed with the row's other edit objects: the state is let go of.
+bool objectsGone(const RegObj* reg) {
+    return reg->split && (!reg->formMgr || !FormMgrValidObjID(reg->formMgr.get(), kRegSplitTableID));
+}
+
 FOTable* tableObject(const RegObj* reg) {
-    return reg && reg->split ? dynamic_cast<FOTable*>(reg->split->splitTable.get()) : nullptr;
+    if (!reg || !reg->split || objectsGone(reg))
+        return nullptr;
+    return dynamic_cast<FOTable*>(reg->split->splitTable.get());
 }
 
 // The selected row and the rectangle of its last cell, as the edit objects lie on it.
@@ -74,14 +85,27 @@ void place(RegSplitState& s) {
         s.recalcButton->setRect(s.rects.recalc);
 }
 
-// The objects were closed with the row's other edit objects: the state is let go of.
-bool objectsGone(const RegObj* reg) {
-    return reg->split && (!reg->formMgr || !FormMgrValidObjID(reg->formMgr.get(), kRegSplitTableID));
-}
-
 TEditType* activeEdit(RegObj* reg, int16_t* line = nullptr) {
     return reg ? RegObjGetTEdit(reg, line) : nullptr;
 }
+
+// The register form object and the register windows reach the area through the editing entry points.
+const bool provided = [] {
+    RegEditingOps& ops = RegEditing();
+    ops.splitTableObj = [](RegObj* reg) -> FormObj* {
+        return reg && reg->splitsOn && reg->split ? reg->split->splitTable.get() : nullptr;
+    };
+    ops.splitsShown = [](RegObj* reg) { return reg && reg->splitsOn; };
+    // Shown from the Splits button or command: the area opens at its first line.
+    ops.turnOnSplits = [](RegObj* reg, bool on) {
+        if (on)
+            RegObjGotoSplitTarg(reg, 1, true, -1);
+        else
+            RegObjTurnOnSplits(reg, false, false);
+    };
+    ops.okToSplit = [](RegObj* reg) { return RegObjOkToSplit(reg, true, true); };
+    return true;
+}();
 
 bool paysOrIsPaid(TEditType& edit, RegObj* reg) {
     if (TEditHasPayrollItems(edit))
@@ -201,13 +225,14 @@ bool RegObjMakeSplitObjects(RegObj* reg, const QRectF& row, const QRectF& lastOb
         return false;
     // A transaction without an amount yet takes the total of its split lines.
     if (IsZero(edit->newT->targs[0].amount))
-        edit->autoSrcAmount = true;
+        RegTEditAutoSrcAmt(*edit) = true;
 
     auto state = std::make_shared<RegSplitState>();
     state->rects = RegObjSplitRects(row, lastObj);
     FOColor color;
     color.use = 3;
-    color.bkID = CQ_CreatePeloraColor(CQ_colorWithPeloraColor(reg->regColor), 0);
+    state->colorID = CQ_CreatePeloraColor(CQ_colorWithPeloraColor(reg->regColor), 0);
+    color.bkID = state->colorID;
     color.fgID = 7;
 
     FormObjInit init;
@@ -224,8 +249,10 @@ bool RegObjMakeSplitObjects(RegObj* reg, const QRectF& row, const QRectF& lastOb
     args.hdrColor = color;
     args.helpOffset = reg->helpID;
     std::shared_ptr<FOTable> table = FOTable::make(init, std::move(args));
-    if (!table || !table->peloraTable())
+    if (!table || !table->peloraTable()) {
+        CQ_DestroyPeloraColor(state->colorID);
         return false;
+    }
     AddFormObject(reg->formMgr.get(), table);
     state->splitTable = table;
     splitTables()[table->peloraTable()] = reg;
@@ -263,10 +290,24 @@ void RegObjDropSplitObjects(RegObj* reg) {
     if (FOTable* t = dynamic_cast<FOTable*>(state->splitTable.get()))
         splitTables().erase(t->peloraTable());
     if (FormMgr* fm = reg->formMgr.get()) {
-        for (int16_t id : {kRegSplitTableID, kRegSplitCloseID, kRegSplitClearID, kRegSplitRecalcID})
-            if (FormMgrValidObjID(fm, id))
-                FormMgrDeleteObj(fm, id);
+        // Only the area's own objects leave the form; the row's edit objects stay.
+        const std::array<const FormObj*, 4> own = {state->splitTable.get(), state->closeButton.get(),
+                                                   state->clearButton.get(), state->recalcButton.get()};
+        std::vector<FormObjInfo>& infos = fm->state->formObjInfos;
+        for (auto it = infos.begin(); it != infos.end();) {
+            if (std::find(own.begin(), own.end(), it->formObj().get()) != own.end()) {
+                it->setFormObj(nullptr);
+                it = infos.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (int16_t id : {kRegSplitCloseID, kRegSplitClearID, kRegSplitRecalcID})
+            if (fm->state->curBtnID == id)
+                fm->state->curBtnID = kNoFormObj;
     }
+    if (state->colorID > 0)
+        CQ_DestroyPeloraColor(state->colorID);
 }
 
 PeloraTable* RegObjSplitTable(const RegObj* reg) {
@@ -339,7 +380,7 @@ void RegObjSplitRecalc(RegObj* reg) {
         TransType& trans = *edit->newT;
         trans.targs[0].amount.SetZeroDollar();
         trans.targs[0].amount = BalNegate(SetBalance(trans));
-        edit->autoSrcAmount = true;
+        RegTEditAutoSrcAmt(*edit) = true;
     }
     RegObjSplitSrcAmountChanged(reg);
 }

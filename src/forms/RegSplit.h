@@ -46,6 +46,7 @@ struct RegSplitState {
     std::shared_ptr<FormObj> splitTable; // an FOTable
     std::shared_ptr<FormObj> closeButton, clearButton, recalcButton;
     RegSplitRects rects;
+    int16_t colorID = 0; // the area's background, made from the register's tint
 };
 
 // What the split table takes from the purchase forms: its body procedure, its row record, the totals and

@@ -6,6 +6,7 @@
 #include "core/Messages.h"
 #include "forms/FODataBinder.h"
 #include "forms/LineItemTable.h"
+#include "forms/RegEdit.h"
 #include "transactions/LineCompute.h"
 #include "transactions/TransServices.h"
 #include "transactions/TransType.h"
@@ -140,7 +141,7 @@ FormWord insertRows(PeloraTable* table, FormWord row, FormWord count, PurchTblFo
     if (!form.inRegister && form.dataChanged)
         form.dataChanged();
     const bool atActiveTop = row == 0 && table && table->isActive;
-    if (!edit.autoSrcAmount && edit.view != 21 && !atActiveTop) {
+    if (!RegTEditAutoSrcAmt(edit) && edit.view != 21 && !atActiveTop) {
         trans.targs[size_t(at)].amount = BalNegate(wholeBalance(trans));
         PurchTblUpdateTotals(form, edit, false, false);
     }
@@ -315,7 +316,7 @@ void PurchTblUpdateTotals(PurchTblForm& form, TEditType& edit, bool force, bool 
     }
 
     // The source amount follows the lines.
-    if (edit.autoSrcAmount) {
+    if (RegTEditAutoSrcAmt(edit)) {
         trans.targs[0].amount = BalNegate(BalAdd(edit.expenseTotal, edit.itemTotal));
         if (form.srcAmountChanged)
             form.srcAmountChanged();

@@ -4,8 +4,12 @@
 #include "purchases/RegSplitTable.h"
 
 #include "forms/LineItemTable.h"
+#include "forms/RegEdit.h"
 #include "forms/RegSplit.h"
+#include "purchases/DueDates.h"
 #include "purchases/PurchTables.h"
+#include "records/ListRecords.h"
+#include "transactions/TransServices.h"
 #include "transactions/TransType.h"
 
 PurchTblForm RegSplitPurchForm(RegObj* reg) {
@@ -53,6 +57,20 @@ const bool provided = [] {
         PurchTblSetBalanceTarg(form, edit, mode, amountTyped, table);
     };
     SetRegSplitTableProcs(std::move(procs));
+
+    // Due dates of bills entered in a register.
+    RegEditNeighbours& neighbours = RegNeighbours();
+    neighbours.calculateDueDate = [](int16_t terms, DateType date) {
+        const Term* term = PurchTermsEntry(terms);
+        if (!term)
+            return DateAdd(date, TransServices().billDueDateDelay());
+        DateType due = date;
+        CalculateDueDate(*term, &due, date);
+        return due;
+    };
+    neighbours.calcBillTxDates = [](TEditType& edit, DateType) {
+        CalcBillTxDates(edit, kBillTransDateField);
+    };
     return true;
 }();
 

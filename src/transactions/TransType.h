@@ -178,8 +178,6 @@ public:
     bool noRelink = false;
     bool needsRelink = false;
     bool dropLinks = false;
-    // The source line's amount follows the other lines (set while it is empty or was recalculated).
-    bool autoSrcAmount = false;
     // The purchase tables' totals: the expense lines and the item lines.
     BalType expenseTotal;
     BalType itemTotal;

@@ -5,6 +5,7 @@
 
 #include "forms/FOList.h"
 #include "forms/FOTable.h"
+#include "forms/RegEdit.h"
 #include "purchases/PurchTables.h"
 #include "transactions/TransServices.h"
 #include "transactions/TransType.h"
@@ -107,7 +108,7 @@ TEST_F(PurchTablesTest, TheSourceAmountFollowsTheTotalsOnlyWhileSetTo) {
     EXPECT_EQ(BalCompare(amountOf(0), money(100, false)), 0);
     EXPECT_EQ(srcChanges, 0);
 
-    edit->autoSrcAmount = true;
+    RegTEditAutoSrcAmt(*edit) = true;
     trans().targs[2].amount = money(70);
     PurchTblUpdateTotals(form, *edit, false, false);
     EXPECT_EQ(BalCompare(edit->expenseTotal, money(100)), 0);
@@ -244,7 +245,7 @@ TEST_F(ExpenseTableTest, InsertedLinesTakeTheBalanceAndDeletedOnesLeaveTheTotals
     EXPECT_EQ(table->rows(), 2);
 
     // While the amount follows the lines no line is given the balance.
-    edit->autoSrcAmount = true;
+    RegTEditAutoSrcAmt(*edit) = true;
     ASSERT_TRUE(TableInsertRows(table, 2, 1));
     EXPECT_TRUE(trans().targs[3].amount.IsEmpty());
 }
