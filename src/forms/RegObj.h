@@ -26,6 +26,7 @@
 
 class FormMgr;
 class FormObj;
+struct RegSplitState;
 class TEditType;
 class TxList;
 struct TCritType;
@@ -153,6 +154,8 @@ public:
     // A list replaced while it was telling the register something; freed at the next safe point.
     std::unique_ptr<TxList> retiredList;
     bool inTxListProc = false;
+    // The split area's objects while it has them (RegSplit.h).
+    std::shared_ptr<RegSplitState> split;
 
     // ---- Editing the selected line (RegEdit.cpp, RegKeys.cpp)
     // The edit buffers of the selected stored line and of the blank line.

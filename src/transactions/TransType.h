@@ -178,6 +178,9 @@ public:
     bool noRelink = false;
     bool needsRelink = false;
     bool dropLinks = false;
+    // The purchase tables' totals: the expense lines and the item lines.
+    BalType expenseTotal;
+    BalType itemTotal;
     std::array<NameInfoFlags, kNameInfoPairs> nameInfo{};
     std::array<uint8_t, 9> formFlags{}; // the forms' own
 

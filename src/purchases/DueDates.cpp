@@ -1,0 +1,111 @@
+// Dates that follow from payment terms.
+
+#include "purchases/DueDates.h"
+
+#include "lists/EdList.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListTerms.h"
+#include "lists/EdListTypes.h"
+#include "records/AccountRecords.h"
+#include "records/ListRecords.h"
+#include "transactions/AccntTypeGroups.h"
+#include "transactions/TransServices.h"
+#include "transactions/TransType.h"
+
+#include <algorithm>
+
+namespace {
+
+// The day of the month, held to the month's length.
+DateType dayOfMonth(int day, int month, int year) {
+    const int last = DaysInMonth(month, year);
+    return DateType(std::clamp(day, 1, std::max(last, 1)), month, year);
+}
+
+// The same day a month later or earlier; the null date past the range of dates.
+DateType addMonth(int day, DateType date, int months) {
+    int month = date.GetMonth() + months;
+    int year = date.GetYear();
+    while (month > 12) {
+        month -= 12;
+        ++year;
+    }
+    while (month < 1) {
+        month += 12;
+        --year;
+    }
+    if (year < 0 || year > 127)
+        return NullDate();
+    return dayOfMonth(day, month, year);
+}
+
+} // namespace
+
+void CalculateDueDate(const Term& term, DateType* dueDate, DateType date) {
+    if (!dueDate)
+        return;
+    if (term.termsType == kTermsStandard) {
+        *dueDate = DateAdd(date, term.dueDays);
+        return;
+    }
+    if (term.termsType != kTermsDateDriven || date.IsZero())
+        return;
+    const DateType earliest = DateAdd(date, term.minDays);
+    DateType due = dayOfMonth(term.dueDays, date.GetMonth(), date.GetYear());
+    while (!due.IsZero() && Date2JDate(earliest) > Date2JDate(due))
+        due = addMonth(term.dueDays, due, 1);
+    if (!due.IsZero())
+        *dueDate = due;
+}
+
+void CalculateDiscountDate(const Term& term, DateType* discountDate, DateType date, DateType dueDate) {
+    if (!discountDate)
+        return;
+    if (term.discPerc == 0 && (term.discDays == 0 || term.termsType == kTermsDateDriven)) {
+        discountDate->SetZero();
+        return;
+    }
+    if (term.termsType == kTermsStandard) {
+        *discountDate = DateAdd(date, term.discDays);
+        return;
+    }
+    if (term.termsType != kTermsDateDriven || dueDate.IsZero())
+        return;
+    DateType discount = dayOfMonth(term.discDays, dueDate.GetMonth(), dueDate.GetYear());
+    if (Date2JDate(discount) >= Date2JDate(dueDate))
+        discount = addMonth(term.discDays, discount, -1);
+    *discountDate = discount;
+}
+
+const Term* PurchTermsEntry(int16_t terms) {
+    EdListType* list = EdListTypeToList(kTermsListID);
+    if (!list || terms <= 0 || terms > list->HighestUsedRecNum())
+        return nullptr;
+    const auto* term = dynamic_cast<const Term*>(list->GetElement(terms));
+    return term && !term->GetDeleted() ? term : nullptr;
+}
+
+void CalcBillTxDates(TEditType& edit, int16_t field) {
+    if (!edit.newT)
+        return;
+    TransType& trans = *edit.newT;
+    Target& source = trans.targs[0];
+    int16_t terms = trans.terms;
+    if (terms == 0) {
+        if (const Name* vendor = ListName(source.name))
+            terms = vendor->terms;
+    }
+    const Term* term = PurchTermsEntry(terms);
+    if (field == kBillTransDateField) {
+        if (term)
+            CalculateDueDate(*term, &source.dueDate, trans.date);
+        else
+            source.dueDate = DateAdd(trans.date, TransServices().billDueDateDelay());
+    } else if (field != kBillDueDateField) {
+        return;
+    }
+    if (term)
+        CalculateDiscountDate(*term, &trans.discountDate, trans.date, source.dueDate);
+    else
+        trans.discountDate.SetZero();
+}

@@ -1,0 +1,372 @@
+// The expense table's messages, the purchase totals and the balancing expense line.
+
+#include "purchases/PurchTables.h"
+
+#include "core/AmountText.h"
+#include "core/Messages.h"
+#include "forms/FODataBinder.h"
+#include "forms/LineItemTable.h"
+#include "forms/RegEdit.h"
+#include "transactions/LineCompute.h"
+#include "transactions/TransServices.h"
+#include "transactions/TransType.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int16_t kWarnUndepositedFunds = 216;
+constexpr int16_t kExpenseTab = 339;
+constexpr int16_t kItemTab = 340;
+constexpr uint32_t kTabTitleFlags = 8192;
+constexpr uint32_t kTabTitleCreditFlags = 8196;
+// Account types whose lines read as income: a split line in one turns the amount column round.
+constexpr int16_t kAccntTypeIncome = 10;
+constexpr int16_t kAccntTypeOtherIncome = 13;
+// The name column's list views: every name, or vendors only for lines in an A/P account.
+constexpr int16_t kNameViewAll = 1;
+constexpr int16_t kNameViewVendors = 2;
+constexpr int16_t kAccountDefaultView = 13;
+
+bool paysBills(const TEditType& edit) {
+    return edit.view == 14 || edit.view == 15;
+}
+
+bool isPaycheckView(int16_t view) {
+    return view >= 20 && view <= 23;
+}
+
+// Empty amounts add as zero.
+BalType zeroMoney() {
+    BalType b;
+    b.SetZeroDollar();
+    return b;
+}
+
+BalType plus(BalType total, BalType amount) {
+    return amount.IsEmpty() ? total : BalAdd(total, amount);
+}
+
+// The transaction's balance over every line, the source line included.
+BalType wholeBalance(const TransType& trans) {
+    return plus(SetBalance(trans), trans.targs[0].amount);
+}
+
+TEditTable* rowOf(FormWord buffer) {
+    return TableRowOf<TEditTable>(intptr_t(buffer));
+}
+
+TEditTable* openRow(PeloraTable* table) {
+    return table && table->hElementData ? table->hElementData->ref().as<TEditTable>() : nullptr;
+}
+
+// The line counts after lines were inserted or deleted: the item range keeps its count.
+void recount(TransType& trans) {
+    trans.numAccntTargs = uint16_t(PurchTblExpenseCount(trans));
+}
+
+void lineToRow(const Target& line, TEditTable& row) {
+    row.item = line.item;
+    row.accnt = line.accnt;
+    row.name = line.name;
+    row.clas = line.clas;
+    row.debit = line.amount;
+    row.memo = line.memo;
+    row.billable = uint8_t(line.isReimb);
+}
+
+void rowToLine(const TEditTable& row, Target& line) {
+    line.accnt = row.accnt;
+    line.name = row.name;
+    line.clas = row.clas;
+    line.amount = row.debit;
+    line.memo = row.memo;
+    if (line.isReimb == 0 || line.isReimb == 1)
+        line.isReimb = row.billable;
+}
+
+void expensesSetupRow(PeloraTable* table, int16_t accnt) {
+    const std::optional<int16_t> type = TransServices().accountType(accnt);
+    TableChangeColumnView(table, ExpenseColumn::kCustomer,
+                          type && *type == kAccntTypeAP ? kNameViewVendors : kNameViewAll);
+}
+
+// Whether the line may be billed on: its mask bit is cleared when it may; with show the cell is shown.
+void setupBillableField(PeloraTable* table, const TEditTable* row, const Target* line, uint32_t* mask,
+                        bool show) {
+    const bool may = row ? TargIsReimb(row->accnt, row->name, row->item)
+                         : line && TargIsReimb(line->accnt, line->name, line->item);
+    if (mask) {
+        const uint32_t bit = 1u << ExpenseColumn::kBillable;
+        *mask = may ? *mask & ~bit : *mask | bit;
+    }
+    if (show && table) {
+        if (may)
+            TableShowField(table, ExpenseColumn::kBillable);
+        else
+            TableHideField(table, ExpenseColumn::kBillable);
+    }
+}
+
+void billableChanged(TEditTable& row) {
+    // Only the two plain states switch; a line already billed stays as it is.
+    if (row.billable == 1)
+        row.billable = 0;
+    else if (row.billable == 0)
+        row.billable = 1;
+}
+
+bool emptyRow(const TEditTable& row) {
+    return row.accnt == 0 && row.name == 0 && row.clas == 0 && IsZero(row.qnty) && IsZero(row.debit) &&
+           row.memo.isEmpty();
+}
+
+std::vector<TableBinding> expenseBindings() {
+    return {{5, FODataBinder::dataBinderWithData(&TEditTable::accnt, QStringLiteral("accnt"))},
+            {11, FODataBinder::dataBinderWithData(&TEditTable::debit, QStringLiteral("debit"))},
+            {79, FODataBinder::dataBinderWithData(&TEditTable::memo, QStringLiteral("memo"))},
+            {6, FODataBinder::dataBinderWithData(&TEditTable::name, QStringLiteral("name"))},
+            {54, FODataBinder::dataBinderWithData(&TEditTable::billable, QStringLiteral("billable"))},
+            {17, FODataBinder::dataBinderWithData(&TEditTable::clas, QStringLiteral("clas"))}};
+}
+
+FormWord insertRows(PeloraTable* table, FormWord row, FormWord count, PurchTblForm& form, TransType& trans,
+                    TEditType& edit) {
+    if (row < 0 || count <= 0)
+        return 1;
+    const int16_t at = int16_t(std::min<FormWord>(row, PurchTblExpenseCount(trans)) + 1);
+    if (!trans.InsertTargs(at, int16_t(count)))
+        return 0;
+    recount(trans);
+    if (!form.inRegister && form.dataChanged)
+        form.dataChanged();
+    const bool atActiveTop = row == 0 && table && table->isActive;
+    if (!RegTEditAutoSrcAmt(edit) && edit.view != 21 && !atActiveTop) {
+        trans.targs[size_t(at)].amount = BalNegate(wholeBalance(trans));
+        PurchTblUpdateTotals(form, edit, false, false);
+    }
+    return 1;
+}
+
+FormWord deleteRows(FormWord row, FormWord count, PurchTblForm& form, TransType& trans, TEditType& edit) {
+    const int16_t e = PurchTblExpenseCount(trans);
+    if (row < 0 || row >= e)
+        return 1;
+    const int16_t n = int16_t(std::min<FormWord>(count, e - row));
+    if (n <= 0 || !trans.DeleteTargs(int16_t(row + 1), n))
+        return 0;
+    recount(trans);
+    if (!form.inRegister && form.dataChanged)
+        form.dataChanged();
+    PurchTblUpdateTotals(form, edit, false, false);
+    return 1;
+}
+
+FormWord validateCell(FormWord data, const FormFieldValue* value, TransType& trans) {
+    const int16_t column = int16_t(data & 0xFFFF);
+    const bool show = ((data >> 16) & 0xFFFF) != 0;
+    if (column != ExpenseColumn::kAccount || !value)
+        return 0;
+    int32_t accnt = 0;
+    if (const auto* v = std::get_if<int32_t>(value))
+        accnt = *v;
+    if (accnt == 0)
+        return 0;
+    (void)trans;
+    if (TransServices().accountSpecial(int16_t(accnt)) == kSpecialUndepositedFunds) {
+        if (show)
+            TFWarnMsg(kWarnUndepositedFunds);
+        return 1;
+    }
+    return 0;
+}
+
+void cellChanged(PeloraTable* table, FormWord row, int16_t column, PurchTblForm& form, TransType& trans,
+                 TEditType& edit) {
+    TEditTable* r = openRow(table);
+    if (!r)
+        return;
+    const int16_t e = PurchTblExpenseCount(trans);
+    switch (column) {
+    case ExpenseColumn::kBillable:
+        billableChanged(*r);
+        TableRedrawFields(table, 1 << ExpenseColumn::kBillable, int32_t(row));
+        break;
+    case ExpenseColumn::kAmount:
+        if (row >= 0 && row < e) {
+            trans.targs[size_t(row + 1)].amount = r->debit;
+            PurchTblUpdateTotals(form, edit, false, false);
+        }
+        break;
+    case ExpenseColumn::kAccount:
+        expensesSetupRow(table, r->accnt);
+        // The first split line of a transaction without an amount yet decides which way amounts read.
+        if (form.inRegister && row == 0 && IsZero(trans.targs[0].amount)) {
+            const std::optional<int16_t> type = TransServices().accountType(r->accnt);
+            const bool income = type && (*type == kAccntTypeIncome || *type == kAccntTypeOtherIncome);
+            TableSetFieldFormat(table, ExpenseColumn::kAmount,
+                                income ? kExpenseAmountNegated : kExpenseAmountPlain);
+        }
+        break;
+    default:
+        break;
+    }
+    setupBillableField(table, r, nullptr, nullptr, true);
+    if (column == ExpenseColumn::kBillable && row >= 0 && row < e)
+        trans.targs[size_t(row + 1)].isReimb = r->billable;
+}
+
+} // namespace
+
+int16_t PurchTblExpenseCount(const TransType& trans) {
+    return int16_t(std::max(0, int(trans.lastTarg) - int(trans.numItemTargs)));
+}
+
+int16_t PurchTblItemCount(const TransType& trans) {
+    return int16_t(std::max(0, int(trans.lastTarg) - int(PurchTblExpenseCount(trans))));
+}
+
+FormWord TblExpenseProcSwitch(PeloraTable* table, int16_t message, FormWord row, FormWord data,
+                              PurchTblForm& form, TransType& trans, TEditType& edit, bool inRegister) {
+    form.inRegister = inRegister;
+    if (paysBills(edit) && message != TableMsg::kBuild)
+        return 0;
+    const int16_t e = PurchTblExpenseCount(trans);
+    switch (message) {
+    case TableMsg::kRowCount:
+        return e;
+    case TableMsg::kReadRow:
+        if (TEditTable* r = rowOf(data); r && row >= 0 && row < e)
+            lineToRow(trans.targs[size_t(row + 1)], *r);
+        return TableMsg::kRowHasBlankCells;
+    case TableMsg::kValidateChoice:
+        return validateCell(row, reinterpret_cast<const FormFieldValue*>(data), trans);
+    case TableMsg::kStoreRow:
+        if (const TEditTable* r = rowOf(data); r && row >= 0 && row < e)
+            rowToLine(*r, trans.targs[size_t(row + 1)]);
+        return 0;
+    case TableMsg::kAddRows:
+    case TableMsg::kInsertRows:
+        return insertRows(table, row, data, form, trans, edit);
+    case TableMsg::kRowOpened:
+        if (row >= 0 && row < trans.lastTarg) {
+            const Target& line = trans.targs[size_t(row + 1)];
+            expensesSetupRow(table, line.accnt);
+            setupBillableField(table, nullptr, &line, nullptr, true);
+        }
+        return 0;
+    case TableMsg::kValueChanged:
+        cellChanged(table, row, int16_t(data), form, trans, edit);
+        return 0;
+    case TableMsg::kCellFormat:
+        return data == ExpenseColumn::kAmount && edit.view == 2 ? kExpenseAmountNegated : kExpenseAmountPlain;
+    case TableMsg::kDeleteRows:
+        return deleteRows(row, data, form, trans, edit);
+    case TableMsg::kBuild: {
+        const int16_t failed = TableSetOffsets(table, int32_t(row), expenseBindings());
+        if (failed == 0 && !paysBills(edit))
+            TableSetDefaultColumnView(table, ExpenseColumn::kAccount, kAccountDefaultView);
+        return failed;
+    }
+    case TableMsg::kRowEmpty:
+        if (const TEditTable* r = rowOf(data))
+            return emptyRow(*r) ? 1 : 0;
+        return 0;
+    case TableMsg::kBlankCells:
+        setupBillableField(nullptr, rowOf(data), nullptr, reinterpret_cast<uint32_t*>(row), false);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+void PurchTblUpdateTotals(PurchTblForm& form, TEditType& edit, bool force, bool countsOnly) {
+    if (paysBills(edit) || !edit.newT)
+        return;
+    TransType& trans = *edit.newT;
+    if (trans.numItemTargs == 0)
+        trans.numAccntTargs = uint16_t(std::max<int16_t>(trans.lastTarg, 0));
+    if (countsOnly)
+        return;
+    const int16_t e = PurchTblExpenseCount(trans);
+    const bool credit = edit.view == 2;
+    const uint32_t titleFlags = credit ? kTabTitleCreditFlags : kTabTitleFlags;
+
+    BalType expenses = zeroMoney();
+    for (int16_t i = 1; i <= e; ++i)
+        expenses = plus(expenses, trans.targs[size_t(i)].amount);
+    if (force || BalCompare(expenses, edit.expenseTotal) != 0) {
+        edit.expenseTotal = expenses;
+        if (form.setTabTitle && !isPaycheckView(edit.view) && !edit.liabCheck)
+            form.setTabTitle(kExpenseTab, Money2NSString(expenses, titleFlags));
+    }
+
+    const TransEngineServices& services = TransServices();
+    BalType items = zeroMoney();
+    for (int16_t i = int16_t(e + 1); i <= trans.lastTarg; ++i) {
+        const Target& t = trans.targs[size_t(i)];
+        const int16_t type = services.itemType(t.item);
+        if (type != kItemTypeSubtotal && type != kItemTypeEndOfGroup)
+            items = plus(items, t.amount);
+    }
+    if (force || BalCompare(items, edit.itemTotal) != 0) {
+        edit.itemTotal = items;
+        if (form.setTabTitle && edit.view != 20 && edit.view != 21)
+            form.setTabTitle(kItemTab, Money2NSString(items, titleFlags));
+    }
+
+    // The source amount follows the lines.
+    if (RegTEditAutoSrcAmt(edit)) {
+        trans.targs[0].amount = BalNegate(BalAdd(edit.expenseTotal, edit.itemTotal));
+        if (form.srcAmountChanged)
+            form.srcAmountChanged();
+    }
+}
+
+void PurchTblSetBalanceTarg(PurchTblForm& form, TEditType& edit, int16_t mode, bool amountTyped,
+                            PeloraTable* table) {
+    if (!edit.newT)
+        return;
+    TransType& trans = *edit.newT;
+    if (mode == 0 && PurchTblExpenseCount(trans) == 0) {
+        const bool inserted = table ? TableInsertRows(table, 0, 1) : trans.InsertTargs(1, 1);
+        if (!inserted)
+            return;
+        recount(trans);
+    }
+    const int16_t e = PurchTblExpenseCount(trans);
+    if (e == 0)
+        return;
+    Target& line = trans.targs[size_t(e)];
+    const bool blank = line.accnt == 0 && line.name == 0 && line.memo.isEmpty() && line.clas == 0;
+    if (!blank && !(amountTyped && e == 1 && mode == 0))
+        return;
+
+    const BalType remembered = line.amount;
+    line.amount = DollarType();
+    line.vatAmount = DollarType();
+    const BalType balance = BalNegate(wholeBalance(trans));
+    if (mode == 1) {
+        if (BalCompare(remembered, balance) != 0) {
+            line.amount = remembered;
+            return;
+        }
+    } else {
+        // A transaction without an amount never fills the balancing line.
+        if (IsZero(trans.targs[0].amount)) {
+            line.amount = remembered;
+            return;
+        }
+        line.amount = balance;
+        if (table) {
+            if (table->textRow == e - 1) {
+                if (TEditTable* r = openRow(table))
+                    r->debit = line.amount;
+                TableFillFields(table);
+            } else {
+                TableRedrawRow(table, e - 1);
+            }
+        }
+    }
+    PurchTblUpdateTotals(form, edit, false, false);
+}

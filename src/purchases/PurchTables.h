@@ -1,0 +1,79 @@
+#pragma once
+
+// The purchase forms' expense table: the lines after a purchase's source line that carry an account and an
+// amount, one grid row per line (row r is line r + 1), the expense and item totals that feed the source
+// amount, and the balancing expense line that takes what the other lines leave over. The same table edits a
+// register's split lines. The purchase forms themselves come later; a form that shows the tables answers
+// what the tables ask of it through PurchTblForm.
+
+#include "core/AlertService.h"
+#include "core/BalType.h"
+#include "forms/FormTypes.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+class PeloraTable;
+class TEditType;
+class TransType;
+
+// One row of the expense table while it is edited.
+struct TEditTable {
+    int16_t item = 0;
+    int16_t accnt = 0;
+    int16_t name = 0;
+    int16_t clas = 0;
+    BalType qnty = QuantityType();
+    BalType oldQnty = QuantityType(); // the quantity before the current edit
+    BalType unitPrice = DollarType();
+    BalType debit = DollarType(); // the line's amount
+    QString memo;
+    QString doc;
+    uint8_t billable = 0; // 0 not billable, 1 billable; other values cannot be changed here
+};
+
+// The columns of the expense table (positions; the column resource gives each its position as field id).
+namespace ExpenseColumn {
+inline constexpr int16_t kAccount = 0;
+inline constexpr int16_t kAmount = 1;
+inline constexpr int16_t kMemo = 2;
+inline constexpr int16_t kCustomer = 3;
+inline constexpr int16_t kBillable = 4;
+inline constexpr int16_t kClass = 5;
+} // namespace ExpenseColumn
+
+inline constexpr int16_t kExpenseTableResID = 20000;
+// Formats of the amount column: as stored, and shown negated.
+inline constexpr uint32_t kExpenseAmountPlain = 0;
+inline constexpr uint32_t kExpenseAmountNegated = 4;
+
+// What the tables ask of the window they lie on.
+struct PurchTblForm {
+    TFWindowRef window = nullptr;
+    // The source amount changed with the lines: the form refreshes its amount fields.
+    std::function<void()> srcAmountChanged;
+    // The lines were inserted or deleted: the form gives its objects the transaction again.
+    std::function<void()> dataChanged;
+    // The second title of a tab (339 expenses, 340 items) becomes the total.
+    std::function<void(int16_t tab, const QString& title)> setTabTitle;
+    // The table is a register's split table.
+    bool inRegister = false;
+};
+
+// The number of expense lines (lines 1 to E) and item lines of the transaction.
+int16_t PurchTblExpenseCount(const TransType& trans);
+int16_t PurchTblItemCount(const TransType& trans);
+
+// The expense table's messages: (table, message, row, data) for the form, transaction and buffer.
+FormWord TblExpenseProcSwitch(PeloraTable* table, int16_t message, FormWord row, FormWord data,
+                              PurchTblForm& form, TransType& trans, TEditType& edit, bool inRegister);
+
+// Recomputes the expense and item totals and, while the amount follows the lines, the source amount.
+// force: store and show the totals even when unchanged; countsOnly: only the line counts.
+void PurchTblUpdateTotals(PurchTblForm& form, TEditType& edit, bool force, bool countsOnly);
+// Sets the balancing expense line. mode: 0 the expense tab, 1 the item tab; amountTyped: the amount field
+// was just changed.
+void PurchTblSetBalanceTarg(PurchTblForm& form, TEditType& edit, int16_t mode, bool amountTyped,
+                            PeloraTable* table);
