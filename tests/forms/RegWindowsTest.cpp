@@ -530,3 +530,27 @@ TEST_F(RegWindowsTest, ScreenshotOfTheCheckingRegister) {
 }
 
 } // namespace
+
+TEST_F(RegWindowsTest, TabOutOfAnUnknownPayeeAsksOnceAndKeepsTheFocus) {
+    fillChecking();
+    FormWinType* form = RegAccnt(1);
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(show(form));
+    RegObj* reg = gridOf(form);
+    ASSERT_TRUE(reg);
+    QApplication::processEvents();
+    ASSERT_TRUE(reg->objsReady);
+    FormObj* payeeObj = FormMgrGetObj(reg->formMgr.get(), kRegFieldPayee);
+    ASSERT_TRUE(payeeObj && payeeObj->viewer());
+    auto* payee = payeeObj->viewer()->findChild<QLineEdit*>();
+    ASSERT_TRUE(payee);
+    QTest::mouseClick(payee, Qt::LeftButton);
+    QTest::keyClicks(payee, QStringLiteral("Nobody"));
+    // The add question is declined: the key the text field leaves must not travel back through the combo
+    // box and ask again without end.
+    QTest::keyClick(payee, Qt::Key_Tab);
+    EXPECT_EQ(alerts.shown.size(), 1);
+    ASSERT_TRUE(FormMgrGetCurObj(reg->formMgr.get()));
+    EXPECT_EQ(FormMgrGetCurObj(reg->formMgr.get())->objID(), kRegFieldPayee);
+    EXPECT_EQ(reg->txList->count, 3u);
+}

@@ -62,14 +62,25 @@ public:
 
 protected:
     bool event(QEvent* event) override {
-        if (event->type() == QEvent::KeyPress && lineEdit()) {
+        if (event->type() == QEvent::KeyPress && lineEdit() && !forwarding_) {
             const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return || key == Qt::Key_Enter)
-                return QCoreApplication::sendEvent(lineEdit(), event);
+            if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return ||
+                key == Qt::Key_Enter) {
+                // A key the text field leaves travels up to this box again: it is then the box's own,
+                // and the window's beyond it have had it, so it goes no further from here.
+                forwarding_ = true;
+                QCoreApplication::sendEvent(lineEdit(), event);
+                forwarding_ = false;
+                event->accept();
+                return true;
+            }
         }
         return QComboBox::event(event);
     }
     bool focusNextPrevChild(bool) override { return true; }
+
+private:
+    bool forwarding_ = false;
 };
 
 QWidget* makeWidget(const FormViewerRequest& request, QWidget* parent) {
@@ -186,7 +197,9 @@ bool FormsTextField::event(QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && edit()) {
+            // The field's exit key: taken even when the field keeps the focus, so it never travels on.
             keyPressEvent(key);
+            key->accept();
             return true;
         }
     }
@@ -250,7 +263,9 @@ bool FormsTextView::event(QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && edit()) {
+            // The field's exit key: taken even when the field keeps the focus, so it never travels on.
             keyPressEvent(key);
+            key->accept();
             return true;
         }
     }
