@@ -8,6 +8,7 @@
 // lowers the largest file for a quick run.
 
 #include "support/BenchCompany.h"
+#include "support/BridgeDocument.h"
 
 #include "core/RunLoop.h"
 #include "forms/Recon.h"
@@ -27,32 +28,9 @@
 
 namespace {
 
+using testsupport::BridgeDocument;
+
 using benchsupport::money;
-
-class NoDisplayOrder : public objects::DisplayOrderSettings {
-public:
-    QString applicationIdentifier() const override { return QStringLiteral("bench"); }
-    QVariant value(const QString&, const QString&) const override { return {}; }
-    void setValue(const QString&, const QString&, const QVariant&) override {}
-    bool flush(const QString&) override { return true; }
-    QString currentUserUUID() const override { return {}; }
-    bool useAccountNumbers() const override { return false; }
-};
-
-class BridgeDocument : public objects::ObjectsMgrDocument {
-public:
-    explicit BridgeDocument(TFCompanyFileDoc& doc) : doc_(doc) {}
-    store::Context& mainContext() override { return *doc_.managedObjectContext(); }
-    bool isMultiUser() const override { return false; }
-    std::shared_ptr<store::TFCoreDataAccessHelper> newUnpublishedConnection() override {
-        return store::TFCoreDataAccessHelper::newEditConnectionShouldPublish(false);
-    }
-    objects::DisplayOrderSettings& displayOrderSettings() override { return order_; }
-
-private:
-    TFCompanyFileDoc& doc_;
-    NoDisplayOrder order_;
-};
 
 // No window; the report is not printed, only stored.
 class BenchHost : public ReconHost {

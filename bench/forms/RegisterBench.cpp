@@ -13,6 +13,7 @@
 // lowers the largest file for a quick run.
 
 #include "support/BenchCompany.h"
+#include "support/BridgeDocument.h"
 
 #include "app/TFCompanyFileDoc.h"
 #include "core/RunLoop.h"
@@ -53,6 +54,8 @@
 
 namespace {
 
+using testsupport::BridgeDocument;
+
 // The drawn list's scroll bar, without a window.
 class NullBar : public ListScrollBar {
 public:
@@ -63,32 +66,6 @@ public:
     void setVisible(bool) override {}
     double scrollerWidth() const override { return 15; }
     void close() override {}
-};
-
-class NoDisplayOrder : public objects::DisplayOrderSettings {
-public:
-    QString applicationIdentifier() const override { return QStringLiteral("bench"); }
-    QVariant value(const QString&, const QString&) const override { return {}; }
-    void setValue(const QString&, const QString&, const QVariant&) override {}
-    bool flush(const QString&) override { return true; }
-    QString currentUserUUID() const override { return {}; }
-    bool useAccountNumbers() const override { return false; }
-};
-
-// What the program's document gives the store-save bridge, which tells the lists of every save.
-class BridgeDocument : public objects::ObjectsMgrDocument {
-public:
-    explicit BridgeDocument(TFCompanyFileDoc& doc) : m_doc(doc) {}
-    store::Context& mainContext() override { return *m_doc.managedObjectContext(); }
-    bool isMultiUser() const override { return false; }
-    std::shared_ptr<store::TFCoreDataAccessHelper> newUnpublishedConnection() override {
-        return store::TFCoreDataAccessHelper::newEditConnectionShouldPublish(false);
-    }
-    objects::DisplayOrderSettings& displayOrderSettings() override { return m_order; }
-
-private:
-    TFCompanyFileDoc& m_doc;
-    NoDisplayOrder m_order;
 };
 
 constexpr int kNames = 300;

@@ -8,6 +8,7 @@
 // folder. TF_BENCH_COUNT lowers the largest file for a quick run.
 
 #include "support/BenchCompany.h"
+#include "support/BridgeDocument.h"
 
 #include "app/TFCompanyFileDoc.h"
 #include "core/RunLoop.h"
@@ -40,30 +41,7 @@
 
 namespace {
 
-class NoDisplayOrder : public objects::DisplayOrderSettings {
-public:
-    QString applicationIdentifier() const override { return QStringLiteral("bench"); }
-    QVariant value(const QString&, const QString&) const override { return {}; }
-    void setValue(const QString&, const QString&, const QVariant&) override {}
-    bool flush(const QString&) override { return true; }
-    QString currentUserUUID() const override { return {}; }
-    bool useAccountNumbers() const override { return false; }
-};
-
-class BridgeDocument : public objects::ObjectsMgrDocument {
-public:
-    explicit BridgeDocument(TFCompanyFileDoc& doc) : m_doc(doc) {}
-    store::Context& mainContext() override { return *m_doc.managedObjectContext(); }
-    bool isMultiUser() const override { return false; }
-    std::shared_ptr<store::TFCoreDataAccessHelper> newUnpublishedConnection() override {
-        return store::TFCoreDataAccessHelper::newEditConnectionShouldPublish(false);
-    }
-    objects::DisplayOrderSettings& displayOrderSettings() override { return m_order; }
-
-private:
-    TFCompanyFileDoc& m_doc;
-    NoDisplayOrder m_order;
-};
+using testsupport::BridgeDocument;
 
 using benchsupport::money;
 

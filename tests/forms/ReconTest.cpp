@@ -1,6 +1,7 @@
 // Reconciling the bank account of a company file: the totals follow stored marks, starting and resuming,
 // finishing in one store transaction (read back through a connection of its own), and the stored report.
 
+#include "support/BridgeDocument.h"
 #include "transactions/RecordingFixture.h"
 
 #include "core/AmountText.h"
@@ -35,30 +36,7 @@ using namespace txntest;
 
 namespace {
 
-class NoDisplayOrder : public DisplayOrderSettings {
-public:
-    QString applicationIdentifier() const override { return QStringLiteral("test"); }
-    QVariant value(const QString&, const QString&) const override { return {}; }
-    void setValue(const QString&, const QString&, const QVariant&) override {}
-    bool flush(const QString&) override { return true; }
-    QString currentUserUUID() const override { return {}; }
-    bool useAccountNumbers() const override { return false; }
-};
-
-class BridgeDocument : public ObjectsMgrDocument {
-public:
-    explicit BridgeDocument(TFCompanyFileDoc& doc) : m_doc(doc) {}
-    store::Context& mainContext() override { return *m_doc.managedObjectContext(); }
-    bool isMultiUser() const override { return false; }
-    std::shared_ptr<store::TFCoreDataAccessHelper> newUnpublishedConnection() override {
-        return store::TFCoreDataAccessHelper::newEditConnectionShouldPublish(false);
-    }
-    DisplayOrderSettings& displayOrderSettings() override { return m_order; }
-
-private:
-    TFCompanyFileDoc& m_doc;
-    NoDisplayOrder m_order;
-};
+using testsupport::BridgeDocument;
 
 // The program's side, scripted: the window is kept, the lock granted unless refused, the dialogs
 // answered as told.

@@ -5,6 +5,7 @@
 // the focus through the host; tests type into the edit buffer as the bound fields would.
 
 #include "FormTestSupport.h"
+#include "support/BridgeDocument.h"
 #include "transactions/TxListFixture.h"
 
 #include "core/RunLoop.h"
@@ -28,6 +29,8 @@
 
 namespace regtest {
 
+using testsupport::BridgeDocument;
+
 class NullBar : public ListScrollBar {
 public:
     void setRange(int32_t, int32_t, int32_t) override {}
@@ -37,31 +40,6 @@ public:
     void setVisible(bool) override {}
     double scrollerWidth() const override { return 15; }
     void close() override {}
-};
-
-class NoDisplayOrder : public objects::DisplayOrderSettings {
-public:
-    QString applicationIdentifier() const override { return QStringLiteral("test"); }
-    QVariant value(const QString&, const QString&) const override { return {}; }
-    void setValue(const QString&, const QString&, const QVariant&) override {}
-    bool flush(const QString&) override { return true; }
-    QString currentUserUUID() const override { return {}; }
-    bool useAccountNumbers() const override { return false; }
-};
-
-class BridgeDocument : public objects::ObjectsMgrDocument {
-public:
-    explicit BridgeDocument(TFCompanyFileDoc& doc) : m_doc(doc) {}
-    store::Context& mainContext() override { return *m_doc.managedObjectContext(); }
-    bool isMultiUser() const override { return false; }
-    std::shared_ptr<store::TFCoreDataAccessHelper> newUnpublishedConnection() override {
-        return store::TFCoreDataAccessHelper::newEditConnectionShouldPublish(false);
-    }
-    objects::DisplayOrderSettings& displayOrderSettings() override { return m_order; }
-
-private:
-    TFCompanyFileDoc& m_doc;
-    NoDisplayOrder m_order;
 };
 
 // The recording neighbours with the record sound counted.

@@ -1,3 +1,4 @@
+#include "../support/BridgeDocument.h"
 #include "../transactions/TxnFixture.h"
 
 #include "core/NotificationBus.h"
@@ -16,15 +17,7 @@ using namespace txntest;
 
 namespace {
 
-class NoDisplayOrder : public DisplayOrderSettings {
-public:
-    QString applicationIdentifier() const override { return QStringLiteral("test"); }
-    QVariant value(const QString&, const QString&) const override { return {}; }
-    void setValue(const QString&, const QString&, const QVariant&) override {}
-    bool flush(const QString&) override { return true; }
-    QString currentUserUUID() const override { return {}; }
-    bool useAccountNumbers() const override { return false; }
-};
+using testsupport::NoDisplayOrder;
 
 // Everything the bridge tells anyone, in order, as "what source".
 class Trace : public TxListNoticeListener {

@@ -2,6 +2,7 @@
 // on a company file: a bank register hears checks recorded, re-dated and removed, and a cash-basis list
 // shows an invoice by its payments.
 
+#include "../support/BridgeDocument.h"
 #include "../transactions/RecordingFixture.h"
 
 #include "core/NotificationBus.h"
@@ -19,30 +20,7 @@ using namespace txntest;
 
 namespace {
 
-class NoDisplayOrder : public DisplayOrderSettings {
-public:
-    QString applicationIdentifier() const override { return QStringLiteral("test"); }
-    QVariant value(const QString&, const QString&) const override { return {}; }
-    void setValue(const QString&, const QString&, const QVariant&) override {}
-    bool flush(const QString&) override { return true; }
-    QString currentUserUUID() const override { return {}; }
-    bool useAccountNumbers() const override { return false; }
-};
-
-class BridgeDocument : public ObjectsMgrDocument {
-public:
-    explicit BridgeDocument(TFCompanyFileDoc& doc) : m_doc(doc) {}
-    store::Context& mainContext() override { return *m_doc.managedObjectContext(); }
-    bool isMultiUser() const override { return false; }
-    std::shared_ptr<store::TFCoreDataAccessHelper> newUnpublishedConnection() override {
-        return store::TFCoreDataAccessHelper::newEditConnectionShouldPublish(false);
-    }
-    DisplayOrderSettings& displayOrderSettings() override { return m_order; }
-
-private:
-    TFCompanyFileDoc& m_doc;
-    NoDisplayOrder m_order;
-};
+using testsupport::BridgeDocument;
 
 struct Heard {
     int16_t message;
