@@ -3,6 +3,7 @@
 // refused exit, and the editing half's answers for clicks and exits.
 
 #include "FormTestSupport.h"
+#include "RegGridSupport.h"
 
 #include "forms/FOList.h"
 #include "forms/FOReg.h"
@@ -14,16 +15,7 @@
 
 namespace {
 
-class NullBar : public ListScrollBar {
-public:
-    void setRange(int32_t, int32_t, int32_t) override {}
-    void setPosition(int32_t) override {}
-    QRectF frame() const override { return QRectF(0, 0, 15, 0); }
-    void setFrame(const QRectF&) override {}
-    void setVisible(bool) override {}
-    double scrollerWidth() const override { return 15; }
-    void close() override {}
-};
+using regtest::NullBar;
 
 struct Passed {
     int16_t message;

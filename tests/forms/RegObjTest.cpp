@@ -2,6 +2,7 @@
 // paging shows the next ones, a page drawn again costs no store round trip, the amount columns and the
 // account words follow the line's kind, and the first future line is kept through the list's notices.
 
+#include "RegGridSupport.h"
 #include "transactions/TxListFixture.h"
 
 #include "core/AmountText.h"
@@ -34,17 +35,7 @@ using namespace txntest;
 
 namespace {
 
-// The drawn list's scroll bar, without a window.
-class NullBar : public ListScrollBar {
-public:
-    void setRange(int32_t, int32_t, int32_t) override {}
-    void setPosition(int32_t) override {}
-    QRectF frame() const override { return QRectF(0, 0, 15, 0); }
-    void setFrame(const QRectF&) override {}
-    void setVisible(bool) override {}
-    double scrollerWidth() const override { return 15; }
-    void close() override {}
-};
+using regtest::NullBar;
 
 // A paint device that keeps what is drawn on it: texts with their positions, lines with their colours and
 // the bounds of shapes.
@@ -203,26 +194,17 @@ protected:
     }
 
     void open(QRectF rect = QRectF(0, 0, 700, 600)) {
-        TCritType crit;
-        crit.accntCrit.crit = 1;
-        crit.sortBy = 10;
-        crit.registerMode = true;
-        RegObjCreateArgs args;
-        args.rect = rect;
-        args.accnt = 1;
-        args.crit = &crit;
-        args.frameID = RegRegisterBuiltIns();
-        args.connection = &doc->connection();
-        args.scrollBar = [](TFWindowRef, uint32_t) { return std::make_unique<NullBar>(); };
-        args.regProc = [this](RegObj*, int16_t msg, FormWord a, FormWord) -> FormWord {
-            messages.push_back(msg);
-            if (msg == kRegMsgFieldDict)
-                return firstDict + dict;
-            if (msg == kRegMsgEndingBal && a)
-                ending = *reinterpret_cast<const BalType*>(a);
-            return 0;
-        };
-        reg = RegObjCreate(std::move(args));
+        reg = regtest::OpenCheckingRegister(
+            &doc->connection(),
+            [this](RegObj*, int16_t msg, FormWord a, FormWord) -> FormWord {
+                messages.push_back(msg);
+                if (msg == kRegMsgFieldDict)
+                    return firstDict + dict;
+                if (msg == kRegMsgEndingBal && a)
+                    ending = *reinterpret_cast<const BalType*>(a);
+                return 0;
+            },
+            rect);
         ASSERT_TRUE(reg);
     }
 

@@ -1,6 +1,7 @@
 // Printing a register through the list printer: the lines within the dates, split lines and separators,
 // dates given in the wrong order, the options dialog's defaults, and the printed file.
 
+#include "RegGridSupport.h"
 #include "transactions/TxListFixture.h"
 
 #include "FormTestSupport.h"
@@ -35,16 +36,7 @@ using namespace txntest;
 
 namespace {
 
-class NullBar : public ListScrollBar {
-public:
-    void setRange(int32_t, int32_t, int32_t) override {}
-    void setPosition(int32_t) override {}
-    QRectF frame() const override { return QRectF(0, 0, 15, 0); }
-    void setFrame(const QRectF&) override {}
-    void setVisible(bool) override {}
-    double scrollerWidth() const override { return 15; }
-    void close() override {}
-};
+using regtest::NullBar;
 
 // One printed line as the callback answered it.
 struct Printed {
@@ -98,21 +90,10 @@ protected:
     }
 
     void open() {
-        TCritType crit;
-        crit.accntCrit.crit = 1;
-        crit.sortBy = 10;
-        crit.registerMode = true;
-        RegObjCreateArgs args;
-        args.rect = QRectF(0, 0, 700, 600);
-        args.accnt = 1;
-        args.crit = &crit;
-        args.frameID = RegRegisterBuiltIns();
-        args.connection = &doc->connection();
-        args.scrollBar = [](TFWindowRef, uint32_t) { return std::make_unique<NullBar>(); };
-        args.regProc = [this](RegObj*, int16_t msg, FormWord, FormWord) -> FormWord {
-            return msg == kRegMsgFieldDict ? firstDict : 0;
-        };
-        reg = RegObjCreate(std::move(args));
+        reg = regtest::OpenCheckingRegister(&doc->connection(),
+                                            [this](RegObj*, int16_t msg, FormWord, FormWord) -> FormWord {
+                                                return msg == kRegMsgFieldDict ? firstDict : 0;
+                                            });
         ASSERT_TRUE(reg);
         ASSERT_EQ(reg->txList->count, 3u);
     }

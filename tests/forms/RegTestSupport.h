@@ -5,6 +5,7 @@
 // the focus through the host; tests type into the edit buffer as the bound fields would.
 
 #include "FormTestSupport.h"
+#include "RegGridSupport.h"
 #include "support/BridgeDocument.h"
 #include "transactions/TxListFixture.h"
 
@@ -30,17 +31,6 @@
 namespace regtest {
 
 using testsupport::BridgeDocument;
-
-class NullBar : public ListScrollBar {
-public:
-    void setRange(int32_t, int32_t, int32_t) override {}
-    void setPosition(int32_t) override {}
-    QRectF frame() const override { return QRectF(0, 0, 15, 0); }
-    void setFrame(const QRectF&) override {}
-    void setVisible(bool) override {}
-    double scrollerWidth() const override { return 15; }
-    void close() override {}
-};
 
 // The recording neighbours with the record sound counted.
 class SoundServices : public txntest::RecordingServices {
@@ -103,57 +93,47 @@ protected:
     }
 
     void open(bool blankLine = true) {
-        TCritType crit;
-        crit.accntCrit.crit = 1;
-        crit.sortBy = 10;
-        crit.registerMode = true;
-        RegObjCreateArgs args;
-        args.window = &window;
-        args.rect = QRectF(0, 0, 700, 600);
-        args.accnt = 1;
-        args.crit = &crit;
-        args.frameID = RegRegisterBuiltIns();
-        args.connection = &doc->connection();
-        args.scrollBar = [](TFWindowRef, uint32_t) { return std::make_unique<regtest::NullBar>(); };
-        args.regProc = [this, blankLine](RegObj*, int16_t msg, FormWord a, FormWord b) -> FormWord {
-            messages.push_back(msg);
-            switch (msg) {
-            case kRegMsgFieldDict:
-                return firstDict;
-            case kRegMsgWantsBlankLine:
-                return blankLine ? 1 : 0;
-            case kRegMsgEndingBal:
-                if (a)
-                    ending = *reinterpret_cast<const BalType*>(a);
-                return 0;
-            case kRegMsgNewTrans: {
-                auto* e = reinterpret_cast<TEditType*>(a);
-                if (!e->newT)
-                    e->newT = NewTransType();
-                e->recMode = 0;
-                e->view = 3;
-                e->oldView = 3;
-                TransType& t = *e->newT;
-                t.date = newDate;
-                t.SetTotTargets(1);
-                t.targs[0].accnt = 1;
-                e->oldT = std::make_shared<TransType>(t);
-                return 0;
-            }
-            case kRegMsgNumberText: {
-                const auto* line = reinterpret_cast<const Target*>(a);
-                if (numberText.isEmpty() || !line || !line->document.isEmpty())
+        reg = regtest::OpenCheckingRegister(
+            &doc->connection(),
+            [this, blankLine](RegObj*, int16_t msg, FormWord a, FormWord b) -> FormWord {
+                messages.push_back(msg);
+                switch (msg) {
+                case kRegMsgFieldDict:
+                    return firstDict;
+                case kRegMsgWantsBlankLine:
+                    return blankLine ? 1 : 0;
+                case kRegMsgEndingBal:
+                    if (a)
+                        ending = *reinterpret_cast<const BalType*>(a);
                     return 0;
-                *reinterpret_cast<QString*>(b) = numberText;
-                return 1;
-            }
-            case kRegMsgReadOnly:
-                return readOnlyAnswer;
-            default:
-                return 0;
-            }
-        };
-        reg = RegObjCreate(std::move(args));
+                case kRegMsgNewTrans: {
+                    auto* e = reinterpret_cast<TEditType*>(a);
+                    if (!e->newT)
+                        e->newT = NewTransType();
+                    e->recMode = 0;
+                    e->view = 3;
+                    e->oldView = 3;
+                    TransType& t = *e->newT;
+                    t.date = newDate;
+                    t.SetTotTargets(1);
+                    t.targs[0].accnt = 1;
+                    e->oldT = std::make_shared<TransType>(t);
+                    return 0;
+                }
+                case kRegMsgNumberText: {
+                    const auto* line = reinterpret_cast<const Target*>(a);
+                    if (numberText.isEmpty() || !line || !line->document.isEmpty())
+                        return 0;
+                    *reinterpret_cast<QString*>(b) = numberText;
+                    return 1;
+                }
+                case kRegMsgReadOnly:
+                    return readOnlyAnswer;
+                default:
+                    return 0;
+                }
+            },
+            QRectF(0, 0, 700, 600), &window);
         ASSERT_TRUE(reg);
     }
     void closeRegister() {
