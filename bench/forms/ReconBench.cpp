@@ -7,6 +7,7 @@
 // The company file's folder is TF_BENCH_DIR; without it, a private temporary folder. TF_BENCH_COUNT
 // lowers the largest file for a quick run.
 
+#include "support/BankLines.h"
 #include "support/BenchCompany.h"
 #include "support/BridgeDocument.h"
 
@@ -40,35 +41,6 @@ public:
     bool askAdjustment(ReconData&, ReconAdjData&) override { return false; }
     bool askReport(ReconData&, ReconRptPrompt&) override { return false; }
 };
-
-void fill(TFConnection& connection, int count, DateType today) {
-    store::BeginTransaction(connection);
-    for (int n = 0; n < count; ++n) {
-        const bool check = n % 3 != 0;
-        const DateType date = DateSub(today, 1 + (count - n) * 300 / count);
-        const uint32_t master = TransNextRecNum();
-        const uint32_t first = TransNextRecNum(), second = TransNextRecNum();
-        for (int i = 0; i < 2; ++i) {
-            Target line;
-            line.view = check ? 3 : 2;
-            line.date = date;
-            line.isSource = i == 0;
-            line.accnt = i == 0 ? 1 : (check ? 5 : 3);
-            line.siblingAccnt = i == 0 ? (check ? 5 : 3) : 1;
-            const int64_t cents = check ? -(1500 + n % 9000) : 25000 + n % 5000;
-            line.amount = money(i == 0 ? cents : -cents);
-            line.document = check && i == 0 ? QString::number(1000 + n) : QString();
-            line.master = int32_t(master);
-            line.nextTarg = i == 0 ? int32_t(second) : 0;
-            TargWrite(connection, i == 0 ? first : second, line, false);
-        }
-        Master m;
-        m.date = date;
-        m.firstTarg = int32_t(first);
-        MasterWrite(connection, master, m);
-    }
-    store::EndTransaction(connection, true);
-}
 
 double msSince(const QElapsedTimer& t) {
     return double(t.nsecsElapsed()) / 1e6;
@@ -134,7 +106,9 @@ int main(int argc, char** argv) {
             return 1;
         company.insertAccounts({{1, 0, 0}, {5, 13, 0}, {3, 10, 0}, {13, 9, 1}});
         company.context().save();
-        fill(company.doc->connection(), count, today);
+        benchsupport::FillBankLines(
+            company.doc->connection(),
+            {count, [count, today](int n) { return DateSub(today, 1 + (count - n) * 300 / count); }});
         company.close();
         if (!company.open())
             return 1;

@@ -6,6 +6,7 @@
 // The company file's folder is TF_BENCH_DIR; without it, a private temporary folder. TF_BENCH_COUNT
 // lowers the largest file for a quick run.
 
+#include "support/BankLines.h"
 #include "support/BenchCompany.h"
 
 #include "app/TFCompanyFileDoc.h"
@@ -47,53 +48,8 @@ struct Company : benchsupport::BenchCompany {
         benchsupport::RegisterPlainLists();
         return BenchCompany::open();
     }
-    void seed() {
-        store::Context& c = context();
-        for (auto [recNum, type] : {std::pair{1, 0}, {5, 12}, {3, 10}}) {
-            store::ObjectPtr a = c.insert(QStringLiteral("accounts"));
-            a->setValue(u"recNum", recNum);
-            a->setValue(u"type", type);
-            a->setValue(u"name", QStringLiteral("Account %1").arg(recNum));
-        }
-        for (int n = 1; n <= kNames; ++n) {
-            store::ObjectPtr o = c.insert(QStringLiteral("names"));
-            o->setValue(u"recNum", n);
-            o->setValue(u"type", n % 2);
-            o->setValue(u"name", QStringLiteral("Name %1").arg(n));
-        }
-        c.save();
-    }
+    void seed() { benchsupport::SeedBankCompany(context(), 12, kNames); }
 };
-
-void fill(TFConnection& connection, int count, DateType today) {
-    store::BeginTransaction(connection);
-    for (int n = 0; n < count; ++n) {
-        const bool check = n % 3 != 0;
-        const DateType date = DateSub(today, (count - n) * 2000 / count);
-        const uint32_t master = TransNextRecNum();
-        const uint32_t first = TransNextRecNum(), second = TransNextRecNum();
-        for (int i = 0; i < 2; ++i) {
-            Target line;
-            line.view = check ? 3 : 2;
-            line.date = date;
-            line.isSource = i == 0;
-            line.accnt = i == 0 ? 1 : (check ? 5 : 3);
-            line.siblingAccnt = i == 0 ? (check ? 5 : 3) : 1;
-            line.name = int16_t(1 + n % kNames);
-            const int64_t cents = check ? -(1500 + n % 9000) : 25000 + n % 5000;
-            line.amount = money(i == 0 ? cents : -cents);
-            line.document = check && i == 0 ? QString::number(1000 + n) : QString();
-            line.master = int32_t(master);
-            line.nextTarg = i == 0 ? int32_t(second) : 0;
-            TargWrite(connection, i == 0 ? first : second, line, false);
-        }
-        Master m;
-        m.date = date;
-        m.firstTarg = int32_t(first);
-        MasterWrite(connection, master, m);
-    }
-    store::EndTransaction(connection, true);
-}
 
 struct Result {
     int lines = 0;
@@ -157,7 +113,9 @@ int main(int argc, char** argv) {
         if (!company.open())
             return 1;
         company.seed();
-        fill(company.doc->connection(), count, today);
+        benchsupport::FillBankLines(
+            company.doc->connection(),
+            {count, [count, today](int n) { return DateSub(today, (count - n) * 2000 / count); }, kNames});
         company.close();
         if (!company.open())
             return 1;

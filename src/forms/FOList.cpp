@@ -86,32 +86,6 @@ const FOListScrollBarFactory& GetFOListScrollBarFactory() {
     return scrollBarFactory();
 }
 
-// ---- The view the list draws in
-
-bool FOList::View::isHidden() const {
-    FormViewer* v = owner_.formViewer();
-    return v ? v->isHidden() : owner_.FormObj::isHidden();
-}
-
-void FOList::View::setHidden(bool hidden) {
-    if (FormViewer* v = owner_.formViewer())
-        v->setHidden(hidden);
-}
-
-void FOList::View::setNeedsDisplay(const QRectF&) {
-    if (FormViewer* v = owner_.formViewer())
-        v->setNeedsDisplay();
-}
-
-bool FOList::View::isWindowKey() const {
-    return TFFormWindowHost().isKeyWindow(owner_.window());
-}
-
-void FOList::View::makeFirstResponder() {
-    if (QObject* view = owner_.viewer())
-        TFFormWindowHost().makeFirstResponder(owner_.window(), view);
-}
-
 // ---- Creation
 
 std::shared_ptr<FOList> FOList::make(const FormObjInit& init, std::shared_ptr<PickList> pick) {

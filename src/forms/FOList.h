@@ -9,6 +9,7 @@
 // row with one; -1 means no choice.
 
 #include "forms/FOControlCommon.h"
+#include "forms/FOControlListView.h"
 #include "forms/ListObj.h"
 
 #include <QRectF>
@@ -118,22 +119,7 @@ private:
     void startTrackingEvents();
     void stopTrackingEvents();
 
-    // What the list asks of the object's view.
-    class View : public ListObjView {
-    public:
-        explicit View(FOList& owner) : owner_(owner) {}
-        bool isHidden() const override;
-        void setHidden(bool hidden) override;
-        void setNeedsDisplay(const QRectF& rect) override;
-        bool isWindowKey() const override;
-        void makeFirstResponder() override;
-        void focusRingNeedsDisplay() override {}
-
-    private:
-        FOList& owner_;
-    };
-
-    View view_{*this};
+    FOControlListView view_{*this};
     std::unique_ptr<ListObj> list_;
     std::shared_ptr<PickList> pick_;
     std::unique_ptr<QObject> trackFilter_;

@@ -33,32 +33,6 @@ RegEditingOps& RegEditing() {
     return ops;
 }
 
-// ---- The view the grid draws through
-
-bool FOReg::View::isHidden() const {
-    FormViewer* v = owner_.formViewer();
-    return v ? v->isHidden() : owner_.FormObj::isHidden();
-}
-
-void FOReg::View::setHidden(bool hidden) {
-    if (FormViewer* v = owner_.formViewer())
-        v->setHidden(hidden);
-}
-
-void FOReg::View::setNeedsDisplay(const QRectF&) {
-    if (FormViewer* v = owner_.formViewer())
-        v->setNeedsDisplay();
-}
-
-bool FOReg::View::isWindowKey() const {
-    return TFFormWindowHost().isKeyWindow(owner_.window());
-}
-
-void FOReg::View::makeFirstResponder() {
-    if (QObject* view = owner_.viewer())
-        TFFormWindowHost().makeFirstResponder(owner_.window(), view);
-}
-
 // ---- Creation
 
 FOReg::FOReg(const FormObjInit& init) : FOControlCommon(init) {}

@@ -10,6 +10,7 @@
 // register's editing half through RegEditing(); until that is installed a register browses read-only.
 
 #include "forms/FOControlCommon.h"
+#include "forms/FOControlListView.h"
 #include "forms/FormWin.h"
 #include "forms/RegObj.h"
 
@@ -134,21 +135,7 @@ private:
     bool init(Args args, const QRectF& rect);
     void drawRegister();
 
-    class View : public ListObjView {
-    public:
-        explicit View(FOReg& owner) : owner_(owner) {}
-        bool isHidden() const override;
-        void setHidden(bool hidden) override;
-        void setNeedsDisplay(const QRectF& rect) override;
-        bool isWindowKey() const override;
-        void makeFirstResponder() override;
-        void focusRingNeedsDisplay() override {}
-
-    private:
-        FOReg& owner_;
-    };
-
-    View view_{*this};
+    FOControlListView view_{*this};
     std::unique_ptr<RegObj> regObj_;
     RegObj* creating_ = nullptr; // the grid while RegObjCreate runs
     RegProc roProc_;

@@ -44,32 +44,6 @@ private:
 
 } // namespace
 
-// ---- The view the grid draws in
-
-bool FOTable::View::isHidden() const {
-    FormViewer* v = owner_.formViewer();
-    return v ? v->isHidden() : owner_.FormObj::isHidden();
-}
-
-void FOTable::View::setHidden(bool hidden) {
-    if (FormViewer* v = owner_.formViewer())
-        v->setHidden(hidden);
-}
-
-void FOTable::View::setNeedsDisplay(const QRectF&) {
-    if (FormViewer* v = owner_.formViewer())
-        v->setNeedsDisplay();
-}
-
-bool FOTable::View::isWindowKey() const {
-    return TFFormWindowHost().isKeyWindow(owner_.window());
-}
-
-void FOTable::View::makeFirstResponder() {
-    if (QObject* view = owner_.viewer())
-        TFFormWindowHost().makeFirstResponder(owner_.window(), view);
-}
-
 // ---- Creation
 
 std::shared_ptr<FOTable> FOTable::make(const FormObjInit& init, FOTableArgs args) {

@@ -6,6 +6,7 @@
 // procedure for the line rows and the footer procedure for the footer form below them.
 
 #include "forms/FOControlCommon.h"
+#include "forms/FOControlListView.h"
 #include "forms/LineItemTable.h"
 
 #include <QRectF>
@@ -89,22 +90,7 @@ private:
     FormWord defaultHandling(PeloraTable* table, int16_t message, int16_t part, FormWord p, FormWord q);
     FormWord colour(int16_t message, int16_t part, FormWord p, FormWord q);
 
-    // What the grid asks of the object's view.
-    class View : public ListObjView {
-    public:
-        explicit View(FOTable& owner) : owner_(owner) {}
-        bool isHidden() const override;
-        void setHidden(bool hidden) override;
-        void setNeedsDisplay(const QRectF& rect) override;
-        bool isWindowKey() const override;
-        void makeFirstResponder() override;
-        void focusRingNeedsDisplay() override {}
-
-    private:
-        FOTable& owner_;
-    };
-
-    View view_{*this};
+    FOControlListView view_{*this};
     std::unique_ptr<PeloraTable> table_;
     FOTableClientProc bodyProc_;
     FOTableClientProc footerProc_;

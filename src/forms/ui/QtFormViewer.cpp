@@ -170,6 +170,15 @@ bool offerKeyToField(FOEdit& field, QKeyEvent& event, const std::function<void(c
     return false;
 }
 
+// Tab and back-tab are a field's exit keys, not Qt's focus moves: a field takes them even when it keeps
+// the focus, so they never travel on. The key when the event is one of them and there is a field.
+QKeyEvent* exitKey(QEvent* event, const FOEdit* field) {
+    if (event->type() != QEvent::KeyPress || !field)
+        return nullptr;
+    auto* key = static_cast<QKeyEvent*>(event);
+    return key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab ? key : nullptr;
+}
+
 // Gives `filtered` (made with the event's pre-edit text and attributes) the input method's committed text
 // passed through the field's filter and limit.
 void setFilteredCommit(FOEdit& field, const QInputMethodEvent& event, QInputMethodEvent& filtered) {
@@ -193,15 +202,10 @@ FOEdit* FormsTextField::edit() const {
 }
 
 bool FormsTextField::event(QEvent* event) {
-    // Tab and back-tab are keys of the field (its exit keys), not Qt's focus moves.
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && edit()) {
-            // The field's exit key: taken even when the field keeps the focus, so it never travels on.
-            keyPressEvent(key);
-            key->accept();
-            return true;
-        }
+    if (QKeyEvent* key = exitKey(event, edit())) {
+        keyPressEvent(key);
+        key->accept();
+        return true;
     }
     return QLineEdit::event(event);
 }
@@ -260,14 +264,10 @@ FOEdit* FormsTextView::edit() const {
 }
 
 bool FormsTextView::event(QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && edit()) {
-            // The field's exit key: taken even when the field keeps the focus, so it never travels on.
-            keyPressEvent(key);
-            key->accept();
-            return true;
-        }
+    if (QKeyEvent* key = exitKey(event, edit())) {
+        keyPressEvent(key);
+        key->accept();
+        return true;
     }
     return QPlainTextEdit::event(event);
 }
