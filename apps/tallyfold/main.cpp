@@ -24,6 +24,7 @@
 #include "forms/FOTxlLive.h"
 #include "forms/FieldInfo.h"
 #include "forms/RegWindows.h"
+#include "forms/ui/CalcTapeWindow.h"
 #include "forms/ui/ClearedLinesWindow.h"
 #include "forms/ui/QtControlViewers.h"
 #include "forms/ui/QtFormViewer.h"
@@ -129,6 +130,8 @@ int main(int argc, char** argv) {
     };
     ModuleRegistry::shared().provide("FormMgrInit", [] { FormMgrInit(); });
     InstallFOTxlLiveList();
+    // Amount fields open the calculator tape over themselves.
+    InstallCalcTapeWindow();
     if (!delegate.applicationWillFinishLaunching())
         return 1;
 

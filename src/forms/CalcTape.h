@@ -80,6 +80,11 @@ public:
 
     // Sizes the window for `lines` lines, `added` of them new; answers the frame.
     QRect size(int lines, int added);
+    // After the tape restarts: back to the top line, free to grow again.
+    void restart() {
+        topElement_ = 0;
+        winIsMaxSize_ = false;
+    }
 
     const QRect& frame() const { return frame_; }
     // Where the entry field goes in the window: over the amount field, lower by the push-down.
