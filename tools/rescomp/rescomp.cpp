@@ -545,6 +545,8 @@ public:
             kind_ == "CATL") {
             if (kind_ == "FORM" && tabSetOpen_)
                 r.fail("the tab set opened by item 47 is not closed by item 48");
+            if (kind_ == "FORM" && openGroups_ > 0)
+                r.fail("a layout group opened by item 129, 130, 131 or 31611 is not closed by item 32125");
             if (kind_ == "FORM")
                 finishForm();
             if (kind_ == "TFTR" && footerObjects_ == 0)
@@ -900,6 +902,14 @@ private:
             r.fail("item " + std::to_string(kind) + " sets up the window and must come before item 1");
         if (kind == 49 && !tabSetOpen_)
             r.fail("item 49 adds a tab outside a tab set");
+        // The layout manager's groups: 129-131 or "{{" open one (a "{{" right after 129-131 belongs to it),
+        // "}}" closes it.
+        const bool opensGroup = kind == 129 || kind == 130 || kind == 131;
+        if (opensGroup || (kind == 31611 && !afterGroupOpen_))
+            ++openGroups_;
+        afterGroupOpen_ = opensGroup;
+        if (kind == 32125 && openGroups_-- == 0)
+            r.fail("item 32125 closes a layout group that is not open");
     }
 
     // Object ids, positions and the resources an item names.
@@ -1149,6 +1159,8 @@ private:
     bool byField_ = false;
     int footerObjects_ = 0;
     bool tabSetOpen_ = false;
+    int openGroups_ = 0;
+    bool afterGroupOpen_ = false;
     bool listSeen_ = false, critsOpen_ = false, critsClosed_ = false, viewsStarted_ = false;
     bool valueSeen_ = false, titleSeen_ = false, messageSeen_ = false;
     size_t columnsAt_ = 0;
