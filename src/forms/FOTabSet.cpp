@@ -54,8 +54,10 @@ void TFTabViewItem::addObjToTab(FormObj* object, bool addingToCurrent) {
                     [object](const TabPaneFORM_Holder& h) { return h.hFormObj.lock().get() == object; });
     if (!held)
         formObjects.push_back({object->weak_from_this(), false});
-    if (!addingToCurrent)
+    if (!addingToCurrent) {
         object->hide();
+        object->objProc(kObjObscure, 0, 0, 0);
+    }
 }
 
 void TFTabViewItem::removeObjFromTab(FormObj* object) {
@@ -80,9 +82,13 @@ void TFTabViewItem::selectFirstTabObj() {
 
 void TFTabViewItem::hideAll() {
     pageVisible = false;
+    // The pages share the form view, so an object of a page put away is also taken off the screen (an
+    // edit field's hide only leaves it).
     for (TabPaneFORM_Holder& h : formObjects)
-        if (auto o = h.hFormObj.lock())
+        if (auto o = h.hFormObj.lock()) {
             o->hide();
+            o->objProc(kObjObscure, 0, 0, 0);
+        }
 }
 
 int16_t TFTabViewItem::getTabAcceleratorKey() const {
@@ -130,6 +136,8 @@ FormWord FOTabSet::objProc(int16_t message, FormWord d1, FormWord d2, FormWord d
         return 0;
     case kObjKey:
         return processKey(uint16_t(d1), uint32_t(d2)) ? 1 : 0;
+    case kObjRefresh:
+        return 1; // no value of its own: the objects of its pages refresh themselves
     default:
         return FOControlCommon::objProc(message, d1, d2, d3);
     }

@@ -7,13 +7,18 @@
 #include "../records/RecordStoreFixture.h"
 #include "FormTestSupport.h"
 
+#include "forms/CalcTape.h"
 #include "forms/FODrawn.h"
+#include "forms/FOEdit.h"
 #include "forms/FOSimple.h"
+#include "forms/FOTabSet.h"
 #include "forms/FormWin.h"
+#include "forms/ui/CalcTapeWindow.h"
 #include "forms/ui/FormsBase.h"
 #include "forms/ui/QtControlViewers.h"
 #include "forms/ui/QtFormViewer.h"
 #include "forms/ui/QtFormWindowHost.h"
+#include "forms/ui/QtTabSetViewer.h"
 #include "kit/QtWindowGlue.h"
 #include "kit/TFWindowController.h"
 #include "records/TransactionRecords.h"
@@ -22,6 +27,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QPointer>
 #include <QRadioButton>
 #include <QTest>
@@ -31,6 +37,7 @@
 namespace {
 
 constexpr int16_t kFormID = 32100;
+constexpr int16_t kTabbedFormID = 32101;
 constexpr int32_t kLineRecNum = 41;
 
 // The objects' ids.
@@ -48,6 +55,9 @@ enum : int16_t {
     kReconciledID,
     kEmailLabelID,
     kEmailID,
+    kTabsID,
+    kAmountID,
+    kMemoID,
 };
 
 struct Built {
@@ -73,8 +83,12 @@ protected:
         previousFactory = GetFormViewerFactory();
         InstallQtFormViewers();
         InstallQtControlViewers();
-        previousBuilder = SetFormWinBuilder(
-            [this](FormWinType& form, int16_t, int16_t, FormBuildArgs&) { return build(form); });
+        InstallQtTabSetViewers();
+        previousOpener = SetRuncalcOpener({});
+        InstallCalcTapeWindow();
+        previousBuilder = SetFormWinBuilder([this](FormWinType& form, int16_t id, int16_t, FormBuildArgs&) {
+            return id == kTabbedFormID ? buildTabbed(form) : build(form);
+        });
         line.recNum = kLineRecNum;
         line.master = 40;
         line.cleared = 0;
@@ -85,6 +99,8 @@ protected:
             FormWinDestroy(form);
         QApplication::processEvents();
         SetFormWinBuilder(std::move(previousBuilder));
+        SetRuncalcOpener(std::move(previousOpener));
+        SharedQtFormWindowHost().glue.closeRuncalcWindow = {};
         SetFormViewerFactory(previousFactory);
         SetFormWindowHost(nullptr);
         RecordStoreTest::TearDown();
@@ -163,9 +179,45 @@ protected:
         return true;
     }
 
-    FormWinType* open() {
-        form = FormWinCreate(nullptr, kFormID, clientProc(), FormDataRef::of(&line), 0, nullptr, 0, 0,
-                             nullptr, false, nullptr);
+    // The line's amount on the first tab, its memo on the second ("Memo", Control+M), OK and Cancel.
+    bool buildTabbed(FormWinType& f) {
+        FormMgr* fm = f.formMgr.get();
+        TFWindowRef window =
+            CreateFormWindow(fm, f.windowID, true, false, FormMgrIsModal(fm), QStringLiteral("Line"), {}, {});
+        auto* controller = TFWindowController::controllerOf(window);
+        if (!controller || !controller->formsBase())
+            return false;
+        controller->widget()->resize(420, 240);
+        auto tabs = add<FOTabSet>(fm, kTabsID, 0, {12, 12, 396, 180}, FOTabSetParams{});
+        FOEditParams money;
+        money.maxChars = 15;
+        money.formatInfo = uint32_t(0);
+        auto amount =
+            add<FOEdit>(fm, kAmountID, 11, {120, 60, 120, 22}, money, field(&TargetFields::amount, "amount"));
+        FOEditParams text;
+        text.maxChars = 40;
+        text.formatInfo = uint32_t(0);
+        auto memo = add<FOEdit>(fm, kMemoID, 2, {120, 60, 240, 22}, text,
+                                FODataBinder::dataBinderWithData<Target, QString>(
+                                    &TargetFields::memo, QStringLiteral("memo"), 40));
+        const auto allow =
+            FOTabProcFn([](TFTabViewItem&, int16_t, int16_t, FormWord, FormWord) { return 0; });
+        tabs->addTab(0, 0, QStringLiteral("Amount"), QString(), QString(), allow);
+        tabs->addTab(1, 0, QStringLiteral("Memo"), QString(), QString(), allow);
+        tabs->addObjToTab(0, amount.get());
+        tabs->addObjToTab(1, memo.get());
+        tabs->setActiveTab(0, true);
+        add<FOButton>(fm, kOKButtonID, 0x1 | 0x20, {236, 204, 80, 24}, FOButtonParams{QStringLiteral("OK")});
+        add<FOButton>(fm, kCancelButtonID, 0x1, {324, 204, 80, 24}, FOButtonParams{QStringLiteral("Cancel")});
+        fm->defaultBtnID = kOKButtonID;
+        fm->state->curBtnID = kOKButtonID;
+        fm->cancelBtnID = kCancelButtonID;
+        return true;
+    }
+
+    FormWinType* open(int16_t formID = kFormID) {
+        form = FormWinCreate(nullptr, formID, clientProc(), FormDataRef::of(&line), 0, nullptr, 0, 0, nullptr,
+                             false, nullptr);
         if (!form)
             return nullptr;
         window = qobject_cast<QWidget*>(FormWinGetWindow(form));
@@ -211,6 +263,7 @@ protected:
     int written = -1;
     FormWinBuildProc previousBuilder;
     FormViewerFactory previousFactory;
+    RuncalcOpener previousOpener;
 };
 
 TEST_F(ControlsFormTest, KeysAndClicksChangeTheLineAndOKWritesItForAFreshConnection) {
@@ -300,6 +353,52 @@ TEST_F(ControlsFormTest, KeysAndClicksChangeTheLineAndOKWritesItForAFreshConnect
     EXPECT_EQ(back.vatCode, 3);
     EXPECT_EQ(back.cleared, 2);
     EXPECT_TRUE(back.toEmail);
+}
+
+TEST_F(ControlsFormTest, TheTapeFillsTheAmountATabTakesTheMemoAndOKWritesBoth) {
+    ASSERT_NE(open(kTabbedFormID), nullptr);
+    QLineEdit* amount = qobject_cast<QLineEdit*>(built.widget(kAmountID));
+    if (!amount && built.widget(kAmountID))
+        amount = built.widget(kAmountID)->findChild<QLineEdit*>();
+    ASSERT_TRUE(amount);
+    QTest::mouseClick(amount, Qt::LeftButton);
+    QTest::keyClicks(amount, QStringLiteral("100"));
+    QTest::keyClick(amount, '+');
+    CalcTapeWindow* tape = CalcTapeWindow::current();
+    ASSERT_TRUE(tape);
+    QTest::keyClicks(tape->entryField(), QStringLiteral("50"));
+    QTest::keyClick(tape->entryField(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(CalcTapeWindow::current());
+    EXPECT_EQ(amount->text(), QStringLiteral("150.00"));
+
+    // Control+M is the accelerator of the "Memo" tab: its page shows, the amount's hides.
+    QTest::keyClick(amount, Qt::Key_M, Qt::AltModifier);
+    QWidget* memoWidget = built.widget(kMemoID);
+    ASSERT_TRUE(memoWidget);
+    EXPECT_TRUE(memoWidget->isVisible());
+    EXPECT_FALSE(amount->isVisible());
+    QLineEdit* memo = qobject_cast<QLineEdit*>(memoWidget);
+    if (!memo)
+        memo = memoWidget->findChild<QLineEdit*>();
+    ASSERT_TRUE(memo);
+    QTest::mouseClick(memo, Qt::LeftButton);
+    QTest::keyClicks(memo, QStringLiteral("Paid in two parts"));
+    if (const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        QDir().mkpath(dir);
+        const QString path = dir + QStringLiteral("/form_window_tabs.png");
+        EXPECT_TRUE(testsupport::SaveScreenshot(window, {}, path, true)) << path.toStdString();
+    }
+    // Return presses the default button, OK.
+    QTest::keyClick(memo, Qt::Key_Return);
+    EXPECT_EQ(written, 1);
+    EXPECT_EQ(form, nullptr);
+    auto fresh = connection();
+    ASSERT_TRUE(fresh);
+    Target back;
+    ASSERT_EQ(kReadFound, DBReadRecord(*fresh, cTargsTableID, kLineRecNum, &back, QStringLiteral("recNum")));
+    EXPECT_EQ(back.amount, BalType(DollarType(150, 0, true)));
+    EXPECT_EQ(back.memo, QStringLiteral("Paid in two parts"));
 }
 
 TEST_F(ControlsFormTest, ThePictureOfTheControlsForm) {

@@ -40,6 +40,8 @@ TEST(TabSetViewerTest, AClickMovesTheBarOnlyWhenTheSwitchTakesPlace) {
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     EXPECT_EQ(bar->currentIndex(), 0);
+    // The bar was made before its tabs; it still shows them whole.
+    EXPECT_GE(bar->height(), bar->sizeHint().height());
 
     focusAnswer = 1; // the form keeps the focus: nothing moves
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());

@@ -87,6 +87,9 @@ void QtTabSetViewer::insertTab(int offset, const QString& label) {
         return;
     const QSignalBlocker quiet(bar_);
     bar_->insertTab(offset, label);
+    // A bar made before its first tab has no height yet.
+    if (bar_->height() < bar_->sizeHint().height())
+        bar_->resize(bar_->width(), bar_->sizeHint().height());
 }
 
 void QtTabSetViewer::removeTab(int offset) {
