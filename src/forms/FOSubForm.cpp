@@ -63,6 +63,18 @@ void FOSubForm::setRect(const QRectF& rect) {
     inval();
 }
 
+bool FOSubForm::isAcceleratable() const {
+    if (!FormObj::isAcceleratable())
+        return false;
+    FormMgr* fm = subForm_ ? subForm_->hFormMgr() : nullptr;
+    if (!fm)
+        return false;
+    for (const FormObjInfo& info : fm->state->formObjInfos)
+        if (info.formObj() && info.formObj()->isAcceleratable())
+            return true;
+    return false;
+}
+
 void FOSubForm::close() {
     if (subForm_)
         subForm_->closeFormMgr();

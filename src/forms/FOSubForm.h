@@ -20,6 +20,8 @@ public:
     void close() override;
     void windowKeynessChanged() override;
     bool validateUserInterfaceItem(const FormMenuItem& item) override;
+    // Only while some object of the sub-form takes accelerators.
+    bool isAcceleratable() const override;
 
     SubForm* subForm() const { return subForm_.get(); }
 

@@ -204,7 +204,7 @@ public:
     bool isSizeable();
     virtual void minMaxInfo(QSizeF* minSize, QSizeF* maxSize);
     virtual bool formObjAtPoint(const QPointF& point, bool anyVisibleObject);
-    bool isAcceleratable() const { return acceleratable_ && !hidden_ && enabled_; }
+    virtual bool isAcceleratable() const { return acceleratable_ && !hidden_ && enabled_; }
     // Foreground and background colours (each may be absent) with their one-colour fallbacks.
     void setColor(const std::optional<QColor>& fg, int32_t fgMono, const std::optional<QColor>& bk,
                   int32_t bkMono);

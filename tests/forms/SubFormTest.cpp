@@ -105,4 +105,17 @@ TEST_F(SubFormTest, CheckForAccelAnswersTheKey) {
     EXPECT_EQ(SubFormCheckForAccel(sub(), 1366), 0);
 }
 
+TEST_F(SubFormTest, TheHolderTakesAcceleratorsOnlyWhileAPanelObjectDoes) {
+    inner(11)->setIsAcceleratable(false);
+    inner(12)->setIsAcceleratable(false);
+    EXPECT_FALSE(holder->isAcceleratable());
+    inner(12)->setIsAcceleratable(true);
+    EXPECT_TRUE(holder->isAcceleratable());
+    inner(12)->hide();
+    EXPECT_FALSE(holder->isAcceleratable());
+    inner(12)->show();
+    holder->hide();
+    EXPECT_FALSE(holder->isAcceleratable());
+}
+
 } // namespace
