@@ -1,6 +1,7 @@
 #include "forms/TabList.h"
 
 #include "forms/FOList.h"
+#include "forms/FormMgr.h"
 #include "forms/ListObj.h"
 #include "forms/TableResources.h"
 #include "printing/DrawContext.h"
@@ -108,6 +109,9 @@ FormWord CTabList::FormMsgHandler(int16_t message, FormWord a, FormWord b) {
     case ListNotify::kTrackItem:
         Click(int32_t(a), b != 0);
         return 1;
+    case kFMResized: // the form was resized: the stretching columns take the new width
+        Size();
+        return 0;
     default:
         return 0;
     }

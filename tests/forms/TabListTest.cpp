@@ -1,4 +1,5 @@
 #include "forms/TabList.h"
+#include "forms/FormMgr.h"
 #include "forms/FormTypes.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,18 @@ TEST(TabListTest, ColumnsThatFillTheBodyAreNotMovedAgain) {
     list.layoutColumns(0, 184);
     EXPECT_EQ(list.GetColWidth(0), 120);
     EXPECT_EQ(list.GetColWidth(1), 61);
+}
+
+TEST(TabListTest, AResizedFormLaysTheColumnsOutAgain) {
+    struct Counting : CTabList {
+        bool Size() override {
+            ++sized;
+            return CTabList::Size();
+        }
+        int sized = 0;
+    } list;
+    EXPECT_EQ(list.FormMsgHandler(kFMResized, 0, 0), 0);
+    EXPECT_EQ(list.sized, 1);
 }
 
 TEST(TabListTest, OutOfRangeColumnsAndTheTwentySixthAreIgnored) {
