@@ -6,6 +6,7 @@
 #include "app/ui/AppShellUI.h"
 #include "app/ui/CompanyUI.h"
 #include "app/ui/MainMenus.h"
+#include "app/ui/QtAlertAudio.h"
 #include "app/ui/TFApplication.h"
 #include "app/ui/TFMainWindow.h"
 #include "core/CrashHandler.h"
@@ -101,6 +102,7 @@ int main(int argc, char** argv) {
             defaults.stringForKey(QStringLiteral("TFErrorReportEmail")), QFileInfo(DebugLogPath()).path());
     };
     InstallAppShellUI(delegate);
+    InstallAlertSounds();
     InstallWindowGlueUI();
     InstallDrawingUI();
     ModuleRegistry::shared().provide("CQ_Init", [] { CQ_Init(); });

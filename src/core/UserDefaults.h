@@ -18,6 +18,8 @@ public:
     void registerDefaults(const QVariantMap& defaults);
     // The stored value, else the registered default, else an invalid value.
     QVariant objectForKey(const QString& key) const;
+    // The registered default alone, whatever the settings file holds.
+    QVariant registeredObjectForKey(const QString& key) const { return registered_.value(key); }
     // True when the settings file holds the key (a registered default does not count).
     bool hasStoredValue(const QString& key) const;
     bool boolForKey(const QString& key) const { return objectForKey(key).toBool(); }

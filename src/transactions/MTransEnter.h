@@ -6,6 +6,7 @@
 // and stepping an entry's schedule once a transaction started from it is recorded.
 
 #include "core/AlertService.h"
+#include "core/AlertSounds.h"
 #include "core/DateType.h"
 #include "store/Object.h"
 #include "transactions/TransIO.h"
@@ -52,8 +53,8 @@ public:
     virtual bool askGroupDate(const QString& prompt, DateType& date) { return true; }
     // Whether transactions may be recorded on the date (the closing date); refusing says why itself.
     virtual bool dateAvailable(DateType date) { return true; }
-    virtual void recordSound() {}
-    virtual void announceSound() {}
+    virtual void recordSound() { TFAlerts::TFBeep(AlertSound::kRecord); }
+    virtual void announceSound() { TFAlerts::TFBeep(AlertSound::kAnnounce); }
 };
 
 MTransEnterServices& MTransServices();

@@ -6,6 +6,7 @@
 // accounts, items without a list, the open company's preferences and no windows.
 
 #include "core/AlertService.h"
+#include "core/AlertSounds.h"
 #include "core/DateType.h"
 #include "store/Object.h"
 
@@ -166,7 +167,7 @@ public:
         return false;
     }
     // The record sound.
-    virtual void playRecordSound() {}
+    virtual void playRecordSound() { TFAlerts::TFBeep(AlertSound::kRecord); }
     // A recording stored the transaction, but what follows it (item histories, the after-record step) did
     // not: the user is told.
     virtual void recordFollowUpFailed(uint32_t masterRecNum);

@@ -6,6 +6,7 @@
 // forms can call them directly.
 
 #include "core/AlertService.h"
+#include "core/AlertSounds.h"
 #include "transactions/TransType.h"
 
 #include <QString>
@@ -44,7 +45,7 @@ public:
     }
     virtual int16_t memorizedReplace(int16_t entry, TEditType& edit) { return 1; }
     // The delete sound.
-    virtual void deleteSound() {}
+    virtual void deleteSound() { TFAlerts::TFBeep(AlertSound::kDelete); }
 };
 // The registered neighbours, or the defaults; nullptr brings the defaults back.
 WholeTransNeighbours& WholeTransServices();

@@ -55,14 +55,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), flipBackgroundGradient(rect()));
-        const QPixmap& picture = second_ ? to_ : from_;
-        QMatrix4x4 m;
-        m.rotate(float(angle_ * 180 / std::numbers::pi), 0, 1, 0);
-        m.scale(float(scale_));
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.translate(width() / 2.0, height() / 2.0);
-        p.setTransform(m.toTransform(kPerspectiveDistance), true);
-        p.drawPixmap(QPointF(-width() / 2.0, -height() / 2.0), picture);
+        paintTurnedPicture(p, rect(), second_ ? to_ : from_, angle_, scale_);
     }
 
 private:
@@ -126,6 +119,19 @@ QVariantAnimation* runOverlay(Overlay* overlay, int durationMs, std::function<vo
 }
 
 } // namespace
+
+void paintTurnedPicture(QPainter& p, const QRectF& area, const QPixmap& picture, double angle, double scale) {
+    QMatrix4x4 m;
+    m.rotate(float(angle * 180 / std::numbers::pi), 0, 1, 0);
+    m.scale(float(scale));
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.translate(area.center());
+    p.setTransform(m.toTransform(kPerspectiveDistance), true);
+    const QSizeF size = picture.deviceIndependentSize();
+    p.drawPixmap(QPointF(-size.width() / 2.0, -size.height() / 2.0), picture);
+    p.restore();
+}
 
 QLinearGradient flipBackgroundGradient(const QRectF& rect) {
     QLinearGradient g(rect.bottomLeft(), rect.topLeft());

@@ -15,6 +15,7 @@
 #include <functional>
 
 class QMatrix4x4;
+class QPainter;
 class QMenu;
 class QAction;
 class QVariantAnimation;
@@ -48,6 +49,10 @@ QVariantAnimation* flipToView(QWidget* from, QWidget* to);
 // Animates from a picture of the old content to the view's current content; "Left" moves the old picture
 // out to the right, anything else to the left. Answers the running animation.
 QVariantAnimation* slideFromSnapshot(QWidget* view, const QPixmap& snapshot, const QString& direction);
+// Draws the picture centred in the area, turned by the angle (radians) about the vertical axis in the
+// flips' perspective and scaled.
+void paintTurnedPicture(QPainter& painter, const QRectF& area, const QPixmap& picture, double angle,
+                        double scale);
 // The backdrop of a flip: grey 0.7 at the bottom, 0.9 at 30 % of the height, 0.8 at the top.
 QLinearGradient flipBackgroundGradient(const QRectF& rect);
 
