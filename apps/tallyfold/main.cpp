@@ -24,6 +24,7 @@
 #include "forms/FOTxlLive.h"
 #include "forms/FieldInfo.h"
 #include "forms/RegWindows.h"
+#include "forms/TransHistoryWin.h"
 #include "forms/ui/ClearedLinesWindow.h"
 #include "forms/ui/QtControlViewers.h"
 #include "forms/ui/QtFormViewer.h"
@@ -122,6 +123,8 @@ int main(int argc, char** argv) {
     RegisterSubFormObject();
     RegisterRegFormObject();
     ModuleRegistry::shared().provide("RegInitMod", [] { RegInitMod(); });
+    // A transaction's history request opens the history window.
+    THistWindowInstall();
     // Forms reach their windows' procedures through the window glue, at once.
     SharedQtFormWindowHost().glue.sendWindowMessage = [](TFWindowRef window, int16_t message, FormWord word,
                                                          FormWord param) {
