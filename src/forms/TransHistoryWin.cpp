@@ -244,6 +244,10 @@ FormWord THistFormProc(THist& hist, FormWinType* form, int16_t message, FormObj*
                 drawRow(hist, *helper);
         }
         return 0;
+    case kFMValidateMenuItem: {
+        const auto* item = reinterpret_cast<const FormMenuItem*>(d1);
+        return item && item->tag == kJournalCommand && tHistWindowServices().journal ? 1 : 0;
+    }
     case kFMMenuCommand:
         if (d1 == kJournalCommand) {
             if (const auto& journal = tHistWindowServices().journal)

@@ -278,6 +278,22 @@ TEST_F(TransHistoryWindowTest, TheInvoicesHistoryShowsItsPaymentsWithBalancesAnd
     EXPECT_FALSE(FormWinGetObj(form, kTHistPrint)->isEnabled());
 }
 
+TEST_F(TransHistoryWindowTest, TheJournalCommandShowsTheJournalOfTheHistorysLine) {
+    std::vector<uint32_t> journals;
+    tHistWindowServices().journal = [&journals](uint32_t line) {
+        journals.push_back(line);
+        return true;
+    };
+    FormWinType* form = openFromTheInvoice(invoice);
+    ASSERT_TRUE(show(form));
+    EXPECT_TRUE(FormMgrValidateUserInterfaceItem(FormWinGetMgr(form), FormMenuItem{257, nullptr}));
+    EXPECT_FALSE(FormMgrValidateUserInterfaceItem(FormWinGetMgr(form), FormMenuItem{258, nullptr}));
+    EXPECT_TRUE(FormWinDoCommand(FormWinGetWindow(form), 257, true));
+    EXPECT_EQ(journals, std::vector<uint32_t>{invoiceLine});
+    // The window stays open.
+    EXPECT_EQ(historyWindow(), form);
+}
+
 TEST_F(TransHistoryWindowTest, ADoubleClickOpensThatPaymentAndClosesTheWindow) {
     FormWinType* form = openFromTheInvoice(invoice);
     ASSERT_TRUE(show(form));
