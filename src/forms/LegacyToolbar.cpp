@@ -474,6 +474,9 @@ std::shared_ptr<Toolbar> ToolbarCreate(TFWindowRef window, int16_t top, int16_t 
     int position = 0;
     for (const ToolbarItem& item : *items) {
         ++position;
+        // Object items count whether or not they get their object.
+        if (ToolbarItemMakesObject(item) || item.kind == 32)
+            ++bar->numObjs;
         const std::vector<int16_t> accepted = bindingKinds(item);
         if (accepted.empty()) {
             kept.push_back({item, nullptr});
@@ -500,7 +503,6 @@ std::shared_ptr<Toolbar> ToolbarCreate(TFWindowRef window, int16_t top, int16_t 
     const std::vector<ToolbarPlacement> placed = LayoutToolbar(placedItems, y, metrics, measure);
     std::size_t next = 0;
     for (const Kept& k : kept) {
-        ++bar->numObjs;
         if (!ToolbarItemMakesObject(k.item))
             continue;
         const QRectF rect(placed[next++].rect);

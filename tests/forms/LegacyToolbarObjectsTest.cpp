@@ -87,8 +87,8 @@ TEST_F(LegacyToolbarObjectsTest, TheBandsObjectsGoWhereTheLayoutPutsThem) {
     ASSERT_TRUE(bar);
     EXPECT_TRUE(bar->isVisible);
     EXPECT_EQ(bar->bkgndClrID, 3);
-    // Every item counts, the spacing items too; 14 of them make objects.
-    EXPECT_EQ(bar->numObjs, 16);
+    // The 14 object items (the two spacing items are not) each made their object.
+    EXPECT_EQ(bar->numObjs, 14);
     EXPECT_EQ(ids(*bar),
               (std::vector<int16_t>{101, 105, 102, 103, 104, 106, 107, 108, 109, 110, 111, 112, 113, 114}));
     // A top band's row sits 8 points down; the rectangles are the layout's.
@@ -131,7 +131,8 @@ TEST_F(LegacyToolbarObjectsTest, ABindingOfTheWrongKindLeavesItsItemOut) {
     EXPECT_TRUE(ToolbarValidObjID(bar.get(), 106));
     EXPECT_TRUE(ToolbarValidObjID(bar.get(), 114));
     EXPECT_EQ(alerts.shown.size(), 1);
-    EXPECT_EQ(bar->numObjs, 15);
+    // The item left out still counts.
+    EXPECT_EQ(bar->numObjs, 14);
 }
 
 TEST_F(LegacyToolbarObjectsTest, NoBandWithoutItsResourceAndAnEmptyOne) {
