@@ -340,7 +340,11 @@ FOColor objColour(const Toolbar& bar, const ToolbarItem& item, const std::shared
     c.hBkgndObj = bk;
     if (item.kind == 6 || item.kind == 82) {
         if (bk) {
-            c.bkID = bk->color().bkID;
+            // The background object answers for itself which colour erases behind it.
+            int16_t erase = -1;
+            if (bk->proc())
+                bk->proc()(bk.get(), 17, bk->objID(), reinterpret_cast<FormWord>(&erase), 0);
+            c.bkID = erase;
             c.use = 3;
         } else {
             c.use = 1;
@@ -520,6 +524,8 @@ std::shared_ptr<Toolbar> ToolbarCreate(TFWindowRef window, int16_t top, int16_t 
             ToolbarDestroy(raw);
             return nullptr;
         }
+        if (k.item.kind == 82)
+            object->setObjFont(int16_t(CQ_GetSmallSystemFont()));
     }
     FormCalcMinMaxInfo(bar->hFormMgr.get());
     bar->bkgndClrID = kBandColour;

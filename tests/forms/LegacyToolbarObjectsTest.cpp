@@ -149,6 +149,21 @@ TEST_F(LegacyToolbarObjectsTest, NoBandWithoutItsResourceAndAnEmptyOne) {
     ToolbarDestroy(nullptr);
 }
 
+TEST_F(LegacyToolbarObjectsTest, TheSmallCheckButtonTakesTheSmallFont) {
+    using B = FODataBinder;
+    const std::shared_ptr<Toolbar> bar =
+        make(0,
+             {{6, B::dataBinderWithData(&BandData::totalsOnly, QStringLiteral("totalsOnly")), nullptr},
+              {6, B::dataBinderWithData(&BandData::totalsOnly, QStringLiteral("totalsOnly")), nullptr}},
+             32004);
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(obj(121)->count(kObjSetFont), 0);
+    EXPECT_EQ(obj(122)->count(kObjSetFont), 1);
+    // Without a background object under them both are grey.
+    EXPECT_EQ(obj(121)->color().use, 1);
+    EXPECT_EQ(obj(122)->color().use, 1);
+}
+
 TEST_F(LegacyToolbarObjectsTest, ClicksOnTheBandReachItsObjects) {
     const std::shared_ptr<Toolbar> bar = make(40);
     ASSERT_TRUE(bar);
