@@ -16,7 +16,9 @@
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/TransCommands.h"
 #include "transactions/TransEdit.h"
+#include "transactions/TransServices.h"
 #include "transactions/TransView.h"
+#include "users/UsersMgr.h"
 
 #include <QPainter>
 
@@ -261,6 +263,11 @@ FormWord THistFormProc(THist& hist, FormWinType* form, int16_t message, FormObj*
 }
 
 FormWinType* THistOpenWindow(THist hist, const THistForm& form, TFWindowRef parent) {
+    // The history shows the transaction and those linked to it: only to a user who may see its kind.
+    if (const std::optional<UsersError> error = UsersMgr::sharedInstance().userHasAccessToView(hist.view)) {
+        TransServices().presentError(error->description);
+        return nullptr;
+    }
     auto owned = std::make_shared<THist>(std::move(hist));
     FormBuildArgs args;
     for (const auto& [field, kind] : form.bindings) {

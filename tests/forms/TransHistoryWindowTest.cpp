@@ -406,6 +406,15 @@ TEST_F(TransHistoryWindowTest, ATransactionWithoutLinksWarnsAndOpensNothing) {
     EXPECT_TRUE(opened.empty());
 }
 
+TEST_F(TransHistoryWindowTest, AUserWhoMayNotSeeTheKindGetsNoWindow) {
+    auto clerk = std::make_shared<TFUserMO>();
+    clerk->userUUID = QStringLiteral("C-1");
+    UsersMgr::sharedInstance().setCurrentUser(clerk);
+    EXPECT_EQ(openFromTheInvoice(invoice), nullptr);
+    // The engine's services show why.
+    EXPECT_EQ(rec.errors.size(), 1);
+}
+
 TEST_F(TransHistoryWindowTest, Screenshot) {
     FormWinType* form = openFromTheInvoice(invoice);
     QWidget* window = show(form);
