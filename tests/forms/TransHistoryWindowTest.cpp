@@ -406,6 +406,24 @@ TEST_F(TransHistoryWindowTest, ATransactionWithoutLinksWarnsAndOpensNothing) {
     EXPECT_TRUE(opened.empty());
 }
 
+TEST_F(TransHistoryWindowTest, AnInvoiceWhoseLinksAreAllLeftOutOpensWithNoRows) {
+    // An estimate's amount link is not one an invoice's history lists.
+    ASSERT_TRUE(store::BeginTransaction(*edit));
+    writeLink(lonely, payment1, kLinkEstimateAmount, -1000, DateType(22, 3, 124));
+    EXPECT_FALSE(store::EndTransaction(*edit, true).isSet());
+    FormWinType* form = openFromTheInvoice(lonely);
+    ASSERT_TRUE(show(form));
+    EXPECT_TRUE(THistOf(form)->rows.empty());
+    auto* list = dynamic_cast<FOList*>(FormWinGetObj(form, kTHistList));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->listObj()->totalItems, 0);
+    // Nothing is chosen, so the open button opens nothing.
+    EXPECT_EQ(THistOf(form)->listSel, -1);
+    clickButton(form, kTHistOpenSelected);
+    RunLoop::drainDeferred();
+    EXPECT_TRUE(opened.empty());
+}
+
 TEST_F(TransHistoryWindowTest, AUserWhoMayNotSeeTheKindGetsNoWindow) {
     auto clerk = std::make_shared<TFUserMO>();
     clerk->userUUID = QStringLiteral("C-1");
