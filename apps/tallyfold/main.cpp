@@ -26,6 +26,7 @@
 #include "forms/FieldInfo.h"
 #include "forms/RegWindows.h"
 #include "forms/ui/CalcTapeWindow.h"
+#include "forms/TransHistoryWin.h"
 #include "forms/ui/ClearedLinesWindow.h"
 #include "forms/ui/QtControlViewers.h"
 #include "forms/ui/QtFormViewer.h"
@@ -125,6 +126,8 @@ int main(int argc, char** argv) {
     RegisterSubFormObject();
     RegisterRegFormObject();
     ModuleRegistry::shared().provide("RegInitMod", [] { RegInitMod(); });
+    // A transaction's history request opens the history window.
+    THistWindowInstall();
     // Forms reach their windows' procedures through the window glue, at once.
     SharedQtFormWindowHost().glue.sendWindowMessage = [](TFWindowRef window, int16_t message, FormWord word,
                                                          FormWord param) {
