@@ -7,6 +7,7 @@
 #include "lists/EdListDocument.h"
 #include "lists/EdListSearch.h"
 #include "lists/EdListServices.h"
+#include "lists/ListKindHooks.h"
 #include "records/RecordEntity.h"
 #include "store/Context.h"
 #include "store/TFCoreDataAccessHelper.h"
@@ -417,6 +418,9 @@ bool MTransStartFromTransaction(MTransEdit& edit, const QString& name, const voi
 }
 
 intptr_t MemTransEdlist::proc(int16_t view, int16_t message, intptr_t p1, intptr_t p2, intptr_t p3) {
+    if (intptr_t answer = 0; ListKindFormMessage(this, view, message, p1, p2, p3, &answer)) {
+        return answer;
+    }
     EdListView* v0 = views.empty() ? nullptr : views[0].get();
     switch (message) {
     case kEdProcPreFillEdit:

@@ -140,6 +140,9 @@ bool ToDoEdList::Purge(EdListConnection* c, std::vector<EdListPurge>& purges, co
 }
 
 intptr_t ToDoEdList::proc(int16_t view, int16_t message, intptr_t p1, intptr_t p2, intptr_t p3) {
+    if (intptr_t answer = 0; ListKindFormMessage(this, view, message, p1, p2, p3, &answer)) {
+        return answer;
+    }
     EdListView* v0 = views.empty() ? nullptr : views[0].get();
     switch (message) {
     case kEdProcPreFillEdit:
