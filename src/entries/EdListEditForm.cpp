@@ -3,6 +3,7 @@
 #include "forms/FODataBinder.h"
 #include "forms/FormMgr.h"
 #include "forms/FormObj.h"
+#include "forms/FormWindowHost.h"
 
 #include "lists/EdListCompanyStore.h"
 #include "lists/EdListDocument.h"
@@ -65,13 +66,17 @@ FormWord keyAnswer(const EdListEditRef& ref, FormWinType* form, int16_t id, Form
         const auto answer = int16_t(ask(ref, kEdProcFieldExit, id, key, window));
         const int16_t target = answer < 0 ? int16_t(~answer) : int16_t(0);
         FormObj* next = target != 0 ? FormWinGetObj(form, target) : nullptr;
-        if (next && next->isSelectable() && !next->isHidden()) {
-            if (FormMgrValidateCurObj(FormWinGetMgr(form), true, true)) {
-                FormWinSelectObj(form, target, kFocusTypeMove);
-            }
-            return 1;
+        if (!next || !next->isEnabled() || next->isHidden()) {
+            return 0;
         }
-        return 0;
+        if (FormMgrValidateCurObj(FormWinGetMgr(form), true, true)) {
+            FormWinSelectObj(form, target, kFocusTypeMove);
+            // Buttons take the focus from the window, not from the form.
+            if (FormWinGetCurObj(form) != target && next->viewer()) {
+                TFFormWindowHost().makeFirstResponder(FormWinGetWindow(form), next->viewer());
+            }
+        }
+        return 1;
     }
     return FormWord(ask(ref, kEdProcFormKey, id, d1));
 }
