@@ -20,6 +20,7 @@
 #include "lists/EdListToDo.h"
 #include "lists/EdListTypes.h"
 #include "lists/ListKindHooks.h"
+#include "transactions/MTransEnter.h"
 
 #include <initializer_list>
 
@@ -66,7 +67,7 @@ FormWinType* formOf(intptr_t window) {
 template <class Edit>
 Edit* editOf(EdListType* list, FormWinType* form) {
     const EdListEditRef* ref = form ? EdListEditRefOf(form) : nullptr;
-    const EdListView* v = list ? list->View(ref ? ref->view : int16_t(0)) : nullptr;
+    const EdListView* v = list && ref ? list->View(ref->view) : nullptr;
     return v ? dynamic_cast<Edit*>(v->editItem) : nullptr;
 }
 
@@ -247,7 +248,8 @@ intptr_t toDoProc(EdListType* list, int16_t message, intptr_t p1, intptr_t p2, i
         }
         FormBuildArgs args;
         args.tag(7).binder(bind(&ToDoEdit::remindDate, "remindDate"));
-        args.tag(9).binder(bind(&ToDoEdit::text, "toDoText"));
+        // One line of text: the form builder makes no multi-line view for this form.
+        args.tag(2).binder(bind(&ToDoEdit::text, "toDoText"));
         args.tag(6).binder(bind(&ToDoEdit::isDone, "isDone"));
         args.tag(6).binder(bind(&ToDoEdit::addToiCal, "addToiCal"));
         args.tag(6).binder(bind(&ToDoEdit::mIsHidden, "mIsHidden"));
@@ -408,6 +410,10 @@ intptr_t mtransProc(EdListType* list, int16_t message, intptr_t p1, intptr_t p2,
 intptr_t formProc(EdListType* list, int16_t view, int16_t message, intptr_t p1, intptr_t p2, intptr_t p3) {
     (void)view;
     const auto* extra = message == kEdProcOpenEditForm ? arg<const EdListExtra>(p1) : nullptr;
+    // Only the terms order their objects themselves; the exit message names an object, not a window.
+    if (message == kEdProcFieldExit && list->listId != kTermsListID) {
+        return 0;
+    }
     switch (list->listId) {
     case kClassesListID:
     case kCustomerTypesListID:
@@ -532,4 +538,15 @@ bool MTransAskGroupDateInForm(const QString& prompt, DateType& date) {
     }
     date = data.date;
     return true;
+}
+
+void MTransInstallFormServices() {
+    class FormServices : public MTransEnterServices {
+    public:
+        bool askGroupDate(const QString& prompt, DateType& date) override {
+            return MTransAskGroupDateInForm(prompt, date);
+        }
+    };
+    static FormServices services;
+    SetMTransServices(&services);
 }

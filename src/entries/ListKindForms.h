@@ -37,3 +37,5 @@ void SetMTransForm(FormWinType* form, const MTransEdit& edit);
 
 // Asks, in the modal group-date form, the date a memorized group is entered on; false when cancelled.
 bool MTransAskGroupDateInForm(const QString& prompt, DateType& date);
+// Makes using a memorized group ask its date in that form (done at start-up).
+void MTransInstallFormServices();

@@ -26,8 +26,10 @@
 #include "kit/QtWindowGlue.h"
 #include "lists/EdListClass.h"
 #include "lists/EdListEdit.h"
+#include "lists/EdListMReports.h"
 #include "lists/EdListMTrans.h"
 #include "lists/EdListTerms.h"
+#include "lists/EdListToDo.h"
 #include "lists/ListKindHooks.h"
 #include "printing/DrawingObjects.h"
 #include "support/Screenshot.h"
@@ -41,6 +43,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -428,6 +431,104 @@ TEST_F(ListKindFormsWindowTest, ASecondDateBeforeTheNextIsRefusedOnIt) {
     clickOK();
     expectClosed();
     EXPECT_TRUE(stored(QStringLiteral("memTrans"), QStringLiteral("Payroll")));
+}
+
+// ---- Types, to-dos and the group date
+
+TEST_F(ListKindFormsWindowTest, ACustomerSubtypeAndAToDoAreStoredFromTheirForms) {
+    EdListType* types = EdListTypeToList(kCustomerTypesListID);
+    ASSERT_NE(open(types, 0), nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("New Customer Type"));
+    type(1701, QStringLiteral("Retail"));
+    clickOK();
+    expectClosed();
+    Reload();
+    types = EdListTypeToList(kCustomerTypesListID);
+    ASSERT_NE(open(types, 0), nullptr);
+    EXPECT_FALSE(enabled(1703));
+    type(1701, QStringLiteral("Walk-in"));
+    click(1702);
+    EXPECT_TRUE(enabled(1703));
+    type(1703, QStringLiteral("Retail"));
+    clickOK();
+    expectClosed();
+    const store::ObjectPtr walkIn = stored(QStringLiteral("customerTypes"), QStringLiteral("Walk-in"));
+    ASSERT_TRUE(walkIn);
+    const store::ObjectPtr parentMO = walkIn->toOne(u"parentMO");
+    ASSERT_TRUE(parentMO);
+    EXPECT_EQ(parentMO->value(u"name").toString(), QStringLiteral("Retail"));
+
+    // A to-do keeps its text, its day and its done mark.
+    ASSERT_NE(open(EdListTypeToList(kToDoListID), 0), nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("New To Do"));
+    type(14302, QStringLiteral("03/15/2025"));
+    type(kToDoObjText, QStringLiteral("Call the bank about the second line of credit"));
+    click(14303);
+    clickOK();
+    expectClosed();
+    fresh = freshConnection();
+    const auto todos = fresh->managedObjectContext()->fetch(store::FetchRequest(QStringLiteral("toDos")));
+    ASSERT_EQ(todos.size(), 1u);
+    EXPECT_EQ(todos[0]->value(u"toDoText").toString(),
+              QStringLiteral("Call the bank about the second line of credit"));
+    EXPECT_TRUE(todos[0]->value(u"isDone").toBool());
+    EXPECT_EQ(DateExt::dateType(todos[0]->value(u"remindDate").toDateTime()), DateType(15, 3, 125));
+}
+
+TEST_F(ListKindFormsWindowTest, AMemorizedReportIsRenamedInItsForm) {
+    store::Context& c = *doc->managedObjectContext();
+    store::ObjectPtr o = c.insert(QStringLiteral("memRpts"));
+    o->setValue(u"recNum", 1);
+    o->setValue(u"name", QStringLiteral("Profit and Loss"));
+    ASSERT_TRUE(c.save());
+    EdListRegisterMaker(kMemRptsListID, makeMemReportsEdList);
+    Reload();
+    ASSERT_NE(open(EdListTypeToList(kMemRptsListID), 1), nullptr);
+    EXPECT_EQ(field(6701)->text(), QStringLiteral("Profit and Loss"));
+    type(6701, QStringLiteral("Monthly Profit and Loss"));
+    clickOK();
+    expectClosed();
+    const store::ObjectPtr renamed =
+        stored(QStringLiteral("memRpts"), QStringLiteral("Monthly Profit and Loss"));
+    ASSERT_TRUE(renamed);
+    EXPECT_EQ(renamed->value(u"recNum").toInt(), 1);
+}
+
+TEST_F(ListKindFormsWindowTest, TheGroupDateIsAskedInItsOwnForm) {
+    for (const bool ok : {true, false}) {
+        SCOPED_TRACE(ok);
+        bool shown = false;
+        QTimer driver;
+        driver.setInterval(10);
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                FormWinType* f = top->isVisible() ? FormWinFromWindow(top) : nullptr;
+                if (f && FormWinIsModal(f)) {
+                    form = f;
+                }
+            }
+            if (!form) {
+                return;
+            }
+            driver.stop();
+            window = qobject_cast<QWidget*>(FormWinGetWindow(form));
+            shown = true;
+            EXPECT_EQ(FormWinGetObjTitle(form, 9301), QStringLiteral("Enter the transactions of Bills on"));
+            type(9302, QStringLiteral("02/28/2025"));
+            if (ok) {
+                clickOK();
+            } else {
+                QTest::mouseClick(widget<QPushButton>(kCancelButtonID), Qt::LeftButton);
+            }
+            form = nullptr;
+        });
+        driver.start();
+        DateType date = DateType(1, 1, 125);
+        EXPECT_EQ(MTransAskGroupDateInForm(QStringLiteral("Enter the transactions of Bills on"), date), ok);
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(date, ok ? DateType(28, 2, 125) : DateType(1, 1, 125));
+        QApplication::processEvents();
+    }
 }
 
 // ---- Pictures
