@@ -164,10 +164,15 @@ FormWord editProc(const std::shared_ptr<EdListEditRef>& ref, FormWinType* form, 
     case kFMGotFocus:
         ask(*ref, kEdProcFormMsg6, window, id);
         return 0;
-    case kFMObjMsg7:
-        // A typed value about to be stored: the list may refuse it (non-zero keeps the cursor there).
-        return FormWord(
-            ask(*ref, kEdProcFieldCheck, window, (candidateWord(d2) << 16) | (id & 0xFFFF), ref->value));
+    case kFMObjMsg7: {
+        // A typed value about to be stored: the list may refuse it (non-zero keeps the cursor there). It
+        // gets a number in the high half of p2 and the text, for a text field, in p3.
+        const auto* candidate = reinterpret_cast<const FormFieldValue*>(d2);
+        const QString* typed = candidate ? std::get_if<QString>(candidate) : nullptr;
+        const QString none;
+        return FormWord(ask(*ref, kEdProcFieldCheck, window, (candidateWord(d2) << 16) | (id & 0xFFFF),
+                            word(typed ? typed : &none)));
+    }
     case kFMLeavingByKey:
         return FormWord(ask(*ref, kEdProcFieldExit, id, d1, window));
     case kFMKey:
