@@ -22,6 +22,8 @@ constexpr int16_t kNextButtonID = 54;
 // Object command answers: save and close; save and restart with a new entry.
 constexpr FormWord kSaveAndClose = -3;
 constexpr FormWord kSaveAndNew = -65540;
+// The restart value that keeps the window's connection as it is.
+constexpr FormWord kKeepConnection = -5;
 
 std::map<const FormWinType*, std::shared_ptr<EdListEditRef>>& refs() {
     static std::map<const FormWinType*, std::shared_ptr<EdListEditRef>> table;
@@ -192,6 +194,10 @@ FormWord editProc(const std::shared_ptr<EdListEditRef>& ref, FormWinType* form, 
         }
         return 0;
     case kFMRestart:
+        // Restarting reads the entry afresh (unless asked to keep what the connection holds).
+        if (d1 != kKeepConnection && ref->connection && ref->connection->keepsElementCache()) {
+            ref->connection->clearElementCache();
+        }
         if (v && d1 == -2) {
             v->editRecNum = 0;
         }

@@ -251,11 +251,31 @@ TEST_F(ListKindFormsWindowTest, AClassAndItsSubclassAreStoredFromTheForm) {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Edit Class"));
     EXPECT_TRUE(enabled(kClassObjParent));
     EXPECT_EQ(field(kClassObjParent)->text(), QStringLiteral("Consulting"));
+    // Changed elsewhere, the class shows as it now is; a notice of another class changes nothing.
+    {
+        auto other = freshConnection();
+        store::ObjectPtr o = store::TFCoreDataAccessHelper::moForTableID(QStringLiteral("classes"), rec,
+                                                                         *other->managedObjectContext());
+        ASSERT_TRUE(o);
+        o->setValue(u"name", QStringLiteral("Remodeling"));
+        ASSERT_TRUE(other->managedObjectContext()->save());
+    }
+    FormNotify notice;
+    notice.lData1 = (FormWord(rec + 1) << 16) | kClassesListID;
+    const auto window16 = reinterpret_cast<intptr_t>(FormWinGetWindow(form));
+    gpProjList()->proc(0, kEdProcFormNotice, window16, 11, reinterpret_cast<intptr_t>(&notice));
+    QApplication::processEvents();
+    EXPECT_EQ(field(kClassObjName)->text(), QStringLiteral("Remodel"));
+    notice.lData1 = (FormWord(rec) << 16) | kClassesListID;
+    gpProjList()->proc(0, kEdProcFormNotice, window16, 11, reinterpret_cast<intptr_t>(&notice));
+    QApplication::processEvents();
+    EXPECT_EQ(field(kClassObjName)->text(), QStringLiteral("Remodeling"));
     click(153);
     clickOK();
     expectClosed();
     Reload();
     EXPECT_FALSE(EdListIsItemActive(nullptr, gpProjList(), rec));
+    EXPECT_TRUE(stored(QStringLiteral("classes"), QStringLiteral("Remodeling")));
 }
 
 // ---- Terms
