@@ -13,6 +13,7 @@
 #include "core/DebugLog.h"
 #include "core/StartUp.h"
 #include "core/UserDefaults.h"
+#include "entries/ListKindForms.h"
 #include "forms/FODrawn.h"
 #include "forms/FOEditTypefill.h"
 #include "forms/FOList.h"
@@ -137,6 +138,9 @@ int main(int argc, char** argv) {
     InstallFOTxlLiveList();
     // Amount fields open the calculator tape over themselves.
     InstallCalcTapeWindow();
+    // The small lists' edit windows; using a memorized group asks its date in a form.
+    ListKindFormsInstall();
+    MTransInstallFormServices();
     if (!delegate.applicationWillFinishLaunching())
         return 1;
 

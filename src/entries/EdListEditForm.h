@@ -27,6 +27,13 @@ struct EdListExtra {
 FormWinType* EdListDoEdit(EdListType* list, int16_t view, int16_t recNum, int32_t initValue,
                           CEdListPreFill* preFill, TFWindowRef parent, bool modal, int32_t callerValue = 0);
 
+// What the list procedure hears from its edit window (p1 the window unless said otherwise): created (20),
+// reset (51), notices (48), an object changed (12, p2 the object), an object command (14, p2 the object),
+// the focus entering an object (67, p2 the object), a typed value about to be stored (57, p2 the value's
+// low 16 bits << 16 | the object, p3 the text of a text field), leaving an object by key (19, p1 the object,
+// p2 the key, p3 the window: an answer of FormMgrSetExitField(id) sends Tab, Return and the arrows there)
+// and other keys (42, p1 the object).
+
 // Makes and runs the edit window of form `formID` at position set `posID` with the list edit procedure:
 // what a list kind's message 1 calls with the creation data it got; `buffer` is the view's edit buffer as
 // the kind's own type. Answers the running form window (nullptr for a modal window after its run, or on
