@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -30,6 +31,11 @@ bool gInRestoreDesktop = false;
 StoredCommandDecoder& storedCommandDecoder() {
     static StoredCommandDecoder decoder;
     return decoder;
+}
+
+std::vector<StoredCommandDecoder>& addedDecoders() {
+    static std::vector<StoredCommandDecoder> decoders;
+    return decoders;
 }
 
 QString userUUID() {
@@ -133,8 +139,8 @@ bool replayRecord(const WinInfoSave& record) {
             command->Delete(nullptr);
         }
     }
-    if (record.command == -1 && blob && storedCommandDecoder()) {
-        if (std::unique_ptr<StoredCommand> stored = storedCommandDecoder()(blob->data())) {
+    if (record.command == -1 && blob) {
+        if (std::unique_ptr<StoredCommand> stored = DecodeStoredCommand(blob->data())) {
             setReplayRecord(record);
             if (stored->canExecute()) {
                 stored->execute();
@@ -151,6 +157,21 @@ bool replayRecord(const WinInfoSave& record) {
 
 void SetStoredCommandDecoder(StoredCommandDecoder decoder) {
     storedCommandDecoder() = std::move(decoder);
+}
+
+void AddStoredCommandDecoder(StoredCommandDecoder decoder) {
+    if (decoder)
+        addedDecoders().push_back(std::move(decoder));
+}
+
+std::unique_ptr<StoredCommand> DecodeStoredCommand(const QByteArray& archive) {
+    if (storedCommandDecoder())
+        if (std::unique_ptr<StoredCommand> command = storedCommandDecoder()(archive))
+            return command;
+    for (const StoredCommandDecoder& decoder : addedDecoders())
+        if (std::unique_ptr<StoredCommand> command = decoder(archive))
+            return command;
+    return nullptr;
 }
 
 bool DesktopIsManual() {

@@ -45,3 +45,8 @@ void DecodeAndRunBatchCommand(const QVariantMap& dictionary);
 // areas whose windows save stored commands.
 using StoredCommandDecoder = std::function<std::unique_ptr<StoredCommand>(const QByteArray& archive)>;
 void SetStoredCommandDecoder(StoredCommandDecoder decoder);
+// One more decoder, asked when the one set does not know the archive (windows of the areas above the
+// menus keep their own stored commands).
+void AddStoredCommandDecoder(StoredCommandDecoder decoder);
+// The installed decoders' command for the archive; none when no decoder knows it.
+std::unique_ptr<StoredCommand> DecodeStoredCommand(const QByteArray& archive);

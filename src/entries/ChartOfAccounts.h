@@ -147,12 +147,8 @@ std::optional<DecimalNumber> balanceCellValue(const TFAccount& account, const Ch
 
 // ---- Commands ---------------------------------------------------------------------------------------------
 
-// Whether the account can be reconciled: a reconcilable type, neither receivables nor payables, and not
-// the undeposited-funds or estimates account.
-bool ReconAccntCanRecon(qint16 recNum);
-
-// The steps that belong to other areas. Each defaults to what the program has now: the account list's
-// register opener, the reconcilable-type rule, the no-access alert; a report or reconciliation that
+// The steps that belong to other areas. Each defaults to what the program has: the account list's
+// register opener, the reconciliation's own rule and window, the no-access alert; a quick report that
 // nobody registered is not offered.
 struct ChartCommandServices {
     std::function<bool(qint16 account)> openRegister;
