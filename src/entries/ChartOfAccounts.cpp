@@ -1,5 +1,6 @@
 #include "entries/ChartOfAccounts.h"
 
+#include "app/SavedDesktop.h"
 #include "app/TFCompanyFileDoc.h"
 #include "app/WinGlue.h"
 #include "core/AlertService.h"
@@ -351,6 +352,21 @@ ChartOfAccountsWindow* ShowChartOfAccountsList() {
 void RegisterChartOfAccountsOpener() {
     EdListRegisterWindowOpener(kDisplayedObjectEdListID,
                                [](int16_t) { return ShowChartOfAccountsList() != nullptr; });
+    static bool decoderAdded = false;
+    if (!decoderAdded) {
+        decoderAdded = true;
+        AddStoredCommandDecoder([](const QByteArray& archive) -> std::unique_ptr<StoredCommand> {
+            return ChartOfAccountsDisplayWindowStoredCommand::initWithCoder(archive);
+        });
+    }
+}
+
+std::unique_ptr<StoredCommand> storedCommandForNorvaneToolbar() {
+    return std::make_unique<ChartOfAccountsDisplayWindowStoredCommand>();
+}
+
+void saveWindow(TFWindowRef window) {
+    SaveWindowRestoreInfoWithStoredCommand(window, ChartOfAccountsDisplayWindowStoredCommand());
 }
 
 void ChartOfAccountsDisplayWindowStoredCommand::execute() {

@@ -7,6 +7,7 @@
 // Every command asks the users manager before it acts, and again when it runs: a user without access
 // gets the no-access alert and nothing opens.
 
+#include "core/AlertService.h"
 #include "core/BalDecimal.h"
 #include "dict/BatchCommand.h"
 #include "entries/TFAccount.h"
@@ -218,7 +219,8 @@ void SetChartOfAccountsWindowMaker(ChartWindowMaker maker);
 ChartOfAccountsWindow* showChartOfAccountsList(TFCompanyFileDoc* doc, const ChartWindowMaker& make);
 // The same for the current company with the registered maker.
 ChartOfAccountsWindow* ShowChartOfAccountsList();
-// Makes ShowChartOfAccountsList the accounts list's window opener (list message 64).
+// Makes ShowChartOfAccountsList the accounts list's window opener (list message 64), and lets the saved
+// desktop read the chart's stored command back.
 void RegisterChartOfAccountsOpener();
 
 // The command the company toolbar and the saved desktop keep to reopen the chart.
@@ -236,5 +238,10 @@ public:
 private:
     ChartOfAccountsWindow* m_window = nullptr;
 };
+
+// What the company toolbar keeps to reopen the chart.
+std::unique_ptr<StoredCommand> storedCommandForNorvaneToolbar();
+// Records the chart's window in the desktop being saved, to come back through its stored command.
+void saveWindow(TFWindowRef window);
 
 } // namespace entries::chart

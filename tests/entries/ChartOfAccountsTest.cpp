@@ -4,6 +4,7 @@
 
 #include "AccountFixture.h"
 
+#include "app/SavedDesktop.h"
 #include "app/TFCompanyFileDoc.h"
 #include "app/WinGlue.h"
 #include "core/NotificationBus.h"
@@ -415,6 +416,14 @@ TEST_F(ChartTest, StoredCommandArchive) {
     EXPECT_TRUE(ChartOfAccountsDisplayWindowStoredCommand::initWithCoder(archive));
     EXPECT_FALSE(ChartOfAccountsDisplayWindowStoredCommand::initWithCoder(QByteArray("\xa1\x61x", 3)));
     EXPECT_FALSE(ChartOfAccountsDisplayWindowStoredCommand::initWithCoder(QByteArray()));
+
+    // The saved desktop reads the toolbar's command back through the chart's decoder.
+    RegisterChartOfAccountsOpener();
+    const std::unique_ptr<StoredCommand> toolbar = storedCommandForNorvaneToolbar();
+    const std::unique_ptr<StoredCommand> decoded = DecodeStoredCommand(toolbar->encodeWithCoder());
+    EXPECT_TRUE(dynamic_cast<ChartOfAccountsDisplayWindowStoredCommand*>(decoded.get()));
+    EXPECT_FALSE(DecodeStoredCommand(QByteArray("\xa1\x61x", 3)));
+    EdListForgetWindowOpeners();
 }
 
 } // namespace
