@@ -315,6 +315,8 @@ public:
 
     ListWindowContext& context() { return m_context; }
     bool selectionValidForCurrentUser() const;
+    // Whether the list lets the command run now (a guarded list tells the user when not).
+    bool commandIsAllowed(int tag) { return commandAllowed(tag); }
     // The settings' key prefix: the layout name less its "List" ending ("Class").
     QString settingsPrefix() const;
 
