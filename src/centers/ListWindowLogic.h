@@ -251,9 +251,10 @@ public:
 
     // ---- Menus
     ListItemValidation validateAction(ListAction action) const;
-    ListItemValidation validateCommand(int tag) const;
+    // A list with commands of its own answers them first and leaves the rest to these.
+    virtual ListItemValidation validateCommand(int tag) const;
     // True when the command was the window's own.
-    bool handleMenuCommand(int tag);
+    virtual bool handleMenuCommand(int tag);
     void performAction(ListAction action);
     // Titles are applied only while a menu is open; these bracket it.
     void menuWillOpen() { m_menuOpen = true; }

@@ -350,6 +350,7 @@ ChartOfAccountsWindow* ShowChartOfAccountsList() {
 }
 
 void RegisterChartOfAccountsOpener() {
+    TFAccount::registerKeyReader();
     EdListRegisterWindowOpener(kDisplayedObjectEdListID,
                                [](int16_t) { return ShowChartOfAccountsList() != nullptr; });
     static bool decoderAdded = false;

@@ -219,8 +219,8 @@ void SetChartOfAccountsWindowMaker(ChartWindowMaker maker);
 ChartOfAccountsWindow* showChartOfAccountsList(TFCompanyFileDoc* doc, const ChartWindowMaker& make);
 // The same for the current company with the registered maker.
 ChartOfAccountsWindow* ShowChartOfAccountsList();
-// Makes ShowChartOfAccountsList the accounts list's window opener (list message 64), and lets the saved
-// desktop read the chart's stored command back.
+// Makes ShowChartOfAccountsList the accounts list's window opener (list message 64), lets the saved
+// desktop read the chart's stored command back, and makes account entries answer the account's keys.
 void RegisterChartOfAccountsOpener();
 
 // The command the company toolbar and the saved desktop keep to reopen the chart.

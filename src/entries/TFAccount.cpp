@@ -295,6 +295,10 @@ std::optional<QVariant> TFAccount::ownValueForKey(const QString& key) const {
     return std::nullopt;
 }
 
+void TFAccount::registerKeyReader() {
+    objects::SetKindKeyReader(ProxyClass::TFAccount, &TFAccount::keyValueOfEntry);
+}
+
 std::optional<QVariant> TFAccount::keyValueOfEntry(const objects::EdListItem& entry, const QString& key) {
     if (entry.proxyClass() != ProxyClass::TFAccount)
         return std::nullopt;

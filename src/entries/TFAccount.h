@@ -85,6 +85,8 @@ public:
     // The account's own keys of an account entry, as the entry answers them to windows and searches;
     // none for other kinds and keys.
     static std::optional<QVariant> keyValueOfEntry(const objects::EdListItem& entry, const QString& key);
+    // Makes every account entry answer the account's keys.
+    static void registerKeyReader();
     static QStringList keyPathsForValuesAffectingValueForKey(const QString& key);
 
     // ---- The rules, for callers that hold the values rather than an entry.
