@@ -173,8 +173,7 @@ ChartOfAccountsWindowController::ChartOfAccountsWindowController(chart::ChartCom
     : ListWindowController(chart::kDisplayedObjectEdListID, objects::ProxyClass::TFAccount,
                            chart::kWindowLayoutName, std::make_unique<ChartEngine>()),
       m_services(std::move(services)) {
-    // The balances come first: the first arrangement draws them.
-    m_balances.fill(TFAccount::rootDescendentsAsFlatArrayOfNodes());
+    // The first arrangement fills the balances (endRearrange).
     build();
     buildChart();
 }

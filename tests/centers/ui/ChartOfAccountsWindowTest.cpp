@@ -12,6 +12,8 @@
 #include "app/LocalizedStrings.h"
 #include "centers/ui/ChartOfAccountsWindow.h"
 #include "core/AmountText.h"
+#include "core/NotificationBus.h"
+#include "core/NotifyNames.h"
 #include "core/UserDefaults.h"
 #include "entries/AccntForm.h"
 #include "forms/FODrawn.h"
@@ -313,6 +315,33 @@ TEST_F(ChartWindowTest, Command142AndADoubleClickOpenTheSelectedAccountsRegister
     click(2);
     EXPECT_FALSE(recon->isEnabled());
     EXPECT_TRUE(chart.logic().validateCommand(142).enabled);
+}
+
+TEST_F(ChartWindowTest, ARenamedAccountIsSortedAgainAtOnce) {
+    ChartOfAccountsWindowController& chart = open();
+    // Sorted by the name column: top-level accounts by number and name.
+    chart.headerClicked(0);
+    ASSERT_FALSE(chart.logic().manualSortModeSelected());
+    const auto topRows = [&] {
+        QStringList out;
+        for (ObjectFilterProxy* n : chart.logic().root()->childNodes())
+            out << n->valueForKey(QStringLiteral("numberAndName")).toString();
+        return out;
+    };
+    ASSERT_EQ(topRows().front(), QStringLiteral("1000 \u2014 Checking"));
+    // The manager tells of the change as it does after a save.
+    const auto mutated = [](const objects::EdListItemPtr& entry) {
+        TFNotice notice;
+        notice.name = NOTIFY_OBJMGRITEMMUTATED.toString();
+        notice.object = NoticeValue::holding(entry);
+        NotificationCenter::defaultCenter().post(notice);
+        QApplication::processEvents();
+    };
+    TFAccount rent = TFAccount::withItemID(5);
+    rent.setNumber(QStringLiteral("0900"));
+    mutated(rent.entry());
+    EXPECT_EQ(topRows().front(), QStringLiteral("0900 \u2014 Rent"));
+    EXPECT_EQ(chart.cellText(node(5), QStringLiteral("Name")), QStringLiteral("0900 \u2014 Rent"));
 }
 
 TEST_F(ChartWindowTest, TheChartIsOneWindowPerCompany) {
