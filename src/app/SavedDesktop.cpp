@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 namespace {
 
@@ -30,6 +31,26 @@ bool gInRestoreDesktop = false;
 StoredCommandDecoder& storedCommandDecoder() {
     static StoredCommandDecoder decoder;
     return decoder;
+}
+
+std::map<QString, StoredCommandDecoder>& storedCommandClasses() {
+    static std::map<QString, StoredCommandDecoder> classes;
+    return classes;
+}
+
+// The command of a stored archive: its class's decoder when one is registered under the archive's
+// "$class", else the general decoder; none for anything else.
+std::unique_ptr<StoredCommand> decodeStoredCommand(const QByteArray& archive) {
+    const QCborValue value = QCborValue::fromCbor(archive);
+    if (value.isMap()) {
+        const QCborValue cls = value.toMap().value(QStringLiteral("$class"));
+        if (cls.isString()) {
+            const auto it = storedCommandClasses().find(cls.toString());
+            if (it != storedCommandClasses().end() && it->second)
+                return it->second(archive);
+        }
+    }
+    return storedCommandDecoder() ? storedCommandDecoder()(archive) : nullptr;
 }
 
 QString userUUID() {
@@ -133,8 +154,8 @@ bool replayRecord(const WinInfoSave& record) {
             command->Delete(nullptr);
         }
     }
-    if (record.command == -1 && blob && storedCommandDecoder()) {
-        if (std::unique_ptr<StoredCommand> stored = storedCommandDecoder()(blob->data())) {
+    if (record.command == -1 && blob) {
+        if (std::unique_ptr<StoredCommand> stored = decodeStoredCommand(blob->data())) {
             setReplayRecord(record);
             if (stored->canExecute()) {
                 stored->execute();
@@ -151,6 +172,13 @@ bool replayRecord(const WinInfoSave& record) {
 
 void SetStoredCommandDecoder(StoredCommandDecoder decoder) {
     storedCommandDecoder() = std::move(decoder);
+}
+
+void RegisterStoredCommandClass(const QString& className, StoredCommandDecoder decoder) {
+    if (decoder)
+        storedCommandClasses()[className] = std::move(decoder);
+    else
+        storedCommandClasses().erase(className);
 }
 
 bool DesktopIsManual() {
