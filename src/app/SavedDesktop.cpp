@@ -38,9 +38,9 @@ std::map<QString, StoredCommandDecoder>& storedCommandClasses() {
     return classes;
 }
 
-// The command of a stored archive: its class's decoder when one is registered under the archive's
-// "$class", else the general decoder; none for anything else.
-std::unique_ptr<StoredCommand> decodeStoredCommand(const QByteArray& archive) {
+} // namespace
+
+std::unique_ptr<StoredCommand> DecodeStoredCommand(const QByteArray& archive) {
     const QCborValue value = QCborValue::fromCbor(archive);
     if (value.isMap()) {
         const QCborValue cls = value.toMap().value(QStringLiteral("$class"));
@@ -52,6 +52,8 @@ std::unique_ptr<StoredCommand> decodeStoredCommand(const QByteArray& archive) {
     }
     return storedCommandDecoder() ? storedCommandDecoder()(archive) : nullptr;
 }
+
+namespace {
 
 QString userUUID() {
     const auto user = UsersMgr::sharedInstance().currentUser();
@@ -155,7 +157,7 @@ bool replayRecord(const WinInfoSave& record) {
         }
     }
     if (record.command == -1 && blob) {
-        if (std::unique_ptr<StoredCommand> stored = decodeStoredCommand(blob->data())) {
+        if (std::unique_ptr<StoredCommand> stored = DecodeStoredCommand(blob->data())) {
             setReplayRecord(record);
             if (stored->canExecute()) {
                 stored->execute();

@@ -26,10 +26,8 @@ namespace {
 // The class list's window on the fixture's entries and engine.
 class FixtureClassWindow : public SimpleListWindowController {
 public:
-    FixtureClassWindow(ListWindowTest& fixture, ListWindowContext context)
-        : SimpleListWindowController(*SimpleListKindFor(kClassesListID)), m_context(std::move(context)) {
-        (void)fixture;
-    }
+    explicit FixtureClassWindow(ListWindowContext context)
+        : SimpleListWindowController(*SimpleListKindFor(kClassesListID)), m_context(std::move(context)) {}
     ListWindowContext makeContext(ListWindowEngine*) override { return m_context; }
 
 private:
@@ -55,7 +53,7 @@ private:
 class ListWindowUITest : public ListWindowTest {
 protected:
     void open() {
-        win = std::make_unique<FixtureClassWindow>(*this, context());
+        win = std::make_unique<FixtureClassWindow>(context());
         win->build();
         win->widget()->show();
         win->widget()->activateWindow();
