@@ -9,6 +9,7 @@
 #include "app/ui/TFApplication.h"
 #include "app/ui/TFMainWindow.h"
 #include "centers/ui/ChartOfAccountsWindow.h"
+#include "centers/ui/SimpleListWindows.h"
 #include "core/CrashHandler.h"
 #include "core/DebugLog.h"
 #include "core/StartUp.h"
@@ -144,6 +145,8 @@ int main(int argc, char** argv) {
     ClearedLinesWindowController::registerHandler();
     // The account list's window is the chart of accounts.
     centers::ChartOfAccountsWindowController::install();
+    // The short lists' windows open from the Lists menu and come back with the saved desktop.
+    centers::RegisterSimpleListWindows();
     InstallBundlesMenu(window.menuBar(), delegate.loadTFBundles());
     // The main window shows once a company is open; until then the start window is the first one seen.
     instance.listen([&delegate](const QStringList& paths) {

@@ -21,7 +21,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
+#include <map>
 
 namespace {
 
@@ -33,10 +33,27 @@ StoredCommandDecoder& storedCommandDecoder() {
     return decoder;
 }
 
-std::vector<StoredCommandDecoder>& addedDecoders() {
-    static std::vector<StoredCommandDecoder> decoders;
-    return decoders;
+std::map<QString, StoredCommandDecoder>& storedCommandClasses() {
+    static std::map<QString, StoredCommandDecoder> classes;
+    return classes;
 }
+
+} // namespace
+
+std::unique_ptr<StoredCommand> DecodeStoredCommand(const QByteArray& archive) {
+    const QCborValue value = QCborValue::fromCbor(archive);
+    if (value.isMap()) {
+        const QCborValue cls = value.toMap().value(QStringLiteral("$class"));
+        if (cls.isString()) {
+            const auto it = storedCommandClasses().find(cls.toString());
+            if (it != storedCommandClasses().end() && it->second)
+                return it->second(archive);
+        }
+    }
+    return storedCommandDecoder() ? storedCommandDecoder()(archive) : nullptr;
+}
+
+namespace {
 
 QString userUUID() {
     const auto user = UsersMgr::sharedInstance().currentUser();
@@ -159,19 +176,11 @@ void SetStoredCommandDecoder(StoredCommandDecoder decoder) {
     storedCommandDecoder() = std::move(decoder);
 }
 
-void AddStoredCommandDecoder(StoredCommandDecoder decoder) {
+void RegisterStoredCommandClass(const QString& className, StoredCommandDecoder decoder) {
     if (decoder)
-        addedDecoders().push_back(std::move(decoder));
-}
-
-std::unique_ptr<StoredCommand> DecodeStoredCommand(const QByteArray& archive) {
-    if (storedCommandDecoder())
-        if (std::unique_ptr<StoredCommand> command = storedCommandDecoder()(archive))
-            return command;
-    for (const StoredCommandDecoder& decoder : addedDecoders())
-        if (std::unique_ptr<StoredCommand> command = decoder(archive))
-            return command;
-    return nullptr;
+        storedCommandClasses()[className] = std::move(decoder);
+    else
+        storedCommandClasses().erase(className);
 }
 
 bool DesktopIsManual() {

@@ -353,13 +353,10 @@ void RegisterChartOfAccountsOpener() {
     TFAccount::registerKeyReader();
     EdListRegisterWindowOpener(kDisplayedObjectEdListID,
                                [](int16_t) { return ShowChartOfAccountsList() != nullptr; });
-    static bool decoderAdded = false;
-    if (!decoderAdded) {
-        decoderAdded = true;
-        AddStoredCommandDecoder([](const QByteArray& archive) -> std::unique_ptr<StoredCommand> {
-            return ChartOfAccountsDisplayWindowStoredCommand::initWithCoder(archive);
-        });
-    }
+    RegisterStoredCommandClass(ChartOfAccountsDisplayWindowStoredCommand::kClassName,
+                               [](const QByteArray& archive) -> std::unique_ptr<StoredCommand> {
+                                   return ChartOfAccountsDisplayWindowStoredCommand::initWithCoder(archive);
+                               });
 }
 
 std::unique_ptr<StoredCommand> storedCommandForNorvaneToolbar() {

@@ -235,6 +235,8 @@ void ListWindowController::buildControls() {
             m_logic->handleMenuCommand(ListCmd::Delete);
     });
     window->resize(std::max(minimumWindowSize().width(), 360), std::max(minimumWindowSize().height(), 420));
+    // The rows take the keys first; the search field is a click away.
+    m_outline->setFocus();
 }
 
 void ListWindowController::fillActionMenu(QMenu* menu) {
@@ -460,6 +462,8 @@ void ListWindowController::beginRearrange() {
 void ListWindowController::endRearrange() {
     m_model->endRearrange();
     --m_syncing;
+    // A flat outline has no branches to draw room for.
+    m_outline->setRootIsDecorated(!m_logic->isFlatList() && !m_logic->flatMode());
     expansionChanged();
 }
 
