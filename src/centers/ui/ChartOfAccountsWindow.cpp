@@ -216,6 +216,7 @@ void ChartOfAccountsWindowController::buildChart() {
     // The badge's column is no wider than the badge.
     view->header()->setStretchLastSection(false);
     view->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    view->header()->resizeSection(1, 140);
     view->header()->resizeSection(3, chart::kOnlineImageSide + 16);
 
     // The register and reconcile buttons beside the action menu.

@@ -96,6 +96,8 @@ protected:
         };
         seed();
         Reload();
+        companyName = PrefGetPref()->companyName();
+        PrefGetPref()->setCompanyName(QStringLiteral("Acme"));
     }
     void TearDown() override {
         window.reset();
@@ -105,6 +107,7 @@ protected:
         QApplication::processEvents();
         AccntServices().openRegister = nullptr;
         EdListSetAccountSettings({});
+        PrefGetPref()->setCompanyName(companyName);
         current.reset();
         mgr.reset();
         UsersMgr::sharedInstance().setCurrentUser(nullptr);
@@ -236,11 +239,13 @@ protected:
     std::unique_ptr<objects::ScopedCurrentObjectsMgr> current;
     std::unique_ptr<ChartOfAccountsWindowController> window;
     QList<int16_t> opened;
+    QString companyName;
 };
 
 TEST_F(ChartWindowTest, TheOutlineShowsSubAccountsBalancesAndTheBadge) {
     ChartOfAccountsWindowController& chart = open();
     EXPECT_EQ(chart.model()->columnCount(), 4);
+    EXPECT_EQ(chart.widget()->windowTitle(), QStringLiteral("Acme - Chart of Accounts"));
     ASSERT_NE(node(12), nullptr);
     EXPECT_EQ(node(12)->parentNode(), node(11));
     EXPECT_EQ(node(11)->parentNode(), node(1));
