@@ -9,6 +9,8 @@
 #include "app/ui/QtAlertAudio.h"
 #include "app/ui/TFApplication.h"
 #include "app/ui/TFMainWindow.h"
+#include "centers/ui/ChartOfAccountsWindow.h"
+#include "centers/ui/SimpleListWindows.h"
 #include "core/CrashHandler.h"
 #include "core/DebugLog.h"
 #include "core/StartUp.h"
@@ -153,6 +155,10 @@ int main(int argc, char** argv) {
     // Lists print through the print dialog or to a text file; "reconcile:" opens the cleared-lines window.
     InstallListPrintHost();
     ClearedLinesWindowController::registerHandler();
+    // The account list's window is the chart of accounts.
+    centers::ChartOfAccountsWindowController::install();
+    // The short lists' windows open from the Lists menu and come back with the saved desktop.
+    centers::RegisterSimpleListWindows();
     InstallBundlesMenu(window.menuBar(), delegate.loadTFBundles());
     // The main window shows once a company is open; until then the start window is the first one seen.
     instance.listen([&delegate](const QStringList& paths) {

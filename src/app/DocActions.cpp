@@ -6,6 +6,7 @@
 #include "app/ReportMenus.h"
 #include "app/SavedDesktop.h"
 #include "app/TFCompanyFileDoc.h"
+#include "app/UndoRouting.h"
 #include "core/AppServices.h"
 #include "core/Messages.h"
 #include "core/UserDefaults.h"
@@ -148,7 +149,8 @@ std::function<QString()>& webConnectFileChooser() {
 
 bool DocumentRespondsToAction(const QString& action) {
     return TFCompanyFileDoc::currentCompanyDoc() &&
-           (builtActions().contains(action) || handlerActions().contains(action));
+           (builtActions().contains(action) || handlerActions().contains(action) ||
+            action == QLatin1String("redo:"));
 }
 
 bool DocumentActionIsAvailable(const QString& action) {
@@ -191,6 +193,10 @@ bool PerformDocumentAction(const QString& action, TFMenuItem* sender) {
     }
     if (action == QLatin1String("companySnapshot:"))
         return DoMenuCommand(MenuCmd::Snapshot, nullptr);
+    if (action == QLatin1String("redo:")) {
+        PerformRedo();
+        return true;
+    }
     if (action == QLatin1String("showHideNav:"))
         return DoMenuCommand(MenuCmd::HomePage, nullptr);
     if (action == QLatin1String("handleSearch:")) {

@@ -74,8 +74,13 @@ MenuModel MainMenuModel() {
                                       }),
                            E::command(102, QStringLiteral("Switch to Multi-user Mode")),
                        }));
+    MenuEntry redo = E::named(QStringLiteral("redo:"), QStringLiteral("Redo"));
+    redo.shortcut = QStringLiteral("Ctrl+Shift+Z");
     bar.push_back(menu("editMenu", QStringLiteral("&Edit"),
                        {
+                           E::command(11, QStringLiteral("Undo"), QStringLiteral("Ctrl+Z")),
+                           redo,
+                           E::separator(),
                            E::named(QStringLiteral("handleSearch:"), ellipsis("Search")),
                        }));
     bar.push_back(

@@ -195,6 +195,8 @@ int8_t documentAnswer(TFMenuItem& item) {
     }
     if (action == QLatin1String("saveCurrentDesktop:"))
         return DesktopIsManual() ? 1 : 0;
+    if (action == QLatin1String("redo:"))
+        return ValidateRedo(item) ? 1 : 0;
     return DocumentActionIsAvailable(action) ? 1 : 0;
 }
 

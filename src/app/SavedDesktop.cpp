@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 namespace {
 
@@ -31,6 +32,28 @@ StoredCommandDecoder& storedCommandDecoder() {
     static StoredCommandDecoder decoder;
     return decoder;
 }
+
+std::map<QString, StoredCommandDecoder>& storedCommandClasses() {
+    static std::map<QString, StoredCommandDecoder> classes;
+    return classes;
+}
+
+} // namespace
+
+std::unique_ptr<StoredCommand> DecodeStoredCommand(const QByteArray& archive) {
+    const QCborValue value = QCborValue::fromCbor(archive);
+    if (value.isMap()) {
+        const QCborValue cls = value.toMap().value(QStringLiteral("$class"));
+        if (cls.isString()) {
+            const auto it = storedCommandClasses().find(cls.toString());
+            if (it != storedCommandClasses().end() && it->second)
+                return it->second(archive);
+        }
+    }
+    return storedCommandDecoder() ? storedCommandDecoder()(archive) : nullptr;
+}
+
+namespace {
 
 QString userUUID() {
     const auto user = UsersMgr::sharedInstance().currentUser();
@@ -133,8 +156,8 @@ bool replayRecord(const WinInfoSave& record) {
             command->Delete(nullptr);
         }
     }
-    if (record.command == -1 && blob && storedCommandDecoder()) {
-        if (std::unique_ptr<StoredCommand> stored = storedCommandDecoder()(blob->data())) {
+    if (record.command == -1 && blob) {
+        if (std::unique_ptr<StoredCommand> stored = DecodeStoredCommand(blob->data())) {
             setReplayRecord(record);
             if (stored->canExecute()) {
                 stored->execute();
@@ -151,6 +174,13 @@ bool replayRecord(const WinInfoSave& record) {
 
 void SetStoredCommandDecoder(StoredCommandDecoder decoder) {
     storedCommandDecoder() = std::move(decoder);
+}
+
+void RegisterStoredCommandClass(const QString& className, StoredCommandDecoder decoder) {
+    if (decoder)
+        storedCommandClasses()[className] = std::move(decoder);
+    else
+        storedCommandClasses().erase(className);
 }
 
 bool DesktopIsManual() {

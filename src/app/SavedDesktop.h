@@ -45,3 +45,9 @@ void DecodeAndRunBatchCommand(const QVariantMap& dictionary);
 // areas whose windows save stored commands.
 using StoredCommandDecoder = std::function<std::unique_ptr<StoredCommand>(const QByteArray& archive)>;
 void SetStoredCommandDecoder(StoredCommandDecoder decoder);
+// A stored command class by the name its archive keeps under "$class": its archives go to its own decoder
+// (an empty decoder removes the class). An archive of a class no one registered reopens nothing.
+void RegisterStoredCommandClass(const QString& className, StoredCommandDecoder decoder);
+// The command of a stored archive: its class's decoder when one is registered under the archive's
+// "$class", else the general decoder; none for anything else.
+std::unique_ptr<StoredCommand> DecodeStoredCommand(const QByteArray& archive);

@@ -251,9 +251,10 @@ public:
 
     // ---- Menus
     ListItemValidation validateAction(ListAction action) const;
-    ListItemValidation validateCommand(int tag) const;
+    // A list with commands of its own answers them first and leaves the rest to these.
+    virtual ListItemValidation validateCommand(int tag) const;
     // True when the command was the window's own.
-    bool handleMenuCommand(int tag);
+    virtual bool handleMenuCommand(int tag);
     void performAction(ListAction action);
     // Titles are applied only while a menu is open; these bracket it.
     void menuWillOpen() { m_menuOpen = true; }
@@ -315,6 +316,8 @@ public:
 
     ListWindowContext& context() { return m_context; }
     bool selectionValidForCurrentUser() const;
+    // Whether the list lets the command run now (a guarded list tells the user when not).
+    bool commandIsAllowed(int tag) { return commandAllowed(tag); }
     // The settings' key prefix: the layout name less its "List" ending ("Class").
     QString settingsPrefix() const;
 

@@ -1,5 +1,6 @@
 #include "entries/ChartOfAccounts.h"
 
+#include "app/SavedDesktop.h"
 #include "app/TFCompanyFileDoc.h"
 #include "app/WinGlue.h"
 #include "core/AlertService.h"
@@ -7,10 +8,10 @@
 #include "core/BalValue.h"
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
+#include "forms/Recon.h"
 #include "lists/EdListAccnt.h"
 #include "lists/EdListServices.h"
 #include "store/KeyValuePredicate.h"
-#include "transactions/AccntTypeGroups.h"
 #include "users/UsersMgr.h"
 
 #include <QCborMap>
@@ -21,9 +22,6 @@
 namespace entries::chart {
 
 namespace {
-
-// The group of account types that can be reconciled.
-constexpr int16_t kReconcilableTypes = 17;
 
 AccessSubject accountSubject(const TFAccount& account) {
     return AccessSubject{AccessSubject::Kind::Account, int32_t(account.itemID())};
@@ -220,21 +218,14 @@ std::optional<DecimalNumber> balanceCellValue(const TFAccount& account, const Ch
 
 // ---- Commands ---------------------------------------------------------------------------------------------
 
-bool ReconAccntCanRecon(qint16 recNum) {
-    AccntsEdList* list = gpAccntList();
-    const Accnt* a = list && recNum > 0 ? list->Account(recNum) : nullptr;
-    if (!a)
-        return false;
-    return DoAccntTypesMatch(a->type, kReconcilableTypes) && a->special != kAccntSpecialUndepFunds &&
-           a->special != kAccntSpecialEstimates && a->type != kAccntAR && a->type != kAccntAP;
-}
-
 ChartOfAccountsCommands::ChartOfAccountsCommands(ChartCommandServices services)
     : m_services(std::move(services)) {
     if (!m_services.openRegister)
         m_services.openRegister = [](qint16 account) { return OpenRegisterForAccnt(gpAccntList(), account); };
     if (!m_services.canReconcile)
-        m_services.canReconcile = [](qint16 account) { return ReconAccntCanRecon(account); };
+        m_services.canReconcile = [](qint16 account) { return ::ReconAccntCanRecon(account); };
+    if (!m_services.reconcile)
+        m_services.reconcile = [](qint16 account) { ::Reconcile(account); };
     if (!m_services.showValidationError)
         m_services.showValidationError = [] { chart::showValidationError(); };
 }
@@ -359,8 +350,21 @@ ChartOfAccountsWindow* ShowChartOfAccountsList() {
 }
 
 void RegisterChartOfAccountsOpener() {
+    TFAccount::registerKeyReader();
     EdListRegisterWindowOpener(kDisplayedObjectEdListID,
                                [](int16_t) { return ShowChartOfAccountsList() != nullptr; });
+    RegisterStoredCommandClass(ChartOfAccountsDisplayWindowStoredCommand::kClassName,
+                               [](const QByteArray& archive) -> std::unique_ptr<StoredCommand> {
+                                   return ChartOfAccountsDisplayWindowStoredCommand::initWithCoder(archive);
+                               });
+}
+
+std::unique_ptr<StoredCommand> storedCommandForNorvaneToolbar() {
+    return std::make_unique<ChartOfAccountsDisplayWindowStoredCommand>();
+}
+
+void saveWindow(TFWindowRef window) {
+    SaveWindowRestoreInfoWithStoredCommand(window, ChartOfAccountsDisplayWindowStoredCommand());
 }
 
 void ChartOfAccountsDisplayWindowStoredCommand::execute() {

@@ -7,6 +7,7 @@
 // Every command asks the users manager before it acts, and again when it runs: a user without access
 // gets the no-access alert and nothing opens.
 
+#include "core/AlertService.h"
 #include "core/BalDecimal.h"
 #include "dict/BatchCommand.h"
 #include "entries/TFAccount.h"
@@ -147,12 +148,8 @@ std::optional<DecimalNumber> balanceCellValue(const TFAccount& account, const Ch
 
 // ---- Commands ---------------------------------------------------------------------------------------------
 
-// Whether the account can be reconciled: a reconcilable type, neither receivables nor payables, and not
-// the undeposited-funds or estimates account.
-bool ReconAccntCanRecon(qint16 recNum);
-
-// The steps that belong to other areas. Each defaults to what the program has now: the account list's
-// register opener, the reconcilable-type rule, the no-access alert; a report or reconciliation that
+// The steps that belong to other areas. Each defaults to what the program has: the account list's
+// register opener, the reconciliation's own rule and window, the no-access alert; a quick report that
 // nobody registered is not offered.
 struct ChartCommandServices {
     std::function<bool(qint16 account)> openRegister;
@@ -222,7 +219,8 @@ void SetChartOfAccountsWindowMaker(ChartWindowMaker maker);
 ChartOfAccountsWindow* showChartOfAccountsList(TFCompanyFileDoc* doc, const ChartWindowMaker& make);
 // The same for the current company with the registered maker.
 ChartOfAccountsWindow* ShowChartOfAccountsList();
-// Makes ShowChartOfAccountsList the accounts list's window opener (list message 64).
+// Makes ShowChartOfAccountsList the accounts list's window opener (list message 64), lets the saved
+// desktop read the chart's stored command back, and makes account entries answer the account's keys.
 void RegisterChartOfAccountsOpener();
 
 // The command the company toolbar and the saved desktop keep to reopen the chart.
@@ -240,5 +238,10 @@ public:
 private:
     ChartOfAccountsWindow* m_window = nullptr;
 };
+
+// What the company toolbar keeps to reopen the chart.
+std::unique_ptr<StoredCommand> storedCommandForNorvaneToolbar();
+// Records the chart's window in the desktop being saved, to come back through its stored command.
+void saveWindow(TFWindowRef window);
 
 } // namespace entries::chart

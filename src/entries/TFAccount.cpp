@@ -262,6 +262,12 @@ bool TFAccount::save(EdListConnection* connection) {
 // ---- Keys -------------------------------------------------------------------------------------------------
 
 QVariant TFAccount::valueForKey(const QString& key) const {
+    if (std::optional<QVariant> own = ownValueForKey(key))
+        return *own;
+    return m_entry ? m_entry->valueForKey(key) : QVariant();
+}
+
+std::optional<QVariant> TFAccount::ownValueForKey(const QString& key) const {
     if (key == kName)
         return name();
     if (key == kNumber)
@@ -286,7 +292,19 @@ QVariant TFAccount::valueForKey(const QString& key) const {
         return decimalValue(displayableEndingNodeBalance());
     if (key == kGetParentID)
         return int(getParentID());
-    return m_entry ? m_entry->valueForKey(key) : QVariant();
+    return std::nullopt;
+}
+
+void TFAccount::registerKeyReader() {
+    objects::SetKindKeyReader(ProxyClass::TFAccount, &TFAccount::keyValueOfEntry);
+}
+
+std::optional<QVariant> TFAccount::keyValueOfEntry(const objects::EdListItem& entry, const QString& key) {
+    if (entry.proxyClass() != ProxyClass::TFAccount)
+        return std::nullopt;
+    // A handle that does not own the entry: it lives only for this read, while the caller holds the entry.
+    const TFAccount account(EdListItemPtr(EdListItemPtr(), const_cast<objects::EdListItem*>(&entry)));
+    return account.ownValueForKey(key);
 }
 
 QStringList TFAccount::keyPathsForValuesAffectingValueForKey(const QString& key) {

@@ -16,6 +16,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class Accnt;
@@ -79,6 +80,13 @@ public:
 
     // The keys windows bind to: the account's own, then the entry's.
     QVariant valueForKey(const QString& key) const;
+    // Only the account's own keys; none for the entry's.
+    std::optional<QVariant> ownValueForKey(const QString& key) const;
+    // The account's own keys of an account entry, as the entry answers them to windows and searches;
+    // none for other kinds and keys.
+    static std::optional<QVariant> keyValueOfEntry(const objects::EdListItem& entry, const QString& key);
+    // Makes every account entry answer the account's keys.
+    static void registerKeyReader();
     static QStringList keyPathsForValuesAffectingValueForKey(const QString& key);
 
     // ---- The rules, for callers that hold the values rather than an entry.

@@ -6,6 +6,7 @@
 #include "core/DateExt.h"
 #include "core/ErrorHandler.h"
 #include "core/Messages.h"
+#include "core/StringExt.h"
 #include "lists/AccntRules.h"
 #include "lists/AccntServices.h"
 #include "lists/EdListCompanyStore.h"
@@ -432,6 +433,25 @@ bool AccntsEdList::OpeningBalance(EdListConnection* c, AEdit& edit, int32_t save
     return ob.balancingAccnt > 0 && AccntRecordOpeningBalance(c, ob);
 }
 
+QStringList AccntsEdList::RowTexts(int16_t rec) {
+    const Accnt* a = Account(rec);
+    if (!a) {
+        return {};
+    }
+    // The balance with the sub-accounts', for the accounts that show one and a user who may see it.
+    QString balance;
+    if (a->type <= kAccntEquity && a->special != kAccntSpecialRetainedEarnings &&
+        UsersMgr::sharedInstance().userHasAccess({AccessSubject::Kind::Account, rec})) {
+        BalType bal;
+        EdListGetEndingBal(bal, this, EdListItemToIndex(this, rec, kEdListMainIndex), true);
+        if (GetATypeSign(a->type) == -1) {
+            bal.Negate();
+        }
+        balance = Money2NSString(bal, 0);
+    }
+    return {BuildAccntString(*a, true), typeText(a->type), balance};
+}
+
 intptr_t AccntsEdList::proc(int16_t view, int16_t message, intptr_t p1, intptr_t p2, intptr_t p3) {
     EdListView* v0 = views.empty() ? nullptr : views[0].get();
     switch (message) {
@@ -472,22 +492,20 @@ intptr_t AccntsEdList::proc(int16_t view, int16_t message, intptr_t p1, intptr_t
         const int16_t position = int16_t(p1 >> 16);
         const int16_t rec = EdListIndexToItem(this, position, kEdListDisplayIndex);
         auto* row = arg<PopUpRow>(p2);
-        const Accnt* a = Account(rec);
-        if (!a || !row) {
+        if (!row || !Account(rec)) {
             return 0;
         }
-        QString balance;
-        if (a->type <= kAccntEquity && a->special != kAccntSpecialRetainedEarnings &&
-            UsersMgr::sharedInstance().userHasAccess({AccessSubject::Kind::Account, rec})) {
-            BalType bal;
-            EdListGetEndingBal(bal, this, EdListItemToIndex(this, rec, kEdListMainIndex), true);
-            if (GetATypeSign(a->type) == -1) {
-                bal.Negate();
-            }
-            balance = Money2NSString(bal, 0);
-        }
-        BuildPopUpStrings(arg<PopUpList>(p3), *row, {BuildAccntString(*a, true), typeText(a->type), balance});
+        const QStringList texts = RowTexts(rec);
+        BuildPopUpStrings(arg<PopUpList>(p3), *row, {texts[0], texts[1], texts[2]});
         return 0;
+    }
+    case kEdProcRowAttributes: {
+        // The list window hands over the record of its row.
+        if (!Account(int16_t(p2))) {
+            return 0;
+        }
+        rowBuffer_ = StringExt::bufferWithNULLSeparatedStrings(RowTexts(int16_t(p2)));
+        return reinterpret_cast<intptr_t>(&rowBuffer_);
     }
     case kEdProcSetKeyName: {
         Accnt* key = GetElement(0);

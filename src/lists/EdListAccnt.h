@@ -11,7 +11,9 @@
 #include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -143,6 +145,10 @@ public:
     // The opening balance of a saved account (message 33); false when its recording failed.
     bool OpeningBalance(EdListConnection* connection, AEdit& edit, int32_t saved);
 
+    // A row's texts in pop-ups and list windows: the name with the number, the type and the balance with
+    // the sub-accounts' (empty where the type shows none or the user may not see it).
+    QStringList RowTexts(int16_t recNum);
+
     // The merge-confirmed mark of a special account being merged away (memory only).
     bool MergeConfirmed(int16_t recNum) const { return mergeConfirmed_.count(recNum) != 0; }
     void SetMergeConfirmed(int16_t recNum, bool on);
@@ -157,6 +163,8 @@ protected:
 private:
     intptr_t CritProc(int16_t view, int16_t message, intptr_t p1, intptr_t p2, intptr_t p3);
     std::set<int16_t> mergeConfirmed_;
+    // The answer of the last row-text message (list windows read it at once).
+    QByteArray rowBuffer_;
     int16_t balancingAccnt_ = 0;
     std::optional<std::array<int16_t, Prefs::kPayrollWageAccounts>> payrollBeforeMerge_;
 };

@@ -13,6 +13,8 @@
 #include <QDebug>
 #include <QScopeGuard>
 
+#include <array>
+
 namespace objects {
 
 namespace {
@@ -581,7 +583,27 @@ QStringList EdListItem::keyPathsForValuesAffectingValueForKey(const QString& key
     return {};
 }
 
+namespace {
+
+constexpr size_t kProxyClassCount = size_t(ProxyClass::TFVehicle) + 1;
+
+std::array<KindKeyReader, kProxyClassCount>& kindKeyReaders() {
+    static std::array<KindKeyReader, kProxyClassCount> readers;
+    return readers;
+}
+
+} // namespace
+
+void SetKindKeyReader(ProxyClass cls, KindKeyReader reader) {
+    if (size_t(cls) < kProxyClassCount)
+        kindKeyReaders()[size_t(cls)] = std::move(reader);
+}
+
 QVariant EdListItem::valueForKey(const QString& key) const {
+    if (size_t(m_class) < kProxyClassCount)
+        if (const KindKeyReader& reader = kindKeyReaders()[size_t(m_class)])
+            if (std::optional<QVariant> v = reader(*this, key))
+                return *v;
     if (key == kParentItemID)
         return int(parentItemID());
     if (key == kParent) {

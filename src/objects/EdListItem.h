@@ -73,6 +73,12 @@ class EdListItem;
 class ObjectsMgr;
 using EdListItemPtr = std::shared_ptr<EdListItem>;
 
+// A kind's own keys (an account's balance, a message's one-line text), read before the entry's own: the
+// value, or none to leave the key to the entry. The area of the kind registers its reader at start-up.
+using KindKeyReader = std::function<std::optional<QVariant>(const EdListItem& entry, const QString& key)>;
+// Replaces the class's reader (an empty reader removes it).
+void SetKindKeyReader(ProxyClass cls, KindKeyReader reader);
+
 // The edit window open on an entry, as the entry sees it.
 class EdListItemEditController {
 public:
@@ -241,8 +247,8 @@ public:
     // The keys windows bind to, and the keys a derived key depends on.
     static const QStringList& declaredKeys();
     static QStringList keyPathsForValuesAffectingValueForKey(const QString& key);
-    // The value of a key; an unknown key is logged and has no value. Entries are EdListItemPtr values,
-    // sets lists of them.
+    // The value of a key: the kind's reader first, then the entry's own keys; an unknown key is logged
+    // and has no value. Entries are EdListItemPtr values, sets lists of them.
     QVariant valueForKey(const QString& key) const;
 
 private:

@@ -189,6 +189,11 @@ protected:
     ObjectFilterProxy* node(const char* name) { return window->nodeFor(entry(name).get()); }
 
     void openWindow(const QString& company = QStringLiteral("C1")) {
+        window = std::make_unique<ClassWindow>(context(company), view);
+        window->awake();
+    }
+    // The class list's entries as the manager keeps them, on the fixture's engine and services.
+    ListWindowContext context(const QString& company = QStringLiteral("C1")) {
         ListWindowContext c;
         c.companyUUID = company;
         c.entries = [this] { return sync(); };
@@ -201,8 +206,7 @@ protected:
         };
         c.engine = &engine;
         c.services = services;
-        window = std::make_unique<ClassWindow>(std::move(c), view);
-        window->awake();
+        return c;
     }
     // Visible rows as "name" with two spaces per level.
     QStringList rows() {

@@ -4,6 +4,7 @@
 
 #include "AccountFixture.h"
 
+#include "app/SavedDesktop.h"
 #include "app/TFCompanyFileDoc.h"
 #include "app/WinGlue.h"
 #include "core/NotificationBus.h"
@@ -47,7 +48,7 @@ protected:
             calls << QStringLiteral("register %1").arg(a);
             return true;
         };
-        services.canReconcile = nullptr; // the chart's own rule
+        services.canReconcile = nullptr; // the reconciliation's own rule
         services.reconcile = [this](qint16 a) { calls << QStringLiteral("reconcile %1").arg(a); };
         services.glanceReport = [this](const std::vector<qint16>& ids) {
             QStringList text;
@@ -192,6 +193,35 @@ TEST_F(ChartTest, BalancesFollowTheListAndHideWhatTheUserMayNotSee) {
     EXPECT_TRUE(balanceCellValue(account(7), balances).has_value());
 }
 
+TEST_F(ChartTest, ListWindowRowTextsAreNameTypeAndRolledUpBalance) {
+    const auto rowTexts = [this](qint16 rec) {
+        const auto* buffer =
+            reinterpret_cast<const QByteArray*>(Accounts()->proc(0, kEdProcRowAttributes, 0, rec, 0));
+        // Three texts, each ended by a null, and one null after them.
+        return buffer ? QString::fromUtf8(*buffer).split(QChar(0)).mid(0, 3) : QStringList();
+    };
+    struct Row {
+        const char* what;
+        qint16 rec;
+        QStringList texts;
+    };
+    const Row rows[] = {
+        {"a parent with its sub-accounts' balances", 1, {"100 \u2014 Assets", "Bank", "213.50"}},
+        {"an account without a number", 3, {"Petty Cash", "Bank", "3.50"}},
+        {"a credit card shows its sign", 10, {"2100 \u2014 Visa", "Credit Card", "-40.00"}},
+        {"an income account shows no balance", 7, {"4000 \u2014 Sales", "Income", ""}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(rowTexts(r.rec), r.texts);
+    }
+    EXPECT_TRUE(rowTexts(0).isEmpty());
+    EXPECT_TRUE(rowTexts(99).isEmpty());
+    clerkFor({7});
+    EXPECT_EQ(rowTexts(1), (QStringList{"100 \u2014 Assets", "Bank", ""}))
+        << "a user without access to the account sees no balance";
+}
+
 TEST_F(ChartTest, DoubleClickOpensTheRightThingOrRefuses) {
     struct Row {
         const char* what;
@@ -307,9 +337,12 @@ TEST_F(ChartTest, DefaultsReachTheAccountListAndTheUsersAlert) {
     EXPECT_EQ(commands.useRegister(select({2})), ChartOutcome::Done);
     EXPECT_EQ(opened, QList<qint16>{2});
     AccntServices().openRegister = nullptr;
-    // No reconciliation and no report registered: nothing happens.
+    // No report registered: nothing happens. Reconciling follows the reconciliation's own rule.
     EXPECT_EQ(commands.doubleClick(select({7})), ChartOutcome::Nothing);
-    EXPECT_EQ(commands.handleMenuCommand(kReconcileTag, select({2})), ChartOutcome::Base);
+    EXPECT_TRUE(commands.validateReconcile(select({2})));
+    EXPECT_FALSE(commands.validateReconcile(select({5})));
+    EXPECT_FALSE(commands.validateReconcile(select({9})));
+    EXPECT_EQ(commands.handleMenuCommand(kReconcileTag, select({5})), ChartOutcome::Base);
 
     const qsizetype before = alerts.shown.size();
     clerkFor({});
@@ -383,6 +416,14 @@ TEST_F(ChartTest, StoredCommandArchive) {
     EXPECT_TRUE(ChartOfAccountsDisplayWindowStoredCommand::initWithCoder(archive));
     EXPECT_FALSE(ChartOfAccountsDisplayWindowStoredCommand::initWithCoder(QByteArray("\xa1\x61x", 3)));
     EXPECT_FALSE(ChartOfAccountsDisplayWindowStoredCommand::initWithCoder(QByteArray()));
+
+    // The saved desktop reads the toolbar's command back through the chart's decoder.
+    RegisterChartOfAccountsOpener();
+    const std::unique_ptr<StoredCommand> toolbar = storedCommandForNorvaneToolbar();
+    const std::unique_ptr<StoredCommand> decoded = DecodeStoredCommand(toolbar->encodeWithCoder());
+    EXPECT_TRUE(dynamic_cast<ChartOfAccountsDisplayWindowStoredCommand*>(decoded.get()));
+    EXPECT_FALSE(DecodeStoredCommand(QByteArray("\xa1\x61x", 3)));
+    EdListForgetWindowOpeners();
 }
 
 } // namespace
