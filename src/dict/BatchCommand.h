@@ -13,7 +13,10 @@
 #include <memory>
 #include <vector>
 
+namespace store {
 class TFCoreDataAccess; // a connection to the company store
+}
+using store::TFCoreDataAccess;
 
 inline constexpr int16_t kBatchCommandKinds = 44;
 
