@@ -397,16 +397,23 @@ bool ItemsEdList::EditToRecord(EdListConnection* c, IEdit& edit, Item& record, i
 
 bool ItemsEdList::Saved(EdListConnection* c, IEdit& edit, int32_t saved) {
     const int16_t recNum = int16_t(saved & 0xFFFF);
+    const bool isNew = (saved & 65536) != 0;
     bool ok = true;
     if (edit.type == kItemSalesTax) {
         ok = UpdateTaxGroupsWithItem(this, c, recNum);
     }
+    if (ok && edit.type == kItemInventoryPart) {
+        ok = ItemInventorySaved(c, edit, recNum, isNew);
+    }
     if (ok) {
-        ItemCommitPrefChanges();
+        ok = ItemCommitPrefChanges(c);
     } else {
         ItemDropPrefChanges();
     }
     edit.saveInProgress = false;
+    if (ok) {
+        edit.becomesInventoryPart = false;
+    }
     return ok;
 }
 
