@@ -184,6 +184,18 @@ bool IEdit::operator==(const IEdit& o) const {
            rows == o.rows;
 }
 
+void IEdit::TakeFormAmounts() {
+    if (formBound) {
+        salesPrice = RecordAmounts::make(priceField);
+        unitCost = RecordAmounts::make(costField);
+    }
+}
+
+void IEdit::GiveFormAmounts() {
+    priceField = amountOf(salesPrice);
+    costField = amountOf(unitCost);
+}
+
 // ---- The list -------------------------------------------------------------------------------------------
 
 ItemsEdList::ItemsEdList()
@@ -294,6 +306,7 @@ void ItemsEdList::NewTypedItem(EdListConnection* c, int16_t view, IEdit& edit, c
 bool ItemsEdList::EditToRecord(EdListConnection* c, IEdit& edit, Item& record, int16_t editRecNum,
                                const IEdit* asRead) {
     edit.saveInProgress = true;
+    edit.TakeFormAmounts();
     ItemDropPrefChanges();
     const bool isNew = editRecNum <= 0;
     const Item stored = isNew ? Item() : record;
@@ -433,6 +446,7 @@ intptr_t ItemsEdList::proc(int16_t view, int16_t message, intptr_t p1, intptr_t 
             return 0;
         }
         const auto* asRead = dynamic_cast<const IEdit*>(v0->editItemAsRead);
+        edit->TakeFormAmounts();
         return ItemValidate(arg<EdListConnection>(p3), this, *edit, asRead, arg<QObject>(p1),
                             v0->editRecNum > 0 ? v0->editRecNum : int16_t(0))
                    ? 1
@@ -558,9 +572,23 @@ intptr_t ItemsEdList::proc(int16_t view, int16_t message, intptr_t p1, intptr_t 
     case kEdProcIsEditDirty:
         if (auto* dirty = arg<bool>(p2)) {
             const EdListView* v = View(view);
-            *dirty = v && v->editItem && v->editItemAsRead && !ItemsAreEqual(v->editItem, v->editItemAsRead);
+            IEdit* edit = v ? dynamic_cast<IEdit*>(v->editItem) : nullptr;
+            const auto* asRead = v ? dynamic_cast<const IEdit*>(v->editItemAsRead) : nullptr;
+            *dirty = edit && asRead && ItemEditIsDirty(*edit, *asRead, v->editRecNum <= 0);
         }
         return 1;
+    case kEdProcOpenEditForm:
+    case kEdProcFormObjectChanged:
+    case kEdProcFormCommand:
+    case kEdProcFieldExit:
+    case kEdProcFormCreated:
+    case kEdProcFormNotice:
+    case kEdProcFormReset:
+    case kEdProcFieldCheck:
+        if (const ItemFormProcType& form = ItemFormProc()) {
+            return form(view, message, p1, p2, p3);
+        }
+        return 0;
     case kEdProcCanHaveSubs:
         return 1;
     case kEdProcTypeAllowsSubs: {
@@ -699,6 +727,34 @@ intptr_t ItemsEdList::CritProc(int16_t view, int16_t message, intptr_t p1, intpt
     default:
         return 0;
     }
+}
+
+// ---- The form's hooks -----------------------------------------------------------------------------------
+
+ItemFormProcType& ItemFormProc() {
+    static ItemFormProcType proc;
+    return proc;
+}
+
+bool ItemEditIsDirty(IEdit& edit, const IEdit& asRead, bool isNew) {
+    edit.TakeFormAmounts();
+    if (edit.type == kItemGroup || edit.type == kItemSalesTaxGroup) {
+        // The row after the last counted one is where a member typed into the blank row lands.
+        const int upTo = std::clamp<int>(edit.subCount, 0, kItemMaxMembers - 1);
+        int16_t last = 0;
+        for (int r = 0; r <= upTo; ++r) {
+            if (edit.rows[size_t(r)].item != 0) {
+                last = int16_t(r + 1);
+            }
+        }
+        edit.subCount = last;
+    }
+    if (!isNew) {
+        return !(edit == asRead);
+    }
+    IEdit same = edit;
+    same.type = asRead.type;
+    return !(same == asRead);
 }
 
 // ---- Making it ------------------------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 // ---- Item types ----
@@ -105,6 +106,15 @@ struct IEdit : EdListViewEditBase, Item {
     uint8_t changeExpenseAccntInTxns = 0; // 1: carry a changed expense account to recorded lines
     bool mIsHidden = false;
     std::array<ItemTable, kItemMaxMembers> rows{};
+    // The price and cost as the form's fields edit them (the record keeps shared amounts); they go back
+    // into salesPrice and unitCost before validation and saving while formBound is set.
+    BalType priceField;
+    BalType costField;
+    bool formBound = false;
+
+    // The record's price and cost from the form's fields (while a form is bound), and back.
+    void TakeFormAmounts();
+    void GiveFormAmounts();
 
     bool operator==(const IEdit& o) const;
 };
@@ -143,6 +153,17 @@ protected:
 private:
     intptr_t CritProc(int16_t view, int16_t message, intptr_t p1, intptr_t p2, intptr_t p3);
 };
+
+// The item edit form's answers to the list's form messages (open, object changed, command, field exit,
+// created, form notice, reset, field check); the form code above the lists fills it in at start-up.
+using ItemFormProcType =
+    std::function<intptr_t(int16_t view, int16_t message, intptr_t p1, intptr_t p2, intptr_t p3)>;
+ItemFormProcType& ItemFormProc();
+
+// The dirty test of an edit buffer against the buffer as read: a Group's or Sales Tax Group's member count
+// is recounted first; a new entry compares as if it had the type read, so choosing a type alone is no
+// change.
+bool ItemEditIsDirty(IEdit& edit, const IEdit& asRead, bool isNew);
 
 std::unique_ptr<EdListType> makeItemsEdList();
 void EdListRegisterItemsKind();
