@@ -871,9 +871,9 @@ FormWord GroupItemTableProc(ItemsEdList* list, int16_t view, PeloraTable* table,
         }
         return 0;
     case TableMsg::kValidateChoice: {
-        const int16_t column = int16_t(q & 0xFFFF);
-        const bool warn = ((q >> 16) & 0xFFFF) != 0;
-        const auto* value = reinterpret_cast<const FormFieldValue*>(p);
+        const int16_t column = int16_t(p & 0xFFFF);
+        const bool warn = ((p >> 16) & 0xFFFF) != 0;
+        const auto* value = reinterpret_cast<const FormFieldValue*>(q);
         const ItemTable* r = openRow(table);
         if (column == 0 && value) {
             const auto* v = std::get_if<int32_t>(value);
@@ -902,6 +902,10 @@ FormWord GroupItemTableProc(ItemsEdList* list, int16_t view, PeloraTable* table,
             r->desc = member ? member->desc : QString();
             r->groupQty = QuantityType();
             setupGroupRow(table, list, r->item);
+        }
+        // The grid reads the row back after a change: the buffer holds it from now on.
+        if (const ItemTable* r = openRow(table); r && p >= 0 && p < kItemMaxMembers) {
+            edit->rows[size_t(p)] = *r;
             TableRedrawRow(table, int32_t(p));
         }
         return 0;
@@ -970,9 +974,9 @@ FormWord TaxItemTableProc(ItemsEdList* list, int16_t view, PeloraTable* table, i
         }
         return 0;
     case TableMsg::kValidateChoice: {
-        const int16_t column = int16_t(q & 0xFFFF);
-        const bool warn = ((q >> 16) & 0xFFFF) != 0;
-        const auto* value = reinterpret_cast<const FormFieldValue*>(p);
+        const int16_t column = int16_t(p & 0xFFFF);
+        const bool warn = ((p >> 16) & 0xFFFF) != 0;
+        const auto* value = reinterpret_cast<const FormFieldValue*>(q);
         const auto* v = value ? std::get_if<int32_t>(value) : nullptr;
         if (column != 0 || !v || *v == 0) {
             return 0;
@@ -994,6 +998,11 @@ FormWord TaxItemTableProc(ItemsEdList* list, int16_t view, PeloraTable* table, i
             r->rate = member ? amountOf(member->salesPrice) : ItemTable::EmptyMoney();
             r->vendor = member ? member->taxAgency : int16_t(0);
             r->desc = member ? member->desc : QString();
+        }
+        // The grid reads the row back after a change: the buffer holds it from now on.
+        if (const ItemTable* r = openRow(table); r && p >= 0 && p < kItemMaxMembers) {
+            edit->rows[size_t(p)] = *r;
+            groupRate();
             TableRedrawRow(table, int32_t(p));
         }
         return 0;
