@@ -681,7 +681,6 @@ void SetItemForm(FormWinType* form, ItemsEdList* list, int16_t item) {
     IEdit& edit = *editPtr;
     const int16_t type = edit.type;
     const bool isNew = item <= 0;
-    FormWinRepositionObjs(form, ItemFormFrame(edit), true);
     SetItemSub(form, edit);
     FormWinAddObjFormat(form, kItemFormPrice, kFmt16);
     FormWinClearObjFormat(form, kItemFormPrice, kFmt256 | kFmt4);
@@ -755,6 +754,12 @@ void SetItemForm(FormWinType* form, ItemsEdList* list, int16_t item) {
         break;
     default:
         break;
+    }
+    // The frame's visibility last: format and view changes may show an object's viewer again.
+    FormWinRepositionObjs(form, ItemFormFrame(edit), true);
+    if (!prefs().salesTaxEnabled()) {
+        FormWinHideObj(form, kItemFormTaxable);
+        FormWinHideObj(form, kItemFormDiscountTaxable);
     }
     label(form, kItemFormPriceLabel, l.price);
     label(form, kItemFormDescLabel, l.desc);

@@ -285,6 +285,9 @@ TEST_F(ItemFormWindowTest, TheTypePopupLaysTheFormOutAndTheCostSetsThePriceByThe
         }
         for (int16_t id : row.hidden) {
             EXPECT_FALSE(visible(id)) << id;
+            // Off the screen too, not only marked hidden.
+            auto* viewer = widget<QWidget>(id);
+            EXPECT_FALSE(viewer && viewer->isVisible()) << id;
         }
     }
     // A bare type choice leaves a new entry clean.
