@@ -12,6 +12,7 @@
 #include "core/DebugLog.h"
 #include "core/StartUp.h"
 #include "core/UserDefaults.h"
+#include "entries/ListKindForms.h"
 #include "forms/FODrawn.h"
 #include "forms/FOEditTypefill.h"
 #include "forms/FOList.h"
@@ -129,6 +130,9 @@ int main(int argc, char** argv) {
     };
     ModuleRegistry::shared().provide("FormMgrInit", [] { FormMgrInit(); });
     InstallFOTxlLiveList();
+    // The small lists' edit windows; using a memorized group asks its date in a form.
+    ListKindFormsInstall();
+    MTransInstallFormServices();
     if (!delegate.applicationWillFinishLaunching())
         return 1;
 

@@ -1,5 +1,10 @@
 #include "entries/EdListEditForm.h"
 
+#include "forms/FODataBinder.h"
+#include "forms/FormMgr.h"
+#include "forms/FormObj.h"
+#include "forms/FormWindowHost.h"
+
 #include "lists/EdListCompanyStore.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListEdit.h"
@@ -34,6 +39,46 @@ intptr_t ask(const EdListEditRef& ref, int16_t message, intptr_t p1 = 0, intptr_
     const intptr_t answer = ref.list->proc(ref.view, message, p1, p2, p3);
     ref.list->connection = previous;
     return answer;
+}
+
+// The low 16 bits of a candidate field value (a number or a flag; anything else 0).
+intptr_t candidateWord(FormWord d) {
+    const auto* value = reinterpret_cast<const FormFieldValue*>(d);
+    if (!value) {
+        return 0;
+    }
+    if (const auto* n = std::get_if<int32_t>(value)) {
+        return intptr_t(uint16_t(*n));
+    }
+    if (const auto* flag = std::get_if<bool>(value)) {
+        return *flag ? 1 : 0;
+    }
+    return 0;
+}
+
+// A key reaching an object: a list that orders its objects itself names where Tab, Return and the arrows
+// go from there (the object is checked first, as leaving it would); other keys go to the list.
+FormWord keyAnswer(const EdListEditRef& ref, FormWinType* form, int16_t id, FormWord d1) {
+    const auto* const* handle = reinterpret_cast<const FormKeyRecord* const*>(d1);
+    const uint16_t key = handle && *handle ? (*handle)->key : 0;
+    const intptr_t window = word(FormWinGetWindow(form));
+    if (key != 0 && IsFormManeuveringKey(key)) {
+        const auto answer = int16_t(ask(ref, kEdProcFieldExit, id, key, window));
+        const int16_t target = answer < 0 ? int16_t(~answer) : int16_t(0);
+        FormObj* next = target != 0 ? FormWinGetObj(form, target) : nullptr;
+        if (!next || !next->isEnabled() || next->isHidden()) {
+            return 0;
+        }
+        if (FormMgrValidateCurObj(FormWinGetMgr(form), true, true)) {
+            FormWinSelectObj(form, target, kFocusTypeMove);
+            // Buttons take the focus from the window, not from the form.
+            if (FormWinGetCurObj(form) != target && next->viewer()) {
+                TFFormWindowHost().makeFirstResponder(FormWinGetWindow(form), next->viewer());
+            }
+        }
+        return 1;
+    }
+    return FormWord(ask(ref, kEdProcFormKey, id, d1));
 }
 
 void showButtons(FormWinType* form, const EdListEditRef& ref) {
@@ -83,6 +128,9 @@ FormWord editProc(const std::shared_ptr<EdListEditRef>& ref, FormWinType* form, 
         ask(*ref, kEdProcFormCreated, window);
         return 0;
     }
+    case kFWRepositioned:
+        showButtons(form, *ref);
+        return 0;
     case kFWRunning:
         FormMgrSelectFirstObj(FormWinGetMgr(form), 0, kFocusTypeMove);
         return 0;
@@ -113,6 +161,17 @@ FormWord editProc(const std::shared_ptr<EdListEditRef>& ref, FormWinType* form, 
     case kFMObjChanged:
         ask(*ref, kEdProcFormObjectChanged, window, id);
         return 0;
+    case kFMGotFocus:
+        ask(*ref, kEdProcFormMsg6, window, id);
+        return 0;
+    case kFMObjMsg7:
+        // A typed value about to be stored: the list may refuse it (non-zero keeps the cursor there).
+        return FormWord(
+            ask(*ref, kEdProcFieldCheck, window, (candidateWord(d2) << 16) | (id & 0xFFFF), ref->value));
+    case kFMLeavingByKey:
+        return FormWord(ask(*ref, kEdProcFieldExit, id, d1, window));
+    case kFMKey:
+        return keyAnswer(*ref, form, id, d1);
     case kFWDeleted:
         windowGoes(form, *ref);
         refs().erase(form);

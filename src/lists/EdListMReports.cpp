@@ -6,6 +6,7 @@
 #include "lists/EdListSearch.h"
 #include "lists/EdListServices.h"
 #include "lists/EdListWrite.h"
+#include "lists/ListKindHooks.h"
 #include "records/RecordEntity.h"
 
 namespace {
@@ -58,6 +59,9 @@ bool MemReportsEdList::Validate(MemRptEdit& edit, int16_t editRecNum, TFWindowRe
 }
 
 intptr_t MemReportsEdList::proc(int16_t view, int16_t message, intptr_t p1, intptr_t p2, intptr_t p3) {
+    if (intptr_t answer = 0; ListKindFormMessage(this, view, message, p1, p2, p3, &answer)) {
+        return answer;
+    }
     EdListView* v0 = views.empty() ? nullptr : views[0].get();
     switch (message) {
     case kEdProcPreFillEdit:

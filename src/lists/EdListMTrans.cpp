@@ -3,10 +3,14 @@
 #include "core/AmountText.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/Messages.h"
+#include "core/StringExt.h"
 #include "lists/EdListCompanyStore.h"
 #include "lists/EdListDocument.h"
+#include "lists/EdListIndex.h"
+#include "lists/EdListPopup.h"
 #include "lists/EdListSearch.h"
 #include "lists/EdListServices.h"
+#include "lists/ListKindHooks.h"
 #include "records/RecordEntity.h"
 #include "store/Context.h"
 #include "store/TFCoreDataAccessHelper.h"
@@ -23,6 +27,9 @@ constexpr int16_t kPluralNames = 850;
 constexpr int16_t kListNameIndex = 12;
 constexpr int16_t kCritNames = 4025;
 constexpr int16_t kEntryTexts = 5450;
+constexpr int16_t kViewNames = 4300;
+constexpr int16_t kFrequencyNames = 5400; // by frequency code + 1
+constexpr int16_t kEnterTypeTexts = 11000;
 
 MTransEdit* editOf(intptr_t p) {
     return dynamic_cast<MTransEdit*>(reinterpret_cast<EdListViewEditBase*>(p));
@@ -123,6 +130,29 @@ QString moneyText(const BalType& amount, int16_t view) {
 }
 
 } // namespace
+
+MemTransEdlist::RowTexts MemTransEdlist::rowTexts(const MTrans& r) {
+    RowTexts t;
+    t.name = EdListCutText(r.name, 255);
+    if (r.isGroup) {
+        t.kind = GetIndNSString(kEntryTexts, 2);
+    } else {
+        t.kind = GetIndNSString(kViewNames, uint16_t(r.tView));
+        if (EdListType* accounts = EdListTypeToList(kAccntsListID); accounts && r.sourceAccnt > 0) {
+            accounts->proc(0, kEdProcGetName, r.sourceAccnt, reinterpret_cast<intptr_t>(&t.account), 0);
+        }
+        t.amount = moneyText(r.amount ? r.amount->bal() : BalType(), 0);
+    }
+    // Inside a group the group's schedule applies.
+    if (r.parent == 0) {
+        t.frequency = GetIndNSString(kFrequencyNames, uint16_t(r.freq + 1));
+        const DateType next = MTransDate(r.nextDate);
+        if (r.freq != 0 && LegalDate(next, false)) {
+            t.nextDate = DateToNSString(next);
+        }
+    }
+    return t;
+}
 
 bool MTransEdit::operator==(const MTransEdit& o) const {
     return name == o.name && tView == o.tView && sourceAccnt == o.sourceAccnt &&
@@ -417,6 +447,9 @@ bool MTransStartFromTransaction(MTransEdit& edit, const QString& name, const voi
 }
 
 intptr_t MemTransEdlist::proc(int16_t view, int16_t message, intptr_t p1, intptr_t p2, intptr_t p3) {
+    if (intptr_t answer = 0; ListKindFormMessage(this, view, message, p1, p2, p3, &answer)) {
+        return answer;
+    }
     EdListView* v0 = views.empty() ? nullptr : views[0].get();
     switch (message) {
     case kEdProcPreFillEdit:
@@ -494,6 +527,64 @@ intptr_t MemTransEdlist::proc(int16_t view, int16_t message, intptr_t p1, intptr
             return MTransFrequencyChanged(*edit, int16_t(p1), GetSystemDate());
         }
         return 0;
+    case kEdProcPopupRow: {
+        const int16_t rec = EdListIndexToItem(this, int16_t(p1 >> 16), kEdListDisplayIndex);
+        auto* row = reinterpret_cast<PopUpRow*>(p2);
+        if (rec <= 0 || !row) {
+            return 0;
+        }
+        const MTrans& r = *GetElement(rec);
+        const RowTexts t = rowTexts(r);
+        const auto* popup = reinterpret_cast<PopUpList*>(p3);
+        const QString none;
+        for (const auto& [column, text] :
+             {std::pair{0, &t.name}, {1, &t.kind}, {2, &t.account}, {3, &t.amount}, {4, &t.frequency}}) {
+            AppendPopUpObject(popup, *row, int16_t(column), kPopupCellText, reinterpret_cast<intptr_t>(text));
+        }
+        // The check mark of automatic entering.
+        if (r.enterType == kMTransAutomatic) {
+            AppendPopUpObject(popup, *row, 5, kPopupCellObject, GetEdListCheckIcon(r.isGroup));
+        } else {
+            AppendPopUpObject(popup, *row, 5, kPopupCellText, reinterpret_cast<intptr_t>(&none));
+        }
+        AppendPopUpObject(popup, *row, 6, kPopupCellText, reinterpret_cast<intptr_t>(&t.nextDate));
+        return r.isGroup ? 1 : 0;
+    }
+    case kEdProcRowAttributes: {
+        const int16_t rec = int16_t(p2);
+        if (rec <= 0) {
+            return 0;
+        }
+        const MTrans& r = *GetElement(rec);
+        const RowTexts t = rowTexts(r);
+        QString enter;
+        switch (r.enterType) {
+        case kMTransRemind:
+            enter = GetIndNSString(kEnterTypeTexts, 1);
+            break;
+        case kMTransDontRemind:
+            enter = GetIndNSString(kEnterTypeTexts, 2);
+            break;
+        case kMTransAutomatic:
+            enter = GetIndNSString(kEnterTypeTexts, 3);
+            break;
+        case kMTransWithGroup:
+            enter =
+                GetIndNSString(kEnterTypeTexts, 4).arg(r.parent > 0 ? GetElement(r.parent)->name : QString());
+            break;
+        default:
+            break;
+        }
+        QStringList parts{r.name, t.kind, enter, t.account, t.amount, t.frequency, t.nextDate};
+        if (r.numLeft != kMTransNoLimit) {
+            parts << QString::number(r.numLeft);
+        }
+        if (r.daysInAdvance != 0) {
+            parts << QString::number(r.daysInAdvance);
+        }
+        detailsBuffer_ = StringExt::bufferWithNULLSeparatedStrings(parts);
+        return reinterpret_cast<intptr_t>(&detailsBuffer_);
+    }
     case kEdProcGetEditName:
         if (const MTransEdit* edit = editOf(p1); edit && p2) {
             *reinterpret_cast<QString*>(p2) = edit->name;

@@ -10,6 +10,7 @@
 #include "lists/MTransSchedule.h"
 #include "records/ListRecords.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QVariantMap>
@@ -119,6 +120,12 @@ protected:
     QString ListName(bool plural) const override;
 
 private:
+    // The texts of a list row: name, kind, account, amount, frequency and next date.
+    struct RowTexts {
+        QString name, kind, account, amount, frequency, nextDate;
+    };
+    RowTexts rowTexts(const MTrans& record);
+    QByteArray detailsBuffer_;
     void FillEdit(MTransEdit& edit, int16_t recNum);
     // Gives a new memorized transaction its stored-transaction number in the buffer too.
     void EditToRecord(MTransEdit& edit, MTrans& record);

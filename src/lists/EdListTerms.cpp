@@ -110,6 +110,9 @@ void TermsEdList::RecordFromBuffer(Term& record, const TermEdit& edit) const {
 }
 
 intptr_t TermsEdList::proc(int16_t view, int16_t message, intptr_t p1, intptr_t p2, intptr_t p3) {
+    if (intptr_t answer = 0; ListKindFormMessage(this, view, message, p1, p2, p3, &answer)) {
+        return answer;
+    }
     EdListView* v0 = views.empty() ? nullptr : views[0].get();
     switch (message) {
     case kEdProcValidateEdit: {
@@ -134,7 +137,8 @@ intptr_t TermsEdList::proc(int16_t view, int16_t message, intptr_t p1, intptr_t 
         return answer;
     }
     case kEdProcFieldCheck: {
-        const int16_t warning = TermsFieldWarning(int16_t(p2), int16_t(p3));
+        // p2: the value typed in the high half, the object in the low half.
+        const int16_t warning = TermsFieldWarning(int16_t(p2 & 0xFFFF), int16_t((p2 >> 16) & 0xFFFF));
         if (warning != 0) {
             TFWarnMsg(warning);
             return 1;

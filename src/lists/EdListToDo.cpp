@@ -24,8 +24,8 @@ ToDoEdit* editOf(intptr_t p) {
     return dynamic_cast<ToDoEdit*>(reinterpret_cast<EdListViewEditBase*>(p));
 }
 
-QDateTime today() {
-    return DateExt::systemDate();
+DateType today() {
+    return GetSystemDate();
 }
 
 QString dateText(const QDateTime& date) {
@@ -83,7 +83,7 @@ void ToDoEdList::FillEdit(int16_t recNum, ToDoEdit& edit) {
     }
     const ToDo& r = *GetElement(recNum, connection);
     edit.text = r.toDoText;
-    edit.remindDate = r.remindDate;
+    edit.remindDate = r.remindDate.isValid() ? DateExt::dateType(r.remindDate) : DateType();
     edit.isDone = r.isDone ? 1 : 0;
     edit.editFlag = r.editFlag;
     edit.addToiCal = ListCalendar().hasTask(kToDoListID, recNum) ? 1 : 0;
@@ -140,6 +140,9 @@ bool ToDoEdList::Purge(EdListConnection* c, std::vector<EdListPurge>& purges, co
 }
 
 intptr_t ToDoEdList::proc(int16_t view, int16_t message, intptr_t p1, intptr_t p2, intptr_t p3) {
+    if (intptr_t answer = 0; ListKindFormMessage(this, view, message, p1, p2, p3, &answer)) {
+        return answer;
+    }
     EdListView* v0 = views.empty() ? nullptr : views[0].get();
     switch (message) {
     case kEdProcPreFillEdit:
@@ -163,7 +166,9 @@ intptr_t ToDoEdList::proc(int16_t view, int16_t message, intptr_t p1, intptr_t p
         auto* record = dynamic_cast<ToDo*>(reinterpret_cast<EdListItemHdrType*>(p2));
         if (edit && record) {
             record->toDoText = edit->text;
-            record->remindDate = edit->remindDate;
+            record->remindDate = LegalDate(edit->remindDate, false)
+                                     ? DateExt::dateWithDateType(&edit->remindDate)
+                                     : QDateTime();
             record->isDone = edit->isDone != 0;
             record->addToiCal = edit->addToiCal != 0;
             record->editFlag = edit->editFlag;

@@ -4,6 +4,7 @@
 // text. Saving a to-do keeps its task in the system calendar as the user asked, once the save committed.
 // Done to-dos can be purged up to a date.
 
+#include "core/DateType.h"
 #include "lists/EdList.h"
 #include "records/ListRecords.h"
 
@@ -13,7 +14,7 @@
 
 struct ToDoEdit : EdListViewEditBase {
     QString text;
-    QDateTime remindDate;
+    DateType remindDate; // the day; the record keeps it as a date object
     uint8_t isDone = 0;
     uint8_t addToiCal = 0;
     uint8_t editFlag = 0; // carried between record and buffer, not otherwise used

@@ -130,6 +130,9 @@ public:
     }
 
     intptr_t proc(int16_t view, int16_t message, intptr_t p1, intptr_t p2, intptr_t p3) override {
+        if (intptr_t answer = 0; ListKindFormMessage(this, view, message, p1, p2, p3, &answer)) {
+            return answer;
+        }
         const Setup s = setup();
         EdListView* v0 = this->views.empty() ? nullptr : this->views[0].get();
         auto editAt = [](intptr_t p) {

@@ -15,6 +15,11 @@ ListCalendarService*& calendarInUse() {
     return calendar;
 }
 
+ListKindFormProc& kindForms() {
+    static ListKindFormProc proc;
+    return proc;
+}
+
 } // namespace
 
 ListKindHookTable& ListKindHooks() {
@@ -42,6 +47,38 @@ void ListFormWarning(TFWindowRef form, int16_t index, int16_t object) {
         return;
     }
     TFWarnMsg(index, form);
+}
+
+void ListSetKindFormProc(ListKindFormProc proc) {
+    kindForms() = std::move(proc);
+}
+
+bool ListKindFormMessage(EdListType* list, int16_t view, int16_t message, intptr_t p1, intptr_t p2,
+                         intptr_t p3, intptr_t* answer) {
+    const ListKindFormProc& forms = kindForms();
+    if (!forms || !list) {
+        return false;
+    }
+    switch (message) {
+    case kEdProcOpenEditForm:
+        break;
+    case kEdProcFormObjectChanged:
+    case kEdProcFormCommand:
+    case kEdProcFieldExit:
+    case kEdProcFormCreated:
+    case kEdProcFormNotice:
+    case kEdProcFormReset:
+    case kEdProcFormMsg6:
+        // The window's messages name their window; without one they are the list's own.
+        if (p1 == 0) {
+            return false;
+        }
+        break;
+    default:
+        return false;
+    }
+    *answer = forms(list, view, message, p1, p2, p3);
+    return true;
 }
 
 void EdListRegisterSmallKinds() {

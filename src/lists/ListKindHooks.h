@@ -51,5 +51,16 @@ void ListSetCalendar(ListCalendarService* calendar);
 // A warning on an object of the form; without a form on the key window.
 void ListFormWarning(TFWindowRef form, int16_t index, int16_t object);
 
+// The edit forms of the classes, terms, types, to-do, memorized-transaction and memorized-report lists: the
+// form code above the lists answers the messages of an edit window for them (opening it, its objects'
+// reactions, titles and notices). Unset, no edit window opens. Kept apart from the hook table, so that
+// resetting the table leaves the forms in place.
+using ListKindFormProc = std::function<intptr_t(EdListType* list, int16_t view, int16_t message, intptr_t p1,
+                                                intptr_t p2, intptr_t p3)>;
+void ListSetKindFormProc(ListKindFormProc proc);
+// True when the message belongs to an edit window and the form code took it (its answer in *answer).
+bool ListKindFormMessage(EdListType* list, int16_t view, int16_t message, intptr_t p1, intptr_t p2,
+                         intptr_t p3, intptr_t* answer);
+
 // Registers the makers of the classes, terms, customer and vendor types, to-do and custom styles lists.
 void EdListRegisterSmallKinds();

@@ -5,6 +5,7 @@
 #include "core/Messages.h"
 #include "core/StringExt.h"
 #include "lists/EdListCompanyStore.h"
+#include "lists/EdListDocument.h"
 #include "lists/EdListMTrans.h"
 #include "lists/MTransSchedule.h"
 #include "prefs/Prefs.h"
@@ -126,6 +127,10 @@ BalType transAmount(const TransType& t) {
     return a.IsNegative() ? BalNegate(a) : a;
 }
 
+constexpr int16_t kReminderKinds = 12950;
+// The document number of a transaction that has none to show.
+constexpr char kNoDocNumber[] = "99999999999";
+
 TFConnection* accessOf(EdListConnection* c) {
     if (auto* company = dynamic_cast<EdListCompanyConnection*>(c)) {
         return &company->access();
@@ -209,6 +214,11 @@ bool PrepareTEdit(TFConnection& connection, const store::ObjectPtr& entry, TEdit
     edit.oldView = view;
     *edit.newT = read;
     makeUnrecorded(*edit.newT);
+    // The address groups as read: kept as memorized (the form leaves them) or taken from the name.
+    edit.nameInfo[0].changed = billKept;
+    edit.nameInfo[1].changed = shipKept;
+    edit.leaveName = true;
+    edit.depositKeep = true;
     return true;
 }
 
@@ -568,6 +578,61 @@ void MTransBumpNextDate(TFConnection& connection, int16_t view, int16_t recNum) 
     store::EndTransaction(connection, true);
 }
 
+namespace {
+
+// The full name of a names-list entry ("Customer:Job") and its kind's singular list name.
+QString fullName(EdListType* names, int16_t recNum) {
+    QStringList parts;
+    for (int16_t r = recNum, guard = 0; r > 0 && guard <= kMaxSubLevel; ++guard) {
+        QString part;
+        names->proc(0, kEdProcGetName, r, reinterpret_cast<intptr_t>(&part), 0);
+        parts.prepend(part);
+        r = int16_t(names->proc(0, kEdProcGetParent, r, 0, 0));
+    }
+    return parts.join(QLatin1Char(':'));
+}
+
+} // namespace
+
+QVariantMap MTransDescribeStoredTrans(TFConnection& connection, const MTrans& record) {
+    TransType read;
+    bool billKept = false;
+    bool shipKept = false;
+    if (record.masterRec == 0 || ReadMTxTrans(connection, record.masterRec, read, billKept, shipKept) != 1 ||
+        read.lastTarg < 0) {
+        return {};
+    }
+    const Target& source = read.targs[0];
+    const QString kind = GetIndNSString(kReminderKinds, uint16_t(record.tView));
+    QString customer;
+    QString job;
+    QString listName;
+    if (EdListType* names = EdListTypeToList(kNamesListID); names && source.name > 0) {
+        const QString full = fullName(names, source.name);
+        const qsizetype colon = full.indexOf(QLatin1Char(':'));
+        customer = colon < 0 ? full : full.left(colon);
+        job = colon < 0 ? QString() : full.mid(colon + 1);
+        const auto view = int16_t(names->proc(0, kEdProcGetItemView, source.name, 1, 0));
+        names->proc(view, kEdProcGetListName, reinterpret_cast<intptr_t>(&listName), 0, 0);
+    }
+    QString description;
+    if (source.name > 0) {
+        description = listName + QLatin1Char('\t');
+    }
+    description += customer + QLatin1Char('\r');
+    if (!job.isEmpty()) {
+        description += QStringLiteral("project\t") + job + QLatin1Char('\r');
+    }
+    const QString doc = source.document.trimmed();
+    if (doc == QLatin1String(kNoDocNumber)) {
+        description += kind.toLower() + QStringLiteral("\tNA");
+    } else if (!doc.isEmpty()) {
+        description += kind.toLower() + QLatin1Char('\t') + doc;
+    }
+    return {{QStringLiteral("eventTitle"), QStringLiteral("%1: %2").arg(kind, customer)},
+            {QStringLiteral("eventDescription"), description}};
+}
+
 void MTransRegisterEngineHooks() {
     MTransListHooks& hooks = MTransHooks();
     hooks.copyTrans = [](const void* p) -> std::shared_ptr<MTransHeldTrans> {
@@ -582,6 +647,8 @@ void MTransRegisterEngineHooks() {
         held->view = from->view;
         held->sourceAccnt = copy->newT->lastTarg >= 0 ? copy->newT->targs[0].accnt : int16_t(0);
         held->amount = transAmount(*copy->newT);
+        // The forms put the calendar choice on the source line.
+        held->addToCalendar = from->newT->lastTarg >= 0 && from->newT->targs[0].addToiCal;
         return held;
     };
     hooks.recordTrans = [](EdListConnection* lc, MTransHeldTrans& held, uint32_t master) {
@@ -600,6 +667,10 @@ void MTransRegisterEngineHooks() {
     hooks.useTrans = [](EdListType* list, int16_t view, int16_t position, int16_t recNum,
                         TFWindowRef window) { return MTransUseTrans(list, view, position, recNum, window); };
     hooks.nextRecNum = [] { return TransNextRecNum(); };
+    hooks.describeTrans = [](EdListConnection* lc, const MTrans& record) {
+        TFConnection* c = accessOf(lc);
+        return c ? MTransDescribeStoredTrans(*c, record) : QVariantMap();
+    };
 }
 
 namespace {

@@ -7,10 +7,12 @@
 
 #include "core/AlertService.h"
 #include "core/DateType.h"
+#include "records/ListRecords.h"
 #include "store/Object.h"
 #include "transactions/TransIO.h"
 
 #include <QString>
+#include <QVariantMap>
 
 #include <cstdint>
 #include <memory>
@@ -67,6 +69,10 @@ bool MTransViewNeedsSalesFixups(int16_t view);
 // Reads the entry's stored transaction into the buffer as a new, unrecorded transaction of its view.
 // False (warning 2000/298 with the entry's name) when it cannot be read; false with a warning naming the
 // entry when its view cannot be entered yet.
+// The calendar title ("Check: Name") and description of a memorized transaction's stored transaction, as
+// the calendar shows them: the name's kind and name, its job, the kind and document number. Empty when the
+// stored transaction cannot be read.
+QVariantMap MTransDescribeStoredTrans(TFConnection& connection, const MTrans& record);
 bool PrepareTEdit(TFConnection& connection, const store::ObjectPtr& entry, TEditType& edit);
 // Dates the prepared buffer on the day of entry and takes the numbers a new transaction of its view takes.
 void MTransFixupTransData(TFConnection& connection, TEditType& edit, DateType date);

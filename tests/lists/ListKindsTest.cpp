@@ -402,9 +402,9 @@ TEST_F(ListKindsTest, TermsKeepBothKindsInTheBufferAndStoreTheSavedOne) {
     dup.name.clear();
     EXPECT_FALSE(validates(gpTermList(), dup, 1));
     EXPECT_TRUE(lastWarning(alerts, 72));
-    EXPECT_EQ(gpTermList()->proc(0, kEdProcFieldCheck, 0, kTermsObjStdPercent, 101), 1);
+    EXPECT_EQ(gpTermList()->proc(0, kEdProcFieldCheck, 0, (101 << 16) | kTermsObjStdPercent, 0), 1);
     EXPECT_TRUE(lastWarning(alerts, kTermsWarnPercent));
-    EXPECT_EQ(gpTermList()->proc(0, kEdProcFieldCheck, 0, kTermsObjStdPercent, 100), 0);
+    EXPECT_EQ(gpTermList()->proc(0, kEdProcFieldCheck, 0, (100 << 16) | kTermsObjStdPercent, 0), 0);
 }
 
 TEST_F(ListKindsTest, TermsInUseAreNotDeleted) {

@@ -4,8 +4,10 @@
 #include "ListFixtures.h"
 
 #include "lists/EdListEdit.h"
+#include "lists/EdListIndex.h"
 #include "lists/EdListMReports.h"
 #include "lists/EdListMTrans.h"
+#include "lists/EdListPopup.h"
 #include "lists/MTransSchedule.h"
 
 #include <gtest/gtest.h>
@@ -260,6 +262,66 @@ TEST_F(MTransListTest, AnEntryLeavesItsGroupOnlyForAnotherGroup) {
     EXPECT_FALSE(list->ValidMove(2, 3, nullptr));
     ASSERT_FALSE(alerts.shown.isEmpty());
     EXPECT_EQ(list->ParentString(member), QStringLiteral("Bills:Water:"));
+}
+
+class MTransRowsTest : public ListCompany {};
+
+TEST_F(MTransRowsTest, RowsAndDescriptionLinesShowTheScheduleOfTopLevelEntriesOnly) {
+    MemTransEdlist prototype;
+    MTrans group;
+    group.name = QStringLiteral("Bills");
+    group.isGroup = true;
+    group.enterType = kMTransAutomatic;
+    group.freq = kMTransFreqMonthly;
+    group.nextDate = MTransStoredDate(DateType(31, 1, 124));
+    group.numLeft = 3;
+    store.put(prototype, 1, group);
+    MTrans water;
+    water.name = QStringLiteral("Water");
+    water.tView = 3;
+    water.parent = 1;
+    water.subLevel = 1;
+    water.enterType = kMTransWithGroup;
+    water.amount = RecordAmounts::make(BalType(DollarType(25, 0, false)));
+    store.put(prototype, 2, water);
+    EdListRegisterMaker(kMemTransListID, makeMTransList);
+    Open();
+    MemTransEdlist* list = gpMTransList();
+    ASSERT_NE(list, nullptr);
+
+    PopUpList popup;
+    popup.columns = LoadPopUpResource(15300).columns;
+    ASSERT_EQ(popup.columns.size(), 7u);
+    auto row = [&](int16_t rec, std::vector<uint8_t>& cells) {
+        PopUpRow r(cells);
+        const int16_t at = EdListItemToIndex(list, rec, kEdListDisplayIndex);
+        return list->proc(0, kEdProcPopupRow, intptr_t(at) << 16, reinterpret_cast<intptr_t>(&r),
+                          reinterpret_cast<intptr_t>(&popup));
+    };
+    std::vector<uint8_t> cells(kPopupPrintRowBytes);
+    EXPECT_EQ(row(1, cells), 1) << "a group";
+    EXPECT_EQ(PopupCellText(&popup, cells, 0), QStringLiteral("Bills"));
+    EXPECT_EQ(PopupCellText(&popup, cells, 1), QStringLiteral("Group"));
+    EXPECT_EQ(PopupCellText(&popup, cells, 3), QString());
+    EXPECT_EQ(PopupCellText(&popup, cells, 4), QStringLiteral("Monthly"));
+    EXPECT_EQ(PopupCellText(&popup, cells, 6), DateToNSString(DateType(31, 1, 124)));
+    std::vector<uint8_t> member(kPopupPrintRowBytes);
+    EXPECT_EQ(row(2, member), 0);
+    EXPECT_EQ(PopupCellText(&popup, member, 1), QStringLiteral("Check"));
+    EXPECT_EQ(PopupCellText(&popup, member, 3), QStringLiteral("25.00")) << "without its sign";
+    EXPECT_EQ(PopupCellText(&popup, member, 4), QString()) << "the group's schedule applies";
+    EXPECT_EQ(PopupCellText(&popup, member, 6), QString());
+
+    const auto* details = reinterpret_cast<const QByteArray*>(list->proc(0, kEdProcRowAttributes, 0, 2, 0));
+    ASSERT_NE(details, nullptr);
+    const QList<QByteArray> parts = details->split('\0');
+    ASSERT_GE(parts.size(), 3);
+    EXPECT_EQ(parts[0], "Water");
+    EXPECT_EQ(parts[2], "With the transactions of Bills");
+    const auto* groupDetails =
+        reinterpret_cast<const QByteArray*>(list->proc(0, kEdProcRowAttributes, 0, 1, 0));
+    ASSERT_NE(groupDetails, nullptr);
+    EXPECT_TRUE(groupDetails->split('\0').contains("3")) << "the number remaining";
 }
 
 // ---- The memorized-reports list -------------------------------------------------------------------------

@@ -538,4 +538,59 @@ TEST_F(MemorizedTest, CalendarDictionariesOfAGroupAndATransaction) {
     EXPECT_TRUE(list->CalendarEvent(nullptr, single, 8).isEmpty());
 }
 
+TEST_F(MemorizedTest, AStoredTransactionGivesItsCalendarTitleAndItsAddressFlags) {
+    // A check to vendor N3 whose bill-to address is the vendor's and whose ship-to is its own.
+    store::Context& c = *doc->managedObjectContext();
+    store::ObjectPtr vendor = store::TFCoreDataAccessHelper::moForTableID(QStringLiteral("names"), 3, c);
+    for (int i = 0; i < 5; ++i) {
+        vendor->setValue(QStringLiteral("addr%1").arg(i), QStringLiteral("bill %1").arg(i));
+        vendor->setValue(QStringLiteral("shipTo%1").arg(i), QStringLiteral("ship %1").arg(i));
+    }
+    ASSERT_TRUE(c.save());
+    auto check = buffer(3, {{1, -1000, 3}, {5, 1000, 3}});
+    for (int i = 0; i < 5; ++i) {
+        check->newT->addr[size_t(i)] = QStringLiteral("bill %1").arg(i);
+        check->newT->shipTo[size_t(i)] = QStringLiteral("ship %1").arg(i);
+    }
+    check->newT->shipTo[1] = QStringLiteral("elsewhere");
+    check->newT->targs[0].document = QStringLiteral("1234");
+    auto later = store::TFCoreDataAccessHelper::newEditConnection();
+    const int32_t master = RecordMTxTrans(*later, *check);
+    ASSERT_GT(master, 0);
+    memorize({.recNum = 1, .enterType = kMTransRemind});
+    store::ObjectPtr entry = store::TFCoreDataAccessHelper::moForTableID(cMemTransTableID, 1, c);
+    entry->setValue(u"masterRec", master);
+    ASSERT_TRUE(c.save());
+
+    // Prepared for entering, the buffer says which address groups were kept as memorized.
+    TEditType prepared;
+    ASSERT_TRUE(PrepareTEdit(*freshConnection(), stored(1), prepared));
+    EXPECT_FALSE(prepared.nameInfo[0].changed) << "the bill-to address is the vendor's";
+    EXPECT_TRUE(prepared.nameInfo[1].changed) << "the ship-to address is kept";
+    EXPECT_TRUE(prepared.leaveName);
+
+    // The calendar item is titled by the kind and the name and describes the check.
+    MTrans single;
+    single.name = QStringLiteral("Rent");
+    single.tView = 3;
+    single.masterRec = uint32_t(master);
+    single.freq = kMTransFreqMonthly;
+    single.numLeft = kMTransNoLimit;
+    single.nextDate = MTransStoredDate(kToday);
+    single.amount = RecordAmounts::make(Money(-1000));
+    single.addToiCal = true;
+    const std::shared_ptr<EdListConnection> connection = listStore->newEditConnection();
+    const QVariantMap event = gpMTransList()->CalendarEvent(connection.get(), single, 1);
+    EXPECT_EQ(event.value(QStringLiteral("eventTitle")).toString(), QStringLiteral("Check: N3"));
+    const QString description = event.value(QStringLiteral("eventDescription")).toString();
+    EXPECT_TRUE(description.contains(QStringLiteral("\tN3\rcheck\t1234\ramount\t10.00")))
+        << description.toStdString();
+
+    // A transaction memorized from a form whose source line asks for the calendar says so.
+    check->newT->targs[0].addToiCal = true;
+    const auto held = MTransHooks().copyTrans(check.get());
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(held->addToCalendar);
+}
+
 } // namespace

@@ -1,0 +1,561 @@
+// The edit windows of classes, payment terms and memorized transactions over a company file, opened as the
+// lists open them and driven through their own controls; what OK stores is read back on a fresh
+// connection. Under the virtual display (tests labelled screenshot) the three forms are photographed.
+
+#include "../transactions/RecordingFixture.h"
+
+#include "../core/TextFormsTestSupport.h"
+
+#include "core/CarbonResourceMgr.h"
+#include "core/DateExt.h"
+#include "entries/EdListEditForm.h"
+#include "entries/ListKindForms.h"
+#include "forms/FODrawn.h"
+#include "forms/FOEdit.h"
+#include "forms/FOEditTypefill.h"
+#include "forms/FOList.h"
+#include "forms/FOPick.h"
+#include "forms/FOSimple.h"
+#include "forms/FieldInfo.h"
+#include "forms/FormWin.h"
+#include "forms/PickList.h"
+#include "forms/ui/QtControlViewers.h"
+#include "forms/ui/QtFormViewer.h"
+#include "forms/ui/QtFormWindowHost.h"
+#include "forms/ui/QtPickViewer.h"
+#include "kit/QtWindowGlue.h"
+#include "lists/EdListClass.h"
+#include "lists/EdListEdit.h"
+#include "lists/EdListMReports.h"
+#include "lists/EdListMTrans.h"
+#include "lists/EdListTerms.h"
+#include "lists/EdListToDo.h"
+#include "lists/ListKindHooks.h"
+#include "printing/DrawingObjects.h"
+#include "support/Screenshot.h"
+#include "users/UsersMgr.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+class ListKindFormsWindowTest : public txntest::RecordingTest {
+protected:
+    void SetUp() override {
+        RecordingTest::SetUp();
+        SetAlertPresenter(&alerts);
+        static const bool engine = [] {
+            CQ_Init();
+            FormMgrInit();
+            InstallWindowGlueUI();
+            InstallFormsUI();
+            InstallQtFormViewers();
+            InstallQtControlViewers();
+            InstallQtPickViewers();
+            InstallEditFieldCreators();
+            RegisterSimpleFormObjects();
+            RegisterDrawnFormObjects();
+            RegisterListFormObject();
+            RegisterPickFormObject();
+            SharedQtFormWindowHost().glue.sendWindowMessage = [](TFWindowRef window, int16_t message,
+                                                                 FormWord word, FormWord param) {
+                return FormWord(SendTFWindowsMessage(true, window, message, WinWord(word), WinWord(param)));
+            };
+            return true;
+        }();
+        (void)engine;
+        UsersMgr::sharedInstance().setCurrentUser(UsersMgr::sharedInstance().phantomUser());
+        ListKindFormsInstall();
+        Reload();
+    }
+    void TearDown() override {
+        if (form) {
+            FormWinAbort(form);
+        }
+        QApplication::processEvents();
+        UsersMgr::sharedInstance().setCurrentUser(nullptr);
+        SetAlertPresenter(nullptr);
+        RecordingTest::TearDown();
+    }
+    // The lists made again from the store.
+    void Reload() {
+        doc->managedObjectContext()->reset();
+        FreeEdlistsForDocument(EdListDocumentTable());
+        EdListRegisterSmallKinds();
+        EdListRegisterMTransKind();
+        ASSERT_NE(MakeEdListsForDocument(listStore.get()), nullptr);
+        ASSERT_NE(gpProjList(), nullptr);
+    }
+    // Opens the edit window of an entry of the list (0: a new one) as the list window does.
+    FormWinType* open(EdListType* list, int16_t recNum) {
+        form = EdListDoEdit(list, 0, recNum, 0, nullptr, nullptr, false);
+        if (!form) {
+            failShown();
+            return nullptr;
+        }
+        window = qobject_cast<QWidget*>(FormWinGetWindow(form));
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        return form;
+    }
+    void failShown() {
+        for (const AlertRequest& shown : alerts.shown) {
+            ADD_FAILURE() << shown.message.toStdString() << " / " << shown.informativeText.toStdString();
+        }
+        alerts.shown.clear();
+    }
+    FormObj* obj(int16_t id) const { return FormWinGetObj(form, id); }
+    template <class W>
+    W* widget(int16_t id) const {
+        FormObj* o = obj(id);
+        return o ? qobject_cast<W*>(o->viewer()) : nullptr;
+    }
+    QLineEdit* field(int16_t id) const {
+        QWidget* w = widget<QWidget>(id);
+        if (auto* line = qobject_cast<QLineEdit*>(w)) {
+            return line;
+        }
+        return w ? w->findChild<QLineEdit*>() : nullptr;
+    }
+    bool visible(int16_t id) const { return obj(id) && !obj(id)->isHidden(); }
+    bool enabled(int16_t id) const { return obj(id) && obj(id)->isEnabled(); }
+    void type(int16_t id, const QString& text) {
+        QLineEdit* line = field(id);
+        ASSERT_NE(line, nullptr) << id;
+        FormWinSelectObj(form, id, kFocusTypeMove);
+        ASSERT_EQ(FormWinGetCurObj(form), id);
+        line->selectAll();
+        QTest::keyClicks(line, text);
+        QTest::keyClick(line, Qt::Key_Tab);
+        QApplication::processEvents();
+    }
+    void click(int16_t id) {
+        auto* button = widget<QAbstractButton>(id);
+        ASSERT_NE(button, nullptr) << id;
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+        QApplication::processEvents();
+    }
+    void choose(int16_t id, int index) {
+        auto* combo = widget<QComboBox>(id);
+        ASSERT_NE(combo, nullptr) << id;
+        combo->setCurrentIndex(index);
+        Q_EMIT combo->activated(index);
+        QApplication::processEvents();
+    }
+    // The focus put on an object as a click on it would.
+    void focus(int16_t id) {
+        FormWinSelectObj(form, id, kFocusTypeMove);
+        QApplication::processEvents();
+        if (FormWinGetCurObj(form) != id) {
+            if (QWidget* w = widget<QWidget>(id)) {
+                w->setFocus(Qt::MouseFocusReason);
+                QApplication::processEvents();
+            }
+        }
+        ASSERT_EQ(FormWinGetCurObj(form), id);
+    }
+    // A key pressed on the focused object of the window.
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        QTest::keyClick(focused, key, modifiers);
+        QApplication::processEvents();
+    }
+    void clickOK() {
+        auto* ok = widget<QPushButton>(kOKButtonID);
+        ASSERT_NE(ok, nullptr);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    void expectClosed() {
+        failShown();
+        EXPECT_EQ(FormWinFromWindow(window), nullptr) << "OK closes the window";
+        form = nullptr;
+    }
+    bool lastWarning(int16_t index) const {
+        if (alerts.shown.empty()) {
+            return false;
+        }
+        const AlertRequest& last = alerts.shown.back();
+        const QString text = GetIndNSString(2000, uint16_t(index));
+        return last.message == text || last.informativeText == text;
+    }
+    // The stored entity of the entity named `name`, read on a fresh connection.
+    store::ObjectPtr stored(const QString& entity, const QString& name) {
+        fresh = freshConnection();
+        const auto found = fresh->managedObjectContext()->fetch(
+            store::FetchRequest(entity, store::Predicate::format(QStringLiteral("name == %@"), {name})));
+        return found.size() == 1 ? found[0] : nullptr;
+    }
+    void picture(const QString& name) {
+        QTest::qWait(200);
+        const QByteArray dir = qgetenv("TF_SCREENSHOT_DIR");
+        const QString folder = dir.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(dir);
+        QDir().mkpath(folder);
+        const QString path = folder + QLatin1Char('/') + name;
+        ASSERT_TRUE(testsupport::SaveScreenshot(window, {}, path, true)) << path.toStdString();
+    }
+
+    ScriptedAlertPresenter alerts;
+    UsAmountFormats formats;
+    FormWinType* form = nullptr;
+    QPointer<QWidget> window;
+    std::shared_ptr<store::TFCoreDataAccess> fresh;
+};
+
+// ---- Classes
+
+TEST_F(ListKindFormsWindowTest, AClassAndItsSubclassAreStoredFromTheForm) {
+    ASSERT_NE(open(gpProjList(), 0), nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("New Class"));
+    EXPECT_FALSE(enabled(kClassObjParent)) << "no parent without the subclass box";
+    type(kClassObjName, QStringLiteral("Consulting"));
+    clickOK();
+    expectClosed();
+    const store::ObjectPtr consulting = stored(QStringLiteral("classes"), QStringLiteral("Consulting"));
+    ASSERT_TRUE(consulting);
+    const int16_t parent = int16_t(consulting->value(u"recNum").toInt());
+    Reload();
+
+    // The subclass box enables the parent; ticked without a parent, OK is refused on the name.
+    ASSERT_NE(open(gpProjList(), 0), nullptr);
+    type(kClassObjName, QStringLiteral("Remodel"));
+    click(kClassObjSubBox);
+    EXPECT_TRUE(enabled(kClassObjParent));
+    clickOK();
+    EXPECT_EQ(FormWinFromWindow(window), form) << "the window stays";
+    EXPECT_TRUE(lastWarning(ClassesEdList::kWarnNoParent));
+    alerts.shown.clear();
+    type(kClassObjParent, QStringLiteral("Consulting"));
+    clickOK();
+    expectClosed();
+    const store::ObjectPtr remodel = stored(QStringLiteral("classes"), QStringLiteral("Remodel"));
+    ASSERT_TRUE(remodel);
+    const store::ObjectPtr parentMO = remodel->toOne(u"parentMO");
+    ASSERT_TRUE(parentMO);
+    EXPECT_EQ(parentMO->value(u"recNum").toInt(), parent);
+    EXPECT_EQ(remodel->value(u"subLevel").toInt(), 1);
+
+    // Reopened, the subclass shows its parent and can be made inactive.
+    Reload();
+    const int16_t rec = int16_t(remodel->value(u"recNum").toInt());
+    ASSERT_NE(open(gpProjList(), rec), nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Edit Class"));
+    EXPECT_TRUE(enabled(kClassObjParent));
+    EXPECT_EQ(field(kClassObjParent)->text(), QStringLiteral("Consulting"));
+    click(153);
+    clickOK();
+    expectClosed();
+    Reload();
+    EXPECT_FALSE(EdListIsItemActive(nullptr, gpProjList(), rec));
+}
+
+// ---- Terms
+
+TEST_F(ListKindFormsWindowTest, TheKindButtonsEnableTheirGroupsAndADateDrivenTermIsStored) {
+    ASSERT_NE(open(gpTermList(), 0), nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("New Terms"));
+    // A new term is standard: its group enabled, the date-driven one not.
+    EXPECT_TRUE(enabled(kTermsObjStdFirst));
+    EXPECT_TRUE(enabled(kTermsObjStdLast));
+    EXPECT_FALSE(enabled(kTermsObjDueDay));
+    EXPECT_FALSE(enabled(kTermsObjDiscDay));
+    EXPECT_EQ(field(kTermsObjStdFirst)->text(), QStringLiteral("0"));
+
+    click(kTermsObjDateDriven);
+    auto* edit = dynamic_cast<TermEdit*>(gpTermList()->View(0)->editItem);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->termsType, kTermsDateDriven);
+    EXPECT_FALSE(enabled(kTermsObjStdFirst));
+    EXPECT_FALSE(enabled(kTermsObjStdLast));
+    for (int16_t id : {kTermsObjDueDay, kTermsObjDatePercent, kTermsObjDiscDay}) {
+        EXPECT_TRUE(enabled(id)) << id;
+    }
+    // The date-driven defaults show.
+    EXPECT_EQ(field(kTermsObjDueDay)->text(), QStringLiteral("31"));
+    EXPECT_EQ(field(kTermsObjDiscDay)->text(), QStringLiteral("10"));
+
+    // A due day of 32 and a discount of 101 percent are refused where they are typed.
+    type(kTermsObjDueDay, QStringLiteral("32"));
+    EXPECT_TRUE(lastWarning(kTermsWarnDayOfMonth));
+    EXPECT_EQ(FormWinGetCurObj(form), kTermsObjDueDay);
+    EXPECT_EQ(edit->dueDay, 31);
+    type(kTermsObjDatePercent, QStringLiteral("101"));
+    EXPECT_TRUE(lastWarning(kTermsWarnPercent));
+    EXPECT_EQ(FormWinGetCurObj(form), kTermsObjDatePercent);
+    alerts.shown.clear();
+    type(kTermsObjDatePercent, QStringLiteral("2"));
+    type(kTermsObjName, QStringLiteral("2% 5th Net 15th"));
+    type(kTermsObjDueDay, QStringLiteral("15"));
+    type(kTermsObjDiscDay, QStringLiteral("5"));
+    clickOK();
+    expectClosed();
+
+    const store::ObjectPtr term = stored(QStringLiteral("paymentTerms"), QStringLiteral("2% 5th Net 15th"));
+    ASSERT_TRUE(term);
+    EXPECT_EQ(term->value(u"termsType").toInt(), kTermsDateDriven);
+    EXPECT_EQ(term->value(u"dueDays").toInt(), 15);
+    EXPECT_EQ(term->value(u"discDays").toInt(), 5);
+    EXPECT_EQ(term->value(u"discPerc").toInt(), 2);
+    EXPECT_EQ(term->value(u"minDays").toInt(), 5);
+
+    // Reopened, the date-driven group holds the values and the standard one is empty and disabled.
+    Reload();
+    ASSERT_NE(open(gpTermList(), int16_t(term->value(u"recNum").toInt())), nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Edit Terms"));
+    EXPECT_EQ(field(kTermsObjDueDay)->text(), QStringLiteral("15"));
+    EXPECT_EQ(field(kTermsObjStdFirst)->text(), QStringLiteral("0"));
+    EXPECT_FALSE(enabled(kTermsObjStdFirst));
+    EXPECT_TRUE(enabled(kTermsObjDueDay));
+}
+
+TEST_F(ListKindFormsWindowTest, TabGoesFromTheKindButtonsIntoTheirGroups) {
+    ASSERT_NE(open(gpTermList(), 0), nullptr);
+    // Tab from the standard button goes to the first standard field, from the last one to the
+    // date-driven button.
+    focus(kTermsObjStandard);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(FormWinGetCurObj(form), kTermsObjStdFirst);
+    focus(kTermsObjStdLast);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(FormWinGetCurObj(form), kTermsObjDateDriven);
+    // Back from the first standard field to the standard button.
+    focus(kTermsObjStdFirst);
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(FormWinGetCurObj(form), kTermsObjStandard);
+
+    // Date-driven: the button leads into its group, back-tab from OK to the discount day.
+    click(kTermsObjDateDriven);
+    focus(kTermsObjDateDriven);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(FormWinGetCurObj(form), kTermsObjDueDay);
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(FormWinGetCurObj(form), kTermsObjDateDriven);
+    focus(kTermsObjAfterGroup);
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(FormWinGetCurObj(form), kTermsObjDiscDay);
+    failShown();
+}
+
+// ---- Memorized transactions
+
+TEST_F(ListKindFormsWindowTest, AGroupEnteredAutomaticallyTwiceAMonthIsStored) {
+    ASSERT_NE(open(gpMTransList(), 0), nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("New Memorized Group"));
+    auto* edit = dynamic_cast<MTransEdit*>(gpMTransList()->View(0)->editItem);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(edit->isGroup) << "a new entry of the list is a group";
+    // A group cannot join a group; remind me enables the schedule but not the automatic counts.
+    EXPECT_FALSE(visible(kMTransObjWithGroup));
+    EXPECT_FALSE(visible(kMTransObjGroup));
+    EXPECT_EQ(form->posID, 4800);
+    EXPECT_FALSE(visible(kMTransObjSecondDate));
+    EXPECT_TRUE(enabled(kMTransObjFrequency));
+    EXPECT_FALSE(enabled(4811));
+
+    // Do not remind me disables the schedule; automatically enables it with the counts.
+    click(kMTransObjDontRemind);
+    EXPECT_EQ(edit->enterType, kMTransDontRemind);
+    EXPECT_FALSE(enabled(kMTransObjFrequency));
+    EXPECT_FALSE(enabled(kMTransObjNextDate));
+    click(kMTransObjAutomatic);
+    EXPECT_EQ(edit->enterType, kMTransAutomatic);
+    EXPECT_TRUE(enabled(kMTransObjFrequency));
+    EXPECT_TRUE(enabled(4811));
+    EXPECT_TRUE(enabled(4813));
+
+    // Twice a month takes the layout with the second date, both dates today until typed.
+    choose(kMTransObjFrequency, kMTransFreqTwiceMonthly);
+    EXPECT_EQ(edit->freq, kMTransFreqTwiceMonthly);
+    EXPECT_EQ(form->posID, 4881);
+    EXPECT_TRUE(visible(kMTransObjSecondDate));
+    EXPECT_EQ(edit->nextDate, GetSystemDate());
+    EXPECT_EQ(edit->subseqDate, GetSystemDate());
+    type(kMTransObjName, QStringLiteral("Rent and Utilities"));
+    type(kMTransObjNextDate, QStringLiteral("01/01/2025"));
+    type(kMTransObjSecondDate, QStringLiteral("01/15/2025"));
+    type(4811, QStringLiteral("6"));
+    type(4813, QStringLiteral("3"));
+    clickOK();
+    expectClosed();
+
+    const store::ObjectPtr group = stored(QStringLiteral("memTrans"), QStringLiteral("Rent and Utilities"));
+    ASSERT_TRUE(group);
+    EXPECT_TRUE(group->value(u"isGroup").toBool());
+    EXPECT_EQ(group->value(u"enterType").toInt(), kMTransAutomatic);
+    EXPECT_EQ(group->value(u"freq").toInt(), kMTransFreqTwiceMonthly);
+    EXPECT_EQ(group->value(u"numLeft").toInt(), 6);
+    EXPECT_EQ(group->value(u"daysInAdvance").toInt(), 3);
+    EXPECT_EQ(DateExt::dateType(group->value(u"nextDate").toDateTime()), DateType(1, 1, 125));
+    EXPECT_EQ(DateExt::dateType(group->value(u"subseqDate").toDateTime()), DateType(15, 1, 125));
+    EXPECT_EQ(group->value(u"origDay").toInt(), 1);
+
+    // Reopened it keeps its layout; back to no schedule the second date goes and the dates clear.
+    Reload();
+    ASSERT_NE(open(gpMTransList(), int16_t(group->value(u"recNum").toInt())), nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Edit Memorized Group"));
+    EXPECT_EQ(form->posID, 4881);
+    edit = dynamic_cast<MTransEdit*>(gpMTransList()->View(0)->editItem);
+    ASSERT_NE(edit, nullptr);
+    choose(kMTransObjFrequency, 0);
+    EXPECT_EQ(form->posID, 4800);
+    EXPECT_FALSE(visible(kMTransObjSecondDate));
+    EXPECT_FALSE(LegalDate(edit->nextDate, false));
+    EXPECT_FALSE(enabled(695));
+    clickOK();
+    expectClosed();
+    const store::ObjectPtr after = stored(QStringLiteral("memTrans"), QStringLiteral("Rent and Utilities"));
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->value(u"freq").toInt(), 0);
+}
+
+TEST_F(ListKindFormsWindowTest, ASecondDateBeforeTheNextIsRefusedOnIt) {
+    ASSERT_NE(open(gpMTransList(), 0), nullptr);
+    type(kMTransObjName, QStringLiteral("Payroll"));
+    choose(kMTransObjFrequency, kMTransFreqTwiceMonthly);
+    type(kMTransObjNextDate, QStringLiteral("01/15/2025"));
+    type(kMTransObjSecondDate, QStringLiteral("01/14/2025"));
+    clickOK();
+    EXPECT_EQ(FormWinFromWindow(window), form) << "the window stays";
+    EXPECT_TRUE(lastWarning(kMTransWarnSecondEarlier));
+    alerts.shown.clear();
+    type(kMTransObjSecondDate, QStringLiteral("01/15/2025"));
+    clickOK();
+    expectClosed();
+    EXPECT_TRUE(stored(QStringLiteral("memTrans"), QStringLiteral("Payroll")));
+}
+
+// ---- Types, to-dos and the group date
+
+TEST_F(ListKindFormsWindowTest, ACustomerSubtypeAndAToDoAreStoredFromTheirForms) {
+    EdListType* types = EdListTypeToList(kCustomerTypesListID);
+    ASSERT_NE(open(types, 0), nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("New Customer Type"));
+    type(1701, QStringLiteral("Retail"));
+    clickOK();
+    expectClosed();
+    Reload();
+    types = EdListTypeToList(kCustomerTypesListID);
+    ASSERT_NE(open(types, 0), nullptr);
+    EXPECT_FALSE(enabled(1703));
+    type(1701, QStringLiteral("Walk-in"));
+    click(1702);
+    EXPECT_TRUE(enabled(1703));
+    type(1703, QStringLiteral("Retail"));
+    clickOK();
+    expectClosed();
+    const store::ObjectPtr walkIn = stored(QStringLiteral("customerTypes"), QStringLiteral("Walk-in"));
+    ASSERT_TRUE(walkIn);
+    const store::ObjectPtr parentMO = walkIn->toOne(u"parentMO");
+    ASSERT_TRUE(parentMO);
+    EXPECT_EQ(parentMO->value(u"name").toString(), QStringLiteral("Retail"));
+
+    // A to-do keeps its text, its day and its done mark.
+    ASSERT_NE(open(EdListTypeToList(kToDoListID), 0), nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("New To Do"));
+    type(14302, QStringLiteral("03/15/2025"));
+    type(kToDoObjText, QStringLiteral("Call the bank about the second line of credit"));
+    click(14303);
+    clickOK();
+    expectClosed();
+    fresh = freshConnection();
+    const auto todos = fresh->managedObjectContext()->fetch(store::FetchRequest(QStringLiteral("toDos")));
+    ASSERT_EQ(todos.size(), 1u);
+    EXPECT_EQ(todos[0]->value(u"toDoText").toString(),
+              QStringLiteral("Call the bank about the second line of credit"));
+    EXPECT_TRUE(todos[0]->value(u"isDone").toBool());
+    EXPECT_EQ(DateExt::dateType(todos[0]->value(u"remindDate").toDateTime()), DateType(15, 3, 125));
+}
+
+TEST_F(ListKindFormsWindowTest, AMemorizedReportIsRenamedInItsForm) {
+    store::Context& c = *doc->managedObjectContext();
+    store::ObjectPtr o = c.insert(QStringLiteral("memRpts"));
+    o->setValue(u"recNum", 1);
+    o->setValue(u"name", QStringLiteral("Profit and Loss"));
+    ASSERT_TRUE(c.save());
+    EdListRegisterMaker(kMemRptsListID, makeMemReportsEdList);
+    Reload();
+    ASSERT_NE(open(EdListTypeToList(kMemRptsListID), 1), nullptr);
+    EXPECT_EQ(field(6701)->text(), QStringLiteral("Profit and Loss"));
+    type(6701, QStringLiteral("Monthly Profit and Loss"));
+    clickOK();
+    expectClosed();
+    const store::ObjectPtr renamed =
+        stored(QStringLiteral("memRpts"), QStringLiteral("Monthly Profit and Loss"));
+    ASSERT_TRUE(renamed);
+    EXPECT_EQ(renamed->value(u"recNum").toInt(), 1);
+}
+
+TEST_F(ListKindFormsWindowTest, TheGroupDateIsAskedInItsOwnForm) {
+    for (const bool ok : {true, false}) {
+        SCOPED_TRACE(ok);
+        bool shown = false;
+        QTimer driver;
+        driver.setInterval(10);
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                FormWinType* f = top->isVisible() ? FormWinFromWindow(top) : nullptr;
+                if (f && FormWinIsModal(f)) {
+                    form = f;
+                }
+            }
+            if (!form) {
+                return;
+            }
+            driver.stop();
+            window = qobject_cast<QWidget*>(FormWinGetWindow(form));
+            shown = true;
+            EXPECT_EQ(FormWinGetObjTitle(form, 9301), QStringLiteral("Enter the transactions of Bills on"));
+            type(9302, QStringLiteral("02/28/2025"));
+            if (ok) {
+                clickOK();
+            } else {
+                QTest::mouseClick(widget<QPushButton>(kCancelButtonID), Qt::LeftButton);
+            }
+            form = nullptr;
+        });
+        driver.start();
+        DateType date = DateType(1, 1, 125);
+        EXPECT_EQ(MTransAskGroupDateInForm(QStringLiteral("Enter the transactions of Bills on"), date), ok);
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(date, ok ? DateType(28, 2, 125) : DateType(1, 1, 125));
+        QApplication::processEvents();
+    }
+}
+
+// ---- Pictures
+
+TEST_F(ListKindFormsWindowTest, ThePicturesOfTheClassTermsAndMemorizedForms) {
+    ASSERT_NE(open(gpProjList(), 0), nullptr);
+    type(kClassObjName, QStringLiteral("Consulting"));
+    picture(QStringLiteral("class_form.png"));
+    FormWinAbort(form);
+    form = nullptr;
+    QApplication::processEvents();
+
+    ASSERT_NE(open(gpTermList(), 0), nullptr);
+    type(kTermsObjName, QStringLiteral("2% 10 Net 30"));
+    type(kTermsObjStdFirst, QStringLiteral("30"));
+    type(3808, QStringLiteral("2"));
+    type(kTermsObjStdLast, QStringLiteral("10"));
+    picture(QStringLiteral("terms_form.png"));
+    FormWinAbort(form);
+    form = nullptr;
+    QApplication::processEvents();
+
+    ASSERT_NE(open(gpMTransList(), 0), nullptr);
+    type(kMTransObjName, QStringLiteral("Rent and Utilities"));
+    click(kMTransObjAutomatic);
+    choose(kMTransObjFrequency, kMTransFreqTwiceMonthly);
+    picture(QStringLiteral("memorized_form.png"));
+}
+
+} // namespace
