@@ -443,7 +443,9 @@ intptr_t formProc(int16_t view, int16_t message, intptr_t p1, intptr_t p2, intpt
         if (edit && int16_t(p1) == kItemFormType) {
             FormWinClearObjFormat(form, kItemFormType, 2);
         }
-        return edit ? SetNextField(*edit, int16_t(p1), int32_t(p2)) : 0;
+        // The form manager takes a redirection as the complement of the object's number.
+        const int16_t next = edit ? SetNextField(*edit, int16_t(p1), int32_t(p2)) : int16_t(0);
+        return next != 0 ? intptr_t(~next) : 0;
     }
     FormWinType* form = formOf(p1);
     IEdit* edit = form ? editOf(list, form) : nullptr;
@@ -495,7 +497,8 @@ intptr_t formProc(int16_t view, int16_t message, intptr_t p1, intptr_t p2, intpt
         return 0;
     }
     case kEdProcFieldCheck:
-        return refuseChoice(form, list, *edit, int16_t(p2 & 0xFFFF), p3) ? 1 : 0;
+        // The object in the low half, the value about to be taken in the high half.
+        return refuseChoice(form, list, *edit, int16_t(p2 & 0xFFFF), int16_t((p2 >> 16) & 0xFFFF)) ? 1 : 0;
     default:
         return 0;
     }

@@ -431,9 +431,42 @@ TEST_F(ItemFormWindowTest, ChoiceChecksAndTheKeyboardOrder) {
     const intptr_t window = reinterpret_cast<intptr_t>(FormWinGetWindow(form));
     const int16_t undeposited = 8; // the fixture's undeposited funds
     ASSERT_GT(undeposited, 0);
-    EXPECT_EQ(gpItemList()->proc(0, kEdProcFieldCheck, window, kItemFormDepositAccnt, undeposited), 1);
+    const auto check = [&](int16_t object, int16_t value) {
+        return gpItemList()->proc(0, kEdProcFieldCheck, window, (intptr_t(value) << 16) | object, 0);
+    };
+    EXPECT_EQ(check(kItemFormDepositAccnt, undeposited), 1);
     EXPECT_FALSE(alerts.shown.empty());
-    EXPECT_EQ(gpItemList()->proc(0, kEdProcFieldCheck, window, kItemFormDepositAccnt, 6), 0);
+    EXPECT_EQ(check(kItemFormDepositAccnt, 6), 0);
+    // The window's keyboard order: Tab out of a Payment's description goes to its payment method.
+    EXPECT_EQ(gpItemList()->proc(0, kEdProcFieldExit, kItemFormDesc, 9, window), ~intptr_t(920));
+}
+
+TEST_F(ItemFormWindowTest, AnExistingPartBecomesAnInventoryPartOnlyWhenConfirmed) {
+    store::Context& c = *doc->managedObjectContext();
+    store::ObjectPtr part = c.insert(cItemsTableID);
+    part->setValue(u"recNum", 8);
+    part->setValue(u"type", int(kItemNonInventoryPart));
+    part->setValue(u"name", QStringLiteral("P8"));
+    ASSERT_TRUE(c.save());
+    Reload();
+    ASSERT_NE(open(8), nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Edit Item"));
+    // An existing part may change only among the first types.
+    auto* types = dynamic_cast<FOPick*>(obj(kItemFormType));
+    ASSERT_TRUE(types && types->pickList());
+    EXPECT_EQ(types->pickList()->GetItemCount(), 4);
+    // The choice is checked before it is taken: declined, it is refused; confirmed, it is taken.
+    const intptr_t w = reinterpret_cast<intptr_t>(FormWinGetWindow(form));
+    const intptr_t choice = (intptr_t(kItemInventoryPart) << 16) | kItemFormType;
+    alerts.answer(2);
+    EXPECT_EQ(gpItemList()->proc(0, kEdProcFieldCheck, w, choice, 0), 1);
+    ASSERT_FALSE(alerts.shown.empty());
+    EXPECT_EQ(alerts.shown.back().message, GetIndNSString(4700, 11));
+    alerts.answer(1);
+    EXPECT_EQ(gpItemList()->proc(0, kEdProcFieldCheck, w, choice, 0), 0);
+    EXPECT_EQ(gpItemList()->proc(0, kEdProcFieldCheck, w, (intptr_t(kItemService) << 16) | kItemFormType, 0),
+              0);
+    EXPECT_EQ(buffer()->type, kItemNonInventoryPart);
 }
 
 TEST_F(ItemFormWindowTest, ThePicturesOfTwoLayouts) {
