@@ -2,6 +2,7 @@
 
 #include "core/AmountText.h"
 #include "core/CarbonResourceMgr.h"
+#include "core/StringExt.h"
 #include "lists/EdListCompanyStore.h"
 #include "lists/EdListCrit.h"
 #include "lists/EdListDocument.h"
@@ -13,7 +14,9 @@
 #include "lists/EdListWrite.h"
 #include "lists/ItemRules.h"
 #include "prefs/Prefs.h"
+#include "records/CustomDict.h"
 #include "records/RecordEntity.h"
+#include "records/RecordIO.h"
 
 #include <algorithm>
 
@@ -591,6 +594,14 @@ intptr_t ItemsEdList::proc(int16_t view, int16_t message, intptr_t p1, intptr_t 
         return 0;
     case kEdProcCanHaveSubs:
         return 1;
+    case kEdProcRowAttributes: {
+        const QStringList strings = ItemRowAttributes(this, int16_t(p2));
+        if (strings.isEmpty()) {
+            return 0;
+        }
+        attributesBuffer_ = StringExt::bufferWithNULLSeparatedStrings(strings);
+        return reinterpret_cast<intptr_t>(&attributesBuffer_);
+    }
     case kEdProcTypeAllowsSubs: {
         const Item* i = Entry(int16_t(p1));
         return i && ItemTypeAllowsSubs(i->type) ? 1 : 0;
@@ -727,6 +738,52 @@ intptr_t ItemsEdList::CritProc(int16_t view, int16_t message, intptr_t p1, intpt
     default:
         return 0;
     }
+}
+
+// ---- Attributes and criteria ----------------------------------------------------------------------------
+
+void AddItemTaxableCriteria(DatabaseDBKeyBase& cursor) {
+    QList<store::Predicate> types;
+    for (int type : {0, 1, 2, 3, 5, 8, 4}) {
+        types << store::Predicate::format(QStringLiteral("type == %d"), {type});
+    }
+    cursor.predicates << store::Predicate::orOf(types);
+}
+
+QStringList ItemRowAttributes(ItemsEdList* list, int16_t recNum) {
+    const Item* i = list ? list->Entry(recNum) : nullptr;
+    if (!i) {
+        return {};
+    }
+    const bool inventory = i->type == kItemInventoryPart;
+    const auto accntName = [](int16_t accnt) {
+        EdListType* accounts = EdListTypeToList(kAccntsListID);
+        return accounts && accnt > 0 ? EdListItemToNSString(accounts, accnt) : QString();
+    };
+    const auto vendorName = [](int16_t vendor) {
+        EdListType* names = EdListTypeToList(kNamesListID);
+        return names && vendor > 0 ? EdListItemToNSString(names, vendor) : QString();
+    };
+    const auto amount = [](const BalType& b) { return b.IsEmpty() ? QString() : Money2NSString(b, 0); };
+    const auto onlyInventory = [inventory](const QString& text) { return inventory ? text : QString(); };
+    const BalType value = Qnty2Bal(BalMultiplyQnty(i->avgCost, i->qtyOnHand));
+    QStringList t;
+    t << i->name << ItemTypeName(i->type) << i->desc << QString() << QString()
+      << amount(amountOf(i->salesPrice)) << (i->taxable ? GetIndNSString(kItemTaxableMarks, 1) : QString())
+      << accntName(i->invAccnt) << onlyInventory(amount(amountOf(i->unitCost))) << accntName(i->postAccnt)
+      << onlyInventory(amount(i->avgCost)) << accntName(i->cogsAccnt) << onlyInventory(amount(value))
+      << onlyInventory(amount(i->reorderPoint)) << onlyInventory(vendorName(i->prefVendor))
+      << onlyInventory(amount(i->qtyOnHand)) << onlyInventory(amount(i->qtyOnOrder));
+    const EdListView* v = list->View(0);
+    for (int slot = 0; slot < 5; ++slot) {
+        const int16_t k = v ? v->customFields[size_t(slot)] : int16_t(-1);
+        if (k < 0 || k >= 5) {
+            t << QString() << QString();
+            continue;
+        }
+        t << CustomDictGetLabel(kItemsListID, k) << i->custFieldData[size_t(k)];
+    }
+    return t;
 }
 
 // ---- The form's hooks -----------------------------------------------------------------------------------

@@ -121,6 +121,8 @@ struct IEdit : EdListViewEditBase, Item {
 
 // ---- The list ----
 
+class DatabaseDBKeyBase;
+
 class ItemsEdList : public EdListNamedTemplate<Item, IEdit> {
 public:
     ItemsEdList();
@@ -151,6 +153,7 @@ protected:
     QString PopupKind(const Item& record) const override { return ItemTypeName(record.type); }
 
 private:
+    QByteArray attributesBuffer_;
     intptr_t CritProc(int16_t view, int16_t message, intptr_t p1, intptr_t p2, intptr_t p3);
 };
 
@@ -169,6 +172,15 @@ std::unique_ptr<EdListType> makeItemsEdList();
 void EdListRegisterItemsKind();
 // The items list of the open document (nullptr while none is open).
 ItemsEdList* gpItemList();
+
+// Adds to a store cursor the predicate of the types an item may be taxable in.
+void AddItemTaxableCriteria(DatabaseDBKeyBase& cursor);
+
+// The attribute strings of an entry: name, type, description, two empty strings, price, taxable mark,
+// asset account, cost, income account, average cost, cost-of-goods account, value, reorder point,
+// preferred vendor, quantity on hand and on order (the inventory figures empty for other types), then
+// five pairs of custom-field label and value in display order.
+QStringList ItemRowAttributes(ItemsEdList* list, int16_t recNum);
 
 // The item's record: the element, or a fixed built-in record of type 12 for the group-closing item;
 // nullptr when neither.

@@ -5,6 +5,7 @@
 
 #include "../transactions/RecordingFixture.h"
 
+#include "core/AmountText.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/StringExt.h"
 #include "dict/PrefRecords.h"
@@ -638,4 +639,41 @@ TEST_F(ItemsListTest, ACommitRefusedAfterThePreferenceWriteChangesNeitherFileNor
                   store::FetchRequest(cItemsTableID, store::Predicate::format(QStringLiteral("name == %@"),
                                                                               {QStringLiteral("Widget")}))),
               0);
+}
+
+TEST_F(ItemsListTest, AttributeStringsAndTheTaxableCriteria) {
+    IEdit part = editOf(2);
+    part.unitCost = RecordAmounts::make(Money(400));
+    part.avgCost = qty(4);
+    part.qtyOnHand = qty(3);
+    part.taxable = true;
+    ASSERT_GT(save(part, 2), 0);
+    reopen();
+    // The block the list answers: its strings separated by NULs.
+    const auto* block = reinterpret_cast<const QByteArray*>(items()->proc(0, kEdProcRowAttributes, 0, 2, 0));
+    ASSERT_NE(block, nullptr);
+    const QList<QByteArray> parts = block->split('\0');
+    ASSERT_GE(parts.size(), 27);
+    EXPECT_EQ(parts[0], "I2");
+    EXPECT_EQ(QString::fromUtf8(parts[1]), ItemTypeName(kItemInventoryPart));
+    EXPECT_EQ(QString::fromUtf8(parts[6]), GetIndNSString(6400, 1));
+    EXPECT_TRUE(parts[8].startsWith("4")) << "the cost";
+    EXPECT_FALSE(parts[12].isEmpty()) << "the value on hand";
+    EXPECT_EQ(parts[15], "3");
+    // A service leaves the inventory figures empty.
+    const QStringList service = ItemRowAttributes(items(), 1);
+    ASSERT_EQ(service.size(), 27);
+    for (int k : {8, 10, 12, 13, 14, 15, 16}) {
+        EXPECT_TRUE(service[k].isEmpty()) << k;
+    }
+    // Taxable types only: the service, the part, the discount and the second service, not the tax items.
+    auto fresh = freshConnection();
+    DatabaseDBKeyWithRecNum cursor(*fresh, cItemsTableID);
+    AddItemTaxableCriteria(cursor);
+    std::vector<uint32_t> found;
+    while (cursor.Step() == 0) {
+        found.push_back(cursor.GetRecNum());
+    }
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<uint32_t>{1, 2, 3, 7}));
 }
