@@ -4,10 +4,12 @@
 #include "core/CarbonResourceMgr.h"
 #include "core/ErrorHandler.h"
 #include "core/Messages.h"
+#include "core/OneTimeMsg.h"
 #include "entries/EdListEditForm.h"
 #include "forms/FODataBinder.h"
 #include "forms/FOPick.h"
 #include "forms/FOTable.h"
+#include "forms/FormMgr.h"
 #include "forms/FormObj.h"
 #include "forms/FormWin.h"
 #include "forms/PickList.h"
@@ -16,8 +18,10 @@
 #include "lists/EdListTypes.h"
 #include "lists/ItemRules.h"
 #include "prefs/Prefs.h"
+#include "records/CustomDict.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -28,6 +32,11 @@ constexpr int16_t kTitleNew = 1;
 constexpr int16_t kTitleExisting = 25;
 constexpr int16_t kCustomTitles = 12600;
 constexpr int16_t kTypePickError = 93;
+constexpr int16_t kCustomFieldsForm = 14680;
+constexpr int16_t kCustomLabelFirst = 14681;
+constexpr int16_t kCustomFieldFirst = 14691;
+constexpr int16_t kCustomDefineButton = 14701;
+constexpr int16_t kNoCustomFieldsMsg = 2075;
 
 constexpr int16_t kWarnDepositAR = 60;
 constexpr int16_t kWarnGroupInGroup = 71;
@@ -360,6 +369,82 @@ void objectChanged(FormWinType* form, ItemsEdList* list, IEdit& edit, int16_t ob
     }
 }
 
+// The custom-fields window: the five values in display order under their labels; OK takes them back.
+struct CustomValues {
+    QString v0, v1, v2, v3, v4;
+};
+
+void ShowCustomFieldsProc(FormWinType* owner, ItemsEdList* list, IEdit& edit) {
+    const EdListView* v = list->View(0);
+    std::array<int16_t, 5> slots{};
+    bool any = false;
+    for (size_t slot = 0; slot < slots.size(); ++slot) {
+        const int16_t k = v ? v->customFields[slot] : int16_t(-1);
+        slots[slot] = k >= 0 && k < 5 ? k : int16_t(-1);
+        any = any || slots[slot] >= 0;
+    }
+    if (!any) {
+        OneTimeMessage(kNoCustomFieldsMsg, FormWinGetWindow(owner));
+    }
+    CustomValues values;
+    QString* fields[] = {&values.v0, &values.v1, &values.v2, &values.v3, &values.v4};
+    for (size_t slot = 0; slot < slots.size(); ++slot) {
+        if (slots[slot] >= 0) {
+            *fields[slot] = edit.custFieldData[size_t(slots[slot])];
+        }
+    }
+    const QString title =
+        edit.name.isEmpty() ? GetIndNSString(kCustomTitles, 2) : GetIndNSString(kCustomTitles, 1) + edit.name;
+    FormBuildArgs args;
+    for (auto member :
+         {&CustomValues::v0, &CustomValues::v1, &CustomValues::v2, &CustomValues::v3, &CustomValues::v4}) {
+        args.tag(2).binder(FODataBinder::dataBinderWithData(member, QStringLiteral("value"), 30));
+    }
+    int32_t result = 0;
+    FormWinProc proc = [&](FormWinType* form, int16_t message, FormObj*, int16_t id, FormWord, FormWord,
+                           FormWord) -> FormWord {
+        switch (message) {
+        case kFWInit:
+            FormWinSetTitle(form, title);
+            for (size_t slot = 0; slot < slots.size(); ++slot) {
+                const int16_t label = int16_t(kCustomLabelFirst + slot);
+                const int16_t field = int16_t(kCustomFieldFirst + slot);
+                if (slots[slot] < 0) {
+                    FormWinHideObj(form, label);
+                    FormWinHideObj(form, field);
+                } else {
+                    FormWinSetObjTitle(form, label, CustomDictGetLabel(kItemsListID, slots[slot]));
+                }
+            }
+            return 0;
+        case kFWRunning:
+            FormMgrSelectFirstObj(FormWinGetMgr(form), 0, kFocusTypeMove);
+            return 0;
+        case kFMObjCommand:
+            if (id == kCustomDefineButton) {
+                TFWarnMsg(AppServices::localizedString(
+                              QStringLiteral("Defining custom fields is not available yet.")),
+                          FormWinGetWindow(form));
+            }
+            return 0;
+        case kFMAskSave:
+            return 1;
+        default:
+            return 0;
+        }
+    };
+    FormWinCreate(nullptr, kCustomFieldsForm, std::move(proc), FormDataRef::of(&values), 0,
+                  FormWinGetWindow(owner), 0, 0, &values, true, &result, std::move(args));
+    if (result != kOKButtonID) {
+        return;
+    }
+    for (size_t slot = 0; slot < slots.size(); ++slot) {
+        if (slots[slot] >= 0) {
+            edit.custFieldData[size_t(slots[slot])] = *fields[slot];
+        }
+    }
+}
+
 void command(FormWinType* form, ItemsEdList* list, IEdit& edit, int16_t object) {
     switch (object) {
     case kItemFormTwoSided:
@@ -382,11 +467,7 @@ void command(FormWinType* form, ItemsEdList* list, IEdit& edit, int16_t object) 
             alert.DoDialog();
             break;
         }
-        QString title = edit.name.isEmpty() ? GetIndNSString(kCustomTitles, 2)
-                                            : GetIndNSString(kCustomTitles, 1) + edit.name;
-        TFWarnMsg(title + QLatin1Char('\n') +
-                      AppServices::localizedString(QStringLiteral("Custom fields are not available yet.")),
-                  FormWinGetWindow(form));
+        ShowCustomFieldsProc(form, list, edit);
         break;
     }
     default:

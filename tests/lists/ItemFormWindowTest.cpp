@@ -48,6 +48,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -467,6 +468,57 @@ TEST_F(ItemFormWindowTest, AnExistingPartBecomesAnInventoryPartOnlyWhenConfirmed
     EXPECT_EQ(gpItemList()->proc(0, kEdProcFieldCheck, w, (intptr_t(kItemService) << 16) | kItemFormType, 0),
               0);
     EXPECT_EQ(buffer()->type, kItemNonInventoryPart);
+}
+
+TEST_F(ItemFormWindowTest, TheCustomFieldsWindowTakesTheValuesBackOnOK) {
+    ASSERT_NE(open(0), nullptr);
+    type(kItemFormName, QStringLiteral("Widget"));
+    // Two fields shown, in the order of the display slots: field 3, then field 0.
+    EdListView* v = gpItemList()->View(0);
+    v->customFields.fill(-1);
+    v->customFields[0] = 3;
+    v->customFields[1] = 0;
+    QPointer<QWidget> modal;
+    QString title;
+    QTimer driver;
+    driver.setInterval(10);
+    int waits = 0;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        FormWinType* custom = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            FormWinType* f = top->isVisible() ? FormWinFromWindow(top) : nullptr;
+            if (f && f != form && FormWinIsModal(f)) {
+                custom = f;
+            }
+        }
+        if (!custom) {
+            if (++waits > 300) {
+                driver.stop();
+                ADD_FAILURE() << "no custom-fields window";
+            }
+            return;
+        }
+        driver.stop();
+        modal = qobject_cast<QWidget*>(FormWinGetWindow(custom));
+        title = modal->windowTitle();
+        EXPECT_TRUE(FormWinGetObj(custom, 14693)->isHidden()) << "a third slot is empty";
+        auto* first = qobject_cast<QLineEdit*>(FormWinGetObj(custom, 14691)->viewer());
+        auto* second = qobject_cast<QLineEdit*>(FormWinGetObj(custom, 14692)->viewer());
+        ASSERT_TRUE(first && second);
+        FormWinSelectObj(custom, 14691, kFocusTypeMove);
+        QTest::keyClicks(first, QStringLiteral("Blue"));
+        QTest::keyClick(first, Qt::Key_Tab);
+        QTest::keyClicks(second, QStringLiteral("Large"));
+        QTest::keyClick(second, Qt::Key_Tab);
+        auto* ok = qobject_cast<QPushButton*>(FormWinGetObj(custom, kOKButtonID)->viewer());
+        ASSERT_NE(ok, nullptr);
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    driver.start();
+    click(kItemFormCustomFields);
+    EXPECT_EQ(title, GetIndNSString(12600, 1) + QStringLiteral("Widget"));
+    EXPECT_EQ(buffer()->custFieldData[3], QStringLiteral("Blue"));
+    EXPECT_EQ(buffer()->custFieldData[0], QStringLiteral("Large"));
 }
 
 TEST_F(ItemFormWindowTest, ThePicturesOfTwoLayouts) {
