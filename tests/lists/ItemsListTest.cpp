@@ -677,3 +677,25 @@ TEST_F(ItemsListTest, AttributeStringsAndTheTaxableCriteria) {
     std::sort(found.begin(), found.end());
     EXPECT_EQ(found, (std::vector<uint32_t>{1, 2, 3, 7}));
 }
+
+// An item that became an Inventory Part: units sold before it was one are made up by an adjustment the
+// day before its first line, once.
+TEST_F(ItemsListTest, TheConversionSweepMakesUpTheUnitsSoldBeforeTheItemWasStocked) {
+    invoice(7);
+    invoice(7, 2500);
+    ASSERT_TRUE(ItemConvertLines(*edit, 7, 6, 4, QStringLiteral("Stocked")));
+    auto fresh = freshConnection();
+    const auto adjustments = fresh->managedObjectContext()->fetch(store::FetchRequest(
+        cTargsTableID,
+        store::Predicate::format(QStringLiteral("itemMO.recNum == %d AND accntMO.recNum == %d"), {7, 6})));
+    ASSERT_EQ(adjustments.size(), 1u);
+    Target line;
+    ASSERT_TRUE(TargetForRecNum(*fresh, uint32_t(adjustments[0]->value(u"recNum").toLongLong()), line, true));
+    EXPECT_EQ(line.view, 18);
+    EXPECT_EQ(line.quantity, qty(2));
+    EXPECT_EQ(line.date, DateAdd(DateType(10, 4, 124), -1));
+    EXPECT_EQ(line.memo, QStringLiteral("Stocked"));
+    // Swept again, the units add up to zero: nothing more.
+    ASSERT_TRUE(ItemConvertLines(*edit, 7, 6, 4, QStringLiteral("Stocked")));
+    EXPECT_EQ(countOf(lines(cTargsTableID), {6, 7, 0}), 1);
+}
