@@ -220,6 +220,9 @@ FormWord FOEdit::objProc(int16_t message, FormWord d1, FormWord d2, FormWord d3)
         return 0;
     case kObjHide:
         fieldExit(false, false, 0, false, true);
+        // A field hidden after it was shown leaves the screen too, not only the focus.
+        if (formViewer())
+            formViewer()->setHidden(true);
         return 0;
     case kObjObscure:
         if (formViewer())

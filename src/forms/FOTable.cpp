@@ -107,6 +107,14 @@ void FOTable::init(FOTableArgs args, const QRectF& rect) {
     if (table_->tableRect != rect)
         FOControlCommon::setRect(table_->tableRect);
     TableSize(table_.get(), table_->tableRect);
+    // A grid made hidden stays off the screen until it is shown.
+    if (isHidden()) {
+        TableHide(table_.get());
+        if (FormViewer* v = formViewer())
+            v->setHidden(true);
+        if (table_->hVScroll)
+            table_->hVScroll->setVisible(false);
+    }
 }
 
 // ---- Accessors
@@ -256,6 +264,11 @@ FormWord FOTable::objProc(int16_t message, FormWord d1, FormWord d2, FormWord d3
     case kObjHide:
     case kObjObscure:
         TableHide(t);
+        // The grid's own view and its bar leave the screen with it.
+        if (FormViewer* v = formViewer())
+            v->setHidden(true);
+        if (t->hVScroll)
+            t->hVScroll->setVisible(false);
         return 0;
     case kObjInval:
         if (!FormObj::isHidden())
@@ -290,6 +303,10 @@ FormWord FOTable::objProc(int16_t message, FormWord d1, FormWord d2, FormWord d3
         return 1;
     case kObjReveal:
     case kObjShow:
+        if (FormViewer* v = formViewer())
+            v->setHidden(false);
+        if (t->hVScroll)
+            t->hVScroll->setVisible(true);
         TableShow(t);
         TableReinit(t);
         // The bar is a child of the form view already, where it moves with the object.

@@ -2,6 +2,7 @@
 
 #include "core/AmountText.h"
 #include "core/CarbonResourceMgr.h"
+#include "core/StringExt.h"
 #include "lists/EdListCompanyStore.h"
 #include "lists/EdListCrit.h"
 #include "lists/EdListDocument.h"
@@ -13,7 +14,9 @@
 #include "lists/EdListWrite.h"
 #include "lists/ItemRules.h"
 #include "prefs/Prefs.h"
+#include "records/CustomDict.h"
 #include "records/RecordEntity.h"
+#include "records/RecordIO.h"
 
 #include <algorithm>
 
@@ -184,6 +187,18 @@ bool IEdit::operator==(const IEdit& o) const {
            rows == o.rows;
 }
 
+void IEdit::TakeFormAmounts() {
+    if (formBound) {
+        salesPrice = RecordAmounts::make(priceField);
+        unitCost = RecordAmounts::make(costField);
+    }
+}
+
+void IEdit::GiveFormAmounts() {
+    priceField = amountOf(salesPrice);
+    costField = amountOf(unitCost);
+}
+
 // ---- The list -------------------------------------------------------------------------------------------
 
 ItemsEdList::ItemsEdList()
@@ -294,6 +309,7 @@ void ItemsEdList::NewTypedItem(EdListConnection* c, int16_t view, IEdit& edit, c
 bool ItemsEdList::EditToRecord(EdListConnection* c, IEdit& edit, Item& record, int16_t editRecNum,
                                const IEdit* asRead) {
     edit.saveInProgress = true;
+    edit.TakeFormAmounts();
     ItemDropPrefChanges();
     const bool isNew = editRecNum <= 0;
     const Item stored = isNew ? Item() : record;
@@ -397,16 +413,23 @@ bool ItemsEdList::EditToRecord(EdListConnection* c, IEdit& edit, Item& record, i
 
 bool ItemsEdList::Saved(EdListConnection* c, IEdit& edit, int32_t saved) {
     const int16_t recNum = int16_t(saved & 0xFFFF);
+    const bool isNew = (saved & 65536) != 0;
     bool ok = true;
     if (edit.type == kItemSalesTax) {
         ok = UpdateTaxGroupsWithItem(this, c, recNum);
     }
+    if (ok && edit.type == kItemInventoryPart) {
+        ok = ItemInventorySaved(c, edit, recNum, isNew);
+    }
     if (ok) {
-        ItemCommitPrefChanges();
+        ok = ItemCommitPrefChanges(c);
     } else {
         ItemDropPrefChanges();
     }
     edit.saveInProgress = false;
+    if (ok) {
+        edit.becomesInventoryPart = false;
+    }
     return ok;
 }
 
@@ -426,6 +449,7 @@ intptr_t ItemsEdList::proc(int16_t view, int16_t message, intptr_t p1, intptr_t 
             return 0;
         }
         const auto* asRead = dynamic_cast<const IEdit*>(v0->editItemAsRead);
+        edit->TakeFormAmounts();
         return ItemValidate(arg<EdListConnection>(p3), this, *edit, asRead, arg<QObject>(p1),
                             v0->editRecNum > 0 ? v0->editRecNum : int16_t(0))
                    ? 1
@@ -551,11 +575,33 @@ intptr_t ItemsEdList::proc(int16_t view, int16_t message, intptr_t p1, intptr_t 
     case kEdProcIsEditDirty:
         if (auto* dirty = arg<bool>(p2)) {
             const EdListView* v = View(view);
-            *dirty = v && v->editItem && v->editItemAsRead && !ItemsAreEqual(v->editItem, v->editItemAsRead);
+            IEdit* edit = v ? dynamic_cast<IEdit*>(v->editItem) : nullptr;
+            const auto* asRead = v ? dynamic_cast<const IEdit*>(v->editItemAsRead) : nullptr;
+            *dirty = edit && asRead && ItemEditIsDirty(*edit, *asRead, v->editRecNum <= 0);
         }
         return 1;
+    case kEdProcOpenEditForm:
+    case kEdProcFormObjectChanged:
+    case kEdProcFormCommand:
+    case kEdProcFieldExit:
+    case kEdProcFormCreated:
+    case kEdProcFormNotice:
+    case kEdProcFormReset:
+    case kEdProcFieldCheck:
+        if (const ItemFormProcType& form = ItemFormProc()) {
+            return form(view, message, p1, p2, p3);
+        }
+        return 0;
     case kEdProcCanHaveSubs:
         return 1;
+    case kEdProcRowAttributes: {
+        const QStringList strings = ItemRowAttributes(this, int16_t(p2));
+        if (strings.isEmpty()) {
+            return 0;
+        }
+        attributesBuffer_ = StringExt::bufferWithNULLSeparatedStrings(strings);
+        return reinterpret_cast<intptr_t>(&attributesBuffer_);
+    }
     case kEdProcTypeAllowsSubs: {
         const Item* i = Entry(int16_t(p1));
         return i && ItemTypeAllowsSubs(i->type) ? 1 : 0;
@@ -692,6 +738,80 @@ intptr_t ItemsEdList::CritProc(int16_t view, int16_t message, intptr_t p1, intpt
     default:
         return 0;
     }
+}
+
+// ---- Attributes and criteria ----------------------------------------------------------------------------
+
+void AddItemTaxableCriteria(DatabaseDBKeyBase& cursor) {
+    QList<store::Predicate> types;
+    for (int type : {0, 1, 2, 3, 5, 8, 4}) {
+        types << store::Predicate::format(QStringLiteral("type == %d"), {type});
+    }
+    cursor.predicates << store::Predicate::orOf(types);
+}
+
+QStringList ItemRowAttributes(ItemsEdList* list, int16_t recNum) {
+    const Item* i = list ? list->Entry(recNum) : nullptr;
+    if (!i) {
+        return {};
+    }
+    const bool inventory = i->type == kItemInventoryPart;
+    const auto accntName = [](int16_t accnt) {
+        EdListType* accounts = EdListTypeToList(kAccntsListID);
+        return accounts && accnt > 0 ? EdListItemToNSString(accounts, accnt) : QString();
+    };
+    const auto vendorName = [](int16_t vendor) {
+        EdListType* names = EdListTypeToList(kNamesListID);
+        return names && vendor > 0 ? EdListItemToNSString(names, vendor) : QString();
+    };
+    const auto amount = [](const BalType& b) { return b.IsEmpty() ? QString() : Money2NSString(b, 0); };
+    const auto onlyInventory = [inventory](const QString& text) { return inventory ? text : QString(); };
+    const BalType value = Qnty2Bal(BalMultiplyQnty(i->avgCost, i->qtyOnHand));
+    QStringList t;
+    t << i->name << ItemTypeName(i->type) << i->desc << QString() << QString()
+      << amount(amountOf(i->salesPrice)) << (i->taxable ? GetIndNSString(kItemTaxableMarks, 1) : QString())
+      << accntName(i->invAccnt) << onlyInventory(amount(amountOf(i->unitCost))) << accntName(i->postAccnt)
+      << onlyInventory(amount(i->avgCost)) << accntName(i->cogsAccnt) << onlyInventory(amount(value))
+      << onlyInventory(amount(i->reorderPoint)) << onlyInventory(vendorName(i->prefVendor))
+      << onlyInventory(amount(i->qtyOnHand)) << onlyInventory(amount(i->qtyOnOrder));
+    const EdListView* v = list->View(0);
+    for (int slot = 0; slot < 5; ++slot) {
+        const int16_t k = v ? v->customFields[size_t(slot)] : int16_t(-1);
+        if (k < 0 || k >= 5) {
+            t << QString() << QString();
+            continue;
+        }
+        t << CustomDictGetLabel(kItemsListID, k) << i->custFieldData[size_t(k)];
+    }
+    return t;
+}
+
+// ---- The form's hooks -----------------------------------------------------------------------------------
+
+ItemFormProcType& ItemFormProc() {
+    static ItemFormProcType proc;
+    return proc;
+}
+
+bool ItemEditIsDirty(IEdit& edit, const IEdit& asRead, bool isNew) {
+    edit.TakeFormAmounts();
+    if (edit.type == kItemGroup || edit.type == kItemSalesTaxGroup) {
+        // The row after the last counted one is where a member typed into the blank row lands.
+        const int upTo = std::clamp<int>(edit.subCount, 0, kItemMaxMembers - 1);
+        int16_t last = 0;
+        for (int r = 0; r <= upTo; ++r) {
+            if (edit.rows[size_t(r)].item != 0) {
+                last = int16_t(r + 1);
+            }
+        }
+        edit.subCount = last;
+    }
+    if (!isNew) {
+        return !(edit == asRead);
+    }
+    IEdit same = edit;
+    same.type = asRead.type;
+    return !(same == asRead);
 }
 
 // ---- Making it ------------------------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 // ---- Item types ----
@@ -105,11 +106,22 @@ struct IEdit : EdListViewEditBase, Item {
     uint8_t changeExpenseAccntInTxns = 0; // 1: carry a changed expense account to recorded lines
     bool mIsHidden = false;
     std::array<ItemTable, kItemMaxMembers> rows{};
+    // The price and cost as the form's fields edit them (the record keeps shared amounts); they go back
+    // into salesPrice and unitCost before validation and saving while formBound is set.
+    BalType priceField;
+    BalType costField;
+    bool formBound = false;
+
+    // The record's price and cost from the form's fields (while a form is bound), and back.
+    void TakeFormAmounts();
+    void GiveFormAmounts();
 
     bool operator==(const IEdit& o) const;
 };
 
 // ---- The list ----
+
+class DatabaseDBKeyBase;
 
 class ItemsEdList : public EdListNamedTemplate<Item, IEdit> {
 public:
@@ -141,13 +153,34 @@ protected:
     QString PopupKind(const Item& record) const override { return ItemTypeName(record.type); }
 
 private:
+    QByteArray attributesBuffer_;
     intptr_t CritProc(int16_t view, int16_t message, intptr_t p1, intptr_t p2, intptr_t p3);
 };
+
+// The item edit form's answers to the list's form messages (open, object changed, command, field exit,
+// created, form notice, reset, field check); the form code above the lists fills it in at start-up.
+using ItemFormProcType =
+    std::function<intptr_t(int16_t view, int16_t message, intptr_t p1, intptr_t p2, intptr_t p3)>;
+ItemFormProcType& ItemFormProc();
+
+// The dirty test of an edit buffer against the buffer as read: a Group's or Sales Tax Group's member count
+// is recounted first; a new entry compares as if it had the type read, so choosing a type alone is no
+// change.
+bool ItemEditIsDirty(IEdit& edit, const IEdit& asRead, bool isNew);
 
 std::unique_ptr<EdListType> makeItemsEdList();
 void EdListRegisterItemsKind();
 // The items list of the open document (nullptr while none is open).
 ItemsEdList* gpItemList();
+
+// Adds to a store cursor the predicate of the types an item may be taxable in.
+void AddItemTaxableCriteria(DatabaseDBKeyBase& cursor);
+
+// The attribute strings of an entry: name, type, description, two empty strings, price, taxable mark,
+// asset account, cost, income account, average cost, cost-of-goods account, value, reorder point,
+// preferred vendor, quantity on hand and on order (the inventory figures empty for other types), then
+// five pairs of custom-field label and value in display order.
+QStringList ItemRowAttributes(ItemsEdList* list, int16_t recNum);
 
 // The item's record: the element, or a fixed built-in record of type 12 for the group-closing item;
 // nullptr when neither.

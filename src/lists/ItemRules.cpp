@@ -1,5 +1,9 @@
 #include "lists/ItemRules.h"
 
+#include "lists/EdListCompanyStore.h"
+#include "prefs/PrefGroups.h"
+#include "prefs/StorePrefsConnection.h"
+
 #include "core/AppServices.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/Messages.h"
@@ -15,7 +19,9 @@
 #include "lists/EdListSearch.h"
 #include "lists/EdListWrite.h"
 #include "lists/NameHooks.h"
+#include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
+#include "prefs/StorePrefsConnection.h"
 #include "records/RecordEntity.h"
 #include "records/RecordIO.h"
 
@@ -190,20 +196,47 @@ bool ItemApplyPrefChanges(EdListConnection*, const ItemPrefChanges& changes) {
     return true;
 }
 
-void ItemCommitPrefChanges() {
-    ItemPrefChanges& p = pendingPrefs();
-    if (Prefs* prefs = PrefGetPref()) {
-        if (p.finChrgAccnt) {
-            prefs->setFinChrgAccnt(*p.finChrgAccnt);
-        }
-        if (p.percentageRate) {
-            prefs->setPercentageRate(TFBalType(*p.percentageRate));
-        }
-        if (p.inventoryAssetAccnt) {
-            prefs->setInventoryAssetAccnt(*p.inventoryAssetAccnt);
+namespace {
+void applyPrefChanges(Prefs& prefs, const ItemPrefChanges& p) {
+    if (p.finChrgAccnt) {
+        prefs.setFinChrgAccnt(*p.finChrgAccnt);
+    }
+    if (p.percentageRate) {
+        prefs.setPercentageRate(TFBalType(*p.percentageRate));
+    }
+    if (p.inventoryAssetAccnt) {
+        prefs.setInventoryAssetAccnt(*p.inventoryAssetAccnt);
+    }
+}
+} // namespace
+
+bool ItemCommitPrefChanges(EdListConnection* c) {
+    const ItemPrefChanges p = pendingPrefs();
+    pendingPrefs() = ItemPrefChanges();
+    Prefs* live = PrefGetPref();
+    if (!live || (!p.finChrgAccnt && !p.percentageRate && !p.inventoryAssetAccnt)) {
+        return true;
+    }
+    // The file takes them in the save's own store transaction; the preferences in memory follow only
+    // once that transaction commits.
+    if (auto* company = dynamic_cast<EdListCompanyConnection*>(c)) {
+        Prefs changed = *live;
+        applyPrefChanges(changed, p);
+        StorePrefsConnection prefsOnSave(company->access());
+        if (!PrefsWriteCompanyTo(prefsOnSave, changed)) {
+            return false;
         }
     }
-    p = ItemPrefChanges();
+    if (!c) {
+        applyPrefChanges(*live, p);
+        return true;
+    }
+    c->afterCommit([p] {
+        if (Prefs* prefs = PrefGetPref()) {
+            applyPrefChanges(*prefs, p);
+        }
+    });
+    return true;
 }
 
 void ItemDropPrefChanges() {
@@ -874,3 +907,72 @@ void ItemMemLinesRepoint(EdListConnection* c, int16_t from, int16_t to) {
 void ItemHistDisable() {}
 void ItemHistEnable() {}
 void ItemHistRegen(EdListConnection*, int16_t) {}
+
+// ---- After an Inventory Part was saved ------------------------------------------------------------------
+
+namespace {
+constexpr int16_t kMemoMarkers = 600;
+constexpr int16_t kOpeningMemo = 1;
+constexpr int16_t kConversionMemos = 6450;
+constexpr int16_t kConversionMemo = 2;
+constexpr int kMemoBytes = 4095;
+
+QString cutMemo(const QString& memo) {
+    QString out = memo;
+    while (out.toUtf8().size() > kMemoBytes) {
+        out.chop(1);
+    }
+    return out;
+}
+
+BalType orZero(const BalType& b, bool quantity) {
+    if (!b.IsEmpty()) {
+        return b;
+    }
+    BalType zero;
+    if (quantity) {
+        zero.SetZeroQty();
+    }
+    return zero;
+}
+} // namespace
+
+bool ItemInventorySaved(EdListConnection* c, const IEdit& edit, int16_t recNum, bool isNew) {
+    if (edit.type != kItemInventoryPart || recNum <= 0) {
+        return true;
+    }
+    const ItemHookTable& hooks = ItemHooks();
+    ItemHistDisable();
+    bool ok = true;
+    int16_t equity = 0;
+    if (edit.becomesInventoryPart) {
+        equity = ItemFindSpecialAccnt(c, kItemSpecialEquity);
+        ok = hooks.convertToInventory && equity > 0 &&
+             hooks.convertToInventory(c, recNum, edit.invAccnt, equity,
+                                      GetIndNSString(kConversionMemos, kConversionMemo));
+    }
+    ItemHistEnable();
+    if (ok) {
+        ItemHistRegen(c, recNum);
+    }
+    if (!ok || (!edit.becomesInventoryPart && !isNew)) {
+        return ok;
+    }
+    // Without item history a new record number has no lines: its figures as of any date are zero.
+    BalType qtyAsOf;
+    qtyAsOf.SetZeroQty();
+    const BalType valueAsOf;
+    const BalType qty = orZero(edit.qtyOnHand, true);
+    const BalType difference = BalSubtract(qty, qtyAsOf);
+    if (IsZero(difference)) {
+        return true;
+    }
+    if (equity <= 0) {
+        equity = ItemFindSpecialAccnt(c, kItemSpecialEquity);
+    }
+    const BalType value = BalSubtract(orZero(edit.valOnHand, false), valueAsOf);
+    const QString memo = cutMemo(edit.name + QLatin1Char(' ') + GetIndNSString(kMemoMarkers, kOpeningMemo));
+    return hooks.adjustQuantity && equity > 0 &&
+           hooks.adjustQuantity(c, edit.openingQtyDate, equity, edit.invAccnt, recNum, difference, value,
+                                memo);
+}

@@ -8,8 +8,11 @@
 
 #include "core/AlertService.h"
 #include "core/BalType.h"
+#include "core/DateType.h"
 #include "lists/EdListMerge.h"
 #include "lists/EdListStore.h"
+
+#include <QString>
 
 #include <cstdint>
 #include <functional>
@@ -72,6 +75,16 @@ struct ItemHookTable {
     std::function<int64_t(EdListConnection*)> totalLines;
     // Whether the finance-charge assessment window is open.
     std::function<bool()> financeChargesOpen;
+    // Records an item adjustment of one line dated `date`: the item's quantity and value on its asset
+    // account, offset on the equity account; false when it was not recorded.
+    std::function<bool(EdListConnection*, DateType date, int16_t equity, int16_t asset, int16_t item,
+                       const BalType& qty, const BalType& value, const QString& memo)>
+        adjustQuantity;
+    // An item turned into an Inventory Part: its purchase lines move to the asset account and, when the
+    // quantities of its posting lines sum below zero, that many units are adjusted back the day before
+    // the earliest of them (memo `memo`).
+    std::function<bool(EdListConnection*, int16_t item, int16_t asset, int16_t equity, const QString& memo)>
+        convertToInventory;
 };
 
 ItemHookTable& ItemHooks();
@@ -88,9 +101,12 @@ struct ItemPrefChanges {
     std::optional<BalType> percentageRate;
     std::optional<int16_t> inventoryAssetAccnt;
 };
-// Keeps the changes for the end of the save; they reach the preferences once the record was written.
+// Keeps the changes for the end of the save.
 bool ItemApplyPrefChanges(EdListConnection* connection, const ItemPrefChanges& changes);
-void ItemCommitPrefChanges();
+// Writes the kept changes into the file inside the save's store transaction; the preferences in memory
+// take them when that transaction commits, and keep their values when it does not. False when the file
+// refused them.
+bool ItemCommitPrefChanges(EdListConnection* connection);
 void ItemDropPrefChanges();
 
 // ---- Rules ----
@@ -150,3 +166,7 @@ void ItemMemLinesRepoint(EdListConnection* connection, int16_t from, int16_t to)
 void ItemHistDisable();
 void ItemHistEnable();
 void ItemHistRegen(EdListConnection* connection, int16_t item);
+
+// After an Inventory Part was written (inside the save's store transaction): the conversion of an item
+// that became one, and the opening quantity of a new one as an item adjustment. False fails the save.
+bool ItemInventorySaved(EdListConnection* connection, const IEdit& edit, int16_t recNum, bool isNew);

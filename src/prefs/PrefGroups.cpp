@@ -225,38 +225,48 @@ void PrefsReadAll(int mode) {
     }
 }
 
+namespace {
+// The company groups, settings and entity of `p`, on an open transaction of the connection.
+bool writeCompany(PrefsCompanyConnection& connection, const Prefs& p) {
+    bool written = true;
+    for (const DiskPrefsList& g : registry()) {
+        if (g.kind == kPrefGroupCompany && g.writeProc)
+            written &= connection.writeBlob(g.recNum, g.writeProc(&connection, p));
+    }
+    written &= writeLong(connection, kPayrollChoiceKey, p.payrollSetting());
+    connection.ensurePreferences();
+    for (const EntityField& f : entityFields())
+        connection.setPreferencesValue(QString::fromLatin1(f.attribute), f.get(p));
+    written &= writeBool(connection, kAutoCalculatePaymentsKey, p.autoCalculatePayments());
+    written &= writeBool(connection, kAutoIncrGenJrlKey, p.autoIncrGenJrlEntry());
+    for (const PasswordField& f : kPasswordFields)
+        written &= connection.writeSetting(QString::fromLatin1(f.key), (p.*f.get)());
+    return written;
+}
+} // namespace
+
 bool PrefsWriteAll(int mode) {
     PrefsCompanyConnection* connection = PrefsCurrentConnection();
     const bool company = mode == kPrefReadAll || mode == kPrefReadCompany;
     // Without an open company there is nothing to write the company groups to.
     const bool companyOpen = company && connection;
-    if (companyOpen)
-        connection->beginTransaction();
     const Prefs& p = live();
-    bool written = true;
     for (const DiskPrefsList& g : registry()) {
-        if (!selects(mode, g.kind) || !g.writeProc)
-            continue;
-        if (g.kind == kPrefGroupCompany) {
-            if (!companyOpen)
-                continue;
-            written &= connection->writeBlob(g.recNum, g.writeProc(connection, p));
-        } else {
+        if (g.kind == kPrefGroupProgram && selects(mode, g.kind) && g.writeProc)
             g.writeProc(connection, p);
-        }
     }
     if (!companyOpen)
         return true;
-    written &= writeLong(*connection, kPayrollChoiceKey, p.payrollSetting());
-    connection->ensurePreferences();
-    for (const EntityField& f : entityFields())
-        connection->setPreferencesValue(QString::fromLatin1(f.attribute), f.get(p));
-    written &= writeBool(*connection, kAutoCalculatePaymentsKey, p.autoCalculatePayments());
-    written &= writeBool(*connection, kAutoIncrGenJrlKey, p.autoIncrGenJrlEntry());
-    for (const PasswordField& f : kPasswordFields)
-        written &= connection->writeSetting(QString::fromLatin1(f.key), (p.*f.get)());
+    connection->beginTransaction();
+    const bool written = writeCompany(*connection, p);
     // One write that failed: nothing of the groups is committed.
     return connection->endTransaction(written) && written;
+}
+
+bool PrefsWriteCompanyTo(PrefsCompanyConnection& connection, const Prefs& prefs) {
+    connection.beginTransaction();
+    const bool written = writeCompany(connection, prefs);
+    return connection.endTransaction(written) && written;
 }
 
 void TEJInitPrefs() {

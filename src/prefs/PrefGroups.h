@@ -96,6 +96,9 @@ void PrefsReadAll(int mode);
 // Writes the groups the mode selects and, with an open company, the company settings and the entity, in
 // one transaction. False when the company's commit failed.
 bool PrefsWriteAll(int mode);
+// Writes the company groups, settings and entity of `prefs` (not the live object) in one transaction of
+// the connection, nested in one the caller holds open. False when a write failed.
+bool PrefsWriteCompanyTo(PrefsCompanyConnection& connection, const Prefs& prefs);
 
 // Company setting keys.
 inline constexpr const char* kPayrollChoiceKey = "cPayrollChoiceKey";

@@ -9,7 +9,9 @@
 #include "transactions/TransRecord.h"
 #include "transactions/TransRipple.h"
 #include "transactions/TransType.h"
+#include "transactions/TransView.h"
 
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -50,7 +52,81 @@ bool combineLines(TransType& t, int16_t to) {
     return false;
 }
 
+// The record numbers of the item's lines (taken before a walk changes them); `posting` only those that post.
+std::vector<uint32_t> itemLineNums(TFConnection& connection, int16_t item, bool posting) {
+    DatabaseDBKeyWithRecNum cursor(connection, QStringLiteral("targs"));
+    cursor.predicates << store::Predicate::format(QStringLiteral("itemMO.recNum == %d"), {qint64(item)});
+    if (posting) {
+        cursor.predicates << store::Predicate::format(QStringLiteral("noPost == NO"));
+    }
+    SetTargOrder(cursor, kTargOrderAccnt, true);
+    std::vector<uint32_t> lines;
+    while (cursor.Step() == 0) {
+        lines.push_back(cursor.GetRecNum());
+    }
+    return lines;
+}
+
 } // namespace
+
+int32_t CreateSimpleQtyTrans(TFConnection& connection, int16_t view, DateType date, int16_t sourceAccnt,
+                             int16_t lineAccnt, int16_t item, const BalType& qty, const BalType& value,
+                             int16_t name, const QString& memo, bool flag) {
+    std::unique_ptr<TEditType> edit = NewTEditType();
+    if (!edit) {
+        return -1;
+    }
+    SetQtyBaseTrans(*edit, view, date, sourceAccnt, name, memo, 2);
+    if (!AddTargToQtyTrans(*edit, lineAccnt, value, qty, item, memo, flag)) {
+        return -1;
+    }
+    return RecordTrans(connection, *edit, false);
+}
+
+bool ItemConvertLines(TFConnection& connection, int16_t item, int16_t asset, int16_t equity,
+                      const QString& memo) {
+    bool allSaved = true;
+    for (uint32_t recNum : itemLineNums(connection, item, false)) {
+        TargChange change(connection, recNum);
+        if (change.before.item != item || !TEditViewIsPurchase(change.before.view) ||
+            change.after.accnt == asset) {
+            continue;
+        }
+        RippleOut(connection, change.after);
+        change.after.accnt = asset;
+        RippleIn(connection, change.after);
+        allSaved = change.Save(connection) && allSaved;
+    }
+    if (!allSaved) {
+        return false;
+    }
+    // What the lines sold and bought so far: a sale short of stock leaves the item below zero.
+    BalType sum;
+    sum.SetZeroQty();
+    const BalType one = QntyCreate(kBalPositive, 1, 0, false);
+    std::optional<DateType> earliest;
+    for (uint32_t recNum : itemLineNums(connection, item, true)) {
+        Target line;
+        if (!TargetForRecNum(connection, recNum, line, false) || line.item != item) {
+            continue;
+        }
+        BalType q = line.quantity;
+        if (q.IsEmpty()) {
+            q = line.amount.IsNegative() != line.unitPrice.IsNegative() ? BalNegate(one) : one;
+        }
+        sum = BalAdd(sum, q);
+        if (!earliest || line.date < *earliest) {
+            earliest = line.date;
+        }
+    }
+    if (!earliest || !sum.IsNegative() || IsZero(sum)) {
+        return true;
+    }
+    BalType value;
+    value.SetZeroDollar();
+    return CreateSimpleQtyTrans(connection, kItemAdjustmentView, DateAdd(*earliest, -1), equity, asset, item,
+                                BalNegate(sum), value, 0, memo, false) > 0;
+}
 
 bool ItemMoveLines(TFConnection& connection, int16_t from, int16_t to) {
     // The record numbers first: the walk changes the very lines the query selects.
@@ -115,6 +191,27 @@ void TransRegisterItemHooks() {
         return access && ItemMoveLines(*access, from, to);
     };
     hooks.totalLines = [](EdListConnection*) { return GetTotalTargets(); };
+    hooks.adjustQuantity = [](EdListConnection* c, DateType date, int16_t equity, int16_t asset, int16_t item,
+                              const BalType& qty, const BalType& value, const QString& memo) {
+        TFConnection* access = accessOf(c);
+        if (!access) {
+            return false;
+        }
+        const bool ok = CreateSimpleQtyTrans(*access, kItemAdjustmentView, date, equity, asset, item, qty,
+                                             value, 0, memo, false) > 0;
+        c->clearElementCache();
+        return ok;
+    };
+    hooks.convertToInventory = [](EdListConnection* c, int16_t item, int16_t asset, int16_t equity,
+                                  const QString& memo) {
+        TFConnection* access = accessOf(c);
+        if (!access) {
+            return false;
+        }
+        const bool ok = ItemConvertLines(*access, item, asset, equity, memo);
+        c->clearElementCache();
+        return ok;
+    };
 }
 
 namespace {

@@ -5,8 +5,10 @@
 
 #include "../transactions/RecordingFixture.h"
 
+#include "core/AmountText.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/StringExt.h"
+#include "dict/PrefRecords.h"
 #include "lists/AccntServices.h"
 #include "lists/EdListAccnt.h"
 #include "lists/EdListEdit.h"
@@ -15,7 +17,10 @@
 #include "lists/EdListWrite.h"
 #include "lists/ItemRules.h"
 #include "lists/NameHooks.h"
+#include "prefs/PrefGroups.h"
+#include "prefs/PrefRecords.h"
 #include "prefs/Prefs.h"
+#include "prefs/StorePrefsConnection.h"
 #include "records/RecordIO.h"
 #include "transactions/ItemTrans.h"
 #include "transactions/TransRecord.h"
@@ -169,6 +174,19 @@ protected:
             }
         }
         return -1;
+    }
+
+    // The general preferences as the file holds them now.
+    Prefs filePrefs() {
+        auto fresh = freshConnection();
+        StorePrefsConnection prefs(*fresh);
+        Prefs read = *PrefGetPref();
+        const std::optional<BLOB> blob = prefs.readBlob(kPrefRecordGeneral);
+        read.setInventoryAssetAccnt(-1);
+        if (blob) {
+            Pref1ReadFromStore(read, &*blob);
+        }
+        return read;
     }
 
     ScriptedAlertPresenter alerts;
@@ -546,4 +564,138 @@ TEST_F(ItemsListTest, AVendorChangeThatCannotWriteEveryLineKeepsNone) {
     EXPECT_FALSE(TransUpdateItemVendor(*edit, 4, 1));
     EXPECT_EQ(countOf(lines(cTargsTableID), {9, 4, 3}), 2);
     EXPECT_EQ(countOf(lines(cTargsTableID), {9, 4, 1}), 0);
+}
+
+// The opening quantity of a new Inventory Part is an item adjustment against equity, and the asset account
+// it names becomes the preference in the file and in memory.
+TEST_F(ItemsListTest, ANewInventoryPartStoresItsOpeningQuantityAndTheAssetPreference) {
+    ASSERT_TRUE(PrefsInit());
+    PrefGetPref()->setInventoryAssetAccnt(0);
+    IEdit part;
+    items()->FillEdit(nullptr, 0, 0, part);
+    part.type = kItemInventoryPart;
+    part.name = QStringLiteral("Widget");
+    part.postAccnt = 3;
+    part.invAccnt = 6;
+    part.cogsAccnt = 7;
+    part.qtyOnHand = qty(5);
+    part.valOnHand = Money(5000);
+    part.openingQtyDate = DateType(3, 1, 124);
+    const int16_t saved = save(part);
+    ASSERT_GT(saved, 0);
+    EXPECT_EQ(PrefGetPref()->inventoryAssetAccnt(), 6);
+    EXPECT_EQ(filePrefs().inventoryAssetAccnt(), 6);
+
+    auto fresh = freshConnection();
+    const auto found = fresh->managedObjectContext()->fetch(store::FetchRequest(
+        cTargsTableID, store::Predicate::format(QStringLiteral("itemMO.recNum == %d"), {qint64(saved)})));
+    ASSERT_EQ(found.size(), 1u);
+    Target line;
+    ASSERT_TRUE(TargetForRecNum(*fresh, uint32_t(found[0]->value(u"recNum").toLongLong()), line, true));
+    EXPECT_EQ(line.view, 18);
+    EXPECT_EQ(line.accnt, 6);
+    EXPECT_EQ(line.amount, Money(5000));
+    EXPECT_EQ(line.quantity, qty(5));
+    EXPECT_EQ(line.date, DateType(3, 1, 124));
+    EXPECT_EQ(line.memo, QStringLiteral("Widget ") + GetIndNSString(600, 1));
+    EXPECT_EQ(storedBalance(QStringLiteral("accounts"), 6), Money(5000));
+
+    // An opening quantity of zero records nothing.
+    IEdit none = part;
+    none.name = QStringLiteral("Gadget");
+    none.qtyOnHand = qty(0);
+    none.valOnHand = Money(0);
+    const int16_t second = save(none);
+    ASSERT_GT(second, 0);
+    EXPECT_EQ(fresh->managedObjectContext()->count(store::FetchRequest(
+                  cTargsTableID,
+                  store::Predicate::format(QStringLiteral("itemMO.recNum == %d"), {qint64(second)}))),
+              0);
+}
+
+TEST_F(ItemsListTest, ACommitRefusedAfterThePreferenceWriteChangesNeitherFileNorMemory) {
+    ASSERT_TRUE(PrefsInit());
+    PrefGetPref()->setInventoryAssetAccnt(0);
+    const int16_t fileBefore = filePrefs().inventoryAssetAccnt();
+    store::Error error;
+    ASSERT_TRUE(doc->store()->exec(
+        "CREATE TRIGGER refuse BEFORE INSERT ON ZMASTERS BEGIN SELECT RAISE(ABORT, 'refused'); END;",
+        &error));
+    IEdit part;
+    items()->FillEdit(nullptr, 0, 0, part);
+    part.type = kItemInventoryPart;
+    part.name = QStringLiteral("Widget");
+    part.invAccnt = 6;
+    part.cogsAccnt = 7;
+    part.qtyOnHand = qty(2);
+    part.valOnHand = Money(1000);
+    EXPECT_EQ(save(part), 0);
+    ASSERT_TRUE(doc->store()->exec("DROP TRIGGER refuse;", &error));
+    EXPECT_EQ(PrefGetPref()->inventoryAssetAccnt(), 0);
+    EXPECT_EQ(filePrefs().inventoryAssetAccnt(), fileBefore);
+    EXPECT_NE(fileBefore, 6);
+    auto fresh = freshConnection();
+    EXPECT_EQ(fresh->managedObjectContext()->count(
+                  store::FetchRequest(cItemsTableID, store::Predicate::format(QStringLiteral("name == %@"),
+                                                                              {QStringLiteral("Widget")}))),
+              0);
+}
+
+TEST_F(ItemsListTest, AttributeStringsAndTheTaxableCriteria) {
+    IEdit part = editOf(2);
+    part.unitCost = RecordAmounts::make(Money(400));
+    part.avgCost = qty(4);
+    part.qtyOnHand = qty(3);
+    part.taxable = true;
+    ASSERT_GT(save(part, 2), 0);
+    reopen();
+    // The block the list answers: its strings separated by NULs.
+    const auto* block = reinterpret_cast<const QByteArray*>(items()->proc(0, kEdProcRowAttributes, 0, 2, 0));
+    ASSERT_NE(block, nullptr);
+    const QList<QByteArray> parts = block->split('\0');
+    ASSERT_GE(parts.size(), 27);
+    EXPECT_EQ(parts[0], "I2");
+    EXPECT_EQ(QString::fromUtf8(parts[1]), ItemTypeName(kItemInventoryPart));
+    EXPECT_EQ(QString::fromUtf8(parts[6]), GetIndNSString(6400, 1));
+    EXPECT_TRUE(parts[8].startsWith("4")) << "the cost";
+    EXPECT_FALSE(parts[12].isEmpty()) << "the value on hand";
+    EXPECT_EQ(parts[15], "3");
+    // A service leaves the inventory figures empty.
+    const QStringList service = ItemRowAttributes(items(), 1);
+    ASSERT_EQ(service.size(), 27);
+    for (int k : {8, 10, 12, 13, 14, 15, 16}) {
+        EXPECT_TRUE(service[k].isEmpty()) << k;
+    }
+    // Taxable types only: the service, the part, the discount and the second service, not the tax items.
+    auto fresh = freshConnection();
+    DatabaseDBKeyWithRecNum cursor(*fresh, cItemsTableID);
+    AddItemTaxableCriteria(cursor);
+    std::vector<uint32_t> found;
+    while (cursor.Step() == 0) {
+        found.push_back(cursor.GetRecNum());
+    }
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<uint32_t>{1, 2, 3, 7}));
+}
+
+// An item that became an Inventory Part: units sold before it was one are made up by an adjustment the
+// day before its first line, once.
+TEST_F(ItemsListTest, TheConversionSweepMakesUpTheUnitsSoldBeforeTheItemWasStocked) {
+    invoice(7);
+    invoice(7, 2500);
+    ASSERT_TRUE(ItemConvertLines(*edit, 7, 6, 4, QStringLiteral("Stocked")));
+    auto fresh = freshConnection();
+    const auto adjustments = fresh->managedObjectContext()->fetch(store::FetchRequest(
+        cTargsTableID,
+        store::Predicate::format(QStringLiteral("itemMO.recNum == %d AND accntMO.recNum == %d"), {7, 6})));
+    ASSERT_EQ(adjustments.size(), 1u);
+    Target line;
+    ASSERT_TRUE(TargetForRecNum(*fresh, uint32_t(adjustments[0]->value(u"recNum").toLongLong()), line, true));
+    EXPECT_EQ(line.view, 18);
+    EXPECT_EQ(line.quantity, qty(2));
+    EXPECT_EQ(line.date, DateAdd(DateType(10, 4, 124), -1));
+    EXPECT_EQ(line.memo, QStringLiteral("Stocked"));
+    // Swept again, the units add up to zero: nothing more.
+    ASSERT_TRUE(ItemConvertLines(*edit, 7, 6, 4, QStringLiteral("Stocked")));
+    EXPECT_EQ(countOf(lines(cTargsTableID), {6, 7, 0}), 1);
 }
