@@ -1,7 +1,10 @@
 #include "centers/ListOutlineModel.h"
 
+#include "core/AppServices.h"
+
 #include <QColor>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QMimeData>
 #include <QPalette>
 
@@ -62,6 +65,14 @@ QVariant ListOutlineModel::data(const QModelIndex& index, int role) const {
         return {};
     const EdListItem& entry = *n->representedObject();
     const ListColumn& column = m_columns[size_t(index.column())];
+    if (column.key == QLatin1String(kListSyncColumnKey)) {
+        const bool synced = entry.valueForKey(column.key).toBool();
+        if (role == Qt::DecorationRole && synced)
+            return QIcon(QStringLiteral(":/bundle/syncicon.png"));
+        if (role == Qt::ToolTipRole && synced)
+            return AppServices::localizedString(QStringLiteral("Synced with Address Book"));
+        return {};
+    }
     switch (role) {
     case Qt::DisplayRole:
         return column.key.isEmpty() ? m_logic.rowText(entry) : entry.valueForKey(column.key);
@@ -82,9 +93,13 @@ QVariant ListOutlineModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant ListOutlineModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount())
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
         return {};
-    return m_columns[size_t(section)].title;
+    const ListColumn& column = m_columns[size_t(section)];
+    if (column.key == QLatin1String(kListSyncColumnKey))
+        return role == Qt::DecorationRole ? QVariant(QIcon(QStringLiteral(":/bundle/syncicon.png")))
+                                          : QVariant();
+    return role == Qt::DisplayRole ? QVariant(column.title) : QVariant();
 }
 
 Qt::ItemFlags ListOutlineModel::flags(const QModelIndex& index) const {

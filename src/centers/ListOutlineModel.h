@@ -11,6 +11,8 @@
 namespace centers {
 
 inline constexpr char kListDragDropMimeType[] = "application/x-tallyfold-list-move";
+// The key of the "Sync" column: its header shows the sync picture and a synced entry's cell shows it too.
+inline constexpr char kListSyncColumnKey[] = "isSynced";
 
 struct ListColumn {
     QString title;

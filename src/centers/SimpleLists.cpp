@@ -127,12 +127,7 @@ bool NTypeValidateMove(EdListType* list, int16_t view, int16_t from, int16_t to,
                        TFWindowRef window) {
     if (!list || from < 1 || from > list->count || to < 1 || to > list->count)
         return false;
-    const int16_t recNum = EdListIndexToItem(list, from, kEdListMainIndex);
-    // The parent comes from the rows above the drop place, as the move itself finds it.
-    const int16_t parentTarget = to > from ? int16_t(to + 1) : to;
-    const int16_t parent =
-        toSubLevel > 0 ? EdListFindParent(list, from, parentTarget, toSubLevel, true) : int16_t(0);
-    if (EdListFindDuplicate(list, view, EdListOwnName(list, recNum), parent, recNum) > 0) {
+    if (EdListDuplicateAtDropPlace(list, view, from, to, toSubLevel)) {
         TFWarnMsg(kNameInUseWarning, window);
         return false;
     }

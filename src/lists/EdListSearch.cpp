@@ -687,6 +687,18 @@ int16_t EdListStringToIndex(EdListType* list, int16_t view, const QString& text,
     return rec > 0 ? EdListFindItemInIndex(list, rec, index) : int16_t(0);
 }
 
+bool EdListDuplicateAtDropPlace(EdListType* list, int16_t view, int16_t from, int16_t to,
+                                int16_t toSubLevel) {
+    if (!list || from < 1 || from > list->count || to < 1 || to > list->count)
+        return false;
+    const int16_t recNum = EdListIndexToItem(list, from, kEdListMainIndex);
+    // The parent comes from the rows above the drop place, as the move itself finds it.
+    const int16_t parentTarget = to > from ? int16_t(to + 1) : to;
+    const int16_t parent =
+        toSubLevel > 0 ? EdListFindParent(list, from, parentTarget, toSubLevel, true) : int16_t(0);
+    return EdListFindDuplicate(list, view, EdListOwnName(list, recNum), parent, recNum) > 0;
+}
+
 int16_t EdListFindDuplicate(EdListType* list, int16_t view, const QString& name, int16_t parent,
                             int16_t except) {
     int16_t rec = -1;

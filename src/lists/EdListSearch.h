@@ -114,6 +114,9 @@ int16_t EdListStringToIndex(EdListType* list, int16_t view, const QString& text,
 // `except`.
 int16_t EdListFindDuplicate(EdListType* list, int16_t view, const QString& name, int16_t parent,
                             int16_t except);
+// Whether the entry at main-index position `from`, dragged to position `to` at sub-level `toSubLevel`,
+// would have a same-named sibling there (false for positions outside the list).
+bool EdListDuplicateAtDropPlace(EdListType* list, int16_t view, int16_t from, int16_t to, int16_t toSubLevel);
 // Keyboard type-select: the 1-based row whose name starts with the keys typed so far (keys within 70
 // ticks of each other add up); 0 when none; -1 for a key that is not printable or an empty list.
 int16_t EdListSearchKey(EdListType* list, int16_t view, char character, uint32_t time);

@@ -4,15 +4,18 @@
 // short lists' table gives each window its values.
 
 #include "../ListWindowFixture.h"
+#include "OutlineRows.h"
 
 #include "app/MenuModel.h"
 #include "app/UndoRouting.h"
 #include "centers/SimpleLists.h"
 #include "centers/ui/SimpleListWindows.h"
+#include "core/CarbonResourceMgr.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -32,6 +35,17 @@ public:
 
 private:
     ListWindowContext m_context;
+};
+
+// Job types on a test list in their slot: a tree of names, as the job type kind will be.
+class TestJobTypeList : public EdListNamedTemplate<Proj, NameOnlyEdit> {
+public:
+    TestJobTypeList()
+        : EdListNamedTemplate(QStringLiteral("jobTypes"), kJobTypesListID, 1, 44, 31, 31, ProjViewCompare,
+                              ProjCompare) {}
+
+protected:
+    bool TreeList() const override { return true; }
 };
 
 // A menu item of the main menu as validation sees it.
@@ -66,20 +80,7 @@ protected:
         ListWindowTest::TearDown();
     }
     // The outline's rows as the tree view shows them, two spaces per level.
-    QStringList shown() {
-        QStringList out;
-        QTreeView* tree = win->outline();
-        std::function<void(const QModelIndex&, int)> walk = [&](const QModelIndex& parent, int depth) {
-            for (int r = 0; r < tree->model()->rowCount(parent); ++r) {
-                const QModelIndex i = tree->model()->index(r, 0, parent);
-                out << QString(depth * 2, ' ') + i.data().toString();
-                if (tree->isExpanded(i))
-                    walk(i, depth + 1);
-            }
-        };
-        walk({}, 0);
-        return out;
-    }
+    QStringList shown() { return ShownRows(win->outline()); }
     QStringList selectedRows() {
         QStringList out;
         for (const QModelIndex& i : win->outline()->selectionModel()->selectedRows(0))
@@ -218,13 +219,24 @@ TEST_F(ListWindowUITest, AKindsOwnKeysAreReadBeforeTheEntrysAndShowInItsColumns)
                               [](const EdListItem& e, const QString& key) -> std::optional<QVariant> {
                                   if (key == "balance")
                                       return e.itemID() * 100;
+                                  if (key == kListSyncColumnKey)
+                                      return e.name() == "Sales";
                                   return std::nullopt;
                               });
     EXPECT_EQ(entry("Sales")->valueForKey("balance").toInt(), 200);
     EXPECT_EQ(entry("Sales")->valueForKey("name").toString(), "Sales");
     openWindow();
-    ListOutlineModel model(*window, {{"Name", QString()}, {"Balance", "balance"}});
+    ListOutlineModel model(*window,
+                           {{"Name", QString()}, {"Balance", "balance"}, {"Sync", kListSyncColumnKey}});
     EXPECT_EQ(model.data(model.indexForNode(node("Sales"), 1), Qt::DisplayRole).toInt(), 200);
+    // The sync column: the picture in its header, and on a synced entry's row with its tooltip.
+    EXPECT_FALSE(model.headerData(2, Qt::Horizontal, Qt::DecorationRole).value<QIcon>().isNull());
+    EXPECT_FALSE(model.headerData(2, Qt::Horizontal, Qt::DisplayRole).isValid());
+    EXPECT_FALSE(
+        model.data(model.indexForNode(node("Sales"), 2), Qt::DecorationRole).value<QIcon>().isNull());
+    EXPECT_EQ(model.data(model.indexForNode(node("Sales"), 2), Qt::ToolTipRole).toString(),
+              "Synced with Address Book");
+    EXPECT_FALSE(model.data(model.indexForNode(node("Admin"), 2), Qt::DecorationRole).isValid());
     objects::SetKindKeyReader(ProxyClass::TFClass, {});
 }
 
@@ -303,4 +315,23 @@ TEST_F(ListWindowTest, ASearchMatchesTheNameInTreeModeAndThePathInFlatModeIgnori
     EXPECT_EQ(names(), (QStringList{"Sales", "Sales:East", "Sales:East:Boston", "Sales:West"}));
     logic.setSearchString("es:w");
     EXPECT_EQ(names(), QStringList{"Sales:West"});
+}
+
+TEST_F(ListWindowTest, AJobTypeMoveMeetingANamesakeAtItsNewLevelIsRefusedWithItsWarning) {
+    EdListRegisterMaker(kJobTypesListID, [] { return std::make_unique<TestJobTypeList>(); });
+    Seed<TestJobTypeList>(
+        std::vector<Proj>{Named<Proj>("Install"), Named<Proj>("Repair"), Named<Proj>("Install", 2, 1)});
+    FreeEdlistsForDocument(EdListDocumentTable());
+    Open();
+    ASSERT_EQ(Order(EdListTypeToList(kJobTypesListID)), (QStringList{"Install", "Repair", "Repair:Install"}));
+    SimpleListLogic logic(*SimpleListKindFor(kJobTypesListID), context(), view);
+    alerts.shown.clear();
+    // Repair:Install to the top level, beside the other Install.
+    EXPECT_FALSE(logic.validateObjectMove(3, 1, 0, nullptr));
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown.back().informativeText, GetIndNSString(1501, 7));
+    // Install under Repair, beside its namesake; Repair to the top: no one of its name there.
+    EXPECT_FALSE(logic.validateObjectMove(1, 3, 1, nullptr));
+    EXPECT_TRUE(logic.validateObjectMove(2, 1, 0, nullptr));
+    EXPECT_EQ(alerts.shown.size(), 2);
 }

@@ -5,6 +5,7 @@
 
 #include "../../lists/CompanyListFixture.h"
 #include "../../support/Screenshot.h"
+#include "OutlineRows.h"
 
 #include "app/CompanyDocObjects.h"
 #include "app/MenuCommands.h"
@@ -164,20 +165,7 @@ protected:
         s.hidden = found.front()->value(u"hidden").toBool();
         return s;
     }
-    static QStringList shown(ListWindowController* w) {
-        QStringList out;
-        QTreeView* tree = w->outline();
-        std::function<void(const QModelIndex&, int)> walk = [&](const QModelIndex& parent, int depth) {
-            for (int r = 0; r < tree->model()->rowCount(parent); ++r) {
-                const QModelIndex i = tree->model()->index(r, 0, parent);
-                out << QString(depth * 2, ' ') + i.data().toString();
-                if (tree->isExpanded(i))
-                    walk(i, depth + 1);
-            }
-        };
-        walk({}, 0);
-        return out;
-    }
+    static QStringList shown(ListWindowController* w) { return centerstest::ShownRows(w->outline()); }
     static QStringList selected(ListWindowController* w) {
         QStringList out;
         for (const QModelIndex& i : w->outline()->selectionModel()->selectedRows(0))
