@@ -3,6 +3,7 @@
 #include "core/AppServices.h"
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
+#include "entries/EdListEditForm.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListEdit.h"
 #include "lists/EdListIndex.h"
@@ -129,14 +130,15 @@ int EdListWindowEngine::subLevel(qint16 itemID) const {
     return l ? int(EdListGetSubLevel(nullptr, l, itemID)) : 0;
 }
 
+// The list's edit window, which fills the view's edit buffer before the kind makes its form over it.
 void EdListWindowEngine::newEntry(int16_t view, QObject* window) {
     if (EdListType* l = list())
-        l->proc(view, kEdProcOpenEditForm, 0, reinterpret_cast<intptr_t>(window), 0);
+        EdListDoEdit(l, view, 0, 0, nullptr, window, false);
 }
 
 void EdListWindowEngine::editEntry(qint16 itemID, QObject* window) {
-    if (EdListType* l = list())
-        l->proc(0, kEdProcOpenEditForm, itemID, reinterpret_cast<intptr_t>(window), 0);
+    if (EdListType* l = list(); l && itemID > 0)
+        EdListDoEdit(l, 0, itemID, 0, nullptr, window, false);
 }
 
 ListWindowEngine::DeleteResult EdListWindowEngine::deleteEntry(qint16 itemID, QObject* window) {

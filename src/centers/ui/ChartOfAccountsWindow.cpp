@@ -5,7 +5,6 @@
 #include "core/AppServices.h"
 #include "core/BalValue.h"
 #include "core/NotifyNames.h"
-#include "entries/EdListEditForm.h"
 #include "lists/AccntRules.h"
 #include "lists/EdListAccnt.h"
 #include "prefs/Prefs.h"
@@ -77,21 +76,6 @@ protected:
 private:
     const ChartOfAccountsWindowController& m_window;
     QString m_column;
-};
-
-// The account list's engine, with new and edited accounts opened in the account form as the list opens
-// them: the edit buffer filled first, then the form made over it.
-class ChartEngine : public EdListWindowEngine {
-public:
-    ChartEngine() : EdListWindowEngine(chart::kDisplayedObjectEdListID) {}
-    void newEntry(int16_t view, QObject* window) override {
-        if (EdListType* l = list())
-            EdListDoEdit(l, view, 0, 0, nullptr, window, false);
-    }
-    void editEntry(qint16 itemID, QObject* window) override {
-        if (EdListType* l = list(); l && itemID > 0)
-            EdListDoEdit(l, 0, itemID, 0, nullptr, window, false);
-    }
 };
 
 } // namespace
@@ -171,7 +155,8 @@ bool ChartOfAccountsLogic::handleMenuCommand(int tag) {
 
 ChartOfAccountsWindowController::ChartOfAccountsWindowController(chart::ChartCommandServices services)
     : ListWindowController(chart::kDisplayedObjectEdListID, objects::ProxyClass::TFAccount,
-                           chart::kWindowLayoutName, std::make_unique<ChartEngine>()),
+                           chart::kWindowLayoutName,
+                           std::make_unique<EdListWindowEngine>(chart::kDisplayedObjectEdListID)),
       m_services(std::move(services)) {
     // The first arrangement fills the balances (endRearrange).
     build();

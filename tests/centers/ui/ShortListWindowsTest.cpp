@@ -14,6 +14,19 @@
 #include "core/CarbonResourceMgr.h"
 #include "core/Undo.h"
 #include "core/UserDefaults.h"
+#include "entries/ListKindForms.h"
+#include "forms/FODrawn.h"
+#include "forms/FOEditTypefill.h"
+#include "forms/FOList.h"
+#include "forms/FOPick.h"
+#include "forms/FOSimple.h"
+#include "forms/FormMgr.h"
+#include "forms/FormWin.h"
+#include "forms/ui/QtControlViewers.h"
+#include "forms/ui/QtFormViewer.h"
+#include "forms/ui/QtFormWindowHost.h"
+#include "forms/ui/QtPickViewer.h"
+#include "kit/QtWindowGlue.h"
 #include "lists/EdListClass.h"
 #include "lists/EdListFlatKinds.h"
 #include "lists/EdListServices.h"
@@ -23,6 +36,7 @@
 #include "objects/DisplayOrder.h"
 #include "objects/ObjectsMgr.h"
 #include "objects/ObjectsMgrDocument.h"
+#include "printing/DrawingObjects.h"
 #include "users/UsersMgr.h"
 
 #include <QAction>
@@ -41,37 +55,6 @@ using namespace centers;
 
 namespace {
 
-// The class edit window as the test needs it: a name field and OK, which stores the new class.
-class StandInClassList : public ClassesEdList {
-public:
-    static inline QPointer<QDialog> form;
-    intptr_t proc(int16_t view, int16_t message, intptr_t p1, intptr_t p2, intptr_t p3) override {
-        if (message != kEdProcOpenEditForm || p1 != 0)
-            return ClassesEdList::proc(view, message, p1, p2, p3);
-        auto* dialog = new QDialog(reinterpret_cast<QWidget*>(p2));
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        auto* layout = new QHBoxLayout(dialog);
-        auto* name = new QLineEdit(dialog);
-        name->setObjectName("name");
-        auto* ok = new QPushButton("OK", dialog);
-        ok->setObjectName("ok");
-        layout->addWidget(name);
-        layout->addWidget(ok);
-        QObject::connect(ok, &QPushButton::clicked, dialog, [dialog, name] {
-            auto c = EdListCurrentStore()->newEditConnection();
-            c->beginTransaction();
-            Proj record;
-            record.name = name->text();
-            EdListWriteElement(c.get(), EdListTypeToList(kClassesListID), 0, 0, record);
-            c->endTransaction(true);
-            dialog->accept();
-        });
-        form = dialog;
-        dialog->show();
-        return 1;
-    }
-};
-
 class ShortListWindowsTest : public CompanyListsFixture {
 protected:
     void SetUp() override {
@@ -81,11 +64,32 @@ protected:
         UsersMgr::sharedInstance().setCurrentUser(UsersMgr::sharedInstance().phantomUser());
         EdListForgetMakers();
         EdListRegisterSmallKinds();
-        EdListRegisterMaker(kClassesListID, [] { return std::make_unique<StandInClassList>(); });
         EdListRegisterMaker(kShipListID, makeShipList);
         EdListRegisterMaker(kMemosListID, makeMemoList);
         EdListRegisterMaker(kPayMethodsListID, makePayMethList);
         RegisterSimpleListWindows();
+        // New and Edit open the kinds' own edit windows, made by the form engine.
+        static const bool forms = [] {
+            CQ_Init();
+            FormMgrInit();
+            InstallWindowGlueUI();
+            InstallFormsUI();
+            InstallQtFormViewers();
+            InstallQtControlViewers();
+            InstallQtPickViewers();
+            InstallEditFieldCreators();
+            RegisterSimpleFormObjects();
+            RegisterDrawnFormObjects();
+            RegisterListFormObject();
+            RegisterPickFormObject();
+            SharedQtFormWindowHost().glue.sendWindowMessage = [](TFWindowRef window, int16_t message,
+                                                                 FormWord word, FormWord param) {
+                return FormWord(SendTFWindowsMessage(true, window, message, WinWord(word), WinWord(param)));
+            };
+            return true;
+        }();
+        (void)forms;
+        ListKindFormsInstall();
         UndoInit(); // the program's one-level undo, as start-up makes it
         EdListServices().warnOnDelete = [] { return true; };
         // Classes: Admin; Sales: East: Boston; Sales: West; Old (inactive).
@@ -221,11 +225,25 @@ TEST_F(ShortListWindowsTest, AUserWalksThroughTheClassList) {
     w->viewFilter()->setCurrentIndex(1);
     EXPECT_EQ(shown(w), (QStringList{"Admin", "Sales"}));
 
-    // New: a name and OK; the stored class is selected.
+    // New opens the class form: a name and OK; the stored class is selected.
     runAction(w, "command116");
-    ASSERT_TRUE(StandInClassList::form);
-    QTest::keyClicks(StandInClassList::form->findChild<QLineEdit*>("name"), "Field");
-    QTest::mouseClick(StandInClassList::form->findChild<QPushButton*>("ok"), Qt::LeftButton);
+    FormWinType* form = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (FormWinType* f = top->isVisible() ? FormWinFromWindow(top) : nullptr)
+            form = f;
+    ASSERT_TRUE(form);
+    FormObj* nameObj = FormWinGetObj(form, kClassObjName);
+    ASSERT_TRUE(nameObj && nameObj->viewer());
+    auto* name = qobject_cast<QLineEdit*>(nameObj->viewer());
+    if (!name)
+        name = nameObj->viewer()->findChild<QLineEdit*>();
+    ASSERT_TRUE(name);
+    FormWinSelectObj(form, kClassObjName, kFocusTypeMove);
+    QTest::keyClicks(name, "Field");
+    QTest::keyClick(name, Qt::Key_Tab);
+    FormObj* okObj = FormWinGetObj(form, kOKButtonID);
+    ASSERT_TRUE(okObj);
+    QTest::mouseClick(qobject_cast<QWidget*>(okObj->viewer()), Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_TRUE(stored("classes", "Field").exists);
     EXPECT_EQ(shown(w), (QStringList{"Admin", "Field", "Sales"}));
