@@ -483,8 +483,17 @@ intptr_t NamesEdList::proc(int16_t view, int16_t message, intptr_t p1, intptr_t 
         const auto* edit = reinterpret_cast<const NEdit*>(p1);
         return edit ? openingBalance(*edit, int32_t(p3)) : 0;
     }
+    case kEdProcOpenEditForm:
+    case kEdProcFormObjectChanged:
+    case kEdProcFieldExit:
+    case kEdProcFormCreated:
+    case kEdProcFormKey:
+    case kEdProcFormNotice:
+        return NameHooks().formProc ? NameHooks().formProc(view, message, p1, p2, p3) : 0;
     case kEdProcFormClosing:
-        if (auto* edit = reinterpret_cast<NEdit*>(p2)) {
+        // The edit window names only itself; its buffer is then the view's.
+        if (auto* edit = p2 ? reinterpret_cast<NEdit*>(p2)
+                            : (View(view) ? dynamic_cast<NEdit*>(View(view)->editItem) : nullptr)) {
             edit->customFieldsObserver.reset();
         }
         return 0;
