@@ -400,6 +400,10 @@ intptr_t NamesEdList::proc(int16_t view, int16_t message, intptr_t p1, intptr_t 
         if (n && n->type == kNameEmployee && !NameDeletePayroll(c, int16_t(p1))) {
             return 1;
         }
+        // A budget left behind would name whoever reuses the record number.
+        if (const auto& remove = NameHooks().removeBudget; remove && !remove(c, int16_t(p1))) {
+            return 1;
+        }
         return 0;
     }
     case kEdProcDidDelete:

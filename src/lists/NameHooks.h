@@ -44,6 +44,10 @@ struct NameHookTable {
     // Moves transaction headers' sales rep.
     std::function<bool(EdListConnection*, int16_t from, int16_t to)> moveRep;
 
+    // ---- Reports ----
+    // Deletes the budgets of a deleted name inside the deletion's store transaction; false when it failed.
+    std::function<bool(EdListConnection*, int16_t name)> removeBudget;
+
     // ---- Items ----
     // Moves items' tax agency and preferred vendor; without it a vendor that items use is not merged.
     std::function<bool(EdListConnection*, int16_t from, int16_t to)> repointItemVendor;

@@ -17,6 +17,7 @@
 #include "prefs/Prefs.h"
 #include "records/RecordIO.h"
 #include "records/SpecialAccounts.h"
+#include "reports/RemoveBudget.h"
 #include "transactions/NameTrans.h"
 #include "transactions/TransRecord.h"
 #include "users/UsersMgr.h"
@@ -34,6 +35,7 @@ protected:
         NameResetHooks();
         PayrollRegisterNameHooks();
         TransRegisterNameHooks();
+        ReportsRegisterNameHooks();
         store::Context& c = main();
         // Accounts 2 receivables, 4 payables, 3 income, 5 expense carry their special kinds.
         for (auto [recNum, special] : {std::pair{2, 2}, {4, 3}, {3, 6}, {5, 7}}) {
@@ -349,6 +351,39 @@ TEST_F(NamesListTest, DeletingAnEmployeeTakesItsPayrollDataAndUndoBringsItBack) 
     EXPECT_EQ(read.salary, Money(4200000));
     EXPECT_EQ(read.clas, 3);
     EXPECT_GT(EmpFindPos(back), 0);
+}
+
+TEST_F(NamesListTest, DeletingANameTakesItsBudgets) {
+    putName(10, 1, QStringLiteral("Temp Vendor"));
+    store::Context& c = main();
+    for (int name : {10, 1}) {
+        store::ObjectPtr budget = c.insert(QStringLiteral("budgets"));
+        budget->setValue(u"nameRID", name);
+        budget->setValue(u"year", 2024);
+    }
+    ASSERT_TRUE(c.save());
+    reopen();
+    auto budgetsOf = [this](int name) {
+        return freshConnection()
+            ->managedObjectContext()
+            ->fetch(store::FetchRequest(
+                QStringLiteral("budgets"),
+                store::Predicate::format(QStringLiteral("nameRID == %d"), {qint64(name)})))
+            .size();
+    };
+    ASSERT_EQ(budgetsOf(10), 1u);
+    std::unique_ptr<EdListConnection> edit = listStore->newEditConnection();
+    ASSERT_TRUE(EdListDoDelete(names(), 2, 10, false, false, nullptr, edit.get()))
+        << lastAlert().toStdString();
+    EXPECT_EQ(budgetsOf(10), 0u);
+    EXPECT_EQ(budgetsOf(1), 1u) << "another name's budget stays";
+
+    // A budget delete that fails refuses the deletion: the name stays.
+    putName(11, 1, QStringLiteral("Kept Vendor"));
+    reopen();
+    NameHooks().removeBudget = [](EdListConnection*, int16_t) { return false; };
+    EXPECT_FALSE(EdListDoDelete(names(), 2, 11, false, false, nullptr, edit.get()));
+    EXPECT_TRUE(storedName(11));
 }
 
 TEST_F(NamesListTest, MergeMovesLinesWithBothBalances) {
