@@ -4,6 +4,7 @@
 
 #include "../transactions/RecordingFixture.h"
 
+#include "lists/EdListCrit.h"
 #include "lists/EdListEdit.h"
 #include "lists/EdListMerge.h"
 #include "lists/EdListName.h"
@@ -557,11 +558,43 @@ TEST_F(NamesListTest, PopupRowsAndDetailsOfANameAndCriteriaLabels) {
     EXPECT_EQ(label, QStringLiteral("Selected vendors"));
     EXPECT_EQ(names()->proc(0, kEdProcCritChoiceCount, 0, 0, 0), 8);
     EXPECT_EQ(names()->proc(2, kEdProcCritChoiceCount, 0, 0, 0), 3);
-    // A kind choice and an entry of that kind combine into the entry; of another kind they exclude.
-    int16_t result = 0;
-    EXPECT_EQ(names()->proc(0, kEdProcCritAnd, reinterpret_cast<intptr_t>(&result), 4, 7 + 3), 0);
-    EXPECT_EQ(result, 7 + 3);
-    EXPECT_EQ(names()->proc(0, kEdProcCritAnd, reinterpret_cast<intptr_t>(&result), 3, 7 + 3), 1);
+}
+
+TEST_F(NamesListTest, CriteriaOfKindsAndEntriesCombine) {
+    putName(10, 0, QStringLiteral("Kitchen"), 1, 1); // a job of customer 1
+    reopen();
+    auto crit = [](int16_t choice, bool exclusive = false) {
+        EdListCritType c;
+        c.crit = choice;
+        c.exclusive = exclusive ? 1 : 0;
+        return c;
+    };
+    struct Case {
+        EdListCritType a, b;
+        bool combine;
+        int16_t result;
+    } cases[] = {
+        {crit(4), crit(7 + 3), true, 7 + 3},         // vendors and vendor 3: the vendor
+        {crit(3), crit(7 + 3), false, 0},            // customers and vendor 3: nothing
+        {crit(3), crit(4), false, 0},                // two kinds
+        {crit(7 + 1), crit(7 + 10), true, 7 + 10},   // a customer and its job: the job
+        {crit(7 + 10), crit(7 + 1), true, 7 + 10},   // in either order
+        {crit(7 + 1, true), crit(7 + 10), false, 0}, // the customer alone excludes its jobs
+        {crit(7 + 1), crit(7 + 2), false, 0},        // two customers
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.a.crit * 100 + c.b.crit);
+        EdListCritType result;
+        EXPECT_EQ(names()->proc(0, kEdProcCritAnd, reinterpret_cast<intptr_t>(&result),
+                                reinterpret_cast<intptr_t>(&c.a), reinterpret_cast<intptr_t>(&c.b)),
+                  c.combine ? 0 : 1);
+        if (c.combine) {
+            EXPECT_EQ(result.crit, c.result);
+        }
+        // The engine's combination asks the list the same.
+        EdListCritType combined;
+        EXPECT_EQ(EdListCritAnd(names(), 0, combined, c.a, c.b), c.combine);
+    }
 }
 
 } // namespace
