@@ -242,7 +242,8 @@ int16_t EdListMaybeAddNewItem(EdListType* list, int16_t view, int32_t value, TFW
     if (!list || text.isEmpty() || list->views.empty()) {
         return -1;
     }
-    const bool viewGiven = view >= 0 && view < list->viewCount;
+    // View 0 holds every kind of entry: a name typed there is asked for its kind.
+    const bool viewGiven = view > 0 && view < list->viewCount;
     const int16_t askView = viewGiven ? view : int16_t(0);
     if (list->proc(askView, kEdProcNewSubTooDeep, reinterpret_cast<intptr_t>(&text), 0, 0) != 0) {
         return -1;

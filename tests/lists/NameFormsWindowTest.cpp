@@ -9,6 +9,7 @@
 #include "../core/TextFormsTestSupport.h"
 
 #include "core/CarbonResourceMgr.h"
+#include "core/UserDefaults.h"
 #include "entries/EdListEditForm.h"
 #include "entries/NameForms.h"
 #include "forms/FODataBinder.h"
@@ -17,9 +18,13 @@
 #include "forms/FOEditTypefill.h"
 #include "forms/FOList.h"
 #include "forms/FOPick.h"
+#include "forms/FOReg.h"
 #include "forms/FOSimple.h"
 #include "forms/FieldInfo.h"
 #include "forms/FormWin.h"
+#include "forms/RegFrames.h"
+#include "forms/RegObj.h"
+#include "forms/RegWindows.h"
 #include "forms/ui/QtControlViewers.h"
 #include "forms/ui/QtFormViewer.h"
 #include "forms/ui/QtFormWindowHost.h"
@@ -37,6 +42,8 @@
 #include "support/Screenshot.h"
 #include "transactions/NameTrans.h"
 #include "transactions/TransType.h"
+#include "transactions/TxList.h"
+#include "transactions/TxListUpkeep.h"
 #include "users/UsersMgr.h"
 
 #include <QApplication>
@@ -47,6 +54,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -328,6 +336,53 @@ TEST_F(NameFormsWindowTest, ATypedNameOfNoKindIsAskedAndQuickAddedAsAVendor) {
     whenModal([&](FormWinType* f) { click(f, 52); });
     EXPECT_EQ(EdListMaybeAddNewItem(names(), -1, 0, nullptr, 0, QStringLiteral("Zenith Rentals"), 0), -1);
     EXPECT_FALSE(storedName(QStringLiteral("Zenith Rentals")));
+}
+
+TEST_F(NameFormsWindowTest, TypingANewPayeeInARegisterAsksItsKindAndAddsAVendor) {
+    TxListInit();
+    ASSERT_TRUE(TxListInitMod());
+    QTemporaryDir defaults;
+    UserDefaults::standardUserDefaults().setStorageFile(defaults.filePath(QStringLiteral("defaults.ini")));
+    RegisterRegFormObject();
+    RegInitMod();
+    EdListInstallInlineaddHandler();
+    FormWinType* reg = RegAccnt(1);
+    ASSERT_TRUE(reg);
+    auto* regWindow = qobject_cast<QWidget*>(FormWinGetWindow(reg));
+    ASSERT_TRUE(regWindow);
+    regWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(regWindow));
+    QApplication::processEvents();
+    auto* grid = dynamic_cast<FOReg*>(FormWinGetObj(reg, kRegObjGrid));
+    RegObj* regObj = grid ? grid->regObj() : nullptr;
+    ASSERT_TRUE(regObj && regObj->objsReady);
+    FormObj* payeeObj = FormMgrGetObj(regObj->formMgr.get(), kRegFieldPayee);
+    ASSERT_TRUE(payeeObj && payeeObj->viewer());
+    auto* payee = payeeObj->viewer()->findChild<QLineEdit*>();
+    ASSERT_TRUE(payee);
+
+    alerts.answer(1); // Quick Add
+    whenModal([&](FormWinType* f) {
+        EXPECT_EQ(FormWinGetObjTitle(f, kNameKindPrompt), GetIndNSString(4500, 21));
+        click(f, 10202);
+        click(f, kOKButtonID);
+    });
+    QTest::mouseClick(payee, Qt::LeftButton);
+    QTest::keyClicks(payee, QStringLiteral("Acme Supply"));
+    QTest::keyClick(payee, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(modalRuns, 1) << "the kind is asked once";
+    const store::ObjectPtr stored = storedName(QStringLiteral("Acme Supply"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->value(u"type").toInt(), kNameVendor);
+
+    while (FormWinType* open = RegFindWindow(false, 1)) {
+        FormWinDestroy(open);
+    }
+    QApplication::processEvents();
+    UserDefaults::standardUserDefaults().setStorageFile(QString());
+    TxListTermMod();
+    TxListFini();
 }
 
 // ---- The job name ---------------------------------------------------------------------------------------
