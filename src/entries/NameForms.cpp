@@ -7,6 +7,7 @@
 #include "core/TaxId.h"
 #include "entries/EdListEditForm.h"
 #include "forms/FODataBinder.h"
+#include "forms/FOEdit.h"
 #include "forms/FormBuild.h"
 #include "forms/FormTypes.h"
 #include "forms/FormWin.h"
@@ -33,6 +34,7 @@ constexpr int16_t kSameAsBilling = 175;
 constexpr int16_t kConfirmCopyShipTo = 78;
 constexpr int16_t kConfirmCopyShipToDetail = 79;
 constexpr int16_t kJobNames = 11200;
+constexpr int kJobNameBytes = 41;
 constexpr int16_t kKinds = 5;
 constexpr int16_t kLines = 5;
 constexpr int16_t kOKButton = 51;
@@ -408,7 +410,7 @@ std::optional<QString> TEJGetJobName(TFWindowRef window) {
     const FormDataRef data = FormDataRef::of(&entry);
     FormBuildArgs args;
     args.tag(2).binder(
-        FODataBinder::dataBinderWithData(&JobNameEntry::name, QStringLiteral("name"), 41, data));
+        FODataBinder::dataBinderWithData(&JobNameEntry::name, QStringLiteral("name"), kJobNameBytes, data));
     FormWinProc proc = [&entry](FormWinType* form, int16_t message, FormObj*, int16_t id, FormWord d1,
                                 FormWord d2, FormWord) -> FormWord {
         switch (message) {
@@ -423,8 +425,13 @@ std::optional<QString> TEJGetJobName(TFWindowRef window) {
             return 0;
         }
         case kFMValidateForm:
+            // The text as it stands in the field: OK may come before the field was left.
+            if (const auto* field = dynamic_cast<const FOEdit*>(FormWinGetObj(form, kJobNameField))) {
+                entry.name = FormCutText(field->readText(), kJobNameBytes);
+            }
             if (blank(entry.name)) {
-                FormWinWarnMsg(form, kJobNameField, kWarnGroup, kNameWarnJobNameEmpty);
+                WarnMsg(kWarnGroup, kNameWarnJobNameEmpty, FormWinGetWindow(form));
+                FormWinSelectObj(form, kJobNameField, kFocusTypeMove);
                 return 1;
             }
             return 0;

@@ -411,10 +411,17 @@ TEST_F(NameFormsWindowTest, TheJobNameMayNotBeLeftEmpty) {
                     alerts.shown.back().informativeText.contains(GetIndNSString(2000, 8)))
             << alerts.shown.back().message.toStdString();
         ++refused;
+        // Emptied and OK: refused too.
         FormWinSelectObj(f, kJobNameField, kFocusTypeMove);
         line->selectAll();
+        QTest::keyClick(line, Qt::Key_Backspace);
+        const qsizetype afterLeaving = alerts.shown.size();
+        click(f, kOKButtonID);
+        ASSERT_TRUE(alive(f, w));
+        EXPECT_EQ(alerts.shown.size(), afterLeaving + 1);
+        // Typed and OK at once, the field not left: the typed name is taken.
+        line->selectAll();
         QTest::keyClicks(line, QStringLiteral("Kitchen Remodel"));
-        QTest::keyClick(line, Qt::Key_Tab);
         click(f, kOKButtonID);
     });
     int16_t recNum = 1;
