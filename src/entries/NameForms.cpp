@@ -276,7 +276,7 @@ void prefsChanged(FormWinType* form, NEdit& edit, int16_t view, const FormNotify
 // Payroll data written elsewhere for the employee being edited: the accruals and the last check follow.
 void listChanged(NEdit& edit, int16_t view, const FormNotify* notify) {
     if (view != kNameEmployee + 1 || !notify || edit.editedRecNum <= 0 ||
-        notify->lData1 != ((FormWord(edit.editedRecNum) << 16) | kEmployeesListID)) {
+        notify->lData1 != ((FormWord(edit.editedRecNum) << 16) | kNamesListID)) {
         return;
     }
     TFPEmpType stored;

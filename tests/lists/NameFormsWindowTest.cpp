@@ -622,6 +622,26 @@ TEST_F(NameFormsWindowTest, EstimateNoticesFollowTheNameBeingEdited) {
     EXPECT_EQ(edit.record.estimateRecNum, 0u);
 }
 
+TEST_F(NameFormsWindowTest, PayrollWrittenElsewhereRefreshesTheEmployeesAccruals) {
+    NEdit buffer;
+    NameFillEdit(nullptr, names(), 3, 4, buffer);
+    ASSERT_EQ(buffer.type, kNameEmployee);
+    ASSERT_NE(openTestForm(3, buffer), nullptr);
+    TFPEmpType stored;
+    stored.sickAccrued = DollarType(1600, 0, true);
+    stored.lastCheckMaster = 42;
+    ASSERT_TRUE(TFPWriteEmpData(*edit, &stored, 4));
+    FormNotify other;
+    other.lData1 = (FormWord(3) << 16) | kNamesListID;
+    notice(11, other);
+    EXPECT_EQ(buffer.payroll.lastCheckMaster, 0u) << "another name's change";
+    FormNotify mine;
+    mine.lData1 = (FormWord(4) << 16) | kNamesListID;
+    notice(11, mine);
+    EXPECT_EQ(buffer.payroll.lastCheckMaster, 42u);
+    EXPECT_EQ(BalCompare(buffer.payroll.sickAccrued, stored.sickAccrued), 0);
+}
+
 TEST_F(NameFormsWindowTest, TheCustomFieldLabelsFollowTheKindsSlots) {
     NEdit edit;
     NameFillEdit(nullptr, names(), 1, 0, edit);
