@@ -430,8 +430,7 @@ std::optional<QString> TEJGetJobName(TFWindowRef window) {
                 entry.name = FormCutText(field->readText(), kJobNameBytes);
             }
             if (blank(entry.name)) {
-                WarnMsg(kWarnGroup, kNameWarnJobNameEmpty, FormWinGetWindow(form));
-                FormWinSelectObj(form, kJobNameField, kFocusTypeMove);
+                FormWinWarnMsg(form, kJobNameField, kWarnGroup, kNameWarnJobNameEmpty);
                 return 1;
             }
             return 0;
