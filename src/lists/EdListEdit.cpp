@@ -242,7 +242,8 @@ int16_t EdListMaybeAddNewItem(EdListType* list, int16_t view, int32_t value, TFW
     if (!list || text.isEmpty() || list->views.empty()) {
         return -1;
     }
-    const bool viewGiven = view >= 0 && view < list->viewCount;
+    // View 0 holds every kind of entry: a name typed there is asked for its kind.
+    const bool viewGiven = view > 0 && view < list->viewCount;
     const int16_t askView = viewGiven ? view : int16_t(0);
     if (list->proc(askView, kEdProcNewSubTooDeep, reinterpret_cast<intptr_t>(&text), 0, 0) != 0) {
         return -1;
@@ -348,8 +349,9 @@ bool EdListDoDelete(EdListType* list, int16_t view, int16_t recNum, bool confirm
         }
     }
     const EdListView* v = list->View(view);
+    // The record keeps the list's id, not the list: it may outlive the document's lists.
     UndoAddItem(reinterpret_cast<intptr_t>(c), 0, v ? v->listWindow : nullptr,
-                reinterpret_cast<uintptr_t>(list), recNum, uint32_t(uint16_t(view)), EdListUndoProc);
+                uintptr_t(uint16_t(list->listId)), recNum, uint32_t(uint16_t(view)), EdListUndoProc);
     if (!EdListDeleteElement(c, list, view, recNum)) {
         UndoInit();
         if (commitFailed) {
@@ -361,7 +363,10 @@ bool EdListDoDelete(EdListType* list, int16_t view, int16_t recNum, bool confirm
 }
 
 intptr_t EdListUndoProc(UndoInfo* info, int16_t message, intptr_t a, intptr_t, intptr_t c) {
-    EdListType* list = info ? reinterpret_cast<EdListType*>(info->param1) : nullptr;
+    EdListType* list = info ? EdListTypeToList(int16_t(info->param1)) : nullptr;
+    if (!list && (message == kUndoFree || message == kUndoTitle)) {
+        return 0; // the lists went with their document: nothing to let go of, nothing to undo
+    }
     if (!list) {
         TF_ERROR(kEdListErrUndoNoList, 0, 1);
         return 0;

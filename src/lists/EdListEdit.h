@@ -45,7 +45,7 @@ void EdListInstallInlineaddHandler();
 // Deletes one entry; true when deleted. A failed commit sets *commitFailed (the undo is then cleared).
 bool EdListDoDelete(EdListType* list, int16_t view, int16_t recNum, bool confirm, bool editingTest,
                     TFWindowRef window, EdListConnection* connection, bool* commitFailed = nullptr);
-// The undo procedure of a deleted entry (param1 the list, param2 the record number, param3 the view).
+// The undo procedure of a deleted entry (param1 the list's id, param2 the record number, param3 the view).
 intptr_t EdListUndoProc(UndoInfo* info, int16_t message, intptr_t a, intptr_t b, intptr_t c);
 
 // Menu enabling of a list window (its plural name in the titles) and of an edit window.

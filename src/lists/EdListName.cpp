@@ -8,6 +8,7 @@
 #include "core/StringExt.h"
 #include "core/TaxId.h"
 #include "lists/EdListCompanyStore.h"
+#include "lists/EdListCrit.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListEdit.h"
 #include "lists/EdListIndex.h"
@@ -400,6 +401,10 @@ intptr_t NamesEdList::proc(int16_t view, int16_t message, intptr_t p1, intptr_t 
         if (n && n->type == kNameEmployee && !NameDeletePayroll(c, int16_t(p1))) {
             return 1;
         }
+        // A budget left behind would name whoever reuses the record number.
+        if (const auto& remove = NameHooks().removeBudget; remove && !remove(c, int16_t(p1))) {
+            return 1;
+        }
         return 0;
     }
     case kEdProcDidDelete:
@@ -483,8 +488,17 @@ intptr_t NamesEdList::proc(int16_t view, int16_t message, intptr_t p1, intptr_t 
         const auto* edit = reinterpret_cast<const NEdit*>(p1);
         return edit ? openingBalance(*edit, int32_t(p3)) : 0;
     }
+    case kEdProcOpenEditForm:
+    case kEdProcFormObjectChanged:
+    case kEdProcFieldExit:
+    case kEdProcFormCreated:
+    case kEdProcFormKey:
+    case kEdProcFormNotice:
+        return NameHooks().formProc ? NameHooks().formProc(view, message, p1, p2, p3) : 0;
     case kEdProcFormClosing:
-        if (auto* edit = reinterpret_cast<NEdit*>(p2)) {
+        // The edit window names only itself; its buffer is then the view's.
+        if (auto* edit = p2 ? reinterpret_cast<NEdit*>(p2)
+                            : (View(view) ? dynamic_cast<NEdit*>(View(view)->editItem) : nullptr)) {
             edit->customFieldsObserver.reset();
         }
         return 0;
@@ -545,7 +559,8 @@ intptr_t NamesEdList::proc(int16_t view, int16_t message, intptr_t p1, intptr_t 
         return edit ? edit->type + 1 : 0;
     }
     case kEdProcCritAnd:
-        return critAnd(reinterpret_cast<int16_t*>(p1), int16_t(p2), int16_t(p3));
+        return critAnd(reinterpret_cast<EdListCritType*>(p1), reinterpret_cast<const EdListCritType*>(p2),
+                       reinterpret_cast<const EdListCritType*>(p3));
     case kEdProcCritToBits: {
         auto* bits = reinterpret_cast<TFBitMap*>(p1);
         const auto* choice = reinterpret_cast<const int16_t*>(p2);
@@ -934,37 +949,42 @@ intptr_t NamesEdList::critChoiceName(int16_t view, int16_t choice, QString* out)
     return 0;
 }
 
-intptr_t NamesEdList::critAnd(int16_t* result, int16_t a, int16_t b) {
-    if (!result) {
+intptr_t NamesEdList::critAnd(EdListCritType* result, const EdListCritType* first,
+                              const EdListCritType* second) {
+    if (!result || !first || !second) {
         return 1;
     }
+    const int16_t a = first->crit;
+    const int16_t b = second->crit;
+    auto give = [result](const EdListCritType& c) {
+        result->crit = c.crit;
+        result->selection = c.selection;
+        return intptr_t(0);
+    };
     auto isKind = [](int16_t c) { return c >= 3 && c <= 7; };
     if (a == b) {
-        *result = a;
-        return 0;
+        return give(*first);
     }
     if (isKind(a) && isKind(b)) {
         return 1;
     }
     if (isKind(a) != isKind(b)) {
         const int16_t kindChoice = isKind(a) ? a : b;
-        const int16_t entry = isKind(a) ? b : a;
-        if (entry > 7 && GetElement(int16_t(entry - 7))->type == kindChoice - 3) {
-            *result = entry;
-            return 0;
+        const EdListCritType& entry = isKind(a) ? *second : *first;
+        if (entry.crit > 7 && GetElement(int16_t(entry.crit - 7))->type == kindChoice - 3) {
+            return give(entry);
         }
         return 1;
     }
     if (a > 7 && b > 7) {
         const int16_t ra = int16_t(a - 7);
         const int16_t rb = int16_t(b - 7);
+        // The descendant, unless the ancestor's criterion is the entry alone.
         if (EdListIsChild(this, ra, rb, false)) {
-            *result = b;
-            return 0;
+            return first->exclusive ? 1 : give(*second);
         }
         if (EdListIsChild(this, rb, ra, false)) {
-            *result = a;
-            return 0;
+            return second->exclusive ? 1 : give(*first);
         }
     }
     return 1;

@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+struct EdListCritType;
 struct UndoInfo;
 
 // Kinds of name (the record's type); the view of a kind is the kind + 1.
@@ -99,7 +100,7 @@ private:
     intptr_t popupRow(int16_t view, intptr_t p1, intptr_t p2, intptr_t p3);
     QString entryDetails(int16_t recNum) const;
     intptr_t critChoiceName(int16_t view, int16_t choice, QString* out);
-    intptr_t critAnd(int16_t* result, int16_t a, int16_t b);
+    intptr_t critAnd(EdListCritType* result, const EdListCritType* first, const EdListCritType* second);
     intptr_t openingBalance(const NEdit& edit, int32_t saved);
     intptr_t undo(int16_t message, UndoInfo* info, int16_t recNum, EdListConnection* connection);
     intptr_t markUses(EdListConnection* connection, std::vector<EdListPurge>& purges);

@@ -44,6 +44,10 @@ struct NameHookTable {
     // Moves transaction headers' sales rep.
     std::function<bool(EdListConnection*, int16_t from, int16_t to)> moveRep;
 
+    // ---- Reports ----
+    // Deletes the budgets of a deleted name inside the deletion's store transaction; false when it failed.
+    std::function<bool(EdListConnection*, int16_t name)> removeBudget;
+
     // ---- Items ----
     // Moves items' tax agency and preferred vendor; without it a vendor that items use is not merged.
     std::function<bool(EdListConnection*, int16_t from, int16_t to)> repointItemVendor;
@@ -57,6 +61,9 @@ struct NameHookTable {
     std::function<int16_t(int16_t recNum, int16_t view, int32_t initial)> editItem;
     // Opens a new entry's edit window pre-filled with typed text, modally: the record number saved, or -1.
     std::function<int16_t(const QString& text, TFWindowRef window, int16_t view, int32_t value)> setUpItem;
+    // The edit form's part of the list procedure: opening the form (1) and its reactions to field changes
+    // (12), fields left (19), the form made (20), keys (42) and notices (48). p1 is the form's window.
+    std::function<intptr_t(int16_t view, int16_t message, intptr_t p1, intptr_t p2, intptr_t p3)> formProc;
 };
 
 // The registered answers (an area sets the members it answers).

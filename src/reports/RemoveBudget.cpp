@@ -3,10 +3,19 @@
 #include "lists/AccntServices.h"
 #include "lists/EdListCompanyStore.h"
 #include "lists/ListKindHooks.h"
+#include "lists/NameHooks.h"
 #include "records/RecordEntity.h"
 #include "records/RecordIO.h"
 
 #include <QStringList>
+
+void ReportsRegisterNameHooks() {
+    NameHooks().removeBudget = [](EdListConnection* c, int16_t name) {
+        auto* company = dynamic_cast<EdListCompanyConnection*>(c);
+        // Only a company file keeps budgets.
+        return !company || RemoveBudget(company->access(), 0, 0, name);
+    };
+}
 
 bool RemoveBudget(store::TFCoreDataAccess& connection, int16_t account, int16_t clas, int16_t name) {
     QStringList terms;
@@ -29,8 +38,9 @@ bool RemoveBudget(store::TFCoreDataAccess& connection, int16_t account, int16_t 
 
 namespace {
 
-// The accounts and classes lists delete the budgets of a deleted account or class.
+// The accounts, classes and names lists delete the budgets of a deleted account, class or name.
 const bool registered = [] {
+    ReportsRegisterNameHooks();
     AccntServices().removeBudget = [](EdListConnection* c, int16_t accnt) {
         auto* company = dynamic_cast<EdListCompanyConnection*>(c);
         return company && RemoveBudget(company->access(), accnt, 0, 0);

@@ -4,6 +4,7 @@
 
 #include "../transactions/RecordingFixture.h"
 
+#include "lists/EdListCrit.h"
 #include "lists/EdListEdit.h"
 #include "lists/EdListMerge.h"
 #include "lists/EdListName.h"
@@ -17,6 +18,7 @@
 #include "prefs/Prefs.h"
 #include "records/RecordIO.h"
 #include "records/SpecialAccounts.h"
+#include "reports/RemoveBudget.h"
 #include "transactions/NameTrans.h"
 #include "transactions/TransRecord.h"
 #include "users/UsersMgr.h"
@@ -34,6 +36,7 @@ protected:
         NameResetHooks();
         PayrollRegisterNameHooks();
         TransRegisterNameHooks();
+        ReportsRegisterNameHooks();
         store::Context& c = main();
         // Accounts 2 receivables, 4 payables, 3 income, 5 expense carry their special kinds.
         for (auto [recNum, special] : {std::pair{2, 2}, {4, 3}, {3, 6}, {5, 7}}) {
@@ -351,6 +354,39 @@ TEST_F(NamesListTest, DeletingAnEmployeeTakesItsPayrollDataAndUndoBringsItBack) 
     EXPECT_GT(EmpFindPos(back), 0);
 }
 
+TEST_F(NamesListTest, DeletingANameTakesItsBudgets) {
+    putName(10, 1, QStringLiteral("Temp Vendor"));
+    store::Context& c = main();
+    for (int name : {10, 1}) {
+        store::ObjectPtr budget = c.insert(QStringLiteral("budgets"));
+        budget->setValue(u"nameRID", name);
+        budget->setValue(u"year", 2024);
+    }
+    ASSERT_TRUE(c.save());
+    reopen();
+    auto budgetsOf = [this](int name) {
+        return freshConnection()
+            ->managedObjectContext()
+            ->fetch(store::FetchRequest(
+                QStringLiteral("budgets"),
+                store::Predicate::format(QStringLiteral("nameRID == %d"), {qint64(name)})))
+            .size();
+    };
+    ASSERT_EQ(budgetsOf(10), 1u);
+    std::unique_ptr<EdListConnection> edit = listStore->newEditConnection();
+    ASSERT_TRUE(EdListDoDelete(names(), 2, 10, false, false, nullptr, edit.get()))
+        << lastAlert().toStdString();
+    EXPECT_EQ(budgetsOf(10), 0u);
+    EXPECT_EQ(budgetsOf(1), 1u) << "another name's budget stays";
+
+    // A budget delete that fails refuses the deletion: the name stays.
+    putName(11, 1, QStringLiteral("Kept Vendor"));
+    reopen();
+    NameHooks().removeBudget = [](EdListConnection*, int16_t) { return false; };
+    EXPECT_FALSE(EdListDoDelete(names(), 2, 11, false, false, nullptr, edit.get()));
+    EXPECT_TRUE(storedName(11));
+}
+
 TEST_F(NamesListTest, MergeMovesLinesWithBothBalances) {
     std::unique_ptr<EdListConnection> c = listStore->newEditConnection();
     // An invoice of customer 1, recorded so that its balance moved.
@@ -522,11 +558,43 @@ TEST_F(NamesListTest, PopupRowsAndDetailsOfANameAndCriteriaLabels) {
     EXPECT_EQ(label, QStringLiteral("Selected vendors"));
     EXPECT_EQ(names()->proc(0, kEdProcCritChoiceCount, 0, 0, 0), 8);
     EXPECT_EQ(names()->proc(2, kEdProcCritChoiceCount, 0, 0, 0), 3);
-    // A kind choice and an entry of that kind combine into the entry; of another kind they exclude.
-    int16_t result = 0;
-    EXPECT_EQ(names()->proc(0, kEdProcCritAnd, reinterpret_cast<intptr_t>(&result), 4, 7 + 3), 0);
-    EXPECT_EQ(result, 7 + 3);
-    EXPECT_EQ(names()->proc(0, kEdProcCritAnd, reinterpret_cast<intptr_t>(&result), 3, 7 + 3), 1);
+}
+
+TEST_F(NamesListTest, CriteriaOfKindsAndEntriesCombine) {
+    putName(10, 0, QStringLiteral("Kitchen"), 1, 1); // a job of customer 1
+    reopen();
+    auto crit = [](int16_t choice, bool exclusive = false) {
+        EdListCritType c;
+        c.crit = choice;
+        c.exclusive = exclusive ? 1 : 0;
+        return c;
+    };
+    struct Case {
+        EdListCritType a, b;
+        bool combine;
+        int16_t result;
+    } cases[] = {
+        {crit(4), crit(7 + 3), true, 7 + 3},         // vendors and vendor 3: the vendor
+        {crit(3), crit(7 + 3), false, 0},            // customers and vendor 3: nothing
+        {crit(3), crit(4), false, 0},                // two kinds
+        {crit(7 + 1), crit(7 + 10), true, 7 + 10},   // a customer and its job: the job
+        {crit(7 + 10), crit(7 + 1), true, 7 + 10},   // in either order
+        {crit(7 + 1, true), crit(7 + 10), false, 0}, // the customer alone excludes its jobs
+        {crit(7 + 1), crit(7 + 2), false, 0},        // two customers
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.a.crit * 100 + c.b.crit);
+        EdListCritType result;
+        EXPECT_EQ(names()->proc(0, kEdProcCritAnd, reinterpret_cast<intptr_t>(&result),
+                                reinterpret_cast<intptr_t>(&c.a), reinterpret_cast<intptr_t>(&c.b)),
+                  c.combine ? 0 : 1);
+        if (c.combine) {
+            EXPECT_EQ(result.crit, c.result);
+        }
+        // The engine's combination asks the list the same.
+        EdListCritType combined;
+        EXPECT_EQ(EdListCritAnd(names(), 0, combined, c.a, c.b), c.combine);
+    }
 }
 
 } // namespace
