@@ -10,7 +10,9 @@
 #include "core/StartUp.h"
 #include "core/SystemMetrics.h"
 #include "core/TextSubst.h"
+#include "forms/ReconBatchCommand.h"
 #include "forms/ReconReport.h"
+#include "transactions/TransCommands.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransServices.h"
 #include "transactions/TransType.h"
@@ -213,10 +215,19 @@ const bool provided = [] {
         "ReconInitMod",
         [] {
             SetReconHost(&host());
+            ReconInstallBatchHandler();
             MenuCommandHandlers::shared().setHandler(QStringLiteral("Reconcile"),
                                                      [](int32_t accnt) { Reconcile(int16_t(accnt)); });
+            TEditCommandHooks& hooks = tEditCommandHooks();
+            hooks.reconcile = [](int16_t accnt) { Reconcile(accnt); };
+            hooks.reconcileItem = [](int16_t accnt, TFValidatedItem& item) {
+                return Recon::validateUserInterfaceItem(accnt, item);
+            };
         },
         [] {
+            TEditCommandHooks& hooks = tEditCommandHooks();
+            hooks.reconcile = {};
+            hooks.reconcileItem = {};
             MenuCommandHandlers::shared().setHandler(QStringLiteral("Reconcile"), {});
             if (GetReconHost() == &host())
                 SetReconHost(nullptr);
