@@ -109,6 +109,10 @@ int32_t listNotice(ReconData& data, ReconSide side, int16_t message, TxUpdate* n
     default:
         break;
     }
+    // The window's list shows the added, removed or changed row.
+    if ((message == kTxListMsgAdd || message == kTxListMsgRemove || message == kTxListMsgUpdate) &&
+        !data.inMarkAll && !data.finishing)
+        redraw(data, side == ReconSide::Credits ? kReconCreditListObj : kReconDebitListObj);
     return 1;
 }
 

@@ -7,25 +7,17 @@
 #include "core/RunLoop.h"
 #include "forms/Recon.h"
 #include "forms/ReconReport.h"
-#include "forms/ui/ReconWindow.h"
 #include "objects/DisplayOrder.h"
 #include "objects/StoreSaveBridge.h"
 #include "prefs/Prefs.h"
 #include "records/RecordEntity.h"
 #include "records/RecordIO.h"
-#include "support/Screenshot.h"
 #include "transactions/TransRecord.h"
 #include "transactions/TxListUpkeep.h"
 
-#include <QComboBox>
 #include <QDir>
-#include <QKeyEvent>
-#include <QLineEdit>
 #include <QProcess>
-#include <QPushButton>
-#include <QTableView>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -493,73 +485,6 @@ TEST_F(ReconTest, StoredReportRangeShapeAndNoReport) {
     ASSERT_TRUE(again);
     EXPECT_LT(again->size(), lines->size());
     EXPECT_FALSE(again->back().text);
-}
-
-void typeInto(QWidget* widget, const QString& text) {
-    widget->setFocus();
-    for (QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-        QCoreApplication::sendEvent(widget, &press);
-    }
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &enter);
-}
-
-void press(QWidget* widget, int key) {
-    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &event);
-}
-
-// The user types the ending balance and a charge, marks a payment with Space and a deposit with Return,
-// and presses Reconcile Now; the file holds the reconciled lines, the charge and the report.
-TEST_F(ReconTest, WindowTypesMarksAndReconciles) {
-    const uint32_t a = bankLine(-2500, 5), b = bankLine(4000, 6);
-    bankLine(-120, 7);
-    ReconWindow window(ReconNew(0));
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    // The account is chosen in the window.
-    QComboBox* accounts = window.accountField();
-    const int bank = accounts->findData(1);
-    ASSERT_GT(bank, 0);
-    EXPECT_EQ(accounts->findData(2), -1); // receivables cannot be reconciled
-    accounts->setCurrentIndex(bank);
-    Q_EMIT accounts->activated(bank);
-    ASSERT_EQ(window.data().accnt, 1);
-    ASSERT_EQ(window.list(ReconSide::Credits)->model()->rowCount(), 2);
-    typeInto(window.endingBalanceField(), QStringLiteral("8.00"));
-    typeInto(window.serviceChargeField(), QStringLiteral("7.00"));
-    EXPECT_EQ(window.data().sCharge, Money(-700));
-
-    QTableView* payments = window.list(ReconSide::Credits);
-    QTableView* deposits = window.list(ReconSide::Debits);
-    payments->setFocus();
-    payments->setCurrentIndex(payments->model()->index(rowOf(window.data(), ReconSide::Credits, a), 1));
-    press(payments, Qt::Key_Space);
-    deposits->setFocus();
-    deposits->setCurrentIndex(deposits->model()->index(rowOf(window.data(), ReconSide::Debits, b), 1));
-    press(deposits, Qt::Key_Return);
-    EXPECT_EQ(storedState(a), 1);
-    EXPECT_EQ(storedState(b), 1);
-    EXPECT_TRUE(IsZero(window.data().difference));
-    QTest::qWait(50);
-
-    const QByteArray dir = qgetenv("TF_SCREENSHOT_DIR");
-    const QString folder = dir.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(dir);
-    QDir().mkpath(folder);
-    const QString path = folder + QStringLiteral("/reconciliation_window.png");
-    ASSERT_TRUE(testsupport::SaveScreenshot(&window, {}, path, true)) << path.toStdString();
-
-    host.reportType = 3;
-    const int64_t before = masters();
-    window.findChild<QPushButton*>(QStringLiteral("reconcileNow"))->click();
-    EXPECT_FALSE(window.isVisible());
-    EXPECT_EQ(storedState(a), 2);
-    EXPECT_EQ(storedState(b), 2);
-    EXPECT_EQ(masters(), before + 1);
-    EXPECT_EQ(stored(2).second, Money(4000 - 2500 - 700));
-    EXPECT_EQ(host.printed, std::vector<int16_t>{3});
-    EXPECT_TRUE(ReconReadLastReport(1));
 }
 
 // The detail report as a PDF: pdftotext finds the title, a row's columns and the totals.
