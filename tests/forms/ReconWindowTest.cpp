@@ -115,7 +115,11 @@ protected:
         ASSERT_TRUE(list && list->listObj());
         FormWinSelectObj(form, list->objID(), kFocusTypeMove);
         ListSelectItem(*list->listObj(), rowOf(*ReconDataOf(form), side, recNum));
+        // The key goes to the widget with the focus; without a window manager the window may not be
+        // active, and the key goes to the list's own view.
         QWidget* focused = QApplication::focusWidget();
+        if (!focused)
+            focused = viewOf(form, list->objID());
         ASSERT_TRUE(focused);
         QTest::keyClick(focused, key);
     }
@@ -258,6 +262,29 @@ TEST_F(ReconWindowTest, TheReportPromptFollowsItsChoices) {
     QTest::qWait(50);
     const QString shot = screenshotPath("reconciliation_report_prompt.png");
     ASSERT_TRUE(testsupport::SaveScreenshot(window, {}, shot, true)) << shot.toStdString();
+    FormWinDestroy(form);
+    QApplication::processEvents();
+}
+
+// The adjustment and payment dialogs name the amount; the payment dialog shows the proposed way to pay.
+TEST_F(ReconWindowTest, TheAdjustmentAndPaymentDialogsNameTheAmount) {
+    ReconAdjData adj;
+    adj.amount = Money(-1234);
+    adj.adjDate = DateType(30, 4, 124);
+    FormWinType* form = ReconOpenAdjustment(adj, false, nullptr);
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(FormWinGetObjTitle(form, kReconAdjMessage).contains(Money2NSString(Money(-1234), 0)));
+    EXPECT_EQ(editOf(form, 4202)->text(), QStringLiteral("04/30/24"));
+    FormWinDestroy(form);
+    ReconPayCCData pay;
+    pay.amount = Money(5000);
+    pay.paymentType = 1;
+    form = ReconOpenPayCard(pay, false, nullptr);
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(FormWinGetObjTitle(form, kReconPayMessage).contains(Money2NSString(Money(5000), 0)));
+    auto* bill = qobject_cast<QAbstractButton*>(viewOf(form, 8953));
+    ASSERT_TRUE(bill);
+    EXPECT_TRUE(bill->isChecked());
     FormWinDestroy(form);
     QApplication::processEvents();
 }
