@@ -29,6 +29,8 @@ constexpr uint32_t kFormatNegate = 4;
 constexpr uint32_t kFormatPositive = 8;
 constexpr uint32_t kFormatStoredNegative = 12;
 constexpr int16_t kGoToView = 10;
+constexpr double kListMinWidth = 200;
+constexpr double kListMinHeight = 60;
 
 FormWord word(const void* p) {
     return reinterpret_cast<FormWord>(p);
@@ -336,6 +338,11 @@ FormWord listMessage(ReconWindowState& state, ReconSide side, int16_t message, F
         // The lists are the reconciliation's own: the list object counts their rows afresh.
         return 0;
     case kFMObjMsg28:
+        // No largest size; a smaller window shrinks the lists down to a few rows rather than letting
+        // the objects below them ride over them.
+        if (auto* minimum = reinterpret_cast<QSizeF*>(d1))
+            *minimum = QSizeF(std::min(minimum->width(), kListMinWidth),
+                              std::min(minimum->height(), kListMinHeight));
         if (auto* maximum = reinterpret_cast<QSizeF*>(d2))
             *maximum = QSizeF(0, 0);
         return 0;

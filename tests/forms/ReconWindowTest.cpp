@@ -232,6 +232,14 @@ TEST_F(ReconWindowTest, GrowingTheWindowSharesTheHeight) {
               payments.translated(0, depositsShare).adjusted(0, 0, 20, paymentsShare));
     EXPECT_EQ(FormWinGetObj(form, kReconNowBtn)->rect(), now.translated(20, 31));
     EXPECT_EQ(FormWinGetObj(form, kReconClearedObj)->rect(), cleared.translated(20, 31));
+    // Shrinking below the first size shrinks the lists too: nothing rides over them.
+    window->resize(window->width() - 20, window->height() - 31 - 40);
+    QApplication::processEvents();
+    const QRectF smaller = FormWinGetObj(form, kReconDebitListObj)->rect();
+    EXPECT_LT(smaller.height(), deposits.height());
+    EXPECT_LE(smaller.bottom(), FormWinGetObj(form, kReconPayLabel1)->rect().top());
+    EXPECT_LE(FormWinGetObj(form, kReconCreditListObj)->rect().bottom(),
+              FormWinGetObj(form, kReconMarkedLabel)->rect().top());
 }
 
 // The report prompt: no report titles the button OK and turns Save as Text off; a report titles it Print.
