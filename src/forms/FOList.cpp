@@ -113,7 +113,9 @@ void FOList::init(std::shared_ptr<PickList> pick, const QRectF& rect) {
     setSpecialCursor(true);
     createViewer(tableField(), kControlFormView, style(), QString(), rect, 0);
     frame_ = rect;
-    FormObj::setRect(listRectFor(rect));
+    // The object's rectangle is the whole area, so that the form's layouts and position sets move it as
+    // one; the list lies inside it, below the title row and within the frame.
+    FormObj::setRect(rect);
 
     const uint32_t s = style();
     uint32_t listStyle = FormObj::isHidden() ? 0 : kListVisible;
@@ -126,7 +128,7 @@ void FOList::init(std::shared_ptr<PickList> pick, const QRectF& rect) {
 
     ListObjCreate c;
     c.window = window();
-    c.listRect = this->rect();
+    c.listRect = listRectFor(rect);
     c.totalItems = 0;
     c.formObj = this;
     c.style = listStyle;
@@ -162,22 +164,21 @@ QRectF FOList::listRectFor(const QRectF& rect) const {
 }
 
 void FOList::position(const QRectF& rect) {
-    // The view keeps the whole area; the object's own rectangle is the list's, so that a later
-    // positioning at the same area does not inset the list again.
     frame_ = rect;
     if (FormViewer* v = formViewer(); v && v->hasFrame())
         v->setFrame(rect);
-    FormObj::setRect(listRectFor(rect));
+    FormObj::setRect(rect);
     if (list_)
-        ListSize(*list_, this->rect());
+        ListSize(*list_, listRectFor(rect));
 }
 
 QRectF FOList::bodyRect(bool withoutScrollBar) const {
     QRectF r = frame_;
     if (style() & ListStyle::kFramed)
         r = FOGetBorderlessRect(r, kFramedBorder);
-    r.setTop(rect().top());
-    r.setHeight(rect().height());
+    const QRectF inner = listRectFor(frame_);
+    r.setTop(inner.top());
+    r.setHeight(inner.height());
     if (!withoutScrollBar) {
         const double scroller =
             list_ && list_->hVScroll ? list_->hVScroll->scrollerWidth() : kRegularScrollerWidth;

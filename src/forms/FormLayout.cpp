@@ -94,6 +94,10 @@ QSizeF CalcCurFormSize(const FormMgr* fm) {
     return QSizeF(united.right() + border.width(), united.bottom() + border.height());
 }
 
+void FormMgrSetSize(FormMgr* fm, QSizeF size) {
+    fm->state->size = size;
+}
+
 QSizeF FormMgrGetSize(FormMgr* fm) {
     const QSizeF& size = fm->state->size;
     if (size.width() != 0 && size.height() != 0)

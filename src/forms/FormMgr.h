@@ -341,6 +341,8 @@ void FormMgrGetMinMaxInfo(const FormMgr* fm, QSizeF* minSize, QSizeF* maxSize);
 void FormCalcMinMaxInfo(FormMgr* fm);
 QSizeF CalcCurFormSize(const FormMgr* fm);
 QSizeF FormMgrGetSize(FormMgr* fm);
+// Takes the size a client that laid its objects out itself (its answer to message 26) gave the form.
+void FormMgrSetSize(FormMgr* fm, QSizeF size);
 void FormMgrSize(FormMgr* fm, QSizeF newSize);
 void AdjustFormObjs(FormMgr* fm, double dw, double dh);
 void FormMgrSetWindowSize(FormMgr* fm);

@@ -1,6 +1,9 @@
 #include "forms/Recon.h"
 
+#include "app/MenuCommands.h"
 #include "app/TFCompanyFileDoc.h"
+#include "core/CarbonResourceMgr.h"
+#include "core/Undo.h"
 #include "lists/EdList.h"
 #include "lists/EdListDocument.h"
 #include "prefs/Prefs.h"
@@ -106,6 +109,10 @@ int32_t listNotice(ReconData& data, ReconSide side, int16_t message, TxUpdate* n
     default:
         break;
     }
+    // The window's list shows the added, removed or changed row.
+    if ((message == kTxListMsgAdd || message == kTxListMsgRemove || message == kTxListMsgUpdate) &&
+        !data.inMarkAll && !data.finishing)
+        redraw(data, side == ReconSide::Credits ? kReconCreditListObj : kReconDebitListObj);
     return 1;
 }
 
@@ -344,8 +351,19 @@ void ReconSetAccntInfo(ReconData& data) {
 void ReconInitTxLists(ReconData& data, bool redrawing) {
     data.openBal = zero();
     data.openBalList.reset();
-    if (data.accnt == 0 || !data.connection)
+    if (data.accnt == 0 || !data.connection) {
+        // No account: empty lists and nothing counted.
+        data.creditList.reset();
+        data.debitList.reset();
+        data.cleared = data.clrdOpenBal = zero();
+        data.creditCnt = data.debitCnt = 0;
+        data.credits = data.debits = zero();
+        data.prevSCharge = data.prevInterest = zero();
+        recomputeDifference(data);
+        if (redrawing && gHost)
+            gHost->listsReloaded(data);
         return;
+    }
     TCritType crit = listCrit(data.accnt);
     crit.clearedFilter = 2;
     ReconData* self = &data;
@@ -613,6 +631,46 @@ int16_t ReconValidate(const ReconData& data, int16_t* object) {
     if (data.endBal.IsEmpty())
         return fail(kReconWarnNoEndBal, kReconEndBalObj);
     return 0;
+}
+
+QString ReconTitle(const ReconData& data) {
+    const QString title = GetIndNSString(kReconLabelList, data.isCCAccnt ? 31 : 30);
+    EdListType* accounts = data.accnt > 0 ? EdListTypeToList(kAccntsListID) : nullptr;
+    return accounts ? QStringLiteral("%1 - %2").arg(title, EdListGetNSString(accounts, data.accnt)) : title;
+}
+
+bool Recon::validateUserInterfaceItem(int16_t accnt, TFValidatedItem& item) {
+    if (item.tag() != kReconcileCommand)
+        return false;
+    if (item.canTakeTitle()) {
+        const Accnt* a = accountOf(accnt);
+        item.setTitle(
+            MenuItemNSStringWithIndex(kReconMenuTexts, a && a->type == 6 ? 120 : 119, kReconcileTitleText));
+    }
+    return true;
+}
+
+bool ReconForm::validateUserInterfaceItem(const ReconData& data, int32_t tag, bool modalUp) {
+    return tag == kReconOpenRegisterCommand && !modalUp && data.accnt != 0;
+}
+
+void ReconAccntNotice(ReconData& data, int16_t notice, int32_t listWord, const EdListChangeNotify* change) {
+    const int16_t listID = int16_t(listWord & 0xffff);
+    const int16_t recNum = int16_t(uint32_t(listWord) >> 16);
+    if (listID != kAccntsListID || data.accnt == 0)
+        return;
+    if (notice == kReconNoticeListChanged) {
+        if (recNum == data.accnt && gHost)
+            gHost->retitle(data);
+        if (change && (change->oldParent == data.accnt || change->newParent == data.accnt))
+            ReconInitTxLists(data, true);
+    } else if (notice == kReconNoticeListDeleted && recNum == data.accnt) {
+        data.accnt = 0;
+        if (gHost)
+            gHost->retitle(data);
+        redraw(data, kReconAccntObj);
+        ReconInitTxLists(data, true);
+    }
 }
 
 ReconListShares ReconShareHeight(int dh, int depositsHeight, int paymentsHeight) {

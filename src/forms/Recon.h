@@ -25,6 +25,8 @@
 #include <vector>
 
 class TEditType;
+class TFValidatedItem;
+struct EdListChangeNotify;
 struct ReconData;
 
 // Line states.
@@ -63,6 +65,12 @@ inline constexpr int16_t kReconWarnNeedAccnts = 248;
 inline constexpr int16_t kReconWarnNoEndBal = 249;
 inline constexpr int16_t kReconWarnNoReport = 427;
 inline constexpr int16_t kReconWarnReportCut = 428;
+inline constexpr int16_t kReconLabelList = 7050;
+inline constexpr int16_t kReconMenuTexts = 400;
+inline constexpr int32_t kReconcileCommand = 141;
+inline constexpr int32_t kReconOpenRegisterCommand = 142;
+inline constexpr int16_t kReconNoticeListChanged = 11;
+inline constexpr int16_t kReconNoticeListDeleted = 19;
 
 // The payment memory of a credit-balance account.
 struct ReconCCInfo {
@@ -110,6 +118,8 @@ public:
     virtual void warn(int16_t number, int16_t object) = 0;
     // An object of the window shows a new value.
     virtual void redraw(ReconData&, int16_t object) {}
+    // The window's title (ReconTitle) changed.
+    virtual void retitle(ReconData&) {}
     // The lists hold other rows.
     virtual void listsReloaded(ReconData&) {}
     // The modal dialogs: true for OK (button 51), the record then holding the user's choices.
@@ -188,6 +198,26 @@ private:
 bool ReconAccntCanRecon(int16_t accnt);
 // The lock name of the account's reconciliation.
 QString ReconLockName(int16_t accnt);
+
+// The window's title: "Reconcile" or "Reconcile Credit Card", with the account's name once one is chosen.
+QString ReconTitle(const ReconData& data);
+
+// ---- Menus
+namespace Recon {
+// The Reconcile item (tag 141) of a transaction form: enabled and, when it takes a title, titled for the
+// account (a credit card's has its own). Every other item: false.
+bool validateUserInterfaceItem(int16_t accnt, TFValidatedItem& item);
+} // namespace Recon
+namespace ReconForm {
+// The window's items: only open register (tag 142), while no modal window is up and an account is chosen.
+bool validateUserInterfaceItem(const ReconData& data, int32_t tag, bool modalUp);
+} // namespace ReconForm
+
+// ---- Notices
+// The accounts list's notices: a change of any account retitles the window, a change whose details
+// name the reconciled account reloads its lines; the account's deletion leaves the window without an
+// account. `listWord` is the notice's first value ((record << 16) | list), `change` its details.
+void ReconAccntNotice(ReconData& data, int16_t notice, int32_t listWord, const EdListChangeNotify* change);
 
 // ---- Starting
 // Opens the reconciliation of the account (0: the one that was left, if any), or brings the open one

@@ -50,14 +50,14 @@ bool abandon(ReconData& data) {
     return false;
 }
 
-// Rows in state 1 become reconciled; rows in state 0 stay as they are.
-void clearTranses(ReconData& data, TxList* list) {
-    if (!list)
-        return;
+// Rows in state 1 of both lists become reconciled; rows in state 0 stay as they are. Every line is
+// fetched before the first changes: a fetch weighs each changed object against its predicate, so
+// fetching between changes would grow with the square of the lines.
+void clearTranses(ReconData& data) {
     std::vector<uint32_t> recNums;
-    recNums.reserve(list->count);
-    for (uint32_t i = 0; i < list->count; ++i)
-        recNums.push_back(list->item(i).recNum());
+    for (TxList* list : {data.creditList.get(), data.debitList.get()})
+        for (uint32_t i = 0; list && i < list->count; ++i)
+            recNums.push_back(list->item(i).recNum());
     const QHash<uint32_t, store::ObjectPtr> objects = ReconFetchLines(*data.connection, recNums);
     for (uint32_t recNum : recNums) {
         const store::ObjectPtr line = objects.value(recNum);
@@ -203,8 +203,7 @@ int ReconFinish(ReconData& data) {
         ReconInitTxLists(data, true);
         return 3;
     }
-    clearTranses(data, data.creditList.get());
-    clearTranses(data, data.debitList.get());
+    clearTranses(data);
     offerPayment(data);
     rememberAccount(data);
     PrefGetPref()->setReconAccnt(0);

@@ -321,6 +321,8 @@ bool TEditNS::validateUserInterfaceItem(TEditType& edit, TFValidatedItem& item) 
     case 121:
         return stored(edit) && historyAvailable(view);
     case 141:
+        if (h.reconcileItem)
+            return h.reconcileItem(line0Accnt(edit), item) && bool(h.reconcile);
         return h.canReconcile && h.canReconcile(line0Accnt(edit)) && bool(h.reconcile);
     case 142:
         return ViewCanOpenRegister(view) && bool(h.regAccnt);

@@ -56,6 +56,8 @@ struct TEditCommandHooks {
     std::function<void(int16_t accnt, TFWindowRef)> colorPanel;
     std::function<bool(int16_t accnt)> canReconcile;
     std::function<void(int16_t accnt)> reconcile;
+    // The Reconcile item for the transaction's account: enabled, retitled when it takes a title.
+    std::function<bool(int16_t accnt, TFValidatedItem& item)> reconcileItem;
     std::function<void(int16_t accnt)> regAccnt;
     std::function<void(int16_t report, int16_t name)> rptGlance;
     std::function<void(int16_t name)> rptGlanceBal;

@@ -242,15 +242,19 @@ TEST_F(FOListTest, TheWheelScrollsOneRowWhateverItsDelta) {
 
 TEST_F(FOListTest, AFramedListWithATitleRowLiesInsideItsFrame) {
     auto list = make(ListStyle::kFramed | ListStyle::kTitleRow | ListStyle::kClientDraws);
-    const QRectF inner = list->rect();
+    const QRectF inner = list->listObj()->listRect;
     EXPECT_GT(inner.top(), 0);
     EXPECT_LT(inner.width(), 200);
     EXPECT_EQ(list->frameRect(), QRectF(0, 0, 200, 100));
-    // Positioning at the same area again does not shrink the list.
+    EXPECT_EQ(list->rect(), list->frameRect());
+    // Positioning at the same area again does not shrink the list; moving the object by its rectangle,
+    // as the form's layouts do, moves the list with it.
     list->refresh();
     list->refresh();
-    EXPECT_EQ(list->rect(), inner);
     EXPECT_EQ(list->listObj()->listRect, inner);
+    list->setPosition(list->rect().translated(10, 20));
+    EXPECT_EQ(list->frameRect(), QRectF(10, 20, 200, 100));
+    EXPECT_EQ(list->listObj()->listRect, inner.translated(10, 20));
     EXPECT_EQ(list->bodyRect(true).width(), inner.width());
     EXPECT_EQ(list->bodyRect(false).width(), inner.width() - 14);
     EXPECT_EQ(list->borders(), QRectF(4, 4, 0, 0));

@@ -1,31 +1,23 @@
 // Reconciling the bank account of a company file: the totals follow stored marks, starting and resuming,
 // finishing in one store transaction (read back through a connection of its own), and the stored report.
 
-#include "support/BridgeDocument.h"
-#include "transactions/RecordingFixture.h"
+#include "ReconTestSupport.h"
 
 #include "core/AmountText.h"
 #include "core/RunLoop.h"
 #include "forms/Recon.h"
 #include "forms/ReconReport.h"
-#include "forms/ui/ReconWindow.h"
 #include "objects/DisplayOrder.h"
 #include "objects/StoreSaveBridge.h"
 #include "prefs/Prefs.h"
 #include "records/RecordEntity.h"
 #include "records/RecordIO.h"
-#include "support/Screenshot.h"
+#include "transactions/TransRecord.h"
 #include "transactions/TxListUpkeep.h"
 
-#include <QComboBox>
 #include <QDir>
-#include <QKeyEvent>
-#include <QLineEdit>
 #include <QProcess>
-#include <QPushButton>
-#include <QTableView>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -36,151 +28,9 @@ using namespace txntest;
 
 namespace {
 
+using recontest::FakeHost;
+using recontest::ReconTest;
 using testsupport::BridgeDocument;
-
-// The program's side, scripted: the window is kept, the lock granted unless refused, the dialogs
-// answered as told.
-class FakeHost : public ReconHost {
-public:
-    bool bringWindowForward() override {
-        if (window)
-            ++broughtForward;
-        return window != nullptr;
-    }
-    bool openWindow(std::unique_ptr<ReconData> data) override {
-        window = std::move(data);
-        return true;
-    }
-    QString requestLock(const QString& name) override {
-        locksAsked << name;
-        return refuseLock ? QString() : name;
-    }
-    void returnLock(const QString& lock) override { returned << lock; }
-    bool mayReconcile(int16_t) override { return true; }
-    void warn(int16_t number, int16_t object) override { warnings.push_back({number, object}); }
-    bool askAdjustment(ReconData&, ReconAdjData& adj) override {
-        adjustmentsAsked.push_back(adj);
-        if (adjDate.Get() != 0)
-            adj.adjDate = adjDate;
-        return acceptAdjustment;
-    }
-    bool askReport(ReconData&, ReconRptPrompt& prompt) override {
-        ++reportsAsked;
-        if (!acceptReport)
-            return false;
-        prompt.reportType = reportType;
-        if (reportDate.Get() != 0)
-            prompt.closeDate = reportDate;
-        return true;
-    }
-    bool askPayCard(ReconData&, ReconPayCCData&) override {
-        ++paymentsAsked;
-        return false;
-    }
-    void printReport(ReconData&, int16_t type, DateType, bool) override { printed.push_back(type); }
-    void printLastReport(ReconData&, bool) override { ++reprinted; }
-
-    std::unique_ptr<ReconData> window;
-    int broughtForward = 0;
-    bool refuseLock = false;
-    QStringList locksAsked, returned;
-    std::vector<std::pair<int16_t, int16_t>> warnings;
-    std::vector<ReconAdjData> adjustmentsAsked;
-    bool acceptAdjustment = true;
-    DateType adjDate;
-    int reportsAsked = 0;
-    bool acceptReport = true;
-    int16_t reportType = 3;
-    DateType reportDate;
-    std::vector<int16_t> printed;
-    int reprinted = 0;
-    int paymentsAsked = 0;
-};
-
-class ReconTest : public RecordingTest {
-protected:
-    void SetUp() override {
-        RecordingTest::SetUp();
-        rec.accountTypes = {{1, 0},  {2, 1}, {3, 10}, {4, 5},  {5, 13}, {6, 2},
-                            {7, 12}, {8, 2}, {9, 11}, {10, 1}, {11, 6}, {13, 9}};
-        store::Context& c = *doc->managedObjectContext();
-        for (auto [recNum, type, special] : {std::tuple{11, 6, 0}, {13, 9, 1}}) {
-            store::ObjectPtr o = c.insert(QStringLiteral("accounts"));
-            o->setValue(u"recNum", recNum);
-            o->setValue(u"type", type);
-            o->setValue(u"special", special);
-            o->setValue(u"name", QStringLiteral("A%1").arg(recNum));
-        }
-        ASSERT_TRUE(c.save());
-        FreeEdlistsForDocument(EdListDocumentTable());
-        ASSERT_NE(MakeEdListsForDocument(listStore.get()), nullptr);
-        document = std::make_unique<BridgeDocument>(*doc);
-        bridge = std::make_unique<StoreSaveBridge>(*document);
-        bridge->observeCoreDataContextNotifications();
-        TxListInit();
-        ASSERT_TRUE(TxListInitMod());
-        previousHost = SetReconHost(&host);
-        PrefGetPref()->setReconAccnt(0);
-        PrefGetPref()->setReconRptType(1);
-    }
-    void TearDown() override {
-        host.window.reset();
-        SetReconHost(previousHost);
-        TxListTermMod();
-        TxListFini();
-        bridge.reset();
-        RunLoop::drainDeferred();
-        RecordingTest::TearDown();
-    }
-
-    // A bank line of the amount (cents, deposits positive) against account 5, dated day/month 2024.
-    uint32_t bankLine(int64_t cents, int day = 10, int month = 4) {
-        TransType t;
-        store(cents > 0 ? 2 : 3, {{1, cents}, {5, -cents}}, &t, DateType(day, month, 124));
-        return own(t, 0);
-    }
-    // The line's state as another connection reads it from the file.
-    int storedState(uint32_t recNum) {
-        auto fresh = freshConnection();
-        store::ObjectPtr o = TargetMOForRecNum(*fresh, recNum, true);
-        return o ? o->value(u"cleared").toInt() : -1;
-    }
-    int64_t masters() { return count(QStringLiteral("masters")); }
-    // The account's lines in a state, and their sum, as the file holds them.
-    std::pair<int, BalType> stored(int state) {
-        auto fresh = freshConnection();
-        int n = 0;
-        BalType sum = Money(0);
-        for (const store::ObjectPtr& o :
-             fresh->managedObjectContext()->fetch(store::FetchRequest(cTargsTableID))) {
-            Target t;
-            if (!TargetForRecNum(*fresh, uint32_t(o->value(u"recNum").toInt()), t, true))
-                continue;
-            if (t.accnt == 1 && t.cleared == state) {
-                ++n;
-                sum = sum + t.amount;
-            }
-        }
-        return {n, sum};
-    }
-    int32_t rowOf(ReconData& d, ReconSide side, uint32_t recNum) {
-        TxList* list = d.list(side);
-        for (uint32_t i = 0; list && i < list->count; ++i)
-            if (list->item(i).recNum() == recNum)
-                return int32_t(i);
-        return -1;
-    }
-    void mark(ReconData& d, uint32_t recNum, bool on = true) {
-        const ReconSide side =
-            rowOf(d, ReconSide::Credits, recNum) >= 0 ? ReconSide::Credits : ReconSide::Debits;
-        ASSERT_TRUE(ReconMarkTrans(d, side, rowOf(d, side, recNum), on));
-    }
-
-    FakeHost host;
-    ReconHost* previousHost = nullptr;
-    std::unique_ptr<BridgeDocument> document;
-    std::unique_ptr<StoreSaveBridge> bridge;
-};
 
 // The totals stay what the stored marks say through random marks, unmarks, charges and interest; a
 // zero amount, listed on both sides, counts once with the payments.
@@ -472,6 +322,102 @@ TEST_F(ReconTest, ACardRecordsNoInterestAndOffersNoPaymentForACredit) {
     EXPECT_EQ(host.paymentsAsked, 1);
 }
 
+// A card owing 50.00 with a remembered bank account: the check is prepared from that account for the
+// amount owed and, once recorded, the account remembers how it was paid; the bill leaves the bank account
+// out; a declined offer prepares nothing and the reconciliation still finishes.
+TEST_F(ReconTest, TheCardPaymentOfferTakenAndDeclined) {
+    struct Case {
+        const char* what;
+        bool accept;
+        uint8_t type;
+    };
+    for (const Case& c : {Case{"check", true, 0}, Case{"bill", true, 1}, Case{"declined", false, 0}}) {
+        SCOPED_TRACE(c.what);
+        TransType t;
+        store(3, {{11, -5000}, {5, 5000}}, &t, DateType(3, 4, 124));
+        const uint32_t charge = own(t, 0);
+        auto d = ReconNew(11);
+        ASSERT_TRUE(d->ccData);
+        d->ccData->pmtAccnt = 1;
+        d->ccData->memo = QStringLiteral("Card payment");
+        mark(*d, charge);
+        // What is owed: this charge and those of the earlier rounds (a recorded payment stays unmarked).
+        ReconSetEndBal(*d, d->cleared);
+        ASSERT_TRUE(IsZero(d->difference));
+        const BalType owing = d->endBal;
+        ASSERT_TRUE(owing.IsNegative());
+        host.offered.clear();
+        host.presented.reset();
+        host.acceptPayment = c.accept;
+        host.paymentType = c.type;
+        host.acceptReport = false;
+        EXPECT_EQ(ReconFinish(*d), 0);
+        EXPECT_EQ(storedState(charge), 2);
+        ASSERT_EQ(host.offered.size(), 1u);
+        EXPECT_EQ(host.offered[0].amount, -owing);
+        // A bank account was last used: the check is proposed.
+        EXPECT_EQ(host.offered[0].paymentType, 0);
+        if (!c.accept) {
+            EXPECT_FALSE(host.presented);
+            continue;
+        }
+        ASSERT_TRUE(host.presented);
+        TEditType& edit = *host.presented;
+        ASSERT_TRUE(edit.newT);
+        ASSERT_GE(edit.newT->targs.size(), 2u);
+        EXPECT_EQ(edit.view, c.type == 1 ? 9 : 3); // a bill or a check
+        const Target& source = edit.newT->targs[0];
+        EXPECT_EQ(source.amount, owing);
+        EXPECT_EQ(source.memo, QStringLiteral("Card payment"));
+        EXPECT_EQ(source.accnt == 1, c.type == 0);
+        EXPECT_EQ(edit.newT->targs[1].accnt, 11);
+        EXPECT_EQ(edit.newT->targs[1].amount, -owing);
+        if (c.type != 0)
+            continue;
+        // The user records the check: the card remembers the bank account and the memo.
+        edit.newT->targs[0].name = 3;
+        ASSERT_GT(RecordTrans(*host.paymentConnection, edit, false), 0);
+        auto fresh = freshConnection();
+        store::ObjectPtr card =
+            RecNumToObject(QStringLiteral("accounts"), *fresh->managedObjectContext(), 11);
+        ASSERT_TRUE(card);
+        EXPECT_EQ(card->value(u"ccPmtAccnt").toInt(), 1);
+        EXPECT_EQ(card->value(u"ccPayee").toInt(), 3);
+        EXPECT_EQ(accntBal(11), Money(0));
+    }
+}
+
+// The accounts list's notices: a change of the account retitles, one whose details name the account
+// reloads its lines, another account's change does neither; the account's deletion empties the window.
+TEST_F(ReconTest, AccountNoticesRetitleReloadAndDrop) {
+    bankLine(-2500, 5);
+    auto d = ReconNew(1);
+    ASSERT_EQ(d->creditList->count, 1u);
+    host.reloads = 0;
+    EdListChangeNotify change;
+    ReconAccntNotice(*d, kReconNoticeListChanged, EdListNoticeValue(3, kAccntsListID), &change);
+    EXPECT_EQ(host.retitles, 0);
+    EXPECT_EQ(host.reloads, 0);
+    ReconAccntNotice(*d, kReconNoticeListChanged, EdListNoticeValue(1, kAccntsListID), &change);
+    EXPECT_EQ(host.retitles, 1);
+    EXPECT_EQ(host.reloads, 0);
+    change.newParent = 1;
+    ReconAccntNotice(*d, kReconNoticeListChanged, EdListNoticeValue(12, kAccntsListID), &change);
+    EXPECT_EQ(host.reloads, 1);
+    EXPECT_EQ(d->creditList->count, 1u);
+    // Another list's entry with the same record number is no concern of the window.
+    ReconAccntNotice(*d, kReconNoticeListDeleted, EdListNoticeValue(1, kNamesListID), nullptr);
+    EXPECT_EQ(d->accnt, 1);
+    ReconAccntNotice(*d, kReconNoticeListDeleted, EdListNoticeValue(1, kAccntsListID), nullptr);
+    EXPECT_EQ(d->accnt, 0);
+    EXPECT_EQ(host.retitles, 2);
+    EXPECT_FALSE(d->creditList);
+    EXPECT_EQ(d->creditCnt, 0);
+    EXPECT_TRUE(IsZero(d->cleared));
+    int16_t object = 0;
+    EXPECT_EQ(ReconValidate(*d, &object), kReconWarnNoAccnt);
+}
+
 TEST_F(ReconTest, StoredReportRangeShapeAndNoReport) {
     EXPECT_FALSE(ReconReadLastReport(1));
     auto d0 = ReconNew(1);
@@ -539,73 +485,6 @@ TEST_F(ReconTest, StoredReportRangeShapeAndNoReport) {
     ASSERT_TRUE(again);
     EXPECT_LT(again->size(), lines->size());
     EXPECT_FALSE(again->back().text);
-}
-
-void typeInto(QWidget* widget, const QString& text) {
-    widget->setFocus();
-    for (QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-        QCoreApplication::sendEvent(widget, &press);
-    }
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &enter);
-}
-
-void press(QWidget* widget, int key) {
-    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &event);
-}
-
-// The user types the ending balance and a charge, marks a payment with Space and a deposit with Return,
-// and presses Reconcile Now; the file holds the reconciled lines, the charge and the report.
-TEST_F(ReconTest, WindowTypesMarksAndReconciles) {
-    const uint32_t a = bankLine(-2500, 5), b = bankLine(4000, 6);
-    bankLine(-120, 7);
-    ReconWindow window(ReconNew(0));
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    // The account is chosen in the window.
-    QComboBox* accounts = window.accountField();
-    const int bank = accounts->findData(1);
-    ASSERT_GT(bank, 0);
-    EXPECT_EQ(accounts->findData(2), -1); // receivables cannot be reconciled
-    accounts->setCurrentIndex(bank);
-    Q_EMIT accounts->activated(bank);
-    ASSERT_EQ(window.data().accnt, 1);
-    ASSERT_EQ(window.list(ReconSide::Credits)->model()->rowCount(), 2);
-    typeInto(window.endingBalanceField(), QStringLiteral("8.00"));
-    typeInto(window.serviceChargeField(), QStringLiteral("7.00"));
-    EXPECT_EQ(window.data().sCharge, Money(-700));
-
-    QTableView* payments = window.list(ReconSide::Credits);
-    QTableView* deposits = window.list(ReconSide::Debits);
-    payments->setFocus();
-    payments->setCurrentIndex(payments->model()->index(rowOf(window.data(), ReconSide::Credits, a), 1));
-    press(payments, Qt::Key_Space);
-    deposits->setFocus();
-    deposits->setCurrentIndex(deposits->model()->index(rowOf(window.data(), ReconSide::Debits, b), 1));
-    press(deposits, Qt::Key_Return);
-    EXPECT_EQ(storedState(a), 1);
-    EXPECT_EQ(storedState(b), 1);
-    EXPECT_TRUE(IsZero(window.data().difference));
-    QTest::qWait(50);
-
-    const QByteArray dir = qgetenv("TF_SCREENSHOT_DIR");
-    const QString folder = dir.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(dir);
-    QDir().mkpath(folder);
-    const QString path = folder + QStringLiteral("/reconciliation_window.png");
-    ASSERT_TRUE(testsupport::SaveScreenshot(&window, {}, path, true)) << path.toStdString();
-
-    host.reportType = 3;
-    const int64_t before = masters();
-    window.findChild<QPushButton*>(QStringLiteral("reconcileNow"))->click();
-    EXPECT_FALSE(window.isVisible());
-    EXPECT_EQ(storedState(a), 2);
-    EXPECT_EQ(storedState(b), 2);
-    EXPECT_EQ(masters(), before + 1);
-    EXPECT_EQ(stored(2).second, Money(4000 - 2500 - 700));
-    EXPECT_EQ(host.printed, std::vector<int16_t>{3});
-    EXPECT_TRUE(ReconReadLastReport(1));
 }
 
 // The detail report as a PDF: pdftotext finds the title, a row's columns and the totals.
