@@ -151,6 +151,10 @@ int16_t RegObjOkToSplit(RegObj* reg, bool warn, bool line) {
 void RegObjTurnOnSplits(RegObj* reg, bool on, bool scroll) {
     if (!reg || reg->splitsOn == on)
         return;
+    // What was typed into the current field belongs to the transaction before the objects are rebuilt.
+    if (reg->objsReady && reg->formMgr && FormMgrGetCurObj(reg->formMgr.get()) &&
+        !FormMgrValidateCurObj(reg->formMgr.get(), true, true))
+        return;
     Flag turning(TurningOnSpliits);
     reg->splitsOn = on;
     if (reg->listObj) {

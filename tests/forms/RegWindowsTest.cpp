@@ -22,6 +22,7 @@
 #include "forms/FOSimple.h"
 #include "forms/FormMgr.h"
 #include "forms/PickList.h"
+#include "forms/RegEdit.h"
 #include "forms/RegKeys.h"
 #include "forms/RegSplit.h"
 #include "forms/RegWindows.h"
@@ -783,7 +784,7 @@ TEST_F(RegWindowsTest, ScreenshotOfATypedCheckWithItsSplitAreaOpen) {
     fieldEdit(reg, kRegFieldNumber)->selectAll();
     typeAndTab(QStringLiteral("1002"));
     typeAndTab(QStringLiteral("N3"));
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("45.99"));
+    typeAndTab(QStringLiteral("45.99"));
     // The Splits button opens the area under the line being typed.
     FormObj* splits = FormWinGetObj(form, kRegObjSplits);
     ASSERT_TRUE(splits);
@@ -793,6 +794,11 @@ TEST_F(RegWindowsTest, ScreenshotOfATypedCheckWithItsSplitAreaOpen) {
     QApplication::processEvents();
     EXPECT_TRUE(reg->splitsOn);
     EXPECT_TRUE(FormMgrValidObjID(reg->formMgr.get(), kRegSplitTableID));
+    // The amount typed before the area opened stays with the line, and the split line balances it.
+    const TransType& t = *RegObjGetTEdit(reg)->newT;
+    EXPECT_EQ(t.targs[0].amount, Money(-4599));
+    ASSERT_GE(t.lastTarg, 1);
+    EXPECT_EQ(t.targs[1].amount, Money(4599));
     const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
     if (dir.isEmpty())
         GTEST_SKIP() << "no screenshot folder";
