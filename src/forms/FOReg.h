@@ -151,12 +151,13 @@ enum FORegGridMsg : int16_t {
     kFORegMsgFocus = 1,
     kFORegMsgRestartEdits = 2,
     kFORegMsgKeyPreview = 3,
-    kFORegMsgCursorRgn = 5,
+    kFORegMsgCursorRgn = 5, // the same message as kRegMsgFormMgrPassed
     kFORegMsgLeaveRow = 10,
     kFORegMsgBecomeCurrent = 17,
     kFORegMsgClickProceed = 23,
     kFORegMsgToggleOneLine = 24,
 };
+static_assert(int(kFORegMsgCursorRgn) == int(kRegMsgFormMgrPassed));
 
 // Registers the register object's maker with the form-object factory.
 void RegisterRegFormObject();

@@ -720,12 +720,20 @@ std::shared_ptr<FODataBinder> binderFor(RegObj* reg, const RegFieldDesc& desc) {
     return nullptr;
 }
 
+// Entry i's cell on the selected row: moved to the row, up by its line number, inset by 2.
+QRectF objectRect(const RegObj* reg, int i, const QRectF& row) {
+    const RegFrameEntry& entry = reg->frame.entries[size_t(i)];
+    return entry.rect.translated(row.topLeft()).translated(0, -entry.def.line).adjusted(2, 2, -2, -2);
+}
+
 } // namespace
 
 void SetUpRegFormObjs(RegObj* reg) {
     if (!reg || !reg->formMgr)
         return;
     FormMgr* fm = reg->formMgr.get();
+    // The split area's objects go with the row's; they are made again below while the area is open.
+    RegObjDropSplitObjects(reg);
     FormMgrDeleteAllObjs(fm);
     reg->fieldSlots = {};
     reg->objsReady = false;
@@ -745,6 +753,7 @@ void SetUpRegFormObjs(RegObj* reg) {
     const QRectF row =
         reg->listObj && reg->curItem >= 0 ? ListItemToRect(*reg->listObj, reg->curItem, 1, false) : QRectF();
     reg->objsObscured = row.isEmpty();
+    QRectF lastObj;
     for (int i = 0; i < reg->frame.count && i < kRegMaxEntries; ++i) {
         RegObj::FieldSlot& slot = reg->fieldSlots[size_t(i)];
         const RegFieldSlot def = dict ? dict->slots[size_t(i)] : RegFieldSlot{};
@@ -767,11 +776,8 @@ void SetUpRegFormObjs(RegObj* reg) {
             reg->creditFieldID = f;
         if (f == kRegFieldDueDate)
             reg->hasDueDate = true;
-        const int16_t lineNo = reg->frame.entries[size_t(i)].def.line;
-        const QRectF rect = reg->frame.entries[size_t(i)]
-                                .rect.translated(row.topLeft())
-                                .translated(0, -lineNo)
-                                .adjusted(2, 2, -2, -2);
+        const QRectF rect = objectRect(reg, i, row);
+        lastObj = rect;
         std::shared_ptr<FODataBinder> binder = binderFor(reg, desc);
         if (!binder)
             continue;
@@ -786,9 +792,50 @@ void SetUpRegFormObjs(RegObj* reg) {
             reg->objsObscured ? kFormStatusHidden : 0u, binder, std::move(args));
         slot.hasObj = object != nullptr;
     }
+    if (reg->splitsOn)
+        RegObjMakeSplitObjects(reg, row, lastObj);
     SynchUI(reg);
     reg->objsReady = true;
     RegObjRestartRegForm(reg, false);
+}
+
+void ResizeRegFormObjs(RegObj* reg) {
+    if (!reg || !reg->formMgr || reg->setupPending || !reg->objsReady || reg->fieldDictID == kRegNoFieldDict)
+        return;
+    TEditType* e = RegObjGetTEdit(reg);
+    if (!e || !e->newT)
+        return;
+    FormMgr* fm = reg->formMgr.get();
+    FormMgrSetData(fm, FormDataRef::of(e->newT.get()));
+    const QRectF row =
+        reg->listObj && reg->curItem >= 0 ? ListItemToRect(*reg->listObj, reg->curItem, 1, false) : QRectF();
+    const QRectF visible =
+        reg->listObj && reg->curItem >= 0 ? ListItemToRect(*reg->listObj, reg->curItem, 1, true) : QRectF();
+    // Out of sight the objects are hidden; back in sight they are shown again.
+    const bool obscured = visible.isEmpty();
+    if (obscured != reg->objsObscured) {
+        for (const RegObj::FieldSlot& slot : reg->fieldSlots)
+            if (slot.hasObj && !slot.asText) {
+                if (obscured)
+                    FormMgrHideObj(fm, slot.fieldID);
+                else
+                    FormMgrShowObj(fm, slot.fieldID);
+            }
+        reg->objsObscured = obscured;
+    }
+    QRectF lastObj;
+    for (int i = 0; i < reg->frame.count && i < kRegMaxEntries; ++i) {
+        const RegObj::FieldSlot& slot = reg->fieldSlots[size_t(i)];
+        if (slot.fieldID == 0)
+            continue;
+        const QRectF rect = objectRect(reg, i, row);
+        if (!slot.hasObj)
+            continue;
+        lastObj = rect;
+        if (FormObj* object = FormMgrGetObj(fm, slot.fieldID))
+            object->setRect(rect);
+    }
+    RegObjPlaceSplitObjects(reg, row, lastObj);
 }
 
 void RegObjRestartRegForm(RegObj* reg, bool full) {

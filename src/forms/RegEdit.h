@@ -113,6 +113,9 @@ bool RegObjExit(RegObj* reg, bool validate);
 
 // ---- The edit objects
 void SetUpRegFormObjs(RegObj* reg);
+// Moves the built objects (and the split area's) to the selected row after a scroll, resize or frame
+// change; hides them when the row is out of sight.
+void ResizeRegFormObjs(RegObj* reg);
 void RegObjRestartRegForm(RegObj* reg, bool full);
 void SynchUI(RegObj* reg);
 // The register's answers to its form manager.

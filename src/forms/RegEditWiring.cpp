@@ -3,6 +3,7 @@
 #include "forms/FOReg.h"
 #include "forms/RegEdit.h"
 #include "forms/RegKeys.h"
+#include "forms/RegSplit.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListSearch.h"
 #include "lists/EdListTypes.h"
@@ -96,5 +97,17 @@ RegEditingOps RegDefaultEditing() {
     };
     ops.savePending = [](RegObj* reg) { return SaveRegTx(reg, true); };
     ops.enterDownload = &enterDownload;
+    // The split area, shown from the Splits button or command at its first line.
+    ops.splitTableObj = [](RegObj* reg) -> FormObj* {
+        return reg && reg->splitsOn && reg->split ? reg->split->splitTable.get() : nullptr;
+    };
+    ops.splitsShown = [](RegObj* reg) { return reg && reg->splitsOn; };
+    ops.turnOnSplits = [](RegObj* reg, bool on) {
+        if (on)
+            RegObjGotoSplitTarg(reg, 1, true, -1);
+        else
+            RegObjTurnOnSplits(reg, false, false);
+    };
+    ops.okToSplit = [](RegObj* reg) { return RegObjOkToSplit(reg, true, true); };
     return ops;
 }

@@ -54,8 +54,10 @@ enum RegMsg : int16_t {
     kRegMsgPasteEnabled = 0,
     kRegMsgFieldFocused = 1,
     kRegMsgRestarted = 2,
-    kRegMsgKey = 3,           // a: field id, b: the key
-    kRegMsgFormMgrPassed = 5, // a, b: the form manager's two values
+    kRegMsgKey = 3, // a: field id, b: the key
+    // The form manager's cursor region changed (its message 50): a the rectangle taken out, b the one
+    // added. The grid's form object reports it to its own form manager (kFORegMsgCursorRgn).
+    kRegMsgFormMgrPassed = 5,
     kRegMsgDoubleClick = 6,
     kRegMsgLeaveRow = 10,      // a: key (9, 25 or 0), b: the form manager's flag
     kRegMsgAllowedFields = 13, // a: int16_t[32] field ids, b: TEditType*

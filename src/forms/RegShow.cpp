@@ -486,6 +486,9 @@ FormWord RegObjListProc(RegObj* reg, ListObj* list, int16_t msg, FormWord a, For
         break;
     case 4:
         reg->scrolling = false;
+        // The objects follow the row once the press that scrolled ends.
+        if (reg->resizeAfterScroll)
+            ResizeRegFormObjs(reg);
         reg->resizeAfterScroll = false;
         reg->revealAfterScroll = false;
         break;
@@ -511,6 +514,7 @@ FormWord RegObjListProc(RegObj* reg, ListObj* list, int16_t msg, FormWord a, For
             reg->curItem = list->selection;
             reg->atEndTx =
                 reg->txList && list->selection >= 0 && uint32_t(list->selection) >= reg->txList->count;
+            ResizeRegFormObjs(reg);
         } else {
             RegObjPostSetup(reg);
         }
@@ -518,6 +522,11 @@ FormWord RegObjListProc(RegObj* reg, ListObj* list, int16_t msg, FormWord a, For
     case 8:
         if (reg->scrolling)
             reg->resizeAfterScroll = true;
+        else
+            ResizeRegFormObjs(reg);
+        // An open split area needs its whole row in sight.
+        if (reg->splitsOn && !TurningOnSpliits && ListItemIsVisible(*list, reg->curItem) != 2)
+            RegObjTurnOnSplits(reg, false, false);
         break;
     case 9:
         RegObjCalcFrameRegions(reg);

@@ -65,15 +65,6 @@ FOTable* tableObject(const RegObj* reg) {
     return dynamic_cast<FOTable*>(reg->split->splitTable.get());
 }
 
-// The selected row and the rectangle of its last cell, as the edit objects lie on it.
-std::pair<QRectF, QRectF> selectedRowRects(const RegObj* reg) {
-    if (!reg || !reg->listObj || reg->frame.count == 0)
-        return {};
-    const QRectF row = ListItemToRect(*reg->listObj, -1, 1, false);
-    const QRectF cell = reg->frame.entries[reg->frame.count - 1].rect;
-    return {row, cell.translated(row.topLeft()).adjusted(2, 2, -2, -2)};
-}
-
 void place(RegSplitState& s) {
     if (s.splitTable)
         s.splitTable->setRect(s.rects.table);
@@ -88,24 +79,6 @@ void place(RegSplitState& s) {
 TEditType* activeEdit(RegObj* reg, int16_t* line = nullptr) {
     return reg ? RegObjGetTEdit(reg, line) : nullptr;
 }
-
-// The register form object and the register windows reach the area through the editing entry points.
-const bool provided = [] {
-    RegEditingOps& ops = RegEditing();
-    ops.splitTableObj = [](RegObj* reg) -> FormObj* {
-        return reg && reg->splitsOn && reg->split ? reg->split->splitTable.get() : nullptr;
-    };
-    ops.splitsShown = [](RegObj* reg) { return reg && reg->splitsOn; };
-    // Shown from the Splits button or command: the area opens at its first line.
-    ops.turnOnSplits = [](RegObj* reg, bool on) {
-        if (on)
-            RegObjGotoSplitTarg(reg, 1, true, -1);
-        else
-            RegObjTurnOnSplits(reg, false, false);
-    };
-    ops.okToSplit = [](RegObj* reg) { return RegObjOkToSplit(reg, true, true); };
-    return true;
-}();
 
 bool paysOrIsPaid(TEditType& edit, RegObj* reg) {
     if (TEditHasPayrollItems(edit))
@@ -178,22 +151,22 @@ int16_t RegObjOkToSplit(RegObj* reg, bool warn, bool line) {
 void RegObjTurnOnSplits(RegObj* reg, bool on, bool scroll) {
     if (!reg || reg->splitsOn == on)
         return;
+    // What was typed into the current field belongs to the transaction before the objects are rebuilt.
+    if (reg->objsReady && reg->formMgr && FormMgrGetCurObj(reg->formMgr.get()) &&
+        !FormMgrValidateCurObj(reg->formMgr.get(), true, true))
+        return;
     Flag turning(TurningOnSpliits);
-    const QRectF oldArea = reg->split ? reg->split->rects.area : QRectF();
     reg->splitsOn = on;
     if (reg->listObj) {
         ListSetSelectedItemHeight(*reg->listObj, int16_t(reg->frame.lines + (on ? kRegSplitExtraRows : 0)));
         if (scroll)
             ListMakeSelectionVisible(*reg->listObj, 3);
     }
-    RegObjDropSplitObjects(reg);
+    // The row's objects are built again; the build makes the area's objects while it is open.
+    if (!on)
+        RegObjDropSplitObjects(reg);
     SetUpRegFormObjs(reg);
-    if (on) {
-        const auto [row, last] = selectedRowRects(reg);
-        RegObjMakeSplitObjects(reg, row, last);
-    }
     RegObjInval(reg);
-    (void)oldArea;
 }
 
 void RegObjGotoSplitTarg(RegObj* reg, uint32_t line, bool selectField, int16_t field) {

@@ -4,14 +4,18 @@
 #include "core/AppServices.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/ErrorHandler.h"
+#include "core/Memory.h"
 #include "core/Messages.h"
 #include "core/NotificationBus.h"
 #include "core/UserDefaults.h"
+#include "core/WindowGlue.h"
 #include "forms/FOReg.h"
 #include "forms/FormBuild.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWindowHost.h"
 #include "forms/PickList.h"
+#include "forms/Recon.h"
+#include "forms/RegEdit.h"
 #include "lists/AccntServices.h"
 #include "lists/EdListAccnt.h"
 #include "lists/EdListDocument.h"
@@ -29,6 +33,8 @@
 #include "store/Store.h"
 #include "transactions/TCrit.h"
 #include "transactions/TransDocument.h"
+#include "transactions/TransEdit.h"
+#include "transactions/TransGuessView.h"
 #include "transactions/TransIO.h"
 #include "transactions/TransRecordConvert.h"
 #include "transactions/TransType.h"
@@ -145,6 +151,42 @@ RegObj* regOf(const RegData* data) {
 
 bool onBlankLine(RegObj* reg) {
     return !RegEditing().onBlankLine || RegEditing().onBlankLine(reg);
+}
+
+// A new transaction on the blank line: the register's account on its first line, filled as a new
+// transaction of view 0 and cut to the source line and one other line (the row's account field edits
+// that line). In a customer's or the receivables register it is a statement charge to the customer.
+void initNewTrans(RegData& data, RegObj* reg, TEditType& edit, int16_t accountType) {
+    store::TFCoreDataAccess* connection = reg ? RegObjEditConnection(reg) : nullptr;
+    if (!connection)
+        return;
+    if (!edit.newT)
+        edit.newT = NewTransType();
+    if (!edit.newT || !edit.newT->SetTotTargets(0))
+        MemFailAbort();
+    edit.newT->targs[0].accnt = data.account;
+    edit.view = 0;
+    // The row's edit objects are bound to the buffer's transaction: it is refilled in place.
+    const std::shared_ptr<TransType> bound = edit.newT;
+    if (!FillTEditBuffer(*connection, 0, edit, 0, true) || !edit.newT)
+        return;
+    if (edit.newT != bound) {
+        *bound = *edit.newT;
+        edit.newT = bound;
+    }
+    TransType& t = *edit.newT;
+    t.SetTotTargets(1);
+    edit.view = 0;
+    if (data.fsCustReg || accountType == kAccntAR) {
+        const int16_t customer = data.criteria ? data.criteria->nameCrit.crit : int16_t(0);
+        const int16_t critAccount = data.criteria ? data.criteria->accntCrit.crit : int16_t(0);
+        t.targs[0].name = customer > 0 ? customer : int16_t(0);
+        t.targs[0].accnt = critAccount > 0 ? critAccount : data.account;
+        edit.view = 25;
+        TEditGuessView(connection, edit);
+    }
+    edit.oldT = std::make_shared<TransType>(t);
+    edit.oldView = edit.view;
 }
 
 void setRegTitle(RegData& data) {
@@ -352,7 +394,7 @@ void toggleOneLine(RegData& data, bool fromButton) {
     if (RegObj* reg = regOf(&data))
         RegObjSetFrame(reg, frameIDOf(data));
     // The account keeps its line mode, written in one store transaction of its own.
-    if (EdListDocumentStore* lists = EdListCurrentStore(); lists && gpAccntList()) {
+    if (EdListDocumentStore* lists = EdListCurrentStore(); lists && EdListTypeToList(kAccntsListID)) {
         if (std::unique_ptr<EdListConnection> edit = lists->newEditConnection()) {
             edit->beginTransaction();
             SetAccntRegisterView(edit.get(), data.account, data.isOneLine != 0);
@@ -410,8 +452,22 @@ FormWord doRegCommand(RegData& data, int32_t command, bool fromKey) {
             }
         }
         return 1;
+    case 119: {
+        // The notepad of the name on the line being edited, when it has one.
+        int16_t line = 0;
+        TEditType* edit = reg ? RegObjGetTEdit(reg, &line) : nullptr;
+        const int16_t name = edit && edit->newT && line >= 0 && line <= edit->newT->lastTarg
+                                 ? edit->newT->targs[size_t(line)].name
+                                 : int16_t(0);
+        if (name > 0)
+            Notepad(data.window ? data.window->window : nullptr, 0, name);
+        return 0;
+    }
+    case 141:
+        Reconcile(data.account);
+        return 1;
     default:
-        // Notepad, colour, reconciliation, reports and go-to come with their windows.
+        // The colour panel, the reports and the go-to window come with their windows.
         return 0;
     }
 }
@@ -948,6 +1004,10 @@ FormWord RegProcFor(RegData* data, RegObj* reg, int16_t message, FormWord a, For
         return RegHasNewTx(type, special, data->fsAccountReg) ? 1 : 0;
     case 22:
         return RegIsReadOnly(type, special) ? 1 : 0;
+    case kRegMsgNewTrans:
+        if (a)
+            initNewTrans(*data, reg, *reinterpret_cast<TEditType*>(a), type);
+        return 0;
     case kFORegMsgToggleOneLine:
         toggleOneLine(*data, false);
         return 1;
@@ -1167,10 +1227,9 @@ FormWord RegFormProc(FormWinType* form, int16_t message, FormObj* object, int16_
         if (item) {
             if (item->tag == 327 && FormWinValidObjID(form, kRegObjSplits))
                 on = true;
-            else if (item->tag == 120 || item->tag == 209)
-                on = true;
-            else if (item->tag == 345)
-                on = data->formID != kRegFormCustomer;
+            else if (item->tag == 209 || item->tag == 345 || item->tag == 120)
+                // The quick report, the go-to window and the colour panel come with their windows.
+                on = false;
         }
         return on ? 1 : 0;
     }

@@ -950,10 +950,12 @@ bool OpenRegisterForAccnt(EdListType* list, int16_t recNum) {
 }
 
 void SetAccntRegisterView(EdListConnection* c, int16_t recNum, bool oneLine) {
-    AccntsEdList* list = gpAccntList();
-    if (!list || recNum <= 0) {
+    // Any list of account records will do: the line mode is a field of the record.
+    EdListType* list = EdListTypeToList(kAccntsListID);
+    auto* account = list && recNum > 0 ? dynamic_cast<Accnt*>(list->GetElement(recNum, c)) : nullptr;
+    if (!account) {
         return;
     }
-    list->GetElement(recNum, c)->isOneLine = oneLine;
+    account->isOneLine = oneLine;
     list->SetDirtyBit(c, recNum);
 }

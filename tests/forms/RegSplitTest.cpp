@@ -197,6 +197,48 @@ TEST_F(RegSplitTest, RecalcMakesTheSourceAmountBalanceTheSplits) {
     EXPECT_EQ(BalCompare(t.targs[0].amount, Money(-2500)), 0);
 }
 
+TEST_F(RegSplitTest, TheAreaIsRebuiltWithTheRowAndClosesWhenTheSelectionMovesOrItsRowScrollsAway) {
+    // Enough lines that the list scrolls.
+    for (int i = 0; i < 40; ++i)
+        put(3, DateType(20, 4, 124), {{1, -100 - i}, {5, 100 + i}});
+    reg = regtest::OpenCheckingRegister(&doc->connection(),
+                                        [this](RegObj*, int16_t msg, FormWord, FormWord) -> FormWord {
+                                            return msg == kRegMsgFieldDict ? firstDict : 0;
+                                        });
+    ASSERT_TRUE(reg);
+    select(0);
+    RegObjTurnOnSplits(reg.get(), true, false);
+    ASSERT_TRUE(table());
+    // Rebuilding the row's objects (a frame switch, a restart) makes the area's objects again.
+    const FormObj* before = reg->split ? reg->split->splitTable.get() : nullptr;
+    SetUpRegFormObjs(reg.get());
+    ASSERT_TRUE(table());
+    EXPECT_NE(reg->split->splitTable.get(), before);
+    for (int16_t id : {kRegSplitTableID, kRegSplitCloseID, kRegSplitClearID, kRegSplitRecalcID})
+        EXPECT_TRUE(FormMgrValidObjID(reg->formMgr.get(), id)) << id;
+    // After a scroll that keeps the row in sight the objects follow the row.
+    ListScrollRows(*reg->listObj, 0);
+    const QRectF row = ListItemToRect(*reg->listObj, 0, 1, false);
+    EXPECT_TRUE(row.contains(reg->split->rects.area));
+    EXPECT_EQ(reg->split->splitTable->rect(), reg->split->rects.table);
+
+    // Another selection closes the area.
+    ListSelectItem(*reg->listObj, 1);
+    EXPECT_FALSE(reg->splitsOn);
+    EXPECT_FALSE(table());
+    EXPECT_EQ(ListItemHeight(*reg->listObj, 0), reg->frame.lines);
+    TFAction::processAllPending();
+
+    // A row scrolled out of sight closes it too.
+    select(1);
+    RegObjTurnOnSplits(reg.get(), true, false);
+    ASSERT_TRUE(reg->splitsOn);
+    ListScrollRows(*reg->listObj, 40);
+    EXPECT_NE(ListItemIsVisible(*reg->listObj, 1), 2);
+    EXPECT_FALSE(reg->splitsOn);
+    EXPECT_FALSE(FormMgrValidObjID(reg->formMgr.get(), kRegSplitTableID));
+}
+
 namespace {
 
 // The register drawn by itself, with the split table drawn by its grid and the area's buttons where they lie.

@@ -7,11 +7,14 @@
 // display (tests labelled screenshot) a picture of the register goes to screenshots/.
 
 #include "FormTestSupport.h"
+#include "support/BridgeDocument.h"
 #include "transactions/TxListFixture.h"
 
 #include "core/AlertService.h"
 #include "core/CarbonResourceMgr.h"
+#include "core/RunLoop.h"
 #include "core/UserDefaults.h"
+#include "core/WindowGlue.h"
 #include "forms/FODrawn.h"
 #include "forms/FOEditTypefill.h"
 #include "forms/FOPick.h"
@@ -19,6 +22,9 @@
 #include "forms/FOSimple.h"
 #include "forms/FormMgr.h"
 #include "forms/PickList.h"
+#include "forms/RegEdit.h"
+#include "forms/RegKeys.h"
+#include "forms/RegSplit.h"
 #include "forms/RegWindows.h"
 #include "forms/ui/QtControlViewers.h"
 #include "forms/ui/QtFormViewer.h"
@@ -30,6 +36,7 @@
 #include "lists/EdListDocument.h"
 #include "lists/EdListIndex.h"
 #include "lists/EdListSearch.h"
+#include "objects/StoreSaveBridge.h"
 #include "printing/DrawingObjects.h"
 #include "records/RecordIO.h"
 #include "support/Screenshot.h"
@@ -45,6 +52,8 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +90,10 @@ protected:
         RegInitMod();
         savedUser = UsersMgr::sharedInstance().currentUser();
         UsersMgr::sharedInstance().setCurrentUser(UsersMgr::sharedInstance().phantomUser());
+        // Recorded lines reach the open lists through the store-save bridge, as in the program.
+        document = std::make_unique<testsupport::BridgeDocument>(*doc);
+        bridge = std::make_unique<objects::StoreSaveBridge>(*document);
+        bridge->observeCoreDataContextNotifications();
     }
     void TearDown() override {
         for (int16_t account : {1, 2, 4, 8, 12})
@@ -90,6 +103,8 @@ protected:
             while (FormWinType* form = RegFindWindow(true, customer))
                 FormWinDestroy(form);
         QApplication::processEvents();
+        bridge.reset();
+        RunLoop::drainDeferred();
         RegEditing() = RegDefaultEditing();
         RegSetScreenWidthSource({});
         UsersMgr::sharedInstance().setCurrentUser(savedUser);
@@ -133,6 +148,8 @@ protected:
     }
 
     std::unique_ptr<QTemporaryDir> defaults;
+    std::unique_ptr<testsupport::BridgeDocument> document;
+    std::unique_ptr<objects::StoreSaveBridge> bridge;
     FormViewerFactory previousViewers;
     std::array<FormObjCreator, kFormObjKindCount> previousCreators;
     std::shared_ptr<TFUserMO> savedUser;
@@ -200,6 +217,25 @@ TEST_F(RegWindowsTest, OneLineModeSwitchesTheFrameAndIsKeptWithTheAccount) {
     EXPECT_EQ(reg->frame.lines, 2);
     // The bank's field dictionaries are 0 and 1.
     EXPECT_EQ(RegProcFor(data, reg, kRegMsgFieldDict, 0, 0), RegFieldDictIDs()[0]);
+
+    // One line is kept with the account: another connection reads it, and the register reopens so.
+    RegProcFor(data, reg, kFORegMsgToggleOneLine, 0, 0);
+    ASSERT_EQ(data->isOneLine, 1);
+    QApplication::processEvents();
+    {
+        auto fresh = freshConnection();
+        store::ObjectPtr account =
+            RecNumToObject(QStringLiteral("accounts"), *fresh->managedObjectContext(), 1);
+        ASSERT_TRUE(account);
+        EXPECT_TRUE(account->value(u"isOneLine").toBool());
+    }
+    FormWinDestroy(form);
+    QApplication::processEvents();
+    // Lists loaded afresh (the next start) read it too.
+    reloadLists();
+    FormWinType* reopened = RegAccnt(1);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(RegDataOf(reopened)->isOneLine, 1);
 }
 
 TEST_F(RegWindowsTest, FramesAndDictionariesByAccount) {
@@ -553,4 +589,220 @@ TEST_F(RegWindowsTest, TabOutOfAnUnknownPayeeAsksOnceAndKeepsTheFocus) {
     ASSERT_TRUE(FormMgrGetCurObj(reg->formMgr.get()));
     EXPECT_EQ(FormMgrGetCurObj(reg->formMgr.get())->objID(), kRegFieldPayee);
     EXPECT_EQ(reg->txList->count, 3u);
+}
+
+namespace {
+
+// The text field of an edit object of the register's row.
+QLineEdit* fieldEdit(RegObj* reg, int16_t field) {
+    FormObj* object = reg ? FormMgrGetObj(reg->formMgr.get(), field) : nullptr;
+    if (!object || !object->viewer())
+        return nullptr;
+    if (auto* edit = qobject_cast<QLineEdit*>(object->viewer()))
+        return edit;
+    return object->viewer()->findChild<QLineEdit*>();
+}
+
+int16_t currentField(RegObj* reg) {
+    FormObj* current = reg ? FormMgrGetCurObj(reg->formMgr.get()) : nullptr;
+    return current ? current->objID() : int16_t(0);
+}
+
+// Types text into the widget that has the keyboard focus, then Tab.
+void typeAndTab(const QString& text) {
+    if (!text.isEmpty())
+        QTest::keyClicks(QApplication::focusWidget(), text);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+}
+
+} // namespace
+
+TEST_F(RegWindowsTest, ACheckAndADepositTypedWithRealKeysAreRecordedWithReturn) {
+    fillChecking();
+    FormWinType* form = RegAccnt(1);
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(show(form));
+    RegObj* reg = gridOf(form);
+    ASSERT_TRUE(reg);
+    QApplication::processEvents();
+    ASSERT_TRUE(reg->objsReady);
+    ASSERT_TRUE(reg->atEndTx);
+
+    // A check: date, number, payee (a vendor of the company), payment, the expense account and a memo.
+    QLineEdit* date = fieldEdit(reg, kRegFieldDate);
+    ASSERT_TRUE(date);
+    QTest::mouseClick(date, Qt::LeftButton);
+    date->selectAll();
+    typeAndTab(QStringLiteral("04/15/2024"));
+    EXPECT_EQ(currentField(reg), kRegFieldNumber);
+    fieldEdit(reg, kRegFieldNumber)->selectAll();
+    typeAndTab(QStringLiteral("1002"));
+    EXPECT_EQ(currentField(reg), kRegFieldPayee);
+    typeAndTab(QStringLiteral("N3"));
+    EXPECT_EQ(currentField(reg), kRegFieldAmountRightA);
+    typeAndTab(QStringLiteral("45.99"));
+    while (currentField(reg) != kRegFieldAccount && currentField(reg) != 0 &&
+           currentField(reg) != kRegFieldMemo)
+        typeAndTab(QString());
+    ASSERT_EQ(currentField(reg), kRegFieldAccount);
+    typeAndTab(QStringLiteral("A5"));
+    ASSERT_EQ(currentField(reg), kRegFieldMemo);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Printer paper"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(alerts.shown.isEmpty()) << alerts.shown.value(0).informativeText.toStdString();
+    ASSERT_EQ(reg->txList->count, 4u);
+    // The window moves on to a fresh blank line.
+    EXPECT_TRUE(reg->atEndTx);
+    EXPECT_EQ(RegDataOf(form)->endingBal, Money(7525 - 4599));
+
+    // A deposit of 20 from the income account, typed the same way.
+    QApplication::processEvents();
+    date = fieldEdit(reg, kRegFieldDate);
+    ASSERT_TRUE(date);
+    QTest::mouseClick(date, Qt::LeftButton);
+    date->selectAll();
+    typeAndTab(QStringLiteral("04/16/2024"));
+    fieldEdit(reg, kRegFieldNumber)->selectAll();
+    typeAndTab(QString());
+    typeAndTab(QStringLiteral("N1"));
+    typeAndTab(QString()); // no payment
+    while (currentField(reg) != kRegFieldAmountLeftA && currentField(reg) != 0 &&
+           currentField(reg) != kRegFieldMemo)
+        typeAndTab(QString());
+    ASSERT_EQ(currentField(reg), kRegFieldAmountLeftA);
+    typeAndTab(QStringLiteral("20"));
+    ASSERT_EQ(currentField(reg), kRegFieldAccount);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("A3"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(alerts.shown.isEmpty()) << alerts.shown.value(0).informativeText.toStdString();
+    ASSERT_EQ(reg->txList->count, 5u);
+    EXPECT_EQ(RegDataOf(form)->endingBal, Money(7525 - 4599 + 2000));
+
+    // Another connection reads both as stored: the check's two lines, the deposit's two.
+    auto fresh = freshConnection();
+    struct Expected {
+        int64_t bank, other;
+        int16_t accnt, name;
+        QString number, memo;
+    };
+    const std::vector<Expected> expected = {
+        {-4599, 4599, 5, 3, QStringLiteral("1002"), QStringLiteral("Printer paper")},
+        {2000, -2000, 3, 1, QString(), QString()}};
+    std::vector<TransType> found;
+    for (store::ObjectPtr master :
+         fresh->managedObjectContext()->fetch(store::FetchRequest(QStringLiteral("masters")))) {
+        TransType t;
+        if (ReadTrans(*fresh, uint32_t(master->value(u"recNum").toInt()), t, false) == 1 &&
+            (t.date == DateType(15, 4, 124) || t.date == DateType(16, 4, 124)))
+            found.push_back(t);
+    }
+    ASSERT_EQ(found.size(), 2u);
+    std::sort(found.begin(), found.end(),
+              [](const TransType& a, const TransType& b) { return a.date < b.date; });
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        const TransType& t = found[i];
+        ASSERT_EQ(t.lastTarg, 1);
+        EXPECT_EQ(t.targs[0].accnt, 1);
+        EXPECT_EQ(t.targs[0].amount, Money(expected[i].bank));
+        EXPECT_EQ(t.targs[0].name, expected[i].name);
+        EXPECT_EQ(t.targs[1].accnt, expected[i].accnt);
+        EXPECT_EQ(t.targs[1].amount, Money(expected[i].other));
+        if (!expected[i].number.isEmpty()) {
+            EXPECT_EQ(t.targs[0].document, expected[i].number);
+        }
+        if (!expected[i].memo.isEmpty()) {
+            EXPECT_EQ(t.targs[0].memo, expected[i].memo);
+        }
+    }
+}
+
+TEST_F(RegWindowsTest, ReturnInAnUnknownNameAsksOnceAndRecordsNothing) {
+    fillChecking();
+    FormWinType* form = RegAccnt(1);
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(show(form));
+    RegObj* reg = gridOf(form);
+    ASSERT_TRUE(reg);
+    QApplication::processEvents();
+    QLineEdit* payee = fieldEdit(reg, kRegFieldPayee);
+    ASSERT_TRUE(payee);
+    QTest::mouseClick(payee, Qt::LeftButton);
+    QTest::keyClicks(payee, QStringLiteral("Nobody"));
+    // The add question is declined.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(currentField(reg), kRegFieldPayee);
+    EXPECT_EQ(reg->txList->count, 3u);
+}
+
+TEST_F(RegWindowsTest, TheNotepadOpensForTheLinesNameAndCommandsWithoutTheirWindowsAreOff) {
+    put(3, DateType(5, 4, 124), {{1, -3000, 3}, {5, 3000}});
+    FormWinType* form = RegAccnt(1);
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(show(form));
+    RegObj* reg = gridOf(form);
+    ASSERT_TRUE(reg);
+    QApplication::processEvents();
+    std::vector<int32_t> opened;
+    SetNotepadOpener([&opened](TFWindowRef, int32_t name) { opened.push_back(name); });
+    // The blank line has no name yet: nothing opens.
+    RegFormProc(form, kFMMenuCommand, nullptr, 0, 119, 0, 0);
+    EXPECT_TRUE(opened.empty());
+    GotoRegLine(reg, 0, false);
+    TFAction::processAllPending();
+    ASSERT_FALSE(reg->atEndTx);
+    RegFormProc(form, kFMMenuCommand, nullptr, 0, 119, 0, 0);
+    EXPECT_EQ(opened, (std::vector<int32_t>{3}));
+    SetNotepadOpener({});
+
+    for (int32_t tag : {120, 209, 345}) {
+        FormMenuItem item;
+        item.tag = tag;
+        EXPECT_EQ(RegFormProc(form, kFMValidateMenuItem, nullptr, 0, FormWord(&item), 0, 0), 0) << tag;
+    }
+}
+
+TEST_F(RegWindowsTest, ScreenshotOfATypedCheckWithItsSplitAreaOpen) {
+    fillChecking();
+    FormWinType* form = RegAccnt(1);
+    ASSERT_TRUE(form);
+    QWidget* window = show(form);
+    ASSERT_TRUE(window);
+    window->resize(740, 440);
+    RegObj* reg = gridOf(form);
+    ASSERT_TRUE(reg);
+    QApplication::processEvents();
+    QLineEdit* date = fieldEdit(reg, kRegFieldDate);
+    ASSERT_TRUE(date);
+    QTest::mouseClick(date, Qt::LeftButton);
+    date->selectAll();
+    typeAndTab(QStringLiteral("04/15/2024"));
+    fieldEdit(reg, kRegFieldNumber)->selectAll();
+    typeAndTab(QStringLiteral("1002"));
+    typeAndTab(QStringLiteral("N3"));
+    typeAndTab(QStringLiteral("45.99"));
+    // The Splits button opens the area under the line being typed.
+    FormObj* splits = FormWinGetObj(form, kRegObjSplits);
+    ASSERT_TRUE(splits);
+    auto* button = qobject_cast<QWidget*>(splits->viewer());
+    ASSERT_TRUE(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(reg->splitsOn);
+    EXPECT_TRUE(FormMgrValidObjID(reg->formMgr.get(), kRegSplitTableID));
+    // The amount typed before the area opened stays with the line, and the split line balances it.
+    const TransType& t = *RegObjGetTEdit(reg)->newT;
+    EXPECT_EQ(t.targs[0].amount, Money(-4599));
+    ASSERT_GE(t.lastTarg, 1);
+    EXPECT_EQ(t.targs[1].amount, Money(4599));
+    const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "no screenshot folder";
+    QDir().mkpath(dir);
+    const QString path = QDir(dir).filePath(QStringLiteral("register-window-split.png"));
+    ASSERT_TRUE(testsupport::SaveScreenshot(window, {}, path, true)) << path.toStdString();
 }

@@ -22,16 +22,20 @@ struct PlainEdit : EdListViewEditBase {
     bool operator==(const PlainEdit&) const { return true; }
 };
 
+// The small lists keep the program's lists' name (and number) indexes besides the main one, so that an
+// entry of any kind is found by its text alone.
 class MiniAccountList : public EdListNamedTemplate<Accnt, PlainEdit> {
 public:
     MiniAccountList()
-        : EdListNamedTemplate(QStringLiteral("accounts"), kAccntsListID, 1, 100, 31, 159, AViewCompare) {}
+        : EdListNamedTemplate(QStringLiteral("accounts"), kAccntsListID, 1, 100, 31, 159, AViewCompare,
+                              ANameCompare, ANumCompare) {}
 };
 
 class MiniNameList : public EdListNamedTemplate<Name, PlainEdit> {
 public:
     MiniNameList()
-        : EdListNamedTemplate(QStringLiteral("names"), kNamesListID, 5, 944, 41, 41, NameCompare) {}
+        : EdListNamedTemplate(QStringLiteral("names"), kNamesListID, 5, 944, 41, 41, NameCompare,
+                              NameNameCompare) {}
 
     // The custom fields the customers' columns show (entries 0..14, -1 for none).
     int16_t GetCustomFieldTrueIndex(int16_t column, int16_t kind) const override {
@@ -48,7 +52,8 @@ protected:
 class MiniItemList : public EdListNamedTemplate<Item, PlainEdit> {
 public:
     MiniItemList()
-        : EdListNamedTemplate(QStringLiteral("items"), kItemsListID, 1, 400, 31, 159, ItemCompare) {}
+        : EdListNamedTemplate(QStringLiteral("items"), kItemsListID, 1, 400, 31, 159, ItemCompare,
+                              ItemNameCompare) {}
 };
 
 // The neighbours of recording, recording what they were asked.
