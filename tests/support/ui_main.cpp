@@ -1,6 +1,8 @@
 #include <QApplication>
 
+#include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // Tests never write into the user's real data, config or log folders.
     QStandardPaths::setTestModeEnabled(true);
+    // Each run starts from empty settings: window frames and choices saved by an earlier run would change
+    // what a test sees.
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
