@@ -5,6 +5,7 @@
 // photographed.
 
 #include "../transactions/RecordingFixture.h"
+#include "support/FormEngineUI.h"
 
 #include "../core/TextFormsTestSupport.h"
 
@@ -69,27 +70,7 @@ protected:
     void SetUp() override {
         RecordingTest::SetUp();
         SetAlertPresenter(&alerts);
-        static const bool engine = [] {
-            CQ_Init();
-            FormMgrInit();
-            InstallWindowGlueUI();
-            InstallFormsUI();
-            InstallQtFormViewers();
-            InstallQtControlViewers();
-            InstallQtPickViewers();
-            InstallEditFieldCreators();
-            RegisterSimpleFormObjects();
-            RegisterDrawnFormObjects();
-            RegisterListFormObject();
-            RegisterPickFormObject();
-            RegisterTableFormObject();
-            SharedQtFormWindowHost().glue.sendWindowMessage = [](TFWindowRef window, int16_t message,
-                                                                 FormWord word, FormWord param) {
-                return FormWord(SendTFWindowsMessage(true, window, message, WinWord(word), WinWord(param)));
-            };
-            return true;
-        }();
-        (void)engine;
+        testsupport::InstallFormEngineUIOnce();
         UsersMgr::sharedInstance().setCurrentUser(UsersMgr::sharedInstance().phantomUser());
         AccntFormInstall();
         ItemFormInstall();

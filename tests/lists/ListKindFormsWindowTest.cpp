@@ -3,6 +3,7 @@
 // connection. Under the virtual display (tests labelled screenshot) the three forms are photographed.
 
 #include "../transactions/RecordingFixture.h"
+#include "support/FormEngineUI.h"
 
 #include "../core/TextFormsTestSupport.h"
 
@@ -52,26 +53,7 @@ protected:
     void SetUp() override {
         RecordingTest::SetUp();
         SetAlertPresenter(&alerts);
-        static const bool engine = [] {
-            CQ_Init();
-            FormMgrInit();
-            InstallWindowGlueUI();
-            InstallFormsUI();
-            InstallQtFormViewers();
-            InstallQtControlViewers();
-            InstallQtPickViewers();
-            InstallEditFieldCreators();
-            RegisterSimpleFormObjects();
-            RegisterDrawnFormObjects();
-            RegisterListFormObject();
-            RegisterPickFormObject();
-            SharedQtFormWindowHost().glue.sendWindowMessage = [](TFWindowRef window, int16_t message,
-                                                                 FormWord word, FormWord param) {
-                return FormWord(SendTFWindowsMessage(true, window, message, WinWord(word), WinWord(param)));
-            };
-            return true;
-        }();
-        (void)engine;
+        testsupport::InstallFormEngineUIOnce();
         UsersMgr::sharedInstance().setCurrentUser(UsersMgr::sharedInstance().phantomUser());
         ListKindFormsInstall();
         Reload();

@@ -4,6 +4,7 @@
 // a reopen; and their pictures.
 
 #include "../../lists/CompanyListFixture.h"
+#include "../../support/FormEngineUI.h"
 #include "../../support/Screenshot.h"
 #include "OutlineRows.h"
 
@@ -15,18 +16,7 @@
 #include "core/Undo.h"
 #include "core/UserDefaults.h"
 #include "entries/ListKindForms.h"
-#include "forms/FODrawn.h"
-#include "forms/FOEditTypefill.h"
-#include "forms/FOList.h"
-#include "forms/FOPick.h"
-#include "forms/FOSimple.h"
-#include "forms/FormMgr.h"
 #include "forms/FormWin.h"
-#include "forms/ui/QtControlViewers.h"
-#include "forms/ui/QtFormViewer.h"
-#include "forms/ui/QtFormWindowHost.h"
-#include "forms/ui/QtPickViewer.h"
-#include "kit/QtWindowGlue.h"
 #include "lists/EdListClass.h"
 #include "lists/EdListFlatKinds.h"
 #include "lists/EdListServices.h"
@@ -36,7 +26,6 @@
 #include "objects/DisplayOrder.h"
 #include "objects/ObjectsMgr.h"
 #include "objects/ObjectsMgrDocument.h"
-#include "printing/DrawingObjects.h"
 #include "users/UsersMgr.h"
 
 #include <QAction>
@@ -68,27 +57,7 @@ protected:
         EdListRegisterMaker(kMemosListID, makeMemoList);
         EdListRegisterMaker(kPayMethodsListID, makePayMethList);
         RegisterSimpleListWindows();
-        // New and Edit open the kinds' own edit windows, made by the form engine.
-        static const bool forms = [] {
-            CQ_Init();
-            FormMgrInit();
-            InstallWindowGlueUI();
-            InstallFormsUI();
-            InstallQtFormViewers();
-            InstallQtControlViewers();
-            InstallQtPickViewers();
-            InstallEditFieldCreators();
-            RegisterSimpleFormObjects();
-            RegisterDrawnFormObjects();
-            RegisterListFormObject();
-            RegisterPickFormObject();
-            SharedQtFormWindowHost().glue.sendWindowMessage = [](TFWindowRef window, int16_t message,
-                                                                 FormWord word, FormWord param) {
-                return FormWord(SendTFWindowsMessage(true, window, message, WinWord(word), WinWord(param)));
-            };
-            return true;
-        }();
-        (void)forms;
+        testsupport::InstallFormEngineUIOnce();
         ListKindFormsInstall();
         UndoInit(); // the program's one-level undo, as start-up makes it
         EdListServices().warnOnDelete = [] { return true; };

@@ -1,0 +1,48 @@
+#pragma once
+
+// The form engine over Qt widgets as the program installs it at start-up (drawing, window glue, viewers,
+// edit fields, the simple, drawn, list, pick-list and table objects, window messages delivered at once),
+// installed once for a test program.
+
+#include "forms/FODrawn.h"
+#include "forms/FOEditTypefill.h"
+#include "forms/FOList.h"
+#include "forms/FOPick.h"
+#include "forms/FOSimple.h"
+#include "forms/FOTable.h"
+#include "forms/FormMgr.h"
+#include "forms/FormWin.h"
+#include "forms/ui/QtControlViewers.h"
+#include "forms/ui/QtFormViewer.h"
+#include "forms/ui/QtFormWindowHost.h"
+#include "forms/ui/QtPickViewer.h"
+#include "kit/QtWindowGlue.h"
+#include "printing/DrawingObjects.h"
+
+namespace testsupport {
+
+inline void InstallFormEngineUIOnce() {
+    static const bool installed = [] {
+        CQ_Init();
+        FormMgrInit();
+        InstallWindowGlueUI();
+        InstallFormsUI();
+        InstallQtFormViewers();
+        InstallQtControlViewers();
+        InstallQtPickViewers();
+        InstallEditFieldCreators();
+        RegisterSimpleFormObjects();
+        RegisterDrawnFormObjects();
+        RegisterListFormObject();
+        RegisterPickFormObject();
+        RegisterTableFormObject();
+        SharedQtFormWindowHost().glue.sendWindowMessage = [](TFWindowRef window, int16_t message,
+                                                             FormWord word, FormWord param) {
+            return FormWord(SendTFWindowsMessage(true, window, message, WinWord(word), WinWord(param)));
+        };
+        return true;
+    }();
+    (void)installed;
+}
+
+} // namespace testsupport
