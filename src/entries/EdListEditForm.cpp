@@ -1,6 +1,7 @@
 #include "entries/EdListEditForm.h"
 
 #include "forms/FODataBinder.h"
+#include "forms/FOPick.h"
 #include "forms/FormMgr.h"
 #include "forms/FormObj.h"
 #include "forms/FormWindowHost.h"
@@ -43,8 +44,13 @@ intptr_t ask(const EdListEditRef& ref, int16_t message, intptr_t p1 = 0, intptr_
     return answer;
 }
 
-// The low 16 bits of a candidate field value (a number or a flag; anything else 0).
-intptr_t candidateWord(FormWord d) {
+// The low 16 bits of a candidate field value (a number or a flag; anything else 0). A pop-up hands a
+// pointer to its 32-bit value, an edit field a pointer to its candidate value.
+intptr_t candidateWord(const FormObj* object, FormWord d) {
+    if (dynamic_cast<const FOPick*>(object)) {
+        const auto* n = reinterpret_cast<const int32_t*>(d);
+        return n ? intptr_t(uint16_t(*n)) : 0;
+    }
     const auto* value = reinterpret_cast<const FormFieldValue*>(d);
     if (!value) {
         return 0;
@@ -169,11 +175,13 @@ FormWord editProc(const std::shared_ptr<EdListEditRef>& ref, FormWinType* form, 
     case kFMObjMsg7: {
         // A typed value about to be stored: the list may refuse it (non-zero keeps the cursor there). It
         // gets a number in the high half of p2 and the text, for a text field, in p3.
-        const auto* candidate = reinterpret_cast<const FormFieldValue*>(d2);
+        const FormObj* object = FormWinGetObj(form, id);
+        const auto* candidate =
+            dynamic_cast<const FOPick*>(object) ? nullptr : reinterpret_cast<const FormFieldValue*>(d2);
         const QString* typed = candidate ? std::get_if<QString>(candidate) : nullptr;
         const QString none;
-        return FormWord(ask(*ref, kEdProcFieldCheck, window, (candidateWord(d2) << 16) | (id & 0xFFFF),
-                            word(typed ? typed : &none)));
+        return FormWord(ask(*ref, kEdProcFieldCheck, window,
+                            (candidateWord(object, d2) << 16) | (id & 0xFFFF), word(typed ? typed : &none)));
     }
     case kFMLeavingByKey:
         return FormWord(ask(*ref, kEdProcFieldExit, id, d1, window));

@@ -416,9 +416,12 @@ std::optional<QString> TEJGetJobName(TFWindowRef window) {
         switch (message) {
         case kFMObjMsg7: {
             // The name being typed, checked as the field is left or the form is saved.
+            // Only the name field's candidate is a field value (a pop-up hands its number).
+            if (id != kJobNameField || !(d1 & 1))
+                return 0;
             const auto* candidate = arg<const FormFieldValue>(d2);
             const QString* text = candidate ? std::get_if<QString>(candidate) : nullptr;
-            if (id == kJobNameField && (d1 & 1) && (!text || blank(*text))) {
+            if (!text || blank(*text)) {
                 FormWinWarnMsg(form, kJobNameField, kWarnGroup, kNameWarnJobNameEmpty);
                 return 1;
             }
