@@ -6,6 +6,7 @@
 // screenshots/.
 
 #include "FormTestSupport.h"
+#include "QtFormObjects.h"
 #include "transactions/TxListFixture.h"
 
 #include "core/UserDefaults.h"
@@ -37,6 +38,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace txntest;
 
 namespace {
@@ -51,22 +54,8 @@ protected:
         defaults = std::make_unique<QTemporaryDir>();
         UserDefaults::standardUserDefaults().setStorageFile(
             defaults->filePath(QStringLiteral("defaults.ini")));
-        InitFormEngineOnce();
-        InstallWindowGlueUI();
-        InstallFormsUI();
-        previousViewers = GetFormViewerFactory();
-        for (int16_t kind = 0; kind < kFormObjKindCount; ++kind) {
-            previousCreators[size_t(kind)] = SetFormObjCreator(kind, {});
-            SetFormObjCreator(kind, previousCreators[size_t(kind)]);
-        }
-        InstallQtFormViewers();
-        InstallQtControlViewers();
-        InstallQtPickViewers();
-        InstallEditFieldCreators();
-        RegisterSimpleFormObjects();
-        RegisterDrawnFormObjects();
+        qtForms.emplace();
         RegisterRegFormObject();
-        RegisterPickFormObject();
         RegInitMod();
         previousOpener = SetRuncalcOpener({});
         InstallCalcTapeWindow();
@@ -84,10 +73,7 @@ protected:
         SharedQtFormWindowHost().glue.closeRuncalcWindow = {};
         RegEditing() = RegDefaultEditing();
         UsersMgr::sharedInstance().setCurrentUser(savedUser);
-        for (int16_t kind = 0; kind < kFormObjKindCount; ++kind)
-            SetFormObjCreator(kind, std::move(previousCreators[size_t(kind)]));
-        SetFormViewerFactory(previousViewers);
-        SetFormWindowHost(nullptr);
+        qtForms.reset();
         UserDefaults::standardUserDefaults().setStorageFile(QString());
         TxListTermMod();
         TxListFini();
@@ -132,8 +118,7 @@ protected:
     RegObj* reg = nullptr;
     FOEdit* amount = nullptr;
     std::unique_ptr<QTemporaryDir> defaults;
-    FormViewerFactory previousViewers;
-    std::array<FormObjCreator, kFormObjKindCount> previousCreators;
+    std::optional<ScopedQtFormObjects> qtForms;
     RuncalcOpener previousOpener;
     std::shared_ptr<TFUserMO> savedUser;
     ScriptedAlertPresenter alerts;

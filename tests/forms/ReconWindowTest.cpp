@@ -5,6 +5,7 @@
 // window with marked lines and of the prompt go to screenshots/.
 
 #include "FormTestSupport.h"
+#include "QtFormObjects.h"
 #include "ReconTestSupport.h"
 
 #include "core/AmountText.h"
@@ -30,6 +31,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -58,32 +61,14 @@ class ReconWindowTest : public recontest::ReconTest {
 protected:
     void SetUp() override {
         ReconTest::SetUp();
-        InitFormEngineOnce();
-        InstallWindowGlueUI();
-        InstallFormsUI();
-        previousViewers = GetFormViewerFactory();
-        for (int16_t kind = 0; kind < kFormObjKindCount; ++kind) {
-            previousCreators[size_t(kind)] = SetFormObjCreator(kind, {});
-            SetFormObjCreator(kind, previousCreators[size_t(kind)]);
-        }
-        InstallQtFormViewers();
-        InstallQtControlViewers();
-        InstallQtPickViewers();
-        InstallEditFieldCreators();
-        RegisterSimpleFormObjects();
-        RegisterDrawnFormObjects();
-        RegisterPickFormObject();
-        RegisterListFormObject();
+        qtForms.emplace();
         SetReconHost(&windowHost);
     }
     void TearDown() override {
         if (FormWinType* form = ReconFindWindow())
             FormWinDestroy(form);
         QApplication::processEvents();
-        for (int16_t kind = 0; kind < kFormObjKindCount; ++kind)
-            SetFormObjCreator(kind, std::move(previousCreators[size_t(kind)]));
-        SetFormViewerFactory(previousViewers);
-        SetFormWindowHost(nullptr);
+        qtForms.reset();
         ReconTest::TearDown();
     }
 
@@ -131,8 +116,7 @@ protected:
     }
 
     WindowHost windowHost;
-    FormViewerFactory previousViewers;
-    std::array<FormObjCreator, kFormObjKindCount> previousCreators;
+    std::optional<ScopedQtFormObjects> qtForms;
 };
 
 TEST_F(ReconWindowTest, WindowTypesMarksAndReconciles) {

@@ -7,6 +7,7 @@
 // display (tests labelled screenshot) a picture of the register goes to screenshots/.
 
 #include "FormTestSupport.h"
+#include "QtFormObjects.h"
 #include "support/BridgeDocument.h"
 #include "transactions/TxListFixture.h"
 
@@ -57,6 +58,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace txntest;
 
 namespace {
@@ -71,22 +74,8 @@ protected:
         defaults = std::make_unique<QTemporaryDir>();
         UserDefaults::standardUserDefaults().setStorageFile(
             defaults->filePath(QStringLiteral("defaults.ini")));
-        InitFormEngineOnce();
-        InstallWindowGlueUI();
-        InstallFormsUI();
-        previousViewers = GetFormViewerFactory();
-        for (int16_t kind = 0; kind < kFormObjKindCount; ++kind) {
-            previousCreators[size_t(kind)] = SetFormObjCreator(kind, {});
-            SetFormObjCreator(kind, previousCreators[size_t(kind)]);
-        }
-        InstallQtFormViewers();
-        InstallQtControlViewers();
-        InstallQtPickViewers();
-        InstallEditFieldCreators();
-        RegisterSimpleFormObjects();
-        RegisterDrawnFormObjects();
+        qtForms.emplace();
         RegisterRegFormObject();
-        RegisterPickFormObject();
         RegInitMod();
         savedUser = UsersMgr::sharedInstance().currentUser();
         UsersMgr::sharedInstance().setCurrentUser(UsersMgr::sharedInstance().phantomUser());
@@ -108,10 +97,7 @@ protected:
         RegEditing() = RegDefaultEditing();
         RegSetScreenWidthSource({});
         UsersMgr::sharedInstance().setCurrentUser(savedUser);
-        for (int16_t kind = 0; kind < kFormObjKindCount; ++kind)
-            SetFormObjCreator(kind, std::move(previousCreators[size_t(kind)]));
-        SetFormViewerFactory(previousViewers);
-        SetFormWindowHost(nullptr);
+        qtForms.reset();
         UserDefaults::standardUserDefaults().setStorageFile(QString());
         TxListTermMod();
         TxListFini();
@@ -150,8 +136,7 @@ protected:
     std::unique_ptr<QTemporaryDir> defaults;
     std::unique_ptr<testsupport::BridgeDocument> document;
     std::unique_ptr<objects::StoreSaveBridge> bridge;
-    FormViewerFactory previousViewers;
-    std::array<FormObjCreator, kFormObjKindCount> previousCreators;
+    std::optional<ScopedQtFormObjects> qtForms;
     std::shared_ptr<TFUserMO> savedUser;
     ScriptedAlertPresenter alerts;
     ScopedAlertPresenter alertScope{&alerts};

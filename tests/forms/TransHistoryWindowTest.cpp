@@ -7,6 +7,7 @@
 // screenshot) a picture of the window goes to screenshots/.
 
 #include "FormTestSupport.h"
+#include "QtFormObjects.h"
 #include "transactions/TxListFixture.h"
 
 #include "core/CarbonResourceMgr.h"
@@ -46,6 +47,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace txntest;
 
 namespace {
@@ -73,22 +76,7 @@ protected:
         defaults = std::make_unique<QTemporaryDir>();
         UserDefaults::standardUserDefaults().setStorageFile(
             defaults->filePath(QStringLiteral("defaults.ini")));
-        InitFormEngineOnce();
-        InstallWindowGlueUI();
-        InstallFormsUI();
-        previousViewers = GetFormViewerFactory();
-        for (int16_t kind = 0; kind < kFormObjKindCount; ++kind) {
-            previousCreators[size_t(kind)] = SetFormObjCreator(kind, {});
-            SetFormObjCreator(kind, previousCreators[size_t(kind)]);
-        }
-        InstallQtFormViewers();
-        InstallQtControlViewers();
-        InstallQtPickViewers();
-        InstallEditFieldCreators();
-        RegisterSimpleFormObjects();
-        RegisterDrawnFormObjects();
-        RegisterListFormObject();
-        RegisterPickFormObject();
+        qtForms.emplace();
         savedHooks = tHistWindowHooks();
         savedServices = tHistWindowServices();
         THistWindowInstall();
@@ -111,10 +99,7 @@ protected:
         tHistWindowHooks() = savedHooks;
         tHistWindowServices() = savedServices;
         UsersMgr::sharedInstance().setCurrentUser(savedUser);
-        for (int16_t kind = 0; kind < kFormObjKindCount; ++kind)
-            SetFormObjCreator(kind, std::move(previousCreators[size_t(kind)]));
-        SetFormViewerFactory(previousViewers);
-        SetFormWindowHost(nullptr);
+        qtForms.reset();
         UserDefaults::standardUserDefaults().setStorageFile(QString());
         CritTest::TearDown();
     }
@@ -228,8 +213,7 @@ protected:
     uint32_t invoice = 0, invoiceLine = 0, payment1 = 0, payment2 = 0, lonely = 0, lonelyLine = 0;
     std::vector<Opened> opened;
     std::unique_ptr<QTemporaryDir> defaults;
-    FormViewerFactory previousViewers;
-    std::array<FormObjCreator, kFormObjKindCount> previousCreators;
+    std::optional<ScopedQtFormObjects> qtForms;
     THistWindowHooks savedHooks;
     THistWindowServices savedServices;
     std::shared_ptr<TFUserMO> savedUser;
