@@ -1,6 +1,7 @@
 // What a user does first with a new company: Lists ▸ Chart of Accounts, a new account through the
 // window's account form, and a double click on it opening its register, in one program as it runs.
 
+#include "../../support/FormEngineUI.h"
 #include "app/AppDelegate.h"
 #include "app/CompanyOpenClose.h"
 #include "app/LocalizedStrings.h"
@@ -56,27 +57,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         UserDefaults::standardUserDefaults().setStorageFile(dir.filePath(QStringLiteral("defaults.ini")));
-        static const bool engine = [] {
-            CQ_Init();
-            FormMgrInit();
-            InstallWindowGlueUI();
-            InstallFormsUI();
-            InstallQtFormViewers();
-            InstallQtControlViewers();
-            InstallQtPickViewers();
-            InstallEditFieldCreators();
-            RegisterSimpleFormObjects();
-            RegisterDrawnFormObjects();
-            RegisterListFormObject();
-            RegisterPickFormObject();
-            RegisterRegFormObject();
-            SharedQtFormWindowHost().glue.sendWindowMessage = [](TFWindowRef window, int16_t message,
-                                                                 FormWord word, FormWord param) {
-                return FormWord(SendTFWindowsMessage(true, window, message, WinWord(word), WinWord(param)));
-            };
-            return true;
-        }();
-        (void)engine;
+        testsupport::InstallFormEngineUIOnce();
+        RegisterRegFormObject();
         PrefsInit();
         EdListInitMod();
         InstallLocalizedStrings();

@@ -5,6 +5,7 @@
 // window's account form and found in the store after the lists are read again. Under the virtual
 // display (tests labelled screenshot) a picture of the chart is written.
 
+#include "../../support/FormEngineUI.h"
 #include "../../transactions/RecordingFixture.h"
 
 #include "../../core/TextFormsTestSupport.h"
@@ -63,26 +64,7 @@ protected:
     void SetUp() override {
         RecordingTest::SetUp();
         SetAlertPresenter(&alerts);
-        static const bool engine = [] {
-            CQ_Init();
-            FormMgrInit();
-            InstallWindowGlueUI();
-            InstallFormsUI();
-            InstallQtFormViewers();
-            InstallQtControlViewers();
-            InstallQtPickViewers();
-            InstallEditFieldCreators();
-            RegisterSimpleFormObjects();
-            RegisterDrawnFormObjects();
-            RegisterListFormObject();
-            RegisterPickFormObject();
-            SharedQtFormWindowHost().glue.sendWindowMessage = [](TFWindowRef window, int16_t message,
-                                                                 FormWord word, FormWord param) {
-                return FormWord(SendTFWindowsMessage(true, window, message, WinWord(word), WinWord(param)));
-            };
-            return true;
-        }();
-        (void)engine;
+        testsupport::InstallFormEngineUIOnce();
         InstallLocalizedStrings();
         defaults = std::make_unique<QTemporaryDir>();
         UserDefaults::standardUserDefaults().setStorageFile(
