@@ -7,6 +7,7 @@
 
 #include "FormTestSupport.h"
 #include "QtFormObjects.h"
+#include "support/FormEngineUI.h"
 #include "transactions/TxListFixture.h"
 
 #include "core/UserDefaults.h"
@@ -80,14 +81,6 @@ protected:
         CritTest::TearDown();
     }
 
-    static QLineEdit* lineEditOf(FormObj* object) {
-        if (!object || !object->viewer())
-            return nullptr;
-        if (auto* edit = qobject_cast<QLineEdit*>(object->viewer()))
-            return edit;
-        return object->viewer()->findChild<QLineEdit*>();
-    }
-
     // The checking register on its blank line, with the payment field (an amount kind) clicked into.
     QLineEdit* openAmountField() {
         form = RegAccnt(1);
@@ -104,9 +97,10 @@ protected:
             return nullptr;
         for (int16_t id : {kRegFieldAmountLeftA, kRegFieldAmountRightA}) {
             auto* field = dynamic_cast<FOEdit*>(FormMgrGetObj(reg->formMgr.get(), id));
-            if (field && field->fieldType() == 65 && lineEditOf(field) && lineEditOf(field)->isVisible()) {
+            if (field && field->fieldType() == 65 && testsupport::LineEditOf(field) &&
+                testsupport::LineEditOf(field)->isVisible()) {
                 amount = field;
-                QLineEdit* edit = lineEditOf(field);
+                QLineEdit* edit = testsupport::LineEditOf(field);
                 QTest::mouseClick(edit, Qt::LeftButton);
                 return edit;
             }

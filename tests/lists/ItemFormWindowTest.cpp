@@ -131,13 +131,7 @@ protected:
         FormObj* o = obj(id);
         return o ? qobject_cast<W*>(o->viewer()) : nullptr;
     }
-    QLineEdit* field(int16_t id) const {
-        QWidget* w = widget<QWidget>(id);
-        if (auto* line = qobject_cast<QLineEdit*>(w)) {
-            return line;
-        }
-        return w ? w->findChild<QLineEdit*>() : nullptr;
-    }
+    QLineEdit* field(int16_t id) const { return testsupport::LineEditOf(obj(id)); }
     bool visible(int16_t id) const { return obj(id) && !obj(id)->isHidden(); }
     // Chooses a type in the type pop-up as a user would.
     void chooseType(int16_t type) {

@@ -168,11 +168,7 @@ protected:
         return o ? qobject_cast<W*>(o->viewer()) : nullptr;
     }
     static QLineEdit* field(FormWinType* f, int16_t id) {
-        QWidget* w = widget<QWidget>(f, id);
-        if (auto* line = qobject_cast<QLineEdit*>(w)) {
-            return line;
-        }
-        return w ? w->findChild<QLineEdit*>() : nullptr;
+        return testsupport::LineEditOf(FormWinGetObj(f, id));
     }
     static void click(FormWinType* f, int16_t id) {
         auto* button = widget<QAbstractButton>(f, id);

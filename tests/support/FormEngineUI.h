@@ -19,6 +19,8 @@
 #include "kit/QtWindowGlue.h"
 #include "printing/DrawingObjects.h"
 
+#include <QLineEdit>
+
 namespace testsupport {
 
 inline void InstallFormEngineUIOnce() {
@@ -43,6 +45,14 @@ inline void InstallFormEngineUIOnce() {
         return true;
     }();
     (void)installed;
+}
+
+// The text field of an object's widget: the widget itself, or the one inside it (a combo box's).
+inline QLineEdit* LineEditOf(const FormObj* object) {
+    QObject* viewer = object ? object->viewer() : nullptr;
+    if (auto* line = qobject_cast<QLineEdit*>(viewer))
+        return line;
+    return viewer ? viewer->findChild<QLineEdit*>() : nullptr;
 }
 
 } // namespace testsupport

@@ -201,11 +201,7 @@ TEST_F(ShortListWindowsTest, AUserWalksThroughTheClassList) {
         if (FormWinType* f = top->isVisible() ? FormWinFromWindow(top) : nullptr)
             form = f;
     ASSERT_TRUE(form);
-    FormObj* nameObj = FormWinGetObj(form, kClassObjName);
-    ASSERT_TRUE(nameObj && nameObj->viewer());
-    auto* name = qobject_cast<QLineEdit*>(nameObj->viewer());
-    if (!name)
-        name = nameObj->viewer()->findChild<QLineEdit*>();
+    QLineEdit* name = testsupport::LineEditOf(FormWinGetObj(form, kClassObjName));
     ASSERT_TRUE(name);
     FormWinSelectObj(form, kClassObjName, kFocusTypeMove);
     QTest::keyClicks(name, "Field");
