@@ -75,6 +75,56 @@ void writeBal(uint8_t* at, BalType b) {
     std::memcpy(at + 2, &magnitude, 4);
 }
 
+// Plain money kept to the cent as signed cents; false for quantities, percentages, empty, error, zero and
+// out-of-range cents, which go through the general arithmetic.
+bool plainCents(uint16_t flags, uint32_t magnitude, int64_t& cents) {
+    const uint8_t low = uint8_t(flags & 0x00FF);
+    const uint8_t c = uint8_t(flags >> 8);
+    if ((low & ~kBalNegativeBit) != 0 || c > kBalMaxCents || (magnitude == 0 && c == 0)) {
+        return false;
+    }
+    cents = int64_t(magnitude) * 100 + c;
+    if (low & kBalNegativeBit) {
+        cents = -cents;
+    }
+    return true;
+}
+
+// Adds `amount` to (or subtracts it from) the running balance of items [from, to). Each save moves every
+// later balance, so the common case (money to the cent on both sides) is done in place on signed cents;
+// it gives exactly what BalAdd and BalSubtract give there (a zero result is positive zero), and
+// anything else goes through them.
+void shiftRunningBalances(uint8_t* items, size_t itemSize, uint32_t from, uint32_t to, BalType amount,
+                          bool subtract) {
+    constexpr size_t kAmountAt = 4;
+    constexpr int64_t kMaxCents = int64_t(kBalMaxDollars) * 100 + kBalMaxCents;
+    int64_t d = 0;
+    const bool fast = plainCents(amount.FlagWord(), amount.Magnitude(), d);
+    if (subtract) {
+        d = -d;
+    }
+    for (uint32_t i = from; i < to; ++i) {
+        uint8_t* at = items + size_t(i) * itemSize + kAmountAt;
+        uint16_t flags = 0;
+        uint32_t magnitude = 0;
+        std::memcpy(&flags, at, 2);
+        std::memcpy(&magnitude, at + 2, 4);
+        int64_t v = 0;
+        if (fast && plainCents(flags, magnitude, v)) {
+            const int64_t r = v + d;
+            const int64_t m = r < 0 ? -r : r;
+            if (m <= kMaxCents) {
+                const uint16_t rf = uint16_t((uint16_t(m % 100) << 8) | (r < 0 ? kBalNegativeBit : 0));
+                const uint32_t rm = uint32_t(m / 100);
+                std::memcpy(at, &rf, 2);
+                std::memcpy(at + 2, &rm, 4);
+                continue;
+            }
+        }
+        writeBal(at, subtract ? BalSubtract(readBal(at), amount) : BalAdd(readBal(at), amount));
+    }
+}
+
 // A missing line while a list is walked: logged, reported, and the walk ends so the owner rebuilds.
 void reportUnreadable(uint32_t recNum) {
     ConsoleLog(QStringLiteral("transaction list: line %1 could not be read (%2)").arg(recNum).arg(42));
@@ -368,10 +418,11 @@ std::unique_ptr<TxList> CreateTxList(TFConnection& connection, const TCritType& 
                 numbers.push_back(qint64(list->item(i).recNum()));
             }
             store::Error error;
-            std::vector<store::ObjectPtr> lines = context->fetch(
-                store::FetchRequest(QStringLiteral("targs"),
-                                    store::Predicate::format(QStringLiteral("recNum IN %@"), {QVariant(numbers)})),
-                &error);
+            std::vector<store::ObjectPtr> lines =
+                context->fetch(store::FetchRequest(QStringLiteral("targs"),
+                                                   store::Predicate::format(QStringLiteral("recNum IN %@"),
+                                                                            {QVariant(numbers)})),
+                               &error);
             QVariantList headers;
             for (const store::ObjectPtr& l : lines) {
                 if (store::ObjectPtr m = l->toOne(u"masterMO")) {
@@ -379,9 +430,9 @@ std::unique_ptr<TxList> CreateTxList(TFConnection& connection, const TCritType& 
                 }
             }
             if (!headers.isEmpty()) {
-                context->fetch(store::FetchRequest(
-                                   QStringLiteral("targs"),
-                                   store::Predicate::format(QStringLiteral("masterMO IN %@"), {QVariant(headers)})),
+                context->fetch(store::FetchRequest(QStringLiteral("targs"),
+                                                   store::Predicate::format(QStringLiteral("masterMO IN %@"),
+                                                                            {QVariant(headers)})),
                                &error);
             }
         }
@@ -420,10 +471,7 @@ int32_t TxList::TakeTargFromTxList(const Target& line, uint8_t* saveArea, const 
         }
     }
     if (hasRunningBal) {
-        for (uint32_t i = uint32_t(index); i < count; ++i) {
-            TxItem after = item(i);
-            after.setAmount(BalSubtract(after.amount(), own));
-        }
+        shiftRunningBalances(items.data(), itemSize, uint32_t(index), count, own, true);
     }
     return index;
 }
@@ -474,10 +522,7 @@ int32_t TxList::PutTargInTxList(const Target& line, const uint8_t* model) {
         e.setAmount(line.amount);
     }
     if (hasRunningBal) {
-        for (uint32_t i = uint32_t(index) + 1; i < count; ++i) {
-            TxItem after = item(i);
-            after.setAmount(BalAdd(after.amount(), line.amount));
-        }
+        shiftRunningBalances(items.data(), itemSize, uint32_t(index) + 1, count, line.amount, false);
     }
     lastAdded = uint32_t(index);
     return index;

@@ -155,6 +155,57 @@ TEST_F(TxListTest, RunningBalancesFollowPlacingAndTaking) {
     EXPECT_EQ(recNums(*list), (std::vector<uint32_t>{1, 2}));
 }
 
+TEST_F(TxListTest, MovedRunningBalancesMatchTheAmountArithmetic) {
+    // Later balances that cross zero, land on it, sit on an odd zero or overflow must come out exactly as
+    // BalAdd and BalSubtract would make them, flag word included.
+    struct Case {
+        int64_t middle;
+        std::vector<int64_t> later;
+    };
+    const int64_t kMax = int64_t(kBalMaxDollars) * 100 + 99;
+    for (const Case& c : {Case{-1000, {400, 1000, 1001, -5}}, Case{999, {-999, 1, -1}},
+                          Case{1, {kMax - 1, kMax, -kMax}}, Case{-1, {-kMax, 0}}}) {
+        SCOPED_TRACE(c.middle);
+        auto list = emptyList(1, true);
+        list->AddToList(line(1, 0, DateType(1, 4, 124)), 1, kTxListMsgTargRead);
+        for (size_t i = 0; i < c.later.size(); ++i) {
+            list->AddToList(line(uint32_t(10 + i), 0, DateType(uint8_t(3 + i), 4, 124)), uint32_t(10 + i),
+                            kTxListMsgTargRead);
+        }
+        SortTxList(*list);
+        ASSERT_TRUE(list->hasRunningBal);
+        // Balances set directly, so each case reaches the values it names.
+        std::vector<BalType> before;
+        for (size_t i = 0; i < c.later.size(); ++i) {
+            BalType b = Money(c.later[i]);
+            if (c.later[i] == 0) {
+                b.SetNegative(); // a negative zero goes the general way
+            }
+            list->item(uint32_t(i + 1)).setAmount(b);
+            before.push_back(b);
+        }
+        const Target middle = line(3, c.middle, DateType(2, 4, 124));
+        ASSERT_EQ(list->PutTargInTxList(middle, nullptr), 1);
+        for (size_t i = 0; i < before.size(); ++i) {
+            const BalType want = BalAdd(before[i], middle.amount);
+            const BalType got = list->item(uint32_t(i + 2)).amount();
+            EXPECT_EQ(got.FlagWord(), want.FlagWord()) << i;
+            EXPECT_EQ(got.Magnitude(), want.Magnitude()) << i;
+        }
+        std::vector<BalType> placed;
+        for (size_t i = 0; i < before.size(); ++i) {
+            placed.push_back(list->item(uint32_t(i + 2)).amount());
+        }
+        ASSERT_EQ(list->TakeTargFromTxList(middle, nullptr, nullptr), 1);
+        for (size_t i = 0; i < before.size(); ++i) {
+            const BalType want = BalSubtract(placed[i], middle.amount);
+            const BalType got = list->item(uint32_t(i + 1)).amount();
+            EXPECT_EQ(got.FlagWord(), want.FlagWord()) << i;
+            EXPECT_EQ(got.Magnitude(), want.Magnitude()) << i;
+        }
+    }
+}
+
 TEST_F(TxListTest, EntriesTellTheOwnerAndKeepTheOwnersBytes) {
     Trace trace;
     auto list = emptyList(1, false, 64, 0, trace.proc());
