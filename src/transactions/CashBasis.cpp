@@ -2,6 +2,8 @@
 
 #include "core/AmountText.h"
 #include "core/DebugLog.h"
+#include "core/StartUp.h"
+#include "core/UserDefaults.h"
 #include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
 #include "transactions/AccntTypeGroups.h"
@@ -148,6 +150,18 @@ void SetCashHelp(bool on) {
 bool CashHelp() {
     return gCashHelp;
 }
+
+void TxlCreateInitMod() {
+    if (UserDefaults::standardUserDefaults().objectForKey(QStringLiteral("debugging:cashhelp")).toInt() !=
+        0) {
+        SetCashHelp(true);
+    }
+}
+
+namespace {
+const bool gTxlCreateProvided =
+    ModuleRegistry::shared().provide("TxlCreateInitMod", [] { TxlCreateInitMod(); });
+} // namespace
 
 int32_t CashBasisFilterProc(TxList& list, int16_t message, TxUpdate* notice, int32_t value) {
     return filter(list, message, notice, value,

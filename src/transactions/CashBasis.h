@@ -35,3 +35,5 @@ void SetCashFlowManager(CashFlowManager* manager);
 // The trace of the cash-basis portions in the console log (the per-user debugging switch).
 void SetCashHelp(bool on);
 bool CashHelp();
+// Module start: a nonzero "debugging:cashhelp" user default turns the trace on for the run.
+void TxlCreateInitMod();

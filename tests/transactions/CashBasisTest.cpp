@@ -4,6 +4,7 @@
 #include "TxListFixture.h"
 
 #include "core/NotificationBus.h"
+#include "core/UserDefaults.h"
 #include "transactions/CashBasis.h"
 #include "transactions/LinkRead.h"
 #include "transactions/LinkTrans.h"
@@ -211,3 +212,17 @@ TEST_F(CashBasisTest, AnOpenListHearsTheNewPaymentAsAPortion) {
 }
 
 } // namespace
+
+TEST(CashHelpSwitch, TheDebuggingDefaultTurnsTheTraceOnAtModuleStart) {
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    for (auto [stored, on] : {std::pair{QVariant(), false}, {QVariant(0), false}, {QVariant(2), true}}) {
+        SetCashHelp(false);
+        if (stored.isValid()) {
+            defaults.setObject(QStringLiteral("debugging:cashhelp"), stored);
+        }
+        TxlCreateInitMod();
+        EXPECT_EQ(CashHelp(), on) << stored.toString().toStdString();
+    }
+    SetCashHelp(false);
+    defaults.removeObjectForKey(QStringLiteral("debugging:cashhelp"));
+}
