@@ -99,6 +99,8 @@ QVariant ListOutlineModel::headerData(int section, Qt::Orientation orientation, 
     if (column.key == QLatin1String(kListSyncColumnKey))
         return role == Qt::DecorationRole ? QVariant(QIcon(QStringLiteral(":/bundle/syncicon.png")))
                                           : QVariant();
+    if (role == Qt::DecorationRole && !column.headerIcon.isNull())
+        return column.headerIcon;
     return role == Qt::DisplayRole ? QVariant(column.title) : QVariant();
 }
 

@@ -7,6 +7,7 @@
 #include "centers/ListWindowLogic.h"
 
 #include <QAbstractItemModel>
+#include <QIcon>
 
 namespace centers {
 
@@ -17,6 +18,8 @@ inline constexpr char kListSyncColumnKey[] = "isSynced";
 struct ListColumn {
     QString title;
     QString key; // empty: the row's own text
+    // A picture the header shows beside (or instead of) the title.
+    QIcon headerIcon = {};
 };
 
 class ListOutlineModel : public QAbstractItemModel {

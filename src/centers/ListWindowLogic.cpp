@@ -40,35 +40,33 @@ QVariantMap dictionaryForKey(const QString& key) {
 
 namespace ListWindowSettings {
 
-QString viewSelectionKey(const QString& prefix) {
-    return prefix + QStringLiteral("ListViewSelection");
+Keys keysForPrefix(const QString& prefix) {
+    return {prefix + QStringLiteral("ListViewSelection"), prefix + QStringLiteral("ListSortDescriptorsKey"),
+            prefix + QStringLiteral("ListFlatMode"), prefix + QStringLiteral("List:")};
 }
-QString sortDescriptorsKey(const QString& prefix) {
-    return prefix + QStringLiteral("ListSortDescriptorsKey");
-}
-QString flatModeKey(const QString& prefix) {
-    return prefix + QStringLiteral("ListFlatMode");
+QString autoSaveName(const Keys& keys, const QString& companyUUID) {
+    return keys.autoSavePrefix + companyUUID;
 }
 QString autoSaveName(const QString& prefix, const QString& companyUUID) {
-    return prefix + QStringLiteral("List:") + companyUUID;
+    return autoSaveName(keysForPrefix(prefix), companyUUID);
 }
 
-unsigned viewSelection(const QString& prefix, const QString& companyUUID) {
+unsigned viewSelection(const Keys& keys, const QString& companyUUID) {
     bool ok = false;
-    const qlonglong v = dictionaryForKey(viewSelectionKey(prefix)).value(companyUUID).toLongLong(&ok);
+    const qlonglong v = dictionaryForKey(keys.viewSelection).value(companyUUID).toLongLong(&ok);
     return ok && v >= 0 && v <= 2 ? unsigned(v) : 0u;
 }
 
-void setViewSelection(const QString& prefix, const QString& companyUUID, unsigned index) {
+void setViewSelection(const Keys& keys, const QString& companyUUID, unsigned index) {
     // The other companies' choices stay as they are.
-    QVariantMap all = dictionaryForKey(viewSelectionKey(prefix));
+    QVariantMap all = dictionaryForKey(keys.viewSelection);
     all.insert(companyUUID, index);
-    defaults().setObject(viewSelectionKey(prefix), all);
+    defaults().setObject(keys.viewSelection, all);
 }
 
-std::optional<QList<store::SortDescriptor>> sortDescriptors(const QString& prefix, const QString& companyUUID,
+std::optional<QList<store::SortDescriptor>> sortDescriptors(const Keys& keys, const QString& companyUUID,
                                                             const QStringList& allowedKeys) {
-    const QVariant saved = dictionaryForKey(sortDescriptorsKey(prefix)).value(companyUUID);
+    const QVariant saved = dictionaryForKey(keys.sortDescriptors).value(companyUUID);
     if (saved.typeId() != QMetaType::QString)
         return std::nullopt;
     QJsonParseError error;
@@ -95,23 +93,23 @@ std::optional<QList<store::SortDescriptor>> sortDescriptors(const QString& prefi
     return sort;
 }
 
-void setSortDescriptors(const QString& prefix, const QString& companyUUID,
+void setSortDescriptors(const Keys& keys, const QString& companyUUID,
                         const QList<store::SortDescriptor>& sort) {
     QJsonArray array;
     for (const store::SortDescriptor& d : sort)
         array.append(QJsonObject{{QStringLiteral("key"), d.keyPath},
                                  {QStringLiteral("ascending"), d.ascending},
                                  {QStringLiteral("comparison"), d.comparison}});
-    QVariantMap all = dictionaryForKey(sortDescriptorsKey(prefix));
+    QVariantMap all = dictionaryForKey(keys.sortDescriptors);
     all.insert(companyUUID, QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)));
-    defaults().setObject(sortDescriptorsKey(prefix), all);
+    defaults().setObject(keys.sortDescriptors, all);
 }
 
-bool flatMode(const QString& prefix) {
-    return defaults().boolForKey(flatModeKey(prefix));
+bool flatMode(const Keys& keys) {
+    return defaults().boolForKey(keys.flatMode);
 }
-void setFlatMode(const QString& prefix, bool flat) {
-    defaults().setObject(flatModeKey(prefix), flat);
+void setFlatMode(const Keys& keys, bool flat) {
+    defaults().setObject(keys.flatMode, flat);
 }
 void saveOutlineState(const QString& name, const QByteArray& headerState, const QList<qint16>& expanded) {
     QVariantList ids;
@@ -147,8 +145,8 @@ bool outlineState(const QString& name, QByteArray& headerState, QList<qint16>& e
     return true;
 }
 
-void registerDefaults(const QString& prefix) {
-    defaults().registerDefaults({{flatModeKey(prefix), false}});
+void registerDefaults(const Keys& keys) {
+    defaults().registerDefaults({{keys.flatMode, false}});
 }
 
 } // namespace ListWindowSettings
@@ -168,6 +166,10 @@ QString ListWindowLogic::settingsPrefix() const {
     return name;
 }
 
+ListWindowSettings::Keys ListWindowLogic::settingsKeys() const {
+    return ListWindowSettings::keysForPrefix(settingsPrefix());
+}
+
 void ListWindowLogic::awake() {
     if (m_awake)
         return;
@@ -175,14 +177,14 @@ void ListWindowLogic::awake() {
     m_sorting = TreeArrangementController(hierarchicalNameKey(), flatNameKey());
     const QString plural = displayedObjectMenuNamePlural();
     m_filterNames = {format("All %1", plural), format("Active %1", plural), format("Inactive %1", plural)};
-    const QString prefix = settingsPrefix();
-    ListWindowSettings::registerDefaults(prefix);
-    m_viewSelection = ListWindowSettings::viewSelection(prefix, m_context.companyUUID);
-    if (auto sort = ListWindowSettings::sortDescriptors(prefix, m_context.companyUUID, sortableKeys()))
+    const ListWindowSettings::Keys keys = settingsKeys();
+    ListWindowSettings::registerDefaults(keys);
+    m_viewSelection = ListWindowSettings::viewSelection(keys, m_context.companyUUID);
+    if (auto sort = ListWindowSettings::sortDescriptors(keys, m_context.companyUUID, sortableKeys()))
         m_sorting.setSortDescriptors(*sort);
     else
         m_sorting.setManualSortModeSelected(true, {});
-    const bool flat = ListWindowSettings::flatMode(prefix);
+    const bool flat = ListWindowSettings::flatMode(keys);
     m_proxies.setFlatMode(flat);
     m_autosaveExpanded = !flat;
     if (EdListType* list = EdListTypeToList(displayedObjectListId()))
@@ -335,7 +337,7 @@ void ListWindowLogic::setViewSelection(unsigned index) {
     if (index > 2)
         return;
     m_viewSelection = index;
-    ListWindowSettings::setViewSelection(settingsPrefix(), m_context.companyUUID, index);
+    ListWindowSettings::setViewSelection(settingsKeys(), m_context.companyUUID, index);
     rearrange();
 }
 
@@ -365,7 +367,7 @@ void ListWindowLogic::predicateChanged(const std::optional<store::Predicate>& be
 void ListWindowLogic::setFlatMode(bool flat) {
     if (flat == flatMode())
         return;
-    ListWindowSettings::setFlatMode(settingsPrefix(), flat);
+    ListWindowSettings::setFlatMode(settingsKeys(), flat);
     removeMoveActions();
     const std::optional<store::Predicate> before = searchFilterPredicate();
     if (flat) {
@@ -384,7 +386,7 @@ void ListWindowLogic::setFlatMode(bool flat) {
 void ListWindowLogic::setManualSortModeSelected(bool manual, const store::SortDescriptor& columnPrototype) {
     m_sorting.setManualSortModeSelected(manual, columnPrototype);
     removeMoveActions();
-    ListWindowSettings::setSortDescriptors(settingsPrefix(), m_context.companyUUID,
+    ListWindowSettings::setSortDescriptors(settingsKeys(), m_context.companyUUID,
                                            manual ? QList<store::SortDescriptor>{}
                                                   : m_sorting.sortDescriptors());
     rearrange();
@@ -395,7 +397,7 @@ void ListWindowLogic::setSortDescriptors(const QList<store::SortDescriptor>& sor
     m_sorting.setSortDescriptors(sort);
     if (wasManual != manualSortModeSelected())
         removeMoveActions();
-    ListWindowSettings::setSortDescriptors(settingsPrefix(), m_context.companyUUID,
+    ListWindowSettings::setSortDescriptors(settingsKeys(), m_context.companyUUID,
                                            manualSortModeSelected() ? QList<store::SortDescriptor>{} : sort);
     rearrange();
 }
@@ -611,6 +613,8 @@ void ListWindowLogic::performAction(ListAction action) {
         break;
     case ListAction::Copy:
         copy();
+        if (!m_selected.empty() && selectionValidForCurrentUser())
+            didCopy(*m_selected.front());
         break;
     case ListAction::Use:
         use();

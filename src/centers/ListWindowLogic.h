@@ -103,24 +103,34 @@ struct ListWindowContext {
 
 // The saved settings of a list window.
 namespace ListWindowSettings {
+// The user-defaults keys of one list window.
+struct Keys {
+    QString viewSelection;
+    QString sortDescriptors;
+    QString flatMode;
+    // The outline's autosave name less the company's UUID that follows it.
+    QString autoSavePrefix;
+};
+// The keys most lists use, made from the prefix ("Class": "ClassListViewSelection",
+// "ClassListSortDescriptorsKey", "ClassListFlatMode", "ClassList:").
+Keys keysForPrefix(const QString& prefix);
+
 // The view filter chosen for the company (0 when none is saved).
-unsigned viewSelection(const QString& prefix, const QString& companyUUID);
-void setViewSelection(const QString& prefix, const QString& companyUUID, unsigned index);
+unsigned viewSelection(const Keys& keys, const QString& companyUUID);
+void setViewSelection(const Keys& keys, const QString& companyUUID, unsigned index);
 // The sort saved for the company: none when nothing is saved or the saved value is not a JSON array of
 // {key, ascending, comparison} with allowed keys (both mean manual order).
-std::optional<QList<store::SortDescriptor>> sortDescriptors(const QString& prefix, const QString& companyUUID,
+std::optional<QList<store::SortDescriptor>> sortDescriptors(const Keys& keys, const QString& companyUUID,
                                                             const QStringList& allowedKeys);
-void setSortDescriptors(const QString& prefix, const QString& companyUUID,
+void setSortDescriptors(const Keys& keys, const QString& companyUUID,
                         const QList<store::SortDescriptor>& sort);
 // One flag for every company file.
-bool flatMode(const QString& prefix);
-void setFlatMode(const QString& prefix, bool flat);
+bool flatMode(const Keys& keys);
+void setFlatMode(const Keys& keys, bool flat);
 // Registers the default for the flag (NO).
-void registerDefaults(const QString& prefix);
+void registerDefaults(const Keys& keys);
 
-QString viewSelectionKey(const QString& prefix);
-QString sortDescriptorsKey(const QString& prefix);
-QString flatModeKey(const QString& prefix);
+QString autoSaveName(const Keys& keys, const QString& companyUUID);
 QString autoSaveName(const QString& prefix, const QString& companyUUID);
 // The outline's autosave under its name: the header's state and the expanded entries' item IDs. The
 // settings file is outside input: a malformed value reads as nothing saved, a bad ID is skipped.
@@ -271,6 +281,7 @@ public:
     void makeSelectionActiveOrInactive();
     QString activeInactiveTitle() const;
     void resortList();
+    // The first selected entry becomes the list clipboard's (Use hands it on through here too).
     void copy();
     void use();
     void pasteSelectionToWindow(QObject* window);
@@ -320,8 +331,14 @@ public:
     bool commandIsAllowed(int tag) { return commandAllowed(tag); }
     // The settings' key prefix: the layout name less its "List" ending ("Class").
     QString settingsPrefix() const;
+    // The keys the window's settings are kept under; by default made from the prefix. A window whose
+    // keys were fixed otherwise answers its own.
+    virtual ListWindowSettings::Keys settingsKeys() const;
 
 protected:
+    // The user's Copy filled the list clipboard with the entry; a list may put a text of its own on the
+    // system clipboard. Use does not come here: the clipboard the user has stays as it is.
+    virtual void didCopy(const EdListItem& entry) { (void)entry; }
     // Whether a command runs; a guarded list may refuse (after telling the user).
     virtual bool commandAllowed(int tag) {
         (void)tag;

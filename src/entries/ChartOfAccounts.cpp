@@ -37,7 +37,7 @@ ChartWindowMaker& registeredMaker() {
 // ---- What the list window base asks ---------------------------------------------------------------------
 
 QString autoSaveName(const QString& companyUUID) {
-    return QStringLiteral("ChartOfAccounts:") + companyUUID;
+    return kAutoSaveNamePrefix + companyUUID;
 }
 
 QString displayedObjectMenuName(bool plural) {

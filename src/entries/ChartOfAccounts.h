@@ -51,6 +51,7 @@ inline const QString kOnlineColumn = QStringLiteral("Online");
 inline constexpr int kReconcileTag = 141;
 inline constexpr int kUseRegisterTag = 142;
 
+inline const QString kAutoSaveNamePrefix = QStringLiteral("ChartOfAccounts:");
 // "ChartOfAccounts:" and the company's UUID.
 QString autoSaveName(const QString& companyUUID);
 // "Account" or "Accounts", localised.

@@ -348,6 +348,34 @@ void ReconSetAccntInfo(ReconData& data) {
     }
 }
 
+void ReconFreshStart(ReconData& data) {
+    const int16_t accnt = data.accnt;
+    data.creditList.reset();
+    data.debitList.reset();
+    data.openBalList.reset();
+    data.accnt = 0;
+    data.isCCAccnt = data.wasCCAccnt = false;
+    data.clrdOpenBal = data.openBal = zero();
+    data.endBal = DollarType();
+    data.lastClrdDate = DateType();
+    data.sCharge = data.prevSCharge = data.interest = data.prevInterest = zero();
+    data.scDate = data.intDate = DateType();
+    data.scAccnt = data.intAccnt = 0;
+    data.creditCnt = data.debitCnt = 0;
+    data.credits = data.debits = data.cleared = data.difference = zero();
+    data.creditSel = data.debitSel = -1;
+    data.activeList = 0;
+    data.ccData.reset();
+    data.inMarkAll = false;
+    data.finishing = false;
+    if (accnt != 0) {
+        data.accnt = accnt;
+        ReconSetAccntInfo(data);
+        data.wasCCAccnt = data.isCCAccnt;
+    }
+    ReconInitTxLists(data, false);
+}
+
 void ReconInitTxLists(ReconData& data, bool redrawing) {
     data.openBal = zero();
     data.openBalList.reset();

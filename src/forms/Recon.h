@@ -229,6 +229,9 @@ void ReconSetAccntInfo(ReconData& data);
 // Reloads the opening balance and both lists.
 void ReconInitTxLists(ReconData& data, bool redraw);
 void ReconRefreshList(ReconData& data, ReconSide side);
+// Starts afresh on the same account: the record is a new one but for its connection, lock, window and
+// account, with the ending balance empty; the marks stay in the store and are counted again.
+void ReconFreshStart(ReconData& data);
 // Changes the account; false (nothing changed) when it is refused, with the warning shown when warn.
 bool ReconChangeAccnt(ReconData& data, int16_t accnt, bool warn);
 // 0 or the warning the other-account field refuses the account with.
@@ -252,6 +255,8 @@ bool ReconToggleAll(ReconData& data, bool on);
 // The store objects of the lines, fetched in a few requests (not one per line); keyed by record number.
 QHash<uint32_t, store::ObjectPtr> ReconFetchLines(store::TFCoreDataAccess& connection,
                                                   const std::vector<uint32_t>& recNums);
+// Whether a report of the reconciliation is being printed: its window stays until the job ends.
+bool ReconIsPrinting();
 // Leave: the account is kept for the next Reconcile(0).
 void ReconLeave(ReconData& data);
 

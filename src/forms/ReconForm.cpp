@@ -31,6 +31,8 @@ constexpr uint32_t kFormatStoredNegative = 12;
 constexpr int16_t kGoToView = 10;
 constexpr double kListMinWidth = 200;
 constexpr double kListMinHeight = 60;
+// The restart code of a fresh start on the same account.
+constexpr FormWord kRestartFresh = -5;
 
 FormWord word(const void* p) {
     return reinterpret_cast<FormWord>(p);
@@ -389,9 +391,9 @@ void resize(ReconWindowState& state, const QSizeF& size) {
         for (ReconSide side : {ReconSide::Debits, ReconSide::Credits})
             if (FOTxl* txl = txlOf(state, side))
                 SizeFOTxl(txl, txl->listObj);
-        for (int16_t id :
-             std::initializer_list<int16_t>{kReconClearedLabel, kReconClearedObj, kReconEndBalLabel,
-                                            kReconEndBalShownObj, kReconDiffLabel, kReconDifferenceObj})
+        for (int16_t id : std::initializer_list<int16_t>{
+                 kReconClearedLabel, kReconClearedObj, kReconEndBalLabel, kReconEndBalShownObj,
+                 kReconDiffLabel, kReconDifferenceObj, kReconDiffNote})
             FMOffsetObjRect(fm, id, dw, dh);
     }
     FormMgrInval(fm);
@@ -611,7 +613,8 @@ FormWord ReconFormProc(FormWinType* form, int16_t message, FormObj* object, int1
     case kFMSave:
         return ReconFinish(data) == 0 ? 0 : 3;
     case kFMClose:
-        return 0;
+        // The report being printed reads the record: the window stays until the job ends.
+        return ReconIsPrinting() ? 1 : 0;
     case kFMObjCommand:
         switch (id) {
         case kReconNowBtn:
@@ -671,6 +674,16 @@ FormWord ReconFormProc(FormWinType* form, int16_t message, FormObj* object, int1
         return 0;
     case kFMRestart:
         FormMgrSetConnection(FormWinGetMgr(form), data.connection.get());
+        if (FormWord(d1) == kRestartFresh) {
+            ReconFreshStart(data);
+            shownOthers() = {data.scAccnt, data.intAccnt};
+            initForm(*state);
+            refreshChargeAndInterest(form);
+            refreshTotals(form);
+        } else if (data.connection) {
+            // What the connection holds unsaved goes; the marks were stored as they were made.
+            data.connection->rollback();
+        }
         return 0;
     case kFMNotice: {
         const auto* notify = reinterpret_cast<const FormNotify*>(d2);

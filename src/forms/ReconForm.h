@@ -29,6 +29,7 @@ enum : int16_t {
     kReconMarkedLabel = 4127,
     kReconClearedLabel = 4128,
     kReconDiffLabel = 4130,
+    kReconDiffNote = 4131,
     kReconEndBalLabel = 4132,
     kReconGoToBtn = 4140,
     kReconMarkAllBtn = 4141,

@@ -529,6 +529,28 @@ bool ReconStoreReport(ReconData& data, DateType closeDate) {
     return committed;
 }
 
+namespace {
+
+int& printingDepth() {
+    static int depth = 0;
+    return depth;
+}
+
+// Marks a print job of the reconciliation's report while it runs.
+class PrintingScope {
+public:
+    PrintingScope() { ++printingDepth(); }
+    ~PrintingScope() { --printingDepth(); }
+    PrintingScope(const PrintingScope&) = delete;
+    PrintingScope& operator=(const PrintingScope&) = delete;
+};
+
+} // namespace
+
+bool ReconIsPrinting() {
+    return printingDepth() > 0;
+}
+
 void ReconReport(ReconData& data) {
     ReconRptPrompt prompt;
     prompt.showDiff = !IsZero(data.difference);
@@ -544,8 +566,10 @@ void ReconReport(ReconData& data) {
     }
     if (prompt.closeDate.Get() == 0)
         prompt.closeDate = GetSystemDate();
-    if (prompt.reportType != 1 && host)
+    if (prompt.reportType != 1 && host) {
+        PrintingScope printing;
         host->printReport(data, prompt.reportType, prompt.closeDate, prompt.toTextFile);
+    }
     ReconStoreReport(data, prompt.closeDate);
     PrefGetPref()->setReconRptType(uint8_t(prompt.reportType));
 }
@@ -623,6 +647,8 @@ void ReconPrintLastRpt(ReconData& data) {
             host->warn(kReconWarnNoReport, 0);
         return;
     }
-    if (host)
+    if (host) {
+        PrintingScope printing;
         host->printLastReport(data, false);
+    }
 }

@@ -32,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -51,10 +52,22 @@ public:
         return true;
     }
     void printReport(ReconData&, int16_t type, DateType, bool) override { printed.push_back(type); }
+    void printLastReport(ReconData&, bool) override {
+        ++reprinted;
+        if (whilePrinting)
+            whilePrinting();
+    }
+    void warn(int16_t number, int16_t object) override {
+        warnings.push_back({number, object});
+        ReconFormHost::warn(number, object);
+    }
 
     int reportsAsked = 0;
     int16_t reportType = 3;
     std::vector<int16_t> printed;
+    int reprinted = 0;
+    std::function<void()> whilePrinting;
+    std::vector<std::pair<int16_t, int16_t>> warnings;
 };
 
 class ReconWindowTest : public recontest::ReconTest {
@@ -194,6 +207,112 @@ TEST_F(ReconWindowTest, LeaveKeepsTheMarks) {
     EXPECT_EQ(again->credits, Money(-2500));
 }
 
+// An account typed into the account field: a reconcilable one is taken (its lines and title with it, a
+// card's on its own position set); one that cannot be reconciled is refused with warning 99 and the field
+// shows the account before.
+TEST_F(ReconWindowTest, AnAccountTypedIntoTheAccountField) {
+    bankLine(-2500, 5);
+    TransType t;
+    store(2, {{6, 1500}, {5, -1500}}, &t, DateType(12, 4, 124));
+    ASSERT_TRUE(Reconcile(1));
+    FormWinType* form = ReconFindWindow();
+    QWidget* window = windowOf(form);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ReconData& data = *ReconDataOf(form);
+
+    typeInto(form, kReconAccntObj, QStringLiteral("A6"));
+    QApplication::processEvents();
+    EXPECT_EQ(data.accnt, 6);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Reconcile - A6"));
+    EXPECT_EQ(FOTxlGetItemCount(ReconListTxl(form, ReconSide::Debits)), 1);
+    EXPECT_EQ(FOTxlGetItemCount(ReconListTxl(form, ReconSide::Credits)), 0);
+    EXPECT_EQ(data.lock, ReconLockName(6));
+
+    typeInto(form, kReconAccntObj, QStringLiteral("A2"));
+    QApplication::processEvents();
+    EXPECT_EQ(data.accnt, 6) << "receivables cannot be reconciled";
+    ASSERT_FALSE(windowHost.warnings.empty());
+    EXPECT_EQ(windowHost.warnings.back(), (std::pair<int16_t, int16_t>{kReconWarnBadAccnt, kReconAccntObj}));
+    EXPECT_EQ(editOf(form, kReconAccntObj)->text(), QStringLiteral("A6"));
+
+    typeInto(form, kReconAccntObj, QStringLiteral("A11"));
+    QApplication::processEvents();
+    EXPECT_EQ(data.accnt, 11);
+    EXPECT_TRUE(data.isCCAccnt);
+    EXPECT_FALSE(viewOf(form, kReconInterestObj)->isVisible()) << "a card records no interest";
+    EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral(" - A11")));
+}
+
+// Restart -5 starts afresh on the same account: the typed amounts go, the stored marks are counted
+// again; any other restart drops what the connection holds unsaved.
+TEST_F(ReconWindowTest, AFreshStartKeepsTheAccountAndTheMarks) {
+    const uint32_t a = bankLine(-2500, 5), b = bankLine(4000, 6);
+    ASSERT_TRUE(Reconcile(1));
+    FormWinType* form = ReconFindWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(windowOf(form)));
+    ReconData& data = *ReconDataOf(form);
+    typeInto(form, kReconEndBalObj, QStringLiteral("8.00"));
+    typeInto(form, kReconSChargeObj, QStringLiteral("7.00"));
+    pressOnLine(form, ReconSide::Credits, a, Qt::Key_Space);
+    ASSERT_EQ(data.creditCnt, 2);
+
+    ASSERT_TRUE(FormWinRestart(form, -5));
+    QApplication::processEvents();
+    EXPECT_EQ(ReconFindWindow(), form);
+    EXPECT_EQ(data.accnt, 1);
+    EXPECT_TRUE(data.endBal.IsEmpty());
+    EXPECT_TRUE(IsZero(data.sCharge));
+    EXPECT_EQ(data.creditCnt, 1);
+    EXPECT_EQ(data.credits, Money(-2500));
+    EXPECT_EQ(data.cleared, Money(-2500));
+    EXPECT_EQ(storedState(a), 1);
+    EXPECT_TRUE(editOf(form, kReconEndBalObj)->text().isEmpty());
+    EXPECT_EQ(editOf(form, kReconSChargeObj)->text(), editOf(form, kReconInterestObj)->text());
+    EXPECT_EQ(FOTxlGetItemCount(ReconListTxl(form, ReconSide::Debits)), 1);
+    // The new lists take marks as before.
+    pressOnLine(form, ReconSide::Debits, b, Qt::Key_Return);
+    EXPECT_EQ(storedState(b), 1);
+    EXPECT_EQ(data.debitCnt, 1);
+    EXPECT_EQ(data.cleared, Money(4000 - 2500));
+
+    store::ObjectPtr line = TargetMOForRecNum(*data.connection, a, true);
+    ASSERT_TRUE(line);
+    line->setValue(u"cleared", 0);
+    ASSERT_TRUE(data.connection->managedObjectContext()->hasChanges());
+    ASSERT_TRUE(FormWinRestart(form, -1));
+    EXPECT_FALSE(data.connection->managedObjectContext()->hasChanges());
+    EXPECT_EQ(storedState(a), 1);
+    EXPECT_EQ(data.accnt, 1);
+    EXPECT_EQ(data.creditCnt, 1);
+}
+
+// While the last report prints, the window refuses to close; afterwards it closes.
+TEST_F(ReconWindowTest, TheWindowStaysWhileItsReportPrints) {
+    bankLine(-2500, 5);
+    ASSERT_TRUE(Reconcile(1));
+    FormWinType* form = ReconFindWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(windowOf(form)));
+    ReconData& data = *ReconDataOf(form);
+    ASSERT_TRUE(ReconStoreReport(data, DateType(30, 4, 124)));
+    bool openWhilePrinting = false;
+    windowHost.whilePrinting = [&] {
+        EXPECT_TRUE(ReconIsPrinting());
+        FormWinAbort(form);
+        openWhilePrinting = ReconFindWindow() == form;
+    };
+    auto* last = qobject_cast<QAbstractButton*>(viewOf(form, kReconLastRptBtn));
+    ASSERT_TRUE(last);
+    last->click();
+    QApplication::processEvents();
+    EXPECT_EQ(windowHost.reprinted, 1);
+    EXPECT_TRUE(openWhilePrinting);
+    EXPECT_FALSE(ReconIsPrinting());
+    ASSERT_EQ(ReconFindWindow(), form);
+    FormWinAbort(form);
+    QApplication::processEvents();
+    EXPECT_FALSE(ReconFindWindow());
+}
+
 // Growing the window: the lists share the extra height in proportion to theirs, the buttons and the
 // totals keep to the bottom and the lists take the extra width.
 TEST_F(ReconWindowTest, GrowingTheWindowSharesTheHeight) {
@@ -207,6 +326,10 @@ TEST_F(ReconWindowTest, GrowingTheWindowSharesTheHeight) {
     const QRectF payments = FormWinGetObj(form, kReconCreditListObj)->rect();
     const QRectF now = FormWinGetObj(form, kReconNowBtn)->rect();
     const QRectF cleared = FormWinGetObj(form, kReconClearedObj)->rect();
+    ASSERT_TRUE(FormWinGetObj(form, kReconDiffNote));
+    const QRectF note = FormWinGetObj(form, kReconDiffNote)->rect();
+    EXPECT_GE(note.top(), FormWinGetObj(form, kReconDifferenceObj)->rect().bottom());
+    EXPECT_LE(note.bottom(), now.top());
     window->resize(window->width() + 20, window->height() + 31);
     QApplication::processEvents();
     const int depositsShare = int(deposits.height()) * 31 / int(deposits.height() + payments.height());
@@ -216,6 +339,7 @@ TEST_F(ReconWindowTest, GrowingTheWindowSharesTheHeight) {
               payments.translated(0, depositsShare).adjusted(0, 0, 20, paymentsShare));
     EXPECT_EQ(FormWinGetObj(form, kReconNowBtn)->rect(), now.translated(20, 31));
     EXPECT_EQ(FormWinGetObj(form, kReconClearedObj)->rect(), cleared.translated(20, 31));
+    EXPECT_EQ(FormWinGetObj(form, kReconDiffNote)->rect(), note.translated(20, 31));
     // Shrinking below the first size shrinks the lists too: nothing rides over them.
     window->resize(window->width() - 20, window->height() - 31 - 40);
     QApplication::processEvents();

@@ -9,6 +9,8 @@
 #include "lists/EdListAccnt.h"
 #include "prefs/Prefs.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -125,6 +127,22 @@ QString ChartOfAccountsLogic::rowText(const EdListItem& entry) const {
     return own ? own->toString() : ListWindowLogic::rowText(entry);
 }
 
+ListWindowSettings::Keys ChartOfAccountsLogic::settingsKeys() const {
+    return {chart::kViewSelectionDefaultsKey, chart::kSortDescriptorsDefaultsKey, chart::kFlatModeDefaultsKey,
+            chart::kAutoSaveNamePrefix};
+}
+
+void ChartOfAccountsLogic::didCopy(const EdListItem& entry) {
+    if (entry.proxyClass() != objects::ProxyClass::TFAccount)
+        return;
+    const std::optional<QVariant> text = TFAccount::keyValueOfEntry(entry, QStringLiteral("numberAndName"));
+    if (!text)
+        return;
+    // Without a GUI application (a headless run) there is no system clipboard.
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        app->clipboard()->setText(text->toString());
+}
+
 std::vector<TFAccount> ChartOfAccountsLogic::selectedAccounts() const {
     std::vector<TFAccount> out;
     out.reserve(selectedItems().size());
@@ -158,6 +176,10 @@ ChartOfAccountsWindowController::ChartOfAccountsWindowController(chart::ChartCom
                            chart::kWindowLayoutName,
                            std::make_unique<EdListWindowEngine>(chart::kDisplayedObjectEdListID)),
       m_services(std::move(services)) {
+    // The badge is there before the columns are made: the Online column's header shows it.
+    m_onlineImage = QPixmap(chart::kOnlineImageResource)
+                        .scaled(chart::kOnlineImageSide, chart::kOnlineImageSide, Qt::KeepAspectRatio,
+                                Qt::SmoothTransformation);
     // The first arrangement fills the balances (endRearrange).
     build();
     buildChart();
@@ -188,14 +210,11 @@ std::vector<ListColumn> ChartOfAccountsWindowController::columns() const {
     return {{loc("Name"), QString()},
             {loc("Type"), QStringLiteral("accountTypeName")},
             {loc("Balance"), QStringLiteral("displayableEndingNodeBalance")},
-            {QString(), QStringLiteral("online")}};
+            {QString(), QStringLiteral("online"), QIcon(m_onlineImage)}};
 }
 
 void ChartOfAccountsWindowController::buildChart() {
     QTreeView* view = outline();
-    m_onlineImage = QPixmap(chart::kOnlineImageResource)
-                        .scaled(chart::kOnlineImageSide, chart::kOnlineImageSide, Qt::KeepAspectRatio,
-                                Qt::SmoothTransformation);
     view->setItemDelegateForColumn(2, new ChartCellDelegate(*this, chart::kBalanceColumn, view));
     view->setItemDelegateForColumn(3, new ChartCellDelegate(*this, chart::kOnlineColumn, view));
     // The badge's column is no wider than the badge.

@@ -39,6 +39,8 @@ public:
     QString hierarchicalNameKey() const override { return QStringLiteral("numberAndName"); }
     QString flatNameKey() const override { return QStringLiteral("pathNumberAndName"); }
     QString rowText(const EdListItem& entry) const override;
+    // The chart keeps its settings under keys of its own, not the ones its layout name would make.
+    ListWindowSettings::Keys settingsKeys() const override;
 
     ListItemValidation validateCommand(int tag) const override;
     bool handleMenuCommand(int tag) override;
@@ -47,6 +49,10 @@ public:
     std::vector<entries::TFAccount> selectedAccounts() const;
     entries::chart::ChartOfAccountsCommands& commands() { return m_commands; }
     const entries::chart::ChartOfAccountsCommands& commands() const { return m_commands; }
+
+protected:
+    // The system clipboard also gets the account's number and name as text.
+    void didCopy(const EdListItem& entry) override;
 
 private:
     mutable entries::chart::ChartOfAccountsCommands m_commands;

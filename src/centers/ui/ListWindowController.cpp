@@ -379,7 +379,7 @@ void ListWindowController::syncSortIndicator() {
 
 void ListWindowController::saveOutlineState() {
     const QString name =
-        ListWindowSettings::autoSaveName(m_logic->settingsPrefix(), m_logic->context().companyUUID);
+        ListWindowSettings::autoSaveName(m_logic->settingsKeys(), m_logic->context().companyUUID);
     const QList<qint16> expanded =
         m_logic->autosavesExpandedRows() ? m_logic->expandedItemIDs() : QList<qint16>();
     ListWindowSettings::saveOutlineState(name, m_outline->header()->saveState(), expanded);
@@ -387,7 +387,7 @@ void ListWindowController::saveOutlineState() {
 
 void ListWindowController::restoreOutlineState() {
     const QString name =
-        ListWindowSettings::autoSaveName(m_logic->settingsPrefix(), m_logic->context().companyUUID);
+        ListWindowSettings::autoSaveName(m_logic->settingsKeys(), m_logic->context().companyUUID);
     QByteArray header;
     QList<qint16> expanded;
     if (ListWindowSettings::outlineState(name, header, expanded)) {

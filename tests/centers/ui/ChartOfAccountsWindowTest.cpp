@@ -40,9 +40,13 @@
 #include "support/Screenshot.h"
 #include "users/UsersMgr.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -389,6 +393,80 @@ TEST_F(ChartWindowTest, ANewAccountAddedThroughTheWindowIsStored) {
     open();
     ASSERT_NE(node(saved), nullptr);
     EXPECT_EQ(window->cellText(node(saved), QStringLiteral("Type")), QStringLiteral("Bank"));
+}
+
+TEST_F(ChartWindowTest, CopyPutsTheAccountsNumberAndNameOnTheSystemClipboard) {
+    ChartOfAccountsWindowController& chart = open();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("before"));
+    click(11);
+    QAction* copy = chart.actionMenu()->findChild<QAction*>(QStringLiteral("copy"));
+    ASSERT_NE(copy, nullptr);
+    copy->trigger();
+    EXPECT_EQ(clipboard->text(), QStringLiteral("1010 — Payroll"));
+    EXPECT_EQ(ihaScrap().listId, kAccntsListID);
+    EXPECT_EQ(ihaScrap().recNum, 11);
+    // Without account numbers the name alone.
+    EdListSetAccountSettings({false, false});
+    click(12);
+    copy->trigger();
+    EXPECT_EQ(clipboard->text(), QStringLiteral("Petty Cash"));
+    // With nothing selected the clipboard stays as it is.
+    chart.logic().setSelectedItems({});
+    chart.logic().updateSelection();
+    clipboard->setText(QStringLiteral("kept"));
+    chart.logic().performAction(centers::ListAction::Copy);
+    EXPECT_EQ(clipboard->text(), QStringLiteral("kept"));
+}
+
+TEST_F(ChartWindowTest, TheOnlineColumnsHeaderShowsTheBadge) {
+    ChartOfAccountsWindowController& chart = open();
+    const QVariant badge = chart.model()->headerData(3, Qt::Horizontal, Qt::DecorationRole);
+    ASSERT_TRUE(badge.canConvert<QIcon>());
+    const QIcon icon = badge.value<QIcon>();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.availableSizes(), QList<QSize>{QSize(10, 10)});
+    EXPECT_TRUE(chart.model()->headerData(3, Qt::Horizontal, Qt::DisplayRole).toString().isEmpty());
+    for (int column : {0, 1, 2})
+        EXPECT_FALSE(chart.model()->headerData(column, Qt::Horizontal, Qt::DecorationRole).isValid())
+            << column;
+}
+
+TEST_F(ChartWindowTest, TheChartKeepsItsSettingsUnderItsOwnKeys) {
+    UserDefaults& ud = UserDefaults::standardUserDefaults();
+    ChartOfAccountsWindowController& chart = open();
+    const QString uuid = chart.logic().context().companyUUID;
+    chart.viewFilter()->setCurrentIndex(1);
+    chart.headerClicked(1);
+    chart.logic().setFlatMode(true);
+    chart.close();
+    window.reset();
+
+    EXPECT_EQ(ud.objectForKey(QStringLiteral("ChartOfAccountsViewSelection")).toMap().value(uuid).toInt(), 1);
+    EXPECT_TRUE(ud.objectForKey(QStringLiteral("ChartOfAccountsSortDescriptorsKey"))
+                    .toMap()
+                    .value(uuid)
+                    .toString()
+                    .contains(QStringLiteral("accountTypeName")));
+    EXPECT_TRUE(ud.boolForKey(QStringLiteral("ChartOfAccountsFlatMode")));
+    EXPECT_EQ(ud.objectForKey(QStringLiteral("ChartOfAccounts:") + uuid).typeId(), QMetaType::QVariantMap);
+    for (const char* layoutKey : {"ChartOfAccountsListViewSelection", "ChartOfAccountsListSortDescriptorsKey",
+                                  "ChartOfAccountsListFlatMode"})
+        EXPECT_FALSE(ud.objectForKey(QString::fromLatin1(layoutKey)).isValid()) << layoutKey;
+    EXPECT_FALSE(ud.objectForKey(QStringLiteral("ChartOfAccountsList:") + uuid).isValid());
+    // The other list windows keep the keys their layout names make.
+    const centers::ListWindowSettings::Keys classes = centers::ListWindowSettings::keysForPrefix("Class");
+    EXPECT_EQ(classes.viewSelection, QStringLiteral("ClassListViewSelection"));
+    EXPECT_EQ(classes.flatMode, QStringLiteral("ClassListFlatMode"));
+
+    // Opened again, the chart reads them back.
+    open();
+    EXPECT_EQ(window->logic().viewSelection(), 1u);
+    EXPECT_EQ(window->viewFilter()->currentIndex(), 1);
+    EXPECT_TRUE(window->logic().flatMode());
+    ASSERT_FALSE(window->logic().manualSortModeSelected());
+    EXPECT_EQ(window->logic().sorting().sortDescriptors().front().keyPath, QStringLiteral("accountTypeName"));
+    window->logic().setFlatMode(false);
 }
 
 TEST_F(ChartWindowTest, ThePictureOfTheChart) {

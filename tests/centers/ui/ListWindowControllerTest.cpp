@@ -127,7 +127,7 @@ TEST_F(ListWindowUITest, TheWindowShowsTheOutlineWithItsFilterSearchAndMinimumSi
     win->viewFilter()->setCurrentIndex(1);
     EXPECT_TRUE(win->logic().hidesInactive());
     EXPECT_FALSE(shown().contains("Old"));
-    EXPECT_EQ(ListWindowSettings::viewSelection("Class", "C1"), 1u);
+    EXPECT_EQ(ListWindowSettings::viewSelection(ListWindowSettings::keysForPrefix("Class"), "C1"), 1u);
 }
 
 TEST_F(ListWindowUITest, TheActionMenuIsRetitledOnlyWhileItIsOpen) {
