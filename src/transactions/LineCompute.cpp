@@ -5,13 +5,65 @@
 #include "core/ErrorHandler.h"
 #include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
+#include "records/RecNumLookup.h"
 #include "transactions/AccntTypeGroups.h"
+#include "transactions/TransIO.h"
 #include "transactions/TransLists.h"
+#include "transactions/TransRead.h"
+#include "transactions/TransServices.h"
 #include "transactions/TransView.h"
+
+#include <algorithm>
 
 namespace {
 
 inline constexpr int16_t kNameKindCustomer = 0;
+
+// Held in a function so that a maker registered while the library loads is never overwritten.
+InvRecalcMaker& invRecalcMaker() {
+    static InvRecalcMaker maker;
+    return maker;
+}
+
+BalType zeroMoney() {
+    BalType b;
+    b.SetZeroDollar();
+    return b;
+}
+
+// Bounds that are not legal dates leave that side of the range open.
+struct DateRange {
+    DateType from;
+    DateType to;
+    bool contains(DateType d) const {
+        return (!LegalDate(from, false) || d >= from) && (!LegalDate(to, false) || d <= to);
+    }
+};
+
+// What was paid on the line in the range, with the line's sign: links with another transaction, and
+// links inside it that run from this line (not a source line) or to it from the source line. The first
+// link of the line that counts for neither brings back the line's own amount.
+BalType paidInRange(const Target& line, const LinkList& links, const DateRange& range) {
+    const auto me = uint32_t(line.thisTarg);
+    BalType sum = zeroMoney();
+    bool reset = false;
+    for (const std::shared_ptr<Link>& l : links) {
+        if (!l || l->deleted || (l->tOne != me && l->tTwo != me) || !range.contains(DateType(l->date))) {
+            continue;
+        }
+        const bool between = l->mOne != l->mTwo;
+        const bool inside =
+            !between && ((l->tOne == me && !l->tOneIsSource) || (l->tTwo == me && l->tOneIsSource));
+        if (between || inside) {
+            const BalType amount = BalAbs(l->amount ? l->amount->bal() : zeroMoney());
+            sum = BalAdd(sum, line.amount.IsNegative() ? BalNegate(amount) : amount);
+        } else if (!reset) {
+            sum = line.amount;
+            reset = true;
+        }
+    }
+    return sum;
+}
 
 } // namespace
 
@@ -167,4 +219,147 @@ int16_t TEditTargIsCostOrRevenue(TFConnection& connection, const Target* line, i
         }
         return 0;
     }
+}
+
+// ---- Sales-tax revenue figures
+
+void SetInvRecalcMaker(InvRecalcMaker maker) {
+    invRecalcMaker() = std::move(maker);
+}
+
+std::unique_ptr<InvRecalc> MakeInvRecalc(bool invert) {
+    const InvRecalcMaker& maker = invRecalcMaker();
+    return maker ? maker(invert) : nullptr;
+}
+
+int16_t InvLineItemType(int16_t item) {
+    if (item == 0) {
+        return kItemTypeNonInventory;
+    }
+    if (item == kBuiltInGroupItemRecNum) {
+        return kItemTypeEndOfGroup;
+    }
+    if (const Item* entry = ListItem(item)) {
+        return entry->type;
+    }
+    return TransServices().itemType(item);
+}
+
+void AddThisTargToInvcalc(InvRecalc& recalc, TransType& trans, int16_t line) {
+    const Target& t = trans.targs[size_t(line)];
+    if (InvLineItemType(t.item) == kItemTypeDiscount && !t.isTaxable) {
+        return;
+    }
+    recalc.AddTarg(trans, uint32_t(line));
+}
+
+void AddTargsToInvCalc(InvRecalc& recalc, TransType& trans, const LinkList* links, DateType from, DateType to,
+                       int16_t count) {
+    const DateRange range{from, to};
+    const int16_t end = std::min(count, trans.NumTargs());
+    if (links && count >= 2 && trans.lastTarg >= 0 && !IsZero(trans.targs[0].amount)) {
+        for (int16_t i = 1; i < end; ++i) {
+            Target& line = trans.targs[size_t(i)];
+            const int16_t type = InvLineItemType(line.item);
+            if (type != kItemTypeSubtotal && type != kItemTypeGroup && type != kItemTypeEndOfGroup) {
+                const BalType paid = paidInRange(line, *links, range);
+                if (!line.unitPrice.IsPercent()) {
+                    line.unitPrice = paid;
+                }
+                line.amount = paid;
+            }
+            AddThisTargToInvcalc(recalc, trans, i);
+        }
+        return;
+    }
+    if (!range.contains(trans.date)) {
+        return;
+    }
+    for (int16_t i = 1; i < end; ++i) {
+        AddThisTargToInvcalc(recalc, trans, i);
+    }
+}
+
+BalType TaxTargNumToRevenue(TFConnection& connection, uint32_t taxTarg, BalType* second, bool cashBasis,
+                            DateType from, DateType to, bool* oldStyle) {
+    if (PrefGetPref()->taxAppMeth() == 1) {
+        cashBasis = false;
+    }
+    BalType result = zeroMoney();
+    BalType rest = zeroMoney();
+    bool usedOld = false;
+    const auto answer = [&]() {
+        if (second) {
+            *second = rest;
+        }
+        if (oldStyle) {
+            *oldStyle = usedOld;
+        }
+        return result.IsEmpty() ? zeroMoney() : result;
+    };
+    Target tax;
+    if (!TargetForRecNum(connection, taxTarg, tax, true)) {
+        return answer();
+    }
+    TransView* object = TransViewGet(tax.view);
+    if (tax.view != 4 && tax.view != 5 && tax.view != 6 && !(object && object->HasSalesTaxCharges())) {
+        return answer();
+    }
+    if (TransItemType(connection, tax.item) != kItemTypeSalesTax) {
+        ErrorHandler("tedit", 7110, 180, 0, 1);
+        return answer();
+    }
+    TransType trans;
+    if (!ReadTrans(connection, uint32_t(tax.master), trans, cashBasis)) {
+        return answer();
+    }
+    const bool invert = tax.view == 6 || (object && object->InvertInvCalcAmounts());
+    std::unique_ptr<InvRecalc> recalc = MakeInvRecalc(invert);
+    if (!recalc) {
+        return answer();
+    }
+    const LinkList* links = nullptr;
+    if (cashBasis && tax.transIsArOrAp) {
+        links = trans.links.get();
+        if (!links || links->empty()) {
+            return answer();
+        }
+    }
+    const bool taxed = trans.nameIsTaxable && !IsZero(tax.unitPrice);
+    if (tax.isTransTax) {
+        const int16_t first = TransServices().findFirstTaxTarg(trans);
+        AddTargsToInvCalc(*recalc, trans, links, from, to, first > 0 ? first : trans.NumTargs());
+        const BalType total = recalc->salesTotalAmount();
+        if (taxed) {
+            result = recalc->formTotal(IR_TAXABLE);
+            rest = BalSubtract(total, result);
+        } else {
+            rest = total;
+        }
+        return answer();
+    }
+    int16_t upTo = trans.NumTargs();
+    for (int16_t i = 1; i <= trans.lastTarg; ++i) {
+        if (uint32_t(trans.targs[size_t(i)].thisTarg) == taxTarg) {
+            upTo = i;
+            break;
+        }
+    }
+    AddTargsToInvCalc(*recalc, trans, links, from, to, upTo);
+    if (trans.isOldTaxTrans) {
+        BalType old;
+        usedOld = recalc->oldStyleTax(old);
+        if (usedOld) {
+            result = old;
+        }
+        return answer();
+    }
+    if (taxed) {
+        result = recalc->DerivePreviousAmount(IR_TAXABLE, true);
+    }
+    rest = BalSubtract(BalSubtract(BalSubtract(recalc->DerivePreviousAmount(IR_AMOUNT, true),
+                                               recalc->DerivePreviousAmount(IR_TAXLINES, true)),
+                                   recalc->DerivePreviousAmount(IR_PAYMENTS, true)),
+                       result);
+    return answer();
 }

@@ -7,6 +7,8 @@
 #include "transactions/TransType.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 // Whether an expense on the account or for the item can be passed on to the customer: only for a
 // customer, always with an item, and with an account alone for accounts of the asset, cost-of-goods and
@@ -22,3 +24,56 @@ void TEditTaxDueDate(Target& line, const TransType& trans, uint8_t period);
 // 0 when neither. `name` gets the customer or job it counts for (0 when neither). A null line or name is an
 // internal error that ends the program.
 int16_t TEditTargIsCostOrRevenue(TFConnection& connection, const Target* line, int16_t* name);
+
+// ---- Sales-tax revenue figures
+
+// The kinds of total of the sales-form line calculator.
+enum IRTotals : int16_t {
+    IR_AMOUNT = 0,
+    IR_MARKUP = 1,
+    IR_NOMTOTAL = 2,
+    IR_TAXABLE = 3,
+    IR_PAYMENTS = 4,
+    IR_TAXLINES = 5,
+    IR_DISCOUNTS = 6,
+    IR_TAXABLEDISC = 7,
+    IR_RUNDISC = 8,
+    IR_RUNPCTDISC = 9,
+};
+inline constexpr size_t kIRTotalKinds = 10;
+
+// What the tax figures ask of the sales-form line calculator, which the purchases area keeps and
+// registers at start-up. One object serves one pass over the lines of one transaction.
+class InvRecalc {
+public:
+    virtual ~InvRecalc() = default;
+    // Feeds line i of the transaction (its amount may be rewritten); true when the amount changed.
+    virtual bool AddTarg(TransType& trans, uint32_t i) = 0;
+    virtual BalType DerivePreviousAmount(int16_t kind, bool zeroAfterDiscount) const = 0;
+    // The total of the kind over the whole pass.
+    virtual BalType formTotal(int16_t kind) const = 0;
+    // The sum of the sale and discount lines.
+    virtual BalType salesTotalAmount() const = 0;
+    // The old-style tax amount a legacy transaction carried; false when the calculator holds none.
+    virtual bool oldStyleTax(BalType& amount) const { return false; }
+};
+using InvRecalcMaker = std::function<std::unique_ptr<InvRecalc>(bool invert)>;
+void SetInvRecalcMaker(InvRecalcMaker maker);
+// A new calculator; none while no calculator is registered.
+std::unique_ptr<InvRecalc> MakeInvRecalc(bool invert);
+
+// What part of the sales that one sales-tax line taxes falls in the date range (bounds that are not legal
+// dates are open): the taxable amount, with `second` the non-taxable rest. In cash basis only what was
+// paid in the range counts. `oldStyle` is set when a legacy transaction's own tax amount was used.
+BalType TaxTargNumToRevenue(TFConnection& connection, uint32_t taxTarg, BalType* second, bool cashBasis,
+                            DateType from, DateType to, bool* oldStyle);
+// Feeds lines 1..count - 1. With links and a nonzero source amount each line other than subtotals,
+// groups and group ends is fed with what was paid on it in the range; otherwise the lines are fed when
+// the transaction's date is in the range.
+void AddTargsToInvCalc(InvRecalc& recalc, TransType& trans, const LinkList* links, DateType from, DateType to,
+                       int16_t count);
+// The item type of a line's item as the calculator sees it: a non-inventory part without an item, 12 for
+// the reserved end-of-group record.
+int16_t InvLineItemType(int16_t item);
+// Feeds one line, leaving out a discount line that is not taxable.
+void AddThisTargToInvcalc(InvRecalc& recalc, TransType& trans, int16_t line);

@@ -2,7 +2,10 @@
 
 #include "RecordingFixture.h"
 
+#include "prefs/Prefs.h"
 #include "transactions/LineCompute.h"
+#include "transactions/TransIO.h"
+#include "transactions/TransRecordConvert.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +100,186 @@ TEST_F(LineComputeTest, JobCostsAndRevenuesFollowTheViewAccountNamesAndItem) {
         EXPECT_EQ(TEditTargIsCostOrRevenue(*edit, &line, &who), c.kind);
         EXPECT_EQ(who, c.who);
     }
+}
+
+// Records what is fed to it.
+class FedLines : public InvRecalc {
+public:
+    bool AddTarg(TransType& trans, uint32_t i) override {
+        fed.push_back({i, trans.targs[i].amount, trans.targs[i].unitPrice});
+        return false;
+    }
+    BalType DerivePreviousAmount(int16_t, bool) const override { return BalType(); }
+    BalType formTotal(int16_t) const override { return BalType(); }
+    BalType salesTotalAmount() const override { return BalType(); }
+    struct Fed {
+        uint32_t line;
+        BalType amount;
+        BalType unitPrice;
+    };
+    std::vector<Fed> fed;
+};
+
+std::shared_ptr<Link> linkOf(uint32_t tOne, uint32_t tTwo, uint32_t mOne, uint32_t mTwo, int64_t cents,
+                             DateType date, bool tOneIsSource = false) {
+    auto l = Link::link();
+    l->tOne = tOne;
+    l->tTwo = tTwo;
+    l->mOne = mOne;
+    l->mTwo = mTwo;
+    l->amount = RecordAmounts::make(Money(cents));
+    l->date = DateToStore(date);
+    l->tOneIsSource = tOneIsSource;
+    return l;
+}
+
+TEST_F(LineComputeTest, InCashBasisEachLineIsFedWhatWasPaidOnItInTheRange) {
+    TransType t;
+    t.SetTotTargets(4);
+    t.date = DateType(1, 4, 124);
+    t.targs[0].amount = Money(-14000);
+    t.targs[1] = Target();
+    t.targs[1].thisTarg = 11;
+    t.targs[1].amount = Money(10000);
+    t.targs[1].unitPrice = Money(10000);
+    t.targs[1].item = 1;
+    t.targs[2].thisTarg = 12;
+    t.targs[2].amount = Money(-4000);
+    t.targs[2].unitPrice = QntyCreate(kBalNegative, 10, 0, true); // a percentage keeps its rate
+    t.targs[2].item = 1;
+    t.targs[3].thisTarg = 13;
+    t.targs[3].item = 3; // a discount that is not taxable is left out
+    t.targs[3].amount = Money(-100);
+    const DateType from(1, 4, 124), to(30, 4, 124);
+    LinkList links = {
+        linkOf(11, 90, 1, 2, 3000, DateType(5, 4, 124)),      // with another transaction
+        linkOf(11, 10, 1, 1, 2000, DateType(6, 4, 124)),      // inside, from this line
+        linkOf(11, 91, 1, 3, 5000, DateType(5, 5, 124)),      // after the range
+        linkOf(10, 12, 1, 1, 700, DateType(7, 4, 124)),       // inside, to it not from the source
+        linkOf(12, 92, 1, 4, 1000, DateType(8, 4, 124)),      // counts after the reset
+        linkOf(10, 12, 1, 1, 300, DateType(9, 4, 124), true), // inside, from the source
+    };
+    FedLines calc;
+    AddTargsToInvCalc(calc, t, &links, from, to, 4);
+    ASSERT_EQ(calc.fed.size(), 2u);
+    EXPECT_EQ(calc.fed[0].line, 1u);
+    EXPECT_EQ(calc.fed[0].amount, Money(5000));
+    EXPECT_EQ(calc.fed[0].unitPrice, Money(5000));
+    EXPECT_EQ(calc.fed[1].amount, Money(-5300)); // own -40 again, then -10 and -3 with its sign
+    EXPECT_TRUE(calc.fed[1].unitPrice.IsPercent());
+
+    // Without links the lines go in whole while the transaction's date is in the range.
+    FedLines accrual;
+    AddTargsToInvCalc(accrual, t, nullptr, DateType(2, 4, 124), DateType(), 4);
+    EXPECT_TRUE(accrual.fed.empty());
+    AddTargsToInvCalc(accrual, t, nullptr, DateType(), to, 3);
+    EXPECT_EQ(accrual.fed.size(), 2u);
+}
+
+class TaxRevenueTest : public LineComputeTest {
+protected:
+    void SetUp() override {
+        LineComputeTest::SetUp();
+        rec.itemTypes[kTaxItem] = 10;
+        rec.itemTypes[kSubtotalItem] = 6;
+        rec.accountTypes[2] = 1;
+        rec.accountTypes[3] = 10;
+        store::Context& c = *doc->managedObjectContext();
+        for (auto [recNum, type] : {std::pair{kTaxItem, 10}, {kSubtotalItem, 6}}) {
+            store::ObjectPtr i = c.insert(QStringLiteral("items"));
+            i->setValue(u"recNum", recNum);
+            i->setValue(u"type", type);
+            i->setValue(u"name", QStringLiteral("I%1").arg(recNum));
+        }
+        ASSERT_TRUE(c.save());
+    }
+    static constexpr int16_t kTaxItem = 40;
+    static constexpr int16_t kSubtotalItem = 41;
+
+    // An invoice to customer 1: a taxable 100, a non-taxable 50, a subtotal and an 8 % tax line; answers
+    // the tax line's record number.
+    uint32_t invoice(bool transTax, bool customerTaxable, bool arOrAp = false, bool oldTax = false) {
+        struct L {
+            int16_t accnt, item;
+            int64_t cents;
+            bool taxable;
+        };
+        const std::vector<L> lines = {{2, 0, 15800, false},
+                                      {3, 1, -10000, true},
+                                      {3, 1, -5000, false},
+                                      {0, kSubtotalItem, -15000, false},
+                                      {3, kTaxItem, -800, false}};
+        const uint32_t master = GetNextRecNum();
+        std::vector<uint32_t> numbers;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            numbers.push_back(GetNextRecNum());
+        }
+        EXPECT_TRUE(store::BeginTransaction(*edit));
+        for (size_t i = 0; i < lines.size(); ++i) {
+            Target line;
+            line.view = 4;
+            line.date = DateType(10, 4, 124);
+            line.isSource = i == 0;
+            line.accnt = lines[i].accnt;
+            line.name = 1;
+            line.item = lines[i].item;
+            line.amount = Money(lines[i].cents);
+            line.unitPrice = lines[i].item == kTaxItem ? QntyCreate(kBalPositive, 8, 0, true) : line.amount;
+            line.isTaxable = lines[i].taxable;
+            line.isTransTax = transTax && lines[i].item == kTaxItem;
+            // Lines of a receivable are marked so from the source line's account when written.
+            line.siblingAccnt = i == 0 || !arOrAp ? int16_t(3) : int16_t(2);
+            line.master = int32_t(master);
+            line.nextTarg = i + 1 < lines.size() ? int32_t(numbers[i + 1]) : 0;
+            EXPECT_EQ(TargWrite(*edit, numbers[i], line, false), numbers[i]);
+        }
+        Master m;
+        m.date = DateType(10, 4, 124);
+        m.firstTarg = int32_t(numbers[0]);
+        m.nameIsTaxable = customerTaxable;
+        m.isOldTaxTrans = oldTax;
+        EXPECT_TRUE(MasterWrite(*edit, master, m));
+        EXPECT_FALSE(store::EndTransaction(*edit, true).isSet());
+        return numbers.back();
+    }
+};
+
+TEST_F(TaxRevenueTest, TheTaxableAndTheRestOfWhatOneTaxLineTaxes) {
+    struct Case {
+        const char* what;
+        bool transTax, customerTaxable, arOrAp, cash, oldTax;
+        DateType from;
+        int64_t taxable, rest;
+    };
+    // The sales lines carry credits: the figures come out with the lines' own sign.
+    const Case cases[] = {
+        {"a tax line after a subtotal", false, true, false, false, false, DateType(), -10000, -5000},
+        {"tax on the whole transaction", true, true, false, false, false, DateType(), -10000, -5000},
+        {"a customer who is not taxable", true, false, false, false, false, DateType(), 0, -15000},
+        {"a range after the invoice", false, true, false, false, false, DateType(11, 4, 124), 0, 0},
+        {"cash basis of a receivable without links", false, true, true, true, false, DateType(), 0, 0},
+        {"a legacy tax amount the calculator does not hold", false, true, false, false, true, DateType(), 0,
+         0},
+    };
+    const int16_t method = PrefGetPref()->taxAppMeth();
+    PrefGetPref()->setTaxAppMeth(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint32_t tax = invoice(c.transTax, c.customerTaxable, c.arOrAp, c.oldTax);
+        BalType rest = Money(1);
+        bool old = true;
+        const BalType taxable = TaxTargNumToRevenue(*edit, tax, &rest, c.cash, c.from, DateType(), &old);
+        EXPECT_EQ(taxable, Money(c.taxable));
+        EXPECT_EQ(rest, Money(c.rest));
+        EXPECT_FALSE(old);
+    }
+    // With the tax-applies method 1, cash basis is dropped.
+    PrefGetPref()->setTaxAppMeth(1);
+    BalType rest;
+    EXPECT_EQ(
+        TaxTargNumToRevenue(*edit, invoice(false, true, true), &rest, true, DateType(), DateType(), nullptr),
+        Money(-10000));
+    PrefGetPref()->setTaxAppMeth(method);
 }
 
 } // namespace
