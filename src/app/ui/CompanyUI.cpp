@@ -4,6 +4,7 @@
 #include "app/CompanyOpenClose.h"
 #include "app/TFCompanyFileDoc.h"
 #include "app/ui/SavePanel.h"
+#include "app/ui/ToolbarWindow.h"
 #include "core/AppServices.h"
 #include "core/Exceptions.h"
 #include "core/NotificationBus.h"
@@ -136,4 +137,5 @@ void InstallCompanyUI(TFAppDelegate& delegate, QMainWindow& mainWindow) {
         else
             QCoreApplication::quit();
     });
+    InstallCompanyToolbar(delegate, mainWindow);
 }
