@@ -512,6 +512,9 @@ TEST(ToolbarScreenshot, TheDockedToolbarWithAWindowBelowIt) {
     toolbar.showCompanyToolbar();
     QWidget* panel = toolbar.getToolbarWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    // No company is open here to enable the buttons; with one they show as a user sees them.
+    for (QAction* action : toolbar.getToolbar()->actions())
+        action->setEnabled(true);
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("Chart of Accounts"));

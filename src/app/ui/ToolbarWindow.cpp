@@ -715,7 +715,8 @@ QRect NorvaneToolbarController::handleToolbarForWindow(QWidget* window, const QR
     return FrameClearOfToolbar(rect, toolbar);
 }
 
-NorvaneToolbarController::NorvaneToolbarController() {
+NorvaneToolbarController::NorvaneToolbarController() : previous_(sharedController()) {
+    // A second controller (a test's) stands in for the shared one while it lives.
     sharedController() = this;
     services_.screens = systemScreens;
     services_.placementAllowed = [] {
@@ -743,7 +744,7 @@ NorvaneToolbarController::~NorvaneToolbarController() {
         qApp->removeEventFilter(this);
     windowController_.reset();
     if (sharedController() == this)
-        sharedController() = nullptr;
+        sharedController() = previous_;
 }
 
 std::vector<ToolbarScreen> NorvaneToolbarController::screens() const {

@@ -256,6 +256,7 @@ private:
     std::unique_ptr<NorvaneToolbarWindowController> windowController_;
     std::unique_ptr<TFToolbarData> toolbarData_;
     TFMemTBButtonController looseButtons_;
+    NorvaneToolbarController* previous_ = nullptr;
     bool adjusting_ = false;
 };
 
