@@ -4,7 +4,6 @@
 #include "app/CompanyOpenClose.h"
 #include "app/TFCompanyFileDoc.h"
 #include "app/ui/SavePanel.h"
-#include "app/ui/ToolbarWindow.h"
 #include "core/AppServices.h"
 #include "core/Exceptions.h"
 #include "core/NotificationBus.h"
@@ -137,5 +136,4 @@ void InstallCompanyUI(TFAppDelegate& delegate, QMainWindow& mainWindow) {
         else
             QCoreApplication::quit();
     });
-    InstallCompanyToolbar(delegate, mainWindow);
 }

@@ -4,7 +4,7 @@
 // while a script runs, takes the roles of a button's menu item, and brings its layout back after a close.
 // A form window's button reopens it through its reopen command; a name the action table lacks runs nothing.
 
-#include "app/ui/ToolbarWindow.h"
+#include "kit/ToolbarWindow.h"
 #include "app/MenuModel.h"
 #include "app/SavedDesktop.h"
 #include "app/ToolbarActions.h"

@@ -1,4 +1,4 @@
-#include "app/ui/ToolbarWindow.h"
+#include "kit/ToolbarWindow.h"
 
 #include "app/AppDelegate.h"
 #include "app/AppObject.h"
