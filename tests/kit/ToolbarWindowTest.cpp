@@ -5,16 +5,28 @@
 // A form window's button reopens it through its reopen command; a name the action table lacks runs nothing.
 
 #include "kit/ToolbarWindow.h"
+#include "app/AppDelegate.h"
+#include "app/CompanyFiles.h"
+#include "app/CompanyOpenClose.h"
+#include "app/LocalizedStrings.h"
 #include "app/MenuModel.h"
 #include "app/SavedDesktop.h"
+#include "app/TFCompanyFileDoc.h"
 #include "app/ToolbarActions.h"
 #include "app/WinGlue.h"
+#include "app/ui/CompanyUI.h"
 #include "app/ui/MainMenus.h"
+#include "app/ui/TFMainWindow.h"
+#include "core/AppServices.h"
+#include "core/Exceptions.h"
+#include "core/RunLoop.h"
 #include "core/SystemMetrics.h"
 #include "core/UserDefaults.h"
 #include "dict/BatchCommand.h"
 #include "kit/TFToolbarPalette.h"
+#include "prefs/PrefGroups.h"
 #include "records/ByteOrder.h"
+#include "store/StoreEnvironment.h"
 #include "support/Screenshot.h"
 
 #include <QApplication>
@@ -557,3 +569,91 @@ TEST(ToolbarScreenshot, TheDockedToolbarWithAWindowBelowIt) {
 }
 
 } // namespace
+
+// The whole path: a company opens with its toolbar, the close takes it away, and the next open of the
+// file brings the user's layout back from the company file without a question.
+class CompanyToolbarTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        UserDefaults::standardUserDefaults().setStorageFile(dir.filePath(QStringLiteral("defaults.ini")));
+        PrefsInit();
+        InstallLocalizedStrings();
+        TFCompanyFiles::setDocumentsFolder(dir.filePath(QStringLiteral("Documents")));
+        RegisterCompanyOpenClose(delegate);
+        InstallCompanyUI(delegate, main);
+        InstallCompanyToolbar(delegate, main);
+        NorvaneToolbarController& toolbar = NorvaneToolbarController::sharedInstance();
+        toolbar.services().screens = [] {
+            return std::vector<ToolbarScreen>{{QRect(0, 0, 1200, 800), QRect(0, 24, 1200, 776)}};
+        };
+        toolbar.services().askUpgrade = [this] {
+            ++questions;
+            return false;
+        };
+    }
+    void TearDown() override {
+        if (TFCompanyFileDoc::currentDoc())
+            QueryCloseSystemAndBackup(false, true, false);
+        TheStartWindow().closeTheDispatchWindow();
+        main.hide();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CompanyShellHooks& company = companyShellHooks();
+        company.showCompanyToolbar = nullptr;
+        company.saveCompanyToolbarConfig = nullptr;
+        company.companyToolbarSetName = nullptr;
+        GlueHooks& glue = glueHooks();
+        glue.toolbarController = nullptr;
+        glue.toolbarShownAndDocked = nullptr;
+        glue.toolbarBoundingRect = nullptr;
+        glue.closeToolbar = nullptr;
+        NorvaneToolbarController::destroySharedInstance();
+        TFCompanyFiles::setDocumentsFolder({});
+        AppServices::setLocalizer({});
+        store::setStoreEnvironment(nullptr);
+        UserDefaults::standardUserDefaults().setStorageFile(QString());
+    }
+    static void settleAll() {
+        for (int i = 0; i < 5; ++i) {
+            QApplication::processEvents();
+            RunLoop::drainDeferred();
+        }
+    }
+    bool open(const QString& path, bool brandNew) {
+        TFError error;
+        const int32_t opened = TFCompanyFileDoc::openDocumentWithContentsOfURL(
+            path, brandNew, false, QStringLiteral("Harbour Books"), false, nullptr, &error);
+        settleAll();
+        return opened == 1;
+    }
+    static NorvaneToolbarController& toolbar() { return NorvaneToolbarController::sharedInstance(); }
+
+    QTemporaryDir dir;
+    TFAppDelegate delegate;
+    TFMainWindow main;
+    int questions = 0;
+};
+
+TEST_F(CompanyToolbarTest, ShowsWithACompanyAndKeepsItsLayoutAcrossACloseAndAnOpen) {
+    const QString path = dir.filePath(QStringLiteral("Harbour Books.tf2012"));
+    ASSERT_TRUE(open(path, true));
+    ASSERT_TRUE(toolbar().toolbarVisible());
+    EXPECT_TRUE(toolbar().toolbarDocked());
+    EXPECT_TRUE(toolbar().getToolbarWindow()->windowTitle().startsWith(QStringLiteral("Harbour Books")));
+    const QStringList layout{QStringLiteral("Invoice"), ToolbarStandardItem::kSeparator,
+                             QStringLiteral("Accounts")};
+    toolbar().getToolbarWindowController()->refreshToolbarWithTheseItems(layout);
+    toolbar().getToolbarWindowController()->setDisplayMode(ToolbarDisplayMode::LabelOnly);
+
+    ASSERT_TRUE(QueryCloseSystemAndBackup(false, true, false));
+    settleAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(toolbar().getToolbarWindowController(), nullptr);
+    EXPECT_FALSE(toolbar().toolbarVisible());
+
+    ASSERT_TRUE(open(path, false));
+    ASSERT_TRUE(toolbar().toolbarVisible());
+    EXPECT_EQ(toolbar().getToolbarWindowController()->currentIdentifiers(), layout);
+    EXPECT_EQ(toolbar().getToolbarWindow()->height(), 34);
+    EXPECT_EQ(questions, 0);
+}
