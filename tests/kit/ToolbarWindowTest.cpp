@@ -511,6 +511,8 @@ TEST_F(ToolbarWindowTest, AFormWindowsButtonReopensItAndACentresRunsItsStoredCom
 // On a real X server: the docked toolbar across the top of the screen and a window that was opened under
 // it, moved below it.
 TEST(ToolbarScreenshot, TheDockedToolbarWithAWindowBelowIt) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "the picture is of a real X server";
     QTemporaryDir dir;
     UserDefaults::standardUserDefaults().setStorageFile(dir.filePath(QStringLiteral("defaults.ini")));
     NorvaneToolbarController toolbar;
