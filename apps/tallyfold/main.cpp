@@ -37,6 +37,7 @@
 #include "forms/ui/QtPickViewer.h"
 #include "forms/ui/QtTabSetViewer.h"
 #include "kit/QtWindowGlue.h"
+#include "kit/ToolbarWindow.h"
 #include "printing/DrawingObjects.h"
 #include "printing/ui/FormViewUI.h"
 #include "printing/ui/ListPrintHostUI.h"
@@ -150,6 +151,7 @@ int main(int argc, char** argv) {
     window.setQuitHandler([&delegate] { return delegate.applicationShouldTerminate(); });
     RegisterCompanyOpenClose(delegate);
     InstallCompanyUI(delegate, window);
+    InstallCompanyToolbar(delegate, window);
     InstallApplicationMenus(delegate, window);
     InstallMainMenus(window);
     // Lists print through the print dialog or to a text file; "reconcile:" opens the cleared-lines window.
