@@ -15,6 +15,7 @@
 #include "core/DebugLog.h"
 #include "core/StartUp.h"
 #include "core/UserDefaults.h"
+#include "entries/AccountScripting.h"
 #include "entries/ListKindForms.h"
 #include "forms/FODrawn.h"
 #include "forms/FOEditTypefill.h"
@@ -27,6 +28,7 @@
 #include "forms/FOTable.h"
 #include "forms/FOTxlLive.h"
 #include "forms/FieldInfo.h"
+#include "forms/FormTableScripting.h"
 #include "forms/RegWindows.h"
 #include "forms/TransHistoryWin.h"
 #include "forms/ui/CalcTapeWindow.h"
@@ -154,6 +156,9 @@ int main(int argc, char** argv) {
     InstallMainMenus(window);
     // Lists print through the print dialog or to a text file; "reconcile:" opens the cleared-lines window.
     InstallListPrintHost();
+    // Scripts see the company's accounts and the tables of the open form windows.
+    InstallAccountScripting();
+    InstallFormTableScripting();
     ClearedLinesWindowController::registerHandler();
     // The account list's window is the chart of accounts.
     centers::ChartOfAccountsWindowController::install();
