@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 #include "app/CompanyOpenClose.h"
 #include "app/LocalizedStrings.h"
+#include "app/PrintHooks.h"
 #include "app/SingleInstance.h"
 #include "app/WinGlue.h"
 #include "app/ui/AppShellUI.h"
@@ -153,6 +154,8 @@ int main(int argc, char** argv) {
     RegisterCompanyOpenClose(delegate);
     InstallCompanyUI(delegate, window);
     InstallApplicationMenus(delegate, window);
+    // The Print item prints the key window's own contents when its controller can.
+    InstallPrintHooks(delegate);
     InstallMainMenus(window);
     // Lists print through the print dialog or to a text file; "reconcile:" opens the cleared-lines window.
     InstallListPrintHost();
