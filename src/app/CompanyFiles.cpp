@@ -307,18 +307,31 @@ void HeldDocuments::releaseAll() {
         release(path);
 }
 
-bool TFLXFDoc::openDocument(const QString& path, TFError* error) {
+namespace {
+
+enum class HeldOpen { Read, Refused, AlreadyHeld };
+
+// Reads the file as a held document unless one is held for it already; a refused file is not held.
+HeldOpen openHeld(const QString& path, TFError* error, bool (*read)(const QString&, TFError*)) {
     if (error)
         *error = TFError();
     if (HeldDocuments::isHeld(path))
-        return true;
+        return HeldOpen::AlreadyHeld;
     hold(path);
-    if (!readFromURL(path, error)) {
+    if (!read(path, error)) {
         release(path);
-        return false;
+        return HeldOpen::Refused;
     }
-    makeWindowControllers(path);
-    return true;
+    return HeldOpen::Read;
+}
+
+} // namespace
+
+bool TFLXFDoc::openDocument(const QString& path, TFError* error) {
+    const HeldOpen opened = openHeld(path, error, &TFLXFDoc::readFromURL);
+    if (opened == HeldOpen::Read)
+        makeWindowControllers(path);
+    return opened != HeldOpen::Refused;
 }
 
 void TFLXFDoc::makeWindowControllers(const QString& path) {
@@ -326,16 +339,7 @@ void TFLXFDoc::makeWindowControllers(const QString& path) {
 }
 
 bool TFBackupDoc::openDocument(const QString& path, TFError* error) {
-    if (error)
-        *error = TFError();
-    if (HeldDocuments::isHeld(path))
-        return true;
-    hold(path);
-    if (!readFromURL(path, error)) {
-        release(path);
-        return false;
-    }
-    return true;
+    return openHeld(path, error, &TFBackupDoc::readFromURL) != HeldOpen::Refused;
 }
 
 void TFBackupDoc::initiateDelayedClose(const QString& path) {

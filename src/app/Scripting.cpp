@@ -227,30 +227,30 @@ ScriptElement* ScriptCompanyDocument::elementAtIndex(const QString& elementKey, 
     return all[size_t(at)];
 }
 
-ScriptElement* ScriptCompanyDocument::elementNamed(const QString& elementKey, const QString& name) {
+ScriptElement* ScriptCompanyDocument::firstElement(const QString& elementKey,
+                                                   const std::function<bool(const ScriptElement&)>& matches,
+                                                   const QString& what) {
     const std::vector<ScriptElement*> all = elements(elementKey);
     const ScriptElementSource* source = sourceOf(elementKey);
     if (!source)
         return nullptr;
     for (ScriptElement* element : all)
-        if (element->name() == name)
+        if (matches(*element))
             return element;
-    TFScriptability::returnError(TFScriptability::kErrNoSuchObject,
-                                 describe(source->className, QStringLiteral("\"%1\"").arg(name)));
+    TFScriptability::returnError(TFScriptability::kErrNoSuchObject, describe(source->className, what));
     return nullptr;
 }
 
+ScriptElement* ScriptCompanyDocument::elementNamed(const QString& elementKey, const QString& name) {
+    return firstElement(
+        elementKey, [&name](const ScriptElement& e) { return e.name() == name; },
+        QStringLiteral("\"%1\"").arg(name));
+}
+
 ScriptElement* ScriptCompanyDocument::elementWithID(const QString& elementKey, const QString& id) {
-    const std::vector<ScriptElement*> all = elements(elementKey);
-    const ScriptElementSource* source = sourceOf(elementKey);
-    if (!source)
-        return nullptr;
-    for (ScriptElement* element : all)
-        if (element->uniqueID() == id)
-            return element;
-    TFScriptability::returnError(TFScriptability::kErrNoSuchObject,
-                                 describe(source->className, QStringLiteral("id \"%1\"").arg(id)));
-    return nullptr;
+    return firstElement(
+        elementKey, [&id](const ScriptElement& e) { return e.uniqueID() == id; },
+        QStringLiteral("id \"%1\"").arg(id));
 }
 
 std::optional<QVariant> ScriptCompanyDocument::property(const QString& name) const {

@@ -111,6 +111,10 @@ public:
     std::optional<QVariant> property(const QString& name) const;
 
 private:
+    // The first element of the key that matches; none, with the command's error naming what was asked.
+    ScriptElement* firstElement(const QString& elementKey,
+                                const std::function<bool(const ScriptElement&)>& matches,
+                                const QString& what);
     // The elements kept by key, per element key; refreshed at each request.
     std::map<QString, std::map<qint64, std::unique_ptr<ScriptElement>>> kept_;
 };

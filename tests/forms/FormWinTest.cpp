@@ -484,6 +484,19 @@ public:
     int refreshed = 0;
 };
 
+// An object of the class added to the open form with the id.
+template <class Obj>
+std::shared_ptr<Obj> addObjectTo(FormWinType* form, TFWindowRef window, int16_t id) {
+    FormObjInit init;
+    init.id = id;
+    init.window = window;
+    init.refCon = FormWinGetMgr(form);
+    init.proc = MyFormObjProc;
+    auto object = std::make_shared<Obj>(init, TestAnswers{});
+    AddFormObject(FormWinGetMgr(form), object);
+    return object;
+}
+
 TEST_F(FormWinTest, ARegisterThatEditsThroughItsOwnBufferKeepsTheFormFresh) {
     editAnswers.valid = false;
     FormWinType* form = open();
@@ -511,13 +524,7 @@ TEST_F(FormWinTest, AGridIsBuiltAfreshOnTheNextTurnWhileItsFormIsOpen) {
     TFCompanyFileDoc::setCurrentDoc(&doc);
     FormWinType* form = open();
     ASSERT_NE(form, nullptr);
-    FormObjInit init;
-    init.id = 20;
-    init.window = controller.window();
-    init.refCon = FormWinGetMgr(form);
-    init.proc = MyFormObjProc;
-    auto grid = std::make_shared<GridObj>(init, TestAnswers{});
-    AddFormObject(FormWinGetMgr(form), grid);
+    auto grid = addObjectTo<GridObj>(form, controller.window(), 20);
     EXPECT_EQ(peloraTable(form, 20), grid.get());
     EXPECT_EQ(peloraTable(form, 10), nullptr);
     EXPECT_EQ(FormWinGetHandleFromTable(grid.get()), form);
@@ -546,13 +553,7 @@ TEST_F(FormWinTest, ScriptsSeeTheGridsOfTheOpenFormWindowsAsTables) {
     ASSERT_NE(scripted, nullptr);
     EXPECT_TRUE(scripted->tables().empty());
 
-    FormObjInit init;
-    init.id = 20;
-    init.window = controller.window();
-    init.refCon = FormWinGetMgr(form);
-    init.proc = MyFormObjProc;
-    auto grid = std::make_shared<GridObj>(init, TestAnswers{});
-    AddFormObject(FormWinGetMgr(form), grid);
+    auto grid = addObjectTo<GridObj>(form, controller.window(), 20);
     EXPECT_EQ(FormWindowTables(), (std::vector<FormWinTable*>{grid.get()}));
     const std::vector<ScriptElement*> tables = scripted->tables();
     ASSERT_EQ(tables.size(), 1u);
