@@ -289,7 +289,8 @@ bool reportToFile(const QString& path) {
     if (target.isDir())
         return refuse(
             QStringLiteral("\"%1\" is a folder; the report was not written.").arg(target.filePath()));
-    if (isDataFile(target.filePath()))
+    // A link is judged by the file it leads to, since that is the file that would be replaced.
+    if (isDataFile(target.filePath()) || (target.isSymLink() && isDataFile(target.symLinkTarget())))
         return refuse(QStringLiteral("\"%1\" is a Tallyfold data file; the report was not written.")
                           .arg(target.filePath()));
     const QString printed = printReport();

@@ -132,6 +132,11 @@ TEST(Scripting, TheReportGoesToTheScriptsFileOnlyWhereThatIsSafe) {
         EXPECT_TRUE(TFScriptability::errorText().contains(QStringLiteral("data file")));
         EXPECT_FALSE(QFile::exists(dir.filePath(QString::fromLatin1(name))));
     }
+    // A harmless name that links to the company file.
+    const QString link = dir.filePath(QStringLiteral("Report.txt"));
+    ASSERT_TRUE(QFile::link(company.fileName(), link));
+    EXPECT_FALSE(ScriptCommands::reportToFile(link));
+    EXPECT_TRUE(TFScriptability::errorText().contains(QStringLiteral("data file")));
     EXPECT_EQ(contentsOf(company.fileName()), QByteArray("company"));
     EXPECT_TRUE(QDir(folder).isEmpty());
 
