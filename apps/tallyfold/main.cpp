@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 #include "app/CompanyOpenClose.h"
 #include "app/LocalizedStrings.h"
+#include "app/PrintHooks.h"
 #include "app/SingleInstance.h"
 #include "app/WinGlue.h"
 #include "app/ui/AppShellUI.h"
@@ -15,6 +16,7 @@
 #include "core/DebugLog.h"
 #include "core/StartUp.h"
 #include "core/UserDefaults.h"
+#include "entries/AccountScripting.h"
 #include "entries/ListKindForms.h"
 #include "forms/FODrawn.h"
 #include "forms/FOEditTypefill.h"
@@ -27,6 +29,7 @@
 #include "forms/FOTable.h"
 #include "forms/FOTxlLive.h"
 #include "forms/FieldInfo.h"
+#include "forms/FormTableScripting.h"
 #include "forms/RegWindows.h"
 #include "forms/TransHistoryWin.h"
 #include "forms/ui/CalcTapeWindow.h"
@@ -153,9 +156,14 @@ int main(int argc, char** argv) {
     InstallCompanyUI(delegate, window);
     InstallCompanyToolbar(delegate, window);
     InstallApplicationMenus(delegate, window);
+    // The Print item prints the key window's own contents when its controller can.
+    InstallPrintHooks(delegate);
     InstallMainMenus(window);
     // Lists print through the print dialog or to a text file; "reconcile:" opens the cleared-lines window.
     InstallListPrintHost();
+    // Scripts see the company's accounts and the tables of the open form windows.
+    InstallAccountScripting();
+    InstallFormTableScripting();
     ClearedLinesWindowController::registerHandler();
     // The account list's window is the chart of accounts.
     centers::ChartOfAccountsWindowController::install();

@@ -78,13 +78,22 @@ void TFApplicationShowHelp(const HelpSender& sender) {
 
 namespace {
 
-// What the application itself answers: help.
+// What the application itself answers: help, and printing the key window's contents while no company is
+// open (the company document answers it otherwise).
 class ApplicationTarget : public ActionTarget {
 public:
     bool respondsToAction(const QString& action) const override {
-        return action == QLatin1String("showHelp:");
+        return action == QLatin1String("showHelp:") ||
+               (action == QLatin1String("printTF:") && TFAppDelegate::getAppDelegate());
     }
-    bool performAction(const QString&, TFMenuItem* sender) override {
+    bool performAction(const QString& action, TFMenuItem* sender) override {
+        if (action == QLatin1String("printTF:")) {
+            TFAppDelegate* delegate = TFAppDelegate::getAppDelegate();
+            if (!delegate || !delegate->canPrintTF())
+                return false;
+            delegate->printTF();
+            return true;
+        }
         HelpSender help;
         if (sender) {
             help.tag = sender->tag();
@@ -94,7 +103,13 @@ public:
         TFApplicationShowHelp(help);
         return true;
     }
-    int8_t validateItem(TFMenuItem&) override { return HelpBookURL(QString()).isValid() ? 1 : 0; }
+    int8_t validateItem(TFMenuItem& item) override {
+        if (item.action() == QLatin1String("printTF:")) {
+            TFAppDelegate* delegate = TFAppDelegate::getAppDelegate();
+            return delegate && delegate->canPrintTF() ? 1 : 0;
+        }
+        return HelpBookURL(QString()).isValid() ? 1 : 0;
+    }
 };
 
 } // namespace

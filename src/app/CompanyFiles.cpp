@@ -8,12 +8,16 @@
 #include "core/DebugLog.h"
 #include "core/Exceptions.h"
 #include "core/Messages.h"
+#include "core/NotificationBus.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace {
 
@@ -251,6 +255,108 @@ bool TFCompanyFiles::openRegularOrSampleFile(const QUrl& url, TFSharedFileClient
     return TFCompanyFileDoc::currentDoc() != nullptr;
 }
 
+namespace {
+
+// The held documents by their cleaned path, each with its "delayedClose" observer (0 for none).
+QHash<QString, NotificationCenter::Token>& held() {
+    static QHash<QString, NotificationCenter::Token> documents;
+    return documents;
+}
+
+QString heldKey(const QString& path) {
+    return QFileInfo(path).absoluteFilePath();
+}
+
+void hold(const QString& path) {
+    held().insert(heldKey(path), 0);
+}
+
+void release(const QString& path) {
+    const auto found = held().find(heldKey(path));
+    if (found == held().end())
+        return;
+    if (found.value() != 0)
+        NotificationCenter::defaultCenter().removeObserver(found.value());
+    held().erase(found);
+}
+
+// Runs the step after the delay on a later turn: through the delegate when it has a timer, else Qt's;
+// without an event loop at all, at once.
+void after(int delayMs, std::function<void()> step) {
+    TFAppDelegate* d = delegate();
+    if (d && d->hooks().performLater)
+        d->hooks().performLater(delayMs, std::move(step));
+    else if (QCoreApplication::instance())
+        QTimer::singleShot(delayMs, QCoreApplication::instance(), std::move(step));
+    else
+        step();
+}
+
+} // namespace
+
+bool HeldDocuments::isHeld(const QString& path) {
+    return held().contains(heldKey(path));
+}
+
+QStringList HeldDocuments::paths() {
+    return held().keys();
+}
+
+void HeldDocuments::releaseAll() {
+    for (const QString& path : held().keys())
+        release(path);
+}
+
+namespace {
+
+enum class HeldOpen { Read, Refused, AlreadyHeld };
+
+// Reads the file as a held document unless one is held for it already; a refused file is not held.
+HeldOpen openHeld(const QString& path, TFError* error, bool (*read)(const QString&, TFError*)) {
+    if (error)
+        *error = TFError();
+    if (HeldDocuments::isHeld(path))
+        return HeldOpen::AlreadyHeld;
+    hold(path);
+    if (!read(path, error)) {
+        release(path);
+        return HeldOpen::Refused;
+    }
+    return HeldOpen::Read;
+}
+
+} // namespace
+
+bool TFLXFDoc::openDocument(const QString& path, TFError* error) {
+    const HeldOpen opened = openHeld(path, error, &TFLXFDoc::readFromURL);
+    if (opened == HeldOpen::Read)
+        makeWindowControllers(path);
+    return opened != HeldOpen::Refused;
+}
+
+void TFLXFDoc::makeWindowControllers(const QString& path) {
+    after(1000, [path] { release(path); });
+}
+
+bool TFBackupDoc::openDocument(const QString& path, TFError* error) {
+    return openHeld(path, error, &TFBackupDoc::readFromURL) != HeldOpen::Refused;
+}
+
+void TFBackupDoc::initiateDelayedClose(const QString& path) {
+    const QString key = heldKey(path);
+    auto found = held().find(key);
+    if (found == held().end())
+        return;
+    if (found.value() == 0)
+        found.value() = NotificationCenter::defaultCenter().addObserver(
+            u"delayedClose", [key](const TFNotice&) { delayedClose(key); });
+    NotifyAll(false, u"delayedClose");
+}
+
+void TFBackupDoc::delayedClose(const QString& path) {
+    release(path);
+}
+
 bool TFLXFDoc::readFromURL(const QString& path, TFError* error) {
     if (error)
         *error = TFError();
@@ -292,5 +398,6 @@ bool TFBackupDoc::readFromURL(const QString& path, TFError* error) {
         restore(path);
     else
         ShowStepNotAvailable("RestoreNotAvailableTitle");
+    initiateDelayedClose(path);
     return true;
 }

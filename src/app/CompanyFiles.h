@@ -60,11 +60,29 @@ DocumentKindHooks& documentKindHooks();
 // strings) and that nothing was changed.
 void ShowStepNotAvailable(const char* titleKey);
 
+// The interchange and backup documents the program holds from their opening to their close. A file
+// opened again while its document is held is not read a second time (a double click that arrives twice
+// imports or restores once).
+namespace HeldDocuments {
+bool isHeld(const QString& path);
+QStringList paths();
+// Lets every held document go at once (when the program ends; tests start clean).
+void releaseAll();
+} // namespace HeldDocuments
+
 // An interchange file opened from the desktop: imported into the open company after the user confirms.
 namespace TFLXFDoc {
 bool readFromURL(const QString& path, TFError* error);
-}
+// The document has no window: it is let go 1.0 s after it was read.
+void makeWindowControllers(const QString& path);
+// Reads the file as a new document unless it is held already; true when it was taken.
+bool openDocument(const QString& path, TFError* error);
+} // namespace TFLXFDoc
 // A backup archive opened from the desktop: the open company is closed first, then the archive restored.
 namespace TFBackupDoc {
 bool readFromURL(const QString& path, TFError* error);
-}
+// Closes the document on a later turn, through a queued "delayedClose" notice.
+void initiateDelayedClose(const QString& path);
+void delayedClose(const QString& path);
+bool openDocument(const QString& path, TFError* error);
+} // namespace TFBackupDoc

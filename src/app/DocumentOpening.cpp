@@ -83,9 +83,9 @@ bool TFAppDelegate::openDocumentWithContentsOfURL(const QString& path, bool disp
     const int kind = classifyDocument(path);
     if (kind == kNotACompanyFile) {
         if (hasSuffix(path, kInterchangeExtension))
-            return TFLXFDoc::readFromURL(path, error);
+            return TFLXFDoc::openDocument(path, error);
         if (TFCompanyFileDoc::isBackupFile(path) || TFCompanyFileDoc::isEncryptedBackupFile(path))
-            return TFBackupDoc::readFromURL(path, error);
+            return TFBackupDoc::openDocument(path, error);
         typeForContentsOfURL(path, error);
         return false;
     }

@@ -1,5 +1,6 @@
 #include "printing/ListPrinter.h"
 
+#include "core/AppServices.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/DateType.h"
 #include "core/ErrorHandler.h"
@@ -632,6 +633,20 @@ void PListSetPrintHost(PListPrintHost* h) {
 
 PListPrintHost* PListGetPrintHost() {
     return host();
+}
+
+std::optional<QString> PListScriptReportFile() {
+    const QString path = TFScripting::newSavedReportPath();
+    if (path.isEmpty())
+        return std::nullopt;
+    TFScripting::setSavedReportURL(path);
+    return path;
+}
+
+std::optional<QString> PListChooseTextFile(const QString& jobTitle) {
+    if (TFScripting::isExecuting())
+        return PListScriptReportFile();
+    return host() ? host()->chooseTextFile(jobTitle) : std::nullopt;
 }
 
 std::optional<PListLayout> PListReadLayout(int16_t resID, QString* error) {

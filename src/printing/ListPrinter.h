@@ -79,6 +79,13 @@ public:
 void PListSetPrintHost(PListPrintHost* host); // not owned; nullptr removes it
 PListPrintHost* PListGetPrintHost();
 
+// The file a report printed to a file goes to while a script command runs: "savedReport" in a new folder
+// only this user can enter, recorded for the script, with no dialog; none when no folder could be made.
+std::optional<QString> PListScriptReportFile();
+// Where a job printed to a file goes: the script's file while a script command runs, else the print
+// host's choice (none without a host, or when the user cancels).
+std::optional<QString> PListChooseTextFile(const QString& jobTitle);
+
 // Maximum lines: -1 every line up to the callback's end mark (no limit, so nothing is cut), 0 none.
 inline constexpr int32_t kPListAllLines = -1;
 

@@ -10,6 +10,7 @@
 #include "app/MenuCommands.h"
 #include "app/MenuModel.h"
 #include "app/MenuValidation.h"
+#include "app/PrintHooks.h"
 #include "app/ReportMenus.h"
 #include "app/SavedDesktop.h"
 #include "app/TFCompanyFileDoc.h"
@@ -21,6 +22,7 @@
 #include "prefs/Prefs.h"
 #include "store/Context.h"
 #include "store/StoreEnvironment.h"
+#include "support/FrontWindowsGlue.h"
 #include "users/UserRights.h"
 #include "users/UsersMgr.h"
 
@@ -323,6 +325,57 @@ TEST_F(DocActionsTest, CommandsOfWindowsNotBuiltYetAreDisabledAndLockedWindowsKe
     EXPECT_TRUE(DoMenuCommand(MenuCmd::HomePage, nullptr));
     EXPECT_EQ(MenuItemWindowSaver::shared().commandFor(&controller), MenuCmd::HomePage);
     MenuItemWindowSaver::shared().windowWillClose(&controller);
+}
+
+// A window controller that prints what its window shows.
+class PrintingController : public WindowControllerInfo, public WindowContentsPrinter {
+public:
+    TFWindowRef window() const override { return const_cast<QObject*>(&window_); }
+    void close() override {}
+    bool performClose() override { return true; }
+    void setReleasedWhenClosed(bool) override {}
+    bool canPrintContents() const override { return canPrint; }
+    void printContents() override { ++printed; }
+
+    QObject window_;
+    bool canPrint = true;
+    int printed = 0;
+};
+
+TEST_F(DocActionsTest, PrintGoesToAKeyWindowThatPrintsItsContentsWithOrWithoutACompany) {
+    PrintingController controller;
+    FrontWindowsGlue windowing({controller.window()});
+    windowing.controllers.insert(controller.window(), &controller);
+    InstallPrintHooks(delegate);
+    CommandRouter& router = CommandRouter::shared();
+    Item print(QStringLiteral("printTF:"));
+
+    EXPECT_TRUE(router.validate(print));
+    EXPECT_TRUE(router.sendAction(QStringLiteral("printTF:"), &print));
+    EXPECT_TRUE(router.sendAction(QStringLiteral("printDocument:"), &print));
+    EXPECT_EQ(controller.printed, 2);
+    // A window that cannot print now is not asked; the document's own print command takes the item.
+    controller.canPrint = false;
+    EXPECT_FALSE(delegate.canPrintTF());
+    router.sendAction(QStringLiteral("printTF:"), &print);
+    EXPECT_EQ(controller.printed, 2);
+
+    // With no company open the application answers, enabled only while the key window can print.
+    QueryCloseSystem(false, false, false);
+    ASSERT_EQ(doc(), nullptr);
+    controller.canPrint = true;
+    EXPECT_TRUE(router.validate(print));
+    EXPECT_TRUE(router.sendAction(QStringLiteral("printTF:"), &print));
+    EXPECT_EQ(controller.printed, 3);
+    controller.canPrint = false;
+    EXPECT_FALSE(router.validate(print));
+    EXPECT_FALSE(router.sendAction(QStringLiteral("printTF:"), &print));
+    // No key window at all.
+    windowing.windows.clear();
+    controller.canPrint = true;
+    EXPECT_FALSE(router.validate(print));
+    EXPECT_EQ(controller.printed, 3);
+    menuValidationHooks() = MenuValidationHooks();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "core/AlertService.h"
 #include "core/AppServices.h"
 #include "core/Exceptions.h"
+#include "core/NotificationBus.h"
 #include "core/RunLoop.h"
 #include "core/UserDefaults.h"
 #include "store/Store.h"
@@ -71,6 +72,7 @@ protected:
         };
     }
     void TearDown() override {
+        HeldDocuments::releaseAll();
         TFCompanyFiles::setDocumentsFolder(QString());
         AppServices::setLocalizer({});
         UserDefaults::standardUserDefaults().setStorageFile(QString());
@@ -208,6 +210,68 @@ TEST_F(DocumentOpening, ASecondFileWhileACompanyIsOpen) {
     EXPECT_EQ(beeps, 3);
     EXPECT_EQ(opened.size(), 3);
     EXPECT_FALSE(delegate.isWorking());
+}
+
+TEST_F(DocumentOpening, AnInterchangeFileIsHeldForASecondAndNotImportedTwice) {
+    const QString lxf = dir.filePath(QStringLiteral("Payroll.lxf"));
+    writeText(lxf, "interchange");
+    QStringList imported;
+    documentKindHooks().importLXF = [&imported](const QString& path, bool, bool) {
+        imported << path;
+        return true;
+    };
+    state = CompanyDocumentState::Open;
+    TFError error;
+    EXPECT_TRUE(delegate.openDocumentWithContentsOfURL(lxf, true, &error));
+    EXPECT_EQ(imported, QStringList{lxf});
+    EXPECT_TRUE(HeldDocuments::isHeld(lxf));
+    ASSERT_EQ(later.size(), 1u);
+    EXPECT_EQ(later.front().first, 1000);
+
+    // The second double click of the same file reaches the held document: nothing is asked or imported.
+    const qsizetype asked = alerts.shown.size();
+    EXPECT_TRUE(delegate.openDocumentWithContentsOfURL(lxf, true, &error));
+    EXPECT_EQ(alerts.shown.size(), asked);
+    EXPECT_EQ(imported.size(), 1);
+
+    runLater();
+    EXPECT_FALSE(HeldDocuments::isHeld(lxf));
+    EXPECT_TRUE(delegate.openDocumentWithContentsOfURL(lxf, true, &error));
+    EXPECT_EQ(imported.size(), 2);
+    runLater();
+    EXPECT_TRUE(HeldDocuments::paths().isEmpty());
+    documentKindHooks().importLXF = nullptr;
+}
+
+TEST_F(DocumentOpening, ABackupArchiveIsClosedByItsQueuedNoticeAfterTheRestore) {
+    const QString backup = dir.filePath(QStringLiteral("Books.tfb"));
+    writeText(backup, "backup");
+    QStringList restored;
+    documentKindHooks().doRestore = [&restored](const QString& path) {
+        restored << path;
+        return true;
+    };
+    state = CompanyDocumentState::Open;
+    TFError error;
+
+    // The open company stays: nothing is restored and nothing is held.
+    allowClose = false;
+    EXPECT_FALSE(delegate.openDocumentWithContentsOfURL(backup, true, &error));
+    EXPECT_TRUE(restored.isEmpty());
+    EXPECT_FALSE(HeldDocuments::isHeld(backup));
+
+    allowClose = true;
+    EXPECT_TRUE(delegate.openDocumentWithContentsOfURL(backup, true, &error));
+    EXPECT_EQ(restored, QStringList{backup});
+    EXPECT_TRUE(HeldDocuments::isHeld(backup));
+    EXPECT_TRUE(delegate.openDocumentWithContentsOfURL(backup, true, &error));
+    EXPECT_EQ(restored.size(), 1);
+    RunLoop::drainDeferred();
+    EXPECT_FALSE(HeldDocuments::isHeld(backup));
+    // Closed once: a later notice of the name finds no observer left.
+    NotifyAll(true, u"delayedClose");
+    EXPECT_TRUE(HeldDocuments::paths().isEmpty());
+    documentKindHooks().doRestore = nullptr;
 }
 
 TEST_F(DocumentOpening, TheStartWindowComesOnTheFourthPass) {

@@ -8,11 +8,13 @@
 #include "core/Messages.h"
 #include "core/Progress.h"
 #include "core/RunLoop.h"
+#include "support/FrontWindowsGlue.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -47,31 +49,6 @@ TEST(Scripting, AReportWithNoReportWindowIsNothingAndTheSwitchStays) {
     TFScripting::setSuppressAllDialogs(false);
 }
 
-// One key window, the report window.
-class OneKeyWindow : public GlueWindowing {
-public:
-    explicit OneKeyWindow(TFWindowRef w) : window(w) {}
-    QList<TFWindowRef> windowsFrontToBack() const override { return {window}; }
-    bool isVisible(TFWindowRef) const override { return true; }
-    bool isMiniaturized(TFWindowRef) const override { return false; }
-    bool isKeyWindow(TFWindowRef w) const override { return w == window; }
-    bool isApplicationActive() const override { return true; }
-    void orderOut(TFWindowRef) override {}
-    void orderFront(TFWindowRef) override {}
-    void makeKeyAndOrderFront(TFWindowRef) override {}
-    void miniaturize(TFWindowRef) override {}
-    void deminiaturize(TFWindowRef) override {}
-    void zoom(TFWindowRef) override {}
-    QRect frame(TFWindowRef) const override { return {}; }
-    void setFrame(TFWindowRef, const QRect&) override {}
-    void setFrameAutosaveName(TFWindowRef, const QString&) override {}
-    void setTitle(TFWindowRef, const QString&) override {}
-    QRect mainScreenVisibleFrame() const override { return {}; }
-    QList<QRect> screenFrames(bool) const override { return {}; }
-    WindowControllerInfo* controllerOf(TFWindowRef) const override { return nullptr; }
-    TFWindowRef window;
-};
-
 // The report window prints itself to the file the scripting layer gives, as the print-to-file target does.
 WinWord reportWindowProc(TFWindowRef, int16_t message, WinWord, WinWord command, TFDefWindowProc) {
     if (message != kWMCommand || command != ScriptCommands::kPrintReportCommand ||
@@ -89,8 +66,7 @@ WinWord reportWindowProc(TFWindowRef, int16_t message, WinWord, WinWord command,
 TEST(Scripting, TheKeyWindowsReportComesBackAsTextOrAsAnAddress) {
     QObject window;
     AttachWinExtra(&window, std::make_unique<WinExtra>()).proc = reportWindowProc;
-    OneKeyWindow windowing(&window);
-    SetGlueWindowing(&windowing);
+    FrontWindowsGlue windowing({&window});
 
     const std::optional<QString> text = ScriptCommands::reportAsText();
     ASSERT_TRUE(text);
@@ -105,7 +81,88 @@ TEST(Scripting, TheKeyWindowsReportComesBackAsTextOrAsAnAddress) {
     // The report lies alone in a folder only this user can enter.
     EXPECT_EQ(QFile::permissions(QFileInfo(path).path()) & (QFileDevice::ReadOther | QFileDevice::ExeOther),
               QFileDevice::Permissions());
-    SetGlueWindowing(nullptr);
+}
+
+QByteArray contentsOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(Scripting, TheReportGoesToTheScriptsFileOnlyWhereThatIsSafe) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("Reports"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    QFile company(dir.filePath(QStringLiteral("Books.tf2012")));
+    ASSERT_TRUE(company.open(QIODevice::WriteOnly));
+    company.write("company");
+    company.close();
+
+    QObject window;
+    AttachWinExtra(&window, std::make_unique<WinExtra>()).proc = reportWindowProc;
+    FrontWindowsGlue windowing({&window});
+
+    struct Refused {
+        QString path;
+        QString error;
+    };
+    const std::vector<Refused> refused = {
+        {QString(), QStringLiteral("The report file must be given by its full path.")},
+        {QStringLiteral("Reports/out.txt"),
+         QStringLiteral("The report file must be given by its full path.")},
+        {dir.filePath(QStringLiteral("Missing/out.txt")),
+         QStringLiteral("The folder \"%1\" does not exist.").arg(dir.filePath(QStringLiteral("Missing")))},
+        {folder, QStringLiteral("\"%1\" is a folder; the report was not written.").arg(folder)},
+        {folder + QStringLiteral("/sub/.."),
+         QStringLiteral("\"%1\" is a folder; the report was not written.").arg(folder)},
+        {company.fileName(), QStringLiteral("\"%1\" is a Tallyfold data file; the report was not written.")
+                                 .arg(company.fileName())},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.path.toStdString());
+        TFScriptability::clearError();
+        EXPECT_FALSE(ScriptCommands::reportToFile(r.path));
+        EXPECT_EQ(TFScriptability::errorNumber(), TFScriptability::kErrFailed);
+        EXPECT_EQ(TFScriptability::errorText(), r.error);
+    }
+    for (const char* name : {"Books.tfb", "Books.TFMB", "Books.tfme", "Export.lxf", "Books.tfcache"}) {
+        SCOPED_TRACE(name);
+        TFScriptability::clearError();
+        EXPECT_FALSE(ScriptCommands::reportToFile(dir.filePath(QString::fromLatin1(name))));
+        EXPECT_TRUE(TFScriptability::errorText().contains(QStringLiteral("data file")));
+        EXPECT_FALSE(QFile::exists(dir.filePath(QString::fromLatin1(name))));
+    }
+    // A harmless name that links to the company file.
+    const QString link = dir.filePath(QStringLiteral("Report.txt"));
+    ASSERT_TRUE(QFile::link(company.fileName(), link));
+    EXPECT_FALSE(ScriptCommands::reportToFile(link));
+    EXPECT_TRUE(TFScriptability::errorText().contains(QStringLiteral("data file")));
+    EXPECT_EQ(contentsOf(company.fileName()), QByteArray("company"));
+    EXPECT_TRUE(QDir(folder).isEmpty());
+
+    // A new file, then the same file replaced whole.
+    TFScriptability::clearError();
+    const QString out = folder + QStringLiteral("/P&L.txt");
+    ASSERT_TRUE(ScriptCommands::reportToFile(out));
+    EXPECT_EQ(TFScriptability::errorNumber(), 0);
+    const QByteArray report = QStringLiteral("Profit & Loss\nIncome\t1\u00a0234,56 \u20ac\n").toUtf8();
+    EXPECT_EQ(contentsOf(out), report);
+    QFile longer(out);
+    ASSERT_TRUE(longer.open(QIODevice::WriteOnly));
+    longer.write(QByteArray(4096, 'x'));
+    longer.close();
+    ASSERT_TRUE(ScriptCommands::reportToFile(out));
+    EXPECT_EQ(contentsOf(out), report);
+    EXPECT_FALSE(TFScripting::isExecuting());
+    EXPECT_TRUE(TFScripting::savedReportURL().isEmpty());
+
+    // Nothing in front prints nothing and writes nothing.
+    windowing.windows.clear();
+    const QString none = folder + QStringLiteral("/none.txt");
+    EXPECT_FALSE(ScriptCommands::reportToFile(none));
+    EXPECT_EQ(TFScriptability::errorText(), QStringLiteral("There is no report in front to print."));
+    EXPECT_FALSE(QFile::exists(none));
+    TFScriptability::clearError();
 }
 
 // Asks the idle test while its alert waits for the user.

@@ -4,12 +4,15 @@
 
 #include "FormTestSupport.h"
 
+#include "app/Scripting.h"
 #include "app/TFCompanyFileDoc.h"
 #include "app/WinGlue.h"
 #include "core/AppServices.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/NotificationBus.h"
+#include "forms/FormTableScripting.h"
 #include "forms/FormWin.h"
+#include "support/FrontWindowsGlue.h"
 
 #include <gtest/gtest.h>
 
@@ -481,6 +484,19 @@ public:
     int refreshed = 0;
 };
 
+// An object of the class added to the open form with the id.
+template <class Obj>
+std::shared_ptr<Obj> addObjectTo(FormWinType* form, TFWindowRef window, int16_t id) {
+    FormObjInit init;
+    init.id = id;
+    init.window = window;
+    init.refCon = FormWinGetMgr(form);
+    init.proc = MyFormObjProc;
+    auto object = std::make_shared<Obj>(init, TestAnswers{});
+    AddFormObject(FormWinGetMgr(form), object);
+    return object;
+}
+
 TEST_F(FormWinTest, ARegisterThatEditsThroughItsOwnBufferKeepsTheFormFresh) {
     editAnswers.valid = false;
     FormWinType* form = open();
@@ -508,13 +524,7 @@ TEST_F(FormWinTest, AGridIsBuiltAfreshOnTheNextTurnWhileItsFormIsOpen) {
     TFCompanyFileDoc::setCurrentDoc(&doc);
     FormWinType* form = open();
     ASSERT_NE(form, nullptr);
-    FormObjInit init;
-    init.id = 20;
-    init.window = controller.window();
-    init.refCon = FormWinGetMgr(form);
-    init.proc = MyFormObjProc;
-    auto grid = std::make_shared<GridObj>(init, TestAnswers{});
-    AddFormObject(FormWinGetMgr(form), grid);
+    auto grid = addObjectTo<GridObj>(form, controller.window(), 20);
     EXPECT_EQ(peloraTable(form, 20), grid.get());
     EXPECT_EQ(peloraTable(form, 10), nullptr);
     EXPECT_EQ(FormWinGetHandleFromTable(grid.get()), form);
@@ -528,6 +538,41 @@ TEST_F(FormWinTest, AGridIsBuiltAfreshOnTheNextTurnWhileItsFormIsOpen) {
     FormWinDestroy(form);
     TFAction::processAllPending();
     EXPECT_EQ(grid->steps.size(), 2u);
+    TFCompanyFileDoc::setCurrentDoc(nullptr);
+}
+
+TEST_F(FormWinTest, ScriptsSeeTheGridsOfTheOpenFormWindowsAsTables) {
+    TFCompanyFileDoc doc;
+    TFCompanyFileDoc::setCurrentDoc(&doc);
+    InstallFormTableScripting();
+    FrontWindowsGlue windowing({controller.window()});
+    FormWinType* form = open();
+    ASSERT_NE(form, nullptr);
+    controller.window()->setProperty("windowTitle", QStringLiteral("Create Invoices"));
+    ScriptCompanyDocument* scripted = ScriptCompanyDocument::current();
+    ASSERT_NE(scripted, nullptr);
+    EXPECT_TRUE(scripted->tables().empty());
+
+    auto grid = addObjectTo<GridObj>(form, controller.window(), 20);
+    EXPECT_EQ(FormWindowTables(), (std::vector<FormWinTable*>{grid.get()}));
+    const std::vector<ScriptElement*> tables = scripted->tables();
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_EQ(tables[0]->name(), QStringLiteral("Create Invoices"));
+    EXPECT_EQ(tables[0]->property(QStringLiteral("object id")), QVariant(20));
+    EXPECT_EQ(tables[0]->property(QStringLiteral("window id")), QVariant(int(form->windowID)));
+    EXPECT_EQ(scripted->elementNamed(QStringLiteral("tables"), QStringLiteral("Create Invoices")), tables[0]);
+    EXPECT_EQ(scripted->tables()[0]->uniqueID(), tables[0]->uniqueID());
+
+    // A window that is not a form window has no tables.
+    QObject other;
+    windowing.windows.prepend(&other);
+    EXPECT_EQ(scripted->tables().size(), 1u);
+    windowing.windows = {&other};
+    EXPECT_TRUE(FormWindowTables().empty());
+    EXPECT_TRUE(scripted->tables().empty());
+
+    FormWinDestroy(form);
+    SetScriptElementSource(QStringLiteral("tables"), {});
     TFCompanyFileDoc::setCurrentDoc(nullptr);
 }
 

@@ -3,9 +3,11 @@
 
 #include "printing/ListPrinter.h"
 #include "core/AlertService.h"
+#include "core/AppServices.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPagedPaintDevice>
 #include <QProcess>
 #include <QStandardPaths>
@@ -291,6 +293,49 @@ TEST_F(ListPrinterTest, AJobThatDoesNotStartAsksNothingAndWritesNothing) {
     EXPECT_TRUE(PListResPrint(kReportList, g.proc(), kPListAllLines, 15));
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_TRUE(host.ended.back());
+    PListSetPrintHost(nullptr);
+}
+
+// A host that names one text file and counts how often it was asked.
+struct TextFileHost : FakeHost {
+    QString path;
+    int filesAsked = 0;
+    std::optional<QString> chooseTextFile(const QString&) override {
+        ++filesAsked;
+        return path;
+    }
+};
+
+TEST_F(ListPrinterTest, WhileAScriptRunsAFileJobGoesToThePrivateReportFileWithoutAsking) {
+    TextFileHost host;
+    host.path = file("chosen.txt");
+    PListSetPrintHost(&host);
+    TFScripting::setSavedReportURL(QString());
+    EXPECT_EQ(PListChooseTextFile(QStringLiteral("Job")), host.path);
+    EXPECT_TRUE(TFScripting::savedReportURL().isEmpty());
+
+    std::optional<QString> scripted;
+    {
+        TFScripting::Scope script;
+        scripted = PListChooseTextFile(QStringLiteral("Job"));
+    }
+    EXPECT_EQ(host.filesAsked, 1);
+    ASSERT_TRUE(scripted);
+    EXPECT_EQ(QFileInfo(*scripted).fileName(), QStringLiteral("savedReport"));
+    EXPECT_EQ(TFScripting::savedReportURL(), *scripted);
+    // The folder is new and only this user can enter it.
+    const QString folder = QFileInfo(*scripted).path();
+    EXPECT_EQ(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    EXPECT_EQ(QFile::permissions(folder) & (QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                            QFileDevice::ReadOther | QFileDevice::ExeOther),
+              QFileDevice::Permissions());
+
+    FakeGenerator g = reportGenerator();
+    ASSERT_TRUE(PListResPrint(kReportList, g.proc(), kPListAllLines, 15, QString(),
+                              PListDestination{PListDestKind::TextFile, *scripted}));
+    EXPECT_TRUE(readAll(*scripted).contains("Checking as of 12/31/2013"));
+    QDir(folder).removeRecursively();
+    TFScripting::setSavedReportURL(QString());
     PListSetPrintHost(nullptr);
 }
 

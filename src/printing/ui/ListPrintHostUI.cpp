@@ -1,5 +1,7 @@
 #include "printing/ui/ListPrintHostUI.h"
 
+#include "core/AppServices.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QPrintDialog>
@@ -20,6 +22,9 @@ std::unique_ptr<QPagedPaintDevice> QtListPrintHost::openPrinter(const QString& j
 }
 
 std::optional<QString> QtListPrintHost::chooseTextFile(const QString& jobTitle) {
+    // A script asks no one: the report goes to its private file.
+    if (TFScripting::isExecuting())
+        return PListScriptReportFile();
     const QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(), jobTitle, QString(),
                                                       QStringLiteral("Text files (*.txt)"));
     if (path.isEmpty())
