@@ -45,6 +45,7 @@
 #include "printing/ui/FormViewUI.h"
 #include "printing/ui/ListPrintHostUI.h"
 #include "timejobs/TimeListUse.h"
+#include "transactions/ListServices.h"
 #include "transactions/TransListUse.h"
 
 #include <QApplication>
@@ -110,6 +111,7 @@ int main(int argc, char** argv) {
             defaults.stringForKey(QStringLiteral("TFErrorReportEmail")), QFileInfo(DebugLogPath()).path());
     };
     InstallAppShellUI(delegate);
+    InstallCompanyListServices();
     InstallAlertSounds();
     InstallWindowGlueUI();
     InstallDrawingUI();

@@ -4,6 +4,7 @@
 
 #include "prefs/Prefs.h"
 #include "transactions/LineCompute.h"
+#include "transactions/ListServices.h"
 #include "transactions/TransIO.h"
 #include "transactions/TransRecordConvert.h"
 
@@ -280,6 +281,37 @@ TEST_F(TaxRevenueTest, TheTaxableAndTheRestOfWhatOneTaxLineTaxes) {
         TaxTargNumToRevenue(*edit, invoice(false, true, true), &rest, true, DateType(), DateType(), nullptr),
         Money(-10000));
     PrefGetPref()->setTaxAppMeth(method);
+}
+
+TEST_F(LineComputeTest, TheProgramsServicesAnswerFromTheCompanysLists) {
+    CompanyListServices lists;
+    SetTransServices(&lists);
+    EXPECT_EQ(lists.accountType(2), 1);
+    EXPECT_FALSE(lists.accountType(77));
+    EXPECT_EQ(lists.accountSpecial(8), 5);
+    EXPECT_EQ(lists.findSpecialAccnt(5), 8);
+    EXPECT_EQ(lists.findSpecialAccnt(12), 0);
+    EXPECT_GE(lists.accountCount(), 11);
+    EXPECT_EQ(lists.itemType(2), 1);
+    EXPECT_EQ(lists.itemType(0), 3);
+    EXPECT_EQ(lists.itemType(32001), 12);
+    EXPECT_TRUE(lists.itemIsReceivable(1));
+    EXPECT_FALSE(lists.itemIsReceivable(0));
+    EXPECT_EQ(lists.nameType(3), 1);
+    EXPECT_FALSE(lists.nameType(99));
+
+    // A line written for a receivable is marked so, from its source line's account.
+    Target line;
+    line.view = 4;
+    line.accnt = 3;
+    line.siblingAccnt = 2;
+    line.amount = Money(-100);
+    ASSERT_TRUE(store::BeginTransaction(*edit));
+    const uint32_t recNum = GetNextRecNum();
+    EXPECT_EQ(TargWrite(*edit, recNum, line, false), recNum);
+    store::EndTransaction(*edit, false);
+    EXPECT_TRUE(line.transIsArOrAp);
+    SetTransServices(&rec);
 }
 
 } // namespace

@@ -1,0 +1,71 @@
+#include "transactions/ListServices.h"
+
+#include "records/AccountRecords.h"
+#include "records/RecordIO.h"
+#include "transactions/AccntTypeGroups.h"
+#include "transactions/TransLists.h"
+
+int32_t CompanyListServices::accountCount() const {
+    int32_t highest = 0;
+    const int32_t size = SortedIndexSize(kAccntsListID);
+    for (int32_t i = 1; i <= size; ++i) {
+        highest = std::max<int32_t>(highest, SortedIndexEntry(kAccntsListID, i));
+    }
+    return highest > 0 ? highest + 1 : 0;
+}
+
+std::optional<int16_t> CompanyListServices::accountType(int16_t accnt) const {
+    if (const Accnt* a = accnt > 0 ? ListAccnt(accnt) : nullptr) {
+        return a->type;
+    }
+    return std::nullopt;
+}
+
+bool CompanyListServices::accountTypesMatch(int16_t type, int16_t group) const {
+    return DoAccntTypesMatch(type, group);
+}
+
+int16_t CompanyListServices::findSpecialAccnt(int16_t kind) const {
+    const int32_t size = SortedIndexSize(kAccntsListID);
+    for (int32_t i = 1; i <= size; ++i) {
+        const int16_t recNum = SortedIndexEntry(kAccntsListID, i);
+        const Accnt* a = recNum > 0 ? ListAccnt(recNum) : nullptr;
+        if (a && a->special == kind) {
+            return recNum;
+        }
+    }
+    return 0;
+}
+
+int16_t CompanyListServices::accountSpecial(int16_t accnt) const {
+    const Accnt* a = accnt > 0 ? ListAccnt(accnt) : nullptr;
+    return a ? a->special : 0;
+}
+
+int16_t CompanyListServices::itemType(int16_t item) const {
+    if (const Item* i = item > 0 && item != kBuiltInItemRecNum ? ListItem(item) : nullptr) {
+        return i->type;
+    }
+    return TransEngineServices::itemType(item);
+}
+
+bool CompanyListServices::itemIsGroup(int16_t item) const {
+    const Item* i = item > 0 ? ListItem(item) : nullptr;
+    return i && i->isGroup;
+}
+
+bool CompanyListServices::itemIsReceivable(int16_t item) const {
+    return item != 0 && IsAcctgItemType(itemType(item));
+}
+
+std::optional<int16_t> CompanyListServices::nameType(int16_t name) const {
+    if (const Name* n = name > 0 ? ListName(name) : nullptr) {
+        return n->type;
+    }
+    return std::nullopt;
+}
+
+void InstallCompanyListServices() {
+    static CompanyListServices services;
+    SetTransServices(&services);
+}
