@@ -722,7 +722,7 @@ NorvaneToolbarController::NorvaneToolbarController() : previous_(sharedControlle
     services_.placementAllowed = [] {
         return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
     };
-    services_.scriptCommandExecuting = [] { return false; };
+    services_.scriptCommandExecuting = [] { return TFScripting::isExecuting(); };
     services_.interviewRunning = [] { return false; };
     services_.askUpgrade = upgradeQuestion;
     services_.loadData = loadCurrentUsersData;

@@ -5,6 +5,7 @@
 #include "forms/ReconForm.h"
 
 #include "app/MenuCommands.h"
+#include "core/AppServices.h"
 #include "core/Messages.h"
 #include "core/StartUp.h"
 #include "forms/ReconBatchCommand.h"
@@ -46,8 +47,12 @@ private:
     void print(const PListProc& proc, bool toTextFile) {
         std::optional<PListDestination> destination;
         if (toTextFile) {
-            const QString path = QFileDialog::getSaveFileName(
-                window(), QStringLiteral("Save Reconciliation Report"), QStringLiteral("Reconciliation.txt"));
+            // A script asks no one: its report goes to its private file.
+            const QString path =
+                TFScripting::isExecuting()
+                    ? PListScriptReportFile().value_or(QString())
+                    : QFileDialog::getSaveFileName(window(), QStringLiteral("Save Reconciliation Report"),
+                                                   QStringLiteral("Reconciliation.txt"));
             if (path.isEmpty())
                 return;
             destination = PListDestination{PListDestKind::TextFile, path};
