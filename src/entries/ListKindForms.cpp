@@ -4,6 +4,7 @@
 #include "core/DateType.h"
 #include "core/ErrorHandler.h"
 #include "core/Messages.h"
+#include "core/Progress.h"
 #include "entries/EdListEditForm.h"
 #include "forms/FODataBinder.h"
 #include "forms/FOPick.h"
@@ -21,6 +22,8 @@
 #include "lists/EdListTypes.h"
 #include "lists/ListKindHooks.h"
 #include "transactions/MTransEnter.h"
+#include "users/UserRights.h"
+#include "users/UsersMgr.h"
 
 #include <initializer_list>
 
@@ -545,6 +548,15 @@ void MTransInstallFormServices() {
     public:
         bool askGroupDate(const QString& prompt, DateType& date) override {
             return MTransAskGroupDateInForm(prompt, date);
+        }
+        void progressOpen(int steps, const QString& title) override {
+            DoWorking(steps, kWorkingOrdinary, title);
+        }
+        void progressAdvance() override { Percent(1); }
+        void progressClose() override { EndWorking(); }
+        // The closing date asks for its password itself; a refusal has said why.
+        bool dateAvailable(DateType date) override {
+            return PasswordTransAvailable(kTransActionMemorized, 0, DateToQDate(date), DateToQDate(date));
         }
     };
     static FormServices services;

@@ -9,6 +9,7 @@
 
 #include "core/CarbonResourceMgr.h"
 #include "core/DateExt.h"
+#include "core/Progress.h"
 #include "entries/EdListEditForm.h"
 #include "entries/ListKindForms.h"
 #include "forms/FODrawn.h"
@@ -34,6 +35,7 @@
 #include "lists/ListKindHooks.h"
 #include "printing/DrawingObjects.h"
 #include "support/Screenshot.h"
+#include "transactions/MTransEnter.h"
 #include "users/UsersMgr.h"
 
 #include <QAbstractButton>
@@ -525,6 +527,24 @@ TEST_F(ListKindFormsWindowTest, TheGroupDateIsAskedInItsOwnForm) {
         EXPECT_EQ(date, ok ? DateType(28, 2, 125) : DateType(1, 1, 125));
         QApplication::processEvents();
     }
+}
+
+TEST_F(ListKindFormsWindowTest, EnteringShowsItsProgressAndKeepsToTheClosingDate) {
+    MTransInstallFormServices();
+    MTransEnterServices& services = MTransServices();
+    services.progressOpen(3, QStringLiteral("Entering"));
+    EXPECT_EQ(gIsWorking, 1);
+    services.progressAdvance();
+    services.progressClose();
+    EXPECT_EQ(gIsWorking, 0);
+
+    UsersMgr& users = UsersMgr::sharedInstance();
+    ASSERT_TRUE(users.setClosingDate(QDate(2025, 3, 31), QStringLiteral("closing")));
+    users.passwordDisable(); // no one to ask: a closed date is refused
+    EXPECT_FALSE(services.dateAvailable(DateType(15, 3, 125)));
+    EXPECT_TRUE(services.dateAvailable(DateType(15, 4, 125)));
+    users.passwordEnable();
+    EXPECT_TRUE(users.setClosingDate(QDate(), QString()));
 }
 
 // ---- Pictures
