@@ -7,6 +7,7 @@
 #include "app/SavedDesktop.h"
 #include "app/TFCompanyFileDoc.h"
 #include "app/UndoRouting.h"
+#include "core/AlertSounds.h"
 #include "core/AppServices.h"
 #include "core/Messages.h"
 #include "core/UserDefaults.h"
@@ -209,8 +210,14 @@ bool PerformDocumentAction(const QString& action, TFMenuItem* sender) {
                              action == QLatin1String("setDesktopSaveManual:"));
         return true;
     }
-    if (action == QLatin1String("saveCurrentDesktop:"))
-        return SaveCurrentDesktop();
+    if (action == QLatin1String("saveCurrentDesktop:")) {
+        // The shutter sounds once the desktop is kept; a failed save is reported instead.
+        const QString camera = TFAlerts::systemSoundNamed(QStringLiteral("Camera"));
+        if (!SaveCurrentDesktop())
+            return false;
+        TFAlerts::playSystemSound(camera);
+        return true;
+    }
     if (action == QLatin1String("showSyncIcon:")) {
         defaults().setObject(QStringLiteral("TFShowNDS"), true);
         return true;

@@ -86,6 +86,22 @@ void TFAlerts::stopUISound() {
         state().audio->stop();
 }
 
+QString TFAlerts::systemSoundNamed(const QString& name) {
+    return existing(soundsFolder(), QStringLiteral("System/%1.wav").arg(name));
+}
+
+void TFAlerts::playSystemSound(const QString& path) {
+    SoundState& s = state();
+    if (path.isEmpty() || !s.audio || s.playing || !s.audio->hasOutputDevice() || s.audio->isMuted() ||
+        s.audio->masterVolume() <= 0.0f)
+        return;
+    const QVariant volume = UserDefaults::standardUserDefaults().objectForKey(kVolume);
+    const float level = volume.isValid() ? std::clamp(volume.toFloat(), 0.0f, 1.0f) : 0.5f;
+    s.playing = true;
+    if (!s.audio->play(path, level, [] { state().playing = false; }))
+        s.playing = false;
+}
+
 QString TFAlerts::findSound(const QString& key, const QString& chosen) {
     QString path = existing(soundsFolder(), chosen);
     if (path.isEmpty() && state().userFolder)

@@ -43,6 +43,10 @@ public:
     static void stopUISound();
     // The playing step, on the main thread.
     static void playUISoundType(const QString& key);
+    // A named sound of the program's own set (not one of the chosen kinds): its path, empty when there is
+    // none; playing it at once follows the output's state but not the interface-sounds setting.
+    static QString systemSoundNamed(const QString& name);
+    static void playSystemSound(const QString& path);
 
     // Not owned elsewhere; nullptr: silent.
     static void setAudio(std::shared_ptr<AlertAudio> audio);

@@ -15,6 +15,7 @@
 #include "app/SavedDesktop.h"
 #include "app/TFCompanyFileDoc.h"
 #include "core/AlertService.h"
+#include "core/AlertSounds.h"
 #include "core/AppServices.h"
 #include "core/Exceptions.h"
 #include "core/UserDefaults.h"
@@ -167,10 +168,26 @@ TEST_F(DocActionsTest, DesktopSavingChoicesShowOneCheckMarkAndManualSavingSaves)
     EXPECT_EQ(autoSave.checked, false);
     EXPECT_EQ(manual.checked, true);
 
-    // The action itself has no condition: after switching back, saving still saves.
+    // The action itself has no condition: after switching back, saving still saves, and the shutter sounds.
+    struct Shutter : AlertAudio {
+        bool hasOutputDevice() const override { return true; }
+        bool play(const QString& path, float, std::function<void()> done) override {
+            played << path;
+            done();
+            return true;
+        }
+        void stop() override {}
+        void systemBeep() override {}
+        QStringList played;
+    };
+    auto audio = std::make_shared<Shutter>();
+    TFAlerts::setAudio(audio);
     ASSERT_TRUE(PerformDocumentAction(autoSave.action(), &autoSave));
     EXPECT_TRUE(PerformDocumentAction(saveNow.action(), &saveNow));
     EXPECT_TRUE(alerts.shown.isEmpty());
+    EXPECT_EQ(audio->played, QStringList{QStringLiteral(":/bundle/SoundsUI/System/Camera.wav")});
+    EXPECT_TRUE(TFAlerts::systemSoundNamed(QStringLiteral("Glass")).isEmpty());
+    TFAlerts::setAudio(nullptr);
 }
 
 TEST_F(DocActionsTest, PayrollAndCardPagesOpenOnlyAsHttpsAddressesFromSettings) {
