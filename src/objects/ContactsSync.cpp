@@ -210,6 +210,7 @@ ContactsSyncClient::~ContactsSyncClient() {
     if (m_syncOnObserverAdded)
         m_host->removeSyncOnObserver(m_syncOnToken);
     // The driver goes first: an engine stops its sessions before its driver is gone.
+    m_abandoned = true;
     m_syncSessionDriver.reset();
     m_mainContext.reset();
 }
@@ -220,6 +221,7 @@ std::shared_ptr<ContactsSyncEngine> ContactsSyncClient::engine() const {
 
 ContactsSyncSessionDriver* ContactsSyncClient::sessionDriver() {
     if (!m_syncSessionDriver) {
+        m_abandoned = false;
         m_driverEngine = engine();
         if (m_driverEngine)
             m_syncSessionDriver = m_driverEngine->makeSessionDriver(*this);
@@ -408,6 +410,7 @@ void ContactsSyncClient::closeSystem() {
             if (clock.elapsed() >= m_closeWaitLimit.count()) {
                 // An engine that never ends its session must not hold the close for ever.
                 m_host->log(QStringLiteral("contact sync did not end; synchronisation is disabled"));
+                m_abandoned = true;
                 disableSync();
                 break;
             }
@@ -464,7 +467,11 @@ QString ContactsSyncClient::newUUID() {
 void ContactsSyncClient::onMain(MainCall& call,
                                 const std::function<void(ContactsSyncClient&, MainCall&)>& fn) {
     QObject* context = m_mainContext.get();
-    if (!context || QThread::currentThread() == context->thread()) {
+    const bool onMainThread = !context || QThread::currentThread() == context->thread();
+    // A session given up on is answered with nothing, so that stopping it never waits on the main thread.
+    if (m_abandoned && !onMainThread)
+        return;
+    if (onMainThread) {
         fn(*this, call);
         return;
     }
@@ -479,7 +486,9 @@ void ContactsSyncClient::postToMain(std::function<void()> fn) {
 }
 
 QString ContactsSyncClient::clientIdentifier() {
-    return m_syncClientIdentifier;
+    MainCall c;
+    onMain(c, [](ContactsSyncClient& self, MainCall& call) { call.anchor = self.m_syncClientIdentifier; });
+    return c.anchor;
 }
 
 QStringList ContactsSyncClient::entityNamesToSync() {
@@ -487,7 +496,9 @@ QStringList ContactsSyncClient::entityNamesToSync() {
 }
 
 int ContactsSyncClient::preferredSyncModeForEntityName(const QString&) {
-    return m_preferredSyncMode;
+    MainCall c;
+    onMain(c, [](ContactsSyncClient& self, MainCall& call) { call.result = self.m_preferredSyncMode == 1; });
+    return c.result ? 1 : 2;
 }
 
 SyncRecords ContactsSyncClient::recordsForEntityName(const QString& entityName, bool* moreComing) {

@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -220,6 +221,9 @@ private:
     bool m_deletedAllRecords = false;
     bool m_shouldResetSync = false;
 
+    // Set when the client lets go of a session it no longer waits for: the engine's later calls are
+    // answered at once, without the main thread.
+    std::atomic<bool> m_abandoned{false};
     int m_syncOnToken = 0;
     quint64 m_startToken = 0;
     std::chrono::milliseconds m_closeWaitLimit{60000};
