@@ -177,7 +177,9 @@ public:
         const store::Error error = store::EndTransaction(*connection, true);
         return !error.isSet();
     }
-    void showContactsSyncHelp() override { NotifyAll(false, u"NOTIFY_SHOWCONTACTSYNCHELP"); }
+    // The customer center has no contacts-sync help page yet; with no engine installed the program
+    // never reaches the first synchronisation that shows it.
+    void showContactsSyncHelp() override {}
 
 private:
     ObjectsMgr& m_mgr;
