@@ -5,10 +5,12 @@
 #include "app/WinGlue.h"
 #include "app/ui/AppShellUI.h"
 #include "app/ui/CompanyUI.h"
+#include "app/ui/InProductMessageWindow.h"
 #include "app/ui/MainMenus.h"
 #include "app/ui/QtAlertAudio.h"
 #include "app/ui/TFApplication.h"
 #include "app/ui/TFMainWindow.h"
+#include "app/ui/TechSupportWindow.h"
 #include "centers/ui/ChartOfAccountsWindow.h"
 #include "centers/ui/SimpleListWindows.h"
 #include "core/CrashHandler.h"
@@ -106,6 +108,9 @@ int main(int argc, char** argv) {
             defaults.stringForKey(QStringLiteral("TFErrorReportEmail")), QFileInfo(DebugLogPath()).path());
     };
     InstallAppShellUI(delegate);
+    // The Help menu's technical-support command, and the message page after each launch.
+    InstallTechSupportUI();
+    InstallInProductMessageUI(delegate);
     InstallAlertSounds();
     InstallWindowGlueUI();
     InstallDrawingUI();
