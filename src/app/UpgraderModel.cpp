@@ -50,8 +50,16 @@ std::optional<int32_t> markerNumber(const QString& text, const QString& marker) 
     return match.captured(1).toInt();
 }
 
-QString decodePage(const QByteArray& bytes) {
-    const std::optional<QStringConverter::Encoding> encoding = QStringConverter::encodingForHtml(bytes);
+// The page's text in its encoding: the one its reply names, else the one the page names, else UTF-8.
+QString decodePage(const QByteArray& bytes, const QString& contentType) {
+    static const QRegularExpression charset(QStringLiteral("charset\\s*=\\s*\"?([^\";\\s]+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    std::optional<QStringConverter::Encoding> encoding;
+    const QRegularExpressionMatch named = charset.match(contentType);
+    if (named.hasMatch())
+        encoding = QStringConverter::encodingForName(named.captured(1).toLatin1().constData());
+    if (!encoding)
+        encoding = QStringConverter::encodingForHtml(bytes);
     QStringDecoder decoder(encoding.value_or(QStringConverter::Utf8));
     return decoder.decode(bytes);
 }
@@ -75,7 +83,7 @@ void networkFetch(const QUrl& address, const QString& userAgent,
             done(std::nullopt);
             return;
         }
-        done(decodePage(reply->readAll()));
+        done(decodePage(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toString()));
     });
 }
 

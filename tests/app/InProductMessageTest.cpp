@@ -9,7 +9,10 @@
 
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextBrowser>
 
 #include <gtest/gtest.h>
@@ -192,6 +195,34 @@ TEST_F(InProductMessageTest, ThePagesLinksDismissPostponeOrOpenTheBrowser) {
     EXPECT_EQ(UpgraderModel::browserAddressOfLink(QUrl(QStringLiteral("tallyfold://example.com/a"))),
               QUrl(QStringLiteral("http://example.com/a")));
     EXPECT_FALSE(UpgraderModel::browserAddressOfLink(QUrl(QStringLiteral("javascript:alert(1)"))).isValid());
+}
+
+// The program's own fetch, from a server on this machine that answers one page in Latin-1.
+TEST_F(InProductMessageTest, TheNetworkFetchReadsThePageOnceInItsEncoding) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    int requests = 0;
+    QByteArray request;
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
+        QTcpSocket* socket = server.nextPendingConnection();
+        ++requests;
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [&, socket] {
+            request += socket->readAll();
+            if (!request.contains("\r\n\r\n"))
+                return;
+            socket->write("HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=ISO-8859-1\r\n\r\n"
+                          "<html><p>TF_MESSAGE_ID=3</p><p>Caf\xE9</p></html>");
+            socket->disconnectFromHost();
+        });
+    });
+    UpgraderModel::setPageFetcher({});
+    set(kNPDForceConsideration, true);
+    set(kNPDURL, QStringLiteral("http://127.0.0.1:%1/npd").arg(server.serverPort()));
+    UpgraderModel::displayEverySevenDays(false);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return bool(presented); }, 10000));
+    EXPECT_EQ(requests, 1);
+    EXPECT_TRUE(request.contains("User-Agent: Tallyfold/13.0.3 R4")) << request.toStdString();
+    EXPECT_TRUE(presentedText.contains(QStringLiteral("Caf\u00E9")));
 }
 
 TEST_F(InProductMessageTest, TheWindowShowsThePageAndClosesOnItsLinks) {
