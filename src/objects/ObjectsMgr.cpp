@@ -3,6 +3,7 @@
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
 #include "lists/EdListDocument.h"
+#include "objects/ContactsSync.h"
 #include "objects/ObjectsMgrDocument.h"
 #include "objects/StoreSaveBridge.h"
 #include "objects/TransactionTargetManager.h"
@@ -108,6 +109,62 @@ ObjectsMgr::ObjectsMgr(ObjectsMgrDocument& document, NoticePoster poster, SaveOb
     m_saveObservation = std::move(saveObservation);
     observeCoreDataContextNotifications();
     setSetModOnWrite(true);
+    m_sync = std::make_unique<ContactsSyncClient>(*this, MakeProgramContactsSyncHost(*this));
+}
+
+void ObjectsMgr::setContactsSyncHost(std::unique_ptr<ContactsSyncHost> host) {
+    if (!m_doc)
+        return;
+    m_sync.reset();
+    m_sync = std::make_unique<ContactsSyncClient>(*this, std::move(host));
+    for (const auto& p : std::as_const(m_names))
+        m_sync->updateUUIDMapForName(p);
+}
+
+void ObjectsMgr::resetSync() {
+    if (m_sync)
+        m_sync->resetSync();
+}
+
+void ObjectsMgr::suspendSync() {
+    if (m_sync)
+        m_sync->suspendSync();
+}
+
+void ObjectsMgr::resumeSync() {
+    if (m_sync)
+        m_sync->resumeSync();
+}
+
+void ObjectsMgr::loadObject(const EdListItemPtr& p, const QString& source) {
+    noSyncAddObject(p, source);
+    if (m_sync && p && isNameClass(p->proxyClass()))
+        m_sync->nameLoaded(p);
+}
+
+void ObjectsMgr::addObject(const EdListItemPtr& p, const QString& source) {
+    noSyncAddObject(p, source);
+    if (m_sync && p && isNameClass(p->proxyClass()))
+        m_sync->nameAdded(p);
+}
+
+bool ObjectsMgr::removeObject(const EdListItemPtr& probe, const QString& source) {
+    auto* set = probe ? setForClass(probe->proxyClass()) : nullptr;
+    const EdListItemPtr member = set ? set->value(probe->itemID()) : nullptr;
+    if (!noSyncRemoveObject(probe, source))
+        return false;
+    if (m_sync && member && isNameClass(member->proxyClass()) && source == kNotificationSourceLocal)
+        m_sync->nameRemoved(member);
+    return true;
+}
+
+void ObjectsMgr::mutateObjectAfterTypeChange(const EdListItemPtr& p, const EdListItemRecord& r,
+                                             const QString& source) {
+    suspendSync();
+    mutateObject(p, r, source);
+    if (m_sync)
+        m_sync->nameTypeChangeQueued(p, source);
+    resumeSync();
 }
 
 bool ObjectsMgr::setModOnWrite() const {
@@ -122,6 +179,7 @@ void ObjectsMgr::setSetModOnWrite(bool on) {
 }
 
 ObjectsMgr::~ObjectsMgr() {
+    m_sync.reset();
     if (m_closeToken)
         NotificationCenter::defaultCenter().removeObserver(m_closeToken);
 }
@@ -149,6 +207,9 @@ void ObjectsMgr::setSaveObservationHook(SaveObservationHook hook) {
 }
 
 void ObjectsMgr::handleClosure() {
+    // A running session ends first: it still reads and writes the company.
+    if (m_sync)
+        m_sync->closeSystem();
     removeObserverCoreDataContextNotifications();
     if (m_closeToken) {
         NotificationCenter::defaultCenter().removeObserver(m_closeToken);
@@ -235,6 +296,11 @@ EdListItemPtr ObjectsMgr::replaceNameProxy(const EdListItemPtr& p, ProxyClass ne
     fresh->descendantCache() = p->descendants();
     noSyncRemoveObject(p, source);
     noSyncAddObject(fresh, source);
+    // The identifiers now belong to the new proxy.
+    if (m_sync) {
+        m_sync->cleanUUIDMapForName(p);
+        m_sync->updateUUIDMapForName(fresh);
+    }
     return fresh;
 }
 
@@ -499,6 +565,16 @@ bool ObjectsMgr::noSyncRemoveObject(const EdListItemPtr& probe, const QString& s
 void ObjectsMgr::mutateObject(const EdListItemPtr& p, const EdListItemRecord& r, const QString& source) {
     if (!p)
         return;
+    const bool syncStep = m_sync && isNameClass(p->proxyClass());
+    const QVariantMap before = syncStep && p->hasRecord() ? p->record()->values : QVariantMap();
+    const bool changed = syncStep && !p->changedKeysForNewItemElement(r).isEmpty();
+    mutateObjectNoSync(p, r, source);
+    if (changed)
+        m_sync->nameMutated(p, before);
+}
+
+void ObjectsMgr::mutateObjectNoSync(const EdListItemPtr& p, const EdListItemRecord& r,
+                                    const QString& source) {
     const SetMutation movedUnion = mutation(SetMutation::Union, p, true);
     const SetMutation movedMinus = mutation(SetMutation::Minus, p, true);
     const QVariantMap changed = p->changedKeysForNewItemElement(r);

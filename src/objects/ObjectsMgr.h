@@ -24,6 +24,8 @@ class TFCoreDataAccessHelper;
 
 namespace objects {
 
+class ContactsSyncClient;
+class ContactsSyncHost;
 class ObjectsMgrDocument;
 class StoreSaveBridge;
 
@@ -84,13 +86,14 @@ public:
 
     void noSyncAddObject(const EdListItemPtr& p, const QString& source);
     bool noSyncRemoveObject(const EdListItemPtr& p, const QString& source);
+    // The set changes and notices of a new record, then the contacts-sync step of the edit.
     void mutateObject(const EdListItemPtr& p, const EdListItemRecord& r, const QString& source);
 
-    // The entry points of the list engine and the save bridge. Contacts synchronisation is not
-    // part of the manager yet, so these are the plain set operations for now.
-    void loadObject(const EdListItemPtr& p, const QString& source) { noSyncAddObject(p, source); }
-    void addObject(const EdListItemPtr& p, const QString& source) { noSyncAddObject(p, source); }
-    bool removeObject(const EdListItemPtr& p, const QString& source) { return noSyncRemoveObject(p, source); }
+    // The entry points of the list engine and the save bridge: the set operations, then the
+    // contacts-sync step (identifier maps at load, changes queued for local edits).
+    void loadObject(const EdListItemPtr& p, const QString& source);
+    void addObject(const EdListItemPtr& p, const QString& source);
+    bool removeObject(const EdListItemPtr& p, const QString& source);
     // A name whose type moved it to another proxy class: the old proxy leaves, a proxy of the new
     // class with the same item ID, object ID and current record joins, then takes the new record.
     // Returns the new proxy (none when the class has no set).
@@ -108,11 +111,21 @@ public:
     // (its type set from 'type') joins, taking over the subtree below. Returns the new proxy.
     EdListItemPtr replaceNameProxy(const EdListItemPtr& p, ProxyClass newClass, const QVariant& type,
                                    const QString& source);
-    // The mutation that follows a type change (the new proxy, the new record).
+    // The mutation that follows a type change (the new proxy, the new record); sessions are held
+    // off around it.
     void mutateObjectAfterTypeChange(const EdListItemPtr& p, const EdListItemRecord& r,
-                                     const QString& source) {
-        mutateObject(p, r, source);
-    }
+                                     const QString& source);
+
+    // ---- Contacts synchronisation (managers made for a document only)
+    ContactsSyncClient* contactsSync() const { return m_sync.get(); }
+    // Replaces the client's host (tests); the client is made again around it.
+    void setContactsSyncHost(std::unique_ptr<ContactsSyncHost> host);
+    // Turns synchronisation off and clears every name's synchronisation identifiers (the technical-
+    // support window's reset); after the running session when one runs.
+    void resetSync();
+    // Holds off (nestable) and lets go of sessions around batch edits of several names.
+    void suspendSync();
+    void resumeSync();
 
     // The names of the entry's ancestors and its own, joined by colons.
     QString pathNameForObject(const EdListItem& p);
@@ -171,8 +184,10 @@ private:
     void tellDescendants(const std::vector<EdListItemPtr>& chain, const SetMutation& m, bool will);
     void storeDeleteCounts(const EdListType& list);
     void setObserving(bool on);
+    void mutateObjectNoSync(const EdListItemPtr& p, const EdListItemRecord& r, const QString& source);
 
     ObjectsMgrDocument* m_doc = nullptr;
+    std::unique_ptr<ContactsSyncClient> m_sync;
     SaveObservationHook m_saveObservation;
     std::function<void()> m_onClosure;
     bool m_observing = false;

@@ -4,6 +4,7 @@
 
 #include <QVariantMap>
 
+#include <atomic>
 #include <cstring>
 
 bool StateInfoType::operator==(const StateInfoType& o) const {
@@ -216,8 +217,27 @@ void Prefs::setCompanyIdentityProvider(std::function<CompanyIdentity()> provider
     identityProvider() = std::move(provider);
 }
 
+namespace {
+std::atomic<bool> gContactsSyncAvailable{false};
+} // namespace
+
+void Prefs::setContactsSyncAvailable(bool available) {
+    gContactsSyncAvailable = available;
+}
+
+bool Prefs::contactsSyncAvailable() {
+    return gContactsSyncAvailable;
+}
+
+Prefs::CompanyIdentity Prefs::companyIdentity() {
+    return identityProvider() ? identityProvider()() : CompanyIdentity{};
+}
+
 bool Prefs::syncOn() const {
-    const CompanyIdentity company = identityProvider() ? identityProvider()() : CompanyIdentity{};
+    // Without an engine the switch reads off, as for a shared file: nothing is ever queued.
+    if (!gContactsSyncAvailable)
+        return false;
+    const CompanyIdentity company = companyIdentity();
     if (company.companyUUID.isEmpty() || company.multiUser)
         return false;
     const QVariant stored = UserDefaults::standardUserDefaults().objectForKey(kContactSyncPrefs);

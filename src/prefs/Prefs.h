@@ -205,8 +205,12 @@ public:
     void setHOneTimeMsgMap(std::shared_ptr<TFBitMap> map);
 
     // Whether contacts of the open company are kept in step with the address book: a per-company entry of
-    // the user default "contactSyncPrefs". Never on for a company opened by several users.
+    // the user default "contactSyncPrefs". Never on for a company opened by several users, nor while no
+    // synchronisation engine is installed.
     bool syncOn() const;
+    // Told by the synchronisation client's engine registry whether an engine is installed.
+    static void setContactsSyncAvailable(bool available);
+    static bool contactsSyncAvailable();
     void setSyncOn(bool on);
 
     // The automatic backup folder as a URL, converted from and to autoBackupPath.
@@ -237,6 +241,8 @@ public:
         bool multiUser = false;
     };
     static void setCompanyIdentityProvider(std::function<CompanyIdentity()> provider);
+    // The open company's identity (empty when none is open or no provider is set).
+    static CompanyIdentity companyIdentity();
 
 private:
     void didChange(QStringView key);

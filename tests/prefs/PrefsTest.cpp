@@ -118,12 +118,18 @@ TEST_F(PrefsTest, ContactSyncIsPerCompanyAndNeverOnForASharedFile) {
     Prefs p;
     Prefs::CompanyIdentity company{QStringLiteral("C-1"), false};
     Prefs::setCompanyIdentityProvider([&] { return company; });
+    Prefs::setContactsSyncAvailable(true);
     EXPECT_FALSE(p.syncOn());
     p.setSyncOn(true);
     EXPECT_TRUE(p.syncOn());
+    // Without a synchronisation engine the stored switch reads off.
+    Prefs::setContactsSyncAvailable(false);
+    EXPECT_FALSE(p.syncOn());
+    Prefs::setContactsSyncAvailable(true);
 
     company.companyUUID = QStringLiteral("C-2");
     EXPECT_FALSE(p.syncOn());
     company = {QStringLiteral("C-1"), true};
     EXPECT_FALSE(p.syncOn());
+    Prefs::setContactsSyncAvailable(false);
 }
