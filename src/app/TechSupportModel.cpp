@@ -5,6 +5,7 @@
 #include "core/CarbonResourceMgr.h"
 #include "core/DateText.h"
 #include "core/TextSubst.h"
+#include "objects/ObjectsMgr.h"
 #include "prefs/Prefs.h"
 #include "records/RecordEntity.h"
 #include "store/Context.h"
@@ -24,9 +25,17 @@ TechSupportModel::ServedFileAddress& servedFileAddress() {
     return address;
 }
 
+// The object manager's own reset unless a test installs another.
 ContactsSyncReset& contactsSyncReset() {
     static ContactsSyncReset reset;
     return reset;
+}
+
+bool resetWithObjectsMgr(TFCompanyFileDoc& doc) {
+    if (!doc.mainObjectsMgr())
+        return false;
+    doc.mainObjectsMgr()->resetSync();
+    return true;
 }
 
 QString number(int64_t n) {
@@ -134,5 +143,7 @@ void SetContactsSyncReset(ContactsSyncReset reset) {
 
 bool ResetContactsSync() {
     TFCompanyFileDoc* doc = SystemIsOpen() ? TFCompanyFileDoc::currentCompanyDoc() : nullptr;
-    return doc && contactsSyncReset() && contactsSyncReset()(*doc);
+    if (!doc)
+        return false;
+    return contactsSyncReset() ? contactsSyncReset()(*doc) : resetWithObjectsMgr(*doc);
 }

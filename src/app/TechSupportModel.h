@@ -67,9 +67,9 @@ private:
     std::vector<NotificationCenter::Token> m_tokens;
 };
 
-// Resets the contacts synchronisation of the open company: every name's synchronisation fields are
-// cleared. The synchronisation client installs the reset at start-up. False when no company is open or
-// no reset is installed.
+// Resets the contacts synchronisation of the open company: the switch goes off and every name's
+// synchronisation fields are cleared, through the company's object manager unless another reset is
+// installed (an empty one restores it). False when no company is open.
 using ContactsSyncReset = std::function<bool(TFCompanyFileDoc& doc)>;
 void SetContactsSyncReset(ContactsSyncReset reset);
 bool ResetContactsSync();

@@ -177,21 +177,32 @@ TEST_F(TechSupportWindowTest, ShorterWithoutACompanyAndGrowsKeepingItsTop) {
     EXPECT_EQ(shown(w, "totalLinks"), QStringLiteral("(absent)"));
 }
 
-TEST_F(TechSupportWindowTest, WithAltTheResetIsOfferedAndResetsTheOpenCompany) {
+TEST_F(TechSupportWindowTest, WithAltTheResetIsOfferedAndClearsTheNamesSynchronisation) {
     altHeld = true;
-    int resets = 0;
-    SetContactsSyncReset([&resets](TFCompanyFileDoc&) {
-        ++resets;
-        return true;
-    });
     TFTechSupportWindowController& w = TFTechSupportWindowController::sharedInstance();
     EXPECT_FALSE(w.hideResetSyncButton());
     // No company: hidden all the same.
     EXPECT_TRUE(w.resetSyncButton()->isHidden());
     openCompany();
     EXPECT_FALSE(w.resetSyncButton()->isHidden());
+    insert(QStringLiteral("names"), {{{QStringLiteral("recNum"), 10},
+                                      {QStringLiteral("name"), QStringLiteral("Pat")},
+                                      {QStringLiteral("type"), 0},
+                                      {QStringLiteral("shouldSync"), true}},
+                                     {{QStringLiteral("recNum"), 11},
+                                      {QStringLiteral("name"), QStringLiteral("Lee")},
+                                      {QStringLiteral("type"), 1},
+                                      {QStringLiteral("shouldSync"), true}}});
+    const auto marked = [] {
+        store::Context fresh(TFCompanyFileDoc::currentCompanyDoc()->store());
+        return fresh.count(store::FetchRequest(
+            QStringLiteral("names"), store::Predicate::format(QStringLiteral("shouldSync == 1"), {})));
+    };
+    EXPECT_EQ(marked(), 2);
     w.resetSyncButton()->click();
-    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(marked(), 0);
+    store::Context fresh(TFCompanyFileDoc::currentCompanyDoc()->store());
+    EXPECT_EQ(fresh.count(store::FetchRequest(QStringLiteral("names"))), 2);
     // Closing drops the window; the next one starts afresh.
     w.close();
     turn();
