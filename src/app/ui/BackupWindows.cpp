@@ -152,7 +152,7 @@ void DotMacPasswordWinCont::cancel() {
 // ---- TFSampleFileWarningController
 
 TFSampleFileWarningController::TFSampleFileWarningController(TFCompanyFileDoc& document)
-    : TFWindowController(QStringLiteral("SampleFileWarning")) {
+    : DocumentWindowController(document, QStringLiteral("SampleFileWarning")) {
     QWidget* window = widget();
     window->setObjectName(QStringLiteral("SampleFileWarning"));
     window->setWindowTitle(QStringLiteral("Sample File"));
@@ -170,7 +170,6 @@ TFSampleFileWarningController::TFSampleFileWarningController(TFCompanyFileDoc& d
     layout->addWidget(text);
     layout->addWidget(close, 0, Qt::AlignRight);
     window->setFixedWidth(420);
-    document.addWindowController(this);
 }
 
 TFSampleFileWarningController* TFSampleFileWarningController::showForDocument(TFCompanyFileDoc& document) {

@@ -6,7 +6,7 @@
 // - the password, typed twice in masked fields; only its caller gets it, after OK;
 // - the sample-file warning, a window of the company document that closes with it.
 
-#include "kit/TFWindowController.h"
+#include "app/ui/DocumentWindowController.h"
 
 #include <QDialog>
 #include <QString>
@@ -89,7 +89,7 @@ private:
     QString m_thePasswordString;
 };
 
-class TFSampleFileWarningController : public TFWindowController {
+class TFSampleFileWarningController : public DocumentWindowController {
     Q_OBJECT
 public:
     // Joins the document's windows, so the warning closes with the company.

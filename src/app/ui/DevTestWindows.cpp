@@ -104,10 +104,9 @@ void TFUnitTestWindowController::addTextToOutput(const QString& text, const QCol
 // ---- ClientServerTestWindowController
 
 ClientServerTestWindowController::ClientServerTestWindowController(TFCompanyFileDoc& document)
-    : TFWindowController(QStringLiteral("ClientServerTest")) {
+    : DocumentWindowController(document, QStringLiteral("ClientServerTest")) {
     widget()->setWindowTitle(QStringLiteral("Client-Server Test"));
     widget()->resize(400, 300);
-    document.addWindowController(this);
 }
 
 ClientServerTestWindowController* ClientServerTestWindowController::showClientServerTest() {
@@ -155,7 +154,7 @@ void TestViewController::handleWindowWillClose() {
 // ---- TestWindowController
 
 TestWindowController::TestWindowController(TFCompanyFileDoc& document)
-    : TFWindowController(QStringLiteral("TestWindowController")) {
+    : DocumentWindowController(document, QStringLiteral("TestWindowController")) {
     widget()->setWindowTitle(QStringLiteral("Test Window"));
     auto* layout = new QVBoxLayout(widget());
     layout->setContentsMargins(0, 0, 0, 0);
@@ -168,10 +167,10 @@ TestWindowController::TestWindowController(TFCompanyFileDoc& document)
         auto* host = new QVBoxLayout(m_targetView);
         host->setContentsMargins(0, 0, 0, 0);
         host->addWidget(m_vc);
-        connect(this, &TFWindowController::windowWillClose, m_vc, &TestViewController::handleWindowWillClose);
+        connect(this, &DocumentWindowController::windowWillClose, m_vc,
+                &TestViewController::handleWindowWillClose);
     }
     widget()->resize(420, 300);
-    document.addWindowController(this);
 }
 
 TestWindowController* TestWindowController::show() {

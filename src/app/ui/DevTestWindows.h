@@ -5,7 +5,7 @@
 // a test window hosting a view with a store context of its own, each one per company document.
 
 #include "app/DevTestModels.h"
-#include "kit/TFWindowController.h"
+#include "app/ui/DocumentWindowController.h"
 
 #include <QColor>
 #include <QPointer>
@@ -42,7 +42,7 @@ private:
     int m_timesToRunTests = 1;
 };
 
-class ClientServerTestWindowController : public TFWindowController {
+class ClientServerTestWindowController : public DocumentWindowController {
     Q_OBJECT
 public:
     explicit ClientServerTestWindowController(TFCompanyFileDoc& document);
@@ -69,7 +69,7 @@ private:
     QDialog* m_sheet;
 };
 
-class TestWindowController : public TFWindowController {
+class TestWindowController : public DocumentWindowController {
     Q_OBJECT
 public:
     explicit TestWindowController(TFCompanyFileDoc& document);
