@@ -6,10 +6,12 @@
 #include "app/WinGlue.h"
 #include "app/ui/AppShellUI.h"
 #include "app/ui/CompanyUI.h"
+#include "app/ui/InProductMessageWindow.h"
 #include "app/ui/MainMenus.h"
 #include "app/ui/QtAlertAudio.h"
 #include "app/ui/TFApplication.h"
 #include "app/ui/TFMainWindow.h"
+#include "app/ui/TechSupportWindow.h"
 #include "centers/ui/ChartOfAccountsWindow.h"
 #include "centers/ui/SimpleListWindows.h"
 #include "core/CrashHandler.h"
@@ -112,6 +114,9 @@ int main(int argc, char** argv) {
     };
     InstallAppShellUI(delegate);
     InstallCompanyListServices();
+    // The Help menu's technical-support command, and the message page after each launch.
+    InstallTechSupportUI();
+    InstallInProductMessageUI(delegate);
     InstallAlertSounds();
     InstallWindowGlueUI();
     InstallDrawingUI();
