@@ -84,9 +84,13 @@ class ApplicationTarget : public ActionTarget {
 public:
     bool respondsToAction(const QString& action) const override {
         return action == QLatin1String("showHelp:") ||
-               (action == QLatin1String("printTF:") && TFAppDelegate::getAppDelegate());
+               (action == QLatin1String("printTF:") && TFAppDelegate::getAppDelegate()) ||
+               (action == QLatin1String("showTechSupport:") &&
+                MenuCommandHandlers::shared().hasHandler(QStringLiteral("showTechSupport:")));
     }
     bool performAction(const QString& action, TFMenuItem* sender) override {
+        if (action == QLatin1String("showTechSupport:"))
+            return MenuCommandHandlers::shared().run(action, 0);
         if (action == QLatin1String("printTF:")) {
             TFAppDelegate* delegate = TFAppDelegate::getAppDelegate();
             if (!delegate || !delegate->canPrintTF())
@@ -104,6 +108,8 @@ public:
         return true;
     }
     int8_t validateItem(TFMenuItem& item) override {
+        if (item.action() == QLatin1String("showTechSupport:"))
+            return 1;
         if (item.action() == QLatin1String("printTF:")) {
             TFAppDelegate* delegate = TFAppDelegate::getAppDelegate();
             return delegate && delegate->canPrintTF() ? 1 : 0;

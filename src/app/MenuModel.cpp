@@ -164,6 +164,8 @@ MenuModel MainMenuModel() {
                        {
                            E::named(QStringLiteral("showHelp:"), QStringLiteral("Tallyfold Help"), 147),
                            E::command(149, QStringLiteral("Help for This Window")),
+                           E::separator(),
+                           E::named(QStringLiteral("showTechSupport:"), QStringLiteral("Technical Support")),
                        }));
     return bar;
 }

@@ -451,6 +451,24 @@ TEST_F(MenuCommandsTest, HelpTakesItsAnchorFromTheSenderAndOpensOnlyAnHttpsBook)
         << "a window without a help id opens the book at its start";
 }
 
+TEST_F(MenuCommandsTest, TheHelpMenusTechnicalSupportItemRunsItsHandlerWithOrWithoutACompany) {
+    bool found = false;
+    for (const MenuEntry& menu : MainMenuModel())
+        for (const MenuEntry& e : menu.items)
+            found = found || (e.action == QLatin1String("showTechSupport:") &&
+                              menu.objectName == QLatin1String("helpMenu"));
+    EXPECT_TRUE(found);
+    int shown = 0;
+    MenuCommandHandlers::shared().setHandler(QStringLiteral("showTechSupport:"), [&](int32_t) { ++shown; });
+    PlainMenuItem item(0, QStringLiteral("showTechSupport:"));
+    CommandRouter::shared().delegateTarget = ApplicationActionTarget();
+    EXPECT_TRUE(CommandRouter::shared().validate(item));
+    EXPECT_TRUE(CommandRouter::shared().sendAction(item.action(), &item));
+    EXPECT_EQ(shown, 1);
+    MenuCommandHandlers::shared().setHandler(QStringLiteral("showTechSupport:"), {});
+    EXPECT_FALSE(CommandRouter::shared().sendAction(item.action(), &item));
+}
+
 TEST_F(MenuCommandsTest, CopyingResetsTheInternalClipboardKindEvenWhenNothingTakesTheCopy) {
     ihaScrapKind() = 3;
     PlainMenuItem copy(0, QStringLiteral("copy:"));
