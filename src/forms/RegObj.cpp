@@ -284,8 +284,13 @@ void RegObjShow(RegObj* reg) {
     if (!reg || !reg->hidden)
         return;
     reg->hidden = false;
-    if (reg->listObj)
-        ListShow(*reg->listObj);
+    if (!reg->listObj)
+        return;
+    ListShow(*reg->listObj);
+    // The control may have been shown before the grid was told; the scroll bar the rows already make
+    // room for must show with it.
+    if (reg->listObj->sbVisible && reg->listObj->hVScroll)
+        reg->listObj->hVScroll->setVisible(true);
 }
 
 void RegObjHide(RegObj* reg) {

@@ -51,6 +51,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -547,6 +548,75 @@ TEST_F(RegWindowsTest, ScreenshotOfTheCheckingRegister) {
         GTEST_SKIP() << "no screenshot folder";
     QDir().mkpath(dir);
     const QString path = QDir(dir).filePath(QStringLiteral("register-window.png"));
+    ASSERT_TRUE(testsupport::SaveScreenshot(window, {}, path, true)) << path.toStdString();
+}
+
+TEST_F(RegWindowsTest, ScreenshotOfALongRegisterShowsTheBalanceBesideTheScrollBar) {
+    for (int day = 1; day <= 8; ++day)
+        put(2, DateType(int16_t(day), 4, 124), {{1, 1000 + day}, {3, -(1000 + day)}});
+    FormWinType* form = RegAccnt(1);
+    ASSERT_TRUE(form);
+    QWidget* window = show(form);
+    ASSERT_TRUE(window);
+    window->resize(740, 640);
+    QApplication::processEvents();
+    RegObj* reg = gridOf(form);
+    ASSERT_TRUE(reg);
+    ASSERT_TRUE(reg->listObj->hVScroll);
+    EXPECT_FALSE(reg->listObj->sbVisible);
+    const QRectF wide = RegObjGetFieldRect(reg, kRegFieldBalance);
+
+    // A smaller window needs the scroll bar: it shows, and the last column moves left of it, with the
+    // line's fields and the ending balance under it.
+    window->resize(740, 440);
+    QApplication::processEvents();
+    ASSERT_TRUE(reg->listObj->sbVisible);
+    QScrollBar* bar = nullptr;
+    for (QScrollBar* b : window->findChildren<QScrollBar*>())
+        if (b->isVisible())
+            bar = b;
+    ASSERT_TRUE(bar);
+    const double barLeft = bar->geometry().left();
+    EXPECT_EQ(barLeft, reg->listObj->hVScroll->frame().left());
+    const QRectF balance = RegObjGetFieldRect(reg, kRegFieldBalance);
+    EXPECT_LT(balance.right(), wide.right());
+    EXPECT_LE(reg->listRect.left() + balance.right(), barLeft);
+    ASSERT_TRUE(reg->objsReady);
+    for (const RegObj::FieldSlot& slot : reg->fieldSlots) {
+        FormObj* object = slot.hasObj ? FormMgrGetObj(reg->formMgr.get(), slot.fieldID) : nullptr;
+        if (object && !object->isHidden())
+            EXPECT_LE(object->rect().right(), barLeft) << slot.fieldID;
+    }
+    FormObj* amount = FormWinGetObj(form, kRegObjEndBal);
+    ASSERT_TRUE(amount);
+    EXPECT_LE(amount->rect().right(), barLeft);
+
+    // A register that needs the bar as it opens shows it too.
+    FormWinDestroy(form);
+    QApplication::processEvents();
+    for (int day = 9; day <= 28; ++day)
+        put(2, DateType(int16_t(day), 4, 124), {{1, 1000 + day}, {3, -(1000 + day)}});
+    form = RegAccnt(1);
+    ASSERT_TRUE(form);
+    window = show(form);
+    ASSERT_TRUE(window);
+    window->resize(740, 440);
+    QApplication::processEvents();
+    reg = gridOf(form);
+    ASSERT_TRUE(reg);
+    ASSERT_TRUE(reg->listObj->sbVisible);
+    bar = nullptr;
+    for (QScrollBar* b : window->findChildren<QScrollBar*>())
+        if (b->isVisible())
+            bar = b;
+    ASSERT_TRUE(bar);
+    EXPECT_LE(reg->listRect.left() + RegObjGetFieldRect(reg, kRegFieldBalance).right(),
+              bar->geometry().left());
+    const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "no screenshot folder";
+    QDir().mkpath(dir);
+    const QString path = QDir(dir).filePath(QStringLiteral("register-window-scrolled.png"));
     ASSERT_TRUE(testsupport::SaveScreenshot(window, {}, path, true)) << path.toStdString();
 }
 
