@@ -59,6 +59,7 @@ enum RegMsg : int16_t {
     // added. The grid's form object reports it to its own form manager (kFORegMsgCursorRgn).
     kRegMsgFormMgrPassed = 5,
     kRegMsgDoubleClick = 6,
+    kRegMsgNameChanged = 7,    // a: TEditType* of the new transaction whose first line's name changed
     kRegMsgLeaveRow = 10,      // a: key (9, 25 or 0), b: the form manager's flag
     kRegMsgAllowedFields = 13, // a: int16_t[32] field ids, b: TEditType*
     kRegMsgFullRestart = 17,

@@ -584,8 +584,9 @@ TEST_F(RegWindowsTest, ScreenshotOfALongRegisterShowsTheBalanceBesideTheScrollBa
     ASSERT_TRUE(reg->objsReady);
     for (const RegObj::FieldSlot& slot : reg->fieldSlots) {
         FormObj* object = slot.hasObj ? FormMgrGetObj(reg->formMgr.get(), slot.fieldID) : nullptr;
-        if (object && !object->isHidden())
+        if (object && !object->isHidden()) {
             EXPECT_LE(object->rect().right(), barLeft) << slot.fieldID;
+        }
     }
     FormObj* amount = FormWinGetObj(form, kRegObjEndBal);
     ASSERT_TRUE(amount);
