@@ -1088,9 +1088,12 @@ FormWord RegProcFor(RegData* data, RegObj* reg, int16_t message, FormWord a, For
         const auto* edit = reinterpret_cast<const TEditType*>(a);
         return edit && TEditIsValidAccntView(data->account, edit->view) ? 1 : 0;
     }
-    case kRegMsgPasteTarget:
+    case kRegMsgPasteTarget: {
         // The pasted transaction's line in this account, which the grid then selects; 0 when nothing was.
-        return data->connection ? FormWord(TEditPasteScrap(*data->connection, data->account)) : 0;
+        // It is recorded through the grid's own connection, whose saves reach the lists like its records.
+        store::TFCoreDataAccess* connection = reg ? RegObjEditConnection(reg) : data->connection;
+        return connection ? FormWord(TEditPasteScrap(*connection, data->account)) : 0;
+    }
     case kRegMsgFieldFocused:
         if (reg && reg->txList && RegServices().gotoSetActiveTrans)
             RegServices().gotoSetActiveTrans(reg->txList.get(), reg->curItem);
