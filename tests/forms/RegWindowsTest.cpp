@@ -32,7 +32,9 @@
 #include "forms/ui/QtFormViewer.h"
 #include "forms/ui/QtFormWindowHost.h"
 #include "forms/ui/QtPickViewer.h"
+#include "forms/ui/RegHostQt.h"
 #include "kit/QtWindowGlue.h"
+#include "kit/TFWindowController.h"
 #include "lists/AccntServices.h"
 #include "lists/EdListAccnt.h"
 #include "lists/EdListDocument.h"
@@ -52,6 +54,7 @@
 #include "users/UsersMgr.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QDir>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -885,6 +888,39 @@ TEST_F(RegWindowsTest, ADownloadedTransactionIsMarkedAsDownloadedUntilTheNextOne
     // A new transaction of the user's own is not.
     RegObjInitNewTrans(reg);
     EXPECT_FALSE(RegTEditFromDownload(*RegObjGetTEdit(reg)));
+}
+
+TEST_F(RegWindowsTest, ThePanelAColourIsPickedInRecoloursTheRegisterAndKeepsTheColour) {
+    InstallRegHostQt();
+    FormWinType* form = RegAccnt(1);
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(show(form));
+    ASSERT_TRUE(TFWindowController::controllerOf(form->window));
+    EXPECT_FALSE(RegServices().colourPanelVisible());
+    EXPECT_EQ(RegFormProc(form, kFMMenuCommand, nullptr, 0, 120, 0, 0), 1);
+    QColorDialog* panel = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QColorDialog*>(w); dialog && dialog->isVisible())
+            panel = dialog;
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(RegServices().colourPanelVisible());
+    EXPECT_EQ(panel->currentColor().rgb(), accountColour(1).rgb());
+
+    // The user picks a colour: the register takes it at once, the account keeps it once picking settles.
+    const QColor teal(0, 128, 128);
+    panel->setCurrentColor(teal);
+    RegData* data = RegDataOf(form);
+    ASSERT_GE(data->colour, 0);
+    EXPECT_EQ(CQ_colorWithPeloraColor(data->colour).rgb(), teal.rgb());
+    for (int i = 0; i < 5; ++i) {
+        QApplication::processEvents();
+        RunLoop::drainDeferred();
+    }
+    auto fresh = freshConnection();
+    Accnt stored;
+    ASSERT_EQ(DBReadRecord(*fresh, cAccountsTableID, 1, &stored, QStringLiteral("recNum")), kReadFound);
+    EXPECT_EQ(stored.GetColor().rgb(), teal.rgb());
+    panel->hide();
 }
 } // namespace
 
