@@ -178,9 +178,18 @@ void RegObjDestroy(RegObj* reg) {
 void RegObjCalcFrameRegions(RegObj* reg) {
     if (!reg || !reg->listObj)
         return;
-    double width = ListItemToRect(*reg->listObj, 0, 1, false).width();
-    if (width <= 0)
-        width = reg->listRect.width();
+    RegObjCalcFrameRegions(reg, reg->listObj->sbVisible);
+}
+
+void RegObjCalcFrameRegions(RegObj* reg, bool scrollBarShown) {
+    if (!reg || !reg->listObj)
+        return;
+    // The rows' width beside the scroll bar. The list tells of the bar before it marks it shown, so the
+    // caller says whether it is.
+    const ListObj& list = *reg->listObj;
+    double width = reg->listRect.width();
+    if (scrollBarShown && list.hVScroll)
+        width -= list.hVScroll->scrollerWidth() - 1;
     const RegFrameMetrics m = RegCalcFrameGeometry(reg->frame, int(width), rowHeightOf(*reg));
     reg->fieldCount = m.fieldCount;
     reg->fixedWidth = m.fixedWidth;

@@ -199,6 +199,8 @@ void RegObjSetFrame(RegObj* reg, uint32_t frameID);
 void RegObjSetFont(RegObj* reg, const QFont& font);
 void RegObjSetColor(RegObj* reg, int16_t colorID);
 void RegObjCalcFrameRegions(RegObj* reg);
+// The same with the scroll bar shown or not, as the list has just announced it.
+void RegObjCalcFrameRegions(RegObj* reg, bool scrollBarShown);
 QSizeF RegObjGetGridSize(const RegObj* reg, QSizeF proposed);
 // The cell (relative to a row) of the first entry with the column; the zero rectangle when none.
 QRectF RegObjGetFieldRect(const RegObj* reg, int16_t column);

@@ -1156,6 +1156,17 @@ TEST_F(RegWindowsTest, ScreenshotOfATypedCheckWithItsSplitAreaOpen) {
     EXPECT_EQ(t.targs[0].amount, Money(-4599));
     ASSERT_GE(t.lastTarg, 1);
     EXPECT_EQ(t.targs[1].amount, Money(4599));
+    // The taller row brings the scroll bar, and the balance column moves whole beside it with the
+    // line's fields.
+    ASSERT_TRUE(reg->listObj->sbVisible);
+    const double barLeft = reg->listObj->hVScroll->frame().left();
+    EXPECT_LE(reg->listRect.left() + RegObjGetFieldRect(reg, kRegFieldBalance).right(), barLeft);
+    for (const RegObj::FieldSlot& slot : reg->fieldSlots) {
+        FormObj* object = slot.hasObj ? FormMgrGetObj(reg->formMgr.get(), slot.fieldID) : nullptr;
+        if (object && !object->isHidden()) {
+            EXPECT_LE(object->rect().right(), barLeft) << slot.fieldID;
+        }
+    }
     const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
     if (dir.isEmpty())
         GTEST_SKIP() << "no screenshot folder";
