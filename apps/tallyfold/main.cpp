@@ -41,6 +41,7 @@
 #include "forms/ui/QtFormWindowHost.h"
 #include "forms/ui/QtPickViewer.h"
 #include "forms/ui/QtTabSetViewer.h"
+#include "forms/ui/RegHostQt.h"
 #include "kit/QtWindowGlue.h"
 #include "kit/ToolbarWindow.h"
 #include "printing/DrawingObjects.h"
@@ -140,6 +141,7 @@ int main(int argc, char** argv) {
     RegisterSubFormObject();
     RegisterRegFormObject();
     ModuleRegistry::shared().provide("RegInitMod", [] { RegInitMod(); });
+    InstallRegHostQt();
     // A transaction's history request opens the history window.
     THistWindowInstall();
     // Forms reach their windows' procedures through the window glue, at once.

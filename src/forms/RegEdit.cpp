@@ -112,6 +112,10 @@ bool& RegTEditDueDateByHand(TEditType& edit) {
     return reinterpret_cast<bool&>(edit.formFlags[1]);
 }
 
+bool& RegTEditFromDownload(TEditType& edit) {
+    return reinterpret_cast<bool&>(edit.formFlags[2]);
+}
+
 RegEditNeighbours& RegNeighbours() {
     static RegEditNeighbours neighbours = [] {
         RegEditNeighbours n;
@@ -215,6 +219,7 @@ void SetupNewTx(RegObj* reg, int32_t item) {
             }
             RegTEditAutoSrcAmt(e) = false;
             RegTEditDueDateByHand(e) = false;
+            RegTEditFromDownload(e) = false;
         }
         reg->nameFaked = reg->toPrintFaked = reg->numFaked = false;
         reg->curLine = FindTarg(*e.newT, targ);
@@ -310,6 +315,7 @@ void RegObjInitNewTrans(RegObj* reg) {
     reg->endTxInForm = false;
     RegTEditAutoSrcAmt(e) = true;
     RegTEditDueDateByHand(e) = false;
+    RegTEditFromDownload(e) = false;
 }
 
 void RestoreEndTx(RegObj* reg) {

@@ -28,6 +28,8 @@ struct Target;
 bool& RegTEditAutoSrcAmt(TEditType& edit);
 // The due date was set by hand.
 bool& RegTEditDueDateByHand(TEditType& edit);
+// The transaction was entered from a downloaded bank transaction.
+bool& RegTEditFromDownload(TEditType& edit);
 
 // Neighbours the register calls that live in the sales and purchase forms; each may be left empty (the
 // register then goes on as if they had nothing to say).

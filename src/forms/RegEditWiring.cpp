@@ -29,6 +29,7 @@ store::TFCoreDataAccess* enterDownload(RegObj* reg, const RegDownload& d) {
     if (!edit || !first)
         return nullptr;
     TransType& t = *edit->newT;
+    RegTEditFromDownload(*edit) = true;
     t.date = d.datePosted;
     first->date = d.datePosted;
     first->amount = d.amount;

@@ -178,9 +178,18 @@ void RegObjDestroy(RegObj* reg) {
 void RegObjCalcFrameRegions(RegObj* reg) {
     if (!reg || !reg->listObj)
         return;
-    double width = ListItemToRect(*reg->listObj, 0, 1, false).width();
-    if (width <= 0)
-        width = reg->listRect.width();
+    RegObjCalcFrameRegions(reg, reg->listObj->sbVisible);
+}
+
+void RegObjCalcFrameRegions(RegObj* reg, bool scrollBarShown) {
+    if (!reg || !reg->listObj)
+        return;
+    // The rows' width beside the scroll bar. The list tells of the bar before it marks it shown, so the
+    // caller says whether it is.
+    const ListObj& list = *reg->listObj;
+    double width = reg->listRect.width();
+    if (scrollBarShown && list.hVScroll)
+        width -= list.hVScroll->scrollerWidth() - 1;
     const RegFrameMetrics m = RegCalcFrameGeometry(reg->frame, int(width), rowHeightOf(*reg));
     reg->fieldCount = m.fieldCount;
     reg->fixedWidth = m.fixedWidth;
@@ -284,8 +293,13 @@ void RegObjShow(RegObj* reg) {
     if (!reg || !reg->hidden)
         return;
     reg->hidden = false;
-    if (reg->listObj)
-        ListShow(*reg->listObj);
+    if (!reg->listObj)
+        return;
+    ListShow(*reg->listObj);
+    // The control may have been shown before the grid was told; the scroll bar the rows already make
+    // room for must show with it.
+    if (reg->listObj->sbVisible && reg->listObj->hVScroll)
+        reg->listObj->hVScroll->setVisible(true);
 }
 
 void RegObjHide(RegObj* reg) {

@@ -59,6 +59,7 @@ enum RegMsg : int16_t {
     // added. The grid's form object reports it to its own form manager (kFORegMsgCursorRgn).
     kRegMsgFormMgrPassed = 5,
     kRegMsgDoubleClick = 6,
+    kRegMsgNameChanged = 7,    // a: TEditType* of the new transaction whose first line's name changed
     kRegMsgLeaveRow = 10,      // a: key (9, 25 or 0), b: the form manager's flag
     kRegMsgAllowedFields = 13, // a: int16_t[32] field ids, b: TEditType*
     kRegMsgFullRestart = 17,
@@ -198,6 +199,8 @@ void RegObjSetFrame(RegObj* reg, uint32_t frameID);
 void RegObjSetFont(RegObj* reg, const QFont& font);
 void RegObjSetColor(RegObj* reg, int16_t colorID);
 void RegObjCalcFrameRegions(RegObj* reg);
+// The same with the scroll bar shown or not, as the list has just announced it.
+void RegObjCalcFrameRegions(RegObj* reg, bool scrollBarShown);
 QSizeF RegObjGetGridSize(const RegObj* reg, QSizeF proposed);
 // The cell (relative to a row) of the first entry with the column; the zero rectangle when none.
 QRectF RegObjGetFieldRect(const RegObj* reg, int16_t column);

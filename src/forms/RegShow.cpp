@@ -529,7 +529,10 @@ FormWord RegObjListProc(RegObj* reg, ListObj* list, int16_t msg, FormWord a, For
             RegObjTurnOnSplits(reg, false, false);
         break;
     case 9:
-        RegObjCalcFrameRegions(reg);
+        // The bar came or went: the columns take the new width, the row's fields and the header follow.
+        RegObjCalcFrameRegions(reg, a != 0);
+        ResizeRegFormObjs(reg);
+        RegObjInval(reg);
         break;
     default:
         break;

@@ -7,6 +7,7 @@
 #include "core/Memory.h"
 #include "core/Messages.h"
 #include "core/NotificationBus.h"
+#include "core/NotifyNames.h"
 #include "core/UserDefaults.h"
 #include "core/WindowGlue.h"
 #include "forms/FOReg.h"
@@ -16,10 +17,12 @@
 #include "forms/PickList.h"
 #include "forms/Recon.h"
 #include "forms/RegEdit.h"
+#include "forms/RegSplit.h"
 #include "lists/AccntServices.h"
 #include "lists/EdListAccnt.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListIndex.h"
+#include "lists/EdListName.h"
 #include "lists/EdListSearch.h"
 #include "lists/EdListStore.h"
 #include "lists/EdListTypes.h"
@@ -27,11 +30,13 @@
 #include "printing/DrawingObjects.h"
 #include "records/AccountRecords.h"
 #include "records/ByteOrder.h"
+#include "records/RGBColor.h"
 #include "records/RecordIO.h"
 #include "records/SpecialAccounts.h"
 #include "store/Context.h"
 #include "store/Store.h"
 #include "transactions/TCrit.h"
+#include "transactions/TransCommands.h"
 #include "transactions/TransDocument.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransGuessView.h"
@@ -39,6 +44,7 @@
 #include "transactions/TransRecordConvert.h"
 #include "transactions/TransType.h"
 #include "transactions/TransView.h"
+#include "transactions/TransVoid.h"
 #include "transactions/TxList.h"
 #include "users/UsersMgr.h"
 
@@ -81,6 +87,9 @@ constexpr int16_t kWarnNoRegisterType = 129;
 constexpr int16_t kWarnNoRegisterRetained = 175;
 constexpr int16_t kWarnNoCustomers = 633;
 constexpr int16_t kWarnCustomerEmpty = 661;
+constexpr int16_t kWarnNoName = 277;
+constexpr uint32_t kFormatNegate = 4;
+constexpr int16_t kNamesCustomersView = kNameCustomer + 1;
 constexpr int16_t kSplitAskGroup = 4700;
 
 const Accnt* accountOf(int16_t recNum) {
@@ -153,6 +162,18 @@ bool onBlankLine(RegObj* reg) {
     return !RegEditing().onBlankLine || RegEditing().onBlankLine(reg);
 }
 
+// The transaction's terms become those of the name on its first line, when it has one.
+void initTEditTerms(TEditType& edit, RegObj* reg) {
+    if (!edit.newT || edit.newT->targs.empty() || edit.newT->targs[0].name <= 0)
+        return;
+    store::TFCoreDataAccess* connection = reg ? RegObjEditConnection(reg) : nullptr;
+    const auto& readName = RegNeighbours().readName;
+    if (!connection || !readName)
+        return;
+    if (const auto facts = readName(*connection, edit.newT->targs[0].name))
+        edit.newT->terms = facts->terms;
+}
+
 // A new transaction on the blank line: the register's account on its first line, filled as a new
 // transaction of view 0 and cut to the source line and one other line (the row's account field edits
 // that line). In a customer's or the receivables register it is a statement charge to the customer.
@@ -183,6 +204,7 @@ void initNewTrans(RegData& data, RegObj* reg, TEditType& edit, int16_t accountTy
         t.targs[0].name = customer > 0 ? customer : int16_t(0);
         t.targs[0].accnt = critAccount > 0 ? critAccount : data.account;
         edit.view = 25;
+        initTEditTerms(edit, reg);
         TEditGuessView(connection, edit);
     }
     edit.oldT = std::make_shared<TransType>(t);
@@ -306,7 +328,7 @@ FormWinType* regCreatePrivate(int16_t account, bool isOneLine, int32_t target,
     auto oneLine = FODataBinder::dataBinderWithData(&RegData::isOneLine, QStringLiteral("isOneLine"));
     auto openBal = FODataBinder::dataBinderWithData(&RegData::showOpenBal, QStringLiteral("showOpenBal"));
     auto sort = FODataBinder::dataBinderWithData(&RegData::sortNum, QStringLiteral("sortNum"));
-    auto ending = FODataBinder::dataBinderWithData(&RegData::shownEndingBal, QStringLiteral("endingBal"));
+    auto ending = FODataBinder::dataBinderWithData(&RegData::endingBal, QStringLiteral("endingBal"));
     RegProc proc = [data](RegObj* reg, int16_t message, FormWord x, FormWord y) {
         return RegProcFor(data, reg, message, x, y);
     };
@@ -431,6 +453,33 @@ void customerChanged(RegData& data) {
     setRegTitle(data);
 }
 
+QColor accountColour(int16_t account) {
+    const Accnt* a = accountOf(account);
+    return a ? a->GetColor() : QColor(Qt::black);
+}
+
+// The quick report of the name on the selected line: the line's own name, or for another account's line
+// without one its sibling's.
+void quickReport(RegData& data) {
+    RegObj* reg = regOf(&data);
+    const RegEditingOps& ops = RegEditing();
+    if (reg && ops.validateCurObj && !ops.validateCurObj(reg, 1, 1))
+        return;
+    int16_t line = 0;
+    TEditType* edit = reg && reg->curItem >= 0 ? RegObjGetTEdit(reg, &line) : nullptr;
+    int16_t name = 0;
+    if (edit && edit->newT && line >= 0 && line <= edit->newT->lastTarg) {
+        const Target& t = edit->newT->targs[size_t(line)];
+        name = t.name > 0 || t.isSource ? t.name : t.siblingName;
+    }
+    if (name <= 0) {
+        WarnMsg(kWarnGroup, kWarnNoName, data.window ? data.window->window : nullptr);
+        return;
+    }
+    if (RegServices().rptGlance)
+        RegServices().rptGlance(23, data.fsCustReg ? int16_t(0) : data.account, kNamesListID, 0, name);
+}
+
 FormWord doRegCommand(RegData& data, int32_t command, bool fromKey) {
     RegObj* reg = regOf(&data);
     if (reg && RegEditing().doCommand)
@@ -463,11 +512,22 @@ FormWord doRegCommand(RegData& data, int32_t command, bool fromKey) {
             Notepad(data.window ? data.window->window : nullptr, 0, name);
         return 0;
     }
+    case 120:
+        if (RegServices().showColourPanel && data.window)
+            RegServices().showColourPanel(data.window->window, accountColour(data.account));
+        return 1;
     case 141:
         Reconcile(data.account);
         return 1;
+    case 209:
+        quickReport(data);
+        return 0;
+    case 345:
+        if (RegServices().gotoTrans && reg && reg->txList)
+            RegServices().gotoTrans(data.account, reg->txList.get(), reg->curItem, RegWindowNumber(data));
+        return 1;
     default:
-        // The colour panel, the reports and the go-to window come with their windows.
+        // The missing-checks report and printing to e-mail come with their subsystems.
         return 0;
     }
 }
@@ -497,6 +557,9 @@ void formBuilt(FormWinType* form, RegData& data) {
     const Accnt* a = accountOf(data.account);
     if (!a || (a->type != kAccntAR && a->type != kAccntAP))
         FormWinHideObj(form, kRegObjOpenBal);
+    // Liabilities and equity show their balance with the sign turned.
+    if (a && RegNeedsNegBalance(a->type, a->special))
+        FormWinAddObjFormat(form, kRegObjEndBal, kFormatNegate);
     // The ending balance the grid reported while it was built.
     if (RegObj* reg = regOf(&data)) {
         const BalType ending = RegObjGetEndingBal(reg);
@@ -578,6 +641,11 @@ void notice(RegData& data, FormWord number, const FormNotify* n) {
 }
 
 } // namespace
+
+RegWindowServices& RegServices() {
+    static RegWindowServices services;
+    return services;
+}
 
 // ---- Choices by account
 
@@ -871,9 +939,74 @@ FormWinType* RegCreateCustomerUseAccnt(int16_t accountType, int16_t customer, in
     return regCreatePrivate(receivable, oneLine, target, std::move(crit), false, true, nullptr);
 }
 
-FormWinType* RegGotoAccntTarg(int16_t account, int32_t target, bool warn, bool customerRegister, int32_t) {
+FormWinType* RegCreateCustomer(EdListType* list, int32_t position) {
+    if (!list || position <= 0)
+        return nullptr;
+    const int16_t at = EdListViewToIndex(list, int16_t(position), kNamesCustomersView, false);
+    const int16_t customer = at > 0 ? EdListIndexToItem(list, at, kEdListDisplayIndex) : int16_t(0);
+    return customer > 0 ? RegCreateCustomerUseAccnt(kAccntAR + 1, customer, -1) : nullptr;
+}
+
+FormWinType* RegCreateCustomerFromMenu(int16_t view) {
+    if (view != 25)
+        return nullptr;
+    for (const auto& r : openRegs())
+        if (r->fsCustReg && r->window) {
+            if (r->window->window)
+                ChooseWindow(r->window->window);
+            return r->window;
+        }
+    EdListType* names = EdListTypeToList(kNamesListID);
+    if (!names || EdListViewSize(names, kNamesCustomersView) <= 0) {
+        WarnMsg(kWarnGroup, kWarnNoCustomers, KeyGlueWindow());
+        return nullptr;
+    }
+    return RegCreateCustomer(names, 1);
+}
+
+FormWinType* RegCreateCustomerUseMemorized(TEditType& edit) {
+    if (!edit.newT || edit.newT->targs.empty())
+        return nullptr;
+    // The register dates the charge when it enters it.
+    Target& first = edit.newT->targs[0];
+    first.date = DateType();
+    first.dueDate = DateType();
+    store::TFCoreDataAccess* connection = currentConnection();
+    const int16_t receivable =
+        connection ? int16_t(FindSpecialAccnt(*connection, kAccntSpecialAR, false)) : int16_t(0);
+    if (first.name <= 0 || receivable <= 0)
+        return nullptr;
+    auto crit = accountCriteria(first.accnt > 0 ? first.accnt : receivable, kRegDefaultSort);
+    crit->nameCrit.crit = first.name;
+    return regCreatePrivate(receivable, false, -1, std::move(crit), false, true, &edit);
+}
+
+FormWinType* RegGotoAccntTarg(int16_t account, int32_t target, bool warn, bool customerRegister,
+                              int32_t splitTarget) {
     if (account == 0 || target == 0)
         return nullptr;
+    int16_t customer = 0;
+    bool statementCharge = false;
+    if (customerRegister && target > 0) {
+        // A statement charge opens in its customer's register, at its first line.
+        if (store::TFCoreDataAccess* connection = currentConnection()) {
+            Target line;
+            if (TargReadKeep(*connection, uint32_t(target), line) && line.view == 25) {
+                Target source;
+                const uint32_t sourceNum = SrcTargRead(*connection, uint32_t(line.master), 0, &source);
+                if (sourceNum != 0) {
+                    statementCharge = true;
+                    if (!line.isSource) {
+                        account = source.accnt;
+                        customer = source.name;
+                        target = int32_t(sourceNum);
+                    } else {
+                        customer = line.name;
+                    }
+                }
+            }
+        }
+    }
     const Accnt* a = accountOf(account);
     if (a && a->type > kAccntEquity) {
         if (warn)
@@ -885,8 +1018,13 @@ FormWinType* RegGotoAccntTarg(int16_t account, int32_t target, bool warn, bool c
             WarnMsg(kWarnGroup, kWarnNoRegisterRetained, KeyGlueWindow());
         return nullptr;
     }
-    (void)customerRegister;
-    return RegCreate(account, false, target);
+    if (statementCharge && customer > 0)
+        return RegCreateCustomerUseAccnt(int16_t((a ? int(a->type) : int(kAccntAR)) + 1), customer, target);
+    FormWinType* form = RegCreate(account, false, target);
+    if (form && splitTarget != 0)
+        if (RegObj* reg = regOf(RegDataOf(form)))
+            RegObjGotoSplitTarg(reg, uint32_t(splitTarget), true, -1);
+    return form;
 }
 
 // ---- A downloaded transaction
@@ -944,7 +1082,25 @@ FormWord RegProcFor(RegData* data, RegObj* reg, int16_t message, FormWord a, For
     const int16_t type = acc ? acc->type : 0;
     const uint8_t special = acc ? acc->special : 0;
     switch (message) {
-    case 0:
+    case kRegMsgPasteEnabled:
+        return TEditIsValidAccntView(data->account, TEditScrap().view) ? 1 : 0;
+    case kRegMsgCopyEnabled: {
+        const auto* edit = reinterpret_cast<const TEditType*>(a);
+        return edit && TEditIsValidAccntView(data->account, edit->view) ? 1 : 0;
+    }
+    case kRegMsgPasteTarget: {
+        // The pasted transaction's line in this account, which the grid then selects; 0 when nothing was.
+        // It is recorded through the grid's own connection, whose saves reach the lists like its records.
+        store::TFCoreDataAccess* connection = reg ? RegObjEditConnection(reg) : data->connection;
+        return connection ? FormWord(TEditPasteScrap(*connection, data->account)) : 0;
+    }
+    case kRegMsgFieldFocused:
+        if (reg && reg->txList && RegServices().gotoSetActiveTrans)
+            RegServices().gotoSetActiveTrans(reg->txList.get(), reg->curItem);
+        return 0;
+    case kRegMsgNameChanged:
+        if (a)
+            initTEditTerms(*reinterpret_cast<TEditType*>(a), reg);
         return 0;
     case kRegMsgEndingBal: {
         if (!a)
@@ -1148,6 +1304,12 @@ FormWord RegFormProc(FormWinType* form, int16_t message, FormObj* object, int16_
         case kRegObjSplits:
             doRegCommand(*data, 327, true);
             return 0;
+        case kRegObjQuickReport:
+            doRegCommand(*data, 209, true);
+            return 0;
+        case kRegObjGoTo:
+            doRegCommand(*data, 345, true);
+            return 0;
         case kRegObjTimeCosts:
             if (form->window)
                 FormWinDoCommand(form->window, 427, true);
@@ -1212,6 +1374,21 @@ FormWord RegFormProc(FormWinType* form, int16_t message, FormObj* object, int16_
         return d1 == 3 ? 1 : 0;
     case kFWJoinsDesktop:
         return 1;
+    case kFWActivate:
+        if (d1 && form->window && RegServices().colourPanelVisible && RegServices().colourPanelVisible() &&
+            RegServices().showColourPanel)
+            RegServices().showColourPanel(form->window, accountColour(data->account));
+        return 0;
+    case kFWColorChosen:
+        if (const auto* colour = reinterpret_cast<const QColor*>(d1); colour && data->connection)
+            AccntChangeColor(*data->connection, data->account, RGBColorOf(*colour));
+        return 0;
+    case kFWColorChanging:
+        if (const auto* colour = reinterpret_cast<const QColor*>(d1);
+            colour && colour->rgb() != accountColour(data->account).rgb())
+            NotifyAll(true, NOTIFY_ACOLORCHANGE, NoticeValue(), int32_t(data->account),
+                      qint64(colour->rgba()));
+        return 0;
     case kFWBatchCommand:
         return reinterpret_cast<FormWord>(RegNewBatchCommand(*data));
     case 56: {
@@ -1224,12 +1401,18 @@ FormWord RegFormProc(FormWinType* form, int16_t message, FormObj* object, int16_
     case kFMValidateMenuItem: {
         const auto* item = reinterpret_cast<const FormMenuItem*>(d1);
         bool on = reg && item && ops.validateMenuItem && ops.validateMenuItem(reg, *item);
-        if (item) {
+        const bool modal = tEditCommandHooks().modalWindowIsUp && tEditCommandHooks().modalWindowIsUp();
+        if (item && !modal) {
+            const RegWindowServices& services = RegServices();
+            // The colour panel, the quick report and the go-to window only once their areas are there.
             if (item->tag == 327 && FormWinValidObjID(form, kRegObjSplits))
                 on = true;
-            else if (item->tag == 209 || item->tag == 345 || item->tag == 120)
-                // The quick report, the go-to window and the colour panel come with their windows.
-                on = false;
+            else if (item->tag == 120)
+                on = bool(services.showColourPanel);
+            else if (item->tag == 209)
+                on = bool(services.rptGlance);
+            else if (item->tag == 345)
+                on = bool(services.gotoTrans) && data->formID != kRegFormCustomer;
         }
         return on ? 1 : 0;
     }

@@ -13,6 +13,7 @@
 #include "forms/FormWin.h"
 #include "forms/RegObj.h"
 
+#include <QColor>
 #include <QString>
 
 #include <array>
@@ -22,9 +23,11 @@
 #include <vector>
 
 class BatchCommand;
+class EdListType;
 class FOReg;
 class PickList;
 class TEditType;
+class TxList;
 struct TCritType;
 namespace store {
 class TFCoreDataAccess;
@@ -87,10 +90,28 @@ struct RegData {
     int16_t formID = 0; // the form the window was made from
     // Kept for the binders and the pop-up for the window's life.
     std::shared_ptr<PickList> sortList;
-    // The shown ending balance (negated for liabilities) and whether it is drawn red.
+    // The ending balance as shown (the amount object turns the sign for liabilities) and whether it is
+    // drawn red.
     BalType shownEndingBal = DollarType();
     bool endingBalRed = false;
 };
+
+// ---- What the register windows ask of the areas above them. Each stays empty until its area registers
+// it; the command it serves is disabled meanwhile.
+struct RegWindowServices {
+    // The report engine's quick report of a list entry (kind 23 lets the entry choose the report),
+    // limited to the account when one is given (0: none).
+    std::function<void(int16_t kind, int16_t account, int16_t listID, int16_t flag, int16_t entry)> rptGlance;
+    // The go-to window on a transaction list at a line, for the register window of that number; and the
+    // line it shows as current.
+    std::function<void(int16_t account, TxList* list, int32_t line, int16_t windowNumber)> gotoTrans;
+    std::function<void(TxList* list, int32_t line)> gotoSetActiveTrans;
+    // The shared colour panel: whether it is on screen; showing it (or pointing it at the window when it
+    // shows already) with the colour, left alone when it shows that colour.
+    std::function<bool()> colourPanelVisible;
+    std::function<void(TFWindowRef window, const QColor& colour)> showColourPanel;
+};
+RegWindowServices& RegServices();
 
 // ---- Opening and finding registers (each answers the register's window, or nullptr)
 FormWinType* RegCreate(int16_t account, bool isOneLine, int32_t target);
@@ -100,6 +121,13 @@ FormWinType* RegAccnt(int16_t account);
 FormWinType* RegCreateAccntBelowTopmostWindow(int16_t account, int16_t windowNumber, TFWindowRef window);
 // accountType: the account-type criterion (2 accounts receivable).
 FormWinType* RegCreateCustomerUseAccnt(int16_t accountType, int16_t customer, int32_t target);
+// The customer register of the customer at a position of a names list's customers view.
+FormWinType* RegCreateCustomer(EdListType* list, int32_t position);
+// Statement charges (view 25) only: brings an open customer register forward, or opens the first
+// customer's; warns and opens nothing when there is no customer.
+FormWinType* RegCreateCustomerFromMenu(int16_t view);
+// A memorized statement charge entered in its customer's register (two lines per transaction).
+FormWinType* RegCreateCustomerUseMemorized(TEditType& edit);
 FormWinType* RegGotoAccntTarg(int16_t account, int32_t target, bool warn, bool customerRegister,
                               int32_t splitTarget);
 RegObj* RegGetRegObjForAccount(int16_t account);

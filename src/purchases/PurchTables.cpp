@@ -4,6 +4,7 @@
 
 #include "core/AmountText.h"
 #include "core/Messages.h"
+#include "core/OneTimeMsg.h"
 #include "forms/FODataBinder.h"
 #include "forms/LineItemTable.h"
 #include "forms/RegEdit.h"
@@ -16,6 +17,11 @@
 namespace {
 
 constexpr int16_t kWarnUndepositedFunds = 216;
+// The one-time questions before an expense line takes the special account of kind 4, or the transaction's
+// own source account.
+constexpr int16_t kOneTimeSpecialKind = 4;
+constexpr int16_t kOneTimeSpecialAccount = 2052;
+constexpr int16_t kOneTimeSourceAccount = 2080;
 constexpr int16_t kExpenseTab = 339;
 constexpr int16_t kItemTab = 340;
 constexpr uint32_t kTabTitleFlags = 8192;
@@ -172,12 +178,18 @@ FormWord validateCell(FormWord data, const FormFieldValue* value, TransType& tra
         accnt = *v;
     if (accnt == 0)
         return 0;
-    (void)trans;
-    if (TransServices().accountSpecial(int16_t(accnt)) == kSpecialUndepositedFunds) {
+    const int16_t special = TransServices().accountSpecial(int16_t(accnt));
+    if (special == kSpecialUndepositedFunds) {
         if (show)
             TFWarnMsg(kWarnUndepositedFunds);
         return 1;
     }
+    // Only a Cancel refuses: a silenced message, or its first button, lets the account stand.
+    if (special == kOneTimeSpecialKind && show && OneTimeMessage(kOneTimeSpecialAccount) == kOneTimeOther)
+        return 1;
+    if (!trans.targs.empty() && accnt == trans.targs[0].accnt &&
+        OneTimeMessage(kOneTimeSourceAccount) == kOneTimeOther)
+        return 1;
     return 0;
 }
 

@@ -12,6 +12,7 @@
 #include "transactions/TxListFixture.h"
 
 #include "core/AlertService.h"
+#include "core/AmountText.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/RunLoop.h"
 #include "core/UserDefaults.h"
@@ -31,7 +32,9 @@
 #include "forms/ui/QtFormViewer.h"
 #include "forms/ui/QtFormWindowHost.h"
 #include "forms/ui/QtPickViewer.h"
+#include "forms/ui/RegHostQt.h"
 #include "kit/QtWindowGlue.h"
+#include "kit/TFWindowController.h"
 #include "lists/AccntServices.h"
 #include "lists/EdListAccnt.h"
 #include "lists/EdListDocument.h"
@@ -39,18 +42,22 @@
 #include "lists/EdListSearch.h"
 #include "objects/StoreSaveBridge.h"
 #include "printing/DrawingObjects.h"
+#include "records/AccountRecords.h"
 #include "records/RecordIO.h"
 #include "support/Screenshot.h"
 #include "transactions/OtherViews.h"
 #include "transactions/TransIO.h"
 #include "transactions/TransView.h"
+#include "transactions/TransVoid.h"
 #include "transactions/TxList.h"
 #include "transactions/TxListUpkeep.h"
 #include "users/UsersMgr.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QDir>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -95,6 +102,8 @@ protected:
         bridge.reset();
         RunLoop::drainDeferred();
         RegEditing() = RegDefaultEditing();
+        RegServices() = {};
+        TEditClearScrap();
         RegSetScreenWidthSource({});
         UsersMgr::sharedInstance().setCurrentUser(savedUser);
         qtForms.reset();
@@ -399,6 +408,8 @@ TEST_F(RegWindowsTest, LiabilityBalancesAreNegatedAndRedWhenNegative) {
         EXPECT_EQ(data->endingBal, Money(c.cents));
         EXPECT_EQ(data->shownEndingBal, Money(c.shown));
         EXPECT_EQ(data->endingBalRed, c.red);
+        // The amount object turns the sign of the bound balance itself.
+        EXPECT_EQ(endingText(form), Money2NSString(Money(c.shown), 0));
         FormObj* amount = FormWinGetObj(form, kRegObjEndBal);
         ASSERT_TRUE(amount);
         EXPECT_EQ(CQ_colorWithPeloraColor(amount->color().fgID), c.red ? QColor(Qt::red) : QColor(Qt::black));
@@ -550,6 +561,367 @@ TEST_F(RegWindowsTest, ScreenshotOfTheCheckingRegister) {
     ASSERT_TRUE(testsupport::SaveScreenshot(window, {}, path, true)) << path.toStdString();
 }
 
+TEST_F(RegWindowsTest, ScreenshotOfALongRegisterShowsTheBalanceBesideTheScrollBar) {
+    for (int day = 1; day <= 8; ++day)
+        put(2, DateType(int16_t(day), 4, 124), {{1, 1000 + day}, {3, -(1000 + day)}});
+    FormWinType* form = RegAccnt(1);
+    ASSERT_TRUE(form);
+    QWidget* window = show(form);
+    ASSERT_TRUE(window);
+    window->resize(740, 640);
+    QApplication::processEvents();
+    RegObj* reg = gridOf(form);
+    ASSERT_TRUE(reg);
+    ASSERT_TRUE(reg->listObj->hVScroll);
+    EXPECT_FALSE(reg->listObj->sbVisible);
+    const QRectF wide = RegObjGetFieldRect(reg, kRegFieldBalance);
+
+    // A smaller window needs the scroll bar: it shows, and the last column moves left of it, with the
+    // line's fields and the ending balance under it.
+    window->resize(740, 440);
+    QApplication::processEvents();
+    ASSERT_TRUE(reg->listObj->sbVisible);
+    QScrollBar* bar = nullptr;
+    for (QScrollBar* b : window->findChildren<QScrollBar*>())
+        if (b->isVisible())
+            bar = b;
+    ASSERT_TRUE(bar);
+    const double barLeft = bar->geometry().left();
+    EXPECT_EQ(barLeft, reg->listObj->hVScroll->frame().left());
+    const QRectF balance = RegObjGetFieldRect(reg, kRegFieldBalance);
+    EXPECT_LT(balance.right(), wide.right());
+    EXPECT_LE(reg->listRect.left() + balance.right(), barLeft);
+    ASSERT_TRUE(reg->objsReady);
+    for (const RegObj::FieldSlot& slot : reg->fieldSlots) {
+        FormObj* object = slot.hasObj ? FormMgrGetObj(reg->formMgr.get(), slot.fieldID) : nullptr;
+        if (object && !object->isHidden()) {
+            EXPECT_LE(object->rect().right(), barLeft) << slot.fieldID;
+        }
+    }
+    FormObj* amount = FormWinGetObj(form, kRegObjEndBal);
+    ASSERT_TRUE(amount);
+    EXPECT_LE(amount->rect().right(), barLeft);
+
+    // A register that needs the bar as it opens shows it too.
+    FormWinDestroy(form);
+    QApplication::processEvents();
+    for (int day = 9; day <= 28; ++day)
+        put(2, DateType(int16_t(day), 4, 124), {{1, 1000 + day}, {3, -(1000 + day)}});
+    form = RegAccnt(1);
+    ASSERT_TRUE(form);
+    window = show(form);
+    ASSERT_TRUE(window);
+    window->resize(740, 440);
+    QApplication::processEvents();
+    reg = gridOf(form);
+    ASSERT_TRUE(reg);
+    ASSERT_TRUE(reg->listObj->sbVisible);
+    bar = nullptr;
+    for (QScrollBar* b : window->findChildren<QScrollBar*>())
+        if (b->isVisible())
+            bar = b;
+    ASSERT_TRUE(bar);
+    EXPECT_LE(reg->listRect.left() + RegObjGetFieldRect(reg, kRegFieldBalance).right(),
+              bar->geometry().left());
+    const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "no screenshot folder";
+    QDir().mkpath(dir);
+    const QString path = QDir(dir).filePath(QStringLiteral("register-window-scrolled.png"));
+    ASSERT_TRUE(testsupport::SaveScreenshot(window, {}, path, true)) << path.toStdString();
+}
+
+QColor accountColour(int16_t account) {
+    EdListType* list = EdListTypeToList(kAccntsListID);
+    const auto* a = list ? dynamic_cast<const Accnt*>(list->GetElement(account)) : nullptr;
+    return a ? a->GetColor() : QColor();
+}
+
+// The menu item's enabled state as the window answers it.
+bool enabled(FormWinType* form, int32_t tag) {
+    FormMenuItem item;
+    item.tag = tag;
+    return RegFormProc(form, kFMValidateMenuItem, nullptr, 0, FormWord(&item), 0, 0) != 0;
+}
+
+FormWord pressButton(FormWinType* form, int16_t id) {
+    return RegFormProc(form, kFMObjCommand, FormWinGetObj(form, id), id, 0, 0, 0);
+}
+
+TEST_F(RegWindowsTest, TheQuickReportAndTheGoToWindowAreAskedOnceTheirAreasAreThere) {
+    put(3, DateType(5, 4, 124), {{1, -3000, 3}, {5, 3000}});
+    put(3, DateType(6, 4, 124), {{1, -1000}, {5, 1000}});
+    FormWinType* form = RegAccnt(1);
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(show(form));
+    RegObj* reg = gridOf(form);
+    ASSERT_TRUE(reg);
+    QApplication::processEvents();
+    struct Glance {
+        int16_t kind, account, list, flag, entry;
+        bool operator==(const Glance&) const = default;
+    };
+    std::vector<Glance> glances;
+    std::vector<std::tuple<int16_t, int32_t, int16_t>> gotos;
+    std::vector<int32_t> active;
+    RegServices().rptGlance = [&](int16_t kind, int16_t account, int16_t list, int16_t flag, int16_t entry) {
+        glances.push_back({kind, account, list, flag, entry});
+    };
+    RegServices().gotoTrans = [&](int16_t account, TxList* list, int32_t line, int16_t number) {
+        EXPECT_EQ(list, reg->txList.get());
+        gotos.emplace_back(account, line, number);
+    };
+    RegServices().gotoSetActiveTrans = [&](TxList*, int32_t line) { active.push_back(line); };
+    EXPECT_TRUE(enabled(form, 209));
+    EXPECT_TRUE(enabled(form, 345));
+
+    // The blank line has no name: a warning, no report.
+    alerts.shown.clear();
+    EXPECT_EQ(RegFormProc(form, kFMMenuCommand, nullptr, 0, 209, 0, 0), 0);
+    EXPECT_TRUE(glances.empty());
+    EXPECT_EQ(alerts.shown.size(), 1);
+
+    // The button asks for the report of the line's name; a bank line without one is warned about.
+    struct Case {
+        int32_t item;
+        int16_t name;
+    };
+    for (const Case& c : {Case{0, 3}, Case{1, 0}}) {
+        GotoRegLine(reg, c.item, false);
+        TFAction::processAllPending();
+        ASSERT_EQ(reg->curItem, c.item);
+        glances.clear();
+        alerts.shown.clear();
+        pressButton(form, kRegObjQuickReport);
+        if (c.name)
+            EXPECT_EQ(glances, (std::vector<Glance>{{23, 1, kNamesListID, 0, c.name}})) << c.item;
+        else
+            EXPECT_TRUE(glances.empty());
+        EXPECT_EQ(alerts.shown.size(), c.name ? 0 : 1) << c.item;
+    }
+
+    // Go To opens the go-to window on the register's lines at the current one.
+    pressButton(form, kRegObjGoTo);
+    ASSERT_EQ(gotos.size(), 1u);
+    EXPECT_EQ(gotos[0], std::make_tuple(int16_t(1), int32_t(1), int16_t(0x8001)));
+    // A field of the register taking the focus makes its line the go-to window's current one.
+    RegProcFor(RegDataOf(form), reg, kRegMsgFieldFocused, 0, 0);
+    EXPECT_EQ(active, (std::vector<int32_t>{1}));
+
+    // A customer register has no go-to window, and its quick report is not limited to an account.
+    FormWinType* customer = RegCreateCustomerUseAccnt(2, 1, -1);
+    ASSERT_TRUE(customer);
+    EXPECT_FALSE(enabled(customer, 345));
+    EXPECT_TRUE(enabled(customer, 209));
+
+    // Without the services the items are off and the commands do nothing.
+    RegServices() = {};
+    EXPECT_FALSE(enabled(form, 209));
+    EXPECT_FALSE(enabled(form, 345));
+    EXPECT_FALSE(enabled(form, 120));
+    pressButton(form, kRegObjGoTo);
+    EXPECT_EQ(gotos.size(), 1u);
+}
+
+TEST_F(RegWindowsTest, TheColourPanelShowsTheAccountsColourAndThePickedOneIsKeptWithTheAccount) {
+    FormWinType* form = RegAccnt(1);
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(show(form));
+    RegData* data = RegDataOf(form);
+    std::vector<QColor> shown;
+    bool visible = false;
+    RegServices().colourPanelVisible = [&visible] { return visible; };
+    RegServices().showColourPanel = [&](TFWindowRef window, const QColor& colour) {
+        EXPECT_EQ(window, form->window);
+        shown.push_back(colour);
+        visible = true;
+    };
+    EXPECT_TRUE(enabled(form, 120));
+    EXPECT_EQ(RegFormProc(form, kFMMenuCommand, nullptr, 0, 120, 0, 0), 1);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], accountColour(1));
+
+    // Coming to the front points the panel at the window only while the panel shows.
+    EXPECT_EQ(RegFormProc(form, kFWActivate, nullptr, 0, 1, 0, 0), 0);
+    EXPECT_EQ(shown.size(), 2u);
+    RegFormProc(form, kFWActivate, nullptr, 0, 0, 0, 0);
+    visible = false;
+    RegFormProc(form, kFWActivate, nullptr, 0, 1, 0, 0);
+    EXPECT_EQ(shown.size(), 2u);
+
+    // A colour being picked recolours the account's registers at once; the account's own colour does not.
+    const QColor teal(0, 128, 128);
+    QColor picked = teal;
+    RegFormProc(form, kFWColorChanging, nullptr, 0, FormWord(&picked), 0, 0);
+    ASSERT_GE(data->colour, 0);
+    EXPECT_EQ(CQ_colorWithPeloraColor(data->colour).rgb(), teal.rgb());
+    const int16_t tinted = data->colour;
+    QColor same = accountColour(1);
+    RegFormProc(form, kFWColorChanging, nullptr, 0, FormWord(&same), 0, 0);
+    EXPECT_EQ(data->colour, tinted);
+
+    // The chosen colour is stored with the account: another connection reads it.
+    RegFormProc(form, kFWColorChosen, nullptr, 0, FormWord(&picked), 0, 0);
+    auto fresh = freshConnection();
+    Accnt stored;
+    ASSERT_EQ(DBReadRecord(*fresh, cAccountsTableID, 1, &stored, QStringLiteral("recNum")), kReadFound);
+    EXPECT_EQ(stored.GetColor().rgb(), teal.rgb());
+}
+
+TEST_F(RegWindowsTest, ACopiedCheckIsPastedIntoTheRegisterAndSelected) {
+    fillChecking();
+    FormWinType* form = RegAccnt(1);
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(show(form));
+    RegObj* reg = gridOf(form);
+    RegData* data = RegDataOf(form);
+    ASSERT_TRUE(reg);
+    QApplication::processEvents();
+    // Nothing copied: no paste.
+    EXPECT_EQ(RegProcFor(data, reg, kRegMsgPasteTarget, 0, 0), 0);
+    // The engine knows the bank and the A/P account.
+    for (int16_t a = 1; a <= 12; ++a)
+        rec.accountTypes[a] = a == 4 ? int16_t(5) : a == 5 ? int16_t(12) : int16_t(0);
+
+    // The check (the second line) is copied and pasted as a new check of the same account.
+    GotoRegLine(reg, 1, false);
+    TFAction::processAllPending();
+    int16_t line = 0;
+    TEditType* edit = RegObjGetTEdit(reg, &line);
+    ASSERT_TRUE(edit);
+    ASSERT_TRUE(TEditCopyScrap(*RegObjEditConnection(reg), *edit, line));
+    EXPECT_EQ(RegProcFor(data, reg, kRegMsgPasteEnabled, 0, 0), 1);
+    EXPECT_EQ(RegProcFor(data, reg, kRegMsgCopyEnabled, FormWord(edit), 0), 1);
+    // A bank's check cannot go to an A/P register.
+    FormWinType* payable = RegAccnt(4);
+    ASSERT_TRUE(payable);
+    EXPECT_EQ(RegProcFor(RegDataOf(payable), gridOf(payable), kRegMsgPasteEnabled, 0, 0), 0);
+    EXPECT_EQ(RegProcFor(RegDataOf(payable), gridOf(payable), kRegMsgCopyEnabled, FormWord(edit), 0), 0);
+
+    const int64_t headers = count(QStringLiteral("masters"));
+    EXPECT_NE(RegFormProc(form, kFMMenuCommand, nullptr, 0, 14, 0, 0), 0);
+    QApplication::processEvents();
+    TFAction::processAllPending();
+    EXPECT_EQ(count(QStringLiteral("masters")), headers + 1);
+    EXPECT_EQ(reg->txList->count, 4u);
+    // The pasted check is the selected line.
+    ASSERT_FALSE(reg->atEndTx);
+    edit = RegObjGetTEdit(reg, &line);
+    ASSERT_TRUE(edit && edit->newT);
+    EXPECT_EQ(edit->newT->targs[size_t(line)].amount, Money(-3000));
+    EXPECT_EQ(edit->newT->targs[size_t(line)].accnt, 1);
+}
+
+TEST_F(RegWindowsTest, CustomerRegistersOpenFromTheNamesTheMenuAStatementChargeAndAMemorizedCharge) {
+    const auto savedRead = RegNeighbours().readName;
+    RegNeighbours().readName = [](store::TFCoreDataAccess&, int16_t name) {
+        RegEditNeighbours::NameFacts facts;
+        facts.terms = name == 1 ? int16_t(7) : int16_t(0);
+        return std::optional<RegEditNeighbours::NameFacts>(facts);
+    };
+    EdListType* names = EdListTypeToList(kNamesListID);
+    ASSERT_TRUE(names);
+    // Only statement charges open a customer register from the menu; the first customer's when none is open.
+    EXPECT_EQ(RegCreateCustomerFromMenu(3), nullptr);
+    FormWinType* first = RegCreateCustomerFromMenu(25);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(RegDataOf(first)->name, 1);
+    EXPECT_EQ(RegDataOf(first)->formID, kRegFormCustomer);
+    EXPECT_EQ(RegCreateCustomer(names, 1), first);
+    FormWinType* second = RegCreateCustomer(names, 2);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(RegDataOf(second)->name, 2);
+    // With a customer register open the menu brings one forward instead of opening another.
+    FormWinType* again = RegCreateCustomerFromMenu(25);
+    EXPECT_TRUE(again == first || again == second);
+    EXPECT_EQ(RegCreateCustomer(names, 9), nullptr);
+
+    // A new statement charge takes its customer's terms.
+    ASSERT_TRUE(show(first));
+    QApplication::processEvents();
+    RegObj* reg = gridOf(first);
+    ASSERT_TRUE(reg && reg->atEndTx);
+    TEditType* charge = RegObjGetTEdit(reg);
+    ASSERT_TRUE(charge && charge->newT);
+    EXPECT_EQ(charge->view, 25);
+    EXPECT_EQ(charge->newT->targs[0].name, 1);
+    EXPECT_EQ(charge->newT->terms, 7);
+
+    // A memorized charge enters in its customer's register, undated.
+    auto memorized = NewTEditType();
+    ASSERT_TRUE(memorized && memorized->newT);
+    memorized->newT->SetTotTargets(1);
+    memorized->newT->targs[0].accnt = 10;
+    memorized->newT->targs[0].name = 2;
+    memorized->newT->targs[0].date = DateType(3, 4, 124);
+    memorized->newT->targs[0].dueDate = DateType(3, 5, 124);
+    memorized->view = 25;
+    EXPECT_EQ(RegCreateCustomerUseMemorized(*memorized), second);
+    EXPECT_EQ(memorized->newT->targs[0].date, DateType());
+    EXPECT_EQ(memorized->newT->targs[0].dueDate, DateType());
+
+    // Going to another line of a statement charge in a customer register opens its customer's register.
+    std::vector<uint32_t> lines;
+    put(25, DateType(4, 4, 124), {{10, 5000, 1}, {5, -5000}}, &lines);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(RegGotoAccntTarg(5, int32_t(lines[1]), true, true, 0), first);
+    RegNeighbours().readName = savedRead;
+}
+
+TEST_F(RegWindowsTest, ADownloadedTransactionIsMarkedAsDownloadedUntilTheNextOne) {
+    FormWinType* form = RegAccnt(1);
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(show(form));
+    QApplication::processEvents();
+    RegObj* reg = gridOf(form);
+    ASSERT_TRUE(reg);
+    RegDownloadedTx tx;
+    tx.datePosted = DateType(12, 4, 124);
+    tx.amount = Money(-4599);
+    tx.name = QStringLiteral("N:3");
+    ASSERT_TRUE(RegAddNewTransactionInRegister(1, tx));
+    TEditType* edit = RegObjGetTEdit(reg);
+    ASSERT_TRUE(edit && edit->newT);
+    EXPECT_TRUE(RegTEditFromDownload(*edit));
+    EXPECT_EQ(edit->newT->targs[0].amount, Money(-4599));
+    EXPECT_EQ(edit->newT->targs[0].name, 3);
+    // A new transaction of the user's own is not.
+    RegObjInitNewTrans(reg);
+    EXPECT_FALSE(RegTEditFromDownload(*RegObjGetTEdit(reg)));
+}
+
+TEST_F(RegWindowsTest, ThePanelAColourIsPickedInRecoloursTheRegisterAndKeepsTheColour) {
+    InstallRegHostQt();
+    FormWinType* form = RegAccnt(1);
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(show(form));
+    ASSERT_TRUE(TFWindowController::controllerOf(form->window));
+    EXPECT_FALSE(RegServices().colourPanelVisible());
+    EXPECT_EQ(RegFormProc(form, kFMMenuCommand, nullptr, 0, 120, 0, 0), 1);
+    QColorDialog* panel = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QColorDialog*>(w); dialog && dialog->isVisible())
+            panel = dialog;
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(RegServices().colourPanelVisible());
+    EXPECT_EQ(panel->currentColor().rgb(), accountColour(1).rgb());
+
+    // The user picks a colour: the register takes it at once, the account keeps it once picking settles.
+    const QColor teal(0, 128, 128);
+    panel->setCurrentColor(teal);
+    RegData* data = RegDataOf(form);
+    ASSERT_GE(data->colour, 0);
+    EXPECT_EQ(CQ_colorWithPeloraColor(data->colour).rgb(), teal.rgb());
+    for (int i = 0; i < 5; ++i) {
+        QApplication::processEvents();
+        RunLoop::drainDeferred();
+    }
+    auto fresh = freshConnection();
+    Accnt stored;
+    ASSERT_EQ(DBReadRecord(*fresh, cAccountsTableID, 1, &stored, QStringLiteral("recNum")), kReadFound);
+    EXPECT_EQ(stored.GetColor().rgb(), teal.rgb());
+    panel->hide();
+}
 } // namespace
 
 TEST_F(RegWindowsTest, TabOutOfAnUnknownPayeeAsksOnceAndKeepsTheFocus) {
@@ -784,6 +1156,17 @@ TEST_F(RegWindowsTest, ScreenshotOfATypedCheckWithItsSplitAreaOpen) {
     EXPECT_EQ(t.targs[0].amount, Money(-4599));
     ASSERT_GE(t.lastTarg, 1);
     EXPECT_EQ(t.targs[1].amount, Money(4599));
+    // The taller row brings the scroll bar, and the balance column moves whole beside it with the
+    // line's fields.
+    ASSERT_TRUE(reg->listObj->sbVisible);
+    const double barLeft = reg->listObj->hVScroll->frame().left();
+    EXPECT_LE(reg->listRect.left() + RegObjGetFieldRect(reg, kRegFieldBalance).right(), barLeft);
+    for (const RegObj::FieldSlot& slot : reg->fieldSlots) {
+        FormObj* object = slot.hasObj ? FormMgrGetObj(reg->formMgr.get(), slot.fieldID) : nullptr;
+        if (object && !object->isHidden()) {
+            EXPECT_LE(object->rect().right(), barLeft) << slot.fieldID;
+        }
+    }
     const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
     if (dir.isEmpty())
         GTEST_SKIP() << "no screenshot folder";

@@ -3,9 +3,12 @@
 
 #include "FormTestSupport.h"
 
+#include "core/OneTimeMsg.h"
+
 #include "forms/FOList.h"
 #include "forms/FOTable.h"
 #include "forms/RegEdit.h"
+#include "prefs/Prefs.h"
 #include "purchases/PurchTables.h"
 #include "transactions/TransServices.h"
 #include "transactions/TransType.h"
@@ -18,7 +21,7 @@ BalType money(int units, bool positive = true) {
     return DollarType(uint32_t(units), 0, positive);
 }
 
-// Accounts 1 to 9 exist; 7 is an A/P account and 8 the undeposited funds.
+// Accounts 1 to 9 exist; 7 is an A/P account, 8 the undeposited funds and 9 of special kind 4.
 class Accounts : public TransEngineServices {
 public:
     int32_t accountCount() const override { return 10; }
@@ -28,7 +31,7 @@ public:
         return accnt == 7 ? int16_t(kAccntTypeAP) : int16_t(12);
     }
     int16_t accountSpecial(int16_t accnt) const override {
-        return accnt == 8 ? int16_t(kSpecialUndepositedFunds) : int16_t(0);
+        return accnt == 8 ? int16_t(kSpecialUndepositedFunds) : accnt == 9 ? int16_t(4) : int16_t(0);
     }
 };
 
@@ -264,4 +267,47 @@ TEST_F(ExpenseTableTest, UndepositedFundsCannotTakeAnExpense) {
     EXPECT_TRUE(alerts.shown.isEmpty());
     EXPECT_EQ(validate(undeposited, true), 1);
     EXPECT_EQ(alerts.shown.size(), 1);
+}
+
+TEST_F(ExpenseTableTest, TheSpecialAccountAndTheTransactionsOwnAccountAskOnceAndOnlyCancelRefuses) {
+    auto prefs = std::make_shared<Prefs>();
+    prefs->setHOneTimeMsgMap(std::make_shared<TFBitMap>(kOneTimeMapBits));
+    PrefSetPref(prefs);
+    PeloraTable* table = make();
+    auto validate = [&](int32_t account, bool show) {
+        FormFieldValue v = account;
+        return table->tell(TableMsg::kValidateChoice, TablePart::kBody,
+                           FormWord(show ? 1 : 0) * 65536 + ExpenseColumn::kAccount,
+                           reinterpret_cast<FormWord>(&v));
+    };
+    struct Case {
+        const char* what;
+        int32_t account;
+        bool show;
+        int button; // 0: no question expected
+        FormWord refused;
+    } cases[] = {
+        {"kind 4, OK", 9, true, 1, 0},
+        {"kind 4, Cancel", 9, true, 2, 1},
+        {"kind 4, not shown: no question", 9, false, 0, 0},
+        {"own account, OK", 1, true, 1, 0},
+        {"own account, Cancel", 1, true, 2, 1},
+        {"own account asks even when not shown", 1, false, 2, 1},
+        {"another account", 5, true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        alerts.shown.clear();
+        if (c.button)
+            alerts.answer(c.button);
+        EXPECT_EQ(validate(c.account, c.show), c.refused) << c.what;
+        EXPECT_EQ(alerts.shown.size(), c.button ? 1 : 0) << c.what;
+        alerts.responses.clear();
+    }
+    // Silenced with its box ticked, the question no longer comes and the account stands.
+    alerts.answer(1, true);
+    EXPECT_EQ(validate(9, true), 0);
+    alerts.shown.clear();
+    EXPECT_EQ(validate(9, true), 0);
+    EXPECT_TRUE(alerts.shown.isEmpty());
+    PrefSetPref(nullptr);
 }
