@@ -222,6 +222,43 @@ TEST_F(AccntFormWindowTest, ANewCreditCardWithAnOpeningBalanceIsStoredSortedAndB
     }
 }
 
+// Text typed into a field and not yet left goes with a mouse click on OK; text the field refuses keeps
+// the focus there and the click does nothing.
+TEST_F(AccntFormWindowTest, AClickOnOKTakesTheTextStillBeingTyped) {
+    ASSERT_NE(open(0), nullptr);
+    chooseType(kAccntBank);
+    type(kAccntFormName, QStringLiteral("Payroll Checking"));
+    QLineEdit* date = field(kAccntFormOpeningDate);
+    ASSERT_NE(date, nullptr);
+    FormWinSelectObj(form, kAccntFormOpeningDate, kFocusTypeMove);
+    date->selectAll();
+    QTest::keyClicks(date, QStringLiteral("13/45/2026"));
+    clickOK();
+    EXPECT_EQ(FormWinFromWindow(window), form) << "a refused date keeps the window";
+    ASSERT_FALSE(alerts.shown.empty());
+    EXPECT_EQ(window->focusWidget(), date);
+    EXPECT_EQ(FormWinGetCurObj(form), kAccntFormOpeningDate);
+    EXPECT_EQ(AccountNamed(QStringLiteral("Payroll Checking")), 0);
+
+    alerts.shown.clear();
+    date->clear();
+    QLineEdit* balance = field(kAccntFormOpeningBal);
+    ASSERT_NE(balance, nullptr);
+    FormWinSelectObj(form, kAccntFormOpeningBal, kFocusTypeMove);
+    balance->selectAll();
+    QTest::keyClicks(balance, QStringLiteral("250.00"));
+    ASSERT_EQ(window->focusWidget(), balance);
+    clickOK();
+    for (const AlertRequest& shown : alerts.shown) {
+        ADD_FAILURE() << shown.message.toStdString() << " / " << shown.informativeText.toStdString();
+    }
+    EXPECT_EQ(FormWinFromWindow(window), nullptr) << "OK closes the window";
+    form = nullptr;
+    const int accnt = AccountNamed(QStringLiteral("Payroll Checking"));
+    ASSERT_GT(accnt, 0);
+    EXPECT_EQ(storedBalance(QStringLiteral("accounts"), accnt), Money(25000));
+}
+
 TEST_F(AccntFormWindowTest, TheLayoutFollowsTheTypeAndThePreferences) {
     PrefGetPref()->setTrackReimbAccnts(true);
     ASSERT_NE(open(0), nullptr);
