@@ -163,7 +163,13 @@ void FormMgrSetWindowSize(FormMgr* fm) {
     FormWindowHost& host = TFFormWindowHost();
     TFWindowRef window = s.window;
     FormCalcMinMaxInfo(fm);
-    const QSizeF base = host.baseViewSize(window);
+    const QSizeF shown = host.baseViewSize(window);
+    // A window made without a frame of its own (none saved, none restored) starts at the size its form
+    // was laid out for, not at the platform's default; a frame it was given is kept.
+    const QSizeF own = CalcCurFormSize(fm);
+    const bool unsized = needsPositioning(window) && isWindowSizeUnspecified(window) &&
+                         own.width() > s.border.width() && own.height() > s.border.height();
+    const QSizeF base = unsized ? own : shown;
     auto clamp = [](double value, double minimum, double maximum) {
         if (minimum > 0 && value < minimum)
             return minimum;
@@ -174,8 +180,8 @@ void FormMgrSetWindowSize(FormMgr* fm) {
     QSizeF size(clamp(base.width(), s.minSize.width(), s.maxSize.width()),
                 clamp(base.height(), s.minSize.height(), s.maxSize.height()));
     s.size = size;
-    if (size != base || needsPositioning(window)) {
-        host.growFrame(window, size.width() - base.width(), size.height() - base.height());
+    if (size != shown || needsPositioning(window)) {
+        host.growFrame(window, size.width() - shown.width(), size.height() - shown.height());
         size = host.baseViewSize(window);
         s.size = size;
     }

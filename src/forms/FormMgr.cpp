@@ -691,6 +691,11 @@ FormWord takeFocus(FormMgr* fm, FormObj* object) {
     FormObj* current = FormMgrGetCurObj(fm);
     if (!current)
         return fm->send(kFMFocusRequestNoFocus);
+    // A grid's cell is left for an object outside the grid by leaving the grid: its open row is checked
+    // and stored, and the grid lets the focus go.
+    if (FormObj* grid = current->isTableField() ? current->tableFieldOwner() : nullptr;
+        grid && object->isSelectable() && object != grid && object->tableFieldOwner() != grid)
+        current = grid;
     if (current == object)
         return 0;
     if (object->isRadioButton())
@@ -702,7 +707,8 @@ FormWord takeFocus(FormMgr* fm, FormObj* object) {
     }
     if (!object->isSelectable() && validate)
         return FormMgrValidateCurObj(fm, true, true) ? 0 : 1;
-    return ExitCurFormObj(fm, validate, 0) ? 0 : 1;
+    const std::shared_ptr<FormObj> keep = current->shared_from_this();
+    return current->exit(validate, 0) ? 0 : 1;
 }
 
 // Notification 5: an object was activated.

@@ -109,6 +109,38 @@ TEST_F(FormLayoutTest, TheWindowIsClampedToTheMinimumAndMaximum) {
     EXPECT_FALSE(needsPositioning(&window));
 }
 
+// A window made without a frame of its own takes the size its form was laid out for; a window with a
+// frame (a saved one) keeps it and the form stretches to fill it.
+TEST_F(FormLayoutTest, AWindowWithoutAFrameOfItsOwnTakesItsFormsSize) {
+    add(kFOEdit, 1, 2, QRectF(10, 10, 300, 200), 0, sizeable());
+    add(kFOEdit, 2, 2, QRectF(10, 220, 80, 20));
+    const QSizeF own = CalcCurFormSize(fm.get());
+    host.baseSizes.insert(&window, QSizeF(640, 480));
+    setNeedsPositioning(&window, true);
+    setIsWindowSizeUnspecified(&window, true);
+    FormMgrSetWindowSize(fm.get());
+    ASSERT_EQ(host.frameGrowths.size(), 1);
+    EXPECT_EQ(host.frameGrowths[0], own - QSizeF(640, 480));
+    EXPECT_EQ(obj(1)->rect(), QRectF(10, 10, 300, 200));
+    EXPECT_EQ(fm->state->size, own);
+
+    // Sized once: later the window keeps the size it was given.
+    host.frameGrowths.clear();
+    host.baseSizes.insert(&window, QSizeF(own.width() + 40, own.height() + 30));
+    FormMgrSetWindowSize(fm.get());
+    EXPECT_TRUE(host.frameGrowths.isEmpty());
+    EXPECT_EQ(obj(1)->rect(), QRectF(10, 10, 340, 230));
+
+    // A window placed with a frame of its own keeps its size.
+    setIsWindowSizeUnspecified(&window, false);
+    setNeedsPositioning(&window, true);
+    host.baseSizes.insert(&window, QSizeF(640, 480));
+    FormMgrSetWindowSize(fm.get());
+    ASSERT_EQ(host.frameGrowths.size(), 1);
+    EXPECT_EQ(host.frameGrowths[0], QSizeF(0, 0));
+    EXPECT_EQ(fm->state->size, QSizeF(640, 480));
+}
+
 TEST_F(FormLayoutTest, PaintingDrawsContainersFirstAndSkipsControls) {
     TestAnswers container;
     container.container = true;

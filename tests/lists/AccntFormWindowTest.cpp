@@ -8,7 +8,10 @@
 
 #include "../core/TextFormsTestSupport.h"
 
+#include "app/WinGlue.h"
 #include "core/CarbonResourceMgr.h"
+#include "core/UserDefaults.h"
+#include "core/ui/ViewExtensions.h"
 #include "entries/AccntForm.h"
 #include "entries/EdListEditForm.h"
 #include "forms/FODrawn.h"
@@ -31,6 +34,7 @@
 #include "lists/EdListIndex.h"
 #include "prefs/Prefs.h"
 #include "printing/DrawingObjects.h"
+#include "records/SettingsRecords.h"
 #include "support/Screenshot.h"
 #include "users/UsersMgr.h"
 
@@ -220,6 +224,74 @@ TEST_F(AccntFormWindowTest, ANewCreditCardWithAnOpeningBalanceIsStoredSortedAndB
             EXPECT_GE(a->type, kAccntCreditCard) << a->name.toStdString();
         }
     }
+}
+
+// Text typed into a field and not yet left goes with a mouse click on OK; text the field refuses keeps
+// the focus there and the click does nothing.
+TEST_F(AccntFormWindowTest, AClickOnOKTakesTheTextStillBeingTyped) {
+    ASSERT_NE(open(0), nullptr);
+    chooseType(kAccntBank);
+    type(kAccntFormName, QStringLiteral("Payroll Checking"));
+    QLineEdit* date = field(kAccntFormOpeningDate);
+    ASSERT_NE(date, nullptr);
+    FormWinSelectObj(form, kAccntFormOpeningDate, kFocusTypeMove);
+    date->selectAll();
+    QTest::keyClicks(date, QStringLiteral("13/45/2026"));
+    clickOK();
+    EXPECT_EQ(FormWinFromWindow(window), form) << "a refused date keeps the window";
+    ASSERT_FALSE(alerts.shown.empty());
+    EXPECT_EQ(window->focusWidget(), date);
+    EXPECT_EQ(FormWinGetCurObj(form), kAccntFormOpeningDate);
+    EXPECT_EQ(AccountNamed(QStringLiteral("Payroll Checking")), 0);
+
+    alerts.shown.clear();
+    date->clear();
+    QLineEdit* balance = field(kAccntFormOpeningBal);
+    ASSERT_NE(balance, nullptr);
+    FormWinSelectObj(form, kAccntFormOpeningBal, kFocusTypeMove);
+    balance->selectAll();
+    QTest::keyClicks(balance, QStringLiteral("250.00"));
+    ASSERT_EQ(window->focusWidget(), balance);
+    clickOK();
+    for (const AlertRequest& shown : alerts.shown) {
+        ADD_FAILURE() << shown.message.toStdString() << " / " << shown.informativeText.toStdString();
+    }
+    EXPECT_EQ(FormWinFromWindow(window), nullptr) << "OK closes the window";
+    form = nullptr;
+    const int accnt = AccountNamed(QStringLiteral("Payroll Checking"));
+    ASSERT_GT(accnt, 0);
+    EXPECT_EQ(storedBalance(QStringLiteral("accounts"), accnt), Money(25000));
+}
+
+// A window with no frame of its own opens at the size its form resource lays out, not at the platform's
+// default; a frame left from an earlier time keeps its place.
+TEST_F(AccntFormWindowTest, TheWindowOpensAtItsFormsSizeUnlessAFrameWasKept) {
+    ASSERT_NE(open(0), nullptr);
+    const QString key = WindowFrameDefaultsKey(kWinTypeForm, form->windowID);
+    FormWinAbort(form);
+    form = nullptr;
+    QApplication::processEvents();
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    defaults.removeObjectForKey(key);
+
+    ASSERT_NE(open(0), nullptr);
+    FormMgr* fm = FormWinGetMgr(form);
+    QWidget* base = formsBase(window);
+    ASSERT_NE(base, nullptr);
+    QSizeF minimum, maximum;
+    FormMgrGetMinMaxInfo(fm, &minimum, &maximum);
+    EXPECT_GE(base->width(), minimum.width());
+    EXPECT_GE(base->height(), minimum.height());
+    EXPECT_EQ(QSizeF(base->size()), CalcCurFormSize(fm));
+    FormWinAbort(form);
+    form = nullptr;
+    QApplication::processEvents();
+
+    // A kept frame keeps its place; its size stays within what this fixed-size form allows.
+    defaults.setObject(key, WinInfoSave::StringFromRect(QRectF(40, 60, 720, 540)));
+    ASSERT_NE(open(0), nullptr);
+    EXPECT_EQ(window->pos(), QPoint(40, 60));
+    EXPECT_EQ(QSizeF(formsBase(window)->size()), maximum);
 }
 
 TEST_F(AccntFormWindowTest, TheLayoutFollowsTheTypeAndThePreferences) {

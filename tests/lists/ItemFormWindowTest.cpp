@@ -10,6 +10,7 @@
 #include "../core/TextFormsTestSupport.h"
 
 #include "core/CarbonResourceMgr.h"
+#include "core/ui/ViewExtensions.h"
 #include "entries/AccntForm.h"
 #include "entries/EdListEditForm.h"
 #include "entries/ItemForm.h"
@@ -342,6 +343,53 @@ TEST_F(ItemFormWindowTest, AGroupTypedByKeysKeepsItsMembersAndQuantities) {
     EXPECT_EQ(kit.subItems[1], 2);
     EXPECT_EQ(kit.groupQty[0], qty(2));
     EXPECT_EQ(kit.groupQty[1], qty(3));
+}
+
+// A click out of the grid stores the open row's typed text, a click into the grid takes a field's, and a
+// click on OK the last cell's: nothing typed is lost to the mouse.
+TEST_F(ItemFormWindowTest, ClicksIntoAndOutOfTheGridKeepWhatWasTyped) {
+    ASSERT_NE(open(0), nullptr);
+    chooseType(kItemGroup);
+    PeloraTable* t = grid(kItemFormGroupGrid);
+    ASSERT_NE(t, nullptr);
+    FormWinSelectObj(form, kItemFormGroupGrid, kFocusTypeMove);
+    QApplication::processEvents();
+    QLineEdit* first = cellLine(kItemFormGroupGrid, 0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(first->hasFocus());
+    QTest::keyClicks(first, QStringLiteral("I1"));
+    // Where the open row's quantity sits, in the form view.
+    QWidget* qtyCell = cell(kItemFormGroupGrid, 2);
+    ASSERT_NE(qtyCell, nullptr);
+    QWidget* base = formsBase(window);
+    ASSERT_NE(base, nullptr);
+    const QPoint qtyAt = qtyCell->mapTo(base, qtyCell->rect().center());
+
+    QLineEdit* name = field(kItemFormName);
+    ASSERT_NE(name, nullptr);
+    QTest::mouseClick(name, Qt::LeftButton, {}, QPoint(4, name->height() / 2));
+    QApplication::processEvents();
+    EXPECT_EQ(buffer()->rows[0].item, 1) << "the open row is stored when the click leaves the grid";
+    EXPECT_TRUE(name->hasFocus());
+    EXPECT_EQ(FormWinGetCurObj(form), kItemFormName);
+
+    QTest::keyClicks(name, QStringLiteral("Kit"));
+    QWidget* target = base->childAt(qtyAt);
+    ASSERT_NE(target, nullptr);
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(base, qtyAt));
+    QApplication::processEvents();
+    EXPECT_EQ(buffer()->name, QStringLiteral("Kit")) << "the name is stored when the click enters the grid";
+    QLineEdit* qtyLine = cellLine(kItemFormGroupGrid, 2);
+    ASSERT_NE(qtyLine, nullptr);
+    EXPECT_TRUE(qtyLine->hasFocus());
+    QTest::keyClicks(qtyLine, QStringLiteral("4"));
+    clickOK();
+    expectClosed();
+    const Item kit = stored(QStringLiteral("Kit"));
+    ASSERT_FALSE(kit.GetDeleted());
+    EXPECT_EQ(kit.subCount, 1);
+    EXPECT_EQ(kit.subItems[0], 1);
+    EXPECT_EQ(kit.groupQty[0], qty(4));
 }
 
 TEST_F(ItemFormWindowTest, ANewInventoryPartIsStoredWithItsOpeningAdjustment) {

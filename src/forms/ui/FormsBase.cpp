@@ -3,13 +3,21 @@
 #include "forms/FormViewer.h"
 
 #include "app/WinGlue.h"
+#include "core/ui/ViewExtensions.h"
 #include "forms/FormObj.h"
 #include "printing/DrawContext.h"
 
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QRadioButton>
 #include <QResizeEvent>
 #include <QWheelEvent>
 
@@ -28,7 +36,107 @@ uint32_t modifierBits(Qt::KeyboardModifiers modifiers) {
     return uint32_t(modifiers.toInt());
 }
 
+bool holdsFocus(const QWidget* control) {
+    const QWidget* focused = QApplication::focusWidget();
+    return focused && (control->hasFocus() || control->isAncestorOf(focused));
+}
+
+constexpr char kClickRoute[] = "_tfClickRoute";
+
+// The press of a control under the form's click rule, before the control sees it.
+class ClickRouter : public QObject {
+public:
+    static ClickRouter& shared() {
+        // Lives as long as the program: controls come and go with their forms.
+        static ClickRouter* router = new ClickRouter;
+        return *router;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick)
+            return false;
+        auto* receiver = qobject_cast<QWidget*>(watched);
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (!receiver || mouse->button() != Qt::LeftButton)
+            return false;
+        const auto route = FormsBase::ClickRoute(receiver->property(kClickRoute).toInt());
+        QWidget* control = receiver;
+        // A text view's presses land on its viewport.
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(receiver->parentWidget());
+            area && area->viewport() == receiver)
+            control = area;
+        if (holdsFocus(control))
+            return false;
+        QWidget* base = formsBase(control->window());
+        if (!base || !base->isAncestorOf(control))
+            return false;
+        const QPointer<QWidget> alive(control);
+        if (route == FormsBase::ClickRoute::FocusRequest) {
+            // The object asks for the focus as its action would; granted, it takes it before it acts.
+            FormObj* object = FormObjOf(control);
+            if (!object || !object->proc())
+                return false;
+            const std::shared_ptr<FormObj> keep = object->shared_from_this();
+            if (object->proc()(object, 0, object->objID(), 0, 0) != 0)
+                return true;
+            if (alive && !holdsFocus(control))
+                control->setFocus(Qt::MouseFocusReason);
+            return !alive;
+        }
+        FormEvent formEvent;
+        formEvent.kind = FormEvent::Kind::MouseDown;
+        formEvent.location = QPointF(base->mapFromGlobal(mouse->globalPosition()));
+        formEvent.clickCount = type == QEvent::MouseButtonDblClick ? 2 : 1;
+        formEvent.timestamp = uint32_t(mouse->timestamp());
+        formEvent.modifiers = modifierBits(mouse->modifiers());
+        SendTFWindowsMessage(true, control->window(), kWMMouseDown, word(&formEvent), 0);
+        // The control places the caret only when the form moved the focus into it.
+        return !alive || !holdsFocus(control);
+    }
+};
+
 } // namespace
+
+void FormsBase::keepClickFocusForForm(QWidget* control) {
+    // The focus proxy too: Qt gives a click's focus only when both take it.
+    for (QWidget* w = control; w; w = w->focusProxy()) {
+        if (w->focusPolicy() & Qt::ClickFocus)
+            w->setFocusPolicy(Qt::TabFocus);
+        if (w->focusProxy() == w)
+            break;
+    }
+}
+
+void FormsBase::routeClicksThroughForm(QWidget* control, ClickRoute route) {
+    if (!control)
+        return;
+    keepClickFocusForForm(control);
+    QWidget* receiver = control;
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(control)) {
+        keepClickFocusForForm(area->viewport());
+        receiver = area->viewport();
+    }
+    receiver->setProperty(kClickRoute, int(route));
+    receiver->removeEventFilter(&ClickRouter::shared());
+    receiver->installEventFilter(&ClickRouter::shared());
+}
+
+void FormsBase::applyClickRule(QWidget* control) {
+    if (!control)
+        return;
+    if (auto* combo = qobject_cast<QComboBox*>(control); combo && combo->isEditable()) {
+        routeClicksThroughForm(combo);
+        routeClicksThroughForm(combo->lineEdit());
+    } else if (qobject_cast<QLineEdit*>(control) || qobject_cast<QAbstractScrollArea*>(control)) {
+        routeClicksThroughForm(control);
+    } else if (qobject_cast<QCheckBox*>(control) || qobject_cast<QRadioButton*>(control)) {
+        routeClicksThroughForm(control, ClickRoute::FocusRequest);
+    } else {
+        keepClickFocusForForm(control);
+    }
+}
 
 FormsBase::FormsBase(QWidget* parent) : QWidget(parent) {
     // No click focus: a click on the form or on a button that takes no focus leaves the field being

@@ -3,6 +3,7 @@
 #include "core/ui/ViewExtensions.h"
 #include "forms/FOSimple.h"
 #include "forms/FormObj.h"
+#include "forms/ui/FormsBase.h"
 #include "printing/DrawShapes.h"
 
 #include <QKeyEvent>
@@ -262,6 +263,9 @@ void InstallQtControlViewers() {
         } else if (adopted) {
             *adopted = true;
         }
+        // A push button's click leaves the focus in the field being edited (its action asks the form to
+        // end that editing); a check box or radio button takes the focus once the form has let it go.
+        FormsBase::applyClickRule(widget);
         connectActions(widget, object);
         auto viewer = std::make_unique<QtControlViewer>(widget, request.controlType, !own);
         if (!icon.isNull())

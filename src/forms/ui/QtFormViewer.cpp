@@ -83,7 +83,7 @@ private:
     bool forwarding_ = false;
 };
 
-QWidget* makeWidget(const FormViewerRequest& request, QWidget* parent) {
+QWidget* makeControl(const FormViewerRequest& request, QWidget* parent) {
     switch (request.controlType) {
     case kControlToggleButton: {
         auto* b = new QPushButton(parent);
@@ -96,9 +96,7 @@ QWidget* makeWidget(const FormViewerRequest& request, QWidget* parent) {
         return new QRadioButton(parent);
     case kControlPushButton:
     case kControlPlainPushButton: {
-        // A click leaves the focus in the field being edited: the form checks that field before it acts.
         auto* b = new QPushButton(parent);
-        b->setFocusPolicy(Qt::TabFocus);
         if (request.controlType == kControlPushButton && request.createParm > 0) {
             const QImage icon = CQ_LoadIcon(int16_t(request.createParm));
             if (!icon.isNull()) {
@@ -147,6 +145,13 @@ QWidget* makeWidget(const FormViewerRequest& request, QWidget* parent) {
     default:
         return new FormsView(parent);
     }
+}
+
+// The control of a request, under the form's click rule.
+QWidget* makeWidget(const FormViewerRequest& request, QWidget* parent) {
+    QWidget* widget = makeControl(request, parent);
+    FormsBase::applyClickRule(widget);
+    return widget;
 }
 
 // Offers a typed key to the field first. True when the key is done with: the field took it, or its filter
@@ -314,7 +319,9 @@ bool FormsTextView::focusNextPrevChild(bool) {
 // ---- FormsView
 
 FormsView::FormsView(QWidget* parent) : QWidget(parent) {
-    setFocusPolicy(Qt::StrongFocus);
+    // A click goes on to the form view, whose form ends the editing being left before this object
+    // takes the focus.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void FormsView::paintEvent(QPaintEvent* event) {
@@ -688,6 +695,7 @@ void InstallQtFormViewers() {
             if (QWidget* tagged = findTagged(window, object.objID())) {
                 if (adopted)
                     *adopted = true;
+                FormsBase::applyClickRule(tagged);
                 return std::make_unique<QtFormViewer>(tagged, request.controlType, true);
             }
             if (adopted)

@@ -250,7 +250,12 @@ void QtFormWindowHost::growFrame(TFWindowRef window, double dw, double dh) {
         return;
     QWidget* top = w->window();
     const QPoint topLeft = top->pos();
-    top->resize(top->width() + int(dw), top->height() + int(dh));
+    const QSize size(top->width() + int(dw), top->height() + int(dh));
+    // A window the user may not resize is still sized by its form.
+    if (top->property("tfResizable").isValid() && !top->property("tfResizable").toBool())
+        top->setFixedSize(size);
+    else
+        top->resize(size);
     top->move(topLeft);
     if (QLayout* layout = top->layout())
         layout->activate();

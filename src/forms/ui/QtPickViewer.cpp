@@ -105,7 +105,8 @@ QStandardItemModel* rowsOf(QComboBox* combo) {
 
 FormsPopupButton::FormsPopupButton(QWidget* parent) : QComboBox(parent) {
     setEditable(false);
-    setFocusPolicy(Qt::StrongFocus);
+    // A click leaves the focus in the field being edited: the choice asks the form to end that editing.
+    setFocusPolicy(Qt::TabFocus);
     // A choice (click, type-select or arrow) is the control's action.
     connect(this, &QComboBox::activated, this, [this](int) {
         if (auto* object = dynamic_cast<FOControlCommon*>(FormObjOf(this))) {
