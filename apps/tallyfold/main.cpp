@@ -15,6 +15,7 @@
 #include "core/DebugLog.h"
 #include "core/StartUp.h"
 #include "core/UserDefaults.h"
+#include "entries/EdListSelectForm.h"
 #include "entries/ListKindForms.h"
 #include "forms/FODrawn.h"
 #include "forms/FOEditTypefill.h"
@@ -142,6 +143,7 @@ int main(int argc, char** argv) {
     InstallCalcTapeWindow();
     // The small lists' edit windows; using a memorized group asks its date in a form.
     ListKindFormsInstall();
+    EdListSelectFormInstall();
     MTransInstallFormServices();
     if (!delegate.applicationWillFinishLaunching())
         return 1;
