@@ -33,6 +33,7 @@
 #include "forms/ui/CalcTapeWindow.h"
 #include "forms/ui/ClearedLinesWindow.h"
 #include "forms/ui/QtControlViewers.h"
+#include "forms/ui/FormsTableAccessible.h"
 #include "forms/ui/QtFormViewer.h"
 #include "forms/ui/QtFormWindowHost.h"
 #include "forms/ui/QtPickViewer.h"
@@ -117,6 +118,7 @@ int main(int argc, char** argv) {
     // Form objects get Qt widgets (controls and pop-ups wrap the plain viewers, so they come after them);
     // edit fields, labels, buttons, check boxes, pictures and marks are made by their own classes.
     InstallQtFormViewers();
+    InstallFormsTableAccessibility();
     InstallQtControlViewers();
     InstallQtPickViewers();
     InstallQtTabSetViewers();
