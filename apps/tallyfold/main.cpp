@@ -19,6 +19,7 @@
 #include "core/StartUp.h"
 #include "core/UserDefaults.h"
 #include "entries/AccountScripting.h"
+#include "entries/EdListSelectForm.h"
 #include "entries/ListKindForms.h"
 #include "forms/FODrawn.h"
 #include "forms/FOEditTypefill.h"
@@ -36,6 +37,7 @@
 #include "forms/TransHistoryWin.h"
 #include "forms/ui/CalcTapeWindow.h"
 #include "forms/ui/ClearedLinesWindow.h"
+#include "forms/ui/FormsTableAccessible.h"
 #include "forms/ui/QtControlViewers.h"
 #include "forms/ui/QtFormViewer.h"
 #include "forms/ui/QtFormWindowHost.h"
@@ -128,6 +130,7 @@ int main(int argc, char** argv) {
     // Form objects get Qt widgets (controls and pop-ups wrap the plain viewers, so they come after them);
     // edit fields, labels, buttons, check boxes, pictures and marks are made by their own classes.
     InstallQtFormViewers();
+    InstallFormsTableAccessibility();
     InstallQtControlViewers();
     InstallQtPickViewers();
     InstallQtTabSetViewers();
@@ -155,6 +158,7 @@ int main(int argc, char** argv) {
     InstallCalcTapeWindow();
     // The small lists' edit windows; using a memorized group asks its date in a form.
     ListKindFormsInstall();
+    EdListSelectFormInstall();
     MTransInstallFormServices();
     if (!delegate.applicationWillFinishLaunching())
         return 1;

@@ -38,6 +38,13 @@ void* FODataBinder::locate(const FormDataRef& base) const {
     return locator_(base.ptr);
 }
 
+void* FODataBinder::criterionIn(const FormDataRef& given) const {
+    const FormDataRef& base = baseOr(given);
+    if (!criterionLocator_ || !locate(base))
+        return nullptr;
+    return criterionLocator_(base.ptr);
+}
+
 bool FODataBinder::hasField(const FormDataRef& given) const {
     const FormDataRef& base = baseOr(given);
     if (isObject())

@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 // The kinds of bound values.
@@ -57,6 +58,14 @@ public:
     template <class M>
     static std::shared_ptr<FODataBinder> lineBinder(M TargetFields::*member, const QString& fieldName,
                                                     int16_t textLimit, std::function<int16_t()> lineIndex);
+    // A binder of a list criterion of Record (an EdListCritType): the field is the criterion's kind, and
+    // criterionIn reaches the whole criterion, whose entry set a choice of several entries replaces.
+    template <class Record, class Crit>
+    static std::shared_ptr<FODataBinder> criterionBinder(Crit Record::*member, const QString& fieldName,
+                                                         FormDataRef base = {});
+    // The criterion (an EdListCritType) whose kind a criterion binder binds, in the base (nil: the
+    // binder's own); nullptr for other binders or a base without the field.
+    void* criterionIn(const FormDataRef& base = {}) const;
     // An object binding of the key `fieldName`, of the given size; no base yet.
     static std::shared_ptr<FODataBinder> dataBinderWithDataSize(int16_t dataSize, const QString& fieldName);
 
@@ -95,6 +104,7 @@ private:
     int16_t textLimit_ = 0;
     const std::type_info* recordType_ = nullptr;
     std::function<void*(void* record)> locator_;
+    std::function<void*(void* record)> criterionLocator_;
 };
 
 template <class M>
@@ -130,6 +140,24 @@ std::shared_ptr<FODataBinder> FODataBinder::dataBinderWithData(M Record::*member
     b->fieldName_ = fieldName;
     b->recordType_ = &typeid(Record);
     b->locator_ = [member](void* record) -> void* { return &(static_cast<Record*>(record)->*member); };
+    b->data_ = base;
+    return b;
+}
+
+template <class Record, class Crit>
+std::shared_ptr<FODataBinder> FODataBinder::criterionBinder(Crit Record::*member, const QString& fieldName,
+                                                            FormDataRef base) {
+    using Kind = decltype(std::declval<Crit&>().crit);
+    std::shared_ptr<FODataBinder> b(new FODataBinder);
+    b->kind_ = kindOf<Kind>(0);
+    b->isUnsigned_ = std::is_unsigned_v<Kind>;
+    b->dataSize_ = static_cast<int16_t>(sizeof(Kind));
+    b->fieldName_ = fieldName;
+    b->recordType_ = &typeid(Record);
+    b->locator_ = [member](void* record) -> void* { return &(static_cast<Record*>(record)->*member).crit; };
+    b->criterionLocator_ = [member](void* record) -> void* {
+        return &(static_cast<Record*>(record)->*member);
+    };
     b->data_ = base;
     return b;
 }

@@ -97,7 +97,8 @@ public:
     bool isCurrentEditField() const;
     bool fieldSetFocus(int16_t focusType);
     bool fieldValidate(bool showMessages, bool addIsValid, bool shallow);
-    bool moveDataFromControl(bool force);
+    // Stores the text's value in the bound field; true when that changed the record.
+    virtual bool moveDataFromControl(bool force);
     bool fieldExit(bool validate, bool showMessages, int16_t exitCode, bool addIsValid, bool doExit);
 
     // ---- Keys

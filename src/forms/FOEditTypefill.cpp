@@ -31,6 +31,8 @@ constexpr int16_t kOwnerKeepsList = 3;
 // A criteria field whose typed text is searched in the criteria list's own list (and may be added to it).
 constexpr uint32_t kStyleSearchCritList = 0x1000;
 constexpr int16_t kNamesEmployeeView = 3;
+// A criteria field that does not run its criteria list's chooser for several entries.
+constexpr uint32_t kStyleNoChooser = 0x2000;
 
 QString warningText(int32_t index) {
     return GetIndNSString(kGroupWarnings, static_cast<uint16_t>(index));
@@ -343,6 +345,26 @@ bool FOEditTypefill::convertFieldString(FormFieldValue& value, const QString& te
     }
     value = n;
     return n != before || !current;
+}
+
+bool FOEditTypefill::moveDataFromControl(bool force) {
+    bool changed = FOEdit::moveDataFromControl(force);
+    if (!(changed || force) || !isCrit_ || !list_.critRes || !(style() & EditStyle::kTypeAhead) ||
+        (style() & kStyleNoChooser) || !dataBinder())
+        return changed;
+    auto* crit = static_cast<EdListCritType*>(dataBinder()->criterionIn());
+    if (!crit || crit->crit != kEdListCritSeveral)
+        return changed;
+    // A criterion just set to several entries has no entry set yet: it starts empty, keeping its kind.
+    if (!crit->selection)
+        crit->selection = std::make_shared<EdListSelType>();
+    bool chosen = false;
+    EdListSelType result =
+        list_.critRes->critResChosen(crit->crit, window(), *crit->selection, &chosen, true);
+    *crit->selection = std::move(result);
+    if (chosen && !changed)
+        tellProc(EditNotify::kChanged, objID());
+    return changed || chosen;
 }
 
 void FOEditTypefill::itemSelected(const QString& text) {

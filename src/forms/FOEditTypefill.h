@@ -70,6 +70,9 @@ public:
     bool setFieldFromIHAScrap(bool test) override;
     // A list notice for the bound entry: with changed the new number is stored.
     void updateFieldIfMatch(int16_t recNum, bool changed, int16_t newRecNum);
+    // Stores the value; a criteria field whose criterion now holds several entries then lets the user
+    // tick them (its criteria list's chooser), and a changed choice counts as a change.
+    bool moveDataFromControl(bool force) override;
 
 protected:
     bool validateFieldString(QString& text, bool showMessages, bool addIsValid) override;

@@ -52,6 +52,8 @@ public:
     FormWord tableProc(PeloraTable* table, int16_t message, int16_t part, FormWord p, FormWord q);
 
     bool isTableObject() const override { return true; }
+    // Accessibility clients see one row per body row.
+    int32_t accessibleRowCount() const override { return numberOfRows(); }
 
     PeloraTable* peloraTable() const { return table_.get(); }
     const FOTableClientProc& bodyProc() const { return bodyProc_; }

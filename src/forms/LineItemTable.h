@@ -390,6 +390,15 @@ struct TableTitleLine {
     int16_t just = 1;
 };
 std::vector<TableTitleLine> TableHeaderLayout(const PeloraTable* table);
+// The record a row shows: the open row's edit buffer, else the row read into the scratch record (valid until
+// the next read); *blank gets the row's blank-cell bits. Null without a record.
+TableRowBuffer* TableShownRecord(PeloraTable* table, int32_t row, uint32_t* blank);
+// The text the cell of column `index` shows for the row's record; none for a check column or a cell that
+// shows nothing.
+std::optional<QString> TableCellShownText(PeloraTable* table, int32_t row, size_t index,
+                                          TableRowBuffer* record);
+// A check column's state in the record (0 clear, 1 checked, 2 the second mark).
+int32_t TableCellCheckState(const PeloraTableField& field, TableRowBuffer* record);
 // List messages 3 (one line of rows) and 5 (erase an area).
 bool TableDrawLine(PeloraTable* table, const ListObjDrawHelper& helper);
 void TableEraseArea(PeloraTable* table, const QRectF& area);

@@ -444,6 +444,50 @@ void TableDraw(PeloraTable* t, const QRectF& update) {
     }
 }
 
+TableRowBuffer* TableShownRecord(PeloraTable* t, int32_t row, uint32_t* blank) {
+    const bool open = row == t->textRow && t->curRowIsOpen;
+    TableRowBuffer* record = open ? t->hElementData.get() : t->hTempData.get();
+    if (blank)
+        *blank = 0;
+    if (!record || open)
+        return record;
+    record->clear();
+    const FormWord flags = t->tell(TableMsg::kReadRow, TablePart::kBody, row, t->bufferWord(record));
+    if (blank && (flags & TableMsg::kRowHasBlankCells))
+        t->tell(TableMsg::kBlankCells, TablePart::kBody, reinterpret_cast<FormWord>(blank),
+                t->bufferWord(record));
+    return record;
+}
+
+std::optional<QString> TableCellShownText(PeloraTable* t, int32_t row, size_t index, TableRowBuffer* record) {
+    if (!record || index >= t->fields().size())
+        return std::nullopt;
+    const PeloraTableField& f = t->fields()[index];
+    FormObj* editor = f.formObj.get();
+    if (f.isCheck() || !editor || !editor->dataBinder())
+        return std::nullopt;
+    FieldFormat format;
+    format.fieldType = f.fieldType;
+    if (!editor->getMoreData(&format)) {
+        const FormWord flags = t->tell(TableMsg::kCellFormat, TablePart::kBody, row, FormWord(index));
+        if (flags == -1)
+            return std::nullopt;
+        format.flags = uint32_t(flags);
+    }
+    const auto v = editor->dataBinder()->value(record->ref());
+    return v ? BuildTypedFieldString(*v, format) : std::nullopt;
+}
+
+int32_t TableCellCheckState(const PeloraTableField& f, TableRowBuffer* record) {
+    FormObj* editor = f.formObj.get();
+    if (!f.isCheck() || !record || !editor || !editor->dataBinder())
+        return 0;
+    const auto v = editor->dataBinder()->value(record->ref());
+    const int32_t* state = v ? std::get_if<int32_t>(&*v) : nullptr;
+    const bool* flag = v ? std::get_if<bool>(&*v) : nullptr;
+    return state ? *state : flag && *flag ? 1 : 0;
+}
+
 bool TableDrawLine(PeloraTable* t, const ListObjDrawHelper& h) {
     const bool answer = h.updateBounds.isNull();
     DrawContext* c = CurrentDrawContext();
@@ -451,18 +495,10 @@ bool TableDrawLine(PeloraTable* t, const ListObjDrawHelper& h) {
         return answer;
     const QRectF band = FOGetBorderlessRect(h.lineRect, kRowBorderStyle);
     const bool open = h.element == t->textRow && t->curRowIsOpen;
-    TableRowBuffer* record = open ? t->hElementData.get() : t->hTempData.get();
+    uint32_t blank = 0;
+    TableRowBuffer* record = TableShownRecord(t, h.element, &blank);
     if (!record)
         return answer;
-    uint32_t blank = 0;
-    if (!open) {
-        record->clear();
-        const FormWord flags =
-            t->tell(TableMsg::kReadRow, TablePart::kBody, h.element, t->bufferWord(record));
-        if (flags & TableMsg::kRowHasBlankCells)
-            t->tell(TableMsg::kBlankCells, TablePart::kBody, reinterpret_cast<FormWord>(&blank),
-                    t->bufferWord(record));
-    }
     const int16_t lastVisible = t->lastVisField();
     double x = band.left();
     const auto& fields = t->fields();
@@ -479,21 +515,7 @@ bool TableDrawLine(PeloraTable* t, const ListObjDrawHelper& h) {
         if (open && editor && !f.grayColumn) {
             editor->draw(t->window, cell);
         } else {
-            std::optional<QString> text;
-            if (!f.isCheck() && editor && editor->dataBinder()) {
-                FieldFormat format;
-                format.fieldType = f.fieldType;
-                bool shown = true;
-                if (!editor->getMoreData(&format)) {
-                    const FormWord flags =
-                        t->tell(TableMsg::kCellFormat, TablePart::kBody, h.element, FormWord(i));
-                    shown = flags != -1;
-                    format.flags = uint32_t(flags);
-                }
-                if (shown)
-                    if (auto v = editor->dataBinder()->value(record->ref()))
-                        text = BuildTypedFieldString(*v, format);
-            }
+            const std::optional<QString> text = TableCellShownText(t, h.element, i, record);
             if (h.needsErasing) {
                 fill(cell, t->brushColorID);
                 DrawStripe(*t, h.element);
@@ -501,11 +523,8 @@ bool TableDrawLine(PeloraTable* t, const ListObjDrawHelper& h) {
             const bool blankCell = i < 32 && (blank & (1u << i));
             if ((text || f.isCheck()) && !blankCell) {
                 if (f.isCheck()) {
-                    if (!cell.isEmpty() && editor && editor->dataBinder()) {
-                        const auto v = editor->dataBinder()->value(record->ref());
-                        const int32_t* state = v ? std::get_if<int32_t>(&*v) : nullptr;
-                        const bool* flag = v ? std::get_if<bool>(&*v) : nullptr;
-                        const int32_t s = state ? *state : flag && *flag ? 1 : 0;
+                    if (!cell.isEmpty()) {
+                        const int32_t s = TableCellCheckState(f, record);
                         if (s != 0)
                             DrawCheckInRect(*c->painter, cell,
                                             CheckMarkForStyle(int16_t(

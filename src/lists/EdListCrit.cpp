@@ -7,6 +7,7 @@
 #include "lists/EdListIndex.h"
 #include "lists/EdListMerge.h"
 #include "lists/EdListSearch.h"
+#include "lists/EdListSelect.h"
 #include "records/ByteOrder.h"
 
 #include <QDebug>
@@ -495,6 +496,66 @@ int32_t EdListResCritType::howMany(bool withEntries, bool doFiltered) const {
         }
     }
     return n;
+}
+
+std::vector<int16_t> EdListResCritType::entryRecNums(bool doFiltered) const {
+    std::vector<int16_t> rows;
+    if (!list_) {
+        return rows;
+    }
+    for (int16_t v : views_) {
+        // A view's entries follow each other in the main index from its first position on.
+        const int16_t first = v > 0 ? std::max<int16_t>(EdListFirstInView(list_, v), 0) : int16_t(0);
+        const int16_t entries = viewEntries(v, false);
+        for (int32_t p = first + 1; p <= first + entries && p <= list_->count; ++p) {
+            if (doFiltered && !EdListIsIndexActive(list_, int16_t(p), kEdListMainIndex)) {
+                continue;
+            }
+            const int16_t rec = EdListIndexToItem(list_, int16_t(p), kEdListMainIndex);
+            if (rec > 0) {
+                rows.push_back(rec);
+            }
+        }
+    }
+    return rows;
+}
+
+EdListSelType EdListResCritType::bitStringResToEdListSel(const EdListSelType& old,
+                                                         const TFBitMap& bits) const {
+    if (!list_) {
+        return EdListSelType();
+    }
+    TFBitMap inCrit = bits;
+    for (int32_t rec = 1; rec < inCrit.size(); ++rec) {
+        if (inCrit.GetBit(rec) && !critResItemInCrit(int16_t(rec), nullptr)) {
+            inCrit.ClearBit(rec);
+        }
+    }
+    return BitStringToEdListSel(list_, old, inCrit);
+}
+
+EdListSelType EdListResCritType::critResChosen(int16_t kind, TFWindowRef parent,
+                                               const EdListSelType& selection, bool* changed,
+                                               bool doFiltered) const {
+    if (changed) {
+        *changed = false;
+    }
+    if (kind != kEdListCritSeveral || !list_) {
+        return selection;
+    }
+    QString plural;
+    list_->proc(views_.empty() ? int16_t(0) : views_.front(), kEdProcGetListName,
+                reinterpret_cast<intptr_t>(&plural), 1, 0);
+    const auto withName = [&plural](uint16_t index) {
+        return GetIndNSString(kEdListSelectTexts, index).replace(QLatin1String("%1"), plural);
+    };
+    int16_t outcome = kEdListSelectCancelled;
+    EdListSelType chosen = EdListSelectMulti(*this, parent, selection, withName(kEdListSelectTitleText),
+                                             withName(kEdListSelectPromptText), &outcome, doFiltered);
+    if (changed) {
+        *changed = outcome == kEdListSelectChanged;
+    }
+    return chosen;
 }
 
 int16_t EdListResCritType::recNum(int32_t row, int16_t* view, bool doFiltered) const {

@@ -5,6 +5,7 @@
 // conversions between chosen entries and bit maps, combining and comparing them, and the criteria lists
 // (from 'ECRT' resources) that pop-ups and combo boxes show.
 
+#include "core/AlertService.h"
 #include "core/BitSet.h"
 #include "lists/EdList.h"
 #include "lists/EdListCritResult.h"
@@ -141,6 +142,18 @@ public:
     // the choice equal to the text, the first one `offset` steps on that is not the separator "-" (just
     // past the last choice: the first entry, as an item; before the first: 0).
     int32_t findCritResString(const QString& text, int32_t offset) const;
+
+    // The record number of every entry row in row order (the rows after the named choices; filtered:
+    // active entries only), found in one walk of each view.
+    std::vector<int16_t> entryRecNums(bool doFiltered) const;
+    // The selection a bit map of this criteria list's entries stands for: entries outside the criteria
+    // list are never chosen, whatever their bits say.
+    EdListSelType bitStringResToEdListSel(const EdListSelType& old, const TFBitMap& bits) const;
+    // The chooser of a criteria field: for kind 1 the several-entries window over this criteria list with
+    // the list's plural name in its texts; any other kind answers the selection unchanged. *changed tells
+    // whether the user's choice changed it.
+    EdListSelType critResChosen(int16_t kind, TFWindowRef parent, const EdListSelType& selection,
+                                bool* changed, bool doFiltered) const;
 
     // EdListCritResult.
     EdListType* critList() const override { return list_; }

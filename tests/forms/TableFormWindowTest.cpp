@@ -12,6 +12,7 @@
 #include "forms/FOSimple.h"
 #include "forms/FOTable.h"
 #include "forms/PickList.h"
+#include "forms/ui/FormsTableAccessible.h"
 #include "forms/ui/QtFormViewer.h"
 #include "forms/ui/QtFormWindowHost.h"
 #include "forms/ui/QtPickViewer.h"
@@ -21,6 +22,7 @@
 #include "records/TransactionRecords.h"
 #include "support/Screenshot.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -365,4 +367,66 @@ TEST_F(TableFormWindowTest, RowsTypedIntoTheTableAreRecordedAsLines) {
               DBReadRecord(*fresh, cAccountsTableID, kAccountRec, &back, QStringLiteral("recNum")));
     EXPECT_EQ(back.type, 3);
     EXPECT_EQ(back.fiDownloadMethod, 2);
+}
+
+TEST_F(TableFormWindowTest, AScreenReaderReadsEachCellWithItsRowAndColumn) {
+    InstallFormsTableAccessibility();
+    rows = {{QStringLiteral("Consulting"), DollarType(1200, 0, true)},
+            {QStringLiteral("Travel"), DollarType(86, 40, true)},
+            {QStringLiteral("Printing"), DollarType(19, 95, true)}};
+    form = FormWinCreate(nullptr, kFormID, clientProc(), FormDataRef::of(&account), 0, nullptr, 0, 0, nullptr,
+                         false, nullptr);
+    ASSERT_NE(form, nullptr);
+    window = qobject_cast<QWidget*>(FormWinGetWindow(form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* view = qobject_cast<QWidget*>(table->viewer());
+    ASSERT_NE(view, nullptr);
+
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(view);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->role(), QAccessible::Table);
+    QAccessibleTableInterface* cells = grid->tableInterface();
+    ASSERT_NE(cells, nullptr);
+    ASSERT_GE(cells->rowCount(), 3);
+    ASSERT_EQ(cells->columnCount(), 2);
+    EXPECT_EQ(grid->childCount(), cells->rowCount());
+
+    // Every row: a row that says "test", holding its cells; each cell says what the grid shows in it and
+    // where it stands. The open row (the first) shows its edit buffer, the others their stored lines.
+    const QString want[3][2] = {{QStringLiteral("Consulting"), QStringLiteral("1,200.00")},
+                                {QStringLiteral("Travel"), QStringLiteral("86.40")},
+                                {QStringLiteral("Printing"), QStringLiteral("19.95")}};
+    for (int r = 0; r < 3; ++r) {
+        QAccessibleInterface* row = grid->child(r);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->text(QAccessible::Name), QStringLiteral("test"));
+        EXPECT_EQ(grid->indexOfChild(row), r);
+        ASSERT_EQ(row->childCount(), 2);
+        for (int c = 0; c < 2; ++c) {
+            SCOPED_TRACE(r * 10 + c);
+            QAccessibleInterface* cell = cells->cellAt(r, c);
+            ASSERT_NE(cell, nullptr);
+            EXPECT_EQ(row->child(c), cell);
+            EXPECT_EQ(cell->role(), QAccessible::Cell);
+            EXPECT_EQ(cell->text(QAccessible::Name).remove(QLatin1Char('$')), want[r][c]);
+            QAccessibleTableCellInterface* place = cell->tableCellInterface();
+            ASSERT_NE(place, nullptr);
+            EXPECT_EQ(place->rowIndex(), r);
+            EXPECT_EQ(place->columnIndex(), c);
+            EXPECT_EQ(place->table(), grid);
+            EXPECT_EQ(cell->parent(), row);
+            EXPECT_EQ(row->indexOfChild(cell), c);
+            EXPECT_TRUE(view->rect().translated(view->mapToGlobal(QPoint(0, 0))).intersects(cell->rect()));
+        }
+    }
+    EXPECT_FALSE(cells->columnDescription(0).isEmpty());
+    EXPECT_EQ(cells->cellAt(cells->rowCount(), 0), nullptr);
+    EXPECT_EQ(cells->cellAt(0, 2), nullptr);
+
+    // Press selects the first row's first field.
+    table->peloraTable()->selectRow(2, true, -1);
+    ASSERT_NE(grid->actionInterface(), nullptr);
+    grid->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(table->peloraTable()->textRow, 0);
+    EXPECT_TRUE(cells->isRowSelected(0));
 }

@@ -13,12 +13,15 @@
 #include "lists/EdListCrit.h"
 #include "lists/EdListEdit.h"
 #include "lists/EdListName.h"
+#include "lists/EdListSelect.h"
 #include "lists/EmpList.h"
 #include "lists/NameHooks.h"
 #include "payroll/EmpData.h"
 #include "prefs/Prefs.h"
 #include "transactions/NameTrans.h"
 #include "users/UsersMgr.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -249,6 +252,70 @@ TEST_F(TypefillTest, ACriteriaFieldWithTheSearchStyleChecksAndAddsEntriesOfItsLi
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->value(u"name").toString(), QStringLiteral("Northwind"));
     EXPECT_EQ(stored->value(u"type").toInt(), 0);
+}
+
+TEST_F(TypefillTest, ChoosingSeveralEntriesInACriteriaFieldLetsTheUserTickThem) {
+    EdListResCritType crit;
+    ASSERT_TRUE(crit.loadDefaultCritResource(kNamesListID, 1));
+    struct Report {
+        EdListCritType customers;
+    } report;
+    // The window ticks the first row and confirms; it is told the customers' rows.
+    std::vector<int16_t> rowsShown;
+    int windows = 0;
+    const EdListSelectRunner previous = EdListSetSelectRunner([&](EdListSelect& data, TFWindowRef) {
+        ++windows;
+        rowsShown = data.rows;
+        EdListSelectClickRow(data, 0, true);
+        return int32_t(kOKButtonID);
+    });
+    const auto make = [&](uint32_t extraStyle) {
+        FormObjInit init;
+        init.id = 22;
+        init.style = 37 | extraStyle;
+        init.rect = {0, 0, 160, 20};
+        init.proc = [this](FormObj*, int16_t message, FormWord, FormWord, FormWord) -> FormWord {
+            sent.push_back(message);
+            return 0;
+        };
+        init.dataBinder = FODataBinder::criterionBinder(&Report::customers, QStringLiteral("customers"),
+                                                        FormDataRef::of(&report));
+        FOEditParams params;
+        params.fieldType = 37;
+        params.typefill = true;
+        params.formatInfo = static_cast<const EdListResCritType*>(&crit);
+        field = FOEditTypefill::make(init, params);
+        field->show();
+        field->fieldSetFocus(2);
+    };
+    make(0);
+    // "Multiple customers..." makes the criterion one of several entries and opens the window at once; the
+    // ticked customer becomes its entry set and the owner hears of the change.
+    EXPECT_TRUE(enter(QStringLiteral("Multiple customers...")));
+    EXPECT_EQ(report.customers.crit, kEdListCritSeveral);
+    EXPECT_EQ(windows, 1);
+    EXPECT_EQ(rowsShown, (std::vector<int16_t>{2, 1, 5})); // by name: Harbor, Riverside and its job
+    ASSERT_TRUE(report.customers.selection);
+    ASSERT_EQ(report.customers.selection->items.size(), 1u);
+    EXPECT_EQ(report.customers.selection->items[0].item, 2);
+    EXPECT_NE(std::find(sent.begin(), sent.end(), EditNotify::kChanged), sent.end());
+    // Leaving it again unchanged asks nothing; another choice keeps the entry set as it was.
+    field->fieldSetFocus(2);
+    EXPECT_TRUE(enter(QStringLiteral("Multiple customers...")));
+    EXPECT_EQ(windows, 1);
+    field->fieldSetFocus(2);
+    EXPECT_TRUE(enter(QStringLiteral("All customers")));
+    EXPECT_EQ(report.customers.crit, kEdListCritAll);
+    EXPECT_EQ(windows, 1);
+
+    // A field with the no-chooser style stores the kind alone.
+    report = Report();
+    make(0x2000);
+    EXPECT_TRUE(enter(QStringLiteral("Multiple customers...")));
+    EXPECT_EQ(report.customers.crit, kEdListCritSeveral);
+    EXPECT_EQ(windows, 1);
+    EXPECT_FALSE(report.customers.selection);
+    EdListSetSelectRunner(previous);
 }
 
 TEST_F(TypefillTest, AMissingParentIsNamedWithTheWholeText) {

@@ -3,10 +3,12 @@
 #include "lists/EdListCrit.h"
 #include "lists/EdListFlatKinds.h"
 #include "lists/EdListPopup.h"
+#include "lists/EdListSelect.h"
 #include "lists/ElfList.h"
 #include "records/ByteOrder.h"
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -408,4 +410,113 @@ TEST_F(Criteria, FilteredListsAreSharedAndFollowEveryChange) {
     // The last client to go unregisters it.
     first.reset();
     EXPECT_EQ(ships->elfLists.size(), 1u);
+}
+
+namespace {
+
+// A runner that does in the window what the test says, then closes it with the given object.
+struct ScriptedSelectWindow {
+    std::function<void(EdListSelect&)> ticks;
+    int32_t closeWith = kEdListSelectOK;
+    int runs = 0;
+    EdListSelect seen;
+    EdListSelectRunner previous;
+    ScriptedSelectWindow() {
+        previous = EdListSetSelectRunner([this](EdListSelect& data, TFWindowRef) {
+            ++runs;
+            if (ticks) {
+                ticks(data);
+            }
+            seen = data;
+            return closeWith;
+        });
+    }
+    ~ScriptedSelectWindow() { EdListSetSelectRunner(std::move(previous)); }
+};
+
+std::vector<int16_t> Chosen(const EdListSelType& sel) {
+    std::vector<int16_t> out;
+    for (const EdListSelItemType& item : sel.items) {
+        out.push_back(item.item);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(Criteria, TheSeveralEntriesChooserAnswersTheTickedEntriesAndWhetherTheyChanged) {
+    SeedShips(5);
+    Open();
+    EdListType* ships = gpShipList();
+    EdListResCritType crits;
+    ASSERT_TRUE(crits.loadDefaultCritResource(kShipListID, 0));
+    const EdListSelType start = *Several({2, 3}, ships).selection;
+    ScriptedSelectWindow window;
+
+    // Other kinds never open the window.
+    bool changed = true;
+    EXPECT_EQ(crits.critResChosen(kEdListCritAll, nullptr, start, &changed, true), start);
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(window.runs, 0);
+
+    // The rows are the entries alone; the highest record number can be ticked; a drag gives the rows it
+    // passes the state its first row took.
+    window.ticks = [](EdListSelect& data) {
+        ASSERT_EQ(data.rows, (std::vector<int16_t>{1, 2, 3, 4, 5}));
+        EXPECT_TRUE(EdListSelectRowChosen(data, 1));
+        EXPECT_FALSE(EdListSelectRowChosen(data, 3));
+        EXPECT_TRUE(EdListSelectClickRow(data, 4, true));
+        EXPECT_TRUE(EdListSelectClickRow(data, 1, true));  // a new drag from a ticked row clears...
+        EXPECT_TRUE(EdListSelectClickRow(data, 2, false)); // ...and leaves the next one clear too
+        EXPECT_FALSE(EdListSelectClickRow(data, 2, false));
+        EXPECT_TRUE(EdListSelectClickRow(data, 0, true));
+        EXPECT_FALSE(EdListSelectClickRow(data, 7, true));
+    };
+    EXPECT_EQ(Chosen(crits.critResChosen(kEdListCritSeveral, nullptr, start, &changed, true)),
+              (std::vector<int16_t>{1, 5}));
+    EXPECT_TRUE(changed);
+    EXPECT_TRUE(window.seen.title.startsWith(QLatin1String("Select")));
+    EXPECT_TRUE(window.seen.prompt.startsWith(QLatin1String("Click the")));
+
+    // OK without a change, and a cancel, answer the selection as it was.
+    for (const int32_t close : {kEdListSelectOK, int32_t{52}}) {
+        SCOPED_TRACE(close);
+        window.ticks = [](EdListSelect& data) {
+            EdListSelectClickRow(data, 0, true);
+            EdListSelectClickRow(data, 0, true);
+        };
+        window.closeWith = close;
+        int16_t outcome = -1;
+        EXPECT_EQ(Chosen(EdListSelectMulti(crits, nullptr, start, QString(), QString(), &outcome, true)),
+                  (std::vector<int16_t>{2, 3}));
+        EXPECT_EQ(outcome, close == kEdListSelectOK ? kEdListSelectUnchanged : kEdListSelectCancelled);
+    }
+}
+
+TEST_F(Criteria, TheChooserHidesInactiveEntriesWhenFilteredAndCutsItsTexts) {
+    ShipEdList prototype;
+    for (int i = 1; i <= 3; ++i) {
+        Ship ship = Named<Ship>(QStringLiteral("Ship %1").arg(i));
+        ship.SetIsHidden(i == 2);
+        store.put(prototype, i, ship);
+    }
+    Open();
+    EdListResCritType crits;
+    ASSERT_TRUE(crits.loadDefaultCritResource(kShipListID, 0));
+    const EdListSelType none;
+    const QString longTitle(60, QLatin1Char('t'));
+    const QString longPrompt = QString(300, QLatin1Char('p'));
+    EXPECT_EQ(EdListSelectMake(crits, none, longTitle, longPrompt, true).rows, (std::vector<int16_t>{1, 3}));
+    const EdListSelect all = EdListSelectMake(crits, none, longTitle, longPrompt, false);
+    EXPECT_EQ(all.rows, (std::vector<int16_t>{1, 2, 3}));
+    EXPECT_EQ(all.title.size(), kEdListSelectTitleChars);
+    EXPECT_EQ(all.prompt.size(), kEdListSelectPromptChars);
+    EXPECT_EQ(all.bits.size(), 4);
+
+    // Without a window nothing opens and nothing changes.
+    const EdListSelectRunner previous = EdListSetSelectRunner(nullptr);
+    bool changed = true;
+    EXPECT_EQ(crits.critResChosen(kEdListCritSeveral, nullptr, none, &changed, true), none);
+    EXPECT_FALSE(changed);
+    EdListSetSelectRunner(previous);
 }

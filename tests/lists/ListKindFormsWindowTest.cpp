@@ -11,6 +11,7 @@
 #include "core/DateExt.h"
 #include "core/Progress.h"
 #include "entries/EdListEditForm.h"
+#include "entries/EdListSelectForm.h"
 #include "entries/ListKindForms.h"
 #include "forms/FODrawn.h"
 #include "forms/FOEdit.h"
@@ -27,6 +28,7 @@
 #include "forms/ui/QtPickViewer.h"
 #include "kit/QtWindowGlue.h"
 #include "lists/EdListClass.h"
+#include "lists/EdListCrit.h"
 #include "lists/EdListEdit.h"
 #include "lists/EdListMReports.h"
 #include "lists/EdListMTrans.h"
@@ -47,6 +49,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -575,3 +579,154 @@ TEST_F(ListKindFormsWindowTest, ThePicturesOfTheClassTermsAndMemorizedForms) {
 }
 
 } // namespace
+
+// ---- Several entries
+
+namespace {
+
+class SelectSeveralWindowTest : public ListKindFormsWindowTest {
+protected:
+    void SetUp() override {
+        ListKindFormsWindowTest::SetUp();
+        previous = EdListSetSelectRunner(EdListSelectRunForm);
+        // Consulting, its subclass Design, the inactive Retail and Zeta, the highest record number.
+        store::Context& c = *doc->managedObjectContext();
+        struct C {
+            int recNum;
+            const char* name;
+            int parent;
+            bool hidden;
+        };
+        for (const C& k : {C{1, "Consulting", 0, false}, C{2, "Design", 1, false}, C{3, "Retail", 0, true},
+                           C{4, "Zeta", 0, false}}) {
+            store::ObjectPtr o = c.insert(QStringLiteral("classes"));
+            o->setValue(u"recNum", k.recNum);
+            o->setValue(u"name", QString::fromLatin1(k.name));
+            o->setValue(u"hidden", k.hidden);
+            if (k.parent != 0) {
+                o->setValue(u"subLevel", 1);
+                o->setToOne(u"parentMO", RecNumToObject(QStringLiteral("classes"), c, k.parent));
+            }
+        }
+        ASSERT_TRUE(c.save());
+        Reload();
+        ASSERT_TRUE(crits.loadDefaultCritResource(kClassesListID, 0));
+    }
+    void TearDown() override {
+        EdListSetSelectRunner(previous);
+        ListKindFormsWindowTest::TearDown();
+    }
+    // Runs `inWindow` once the modal window is up, then answers what the chooser answered.
+    EdListSelType choose(const EdListSelType& start, bool* changed, const std::function<void()>& inWindow) {
+        bool shown = false;
+        QTimer driver;
+        driver.setInterval(10);
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                FormWinType* f = top->isVisible() ? FormWinFromWindow(top) : nullptr;
+                if (f && FormWinIsModal(f)) {
+                    form = f;
+                }
+            }
+            if (!form) {
+                return;
+            }
+            driver.stop();
+            window = qobject_cast<QWidget*>(FormWinGetWindow(form));
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+            shown = true;
+            inWindow();
+            form = nullptr;
+        });
+        driver.start();
+        EdListSelType chosen = crits.critResChosen(kEdListCritSeveral, nullptr, start, changed, true);
+        EXPECT_TRUE(shown);
+        QApplication::processEvents();
+        return chosen;
+    }
+    FOList* list() const { return dynamic_cast<FOList*>(obj(kEdListSelectListObj)); }
+    QWidget* listView() const { return list() ? qobject_cast<QWidget*>(list()->viewer()) : nullptr; }
+    // A row's centre in the list view's own coordinates.
+    QPoint rowPoint(int32_t row) const {
+        return (ListItemToRect(*list()->listObj(), row, 1, true).center() - list()->frameRect().topLeft())
+            .toPoint();
+    }
+    static std::vector<int16_t> entries(const EdListSelType& sel) {
+        std::vector<int16_t> out;
+        for (const EdListSelItemType& item : sel.items) {
+            out.push_back(item.item);
+        }
+        return out;
+    }
+
+    EdListResCritType crits;
+    EdListSelectRunner previous;
+};
+
+} // namespace
+
+TEST_F(SelectSeveralWindowTest, ClicksAndADragTickEntriesAndOKAnswersThem) {
+    EdListSelType start;
+    start.items.push_back({2, 0, 0});
+    bool changed = false;
+    const EdListSelType chosen = choose(start, &changed, [&] {
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Select Classes"));
+        EXPECT_EQ(FormWinGetObjTitle(form, kEdListSelectPromptObj),
+                  QStringLiteral("Click the Classes to include. Click again to leave one out."));
+        ASSERT_NE(list(), nullptr);
+        ASSERT_NE(listView(), nullptr);
+        // The inactive class is left out: Consulting, Design, Zeta.
+        ASSERT_EQ(list()->listObj()->totalItems, 3);
+        // A click ticks Zeta, the highest record number; a click on the ticked Design clears it.
+        QTest::mouseClick(listView(), Qt::LeftButton, {}, rowPoint(2));
+        QTest::mouseClick(listView(), Qt::LeftButton, {}, rowPoint(1));
+        // A drag from Consulting over Design ticks both.
+        QTest::mousePress(listView(), Qt::LeftButton, {}, rowPoint(0));
+        QTest::mouseMove(listView(), rowPoint(1));
+        QTest::mouseRelease(listView(), Qt::LeftButton, {}, rowPoint(1));
+        QApplication::processEvents();
+        // A larger window moves the buttons with its corner and grows the list by as much.
+        const QRectF listBefore = list()->frameRect();
+        const QRectF okBefore = obj(kOKButtonID)->rect();
+        window->resize(window->size() + QSize(80, 40));
+        QApplication::processEvents();
+        EXPECT_EQ(obj(kOKButtonID)->rect(), okBefore.translated(80, 40));
+        EXPECT_EQ(list()->frameRect(), listBefore.adjusted(0, 0, 80, 40));
+        clickOK();
+    });
+    EXPECT_EQ(entries(chosen), (std::vector<int16_t>{1, 2, 4}));
+    EXPECT_TRUE(changed);
+    failShown();
+}
+
+TEST_F(SelectSeveralWindowTest, CancelOrAnUnchangedOKKeepsTheSelection) {
+    EdListSelType start;
+    start.items.push_back({4, 0, 0});
+    for (const bool ok : {true, false}) {
+        SCOPED_TRACE(ok);
+        bool changed = true;
+        const EdListSelType chosen = choose(start, &changed, [&] {
+            // Ticked and cleared again.
+            QTest::mouseClick(listView(), Qt::LeftButton, {}, rowPoint(0));
+            if (ok) {
+                QTest::mouseClick(listView(), Qt::LeftButton, {}, rowPoint(0));
+                clickOK();
+            } else {
+                QTest::mouseClick(widget<QPushButton>(kCancelButtonID), Qt::LeftButton);
+            }
+        });
+        EXPECT_EQ(entries(chosen), (std::vector<int16_t>{4}));
+        EXPECT_FALSE(changed);
+    }
+}
+
+TEST_F(SelectSeveralWindowTest, ThePictureOfTheWindow) {
+    EdListSelType start;
+    start.items.push_back({1, 0, 0});
+    start.items.push_back({4, 0, 0});
+    bool changed = false;
+    choose(start, &changed, [&] {
+        picture(QStringLiteral("select_several_form.png"));
+        clickOK();
+    });
+}
