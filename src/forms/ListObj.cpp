@@ -357,11 +357,14 @@ void ListDestroy(ListObj& l) {
 }
 
 void ListShow(ListObj& l) {
-    if (!l.view || !l.view->isHidden())
+    if (!l.view)
         return;
-    l.view->setHidden(false);
+    // A bar the list needed while its window was not yet shown appears with the list.
     if (l.sbVisible && l.hVScroll)
         l.hVScroll->setVisible(true);
+    if (!l.view->isHidden())
+        return;
+    l.view->setHidden(false);
     redisplay(l);
 }
 
@@ -442,12 +445,14 @@ void ListFixScrollBar(ListObj& l) {
     const QRectF frame = l.hVScroll->frame();
     l.hVScroll->setFrame(QRectF(l.listRect.right() - frame.width(), l.listRect.y(),
                                 l.hVScroll->scrollerWidth(), l.listRect.height()));
-    if (viewVisible(l) && !l.sbVisible) {
+    // The owner told of the bar lays its columns out beside it, so the bar counts as shown by then.
+    const bool appears = viewVisible(l) && !l.sbVisible;
+    l.sbVisible = true;
+    if (appears) {
         l.hVScroll->setVisible(true);
         redisplay(l);
         l.send(kListScrollBarShown, 1);
     }
-    l.sbVisible = true;
 }
 
 void ListActivate(ListObj& l, bool on) {

@@ -64,8 +64,10 @@ protected:
         c.totalItems = items;
         c.style = style;
         c.view = &view;
-        c.proc = [this](ListObj*, int16_t m, FormWord a, FormWord b, FormWord) -> FormWord {
+        c.proc = [this](ListObj* self, int16_t m, FormWord a, FormWord b, FormWord) -> FormWord {
             msgs.push_back({m, a, b});
+            if (m == kListScrollBarShown && self)
+                barShownWhenTold.push_back(self->sbVisible);
             return m == kListTrackItem ? trackAnswer : 0;
         };
         if (withBar)
@@ -96,6 +98,7 @@ protected:
     FakeScrollBar* bar = nullptr;
     uint32_t barFlags = 0;
     std::vector<Msg> msgs;
+    std::vector<bool> barShownWhenTold;
     FormWord trackAnswer = 0;
 };
 
@@ -168,6 +171,23 @@ TEST_F(ListObjTest, ScrollBarFollowsTheFilledRows) {
     EXPECT_EQ(l->currentTopRow, 0);
     EXPECT_FALSE(l->sbVisible);
     EXPECT_EQ(of(kListScrollBarShown).back().a, 0);
+}
+
+TEST_F(ListObjTest, TheOwnerToldOfTheBarFindsItShownAndABarNeededEarlierAppearsWithTheList) {
+    // The owner lays its columns out beside the bar when told, so the list already counts it as shown.
+    auto l = make(5);
+    ListObjItemAdded(*l, 5, 20, false);
+    EXPECT_EQ(barShownWhenTold, std::vector<bool>{true});
+
+    // A bar needed while the view was hidden shows once the list is shown, even by way of a view that was
+    // made visible before the list was told.
+    view.hidden = true;
+    auto hidden = make(30);
+    EXPECT_TRUE(hidden->sbVisible);
+    bar->visible = false; // as a window's widget is until the window shows
+    view.hidden = false;
+    ListShow(*hidden);
+    EXPECT_TRUE(bar->visible);
 }
 
 TEST_F(ListObjTest, InsertsBeforeTheSelectionKeepTheSameItems) {
