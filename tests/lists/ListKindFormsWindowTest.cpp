@@ -186,6 +186,27 @@ protected:
         ASSERT_TRUE(testsupport::SaveScreenshot(window, {}, path, true)) << path.toStdString();
     }
 
+    // Calls `act` once a modal form window is up, with `form` and `window` set to it.
+    void onModalForm(QTimer& driver, std::function<void()> act) {
+        driver.setInterval(10);
+        QObject::connect(&driver, &QTimer::timeout, [this, &driver, act = std::move(act)] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                FormWinType* f = top->isVisible() ? FormWinFromWindow(top) : nullptr;
+                if (f && FormWinIsModal(f)) {
+                    form = f;
+                }
+            }
+            if (!form) {
+                return;
+            }
+            driver.stop();
+            window = qobject_cast<QWidget*>(FormWinGetWindow(form));
+            act();
+            form = nullptr;
+        });
+        driver.start();
+    }
+
     ScriptedAlertPresenter alerts;
     UsAmountFormats formats;
     FormWinType* form = nullptr;
@@ -501,19 +522,7 @@ TEST_F(ListKindFormsWindowTest, TheGroupDateIsAskedInItsOwnForm) {
         SCOPED_TRACE(ok);
         bool shown = false;
         QTimer driver;
-        driver.setInterval(10);
-        QObject::connect(&driver, &QTimer::timeout, [&] {
-            for (QWidget* top : QApplication::topLevelWidgets()) {
-                FormWinType* f = top->isVisible() ? FormWinFromWindow(top) : nullptr;
-                if (f && FormWinIsModal(f)) {
-                    form = f;
-                }
-            }
-            if (!form) {
-                return;
-            }
-            driver.stop();
-            window = qobject_cast<QWidget*>(FormWinGetWindow(form));
+        onModalForm(driver, [&] {
             shown = true;
             EXPECT_EQ(FormWinGetObjTitle(form, 9301), QStringLiteral("Enter the transactions of Bills on"));
             type(9302, QStringLiteral("02/28/2025"));
@@ -522,9 +531,7 @@ TEST_F(ListKindFormsWindowTest, TheGroupDateIsAskedInItsOwnForm) {
             } else {
                 QTest::mouseClick(widget<QPushButton>(kCancelButtonID), Qt::LeftButton);
             }
-            form = nullptr;
         });
-        driver.start();
         DateType date = DateType(1, 1, 125);
         EXPECT_EQ(MTransAskGroupDateInForm(QStringLiteral("Enter the transactions of Bills on"), date), ok);
         EXPECT_TRUE(shown);
@@ -620,25 +627,11 @@ protected:
     EdListSelType choose(const EdListSelType& start, bool* changed, const std::function<void()>& inWindow) {
         bool shown = false;
         QTimer driver;
-        driver.setInterval(10);
-        QObject::connect(&driver, &QTimer::timeout, [&] {
-            for (QWidget* top : QApplication::topLevelWidgets()) {
-                FormWinType* f = top->isVisible() ? FormWinFromWindow(top) : nullptr;
-                if (f && FormWinIsModal(f)) {
-                    form = f;
-                }
-            }
-            if (!form) {
-                return;
-            }
-            driver.stop();
-            window = qobject_cast<QWidget*>(FormWinGetWindow(form));
+        onModalForm(driver, [&] {
             EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
             shown = true;
             inWindow();
-            form = nullptr;
         });
-        driver.start();
         EdListSelType chosen = crits.critResChosen(kEdListCritSeveral, nullptr, start, changed, true);
         EXPECT_TRUE(shown);
         QApplication::processEvents();
