@@ -5,6 +5,7 @@
 #include "app/SingleInstance.h"
 #include "app/WinGlue.h"
 #include "app/ui/AppShellUI.h"
+#include "app/ui/BackupWindows.h"
 #include "app/ui/CompanyUI.h"
 #include "app/ui/InProductMessageWindow.h"
 #include "app/ui/MainMenus.h"
@@ -119,6 +120,7 @@ int main(int argc, char** argv) {
     InstallCompanyListServices();
     // The Help menu's technical-support command, and the message page after each launch.
     InstallTechSupportUI();
+    InstallSampleFileWarning();
     InstallInProductMessageUI(delegate);
     InstallAlertSounds();
     InstallWindowGlueUI();

@@ -112,6 +112,21 @@ TEST(BackupWindowsTest, TheSampleFileWarningBelongsToTheDocument) {
     EXPECT_FALSE(guard);
 }
 
+TEST(BackupWindowsTest, ASampleFilesNoticeBringsUpTheWarningForTheOpenCompany) {
+    InstallSampleFileWarning();
+    NotifyAll(true, u"TFIsSampleData"); // no company: nothing to warn about
+    TFCompanyFileDoc doc;
+    TFCompanyFileDoc::setCurrentDoc(&doc);
+    NotifyAll(true, u"TFIsSampleData");
+    ASSERT_EQ(doc.windowControllers().size(), 1u);
+    auto* warning = dynamic_cast<TFSampleFileWarningController*>(doc.windowControllers()[0]);
+    ASSERT_TRUE(warning);
+    EXPECT_EQ(warning->widget()->windowTitle(), QStringLiteral("Sample File"));
+    warning->close();
+    TFCompanyFileDoc::setCurrentDoc(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST(BackupWindowsTest, PasswordScreenshot) {
     DotMacPasswordWinCont window;
     window.show();

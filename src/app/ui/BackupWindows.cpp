@@ -172,6 +172,15 @@ TFSampleFileWarningController::TFSampleFileWarningController(TFCompanyFileDoc& d
     window->setFixedWidth(420);
 }
 
+void InstallSampleFileWarning() {
+    static const auto token =
+        NotificationCenter::defaultCenter().addObserver(u"TFIsSampleData", [](const TFNotice&) {
+            if (TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc())
+                TFSampleFileWarningController::showForDocument(*doc);
+        });
+    Q_UNUSED(token);
+}
+
 TFSampleFileWarningController* TFSampleFileWarningController::showForDocument(TFCompanyFileDoc& document) {
     auto* controller = new TFSampleFileWarningController(document);
     controller->setReleasedWhenClosed(true);

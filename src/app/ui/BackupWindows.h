@@ -97,3 +97,7 @@ public:
     // Makes the warning for the document and brings it to the front; released when it closes.
     static TFSampleFileWarningController* showForDocument(TFCompanyFileDoc& document);
 };
+
+// The open company's document answers "TFIsSampleData" (posted once a sample file's desktop is back) with
+// the warning.
+void InstallSampleFileWarning();
