@@ -37,6 +37,7 @@
 #include "forms/ui/QtPickViewer.h"
 #include "forms/ui/QtTabSetViewer.h"
 #include "kit/QtWindowGlue.h"
+#include "objects/NameObjectHooks.h"
 #include "printing/DrawingObjects.h"
 #include "printing/ui/FormViewUI.h"
 #include "printing/ui/ListPrintHostUI.h"
@@ -112,6 +113,7 @@ int main(int argc, char** argv) {
     ModuleRegistry::shared().provide("CQ_Init", [] { CQ_Init(); });
     TransRegisterListHooks();
     TimeRegisterListHooks();
+    ObjectsRegisterNameHooks();
     InstallFormsUI();
     // Form objects get Qt widgets (controls and pop-ups wrap the plain viewers, so they come after them);
     // edit fields, labels, buttons, check boxes, pictures and marks are made by their own classes.
