@@ -47,6 +47,7 @@
 #include "forms/ui/RegHostQt.h"
 #include "kit/QtWindowGlue.h"
 #include "kit/ToolbarWindow.h"
+#include "objects/NameObjectHooks.h"
 #include "printing/DrawingObjects.h"
 #include "printing/ui/FormViewUI.h"
 #include "printing/ui/ListPrintHostUI.h"
@@ -128,6 +129,7 @@ int main(int argc, char** argv) {
     ModuleRegistry::shared().provide("CQ_Init", [] { CQ_Init(); });
     TransRegisterListHooks();
     TimeRegisterListHooks();
+    ObjectsRegisterNameHooks();
     InstallFormsUI();
     // Form objects get Qt widgets (controls and pop-ups wrap the plain viewers, so they come after them);
     // edit fields, labels, buttons, check boxes, pictures and marks are made by their own classes.

@@ -15,6 +15,8 @@
 #include "forms/PickList.h"
 #include "lists/AccntServices.h"
 #include "lists/EdListAccnt.h"
+#include "lists/EdListCompanyStore.h"
+#include "lists/EdListDocument.h"
 #include "lists/EdListTypes.h"
 #include "lists/ItemRules.h"
 #include "prefs/Prefs.h"
@@ -37,6 +39,14 @@ constexpr int16_t kCustomLabelFirst = 14681;
 constexpr int16_t kCustomFieldFirst = 14691;
 constexpr int16_t kCustomDefineButton = 14701;
 constexpr int16_t kNoCustomFieldsMsg = 2075;
+constexpr int16_t kRenameInUseMsg = 2071;
+constexpr int16_t kDefinitionsChangedMsg = 2072;
+constexpr int16_t kDefineFieldsForm = 14710;
+constexpr int16_t kDefineLabelFirst = 14721;
+constexpr int16_t kDefineUseFirst = 14731;
+constexpr size_t kCustomFields = 5;
+constexpr int16_t kWarnCustomNoLabel = 608;
+constexpr int16_t kWarnCustomOnForm = 616;
 
 constexpr int16_t kWarnDepositAR = 60;
 constexpr int16_t kWarnGroupInGroup = 71;
@@ -74,6 +84,9 @@ constexpr int32_t kKeyReturn = 13;
 constexpr int32_t kKeyReturnCode = -2303;
 constexpr int32_t kKeyPrevCode = 4101;
 constexpr int32_t kKeyPrevCode2 = -2304;
+
+// The tax group footer's objects: its label, then the group's rate.
+constexpr int16_t kTaxFooterRate = 1;
 
 const int16_t kNewInvItemIDs[] = {931, 948, 934, 949, 936, 935};
 const int16_t kEditInvItemIDs[] = {932, 946, 933, 947, 929, 930};
@@ -125,6 +138,18 @@ void show(FormWinType* form, int16_t id, bool on) {
 
 void label(FormWinType* form, int16_t id, int16_t entry) {
     FormWinSetObjTitle(form, id, entry > 0 ? GetIndNSString(kLabels, uint16_t(entry)) : QString());
+}
+
+// The box as wide as its title, so a click beside the words does not toggle it.
+void fitToTitle(FormWinType* form, int16_t id) {
+    FormObj* o = FormWinGetObj(form, id);
+    double width = 0;
+    double height = 0;
+    if (o && o->preferredSize(&width, &height, false) && width > 0) {
+        QRectF r = o->rect();
+        r.setWidth(width);
+        o->setRect(r);
+    }
 }
 
 void defaultView(FormWinType* form, int16_t id, int16_t view) {
@@ -241,7 +266,10 @@ FormWord openForm(ItemsEdList* list, int16_t view, const EdListExtra* extra, TFW
     args.tag(9)
         .word(int32_t(sizeof(ItemTable)))
         .procedure(grid(TaxItemTableProc))
-        .procedure(FOTableClientProc());
+        .procedure(
+            FOTableClientProc([list, view](PeloraTable* table, int16_t message, FormWord p, FormWord q) {
+                return TaxItemFtrProc(list, view, table, message, p, q);
+            }));
     args.tag(9)
         .word(int32_t(sizeof(ItemTable)))
         .procedure(grid(GroupItemTableProc))
@@ -374,25 +402,179 @@ struct CustomValues {
     QString v0, v1, v2, v3, v4;
 };
 
-void ShowCustomFieldsProc(FormWinType* owner, ItemsEdList* list, IEdit& edit) {
+// The definition window's five labels and in-use boxes.
+struct CustomDefs {
+    QString l0, l1, l2, l3, l4;
+    bool u0 = false, u1 = false, u2 = false, u3 = false, u4 = false;
+    std::array<QString*, 5> labels() { return {&l0, &l1, &l2, &l3, &l4}; }
+    std::array<bool*, 5> inUse() { return {&u0, &u1, &u2, &u3, &u4}; }
+};
+
+using ItemSlots = std::array<int16_t, kEdListCustomFieldSlots>;
+
+// The display slots of the items' custom fields: the fields shown, in display order (-1 when none).
+ItemSlots itemSlots(const ItemsEdList* list) {
+    ItemSlots slots;
+    slots.fill(-1);
     const EdListView* v = list->View(0);
-    std::array<int16_t, 5> slots{};
-    bool any = false;
-    for (size_t slot = 0; slot < slots.size(); ++slot) {
+    for (size_t slot = 0; slot < kCustomFields; ++slot) {
         const int16_t k = v ? v->customFields[slot] : int16_t(-1);
-        slots[slot] = k >= 0 && k < 5 ? k : int16_t(-1);
-        any = any || slots[slot] >= 0;
+        slots[slot] = k >= 0 && k < int16_t(kCustomFields) ? k : int16_t(-1);
     }
-    if (!any) {
-        OneTimeMessage(kNoCustomFieldsMsg, FormWinGetWindow(owner));
+    return slots;
+}
+
+store::TFCoreDataAccess* documentAccess() {
+    EdListDocumentStore* store = EdListCurrentStore();
+    auto* c = store ? dynamic_cast<EdListCompanyConnection*>(&store->utilityConnection()) : nullptr;
+    return c ? &c->access() : nullptr;
+}
+
+// Writes the changed labels and the new display slots in one store transaction; the view's slots change
+// only once it committed.
+bool writeCustomDefinitions(ItemsEdList* list, const std::array<QString, kCustomFields>& labels,
+                            const std::array<bool, kCustomFields>& changed, const ItemSlots& slots) {
+    EdListDocumentStore* store = EdListCurrentStore();
+    store::TFCoreDataAccess* access = documentAccess();
+    if (!store || !access) {
+        return false;
     }
-    CustomValues values;
-    QString* fields[] = {&values.v0, &values.v1, &values.v2, &values.v3, &values.v4};
-    for (size_t slot = 0; slot < slots.size(); ++slot) {
-        if (slots[slot] >= 0) {
-            *fields[slot] = edit.custFieldData[size_t(slots[slot])];
+    store::BeginTransaction(*access);
+    bool written = true;
+    for (size_t n = 0; n < kCustomFields && written; ++n) {
+        written = !changed[n] || CustomDictChangeLabel(*access, kItemsListID, labels[n], int(n));
+    }
+    written = written && ELWriteCustFields(store, list, 0, slots);
+    const bool committed = !store::EndTransaction(*access, written).isSet() && written;
+    if (committed) {
+        list->View(0)->customFields = slots;
+    } else {
+        // A label renamed in memory before the failure: the stored dictionary is read again.
+        CustomDictInitMod(*access);
+    }
+    return committed;
+}
+
+// The definition window (form 14710); true when definitions changed and were stored.
+bool DefineCustomItemFieldsProc(FormWinType* owner, ItemsEdList* list) {
+    const ItemSlots before = itemSlots(list);
+    CustomDefs defs;
+    std::array<QString, kCustomFields> oldLabels;
+    std::array<bool, kCustomFields> oldInUse{};
+    for (size_t n = 0; n < kCustomFields; ++n) {
+        oldLabels[n] = CustomDictGetLabel(kItemsListID, int(n));
+        oldInUse[n] = std::find(before.begin(), before.end(), int16_t(n)) != before.end();
+        *defs.labels()[n] = oldLabels[n];
+        *defs.inUse()[n] = oldInUse[n];
+    }
+    FormBuildArgs args;
+    const std::array<QString CustomDefs::*, 5> labelMembers = {
+        &CustomDefs::l0, &CustomDefs::l1, &CustomDefs::l2, &CustomDefs::l3, &CustomDefs::l4};
+    const std::array<bool CustomDefs::*, 5> useMembers = {&CustomDefs::u0, &CustomDefs::u1, &CustomDefs::u2,
+                                                          &CustomDefs::u3, &CustomDefs::u4};
+    for (size_t n = 0; n < kCustomFields; ++n) {
+        args.tag(2).binder(FODataBinder::dataBinderWithData(labelMembers[n], QStringLiteral("label"), 30));
+        args.tag(6).binder(FODataBinder::dataBinderWithData(useMembers[n], QStringLiteral("inUse")));
+    }
+    int32_t result = 0;
+    FormWinProc proc = [&](FormWinType* form, int16_t message, FormObj*, int16_t id, FormWord, FormWord,
+                           FormWord) -> FormWord {
+        switch (message) {
+        case kFWRunning:
+            FormMgrSelectFirstObj(FormWinGetMgr(form), 0, kFocusTypeMove);
+            return 0;
+        case kFMObjChanged: {
+            if (id >= kDefineUseFirst && id < kDefineUseFirst + int16_t(kCustomFields)) {
+                const size_t n = size_t(id - kDefineUseFirst);
+                store::TFCoreDataAccess* access = documentAccess();
+                // A field a form style prints stays in use.
+                if (!*defs.inUse()[n] && access &&
+                    CustomDictFieldOnForm(*access, kItemsListID, kItemEntryBase + int(n), -1, QString())) {
+                    FormWinWarnMsg(form, id, kWarnGroup, kWarnCustomOnForm);
+                    *defs.inUse()[n] = true;
+                    FormWinRefreshObj(form, id);
+                }
+            } else if (id >= kDefineLabelFirst && id < kDefineLabelFirst + int16_t(kCustomFields)) {
+                const size_t n = size_t(id - kDefineLabelFirst);
+                QString& label = *defs.labels()[n];
+                if (oldInUse[n] && !oldLabels[n].isEmpty() && label != oldLabels[n] &&
+                    OneTimeMessage(kRenameInUseMsg, FormWinGetWindow(form)) != kOneTimeFirst) {
+                    label = oldLabels[n];
+                    FormWinRefreshObj(form, id);
+                }
+            }
+            return 0;
+        }
+        case kFMValidateForm:
+            for (size_t n = 0; n < kCustomFields; ++n) {
+                if (*defs.inUse()[n] && defs.labels()[n]->trimmed().isEmpty()) {
+                    FormWinWarnMsg(form, int16_t(kDefineLabelFirst + n), kWarnGroup, kWarnCustomNoLabel);
+                    return 1;
+                }
+            }
+            return 0;
+        case kFMIsDirty:
+            // OK always checks the definitions: a field in use without a label is never stored.
+        case kFMAskSave:
+            return 1;
+        default:
+            return 0;
+        }
+    };
+    FormWinCreate(nullptr, kDefineFieldsForm, std::move(proc), FormDataRef::of(&defs), 0,
+                  FormWinGetWindow(owner), 0, 0, &defs, true, &result, std::move(args));
+    if (result != kOKButtonID) {
+        return false;
+    }
+    std::array<QString, kCustomFields> labels;
+    std::array<bool, kCustomFields> changed{};
+    ItemSlots slots;
+    slots.fill(-1);
+    size_t shown = 0;
+    bool any = false;
+    for (size_t n = 0; n < kCustomFields; ++n) {
+        labels[n] = defs.labels()[n]->trimmed();
+        changed[n] = labels[n] != oldLabels[n];
+        any = any || changed[n] || *defs.inUse()[n] != oldInUse[n];
+        if (*defs.inUse()[n]) {
+            slots[shown++] = int16_t(n);
         }
     }
+    if (!any) {
+        return false;
+    }
+    OneTimeMessage(kDefinitionsChangedMsg, FormWinGetWindow(owner));
+    if (!writeCustomDefinitions(list, labels, changed, slots)) {
+        TFWarnMsg(
+            AppServices::localizedString(QStringLiteral("The custom field definitions could not be saved.")),
+            FormWinGetWindow(owner));
+        return false;
+    }
+    return true;
+}
+
+void ShowCustomFieldsProc(FormWinType* owner, ItemsEdList* list, IEdit& edit) {
+    ItemSlots slots = itemSlots(list);
+    if (std::all_of(slots.begin(), slots.end(), [](int16_t k) { return k < 0; })) {
+        OneTimeMessage(kNoCustomFieldsMsg, FormWinGetWindow(owner));
+    }
+    // The values by field while the window runs: a redefinition shows them in their new slots.
+    std::array<QString, kCustomFields> data = edit.custFieldData;
+    CustomValues values;
+    QString* fields[] = {&values.v0, &values.v1, &values.v2, &values.v3, &values.v4};
+    const auto scatter = [&] {
+        for (size_t slot = 0; slot < kCustomFields; ++slot) {
+            *fields[slot] = slots[slot] >= 0 ? data[size_t(slots[slot])] : QString();
+        }
+    };
+    const auto gather = [&] {
+        for (size_t slot = 0; slot < kCustomFields; ++slot) {
+            if (slots[slot] >= 0) {
+                data[size_t(slots[slot])] = *fields[slot];
+            }
+        }
+    };
+    scatter();
     const QString title =
         edit.name.isEmpty() ? GetIndNSString(kCustomTitles, 2) : GetIndNSString(kCustomTitles, 1) + edit.name;
     FormBuildArgs args;
@@ -400,31 +582,37 @@ void ShowCustomFieldsProc(FormWinType* owner, ItemsEdList* list, IEdit& edit) {
          {&CustomValues::v0, &CustomValues::v1, &CustomValues::v2, &CustomValues::v3, &CustomValues::v4}) {
         args.tag(2).binder(FODataBinder::dataBinderWithData(member, QStringLiteral("value"), 30));
     }
+    const auto layOut = [&](FormWinType* form) {
+        for (size_t slot = 0; slot < kCustomFields; ++slot) {
+            const int16_t label = int16_t(kCustomLabelFirst + slot);
+            const int16_t field = int16_t(kCustomFieldFirst + slot);
+            show(form, label, slots[slot] >= 0);
+            show(form, field, slots[slot] >= 0);
+            if (slots[slot] >= 0) {
+                FormWinSetObjTitle(form, label, CustomDictGetLabel(kItemsListID, slots[slot]));
+            }
+        }
+    };
     int32_t result = 0;
     FormWinProc proc = [&](FormWinType* form, int16_t message, FormObj*, int16_t id, FormWord, FormWord,
                            FormWord) -> FormWord {
         switch (message) {
         case kFWInit:
             FormWinSetTitle(form, title);
-            for (size_t slot = 0; slot < slots.size(); ++slot) {
-                const int16_t label = int16_t(kCustomLabelFirst + slot);
-                const int16_t field = int16_t(kCustomFieldFirst + slot);
-                if (slots[slot] < 0) {
-                    FormWinHideObj(form, label);
-                    FormWinHideObj(form, field);
-                } else {
-                    FormWinSetObjTitle(form, label, CustomDictGetLabel(kItemsListID, slots[slot]));
-                }
-            }
+            layOut(form);
             return 0;
         case kFWRunning:
             FormMgrSelectFirstObj(FormWinGetMgr(form), 0, kFocusTypeMove);
             return 0;
         case kFMObjCommand:
-            if (id == kCustomDefineButton) {
-                TFWarnMsg(AppServices::localizedString(
-                              QStringLiteral("Defining custom fields is not available yet.")),
-                          FormWinGetWindow(form));
+            if (id == kCustomDefineButton && FormWinValidateCurObj(form, true, true)) {
+                gather();
+                if (DefineCustomItemFieldsProc(form, list)) {
+                    slots = itemSlots(list);
+                    scatter();
+                    layOut(form);
+                    refreshAll(form);
+                }
             }
             return 0;
         case kFMAskSave:
@@ -438,10 +626,9 @@ void ShowCustomFieldsProc(FormWinType* owner, ItemsEdList* list, IEdit& edit) {
     if (result != kOKButtonID) {
         return;
     }
-    for (size_t slot = 0; slot < slots.size(); ++slot) {
-        if (slots[slot] >= 0) {
-            edit.custFieldData[size_t(slots[slot])] = *fields[slot];
-        }
+    gather();
+    for (size_t k = 0; k < kCustomFields; ++k) {
+        edit.custFieldData[k] = data[k];
     }
 }
 
@@ -851,6 +1038,7 @@ void SetItemForm(FormWinType* form, ItemsEdList* list, int16_t item) {
     label(form, kItemFormNameLabel, l.name);
     if (l.twoSided) {
         label(form, kItemFormTwoSided, l.twoSided);
+        fitToTitle(form, kItemFormTwoSided);
     }
     if (l.purchase) {
         label(form, kItemFormPurchaseLabel, l.purchase);
@@ -1044,6 +1232,7 @@ FormWord TaxItemTableProc(ItemsEdList* list, int16_t view, PeloraTable* table, i
         }
         edit->priceField = rate;
         edit->salesPrice = RecordAmounts::make(rate);
+        TableFtrDataChanged(table, kTaxFooterRate);
     };
     switch (message) {
     case TableMsg::kRowCount:
@@ -1122,4 +1311,23 @@ FormWord TaxItemTableProc(ItemsEdList* list, int16_t view, PeloraTable* table, i
     default:
         return 0;
     }
+}
+
+FormWord TaxItemFtrProc(ItemsEdList* list, int16_t view, PeloraTable* table, int16_t message, FormWord p,
+                        FormWord) {
+    if (message != TableMsg::kBuild) {
+        return 0;
+    }
+    IEdit* edit = gridEdit(list, view);
+    if (!edit) {
+        return 1;
+    }
+    const FormDataRef data = FormDataRef::of(edit);
+    const int16_t failed = TableInitFooter(table, data, int16_t(p),
+                                           {{12, bindEdit<BalType>(&IEdit::priceField, "salesPrice", data)}});
+    // The rate is the members' sum: shown, never typed.
+    if (failed == 0) {
+        TableFtrDisable(table, kTaxFooterRate);
+    }
+    return failed;
 }

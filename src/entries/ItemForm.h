@@ -89,5 +89,8 @@ int16_t SetNextField(const IEdit& edit, int16_t object, int32_t key);
 // The member grids' procedures over the view's edit buffer.
 FormWord GroupItemTableProc(ItemsEdList* list, int16_t view, PeloraTable* table, int16_t message, FormWord p,
                             FormWord q);
+// The Sales Tax Group grid's footer: the group's rate.
+FormWord TaxItemFtrProc(ItemsEdList* list, int16_t view, PeloraTable* table, int16_t message, FormWord p,
+                        FormWord q);
 FormWord TaxItemTableProc(ItemsEdList* list, int16_t view, PeloraTable* table, int16_t message, FormWord p,
                           FormWord q);

@@ -163,14 +163,18 @@ void FOPick::showStored() {
 bool FOPick::validatePick(bool validate, bool copyNow) {
     if (isReadOnly())
         return true;
-    const int32_t value = pickValueFromData();
+    // The owner judges the choice being made, not the value it replaces: a check that read the stored
+    // value would pass a refused choice and refuse an allowed one.
+    const int32_t stored = pickValueFromData();
     const auto& binder = dataBinder();
-    int32_t scratch = value;
+    int32_t scratch = curValue_;
     int32_t* temporary = binder && knownWidth(binder->dataSize()) ? &scratch : nullptr;
-    const FormWord flags = FormWord((validate ? 1 : 0) & 0xFFFF) | 0x10000;
+    const FormWord flags = FormWord((validate ? 1 : 0) & 0xFFFF) | (curValue_ != stored ? 0x10000 : 0);
     const bool valid = tellProc(31, flags, word(temporary)) == 0;
+    // The check may have written the field; it holds what it held before (a typed choice is stored on
+    // leaving).
     if (copyNow && valid)
-        setPickValue(value);
+        setPickValue(stored);
     return valid;
 }
 

@@ -74,6 +74,8 @@ public:
     void pickRefresh();
     // Shows the stored row and forgets the choice being made (after a refusal or a failed validation).
     void showStored();
+    // Asks the owner (message 31) whether the choice being made may be taken: the second word points to a
+    // copy of it, bit 16 of the first is set when it differs from the stored value.
     bool validatePick(bool validate, bool copyNow);
     void pickExit(bool flag, int16_t key);
     int16_t pickKey(uint16_t key, uint32_t modifiers);

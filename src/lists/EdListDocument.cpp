@@ -315,12 +315,17 @@ bool ELReadCustFields(EdListDocumentStore* store, EdListType* list, int16_t view
 
 bool ELWriteCustFields(EdListDocumentStore* store, EdListType* list, int16_t view) {
     EdListView* v = list ? list->View(view) : nullptr;
-    if (!v || !store) {
+    return !v || ELWriteCustFields(store, list, view, v->customFields);
+}
+
+bool ELWriteCustFields(EdListDocumentStore* store, EdListType* list, int16_t view,
+                       const std::array<int16_t, kEdListCustomFieldSlots>& slots) {
+    if (!list || !store) {
         return true;
     }
     QByteArray bytes(2 * kEdListCustomFieldSlots, '\0');
     for (int i = 0; i < kEdListCustomFieldSlots; ++i) {
-        const uint16_t value = uint16_t(v->customFields[size_t(i)]);
+        const uint16_t value = uint16_t(slots[size_t(i)]);
         bytes[2 * i] = char(value & 0xFF);
         bytes[2 * i + 1] = char(value >> 8);
     }

@@ -49,3 +49,6 @@ int64_t CountAllEdListRecords(EdListDocumentStore* store);
 inline const QString kCustomEdListFieldsEntity = QStringLiteral("customEdListFields");
 bool ELReadCustFields(EdListDocumentStore* store, EdListType* list, int16_t view);
 bool ELWriteCustFields(EdListDocumentStore* store, EdListType* list, int16_t view);
+// Writes the given slots (the view's own are left as they are, for the caller to change after a commit).
+bool ELWriteCustFields(EdListDocumentStore* store, EdListType* list, int16_t view,
+                       const std::array<int16_t, kEdListCustomFieldSlots>& slots);

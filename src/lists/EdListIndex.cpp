@@ -446,11 +446,11 @@ void EdListResortIndexes(EdListType* list, int16_t recNum, const EdListItemHdrTy
     }
 }
 
-void EdListResortMyIndexesBase(EdListType* list, int16_t recNum, const EdListItemHdrType* oldRecord) {
-    if (list->sortingDisabled) {
-        list->resortPending = true;
-        return;
-    }
+namespace {
+
+// Sorts indexes 1-3 again after an entry changed (all of them for recNum 0), over positions 1 up to
+// `end` (exclusive); an index whose sort key of the entry did not change is left as it is.
+void resortIndexes(EdListType* list, int16_t recNum, const EdListItemHdrType* oldRecord, size_t end) {
     for (int i = 1; i <= 3; ++i) {
         auto& idx = list->Index(i);
         const EdListCompareFn compare = list->compare[size_t(i - 1)];
@@ -473,9 +473,28 @@ void EdListResortMyIndexesBase(EdListType* list, int16_t recNum, const EdListIte
                 continue;
             }
         }
-        sortPositions(list, idx, compare, 1, std::min(size_t(list->fileCount) + 1, idx.size()));
+        sortPositions(list, idx, compare, 1, std::min(end, idx.size()));
     }
+}
+
+} // namespace
+
+void EdListResortMyIndexesBase(EdListType* list, int16_t recNum, const EdListItemHdrType* oldRecord) {
+    if (list->sortingDisabled) {
+        list->resortPending = true;
+        return;
+    }
+    resortIndexes(list, recNum, oldRecord, size_t(std::max<int16_t>(list->fileCount, 0)) + 1);
     CopyIndex(list, 0);
+    list->InvalidateTotCache();
+}
+
+void EdListResortLiveIndexes(EdListType* list, int16_t recNum, const EdListItemHdrType* oldRecord) {
+    if (list->sortingDisabled) {
+        list->resortPending = true;
+        return;
+    }
+    resortIndexes(list, recNum, oldRecord, size_t(std::max<int16_t>(list->count, 0)) + 1);
     list->InvalidateTotCache();
 }
 

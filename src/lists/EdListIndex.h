@@ -44,6 +44,9 @@ void EdListEnableSort(EdListType* list);
 void EdListResortIndexes(EdListType* list, int16_t recNum, const EdListItemHdrType* oldRecord);
 // The base behaviour of ResortMyIndexes.
 void EdListResortMyIndexesBase(EdListType* list, int16_t recNum, const EdListItemHdrType* oldRecord);
+// The same over the live entries only (positions 1..count): freed and deleted record numbers stay after
+// them, and the display index is left as it is.
+void EdListResortLiveIndexes(EdListType* list, int16_t recNum, const EdListItemHdrType* oldRecord);
 // Sorts positions 1..file count of index 1, 2 or 3 with its compare function.
 void EdListSortIndex(EdListType* list, int index);
 void CopyIndex(EdListType* list, int16_t view);

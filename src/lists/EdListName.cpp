@@ -74,6 +74,16 @@ NamesEdList::NamesEdList()
         [this](const TFNotice&, void*) { ResetCustomFieldMapping(); }, u"NOTIFY_CFN_CHANGED");
 }
 
+bool NamesEdList::ElementIsBeingEdited(int16_t view, int16_t recNum) {
+    // A name is edited in its own window, which its entry object knows; a list edit window counts too.
+    const auto& asked = NameHooks().isBeingEdited;
+    return (asked && recNum > 0 && asked(recNum)) || EdListType::ElementIsBeingEdited(view, recNum);
+}
+
+void NamesEdList::ResortMyIndexes(int16_t recNum, const EdListItemHdrType* oldRecord) {
+    EdListResortLiveIndexes(this, recNum, oldRecord);
+}
+
 NamesEdList::~NamesEdList() {
     if (customFieldForwarder_) {
         customFieldForwarder_->close();

@@ -71,6 +71,8 @@ public:
     int16_t TryAddingItem(int16_t view, int16_t flag, const QString& text, QObject* window) override;
     int16_t SetUpItem(const QString& text, QObject* window, int16_t view, int32_t value) override;
     bool Purge(EdListConnection* connection, std::vector<EdListPurge>& purges, const DateType& date) override;
+    bool ElementIsBeingEdited(int16_t view, int16_t recNum) override;
+    void ResortMyIndexes(int16_t recNum, const EdListItemHdrType* oldRecord) override;
 
     int16_t GetCustomFieldTrueIndex(int16_t n, int16_t kind) const override;
     QString GetCustomFieldTitle(int16_t n, int16_t kind) const override;

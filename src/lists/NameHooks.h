@@ -61,6 +61,8 @@ struct NameHookTable {
     std::function<int16_t(int16_t recNum, int16_t view, int32_t initial)> editItem;
     // Opens a new entry's edit window pre-filled with typed text, modally: the record number saved, or -1.
     std::function<int16_t(const QString& text, TFWindowRef window, int16_t view, int32_t value)> setUpItem;
+    // Whether an edit window is open on the name (the name's entry object knows its window).
+    std::function<bool(int16_t recNum)> isBeingEdited;
     // The edit form's part of the list procedure: opening the form (1) and its reactions to field changes
     // (12), fields left (19), the form made (20), keys (42) and notices (48). p1 is the form's window.
     std::function<intptr_t(int16_t view, int16_t message, intptr_t p1, intptr_t p2, intptr_t p3)> formProc;

@@ -258,13 +258,52 @@ TEST_F(FOPickTest, AReadOnlyPopupNeitherValidatesNorStoresOnExit) {
     EXPECT_EQ(entry.method, 40);
 }
 
-TEST_F(FOPickTest, ValidationSendsTheStoredValue) {
+TEST_F(FOPickTest, ValidationSeesTheNewChoiceAndARefusalPutsTheOldOneBack) {
+    struct Case {
+        const char* what;
+        bool typed; // typed and left by Tab, else chosen with the mouse
+        FormWord invalid;
+        int16_t after;
+        int shown;
+    };
+    const std::vector<Case> cases = {
+        {"a mouse choice taken", false, 0, 40, 3},
+        {"a mouse choice refused", false, 1, 10, 0},
+        {"a typed choice taken", true, 0, 30, 2},
+        {"a typed choice refused", true, 1, 10, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        entry.method = 10;
+        invalid = 0;
+        auto object = make();
+        invalid = c.invalid;
+        if (c.typed) {
+            object->key('c', 0); // Check, validated at once without storing
+        } else {
+            choose(*object, *menu, 3);
+        }
+        EXPECT_EQ(validated, c.typed ? 30 : 40);
+        // Bit 16 marks a choice other than the stored value; bit 0 asks for warnings.
+        ASSERT_EQ(sent(31, false).size(), 1u);
+        EXPECT_EQ(sent(31, false)[0], 0x10001);
+        if (c.typed) {
+            EXPECT_EQ(entry.method, 10);
+            object->key(FormKey::kTab, 0); // leaving judges the choice still pending
+            EXPECT_EQ(validated, c.invalid ? 10 : 30);
+        }
+        EXPECT_EQ(entry.method, c.after);
+        EXPECT_EQ(menu->shown, c.shown);
+        EXPECT_EQ(object->curValue(), c.after);
+    }
+    // With no choice pending the stored value is the one judged.
     entry.method = 30;
+    invalid = 0;
     auto object = make();
-    EXPECT_TRUE(object->validatePick(true, false));
-    ASSERT_EQ(sent(31, false).size(), 1u);
-    EXPECT_EQ(sent(31, false)[0], 0x10001);
+    EXPECT_TRUE(object->validatePick(true, true));
+    EXPECT_EQ(sent(31, false).back(), 0x1);
     EXPECT_EQ(validated, 30);
+    EXPECT_EQ(entry.method, 30);
 }
 
 TEST_F(FOPickTest, WidthsForSizingPopups) {

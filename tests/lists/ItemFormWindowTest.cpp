@@ -31,12 +31,14 @@
 #include "kit/QtWindowGlue.h"
 #include "lists/AccntServices.h"
 #include "lists/EdListAccnt.h"
+#include "lists/EdListDocument.h"
 #include "lists/EdListEdit.h"
 #include "lists/EdListItems.h"
 #include "lists/EdListSearch.h"
 #include "lists/ItemRules.h"
 #include "prefs/Prefs.h"
 #include "printing/DrawingObjects.h"
+#include "records/CustomDict.h"
 #include "records/RecordIO.h"
 #include "support/Screenshot.h"
 #include "transactions/ItemTrans.h"
@@ -257,6 +259,10 @@ TEST_F(ItemFormWindowTest, TheTypePopupLaysTheFormOutAndTheCostSetsThePriceByThe
         SCOPED_TRACE(row.type);
         chooseType(row.type);
         EXPECT_EQ(form->posID, row.frame);
+        // The parent pop-up offers entries of the same type (an inventory part's: inventory parts).
+        auto* parent = dynamic_cast<FOEditTypefill*>(obj(kItemFormParent));
+        ASSERT_NE(parent, nullptr);
+        EXPECT_EQ(parent->typefillEdList().listView, row.type + 1);
         for (int16_t id : row.shown) {
             EXPECT_TRUE(visible(id)) << id;
         }
@@ -267,6 +273,19 @@ TEST_F(ItemFormWindowTest, TheTypePopupLaysTheFormOutAndTheCostSetsThePriceByThe
             EXPECT_FALSE(viewer && viewer->isVisible()) << id;
         }
     }
+    // A group's quantity column and the two-sided box as wide as its title.
+    chooseType(kItemGroup);
+    FormObj* quantity = TableGetObj(grid(kItemFormGroupGrid), 2);
+    ASSERT_NE(quantity, nullptr);
+    EXPECT_TRUE(quantity->objDataFormat() & 2048);
+    chooseType(kItemOtherCharge);
+    FormObj* box = obj(kItemFormTwoSided);
+    double width = 0;
+    ASSERT_TRUE(box->preferredSize(&width, nullptr, false));
+    EXPECT_GT(width, 40);
+    EXPECT_DOUBLE_EQ(box->rect().width(), width);
+    EXPECT_EQ(FormWinGetObjTitle(form, kItemFormTwoSided), GetIndNSString(7100, 19));
+    chooseType(kItemService);
     // A bare type choice leaves a new entry clean.
     bool dirty = true;
     gpItemList()->proc(0, kEdProcIsEditDirty, 0, reinterpret_cast<intptr_t>(&dirty), 0);
@@ -302,6 +321,13 @@ TEST_F(ItemFormWindowTest, ASalesTaxGroupTypedIntoItsGridIsStoredWithItsRate) {
     EXPECT_EQ(buffer()->rows[1].item, 5);
     EXPECT_EQ(buffer()->rows[1].rate, percent(3));
     EXPECT_EQ(buffer()->rows[1].vendor, 3);
+    // The footer shows the group's rate, for reading only.
+    FormObj* rate = TableGetFtrFieldObj(t, 1);
+    ASSERT_NE(rate, nullptr);
+    EXPECT_FALSE(rate->isEnabled());
+    QLineEdit* rateText = testsupport::LineEditOf(rate);
+    ASSERT_NE(rateText, nullptr);
+    EXPECT_EQ(rateText->text(), QStringLiteral("5.0%"));
     clickOK();
     expectClosed();
     const Item group = stored(QStringLiteral("County"));
@@ -479,18 +505,35 @@ TEST_F(ItemFormWindowTest, AnExistingPartBecomesAnInventoryPartOnlyWhenConfirmed
     auto* types = dynamic_cast<FOPick*>(obj(kItemFormType));
     ASSERT_TRUE(types && types->pickList());
     EXPECT_EQ(types->pickList()->GetItemCount(), 4);
-    // The choice is checked before it is taken: declined, it is refused; confirmed, it is taken.
-    const intptr_t w = reinterpret_cast<intptr_t>(FormWinGetWindow(form));
-    const intptr_t choice = (intptr_t(kItemInventoryPart) << 16) | kItemFormType;
+    // The choice made in the pop-up is checked before it is taken: declined, the pop-up shows the part
+    // again and nothing changes; confirmed, the form becomes an inventory part's.
+    auto* combo = widget<QComboBox>(kItemFormType);
+    ASSERT_NE(combo, nullptr);
+    const auto pick = [&](int16_t t) {
+        const int at = combo->findText(ItemTypeName(t));
+        ASSERT_GE(at, 0) << t;
+        combo->setCurrentIndex(at);
+        Q_EMIT combo->activated(at);
+        QApplication::processEvents();
+    };
     alerts.answer(2);
-    EXPECT_EQ(gpItemList()->proc(0, kEdProcFieldCheck, w, choice, 0), 1);
-    ASSERT_FALSE(alerts.shown.empty());
+    pick(kItemInventoryPart);
+    ASSERT_EQ(alerts.shown.size(), 1u);
     EXPECT_EQ(alerts.shown.back().message, GetIndNSString(4700, 11));
-    alerts.answer(1);
-    EXPECT_EQ(gpItemList()->proc(0, kEdProcFieldCheck, w, choice, 0), 0);
-    EXPECT_EQ(gpItemList()->proc(0, kEdProcFieldCheck, w, (intptr_t(kItemService) << 16) | kItemFormType, 0),
-              0);
     EXPECT_EQ(buffer()->type, kItemNonInventoryPart);
+    EXPECT_EQ(combo->currentText(), ItemTypeName(kItemNonInventoryPart));
+    EXPECT_EQ(form->posID, kItemFrameOneSided);
+    // Another type is taken without a question.
+    pick(kItemService);
+    EXPECT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(buffer()->type, kItemService);
+    pick(kItemNonInventoryPart);
+    alerts.answer(1);
+    pick(kItemInventoryPart);
+    EXPECT_EQ(alerts.shown.size(), 2u);
+    EXPECT_EQ(buffer()->type, kItemInventoryPart);
+    EXPECT_TRUE(buffer()->becomesInventoryPart);
+    EXPECT_EQ(form->posID, kItemFrameInventory);
 }
 
 TEST_F(ItemFormWindowTest, TheCustomFieldsWindowTakesTheValuesBackOnOK) {
@@ -542,6 +585,121 @@ TEST_F(ItemFormWindowTest, TheCustomFieldsWindowTakesTheValuesBackOnOK) {
     EXPECT_EQ(title, GetIndNSString(12600, 1) + QStringLiteral("Widget"));
     EXPECT_EQ(buffer()->custFieldData[3], QStringLiteral("Blue"));
     EXPECT_EQ(buffer()->custFieldData[0], QStringLiteral("Large"));
+}
+
+TEST_F(ItemFormWindowTest, DefiningAFieldStoresItsLabelAndSlotAndShowsIt) {
+    ASSERT_TRUE(CustomDictInitMod(doc->connection()));
+    ASSERT_NE(open(0), nullptr);
+    type(kItemFormName, QStringLiteral("Widget"));
+    EdListView* v = gpItemList()->View(0);
+    v->customFields.fill(-1);
+    // The modal form windows as they come up: the values window, then its definition window.
+    const auto topModal = [&](const std::vector<FormWinType*>& known) -> FormWinType* {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            FormWinType* f = top->isVisible() ? FormWinFromWindow(top) : nullptr;
+            if (f && f != form && FormWinIsModal(f) &&
+                std::find(known.begin(), known.end(), f) == known.end()) {
+                return f;
+            }
+        }
+        return nullptr;
+    };
+    const auto press = [](FormWinType* f, int16_t id) {
+        auto* b = qobject_cast<QAbstractButton*>(FormWinGetObj(f, id)->viewer());
+        ASSERT_NE(b, nullptr) << id;
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
+    };
+    FormWinType* values = nullptr;
+    FormWinType* define = nullptr;
+    QPointer<QWidget> defineWindow;
+    int step = 0;
+    int waits = 0;
+    bool refusedWithoutLabel = false;
+    bool shownAfter = false;
+    QString titleAfter;
+    QTimer driver;
+    driver.setInterval(10);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        if (++waits > 1500) {
+            driver.stop();
+            ADD_FAILURE() << "stuck at step " << step;
+            return;
+        }
+        switch (step) {
+        case 0: // the values window: no field defined yet
+            if ((values = topModal({}))) {
+                EXPECT_TRUE(FormWinGetObj(values, 14691)->isHidden());
+                step = 1;
+                // The definition window runs its own loop: started from a timer of its own, so this
+                // one goes on firing inside it.
+                QTimer::singleShot(0, [&] { press(values, 14701); });
+            }
+            return;
+        case 1:
+            if ((define = topModal({values}))) {
+                defineWindow = qobject_cast<QWidget*>(FormWinGetWindow(define));
+                // The third field in use without a label is refused at OK.
+                press(define, 14733);
+                const size_t alertsBefore = alerts.shown.size();
+                press(define, kOKButtonID);
+                refusedWithoutLabel = defineWindow && FormWinFromWindow(defineWindow) == define &&
+                                      alerts.shown.size() == alertsBefore + 1;
+                if (!refusedWithoutLabel) {
+                    driver.stop();
+                    return;
+                }
+                step = 2;
+            }
+            return;
+        case 2:
+            press(define, 14733);
+            {
+                auto* label = qobject_cast<QLineEdit*>(FormWinGetObj(define, 14721)->viewer());
+                ASSERT_NE(label, nullptr);
+                FormWinSelectObj(define, 14721, kFocusTypeMove);
+                label->selectAll();
+                QTest::keyClicks(label, QStringLiteral("Color"));
+                QTest::keyClick(label, Qt::Key_Tab);
+            }
+            press(define, 14731);
+            step = 3;
+            press(define, kOKButtonID);
+            return;
+        case 3: // back in the values window, laid out again
+            if (topModal({values}) == nullptr) {
+                shownAfter = !FormWinGetObj(values, 14691)->isHidden();
+                titleAfter = FormWinGetObjTitle(values, 14681);
+                auto* field = qobject_cast<QLineEdit*>(FormWinGetObj(values, 14691)->viewer());
+                ASSERT_NE(field, nullptr);
+                FormWinSelectObj(values, 14691, kFocusTypeMove);
+                QTest::keyClicks(field, QStringLiteral("Blue"));
+                QTest::keyClick(field, Qt::Key_Tab);
+                driver.stop();
+                press(values, kOKButtonID);
+            }
+            return;
+        default:
+            return;
+        }
+    });
+    driver.start();
+    click(kItemFormCustomFields);
+    EXPECT_TRUE(refusedWithoutLabel) << "a field in use needs a label";
+    EXPECT_TRUE(shownAfter);
+    EXPECT_EQ(titleAfter, QStringLiteral("Color"));
+    EXPECT_EQ(buffer()->custFieldData[0], QStringLiteral("Blue"));
+    EXPECT_EQ(v->customFields[0], 0);
+    EXPECT_EQ(v->customFields[1], -1);
+    // In the file: the label and the slots, read afresh.
+    CustomDictTermMod();
+    auto fresh = freshConnection();
+    ASSERT_TRUE(CustomDictInitMod(*fresh));
+    EXPECT_EQ(CustomDictGetLabel(kItemsListID, 0), QStringLiteral("Color"));
+    v->customFields.fill(-1);
+    ASSERT_TRUE(ELReadCustFields(listStore.get(), gpItemList(), 0));
+    EXPECT_EQ(v->customFields[0], 0);
+    EXPECT_EQ(v->customFields[1], -1);
+    CustomDictTermMod();
 }
 
 TEST_F(ItemFormWindowTest, ThePicturesOfTwoLayouts) {

@@ -6,14 +6,19 @@
 
 #include "lists/EdListCrit.h"
 #include "lists/EdListEdit.h"
+#include "lists/EdListIndex.h"
 #include "lists/EdListMerge.h"
 #include "lists/EdListName.h"
 #include "lists/EdListPopup.h"
 #include "lists/EdListServices.h"
+#include "lists/EdListWrite.h"
 #include "lists/EmpList.h"
 #include "lists/NameHooks.h"
 #include "lists/NameParse.h"
 #include "lists/NameRules.h"
+#include "objects/EdListItem.h"
+#include "objects/NameObjectHooks.h"
+#include "objects/ObjectsMgr.h"
 #include "payroll/EmpData.h"
 #include "prefs/Prefs.h"
 #include "records/RecordIO.h"
@@ -22,6 +27,8 @@
 #include "transactions/NameTrans.h"
 #include "transactions/TransRecord.h"
 #include "users/UsersMgr.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -324,6 +331,61 @@ TEST_F(NamesListTest, DeletionChecksRefuseInTheirOrder) {
     ASSERT_TRUE(main().save());
     EXPECT_TRUE(refusal(2).contains(QLatin1String("memorized")));
     EXPECT_TRUE(refusal(4).contains(QLatin1String("vehicle trips")));
+}
+
+TEST_F(NamesListTest, ANameWithAnOpenEditWindowIsNotDeleted) {
+    ObjectsRegisterNameHooks();
+    objects::ObjectsMgr mgr{[](const QString&, const objects::EdListItemPtr&, const QString&) {}};
+    objects::ScopedCurrentObjectsMgr current{&mgr};
+    struct Window : objects::EdListItemEditController {
+        void checkDirtiness() override {}
+        bool getIsDirty() const override { return false; }
+    };
+    auto window = std::make_shared<Window>();
+    for (int16_t rec : {int16_t(1), int16_t(2)}) {
+        mgr.loadObject(objects::EdListItem::initObjWithAnItemID(objects::ProxyClass::Customer, rec, {},
+                                                                names()->GetElement(rec), names()),
+                       QStringLiteral("local"));
+    }
+    mgr.lookupObjectOfClass(objects::ProxyClass::Customer, 1)->setEditWindowController(window);
+    EXPECT_TRUE(names()->ElementIsBeingEdited(0, 1));
+    EXPECT_FALSE(names()->ElementIsBeingEdited(0, 2));
+    EXPECT_FALSE(EdListDoDelete(names(), 0, 1, false, true, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(alerts.shown.isEmpty()) << "the warning that the name is being edited";
+    EXPECT_FALSE(name(1).GetDeleted());
+    // The window gone, the name may go.
+    window.reset();
+    EXPECT_FALSE(names()->ElementIsBeingEdited(0, 1));
+}
+
+TEST_F(NamesListTest, ResortingKeepsDeletedNamesAfterTheLiveOnes) {
+    putName(6, 1, QStringLiteral("Aardvark Supply"));
+    putName(7, 1, QStringLiteral("Zebra Works"));
+    reopen();
+    std::unique_ptr<EdListConnection> c = listStore->newEditConnection();
+    ASSERT_TRUE(EdListDeleteElement(c.get(), names(), 0, 6));
+    const auto& byName = names()->Index(2);
+    const auto liveInOrder = [&] {
+        std::vector<QString> out;
+        for (int16_t p = 1; p <= names()->count; ++p) {
+            const Name& n = name(byName[size_t(p)]);
+            EXPECT_FALSE(n.GetDeleted()) << p;
+            out.push_back(n.name);
+        }
+        return out;
+    };
+    const std::vector<QString> before = liveInOrder();
+    names()->ResortMyIndexes(0, nullptr);
+    const std::vector<QString> after = liveInOrder();
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(std::count(after.begin(), after.end(), QStringLiteral("Zebra Works")), 1);
+    // While sorting is off the resort waits for it to come back on.
+    EdListDisableSort(names());
+    names()->ResortMyIndexes(0, nullptr);
+    EXPECT_TRUE(names()->resortPending);
+    EdListEnableSort(names());
+    EXPECT_FALSE(names()->resortPending);
+    EXPECT_EQ(liveInOrder(), before);
 }
 
 TEST_F(NamesListTest, DeletingAnEmployeeTakesItsPayrollDataAndUndoBringsItBack) {
