@@ -640,7 +640,7 @@ TEST_F(ItemFormWindowTest, DefiningAFieldStoresItsLabelAndSlotAndShowsIt) {
                 defineWindow = qobject_cast<QWidget*>(FormWinGetWindow(define));
                 // The third field in use without a label is refused at OK.
                 press(define, 14733);
-                const size_t alertsBefore = alerts.shown.size();
+                const qsizetype alertsBefore = alerts.shown.size();
                 press(define, kOKButtonID);
                 refusedWithoutLabel = defineWindow && FormWinFromWindow(defineWindow) == define &&
                                       alerts.shown.size() == alertsBefore + 1;
