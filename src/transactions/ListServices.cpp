@@ -5,6 +5,8 @@
 #include "transactions/AccntTypeGroups.h"
 #include "transactions/TransLists.h"
 
+#include <algorithm>
+
 int32_t CompanyListServices::accountCount() const {
     int32_t highest = 0;
     const int32_t size = SortedIndexSize(kAccntsListID);
