@@ -243,9 +243,7 @@ bool RegPrintCommand(RegObj* reg, int32_t command, TFWindowRef window, const Reg
         RegPrint(reg, &options);
         return true;
     }
-    PListPrintHost* host = PListGetPrintHost();
-    const std::optional<QString> path =
-        host ? host->chooseTextFile(GetIndNSString(kTitleList, kTitleString)) : std::nullopt;
+    const std::optional<QString> path = PListChooseTextFile(GetIndNSString(kTitleList, kTitleString));
     if (path && !path->isEmpty())
         RegPrint(reg, &options, PListDestination{PListDestKind::TextFile, *path});
     return true;

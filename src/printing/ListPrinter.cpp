@@ -643,10 +643,10 @@ std::optional<QString> PListScriptReportFile() {
     return path;
 }
 
-std::optional<QString> PListChooseTextFile(const QString& jobTitle) {
+std::optional<QString> PListChooseTextFile(const QString& jobTitle, const QString& proposedName) {
     if (TFScripting::isExecuting())
         return PListScriptReportFile();
-    return host() ? host()->chooseTextFile(jobTitle) : std::nullopt;
+    return host() ? host()->chooseTextFile(jobTitle, proposedName) : std::nullopt;
 }
 
 std::optional<PListLayout> PListReadLayout(int16_t resID, QString* error) {

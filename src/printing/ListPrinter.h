@@ -65,9 +65,10 @@ public:
     virtual std::optional<PListDestination> chooseDestination(const QString& jobTitle) = 0;
     // The device of a printer job, set up for the job; none when no printer can be used.
     virtual std::unique_ptr<QPagedPaintDevice> openPrinter(const QString& jobTitle) = 0;
-    // The text file a job printed to a file goes to; none cancels it.
-    virtual std::optional<QString> chooseTextFile(const QString& jobTitle) {
+    // The text file a job printed to a file goes to (the proposed name may be empty); none cancels it.
+    virtual std::optional<QString> chooseTextFile(const QString& jobTitle, const QString& proposedName) {
         (void)jobTitle;
+        (void)proposedName;
         return std::nullopt;
     }
     // After a job ended; printed is false when it was cut short.
@@ -84,7 +85,7 @@ PListPrintHost* PListGetPrintHost();
 std::optional<QString> PListScriptReportFile();
 // Where a job printed to a file goes: the script's file while a script command runs, else the print
 // host's choice (none without a host, or when the user cancels).
-std::optional<QString> PListChooseTextFile(const QString& jobTitle);
+std::optional<QString> PListChooseTextFile(const QString& jobTitle, const QString& proposedName = QString());
 
 // Maximum lines: -1 every line up to the callback's end mark (no limit, so nothing is cut), 0 none.
 inline constexpr int32_t kPListAllLines = -1;

@@ -218,7 +218,7 @@ struct FileHost : PListPrintHost {
         return PListDestination{PListDestKind::TextFile, printed};
     }
     std::unique_ptr<QPagedPaintDevice> openPrinter(const QString&) override { return nullptr; }
-    std::optional<QString> chooseTextFile(const QString&) override {
+    std::optional<QString> chooseTextFile(const QString&, const QString&) override {
         ++fileAsked;
         return file.isEmpty() ? std::nullopt : std::optional<QString>(file);
     }

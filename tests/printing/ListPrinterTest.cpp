@@ -300,7 +300,7 @@ TEST_F(ListPrinterTest, AJobThatDoesNotStartAsksNothingAndWritesNothing) {
 struct TextFileHost : FakeHost {
     QString path;
     int filesAsked = 0;
-    std::optional<QString> chooseTextFile(const QString&) override {
+    std::optional<QString> chooseTextFile(const QString&, const QString&) override {
         ++filesAsked;
         return path;
     }

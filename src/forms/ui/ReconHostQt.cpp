@@ -5,7 +5,6 @@
 #include "forms/ReconForm.h"
 
 #include "app/MenuCommands.h"
-#include "core/AppServices.h"
 #include "core/Messages.h"
 #include "core/StartUp.h"
 #include "forms/ReconBatchCommand.h"
@@ -14,7 +13,6 @@
 #include "transactions/TransServices.h"
 #include "transactions/TransType.h"
 
-#include <QFileDialog>
 #include <QWidget>
 
 namespace {
@@ -47,15 +45,11 @@ private:
     void print(const PListProc& proc, bool toTextFile) {
         std::optional<PListDestination> destination;
         if (toTextFile) {
-            // A script asks no one: its report goes to its private file.
-            const QString path =
-                TFScripting::isExecuting()
-                    ? PListScriptReportFile().value_or(QString())
-                    : QFileDialog::getSaveFileName(window(), QStringLiteral("Save Reconciliation Report"),
-                                                   QStringLiteral("Reconciliation.txt"));
-            if (path.isEmpty())
+            const std::optional<QString> path = PListChooseTextFile(
+                QStringLiteral("Save Reconciliation Report"), QStringLiteral("Reconciliation.txt"));
+            if (!path || path->isEmpty())
                 return;
-            destination = PListDestination{PListDestKind::TextFile, path};
+            destination = PListDestination{PListDestKind::TextFile, *path};
         }
         if (!PListResPrint(kReconRptLayout, proc, kPListAllLines, kReconRptTitle, QString(), destination))
             WarnMsg(QStringLiteral("The reconciliation report could not be printed."), window());

@@ -1,6 +1,5 @@
 #include "printing/ui/ListPrintHostUI.h"
 
-#include "core/AppServices.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -21,11 +20,8 @@ std::unique_ptr<QPagedPaintDevice> QtListPrintHost::openPrinter(const QString& j
     return printer;
 }
 
-std::optional<QString> QtListPrintHost::chooseTextFile(const QString& jobTitle) {
-    // A script asks no one: the report goes to its private file.
-    if (TFScripting::isExecuting())
-        return PListScriptReportFile();
-    const QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(), jobTitle, QString(),
+std::optional<QString> QtListPrintHost::chooseTextFile(const QString& jobTitle, const QString& proposedName) {
+    const QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(), jobTitle, proposedName,
                                                       QStringLiteral("Text files (*.txt)"));
     if (path.isEmpty())
         return std::nullopt;

@@ -12,7 +12,7 @@ class QtListPrintHost : public PListPrintHost {
 public:
     std::optional<PListDestination> chooseDestination(const QString& jobTitle) override;
     std::unique_ptr<QPagedPaintDevice> openPrinter(const QString& jobTitle) override;
-    std::optional<QString> chooseTextFile(const QString& jobTitle) override;
+    std::optional<QString> chooseTextFile(const QString& jobTitle, const QString& proposedName) override;
 };
 
 // Registers the print host for the program's life.
