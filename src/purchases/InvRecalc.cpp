@@ -24,7 +24,7 @@ bool isSaleType(int16_t type) {
 }
 
 bool itemIsReceivable(int16_t item) {
-    return item != 0 && IsAcctgItemType(InvLineItemType(item));
+    return item != 0 && IsAcctgItemType(LineItemType(item));
 }
 
 void add(BalType& total, BalType amount) {
@@ -70,7 +70,7 @@ void InvRecalcType::addToScopes(int16_t kind, BalType amount, bool groups) {
 
 bool InvRecalcType::AddTarg(TransType& trans, uint32_t i) {
     Target& line = trans.targs[i];
-    const int16_t type = InvLineItemType(line.item);
+    const int16_t type = LineItemType(line.item);
     const BalType before = line.amount;
     if (line.item == 0 && IsZero(line.amount)) {
         return false;

@@ -5,7 +5,6 @@
 #include "core/ErrorHandler.h"
 #include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
-#include "records/RecNumLookup.h"
 #include "transactions/AccntTypeGroups.h"
 #include "transactions/TransIO.h"
 #include "transactions/TransLists.h"
@@ -232,22 +231,14 @@ std::unique_ptr<InvRecalc> MakeInvRecalc(bool invert) {
     return maker ? maker(invert) : nullptr;
 }
 
-int16_t InvLineItemType(int16_t item) {
-    if (item == 0) {
-        return kItemTypeNonInventory;
-    }
-    if (item == kBuiltInGroupItemRecNum) {
-        return kItemTypeEndOfGroup;
-    }
-    if (const Item* entry = ListItem(item)) {
-        return entry->type;
-    }
-    return TransServices().itemType(item);
+int16_t LineItemType(int16_t item) {
+    const Item* entry = item > 0 ? ListItem(item) : nullptr;
+    return entry ? entry->type : TransServices().itemType(item);
 }
 
 void AddThisTargToInvcalc(InvRecalc& recalc, TransType& trans, int16_t line) {
     const Target& t = trans.targs[size_t(line)];
-    if (InvLineItemType(t.item) == kItemTypeDiscount && !t.isTaxable) {
+    if (LineItemType(t.item) == kItemTypeDiscount && !t.isTaxable) {
         return;
     }
     recalc.AddTarg(trans, uint32_t(line));
@@ -260,7 +251,7 @@ void AddTargsToInvCalc(InvRecalc& recalc, TransType& trans, const LinkList* link
     if (links && count >= 2 && trans.lastTarg >= 0 && !IsZero(trans.targs[0].amount)) {
         for (int16_t i = 1; i < end; ++i) {
             Target& line = trans.targs[size_t(i)];
-            const int16_t type = InvLineItemType(line.item);
+            const int16_t type = LineItemType(line.item);
             if (type != kItemTypeSubtotal && type != kItemTypeGroup && type != kItemTypeEndOfGroup) {
                 const BalType paid = paidInRange(line, *links, range);
                 if (!line.unitPrice.IsPercent()) {

@@ -72,8 +72,8 @@ BalType TaxTargNumToRevenue(TFConnection& connection, uint32_t taxTarg, BalType*
 // the transaction's date is in the range.
 void AddTargsToInvCalc(InvRecalc& recalc, TransType& trans, const LinkList* links, DateType from, DateType to,
                        int16_t count);
-// The item type of a line's item as the calculator sees it: a non-inventory part without an item, 12 for
-// the reserved end-of-group record.
-int16_t InvLineItemType(int16_t item);
+// The type of a line's item from the items list, else from the engine's services (a non-inventory part
+// without an item, 12 for the reserved end-of-group record).
+int16_t LineItemType(int16_t item);
 // Feeds one line, leaving out a discount line that is not taxable.
 void AddThisTargToInvcalc(InvRecalc& recalc, TransType& trans, int16_t line);

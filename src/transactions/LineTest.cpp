@@ -6,6 +6,7 @@
 #include "records/SpecialAccounts.h"
 #include "transactions/AccntTypeGroups.h"
 #include "transactions/DocNumbers.h"
+#include "transactions/LineCompute.h"
 #include "transactions/LinkRead.h"
 #include "transactions/OpenBalances.h"
 #include "transactions/TransIO.h"
@@ -52,11 +53,6 @@ bool hasDigit(const QString& text) {
 bool accntInGroup(int16_t accnt, int16_t group) {
     const Accnt* a = ListAccnt(accnt);
     return a && DoAccntTypesMatch(a->type, group);
-}
-
-int16_t itemType(int16_t item) {
-    const Item* i = ListItem(item);
-    return i ? i->type : TransServices().itemType(item);
 }
 
 bool taxLineDiffers(const TCritType& crit, int16_t accnt) {
@@ -325,7 +321,7 @@ bool TxlItemInCrit(const TCritType& crit, int16_t item) {
         return false;
     }
     if (crit.itemCrit.types != 0) {
-        return item != 0 && ItemTypeEqualsItemCrit(itemType(item), int16_t(crit.itemCrit.types - 1));
+        return item != 0 && ItemTypeEqualsItemCrit(LineItemType(item), int16_t(crit.itemCrit.types - 1));
     }
     return true;
 }
@@ -422,7 +418,7 @@ bool SkipTarget(const Target& line, const TCritType& crit) {
     if (line.item == 0) {
         return !(line.isEstimate && !IsZero(line.amount));
     }
-    return !IsAcctgItemType(itemType(line.item));
+    return !IsAcctgItemType(LineItemType(line.item));
 }
 
 bool CritUsesMaster(const TCritType& c) {
