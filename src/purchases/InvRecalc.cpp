@@ -62,7 +62,13 @@ void InvRecalcType::ClearTotals(uint16_t mask) {
 void InvRecalcType::addToScopes(int16_t kind, BalType amount, bool groups) {
     add(formTotals[size_t(kind)], amount);
     add(subTotals[size_t(kind)], amount);
-    if (groups && inGroup) {
+    if (groups) {
+        addToGroups(kind, amount);
+    }
+}
+
+void InvRecalcType::addToGroups(int16_t kind, BalType amount) {
+    if (inGroup) {
         add(grpTotals[size_t(kind)], amount);
         add(grpSubTotals[size_t(kind)], amount);
     }
@@ -223,13 +229,9 @@ void InvRecalcType::HandleSaleItems(TransType& trans, uint32_t i) {
         add(formTotals[IR_TAXABLE], line.amount);
         add(subTotals[IR_TAXABLE], line.amount);
     }
-    if (inGroup) {
-        for (Totals* totals : {&grpTotals, &grpSubTotals}) {
-            add((*totals)[IR_AMOUNT], line.amount);
-            if (line.isTaxable) {
-                add((*totals)[IR_TAXABLE], line.amount);
-            }
-        }
+    addToGroups(IR_AMOUNT, line.amount);
+    if (line.isTaxable) {
+        addToGroups(IR_TAXABLE, line.amount);
     }
     add(salesTotal, line.amount);
 }
@@ -246,20 +248,14 @@ void InvRecalcType::HandleDiscount(TransType& trans, uint32_t i) {
     add(salesTotal, line.amount);
     CalcAmount(trans, i);
     addToScopes(IR_DISCOUNTS, line.amount, true);
-    if (inGroup) {
-        add(grpTotals[IR_AMOUNT], line.amount);
-        add(grpSubTotals[IR_AMOUNT], line.amount);
-    }
+    addToGroups(IR_AMOUNT, line.amount);
 }
 
 void InvRecalcType::HandlePayment(TransType& trans, uint32_t i, int16_t kind) {
     const Target& line = trans.targs[i];
     CalcAmount(trans, i);
     addToScopes(kind, line.amount, true);
-    if (inGroup) {
-        add(grpTotals[IR_AMOUNT], line.amount);
-        add(grpSubTotals[IR_AMOUNT], line.amount);
-    }
+    addToGroups(IR_AMOUNT, line.amount);
 }
 
 void InvRecalcType::HandleFlatRateDiscountTaxes(TransType& trans, uint32_t i) {

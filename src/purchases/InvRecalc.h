@@ -59,6 +59,8 @@ private:
     void UpdateRunningDiscounts(TransType& trans, uint32_t i, int16_t type);
     // Adds to the kind of formTotals and subTotals, and of the group scopes when asked and in a group.
     void addToScopes(int16_t kind, BalType amount, bool groups);
+    // Adds to the kind of the two group scopes while in a group.
+    void addToGroups(int16_t kind, BalType amount);
 };
 
 // The line's quantity; an empty quantity on a receivable line counts as one.
