@@ -451,7 +451,7 @@ TEST_F(MenuCommandsTest, HelpTakesItsAnchorFromTheSenderAndOpensOnlyAnHttpsBook)
         << "a window without a help id opens the book at its start";
 }
 
-TEST_F(MenuCommandsTest, TheHelpMenusTechnicalSupportItemRunsItsHandlerWithOrWithoutACompany) {
+TEST_F(MenuCommandsTest, TheHelpMenusTechnicalSupportItemRunsItsHandlerWhileOneIsInstalled) {
     bool found = false;
     for (const MenuEntry& menu : MainMenuModel())
         for (const MenuEntry& e : menu.items)
