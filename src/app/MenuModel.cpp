@@ -82,6 +82,9 @@ MenuModel MainMenuModel() {
                            redo,
                            E::separator(),
                            E::named(QStringLiteral("handleSearch:"), ellipsis("Search")),
+                           E::separator(),
+                           // The key window enables it on a stored transaction that has a history.
+                           E::command(121, QStringLiteral("Transaction History")),
                        }));
     bar.push_back(
         menu("listsMenu", QStringLiteral("&Lists"),

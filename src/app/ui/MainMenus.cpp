@@ -4,6 +4,7 @@
 #include "app/CompanyOpenClose.h"
 #include "app/DocActions.h"
 #include "app/MenuCommands.h"
+#include "app/WinGlue.h"
 
 #include <QApplication>
 #include <QKeySequence>
@@ -257,6 +258,19 @@ void InstallMainMenus(QMainWindow& window) {
     }
 
     MenuCommandServices& services = menuCommandServices();
+    // The menus are in the main window's menu bar, so the main window is key while the user is in them.
+    // The window they are for is then the front-most one behind it that has a procedure of its own (a
+    // register, a form), as it was key just before.
+    const QPointer<QMainWindow> host = &window;
+    services.keyWindow = [host]() -> TFWindowRef {
+        TFWindowRef key = KeyGlueWindow();
+        if (!host || key != host.data() || GetWindowProc(key))
+            return key;
+        for (TFWindowRef behind = WMNextWindow(key); behind; behind = WMNextWindow(behind))
+            if (GetWindowProc(behind))
+                return behind;
+        return key;
+    };
     services.mainMenuItemWithTag = [](int32_t tag) -> TFMenuItem* {
         static std::unique_ptr<QtMenuItem> item;
         QAction* action = mainMenuBar() ? findByTag(mainMenuBar()->actions(), tag, false) : nullptr;
