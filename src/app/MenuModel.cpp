@@ -109,6 +109,8 @@ MenuModel MainMenuModel() {
     bar.push_back(menu("companyMenu", QStringLiteral("&Company"),
                        {
                            E::command(1800, QStringLiteral("Home Page")),
+                           // Filled by the chat of a shared company; disabled otherwise.
+                           E::submenu(QStringLiteral("Chat"), {}, QString(), 1806),
                            E::named(QStringLiteral("companySnapshot:"), QStringLiteral("Company Snapshot")),
                            E::separator(),
                            E::command(168, QStringLiteral("Reminders")),

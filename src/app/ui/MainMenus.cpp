@@ -35,7 +35,8 @@ void describe(QAction* action, const MenuEntry& entry) {
         action->setProperty(kPermissionsProperty, entry.permissions);
     if (!entry.toolTip.isEmpty())
         action->setToolTip(entry.toolTip);
-    action->setObjectName(entry.action == QLatin1String(kHandleMenuCommandAction)
+    action->setObjectName(entry.action == QLatin1String(kHandleMenuCommandAction) ||
+                                  (entry.action.isEmpty() && entry.tag != 0)
                               ? QStringLiteral("command%1").arg(entry.tag)
                               : entry.action);
 }
@@ -68,7 +69,9 @@ void insertEntries(QMenu* menu, const MenuModel& items, QAction* before) {
             insertEntries(sub, entry.items, nullptr);
             connectMenu(sub);
             QAction* holder = menu->insertMenu(before, sub);
-            if (!entry.action.isEmpty())
+            // A submenu with a tag and no action (the chat submenu) is found by its tag and enabled by
+            // the item that owns it, never validated by itself.
+            if (!entry.action.isEmpty() || entry.tag != 0)
                 describe(holder, entry);
             break;
         }
