@@ -82,6 +82,9 @@ MenuModel MainMenuModel() {
                            redo,
                            E::separator(),
                            E::named(QStringLiteral("handleSearch:"), ellipsis("Search")),
+                           E::separator(),
+                           // The key window enables it on a stored transaction that has a history.
+                           E::command(121, QStringLiteral("Transaction History")),
                        }));
     bar.push_back(
         menu("listsMenu", QStringLiteral("&Lists"),
@@ -106,6 +109,8 @@ MenuModel MainMenuModel() {
     bar.push_back(menu("companyMenu", QStringLiteral("&Company"),
                        {
                            E::command(1800, QStringLiteral("Home Page")),
+                           // Filled by the chat of a shared company; disabled otherwise.
+                           E::submenu(QStringLiteral("Chat"), {}, QString(), 1806),
                            E::named(QStringLiteral("companySnapshot:"), QStringLiteral("Company Snapshot")),
                            E::separator(),
                            E::command(168, QStringLiteral("Reminders")),

@@ -1,5 +1,6 @@
 #include "app/MenuValidation.h"
 
+#include "app/ChatMenu.h"
 #include "app/DocActions.h"
 #include "app/MenuCommands.h"
 #include "app/MenuModel.h"
@@ -95,9 +96,8 @@ void appearancePass(TFMenuItem& item, TFCompanyFileDoc* doc) {
         item.setHidden(!pref(&Prefs::hasItemProfitability));
         break;
     case MenuCmd::HomePage:
-        // The chat submenu lives only in a shared company, which this program does not open.
-        if (TFMenuItem* chat = item.siblingWithTag(1806))
-            chat->setEnabledNow(false);
+        if (TFMenuItem* chat = item.siblingWithTag(kChatMenuTag))
+            ValidateChatMenuParent(*chat);
         break;
     default:
         break;

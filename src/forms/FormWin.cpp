@@ -4,6 +4,7 @@
 #include "core/CarbonResourceMgr.h"
 #include "core/DebugLog.h"
 #include "core/NotificationBus.h"
+#include "core/Undo.h"
 #include "dict/gen/ResourcesLayouts.h"
 #include "forms/FormBuild.h"
 #include "forms/FormObj.h"
@@ -347,8 +348,12 @@ WinWord FormWindProc(TFWindowRef window, int16_t message, WinWord wParam, WinWor
         if (wParam == 0 && lParam)
             FormMgrSize(fm, *pointerOf<const QSizeF>(lParam));
         return defProc(window, message, wParam, lParam);
-    case kWMValidateMenu:
-        return lParam && FormMgrValidateUserInterfaceItem(fm, *pointerOf<const FormMenuItem>(lParam)) ? 1 : 0;
+    case kWMValidateMenu: {
+        // The glue hands over the item as menu validation sees it; the form takes its tag.
+        const auto* validated = pointerOf<const TFValidatedItem>(lParam);
+        return validated && FormMgrValidateUserInterfaceItem(fm, FormMenuItem{validated->tag(), nullptr}) ? 1
+                                                                                                          : 0;
+    }
     case kWMKey:
     case kWMSpecialKey: // accelerator codes take the same way: the current object, then the form
         return FormMgrKeyDown(fm, uint16_t(wParam), uint32_t(lParam)) ? 1 : 0;

@@ -1,5 +1,6 @@
 #include "forms/LegacyToolbar.h"
 
+#include "app/AppDelegate.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/ErrorHandler.h"
 #include "core/RunLoop.h"
@@ -332,6 +333,16 @@ std::vector<FormArg> objArgs(const ToolbarItem& item, const std::shared_ptr<Pick
     }
 }
 
+constexpr int16_t kInterviewTabColour = -4;
+
+bool interviewTabShowing() {
+    TFAppDelegate* delegate = TFAppDelegate::getAppDelegate();
+    if (!delegate)
+        return false;
+    const std::function<bool()>& open = delegate->hooks().newCompanyInterviewOpen;
+    return open && open();
+}
+
 // The colour record of an object over the background object (if any) under it.
 FOColor objColour(const Toolbar& bar, const ToolbarItem& item, const std::shared_ptr<FormObj>& bk) {
     if (item.kind == 23)
@@ -346,6 +357,10 @@ FOColor objColour(const Toolbar& bar, const ToolbarItem& item, const std::shared
                 bk->proc()(bk.get(), 17, bk->objID(), reinterpret_cast<FormWord>(&erase), 0);
             c.bkID = erase;
             c.use = 3;
+        } else if (interviewTabShowing()) {
+            // Over the new-company interview's tab the button erases with the tab's colour.
+            c.use = 3;
+            c.bkID = kInterviewTabColour;
         } else {
             c.use = 1;
         }

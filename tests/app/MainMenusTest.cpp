@@ -5,6 +5,7 @@
 #include "app/ui/MainMenus.h"
 #include "app/AppDelegate.h"
 #include "app/AppObject.h"
+#include "app/ChatMenu.h"
 #include "app/CompanyOpenClose.h"
 #include "app/LocalizedStrings.h"
 #include "app/MenuCommands.h"
@@ -19,6 +20,7 @@
 #include "prefs/Prefs.h"
 #include "store/StoreEnvironment.h"
 #include "support/Screenshot.h"
+#include "users/TFSharedFileClient.h"
 
 #include <QMainWindow>
 #include <QMenu>
@@ -201,6 +203,70 @@ TEST_F(MainMenusTest, TheReportSubmenusAreFilledWhenTheReportsMenuOpens) {
     ASSERT_EQ(recent->menu()->actions().size(), 1);
     EXPECT_EQ(recent->menu()->actions().front()->text(), QStringLiteral("None"));
     EXPECT_FALSE(recent->menu()->actions().front()->isEnabled());
+}
+
+// A chat controller that counts what validation asks of it.
+class CountingChat : public TFChatController {
+public:
+    explicit CountingChat(int* updates) : updates_(updates) {}
+    void updateEnabledOfChatMenuParent(TFMenuItem& parent) override {
+        ++*updates_;
+        parent.setEnabledNow(true);
+    }
+
+private:
+    int* updates_;
+};
+
+TEST_F(MainMenusTest, TheChatSubmenuIsOnlyForASharedCompanyWithChat) {
+    QMenu* company = menu("companyMenu");
+    QAction* chat = item(company, QStringLiteral("command1806"));
+    ASSERT_TRUE(chat && chat->menu());
+    EXPECT_EQ(chat->text(), QStringLiteral("Chat"));
+    openAndClose(company);
+    EXPECT_FALSE(chat->isEnabled()) << "a company of one user";
+
+    // A shared company without a chat service: still off, and nothing is made.
+    TFSharedFileClient client;
+    TFCompanyFileDoc::currentCompanyDoc()->setSharedFileClient(&client);
+    openAndClose(company);
+    EXPECT_FALSE(chat->isEnabled());
+    EXPECT_EQ(DocumentChatController(), nullptr);
+
+    // With one the controller is made once, when the menu first opens, and asked at every later opening.
+    int made = 0, updates = 0;
+    chatControllerMaker() = [&](TFCompanyFileDoc&, TFMenuItem& parent) -> std::unique_ptr<TFChatController> {
+        ++made;
+        parent.setEnabledNow(true);
+        return std::make_unique<CountingChat>(&updates);
+    };
+    openAndClose(company);
+    EXPECT_TRUE(chat->isEnabled());
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(updates, 0);
+    ASSERT_NE(DocumentChatController(), nullptr);
+    openAndClose(company);
+    openAndClose(company);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(updates, 2);
+
+    // Back to one user: off again; another company gets a controller of its own.
+    TFCompanyFileDoc::currentCompanyDoc()->setSharedFileClient(nullptr);
+    openAndClose(company);
+    EXPECT_FALSE(chat->isEnabled());
+    ASSERT_TRUE(QueryCloseSystem(false, false, false));
+    EXPECT_EQ(DocumentChatController(), nullptr);
+    TFError error;
+    ASSERT_EQ(TFCompanyFileDoc::openDocumentWithContentsOfURL(dir.filePath(QStringLiteral("Acme.tf2012")),
+                                                              false, false, QString(), false, nullptr,
+                                                              &error),
+              1);
+    TFCompanyFileDoc::currentCompanyDoc()->setSharedFileClient(&client);
+    openAndClose(company);
+    EXPECT_EQ(made, 2);
+    TFCompanyFileDoc::currentCompanyDoc()->setSharedFileClient(nullptr);
+    chatControllerMaker() = {};
+    ClearDocumentChatController();
 }
 
 TEST_F(MainMenusTest, MainMenusScreenshot) {

@@ -4,6 +4,7 @@
 
 #include "FormTestSupport.h"
 
+#include "app/AppDelegate.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/RunLoop.h"
 #include "forms/FODataBinder.h"
@@ -162,6 +163,29 @@ TEST_F(LegacyToolbarObjectsTest, TheSmallCheckButtonTakesTheSmallFont) {
     // Without a background object under them both are grey.
     EXPECT_EQ(obj(121)->color().use, 1);
     EXPECT_EQ(obj(122)->color().use, 1);
+}
+
+TEST_F(LegacyToolbarObjectsTest, CheckButtonsOverTheInterviewsTabTakeTheTabsColour) {
+    using B = FODataBinder;
+    TFAppDelegate delegate;
+    bool interview = true;
+    delegate.hooks().newCompanyInterviewOpen = [&interview] { return interview; };
+    const auto checks = [] {
+        return std::vector<ToolbarBinding>{
+            {6, B::dataBinderWithData(&BandData::totalsOnly, QStringLiteral("totalsOnly")), nullptr},
+            {6, B::dataBinderWithData(&BandData::totalsOnly, QStringLiteral("totalsOnly")), nullptr}};
+    };
+    ASSERT_TRUE(make(0, checks(), 32004));
+    for (int16_t id : {121, 122}) {
+        EXPECT_EQ(obj(id)->color().use, 3) << id;
+        EXPECT_EQ(obj(id)->color().bkID, -4) << id;
+    }
+    // The other objects keep their colours; with the interview closed the buttons are grey again.
+    ASSERT_TRUE(make());
+    EXPECT_EQ(obj(101)->color().use, 1);
+    interview = false;
+    ASSERT_TRUE(make(0, checks(), 32004));
+    EXPECT_EQ(obj(121)->color().use, 1);
 }
 
 TEST_F(LegacyToolbarObjectsTest, ClicksOnTheBandReachItsObjects) {

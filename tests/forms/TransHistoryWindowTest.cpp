@@ -387,6 +387,9 @@ TEST_F(TransHistoryWindowTest, EveryKindsFormBuildsWithItsBindings) {
 TEST_F(TransHistoryWindowTest, ATransactionWithoutLinksWarnsAndOpensNothing) {
     EXPECT_EQ(openFromTheInvoice(lonely), nullptr);
     ASSERT_EQ(alerts.shown.size(), 1);
+    const AlertRequest& warning = alerts.shown.front();
+    EXPECT_TRUE((warning.message + warning.informativeText).contains(QStringLiteral("no history")))
+        << (warning.message + warning.informativeText).toStdString();
     EXPECT_TRUE(opened.empty());
 }
 

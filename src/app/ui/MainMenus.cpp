@@ -4,6 +4,7 @@
 #include "app/CompanyOpenClose.h"
 #include "app/DocActions.h"
 #include "app/MenuCommands.h"
+#include "app/WinGlue.h"
 
 #include <QApplication>
 #include <QKeySequence>
@@ -34,7 +35,8 @@ void describe(QAction* action, const MenuEntry& entry) {
         action->setProperty(kPermissionsProperty, entry.permissions);
     if (!entry.toolTip.isEmpty())
         action->setToolTip(entry.toolTip);
-    action->setObjectName(entry.action == QLatin1String(kHandleMenuCommandAction)
+    action->setObjectName(entry.action == QLatin1String(kHandleMenuCommandAction) ||
+                                  (entry.action.isEmpty() && entry.tag != 0)
                               ? QStringLiteral("command%1").arg(entry.tag)
                               : entry.action);
 }
@@ -67,7 +69,9 @@ void insertEntries(QMenu* menu, const MenuModel& items, QAction* before) {
             insertEntries(sub, entry.items, nullptr);
             connectMenu(sub);
             QAction* holder = menu->insertMenu(before, sub);
-            if (!entry.action.isEmpty())
+            // A submenu with a tag and no action (the chat submenu) is found by its tag and enabled by
+            // the item that owns it, never validated by itself.
+            if (!entry.action.isEmpty() || entry.tag != 0)
                 describe(holder, entry);
             break;
         }
@@ -257,6 +261,19 @@ void InstallMainMenus(QMainWindow& window) {
     }
 
     MenuCommandServices& services = menuCommandServices();
+    // The menus are in the main window's menu bar, so the main window is key while the user is in them.
+    // The window they are for is then the front-most one behind it that has a procedure of its own (a
+    // register, a form), as it was key just before.
+    const QPointer<QMainWindow> host = &window;
+    services.keyWindow = [host]() -> TFWindowRef {
+        TFWindowRef key = KeyGlueWindow();
+        if (!host || key != host.data() || GetWindowProc(key))
+            return key;
+        for (TFWindowRef behind = WMNextWindow(key); behind; behind = WMNextWindow(behind))
+            if (GetWindowProc(behind))
+                return behind;
+        return key;
+    };
     services.mainMenuItemWithTag = [](int32_t tag) -> TFMenuItem* {
         static std::unique_ptr<QtMenuItem> item;
         QAction* action = mainMenuBar() ? findByTag(mainMenuBar()->actions(), tag, false) : nullptr;
