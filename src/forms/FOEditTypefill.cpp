@@ -443,7 +443,7 @@ bool FOEditTypefill::validateUserInterfaceItem(const FormMenuItem& item) {
             // Without its title template the item keeps its own title ("Paste").
             const bool haveTemplate =
                 CarbonResourceMgr::Resource(CarbonResourceMgr::fourCC("MTXT"), kMenuPasteEntry).Exists();
-            if (auto* validated = dynamic_cast<TFValidatedItem*>(item.item);
+            if (TFValidatedItem* validated = item.item;
                 haveTemplate && validated && validated->canTakeTitle()) {
                 QString name;
                 copied->proc(scrap.view, kEdProcGetListName, reinterpret_cast<intptr_t>(&name), 0, 0);

@@ -74,9 +74,10 @@ struct FormKeyRecord {
     uint32_t when = 0;
 };
 
-// A menu item being validated: its tag (110 is undo changes) and the platform's item, when there is one.
-class QObject;
+// A menu item being validated: its tag (110 is undo changes) and the menu's own item, when there is one,
+// so that a form can retitle it.
+class TFValidatedItem;
 struct FormMenuItem {
     int32_t tag = 0;
-    QObject* item = nullptr;
+    TFValidatedItem* item = nullptr;
 };

@@ -350,9 +350,10 @@ WinWord FormWindProc(TFWindowRef window, int16_t message, WinWord wParam, WinWor
         return defProc(window, message, wParam, lParam);
     case kWMValidateMenu: {
         // The glue hands over the item as menu validation sees it; the form takes its tag.
-        const auto* validated = pointerOf<const TFValidatedItem>(lParam);
-        return validated && FormMgrValidateUserInterfaceItem(fm, FormMenuItem{validated->tag(), nullptr}) ? 1
-                                                                                                          : 0;
+        auto* validated = pointerOf<TFValidatedItem>(lParam);
+        return validated && FormMgrValidateUserInterfaceItem(fm, FormMenuItem{validated->tag(), validated})
+                   ? 1
+                   : 0;
     }
     case kWMKey:
     case kWMSpecialKey: // accelerator codes take the same way: the current object, then the form

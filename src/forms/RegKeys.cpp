@@ -457,7 +457,7 @@ bool RegObjValidateMenuItem(RegObj* reg, const FormMenuItem& item, QString*) {
                 FormMgrValidateUserInterfaceItem(reg->formMgr.get(), item);
     if (e) {
         TagItem tagged(item.tag);
-        base = base || TEditNS::validateUserInterfaceItem(*e, tagged);
+        base = base || TEditNS::validateUserInterfaceItem(*e, item.item ? *item.item : tagged);
     }
     const bool owned = !(e && e->view == 25 && !reg->fsAccountReg);
     if (TFModalUI::isAlertShowing())

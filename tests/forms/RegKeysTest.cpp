@@ -4,6 +4,7 @@
 
 #include "RegTestSupport.h"
 
+#include "core/Undo.h"
 #include "prefs/Prefs.h"
 
 namespace {
@@ -164,6 +165,27 @@ TEST_F(RegKeysTest, TheMenuItemsFollowTheSelectedLine) {
     EXPECT_TRUE(reg->readOnly);
     EXPECT_FALSE(reg->objsReady);
     EXPECT_FALSE(enabled(216));
+}
+
+// The menu's own item reaches the transaction's validation, which names the kind in its title.
+TEST_F(RegKeysTest, TheMenuItemIsRetitledForTheSelectedTransaction) {
+    fillDated();
+    open();
+    class Titled : public TFValidatedItem {
+    public:
+        explicit Titled(int tag) : tag_(tag) {}
+        int tag() const override { return tag_; }
+        bool canTakeTitle() const override { return true; }
+        void setTitle(const QString& t) override { title = t; }
+        QString title;
+
+    private:
+        int tag_;
+    };
+    selectRow(2);
+    Titled remove(117);
+    EXPECT_TRUE(RegObjValidateMenuItem(reg.get(), FormMenuItem{remove.tag(), &remove}));
+    EXPECT_EQ(remove.title, QStringLiteral("Delete Check"));
 }
 
 } // namespace
