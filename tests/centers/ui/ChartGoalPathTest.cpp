@@ -3,8 +3,10 @@
 
 #include "../../support/FormEngineUI.h"
 #include "app/AppDelegate.h"
+#include "app/CompanyFiles.h"
 #include "app/CompanyOpenClose.h"
 #include "app/LocalizedStrings.h"
+#include "app/SavedDesktop.h"
 #include "app/TFCompanyFileDoc.h"
 #include "app/WinGlue.h"
 #include "centers/ui/ChartOfAccountsWindow.h"
@@ -179,6 +181,38 @@ TEST_F(ChartGoalPathTest, ANewCompanysFirstAccountOpensItsRegisterFromTheChart) 
         FormWinDestroy(reg);
     for (const AlertRequest& shown : alerts.shown)
         ADD_FAILURE() << shown.message.toStdString() << " / " << shown.informativeText.toStdString();
+    chart->close();
+    turn();
+}
+
+TEST_F(ChartGoalPathTest, AReopenedCompanysChartIsTitledWithItsName) {
+    const QString path = dir.filePath(QStringLiteral("Acme.tf2012"));
+    companyShellHooks().chooseNewCompanyFile = [&](const QString&, const QString&, const QString&,
+                                                   const QString&) { return path; };
+    ASSERT_TRUE(TFCompanyFileDoc::NewSystem(QString(), QStringLiteral("Acme"), QStringLiteral("Acme")));
+    turn();
+    ASSERT_EQ(EdListPopup(EdListTypeToList(kAccntsListID), 0, 0), 1);
+    turn();
+    ASSERT_TRUE(SaveDesktop());
+    ASSERT_TRUE(QueryCloseSystem(false, false, false));
+    turn();
+    ASSERT_EQ(TFCompanyFileDoc::currentCompanyDoc(), nullptr);
+
+    TFError error;
+    ASSERT_TRUE(TFCompanyFiles::openRegularOrSampleFile(QUrl::fromLocalFile(path), nullptr, &error))
+        << error.localizedDescription().toStdString();
+    turn();
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(PrefGetPref()->companyName(), QStringLiteral("Acme"));
+    if (ChartOfAccountsWindowController* restored = chartOf(doc))
+        EXPECT_EQ(restored->widget()->windowTitle(), QStringLiteral("Acme - Chart of Accounts"));
+    else
+        ADD_FAILURE() << "not restored";
+    ASSERT_EQ(EdListPopup(EdListTypeToList(kAccntsListID), 0, 0), 1);
+    ChartOfAccountsWindowController* chart = chartOf(doc);
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->widget()->windowTitle(), QStringLiteral("Acme - Chart of Accounts"));
     chart->close();
     turn();
 }
