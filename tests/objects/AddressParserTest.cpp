@@ -353,3 +353,36 @@ TEST(AddressParser, NameEntriesTakeFieldsStreetsAndMail) {
     EXPECT_EQ(dotted.email, "");
     EXPECT_EQ(dotted.contact2, "j.smith@acme.example");
 }
+
+TEST(AddressParser, OneLineHelpersAndCountryRows) {
+    std::string city;
+    std::string zip;
+    int16_t code = 0;
+    ParseAddressCityStateZip("Portland, OR 97201", city, code, zip);
+    EXPECT_EQ(city, "Portland");
+    EXPECT_EQ(code, 38);
+    EXPECT_EQ(zip, "97201");
+
+    // A state that is not in the table is kept as typed only when asked for.
+    const char* lines[kAddrBlockLines] = {"Acme", "Munich, Bavaria 80331", nullptr, nullptr, nullptr};
+    AddressDetailType plain;
+    plain.Clear();
+    AddressBlockParser(lines).Parse(plain, false);
+    EXPECT_STREQ(plain.state, "");
+    AddressDetailType kept;
+    kept.Clear();
+    AddressBlockParser(lines).ParsePreserveState(kept, false);
+    EXPECT_STREQ(kept.state, "Bavaria");
+    EXPECT_STREQ(kept.city, "Munich");
+    EXPECT_STREQ(kept.postalCode, "80331");
+
+    AddressBlockParser parser(lines);
+    EXPECT_GE(parser.SetCountryIndex("germany,"), 0);
+    EXPECT_EQ(AddressCountryName(parser.countryIndex()), "Germany");
+    EXPECT_EQ(parser.SetCountryIndex("Atlantis"), -1);
+    parser.SetDefaultCountryIndex();
+    EXPECT_EQ(AddressCountryName(parser.countryIndex()), "US");
+
+    EXPECT_EQ(MergeCityStateZip("Austin", "", "78701", ""), "Austin 78701");
+    EXPECT_EQ(ExtractNamesFromStreetAddress("Acme John Smith 1 Elm Rd", "Acme", "John Smith"), "1 Elm Rd");
+}
