@@ -514,12 +514,10 @@ int32_t placeNote(BlockWriter& w, const std::string& note) {
     return 0;
 }
 
+// An "@" after the first character and a "." somewhere after it (first.last@example.com is one too).
 bool looksLikeEmail(const QString& s) {
     const qsizetype at = s.indexOf(u'@');
-    if (at < 1)
-        return false;
-    const qsizetype dot = s.indexOf(u'.');
-    return dot > at;
+    return at >= 1 && s.indexOf(u'.', at + 1) > at;
 }
 
 std::string utf8(const QString& s) {
@@ -1469,6 +1467,10 @@ bool IsValidZipGeneral(std::string_view s) {
     if (isDigit(s.front()))
         return allDigitsOrHyphens(s.substr(1));
     return isAlpha(s[0]) && s[1] == '-' && allDigitsOrHyphens(s.substr(2));
+}
+
+int32_t AddressStateFormCount() {
+    return int32_t(stateIndex().size());
 }
 
 int32_t AddressCountryCount() {

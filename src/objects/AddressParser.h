@@ -171,6 +171,7 @@ bool IsValidZipGeneral(std::string_view s);
 
 // The country table: its number of rows and a row's name (for tests and pick lists).
 int32_t AddressCountryCount();
+int32_t AddressStateFormCount();
 std::string_view AddressCountryName(int32_t row);
 
 } // namespace objects

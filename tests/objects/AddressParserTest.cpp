@@ -254,6 +254,7 @@ TEST(AddressParser, PostalCodeValidatorsAndStateForms) {
     EXPECT_EQ(GetStateStringInfoRev2(0, "Bavaria"), "Bavaria");
     EXPECT_EQ(GetStateStringInfoRev2(5, "Bavaria"), "CA");
     EXPECT_EQ(AddressCountryCount(), 112);
+    EXPECT_EQ(AddressStateFormCount(), 591);
 }
 
 TEST(AddressParser, ComposingFromADetail) {
@@ -347,11 +348,25 @@ TEST(AddressParser, NameEntriesTakeFieldsStreetsAndMail) {
     EXPECT_EQ(n.email, "j@acme.example");
     EXPECT_EQ(n.contact2, "");
 
-    Name dotted;
-    dotted.contact2 = "j.smith@acme.example";
-    NameParser::ParseANameEntry(dotted);
-    EXPECT_EQ(dotted.email, "");
-    EXPECT_EQ(dotted.contact2, "j.smith@acme.example");
+    // A dot before the "@" is an address too; without a dot after it, or with the "@" first, it is not.
+    const struct {
+        const char* contact2;
+        const char* custom;
+        const char* email;
+    } mails[] = {
+        {"j.smith@acme.example", "", "j.smith@acme.example"},
+        {"j@localhost", "", ""},
+        {"@acme.example", "", ""},
+        {"Jo", "see jo@acme.example", "see jo@acme.example"},
+    };
+    for (const auto& m : mails) {
+        Name other;
+        other.contact2 = m.contact2;
+        other.customField[3] = m.custom;
+        NameParser::ParseANameEntry(other);
+        EXPECT_EQ(other.email, m.email) << m.contact2;
+        EXPECT_EQ(other.contact2, other.email == m.contact2 ? "" : m.contact2) << m.contact2;
+    }
 }
 
 TEST(AddressParser, OneLineHelpersAndCountryRows) {
