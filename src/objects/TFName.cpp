@@ -18,6 +18,9 @@ const QString kShipToAddressBlob = QStringLiteral("shipToAddressBlob");
 std::array<QString, 5>& blockOf(Name& n, bool main) {
     return main ? n.addr : n.shipTo;
 }
+const std::array<QString, 5>& blockOf(const Name& n, bool main) {
+    return main ? n.addr : n.shipTo;
+}
 
 QString lineOf(const char* field) {
     return QString::fromUtf8(field);
@@ -40,7 +43,7 @@ void TFName::getAddress(bool main, std::array<QString, 5>* lines) const {
     if (!lines)
         return;
     for (size_t i = 0; i < lines->size(); ++i)
-        (*lines)[i] = n ? blockOf(*const_cast<Name*>(n), main)[i] : EmptyText();
+        (*lines)[i] = n ? blockOf(*n, main)[i] : EmptyText();
 }
 
 void TFName::setAddress(bool main, const std::array<QString, 5>* lines) {
