@@ -48,6 +48,7 @@
 #include "kit/QtWindowGlue.h"
 #include "kit/ToolbarWindow.h"
 #include "objects/NameObjectHooks.h"
+#include "objects/TFName.h"
 #include "printing/DrawingObjects.h"
 #include "printing/ui/FormViewUI.h"
 #include "printing/ui/ListPrintHostUI.h"
@@ -130,6 +131,8 @@ int main(int argc, char** argv) {
     TransRegisterListHooks();
     TimeRegisterListHooks();
     ObjectsRegisterNameHooks();
+    // Recording stores a name's addresses through its entry.
+    objects::ObjectsRegisterNameAddressHook();
     InstallFormsUI();
     // Form objects get Qt widgets (controls and pop-ups wrap the plain viewers, so they come after them);
     // edit fields, labels, buttons, check boxes, pictures and marks are made by their own classes.

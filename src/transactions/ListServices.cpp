@@ -67,6 +67,23 @@ std::optional<int16_t> CompanyListServices::nameType(int16_t name) const {
     return std::nullopt;
 }
 
+namespace {
+NameAddressStore& nameAddressStore() {
+    static NameAddressStore store;
+    return store;
+}
+} // namespace
+
+void SetNameAddressStore(NameAddressStore store) {
+    nameAddressStore() = std::move(store);
+}
+
+bool CompanyListServices::storeNameAddresses(store::TFCoreDataAccess& connection, int16_t name,
+                                             std::array<QString, 5>& billTo, std::array<QString, 5>& shipTo) {
+    const NameAddressStore& store = nameAddressStore();
+    return store ? store(connection, name, billTo, shipTo) : true;
+}
+
 void InstallCompanyListServices() {
     static CompanyListServices services;
     SetTransServices(&services);

@@ -5,6 +5,8 @@
 
 #include "transactions/TransServices.h"
 
+#include <functional>
+
 class CompanyListServices : public TransEngineServices {
 public:
     int32_t accountCount() const override;
@@ -18,7 +20,16 @@ public:
     // Items of the types that post to accounts can be received.
     bool itemIsReceivable(int16_t item) const override;
     std::optional<int16_t> nameType(int16_t name) const override;
+    // Through the names' entries when they have registered (see SetNameAddressStore).
+    bool storeNameAddresses(store::TFCoreDataAccess& connection, int16_t name, std::array<QString, 5>& billTo,
+                            std::array<QString, 5>& shipTo) override;
 };
+
+// How a name's entry takes the header's addresses, stores them with the name on the connection and gives
+// them back in its form; the object manager's area registers it at start-up.
+using NameAddressStore = std::function<bool(store::TFCoreDataAccess& connection, int16_t name,
+                                            std::array<QString, 5>& billTo, std::array<QString, 5>& shipTo)>;
+void SetNameAddressStore(NameAddressStore store);
 
 // Installs the program's services (for the life of the program).
 void InstallCompanyListServices();

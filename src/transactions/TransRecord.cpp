@@ -250,7 +250,8 @@ void copyCustomFields(const TEditType& edit, Name& name) {
 }
 
 // The name's stored information from the header, when the form changed it and the user wants it kept.
-void storeNameInformation(TFConnection& connection, TEditType& edit, bool isNew) {
+// False when the name's entry could not store the addresses.
+bool storeNameInformation(TFConnection& connection, TEditType& edit, bool isNew) {
     TransType& t = *edit.newT;
     const int16_t nameNum = t.targs[0].name;
     bool unstored = false;
@@ -264,7 +265,7 @@ void storeNameInformation(TFConnection& connection, TEditType& edit, bool isNew)
         unstored = unstored || (f.changed && !f.stored);
     }
     if (!anyChanged) {
-        return;
+        return true;
     }
     if (unstored) {
         TFStandardCautionAlert alert(
@@ -276,7 +277,7 @@ void storeNameInformation(TFConnection& connection, TEditType& edit, bool isNew)
         alert.SetCancelButtonString(QStringLiteral("One time"));
         alert.SetCancelButton(2);
         if (alert.DoDialog() != 1) {
-            return;
+            return true;
         }
     }
     const NameInfoFlags& billTo = edit.nameInfo[kNameInfoBillTo];
@@ -284,11 +285,13 @@ void storeNameInformation(TFConnection& connection, TEditType& edit, bool isNew)
     if ((billTo.changed && !billTo.stored) || (shipTo.changed && !shipTo.stored && edit.view != 17) ||
         isNew) {
         // The name's own entry keeps both addresses and gives them back in its own form.
-        TransServices().storeNameAddresses(connection, nameNum, t.addr, t.shipTo);
+        if (!TransServices().storeNameAddresses(connection, nameNum, t.addr, t.shipTo)) {
+            return false;
+        }
     }
     Name* name = TransName(connection, nameNum);
     if (!name) {
-        return;
+        return true;
     }
     name->taxItem = t.taxItem;
     name->taxable = t.nameIsTaxable;
@@ -315,6 +318,7 @@ void storeNameInformation(TFConnection& connection, TEditType& edit, bool isNew)
         root->taxItem = t.taxItem;
         TransNameDirty(connection, top);
     }
+    return true;
 }
 
 } // namespace
@@ -384,8 +388,8 @@ int32_t RecordTrans(TFConnection& connection, TEditType& edit, bool beep) {
     if (t.lastTarg < 0) {
         return abandon();
     }
-    if (!edit.leaveName && t.targs[0].name != 0) {
-        storeNameInformation(connection, edit, isNew);
+    if (!edit.leaveName && t.targs[0].name != 0 && !storeNameInformation(connection, edit, isNew)) {
+        return abandon();
     }
     if (!SetupNewToOldArray(edit)) {
         return abandon();

@@ -157,9 +157,12 @@ public:
     virtual bool depositHasPayments(const TransType& trans) { return false; }
     // Gives the header's bill-to and ship-to lines to the name's entry, which stores them with the name
     // on the connection and writes them back in its own normalised form. Without the names' entries the
-    // lines are left as typed and the name's addresses as they are.
-    virtual void storeNameAddresses(store::TFCoreDataAccess& connection, int16_t name,
-                                    std::array<QString, 5>& billTo, std::array<QString, 5>& shipTo) {}
+    // lines are left as typed and the name's addresses as they are. False when the name could not be
+    // written: the recording then stores nothing.
+    virtual bool storeNameAddresses(store::TFCoreDataAccess& connection, int16_t name,
+                                    std::array<QString, 5>& billTo, std::array<QString, 5>& shipTo) {
+        return true;
+    }
     // Whether the buffer's form style shows the name list's custom field (entry 0..14) for the name kind
     // (1 customers, 2 vendors, 3 employees). Without form styles no form shows one, so recording copies none
     // of the header's custom fields into the name.

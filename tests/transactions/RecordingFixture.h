@@ -92,11 +92,12 @@ public:
     }
     bool calendarHasEvent(int32_t transNum) override { return heldEvents.contains(transNum); }
     void deleteCalendarEvent(int32_t transNum) override { heldEvents.remove(transNum); }
-    void storeNameAddresses(store::TFCoreDataAccess&, int16_t name, std::array<QString, 5>& billTo,
+    bool storeNameAddresses(store::TFCoreDataAccess&, int16_t name, std::array<QString, 5>& billTo,
                             std::array<QString, 5>& shipTo) override {
         addressesGiven.push_back(name);
         billTo[0] = billTo[0].trimmed();
         shipTo[0] = shipTo[0].trimmed();
+        return true;
     }
     bool formShowsNameCustomField(const TEditType&, int16_t entry, int16_t) override {
         return formCustomFields.contains(entry);
