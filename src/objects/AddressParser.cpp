@@ -514,10 +514,11 @@ int32_t placeNote(BlockWriter& w, const std::string& note) {
     return 0;
 }
 
-// An "@" after the first character and a "." somewhere after it (first.last@example.com is one too).
+// An "@" after the first character and the first "." after the "@". A dot before the "@" is taken for
+// a contact's written name, so such a line stays where the user typed it.
 bool looksLikeEmail(const QString& s) {
     const qsizetype at = s.indexOf(u'@');
-    return at >= 1 && s.indexOf(u'.', at + 1) > at;
+    return at >= 1 && s.indexOf(u'.') > at;
 }
 
 std::string utf8(const QString& s) {
