@@ -1174,3 +1174,59 @@ TEST_F(RegWindowsTest, ScreenshotOfATypedCheckWithItsSplitAreaOpen) {
     const QString path = QDir(dir).filePath(QStringLiteral("register-window-split.png"));
     ASSERT_TRUE(testsupport::SaveScreenshot(window, {}, path, true)) << path.toStdString();
 }
+
+namespace {
+
+// The stored amount of the bank line of the transaction dated `date` (empty when none).
+auto storedBankAmount(store::TFCoreDataAccess& connection, DateType date)
+    -> decltype(TransType().targs[0].amount) {
+    for (store::ObjectPtr master :
+         connection.managedObjectContext()->fetch(store::FetchRequest(QStringLiteral("masters")))) {
+        TransType t;
+        if (ReadTrans(connection, uint32_t(master->value(u"recNum").toInt()), t, false) == 1 &&
+            t.date == date)
+            for (int16_t i = 0; i <= t.lastTarg; ++i)
+                if (t.targs[size_t(i)].accnt == 1)
+                    return t.targs[size_t(i)].amount;
+    }
+    return {};
+}
+
+} // namespace
+
+TEST_F(RegWindowsTest, TheWindowsSaveOnAStoredLineRecordsOnceAndTheSecondPassDoesNotSave) {
+    fillChecking();
+    FormWinType* form = RegAccnt(1);
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(show(form));
+    RegObj* reg = gridOf(form);
+    ASSERT_TRUE(reg);
+    QApplication::processEvents();
+    // The check of 30 becomes 45.
+    GotoRegLine(reg, 1, false);
+    TFAction::processAllPending();
+    ASSERT_FALSE(reg->atEndTx);
+    int16_t line = 0;
+    TEditType* edit = RegObjGetTEdit(reg, &line);
+    ASSERT_TRUE(edit && edit->newT);
+    edit->newT->targs[size_t(line)].amount = Money(-4500);
+    edit->newT->targs[size_t(1 - line)].amount = Money(4500);
+    const int64_t headers = count(QStringLiteral("masters"));
+
+    // The window's save records the line and answers 1 (it was a stored line): the manager's second pass
+    // asks the window, which answers "do not save", and the save ends there.
+    EXPECT_TRUE(FormMgrSaveNClose(form->formMgr.get(), kFormSaveMsgGroup, kFormSave, kFormKeepOpen, false, 0,
+                                  0, 0, 0));
+    QApplication::processEvents();
+    TFAction::processAllPending();
+    EXPECT_TRUE(alerts.shown.isEmpty())
+        << alerts.shown.value(0).informativeText.toStdString() << alerts.shown.value(0).message.toStdString();
+    EXPECT_EQ(count(QStringLiteral("masters")), headers);
+    auto fresh = freshConnection();
+    EXPECT_EQ(storedBankAmount(*fresh, DateType(5, 4, 124)), Money(-4500));
+    EXPECT_EQ(storedBankAmount(*fresh, DateType(9, 4, 124)), Money(525));
+    // One line on, not walked down to the blank line by further saves.
+    EXPECT_EQ(reg->curItem, 2);
+    EXPECT_FALSE(reg->atEndTx);
+    EXPECT_EQ(RegDataOf(form)->endingBal, Money(7525 - 1500));
+}
