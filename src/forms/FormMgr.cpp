@@ -560,7 +560,10 @@ bool FormMgrOkToSave(FormMgr* fm, int16_t group, FormSaveActionType saveAction, 
             return false;
         if (saved == 0 || saved == 2)
             return true;
+        // Saved, but the form asks to be asked again: the next pass takes its action from the procedure,
+        // so a form whose save moved it on ends on "do not save" instead of saving again.
         restart = nullptr;
+        saveAction = kFormAskSave;
     }
 }
 

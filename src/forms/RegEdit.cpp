@@ -453,6 +453,8 @@ FormWord RegObjSaveTEdit(RegObj* reg) {
         store::TFCoreDataAccessHelper::endTransactionWithConnection(*connection, false);
         answer = 3;
     } else if (store::TFCoreDataAccessHelper::endTransactionWithConnection(*connection, true).isSet()) {
+        // The refused changes leave the connection, or the next save would write them a second time.
+        connection->rollback();
         answer = 3;
     } else {
         TransServices().playRecordSound();

@@ -10,6 +10,7 @@
 #include "core/NotifyNames.h"
 #include "core/UserDefaults.h"
 #include "core/WindowGlue.h"
+#include "forms/FOEdit.h"
 #include "forms/FOReg.h"
 #include "forms/FormBuild.h"
 #include "forms/FormMgr.h"
@@ -54,6 +55,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -638,6 +640,61 @@ void notice(RegData& data, FormWord number, const FormNotify* n) {
             RegObjNotify(reg, uint16_t(number), long(d1), n ? long(n->lData2) : 0);
         return;
     }
+}
+
+// The grid's field being edited and its text selection, noted before a button acts so that a failed
+// recording can give them back.
+struct NotedRegField {
+    int16_t id = 0;
+    std::optional<FormTextState> text;
+};
+
+bool noteFieldForButton(int16_t button) {
+    switch (button) {
+    case kRegObjRecord:
+    case kRegObjRestore:
+    case kRegObjEditTx:
+    case kRegObjOpenBal:
+    case kRegObjOneLine:
+    case kRegObjQuickReport:
+    case kRegObjGoTo:
+    case kRegObjSplits:
+    case kRegObjTimeCosts:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Notes the grid's current field and makes the grid the window's current object, so that the button
+// acts on the line the user was editing.
+NotedRegField noteAndSelectGrid(FormWinType* form, RegObj* reg) {
+    NotedRegField noted;
+    if (reg && reg->formMgr)
+        if (FormObj* current = FormMgrGetCurObj(reg->formMgr.get())) {
+            noted.id = current->objID();
+            if (auto* edit = dynamic_cast<FOEdit*>(current))
+                noted.text = edit->textState();
+        }
+    FormMgr* fm = form ? form->formMgr.get() : nullptr;
+    FormObj* grid = fm ? FormMgrGetObj(fm, kRegObjGrid) : nullptr;
+    if (grid && FormMgrGetCurObj(fm) != grid)
+        FormMgrSelectObj(fm, kRegObjGrid, 0, kFocusTypeMove);
+    return noted;
+}
+
+void reselectNotedField(RegObj* reg, const NotedRegField& noted) {
+    if (!reg || !reg->formMgr || noted.id == 0)
+        return;
+    FormMgr* fm = reg->formMgr.get();
+    FormObj* field = FormMgrGetObj(fm, noted.id);
+    if (!field)
+        return;
+    if (FormMgrGetCurObj(fm) != field)
+        FormMgrSelectObj(fm, noted.id, 0, kFocusTypeMove);
+    if (auto* edit = dynamic_cast<FOEdit*>(field);
+        edit && noted.text && edit->stringValue() == noted.text->text)
+        edit->setSelect(noted.text->selStart, noted.text->selEnd);
 }
 
 } // namespace
@@ -1278,11 +1335,14 @@ FormWord RegFormProc(FormWinType* form, int16_t message, FormObj* object, int16_
             return FormMgrSetExitField(kRegObjCustomer);
         }
         return 0;
-    case kFMObjCommand:
+    case kFMObjCommand: {
+        const NotedRegField noted = noteFieldForButton(id) ? noteAndSelectGrid(form, reg) : NotedRegField{};
         switch (id) {
         case kRegObjRecord:
             if (!reg || !ops.recordCurTx || ops.recordCurTx(reg, true))
                 setRecordButtons(*data, false);
+            else
+                reselectNotedField(reg, noted);
             return 0;
         case kRegObjRestore:
             doRegCommand(*data, 110, true);
@@ -1317,6 +1377,7 @@ FormWord RegFormProc(FormWinType* form, int16_t message, FormObj* object, int16_
         default:
             return 0;
         }
+    }
     case kFMIsDirty:
         return 1;
     case kFMObjChanged:

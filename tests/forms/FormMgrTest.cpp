@@ -152,6 +152,24 @@ TEST_F(FormMgrTest, SaveAnswered2RestartsForANewRecord) {
     EXPECT_EQ(host.notices, (QList<bool>{false, true}));
 }
 
+TEST_F(FormMgrTest, ASaveAnswered1IsAskedAgainAndEndsOnDoNotSave) {
+    buildDialog();
+    answer(kFMIsDirty, 1);
+    answer(kFMSave, 1);
+    // Saving without asking: the second pass asks the procedure, whose 0 means "do not save".
+    EXPECT_TRUE(FormMgrSaveNClose(fm.get(), kFormSaveMsgGroup, kFormSave, kFormKeepOpen, false, 0, 0, 0, 0));
+    EXPECT_EQ(sentCount(kFMSave), 1);
+    EXPECT_EQ(sentCount(kFMAskSave), 1);
+    EXPECT_FALSE(closed());
+    EXPECT_FALSE(wasSent(kFMRestart));
+    // Told to save again, the manager saves once more and ends when nothing is left to save.
+    sent.clear();
+    answer(kFMAskSave, 1);
+    answers[kFMIsDirty] = [this](const SentMsg&) -> FormWord { return sentCount(kFMSave) < 2 ? 1 : 0; };
+    EXPECT_TRUE(FormMgrSaveNClose(fm.get(), kFormSaveMsgGroup, kFormSave, kFormKeepOpen, false, 0, 0, 0, 0));
+    EXPECT_EQ(sentCount(kFMSave), 2);
+}
+
 TEST_F(FormMgrTest, AnInvalidFocusedFieldKeepsTheFormOpenWithItsError) {
     TestAnswers invalid;
     invalid.valid = false;

@@ -705,6 +705,7 @@ TEST_F(RegWindowsTest, TheQuickReportAndTheGoToWindowAreAskedOnceTheirAreasAreTh
     ASSERT_EQ(gotos.size(), 1u);
     EXPECT_EQ(gotos[0], std::make_tuple(int16_t(1), int32_t(1), int16_t(0x8001)));
     // A field of the register taking the focus makes its line the go-to window's current one.
+    active.clear();
     RegProcFor(RegDataOf(form), reg, kRegMsgFieldFocused, 0, 0);
     EXPECT_EQ(active, (std::vector<int32_t>{1}));
 
@@ -1173,4 +1174,210 @@ TEST_F(RegWindowsTest, ScreenshotOfATypedCheckWithItsSplitAreaOpen) {
     QDir().mkpath(dir);
     const QString path = QDir(dir).filePath(QStringLiteral("register-window-split.png"));
     ASSERT_TRUE(testsupport::SaveScreenshot(window, {}, path, true)) << path.toStdString();
+}
+
+namespace {
+
+// The stored amount of the bank line of the transaction dated `date` (empty when none).
+auto storedBankAmount(store::TFCoreDataAccess& connection, DateType date)
+    -> decltype(TransType().targs[0].amount) {
+    for (store::ObjectPtr master :
+         connection.managedObjectContext()->fetch(store::FetchRequest(QStringLiteral("masters")))) {
+        TransType t;
+        if (ReadTrans(connection, uint32_t(master->value(u"recNum").toInt()), t, false) == 1 &&
+            t.date == date)
+            for (int16_t i = 0; i <= t.lastTarg; ++i)
+                if (t.targs[size_t(i)].accnt == 1)
+                    return t.targs[size_t(i)].amount;
+    }
+    return {};
+}
+
+QString storedBankMemo(store::TFCoreDataAccess& connection, DateType date) {
+    for (store::ObjectPtr master :
+         connection.managedObjectContext()->fetch(store::FetchRequest(QStringLiteral("masters")))) {
+        TransType t;
+        if (ReadTrans(connection, uint32_t(master->value(u"recNum").toInt()), t, false) == 1 &&
+            t.date == date)
+            for (int16_t i = 0; i <= t.lastTarg; ++i)
+                if (t.targs[size_t(i)].accnt == 1)
+                    return t.targs[size_t(i)].memo;
+    }
+    return {};
+}
+
+} // namespace
+
+TEST_F(RegWindowsTest, TheWindowsSaveOnAStoredLineRecordsOnceAndTheSecondPassDoesNotSave) {
+    fillChecking();
+    FormWinType* form = RegAccnt(1);
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(show(form));
+    RegObj* reg = gridOf(form);
+    ASSERT_TRUE(reg);
+    QApplication::processEvents();
+    // The check of 30 becomes 45.
+    GotoRegLine(reg, 1, false);
+    TFAction::processAllPending();
+    ASSERT_FALSE(reg->atEndTx);
+    int16_t line = 0;
+    TEditType* edit = RegObjGetTEdit(reg, &line);
+    ASSERT_TRUE(edit && edit->newT);
+    edit->newT->targs[size_t(line)].amount = Money(-4500);
+    edit->newT->targs[size_t(1 - line)].amount = Money(4500);
+    const int64_t headers = count(QStringLiteral("masters"));
+
+    // The window's save records the line and answers 1 (it was a stored line): the manager's second pass
+    // asks the window, which answers "do not save", and the save ends there.
+    EXPECT_TRUE(FormMgrSaveNClose(form->formMgr.get(), kFormSaveMsgGroup, kFormSave, kFormKeepOpen, false, 0,
+                                  0, 0, 0));
+    QApplication::processEvents();
+    TFAction::processAllPending();
+    EXPECT_TRUE(alerts.shown.isEmpty())
+        << alerts.shown.value(0).informativeText.toStdString() << alerts.shown.value(0).message.toStdString();
+    EXPECT_EQ(count(QStringLiteral("masters")), headers);
+    auto fresh = freshConnection();
+    EXPECT_EQ(storedBankAmount(*fresh, DateType(5, 4, 124)), Money(-4500));
+    EXPECT_EQ(storedBankAmount(*fresh, DateType(9, 4, 124)), Money(525));
+    // One line on, not walked down to the blank line by further saves.
+    EXPECT_EQ(reg->curItem, 2);
+    EXPECT_FALSE(reg->atEndTx);
+    EXPECT_EQ(RegDataOf(form)->endingBal, Money(7525 - 1500));
+}
+
+TEST_F(RegWindowsTest, RecordAndRestoreClickedWithTheMouseActOnTheFieldBeingTyped) {
+    fillChecking();
+    FormWinType* form = RegAccnt(1);
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(show(form));
+    RegObj* reg = gridOf(form);
+    ASSERT_TRUE(reg);
+    QApplication::processEvents();
+    auto button = [&](int16_t id) {
+        FormObj* object = FormWinGetObj(form, id);
+        QWidget* widget = object ? qobject_cast<QWidget*>(object->viewer()) : nullptr;
+        EXPECT_TRUE(widget) << id;
+        return widget;
+    };
+    // The check of 30 is typed as 45 and Record is clicked while the amount field has the focus.
+    GotoRegLine(reg, 1, false);
+    TFAction::processAllPending();
+    QApplication::processEvents();
+    QLineEdit* amount = fieldEdit(reg, kRegFieldAmountRightA);
+    ASSERT_TRUE(amount);
+    QTest::mouseClick(amount, Qt::LeftButton);
+    amount->selectAll();
+    // The amount is left with Tab (the buttons come on with the first stored change), the memo is being
+    // typed when Record is clicked.
+    typeAndTab(QStringLiteral("45.00"));
+    while (currentField(reg) != kRegFieldMemo && currentField(reg) != 0)
+        typeAndTab(QString());
+    ASSERT_EQ(currentField(reg), kRegFieldMemo);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Toner"));
+    QWidget* record = button(kRegObjRecord);
+    ASSERT_TRUE(record);
+    EXPECT_TRUE(record->isEnabled());
+    QTest::mouseClick(record, Qt::LeftButton);
+    QApplication::processEvents();
+    TFAction::processAllPending();
+    EXPECT_TRUE(alerts.shown.isEmpty()) << alerts.shown.value(0).informativeText.toStdString();
+    auto fresh = freshConnection();
+    EXPECT_EQ(storedBankAmount(*fresh, DateType(5, 4, 124)), Money(-4500));
+    EXPECT_EQ(storedBankMemo(*fresh, DateType(5, 4, 124)), QStringLiteral("Toner"));
+    EXPECT_EQ(RegDataOf(form)->endingBal, Money(7525 - 1500));
+    // Recorded, the register moved to the next line and the buttons are off.
+    EXPECT_EQ(reg->curItem, 2);
+    EXPECT_FALSE(record->isEnabled());
+
+    // The deposit of 5.25 is typed as 9 and Restore is clicked: the line shows its stored amount again.
+    amount = fieldEdit(reg, kRegFieldAmountLeftA);
+    ASSERT_TRUE(amount);
+    QTest::mouseClick(amount, Qt::LeftButton);
+    amount->selectAll();
+    typeAndTab(QStringLiteral("9"));
+    while (currentField(reg) != kRegFieldMemo && currentField(reg) != 0)
+        typeAndTab(QString());
+    ASSERT_EQ(currentField(reg), kRegFieldMemo);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Refund"));
+    QWidget* restore = button(kRegObjRestore);
+    ASSERT_TRUE(restore);
+    EXPECT_TRUE(restore->isEnabled());
+    QTest::mouseClick(restore, Qt::LeftButton);
+    QApplication::processEvents();
+    TFAction::processAllPending();
+    EXPECT_TRUE(alerts.shown.isEmpty()) << alerts.shown.value(0).informativeText.toStdString();
+    int16_t line = 0;
+    TEditType* edit = RegObjGetTEdit(reg, &line);
+    ASSERT_TRUE(edit && edit->newT);
+    EXPECT_EQ(edit->newT->targs[size_t(line)].amount, Money(525));
+    EXPECT_TRUE(edit->newT->targs[size_t(line)].memo.isEmpty());
+    EXPECT_FALSE(TEditHasChanged(*edit));
+    amount = fieldEdit(reg, kRegFieldAmountLeftA);
+    ASSERT_TRUE(amount);
+    EXPECT_EQ(amount->text(), QStringLiteral("5.25"));
+    EXPECT_EQ(storedBankAmount(*freshConnection(), DateType(9, 4, 124)), Money(525));
+    EXPECT_TRUE(storedBankMemo(*freshConnection(), DateType(9, 4, 124)).isEmpty());
+    // Nothing moved: the register is still on the deposit.
+    EXPECT_EQ(reg->curItem, 2);
+}
+
+TEST_F(RegWindowsTest, ARecordClickThatFailsGivesTheFieldItsSelectionBack) {
+    fillChecking();
+    FormWinType* form = RegAccnt(1);
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(show(form));
+    RegObj* reg = gridOf(form);
+    ASSERT_TRUE(reg);
+    QApplication::processEvents();
+    ASSERT_TRUE(reg->atEndTx);
+    QLineEdit* date = fieldEdit(reg, kRegFieldDate);
+    ASSERT_TRUE(date);
+    QTest::mouseClick(date, Qt::LeftButton);
+    date->selectAll();
+    typeAndTab(QStringLiteral("04/15/2024"));
+    fieldEdit(reg, kRegFieldNumber)->selectAll();
+    typeAndTab(QStringLiteral("1002"));
+    typeAndTab(QStringLiteral("N3"));
+    typeAndTab(QStringLiteral("12.50"));
+    while (currentField(reg) != kRegFieldAccount && currentField(reg) != 0)
+        typeAndTab(QString());
+    ASSERT_EQ(currentField(reg), kRegFieldAccount);
+    typeAndTab(QStringLiteral("A5"));
+    ASSERT_EQ(currentField(reg), kRegFieldMemo);
+    auto* memo = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(memo);
+    QTest::keyClicks(memo, QStringLiteral("Stamps"));
+    memo->setSelection(1, 3);
+
+    // The file refuses the new transaction: Record fails, the memo keeps the focus and its selection.
+    store::Error error;
+    ASSERT_TRUE(doc->store()->exec("CREATE TRIGGER refuse BEFORE INSERT ON ZMASTERS "
+                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END;",
+                                   &error));
+    FormObj* record = FormWinGetObj(form, kRegObjRecord);
+    ASSERT_TRUE(record && record->isEnabled());
+    QTest::mouseClick(qobject_cast<QWidget*>(record->viewer()), Qt::LeftButton);
+    QApplication::processEvents();
+    TFAction::processAllPending();
+    ASSERT_TRUE(doc->store()->exec("DROP TRIGGER refuse;", &error));
+    EXPECT_EQ(reg->txList->count, 3u);
+    EXPECT_TRUE(reg->atEndTx);
+    EXPECT_EQ(currentField(reg), kRegFieldMemo);
+    memo = fieldEdit(reg, kRegFieldMemo);
+    ASSERT_TRUE(memo);
+    EXPECT_EQ(memo->text(), QStringLiteral("Stamps"));
+    EXPECT_EQ(memo->selectionStart(), 1);
+    EXPECT_EQ(memo->selectedText(), QStringLiteral("tam"));
+    EXPECT_TRUE(record->isEnabled());
+
+    // The refusal was told; clicked again once the file takes it, the check is recorded once, with its memo.
+    EXPECT_EQ(alerts.shown.size(), 1);
+    alerts.shown.clear();
+    QTest::mouseClick(qobject_cast<QWidget*>(record->viewer()), Qt::LeftButton);
+    QApplication::processEvents();
+    TFAction::processAllPending();
+    EXPECT_TRUE(alerts.shown.isEmpty());
+    EXPECT_EQ(reg->txList->count, 4u);
+    EXPECT_EQ(count(QStringLiteral("masters")), 4);
+    EXPECT_EQ(storedBankMemo(*freshConnection(), DateType(15, 4, 124)), QStringLiteral("Stamps"));
 }

@@ -424,6 +424,11 @@ QtFormViewer::QtFormViewer(QWidget* widget, int16_t controlType, bool adopted)
 QtFormViewer::~QtFormViewer() {
     forgetListNotices();
     if (widget_ && !adopted_) {
+        // A focused field that goes away gives the focus up: otherwise the window keeps naming the dying
+        // widget, and through it the object it belonged to, as the one being edited.
+        if (QWidget* focus = widget_->window()->focusWidget();
+            focus && (focus == widget_ || widget_->isAncestorOf(focus)))
+            focus->clearFocus();
         widget_->hide();
         widget_->deleteLater();
     }
