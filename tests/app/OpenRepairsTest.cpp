@@ -89,6 +89,16 @@ protected:
     CompanyShellHooks hooks;
 };
 
+TEST_F(OpenRepairsTest, EachFormKindDefaultsToItsBuiltInTemplate) {
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    defaults.clearRegisteredDefaults();
+    defaults.setObject(QStringLiteral("TFMostRecentlyUsedInvoiceTemplate"), 1000);
+    reopen();
+    EXPECT_EQ(defaults.objectForKey(QStringLiteral("TFMostRecentlyUsedStatementTemplate")).toInt(), 42);
+    EXPECT_EQ(defaults.objectForKey(QStringLiteral("TFMostRecentlyUsedEstimateTemplate")).toInt(), 51);
+    EXPECT_EQ(defaults.objectForKey(QStringLiteral("TFMostRecentlyUsedInvoiceTemplate")).toInt(), 1000);
+}
+
 // Card transactions and cards as an older file may hold them; the setting says the repair is due.
 void seedCardData(const std::shared_ptr<store::Store>& st) {
     store::TFCoreDataAccessHelper c(std::make_unique<store::Context>(st), true, false);
