@@ -130,19 +130,32 @@ bool MASManager::fixUpTFCCTransInfoData(store::Context& context, store::Error* e
 }
 
 bool CheckAndSyncMasterSourcTargAttributes(store::Context& context, store::Error* error) {
-    const QString kTargs = QStringLiteral("targs");
     const QString kMasters = QStringLiteral("masters");
-    if (!context.model().entity(kTargs) || !context.model().entity(kMasters))
+    if (!context.model().entity(QStringLiteral("targs")) || !context.model().entity(kMasters))
         return true;
     static const QStringList kShared = {QStringLiteral("date"),     QStringLiteral("creationDate"),
                                         QStringLiteral("toPrint"),  QStringLiteral("toEmail"),
                                         QStringLiteral("isActive"), QStringLiteral("lastEditByMO")};
-    store::FetchRequest request(kTargs, store::Predicate::format(QStringLiteral("isSource == YES")));
-    request.propertiesToFetch = {QStringLiteral("objectID"), QStringLiteral("masterMO"),
-                                 QStringLiteral("masterMO.timeStamp")};
+    // The headers whose source line (their first line) is out of step in a way written below, chosen
+    // by the store; a header in step is not even read. %@ is the distant past, which means no date.
+    const QString line = QStringLiteral("firstTargMO.");
+    static const QString kOutOfStep = QStringLiteral(
+        "firstTargMO != nil AND firstTargMO.isSource == YES AND ("
+        "date != firstTargMO.date OR toPrint != firstTargMO.toPrint OR toEmail != firstTargMO.toEmail OR "
+        "isActive != firstTargMO.isActive OR "
+        "((firstTargMO.creationDate == nil OR firstTargMO.creationDate == %@) AND "
+        "((creationDate != nil AND creationDate != %@) OR timeStamp != 0)) OR "
+        "((creationDate == nil OR creationDate == %@) AND "
+        "((firstTargMO.creationDate != nil AND firstTargMO.creationDate != %@) OR timeStamp != 0)) OR "
+        "(lastEditByMO == nil AND firstTargMO.lastEditByMO != nil) OR "
+        "(lastEditByMO != nil AND firstTargMO.lastEditByMO == nil))");
+    const QVariant none = store::dates::distantPast();
+    store::FetchRequest request(kMasters, store::Predicate::format(kOutOfStep, {none, none, none, none}));
+    request.propertiesToFetch = {QStringLiteral("objectID"), QStringLiteral("firstTargMO"),
+                                 QStringLiteral("timeStamp")};
     for (const QString& key : kShared) {
         request.propertiesToFetch << key;
-        request.propertiesToFetch << QStringLiteral("masterMO.") + key;
+        request.propertiesToFetch << line + key;
     }
     store::Error e;
     const QList<QVariantMap> rows = context.fetchDictionaries(request, &e);
@@ -153,20 +166,15 @@ bool CheckAndSyncMasterSourcTargAttributes(store::Context& context, store::Error
 
     // The changes of the pairs out of step, by object.
     QHash<store::ObjectId, QVariantMap> changes;
-    QSet<store::ObjectId> headersSeen;
     for (const QVariantMap& row : rows) {
-        const store::ObjectId headerId = row.value(QStringLiteral("masterMO")).value<store::ObjectId>();
-        // A damaged file's header with a second source line is brought into step with the first only.
-        if (headerId.isNull() || headersSeen.contains(headerId))
-            continue;
-        headersSeen.insert(headerId);
-        const store::ObjectId lineId = row.value(QStringLiteral("objectID")).value<store::ObjectId>();
-        auto line = [&](const QString& key) { return row.value(key); };
-        auto header = [&](const QString& key) { return row.value(QStringLiteral("masterMO.") + key); };
+        const store::ObjectId headerId = row.value(QStringLiteral("objectID")).value<store::ObjectId>();
+        const store::ObjectId lineId = row.value(QStringLiteral("firstTargMO")).value<store::ObjectId>();
+        auto header = [&](const QString& key) { return row.value(key); };
+        auto source = [&](const QString& key) { return row.value(line + key); };
         QVariantMap toLine, toHeader;
 
         const QVariant headerDate = header(QStringLiteral("date"));
-        const QVariant lineDate = line(QStringLiteral("date"));
+        const QVariant lineDate = source(QStringLiteral("date"));
         if (hasDate(headerDate)) {
             if (!hasDate(lineDate) || lineDate.toDateTime() != headerDate.toDateTime())
                 toLine.insert(QStringLiteral("date"), headerDate);
@@ -174,7 +182,7 @@ bool CheckAndSyncMasterSourcTargAttributes(store::Context& context, store::Error
             toHeader.insert(QStringLiteral("date"), lineDate);
         }
 
-        QVariant lineCreated = line(QStringLiteral("creationDate"));
+        QVariant lineCreated = source(QStringLiteral("creationDate"));
         const QVariant headerCreated = header(QStringLiteral("creationDate"));
         if (!hasDate(lineCreated)) {
             const qint64 stamp = header(QStringLiteral("timeStamp")).toLongLong();
@@ -190,12 +198,12 @@ bool CheckAndSyncMasterSourcTargAttributes(store::Context& context, store::Error
 
         for (const QString& mark :
              {QStringLiteral("toPrint"), QStringLiteral("toEmail"), QStringLiteral("isActive")}) {
-            const bool value = line(mark).toBool();
+            const bool value = source(mark).toBool();
             if (header(mark).toBool() != value)
                 toHeader.insert(mark, value);
         }
 
-        const QVariant lineEditor = line(QStringLiteral("lastEditByMO"));
+        const QVariant lineEditor = source(QStringLiteral("lastEditByMO"));
         const QVariant headerEditor = header(QStringLiteral("lastEditByMO"));
         if (hasRef(lineEditor) && !hasRef(headerEditor))
             toHeader.insert(QStringLiteral("lastEditByMO"), lineEditor);
@@ -222,6 +230,9 @@ bool CheckAndSyncMasterSourcTargAttributes(store::Context& context, store::Error
         for (qsizetype at = 0; at < ids.size(); at += 500) {
             store::FetchRequest group(entity->name, store::Predicate::format(QStringLiteral("self IN %@"),
                                                                              {QVariant(ids.mid(at, 500))}));
+            // The groups are disjoint and none is changed before it is fetched: the store answers
+            // alone, without testing every change made so far.
+            group.includesPendingChanges = false;
             const std::vector<store::ObjectPtr> objects = context.fetch(group, &e);
             if (e.isSet()) {
                 store::setError(error, e);
