@@ -110,21 +110,23 @@ bool MASManager::fixUpTFCCTransInfoData(store::Context& context, store::Error* e
         const QString request = charge->value(u"requestData").toString();
         if (request.isEmpty())
             continue;
-        const QString repaired = canonicalRecNum(request).value_or(maskCardNumbers(request));
+        const std::optional<QString> number = canonicalRecNum(request);
+        const QString repaired = number ? *number : maskCardNumbers(request);
         if (repaired != request)
             charge->setValue(u"requestData", repaired);
     }
     if (!fetchAll(context, QStringLiteral("TFCCInfo"), &found, error))
         return false;
     for (const store::ObjectPtr& card : found) {
-        const QString lastFour = card->value(u"lastFour").toString();
-        if (lastFour.size() <= 4)
+        QString digits = card->value(u"lastFour").toString();
+        digits.remove(QRegularExpression(QStringLiteral("\\D")));
+        if (digits.size() <= 4)
             continue;
-        // More than four characters is a full number that an older writer kept: its type is taken
-        // while it is at hand, and only its last four digits stay.
+        // More than four digits is a full number that an older writer kept: its type is taken while
+        // it is at hand, and only its last four digits stay.
         if (card->value(u"cardType").toString().isEmpty())
-            card->setValue(u"cardType", QString::number(OtherEntities::TypeOfCreditCard(lastFour)));
-        card->setValue(u"lastFour", lastFour.right(4));
+            card->setValue(u"cardType", QString::number(OtherEntities::TypeOfCreditCard(digits)));
+        card->setValue(u"lastFour", digits.right(4));
     }
     return true;
 }

@@ -109,8 +109,13 @@ void seedCardData(const std::shared_ptr<store::Store>& st) {
         const char* request;
     };
     // 19.99 as single precision kept it; a padded number; a request holding a card number; one in order.
-    for (const Charge& row : {Charge{1, double(19.99f), " 0042 "},
-                              Charge{2, 5.0, "card=4111 1111 1111 1111;exp=12/29"}, Charge{3, 7.25, "17"}}) {
+    // Thirteen digits failing the card check digit stay; card numbers run on are each masked.
+    const Charge rows[] = {{1, double(19.99f), " 0042 "},
+                           {2, 5.0, "card=4111 1111 1111 1111;exp=12/29"},
+                           {3, 7.25, "17"},
+                           {4, 1.0, "ref 1234567890123"},
+                           {5, 1.0, "5500000000000004/4111-1111-1111-1111"}};
+    for (const Charge& row : rows) {
         store::ObjectPtr o = ctx.insert(QStringLiteral("TFCCTransInfo"));
         o->setValue(u"recNum", row.recNum);
         o->setValue(u"chargeAmount", row.amount);
@@ -128,13 +133,16 @@ TEST_F(OpenRepairsTest, TheCardDataIsRepairedOnceAndNoFullNumberStays) {
 
     store::Context fresh(fileStore());
     auto charges = read(fresh, QStringLiteral("TFCCTransInfo"));
-    ASSERT_EQ(charges.size(), 3u);
+    ASSERT_EQ(charges.size(), 5u);
     EXPECT_EQ(charges[1]->value(u"chargeAmount").toDouble(), 19.99);
     EXPECT_EQ(charges[1]->value(u"requestData").toString(), QStringLiteral("42"));
     EXPECT_EQ(charges[2]->value(u"requestData").toString(),
               QStringLiteral("card=xxxx xxxx xxxx 1111;exp=12/29"));
     EXPECT_EQ(charges[3]->value(u"chargeAmount").toDouble(), 7.25);
     EXPECT_EQ(charges[3]->value(u"requestData").toString(), QStringLiteral("17"));
+    EXPECT_EQ(charges[4]->value(u"requestData").toString(), QStringLiteral("ref 1234567890123"));
+    EXPECT_EQ(charges[5]->value(u"requestData").toString(),
+              QStringLiteral("xxxxxxxxxxxx0004/xxxx-xxxx-xxxx-1111"));
     const auto cards = fresh.fetch(store::FetchRequest(QStringLiteral("TFCCInfo")));
     ASSERT_EQ(cards.size(), 1u);
     EXPECT_EQ(cards[0]->value(u"lastFour").toString(), QStringLiteral("1111"));
