@@ -7,7 +7,6 @@
 #include "core/DateType.h"
 #include "core/DebugLog.h"
 #include "core/UserDefaults.h"
-#include "prefs/PrefUserDefaults.h"
 #include "prefs/Prefs.h"
 #include "records/RecordEntity.h"
 #include "records/RecordIO.h"
@@ -185,11 +184,7 @@ bool TFCompanyFileDoc::postConversionCheckUsingConnection(store::TFCoreDataAcces
     const bool didCopyShipping = readBool(c, "cDidCopyShippingData");
     const bool didFixMileage = readBool(c, "cDidFixMileageTripBillingInfo");
     const bool didFixDeposit = readBool(c, "cDidFixMakeDepositDefaultAccount");
-    RegisterDefaultTemplates(
-        [](int16_t formType, bool findLegacy) {
-            return TFFormwrightServer::recNumForReadOnlyTemplateWithFormType(formType, findLegacy);
-        },
-        didAddTemplateRecNums);
+    RegisterBuiltInTemplateDefaults(didAddTemplateRecNums);
 
     const int32_t templates = CountRecords(c, kFormTemplate, store::Predicate());
     const bool noTemplates = templates == 0;

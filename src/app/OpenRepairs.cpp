@@ -1,6 +1,8 @@
 #include "app/OpenRepairs.h"
 
+#include "app/FormwrightServer.h"
 #include "core/DebugLog.h"
+#include "prefs/PrefUserDefaults.h"
 #include "records/OtherEntities.h"
 #include "records/RecordIO.h"
 #include "store/Context.h"
@@ -252,6 +254,14 @@ bool CheckAndSyncMasterSourcTargAttributes(store::Context& context, store::Error
         }
     }
     return true;
+}
+
+void RegisterBuiltInTemplateDefaults(bool findLegacy) {
+    RegisterDefaultTemplates(
+        [](int16_t formType, bool legacy) {
+            return TFFormwrightServer::recNumForReadOnlyTemplateWithFormType(formType, legacy);
+        },
+        findLegacy);
 }
 
 std::function<bool(const QString& name)>& OpenRepairCommitCheck() {

@@ -43,6 +43,10 @@ bool RunRepairOnItsOwn(const std::shared_ptr<store::Store>& store, store::TFCore
                        const QString& name, const QString& settingKey,
                        const std::function<bool(store::TFCoreDataAccessHelper&, store::Error*)>& repair);
 
+// Registers each form kind's built-in template (the designer's read-only one) as the default of the
+// user default that keeps the kind's most recently used template.
+void RegisterBuiltInTemplateDefaults(bool findLegacy);
+
 // Called before each such repair commits, with its name; false abandons the repair (tests inject a
 // failure with it). Unset: every repair commits.
 std::function<bool(const QString& name)>& OpenRepairCommitCheck();
