@@ -2,6 +2,7 @@
 
 #include "app/CompanyOpenClose.h"
 #include "app/FormwrightServer.h"
+#include "app/OpenRepairs.h"
 #include "app/TFCompanyFileDoc.h"
 #include "core/DateType.h"
 #include "core/DebugLog.h"
@@ -183,6 +184,7 @@ bool TFCompanyFileDoc::postConversionCheckUsingConnection(store::TFCoreDataAcces
     const bool didCopyShipping = readBool(c, "cDidCopyShippingData");
     const bool didFixMileage = readBool(c, "cDidFixMileageTripBillingInfo");
     const bool didFixDeposit = readBool(c, "cDidFixMakeDepositDefaultAccount");
+    RegisterBuiltInTemplateDefaults(didAddTemplateRecNums);
 
     const int32_t templates = CountRecords(c, kFormTemplate, store::Predicate());
     const bool noTemplates = templates == 0;
@@ -215,6 +217,12 @@ bool TFCompanyFileDoc::postConversionCheckUsingConnection(store::TFCoreDataAcces
     if (converted || didUpdateSchema)
         prepareInitialDesktopUsingConnection(c);
     checkAndFixMemTranTargets(*context);
+    ok = RunRepairOnItsOwn(store(), &c, QStringLiteral("the header and source-line attributes"), QString(),
+                           [](store::TFCoreDataAccessHelper& own, store::Error* error) {
+                               return CheckAndSyncMasterSourcTargAttributes(*own.managedObjectContext(),
+                                                                            error);
+                           }) &&
+         ok;
     if (!didCopyShipping)
         fixCopyShippingData(*context);
     if (!didFixMileage) {
@@ -247,6 +255,13 @@ bool TFCompanyFileDoc::postConversionCheckUsingConnection(store::TFCoreDataAcces
     if (salesReceiptsNeedFixing)
         deleteSetting(c, "cSalesReceiptTemplatesNeedFixing");
     ensureEntitiesUsingConnection(c);
+    if (!readBool(c, "cDidFixCCTransInfo"))
+        ok = RunRepairOnItsOwn(store(), &c, QStringLiteral("the stored card data"), cDidFixCCTransInfo,
+                               [](store::TFCoreDataAccessHelper& own, store::Error* error) {
+                                   return MASManager::fixUpTFCCTransInfoData(*own.managedObjectContext(),
+                                                                             error);
+                               }) &&
+             ok;
     return !store::EndTransaction(c, true).isSet() && ok;
 }
 

@@ -81,6 +81,9 @@ void loadObjects(Context& context, const QList<ObjectId>& ids, std::vector<Objec
         for (qsizetype at = 0; at < list.size(); at += 500) {
             store::FetchRequest r(e->name, store::Predicate::format(QStringLiteral("self IN %@"),
                                                                     {QVariant(list.mid(at, 500))}));
+            // Only faults and unregistered objects are asked for, never a changed one: the store answers
+            // alone, without testing every change of a large save against the group.
+            r.includesPendingChanges = false;
             for (ObjectPtr& o : context.fetch(r))
                 held.push_back(std::move(o));
         }
@@ -220,6 +223,11 @@ void StoreSaveBridge::handleContextWillSave(Context& c) {
 
 void StoreSaveBridge::handleEntityChange(Context& c) {
     if (!m_document.isCompanyContext(c) || &c == &m_document.mainContext())
+        return;
+    // A save that is not announced is only merged into the main context: nothing reads its committed
+    // values, and reading them costs a look at the store per changed object.
+    if (const store::TFCoreDataAccess* k = store::TFCoreDataAccessHelper::connectionForContext(&c);
+        k && !k->shouldPublishConnectionSave())
         return;
     Entities& ent = entities(c.model());
     // The delete rules first, so that what a deletion takes with it is captured too.

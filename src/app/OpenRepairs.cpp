@@ -1,0 +1,308 @@
+#include "app/OpenRepairs.h"
+
+#include "app/FormwrightServer.h"
+#include "core/DebugLog.h"
+#include "prefs/PrefUserDefaults.h"
+#include "records/OtherEntities.h"
+#include "records/RecordIO.h"
+#include "store/Context.h"
+#include "store/Store.h"
+#include "store/TFCoreDataAccessHelper.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTimeZone>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace {
+
+// Every object of an entity the model has; an entity the model lacks has none.
+bool fetchAll(store::Context& context, const QString& entity, std::vector<store::ObjectPtr>* out,
+              store::Error* error) {
+    out->clear();
+    if (!context.model().entity(entity))
+        return true;
+    store::Error e;
+    *out = context.fetch(store::FetchRequest(entity), &e);
+    if (e.isSet()) {
+        store::setError(error, e);
+        return false;
+    }
+    return true;
+}
+
+bool passesCheckDigit(const QString& digits) {
+    int sum = 0;
+    bool twice = false;
+    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
+        int d = digits[i].digitValue();
+        if (twice && (d *= 2) > 9)
+            d -= 9;
+        sum += d;
+        twice = !twice;
+    }
+    return sum % 10 == 0;
+}
+
+// Every card number in the text (13 to 19 digits, single spaces or dashes between them allowed, with a
+// valid check digit) keeps only its last four digits; the others become "x". A record number never has
+// that many digits, so no number the program reads here is touched.
+QString maskCardNumbers(const QString& text) {
+    static const QRegularExpression run(QStringLiteral("\\d(?:[ -]?\\d){12,18}"));
+    QString out = text;
+    auto it = run.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        QString digits = m.captured();
+        digits.remove(QRegularExpression(QStringLiteral("[ -]")));
+        if (!passesCheckDigit(digits))
+            continue;
+        int keep = 4;
+        for (qsizetype i = m.capturedEnd() - 1; i >= m.capturedStart(); --i) {
+            if (!out[i].isDigit())
+                continue;
+            if (keep > 0)
+                --keep;
+            else
+                out[i] = u'x';
+        }
+    }
+    return out;
+}
+
+// The charged transaction's record number as plain decimal text; none when the text is no number.
+std::optional<QString> canonicalRecNum(const QString& text) {
+    static const QRegularExpression digitsOnly(QStringLiteral("^\\d{1,10}$"));
+    const QString trimmed = text.trimmed();
+    if (!digitsOnly.match(trimmed).hasMatch())
+        return std::nullopt;
+    const qint64 n = trimmed.toLongLong();
+    if (n <= 0 || n > std::numeric_limits<int32_t>::max())
+        return std::nullopt;
+    return QString::number(n);
+}
+
+bool hasDate(const QVariant& v) {
+    const QDateTime d = v.toDateTime();
+    return d.isValid() && !store::dates::isDistantPast(d);
+}
+
+bool hasRef(const QVariant& v) {
+    return v.isValid() && !v.value<store::ObjectId>().isNull();
+}
+
+} // namespace
+
+bool MASManager::fixUpTFCCTransInfoData(store::Context& context, store::Error* error) {
+    std::vector<store::ObjectPtr> found;
+    if (!fetchAll(context, QStringLiteral("TFCCTransInfo"), &found, error))
+        return false;
+    for (const store::ObjectPtr& charge : found) {
+        const QVariant amount = charge->value(u"chargeAmount");
+        if (amount.isValid() && !amount.isNull()) {
+            const double value = amount.toDouble();
+            const double cents = std::round(value * 100.0) / 100.0;
+            if (std::isfinite(value) && cents != value)
+                charge->setValue(u"chargeAmount", cents);
+        }
+        const QString request = charge->value(u"requestData").toString();
+        if (request.isEmpty())
+            continue;
+        const std::optional<QString> number = canonicalRecNum(request);
+        const QString repaired = number ? *number : maskCardNumbers(request);
+        if (repaired != request)
+            charge->setValue(u"requestData", repaired);
+    }
+    if (!fetchAll(context, QStringLiteral("TFCCInfo"), &found, error))
+        return false;
+    for (const store::ObjectPtr& card : found) {
+        QString digits = card->value(u"lastFour").toString();
+        digits.remove(QRegularExpression(QStringLiteral("\\D")));
+        if (digits.size() <= 4)
+            continue;
+        // More than four digits is a full number that an older writer kept: its type is taken while
+        // it is at hand, and only its last four digits stay.
+        if (card->value(u"cardType").toString().isEmpty())
+            card->setValue(u"cardType", QString::number(OtherEntities::TypeOfCreditCard(digits)));
+        card->setValue(u"lastFour", digits.right(4));
+    }
+    return true;
+}
+
+bool CheckAndSyncMasterSourcTargAttributes(store::Context& context, store::Error* error) {
+    const QString kMasters = QStringLiteral("masters");
+    if (!context.model().entity(QStringLiteral("targs")) || !context.model().entity(kMasters))
+        return true;
+    static const QStringList kShared = {QStringLiteral("date"),     QStringLiteral("creationDate"),
+                                        QStringLiteral("toPrint"),  QStringLiteral("toEmail"),
+                                        QStringLiteral("isActive"), QStringLiteral("lastEditByMO")};
+    // The headers whose source line (their first line) is out of step in a way written below, chosen
+    // by the store; a header in step is not even read. %@ is the distant past, which means no date.
+    const QString line = QStringLiteral("firstTargMO.");
+    static const QString kOutOfStep = QStringLiteral(
+        "firstTargMO != nil AND firstTargMO.isSource == YES AND ("
+        "date != firstTargMO.date OR toPrint != firstTargMO.toPrint OR toEmail != firstTargMO.toEmail OR "
+        "isActive != firstTargMO.isActive OR "
+        "((firstTargMO.creationDate == nil OR firstTargMO.creationDate == %@) AND "
+        "((creationDate != nil AND creationDate != %@) OR timeStamp != 0)) OR "
+        "((creationDate == nil OR creationDate == %@) AND "
+        "((firstTargMO.creationDate != nil AND firstTargMO.creationDate != %@) OR timeStamp != 0)) OR "
+        "(lastEditByMO == nil AND firstTargMO.lastEditByMO != nil) OR "
+        "(lastEditByMO != nil AND firstTargMO.lastEditByMO == nil))");
+    const QVariant none = store::dates::distantPast();
+    store::FetchRequest request(kMasters, store::Predicate::format(kOutOfStep, {none, none, none, none}));
+    request.propertiesToFetch = {QStringLiteral("objectID"), QStringLiteral("firstTargMO"),
+                                 QStringLiteral("timeStamp")};
+    for (const QString& key : kShared) {
+        request.propertiesToFetch << key;
+        request.propertiesToFetch << line + key;
+    }
+    store::Error e;
+    const QList<QVariantMap> rows = context.fetchDictionaries(request, &e);
+    if (e.isSet()) {
+        store::setError(error, e);
+        return false;
+    }
+
+    // The changes of the pairs out of step, by object.
+    QHash<store::ObjectId, QVariantMap> changes;
+    for (const QVariantMap& row : rows) {
+        const store::ObjectId headerId = row.value(QStringLiteral("objectID")).value<store::ObjectId>();
+        const store::ObjectId lineId = row.value(QStringLiteral("firstTargMO")).value<store::ObjectId>();
+        auto header = [&](const QString& key) { return row.value(key); };
+        auto source = [&](const QString& key) { return row.value(line + key); };
+        QVariantMap toLine, toHeader;
+
+        const QVariant headerDate = header(QStringLiteral("date"));
+        const QVariant lineDate = source(QStringLiteral("date"));
+        if (hasDate(headerDate)) {
+            if (!hasDate(lineDate) || lineDate.toDateTime() != headerDate.toDateTime())
+                toLine.insert(QStringLiteral("date"), headerDate);
+        } else if (hasDate(lineDate)) {
+            toHeader.insert(QStringLiteral("date"), lineDate);
+        }
+
+        QVariant lineCreated = source(QStringLiteral("creationDate"));
+        const QVariant headerCreated = header(QStringLiteral("creationDate"));
+        if (!hasDate(lineCreated)) {
+            const qint64 stamp = header(QStringLiteral("timeStamp")).toLongLong();
+            if (hasDate(headerCreated))
+                lineCreated = headerCreated;
+            else if (stamp != 0)
+                lineCreated = QDateTime::fromSecsSinceEpoch(stamp, QTimeZone::utc());
+            if (hasDate(lineCreated))
+                toLine.insert(QStringLiteral("creationDate"), lineCreated);
+        }
+        if (!hasDate(headerCreated) && hasDate(lineCreated))
+            toHeader.insert(QStringLiteral("creationDate"), lineCreated);
+
+        for (const QString& mark :
+             {QStringLiteral("toPrint"), QStringLiteral("toEmail"), QStringLiteral("isActive")}) {
+            const bool value = source(mark).toBool();
+            if (header(mark).toBool() != value)
+                toHeader.insert(mark, value);
+        }
+
+        const QVariant lineEditor = source(QStringLiteral("lastEditByMO"));
+        const QVariant headerEditor = header(QStringLiteral("lastEditByMO"));
+        if (hasRef(lineEditor) && !hasRef(headerEditor))
+            toHeader.insert(QStringLiteral("lastEditByMO"), lineEditor);
+        else if (hasRef(headerEditor) && !hasRef(lineEditor))
+            toLine.insert(QStringLiteral("lastEditByMO"), headerEditor);
+
+        if (!toLine.isEmpty())
+            changes.insert(lineId, toLine);
+        if (!toHeader.isEmpty())
+            changes.insert(headerId, toHeader);
+    }
+    if (changes.isEmpty())
+        return true;
+
+    // The objects out of step, fetched in groups so that a statement stays within its parameter limit.
+    QHash<int, QVariantList> byEntity;
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+        byEntity[it.key().entity].push_back(QVariant::fromValue(it.key()));
+    for (auto it = byEntity.cbegin(); it != byEntity.cend(); ++it) {
+        const store::EntityDesc* entity = context.model().entityByNumber(it.key());
+        if (!entity)
+            continue;
+        const QVariantList& ids = it.value();
+        for (qsizetype at = 0; at < ids.size(); at += 500) {
+            store::FetchRequest group(entity->name, store::Predicate::format(QStringLiteral("self IN %@"),
+                                                                             {QVariant(ids.mid(at, 500))}));
+            // The groups are disjoint and none is changed before it is fetched: the store answers
+            // alone, without testing every change made so far.
+            group.includesPendingChanges = false;
+            const std::vector<store::ObjectPtr> objects = context.fetch(group, &e);
+            if (e.isSet()) {
+                store::setError(error, e);
+                return false;
+            }
+            for (const store::ObjectPtr& o : objects) {
+                const QVariantMap values = changes.value(o->objectId());
+                for (auto v = values.cbegin(); v != values.cend(); ++v) {
+                    if (v.key() == u"lastEditByMO")
+                        o->setToOne(v.key(), context.objectWithId(v.value().value<store::ObjectId>()));
+                    else
+                        o->setValue(v.key(), v.value());
+                }
+            }
+        }
+    }
+    return true;
+}
+
+void RegisterBuiltInTemplateDefaults(bool findLegacy) {
+    RegisterDefaultTemplates(
+        [](int16_t formType, bool legacy) {
+            return TFFormwrightServer::recNumForReadOnlyTemplateWithFormType(formType, legacy);
+        },
+        findLegacy);
+}
+
+std::function<bool(const QString& name)>& OpenRepairCommitCheck() {
+    static std::function<bool(const QString&)> check;
+    return check;
+}
+
+bool RunRepairOnItsOwn(const std::shared_ptr<store::Store>& store, store::TFCoreDataAccess* open,
+                       const QString& name, const QString& settingKey,
+                       const std::function<bool(store::TFCoreDataAccessHelper&, store::Error*)>& repair) {
+    if (!store)
+        return false;
+    auto context = std::make_unique<store::Context>(store);
+    context->setMergePolicy(store::MergePolicy::Overwrite);
+    store::Context* mine = context.get();
+    store::TFCoreDataAccessHelper c(std::move(context), true, false);
+    store::Context* into = open ? open->managedObjectContext() : nullptr;
+    QObject::connect(mine, &store::Context::didSave, mine, [into](const store::SaveNotice& notice) {
+        if (into)
+            into->mergeChangesFromSave(notice);
+    });
+
+    store::BeginTransaction(c);
+    store::Error error;
+    bool ok = false;
+    try {
+        ok = repair(c, &error);
+    } catch (const std::exception&) {
+        // The text of an exception may quote the data: only the repair's name is logged.
+        ok = false;
+    }
+    if (ok && !settingKey.isEmpty())
+        ok = DBWriteBOOL(c, cCompanySettingsTableID, settingKey, true) != 0;
+    if (ok && OpenRepairCommitCheck())
+        ok = OpenRepairCommitCheck()(name);
+    const store::Error ended = store::EndTransaction(c, ok);
+    if (ok && !ended.isSet())
+        return true;
+    ConsoleLog(QStringLiteral("The repair of %1 was not saved%2")
+                   .arg(name, error.isSet()         ? QStringLiteral(": ") + error.description()
+                              : ended.isSet() && ok ? QStringLiteral(": ") + ended.description()
+                                                    : QStringLiteral(".")));
+    return false;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+// Repairs of the open that commit on their own: the stored card data, and the attributes a transaction
+// header shares with its source line.
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace store {
+class Context;
+class Store;
+class TFCoreDataAccess;
+class TFCoreDataAccessHelper;
+struct Error;
+} // namespace store
+
+// The stored card transactions and cards. Card data is never logged.
+class MASManager {
+public:
+    // Charge amounts to the cent (older files kept them in single precision); the charged transaction's
+    // record number as plain decimal text; no full card number left readable in a card transaction's
+    // request or in a card's last digits. False with the error when the store could not be read.
+    static bool fixUpTFCCTransInfoData(store::Context& context, store::Error* error = nullptr);
+};
+
+// Brings each header and its source line into step: the line takes the header's date (every line is
+// recorded with it), the header takes the line's print, e-mail and active marks (the line is where
+// the program keeps them), and a creation date or last editor that one of the two lacks comes from the
+// other (a line's creation date from the header's time stamp when neither has one). One read of every
+// source line with its header, then writes for the pairs out of step only. False with the error when
+// the store could not be read.
+bool CheckAndSyncMasterSourcTargAttributes(store::Context& context, store::Error* error = nullptr);
+
+// A repair that runs on a connection of its own over the store, in one store transaction committed
+// whole or rolled back, without announcing the save. A non-empty setting key is turned true in the
+// same transaction, so it is true only when the repair committed. What the commit changed is merged
+// into `open` (the open's own connection, which commits later), so that commit cannot write older
+// values over it. A failure is logged by the repair's name and the open goes on; answers whether the
+// repair committed.
+bool RunRepairOnItsOwn(const std::shared_ptr<store::Store>& store, store::TFCoreDataAccess* open,
+                       const QString& name, const QString& settingKey,
+                       const std::function<bool(store::TFCoreDataAccessHelper&, store::Error*)>& repair);
+
+// Registers each form kind's built-in template (the designer's read-only one) as the default of the
+// user default that keeps the kind's most recently used template.
+void RegisterBuiltInTemplateDefaults(bool findLegacy);
+
+// Called before each such repair commits, with its name; false abandons the repair (tests inject a
+// failure with it). Unset: every repair commits.
+std::function<bool(const QString& name)>& OpenRepairCommitCheck();

@@ -1,0 +1,270 @@
+// The repairs of the open that commit on their own, on a real company file: the stored card data and
+// the attributes a header shares with its source line. Each is seeded, the file opened again, and
+// the result read back on a connection of its own.
+
+#include "app/OpenRepairs.h"
+#include "app/AppDelegate.h"
+#include "app/CompanyOpenClose.h"
+#include "app/LocalizedStrings.h"
+#include "app/TFCompanyFileDoc.h"
+#include "core/AlertService.h"
+#include "core/AppServices.h"
+#include "core/Exceptions.h"
+#include "core/RunLoop.h"
+#include "core/UserDefaults.h"
+#include "prefs/PrefGroups.h"
+#include "records/RecordEntity.h"
+#include "records/RecordIO.h"
+#include "store/Context.h"
+#include "store/StoreEnvironment.h"
+#include "store/TFCoreDataAccessHelper.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDateTime kMay1(QDate(2012, 5, 1), QTime(0, 0), QTimeZone::utc());
+const QDateTime kMay9(QDate(2012, 5, 9), QTime(0, 0), QTimeZone::utc());
+constexpr qint64 kStamp = 1336000000; // 2012-05-02 23:06:40 UTC
+
+class OpenRepairsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        UserDefaults::standardUserDefaults().setStorageFile(dir.filePath(QStringLiteral("defaults.ini")));
+        PrefsInit();
+        InstallLocalizedStrings();
+        path = dir.filePath(QStringLiteral("Acme.tf2012"));
+        hooks = companyShellHooks();
+        companyShellHooks().physicalMemory = [] { return int64_t(512) << 20; };
+        delegate.hooks().noCompanyOpenChecker = [] {};
+        TFError error;
+        ASSERT_EQ(TFCompanyFileDoc::openDocumentWithContentsOfURL(path, true, false, QStringLiteral("Acme"),
+                                                                  false, nullptr, &error),
+                  1)
+            << error.localizedDescription().toStdString();
+    }
+    void TearDown() override {
+        OpenRepairCommitCheck() = {};
+        QueryCloseSystem(false, false, false);
+        companyShellHooks() = hooks;
+        AppServices::setLocalizer({});
+        store::setStoreEnvironment(nullptr);
+    }
+
+    std::shared_ptr<store::Store> fileStore() const { return TFCompanyFileDoc::currentCompanyDoc()->store(); }
+    // Closes the company and opens its file again, running the repairs of the open.
+    void reopen() {
+        ASSERT_TRUE(QueryCloseSystem(true, true, false));
+        QCoreApplication::processEvents();
+        RunLoop::drainDeferred();
+        TFError error;
+        ASSERT_TRUE(TFCompanyFileDoc::readFromURL(path, &error))
+            << error.localizedDescription().toStdString();
+        ASSERT_TRUE(SystemIsOpen());
+    }
+    // A company setting as a fresh connection reads it.
+    bool setting(const QString& key) {
+        store::TFCoreDataAccessHelper c(std::make_unique<store::Context>(fileStore()), true, false);
+        uint8_t value = 0;
+        return DBReadBOOL(c, cCompanySettingsTableID, key, &value) == kReadFound && value != 0;
+    }
+    // The objects of an entity as a fresh connection reads them, by record number.
+    std::map<int, store::ObjectPtr> read(store::Context& fresh, const QString& entity) {
+        std::map<int, store::ObjectPtr> out;
+        for (const store::ObjectPtr& o : fresh.fetch(store::FetchRequest(entity)))
+            out[o->value(u"recNum").toInt()] = o;
+        return out;
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    TFAppDelegate delegate;
+    ScriptedAlertPresenter alerts;
+    ScopedAlertPresenter scopedAlerts{&alerts};
+    CompanyShellHooks hooks;
+};
+
+TEST_F(OpenRepairsTest, EachFormKindDefaultsToItsBuiltInTemplate) {
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    defaults.clearRegisteredDefaults();
+    defaults.setObject(QStringLiteral("TFMostRecentlyUsedInvoiceTemplate"), 1000);
+    reopen();
+    EXPECT_EQ(defaults.objectForKey(QStringLiteral("TFMostRecentlyUsedStatementTemplate")).toInt(), 42);
+    EXPECT_EQ(defaults.objectForKey(QStringLiteral("TFMostRecentlyUsedEstimateTemplate")).toInt(), 51);
+    EXPECT_EQ(defaults.objectForKey(QStringLiteral("TFMostRecentlyUsedInvoiceTemplate")).toInt(), 1000);
+}
+
+// Card transactions and cards as an older file may hold them; the setting says the repair is due.
+void seedCardData(const std::shared_ptr<store::Store>& st) {
+    store::TFCoreDataAccessHelper c(std::make_unique<store::Context>(st), true, false);
+    store::Context& ctx = *c.managedObjectContext();
+    struct Charge {
+        int recNum;
+        double amount;
+        const char* request;
+    };
+    // 19.99 as single precision kept it; a padded number; a request holding a card number; one in order.
+    // Thirteen digits failing the card check digit stay; card numbers run on are each masked.
+    const Charge rows[] = {{1, double(19.99f), " 0042 "},
+                           {2, 5.0, "card=4111 1111 1111 1111;exp=12/29"},
+                           {3, 7.25, "17"},
+                           {4, 1.0, "ref 1234567890123"},
+                           {5, 1.0, "5500000000000004/4111-1111-1111-1111"}};
+    for (const Charge& row : rows) {
+        store::ObjectPtr o = ctx.insert(QStringLiteral("TFCCTransInfo"));
+        o->setValue(u"recNum", row.recNum);
+        o->setValue(u"chargeAmount", row.amount);
+        o->setValue(u"requestData", QString::fromLatin1(row.request));
+    }
+    store::ObjectPtr card = ctx.insert(QStringLiteral("TFCCInfo"));
+    card->setValue(u"lastFour", QStringLiteral("4111111111111111"));
+    ASSERT_EQ(DBWriteBOOL(c, cCompanySettingsTableID, cDidFixCCTransInfo, false), 1);
+}
+
+TEST_F(OpenRepairsTest, TheCardDataIsRepairedOnceAndNoFullNumberStays) {
+    EXPECT_TRUE(setting(cDidFixCCTransInfo)); // a new company has nothing to repair
+    seedCardData(fileStore());
+    reopen();
+
+    store::Context fresh(fileStore());
+    auto charges = read(fresh, QStringLiteral("TFCCTransInfo"));
+    ASSERT_EQ(charges.size(), 5u);
+    EXPECT_EQ(charges[1]->value(u"chargeAmount").toDouble(), 19.99);
+    EXPECT_EQ(charges[1]->value(u"requestData").toString(), QStringLiteral("42"));
+    EXPECT_EQ(charges[2]->value(u"requestData").toString(),
+              QStringLiteral("card=xxxx xxxx xxxx 1111;exp=12/29"));
+    EXPECT_EQ(charges[3]->value(u"chargeAmount").toDouble(), 7.25);
+    EXPECT_EQ(charges[3]->value(u"requestData").toString(), QStringLiteral("17"));
+    EXPECT_EQ(charges[4]->value(u"requestData").toString(), QStringLiteral("ref 1234567890123"));
+    EXPECT_EQ(charges[5]->value(u"requestData").toString(),
+              QStringLiteral("xxxxxxxxxxxx0004/xxxx-xxxx-xxxx-1111"));
+    const auto cards = fresh.fetch(store::FetchRequest(QStringLiteral("TFCCInfo")));
+    ASSERT_EQ(cards.size(), 1u);
+    EXPECT_EQ(cards[0]->value(u"lastFour").toString(), QStringLiteral("1111"));
+    EXPECT_EQ(cards[0]->value(u"cardType").toString(), QStringLiteral("1"));
+    EXPECT_TRUE(setting(cDidFixCCTransInfo));
+
+    // Run again over the repaired data, it finds nothing to change.
+    EXPECT_TRUE(MASManager::fixUpTFCCTransInfoData(fresh));
+    EXPECT_FALSE(fresh.hasChanges());
+}
+
+// Headers and source lines out of step (by record number: header h, its line h + 1) and one in step.
+void seedTransactions(const std::shared_ptr<store::Store>& st) {
+    store::Context ctx(st);
+    store::ObjectPtr editor = ctx.insert(QStringLiteral("tfUser"));
+    editor->setValue(u"userID", QStringLiteral("pat"));
+    auto transaction = [&](int recNum, const QDateTime& headerDate, const QDateTime& lineDate) {
+        store::ObjectPtr header = ctx.insert(QStringLiteral("masters"));
+        header->setValue(u"recNum", recNum);
+        header->setValue(u"date", headerDate);
+        store::ObjectPtr line = ctx.insert(QStringLiteral("targs"));
+        line->setValue(u"recNum", recNum + 1);
+        line->setValue(u"thisTarg", recNum + 1);
+        line->setValue(u"isSource", true);
+        line->setValue(u"view", 4);
+        line->setValue(u"date", lineDate);
+        line->setToOne(u"masterMO", header);
+        header->setToOne(u"firstTargMO", line);
+        return std::pair{header, line};
+    };
+    // A line dated apart from its header; marks the header lacks; a time stamp and no creation dates.
+    auto [h1, l1] = transaction(100, kMay1, kMay9);
+    l1->setValue(u"toPrint", true);
+    l1->setValue(u"isActive", true);
+    h1->setValue(u"timeStamp", kStamp);
+    // A header without date; a line's editor and creation date the header lacks.
+    auto [h2, l2] = transaction(200, QDateTime(), kMay9);
+    l2->setToOne(u"lastEditByMO", editor);
+    // In step.
+    auto [h3, l3] = transaction(300, kMay1, kMay1);
+    for (const store::ObjectPtr& o : {h3, l3}) {
+        o->setValue(u"toEmail", true);
+        o->setToOne(u"lastEditByMO", editor);
+    }
+    ASSERT_TRUE(ctx.save());
+    // A new source line is given a creation date when first saved; these are set afterwards.
+    l1->setValue(u"creationDate", QVariant());
+    l2->setValue(u"creationDate", kMay1);
+    h3->setValue(u"creationDate", kMay9);
+    l3->setValue(u"creationDate", kMay9);
+    ASSERT_TRUE(ctx.save());
+}
+
+TEST_F(OpenRepairsTest, HeadersAndSourceLinesAreBroughtIntoStep) {
+    seedTransactions(fileStore());
+    // The open also gives the headers their templates, on its own connection that commits later: that
+    // commit keeps what the repair committed.
+    {
+        store::TFCoreDataAccessHelper c(std::make_unique<store::Context>(fileStore()), true, false);
+        ASSERT_EQ(DBWriteBOOL(c, cCompanySettingsTableID,
+                              QStringLiteral("cDidAddTemplateRecNumToMastersTable"), true),
+                  1);
+    }
+    reopen();
+
+    store::Context fresh(fileStore());
+    auto headers = read(fresh, QStringLiteral("masters"));
+    auto lines = read(fresh, QStringLiteral("targs"));
+    const QDateTime stamped = QDateTime::fromSecsSinceEpoch(kStamp, QTimeZone::utc());
+    EXPECT_EQ(lines[101]->value(u"date").toDateTime(), kMay1);
+    EXPECT_TRUE(headers[100]->toOne(u"templateMO"));
+    EXPECT_TRUE(headers[100]->value(u"toPrint").toBool());
+    EXPECT_TRUE(headers[100]->value(u"isActive").toBool());
+    EXPECT_FALSE(headers[100]->value(u"toEmail").toBool());
+    EXPECT_EQ(lines[101]->value(u"creationDate").toDateTime(), stamped);
+    EXPECT_EQ(headers[100]->value(u"creationDate").toDateTime(), stamped);
+
+    EXPECT_EQ(headers[200]->value(u"date").toDateTime(), kMay9);
+    EXPECT_EQ(lines[201]->value(u"date").toDateTime(), kMay9);
+    EXPECT_EQ(headers[200]->value(u"creationDate").toDateTime(), kMay1);
+    ASSERT_TRUE(headers[200]->toOne(u"lastEditByMO"));
+    EXPECT_EQ(headers[200]->toOne(u"lastEditByMO")->value(u"userID").toString(), QStringLiteral("pat"));
+
+    EXPECT_EQ(headers[300]->value(u"date").toDateTime(), kMay1);
+    EXPECT_EQ(lines[301]->value(u"creationDate").toDateTime(), kMay9);
+    EXPECT_TRUE(headers[300]->value(u"toEmail").toBool());
+
+    // Run again, it finds nothing out of step.
+    EXPECT_TRUE(CheckAndSyncMasterSourcTargAttributes(fresh));
+    EXPECT_FALSE(fresh.hasChanges());
+}
+
+TEST_F(OpenRepairsTest, AFailedRepairLeavesTheFileAsItWasAndTheOpenGoesOn) {
+    seedCardData(fileStore());
+    seedTransactions(fileStore());
+    QStringList tried;
+    OpenRepairCommitCheck() = [&tried](const QString& name) {
+        tried << name;
+        return false;
+    };
+    reopen();
+    EXPECT_EQ(tried.size(), 2);
+
+    store::Context fresh(fileStore());
+    auto charges = read(fresh, QStringLiteral("TFCCTransInfo"));
+    EXPECT_EQ(charges[1]->value(u"requestData").toString(), QStringLiteral(" 0042 "));
+    EXPECT_EQ(charges[1]->value(u"chargeAmount").toDouble(), double(19.99f));
+    EXPECT_FALSE(setting(cDidFixCCTransInfo));
+    auto headers = read(fresh, QStringLiteral("masters"));
+    auto lines = read(fresh, QStringLiteral("targs"));
+    EXPECT_EQ(lines[101]->value(u"date").toDateTime(), kMay9);
+    EXPECT_FALSE(headers[100]->value(u"toPrint").toBool());
+    EXPECT_FALSE(headers[200]->toOne(u"lastEditByMO"));
+
+    // The next open runs them again and they commit.
+    OpenRepairCommitCheck() = {};
+    reopen();
+    EXPECT_TRUE(setting(cDidFixCCTransInfo));
+    store::Context after(fileStore());
+    EXPECT_EQ(read(after, QStringLiteral("TFCCTransInfo"))[1]->value(u"requestData").toString(),
+              QStringLiteral("42"));
+    EXPECT_EQ(read(after, QStringLiteral("targs"))[101]->value(u"date").toDateTime(), kMay1);
+}
+
+} // namespace
