@@ -917,7 +917,8 @@ void TFDocUpgradeNotice::execute() const {
         alert.SetOKButtonString(loc("OK"));
         alert.SetCancelButtonString(loc("ShowFileInFinder"));
         alert.SetHasHelp(false, 0);
-        if (alert.DoDialog() == 1 || TFScripting::isExecuting())
+        // Only the second button shows the file; any other way out of the alert ends the notice.
+        if (alert.DoDialog() != 2 || TFScripting::isExecuting())
             return;
         // The file manager cannot select the file; it opens the folder that holds it.
         LaunchAppWithDoc(QUrl::fromLocalFile(QFileInfo(destFileName).absolutePath()), 0, 0);
@@ -927,6 +928,8 @@ void TFDocUpgradeNotice::execute() const {
 // ---- The reopen that waits for an event
 
 DelayedOpen::DelayedOpen(QString url, bool remote) : m_url(std::move(url)), m_remote(remote) {
+    static uint64_t serials = 0;
+    m_serial = ++serials;
     m_dialogsWereSuppressed = TFScripting::suppressAllDialogs();
     TFScripting::setSuppressAllDialogs(true);
     m_suppressing = true;
@@ -964,11 +967,11 @@ void DelayedOpen::open() {
 
 void DelayedOpen::postOpen() {
     stopObserving();
-    // Never inside the close: the company that closes is gone before the file opens again.
-    DelayedOpen* self = this;
-    RunLoop::performInDefaultMode([self] {
-        if (delayedOpen.get() == self)
-            self->postPostOpen();
+    // Never inside the close: the company that closes is gone before the file opens again. Matched by its
+    // serial, as a later reopen may live where this one did.
+    RunLoop::performInDefaultMode([serial = m_serial] {
+        if (delayedOpen && delayedOpen->serial() == serial)
+            delayedOpen->postPostOpen();
     });
 }
 

@@ -115,6 +115,7 @@ public:
     void open();
     const QString& url() const { return m_url; }
     bool remote() const { return m_remote; }
+    uint64_t serial() const { return m_serial; }
     void postOpen();
     void postPostOpen();
     void checkForMatch(const ServerInfo* server);
@@ -127,6 +128,7 @@ private:
     bool m_remote = false;
     bool m_suppressing = false;
     bool m_dialogsWereSuppressed = false;
+    uint64_t m_serial = 0;
     uint64_t m_token = 0;
 };
 extern std::unique_ptr<DelayedOpen> delayedOpen;
