@@ -2,6 +2,9 @@
 
 #include "app/AppDelegate.h"
 #include "app/CompanyDocObjects.h"
+#include "app/CompanyFiles.h"
+#include "app/ErrorPresentation.h"
+#include "app/FeatureLocks.h"
 #include "app/FileTools.h"
 #include "app/FormwrightServer.h"
 #include "app/LockFile.h"
@@ -13,6 +16,7 @@
 #include "core/DebugLog.h"
 #include "core/Exceptions.h"
 #include "core/FileGlue.h"
+#include "core/Keychain.h"
 #include "core/Messages.h"
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
@@ -28,8 +32,10 @@
 #include "prefs/PrefsUsersStore.h"
 #include "prefs/StorePrefsConnection.h"
 #include "records/CustomDict.h"
+#include "records/RecordConverters.h"
 #include "records/RecordEntity.h"
 #include "records/RecordIO.h"
+#include "records/SettingsRecords.h"
 #include "records/SpecialAccounts.h"
 #include "store/Context.h"
 #include "store/Store.h"
@@ -166,7 +172,89 @@ bool ownerLogin(const QString& verifier) {
     }
 }
 
+// The company settings object; made when asked to and missing.
+store::ObjectPtr companySettingsObject(store::Context& context, bool make) {
+    store::FetchRequest request(QStringLiteral("Preferences"));
+    request.limit = 1;
+    store::Error error;
+    const auto found = context.fetch(request, &error);
+    if (!found.empty())
+        return found.front();
+    return make && !error.isSet() ? context.insert(QStringLiteral("Preferences")) : store::ObjectPtr();
+}
+
 } // namespace
+
+void checkAndInsertDefaultMileageRatesForDocument(TFCompanyFileDoc& doc,
+                                                  store::TFCoreDataAccess& connection) {
+    store::Context* context = connection.managedObjectContext();
+    if (!context)
+        return;
+    store::Error error;
+    const qint64 held = context->count(store::FetchRequest(cMileageRatesTableID), &error);
+    if (error.isSet() || held > 0)
+        return;
+    struct DefaultRate {
+        int year;
+        uint32_t thousandths;
+    };
+    for (const DefaultRate rate : {DefaultRate{110, 500}, DefaultRate{109, 550}}) {
+        const int32_t recNum = doc.nextFreeRecNumInPoolWithKey(kGeneralRecNumPoolKey);
+        if (recNum <= 0)
+            return;
+        MileageRate record;
+        record.recNum = recNum;
+        record.rate.Compose(0, rate.thousandths * 100, kBalQty);
+        record.date = DateType(1, 1, rate.year).ToNormalizedNSDate();
+        store::ObjectPtr object = context->insert(cMileageRatesTableID);
+        if (!object)
+            return;
+        Object2Entity(record, *object);
+    }
+}
+
+void checkMerchantServiceTicket(store::TFCoreDataAccess& connection) {
+    store::Context* context = connection.managedObjectContext();
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    if (!context || !doc)
+        return;
+    const QString service = QString::fromLatin1(kMerchantServiceTicketService);
+    store::ObjectPtr settings = companySettingsObject(*context, false);
+    if (settings && settings->value(u"MASActive").toLongLong() == 1) {
+        // Only whether a ticket is there: the ticket itself is never read here.
+        QString account;
+        if (KeychainController::getPasswordFromKeyChain(nullptr, service, &account, nullptr) ==
+            KeychainStatus::kOK)
+            return;
+        // The alert shows the description; the reason is kept for whoever reads the error.
+        const QString reason = loc("Merchant Services was enabled for this company file, but the Connection "
+                                   "Ticket was not found in Keychain.");
+        TFError error;
+        error.code = -1;
+        error.userInfo.insert(QString::fromLatin1(kNSLocalizedDescriptionKey), reason);
+        error.userInfo.insert(QString::fromLatin1(kNSLocalizedFailureReasonErrorKey), reason);
+        error.userInfo.insert(QString::fromLatin1(kNSLocalizedRecoverySuggestionErrorKey),
+                              loc("All Merchant Service related features will be disabled until the "
+                                  "Connection Ticket is reset"));
+        PresentError(error);
+        settings->setValue(u"MASActive", 0);
+        return;
+    }
+    if (doc->companyUUID().isEmpty())
+        return;
+    QString account = doc->companyUUID();
+    QString ticket;
+    const int32_t status = KeychainController::getPasswordFromKeyChain(nullptr, service, &account, &ticket);
+    const bool found = status == KeychainStatus::kOK && !ticket.isEmpty();
+    ticket.fill(QChar(u'\0'));
+    ticket.clear();
+    if (!found)
+        return;
+    if (!settings)
+        settings = companySettingsObject(*context, true);
+    if (settings)
+        settings->setValue(u"MASActive", 1);
+}
 
 CompanyShellHooks& companyShellHooks() {
     // The open transaction lists are kept from open to close; due memorized transactions are entered once
@@ -176,6 +264,7 @@ CompanyShellHooks& companyShellHooks() {
         defaults.txListInit = &TxListInit;
         defaults.txListFini = &TxListFini;
         defaults.standingOrdersStart = [] { StandingOrderNotifyProc(); };
+        defaults.menuItemTitleForTag = &MainMenuTitleForTag;
         return defaults;
     }();
     return hooks;
@@ -718,6 +807,8 @@ int32_t TFCompanyFileDoc::_InitSystem(const QString& path, bool brandNewSystem, 
 
     // 10.-15.
     SetFiscArray(prefs.fiscalBegin());
+    if (!isMultiUser)
+        checkAndInsertDefaultMileageRatesForDocument(*this, *pc);
     Percent(10);
     SetSystemIsOpen(true);
     newTransDate = GetSystemDate();
@@ -741,6 +832,9 @@ int32_t TFCompanyFileDoc::_InitSystem(const QString& path, bool brandNewSystem, 
     state.formwright = std::make_unique<TFFormwrightServer>(*this);
     postConversionCheckUsingConnection(*pc);
     EndWorking();
+
+    // 24. The merchant service is on only while its connection ticket is in the keyring.
+    checkMerchantServiceTicket(*pc);
 
     // 25. The initialisation's notice now, inside the transaction; the open's after the commit.
     TFCompanyFileDoc* self = this;
@@ -783,6 +877,8 @@ void TFCompanyFileDoc::finishOpenSystem() {
     if (m_finishedOpenSystem || !m_gotOpenSystem || m_waitingForFW)
         return;
     CompanyShellHooks& hooks = companyShellHooks();
+    if (std::unique_ptr<TFDocUpgradeNotice> notice = std::move(m_upgradeNotice))
+        notice->execute();
     call(hooks.remindersStart);
     call(hooks.payrollNotice);
     RestoreDesktop(this);
@@ -809,6 +905,106 @@ void TFCompanyFileDoc::finishOpenSystem() {
         openState().ndsAgent = std::move(process);
     }
     m_finishedOpenSystem = true;
+}
+
+void TFCompanyFileDoc::setUpgradeNotice(std::unique_ptr<TFDocUpgradeNotice> notice) {
+    m_upgradeNotice = std::move(notice);
+}
+
+void TFDocUpgradeNotice::execute() const {
+    for (;;) {
+        TFStandardAlert alert(TFStandardAlert::kNote, message, explanation);
+        alert.SetOKButtonString(loc("OK"));
+        alert.SetCancelButtonString(loc("ShowFileInFinder"));
+        alert.SetHasHelp(false, 0);
+        // Only the second button shows the file; any other way out of the alert ends the notice.
+        if (alert.DoDialog() != 2 || TFScripting::isExecuting())
+            return;
+        // The file manager cannot select the file; it opens the folder that holds it.
+        LaunchAppWithDoc(QUrl::fromLocalFile(QFileInfo(destFileName).absolutePath()), 0, 0);
+    }
+}
+
+// ---- The reopen that waits for an event
+
+DelayedOpen::DelayedOpen(QString url, bool remote) : m_url(std::move(url)), m_remote(remote) {
+    static uint64_t serials = 0;
+    m_serial = ++serials;
+    m_dialogsWereSuppressed = TFScripting::suppressAllDialogs();
+    TFScripting::setSuppressAllDialogs(true);
+    m_suppressing = true;
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    if (m_remote) {
+        m_token = center.addObserver(u"MultiUserServersChanged", [this](const TFNotice& n) {
+            checkForMatch(n.value(u"MUNotificationServerInfo").pointerAs<const ServerInfo>());
+        });
+    } else {
+        m_token = center.addObserver(NOTIFY_CLOSESYSTEM, [this](const TFNotice&) { postOpen(); });
+    }
+}
+
+DelayedOpen::~DelayedOpen() {
+    stopObserving();
+    restoreDialogs();
+}
+
+void DelayedOpen::restoreDialogs() {
+    if (m_suppressing)
+        TFScripting::setSuppressAllDialogs(m_dialogsWereSuppressed);
+    m_suppressing = false;
+}
+
+void DelayedOpen::stopObserving() {
+    if (m_token)
+        NotificationCenter::defaultCenter().removeObserver(m_token);
+    m_token = 0;
+}
+
+void DelayedOpen::open() {
+    if (m_remote && companyShellHooks().multiUserBrowsing)
+        companyShellHooks().multiUserBrowsing(true);
+}
+
+void DelayedOpen::postOpen() {
+    stopObserving();
+    // Never inside the close: the company that closes is gone before the file opens again. Matched by its
+    // serial, as a later reopen may live where this one did.
+    RunLoop::performInDefaultMode([serial = m_serial] {
+        if (delayedOpen && delayedOpen->serial() == serial)
+            delayedOpen->postPostOpen();
+    });
+}
+
+void DelayedOpen::postPostOpen() {
+    // Kept alive to the end of this call, though it no longer waits.
+    std::unique_ptr<DelayedOpen> keep;
+    if (delayedOpen.get() == this)
+        keep = std::move(delayedOpen);
+    restoreDialogs();
+    TFCompanyFiles::openRegularOrSampleFile(QUrl::fromLocalFile(m_url), nullptr, nullptr);
+}
+
+void DelayedOpen::checkForMatch(const ServerInfo* server) {
+    if (!server || server->remoteURL != m_url)
+        return;
+    stopObserving();
+    std::unique_ptr<DelayedOpen> keep;
+    if (delayedOpen.get() == this)
+        keep = std::move(delayedOpen);
+    restoreDialogs();
+    TFError error;
+    TFCompanyFiles::openRegularOrSampleFile(QUrl(m_url), server->service, &error);
+    CompanyShellHooks& hooks = companyShellHooks();
+    if (hooks.multiUserBrowsing)
+        hooks.multiUserBrowsing(false);
+    if (hooks.delayedOpenCompleted)
+        RunLoop::performInDefaultMode([error, done = hooks.delayedOpenCompleted] { done(error); });
+}
+
+DelayedOpen& StartDelayedOpen(const QString& url, bool remote) {
+    delayedOpen.reset(); // the one that waited gives its dialogs back first
+    delayedOpen = std::make_unique<DelayedOpen>(url, remote);
+    return *delayedOpen;
 }
 
 // ---- Closing

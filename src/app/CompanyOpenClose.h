@@ -16,6 +16,7 @@ class TFCoreDataAccess;
 }
 class TFAppDelegate;
 class TFCompanyFileDoc;
+struct TFError;
 
 // What the open and the close ask of others. Each has a default that lets the open and the close run
 // without the part that provides it.
@@ -54,6 +55,10 @@ struct CompanyShellHooks {
     std::function<QString(int32_t tag)> menuItemTitleForTag;
     // Whether a volume holding the path is mounted (the backup drive check).
     std::function<bool(const QString& path)> volumeMounted;
+    // A remote reopen: the multi-user client's browsing for servers (started, then stopped once the server
+    // is found), and its splash told how the reopen went.
+    std::function<void(bool browse)> multiUserBrowsing;
+    std::function<void(const TFError& error)> delayedOpenCompleted;
 };
 CompanyShellHooks& companyShellHooks();
 
@@ -83,6 +88,15 @@ void RegisterCompanyOpenClose(TFAppDelegate& delegate);
 int64_t PhysicalMemoryBytes();
 // Whether the background line loader starts on a machine with this much memory.
 bool ShouldStartLineCacheLoader(int64_t physicalMemory);
+
+// Inserts the default rates per mile into a company that has none, numbered from the general pool (not
+// committed here).
+void checkAndInsertDefaultMileageRatesForDocument(TFCompanyFileDoc& doc, store::TFCoreDataAccess& connection);
+// The keyring service of the merchant service's connection ticket.
+inline constexpr char kMerchantServiceTicketService[] = "Tallyfold Merchant Services Connection Ticket";
+// The merchant service of the open company stays on only while the keyring holds a connection ticket (one
+// alert, then off); off, it comes on when the keyring holds this company's ticket. Not committed here.
+void checkMerchantServiceTicket(store::TFCoreDataAccess& connection);
 
 // ---- Version history of the file
 // Records one use of the file by a version; false when it could not be committed.

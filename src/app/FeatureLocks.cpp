@@ -24,6 +24,27 @@ FeatureLockClient* lockClient(TFSharedFileClient* client) {
 
 } // namespace
 
+QString MenuTitleForTag(const MenuModel& menus, int32_t tag) {
+    if (tag == 0)
+        return QString(); // the tag of entries that carry none
+    for (const MenuEntry& entry : menus) {
+        if (entry.kind == MenuEntry::Kind::Item && entry.tag == tag)
+            return entry.title;
+        if (entry.kind == MenuEntry::Kind::Submenu) {
+            if (entry.tag == tag && !entry.title.isEmpty())
+                return entry.title;
+            if (QString title = MenuTitleForTag(entry.items, tag); !title.isEmpty())
+                return title;
+        }
+    }
+    return QString();
+}
+
+QString MainMenuTitleForTag(int32_t tag) {
+    static const MenuModel menus = MainMenuModel();
+    return MenuTitleForTag(menus, tag);
+}
+
 QString CleanFeatureLockName(const QString& name) {
     QString cleaned = name;
     cleaned.remove(QChar(0x2026));

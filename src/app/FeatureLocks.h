@@ -3,7 +3,11 @@
 // Feature locks of a shared company: what the document asks of the multi-user client. A client that
 // grants locks implements this as well as TFSharedFileClient.
 
+#include "app/MenuModel.h"
+
 #include <QString>
+
+#include <cstdint>
 
 inline constexpr char kSingleUserModeLock[] = "single user mode";
 
@@ -17,3 +21,7 @@ public:
 
 // The menu title as a lock name: without ellipsis characters and without runs of three full stops.
 QString CleanFeatureLockName(const QString& name);
+// The title of the menus' item with the tag, searched through every submenu; empty when there is none.
+// Without the interface's live menus, lock names come from the program's menus as data.
+QString MenuTitleForTag(const MenuModel& menus, int32_t tag);
+QString MainMenuTitleForTag(int32_t tag);

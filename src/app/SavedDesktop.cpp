@@ -20,6 +20,8 @@
 #include <QCborValue>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <map>
 
@@ -31,6 +33,15 @@ bool gInRestoreDesktop = false;
 StoredCommandDecoder& storedCommandDecoder() {
     static StoredCommandDecoder decoder;
     return decoder;
+}
+
+FormsViewBoundsProvider& formsViewBounds() {
+    static FormsViewBoundsProvider provider;
+    return provider;
+}
+
+int16_t clampToInt16(int value) {
+    return int16_t(std::clamp(value, int(INT16_MIN), int(INT16_MAX)));
 }
 
 std::map<QString, StoredCommandDecoder>& storedCommandClasses() {
@@ -78,6 +89,15 @@ void storeRecord(TFWindowRef window, WinInfoSave record) {
     record.winState = windowing->isMiniaturized(window) ? RestoreWindowInfo::Minimized : 0;
     record.deskVersion = kDeskVersion;
     record.windowRect = windowing->frame(window);
+    record.windowRectLeft = record.windowRectTop = record.windowRectRight = record.windowRectBottom = 0;
+    if (formsViewBounds()) {
+        if (const std::optional<QRect> view = formsViewBounds()(window)) {
+            record.windowRectLeft = clampToInt16(view->left());
+            record.windowRectTop = clampToInt16(view->top());
+            record.windowRectRight = clampToInt16(view->left() + view->width());
+            record.windowRectBottom = clampToInt16(view->top() + view->height());
+        }
+    }
     record.lData1 = record.lData2 = 0;
     record.additionalDataSize = 0;
     record.tipcardsOn = false;
@@ -171,6 +191,10 @@ bool replayRecord(const WinInfoSave& record) {
 }
 
 } // namespace
+
+void SetFormsViewBoundsProvider(FormsViewBoundsProvider provider) {
+    formsViewBounds() = std::move(provider);
+}
 
 void SetStoredCommandDecoder(StoredCommandDecoder decoder) {
     storedCommandDecoder() = std::move(decoder);

@@ -8,12 +8,14 @@
 #include "core/AlertService.h"
 
 #include <QByteArray>
+#include <QRect>
 #include <QString>
 #include <QVariantMap>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class BatchCommand;
 class StoredCommand;
@@ -51,3 +53,8 @@ void RegisterStoredCommandClass(const QString& className, StoredCommandDecoder d
 // The command of a stored archive: its class's decoder when one is registered under the archive's
 // "$class", else the general decoder; none for anything else.
 std::unique_ptr<StoredCommand> DecodeStoredCommand(const QByteArray& archive);
+
+// The screen rectangle (top-left origin) of a window's forms view; none for a window without one. The
+// interface installs it; without it every window is saved without one.
+using FormsViewBoundsProvider = std::function<std::optional<QRect>(TFWindowRef window)>;
+void SetFormsViewBoundsProvider(FormsViewBoundsProvider provider);

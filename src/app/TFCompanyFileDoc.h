@@ -93,12 +93,57 @@ struct CloseSystemParms {
 };
 extern CloseSystemParms gCloseSystemParms;
 
-// A reopen waiting for an event; at most one, held in delayedOpen.
-struct DelayedOpen {
-    QString url;
-    std::shared_ptr<QObject> client;
+// A reopen waiting for an event; at most one, held in delayedOpen. A local one reopens the file once the
+// open company has closed ("NOTIFY_CLOSESYSTEM"), on a later turn so that the close finishes first; a
+// remote one reopens it from the server that starts serving it ("MultiUserServersChanged"). Scripted
+// dialogs are off while it waits.
+class DelayedOpen {
+public:
+    // A server found by the multi-user browser, carried by "MultiUserServersChanged" under
+    // "MUNotificationServerInfo".
+    struct ServerInfo {
+        QString remoteURL;
+        TFSharedFileClient* service = nullptr;
+    };
+
+    DelayedOpen(QString url, bool remote);
+    ~DelayedOpen();
+    DelayedOpen(const DelayedOpen&) = delete;
+    DelayedOpen& operator=(const DelayedOpen&) = delete;
+
+    // Starts the multi-user browsing of a remote reopen.
+    void open();
+    const QString& url() const { return m_url; }
+    bool remote() const { return m_remote; }
+    uint64_t serial() const { return m_serial; }
+    void postOpen();
+    void postPostOpen();
+    void checkForMatch(const ServerInfo* server);
+
+private:
+    void stopObserving();
+    void restoreDialogs();
+
+    QString m_url;
+    bool m_remote = false;
+    bool m_suppressing = false;
+    bool m_dialogsWereSuppressed = false;
+    uint64_t m_serial = 0;
+    uint64_t m_token = 0;
 };
 extern std::unique_ptr<DelayedOpen> delayedOpen;
+// Makes the waiting reopen (replacing one that waits).
+DelayedOpen& StartDelayedOpen(const QString& url, bool remote);
+
+// The notice that file conversion leaves for the converted company: shown once the open has finished.
+class TFDocUpgradeNotice {
+public:
+    QString message;
+    QString explanation;
+    QString destFileName;
+    // A note alert with a second button that shows the converted file's folder (and the alert again).
+    void execute() const;
+};
 
 // A deferred action that closes the company without asking.
 class CloseSystemMsg : public TFAction {
@@ -250,6 +295,9 @@ public:
     void setDontRestoreDesktop(bool on) { m_dontRestoreDesktop = on; }
     bool waitingForFW() const { return m_waitingForFW; }
     void setWaitingForFW(bool on) { m_waitingForFW = on; }
+    // Taken (and executed) when the open finishes.
+    void setUpgradeNotice(std::unique_ptr<TFDocUpgradeNotice> notice);
+    const TFDocUpgradeNotice* upgradeNotice() const { return m_upgradeNotice.get(); }
     bool gotOpenSystem() const { return m_gotOpenSystem; }
     void setGotOpenSystem(bool on) { m_gotOpenSystem = on; }
     const std::shared_ptr<objects::TransactionTargetManager>& targetMgr() const { return m_targetMgr; }
@@ -389,6 +437,7 @@ private:
     std::unique_ptr<CacheLoader> m_cacheLoader;
     std::vector<WindowControllerInfo*> m_windowControllers;
     std::unique_ptr<OpenState, OpenStateDeleter> m_open;
+    std::unique_ptr<TFDocUpgradeNotice> m_upgradeNotice;
 };
 
 // ---- Record numbers of the open company (0 when none can be given or no company is open)

@@ -10,6 +10,7 @@
 #include "app/FirstRunFolders.h"
 #include "app/LocalizedStrings.h"
 #include "app/LockFile.h"
+#include "app/SavedDesktop.h"
 #include "app/TFCompanyFileDoc.h"
 #include "app/ui/AboutBox.h"
 #include "app/ui/AppShellUI.h"
@@ -19,15 +20,21 @@
 #include "core/AlertService.h"
 #include "core/AppServices.h"
 #include "core/Exceptions.h"
+#include "core/NotificationBus.h"
 #include "core/RunLoop.h"
 #include "core/TextSubst.h"
 #include "core/UserDefaults.h"
+#include "forms/ui/FormsBase.h"
 #include "prefs/PrefGroups.h"
+#include "prefs/Prefs.h"
+#include "records/SettingsRecords.h"
 #include "store/Context.h"
 #include "store/StoreEnvironment.h"
+#include "support/FrontWindowsGlue.h"
 #include "support/Screenshot.h"
 
 #include <QApplication>
+#include <QCborValue>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -191,6 +198,46 @@ TEST_F(StartWindowTest, OpensARecentCompanyAndComesBackAfterTheClose) {
     EXPECT_EQ(main.windowTitle(), QStringLiteral("Tallyfold"));
     EXPECT_FALSE(QFileInfo::exists(TFExclusiveFileOpener::lockFilePathFor(path)));
     EXPECT_TRUE(alerts.shown.isEmpty());
+}
+
+TEST_F(StartWindowTest, ASavedFormWindowKeepsWhereItsFormSatOnTheScreen) {
+    makeCompany(QStringLiteral("Desk"));
+    ASSERT_TRUE(TFCompanyFileDoc::readFromURL(dir.filePath(QStringLiteral("Desk.tf2012")), nullptr));
+    settle();
+    QWidget form;
+    form.setGeometry(100, 120, 400, 300);
+    auto* view = new FormsBase(&form);
+    view->setGeometry(10, 20, 300, 200);
+    form.show();
+    QWidget plain;
+    plain.setGeometry(50, 60, 200, 100);
+    plain.show();
+    FrontWindowsGlue glue({&form, &plain});
+    const auto saving =
+        NotificationCenter::defaultCenter().addObserver(NOTIFY_SAVEDESKTOP, [&](const TFNotice&) {
+            SaveWindowRestoreInfo(&form, 2, nullptr);
+            SaveWindowRestoreInfo(&plain, 2, nullptr);
+        });
+    PrefGetPref()->setSaveDesktop(3);
+    const QString key = DesktopDictionaryKey();
+    ASSERT_TRUE(QueryCloseSystemAndBackup(true, true, false));
+    NotificationCenter::defaultCenter().removeObserver(saving);
+    const QVariantMap desktop = UserDefaults::standardUserDefaults().objectForKey(key).toMap();
+    ASSERT_EQ(desktop.size(), 2);
+    auto record = [&](const char* position) {
+        return WinInfoSave::initWithCoder(
+            QCborValue::fromCbor(desktop.value(position).toByteArray()).toMap());
+    };
+    const QRect onScreen(view->mapToGlobal(QPoint(0, 0)), view->size());
+    const WinInfoSave front = record("1");
+    EXPECT_EQ(front.windowRectLeft, onScreen.left());
+    EXPECT_EQ(front.windowRectTop, onScreen.top());
+    EXPECT_EQ(front.windowRectRight, onScreen.left() + 300);
+    EXPECT_EQ(front.windowRectBottom, onScreen.top() + 200);
+    const WinInfoSave back = record("2");
+    EXPECT_EQ(back.windowRectLeft, 0);
+    EXPECT_EQ(back.windowRectRight, 0);
+    EXPECT_EQ(back.windowRectBottom, 0);
 }
 
 TEST_F(StartWindowTest, GroupsFilesAndKeepsThemCurrent) {

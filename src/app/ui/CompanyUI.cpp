@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/CompanyOpenClose.h"
+#include "app/SavedDesktop.h"
 #include "app/TFCompanyFileDoc.h"
 #include "app/ui/SavePanel.h"
 #include "core/AppServices.h"
@@ -61,6 +62,17 @@ void InstallCompanyUI(TFAppDelegate& delegate, QMainWindow& mainWindow) {
         TFCompanyFileDoc::NewSystem(localized("NewCompanyPanelTitle"), QStringLiteral("My Company.tf2012"),
                                     QString());
     };
+
+    // A saved window keeps where its form sat on the screen.
+    SetFormsViewBoundsProvider([](TFWindowRef window) -> std::optional<QRect> {
+        auto* widget = qobject_cast<QWidget*>(window);
+        if (!widget)
+            return std::nullopt;
+        for (QWidget* child : widget->findChildren<QWidget*>())
+            if (child->inherits("FormsBase"))
+                return QRect(child->mapToGlobal(QPoint(0, 0)), child->size());
+        return std::nullopt;
+    });
 
     CompanyShellHooks& company = companyShellHooks();
     company.chooseNewCompanyFile = [](const QString& title, const QString& message, const QString& proposed,
