@@ -1,6 +1,7 @@
 #include "app/CompanyOpenClose.h"
 
 #include "app/AppDelegate.h"
+#include "app/ChatMenu.h"
 #include "app/CompanyDocObjects.h"
 #include "app/CompanyFiles.h"
 #include "app/ErrorPresentation.h"
@@ -1085,6 +1086,7 @@ bool TFCompanyFileDoc::CloseSystem(bool ask, bool allowWrite, bool quitting) {
     // never deleted by a close.
     if (wasMultiUser)
         ConsoleLog(QStringLiteral("The closed company was shared; its file is kept."));
+    ClearDocumentChatController();
     return result;
 }
 

@@ -208,7 +208,11 @@ TEST_F(MainMenusTest, TheReportSubmenusAreFilledWhenTheReportsMenuOpens) {
 // A chat controller that counts what validation asks of it.
 class CountingChat : public TFChatController {
 public:
-    explicit CountingChat(int* updates) : updates_(updates) {}
+    explicit CountingChat(int* updates, int* freed = nullptr) : updates_(updates), freed_(freed) {}
+    ~CountingChat() override {
+        if (freed_)
+            ++*freed_;
+    }
     void updateEnabledOfChatMenuParent(TFMenuItem& parent) override {
         ++*updates_;
         parent.setEnabledNow(true);
@@ -216,6 +220,7 @@ public:
 
 private:
     int* updates_;
+    int* freed_;
 };
 
 TEST_F(MainMenusTest, TheChatSubmenuIsOnlyForASharedCompanyWithChat) {
@@ -234,11 +239,11 @@ TEST_F(MainMenusTest, TheChatSubmenuIsOnlyForASharedCompanyWithChat) {
     EXPECT_EQ(DocumentChatController(), nullptr);
 
     // With one the controller is made once, when the menu first opens, and asked at every later opening.
-    int made = 0, updates = 0;
+    int made = 0, updates = 0, freed = 0;
     chatControllerMaker() = [&](TFCompanyFileDoc&, TFMenuItem& parent) -> std::unique_ptr<TFChatController> {
         ++made;
         parent.setEnabledNow(true);
-        return std::make_unique<CountingChat>(&updates);
+        return std::make_unique<CountingChat>(&updates, &freed);
     };
     openAndClose(company);
     EXPECT_TRUE(chat->isEnabled());
@@ -255,6 +260,7 @@ TEST_F(MainMenusTest, TheChatSubmenuIsOnlyForASharedCompanyWithChat) {
     openAndClose(company);
     EXPECT_FALSE(chat->isEnabled());
     ASSERT_TRUE(QueryCloseSystem(false, false, false));
+    EXPECT_EQ(freed, 1) << "the close lets the company's controller go";
     EXPECT_EQ(DocumentChatController(), nullptr);
     TFError error;
     ASSERT_EQ(TFCompanyFileDoc::openDocumentWithContentsOfURL(dir.filePath(QStringLiteral("Acme.tf2012")),
