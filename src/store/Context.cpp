@@ -15,9 +15,15 @@ namespace store {
 struct ContextPrivate {
     Context* q;
     QHash<ObjectId, std::weak_ptr<Object>> registry;
-    QHash<ObjectId, ObjectPtr> retained;
-    std::deque<ObjectId> retainOrder; // ids in the order they were retained; stale and repeated ones lapse
-    qsizetype trimFloor = 0;          // no walk below this many retained objects
+    struct Retained {
+        ObjectPtr o;
+        bool used = false; // handed out again since the hand last passed it
+    };
+    QHash<ObjectId, Retained> retained;
+    std::deque<ObjectId> retainOrder; // the hand's round, front first; stale and repeated ids lapse
+    qsizetype handCredit = 0;         // steps earned by the objects that came in since the last request
+    qsizetype roundLeft = 0;          // steps until the hand has passed every retained object once
+    qsizetype heldThisRound = 0, heldLastRound = 0;    // held or changed objects the hand passed
     std::vector<ObjectPtr> inserted, updated, deleted; // may hold entries whose flag was cleared
     QHash<ObjectId, ObjectId> tempToPerm, permToTemp;
     qsizetype sweepAt = 4096;
@@ -65,10 +71,21 @@ struct ContextPrivate {
     }
 
     ObjectPtr lookup(const ObjectId& id) const {
-        auto it = registry.find(resolve(id));
+        const ObjectId key = resolve(id);
+        auto it = registry.find(key);
         if (it == registry.end())
             return nullptr;
-        return it->lock();
+        ObjectPtr o = it->lock();
+        if (o)
+            noteUsed(key);
+        return o;
+    }
+
+    void noteUsed(const ObjectId& id) const {
+        if (!q->m_retains)
+            return;
+        if (auto r = const_cast<ContextPrivate*>(this)->retained.find(id); r != retained.end())
+            r->used = true;
     }
 
     // Class factories by entity, looked up once per context.
@@ -106,8 +123,10 @@ struct ContextPrivate {
     // The upkeep after an object entered the registry.
     void registered(const ObjectPtr& o) {
         if (q->m_retains) {
-            retained.insert(o->m_id, o);
+            // A newcomer counts as used: it has a whole round of the hand to be used again.
+            retained.insert(o->m_id, Retained{o, true});
             retainOrder.push_back(o->m_id);
+            handCredit += kHandSteps;
         }
         if (registry.size() > sweepAt) {
             for (auto it = registry.begin(); it != registry.end();) {
@@ -120,39 +139,67 @@ struct ContextPrivate {
         }
     }
 
-    // Beyond the limit the oldest retained objects that are saved, unchanged and held by nobody else are
-    // let go: a later lookup reads them again. Objects someone holds stay, so they keep their identity.
-    void trimRetained() {
+    // The limit bounds what the context alone keeps alive: objects someone else holds, or with changes,
+    // cannot go and do not count against it. Past it, the objects that came in since the last request
+    // move the hand a few steps each (at the next request, when their caller has had its turn to use
+    // what it read): the retained objects it passes that are neither held, changed nor used since its
+    // last pass are let go, and a later lookup reads them again; a used one gets a second chance. So
+    // work keeps pace with what comes in and nothing walks all the context holds at once: objects a
+    // big fetch's caller held and then dropped go as later ones come, not in one long pause.
+    static constexpr qsizetype kHandSteps = 3, kMostStepsAtOnce = 4096;
+    bool pastLimit() const {
         const qsizetype limit = q->m_retainLimit;
-        if (!q->m_retains || limit <= 0 || retained.size() <= limit + limit / 4 ||
-            retained.size() < trimFloor)
+        return q->m_retains && limit > 0 && retained.size() - std::max(heldThisRound, heldLastRound) > limit;
+    }
+    void stepHand(qsizetype steps) {
+        if (!q->m_retains || q->m_retainLimit <= 0)
             return;
-        for (size_t budget = retainOrder.size(); retained.size() > limit && budget > 0; --budget) {
+        // The hand goes on below the limit too, so that its count of held objects stays current.
+        while (steps > 0 && !retainOrder.empty()) {
             const ObjectId id = retainOrder.front();
-            retainOrder.pop_front();
             const auto it = retained.find(id);
-            if (it == retained.end())
-                continue;
-            const ObjectPtr& o = it.value();
-            if (o->hasChanges() || o.use_count() > 1) {
-                retainOrder.push_back(id);
+            if (it == retained.end()) {
+                retainOrder.pop_front();
+                continue; // stale: costs no step
+            }
+            --steps;
+            if (roundLeft <= 0) {
+                heldLastRound = heldThisRound;
+                heldThisRound = 0;
+                roundLeft = retained.size();
+            }
+            --roundLeft;
+            Retained& r = it.value();
+            if (r.o->hasChanges() || r.o.use_count() > 1) {
+                ++heldThisRound;
+            } else if (r.used) {
+                r.used = false;
+            } else if (pastLimit()) {
+                retained.erase(it);
+                retainOrder.pop_front();
                 continue;
             }
-            retained.erase(it);
+            retainOrder.pop_front();
+            retainOrder.push_back(id);
         }
-        // What others hold stays: the next walk waits until a quarter of the limit more is retained, so
-        // that fetches while many objects are held do not walk them all each time.
-        trimFloor = retained.size() > limit ? retained.size() + limit / 4 : 0;
-        if (retainOrder.size() > size_t(retained.size()) * 2 + 1024) {
-            QSet<ObjectId> seen;
-            std::deque<ObjectId> kept;
-            for (const ObjectId& id : retainOrder)
-                if (retained.contains(id) && !seen.contains(id)) {
-                    seen.insert(id);
-                    kept.push_back(id);
-                }
-            retainOrder.swap(kept);
-        }
+    }
+
+    // At the start of a request: the hand moves by what the objects since the last one earned (a big
+    // fetch's credit past a few thousand steps lapses: later objects move it on) and the round loses
+    // its stale ids.
+    void settleRetained() {
+        stepHand(std::min(handCredit, kMostStepsAtOnce));
+        handCredit = 0;
+        if (retainOrder.size() <= size_t(retained.size()) * 2 + 1024)
+            return;
+        QSet<ObjectId> seen;
+        std::deque<ObjectId> kept;
+        for (const ObjectId& id : retainOrder)
+            if (retained.contains(id) && !seen.contains(id)) {
+                seen.insert(id);
+                kept.push_back(id);
+            }
+        retainOrder.swap(kept);
     }
 
     void unregister(Object* o) {
@@ -429,6 +476,7 @@ struct ContextPrivate {
         // A row's key is permanent: its slot in the registry is found once, for the lookup and the entry.
         std::weak_ptr<Object>& slot = registry[id];
         if (ObjectPtr o = slot.lock()) {
+            noteUsed(id);
             if (o->m_fault) {
                 o->m_opt = sqlite3_column_int64(s, 1);
                 fillFromRow(o.get(), s, 2);
@@ -1359,11 +1407,11 @@ std::vector<ObjectPtr> Context::registeredObjects() const {
 void Context::setRetainsRegisteredObjects(bool on) {
     m_retains = on;
     d->retained.clear();
-    d->trimFloor = 0;
     d->retainOrder.clear();
+    d->handCredit = d->roundLeft = d->heldThisRound = d->heldLastRound = 0;
     if (on)
         for (const ObjectPtr& o : registeredObjects()) {
-            d->retained.insert(o->m_id, o);
+            d->retained.insert(o->m_id, ContextPrivate::Retained{o});
             d->retainOrder.push_back(o->m_id);
         }
 }
@@ -1426,7 +1474,7 @@ std::vector<ObjectPtr> Context::pendingObjects(const FetchRequest& r, Error* err
 }
 
 std::vector<ObjectPtr> Context::fetch(const FetchRequest& r, Error* error) {
-    d->trimRetained();
+    d->settleRetained();
     std::vector<ObjectPtr> out;
     if (!d->fetchObjects(r, &out, error))
         out.clear();
@@ -1652,8 +1700,8 @@ void Context::reset() {
             d->detach(o.get());
     d->registry.clear();
     d->retained.clear();
-    d->trimFloor = 0;
     d->retainOrder.clear();
+    d->handCredit = d->roundLeft = d->heldThisRound = d->heldLastRound = 0;
     d->inserted.clear();
     d->updated.clear();
     d->deleted.clear();
@@ -2278,8 +2326,6 @@ QList<QPair<int, ObjectId>> ContextPrivate::savedTargets(const SavePlan& plan, c
 }
 
 SaveNotice ContextPrivate::finishSave(const SavePlan& plan) {
-    // What the save wrote is free to go now.
-    trimFloor = 0;
     const bool storeTrump = q->m_mergePolicy == MergePolicy::RollbackStoreTrump;
     SaveNotice notice;
     notice.context = q;
@@ -2371,7 +2417,7 @@ bool Context::save(Error* error) {
         return false;
     }
     d->compactAll();
-    d->trimRetained();
+    d->settleRetained();
     if (!hasChanges())
         return true;
     if (m_store->isReadOnly()) {
@@ -2420,9 +2466,17 @@ bool Context::save(Error* error) {
     ok = true;
     st.savedMetadata();
 
-    const SaveNotice notice = d->finishSave(plan);
-    Q_EMIT didSave(notice);
-    Q_EMIT ContextSaveHub::instance().didSave(notice);
+    qsizetype saved = 0;
+    {
+        const SaveNotice notice = d->finishSave(plan);
+        saved = notice.inserted.size() + notice.updated.size() + notice.deleted.size();
+        Q_EMIT didSave(notice);
+        Q_EMIT ContextSaveHub::instance().didSave(notice);
+    }
+    // What the save wrote may go now that the notice and the pending lists no longer hold it: it moves
+    // the hand at the next request as objects coming in do.
+    d->compactAll();
+    d->handCredit += ContextPrivate::kHandSteps * saved;
     return true;
 }
 

@@ -645,7 +645,8 @@ TEST_F(StoreTest, ARetainingContextLetsGoOfSavedObjectsNobodyHoldsPastItsLimit) 
     changed.reset();
 
     c.fetch(req("accounts", QStringLiteral("recNum == %@"), {1}));
-    EXPECT_LE(c.retainedObjectCount(), 10);
+    // The two held here do not count against the limit.
+    EXPECT_LE(c.retainedObjectCount(), 10 + 2);
     EXPECT_GE(std::count_if(others.begin(), others.end(), [](const auto& w) { return w.expired(); }), 28);
     // What someone holds stays the same object; a changed one keeps its change and is saved with it.
     EXPECT_EQ(c.existingObject(heldId), held);
@@ -663,6 +664,81 @@ TEST_F(StoreTest, ARetainingContextLetsGoOfSavedObjectsNobodyHoldsPastItsLimit) 
     EXPECT_TRUE(held->isFault());
     EXPECT_EQ(held->value(u"name").toString(), QStringLiteral("Held"));
     EXPECT_EQ(held->value(u"recNum").toInt(), 1);
+}
+
+// Names read first and used by every later line stay while the lines come and go; what nobody uses or
+// holds goes as new objects come in, a few at a time, so the count stays near the limit.
+TEST_F(StoreTest, ARetainingContextKeepsWhatIsUsedAgainAndLetsGoAsNewObjectsComeIn) {
+    {
+        Context w(store);
+        for (int i = 1; i <= 200; ++i)
+            account(w, i, QStringLiteral("A%1").arg(i));
+        ASSERT_TRUE(w.save());
+    }
+    constexpr int kLimit = 20;
+    Context c(store);
+    c.setRetainsRegisteredObjects(true);
+    c.setRetainedObjectLimit(kLimit);
+    std::vector<ObjectId> used;
+    for (const ObjectPtr& o : c.fetch(req("accounts", QStringLiteral("recNum <= %@"), {5})))
+        used.push_back(o->objectId());
+    ASSERT_EQ(used.size(), 5u);
+    const ObjectPtr held = c.fetch(req("accounts", QStringLiteral("recNum == %@"), {6})).front();
+    std::weak_ptr<Object> changed = c.fetch(req("accounts", QStringLiteral("recNum == %@"), {7})).front();
+    changed.lock()->setValue(u"name", QStringLiteral("Changed"));
+    std::vector<std::weak_ptr<Object>> passing;
+    for (int i = 8; i <= 200; ++i) {
+        const auto found = c.fetch(req("accounts", QStringLiteral("recNum == %@"), {i}));
+        ASSERT_EQ(found.size(), 1u);
+        passing.push_back(found.front());
+        for (const ObjectId& id : used) {
+            const ObjectPtr o = c.registeredObject(id);
+            ASSERT_TRUE(o && !o->isFault()) << "account " << id.pk << " let go at " << i;
+        }
+        // Past the limit only by a few: what is held or changed does not count, and a newcomer has a
+        // round of the hand to be used.
+        ASSERT_LE(c.retainedObjectCount(), kLimit + 10) << i;
+    }
+    EXPECT_GE(std::count_if(passing.begin(), passing.end(), [](const auto& w) { return w.expired(); }),
+              193 - kLimit);
+    // Reading the used ones again costs no request.
+    const qint64 before = store->fetchCount();
+    for (const ObjectId& id : used)
+        EXPECT_FALSE(c.existingObject(id)->value(u"name").toString().isEmpty());
+    EXPECT_EQ(store->fetchCount(), before);
+    // What is held keeps its identity, what is changed its change.
+    EXPECT_EQ(c.existingObject(held->objectId()), held);
+    ASSERT_FALSE(changed.expired());
+    ASSERT_TRUE(c.save());
+    EXPECT_TRUE(storedAccountNames(store).contains(QStringLiteral("Changed")));
+}
+
+TEST_F(StoreTest, WhatABigFetchsCallerHeldGoesAsLaterObjectsComeIn) {
+    {
+        Context w(store);
+        for (int i = 1; i <= 200; ++i)
+            account(w, i, QStringLiteral("A%1").arg(i));
+        ASSERT_TRUE(w.save());
+    }
+    Context c(store);
+    c.setRetainsRegisteredObjects(true);
+    c.setRetainedObjectLimit(50);
+    std::vector<std::weak_ptr<Object>> fetched;
+    {
+        const auto all = c.fetch(req("accounts"));
+        ASSERT_EQ(all.size(), 200u);
+        fetched.assign(all.begin(), all.end());
+        // Held by the caller: none can go, and holding them costs the context nothing.
+        c.fetch(req("accounts", QStringLiteral("recNum == %@"), {1}));
+        EXPECT_EQ(c.retainedObjectCount(), 200);
+    }
+    for (int i = 0; i < 60; ++i)
+        account(c, 1000 + i, QStringLiteral("N%1").arg(i));
+    ASSERT_TRUE(c.save());
+    c.fetch(req("accounts", QStringLiteral("recNum == %@"), {1000}));
+    // Near the limit again (the hand's count of held objects lags by a round).
+    EXPECT_LT(c.retainedObjectCount(), 60);
+    EXPECT_GE(std::count_if(fetched.begin(), fetched.end(), [](const auto& w) { return w.expired(); }), 150);
 }
 
 TEST_F(StoreTest, TheStoreCountsEachReadingRoundTrip) {
