@@ -1,8 +1,10 @@
 // What keeping an open register current adds to each save. In company files whose bank account holds
-// 10k and 100k check lines, it records 1,000 checks to that account and then re-dates them, first with no
-// list open and then with the account's register open on the document's connection, every save reaching
-// the list through the store-save bridge as in the program. It reports the time per save of both runs and
-// the share the upkeep adds, and checks that the register heard every save.
+// 10k, 30k and 100k check lines, it records 1,000 checks to that account and then re-dates them, first
+// with no list open and then with the account's register open on the document's connection, every save
+// reaching the list through the store-save bridge as in the program. It reports the time per save of both
+// runs and the share the upkeep adds, and checks that the register heard every save. On a busy machine
+// the difference of two runs is noisy, so it also reports the upkeep's own time per save, taken around
+// the upkeep's handling of the save's line and link notices, and its share of the recording alone.
 //
 // The company file's folder is TF_BENCH_DIR (a disk or a tmpfs folder); without it, a private temporary
 // folder. TF_BENCH_COUNT lowers the largest file for a quick run.
@@ -26,6 +28,7 @@
 #include "transactions/TransRecord.h"
 #include "transactions/TransView.h"
 #include "transactions/TxList.h"
+#include "transactions/TxListNotices.h"
 #include "transactions/TxListUpkeep.h"
 #include "users/UserRights.h"
 #include "users/UsersMgr.h"
@@ -89,7 +92,51 @@ void fill(TFConnection& connection, int count) {
 struct Run {
     double recordMs = 0;
     double redateMs = 0;
+    double recordUpkeepMs = 0;
+    double redateUpkeepMs = 0;
 };
+
+// Listeners registered before and after the upkeep: the time between them is the upkeep's.
+struct UpkeepClock {
+    QElapsedTimer timer;
+    qint64 started = 0;
+    qint64 total = 0;
+    struct Edge : TxListNoticeListener {
+        UpkeepClock* clock = nullptr;
+        bool opens = false;
+        void at() {
+            if (opens) {
+                clock->started = clock->timer.nsecsElapsed();
+            } else {
+                clock->total += clock->timer.nsecsElapsed() - clock->started;
+            }
+        }
+        void targAdded(const Target&, int32_t, const store::ObjectId&, QStringView) override { at(); }
+        void targUpdated(const Target&, const Target&, int32_t, const store::ObjectId&, const Master*,
+                         const LinkUpdate*, QStringView, TxList*) override {
+            at();
+        }
+        void targRemoved(const Target&, int32_t, const store::ObjectId&, const Master&,
+                         QStringView) override {
+            at();
+        }
+        void linkAdded(const Link&, QStringView) override { at(); }
+        void linkRemoved(const Link&, QStringView) override { at(); }
+    };
+    Edge open, close;
+    UpkeepClock() {
+        timer.start();
+        open.clock = close.clock = this;
+        open.opens = true;
+    }
+    // Milliseconds taken since the last call.
+    double take() {
+        const double ms = double(total) / 1e6;
+        total = 0;
+        return ms;
+    }
+};
+UpkeepClock* gClock = nullptr;
 
 // Records 1,000 checks to the bank account, then re-dates each; the time per save of both.
 Run saves(TFConnection& connection, int seed) {
@@ -114,6 +161,7 @@ Run saves(TFConnection& connection, int seed) {
         masters.push_back(RecordTrans(connection, *e, false));
     }
     run.recordMs = double(t.nsecsElapsed()) / 1e6 / kSaves;
+    run.recordUpkeepMs = gClock->take() / kSaves;
     t.restart();
     for (int i = 0; i < kSaves; ++i) {
         std::unique_ptr<TEditType> e = NewTEditType();
@@ -129,6 +177,7 @@ Run saves(TFConnection& connection, int seed) {
         RecordTrans(connection, *e, false);
     }
     run.redateMs = double(t.nsecsElapsed()) / 1e6 / kSaves;
+    run.redateUpkeepMs = gClock->take() / kSaves;
     return run;
 }
 
@@ -151,11 +200,16 @@ int main(int argc, char** argv) {
     admin->isAdmin = true;
     admin->roles = {TFRoleMO{kAdminRoleType, QStringLiteral("Administrator")}};
     UsersMgr::sharedInstance().setCurrentUser(admin);
+    UpkeepClock clock;
+    gClock = &clock;
+    TxListAddNoticeListener(&clock.open);
     TxListInitMod();
+    TxListAddNoticeListener(&clock.close);
 
-    std::printf("%8s %10s %14s %14s %14s %14s %9s %9s %6s\n", "lines", "register", "record ms", "+list ms",
-                "re-date ms", "+list ms", "rec +%", "move +%", "heard");
-    for (int size : {10000, 100000}) {
+    std::printf("%8s %9s %10s %9s %10s %9s %7s %7s %10s %10s %7s %7s %6s\n", "lines", "register", "record ms",
+                "+list ms", "re-date ms", "+list ms", "rec +%", "move +%", "upkeep rec", "upkeep mv",
+                "rec +%", "move +%", "heard");
+    for (int size : {10000, 30000, 100000}) {
         const int count = std::min(size, largest);
         Company company;
         company.path = temp.filePath(QStringLiteral("Upkeep%1.tf2012").arg(count));
@@ -195,10 +249,13 @@ int main(int argc, char** argv) {
         heard = 0;
         const Run followed = saves(*edit, 5);
 
-        std::printf("%8d %10u %14.3f %14.3f %14.3f %14.3f %8.1f%% %8.1f%% %6d\n", count, registerLines,
-                    alone.recordMs, followed.recordMs, alone.redateMs, followed.redateMs,
-                    100.0 * (followed.recordMs - alone.recordMs) / alone.recordMs,
-                    100.0 * (followed.redateMs - alone.redateMs) / alone.redateMs, heard);
+        std::printf("%8d %9u %10.3f %9.3f %10.3f %9.3f %6.1f%% %6.1f%% %10.4f %10.4f %6.2f%% %6.2f%% %6d\n",
+                    count, registerLines, alone.recordMs, followed.recordMs, alone.redateMs,
+                    followed.redateMs, 100.0 * (followed.recordMs - alone.recordMs) / alone.recordMs,
+                    100.0 * (followed.redateMs - alone.redateMs) / alone.redateMs, followed.recordUpkeepMs,
+                    followed.redateUpkeepMs, 100.0 * followed.recordUpkeepMs / alone.recordMs,
+                    100.0 * followed.redateUpkeepMs / alone.redateMs, heard);
+        std::fflush(stdout);
         reg.reset();
         TxListFini();
         edit.reset();
@@ -210,6 +267,8 @@ int main(int argc, char** argv) {
         }
     }
     TxListTermMod();
+    TxListRemoveNoticeListener(&clock.open);
+    TxListRemoveNoticeListener(&clock.close);
     TEditTermMod();
     return 0;
 }

@@ -75,56 +75,6 @@ void writeBal(uint8_t* at, BalType b) {
     std::memcpy(at + 2, &magnitude, 4);
 }
 
-// Plain money kept to the cent as signed cents; false for quantities, percentages, empty, error, zero and
-// out-of-range cents, which go through the general arithmetic.
-bool plainCents(uint16_t flags, uint32_t magnitude, int64_t& cents) {
-    const uint8_t low = uint8_t(flags & 0x00FF);
-    const uint8_t c = uint8_t(flags >> 8);
-    if ((low & ~kBalNegativeBit) != 0 || c > kBalMaxCents || (magnitude == 0 && c == 0)) {
-        return false;
-    }
-    cents = int64_t(magnitude) * 100 + c;
-    if (low & kBalNegativeBit) {
-        cents = -cents;
-    }
-    return true;
-}
-
-// Adds `amount` to (or subtracts it from) the running balance of items [from, to). Each save moves every
-// later balance, so the common case (money to the cent on both sides) is done in place on signed cents;
-// it gives exactly what BalAdd and BalSubtract give there (a zero result is positive zero), and
-// anything else goes through them.
-void shiftRunningBalances(uint8_t* items, size_t itemSize, uint32_t from, uint32_t to, BalType amount,
-                          bool subtract) {
-    constexpr size_t kAmountAt = 4;
-    constexpr int64_t kMaxCents = int64_t(kBalMaxDollars) * 100 + kBalMaxCents;
-    int64_t d = 0;
-    const bool fast = plainCents(amount.FlagWord(), amount.Magnitude(), d);
-    if (subtract) {
-        d = -d;
-    }
-    for (uint32_t i = from; i < to; ++i) {
-        uint8_t* at = items + size_t(i) * itemSize + kAmountAt;
-        uint16_t flags = 0;
-        uint32_t magnitude = 0;
-        std::memcpy(&flags, at, 2);
-        std::memcpy(&magnitude, at + 2, 4);
-        int64_t v = 0;
-        if (fast && plainCents(flags, magnitude, v)) {
-            const int64_t r = v + d;
-            const int64_t m = r < 0 ? -r : r;
-            if (m <= kMaxCents) {
-                const uint16_t rf = uint16_t((uint16_t(m % 100) << 8) | (r < 0 ? kBalNegativeBit : 0));
-                const uint32_t rm = uint32_t(m / 100);
-                std::memcpy(at, &rf, 2);
-                std::memcpy(at + 2, &rm, 4);
-                continue;
-            }
-        }
-        writeBal(at, subtract ? BalSubtract(readBal(at), amount) : BalAdd(readBal(at), amount));
-    }
-}
-
 // A missing line while a list is walked: logged, reported, and the walk ends so the owner rebuilds.
 void reportUnreadable(uint32_t recNum) {
     ConsoleLog(QStringLiteral("transaction list: line %1 could not be read (%2)").arg(recNum).arg(42));
@@ -223,23 +173,46 @@ int32_t TxList::tell(int16_t message, TxUpdate* notice, int32_t value) {
     return 0;
 }
 
+bool TxList::keyed() const {
+    return tcrit && TxListOrderHasKeys(tcrit->sortBy) && keySize != 0;
+}
+
+uint32_t TxList::takeKeySlot() {
+    if (!freeKeySlots.empty()) {
+        const uint32_t slot = freeKeySlots.back();
+        freeKeySlots.pop_back();
+        return slot;
+    }
+    return keySlotsUsed++;
+}
+
+void TxList::freeKeySlot(uint32_t slot) {
+    if (slot < keySlotsUsed) {
+        try {
+            freeKeySlots.push_back(slot);
+        } catch (const std::bad_alloc&) {
+            // The slot stays unused; the table has room for every element still.
+        }
+    }
+}
+
+void TxList::clearItems() {
+    items.clear();
+    freeKeySlots.clear();
+    keySlotsUsed = 0;
+    count = 0;
+}
+
 bool TxList::GrowTxList() {
     const uint32_t old = capacity;
     const uint32_t grown = capacity * 2;
-    if (!noStorage && !resizeBytes(items, size_t(grown) * itemSize)) {
-        MemFailContinue();
-        return false;
-    }
-    if (tcrit && TxListOrderHasKeys(tcrit->sortBy) && keySize != 0) {
+    if (keyed()) {
         // The probe slot stays the last one.
         std::vector<uint8_t> probe(keySize);
         if (const uint8_t* at = keyRecord(old)) {
             std::memcpy(probe.data(), at, keySize);
         }
         if (!resizeBytes(keys, size_t(grown + 1) * keySize)) {
-            if (!noStorage) {
-                items.resize(size_t(old) * itemSize);
-            }
             MemFailContinue();
             return false;
         }
@@ -262,15 +235,20 @@ bool TxList::AddToList(const Target& line, uint32_t recNum, int16_t message) {
         return true;
     }
     if (!noStorage) {
+        uint8_t* bytes = items.insert(count);
+        if (!bytes) {
+            MemFailContinue();
+            failed = true;
+            return false;
+        }
         lastAdded = count;
-        TxItem e = item(count);
-        std::memset(e.bytes(), 0, itemSize);
+        TxItem e(bytes, itemSize);
         e.setRecNum(recNum);
         e.setLineType(line.vTargKind);
         e.setFlags(uint8_t((line.isPurchOrd ? kTxItemPurchOrd : 0) | (filterProc ? kTxItemFiltered : 0)));
         e.setAmount(line.amount);
         uint32_t key = 0;
-        if (BuildTSortKey(key, line, nullptr, *this, int32_t(count))) {
+        if (BuildTSortKey(key, line, nullptr, *this, keyed() ? int32_t(takeKeySlot()) : int32_t(count))) {
             e.setSortKey(key);
         }
         ++count;
@@ -333,14 +311,18 @@ void TxList::AddLinkedTargs(uint32_t master, uint32_t lineRecNum, uint32_t linkT
                 if (count + 1 >= capacity && !GrowTxList()) {
                     return;
                 }
+                uint8_t* bytes = items.insert(count);
+                if (!bytes) {
+                    MemFailContinue();
+                    return;
+                }
                 isSorted = false;
                 index = int32_t(count);
-                TxItem e = item(count);
-                std::memset(e.bytes(), 0, itemSize);
+                TxItem e(bytes, itemSize);
                 e.setRecNum(recNum);
                 e.setLineType(line.vTargKind);
                 uint32_t key = 0;
-                if (BuildTSortKey(key, line, nullptr, *this, index)) {
+                if (BuildTSortKey(key, line, nullptr, *this, keyed() ? int32_t(takeKeySlot()) : index)) {
                     e.setSortKey(key);
                 }
                 ++count;
@@ -393,9 +375,7 @@ std::unique_ptr<TxList> CreateTxList(TFConnection& connection, const TCritType& 
     list->isLocked = (options & kTxListLocked) != 0;
     list->lockCount = list->isLocked ? 1 : 0;
     list->optionBit7 = (options & kTxListOptionBit7) != 0;
-    if (!list->noStorage && !resizeBytes(list->items, size_t(list->itemSize) * list->capacity)) {
-        return nullptr;
-    }
+    list->items.reset(list->itemSize);
     list->listRef = ++gNextListRef;
     registerList(list.get());
     TCritCopy(*list->tcrit, criteria);
@@ -456,22 +436,13 @@ int32_t TxList::TakeTargFromTxList(const Target& line, uint8_t* saveArea, const 
     if (saveArea) {
         std::memcpy(saveArea, e.bytes(), itemSize);
     }
+    items.erase(uint32_t(index));
     --count;
-    uint8_t* at = items.data() + size_t(index) * itemSize;
-    std::memmove(at, at + itemSize, size_t(count - uint32_t(index)) * itemSize);
-    std::memset(items.data() + size_t(count) * itemSize, 0, itemSize);
-    if (tcrit && TxListOrderHasKeys(tcrit->sortBy) && keySize != 0 && slot < count) {
-        uint8_t* k = keyRecord(slot);
-        std::memmove(k, k + keySize, size_t(count - slot) * keySize);
-        for (uint32_t i = 0; i < count; ++i) {
-            TxItem other = item(i);
-            if (other.sortKey() >= slot) {
-                other.setSortKey(other.sortKey() - 1);
-            }
-        }
+    if (keyed()) {
+        freeKeySlot(slot);
     }
     if (hasRunningBal) {
-        shiftRunningBalances(items.data(), itemSize, uint32_t(index), count, own, true);
+        items.shiftBalances(uint32_t(index), own, true);
     }
     return index;
 }
@@ -484,36 +455,21 @@ int32_t TxList::PutTargInTxList(const Target& line, const uint8_t* model) {
     if (count + 1 > capacity && !GrowTxList()) {
         return 0;
     }
-    ++count;
-    const bool keyed = tcrit && TxListOrderHasKeys(tcrit->sortBy) && keySize != 0;
-    if (uint32_t(index) < count - 1) {
-        uint8_t* at = items.data() + size_t(index) * itemSize;
-        std::memmove(at + itemSize, at, size_t(count - 1 - uint32_t(index)) * itemSize);
-        if (keyed) {
-            uint8_t* k = keyRecord(uint32_t(index));
-            std::memmove(k + keySize, k, size_t(count - 1 - uint32_t(index)) * keySize);
-            for (uint32_t i = 0; i < count; ++i) {
-                if (i == uint32_t(index)) {
-                    continue;
-                }
-                TxItem other = item(i);
-                if (other.sortKey() >= uint32_t(index)) {
-                    other.setSortKey(other.sortKey() + 1);
-                }
-            }
-        }
+    uint8_t* bytes = items.insert(uint32_t(index));
+    if (!bytes) {
+        MemFailContinue();
+        return 0;
     }
-    TxItem e = item(uint32_t(index));
+    ++count;
+    TxItem e(bytes, itemSize);
     if (model) {
-        std::memcpy(e.bytes(), model, itemSize);
-    } else {
-        std::memset(e.bytes(), 0, itemSize);
+        std::memcpy(bytes, model, itemSize);
     }
     e.setRecNum(uint32_t(TargOwnRecNum(line)));
     e.setLineType(line.vTargKind);
     e.setFlags(uint8_t((e.flags() & ~kTxItemPurchOrd) | (line.isPurchOrd ? kTxItemPurchOrd : 0)));
     uint32_t key = 0;
-    if (BuildTSortKey(key, line, nullptr, *this, index)) {
+    if (BuildTSortKey(key, line, nullptr, *this, keyed() ? int32_t(takeKeySlot()) : index)) {
         e.setSortKey(key);
     }
     if (hasRunningBal && index > 0) {
@@ -522,7 +478,7 @@ int32_t TxList::PutTargInTxList(const Target& line, const uint8_t* model) {
         e.setAmount(line.amount);
     }
     if (hasRunningBal) {
-        shiftRunningBalances(items.data(), itemSize, uint32_t(index) + 1, count, line.amount, false);
+        items.shiftBalances(uint32_t(index) + 1, line.amount, false);
     }
     lastAdded = uint32_t(index);
     return index;
@@ -735,11 +691,7 @@ uint8_t* TxListGetItem(TxList* list, uint32_t index) {
 }
 
 uint8_t* TxListGetNextItem(TxList* list, const uint8_t* element) {
-    if (!list || !element || list->items.empty()) {
-        return nullptr;
-    }
-    const size_t offset = size_t(element - list->items.data()) + list->itemSize;
-    return offset + list->itemSize <= list->items.size() ? list->items.data() + offset : nullptr;
+    return list ? list->items.next(element) : nullptr;
 }
 
 bool TxListItemIsValid(TxList* list, int32_t index) {
@@ -789,6 +741,8 @@ std::unique_ptr<TxList> TxListAllocAndCopy(const TxList& src) {
         // The copy carries the elements and key records too, so that its count describes real elements.
         copy->items = src.items;
         copy->keys = src.keys;
+        copy->freeKeySlots = src.freeKeySlots;
+        copy->keySlotsUsed = src.keySlotsUsed;
         return copy;
     } catch (const std::bad_alloc&) {
         return nullptr;

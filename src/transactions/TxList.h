@@ -16,6 +16,7 @@
 #include "records/TransactionRecords.h"
 #include "store/Object.h"
 #include "transactions/TCrit.h"
+#include "transactions/TxListItems.h"
 
 #include <QString>
 
@@ -172,7 +173,10 @@ public:
     int32_t itemKindChanged = 0;
     uint16_t keySize = 0;
     // capacity + 1 key records of keySize bytes (the last one the probe slot); empty for other orders.
+    // Slots are handed out from keySlotsUsed and reused from freeKeySlots once their element is taken.
     std::vector<uint8_t> keys;
+    std::vector<uint32_t> freeKeySlots;
+    uint32_t keySlotsUsed = 0;
     int16_t spareShortB = 0;
     int32_t lockCount = 0;
     const void* window = nullptr;
@@ -180,18 +184,15 @@ public:
     QString changeText;
     store::ObjectId changeObjectID;
     uint16_t itemSize = 0;
-    // capacity x itemSize bytes; empty with noStorage.
-    std::vector<uint8_t> items;
+    // count elements of itemSize bytes; empty with noStorage. Capacity is a count the key table follows:
+    // the elements take memory as they come.
+    TxListItems items;
     uint32_t lastAdded = 0;
 
     // ---- Elements
-    TxItem item(uint32_t index) {
-        return TxItem(index < capacity && !items.empty() ? items.data() + size_t(index) * itemSize : nullptr,
-                      itemSize);
-    }
-    const uint8_t* itemBytes(uint32_t index) const {
-        return index < capacity && !items.empty() ? items.data() + size_t(index) * itemSize : nullptr;
-    }
+    // An element past count reads as zeros and takes no writes.
+    TxItem item(uint32_t index) { return TxItem(items.at(index), itemSize); }
+    const uint8_t* itemBytes(uint32_t index) const { return items.at(index); }
     // The key record of a slot (slot capacity is the probe slot); nullptr without a key table.
     uint8_t* keyRecord(uint32_t slot) {
         return keySize && size_t(slot + 1) * keySize <= keys.size() ? keys.data() + size_t(slot) * keySize
@@ -201,6 +202,14 @@ public:
         return keySize && size_t(slot + 1) * keySize <= keys.size() ? keys.data() + size_t(slot) * keySize
                                                                     : nullptr;
     }
+
+    // A free key slot for a new element (its number is the element's key); then the slot given back.
+    // Whether the order keeps its keys in the key table.
+    bool keyed() const;
+    uint32_t takeKeySlot();
+    void freeKeySlot(uint32_t slot);
+    // Empties the elements and the key slots (the key table keeps its size).
+    void clearItems();
 
     // ---- Filling
     // Doubles the arrays; false when memory ran out (the old capacity kept).

@@ -298,7 +298,7 @@ std::optional<int16_t> taxLineOf(int16_t accnt) {
 
 void TxList::SearchTrans() {
     TCritType& c = *tcrit;
-    count = 0;
+    clearItems();
     keySize = TxListKeySize(c.sortBy);
     keys.clear();
     if (keySize != 0 && !noStorage) {

@@ -2,6 +2,7 @@
 
 #include "core/CString.h"
 #include "core/ErrorHandler.h"
+#include "core/Memory.h"
 #include "lists/EdList.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListTypes.h"
@@ -512,8 +513,8 @@ void SortTxList(TxList& list) {
         TF_ERROR(kTxSortErrRunningBal, list.tcrit->sortBy, 1);
     }
     const uint8_t order = list.tcrit->sortBy;
-    const bool sortable = order != 0 && order <= 29 && order != 17 && order != 27 &&
-                          !(TxListOrderHasKeys(order) && list.keys.empty());
+    bool sortable = order != 0 && order <= 29 && order != 17 && order != 27 &&
+                    !(TxListOrderHasKeys(order) && list.keys.empty());
     if (order > 29 || order == 17 || order == 27) {
         TF_ERROR(kTxSortErrOrder, order, 1);
     }
@@ -526,11 +527,10 @@ void SortTxList(TxList& list) {
         Comparator compare(list, listReversed(list));
         std::sort(order_.begin(), order_.end(),
                   [&](uint32_t x, uint32_t y) { return compare(list.itemBytes(x), list.itemBytes(y)) < 0; });
-        std::vector<uint8_t> sorted(list.items.size());
-        for (uint32_t i = 0; i < list.count; ++i) {
-            std::memcpy(sorted.data() + size_t(i) * list.itemSize, list.itemBytes(order_[i]), list.itemSize);
+        if (!list.items.reorder(order_)) {
+            MemFailContinue();
+            sortable = false;
         }
-        list.items.swap(sorted);
     }
     if (sortable && order != 5 && order != 25) {
         list.isSorted = true;
@@ -570,11 +570,14 @@ int32_t SearchTxListForTarg(TxList& list, const Target& line, const Master* head
     // The search follows the order the list was sorted in, reversed or not, so that a place it finds is
     // the place the sort would give.
     Comparator compare(list, listReversed(list));
+    // Only the amount orders read the running balances, which later elements may owe.
+    const bool byAmount = order == 12 || order == 13;
+    auto at = [&](uint32_t i) { return byAmount ? list.itemBytes(i) : list.items.peek(i); };
     uint32_t lo = 0;
     uint32_t hi = list.count;
     while (lo < hi) {
         const uint32_t mid = lo + (hi - lo) / 2;
-        if (compare(list.itemBytes(mid), probe.data()) < 0) {
+        if (compare(at(mid), probe.data()) < 0) {
             lo = mid + 1;
         } else {
             hi = mid;
@@ -583,12 +586,12 @@ int32_t SearchTxListForTarg(TxList& list, const Target& line, const Master* head
     if (mode == kSearchNearest) {
         return int32_t(lo);
     }
-    if (lo < list.count && compare(list.itemBytes(lo), probe.data()) == 0) {
+    if (lo < list.count && compare(at(lo), probe.data()) == 0) {
         return int32_t(lo);
     }
     // A list that is not in a searchable order (a report may hold one) is walked.
     for (uint32_t i = 0; i < list.count && !list.isSorted; ++i) {
-        if (compare(list.itemBytes(i), probe.data()) == 0) {
+        if (compare(at(i), probe.data()) == 0) {
             return int32_t(i);
         }
     }
@@ -610,7 +613,7 @@ int32_t FindTargIDInTxList(TxList* list, int64_t recNum) {
         }
     }
     for (uint32_t i = 0; i < list->count; ++i) {
-        if (list->item(i).recNum() == uint32_t(recNum)) {
+        if (u32(list->items.peek(i), 0) == uint32_t(recNum)) {
             return int32_t(i);
         }
     }

@@ -81,7 +81,8 @@ TEST_F(TxListTest, ElementSizes) {
         SCOPED_TRACE(c.asked);
         auto list = emptyList(1, false, c.asked, c.options);
         EXPECT_EQ(list->itemSize, c.want);
-        EXPECT_EQ(list->items.size(), size_t(c.want) * 512);
+        EXPECT_EQ(list->items.itemSize(), c.want);
+        EXPECT_EQ(list->capacity, 512u);
     }
 }
 
@@ -203,6 +204,136 @@ TEST_F(TxListTest, MovedRunningBalancesMatchTheAmountArithmetic) {
             EXPECT_EQ(got.FlagWord(), want.FlagWord()) << i;
             EXPECT_EQ(got.Magnitude(), want.Magnitude()) << i;
         }
+    }
+}
+
+// Registers of more lines than a chunk of elements holds: lines placed first, last and at chunk edges,
+// moved and taken, in a copy and in the list, keep the order and balances a plain recount gives.
+TEST_F(TxListTest, LongRegistersKeepOrderAndBalancesAcrossChunks) {
+    struct Ref {
+        uint16_t date;
+        uint32_t recNum;
+        int64_t cents;
+    };
+    auto dated = [](uint16_t raw) {
+        DateType d;
+        d.Set(raw);
+        return d;
+    };
+    auto expectMatches = [&](TxList& list, std::vector<Ref> ref, const char* where) {
+        std::sort(ref.begin(), ref.end(), [](const Ref& a, const Ref& b) {
+            return std::tie(a.date, a.recNum) < std::tie(b.date, b.recNum);
+        });
+        std::vector<uint32_t> wantRecs;
+        std::vector<int64_t> wantBals;
+        int64_t running = 0;
+        for (const Ref& r : ref) {
+            wantRecs.push_back(r.recNum);
+            wantBals.push_back(running += r.cents);
+        }
+        EXPECT_EQ(recNums(list), wantRecs) << where;
+        EXPECT_EQ(amounts(list), wantBals) << where;
+    };
+    auto place = [&](TxList& list, std::vector<Ref>& ref, uint16_t date, uint32_t recNum, int64_t cents) {
+        const int32_t at = list.PutTargInTxList(line(recNum, cents, dated(date)), nullptr);
+        ref.push_back({date, recNum, cents});
+        return at;
+    };
+
+    auto list = emptyList(1, true);
+    std::vector<Ref> ref;
+    const uint32_t kLines = 1500; // three chunks of 512 and some
+    for (uint32_t i = 0; i < kLines; ++i) {
+        const int64_t cents = (int64_t(i % 7) - 3) * 100 + i;
+        list->AddToList(line(i + 1, cents, dated(uint16_t(1000 + 2 * i))), i + 1, kTxListMsgTargRead);
+        ref.push_back({uint16_t(1000 + 2 * i), i + 1, cents});
+    }
+    SortTxList(*list);
+    ASSERT_TRUE(list->hasRunningBal);
+    ASSERT_GE(list->items.chunkCount(), 3u);
+    expectMatches(*list, ref, "filled");
+
+    EXPECT_EQ(place(*list, ref, 999, 9001, -250), 0);                          // first
+    EXPECT_EQ(place(*list, ref, uint16_t(1000 + 2 * kLines), 9002, 77), 1501); // last
+    // Into full chunks at their edges, which splits them.
+    EXPECT_EQ(place(*list, ref, 1000 + 2 * 510 + 1, 9003, 1234), 512);
+    EXPECT_EQ(place(*list, ref, 1000 + 2 * 511 + 1, 9004, -99), 514);
+    EXPECT_EQ(place(*list, ref, 1000 + 2 * 1022 + 1, 9005, 5), 1026);
+    expectMatches(*list, ref, "placed");
+
+    // The last line taken, then one moved from the head to the tail with its own bytes.
+    Target last = line(9002, 77, dated(uint16_t(1000 + 2 * kLines)));
+    const int32_t taken = list->TakeTargFromTxList(last, nullptr, nullptr);
+    EXPECT_EQ(taken, int32_t(list->count));
+    std::erase_if(ref, [](const Ref& r) { return r.recNum == 9002; });
+    list->item(1).put<uint32_t>(28, 0xBEEF);
+    list->UpdateTargInTxList(line(1, -300, dated(1000)), line(1, -300, dated(4000)), 1, nullptr);
+    ref[0].date = 4000;
+    EXPECT_EQ(list->item(list->count - 1).recNum(), 1u);
+    EXPECT_EQ(list->item(list->count - 1).get<uint32_t>(28), 0xBEEFu);
+    expectMatches(*list, ref, "moved");
+
+    // A copy goes its own way.
+    std::unique_ptr<TxList> copy = TxListAllocAndCopy(*list);
+    ASSERT_TRUE(copy);
+    std::vector<Ref> copyRef = ref;
+    place(*copy, copyRef, 1001, 9006, 40000);
+    expectMatches(*copy, copyRef, "copy");
+    expectMatches(*list, ref, "list beside its copy");
+    place(*list, ref, 1003, 9007, -1);
+    expectMatches(*list, ref, "list after its copy");
+    EXPECT_EQ(FindTargIDInTxList(list.get(), 9007), 2);
+}
+
+// Lists of more lines than a chunk holds sort again after lines were placed, forwards and reversed.
+TEST_F(TxListTest, LongListsSortAgainAndReverse) {
+    for (bool reverse : {false, true}) {
+        SCOPED_TRACE(reverse);
+        auto list = emptyList(2);
+        list->tcrit->sortReverse = reverse; // order 2 never reverses
+        auto byDate = emptyList(1);
+        byDate->tcrit->sortReverse = reverse;
+        for (uint32_t i = 0; i < 1200; ++i) {
+            const DateType d(uint8_t(1 + (i * 7) % 28), uint8_t(1 + i % 12), 124);
+            list->AddToList(line(i + 1, 100, d, int16_t(1 + i % 5)), i + 1, kTxListMsgTargRead);
+            byDate->AddToList(line(i + 1, 100, d), i + 1, kTxListMsgTargRead);
+        }
+        SortTxList(*byDate);
+        for (uint32_t i = 0; i < 300; ++i) {
+            const DateType d(uint8_t(1 + i % 28), 6, 124);
+            list->PutTargInTxList(line(5000 + i, 100, d, int16_t(1 + i % 5)), nullptr);
+            byDate->PutTargInTxList(line(5000 + i, 100, d), nullptr);
+        }
+        auto sortedAgain = [](TxList& l) {
+            std::vector<uint32_t> before;
+            for (uint32_t i = 0; i < l.count; ++i) {
+                before.push_back(l.item(i).recNum());
+            }
+            SortTxList(l);
+            for (uint32_t i = 1; i < l.count; ++i) {
+                if (TxListCompare(l, l.itemBytes(i - 1), l.itemBytes(i), false) > 0) {
+                    return false;
+                }
+            }
+            std::vector<uint32_t> after;
+            for (uint32_t i = 0; i < l.count; ++i) {
+                after.push_back(l.item(i).recNum());
+            }
+            std::sort(before.begin(), before.end());
+            std::sort(after.begin(), after.end());
+            return before == after;
+        };
+        EXPECT_TRUE(sortedAgain(*list));
+        ASSERT_EQ(list->count, 1500u);
+        // Placing after the sort kept the sorted list in order already.
+        std::vector<uint32_t> placedOrder = recNums(*byDate);
+        EXPECT_TRUE(sortedAgain(*byDate));
+        EXPECT_EQ(recNums(*byDate), placedOrder);
+        const uint32_t firstDate = byDate->item(0).sortKey() >> 16;
+        const uint32_t lastDate = byDate->item(byDate->count - 1).sortKey() >> 16;
+        EXPECT_EQ(firstDate < lastDate, !reverse);
+        EXPECT_EQ(SearchTxListForTarg(*byDate, line(5007, 100, DateType(8, 6, 124)), nullptr, kSearchExact),
+                  FindTargIDInTxList(byDate.get(), 5007));
     }
 }
 
