@@ -11,6 +11,7 @@
 #include "lists/EdList.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListTypes.h"
+#include "lists/ItemHistHooks.h"
 #include "records/AccountRecords.h"
 #include "records/RecordIO.h"
 #include "records/SpecialAccounts.h"
@@ -586,11 +587,23 @@ void TxList::SearchTxListByItem(SearchState& state, bool costLinesOnly) {
             // The slot the next line takes starts with the item and its figures before the period.
             TxItem slot = item(count);
             slot.put<int16_t>(18, int16_t(keys.current()));
-            const Item* it = ListItem(int16_t(keys.current()));
-            slot.setBalAt(20, QuantityType());
-            slot.setBalAt(26, QuantityType());
-            slot.setBalAt(32, QuantityType());
-            slot.setBalAt(38, it ? it->valOnHand : BalType());
+            if (c.dateFrom.Get() != 0) {
+                DateType before = c.dateFrom;
+                DecDate(before);
+                BalType onOrder, onHand, value, avgCost;
+                ItemHistInvDataOn(*connection, int16_t(keys.current()), before, &onOrder, &onHand, &value,
+                                  &avgCost);
+                slot.setBalAt(20, onOrder);
+                slot.setBalAt(26, onHand);
+                slot.setBalAt(32, value);
+                slot.setBalAt(38, avgCost);
+            } else {
+                const Item* it = ListItem(int16_t(keys.current()));
+                slot.setBalAt(20, QuantityType());
+                slot.setBalAt(26, QuantityType());
+                slot.setBalAt(32, QuantityType());
+                slot.setBalAt(38, it ? it->valOnHand : BalType());
+            }
         }
         fetch.setKey(QStringLiteral("ITEMMO"), key);
         Target line;
