@@ -3,6 +3,9 @@
 
 #include "transactions/TxListFixture.h"
 
+#include "lists/AccntServices.h"
+#include "lists/EdListItems.h"
+#include "lists/ItemRules.h"
 #include "purchases/ItemHist.h"
 #include "purchases/ItemHistories.h"
 #include "records/RecordConverters.h"
@@ -372,4 +375,40 @@ TEST_F(ItemHistTest, TheSearchByItemCarriesTheFiguresOfTheDayBeforeTheRange) {
     ASSERT_TRUE(all);
     TxItem slot = all->item(0);
     EXPECT_TRUE(IsZero(slot.balAt(26)));
+}
+
+TEST_F(ItemHistTest, AnOpeningQuantityIsAdjustedFromTheQuantityOnItsDate) {
+    record({3, DateType(15, 1, 124), 10, 10000});
+    record({4, DateType(20, 2, 124), -4, -6000});
+    struct Adjusted {
+        DateType date;
+        BalType qty, value;
+    };
+    std::vector<Adjusted> adjusted;
+    ItemHooks().adjustQuantity = [&](EdListConnection*, DateType date, int16_t, int16_t, int16_t,
+                                     const BalType& qty, const BalType& value, const QString&) {
+        adjusted.push_back({date, qty, value});
+        return true;
+    };
+    AccntServices().findSpecialAccnt = [](EdListConnection*, uint8_t kind) {
+        return int16_t(kind == kItemSpecialEquity ? 13 : 0);
+    };
+    IEdit e;
+    e.type = kItemInventoryPart;
+    e.invAccnt = 6;
+    e.becomesInventoryPart = false;
+    e.openingQtyDate = DateType(31, 1, 124);
+    e.qtyOnHand = Q(25);
+    e.valOnHand = Money(30000);
+    // The item's save runs on the connection that recorded the lines.
+    EdListCompanyConnection saving(*doc, edit);
+    const bool saved = ItemInventorySaved(&saving, e, 2, true);
+    ItemResetHooks();
+    AccntResetServices();
+    ASSERT_TRUE(saved);
+    // On 31 January ten were on hand worth 100.00: fifteen more, worth 200.00.
+    ASSERT_EQ(adjusted.size(), 1u);
+    EXPECT_EQ(adjusted[0].date, DateType(31, 1, 124));
+    EXPECT_EQ(BalCompare(adjusted[0].qty, Q(15)), 0);
+    EXPECT_EQ(adjusted[0].value, Money(20000));
 }
