@@ -8,6 +8,7 @@
 #include "records/RecordIO.h"
 #include "store/Context.h"
 #include "store/TFCoreDataAccessHelper.h"
+#include "transactions/AccntTypeGroups.h"
 #include "transactions/OpenBalances.h"
 #include "transactions/TransIO.h"
 #include "transactions/TransLists.h"
@@ -266,11 +267,13 @@ bool regenerateFrom(store::TFCoreDataAccess& connection, int16_t item, DateType 
     return writeHistories(connection, item, table);
 }
 
-bool performWork(store::TFCoreDataAccess& connection, const std::vector<HistWork>& queue) {
-    if (queue.empty()) {
-        return true;
-    }
+// Inside a store transaction of its own (nested in the caller's), so that the connection's copies of the
+// items last only as long as the work.
+template <class Queue>
+bool performWork(store::TFCoreDataAccess& connection, Queue&& fill) {
     store::BeginTransaction(connection);
+    std::vector<HistWork> queue;
+    fill(queue);
     bool ok = true;
     for (const HistWork& w : queue) {
         ok = ok && regenerateFrom(connection, w.item, w.date);
@@ -433,7 +436,8 @@ bool ItemHistRead(store::TFCoreDataAccess& connection, int16_t item, std::vector
 
 bool ItemHistFiguresOn(store::TFCoreDataAccess& connection, int16_t item, DateType date, bool countOnOrder,
                        ItemInvFigures& out) {
-    const Item* rec = TransItem(connection, item);
+    // The document's list: a search holds no store transaction for the connection's own copies.
+    const Item* rec = ListItem(item);
     std::vector<ItemHist> histories;
     if (!ItemHistRead(connection, item, histories, date)) {
         out = ItemHistEmptyFigures(rec);
@@ -513,12 +517,13 @@ void ItemHistGen(store::TFCoreDataAccess& connection, int16_t item, const Item& 
 
 bool ItemHistRegenAsOf(store::TFCoreDataAccess& connection, int16_t item, ItemHistRegenAction action,
                        bool* success) {
-    if (!ItemHistIsEnabled() || TransItemType(connection, item) != kItemTypeInventory) {
+    if (!ItemHistIsEnabled()) {
         return true;
     }
-    Item* rec = TransItem(connection, item);
+    store::BeginTransaction(connection);
+    Item* rec = TransItemType(connection, item) == kItemTypeInventory ? TransItem(connection, item) : nullptr;
     if (!rec) {
-        return true;
+        return TransEndStoreTransaction(connection, true);
     }
     const ItemInvFigures current = {qty(rec->qtyOnOrder), qty(rec->qtyOnHand), qty(rec->valOnHand),
                                     rec->avgCost.IsEmpty() ? ItemHistEmptyFigures(rec).avgCost
@@ -526,7 +531,6 @@ bool ItemHistRegenAsOf(store::TFCoreDataAccess& connection, int16_t item, ItemHi
     std::vector<ItemHist> table;
     ItemInvFigures figures;
     bool ok = true;
-    store::BeginTransaction(connection);
     ItemHistGen(connection, item, *rec, DateType(), table, figures, action, &current, &ok);
     if (success && !ok) {
         *success = false;
@@ -547,39 +551,39 @@ bool ItemHistTransUpdate(store::TFCoreDataAccess& connection, const TEditType& e
     }
     const TransType& now = *edit.newT;
     const TransType* was = edit.recMode != 0 && edit.oldT ? edit.oldT.get() : nullptr;
-    const int16_t oldCount = was ? was->lastTarg : -1;
-    const bool sameDate = was && was->date == now.date;
-    std::vector<HistWork> queue;
-    for (int16_t i = 0; i <= std::max(oldCount, now.lastTarg); ++i) {
-        const Target* o = i <= oldCount ? &was->targs[size_t(i)] : nullptr;
-        const Target* n = i <= now.lastTarg ? &now.targs[size_t(i)] : nullptr;
-        const bool oldCounts = o && isInventoryLine(connection, *o);
-        const bool newCounts = n && isInventoryLine(connection, *n);
-        if (oldCounts && newCounts && sameDate && sameInventoryEffect(*o, *n)) {
-            continue;
+    return performWork(connection, [&](std::vector<HistWork>& queue) {
+        const int16_t oldCount = was ? was->lastTarg : -1;
+        const bool sameDate = was && was->date == now.date;
+        for (int16_t i = 0; i <= std::max(oldCount, now.lastTarg); ++i) {
+            const Target* o = i <= oldCount ? &was->targs[size_t(i)] : nullptr;
+            const Target* n = i <= now.lastTarg ? &now.targs[size_t(i)] : nullptr;
+            const bool oldCounts = o && isInventoryLine(connection, *o);
+            const bool newCounts = n && isInventoryLine(connection, *n);
+            if (oldCounts && newCounts && sameDate && sameInventoryEffect(*o, *n)) {
+                continue;
+            }
+            if (oldCounts) {
+                queueWork(queue, *o, was->date);
+            }
+            if (newCounts) {
+                queueWork(queue, *n, now.date);
+            }
         }
-        if (oldCounts) {
-            queueWork(queue, *o, was->date);
-        }
-        if (newCounts) {
-            queueWork(queue, *n, now.date);
-        }
-    }
-    return performWork(connection, queue);
+    });
 }
 
 bool ItemHistTransRemove(store::TFCoreDataAccess& connection, const TransType& trans) {
     if (!upkeepOn()) {
         return true;
     }
-    std::vector<HistWork> queue;
-    for (int16_t i = 0; i <= trans.lastTarg; ++i) {
-        const Target& line = trans.targs[size_t(i)];
-        if (isInventoryLine(connection, line)) {
-            queueWork(queue, line, trans.date);
+    return performWork(connection, [&](std::vector<HistWork>& queue) {
+        for (int16_t i = 0; i <= trans.lastTarg; ++i) {
+            const Target& line = trans.targs[size_t(i)];
+            if (isInventoryLine(connection, line)) {
+                queueWork(queue, line, trans.date);
+            }
         }
-    }
-    return performWork(connection, queue);
+    });
 }
 
 void InstallItemHistory() {
