@@ -292,12 +292,18 @@ TEST_F(ItemHistTest, FiguresOnDatesFollowRecordingAndRemoval) {
 
 TEST_F(ItemHistTest, RecordingAgainWithoutInventoryChangesLeavesTheHistory) {
     const int32_t master = record({3, DateType(15, 1, 124), 10, 10000});
-    const std::vector<ItemHist> before = histories();
+    ASSERT_EQ(histories().size(), 1u);
+    // The stored records are taken away behind the history's back: a recording that queues the item
+    // would write them again.
+    store::Context& ctx = *edit->managedObjectContext();
+    for (const store::ObjectPtr& h : ctx.fetch(store::FetchRequest(QStringLiteral("itemHistories")))) {
+        ctx.deleteObject(h);
+    }
+    ASSERT_FALSE(store::CommitPendingChanges(*edit).isSet());
     auto opened = this->opened(uint32_t(master));
     opened->newT->targs[1].memo = QStringLiteral("a new memo");
     ASSERT_EQ(RecordTrans(*edit, *opened, false), master);
-    const std::vector<ItemHist> after = histories();
-    ASSERT_EQ(after.size(), before.size());
+    EXPECT_TRUE(histories().empty());
     // Moving the line earlier starts the history at the new date.
     auto moved = this->opened(uint32_t(master));
     moved->newT->date = DateType(3, 1, 124);
