@@ -54,6 +54,8 @@
 #include "printing/ui/ListPrintHostUI.h"
 #include "timejobs/TimeListUse.h"
 #include "transactions/ListServices.h"
+#include "payroll/PayItemCrit.h"
+#include "purchases/ItemHist.h"
 #include "transactions/TransListUse.h"
 
 #include <QApplication>
@@ -120,6 +122,9 @@ int main(int argc, char** argv) {
     };
     InstallAppShellUI(delegate);
     InstallCompanyListServices();
+    // Item histories and average cost; the line test's payroll-item groups.
+    InstallItemHistory();
+    InstallPayrollLineTestHooks();
     // The Help menu's technical-support command, and the message page after each launch.
     InstallTechSupportUI();
     InstallSampleFileWarning();

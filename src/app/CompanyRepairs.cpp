@@ -7,6 +7,7 @@
 #include "core/DateType.h"
 #include "core/DebugLog.h"
 #include "core/UserDefaults.h"
+#include "lists/ItemHistHooks.h"
 #include "prefs/Prefs.h"
 #include "records/RecordEntity.h"
 #include "records/RecordIO.h"
@@ -200,9 +201,12 @@ bool TFCompanyFileDoc::postConversionCheckUsingConnection(store::TFCoreDataAcces
     }
     if (noTemplates || didAddTemplateRecNums || converted)
         setMasterTemplateRecNums(c);
-    if (converted)
-        ConsoleLog(QStringLiteral("starting item history generation")),
-            ConsoleLog(QStringLiteral("item history generation complete"));
+    if (converted) {
+        ConsoleLog(QStringLiteral("starting item history generation"));
+        if (const auto& rebuild = ItemHistHooks().rebuildAll)
+            ok = rebuild(c) && ok;
+        ConsoleLog(QStringLiteral("item history generation complete"));
+    }
     if (TFFormwrightServer* designer = formwrightServer()) {
         if (estimatesNeedFixing)
             designer->fixAllEstimateTemplates();

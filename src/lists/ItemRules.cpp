@@ -902,12 +902,6 @@ void ItemMemLinesRepoint(EdListConnection* c, int16_t from, int16_t to) {
     store::CommitPendingChanges(*access);
 }
 
-// ---- Inventory history ----------------------------------------------------------------------------------
-
-void ItemHistDisable() {}
-void ItemHistEnable() {}
-void ItemHistRegen(EdListConnection*, int16_t) {}
-
 // ---- After an Inventory Part was saved ------------------------------------------------------------------
 
 namespace {
@@ -958,10 +952,13 @@ bool ItemInventorySaved(EdListConnection* c, const IEdit& edit, int16_t recNum, 
     if (!ok || (!edit.becomesInventoryPart && !isNew)) {
         return ok;
     }
-    // Without item history a new record number has no lines: its figures as of any date are zero.
     BalType qtyAsOf;
     qtyAsOf.SetZeroQty();
-    const BalType valueAsOf;
+    BalType valueAsOf;
+    valueAsOf.SetZeroQty();
+    if (store::TFCoreDataAccess* access = accessOf(c)) {
+        ItemHistInvDataOn(*access, recNum, edit.openingQtyDate, nullptr, &qtyAsOf, &valueAsOf, nullptr);
+    }
     const BalType qty = orZero(edit.qtyOnHand, true);
     const BalType difference = BalSubtract(qty, qtyAsOf);
     if (IsZero(difference)) {
@@ -970,7 +967,7 @@ bool ItemInventorySaved(EdListConnection* c, const IEdit& edit, int16_t recNum, 
     if (equity <= 0) {
         equity = ItemFindSpecialAccnt(c, kItemSpecialEquity);
     }
-    const BalType value = BalSubtract(orZero(edit.valOnHand, false), valueAsOf);
+    const BalType value = BalSubtract(orZero(edit.valOnHand, false), Qnty2Bal(valueAsOf));
     const QString memo = cutMemo(edit.name + QLatin1Char(' ') + GetIndNSString(kMemoMarkers, kOpeningMemo));
     return hooks.adjustQuantity && equity > 0 &&
            hooks.adjustQuantity(c, edit.openingQtyDate, equity, edit.invAccnt, recNum, difference, value,

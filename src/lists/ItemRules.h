@@ -11,6 +11,7 @@
 #include "core/DateType.h"
 #include "lists/EdListMerge.h"
 #include "lists/EdListStore.h"
+#include "lists/ItemHistHooks.h"
 
 #include <QString>
 
@@ -160,12 +161,6 @@ bool ItemRepointVendor(EdListConnection* connection, int16_t from, int16_t to);
 bool MTransUpdateItemAccnt(EdListConnection* connection, int16_t item, int16_t accnt, int16_t flags);
 bool MTransUpdateItemVendor(EdListConnection* connection, int16_t item, int16_t vendor);
 void ItemMemLinesRepoint(EdListConnection* connection, int16_t from, int16_t to);
-
-// ---- Inventory history ----
-// Not kept yet: these mark where it is switched off, on and rebuilt.
-void ItemHistDisable();
-void ItemHistEnable();
-void ItemHistRegen(EdListConnection* connection, int16_t item);
 
 // After an Inventory Part was written (inside the save's store transaction): the conversion of an item
 // that became one, and the opening quantity of a new one as an item adjustment. False fails the save.

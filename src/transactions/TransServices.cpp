@@ -31,6 +31,23 @@ void TransEngineServices::presentError(const QString& description) {
     TFWarnMsg(description);
 }
 
+ItemHistTransHookTable& ItemHistTransHooks() {
+    static ItemHistTransHookTable table;
+    return table;
+}
+
+bool TransEngineServices::itemHistTransUpdate(store::TFCoreDataAccess& connection, TEditType& edit,
+                                              const store::ObjectPtr&) {
+    const auto& update = ItemHistTransHooks().update;
+    return !update || update(connection, edit);
+}
+
+void TransEngineServices::itemHistTransRemove(store::TFCoreDataAccess& connection, const TransType& trans) {
+    if (const auto& remove = ItemHistTransHooks().remove) {
+        remove(connection, trans);
+    }
+}
+
 void TransEngineServices::recordFollowUpFailed(uint32_t) {
     TFWarnMsg(QStringLiteral("The transaction was recorded, but the item histories could not be brought up "
                              "to date. Verify the company file."));

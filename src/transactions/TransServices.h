@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class TransType;
@@ -126,12 +127,11 @@ public:
                                         const TransType& trans, bool deleting) {
         return true;
     }
-    // Item histories after a recording and after a removal; false when the store refused.
+    // Item histories after a recording (inside its second store transaction) and after a removal; false
+    // when the store refused. By default the inventory's hooks below.
     virtual bool itemHistTransUpdate(store::TFCoreDataAccess& connection, TEditType& edit,
-                                     const store::ObjectPtr& header) {
-        return true;
-    }
-    virtual void itemHistTransRemove(store::TFCoreDataAccess& connection, const TransType& trans) {}
+                                     const store::ObjectPtr& header);
+    virtual void itemHistTransRemove(store::TFCoreDataAccess& connection, const TransType& trans);
     // Payroll year-to-date figures of a paycheck line, added (in) or removed as of the date.
     virtual void adjustPayItemYTD(store::TFCoreDataAccess& connection, const Target& line, DateType date,
                                   bool in) {}
@@ -205,6 +205,13 @@ public:
     // The register of the account at the line answers whether it opened.
     virtual bool regGotoAccntTarg(int16_t accnt, uint32_t targRecNum) { return false; }
 };
+
+// The inventory's history upkeep, filled at start-up; without it recording keeps no item history.
+struct ItemHistTransHookTable {
+    std::function<bool(store::TFCoreDataAccess&, const TEditType&)> update;
+    std::function<bool(store::TFCoreDataAccess&, const TransType&)> remove;
+};
+ItemHistTransHookTable& ItemHistTransHooks();
 
 // The registered services, or the defaults.
 TransEngineServices& TransServices();

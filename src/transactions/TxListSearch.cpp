@@ -11,6 +11,7 @@
 #include "lists/EdList.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListTypes.h"
+#include "lists/ItemHistHooks.h"
 #include "records/AccountRecords.h"
 #include "records/RecordIO.h"
 #include "records/SpecialAccounts.h"
@@ -29,6 +30,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 namespace {
@@ -582,15 +584,30 @@ void TxList::SearchTxListByItem(SearchState& state, bool costLinesOnly) {
         if (!key) {
             continue;
         }
-        if (searchItems && !noStorage) {
-            // The slot the next line takes starts with the item and its figures before the period.
-            TxItem slot = item(count);
+        // The slot the next line takes starts with the item and its figures before the period.
+        const bool withFigures = searchItems && !noStorage;
+        const uint32_t slotIndex = count;
+        std::array<BalType, 4> figures;
+        if (withFigures) {
+            if (c.dateFrom.Get() != 0) {
+                DateType before = c.dateFrom;
+                DecDate(before);
+                ItemHistInvDataOn(*connection, int16_t(keys.current()), before, &figures[0], &figures[1],
+                                  &figures[2], &figures[3]);
+            } else {
+                const Item* it = ListItem(int16_t(keys.current()));
+                figures = {QuantityType(), QuantityType(), QuantityType(), it ? it->valOnHand : BalType()};
+            }
+        }
+        const auto putFigures = [&] {
+            TxItem slot = item(slotIndex);
             slot.put<int16_t>(18, int16_t(keys.current()));
-            const Item* it = ListItem(int16_t(keys.current()));
-            slot.setBalAt(20, QuantityType());
-            slot.setBalAt(26, QuantityType());
-            slot.setBalAt(32, QuantityType());
-            slot.setBalAt(38, it ? it->valOnHand : BalType());
+            for (size_t i = 0; i < figures.size(); ++i) {
+                slot.setBalAt(20 + 6 * i, figures[i]);
+            }
+        };
+        if (withFigures) {
+            putFigures();
         }
         fetch.setKey(QStringLiteral("ITEMMO"), key);
         Target line;
@@ -603,6 +620,10 @@ void TxList::SearchTxListByItem(SearchState& state, bool costLinesOnly) {
             if (!MaybeItemFillTxList(recNum, line, state)) {
                 break;
             }
+        }
+        // Adding a line starts its element afresh: the item's first element gets the figures again.
+        if (withFigures && count > slotIndex) {
+            putFigures();
         }
     }
 }

@@ -1,0 +1,420 @@
+// Item histories and average cost: the rules of one line, the periods, the figures on dates after
+// recordings and a removal, regeneration and the rebuild over the store, and the search by item.
+
+#include "transactions/TxListFixture.h"
+
+#include "lists/AccntServices.h"
+#include "lists/EdListItems.h"
+#include "lists/ItemRules.h"
+#include "purchases/ItemHist.h"
+#include "purchases/ItemHistories.h"
+#include "records/RecordConverters.h"
+#include "records/RecordEntity.h"
+#include "transactions/TransRecord.h"
+#include "transactions/TxList.h"
+
+#include <gtest/gtest.h>
+
+using namespace txntest;
+
+namespace {
+
+BalType QtyOf(int64_t hundredThousandths) {
+    const uint64_t m = uint64_t(hundredThousandths < 0 ? -hundredThousandths : hundredThousandths);
+    return QntyCreate(hundredThousandths < 0 ? kBalNegative : kBalPositive, uint32_t(m / 100000),
+                      uint32_t(m % 100000), false);
+}
+BalType Q(double units) {
+    return QtyOf(int64_t(units * 100000 + (units < 0 ? -0.5 : 0.5)));
+}
+
+ItemInvFigures Figures(double onHand, double value, double avg, double onOrder = 0) {
+    return {Q(onOrder), Q(onHand), Q(value), Q(avg)};
+}
+
+struct LineCase {
+    const char* what;
+    ItemInvFigures before;
+    bool sale, purchase, purchOrd;
+    std::optional<double> quantity; // none: empty
+    int64_t cents;
+    ItemInvFigures after;
+    std::optional<int64_t> cogs; // none: no cost of goods
+};
+
+void ExpectFigures(const ItemInvFigures& got, const ItemInvFigures& want) {
+    EXPECT_EQ(BalCompare(got.qtyOnOrder, want.qtyOnOrder), 0) << Bal2Double(got.qtyOnOrder);
+    EXPECT_EQ(BalCompare(got.qtyOnHand, want.qtyOnHand), 0) << Bal2Double(got.qtyOnHand);
+    EXPECT_EQ(BalCompare(got.valOnHand, want.valOnHand), 0) << Bal2Double(got.valOnHand);
+    EXPECT_EQ(BalCompare(got.avgCost, want.avgCost), 0) << Bal2Double(got.avgCost);
+}
+
+} // namespace
+
+TEST(ItemHistRules, OneLineMovesTheRunningFigures) {
+    const std::vector<LineCase> cases = {
+        {"a sale at the average cost", Figures(10, 100, 10), true, false, false, -4, -6000,
+         Figures(6, 60, 10), -4000},
+        {"selling the last units takes the whole value", Figures(3, 31, 10.33333), true, false, false, -3,
+         -5000, Figures(0, 0, 10.33333), -3100},
+        {"selling short leaves the average", Figures(1, 10, 10), true, false, false, -3, -4500,
+         Figures(-2, -20, 10), -3000},
+        {"a sale without quantity and a negative amount is one unit out", Figures(5, 50, 10), true, false,
+         false, std::nullopt, -1500, Figures(4, 40, 10), -1000},
+        {"a customer's return without quantity is one unit in", Figures(5, 50, 10), true, false, false,
+         std::nullopt, 1500, Figures(6, 60, 10), 1000},
+        {"a purchase averages", Figures(6, 60, 10), false, true, false, 6, 8400, Figures(12, 144, 12),
+         std::nullopt},
+        {"buying into a shortage costs the short units again", Figures(-3, -30, 10), false, true, false, 5,
+         6000, Figures(2, 24, 12), -600},
+        {"a return to the vendor", Figures(10, 100, 10), false, true, false, -2, -2400, Figures(8, 80, 10),
+         400},
+        {"returning everything", Figures(2, 21, 10.5), false, true, false, -2, -2000, Figures(0, 0, 10.5),
+         -100},
+        {"an open purchase order counts on order", Figures(1, 10, 10, 2), false, false, true, 5, 5000,
+         Figures(1, 10, 10, 7), std::nullopt},
+        {"a quantity adjustment keeps the average", Figures(10, 100, 10), false, false, false, -3, -2500,
+         Figures(7, 75, 10), std::nullopt},
+    };
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Target line;
+        line.isSale = c.sale;
+        line.isPurchase = c.purchase;
+        line.isPurchOrd = c.purchOrd;
+        line.quantity = c.quantity ? Q(*c.quantity) : BalType(QuantityType());
+        line.amount = Money(c.cents);
+        ItemInvFigures f = c.before;
+        BalType cogs = Money(123456);
+        ItemHistAddInvTarg(line, f, &cogs, true);
+        ExpectFigures(f, c.after);
+        if (c.purchOrd) {
+            EXPECT_EQ(cogs, Money(123456)); // untouched
+        } else if (c.cogs) {
+            EXPECT_EQ(cogs, Money(*c.cogs));
+        } else {
+            EXPECT_TRUE(cogs.IsEmpty());
+        }
+    }
+}
+
+TEST(ItemHistRules, PurchaseOrdersCountOnlyWhenAskedAndNeverBelowZero) {
+    Target po;
+    po.isPurchOrd = true;
+    po.quantity = Q(-4);
+    ItemInvFigures f = Figures(0, 0, 0, 3);
+    ItemHistAddInvTarg(po, f, nullptr, true);
+    EXPECT_EQ(BalCompare(f.qtyOnOrder, Q(3)), 0); // a negative open quantity counts as none
+    po.quantity = Q(4);
+    ItemHistAddInvTarg(po, f, nullptr, false);
+    EXPECT_EQ(BalCompare(f.qtyOnOrder, Q(3)), 0);
+    po.received = true;
+    ItemHistAddInvTarg(po, f, nullptr, true);
+    EXPECT_EQ(BalCompare(f.qtyOnOrder, Q(3)), 0);
+}
+
+TEST(ItemHistRules, TheRebuildOverTheStoreRoundsToCentsAndTakesAPurchaseOfNoUnitsAtItsAmount) {
+    Target buy;
+    buy.isPurchase = true;
+    buy.quantity = Q(3);
+    buy.amount = Money(3002); // 10.00666... each
+    ItemInvFigures f = Figures(0, 0, 0);
+    ItemHistApplyLine(buy, f, nullptr, true, true);
+    EXPECT_EQ(BalCompare(f.valOnHand, Q(30.02)), 0);
+    EXPECT_EQ(BalCompare(f.avgCost, Q(10.00667)), 0); // the average keeps its decimals
+    Target sale;
+    sale.isSale = true;
+    sale.quantity = Q(-1);
+    sale.amount = Money(-2000);
+    BalType cogs;
+    ItemHistApplyLine(sale, f, &cogs, true, true);
+    EXPECT_EQ(cogs, Money(-1001));
+    EXPECT_EQ(BalCompare(f.valOnHand, Q(20.01)), 0); // 20.01333 on hand, stored to the cent
+
+    Target none;
+    none.isPurchase = true;
+    none.quantity = Q(0);
+    none.amount = Money(500);
+    ItemHistApplyLine(none, f, nullptr, true, true);
+    EXPECT_EQ(BalCompare(f.valOnHand, Q(25.01)), 0);
+    EXPECT_EQ(BalCompare(f.qtyOnHand, Q(2)), 0);
+}
+
+TEST(ItemHistRules, Periods) {
+    struct Case {
+        DateType date, next;
+    };
+    for (const Case& c :
+         {Case{DateType(15, 1, 124), DateType(1, 2, 124)},
+          Case{DateType(31, 1, 124), DateType(1, 3, 124)}, // February has no record
+          Case{DateType(1, 2, 124), DateType(1, 3, 124)}, Case{DateType(30, 1, 124), DateType(1, 2, 124)},
+          Case{DateType(31, 12, 123), DateType(1, 2, 124)}}) {
+        EXPECT_EQ(ItemHistNextPeriod(c.date), c.next) << c.date.AsTaxDate();
+    }
+    for (int day : {1, 15, 31}) {
+        EXPECT_EQ(ItemHistoryNextPeriod(DateType(day, 12, 110)), DateType(1, 1, 111));
+    }
+    EXPECT_EQ(ItemHistoryPrevPeriod(DateType(15, 3, 124)), DateType(1, 3, 124));
+}
+
+// Records of item 2 (an inventory part on asset account 6 and cost account 7) through the engine, with the
+// inventory history installed.
+class ItemHistTest : public CritTest {
+protected:
+    class Services : public RecordingServices {
+    public:
+        bool itemHistTransUpdate(store::TFCoreDataAccess& c, TEditType& e,
+                                 const store::ObjectPtr& h) override {
+            return TransEngineServices::itemHistTransUpdate(c, e, h);
+        }
+    };
+
+    void SetUp() override {
+        CritTest::SetUp();
+        store::Context& c = *doc->managedObjectContext();
+        RecNumToObject(QStringLiteral("items"), c, 2)
+            ->setValue(u"unitCost", RecordEntity::DecimalValue(Money(900)));
+        ASSERT_TRUE(c.save());
+        reloadLists();
+        hist.accountTypes = rec.accountTypes;
+        hist.specialAccounts = rec.specialAccounts;
+        hist.addresses = rec.addresses;
+        SetTransServices(&hist);
+        InstallItemHistory();
+    }
+    void TearDown() override {
+        ItemHistResetHooks();
+        ItemHistTransHooks() = ItemHistTransHookTable();
+        ItemHistEnable();
+        CritTest::TearDown();
+    }
+
+    struct Move {
+        int16_t view;
+        DateType date;
+        double quantity;
+        int64_t cents; // of the item line
+    };
+    // A check buying, an invoice selling, or an item adjustment of item 2; the header number.
+    int32_t record(const Move& m) {
+        std::unique_ptr<TEditType> e;
+        if (m.view == 3) {
+            e = buffer(3, {{1, -m.cents, 3}, {6, m.cents, 3, 2}}, m.date);
+        } else if (m.view == 4) {
+            e = buffer(4, {{2, -m.cents, 1}, {3, m.cents, 1, 2}}, m.date);
+        } else {
+            e = buffer(18, {{5, -m.cents}, {6, m.cents, 0, 2}}, m.date);
+        }
+        e->newT->targs[1].quantity = Q(m.quantity);
+        const int32_t master = RecordTrans(*edit, *e, false);
+        EXPECT_GT(master, 0);
+        EXPECT_EQ(hist.followUpFailed, 0u);
+        return master;
+    }
+    ItemInvFigures on(DateType date) {
+        ItemInvFigures f;
+        BalType onOrder, onHand, value, avg;
+        EXPECT_TRUE(ItemHistInvDataOn(*edit, 2, date, &onOrder, &onHand, &value, &avg));
+        return {onOrder, onHand, value, avg};
+    }
+    std::vector<ItemHist> histories() {
+        std::vector<ItemHist> h;
+        auto fresh = freshConnection();
+        EXPECT_TRUE(ItemHistRead(*fresh, 2, h));
+        return h;
+    }
+    // Buys 10 for 100.00 (15 Jan), sells 4 (20 Jan), buys 6 for 84.00 (10 Mar), adjusts -2 entered at
+    // -20.00 (10 Mar) and sells 5 (5 Apr).
+    std::vector<int32_t> recordYear() {
+        return {record({3, DateType(15, 1, 124), 10, 10000}), record({4, DateType(20, 1, 124), -4, -6000}),
+                record({3, DateType(10, 3, 124), 6, 8400}), record({18, DateType(10, 3, 124), -2, -2000}),
+                record({4, DateType(5, 4, 124), -5, -10000})};
+    }
+    struct OnDate {
+        const char* what;
+        DateType date;
+        ItemInvFigures want;
+    };
+    void expectOn(const std::vector<OnDate>& table) {
+        for (const OnDate& d : table) {
+            SCOPED_TRACE(d.what);
+            ExpectFigures(on(d.date), d.want);
+        }
+    }
+
+    Services hist;
+};
+
+TEST_F(ItemHistTest, FiguresOnDatesFollowRecordingAndRemoval) {
+    const std::vector<int32_t> masters = recordYear();
+    expectOn({
+        {"before the first line: nothing, at the unit cost", DateType(14, 1, 124), Figures(0, 0, 9)},
+        {"on a line's date the line counts", DateType(15, 1, 124), Figures(10, 100, 10)},
+        {"between lines", DateType(1, 2, 124), Figures(6, 60, 10)},
+        {"a month without lines", DateType(28, 2, 124), Figures(6, 60, 10)},
+        {"the adjustment at the average cost", DateType(10, 3, 124), Figures(10, 120, 12)},
+        {"after the last line", DateType(30, 4, 124), Figures(5, 60, 12)},
+    });
+    // The costs were written into the lines, and the balances moved with them.
+    TransType sale;
+    ASSERT_EQ(ReadTrans(*edit, uint32_t(masters[1]), sale, false), 1);
+    EXPECT_EQ(sale.targs[1].cogsAmount, Money(-4000));
+    TransType adjustment;
+    ASSERT_EQ(ReadTrans(*freshConnection(), uint32_t(masters[3]), adjustment, false), 1);
+    EXPECT_EQ(adjustment.targs[1].amount, Money(-2400));
+    EXPECT_EQ(adjustment.targs[0].amount, Money(2400)); // the offset follows, the transaction balances
+    EXPECT_EQ(storedBalance(QStringLiteral("accounts"), 6), Money(6000));
+    EXPECT_EQ(storedBalance(QStringLiteral("accounts"), 7), Money(4000 + 6000));
+    auto fresh = freshConnection();
+    const Item* item = TransItem(*fresh, 2);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(BalCompare(item->qtyOnHand, Q(5)), 0);
+    EXPECT_EQ(item->valOnHand, Money(6000));
+    // One record per period: the first line's date, then the 1st of each month up to the last line.
+    std::vector<DateType> dates;
+    for (const ItemHist& h : histories()) {
+        dates.push_back(h.date);
+    }
+    EXPECT_EQ(dates, (std::vector<DateType>{DateType(15, 1, 124), DateType(1, 2, 124), DateType(1, 3, 124),
+                                            DateType(1, 4, 124)}));
+
+    // The first sale goes: everything after it is costed again.
+    ASSERT_TRUE(RemoveTrans(*edit, uint32_t(masters[1])));
+    expectOn({
+        {"after a removal", DateType(1, 2, 124), Figures(10, 100, 10)},
+        {"the purchase averages the ten", DateType(10, 3, 124), Figures(14, 161, 11.5)},
+        {"the last sale at the new average", DateType(30, 4, 124), Figures(9, 103.5, 11.5)},
+    });
+    TransType last;
+    ASSERT_EQ(ReadTrans(*freshConnection(), uint32_t(masters[4]), last, false), 1);
+    EXPECT_EQ(last.targs[1].cogsAmount, Money(-5750));
+}
+
+TEST_F(ItemHistTest, RecordingAgainWithoutInventoryChangesLeavesTheHistory) {
+    const int32_t master = record({3, DateType(15, 1, 124), 10, 10000});
+    ASSERT_EQ(histories().size(), 1u);
+    // The stored records are taken away behind the history's back: a recording that queues the item
+    // would write them again.
+    store::Context& ctx = *edit->managedObjectContext();
+    for (const store::ObjectPtr& h : ctx.fetch(store::FetchRequest(QStringLiteral("itemHistories")))) {
+        ctx.deleteObject(h);
+    }
+    ASSERT_FALSE(store::CommitPendingChanges(*edit).isSet());
+    auto opened = this->opened(uint32_t(master));
+    opened->newT->targs[1].memo = QStringLiteral("a new memo");
+    ASSERT_EQ(RecordTrans(*edit, *opened, false), master);
+    EXPECT_TRUE(histories().empty());
+    // Moving the line earlier starts the history at the new date.
+    auto moved = this->opened(uint32_t(master));
+    moved->newT->date = DateType(3, 1, 124);
+    ASSERT_EQ(RecordTrans(*edit, *moved, false), master);
+    ASSERT_FALSE(histories().empty());
+    EXPECT_EQ(histories().front().date, DateType(3, 1, 124));
+    ExpectFigures(on(DateType(3, 1, 124)), Figures(10, 100, 10));
+}
+
+TEST_F(ItemHistTest, RegeneratingAndRebuildingGiveTheHistoryOfRecordingLineByLine) {
+    recordYear();
+    const std::vector<ItemHist> recorded = histories();
+    const std::vector<DateType> dates = {DateType(14, 1, 124), DateType(15, 1, 124), DateType(20, 1, 124),
+                                         DateType(2, 3, 124),  DateType(10, 3, 124), DateType(30, 4, 124)};
+    std::vector<ItemInvFigures> figures;
+    for (DateType d : dates) {
+        figures.push_back(on(d));
+    }
+
+    ASSERT_TRUE(ItemHistRegen(*edit, 2));
+    const std::vector<ItemHist> regenerated = histories();
+    ASSERT_EQ(regenerated.size(), recorded.size());
+    for (size_t i = 0; i < recorded.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(regenerated[i].date, recorded[i].date);
+        ExpectFigures(ItemInvFigures{regenerated[i].qtyOnOrder, regenerated[i].qtyOnHand,
+                                     regenerated[i].valOnHand, regenerated[i].avgCost},
+                      ItemInvFigures{recorded[i].qtyOnOrder, recorded[i].qtyOnHand, recorded[i].valOnHand,
+                                     recorded[i].avgCost});
+    }
+
+    // The rebuild over the store dates its periods on the 1st of each month, with the same figures.
+    ASSERT_TRUE(ItemHistoriesRebuildAll(*edit));
+    ASSERT_FALSE(store::CommitPendingChanges(*edit).isSet());
+    std::vector<DateType> rebuilt;
+    for (const ItemHist& h : histories()) {
+        rebuilt.push_back(h.date);
+    }
+    EXPECT_EQ(rebuilt, (std::vector<DateType>{DateType(1, 1, 124), DateType(1, 2, 124), DateType(1, 3, 124),
+                                              DateType(1, 4, 124)}));
+    for (size_t i = 0; i < dates.size(); ++i) {
+        SCOPED_TRACE(dates[i].AsTaxDate());
+        ExpectFigures(on(dates[i]), figures[i]);
+    }
+}
+
+TEST_F(ItemHistTest, UpkeepSwitchedOffRecordsNoHistory) {
+    ItemHistDisable();
+    record({3, DateType(15, 1, 124), 10, 10000});
+    EXPECT_TRUE(histories().empty());
+    ItemHistEnable();
+    ASSERT_TRUE(ItemHistRegen(*edit, 2));
+    ExpectFigures(on(DateType(15, 1, 124)), Figures(10, 100, 10));
+}
+
+TEST_F(ItemHistTest, TheSearchByItemCarriesTheFiguresOfTheDayBeforeTheRange) {
+    recordYear();
+    TCritType crit;
+    crit.itemCrit.crit = 2;
+    crit.dateFrom = DateType(1, 3, 124);
+    crit.dateTo = DateType(30, 4, 124);
+    crit.sortBy = 0; // the element that starts the item stays first
+    auto list = CreateTxList(*edit, crit, {}, {}, {}, nullptr, 0, kTxListSearchItems, nullptr, {});
+    ASSERT_TRUE(list);
+    ASSERT_GT(list->count, 0u);
+    TxItem first = list->item(0);
+    EXPECT_EQ(first.get<int16_t>(18), 2);
+    ExpectFigures({first.balAt(20), first.balAt(26), first.balAt(32), first.balAt(38)}, Figures(6, 60, 10));
+
+    // Without a lower date the item's stored value stands in.
+    TCritType open;
+    open.itemCrit.crit = 2;
+    open.sortBy = 0;
+    auto all = CreateTxList(*edit, open, {}, {}, {}, nullptr, 0, kTxListSearchItems, nullptr, {});
+    ASSERT_TRUE(all);
+    TxItem slot = all->item(0);
+    EXPECT_TRUE(IsZero(slot.balAt(26)));
+}
+
+TEST_F(ItemHistTest, AnOpeningQuantityIsAdjustedFromTheQuantityOnItsDate) {
+    record({3, DateType(15, 1, 124), 10, 10000});
+    record({4, DateType(20, 2, 124), -4, -6000});
+    struct Adjusted {
+        DateType date;
+        BalType qty, value;
+    };
+    std::vector<Adjusted> adjusted;
+    ItemHooks().adjustQuantity = [&](EdListConnection*, DateType date, int16_t, int16_t, int16_t,
+                                     const BalType& qty, const BalType& value, const QString&) {
+        adjusted.push_back({date, qty, value});
+        return true;
+    };
+    AccntServices().findSpecialAccnt = [](EdListConnection*, uint8_t kind) {
+        return int16_t(kind == kItemSpecialEquity ? 13 : 0);
+    };
+    IEdit e;
+    e.type = kItemInventoryPart;
+    e.invAccnt = 6;
+    e.becomesInventoryPart = false;
+    e.openingQtyDate = DateType(31, 1, 124);
+    e.qtyOnHand = Q(25);
+    e.valOnHand = Money(30000);
+    // The item's save runs on the connection that recorded the lines.
+    EdListCompanyConnection saving(*doc, edit);
+    const bool saved = ItemInventorySaved(&saving, e, 2, true);
+    ItemResetHooks();
+    AccntResetServices();
+    ASSERT_TRUE(saved);
+    // On 31 January ten were on hand worth 100.00: fifteen more, worth 200.00.
+    ASSERT_EQ(adjusted.size(), 1u);
+    EXPECT_EQ(adjusted[0].date, DateType(31, 1, 124));
+    EXPECT_EQ(BalCompare(adjusted[0].qty, Q(15)), 0);
+    EXPECT_EQ(adjusted[0].value, Money(20000));
+}
