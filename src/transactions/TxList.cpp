@@ -58,23 +58,6 @@ bool resizeBytes(std::vector<uint8_t>& bytes, size_t size) {
     }
 }
 
-BalType readBal(const uint8_t* at) {
-    uint16_t flags = 0;
-    uint32_t magnitude = 0;
-    std::memcpy(&flags, at, 2);
-    std::memcpy(&magnitude, at + 2, 4);
-    BalType b;
-    b.SetRaw(flags, magnitude);
-    return b;
-}
-
-void writeBal(uint8_t* at, BalType b) {
-    const uint16_t flags = b.FlagWord();
-    const uint32_t magnitude = b.Magnitude();
-    std::memcpy(at, &flags, 2);
-    std::memcpy(at + 2, &magnitude, 4);
-}
-
 // A missing line while a list is walked: logged, reported, and the walk ends so the owner rebuilds.
 void reportUnreadable(uint32_t recNum) {
     ConsoleLog(QStringLiteral("transaction list: line %1 could not be read (%2)").arg(recNum).arg(42));
@@ -120,12 +103,12 @@ BalType TxItem::balAt(size_t at) const {
     if (!b_ || at + 6 > size_) {
         return BalType();
     }
-    return readBal(b_ + at);
+    return TxReadBal(b_ + at);
 }
 
 void TxItem::setBalAt(size_t at, BalType v) {
     if (b_ && at + 6 <= size_) {
-        writeBal(b_ + at, v);
+        TxWriteBal(b_ + at, v);
     }
 }
 

@@ -14,23 +14,6 @@ constexpr uint32_t kMaxChunkItems = 1024;
 constexpr size_t kMaxPending = 64;
 constexpr int64_t kMaxCents = int64_t(kBalMaxDollars) * 100 + kBalMaxCents;
 
-BalType readBal(const uint8_t* at) {
-    uint16_t flags = 0;
-    uint32_t magnitude = 0;
-    std::memcpy(&flags, at, 2);
-    std::memcpy(&magnitude, at + 2, 4);
-    BalType b;
-    b.SetRaw(flags, magnitude);
-    return b;
-}
-
-void writeBal(uint8_t* at, BalType b) {
-    const uint16_t flags = b.FlagWord();
-    const uint32_t magnitude = b.Magnitude();
-    std::memcpy(at, &flags, 2);
-    std::memcpy(at + 2, &magnitude, 4);
-}
-
 // Plain money kept to the cent as signed cents; false for quantities, percentages, empty, error, zero and
 // out-of-range cents, which go through the general arithmetic.
 bool plainCents(uint16_t flags, uint32_t magnitude, int64_t& cents) {
@@ -74,10 +57,27 @@ void shiftOne(uint8_t* at, BalType amount, bool subtract, bool fast, int64_t d) 
             return;
         }
     }
-    writeBal(at, subtract ? BalSubtract(readBal(at), amount) : BalAdd(readBal(at), amount));
+    TxWriteBal(at, subtract ? BalSubtract(TxReadBal(at), amount) : BalAdd(TxReadBal(at), amount));
 }
 
 } // namespace
+
+BalType TxReadBal(const uint8_t* at) {
+    uint16_t flags = 0;
+    uint32_t magnitude = 0;
+    std::memcpy(&flags, at, 2);
+    std::memcpy(&magnitude, at + 2, 4);
+    BalType b;
+    b.SetRaw(flags, magnitude);
+    return b;
+}
+
+void TxWriteBal(uint8_t* at, BalType b) {
+    const uint16_t flags = b.FlagWord();
+    const uint32_t magnitude = b.Magnitude();
+    std::memcpy(at, &flags, 2);
+    std::memcpy(at + 2, &magnitude, 4);
+}
 
 void TxShiftRunningBalances(uint8_t* items, size_t itemSize, uint32_t count, BalType amount, bool subtract) {
     int64_t d = 0;

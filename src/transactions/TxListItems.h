@@ -13,6 +13,10 @@
 #include <cstdint>
 #include <vector>
 
+// An amount as an element holds it: the flag word, then the magnitude, in memory order.
+BalType TxReadBal(const uint8_t* at);
+void TxWriteBal(uint8_t* at, BalType b);
+
 class TxListItems {
 public:
     TxListItems() = default;
