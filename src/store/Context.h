@@ -119,8 +119,9 @@ public:
     void setMergePolicy(MergePolicy p) { m_mergePolicy = p; }
     bool retainsRegisteredObjects() const { return m_retains; }
     void setRetainsRegisteredObjects(bool on);
-    // How many objects a retaining context keeps for themselves; past it the oldest saved, unchanged
-    // objects nobody else holds are let go at the next fetch or save. 0: no limit.
+    // How many objects a retaining context keeps for themselves; past it, as more objects come in, the
+    // saved, unchanged ones nobody else holds and nobody used lately are let go. Objects held elsewhere or
+    // changed do not count against it. 0: no limit.
     qsizetype retainedObjectLimit() const { return m_retainLimit; }
     void setRetainedObjectLimit(qsizetype limit) { m_retainLimit = limit; }
     qsizetype retainedObjectCount() const;
