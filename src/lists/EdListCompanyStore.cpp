@@ -313,3 +313,12 @@ std::unique_ptr<EdListConnection> EdListCompanyStore::newEditConnection() {
     }
     return std::make_unique<EdListCompanyConnection>(doc_, std::move(edit));
 }
+
+store::TFCoreDataAccess* EdListStoreAccess(EdListConnection* connection) {
+    if (!connection) {
+        EdListDocumentStore* current = EdListCurrentStore();
+        connection = current ? &current->utilityConnection() : nullptr;
+    }
+    auto* company = dynamic_cast<EdListCompanyConnection*>(connection);
+    return company ? &company->access() : nullptr;
+}

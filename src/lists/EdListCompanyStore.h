@@ -59,6 +59,10 @@ private:
     std::shared_ptr<store::TFCoreDataAccessHelper> edit_;
 };
 
+// The store connection behind a list connection; none: the current document's utility connection. Null
+// when the connection is not over a company file.
+store::TFCoreDataAccess* EdListStoreAccess(EdListConnection* connection);
+
 class EdListCompanyStore : public EdListDocumentStore {
 public:
     explicit EdListCompanyStore(EdListCompanyDocument& doc);

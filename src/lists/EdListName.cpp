@@ -216,18 +216,9 @@ void NamesEdList::FillListRecordPart2(int16_t recNum, const EdListItemHdrType& r
 
 namespace {
 
-store::TFCoreDataAccess* accessOf(EdListConnection* c) {
-    if (!c) {
-        EdListDocumentStore* current = EdListCurrentStore();
-        c = current ? &current->utilityConnection() : nullptr;
-    }
-    auto* company = dynamic_cast<EdListCompanyConnection*>(c);
-    return company ? &company->access() : nullptr;
-}
-
 void repoint(EdListConnection* c, const QString& entity, const QString& key, const QString& relation,
              int16_t from, int16_t to) {
-    store::TFCoreDataAccess* access = accessOf(c);
+    store::TFCoreDataAccess* access = EdListStoreAccess(c);
     store::Context* ctx = access ? access->managedObjectContext() : nullptr;
     if (!ctx) {
         return;

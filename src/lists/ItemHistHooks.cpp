@@ -11,15 +11,6 @@
 namespace {
 bool gDisabled = false;
 
-store::TFCoreDataAccess* accessOf(EdListConnection* c) {
-    if (!c) {
-        EdListDocumentStore* current = EdListCurrentStore();
-        c = current ? &current->utilityConnection() : nullptr;
-    }
-    auto* company = dynamic_cast<EdListCompanyConnection*>(c);
-    return company ? &company->access() : nullptr;
-}
-
 const Item* listItem(int16_t item) {
     EdListType* list = EdListTypeToList(kItemsListID);
     if (!list || item <= 0 || item > list->HighestUsedRecNum()) {
@@ -96,6 +87,6 @@ bool ItemHistRegen(store::TFCoreDataAccess& connection, int16_t item) {
 }
 
 bool ItemHistRegen(EdListConnection* connection, int16_t item) {
-    store::TFCoreDataAccess* access = accessOf(connection);
+    store::TFCoreDataAccess* access = EdListStoreAccess(connection);
     return !access || ItemHistRegen(*access, item);
 }

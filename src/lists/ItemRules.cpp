@@ -69,15 +69,6 @@ constexpr int16_t kObjDeposit = 955;
 
 const QString kTargets = QStringLiteral("targets");
 
-store::TFCoreDataAccess* accessOf(EdListConnection* c) {
-    if (!c) {
-        EdListDocumentStore* current = EdListCurrentStore();
-        c = current ? &current->utilityConnection() : nullptr;
-    }
-    auto* company = dynamic_cast<EdListCompanyConnection*>(c);
-    return company ? &company->access() : nullptr;
-}
-
 const Item* itemAt(ItemsEdList* list, int16_t recNum, EdListConnection* c = nullptr) {
     return list ? list->Entry(recNum, c) : nullptr;
 }
@@ -288,7 +279,7 @@ bool ItemCanDelete(EdListConnection* c, ItemsEdList* list, int16_t item, TFWindo
         }
     }
     if (r == 0) {
-        store::TFCoreDataAccess* access = accessOf(c);
+        store::TFCoreDataAccess* access = EdListStoreAccess(c);
         // A failed count reads as in use: deleting on a guess could orphan the trips.
         if (access &&
             CountRecords(*access, cVehicleTripsTableID,
@@ -833,7 +824,7 @@ int64_t recNumOf(const store::ObjectPtr& o) {
 } // namespace
 
 bool MTransUpdateItemAccnt(EdListConnection* c, int16_t item, int16_t accnt, int16_t flags) {
-    store::TFCoreDataAccess* access = accessOf(c);
+    store::TFCoreDataAccess* access = EdListStoreAccess(c);
     if (!access || !access->managedObjectContext()) {
         return !c || !c->isMultiUser();
     }
@@ -869,7 +860,7 @@ bool MTransUpdateItemAccnt(EdListConnection* c, int16_t item, int16_t accnt, int
 }
 
 bool MTransUpdateItemVendor(EdListConnection* c, int16_t item, int16_t vendor) {
-    store::TFCoreDataAccess* access = accessOf(c);
+    store::TFCoreDataAccess* access = EdListStoreAccess(c);
     if (!access || !access->managedObjectContext()) {
         return !c || !c->isMultiUser();
     }
@@ -890,7 +881,7 @@ bool MTransUpdateItemVendor(EdListConnection* c, int16_t item, int16_t vendor) {
 }
 
 void ItemMemLinesRepoint(EdListConnection* c, int16_t from, int16_t to) {
-    store::TFCoreDataAccess* access = accessOf(c);
+    store::TFCoreDataAccess* access = EdListStoreAccess(c);
     if (!access || !access->managedObjectContext()) {
         return;
     }
@@ -956,7 +947,7 @@ bool ItemInventorySaved(EdListConnection* c, const IEdit& edit, int16_t recNum, 
     qtyAsOf.SetZeroQty();
     BalType valueAsOf;
     valueAsOf.SetZeroQty();
-    if (store::TFCoreDataAccess* access = accessOf(c)) {
+    if (store::TFCoreDataAccess* access = EdListStoreAccess(c)) {
         ItemHistInvDataOn(*access, recNum, edit.openingQtyDate, nullptr, &qtyAsOf, &valueAsOf, nullptr);
     }
     const BalType qty = orZero(edit.qtyOnHand, true);

@@ -32,15 +32,6 @@ const Name* nameAt(EdListType* list, int16_t recNum, EdListConnection* c = nullp
     return list && recNum > 0 ? dynamic_cast<const Name*>(list->GetElement(recNum, c)) : nullptr;
 }
 
-store::TFCoreDataAccess* accessOf(EdListConnection* c) {
-    if (!c) {
-        EdListDocumentStore* current = EdListCurrentStore();
-        c = current ? &current->utilityConnection() : nullptr;
-    }
-    auto* company = dynamic_cast<EdListCompanyConnection*>(c);
-    return company ? &company->access() : nullptr;
-}
-
 bool hasRelated(EdListConnection* c, EdListType* list, int16_t recNum, const char* relationship) {
     if (!c) {
         EdListDocumentStore* current = EdListCurrentStore();
@@ -117,7 +108,7 @@ bool NameIsUsedInTaxItem(EdListConnection*, int16_t recNum) {
 }
 
 bool CustomerUsedInVehicleTrip(EdListConnection* c, int16_t recNum) {
-    store::TFCoreDataAccess* access = accessOf(c);
+    store::TFCoreDataAccess* access = EdListStoreAccess(c);
     if (!access) {
         return false;
     }

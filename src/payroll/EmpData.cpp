@@ -14,15 +14,6 @@ namespace {
 
 const QString kRecNum = QStringLiteral("recNum");
 
-store::TFCoreDataAccess* accessOf(EdListConnection* connection) {
-    if (!connection) {
-        EdListDocumentStore* current = EdListCurrentStore();
-        connection = current ? &current->utilityConnection() : nullptr;
-    }
-    auto* company = dynamic_cast<EdListCompanyConnection*>(connection);
-    return company ? &company->access() : nullptr;
-}
-
 bool deleted(const store::Error& e) {
     return !e.isSet();
 }
@@ -111,7 +102,7 @@ bool TFPClassUsedInEmployee(store::TFCoreDataAccess& connection, int16_t clas) {
 void PayrollRegisterNameHooks() {
     NameHookTable& hooks = NameHooks();
     hooks.readEmpData = [](EdListConnection* c, int16_t employee, TFPEmpType& out) {
-        store::TFCoreDataAccess* access = accessOf(c);
+        store::TFCoreDataAccess* access = EdListStoreAccess(c);
         if (!access) {
             out = TFPEmpType();
             return kEmpDataMissing;
@@ -119,15 +110,15 @@ void PayrollRegisterNameHooks() {
         return TFPReadEmpData(*access, out, employee);
     };
     hooks.writeEmpData = [](EdListConnection* c, const TFPEmpType& payroll, int16_t employee) {
-        store::TFCoreDataAccess* access = accessOf(c);
+        store::TFCoreDataAccess* access = EdListStoreAccess(c);
         return access && TFPWriteEmpData(*access, &payroll, employee);
     };
     hooks.deleteEmpData = [](EdListConnection* c, int16_t employee) {
-        store::TFCoreDataAccess* access = accessOf(c);
+        store::TFCoreDataAccess* access = EdListStoreAccess(c);
         return !access || TFPDeleteEmpData(*access, employee);
     };
     hooks.empHasBeenReleased = [](EdListConnection* c, int16_t employee) {
-        store::TFCoreDataAccess* access = accessOf(c);
+        store::TFCoreDataAccess* access = EdListStoreAccess(c);
         return !access || TFPEmpHasBeenReleased(*access, employee);
     };
 }
@@ -138,7 +129,7 @@ namespace {
 [[maybe_unused]] const bool gPayrollHooksInstalled = [] {
     PayrollRegisterNameHooks();
     ListKindHooks().classUsedInEmployee = [](EdListConnection* c, int16_t clas) {
-        store::TFCoreDataAccess* access = accessOf(c);
+        store::TFCoreDataAccess* access = EdListStoreAccess(c);
         return access && TFPClassUsedInEmployee(*access, clas);
     };
     return true;

@@ -1,8 +1,8 @@
 #include "timejobs/TimeListUse.h"
 
-#include "core/Progress.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/Messages.h"
+#include "core/Progress.h"
 #include "lists/EdListCompanyStore.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListMerge.h"
@@ -18,16 +18,6 @@ constexpr int16_t kTimeProgressTitles = 580;
 constexpr int16_t kTimeWarnings = 1501;
 constexpr int16_t kTimeWarnInUse = 40;
 constexpr int16_t kPayrollItemNames = 10090;
-
-// The company store behind a connection; none for a connection that holds no time data.
-store::TFCoreDataAccess* accessOf(EdListConnection* connection) {
-    if (!connection) {
-        EdListDocumentStore* store = EdListCurrentStore();
-        connection = store ? &store->utilityConnection() : nullptr;
-    }
-    auto* company = dynamic_cast<EdListCompanyConnection*>(connection);
-    return company ? &company->access() : nullptr;
-}
 
 // Every activity in ascending date, then record number; stops (false) when the visitor does.
 bool walkActivities(store::TFCoreDataAccess& access,
@@ -99,7 +89,7 @@ bool TimeEdListItemDeletable(EdListConnection* connection, int16_t listId, int16
         listId != kPayItemsListID) {
         return true;
     }
-    store::TFCoreDataAccess* access = accessOf(connection);
+    store::TFCoreDataAccess* access = EdListStoreAccess(connection);
     if (!access) {
         return true;
     }
@@ -124,7 +114,7 @@ bool TimeEdListItemDeletable(EdListConnection* connection, int16_t listId, int16
 }
 
 bool TimeEdListItemMerge(EdListConnection* connection, int16_t listId, int16_t from, int16_t into) {
-    store::TFCoreDataAccess* access = accessOf(connection);
+    store::TFCoreDataAccess* access = EdListStoreAccess(connection);
     if (!access || from == into) {
         return true;
     }
@@ -175,7 +165,7 @@ bool TimeEdListItemMerge(EdListConnection* connection, int16_t listId, int16_t f
 }
 
 bool TEJShrinkMarkUsedListItems(EdListConnection* connection, std::vector<EdListPurge>& purges) {
-    store::TFCoreDataAccess* access = accessOf(connection);
+    store::TFCoreDataAccess* access = EdListStoreAccess(connection);
     if (!access) {
         return true;
     }

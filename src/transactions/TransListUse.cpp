@@ -16,15 +16,6 @@
 
 namespace {
 
-store::TFCoreDataAccess* accessOf(EdListConnection* connection) {
-    if (!connection) {
-        EdListDocumentStore* store = EdListCurrentStore();
-        connection = store ? &store->utilityConnection() : nullptr;
-    }
-    auto* company = dynamic_cast<EdListCompanyConnection*>(connection);
-    return company ? &company->access() : nullptr;
-}
-
 bool markUsed(int16_t listId, int32_t recNum, std::vector<EdListPurge>& purges) {
     EdListType* list = EdListTypeToList(listId);
     if (!list || recNum <= 0) {
@@ -96,12 +87,12 @@ bool TEditMarkMasterPartsUsed(store::TFCoreDataAccess&, const Master& header,
 }
 
 bool TEditMarkUsedListItems(EdListConnection* connection, std::vector<EdListPurge>& purges) {
-    store::TFCoreDataAccess* access = accessOf(connection);
+    store::TFCoreDataAccess* access = EdListStoreAccess(connection);
     return !access || markTables(*access, cTargsTableID, cMastersTableID, purges);
 }
 
 bool MTransMarkUsedListItems(EdListConnection* connection, std::vector<EdListPurge>& purges) {
-    store::TFCoreDataAccess* access = accessOf(connection);
+    store::TFCoreDataAccess* access = EdListStoreAccess(connection);
     return !access || markTables(*access, cMemTxnTargsTableID, cMemTxnMastersTableID, purges);
 }
 
