@@ -103,24 +103,6 @@ protected:
         CritTest::TearDown();
     }
 
-    void writeLink(uint32_t one, uint32_t two, int16_t type, int64_t cents, DateType date) {
-        const uint32_t first = GetNextRecNum(), second = GetNextRecNum();
-        Link l;
-        l.type = type;
-        l.amount = RecordAmounts::make(Money(cents));
-        l.date = date.ToNormalizedNSDate();
-        l.mOne = one;
-        l.mTwo = two;
-        l.sibling = second;
-        l.tOneIsSource = true;
-        EXPECT_TRUE(LinkWrite(*edit, first, l));
-        l.mOne = two;
-        l.mTwo = one;
-        l.sibling = first;
-        l.tOneIsSource = false;
-        EXPECT_TRUE(LinkWrite(*edit, second, l));
-    }
-
     // An invoice of 100.00 to name 1 in account 11, paid by 60.00 and then 40.00.
     void fill() {
         std::vector<uint32_t> lines;

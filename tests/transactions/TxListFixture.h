@@ -6,6 +6,7 @@
 #include "RecordingFixture.h"
 
 #include "transactions/LineTest.h"
+#include "transactions/Links.h"
 #include "transactions/TCrit.h"
 
 namespace txntest {
@@ -99,6 +100,26 @@ protected:
             *numbers = nums;
         }
         return master;
+    }
+
+    // A link as recording stores it: the record and its mirror, each the other's sibling. The caller
+    // holds the store transaction.
+    void writeLink(uint32_t one, uint32_t two, int16_t type, int64_t cents, DateType date) {
+        const uint32_t first = GetNextRecNum(), second = GetNextRecNum();
+        Link l;
+        l.type = type;
+        l.amount = RecordAmounts::make(Money(cents));
+        l.date = date.ToNormalizedNSDate();
+        l.mOne = one;
+        l.mTwo = two;
+        l.sibling = second;
+        l.tOneIsSource = true;
+        EXPECT_TRUE(LinkWrite(*edit, first, l));
+        l.mOne = two;
+        l.mTwo = one;
+        l.sibling = first;
+        l.tOneIsSource = false;
+        EXPECT_TRUE(LinkWrite(*edit, second, l));
     }
 };
 
