@@ -13,6 +13,7 @@
 #include "lists/EdListTypes.h"
 #include "lists/ItemHistHooks.h"
 #include "records/AccountRecords.h"
+#include "records/RecordEntity.h"
 #include "records/RecordIO.h"
 #include "records/SpecialAccounts.h"
 #include "store/Context.h"
@@ -41,8 +42,6 @@ const QString kMasters = QStringLiteral("masters");
 // Progress is reported in steps of this many lines, so that a long fetch does not turn the event loop
 // once per line.
 constexpr int kProgressStep = 256;
-// Headers whose lines one fetch asks for.
-constexpr qsizetype kHeadersPerLineFetch = 100;
 
 using store::Predicate;
 
@@ -414,20 +413,14 @@ void TxList::SearchTxListByMaster(SearchState& state) {
     for (const store::ObjectPtr& o : headerObjects) {
         headerIds.push_back(QVariant::fromValue(o));
     }
-    // In groups of a few headers: offered a long list, the store's planner reads every line of the
-    // file in key order rather than sort what the index finds, and the search grows with the file.
-    std::vector<store::ObjectPtr> lineObjects;
-    if (wanted.isEmpty()) {
-        lineObjects = context->fetch(store::FetchRequest(kTargs), &error);
+    // In the order of the header index, so that the store reads what the index finds without a sort
+    // of whole lines and without reading every line of the file in key order.
+    store::FetchRequest lineRequest(kTargs);
+    if (!wanted.isEmpty()) {
+        lineRequest.predicate = Predicate::format(QStringLiteral("masterMO IN %@"), {QVariant(headerIds)});
+        lineRequest.sort = {store::SortDescriptor{QStringLiteral("masterMO"), true, QString()}};
     }
-    for (qsizetype at = 0; !wanted.isEmpty() && at < headerIds.size(); at += kHeadersPerLineFetch) {
-        store::FetchRequest lineRequest(
-            kTargs, Predicate::format(QStringLiteral("masterMO IN %@"),
-                                      {QVariant(headerIds.mid(at, kHeadersPerLineFetch))}));
-        std::vector<store::ObjectPtr> some = context->fetch(lineRequest, &error);
-        lineObjects.insert(lineObjects.end(), std::make_move_iterator(some.begin()),
-                           std::make_move_iterator(some.end()));
-    }
+    const std::vector<store::ObjectPtr> lineObjects = context->fetch(lineRequest, &error);
     std::vector<Target> lines(lineObjects.size());
     QHash<uint32_t, size_t> lineAt;
     lineAt.reserve(qsizetype(lineObjects.size()));
@@ -435,26 +428,47 @@ void TxList::SearchTxListByMaster(SearchState& state) {
         Target_Entity2Object(*lineObjects[k], lines[k]);
         lineAt.insert(lineObjects[k]->value(u"recNum").toUInt(), k);
     }
-    // Read once their lines are loaded, the headers name their first lines without a fetch each.
-    QHash<uint32_t, Master> headers;
+    // Read once their lines are loaded, the headers name their first lines without a fetch each. The
+    // walk needs a header's date and first line; the whole header only when the criteria test more.
+    const bool wholeHeaders = CritUsesMaster(c);
+    struct HeaderAt {
+        size_t whole;
+        DateType date;
+        int32_t firstTarg;
+    };
+    std::vector<Master> whole;
+    QHash<uint32_t, HeaderAt> headers;
+    headers.reserve(qsizetype(headerObjects.size()));
     std::vector<uint32_t> order;
+    order.reserve(headerObjects.size());
     for (const store::ObjectPtr& o : headerObjects) {
-        Master m;
-        Master_Entity2Object(*o, m);
-        const uint32_t recNum = o->value(u"recNum").toUInt();
-        headers.insert(recNum, m);
+        const RecordEntity::ObjectSource source(*o);
+        const auto recNum = uint32_t(RecordEntity::ReadInt(source, u"recNum"));
+        HeaderAt at{whole.size(), DateType(), 0};
+        if (wholeHeaders) {
+            Master_Entity2Object(*o, whole.emplace_back());
+        } else {
+            at.date = RecordEntity::ReadDay(source, u"date");
+            at.firstTarg = source.relRecNum(u"firstTargMO");
+        }
+        headers.insert(recNum, at);
         order.push_back(recNum);
     }
     if (c.masters && !c.masters->empty()) {
         order.assign(c.masters->begin(), c.masters->end());
     }
+    Master dated;
     for (uint32_t recNum : order) {
         auto h = headers.constFind(recNum);
         if (h == headers.constEnd()) {
             // A header of the set that is gone ends the search.
             return;
         }
-        const Master& header = *h;
+        if (!wholeHeaders) {
+            dated.date = h->date;
+            dated.firstTarg = h->firstTarg;
+        }
+        const Master& header = wholeHeaders ? whole[h->whole] : dated;
         const int16_t skip = CritSkipMaster(c, header);
         if (!(skip > 0 || (state.filterMode && skip == -1))) {
             continue;

@@ -270,7 +270,7 @@ TEST_F(SearchTest, TheStrategyThatNarrowsMost) {
 TEST_F(SearchTest, StrategyEdgeCases) {
     std::vector<uint32_t> a, b, c;
     const uint32_t first = put(3, DateType(5, 4, 124), {{1, -100, 1}, {5, 100}}, &a, 1);
-    put(3, DateType(6, 4, 124), {{1, -200, 3}, {5, 200}}, &b, 2);
+    const uint32_t second = put(3, DateType(6, 4, 124), {{1, -200, 3}, {5, 200}}, &b, 2);
     const uint32_t third = put(3, DateType(7, 4, 124), {{1, -300, 2}, {5, 300}}, &c, 3);
 
     // A set holding a header that is gone stops there.
@@ -278,6 +278,19 @@ TEST_F(SearchTest, StrategyEdgeCases) {
     set.masters = std::make_shared<TFSet>(TFSet{first, 99999, third});
     set.sortBy = 11;
     EXPECT_EQ(rows(*make(set)), (std::vector<Row>{{a[0], 0}, {a[1], 0}}));
+
+    // A set of headers goes by each header's date, and by its other fields when the criteria test them.
+    TCritType dated;
+    dated.masters = std::make_shared<TFSet>(TFSet{first, second, third});
+    dated.dateFrom = DateType(6, 4, 124);
+    dated.dateTo = DateType(7, 4, 124);
+    dated.sortBy = 11;
+    auto datedList = make(dated);
+    EXPECT_EQ(datedList->lastStrategy, TxList::Strategy::Master);
+    EXPECT_EQ(rows(*datedList), (std::vector<Row>{{b[0], 0}, {b[1], 0}, {c[0], 0}, {c[1], 0}}));
+    TCritType numbered = dated;
+    numbered.transNumFrom = 3;
+    EXPECT_EQ(rows(*make(numbered)), (std::vector<Row>{{c[0], 0}, {c[1], 0}}));
 
     // Names by kind stop at the first name of another kind: customers 1 and 2, not vendor 3.
     TCritType customers;
