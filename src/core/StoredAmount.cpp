@@ -50,6 +50,20 @@ void cdStringToBalType(const QString& text, BalType* amount) {
         amount->SetPercent(true);
 }
 
+void cdBytesToBalType(QByteArrayView text, BalType* amount) {
+    // A zero amount is by far the most common stored text.
+    static const BalType zero = [] {
+        BalType b;
+        cdStringToBalType(QStringLiteral("0.00$"), &b);
+        return b;
+    }();
+    if (text == QByteArrayView("0.00$")) {
+        *amount = zero;
+        return;
+    }
+    cdStringToBalType(QString::fromUtf8(text), amount);
+}
+
 TFBalType cdStringToTFBalType(const QString& text) {
     if (meansEmpty(text))
         return TFBalType::emptyDollar();

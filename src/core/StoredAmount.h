@@ -20,6 +20,8 @@ TFBalType cdStringToTFBalType(const QString& text);
 // Reads typed amount text: the last character tells the kind ("$" money, "%" percent, else quantity);
 // none, the empty string and "NULL" give empty money, and text that is no number an empty amount of its kind.
 void cdStringToBalType(const QString& text, BalType* amount);
+// The same from the text's UTF-8 bytes.
+void cdBytesToBalType(QByteArrayView text, BalType* amount);
 
 // Plain money text: "-" whenever the amount is negative, the units, and "." with two cent digits when the
 // cents are not zero.

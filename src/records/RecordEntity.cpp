@@ -238,6 +238,10 @@ bool ReadBool(const ValueSource& s, QStringView key) {
 }
 
 QString ReadString(const ValueSource& s, QStringView key) {
+    QByteArrayView bytes;
+    bool none = false;
+    if (s.textBytes(key, &bytes, &none))
+        return none || bytes.isEmpty() ? EmptyText() : QString::fromUtf8(bytes);
     const QVariant v = s.value(key);
     if (isNil(v) || v.typeId() != QMetaType::QString)
         return EmptyText();
@@ -282,6 +286,13 @@ DateType ReadDay(const ValueSource& s, QStringView key) {
 }
 
 BalType ReadAmountText(const ValueSource& s, QStringView key) {
+    QByteArrayView bytes;
+    bool none = false;
+    if (s.textBytes(key, &bytes, &none)) {
+        BalType b;
+        cdBytesToBalType(none ? QByteArrayView() : bytes, &b);
+        return b;
+    }
     const QVariant v = s.value(key);
     BalType b;
     cdStringToBalType(isNil(v) ? QString() : v.toString(), &b);
@@ -297,13 +308,17 @@ TFBalTypeRef ReadAmountTextObject(const ValueSource& s, QStringView key) {
 }
 
 BalType ReadDecimal(const ValueSource& s, QStringView key, BalKind kind) {
-    const QVariant v = s.value(key);
     store::Decimal d;
-    if (!isNil(v)) {
-        if (v.typeId() == qMetaTypeId<store::Decimal>())
-            d = v.value<store::Decimal>();
-        else if (v.canConvert<double>())
-            d = store::Decimal::fromDouble(v.toDouble());
+    if (bool none = false; !s.decimalValue(key, &d, &none)) {
+        const QVariant v = s.value(key);
+        if (!isNil(v)) {
+            if (v.typeId() == qMetaTypeId<store::Decimal>())
+                d = v.value<store::Decimal>();
+            else if (v.canConvert<double>())
+                d = store::Decimal::fromDouble(v.toDouble());
+        }
+    } else if (none) {
+        d = store::Decimal();
     }
     return NSDecimalNumber2Bal(FromStoreDecimal(d), kind == kBalQty ? 1 : 0);
 }

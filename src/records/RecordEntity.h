@@ -143,6 +143,9 @@ public:
     // give what the readers below make of value().
     virtual bool intValue(QStringView key, int64_t* out) const { return false; }
     virtual bool dateSeconds(QStringView key, double* out, bool* none) const { return false; }
+    // Text as UTF-8 bytes valid while the source is unchanged.
+    virtual bool textBytes(QStringView key, QByteArrayView* out, bool* none) const { return false; }
+    virtual bool decimalValue(QStringView key, store::Decimal* out, bool* none) const { return false; }
 };
 
 class ObjectSource : public ValueSource {
@@ -157,6 +160,12 @@ public:
     }
     bool dateSeconds(QStringView key, double* out, bool* none) const override {
         return m_mo.dateSeconds(propertyOf(key), out, none);
+    }
+    bool textBytes(QStringView key, QByteArrayView* out, bool* none) const override {
+        return m_mo.textBytes(propertyOf(key), out, none);
+    }
+    bool decimalValue(QStringView key, store::Decimal* out, bool* none) const override {
+        return m_mo.decimalValue(propertyOf(key), out, none);
     }
 
     // The next reads of `key` (the same string, not only the same text) go to the property without

@@ -3,6 +3,7 @@
 #include "core/DebugLog.h"
 #include "store/TFManagedObject.h"
 
+#include <algorithm>
 #include <limits>
 
 using store::Context;
@@ -490,13 +491,18 @@ void DatabaseDBKeyBase::prefetchTargets() {
             continue;
         const QString& target =
             ctx->model().entities()[size_t(entity->properties[size_t(prop)].destEntity)].name;
-        QSet<store::ObjectId> seen;
-        QVariantList wanted;
+        // Each target once; sorted, a batch's targets come without a set to find repeats in.
+        std::vector<store::ObjectId> ids;
+        ids.reserve(results->size());
         for (const ObjectPtr& o : *results) {
             store::ObjectId id;
-            if (!o || !o->toOneId(prop, &id) || id.isNull() || id.isTemporary() || seen.contains(id))
-                continue;
-            seen.insert(id);
+            if (o && o->toOneId(prop, &id) && !id.isNull() && !id.isTemporary())
+                ids.push_back(id);
+        }
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        QVariantList wanted;
+        for (const store::ObjectId& id : ids) {
             if (const ObjectPtr held = ctx->registeredObject(id); held && !held->isFault()) {
                 prefetched.push_back(held);
                 continue;

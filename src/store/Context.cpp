@@ -16,8 +16,7 @@ struct ContextPrivate {
     Context* q;
     QHash<ObjectId, std::weak_ptr<Object>> registry;
     struct Retained {
-        ObjectPtr o;
-        bool used = false; // handed out again since the hand last passed it
+        ObjectPtr o; // its m_usedAgain: handed out again since the hand last passed it
     };
     QHash<ObjectId, Retained> retained;
     std::deque<ObjectId> retainOrder; // the hand's round, front first; stale and repeated ids lapse
@@ -77,15 +76,14 @@ struct ContextPrivate {
             return nullptr;
         ObjectPtr o = it->lock();
         if (o)
-            noteUsed(key);
+            noteUsed(*o);
         return o;
     }
 
-    void noteUsed(const ObjectId& id) const {
-        if (!q->m_retains)
-            return;
-        if (auto r = const_cast<ContextPrivate*>(this)->retained.find(id); r != retained.end())
-            r->used = true;
+    // On the object itself, so that a look-up costs no search of the retained objects.
+    void noteUsed(const Object& o) const {
+        if (q->m_retains)
+            o.m_usedAgain = true;
     }
 
     // Class factories by entity, looked up once per context.
@@ -124,7 +122,8 @@ struct ContextPrivate {
     void registered(const ObjectPtr& o) {
         if (q->m_retains) {
             // A newcomer counts as used: it has a whole round of the hand to be used again.
-            retained.insert(o->m_id, Retained{o, true});
+            o->m_usedAgain = true;
+            retained.insert(o->m_id, Retained{o});
             retainOrder.push_back(o->m_id);
             handCredit += kHandSteps;
         }
@@ -172,8 +171,8 @@ struct ContextPrivate {
             Retained& r = it.value();
             if (r.o->hasChanges() || r.o.use_count() > 1) {
                 ++heldThisRound;
-            } else if (r.used) {
-                r.used = false;
+            } else if (r.o->m_usedAgain) {
+                r.o->m_usedAgain = false;
             } else if (pastLimit()) {
                 retained.erase(it);
                 retainOrder.pop_front();
@@ -476,7 +475,7 @@ struct ContextPrivate {
         // A row's key is permanent: its slot in the registry is found once, for the lookup and the entry.
         std::weak_ptr<Object>& slot = registry[id];
         if (ObjectPtr o = slot.lock()) {
-            noteUsed(id);
+            noteUsed(*o);
             if (o->m_fault) {
                 o->m_opt = sqlite3_column_int64(s, 1);
                 fillFromRow(o.get(), s, 2);
@@ -1025,6 +1024,25 @@ bool Object::intValue(int prop, int64_t* out) const {
     }
 }
 
+bool Object::textBytes(int prop, QByteArrayView* out, bool* none) const {
+    if (!m_packed || prop < 0 || size_t(prop) >= m_entity->properties.size())
+        return false;
+    const PropertyDesc& p = m_entity->properties[size_t(prop)];
+    if (!p.isAttribute() || !p.isStored() || p.type != AttrType::String)
+        return false;
+    return m_packed->textAt(p, out, none);
+}
+
+bool Object::decimalValue(int prop, Decimal* out, bool* none) const {
+    if (!m_packed || prop < 0 || size_t(prop) >= m_entity->properties.size())
+        return false;
+    const PropertyDesc& p = m_entity->properties[size_t(prop)];
+    if (!p.isAttribute() || !p.isStored() || p.type != AttrType::Decimal)
+        return false;
+    *none = !m_packed->decimalAt(p, out);
+    return true;
+}
+
 bool Object::dateSeconds(int prop, double* out, bool* none) const {
     if (!m_packed || prop < 0 || size_t(prop) >= m_entity->properties.size())
         return false;
@@ -1411,6 +1429,7 @@ void Context::setRetainsRegisteredObjects(bool on) {
     d->handCredit = d->roundLeft = d->heldThisRound = d->heldLastRound = 0;
     if (on)
         for (const ObjectPtr& o : registeredObjects()) {
+            o->m_usedAgain = false;
             d->retained.insert(o->m_id, ContextPrivate::Retained{o});
             d->retainOrder.push_back(o->m_id);
         }

@@ -54,6 +54,11 @@ public:
     bool intValue(int prop, int64_t* out) const;
     // A date attribute in store seconds; `none` when it holds none.
     bool dateSeconds(int prop, double* out, bool* none) const;
+    // A text attribute as UTF-8 bytes held by the object (valid until it changes or is refreshed);
+    // `none` when it holds none. False also for text too long to be kept in the fetched row.
+    bool textBytes(int prop, QByteArrayView* out, bool* none) const;
+    // A decimal attribute; `none` when it holds none.
+    bool decimalValue(int prop, Decimal* out, bool* none) const;
     // The target of a to-one (none when unset), without making a fault for it.
     bool toOneId(int prop, ObjectId* out) const;
     // The model of the object's entity.
@@ -132,6 +137,8 @@ private:
     bool m_fault = false, m_inserted = false, m_updated = false, m_deleted = false;
     bool m_gone = false;       // the row was missing when the fault fired
     bool m_propagated = false; // delete rules applied
+    // Handed out again since the retaining context's trim last passed it.
+    mutable bool m_usedAgain = false;
     // A fetched object that nobody changed keeps its row packed; any change unpacks it into
     // m_values. Neither is set for a fault.
     std::unique_ptr<PackedRow> m_packed;

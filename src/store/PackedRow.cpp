@@ -277,6 +277,31 @@ bool PackedRow::realAt(const PropertyDesc& p, double* out) const {
     return true;
 }
 
+bool PackedRow::textAt(const PropertyDesc& p, QByteArrayView* out, bool* none) const {
+    const uint8_t* d = nullptr;
+    int len = 0;
+    *none = !column(p.columnIndex, &d, &len);
+    if (*none)
+        return true;
+    if (len == 0) {
+        *out = QByteArrayView("", 0);
+        return true;
+    }
+    if (d[0] != kTextBytes)
+        return false;
+    *out = QByteArrayView(reinterpret_cast<const char*>(d + 1), len - 1);
+    return true;
+}
+
+bool PackedRow::decimalAt(const PropertyDesc& p, Decimal* out) const {
+    const uint8_t* d = nullptr;
+    int len = 0;
+    if (!column(p.columnIndex, &d, &len))
+        return false;
+    *out = len == 0 || d[0] == kDecimalNaN ? Decimal::nan() : Decimal(readInt(d + 1, len - 1), d[0]);
+    return true;
+}
+
 QVariant PackedRow::value(const Model& model, const PropertyDesc& p) const {
     const uint8_t* d = nullptr;
     int len = 0;
@@ -296,10 +321,11 @@ QVariant PackedRow::value(const Model& model, const PropertyDesc& p) const {
         return readReal(d, len);
     case AttrType::Date:
         return dates::fromStoreSeconds(readReal(d, len));
-    case AttrType::Decimal:
-        if (len == 0 || d[0] == kDecimalNaN)
-            return QVariant::fromValue(Decimal::nan());
-        return QVariant::fromValue(Decimal(readInt(d + 1, len - 1), d[0]));
+    case AttrType::Decimal: {
+        Decimal n;
+        decimalAt(p, &n);
+        return QVariant::fromValue(n);
+    }
     case AttrType::String:
         if (len == 0)
             return emptyText();

@@ -33,6 +33,11 @@ public:
     // 0) and a real number (a date in store seconds); false when the column holds none.
     bool intAt(const PropertyDesc& p, int64_t* out) const;
     bool realAt(const PropertyDesc& p, double* out) const;
+    // The UTF-8 bytes of short text, kept in the row (valid while the row lives), or `none`; false
+    // when the column keeps its text as a held value.
+    bool textAt(const PropertyDesc& p, QByteArrayView* out, bool* none) const;
+    // A decimal; false when the column holds none.
+    bool decimalAt(const PropertyDesc& p, Decimal* out) const;
     // Every property's value, transient attributes at their defaults and to-manys empty.
     void unpack(const Model& model, const EntityDesc& e, std::vector<QVariant>& out) const;
 

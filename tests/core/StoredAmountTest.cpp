@@ -108,6 +108,21 @@ TEST_F(StoredAmountTest, ReadingOddText) {
     EXPECT_EQ(tfBalTypeToCDString(&t), "3.00$");
 }
 
+TEST_F(StoredAmountTest, TheBytesOfATextReadAsTheText) {
+    for (const char* text : {"0.00$", "-0.00$", "0.00", "0#", "0.0%", "12.50$", "-1234.56$", "2.5#", "12.5%",
+                             "", "NULL", "abc$", "0.00$ ", "\xef\xbc\x91$"}) {
+        SCOPED_TRACE(text);
+        BalType fromText, fromBytes;
+        cdStringToBalType(QString::fromUtf8(text), &fromText);
+        cdBytesToBalType(QByteArrayView(text), &fromBytes);
+        EXPECT_TRUE(same(fromBytes, fromText))
+            << std::hex << fromBytes.FlagWord() << " " << fromText.FlagWord();
+    }
+    BalType none;
+    cdBytesToBalType(QByteArrayView(), &none);
+    EXPECT_TRUE(same(none, emptyOf(kBalDollar)));
+}
+
 TEST_F(StoredAmountTest, PlainTexts) {
     struct Row {
         BalType amount;

@@ -147,8 +147,27 @@ void expectRowsAsStored(Context& c, const QString& entity, const std::vector<Obj
                   objects[r]->objectId());
         for (int pi : e.storedProps) {
             const QString& name = e.properties[size_t(pi)].name;
-            EXPECT_TRUE(sameValue(objects[r]->value(name), rows[qsizetype(r)].value(name)))
+            const QVariant v = objects[r]->value(name);
+            EXPECT_TRUE(sameValue(v, rows[qsizetype(r)].value(name)))
                 << "row " << r << " " << name.toStdString();
+            // Text read as bytes and decimals read as such, where the object answers so, are the same.
+            QByteArrayView bytes;
+            Decimal decimal;
+            bool none = false;
+            if (objects[r]->textBytes(pi, &bytes, &none)) {
+                EXPECT_EQ(none, !v.isValid()) << "row " << r << " " << name.toStdString();
+                if (!none) {
+                    EXPECT_EQ(QString::fromUtf8(bytes), v.toString())
+                        << "row " << r << " " << name.toStdString();
+                }
+            }
+            if (objects[r]->decimalValue(pi, &decimal, &none)) {
+                EXPECT_EQ(none, !v.isValid()) << "row " << r << " " << name.toStdString();
+                if (!none) {
+                    EXPECT_EQ(decimal.toString(), v.value<Decimal>().toString())
+                        << "row " << r << " " << name.toStdString();
+                }
+            }
         }
     }
 }
@@ -231,6 +250,15 @@ TEST_F(StoreTest, FetchedValuesReadAsTheStoredRowInEveryKindAndStorageClass) {
     EXPECT_FALSE(lines[0]->value(u"memo").toString().isNull());
     EXPECT_FALSE(lines[1]->value(u"memo").isValid());
     EXPECT_EQ(lines[4]->value(u"memo").toString().size(), 70000);
+    const int memo = targs.propertyIndex(u"memo");
+    QByteArrayView bytes;
+    bool none = false;
+    ASSERT_TRUE(lines[2]->textBytes(memo, &bytes, &none));
+    EXPECT_FALSE(none);
+    EXPECT_EQ(bytes, "line 1");
+    ASSERT_TRUE(lines[1]->textBytes(memo, &bytes, &none));
+    EXPECT_TRUE(none);
+    EXPECT_FALSE(lines[4]->textBytes(memo, &bytes, &none)); // long text is held as a value
     EXPECT_FALSE(lines[1]->value(u"accntMO").isValid());
     EXPECT_FALSE(lines[2]->value(u"accntMO").isValid()); // a key below 1 points nowhere
     EXPECT_EQ(lines[4]->value(u"accntMO").value<ObjectId>().pk, qint64(1) << 40);
