@@ -524,9 +524,14 @@ void SortTxList(TxList& list) {
     if (sortable && list.count > 1) {
         std::vector<uint32_t> order_(list.count);
         std::iota(order_.begin(), order_.end(), 0u);
+        // The elements' addresses are found once, so that no comparison looks up a chunk.
+        std::vector<const uint8_t*> at(list.count);
+        for (uint32_t i = 0; i < list.count; ++i) {
+            at[i] = list.itemBytes(i);
+        }
         Comparator compare(list, listReversed(list));
         std::sort(order_.begin(), order_.end(),
-                  [&](uint32_t x, uint32_t y) { return compare(list.itemBytes(x), list.itemBytes(y)) < 0; });
+                  [&](uint32_t x, uint32_t y) { return compare(at[x], at[y]) < 0; });
         if (!list.items.reorder(order_)) {
             MemFailContinue();
             sortable = false;
