@@ -309,7 +309,9 @@ DateType NextWeek(DateType date) {
 // ---- Conversions ----
 
 QDateTime DistantPast() {
-    return QDateTime(QDate(1, 1, 1), QTime(0, 0), QTimeZone::utc());
+    // Made once: every new line starts with it, and making a date in a time zone is not cheap.
+    static const QDateTime past(QDate(1, 1, 1), QTime(0, 0), QTimeZone::utc());
+    return past;
 }
 
 QDate DateToQDate(DateType date) {

@@ -249,6 +249,9 @@ QString ReadString(const ValueSource& s, QStringView key) {
 }
 
 QDateTime ReadDateObject(const ValueSource& s, QStringView key) {
+    double seconds = 0;
+    if (bool none = false; s.dateSeconds(key, &seconds, &none))
+        return none ? QDateTime() : store::dates::fromStoreSeconds(seconds);
     const QVariant v = s.value(key);
     if (isNil(v) || v.typeId() != QMetaType::QDateTime)
         return QDateTime();
