@@ -1024,32 +1024,31 @@ bool Object::intValue(int prop, int64_t* out) const {
     }
 }
 
-bool Object::textBytes(int prop, QByteArrayView* out, bool* none) const {
+const PropertyDesc* Object::packedAttribute(int prop, AttrType type) const {
     if (!m_packed || prop < 0 || size_t(prop) >= m_entity->properties.size())
-        return false;
+        return nullptr;
     const PropertyDesc& p = m_entity->properties[size_t(prop)];
-    if (!p.isAttribute() || !p.isStored() || p.type != AttrType::String)
-        return false;
-    return m_packed->textAt(p, out, none);
+    return p.isAttribute() && p.isStored() && p.type == type ? &p : nullptr;
+}
+
+bool Object::textBytes(int prop, QByteArrayView* out, bool* none) const {
+    const PropertyDesc* p = packedAttribute(prop, AttrType::String);
+    return p && m_packed->textAt(*p, out, none);
 }
 
 bool Object::decimalValue(int prop, Decimal* out, bool* none) const {
-    if (!m_packed || prop < 0 || size_t(prop) >= m_entity->properties.size())
+    const PropertyDesc* p = packedAttribute(prop, AttrType::Decimal);
+    if (!p)
         return false;
-    const PropertyDesc& p = m_entity->properties[size_t(prop)];
-    if (!p.isAttribute() || !p.isStored() || p.type != AttrType::Decimal)
-        return false;
-    *none = !m_packed->decimalAt(p, out);
+    *none = !m_packed->decimalAt(*p, out);
     return true;
 }
 
 bool Object::dateSeconds(int prop, double* out, bool* none) const {
-    if (!m_packed || prop < 0 || size_t(prop) >= m_entity->properties.size())
+    const PropertyDesc* p = packedAttribute(prop, AttrType::Date);
+    if (!p)
         return false;
-    const PropertyDesc& p = m_entity->properties[size_t(prop)];
-    if (!p.isAttribute() || !p.isStored() || p.type != AttrType::Date)
-        return false;
-    *none = !m_packed->realAt(p, out);
+    *none = !m_packed->realAt(*p, out);
     return true;
 }
 

@@ -124,6 +124,8 @@ private:
     // The values for a change: a packed row is unpacked first.
     std::vector<QVariant>& values();
     bool hasValues() const { return m_packed || !m_values.empty(); }
+    // The stored attribute of the type at `prop` while the row is packed: what the typed reads read.
+    const PropertyDesc* packedAttribute(int prop, AttrType type) const;
     void dropValues();
     bool isDirty(int prop) const;
     void noteChange(int prop, bool notify);
