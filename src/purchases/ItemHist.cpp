@@ -46,17 +46,6 @@ ItemInvFigures figuresOf(const ItemHist& h) {
     return {qty(h.qtyOnOrder), qty(h.qtyOnHand), qty(h.valOnHand), qty(h.avgCost)};
 }
 
-ItemHist recordOf(int16_t item, DateType date, const ItemInvFigures& f) {
-    ItemHist h;
-    h.recNum = item;
-    h.date = date;
-    h.qtyOnOrder = f.qtyOnOrder;
-    h.qtyOnHand = f.qtyOnHand;
-    h.valOnHand = f.valOnHand;
-    h.avgCost = f.avgCost;
-    return h;
-}
-
 std::vector<store::ObjectPtr> fetchHistories(store::TFCoreDataAccess& connection, int16_t item, DateType upTo,
                                              bool* ok) {
     store::Context* context = connection.managedObjectContext();
@@ -168,6 +157,17 @@ bool updateAdjustment(store::TFCoreDataAccess& connection, const Target& line, u
 }
 
 } // namespace
+
+ItemHist ItemHistRecordOf(int16_t item, DateType date, const ItemInvFigures& f) {
+    ItemHist h;
+    h.recNum = item;
+    h.date = date;
+    h.qtyOnOrder = f.qtyOnOrder;
+    h.qtyOnHand = f.qtyOnHand;
+    h.valOnHand = f.valOnHand;
+    h.avgCost = f.avgCost;
+    return h;
+}
 
 BalType ItemHistAdjustmentAmount(const Target& line, ItemInvFigures& f, bool roundValue) {
     const BalType amount = line.amount.IsEmpty() ? DollarType(0, 0, true) : line.amount;
@@ -393,7 +393,7 @@ ItemHistStart ItemHistGetStart(const std::vector<ItemHist>& h, DateType target, 
         earliest > ItemHistNextPeriod(h.front().date)) {
         start.date = earliest;
         start.date.SetDay(1);
-        start.record = h.empty() ? recordOf(0, DateType(), ItemHistEmptyFigures(nullptr)) : h.front();
+        start.record = h.empty() ? ItemHistRecordOf(0, DateType(), ItemHistEmptyFigures(nullptr)) : h.front();
         return start;
     }
     size_t at = 0;
@@ -487,7 +487,7 @@ void ItemHistGen(store::TFCoreDataAccess& connection, int16_t item, const Item& 
                 full = true;
                 break;
             }
-            histories.push_back(recordOf(item, period, f));
+            histories.push_back(ItemHistRecordOf(item, period, f));
             period = ItemHistNextPeriod(period);
         }
         if (full) {

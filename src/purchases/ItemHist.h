@@ -45,6 +45,9 @@ BalType ItemHistAdjustmentAmount(const Target& line, ItemInvFigures& figures, bo
 // not zero).
 BalType ItemHistBalDivide(const BalType& n, const BalType& d);
 
+// The history record of the item's figures at the period start `date`.
+ItemHist ItemHistRecordOf(int16_t item, DateType date, const ItemInvFigures& figures);
+
 // The period start after a date: the day after the last day of the month in which date + 1 falls.
 DateType ItemHistNextPeriod(DateType date);
 

@@ -88,14 +88,7 @@ bool ItemHistoriesRebuildAll(store::TFCoreDataAccess& connection) {
         }
         while (period.GetMonth() != 0 && !(line.date < period)) {
             store::ObjectPtr h = reused < records.size() ? records[reused++] : context->insert(kHistories);
-            ItemHist rec;
-            rec.recNum = item;
-            rec.date = period;
-            rec.qtyOnOrder = f.qtyOnOrder;
-            rec.qtyOnHand = f.qtyOnHand;
-            rec.valOnHand = f.valOnHand;
-            rec.avgCost = f.avgCost;
-            Object2Entity(rec, *h);
+            Object2Entity(ItemHistRecordOf(item, period, f), *h);
             const DateType next = ItemHistoryNextPeriod(period);
             period = period < next ? next : DateType(); // none after the last month in use
         }

@@ -1259,21 +1259,26 @@ TEST_F(RegWindowsTest, RecordAndRestoreClickedWithTheMouseActOnTheFieldBeingType
         EXPECT_TRUE(widget) << id;
         return widget;
     };
-    // The check of 30 is typed as 45 and Record is clicked while the amount field has the focus.
+    // The amount is left with Tab (the buttons come on with the first stored change), then the memo is
+    // being typed when the button is clicked.
+    auto typeAmountThenMemo = [&](int16_t field, const QString& amountText, const QString& memoText) {
+        QLineEdit* amount = fieldEdit(reg, field);
+        ASSERT_TRUE(amount);
+        QTest::mouseClick(amount, Qt::LeftButton);
+        amount->selectAll();
+        typeAndTab(amountText);
+        while (currentField(reg) != kRegFieldMemo && currentField(reg) != 0)
+            typeAndTab(QString());
+        ASSERT_EQ(currentField(reg), kRegFieldMemo);
+        QTest::keyClicks(QApplication::focusWidget(), memoText);
+    };
+    // The check of 30 is typed as 45 and Record is clicked while the memo field has the focus.
     GotoRegLine(reg, 1, false);
     TFAction::processAllPending();
     QApplication::processEvents();
-    QLineEdit* amount = fieldEdit(reg, kRegFieldAmountRightA);
-    ASSERT_TRUE(amount);
-    QTest::mouseClick(amount, Qt::LeftButton);
-    amount->selectAll();
-    // The amount is left with Tab (the buttons come on with the first stored change), the memo is being
-    // typed when Record is clicked.
-    typeAndTab(QStringLiteral("45.00"));
-    while (currentField(reg) != kRegFieldMemo && currentField(reg) != 0)
-        typeAndTab(QString());
-    ASSERT_EQ(currentField(reg), kRegFieldMemo);
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Toner"));
+    typeAmountThenMemo(kRegFieldAmountRightA, QStringLiteral("45.00"), QStringLiteral("Toner"));
+    if (HasFatalFailure())
+        return;
     QWidget* record = button(kRegObjRecord);
     ASSERT_TRUE(record);
     EXPECT_TRUE(record->isEnabled());
@@ -1290,15 +1295,9 @@ TEST_F(RegWindowsTest, RecordAndRestoreClickedWithTheMouseActOnTheFieldBeingType
     EXPECT_FALSE(record->isEnabled());
 
     // The deposit of 5.25 is typed as 9 and Restore is clicked: the line shows its stored amount again.
-    amount = fieldEdit(reg, kRegFieldAmountLeftA);
-    ASSERT_TRUE(amount);
-    QTest::mouseClick(amount, Qt::LeftButton);
-    amount->selectAll();
-    typeAndTab(QStringLiteral("9"));
-    while (currentField(reg) != kRegFieldMemo && currentField(reg) != 0)
-        typeAndTab(QString());
-    ASSERT_EQ(currentField(reg), kRegFieldMemo);
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Refund"));
+    typeAmountThenMemo(kRegFieldAmountLeftA, QStringLiteral("9"), QStringLiteral("Refund"));
+    if (HasFatalFailure())
+        return;
     QWidget* restore = button(kRegObjRestore);
     ASSERT_TRUE(restore);
     EXPECT_TRUE(restore->isEnabled());
@@ -1312,7 +1311,7 @@ TEST_F(RegWindowsTest, RecordAndRestoreClickedWithTheMouseActOnTheFieldBeingType
     EXPECT_EQ(edit->newT->targs[size_t(line)].amount, Money(525));
     EXPECT_TRUE(edit->newT->targs[size_t(line)].memo.isEmpty());
     EXPECT_FALSE(TEditHasChanged(*edit));
-    amount = fieldEdit(reg, kRegFieldAmountLeftA);
+    QLineEdit* amount = fieldEdit(reg, kRegFieldAmountLeftA);
     ASSERT_TRUE(amount);
     EXPECT_EQ(amount->text(), QStringLiteral("5.25"));
     EXPECT_EQ(storedBankAmount(*freshConnection(), DateType(9, 4, 124)), Money(525));
