@@ -259,6 +259,12 @@ TEST_F(StoreTest, FetchedValuesReadAsTheStoredRowInEveryKindAndStorageClass) {
     ASSERT_TRUE(lines[1]->textBytes(memo, &bytes, &none));
     EXPECT_TRUE(none);
     EXPECT_FALSE(lines[4]->textBytes(memo, &bytes, &none)); // long text is held as a value
+    Decimal amount;
+    ASSERT_TRUE(lines[2]->decimalValue(targs.propertyIndex(u"amount"), &amount, &none));
+    EXPECT_FALSE(none);
+    EXPECT_EQ(amount.toString(), QStringLiteral("12.50"));
+    ASSERT_TRUE(lines[15]->decimalValue(targs.propertyIndex(u"amount"), &amount, &none));
+    EXPECT_TRUE(none);
     EXPECT_FALSE(lines[1]->value(u"accntMO").isValid());
     EXPECT_FALSE(lines[2]->value(u"accntMO").isValid()); // a key below 1 points nowhere
     EXPECT_EQ(lines[4]->value(u"accntMO").value<ObjectId>().pk, qint64(1) << 40);
