@@ -625,7 +625,7 @@ TEST_F(ToDoListTest, CustomStylesLiveInMemoryOnly) {
     ASSERT_NE(styles, nullptr);
     EXPECT_EQ(styles->count, 0) << "empty after opening";
     CustomStyle invoice;
-    invoice.name = QStringLiteral("Intuit Product Invoice");
+    invoice.name = QStringLiteral("Product Invoice 2");
     invoice.title = QStringLiteral("Invoice");
     const CustomStyleRemembered first = CustomStyleRemember(invoice);
     ASSERT_GT(first.recNum, 0);
@@ -638,7 +638,7 @@ TEST_F(ToDoListTest, CustomStylesLiveInMemoryOnly) {
     EXPECT_EQ(changed.recNum, first.recNum);
     EXPECT_EQ(styles->GetElement(first.recNum)->title, QStringLiteral("Bill"));
 
-    EXPECT_EQ(CustomStyleFind(QStringLiteral("intuit product invoice")), first.recNum);
+    EXPECT_EQ(CustomStyleFind(QStringLiteral("PRODUCT invoice 2")), first.recNum);
     EdListDeleteElementLegacy(styles, 0, first.recNum, false);
     EXPECT_EQ(CustomStyleFind(invoice.name), 0) << "deleted styles are not found by name";
 }
