@@ -7,7 +7,7 @@
 #include "core/OneTimeMsg.h"
 #include "forms/FODataBinder.h"
 #include "forms/LineItemTable.h"
-#include "forms/RegEdit.h"
+#include "registers/RegEdit.h"
 #include "transactions/LineCompute.h"
 #include "transactions/TransServices.h"
 #include "transactions/TransType.h"

@@ -7,9 +7,9 @@
 
 #include "forms/FOList.h"
 #include "forms/FOTable.h"
-#include "forms/RegEdit.h"
 #include "prefs/Prefs.h"
 #include "purchases/PurchTables.h"
+#include "registers/RegEdit.h"
 #include "transactions/TransServices.h"
 #include "transactions/TransType.h"
 
