@@ -3,7 +3,7 @@
 
 #include "purchases/RegSplitTable.h"
 
-#include "forms/LineItemTable.h"
+#include "controls/LineItemTable.h"
 #include "purchases/DueDates.h"
 #include "purchases/PurchTables.h"
 #include "records/ListRecords.h"

@@ -1,6 +1,6 @@
 #include "registers/FOReg.h"
 
-#include "forms/FOList.h"
+#include "controls/FOList.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWindowHost.h"
 #include "forms/ListObj.h"

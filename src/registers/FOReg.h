@@ -9,8 +9,8 @@
 // What the grid does beyond showing lines (clicks in fields, keys, exits, recording) is answered by the
 // register's editing half through RegEditing(); until that is installed a register browses read-only.
 
-#include "forms/FOControlCommon.h"
-#include "forms/FOControlListView.h"
+#include "controls/FOControlCommon.h"
+#include "controls/FOControlListView.h"
 #include "forms/FormWin.h"
 #include "registers/RegObj.h"
 

@@ -1,12 +1,12 @@
 #include "registers/ReconForm.h"
 
+#include "controls/FOList.h"
 #include "core/AmountText.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/Messages.h"
 #include "core/SystemMetrics.h"
 #include "core/TextSubst.h"
 #include "forms/FODataBinder.h"
-#include "forms/FOList.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWindowHost.h"
 #include "lists/EdList.h"

@@ -9,7 +9,7 @@
 // ReconFormHost is the window side of ReconHost over these forms; the program's host adds printing and
 // the payment window to it, tests their own answers.
 
-#include "forms/FOTxl.h"
+#include "controls/FOTxl.h"
 #include "forms/FormWin.h"
 #include "registers/Recon.h"
 

@@ -3,10 +3,10 @@
 
 #include "registers/RegSplit.h"
 
+#include "controls/FOTable.h"
+#include "controls/LineItemTable.h"
 #include "core/Messages.h"
-#include "forms/FOTable.h"
 #include "forms/FormMgr.h"
-#include "forms/LineItemTable.h"
 #include "forms/ListObj.h"
 #include "prefs/Prefs.h"
 #include "printing/DrawingObjects.h"

@@ -6,7 +6,7 @@
 // purchase forms' expense table, whose procedures the purchases area hands over at start-up.
 // Main thread only.
 
-#include "forms/FOTable.h"
+#include "controls/FOTable.h"
 #include "forms/FormTypes.h"
 #include "registers/RegObj.h"
 

@@ -1,6 +1,7 @@
 #include "registers/RegWindows.h"
 
 #include "app/WinGlue.h"
+#include "controls/FOEdit.h"
 #include "core/AppServices.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/ErrorHandler.h"
@@ -10,7 +11,6 @@
 #include "core/NotifyNames.h"
 #include "core/UserDefaults.h"
 #include "core/WindowGlue.h"
-#include "forms/FOEdit.h"
 #include "forms/FormBuild.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWindowHost.h"

@@ -1,9 +1,9 @@
 #include "registers/TransHistoryWin.h"
 
+#include "controls/FOList.h"
 #include "core/AmountText.h"
 #include "core/RunLoop.h"
 #include "forms/FODataBinder.h"
-#include "forms/FOList.h"
 #include "forms/FormBuild.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"

@@ -5,8 +5,8 @@
 
 #include "core/OneTimeMsg.h"
 
-#include "forms/FOList.h"
-#include "forms/FOTable.h"
+#include "controls/FOList.h"
+#include "controls/FOTable.h"
 #include "prefs/Prefs.h"
 #include "purchases/PurchTables.h"
 #include "registers/RegEdit.h"

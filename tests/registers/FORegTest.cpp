@@ -5,7 +5,7 @@
 #include "FormTestSupport.h"
 #include "RegGridSupport.h"
 
-#include "forms/FOList.h"
+#include "controls/FOList.h"
 #include "registers/FOReg.h"
 #include "transactions/TCrit.h"
 
