@@ -1,5 +1,10 @@
 #include "PrintEngineFixture.h"
 
+#include <QPdfWriter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 using PrinterTest = PrintEngineTest;
@@ -192,4 +197,65 @@ TEST_F(PrinterTest, SettingsSaveAndReadBack) {
     EXPECT_EQ(printer.SaveToCFG(4), 0xFFFF);
     gPrintMgr->setPrintDataStore(nullptr);
     EXPECT_EQ(printer.SaveToCFG(4), 0xFFFF) << "no store: never reported as saved";
+}
+
+namespace {
+
+// Runs a program with its arguments; its exit code, or -1 when it could not run.
+int run(const QString& program, const QStringList& arguments, QByteArray* output = nullptr) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000))
+        return -1;
+    if (output)
+        *output = process.readAllStandardOutput();
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+} // namespace
+
+TEST_F(PrinterTest, DrawsAPdfThatOutsideToolsPlaceWhereTheDimSays) {
+    QTemporaryDir dir;
+    const QString logo = dir.filePath(QStringLiteral("logo.pdf"));
+    {
+        QPdfWriter writer(logo);
+        writer.setPageSize(QPageSize(QSizeF(100, 50), QPageSize::Point));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter p(&writer);
+        p.fillRect(QRect(0, 0, writer.width(), writer.height()), Qt::darkBlue);
+    }
+    const QString path = dir.filePath(QStringLiteral("page.pdf"));
+    {
+        QPdfWriter writer(path);
+        writer.setPageSize(QPageSize(QPageSize::Letter));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter(&writer);
+        painter.scale(writer.resolution() / 72.0, writer.resolution() / 72.0);
+        DrawFocusScope scope(painter);
+        TestPrinter printer;
+        ASSERT_TRUE(printer.Open(false, kToDevice));
+        const uint16_t id = font("Helvetica", 12);
+        EXPECT_TRUE(printer.DrawRect(0, {72000, 72000, 144000, 9000}, "Total Due", 9, kJustLeft, id,
+                                     kBorderDoubleUnderline));
+        EXPECT_TRUE(printer.GenericRect({72000, 108000, 144000, 36000}, nullptr, 0, 0, 0, id, 0x800F, 0, 0,
+                                        PR_TRANSPARENT_WHITE, PR_BLACK));
+        EXPECT_TRUE(printer.CheckMark({72000, 180000, 12000, 12000}, id, false));
+        EXPECT_TRUE(printer.DrawImage({144000, 180000, 72000, 36000}, logo));
+        EXPECT_EQ(printer.Close(0), 0);
+    }
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("qpdf")).isEmpty())
+        << "scripts/setup installs qpdf";
+    EXPECT_EQ(run(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
+
+    QByteArray html;
+    ASSERT_EQ(run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")}, &html),
+              0);
+    const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">Total</word>)re"));
+    const QRegularExpressionMatch m = word.match(QString::fromUtf8(html));
+    ASSERT_TRUE(m.hasMatch()) << html.toStdString();
+    // The cell is x 144-432 pt, y 144-162 pt (DIM / 500); the text sits on its left edge, inside it.
+    EXPECT_NEAR(m.captured(1).toDouble(), 144, 1.5);
+    EXPECT_GE(m.captured(2).toDouble(), 143);
+    EXPECT_LE(m.captured(4).toDouble(), 163);
 }
