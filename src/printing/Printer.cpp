@@ -4,8 +4,6 @@
 #include "printing/PrintFonts.h"
 #include "printing/PrintMgr.h"
 
-#include <QLoggingCategory>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -24,8 +22,6 @@ Tables& tables() {
     static Tables t;
     return t;
 }
-
-Q_LOGGING_CATEGORY(lcPrinter, "tf.printing.printer")
 
 RGBColor toRGB(const PrColor& c) {
     const QRgba64 v = PrColorValue(c).rgba64();
@@ -465,7 +461,8 @@ void Printer::GenDoc(PRINT_TO_WHERE where) {
     if (it == forms.end())
         it = forms.find({int32_t(doc), kAnySubDoc});
     if (it == forms.end() || !it->second) {
-        qCInfo(lcPrinter) << "no form for document" << int(doc) << "sub-document" << subDoc;
+        DebugPrint(
+            QStringLiteral("Printer: no form for document %1, sub-document %2").arg(int(doc)).arg(subDoc));
         return;
     }
     FormChoice choice = it->second(*this, where);
