@@ -20,6 +20,7 @@
 #include "transactions/TransRipple.h"
 #include "transactions/TransServices.h"
 #include "transactions/TransValidate.h"
+#include "transactions/TransValidate.h"
 #include "transactions/TransView.h"
 #include "users/TFUserMO.h"
 #include "users/UsersMgr.h"
@@ -329,6 +330,11 @@ int32_t RecordTrans(TFConnection& connection, TEditType& edit, bool beep) {
     }
     if (!edit.oldT) {
         edit.oldT = std::make_shared<TransType>();
+    }
+    // Nothing that leaves the books out of balance is stored, whichever path it came by.
+    if (QString why; !TransBooksBalance(connection, *edit.newT, &why)) {
+        WarnMsg(why + QStringLiteral(" The transaction was not recorded."));
+        return -1;
     }
     edit.recording = true;
     TEditGuessView(&connection, edit);
