@@ -138,7 +138,6 @@ bool TFAppDelegate::openDocumentWithContentsOfURL(const QString& path, bool disp
     return false;
 }
 
-
 bool TFAppDelegate::applicationOpenFile(const QString& path) {
     if (working_) {
         beep();

@@ -159,13 +159,14 @@ void TFAppDelegate::newCompany() {
 }
 
 void TFAppDelegate::restoreFileFromDisk() {
-    if (!queryClose(hooks_))
-        return;
+    // A command that cannot run says so before it changes anything: the company stays open.
     const DocumentKindHooks& kinds = documentKindHooks();
     if (!kinds.getRestoreName || !kinds.doRestore) {
         ShowStepNotAvailable("RestoreNotAvailableTitle");
         return;
     }
+    if (!queryClose(hooks_))
+        return;
     const QString archive = kinds.getRestoreName();
     if (!archive.isEmpty())
         kinds.doRestore(archive);

@@ -106,8 +106,9 @@ bool ModuleRegistry::initPhase(StartupPhase phase) {
     for (const StartupModule& m : kModules) {
         if (m.phase != phase || m.awaitsArea || hasFunction(m.name))
             continue;
-        ErrorHandler(__FILE__, __LINE__, kStartupModuleMissing, int32_t(&m - kModules), 1,
-                     QStringLiteral("The start-up module %1 has no function.").arg(QString::fromUtf8(m.name)));
+        ErrorHandler(
+            __FILE__, __LINE__, kStartupModuleMissing, int32_t(&m - kModules), 1,
+            QStringLiteral("The start-up module %1 has no function.").arg(QString::fromUtf8(m.name)));
         termAll();
         return false;
     }

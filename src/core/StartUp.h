@@ -41,8 +41,8 @@ public:
 
     // Runs the initialiser of every module of the phase, once each, in table order. A module whose area is
     // built but that has no function stops the start-up before anything of the phase runs (an internal
-    // error naming it). When one fails (throws), the failure goes to the error service, every module initialised so far is ended in
-    // reverse order, and the answer is false.
+    // error naming it). When one fails (throws), the failure goes to the error service, every module
+    // initialised so far is ended in reverse order, and the answer is false.
     bool initPhase(StartupPhase phase);
     // Ends the initialised modules in reverse order.
     void termAll();

@@ -20,7 +20,6 @@
 #include "transactions/TransRipple.h"
 #include "transactions/TransServices.h"
 #include "transactions/TransValidate.h"
-#include "transactions/TransValidate.h"
 #include "transactions/TransView.h"
 #include "users/TFUserMO.h"
 #include "users/UsersMgr.h"

@@ -211,8 +211,9 @@ bool TransBooksBalance(TFConnection& connection, const TransType& t, QString* wh
         sum = BalAdd(sum, t.taxTargsBal);
     }
     if (sum.IsError() || !IsZero(sum)) {
-        *why = QStringLiteral("The lines differ from the transaction's amount by %1.")
-                   .arg(sum.IsError() ? QStringLiteral("an amount too large") : Money2NSString(BalAbs(sum), 0));
+        *why =
+            QStringLiteral("The lines differ from the transaction's amount by %1.")
+                .arg(sum.IsError() ? QStringLiteral("an amount too large") : Money2NSString(BalAbs(sum), 0));
         return false;
     }
     return true;

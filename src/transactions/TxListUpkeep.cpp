@@ -12,7 +12,6 @@
 #include "transactions/TxList.h"
 #include "transactions/TxListNotices.h"
 
-
 #include <algorithm>
 #include <array>
 #include <memory>

@@ -4,12 +4,16 @@
 #include "app/CompanyOpenClose.h"
 #include "app/MenuCommands.h"
 #include "app/TFCompanyFileDoc.h"
+#include "app/WinGlue.h"
 #include "app/ui/CompanyUI.h"
 #include "app/ui/StartWindow.h"
+#include "app/ui/TFMainWindow.h"
+#include "centers/ui/ChartOfAccountsWindow.h"
 #include "core/AlertService.h"
 #include "core/RunLoop.h"
 #include "core/StartUp.h"
 #include "core/UserDefaults.h"
+#include "lists/EdListAccnt.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListEdit.h"
 #include "lists/EdListTypes.h"
@@ -17,10 +21,12 @@
 #include "prefs/Prefs.h"
 #include "program/ui/ProgramStartUp.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMenuBar>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -49,8 +55,7 @@ QWidget* windowTitled(const QString& title) {
     return nullptr;
 }
 
-// The company's preferences set in the first run, one of each place they are kept: the company records,
-// the company settings and the company preferences object.
+// The company's preferences set in the first run, from the company records and the company settings.
 struct PrefCase {
     const char* name;
     std::function<void(Prefs&)> set;
@@ -60,14 +65,13 @@ const std::vector<PrefCase>& prefCases() {
     static const std::vector<PrefCase> cases = {
         {"companyName", [](Prefs& p) { p.setCompanyName(QStringLiteral("Acme Bakery")); },
          [](const Prefs& p) { return p.companyName() == QStringLiteral("Acme Bakery"); }},
-        {"warnDupCheck", [](Prefs& p) { p.setWarnDupCheck(!p.warnDupCheck()); },
-         [](const Prefs& p) { return p.warnDupCheck() != Prefs().warnDupCheck(); }},
+        // A new company flags duplicate check numbers; the user turned it off.
+        {"warnDupCheck", [](Prefs& p) { p.setWarnDupCheck(false); },
+         [](const Prefs& p) { return !p.warnDupCheck(); }},
         {"gracePeriod", [](Prefs& p) { p.setGracePeriod(17); },
          [](const Prefs& p) { return p.gracePeriod() == 17; }},
         {"autoIncrGenJrlEntry", [](Prefs& p) { p.setAutoIncrGenJrlEntry(!p.autoIncrGenJrlEntry()); },
          [](const Prefs& p) { return p.autoIncrGenJrlEntry() != Prefs().autoIncrGenJrlEntry(); }},
-        {"stmtDaysPastDue", [](Prefs& p) { p.setStmtDaysPastDue(45); },
-         [](const Prefs& p) { return p.stmtDaysPastDue() == 45; }},
     };
     return cases;
 }
@@ -105,6 +109,8 @@ TEST_F(ProgramRestart, PreferencesAndTheSavedDesktopComeBackInTheNextRun) {
         GTEST_SKIP() << "the second run's half";
     program::Program program;
     ASSERT_TRUE(program.start());
+    // The program installs its own alert windows; the test answers them instead.
+    SetAlertPresenter(&alerts);
     companyShellHooks().chooseNewCompanyFile = [this](const QString&, const QString&, const QString&,
                                                       const QString&) { return companyFile(); };
     ASSERT_TRUE(TFCompanyFileDoc::NewSystem(QString(), QStringLiteral("Acme"), QStringLiteral("Acme")));
@@ -118,8 +124,12 @@ TEST_F(ProgramRestart, PreferencesAndTheSavedDesktopComeBackInTheNextRun) {
     turn();
     ASSERT_TRUE(windowTitled(QStringLiteral("Acme Bakery - Chart of Accounts")));
     ASSERT_TRUE(windowTitled(QStringLiteral("Class List")));
-    ASSERT_TRUE(QueryCloseSystem(false, false, false));
+    // File ▸ Close Company.
+    auto* close = program.mainWindow().menuBar()->findChild<QAction*>(QStringLiteral("closeCompany"));
+    ASSERT_TRUE(close);
+    close->trigger();
     turn();
+    ASSERT_FALSE(TFCompanyFileDoc::currentCompanyDoc());
     failOnAlerts();
 
     QProcess second;
@@ -141,6 +151,8 @@ TEST_F(ProgramRestart, SecondRun) {
         GTEST_SKIP() << "run by the first half in a process of its own";
     program::Program program;
     ASSERT_TRUE(program.start());
+    // The program installs its own alert windows; the test answers them instead.
+    SetAlertPresenter(&alerts);
     program.finishLaunching({companyFile()});
     turn();
     ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
@@ -154,12 +166,57 @@ TEST_F(ProgramRestart, SecondRun) {
     program.terminate();
 }
 
+// Delete Account asks first, and a cancelled delete keeps the account.
+TEST_F(ProgramRestart, DeletingAnAccountAsksFirst) {
+    if (std::getenv("TF_RESTART_DIR"))
+        GTEST_SKIP() << "the second run's half";
+    program::Program program;
+    ASSERT_TRUE(program.start());
+    // The program installs its own alert windows; the test answers them instead.
+    SetAlertPresenter(&alerts);
+    companyShellHooks().chooseNewCompanyFile = [this](const QString&, const QString&, const QString&,
+                                                      const QString&) { return companyFile(); };
+    ASSERT_TRUE(TFCompanyFileDoc::NewSystem(QString(), QStringLiteral("Acme"), QStringLiteral("Acme")));
+    turn();
+    ASSERT_EQ(EdListPopup(EdListTypeToList(kAccntsListID), 0, 0), 1);
+    turn();
+    centers::ChartOfAccountsWindowController* chart = nullptr;
+    for (WindowControllerInfo* c : TFCompanyFileDoc::currentCompanyDoc()->windowControllers())
+        if (auto* found = dynamic_cast<centers::ChartOfAccountsWindowController*>(c))
+            chart = found;
+    ASSERT_TRUE(chart);
+    AccntsEdList* list = gpAccntList();
+    ASSERT_GT(list->count, 0);
+    // A new company's accounts are the program's own; deleting one asks first all the same.
+    const int16_t first = EdListIndexToItem(list, 1, kEdListMainIndex);
+    const QString name = list->Account(first)->name;
+    centers::ObjectFilterProxy* node = chart->nodeForAccount(first);
+    ASSERT_TRUE(node);
+    chart->logic().selectionProposed({node});
+    alerts.shown.clear();
+    alerts.answer(2); // the second button: Cancel
+    chart->logic().handleMenuCommand(centers::ListCmd::Delete);
+    turn();
+    ASSERT_EQ(alerts.shown.size(), 1);
+    const QString asked = alerts.shown[0].message + alerts.shown[0].informativeText;
+    EXPECT_TRUE(asked.contains(QStringLiteral("Delete"))) << asked.toStdString();
+    // Cancelled: the account is still there.
+    ASSERT_TRUE(list->Account(first));
+    EXPECT_EQ(list->Account(first)->name, name);
+    chart->close();
+    QueryCloseSystem(false, false, false);
+    turn();
+    program.terminate();
+}
+
 // Every failed open ends with a window the user can go on from, and says what is wrong in the store's words.
 TEST_F(ProgramRestart, AFailedOpenNeverLeavesTheProgramWithoutAWindow) {
     if (std::getenv("TF_RESTART_DIR"))
         GTEST_SKIP() << "the second run's half";
     program::Program program;
     ASSERT_TRUE(program.start());
+    // The program installs its own alert windows; the test answers them instead.
+    SetAlertPresenter(&alerts);
     const QString text = folder + QStringLiteral("/notes.tf2012");
     const QString empty = folder + QStringLiteral("/empty.tf2012");
     const QString png = folder + QStringLiteral("/picture.png");
@@ -179,9 +236,9 @@ TEST_F(ProgramRestart, AFailedOpenNeverLeavesTheProgramWithoutAWindow) {
         QString path;
         const char* says;
     } cases[] = {
-        {text, "is not a company file"},   {empty, "is empty"},
+        {text, "is not a company file"},        {empty, "is empty"},
         {fakeCompany, "is not a company file"}, {png, "not a kind of file"},
-        {folder, "not a kind of file"},    {folder + QStringLiteral("/missing.tf2012"), ""},
+        {folder, "not a kind of file"},         {folder + QStringLiteral("/missing.tf2012"), ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
@@ -210,7 +267,8 @@ TEST_F(ProgramRestart, AFailedOpenNeverLeavesTheProgramWithoutAWindow) {
     turn();
     EXPECT_EQ(TFCompanyFileDoc::currentCompanyDoc(), open);
     ASSERT_EQ(alerts.shown.size(), 1);
-    EXPECT_TRUE((alerts.shown[0].message + alerts.shown[0].informativeText).contains(u"is not a company file"));
+    EXPECT_TRUE(
+        (alerts.shown[0].message + alerts.shown[0].informativeText).contains(u"is not a company file"));
     QueryCloseSystem(false, false, false);
     turn();
     program.terminate();

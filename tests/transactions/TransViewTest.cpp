@@ -2,8 +2,8 @@
 
 #include "core/CarbonResourceMgr.h"
 #include "core/StartUp.h"
-#include "transactions/TransIO.h"
 #include "transactions/OtherViews.h"
+#include "transactions/TransIO.h"
 #include "transactions/TransRecordConvert.h"
 #include "users/UsersMgr.h"
 

@@ -17,10 +17,8 @@
 #include "centers/ui/ChartOfAccountsWindow.h"
 #include "centers/ui/SimpleListWindows.h"
 #include "core/CrashHandler.h"
-#include "core/DateType.h"
 #include "core/DebugLog.h"
-#include "core/Exceptions.h"
-#include "core/Undo.h"
+#include "core/StartUp.h"
 #include "core/UserDefaults.h"
 #include "entries/AccountScripting.h"
 #include "entries/EdListSelectForm.h"
@@ -37,7 +35,6 @@
 #include "forms/FOTxlLive.h"
 #include "forms/FieldInfo.h"
 #include "forms/FormTableScripting.h"
-#include "forms/LegacyToolbar.h"
 #include "forms/RegWindows.h"
 #include "forms/TransHistoryWin.h"
 #include "forms/ui/CalcTapeWindow.h"
@@ -51,57 +48,23 @@
 #include "forms/ui/RegHostQt.h"
 #include "kit/QtWindowGlue.h"
 #include "kit/ToolbarWindow.h"
-#include "lists/EdListDocument.h"
 #include "objects/NameObjectHooks.h"
 #include "objects/TFName.h"
 #include "payroll/PayItemCrit.h"
-#include "prefs/PrefGroups.h"
 #include "printing/DrawingObjects.h"
 #include "printing/ui/FormViewUI.h"
 #include "printing/ui/ListPrintHostUI.h"
 #include "purchases/ItemHist.h"
 #include "timejobs/TimeListUse.h"
-#include "transactions/CashBasis.h"
 #include "transactions/ListServices.h"
-#include "transactions/TransIO.h"
 #include "transactions/TransListUse.h"
-#include "transactions/TransView.h"
-#include "transactions/TxListUpkeep.h"
-#include "core/StartUp.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QTimer>
 
 namespace program {
-
-namespace {
-
-// A module whose initialiser answers false did not set itself up: the start-up stops.
-void must(bool done, const char* name) {
-    if (!done)
-        ThrowRuntimeError(QStringLiteral("%1 did not set itself up").arg(QString::fromLatin1(name)));
-}
-
-} // namespace
-
-void ProvideStartupModules() {
-    ModuleRegistry& modules = ModuleRegistry::shared();
-    modules.provide("CQ_Init", [] { CQ_Init(); });
-    modules.provide("DateInitMod", [] { DateInitMod(); });
-    modules.provide("InitWindows", [] { InitWindows(); });
-    modules.provide("ToolbarInitMod", [] { ToolbarInitMod(); });
-    modules.provide("UndoInit", [] { must(UndoInit(), "UndoInit"); });
-    modules.provide("EdListInitMod", [] { EdListInitMod(); });
-    modules.provide("TransioInitMod", [] { TransioInitMod(); });
-    modules.provide("TEditInitMod", [] { TEditInitMod(); }, [] { TEditTermMod(); });
-    modules.provide("TxListInitMod", [] { must(TxListInitMod(), "TxListInitMod"); }, [] { TxListTermMod(); });
-    modules.provide("RegInitMod", [] { RegInitMod(); });
-    modules.provide("PrefsInit", [] { must(PrefsInit(), "PrefsInit"); });
-    modules.provide("TxlCreateInitMod", [] { TxlCreateInitMod(); });
-    modules.provide("FormMgrInit", [] { FormMgrInit(); });
-    // The reconciliation module comes with its window host, which provides it when it is installed.
-}
 
 struct Program::Parts {
     TFAppDelegate delegate;
