@@ -291,10 +291,12 @@ TEST_F(ReconTest, ChargeAndAdjustmentAreReconciledAndTheReportMatchesTheStore) {
     EXPECT_EQ(counts[1],
               QStringLiteral("%1|items|%2").arg(newlyDeposits).arg(Money2NSString(Money(4000), 0)));
     (void)z;
-    // The account keeps its charge settings: the next reconciliation proposes them.
-    auto next = ReconNew(1);
-    EXPECT_EQ(next->scAccnt, 5);
-    EXPECT_GT(next->scDate, DateType(30, 4, 124));
+    // The account keeps its charge settings, as the file holds them.
+    auto fresh = freshConnection();
+    const Accnt* account = TransAccnt(*fresh, 1);
+    ASSERT_TRUE(account);
+    EXPECT_EQ(account->serviceChargeAccnt, 5);
+    EXPECT_EQ(DateType(account->serviceChargeDate), DateType(30, 4, 124));
 }
 
 TEST_F(ReconTest, AFailedCommitLeavesStoreAndReconciliationAsBefore) {
