@@ -15,6 +15,7 @@
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
 #include "core/OneTimeMsg.h"
+#include "core/StoredArchive.h"
 #include "core/StringExt.h"
 #include "core/UserDefaults.h"
 #include "lists/EdListDocument.h"
@@ -475,10 +476,10 @@ QByteArray MenuItemStoredCommand::encodeWithCoder() const {
 }
 
 std::unique_ptr<MenuItemStoredCommand> MenuItemStoredCommand::initWithCoder(const QByteArray& archive) {
-    const QCborValue value = QCborValue::fromCbor(archive);
-    if (!value.isMap())
+    const std::optional<QCborMap> stored = DecodeStoredCborMap(archive, "menu command");
+    if (!stored)
         return nullptr;
-    const QCborMap map = value.toMap();
+    const QCborMap& map = *stored;
     if (map.value(QStringLiteral("$class")).toString() != QLatin1String("MenuItemStoredCommand"))
         return nullptr;
     const QCborValue command = map.value(QStringLiteral("command"));

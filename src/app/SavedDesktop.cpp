@@ -7,6 +7,7 @@
 #include "core/Messages.h"
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
+#include "core/StoredArchive.h"
 #include "core/SystemMetrics.h"
 #include "core/UserDefaults.h"
 #include "dict/BatchCommand.h"
@@ -52,14 +53,14 @@ std::map<QString, StoredCommandDecoder>& storedCommandClasses() {
 } // namespace
 
 std::unique_ptr<StoredCommand> DecodeStoredCommand(const QByteArray& archive) {
-    const QCborValue value = QCborValue::fromCbor(archive);
-    if (value.isMap()) {
-        const QCborValue cls = value.toMap().value(QStringLiteral("$class"));
-        if (cls.isString()) {
-            const auto it = storedCommandClasses().find(cls.toString());
-            if (it != storedCommandClasses().end() && it->second)
-                return it->second(archive);
-        }
+    const std::optional<QCborMap> map = DecodeStoredCborMap(archive, "command");
+    if (!map)
+        return nullptr;
+    const QCborValue cls = map->value(QStringLiteral("$class"));
+    if (cls.isString()) {
+        const auto it = storedCommandClasses().find(cls.toString());
+        if (it != storedCommandClasses().end() && it->second)
+            return it->second(archive);
     }
     return storedCommandDecoder() ? storedCommandDecoder()(archive) : nullptr;
 }
@@ -118,11 +119,10 @@ std::optional<WinInfoSave> decodeRecord(const QVariant& value) {
     const QByteArray bytes = value.toByteArray();
     if (bytes.isEmpty())
         return std::nullopt;
-    QCborParserError parseError;
-    const QCborValue archive = QCborValue::fromCbor(bytes, &parseError);
-    if (parseError.error != QCborError::NoError || !archive.isMap())
+    const std::optional<QCborMap> archive = DecodeStoredCborMap(bytes, "desktop window");
+    if (!archive)
         return std::nullopt;
-    WinInfoSave record = WinInfoSave::initWithCoder(archive.toMap());
+    WinInfoSave record = WinInfoSave::initWithCoder(*archive);
     if (record.deskVersion < 5 || record.deskVersion > kDeskVersion)
         return std::nullopt;
     // A record never claims more extra data than its blob holds.

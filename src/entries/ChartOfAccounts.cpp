@@ -8,6 +8,7 @@
 #include "core/BalValue.h"
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
+#include "core/StoredArchive.h"
 #include "lists/EdListAccnt.h"
 #include "lists/EdListServices.h"
 #include "registers/Recon.h"
@@ -379,8 +380,7 @@ QByteArray ChartOfAccountsDisplayWindowStoredCommand::encodeWithCoder() const {
 
 std::unique_ptr<ChartOfAccountsDisplayWindowStoredCommand>
 ChartOfAccountsDisplayWindowStoredCommand::initWithCoder(const QByteArray& archive) {
-    const QCborValue value = QCborValue::fromCbor(archive);
-    if (!value.isMap() || value.toMap().value(QStringLiteral("$class")).toString() != kClassName)
+    if (StoredArchiveClass(archive) != kClassName)
         return nullptr;
     return std::make_unique<ChartOfAccountsDisplayWindowStoredCommand>();
 }

@@ -316,15 +316,9 @@ bool ItemValidate(EdListConnection* c, ItemsEdList* list, IEdit& edit, const IEd
             }
         }
     }
-    // Turning an existing item into an Inventory Part needs its quantities as of every date, which the
-    // inventory history gives; until it is kept the change is refused rather than booked wrong.
-    if (!isNew && stored && oldType != kItemInventoryPart && edit.type == kItemInventoryPart) {
-        TFWarnMsg(AppServices::localizedString(
-                      QStringLiteral("An existing item cannot be changed into an inventory part yet.")),
-                  form);
-        return false;
-    }
-    edit.becomesInventoryPart = false;
+    // An existing item turned into an Inventory Part has its lines and quantities converted after the save.
+    edit.becomesInventoryPart =
+        !isNew && stored && oldType != kItemInventoryPart && edit.type == kItemInventoryPart;
     if (edit.name.trimmed().isEmpty()) {
         return refuse(form, kWarnNameRequired, kObjName);
     }
@@ -722,8 +716,8 @@ bool ItemMerge(EdListConnection* c, ItemsEdList* list, int16_t from, int16_t int
     }
     ItemHistEnable();
     if (ok) {
-        ItemHistRegen(c, from);
-        ItemHistRegen(c, into);
+        ok = ItemHistRegen(c, from);
+        ok = ItemHistRegen(c, into) && ok;
     }
     // Members: the merged item's rows name the survivor; a tax group already listing it keeps it once.
     const int32_t highest = list->HighestUsedRecNum();
@@ -765,7 +759,7 @@ bool ItemMerge(EdListConnection* c, ItemsEdList* list, int16_t from, int16_t int
             defaultTaxItemBeforeMerge() = from;
             prefs->setDefaultTaxItem(into);
         }
-        list->MTransUpdateItemInTargs(c, from, into);
+        ok = ItemMemLinesRepoint(c, from, into);
     }
     const bool ended = c->endTransaction(ok);
     return ok && ended;
@@ -880,17 +874,22 @@ bool MTransUpdateItemVendor(EdListConnection* c, int16_t item, int16_t vendor) {
     return !store::CommitPendingChanges(*access).isSet();
 }
 
-void ItemMemLinesRepoint(EdListConnection* c, int16_t from, int16_t to) {
+bool ItemMemLinesRepoint(EdListConnection* c, int16_t from, int16_t to) {
     store::TFCoreDataAccess* access = EdListStoreAccess(c);
     if (!access || !access->managedObjectContext()) {
-        return;
+        return true;
     }
     store::Context& context = *access->managedObjectContext();
     const store::ObjectPtr target = store::TFCoreDataAccessHelper::moForTableID(cItemsTableID, to, context);
-    for (const store::ObjectPtr& line : memLinesOf(context, from, nullptr)) {
+    store::Error error;
+    const std::vector<store::ObjectPtr> lines = memLinesOf(context, from, &error);
+    if (error.isSet()) {
+        return false;
+    }
+    for (const store::ObjectPtr& line : lines) {
         line->setToOne(u"itemMO", target);
     }
-    store::CommitPendingChanges(*access);
+    return !store::CommitPendingChanges(*access).isSet();
 }
 
 // ---- After an Inventory Part was saved ------------------------------------------------------------------

@@ -160,7 +160,8 @@ bool ItemRepointVendor(EdListConnection* connection, int16_t from, int16_t to);
 
 bool MTransUpdateItemAccnt(EdListConnection* connection, int16_t item, int16_t accnt, int16_t flags);
 bool MTransUpdateItemVendor(EdListConnection* connection, int16_t item, int16_t vendor);
-void ItemMemLinesRepoint(EdListConnection* connection, int16_t from, int16_t to);
+// The memorized lines of one item made to name another; false when they could not be read or stored.
+bool ItemMemLinesRepoint(EdListConnection* connection, int16_t from, int16_t to);
 
 // After an Inventory Part was written (inside the save's store transaction): the conversion of an item
 // that became one, and the opening quantity of a new one as an item adjustment. False fails the save.

@@ -2,6 +2,7 @@
 
 #include "records/RecordEntity.h"
 #include "records/RecordUserValues.h"
+#include "records/SpecialAccounts.h"
 #include "store/Context.h"
 #include "store/Predicate.h"
 #include "store/TFCoreDataAccessHelper.h"
@@ -377,22 +378,6 @@ store::Decimal subtreeSum(const ListEntityMO& o) {
         sum = sum.plus(decimalOf(*d));
     return sum;
 }
-// +1 for asset, cost and expense types; -1 for the others.
-int typeSign(int type) {
-    switch (type) {
-    case 0:
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 11:
-    case 12:
-    case 14:
-        return 1;
-    default:
-        return -1;
-    }
-}
 } // namespace
 
 QString AccntMO::pathNameWithAccountNumbers(bool useAccountNumbers) const {
@@ -414,7 +399,7 @@ store::Decimal AccntMO::displayableEndingNodeBalance() const {
     const int type = int(value(u"type").toLongLong());
     if (type >= 10 || value(u"special").toLongLong() == 8)
         return bal;
-    return typeSign(type) == -1 ? bal.negated() : bal;
+    return GetATypeSign(int16_t(type)) == -1 ? bal.negated() : bal;
 }
 
 namespace {

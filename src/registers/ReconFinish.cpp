@@ -5,7 +5,9 @@
 #include "registers/Recon.h"
 #include "registers/ReconReport.h"
 
+#include "core/AppServices.h"
 #include "core/CarbonResourceMgr.h"
+#include "core/Progress.h"
 #include "prefs/Prefs.h"
 #include "records/SpecialAccounts.h"
 #include "transactions/TransEdit.h"
@@ -52,18 +54,22 @@ bool abandon(ReconData& data) {
 
 // Rows in state 1 of both lists become reconciled; rows in state 0 stay as they are. Every line is
 // fetched before the first changes: a fetch weighs each changed object against its predicate, so
-// fetching between changes would grow with the square of the lines.
+// fetching between changes would grow with the square of the lines. The progress window takes one step
+// a row.
 void clearTranses(ReconData& data) {
     std::vector<uint32_t> recNums;
     for (TxList* list : {data.creditList.get(), data.debitList.get()})
         for (uint32_t i = 0; list && i < list->count; ++i)
             recNums.push_back(list->item(i).recNum());
+    DoWorking(qint64(recNums.size()), 1, AppServices::localizedString(QStringLiteral("WS_CLEARTRANS")));
     const QHash<uint32_t, store::ObjectPtr> objects = ReconFetchLines(*data.connection, recNums);
     for (uint32_t recNum : recNums) {
         const store::ObjectPtr line = objects.value(recNum);
         if (line && line->value(u"cleared").toInt() == kReconMarked)
             line->setValue(u"cleared", int(kReconReconciled));
+        Percent(1);
     }
+    EndWorking();
 }
 
 // The payment of a credit-balance account's amount owed, on a connection of its own; the user completes

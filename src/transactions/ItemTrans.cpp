@@ -1,5 +1,7 @@
 #include "transactions/ItemTrans.h"
 
+#include "core/AppServices.h"
+#include "core/Progress.h"
 #include "lists/EdListCompanyStore.h"
 #include "lists/EdListDocument.h"
 #include "lists/ItemRules.h"
@@ -8,6 +10,7 @@
 #include "transactions/TransQueries.h"
 #include "transactions/TransRecord.h"
 #include "transactions/TransRipple.h"
+#include "transactions/TransServices.h"
 #include "transactions/TransType.h"
 #include "transactions/TransView.h"
 
@@ -105,7 +108,10 @@ bool ItemConvertLines(TFConnection& connection, int16_t item, int16_t asset, int
     sum.SetZeroQty();
     const BalType one = QntyCreate(kBalPositive, 1, 0, false);
     std::optional<DateType> earliest;
-    for (uint32_t recNum : itemLineNums(connection, item, true)) {
+    const std::vector<uint32_t> posting = itemLineNums(connection, item, true);
+    DoWorking(qint64(posting.size()), 1, AppServices::localizedString(QStringLiteral("WS_ITEMINUSE")));
+    for (uint32_t recNum : posting) {
+        Percent(1);
         Target line;
         if (!TargetForRecNum(connection, recNum, line, false) || line.item != item) {
             continue;
@@ -119,13 +125,18 @@ bool ItemConvertLines(TFConnection& connection, int16_t item, int16_t asset, int
             earliest = line.date;
         }
     }
+    EndWorking();
     if (!earliest || !sum.IsNegative() || IsZero(sum)) {
         return true;
     }
     BalType value;
     value.SetZeroDollar();
-    return CreateSimpleQtyTrans(connection, kItemAdjustmentView, DateAdd(*earliest, -1), equity, asset, item,
-                                BalNegate(sum), value, 0, memo, false) > 0;
+    // The adjustment is dated before the item's lines; the date proposed for new transactions stays.
+    const DateType proposed = TransServices().newTransDate();
+    const bool made = CreateSimpleQtyTrans(connection, kItemAdjustmentView, DateAdd(*earliest, -1), equity,
+                                           asset, item, BalNegate(sum), value, 0, memo, false) > 0;
+    TransServices().setNewTransDate(proposed);
+    return made;
 }
 
 bool ItemMoveLines(TFConnection& connection, int16_t from, int16_t to) {

@@ -13,10 +13,14 @@
 #include "transactions/TransLists.h"
 #include "transactions/TransServices.h"
 #include "transactions/TransView.h"
+#include "transactions/TxList.h"
 
 #include <QByteArray>
 
 namespace {
+
+// The internal error of the unsupported tax look-up of a line.
+constexpr int32_t kTargGetVatError = 10000;
 
 LineTestServices gDefaultHooks;
 LineTestServices* gHooks = nullptr;
@@ -554,7 +558,10 @@ int16_t TargVat(const Target& line) {
 }
 
 bool InvCostLine(const Target& line, int16_t form, int16_t& accnt, BalType& amount) {
-    const Item* i = line.item != 0 ? ListItem(line.item) : nullptr;
+    return InvCostLine(line.item != 0 ? ListItem(line.item) : nullptr, line, form, accnt, amount);
+}
+
+bool InvCostLine(const Item* i, const Target& line, int16_t form, int16_t& accnt, BalType& amount) {
     if (!i || i->type != kItemTypeInventory || IsZero(line.cogsAmount) || line.cogsAmount.IsEmpty()) {
         return false;
     }
@@ -566,6 +573,11 @@ bool InvCostLine(const Target& line, int16_t form, int16_t& accnt, BalType& amou
         amount = BalNegate(line.cogsAmount);
     }
     return true;
+}
+
+int16_t TargGetVat(const Target&) {
+    TF_ERROR(kTargGetVatError, 0, 1);
+    return 0;
 }
 
 bool InvTargsInCrit(const Target& line, uint32_t, const TCritType& crit) {
@@ -597,4 +609,16 @@ int16_t TargInCrit(TFConnection& connection, Target& line, uint32_t recNum, cons
         return code == kTargPasses ? int16_t(kTargPassesIndirect) : int16_t(kTargFailsIndirect);
     }
     return code;
+}
+
+bool TargsInTxList(Target& line, uint32_t recNum, const TxList& list, const Master* header, const Link* link,
+                   const Link* excludedLink) {
+    if (!list.tcrit) {
+        return true;
+    }
+    if (list.connection &&
+        TargInCrit(*list.connection, line, recNum, *list.tcrit, header, link, excludedLink) > 0) {
+        return true;
+    }
+    return line.item != 0 && InvTargsInCrit(line, recNum, *list.tcrit);
 }

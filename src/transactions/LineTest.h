@@ -12,6 +12,9 @@
 #include <cstdint>
 #include <optional>
 
+class Item;
+class TxList;
+
 using TFConnection = store::TFCoreDataAccess;
 
 // Codes of TargInCrit.
@@ -78,9 +81,17 @@ int16_t TargVat(const Target& line);
 // The inventory cost line of the form (2 asset side, 3 cost side) as an account and an amount; false
 // when the line has none.
 bool InvCostLine(const Target& line, int16_t form, int16_t& accnt, BalType& amount);
+// The same with the line's item as the caller holds it (a connection keeps its own copies of items).
+bool InvCostLine(const Item* item, const Target& line, int16_t form, int16_t& accnt, BalType& amount);
 bool InvTargsInCrit(const Target& line, uint32_t recNum, const TCritType& crit);
 
 // The line test. The line's name may be replaced by its source line's name (dupSourceName); header,
 // link and excluded link may be none.
 int16_t TargInCrit(TFConnection& connection, Target& line, uint32_t recNum, const TCritType& crit,
                    const Master* header, const Link* link, const Link* excludedLink);
+// Whether a line belongs in the list: it passes the list's criteria on the list's connection, or one of
+// its inventory cost lines does. A list without criteria holds every line.
+bool TargsInTxList(Target& line, uint32_t recNum, const TxList& list, const Master* header, const Link* link,
+                   const Link* excludedLink);
+// Not supported: reports an internal error and answers 0.
+int16_t TargGetVat(const Target& line);

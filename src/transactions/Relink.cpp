@@ -251,6 +251,33 @@ void DepositedPaymentWarnMsg(int16_t view, TFWindowRef window) {
     TFWarnMsg(GetIndNSString(2000, 218).replace(QStringLiteral("%1"), word), window);
 }
 
+namespace {
+
+// The source line moved to another name, account or kind in a way its links cannot follow: a changed name
+// under any typed link, a changed account under any link but a receipt's, or else a changed kind.
+bool sourceLineMoved(const TEditType& edit, const LinkList& list) {
+    const TransType& n = *edit.newT;
+    const TransType& o = *edit.oldT;
+    if (n.lastTarg < 0 || o.lastTarg < 0) {
+        return false;
+    }
+    const Target& now = n.targs[0];
+    const Target& was = o.targs[0];
+    const auto holds = [&](auto&& test) {
+        return std::any_of(list.begin(), list.end(),
+                           [&](const std::shared_ptr<Link>& l) { return test(l->type); });
+    };
+    const bool nameMoved = now.name != was.name && holds([](int16_t type) { return type != 0; });
+    const bool accountMoved =
+        now.accnt != was.accnt && holds([](int16_t type) { return type != kLinkPOReceipt; });
+    if (nameMoved || accountMoved) {
+        return true;
+    }
+    return edit.view != was.view;
+}
+
+} // namespace
+
 int16_t ConfirmRelink(TFConnection& connection, TEditType& edit, bool ask, bool* shown) {
     std::shared_ptr<LinkList> list;
     ReadLinksForRelinking(connection, edit.newT->readRecNum, list);
@@ -284,7 +311,8 @@ int16_t ConfirmRelink(TFConnection& connection, TEditType& edit, bool ask, bool*
     int16_t text = 0;
     const int16_t oldView = sourceView(o);
     bool checkLines = false;
-    if (oldView == 7 && (edit.voidPending || edit.voided)) {
+    if ((oldView == 7 && (edit.voidPending || edit.voided)) ||
+        (oldView != 7 && oldView != 14 && oldView != 15 && oldView != 19 && sourceLineMoved(edit, *list))) {
         edit.dropLinks = true;
         edit.voided = true;
         text = 29;
@@ -460,6 +488,23 @@ bool DeleteTEditLinks(TFConnection& connection, TEditType& edit, const LinkList*
 
 namespace {
 
+// The quantity an invoice line takes from its estimate's line: none for an item without quantities or a
+// percentage, one (negative) when the line names none.
+BalType estimateQuantity(TFConnection& connection, const Target& line) {
+    BalType q;
+    const int16_t itemType = TransItemType(connection, line.item);
+    const bool needsQty = itemType == kItemTypeService || itemType == kItemTypeInventory ||
+                          itemType == kItemTypeNonInventory || itemType == kItemTypeOtherCharge;
+    if (!needsQty || line.unitPrice.IsPercent()) {
+        q.SetZeroQty();
+    } else if (line.quantity.IsEmpty()) {
+        q = QntyCreate(kBalNegative, 1, 0, false);
+    } else {
+        q = line.quantity;
+    }
+    return q;
+}
+
 // Links the forms named on lines (deposits, receipts against purchase orders, invoices from estimates).
 bool linkNamedLines(TFConnection& connection, TransType& t) {
     LinkList links;
@@ -510,19 +555,8 @@ bool linkNamedLines(TFConnection& connection, TransType& t) {
             }
             add(y, q, own, t.readRecNum, targetNum, uint32_t(target.master));
         } else if (y == kLinkEstimateQuantity) {
-            BalType q;
-            const int16_t itemType = TransItemType(connection, line.item);
-            const bool needsQty = itemType == kItemTypeService || itemType == kItemTypeInventory ||
-                                  itemType == kItemTypeNonInventory || itemType == kItemTypeOtherCharge;
-            if (!needsQty || line.unitPrice.IsPercent()) {
-                q.SetZeroQty();
-            } else if (line.quantity.IsEmpty()) {
-                q = QntyCreate(kBalNegative, 1, 0, false);
-            } else {
-                q = line.quantity;
-            }
-            add(y, q, own, t.readRecNum, targetNum, uint32_t(target.master));
-            if (IsAcctgItemType(itemType)) {
+            add(y, estimateQuantity(connection, line), own, t.readRecNum, targetNum, uint32_t(target.master));
+            if (IsAcctgItemType(TransItemType(connection, line.item))) {
                 add(kLinkEstimateAmount, line.amount, own, t.readRecNum, targetNum, uint32_t(target.master));
             }
         } else if (y == kLinkEstimateAmount) {
@@ -623,6 +657,129 @@ bool linkCreditLines(TFConnection& connection, TransType& t) {
 
 } // namespace
 
+namespace {
+
+bool isEstimateLink(int16_t type) {
+    return type == kLinkEstimateQuantity || type == kLinkEstimateAmount;
+}
+
+bool lineExists(TFConnection& connection, uint32_t recNum) {
+    Target line;
+    return recNum != 0 && TargetForRecNum(connection, recNum, line, true);
+}
+
+// Whether the edit left the lines an old link joined fit to carry it again: the lines it joined keep
+// something to apply, their account, name and (for item links) item; receivables and payables keep the
+// sign of their amounts. A customer or vendor changed under a payment never keeps its link.
+bool linesStillFit(TFConnection& connection, const TEditType& edit, const TransType& t, const Link& l) {
+    const TransType& o = *edit.oldT;
+    const bool itemLink = l.type == kLinkPOReceipt || isEstimateLink(l.type);
+    for (int16_t k = 0; k <= t.lastTarg; ++k) {
+        const int16_t mapped = size_t(k) < edit.newToOld.size() ? edit.newToOld[size_t(k)] : kNoOldTarg;
+        if (mapped == kNoOldTarg || mapped < 0 || mapped > o.lastTarg) {
+            continue;
+        }
+        const Target& now = t.targs[size_t(k)];
+        const Target& was = o.targs[size_t(mapped)];
+        const uint32_t wasNum = uint32_t(TargOwnRecNum(was));
+        if (l.direct && wasNum != 0 && (l.tOne == wasNum || l.tTwo == wasNum)) {
+            BalType available = OpenTargetBalance(t, k);
+            if (l.type == kLinkPOReceipt || l.type == kLinkEstimateQuantity) {
+                available = now.quantity;
+            } else if (l.type == kLinkDeposit) {
+                available = now.amount;
+            }
+            if ((IsZero(available) && !isEstimateLink(l.type)) || now.accnt != was.accnt ||
+                now.name != was.name || (itemLink && now.item != was.item)) {
+                return false;
+            }
+        }
+        const std::optional<int16_t> type = TransAccntType(connection, was.accnt);
+        const bool receivable = type == std::optional<int16_t>(kAccntTypeAR) && l.type != kLinkPOReceipt &&
+                                l.type != kLinkEstimateQuantity;
+        const bool payable = type == std::optional<int16_t>(kAccntTypeAP);
+        if ((receivable || payable) && now.amount.IsNegative() != was.amount.IsNegative()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The line of P an old link applies from: none when it is gone, or no longer of the kind the link needs.
+int16_t applyingLine(TFConnection& connection, const TransType& t, const TransType& p, const Link& l) {
+    int16_t index = -1;
+    for (int16_t i = 0; i <= p.lastTarg; ++i) {
+        if (uint32_t(TargOwnRecNum(p.targs[size_t(i)])) == l.tOne) {
+            index = i;
+        }
+    }
+    if (index < 0) {
+        return -1;
+    }
+    if (l.type == kLinkPOReceipt && sourceView(t) != 17 && !p.targs[size_t(index)].isReceipt) {
+        return -1;
+    }
+    if (l.direct && (!lineExists(connection, l.tOne) || !lineExists(connection, l.tTwo))) {
+        return -1;
+    }
+    if (p.targs[size_t(index)].isTransTax && isEstimateLink(l.type)) {
+        for (int16_t i = 0; i <= p.lastTarg; ++i) {
+            if (p.targs[size_t(i)].itemFromEst) {
+                return i;
+            }
+        }
+        return -1;
+    }
+    return index;
+}
+
+// Re-creates one old link between T and the transaction it joined, when it still fits.
+bool relinkOne(TFConnection& connection, const TEditType& edit, TransType& t, Link l) {
+    TransType other;
+    ReadTrans(connection, l.mOne, other, false);
+    TransType copy = t;
+    TransType* p = &copy;
+    TransType* q = &other;
+    if (!l.tOneIsSource) {
+        std::swap(p, q);
+        std::swap(l.tOne, l.tTwo);
+    }
+    if (q->lastTarg < 0 || p->lastTarg < 0) {
+        return true;
+    }
+    const uint32_t target = l.direct ? l.tTwo : uint32_t(TargOwnRecNum(q->targs[0]));
+    const int16_t index = applyingLine(connection, t, *p, l);
+    if (index < 0) {
+        return true;
+    }
+    const Target& line = p->targs[size_t(index)];
+    BalType available = OpenTargetBalance(*p, index);
+    if (l.type == kLinkPOReceipt) {
+        available = OpenTargetQuantity(*p, index);
+    } else if (l.type == kLinkEstimateQuantity) {
+        available = estimateQuantity(connection, line);
+    } else if (l.type == kLinkDeposit && !line.isDeposited && IsDepositTrans(connection, t)) {
+        available = amountOf(l);
+    }
+    BalType amount = amountOf(l);
+    if (BalAbsCompare(amount, available) > 0 || isEstimateLink(l.type)) {
+        amount = available;
+    }
+    if (discountFits(l.type, sourceView(t)) && BalAbsCompare(amount, OpenTargetBalance(*q, 0)) > 0) {
+        return FixupAppPayDiscount(connection, l);
+    }
+    if ((IsZero(amount) && !isEstimateLink(l.type)) || !linesStillFit(connection, edit, t, l)) {
+        return true;
+    }
+    const bool ok = LinkTrans2Trans(connection, l.tOne, target, *p, *q, amount, l.type);
+    // T's side was the copy, whichever end it held.
+    t = copy;
+    ReadTrans(connection, t.readRecNum, t, false);
+    return ok;
+}
+
+} // namespace
+
 bool ReLinkTransaction(TFConnection& connection, TEditType& edit, const LinkList* relinkList) {
     bool ok = true;
     if (NeedsRelinked(connection, edit)) {
@@ -631,58 +788,9 @@ bool ReLinkTransaction(TFConnection& connection, TEditType& edit, const LinkList
         ok = linkCreditLines(connection, t) && ok;
         if (relinkList && !edit.voidPending && !edit.dropLinks) {
             for (const std::shared_ptr<Link>& stored : *relinkList) {
-                if (IsInternalLink(stored->type)) {
-                    continue;
+                if (!IsInternalLink(stored->type)) {
+                    ok = relinkOne(connection, edit, t, *stored) && ok;
                 }
-                Link l = *stored;
-                TransType other;
-                ReadTrans(connection, l.mOne, other, false);
-                TransType copy = t;
-                TransType* p = &copy;
-                TransType* q = &other;
-                if (!l.tOneIsSource) {
-                    std::swap(p, q);
-                    std::swap(l.tOne, l.tTwo);
-                }
-                if (q->lastTarg < 0 || p->lastTarg < 0) {
-                    continue;
-                }
-                const uint32_t target = l.direct ? l.tTwo : uint32_t(TargOwnRecNum(q->targs[0]));
-                int16_t index = -1;
-                for (int16_t i = 0; i <= p->lastTarg; ++i) {
-                    if (uint32_t(TargOwnRecNum(p->targs[size_t(i)])) == l.tOne) {
-                        index = i;
-                    }
-                }
-                if (index < 0) {
-                    continue;
-                }
-                BalType available = OpenTargetBalance(*p, index);
-                if (l.type == kLinkPOReceipt) {
-                    available = OpenTargetQuantity(*p, index);
-                } else if (l.type == kLinkDeposit) {
-                    available = amountOf(l);
-                }
-                BalType amount = amountOf(l);
-                if (BalAbsCompare(amount, available) > 0 || l.type == kLinkEstimateQuantity ||
-                    l.type == kLinkEstimateAmount) {
-                    amount = available;
-                }
-                if (discountFits(l.type, sourceView(t)) && q->lastTarg >= 0 &&
-                    BalAbsCompare(amount, OpenTargetBalance(*q, 0)) > 0) {
-                    ok = FixupAppPayDiscount(connection, l) && ok;
-                    continue;
-                }
-                if (IsZero(amount) && l.type != kLinkEstimateQuantity && l.type != kLinkEstimateAmount) {
-                    continue;
-                }
-                ok = LinkTrans2Trans(connection, l.tOne, target, *p, *q, amount, l.type) && ok;
-                if (p == &copy) {
-                    t = copy;
-                } else {
-                    t = other;
-                }
-                ReadTrans(connection, t.readRecNum, t, false);
             }
         }
     }

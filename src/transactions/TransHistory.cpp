@@ -239,8 +239,8 @@ std::optional<THist> BuildTHist(TFConnection& connection, uint32_t lineRecNum, b
     hist.recNum = lineRecNum;
     hist.name = source.name;
     hist.date = trans.date;
-    hist.isDiscount = asked.isAppliedDiscount;
-    hist.amount = BalAbs(hist.isDiscount && !source.isAppliedDiscount ? asked.amount : source.amount);
+    hist.isDiscount = asked.isDiscount;
+    hist.amount = BalAbs(hist.isDiscount && !source.isDiscount ? asked.amount : source.amount);
     hist.memo = source.memo.left(99);
     hist.doc = source.document.left(11);
     hist.payMeth = source.payMeth;

@@ -2,6 +2,7 @@
 
 #include "core/Progress.h"
 #include "records/RecordIO.h"
+#include "transactions/LineTest.h"
 #include "transactions/TransLists.h"
 #include "transactions/TransQueries.h"
 #include "transactions/TransRecordConvert.h"
@@ -54,19 +55,16 @@ bool TxlMakeVTarg(TFConnection& connection, const Target& line, int16_t kind, ui
     if (kind != 2 && kind != 3) {
         return false;
     }
-    if (line.item <= 0 || TransItemType(connection, line.item) != kItemTypeInventory ||
-        IsZero(line.cogsAmount) || line.cogsAmount.IsEmpty()) {
-        return false;
-    }
-    const Item* item = TransItem(connection, line.item);
-    if (!item) {
+    int16_t accnt = 0;
+    BalType amount;
+    if (line.item <= 0 || !InvCostLine(TransItem(connection, line.item), line, kind, accnt, amount)) {
         return false;
     }
     out = line;
     TargOwnRecNum(out) = int32_t(recNum);
     out.vTargKind = uint8_t(kind);
-    out.accnt = kind == 2 ? item->invAccnt : item->cogsAccnt;
-    out.amount = kind == 2 ? line.cogsAmount : BalNegate(line.cogsAmount);
+    out.accnt = accnt;
+    out.amount = amount;
     out.vatCode = 0;
     out.vatAmount.SetEmptyDollar();
     return true;

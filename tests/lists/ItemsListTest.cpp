@@ -411,13 +411,16 @@ TEST_F(ItemsListTest, ValidationLimits) {
     IEdit nameless = e;
     nameless.name = QStringLiteral("  ");
     EXPECT_FALSE(ItemValidate(c.get(), items(), nameless, nullptr, nullptr, 0));
-    // Changing an existing item into an inventory part waits for the item history.
+    // An existing item changed into an inventory part is converted when it is saved.
     IEdit converted = editOf(1);
+    const IEdit asRead = converted;
     converted.type = kItemInventoryPart;
     converted.invAccnt = 6;
     alerts.answer(1);
-    alerts.answer(1);
-    EXPECT_FALSE(ItemValidate(c.get(), items(), converted, nullptr, nullptr, 1));
+    EXPECT_TRUE(ItemValidate(c.get(), items(), converted, &asRead, nullptr, 1));
+    EXPECT_TRUE(converted.becomesInventoryPart);
+    EXPECT_TRUE(ItemValidate(c.get(), items(), e, nullptr, nullptr, 0));
+    EXPECT_FALSE(e.becomesInventoryPart);
 
     // The list is full at 14,500 record numbers.
     putItem(14500, kItemService, QStringLiteral("Last"));

@@ -10,7 +10,10 @@
 #include "purchases/ItemHistories.h"
 #include "records/RecordConverters.h"
 #include "records/RecordEntity.h"
+#include "transactions/ItemTrans.h"
+#include "transactions/TransRead.h"
 #include "transactions/TransRecord.h"
+#include "transactions/TransServices.h"
 #include "transactions/TxList.h"
 
 #include <gtest/gtest.h>
@@ -381,6 +384,40 @@ TEST_F(ItemHistTest, TheSearchByItemCarriesTheFiguresOfTheDayBeforeTheRange) {
     ASSERT_TRUE(all);
     TxItem slot = all->item(0);
     EXPECT_TRUE(IsZero(slot.balAt(26)));
+}
+
+TEST_F(ItemHistTest, AnItemChangedIntoAnInventoryPartTakesItsPurchasesAndQuantities) {
+    // Bought 3 on an expense account (15 January), sold 8 (20 January): five short.
+    auto bought = buffer(3, {{1, -3000, 3}, {5, 3000, 3, 2}}, DateType(15, 1, 124));
+    bought->newT->targs[1].quantity = Q(3);
+    const int32_t check = RecordTrans(*edit, *bought, false);
+    ASSERT_GT(check, 0);
+    record({4, DateType(20, 1, 124), -8, -16000});
+    TransRegisterItemHooks();
+    AccntServices().findSpecialAccnt = [](EdListConnection*, uint8_t kind) {
+        return int16_t(kind == kItemSpecialEquity ? 13 : 0);
+    };
+    IEdit e;
+    e.name = QStringLiteral("I2");
+    e.type = kItemInventoryPart;
+    e.invAccnt = 6;
+    e.becomesInventoryPart = true;
+    e.openingQtyDate = DateType(31, 1, 124);
+    e.qtyOnHand = Q(4);
+    e.valOnHand = Money(4000);
+    EdListCompanyConnection saving(*doc, edit);
+    const bool saved = ItemInventorySaved(&saving, e, 2, false);
+    ItemResetHooks();
+    AccntResetServices();
+    ASSERT_TRUE(saved);
+    // The purchase now posts to the asset account.
+    TransType t;
+    ASSERT_EQ(ReadTrans(*edit, uint32_t(check), t, false), 1);
+    EXPECT_EQ(t.targs[1].accnt, 6);
+    // Five made up the day before the first line, then four on hand on the opening date.
+    EXPECT_EQ(BalCompare(on(DateType(14, 1, 124)).qtyOnHand, Q(5)), 0);
+    EXPECT_EQ(BalCompare(on(DateType(20, 1, 124)).qtyOnHand, Q(0)), 0);
+    EXPECT_EQ(BalCompare(on(DateType(31, 1, 124)).qtyOnHand, Q(4)), 0);
 }
 
 TEST_F(ItemHistTest, AnOpeningQuantityIsAdjustedFromTheQuantityOnItsDate) {

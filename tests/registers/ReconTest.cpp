@@ -4,6 +4,8 @@
 #include "ReconTestSupport.h"
 
 #include "core/AmountText.h"
+#include "core/AppServices.h"
+#include "core/Progress.h"
 #include "core/RunLoop.h"
 #include "objects/DisplayOrder.h"
 #include "objects/StoreSaveBridge.h"
@@ -157,6 +159,27 @@ TEST_F(ReconTest, ProposedChargeDatesAndListShares) {
     EXPECT_EQ(shares.payments, 3);
 }
 
+namespace {
+
+// The titles of the progress windows shown, each window shown at once.
+struct TitleLog : WorkingView {
+    explicit TitleLog(QStringList* titles) : titles(titles) {}
+    void setShowCancelButton(bool) override {}
+    void setIndeterminate() override {}
+    void restoreFrame(const QString&) override {}
+    void centre() override {}
+    void setTitle(const QString& t) override { *titles << t; }
+    void setProgressText(const QString&) override {}
+    void setBarText(const QString&) override {}
+    void setBarPercent(int) override {}
+    void showWindow() override {}
+    bool runModalSessionOnce() override { return true; }
+    void closeWindow() override {}
+    QStringList* titles;
+};
+
+} // namespace
+
 TEST_F(ReconTest, DifferenceZeroWritesNoTransactionAndReconcilesTheMarks) {
     const uint32_t a = bankLine(-2500), b = bankLine(4000), c = bankLine(-100);
     auto d = ReconNew(1);
@@ -167,7 +190,17 @@ TEST_F(ReconTest, DifferenceZeroWritesNoTransactionAndReconcilesTheMarks) {
     PrefGetPref()->setReconAccnt(1);
     const int64_t before = masters();
     host.acceptReport = false;
+    // The clearing shows its progress window.
+    QStringList titles;
+    uint32_t tick = 0;
+    TFWorking::setTickSource([&tick] { return tick += 1000; });
+    const WorkingViewFactory previous =
+        TFWorking::setViewFactory([&titles] { return std::make_unique<TitleLog>(&titles); });
     EXPECT_EQ(ReconFinish(*d), 0);
+    TFWorking::setViewFactory(previous);
+    TFWorking::setTickSource({});
+    EXPECT_TRUE(titles.contains(AppServices::localizedString(QStringLiteral("WS_CLEARTRANS"))))
+        << titles.join('|').toStdString();
     EXPECT_EQ(masters(), before);
     EXPECT_EQ(storedState(a), 2);
     EXPECT_EQ(storedState(b), 2);
@@ -258,6 +291,12 @@ TEST_F(ReconTest, ChargeAndAdjustmentAreReconciledAndTheReportMatchesTheStore) {
     EXPECT_EQ(counts[1],
               QStringLiteral("%1|items|%2").arg(newlyDeposits).arg(Money2NSString(Money(4000), 0)));
     (void)z;
+    // The account keeps its charge settings, as the file holds them.
+    auto fresh = freshConnection();
+    const Accnt* account = TransAccnt(*fresh, 1);
+    ASSERT_TRUE(account);
+    EXPECT_EQ(account->serviceChargeAccnt, 5);
+    EXPECT_EQ(DateType(account->serviceChargeDate), DateType(30, 4, 124));
 }
 
 TEST_F(ReconTest, AFailedCommitLeavesStoreAndReconciliationAsBefore) {

@@ -210,10 +210,12 @@ TEST_F(RegSplitTest, TheAreaIsRebuiltWithTheRowAndClosesWhenTheSelectionMovesOrI
     RegObjTurnOnSplits(reg.get(), true, false);
     ASSERT_TRUE(table());
     // Rebuilding the row's objects (a frame switch, a restart) makes the area's objects again.
-    const FormObj* before = reg->split ? reg->split->splitTable.get() : nullptr;
+    // The old table is held here, so its address cannot come back for the new one.
+    const std::shared_ptr<FormObj> before = reg->split ? reg->split->splitTable : nullptr;
+    ASSERT_TRUE(before);
     SetUpRegFormObjs(reg.get());
     ASSERT_TRUE(table());
-    EXPECT_NE(reg->split->splitTable.get(), before);
+    EXPECT_NE(reg->split->splitTable, before);
     for (int16_t id : {kRegSplitTableID, kRegSplitCloseID, kRegSplitClearID, kRegSplitRecalcID})
         EXPECT_TRUE(FormMgrValidObjID(reg->formMgr.get(), id)) << id;
     // After a scroll that keeps the row in sight the objects follow the row.

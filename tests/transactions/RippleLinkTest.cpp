@@ -3,7 +3,10 @@
 #include "transactions/LinkRead.h"
 #include "transactions/LinkTrans.h"
 #include "transactions/OpenBalances.h"
+#include "transactions/TransIO.h"
 #include "transactions/TransRipple.h"
+
+#include <optional>
 
 using namespace txntest;
 
@@ -325,6 +328,37 @@ TEST_F(LinkingTest, OpenBalancesMoveWithLinksAndBack) {
     ASSERT_TRUE(TransEndStoreTransaction(*edit, true));
 }
 
+TEST_F(LinkingTest, ADatedOpenBalanceCountsTheLinksMadeBeforeItsDate) {
+    TransType t;
+    store(4, {{2, 10000, 1}, {3, -10000, 1, 1}}, &t, DateType(1, 3, 124));
+    store::BeginTransaction(*edit);
+    for (const auto& [cents, day] : {std::pair{-4000, 10}, {-6000, 20}}) {
+        LinkList links;
+        FillLinkInfo(links, kLinkInvoiceToPayment, Money(cents), DateType(day, 3, 124), 1, t.readRecNum, 1,
+                     own(t, 1), false, true);
+        ASSERT_TRUE(UpdateLinkOpenBalances(*edit, links, 0));
+        ASSERT_TRUE(RecordLinks(*edit, links));
+    }
+    ASSERT_TRUE(TransEndStoreTransaction(*edit, true));
+    const Target linked = line(own(t, 1));
+    ASSERT_EQ(DateType(linked.latestLinkDate), DateType(20, 3, 124));
+    const struct {
+        DateType date;
+        std::optional<int64_t> open; // none: empty
+    } cases[] = {{DateType(5, 3, 124), -10000},
+                 {DateType(15, 3, 124), -6000},
+                 {DateType(20, 3, 124), std::nullopt},
+                 {DateType(25, 3, 124), std::nullopt}};
+    for (const auto& c : cases) {
+        const BalType open = DatedOpenBalance(*edit, own(t, 1), linked, c.date);
+        if (c.open) {
+            EXPECT_EQ(open, Money(*c.open)) << c.date.Get();
+        } else {
+            EXPECT_TRUE(open.IsEmpty()) << c.date.Get();
+        }
+    }
+}
+
 TEST_F(LinkingTest, PurchaseOrderQuantitiesFollowReceipts) {
     TransType po;
     store(17, {{1, 0}, {5, 1000, 3, 1}}, &po);
@@ -342,12 +376,17 @@ TEST_F(LinkingTest, PurchaseOrderQuantitiesFollowReceipts) {
         EXPECT_TRUE(UpdateLinkOpenBalances(*edit, links, mode));
         EXPECT_TRUE(TransEndStoreTransaction(*edit, true));
     };
+    // The order's source line counts what is still to come: a line received in full leaves it.
+    const BalType ordered = UnadjustedOpenFTargetQuantity(line(own(po, 0)));
     receive(4, 0);
     EXPECT_EQ(OpenFTargetQuantity(line(own(po, 1))), Qty(6));
+    EXPECT_EQ(BalCompare(UnadjustedOpenFTargetQuantity(line(own(po, 0))), ordered), 0);
     receive(6, 0);
     EXPECT_TRUE(line(own(po, 1)).received);
+    EXPECT_EQ(BalCompare(UnadjustedOpenFTargetQuantity(line(own(po, 0))), BalSubtract(ordered, Qty(10))), 0);
     receive(6, 1);
     EXPECT_FALSE(line(own(po, 1)).received);
+    EXPECT_EQ(BalCompare(UnadjustedOpenFTargetQuantity(line(own(po, 0))), ordered), 0);
     EXPECT_EQ(OpenFTargetQuantity(line(own(po, 1))), Qty(6));
     receive(100, 1);
     EXPECT_EQ(OpenFTargetQuantity(line(own(po, 1))), Qty(10));

@@ -3,7 +3,10 @@
 
 #include "transactions/TransHistory.h"
 
+#include "TxListFixture.h"
 #include "TxnFixture.h"
+#include "transactions/Links.h"
+#include "transactions/TransIO.h"
 
 #include <gtest/gtest.h>
 
@@ -205,6 +208,35 @@ TEST(TransHistory, PrintedLines) {
     EXPECT_FALSE(PrintTxHistProc(h, 2, 0, nullptr, nullptr));
     h.layoutID = 1;
     EXPECT_FALSE(PrintTxHistProc(h, 0, 0, nullptr, nullptr));
+}
+
+// A payment opened on its stored discount line: the history takes the line's own discount flag.
+class StoredHistoryTest : public txntest::CritTest {};
+
+TEST_F(StoredHistoryTest, APaymentsDiscountLineOpensTheDiscountLayout) {
+    const DateType date(10, 3, 124);
+    const uint32_t invoice = put(4, date, {{11, 10000, 1}, {12, -10000}});
+    std::vector<uint32_t> lines;
+    const uint32_t payment = put(7, date, {{12, -9500, 1}, {11, 9500}, {12, -500}}, &lines);
+    Target discount;
+    ASSERT_TRUE(TargetForRecNum(*edit, lines[2], discount, true));
+    discount.isDiscount = true;
+    ASSERT_TRUE(store::BeginTransaction(*edit));
+    EXPECT_EQ(TargWrite(*edit, lines[2], discount, false), lines[2]);
+    writeLink(payment, invoice, kLinkInvoiceToPayment, -9500, date);
+    writeLink(payment, invoice, kLinkInvoiceDiscount, -500, date);
+    EXPECT_FALSE(store::EndTransaction(*edit, true).isSet());
+
+    const std::optional<THist> onDiscount = BuildTHist(*edit, lines[2]);
+    ASSERT_TRUE(onDiscount);
+    EXPECT_TRUE(onDiscount->isDiscount);
+    EXPECT_EQ(onDiscount->layoutID, 15543);
+    EXPECT_EQ(onDiscount->amount, Money(500));
+    const std::optional<THist> onPayment = BuildTHist(*edit, lines[0]);
+    ASSERT_TRUE(onPayment);
+    EXPECT_FALSE(onPayment->isDiscount);
+    EXPECT_EQ(onPayment->layoutID, 15542);
+    EXPECT_EQ(onPayment->amount, Money(9500));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "TxListFixture.h"
 
 #include "core/NotificationBus.h"
+#include "transactions/LineTest.h"
 #include "transactions/TxList.h"
 #include "transactions/TxListSort.h"
 
@@ -422,6 +423,42 @@ TEST_F(TxListTest, RegisterOrderGroupsChecksAndFindsDates) {
     EXPECT_EQ(reg->TakeTargFromTxList(billPayment, nullptr, nullptr), 1);
     EXPECT_EQ(SearchTxListForTarg(*reg, check, nullptr, kSearchExact), 2);
     EXPECT_EQ(SearchTxListForTarg(*reg, plainCheck, nullptr, kSearchExact), 1);
+}
+
+TEST_F(TxListTest, ALineBelongsInAListByItsOwnAccountOrByItsCostLines) {
+    Target sale = line(10, 1000, DateType(10, 4, 124), 3);
+    sale.item = 2;
+    sale.cogsAmount = Money(400);
+    Target plain = line(11, 500, DateType(10, 4, 124), 5);
+    const auto listOn = [&](int16_t accnt) {
+        auto list = emptyList(0);
+        TCritType crit;
+        crit.accntCrit.crit = accnt;
+        crit.accntCrit.exclusive = 1;
+        VerifyTCrit(crit);
+        list->tcrit = std::make_unique<TCritType>(crit);
+        list->connection = &*edit;
+        return list;
+    };
+    const struct {
+        const char* what;
+        int16_t accnt;
+        bool sale, plain;
+    } cases[] = {{"the sale's own account", 3, true, false},
+                 {"the item's asset account", 6, true, false},
+                 {"the item's cost-of-goods account", 7, true, false},
+                 {"the plain line's account", 5, false, true},
+                 {"an account neither uses", 12, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto list = listOn(c.accnt);
+        EXPECT_EQ(TargsInTxList(sale, 10, *list, nullptr, nullptr, nullptr), c.sale);
+        EXPECT_EQ(TargsInTxList(plain, 11, *list, nullptr, nullptr, nullptr), c.plain);
+    }
+    // A list without criteria holds every line.
+    auto open = emptyList(0);
+    open->tcrit.reset();
+    EXPECT_TRUE(TargsInTxList(plain, 11, *open, nullptr, nullptr, nullptr));
 }
 
 TEST_F(TxListTest, VirtualLinesAndReadingBack) {

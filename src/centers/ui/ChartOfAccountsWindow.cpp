@@ -268,6 +268,10 @@ void ChartOfAccountsWindowController::buildChart() {
     validateButtons();
 }
 
+std::unique_ptr<StoredCommand> ChartOfAccountsWindowController::storedCommandForNorvaneToolbar() const {
+    return entries::chart::storedCommandForNorvaneToolbar();
+}
+
 void ChartOfAccountsWindowController::showWindow() {
     TFWindowController::showWindow();
 }

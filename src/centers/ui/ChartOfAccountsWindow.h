@@ -7,6 +7,7 @@
 // One window per company: the account list's show-list message, the Lists menu, the company toolbar and
 // the saved desktop all reach it through the chart's opener.
 
+#include "app/ToolbarActions.h"
 #include "centers/ui/ListWindowController.h"
 #include "entries/ChartOfAccounts.h"
 
@@ -59,7 +60,8 @@ private:
 };
 
 class ChartOfAccountsWindowController : public ListWindowController,
-                                        public entries::chart::ChartOfAccountsWindow {
+                                        public entries::chart::ChartOfAccountsWindow,
+                                        public ToolbarStoredCommandSource {
     Q_OBJECT
 public:
     // The chart of the current company; build() follows at once.
@@ -72,6 +74,8 @@ public:
 
     // ---- entries::chart::ChartOfAccountsWindow
     void showWindow() override;
+    // The company toolbar memorises the chart by its stored command.
+    std::unique_ptr<StoredCommand> storedCommandForNorvaneToolbar() const override;
 
     ChartOfAccountsLogic& chartLogic() const { return static_cast<ChartOfAccountsLogic&>(logic()); }
     const entries::chart::ChartBalances& balances() const { return m_balances; }

@@ -6,6 +6,7 @@
 #include "core/AppServices.h"
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
+#include "core/StoredArchive.h"
 #include "entries/ChartOfAccounts.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListServices.h"
@@ -60,6 +61,10 @@ SimpleListWindowController* ShowSimpleList(int16_t listId) {
 
 // ---- Stored commands -----------------------------------------------------------------------------------
 
+std::unique_ptr<StoredCommand> SimpleListWindowController::storedCommandForNorvaneToolbar() const {
+    return std::make_unique<SimpleListDisplayWindowStoredCommand>(m_kind);
+}
+
 void SimpleListDisplayWindowStoredCommand::execute() {
     m_window = ShowSimpleList(m_kind.listId);
 }
@@ -72,11 +77,8 @@ QByteArray SimpleListDisplayWindowStoredCommand::encodeWithCoder() const {
 
 std::unique_ptr<SimpleListDisplayWindowStoredCommand>
 SimpleListDisplayWindowStoredCommand::initWithCoder(const QByteArray& archive) {
-    const QCborValue value = QCborValue::fromCbor(archive);
-    if (!value.isMap())
-        return nullptr;
-    const SimpleListKind* kind =
-        SimpleListKindForStoredCommand(value.toMap().value(QStringLiteral("$class")).toString());
+    const QString cls = StoredArchiveClass(archive);
+    const SimpleListKind* kind = cls.isEmpty() ? nullptr : SimpleListKindForStoredCommand(cls);
     return kind ? std::make_unique<SimpleListDisplayWindowStoredCommand>(*kind) : nullptr;
 }
 

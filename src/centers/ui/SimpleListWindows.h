@@ -5,6 +5,7 @@
 // message 64 (so by the Lists menu's commands) and reopened from the saved desktop by a stored command
 // that names the window's class.
 
+#include "app/ToolbarActions.h"
 #include "centers/SimpleLists.h"
 #include "centers/ui/ListWindowController.h"
 #include "dict/BatchCommand.h"
@@ -13,12 +14,14 @@ class TFCompanyFileDoc;
 
 namespace centers {
 
-class SimpleListWindowController : public ListWindowController {
+class SimpleListWindowController : public ListWindowController, public ToolbarStoredCommandSource {
 public:
     explicit SimpleListWindowController(const SimpleListKind& kind,
                                         std::unique_ptr<ListWindowEngine> engine = nullptr);
 
     const SimpleListKind& kind() const { return m_kind; }
+    // The company toolbar memorises the window by the stored command of its list.
+    std::unique_ptr<StoredCommand> storedCommandForNorvaneToolbar() const override;
 
 protected:
     std::unique_ptr<ListWindowLogic> makeLogic(ListWindowContext context, ListWindowView& view) override;

@@ -11,6 +11,7 @@
 #include "../../core/TextFormsTestSupport.h"
 
 #include "app/LocalizedStrings.h"
+#include "app/SavedDesktop.h"
 #include "centers/ui/ChartOfAccountsWindow.h"
 #include "controls/FODrawn.h"
 #include "controls/FOEdit.h"
@@ -346,6 +347,13 @@ TEST_F(ChartWindowTest, TheChartIsOneWindowPerCompany) {
     EXPECT_EQ(gpAccntList()->proc(0, kEdProcShowListWindow, 0, 0, 0), 1);
     auto* controller = dynamic_cast<ChartOfAccountsWindowController*>(first);
     ASSERT_NE(controller, nullptr);
+    // The company toolbar memorises the window by the chart's stored command.
+    const auto* source = dynamic_cast<const ToolbarStoredCommandSource*>(controller);
+    ASSERT_NE(source, nullptr);
+    const std::unique_ptr<StoredCommand> command = source->storedCommandForNorvaneToolbar();
+    ASSERT_TRUE(command);
+    EXPECT_TRUE(dynamic_cast<entries::chart::ChartOfAccountsDisplayWindowStoredCommand*>(
+        DecodeStoredCommand(command->encodeWithCoder()).get()));
     controller->close();
     QApplication::processEvents();
     entries::chart::SetChartOfAccountsWindowMaker({});

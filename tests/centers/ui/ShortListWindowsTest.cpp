@@ -11,6 +11,7 @@
 #include "app/CompanyDocObjects.h"
 #include "app/MenuCommands.h"
 #include "app/SavedDesktop.h"
+#include "app/ToolbarActions.h"
 #include "centers/ui/SimpleListWindows.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/Undo.h"
@@ -272,10 +273,12 @@ TEST_F(ShortListWindowsTest, TheListsMenuOpensEachWindowOnceAndAnEmptySlotOpensN
 TEST_F(ShortListWindowsTest, TheSavedDesktopReopensTheWindowsByTheirStoredCommands) {
     DoMenuCommand(127, nullptr);
     DoMenuCommand(166, nullptr);
+    // What the windows give the company toolbar to memorise them.
     std::vector<QByteArray> archives;
     for (WindowControllerInfo* c : doc->windowControllers())
-        if (auto* w = dynamic_cast<SimpleListWindowController*>(c))
-            archives.push_back(SimpleListDisplayWindowStoredCommand(w->kind()).encodeWithCoder());
+        if (auto* w = dynamic_cast<const ToolbarStoredCommandSource*>(c))
+            if (const std::unique_ptr<StoredCommand> command = w->storedCommandForNorvaneToolbar())
+                archives.push_back(command->encodeWithCoder());
     ASSERT_EQ(archives.size(), 2u);
     windowOf(kClassesListID)->close();
     windowOf(kMemosListID)->close();
@@ -291,6 +294,13 @@ TEST_F(ShortListWindowsTest, TheSavedDesktopReopensTheWindowsByTheirStoredComman
     QCborMap unknown;
     unknown.insert(QStringLiteral("$class"), QStringLiteral("NoSuchListDisplayWindowStoredCommand"));
     EXPECT_FALSE(DecodeStoredCommand(unknown.toCborValue().toCbor()));
+    // Damaged archives (three bytes, cut short, bytes of no archive) reopen nothing and end nothing.
+    const QByteArray good = archives.front();
+    for (const QByteArray& damaged : {QByteArray("\xa1\x66$", 3), good.left(good.size() - 4),
+                                      QByteArray("\xbf\x66$class\x9f\x01\xff", 11), QByteArray(64, '\xa5')}) {
+        EXPECT_FALSE(DecodeStoredCommand(damaged)) << damaged.toHex().toStdString();
+        EXPECT_FALSE(SimpleListDisplayWindowStoredCommand::initWithCoder(damaged));
+    }
 }
 
 TEST_F(ShortListWindowsTest, ACustomerMessageIsOneRowWithTheWholeMessageAsItsTooltip) {
