@@ -12,9 +12,9 @@
 #include "support/BridgeDocument.h"
 
 #include "core/RunLoop.h"
-#include "forms/Recon.h"
 #include "objects/DisplayOrder.h"
 #include "objects/StoreSaveBridge.h"
+#include "registers/Recon.h"
 #include "store/Store.h"
 #include "transactions/TransIO.h"
 #include "transactions/TxList.h"

@@ -64,6 +64,31 @@ QString TFAppDelegate::typeForContentsOfURL(const QString& path, TFError* error)
     return QString();
 }
 
+namespace {
+
+// Why an older company file, or a bad file named as a company file, does not open.
+void olderFileError(const QString& path, TFError* error) {
+    // A file named as today's company files that the store cannot read is a bad file, not an old one:
+    // the store's own checks say what is wrong with it.
+    if (QFileInfo(path).suffix().compare(QLatin1String("tf2012"), Qt::CaseInsensitive) == 0) {
+        QVariantMap metadata;
+        store::Error storeError;
+        if (!store::Store::readMetadata(path, &metadata, &storeError)) {
+            setError(error, ErrorFromStoreError(storeError.domain, storeError.code, storeError.userInfo));
+            return;
+        }
+    }
+    // Older and foreign company files need the conversion, which this version does not have: nothing is
+    // written to them.
+    if (TFAppDelegate::typeForContentsOfURL(path, error).isEmpty())
+        return;
+    setError(error,
+             TFError::errorWithDescription(loc("CannotConvertYetError").arg(QFileInfo(path).fileName()),
+                                           loc("CannotConvertYetRecovery")));
+}
+
+} // namespace
+
 bool TFAppDelegate::runLoginWithFileMetaData(const QVariantList& users, TFError* error) {
     if (users.isEmpty())
         return true;
@@ -109,13 +134,7 @@ bool TFAppDelegate::openDocumentWithContentsOfURL(const QString& path, bool disp
             setError(error, openError);
         return opened;
     }
-    // Older and foreign company files need the conversion, which this version does not have: nothing is
-    // written to them.
-    if (typeForContentsOfURL(path, error).isEmpty())
-        return false;
-    setError(error,
-             TFError::errorWithDescription(loc("CannotConvertYetError").arg(QFileInfo(path).fileName()),
-                                           loc("CannotConvertYetRecovery")));
+    olderFileError(path, error);
     return false;
 }
 
@@ -130,7 +149,15 @@ bool TFAppDelegate::applicationOpenFile(const QString& path) {
             ? CompanyDocumentState::None
             : (TFCompanyFileDoc::currentCompanyDoc()->finishedOpenSystem() ? CompanyDocumentState::Open
                                                                            : CompanyDocumentState::Opening);
-    if (state == CompanyDocumentState::Open && classifyDocument(path) != kNotACompanyFile) {
+    const int kind = classifyDocument(path);
+    if (state == CompanyDocumentState::Open && kind == kOlderCompanyFile) {
+        // This version opens no older file: the open company stays open and the user hears why.
+        TFError error;
+        olderFileError(path, &error);
+        PresentError(error);
+        return true;
+    }
+    if (state == CompanyDocumentState::Open && kind != kNotACompanyFile) {
         const bool closed = hooks_.queryCloseSystemAndBackup
                                 ? hooks_.queryCloseSystemAndBackup(true, true, false)
                                 : QueryCloseSystemAndBackup(true, true, false);
@@ -148,6 +175,13 @@ bool TFAppDelegate::applicationOpenFile(const QString& path) {
         (error.code != 0 || !error.userInfo.isEmpty()) && !isCancelled(error))
         PresentError(error);
     working_ = false;
+    // A failed open leaves no company: the start window comes back.
+    if (!(hooks_.systemIsOpen ? hooks_.systemIsOpen() : TFCompanyFileDoc::currentDoc() != nullptr)) {
+        if (hooks_.noCompanyOpenChecker)
+            hooks_.noCompanyOpenChecker();
+        else
+            noCompanyOpenChecker();
+    }
     return true;
 }
 
@@ -166,8 +200,22 @@ void TFAppDelegate::noCompanyOpenChecker(int pass) {
     if (pass > 3) {
         const bool companyOpen =
             hooks_.systemIsOpen ? hooks_.systemIsOpen() : TFCompanyFileDoc::currentDoc() != nullptr;
-        if (someWindowIsVisible() || companyOpen)
+        if (companyOpen)
             return;
+        // A modal window (an alert about the failed open) is up: look again once it is gone, so that the
+        // program never runs on with no window.
+        if (someWindowIsVisible()) {
+            const int generation = checkerGeneration_;
+            auto again = [this, generation] {
+                if (generation == checkerGeneration_)
+                    noCompanyOpenChecker(4);
+            };
+            if (hooks_.performLater)
+                hooks_.performLater(250, again);
+            else
+                QTimer::singleShot(250, this, again);
+            return;
+        }
         if (hooks_.showDispatcherOrOtherWindow)
             hooks_.showDispatcherOrOtherWindow();
         return;
@@ -203,6 +251,14 @@ void TFAppDelegate::loadCompany(const QString& url, bool startup) {
         if (startup)
             TF_LOG_ERROR(&error);
         else
+            PresentError(error);
+    } else if (address.isLocalFile() && classifyDocument(address.toLocalFile()) != kCurrentCompanyStore) {
+        // The same checks and messages as every other way of opening a file.
+        TFError error;
+        openDocumentWithContentsOfURL(address.toLocalFile(), true, &error);
+        if (startup)
+            TF_LOG_ERROR(&error);
+        else if (error.code != 0 || !error.userInfo.isEmpty())
             PresentError(error);
     } else if (address.isLocalFile() && QFileInfo::exists(address.toLocalFile())) {
         TFError error;

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QTimer>
 
 namespace {
@@ -119,7 +120,10 @@ bool TFAppDelegate::PDFLaunch(const QString& name) {
     const QString resource =
         QStringLiteral(":/bundle/") + AppServices::localizedString(name) + QStringLiteral(".pdf");
     if (!QFileInfo(resource).isFile()) {
-        TFWarnMsg(loc("kMissingPDFFile").replace(QStringLiteral("%1"), name));
+        // The document's own name in words ("IndustryGuide" reads "Industry Guide").
+        QString title = AppServices::localizedString(name);
+        title.replace(QRegularExpression(QStringLiteral("(?<=[a-z])(?=[A-Z])")), QStringLiteral(" "));
+        TFWarnMsg(loc("kMissingPDFFile").replace(QStringLiteral("%1"), title));
         return false;
     }
     // The viewer needs a real file: a copy in a private folder of this run.
@@ -155,13 +159,14 @@ void TFAppDelegate::newCompany() {
 }
 
 void TFAppDelegate::restoreFileFromDisk() {
-    if (!queryClose(hooks_))
-        return;
+    // A command that cannot run says so before it changes anything: the company stays open.
     const DocumentKindHooks& kinds = documentKindHooks();
     if (!kinds.getRestoreName || !kinds.doRestore) {
         ShowStepNotAvailable("RestoreNotAvailableTitle");
         return;
     }
+    if (!queryClose(hooks_))
+        return;
     const QString archive = kinds.getRestoreName();
     if (!archive.isEmpty())
         kinds.doRestore(archive);

@@ -138,7 +138,8 @@ bool SingleInstance::listen(std::function<void(const QStringList&)> onPaths) {
                 socket->write(ok ? "1" : "0");
                 socket->flush();
                 socket->disconnectFromServer();
-                if (ok && !paths.isEmpty() && onPaths_)
+                // No paths: a second start without files, which brings this copy to the front.
+                if (ok && onPaths_)
                     onPaths_(paths);
             });
             timer->start(kReadTimeoutMs);

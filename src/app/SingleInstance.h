@@ -21,7 +21,8 @@ public:
     explicit SingleInstance(QString folder = QString());
     ~SingleInstance() override;
 
-    // Starts listening; false when another copy listens already or the folder is not private.
+    // Starts listening; false when another copy listens already or the folder is not private. A second
+    // start without files hands over no paths.
     bool listen(std::function<void(const QStringList& paths)> onPaths);
     // Sends the paths to the running copy and waits for its answer; false when none is running or it did
     // not take them in time.

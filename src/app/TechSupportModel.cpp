@@ -104,7 +104,7 @@ void TechSupportModel::setServedFileAddress(ServedFileAddress address) {
 void TechSupportModel::setup(bool companyOpen) {
     TechSupportValues v;
     const Prefs& prefs = *TFCompanyFileDoc::prefs();
-    v.product = ComposeProductNameString(QStringLiteral("%1 %2 for Mac, R%5"));
+    v.product = ComposeProductNameString(QStringLiteral("%1 %2 for Linux, R%5"));
     v.timesUsed = number(prefs.timesProgUsed());
     v.auditTrail = auditTrailText(prefs);
     char code[256] = {};

@@ -45,7 +45,7 @@ const std::vector<SimpleListKind>& SimpleListKinds() {
         {ProxyClass::TFPaymentMethod, kPayMethodsListID, "Payment Method", "Payment Methods",
          "Payment Method List", "PayMethodList", 15240, "Payment Method", false, 130,
          "PayMethodListDisplayWindowStoredCommand"},
-        {ProxyClass::ShippingMethod, kShipListID, "Shipping Method", "Shipping Methods", "Ship Via List",
+        {ProxyClass::ShippingMethod, kShipListID, "Shipping Method", "Shipping Methods", "Ship Method List",
          "ShipMethodList", 15180, "Ship Via", false, 165, "ShipMethodListDisplayWindowStoredCommand"},
     };
     return kinds;

@@ -10,7 +10,10 @@ namespace {
 
 using P = StartupPhase;
 
-// The modules in start-up order. A module that exists puts its functions in its row.
+// A module of an area not built yet: it has no function and is skipped.
+constexpr bool kLater = true;
+
+// The modules in start-up order.
 constexpr StartupModule kModules[] = {
     {"CQ_Init", P::Early, nullptr, nullptr},
     {"DateInitMod", P::Early, nullptr, nullptr},
@@ -21,30 +24,30 @@ constexpr StartupModule kModules[] = {
     {"EdListInitMod", P::Modules, nullptr, nullptr},
     {"TransioInitMod", P::Modules, nullptr, nullptr},
     {"TEditInitMod", P::Modules, nullptr, nullptr},
-    {"IncomeTaxInitMod", P::Modules, nullptr, nullptr},
-    {"ReportInitMod", P::Modules, nullptr, nullptr},
-    {"GraphsWinInitMod", P::Modules, nullptr, nullptr},
-    {"RemindInitMod", P::Modules, nullptr, nullptr},
-    {"PoListInitMod", P::Modules, nullptr, nullptr},
+    {"IncomeTaxInitMod", P::Modules, nullptr, nullptr, kLater},
+    {"ReportInitMod", P::Modules, nullptr, nullptr, kLater},
+    {"GraphsWinInitMod", P::Modules, nullptr, nullptr, kLater},
+    {"RemindInitMod", P::Modules, nullptr, nullptr, kLater},
+    {"PoListInitMod", P::Modules, nullptr, nullptr, kLater},
     {"TxListInitMod", P::Modules, nullptr, nullptr},
     {"RegInitMod", P::Modules, nullptr, nullptr},
-    {"InvoiceInitMod", P::Modules, nullptr, nullptr},
-    {"StyleInitMod", P::Modules, nullptr, nullptr},
+    {"InvoiceInitMod", P::Modules, nullptr, nullptr, kLater},
+    {"StyleInitMod", P::Modules, nullptr, nullptr, kLater},
     {"ReconInitMod", P::Modules, nullptr, nullptr},
-    {"PayBillInitMod", P::Modules, nullptr, nullptr},
-    {"ItemUpdInitMod", P::Modules, nullptr, nullptr},
-    {"FinChrgInitMod", P::Modules, nullptr, nullptr},
-    {"FindInitMod", P::Modules, nullptr, nullptr},
-    {"SalesTaxInitMod", P::Modules, nullptr, nullptr},
-    {"BudgetInitMod", P::Modules, nullptr, nullptr},
-    {"ReportCenterInitMod", P::Modules, nullptr, nullptr},
+    {"PayBillInitMod", P::Modules, nullptr, nullptr, kLater},
+    {"ItemUpdInitMod", P::Modules, nullptr, nullptr, kLater},
+    {"FinChrgInitMod", P::Modules, nullptr, nullptr, kLater},
+    {"FindInitMod", P::Modules, nullptr, nullptr, kLater},
+    {"SalesTaxInitMod", P::Modules, nullptr, nullptr, kLater},
+    {"BudgetInitMod", P::Modules, nullptr, nullptr, kLater},
+    {"ReportCenterInitMod", P::Modules, nullptr, nullptr, kLater},
     {"PrefsInit", P::Modules, nullptr, nullptr},
     {"TxlCreateInitMod", P::Modules, nullptr, nullptr},
     {"FormMgrInit", P::Modules, nullptr, nullptr},
-    {"TFPInitModule", P::Modules, nullptr, nullptr},
-    {"AddOnListInitMod", P::Modules, nullptr, nullptr},
+    {"TFPInitModule", P::Modules, nullptr, nullptr, kLater},
+    {"AddOnListInitMod", P::Modules, nullptr, nullptr, kLater},
 
-    {"InitDiskIO", P::DiskIO, nullptr, nullptr},
+    {"InitDiskIO", P::DiskIO, nullptr, nullptr, kLater},
 };
 
 const StartupModule* findModule(const std::string& name) {
@@ -84,7 +87,31 @@ const ModuleRegistry::Provided* ModuleRegistry::provided(const std::string& name
     return it == provided_.end() ? nullptr : &*it;
 }
 
+bool ModuleRegistry::hasFunction(const std::string& name) const {
+    const Provided* p = provided(name);
+    const StartupModule* m = findModule(name);
+    return p ? bool(p->init) : (m && m->init);
+}
+
+std::vector<std::string> ModuleRegistry::missingFunctions() const {
+    std::vector<std::string> missing;
+    for (const StartupModule& m : kModules)
+        if (!m.awaitsArea && !hasFunction(m.name))
+            missing.emplace_back(m.name);
+    return missing;
+}
+
 bool ModuleRegistry::initPhase(StartupPhase phase) {
+    // A forgotten module would leave its area unset for the whole run: refuse before anything runs.
+    for (const StartupModule& m : kModules) {
+        if (m.phase != phase || m.awaitsArea || hasFunction(m.name))
+            continue;
+        ErrorHandler(
+            __FILE__, __LINE__, kStartupModuleMissing, int32_t(&m - kModules), 1,
+            QStringLiteral("The start-up module %1 has no function.").arg(QString::fromUtf8(m.name)));
+        termAll();
+        return false;
+    }
     for (const StartupModule& m : kModules) {
         if (m.phase != phase)
             continue;

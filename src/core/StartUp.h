@@ -17,12 +17,14 @@ enum class StartupPhase {
     DiskIO,  // disk input and output, after the modules
 };
 
-// One module: its name and its functions (none until the module exists; it is then skipped).
+// One module: its name and its functions. The program's start-up supplies the functions of every module
+// whose area is built; a module of an area not built yet is marked so and skipped.
 struct StartupModule {
     const char* name;
     StartupPhase phase;
     void (*init)();
     void (*term)();
+    bool awaitsArea = false;
 };
 
 // Every module in start-up order.
@@ -37,12 +39,18 @@ public:
     // Forgets what provide gave, and which modules ran (tests).
     void reset();
 
-    // Runs the initialiser of every module of the phase that has one, once each, in table order. When one
-    // fails (throws), the failure goes to the error service, every module initialised so far is ended in
-    // reverse order, and the answer is false.
+    // Runs the initialiser of every module of the phase, once each, in table order. A module whose area is
+    // built but that has no function stops the start-up before anything of the phase runs (an internal
+    // error naming it). When one fails (throws), the failure goes to the error service, every module
+    // initialised so far is ended in reverse order, and the answer is false.
     bool initPhase(StartupPhase phase);
     // Ends the initialised modules in reverse order.
     void termAll();
+
+    // True when the module has an initialiser, from the table or provided.
+    bool hasFunction(const std::string& name) const;
+    // The modules whose area is built that have no initialiser, in table order.
+    std::vector<std::string> missingFunctions() const;
 
     // Names of the modules initialised, in the order they ran.
     const std::vector<std::string>& initialised() const { return initialised_; }
@@ -61,6 +69,7 @@ private:
 
 // Location code of a failed module initialiser in internal-error reports.
 inline constexpr int16_t kStartupModuleFailed = 2010;
+inline constexpr int16_t kStartupModuleMissing = 2011;
 
 // The start-up's check that the compiler kept two plain integer steps intact: the program refuses to run
 // (status 43) when OptimizerCanary2(OptimizerCanary(153, 345)) is not 10027353.

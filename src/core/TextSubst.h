@@ -32,7 +32,7 @@ inline constexpr const char* kProductBuild = "f7502";
 inline constexpr const char* kProductDescription = "Tallyfold Financial Software";
 inline constexpr const char* kProductVersionAndRelease = "13.0.3 R4";
 inline constexpr const char* kProductPlatform = "Macintosh";
-inline constexpr const char* kProductMarketingName = "Tallyfold for Mac";
+inline constexpr const char* kProductMarketingName = "Tallyfold for Linux";
 
 // ParamString of the text with: name, year, major version, minor version, release number, build, the empty
 // string, description, version and release (%1 to %9).

@@ -1,11 +1,11 @@
 #include "entries/AccntForm.h"
 
+#include "controls/FOPick.h"
 #include "core/AppServices.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/Messages.h"
 #include "entries/EdListEditForm.h"
 #include "forms/FODataBinder.h"
-#include "forms/FOPick.h"
 #include "forms/FormObj.h"
 #include "forms/FormWin.h"
 #include "forms/PickList.h"

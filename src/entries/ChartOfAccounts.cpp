@@ -8,9 +8,9 @@
 #include "core/BalValue.h"
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
-#include "forms/Recon.h"
 #include "lists/EdListAccnt.h"
 #include "lists/EdListServices.h"
+#include "registers/Recon.h"
 #include "store/KeyValuePredicate.h"
 #include "users/UsersMgr.h"
 

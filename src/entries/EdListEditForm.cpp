@@ -1,7 +1,7 @@
 #include "entries/EdListEditForm.h"
 
+#include "controls/FOPick.h"
 #include "forms/FODataBinder.h"
-#include "forms/FOPick.h"
 #include "forms/FormMgr.h"
 #include "forms/FormObj.h"
 #include "forms/FormWindowHost.h"

@@ -1,7 +1,7 @@
 #include "entries/EdListSelectForm.h"
 
+#include "controls/FOList.h"
 #include "forms/FODataBinder.h"
-#include "forms/FOList.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
 #include "lists/EdListIndex.h"

@@ -1,5 +1,7 @@
 #include "entries/ItemForm.h"
 
+#include "controls/FOPick.h"
+#include "controls/FOTable.h"
 #include "core/AppServices.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/ErrorHandler.h"
@@ -7,8 +9,6 @@
 #include "core/OneTimeMsg.h"
 #include "entries/EdListEditForm.h"
 #include "forms/FODataBinder.h"
-#include "forms/FOPick.h"
-#include "forms/FOTable.h"
 #include "forms/FormMgr.h"
 #include "forms/FormObj.h"
 #include "forms/FormWin.h"

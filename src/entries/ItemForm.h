@@ -5,7 +5,7 @@
 // keyboard order, the member grids of groups and sales-tax groups and the custom-fields window. The items
 // list reaches it through ItemFormProc; ItemFormInstall fills that in (done at start-up).
 
-#include "forms/LineItemTable.h"
+#include "controls/LineItemTable.h"
 #include "lists/EdListItems.h"
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include "entries/ListKindForms.h"
 
+#include "controls/FOPick.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/DateType.h"
 #include "core/ErrorHandler.h"
@@ -7,7 +8,6 @@
 #include "core/Progress.h"
 #include "entries/EdListEditForm.h"
 #include "forms/FODataBinder.h"
-#include "forms/FOPick.h"
 #include "forms/FormMgr.h"
 #include "forms/FormObj.h"
 #include "forms/FormWin.h"

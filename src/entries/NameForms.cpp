@@ -1,5 +1,6 @@
 #include "entries/NameForms.h"
 
+#include "controls/FOEdit.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/DateType.h"
 #include "core/Messages.h"
@@ -7,7 +8,6 @@
 #include "core/TaxId.h"
 #include "entries/EdListEditForm.h"
 #include "forms/FODataBinder.h"
-#include "forms/FOEdit.h"
 #include "forms/FormBuild.h"
 #include "forms/FormTypes.h"
 #include "forms/FormWin.h"

@@ -138,6 +138,8 @@ public:
     // Backed by a platform control that draws itself.
     virtual bool isControlCommon() const { return false; }
     virtual bool isTableObject() const { return false; }
+    // A border (the layout manager places borders apart from the other objects).
+    virtual bool isBorder() const { return false; }
     // A border drawn behind the objects after it (a form's background).
     virtual bool inBkgnd() const { return false; }
     // A cell field of a line-item grid, and the grid object that owns it.

@@ -1,6 +1,5 @@
 #include "forms/LayoutMgr.h"
 
-#include "forms/FODrawn.h"
 #include "forms/FormMgr.h"
 #include "forms/FormObj.h"
 
@@ -324,7 +323,7 @@ void LayoutMgr::newForm() {
 bool LayoutMgr::addFormObj(FormObj* object) {
     if (!object)
         return false;
-    const int32_t type = dynamic_cast<FOBorder*>(object) ? kLayoutBorder : kLayoutObject;
+    const int32_t type = object->isBorder() ? kLayoutBorder : kLayoutObject;
     pLastObj_ = FormObjPos::initWithFormObj(object, pCurrGroup_, type);
     return pLastObj_ != nullptr;
 }

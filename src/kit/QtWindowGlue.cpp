@@ -1,7 +1,6 @@
 #include "kit/QtWindowGlue.h"
 
 #include "app/WinGlue.h"
-#include "core/StartUp.h"
 #include "kit/TFWindowController.h"
 
 #include <QApplication>
@@ -147,6 +146,5 @@ void InstallWindowGlueUI() {
     static QtGlueWindowing windowing;
     SetGlueWindowing(&windowing);
     TFWindowController::registerClass();
-    ModuleRegistry::shared().provide("InitWindows", [] { InitWindows(); });
     InitWindows();
 }

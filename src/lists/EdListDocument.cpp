@@ -3,7 +3,6 @@
 #include "core/AppServices.h"
 #include "core/ErrorHandler.h"
 #include "core/Progress.h"
-#include "core/StartUp.h"
 #include "lists/EdListAccnt.h"
 #include "lists/EdListEdit.h"
 #include "lists/EdListFlatKinds.h"
@@ -35,9 +34,6 @@ std::map<int16_t, EdListMaker>& makers() {
     static std::map<int16_t, EdListMaker> registered;
     return registered;
 }
-
-// The list engine's module initialiser runs among the program's modules.
-const bool registeredModule = ModuleRegistry::shared().provide("EdListInitMod", [] { EdListInitMod(); });
 
 } // namespace
 

@@ -5,7 +5,7 @@
 // data of the grid's form: the payroll part of the name edit buffer the form edits, or the form's data
 // itself when the grid's payroll form type is 2. Rows are TFEmpPayItem records.
 
-#include "forms/LineItemTable.h"
+#include "controls/LineItemTable.h"
 #include "records/PayrollDefaults.h"
 
 #include <cstdint>

@@ -15,6 +15,8 @@ struct DrawContext {
     // The current colours, black until set.
     QColor fillColor = QColor(Qt::black);
     QColor strokeColor = QColor(Qt::black);
+    // The current default line width of lines drawn through DrawLineFromTo.
+    double lineWidth = 1.0;
 };
 
 // Gives the painter the drawing focus for the scope's life. The painter's state is saved on entry and

@@ -116,7 +116,7 @@ void DrawLineFromTo(double x1, double y1, double x2, double y2) {
     DrawContext* context = CurrentDrawContext();
     if (!context)
         return;
-    constexpr double width = kDefaultLineWidth;
+    const double width = context->lineWidth;
     if (width == 0)
         strokeLine(*context, QLineF(x1, y1, x2, y2), 0);
     else if (x1 == x2)

@@ -2,12 +2,12 @@
 
 #include "purchases/PurchTables.h"
 
+#include "controls/LineItemTable.h"
 #include "core/AmountText.h"
 #include "core/Messages.h"
 #include "core/OneTimeMsg.h"
 #include "forms/FODataBinder.h"
-#include "forms/LineItemTable.h"
-#include "forms/RegEdit.h"
+#include "registers/RegEdit.h"
 #include "transactions/LineCompute.h"
 #include "transactions/TransServices.h"
 #include "transactions/TransType.h"

@@ -3,12 +3,12 @@
 
 #include "purchases/RegSplitTable.h"
 
-#include "forms/LineItemTable.h"
-#include "forms/RegEdit.h"
-#include "forms/RegSplit.h"
+#include "controls/LineItemTable.h"
 #include "purchases/DueDates.h"
 #include "purchases/PurchTables.h"
 #include "records/ListRecords.h"
+#include "registers/RegEdit.h"
+#include "registers/RegSplit.h"
 #include "transactions/TransServices.h"
 #include "transactions/TransType.h"
 

@@ -3,7 +3,7 @@
 #include "sales/SalesChecks.h"
 
 #include "core/BalType.h"
-#include "forms/RegEdit.h"
+#include "registers/RegEdit.h"
 
 bool InvoiceCheckLimit(store::TFCoreDataAccess*, TEditType&) {
     return true;

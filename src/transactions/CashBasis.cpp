@@ -2,7 +2,6 @@
 
 #include "core/AmountText.h"
 #include "core/DebugLog.h"
-#include "core/StartUp.h"
 #include "core/UserDefaults.h"
 #include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
@@ -157,11 +156,6 @@ void TxlCreateInitMod() {
         SetCashHelp(true);
     }
 }
-
-namespace {
-const bool gTxlCreateProvided =
-    ModuleRegistry::shared().provide("TxlCreateInitMod", [] { TxlCreateInitMod(); });
-} // namespace
 
 int32_t CashBasisFilterProc(TxList& list, int16_t message, TxUpdate* notice, int32_t value) {
     return filter(list, message, notice, value,

@@ -727,6 +727,11 @@ int32_t RecordTrans(TFConnection& connection, TEditType& edit, bool beep) {
     if (!edit.oldT) {
         edit.oldT = std::make_shared<TransType>();
     }
+    // Nothing that leaves the books out of balance is stored, whichever path it came by.
+    if (QString why; !TransBooksBalance(connection, *edit.newT, &why)) {
+        WarnMsg(why + QStringLiteral(" The transaction was not recorded."));
+        return -1;
+    }
     edit.recording = true;
     TEditGuessView(&connection, edit);
     // The store transaction opens after the buffer is kept, as every abandon rolls it back.

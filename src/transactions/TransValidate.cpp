@@ -1,5 +1,6 @@
 #include "transactions/TransValidate.h"
 
+#include "core/AmountText.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/Messages.h"
 #include "prefs/Prefs.h"
@@ -16,6 +17,13 @@ namespace {
 bool refuse(bool show, int32_t index) {
     if (show) {
         TFWarnMsg(index);
+    }
+    return false;
+}
+
+bool refuseText(bool show, const QString& text) {
+    if (show) {
+        TFWarnMsg(text);
     }
     return false;
 }
@@ -93,24 +101,34 @@ bool checkLines(TFConnection& connection, TEditType& edit, bool warn) {
             }
             line.accnt = TransServices().findSpecialAccnt(
                 line.amount.IsNegative() ? kSpecialUncategorizedIncome : kSpecialUncategorizedExpense);
+            // Money posted to no account would leave the books out of balance.
+            if (line.accnt == 0) {
+                return refuseText(warn, QStringLiteral("A line of %1 has no account. Choose an account "
+                                                       "for it, or clear its amount.")
+                                            .arg(Money2NSString(BalAbs(line.amount), 0)));
+            }
         }
     }
     return true;
 }
 
-// Makes an unbalanced transaction balance on the uncategorised accounts.
-void balance(TransType& t, const BalType& sum) {
+// Makes an unbalanced transaction balance on the uncategorised accounts; false (nothing changed) when the
+// company has no account to take the difference.
+bool balance(TransType& t, const BalType& sum) {
     const BalType d = BalNegate(sum);
     const int16_t p = TransServices().findSpecialAccnt(d.IsNegative() ? kSpecialUncategorizedIncome
                                                                       : kSpecialUncategorizedExpense);
     const int16_t q = TransServices().findSpecialAccnt(d.IsNegative() ? kSpecialUncategorizedExpense
                                                                       : kSpecialUncategorizedIncome);
+    if (p == 0) {
+        return false;
+    }
     const int16_t accountLines =
         t.numAccntTargs != 0 || t.numItemTargs != 0 ? int16_t(t.numAccntTargs) : t.lastTarg;
     for (int16_t i = 1; i <= accountLines && i <= t.lastTarg; ++i) {
         if (t.targs[size_t(i)].accnt == p) {
             t.targs[size_t(i)].amount = BalAdd(t.targs[size_t(i)].amount, d);
-            return;
+            return true;
         }
     }
     for (int16_t i = 1; i <= accountLines && i <= t.lastTarg; ++i) {
@@ -128,22 +146,23 @@ void balance(TransType& t, const BalType& sum) {
                     --t.numAccntTargs;
                 }
             }
-            return;
+            return true;
         }
         if (BalCompare(l.amount, sum) < 0) {
             l.accnt = p;
         }
         l.amount = BalAdd(l.amount, d);
-        return;
+        return true;
     }
     const int16_t at = int16_t(accountLines + 1);
     if (!t.InsertTargs(at, 1)) {
-        return;
+        return false;
     }
     Target& added = t.targs[size_t(at)];
     added.amount = d;
     added.accnt = p;
     ++t.numAccntTargs;
+    return true;
 }
 
 bool reconciledLinesKept(TEditType& edit) {
@@ -174,6 +193,31 @@ bool reconciledLinesKept(TEditType& edit) {
 }
 
 } // namespace
+
+bool TransBooksBalance(TFConnection& connection, const TransType& t, QString* why) {
+    BalType sum;
+    for (int16_t i = 0; i <= t.lastTarg; ++i) {
+        const Target& line = t.targs[size_t(i)];
+        if (!countsInBalance(connection, line)) {
+            continue;
+        }
+        if (!IsZero(line.amount) && line.accnt == 0 && !line.noPost && !line.isBeginBal) {
+            *why = QStringLiteral("A line of %1 has no account.").arg(Money2NSString(BalAbs(line.amount), 0));
+            return false;
+        }
+        sum = BalAdd(sum, line.isCCFee ? t.ccFeeAmt : line.amount);
+    }
+    if (t.numTaxTargs > 0) {
+        sum = BalAdd(sum, t.taxTargsBal);
+    }
+    if (sum.IsError() || !IsZero(sum)) {
+        *why =
+            QStringLiteral("The lines differ from the transaction's amount by %1.")
+                .arg(sum.IsError() ? QStringLiteral("an amount too large") : Money2NSString(BalAbs(sum), 0));
+        return false;
+    }
+    return true;
+}
 
 bool ValidateTrans(TFConnection& connection, TEditType& edit, bool warn) {
     if (!edit.newT || edit.newT->lastTarg < 0) {
@@ -217,8 +261,11 @@ bool ValidateTrans(TFConnection& connection, TEditType& edit, bool warn) {
     if (sum.IsError() || (!IsZero(sum) && requireAccnts)) {
         return refuse(warn, 33);
     }
-    if (!IsZero(sum)) {
-        balance(t, sum);
+    if (!IsZero(sum) && !balance(t, sum)) {
+        return refuseText(warn, QStringLiteral("The lines do not add up to the transaction's amount: they "
+                                               "differ by %1. Change the lines or the amount so that they "
+                                               "agree.")
+                                    .arg(Money2NSString(BalAbs(sum), 0)));
     }
     bool anyLine = false;
     for (int16_t i = 1; i <= t.lastTarg && !anyLine; ++i) {

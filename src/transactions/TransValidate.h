@@ -7,6 +7,9 @@
 #include "transactions/TransIO.h"
 
 bool ValidateTrans(TFConnection& connection, TEditType& edit, bool warn);
+// The recording's last guard, whatever path a transaction came by: every line with an amount names an
+// account and the lines sum to zero. Otherwise false with the reason in `why`.
+bool TransBooksBalance(TFConnection& connection, const TransType& t, QString* why);
 // True when line names were changed to follow a new payee.
 bool TEditUpdateTargNames(TFConnection& connection, TEditType& edit);
 void TEditInitTargAccntWarning(TEditType& edit);

@@ -12,8 +12,6 @@
 #include "transactions/TxList.h"
 #include "transactions/TxListNotices.h"
 
-#include "core/StartUp.h"
-
 #include <algorithm>
 #include <array>
 #include <memory>
@@ -447,12 +445,6 @@ constexpr std::array<QStringView, 9> kNotices = {
     u"NOTIFY_TRANSDELETED",         u"NOTIFY_TRANSCHANGED",        u"NOTIFY_TRANSLINKCHANGED",
     u"NOTIFY_SCDTABLECHANGED",      u"NOTIFY_1099CATEGORYCHANGED", u"NOTIFY_EDLISTCHANGED",
 };
-
-const bool provided = [] {
-    ModuleRegistry::shared().provide(
-        "TxListInitMod", [] { TxListInitMod(); }, TxListTermMod);
-    return true;
-}();
 
 } // namespace
 

@@ -2,7 +2,9 @@
 
 #include "app/AppDelegate.h"
 #include "app/FileTools.h"
+#include "app/LocalizedStrings.h"
 #include "core/AlertService.h"
+#include "core/AppServices.h"
 #include "core/UserDefaults.h"
 
 #include <QDir>
@@ -177,16 +179,20 @@ TEST_F(MenuActionsTest, StepsNotBuiltYetSaySoAndChangeNothing) {
     int closes = 0;
     delegate.hooks().queryCloseSystemAndBackup = [&](bool, bool, bool) {
         ++closes;
-        return false;
+        return true;
     };
+    // Restoring is not built: it says so and the open company is not closed for nothing.
     delegate.restoreFileFromDisk();
-    EXPECT_EQ(closes, 1);
-    EXPECT_TRUE(alerts.shown.isEmpty());
-    delegate.hooks().queryCloseSystemAndBackup = [&](bool, bool, bool) { return true; };
-    delegate.restoreFileFromDisk();
+    EXPECT_EQ(closes, 0);
     ASSERT_EQ(alerts.shown.size(), 1);
+    // A guide that is not installed is named in words, with nothing about installing again.
+    InstallLocalizedStrings();
     EXPECT_FALSE(delegate.PDFLaunch(QStringLiteral("NoSuchGuide")));
-    EXPECT_EQ(alerts.shown.size(), 2);
+    AppServices::setLocalizer({});
+    ASSERT_EQ(alerts.shown.size(), 2);
+    const QString said = alerts.shown[1].message + alerts.shown[1].informativeText;
+    EXPECT_TRUE(said.contains(QStringLiteral("No Such Guide"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("Install"))) << said.toStdString();
     EXPECT_FALSE(delegate.canPrintTF());
 }
 

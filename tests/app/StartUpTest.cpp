@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,32 @@ TEST_F(StartUp, FailedModuleIsReportedAndTheStartStops) {
         want.push_back("~" + want[i]);
     EXPECT_EQ(trace, want);
     EXPECT_EQ(delegate.upDays(), 0);
+}
+
+TEST_F(StartUp, AModuleWithoutItsFunctionStopsTheStartBeforeAnyRuns) {
+    // A module whose area is built but that nobody supplied, as preferences were once forgotten.
+    provideAll();
+    ModuleRegistry::shared().provide("PrefsInit", {});
+    EXPECT_EQ(ModuleRegistry::shared().missingFunctions(), std::vector<std::string>{"PrefsInit"});
+    EXPECT_TRUE(delegate.applicationWillFinishLaunching() == false);
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_TRUE(alerts.shown[0].informativeText.contains(QStringLiteral("PrefsInit has no function")))
+        << alerts.shown[0].informativeText.toStdString();
+    // The early phase was ended again; no module of the phase with the gap ran.
+    for (const std::string& name : trace)
+        EXPECT_NE(name, "ToolbarInitMod");
+    EXPECT_EQ(delegate.upDays(), 0);
+
+    // A module of an area not built yet has no function and does not stop the start.
+    ModuleRegistry::shared().reset();
+    trace.clear();
+    alerts.shown.clear();
+    provideAll();
+    ModuleRegistry::shared().provide("ReportInitMod", {});
+    EXPECT_TRUE(ModuleRegistry::shared().missingFunctions().empty());
+    EXPECT_TRUE(delegate.applicationWillFinishLaunching());
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "ReportInitMod"), 0);
+    EXPECT_TRUE(alerts.shown.isEmpty());
 }
 
 TEST_F(StartUp, DamagedStringsEndTheProgramWithStatus11) {

@@ -112,7 +112,7 @@ TEST_F(TechSupportWindowTest, ShowsTheOpenCompanysFileAndCounts) {
     TFTechSupportWindowController& w = TFTechSupportWindowController::sharedInstance();
     w.show();
     EXPECT_EQ(shown(w, "companyName"), QStringLiteral("Acme"));
-    EXPECT_EQ(shown(w, "product"), QStringLiteral("Tallyfold 2012 for Mac, R4"));
+    EXPECT_EQ(shown(w, "product"), QStringLiteral("Tallyfold 2012 for Linux, R4"));
     EXPECT_EQ(shown(w, "timesUsed"), QStringLiteral("7"));
     EXPECT_EQ(shown(w, "auditTrail"), QStringLiteral("Audit trail off"));
     EXPECT_FALSE(shown(w, "configurationCode").isEmpty());

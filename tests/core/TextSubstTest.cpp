@@ -28,7 +28,7 @@ TEST(TextSubstTest, ProductTexts) {
     EXPECT_EQ(versionStr(), "Version 13.0.3");
     EXPECT_EQ(releaseStr(), "Release R4");
     EXPECT_EQ(versionAndReleaseStr(), "V13.0.3 R4");
-    EXPECT_STREQ(GetProductMarketingName(), "Tallyfold for Mac");
+    EXPECT_STREQ(GetProductMarketingName(), "Tallyfold for Linux");
     EXPECT_EQ(UtilGetProdName(false, false), "Tallyfold 2012");
     AppServices::setLocalizer([](const QString& key) {
         return key == "VERSION"    ? QStringLiteral("%1 / %2")

@@ -1,6 +1,6 @@
 #include "FormTestSupport.h"
 
-#include "forms/FODrawn.h"
+#include "controls/FODrawn.h"
 #include "forms/LayoutMgr.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 
 #include "FormTestSupport.h"
 
-#include "forms/FOTxl.h"
+#include "controls/FOTxl.h"
 #include "forms/FormWin.h"
 #include "kit/TFWindowController.h"
 #include "printing/DrawContext.h"

@@ -5,9 +5,9 @@
 
 #include "FormTestSupport.h"
 
+#include "controls/FOList.h"
+#include "controls/FOTable.h"
 #include "core/CarbonResourceMgr.h"
-#include "forms/FOList.h"
-#include "forms/FOTable.h"
 #include "lists/NEdit.h"
 #include "payroll/PayItemGrids.h"
 

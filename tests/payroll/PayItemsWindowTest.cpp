@@ -10,9 +10,9 @@
 #include "../core/ResourceForkFixture.h"
 #include "../core/TextFormsTestSupport.h"
 
+#include "controls/FOTable.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/Messages.h"
-#include "forms/FOTable.h"
 #include "forms/FormWin.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListNamed.h"

@@ -5,11 +5,11 @@
 
 #include "core/OneTimeMsg.h"
 
-#include "forms/FOList.h"
-#include "forms/FOTable.h"
-#include "forms/RegEdit.h"
+#include "controls/FOList.h"
+#include "controls/FOTable.h"
 #include "prefs/Prefs.h"
 #include "purchases/PurchTables.h"
+#include "registers/RegEdit.h"
 #include "transactions/TransServices.h"
 #include "transactions/TransType.h"
 

@@ -4,18 +4,18 @@
 // edit fields, the simple, drawn, list, pick-list and table objects, window messages delivered at once),
 // installed once for a test program.
 
-#include "forms/FODrawn.h"
-#include "forms/FOEditTypefill.h"
-#include "forms/FOList.h"
-#include "forms/FOPick.h"
-#include "forms/FOSimple.h"
-#include "forms/FOTable.h"
+#include "controls/FODrawn.h"
+#include "controls/FOEditTypefill.h"
+#include "controls/FOList.h"
+#include "controls/FOPick.h"
+#include "controls/FOSimple.h"
+#include "controls/FOTable.h"
+#include "controls/ui/QtControlViewers.h"
+#include "controls/ui/QtFormViewer.h"
+#include "controls/ui/QtPickViewer.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
-#include "forms/ui/QtControlViewers.h"
-#include "forms/ui/QtFormViewer.h"
 #include "forms/ui/QtFormWindowHost.h"
-#include "forms/ui/QtPickViewer.h"
 #include "kit/QtWindowGlue.h"
 #include "printing/DrawingObjects.h"
 

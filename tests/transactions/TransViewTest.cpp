@@ -3,6 +3,7 @@
 #include "core/CarbonResourceMgr.h"
 #include "core/StartUp.h"
 #include "transactions/OtherViews.h"
+#include "transactions/TransIO.h"
 #include "transactions/TransRecordConvert.h"
 #include "users/UsersMgr.h"
 
@@ -155,6 +156,11 @@ TEST_F(TransViewTest, ViewClassBitsName1BasedViews) {
 
 TEST(TransModules, StartUpMakesAndEndsTheViewRegistry) {
     ModuleRegistry& modules = ModuleRegistry::shared();
+    modules.reset();
+    for (const StartupModule& m : StartupModuleTable())
+        modules.provide(m.name, [] {});
+    modules.provide("TransioInitMod", TransioInitMod);
+    modules.provide("TEditInitMod", TEditInitMod, TEditTermMod);
     ASSERT_TRUE(modules.initPhase(StartupPhase::Modules));
     const auto& ran = modules.initialised();
     const auto transio = std::find(ran.begin(), ran.end(), "TransioInitMod");
@@ -167,6 +173,7 @@ TEST(TransModules, StartUpMakesAndEndsTheViewRegistry) {
     EXPECT_FALSE(TransViewGet(24));
     modules.termAll();
     EXPECT_FALSE(TransViewGet(25));
+    modules.reset();
 }
 
 // ---- Views a user may see, as store predicates over lines

@@ -614,6 +614,8 @@ private:
             return {"PListFormResource", "PListLineResource"};
         if (kind_ == "CATL")
             return {"CategoryResource"};
+        if (kind_ == "Stok")
+            return {"StockFontResource"};
         return {};
     }
 
@@ -1168,9 +1170,9 @@ private:
 };
 
 bool isRecordKind(const std::string& k) {
-    static const std::set<std::string> kinds = {"FORM", "FRCT", "MTBL", "TFTR", "TLST",
-                                                "PICK", "PKID", "TBAR", "ECRT", "POP ",
-                                                "PLST", "CATL", "OTMG", "MTXT", "LIST"};
+    static const std::set<std::string> kinds = {"FORM", "FRCT", "MTBL", "TFTR", "TLST", "PICK",
+                                                "PKID", "TBAR", "ECRT", "POP ", "PLST", "CATL",
+                                                "OTMG", "MTXT", "LIST", "Stok"};
     return kinds.count(k) != 0;
 }
 

@@ -37,6 +37,11 @@ QString chooseCompanyFile(QWidget* parent) {
 } // namespace
 
 bool OpenChosenCompanyFile(const QString& path) {
+    // One way of opening for every command: the file is checked before the open company closes.
+    if (TFAppDelegate* delegate = TFAppDelegate::getAppDelegate()) {
+        delegate->applicationOpenFile(path);
+        return TFCompanyFileDoc::currentCompanyDoc() != nullptr;
+    }
     TFError error;
     if (TFCompanyFileDoc::readFromURL(path, &error))
         return true;

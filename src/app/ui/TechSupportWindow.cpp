@@ -1,5 +1,6 @@
 #include "app/ui/TechSupportWindow.h"
 
+#include "app/AppDelegate.h"
 #include "app/MenuCommands.h"
 #include "core/AppServices.h"
 #include "core/TextSubst.h"
@@ -61,8 +62,15 @@ QString componentLinks(const QString& path) {
 } // namespace
 
 TFTechSupportWindowController& TFTechSupportWindowController::sharedInstance() {
-    if (!shared())
+    if (!shared()) {
         shared() = new TFTechSupportWindowController;
+        // Closed with no company open, the start window comes back.
+        QObject::connect(shared(), &QObject::destroyed, [] {
+            if (TFAppDelegate* delegate = TFAppDelegate::getAppDelegate();
+                delegate && delegate->hooks().noCompanyOpenChecker)
+                delegate->hooks().noCompanyOpenChecker();
+        });
+    }
     return *shared();
 }
 

@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 #include <QTreeView>
@@ -220,8 +221,21 @@ void ChartOfAccountsWindowController::buildChart() {
     // The badge's column is no wider than the badge.
     view->header()->setStretchLastSection(false);
     view->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    view->header()->resizeSection(1, 140);
+    // Columns as wide as their usual contents: a long account name a level down, the longest type, a
+    // balance in the hundred thousands.
+    const QFontMetrics metrics = view->fontMetrics();
+    const int pad = 3 * metrics.averageCharWidth();
+    const int name =
+        metrics.horizontalAdvance(QStringLiteral("Accumulated Depreciation")) + view->indentation() * 2 + pad;
+    const int type = metrics.horizontalAdvance(QStringLiteral("Other Current Liability")) + pad;
+    const int balance = metrics.horizontalAdvance(QStringLiteral("-999,999.99")) + pad;
+    view->header()->resizeSection(1, type);
+    view->header()->resizeSection(2, balance);
     view->header()->resizeSection(3, chart::kOnlineImageSide + 16);
+    const int wanted = name + type + balance + chart::kOnlineImageSide + 16 +
+                       view->verticalScrollBar()->sizeHint().width() + 4 * view->frameWidth() + 24;
+    if (QWidget* window = widget()->window(); window->width() < wanted)
+        window->resize(wanted, window->height());
 
     // The register and reconcile buttons beside the action menu.
     auto* use = new QPushButton(AppServices::localizedString(QStringLiteral("Use Register")), widget());

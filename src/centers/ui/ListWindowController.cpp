@@ -265,6 +265,7 @@ void ListWindowController::fillActionMenu(QMenu* menu) {
     QAction* flat = menu->addAction(loc("Flat View"));
     flat->setCheckable(true);
     flat->setProperty(kOwnProperty, int(Own::FlatView));
+    flat->setProperty(kTitleProperty, flat->text());
     flat->setObjectName(QStringLiteral("flatView"));
     connect(flat, &QAction::triggered, this, [this, flat] { triggerItem(flat); });
     action(ListAction::ExpandAll, "Expand All", "expandAll");

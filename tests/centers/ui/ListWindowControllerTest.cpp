@@ -138,6 +138,10 @@ TEST_F(ListWindowUITest, TheActionMenuIsRetitledOnlyWhileItIsOpen) {
     Q_EMIT menu->aboutToShow();
     EXPECT_EQ(item(menu, "command116")->text(), "New Class");
     EXPECT_EQ(item(menu, "command358")->text(), "Make Class(s) Inactive");
+    // Every item keeps a title while the menu is open.
+    for (QAction* a : menu->actions())
+        EXPECT_TRUE(a->isSeparator() || !a->text().isEmpty()) << a->objectName().toStdString();
+    EXPECT_EQ(item(menu, "flatView")->text(), "Flat View");
     EXPECT_TRUE(item(menu, "command114")->isEnabled());
     EXPECT_FALSE(item(menu, "print")->isEnabled()) << "no print service";
     EXPECT_TRUE(item(menu, "command131")->isEnabled());
@@ -259,7 +263,7 @@ TEST(SimpleLists, EachKindHasItsWindowValues) {
         {kTermsListID, "Terms List", "Terms", "Terms", false, 164},
         {kMemosListID, "Customer Message List", "Customer Message", "CustomerMessage", false, 166},
         {kPayMethodsListID, "Payment Method List", "Payment Method", "PayMethod", false, 130},
-        {kShipListID, "Ship Via List", "Ship Via", "ShipMethod", false, 165},
+        {kShipListID, "Ship Method List", "Ship Via", "ShipMethod", false, 165},
     };
     ASSERT_EQ(SimpleListKinds().size(), std::size(rows));
     for (const Row& r : rows) {

@@ -1,0 +1,716 @@
+#include "controls/ui/QtFormViewer.h"
+
+#include "controls/FOControlCommon.h"
+#include "controls/FOEdit.h"
+#include "core/NotificationBus.h"
+#include "core/NotifyNames.h"
+#include "core/ui/ViewExtensions.h"
+#include "forms/FormObj.h"
+#include "forms/ui/FormsBase.h"
+#include "lists/EdList.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListIndex.h"
+#include "lists/EdListTypes.h"
+#include "printing/DrawContext.h"
+#include "printing/DrawShapes.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QCompleter>
+#include <QIcon>
+#include <QImage>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QSignalBlocker>
+#include <QStringListModel>
+#include <QTextBlock>
+#include <QTimer>
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace {
+
+QWidget* findTagged(QWidget* root, int16_t id) {
+    if (!root || id <= 0)
+        return nullptr;
+    const QList<QWidget*> all = root->findChildren<QWidget*>();
+    for (QWidget* w : all)
+        if (w->property("tfTag").isValid() && w->property("tfTag").toInt() == id)
+            return w;
+    return nullptr;
+}
+
+// The combo box of a list field: keys that reach it while it has the focus go to its text field, which
+// offers them to the edit field (Tab and Return included), and the form decides where Tab goes.
+class FormsComboBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && lineEdit() && !forwarding_) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return ||
+                key == Qt::Key_Enter) {
+                // A key the text field leaves travels up to this box again: it is then the box's own,
+                // and the window's beyond it have had it, so it goes no further from here.
+                forwarding_ = true;
+                QCoreApplication::sendEvent(lineEdit(), event);
+                forwarding_ = false;
+                event->accept();
+                return true;
+            }
+        }
+        return QComboBox::event(event);
+    }
+    bool focusNextPrevChild(bool) override { return true; }
+
+private:
+    bool forwarding_ = false;
+};
+
+QWidget* makeControl(const FormViewerRequest& request, QWidget* parent) {
+    switch (request.controlType) {
+    case kControlToggleButton: {
+        auto* b = new QPushButton(parent);
+        b->setCheckable(true);
+        return b;
+    }
+    case kControlCheckBox:
+        return new QCheckBox(parent);
+    case kControlRadioButton:
+        return new QRadioButton(parent);
+    case kControlPushButton:
+    case kControlPlainPushButton: {
+        auto* b = new QPushButton(parent);
+        if (request.controlType == kControlPushButton && request.createParm > 0) {
+            const QImage icon = CQ_LoadIcon(int16_t(request.createParm));
+            if (!icon.isNull()) {
+                b->setIcon(QIcon(QPixmap::fromImage(icon)));
+                b->setIconSize(icon.size());
+            }
+        }
+        return b;
+    }
+    case kControlStaticText:
+        return new QLabel(parent);
+    case kControlImage: {
+        // The picture of the creation parameter: its own picture, else its "pict", else its icon.
+        QImage image(QStringLiteral(":/bundle/Res%1.png").arg(request.createParm));
+        if (image.isNull())
+            image = CQ_LoadImage(int16_t(request.createParm));
+        if (image.isNull())
+            image = CQ_LoadIcon(int16_t(request.createParm));
+        if (image.isNull())
+            return nullptr;
+        auto* picture = new QLabel(parent);
+        picture->setPixmap(QPixmap::fromImage(image));
+        picture->setFrameShape(QFrame::NoFrame);
+        return picture;
+    }
+    case kControlComboBox: {
+        auto* combo = new FormsComboBox(parent);
+        combo->setEditable(true);
+        // Typed text goes through the edit field first, as in a plain field.
+        combo->setLineEdit(new FormsTextField(combo));
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        return combo;
+    }
+    case kControlTextField:
+        if (request.style & 0x400) {
+            auto* view = new FormsTextView(parent);
+            view->setFrameShape(QFrame::NoFrame);
+            return view;
+        }
+        [[fallthrough]];
+    case kControlDateField: {
+        auto* field = new FormsTextField(parent);
+        field->setFrame(false);
+        return field;
+    }
+    default:
+        return new FormsView(parent);
+    }
+}
+
+// The control of a request, under the form's click rule.
+QWidget* makeWidget(const FormViewerRequest& request, QWidget* parent) {
+    QWidget* widget = makeControl(request, parent);
+    FormsBase::applyClickRule(widget);
+    return widget;
+}
+
+// Offers a typed key to the field first. True when the key is done with: the field took it, or its filter
+// changed the character and the changed one was inserted; false leaves the key to the widget.
+bool offerKeyToField(FOEdit& field, QKeyEvent& event, const std::function<void(const QString&)>& insert) {
+    const uint16_t original = FormsBase::remapKey(event);
+    if (original == 0)
+        return false;
+    uint16_t key = FormCountHomeEnd(original); // the field may change it
+    const std::shared_ptr<FormObj> keep = field.shared_from_this();
+    if (field.handleTypedKey(key, static_cast<uint32_t>(event.timestamp()))) {
+        event.accept();
+        return true;
+    }
+    if (key != original && key >= 0x20 && key < 0xF700) {
+        // The filter changed the character (a clear mark upper-cased): the changed one goes in.
+        insert(QString(QChar(key)));
+        event.accept();
+        return true;
+    }
+    return false;
+}
+
+// Tab and back-tab are a field's exit keys, not Qt's focus moves: a field takes them even when it keeps
+// the focus, so they never travel on. The key when the event is one of them and there is a field.
+QKeyEvent* exitKey(QEvent* event, const FOEdit* field) {
+    if (event->type() != QEvent::KeyPress || !field)
+        return nullptr;
+    auto* key = static_cast<QKeyEvent*>(event);
+    return key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab ? key : nullptr;
+}
+
+// Gives `filtered` (made with the event's pre-edit text and attributes) the input method's committed text
+// passed through the field's filter and limit.
+void setFilteredCommit(FOEdit& field, const QInputMethodEvent& event, QInputMethodEvent& filtered) {
+    filtered.setCommitString(field.filterInsertedText(event.commitString()), event.replacementStart(),
+                             event.replacementLength());
+}
+
+} // namespace
+
+// ---- FormsTextField
+
+FormsTextField::FormsTextField(QWidget* parent) : QLineEdit(parent) {}
+
+FOEdit* FormsTextField::edit() const {
+    if (auto* field = dynamic_cast<FOEdit*>(FormObjOf(this)))
+        return field;
+    // The text field of a combo box serves the combo box's object.
+    if (auto* combo = qobject_cast<QComboBox*>(parentWidget()))
+        return dynamic_cast<FOEdit*>(FormObjOf(combo));
+    return nullptr;
+}
+
+bool FormsTextField::event(QEvent* event) {
+    if (QKeyEvent* key = exitKey(event, edit())) {
+        keyPressEvent(key);
+        key->accept();
+        return true;
+    }
+    return QLineEdit::event(event);
+}
+
+void FormsTextField::keyPressEvent(QKeyEvent* event) {
+    FOEdit* field = edit();
+    if (!field) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    if (event->matches(QKeySequence::Paste)) {
+        insert(field->filterInsertedText(QApplication::clipboard()->text()));
+        event->accept();
+        return;
+    }
+    // Control and other shortcut chords stay with the text editor (copy, cut, undo).
+    if ((event->modifiers() & Qt::ControlModifier) && event->key() != Qt::Key_Period) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        property("tfCompletionChosen").toBool()) {
+        setProperty("tfCompletionChosen", false);
+        event->accept();
+        return;
+    }
+    setProperty("tfCompletionChosen", false);
+    if (!offerKeyToField(*field, *event, [this](const QString& text) { insert(text); }))
+        QLineEdit::keyPressEvent(event);
+}
+
+void FormsTextField::inputMethodEvent(QInputMethodEvent* event) {
+    FOEdit* field = edit();
+    if (!field || event->commitString().isEmpty()) {
+        QLineEdit::inputMethodEvent(event);
+        return;
+    }
+    QInputMethodEvent filtered(event->preeditString(), event->attributes());
+    setFilteredCommit(*field, *event, filtered);
+    QLineEdit::inputMethodEvent(&filtered);
+}
+
+bool FormsTextField::focusNextPrevChild(bool) {
+    // The form decides where Tab goes.
+    return true;
+}
+
+// ---- FormsTextView
+
+FormsTextView::FormsTextView(QWidget* parent) : QPlainTextEdit(parent) {
+    setTabChangesFocus(false);
+}
+
+FOEdit* FormsTextView::edit() const {
+    return dynamic_cast<FOEdit*>(FormObjOf(this));
+}
+
+bool FormsTextView::event(QEvent* event) {
+    if (QKeyEvent* key = exitKey(event, edit())) {
+        keyPressEvent(key);
+        key->accept();
+        return true;
+    }
+    return QPlainTextEdit::event(event);
+}
+
+void FormsTextView::keyPressEvent(QKeyEvent* event) {
+    FOEdit* field = edit();
+    if (!field || ((event->modifiers() & Qt::ControlModifier) && !event->matches(QKeySequence::Paste))) {
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    if (event->matches(QKeySequence::Paste)) {
+        insertPlainText(field->filterInsertedText(QApplication::clipboard()->text()));
+        event->accept();
+        return;
+    }
+    if (!offerKeyToField(*field, *event, [this](const QString& text) { insertPlainText(text); }))
+        QPlainTextEdit::keyPressEvent(event);
+}
+
+void FormsTextView::inputMethodEvent(QInputMethodEvent* event) {
+    FOEdit* field = edit();
+    if (!field || event->commitString().isEmpty()) {
+        QPlainTextEdit::inputMethodEvent(event);
+        return;
+    }
+    QInputMethodEvent filtered(event->preeditString(), event->attributes());
+    setFilteredCommit(*field, *event, filtered);
+    QPlainTextEdit::inputMethodEvent(&filtered);
+}
+
+void FormsTextView::insertFromMimeData(const QMimeData* source) {
+    FOEdit* field = edit();
+    if (!field || !source) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    insertPlainText(field->filterInsertedText(source->text()));
+}
+
+bool FormsTextView::focusNextPrevChild(bool) {
+    return true;
+}
+
+// ---- FormsView
+
+FormsView::FormsView(QWidget* parent) : QWidget(parent) {
+    // A click goes on to the form view, whose form ends the editing being left before this object
+    // takes the focus.
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void FormsView::paintEvent(QPaintEvent* event) {
+    if (FormObj* object = FormObjOf(this)) {
+        QPainter painter(this);
+        DrawFocusScope focus(painter, this);
+        object->draw(window(), QRectF(event->rect()));
+    }
+}
+
+void FormsView::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    const int16_t direction = event->reason() == Qt::TabFocusReason       ? kSelectForward
+                              : event->reason() == Qt::BacktabFocusReason ? kSelectBackward
+                                                                          : 0;
+    if (FormObj* object = FormObjOf(this))
+        object->select(direction, kFocusTypeMove);
+}
+
+// ---- Accessibility of self-drawing views
+
+namespace {
+
+// One row of a self-drawing table as accessibility clients see it; its text says nothing of the row.
+class FormsRowAccessible : public QAccessibleInterface {
+public:
+    FormsRowAccessible(QAccessibleInterface* table, int row) : table_(table), row_(row) {}
+    bool isValid() const override { return table_ && table_->isValid(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return table_ ? table_->window() : nullptr; }
+    QAccessibleInterface* parent() const override { return table_; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override {
+        return t == QAccessible::Name ? QStringLiteral("test") : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override { return table_ ? table_->rect() : QRect(); }
+    QAccessible::Role role() const override { return QAccessible::Row; }
+    QAccessible::State state() const override { return {}; }
+    int row() const { return row_; }
+
+private:
+    QAccessibleInterface* table_;
+    int row_;
+};
+
+// A self-drawing view presents itself as a table; a table object's rows are its children.
+class FormsViewAccessible : public QAccessibleWidget {
+public:
+    explicit FormsViewAccessible(QWidget* view) : QAccessibleWidget(view, QAccessible::Table) {}
+    ~FormsViewAccessible() override {
+        for (QAccessible::Id id : rows_)
+            QAccessible::deleteAccessibleInterface(id);
+    }
+    int childCount() const override { return std::max(0, rowCount()); }
+    QAccessibleInterface* child(int index) const override {
+        if (index < 0 || index >= rowCount())
+            return nullptr;
+        while (int(rows_.size()) <= index) {
+            auto* row = new FormsRowAccessible(const_cast<FormsViewAccessible*>(this), int(rows_.size()));
+            rows_.push_back(QAccessible::registerAccessibleInterface(row));
+        }
+        return QAccessible::accessibleInterface(rows_[size_t(index)]);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        for (size_t i = 0; i < rows_.size(); ++i)
+            if (QAccessible::accessibleInterface(rows_[i]) == child)
+                return int(i);
+        return -1;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    QString localizedActionDescription(const QString& action) const override {
+        return action == pressAction() ? QStringLiteral("Press to select first cell of table") : QString();
+    }
+
+private:
+    int rowCount() const {
+        const auto* object = dynamic_cast<const FOControlCommon*>(FormObjOf(widget()));
+        return object ? int(object->accessibleRowCount()) : -1;
+    }
+    mutable std::vector<QAccessible::Id> rows_;
+};
+
+QAccessibleInterface* formsAccessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("FormsView") && object && object->isWidgetType())
+        return new FormsViewAccessible(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
+} // namespace
+
+// ---- QtFormViewer
+
+QtFormViewer::QtFormViewer(QWidget* widget, int16_t controlType, bool adopted)
+    : widget_(widget), controlType_(controlType), adopted_(adopted) {}
+
+QtFormViewer::~QtFormViewer() {
+    forgetListNotices();
+    if (widget_ && !adopted_) {
+        // A focused field that goes away gives the focus up: otherwise the window keeps naming the dying
+        // widget, and through it the object it belonged to, as the one being edited.
+        if (QWidget* focus = widget_->window()->focusWidget();
+            focus && (focus == widget_ || widget_->isAncestorOf(focus)))
+            focus->clearFocus();
+        widget_->hide();
+        widget_->deleteLater();
+    }
+}
+
+QRectF QtFormViewer::frame() const {
+    return widget_ ? QRectF(widget_->geometry()) : QRectF();
+}
+
+void QtFormViewer::setFrame(const QRectF& frame) {
+    if (widget_)
+        widget_->setGeometry(frame.toAlignedRect());
+}
+
+bool QtFormViewer::isHidden() const {
+    return !widget_ || widget_->isHidden();
+}
+
+void QtFormViewer::setHidden(bool hidden) {
+    if (widget_)
+        widget_->setHidden(hidden);
+}
+
+void QtFormViewer::setEnabled(bool enabled) {
+    if (widget_)
+        widget_->setEnabled(enabled);
+}
+
+int QtFormViewer::intValue() const {
+    if (auto* b = qobject_cast<QAbstractButton*>(widget_))
+        return b->isChecked() ? 1 : 0;
+    if (auto* c = qobject_cast<QComboBox*>(widget_))
+        return c->currentIndex();
+    return 0;
+}
+
+void QtFormViewer::setIntValue(int value) {
+    if (auto* b = qobject_cast<QAbstractButton*>(widget_); b && b->isCheckable())
+        b->setChecked(value != 0);
+    else if (auto* c = qobject_cast<QComboBox*>(widget_))
+        c->setCurrentIndex(value);
+}
+
+QString QtFormViewer::title() const {
+    if (auto* b = qobject_cast<QAbstractButton*>(widget_))
+        return b->text();
+    if (auto* l = qobject_cast<QLabel*>(widget_))
+        return l->text();
+    if (auto* e = qobject_cast<QLineEdit*>(widget_))
+        return e->text();
+    if (auto* c = qobject_cast<QComboBox*>(widget_))
+        return c->currentText();
+    if (auto* view = qobject_cast<QPlainTextEdit*>(widget_))
+        return view->toPlainText();
+    return QString();
+}
+
+void QtFormViewer::setTitle(const QString& title) {
+    setStringValue(title);
+}
+
+void QtFormViewer::setStringValue(const QString& text) {
+    if (auto* b = qobject_cast<QAbstractButton*>(widget_))
+        b->setText(text);
+    else if (auto* l = qobject_cast<QLabel*>(widget_))
+        l->setText(text);
+    else if (auto* e = qobject_cast<QLineEdit*>(widget_)) {
+        if (e->text() != text)
+            e->setText(text);
+    } else if (auto* c = qobject_cast<QComboBox*>(widget_)) {
+        c->setEditText(text);
+    } else if (auto* view = qobject_cast<QPlainTextEdit*>(widget_)) {
+        if (view->toPlainText() != text)
+            view->setPlainText(text);
+    }
+}
+
+void QtFormViewer::setKeyEquivalent(const QString& key) {
+    key_ = key;
+    auto* button = qobject_cast<QPushButton*>(widget_);
+    if (!button)
+        return;
+    button->setDefault(key == QStringLiteral("\r"));
+    delete escape_;
+    if (key == QStringLiteral("\x1b")) {
+        escape_ = new QShortcut(QKeySequence(Qt::Key_Escape), button->window());
+        QObject::connect(escape_, &QShortcut::activated, button, &QPushButton::click);
+    }
+}
+
+void QtFormViewer::setNeedsDisplay() {
+    if (widget_)
+        widget_->update();
+}
+
+bool QtFormViewer::canHighlight() const {
+    return qobject_cast<QAbstractButton*>(widget_) != nullptr;
+}
+
+void QtFormViewer::highlight(bool on) {
+    if (auto* b = qobject_cast<QAbstractButton*>(widget_))
+        b->setDown(on);
+}
+
+void QtFormViewer::setAccessibilityDescription(const QString& description) {
+    if (widget_)
+        widget_->setAccessibleDescription(description);
+}
+
+FormTextState QtFormViewer::textState() const {
+    FormTextState s;
+    if (auto* view = qobject_cast<QPlainTextEdit*>(widget_)) {
+        const QTextCursor cursor = view->textCursor();
+        s.text = view->toPlainText();
+        s.selStart = cursor.selectionStart();
+        s.selEnd = cursor.selectionEnd();
+        return s;
+    }
+    QLineEdit* e = qobject_cast<QLineEdit*>(widget_);
+    if (!e)
+        if (auto* c = qobject_cast<QComboBox*>(widget_))
+            e = c->lineEdit();
+    if (!e)
+        return s;
+    s.text = e->text();
+    if (e->hasSelectedText()) {
+        s.selStart = e->selectionStart();
+        s.selEnd = e->selectionEnd();
+    } else {
+        s.selStart = s.selEnd = e->cursorPosition();
+    }
+    return s;
+}
+
+void QtFormViewer::setTextState(const FormTextState& state) {
+    if (auto* view = qobject_cast<QPlainTextEdit*>(widget_)) {
+        if (view->toPlainText() != state.text)
+            view->setPlainText(state.text);
+        QTextCursor cursor = view->textCursor();
+        cursor.setPosition(state.selStart);
+        cursor.setPosition(state.selEnd, QTextCursor::KeepAnchor);
+        view->setTextCursor(cursor);
+        return;
+    }
+    QLineEdit* e = qobject_cast<QLineEdit*>(widget_);
+    if (!e)
+        if (auto* c = qobject_cast<QComboBox*>(widget_))
+            e = c->lineEdit();
+    if (!e)
+        return;
+    if (e->text() != state.text)
+        e->setText(state.text);
+    if (state.selEnd > state.selStart)
+        e->setSelection(state.selStart, state.selEnd - state.selStart);
+    else
+        e->setCursorPosition(state.selStart);
+}
+
+void QtFormViewer::setEditable(bool editable) {
+    if (auto* e = qobject_cast<QLineEdit*>(widget_))
+        e->setReadOnly(!editable);
+    else if (auto* view = qobject_cast<QPlainTextEdit*>(widget_))
+        view->setReadOnly(!editable);
+}
+
+void QtFormViewer::setEdList(EdListType* list, int16_t view) {
+    auto* combo = qobject_cast<QComboBox*>(widget_);
+    if (!combo)
+        return;
+    listId_ = list ? list->listId : int16_t(0);
+    listView_ = view;
+    fillCompletion(list);
+    followListNotices();
+}
+
+void QtFormViewer::fillCompletion(EdListType* list) {
+    auto* combo = qobject_cast<QComboBox*>(widget_);
+    if (!combo)
+        return;
+    // The entries of the view by their full names, in the list's order.
+    QStringList names;
+    if (list) {
+        for (int16_t p = 1; p <= list->count; ++p) {
+            const int16_t rec = EdListIndexToItem(list, p, kEdListMainIndex);
+            if (rec <= 0 || (list->GetElement(rec) && list->GetElement(rec)->GetIsHidden()))
+                continue;
+            if (listView_ != 0 && list->proc(0, kEdProcGetItemView, rec, 1, 0) != listView_)
+                continue;
+            names << EdListItemToNSString(list, rec);
+        }
+    }
+    const QString text = combo->currentText();
+    const QSignalBlocker quiet(combo);
+    combo->clear();
+    combo->addItems(names);
+    combo->setEditText(text);
+    auto* completer = new QCompleter(names, combo);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setCompletionMode(QCompleter::PopupCompletion);
+    completer->setFilterMode(Qt::MatchStartsWith);
+    if (QCompleter* old = combo->completer(); old && old != completer)
+        old->deleteLater();
+    combo->setCompleter(completer);
+    // The list hands the Return that chose an entry on to the text field: it is no exit key there.
+    const auto chosen = [combo] {
+        if (QLineEdit* line = combo->lineEdit())
+            line->setProperty("tfCompletionChosen", true);
+    };
+    QObject::connect(completer, qOverload<const QString&>(&QCompleter::activated), combo, chosen);
+    QObject::connect(completer, qOverload<const QString&>(&QCompleter::highlighted), combo, chosen);
+}
+
+void QtFormViewer::followListNotices() {
+    forgetListNotices();
+    if (listId_ == 0)
+        return;
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    const auto ofOurList = [this](const TFNotice& n) {
+        intptr_t d1 = 0, d2 = 0;
+        GetNotifyParms(n, &d1, &d2);
+        if (int16_t(d1 & 0xFFFF) == listId_)
+            scheduleCompletionReload();
+    };
+    for (QStringView name : {NOTIFY_EDLISTCHANGED, NOTIFY_EDLISTDELETE, NOTIFY_EDLISTMERGED,
+                             NOTIFY_EDLISTACTIVECHANGED, NOTIFY_EDLISTRESORTED})
+        noticeTokens_.push_back(center.addObserver(name, ofOurList));
+    // Account names read with or without their numbers.
+    noticeTokens_.push_back(center.addObserver(NOTIFY_PREFSCHANGED, [this](const TFNotice&) {
+        if (listId_ == kAccntsListID)
+            scheduleCompletionReload();
+    }));
+}
+
+void QtFormViewer::forgetListNotices() {
+    for (const auto token : noticeTokens_)
+        NotificationCenter::defaultCenter().removeObserver(token);
+    noticeTokens_.clear();
+}
+
+void QtFormViewer::scheduleCompletionReload() {
+    // A burst of notices reloads once, after the list has taken all of them in.
+    if (reloadPending_)
+        return;
+    reloadPending_ = true;
+    // The viewer's own context object: a viewer gone before the reload runs cancels it.
+    QTimer::singleShot(0, &reloadContext_, [this] {
+        reloadPending_ = false;
+        // The list is found again by its id: a closed company has freed it.
+        fillCompletion(listId_ != 0 ? EdListTypeToList(listId_) : nullptr);
+    });
+}
+
+void QtFormViewer::beep() {
+    QApplication::beep();
+}
+
+void InstallQtFormViewers() {
+    static const bool accessible = [] {
+        QAccessible::installFactory(formsAccessibleFactory);
+        return true;
+    }();
+    (void)accessible;
+    SetFormViewerFactory(
+        [](FormObj& object, const FormViewerRequest& request, bool* adopted) -> std::unique_ptr<FormViewer> {
+            auto* window = qobject_cast<QWidget*>(object.window());
+            QWidget* base = window ? formsBase(window) : nullptr;
+            if (!base)
+                base = window;
+            if (QWidget* tagged = findTagged(window, object.objID())) {
+                if (adopted)
+                    *adopted = true;
+                FormsBase::applyClickRule(tagged);
+                return std::make_unique<QtFormViewer>(tagged, request.controlType, true);
+            }
+            if (adopted)
+                *adopted = false;
+            if (!base)
+                return nullptr;
+            QWidget* widget = makeWidget(request, base);
+            if (!widget)
+                return nullptr; // a picture that is not found
+            widget->setGeometry(request.rect.toAlignedRect());
+            return std::make_unique<QtFormViewer>(widget, request.controlType, false);
+        });
+}

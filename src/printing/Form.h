@@ -1,0 +1,22 @@
+#pragma once
+
+// What a printer needs of the form that lays its documents out. The forms themselves (checks, invoices,
+// statements, labels, template forms) derive from this and fill the printer's form table (Printer.h).
+
+#include <cstdint>
+
+class COMMON_FORM_HDR;
+class Job;
+
+class Form {
+public:
+    virtual ~Form() = default;
+    virtual bool JobStart(Job* job) { return true; }
+    virtual bool JobEnd(bool ok, Job* job) { return true; }
+    virtual bool NextForm(int32_t tag, Job* job) { return true; }
+    virtual bool PrintForm(COMMON_FORM_HDR* record) { return true; }
+    // Prints the alignment sample; answers whether it printed.
+    virtual bool PrintSample(char doc, Job* job, bool first, bool second) { return false; }
+    // A template form belongs to the print manager, not to the printer that uses it.
+    virtual bool IsCustomForm() const { return false; }
+};

@@ -1,0 +1,181 @@
+#pragma once
+
+// Print fonts. Printed text names a 16-bit font id; the font manager keeps the font table of the current
+// job and turns an id into a drawable font, a colour and measurements. Text is measured on a fixed 72-dpi
+// image with hinting off, so a job lays out the same on PDF, printer and screen.
+
+#include "printing/PrintCodes.h"
+#include "printing/PrintUnits.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+class TFPrintMgr;
+
+// The description of a print font; also the layout inside a stored config font (268 bytes).
+struct PRLOGFONT {
+    int32_t lfHeight = 0; // points
+    uint8_t lfWeight = 0; // bold when not 0
+    uint8_t lfItalic = 0;
+    uint8_t lfUnderline = 0;
+    uint8_t lfStrikeOut = 0; // kept and compared, never drawn
+    uint8_t lfOutline = 0;   // kept and compared, never drawn
+    uint8_t lfShadow = 0;    // kept and compared, never drawn
+    uint8_t lfCondensed = 0;
+    uint8_t lfExtended = 0;
+    char lfFaceName[256] = {};
+
+    QString faceName() const;
+    // Sets the name, cut to 255 bytes on a character boundary.
+    void setFaceName(const QString& name);
+    bool sameStyle(const PRLOGFONT& other) const;
+};
+inline constexpr int kPRLOGFONTSize = 268;
+inline constexpr int kConfigFontRecordSize = 270;
+
+// Style bits of FONT::fStyle, in the order of the print font's seven style flags.
+enum : uint8_t {
+    kPrBold = 0x01,
+    kPrItalic = 0x02,
+    kPrUnderline = 0x04,
+    kPrOutline = 0x08,
+    kPrShadow = 0x10,
+    kPrCondensed = 0x20,
+    kPrExtended = 0x40,
+};
+
+// A drawable font: sized in pixels of a 72-unit-per-inch painter, hinting off, with its metrics.
+struct FONT {
+    FONT();
+    FONT(QFont font, int16_t ptSize, uint8_t style);
+    QFont font;
+    int16_t ptSize = 0;
+    uint8_t fStyle = 0;
+    // Metrics on the 72-dpi measuring device.
+    const QFontMetricsF& metrics() const;
+
+private:
+    mutable std::optional<QFontMetricsF> metrics_;
+};
+using FontRef = std::shared_ptr<FONT>;
+
+struct FontInfo {
+    int16_t ascent = 0;
+    int16_t descent = 0; // positive
+    int16_t widMax = 0;
+    int16_t leading = 0;
+};
+
+struct FontCacheEntry {
+    uint16_t id = 0xFFFF;
+    PRLOGFONT prLogFont;
+    FontRef icFont;
+    FontRef dcFont;
+    WPR_FONT stockFont = kNoStockFont;
+    std::optional<FontInfo> textMetrics;
+    PR_USER_FONT_TYPE userFont = kUserFontNone;
+    PrColor color = PR_RED;
+    std::optional<QFont> font; // the ready font given at installation
+};
+
+struct FontCache {
+    static constexpr uint16_t capacity = 1000;
+    uint16_t nextId = 1000;
+    std::array<std::unique_ptr<FontCacheEntry>, capacity> slots; // slot 0 is never used
+};
+
+// Whether a face (or its substitute) is installed.
+bool PrintFontExists(const QString& face);
+// The installed face a name resolves to: itself, its substitute, or the fallback sans face.
+QString ResolvePrintFace(const QString& face);
+
+class FontManager {
+public:
+    explicit FontManager(TFPrintMgr* printMgr);
+    ~FontManager();
+
+    void JobStart();
+    void JobEnd();
+    bool hasCache() const { return cache_ != nullptr; }
+
+    // The font id, 0 when the table is full (or there is no job).
+    uint16_t InstallFont(const PRLOGFONT& description, const std::optional<QFont>& font, const PrColor& color,
+                         bool reuse);
+    uint16_t InstallStockFont(WPR_FONT stock);
+    uint16_t GetCache(WPR_FONT stock);
+    uint16_t GetCache(PR_USER_FONT_TYPE element);
+    bool SetUserFont(PR_USER_FONT_TYPE element, uint16_t id);
+    PR_USER_FONT_TYPE GetUserFont(uint16_t id) const;
+    std::optional<PRLOGFONT> GetPrLogFont(uint16_t id) const;
+    std::optional<PRLOGFONT> GetPrLogFont(WPR_FONT stock) const;
+    std::optional<PRLOGFONT> GetPrLogFont(PR_USER_FONT_TYPE element) const;
+    WPR_FONT GetStockFont(uint16_t id) const;
+    WPR_FONT GetStockFont(PR_USER_FONT_TYPE element) const;
+    PrColor GetColor(uint16_t id) const;
+    bool SetColor(const PrColor& color, uint16_t id);
+
+    FontRef ActivateFont(uint16_t id);
+    void DeactivateFonts();
+    FontRef GetIC_HFONT(uint16_t id) const;
+    FontRef GetDC_HFONT(uint16_t id) const;
+    bool ModifyFont(const PRLOGFONT& description, uint16_t id);
+    bool FreeHFONTs(uint16_t id);
+    bool FreeCacheEntry(uint16_t id);
+    void ClearFontCache();
+
+    // Height in the upper 16 bits and width in the lower, in elements; 0 when it cannot measure.
+    uint32_t GetTextExtent(const char* text, int32_t length, uint16_t id);
+    // The extent in DIM; none when it cannot measure.
+    std::optional<D_POINT> GetTextExtentDim(const char* text, int32_t length, uint16_t id);
+    std::optional<FontInfo> GetTextMetrics(uint16_t id);
+    int32_t GetFontHeight(uint16_t id);
+    // Characters of the text (UTF-8) that fit the width in DIM; 0 when none or empty, -1 when measuring
+    // fails.
+    int32_t HowMuchText(const char* text, uint16_t id, int32_t width);
+
+    // Walk the table: every font once, then 0.
+    uint16_t GetFirstFont();
+    uint16_t GetNextFont();
+
+    bool LoadConfigFont(uint16_t code, PRLOGFONT* out);
+    uint16_t LoadConfigFont(uint16_t printerNum, PR_USER_FONT_TYPE element, PRLOGFONT* out);
+    bool StoreConfigFont(uint16_t code, const PRLOGFONT* description);
+    bool StoreConfigFont(uint16_t printerNum, PR_USER_FONT_TYPE element, const PRLOGFONT* description);
+    static std::optional<PRLOGFONT> LoadStockFontFromResources(WPR_FONT stock);
+
+    uint16_t InstallDeviceDefaultFont();
+    PRLOGFONT PointsToPixelsIC(const PRLOGFONT& description) const;
+    PRLOGFONT PointsToPixelsDC(const PRLOGFONT& description) const;
+    static uint16_t GetCFGFont(uint16_t printerNum, PR_USER_FONT_TYPE element);
+    static WPR_FONT MapUserFontToStockFont(PR_USER_FONT_TYPE element);
+    static bool HFontToLogFont(const FONT& font, PRLOGFONT* out, bool);
+    bool RefineLogFont(uint16_t) { return true; }
+    void DoFontSubstitution(const QString&) {}
+
+    FontRef activeICFont() const { return activeICFont_; }
+    FontRef activeDCFont() const { return activeDCFont_; }
+    // The entry of an id (nullptr when unknown); for the engine's own callers and tests.
+    FontCacheEntry* entryForId(uint16_t id) const;
+
+private:
+    FontCacheEntry* entryWhere(const auto& predicate) const;
+    uint16_t takeId();
+    int32_t xDensity() const;
+    int32_t yDensity() const;
+
+    std::unique_ptr<FontCache> cache_;
+    TFPrintMgr* printMgr_;
+    FontRef activeICFont_;
+    FontRef activeDCFont_;
+    uint16_t iterCursor_ = 0;
+};
+
+// The measured width of a string in a font, in elements, as drawn (italic gets its overhang).
+double PrintTextWidth(const FONT& font, const QString& text);

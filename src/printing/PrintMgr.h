@@ -1,0 +1,175 @@
+#pragma once
+
+// The one print manager: the shared state of the printing engine. This header declares its state whole;
+// the manager's operations (job reset, printer loading, the company print data over the user defaults) are
+// added by the print manager itself. The engine reads and writes stored print data through the
+// PrintDataStore the manager holds: with none installed a read finds nothing and a write fails.
+
+#include "printing/PageFormat.h"
+#include "printing/PrintCodes.h"
+#include "printing/PrintRecords.h"
+#include "records/BLOB.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QObject;
+class Printer;
+class Job;
+class CustomForm;
+class FontManager;
+
+// Blob kinds of the stored print data; the code is 4096 x kind + printer number.
+enum : int16_t {
+    kPrintDataGeneral = 0,
+    kPrintDataPrinter = 1,
+    kPrintDataFont = 2,
+    kPrintDataArtSize = 3,
+    kPrintDataArt = 4,
+    kPrintDataPageFormat = 5,
+};
+
+// Where stored print data lives. The print manager installs the real one; tests an in-memory one.
+class PrintDataStore {
+public:
+    virtual ~PrintDataStore() = default;
+    virtual std::optional<BLOB> read(int16_t kind, uint16_t code) = 0;
+    virtual bool write(int16_t kind, uint16_t code, const BLOB& blob) = 0;
+    virtual void remove(int16_t kind, uint16_t code) = 0;
+};
+
+// Print data held in memory, keyed by kind and code.
+class InMemoryPrintDataStore : public PrintDataStore {
+public:
+    std::optional<BLOB> read(int16_t kind, uint16_t code) override;
+    bool write(int16_t kind, uint16_t code, const BLOB& blob) override;
+    void remove(int16_t kind, uint16_t code) override;
+    bool contains(int16_t kind, uint16_t code) const;
+    // When set, every write fails (to test the failure paths of savers).
+    bool failWrites = false;
+
+private:
+    std::vector<std::pair<uint32_t, BLOB>> entries_;
+};
+
+struct COLUMN_RANGE {
+    int32_t first = 0;
+    int32_t last = 0; // excluded
+};
+
+// The drawing frame of a page: its rectangle and the current offset inside it.
+struct PR_FRAME {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+};
+
+// A vertical-extent measurement of the report formatter.
+struct VE_REPORT {
+    int32_t veSize = 0;
+    int32_t pgLeft = 0;
+    int32_t pgStart = 0;
+};
+
+struct FORMAT_TAB_ENTRY {
+    uint16_t index = 0xFFFF; // the key; 0xFFFF empty
+    ROW_FORMAT_TYPE val;
+};
+
+class TFPrintMgr {
+public:
+    // A manager with the fonts' manager, the system's international formats and every job field at its
+    // reset value.
+    TFPrintMgr();
+    ~TFPrintMgr();
+    TFPrintMgr(const TFPrintMgr&) = delete;
+    TFPrintMgr& operator=(const TFPrintMgr&) = delete;
+
+    // The stored print data (none until one is installed).
+    PrintDataStore* printDataStore() const { return printDataStore_.get(); }
+    void setPrintDataStore(std::unique_ptr<PrintDataStore> store) { printDataStore_ = std::move(store); }
+
+    // ---- State, in declaration order --------------------------------------------------------------------
+    std::unique_ptr<Printer> thePrinter;
+    std::unique_ptr<Job> theJob;
+    CustomForm* theCustomForm = nullptr; // owned by the job interface that registered it
+    int32_t reportWidth = 0;
+    int32_t printDestination = 0; // 0 printer, 1 e-mail as PDF, 2 text file
+    std::optional<PageFormat> nsPrintInfo;
+    QString emailPDFName;
+    QString emailRecipientName;
+    QString emailRecipientAddress;
+    QString emailCcRecipientAddress;
+    QString emailTextContent;
+    bool addEmailText = false;
+    bool saveEmailsAsDrafts = false;
+    bool singleJobEmail = true;
+    bool tearOffStripPresent = false;
+    bool batchJob = false;
+    bool lastJobInBatchIsCustom = false;
+    bool printingTableData = false;
+    bool templateBasedJob = false;
+    bool lastTableItem = false;
+    bool showPrintProgress = true;
+    int32_t firstLineToPrint = 0;
+    int32_t maxLinesToPrint = 9999;
+    std::vector<COLUMN_RANGE> hColRanges;
+    int32_t scaleNumerator = 1;
+    int32_t scaleDenominator = 1;
+    QObject* printView = nullptr; // not owned
+    int32_t printMode = 0;
+    bool printCurrentPage = true;
+    int32_t pageXOffset = 0;
+    int32_t pageYOffset = 0;
+    int32_t totalPageRange = 0;
+    bool countPagesOnly = false;
+    bool repaginate = false;
+    bool alignMode = false;
+    bool rotateFirstPage = false;
+    int32_t printNthFormPage = 0;
+    int32_t checkNoForConfirmation = 0;
+    bool PR_ReportStarting = false;
+    std::array<FORMAT_TAB_ENTRY, 40> FormatTab;
+    std::array<std::unique_ptr<HEADER_FOOTER_INFO>, 10> HTab;
+    std::array<int32_t, 10> HLox{};
+    std::array<int32_t, 10> HHt{};
+    std::array<std::unique_ptr<HEADER_FOOTER_INFO>, 10> FTab;
+    std::array<int32_t, 10> FLox{};
+    std::array<int32_t, 10> FHt{};
+    std::array<std::unique_ptr<REPORT_LINE>, 10> RCTab;
+    char xlat_buf[200] = {};
+    PR_FRAME currFrame;
+    PR_FRAME oldFrame;
+    PR_INTNL_FMT_TYPE PR_IFmts;
+    VE_REPORT currReport;
+    std::unique_ptr<FontManager> fontManager;
+    int32_t statusStampKind = 0;
+    int16_t statusStampSize = 0;
+
+private:
+    std::unique_ptr<PrintDataStore> printDataStore_;
+};
+
+// The one print manager; nullptr until InitTFPrintMgr.
+extern TFPrintMgr* gPrintMgr;
+// Creates gPrintMgr when there is none.
+void InitTFPrintMgr();
+// Destroys the manager (tests that need a fresh one).
+void DestroyTFPrintMgrForTesting();
+
+// The engine's three print-data calls, through the manager's store.
+std::optional<BLOB> ReadPrintData(int16_t kind, uint16_t code);
+bool WritePrintData(int16_t kind, uint16_t code, const BLOB& blob);
+void DeletePrintData(int16_t kind, uint16_t code);
+
+// Text n of the print string list (group 42), NUL-terminated and cut to fit; "Str#" and the number when the
+// list has no such text; nothing for a size of 0. Answers the text as written.
+QString LoadString(int16_t number, char* buffer, int32_t size);
+// The text whole.
+QString LoadString(int16_t number);

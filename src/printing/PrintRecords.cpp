@@ -1,0 +1,53 @@
+#include "printing/PrintRecords.h"
+
+#include <algorithm>
+#include <cstring>
+
+PrintTextBuffer::PrintTextBuffer(qsizetype capacity)
+    : capacity_(std::clamp<qsizetype>(capacity, 0, kMaxTextBuffer)) {}
+
+uint16_t PrintTextBuffer::add(std::string_view text) {
+    // A NUL inside the text would end it early: keep what comes before it.
+    if (const auto nul = text.find('\0'); nul != std::string_view::npos)
+        text = text.substr(0, nul);
+    const qsizetype offset = bytes_.size();
+    if (offset + qsizetype(text.size()) + 1 > capacity_)
+        return kNoText;
+    bytes_.append(text.data(), qsizetype(text.size()));
+    bytes_.append('\0');
+    return uint16_t(offset);
+}
+
+uint16_t PrintTextBuffer::add(const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    return add(std::string_view(utf8.constData(), size_t(utf8.size())));
+}
+
+const char* PrintTextBuffer::text(uint16_t offset) const {
+    if (offset == kNoText || offset >= bytes_.size())
+        return nullptr;
+    const char* start = bytes_.constData() + offset;
+    if (!std::memchr(start, 0, size_t(bytes_.size() - offset)))
+        return nullptr;
+    return start;
+}
+
+QString PrintTextBuffer::string(uint16_t offset) const {
+    const char* t = text(offset);
+    return t ? QString::fromUtf8(t) : QString();
+}
+
+void PrintTextBuffer::setBytes(QByteArray bytes) {
+    if (bytes.size() > capacity_)
+        bytes.truncate(capacity_);
+    bytes_ = std::move(bytes);
+}
+
+REPORT_LINE::REPORT_LINE(uint16_t cols) : numCols(int16_t(cols)), colVals(cols, 0) {
+    data = std::make_shared<PrintTextBuffer>(kMaxTextBuffer);
+}
+
+HEADER_FOOTER_INFO::HEADER_FOOTER_INFO(qsizetype dataSize) {
+    tag = kTagHeaderFooter;
+    data = std::make_shared<PrintTextBuffer>(dataSize);
+}

@@ -1,0 +1,53 @@
+// The program's start-up modules, each given its functions in this one place.
+
+#include "program/ui/ProgramStartUp.h"
+
+#include "app/WinGlue.h"
+#include "core/DateType.h"
+#include "core/Exceptions.h"
+#include "core/StartUp.h"
+#include "core/Undo.h"
+#include "forms/FieldInfo.h"
+#include "forms/LegacyToolbar.h"
+#include "forms/RegWindows.h"
+#include "lists/EdListDocument.h"
+#include "prefs/PrefGroups.h"
+#include "printing/DrawingObjects.h"
+#include "transactions/CashBasis.h"
+#include "transactions/TransIO.h"
+#include "transactions/TransView.h"
+#include "transactions/TxListUpkeep.h"
+
+namespace program {
+
+namespace {
+
+// A module whose initialiser answers false did not set itself up: the start-up stops.
+void must(bool done, const char* name) {
+    if (!done)
+        ThrowRuntimeError(QStringLiteral("%1 did not set itself up").arg(QString::fromLatin1(name)));
+}
+
+} // namespace
+
+void ProvideStartupModules() {
+    ModuleRegistry& modules = ModuleRegistry::shared();
+    modules.provide("CQ_Init", [] { CQ_Init(); });
+    modules.provide("DateInitMod", [] { DateInitMod(); });
+    modules.provide("InitWindows", [] { InitWindows(); });
+    modules.provide("ToolbarInitMod", [] { ToolbarInitMod(); });
+    modules.provide("UndoInit", [] { must(UndoInit(), "UndoInit"); });
+    modules.provide("EdListInitMod", [] { EdListInitMod(); });
+    modules.provide("TransioInitMod", [] { TransioInitMod(); });
+    modules.provide(
+        "TEditInitMod", [] { TEditInitMod(); }, [] { TEditTermMod(); });
+    modules.provide(
+        "TxListInitMod", [] { must(TxListInitMod(), "TxListInitMod"); }, [] { TxListTermMod(); });
+    modules.provide("RegInitMod", [] { RegInitMod(); });
+    modules.provide("PrefsInit", [] { must(PrefsInit(), "PrefsInit"); });
+    modules.provide("TxlCreateInitMod", [] { TxlCreateInitMod(); });
+    modules.provide("FormMgrInit", [] { FormMgrInit(); });
+    // The reconciliation module comes with its window host, which provides it when it is installed.
+}
+
+} // namespace program

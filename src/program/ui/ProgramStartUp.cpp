@@ -1,0 +1,203 @@
+#include "program/ui/ProgramStartUp.h"
+
+#include "app/AppDelegate.h"
+#include "app/CompanyOpenClose.h"
+#include "app/LocalizedStrings.h"
+#include "app/PrintHooks.h"
+#include "app/TFCompanyFileDoc.h"
+#include "app/WinGlue.h"
+#include "app/ui/AppShellUI.h"
+#include "app/ui/BackupWindows.h"
+#include "app/ui/CompanyUI.h"
+#include "app/ui/InProductMessageWindow.h"
+#include "app/ui/MainMenus.h"
+#include "app/ui/QtAlertAudio.h"
+#include "app/ui/TFMainWindow.h"
+#include "app/ui/TechSupportWindow.h"
+#include "centers/ui/ChartOfAccountsWindow.h"
+#include "centers/ui/SimpleListWindows.h"
+#include "core/CrashHandler.h"
+#include "core/DebugLog.h"
+#include "core/StartUp.h"
+#include "core/UserDefaults.h"
+#include "entries/AccountScripting.h"
+#include "entries/EdListSelectForm.h"
+#include "entries/ListKindForms.h"
+#include "forms/FODrawn.h"
+#include "forms/FOEditTypefill.h"
+#include "forms/FOList.h"
+#include "forms/FOPick.h"
+#include "forms/FOReg.h"
+#include "forms/FOSimple.h"
+#include "forms/FOSubForm.h"
+#include "forms/FOTabSet.h"
+#include "forms/FOTable.h"
+#include "forms/FOTxlLive.h"
+#include "forms/FieldInfo.h"
+#include "forms/FormTableScripting.h"
+#include "forms/RegWindows.h"
+#include "forms/TransHistoryWin.h"
+#include "forms/ui/CalcTapeWindow.h"
+#include "forms/ui/ClearedLinesWindow.h"
+#include "forms/ui/FormsTableAccessible.h"
+#include "forms/ui/QtControlViewers.h"
+#include "forms/ui/QtFormViewer.h"
+#include "forms/ui/QtFormWindowHost.h"
+#include "forms/ui/QtPickViewer.h"
+#include "forms/ui/QtTabSetViewer.h"
+#include "forms/ui/RegHostQt.h"
+#include "kit/QtWindowGlue.h"
+#include "kit/ToolbarWindow.h"
+#include "objects/NameObjectHooks.h"
+#include "objects/TFName.h"
+#include "payroll/PayItemCrit.h"
+#include "printing/DrawingObjects.h"
+#include "printing/ui/FormViewUI.h"
+#include "printing/ui/ListPrintHostUI.h"
+#include "purchases/ItemHist.h"
+#include "timejobs/TimeListUse.h"
+#include "transactions/ListServices.h"
+#include "transactions/TransListUse.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QTimer>
+
+namespace program {
+
+struct Program::Parts {
+    TFAppDelegate delegate;
+    std::unique_ptr<TFMainWindow> window;
+};
+
+Program::Program() : parts_(std::make_unique<Parts>()) {}
+
+Program::~Program() = default;
+
+TFAppDelegate& Program::delegate() {
+    return parts_->delegate;
+}
+
+TFMainWindow& Program::mainWindow() {
+    return *parts_->window;
+}
+
+bool Program::start() {
+    InstallLocalizedStrings();
+    UserDefaults::standardUserDefaults().installAsAppDefaults();
+    TFAppDelegate& delegate = parts_->delegate;
+    // The crash log goes beside the debug log; a reporter program and the address of reports are settings.
+    delegate.hooks().startCrashHandler = [] {
+        const UserDefaults& defaults = UserDefaults::standardUserDefaults();
+        CrashHandler::startCrashHandingForApplicationNamed(
+            QStringLiteral("Tallyfold"), QStringLiteral("com.norvane.tallyfold"), QString(),
+            defaults.stringForKey(QStringLiteral("TFCrashReporterPath")), QStringLiteral("Tallyfold"),
+            defaults.stringForKey(QStringLiteral("TFErrorReportEmail")), QFileInfo(DebugLogPath()).path());
+    };
+    InstallAppShellUI(delegate);
+    InstallCompanyListServices();
+    // Item histories and average cost; the line test's payroll-item groups.
+    InstallItemHistory();
+    InstallPayrollLineTestHooks();
+    // The Help menu's technical-support command, and the message page after each launch.
+    InstallTechSupportUI();
+    InstallSampleFileWarning();
+    InstallInProductMessageUI(delegate);
+    InstallAlertSounds();
+    InstallWindowGlueUI();
+    InstallDrawingUI();
+    TransRegisterListHooks();
+    TimeRegisterListHooks();
+    ObjectsRegisterNameHooks();
+    // Recording stores a name's addresses through its entry.
+    objects::ObjectsRegisterNameAddressHook();
+    InstallFormsUI();
+    // Form objects get Qt widgets (controls and pop-ups wrap the plain viewers, so they come after them);
+    // edit fields, labels, buttons, check boxes, pictures and marks are made by their own classes.
+    InstallQtFormViewers();
+    InstallFormsTableAccessibility();
+    InstallQtControlViewers();
+    InstallQtPickViewers();
+    InstallQtTabSetViewers();
+    InstallEditFieldCreators();
+    RegisterSimpleFormObjects();
+    RegisterDrawnFormObjects();
+    RegisterTableFormObject();
+    RegisterListFormObject();
+    RegisterPickFormObject();
+    RegisterTabSetFormObject();
+    RegisterSubFormObject();
+    RegisterRegFormObject();
+    InstallRegHostQt();
+    // A transaction's history request opens the history window.
+    THistWindowInstall();
+    // Forms reach their windows' procedures through the window glue, at once.
+    SharedQtFormWindowHost().glue.sendWindowMessage = [](TFWindowRef window, int16_t message, FormWord word,
+                                                         FormWord param) {
+        return FormWord(SendTFWindowsMessage(true, window, message, WinWord(word), WinWord(param)));
+    };
+    InstallFOTxlLiveList();
+    // Amount fields open the calculator tape over themselves.
+    InstallCalcTapeWindow();
+    // The small lists' edit windows; using a memorized group asks its date in a form.
+    ListKindFormsInstall();
+    EdListSelectFormInstall();
+    MTransInstallFormServices();
+    ProvideStartupModules();
+    if (!delegate.applicationWillFinishLaunching())
+        return false;
+
+    parts_->window = std::make_unique<TFMainWindow>();
+    TFMainWindow& window = *parts_->window;
+    window.setQuitHandler([&delegate] { return delegate.applicationShouldTerminate(); });
+    RegisterCompanyOpenClose(delegate);
+    InstallCompanyUI(delegate, window);
+    InstallCompanyToolbar(delegate, window);
+    InstallApplicationMenus(delegate, window);
+    // The Print item prints the key window's own contents when its controller can.
+    InstallPrintHooks(delegate);
+    InstallMainMenus(window);
+    // Lists print through the print dialog or to a text file; "reconcile:" opens the cleared-lines window.
+    InstallListPrintHost();
+    // Scripts see the company's accounts and the tables of the open form windows.
+    InstallAccountScripting();
+    InstallFormTableScripting();
+    ClearedLinesWindowController::registerHandler();
+    // The account list's window is the chart of accounts.
+    centers::ChartOfAccountsWindowController::install();
+    // The short lists' windows open from the Lists menu and come back with the saved desktop.
+    centers::RegisterSimpleListWindows();
+    InstallBundlesMenu(window.menuBar(), delegate.loadTFBundles());
+    return true;
+}
+
+void Program::finishLaunching(const QStringList& files) {
+    TFAppDelegate& delegate = parts_->delegate;
+    delegate.applicationDidFinishLaunching(files.isEmpty());
+    for (const QString& file : files)
+        delegate.applicationOpenFile(file);
+}
+
+void Program::openHandedOver(const QStringList& files) {
+    TFAppDelegate* delegate = &parts_->delegate;
+    if (files.isEmpty()) {
+        // The user started the program again: the window they work in comes to the front.
+        if (SystemIsOpen()) {
+            parts_->window->show();
+            parts_->window->raise();
+            parts_->window->activateWindow();
+        } else if (delegate->hooks().showDispatcherOrOtherWindow) {
+            delegate->hooks().showDispatcherOrOtherWindow();
+        }
+        return;
+    }
+    for (const QString& path : files)
+        QTimer::singleShot(0, delegate, [delegate, path] { delegate->applicationOpenFile(path); });
+}
+
+void Program::terminate() {
+    parts_->delegate.applicationWillTerminate();
+}
+
+} // namespace program

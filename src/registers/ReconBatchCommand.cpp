@@ -1,0 +1,69 @@
+#include "registers/ReconBatchCommand.h"
+
+#include "app/SavedDesktop.h"
+#include "lists/EdList.h"
+#include "lists/EdListDocument.h"
+#include "records/AccountRecords.h"
+#include "records/ByteOrder.h"
+#include "registers/Recon.h"
+
+namespace {
+
+const Accnt* accountOf(int16_t accnt) {
+    EdListType* list = accnt > 0 ? EdListTypeToList(kAccntsListID) : nullptr;
+    return list ? dynamic_cast<const Accnt*>(list->GetElement(accnt)) : nullptr;
+}
+
+std::unique_ptr<ReconBatchHandler> pgsReconBatchHandler;
+std::unique_ptr<ReconBatchCommand> sLastCommand;
+
+} // namespace
+
+ReconBatchCommand::ReconBatchCommand() : BatchCommand(kReconBatchKind, kHostByteOrder) {
+    setDataVersion(1);
+}
+
+ReconBatchCommand::ReconBatchCommand(int16_t accnt) : ReconBatchCommand() {
+    stored.accnt = accnt;
+    const Accnt* a = accnt != 0 ? accountOf(accnt) : nullptr;
+    stored.delCount = a ? int16_t(a->delCount) : 0;
+}
+
+int16_t ReconReplayAccnt(const ReconBatchCommand::Stored& stored, bool exists, int16_t delCount) {
+    return stored.accnt != 0 && exists && delCount == stored.delCount ? stored.accnt : int16_t(0);
+}
+
+void ReconBatchCommand::Execute() {
+    const Accnt* a = accountOf(stored.accnt);
+    const bool exists = a && !a->GetDeleted();
+    Reconcile(ReconReplayAccnt(stored, exists, exists ? int16_t(a->delCount) : int16_t(0)));
+}
+
+void ReconBatchCommand::Swap() {
+    stored.accnt = ByteSwap(stored.accnt);
+    stored.delCount = ByteSwap(stored.delCount);
+}
+
+void* ReconBatchCommand::GetReadWriteInfo(uint16_t* length) {
+    *length = sizeof stored;
+    return &stored;
+}
+
+std::unique_ptr<BatchCommand> ReconBatchHandler::NewBatchCommand() {
+    return std::make_unique<ReconBatchCommand>();
+}
+
+void ReconInstallBatchHandler() {
+    if (!pgsReconBatchHandler)
+        pgsReconBatchHandler = std::make_unique<ReconBatchHandler>();
+}
+
+void ReconSaveWindowRestoreInfo(TFWindowRef window, const ReconData& data) {
+    ReconBatchCommand command(data.accnt);
+    SaveWindowRestoreInfo(window, kReconBatchKind, &command);
+}
+
+BatchCommand* ReconNewBatchCommand(const ReconData& data) {
+    sLastCommand = std::make_unique<ReconBatchCommand>(data.accnt);
+    return sLastCommand.get();
+}

@@ -1,0 +1,277 @@
+// The program as main sets it up: a company made and changed in one process comes back whole in the next.
+
+#include "app/AppDelegate.h"
+#include "app/CompanyOpenClose.h"
+#include "app/MenuCommands.h"
+#include "app/TFCompanyFileDoc.h"
+#include "app/WinGlue.h"
+#include "app/ui/CompanyUI.h"
+#include "app/ui/StartWindow.h"
+#include "app/ui/TFMainWindow.h"
+#include "centers/ui/ChartOfAccountsWindow.h"
+#include "core/AlertService.h"
+#include "core/RunLoop.h"
+#include "core/StartUp.h"
+#include "core/UserDefaults.h"
+#include "lists/EdListAccnt.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListEdit.h"
+#include "lists/EdListTypes.h"
+#include "prefs/PrefGroups.h"
+#include "prefs/Prefs.h"
+#include "program/ui/ProgramStartUp.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMenuBar>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+namespace {
+
+void turn() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        RunLoop::drainDeferred();
+    }
+}
+
+// A visible window of the program, top-level or inside the main window, by its title.
+QWidget* windowTitled(const QString& title) {
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->isWindow() || w->inherits("QMdiSubWindow"))
+            if (w->isVisible() && w->windowTitle() == title)
+                return w;
+    return nullptr;
+}
+
+// The company's preferences set in the first run, from the company records and the company settings.
+struct PrefCase {
+    const char* name;
+    std::function<void(Prefs&)> set;
+    std::function<bool(const Prefs&)> holds;
+};
+const std::vector<PrefCase>& prefCases() {
+    static const std::vector<PrefCase> cases = {
+        {"companyName", [](Prefs& p) { p.setCompanyName(QStringLiteral("Acme Bakery")); },
+         [](const Prefs& p) { return p.companyName() == QStringLiteral("Acme Bakery"); }},
+        // A new company flags duplicate check numbers; the user turned it off.
+        {"warnDupCheck", [](Prefs& p) { p.setWarnDupCheck(false); },
+         [](const Prefs& p) { return !p.warnDupCheck(); }},
+        {"gracePeriod", [](Prefs& p) { p.setGracePeriod(17); },
+         [](const Prefs& p) { return p.gracePeriod() == 17; }},
+        {"autoIncrGenJrlEntry", [](Prefs& p) { p.setAutoIncrGenJrlEntry(!p.autoIncrGenJrlEntry()); },
+         [](const Prefs& p) { return p.autoIncrGenJrlEntry() != Prefs().autoIncrGenJrlEntry(); }},
+    };
+    return cases;
+}
+
+class ProgramRestart : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* shared = std::getenv("TF_RESTART_DIR");
+        folder = shared ? QString::fromLocal8Bit(shared) : own.path();
+        // Both runs share the user's settings, as two starts of the program on one account do.
+        UserDefaults::standardUserDefaults().setStorageFile(folder + QStringLiteral("/defaults.ini"));
+    }
+    void TearDown() override { UserDefaults::standardUserDefaults().setStorageFile(QString()); }
+    QString companyFile() const { return folder + QStringLiteral("/Acme.tf2012"); }
+    void failOnAlerts() {
+        for (const AlertRequest& shown : alerts.shown)
+            ADD_FAILURE() << shown.message.toStdString() << " / " << shown.informativeText.toStdString();
+    }
+
+    QTemporaryDir own;
+    QString folder;
+    ScriptedAlertPresenter alerts;
+    ScopedAlertPresenter scopedAlerts{&alerts};
+};
+
+TEST_F(ProgramRestart, EveryBuiltModuleHasItsFunction) {
+    program::ProvideStartupModules();
+    EXPECT_EQ(ModuleRegistry::shared().missingFunctions(), std::vector<std::string>{});
+}
+
+// The first run: a new company, its preferences and three windows, then Close Company; the second run,
+// a process of its own, opens the file.
+TEST_F(ProgramRestart, PreferencesAndTheSavedDesktopComeBackInTheNextRun) {
+    if (std::getenv("TF_RESTART_DIR"))
+        GTEST_SKIP() << "the second run's half";
+    program::Program program;
+    ASSERT_TRUE(program.start());
+    // The program installs its own alert windows; the test answers them instead.
+    SetAlertPresenter(&alerts);
+    companyShellHooks().chooseNewCompanyFile = [this](const QString&, const QString&, const QString&,
+                                                      const QString&) { return companyFile(); };
+    ASSERT_TRUE(TFCompanyFileDoc::NewSystem(QString(), QStringLiteral("Acme"), QStringLiteral("Acme")));
+    turn();
+    ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+    for (const PrefCase& c : prefCases())
+        c.set(*PrefGetPref());
+    // Lists ▸ Chart of Accounts and Lists ▸ Class List.
+    ASSERT_EQ(EdListPopup(EdListTypeToList(kAccntsListID), 0, 0), 1);
+    ASSERT_TRUE(DoMenuCommand(127, nullptr));
+    turn();
+    ASSERT_TRUE(windowTitled(QStringLiteral("Acme Bakery - Chart of Accounts")));
+    ASSERT_TRUE(windowTitled(QStringLiteral("Class List")));
+    // File ▸ Close Company.
+    auto* close = program.mainWindow().menuBar()->findChild<QAction*>(QStringLiteral("closeCompany"));
+    ASSERT_TRUE(close);
+    close->trigger();
+    turn();
+    ASSERT_FALSE(TFCompanyFileDoc::currentCompanyDoc());
+    failOnAlerts();
+
+    QProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TF_RESTART_DIR"), folder);
+    second.setProcessEnvironment(env);
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    second.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=ProgramRestart.SecondRun")});
+    ASSERT_TRUE(second.waitForFinished(240000));
+    const QByteArray output = second.readAll();
+    EXPECT_EQ(second.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    program.terminate();
+}
+
+TEST_F(ProgramRestart, SecondRun) {
+    if (!std::getenv("TF_RESTART_DIR"))
+        GTEST_SKIP() << "run by the first half in a process of its own";
+    program::Program program;
+    ASSERT_TRUE(program.start());
+    // The program installs its own alert windows; the test answers them instead.
+    SetAlertPresenter(&alerts);
+    program.finishLaunching({companyFile()});
+    turn();
+    ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+    for (const PrefCase& c : prefCases())
+        EXPECT_TRUE(c.holds(*PrefGetPref())) << c.name;
+    EXPECT_TRUE(windowTitled(QStringLiteral("Acme Bakery - Chart of Accounts")));
+    EXPECT_TRUE(windowTitled(QStringLiteral("Class List")));
+    failOnAlerts();
+    QueryCloseSystem(false, false, false);
+    turn();
+    program.terminate();
+}
+
+// Delete Account asks first, and a cancelled delete keeps the account.
+TEST_F(ProgramRestart, DeletingAnAccountAsksFirst) {
+    if (std::getenv("TF_RESTART_DIR"))
+        GTEST_SKIP() << "the second run's half";
+    program::Program program;
+    ASSERT_TRUE(program.start());
+    // The program installs its own alert windows; the test answers them instead.
+    SetAlertPresenter(&alerts);
+    companyShellHooks().chooseNewCompanyFile = [this](const QString&, const QString&, const QString&,
+                                                      const QString&) { return companyFile(); };
+    ASSERT_TRUE(TFCompanyFileDoc::NewSystem(QString(), QStringLiteral("Acme"), QStringLiteral("Acme")));
+    turn();
+    ASSERT_EQ(EdListPopup(EdListTypeToList(kAccntsListID), 0, 0), 1);
+    turn();
+    centers::ChartOfAccountsWindowController* chart = nullptr;
+    for (WindowControllerInfo* c : TFCompanyFileDoc::currentCompanyDoc()->windowControllers())
+        if (auto* found = dynamic_cast<centers::ChartOfAccountsWindowController*>(c))
+            chart = found;
+    ASSERT_TRUE(chart);
+    AccntsEdList* list = gpAccntList();
+    ASSERT_GT(list->count, 0);
+    // A new company's accounts are the program's own; deleting one asks first all the same.
+    const int16_t first = EdListIndexToItem(list, 1, kEdListMainIndex);
+    const QString name = list->Account(first)->name;
+    centers::ObjectFilterProxy* node = chart->nodeForAccount(first);
+    ASSERT_TRUE(node);
+    chart->logic().selectionProposed({node});
+    alerts.shown.clear();
+    alerts.answer(2); // the second button: Cancel
+    chart->logic().handleMenuCommand(centers::ListCmd::Delete);
+    turn();
+    ASSERT_EQ(alerts.shown.size(), 1);
+    const QString asked = alerts.shown[0].message + alerts.shown[0].informativeText;
+    EXPECT_TRUE(asked.contains(QStringLiteral("Delete"))) << asked.toStdString();
+    // Cancelled: the account is still there.
+    ASSERT_TRUE(list->Account(first));
+    EXPECT_EQ(list->Account(first)->name, name);
+    chart->close();
+    QueryCloseSystem(false, false, false);
+    turn();
+    program.terminate();
+}
+
+// Every failed open ends with a window the user can go on from, and says what is wrong in the store's words.
+TEST_F(ProgramRestart, AFailedOpenNeverLeavesTheProgramWithoutAWindow) {
+    if (std::getenv("TF_RESTART_DIR"))
+        GTEST_SKIP() << "the second run's half";
+    program::Program program;
+    ASSERT_TRUE(program.start());
+    // The program installs its own alert windows; the test answers them instead.
+    SetAlertPresenter(&alerts);
+    const QString text = folder + QStringLiteral("/notes.tf2012");
+    const QString empty = folder + QStringLiteral("/empty.tf2012");
+    const QString png = folder + QStringLiteral("/picture.png");
+    const QString fakeCompany = folder + QStringLiteral("/picture.tf2012");
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("just some words\n");
+        QFile e(empty);
+        ASSERT_TRUE(e.open(QIODevice::WriteOnly));
+        QImage picture(4, 4, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        ASSERT_TRUE(picture.save(png));
+        ASSERT_TRUE(QFile::copy(png, fakeCompany));
+    }
+    const struct {
+        QString path;
+        const char* says;
+    } cases[] = {
+        {text, "is not a company file"},        {empty, "is empty"},
+        {fakeCompany, "is not a company file"}, {png, "not a kind of file"},
+        {folder, "not a kind of file"},         {folder + QStringLiteral("/missing.tf2012"), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        TheStartWindow().hide();
+        alerts.shown.clear();
+        program.delegate().applicationOpenFile(c.path);
+        for (int i = 0; i < 8; ++i)
+            turn();
+        EXPECT_FALSE(TFCompanyFileDoc::currentCompanyDoc());
+        ASSERT_EQ(alerts.shown.size(), 1);
+        const QString said = alerts.shown[0].message + alerts.shown[0].informativeText;
+        EXPECT_TRUE(said.contains(QString::fromLatin1(c.says))) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("another version"))) << said.toStdString();
+        EXPECT_TRUE(TheStartWindow().isVisible()) << "the start window comes back";
+    }
+
+    // File ▸ Open of a bad file while a company is open: the company stays open.
+    companyShellHooks().chooseNewCompanyFile = [this](const QString&, const QString&, const QString&,
+                                                      const QString&) { return companyFile(); };
+    ASSERT_TRUE(TFCompanyFileDoc::NewSystem(QString(), QStringLiteral("Acme"), QStringLiteral("Acme")));
+    turn();
+    TFCompanyFileDoc* open = TFCompanyFileDoc::currentCompanyDoc();
+    ASSERT_TRUE(open);
+    alerts.shown.clear();
+    EXPECT_FALSE(OpenChosenCompanyFile(text) && TFCompanyFileDoc::currentCompanyDoc() != open);
+    turn();
+    EXPECT_EQ(TFCompanyFileDoc::currentCompanyDoc(), open);
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_TRUE(
+        (alerts.shown[0].message + alerts.shown[0].informativeText).contains(u"is not a company file"));
+    QueryCloseSystem(false, false, false);
+    turn();
+    program.terminate();
+}
+
+} // namespace
