@@ -4,7 +4,8 @@
 // edit connection; the same rows inserted with plain prepared SQLite statements into a file of the same
 // layout, journal mode and synchronous setting; then the open to loaded lists, the per-account balances
 // (every line as an object, dictionaries, one plain GROUP BY, all agreeing to the cent with the amounts
-// written) and the background line cache loaded whole. Peak memory from getrusage.
+// written, typed rows) and the background line cache loaded whole; a cold balance report against ledger and
+// hledger on a journal of the same books. Peak memory from getrusage.
 //
 // Usage: bench_company [transactions] [--keep DIR]   (10,000 by default; run 100000 once for the large file)
 
@@ -13,6 +14,7 @@
 #include "records/RecordIO.h"
 #include "records/TransactionRecords.h"
 #include "store/Context.h"
+#include "store/FetchedRow.h"
 #include "store/Store.h"
 #include "store/StoreEnvironment.h"
 #include "store/TFCoreDataAccessHelper.h"
@@ -23,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <malloc.h>
@@ -30,6 +33,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <map>
@@ -311,6 +315,72 @@ Balances groupBy(sqlite3* db, double* seconds) {
     return out;
 }
 
+// The books as a plain-text journal for outside balance tools: one entry per header, its lines by
+// account name with their amounts.
+bool writeJournal(sqlite3* db, const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    sqlite3_stmt* s = nullptr;
+    sqlOk(sqlite3_prepare_v2(db,
+                             "SELECT l.ZMASTERMO, a.ZRECNUM, l.ZAMOUNT FROM ZTARGS l JOIN ZACCOUNTS a ON "
+                             "a.Z_PK = l.ZACCNTMO ORDER BY l.ZMASTERMO, l.Z_PK",
+                             -1, &s, nullptr),
+          db);
+    QByteArray out;
+    sqlite3_int64 header = -1;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        const sqlite3_int64 h = sqlite3_column_int64(s, 0);
+        if (h != header) {
+            header = h;
+            out += "\n2024/01/01 entry " + QByteArray::number(h) + "\n";
+        }
+        out += "    Account " + QByteArray::number(sqlite3_column_int(s, 1)) + "  " +
+               reinterpret_cast<const char*>(sqlite3_column_text(s, 2)) + "\n";
+        if (out.size() > (1 << 20)) {
+            f.write(out);
+            out.clear();
+        }
+    }
+    sqlite3_finalize(s);
+    f.write(out);
+    return true;
+}
+
+// Seconds of one cold run of an outside tool, or 0 when it is not there or fails.
+double toolSeconds(const QString& program, const QStringList& args) {
+    QProcess p;
+    QElapsedTimer t;
+    t.start();
+    p.start(program, args);
+    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return 0;
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
+double median(std::vector<double> v) {
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Per-account balances of a freshly opened file read as typed rows: what a balance report reads.
+Balances typedBalances(store::Context& ctx) {
+    QHash<qint64, int> recNums;
+    store::FetchRequest accounts(QStringLiteral("accounts"));
+    accounts.propertiesToFetch = {QStringLiteral("objectID"), QStringLiteral("recNum")};
+    store::fetchRows(ctx, accounts,
+                     [&](const store::FetchedRow& a) { recNums.insert(a.integer(0), int(a.integer(1))); });
+    store::FetchRequest r(QStringLiteral("targs"));
+    r.propertiesToFetch = {QStringLiteral("accntMO"), QStringLiteral("amount")};
+    Balances b;
+    store::fetchRows(ctx, r, [&](const store::FetchedRow& l) {
+        b[recNums.value(l.integer(0))] += decimalCents(l.decimal(1));
+    });
+    return b;
+}
+
 void dropZeros(Balances& b) {
     std::erase_if(b, [](const auto& kv) { return kv.second == 0; });
 }
@@ -484,6 +554,16 @@ int main(int argc, char** argv) {
                             double(f.nsecsElapsed()) / 1e6, QStringLiteral("ms"), groupSeconds * 1e3});
         }
         {
+            // The same two columns read by index into the caller's own structures.
+            store::Context ctx(d.doc->store());
+            QElapsedTimer f;
+            f.start();
+            const Balances b = typedBalances(ctx);
+            check("typed rows", b);
+            rows.push_back({QStringLiteral("balances: typed rows of account and amount"),
+                            double(f.nsecsElapsed()) / 1e6, QStringLiteral("ms"), groupSeconds * 1e3});
+        }
+        {
             // The background line cache, loaded whole; each segment is a step of the run loop.
             const double before = heapMB();
             QElapsedTimer whole;
@@ -508,6 +588,42 @@ int main(int argc, char** argv) {
             rows.push_back(
                 {QStringLiteral("  memory of the cache"), heapMB() - before, QStringLiteral("MB"), 0});
         }
+    }
+    {
+        // A cold balance report against outside tools on a journal of the same books, rounds alternating:
+        // ours opens the file and reads the balances, theirs start a process on the journal.
+        const QString journalPath = dir + QStringLiteral("/book.journal");
+        {
+            sqlite3* db = nullptr;
+            sqlOk(sqlite3_open_v2(qPrintable(onDoc), &db, SQLITE_OPEN_READONLY, nullptr), db);
+            writeJournal(db, journalPath);
+            sqlite3_close(db);
+        }
+        std::vector<double> ours, ledger, hledger;
+        for (int round = 0; round < 5; ++round) {
+            QElapsedTimer t;
+            t.start();
+            {
+                Doc d(onDoc);
+                store::Context ctx(d.doc->store());
+                check("typed rows, cold", typedBalances(ctx));
+            }
+            ours.push_back(double(t.nsecsElapsed()) / 1e9);
+            const QStringList args{QStringLiteral("-f"), journalPath, QStringLiteral("bal")};
+            if (const double l = toolSeconds(QStringLiteral("ledger"), args); l > 0)
+                ledger.push_back(l);
+            if (const double h = toolSeconds(QStringLiteral("hledger"), args); h > 0)
+                hledger.push_back(h);
+        }
+        const double mine = median(ours);
+        rows.push_back({QStringLiteral("cold balance report: open and typed rows (median of 5)"), mine * 1e3,
+                        QStringLiteral("ms"), 0});
+        if (!ledger.empty())
+            rows.push_back({QStringLiteral("  ledger bal on the same books (ratio: theirs to ours)"),
+                            median(ledger) * 1e3, QStringLiteral("ms"), mine * 1e3});
+        if (!hledger.empty())
+            rows.push_back({QStringLiteral("  hledger bal on the same books (ratio: theirs to ours)"),
+                            median(hledger) * 1e3, QStringLiteral("ms"), mine * 1e3});
     }
     rows.push_back({QStringLiteral("peak memory of the run"), peakMB(), QStringLiteral("MB"), 0});
     print(std::vector<Row>(rows.begin() + 7, rows.end()), n);

@@ -9,6 +9,7 @@
 #include "records/RecordIO.h"
 #include "store/Context.h"
 #include "store/CoreDataSimpleDocument.h"
+#include "store/FetchedRow.h"
 #include "store/Store.h"
 #include "store/StoreEnvironment.h"
 #include "store/TFCoreDataAccessHelper.h"
@@ -100,15 +101,12 @@ public:
         store::FetchRequest request(entity);
         request.propertiesToFetch = {QStringLiteral("recNum")};
         store::Error error;
-        const QList<QVariantMap> rows = m_context.fetchDictionaries(request, &error);
-        if (error.isSet()) {
+        QList<int32_t> numbers;
+        if (!store::fetchRows(
+                m_context, request,
+                [&](const store::FetchedRow& row) { numbers.push_back(int32_t(row.integer(0))); }, &error)) {
             ConsoleLog(error.description());
             return std::nullopt;
-        }
-        QList<int32_t> numbers;
-        numbers.reserve(rows.size());
-        for (const QVariantMap& row : rows) {
-            numbers.push_back(row.value(QStringLiteral("recNum")).toInt());
         }
         return numbers;
     }
@@ -709,34 +707,38 @@ int TFCompanyFileDoc::loadACacheSegment(bool restart) {
         m_isTargetCacheLoaded = true;
         return 0;
     }
+    // The lines are held as key and record number, and their numbers enter the record-number map:
+    // a later lookup is a map access and a fault, without the memory of every line as an object.
+    store::RecNumMappings& map = m_store->recNumMappings();
+    const QString entity = loader.request.entity;
+    int got = 0;
+    qint64 afterKey = loader.request.afterKey;
     store::Error error;
-    const QList<QVariantMap> rows = m_context->fetchDictionaries(loader.request, &error);
-    if (error.isSet()) {
+    if (!store::fetchRows(
+            *m_context, loader.request,
+            [&](const store::FetchedRow& row) {
+                const store::ObjectId id = row.objectId(0);
+                const int64_t recNum = row.integer(1);
+                loader.lines.push_back({id.pk, int32_t(recNum)});
+                afterKey = std::max(afterKey, id.pk);
+                if (recNum > 0) {
+                    map.set(entity, quint32(recNum), id);
+                }
+                ++got;
+            },
+            &error)) {
         ConsoleLog(QStringLiteral("%1:%2 %3")
                        .arg(QString::fromUtf8(__FILE__))
                        .arg(__LINE__)
                        .arg(error.description()));
     }
-    // The lines are held as key and record number, and their numbers enter the record-number map:
-    // a later lookup is a map access and a fault, without the memory of every line as an object.
-    store::RecNumMappings& map = m_store->recNumMappings();
-    const QString entity = loader.request.entity;
-    const QString objectIdKey = QStringLiteral("objectID"), recNumKey = QStringLiteral("recNum");
-    for (const QVariantMap& row : rows) {
-        const store::ObjectId id = row.value(objectIdKey).value<store::ObjectId>();
-        const qint64 recNum = row.value(recNumKey).toLongLong();
-        loader.lines.push_back({id.pk, int32_t(recNum)});
-        loader.request.afterKey = std::max(loader.request.afterKey, id.pk);
-        if (recNum > 0) {
-            map.set(entity, quint32(recNum), id);
-        }
-    }
-    if (!error.isSet() && !rows.isEmpty()) {
+    loader.request.afterKey = afterKey;
+    if (!error.isSet() && got > 0) {
         loader.timer.start(kCacheSegmentDelayMs);
     } else {
         m_isTargetCacheLoaded = true;
     }
-    return int(rows.size());
+    return got;
 }
 
 const std::vector<TFCompanyFileDoc::CachedLine>& TFCompanyFileDoc::cachedLines() const {

@@ -1,5 +1,7 @@
 #include "store/Context.h"
 
+#include "store/FetchedRow.h"
+
 #include "store/PackedRow.h"
 #include "store/StoreSql.h"
 
@@ -13,6 +15,7 @@
 namespace store {
 
 struct ContextPrivate {
+    static ContextPrivate& of(Context& c) { return *c.d; }
     Context* q;
     QHash<ObjectId, std::weak_ptr<Object>> registry;
     struct Retained {
@@ -1589,57 +1592,89 @@ bool hasPendingChanges(ContextPrivate& d, const FetchRequest& r, Error* error) {
 }
 } // namespace
 
-QList<QVariantMap> Context::fetchDictionaries(const FetchRequest& r, Error* error) {
-    QList<QVariantMap> out;
-    const EntityDesc* e = model().entity(r.entity);
-    if (!e || !m_store->holdsEntity(e->index)) {
+namespace {
+// The request's columns: its properties to fetch, or every stored property.
+bool boundColumns(const Context& c, const FetchRequest& r, QStringList* keys, std::vector<BoundPath>* paths,
+                  Error* error) {
+    const EntityDesc* e = c.model().entity(r.entity);
+    if (!e || !c.store().holdsEntity(e->index)) {
         setError(error, Error::make(kCocoaErrorDomain, codes::BadRequest,
                                     QStringLiteral("The store has no entity named %1.").arg(r.entity)));
-        return out;
+        return false;
     }
-    QStringList keys = r.propertiesToFetch;
-    if (keys.isEmpty())
+    *keys = r.propertiesToFetch;
+    if (keys->isEmpty())
         for (const PropertyDesc& p : e->properties)
             if (p.isStored())
-                keys << p.name;
-    std::vector<BoundPath> paths;
-    for (const QString& k : keys) {
+                *keys << p.name;
+    for (const QString& k : *keys) {
         BoundPath bp;
-        if (!bindPath(model(), *e, k, &bp, error))
-            return out;
-        paths.push_back(bp);
+        if (!bindPath(c.model(), *e, k, &bp, error))
+            return false;
+        paths->push_back(bp);
     }
+    return true;
+}
+} // namespace
+
+bool fetchRows(Context& c, const FetchRequest& r, const std::function<void(const FetchedRow&)>& each,
+               Error* error) {
+    QStringList keys;
+    std::vector<BoundPath> paths;
+    if (!boundColumns(c, r, &keys, &paths, error))
+        return false;
+    ContextPrivate& d = ContextPrivate::of(c);
+    FetchedRow row(c.model(), paths);
     Error perr;
-    if (!hasPendingChanges(*d, r, &perr)) {
+    if (!hasPendingChanges(d, r, &perr)) {
         // Nothing pending here: the rows answer without making objects.
-        if (!fetchStoredColumns(
-                *d, r, paths,
-                [&](sqlite3_stmt* s) {
-                    QVariantMap m;
-                    for (size_t i = 0; i < paths.size(); ++i)
-                        m.insert(keys[qsizetype(i)], sql::readPath(s, int(i), model(), paths[i]));
-                    out.push_back(m);
-                },
-                error))
-            out.clear();
-        return out;
+        return fetchStoredColumns(
+            d, r, paths,
+            [&](sqlite3_stmt* s) {
+                row.setStatement(s);
+                each(row);
+            },
+            error);
     }
     if (perr.isSet()) {
         setError(error, perr);
-        return out;
+        return false;
     }
     Error ferr;
-    std::vector<ObjectPtr> objs = fetch(r, &ferr);
+    const std::vector<ObjectPtr> objs = c.fetch(r, &ferr);
     if (ferr.isSet()) {
         setError(error, ferr);
-        return out;
+        return false;
     }
+    std::vector<QVariant> values(paths.size());
+    row.setValues(&values);
     for (const ObjectPtr& o : objs) {
-        QVariantMap m;
         for (size_t i = 0; i < paths.size(); ++i)
-            m.insert(keys[qsizetype(i)], pathValue(*o, paths[i]));
-        out.push_back(m);
+            values[i] = pathValue(*o, paths[i]);
+        each(row);
     }
+    return true;
+}
+
+QList<QVariantMap> Context::fetchDictionaries(const FetchRequest& r, Error* error) {
+    QList<QVariantMap> out;
+    QStringList keys;
+    std::vector<BoundPath> paths;
+    if (!boundColumns(*this, r, &keys, &paths, error))
+        return out;
+    FetchRequest named = r;
+    named.propertiesToFetch = keys;
+    const bool ok = fetchRows(
+        *this, named,
+        [&](const FetchedRow& row) {
+            QVariantMap m;
+            for (qsizetype i = 0; i < keys.size(); ++i)
+                m.insert(keys[i], row.value(int(i)));
+            out.push_back(m);
+        },
+        error);
+    if (!ok)
+        out.clear();
     return out;
 }
 

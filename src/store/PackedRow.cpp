@@ -1,5 +1,7 @@
 #include "store/PackedRow.h"
 
+#include "store/StoreSql.h"
+
 #include <QVarLengthArray>
 
 #include <cmath>
@@ -52,23 +54,6 @@ QString textOf(sqlite3_value* v) {
 QByteArray bytesOf(sqlite3_value* v) {
     const char* b = static_cast<const char*>(sqlite3_value_blob(v));
     return QByteArray(b, sqlite3_value_bytes(v));
-}
-
-// Decimal text as the store writes it ("-12.50") is short and plain: read it without a QString.
-Decimal decimalFromText(sqlite3_value* v) {
-    const auto* t = sqlite3_value_text(v);
-    const int n = sqlite3_value_bytes(v);
-    char16_t buf[64];
-    if (t && n <= int(std::size(buf))) {
-        bool ascii = true;
-        for (int i = 0; i < n && ascii; ++i) {
-            ascii = t[i] < 0x80;
-            buf[i] = char16_t(t[i]);
-        }
-        if (ascii)
-            return Decimal::fromString(QStringView(buf, n));
-    }
-    return Decimal::fromString(QString::fromUtf8(reinterpret_cast<const char*>(t), n));
 }
 
 const QString& emptyText() {
@@ -192,8 +177,9 @@ std::unique_ptr<PackedRow> PackedRow::read(const EntityDesc& e, sqlite3_stmt* s,
                     break;
                 case AttrType::Decimal:
                     b.putDecimal(ct == SQLITE_INTEGER ? Decimal::fromInt(sqlite3_value_int64(v))
-                                 : ct == SQLITE_FLOAT ? Decimal::fromDouble(sqlite3_value_double(v))
-                                                      : decimalFromText(v));
+                                 : ct == SQLITE_FLOAT
+                                     ? Decimal::fromDouble(sqlite3_value_double(v))
+                                     : sql::decimalFromText(sqlite3_value_text(v), sqlite3_value_bytes(v)));
                     break;
                 case AttrType::String: {
                     // Empty text keeps no bytes; what is not text (a zero-length blob reads as a null

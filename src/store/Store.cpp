@@ -522,6 +522,58 @@ bool commitWithCleanCloseMark(sqlite3* db, const QString& path, const QVariantMa
     return true;
 }
 
+// The indexes over several columns an entity declares ("index=itemMO+date", more after commas), as
+// statements that make each one unless the file has it.
+QList<QPair<QByteArray, QByteArray>> compoundIndexSql(const EntityDesc& e) {
+    QList<QPair<QByteArray, QByteArray>> out; // name, statement
+    const QString declared = e.userInfo.value(QStringLiteral("index")).toString();
+    for (const QString& one : declared.split(u',', Qt::SkipEmptyParts)) {
+        QByteArray name = e.table, cols;
+        for (const QString& key : one.split(u'+', Qt::SkipEmptyParts)) {
+            const PropertyDesc* p = e.property(key);
+            if (!p || !p->isStored())
+                return {}; // the model's own test names every column
+            name += "_" + p->column;
+            cols += (cols.isEmpty() ? "" : ", ") + p->column;
+        }
+        name += "_INDEX";
+        out.push_back({name, "CREATE INDEX IF NOT EXISTS " + name + " ON " + e.table + " (" + cols + ")"});
+    }
+    return out;
+}
+
+// A file made before an index was declared gets it at its first writable open; without it the file
+// still reads the same, only slower, so a file that cannot take it now is left as it is.
+void addMissingIndexes(sqlite3* db, const Model& model, const QString& configuration) {
+    if (sqlite3_db_readonly(db, "main") != 0)
+        return;
+    QByteArray missing;
+    for (const QString& n : model.configuration(configuration)) {
+        const EntityDesc* e = model.entity(n);
+        if (!e)
+            continue;
+        for (const auto& [name, sql] : compoundIndexSql(*e)) {
+            sqlite3_stmt* s = nullptr;
+            bool has = false;
+            if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?", -1,
+                                   &s, nullptr) == SQLITE_OK) {
+                sqlite3_bind_text(s, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+                has = sqlite3_step(s) == SQLITE_ROW;
+            }
+            sqlite3_finalize(s);
+            if (!has)
+                missing += sql + ";";
+        }
+    }
+    if (missing.isEmpty())
+        return;
+    Error e;
+    if (!execSql(db, "BEGIN IMMEDIATE;" + missing + "COMMIT;", &e)) {
+        rollBack(db, &e);
+        qWarning().noquote() << "store: adding indexes failed:" << e.description();
+    }
+}
+
 } // namespace
 
 bool registerSqlFunctions(sqlite3* db) {
@@ -622,6 +674,8 @@ std::shared_ptr<Store> Store::open(const QString& path, std::shared_ptr<const Mo
                              QStringLiteral("The store was made by another version of the data model.")));
         return nullptr;
     }
+    if (exists && !options.readOnly)
+        addMissingIndexes(st->m_db, *st->m_model, options.configuration);
     st->m_holds.assign(st->m_model->entities().size(), false);
     for (const QString& n : st->m_model->configuration(options.configuration))
         if (const EntityDesc* e = st->m_model->entity(n))
@@ -750,6 +804,8 @@ bool Store::createSchema(Error* error) {
                 indexes += "CREATE INDEX " + e->table + "_" + p.column + "_INDEX ON " + e->table + " (" +
                            p.column + ");";
         }
+        for (const auto& compound : compoundIndexSql(*e))
+            indexes += compound.second + ";";
         sql += "CREATE TABLE " + e->table + " (" + cols + ");" + indexes;
         sql += "INSERT INTO Z_PRIMARYKEY (Z_ENT, Z_NAME, Z_SUPER, Z_MAX) VALUES (" +
                QByteArray::number(e->number) + ", '" + e->name.toUtf8() + "', 0, 0);";

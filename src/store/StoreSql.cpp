@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include <iterator>
+
 namespace store::sql {
 
 QVariant toStorage(AttrType type, const QVariant& v) {
@@ -135,14 +137,8 @@ QVariant readColumn(sqlite3_stmt* s, int col, AttrType type) {
         return sqlite3_column_double(s, col);
     case AttrType::Float:
         return double(float(sqlite3_column_double(s, col)));
-    case AttrType::Decimal: {
-        if (ct == SQLITE_INTEGER)
-            return QVariant::fromValue(Decimal::fromInt(sqlite3_column_int64(s, col)));
-        if (ct == SQLITE_FLOAT)
-            return QVariant::fromValue(Decimal::fromDouble(sqlite3_column_double(s, col)));
-        // Text that is no number reads as an empty amount.
-        return QVariant::fromValue(Decimal::fromString(columnText(s, col)));
-    }
+    case AttrType::Decimal:
+        return QVariant::fromValue(readDecimal(s, col));
     case AttrType::String:
         return columnText(s, col);
     case AttrType::Date:
@@ -155,6 +151,37 @@ QVariant readColumn(sqlite3_stmt* s, int col, AttrType type) {
             QByteArray(static_cast<const char*>(sqlite3_column_blob(s, col)), sqlite3_column_bytes(s, col))));
     }
     return {};
+}
+
+// Decimal text as the store writes it ("-12.50") is short and plain: read it without a QString.
+Decimal decimalFromText(const unsigned char* t, int n) {
+    char16_t buf[64];
+    if (t && n <= int(std::size(buf))) {
+        bool ascii = true;
+        for (int i = 0; i < n && ascii; ++i) {
+            ascii = t[i] < 0x80;
+            buf[i] = char16_t(t[i]);
+        }
+        if (ascii)
+            return Decimal::fromString(QStringView(buf, n));
+    }
+    return Decimal::fromString(QString::fromUtf8(reinterpret_cast<const char*>(t), n));
+}
+
+Decimal readDecimal(sqlite3_stmt* s, int col) {
+    switch (sqlite3_column_type(s, col)) {
+    case SQLITE_NULL:
+        return Decimal::nan();
+    case SQLITE_INTEGER:
+        return Decimal::fromInt(sqlite3_column_int64(s, col));
+    case SQLITE_FLOAT:
+        return Decimal::fromDouble(sqlite3_column_double(s, col));
+    default: {
+        // Text that is no number reads as an empty amount.
+        const unsigned char* t = sqlite3_column_text(s, col);
+        return decimalFromText(t, sqlite3_column_bytes(s, col));
+    }
+    }
 }
 
 QVariant readRef(sqlite3_stmt* s, int col, int destEntityNumber) {

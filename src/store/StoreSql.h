@@ -20,6 +20,10 @@ void bindAttribute(sqlite3_stmt* s, int index, AttrType type, const QVariant& v)
 // Reads a column as a normalised value of the type (untrusted text gives NaN for decimals).
 QVariant readColumn(sqlite3_stmt* s, int col, AttrType type);
 QVariant readRef(sqlite3_stmt* s, int col, int destEntityNumber);
+// A decimal column of any storage class, as readColumn reads it; none is NaN.
+Decimal readDecimal(sqlite3_stmt* s, int col);
+// Decimal text as stored (UTF-8), without a QString where it is plain.
+Decimal decimalFromText(const unsigned char* text, int bytes);
 
 struct BoundSort {
     BoundPath path;

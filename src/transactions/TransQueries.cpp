@@ -8,6 +8,10 @@
 #include "transactions/TransRecordConvert.h"
 #include "users/UsersMgr.h"
 
+#include <algorithm>
+#include <atomic>
+#include <memory>
+
 namespace {
 
 const QString kTargs = QStringLiteral("targs");
@@ -150,8 +154,77 @@ bool GetEarliestTransDate(DateType& date) {
     return lineDate(date, true);
 }
 
+namespace {
+// The stored lines of the document's file, counted once and then kept from every save's notice, so that
+// a search's progress window does not count the whole file again each time.
+class KeptLineCount {
+public:
+    int64_t total(store::Context& context) {
+        const std::shared_ptr<store::Store>& s = context.storePtr();
+        const store::EntityDesc* e = context.model().entity(kTargs);
+        if (!e) {
+            return 0;
+        }
+        if (m_store.lock() != s) {
+            hook();
+            m_stored = -1;
+            m_store = s;
+            m_path = s->path();
+            m_entity = e->number;
+            store::FetchRequest stored(kTargs);
+            stored.includesPendingChanges = false;
+            store::Error error;
+            const qint64 n = context.count(stored, &error);
+            logFetchError(__FILE__, __LINE__, error);
+            if (n < 0) {
+                m_store.reset();
+                return 0;
+            }
+            m_stored = n;
+        }
+        // The document's own changes not saved yet count as a count of the context would.
+        int64_t n = m_stored;
+        for (const store::ObjectPtr& o : context.insertedObjects()) {
+            n += o->objectId().entity == m_entity ? 1 : 0;
+        }
+        for (const store::ObjectPtr& o : context.deletedObjects()) {
+            n -= o->objectId().entity == m_entity && !o->objectId().isTemporary() ? 1 : 0;
+        }
+        return std::max<int64_t>(n, 0);
+    }
+
+private:
+    void hook() {
+        if (m_hooked) {
+            return;
+        }
+        m_hooked = true;
+        QObject::connect(&store::ContextSaveHub::instance(), &store::ContextSaveHub::didSave,
+                         [this](const store::SaveNotice& notice) {
+                             if (m_stored < 0 || !notice.store || notice.store->path() != m_path) {
+                                 return;
+                             }
+                             for (const store::SavedObject& o : notice.inserted) {
+                                 m_stored += o.id.entity == m_entity ? 1 : 0;
+                             }
+                             for (const store::SavedObject& o : notice.deleted) {
+                                 m_stored -= o.id.entity == m_entity ? 1 : 0;
+                             }
+                         });
+    }
+
+    std::weak_ptr<store::Store> m_store;
+    QString m_path;
+    int m_entity = 0;
+    std::atomic<int64_t> m_stored{-1};
+    bool m_hooked = false;
+};
+} // namespace
+
 int64_t GetTotalTargets() {
-    return countOf(kTargs);
+    static KeptLineCount kept;
+    store::Context* context = documentContext();
+    return context ? kept.total(*context) : 0;
 }
 
 int64_t GetTotalTransactions() {

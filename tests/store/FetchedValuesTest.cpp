@@ -4,6 +4,8 @@
 
 #include "StoreFixture.h"
 
+#include "store/FetchedRow.h"
+
 #include <sqlite3.h>
 
 #include <cstring>
@@ -133,6 +135,61 @@ void writeRows(sqlite3* db, const EntityDesc& e,
     return same ? ::testing::AssertionSuccess() : fail();
 }
 
+// The typed read of the same columns answers, value by value, what the dictionaries answer.
+void expectTypedRowsAsDictionaries(Context& c, const FetchRequest& dict) {
+    const EntityDesc& e = *c.model().entity(dict.entity);
+    const QList<QVariantMap> rows = c.fetchDictionaries(dict);
+    qsizetype r = 0;
+    Error error;
+    ASSERT_TRUE(fetchRows(
+        c, dict,
+        [&](const FetchedRow& row) {
+            ASSERT_LT(r, rows.size());
+            for (qsizetype col = 0; col < dict.propertiesToFetch.size(); ++col) {
+                const QString& name = dict.propertiesToFetch[col];
+                const QVariant v = rows[r].value(name);
+                const int i = int(col);
+                const auto where = [&] { return "row " + std::to_string(r) + " " + name.toStdString(); };
+                EXPECT_TRUE(sameValue(row.value(i), v)) << where();
+                EXPECT_EQ(row.isNull(i), !v.isValid()) << where();
+                const PropertyDesc* p =
+                    name == u"objectID" ? nullptr : &e.properties[size_t(e.propertyIndex(name))];
+                if (!p || p->isToOne()) {
+                    EXPECT_EQ(row.objectId(i), v.value<ObjectId>()) << where();
+                    EXPECT_EQ(row.integer(i), v.value<ObjectId>().pk) << where();
+                    continue;
+                }
+                switch (p->type) {
+                case AttrType::Int16:
+                case AttrType::Int32:
+                case AttrType::Int64:
+                case AttrType::Bool:
+                    EXPECT_EQ(row.integer(i), v.toLongLong()) << where();
+                    break;
+                case AttrType::Decimal:
+                    EXPECT_EQ(row.decimal(i).toString(),
+                              v.isValid() ? v.value<Decimal>().toString() : QStringLiteral("NaN"))
+                        << where();
+                    break;
+                case AttrType::Date:
+                    if (v.isValid()) {
+                        EXPECT_EQ(dates::fromStoreSeconds(row.real(i)), v.toDateTime()) << where();
+                    }
+                    break;
+                case AttrType::String:
+                    EXPECT_EQ(row.text(i), v.toString()) << where();
+                    break;
+                default:
+                    break;
+                }
+            }
+            ++r;
+        },
+        &error))
+        << error.description().toStdString();
+    EXPECT_EQ(r, rows.size());
+}
+
 // Every stored property of every object against the dictionary of its row.
 void expectRowsAsStored(Context& c, const QString& entity, const std::vector<ObjectPtr>& objects) {
     const EntityDesc& e = *c.model().entity(entity);
@@ -140,6 +197,7 @@ void expectRowsAsStored(Context& c, const QString& entity, const std::vector<Obj
     dict.propertiesToFetch << QStringLiteral("objectID");
     for (int pi : e.storedProps)
         dict.propertiesToFetch << e.properties[size_t(pi)].name;
+    expectTypedRowsAsDictionaries(c, dict);
     const QList<QVariantMap> rows = c.fetchDictionaries(dict);
     ASSERT_EQ(size_t(rows.size()), objects.size());
     for (size_t r = 0; r < objects.size(); ++r) {
@@ -278,6 +336,19 @@ TEST_F(StoreTest, FetchedValuesReadAsTheStoredRowInEveryKindAndStorageClass) {
     }
     for (const ObjectPtr& b : held)
         ASSERT_TRUE(b->setValue(u"scratch", QStringLiteral("set")));
+    {
+        // With changes pending the typed read answers from the objects, the changed flag included.
+        FetchRequest pending(QStringLiteral("targs"));
+        pending.propertiesToFetch << QStringLiteral("objectID");
+        for (int pi : targs.storedProps)
+            pending.propertiesToFetch << targs.properties[size_t(pi)].name;
+        expectTypedRowsAsDictionaries(c, pending);
+        int sources = 0;
+        const int isSource = int(pending.propertiesToFetch.indexOf(QStringLiteral("isSource")));
+        ASSERT_TRUE(
+            fetchRows(c, pending, [&](const FetchedRow& row) { sources += int(row.integer(isSource)); }));
+        EXPECT_EQ(sources, int(lines.size()));
+    }
     for (size_t r = 0; r < lines.size(); ++r)
         for (int pi : targs.storedProps) {
             const QString& name = targs.properties[size_t(pi)].name;

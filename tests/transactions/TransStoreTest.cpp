@@ -1,6 +1,7 @@
 #include "TxnFixture.h"
 
 #include "objects/TransactionTargetManager.h"
+#include "store/TFCoreDataAccessHelper.h"
 #include "transactions/Links.h"
 #include "transactions/TransQueries.h"
 #include "transactions/TransRecordConvert.h"
@@ -627,3 +628,30 @@ TEST(TransDocumentNumbers, LastRunOfDigits) {
 }
 
 } // namespace
+
+TEST_F(TransStoreTest, TheKeptLineCountFollowsSavesPendingChangesAndOtherConnections) {
+    TFConnection& c = doc->connection();
+    store::Context& context = *c.managedObjectContext();
+    auto exact = [&] { return context.count(store::FetchRequest(QStringLiteral("targs"))); };
+    EXPECT_EQ(GetTotalTargets(), 0); // counted here once, then kept
+    writeInvoice(c, nullptr);
+    EXPECT_EQ(GetTotalTargets(), 3);
+
+    // The document's changes not yet saved count as the context counts them.
+    const store::ObjectPtr added = context.insert(QStringLiteral("targs"));
+    EXPECT_EQ(GetTotalTargets(), 4);
+    context.deleteObject(added);
+    const std::vector<store::ObjectPtr> stored = context.fetch(store::FetchRequest(QStringLiteral("targs")));
+    ASSERT_EQ(stored.size(), 3u);
+    context.deleteObject(stored.front());
+    EXPECT_EQ(GetTotalTargets(), exact());
+    EXPECT_EQ(GetTotalTargets(), 2);
+    ASSERT_TRUE(context.save());
+    EXPECT_EQ(GetTotalTargets(), 2);
+
+    // Another connection's save is taken up from its notice.
+    std::shared_ptr<store::TFCoreDataAccessHelper> edit = store::TFCoreDataAccessHelper::newEditConnection();
+    writeInvoice(*edit, nullptr);
+    EXPECT_EQ(GetTotalTargets(), 5);
+    EXPECT_EQ(GetTotalTargets(), exact());
+}
