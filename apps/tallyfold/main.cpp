@@ -56,6 +56,7 @@
 #include "transactions/ListServices.h"
 #include "payroll/PayItemCrit.h"
 #include "purchases/ItemHist.h"
+#include "setup/ui/NewCompanyInterview.h"
 #include "transactions/TransListUse.h"
 
 #include <QApplication>
@@ -179,6 +180,8 @@ int main(int argc, char** argv) {
     window.setQuitHandler([&delegate] { return delegate.applicationShouldTerminate(); });
     RegisterCompanyOpenClose(delegate);
     InstallCompanyUI(delegate, window);
+    // New Company runs the interview.
+    setup::InstallNewCompanyInterview(delegate);
     InstallCompanyToolbar(delegate, window);
     InstallApplicationMenus(delegate, window);
     // The Print item prints the key window's own contents when its controller can.
