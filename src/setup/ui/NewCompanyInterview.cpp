@@ -8,6 +8,9 @@
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
 #include "core/UserDefaults.h"
+#include "entries/EdListEditForm.h"
+#include "lists/EdListEdit.h"
+#include "lists/EdListItems.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
 #include "store/StoreValues.h"
@@ -309,8 +312,11 @@ QWidget* NewCompanyInterview::makePage1() {
     m_startDate->setDateRange(QDate(1928, 1, 1), QDate(2027, 12, 31));
     connect(m_startDate, &QDateEdit::dateChanged, this,
             [this](const QDate& date) { m_controller.newCompanyStartDate = date; });
-    auto* form = new QFormLayout(page);
-    form->addRow(new QLabel(QStringLiteral("<h3>Your company</h3>")));
+    auto* outer = new QVBoxLayout(page);
+    outer->addWidget(new QLabel(QStringLiteral("<h3>Your company</h3>")));
+    auto* form = new QFormLayout;
+    outer->addLayout(form);
+    outer->addStretch();
     form->addRow(QStringLiteral("Company name:"), m_name);
     form->addRow(QStringLiteral("Legal name:"), m_legalName);
     form->addRow(QStringLiteral("Federal tax ID:"), m_taxID);
@@ -378,6 +384,11 @@ QWidget* NewCompanyInterview::makePage3() {
     add->setObjectName(QStringLiteral("addSalesTaxItem"));
     add->setAutoDefault(false);
     connect(add, &QPushButton::clicked, this, [this] { addSalesTaxItem(); });
+    auto* edit = new QPushButton(QStringLiteral("Edit"));
+    edit->setObjectName(QStringLiteral("editSalesTaxItem"));
+    edit->setAutoDefault(false);
+    connect(edit, &QPushButton::clicked, this, [this] { editSelectedTaxItem(); });
+    connect(m_salesTax, &QTableView::doubleClicked, this, [this] { editSelectedTaxItem(); });
     auto* remove = new QPushButton(QStringLiteral("Delete"));
     remove->setObjectName(QStringLiteral("deleteSalesTaxItem"));
     remove->setAutoDefault(false);
@@ -388,6 +399,7 @@ QWidget* NewCompanyInterview::makePage3() {
     layout->addWidget(m_salesTax, 1);
     auto* row = new QHBoxLayout;
     row->addWidget(add);
+    row->addWidget(edit);
     row->addWidget(remove);
     row->addStretch();
     layout->addLayout(row);
@@ -548,6 +560,12 @@ void NewCompanyInterview::deleteSelectedTaxItem() {
     const store::ObjectPtr item = m_salesTaxModel->itemAt(m_salesTax->currentIndex().row());
     if (!item)
         return;
+    // Through the item list (with the user's confirmation) when the lists are loaded.
+    if (EdListType* list = gpItemList()) {
+        EdListDoDelete(list, 0, int16_t(item->value(u"recNum").toInt()), true, true, this, nullptr);
+        populateTab3();
+        return;
+    }
     const auto connection = store::TFCoreDataAccessHelper::newEditConnection();
     store::TFCoreDataAccessHelper::beginTransactionWithConnection(*connection);
     if (const store::ObjectPtr mine = store::TFCoreDataAccessHelper::moForTableID(

@@ -41,6 +41,7 @@ public:
     void previousTab();
     void expertTab();
     void addSalesTaxItem();
+    void editSelectedTaxItem();
     void deleteSelectedTaxItem();
 
 protected:

@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -293,7 +294,12 @@ TEST_F(NewCompanyInterviewTest, ASalesTaxItemThroughTheExpertPageAndThePagesRule
             forward(window);
         },
         &ran);
-    delegate.newCompany();
+    // File > New Company.
+    QMenu* file = main.menuBar()->findChild<QMenu*>(QStringLiteral("fileMenu"));
+    ASSERT_TRUE(file);
+    QAction* newCompany = file->findChild<QAction*>(QStringLiteral("newCompany"));
+    ASSERT_TRUE(newCompany);
+    newCompany->trigger();
     for (int i = 0; i < 100 && !ran; ++i)
         QTest::qWait(20);
     settle();
