@@ -14,6 +14,7 @@
 #include "core/UserDefaults.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
+#include "setup/NewCompanyDocuments.h"
 #include "store/StoreEnvironment.h"
 #include "store/TFCoreDataAccessHelper.h"
 
@@ -329,6 +330,34 @@ TEST_F(NewCompanySetupTest, EveryIndustryWithEveryFormHasOneAccountPerKindAndUni
                       QStringList());
             QFile::remove(path);
         }
+}
+
+TEST_F(NewCompanySetupTest, AnIndustryWithoutStarterFileOffersNoAccountsAndStillBuilds) {
+    QTemporaryDir documents;
+    for (const char* name : {"interviewFilesMapping.xml", "starterFilesMapping.xml",
+                             "busTypeFilesMapping.xml", "StarterFiles.adr", "BusType.adr"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(":/bundle/") + QLatin1String(name),
+                                documents.filePath(QLatin1String(name))));
+    QFile interview(documents.filePath(QStringLiteral("Interview.adr")));
+    ASSERT_TRUE(interview.open(QIODevice::WriteOnly));
+    interview.write(
+        R"(<AppDef><Industries><Industry name="Odd"><Chart name="NoSuchChart"/></Industry></Industries></AppDef>)");
+    interview.close();
+    NewCompanyXMLImportController::defaultController().setDocumentFolder(documents.path());
+    NewCompanySetupController c;
+    answer(QStringLiteral("Acme"), 3);
+    c.loadDocuments();
+    NewCompanyXMLImportController::defaultController().setDocumentFolder({});
+    ASSERT_EQ(c.industryNames(), QStringList({"Odd"}));
+    QString error;
+    ASSERT_TRUE(c.createNewCompany(&error)) << error.toStdString();
+    c.pickIndustry(QStringLiteral("Odd"));
+    EXPECT_TRUE(c.accountRows().empty());
+    EXPECT_FALSE(c.currentIndustry);
+    ASSERT_TRUE(c.saveTab2(&error)) << error.toStdString();
+    settle();
+    EXPECT_EQ(count(c.newFileURL, "ZPAYMENTTERMS"), 0);
+    EXPECT_EQ(count(c.newFileURL, "ZACCOUNTS", "ZNAME = 'Owners Draw'"), 1);
 }
 
 TEST_F(NewCompanySetupTest, AFailedCommitLeavesTheFileWithoutTheBuild) {
