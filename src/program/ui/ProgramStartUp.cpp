@@ -55,6 +55,7 @@
 #include "printing/ui/FormViewUI.h"
 #include "printing/ui/ListPrintHostUI.h"
 #include "purchases/ItemHist.h"
+#include "setup/ui/NewCompanyInterview.h"
 #include "timejobs/TimeListUse.h"
 #include "transactions/ListServices.h"
 #include "transactions/TransListUse.h"
@@ -153,6 +154,8 @@ bool Program::start() {
     window.setQuitHandler([&delegate] { return delegate.applicationShouldTerminate(); });
     RegisterCompanyOpenClose(delegate);
     InstallCompanyUI(delegate, window);
+    // New Company runs the interview.
+    setup::InstallNewCompanyInterview(delegate);
     InstallCompanyToolbar(delegate, window);
     InstallApplicationMenus(delegate, window);
     // The Print item prints the key window's own contents when its controller can.

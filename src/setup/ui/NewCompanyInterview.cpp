@@ -1,0 +1,647 @@
+#include "setup/ui/NewCompanyInterview.h"
+
+#include "app/AppDelegate.h"
+#include "app/CompanyOpenClose.h"
+#include "app/TFCompanyFileDoc.h"
+#include "core/AlertService.h"
+#include "core/DateType.h"
+#include "core/NotificationBus.h"
+#include "core/NotifyNames.h"
+#include "core/UserDefaults.h"
+#include "entries/EdListEditForm.h"
+#include "lists/EdListEdit.h"
+#include "lists/EdListItems.h"
+#include "prefs/PrefGroups.h"
+#include "prefs/Prefs.h"
+#include "store/StoreValues.h"
+#include "store/TFCoreDataAccessHelper.h"
+
+#include <QAbstractTableModel>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace setup {
+
+namespace {
+
+// The two check-box pictures of the accounts table.
+QPixmap checkBoxPicture(bool selected) {
+    QPixmap picture(14, 14);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(90, 90, 90), 1));
+    painter.setBrush(selected ? QColor(52, 120, 246) : Qt::white);
+    painter.drawRoundedRect(QRectF(0.5, 0.5, 13, 13), 3, 3);
+    if (selected) {
+        painter.setPen(QPen(Qt::white, 2));
+        painter.drawPolyline(QPolygonF({QPointF(3.5, 7.5), QPointF(6, 10), QPointF(10.5, 4)}));
+    }
+    return picture;
+}
+
+const char* const kTaxFormTitles[kTaxFormCount] = {
+    "Choose a tax form",
+    "Corporation (1000)",
+    "S corporation (1255)",
+    "Partnership or LLC (1613)",
+    "Nonprofit, tax-exempt (2000)",
+    "Nonprofit, private foundation (2500)",
+    "Nonprofit, political organization (2800)",
+    "Sole proprietor (3)",
+    "Other or none (9990)",
+};
+
+} // namespace
+
+// The rows of the starter accounts: whether each is to be made, its name and its type.
+class StarterAccountsModel : public QAbstractTableModel {
+public:
+    explicit StarterAccountsModel(NewCompanySetupController& controller) : m_controller(controller) {}
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(m_controller.accountRows().size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 4; }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+            return {};
+        static const char* const titles[] = {"", "Number", "Account", "Type"};
+        return QString::fromLatin1(titles[section]);
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= rowCount())
+            return {};
+        const NewCompanyAccount& row = m_controller.accountRows()[size_t(index.row())];
+        switch (index.column()) {
+        case 0:
+            if (role == Qt::DecorationRole)
+                return checkBoxPicture(row.selected);
+            if (role == Qt::UserRole)
+                return row.selected;
+            return {};
+        case 1:
+            return role == Qt::DisplayRole ? row.theAccount->accountNumber : QVariant();
+        case 2:
+            return role == Qt::DisplayRole
+                       ? (row.hasParent ? QStringLiteral("      ") : QString()) + row.theAccount->accountName
+                       : QVariant();
+        default:
+            return role == Qt::DisplayRole ? row.theAccount->type : QVariant();
+        }
+    }
+    void toggle(int row) {
+        if (row < 0 || row >= rowCount())
+            return;
+        NewCompanyAccount& entry = m_controller.accountRows()[size_t(row)];
+        entry.selected = !entry.selected;
+        Q_EMIT dataChanged(index(row, 0), index(row, 0));
+    }
+    void reload() {
+        beginResetModel();
+        endResetModel();
+    }
+
+private:
+    NewCompanySetupController& m_controller;
+};
+
+// The open company's sales-tax items (items of type 10), fetched again when a list changes.
+class SalesTaxItemsModel : public QAbstractTableModel {
+public:
+    SalesTaxItemsModel() {
+        for (QStringView name : {NOTIFY_EDLISTCHANGED, NOTIFY_EDLISTDELETE})
+            m_tokens << NotificationCenter::defaultCenter().addObserver(
+                name, [this](const TFNotice&) { refetch(); });
+        refetch();
+    }
+    ~SalesTaxItemsModel() override {
+        for (NotificationCenter::Token token : m_tokens)
+            NotificationCenter::defaultCenter().removeObserver(token);
+    }
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(m_items.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 3; }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+            return {};
+        static const char* const titles[] = {"Name", "Description", "Rate"};
+        return QString::fromLatin1(titles[section]);
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole || index.row() >= rowCount())
+            return {};
+        const store::ObjectPtr& item = m_items[size_t(index.row())];
+        static const char16_t* const keys[] = {u"name", u"desc", u"salesPrice"};
+        return item->value(keys[index.column()]).toString();
+    }
+    void refetch() {
+        beginResetModel();
+        m_items.clear();
+        if (TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc())
+            if (store::Context* context = doc->managedObjectContext())
+                m_items = context->fetch(store::FetchRequest(
+                    QStringLiteral("items"), store::Predicate::format(QStringLiteral("type == %d"), {10})));
+        endResetModel();
+    }
+    store::ObjectPtr itemAt(int row) const {
+        return row >= 0 && row < rowCount() ? m_items[size_t(row)] : nullptr;
+    }
+
+private:
+    std::vector<store::ObjectPtr> m_items;
+    QList<NotificationCenter::Token> m_tokens;
+};
+
+NewCompanyInterview::NewCompanyInterview(NewCompanySetupController& controller, QWidget* parent)
+    : QDialog(parent), m_controller(controller) {
+    setObjectName(QStringLiteral("NewCompanySetup"));
+    setWindowTitle(QStringLiteral("New Company"));
+    setWindowModality(Qt::ApplicationModal);
+    m_accountsModel = std::make_unique<StarterAccountsModel>(controller);
+    m_pages = new QStackedWidget;
+    m_pages->setObjectName(QStringLiteral("pages"));
+    for (QWidget* page : {makePage0(), makePage1(), makePage2(), makePage3(), makePage4()})
+        m_pages->addWidget(page);
+    m_error = new QLabel;
+    m_error->setObjectName(QStringLiteral("error"));
+    m_error->setWordWrap(true);
+    m_error->setStyleSheet(QStringLiteral("color: #b00020"));
+    m_error->hide();
+    m_back = new QPushButton(QStringLiteral("Back"));
+    m_back->setObjectName(QStringLiteral("back"));
+    m_back->setAutoDefault(false);
+    m_expert = new QPushButton(QStringLiteral("Sales Tax Items\u2026"));
+    m_expert->setObjectName(QStringLiteral("expert"));
+    m_expert->setAutoDefault(false);
+    m_next = new QPushButton(QStringLiteral("Continue"));
+    m_next->setObjectName(QStringLiteral("next"));
+    m_next->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+    cancel->setObjectName(QStringLiteral("cancel"));
+    cancel->setAutoDefault(false);
+    connect(m_back, &QPushButton::clicked, this, [this] { previousTab(); });
+    connect(m_expert, &QPushButton::clicked, this, [this] { expertTab(); });
+    connect(m_next, &QPushButton::clicked, this, [this] { nextTab(); });
+    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cancel);
+    buttons->addStretch();
+    buttons->addWidget(m_back);
+    buttons->addWidget(m_expert);
+    buttons->addWidget(m_next);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_pages, 1);
+    layout->addWidget(m_error);
+    layout->addLayout(buttons);
+    resize(720, 560);
+
+    Prefs* prefs = PrefGetPref();
+    prefs->setCompanyName(QStringLiteral(""));
+    SetCompanyAddressText(*prefs, QStringLiteral("\n\n\n\n"));
+    m_controller.loadDocuments();
+    m_industry->addItems(m_controller.industryNames());
+    m_controller.pickIndustry(m_industry->currentText());
+    m_accountsModel->reload();
+    m_startDate->setDate(m_controller.newCompanyStartDate);
+    showPage(1);
+}
+
+NewCompanyInterview::~NewCompanyInterview() = default;
+
+QWidget* NewCompanyInterview::makePage0() {
+    auto* page = new QWidget;
+    auto* text =
+        new QLabel(QStringLiteral("<h2>Set up a new company</h2><p>The next pages ask for your company's "
+                                  "name and address, its income-tax "
+                                  "form and its industry. From the industry you get a chart of accounts, "
+                                  "payment terms, payment methods "
+                                  "and items to start with; every choice can be changed later.</p>"));
+    text->setWordWrap(true);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(text);
+    layout->addStretch();
+    return page;
+}
+
+QWidget* NewCompanyInterview::makePage1() {
+    auto* page = new QWidget;
+    Prefs* prefs = PrefGetPref();
+    m_name = new QLineEdit;
+    m_name->setObjectName(QStringLiteral("companyName"));
+    m_name->setMaxLength(2048);
+    connect(m_name, &QLineEdit::textEdited, this, [this](const QString& text) {
+        PrefGetPref()->setCompanyName(text);
+        updateControls();
+    });
+    connect(m_name, &QLineEdit::editingFinished, this, [this] {
+        if (m_legalName->text().isEmpty()) {
+            m_legalName->setText(m_name->text());
+            PrefGetPref()->setLegalName(m_name->text());
+        }
+    });
+    m_legalName = new QLineEdit;
+    m_legalName->setObjectName(QStringLiteral("legalName"));
+    m_legalName->setMaxLength(2048);
+    connect(m_legalName, &QLineEdit::textEdited, this,
+            [](const QString& text) { PrefGetPref()->setLegalName(text); });
+    m_taxID = new QLineEdit;
+    m_taxID->setObjectName(QStringLiteral("federalID"));
+    m_taxID->setPlaceholderText(QStringLiteral("12-3456789"));
+    m_taxID->installEventFilter(this);
+    connect(m_taxID, &QLineEdit::editingFinished, this, [this] { checkFederalID(); });
+    m_address = new QPlainTextEdit;
+    m_address->setObjectName(QStringLiteral("address"));
+    m_address->setTabChangesFocus(true);
+    m_address->setFixedHeight(m_address->fontMetrics().lineSpacing() * 6);
+    connect(m_address, &QPlainTextEdit::textChanged, this, [this] {
+        SetCompanyAddressText(*PrefGetPref(), m_address->toPlainText());
+        updateControls();
+    });
+    m_taxForm = new QComboBox;
+    m_taxForm->setObjectName(QStringLiteral("taxForm"));
+    for (const char* title : kTaxFormTitles)
+        m_taxForm->addItem(QString::fromLatin1(title));
+    m_taxForm->setCurrentIndex(0);
+    connect(m_taxForm, &QComboBox::currentIndexChanged, this, [this](int index) {
+        const int16_t code = TaxFormCodeForIndex(index);
+        if (PrefGetPref()->incomeTaxForm() != code)
+            PrefGetPref()->setIncomeTaxForm(code);
+        updateControls();
+    });
+    m_country = new QComboBox;
+    m_country->setObjectName(QStringLiteral("country"));
+    m_country->addItem(QStringLiteral("United States"), 0);
+    m_country->addItem(QStringLiteral("Canada"), int(Prefs::kCountryCanada));
+    connect(m_country, &QComboBox::currentIndexChanged, this,
+            [this](int index) { PrefGetPref()->setCountry(int16_t(m_country->itemData(index).toInt())); });
+    QStringList months;
+    for (int month = 1; month <= 12; ++month)
+        months << QLocale(QLocale::English).monthName(month);
+    m_fiscalStart = new QComboBox;
+    m_fiscalStart->setObjectName(QStringLiteral("fiscalYearStart"));
+    m_fiscalStart->addItems(months);
+    m_fiscalStart->setCurrentIndex(qBound(0, prefs->fiscalBegin() - 1, 11));
+    connect(m_fiscalStart, &QComboBox::currentIndexChanged, this,
+            [](int index) { PrefGetPref()->setFiscalBegin(int16_t(index + 1)); });
+    m_taxStart = new QComboBox;
+    m_taxStart->setObjectName(QStringLiteral("taxYearStart"));
+    m_taxStart->addItems(months);
+    m_taxStart->setCurrentIndex(qBound(0, prefs->taxBegin() - 1, 11));
+    connect(m_taxStart, &QComboBox::currentIndexChanged, this,
+            [](int index) { PrefGetPref()->setTaxBegin(int16_t(index + 1)); });
+    m_startDate = new QDateEdit;
+    m_startDate->setObjectName(QStringLiteral("startDate"));
+    m_startDate->setCalendarPopup(true);
+    m_startDate->setDateRange(QDate(1928, 1, 1), QDate(2027, 12, 31));
+    connect(m_startDate, &QDateEdit::dateChanged, this,
+            [this](const QDate& date) { m_controller.newCompanyStartDate = date; });
+    auto* outer = new QVBoxLayout(page);
+    outer->addWidget(new QLabel(QStringLiteral("<h3>Your company</h3>")));
+    auto* form = new QFormLayout;
+    outer->addLayout(form);
+    outer->addStretch();
+    form->addRow(QStringLiteral("Company name:"), m_name);
+    form->addRow(QStringLiteral("Legal name:"), m_legalName);
+    form->addRow(QStringLiteral("Federal tax ID:"), m_taxID);
+    form->addRow(QStringLiteral("Address:"), m_address);
+    form->addRow(QStringLiteral("Country:"), m_country);
+    form->addRow(QStringLiteral("Income-tax form:"), m_taxForm);
+    form->addRow(QStringLiteral("Fiscal year starts in:"), m_fiscalStart);
+    form->addRow(QStringLiteral("Tax year starts in:"), m_taxStart);
+    form->addRow(QStringLiteral("Books start on:"), m_startDate);
+    return page;
+}
+
+QWidget* NewCompanyInterview::makePage2() {
+    auto* page = new QWidget;
+    m_industry = new QComboBox;
+    m_industry->setObjectName(QStringLiteral("industry"));
+    connect(m_industry, &QComboBox::currentIndexChanged, this, [this] {
+        m_controller.pickIndustry(m_industry->currentText());
+        m_accountsModel->reload();
+    });
+    m_accounts = new QTableView;
+    m_accounts->setObjectName(QStringLiteral("accounts"));
+    m_accounts->setModel(m_accountsModel.get());
+    m_accounts->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_accounts->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_accounts->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_accounts->verticalHeader()->hide();
+    m_accounts->horizontalHeader()->setStretchLastSection(true);
+    m_accounts->setColumnWidth(0, 28);
+    m_accounts->setColumnWidth(1, 70);
+    m_accounts->setColumnWidth(2, 300);
+    m_accounts->installEventFilter(this);
+    connect(m_accounts, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        if (index.column() == 0)
+            m_accountsModel->toggle(index.row());
+    });
+    auto* reset = new QPushButton(QStringLiteral("Restore Suggested Accounts"));
+    reset->setObjectName(QStringLiteral("resetAccounts"));
+    reset->setAutoDefault(false);
+    connect(reset, &QPushButton::clicked, this, [this] {
+        m_controller.resetDefaultAccounts();
+        m_accountsModel->reload();
+    });
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(new QLabel(QStringLiteral("<h3>Your industry</h3>Ticked accounts are made in the new "
+                                                "company; Space or a click on the box changes the tick.")));
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("Industry:")));
+    row->addWidget(m_industry, 1);
+    layout->addLayout(row);
+    layout->addWidget(m_accounts, 1);
+    layout->addWidget(reset, 0, Qt::AlignLeft);
+    return page;
+}
+
+QWidget* NewCompanyInterview::makePage3() {
+    auto* page = new QWidget;
+    m_salesTax = new QTableView;
+    m_salesTax->setObjectName(QStringLiteral("salesTaxItems"));
+    m_salesTax->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_salesTax->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_salesTax->verticalHeader()->hide();
+    m_salesTax->horizontalHeader()->setStretchLastSection(true);
+    auto* add = new QPushButton(QStringLiteral("Add"));
+    add->setObjectName(QStringLiteral("addSalesTaxItem"));
+    add->setAutoDefault(false);
+    connect(add, &QPushButton::clicked, this, [this] { addSalesTaxItem(); });
+    auto* edit = new QPushButton(QStringLiteral("Edit"));
+    edit->setObjectName(QStringLiteral("editSalesTaxItem"));
+    edit->setAutoDefault(false);
+    connect(edit, &QPushButton::clicked, this, [this] { editSelectedTaxItem(); });
+    connect(m_salesTax, &QTableView::doubleClicked, this, [this] { editSelectedTaxItem(); });
+    auto* remove = new QPushButton(QStringLiteral("Delete"));
+    remove->setObjectName(QStringLiteral("deleteSalesTaxItem"));
+    remove->setAutoDefault(false);
+    connect(remove, &QPushButton::clicked, this, [this] { deleteSelectedTaxItem(); });
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(
+        new QLabel(QStringLiteral("<h3>Sales tax</h3>The sales-tax items you charge on sales.")));
+    layout->addWidget(m_salesTax, 1);
+    auto* row = new QHBoxLayout;
+    row->addWidget(add);
+    row->addWidget(edit);
+    row->addWidget(remove);
+    row->addStretch();
+    layout->addLayout(row);
+    return page;
+}
+
+QWidget* NewCompanyInterview::makePage4() {
+    auto* page = new QWidget;
+    m_path = new QLabel;
+    m_path->setObjectName(QStringLiteral("newFilePath"));
+    m_path->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    connect(m_path, &QLabel::linkActivated, this,
+            [](const QString& link) { QDesktopServices::openUrl(QUrl(link)); });
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(new QLabel(QStringLiteral("<h3>Your company is ready</h3>Press Finish to start working "
+                                                "in it. The company file is kept in this folder:")));
+    layout->addWidget(m_path);
+    layout->addStretch();
+    return page;
+}
+
+bool NewCompanyInterview::canCreateCompany() const {
+    return !PrefGetPref()->companyName().isEmpty() && m_taxForm->currentIndex() != 0;
+}
+
+void NewCompanyInterview::updateControls() {
+    m_back->setEnabled(m_page > 0);
+    m_expert->setVisible(m_page == 1 || m_page == 2);
+    m_next->setText(m_page >= 4 ? QStringLiteral("Finish") : QStringLiteral("Continue"));
+    m_next->setEnabled(m_page != 1 || canCreateCompany());
+    m_expert->setEnabled(m_page != 1 || canCreateCompany());
+}
+
+void NewCompanyInterview::showPage(int page) {
+    m_page = page;
+    m_pages->setCurrentIndex(page);
+    if (page == 4 && !m_controller.newFileURL.isEmpty()) {
+        const QString folder = QFileInfo(m_controller.newFileURL).absolutePath();
+        m_path->setText(
+            QStringLiteral("<a href=\"%1\">%2</a>")
+                .arg(QUrl::fromLocalFile(folder).toString(), m_controller.newFileURL.toHtmlEscaped()));
+    }
+    updateControls();
+}
+
+void NewCompanyInterview::showError(const QString& text) {
+    m_error->setText(text);
+    m_error->setVisible(!text.isEmpty());
+}
+
+bool NewCompanyInterview::checkFederalID() {
+    if (m_checkingID)
+        return true;
+    const QString text = m_taxID->text();
+    if (FederalIDIsValid(text)) {
+        PrefGetPref()->setEmpID(text);
+        return true;
+    }
+    m_checkingID = true;
+    AlertRequest alert;
+    alert.kind = 0;
+    alert.style = AlertRequest::Style::Critical;
+    alert.message = QString::fromLatin1(kFederalIDFormatMessage);
+    alert.buttons = {QStringLiteral("OK")};
+    alert.sheetParent = this;
+    TFAlertPresenter().present(alert);
+    m_taxID->setFocus();
+    m_checkingID = false;
+    return false;
+}
+
+bool NewCompanyInterview::runSaveHandler() {
+    QString error;
+    bool saved = true;
+    if (m_page == 1) {
+        if (!checkFederalID())
+            return false;
+        saved = m_controller.saveTab1(&error);
+    } else if (m_page == 2) {
+        saved = m_controller.saveTab2(&error);
+    }
+    showError(saved ? QString() : error);
+    return saved;
+}
+
+void NewCompanyInterview::nextTab() {
+    if (!m_next->isEnabled())
+        return;
+    if (!runSaveHandler())
+        return;
+    if (m_page >= 4) {
+        UserDefaults::standardUserDefaults().setObject(QStringLiteral("TF_JUST_RAN_NCSA"), true);
+        finishClose();
+        return;
+    }
+    const int next = m_page == 2 ? 4 : m_page + 1;
+    if (next == 3)
+        populateTab3();
+    showPage(next);
+}
+
+void NewCompanyInterview::previousTab() {
+    if (m_page <= 0)
+        return;
+    if (m_page == 3)
+        m_controller.didExitAdvanced = true;
+    showError({});
+    const int previous = m_page - 1;
+    if (previous == 3)
+        populateTab3();
+    showPage(previous);
+}
+
+void NewCompanyInterview::expertTab() {
+    if (!m_expert->isEnabled() || !runSaveHandler())
+        return;
+    populateTab3();
+    showPage(3);
+}
+
+void NewCompanyInterview::populateTab3() {
+    if (!m_salesTaxModel) {
+        m_salesTaxModel = std::make_unique<SalesTaxItemsModel>();
+        m_salesTax->setModel(m_salesTaxModel.get());
+    } else {
+        m_salesTaxModel->refetch();
+    }
+}
+
+void NewCompanyInterview::addSalesTaxItem() {
+    if (!TFCompanyFileDoc::currentCompanyDoc())
+        return;
+    const auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+    quint32 recNum = 0;
+    quint32 delCount = 0;
+    if (!NewEntryRecNum(*connection, QStringLiteral("items"), &recNum, &delCount)) {
+        showError(QStringLiteral("No record number is free for a new item."));
+        return;
+    }
+    store::TFCoreDataAccessHelper::beginTransactionWithConnection(*connection);
+    const store::ObjectPtr item = connection->managedObjectContext()->insert(QStringLiteral("items"));
+    item->setValue(u"recNum", qint64(recNum));
+    item->setValue(u"delCount", qint64(delCount));
+    item->setValue(u"type", 10);
+    item->setValue(u"name", QStringLiteral("Sales Tax %1").arg(recNum));
+    item->setValue(u"desc", QStringLiteral("Sales Tax"));
+    item->setValue(u"salesPrice", QStringLiteral("0.00"));
+    const store::Error error = store::TFCoreDataAccessHelper::endTransactionWithConnection(*connection, true);
+    showError(error.isSet()
+                  ? QStringLiteral("The sales-tax item could not be saved. %1").arg(error.description())
+                  : QString());
+    populateTab3();
+}
+
+void NewCompanyInterview::deleteSelectedTaxItem() {
+    if (!m_salesTaxModel)
+        return;
+    const store::ObjectPtr item = m_salesTaxModel->itemAt(m_salesTax->currentIndex().row());
+    if (!item)
+        return;
+    // Through the item list (with the user's confirmation) when the lists are loaded.
+    if (EdListType* list = gpItemList()) {
+        EdListDoDelete(list, 0, int16_t(item->value(u"recNum").toInt()), true, true, this, nullptr);
+        populateTab3();
+        return;
+    }
+    const auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+    store::TFCoreDataAccessHelper::beginTransactionWithConnection(*connection);
+    if (const store::ObjectPtr mine = store::TFCoreDataAccessHelper::moForTableID(
+            QStringLiteral("items"), qint32(item->value(u"recNum").toInt()),
+            *connection->managedObjectContext()))
+        mine->setValue(u"tfdeleted", true);
+    store::TFCoreDataAccessHelper::endTransactionWithConnection(*connection, true);
+    populateTab3();
+}
+
+bool NewCompanyInterview::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_accounts && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
+        m_accountsModel->toggle(m_accounts->currentIndex().row());
+        return true;
+    }
+    if (watched == m_taxID && event->type() == QEvent::FocusOut && !FederalIDIsValid(m_taxID->text())) {
+        checkFederalID();
+        return false;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void NewCompanyInterview::finishClose() {
+    if (m_closed)
+        return;
+    m_closed = true;
+    m_controller.windowWillClose(m_page > 3);
+    m_salesTaxModel.reset();
+    done(m_page > 3 ? QDialog::Accepted : QDialog::Rejected);
+}
+
+void NewCompanyInterview::reject() {
+    finishClose();
+}
+
+void NewCompanyInterview::closeEvent(QCloseEvent* event) {
+    finishClose();
+    event->accept();
+}
+
+void StartupInterview(bool closeFirst) {
+    if (closeFirst && TFCompanyFileDoc::currentCompanyDoc())
+        QueryCloseSystem(true, true, false);
+    Prefs* prefs = PrefGetPref();
+    const bool companyWasOpen = TFCompanyFileDoc::currentCompanyDoc() != nullptr;
+    // The open company's own preferences come back when the interview is cancelled.
+    const Prefs snapshot(*prefs);
+    if (!companyWasOpen)
+        PrefsDefaultAll();
+    prefs->setCashBasis(false);
+    NewCompanySetupController controller;
+    SetRunningNewCompanyInterview(&controller);
+    if (!companyWasOpen) {
+        QString error;
+        if (controller.createNewCompany(&error))
+            controller.createdNewFile = true;
+    }
+    int result = QDialog::Rejected;
+    {
+        NewCompanyInterview window(controller);
+        result = window.exec();
+    }
+    SetRunningNewCompanyInterview(nullptr);
+    if (companyWasOpen && result != QDialog::Accepted && TFCompanyFileDoc::currentCompanyDoc())
+        prefs->copyFrom(snapshot);
+    if (TFCompanyFileDoc::currentCompanyDoc())
+        prefs->setTejStartupDone(true);
+    if (TFAppDelegate* delegate = TFAppDelegate::getAppDelegate())
+        delegate->noCompanyOpenChecker();
+}
+
+void InstallNewCompanyInterview(TFAppDelegate& delegate) {
+    ShellHooks& hooks = delegate.hooks();
+    hooks.startupInterview = [](int kind) { StartupInterview(kind != 0); };
+    hooks.newCompanyInterviewOpen = [] { return RunningNewCompanyInterview() != nullptr; };
+}
+
+} // namespace setup
