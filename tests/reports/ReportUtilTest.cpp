@@ -2,6 +2,7 @@
 #include "ReportFakes.h"
 #include "core/AlertService.h"
 #include "core/DateType.h"
+#include "forms/PickList.h"
 #include "reports/ReportPeriods.h"
 #include "transactions/TCrit.h"
 
@@ -84,6 +85,24 @@ TEST(ReportUtilTest, CalendarWordInsertion) {
     const QString longText = QString(1015, QLatin1Char('a')) + QStringLiteral(" Year");
     const QString cut = InsertCalendarTypeWord(longText, 1);
     EXPECT_EQ(cut, QString(1015, QLatin1Char('a')) + QStringLiteral(" Fiscal "));
+}
+
+TEST(ReportUtilTest, CalendarWordingOfAPickList) {
+    const struct {
+        int16_t calendarType;
+        const char* thisYear;
+    } rows[] = {
+        {0, "This Calendar Year"}, {1, "This Fiscal Year"}, {3, "This Tax Year"}, {7, "This Fiscal Year"}};
+    for (const auto& r : rows) {
+        PickList list;
+        list.AddItem(kDTCritThisYear, QStringLiteral("?"));
+        list.AddItem(kDTCritToday, QStringLiteral("?"));
+        SetCalendarTypeString(&list, r.calendarType);
+        EXPECT_EQ(list.GetText(kDTCritThisYear), QString::fromLatin1(r.thisYear)) << r.calendarType;
+        EXPECT_EQ(list.GetText(kDTCritToday), QStringLiteral("Today"));
+        InsertCalendarTypeString(&list, 1); // a text without either word keeps it
+        EXPECT_EQ(list.GetText(kDTCritToday), QStringLiteral("Today"));
+    }
 }
 
 TEST(ReportUtilTest, AxesAgainstFilters) {
