@@ -432,6 +432,8 @@ void setReverseSign(ReportDefType* report) {
 } // namespace
 
 bool GenReport(ReportDefType* report) {
+    if (!report || !report->critEdit || !report->tree)
+        return false;
     GenerationScope generating;
     SetWorkingTitle(TFWorking::titleWithResGroup(kProgressTitles, kGenerating));
     DoWorking(0, kGenerateProgressFlags, QStringLiteral("Generating report data"));
