@@ -196,7 +196,7 @@ ReportDefType* RptCreateHReport(int16_t reportID, int16_t windowNum, const DateC
                                 const TCritEditType* filters, ReportDefType* parent, bool hidden,
                                 bool modifyOnOpen, const QString& title) {
     const CreateReportFuncs* kind = RptListGetCopy(reportID);
-    const int16_t classCode = kind ? kind->classCode : kRptDefClassBase;
+    const int16_t classCode = kind ? kind->classCode : int16_t(kRptDefClassBase);
     Prefs* prefs = PrefGetPref();
     if (!prefs || !kind)
         return nullptr;

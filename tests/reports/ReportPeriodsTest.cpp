@@ -114,13 +114,6 @@ struct AxisFixture {
     }
 };
 
-std::vector<std::pair<DateType, DateType>> periodsOf(const NodeTreeType& tree) {
-    std::vector<std::pair<DateType, DateType>> out;
-    for (const Node& n : tree.nodes)
-        out.emplace_back(n.fromDate, n.toDate);
-    return out;
-}
-
 TEST(PeriodAxisTest, AYearByMonthHasATotalAndTwelveMonths) {
     AxisFixture f;
     auto tree = f.build(6, D(2011, 1, 1), D(2011, 12, 31));
