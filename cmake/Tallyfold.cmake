@@ -27,8 +27,14 @@ endif()
 
 # Precompiled headers: the standard and Qt headers most of our sources include, compiled once for tfcore,
 # once for tfui and once each for all core and all window tests (the test executables reuse their main's).
-# No source leans on them: TF_PCH=OFF builds the same code without.
-option(TF_PCH "Precompile the standard and Qt headers most sources include" ON)
+# No source leans on them: TF_PCH=OFF builds the same code without. Off with clang (the fuzz build): clang
+# is handed the header's path after -Xclang, which ccache keeps absolute, so a fresh clone in another folder
+# would compile all of that build again instead of reusing the cache.
+set(TF_PCH_DEFAULT ON)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    set(TF_PCH_DEFAULT OFF)
+endif()
+option(TF_PCH "Precompile the standard and Qt headers most sources include" ${TF_PCH_DEFAULT})
 set(TF_PCH_CORE_HEADERS <algorithm> <array> <cmath> <cstdint> <cstring> <functional> <map> <memory>
     <optional> <string> <utility> <vector>
     <QByteArray> <QCoreApplication> <QDateTime> <QDebug> <QDir> <QFile> <QFileInfo> <QHash> <QList> <QObject>
@@ -37,7 +43,7 @@ set(TF_PCH_UI_HEADERS ${TF_PCH_CORE_HEADERS} <QApplication> <QLabel> <QPainter> 
     <QWidget>)
 set(TF_PCH_TEST_HEADERS <gtest/gtest.h> <QTemporaryDir>)
 if(TF_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    # ccache needs a header's precompiled form without a time stamp to reuse what uses it.
+    # ccache needs a header's precompiled form without a time stamp to reuse, in the same folder, what uses it.
     add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-Xclang -fno-pch-timestamp>")
 endif()
 
