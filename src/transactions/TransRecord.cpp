@@ -321,6 +321,403 @@ bool storeNameInformation(TFConnection& connection, TEditType& edit, bool isNew)
     return true;
 }
 
+// One recording, in the order its steps run. A step answering false abandons the recording: the
+// store transaction is rolled back and the buffer is put back as it was.
+class Recording {
+public:
+    Recording(TFConnection& connection, TEditType& edit)
+        : m_connection(connection), m_edit(edit), m_kept(edit), m_t(*edit.newT), m_o(*edit.oldT),
+          m_services(TransServices()), m_singleUser(!m_services.isMultiUser()), m_prefs(PrefGetPref()) {}
+
+    int32_t run(bool beep);
+
+private:
+    int32_t abandon();
+    bool assignMaster();
+    bool prepareHeader();
+    void startRelinking();
+    void deleteDroppedLines();
+    bool prepareLines();
+    bool writeLine(int16_t i);
+    void setLineFlags(Target& w, int16_t i, const Target* old) const;
+    void afterLineWritten(int16_t i, const Target& w, const Target* old);
+    bool writeMaster();
+    void rememberForNext();
+    void followUp(bool beep);
+
+    TFConnection& m_connection;
+    TEditType& m_edit;
+    const KeptBuffer m_kept;
+    TransType& m_t;
+    TransType& m_o;
+    TransEngineServices& m_services;
+    const bool m_singleUser;
+    Prefs* m_prefs;
+    bool m_progress = false;
+    bool m_isNew = false;
+    bool m_ok = true;
+    bool m_split = false;
+    uint32_t m_master = 0;
+    std::shared_ptr<LinkList> m_relink;
+    TFUserRef m_editor;
+    Target m_source0;
+};
+
+int32_t Recording::abandon() {
+    if (m_progress) {
+        EndWorking();
+    }
+    TransEndStoreTransaction(m_connection, false);
+    m_kept.restore(m_edit);
+    m_edit.recording = false;
+    return -1;
+}
+
+// A stored transaction keeps its header; a new one gets a record number and a header record.
+bool Recording::assignMaster() {
+    m_master = m_t.readRecNum;
+    if (m_master != 0) {
+        m_edit.masterMO = MasterMOForRecNum(m_connection, m_master);
+        return true;
+    }
+    m_master = TransNextRecNum();
+    if (m_master == 0) {
+        return false;
+    }
+    m_isNew = true;
+    m_t.readRecNum = m_master;
+    store::Context* context = m_connection.managedObjectContext();
+    store::ObjectPtr header = context ? context->insert(QStringLiteral("masters")) : nullptr;
+    if (!header) {
+        return false;
+    }
+    header->setValue(u"recNum", qint64(m_master));
+    m_edit.masterMO = header;
+    return true;
+}
+
+// The audit of the old state, the header's numbers and times, the reminder and the name's information.
+bool Recording::prepareHeader() {
+    if (!m_isNew && !m_edit.marksOnly && m_prefs->auditEnabled() && m_singleUser &&
+        !m_services.auditRecordTransaction(m_connection, m_edit.masterMO, m_o, false)) {
+        return false;
+    }
+    TEditCompressTargs(m_t);
+    m_t.numItemTargets = m_t.numItemTargs;
+    if (m_isNew) {
+        m_t.timeStamp = int32_t(GetTFSystemTime());
+    }
+    if (m_singleUser) {
+        if (m_t.transNum == 0) {
+            m_prefs->setTransNum(m_prefs->transNum() + 1);
+            m_t.transNum = int32_t(m_prefs->transNum());
+        }
+        calendarReminder(m_connection, m_t, m_edit.view);
+        m_t.modTime = int32_t(GetTFSystemTime());
+    }
+    if (m_t.lastTarg < 0) {
+        return false;
+    }
+    if (!m_edit.leaveName && m_t.targs[0].name != 0 && !storeNameInformation(m_connection, m_edit, m_isNew)) {
+        return false;
+    }
+    return SetupNewToOldArray(m_edit);
+}
+
+// The links to re-create are read and removed first; the progress window opens here.
+void Recording::startRelinking() {
+    // A transaction never stored has no links of its own to re-create.
+    if (NeedsRelinked(m_connection, m_edit) && m_o.readRecNum != 0) {
+        ReadLinksForRelinking(m_connection, m_o.readRecNum, m_relink);
+    }
+    const QString title = AppServices::localizedString(QStringLiteral("WS_RECORDTRANS"));
+    if (m_relink) {
+        DoWorking(qint64(m_t.lastTarg) * (2 * qint64(m_relink->size()) + 1) + 1, 1, title);
+        m_ok = DeleteTEditLinks(m_connection, m_edit, m_relink.get());
+    } else {
+        DoWorking(m_t.lastTarg, 1, title);
+    }
+    m_progress = true;
+}
+
+// Lines of the stored transaction the edit removed: out of the balances, then deleted.
+void Recording::deleteDroppedLines() {
+    if (m_isNew) {
+        return;
+    }
+    for (int16_t j = 0; j <= m_o.lastTarg; ++j) {
+        const Target& old = m_o.targs[size_t(j)];
+        const int32_t number = TargOwnRecNum(old);
+        bool stillThere = false;
+        for (int16_t i = 0; i <= m_t.lastTarg && !stillThere; ++i) {
+            stillThere = TargOwnRecNum(m_t.targs[size_t(i)]) == number;
+        }
+        if (stillThere || number == 0) {
+            continue;
+        }
+        if (old.accnt != 0) {
+            RippleOutMemTarg(m_connection, old);
+        }
+        TargAffectNameBal(m_connection, old, m_o.date, false);
+        m_ok = TargDelete(m_connection, uint32_t(number)) && m_ok;
+    }
+}
+
+// Names carried to the lines, the editing user, and the source line's record number.
+bool Recording::prepareLines() {
+    TEditUpdateTargNames(m_connection, m_edit);
+    const std::shared_ptr<TFUserMO> user = UsersMgr::sharedInstance().currentUser();
+    m_editor = user && user->userID ? user : nullptr;
+    m_t.lastEditByMO = m_editor;
+    m_split = m_t.lastTarg >= 2 && m_edit.view != 7;
+    if (TargOwnRecNum(m_t.targs[0]) == 0) {
+        const uint32_t n = TransNextRecNum();
+        if (n == 0) {
+            return false;
+        }
+        TargOwnRecNum(m_t.targs[0]) = int32_t(n);
+    }
+    m_source0 = m_t.targs[0];
+    return true;
+}
+
+// The flags a line takes from the transaction's kind, its source line and its old state.
+void Recording::setLineFlags(Target& w, int16_t i, const Target* old) const {
+    const Target& source = m_t.targs[0];
+    const int16_t view = m_edit.view;
+    w.view = view;
+    w.master = int32_t(m_master);
+    w.lastEditByMO = m_editor;
+    if (view == 24) {
+        if (m_isNew) {
+            w.openQty = w.quantity;
+            w.openBalance = w.amount;
+        }
+    } else {
+        w.isActive = true;
+    }
+    if (w.toPrint && isPrintableCheckView(view)) {
+        w.document = QString();
+    }
+    if (view == 25) {
+        w.usesBilledDate = true;
+    }
+    if (view == 2 || view == 8 || view == 22 || view == 23) {
+        w.toPrint = false;
+        w.toEmail = false;
+    }
+    w.isItemRcpt = view == 19;
+    w.isPurchOrd = view == 17;
+    w.isPurchase = w.item != 0 && TEditViewIsPurchase(view);
+    w.isSale = w.item != 0 && TEditViewIsSale(view);
+    if (i == 0) {
+        w.isSource = true;
+        w.siblingAccnt = m_t.lastTarg >= 1 ? m_t.targs[1].accnt : int16_t(0);
+        w.siblingName = m_t.lastTarg >= 1 ? m_t.targs[1].name : int16_t(0);
+    } else {
+        w.isSource = false;
+        w.siblingAccnt = source.accnt;
+        w.siblingName = source.name;
+        w.dueDate = source.dueDate;
+        if (view == 16) {
+            w.name = source.name;
+        }
+        if (TEditViewPropDoc2SalesTax(view) && TransItemType(m_connection, w.item) == kItemTypeSalesTax) {
+            w.document = source.document;
+            TEditTaxDueDate(w, m_t);
+        }
+    }
+    w.isSplit = m_split;
+    const bool undeposited = TransAccntSpecial(m_connection, w.accnt) == kSpecialUndepositedFunds;
+    if (undeposited) {
+        w.isReimb = 3;
+    }
+    if (IsZero(w.amount)) {
+        w.paid = true;
+        if (undeposited) {
+            w.cleared = 2;
+        }
+    } else if (old && IsZero(old->amount)) {
+        w.paid = false;
+        if (undeposited) {
+            w.cleared = 0;
+        }
+    }
+    const bool receivable = w.item != 0 && m_services.itemIsReceivable(w.item);
+    if (receivable) {
+        if (IsZero(qtyOrOne(w.quantity)) || w.manuallyClosed) {
+            w.received = true;
+        } else if (old && IsZero(qtyOrOne(old->quantity))) {
+            w.received = false;
+        }
+    } else if (old && old->item != 0 && m_services.itemIsReceivable(old->item)) {
+        w.received = false;
+    }
+}
+
+// Balances moved by a written line: ripple, the account's last document number, name balances.
+void Recording::afterLineWritten(int16_t i, const Target& w, const Target* old) {
+    if (old && old->accnt != 0) {
+        RippleOutMemTarg(m_connection, *old);
+    }
+    if (w.accnt != 0) {
+        RippleIn(m_connection, w);
+    }
+    if (m_singleUser && w.accnt != 0 && !w.document.isNull()) {
+        if (Accnt* account = TransAccnt(m_connection, w.accnt)) {
+            if (i == 0 && (m_isNew || m_edit.recMode == 0) && updatesDocNo(m_edit.view) &&
+                hasDigit(w.document) && !m_t.noIncDoc && account->lastHandDoc != w.document) {
+                account->lastHandDoc = w.document;
+                TransAccntDirty(m_connection, w.accnt);
+            }
+        }
+    }
+    if (old) {
+        TargAffectNameBal(m_connection, *old, m_o.date, false);
+    }
+    TargAffectNameBal(m_connection, w, m_t.date, true);
+    if (m_singleUser && w.name != 0 && !w.paid) {
+        if (Name* name = TransName(m_connection, w.name)) {
+            if (name->firstOpenDate.IsZero() || name->firstOpenDate > m_t.date) {
+                name->firstOpenDate = m_t.date;
+                TransNameDirty(m_connection, w.name);
+            }
+        }
+    }
+}
+
+// One line written in its chain (the following line's number is given out first) and rippled.
+bool Recording::writeLine(int16_t i) {
+    Target w = m_t.targs[size_t(i)];
+    const int16_t mapped = size_t(i) < m_edit.newToOld.size() ? m_edit.newToOld[size_t(i)] : kNoOldTarg;
+    const Target* old = !m_isNew && mapped != kNoOldTarg && mapped >= 0 && mapped <= m_o.lastTarg
+                            ? &m_o.targs[size_t(mapped)]
+                            : nullptr;
+    uint32_t next = 0;
+    if (i < m_t.lastTarg) {
+        Target& following = m_t.targs[size_t(i + 1)];
+        if (TargOwnRecNum(following) == 0) {
+            const uint32_t n = TransNextRecNum();
+            if (n == 0) {
+                return false;
+            }
+            TargOwnRecNum(following) = int32_t(n);
+        }
+        next = uint32_t(TargOwnRecNum(following));
+    }
+    setLineFlags(w, i, old);
+    Target stored = w;
+    stored.date = m_t.date;
+    stored.master = int32_t(m_master);
+    const uint32_t own = uint32_t(TargOwnRecNum(w));
+    stored.nextTarg = int32_t(next);
+    const uint32_t written = TargWrite(m_connection, own, stored, true);
+    if (written == 0) {
+        return false;
+    }
+    w = stored;
+    w.thisTarg = int32_t(written);
+    afterLineWritten(i, w, old);
+    TargOwnRecNum(w) = int32_t(written);
+    m_t.targs[size_t(i)] = w;
+    Percent(1);
+    return true;
+}
+
+// The header, written after its lines, then the links re-created.
+bool Recording::writeMaster() {
+    m_t.firstTarg = TargOwnRecNum(m_t.targs[0]);
+    if (m_singleUser || !m_isNew) {
+        m_t.sourceDoc = m_t.targs[0].document;
+    } else if (m_t.targs[0].toPrint && isPrintableCheckView(m_edit.view)) {
+        m_t.sourceDoc = m_t.targs[0].document;
+    }
+    m_t.lastEditByMO = m_editor;
+    if (!MasterWrite(m_connection, m_master, m_t, m_t.targs[0].name)) {
+        return false;
+    }
+    return ReLinkTransaction(m_connection, m_edit, m_relink.get());
+}
+
+// Stored: what is remembered for the next transaction follows only now.
+void Recording::rememberForNext() {
+    if (!m_isNew) {
+        return;
+    }
+    m_services.setNewTransDate(m_t.date);
+    rememberDefaults(m_edit.view, m_t.targs[0]);
+    if (m_edit.view == 5) {
+        m_prefs->setLastCashSaleDocNo(m_t.targs[0].document);
+    }
+    if (m_source0.isFinChrg) {
+        m_services.finChrgIncDoc();
+    }
+}
+
+// The follow-up in its own store transaction (item histories, the after-record step), then the
+// sound, the notice, memorised transactions and the buffer made the stored state.
+void Recording::followUp(bool beep) {
+    store::BeginTransaction(m_connection);
+    bool followUpOk = true;
+    if (!m_t.targs[0].isEstimate) {
+        followUpOk = m_services.itemHistTransUpdate(m_connection, m_edit, m_edit.masterMO);
+    }
+    m_edit.newToOld.clear();
+    if (m_edit.afterRecord) {
+        m_edit.afterRecord(m_connection, m_edit);
+    }
+    if (!TransEndStoreTransaction(m_connection, followUpOk)) {
+        m_services.recordFollowUpFailed(m_master);
+    }
+    if (beep && !m_connection.dontSave()) {
+        m_services.playRecordSound();
+    }
+    NotifyAll(true, m_isNew ? NOTIFY_TRANSMAYADD : NOTIFY_TRANSMAYCHANGE, kNotificationSourceLocal,
+              qint64(m_master), NoticeValue::pointer(&m_edit), NoticeValue::pointer(&m_connection));
+    if (m_edit.mtxBump != 0 || m_edit.mtxEntry != 0 || m_edit.mtxValue != 0) {
+        m_services.mtransBumpNextDate(m_connection, m_edit.mtxBump, m_edit.mtxEntry, m_edit.mtxValue);
+        m_edit.mtxBump = 0;
+        m_edit.mtxEntry = 0;
+        m_edit.mtxValue = 0;
+    }
+    if (!m_connection.dontSave()) {
+        TEditResetOldT(m_edit);
+        // The buffer now holds a stored transaction: recording it again changes that one.
+        m_edit.recMode = 1;
+    }
+}
+
+int32_t Recording::run(bool beep) {
+    if (!assignMaster() || !prepareHeader()) {
+        return abandon();
+    }
+    startRelinking();
+    deleteDroppedLines();
+    if (!prepareLines()) {
+        return abandon();
+    }
+    for (int16_t i = 0; i <= m_t.lastTarg && m_ok; ++i) {
+        if (!writeLine(i)) {
+            return abandon();
+        }
+    }
+    if (!m_ok || !writeMaster()) {
+        return abandon();
+    }
+    EndWorking();
+    m_progress = false;
+    if (!TransEndStoreTransaction(m_connection, true)) {
+        m_kept.restore(m_edit);
+        m_edit.recording = false;
+        return -1;
+    }
+    rememberForNext();
+    followUp(beep);
+    m_edit.recording = false;
+    m_connection.setIsCopiedTransaction(m_edit.isCopy);
+    return int32_t(m_master);
+}
+
 } // namespace
 
 int32_t RecordTrans(TFConnection& connection, TEditType& edit, bool beep) {
@@ -332,308 +729,10 @@ int32_t RecordTrans(TFConnection& connection, TEditType& edit, bool beep) {
     }
     edit.recording = true;
     TEditGuessView(&connection, edit);
-    const KeptBuffer kept(edit);
+    // The store transaction opens after the buffer is kept, as every abandon rolls it back.
+    Recording recording(connection, edit);
     store::BeginTransaction(connection);
-    bool progress = false;
-    const auto abandon = [&]() -> int32_t {
-        if (progress) {
-            EndWorking();
-        }
-        TransEndStoreTransaction(connection, false);
-        kept.restore(edit);
-        edit.recording = false;
-        return -1;
-    };
-    TransType& t = *edit.newT;
-    TransType& o = *edit.oldT;
-    TransEngineServices& services = TransServices();
-    const bool singleUser = !services.isMultiUser();
-    Prefs* prefs = PrefGetPref();
-    bool isNew = false;
-    uint32_t master = t.readRecNum;
-    if (master != 0) {
-        edit.masterMO = MasterMOForRecNum(connection, master);
-    } else {
-        master = TransNextRecNum();
-        if (master == 0) {
-            return abandon();
-        }
-        isNew = true;
-        t.readRecNum = master;
-        store::Context* context = connection.managedObjectContext();
-        store::ObjectPtr header = context ? context->insert(QStringLiteral("masters")) : nullptr;
-        if (!header) {
-            return abandon();
-        }
-        header->setValue(u"recNum", qint64(master));
-        edit.masterMO = header;
-    }
-    if (!isNew && !edit.marksOnly && prefs->auditEnabled() && singleUser &&
-        !services.auditRecordTransaction(connection, edit.masterMO, o, false)) {
-        return abandon();
-    }
-    TEditCompressTargs(t);
-    t.numItemTargets = t.numItemTargs;
-    if (isNew) {
-        t.timeStamp = int32_t(GetTFSystemTime());
-    }
-    if (singleUser) {
-        if (t.transNum == 0) {
-            prefs->setTransNum(prefs->transNum() + 1);
-            t.transNum = int32_t(prefs->transNum());
-        }
-        calendarReminder(connection, t, edit.view);
-        t.modTime = int32_t(GetTFSystemTime());
-    }
-    if (t.lastTarg < 0) {
-        return abandon();
-    }
-    if (!edit.leaveName && t.targs[0].name != 0 && !storeNameInformation(connection, edit, isNew)) {
-        return abandon();
-    }
-    if (!SetupNewToOldArray(edit)) {
-        return abandon();
-    }
-    bool ok = true;
-    std::shared_ptr<LinkList> relink;
-    // A transaction never stored has no links of its own to re-create.
-    if (NeedsRelinked(connection, edit) && o.readRecNum != 0) {
-        ReadLinksForRelinking(connection, o.readRecNum, relink);
-    }
-    const QString title = AppServices::localizedString(QStringLiteral("WS_RECORDTRANS"));
-    if (relink) {
-        DoWorking(qint64(t.lastTarg) * (2 * qint64(relink->size()) + 1) + 1, 1, title);
-        ok = DeleteTEditLinks(connection, edit, relink.get());
-    } else {
-        DoWorking(t.lastTarg, 1, title);
-    }
-    progress = true;
-    if (!isNew) {
-        for (int16_t j = 0; j <= o.lastTarg; ++j) {
-            const Target& old = o.targs[size_t(j)];
-            const int32_t number = TargOwnRecNum(old);
-            bool stillThere = false;
-            for (int16_t i = 0; i <= t.lastTarg && !stillThere; ++i) {
-                stillThere = TargOwnRecNum(t.targs[size_t(i)]) == number;
-            }
-            if (stillThere || number == 0) {
-                continue;
-            }
-            if (old.accnt != 0) {
-                RippleOutMemTarg(connection, old);
-            }
-            TargAffectNameBal(connection, old, o.date, false);
-            ok = TargDelete(connection, uint32_t(number)) && ok;
-        }
-    }
-    TEditUpdateTargNames(connection, edit);
-    const std::shared_ptr<TFUserMO> user = UsersMgr::sharedInstance().currentUser();
-    const TFUserRef editor = user && user->userID ? user : nullptr;
-    t.lastEditByMO = editor;
-    const bool split = t.lastTarg >= 2 && edit.view != 7;
-    if (TargOwnRecNum(t.targs[0]) == 0) {
-        const uint32_t n = TransNextRecNum();
-        if (n == 0) {
-            return abandon();
-        }
-        TargOwnRecNum(t.targs[0]) = int32_t(n);
-    }
-    const Target source0 = t.targs[0];
-    for (int16_t i = 0; i <= t.lastTarg && ok; ++i) {
-        Target w = t.targs[size_t(i)];
-        const int16_t mapped = size_t(i) < edit.newToOld.size() ? edit.newToOld[size_t(i)] : kNoOldTarg;
-        const Target* old = !isNew && mapped != kNoOldTarg && mapped >= 0 && mapped <= o.lastTarg
-                                ? &o.targs[size_t(mapped)]
-                                : nullptr;
-        const Target& source = t.targs[0];
-        w.view = edit.view;
-        w.master = int32_t(master);
-        w.lastEditByMO = editor;
-        if (edit.view == 24) {
-            if (isNew) {
-                w.openQty = w.quantity;
-                w.openBalance = w.amount;
-            }
-        } else {
-            w.isActive = true;
-        }
-        if (w.toPrint && isPrintableCheckView(edit.view)) {
-            w.document = QString();
-        }
-        if (edit.view == 25) {
-            w.usesBilledDate = true;
-        }
-        uint32_t next = 0;
-        if (i < t.lastTarg) {
-            Target& following = t.targs[size_t(i + 1)];
-            if (TargOwnRecNum(following) == 0) {
-                const uint32_t n = TransNextRecNum();
-                if (n == 0) {
-                    return abandon();
-                }
-                TargOwnRecNum(following) = int32_t(n);
-            }
-            next = uint32_t(TargOwnRecNum(following));
-        }
-        if (edit.view == 2 || edit.view == 8 || edit.view == 22 || edit.view == 23) {
-            w.toPrint = false;
-            w.toEmail = false;
-        }
-        w.isItemRcpt = edit.view == 19;
-        w.isPurchOrd = edit.view == 17;
-        w.isPurchase = w.item != 0 && TEditViewIsPurchase(edit.view);
-        w.isSale = w.item != 0 && TEditViewIsSale(edit.view);
-        if (i == 0) {
-            w.isSource = true;
-            w.siblingAccnt = t.lastTarg >= 1 ? t.targs[1].accnt : int16_t(0);
-            w.siblingName = t.lastTarg >= 1 ? t.targs[1].name : int16_t(0);
-        } else {
-            w.isSource = false;
-            w.siblingAccnt = source.accnt;
-            w.siblingName = source.name;
-            w.dueDate = source.dueDate;
-            if (edit.view == 16) {
-                w.name = source.name;
-            }
-            if (TEditViewPropDoc2SalesTax(edit.view) &&
-                TransItemType(connection, w.item) == kItemTypeSalesTax) {
-                w.document = source.document;
-                TEditTaxDueDate(w, t);
-            }
-        }
-        w.isSplit = split;
-        const bool undeposited = TransAccntSpecial(connection, w.accnt) == kSpecialUndepositedFunds;
-        if (undeposited) {
-            w.isReimb = 3;
-        }
-        if (IsZero(w.amount)) {
-            w.paid = true;
-            if (undeposited) {
-                w.cleared = 2;
-            }
-        } else if (old && IsZero(old->amount)) {
-            w.paid = false;
-            if (undeposited) {
-                w.cleared = 0;
-            }
-        }
-        const bool receivable = w.item != 0 && services.itemIsReceivable(w.item);
-        if (receivable) {
-            if (IsZero(qtyOrOne(w.quantity)) || w.manuallyClosed) {
-                w.received = true;
-            } else if (old && IsZero(qtyOrOne(old->quantity))) {
-                w.received = false;
-            }
-        } else if (old && old->item != 0 && services.itemIsReceivable(old->item)) {
-            w.received = false;
-        }
-        Target stored = w;
-        stored.date = t.date;
-        stored.master = int32_t(master);
-        const uint32_t own = uint32_t(TargOwnRecNum(w));
-        stored.nextTarg = int32_t(next);
-        const uint32_t written = TargWrite(connection, own, stored, true);
-        if (written == 0) {
-            return abandon();
-        }
-        w = stored;
-        w.thisTarg = int32_t(written);
-        if (old && old->accnt != 0) {
-            RippleOutMemTarg(connection, *old);
-        }
-        if (w.accnt != 0) {
-            RippleIn(connection, w);
-        }
-        if (singleUser && w.accnt != 0 && !w.document.isNull()) {
-            if (Accnt* account = TransAccnt(connection, w.accnt)) {
-                if (i == 0 && (isNew || edit.recMode == 0) && updatesDocNo(edit.view) &&
-                    hasDigit(w.document) && !t.noIncDoc && account->lastHandDoc != w.document) {
-                    account->lastHandDoc = w.document;
-                    TransAccntDirty(connection, w.accnt);
-                }
-            }
-        }
-        if (old) {
-            TargAffectNameBal(connection, *old, o.date, false);
-        }
-        TargAffectNameBal(connection, w, t.date, true);
-        if (singleUser && w.name != 0 && !w.paid) {
-            if (Name* name = TransName(connection, w.name)) {
-                if (name->firstOpenDate.IsZero() || name->firstOpenDate > t.date) {
-                    name->firstOpenDate = t.date;
-                    TransNameDirty(connection, w.name);
-                }
-            }
-        }
-        TargOwnRecNum(w) = int32_t(written);
-        t.targs[size_t(i)] = w;
-        Percent(1);
-    }
-    if (!ok) {
-        return abandon();
-    }
-    t.firstTarg = TargOwnRecNum(t.targs[0]);
-    if (singleUser || !isNew) {
-        t.sourceDoc = t.targs[0].document;
-    } else if (t.targs[0].toPrint && isPrintableCheckView(edit.view)) {
-        t.sourceDoc = t.targs[0].document;
-    }
-    t.lastEditByMO = editor;
-    if (!MasterWrite(connection, master, t, t.targs[0].name)) {
-        return abandon();
-    }
-    if (!ReLinkTransaction(connection, edit, relink.get())) {
-        return abandon();
-    }
-    EndWorking();
-    progress = false;
-    if (!TransEndStoreTransaction(connection, true)) {
-        kept.restore(edit);
-        edit.recording = false;
-        return -1;
-    }
-    // Stored: what is remembered for the next transaction follows only now.
-    if (isNew) {
-        services.setNewTransDate(t.date);
-        rememberDefaults(edit.view, t.targs[0]);
-        if (edit.view == 5) {
-            prefs->setLastCashSaleDocNo(t.targs[0].document);
-        }
-        if (source0.isFinChrg) {
-            services.finChrgIncDoc();
-        }
-    }
-    store::BeginTransaction(connection);
-    bool followUp = true;
-    if (!t.targs[0].isEstimate) {
-        followUp = services.itemHistTransUpdate(connection, edit, edit.masterMO);
-    }
-    edit.newToOld.clear();
-    if (edit.afterRecord) {
-        edit.afterRecord(connection, edit);
-    }
-    if (!TransEndStoreTransaction(connection, followUp)) {
-        services.recordFollowUpFailed(master);
-    }
-    if (beep && !connection.dontSave()) {
-        services.playRecordSound();
-    }
-    NotifyAll(true, isNew ? NOTIFY_TRANSMAYADD : NOTIFY_TRANSMAYCHANGE, kNotificationSourceLocal,
-              qint64(master), NoticeValue::pointer(&edit), NoticeValue::pointer(&connection));
-    if (edit.mtxBump != 0 || edit.mtxEntry != 0 || edit.mtxValue != 0) {
-        services.mtransBumpNextDate(connection, edit.mtxBump, edit.mtxEntry, edit.mtxValue);
-        edit.mtxBump = 0;
-        edit.mtxEntry = 0;
-        edit.mtxValue = 0;
-    }
-    if (!connection.dontSave()) {
-        TEditResetOldT(edit);
-        // The buffer now holds a stored transaction: recording it again changes that one.
-        edit.recMode = 1;
-    }
-    edit.recording = false;
-    connection.setIsCopiedTransaction(edit.isCopy);
-    return int32_t(master);
+    return recording.run(beep);
 }
 
 int32_t RecordTransKeepDefDate(TFConnection& connection, TEditType& edit, bool beep) {
