@@ -25,6 +25,41 @@ if(TF_BUILD_FUZZ)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Precompiled headers: the standard and Qt headers most of our sources include, compiled once for tfcore,
+# once for tfui and once each for all core and all window tests (the test executables reuse their main's).
+# No source leans on them: TF_PCH=OFF builds the same code without. Off with clang (the fuzz build): clang
+# is handed the header's path after -Xclang, which ccache keeps absolute, so a fresh clone in another folder
+# would compile all of that build again instead of reusing the cache.
+set(TF_PCH_DEFAULT ON)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    set(TF_PCH_DEFAULT OFF)
+endif()
+option(TF_PCH "Precompile the standard and Qt headers most sources include" ${TF_PCH_DEFAULT})
+set(TF_PCH_CORE_HEADERS <algorithm> <array> <cmath> <cstdint> <cstring> <functional> <map> <memory>
+    <optional> <string> <utility> <vector>
+    <QByteArray> <QCoreApplication> <QDateTime> <QDebug> <QDir> <QFile> <QFileInfo> <QHash> <QList> <QObject>
+    <QPointer> <QSet> <QString> <QStringList> <QTimer> <QVariant>)
+set(TF_PCH_UI_HEADERS ${TF_PCH_CORE_HEADERS} <QApplication> <QLabel> <QPainter> <QPushButton> <QVBoxLayout>
+    <QWidget>)
+set(TF_PCH_TEST_HEADERS <gtest/gtest.h> <QTemporaryDir>)
+if(TF_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # ccache needs a header's precompiled form without a time stamp to reuse, in the same folder, what uses it.
+    add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-Xclang -fno-pch-timestamp>")
+endif()
+
+# tf_precompile(target CORE|UI|CORE_TEST|UI_TEST): gives a target the precompiled headers of its kind.
+function(tf_precompile target kind)
+    if(NOT TF_PCH)
+        return()
+    endif()
+    set(headers ${TF_PCH_${kind}_HEADERS})
+    if(kind MATCHES "_TEST$")
+        string(REGEX REPLACE "_TEST$" "" base ${kind})
+        set(headers ${TF_PCH_${base}_HEADERS} ${TF_PCH_TEST_HEADERS})
+    endif()
+    target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
 # Applies the project's warning set to a target of our own code.
 function(tf_target_defaults target)
     target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${TF_WARNINGS}>)
@@ -46,6 +81,9 @@ function(tf_add_test name)
     add_executable(${name} ${ARGN})
     tf_target_defaults(${name})
     target_link_libraries(${name} PRIVATE tfcore tf_test_main_core GTest::gtest GTest::gmock)
+    if(TF_PCH)
+        target_precompile_headers(${name} REUSE_FROM tf_test_main_core)
+    endif()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
@@ -55,6 +93,9 @@ function(tf_add_ui_test name)
     add_executable(${name} ${ARGN})
     tf_target_defaults(${name})
     target_link_libraries(${name} PRIVATE tfui tf_test_main_ui GTest::gtest GTest::gmock)
+    if(TF_PCH)
+        target_precompile_headers(${name} REUSE_FROM tf_test_main_ui)
+    endif()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
