@@ -2,7 +2,7 @@
 
 #include "core/NotificationBus.h"
 #include "core/StartUp.h"
-#include "forms/LegacyToolbar.h"
+#include "controls/LegacyToolbar.h"
 #include "reports/AxisTree.h"
 #include "reports/ReportManager.h"
 #include "reports/ReportPeriods.h"

@@ -10,7 +10,7 @@
 #include "core/Progress.h"
 #include "core/SystemMetrics.h"
 #include "core/UserDefaults.h"
-#include "forms/LegacyToolbar.h"
+#include "controls/LegacyToolbar.h"
 #include "lists/EdListAccnt.h"
 #include "lists/EdListCrit.h"
 #include "lists/EdListItems.h"

@@ -4,7 +4,7 @@
 #include "core/CarbonResourceMgr.h"
 #include "core/ErrorHandler.h"
 #include "core/Messages.h"
-#include "forms/LegacyToolbar.h"
+#include "controls/LegacyToolbar.h"
 #include "forms/PickList.h"
 #include "reports/ReportManager.h"
 #include "reports/ReportPeriods.h"
