@@ -156,6 +156,8 @@ TEST_F(ReconWindowTest, WindowTypesMarksAndReconciles) {
     typeInto(form, kReconSChargeObj, QStringLiteral("7.00"));
     EXPECT_EQ(data.sCharge, Money(-700));
     EXPECT_EQ(data.creditCnt, 1);
+    // The charge posts to an expense account: a line with no account is never recorded.
+    data.scAccnt = 5;
 
     pressOnLine(form, ReconSide::Credits, a, Qt::Key_Space);
     EXPECT_EQ(storedState(a), 1);
