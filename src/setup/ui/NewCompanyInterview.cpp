@@ -554,6 +554,22 @@ void NewCompanyInterview::addSalesTaxItem() {
     populateTab3();
 }
 
+void NewCompanyInterview::editSelectedTaxItem() {
+    if (!m_salesTaxModel)
+        return;
+    const store::ObjectPtr item = m_salesTaxModel->itemAt(m_salesTax->currentIndex().row());
+    if (!item)
+        return;
+    // The item's own edit window, modal over the interview, when the lists are loaded.
+    EdListType* list = gpItemList();
+    if (!list) {
+        showError(QStringLiteral("The item list is not loaded yet; the item can be changed later in the Item List."));
+        return;
+    }
+    EdListDoEdit(list, 0, int16_t(item->value(u"recNum").toInt()), 0, nullptr, this, true);
+    populateTab3();
+}
+
 void NewCompanyInterview::deleteSelectedTaxItem() {
     if (!m_salesTaxModel)
         return;
