@@ -77,8 +77,9 @@ TEST_F(NewCompanyDocumentsTest, TheShippedDocumentsAgreeWithEachOther) {
         bool group = false;
         for (const auto& item : file->items) {
             group = group || item->type == QLatin1String("Group");
-            if (item->incomeAccountRef)
+            if (item->incomeAccountRef) {
                 EXPECT_TRUE(ids.contains(item->incomeAccountRef->refId)) << item->itemName.toStdString();
+            }
         }
         EXPECT_TRUE(group);
     }
@@ -128,9 +129,10 @@ TEST_F(NewCompanyDocumentsTest, StarterAccountsNameTaxLinesOfTheirFormAndNoSpeci
                                                            {"1613", mapping->T1065},
                                                            {"2000", mapping->T990}};
         for (const auto& [form, line] : columns)
-            if (line.toInt() != 0)
+            if (line.toInt() != 0) {
                 EXPECT_TRUE(fits.value(QString::fromLatin1(form) + QLatin1Char(':') + line).contains(type))
                     << form << " line " << line.toStdString();
+            }
     };
     for (const auto& file : starter->starterFiles)
         for (const auto& account : file->accounts) {
@@ -179,8 +181,9 @@ TEST_F(NewCompanyDocumentsTest, ARejectedDocumentAlertsOnceAndAMissingOneIsQuiet
         folder.write(QStringLiteral("BusType.adr"), row.bytes);
         EXPECT_FALSE(NewCompanyXMLImportController::defaultController().processBusTypesXML()) << row.what;
         ASSERT_EQ(alerts.shown.size(), row.alert ? 1 : 0) << row.what;
-        if (row.alert)
+        if (row.alert) {
             EXPECT_EQ(alerts.shown.front().message, QStringLiteral("Error in BusType.adr file."));
+        }
     }
     alerts.shown.clear();
     EXPECT_FALSE(
