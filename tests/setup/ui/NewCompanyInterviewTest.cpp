@@ -20,6 +20,7 @@
 #include "core/UserDefaults.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
+#include "program/ui/ProgramStartUp.h"
 #include "store/Context.h"
 #include "store/StoreEnvironment.h"
 #include "support/Screenshot.h"
@@ -90,23 +91,20 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         UserDefaults::standardUserDefaults().setStorageFile(dir.filePath(QStringLiteral("defaults.ini")));
-        PrefsInit();
-        InstallLocalizedStrings();
         TFCompanyFiles::setDocumentsFolder(dir.filePath(QStringLiteral("Documents")));
         folder = TFCompanyFiles::tallyfoldDir();
-        RegisterCompanyOpenClose(delegate);
-        InstallCompanyUI(delegate, main);
-        setup::InstallNewCompanyInterview(delegate);
-        InstallApplicationMenus(delegate, main);
-        centers::ChartOfAccountsWindowController::install();
+        // The program's own start-up, as main runs it; the test then answers the alerts itself.
+        ASSERT_TRUE(program.start());
+        SetAlertPresenter(&alerts);
     }
     void TearDown() override {
         reader.reset();
         TheStartWindow().closeTheDispatchWindow();
-        main.hide();
+        main().hide();
         if (TFCompanyFileDoc::currentDoc())
             QueryCloseSystemAndBackup(true, true, false);
         settle();
+        program.terminate();
         TFCompanyFiles::setDocumentsFolder({});
         UserDefaults::standardUserDefaults().setObject(QString::fromLatin1(kRecentCompanyFilesKey),
                                                        QStringList());
@@ -147,8 +145,9 @@ protected:
     std::unique_ptr<store::Context> reader;
     ScriptedAlertPresenter alerts;
     ScopedAlertPresenter scoped{&alerts};
-    TFAppDelegate delegate;
-    TFMainWindow main;
+    program::Program program;
+    TFAppDelegate& delegate() { return program.delegate(); }
+    TFMainWindow& main() { return program.mainWindow(); }
 };
 
 TEST_F(NewCompanyInterviewTest, KeysFromStartWindowBuildTheChart) {
@@ -203,8 +202,8 @@ TEST_F(NewCompanyInterviewTest, KeysFromStartWindowBuildTheChart) {
     ASSERT_TRUE(doc);
     const QString path = doc->fileURL();
     EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("Acme Plumbing.tf2012"));
-    EXPECT_TRUE(main.windowTitle().startsWith(QStringLiteral("Acme Plumbing")))
-        << main.windowTitle().toStdString();
+    EXPECT_TRUE(main().windowTitle().startsWith(QStringLiteral("Acme Plumbing")))
+        << main().windowTitle().toStdString();
     EXPECT_TRUE(
         UserDefaults::standardUserDefaults().objectForKey(QStringLiteral("TF_JUST_RAN_NCSA")).toBool());
     EXPECT_EQ(QDir(folder).entryList({QStringLiteral("Temp*")}), QStringList());
@@ -295,7 +294,7 @@ TEST_F(NewCompanyInterviewTest, ASalesTaxItemThroughTheExpertPageAndThePagesRule
         },
         &ran);
     // File > New Company.
-    QMenu* file = main.menuBar()->findChild<QMenu*>(QStringLiteral("fileMenu"));
+    QMenu* file = main().menuBar()->findChild<QMenu*>(QStringLiteral("fileMenu"));
     ASSERT_TRUE(file);
     QAction* newCompany = file->findChild<QAction*>(QStringLiteral("newCompany"));
     ASSERT_TRUE(newCompany);
@@ -323,7 +322,7 @@ TEST_F(NewCompanyInterviewTest, CancellingOnTheIndustryPageRemovesTheNewFile) {
             child<QPushButton>(window, "cancel")->click();
         },
         &ran);
-    delegate.newCompany();
+    delegate().newCompany();
     for (int i = 0; i < 100 && !ran; ++i)
         QTest::qWait(20);
     settle();
