@@ -12,6 +12,8 @@ if(TF_SANITIZE)
     set(TF_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
     add_compile_options(${TF_SANITIZE_FLAGS})
     add_link_options(-fsanitize=address,undefined)
+    # Sanitizer reports need file and line only: line tables keep the test build a third of its size on disk.
+    add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)
 endif()
 
 # The fuzz build: all code carries libFuzzer's coverage hooks and both sanitizers, so a target that links
