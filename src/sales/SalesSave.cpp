@@ -17,6 +17,7 @@
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/DocNumbers.h"
 #include "transactions/OpenBalances.h"
+#include "transactions/TransLists.h"
 #include "transactions/TransRecord.h"
 #include "transactions/TransServices.h"
 #include "transactions/TransType.h"
@@ -200,25 +201,69 @@ int32_t InvoiceSave(store::TFCoreDataAccess& connection, TEditType& edit, bool* 
     return master;
 }
 
-int16_t InvoiceSaveAnswer(store::TFCoreDataAccess& connection, TEditType& edit) {
+namespace {
+
+// The buffer as it was before a save, put back whole when the save stores nothing: the transaction
+// objects the window holds stay the same, their contents return.
+class KeptBuffer {
+public:
+    explicit KeptBuffer(TEditType& edit)
+        : m_edit(edit), m_fields(edit), m_new(*edit.newT), m_old(edit.oldT ? *edit.oldT : TransType()),
+          m_state(SalesState(edit)) {}
+    void restore() {
+        const std::shared_ptr<TransType> newT = m_edit.newT;
+        const std::shared_ptr<TransType> oldT = m_edit.oldT;
+        const std::shared_ptr<void> formRef = m_edit.formRef;
+        m_edit = m_fields;
+        m_edit.newT = newT;
+        m_edit.oldT = oldT;
+        m_edit.formRef = formRef;
+        *newT = m_new;
+        if (oldT) {
+            *oldT = m_old;
+        }
+        SalesState(m_edit) = m_state;
+    }
+
+private:
+    TEditType& m_edit;
+    const TEditType m_fields;
+    const TransType m_new;
+    const TransType m_old;
+    const SalesEditState m_state;
+};
+
+} // namespace
+
+int16_t InvoiceSaveAnswer(store::TFCoreDataAccess& connection, TEditType& edit, int32_t* recorded) {
+    if (!edit.newT) {
+        return 3;
+    }
+    KeptBuffer kept(edit);
     store::BeginTransaction(connection);
     bool refused = false;
     const int32_t master = InvoiceSave(connection, edit, &refused);
     if (master < 0) {
-        store::EndTransaction(connection, false);
+        TransEndStoreTransaction(connection, false);
         connection.rollback();
+        kept.restore();
         if (refused) {
+            StPrepareTaxTargs scope(&edit, kTaxLinesInLines);
             ValidateTrans(connection, edit, true);
+        } else {
+            WarnMsg(QStringLiteral("The transaction was not recorded. Your entries are still in the form."));
         }
-        PrepareTaxTargs(&edit, kTaxLinesInCache);
         return 3;
     }
-    const store::Error error = store::EndTransaction(connection, true);
-    if (error.isSet()) {
+    if (!TransEndStoreTransaction(connection, true)) {
+        const QString why = connection.commitError().description();
         connection.rollback();
-        WarnMsg(QStringLiteral("The transaction could not be saved: %1").arg(error.description()));
-        PrepareTaxTargs(&edit, kTaxLinesInCache);
+        kept.restore();
+        WarnMsg(QStringLiteral("The transaction could not be saved. %1").arg(why).trimmed());
         return 3;
+    }
+    if (recorded) {
+        *recorded = master;
     }
     int16_t answer = 0;
     const Target& source = edit.newT->targs[0];

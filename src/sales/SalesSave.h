@@ -23,7 +23,7 @@ void InvoiceLoadBuffer(store::TFCoreDataAccess& connection, TEditType& edit);
 int32_t InvoiceSave(store::TFCoreDataAccess& connection, TEditType& edit, bool* validationRefused = nullptr);
 // The form's save: one store transaction around InvoiceSave. 0 when saved; 3 (keep the form open, with the
 // reason shown) when the transaction was refused, not recorded or not committed, the store then holding
-// nothing of it.
-int16_t InvoiceSaveAnswer(store::TFCoreDataAccess& connection, TEditType& edit);
+// nothing of it. recorded takes the master record number when it was saved.
+int16_t InvoiceSaveAnswer(store::TFCoreDataAccess& connection, TEditType& edit, int32_t* recorded = nullptr);
 // A text cut to at most n characters, never inside one.
 QString SalesCutText(const QString& text, int n);
