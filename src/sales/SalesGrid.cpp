@@ -739,3 +739,109 @@ bool InvoiceCheckInventory(store::TFCoreDataAccess*, TEditType& edit, int16_t li
     TargWarnedItemNo(t) = t.item;
     return false;
 }
+
+namespace {
+
+BalType zeroPercent() {
+    return QntyCreate(kBalPositive, 0, 0, true);
+}
+
+// x * 100 / y as a percentage; zero when either is zero or empty.
+BalType percentOf(BalType x, BalType y) {
+    if (x.IsEmpty() || y.IsEmpty() || IsZero(x) || IsZero(y)) {
+        return zeroPercent();
+    }
+    return Bal2Percent(BalMultiplyQnty(BalDivide(x, y), QntyCreate(kBalPositive, 100, 0, false)));
+}
+
+bool fromEstimate(const TEditType& edit, int16_t line) {
+    return edit.newT && validLine(*edit.newT, line) && edit.view == 4 && edit.newT->targs[0].name != 0 &&
+           edit.newT->targs[size_t(line)].itemFromEst;
+}
+
+} // namespace
+
+InvoiceProgress InvoiceReadProgress(const TEditType& edit, int16_t line) {
+    InvoiceProgress p;
+    BalType empty = zeroPercent();
+    empty.SetRaw(uint16_t(empty.FlagWord() | kBalEmptyBit), 0);
+    p.prevPercent = p.curPercent = p.totalPercent = empty;
+    if (!fromEstimate(edit, line)) {
+        return p;
+    }
+    const Target& t = edit.newT->targs[size_t(line)];
+    EstimateFigures estimate;
+    EstimateFigures billed;
+    SalesEstimates().linkedEstimateData(t, estimate);
+    SalesEstimates().linkedPriorInvoiceData(t, billed);
+    p.estQuantity = BalNegate(estimate.quantity);
+    p.estRate = estimate.rate;
+    p.estAmount = BalNegate(estimate.amount);
+    p.prevBilledQuantity = BalNegate(billed.quantity);
+    p.prevRate = billed.rate;
+    p.prevBilledAmount = BalNegate(billed.amount);
+    const bool byAmount = !IsZero(billed.amount) && !IsZero(estimate.amount);
+    p.prevPercent =
+        byAmount ? percentOf(billed.amount, estimate.amount) : percentOf(billed.quantity, estimate.quantity);
+    p.curPercent = percentOf(t.amount, estimate.amount);
+    p.totalPercent = BalAdd(p.prevPercent, p.curPercent);
+    return p;
+}
+
+void InvoiceProgressAfterAmount(const TEditType& edit, int16_t line, InvoiceProgress& p, bool warn) {
+    const Prefs* prefs = PrefGetPref();
+    if (!prefs || !prefs->isProgressInvoiceActive() || !fromEstimate(edit, line)) {
+        return;
+    }
+    const TransType& trans = *edit.newT;
+    const Target& t = trans.targs[size_t(line)];
+    const bool changed = trans.progInvEstModTime != 0 &&
+                         SalesEstimates().estimateChangedSince(trans.targs[0].name, trans.progInvEstModTime);
+    if (changed && warn) {
+        WarnMsg(2000, 949);
+    }
+    if (p.estAmount.IsEmpty() || IsZero(p.estAmount)) {
+        return;
+    }
+    p.curPercent = BalNegate(percentOf(t.amount, p.estAmount));
+    p.totalPercent = BalAdd(p.prevPercent, p.curPercent);
+    const BalType billedInAll = BalAdd(BalNegate(t.amount), p.prevBilledAmount);
+    if (!changed && warn && BalCompare(billedInAll, p.estAmount) > 0) {
+        WarnMsg(2000, 942);
+    }
+}
+
+void InvoiceUpdatePercentFields(TEditType& edit, int16_t line, InvoiceProgress& p, bool fromAmount) {
+    if (!edit.newT || !validLine(*edit.newT, line) || p.estAmount.IsEmpty() || IsZero(p.estAmount)) {
+        return;
+    }
+    Target& t = edit.newT->targs[size_t(line)];
+    if (t.unitPrice.IsPercent()) {
+        return;
+    }
+    p.totalPercent = BalAdd(p.prevPercent, p.curPercent);
+    if (fromAmount) {
+        return;
+    }
+    BalType number = p.curPercent;
+    number.SetRaw(uint16_t(number.FlagWord() & ~kBalPercentBit), number.Magnitude());
+    const BalType fraction = BalDivide(number, QntyCreate(kBalPositive, 100, 0, false));
+    t.amount = BalNegate(BalMultiply(fraction, p.estAmount));
+    if (!p.estQuantity.IsEmpty()) {
+        t.quantity = BalNegate(BalMultiplyQnty(p.estQuantity, fraction));
+    }
+    InvoiceUpdateAmountField(edit, line);
+}
+
+void InvoiceUpdateTotalPercentFields(TEditType& edit, int16_t line, InvoiceProgress& p,
+                                     bool fromTotalColumn) {
+    if (!edit.newT || !validLine(*edit.newT, line) || edit.newT->targs[size_t(line)].unitPrice.IsPercent()) {
+        return;
+    }
+    if (fromTotalColumn || p.estAmount.IsEmpty() || IsZero(p.estAmount)) {
+        p.curPercent = BalSubtract(p.totalPercent, p.prevPercent);
+    } else {
+        p.curPercent = BalNegate(percentOf(edit.newT->targs[size_t(line)].amount, p.estAmount));
+    }
+    InvoiceUpdatePercentFields(edit, line, p, !fromTotalColumn);
+}

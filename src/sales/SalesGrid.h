@@ -93,5 +93,29 @@ int16_t InvoiceNumItemLines(const TransType& trans, int16_t line);
 // (4700/38) and deletes its block. False when nothing was deleted.
 bool InvoiceDeleteLines(TEditType& edit, int16_t line, int16_t count, InvoiceGridView* grid = nullptr);
 
+// Progress invoicing: the figures of a line made from an estimate as the grid shows them (the estimate's
+// and the earlier invoices' quantity and amount negated), and the percentages billed before, now and in
+// total.
+struct InvoiceProgress {
+    BalType estQuantity = QuantityType();
+    BalType estRate = DollarType();
+    BalType estAmount = DollarType();
+    BalType prevBilledQuantity = QuantityType();
+    BalType prevRate = DollarType();
+    BalType prevBilledAmount = DollarType();
+    BalType prevPercent;
+    BalType curPercent;
+    BalType totalPercent;
+};
+// The figures of line L (all empty unless it is an invoice line made from the customer's estimate).
+InvoiceProgress InvoiceReadProgress(const TEditType& edit, int16_t line);
+// After line L's amount changed: the percentage billed now and in total; warning 2000/949 when the
+// estimate changed since, else 2000/942 when more than the estimate is billed (with warn).
+void InvoiceProgressAfterAmount(const TEditType& edit, int16_t line, InvoiceProgress& progress, bool warn);
+// The percentage billed now was typed (total: the percentage in total): the amount and quantity follow.
+void InvoiceUpdatePercentFields(TEditType& edit, int16_t line, InvoiceProgress& progress, bool fromAmount);
+void InvoiceUpdateTotalPercentFields(TEditType& edit, int16_t line, InvoiceProgress& progress,
+                                     bool fromTotalColumn);
+
 // What will be on hand of line L's item once the transaction is recorded as edited, before line L.
 BalType CurrentQtyOnHand(const TEditType& edit, int16_t line);

@@ -46,6 +46,19 @@ QString SalesListReader::companySetting(store::TFCoreDataAccess* connection, con
     return found.empty() ? QString() : found.front()->value(key).toString();
 }
 
+namespace {
+SalesEstimateReader* gEstimates = nullptr;
+} // namespace
+
+SalesEstimateReader& SalesEstimates() {
+    static SalesEstimateReader none;
+    return gEstimates ? *gEstimates : none;
+}
+
+void SetSalesEstimates(SalesEstimateReader* reader) {
+    gEstimates = reader;
+}
+
 SalesListReader& SalesLists() {
     static SalesListReader defaults;
     return gReader ? *gReader : defaults;

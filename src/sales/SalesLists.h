@@ -11,6 +11,7 @@
 
 class Item;
 class Name;
+class Target;
 class Term;
 namespace store {
 class TFCoreDataAccess;
@@ -28,6 +29,24 @@ public:
     // A text of the company's settings (its shipping name and address); empty when the company has none.
     virtual QString companySetting(store::TFCoreDataAccess* connection, const QString& key) const;
 };
+
+// The estimate behind an invoice line made from one, and what earlier invoices billed of it (progress
+// invoicing). None until estimates exist; tests give a fake.
+struct EstimateFigures {
+    BalType quantity = QuantityType();
+    BalType rate;
+    BalType amount;
+};
+class SalesEstimateReader {
+public:
+    virtual ~SalesEstimateReader() = default;
+    virtual bool linkedEstimateData(const Target& line, EstimateFigures& out) const { return false; }
+    virtual bool linkedPriorInvoiceData(const Target& line, EstimateFigures& out) const { return false; }
+    // Whether the customer's estimate changed after the time the invoice was made from it.
+    virtual bool estimateChangedSince(int16_t customer, int32_t modTime) const { return false; }
+};
+SalesEstimateReader& SalesEstimates();
+void SetSalesEstimates(SalesEstimateReader* reader);
 
 SalesListReader& SalesLists();
 // Not owned; nullptr brings the defaults back.

@@ -110,14 +110,12 @@ void restoreCostLinks(TransType& t, const std::vector<int32_t>& links) {
 } // namespace
 
 QString SalesCutText(const QString& text, int n) {
-    if (text.size() <= n) {
-        return text;
+    qsizetype at = 0;
+    for (int kept = 0; kept < n && at < text.size(); ++kept) {
+        at +=
+            text.at(at).isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate() ? 2 : 1;
     }
-    int cut = n;
-    if (cut > 0 && text.at(cut - 1).isHighSurrogate()) {
-        --cut;
-    }
-    return text.left(cut);
+    return text.left(at);
 }
 
 void InvoiceLoadBuffer(store::TFCoreDataAccess& connection, TEditType& edit) {

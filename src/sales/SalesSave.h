@@ -25,5 +25,5 @@ int32_t InvoiceSave(store::TFCoreDataAccess& connection, TEditType& edit, bool* 
 // reason shown) when the transaction was refused, not recorded or not committed, the store then holding
 // nothing of it. recorded takes the master record number when it was saved.
 int16_t InvoiceSaveAnswer(store::TFCoreDataAccess& connection, TEditType& edit, int32_t* recorded = nullptr);
-// A text cut to at most n characters, never inside one.
+// A text cut to at most n characters (a character outside the basic plane counts once and is never split).
 QString SalesCutText(const QString& text, int n);

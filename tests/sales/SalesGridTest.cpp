@@ -259,4 +259,56 @@ TEST_F(SalesGridTest, ItemsThatDoNotFitTheLineAreRefused) {
     }
 }
 
+// An estimate line of 10 at 100.00, of which earlier invoices billed 2 for 200.00.
+struct FakeEstimate : SalesEstimateReader {
+    bool linkedEstimateData(const Target&, EstimateFigures& out) const override {
+        out = {whole(-10), money(10000), money(-100000)};
+        return true;
+    }
+    bool linkedPriorInvoiceData(const Target&, EstimateFigures& out) const override {
+        out = {whole(-2), money(10000), money(-20000)};
+        return true;
+    }
+    bool estimateChangedSince(int16_t, int32_t) const override { return changed; }
+    bool changed = false;
+};
+
+TEST_F(SalesGridTest, AProgressInvoiceShowsWhatWasBilledBeforeNowAndInAllAndWarnsPastTheEstimate) {
+    FakeEstimate estimate;
+    SetSalesEstimates(&estimate);
+    PrefGetPref()->setIsProgressInvoiceActive(true);
+    trans().targs[0].name = 1;
+    line(1, 1, money(-30000), money(10000));
+    trans().targs[1].quantity = whole(-3);
+    trans().targs[1].itemFromEst = true;
+    auto pct = [](int whole) { return QntyCreate(kBalPositive, uint32_t(whole), 0, true); };
+
+    InvoiceProgress p = InvoiceReadProgress(*edit, 1);
+    EXPECT_EQ(cents(p.estAmount), 100000);
+    EXPECT_EQ(cents(p.prevBilledAmount), 20000);
+    EXPECT_EQ(BalCompare(p.prevPercent, pct(20)), 0) << Bal2Double(p.prevPercent);
+    EXPECT_EQ(BalCompare(p.curPercent, pct(30)), 0) << Bal2Double(p.curPercent);
+    EXPECT_EQ(BalCompare(p.totalPercent, pct(50)), 0) << Bal2Double(p.totalPercent);
+
+    trans().targs[1].amount = money(-90000);
+    InvoiceProgressAfterAmount(*edit, 1, p, true);
+    EXPECT_EQ(BalCompare(p.totalPercent, pct(110)), 0) << Bal2Double(p.totalPercent);
+    EXPECT_EQ(shownTexts(), QStringList{GetIndNSString(2000, 942)});
+
+    p.curPercent = pct(25);
+    InvoiceUpdatePercentFields(*edit, 1, p, false);
+    EXPECT_EQ(cents(trans().targs[1].amount), -25000);
+    EXPECT_EQ(BalCompare(trans().targs[1].quantity, qty(-250000)), 0)
+        << Bal2Double(trans().targs[1].quantity);
+    EXPECT_EQ(BalCompare(p.totalPercent, pct(45)), 0);
+
+    // A changed estimate warns of that instead.
+    estimate.changed = true;
+    trans().progInvEstModTime = 5;
+    alerts.shown.clear();
+    InvoiceProgressAfterAmount(*edit, 1, p, true);
+    EXPECT_EQ(shownTexts(), QStringList{GetIndNSString(2000, 949)});
+    SetSalesEstimates(nullptr);
+}
+
 } // namespace

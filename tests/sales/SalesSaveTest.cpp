@@ -3,9 +3,12 @@
 
 #include "RecordingFixture.h"
 
+#include "core/CarbonResourceMgr.h"
 #include "prefs/Prefs.h"
+#include "records/AccountRecords.h"
 #include "sales/SalesEditState.h"
 #include "sales/SalesInstall.h"
+#include "sales/SalesLists.h"
 #include "sales/SalesRules.h"
 #include "sales/SalesSave.h"
 #include "sales/SalesTax.h"
@@ -151,6 +154,68 @@ TEST_F(SalesSaveTest, APendingInvoiceIsPendingOnEveryLine) {
         EXPECT_TRUE(stored.targs[size_t(i)].noPost) << i;
     }
     EXPECT_EQ(storedBalance(QStringLiteral("accounts"), 2), BalType());
+}
+
+// The fixture's lists and a sales tax item 4 at 5 %.
+struct TaxItemReader : SalesListReader {
+    TaxItemReader() {
+        tax.type = kItemTypeSalesTax;
+        tax.salesPrice = RecordAmounts::make(QntyCreate(kBalPositive, 5, 0, true));
+        tax.taxAgency = 3;
+    }
+    const Item* item(int16_t recNum) const override {
+        return recNum == 4 ? &tax : SalesListReader::item(recNum);
+    }
+    Item tax;
+};
+
+TEST_F(SalesSaveTest, NewSalesFormsTakeTheirTitlesMarksAddressesAndStartingTax) {
+    TaxItemReader reader;
+    SetSalesLists(&reader);
+    const Prefs before = *PrefGetPref();
+    PrefGetPref()->setSalesTaxEnabled(true);
+    PrefGetPref()->setDefaultTaxItem(4);
+    PrefGetPref()->setInvoiceToEmail(true);
+    PrefGetPref()->setCashSaleToPrint(true);
+    PrefGetPref()->setCashSaleDepositType(0);
+    // A shipping name of 45 characters whose 41st lies outside the basic plane (two UTF-16 units).
+    const QString name =
+        QString(40, QLatin1Char('N')) + QString::fromUtf8("\U0001F69A") + QStringLiteral("TAIL");
+    store::Context& c = *doc->managedObjectContext();
+    store::ObjectPtr settings = c.insert(QStringLiteral("Preferences"));
+    settings->setValue(u"shippingName", name);
+    settings->setValue(u"shippingAddr", QStringLiteral("L1\nL2\nL3\nL4\nL5\nL6"));
+    ASSERT_TRUE(c.save());
+
+    auto invoice = buffer(4, {{2, 0, 1}});
+    InvoiceLoadBuffer(*edit, *invoice);
+    EXPECT_EQ(invoice->newT->invTitle, GetIndNSString(4500, 3));
+    EXPECT_TRUE(invoice->newT->targs[0].toEmail);
+    EXPECT_FALSE(invoice->newT->targs[0].toPrint);
+    EXPECT_EQ(invoice->newT->taxItem, 0);
+    EXPECT_FALSE(invoice->newT->targs[0].document.isEmpty());
+    EXPECT_EQ(SalesState(*invoice).taxState, kTaxLinesInCache);
+
+    auto receipt = buffer(5, {{0, 0, 1}});
+    InvoiceLoadBuffer(*edit, *receipt);
+    EXPECT_EQ(receipt->newT->invTitle, GetIndNSString(4500, 4));
+    EXPECT_TRUE(receipt->newT->targs[0].toPrint);
+    EXPECT_TRUE(receipt->newT->nameTaxable);
+    EXPECT_EQ(receipt->newT->taxItem, 4);
+    EXPECT_EQ(receipt->newT->numTaxTargs, 1);
+    EXPECT_EQ(receipt->newT->targs[0].accnt, 8) << "grouped with undeposited funds";
+
+    auto order = buffer(17, {{0, 0, 3}});
+    InvoiceLoadBuffer(*edit, *order);
+    EXPECT_EQ(order->newT->invTitle, GetIndNSString(4500, 6));
+    EXPECT_TRUE(order->newT->targs[0].noPost);
+    EXPECT_EQ(order->newT->shipTo[0], name.left(42)) << "41 characters, the last one whole";
+    EXPECT_EQ(order->newT->shipTo[1], QStringLiteral("L1"));
+    EXPECT_EQ(order->newT->shipTo[4], QStringLiteral("L4"));
+    EXPECT_EQ(order->newT->taxItem, 0);
+
+    *PrefGetPref() = before;
+    SetSalesLists(nullptr);
 }
 
 TEST_F(SalesSaveTest, AMemorizedInvoiceEntersWithItsDueDateAndNextNumber) {
