@@ -278,12 +278,6 @@ struct ColWalk {
     }
 };
 
-// What the engine answers to the row-header question: a count and one title per column.
-struct RowHeaderAnswer {
-    int16_t count = 0;
-    std::array<StringBucketStrID, 8> titles{};
-};
-
 void AddRowHeaderColumns(Report* r, const RowHeaderAnswer& answer, bool selectable) {
     for (int16_t i = 0; i < answer.count; ++i) {
         ColEntry e;

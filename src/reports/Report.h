@@ -109,7 +109,8 @@ public:
     // The number of row-header columns (the tree's count).
     int32_t rowHeaders = 0;
     RptFonts fonts;
-    bool xmlOutput = false; // an XML destination is drawing
+    bool xmlOutput = false;     // an XML destination is drawing
+    TFWindowRef view = nullptr; // the view that shows the report, for invalidation
 
     StringBucket* strings() const { return pTree ? pTree->strings.get() : nullptr; }
     ReportFormat* format() const { return pTree ? pTree->format : nullptr; }
@@ -160,5 +161,10 @@ enum : int16_t {
     kRenderPrevPeriod = 10,
     kRenderRecalcStarts = 11,
     kRenderAfterRecalc = 12,
+};
+// What the engine answers to message 0 (passed as a): the row-header columns and one title per column.
+struct RowHeaderAnswer {
+    int16_t count = 0;
+    std::array<StringBucketStrID, 8> titles{};
 };
 int32_t RenderCall(const Report* r, int16_t message, intptr_t a = 0, intptr_t b = 0);

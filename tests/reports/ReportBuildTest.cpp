@@ -17,6 +17,7 @@ struct ReportFixture {
     ReportDefType def;
     NodeTreeType rowAxis, colAxis, subAxis;
     Report r;
+    uint16_t labels = 0; // the bucket of the hand-made labels
     bool withSubs = false;
 
     ReportFixture() {
@@ -37,8 +38,7 @@ struct ReportFixture {
     Node& col(int32_t i) { return colAxis.nodes[size_t(i)]; }
     void label(RepLabel& l, const char* text) {
         l.kind = kLabelText;
-        uint16_t bucket = 0;
-        l.strID = def.tree->strings->AddString(&bucket, text);
+        l.strID = def.tree->strings->AddString(&labels, text);
     }
     bool build() {
         Tree& t = *def.tree;
