@@ -75,6 +75,18 @@ struct ColEntry {
     std::array<StringBucketStrID, 3> titles{};
 };
 
+// The record passed with the engine's row callbacks.
+struct TransFill {
+    int32_t nodeId = 0;
+    int32_t rowEntry = 0;
+    int32_t lineIndex = 0;
+    int32_t visibleRow = 0;
+    int16_t txView = 0; // the line's transaction kind, set by the engine when it fills a line
+    bool nonLine = false;
+    bool qtyEmpty = false;
+    bool totalRow = false;
+};
+
 // The state of one built report and its view.
 class Report {
 public:
@@ -109,8 +121,9 @@ public:
     // The number of row-header columns (the tree's count).
     int32_t rowHeaders = 0;
     RptFonts fonts;
-    bool xmlOutput = false;     // an XML destination is drawing
-    TFWindowRef view = nullptr; // the view that shows the report, for invalidation
+    bool xmlOutput = false;      // an XML destination is drawing
+    TFWindowRef view = nullptr;  // the view that shows the report, for invalidation
+    int32_t lastBalanceRow = -1; // the last running-balance row of a cash-flow forecast being drawn
 
     StringBucket* strings() const { return pTree ? pTree->strings.get() : nullptr; }
     ReportFormat* format() const { return pTree ? pTree->format : nullptr; }
