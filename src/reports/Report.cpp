@@ -189,7 +189,14 @@ struct ColWalk {
         dates.from = ownDates ? col.fromDate : r->pTree->dates.from;
         dates.to = ownDates ? col.toDate : r->pTree->dates.to;
         if (label.kind == 8) {
-            dates.from = DateType(1, 1, dates.to.GetYear());
+            int month = 1;
+            int year = dates.to.GetYear();
+            if (r->hReport && r->hReport->calendarType == kDateCritFiscal && PrefGetPref()) {
+                month = std::clamp<int>(PrefGetPref()->fiscalBegin(), 1, 12);
+                if (month > dates.to.GetMonth())
+                    --year;
+            }
+            dates.from = DateType(1, month, year);
         } else if (label.kind == 7) {
             DateType range[2] = {dates.from, dates.to};
             RenderCall(r, kRenderPrevPeriod, reinterpret_cast<intptr_t>(range));

@@ -48,6 +48,34 @@ void AddSigned(ReportCellFormulaType& f, int32_t column, int32_t row, FormulaOpe
     f.SetLast(kFormulaNone, sign ? 1 : 0);
 }
 
+// Each entry above the one drawn at visible row `row`, with the first visible row it takes, nearest first;
+// stops when f answers false.
+template <typename F>
+void WalkUp(const Report* r, int32_t entry, int32_t row, F&& f) {
+    int32_t v = row;
+    for (int32_t e = entry - 1; e >= 0; --e) {
+        v -= VisibleRows(r->rows[size_t(e)]);
+        if (!f(e, v))
+            return;
+    }
+}
+
+int32_t VisibleRowOfEntry(const Report* r, int32_t entry) {
+    int32_t v = 0;
+    for (int32_t e = 0; e < entry && e < NumRows(r); ++e)
+        v += VisibleRows(r->rows[size_t(e)]);
+    return v;
+}
+
+int32_t SlotOut(const Report* r, uint16_t slot) {
+    return OutputColumn(r, TransSlotColumn(r, slot));
+}
+
+uint8_t NodeSign(const Report* r, int32_t node) {
+    const Node* n = RowNode(r, node);
+    return n && n->flip == 1 ? 1 : 0;
+}
+
 } // namespace
 
 void CTransFormula::Put(int32_t column, FormulaPtr f) {
@@ -322,5 +350,151 @@ std::unique_ptr<CTransFormula> FillInTransFormulaFooter(const Report* r, const T
     if (balance >= 0)
         out->Put(OutputColumn(r, balance),
                  RunningBalanceTotalFormula(r, fill.nodeId, OutputColumn(r, balance), fill.visibleRow, sign));
+    return out;
+}
+
+FormulaPtr RowTransHistoryFormula(const Report* r, int32_t nodeIndex, int32_t outputColumn, int32_t row) {
+    const Node* node = r ? RowNode(r, nodeIndex) : nullptr;
+    const int32_t entry = node ? MapRow(r->hVRows, row) : -1;
+    if (!node || entry < 0)
+        return nullptr;
+    FormulaPtr f = NewFormula(false, true, NodeSign(r, nodeIndex));
+    std::vector<std::pair<int32_t, bool>> cells;
+    WalkUp(r, entry, row, [&](int32_t e, int32_t v) {
+        const RowEntry& re = r->rows[size_t(e)];
+        const Node* owner = RowNode(r, re.nodeId);
+        if (re.nodeId == nodeIndex && re.kind == kEntryHeading) {
+            cells.emplace_back(v, re.signClass1 != 0);
+            return false;
+        }
+        if (re.kind == kEntryLines && owner && owner->parent == nodeIndex)
+            for (int32_t k = VisibleRows(re) - 1; k >= 0; --k)
+                cells.emplace_back(v + k, re.signClass1 != 0);
+        return true;
+    });
+    for (auto it = cells.rbegin(); it != cells.rend(); ++it)
+        AddSigned(*f, outputColumn, it->first, kFormulaAdd, it->second);
+    return f;
+}
+
+FormulaPtr ColInvSummaryFormula(const Report* r, int32_t nodeIndex, int32_t outputColumn, int32_t row) {
+    const Node* node = r ? RowNode(r, nodeIndex) : nullptr;
+    const int32_t entry = node ? MapRow(r->hVRows, row) : -1;
+    if (!node || entry < 0)
+        return nullptr;
+    FormulaPtr f = NewFormula(false, true, 0);
+    std::vector<int32_t> rows;
+    WalkUp(r, entry, row, [&](int32_t e, int32_t v) {
+        const RowEntry& re = r->rows[size_t(e)];
+        const Node* owner = RowNode(r, re.nodeId);
+        if (re.nodeId == nodeIndex && re.kind == kEntryHeading) {
+            rows.push_back(v);
+            return false;
+        }
+        if (owner && owner->parent == nodeIndex &&
+            (re.kind == kEntryTotal || (re.kind == kEntryLines && owner->totalLabel.kind == kLabelNone)))
+            rows.push_back(v);
+        return true;
+    });
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+        AddSigned(*f, outputColumn, *it, kFormulaAdd, false);
+    return f;
+}
+
+FormulaPtr ColInvDetailTotalFormula(const Report* r, int32_t nodeIndex, int32_t outputColumn, int32_t row) {
+    const Node* node = r ? RowNode(r, nodeIndex) : nullptr;
+    if (!node)
+        return nullptr;
+    if (node->firstChild < 0)
+        return RunningBalanceTotalFormula(r, nodeIndex, outputColumn, row, 0);
+    for (int32_t c = 0; c < NumCols(r); ++c)
+        if (OutputColumn(r, c) == outputColumn)
+            return GetSummaryRowFormula(r, c, row);
+    return nullptr;
+}
+
+FormulaPtr PercentTotalFormula(const Report* r, int32_t nodeIndex, int32_t outputColumn, int32_t row) {
+    const Node* node = r ? RowNode(r, nodeIndex) : nullptr;
+    if (!node)
+        return nullptr;
+    int32_t top = nodeIndex;
+    while (RowNode(r, top) && RowNode(r, top)->parent >= 0)
+        top = RowNode(r, top)->parent;
+    for (int32_t e = 0; e < NumRows(r); ++e) {
+        const RowEntry& re = r->rows[size_t(e)];
+        if (re.nodeId != top || (re.kind != kEntryData && re.kind != kEntryTotal))
+            continue;
+        FormulaPtr f = NewFormula(false, true, 0);
+        f->pairwise = true;
+        AddSigned(*f, outputColumn, row, kFormulaNone, false);
+        AddSigned(*f, outputColumn, VisibleRowOfEntry(r, e), kFormulaDivide, false);
+        return f;
+    }
+    return nullptr;
+}
+
+std::unique_ptr<CTransFormula> FillInTransHistoryFormulaFooter(const Report* r, const TransFill& fill) {
+    auto out = std::make_unique<CTransFormula>();
+    for (uint16_t slot : {uint16_t(kSlotAmount), uint16_t(63)})
+        if (const int32_t c = SlotOut(r, slot); c > 0)
+            out->Put(c, RowTransHistoryFormula(r, fill.nodeId, c, fill.visibleRow));
+    return out;
+}
+
+std::unique_ptr<CTransFormula> FillInInvFormulaLine(const Report* r, const TransFill& fill) {
+    auto out = std::make_unique<CTransFormula>();
+    const int32_t row = fill.visibleRow;
+    const int32_t amount = SlotOut(r, 10), balance = SlotOut(r, 13);
+    if (amount > 0 && balance > 0 && !fill.nonLine)
+        out->Put(balance, RunningBalanceFormula(amount, balance, row, false));
+    if (const int32_t c = SlotOut(r, 17), base = SlotOut(r, 16); c > 0 && base > 0)
+        out->Put(c, PercentTotalFormula(r, fill.nodeId, base, row));
+    if (const int32_t c = SlotOut(r, 19), price = SlotOut(r, 18); c > 0 && balance > 0 && price > 0)
+        out->Put(c, SimpleTwoOperFormula(balance, price, row, kFormulaMultiply));
+    if (const int32_t c = SlotOut(r, 20), base = SlotOut(r, 19); c > 0 && base > 0)
+        out->Put(c, PercentTotalFormula(r, fill.nodeId, base, row));
+    return out;
+}
+
+std::unique_ptr<CTransFormula> FillInInvFormulaFooter(const Report* r, const TransFill& fill) {
+    auto out = std::make_unique<CTransFormula>();
+    for (uint16_t slot : {14, 13, 16, 17, 19, 20, 23}) {
+        const int32_t c = SlotOut(r, slot);
+        if (c <= 0)
+            continue;
+        FormulaPtr f = ColInvSummaryFormula(r, fill.nodeId, c, fill.visibleRow);
+        if (f && (slot == 17 || slot == 20))
+            f->operation = 4;
+        out->Put(c, std::move(f));
+    }
+    return out;
+}
+
+std::unique_ptr<CTransFormula> FillInInvDetailFormulaFooter(const Report* r, const TransFill& fill) {
+    auto out = std::make_unique<CTransFormula>();
+    for (uint16_t slot : {13, 16})
+        if (const int32_t c = SlotOut(r, slot); c > 0)
+            out->Put(c, ColInvDetailTotalFormula(r, fill.nodeId, c, fill.visibleRow));
+    if (const int32_t c = SlotOut(r, 26); c > 0)
+        out->Put(c,
+                 RowTransSummaryFormula(r, fill.nodeId, c, fill.visibleRow, NodeSign(r, fill.nodeId), false));
+    return out;
+}
+
+std::unique_ptr<CTransFormula> FillInVehicleFormulaFooter(const Report* r, const TransFill& fill) {
+    auto out = std::make_unique<CTransFormula>();
+    for (uint16_t slot : {7, 14, 16})
+        if (const int32_t c = SlotOut(r, slot); c > 0)
+            out->Put(c, RowTransSummaryFormula(r, fill.nodeId, c, fill.visibleRow, NodeSign(r, fill.nodeId),
+                                               slot != 14));
+    return out;
+}
+
+std::unique_ptr<CTransFormula> FillInTimeFormulaFooter(const Report* r, const TransFill& fill) {
+    auto out = std::make_unique<CTransFormula>();
+    const Node* node = RowNode(r, fill.nodeId);
+    if (const int32_t c = SlotOut(r, 7); c > 0 && node && node->key != 0)
+        out->Put(c,
+                 RowTransSummaryFormula(r, fill.nodeId, c, fill.visibleRow, NodeSign(r, fill.nodeId), false));
     return out;
 }

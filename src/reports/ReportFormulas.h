@@ -77,6 +77,12 @@ FormulaPtr RowTransSummaryFormula(const Report* r, int32_t node, int32_t outputC
 FormulaPtr RunningBalanceTotalFormula(const Report* r, int32_t node, int32_t outputColumn, int32_t row,
                                       uint8_t sign);
 
+FormulaPtr RowTransHistoryFormula(const Report* r, int32_t node, int32_t outputColumn, int32_t row);
+FormulaPtr ColInvSummaryFormula(const Report* r, int32_t node, int32_t outputColumn, int32_t row);
+FormulaPtr ColInvDetailTotalFormula(const Report* r, int32_t node, int32_t outputColumn, int32_t row);
+// This cell over the same column's total row of the node's top-level ancestor.
+FormulaPtr PercentTotalFormula(const Report* r, int32_t node, int32_t outputColumn, int32_t row);
+
 // Transaction dictionary slots the line formulas use.
 enum : uint16_t {
     kSlotQuantity = 55,
@@ -88,3 +94,9 @@ enum : uint16_t {
 };
 std::unique_ptr<CTransFormula> FillInTransFormulaLine(const Report* r, const TransFill& fill);
 std::unique_ptr<CTransFormula> FillInTransFormulaFooter(const Report* r, const TransFill& fill);
+std::unique_ptr<CTransFormula> FillInTransHistoryFormulaFooter(const Report* r, const TransFill& fill);
+std::unique_ptr<CTransFormula> FillInInvFormulaLine(const Report* r, const TransFill& fill);
+std::unique_ptr<CTransFormula> FillInInvFormulaFooter(const Report* r, const TransFill& fill);
+std::unique_ptr<CTransFormula> FillInInvDetailFormulaFooter(const Report* r, const TransFill& fill);
+std::unique_ptr<CTransFormula> FillInVehicleFormulaFooter(const Report* r, const TransFill& fill);
+std::unique_ptr<CTransFormula> FillInTimeFormulaFooter(const Report* r, const TransFill& fill);

@@ -1,7 +1,11 @@
 #include "reports/ReportLayout.h"
 
+#include "core/AmountText.h"
 #include "core/AppServices.h"
+#include "core/DebugLog.h"
 #include "core/Progress.h"
+#include "printing/DrawShapes.h"
+#include "printing/DrawingObjects.h"
 #include "printing/Invalidation.h"
 #include "reports/ReportRecalc.h"
 #include "reports/ReportStrings.h"
@@ -575,4 +579,123 @@ bool SetDefaultFormat(Report* r, ReportFormat* format, bool fonts, bool keepTitl
     if (!keepTitles)
         format->columnSize = 0;
     return true;
+}
+
+bool ReLayoutReport(Report* r, Tree* newTree, bool rebuild) {
+    if (!r)
+        return false;
+    if (rebuild)
+        DropSpreadsheet(r);
+    if (newTree)
+        r->pTree = newTree;
+    RefreshFlags f;
+    f.rebuild = f.repopulate = f.recalc = rebuild;
+    f.notify = f.reformat = f.relayout = f.hydrate = true;
+    return RefreshReport(r, f);
+}
+
+bool TransDictChanged(Report* r) {
+    if (!r || !r->pTree)
+        return false;
+    r->cols.clear();
+    if (!WalkTransDict(r))
+        return false;
+    RefreshFlags f;
+    f.notify = f.reformat = f.relayout = f.hydrate = true;
+    return RefreshReport(r, f);
+}
+
+void DestroyReport(Report* r) {
+    if (!r)
+        return;
+    if (r->pTree && r->pTree->callback && RenderCall(r, kRenderDestroy, reinterpret_cast<intptr_t>(r)) == 0)
+        return;
+    TrashRepViewer(r);
+}
+
+void DrawCellSelection(const Report* r, const BigRect& cell) {
+    const double middle = std::floor((cell.top + cell.bottom) / 2);
+    const uint16_t black = CQ_GetPeloraBrush(-2);
+    // Lines of 5, 3 and 1 pixels, pointing at the cell.
+    for (int i = 0; i < 3; ++i) {
+        const double half = 2 - i;
+        CQ_MFillRect(QRectF(cell.left - 7 + i, middle - half, 1, 2 * half + 1), black);
+        if (cell.right + 7 < r->BodyRect.right)
+            CQ_MFillRect(QRectF(cell.right + 7 - i, middle - half, 1, 2 * half + 1), black);
+    }
+}
+
+void InvalidateCellSelection(const Report* r, const BigRect& cell) {
+    const double top = cell.top - 1;
+    const double height = cell.height() + 2;
+    CQ_InvalidateRect(ViewOf(r), QRectF(cell.left - 7, top, 7, height));
+    if (cell.right + 8 < r->BodyRect.right)
+        CQ_InvalidateRect(ViewOf(r), QRectF(cell.right + 1, top, 7, height));
+}
+
+void DumpData(const Report* r) {
+    if (!r)
+        return;
+    DebugOpen();
+    QString line;
+    for (int32_t c = 0; c < NumCols(r); ++c)
+        line += QString::asprintf("%18i", c);
+    DebugPrint(line + QLatin1Char('\n'));
+    for (int32_t row = 0; row < NumRows(r); ++row) {
+        line = QString::asprintf("%3d.", row);
+        for (int32_t c = 0; c < NumCols(r); ++c) {
+            if (r->cols[size_t(c)].dataIndex < 0 || r->rows[size_t(row)].dataIndex < 0)
+                continue;
+            const QByteArray amount = Money2NSString(FindBalVal(r, row, c), 0).toUtf8();
+            line += QString::asprintf("(%2lu, %2lu), %14s", (unsigned long)r->rows[size_t(row)].dataIndex,
+                                      (unsigned long)r->cols[size_t(c)].dataIndex, amount.constData());
+        }
+        DebugPrint(line + QLatin1Char('\n'));
+    }
+    DebugClose();
+}
+
+void DumpCols(const Report* r) {
+    if (!r)
+        return;
+    DebugOpen();
+    DebugPrint(QString::asprintf("NumCols = %lu\n", (unsigned long)NumCols(r)));
+    for (int32_t c = 0; c < NumCols(r); ++c) {
+        const ColEntry& col = r->cols[size_t(c)];
+        const QByteArray title = Title(r, col).toUtf8();
+        if (col.kind != kEntryHeading)
+            DebugPrint(QString::asprintf("%25s ->OTHER, WIDTH:%i, Col = %3lu\n", title.constData(),
+                                         int(col.width), (unsigned long)col.dataIndex));
+        else
+            DebugPrint(QString::asprintf("%25s ->LABEL, WIDTH:%i\n", title.constData(), int(col.width)));
+    }
+    DebugClose();
+}
+
+void DumpRows(const Report* r) {
+    if (!r)
+        return;
+    DebugOpen();
+    DebugPrint(QString::asprintf("hRV->rows.numRows = %lu\n", (unsigned long)NumRows(r)));
+    for (int32_t v = 0; v < r->numVRows; ++v) {
+        const RowEntry& e = r->rows[size_t(MapRow(r->hVRows, v))];
+        const QByteArray label = RowLabel(r, e).toUtf8();
+        switch (e.kind) {
+        case kEntryLines:
+            DebugPrint(QStringLiteral("TRANSLINE\n"));
+            break;
+        case kEntryTotal:
+            DebugPrint(QString::asprintf("%25s ->TOTAL, row = %3lu\n", label.constData(),
+                                         (unsigned long)e.dataIndex));
+            break;
+        case kEntryData:
+            DebugPrint(QString::asprintf("%25s ->VALUE, row = %3lu\n", label.constData(),
+                                         (unsigned long)e.dataIndex));
+            break;
+        default:
+            DebugPrint(QString::asprintf("%25s ->LABEL\n", label.constData()));
+            break;
+        }
+    }
+    DebugClose();
 }

@@ -40,6 +40,20 @@ int32_t VisibleRowHeight(const Report* r, int32_t v);
 // The first selectable row at or after v (else before it), and the same for columns; -1 when none.
 int32_t NearestSelectableRow(const Report* r, int32_t v);
 int32_t NearestSelectableCol(const Report* r, int32_t c);
+// Takes a new tree (with rebuild the old spreadsheet goes first) and refreshes.
+bool ReLayoutReport(Report* r, Tree* newTree, bool rebuild);
+// The columns again from the changed dictionary of a transaction report.
+bool TransDictChanged(Report* r);
+// Asks the engine first (message 8): an answer of 0 means the engine disposed of the report itself.
+void DestroyReport(Report* r);
+// The selection marks beside a selected cell: two small triangles, 5 pixels high, outside its left and
+// right edges; the right one only when it lies inside the body.
+void DrawCellSelection(const Report* r, const BigRect& cell);
+void InvalidateCellSelection(const Report* r, const BigRect& cell);
+// Debug dumps of a built report to the debug log.
+void DumpData(const Report* r);
+void DumpCols(const Report* r);
+void DumpRows(const Report* r);
 // Drops everything the view made; runs once.
 void TrashRepViewer(Report* r);
 // The format's factory state: fonts (built) with `fonts`, the header with `header`.

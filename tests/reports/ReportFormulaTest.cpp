@@ -156,4 +156,40 @@ TEST(ReportFormulaTest, CashFlowGrandTotalTakesTheLastBalanceRow) {
     EXPECT_FALSE(GetCashFlowForecastFormula(&f.r, 3, 1));
 }
 
+TEST(ReportFormulaTest, TransactionTotalsReferToTheirLinesAndChildTotals) {
+    FormulaFixture f;
+    f.def.tree->treeKind = 1;
+    const int32_t parent = FormulaFixture::Add(f.rowAxis, -1);
+    f.rowAxis.nodes[size_t(parent)].totalLabel.kind = kLabelText;
+    int32_t kids[2] = {};
+    for (int32_t& k : kids) {
+        k = FormulaFixture::Add(f.rowAxis, parent);
+        f.rowAxis.nodes[size_t(k)].txCount = 3;
+        f.rowAxis.nodes[size_t(k)].totalLabel.kind = kLabelText;
+    }
+    f.rowAxis.nodes[size_t(kids[1])].flip = 1;
+    FormulaFixture::Add(f.colAxis, -1);
+    f.build(false);
+    // Per child: heading, lines (3 rows), total; then the parent's total (it has no heading label).
+    ASSERT_EQ(f.r.numVRows, 2 * 5 + 1);
+    FormulaPtr lines = RowTransSummaryFormula(&f.r, kids[0], 2, 4, 0, false);
+    ASSERT_TRUE(lines);
+    EXPECT_TRUE(lines->explicitRange && lines->oneColumn);
+    ASSERT_EQ(lines->CellCount(), 2);
+    EXPECT_EQ(lines->cells[0].row, 1);
+    EXPECT_EQ(lines->cells[1].row, 3);
+    FormulaPtr totals = RowTransSummaryFormula(&f.r, parent, 2, 10, 0, true);
+    ASSERT_TRUE(totals);
+    ASSERT_EQ(totals->CellCount(), 2);
+    EXPECT_EQ(totals->cells[0].row, 4);
+    EXPECT_EQ(totals->cells[1].row, 9);
+    EXPECT_EQ(totals->cells[0].sign, 0);
+    EXPECT_EQ(totals->cells[1].sign, 1); // by class: the credit-sign child
+    // The balance of a leaf's total is the last running balance above it.
+    FormulaPtr balance = RunningBalanceTotalFormula(&f.r, kids[0], 3, 4, 0);
+    ASSERT_EQ(balance->CellCount(), 1);
+    EXPECT_EQ(balance->cells[0].row, 3);
+    EXPECT_FALSE(RowTransSummaryFormula(&f.r, kids[1], 2, 5, 0, false)); // a heading, not a total
+}
+
 } // namespace
