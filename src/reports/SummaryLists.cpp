@@ -5,6 +5,7 @@
 #include "core/ErrorHandler.h"
 #include "core/Progress.h"
 #include "reports/AxisTree.h"
+#include "reports/Budgets.h"
 #include "reports/ReportCells.h"
 #include "reports/ReportCriteria.h"
 #include "reports/ReportManager.h"
@@ -139,7 +140,25 @@ int32_t CompareGroupWidth(const ReportDefType* report, int16_t group) {
 }
 
 SummaryBudgetSource& SummaryBudgets() {
-    static SummaryBudgetSource source;
+    static SummaryBudgetSource source{
+        FillBudgetCache,
+        [](const BudgetAsk& ask, const TCritType* criteria) -> std::optional<std::vector<BalType>> {
+            BudDateRange range = BudAllocDateRange(int16_t(ask.periods.size()));
+            range.account = ask.account;
+            range.name = ask.name;
+            range.clas = ask.clas;
+            for (size_t i = 0; i < ask.periods.size(); ++i) {
+                range.periods[i].start = ask.periods[i].first;
+                range.periods[i].end = ask.periods[i].second;
+            }
+            if (!BudGetDateRange(&range, criteria))
+                return std::nullopt;
+            std::vector<BalType> amounts;
+            for (const BudPeriod& p : range.periods)
+                amounts.push_back(p.amount);
+            return amounts;
+        },
+        ClearBudgetCache};
     return source;
 }
 
@@ -290,7 +309,7 @@ bool makeList(ReportDefType* report, const TCritType& base, int16_t group, int32
 }
 
 // The budget column n; false when the user stopped it.
-bool fillBudgets(ReportDefType* report, int32_t n) {
+bool fillBudgets(ReportDefType* report, int32_t n, const TCritType* criteria) {
     SummaryBudgetSource& source = SummaryBudgets();
     const bool rowsAreBudget = !AxisIsDateFunc(report->rowAxis);
     NodeTreeType* budget = rowsAreBudget ? report->rowTree.get() : report->colTree.get();
@@ -305,7 +324,7 @@ bool fillBudgets(ReportDefType* report, int32_t n) {
         else if (budgetKey == 4)
             ask.clas = key;
     };
-    const auto put = [&](int32_t b, int32_t o, const std::optional<BalType>& found) {
+    const auto put = [&](int32_t b, int32_t o, const BalType* found) {
         const int32_t row = rowsAreBudget ? b : o, col = rowsAreBudget ? o : b;
         if (found && !found->IsEmpty()) {
             AddBalToArray(report, *found, row, col, n);
@@ -319,6 +338,11 @@ bool fillBudgets(ReportDefType* report, int32_t n) {
                           row, col, n);
         }
     };
+    const bool periodic = other->budgetKey == 1;
+    std::vector<int32_t> columns;
+    for (const Node& on : other->nodes)
+        if (periodic ? on.leafState == 1 : on.lineClass == 0)
+            columns.push_back(on.index);
     if (source.begin)
         source.begin();
     DoWorking(budget->count(), 0, GetIndNSString(kProgressTitles, kBudgetProgress));
@@ -330,22 +354,23 @@ bool fillBudgets(ReportDefType* report, int32_t n) {
         }
         if (bn.lineClass != 0)
             continue;
-        for (const Node& on : other->nodes) {
+        if (periodic) {
             BudgetAsk ask;
             setKey(ask, budget->budgetKey, bn.key);
-            if (other->budgetKey == 1) {
-                if (on.leafState != 1 || on.fromDate == NullDate())
-                    continue;
-                ask.from = on.fromDate;
-                ask.to = on.toDate;
-            } else {
-                if (on.lineClass != 0)
-                    continue;
-                setKey(ask, other->budgetKey, on.key);
-                ask.from = report->dateCrit.from;
-                ask.to = report->dateCrit.to;
-            }
-            put(bn.index, on.index, source.lookup(ask));
+            for (int32_t o : columns)
+                ask.periods.emplace_back(other->nodes[size_t(o)].fromDate, other->nodes[size_t(o)].toDate);
+            const auto found = source.lookup(ask, criteria);
+            for (size_t i = 0; i < columns.size(); ++i)
+                put(bn.index, columns[i], found && i < found->size() ? &(*found)[i] : nullptr);
+            continue;
+        }
+        for (int32_t o : columns) {
+            BudgetAsk ask;
+            setKey(ask, budget->budgetKey, bn.key);
+            setKey(ask, other->budgetKey, other->nodes[size_t(o)].key);
+            ask.periods.emplace_back(report->dateCrit.from, report->dateCrit.to);
+            const auto found = source.lookup(ask, criteria);
+            put(bn.index, o, found && !found->empty() ? &found->front() : nullptr);
         }
     }
     EndWorking();
@@ -398,5 +423,5 @@ bool RepGetSummaryTxs(ReportDefType* report) {
     clearShifted(report, false);
     if (!cc.budget)
         return true;
-    return fillBudgets(report, n);
+    return fillBudgets(report, n, base.get());
 }

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 // Blanks the sub-columns that start empty; true.
 bool RepInitSummaryNodes(ReportDefType* report);
@@ -27,18 +29,19 @@ void MyTxListReadProc(const Target& line, const Master* header, uint32_t recNum,
 // The width of a comparison group (0 current, 1 previous period, 2 previous year, 3 year to date).
 int32_t CompareGroupWidth(const ReportDefType* report, int16_t group);
 
-// One budget figure: the key fields and the stretch it covers.
+// The budget figures of one key over a row's periods.
 struct BudgetAsk {
     int16_t account = 0;
     int16_t name = 0;
     int16_t clas = 0;
-    DateType from, to;
+    std::vector<std::pair<DateType, DateType>> periods;
 };
-// What the budget column reads: per ask the figure (empty when the budget holds an empty one) or none
-// when there is no budget. begin loads what the asks need and end lets it go. Set by the budget store.
+// What the budget column reads: per ask one figure per period (empty where the budget holds none), or
+// none when the key has no budget. begin loads what the asks need and end lets it go. The budget store's
+// by default.
 struct SummaryBudgetSource {
     std::function<void()> begin;
-    std::function<std::optional<BalType>(const BudgetAsk&)> lookup;
+    std::function<std::optional<std::vector<BalType>>(const BudgetAsk&, const TCritType* criteria)> lookup;
     std::function<void()> end;
 };
 SummaryBudgetSource& SummaryBudgets();

@@ -183,21 +183,27 @@ TEST(SummaryListsTest, MissingBudgetsAreBlankOrZero) {
         f.report.rowTree->budgetKey = 2;
         f.report.colTree->budgetKey = 1;
         std::vector<BudgetAsk> asks;
-        SummaryBudgets().lookup = [&](const BudgetAsk& ask) -> std::optional<BalType> {
+        const SummaryBudgetSource saved = SummaryBudgets();
+        SummaryBudgets() = {};
+        SummaryBudgets().lookup = [&](const BudgetAsk& ask,
+                                      const TCritType*) -> std::optional<std::vector<BalType>> {
             asks.push_back(ask);
-            if (ask.account == 2)
-                return Money(ask.from.GetMonth() * 1000);
-            return std::nullopt;
+            if (ask.account != 2)
+                return std::nullopt;
+            std::vector<BalType> amounts;
+            for (const auto& [from, to] : ask.periods)
+                amounts.push_back(Money(from.GetMonth() * 1000));
+            return amounts;
         };
         ASSERT_TRUE(RepGetSummaryTxs(&f.report));
-        SummaryBudgets() = {};
+        SummaryBudgets() = saved;
         EXPECT_EQ(f.cell(2, 2, 0), Money(2000));
         EXPECT_EQ(f.report.rowTree->nodes[2].txCount, 3u);
         EXPECT_EQ(f.cell(1, 3, 0).IsEmpty(), !zeroMissing);
         EXPECT_TRUE(IsZero(f.cell(1, 3, 0)));
         ASSERT_FALSE(asks.empty());
-        EXPECT_EQ(asks[0].from, D(2011, 1, 1));
-        EXPECT_EQ(asks[0].to, D(2011, 1, 31));
+        ASSERT_EQ(asks[0].periods.size(), 3u);
+        EXPECT_EQ(asks[0].periods[0], std::make_pair(D(2011, 1, 1), D(2011, 1, 31)));
     }
 }
 
