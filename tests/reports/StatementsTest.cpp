@@ -8,7 +8,11 @@
 #include "reports/AccountAxes.h"
 #include "reports/ReportCells.h"
 #include "reports/SummaryLists.h"
+#include "reports/SummaryRecalc.h"
 #include "transactions/TransIO.h"
+#include "transactions/TransType.h"
+#include "transactions/TxListNotices.h"
+#include "transactions/TxListUpkeep.h"
 
 #include <QProcess>
 
@@ -53,7 +57,7 @@ protected:
             r.special = a.special;
             ASSERT_EQ(DBWriteRecord(c, cAccountsTableID, uint32_t(a.recNum), r, QStringLiteral("recNum")), 1);
         }
-        record(c);
+        record(c, lineNumbers);
         ASSERT_FALSE(EndTransaction(c, true).isSet());
         ASSERT_NE(MakeEdListsForDocument(store.get()), nullptr);
         ReportInitMod();
@@ -61,7 +65,7 @@ protected:
 
     // A few hundred balanced transactions of 2-4 lines over 2010 and 2011; no line posts to retained
     // earnings.
-    void record(TFConnection& c) {
+    void record(TFConnection& c, std::vector<uint32_t>& recorded) {
         std::mt19937 rng(69);
         std::uniform_int_distribution<int> accnt(1, 12), lines(2, 4), day(0, 729);
         std::uniform_int_distribution<int64_t> cents(-90000, 90000);
@@ -88,6 +92,7 @@ protected:
                 l.accnt = i == 0 ? int16_t(1) : a;
                 l.amount = txntest::Money(amount);
                 ASSERT_TRUE(TargWrite(c, nums[size_t(i)], l));
+                recorded.push_back(nums[size_t(i)]);
             }
             Master m;
             m.date = date;
@@ -158,6 +163,8 @@ protected:
         return report;
     }
 
+    std::vector<uint32_t> lineNumbers;
+
     static int64_t centsOf(BalType b) { return (b.IsNegative() ? -1 : 1) * int64_t(b.AsPennies()); }
     // Leaf account rows: account -> node.
     static std::map<int, int32_t> accountRows(const NodeTreeType& t) {
@@ -227,6 +234,141 @@ TEST_F(StatementsTest, BalanceSheetsEqualTheStoresSums) {
             EXPECT_EQ(centsOf(GetBalFromArray(report.get(), t.retEarnNode, 0, 0)), retained)
                 << day.toStdString();
         }
+}
+
+// Live statements follow random bursts of recording, changing and deleting lines: after each burst and
+// its one recalculation every cell, count and flag equals a fresh generation.
+class LiveStatementsTest : public StatementsTest {
+protected:
+    void SetUp() override {
+        StatementsTest::SetUp();
+        TxListInit();
+        ASSERT_TRUE(TxListInitMod());
+    }
+    void TearDown() override {
+        TxListTermMod();
+        TxListFini();
+        StatementsTest::TearDown();
+    }
+    struct Spec {
+        int16_t rowKind, colKind;
+        bool balance;
+    };
+    std::unique_ptr<ReportDefType> make(const Spec& s) {
+        auto r = generate(s.rowKind, s.colKind, D(2011, 1, 1), D(2011, 12, 31), s.balance);
+        if (r) {
+            r->rowInclude = 2;
+            finish(r.get());
+        }
+        return r;
+    }
+    static void finish(ReportDefType* r) {
+        SummaryRecalcStart(r);
+        SummaryRecalcDone(r);
+        r->needsRecalc = false;
+    }
+    static void expectSame(const ReportDefType& live, const ReportDefType& fresh, int burst) {
+        ASSERT_EQ(live.cells.size(), fresh.cells.size());
+        for (size_t i = 0; i < live.cells.size(); ++i)
+            EXPECT_EQ(centsOf(live.cells[i].bal), centsOf(fresh.cells[i].bal))
+                << "cell " << i << " burst " << burst;
+        for (auto [a, b] : {std::pair{live.rowTree.get(), fresh.rowTree.get()},
+                            {live.colTree.get(), fresh.colTree.get()}}) {
+            ASSERT_EQ(a->count(), b->count());
+            for (int32_t i = 0; i < a->count(); ++i) {
+                const Node& x = a->nodes[size_t(i)];
+                const Node& y = b->nodes[size_t(i)];
+                EXPECT_EQ(x.txCount, y.txCount) << "node " << i << " burst " << burst;
+                EXPECT_EQ(x.begBalCount, y.begBalCount) << "node " << i << " burst " << burst;
+                EXPECT_EQ(x.hidden, y.hidden) << "node " << i << " burst " << burst;
+                EXPECT_EQ(x.collapsed, y.collapsed) << "node " << i << " burst " << burst;
+            }
+        }
+    }
+    Target stored(uint32_t recNum) {
+        Target t;
+        EXPECT_TRUE(TargetForRecNum(doc->connection(), recNum, t, true));
+        TargOwnRecNum(t) = int32_t(recNum);
+        return t;
+    }
+};
+
+TEST_F(LiveStatementsTest, RandomBurstsLeaveWhatAFreshGenerationMakes) {
+    const Spec specs[] = {{11, 6, false}, {9, 6, true}};
+    std::vector<std::unique_ptr<ReportDefType>> live;
+    for (const Spec& s : specs) {
+        live.push_back(make(s));
+        ASSERT_TRUE(live.back());
+    }
+    TFConnection& c = doc->connection();
+    std::mt19937 rng(4269);
+    std::uniform_int_distribution<int> op(0, 4), accnt(1, 12), day(0, 729), burstSize(1, 6);
+    std::uniform_int_distribution<int64_t> cents(-50000, 50000);
+    for (int burst = 0; burst < 12; ++burst) {
+        const int n = burstSize(rng);
+        for (int k = 0; k < n && !lineNumbers.empty(); ++k) {
+            std::uniform_int_distribution<size_t> pick(0, lineNumbers.size() - 1);
+            const size_t at = pick(rng);
+            const uint32_t recNum = lineNumbers[at];
+            const Target was = stored(recNum);
+            const store::ObjectId id = TargetMOForRecNum(c, recNum, true)->objectId();
+            Target now = was;
+            switch (op(rng)) {
+            case 0:
+                now.amount = txntest::Money(cents(rng));
+                break;
+            case 1:
+                now.date = DateAdd(D(2010, 1, 1), day(rng));
+                break;
+            case 2:
+                do
+                    now.accnt = int16_t(accnt(rng));
+                while (now.accnt == 7);
+                break;
+            case 3: {
+                Master header;
+                ASSERT_TRUE(MasterForRecNum(c, uint32_t(was.master), header, true));
+                ASSERT_TRUE(BeginTransaction(c));
+                ASSERT_TRUE(TargDelete(c, recNum));
+                ASSERT_FALSE(EndTransaction(c, true).isSet());
+                TargRemoved(was, int32_t(recNum), id, header, kNotificationSourceLocal);
+                lineNumbers.erase(lineNumbers.begin() + std::ptrdiff_t(at));
+                continue;
+            }
+            default: {
+                Target added = was;
+                added.amount = txntest::Money(cents(rng));
+                added.date = DateAdd(D(2010, 1, 1), day(rng));
+                added.isSource = false;
+                const uint32_t fresh = GetNextRecNum();
+                ASSERT_TRUE(BeginTransaction(c));
+                ASSERT_TRUE(TargWrite(c, fresh, added));
+                ASSERT_FALSE(EndTransaction(c, true).isSet());
+                const Target made = stored(fresh);
+                TargAdded(made, int32_t(fresh), TargetMOForRecNum(c, fresh, true)->objectId(),
+                          kNotificationSourceLocal);
+                lineNumbers.push_back(fresh);
+                continue;
+            }
+            }
+            ASSERT_TRUE(BeginTransaction(c));
+            ASSERT_TRUE(TargWrite(c, recNum, now));
+            ASSERT_FALSE(EndTransaction(c, true).isSet());
+            TargUpdated(was, stored(recNum), int32_t(recNum), id, nullptr, nullptr, kNotificationSourceLocal,
+                        nullptr);
+        }
+        bool heard = false;
+        for (const auto& r : live)
+            heard = heard || r->needsRecalc;
+        EXPECT_TRUE(heard) << "burst " << burst;
+        for (size_t i = 0; i < live.size(); ++i) {
+            ASSERT_FALSE(live[i]->needsRegen) << "burst " << burst;
+            finish(live[i].get());
+            auto fresh = make(specs[i]);
+            ASSERT_TRUE(fresh);
+            expectSame(*live[i], *fresh, burst);
+        }
+    }
 }
 
 } // namespace
