@@ -1,5 +1,6 @@
 #include "reports/AccountAxes.h"
 
+#include "app/TFCompanyFileDoc.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/DateRanges.h"
 #include "core/Messages.h"
@@ -9,6 +10,7 @@
 #include "lists/EdListTypes.h"
 #include "records/AccountRecords.h"
 #include "records/TransactionRecords.h"
+#include "reports/CashFlowSections.h"
 #include "reports/ReportPeriods.h"
 #include "reports/ReportUtil.h"
 #include "transactions/AccntTypeGroups.h"
@@ -427,6 +429,161 @@ bool CreateIncExpAxis(NodeTreeType* tree, AxisDef* def) {
             return false;
     }
     return AllocAccntAxisIndex(tree);
+}
+
+namespace {
+
+// One account node by record number at the end of the parent's children (the statement lists every
+// account under its full name).
+bool cashFlowAccount(NodeTreeType* tree, int32_t parent, int16_t indent, int16_t account) {
+    int32_t after = -1;
+    for (int32_t c = tree->nodes[size_t(parent)].firstChild; c != -1; c = tree->nodes[size_t(c)].next)
+        after = c;
+    const int32_t made =
+        AllocListNode(tree, parent, after, indent, int16_t(tree->nodes[size_t(parent)].level + 1), accounts(),
+                      kNodeAccntEntry, 0, account, false, true, 0);
+    if (made < 0)
+        return false;
+    flagAccount(tree->nodes[size_t(made)], true, false);
+    return true;
+}
+
+// The accounts of a section: its income and expense accounts under one node, its balance-sheet accounts
+// by type (1-9) under another, each in the section's order.
+bool sectionAccounts(NodeTreeType* tree, const TCashFlowSectionType& section, int32_t incomeNode,
+                     int32_t balanceNode, int16_t indent) {
+    for (const TCashFlowSectionAccountType& e : section.m_Accounts) {
+        const Accnt* a = ListAccnt(e.recNum);
+        if (a && a->type >= 10 && a->type <= 14 && !cashFlowAccount(tree, incomeNode, indent, e.recNum))
+            return false;
+    }
+    for (int16_t type = 1; type <= 9; ++type)
+        for (const TCashFlowSectionAccountType& e : section.m_Accounts) {
+            const Accnt* a = ListAccnt(e.recNum);
+            if (a && a->type == type && !cashFlowAccount(tree, balanceNode, indent, e.recNum))
+                return false;
+        }
+    return true;
+}
+
+} // namespace
+
+bool CreateCashFlowAxis(NodeTreeType* tree, AxisDef* def) {
+    if (!tree || !def)
+        return false;
+    setUp(tree, 0, 0, 1);
+    tree->placeTwice = 1;
+    TCashFlowManagerType* manager = TCashFlowManagerType::GetManager();
+    store::TFCoreDataAccess* connection = nullptr;
+    if (TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc())
+        connection = &doc->connection();
+    if (!manager || !manager->m_ReadSectionList(connection, true)) {
+        WarnMsg(kReportWarnings, kNoCashFlowStatement);
+        return false;
+    }
+    const TCashFlowSectionType sections[3] = {manager->m_GetSection(0), manager->m_GetSection(1),
+                                              manager->m_GetSection(2)};
+    if (!flatList(tree)) {
+        for (const TCashFlowSectionType& s : sections)
+            if (!s.m_Accounts.empty())
+                return false;
+    }
+    const auto node = [&](int16_t type, int32_t parent, int32_t after, int16_t indent, int32_t header,
+                          int32_t total, int32_t flip) {
+        return section(tree, type, parent, after, indent, header, total, flip);
+    };
+    const int32_t top = node(511, -1, -1, 0, 0, 316, 0);
+    const int32_t change = top < 0 ? -1 : node(512, top, -1, 1, 0, 317, 0);
+    const int32_t operating = change < 0 ? -1 : node(501, change, -1, 2, 308, 309, 0);
+    const int32_t netIncome = operating < 0 ? -1 : node(kNodeNetIncome, operating, -1, 3, 35, 0, 1);
+    const int32_t adjust = netIncome < 0 ? -1 : node(504, operating, netIncome, 3, 314, 0, 0);
+    const int32_t opIncome = adjust < 0 ? -1 : node(505, adjust, -1, 3, 315, 0, 0);
+    if (opIncome < 0)
+        return false;
+    tree->netIncomeNode = netIncome;
+    for (int32_t n : {top, change, operating})
+        tree->nodes[size_t(n)].noZoom = 1;
+    for (int32_t n : {change, netIncome, opIncome})
+        tree->nodes[size_t(n)].netOfChildren = 1;
+    const int32_t opBalance = node(506, adjust, opIncome, 3, 0, 0, 1);
+    const int32_t investing = node(502, change, operating, 2, 310, 311, 0);
+    const int32_t invIncome = investing < 0 ? -1 : node(507, investing, -1, 2, 0, 0, 0);
+    const int32_t invBalance = invIncome < 0 ? -1 : node(508, investing, invIncome, 2, 0, 0, 1);
+    const int32_t financing = node(503, change, investing, 2, 312, 313, 0);
+    const int32_t finIncome = financing < 0 ? -1 : node(509, financing, -1, 2, 0, 0, 0);
+    const int32_t finBalance = finIncome < 0 ? -1 : node(510, financing, finIncome, 2, 0, 0, 1);
+    const int32_t cashAtStart = node(kNodeCashAccnts, top, change, 1, 318, 0, 0);
+    if (opBalance < 0 || invBalance < 0 || finBalance < 0 || cashAtStart < 0)
+        return false;
+    for (int32_t n : {investing, financing})
+        tree->nodes[size_t(n)].noZoom = 1;
+    for (int32_t n : {opBalance, invIncome, invBalance, finBalance})
+        tree->nodes[size_t(n)].netOfChildren = 1;
+    if (!sectionAccounts(tree, sections[0], opIncome, opBalance, 4) ||
+        !sectionAccounts(tree, sections[1], invIncome, invBalance, 3) ||
+        !sectionAccounts(tree, sections[2], finIncome, finBalance, 3))
+        return false;
+    return AllocCashFlowAxisIndex(tree);
+}
+
+bool AllocCashFlowAxisIndex(NodeTreeType* tree) {
+    if (!tree)
+        return false;
+    int32_t highest = 0;
+    const int32_t n = accountCount();
+    for (int32_t p = 1; p <= n; ++p)
+        highest = std::max<int32_t>(highest, SortedIndexEntry(kAccntsListID, p));
+    tree->index.assign(size_t(highest) + 1, -1);
+    for (const Node& node : tree->nodes) {
+        if (node.type == kNodeNoAccnt)
+            tree->index[0] = node.index;
+        else if (node.firstChild == -1 && node.type == kNodeAccntEntry && node.key >= 0 &&
+                 node.key <= highest)
+            tree->index[size_t(node.key)] = node.index;
+    }
+    // Accounts of no section: banks go to the cash at the start, income and expense to net income (the
+    // statement's sections hold them, so every node is looked at).
+    for (int32_t p = 1; p <= n; ++p) {
+        const int16_t rec = SortedIndexEntry(kAccntsListID, p);
+        if (rec <= 0 || tree->index[size_t(rec)] != -1)
+            continue;
+        for (const Node& node : tree->nodes)
+            if (node.firstChild == -1 && node.type != kNodeAccntEntry &&
+                TargInAccntNode(tree, node.index, rec)) {
+                tree->index[size_t(rec)] = node.index;
+                break;
+            }
+    }
+    return true;
+}
+
+int32_t FindTxInCashFlowAxis(NodeTreeType* tree, long, const Target* line, unsigned long, const Master*,
+                             bool* again) {
+    if (!tree || !line)
+        return -1;
+    const int16_t account = line->accnt;
+    const int32_t r =
+        account >= 0 && size_t(account) < tree->index.size() ? tree->index[size_t(account)] : -1;
+    const Accnt* a = ListAccnt(account);
+    const ReportDefType* report = tree->report;
+    const bool anyDates = !report || report->dateCrit.code == 0;
+    if (a && (a->type == 0 || a->special == kUndepositedFundsKind)) {
+        // The change of cash comes from the other lines; earlier lines are the cash at the start.
+        if (anyDates || line->date >= report->dateCrit.from)
+            return -1;
+        return r;
+    }
+    if (!anyDates && (line->date < report->dateCrit.from || line->date > report->dateCrit.to))
+        return -1;
+    if (!incomeOrExpense(account))
+        return r;
+    if (again && !*again) {
+        *again = true;
+        return tree->netIncomeNode;
+    }
+    if (again)
+        *again = false;
+    return r == tree->netIncomeNode ? -1 : r;
 }
 
 int32_t FindTxInAccntAxis(NodeTreeType* tree, long, const Target* line, unsigned long, const Master*,

@@ -52,6 +52,11 @@ bool CreateBalSheetAxis(NodeTreeType* tree, AxisDef* def);
 bool CreateSmryBalAxis(NodeTreeType* tree, AxisDef* def);
 bool BuildBalSheetAxis(NodeTreeType* tree, AxisDef* def, bool summaryOnly);
 bool CreateIncExpAxis(NodeTreeType* tree, AxisDef* def);
+// The statement of cash flows (kind 77): net income and the accounts of the stored sections.
+bool CreateCashFlowAxis(NodeTreeType* tree, AxisDef* def);
+bool AllocCashFlowAxisIndex(NodeTreeType* tree);
+int32_t FindTxInCashFlowAxis(NodeTreeType* tree, long zero, const Target* line, unsigned long lineRecNum,
+                             const Master* header, bool* again);
 int32_t FindTxInAccntAxis(NodeTreeType* tree, long zero, const Target* line, unsigned long lineRecNum,
                           const Master* header, bool* again);
 bool SetZTAccntAxis(TCritEditType* edit, NodeTreeType* tree, long index);
@@ -62,3 +67,5 @@ int16_t RetainedEarningsAccnt();
 
 // Warning of a company without a retained-earnings account.
 inline constexpr int16_t kNoRetainedEarnings = 25;
+// Warning of a statement of cash flows whose sections cannot be read.
+inline constexpr int16_t kNoCashFlowStatement = 26;

@@ -233,6 +233,12 @@ constexpr AxisFuncType accountAxis(int16_t id, bool (*create)(NodeTreeType*, Axi
 
 // The standard axis kinds in their table order; the kinds beyond the periods get their functions where
 // they are built.
+constexpr AxisFuncType cashFlowAxis() {
+    AxisFuncType row = accountAxis(77, CreateCashFlowAxis);
+    row.findTx = FindTxInCashFlowAxis;
+    return row;
+}
+
 // clang-format off
 const AxisFuncType kAxisFuncs[] = {
     summaryAxis(), periodAxis(1), periodAxis(2), periodAxis(3), periodAxis(4), periodAxis(5), periodAxis(6),
@@ -244,7 +250,7 @@ const AxisFuncType kAxisFuncs[] = {
     axis(33), axis(34), axis(35), axis(36), axis(37), axis(38), axis(39), axis(40), axis(41), axis(42),
     axis(43), axis(44), axis(45), axis(46), axis(47), axis(48), axis(49), axis(50), axis(51), axis(52),
     axis(53), axis(54), axis(55), axis(56), accountAxis(57, CreatePOAccntAxis), axis(65), axis(67),
-    axis(69), axis(70), axis(71), axis(73), axis(72), axis(74), axis(77), axis(76), axis(88), AxisFuncType{},
+    axis(69), axis(70), axis(71), axis(73), axis(72), axis(74), cashFlowAxis(), axis(76), axis(88), AxisFuncType{},
 };
 // clang-format on
 

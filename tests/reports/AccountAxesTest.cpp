@@ -2,6 +2,7 @@
 #include "../lists/ListFixtures.h"
 #include "ReportFakes.h"
 #include "records/TransactionRecords.h"
+#include "reports/CashFlowSections.h"
 #include "reports/ReportManager.h"
 
 #include <gtest/gtest.h>
@@ -151,6 +152,53 @@ TEST_F(AccountAxesTest, NoRetainedEarningsAccountFailsWithAWarning) {
     EXPECT_FALSE(build(9));
     EXPECT_EQ(alerts.shown.size(), before + 2);
     EXPECT_TRUE(build(11));
+}
+
+TEST_F(AccountAxesTest, CashFlowCountsIncomeTwiceAndCashOnlyBeforeTheStart) {
+    OpenWith(SmallChart());
+    report.flatList = true;
+    report.dateCrit.code = kDTCritCustom;
+    report.dateCrit.from = D(2011, 1, 1);
+    report.dateCrit.to = D(2011, 12, 31);
+    TCashFlowManagerType* sections = TCashFlowManagerType::GetManager();
+    ASSERT_NE(sections, nullptr);
+    ASSERT_TRUE(
+        sections->m_AddAccountToSection(3, TCashFlowManagerType::AccountDelCount(3), kCashFlowOperating));
+    auto tree = build(77);
+    ASSERT_TRUE(tree);
+    NodeTreeType& t = *tree;
+    const auto find = [&](int16_t account, DateType date, bool* again) {
+        Target line;
+        line.accnt = account;
+        line.date = date;
+        return FindTxInAxis(&t, &line, 1, nullptr, again);
+    };
+    bool again = false;
+    // Gas, in the operating section: in net income and in its own node.
+    EXPECT_EQ(find(3, D(2011, 5, 1), &again), t.netIncomeNode);
+    ASSERT_TRUE(again);
+    const int32_t own = find(3, D(2011, 5, 1), &again);
+    EXPECT_FALSE(again);
+    ASSERT_NE(own, -1);
+    EXPECT_EQ(t.nodes[size_t(own)].key, 3);
+    EXPECT_EQ(t.nodes[size_t(t.nodes[size_t(own)].parent)].type, 505);
+    // Sales, in no section: net income only.
+    again = false;
+    EXPECT_EQ(find(6, D(2011, 5, 1), &again), t.netIncomeNode);
+    EXPECT_EQ(find(6, D(2011, 5, 1), &again), -1);
+    // Retained earnings (equity) is financing by default.
+    again = false;
+    EXPECT_EQ(t.nodes[size_t(t.nodes[size_t(find(5, D(2011, 5, 1), &again))].parent)].type, 510);
+    // The bank: before the start in the cash at the start, later nowhere; outside the range nothing.
+    again = false;
+    EXPECT_EQ(t.nodes[size_t(find(1, D(2010, 12, 31), &again))].type, kNodeCashAccnts);
+    EXPECT_EQ(find(1, D(2011, 3, 1), &again), -1);
+    EXPECT_EQ(find(3, D(2012, 1, 1), &again), -1);
+
+    // Without the flat-list option sections with accounts make no axis.
+    report.flatList = false;
+    EXPECT_FALSE(build(77));
+    TCashFlowManagerType::DiscardManager();
 }
 
 } // namespace
