@@ -2,6 +2,7 @@
 // file.
 #include "../lists/CompanyListFixture.h"
 #include "ReportFakes.h"
+#include "SummaryPopulate.h"
 #include "core/DateRanges.h"
 #include "records/RecordEntity.h"
 #include "records/RecordIO.h"
@@ -157,9 +158,7 @@ protected:
         EXPECT_TRUE(report->rowTree && report->colTree);
         if (!report->rowTree || !report->colTree)
             return nullptr;
-        AllocReportCells(report.get());
-        RepInitSummaryNodes(report.get());
-        EXPECT_TRUE(RepGetSummaryTxs(report.get()));
+        EXPECT_TRUE(PopulateSummary(report.get()));
         return report;
     }
 
@@ -236,6 +235,41 @@ TEST_F(StatementsTest, BalanceSheetsEqualTheStoresSums) {
         }
 }
 
+// The totals: all accounts net to zero on any date, assets equal liabilities and equity, and a closed
+// fiscal year's net income is the growth of retained earnings into the next year.
+TEST_F(StatementsTest, TotalsKeepTheBooksInBalance) {
+    for (int16_t fiscalBegin : {1, 7}) {
+        FiscalBegin fiscal(fiscalBegin);
+        const DateType dates[] = {D(2010, 6, 30), D(2010, 12, 31), D(2011, 6, 30), D(2011, 12, 31)};
+        std::vector<std::pair<int64_t, int64_t>> retainedAndNet;
+        for (DateType asOf : dates) {
+            auto all = generate(12, 0, LowDate(), asOf, true);
+            ASSERT_TRUE(all);
+            EXPECT_EQ(centsOf(GetBalFromArray(all.get(), 0, 0, 0)), 0) << Day(asOf).toStdString();
+            auto sheet = generate(9, 0, LowDate(), asOf, true);
+            ASSERT_TRUE(sheet);
+            const NodeTreeType& t = *sheet->rowTree;
+            const int64_t assets =
+                centsOf(GetBalFromArray(sheet.get(), FindNodeInAxis(&t, kNodeAssets), 0, 0));
+            const int64_t liabEquity =
+                centsOf(GetBalFromArray(sheet.get(), FindNodeInAxis(&t, kNodeLiabEquity), 0, 0));
+            EXPECT_NE(assets, 0);
+            EXPECT_EQ(assets + liabEquity, 0) << Day(asOf).toStdString();
+            retainedAndNet.emplace_back(centsOf(GetBalFromArray(sheet.get(), t.retEarnNode, 0, 0)),
+                                        centsOf(GetBalFromArray(sheet.get(), t.netIncomeNode, 0, 0)));
+        }
+        int checked = 0;
+        for (size_t i = 0; i + 1 < std::size(dates); ++i) {
+            if (dates[i] != EndOfYear(dates[i], 1))
+                continue;
+            EXPECT_EQ(retainedAndNet[i + 1].first - retainedAndNet[i].first, retainedAndNet[i].second)
+                << Day(dates[i]).toStdString();
+            ++checked;
+        }
+        EXPECT_GE(checked, 1);
+    }
+}
+
 // Live statements follow random bursts of recording, changing and deleting lines: after each burst and
 // its one recalculation every cell, count and flag equals a fresh generation.
 class LiveStatementsTest : public StatementsTest {
@@ -257,16 +291,13 @@ protected:
     std::unique_ptr<ReportDefType> make(const Spec& s) {
         auto r = generate(s.rowKind, s.colKind, D(2011, 1, 1), D(2011, 12, 31), s.balance);
         if (r) {
+            // The zero filter reads the totals.
             r->rowInclude = 2;
             finish(r.get());
         }
         return r;
     }
-    static void finish(ReportDefType* r) {
-        SummaryRecalcStart(r);
-        SummaryRecalcDone(r);
-        r->needsRecalc = false;
-    }
+    static void finish(ReportDefType* r) { RecalcSummary(r); }
     static void expectSame(const ReportDefType& live, const ReportDefType& fresh, int burst) {
         ASSERT_EQ(live.cells.size(), fresh.cells.size());
         for (size_t i = 0; i < live.cells.size(); ++i)
