@@ -201,4 +201,28 @@ TEST_F(AccountAxesTest, CashFlowCountsIncomeTwiceAndCashOnlyBeforeTheStart) {
     TCashFlowManagerType::DiscardManager();
 }
 
+TEST_F(AccountAxesTest, GraphAxes) {
+    OpenWith(SmallChart());
+    auto balances = build(36);
+    ASSERT_TRUE(balances);
+    const NodeTreeType& b = *balances;
+    EXPECT_EQ(b.nodes[0].type, kNodeAssets);
+    EXPECT_EQ(b.nodes[size_t(b.index[1])].parent, 0);
+    ASSERT_NE(b.netIncomeNode, -1);
+    EXPECT_EQ(b.nodes[size_t(b.netIncomeNode)].parent, FindNodeInAxis(&b, kNodeEquity));
+    EXPECT_EQ(b.index[6], b.netIncomeNode);
+    auto income = build(34);
+    ASSERT_TRUE(income);
+    EXPECT_EQ(income->nodes[size_t(income->nodes[size_t(income->index[6])].parent)].type, kNodeIncome);
+    int32_t up = income->index[3];
+    while (up != -1 && income->nodes[size_t(up)].type != kNodeExpense)
+        up = income->nodes[size_t(up)].parent;
+    EXPECT_NE(up, -1);
+    auto budgets = build(38);
+    ASSERT_TRUE(budgets);
+    EXPECT_EQ(budgets->budgetKey, 2);
+    EXPECT_NE(budgets->index[6], -1);
+    EXPECT_EQ(budgets->index[1], -1);
+}
+
 } // namespace
