@@ -3,7 +3,9 @@
 #include "controls/LegacyToolbar.h"
 #include "core/NotificationBus.h"
 #include "core/StartUp.h"
+#include "reports/AccountAxes.h"
 #include "reports/AxisTree.h"
+#include "reports/CompareAxis.h"
 #include "reports/ReportManager.h"
 #include "reports/ReportPeriods.h"
 #include "transactions/TCrit.h"
@@ -220,20 +222,49 @@ constexpr AxisFuncType periodAxis(int16_t id) {
     return row;
 }
 
+constexpr AxisFuncType accountAxis(int16_t id, bool (*create)(NodeTreeType*, AxisDef*)) {
+    AxisFuncType row;
+    row.axisKind = id;
+    row.create = create;
+    row.findTx = FindTxInAccntAxis;
+    row.setZTCrit = SetZTAccntAxis;
+    row.setTCrit = SetTCritAccntAxis;
+    return row;
+}
+
 // The standard axis kinds in their table order; the kinds beyond the periods get their functions where
 // they are built.
+constexpr AxisFuncType compareAxis() {
+    AxisFuncType row;
+    row.axisKind = 24;
+    row.create = CreateCompareAxis;
+    row.findTx = FindTxInCompareAxis;
+    row.setZTCrit = SetZTCompareAxis;
+    row.setTCrit = SetTCritCompareAxis;
+    return row;
+}
+
+constexpr AxisFuncType cashFlowAxis() {
+    AxisFuncType row = accountAxis(77, CreateCashFlowAxis);
+    row.findTx = FindTxInCashFlowAxis;
+    return row;
+}
+
+// clang-format off
 const AxisFuncType kAxisFuncs[] = {
     summaryAxis(), periodAxis(1), periodAxis(2), periodAxis(3), periodAxis(4), periodAxis(5), periodAxis(6),
-    periodAxis(7), periodAxis(8), axis(9),       axis(10),      axis(11),      axis(12),      axis(13),
-    axis(14),      axis(15),      axis(16),      axis(17),      axis(18),      axis(19),      axis(20),
-    axis(21),      axis(22),      axis(23),      axis(24),      axis(25),      axis(26),      axis(27),
-    axis(28),      axis(29),      axis(30),      axis(31),      axis(32),      axis(33),      axis(34),
-    axis(35),      axis(36),      axis(37),      axis(38),      axis(39),      axis(40),      axis(41),
-    axis(42),      axis(43),      axis(44),      axis(45),      axis(46),      axis(47),      axis(48),
-    axis(49),      axis(50),      axis(51),      axis(52),      axis(53),      axis(54),      axis(55),
-    axis(56),      axis(57),      axis(65),      axis(67),      axis(69),      axis(70),      axis(71),
-    axis(73),      axis(72),      axis(74),      axis(77),      axis(76),      axis(88),      AxisFuncType{},
+    periodAxis(7), periodAxis(8),
+    accountAxis(9, CreateBalSheetAxis), accountAxis(10, CreateSmryBalAxis), accountAxis(11, CreateIncExpAxis),
+    accountAxis(12, CreateAccntAxis),
+    axis(13), axis(14), axis(15), axis(16), axis(17), axis(18), axis(19), axis(20), axis(21), axis(22),
+    axis(23), compareAxis(), axis(25), axis(26), axis(27), axis(28), axis(29), axis(30), axis(31), axis(32),
+    axis(33), accountAxis(34, CreateIncExpGraphAxis), axis(35),
+    accountAxis(36, CreateBalSheetGraphAxis), axis(37), accountAxis(38, CreateBudgetGraphAxis), axis(39), axis(40), axis(41), axis(42),
+    axis(43), axis(44), axis(45), axis(46), axis(47), axis(48), axis(49), axis(50), axis(51), axis(52),
+    axis(53), axis(54), axis(55), axis(56), accountAxis(57, CreatePOAccntAxis), axis(65), axis(67),
+    axis(69), axis(70), axis(71), axis(73), axis(72), axis(74), cashFlowAxis(), axis(76), axis(88), AxisFuncType{},
 };
+// clang-format on
 
 // The report classes in their table order; renderer callbacks come with the report output.
 const ReportCallBackFunc kCallBackFuncData[] = {

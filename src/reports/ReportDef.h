@@ -93,9 +93,9 @@ struct ReportSpecifics {
     } collect;
 };
 
-// One report cell: one amount. Filled by generation.
+// One report cell: one amount, money zero until generation fills it.
 struct CellType {
-    BalType bal = DollarType();
+    BalType bal = DollarType(0, 0, true);
 };
 
 // One column of a transaction report's column dictionary.
@@ -223,6 +223,7 @@ public:
     DateCritType dateCrit;
     DateCritType modDateCrit;
     int16_t basis = 0;
+    bool cashFlowBasis = false; // read through the cash-flow statement's filter
     int16_t rowsCumulative = 0;
     int16_t colsCumulative = 0;
     int16_t needsPriorBalances = 0;
@@ -272,6 +273,7 @@ public:
     bool agingDateFixed = false;
     bool isBudgetReport = false;
     bool flatList = false;
+    bool searchInsideSections = false; // accounts without a node are looked for inside other sections
     bool showDeleted = false;
     bool forGraph = false;
     bool isGlancereport = false;

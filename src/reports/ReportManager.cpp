@@ -16,7 +16,9 @@
 #include "lists/EdListItems.h"
 #include "prefs/Prefs.h"
 #include "reports/AxisTree.h"
+#include "reports/ReportRecalc.h"
 #include "reports/ReportUtil.h"
+#include "reports/SummaryRecalc.h"
 #include "transactions/TCrit.h"
 #include "transactions/TxList.h"
 
@@ -116,7 +118,12 @@ RecentReportsSource& RecentReports() {
 }
 
 ReportRecalcSteps& RecalcSteps() {
-    static ReportRecalcSteps steps;
+    static ReportRecalcSteps steps{{},
+                                   [](ReportDefType* report) { SummaryRecalcStart(report); },
+                                   SummaryRecalcDone,
+                                   FixupDRCRColsStop,
+                                   {},
+                                   {}};
     return steps;
 }
 
@@ -541,12 +548,14 @@ void recalcInPlace(ReportDefType* report) {
         gWindowing->refresh(report, true);
         break;
     case 1: {
+        // The generation's order: the zero filter reads the parents' totals of after the change.
         if (steps.summaryRecalcStart)
             steps.summaryRecalcStart(report);
-        const bool rebuild = steps.summaryRecalcDone && steps.summaryRecalcDone(report);
-        gWindowing->refresh(report, rebuild);
+        RecalcReportCells(report);
         if (report->hasDrCrCols && steps.fixupDRCRColsStop)
             steps.fixupDRCRColsStop(report);
+        const bool rebuild = steps.summaryRecalcDone && steps.summaryRecalcDone(report);
+        gWindowing->refresh(report, rebuild);
         break;
     }
     case 2:

@@ -166,6 +166,8 @@ public:
     bool spareFlagB = false;
     bool noStorage = false;
     bool isLocked = false;
+    // Changed lines rebuild the list (41) instead of moving in it.
+    bool rebuildOnLineChange = false;
     bool failed = false;
     bool usesLinks = false;
     bool searchItems = false;

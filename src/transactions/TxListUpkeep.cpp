@@ -217,7 +217,8 @@ int32_t listStep(TxList& list, const Target* oldLine, const Target* newLine, con
         return 0;
     }
     const bool stopsPosting = oldLine && newLine && !oldLine->noPost && newLine->noPost;
-    if ((list.filterProc && !list.noStorage) || (list.filterProc && stopsPosting) || list.acceptProc) {
+    if ((list.filterProc && !list.noStorage) || (list.filterProc && stopsPosting) || list.acceptProc ||
+        list.rebuildOnLineChange) {
         return list.notifyProc ? list.notifyProc(list, kTxListMsgRegen, nullptr, 0) : 0;
     }
     int32_t result = 0;

@@ -4,7 +4,9 @@
 // a glue window whose procedure hands message 24 to the report and counts close requests.
 
 #include "app/WinGlue.h"
+#include "prefs/Prefs.h"
 #include "reports/ReportManager.h"
+#include "transactions/TCrit.h"
 
 #include <QCoreApplication>
 #include <QObject>
@@ -104,3 +106,33 @@ inline void RunQueuedMessages() {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
 }
+
+// A shown report whose client counts recalculations and regenerations.
+struct LiveReport {
+    FakeReportWindowing windowing;
+    ReportDefType* report = new ReportDefType;
+    int recalcs = 0, regens = 0;
+    LiveReport() {
+        RptMgrAllocReportEssentials(report);
+        windowing.createWindow(report, 0, QString(), false);
+        RptSetCallback(report, [this](ReportDefType*, int16_t message, long, long) {
+            recalcs += message == kRptMsgRecalcDone;
+            regens += message == kRptMsgRegenStarts;
+        });
+        report->reportClass = 1;
+        report->rptProc = [](ReportDefType*, int16_t, intptr_t, intptr_t) -> int32_t { return 1; };
+        report->critEdit = TCritEditNew();
+    }
+};
+
+// The company's first fiscal month for one test.
+class FiscalBegin {
+public:
+    explicit FiscalBegin(int16_t month) : old_(PrefGetPref()->fiscalBegin()) {
+        PrefGetPref()->setFiscalBegin(month);
+    }
+    ~FiscalBegin() { PrefGetPref()->setFiscalBegin(old_); }
+
+private:
+    int16_t old_;
+};

@@ -1,4 +1,5 @@
 #include "reports/ReportPeriods.h"
+#include "ReportFakes.h"
 #include "core/AlertService.h"
 #include "prefs/Prefs.h"
 #include "records/TransactionRecords.h"
@@ -30,17 +31,6 @@ DateType D(int y, int m, int d) {
 DateType D(const Ymd& v) {
     return D(v.y, v.m, v.d);
 }
-
-class FiscalBegin {
-public:
-    explicit FiscalBegin(int16_t month) : old_(PrefGetPref()->fiscalBegin()) {
-        PrefGetPref()->setFiscalBegin(month);
-    }
-    ~FiscalBegin() { PrefGetPref()->setFiscalBegin(old_); }
-
-private:
-    int16_t old_;
-};
 
 TEST(PeriodFunctionsTest, AgreeWithTheOracleTable) {
     for (const OracleRow& r : kOracle) {

@@ -130,23 +130,6 @@ TEST(ReportUtilTest, AxesAgainstFilters) {
     }
 }
 
-struct LiveReport {
-    FakeReportWindowing windowing;
-    ReportDefType* report = new ReportDefType;
-    int recalcs = 0, regens = 0;
-    LiveReport() {
-        RptMgrAllocReportEssentials(report);
-        windowing.createWindow(report, 0, QString(), false);
-        RptSetCallback(report, [this](ReportDefType*, int16_t message, long, long) {
-            recalcs += message == kRptMsgRecalcDone;
-            regens += message == kRptMsgRegenStarts;
-        });
-        report->reportClass = 1;
-        report->rptProc = [](ReportDefType*, int16_t, intptr_t, intptr_t) -> int32_t { return 1; };
-        report->critEdit = TCritEditNew();
-    }
-};
-
 TEST(ReportUtilTest, ABurstOfRequestsIsOneMessage) {
     LiveReport live;
     PostRegenReport(live.report, false, false);

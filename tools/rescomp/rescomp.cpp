@@ -534,7 +534,10 @@ public:
             columnList(r);
         } else {
             std::string w = r.word();
-            statement(w, r, allowedRecords());
+            if (kind_ == "MTBL" && w == "section")
+                section(r);
+            else
+                statement(w, r, allowedRecords());
         }
         if (!r.atEnd())
             r.fail("unexpected text at the end of the line");
@@ -595,6 +598,19 @@ private:
         bytes_.insert(bytes_.end(), t.begin(), t.end());
         bytes_.push_back(0);
         even();
+    }
+
+    // section ID "name": a section of the statement of cash flows (a table of its own, never a grid): a
+    // non-zero word, the id, twelve spare bytes and the name of at most 40 bytes.
+    void section(LineReader& r) {
+        const auto id = static_cast<uint16_t>(r.integer(1, 65535));
+        const std::string name = r.quoted();
+        if (name.empty() || name.size() > 40 || name.find('\0') != std::string::npos)
+            r.fail("a section name has 1 to 40 bytes and no NUL");
+        putBE16(bytes_, 1);
+        putBE16(bytes_, id);
+        bytes_.insert(bytes_.end(), 12, 0);
+        text(name);
     }
 
     std::set<std::string> allowedRecords() const {

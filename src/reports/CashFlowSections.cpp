@@ -1,0 +1,403 @@
+#include "reports/CashFlowSections.h"
+
+#include "app/TFCompanyFileDoc.h"
+#include "core/CarbonResourceMgr.h"
+#include "core/ErrorHandler.h"
+#include "dict/TagBuf.h"
+#include "lists/EdListTypes.h"
+#include "records/AccountRecords.h"
+#include "records/ByteOrder.h"
+#include "records/RecordIO.h"
+#include "transactions/AccntTypeGroups.h"
+#include "transactions/CashBasis.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr uint8_t kUndepositedFundsKind = 5;
+constexpr uint16_t kTagSectionList = 1, kTagSection = 2, kTagEntry = 3;
+// Version 1 entries hold main-index positions; version 2 entries hold record numbers.
+constexpr uint16_t kEntriesByPosition = 1, kEntriesByRecNum = 2;
+const QString kBlobs = QStringLiteral("blobs");
+
+int32_t accountCount() {
+    return SortedIndexSize(kAccntsListID);
+}
+
+// One record of 16-bit values, written in the buffer's order.
+class WordsRecord : public DBBuf {
+public:
+    explicit WordsRecord(std::vector<uint16_t> words) : words_(std::move(words)) {}
+    void* GetFlippedWriteBuffer(int32_t wantedOrder, uint16_t* length) override {
+        out_.clear();
+        for (uint16_t w : words_) {
+            const bool big = wantedOrder == kByteOrderBig;
+            out_.push_back(uint8_t(big ? w >> 8 : w & 0xFF));
+            out_.push_back(uint8_t(big ? w & 0xFF : w >> 8));
+        }
+        *length = uint16_t(out_.size());
+        return out_.data();
+    }
+
+private:
+    std::vector<uint16_t> words_;
+    std::vector<uint8_t> out_;
+};
+
+uint16_t read16(const uint8_t* p, bool big) {
+    return big ? uint16_t((p[0] << 8) | p[1]) : uint16_t(p[0] | (p[1] << 8));
+}
+
+// The manager as the cash-flow lists see it.
+class ListsView : public CashFlowManager {
+public:
+    explicit ListsView(const TCashFlowManagerType& m) : m_(m) {}
+    bool accntIsInUse(int16_t accnt) const override { return m_.m_AccountIsInUse(accnt); }
+
+private:
+    const TCashFlowManagerType& m_;
+};
+
+struct Holder {
+    std::unique_ptr<TCashFlowManagerType> manager;
+    std::unique_ptr<ListsView> view;
+};
+Holder& holder() {
+    static Holder h;
+    return h;
+}
+
+} // namespace
+
+int16_t TCashFlowManagerType::AccountDelCount(int16_t account) {
+    const Accnt* a = ListAccnt(account);
+    return a && !a->deleted ? a->delCount : int16_t(-1);
+}
+
+bool TCashFlowManagerType::valid(const TCashFlowSectionAccountType& e) const {
+    return AccountDelCount(e.recNum) == e.delCount;
+}
+
+TCashFlowManagerType* TCashFlowManagerType::GetManager() {
+    Holder& h = holder();
+    if (h.manager)
+        return h.manager.get();
+    auto m = std::make_unique<TCashFlowManagerType>();
+    TFConnection* c = nullptr;
+    if (TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc())
+        c = &doc->connection();
+    if (!m->m_ReadSectionList(c, true))
+        return nullptr;
+    h.manager = std::move(m);
+    h.view = std::make_unique<ListsView>(*h.manager);
+    SetCashFlowManager(h.view.get());
+    return h.manager.get();
+}
+
+void TCashFlowManagerType::DiscardManager() {
+    Holder& h = holder();
+    if (h.view)
+        SetCashFlowManager(nullptr);
+    h.view.reset();
+    h.manager.reset();
+}
+
+bool TCashFlowManagerType::m_ReadSectionResource() {
+    if (m_DefinitionsLoaded)
+        m_CleanUpSectionArray(false);
+    const std::optional<std::vector<uint8_t>> res =
+        CarbonResourceMgr::GetResourceCopy(CarbonResourceMgr::fourCC("MTBL"), kCashFlowSectionsResource);
+    if (!res) {
+        TF_ERROR(kNoCashFlowSections, kCashFlowSectionsResource, 1);
+        return false;
+    }
+    const std::vector<uint8_t>& b = *res;
+    size_t at = 0;
+    int filled = 0;
+    while (at + 2 <= b.size() && read16(&b[at], true) != 0 && filled < 3) {
+        if (at + 16 > b.size())
+            break;
+        const uint16_t id = read16(&b[at + 2], true);
+        size_t end = at + 16;
+        while (end < b.size() && b[end] != 0)
+            ++end;
+        const QString name =
+            QString::fromUtf8(reinterpret_cast<const char*>(&b[at + 16]), qsizetype(end - at - 16));
+        at = end + 1;
+        at += at % 2;
+        if (id == 0)
+            continue;
+        m_Sections[filled].m_id = id;
+        m_Sections[filled].m_Name = name.left(40);
+        ++filled;
+    }
+    m_ExcludeSection.m_id = kCashFlowExcluded;
+    m_DefinitionsLoaded = true;
+    return true;
+}
+
+bool TCashFlowManagerType::m_ReadSectionList(store::TFCoreDataAccess* connection, bool force) {
+    if (!m_DefinitionsLoaded && !m_ReadSectionResource())
+        return false;
+    if (connection && (force || !m_ReadFromStore || m_SectionsChanged))
+        m_ReadSections(*connection);
+    if (!m_SectionsAreEmpty())
+        m_SyncNewEdlistAccntChanges();
+    else
+        m_SetDefaultAccountList(false);
+    return true;
+}
+
+bool TCashFlowManagerType::m_ReadSections(store::TFCoreDataAccess& connection) {
+    m_CleanUpSectionArray(true);
+    const std::optional<BLOB> blob = ReadBLOB(connection, kBlobs, kCashFlowSectionsBlob,
+                                              QStringLiteral("recNum"), QStringLiteral("blobData"));
+    if (!blob || blob->length() == 0)
+        return true;
+    return m_ReadSectionsFrom(reinterpret_cast<const uint8_t*>(blob->bytes()), size_t(blob->length()));
+}
+
+bool TCashFlowManagerType::m_ReadSectionsFrom(const uint8_t* bytes, size_t length) {
+    m_CleanUpSectionArray(true);
+    if (!bytes || length < kTagBufHdrSize)
+        return false;
+    std::vector<uint8_t> copy(bytes, bytes + length);
+    const bool big = copy[0] == 0x01 && copy[1] == 0x05;
+    UTagBufReader reader(copy.data(), copy.size(), big ? kByteOrderBig : kByteOrderLittle);
+    if (!reader.valid())
+        return false;
+    UTag tag;
+    const uint8_t* data = nullptr;
+    const auto next = [&](uint16_t want, size_t words) {
+        if (!reader.GetNextTag(tag) || tag.tag != want || tag.version == 0 || tag.dataSize < words * 2)
+            return false;
+        data = reader.GetNextRecord();
+        return data != nullptr;
+    };
+    if (!next(kTagSectionList, 1))
+        return false;
+    const int16_t numSections = int16_t(read16(data, big));
+    // Positions of version 1 entries mean the accounts at those positions now, mapped once.
+    int i = 0;
+    bool complete = true;
+    for (; i < numSections && i < 4 && complete; ++i) {
+        if (!next(kTagSection, 2)) {
+            complete = false;
+            break;
+        }
+        const uint16_t id = read16(data, big), count = read16(data + 2, big);
+        TCashFlowSectionType& l = list(i);
+        l.m_id = id;
+        for (uint16_t n = 0; n < count; ++n) {
+            if (!next(kTagEntry, 2)) {
+                complete = false;
+                break;
+            }
+            int16_t account = int16_t(read16(data, big));
+            if (tag.version == kEntriesByPosition)
+                account = SortedIndexEntry(kAccntsListID, account);
+            m_AddSectionAccount(l, account, int16_t(read16(data + 2, big)));
+        }
+    }
+    if (!complete || i != numSections)
+        return false;
+    m_SectionsChanged = false;
+    m_ReadFromStore = true;
+    return true;
+}
+
+std::vector<uint8_t> TCashFlowManagerType::m_SectionBytes() {
+    m_GenerateExcludeAccountList();
+    UTagBufWriter w(kByteOrderLittle);
+    if (!w.Alloc())
+        return {};
+    WordsRecord head({4});
+    if (!w.AddRecord(UTag{kTagSectionList, 1, 0}, &head))
+        return {};
+    for (unsigned index = 0; index < 4; ++index) {
+        const TCashFlowSectionType copy = m_GetSection(index);
+        WordsRecord l({copy.m_id, uint16_t(copy.m_Accounts.size())});
+        if (!w.AddRecord(UTag{kTagSection, 1, 0}, &l))
+            return {};
+        for (const TCashFlowSectionAccountType& e : copy.m_Accounts) {
+            WordsRecord r({uint16_t(e.recNum), uint16_t(e.delCount)});
+            if (!w.AddRecord(UTag{kTagEntry, kEntriesByRecNum, 0}, &r))
+                return {};
+        }
+    }
+    uint16_t length = 0;
+    const auto* p = static_cast<const uint8_t*>(w.GetFlippedWriteBuffer(kByteOrderLittle, &length));
+    return p ? std::vector<uint8_t>(p, p + length) : std::vector<uint8_t>();
+}
+
+bool TCashFlowManagerType::m_WriteSections(store::TFCoreDataAccess& connection) {
+    const std::vector<uint8_t> bytes = m_SectionBytes();
+    if (bytes.empty())
+        return false;
+    if (!WriteBLOB(connection, kBlobs, kCashFlowSectionsBlob, bytes.data(), qsizetype(bytes.size()),
+                   kByteOrderLittle, QStringLiteral("recNum"), QStringLiteral("blobData")))
+        return false;
+    m_SectionsChanged = false;
+    return true;
+}
+
+bool TCashFlowManagerType::m_WriteSectionList(store::TFCoreDataAccess& connection) {
+    return !m_SectionsChanged || m_WriteSections(connection);
+}
+
+int TCashFlowManagerType::m_GetSectionByID(uint16_t id) const {
+    for (int i = 0; i < 4; ++i)
+        if (list(i).m_id == id)
+            return i;
+    return -1;
+}
+
+int TCashFlowManagerType::m_GetSectionByAccnt(int16_t account) const {
+    for (int i = 0; i < 4; ++i)
+        for (const TCashFlowSectionAccountType& e : list(i).m_Accounts)
+            if (e.recNum == account) {
+                if (valid(e))
+                    return i;
+                break;
+            }
+    return -1;
+}
+
+uint16_t TCashFlowManagerType::m_GetSectionIDByAccnt(int16_t account) const {
+    const int i = m_GetSectionByAccnt(account);
+    return i < 0 ? uint16_t(kCashFlowNoSection) : list(i).m_id;
+}
+
+bool TCashFlowManagerType::m_AccountIsInUse(int16_t account) const {
+    const int i = m_GetSectionByAccnt(account);
+    return i >= 0 && i < 3;
+}
+
+bool TCashFlowManagerType::m_AddAccountToSection(int16_t account, int16_t delCount, uint16_t id) {
+    const int i = id > kCashFlowExcluded ? -1 : m_GetSectionByID(id);
+    if (i < 0)
+        return false;
+    m_SectionsChanged = true;
+    return m_AddSectionAccount(list(i), account, delCount);
+}
+
+bool TCashFlowManagerType::m_AddSectionAccount(TCashFlowSectionType& l, int16_t account, int16_t delCount) {
+    const Accnt* a = ListAccnt(account);
+    if (!a || AccountDelCount(account) != delCount)
+        return false;
+    if (a->type >= 10 && a->type <= 14 && l.m_id != m_ExcludeSection.m_id)
+        m_NoIncomeAccntsInSections = false;
+    const TCashFlowSectionAccountType e{account, delCount};
+    for (const TCashFlowSectionAccountType& x : l.m_Accounts)
+        if (x == e)
+            return false;
+    l.m_Accounts.push_back(e);
+    return true;
+}
+
+bool TCashFlowManagerType::m_SetDefaultForSingleAccount(int16_t account) {
+    const Accnt* a = ListAccnt(account);
+    if (!a)
+        return false;
+    uint16_t id = kCashFlowExcluded;
+    switch (a->type) {
+    case 2:
+        if (a->special == kUndepositedFundsKind)
+            return false;
+        id = kCashFlowOperating;
+        break;
+    case 1:
+    case 5:
+    case 6:
+    case 7:
+        id = kCashFlowOperating;
+        break;
+    case 3:
+    case 4:
+        id = kCashFlowInvesting;
+        break;
+    case 8:
+    case 9:
+        id = kCashFlowFinancing;
+        break;
+    default:
+        break;
+    }
+    const int i = m_GetSectionByID(id);
+    if (i < 0)
+        return false;
+    m_AddSectionAccount(list(i), account, AccountDelCount(account));
+    m_SectionsChanged = false;
+    return true;
+}
+
+void TCashFlowManagerType::m_SetDefaultAccountList(bool markChanged) {
+    m_CleanUpSectionArray(true);
+    const int32_t n = accountCount();
+    for (int32_t p = 1; p <= n; ++p)
+        m_SetDefaultForSingleAccount(SortedIndexEntry(kAccntsListID, p));
+    if (markChanged)
+        m_SectionsChanged = true;
+}
+
+void TCashFlowManagerType::m_SyncNewEdlistAccntChanges() {
+    const bool changed = m_SectionsChanged;
+    const int32_t n = accountCount();
+    for (int32_t p = 1; p <= n; ++p) {
+        const int16_t rec = SortedIndexEntry(kAccntsListID, p);
+        if (m_GetSectionByAccnt(rec) < 0)
+            m_SetDefaultForSingleAccount(rec);
+    }
+    // A defaulted new account is no change of the stored assignment.
+    m_SectionsChanged = changed;
+}
+
+void TCashFlowManagerType::m_GenerateExcludeAccountList() {
+    m_ExcludeSection.m_Accounts.clear();
+    const int32_t n = accountCount();
+    for (int32_t p = 1; p <= n; ++p) {
+        const int16_t rec = SortedIndexEntry(kAccntsListID, p);
+        const Accnt* a = ListAccnt(rec);
+        if (a && a->special != kUndepositedFundsKind && m_GetSectionByAccnt(rec) < 0)
+            m_AddSectionAccount(m_ExcludeSection, rec, AccountDelCount(rec));
+    }
+}
+
+void TCashFlowManagerType::m_CleanUpSectionArray(bool keepDefinitions) {
+    for (int i = 0; i < 4; ++i)
+        list(i).m_Accounts.clear();
+    if (!keepDefinitions)
+        m_DefinitionsLoaded = false;
+    m_NoIncomeAccntsInSections = true;
+}
+
+TCashFlowSectionType TCashFlowManagerType::m_GetSection(unsigned index) const {
+    TCashFlowSectionType copy;
+    if (index > 3)
+        return copy;
+    const TCashFlowSectionType& l = list(int(index));
+    copy.m_id = l.m_id;
+    copy.m_Name = l.m_Name;
+    for (const TCashFlowSectionAccountType& e : l.m_Accounts)
+        if (valid(e))
+            copy.m_Accounts.push_back(e);
+    return copy;
+}
+
+void TCashFlowManagerType::m_SetSection(const TCashFlowSectionType& l, unsigned index) {
+    TCashFlowSectionType& to = list(index > 2 ? 3 : int(index));
+    to.m_id = l.m_id;
+    to.m_Name = l.m_Name;
+    to.m_Accounts.clear();
+    for (const TCashFlowSectionAccountType& e : l.m_Accounts)
+        m_AddSectionAccount(to, e.recNum, e.delCount);
+    m_SectionsChanged = true;
+}
+
+bool TCashFlowManagerType::m_SectionsAreEmpty() const {
+    for (int i = 0; i < 4; ++i)
+        if (!list(i).m_Accounts.empty())
+            return false;
+    return true;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+// Completing the criteria of a report's list before it is made: the dates of the list's role, the sort
+// that follows the row axis, and what each axis adds. Main thread only.
+
+#include "reports/ReportDef.h"
+
+#include <cstdint>
+
+// The role of a list: its date ranges.
+enum : int16_t {
+    kCritDatesCurrent = 0,
+    kCritDatesPrevPeriod = 1,
+    kCritDatesPrevYear = 2,
+    kCritDatesYearToDate = 3,
+    kCritDatesBegBal = 4,
+    kCritDatesTxLines = 5,
+    kCritDatesDueOnly = 6,
+    kCritDatesInvBegBal = 7,
+};
+// Whether the list is wanted: false for a beginning-balance list that is not (or whose range is empty)
+// and for the due-dates role.
+bool SetCritDates(ReportDefType* report, int16_t mode, TCritType* criteria);
+void SetSortBy(ReportDefType* report, TCritType* criteria);
+void SetTCritForAllAxis(ReportDefType* report, TCritType* criteria);
+
+inline constexpr int16_t kNoSortForAxis = 242;

@@ -1,0 +1,405 @@
+// Statements generated from a company file, checked against what the sqlite3 program sums over the same
+// file.
+#include "../lists/CompanyListFixture.h"
+#include "ReportFakes.h"
+#include "SummaryPopulate.h"
+#include "core/DateRanges.h"
+#include "records/RecordEntity.h"
+#include "records/RecordIO.h"
+#include "reports/AccountAxes.h"
+#include "reports/ReportCells.h"
+#include "reports/SummaryLists.h"
+#include "reports/SummaryRecalc.h"
+#include "transactions/TransIO.h"
+#include "transactions/TransType.h"
+#include "transactions/TxListNotices.h"
+#include "transactions/TxListUpkeep.h"
+
+#include <QProcess>
+
+#include <map>
+#include <random>
+
+namespace {
+
+DateType D(int y, int m, int d) {
+    return DateType(d, m, y - 1900);
+}
+
+struct Chart {
+    int16_t recNum, type, parent;
+    const char* name;
+    uint8_t special = 0;
+};
+// Checking, receivables, equipment, payables, loan, owner's equity, retained earnings, sales, rent,
+// utilities with gas under it, interest.
+const Chart kChart[] = {
+    {1, 0, 0, "Checking"}, {2, 1, 0, "Receivables"}, {3, 3, 0, "Equipment"},   {4, 5, 0, "Payables"},
+    {5, 8, 0, "Loan"},     {6, 9, 0, "Owner"},       {7, 9, 0, "Retained", 8}, {8, 10, 0, "Sales"},
+    {9, 12, 0, "Rent"},    {10, 12, 0, "Utilities"}, {11, 12, 10, "Gas"},      {12, 14, 0, "Interest"},
+};
+
+class StatementsTest : public CompanyListsFixture {
+protected:
+    void SetUp() override {
+        CompanyListsFixture::SetUp();
+        EdListRegisterMaker(kAccntsListID, [] { return std::make_unique<TestAccountList>(); });
+        for (const Chart& a : kChart)
+            services.accountTypes[a.recNum] = a.type;
+        TFConnection& c = doc->connection();
+        ASSERT_TRUE(BeginTransaction(c));
+        for (const Chart& a : kChart) {
+            Accnt r;
+            r.recNum = a.recNum;
+            r.type = a.type;
+            r.name = QString::fromLatin1(a.name);
+            r.parent = a.parent;
+            r.subLevel = a.parent ? 1 : 0;
+            r.special = a.special;
+            ASSERT_EQ(DBWriteRecord(c, cAccountsTableID, uint32_t(a.recNum), r, QStringLiteral("recNum")), 1);
+        }
+        record(c, lineNumbers);
+        ASSERT_FALSE(EndTransaction(c, true).isSet());
+        ASSERT_NE(MakeEdListsForDocument(store.get()), nullptr);
+        ReportInitMod();
+    }
+
+    // A few hundred balanced transactions of 2-4 lines over 2010 and 2011; no line posts to retained
+    // earnings.
+    void record(TFConnection& c, std::vector<uint32_t>& recorded) {
+        std::mt19937 rng(69);
+        std::uniform_int_distribution<int> accnt(1, 12), lines(2, 4), day(0, 729);
+        std::uniform_int_distribution<int64_t> cents(-90000, 90000);
+        for (int t = 0; t < 300; ++t) {
+            const uint32_t header = GetNextRecNum();
+            const int n = lines(rng);
+            const DateType date = DateAdd(D(2010, 1, 1), day(rng));
+            std::vector<uint32_t> nums(static_cast<size_t>(n));
+            for (auto& x : nums)
+                x = GetNextRecNum();
+            int64_t total = 0;
+            for (int i = n - 1; i >= 0; --i) {
+                Target l;
+                l.master = int32_t(header);
+                l.date = date;
+                l.nextTarg = i + 1 < n ? int32_t(nums[size_t(i + 1)]) : 0;
+                int16_t a = 0;
+                do
+                    a = int16_t(accnt(rng));
+                while (a == 7);
+                int64_t amount = i == 0 ? -total : cents(rng);
+                total += amount;
+                l.isSource = i == 0;
+                l.accnt = i == 0 ? int16_t(1) : a;
+                l.amount = txntest::Money(amount);
+                ASSERT_TRUE(TargWrite(c, nums[size_t(i)], l));
+                recorded.push_back(nums[size_t(i)]);
+            }
+            Master m;
+            m.date = date;
+            m.firstTarg = int32_t(nums[0]);
+            ASSERT_TRUE(MasterWrite(c, header, m));
+        }
+    }
+
+    // account -> cents, from the sqlite3 program; the filter is a condition on d (the line's date as
+    // yyyy-mm-dd).
+    std::map<int, int64_t> sums(const QString& where) {
+        const QString sql =
+            QStringLiteral("SELECT a.ZRECNUM, SUM(CAST(ROUND(CAST(l.ZAMOUNT AS REAL) * 100) AS INTEGER)) "
+                           "FROM ZTARGS l JOIN ZACCOUNTS a ON a.Z_PK = l.ZACCNTMO WHERE %1 GROUP BY "
+                           "a.ZRECNUM;")
+                .arg(QString(where).replace(QStringLiteral("d"),
+                                            QStringLiteral("date(l.ZDATE + 978307200, 'unixepoch')")));
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {path, sql});
+        EXPECT_TRUE(p.waitForFinished(30000));
+        std::map<int, int64_t> out;
+        for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> f = line.split('|');
+            if (f.size() == 2)
+                out[f[0].toInt()] = f[1].toLongLong();
+        }
+        return out;
+    }
+
+    // A summary report of the row kind over the period columns, populated as the view's first refresh
+    // does.
+    std::unique_ptr<ReportDefType> generate(int16_t rowKind, int16_t colKind, DateType from, DateType to,
+                                            bool balance) {
+        auto report = std::make_unique<ReportDefType>();
+        RptMgrAllocReportEssentials(report.get());
+        report->reportClass = 1;
+        report->rowAxis = rowKind;
+        report->colAxis = colKind;
+        report->dateCrit.from = from;
+        report->dateCrit.to = to;
+        report->compareColBase = -1;
+        report->critEdit = TCritEditNew();
+        report->flatList = false;
+        if (balance) {
+            report->needsPriorBalances = 1;
+            report->colsCumulative = 1;
+        }
+        AxisDef rows;
+        rows.report = report.get();
+        rows.axisKind = rowKind;
+        rows.otherKind = colKind;
+        report->rowTree = AxisBuild(report.get(), &rows);
+        AxisDef cols;
+        cols.report = report.get();
+        cols.axisKind = colKind;
+        cols.axisRole = 1;
+        cols.fromDate = from;
+        cols.toDate = to;
+        cols.dateKind = kDTCritCustom;
+        cols.otherHoldsBalances = balance ? 1 : 0;
+        report->colTree = AxisBuild(report.get(), &cols);
+        EXPECT_TRUE(report->rowTree && report->colTree);
+        if (!report->rowTree || !report->colTree)
+            return nullptr;
+        EXPECT_TRUE(PopulateSummary(report.get()));
+        return report;
+    }
+
+    std::vector<uint32_t> lineNumbers;
+
+    static int64_t centsOf(BalType b) { return (b.IsNegative() ? -1 : 1) * int64_t(b.AsPennies()); }
+    // Leaf account rows: account -> node.
+    static std::map<int, int32_t> accountRows(const NodeTreeType& t) {
+        std::map<int, int32_t> out;
+        for (const Node& n : t.nodes)
+            if (n.firstChild == -1 && (n.type == kNodeAccntEntry || n.type == kNodeAccntOther))
+                out[n.key] = n.index;
+        return out;
+    }
+};
+
+TEST_F(StatementsTest, ProfitAndLossByMonthEqualsTheStoresSums) {
+    auto report = generate(11, 6, D(2011, 1, 1), D(2011, 12, 31), false);
+    ASSERT_TRUE(report);
+    const auto rows = accountRows(*report->rowTree);
+    ASSERT_EQ(rows.size(), 5u); // sales, rent, utilities' own lines, gas, interest
+    for (int m = 1; m <= 12; ++m) {
+        const QString month = QStringLiteral("2011-%1").arg(m, 2, 10, QLatin1Char('0'));
+        const auto truth = sums(QStringLiteral("substr(d, 1, 7) = '%1'").arg(month));
+        for (auto [account, row] : rows) {
+            const auto it = truth.find(account);
+            EXPECT_EQ(centsOf(GetBalFromArray(report.get(), row, m, 0)), it == truth.end() ? 0 : it->second)
+                << "account " << account << " month " << m;
+        }
+    }
+}
+
+QString Day(DateType d) {
+    return QStringLiteral("%1-%2-%3")
+        .arg(d.GetFullYear())
+        .arg(d.GetMonth(), 2, 10, QLatin1Char('0'))
+        .arg(d.GetDay(), 2, 10, QLatin1Char('0'));
+}
+
+// Every account as of three dates, with fiscal years from January and from July: the closed years'
+// income in retained earnings, the open year's in net income, and all balances netting to zero.
+TEST_F(StatementsTest, BalanceSheetsEqualTheStoresSums) {
+    for (int16_t fiscalBegin : {1, 7})
+        for (DateType asOf : {D(2010, 12, 31), D(2011, 6, 30), D(2011, 12, 31)}) {
+            FiscalBegin fiscal(fiscalBegin);
+            const QString day = Day(asOf);
+            auto report = generate(9, 0, LowDate(), asOf, true);
+            ASSERT_TRUE(report);
+            const NodeTreeType& t = *report->rowTree;
+            const auto truth = sums(QStringLiteral("d <= '%1'").arg(day));
+            const QString yearStart = Day(BeginningOfYear(asOf, 1));
+            const auto thisYear = sums(QStringLiteral("d >= '%1' AND d <= '%2'").arg(yearStart, day));
+            int64_t retained = 0, netIncome = 0, all = 0;
+            for (const Chart& a : kChart) {
+                const int64_t total = truth.count(a.recNum) ? truth.at(a.recNum) : 0;
+                all += total;
+                // Retained earnings' own row holds the closed years' income.
+                if (a.type < 10 && a.special != 8) {
+                    EXPECT_EQ(centsOf(GetBalFromArray(report.get(), t.index[size_t(a.recNum)], 0, 0)), total)
+                        << a.name << " " << day.toStdString();
+                    continue;
+                }
+                if (a.type < 10)
+                    continue;
+                const int64_t current = thisYear.count(a.recNum) ? thisYear.at(a.recNum) : 0;
+                netIncome += current;
+                retained += total - current;
+            }
+            EXPECT_EQ(all, 0);
+            EXPECT_EQ(centsOf(GetBalFromArray(report.get(), t.netIncomeNode, 0, 0)), netIncome)
+                << day.toStdString();
+            EXPECT_EQ(centsOf(GetBalFromArray(report.get(), t.retEarnNode, 0, 0)), retained)
+                << day.toStdString();
+        }
+}
+
+// The totals: all accounts net to zero on any date, assets equal liabilities and equity, and a closed
+// fiscal year's net income is the growth of retained earnings into the next year.
+TEST_F(StatementsTest, TotalsKeepTheBooksInBalance) {
+    for (int16_t fiscalBegin : {1, 7}) {
+        FiscalBegin fiscal(fiscalBegin);
+        const DateType dates[] = {D(2010, 6, 30), D(2010, 12, 31), D(2011, 6, 30), D(2011, 12, 31)};
+        std::vector<std::pair<int64_t, int64_t>> retainedAndNet;
+        for (DateType asOf : dates) {
+            auto all = generate(12, 0, LowDate(), asOf, true);
+            ASSERT_TRUE(all);
+            EXPECT_EQ(centsOf(GetBalFromArray(all.get(), 0, 0, 0)), 0) << Day(asOf).toStdString();
+            auto sheet = generate(9, 0, LowDate(), asOf, true);
+            ASSERT_TRUE(sheet);
+            const NodeTreeType& t = *sheet->rowTree;
+            const int64_t assets =
+                centsOf(GetBalFromArray(sheet.get(), FindNodeInAxis(&t, kNodeAssets), 0, 0));
+            const int64_t liabEquity =
+                centsOf(GetBalFromArray(sheet.get(), FindNodeInAxis(&t, kNodeLiabEquity), 0, 0));
+            EXPECT_NE(assets, 0);
+            EXPECT_EQ(assets + liabEquity, 0) << Day(asOf).toStdString();
+            retainedAndNet.emplace_back(centsOf(GetBalFromArray(sheet.get(), t.retEarnNode, 0, 0)),
+                                        centsOf(GetBalFromArray(sheet.get(), t.netIncomeNode, 0, 0)));
+        }
+        int checked = 0;
+        for (size_t i = 0; i + 1 < std::size(dates); ++i) {
+            if (dates[i] != EndOfYear(dates[i], 1))
+                continue;
+            EXPECT_EQ(retainedAndNet[i + 1].first - retainedAndNet[i].first, retainedAndNet[i].second)
+                << Day(dates[i]).toStdString();
+            ++checked;
+        }
+        EXPECT_GE(checked, 1);
+    }
+}
+
+// Live statements follow random bursts of recording, changing and deleting lines: after each burst and
+// its one recalculation every cell, count and flag equals a fresh generation.
+class LiveStatementsTest : public StatementsTest {
+protected:
+    void SetUp() override {
+        StatementsTest::SetUp();
+        TxListInit();
+        ASSERT_TRUE(TxListInitMod());
+    }
+    void TearDown() override {
+        TxListTermMod();
+        TxListFini();
+        StatementsTest::TearDown();
+    }
+    struct Spec {
+        int16_t rowKind, colKind;
+        bool balance;
+    };
+    std::unique_ptr<ReportDefType> make(const Spec& s) {
+        auto r = generate(s.rowKind, s.colKind, D(2011, 1, 1), D(2011, 12, 31), s.balance);
+        if (r) {
+            // The zero filter reads the totals.
+            r->rowInclude = 2;
+            finish(r.get());
+        }
+        return r;
+    }
+    static void finish(ReportDefType* r) { RecalcSummary(r); }
+    static void expectSame(const ReportDefType& live, const ReportDefType& fresh, int burst) {
+        ASSERT_EQ(live.cells.size(), fresh.cells.size());
+        for (size_t i = 0; i < live.cells.size(); ++i)
+            EXPECT_EQ(centsOf(live.cells[i].bal), centsOf(fresh.cells[i].bal))
+                << "cell " << i << " burst " << burst;
+        for (auto [a, b] : {std::pair{live.rowTree.get(), fresh.rowTree.get()},
+                            {live.colTree.get(), fresh.colTree.get()}}) {
+            ASSERT_EQ(a->count(), b->count());
+            for (int32_t i = 0; i < a->count(); ++i) {
+                const Node& x = a->nodes[size_t(i)];
+                const Node& y = b->nodes[size_t(i)];
+                EXPECT_EQ(x.txCount, y.txCount) << "node " << i << " burst " << burst;
+                EXPECT_EQ(x.begBalCount, y.begBalCount) << "node " << i << " burst " << burst;
+                EXPECT_EQ(x.hidden, y.hidden) << "node " << i << " burst " << burst;
+                EXPECT_EQ(x.collapsed, y.collapsed) << "node " << i << " burst " << burst;
+            }
+        }
+    }
+    Target stored(uint32_t recNum) {
+        Target t;
+        EXPECT_TRUE(TargetForRecNum(doc->connection(), recNum, t, true));
+        TargOwnRecNum(t) = int32_t(recNum);
+        return t;
+    }
+};
+
+TEST_F(LiveStatementsTest, RandomBurstsLeaveWhatAFreshGenerationMakes) {
+    const Spec specs[] = {{11, 6, false}, {9, 6, true}};
+    std::vector<std::unique_ptr<ReportDefType>> live;
+    for (const Spec& s : specs) {
+        live.push_back(make(s));
+        ASSERT_TRUE(live.back());
+    }
+    TFConnection& c = doc->connection();
+    std::mt19937 rng(4269);
+    std::uniform_int_distribution<int> op(0, 4), accnt(1, 12), day(0, 729), burstSize(1, 6);
+    std::uniform_int_distribution<int64_t> cents(-50000, 50000);
+    for (int burst = 0; burst < 12; ++burst) {
+        const int n = burstSize(rng);
+        for (int k = 0; k < n && !lineNumbers.empty(); ++k) {
+            std::uniform_int_distribution<size_t> pick(0, lineNumbers.size() - 1);
+            const size_t at = pick(rng);
+            const uint32_t recNum = lineNumbers[at];
+            const Target was = stored(recNum);
+            const store::ObjectId id = TargetMOForRecNum(c, recNum, true)->objectId();
+            Target now = was;
+            switch (op(rng)) {
+            case 0:
+                now.amount = txntest::Money(cents(rng));
+                break;
+            case 1:
+                now.date = DateAdd(D(2010, 1, 1), day(rng));
+                break;
+            case 2:
+                do
+                    now.accnt = int16_t(accnt(rng));
+                while (now.accnt == 7);
+                break;
+            case 3: {
+                Master header;
+                ASSERT_TRUE(MasterForRecNum(c, uint32_t(was.master), header, true));
+                ASSERT_TRUE(BeginTransaction(c));
+                ASSERT_TRUE(TargDelete(c, recNum));
+                ASSERT_FALSE(EndTransaction(c, true).isSet());
+                TargRemoved(was, int32_t(recNum), id, header, kNotificationSourceLocal);
+                lineNumbers.erase(lineNumbers.begin() + std::ptrdiff_t(at));
+                continue;
+            }
+            default: {
+                Target added = was;
+                added.amount = txntest::Money(cents(rng));
+                added.date = DateAdd(D(2010, 1, 1), day(rng));
+                added.isSource = false;
+                const uint32_t fresh = GetNextRecNum();
+                ASSERT_TRUE(BeginTransaction(c));
+                ASSERT_TRUE(TargWrite(c, fresh, added));
+                ASSERT_FALSE(EndTransaction(c, true).isSet());
+                const Target made = stored(fresh);
+                TargAdded(made, int32_t(fresh), TargetMOForRecNum(c, fresh, true)->objectId(),
+                          kNotificationSourceLocal);
+                lineNumbers.push_back(fresh);
+                continue;
+            }
+            }
+            ASSERT_TRUE(BeginTransaction(c));
+            ASSERT_TRUE(TargWrite(c, recNum, now));
+            ASSERT_FALSE(EndTransaction(c, true).isSet());
+            TargUpdated(was, stored(recNum), int32_t(recNum), id, nullptr, nullptr, kNotificationSourceLocal,
+                        nullptr);
+        }
+        bool heard = false;
+        for (const auto& r : live)
+            heard = heard || r->needsRecalc;
+        EXPECT_TRUE(heard) << "burst " << burst;
+        for (size_t i = 0; i < live.size(); ++i) {
+            ASSERT_FALSE(live[i]->needsRegen) << "burst " << burst;
+            finish(live[i].get());
+            auto fresh = make(specs[i]);
+            ASSERT_TRUE(fresh);
+            expectSame(*live[i], *fresh, burst);
+        }
+    }
+}
+
+} // namespace
