@@ -52,6 +52,18 @@ protected:
         QListView::keyPressEvent(event);
         controller_.keyDown_ = false;
     }
+    // The form's field ends its editing before the list takes the focus, as when the user leaves it, so
+    // that the save question sees what was typed; a field that refuses its text keeps the focus.
+    // The list takes the focus from a click itself (its policy keeps Qt from moving it first).
+    void mousePressEvent(QMouseEvent* event) override {
+        FormMgr* fm = FormWinGetMgr(controller_.formWin());
+        if (fm && FormMgrGetCurObj(fm) && !FormMgrExit(fm, true)) {
+            event->accept();
+            return;
+        }
+        setFocus(Qt::MouseFocusReason);
+        QListView::mousePressEvent(event);
+    }
 
 private:
     TransWindowController& controller_;
@@ -161,10 +173,13 @@ void TransWindowController::buildWidgets() {
     prev_->setObjectName(QStringLiteral("previousTransaction"));
     prev_->setArrowType(Qt::LeftArrow);
     prev_->setToolTip(QStringLiteral("Previous"));
+    // The buttons leave the focus where it is, so that a field being edited is saved with the form.
+    prev_->setFocusPolicy(Qt::NoFocus);
     next_ = new QToolButton(window);
     next_->setObjectName(QStringLiteral("nextTransaction"));
     next_->setArrowType(Qt::RightArrow);
     next_->setToolTip(QStringLiteral("Next"));
+    next_->setFocusPolicy(Qt::NoFocus);
     templates_ = new QComboBox(window);
     templates_->setObjectName(QStringLiteral("templateMenu"));
     templates_->setVisible(kind().templateType != 0);
@@ -192,13 +207,14 @@ void TransWindowController::buildWidgets() {
     list_->setModel(listModel_.get());
     list_->setItemDelegate(new TransCardDelegate(kind(), list_));
     list_->setUniformItemSizes(true);
+    list_->setFocusPolicy(Qt::TabFocus);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     listLayout->addWidget(search_);
     listLayout->addWidget(list_, 1);
     connect(search_, &QLineEdit::textChanged, this,
             [this](const QString& text) { model_->setSearchText(text); });
-    connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+    connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (syncing_ == 0)
             model_->selectionChanged();
     });
@@ -327,12 +343,12 @@ void TransWindowController::rowsReset() {
 
 void TransWindowController::selectRow(int row) {
     const QModelIndex index = listModel_->index(row, 0);
-    list_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    list_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Current);
 }
 
 int TransWindowController::selectedRow() const {
-    const QModelIndex current = list_->currentIndex();
-    return current.isValid() && list_->selectionModel()->isSelected(current) ? current.row() : -1;
+    const QModelIndexList selected = list_->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.front().row();
 }
 
 void TransWindowController::scrollToRow(int row) {
@@ -377,20 +393,21 @@ void TransWindowController::presentRecordDeleted() {
 }
 
 void TransWindowController::captureSnapshot() {
-    if (formPane_->isVisible())
-        snapshot_ = formPane_->grab();
+    if (formsView_->isVisible())
+        snapshot_ = formsView_->grab();
 }
 
 void TransWindowController::slideFromSnapshot(Slide direction) {
     if (snapshot_.isNull())
         return;
-    ::slideFromSnapshot(formPane_, snapshot_,
+    // The form view slides inside its pane, so that the splitter keeps its three panes.
+    ::slideFromSnapshot(formsView_, snapshot_,
                         direction == Slide::Left ? QStringLiteral("Left") : QStringLiteral("Right"));
     snapshot_ = QPixmap();
 }
 
 bool TransWindowController::formPaneVisible() const {
-    return formPane_->isVisible();
+    return formsView_->isVisible();
 }
 
 void TransWindowController::showWindow() {
