@@ -14,7 +14,10 @@ store::FetchRequest TransListRequest(const TransKindInfo& kind, bool ascending) 
     store::FetchRequest r(
         QStringLiteral("targs"),
         store::Predicate::format(QStringLiteral("isSource == YES AND view IN %@"), {QVariant(views)}));
-    r.sort = {{QStringLiteral("date"), ascending, {}}, {QStringLiteral("creationDate"), ascending, {}}};
+    // Lines made within the same second keep the order they were recorded in.
+    r.sort = {{QStringLiteral("date"), ascending, {}},
+              {QStringLiteral("creationDate"), ascending, {}},
+              {QStringLiteral("recNum"), ascending, {}}};
     r.includesPendingChanges = false;
     return r;
 }

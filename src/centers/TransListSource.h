@@ -14,8 +14,8 @@
 
 namespace centers {
 
-// The fetch of the kind's source lines: saved only, by date then creation date, newest first unless
-// ascending.
+// The fetch of the kind's source lines: saved only, by date, creation date and record number, newest first
+// unless ascending.
 store::FetchRequest TransListRequest(const TransKindInfo& kind, bool ascending = false);
 // The lines' ids in list order; with a search text, only the lines whose search text contains it,
 // ignoring case. A failed fetch lists nothing.

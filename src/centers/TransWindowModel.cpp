@@ -363,8 +363,12 @@ bool TransWindowModel::formsProcessCommand(FormWinType* f, int16_t cmd, FormObj*
             *ret = 0;
         return true;
     case kFMMenuCommand:
-        if (d1 == kCmdPrint || d1 == kCmdEmail)
-            return !doSaveAndSelect();
+        // Print and e-mail run on the saved transaction; when it cannot be saved they are done with.
+        if ((d1 == kCmdPrint || d1 == kCmdEmail) && !doSaveAndSelect()) {
+            if (ret)
+                *ret = 1;
+            return true;
+        }
         return false;
     default:
         return false;
@@ -421,9 +425,24 @@ void TransWindowModel::documentContextWillMerge(const TFNotice& notice) {
     view_.detailPanelInfoWillChange();
 }
 
-void TransWindowModel::documentContextDidMerge(const TFNotice&) {
+void TransWindowModel::documentContextDidMerge(const TFNotice& notice) {
     view_.detailPanelInfoDidChange();
     if (deletingSelection_) {
+        // The form heard none of the save's notices: the window's connection lets go of what the save
+        // changed and removed, as the form would have had it do.
+        if (store::Context* c = context()) {
+            for (const auto& [key, merge] : {std::pair{objects::kUpdatedObjectsKey, true},
+                                             std::pair{objects::kDeletedObjectsKey, false}}) {
+                const auto* saved = notice.value(key).pointerAs<const QList<store::SavedObject>>();
+                for (const store::SavedObject& s : saved ? *saved : QList<store::SavedObject>()) {
+                    store::ObjectPtr object = c->registeredObject(s.id);
+                    if (object && !object->isFault())
+                        c->refreshObject(object, merge);
+                }
+            }
+        }
+        if (connection_)
+            connection_->resetEdListCache();
         if (window_)
             AddNotifications(window_.data());
         deletingSelection_ = false;
@@ -434,7 +453,14 @@ void TransWindowModel::documentContextDidMerge(const TFNotice&) {
 // ---- Helpers -------------------------------------------------------------------------------------------
 
 uint32_t TransWindowModel::editMasterRecNum() const {
-    return edit_ && edit_->newT ? uint32_t(std::max(edit_->newT->recNum, 0)) : 0;
+    if (!edit_)
+        return 0;
+    if (edit_->newT && edit_->newT->recNum > 0)
+        return uint32_t(edit_->newT->recNum);
+    // A recording keeps the header it wrote.
+    if (edit_->masterMO && edit_->masterMO->isValid() && !edit_->masterMO->isDeleted())
+        return uint32_t(std::max(edit_->masterMO->value(u"recNum").toInt(), 0));
+    return 0;
 }
 
 uint32_t TransWindowModel::masterRecNumOf(const std::optional<store::ObjectId>& row) const {

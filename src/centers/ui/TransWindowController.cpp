@@ -343,7 +343,8 @@ void TransWindowController::rowsReset() {
 
 void TransWindowController::selectRow(int row) {
     const QModelIndex index = listModel_->index(row, 0);
-    list_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Current);
+    list_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                        QItemSelectionModel::Current);
 }
 
 int TransWindowController::selectedRow() const {
