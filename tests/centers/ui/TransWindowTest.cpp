@@ -18,12 +18,15 @@
 #include "app/ui/TFMainWindow.h"
 #include "centers/TransWindowExtensions.h"
 #include "centers/ui/TransListRows.h"
+#include "centers/ui/TransSmallViews.h"
 #include "centers/ui/TransWindowController.h"
 #include "controls/FOEdit.h"
 #include "controls/FOSimple.h"
 #include "core/AlertService.h"
 #include "core/AlertSounds.h"
 #include "core/Messages.h"
+#include "core/NotificationBus.h"
+#include "core/NotifyNames.h"
 #include "core/RunLoop.h"
 #include "core/UserDefaults.h"
 #include "forms/FODataBinder.h"
@@ -37,8 +40,11 @@
 #include "lists/EdListEdit.h"
 #include "lists/EdListStore.h"
 #include "lists/EdListWrite.h"
+#include "objects/StoreSaveBridge.h"
 #include "program/ui/ProgramStartUp.h"
 #include "store/TFCoreDataAccessHelper.h"
+#include "transactions/ListServices.h"
+#include "transactions/TransCommands.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransRecord.h"
 #include "transactions/TransRecordConvert.h"
@@ -219,7 +225,10 @@ private:
                 return save();
             case kFMMenuCommand:
                 menuCommands.push_back(d1);
-                return d1 == MenuCmd::PrintWindow ? 1 : 0;
+                if (d1 == MenuCmd::PrintWindow)
+                    return 1;
+                // The transaction commands the forms share (Edit ▸ Transaction History ...).
+                return TEditDoMenuCommand(int32_t(d1), FormWinGetWindow(f), *edit) ? 1 : 0;
             case kFMClose:
             case kFWDeleted:
                 form = nullptr;
@@ -523,6 +532,54 @@ TEST_F(TransWindowTest, ARefusedSaveKeepsTheWindowItsEntriesAndPrintsNothing) {
                  check.menuCommands.end());
 }
 
+TEST_F(TransWindowTest, AnotherUsersDeletionOfTheShownCheckIsReportedAsTheRecordDeletedError) {
+    // A shared company file: the notice of another user's save carries the remote source.
+    struct Shared : CompanyListServices {
+        bool isMultiUser() const override { return true; }
+    } shared;
+    TransEngineServices* previous = &TransServices();
+    SetTransServices(&shared);
+    TransWindowController* w = openChecks();
+    ASSERT_TRUE(w);
+    type(QStringLiteral("9.00"), QStringLiteral("Shared"));
+    clickSave();
+    clickRow(w, 1);
+    store::SavedObject gone;
+    gone.id = *w->model().rowId(1);
+    NoticeInfo info;
+    info.insert(objects::kDeletedObjectsKey.toString(),
+                NoticeValue::holding(std::make_shared<const QList<store::SavedObject>>(QList{gone})));
+    alerts.shown.clear();
+    NotificationCenter::defaultCenter().post(TFNotice{NOTIFY_DOCUMENT_CONTEXT_WILL_UPDATE.toString(),
+                                                      NoticeValue(kNotificationSourceRemote.toString()),
+                                                      info});
+    EXPECT_TRUE(w->model().isDeletingSelection());
+    EXPECT_EQ(w->selectedRow(), 0);
+    EXPECT_EQ(check.field(kMemoID)->text(), QString());
+    ASSERT_EQ(alerts.shown.size(), 1);
+    NotificationCenter::defaultCenter().post(TFNotice{NOTIFY_DOCUMENT_CONTEXT_DID_UPDATE.toString(),
+                                                      NoticeValue(kNotificationSourceRemote.toString()),
+                                                      info});
+    EXPECT_FALSE(w->model().isDeletingSelection());
+    SetTransServices(previous);
+}
+
+TEST_F(TransWindowTest, TransactionHistoryReachesTheShownCheck) {
+    TransWindowController* w = openChecks();
+    ASSERT_TRUE(w);
+    type(QStringLiteral("4.00"), QStringLiteral("Postage"));
+    clickSave();
+    // A new check has no history to show.
+    EXPECT_FALSE(ObeyCommand(121, w->window()));
+    clickRow(w, 1);
+    alerts.shown.clear();
+    // A check with no links: the history says so.
+    EXPECT_TRUE(ObeyCommand(121, w->window()));
+    turn();
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_FALSE(alerts.shown.front().message.isEmpty());
+}
+
 TEST_F(TransWindowTest, TheSavedDesktopReopensKnownKindsTheUserMayOpen) {
     // The bill kind gets the same test form for the replay.
     centers::SetTransFormEntry(
@@ -576,6 +633,47 @@ TEST_F(TransWindowTest, Screenshot) {
     QDir().mkpath(dir);
     EXPECT_TRUE(
         testsupport::SaveScreenshot(w->widget(), {}, dir + QStringLiteral("/check-window.png"), true));
+}
+
+} // namespace
+
+namespace {
+
+// The detail pane's small views: tabbing passes the text view by; the scroll area draws its ring while a
+// child has the focus and not once another window is active.
+TEST(TransSmallViews, TheTextViewStaysOutOfTabbingAndTheScrollAreaRingsItsFocus) {
+    QWidget window;
+    auto* first = new QLineEdit(&window);
+    auto* text = new centers::KeyViewLoopAbsentTextView(&window);
+    auto* area = new centers::TFFocusRingScrollView(&window);
+    auto* inner = new QLineEdit;
+    area->setWidget(inner);
+    auto* last = new QLineEdit(&window);
+    first->move(0, 0);
+    text->setGeometry(0, 30, 100, 40);
+    area->setGeometry(0, 80, 200, 60);
+    last->move(0, 150);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    first->setFocus();
+    QTest::keyClick(first, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), text);
+    EXPECT_EQ(text->focusPolicy(), Qt::ClickFocus);
+
+    inner->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(area->shouldDrawFocusRing());
+    last->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(area->shouldDrawFocusRing());
+    inner->setFocus();
+    QApplication::processEvents();
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_FALSE(area->shouldDrawFocusRing());
 }
 
 } // namespace
