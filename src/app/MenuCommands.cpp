@@ -24,6 +24,7 @@
 #include "prefs/Prefs.h"
 #include "records/ByteOrder.h"
 #include "transactions/TransEdit.h"
+#include "transactions/TransServices.h"
 #include "users/UsersMgr.h"
 
 #include <QCborMap>
@@ -414,6 +415,13 @@ bool DocCommandIsAvailable(int32_t command) {
     const std::optional<QString> name = DocCommandHandlerName(command);
     if (!name)
         return false;
+    // A new transaction of a view that a transaction window serves waits for that window's form.
+    if (const auto row = commandTable().find(command); row->second.kind == Row::NewTrans) {
+        int16_t view = int16_t(row->second.value);
+        if (command == MenuCmd::CreditMemo)
+            view = 6;
+        return !TViewHasTransWindow(view) || TransServices().hasTransactionWindow(view);
+    }
     if (!name->isEmpty())
         return MenuCommandHandlers::shared().hasHandler(*name);
     switch (command) {

@@ -102,6 +102,28 @@ bool CompanyListServices::storeNameAddresses(store::TFCoreDataAccess& connection
     return store ? store(connection, name, billTo, shipTo) : true;
 }
 
+namespace {
+TransactionWindowOpener& transactionWindowOpener() {
+    static TransactionWindowOpener opener;
+    return opener;
+}
+} // namespace
+
+void SetTransactionWindowOpener(TransactionWindowOpener opener) {
+    transactionWindowOpener() = std::move(opener);
+}
+
+TFWindowRef CompanyListServices::showTransactionWindow(int16_t view, std::shared_ptr<TEditType> edit,
+                                                       uint32_t masterRecNum, int32_t menuCommand) {
+    const TransactionWindowOpener& opener = transactionWindowOpener();
+    return opener.show ? opener.show(view, std::move(edit), masterRecNum, menuCommand) : nullptr;
+}
+
+bool CompanyListServices::hasTransactionWindow(int16_t view) const {
+    const TransactionWindowOpener& opener = transactionWindowOpener();
+    return opener.serves && opener.serves(view);
+}
+
 void InstallCompanyListServices() {
     static CompanyListServices services;
     SetTransServices(&services);

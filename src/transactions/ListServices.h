@@ -26,6 +26,10 @@ public:
     // Through the names' entries when they have registered (see SetNameAddressStore).
     bool storeNameAddresses(store::TFCoreDataAccess& connection, int16_t name, std::array<QString, 5>& billTo,
                             std::array<QString, 5>& shipTo) override;
+    // Through the transaction windows' opener when it has registered (see SetTransactionWindowOpener).
+    TFWindowRef showTransactionWindow(int16_t view, std::shared_ptr<TEditType> edit, uint32_t masterRecNum,
+                                      int32_t menuCommand) override;
+    bool hasTransactionWindow(int16_t view) const override;
 };
 
 // How a name's entry takes the header's addresses, stores them with the name on the connection and gives
@@ -33,6 +37,16 @@ public:
 using NameAddressStore = std::function<bool(store::TFCoreDataAccess& connection, int16_t name,
                                             std::array<QString, 5>& billTo, std::array<QString, 5>& shipTo)>;
 void SetNameAddressStore(NameAddressStore store);
+
+// How the transaction windows open a buffer and tell whether one serves a view; the windows' area
+// registers it at start-up.
+struct TransactionWindowOpener {
+    std::function<TFWindowRef(int16_t view, std::shared_ptr<TEditType> edit, uint32_t masterRecNum,
+                              int32_t menuCommand)>
+        show;
+    std::function<bool(int16_t view)> serves;
+};
+void SetTransactionWindowOpener(TransactionWindowOpener opener);
 
 // Installs the program's services (for the life of the program).
 void InstallCompanyListServices();

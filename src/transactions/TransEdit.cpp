@@ -47,7 +47,9 @@ std::shared_ptr<TEditType> newBuffer(int16_t view, const TEditType* given,
     return edit;
 }
 
-bool hasControllerWindow(int16_t view) {
+} // namespace
+
+bool TViewHasTransWindow(int16_t view) {
     switch (view) {
     case 1:
     case 3:
@@ -72,8 +74,6 @@ bool hasControllerWindow(int16_t view) {
         return false;
     }
 }
-
-} // namespace
 
 TFWindowRef EditTrans(uint32_t master, uint32_t target, int16_t view, const TEditType* given,
                       int16_t openMode, int32_t menuCommand, std::shared_ptr<TFConnection> connection) {
@@ -141,7 +141,9 @@ TFWindowRef EditTrans(uint32_t master, uint32_t target, int16_t view, const TEdi
     if (!edit) {
         return nullptr;
     }
-    if (hasControllerWindow(view)) {
+    // A new transaction the caller filled (a register's line) is shown as filled.
+    edit->prefilled = given && master == 0;
+    if (TViewHasTransWindow(view)) {
         return TransServices().showTransactionWindow(view, edit, master, menuCommand);
     }
     const int32_t form = TViewToForm(view);
@@ -183,7 +185,9 @@ TFWindowRef EditTransFromMenu(int16_t view, int32_t menuCommand) {
 
 bool FillTEditBuffer(TFConnection& connection, uint32_t master, TEditType& edit, int16_t mode,
                      bool askOnSave) {
-    if (edit.refetchPending) {
+    if (edit.prefilled || edit.refetchPending) {
+        // The caller filled the buffer: it is shown as it is, its objects read again.
+        edit.prefilled = false;
         edit.refetchPending = false;
         if (store::Context* context = connection.managedObjectContext()) {
             for (const store::ObjectId& id : edit.refetchList) {

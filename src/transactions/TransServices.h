@@ -182,6 +182,8 @@ public:
                                               uint32_t masterRecNum, int32_t menuCommand) {
         return nullptr;
     }
+    // Whether a transaction window serves the view now (its kind's form exists).
+    virtual bool hasTransactionWindow(int16_t view) const { return false; }
     // The open legacy form of the form number, or none.
     virtual TFWindowRef findLegacyForm(int32_t formId) { return nullptr; }
     // Asks the open legacy form to save; false when it refused.

@@ -171,6 +171,8 @@ public:
     bool liabCheck = false;
     bool marksOnly = false;
     bool relinkConfirmed = false;
+    // Set when the user leaves the transaction by picking another row of a transaction window's list:
+    // the save question for an unsaved new transaction then asks the list-switch question.
     bool askOnNewSave = false;
     bool keepAmountOnFill = false;
     bool leaveName = false;
@@ -185,6 +187,10 @@ public:
     std::array<uint8_t, 9> formFlags{}; // the forms' own
 
     int16_t formShort2 = 0;
+    // The transaction the form loads when it restarts (0: a new blank one).
+    uint32_t restartRecNum = 0;
+    // The caller filled the buffer itself: the form shows it instead of reading the store.
+    bool prefilled = false;
     uint8_t mtxBump = 0;
     int16_t mtxEntry = 0;
     int16_t mtxValue = 0;

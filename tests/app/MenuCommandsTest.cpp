@@ -349,7 +349,8 @@ TEST_F(MenuCommandsTest, NumberedItemsValidateByTheTableAndTheRolesHaveTheLastWo
         int32_t tag;
         int8_t answer;
     } cases[] = {
-        {132, 1},  {122, 1},  {137, 1}, // built rows and a registered handler
+        {134, 1},  {122, 1},  {137, 1}, // built rows and a registered handler
+        {132, 0},  {138, 0},            // transaction windows whose kinds' forms do not exist yet
         {158, 0},                       // its handler is not registered: nothing would happen
         {0, 0},    {9999, 0},           // no tag, no row
         {102, 0},                       // no multi-user server
@@ -383,7 +384,7 @@ TEST_F(MenuCommandsTest, NumberedItemsValidateByTheTableAndTheRolesHaveTheLastWo
     auto user = std::make_shared<TFUserMO>();
     user->userUUID = QStringLiteral("U1");
     UsersMgr::sharedInstance().setCurrentUser(user);
-    RecordingItem guarded(132);
+    RecordingItem guarded(134);
     guarded.permissions = {{QStringLiteral("banking"), true}};
     EXPECT_EQ(ValidateUserInterfaceItem(guarded), 0);
     EXPECT_TRUE(guarded.tip.contains(QStringLiteral("Not available with your user settings")));

@@ -16,6 +16,7 @@
 #include "app/ui/TechSupportWindow.h"
 #include "centers/ui/ChartOfAccountsWindow.h"
 #include "centers/ui/SimpleListWindows.h"
+#include "centers/ui/TransWindowController.h"
 #include "controls/FODrawn.h"
 #include "controls/FOEditTypefill.h"
 #include "controls/FOList.h"
@@ -174,6 +175,8 @@ bool Program::start() {
     centers::ChartOfAccountsWindowController::install();
     // The short lists' windows open from the Lists menu and come back with the saved desktop.
     centers::RegisterSimpleListWindows();
+    // The transaction windows open from the menus, the registers and the saved desktop.
+    centers::RegisterTransactionWindows();
     InstallBundlesMenu(window.menuBar(), delegate.loadTFBundles());
     return true;
 }

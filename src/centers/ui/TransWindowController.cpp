@@ -1,0 +1,498 @@
+#include "centers/ui/TransWindowController.h"
+
+#include "app/MenuCommands.h"
+#include "app/SavedDesktop.h"
+#include "app/TFCompanyFileDoc.h"
+#include "app/ui/EventNotice.h"
+#include "centers/TransListSource.h"
+#include "centers/ui/TransListRows.h"
+#include "core/AlertSounds.h"
+#include "core/AppServices.h"
+#include "core/DebugLog.h"
+#include "core/MultiUserErrors.h"
+#include "core/NotifyNames.h"
+#include "core/StoredArchive.h"
+#include "core/UserDefaults.h"
+#include "core/ui/ViewExtensions.h"
+#include "forms/FormMgr.h"
+#include "forms/FormObj.h"
+#include "forms/ui/FormsBase.h"
+#include "store/TFCoreDataAccessHelper.h"
+#include "transactions/ListServices.h"
+#include "transactions/TransEdit.h"
+#include "users/TFUserMO.h"
+#include "users/UsersMgr.h"
+
+#include <QCborMap>
+#include <QCborValue>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <array>
+
+namespace centers {
+
+// The list that tells the window when a selection change comes from a key.
+class TransListView : public QListView {
+public:
+    TransListView(TransWindowController& controller, QWidget* parent)
+        : QListView(parent), controller_(controller) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        controller_.keyDown_ = true;
+        QListView::keyPressEvent(event);
+        controller_.keyDown_ = false;
+    }
+    // The form's field ends its editing before the list takes the focus, as when the user leaves it, so
+    // that the save question sees what was typed; a field that refuses its text keeps the focus.
+    // The list takes the focus from a click itself (its policy keeps Qt from moving it first).
+    void mousePressEvent(QMouseEvent* event) override {
+        FormMgr* fm = FormWinGetMgr(controller_.formWin());
+        if (fm && FormMgrGetCurObj(fm) && !FormMgrExit(fm, true)) {
+            event->accept();
+            return;
+        }
+        setFocus(Qt::MouseFocusReason);
+        QListView::mousePressEvent(event);
+    }
+
+private:
+    TransWindowController& controller_;
+};
+
+namespace {
+
+const QString kStoredCommandClass = QStringLiteral("TransDisplayWindowStoredCommand");
+
+std::array<TransWindowFactory, kTransKindCount>& factories() {
+    static std::array<TransWindowFactory, kTransKindCount> table;
+    return table;
+}
+
+} // namespace
+
+TransWindowFactory SetTransWindowFactory(TransKind kind, TransWindowFactory factory) {
+    TransWindowFactory previous = std::move(factories()[size_t(kind)]);
+    factories()[size_t(kind)] = std::move(factory);
+    return previous;
+}
+
+bool TransWindowServesKind(TransKind kind) {
+    return bool(factories()[size_t(kind)]) || bool(TransFormEntryFor(kind));
+}
+
+// ---- Opening -------------------------------------------------------------------------------------------
+
+TransWindowController* TransWindowController::windowOfKind(TFCompanyFileDoc* doc, TransKind kind) {
+    if (!doc)
+        return nullptr;
+    for (WindowControllerInfo* c : doc->windowControllers())
+        if (auto* mine = dynamic_cast<TransWindowController*>(c);
+            mine && !mine->isClosed() && mine->kind().kind == kind)
+            return mine;
+    return nullptr;
+}
+
+TransWindowController* TransWindowController::showWindowWithTEdit(const TransKindInfo& kind,
+                                                                  std::shared_ptr<TEditType> edit,
+                                                                  uint32_t recNum) {
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    if (!doc || !edit)
+        return nullptr;
+    if (TransWindowController* open = windowOfKind(doc, kind.kind))
+        return open->model().showTransaction(*edit, recNum) ? open : nullptr;
+    if (!TransWindowServesKind(kind.kind))
+        return nullptr;
+    const TransWindowFactory& factory = factories()[size_t(kind.kind)];
+    TransWindowController* made = factory ? factory(kind, recNum) : new TransWindowController(kind, recNum);
+    if (!made)
+        return nullptr;
+    made->setReleasedWhenClosed(true);
+    if (!made->load(edit.get(), recNum)) {
+        made->close();
+        return nullptr;
+    }
+    made->showWindow();
+    NoteOpenedController(made);
+    return made;
+}
+
+void TransWindowController::editTransWithTarget(uint32_t lineRecNum) {
+    EditTrans(0, lineRecNum, 10, nullptr, 2, 0, nullptr);
+}
+
+TransWindowController::TransWindowController(const TransKindInfo& kind, uint32_t)
+    : TFRegisteredWindowController(QString::fromLatin1(kind.nibName)) {
+    model_ = std::make_unique<TransWindowModel>(
+        kind, *this, store::TFCoreDataAccessHelper::newEditConnectionWithRetainedObjects());
+    model_->setWindow(widget());
+    listModel_ = std::make_unique<TransListModel>(*model_);
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    defaults.registerDefaults({{settingsKey(QStringLiteral(":OpenedBefore:")), false},
+                               {settingsKey(QStringLiteral(":SortByAscending:")), false},
+                               {settingsKey(QStringLiteral(":SortByOrder:")), 1}});
+    buildWidgets();
+    setFrameAutosaveName(settingsKey(QStringLiteral(":WindowFrame:")));
+    connect(this, &TFWindowController::windowWillClose, this, [this] { windowClosing(); });
+}
+
+TransWindowController::~TransWindowController() {
+    windowClosing();
+}
+
+QString TransWindowController::settingsKey(const QString& middle) const {
+    const std::shared_ptr<TFUserMO> user = UsersMgr::sharedInstance().currentUser();
+    return QStringLiteral("%1%2%3").arg(windowNibName(), middle, user ? user->userUUID : QString());
+}
+
+int16_t TransWindowController::formWinID() const {
+    const FormWinType* form = formWin();
+    return form ? form->windowID : 0;
+}
+
+void TransWindowController::buildWidgets() {
+    QWidget* window = widget();
+    window->setWindowTitle(QString::fromLatin1(kind().title));
+    window->resize(1000, 620);
+    auto* outer = new QVBoxLayout(window);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(8, 4, 8, 4);
+    prev_ = new QToolButton(window);
+    prev_->setObjectName(QStringLiteral("previousTransaction"));
+    prev_->setArrowType(Qt::LeftArrow);
+    prev_->setToolTip(QStringLiteral("Previous"));
+    // The buttons leave the focus where it is, so that a field being edited is saved with the form.
+    prev_->setFocusPolicy(Qt::NoFocus);
+    next_ = new QToolButton(window);
+    next_->setObjectName(QStringLiteral("nextTransaction"));
+    next_->setArrowType(Qt::RightArrow);
+    next_->setToolTip(QStringLiteral("Next"));
+    next_->setFocusPolicy(Qt::NoFocus);
+    templates_ = new QComboBox(window);
+    templates_->setObjectName(QStringLiteral("templateMenu"));
+    templates_->setVisible(kind().templateType != 0);
+    bar->addWidget(prev_);
+    bar->addWidget(next_);
+    bar->addStretch(1);
+    bar->addWidget(templates_);
+    outer->addLayout(bar);
+    connect(prev_, &QToolButton::clicked, this, [this] { model_->prevNext(0); });
+    connect(next_, &QToolButton::clicked, this, [this] { model_->prevNext(1); });
+
+    split_ = new QSplitter(Qt::Horizontal, window);
+    split_->setObjectName(QStringLiteral("mainView"));
+    split_->setChildrenCollapsible(false);
+    auto* listPane = new QWidget(split_);
+    listPane->setObjectName(QStringLiteral("listView"));
+    auto* listLayout = new QVBoxLayout(listPane);
+    listLayout->setContentsMargins(6, 6, 0, 6);
+    search_ = new QLineEdit(listPane);
+    search_->setObjectName(QStringLiteral("search"));
+    search_->setPlaceholderText(QStringLiteral("Search"));
+    search_->setClearButtonEnabled(true);
+    list_ = new TransListView(*this, listPane);
+    list_->setObjectName(QStringLiteral("sourceTable"));
+    list_->setModel(listModel_.get());
+    list_->setItemDelegate(new TransCardDelegate(kind(), list_));
+    list_->setUniformItemSizes(true);
+    list_->setFocusPolicy(Qt::TabFocus);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    listLayout->addWidget(search_);
+    listLayout->addWidget(list_, 1);
+    connect(search_, &QLineEdit::textChanged, this,
+            [this](const QString& text) { model_->setSearchText(text); });
+    connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (syncing_ == 0)
+            model_->selectionChanged();
+    });
+
+    formPane_ = new QWidget(split_);
+    formPane_->setObjectName(QStringLiteral("formsBox"));
+    auto* formLayout = new QVBoxLayout(formPane_);
+    formLayout->setContentsMargins(0, 0, 0, 0);
+    formsView_ = new FormsBase(formPane_);
+    formsView_->setObjectName(QStringLiteral("formsBase"));
+    formLayout->addWidget(formsView_);
+    setFormsBase(formsView_);
+
+    detail_ = new QWidget(split_);
+    detail_->setObjectName(QStringLiteral("detailContainer"));
+    detail_->setMinimumWidth(150);
+    split_->addWidget(listPane);
+    split_->addWidget(formPane_);
+    split_->addWidget(detail_);
+    split_->setStretchFactor(1, 1);
+    split_->setSizes({230, 620, 150});
+    outer->addWidget(split_, 1);
+}
+
+bool TransWindowController::load(const TEditType* given, uint32_t recNum) {
+    TEditType& edit = *model_->edit();
+    if (given && given->prefilled && edit.newT && given->newT) {
+        TEditCopy(edit, *given);
+        edit.prefilled = true;
+    }
+    if (given)
+        edit.view = given->view;
+    edit.connection = model_->connection();
+    if (!initFormsSystem(edit, recNum) || !formWin())
+        return false;
+    observeNotices();
+    model_->formBuilt(recNum);
+    if (store::Context* c = model_->context()) {
+        templates_->clear();
+        for (const TemplateEntry& t : FetchTemplates(*c, kind().templateType)) {
+            if (t.isSeparator())
+                templates_->insertSeparator(templates_->count());
+            else
+                templates_->addItem(t.name, t.recNum);
+        }
+    }
+    UserDefaults::standardUserDefaults().setObject(settingsKey(QStringLiteral(":OpenedBefore:")), true);
+    return true;
+}
+
+bool TransWindowController::initFormsSystem(TEditType& edit, uint32_t recNum) {
+    const TransFormEntry& entry = TransFormEntryFor(kind().kind);
+    return entry && entry(edit, recNum, this);
+}
+
+QWidget* TransWindowController::initialMainViewResponder() const {
+    FormMgr* fm = FormWinGetMgr(formWin());
+    if (FormObj* current = fm ? FormMgrGetCurObj(fm) : nullptr)
+        if (auto* view = qobject_cast<QWidget*>(current->viewer()))
+            return view;
+    return formsView_;
+}
+
+void TransWindowController::observeNotices() {
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    observers_.push_back(center.addObserver(NOTIFY_DOCUMENT_CONTEXT_WILL_UPDATE, [this](const TFNotice& n) {
+        model_->documentContextWillMerge(n);
+    }));
+    observers_.push_back(center.addObserver(NOTIFY_DOCUMENT_CONTEXT_DID_UPDATE, [this](const TFNotice& n) {
+        model_->documentContextDidMerge(n);
+    }));
+}
+
+void TransWindowController::windowClosing() {
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    for (NotificationCenter::Token t : observers_)
+        center.removeObserver(t);
+    observers_.clear();
+    if (model_) {
+        model_->stopObservingSelection();
+        if (FormWinType* form = model_->form())
+            form->controller = nullptr;
+    }
+}
+
+void TransWindowController::dismissOrRestartFromError(const TFError& error) {
+    // The merge hook reports a transaction another user deleted.
+    if (error.isMultiUserDeleteError())
+        return;
+    if (FormWinType* form = formWin())
+        FormWinRestart(form, -5);
+}
+
+// ---- FormsDelegate -------------------------------------------------------------------------------------
+
+void TransWindowController::formsCloseHostWindow() {
+    close();
+}
+
+WindowControllerInfo* TransWindowController::formsWindowControllerForFormWin(FormWinType*) {
+    return this;
+}
+
+void TransWindowController::formsWillProcessCommand(FormWinType*, int16_t cmd, FormObj*, int16_t, FormWord d1,
+                                                    FormWord, FormWord) {
+    model_->formsWillProcessCommand(cmd, d1);
+}
+
+bool TransWindowController::formsProcessCommand(FormWinType* form, int16_t cmd, FormObj* object, int16_t id,
+                                                FormWord d1, FormWord d2, FormWord d3, FormWord* retValue) {
+    return model_->formsProcessCommand(form, cmd, object, id, d1, d2, d3, retValue);
+}
+
+void TransWindowController::formsDidProcessCommand(FormWinType*, int16_t cmd, FormObj*, int16_t, FormWord d1,
+                                                   FormWord, FormWord) {
+    model_->formsDidProcessCommand(cmd, d1);
+}
+
+// ---- The view of the model -----------------------------------------------------------------------------
+
+void TransWindowController::rowsReset() {
+    ++syncing_;
+    listModel_->reset();
+    --syncing_;
+}
+
+void TransWindowController::selectRow(int row) {
+    const QModelIndex index = listModel_->index(row, 0);
+    list_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                        QItemSelectionModel::Current);
+}
+
+int TransWindowController::selectedRow() const {
+    const QModelIndexList selected = list_->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.front().row();
+}
+
+void TransWindowController::scrollToRow(int row) {
+    list_->scrollTo(listModel_->index(row, 0));
+}
+
+void TransWindowController::setPrevEnabled(bool on) {
+    prev_->setEnabled(on);
+}
+
+bool TransWindowController::listVisible() const {
+    return !list_->parentWidget()->isHidden();
+}
+
+void TransWindowController::focusList() {
+    list_->setFocus(Qt::OtherFocusReason);
+}
+
+void TransWindowController::focusInitial() {
+    if (QWidget* view = initialMainViewResponder())
+        view->setFocus(Qt::OtherFocusReason);
+}
+
+bool TransWindowController::handlingKeyDown() const {
+    return keyDown_;
+}
+
+void TransWindowController::beep() {
+    TFAlerts::TFBeep(AlertSound::kTiny);
+}
+
+void TransWindowController::showNotice(const QString& text) {
+    TFEventWindowController::showEventWindow(
+        {{kEventTextKey, text}, {kEventTargetWindow, QVariant::fromValue<QObject*>(widget())}});
+}
+
+void TransWindowController::presentRecordDeleted() {
+    TFError error;
+    error.domain = ErrorDomains::veravorAvidaMultiUser();
+    error.code = kMultiUserRecordGoneError;
+    presentError(error);
+}
+
+void TransWindowController::captureSnapshot() {
+    if (formsView_->isVisible())
+        snapshot_ = formsView_->grab();
+}
+
+void TransWindowController::slideFromSnapshot(Slide direction) {
+    if (snapshot_.isNull())
+        return;
+    // The form view slides inside its pane, so that the splitter keeps its three panes.
+    ::slideFromSnapshot(formsView_, snapshot_,
+                        direction == Slide::Left ? QStringLiteral("Left") : QStringLiteral("Right"));
+    snapshot_ = QPixmap();
+}
+
+bool TransWindowController::formPaneVisible() const {
+    return formsView_->isVisible();
+}
+
+void TransWindowController::showWindow() {
+    TFWindowController::showWindow();
+}
+
+// ---- Stored commands -----------------------------------------------------------------------------------
+
+std::unique_ptr<StoredCommand> TransWindowController::storedCommandForNorvaneToolbar() const {
+    return TransDisplayWindowStoredCommand::storedCommandForTransWindowControllerClass(
+        QString::fromLatin1(kind().className), tviewType());
+}
+
+void TransDisplayWindowStoredCommand::execute() {
+    window_ = nullptr;
+    const TransKindInfo* kind = TransKindForClassName(controllerClass);
+    if (!kind || std::find(kind->views.begin(), kind->views.end(), tView) == kind->views.end()) {
+        DebugNSPrint(
+            QStringLiteral("No transaction window \"%1\" for view %2\n").arg(controllerClass).arg(tView));
+        return;
+    }
+    if (UsersMgr::sharedInstance().userHasAccessToView(tView))
+        return;
+    std::shared_ptr<TEditType> edit = NewTEditType();
+    if (!edit)
+        return;
+    edit->view = tView;
+    window_ = TransWindowController::showWindowWithTEdit(*kind, edit, 0);
+}
+
+QByteArray TransDisplayWindowStoredCommand::encodeWithCoder() const {
+    QCborMap archive;
+    archive.insert(QStringLiteral("$class"), kStoredCommandClass);
+    archive.insert(QStringLiteral("controllerClass"), controllerClass);
+    archive.insert(QStringLiteral("tView"), int(tView));
+    return archive.toCborValue().toCbor();
+}
+
+std::unique_ptr<TransDisplayWindowStoredCommand>
+TransDisplayWindowStoredCommand::initWithCoder(const QByteArray& archive) {
+    if (StoredArchiveClass(archive) != kStoredCommandClass)
+        return nullptr;
+    const std::optional<QCborMap> map = DecodeStoredCborMap(archive, "TransDisplayWindowStoredCommand");
+    if (!map)
+        return nullptr;
+    const QCborValue cls = map->value(QStringLiteral("controllerClass"));
+    const QCborValue view = map->value(QStringLiteral("tView"));
+    if (!cls.isString() || !view.isInteger() || view.toInteger() < 0 || view.toInteger() > 32767)
+        return nullptr;
+    return std::make_unique<TransDisplayWindowStoredCommand>(cls.toString(), int16_t(view.toInteger()));
+}
+
+void RegisterTransactionWindows() {
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    TransactionWindowOpener opener;
+    opener.show = [](int16_t view, std::shared_ptr<TEditType> edit, uint32_t masterRecNum,
+                     int32_t) -> TFWindowRef {
+        const TransKindInfo* kind = TransKindForView(view);
+        TransWindowController* shown =
+            kind ? TransWindowController::showWindowWithTEdit(*kind, std::move(edit), masterRecNum) : nullptr;
+        return shown ? shown->window() : nullptr;
+    };
+    opener.serves = [](int16_t view) {
+        const TransKindInfo* kind = TransKindForView(view);
+        return kind && TransWindowServesKind(kind->kind);
+    };
+    SetTransactionWindowOpener(std::move(opener));
+    RegisterStoredCommandClass(kStoredCommandClass,
+                               [](const QByteArray& archive) -> std::unique_ptr<StoredCommand> {
+                                   return TransDisplayWindowStoredCommand::initWithCoder(archive);
+                               });
+    NotificationCenter::defaultCenter().addObserver(NOTIFY_SAVEDESKTOP, [](const TFNotice&) {
+        TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+        if (!doc)
+            return;
+        for (WindowControllerInfo* c : doc->windowControllers())
+            if (auto* mine = dynamic_cast<TransWindowController*>(c); mine && !mine->isClosed())
+                SaveWindowRestoreInfoWithStoredCommand(
+                    mine->widget(), TransDisplayWindowStoredCommand(
+                                        QString::fromLatin1(mine->kind().className), mine->tviewType()));
+    });
+}
+
+} // namespace centers

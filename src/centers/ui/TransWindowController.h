@@ -1,0 +1,196 @@
+#pragma once
+
+// The transaction window of one kind: the list of the kind's stored transactions under a creation row,
+// the kind's form in the middle and a detail pane on the right, in one splitter, with the previous and
+// next buttons and the template pop-up above. At most one window of a kind is open per company file; it
+// is reused for every transaction of the kind that is opened. The window's logic is the headless
+// TransWindowModel; this class puts it on widgets and is the form engine's delegate.
+//
+// A kind's window builds its form through the kind's form entry (TransFormEntryFor), which must make a
+// form window with this controller as its delegate (FormWinCreate(controller, ...)), the buffer as its
+// reference value, and the controller's window as its window: CreateFormWindow picks up the window
+// through formsWindowControllerForFormWin. A kind that needs more than its entry subclasses the
+// controller and overrides initFormsSystem and the hooks, calling the base's.
+
+#include "app/ToolbarActions.h"
+#include "centers/TransWindowModel.h"
+#include "dict/BatchCommand.h"
+#include "forms/FormWin.h"
+#include "kit/TFWindowController.h"
+
+#include <QAbstractListModel>
+#include <QPointer>
+
+#include <memory>
+
+class FormsBase;
+class QLineEdit;
+class QListView;
+class QComboBox;
+class QSplitter;
+class QToolButton;
+class TFCompanyFileDoc;
+
+namespace centers {
+
+class TransListModel;
+
+class TransWindowController : public TFRegisteredWindowController,
+                              public FormsDelegate,
+                              public TransWindowView,
+                              public ToolbarStoredCommandSource {
+    Q_OBJECT
+public:
+    // The document's window of the kind, made when there is none, on the transaction recNum (0: a new
+    // one) with the buffer's view (and, when prefilled, its contents); none when the kind's form cannot
+    // be made or the shown transaction's pending changes were kept.
+    static TransWindowController* showWindowWithTEdit(const TransKindInfo& kind,
+                                                      std::shared_ptr<TEditType> edit, uint32_t recNum);
+    // The document's open window of the kind; none when it is not open.
+    static TransWindowController* windowOfKind(TFCompanyFileDoc* doc, TransKind kind);
+
+    TransWindowController(const TransKindInfo& kind, uint32_t recNum);
+    ~TransWindowController() override;
+
+    const TransKindInfo& kind() const { return model_->kind(); }
+    TransWindowModel& model() const { return *model_; }
+    FormWinType* formWin() const { return model_->form(); }
+    int16_t formWinID() const override;
+    int16_t tviewType() const { return model_->tviewType(); }
+
+    // The widgets, for the kinds' windows and the tests.
+    QListView* listView() const { return list_; }
+    QLineEdit* searchField() const { return search_; }
+    QToolButton* prevButton() const { return prev_; }
+    QToolButton* nextButton() const { return next_; }
+    QComboBox* templateMenu() const { return templates_; }
+    QWidget* formPane() const { return formPane_; }
+    QWidget* detailContainer() const { return detail_; }
+    QSplitter* mainView() const { return split_; }
+    FormsBase* formsView() const { return formsView_; }
+
+    // The per-user settings key of the window: nib name, the middle part, the current user's UUID.
+    QString settingsKey(const QString& middle) const;
+
+    // ---- Commands of the window
+    bool save() { return model_->doSave(); }
+    bool doSaveAndSelect() { return model_->doSaveAndSelect(); }
+    void cancelForm() { model_->cancelForm(); }
+    void prevNext(int segment) { model_->prevNext(segment); }
+    // Opens the line's transaction in its own window.
+    static void editTransWithTarget(uint32_t lineRecNum);
+
+    // ---- FormsDelegate
+    void formsCloseHostWindow() override;
+    WindowControllerInfo* formsWindowControllerForFormWin(FormWinType* form) override;
+    QObject* formsHostObject() override { return this; }
+    void formsWillProcessCommand(FormWinType* form, int16_t cmd, FormObj* object, int16_t id, FormWord d1,
+                                 FormWord d2, FormWord d3) override;
+    bool formsProcessCommand(FormWinType* form, int16_t cmd, FormObj* object, int16_t id, FormWord d1,
+                             FormWord d2, FormWord d3, FormWord* retValue) override;
+    void formsDidProcessCommand(FormWinType* form, int16_t cmd, FormObj* object, int16_t id, FormWord d1,
+                                FormWord d2, FormWord d3) override;
+
+    // ---- Saved desktop and toolbar
+    std::unique_ptr<StoredCommand> storedCommandForNorvaneToolbar() const override;
+
+    // ---- TransWindowView
+    void rowsReset() override;
+    void selectRow(int row) override;
+    int selectedRow() const override;
+    void scrollToRow(int row) override;
+    void setPrevEnabled(bool on) override;
+    bool listVisible() const override;
+    void focusList() override;
+    void focusInitial() override;
+    bool handlingKeyDown() const override;
+    void beep() override;
+    void showNotice(const QString& text) override;
+    void presentRecordDeleted() override;
+    void captureSnapshot() override;
+    void slideFromSnapshot(Slide direction) override;
+    bool formPaneVisible() const override;
+    void tEditWillChange() override { Q_EMIT tEditAboutToChange(); }
+    void tEditDidChange() override { Q_EMIT tEditChanged(); }
+    void detailPanelInfoWillChange() override { Q_EMIT detailPanelInfoAboutToChange(); }
+    void detailPanelInfoDidChange() override { Q_EMIT detailPanelInfoChanged(); }
+    void showWindow() override;
+
+Q_SIGNALS:
+    // Around every change of the form's buffer, and of every merge of another connection's save.
+    void tEditAboutToChange();
+    void tEditChanged();
+    void detailPanelInfoAboutToChange();
+    void detailPanelInfoChanged();
+
+protected:
+    // Builds the kind's form in the window (by default through the kind's form entry); false when the
+    // kind has no form.
+    virtual bool initFormsSystem(TEditType& edit, uint32_t recNum);
+    // The first responder when the form is to take the keys.
+    virtual QWidget* initialMainViewResponder() const;
+    void dismissOrRestartFromError(const TFError& error) override;
+
+private:
+    // Builds the form on the given buffer and shows the first row; false when the kind's form could not
+    // be made.
+    bool load(const TEditType* given, uint32_t recNum);
+    void buildWidgets();
+    void observeNotices();
+    void windowClosing();
+
+    std::unique_ptr<TransWindowModel> model_;
+    std::unique_ptr<TransListModel> listModel_;
+    QSplitter* split_ = nullptr;
+    QLineEdit* search_ = nullptr;
+    QListView* list_ = nullptr;
+    QToolButton* prev_ = nullptr;
+    QToolButton* next_ = nullptr;
+    QComboBox* templates_ = nullptr;
+    QWidget* formPane_ = nullptr;
+    QWidget* detail_ = nullptr;
+    FormsBase* formsView_ = nullptr;
+    QPixmap snapshot_;
+    std::vector<NotificationCenter::Token> observers_;
+    int syncing_ = 0;
+    bool keyDown_ = false;
+    friend class TransListView;
+};
+
+// What the saved desktop and the company toolbar keep to reopen a transaction window: the controller's
+// class name and the view. Replaying it reopens the window of that class (one of the ten kinds only) on a
+// new transaction of the view, when the user may open the view.
+class TransDisplayWindowStoredCommand : public StoredCommand {
+public:
+    TransDisplayWindowStoredCommand(QString controllerClass, int16_t tView)
+        : controllerClass(std::move(controllerClass)), tView(tView) {}
+    static std::unique_ptr<TransDisplayWindowStoredCommand>
+    storedCommandForTransWindowControllerClass(const QString& className, int16_t view) {
+        return std::make_unique<TransDisplayWindowStoredCommand>(className, view);
+    }
+    void execute() override;
+    QByteArray encodeWithCoder() const override;
+    // None when the archive is not one of these.
+    static std::unique_ptr<TransDisplayWindowStoredCommand> initWithCoder(const QByteArray& archive);
+    // The window execute opened; none when nothing opened.
+    TransWindowController* window() const { return window_; }
+
+    QString controllerClass;
+    int16_t tView = 0;
+
+private:
+    TransWindowController* window_ = nullptr;
+};
+
+// A kind whose window is a subclass registers how to make it; without one the kind's window is this class
+// over the kind's form entry. Answers the previous factory.
+using TransWindowFactory = std::function<TransWindowController*(const TransKindInfo& kind, uint32_t recNum)>;
+TransWindowFactory SetTransWindowFactory(TransKind kind, TransWindowFactory factory);
+// Whether a window of the kind can be made now: it has a factory or a form entry.
+bool TransWindowServesKind(TransKind kind);
+
+// Registers the windows' opener with the transaction engine, their stored command with the saved
+// desktop and their recording when the desktop is saved. Once, at start-up.
+void RegisterTransactionWindows();
+
+} // namespace centers

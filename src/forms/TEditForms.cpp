@@ -1,0 +1,35 @@
+#include "forms/TEditForms.h"
+
+#include "forms/FormWin.h"
+
+#include <QHash>
+
+namespace {
+QHash<int16_t, TEditFormLookup>& lookups() {
+    static QHash<int16_t, TEditFormLookup> table;
+    return table;
+}
+} // namespace
+
+TEditType* TEditFormToTEdit(FormWinType* form) {
+    if (!form)
+        return nullptr;
+    if (const auto found = lookups().constFind(form->windowID); found != lookups().constEnd())
+        return (*found)(form);
+    return static_cast<TEditType*>(FormWinGetRefCon(form));
+}
+
+void SetTEditFormLookup(int16_t formID, TEditFormLookup lookup) {
+    if (lookup)
+        lookups().insert(formID, std::move(lookup));
+    else
+        lookups().remove(formID);
+}
+
+bool EmptyTEditWindow(TFWindowRef window) {
+    FormWinType* form = FormWinFromWindow(window);
+    FormMgr* fm = FormWinGetMgr(form);
+    if (!fm)
+        return true;
+    return FormMgrSaveNClose(fm, kFormSaveMsgGroup, kFormAskSave, kFormKeepOpen, false, 0, 0, 0, 0);
+}

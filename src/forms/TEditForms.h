@@ -1,0 +1,24 @@
+#pragma once
+
+// The edit buffer behind a transaction form, and emptying a transaction form before it shows another
+// transaction. Most forms keep their buffer as their reference value; a form that keeps it its own way
+// (the payment form keeps its applied-payment record there) registers a look-up for its form number.
+
+#include "app/WinGlue.h"
+
+#include <cstdint>
+#include <functional>
+
+class FormWinType;
+class TEditType;
+
+// The buffer a form edits; nullptr for a form without one.
+TEditType* TEditFormToTEdit(FormWinType* form);
+// A form number whose buffer is not its reference value; an empty look-up removes it.
+using TEditFormLookup = std::function<TEditType*(FormWinType* form)>;
+void SetTEditFormLookup(int16_t formID, TEditFormLookup lookup);
+
+// Saves or discards the form's pending changes as the user chooses (the save question of group 4900)
+// and leaves the form as it is for the caller to load another transaction; false when the user cancelled
+// or the save failed (the form then keeps its entries). A window without a form answers true.
+bool EmptyTEditWindow(TFWindowRef window);
