@@ -516,9 +516,12 @@ ReportPointer::State ReportPointer::release(double, double, bool) {
     return state_;
 }
 
-void ReportPointer::doubleClick(double, double) {
-    if (state_ == kOverZoom && zoomRow_ >= 0)
-        ZoomthroughReport(r_);
+void ReportPointer::doubleClick(double x, double y) {
+    if (state_ != kOverZoom || zoomRow_ < 0)
+        return;
+    // The cell double-clicked is the one drilled into, even when no press selected it first.
+    press(x, y, false);
+    ZoomthroughReport(r_);
 }
 
 void ReportPointer::wheel(int angleX, int angleY) {
