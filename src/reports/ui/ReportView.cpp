@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QSignalBlocker>
 #include <QWheelEvent>
 
 namespace {
@@ -24,6 +26,49 @@ ReportView::ReportView(QWidget* parent) : FormsBase(parent) {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    vbar_ = new QScrollBar(Qt::Vertical, this);
+    hbar_ = new QScrollBar(Qt::Horizontal, this);
+    vbar_->hide();
+    hbar_->hide();
+    connect(vbar_, &QScrollBar::valueChanged, this, [this](int v) {
+        if (report_)
+            RepVScrollProc(report_, kPartValue, v);
+        changed();
+    });
+    connect(hbar_, &QScrollBar::valueChanged, this, [this](int v) {
+        if (report_)
+            RepHScrollProc(report_, kPartValue, v);
+        changed();
+    });
+}
+
+void ReportView::changed() {
+    syncScrollBars();
+    update();
+}
+
+void ReportView::syncScrollBars() {
+    const bool v = report_ && report_->vscroll;
+    const bool h = report_ && report_->hscroll;
+    vbar_->setVisible(v);
+    hbar_->setVisible(h);
+    if (!report_)
+        return;
+    const QSignalBlocker blockV(vbar_);
+    const QSignalBlocker blockH(hbar_);
+    const BigRect& body = report_->BodyRect;
+    if (v) {
+        vbar_->setGeometry(int(body.right), int(body.top), kScrollBarWidth, int(body.height()));
+        vbar_->setRange(0, std::max(0, report_->lastScrollRow));
+        vbar_->setPageStep(std::max(1, report_->lastRow - report_->firstRow));
+        vbar_->setValue(report_->firstRow);
+    }
+    if (h) {
+        hbar_->setGeometry(int(body.left), int(body.bottom), int(body.width()), kScrollBarWidth);
+        hbar_->setRange(0, std::max(0, report_->lastScrollCol));
+        hbar_->setPageStep(std::max(1, report_->lastCol - report_->firstCol));
+        hbar_->setValue(report_->firstCol);
+    }
 }
 
 ReportView::~ReportView() {
@@ -40,6 +85,7 @@ void ReportView::setReport(Report* report) {
         report_->view = this;
         layOut();
     }
+    syncScrollBars();
     update();
 }
 
@@ -50,6 +96,7 @@ void ReportView::layOut() {
     RefreshFlags f;
     f.relayout = true;
     RefreshReport(report_, f);
+    syncScrollBars();
 }
 
 void ReportView::paintEvent(QPaintEvent* event) {
@@ -93,7 +140,7 @@ void ReportView::mouseMoveEvent(QMouseEvent* event) {
     const QPointF p = event->position();
     showCursor(pointer_->move(p.x(), p.y(), AllColumns(event->modifiers())));
     if (pointer_->state() == ReportPointer::kSizing)
-        update();
+        changed();
 }
 
 void ReportView::mousePressEvent(QMouseEvent* event) {
@@ -105,7 +152,7 @@ void ReportView::mousePressEvent(QMouseEvent* event) {
         SetViewerFocus(report_->hReport, 1);
     pointer_->move(p.x(), p.y(), AllColumns(event->modifiers()));
     pointer_->press(p.x(), p.y(), AllColumns(event->modifiers()));
-    update();
+    changed();
 }
 
 void ReportView::mouseReleaseEvent(QMouseEvent* event) {
@@ -120,7 +167,7 @@ void ReportView::mouseReleaseEvent(QMouseEvent* event) {
             onReportDestroyed(failed);
         return;
     }
-    update();
+    changed();
 }
 
 void ReportView::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -129,14 +176,14 @@ void ReportView::mouseDoubleClickEvent(QMouseEvent* event) {
     const QPointF p = event->position();
     pointer_->move(p.x(), p.y(), false);
     pointer_->doubleClick(p.x(), p.y());
-    update();
+    changed();
 }
 
 void ReportView::wheelEvent(QWheelEvent* event) {
     if (!report_ || !RepViewStable(report_))
         return;
     pointer_->wheel(event->angleDelta().x(), event->angleDelta().y());
-    update();
+    changed();
     event->accept();
 }
 
@@ -181,7 +228,7 @@ void ReportView::keyPressEvent(QKeyEvent* event) {
         break;
     }
     if (key && HandleKey(report_, key, event->modifiers() & Qt::ShiftModifier)) {
-        update();
+        changed();
         return;
     }
     FormsBase::keyPressEvent(event);

@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+class QScrollBar;
+
 class ReportView : public FormsBase {
     Q_OBJECT
 public:
@@ -20,6 +22,8 @@ public:
     void setReport(Report* report);
     Report* report() const { return report_; }
     ReportPointer* pointer() const { return pointer_.get(); }
+    QScrollBar* verticalBar() const { return vbar_; }
+    QScrollBar* horizontalBar() const { return hbar_; }
     // Called when a refresh during sizing failed and the report was destroyed.
     std::function<void(Report*)> onReportDestroyed;
 
@@ -36,7 +40,12 @@ protected:
 private:
     void layOut();
     void showCursor(ReportPointer::Cursor cursor);
+    // The bars show the report's visible window: range to the last first row or column that can scroll.
+    void syncScrollBars();
+    void changed();
 
     Report* report_ = nullptr;
     std::unique_ptr<ReportPointer> pointer_;
+    QScrollBar* vbar_ = nullptr;
+    QScrollBar* hbar_ = nullptr;
 };

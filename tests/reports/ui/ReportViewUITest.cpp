@@ -4,6 +4,7 @@
 
 #include "reports/ui/ReportView.h"
 #include <QApplication>
+#include <QScrollBar>
 
 #include <QTest>
 
@@ -78,6 +79,12 @@ TEST_F(ReportViewUITest, KeysAndMouseDriveTheView) {
     QTest::keyClick(&w.view, Qt::Key_Space);
     EXPECT_EQ(w.r.selRow, 4 + page);
     EXPECT_GT(w.r.firstRow, 0);
+    // The scroll bar follows, and moving it moves the report.
+    ASSERT_TRUE(w.view.verticalBar()->isVisible());
+    EXPECT_EQ(w.view.verticalBar()->value(), w.r.firstRow);
+    w.view.verticalBar()->setValue(2);
+    EXPECT_EQ(w.r.firstRow, 2);
+    QTest::keyClick(&w.view, Qt::Key_Space);
     w.view.repaint();
     w.save("report-view-paged");
 
