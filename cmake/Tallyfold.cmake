@@ -23,7 +23,7 @@ if(TF_BUILD_FUZZ)
         message(FATAL_ERROR "TF_BUILD_FUZZ needs clang (-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++).")
     endif()
     add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
-        -fno-omit-frame-pointer)
+        -fno-omit-frame-pointer $<$<CONFIG:RelWithDebInfo>:-gline-tables-only>)
     add_link_options(-fsanitize=address,undefined)
 endif()
 

@@ -1,17 +1,9 @@
-// The sales checks, and the register's use of them.
+// The register's use of the sales checks (credit limit, stock on hand).
 
 #include "sales/SalesChecks.h"
 
 #include "core/BalType.h"
 #include "registers/RegEdit.h"
-
-bool InvoiceCheckLimit(store::TFCoreDataAccess*, TEditType&) {
-    return true;
-}
-
-bool InvoiceCheckInventory(store::TFCoreDataAccess*, TEditType&, int16_t, const BalType&) {
-    return true;
-}
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// The sales checks a transaction passes before it is recorded elsewhere than on a sales form. Credit limits
-// and stock on hand are not watched yet: both checks let the transaction go on, and say nothing.
+// The sales checks a transaction passes before it is recorded, on a sales form or elsewhere (the
+// register's recording of an invoice asks them too).
 
 #include <cstdint>
 
@@ -11,8 +11,10 @@ namespace store {
 class TFCoreDataAccess;
 }
 
-// False when the customer's credit limit is exceeded and the user declines to go on.
+// The credit-limit question at save time (invoices and statement charges); false when the customer's
+// credit limit is exceeded and the user declines to go on.
 bool InvoiceCheckLimit(store::TFCoreDataAccess* connection, TEditType& edit);
-// False when the line's inventory item would go below zero on hand (after a warning).
+// False when the line's inventory item would go below zero on hand: the warning 2000/318 shows once per
+// line and item, and the mark clears when the quantity no longer goes below zero.
 bool InvoiceCheckInventory(store::TFCoreDataAccess* connection, TEditType& edit, int16_t line,
                            const BalType& quantity);

@@ -3,6 +3,7 @@
 #include "records/AccountRecords.h"
 #include "records/RecordIO.h"
 #include "transactions/AccntTypeGroups.h"
+#include "transactions/SalesHooks.h"
 #include "transactions/TransLists.h"
 
 #include <algorithm>
@@ -65,6 +66,23 @@ std::optional<int16_t> CompanyListServices::nameType(int16_t name) const {
         return n->type;
     }
     return std::nullopt;
+}
+
+SalesHookTable& SalesHooks() {
+    static SalesHookTable table;
+    return table;
+}
+
+int16_t CompanyListServices::findFirstTaxTarg(const TransType& trans) const {
+    if (const auto& hook = SalesHooks().findFirstTaxTarg) {
+        return std::max<int16_t>(hook(trans), 0);
+    }
+    return TransEngineServices::findFirstTaxTarg(trans);
+}
+
+bool CompanyListServices::validateInvoice(TEditType& edit, bool warn) {
+    const auto& hook = SalesHooks().validateInvoice;
+    return !hook || hook(edit, warn);
 }
 
 namespace {

@@ -20,6 +20,9 @@ public:
     // Items of the types that post to accounts can be received.
     bool itemIsReceivable(int16_t item) const override;
     std::optional<int16_t> nameType(int16_t name) const override;
+    // The sales forms' answers (SalesHooks) once they have registered.
+    int16_t findFirstTaxTarg(const TransType& trans) const override;
+    bool validateInvoice(TEditType& edit, bool warn) override;
     // Through the names' entries when they have registered (see SetNameAddressStore).
     bool storeNameAddresses(store::TFCoreDataAccess& connection, int16_t name, std::array<QString, 5>& billTo,
                             std::array<QString, 5>& shipTo) override;

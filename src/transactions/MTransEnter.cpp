@@ -13,6 +13,7 @@
 #include "store/Context.h"
 #include "transactions/DocNumbers.h"
 #include "transactions/MTxTrans.h"
+#include "transactions/SalesHooks.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransLists.h"
 #include "transactions/TransRecord.h"
@@ -182,7 +183,8 @@ void SetMTransServices(MTransEnterServices* services) {
 }
 
 bool MTransViewNeedsSalesFixups(int16_t view) {
-    return view == 4 || view == 5 || view == 6 || view == 9 || view == 17;
+    const bool salesView = view == 4 || view == 5 || view == 6 || view == 17;
+    return view == 9 || (salesView && !SalesHooks().enterMemorized);
 }
 
 bool PrepareTEdit(TFConnection& connection, const store::ObjectPtr& entry, TEditType& edit) {
@@ -258,6 +260,10 @@ void MTransFixupTransData(TFConnection& connection, TEditType& edit, DateType da
         source.document = QString();
         t.sourceDoc = QString();
         break;
+    }
+    const bool salesView = edit.view == 4 || edit.view == 5 || edit.view == 6 || edit.view == 17;
+    if (salesView && SalesHooks().enterMemorized) {
+        SalesHooks().enterMemorized(connection, edit);
     }
 }
 

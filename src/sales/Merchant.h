@@ -1,0 +1,33 @@
+#pragma once
+
+// The merchant service as the sales forms see it. There is no card processing: no payment method goes
+// through the service, the card controls stay hidden and a save's answer is passed on unchanged. Tests
+// install a fake that records what it was asked.
+
+#include <cstdint>
+
+class TEditType;
+
+class MerchantServices {
+public:
+    virtual ~MerchantServices() = default;
+    // Whether the payment method is processed by the merchant service.
+    virtual bool masEnabled(int16_t payMeth) const { return false; }
+    // Whether the sales receipt's card is to be charged when it is saved.
+    virtual bool chargesOnSave(const TEditType& edit) const { return false; }
+    // Whether the sales receipt shows its charge-on-save control (666) and its card button (667).
+    virtual bool displayChargeCCOnSave(const TEditType& edit) const { return false; }
+    virtual bool displayCCTransInfoButton(const TEditType& edit) const { return false; }
+    // Card processing of a recorded sales receipt; answers the form's save answer.
+    virtual int32_t handleCreditCard(int16_t customer, int32_t masterRecNum, int32_t saveAnswer) {
+        return saveAnswer;
+    }
+    // Whether the form's amount agrees with a downloaded card charge.
+    virtual bool amountCheck(const TEditType& edit) const { return true; }
+    // May offer the service after a changed sales receipt is saved.
+    virtual void crossSell() {}
+};
+
+MerchantServices& Merchant();
+// Not owned; nullptr brings the defaults back.
+void SetMerchant(MerchantServices* services);

@@ -1,0 +1,275 @@
+#include "sales/SalesSave.h"
+
+#include "core/CarbonResourceMgr.h"
+#include "core/Messages.h"
+#include "core/NotificationBus.h"
+#include "core/NotifyNames.h"
+#include "prefs/Prefs.h"
+#include "purchases/POStatus.h"
+#include "purchases/Reimburse.h"
+#include "records/SpecialAccounts.h"
+#include "sales/Merchant.h"
+#include "sales/SalesEditState.h"
+#include "sales/SalesGrid.h"
+#include "sales/SalesLists.h"
+#include "sales/SalesRules.h"
+#include "sales/SalesTax.h"
+#include "store/TFCoreDataAccessHelper.h"
+#include "transactions/DocNumbers.h"
+#include "transactions/OpenBalances.h"
+#include "transactions/TransLists.h"
+#include "transactions/TransRecord.h"
+#include "transactions/TransServices.h"
+#include "transactions/TransType.h"
+#include "transactions/TransValidate.h"
+
+#include <vector>
+
+namespace {
+
+// The ship-to name of a purchase order holds 41 characters.
+constexpr int kShipToNameLength = 41;
+
+struct NewMarks {
+    bool toPrint;
+    bool toEmail;
+    uint16_t title;
+};
+
+NewMarks marksFor(const Prefs& prefs, int16_t view) {
+    switch (view) {
+    case 5:
+        return {prefs.cashSaleToPrint(), prefs.cashSaleToEmail(), 4};
+    case 6:
+        return {prefs.creditMemoToPrint(), prefs.creditMemoToEmail(), 5};
+    case 17:
+        return {prefs.purchaseOrderToPrint(), prefs.purchaseOrderToEmail(), 6};
+    default:
+        return {prefs.invoiceToPrint(), prefs.invoiceToEmail(), 3};
+    }
+}
+
+void companyShipTo(store::TFCoreDataAccess& connection, TransType& t) {
+    t.shipTo[0] = SalesCutText(SalesLists().companySetting(&connection, QStringLiteral("shippingName")),
+                               kShipToNameLength);
+    const QStringList lines =
+        SalesLists().companySetting(&connection, QStringLiteral("shippingAddr")).split(QLatin1Char('\n'));
+    for (int i = 1; i < 5; ++i) {
+        t.shipTo[size_t(i)] = i - 1 < lines.size() ? lines[i - 1] : QString();
+    }
+}
+
+void newTransactionDefaults(store::TFCoreDataAccess& connection, TEditType& edit, SalesEditState& state) {
+    TransType& t = *edit.newT;
+    Target& source = t.targs[0];
+    const Prefs& prefs = *PrefGetPref();
+    MaybeGetNextDoc(connection, edit);
+    state.appliedAmount.SetZeroDollar();
+    if (edit.view == 5) {
+        state.depositChoice = prefs.cashSaleDepositType();
+        state.depositAccnt = prefs.defaultDepositAccnt();
+        source.accnt = state.depositChoice == 1
+                           ? state.depositAccnt
+                           : int16_t(FindSpecialAccnt(connection, kSpecialUndepositedFunds, true));
+    }
+    if (edit.view == 17) {
+        source.noPost = true;
+        if (edit.oldT && edit.oldT->lastTarg >= 0) {
+            edit.oldT->targs[0].noPost = true;
+        }
+    }
+    if (state.prefilled) {
+        return;
+    }
+    const NewMarks marks = marksFor(prefs, edit.view);
+    source.toPrint = marks.toPrint;
+    source.toEmail = marks.toEmail;
+    t.invTitle = GetIndNSString(4500, marks.title);
+    source.dueDate = t.date;
+    UpdateDueDate(t);
+    if (edit.view == 17) {
+        companyShipTo(connection, t);
+    }
+}
+
+// The lines' pointers at billed costs, put back when the save stores nothing.
+std::vector<int32_t> costLinks(const TransType& t) {
+    std::vector<int32_t> links;
+    for (int16_t i = 0; i <= t.lastTarg; ++i) {
+        links.push_back(TargWorkLong(t.targs[size_t(i)]));
+    }
+    return links;
+}
+
+void restoreCostLinks(TransType& t, const std::vector<int32_t>& links) {
+    for (int16_t i = 0; i <= t.lastTarg && size_t(i) < links.size(); ++i) {
+        TargWorkLong(t.targs[size_t(i)]) = links[size_t(i)];
+    }
+}
+
+} // namespace
+
+QString SalesCutText(const QString& text, int n) {
+    qsizetype at = 0;
+    for (int kept = 0; kept < n && at < text.size(); ++kept) {
+        at +=
+            text.at(at).isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate() ? 2 : 1;
+    }
+    return text.left(at);
+}
+
+void InvoiceLoadBuffer(store::TFCoreDataAccess& connection, TEditType& edit) {
+    if (!edit.newT || edit.newT->lastTarg < 0) {
+        return;
+    }
+    TransType& t = *edit.newT;
+    SalesEditState& state = SalesState(edit);
+    const bool stored = edit.recMode != 0;
+    if (stored) {
+        if (edit.view == 4 || edit.view == 5 || edit.view == 17) {
+            StoreOrigQtys(t, SalesViewInverts(edit.view));
+        }
+        if (edit.view == 5) {
+            const bool undeposited =
+                TransServices().accountSpecial(t.targs[0].accnt) == kSpecialUndepositedFunds;
+            state.depositChoice = undeposited ? 0 : 1;
+            state.depositAccnt = undeposited ? PrefGetPref()->defaultDepositAccnt() : t.targs[0].accnt;
+        }
+        if (edit.view == 17) {
+            CalcReceivedValues(edit);
+            DeterminePOStatus(edit);
+        }
+    } else {
+        newTransactionDefaults(connection, edit, state);
+    }
+    if (stored || state.prefilled) {
+        BalType open = OpenTargetBalance(t, 0);
+        if (open.IsEmpty()) {
+            open.SetZeroDollar();
+        }
+        state.openBalance = open;
+        state.appliedAmount = BalSubtract(t.targs[0].amount, open);
+    }
+    PrepareTaxTargs(&edit, kTaxLinesInCache);
+    const Prefs& prefs = *PrefGetPref();
+    if (!prefs.salesTaxEnabled() || stored || t.taxItem != 0 || state.prefilled) {
+        return;
+    }
+    if (edit.view == 5) {
+        t.nameTaxable = true;
+        SetTransTaxItem(&connection, edit, prefs.defaultTaxItem(), false);
+        RecalcInvoice(edit);
+    } else {
+        SetTransTaxItem(&connection, edit, 0, false);
+    }
+}
+
+int32_t InvoiceSave(store::TFCoreDataAccess& connection, TEditType& edit, bool* validationRefused) {
+    if (validationRefused) {
+        *validationRefused = false;
+    }
+    if (!edit.newT || edit.newT->lastTarg < 0) {
+        return -1;
+    }
+    PrepareTaxTargs(&edit, kTaxLinesInLines);
+    TransType& t = *edit.newT;
+    const bool pending = t.targs[0].noPost;
+    for (int16_t i = 0; i <= t.lastTarg; ++i) {
+        t.targs[size_t(i)].noPost = pending;
+    }
+    // Costs are marked billed only once the invoice that bills them is known to be recorded with them.
+    if (!ValidateTrans(connection, edit, false)) {
+        if (validationRefused) {
+            *validationRefused = true;
+        }
+        return -1;
+    }
+    const std::vector<int32_t> links = costLinks(t);
+    if (!MarkTargetsAsReimbursed(connection, t)) {
+        restoreCostLinks(t, links);
+        return -1;
+    }
+    NotifyAll(true, NOTIFY_INVMAYCHANGE, kNotificationSourceLocal, qint64(t.readRecNum),
+              NoticeValue::pointer(&edit), NoticeValue::pointer(&connection));
+    t.targs[0].view = edit.view;
+    const int32_t master = RecordTrans(connection, edit, false);
+    if (master < 0) {
+        restoreCostLinks(t, links);
+    }
+    return master;
+}
+
+namespace {
+
+// The buffer as it was before a save, put back whole when the save stores nothing: the transaction
+// objects the window holds stay the same, their contents return.
+class KeptBuffer {
+public:
+    explicit KeptBuffer(TEditType& edit)
+        : m_edit(edit), m_fields(edit), m_new(*edit.newT), m_old(edit.oldT ? *edit.oldT : TransType()),
+          m_state(SalesState(edit)) {}
+    void restore() {
+        const std::shared_ptr<TransType> newT = m_edit.newT;
+        const std::shared_ptr<TransType> oldT = m_edit.oldT;
+        const std::shared_ptr<void> formRef = m_edit.formRef;
+        m_edit = m_fields;
+        m_edit.newT = newT;
+        m_edit.oldT = oldT;
+        m_edit.formRef = formRef;
+        *newT = m_new;
+        if (oldT) {
+            *oldT = m_old;
+        }
+        SalesState(m_edit) = m_state;
+    }
+
+private:
+    TEditType& m_edit;
+    const TEditType m_fields;
+    const TransType m_new;
+    const TransType m_old;
+    const SalesEditState m_state;
+};
+
+} // namespace
+
+int16_t InvoiceSaveAnswer(store::TFCoreDataAccess& connection, TEditType& edit, int32_t* recorded) {
+    if (!edit.newT) {
+        return 3;
+    }
+    KeptBuffer kept(edit);
+    store::BeginTransaction(connection);
+    bool refused = false;
+    const int32_t master = InvoiceSave(connection, edit, &refused);
+    if (master < 0) {
+        TransEndStoreTransaction(connection, false);
+        connection.rollback();
+        kept.restore();
+        if (refused) {
+            StPrepareTaxTargs scope(&edit, kTaxLinesInLines);
+            ValidateTrans(connection, edit, true);
+        } else {
+            WarnMsg(QStringLiteral("The transaction was not recorded. Your entries are still in the form."));
+        }
+        return 3;
+    }
+    if (!TransEndStoreTransaction(connection, true)) {
+        const QString why = connection.commitError().description();
+        connection.rollback();
+        kept.restore();
+        WarnMsg(QStringLiteral("The transaction could not be saved. %1").arg(why).trimmed());
+        return 3;
+    }
+    if (recorded) {
+        *recorded = master;
+    }
+    int16_t answer = 0;
+    const Target& source = edit.newT->targs[0];
+    if (edit.view == 5 && Merchant().masEnabled(source.payMeth) && Merchant().chargesOnSave(edit)) {
+        answer = int16_t(Merchant().handleCreditCard(source.name, master, answer));
+    }
+    if (edit.changed) {
+        TransServices().playRecordSound();
+    }
+    return answer;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+// What the sales forms lend the engine: their rules for a sales transaction, where its trailing tax lines
+// begin, and the set-up of a memorized sales transaction being entered. The sales area fills the table at
+// start-up; while a hook is empty the engine's own answer stands.
+
+#include "transactions/TransIO.h"
+
+#include <functional>
+
+struct SalesHookTable {
+    // The sales-form rules of an invoice, sales receipt, credit memo or cash refund; true when valid.
+    std::function<bool(TEditType& edit, bool interactive)> validateInvoice;
+    // The first line of the trailing block of tax lines, or -1.
+    std::function<int16_t(const TransType& trans)> findFirstTaxTarg;
+    // A memorized invoice, sales receipt, credit memo or purchase order being entered: its due date, its
+    // next number and its stock checks.
+    std::function<void(TFConnection& connection, TEditType& edit)> enterMemorized;
+};
+SalesHookTable& SalesHooks();
