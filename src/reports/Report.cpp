@@ -449,7 +449,8 @@ bool BuildSpreadsheet(Report* r) {
             RenderCall(r, kRenderRowHeaders, reinterpret_cast<intptr_t>(&answer));
             r->rowHeaders = t.rowHeaderCount = answer.count;
         }
-        t.transDict = reinterpret_cast<TransDict*>(RenderCall(r, kRenderTransDict));
+        t.transDict = nullptr;
+        RenderCall(r, kRenderTransDict, reinterpret_cast<intptr_t>(&t.transDict));
         return WalkTransDict(r);
     }
     RowHeaderAnswer answer;

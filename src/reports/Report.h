@@ -163,7 +163,8 @@ bool RepViewReallocData(Report* r);
 bool IsDateEmpty(const DateType& d);
 void SetReportDateFormats(Report* r);
 
-// Renderer messages of the report tree's callback.
+// Renderer messages of the report tree's callback. Message 1 passes a TransDict** that the engine sets;
+// the row messages pass a RenderRowRequest (ReportDraw.h).
 enum : int16_t {
     kRenderRowHeaders = 0,
     kRenderTransDict = 1,

@@ -1,4 +1,5 @@
 #include "../printing/PinnedFont.h"
+#include "printing/DrawingObjects.h"
 
 #include <QGuiApplication>
 #include <QStandardPaths>
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
         std::fputs("DejaVu Sans is not installed: run scripts/setup (fonts-dejavu-core).\n", stderr);
         return 1;
     }
+    CQ_Init(); // the stock drawing objects and colours, before any report builds its fonts
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,159 @@
+// A transaction report of 10,000 and 100,000 lines (a generated tree of the transaction dictionary's
+// shape: accounts of 100 lines each, five columns): the first refresh (populate, recalculate, build,
+// format, lay out), then 100 Page Downs each with a paint of a 1000 x 800 view into an image, against
+// drawing the same visible rows' texts with QPainter::drawText (the floor). Goals: the first refresh grows
+// at most linearly; the cost per page at 100,000 lines within 1.5x of that at 10,000 and within 3x of the
+// floor; no populate, rebuild or format during paging (counted, reported as counters).
+
+#include "printing/DrawContext.h"
+#include "printing/DrawingObjects.h"
+#include "reports/ReportManager.h"
+#include "reports/ReportScreen.h"
+#include "reports/ReportView.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+constexpr int kLinesPerAccount = 100;
+constexpr int kColumns = 5;
+
+struct LongReport {
+    ReportDefType def;
+    NodeTreeType rows, cols;
+    TransDict dict;
+    TransLine line;
+    Report r;
+    int populates = 0;
+
+    static int32_t Callback(Tree* t, int16_t message, intptr_t a, intptr_t) {
+        auto* self = static_cast<LongReport*>(t->view);
+        if (message == kRenderTransDict)
+            *reinterpret_cast<TransDict**>(a) = &self->dict;
+        if (message == kRenderPopulate)
+            ++self->populates;
+        if (message == kRenderLineCells)
+            reinterpret_cast<RenderRowRequest*>(a)->line = &self->line;
+        return 0;
+    }
+
+    explicit LongReport(int lines) {
+        RptMgrAllocReportEssentials(&def);
+        Tree& t = *def.tree;
+        t.format = def.format.get();
+        t.report = &def;
+        t.view = this;
+        t.callback = &Callback;
+        t.treeKind = 1;
+        rows.report = cols.report = &def;
+        uint16_t bucket = 0;
+        for (int a = 0; a < lines / kLinesPerAccount; ++a) {
+            const int32_t n = AllocNode(&rows);
+            LinkNode(&rows, n, -1, -1, false);
+            Node& node = rows.nodes[size_t(n)];
+            node.txCount = kLinesPerAccount;
+            node.headerLabel.kind = kLabelText;
+            node.headerLabel.strID = t.strings->AddString(&bucket, "Office Supplies");
+            node.totalLabel = node.headerLabel;
+        }
+        LinkNode(&cols, AllocNode(&cols), -1, -1, false);
+        line.cells.resize(kColumns + 1);
+        for (int16_t c = 1; c <= kColumns; ++c) {
+            dict.entries.push_back(TransDictEntry{c, 120, 0, true});
+            line.cells[size_t(c)].kind = c == 1 ? 1 : c == 2 ? 11 : 2;
+            line.cells[size_t(c)].date = DateType(15, 3, 126);
+            line.cells[size_t(c)].text = QStringLiteral("Office supplies for the front desk");
+            line.cells[size_t(c)].bal = Double2Bal(1234.56 * c, kBalDollar, false);
+        }
+        t.rowNodes = rows.nodes.data();
+        t.rowCount = rows.count();
+        t.colNodes = cols.nodes.data();
+        t.colCount = cols.count();
+        r.hReport = &def;
+        r.pTree = &t;
+        r.TotalRect = BigRect{0, 0, 800, 1000};
+        SetDefaultFormat(&r, def.format.get(), true, false, true);
+    }
+    ~LongReport() { TrashRepViewer(&r); }
+    bool refresh() {
+        RefreshFlags f;
+        f.rebuild = f.repopulate = f.recalc = true;
+        return RefreshReport(&r, f);
+    }
+};
+
+void BM_FirstRefresh(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto report = std::make_unique<LongReport>(int(state.range(0)));
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(report->refresh());
+        state.PauseTiming();
+        report.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstRefresh)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_PageDownAndPaint(benchmark::State& state) {
+    LongReport report(int(state.range(0)));
+    report.refresh();
+    QImage image(1000, 800, QImage::Format_ARGB32);
+    const RefreshCounters before = ReportRefreshCounters();
+    report.populates = 0;
+    int64_t pages = 0;
+    for (auto _ : state) {
+        if (report.r.firstRow >= report.r.lastScrollRow)
+            RepVScrollProc(&report.r, kPartValue, 0);
+        HandleKey(&report.r, kKeyPageDown, false);
+        QPainter painter(&image);
+        DrawFocusScope focus(painter);
+        ScreenReportPaint(&report.r);
+        ++pages;
+    }
+    state.SetItemsProcessed(pages);
+    state.counters["populates"] = report.populates;
+    state.counters["rebuilds"] = ReportRefreshCounters().rebuilds - before.rebuilds;
+    state.counters["formats"] = ReportRefreshCounters().formats - before.formats;
+}
+BENCHMARK(BM_PageDownAndPaint)->Arg(10000)->Arg(100000)->Iterations(100)->Unit(benchmark::kMicrosecond);
+
+// The floor: the same number of visible rows' texts drawn with QPainter.
+void BM_PlainDrawTextFloor(benchmark::State& state) {
+    LongReport report(10000);
+    report.refresh();
+    const int rows = report.r.lastRow - report.r.firstRow + 1;
+    QImage image(1000, 800, QImage::Format_ARGB32);
+    const QFont font = CQ_fontWithPeloraID(report.r.fonts[ReportFormat::kTransLine].fontId).value_or(QFont());
+    for (auto _ : state) {
+        QPainter painter(&image);
+        painter.setFont(font);
+        for (int i = 0; i < rows; ++i) {
+            const int y = 60 + i * 15;
+            painter.drawText(QPointF(10, y), QStringLiteral("03/15/26"));
+            painter.drawText(QPointF(140, y), QStringLiteral("Office supplies for the front desk"));
+            for (int c = 0; c < 3; ++c)
+                painter.drawText(QPointF(400 + c * 128, y), QStringLiteral("3,703.68"));
+        }
+    }
+}
+BENCHMARK(BM_PlainDrawTextFloor)->Iterations(100)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QGuiApplication app(argc, argv);
+    CQ_Init();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

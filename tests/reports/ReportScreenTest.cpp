@@ -1,0 +1,137 @@
+#include "reports/ReportScreen.h"
+#include "SummaryFixture.h"
+#include "core/CarbonResourceMgr.h"
+#include "printing/DrawContext.h"
+#include "printing/DrawingObjects.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QImage Paint(Report& r, const char* name) {
+    QImage image(int(r.TotalRect.width()), int(r.TotalRect.height()), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        DrawFocusScope focus(painter);
+        ScreenReportPaint(&r);
+    }
+#ifdef TF_TEST_OUTPUT_DIR
+    image.save(QStringLiteral(TF_TEST_OUTPUT_DIR "/%1.png").arg(QLatin1String(name)));
+#endif
+    return image;
+}
+
+bool Ink(const QImage& image, int x, int y) {
+    return qGray(image.pixel(x, y)) < 160;
+}
+
+// The rightmost inked column within the band of rows and columns; -1 when none.
+int RightInk(const QImage& image, int top, int bottom, int left, int right) {
+    for (int x = std::min(right, image.width() - 1); x >= left; --x)
+        for (int y = top; y < bottom; ++y)
+            if (Ink(image, x, y))
+                return x;
+    return -1;
+}
+
+// Rows of the band in which at least `count` pixels of the columns are inked: the rules drawn there.
+std::vector<int> Rules(const QImage& image, int top, int bottom, int left, int right, int count) {
+    std::vector<int> rows;
+    for (int y = std::max(0, top); y < bottom && y < image.height(); ++y) {
+        int n = 0;
+        for (int x = left; x < right; ++x)
+            n += Ink(image, x, y) ? 1 : 0;
+        if (n >= count)
+            rows.push_back(y);
+    }
+    return rows;
+}
+
+struct ScreenFixture : SummaryFixture {
+    int32_t income, sales, fees, col;
+    ScreenFixture() {
+        income = addRow(-1, "Income", "Total Income");
+        sales = addRow(income, "Sales");
+        fees = addRow(income, "Fees");
+        col = addCol(-1, "Amount");
+        attach();
+        view(500, 300);
+    }
+    // The body band of a row entry.
+    std::pair<int, int> band(size_t entry) const {
+        int y = int(r.BodyRect.top) + r.htColLabels + 3;
+        for (size_t i = 0; i < entry; ++i)
+            y += r.rows[i].height;
+        return {y, y + r.rows[entry].fontHeight};
+    }
+    int colLeft() const { return int(r.BodyRect.left) + r.startX + r.wtRowLabels; }
+};
+
+TEST(ReportScreenTest, AmountsLineUpAndTotalsAreRuled) {
+    ScreenFixture f;
+    f.def.format->numberFlags = 0x8; // negatives in parentheses
+    f.set(f.sales, f.col, 1234.5);
+    f.set(f.fees, f.col, -200);
+    ASSERT_TRUE(f.refresh(f.rebuild()));
+    ASSERT_EQ(f.r.rows.size(), 4u);
+    ASSERT_TRUE(f.r.rows[3].grandTotal);
+    const QImage image = Paint(f.r, "report-summary");
+    const int left = f.colLeft();
+    const int right = left + f.r.cols[1].width;
+    const auto [salesTop, salesBottom] = f.band(1);
+    const auto [feesTop, feesBottom] = f.band(2);
+    const int positive = RightInk(image, salesTop, salesBottom, left, right + 4);
+    const int negative = RightInk(image, feesTop, feesBottom, left, right + 4);
+    ASSERT_GT(positive, 0);
+    ASSERT_GT(negative, positive);
+    // The ")" stands past the digits; the digits themselves end together.
+    EXPECT_NEAR(negative - positive, f.r.fonts[ReportFormat::kData].wParen, 2);
+    EXPECT_LE(negative, right);
+
+    // The grand total: a rule just above its cell's bottom and another just below.
+    const auto [totalTop, totalBottom] = f.band(3);
+    const int ruleLength = f.r.cols[1].dataWidth - 2; // a rule spans the amount's cell
+    const std::vector<int> rules = Rules(image, totalTop, totalBottom + 5, left, right, ruleLength);
+    ASSERT_EQ(rules.size(), 2u);
+    EXPECT_EQ(rules.front(), totalBottom - 1);
+    EXPECT_EQ(rules.back(), totalBottom + 2);
+    // Fees is underlined above the total.
+    EXPECT_FALSE(Rules(image, feesBottom - 1, feesBottom, left, right, ruleLength).empty());
+}
+
+TEST(ReportScreenTest, TooWideAmountShowsTheMarkAndTrailingMinusShifts) {
+    ScreenFixture f;
+    f.def.format->numberFlags = 0x4; // trailing minus
+    f.set(f.sales, f.col, 5);
+    f.set(f.fees, f.col, -5);
+    ASSERT_TRUE(f.refresh(f.rebuild()));
+    const QImage image = Paint(f.r, "report-trailing-minus");
+    const int left = f.colLeft();
+    const int right = left + f.r.cols[1].width;
+    const int positive = RightInk(image, f.band(1).first, f.band(1).second, left, right + 4);
+    const int negative = RightInk(image, f.band(2).first, f.band(2).second, left, right + 4);
+    EXPECT_NEAR(negative - positive, f.r.fonts[ReportFormat::kData].wMinus, 2);
+
+    // A user-set column narrower than its amounts.
+    f.r.cols[1].fixedWidth = 1;
+    f.r.cols[1].width = 12;
+    f.r.cols[1].dataWidth = 12;
+    const QImage narrow = Paint(f.r, "report-overflow");
+    const int markWidth = CalcTextWidth(GetIndNSString(7200, 65), f.r.fonts[ReportFormat::kData]);
+    const int leftInk = [&] {
+        for (int x = 0; x < narrow.width(); ++x)
+            for (int y = f.band(1).first; y < f.band(1).second; ++y)
+                if (x > f.r.startX + f.r.wtRowLabels && Ink(narrow, x, y))
+                    return x;
+        return -1;
+    }();
+    const int rightInk = RightInk(narrow, f.band(1).first, f.band(1).second, left, narrow.width() - 1);
+    ASSERT_GT(leftInk, 0);
+    EXPECT_LE(rightInk - leftInk, markWidth + 1);
+}
+
+} // namespace
