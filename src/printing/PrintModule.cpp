@@ -7,9 +7,12 @@
 #include "core/SystemMetrics.h"
 #include "prefs/Prefs.h"
 #include "printing/CompanyPrintData.h"
+#include "printing/PopListPrinting.h"
 #include "printing/PrintEngine.h"
 #include "printing/PrintMgr.h"
 #include "printing/Printer.h"
+#include "printing/RecordPrinters.h"
+#include "printing/ReportPrinter.h"
 
 #include <algorithm>
 #include <cstring>
@@ -61,6 +64,9 @@ bool PrintModuleInited() {
 }
 
 void InstallPrintModule() {
+    RegisterReportPrinter();
+    RegisterRecordPrinters();
+    InstallPopPrintService();
     CompanyShellHooks& hooks = companyShellHooks();
     hooks.printInit = &PrintInitMod;
     hooks.printTerm = &PrintTermMod;
@@ -168,19 +174,91 @@ uint16_t MapTFInvTypeToWPR(uint16_t preference) {
     }
 }
 
-uint16_t PrinterSetup(uint16_t code) {
-    struct Setup {
-        uint16_t code;
-        uint8_t kind;
-        bool setsSubDoc;
-    };
-    static constexpr Setup kSetups[] = {{1, kKindCheck, false},     {2, kKindInvoice, true},
-                                        {3, kKindStatement, false}, {4, kKindReport, false},
-                                        {5, kKindLabel, false},     {6, kKindPurchaseOrder, true},
-                                        {11, kKindEstimate, true}};
-    const auto* setup =
+namespace {
+
+struct Setup {
+    uint16_t code;
+    uint8_t kind;
+    bool setsSubDoc;
+    const char* name;
+};
+constexpr Setup kSetups[] = {
+    {1, kKindCheck, false, "Checks"},         {2, kKindInvoice, true, "Invoices"},
+    {3, kKindStatement, false, "Statements"}, {4, kKindReport, false, "Reports and Lists"},
+    {5, kKindLabel, false, "Labels"},         {6, kKindPurchaseOrder, true, "Purchase Orders"},
+    {11, kKindEstimate, true, "Estimates"}};
+
+const Setup* setupFor(uint16_t code) {
+    const auto* found =
         std::find_if(std::begin(kSetups), std::end(kSetups), [&](const Setup& s) { return s.code == code; });
-    if (setup == std::end(kSetups) || !gPrintMgr)
+    return found == std::end(kSetups) ? nullptr : found;
+}
+
+constexpr int32_t kOneInch = 36000;
+constexpr int32_t kLetterWidth = 306000, kLetterHeight = 396000;
+
+} // namespace
+
+std::vector<PrinterSetupForm> PrinterSetupForms() {
+    std::vector<PrinterSetupForm> out;
+    for (const Setup& s : kSetups)
+        if (HasPrinterKindMaker(s.kind))
+            out.push_back({s.code, s.kind, QString::fromLatin1(s.name)});
+    return out;
+}
+
+std::optional<PrinterSetupValues> LoadPrinterSetupValues(uint16_t code) {
+    const Setup* setup = setupFor(code);
+    if (!setup || !gPrintMgr || !gPrintMgr->getAnyPrinter(code, setup->kind) || !gPrintMgr->thePrinter)
+        return std::nullopt;
+    Printer& p = *gPrintMgr->thePrinter;
+    UI_INFO job, margins;
+    job.type = 8;
+    margins.type = 9;
+    p.InitInfo(&job);
+    p.InitInfo(&margins);
+    PrinterSetupValues v;
+    std::copy(std::begin(margins.margins), std::end(margins.margins), v.margins.begin());
+    v.fitToPage = job.fitToPage;
+    v.landscape = job.landscape;
+    gPrintMgr->clearPrinter();
+    return v;
+}
+
+QString CheckPrinterSetupValues(const PrinterSetupValues& v) {
+    if (std::any_of(v.margins.begin(), v.margins.end(), [](int32_t m) { return m < 0; }))
+        return QStringLiteral("A margin cannot be negative.");
+    const int64_t width = v.landscape ? kLetterHeight : kLetterWidth;
+    const int64_t height = v.landscape ? kLetterWidth : kLetterHeight;
+    if (width - v.margins[0] - v.margins[1] < kOneInch || height - v.margins[2] - v.margins[3] < kOneInch)
+        return QStringLiteral("The margins leave less than one inch of the page to print on.");
+    return {};
+}
+
+uint16_t SavePrinterSetupValues(uint16_t code, const PrinterSetupValues& v) {
+    const Setup* setup = setupFor(code);
+    if (!setup || !CheckPrinterSetupValues(v).isEmpty() || !gPrintMgr ||
+        !gPrintMgr->getAnyPrinter(code, setup->kind) || !gPrintMgr->thePrinter)
+        return 0xFFFF;
+    Printer& p = *gPrintMgr->thePrinter;
+    UI_INFO margins, job;
+    margins.type = 9;
+    p.InitInfo(&margins);
+    std::copy(v.margins.begin(), v.margins.end(), std::begin(margins.margins));
+    p.StoreInfo(&margins);
+    job.type = 8;
+    p.InitInfo(&job);
+    job.fitToPage = v.fitToPage;
+    job.landscape = v.landscape;
+    p.StoreInfo(&job);
+    const uint16_t answer = p.SaveToCFG(code);
+    gPrintMgr->clearPrinter();
+    return answer;
+}
+
+uint16_t PrinterSetup(uint16_t code) {
+    const Setup* setup = setupFor(code);
+    if (!setup || !gPrintMgr)
         return 0xFFFF;
     TFPrintMgr& mgr = *gPrintMgr;
     if (!mgr.getAnyPrinter(code, setup->kind) || !mgr.thePrinter)

@@ -10,8 +10,11 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 class BalType;
 class DateType;
@@ -21,7 +24,8 @@ void PrintInitMod();
 // Stops the engine when this module started it.
 void PrintTermMod();
 bool PrintModuleInited();
-// Sets the company hooks of open and close to the two calls above.
+// Registers the report printer and the record printers, and sets the company hooks of open and close to
+// the two calls above.
 void InstallPrintModule();
 
 // The conventions of report and list printing: the system's separators and currency symbol, leading zero,
@@ -49,3 +53,23 @@ uint16_t MapTFInvTypeToWPR(uint16_t preference);
 // Stores the printer setup of a document kind (setup codes 1-6 and 11); 0xFFFF for a code without one or
 // when no printer of the kind can be had, else the code.
 uint16_t PrinterSetup(uint16_t code);
+
+// What the Printer Setup window edits of one document kind's setup.
+struct PrinterSetupValues {
+    std::array<int32_t, 4> margins{18000, 18000, 18000, 18000}; // left, right, top, bottom in DIM
+    bool fitToPage = false;
+    bool landscape = false;
+};
+struct PrinterSetupForm {
+    uint16_t code = 0;
+    uint8_t kind = 0;
+    QString name;
+};
+// The document kinds whose printers are built, in setup-code order.
+std::vector<PrinterSetupForm> PrinterSetupForms();
+// The stored (or default) setup of a code; none when no printer of its kind can be had.
+std::optional<PrinterSetupValues> LoadPrinterSetupValues(uint16_t code);
+// Empty when the values can be stored, else why not (a negative margin, or less than an inch left).
+QString CheckPrinterSetupValues(const PrinterSetupValues& values);
+// Stores the values under the code; answers the code, or 0xFFFF when nothing could be stored.
+uint16_t SavePrinterSetupValues(uint16_t code, const PrinterSetupValues& values);
