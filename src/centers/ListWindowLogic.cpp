@@ -487,8 +487,10 @@ ListItemValidation ListWindowLogic::validateAction(ListAction action) const {
         v.enabled = true;
         break;
     case ListAction::SaveAsText:
-    case ListAction::EmailAsPDF:
         v.enabled = m_context.services.output != nullptr;
+        break;
+    case ListAction::EmailAsPDF:
+        v.enabled = m_context.services.output && m_context.services.output->offersEmail();
         break;
     case ListAction::Copy:
         v.enabled = n == 1 && valid;
@@ -546,7 +548,8 @@ ListItemValidation ListWindowLogic::validateCommand(int tag) const {
         v.title = activeInactiveTitle();
         break;
     case ListCmd::EmailAsPDF:
-        v.enabled = selectionValidForCurrentUser() && m_context.services.output;
+        v.enabled = selectionValidForCurrentUser() && m_context.services.output &&
+                    m_context.services.output->offersEmail();
         v.title = format("Email %1 List as PDF...", plural);
         break;
     case ListCmd::SaveAsText:
@@ -797,17 +800,14 @@ void ListWindowLogic::quickReport() {
                          several ? ids : std::vector<qint16>{});
 }
 
-void ListWindowLogic::printedRows(QStringList& rows, std::vector<int>& indents) const {
-    rows.clear();
-    indents.clear();
-    for (const ObjectFilterProxy* node : visibleRows()) {
-        rows << rowText(*node->representedObject());
-        int depth = 0;
-        if (!flatMode())
-            for (const ObjectFilterProxy* up = node->parentNode(); up && up->representedObject();
-                 up = up->parentNode())
-                ++depth;
-        indents.push_back(depth);
+void ListWindowLogic::preparePrintedPopUp(PopUpList& popup) const {
+    preparePopUpList(popup);
+    popup.columns = LoadPopUpResource(popup.popupId).columns;
+    if (popup.columns.empty()) {
+        PopUpColumn column;
+        column.maxSize = 255;
+        column.title = displayedObjectMenuName();
+        popup.columns = {column};
     }
 }
 
@@ -839,30 +839,28 @@ void ListWindowLogic::preparePopUpList(PopUpList& popup) const {
 void ListWindowLogic::printList() {
     if (!m_context.services.print || !selectionValidForCurrentUser())
         return;
-    QStringList rows;
-    std::vector<int> indents;
-    printedRows(rows, indents);
-    m_context.services.print->printList(windowTitle(), rows, indents,
+    PopUpList popup;
+    preparePrintedPopUp(popup);
+    m_context.services.print->printList(popup, int32_t(visibleRows().size()), windowTitle(),
                                         displayedObjectMenuNamePlural() + tr(" List"));
 }
 
 void ListWindowLogic::emailAsPDF() {
-    if (!m_context.services.output || !selectionValidForCurrentUser())
+    if (!m_context.services.output || !m_context.services.output->offersEmail() ||
+        !selectionValidForCurrentUser())
         return;
-    QStringList rows;
-    std::vector<int> indents;
-    printedRows(rows, indents);
-    m_context.services.output->outputList(1, windowTitle(), rows, indents,
+    PopUpList popup;
+    preparePrintedPopUp(popup);
+    m_context.services.output->outputList(1, popup, int32_t(visibleRows().size()), windowTitle(),
                                           displayedObjectMenuNamePlural() + tr(" List"));
 }
 
 void ListWindowLogic::saveAsText() {
     if (!m_context.services.output || !selectionValidForCurrentUser())
         return;
-    QStringList rows;
-    std::vector<int> indents;
-    printedRows(rows, indents);
-    m_context.services.output->outputList(2, windowTitle(), rows, indents,
+    PopUpList popup;
+    preparePrintedPopUp(popup);
+    m_context.services.output->outputList(2, popup, int32_t(visibleRows().size()), windowTitle(),
                                           displayedObjectMenuNamePlural() + tr(" List"));
 }
 

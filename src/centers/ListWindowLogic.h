@@ -49,19 +49,21 @@ public:
 };
 
 // The outputs and hand-offs; each may be missing (its items are then disabled).
+// Both print the window's pop-up list (its visible rows, in the window's order and indents).
 class ListPrintService {
 public:
     virtual ~ListPrintService() = default;
-    // false: busy (another print job runs); nothing is printed.
-    virtual bool printList(const QString& title, const QStringList& rows, const std::vector<int>& indents,
-                           const QString& fileName) = 0;
+    // false: busy (another print job runs) or no printing; nothing is printed.
+    virtual bool printList(PopUpList& popup, int32_t rows, const QString& title, const QString& fileName) = 0;
 };
 class ListOutputService {
 public:
     virtual ~ListOutputService() = default;
     // destination 1: e-mail as PDF, 2: save as text.
-    virtual bool outputList(int destination, const QString& title, const QStringList& rows,
-                            const std::vector<int>& indents, const QString& fileName) = 0;
+    virtual bool outputList(int destination, PopUpList& popup, int32_t rows, const QString& title,
+                            const QString& fileName) = 0;
+    // Whether e-mail as PDF is offered (saving as text always is).
+    virtual bool offersEmail() const { return false; }
 };
 class ListQuickReportService {
 public:
@@ -290,7 +292,8 @@ public:
     void emailAsPDF();
     void saveAsText();
     // Rows and indents as printed: the visible rows, each row's text and indent from the same row.
-    void printedRows(QStringList& rows, std::vector<int>& indents) const;
+    // The pop-up list of the visible rows with the columns of the list's pop-up layout.
+    void preparePrintedPopUp(PopUpList& popup) const;
     // The window's pop-up list (what the list engine prints and saves as text): the list, view and
     // hide-inactive option, and the outline's visible rows as they are now for its rows and indents.
     void preparePopUpList(PopUpList& popup) const;

@@ -20,3 +20,11 @@ public:
     // A template form belongs to the print manager, not to the printer that uses it.
     virtual bool IsCustomForm() const { return false; }
 };
+
+// What the print manager needs of a template form; the template forms derive from it.
+class CustomForm : public Form {
+public:
+    bool IsCustomForm() const override { return true; }
+    // The form's header fields and table headers are printed; cleared before the next form of a batch.
+    bool headerFieldsPrinted = false;
+};

@@ -627,6 +627,23 @@ QStringList PListSplit(const QByteArray& text) {
     return out;
 }
 
+namespace {
+
+std::optional<PListDestination>& scopedDestination() {
+    static std::optional<PListDestination> destination;
+    return destination;
+}
+
+} // namespace
+
+PListDestinationScope::PListDestinationScope(PListDestination destination) : previous_(scopedDestination()) {
+    scopedDestination() = std::move(destination);
+}
+
+PListDestinationScope::~PListDestinationScope() {
+    scopedDestination() = previous_;
+}
+
 void PListSetPrintHost(PListPrintHost* h) {
     host() = h;
 }
@@ -653,18 +670,13 @@ std::optional<PListLayout> PListReadLayout(int16_t resID, QString* error) {
     return readLayout(resID, error, false);
 }
 
-bool PListResPrint(int16_t resID, const PListProc& proc, int32_t maxLines, int16_t reportTitle,
-                   const QString& jobTitle, const std::optional<PListDestination>& destination) {
-    (void)reportTitle;
-    if (!proc)
-        return false;
-    std::optional<PListDestination> where = destination;
-    QString layoutError;
-    // The resource is read before anything is asked, so a bad one never leaves a half-made file behind.
-    const std::optional<PListLayout> layout = readLayout(resID, &layoutError, true);
-    if (!layout)
-        return false;
-    const QString title = jobTitle.isEmpty() ? layout->title : jobTitle.left(kTitleMax);
+namespace {
+
+// Prints a laid-out list to the destination (the print host's choice when none is given).
+bool printLayout(const PListLayout& layout, const PListProc& proc, int32_t maxLines, const QString& jobTitle,
+                 const std::optional<PListDestination>& destination) {
+    std::optional<PListDestination> where = destination ? destination : scopedDestination();
+    const QString title = jobTitle.isEmpty() ? layout.title : jobTitle.left(kTitleMax);
     if (!where) {
         if (!host())
             return false;
@@ -675,8 +687,8 @@ bool PListResPrint(int16_t resID, const PListProc& proc, int32_t maxLines, int16
     bool printed = false;
     switch (where->kind) {
     case PListDestKind::TextFile: {
-        TextSink sink(where->path, layout->title);
-        printed = sink.ok() && Job(*layout, proc, maxLines, sink).run();
+        TextSink sink(where->path, layout.title);
+        printed = sink.ok() && Job(layout, proc, maxLines, sink).run();
         break;
     }
     case PListDestKind::Pdf: {
@@ -686,16 +698,16 @@ bool PListResPrint(int16_t resID, const PListProc& proc, int32_t maxLines, int16
         pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
                                       QMarginsF(36, 36, 36, 36), QPageLayout::Point));
         pdf.setResolution(300);
-        PaintSink sink(&pdf, layout->title);
-        printed = sink.start() && Job(*layout, proc, maxLines, sink).run();
+        PaintSink sink(&pdf, layout.title);
+        printed = sink.start() && Job(layout, proc, maxLines, sink).run();
         break;
     }
     case PListDestKind::Printer: {
         std::unique_ptr<QPagedPaintDevice> device = host() ? host()->openPrinter(title) : nullptr;
         if (!device)
             return false;
-        PaintSink sink(device.get(), layout->title);
-        printed = sink.start() && Job(*layout, proc, maxLines, sink).run();
+        PaintSink sink(device.get(), layout.title);
+        printed = sink.start() && Job(layout, proc, maxLines, sink).run();
         break;
     }
     }
@@ -704,6 +716,58 @@ bool PListResPrint(int16_t resID, const PListProc& proc, int32_t maxLines, int16
     if (host())
         host()->jobEnded(*where, printed);
     return printed;
+}
+
+// The values of a prefixed line: each starts at an even offset with a 2-byte field that is not printed.
+QByteArray withoutPrefixes(const QByteArray& text, size_t columns) {
+    QStringList values;
+    qsizetype at = 0;
+    while (size_t(values.size()) < columns && at + 2 <= text.size()) {
+        const qsizetype start = at + 2;
+        qsizetype end = text.indexOf('\0', start);
+        if (end < 0)
+            end = text.size();
+        values.push_back(QString::fromUtf8(text.constData() + start, end - start));
+        at = end + 1;
+        at += at & 1;
+    }
+    return PListJoin(values);
+}
+
+} // namespace
+
+bool PListResPrint(int16_t resID, const PListProc& proc, int32_t maxLines, int16_t reportTitle,
+                   const QString& jobTitle, const std::optional<PListDestination>& destination) {
+    (void)reportTitle;
+    if (!proc)
+        return false;
+    QString layoutError;
+    // The resource is read before anything is asked, so a bad one never leaves a half-made file behind.
+    const std::optional<PListLayout> layout = readLayout(resID, &layoutError, true);
+    return layout && printLayout(*layout, proc, maxLines, jobTitle, destination);
+}
+
+bool PListParmPrint(const QString& title, const std::vector<PListColumn>& columns, const PListProc& proc,
+                    int32_t maxLines, bool prefixed, int16_t reportTitle,
+                    const std::optional<PListDestination>& destination) {
+    (void)reportTitle;
+    if (!proc || columns.empty())
+        return false;
+    PListLayout layout;
+    layout.title = title.left(kTitleMax);
+    PListLineStyle style;
+    style.hasTitles = true;
+    style.columns = columns;
+    layout.styles.push_back(std::move(style));
+    if (!prefixed)
+        return printLayout(layout, proc, maxLines, title, destination);
+    const PListProc plain = [&](int16_t mode, int32_t index, PListItemAttr* attr) -> PListText {
+        PListText text = proc(mode, index, attr);
+        if (text && mode == kPListMsgLine)
+            return withoutPrefixes(*text, columns.size());
+        return text;
+    };
+    return printLayout(layout, plain, maxLines, title, destination);
 }
 
 void PListResSave(int16_t resID, const PListProc& proc, int32_t maxLines) {

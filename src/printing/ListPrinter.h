@@ -78,6 +78,19 @@ public:
     }
 };
 void PListSetPrintHost(PListPrintHost* host); // not owned; nullptr removes it
+
+// While it lives, a job started without a destination goes to this one instead of the print host's
+// choice (a list saved as text through a path that asks no destination).
+class PListDestinationScope {
+public:
+    explicit PListDestinationScope(PListDestination destination);
+    ~PListDestinationScope();
+    PListDestinationScope(const PListDestinationScope&) = delete;
+    PListDestinationScope& operator=(const PListDestinationScope&) = delete;
+
+private:
+    std::optional<PListDestination> previous_;
+};
 PListPrintHost* PListGetPrintHost();
 
 // The file a report printed to a file goes to while a script command runs: "savedReport" in a new folder
@@ -97,6 +110,14 @@ inline constexpr int32_t kPListAllLines = -1;
 bool PListResPrint(int16_t resID, const PListProc& proc, int32_t maxLines, int16_t reportTitle,
                    const QString& jobTitle = QString(),
                    const std::optional<PListDestination>& destination = std::nullopt);
+
+struct PListColumn;
+// Prints a list of one line style built from the columns (their labels are the column titles), titled
+// `title`. With `prefixed` every value of a line's text starts at an even offset after a 2-byte field
+// that is not printed (the cells of a pop-up list). Destinations as PListResPrint.
+bool PListParmPrint(const QString& title, const std::vector<PListColumn>& columns, const PListProc& proc,
+                    int32_t maxLines, bool prefixed, int16_t reportTitle,
+                    const std::optional<PListDestination>& destination = std::nullopt);
 
 // Runs the callback over the opening lines and the list lines without printing: the resource's first
 // section must be opening lines; then list lines until one gives no text with special 0.

@@ -1,11 +1,15 @@
 #include "printing/PrintMgr.h"
 
+#include "app/AppObject.h"
 #include "core/CarbonResourceMgr.h"
+#include "printing/Form.h"
 #include "printing/PrintFonts.h"
 #include "printing/Printer.h"
+#include "printing/StoredSetup.h"
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 TFPrintMgr* gPrintMgr = nullptr;
 
@@ -16,6 +20,17 @@ constexpr int16_t kPrintStrings = 42;
 uint32_t key(int16_t kind, uint16_t code) {
     return uint32_t(uint16_t(kind)) << 16 | code;
 }
+
+std::map<int32_t, PrinterKindMaker>& kindMakers() {
+    static std::map<int32_t, PrinterKindMaker> makers;
+    return makers;
+}
+
+constexpr int32_t kHelpTopicBase = 24000;
+constexpr uint16_t kCreditMemoSetup = 12;
+constexpr uint16_t kReceiptSetup = 13;
+constexpr char kCreditMemoDoc = 33;
+constexpr char kReceiptDoc = 34;
 
 } // namespace
 
@@ -43,11 +58,176 @@ bool InMemoryPrintDataStore::contains(int16_t kind, uint16_t code) const {
                        [&](const auto& e) { return e.first == key(kind, code); });
 }
 
-TFPrintMgr::TFPrintMgr() : PR_IFmts(SystemIntnlFmts()), fontManager(std::make_unique<FontManager>(this)) {}
+void RegisterPrinterKindMaker(int32_t kind, PrinterKindMaker maker) {
+    if (maker)
+        kindMakers()[kind] = std::move(maker);
+    else
+        kindMakers().erase(kind);
+}
+
+bool HasPrinterKindMaker(int32_t kind) {
+    return kindMakers().count(kind) != 0;
+}
+
+TFPrintMgr::TFPrintMgr() : PR_IFmts(SystemIntnlFmts()), fontManager(std::make_unique<FontManager>(this)) {
+    jobReset();
+}
 
 TFPrintMgr::~TFPrintMgr() {
     theJob.reset();
     thePrinter.reset();
+}
+
+void TFPrintMgr::getSysIntnlInfo() {
+    PR_IFmts = SystemIntnlFmts();
+}
+
+void TFPrintMgr::jobReset() {
+    thePrinter.reset();
+    theJob.reset();
+    theCustomForm = nullptr;
+    hColRanges.clear();
+    scaleNumerator = 1;
+    scaleDenominator = 1;
+    tearOffStripPresent = false;
+    statusStampKind = 0;
+    statusStampSize = 0;
+    printDestination = 0;
+    emailPDFName.clear();
+    emailRecipientName.clear();
+    emailRecipientAddress.clear();
+    emailCcRecipientAddress.clear();
+    emailTextContent.clear();
+    singleJobEmail = true;
+    lastTableItem = false;
+    batchJob = false;
+    lastJobInBatchIsCustom = false;
+    printingTableData = false;
+    templateBasedJob = false;
+    showPrintProgress = true;
+    firstLineToPrint = 0;
+    maxLinesToPrint = 9999;
+    printCurrentPage = true;
+    pageXOffset = 0;
+    pageYOffset = 0;
+    printNthFormPage = 0;
+}
+
+void TFPrintMgr::close() {
+    thePrinter.reset();
+    // The job interface that registered the template form owns it.
+    theCustomForm = nullptr;
+    fontManager.reset();
+}
+
+void TFPrintMgr::setThePrinter(std::unique_ptr<Printer> printer) {
+    thePrinter = std::move(printer);
+}
+
+void TFPrintMgr::setTheJob(std::unique_ptr<Job> job) {
+    theJob = std::move(job);
+}
+
+void TFPrintMgr::clearPrinter() {
+    thePrinter.reset();
+}
+
+void TFPrintMgr::resetForNextUnregisteredJob() {
+    if (theCustomForm)
+        theCustomForm->headerFieldsPrinted = false;
+}
+
+bool TFPrintMgr::makeThePrinter(int32_t kind) {
+    if (kind == kKindAny)
+        return true;
+    const auto found = kindMakers().find(kind);
+    if (found == kindMakers().end())
+        return false;
+    std::unique_ptr<Printer> printer = found->second();
+    if (!printer)
+        return false;
+    if (kind == kKindCreditMemo)
+        printer->doc = kCreditMemoDoc;
+    else if (kind == kKindReceipt)
+        printer->doc = kReceiptDoc;
+    thePrinter = std::move(printer);
+    return true;
+}
+
+bool TFPrintMgr::compatibleKinds(int32_t storedKind, int32_t requiredKind) {
+    if (storedKind == requiredKind || requiredKind == kKindAny)
+        return true;
+    if (storedKind == kKindReport)
+        return requiredKind == kKindPrintOnly || requiredKind == kKindPrintOnlyGraph ||
+               requiredKind == kKindBandedGraph;
+    if (storedKind == kKindInvoice)
+        return requiredKind == kKindCreditMemo || requiredKind == kKindReceipt;
+    return false;
+}
+
+bool TFPrintMgr::fetchPrinterFromCFG(uint16_t code, PR_DISK_INFO_TYPE* where) {
+    return FetchStoredSetup(code, where);
+}
+
+bool TFPrintMgr::loadOrAdaptPrinter(uint16_t code, int32_t kind) {
+    if (thePrinter && thePrinter->num == code && (kind == 0 || kind == thePrinter->Kind()))
+        return true;
+    thePrinter.reset();
+    PR_DISK_INFO_TYPE record;
+    if (!fetchPrinterFromCFG(code, &record))
+        return false;
+    int32_t storedKind = record.printerInfo.kind;
+    if (kind != 0) {
+        if (!compatibleKinds(storedKind, kind))
+            return false;
+        storedKind = kind;
+    }
+    if (!makeThePrinter(storedKind) || !thePrinter)
+        return false;
+    if (!thePrinter->InitPrinter(code, &record)) {
+        thePrinter.reset();
+        return false;
+    }
+    // A credit memo or sales receipt printer loaded from an invoice setup still prints its own document.
+    if (storedKind == kKindCreditMemo)
+        thePrinter->doc = kCreditMemoDoc;
+    else if (storedKind == kKindReceipt)
+        thePrinter->doc = kReceiptDoc;
+    return true;
+}
+
+bool TFPrintMgr::getAnyPrinter(uint16_t code, int32_t kind) {
+    if (kind == kKindCreditMemo)
+        code = kCreditMemoSetup;
+    else if (kind == kKindReceipt)
+        code = kReceiptSetup;
+    if (loadOrAdaptPrinter(code, kind))
+        return true;
+    thePrinter.reset();
+    if (!makeThePrinter(kind) || !thePrinter || !thePrinter->DefaultSetup()) {
+        thePrinter.reset();
+        return false;
+    }
+    // A printer that could not save its defaults still prints this job; the next job tries again.
+    thePrinter->SaveToCFG(code);
+    return true;
+}
+
+std::optional<BLOB> TFPrintMgr::readCompanyPrintData(int16_t section, uint16_t code) {
+    return printDataStore_ ? printDataStore_->read(section, code) : std::nullopt;
+}
+
+bool TFPrintMgr::writeCompanyPrintData(int16_t section, uint16_t code, const BLOB& blob) {
+    return printDataStore_ && printDataStore_->write(section, code, blob);
+}
+
+void TFPrintMgr::deleteCompanyPrintData(int16_t section, uint16_t code) {
+    if (printDataStore_)
+        printDataStore_->remove(section, code);
+}
+
+void TFPrintMgr::help(int32_t n) {
+    TFApplicationShowHelp(HelpSender::number(kHelpTopicBase + n));
 }
 
 void InitTFPrintMgr() {
@@ -61,18 +241,16 @@ void DestroyTFPrintMgrForTesting() {
 }
 
 std::optional<BLOB> ReadPrintData(int16_t kind, uint16_t code) {
-    PrintDataStore* store = gPrintMgr ? gPrintMgr->printDataStore() : nullptr;
-    return store ? store->read(kind, code) : std::nullopt;
+    return gPrintMgr ? gPrintMgr->readCompanyPrintData(kind, code) : std::nullopt;
 }
 
 bool WritePrintData(int16_t kind, uint16_t code, const BLOB& blob) {
-    PrintDataStore* store = gPrintMgr ? gPrintMgr->printDataStore() : nullptr;
-    return store && store->write(kind, code, blob);
+    return gPrintMgr && gPrintMgr->writeCompanyPrintData(kind, code, blob);
 }
 
 void DeletePrintData(int16_t kind, uint16_t code) {
-    if (PrintDataStore* store = gPrintMgr ? gPrintMgr->printDataStore() : nullptr)
-        store->remove(kind, code);
+    if (gPrintMgr)
+        gPrintMgr->deleteCompanyPrintData(kind, code);
 }
 
 QString LoadString(int16_t number) {

@@ -1,9 +1,8 @@
 #pragma once
 
-// The one print manager: the shared state of the printing engine. This header declares its state whole;
-// the manager's operations (job reset, printer loading, the company print data over the user defaults) are
-// added by the print manager itself. The engine reads and writes stored print data through the
-// PrintDataStore the manager holds: with none installed a read finds nothing and a write fails.
+// The one print manager: the shared state of the printing engine, the printer and job of the current job,
+// and the loading of printers from the stored setups. The engine reads and writes stored print data
+// through the PrintDataStore the manager holds: with none installed a read finds nothing and a write fails.
 
 #include "printing/PageFormat.h"
 #include "printing/PrintCodes.h"
@@ -12,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -21,6 +21,7 @@ class Printer;
 class Job;
 class CustomForm;
 class FontManager;
+struct PR_DISK_INFO_TYPE;
 
 // Blob kinds of the stored print data; the code is 4096 x kind + printer number.
 enum : int16_t {
@@ -91,6 +92,35 @@ public:
     TFPrintMgr(const TFPrintMgr&) = delete;
     TFPrintMgr& operator=(const TFPrintMgr&) = delete;
 
+    // ---- Operations ---------------------------------------------------------------------------------------
+    // The system's number conventions.
+    void getSysIntnlInfo();
+    // Ends the job: printer and job destroyed, the custom form dropped, every per-job option reset.
+    void jobReset();
+    // Destroys the printer, drops the custom form and the fonts' manager.
+    void close();
+    void clearPrinter();
+    // The next form of a batch prints its header fields again.
+    void resetForNextUnregisteredJob();
+    // Builds the printer of a kind into thePrinter (callers clear first); kind 9 makes none and answers
+    // true; false for a kind without a maker.
+    bool makeThePrinter(int32_t kind);
+    static bool compatibleKinds(int32_t storedKind, int32_t requiredKind);
+    // The stored setup of the code, converted; false when none is usable.
+    bool fetchPrinterFromCFG(uint16_t code, PR_DISK_INFO_TYPE* where);
+    // thePrinter from the stored setup of the code; kind 0 takes the stored kind.
+    bool loadOrAdaptPrinter(uint16_t code, int32_t kind);
+    // As loadOrAdaptPrinter; with no usable setup, a printer of the kind with its defaults, saved at once.
+    bool getAnyPrinter(uint16_t code, int32_t kind);
+    std::optional<BLOB> readCompanyPrintData(int16_t section, uint16_t code);
+    bool writeCompanyPrintData(int16_t section, uint16_t code, const BLOB& blob);
+    void deleteCompanyPrintData(int16_t section, uint16_t code);
+    // Help topic 24000 + n.
+    void help(int32_t n);
+    // Stores without destroying a printer already held (callers clear first).
+    void setThePrinter(std::unique_ptr<Printer> printer);
+    void setTheJob(std::unique_ptr<Job> job);
+
     // The stored print data (none until one is installed).
     PrintDataStore* printDataStore() const { return printDataStore_.get(); }
     void setPrintDataStore(std::unique_ptr<PrintDataStore> store) { printDataStore_ = std::move(store); }
@@ -142,7 +172,7 @@ public:
     std::array<std::unique_ptr<HEADER_FOOTER_INFO>, 10> FTab;
     std::array<int32_t, 10> FLox{};
     std::array<int32_t, 10> FHt{};
-    std::array<std::unique_ptr<REPORT_LINE>, 10> RCTab;
+    std::array<std::unique_ptr<COMMON_FORM_HDR>, 10> RCTab; // lines (tag 8, 10) and blank lines (tag 14)
     char xlat_buf[200] = {};
     PR_FRAME currFrame;
     PR_FRAME oldFrame;
@@ -155,6 +185,11 @@ public:
 private:
     std::unique_ptr<PrintDataStore> printDataStore_;
 };
+
+// Makers of the printer classes by kind: the report printer registers kind 2, the other printer kinds theirs.
+using PrinterKindMaker = std::function<std::unique_ptr<Printer>()>;
+void RegisterPrinterKindMaker(int32_t kind, PrinterKindMaker maker);
+bool HasPrinterKindMaker(int32_t kind);
 
 // The one print manager; nullptr until InitTFPrintMgr.
 extern TFPrintMgr* gPrintMgr;

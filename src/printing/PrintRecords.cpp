@@ -23,6 +23,21 @@ uint16_t PrintTextBuffer::add(const QString& text) {
     return add(std::string_view(utf8.constData(), size_t(utf8.size())));
 }
 
+uint16_t PrintTextBuffer::addBytes(const void* bytes, qsizetype length) {
+    const qsizetype offset = bytes_.size();
+    if (length < 0 || offset + length > capacity_ || offset >= kNoText)
+        return kNoText;
+    bytes_.append(static_cast<const char*>(bytes), length);
+    return uint16_t(offset);
+}
+
+bool PrintTextBuffer::readBytes(uint16_t offset, void* out, qsizetype length) const {
+    if (offset == kNoText || length < 0 || qsizetype(offset) + length > bytes_.size())
+        return false;
+    std::memcpy(out, bytes_.constData() + offset, size_t(length));
+    return true;
+}
+
 const char* PrintTextBuffer::text(uint16_t offset) const {
     if (offset == kNoText || offset >= bytes_.size())
         return nullptr;

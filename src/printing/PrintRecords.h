@@ -6,10 +6,12 @@
 // buffer; the column arrays of report lines and row formats are duplicated.
 
 #include "printing/PrintCodes.h"
+#include "records/RGBColor.h"
 
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -29,12 +31,18 @@ public:
     // Appends the text with its NUL and answers its offset; kNoText when it does not fit.
     uint16_t add(std::string_view text);
     uint16_t add(const QString& text);
+    // Appends raw bytes (a value of a report line) and answers their offset; kNoText when they do not fit.
+    uint16_t addBytes(const void* bytes, qsizetype length);
+    // Copies `length` bytes at the offset; false when they are not all inside the buffer.
+    bool readBytes(uint16_t offset, void* out, qsizetype length) const;
     // The text at the offset; nullptr for kNoText, an offset at or past the end, or one with no NUL after it.
     const char* text(uint16_t offset) const;
     // The same as a string (empty for no text).
     QString string(uint16_t offset) const;
 
     qsizetype capacity() const { return capacity_; }
+    // Grows the capacity (never past kMaxTextBuffer, never below the present size).
+    void grow(qsizetype capacity) { capacity_ = std::clamp(capacity, capacity_, kMaxTextBuffer); }
     qsizetype size() const { return bytes_.size(); }
     const QByteArray& bytes() const { return bytes_; }
     // Replaces the contents (cut to the capacity); for callers that write the buffer whole.
@@ -64,13 +72,6 @@ struct PR_DATE {
     uint16_t month : 4 = 0;
     uint16_t year : 7 = 0;
     bool isNone() const { return day == 0 && month == 0 && year == 0; }
-};
-
-struct RGBColor {
-    uint16_t red = 0;
-    uint16_t green = 0;
-    uint16_t blue = 0;
-    bool operator==(const RGBColor&) const = default;
 };
 
 // The format of one printed number.

@@ -48,6 +48,11 @@ struct UI_INFO {
     uint16_t cfSubDoc = 0;
     char dialogTitle[64] = {};
     char name[64] = {};
+    // Report printers: the job's destination and page options, and the four margins in DIM.
+    int32_t printDestination = 0;
+    bool fitToPage = false;
+    bool landscape = false;
+    int32_t margins[4] = {}; // left, right, top, bottom
     bool alignable = false;
     bool userFonts = false;
     bool userColors = false;

@@ -8,6 +8,7 @@
 #include "core/UserDefaults.h"
 #include "lists/EdListClass.h"
 #include "lists/EdListEdit.h"
+#include "lists/EdListPopup.h"
 #include "lists/EdListServices.h"
 #include "objects/ObjectsMgr.h"
 #include "users/UsersMgr.h"
@@ -91,15 +92,21 @@ public:
     std::vector<Call> calls;
 };
 
+// Reads the printed pop-up list as the list printer does: each row's first cell and its indent.
 class FakePrinter : public ListPrintService {
 public:
-    bool printList(const QString& title, const QStringList& r, const std::vector<int>& i,
-                   const QString& file) override {
+    bool printList(PopUpList& popup, int32_t count, const QString& title, const QString& file) override {
         if (busy)
             return false;
         this->title = title;
-        rows = r;
-        indents = i;
+        rows.clear();
+        indents.clear();
+        for (int32_t row = 0; row < count; ++row) {
+            PopPrintLine line;
+            const auto cells = PopupPrintProc(&popup, 1, row, &line);
+            rows << (cells ? PopupCellText(&popup, *cells, 0) : QString());
+            indents.push_back(line.subLevel);
+        }
         fileName = file;
         return true;
     }

@@ -4,6 +4,8 @@
 #include "printing/ListPrinter.h"
 #include "core/AlertService.h"
 #include "core/AppServices.h"
+#include "lists/EdListPopup.h"
+#include "printing/PopListPrinting.h"
 #include "support/TestPaths.h"
 
 #include <QDir>
@@ -368,3 +370,73 @@ TEST(ListPrinterTextTest, JoinAndSplitKeepEmptyValues) {
 }
 
 } // namespace
+
+// ---- Pop-up lists ---------------------------------------------------------------------------------------
+
+// A pop-up list of three rows (name, a hidden code, a balance); with a layout id it prints through it.
+intptr_t FakePopupProc(PopUpList* popup, int16_t message, intptr_t a, intptr_t b) {
+    static const QStringList names = {"Cash", "Rent", "Utilities"};
+    static QByteArray row;
+    const int32_t index = int32_t(a);
+    switch (message) {
+    case kPopupRowCount:
+        return 3;
+    case kPopupPrintResourceId:
+        return popup->refCon;
+    case kPopupSubLevel:
+        return index == 2 ? 1 : 0;
+    case kPopupRowCells:
+        if (index < 0 || index >= 3)
+            return 0;
+        BuildPopUpStrings(
+            popup, *reinterpret_cast<PopUpRow*>(b),
+            {names[index], QStringLiteral("HIDDEN%1").arg(index), QStringLiteral("%1.00").arg(index * 100)});
+        return 0;
+    case kPopupPrintRow:
+        if (index < 0 || index >= 3)
+            return 0;
+        row = PListJoin({QStringLiteral("12/0%1/2013").arg(index + 1), QString::number(1000 + index),
+                         names[index], QString(), QString(), QString(),
+                         QStringLiteral("-%1").arg(index + 1)});
+        return reinterpret_cast<intptr_t>(&row);
+    default:
+        return 0;
+    }
+}
+
+TEST_F(ListPrinterTest, PopUpListsPrintTheirVisibleColumnsOrTheirLayout) {
+    InstallPopPrintService();
+    PopUpList popup;
+    popup.proc = FakePopupProc;
+    for (const char* title : {"Name", "Code", "Balance"}) {
+        PopUpColumn c;
+        c.maxSize = 20;
+        c.minWidth = int16_t(PopupAverageCharWidth() * 12 + 4);
+        c.title = QString::fromLatin1(title);
+        popup.columns.push_back(c);
+    }
+    popup.columns[1].visible = false;
+    const QString plain = file("popup.txt");
+    {
+        const PListDestinationScope scope({PListDestKind::TextFile, plain});
+        EXPECT_EQ(PopPrint(&popup, -1, QStringLiteral("Account List")), PopPrintResult::Printed);
+    }
+    const QString text = readAll(plain);
+    EXPECT_TRUE(text.startsWith("Account List")) << text.toStdString();
+    EXPECT_LT(text.indexOf("Name"), text.indexOf("Balance"));
+    EXPECT_FALSE(text.contains("Code"));
+    EXPECT_FALSE(text.contains("HIDDEN"));
+    for (const char* value : {"Cash", "Rent", "Utilities", "100.00", "200.00"})
+        EXPECT_TRUE(text.contains(value)) << value;
+    EXPECT_LT(text.indexOf("Cash"), text.indexOf("Utilities"));
+
+    popup.refCon = kRegisterList;
+    const QString laidOut = file("popup-layout.txt");
+    {
+        const PListDestinationScope scope({PListDestKind::TextFile, laidOut});
+        EXPECT_EQ(PopPrint(&popup, -1, QStringLiteral("Checking")), PopPrintResult::Printed);
+    }
+    const QString register_ = readAll(laidOut);
+    for (const char* value : {"12/01/2013", "1001", "Utilities", "-3"})
+        EXPECT_TRUE(register_.contains(value)) << value << register_.toStdString();
+}

@@ -455,6 +455,14 @@ int8_t ListWindowController::validateItem(TFMenuItem& item) {
 
 // ---- What the logic shows ------------------------------------------------------------------------------
 
+bool ListWindowController::canPrintContents() const {
+    return logic().validateAction(ListAction::Print).enabled;
+}
+
+void ListWindowController::printContents() {
+    logic().printList();
+}
+
 void ListWindowController::beginRearrange() {
     ++m_syncing;
     m_model->beginRearrange();

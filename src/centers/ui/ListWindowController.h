@@ -10,6 +10,7 @@
 // document; Undo and Redo act on its undo manager while it is the key window.
 
 #include "app/AppObject.h"
+#include "app/PrintHooks.h"
 #include "centers/ListOutlineModel.h"
 #include "centers/ListWindowLogic.h"
 #include "core/NotificationBus.h"
@@ -29,7 +30,9 @@ class QTreeView;
 
 namespace centers {
 
-class ListWindowController : public TFRegisteredWindowController, public ListWindowView {
+class ListWindowController : public TFRegisteredWindowController,
+                             public ListWindowView,
+                             public WindowContentsPrinter {
     Q_OBJECT
 public:
     ~ListWindowController() override;
@@ -64,6 +67,10 @@ public:
     bool respondsToAction(const QString& action) const;
     bool performAction(const QString& action, TFMenuItem* sender);
     int8_t validateItem(TFMenuItem& item);
+
+    // ---- WindowContentsPrinter: File > Print prints the list as Print List does
+    bool canPrintContents() const override;
+    void printContents() override;
 
     // ---- ListWindowView
     void beginRearrange() override;

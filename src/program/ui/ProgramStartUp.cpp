@@ -14,6 +14,7 @@
 #include "app/ui/QtAlertAudio.h"
 #include "app/ui/TFMainWindow.h"
 #include "app/ui/TechSupportWindow.h"
+#include "centers/ListWindowPrinting.h"
 #include "centers/ui/ChartOfAccountsWindow.h"
 #include "centers/ui/SimpleListWindows.h"
 #include "centers/ui/TransWindowController.h"
@@ -48,8 +49,10 @@
 #include "objects/TFName.h"
 #include "payroll/PayItemCrit.h"
 #include "printing/DrawingObjects.h"
+#include "printing/PrintModule.h"
 #include "printing/ui/FormViewUI.h"
 #include "printing/ui/ListPrintHostUI.h"
+#include "printing/ui/PrinterSetupWindow.h"
 #include "purchases/ItemHist.h"
 #include "registers/FOReg.h"
 #include "registers/RegWindows.h"
@@ -167,6 +170,10 @@ bool Program::start() {
     InstallMainMenus(window);
     // Lists print through the print dialog or to a text file; "reconcile:" opens the cleared-lines window.
     InstallListPrintHost();
+    // Opening a company starts the printing engine with the company's print data; closing stops it.
+    InstallPrintModule();
+    centers::InstallListWindowPrinting();
+    InstallPrinterSetupMenu(window);
     // Scripts see the company's accounts and the tables of the open form windows.
     InstallAccountScripting();
     InstallFormTableScripting();

@@ -1,0 +1,273 @@
+#include "printing/PrintModule.h"
+
+#include "app/CompanyOpenClose.h"
+#include "core/BalType.h"
+#include "core/CarbonResourceMgr.h"
+#include "core/DateType.h"
+#include "core/SystemMetrics.h"
+#include "prefs/Prefs.h"
+#include "printing/CompanyPrintData.h"
+#include "printing/PopListPrinting.h"
+#include "printing/PrintEngine.h"
+#include "printing/PrintMgr.h"
+#include "printing/Printer.h"
+#include "printing/RecordPrinters.h"
+#include "printing/ReportPrinter.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+bool gWPRInited = false;
+
+constexpr int16_t kFormNames = 1550;
+constexpr qsizetype kJobInfoPool = 1000;
+
+template <size_t N>
+void copyCut(char (&to)[N], const std::string& from) {
+    std::memset(to, 0, N);
+    size_t n = std::min(from.size(), N - 1);
+    while (n > 0 && n < from.size() && (uint8_t(from[n]) & 0xC0) == 0x80)
+        --n;
+    std::memcpy(to, from.data(), n);
+}
+
+} // namespace
+
+void PrintInitMod() {
+    if (gWPRInited) {
+        PrintTermMod();
+    }
+    PR_Init();
+    gPrintMgr->setPrintDataStore(MakeCompanyPrintDataStore());
+    gWPRInited = true;
+    PR_INTNL_FMT_TYPE formats;
+    PrintFillIntlInfo(&formats);
+    PR_SetIntnlFmts(&formats);
+}
+
+void PrintTermMod() {
+    if (!gWPRInited)
+        return;
+    PR_UnInit();
+    if (gPrintMgr) {
+        gPrintMgr->jobReset();
+        // The next company's setups are its own.
+        gPrintMgr->setPrintDataStore(nullptr);
+    }
+    gWPRInited = false;
+}
+
+bool PrintModuleInited() {
+    return gWPRInited;
+}
+
+void InstallPrintModule() {
+    RegisterReportPrinter();
+    RegisterRecordPrinters();
+    InstallPopPrintService();
+    CompanyShellHooks& hooks = companyShellHooks();
+    hooks.printInit = &PrintInitMod;
+    hooks.printTerm = &PrintTermMod;
+}
+
+void PrintFillIntlInfo(PR_INTNL_FMT_TYPE* formats) {
+    if (!formats)
+        return;
+    PR_INTNL_FMT_TYPE f = SystemIntnlFmts();
+    const SystemMetrics* metrics = TFGetSystemMets();
+    f.showLeadingZero = 1;
+    if (metrics) {
+        if (metrics->thouSepUtf8().size() == 1)
+            f.thousandSeparator = metrics->thouSepUtf8()[0];
+        f.decimalRadix = metrics->decimalChar();
+        copyCut(f.yenString, metrics->currencyUtf8());
+    }
+    f.numDecimals = 2;
+    copyCut(f.dateFmt, std::string(IsMonthFirstShortDate() ? "mm/dd/yy" : "dd/mm/yy"));
+    f.negHow = 2;
+    f.yenWhere = 0;
+    f.spellCurrency = false;
+    *formats = f;
+}
+
+uint16_t PeloraDateToPrintDate(const DateType& date) {
+    return date.Get();
+}
+
+PR_DATE PrintDateFromWord(uint16_t word) {
+    PR_DATE d;
+    d.day = word & 0x1F;
+    d.month = (word >> 5) & 0x0F;
+    d.year = word >> 9;
+    return d;
+}
+
+PR_VAL PeloraBalToPrintBal(const BalType& amount, bool noBlank) {
+    PR_VAL v;
+    uint32_t whole = 0, fraction = 0, limit = 0;
+    BalKind kind{};
+    ExtractBal(&amount, &whole, &fraction, &limit, &kind);
+    v.dollars = whole;
+    v.fractions = amount.IsDollar() ? fraction * 1000 : fraction;
+    v.sign = amount.IsNegative();
+    v.error = amount.IsError();
+    v.percent = amount.IsPercent();
+    if (!noBlank)
+        v.empty = amount.IsEmpty();
+    return v;
+}
+
+uint16_t AddAt(std::string_view text, PrintTextBuffer& pool, uint16_t* offset) {
+    if (const auto nul = text.find('\0'); nul != std::string_view::npos)
+        text = text.substr(0, nul);
+    const qsizetype need = pool.size() + qsizetype(text.size()) + 1;
+    if (need > pool.capacity())
+        pool.grow(std::max(need, pool.capacity() * 2));
+    const qsizetype room = pool.capacity() - pool.size() - 1;
+    if (room < 0)
+        return kNoText;
+    if (qsizetype(text.size()) > room) {
+        size_t n = size_t(room);
+        while (n > 0 && (uint8_t(text[n]) & 0xC0) == 0x80)
+            --n;
+        text = text.substr(0, n);
+    }
+    const uint16_t at = pool.add(text);
+    if (offset && at != kNoText)
+        *offset = uint16_t(pool.size());
+    return at;
+}
+
+uint16_t AddAt(const QString& text, PrintTextBuffer& pool, uint16_t* offset) {
+    const QByteArray utf8 = text.toUtf8();
+    return AddAt(std::string_view(utf8.constData(), size_t(utf8.size())), pool, offset);
+}
+
+void PrintSetupJobInfo(NAMED_FORM_INFO* info, uint16_t formName) {
+    if (!info)
+        return;
+    info->data = std::make_shared<PrintTextBuffer>(kJobInfoPool);
+    PrintTextBuffer& pool = *info->data;
+    uint16_t offset = 0;
+    const Prefs* prefs = PrefGetPref();
+    info->companyName[0] = AddAt(prefs ? prefs->companyName() : QString(), pool, &offset);
+    for (int line = 0; line < 4; ++line)
+        info->companyName[size_t(line + 1)] = AddAt(prefs ? prefs->addrLine(line) : QString(), pool, &offset);
+    info->jobDlgFormName =
+        formName == 0 ? kNoText : AddAt(GetIndNSString(kFormNames, formName), pool, &offset);
+}
+
+uint16_t MapTFInvTypeToWPR(uint16_t preference) {
+    switch (preference) {
+    case 0:
+        return 3;
+    case 1:
+        return 2;
+    case 2:
+        return 1;
+    case 3:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+namespace {
+
+struct Setup {
+    uint16_t code;
+    uint8_t kind;
+    bool setsSubDoc;
+    const char* name;
+};
+constexpr Setup kSetups[] = {
+    {1, kKindCheck, false, "Checks"},         {2, kKindInvoice, true, "Invoices"},
+    {3, kKindStatement, false, "Statements"}, {4, kKindReport, false, "Reports and Lists"},
+    {5, kKindLabel, false, "Labels"},         {6, kKindPurchaseOrder, true, "Purchase Orders"},
+    {11, kKindEstimate, true, "Estimates"}};
+
+const Setup* setupFor(uint16_t code) {
+    const auto* found =
+        std::find_if(std::begin(kSetups), std::end(kSetups), [&](const Setup& s) { return s.code == code; });
+    return found == std::end(kSetups) ? nullptr : found;
+}
+
+constexpr int32_t kOneInch = 36000;
+constexpr int32_t kLetterWidth = 306000, kLetterHeight = 396000;
+
+} // namespace
+
+std::vector<PrinterSetupForm> PrinterSetupForms() {
+    std::vector<PrinterSetupForm> out;
+    for (const Setup& s : kSetups)
+        if (HasPrinterKindMaker(s.kind))
+            out.push_back({s.code, s.kind, QString::fromLatin1(s.name)});
+    return out;
+}
+
+std::optional<PrinterSetupValues> LoadPrinterSetupValues(uint16_t code) {
+    const Setup* setup = setupFor(code);
+    if (!setup || !gPrintMgr || !gPrintMgr->getAnyPrinter(code, setup->kind) || !gPrintMgr->thePrinter)
+        return std::nullopt;
+    Printer& p = *gPrintMgr->thePrinter;
+    UI_INFO job, margins;
+    job.type = 8;
+    margins.type = 9;
+    p.InitInfo(&job);
+    p.InitInfo(&margins);
+    PrinterSetupValues v;
+    std::copy(std::begin(margins.margins), std::end(margins.margins), v.margins.begin());
+    v.fitToPage = job.fitToPage;
+    v.landscape = job.landscape;
+    gPrintMgr->clearPrinter();
+    return v;
+}
+
+QString CheckPrinterSetupValues(const PrinterSetupValues& v) {
+    if (std::any_of(v.margins.begin(), v.margins.end(), [](int32_t m) { return m < 0; }))
+        return QStringLiteral("A margin cannot be negative.");
+    const int64_t width = v.landscape ? kLetterHeight : kLetterWidth;
+    const int64_t height = v.landscape ? kLetterWidth : kLetterHeight;
+    if (width - v.margins[0] - v.margins[1] < kOneInch || height - v.margins[2] - v.margins[3] < kOneInch)
+        return QStringLiteral("The margins leave less than one inch of the page to print on.");
+    return {};
+}
+
+uint16_t SavePrinterSetupValues(uint16_t code, const PrinterSetupValues& v) {
+    const Setup* setup = setupFor(code);
+    if (!setup || !CheckPrinterSetupValues(v).isEmpty() || !gPrintMgr ||
+        !gPrintMgr->getAnyPrinter(code, setup->kind) || !gPrintMgr->thePrinter)
+        return 0xFFFF;
+    Printer& p = *gPrintMgr->thePrinter;
+    UI_INFO margins, job;
+    margins.type = 9;
+    p.InitInfo(&margins);
+    std::copy(v.margins.begin(), v.margins.end(), std::begin(margins.margins));
+    p.StoreInfo(&margins);
+    job.type = 8;
+    p.InitInfo(&job);
+    job.fitToPage = v.fitToPage;
+    job.landscape = v.landscape;
+    p.StoreInfo(&job);
+    const uint16_t answer = p.SaveToCFG(code);
+    gPrintMgr->clearPrinter();
+    return answer;
+}
+
+uint16_t PrinterSetup(uint16_t code) {
+    const Setup* setup = setupFor(code);
+    if (!setup || !gPrintMgr)
+        return 0xFFFF;
+    TFPrintMgr& mgr = *gPrintMgr;
+    if (!mgr.getAnyPrinter(code, setup->kind) || !mgr.thePrinter)
+        return 0xFFFF;
+    if (setup->setsSubDoc) {
+        const Prefs* prefs = PrefGetPref();
+        mgr.thePrinter->subDoc = code == 2 ? MapTFInvTypeToWPR(prefs ? prefs->invType() : 0) : 4;
+    }
+    const uint16_t answer = mgr.thePrinter->SaveToCFG(code);
+    mgr.clearPrinter();
+    return answer;
+}

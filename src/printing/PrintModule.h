@@ -1,0 +1,75 @@
+#pragma once
+
+// The print module: starts and stops the printing engine with the company, hands it the system's number
+// and date conventions, turns the books' dates and amounts into print values, writes form texts into a
+// record's text pool, fills the job information of named-form jobs and stores a printer setup for each
+// kind of document.
+
+#include "printing/PrintCodes.h"
+#include "printing/PrintRecords.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+class BalType;
+class DateType;
+
+// Starts the engine (again, when it runs) with the company's print data and the system's conventions.
+void PrintInitMod();
+// Stops the engine when this module started it.
+void PrintTermMod();
+bool PrintModuleInited();
+// Registers the report printer and the record printers, and sets the company hooks of open and close to
+// the two calls above.
+void InstallPrintModule();
+
+// The conventions of report and list printing: the system's separators and currency symbol, leading zero,
+// 2 decimals, negative style 2, the date pattern by the system's month-first setting.
+void PrintFillIntlInfo(PR_INTNL_FMT_TYPE* formats);
+
+uint16_t PeloraDateToPrintDate(const DateType& date);
+PR_DATE PrintDateFromWord(uint16_t word);
+// The print value of an amount or quantity; with noBlank an empty amount prints as zero.
+PR_VAL PeloraBalToPrintBal(const BalType& amount, bool noBlank);
+
+// Appends the text and its NUL to the pool and answers its offset (kNoText when the pool is full); the
+// offset advances past it. The pool grows as needed up to its limit; a text past the limit is cut at a
+// character boundary.
+uint16_t AddAt(const QString& text, PrintTextBuffer& pool, uint16_t* offset);
+uint16_t AddAt(std::string_view text, PrintTextBuffer& pool, uint16_t* offset);
+
+// Gives the record a new text pool with the company's name and address lines and the form's name in the
+// print dialog (string n of the form names; none for 0).
+void PrintSetupJobInfo(NAMED_FORM_INFO* info, uint16_t formName);
+
+// The engine's sub-document code of an invoice layout preference.
+uint16_t MapTFInvTypeToWPR(uint16_t preference);
+
+// Stores the printer setup of a document kind (setup codes 1-6 and 11); 0xFFFF for a code without one or
+// when no printer of the kind can be had, else the code.
+uint16_t PrinterSetup(uint16_t code);
+
+// What the Printer Setup window edits of one document kind's setup.
+struct PrinterSetupValues {
+    std::array<int32_t, 4> margins{18000, 18000, 18000, 18000}; // left, right, top, bottom in DIM
+    bool fitToPage = false;
+    bool landscape = false;
+};
+struct PrinterSetupForm {
+    uint16_t code = 0;
+    uint8_t kind = 0;
+    QString name;
+};
+// The document kinds whose printers are built, in setup-code order.
+std::vector<PrinterSetupForm> PrinterSetupForms();
+// The stored (or default) setup of a code; none when no printer of its kind can be had.
+std::optional<PrinterSetupValues> LoadPrinterSetupValues(uint16_t code);
+// Empty when the values can be stored, else why not (a negative margin, or less than an inch left).
+QString CheckPrinterSetupValues(const PrinterSetupValues& values);
+// Stores the values under the code; answers the code, or 0xFFFF when nothing could be stored.
+uint16_t SavePrinterSetupValues(uint16_t code, const PrinterSetupValues& values);

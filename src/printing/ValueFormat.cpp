@@ -1,0 +1,649 @@
+#include "printing/ValueFormat.h"
+
+#include "printing/PrintFonts.h"
+#include "printing/PrintMgr.h"
+
+#include <QDate>
+#include <QStringList>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstring>
+
+namespace {
+
+constexpr int16_t kMonthNames = 1170;
+
+const PR_INTNL_FMT_TYPE& Conventions() {
+    static const PR_INTNL_FMT_TYPE fallback = SystemIntnlFmts();
+    return gPrintMgr ? gPrintMgr->PR_IFmts : fallback;
+}
+
+std::string CString(const char* text, size_t capacity) {
+    return std::string(text, strnlen(text, capacity));
+}
+
+std::string Symbol() {
+    return CString(Conventions().yenString, sizeof(Conventions().yenString));
+}
+
+std::optional<int32_t> WidthOf(const std::string& text, uint16_t font) {
+    if (!gPrintMgr || !gPrintMgr->fontManager)
+        return std::nullopt;
+    if (text.empty())
+        return 0;
+    const auto extent = gPrintMgr->fontManager->GetTextExtentDim(text.data(), int32_t(text.size()), font);
+    if (!extent)
+        return std::nullopt;
+    return extent->x;
+}
+
+std::string GroupedDigits(uint32_t whole, bool separators) {
+    std::string digits = std::to_string(whole);
+    const char separator = Conventions().thousandSeparator;
+    if (!separators || !separator)
+        return digits;
+    std::string out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out += separator;
+        out += digits[i];
+    }
+    return out;
+}
+
+// The fraction digits of an amount and the whole number they leave (rounding may carry into it).
+struct Figures {
+    uint64_t whole = 0;
+    std::string fraction;
+};
+
+Figures Digits(const PR_VAL& value, const Fmt& format, bool percent) {
+    const PR_INTNL_FMT_TYPE& conv = Conventions();
+    Figures out{value.dollars, {}};
+    if (format.inThousands) {
+        const uint32_t remainder = value.dollars % 1000;
+        out.whole = value.dollars / 1000;
+        if (format.hideCents) {
+            out.whole += remainder >= 500;
+        } else {
+            uint32_t digit = remainder / 100 + (remainder % 100 >= 50);
+            if (digit == 10) {
+                digit = 0;
+                ++out.whole;
+            }
+            out.fraction = std::to_string(digit);
+        }
+        return out;
+    }
+    const uint32_t fraction = std::min<uint32_t>(value.fractions, 99999);
+    if (format.hideCents) {
+        out.whole += fraction >= 50000;
+        return out;
+    }
+    char five[6];
+    std::snprintf(five, sizeof five, "%05u", fraction);
+    if (format.kind == 2 && !percent) {
+        std::string digits(five);
+        while (!digits.empty() && digits.back() == '0')
+            digits.pop_back();
+        const size_t least = size_t(std::max(0, format.decimals));
+        if (digits.size() < least)
+            digits.append(least - digits.size(), '0');
+        out.fraction = digits;
+        return out;
+    }
+    int decimals = 0;
+    if (format.kind == 0 || format.kind == 3 || percent)
+        decimals = std::max(0, format.decimals);
+    else if (format.kind == 1 || format.kind == 4)
+        decimals = fraction == 0 ? conv.numDecimals : 5;
+    if (decimals == 0) {
+        out.whole += fraction >= 50000;
+        return out;
+    }
+    if (decimals >= 5) {
+        out.fraction = std::string(five) + std::string(size_t(decimals - 5), '0');
+        return out;
+    }
+    uint32_t scale = 1;
+    for (int i = decimals; i < 5; ++i)
+        scale *= 10;
+    uint32_t kept = fraction / scale + ((fraction % scale) * 10 / scale >= 5);
+    uint32_t whole = 1;
+    for (int i = 0; i < decimals; ++i)
+        whole *= 10;
+    if (kept >= whole) {
+        kept -= whole;
+        ++out.whole;
+    }
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "%0*u", decimals, kept);
+    out.fraction = buffer;
+    return out;
+}
+
+// The number with the marks of a negative style and the symbol where that style puts it.
+std::string NegativeForm(const std::string& number, const std::string& symbol, int32_t style) {
+    const bool sym = !symbol.empty();
+    const std::string spaced = sym ? symbol + " " : "";
+    const std::string spacedAfter = sym ? " " + symbol : "";
+    switch (style) {
+    case 0:
+        return "(" + symbol + number + ")";
+    case 1:
+        return "-" + symbol + number;
+    case 2:
+        return symbol + "-" + number;
+    case 3:
+        return symbol + number + "-";
+    case 4:
+        return "(" + number + symbol + ")";
+    case 5:
+        return "-" + number + symbol;
+    case 6:
+        return number + "-" + symbol;
+    case 7:
+        return number + symbol + "-";
+    case 8:
+        return "-" + number + spacedAfter;
+    case 9:
+        return "-" + spaced + number;
+    case 10:
+        return spaced + number + "-";
+    default:
+        return {};
+    }
+}
+
+std::string PositiveForm(const std::string& number, const std::string& symbol, int32_t place) {
+    if (symbol.empty())
+        return number;
+    switch (place) {
+    case 1:
+        return number + symbol;
+    case 2:
+        return symbol + " " + number;
+    case 3:
+        return number + " " + symbol;
+    default:
+        return symbol + number;
+    }
+}
+
+// Zeros past the second decimal come off the end of the fraction; marks after it stay.
+void TrimFraction(std::string& text) {
+    const char radix = Conventions().decimalRadix;
+    const size_t dot = text.rfind(radix);
+    if (dot == std::string::npos)
+        return;
+    size_t end = dot + 1;
+    while (end < text.size() && std::isdigit(uint8_t(text[end])))
+        ++end;
+    size_t cut = end;
+    while (cut > dot + 3 && text[cut - 1] == '0')
+        --cut;
+    text.erase(cut, end - cut);
+}
+
+} // namespace
+
+std::string SpellOverflowText() {
+    return std::string(55, '*');
+}
+
+std::string Bal_To_St(const PR_VAL& value, const Fmt& format) {
+    if (value.error && !value.empty)
+        return kOverflowText;
+    if (value.empty || (value.dollars == 0 && value.fractions == 0 && !format.showZero))
+        return {};
+    const PR_INTNL_FMT_TYPE& conv = Conventions();
+    const bool percent = value.percent || format.kind == 3;
+    const Figures figures = Digits(value, format, percent);
+
+    std::string number;
+    if (figures.whole != 0 || conv.showLeadingZero || figures.fraction.empty())
+        number =
+            GroupedDigits(uint32_t(std::min<uint64_t>(figures.whole, UINT32_MAX)), !format.noGroupSeparator);
+    if (!figures.fraction.empty())
+        number += conv.decimalRadix + figures.fraction;
+    if (percent)
+        number += '%';
+    else if (format.kind == 4 && value.taxable)
+        number += 'T';
+
+    const std::string symbol = format.showCurrency && !percent ? Symbol() : std::string();
+    std::string text;
+    if (value.sign && conv.negHow >= 0 && conv.negHow <= 10)
+        text = NegativeForm(number, symbol, conv.negHow);
+    else
+        text = PositiveForm(number, symbol, conv.yenWhere);
+    TrimFraction(text);
+    return text;
+}
+
+std::string FormatVal(const PR_VAL& value, int32_t width, const Fmt& format, uint16_t font) {
+    std::string text = Bal_To_St(value, format);
+    if (width > 0) {
+        const auto measured = WidthOf(text, font);
+        if (measured && *measured > width)
+            StripThousandSep(text);
+    }
+    return text;
+}
+
+int32_t DecimalTabPoint(uint16_t font, const Fmt& format, const std::string& text) {
+    const PR_INTNL_FMT_TYPE& conv = Conventions();
+    std::string pattern;
+    if (format.hideCents || format.inThousands) {
+        if (!format.hideCents)
+            pattern = "9";
+    } else {
+        pattern = conv.decimalRadix;
+        switch (format.kind) {
+        case 1:
+            pattern.append(conv.numDecimals, '9');
+            break;
+        case 4:
+            pattern.append(conv.numDecimals, '9').append("T");
+            break;
+        case 0:
+            pattern.append(size_t(std::max(0, format.decimals)), '9');
+            break;
+        default:
+            pattern.append(size_t(std::max(0, format.decimals)), '9').append("%");
+            break;
+        }
+    }
+    const std::string symbol = format.showCurrency ? Symbol() : std::string();
+    switch (conv.negHow) {
+    case 0:
+        pattern += ")";
+        break;
+    case 4:
+        pattern += ")" + symbol;
+        break;
+    case 5:
+        pattern += symbol;
+        break;
+    case 6:
+        pattern += symbol + "-";
+        break;
+    case 3:
+    case 10:
+        pattern += "-";
+        break;
+    case 7:
+        pattern += "-" + symbol;
+        break;
+    case 8:
+        pattern += symbol.empty() ? std::string() : symbol + " ";
+        break;
+    default:
+        break;
+    }
+    const size_t dot = text.rfind(conv.decimalRadix);
+    const std::string tail = dot == std::string::npos ? std::string() : text.substr(dot);
+    return std::max(WidthOf(pattern, font).value_or(0), WidthOf(tail, font).value_or(0));
+}
+
+// ---- Dates ------------------------------------------------------------------------------------------------
+
+namespace {
+
+std::string FormatDateParts(int day, int month, int year) {
+    const PR_INTNL_FMT_TYPE& conv = Conventions();
+    const std::string pattern = CString(conv.dateFmt, sizeof conv.dateFmt);
+    std::string out;
+    char buffer[16];
+    for (size_t i = 0; i < pattern.size();) {
+        const char letter = char(std::tolower(uint8_t(pattern[i])));
+        size_t run = 1;
+        while (i + run < pattern.size() && std::tolower(uint8_t(pattern[i + run])) == letter)
+            ++run;
+        if (letter == 'd') {
+            if (run <= 2) {
+                std::snprintf(buffer, sizeof buffer, run == 1 ? "%d" : "%02d", day);
+                out += buffer;
+            }
+        } else if (letter == 'm') {
+            if (run <= 2) {
+                std::snprintf(buffer, sizeof buffer, run == 1 ? "%d" : "%02d", month);
+                out += buffer;
+            } else {
+                const QStringList names = LoadString(kMonthNames).split(u'|');
+                if (month >= 1 && month <= names.size())
+                    out += names[month - 1].toStdString();
+            }
+        } else if (letter == 'y') {
+            if (run == 4)
+                std::snprintf(buffer, sizeof buffer, "%d", year);
+            else
+                std::snprintf(buffer, sizeof buffer, "%02d", year % 100);
+            out += buffer;
+        } else {
+            // Other characters one at a time, letters in upper case.
+            out += char(std::toupper(uint8_t(pattern[i])));
+            run = 1;
+        }
+        i += run;
+    }
+    return out;
+}
+
+} // namespace
+
+std::string FormatDate(PR_DATE date) {
+    if (date.year == 0)
+        return {};
+    return FormatDateParts(date.day, date.month, 1900 + date.year);
+}
+
+std::string FormatDate(const QDate& date) {
+    if (!date.isValid())
+        return {};
+    return FormatDateParts(date.day(), date.month(), date.year());
+}
+
+std::string FormatCurrDate() {
+    return FormatDate(QDate::currentDate());
+}
+
+// ---- Amounts in words
+// --------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr std::array<const char*, 20> kSmall = {"Zero",    "One",     "Two",       "Three",    "Four",
+                                                "Five",    "Six",     "Seven",     "Eight",    "Nine",
+                                                "Ten",     "Eleven",  "Twelve",    "Thirteen", "Fourteen",
+                                                "Fifteen", "Sixteen", "Seventeen", "Eighteen", "Nineteen"};
+constexpr std::array<const char*, 10> kTens = {"",      "",      "Twenty",  "Thirty", "Forty",
+                                               "Fifty", "Sixty", "Seventy", "Eighty", "Ninety"};
+
+std::string SpellGroup(uint32_t group) {
+    std::string out;
+    const uint32_t hundreds = group / 100, rest = group % 100;
+    if (hundreds) {
+        out += kSmall[hundreds];
+        out += rest ? " Hundred " : " Hundred";
+    }
+    if (rest >= 20) {
+        out += kTens[rest / 10];
+        if (rest % 10)
+            out += std::string("-") + kSmall[rest % 10];
+    } else if (rest) {
+        out += kSmall[rest];
+    }
+    return out;
+}
+
+} // namespace
+
+std::string Spell(bool negative, uint32_t whole, uint32_t cents, const std::string& currency,
+                  const std::string& subCurrency) {
+    if (negative || whole > 999'999'999 || cents > 99)
+        return SpellOverflowText();
+    std::string out;
+    if (whole == 0) {
+        out = "Zero ";
+    } else {
+        if (const uint32_t millions = whole / 1'000'000)
+            out += SpellGroup(millions) + " Million ";
+        if (const uint32_t thousands = whole / 1000 % 1000)
+            out += SpellGroup(thousands) + " Thousand ";
+        if (const uint32_t last = whole % 1000)
+            out += SpellGroup(last) + " ";
+    }
+    if (!currency.empty())
+        out += currency + " ";
+    char two[4];
+    std::snprintf(two, sizeof two, "%02u", cents);
+    out += "and ";
+    out += two;
+    out += subCurrency.empty() ? "/100" : " " + subCurrency;
+    return out;
+}
+
+bool AbbreviateSpelling(std::string& text, int level) {
+    if (level == 1) {
+        subst(text, " Million ", " Mill ");
+        subst(text, " Thousand ", " Thsnd ");
+        subst(text, " Hundred ", " Hndrd ");
+        return true;
+    }
+    if (level != 2)
+        return false;
+    // Whole words only, so "Fourteen" becomes 14 and never a digit and the rest of the word.
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        if (!std::isalpha(uint8_t(text[i]))) {
+            out += text[i++];
+            continue;
+        }
+        size_t end = i;
+        while (end < text.size() && std::isalpha(uint8_t(text[end])))
+            ++end;
+        const std::string word = text.substr(i, end - i);
+        std::string digits;
+        for (size_t n = 0; n < kSmall.size() && digits.empty(); ++n)
+            if (word == kSmall[n])
+                digits = std::to_string(n);
+        for (size_t n = 2; n < kTens.size() && digits.empty(); ++n)
+            if (word == kTens[n])
+                digits = std::to_string(n * 10);
+        out += digits.empty() ? word : digits;
+        i = end;
+    }
+    subst(out, "0-", "");
+    text = out;
+    return true;
+}
+
+std::string SpellValWithCurrency(int32_t size, const PR_VAL& value, int32_t width, uint16_t font,
+                                 const std::string& currency, const std::string& subCurrency) {
+    uint32_t cents = (std::min<uint32_t>(value.fractions, 99999) + 500) / 1000;
+    uint64_t whole = value.dollars;
+    if (cents == 100) {
+        cents = 0;
+        ++whole;
+    }
+    std::string text = whole > UINT32_MAX ? SpellOverflowText()
+                                          : Spell(value.sign, uint32_t(whole), cents, currency, subCurrency);
+    for (int level = 1; level <= 2; ++level) {
+        const auto measured = WidthOf(text, font);
+        if (!measured || *measured <= width)
+            break;
+        AbbreviateSpelling(text, level);
+    }
+    if (size > 0 && text.size() >= size_t(size)) {
+        size_t n = size_t(size) - 1;
+        while (n > 0 && (uint8_t(text[n]) & 0xC0) == 0x80)
+            --n;
+        text.resize(n);
+    }
+    const auto measured = WidthOf(text, font);
+    const auto star = WidthOf("*", font);
+    if (measured && star && *star > 0 && *measured < width) {
+        const int64_t room = size > 0 ? int64_t(size) - int64_t(text.size()) - 1 : 0;
+        const int64_t stars = std::min<int64_t>((width - *measured) / *star, room);
+        if (stars > 0)
+            text.append(size_t(stars), '*');
+    }
+    return text;
+}
+
+// ---- Lengths
+// -----------------------------------------------------------------------------------------------
+
+namespace {
+
+struct Unit {
+    const char* word;
+    int32_t dim;
+};
+constexpr Unit kUnits[] = {{"cm", 14172},   {"in", 36000}, {"inch", 36000}, {"inches", 36000}, {"mm", 1417},
+                           {"pc", 6000},    {"pi", 6000},  {"pica", 6000},  {"picas", 6000},   {"point", 500},
+                           {"points", 500}, {"pt", 500},   {"pts", 500}};
+
+} // namespace
+
+bool dimf_parse(const std::string& text, int32_t* length) {
+    const char radix = Conventions().decimalRadix;
+    size_t i = 0;
+    auto spaces = [&] {
+        while (i < text.size() && text[i] == ' ')
+            ++i;
+    };
+    spaces();
+    if (i < text.size() && text[i] == '-')
+        return false;
+    if (i < text.size() && text[i] == '+')
+        ++i;
+    spaces();
+    int64_t whole = 0;
+    while (i < text.size() && std::isdigit(uint8_t(text[i]))) {
+        whole = whole * 10 + (text[i++] - '0');
+        if (whole > INT32_MAX)
+            return false;
+    }
+    int64_t fraction = 0, scale = 1;
+    if (i < text.size() && text[i] == radix) {
+        ++i;
+        for (int digits = 0; i < text.size() && std::isdigit(uint8_t(text[i])); ++i, ++digits)
+            if (digits < 4) {
+                fraction = fraction * 10 + (text[i] - '0');
+                scale *= 10;
+            }
+    }
+    spaces();
+    int64_t unit = 36000;
+    if (i < text.size() && text[i] == '"') {
+        unit = 36000;
+    } else if (i < text.size() && std::isalpha(uint8_t(text[i]))) {
+        std::string word;
+        while (i < text.size() && std::isalpha(uint8_t(text[i])) && word.size() < 14)
+            word += char(std::tolower(uint8_t(text[i++])));
+        const auto found =
+            std::find_if(std::begin(kUnits), std::end(kUnits), [&](const Unit& u) { return word == u.word; });
+        if (found == std::end(kUnits))
+            return false;
+        unit = found->dim;
+    }
+    const int64_t result = unit * whole + unit * fraction / scale;
+    if (result > INT32_MAX)
+        return false;
+    if (length)
+        *length = int32_t(result);
+    return true;
+}
+
+const char* dimf2_UnitName(int32_t unitSize) {
+    switch (unitSize) {
+    case 500:
+        return "pt.";
+    case 1417:
+        return "mm";
+    case 6000:
+        return "pi";
+    case 14172:
+        return "cm";
+    case 36000:
+        return "in.";
+    default:
+        return "";
+    }
+}
+
+// ---- Texts
+// -------------------------------------------------------------------------------------------------
+
+std::string Trim(const std::string& text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    const size_t last = text.find_last_not_of(' ');
+    return text.substr(first, last - first + 1);
+}
+
+void ElliptifyString(std::string& text, int32_t length, int32_t width, uint16_t font) {
+    if (text.empty() || length <= 0)
+        return;
+    const auto measured = WidthOf(text, font);
+    if (!measured || *measured <= width || !gPrintMgr)
+        return;
+    FontManager& fonts = *gPrintMgr->fontManager;
+    const auto byteLength = [&](int32_t characters) {
+        const QString s = QString::fromUtf8(text.data(), qsizetype(text.size()));
+        qsizetype units = 0;
+        for (int32_t n = 0; n < characters && units < s.size(); ++n)
+            units += (s[units].isHighSurrogate() && units + 1 < s.size()) ? 2 : 1;
+        return size_t(s.left(units).toUtf8().size());
+    };
+    const int32_t dots = WidthOf("...", font).value_or(0);
+    const int32_t fit = fonts.HowMuchText(text.c_str(), font, width - dots);
+    if (fit >= 1) {
+        text.resize(byteLength(fit));
+        text += "...";
+    } else {
+        text.resize(byteLength(std::max(0, fonts.HowMuchText(text.c_str(), font, width))));
+    }
+}
+
+void StripThousandSep(std::string& text) {
+    const char separator = Conventions().thousandSeparator;
+    if (separator)
+        std::erase(text, separator);
+}
+
+int32_t AddCurrency(std::string& out) {
+    const std::string symbol = Symbol();
+    out += symbol;
+    return int32_t(symbol.size());
+}
+
+namespace {
+
+bool ParenthesisStyle() {
+    const int32_t style = Conventions().negHow;
+    return style == 0 || style == 4;
+}
+
+} // namespace
+
+bool IsNegativeNumberString(const std::string& text) {
+    const int32_t style = Conventions().negHow;
+    if (ParenthesisStyle())
+        return text.find('(') != std::string::npos && text.find(')') != std::string::npos;
+    if (style >= 1 && style <= 10)
+        return text.find('-') != std::string::npos;
+    return false;
+}
+
+bool IsNumberString(const std::string& text) {
+    const char radix = Conventions().decimalRadix;
+    const bool parens = ParenthesisStyle();
+    return std::all_of(text.begin(), text.end(), [&](char c) {
+        return std::isdigit(uint8_t(c)) || c == ' ' || c == radix ||
+               (parens ? c == '(' || c == ')' : c == '-');
+    });
+}
+
+bool IsNumberNSString(const QString& text) {
+    return !text.isEmpty() && IsNumberString(text.toStdString());
+}
+
+QString StringWithoutSpaces(const QString& text) {
+    QString out = text;
+    out.remove(u' ');
+    return out;
+}
+
+void subst(std::string& text, const std::string& pattern, const std::string& replacement) {
+    if (pattern.empty())
+        return;
+    for (size_t at = text.find(pattern); at != std::string::npos;
+         at = text.find(pattern, at + replacement.size()))
+        text.replace(at, pattern.size(), replacement);
+}

@@ -1,0 +1,198 @@
+// Printing through the program's own start-up: a company starts the printing engine, a list window prints
+// its list to a PDF and saves it as text, and File > Printer Setup stores a report setup.
+
+#include "app/CompanyOpenClose.h"
+#include "app/MenuCommands.h"
+#include "app/TFCompanyFileDoc.h"
+#include "app/ui/TFMainWindow.h"
+#include "centers/ui/ListWindowController.h"
+#include "core/AlertService.h"
+#include "core/RunLoop.h"
+#include "core/UserDefaults.h"
+#include "printing/ListPrinter.h"
+#include "printing/PrintMgr.h"
+#include "printing/PrintModule.h"
+#include "printing/ValueFormat.h"
+#include "printing/ui/PrinterSetupWindow.h"
+#include "program/ui/ProgramStartUp.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPagedPaintDevice>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void turn() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        RunLoop::drainDeferred();
+    }
+}
+
+// Answers the print dialogs: a PDF for printed lists, a scripted file for saved text.
+class FileAnsweringHost : public PListPrintHost {
+public:
+    std::optional<PListDestination> chooseDestination(const QString&) override {
+        return PListDestination{PListDestKind::Pdf, pdf};
+    }
+    std::unique_ptr<QPagedPaintDevice> openPrinter(const QString&) override { return nullptr; }
+    std::optional<QString> chooseTextFile(const QString&, const QString&) override { return text; }
+    QString pdf, text;
+};
+
+QString run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+class ProgramPrinting : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        UserDefaults::standardUserDefaults().setStorageFile(dir.filePath(QStringLiteral("defaults.ini")));
+        host.pdf = dir.filePath(QStringLiteral("terms.pdf"));
+        host.text = dir.filePath(QStringLiteral("terms.txt"));
+    }
+    void TearDown() override { UserDefaults::standardUserDefaults().setStorageFile(QString()); }
+
+    centers::ListWindowController* listWindow(const QString& title) {
+        for (WindowControllerInfo* c : TFCompanyFileDoc::currentCompanyDoc()->windowControllers())
+            if (auto* found = dynamic_cast<centers::ListWindowController*>(c))
+                if (found->logic().windowTitle().endsWith(title))
+                    return found;
+        return nullptr;
+    }
+    QAction* actionNamed(QMenu* menu, const QString& name) {
+        for (QAction* a : menu->actions())
+            if (a->objectName() == name)
+                return a;
+        return nullptr;
+    }
+
+    QTemporaryDir dir;
+    FileAnsweringHost host;
+    ScriptedAlertPresenter alerts;
+};
+
+TEST_F(ProgramPrinting, ListsPrintAndTheEngineFollowsTheCompany) {
+    program::Program program;
+    ASSERT_TRUE(program.start());
+    SetAlertPresenter(&alerts);
+    PListSetPrintHost(&host);
+    companyShellHooks().chooseNewCompanyFile = [this](const QString&, const QString&, const QString&,
+                                                      const QString&) {
+        return dir.filePath(QStringLiteral("Larkspur.tf2012"));
+    };
+    EXPECT_FALSE(PrintModuleInited());
+    ASSERT_TRUE(
+        TFCompanyFileDoc::NewSystem(QString(), QStringLiteral("Larkspur"), QStringLiteral("Larkspur")));
+    turn();
+    ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+    EXPECT_TRUE(PrintModuleInited());
+    ASSERT_NE(gPrintMgr->printDataStore(), nullptr);
+
+    // The first list of the Lists menu that a new company fills (its simple lists start empty; the chart
+    // of accounts does not), then Print List... from its action menu.
+    centers::ListWindowController* terms = nullptr;
+    QStringList shown;
+    const std::pair<int32_t, const char*> lists[] = {{164, "Terms List"},
+                                                     {130, "Payment Method List"},
+                                                     {165, "Ship Method List"},
+                                                     {166, "Customer Message List"},
+                                                     {122, "Chart of Accounts"}};
+    for (const auto& [command, title] : lists) {
+        ASSERT_TRUE(DoMenuCommand(command, nullptr));
+        turn();
+        terms = listWindow(QString::fromLatin1(title));
+        ASSERT_TRUE(terms) << title;
+        shown.clear();
+        for (const centers::ObjectFilterProxy* node : terms->logic().visibleRows())
+            shown << terms->logic().rowText(*node->representedObject());
+        if (!shown.isEmpty())
+            break;
+    }
+    ASSERT_FALSE(shown.isEmpty());
+    const QString listTitle = terms->logic().windowTitle();
+    terms->validateActionMenu(terms->actionMenu());
+    QAction* print = actionNamed(terms->actionMenu(), QStringLiteral("print"));
+    ASSERT_TRUE(print && print->isEnabled());
+    print->trigger();
+    turn();
+    const QString text =
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), host.pdf, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(listTitle)) << listTitle.toStdString() << "\n" << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Page 1"))) << text.toStdString();
+    for (const QString& entry : shown.mid(0, 8))
+        EXPECT_TRUE(text.contains(entry)) << entry.toStdString();
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-f"),
+         QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), host.pdf,
+         QStringLiteral(TF_TEST_OUTPUT_DIR "/terms")});
+
+    // Save as Text... writes the same rows in the window's order.
+    QAction* save =
+        actionNamed(terms->actionMenu(), QStringLiteral("command%1").arg(centers::ListCmd::SaveAsText));
+    ASSERT_TRUE(save && save->isEnabled());
+    EXPECT_FALSE(
+        actionNamed(terms->actionMenu(), QStringLiteral("command%1").arg(centers::ListCmd::EmailAsPDF))
+            ->isEnabled());
+    save->trigger();
+    turn();
+    QFile saved(host.text);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QString savedText = QString::fromUtf8(saved.readAll());
+    qsizetype at = 0;
+    for (const QString& entry : shown.mid(0, 8)) {
+        at = savedText.indexOf(entry, at);
+        EXPECT_GE(at, 0) << entry.toStdString();
+    }
+
+    // File > Printer Setup: a bad margin keeps the window open; a good one is stored for reports.
+    auto* setupItem = program.mainWindow().menuBar()->findChild<QAction*>(QStringLiteral("printerSetup"));
+    ASSERT_TRUE(setupItem);
+    setupItem->trigger();
+    turn();
+    auto* setup = program.mainWindow().findChild<PrinterSetupWindow*>();
+    ASSERT_TRUE(setup);
+    EXPECT_EQ(setup->formChoice()->currentText(), QStringLiteral("Reports and Lists"));
+    EXPECT_EQ(setup->marginField(0)->text(), QStringLiteral("0.5 in"));
+    auto* ok = setup->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+    setup->marginField(0)->setText(QStringLiteral("3 furlongs"));
+    ok->click();
+    turn();
+    EXPECT_TRUE(setup->isVisible());
+    ASSERT_EQ(alerts.shown.size(), 1);
+    setup->marginField(0)->setText(QStringLiteral("1.25 in"));
+    setup->fitToPage()->setChecked(true);
+    ok->click();
+    turn();
+    const std::optional<PrinterSetupValues> stored = LoadPrinterSetupValues(4);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->margins[0], 45000);
+    EXPECT_TRUE(stored->fitToPage);
+
+    // File > Close Company stops the engine.
+    auto* close = program.mainWindow().menuBar()->findChild<QAction*>(QStringLiteral("closeCompany"));
+    ASSERT_TRUE(close);
+    close->trigger();
+    turn();
+    EXPECT_FALSE(TFCompanyFileDoc::currentCompanyDoc());
+    EXPECT_FALSE(PrintModuleInited());
+    PListSetPrintHost(nullptr);
+    program.terminate();
+}
+
+} // namespace
