@@ -426,7 +426,7 @@ QtFormViewer::~QtFormViewer() {
     if (widget_ && !adopted_) {
         // A focused field that goes away gives the focus up: otherwise the window keeps naming the dying
         // widget, and through it the object it belonged to, as the one being edited.
-        if (QWidget* focus = widget_->window()->focusWidget();
+        if (QWidget* focus = OwnWindowOf(widget_)->focusWidget();
             focus && (focus == widget_ || widget_->isAncestorOf(focus)))
             focus->clearFocus();
         widget_->hide();
@@ -514,7 +514,7 @@ void QtFormViewer::setKeyEquivalent(const QString& key) {
     button->setDefault(key == QStringLiteral("\r"));
     delete escape_;
     if (key == QStringLiteral("\x1b")) {
-        escape_ = new QShortcut(QKeySequence(Qt::Key_Escape), button->window());
+        escape_ = new QShortcut(QKeySequence(Qt::Key_Escape), OwnWindowOf(button));
         QObject::connect(escape_, &QShortcut::activated, button, &QPushButton::click);
     }
 }
