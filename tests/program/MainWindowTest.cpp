@@ -20,7 +20,10 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -238,6 +241,41 @@ TEST_F(MainWindowTest, TheMenusShortcutsWorkFromInsideACompanyWindow) {
     chart = companyWindow(QStringLiteral("Chart of Accounts"));
     ASSERT_TRUE(chart);
     EXPECT_EQ(KeyGlueWindow(), chart);
+}
+
+// Edit > Cut, Copy, Paste and Select All act on the focused field of the window in front.
+TEST_F(MainWindowTest, TheEditMenusTextCommandsReachTheFocusedField) {
+    ASSERT_TRUE(DoMenuCommand(127, nullptr));
+    turn();
+    classes = companyWindow(QStringLiteral("Class List"));
+    ASSERT_TRUE(classes);
+    auto* search = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(search && classes->isAncestorOf(search));
+    QTest::keyClicks(search, QStringLiteral("Flour"));
+    QMenu* edit = main().menuBar()->findChild<QMenu*>(QStringLiteral("editMenu"));
+    ASSERT_TRUE(edit);
+    const auto item = [edit](const char* name) {
+        Q_EMIT edit->aboutToShow();
+        auto* action = edit->findChild<QAction*>(QString::fromLatin1(name));
+        return action && action->isEnabled() ? action : nullptr;
+    };
+    EXPECT_FALSE(item("copy:")) << "nothing selected";
+    ASSERT_TRUE(item("selectAll:"));
+    item("selectAll:")->trigger();
+    EXPECT_EQ(search->selectedText(), QStringLiteral("Flour"));
+    ASSERT_TRUE(item("copy:"));
+    item("copy:")->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Flour"));
+    item("cut:")->trigger();
+    EXPECT_EQ(search->text(), QString());
+    ASSERT_TRUE(item("paste:"));
+    item("paste:")->trigger();
+    EXPECT_EQ(search->text(), QStringLiteral("Flour"));
+    // The standard keys do the same from the field.
+    QTest::keyClick(search, Qt::Key_Home, Qt::ShiftModifier);
+    QTest::keyClick(search, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(search->text(), QString());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Flour"));
 }
 
 } // namespace

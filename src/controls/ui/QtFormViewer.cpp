@@ -639,6 +639,32 @@ void QtFormViewer::fillCompletion(EdListType* list) {
     };
     QObject::connect(completer, qOverload<const QString&>(&QCompleter::activated), combo, chosen);
     QObject::connect(completer, qOverload<const QString&>(&QCompleter::highlighted), combo, chosen);
+    completeInline(combo);
+}
+
+void QtFormViewer::completeInline(QComboBox* combo) {
+    QLineEdit* line = combo->lineEdit();
+    if (!line || line->property("tfInlineCompletion").toBool())
+        return;
+    line->setProperty("tfInlineCompletion", true);
+    // As the user types at the end, the first entry starting so is filled in with its rest selected: Tab
+    // accepts it, typing on replaces it. Deleting never completes again.
+    QObject::connect(line, &QLineEdit::textEdited, combo, [combo, line](const QString& typed) {
+        const QString before = line->property("tfTypedText").toString();
+        line->setProperty("tfTypedText", typed);
+        QCompleter* completer = combo->completer();
+        if (!completer || typed.isEmpty() || typed.size() <= before.size() ||
+            line->cursorPosition() != typed.size())
+            return;
+        completer->setCompletionPrefix(typed);
+        if (completer->completionCount() == 0)
+            return;
+        const QString full = completer->currentCompletion();
+        if (full.size() <= typed.size() || !full.startsWith(typed, Qt::CaseInsensitive))
+            return;
+        line->setText(full);
+        line->setSelection(int(full.size()), -int(full.size() - typed.size()));
+    });
 }
 
 void QtFormViewer::followListNotices() {
