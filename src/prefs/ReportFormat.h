@@ -69,6 +69,8 @@ struct ReportFormat {
         kShowPageNum,
         kHdrOnAllPages,
         kFtrOnAllPages,
+        kFlipSign,     // flips cells whose row and column both have sign class 2
+        kHoursAmounts, // amounts are durations
         kFlagCount = 14
     };
     static constexpr int kTextBytes = 80;

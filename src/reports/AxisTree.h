@@ -84,6 +84,12 @@ struct Node {
     uint8_t flags20to22[3] = {};
     int16_t cellIndex = 0;
     uint32_t keyLong2 = 0;
+    // Marks the output side reads; the report kinds that need them set them.
+    uint8_t noUnderline = 0;      // no underline under the node's cells
+    uint8_t partialUnderline = 0; // the row's underline leaves out columns marked noUnderline
+    uint8_t spaceAfter = 0;       // a blank line after the node's block
+    uint8_t nonZeroOnly = 0;      // zero values are not totalled
+    uint8_t quantity = 0;         // the node's figures are quantities
 };
 
 // The request passed to an axis kind's create function.

@@ -1,8 +1,8 @@
 #include "reports/ReportDef.h"
 
+#include "controls/LegacyToolbar.h"
 #include "core/NotificationBus.h"
 #include "core/StartUp.h"
-#include "controls/LegacyToolbar.h"
 #include "reports/AxisTree.h"
 #include "reports/ReportManager.h"
 #include "reports/ReportPeriods.h"

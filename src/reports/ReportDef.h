@@ -107,6 +107,15 @@ struct TransDictEntry {
     bool customField = false;
     bool unavailable = false;
     StringBucketStrID title = StringBucket::kNullStrID;
+    // What the output side reads: the column's type, its width in characters when it has none in pixels,
+    // and its balance and underline marks.
+    int16_t type = 0;
+    int16_t defaultChars = 0;
+    bool begBalance = false;
+    bool endBalance = false;
+    bool noTitleUnderline = false;
+    bool underline = false;
+    bool underlineText = false;
 };
 struct TransDict {
     std::vector<TransDictEntry> entries; // at most 255
@@ -165,6 +174,11 @@ struct Tree {
     bool priceList = false;
     // The report's dates, for the header.
     DateCritType dates;
+    // The output side's fields.
+    int16_t rowHeaderCount = 0;     // row-header columns, asked of the engine at every build
+    TransDict* transDict = nullptr; // a transaction report's column dictionary (the engine's)
+    bool undated = false;           // column labels carry no dates
+    bool noRecalc = false;          // the engine keeps its own totals
 };
 
 // ---- The report record ---------------------------------------------------------------------------------

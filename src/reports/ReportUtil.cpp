@@ -1,10 +1,10 @@
 #include "reports/ReportUtil.h"
 
 #include "app/WinGlue.h"
+#include "controls/LegacyToolbar.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/ErrorHandler.h"
 #include "core/Messages.h"
-#include "controls/LegacyToolbar.h"
 #include "forms/PickList.h"
 #include "reports/ReportManager.h"
 #include "reports/ReportPeriods.h"

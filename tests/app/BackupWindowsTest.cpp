@@ -5,6 +5,7 @@
 #include "app/TFCompanyFileDoc.h"
 #include "core/NotificationBus.h"
 #include "support/Screenshot.h"
+#include "support/TestPaths.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -134,7 +135,7 @@ TEST(BackupWindowsTest, PasswordScreenshot) {
     QTest::keyClicks(window.confirmPasswordField(), QStringLiteral("hunter22"));
     QCoreApplication::processEvents();
     EXPECT_TRUE(testsupport::SaveScreenshot(
-        &window, {}, QStringLiteral(TF_TEST_OUTPUT_DIR "/backup-password-window.png"), true));
+        &window, {}, testsupport::BesideTest(QStringLiteral("backup-password-window.png")), true));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "app/Bundles.h"
 #include "app/AppDelegate.h"
 #include "app/ui/AppShellUI.h"
+#include "support/TestPaths.h"
 
 #include <QAction>
 #include <QDir>
@@ -27,10 +28,10 @@ protected:
     }
     void TearDown() override { TFBundles::setSearchFolders({}); }
     // Copies a built library into a folder below the bundle folder.
-    QString place(const char* built, const QString& folder, const QString& name) {
+    QString place(const QString& built, const QString& folder, const QString& name) {
         EXPECT_TRUE(QDir().mkpath(folder));
         const QString target = QDir(folder).filePath(name);
-        EXPECT_TRUE(QFile::copy(QString::fromUtf8(built), target));
+        EXPECT_TRUE(QFile::copy(testsupport::BesideTest(built), target));
         QFile::setPermissions(target,
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         return target;
@@ -52,8 +53,9 @@ TEST_F(BundlesTest, NoBundlesNoMenuAndTheUserFolderIsMade) {
 }
 
 TEST_F(BundlesTest, ABundleInASubFolderAddsItsItemAndOtherLibrariesArePassedBy) {
-    place(TF_TEST_BUNDLE, user + QStringLiteral("/Reports"), QStringLiteral("libreports.so"));
-    place(TF_NOT_A_BUNDLE, user, QStringLiteral("libplain.so"));
+    place(QStringLiteral("libapp_test_bundle.so"), user + QStringLiteral("/Reports"),
+          QStringLiteral("libreports.so"));
+    place(QStringLiteral("libapp_not_a_bundle.so"), user, QStringLiteral("libplain.so"));
     QFile text(QDir(user).filePath(QStringLiteral("readme.txt")));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("not code");
@@ -74,17 +76,19 @@ TEST_F(BundlesTest, ABundleInASubFolderAddsItsItemAndOtherLibrariesArePassedBy) 
 
 TEST_F(BundlesTest, ABundleOthersMayChangeIsRefused) {
     const QString shared = local + QStringLiteral("/shared");
-    const QString inShared = place(TF_TEST_BUNDLE, shared, QStringLiteral("libshared.so"));
+    const QString inShared =
+        place(QStringLiteral("libapp_test_bundle.so"), shared, QStringLiteral("libshared.so"));
     QFile::setPermissions(shared, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                                       QFileDevice::WriteGroup | QFileDevice::ReadGroup |
                                       QFileDevice::ExeGroup);
-    const QString writable = place(TF_TEST_BUNDLE, user, QStringLiteral("libwritable.so"));
+    const QString writable =
+        place(QStringLiteral("libapp_test_bundle.so"), user, QStringLiteral("libwritable.so"));
     QFile::setPermissions(writable, QFile::permissions(writable) | QFileDevice::WriteOther);
     EXPECT_FALSE(TFBundles::isTrustedLocation(inShared, local));
     EXPECT_FALSE(TFBundles::isTrustedLocation(writable, user));
     // A link is not followed.
     const QString link = QDir(user).filePath(QStringLiteral("liblink.so"));
-    ASSERT_TRUE(QFile::link(QString::fromUtf8(TF_TEST_BUNDLE), link));
+    ASSERT_TRUE(QFile::link(testsupport::BesideTest(QStringLiteral("libapp_test_bundle.so")), link));
     EXPECT_FALSE(TFBundles::isTrustedLocation(link, user));
 
     TFBundles bundles;

@@ -8,6 +8,7 @@
 #include "core/DebugLog.h"
 #include "core/UserDefaults.h"
 #include "support/Screenshot.h"
+#include "support/TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -99,8 +100,8 @@ TEST(ErrorReportScreenshot, TheWindowAsTheUserSeesIt) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QTest::qWait(50);
-    EXPECT_TRUE(testsupport::SaveScreenshot(&window, {},
-                                            QStringLiteral(TF_TEST_OUTPUT_DIR "/error-report-window.png")));
+    EXPECT_TRUE(testsupport::SaveScreenshot(
+        &window, {}, testsupport::BesideTest(QStringLiteral("error-report-window.png"))));
     AppServices::setLocalizer({});
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/AppServices.h"
 #include "core/Exceptions.h"
+#include "support/TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +20,7 @@ namespace {
 class Holder {
 public:
     Holder(const QStringList& args) {
-        process_.setProgram(QStringLiteral(TF_LOCK_HOLDER));
+        process_.setProgram(testsupport::BesideTest(QStringLiteral("app_lock_holder")));
         process_.setArguments(args);
         process_.start();
     }

@@ -20,6 +20,7 @@
 #include "prefs/Prefs.h"
 #include "store/StoreEnvironment.h"
 #include "support/Screenshot.h"
+#include "support/TestPaths.h"
 #include "users/TFSharedFileClient.h"
 
 #include <QMainWindow>
@@ -288,7 +289,7 @@ TEST_F(MainMenusTest, MainMenusScreenshot) {
     vendors->popup(window.mapToGlobal(QPoint(200, window.menuBar()->height())));
     QTest::qWait(50);
     EXPECT_TRUE(testsupport::SaveScreenshot(&window, {vendors},
-                                            QStringLiteral(TF_TEST_OUTPUT_DIR "/main-menus.png")));
+                                            testsupport::BesideTest(QStringLiteral("main-menus.png"))));
     vendors->hide();
 }
 

@@ -32,6 +32,7 @@
 #include "store/StoreEnvironment.h"
 #include "support/FrontWindowsGlue.h"
 #include "support/Screenshot.h"
+#include "support/TestPaths.h"
 
 #include <QApplication>
 #include <QCborValue>
@@ -165,8 +166,8 @@ TEST_F(StartWindowTest, OpensARecentCompanyAndComesBackAfterTheClose) {
     EXPECT_TRUE(start.outline()->isExpanded(row.parent()));
     EXPECT_FALSE(start.outline()->isExpanded(start.model().index(1, 0))); // backups stay closed
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&start));
-    EXPECT_TRUE(testsupport::SaveScreenshot(&start, {},
-                                            QStringLiteral(TF_TEST_OUTPUT_DIR "/start-window.png"), true));
+    EXPECT_TRUE(testsupport::SaveScreenshot(
+        &start, {}, testsupport::BesideTest(QStringLiteral("start-window.png")), true));
 
     // The Open button follows the selection: off on a group, on on a file.
     start.outline()->setCurrentIndex(start.model().index(0, 0));
@@ -463,8 +464,8 @@ TEST_F(StartWindowTest, AboutShowsTheVersion) {
     EXPECT_EQ(box.versionField()->text(), QStringLiteral("Version  ") + Util::GetApplicationVersionString());
     EXPECT_FALSE(box.componentsButton()->isEnabled());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
-    EXPECT_TRUE(
-        testsupport::SaveScreenshot(&box, {}, QStringLiteral(TF_TEST_OUTPUT_DIR "/about-window.png"), true));
+    EXPECT_TRUE(testsupport::SaveScreenshot(
+        &box, {}, testsupport::BesideTest(QStringLiteral("about-window.png")), true));
     box.close();
 }
 

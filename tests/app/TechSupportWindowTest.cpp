@@ -19,6 +19,7 @@
 #include "store/StoreEnvironment.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "support/Screenshot.h"
+#include "support/TestPaths.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -217,7 +218,7 @@ TEST_F(TechSupportWindowTest, TechSupportScreenshot) {
     TFTechSupportWindowController& w = TFTechSupportWindowController::sharedInstance();
     turn();
     EXPECT_TRUE(testsupport::SaveScreenshot(
-        &w, {}, QStringLiteral(TF_TEST_OUTPUT_DIR "/tech-support-window.png"), true));
+        &w, {}, testsupport::BesideTest(QStringLiteral("tech-support-window.png")), true));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "core/RunLoop.h"
 #include "kit/TFAttachedWindow.h"
 #include "support/Screenshot.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -182,7 +183,7 @@ TEST(DateFieldScreenshot, FieldWithItsCalendarPopUp) {
     auto* popUp = field->calendarController()->window();
     EXPECT_EQ(popUp->side(), kSideBelow) << "room below the button";
     EXPECT_TRUE(testsupport::SaveScreenshot(
-        &window, {popUp}, QStringLiteral(TF_TEST_OUTPUT_DIR "/date-field-calendar.png"), true));
+        &window, {popUp}, testsupport::BesideTest(QStringLiteral("date-field-calendar.png")), true));
     SetTodayOverride(std::nullopt);
 }
 

@@ -28,6 +28,7 @@
 #include "records/ByteOrder.h"
 #include "store/StoreEnvironment.h"
 #include "support/Screenshot.h"
+#include "support/TestPaths.h"
 
 #include <QApplication>
 #include <QCborMap>
@@ -564,7 +565,7 @@ TEST(ToolbarScreenshot, TheDockedToolbarWithAWindowBelowIt) {
     painter.drawText(caption, Qt::AlignCenter, window.windowTitle());
     painter.drawPixmap(QPoint(caption.left(), caption.bottom() + 1), window.grab());
     painter.end();
-    EXPECT_TRUE(image.save(QStringLiteral(TF_TEST_OUTPUT_DIR "/docked-toolbar.png"), "PNG"));
+    EXPECT_TRUE(image.save(testsupport::BesideTest(QStringLiteral("docked-toolbar.png")), "PNG"));
     toolbar.closeToolbar();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     UserDefaults::standardUserDefaults().setStorageFile(QString());

@@ -41,6 +41,7 @@
 #include "registers/RegObj.h"
 #include "registers/RegWindows.h"
 #include "support/Screenshot.h"
+#include "support/TestPaths.h"
 #include "transactions/NameTrans.h"
 #include "transactions/TransType.h"
 #include "transactions/TxList.h"
@@ -188,7 +189,7 @@ protected:
     // Opens the test name edit form over `edit` as the edit window of the view.
     FormWinType* openTestForm(int16_t view, NEdit& edit) {
         if (testForm <= 0) {
-            const QString dir = QStringLiteral(TF_NAME_TEST_FORM_DIR);
+            const QString dir = testsupport::TestFolder();
             testForm = CarbonResourceMgr::OpenResFileFromBytes(
                 ff::fork({{CarbonResourceMgr::fourCC("FORM"), kTestForm, "",
                            hexFile(dir + "/name-edit-form.FORM.hex")},

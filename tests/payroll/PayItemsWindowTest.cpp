@@ -25,6 +25,7 @@
 #include "records/RecordConverters.h"
 #include "records/RecordEntity.h"
 #include "support/Screenshot.h"
+#include "support/TestPaths.h"
 #include "users/UsersMgr.h"
 
 #include <QApplication>
@@ -122,7 +123,7 @@ protected:
 
     // Opens the test form over the employee's payroll data as it is stored.
     FormWinType* open() {
-        const QString dir = QStringLiteral(TF_PAY_ITEMS_TEST_FORM_DIR);
+        const QString dir = testsupport::TestFolder();
         testForm = CarbonResourceMgr::OpenResFileFromBytes(ff::fork(
             {{CarbonResourceMgr::fourCC("FORM"), kTestForm, "", hexFile(dir + "/pay-items-form.FORM.hex")},
              {CarbonResourceMgr::fourCC("FRCT"), kTestForm, "", hexFile(dir + "/pay-items-form.FRCT.hex")}}));

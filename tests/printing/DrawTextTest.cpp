@@ -3,6 +3,7 @@
 #include "PinnedFont.h"
 #include "printing/DrawContext.h"
 #include "printing/DrawingObjects.h"
+#include "support/TestPaths.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -259,6 +260,6 @@ TEST_F(DrawTextTest, APictureOfTheLayer) {
                     QRectF(4, 110, 140, 60), 0, CQ_fontWithPeloraID(PeloraFontItalic()), std::nullopt,
                     QColor(Qt::black));
     }
-    EXPECT_TRUE(image.save(QStringLiteral(TF_TEST_OUTPUT_DIR "/drawing_text.png")));
+    EXPECT_TRUE(image.save(testsupport::BesideTest(QStringLiteral("drawing_text.png"))));
     EXPECT_TRUE(inkIn(0, 300, 4, 20));
 }

@@ -4,6 +4,7 @@
 #include "printing/ListPrinter.h"
 #include "core/AlertService.h"
 #include "core/AppServices.h"
+#include "support/TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -182,7 +183,7 @@ TEST_F(ListPrinterTest, PdfShowsTitleColumnsAndTotalsOnNumberedPages) {
         GTEST_SKIP() << "pdftotext is not installed: run scripts/setup (poppler-utils)";
     FakeGenerator g = reportGenerator();
     // Kept in the build folder, to be looked at.
-    const QString path = QStringLiteral(TF_TEST_OUTPUT_DIR "/list_printer_report.pdf");
+    const QString path = testsupport::BesideTest(QStringLiteral("list_printer_report.pdf"));
     ASSERT_TRUE(PListResPrint(kReportList, g.proc(), kPListAllLines, 15, QString(),
                               PListDestination{PListDestKind::Pdf, path}));
     QProcess p;

@@ -5,12 +5,13 @@
 #include "lists/CompanyListFixture.h"
 #include "support/Screenshot.h"
 
+#include "app/CompanyDocObjects.h"
 #include "core/RunLoop.h"
 #include "entries/TFEdListComboBoxDataSource.h"
 #include "entries/ui/TFComboBox.h"
 #include "entries/ui/TFTableView.h"
-#include "app/CompanyDocObjects.h"
 #include "objects/ObjectsMgr.h"
+#include "support/TestPaths.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -104,7 +105,7 @@ TEST_F(ComboBoxUITest, CompletesInPlaceAndPicksByKeys) {
     EXPECT_EQ(box->popUpView()->model()->index(1, 1).data().toString(), QStringLiteral("Customer"));
     EXPECT_EQ(box->popUpView()->model()->index(1, 1).data(Qt::ForegroundRole).value<QColor>(),
               QColor(Qt::gray));
-    const QString picture = QStringLiteral(TF_TEST_OUTPUT_DIR "/combo-popup.png");
+    const QString picture = testsupport::BesideTest(QStringLiteral("combo-popup.png"));
     EXPECT_TRUE(testsupport::SaveScreenshot(&window, {box->popUpView()}, picture));
     press(box, Qt::Key_Enter);
     EXPECT_TRUE(box->hasFocus());

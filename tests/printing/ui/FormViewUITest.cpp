@@ -6,6 +6,7 @@
 #include "printing/DrawShapes.h"
 #include "printing/DrawText.h"
 #include "printing/DrawingObjects.h"
+#include "support/TestPaths.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -91,7 +92,7 @@ TEST_F(FormViewUI, APaintEventDrawsThroughTheLayer) {
     EXPECT_FALSE(isFocusedView(window.view));
     const QImage image = window.view->grab().toImage();
     ASSERT_FALSE(image.isNull());
-    image.save(QStringLiteral(TF_TEST_OUTPUT_DIR "/form_view.png"));
+    image.save(testsupport::BesideTest(QStringLiteral("form_view.png")));
     EXPECT_EQ(image.pixelColor(20, 20), QColor(Qt::red));
     EXPECT_EQ(image.pixelColor(60, 20).rgb(), CQ_colorWithPeloraColor(kLightGreyColor).rgb());
     EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::white));
