@@ -20,6 +20,7 @@
 #include "core/UserDefaults.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListEdit.h"
+#include "lists/EdListServices.h"
 #include "lists/EdListTypes.h"
 #include "prefs/Prefs.h"
 #include "records/ByteOrder.h"
@@ -165,6 +166,8 @@ MenuCommandServices defaultServices() {
         if (EdListType* list = EdListTypeToList(listId))
             EdListPopup(list, mode, 0);
     };
+    s.editTransFromMenuOpens = [](int16_t view) { return EditTransFromMenuOpens(view); };
+    s.edListPopupOpens = [](int16_t listId) { return EdListHasWindowOpener(listId); };
     s.oneTimeMessage = [](int16_t number, TFWindowRef window) { OneTimeMessage(number, window); };
     s.warn = [](int32_t index) { TFWarnMsg(index, nullptr); };
     s.winClose = [](TFWindowRef window) { WinClose(window); };
@@ -415,13 +418,19 @@ bool DocCommandIsAvailable(int32_t command) {
     const std::optional<QString> name = DocCommandHandlerName(command);
     if (!name)
         return false;
-    // A new transaction of a view that a transaction window serves waits for that window's form.
-    if (const auto row = commandTable().find(command); row->second.kind == Row::NewTrans) {
-        int16_t view = int16_t(row->second.value);
-        if (command == MenuCmd::CreditMemo)
-            view = 6;
-        return !TViewHasTransWindow(view) || TransServices().hasTransactionWindow(view);
+    // A form or a list window that is not there yet leaves its command disabled, not silent.
+    const CommandRow& row = commandTable().at(command);
+    const MenuCommandServices& services = menuCommandServices();
+    if (row.kind == Row::NewTrans) {
+        int16_t view = int16_t(row.value);
+        if (command == MenuCmd::CreditMemo) {
+            const Prefs* prefs = TFCompanyFileDoc::prefs();
+            view = prefs && prefs->creditIsRefund() ? 13 : 6;
+        }
+        return !services.editTransFromMenuOpens || services.editTransFromMenuOpens(view);
     }
+    if (row.kind == Row::List)
+        return !services.edListPopupOpens || services.edListPopupOpens(int16_t(row.value / 100));
     if (!name->isEmpty())
         return MenuCommandHandlers::shared().hasHandler(*name);
     switch (command) {

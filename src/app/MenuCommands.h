@@ -89,8 +89,12 @@ void ClearLastOpenedController();
 // The built steps of the table, replaceable so that tests can watch them.
 struct MenuCommandServices {
     std::function<TFWindowRef(int16_t view, int32_t command)> editTransFromMenu;
+    // Whether a new transaction of the view has a form to open in; a command without one is disabled.
+    std::function<bool(int16_t view)> editTransFromMenuOpens;
     // Shows a list's window; mode matters only for the name list.
     std::function<void(int16_t listId, int16_t mode)> edListPopup;
+    // Whether the list has a window to show; a command without one is disabled.
+    std::function<bool(int16_t listId)> edListPopupOpens;
     std::function<void(int16_t number, TFWindowRef window)> oneTimeMessage;
     std::function<void(int32_t index)> warn;
     std::function<void(TFWindowRef window)> winClose;

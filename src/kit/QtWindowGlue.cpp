@@ -1,11 +1,13 @@
 #include "kit/QtWindowGlue.h"
 
 #include "app/WinGlue.h"
+#include "kit/CompanyWindowArea.h"
 #include "kit/TFWindowController.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMdiArea>
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
@@ -15,9 +17,10 @@
 
 namespace {
 
+// A top-level window, or a company window framed inside the main window.
 QWidget* widgetOf(TFWindowRef window) {
     auto* widget = qobject_cast<QWidget*>(window);
-    return widget && widget->isWindow() ? widget : nullptr;
+    return widget && (widget->isWindow() || CompanyWindowArea::subWindowOf(widget)) ? widget : nullptr;
 }
 
 class QtGlueWindowing : public QObject, public GlueWindowing {
@@ -26,27 +29,36 @@ public:
 
     QList<TFWindowRef> windowsFrontToBack() const override {
         QList<TFWindowRef> windows;
+        // The windows inside the main window stand where it stands, in the area's own stacking order.
+        const QMdiArea* area = CompanyWindowArea::area();
+        const QWidget* main = area ? area->window() : nullptr;
+        const auto add = [&windows, main](QWidget* w) {
+            if (windows.contains(w))
+                return;
+            if (w == main)
+                for (QWidget* hosted : CompanyWindowArea::frontToBack())
+                    windows << hosted;
+            windows << w;
+        };
         for (const QPointer<QWidget>& w : front_)
             if (w && w->isWindow())
-                windows << w.data();
+                add(w.data());
         // Windows never brought forward follow, in no particular order.
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (!windows.contains(w))
-                windows << w;
+            add(w);
         return windows;
     }
     bool isVisible(TFWindowRef window) const override {
         QWidget* w = widgetOf(window);
-        return w && w->isVisible() && !w->isMinimized();
+        return w && w->isVisible() && !CompanyWindowArea::isMinimized(w);
     }
     bool isMiniaturized(TFWindowRef window) const override {
         QWidget* w = widgetOf(window);
         // An ordered-out window is not in the dock, whatever its state.
-        return w && w->isVisible() && w->isMinimized();
+        return w && w->isVisible() && CompanyWindowArea::isMinimized(w);
     }
     bool isKeyWindow(TFWindowRef window) const override {
-        QWidget* w = widgetOf(window);
-        return w && QApplication::activeWindow() == w;
+        return CompanyWindowArea::isActive(widgetOf(window));
     }
     bool isApplicationActive() const override {
         return QGuiApplication::applicationState() == Qt::ApplicationActive;
@@ -57,38 +69,33 @@ public:
     }
     void orderFront(TFWindowRef window) override {
         if (QWidget* w = widgetOf(window)) {
-            w->show();
-            w->raise();
-            bringForward(w);
+            CompanyWindowArea::show(w, false);
+            if (w->isWindow())
+                bringForward(w);
         }
     }
     void makeKeyAndOrderFront(TFWindowRef window) override {
         if (QWidget* w = widgetOf(window)) {
-            orderFront(w);
-            w->activateWindow();
+            CompanyWindowArea::show(w, true);
+            if (w->isWindow())
+                bringForward(w);
         }
     }
     void miniaturize(TFWindowRef window) override {
         if (QWidget* w = widgetOf(window))
-            w->showMinimized();
+            CompanyWindowArea::minimize(w);
     }
     void deminiaturize(TFWindowRef window) override {
-        if (QWidget* w = widgetOf(window)) {
-            w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
-            w->show();
-        }
+        if (QWidget* w = widgetOf(window))
+            CompanyWindowArea::restore(w);
     }
     void zoom(TFWindowRef window) override {
         if (QWidget* w = widgetOf(window))
-            w->setWindowState(w->windowState() | Qt::WindowMaximized);
+            CompanyWindowArea::maximize(w);
     }
-    QRect frame(TFWindowRef window) const override {
-        QWidget* w = widgetOf(window);
-        return w ? w->geometry() : QRect();
-    }
+    QRect frame(TFWindowRef window) const override { return CompanyWindowArea::frame(widgetOf(window)); }
     void setFrame(TFWindowRef window, const QRect& frame) override {
-        if (QWidget* w = widgetOf(window))
-            w->setGeometry(frame);
+        CompanyWindowArea::setFrame(widgetOf(window), frame);
     }
     void setFrameAutosaveName(TFWindowRef window, const QString& name) override {
         if (TFWindowController* controller = TFWindowController::controllerOf(window))

@@ -7,6 +7,7 @@
 #include "core/AlertService.h"
 #include "core/RunLoop.h"
 #include "dict/BatchCommand.h"
+#include "kit/CompanyWindowArea.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -99,9 +100,7 @@ void TFWindowController::attachWindow() {
 
 void TFWindowController::showWindow() {
     closed_ = false;
-    window_->show();
-    window_->raise();
-    window_->activateWindow();
+    CompanyWindowArea::show(window_.get(), true);
 }
 
 void TFWindowController::close() {
@@ -375,10 +374,10 @@ bool TFWindowController::attemptRecoveryFromError(const TFError& error, int) {
 }
 
 void TFWindowController::saveFrame() const {
-    if (frameAutosaveName_.isEmpty() || !window_->isVisible() || window_->isMinimized() ||
-        window_->isMaximized())
+    const QWidget* frame = CompanyWindowArea::frameOf(window_.get());
+    if (frameAutosaveName_.isEmpty() || !window_->isVisible() || frame->isMinimized() || frame->isMaximized())
         return;
-    StoreWindowFrameUsingName(frameAutosaveName_, window_->geometry());
+    StoreWindowFrameUsingName(frameAutosaveName_, CompanyWindowArea::frame(window_.get()));
 }
 
 bool TFWindowController::eventFilter(QObject* watched, QEvent* event) {

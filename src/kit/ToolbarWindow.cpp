@@ -394,7 +394,9 @@ void NorvaneToolbarWindowController::windowDidMove() {
         widget()->setFixedHeight(height);
         widget()->setGeometry(frame);
     }
-    if (owner_.placementAllowed()) {
+    if (owner_.hosted()) {
+        // In the main window's bar it keeps the docking it was saved with.
+    } else if (owner_.placementAllowed()) {
         if (const auto placed = PlaceMovedToolbar(frame, owner_.screens())) {
             docked_ = placed->docked;
             setToolBarWindowFrame(placed->frame);
@@ -407,7 +409,7 @@ void NorvaneToolbarWindowController::windowDidMove() {
 
 void NorvaneToolbarWindowController::windowDidResize() {
     const std::vector<ToolbarScreen> screens = owner_.screens();
-    if (screens.empty() || !owner_.placementAllowed())
+    if (screens.empty() || owner_.hosted() || !owner_.placementAllowed())
         return;
     docked_ = widget()->geometry().left() == screens.front().visible.left();
 }
@@ -755,9 +757,62 @@ bool NorvaneToolbarController::placementAllowed() const {
     return !services_.placementAllowed || services_.placementAllowed();
 }
 
+namespace {
+// Holds the toolbar's panel in the main window's bar. The panel's controller owns the panel: the holder
+// gives it back before it goes, and goes with the panel.
+class ToolbarHolder : public QWidget {
+public:
+    ToolbarHolder(QToolBar* bar, QWidget* panel) : bar_(bar), panel_(panel) {
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        panel->setParent(this, Qt::Widget);
+        panel->hide();
+        layout->addWidget(panel);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        panel->installEventFilter(this);
+        action_ = bar->addWidget(this);
+        bar->hide();
+        connect(panel, &QObject::destroyed, bar, [bar, action = action_] {
+            if (action) {
+                bar->removeAction(action);
+                action->deleteLater();
+            }
+            bar->hide();
+        });
+    }
+    ~ToolbarHolder() override {
+        if (panel_) {
+            panel_->removeEventFilter(this);
+            panel_->setParent(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The bar shows while the panel does.
+        if (watched == panel_ && bar_ &&
+            (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+            bar_->setVisible(event->type() == QEvent::ShowToParent);
+        return QWidget::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QToolBar> bar_;
+    QPointer<QWidget> panel_;
+    QPointer<QAction> action_;
+};
+} // namespace
+
+void NorvaneToolbarController::setHostBar(QToolBar* bar) {
+    hostBar_ = bar;
+}
+
 void NorvaneToolbarController::ensureWindowController() {
-    if (!windowController_)
-        windowController_ = std::make_unique<NorvaneToolbarWindowController>(*this);
+    if (windowController_)
+        return;
+    windowController_ = std::make_unique<NorvaneToolbarWindowController>(*this);
+    if (hostBar_)
+        new ToolbarHolder(hostBar_, windowController_->widget());
 }
 
 void NorvaneToolbarController::showCompanyToolbar() {
@@ -869,7 +924,10 @@ void NorvaneToolbarController::setToolbarVisible(bool visible) {
 }
 
 bool NorvaneToolbarController::toolbarVisible() const {
-    return windowController_ && windowController_->widget()->isVisible();
+    if (!windowController_)
+        return false;
+    // In the main window's bar the toolbar is shown even while the main window is not.
+    return hosted() ? !windowController_->widget()->isHidden() : windowController_->widget()->isVisible();
 }
 
 bool NorvaneToolbarController::toolbarDocked() const {
@@ -957,7 +1015,8 @@ bool NorvaneToolbarController::runToolbarSelector(int32_t tag) {
 }
 
 bool NorvaneToolbarController::keepsClear(QWidget* window) const {
-    if (!window || !window->isWindow() || !windowController_ || window == windowController_->widget())
+    if (hosted() || !window || !window->isWindow() || !windowController_ ||
+        window == windowController_->widget())
         return false;
     // Menus, tool tips, notices and the pop-ups attached to a field are not placed windows.
     const Qt::WindowType type = window->windowType();
@@ -1040,6 +1099,14 @@ void InstallCompanyToolbar(TFAppDelegate& delegate, QMainWindow& mainWindow) {
     RegisterDocumentToolbarActions();
     const QPointer<QMenuBar> menuBar = mainWindow.menuBar();
     NorvaneToolbarController& toolbar = NorvaneToolbarController::sharedInstance();
+    auto* bar = new QToolBar(QStringLiteral("Company Toolbar"), &mainWindow);
+    bar->setObjectName(QStringLiteral("companyToolbarBar"));
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->toggleViewAction()->setEnabled(false);
+    mainWindow.addToolBar(Qt::TopToolBarArea, bar);
+    bar->hide();
+    toolbar.setHostBar(bar);
     toolbar.services().mainMenuBar = [menuBar] { return menuBar.data(); };
     toolbar.services().interviewRunning = [&delegate] {
         const ShellHooks& hooks = delegate.hooks();
@@ -1062,7 +1129,7 @@ void InstallCompanyToolbar(TFAppDelegate& delegate, QMainWindow& mainWindow) {
         return controller()->getToolbarWindowController();
     };
     glue.toolbarShownAndDocked = [controller] {
-        return controller()->toolbarVisible() && controller()->toolbarDocked();
+        return !controller()->hosted() && controller()->toolbarVisible() && controller()->toolbarDocked();
     };
     glue.toolbarBoundingRect = [controller] { return controller()->boundingRect(); };
     glue.closeToolbar = [controller] { controller()->closeToolbarAsked(); };

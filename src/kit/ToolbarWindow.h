@@ -1,10 +1,11 @@
 #pragma once
 
-// The company toolbar as a window: a frameless tool panel that never takes the keyboard, holding the
-// built-in buttons of the bundle's definition and the user's memorized buttons. By default it is docked
-// across the top of the first screen, and while it is docked an application-wide filter keeps every other
-// top-level window clear of it. On Wayland, where a program may not place its windows, the toolbar floats
-// and other windows are left alone. Its layout is the user's toolbar record in the company file.
+// The company toolbar: a panel that never takes the keyboard, holding the built-in buttons of the bundle's
+// definition and the user's memorized buttons. In the program it sits in a bar across the top of the main
+// window. Without a main window it is a frameless tool window of its own, by default docked across the top
+// of the first screen, and while it is docked an application-wide filter keeps every other top-level
+// window clear of it; on Wayland, where a program may not place its windows, it floats and other windows
+// are left alone. Its layout is the user's toolbar record in the company file.
 
 #include "app/MenuModel.h"
 #include "app/ToolbarRules.h"
@@ -17,6 +18,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QStringList>
+#include <QToolBar>
 #include <QWidget>
 
 #include <functional>
@@ -29,7 +31,6 @@ class QLineEdit;
 class QListWidget;
 class QMainWindow;
 class QPlainTextEdit;
-class QToolBar;
 class NorvaneToolbarController;
 class TFAppDelegate;
 
@@ -201,6 +202,10 @@ public:
     ~NorvaneToolbarController() override;
 
     Services& services() { return services_; }
+    // From now on the toolbar is a bar of the main window, across the top of it, instead of a window of its
+    // own: nothing is placed around it and it never docks to a screen edge.
+    void setHostBar(QToolBar* bar);
+    bool hosted() const { return hostBar_ != nullptr; }
     std::vector<ToolbarScreen> screens() const;
     bool placementAllowed() const;
 
@@ -253,6 +258,7 @@ private:
     bool keepsClear(QWidget* window) const;
 
     Services services_;
+    QPointer<QToolBar> hostBar_;
     std::unique_ptr<NorvaneToolbarWindowController> windowController_;
     std::unique_ptr<TFToolbarData> toolbarData_;
     TFMemTBButtonController looseButtons_;
@@ -260,5 +266,6 @@ private:
     bool adjusting_ = false;
 };
 
-// Puts the company toolbar into the open and the close of a company, the menus and the window glue.
+// Puts the company toolbar into the open and the close of a company, the menus and the window glue; the
+// toolbar is a bar of the main window.
 void InstallCompanyToolbar(TFAppDelegate& delegate, QMainWindow& mainWindow);

@@ -73,6 +73,10 @@ void EdListForgetWindowOpeners() {
     windowOpeners().clear();
 }
 
+bool EdListHasWindowOpener(int16_t listId) {
+    return windowOpeners().count(listId) != 0;
+}
+
 intptr_t EdListOpenListWindow(int16_t listId) {
     const auto it = windowOpeners().find(listId);
     return it != windowOpeners().end() && it->second(listId) ? 1 : 0;

@@ -67,3 +67,5 @@ void EdListRegisterWindowOpener(int16_t listId, EdListWindowOpener opener);
 void EdListForgetWindowOpeners();
 // 1 when a registered opener opened the list's window, else 0.
 intptr_t EdListOpenListWindow(int16_t listId);
+// True when the list has a window opener.
+bool EdListHasWindowOpener(int16_t listId);

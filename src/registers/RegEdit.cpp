@@ -513,6 +513,9 @@ bool RegObjRecordCurTx(RegObj* reg, bool ask) {
             reg->curItem = reg->listObj->selection;
             reg->atEndTx = true;
         }
+        // The keyboard goes on in the new blank line, ready for the next transaction.
+        if (reg->formMgr && reg->objsReady && !FormMgrGetCurObj(reg->formMgr.get()))
+            RegObjSelect(reg, 0, 0);
     } else if (nextTarg == 0) {
         GotoRegLine(reg, int64_t(reg->curItem) + 1, false);
         return true;

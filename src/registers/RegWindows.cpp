@@ -9,6 +9,7 @@
 #include "core/Messages.h"
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
+#include "core/RunLoop.h"
 #include "core/UserDefaults.h"
 #include "core/WindowGlue.h"
 #include "forms/FormBuild.h"
@@ -33,6 +34,7 @@
 #include "registers/FOReg.h"
 #include "registers/Recon.h"
 #include "registers/RegEdit.h"
+#include "registers/RegKeys.h"
 #include "registers/RegSplit.h"
 #include "store/Context.h"
 #include "store/Store.h"
@@ -362,6 +364,17 @@ FormWinType* regCreatePrivate(int16_t account, bool isOneLine, int32_t target,
         form = nullptr;
     }
     TFAction::processAllPending();
+    if (form) {
+        // The keyboard starts in the blank line's first field once the line's fields are made.
+        const auto focusFirstField = [data] {
+            RegObj* reg = isOpen(data) ? regOf(data) : nullptr;
+            if (reg && reg->objsReady && reg->atEndTx && reg->formMgr &&
+                !FormMgrGetCurObj(reg->formMgr.get()))
+                RegObjSelect(reg, 0, 0);
+        };
+        focusFirstField();
+        RunLoop::performInDefaultMode(focusFirstField);
+    }
     return form;
 }
 

@@ -168,6 +168,25 @@ TFWindowRef EditTrans(uint32_t master, uint32_t target, int16_t view, const TEdi
     }
 }
 
+bool EditTransFromMenuOpens(int16_t view) {
+    if (TViewHasTransWindow(view)) {
+        return TransServices().hasTransactionWindow(view);
+    }
+    switch (view) {
+    case 2:
+    case 18:
+    case 22:
+    case 23:
+    case 24:
+    case 25:
+    case 26:
+        // Their windows are opened by the services, whatever view objects the engine has.
+        return TransServices().opensFormForView(view);
+    default:
+        return TransViewGet(view) != nullptr;
+    }
+}
+
 TFWindowRef EditTransFromMenu(int16_t view, int32_t menuCommand) {
     if (view == 17 && !PrefGetPref()->inventory()) {
         TFWarnMsg(AppServices::localizedString(QStringLiteral("PurchaseOrderInactiveMessageText")));

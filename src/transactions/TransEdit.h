@@ -13,6 +13,8 @@ TFWindowRef EditTrans(uint32_t master, uint32_t target, int16_t view, const TEdi
 TFWindowRef EditTransFromMenu(int16_t view, int32_t menuCommand);
 // Whether the view opens in a transaction window (rather than a legacy form or a register).
 bool TViewHasTransWindow(int16_t view);
+// True when a new transaction of the view has a form to open in.
+bool EditTransFromMenuOpens(int16_t view);
 bool FillTEditBuffer(TFConnection& connection, uint32_t master, TEditType& edit, int16_t mode,
                      bool askOnSave);
 int16_t GetNewSourceAccnt(TFConnection& connection, int16_t view);

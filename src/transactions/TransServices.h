@@ -195,6 +195,10 @@ public:
     virtual TFWindowRef openOtherForm(int16_t view, std::shared_ptr<TEditType> edit, uint32_t masterRecNum) {
         return nullptr;
     }
+    // Whether the window this object opens for a view's new transaction exists (the statement charge's
+    // register, the transfer and estimate windows, openOtherForm's forms); the menu command of a view
+    // without one is disabled. The service that opens a view's window answers true for it.
+    virtual bool opensFormForView(int16_t view) { return false; }
     // The account the window behind the main window shows, for a new transaction of the account type.
     virtual int16_t accountOfWindowBehind(int16_t accntType) { return 0; }
     // Opens the new-account dialog with the type preset.

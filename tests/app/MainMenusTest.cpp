@@ -48,6 +48,9 @@ protected:
         menuCommandServices().edListPopup = [this](int16_t list, int16_t mode) {
             lists << QStringLiteral("%1 %2").arg(list).arg(mode);
         };
+        // The bill form and the lists' windows are there; a form that is not stays disabled.
+        menuCommandServices().editTransFromMenuOpens = [](int16_t view) { return view == 9; };
+        menuCommandServices().edListPopupOpens = [](int16_t) { return true; };
         // The File menu as the company windows make it: Open, Close, then Quit.
         QMenu* file = window.menuBar()->addMenu(QStringLiteral("&File"));
         file->setObjectName(QStringLiteral("fileMenu"));
@@ -132,6 +135,8 @@ TEST_F(MainMenusTest, OpeningAMenuHidesSwitchedOffFeaturesAndDisablesWhatNothing
     QMenu* banking = menu("bankingMenu");
     openAndClose(banking);
     EXPECT_EQ(item(banking, QStringLiteral("command141"))->text(), QStringLiteral("Reconcile\u2026"));
+    EXPECT_FALSE(item(banking, QStringLiteral("command138"))->isEnabled())
+        << "no check form: nothing would open";
 }
 
 TEST_F(MainMenusTest, ItemsReachTheDispatchAndTheUserSettings) {

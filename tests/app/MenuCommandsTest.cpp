@@ -82,6 +82,9 @@ protected:
         s.edListPopup = [this](int16_t list, int16_t mode) {
             log << QStringLiteral("list %1 %2").arg(list).arg(mode);
         };
+        // The test's forms and list windows open unless a case says they are not there.
+        s.editTransFromMenuOpens = [this](int16_t) { return formsOpen; };
+        s.edListPopupOpens = [this](int16_t) { return formsOpen; };
         s.oneTimeMessage = [this](int16_t n, TFWindowRef) { log << QStringLiteral("once %1").arg(n); };
         s.warn = [this](int32_t n) { log << QStringLiteral("warn %1").arg(n); };
         s.winClose = [this](TFWindowRef) { log << QStringLiteral("close window"); };
@@ -124,6 +127,7 @@ protected:
     QObject window;
     TFWindowRef key = nullptr;
     bool modal = false;
+    bool formsOpen = true;
     ScriptedAlertPresenter alerts;
     ScopedAlertPresenter scopedAlerts{&alerts};
 };
@@ -363,6 +367,13 @@ TEST_F(MenuCommandsTest, NumberedItemsValidateByTheTableAndTheRolesHaveTheLastWo
         RecordingItem item(c.tag);
         EXPECT_EQ(ValidateUserInterfaceItem(item), c.answer) << c.tag;
     }
+    // A form or a list window that is not there leaves its command disabled.
+    formsOpen = false;
+    for (const int32_t tag : {132, 122, 264}) {
+        RecordingItem missing(tag);
+        EXPECT_EQ(ValidateUserInterfaceItem(missing), 0) << tag;
+    }
+    formsOpen = true;
     MenuCommandHandlers::shared().inventoryValidate = [](TFMenuItem&) -> int8_t { return 0; };
     RecordingItem owned(264);
     EXPECT_EQ(ValidateUserInterfaceItem(owned), 0) << "the inventory validator has the say";

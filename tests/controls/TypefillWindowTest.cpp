@@ -270,6 +270,12 @@ TEST_F(TypefillWindowTest, TypedEntriesAreRecordedAndAFreshConnectionReadsThem) 
     QLineEdit* customerLine = lineOf(*customer);
     ASSERT_TRUE(focused() == customerLine || focused() == customer->viewer());
     QTest::keyClicks(customerLine, QStringLiteral("Harb"));
+    // The first match is filled in as the user types, its rest selected: Tab alone would accept it.
+    EXPECT_EQ(customerLine->text(), QStringLiteral("Harbor Supply"));
+    EXPECT_EQ(customerLine->selectedText(), QStringLiteral("or Supply"));
+    // Deleting the filled-in rest leaves what was typed.
+    QTest::keyClick(customerLine, Qt::Key_Backspace);
+    EXPECT_EQ(customerLine->text(), QStringLiteral("Harb"));
     auto* combo = qobject_cast<QComboBox*>(customer->viewer());
     ASSERT_NE(combo, nullptr);
     QCompleter* completer = combo->completer();

@@ -15,6 +15,7 @@
 #include "printing/ValueFormat.h"
 #include "printing/ui/PrinterSetupWindow.h"
 #include "program/ui/ProgramStartUp.h"
+#include "support/TestPaths.h"
 
 #include <QAction>
 #include <QApplication>
@@ -140,7 +141,7 @@ TEST_F(ProgramPrinting, ListsPrintAndTheEngineFollowsTheCompany) {
     run(QStringLiteral("pdftoppm"),
         {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-f"),
          QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), host.pdf,
-         QStringLiteral(TF_TEST_OUTPUT_DIR "/terms")});
+         testsupport::BesideTest(QStringLiteral("terms"))});
 
     // Save as Text... writes the same rows in the window's order.
     QAction* save =

@@ -989,6 +989,8 @@ TEST_F(RegWindowsTest, ACheckAndADepositTypedWithRealKeysAreRecordedWithReturn) 
     // A check: date, number, payee (a vendor of the company), payment, the expense account and a memo.
     QLineEdit* date = fieldEdit(reg, kRegFieldDate);
     ASSERT_TRUE(date);
+    // The register opens with the keyboard in the blank line's date.
+    EXPECT_EQ(currentField(reg), kRegFieldDate);
     QTest::mouseClick(date, Qt::LeftButton);
     date->selectAll();
     typeAndTab(QStringLiteral("04/15/2024"));
@@ -1010,8 +1012,9 @@ TEST_F(RegWindowsTest, ACheckAndADepositTypedWithRealKeysAreRecordedWithReturn) 
     QApplication::processEvents();
     EXPECT_TRUE(alerts.shown.isEmpty()) << alerts.shown.value(0).informativeText.toStdString();
     ASSERT_EQ(reg->txList->count, 4u);
-    // The window moves on to a fresh blank line.
+    // The window moves on to a fresh blank line, with the keyboard in its date.
     EXPECT_TRUE(reg->atEndTx);
+    EXPECT_EQ(currentField(reg), kRegFieldDate);
     EXPECT_EQ(RegDataOf(form)->endingBal, Money(7525 - 4599));
 
     // A deposit of 20 from the income account, typed the same way.

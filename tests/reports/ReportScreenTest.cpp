@@ -3,6 +3,7 @@
 #include "core/CarbonResourceMgr.h"
 #include "printing/DrawContext.h"
 #include "printing/DrawingObjects.h"
+#include "support/TestPaths.h"
 
 #include <QImage>
 #include <QPainter>
@@ -19,9 +20,7 @@ QImage Paint(Report& r, const char* name) {
         DrawFocusScope focus(painter);
         ScreenReportPaint(&r);
     }
-#ifdef TF_TEST_OUTPUT_DIR
-    image.save(QStringLiteral(TF_TEST_OUTPUT_DIR "/%1.png").arg(QLatin1String(name)));
-#endif
+    image.save(testsupport::BesideTest(QStringLiteral("%1.png").arg(QLatin1String(name))));
     return image;
 }
 

@@ -15,7 +15,6 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QInputDialog>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -97,31 +96,19 @@ void InstallCompanyUI(TFAppDelegate& delegate, QMainWindow& mainWindow) {
         return ok ? std::optional<QString>(password) : std::nullopt;
     };
     QMainWindow* main = &mainWindow;
-    // Until the company toolbar exists the title, and a line in the window, name the open company.
-    auto* banner = new QLabel;
-    banner->setObjectName(QStringLiteral("companyName"));
-    banner->setAlignment(Qt::AlignCenter);
-    QFont font = banner->font();
-    font.setPointSizeF(font.pointSizeF() * 2);
-    banner->setFont(font);
-    if (!mainWindow.centralWidget())
-        mainWindow.setCentralWidget(banner);
+    // The title names the open company.
     const QPointer<QMainWindow> guarded = main;
-    company.companyToolbarSetName = [main = guarded, banner = QPointer<QLabel>(banner)](const QString& name) {
+    company.companyToolbarSetName = [main = guarded](const QString& name) {
         if (!main)
             return;
         main->setWindowTitle(name.isEmpty() ? QStringLiteral("Tallyfold")
                                             : name + QStringLiteral(" \u2014 Tallyfold"));
-        if (banner)
-            banner->setText(name);
         if (!name.isEmpty() && !main->isVisible())
             main->show();
     };
-    const auto closed = NotificationCenter::defaultCenter().addObserver(
-        NOTIFY_SYSTEMCLOSED, [main, banner = QPointer<QLabel>(banner)](const TFNotice&) {
+    const auto closed =
+        NotificationCenter::defaultCenter().addObserver(NOTIFY_SYSTEMCLOSED, [main](const TFNotice&) {
             main->setWindowTitle(QStringLiteral("Tallyfold"));
-            if (banner)
-                banner->clear();
             // The start window comes back in its place.
             main->hide();
         });

@@ -7,10 +7,14 @@
 #include "app/WinGlue.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 
 namespace {
 
@@ -216,6 +220,100 @@ bool TriggerMenuAction(QAction* action) {
     return CommandRouter::shared().sendAction(item.action(), &item);
 }
 
+namespace {
+
+// What the focused field can do with its text: the slot's name and whether the field allows it now.
+struct TextEditing {
+    const char* slot;
+    bool (*allowed)(QWidget* field);
+};
+
+bool readOnly(QWidget* field) {
+    return field->property("readOnly").toBool();
+}
+
+bool hasSelection(QWidget* field) {
+    if (auto* line = qobject_cast<QLineEdit*>(field))
+        return line->hasSelectedText();
+    if (auto* text = qobject_cast<QTextEdit*>(field))
+        return text->textCursor().hasSelection();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(field))
+        return plain->textCursor().hasSelection();
+    return false;
+}
+
+bool hasText(QWidget* field) {
+    if (auto* line = qobject_cast<QLineEdit*>(field))
+        return !line->text().isEmpty();
+    if (auto* text = qobject_cast<QTextEdit*>(field))
+        return !text->document()->isEmpty();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(field))
+        return !plain->document()->isEmpty();
+    return false;
+}
+
+bool clipboardHasText() {
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard && !clipboard->text().isEmpty();
+}
+
+QWidget* focusedTextField() {
+    QWidget* focus = QApplication::focusWidget();
+    if (qobject_cast<QLineEdit*>(focus) || qobject_cast<QTextEdit*>(focus) ||
+        qobject_cast<QPlainTextEdit*>(focus))
+        return focus;
+    return nullptr;
+}
+
+// Cut, Copy, Paste and Select All act on the focused text field, whichever window it is in.
+void addTextEditingItems(QMenu* edit) {
+    const struct {
+        const char* title;
+        const char* name;
+        QKeySequence::StandardKey key;
+        TextEditing editing;
+    } items[] = {
+        {"Cut",
+         "cut:",
+         QKeySequence::Cut,
+         {"cut", [](QWidget* f) { return !readOnly(f) && hasSelection(f); }}},
+        {"Copy", "copy:", QKeySequence::Copy, {"copy", [](QWidget* f) { return hasSelection(f); }}},
+        {"Paste",
+         "paste:",
+         QKeySequence::Paste,
+         {"paste", [](QWidget* f) { return !readOnly(f) && clipboardHasText(); }}},
+        // Ctrl+A stays the chart of accounts' key; in a field it selects all of its text as it always does.
+        {"Select All",
+         "selectAll:",
+         QKeySequence::UnknownKey,
+         {"selectAll", [](QWidget* f) { return hasText(f); }}},
+    };
+    // Below Undo and Redo, in a group of their own.
+    QAction* before = edit->actions().value(2);
+    edit->insertSeparator(before);
+    QList<QAction*> made;
+    for (const auto& item : items) {
+        auto* action = new QAction(QString::fromLatin1(item.title), edit);
+        action->setObjectName(QString::fromLatin1(item.name));
+        if (item.key != QKeySequence::UnknownKey)
+            action->setShortcut(item.key);
+        const TextEditing editing = item.editing;
+        QObject::connect(action, &QAction::triggered, edit, [editing] {
+            if (QWidget* field = focusedTextField(); field && editing.allowed(field))
+                QMetaObject::invokeMethod(field, editing.slot);
+        });
+        edit->insertAction(before, action);
+        made << action;
+    }
+    QObject::connect(edit, &QMenu::aboutToShow, edit, [made, items] {
+        QWidget* field = focusedTextField();
+        for (qsizetype i = 0; i < made.size(); ++i)
+            made[i]->setEnabled(field && items[i].editing.allowed(field));
+    });
+}
+
+} // namespace
+
 void InstallMainMenus(QMainWindow& window) {
     InstallMenuCommands();
     QMenuBar* bar = window.menuBar();
@@ -259,6 +357,9 @@ void InstallMainMenus(QMainWindow& window) {
             close->setProperty(kActionProperty, QString::fromLatin1(kHandleMenuCommandAction));
         }
     }
+
+    if (QMenu* edit = bar->findChild<QMenu*>(QStringLiteral("editMenu"), Qt::FindDirectChildrenOnly))
+        addTextEditingItems(edit);
 
     MenuCommandServices& services = menuCommandServices();
     // The menus are in the main window's menu bar, so the main window is key while the user is in them.

@@ -1,4 +1,5 @@
 #include "centers/ui/ChartOfAccountsWindow.h"
+#include "core/ui/ViewExtensions.h"
 
 #include "app/TFCompanyFileDoc.h"
 #include "core/AmountText.h"
@@ -234,7 +235,7 @@ void ChartOfAccountsWindowController::buildChart() {
     view->header()->resizeSection(3, chart::kOnlineImageSide + 16);
     const int wanted = name + type + balance + chart::kOnlineImageSide + 16 +
                        view->verticalScrollBar()->sizeHint().width() + 4 * view->frameWidth() + 24;
-    if (QWidget* window = widget()->window(); window->width() < wanted)
+    if (QWidget* window = OwnWindowOf(widget()); window->width() < wanted)
         window->resize(wanted, window->height());
 
     // The register and reconcile buttons beside the action menu.

@@ -1,4 +1,5 @@
 #include "centers/ui/ListWindowController.h"
+#include "core/ui/ViewExtensions.h"
 
 #include "app/DocActions.h"
 #include "app/MenuModel.h"
@@ -82,7 +83,7 @@ ListWindowController::~ListWindowController() {
 }
 
 ListWindowController* ListWindowController::forWindow(const QWidget* window) {
-    const auto* w = window ? dynamic_cast<const ListWindowWidget*>(window->window()) : nullptr;
+    const auto* w = window ? dynamic_cast<const ListWindowWidget*>(OwnWindowOf(window)) : nullptr;
     return w ? w->controller : nullptr;
 }
 

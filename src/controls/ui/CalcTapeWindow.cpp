@@ -1,4 +1,5 @@
 #include "controls/ui/CalcTapeWindow.h"
+#include "core/ui/ViewExtensions.h"
 
 #include "controls/FOEdit.h"
 #include "controls/FieldText.h"
@@ -45,7 +46,7 @@ bool isAmountField(int16_t kind) {
 
 // The field's window, or the nearest widget that is one.
 QWidget* windowOf(QWidget* widget) {
-    return widget ? widget->window() : nullptr;
+    return widget ? OwnWindowOf(widget) : nullptr;
 }
 
 } // namespace

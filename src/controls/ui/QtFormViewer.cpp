@@ -426,7 +426,7 @@ QtFormViewer::~QtFormViewer() {
     if (widget_ && !adopted_) {
         // A focused field that goes away gives the focus up: otherwise the window keeps naming the dying
         // widget, and through it the object it belonged to, as the one being edited.
-        if (QWidget* focus = widget_->window()->focusWidget();
+        if (QWidget* focus = OwnWindowOf(widget_)->focusWidget();
             focus && (focus == widget_ || widget_->isAncestorOf(focus)))
             focus->clearFocus();
         widget_->hide();
@@ -514,7 +514,7 @@ void QtFormViewer::setKeyEquivalent(const QString& key) {
     button->setDefault(key == QStringLiteral("\r"));
     delete escape_;
     if (key == QStringLiteral("\x1b")) {
-        escape_ = new QShortcut(QKeySequence(Qt::Key_Escape), button->window());
+        escape_ = new QShortcut(QKeySequence(Qt::Key_Escape), OwnWindowOf(button));
         QObject::connect(escape_, &QShortcut::activated, button, &QPushButton::click);
     }
 }
@@ -639,6 +639,32 @@ void QtFormViewer::fillCompletion(EdListType* list) {
     };
     QObject::connect(completer, qOverload<const QString&>(&QCompleter::activated), combo, chosen);
     QObject::connect(completer, qOverload<const QString&>(&QCompleter::highlighted), combo, chosen);
+    completeInline(combo);
+}
+
+void QtFormViewer::completeInline(QComboBox* combo) {
+    QLineEdit* line = combo->lineEdit();
+    if (!line || line->property("tfInlineCompletion").toBool())
+        return;
+    line->setProperty("tfInlineCompletion", true);
+    // As the user types at the end, the first entry starting so is filled in with its rest selected: Tab
+    // accepts it, typing on replaces it. Deleting never completes again.
+    QObject::connect(line, &QLineEdit::textEdited, combo, [combo, line](const QString& typed) {
+        const QString before = line->property("tfTypedText").toString();
+        line->setProperty("tfTypedText", typed);
+        QCompleter* completer = combo->completer();
+        if (!completer || typed.isEmpty() || typed.size() <= before.size() ||
+            line->cursorPosition() != typed.size())
+            return;
+        completer->setCompletionPrefix(typed);
+        if (completer->completionCount() == 0)
+            return;
+        const QString full = completer->currentCompletion();
+        if (full.size() <= typed.size() || !full.startsWith(typed, Qt::CaseInsensitive))
+            return;
+        line->setText(full);
+        line->setSelection(int(full.size()), -int(full.size() - typed.size()));
+    });
 }
 
 void QtFormViewer::followListNotices() {

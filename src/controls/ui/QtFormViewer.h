@@ -16,6 +16,7 @@
 #include <vector>
 
 class FOEdit;
+class QComboBox;
 class QShortcut;
 
 // A one-line text field of an edit field.
@@ -93,6 +94,8 @@ public:
 
 private:
     void fillCompletion(EdListType* list);
+    // Fills in the first matching entry as the user types (once per field).
+    static void completeInline(QComboBox* combo);
     // The completion follows the list's renames, additions, deletions and merges.
     void followListNotices();
     void forgetListNotices();

@@ -188,8 +188,15 @@ QVariantAnimation* slideFromSnapshot(QWidget* view, const QPixmap& snapshot, con
 
 // ---- Windows -------------------------------------------------------------------------------------------
 
+QWidget* OwnWindowOf(const QWidget* view) {
+    for (const QWidget* w = view; w; w = w->parentWidget())
+        if (w->isWindow() || w->property(kHostedWindowProperty).toBool())
+            return const_cast<QWidget*>(w);
+    return nullptr;
+}
+
 void FORMS_makeFirstResponder(QWidget* window, QWidget* view) {
-    if (view && (!window || view->window() == window->window()))
+    if (view && (!window || OwnWindowOf(view) == OwnWindowOf(window)))
         view->setFocus(Qt::OtherFocusReason);
 }
 

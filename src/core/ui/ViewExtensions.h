@@ -65,6 +65,12 @@ public:
     virtual QWidget* formsBase() const = 0;
 };
 
+// Set on a company window while it is framed by a sub-window of the main window.
+inline constexpr const char* kHostedWindowProperty = "tfHostedWindow";
+// The window a view belongs to: the company window holding it when that window is framed inside the
+// main window, else its top-level window.
+QWidget* OwnWindowOf(const QWidget* view);
+
 // Gives the view the keyboard focus of its window.
 void FORMS_makeFirstResponder(QWidget* window, QWidget* view);
 // The window's form view when the window (or its controller, the property "windowController") has one.

@@ -5,6 +5,7 @@
 // narrows as the user types. Page Down opens the pop-up; while it is open Return and Enter stay in the
 // field. Editing ends only on an entry, an empty field or a new entry the user agreed to add.
 
+#include "core/ui/ViewExtensions.h"
 #include "entries/TFComboBoxDelegate.h"
 
 #include <QLineEdit>
@@ -41,7 +42,7 @@ public:
     int selectedRow() const override;
     void selectRow(int row) override;
     void reloadData() override;
-    QObject* window() const override { return QWidget::window(); }
+    QObject* window() const override { return OwnWindowOf(this); }
     double availableWidth() const override { return width(); }
     void popUpColumnsChanged() override;
 

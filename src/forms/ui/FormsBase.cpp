@@ -69,7 +69,7 @@ protected:
             control = area;
         if (holdsFocus(control))
             return false;
-        QWidget* base = formsBase(control->window());
+        QWidget* base = formsBase(OwnWindowOf(control));
         if (!base || !base->isAncestorOf(control))
             return false;
         const QPointer<QWidget> alive(control);
@@ -91,7 +91,7 @@ protected:
         formEvent.clickCount = type == QEvent::MouseButtonDblClick ? 2 : 1;
         formEvent.timestamp = uint32_t(mouse->timestamp());
         formEvent.modifiers = modifierBits(mouse->modifiers());
-        SendTFWindowsMessage(true, control->window(), kWMMouseDown, word(&formEvent), 0);
+        SendTFWindowsMessage(true, OwnWindowOf(control), kWMMouseDown, word(&formEvent), 0);
         // The control places the caret only when the form moved the focus into it.
         return !alive || !holdsFocus(control);
     }

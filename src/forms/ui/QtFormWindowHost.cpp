@@ -5,6 +5,7 @@
 #include "core/ui/ViewExtensions.h"
 #include "forms/FormWin.h"
 #include "forms/ui/TFFormWindowController.h"
+#include "kit/CompanyWindowArea.h"
 #include "kit/TFWindowController.h"
 
 #include <QApplication>
@@ -42,7 +43,7 @@ QWidget* explicitLink(const QWidget* view) {
 
 // The widget whose explicit link points at the view.
 QWidget* explicitBackLink(QWidget* view) {
-    for (QWidget* w : view->window()->findChildren<QWidget*>())
+    for (QWidget* w : OwnWindowOf(view)->findChildren<QWidget*>())
         if (explicitLink(w) == view)
             return w;
     return nullptr;
@@ -65,9 +66,10 @@ QList<QObject*> QtFormWindowHost::responderChain(TFWindowRef window) const {
     QWidget* w = widgetOf(window);
     if (!w)
         return chain;
-    for (QWidget* r = w->window()->focusWidget(); r; r = r->parentWidget()) {
+    QWidget* own = OwnWindowOf(w);
+    for (QWidget* r = own->focusWidget(); r; r = r->parentWidget()) {
         chain.append(r);
-        if (r->isWindow())
+        if (r == own)
             break;
     }
     return chain;
@@ -76,10 +78,10 @@ QList<QObject*> QtFormWindowHost::responderChain(TFWindowRef window) const {
 bool QtFormWindowHost::makeFirstResponder(TFWindowRef window, QObject* view) {
     QWidget* w = widgetOf(view);
     QWidget* win = widgetOf(window);
-    if (!w || !win || !w->isEnabled() || !w->isVisibleTo(w->window()) || w->focusPolicy() == Qt::NoFocus)
+    if (!w || !win || !w->isEnabled() || !w->isVisibleTo(OwnWindowOf(w)) || w->focusPolicy() == Qt::NoFocus)
         return false;
     FORMS_makeFirstResponder(win, w);
-    return w->window()->focusWidget() == w;
+    return OwnWindowOf(w)->focusWidget() == w;
 }
 
 QObject* QtFormWindowHost::nextValidKeyView(QObject* view) const {
@@ -89,10 +91,10 @@ QObject* QtFormWindowHost::nextValidKeyView(QObject* view) const {
     for (QWidget* link = explicitLink(w); link && link != w; link = explicitLink(link))
         if (takesKeyFocus(link))
             return link;
-    if (!autorecalculatesKeyViewLoop(w->window()))
+    if (!autorecalculatesKeyViewLoop(OwnWindowOf(w)))
         return nullptr;
     for (QWidget* next = w->nextInFocusChain(); next && next != w; next = next->nextInFocusChain())
-        if (takesKeyFocus(next) && next->window() == w->window())
+        if (takesKeyFocus(next) && OwnWindowOf(next) == OwnWindowOf(w))
             return next;
     return nullptr;
 }
@@ -104,11 +106,11 @@ QObject* QtFormWindowHost::previousValidKeyView(QObject* view) const {
     for (QWidget* link = explicitBackLink(w); link && link != w; link = explicitBackLink(link))
         if (takesKeyFocus(link))
             return link;
-    if (!autorecalculatesKeyViewLoop(w->window()))
+    if (!autorecalculatesKeyViewLoop(OwnWindowOf(w)))
         return nullptr;
     for (QWidget* previous = w->previousInFocusChain(); previous && previous != w;
          previous = previous->previousInFocusChain())
-        if (takesKeyFocus(previous) && previous->window() == w->window())
+        if (takesKeyFocus(previous) && OwnWindowOf(previous) == OwnWindowOf(w))
             return previous;
     return nullptr;
 }
@@ -132,27 +134,27 @@ bool QtFormWindowHost::autorecalculatesKeyViewLoop(TFWindowRef window) const {
 
 bool QtFormWindowHost::isViewHidden(QObject* view) const {
     QWidget* w = widgetOf(view);
-    return w && !w->isVisibleTo(w->window());
+    return w && !w->isVisibleTo(OwnWindowOf(w));
 }
 
 bool QtFormWindowHost::isKeyWindow(TFWindowRef window) const {
     QWidget* w = widgetOf(window);
-    return w && w->isActiveWindow();
+    return w && CompanyWindowArea::isActive(OwnWindowOf(w));
 }
 
 bool QtFormWindowHost::isMainWindow(TFWindowRef window) const {
     QWidget* w = widgetOf(window);
-    QWidget* active = QApplication::activeWindow();
+    QWidget* active = CompanyWindowArea::activeWindow();
     if (!w || !active)
         return false;
     // A sheet is key, its parent stays the main window.
     if (isSheet(active) && active->parentWidget())
-        active = active->parentWidget()->window();
-    return active == w->window();
+        active = OwnWindowOf(active->parentWidget());
+    return active == OwnWindowOf(w);
 }
 
 TFWindowRef QtFormWindowHost::keyWindow() const {
-    return QApplication::activeWindow();
+    return CompanyWindowArea::activeWindow();
 }
 
 bool QtFormWindowHost::isVisible(TFWindowRef window) const {
@@ -164,26 +166,24 @@ void QtFormWindowHost::chooseWindow(TFWindowRef window) {
     QWidget* w = widgetOf(window);
     if (!w)
         return;
-    if (w->isMinimized())
-        w->showNormal();
-    if (w->isVisible()) {
-        w->raise();
-        w->activateWindow();
-    }
+    if (CompanyWindowArea::isMinimized(w))
+        CompanyWindowArea::restore(w);
+    if (w->isVisible())
+        CompanyWindowArea::show(w, true);
 }
 
 void QtFormWindowHost::showReferencedWindow(TFWindowRef window) {
     QWidget* w = widgetOf(window);
     if (!w || w->isVisible())
         return;
-    w->show();
-    w->raise();
-    w->activateWindow();
+    CompanyWindowArea::show(w, true);
 }
 
 void QtFormWindowHost::showWindow(TFWindowRef window) {
-    if (QWidget* w = widgetOf(window))
+    if (QWidget* w = widgetOf(window)) {
+        CompanyWindowArea::adopt(w);
         w->show();
+    }
 }
 
 bool QtFormWindowHost::hasAttachedSheet(TFWindowRef window) const {
@@ -192,7 +192,7 @@ bool QtFormWindowHost::hasAttachedSheet(TFWindowRef window) const {
         return false;
     for (QWidget* top : QApplication::topLevelWidgets())
         if (top != w && top->isVisible() && top->parentWidget() &&
-            top->parentWidget()->window() == w->window() && top->windowModality() == Qt::WindowModal)
+            OwnWindowOf(top->parentWidget()) == OwnWindowOf(w) && top->windowModality() == Qt::WindowModal)
             return true;
     return false;
 }
@@ -238,8 +238,8 @@ void QtFormWindowHost::endModal(TFWindowRef window) {
 
 QSizeF QtFormWindowHost::baseViewSize(TFWindowRef window) const {
     // A window not shown yet has not laid out its views: the form view's size would be its default.
-    if (QWidget* w = widgetOf(window); w && w->window()->layout() && !w->window()->isVisible())
-        w->window()->layout()->activate();
+    if (QWidget* w = widgetOf(window); w && OwnWindowOf(w)->layout() && !OwnWindowOf(w)->isVisible())
+        OwnWindowOf(w)->layout()->activate();
     QWidget* view = formView(window);
     return view ? QSizeF(view->size()) : QSizeF();
 }
@@ -248,15 +248,19 @@ void QtFormWindowHost::growFrame(TFWindowRef window, double dw, double dh) {
     QWidget* w = widgetOf(window);
     if (!w)
         return;
-    QWidget* top = w->window();
-    const QPoint topLeft = top->pos();
+    QWidget* top = OwnWindowOf(w);
     const QSize size(top->width() + int(dw), top->height() + int(dh));
     // A window the user may not resize is still sized by its form.
     if (top->property("tfResizable").isValid() && !top->property("tfResizable").toBool())
         top->setFixedSize(size);
     else
         top->resize(size);
-    top->move(topLeft);
+    // The frame grows with the window, its top-left corner kept.
+    QWidget* frame = CompanyWindowArea::frameOf(top);
+    const QPoint topLeft = frame->pos();
+    if (frame != top)
+        frame->resize(frame->width() + int(dw), frame->height() + int(dh));
+    frame->move(topLeft);
     if (QLayout* layout = top->layout())
         layout->activate();
     if (top->isVisible())

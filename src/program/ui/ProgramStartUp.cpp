@@ -43,6 +43,7 @@
 #include "forms/FieldInfo.h"
 #include "forms/FormTableScripting.h"
 #include "forms/ui/QtFormWindowHost.h"
+#include "kit/CompanyWindowArea.h"
 #include "kit/QtWindowGlue.h"
 #include "kit/ToolbarWindow.h"
 #include "objects/NameObjectHooks.h"
@@ -168,6 +169,8 @@ bool Program::start() {
     // The Print item prints the key window's own contents when its controller can.
     InstallPrintHooks(delegate);
     InstallMainMenus(window);
+    // The company's windows open inside the main window; the Window menu lists them.
+    InstallCompanyWindowArea(window);
     // Lists print through the print dialog or to a text file; "reconcile:" opens the cleared-lines window.
     InstallListPrintHost();
     // Opening a company starts the printing engine with the company's print data; closing stops it.

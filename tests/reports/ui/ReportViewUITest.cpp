@@ -3,6 +3,7 @@
 #include "printing/PinnedFont.h"
 
 #include "reports/ui/ReportView.h"
+#include "support/TestPaths.h"
 #include <QApplication>
 #include <QScrollBar>
 
@@ -51,9 +52,7 @@ struct ViewWindow : SummaryFixture {
         return QPoint(int((cell.left + cell.right) / 2), int((cell.top + cell.bottom) / 2));
     }
     void save(const char* name) {
-#ifdef TF_TEST_OUTPUT_DIR
-        view.grab().save(QStringLiteral(TF_TEST_OUTPUT_DIR "/%1.png").arg(QLatin1String(name)));
-#endif
+        view.grab().save(testsupport::BesideTest(QStringLiteral("%1.png").arg(QLatin1String(name))));
     }
 };
 

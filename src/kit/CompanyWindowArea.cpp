@@ -1,0 +1,365 @@
+#include "kit/CompanyWindowArea.h"
+
+#include "app/AppObject.h"
+#include "app/TFCompanyFileDoc.h"
+#include "app/WinGlue.h"
+#include "core/ui/ViewExtensions.h"
+#include "kit/TFWindowController.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QEvent>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QShortcut>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
+
+#include <algorithm>
+
+namespace {
+
+// Set on a window whose frame the glue placed before it was shown: the sub-window opens there.
+constexpr char kPlacedProperty[] = "tfPlacedFrame";
+// How far each new sub-window opens from the one in front.
+constexpr int kCascadeStep = 24;
+
+QPointer<QMdiArea>& theArea() {
+    static QPointer<QMdiArea> area;
+    return area;
+}
+
+// Frames one company window. The controller owns the window; when the sub-window goes first (the main
+// window closing), the window is given back as a hidden top-level window.
+class HostedSubWindow : public QMdiSubWindow {
+public:
+    explicit HostedSubWindow(QWidget* window) : flags_(window->windowFlags()), window_(window) {
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        setObjectName(window->objectName() + QStringLiteral("Frame"));
+        window->setProperty(kHostedWindowProperty, true);
+        setWidget(window);
+        setWindowTitle(window->windowTitle());
+        keepShortcutsInside(window);
+        window->installEventFilter(this);
+        connect(window, &QObject::destroyed, this, &QObject::deleteLater);
+    }
+    ~HostedSubWindow() override {
+        if (!window_)
+            return;
+        window_->removeEventFilter(this);
+        window_->setProperty(kHostedWindowProperty, QVariant());
+        const bool visible = window_->isVisibleTo(this);
+        setWidget(nullptr);
+        window_->setParent(nullptr, flags_);
+        if (visible)
+            window_->hide();
+    }
+
+    // A window's own shortcuts act only while the keyboard is in it, not anywhere in the main window.
+    static void keepShortcutsInside(QWidget* window) {
+        for (QShortcut* shortcut : window->findChildren<QShortcut*>())
+            if (shortcut->context() == Qt::WindowShortcut)
+                shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        QList<QWidget*> widgets = window->findChildren<QWidget*>();
+        widgets << window;
+        for (QWidget* w : widgets)
+            for (QAction* action : w->actions())
+                if (action->shortcutContext() == Qt::WindowShortcut && !action->shortcut().isEmpty())
+                    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_) {
+            // The frame follows its window, whoever shows, hides or renames it.
+            switch (event->type()) {
+            case QEvent::ShowToParent:
+                if (!isVisible())
+                    show();
+                break;
+            case QEvent::HideToParent:
+                if (isVisible())
+                    hide();
+                break;
+            case QEvent::WindowTitleChange:
+                setWindowTitle(window_->windowTitle());
+                break;
+            default:
+                break;
+            }
+        }
+        return QMdiSubWindow::eventFilter(watched, event);
+    }
+
+private:
+    Qt::WindowFlags flags_;
+    QPointer<QWidget> window_;
+};
+
+// A company window the area takes: a plain document window of a controller, shown while a company is
+// open.
+bool belongsInArea(const QWidget* window) {
+    if (!theArea() || !window || !window->isWindow() || window->isVisible())
+        return false;
+    if (window->windowType() != Qt::Window || window->windowModality() != Qt::NonModal)
+        return false;
+    return TFWindowController::controllerOf(window) && TFCompanyFileDoc::currentCompanyDoc();
+}
+
+// Where the next sub-window opens: one step down and right of the front one, back to the corner when
+// the step would leave the area.
+QPoint nextCascadePosition(const QMdiArea& area, const QSize& size) {
+    QPoint at(0, 0);
+    const QList<QMdiSubWindow*> stack = area.subWindowList(QMdiArea::StackingOrder);
+    for (auto it = stack.crbegin(); it != stack.crend(); ++it)
+        if ((*it)->isVisible() && !(*it)->isMinimized()) {
+            at = (*it)->pos() + QPoint(kCascadeStep, kCascadeStep);
+            break;
+        }
+    const QSize room = area.viewport()->size();
+    if (at.x() + std::min(size.width(), room.width()) > room.width() ||
+        at.y() + std::min(size.height(), room.height()) > room.height())
+        at = QPoint(0, 0);
+    return at;
+}
+
+void activationChanged(QMdiSubWindow* now) {
+    // The glue windows hear that they gained or lost the keyboard.
+    static QPointer<QWidget> previous;
+    QWidget* current = now ? now->widget() : nullptr;
+    if (current == previous)
+        return;
+    const QPointer<QWidget> old = previous;
+    previous = current;
+    if (old && IsWindow(old))
+        MActivateProc(old, false);
+    if (current && IsWindow(current))
+        MActivateProc(current, true);
+}
+
+} // namespace
+
+void CompanyWindowArea::install(QMdiArea* area) {
+    theArea() = area;
+    if (area)
+        QObject::connect(area, &QMdiArea::subWindowActivated, area, &activationChanged);
+}
+
+QMdiArea* CompanyWindowArea::area() {
+    return theArea();
+}
+
+QMdiSubWindow* CompanyWindowArea::subWindowOf(const QWidget* window) {
+    if (!window || !window->property(kHostedWindowProperty).toBool())
+        return nullptr;
+    return qobject_cast<QMdiSubWindow*>(window->parentWidget());
+}
+
+QWidget* CompanyWindowArea::frameOf(QWidget* window) {
+    if (QMdiSubWindow* sub = subWindowOf(window))
+        return sub;
+    return window;
+}
+
+bool CompanyWindowArea::adopt(QWidget* window) {
+    if (subWindowOf(window))
+        return true;
+    if (!belongsInArea(window))
+        return false;
+    QMdiArea& area = *theArea();
+    const bool placed = window->property(kPlacedProperty).toBool();
+    const QPoint at = window->pos();
+    const QSize size = window->size();
+    auto* sub = new HostedSubWindow(window);
+    area.addSubWindow(sub);
+    // Sized to its form, at the frame the glue gave it or else the next cascade position.
+    const QStyle* style = sub->style();
+    const int edge = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
+    QStyleOptionTitleBar bar;
+    bar.initFrom(sub);
+    bar.titleBarFlags = sub->windowFlags();
+    const int title = style->pixelMetric(QStyle::PM_TitleBarHeight, &bar, sub);
+    sub->resize(size.width() + 2 * edge, size.height() + title + edge);
+    const QRect room(QPoint(0, 0), area.viewport()->size());
+    sub->move(placed && room.contains(at) ? at : nextCascadePosition(area, sub->size()));
+    if (QWidget* main = area.window(); main && !main->isVisible())
+        main->show();
+    return true;
+}
+
+void CompanyWindowArea::show(QWidget* window, bool activate) {
+    if (!window)
+        return;
+    adopt(window);
+    QMdiSubWindow* sub = subWindowOf(window);
+    window->show();
+    if (!sub) {
+        window->raise();
+        if (activate)
+            window->activateWindow();
+        return;
+    }
+    sub->show();
+    sub->raise();
+    if (activate) {
+        if (QMdiArea* area = sub->mdiArea())
+            area->setActiveSubWindow(sub);
+        if (QWidget* main = sub->window()) {
+            main->raise();
+            main->activateWindow();
+        }
+    }
+}
+
+void CompanyWindowArea::raise(QWidget* window) {
+    if (QMdiSubWindow* sub = subWindowOf(window))
+        sub->raise();
+    else if (window)
+        window->raise();
+}
+
+bool CompanyWindowArea::isActive(const QWidget* window) {
+    if (!window)
+        return false;
+    if (QMdiSubWindow* sub = subWindowOf(window)) {
+        const QMdiArea* area = sub->mdiArea();
+        return area && area->activeSubWindow() == sub && QApplication::activeWindow() == area->window();
+    }
+    return QApplication::activeWindow() == window;
+}
+
+QWidget* CompanyWindowArea::activeWindow() {
+    QWidget* active = QApplication::activeWindow();
+    if (QMdiArea* area = theArea(); area && active == area->window())
+        if (QMdiSubWindow* sub = area->activeSubWindow(); sub && sub->widget())
+            return sub->widget();
+    return active;
+}
+
+QList<QWidget*> CompanyWindowArea::frontToBack() {
+    QList<QWidget*> windows;
+    if (QMdiArea* area = theArea()) {
+        const QList<QMdiSubWindow*> stack = area->subWindowList(QMdiArea::StackingOrder);
+        for (auto it = stack.crbegin(); it != stack.crend(); ++it)
+            if (QWidget* w = (*it)->widget())
+                windows << w;
+    }
+    return windows;
+}
+
+QRect CompanyWindowArea::frame(QWidget* window) {
+    if (QMdiSubWindow* sub = subWindowOf(window))
+        return sub->geometry();
+    return window ? window->geometry() : QRect();
+}
+
+void CompanyWindowArea::setFrame(QWidget* window, const QRect& frame) {
+    if (!window)
+        return;
+    if (QMdiSubWindow* sub = subWindowOf(window)) {
+        sub->setGeometry(frame);
+        return;
+    }
+    window->setGeometry(frame);
+    window->setProperty(kPlacedProperty, true);
+}
+
+bool CompanyWindowArea::isMinimized(const QWidget* window) {
+    if (QMdiSubWindow* sub = subWindowOf(window))
+        return sub->isMinimized();
+    return window && window->isMinimized();
+}
+
+void CompanyWindowArea::minimize(QWidget* window) {
+    if (QMdiSubWindow* sub = subWindowOf(window))
+        sub->showMinimized();
+    else if (window)
+        window->showMinimized();
+}
+
+void CompanyWindowArea::restore(QWidget* window) {
+    if (QMdiSubWindow* sub = subWindowOf(window)) {
+        sub->showNormal();
+        window->show();
+    } else if (window) {
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+        window->show();
+    }
+}
+
+void CompanyWindowArea::maximize(QWidget* window) {
+    if (QMdiSubWindow* sub = subWindowOf(window))
+        sub->showMaximized();
+    else if (window)
+        window->setWindowState(window->windowState() | Qt::WindowMaximized);
+}
+
+void CompanyWindowArea::fillWindowMenu(QMenu* menu) {
+    if (!menu)
+        return;
+    for (QAction* old : menu->actions())
+        if (old->property("tfWindowItem").toBool())
+            delete old;
+    QMdiArea* area = theArea();
+    QList<QMdiSubWindow*> open;
+    if (area)
+        for (QMdiSubWindow* sub : area->subWindowList(QMdiArea::CreationOrder))
+            if (sub->isVisible() && sub->widget())
+                open << sub;
+    for (QAction* item : menu->actions())
+        if (item->objectName() == QLatin1String("cascadeWindows") ||
+            item->objectName() == QLatin1String("tileWindows"))
+            item->setEnabled(!open.isEmpty());
+    if (open.isEmpty())
+        return;
+    QAction* separator = menu->addSeparator();
+    separator->setProperty("tfWindowItem", true);
+    for (qsizetype i = 0; i < open.size(); ++i) {
+        QMdiSubWindow* sub = open[i];
+        const QString title = sub->widget()->windowTitle();
+        QAction* item = menu->addAction(i < 9 ? QStringLiteral("&%1 %2").arg(i + 1).arg(title) : title);
+        item->setProperty("tfWindowItem", true);
+        item->setObjectName(QStringLiteral("windowItem%1").arg(i + 1));
+        item->setCheckable(true);
+        item->setChecked(area->activeSubWindow() == sub);
+        QObject::connect(item, &QAction::triggered, area, [window = QPointer<QWidget>(sub->widget())] {
+            CompanyWindowArea::show(window, true);
+        });
+    }
+}
+
+void InstallCompanyWindowArea(QMainWindow& mainWindow) {
+    auto* area = new QMdiArea;
+    area->setObjectName(QStringLiteral("companyWindows"));
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->setActivationOrder(QMdiArea::StackingOrder);
+    mainWindow.setCentralWidget(area);
+    CompanyWindowArea::install(area);
+
+    QMenuBar* bar = mainWindow.menuBar();
+    auto* menu = new QMenu(QStringLiteral("&Window"), bar);
+    menu->setObjectName(QStringLiteral("windowMenu"));
+    QMenu* help = bar->findChild<QMenu*>(QStringLiteral("helpMenu"), Qt::FindDirectChildrenOnly);
+    if (help)
+        bar->insertMenu(help->menuAction(), menu);
+    else
+        bar->addMenu(menu);
+    QAction* cascade = menu->addAction(QStringLiteral("Cascade"));
+    cascade->setObjectName(QStringLiteral("cascadeWindows"));
+    QObject::connect(cascade, &QAction::triggered, area, &QMdiArea::cascadeSubWindows);
+    QAction* tile = menu->addAction(QStringLiteral("Tile"));
+    tile->setObjectName(QStringLiteral("tileWindows"));
+    QObject::connect(tile, &QAction::triggered, area, &QMdiArea::tileSubWindows);
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] { CompanyWindowArea::fillWindowMenu(menu); });
+    CompanyWindowArea::fillWindowMenu(menu);
+
+    // A window that takes named actions itself implements ActionTarget.
+    CommandRouter::shared().keyWindowTarget = [] {
+        return dynamic_cast<ActionTarget*>(CompanyWindowArea::activeWindow());
+    };
+}
