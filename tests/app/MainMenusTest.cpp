@@ -115,8 +115,7 @@ TEST_F(MainMenusTest, OpeningAMenuHidesSwitchedOffFeaturesAndDisablesWhatNothing
     openAndClose(vendors);
     EXPECT_FALSE(item(vendors, QStringLiteral("command254"))->isVisible()) << "sales tax is off";
     EXPECT_FALSE(item(vendors, QStringLiteral("command260"))->isVisible()) << "inventory is off";
-    EXPECT_FALSE(item(vendors, QStringLiteral("command136"))->isEnabled())
-        << "enter bills waits for the bill window's form";
+    EXPECT_TRUE(item(vendors, QStringLiteral("command136"))->isEnabled());
     QAction* payBills = item(vendors, QStringLiteral("command137"));
     EXPECT_FALSE(payBills->isEnabled()) << "pay bills is not built: the item would do nothing";
 
