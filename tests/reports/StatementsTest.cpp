@@ -284,11 +284,11 @@ protected:
         TxListFini();
         StatementsTest::TearDown();
     }
-    struct Spec {
+    struct Statement {
         int16_t rowKind, colKind;
         bool balance;
     };
-    std::unique_ptr<ReportDefType> make(const Spec& s) {
+    std::unique_ptr<ReportDefType> make(const Statement& s) {
         auto r = generate(s.rowKind, s.colKind, D(2011, 1, 1), D(2011, 12, 31), s.balance);
         if (r) {
             // The zero filter reads the totals.
@@ -325,9 +325,9 @@ protected:
 };
 
 TEST_F(LiveStatementsTest, RandomBurstsLeaveWhatAFreshGenerationMakes) {
-    const Spec specs[] = {{11, 6, false}, {9, 6, true}};
+    const Statement statements[] = {{11, 6, false}, {9, 6, true}};
     std::vector<std::unique_ptr<ReportDefType>> live;
-    for (const Spec& s : specs) {
+    for (const Statement& s : statements) {
         live.push_back(make(s));
         ASSERT_TRUE(live.back());
     }
@@ -395,7 +395,7 @@ TEST_F(LiveStatementsTest, RandomBurstsLeaveWhatAFreshGenerationMakes) {
         for (size_t i = 0; i < live.size(); ++i) {
             ASSERT_FALSE(live[i]->needsRegen) << "burst " << burst;
             finish(live[i].get());
-            auto fresh = make(specs[i]);
+            auto fresh = make(statements[i]);
             ASSERT_TRUE(fresh);
             expectSame(*live[i], *fresh, burst);
         }
