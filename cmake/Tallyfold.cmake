@@ -13,7 +13,8 @@ if(TF_SANITIZE)
     add_compile_options(${TF_SANITIZE_FLAGS})
     add_link_options(-fsanitize=address,undefined)
     # Sanitizer reports need file and line only: line tables keep the test build a third of its size on disk.
-    add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)
+    # -O1 is the usual level for a sanitizer build: the checks stay fast and compiles take about half as long.
+    add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1> $<$<CONFIG:RelWithDebInfo>:-O1>)
 endif()
 
 # The fuzz build: all code carries libFuzzer's coverage hooks and both sanitizers, so a target that links
@@ -23,7 +24,7 @@ if(TF_BUILD_FUZZ)
         message(FATAL_ERROR "TF_BUILD_FUZZ needs clang (-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++).")
     endif()
     add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
-        -fno-omit-frame-pointer $<$<CONFIG:RelWithDebInfo>:-gline-tables-only>)
+        -fno-omit-frame-pointer $<$<CONFIG:RelWithDebInfo>:-gline-tables-only> $<$<CONFIG:RelWithDebInfo>:-O1>)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
