@@ -49,26 +49,12 @@ bool endWalk(TFConnection& connection, bool allSaved) {
     return false;
 }
 
-} // namespace
-
-bool TxlMakeVTarg(TFConnection& connection, const Target& line, int16_t kind, uint32_t recNum, Target& out) {
-    if (kind != 2 && kind != 3) {
-        return false;
-    }
-    int16_t accnt = 0;
-    BalType amount;
-    if (line.item <= 0 || !InvCostLine(TransItem(connection, line.item), line, kind, accnt, amount)) {
-        return false;
-    }
-    out = line;
-    TargOwnRecNum(out) = int32_t(recNum);
-    out.vTargKind = uint8_t(kind);
-    out.accnt = accnt;
-    out.amount = amount;
-    out.vatCode = 0;
-    out.vatAmount.SetEmptyDollar();
-    return true;
+// A line's cost line as the store transaction sees its item (an item changed in it is read from there).
+bool costTarg(TFConnection& connection, const Target& line, int16_t kind, uint32_t recNum, Target& out) {
+    return line.item > 0 && InvCostTarg(TransItem(connection, line.item), line, kind, recNum, out);
 }
+
+} // namespace
 
 void RippleTarg(TFConnection& connection, const Target& line, bool in) {
     if (line.noPost || TransServices().isMultiUser()) {
@@ -86,7 +72,7 @@ void RippleTarg(TFConnection& connection, const Target& line, bool in) {
 void RippleInvTargets(TFConnection& connection, const Target& line, bool in) {
     for (int16_t kind : {int16_t(2), int16_t(3)}) {
         Target virtualLine;
-        if (TxlMakeVTarg(connection, line, kind, uint32_t(line.thisTarg), virtualLine)) {
+        if (costTarg(connection, line, kind, uint32_t(line.thisTarg), virtualLine)) {
             RippleTarg(connection, virtualLine, in);
         }
     }
@@ -154,7 +140,7 @@ bool TransUpdateItemAccnt(TFConnection& connection, int16_t item, int16_t newAcc
         if (which == kItemAccntPurchase || which == kItemAccntCogs) {
             Target virtualLine;
             const int16_t kind = which == kItemAccntPurchase ? 2 : 3;
-            if (TxlMakeVTarg(connection, line, kind, recNum, virtualLine) && virtualLine.item == item &&
+            if (costTarg(connection, line, kind, recNum, virtualLine) && virtualLine.item == item &&
                 virtualLine.accnt == oldAccnt) {
                 Target moved = virtualLine;
                 moved.accnt = newAccnt;

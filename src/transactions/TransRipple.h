@@ -9,12 +9,6 @@
 
 #include "transactions/TransIO.h"
 
-// The inventory forms of a line for the transaction lists: kind 2 the inventory asset effect (the item's
-// asset account, the cost amount), kind 3 the cost-of-goods effect (its cost-of-goods account, the
-// negated cost). True when the form exists: an inventory part with a non-zero cost. `out` is a copy of the
-// line with that account and amount and recNum as its own number.
-bool TxlMakeVTarg(TFConnection& connection, const Target& line, int16_t kind, uint32_t recNum, Target& out);
-
 void RippleTarg(TFConnection& connection, const Target& line, bool in);
 void RippleInvTargets(TFConnection& connection, const Target& line, bool in);
 void RippleOut(TFConnection& connection, const Target& line);

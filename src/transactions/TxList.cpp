@@ -536,21 +536,13 @@ bool TxlMakeVTarg(const TxList* list, const Target& line, int16_t type, uint32_t
         break;
     case 2:
     case 3: {
-        int16_t accnt = 0;
-        BalType amount;
-        present = InvCostLine(line, type, accnt, amount);
+        present = InvCostTarg(line.item != 0 ? ListItem(line.item) : nullptr, line, type, recNum, out);
         if (present && crit) {
             present =
                 TxlItemInCrit(*crit, line.item) && (list->filterProc || TxlInvAccntsInCrit(*crit, line.item));
         }
-        if (present) {
-            out.accnt = accnt;
-            out.amount = amount;
-            out.vatCode = 0;
-            out.vatAmount = DollarType();
-            if (crit && !crit->amount.IsEmpty()) {
-                present = CheckAmount(amount, crit->amountRule, crit->amount);
-            }
+        if (present && crit && !crit->amount.IsEmpty()) {
+            present = CheckAmount(out.amount, crit->amountRule, crit->amount);
         }
         break;
     }

@@ -197,6 +197,31 @@ TEST_F(RegSplitTest, RecalcMakesTheSourceAmountBalanceTheSplits) {
     EXPECT_EQ(BalCompare(t.targs[0].amount, Money(-2500)), 0);
 }
 
+// The split table's amount column is shown negated while the source amount stands in the register's debit
+// column, so the split lines read with the signs the user typed in the register.
+TEST_F(RegSplitTest, TheAmountColumnIsNegatedWhileTheSourceAmountIsADebit) {
+    open();
+    select(0);
+    RegObjTurnOnSplits(reg.get(), true, false);
+    ASSERT_TRUE(table());
+    const auto amountFormat = [this] { return TableGetObj(table(), 1)->objDataFormat(); };
+    TransType& t = *edit().newT;
+    struct Case {
+        const char* what;
+        int64_t cents;
+        uint32_t format;
+    } cases[] = {
+        {"a payment", -10000, 0},
+        {"a deposit", 5000, 4},
+        {"nothing yet", 0, 0},
+    };
+    for (const Case& c : cases) {
+        t.targs[0].amount = Money(c.cents);
+        RegObjSetSplitTableAmountFormat(reg.get());
+        EXPECT_EQ(amountFormat(), c.format) << c.what;
+    }
+}
+
 TEST_F(RegSplitTest, TheAreaIsRebuiltWithTheRowAndClosesWhenTheSelectionMovesOrItsRowScrollsAway) {
     // Enough lines that the list scrolls.
     for (int i = 0; i < 40; ++i)

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 using namespace txntest;
 
 namespace {
@@ -331,6 +334,116 @@ TEST_F(CritTest, LineTestCodes) {
         SCOPED_TRACE(c.what);
         Target line = c.line;
         EXPECT_EQ(TargInCrit(*edit, line, 50, *c.crit, nullptr, c.link, nullptr), c.want);
+    }
+}
+
+// Each single-field filter of the line test lets one line through and stops the line that differs from it
+// only in that field.
+TEST_F(CritTest, EachLineFilterPassesItsLineAndStopsTheOpposite) {
+    using SetCrit = std::function<void(TCritType&)>;
+    using SetLine = std::function<void(Target&)>;
+    struct Case {
+        const char* what;
+        SetCrit crit;
+        SetLine passing;
+        SetLine failing;
+        int16_t failCode = kTargFails;
+    };
+    const auto none = [](Target&) {};
+    const Case cases[] = {
+        {"posting lines only (the default)", [](TCritType&) {}, none, [](Target& t) { t.noPost = true; }},
+        {"non-posting lines only", [](TCritType& c) { c.postingFilter = 1; },
+         [](Target& t) { t.noPost = true; }, none},
+        {"no estimates", [](TCritType& c) { c.noEstimates = true; }, none,
+         [](Target& t) { t.isEstimate = true; }},
+        {"no non-posting sales",
+         [](TCritType& c) {
+             c.postingFilter = 0;
+             c.noNonPostingSales = true;
+         },
+         [](Target& t) { t.noPost = true; },
+         [](Target& t) {
+             t.noPost = true;
+             t.isSale = true;
+         }},
+        {"received only", [](TCritType& c) { c.receivedFilter = 2; }, [](Target& t) { t.received = true; },
+         none},
+        {"not received only", [](TCritType& c) { c.receivedFilter = 1; }, none,
+         [](Target& t) { t.received = true; }},
+        {"cleared only", [](TCritType& c) { c.clearedFilter = 2; }, [](Target& t) { t.cleared = 2; },
+         [](Target& t) { t.cleared = 1; }},
+        {"not cleared only", [](TCritType& c) { c.clearedFilter = 1; }, [](Target& t) { t.cleared = 1; },
+         [](Target& t) { t.cleared = 2; }},
+        {"billable status", [](TCritType& c) { c.billingStatus = 2; }, [](Target& t) { t.isReimb = 1; },
+         [](Target& t) { t.isReimb = 2; }},
+        {"paid only", [](TCritType& c) { c.paidFilter = 1; }, [](Target& t) { t.paid = true; }, none},
+        {"unpaid only", [](TCritType& c) { c.paidFilter = 2; }, none, [](Target& t) { t.paid = true; }},
+        {"not to print", [](TCritType& c) { c.toPrintFilter = 1; }, none,
+         [](Target& t) { t.toPrint = true; }},
+        {"to print", [](TCritType& c) { c.toPrintFilter = 2; }, [](Target& t) { t.toPrint = true; }, none},
+        {"not to e-mail", [](TCritType& c) { c.toEmailFilter = 1; }, none,
+         [](Target& t) { t.toEmail = true; }},
+        {"to e-mail", [](TCritType& c) { c.toEmailFilter = 2; }, [](Target& t) { t.toEmail = true; }, none},
+        {"active only", [](TCritType& c) { c.activeFilter = 1; }, none,
+         [](Target& t) { t.isActive = false; }},
+        {"inactive only", [](TCritType& c) { c.activeFilter = 2; }, [](Target& t) { t.isActive = false; },
+         none},
+        {"purchases, item receipts left out", [](TCritType& c) { c.saleOrPurchase = 1; },
+         [](Target& t) { t.isPurchase = true; },
+         [](Target& t) {
+             t.isPurchase = true;
+             t.isItemRcpt = true;
+         }},
+        {"sales", [](TCritType& c) { c.saleOrPurchase = 2; }, [](Target& t) { t.isSale = true; }, none},
+        {"finance charges only", [](TCritType& c) { c.finChrgFilter = 2; },
+         [](Target& t) { t.isFinChrg = true; }, none},
+        {"no finance charges", [](TCritType& c) { c.finChrgFilter = 1; }, none,
+         [](Target& t) { t.isFinChrg = true; }},
+        {"memo contains", [](TCritType& c) { c.memo = QStringLiteral("rent"); },
+         [](Target& t) { t.memo = QStringLiteral("Office rent for May"); },
+         [](Target& t) { t.memo = QStringLiteral("Utilities"); }},
+        {"document range",
+         [](TCritType& c) {
+             c.docFrom = QStringLiteral("100");
+             c.docTo = QStringLiteral("200");
+         },
+         [](Target& t) { t.document = QStringLiteral("150"); },
+         [](Target& t) { t.document = QStringLiteral("250"); }},
+        {"document with a digit", [](TCritType& c) { c.docNumHasDigits = true; },
+         [](Target& t) { t.document = QStringLiteral("A1"); },
+         [](Target& t) { t.document = QStringLiteral("ABC"); }},
+        {"source lines only", [](TCritType& c) { c.srcFilter = 1; }, [](Target& t) { t.isSource = true; },
+         none},
+        {"split lines only", [](TCritType& c) { c.srcFilter = 2; }, none,
+         [](Target& t) { t.isSource = true; }},
+        {"listed transactions only",
+         [](TCritType& c) {
+             c.masters = std::make_shared<TFSet>(TFSet{899, 900});
+         },
+         none, [](Target& t) { t.master = 901; }},
+        {"line dates",
+         [](TCritType& c) {
+             c.lineDateFrom = kApr10;
+             c.dateTo = kApr20;
+         },
+         none, [](Target& t) { t.date = DateType(21, 4, 124); }, kTargFailsDate},
+        {"through dates",
+         [](TCritType& c) {
+             c.thruFrom = kApr10;
+             c.thruTo = kApr20;
+         },
+         [](Target& t) { t.thruDate = kApr20; }, [](Target& t) { t.thruDate = DateType(9, 4, 124); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TCritType crit;
+        c.crit(crit);
+        Target passing = plainLine(1, 100);
+        c.passing(passing);
+        EXPECT_EQ(TargInCrit(*edit, passing, 60, crit, nullptr, nullptr, nullptr), kTargPasses);
+        Target failing = plainLine(1, 100);
+        c.failing(failing);
+        EXPECT_EQ(TargInCrit(*edit, failing, 60, crit, nullptr, nullptr, nullptr), c.failCode);
     }
 }
 
