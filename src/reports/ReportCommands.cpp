@@ -25,6 +25,8 @@ constexpr int16_t kPrintToFileTitle = 237;
 constexpr int16_t kMessages = 2000;
 constexpr int16_t kNoLineSelected = 431;
 constexpr double kDefaultPaperWidth = 576;
+constexpr int16_t kReportWarnings = 25000;
+constexpr int16_t kNotPrinted = 28;
 
 enum : int32_t {
     kCmdPrint = 9,
@@ -130,7 +132,7 @@ bool print(ReportDefType* report, int16_t destination) {
     const ReportPrintJob job = ReportPrintJobFor(destination, double(view->wtTotal));
     const ReportPrintServices& printing = ReportPrinting();
     if (!printing.print || !printing.print(report, job))
-        DebugNSPrint(QStringLiteral("Report %1 was not printed\n").arg(report->reportDefType));
+        WarnMsg(kReportWarnings, kNotPrinted, report->window);
     return true;
 }
 

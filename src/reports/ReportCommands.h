@@ -31,7 +31,8 @@ struct ReportPrintJob {
 // What the printing area gives the report window. Each is empty until printing is installed; the
 // commands stay disabled while it is.
 struct ReportPrintServices {
-    // Prints the report of the window's view; false when nothing was printed.
+    // Prints the report of the window's view; false when it could not be printed at all (no print view
+    // could be made), not when the user cancelled.
     std::function<bool(ReportDefType* report, const ReportPrintJob& job)> print;
     // The company's report shrink-to-fit setting and the paper width in points (0: 576).
     std::function<bool()> shrinkPreference;

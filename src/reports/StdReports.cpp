@@ -8,6 +8,7 @@
 #include "lists/EdListCrit.h"
 #include "prefs/Prefs.h"
 #include "records/SpecialAccounts.h"
+#include "reports/TxColumns.h"
 #include "transactions/TCrit.h"
 
 #include <algorithm>
@@ -109,7 +110,109 @@ const std::vector<StdKindSettings> kKinds = {
     {.id = 238, .rows = 77, .rowInclude = 2, .dates = 6, .basis = kAccrual, .zoom = 19, .datePick = 1514,
      .flags = kfCashFlowBasis | kfNoCollapseControl | kfFlatList | kfSearchInsideSections},
 };
+
+// The transaction kinds: class 0, one amount column set, zoom 23. A negative column id is shown only
+// with classes.
+constexpr KindColumns kDefault = KindColumns::Default;
+constexpr KindColumns kListed = KindColumns::Listed;
+constexpr uint64_t kSalesItems = kfItemsNonBlank | kfOnlyRealTargs;
+const std::vector<StdKindSettings> kTransactionKinds = {
+    {.id = 4, .rows = 11, .dates = 6, .accounts = 20, .columnSet = kDefault},
+    {.id = 8, .rows = 9, .rowInclude = 0, .dates = 20, .flags = kfBalanceReport, .columnSet = kDefault},
+    {.id = 11, .rows = 21, .dates = 20, .items = 8, .flags = kSalesItems, .saleOrPurchase = 2,
+     .columnSet = kListed, .columns = {1, 3, 4, 5, 7, 8, 26, 27, 30, 31}},
+    {.id = 19, .rows = 12, .dates = 20, .columnSet = kDefault},
+    {.id = 20, .rows = 13, .dates = 20, .names = 3, .flags = kfSourceLinesOnly | kfAllPostings | kfNoTotals,
+     .columnSet = kDefault},
+    {.id = 21, .rows = 15, .dates = 20, .names = 4, .flags = kfSourceLinesOnly | kfAllPostings | kfNoTotals,
+     .columnSet = kDefault},
+    {.id = 23, .rows = 0, .dates = 20, .columnSet = kDefault, .sortBy = 4},
+    {.id = 28, .rows = 48, .dates = 20, .flags = kfRegen, .columnSet = kListed,
+     .columns = {2, 3, 4, 5, 7, 8, 16, 28, 29}},
+    {.id = 42, .rows = 12, .rowInclude = 0, .dates = 20, .flags = kfBalanceReport | kfZoomAsBalance,
+     .columnSet = kListed, .columns = {1, 3, 4, 5, 7, 8, 20, 30, 31}},
+    {.id = 44, .rows = 13, .dates = 20, .names = 3, .items = 8, .flags = kSalesItems, .saleOrPurchase = 2,
+     .columnSet = kListed, .columns = {1, 3, 4, 5, 7, 8, 14, 26, 27, 30, 31}},
+    {.id = 45, .rows = 43, .dates = 1, .accounts = 7, .names = 3, .flags = kfBalanceReport | kfAllHistory,
+     .specificsKind = 3, .agingIntervals = 30, .agingThrough = 90, .amountSource = 1, .paidStatus = 2,
+     .columnSet = KindColumns::AgeingNameHidden},
+    {.id = 46, .rows = 44, .dates = 1, .accounts = 14, .names = 4, .flags = kfBalanceReport | kfAllHistory,
+     .specificsKind = 3, .agingIntervals = 30, .agingThrough = 90, .amountSource = 1, .paidStatus = 2,
+     .columnSet = kListed, .columns = {1, 3, 4, 5, 13, 24, 25}},
+    {.id = 49, .rows = 42, .dates = 20, .items = 8, .flags = kSalesItems, .saleOrPurchase = 2,
+     .columnSet = kListed, .columns = {1, 3, 4, 5, 7, 8, 14, 18, 26, 27, 30, 31}},
+    {.id = 52, .rows = 13, .dates = 0, .colPick = 1507, .accounts = 7, .flags = kfBalanceReport,
+     .columnSet = kListed, .columns = {1, 3, 4, 5, 16, -17, 30, 31}},
+    {.id = 53, .rows = 15, .dates = 0, .colPick = 1507, .accounts = 14, .flags = kfBalanceReport,
+     .columnSet = kListed, .columns = {1, 3, 4, 5, 16, 30, 31}},
+    {.id = 55, .rows = 13, .dates = 6, .colPick = 1507, .accounts = 20, .names = 3, .columnSet = kDefault},
+    {.id = 57, .rows = 15, .dates = 6, .colPick = 1507, .accounts = 20, .names = 4, .flags = kfNegateAmounts,
+     .columnSet = kDefault},
+    {.id = 60, .rows = 0, .dates = 20, .columnSet = kListed, .columns = {2, 3, 4, 5, 7, 8, 16, 20, 28, 29, 31}},
+    {.id = 61, .rows = 12, .dates = 6, .columnSet = kListed, .columns = {1, 3, 4, 5, 7, 8, 20, 30}},
+    {.id = 62, .rows = 13, .dates = 6, .flags = kfNoTotals, .columnSet = kListed,
+     .columns = {1, 3, 4, 5, 8, 13, 25, 30}},
+    {.id = 63, .rows = 15, .dates = 6, .flags = kfNoTotals, .columnSet = kListed,
+     .columns = {1, 3, 4, 5, 8, 13, 25, 30}},
+    {.id = 64, .rows = 74, .dates = 6, .flags = kfNegateAmounts, .columnSet = kListed,
+     .columns = {1, 3, 4, 5, 8, 16, 19, 30}},
+    {.id = 65, .rows = 21, .dates = 6, .items = 8, .flags = kSalesItems, .columnSet = kListed,
+     .columns = {1, 3, 4, 5, 7, 8, 26, 30}},
+    {.id = 66, .rows = 19, .dates = 6, .columnSet = kListed, .columns = {1, 3, 4, 5, 7, 8, 30}},
+    {.id = 67, .rows = 50, .dates = 6, .columnSet = kListed, .columns = {1, 3, 4, 5, 7, 30}},
+    {.id = 68, .rows = 22, .dates = 6, .columnSet = kListed, .columns = {1, 3, 4, 5, 7, 30}},
+    {.id = 69, .rows = 14, .dates = 6, .columnSet = kListed, .columns = {1, 3, 4, 5, 7, 8, 16, 30}},
+    {.id = 70, .rows = 16, .dates = 6, .columnSet = kListed, .columns = {1, 3, 4, 5, 7, 8, 16, 30}},
+    {.id = 71, .rows = 51, .dates = 6, .columnSet = kListed, .columns = {1, 3, 4, 5, 7, 30}},
+    {.id = 72, .rows = 18, .dates = 6, .columnSet = kListed, .columns = {1, 3, 4, 5, 8, 16, 19, 20, 30}},
+    {.id = 73, .rows = 18, .dates = 6, .columnSet = kListed, .columns = {1, 3, 4, 5, 8, 16, 22, 25, 30}},
+    {.id = 77, .rows = 18, .dates = 6, .columnSet = kListed, .columns = {1, 3, 4, 5, 8, 16, -17, 19, 30}},
+    {.id = 78, .rows = 0, .dates = 20, .columnSet = kListed, .columns = {1, 4, 5, 7, 8, 13, 16, -17, 30}},
+    {.id = 79, .rows = 48, .dates = 20, .flags = kfRegen | kfNotOnDesktop | kfAllPostings, .columnSet = kListed,
+     .columns = {2, 3, 4, 5, 7, 8, 16, 17, 28, 29}},
+    {.id = 80, .rows = 0, .dates = 20, .columnSet = kListed, .columns = {1, 4, 5, 7, 8, 13, 16, -17, 25}},
+    {.id = 81, .rows = 15, .dates = 6, .columnSet = kListed, .columns = {1, 3, 4, 5, 8, 13, 30}},
+    {.id = 83, .rows = 12, .dates = 6, .flags = kfBalanceReport, .columnSet = kListed,
+     .columns = {1, 3, 4, 5, 7, 8, 20, 30, 31}},
+    {.id = 86, .rows = 21, .dates = 20, .items = 8, .flags = kSalesItems, .saleOrPurchase = 1,
+     .columnSet = kListed, .columns = {1, 3, 4, 5, 8, 32, 26, 27, 30, 31}},
+    {.id = 88, .rows = 15, .dates = 20, .names = 4, .items = 8, .flags = kSalesItems, .saleOrPurchase = 1,
+     .columnSet = kListed, .columns = {1, 3, 4, 5, 7, 8, 14, 26, 27, 30, 31}},
+    {.id = 96, .rows = 57, .dates = 6, .flags = kfBalanceReport, .columnSet = kListed,
+     .columns = {1, 3, 4, 5, 7, 8, 20, 30}},
+    {.id = 107, .rows = 48, .dates = 20, .flags = kfRegen | kfNotOnDesktop, .columnSet = kListed,
+     .columns = {2, 3, 4, 5, 7, 8, 14, 15, 16, 17, 27, 30}},
+    {.id = 108, .rows = 12, .dates = 20, .flags = kfBalanceReport | kfBegBalFromYearStart, .columnSet = kDefault},
+    {.id = 109, .rows = 12, .dates = 20, .flags = kfBalanceReport, .columnSet = kDefault},
+    {.id = 118, .rows = 0, .dates = 20, .columnSet = kDefault, .sortBy = 4},
+    {.id = 201, .rows = 71, .dates = 11, .basis = KindBasis::FromPrefs, .accounts = 20, .calendarType = 3,
+     .columnSet = kDefault},
+    {.id = 206, .rows = 13, .dates = 20, .accounts = 7, .names = 3, .columnSet = kDefault},
+    {.id = 207, .rows = 15, .dates = 20, .accounts = 14, .names = 4, .columnSet = kDefault},
+    {.id = 208, .rows = 0, .dates = 20, .flags = kfSourceLinesOnly | kfNoTotals, .columnSet = kDefault,
+     .sortBy = 4},
+    {.id = 232, .rows = 13, .dates = 6, .columnSet = kListed, .columns = {1, 3, 4, 5, 8, 13, 25, 30}},
+    {.id = 233, .rows = 15, .dates = 6, .columnSet = kListed, .columns = {1, 3, 4, 5, 8, 13, 25, 30}},
+};
 // clang-format on
+
+const std::vector<StdKindSettings>& allKinds() {
+    static const std::vector<StdKindSettings> all = [] {
+        std::vector<StdKindSettings> out = kKinds;
+        for (StdKindSettings k : kTransactionKinds) {
+            k.style = 0;
+            if (k.basis == KindBasis::FromPrefs && k.id != 201)
+                k.basis = KindBasis::Accrual;
+            if (k.specificsKind == 0)
+                k.specificsKind = 1;
+            out.push_back(std::move(k));
+        }
+        std::sort(out.begin(), out.end(),
+                  [](const StdKindSettings& a, const StdKindSettings& b) { return a.id < b.id; });
+        return out;
+    }();
+    return all;
+}
 
 struct CompareBit {
     uint64_t flag;
@@ -157,6 +260,10 @@ const FlagMember kFlagMembers[] = {
     {kfOnly1099, &ReportDefType::only1099Accounts},
     {kfNoBalanceForward, &ReportDefType::noBalanceForward},
     {kfNegateAmounts, &ReportDefType::negateAmounts},
+    {kfAllHistory, &ReportDefType::allHistory},
+    {kfZoomAsBalance, &ReportDefType::zoomAsBalance},
+    {kfNotOnDesktop, &ReportDefType::notOnDesktop},
+    {kfBegBalFromYearStart, &ReportDefType::begBalFromYearStart},
 };
 
 void applySettings(ReportDefType* report, const StdKindSettings& k, const Prefs& prefs) {
@@ -206,6 +313,11 @@ void applySettings(ReportDefType* report, const StdKindSettings& k, const Prefs&
     if (k.flags & kfNamesBlankOkForTypes)
         crit.nameCrit.types = 1;
     crit.paidFilter = k.paidStatus;
+    if (k.flags & kfAllPostings)
+        crit.postingFilter = 0;
+    if (k.flags & kfSourceLinesOnly)
+        crit.srcFilter = 1;
+    report->specifics.tx.sortBy = k.sortBy;
     crit.saleOrPurchase = k.saleOrPurchase;
     crit.plainLinesOnly =
         (k.flags & kfOnlyRealTargs) || ((k.flags & kfOnlyRealTargsWithoutInventory) && !prefs.inventory());
@@ -269,6 +381,36 @@ bool finish1099() {
     return false;
 }
 
+// The visible columns of a transaction kind, then its dictionary.
+bool setColumns(ReportDefType* report, const StdKindSettings& k, const Prefs& prefs) {
+    switch (k.columnSet) {
+    case KindColumns::None:
+        return true;
+    case KindColumns::Default:
+        if (!DefaultMemTxDict(report))
+            return false;
+        break;
+    case KindColumns::Ageing:
+    case KindColumns::AgeingNameHidden:
+        return AgingMemTxDict(report, k.columnSet == KindColumns::AgeingNameHidden);
+    case KindColumns::Listed: {
+        SetMemTxDict(report, {});
+        for (int16_t id : k.columns) {
+            if (id < 0 && !prefs.useClasses())
+                continue;
+            const int16_t index = StdTxColumnIndex(int16_t(id < 0 ? -id : id));
+            if (index >= 0)
+                report->memTxDict->entries[size_t(index)].visible = true;
+        }
+        break;
+    }
+    }
+    DefineStdTxDict(report);
+    if (k.flags & kfNoTotals)
+        DisallowTotals(report);
+    return true;
+}
+
 } // namespace
 
 StdKindServices& StdKindHooks() {
@@ -277,13 +419,14 @@ StdKindServices& StdKindHooks() {
 }
 
 const std::vector<StdKindSettings>& StdKindTable() {
-    return kKinds;
+    return allKinds();
 }
 
 const StdKindSettings* StdKindSettingsOf(int16_t reportID) {
-    const auto it = std::find_if(kKinds.begin(), kKinds.end(),
+    const std::vector<StdKindSettings>& all = allKinds();
+    const auto it = std::find_if(all.begin(), all.end(),
                                  [reportID](const StdKindSettings& k) { return k.id == reportID; });
-    return it == kKinds.end() ? nullptr : &*it;
+    return it == all.end() ? nullptr : &*it;
 }
 
 bool CreateStdKind(ReportDefType* report, ReportDefType*) {
@@ -292,6 +435,8 @@ bool CreateStdKind(ReportDefType* report, ReportDefType*) {
     if (!prefs || !k || !report->critEdit)
         return false;
     applySettings(report, *k, *prefs);
+    if (!setColumns(report, *k, *prefs))
+        return false;
     switch (k->id) {
     case 17:
         return finishSalesTax(report, *prefs);

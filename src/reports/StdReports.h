@@ -51,7 +51,18 @@ enum KindFlag : uint64_t {
     kfBudget = 1ull << 36,
     kfBudDiff = 1ull << 37,
     kfBudPct = 1ull << 38,
+    // Transaction kinds.
+    kfNoTotals = 1ull << 40,
+    kfAllHistory = 1ull << 41,
+    kfZoomAsBalance = 1ull << 42,
+    kfNotOnDesktop = 1ull << 43,
+    kfBegBalFromYearStart = 1ull << 44,
+    kfAllPostings = 1ull << 45, // posting and non-posting lines
+    kfSourceLinesOnly = 1ull << 46,
 };
+
+// How a transaction kind chooses its visible columns.
+enum class KindColumns : int8_t { None, Default, Listed, Ageing, AgeingNameHidden };
 
 // One kind's settings. Zero is "not set" except where a default is given.
 struct StdKindSettings {
@@ -78,6 +89,11 @@ struct StdKindSettings {
     uint8_t paidStatus = 0;
     uint8_t saleOrPurchase = 0;
     int32_t rowAxisFlags = 0;
+    // Transaction kinds: the column set, the listed column ids (a negative id only with classes) and the
+    // sort choice.
+    KindColumns columnSet = KindColumns::None;
+    std::vector<int16_t> columns;
+    int16_t sortBy = 0;
 };
 
 // The rows of the settings table, in report-id order.

@@ -59,6 +59,7 @@ protected:
 
 TEST_F(StdReportsTest, EveryTableKindTakesItsRow) {
     const PrefScope<bool> cash(&Prefs::cashBasis, &Prefs::setCashBasis, true);
+    const StdKindServices saved = StdKindHooks();
     StdKindHooks().accountIsValid = [](int16_t) { return true; };
     StdKindHooks().categories1099SetUp = [] { return true; };
     for (const StdKindSettings& k : StdKindTable()) {
@@ -85,7 +86,7 @@ TEST_F(StdReportsTest, EveryTableKindTakesItsRow) {
             EXPECT_EQ(r->dateCrit.code, k.dates);
         EXPECT_EQ(r->calendarType, k.calendarType < 0 ? kDateCritFiscal : k.calendarType);
     }
-    StdKindHooks() = StdKindServices{nullptr, StdKindHooks().accountIsValid, StdKindHooks().salesTaxAccount};
+    StdKindHooks() = saved;
 }
 
 TEST_F(StdReportsTest, KindsAsTheirTablesReadThem) {
@@ -277,6 +278,35 @@ TEST_F(StdReportsTest, TheStandardColumnsAndTheirRememberedList) {
         EXPECT_FALSE(report.memTxDict->entries[10].visible); // the name, hidden
         EXPECT_TRUE(report.memTxDict->entries[54].visible);  // the open balance
     }
+}
+
+TEST_F(StdReportsTest, TransactionKindsShowTheirColumns) {
+    auto shown = [](const ReportDefType& r) {
+        std::vector<int16_t> ids;
+        for (const MemTxDictEntry& e : r.memTxDict->entries)
+            if (e.visible)
+                ids.push_back(e.colID);
+        return ids;
+    };
+    for (bool classes : {false, true}) {
+        const PrefScope<bool> useClasses(&Prefs::useClasses, &Prefs::setUseClasses, classes);
+        auto balances = make(52);
+        ASSERT_TRUE(balances);
+        EXPECT_EQ(balances->reportClass, 0);
+        ASSERT_TRUE(balances->transDict);
+        // Dictionary order: the class column (17) comes before the amounts.
+        EXPECT_EQ(shown(*balances), classes ? (std::vector<int16_t>{1, 3, 4, 5, 16, 17, 30, 31})
+                                            : (std::vector<int16_t>{1, 3, 4, 5, 16, 30, 31}));
+    }
+    // No totals: the balance column is hidden whatever the default set said.
+    auto byCustomer = make(20);
+    ASSERT_TRUE(byCustomer);
+    EXPECT_EQ(byCustomer->critEdit->postingFilter, 0);
+    EXPECT_TRUE(byCustomer->noTotalLabels);
+    EXPECT_FALSE(byCustomer->memTxDict->entries[64].visible);
+    EXPECT_TRUE(byCustomer->memTxDict->entries[60].visible);
+    // Until transaction reports can be drawn, their kinds are not offered.
+    EXPECT_FALSE(StdKindCanRun(19));
 }
 
 // ---- Render callbacks ----

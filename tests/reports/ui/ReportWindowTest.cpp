@@ -270,6 +270,9 @@ TEST_F(ReportWindowTest, TheBalanceSheetBalances) {
 TEST_F(ReportWindowTest, ValidationOfTheReportCommands) {
     EXPECT_EQ(validate(172), 1);
     EXPECT_EQ(validate(177), 1);
+    // Tags that open no report are not the report manager's to answer.
+    PlainMenuItem chart(122, QString::fromLatin1(kHandleMenuCommandAction));
+    EXPECT_EQ(RptMgrValidate(chart), 0);
     EXPECT_NE(validate(183), 1); // the customer axis is not there yet
     Prefs& prefs = *PrefGetPref();
     EXPECT_NE(validate(318), 1);
