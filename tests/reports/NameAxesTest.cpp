@@ -24,6 +24,7 @@ protected:
         ASSERT_TRUE(main().save());
         ASSERT_NE(MakeEdListsForDocument(store.get()), nullptr);
         ReportInitMod();
+        RptMgrAllocReportEssentials(&report);
     }
     std::unique_ptr<NodeTreeType> build(int16_t kind, int32_t extraRows = 0, bool omitUnassigned = false) {
         AxisDef def;
@@ -39,9 +40,9 @@ protected:
                 return n.index;
         return -1;
     }
-    static std::vector<int32_t> children(const NodeTreeType& t, int32_t parent) {
+    static std::vector<int32_t> textRows(const NodeTreeType& t, int32_t node) {
         std::vector<int32_t> out;
-        for (int32_t c = t.nodes[size_t(parent)].firstChild; c != -1; c = t.nodes[size_t(c)].next)
+        for (int32_t c = t.nodes[size_t(node)].firstTextRow; c != -1; c = t.nodes[size_t(c)].next)
             out.push_back(c);
         return out;
     }
@@ -61,14 +62,17 @@ TEST_F(NameAxesTest, ACustomerWithJobsGetsAnOtherNodeHoldingItsOwnRows) {
     EXPECT_EQ(t->nodes[size_t(kitchen)].parent, baker);
     EXPECT_EQ(t->nodes[size_t(other)].parent, baker);
     // The customer's tax id row moved to the other-node.
-    std::vector<int32_t> rows = children(*t, other);
+    std::vector<int32_t> rows = textRows(*t, other);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(t->nodes[size_t(rows[0])].leafState, 2u);
+    EXPECT_EQ(NodeLabelText(t.get(), t->nodes[size_t(rows[0])].headerLabel), QStringLiteral("12-345"));
+    EXPECT_TRUE(textRows(*t, baker).empty());
     // A name without a tax id still gets its row.
     const int32_t cole = find(*t, kNodeNameEntry, 20);
     ASSERT_GE(cole, 0);
-    rows = children(*t, cole);
+    rows = textRows(*t, cole);
     ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(NodeLabelText(t.get(), t->nodes[size_t(rows[0])].headerLabel), GetIndNSString(7400, 103));
     // Lines of the customer itself count in the other-node; the vendor has no node.
     EXPECT_EQ(t->index[10], other);
     EXPECT_EQ(t->index[11], kitchen);

@@ -10,6 +10,7 @@
 #include "prefs/Prefs.h"
 #include "reports/AxisTree.h"
 #include "reports/RenderCallbacks.h"
+#include "reports/Report.h"
 #include "reports/ReportCells.h"
 #include "reports/ReportCommands.h"
 #include "reports/ReportNotices.h"
@@ -80,11 +81,13 @@ TEST_F(StdReportsTest, EveryTableKindTakesItsRow) {
         EXPECT_EQ(r->critEdit->itemCrit.crit, k.items);
         EXPECT_EQ(r->balanceReport, (k.flags & kfBalanceReport) != 0);
         EXPECT_EQ(r->regenOnTxAdd && r->regenOnTxChange && r->regenOnTxDelete, (k.flags & kfRegen) != 0);
-        if (k.basis == KindBasis::FromPrefs)
+        if (k.basis == KindBasis::FromPrefs) {
             EXPECT_EQ(r->basis, 1);
-        if (k.id != 17)
+        }
+        if (k.id != 17) {
             EXPECT_EQ(r->dateCrit.code, k.dates);
-        EXPECT_EQ(r->calendarType, k.calendarType < 0 ? kDateCritFiscal : k.calendarType);
+        }
+        EXPECT_EQ(r->calendarType, k.calendarType < 0 ? int16_t(kDateCritFiscal) : k.calendarType);
     }
     StdKindHooks() = saved;
 }
@@ -339,6 +342,7 @@ TEST_F(StdReportsTest, AClassWithoutACallbackRendersWithTheDefault) {
 TEST_F(StdReportsTest, TheSalesSummaryHasNoCostOrMarginOnItsFirstRow) {
     ReportDefType report;
     report.reportDefType = 10;
+    report.reportClass = 1;
     report.rowTree = std::make_unique<NodeTreeType>();
     report.colTree = std::make_unique<NodeTreeType>();
     report.subColTree = std::make_unique<NodeTreeType>();
