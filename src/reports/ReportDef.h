@@ -300,6 +300,8 @@ public:
     bool periodsForSingleRange = false;
     bool isHidden = false; // built without showing its window (graphs, exports)
     int16_t reportFamily = 0;
+    // The account whose balance the latest notice moved (its list change notice follows).
+    int16_t balanceMovedAccount = 0;
     // Lines placed outside a period axis in the running generation, and whether the user was told.
     int32_t outsideAxisLines = 0;
     bool outsideAxisAlerted = false;

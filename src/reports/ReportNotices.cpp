@@ -15,6 +15,7 @@
 #include "transactions/TCrit.h"
 
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -29,7 +30,7 @@ const QStringView kSubscribed[] = {
     NOTIFY_TRANSLINKCHANGED,      NOTIFY_1099CATEGORYCHANGED,   NOTIFY_SCDTABLECHANGED,
     NOTIFY_CUSTFIELDCHANGED,      NOTIFY_AUDIT_RECORD_ADDED,    NOTIFY_TEJ_TACT_ADDED,
     NOTIFY_TEJ_TACT_MODIFIED,     NOTIFY_TEJ_TACT_DELETING,     NOTIFY_VEHICLE_TRIP_ADDED,
-    NOTIFY_VEHICLE_TRIP_MODIFIED, NOTIFY_VEHICLE_TRIP_DELETING,
+    NOTIFY_VEHICLE_TRIP_MODIFIED, NOTIFY_VEHICLE_TRIP_DELETING, NOTIFY_ACCNTBALCHANGED,
 };
 
 void regenerate(ReportDefType* report) {
@@ -77,6 +78,12 @@ void listNotice(ReportDefType* report, const TFNotice& notice, int number) {
     const auto* change = reinterpret_cast<const EdListChangeNotify*>(dat2);
     const int16_t before = change ? int16_t(change->oldView) : int16_t(0);
     const int16_t after = change ? int16_t(change->newView) : int16_t(0);
+    // A recording moved the account's balance and nothing else: its lines reach the report through the
+    // report's own lists, so the layout stays as it is.
+    const int16_t moved = std::exchange(report->balanceMovedAccount, int16_t(0));
+    if (notice.name == NOTIFY_EDLISTCHANGED && listId == kAccountsList && moved != 0 && moved == recNum &&
+        change && change->kind == 0 && change->oldParent == change->newParent)
+        return;
     if (notice.name == NOTIFY_EDLISTMERGED) {
         if (redrawsOnListChange(report))
             redraw(report);
@@ -96,6 +103,10 @@ void dispatch(ReportDefType* report, const TFNotice& notice) {
         RptPrefsChanged(report, reinterpret_cast<const Prefs*>(dat1), reinterpret_cast<const Prefs*>(dat2));
     } else if (name == NOTIFY_EDLISTDELETE || name == NOTIFY_EDLISTCHANGED || name == NOTIFY_EDLISTMERGED) {
         listNotice(report, notice, GetNotifyEnum(notice));
+    } else if (name == NOTIFY_ACCNTBALCHANGED) {
+        intptr_t dat1 = 0;
+        GetNotifyParms(notice, &dat1, nullptr);
+        report->balanceMovedAccount = int16_t(dat1);
     } else if (name == NOTIFY_EDLISTCHANGEWASMAJOR) {
         regenerate(report);
     } else if (name == NOTIFY_BUDGETCHANGED) {

@@ -62,6 +62,10 @@ public:
             return false;
         WinSetRefCon(window, report);
         report->window = window;
+        // A report waiting for its modify dialog reads no lines; without a dialog it would stay empty.
+        const CreateReportFuncs* kind = RptListGetCopy(int16_t(windowNum));
+        if (!kind || !kind->layout)
+            report->modifyOnOpen = false;
         return true;
     }
 

@@ -31,6 +31,7 @@
 #include "reports/ReportLayout.h"
 #include "reports/ReportManager.h"
 #include "reports/ui/ReportView.h"
+#include "store/TFCoreDataAccessHelper.h"
 #include "support/Screenshot.h"
 #include "transactions/TransRecord.h"
 #include "transactions/TransType.h"
@@ -140,7 +141,10 @@ protected:
         t.targs[1].accnt = other;
         t.targs[1].amount = Money(-bank);
         t.numAccntTargs = 1;
-        ASSERT_GT(RecordTrans(TFCompanyFileDoc::currentCompanyDoc()->connection(), *e, false), 0);
+        // As a register records: on an edit connection whose save reaches the open lists.
+        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+        ASSERT_TRUE(connection);
+        ASSERT_GT(RecordTrans(*connection, *e, false), 0);
         turn();
     }
     static DateType firstOfMonth() {
@@ -345,7 +349,8 @@ TEST_F(ReportWindowTest, AWideReportTakesTheAreasWidthAndARestoredSizeStays) {
     StoreWindowFrameUsingName(WindowFrameAutosaveName(kWinTypeReport, 1), kept);
     TFWindowRef again = open(173);
     ASSERT_TRUE(again);
-    EXPECT_EQ(CompanyWindowArea::frame(qobject_cast<QWidget*>(again)).size(), kept.size());
+    // The window keeps the size it was given (its sub-window frame adds only the decoration).
+    EXPECT_EQ(qobject_cast<QWidget*>(again)->size(), kept.size());
 }
 
 TEST_F(ReportWindowTest, ARecentReportsEntryOpensTheProfitAndLoss) {
