@@ -15,10 +15,13 @@
 #include "reports/ReportCommands.h"
 #include "reports/ReportNotices.h"
 #include "reports/ReportUtil.h"
+#include "reports/ReportView.h"
 #include "reports/TxColumns.h"
 #include "transactions/TCrit.h"
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace {
 
@@ -337,6 +340,18 @@ TEST_F(StdReportsTest, AClassWithoutACallbackRendersWithTheDefault) {
     EXPECT_EQ(RTSmryCallBackProc(tree, 9, 0, 0), 1);
     report.needsRegen = false;
     EXPECT_EQ(RTSmryCallBackProc(tree, 9, 0, 0), 0);
+}
+
+TEST_F(StdReportsTest, AStepThatThrowsClosesTheReportWithAWarning) {
+    LiveReport live;
+    live.report->tree->report = live.report;
+    RenderHooks().zoomthrough = [](ReportDefType*, intptr_t) { throw std::runtime_error("no such cell"); };
+    ZoomthroughRecord cell;
+    EXPECT_EQ(RTSmryCallBackProc(live.report->tree.get(), 6, intptr_t(&cell), 0), 0);
+    RenderHooks().zoomthrough = {};
+    EXPECT_EQ(alerts.shown.size(), 1);
+    RunQueuedMessages();
+    EXPECT_EQ(live.windowing.closeMessages, 1);
 }
 
 TEST_F(StdReportsTest, TheSalesSummaryHasNoCostOrMarginOnItsFirstRow) {
