@@ -4,6 +4,7 @@
 #include "core/NotificationBus.h"
 #include "core/StartUp.h"
 #include "reports/AccountAxes.h"
+#include "reports/AuditLines.h"
 #include "reports/AxisTree.h"
 #include "reports/CompareAxis.h"
 #include "reports/NameAxes.h"
@@ -290,7 +291,7 @@ const ReportCallBackFunc kCallBackFuncData[] = {
     {1, RTSmryCallBackProc, SummaryRptProc, 0},
     {0, nullptr, nullptr, 1},
     {2, nullptr, SummaryRptProc, 0},
-    {5, nullptr, nullptr, 1},
+    {5, RTAuditCallBackProc, nullptr, 1},
     {6, nullptr, nullptr, 2},
     {7, nullptr, nullptr, 3},
     {8, nullptr, nullptr, 4},

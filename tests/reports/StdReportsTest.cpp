@@ -8,6 +8,7 @@
 #include "core/NotifyNames.h"
 #include "lists/EdListTypes.h"
 #include "prefs/Prefs.h"
+#include "reports/AuditLines.h"
 #include "reports/AxisTree.h"
 #include "reports/RenderCallbacks.h"
 #include "reports/Report.h"
@@ -352,6 +353,96 @@ TEST_F(StdReportsTest, AStepThatThrowsClosesTheReportWithAWarning) {
     EXPECT_EQ(alerts.shown.size(), 1);
     RunQueuedMessages();
     EXPECT_EQ(live.windowing.closeMessages, 1);
+}
+
+// Audit records of one earlier state: a check of 50.00 split to rent, entered by Sam.
+class FakeAuditRecords : public AuditRecordReader {
+public:
+    bool readMaster(int32_t key, uint32_t recNum, AuditMaster& out) override {
+        if (key != 2 || recNum != 1)
+            return false;
+        out.transNum = 17;
+        out.userName = 5;
+        out.date = DateType(3, 4, 124);
+        out.firstTarg = 100;
+        return true;
+    }
+    bool readTarget(uint32_t recNum, AuditTarget& out) override {
+        if (recNum != 100 && recNum != 101)
+            return false;
+        out.view = 3;
+        out.accnt = recNum == 100 ? 6 : 7;
+        out.amount = Double2Bal(recNum == 100 ? 50.0 : -50.0, kBalDollar, false);
+        out.item = 9;
+        return true;
+    }
+    std::optional<QString> text(uint32_t reference) override {
+        switch (reference) {
+        case 5:
+            return QStringLiteral("Sam");
+        case 6:
+            return QStringLiteral("Checking");
+        case 7:
+            return QStringLiteral("Rent");
+        case 9:
+            return QStringLiteral("Widget"); // no item has this name any more
+        default:
+            return std::nullopt;
+        }
+    }
+};
+
+TEST_F(StdReportsTest, AuditHistoryLinesFromTheAuditRecords) {
+    ReportDefType report;
+    RptMgrAllocReportEssentials(&report);
+    report.tree->report = &report;
+    report.reportClass = 5;
+    DefineStdTxDict(&report);
+    for (TransDictEntry& e : report.transDict->entries)
+        for (int16_t id : {2, 3, 4, 36, 37, 16, 14, 15, 28, 29, 30})
+            if (e.colID == id)
+                e.visible = true;
+    report.rowTree = std::make_unique<NodeTreeType>();
+    Node& history = report.rowTree->nodes[size_t(AllocNode(report.rowTree.get()))];
+    history.auditHistory = 1;
+    history.keyLong = 1;
+    history.keyLong2 = 2;
+    TransFill fill;
+    fill.nodeId = 0;
+    fill.lineIndex = 1;
+    RenderRowRequest request;
+    request.fill = &fill;
+    // Without audit records nothing is drawn.
+    EXPECT_EQ(RTAuditCallBackProc(report.tree.get(), 2, intptr_t(&request), 0), 0);
+    EXPECT_EQ(request.line, nullptr);
+
+    FakeAuditRecords records;
+    AuditRecordReader* before = SetAuditRecordReader(&records);
+    ASSERT_EQ(RTAuditCallBackProc(report.tree.get(), 2, intptr_t(&request), 0), 1);
+    ASSERT_TRUE(request.line);
+    const TransLine split = *request.line;
+    // The split line: no transaction-level columns.
+    for (int16_t id : {2, 3, 4, 36, 37}) {
+        ASSERT_TRUE(split.cell(uint16_t(id))) << id;
+        EXPECT_EQ(split.cell(uint16_t(id))->kind, 0) << id;
+        EXPECT_TRUE(split.cell(uint16_t(id))->text.isEmpty()) << id;
+    }
+    EXPECT_EQ(split.cell(16)->text, QStringLiteral("Rent"));
+    EXPECT_TRUE(split.cell(28)->bal.IsEmpty());
+    EXPECT_EQ(Bal2Double(split.cell(29)->bal), -50.0);
+    EXPECT_EQ(Bal2Double(split.cell(30)->bal), -50.0);
+    EXPECT_EQ(split.cell(14)->text, QStringLiteral("Widget"));
+    EXPECT_TRUE(split.cell(15)->text.isEmpty());
+
+    fill.lineIndex = 0;
+    ASSERT_EQ(RTAuditCallBackProc(report.tree.get(), 2, intptr_t(&request), 0), 1);
+    const TransLine& first = *request.line;
+    EXPECT_EQ(first.cell(2)->number, 17);
+    EXPECT_EQ(first.cell(36)->text, QStringLiteral("Sam"));
+    EXPECT_EQ(first.cell(37)->text, QStringLiteral("Prior"));
+    EXPECT_EQ(first.cell(3)->text, GetIndNSString(4300, 3));
+    EXPECT_EQ(first.cell(4)->date, DateType(3, 4, 124));
+    SetAuditRecordReader(before);
 }
 
 TEST_F(StdReportsTest, TheSalesSummaryHasNoCostOrMarginOnItsFirstRow) {
