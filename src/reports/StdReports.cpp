@@ -129,6 +129,9 @@ const std::vector<StdKindSettings> kTransactionKinds = {
     {.id = 23, .rows = 0, .dates = 20, .columnSet = kDefault, .sortBy = 4},
     {.id = 28, .rows = 48, .dates = 20, .flags = kfRegen, .columnSet = kListed,
      .columns = {2, 3, 4, 5, 7, 8, 16, 28, 29}},
+    {.id = 39, .rows = 15, .dates = 11, .basis = kCash,
+     .flags = kfOmitUnassigned | kfNoCollapseControl | kfNamesNonBlank | kfOnlyRealTargs, .calendarType = 0,
+     .rowAxisFlags = 1, .columnSet = kDefault},
     {.id = 42, .rows = 12, .rowInclude = 0, .dates = 20, .flags = kfBalanceReport | kfZoomAsBalance,
      .columnSet = kListed, .columns = {1, 3, 4, 5, 7, 8, 20, 30, 31}},
     {.id = 44, .rows = 13, .dates = 20, .names = 3, .items = 8, .flags = kSalesItems, .saleOrPurchase = 2,
@@ -429,7 +432,7 @@ const StdKindSettings* StdKindSettingsOf(int16_t reportID) {
     return it == all.end() ? nullptr : &*it;
 }
 
-bool CreateStdKind(ReportDefType* report, ReportDefType*) {
+bool CreateStdKind(ReportDefType* report, ReportDefType* parent) {
     const Prefs* prefs = PrefGetPref();
     const StdKindSettings* k = report ? StdKindSettingsOf(report->reportDefType) : nullptr;
     if (!prefs || !k || !report->critEdit)
@@ -441,6 +444,11 @@ bool CreateStdKind(ReportDefType* report, ReportDefType*) {
     case 17:
         return finishSalesTax(report, *prefs);
     case 18:
+        return finish1099();
+    case 39:
+        // The detail of a 1099 summary keeps its parent's choice of vendors and accounts.
+        report->only1099Vendors = parent ? parent->only1099Vendors : true;
+        report->only1099Accounts = parent ? parent->only1099Accounts : true;
         return finish1099();
     case 26:
         return finishPayroll(*prefs);

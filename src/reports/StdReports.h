@@ -92,7 +92,7 @@ struct StdKindSettings {
     // Transaction kinds: the column set, the listed column ids (a negative id only with classes) and the
     // sort choice.
     KindColumns columnSet = KindColumns::None;
-    std::vector<int16_t> columns;
+    std::vector<int16_t> columns = {};
     int16_t sortBy = 0;
 };
 

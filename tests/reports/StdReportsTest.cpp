@@ -159,10 +159,17 @@ TEST_F(StdReportsTest, PayrollAndTheNinetyNinesNeedTheirSetUp) {
     PrefGetPref()->setPrWage(29, 0);
 
     StdKindHooks().categories1099SetUp = [] { return false; };
-    alerts.shown.clear();
     EXPECT_FALSE(make(18));
+    EXPECT_FALSE(make(39));
     StdKindHooks().categories1099SetUp = [] { return true; };
     EXPECT_TRUE(make(18));
+    ReportDefType summary;
+    summary.only1099Accounts = false;
+    summary.only1099Vendors = true;
+    auto detail = make(39, &summary);
+    ASSERT_TRUE(detail);
+    EXPECT_FALSE(detail->only1099Accounts);
+    EXPECT_TRUE(detail->only1099Vendors);
     StdKindHooks() = saved;
 }
 
