@@ -75,7 +75,7 @@ bool modalUp() {
     return s.modalWindowIsUp && s.modalWindowIsUp();
 }
 
-// The Part's rule for a tag the report manager knows; nullopt for any other tag.
+// Whether the report manager offers a tag it knows; nullopt for any other tag.
 std::optional<bool> offered(int32_t tag, const Prefs* prefs) {
     if (alwaysOffered(tag))
         return true;
