@@ -11,6 +11,130 @@
 
 namespace {
 
+struct ReportName {
+    const char* name;
+    int16_t id;
+};
+
+const ReportName kReportNames[] = {
+    {"STDREP_PANDL_STD", 0},
+    {"STDREP_PANDL_COMP", 1},
+    {"STDREP_PANDL_JOB", 2},
+    {"STDREP_PANDL_CLASS", 3},
+    {"STDREP_PANDL_ITEMIZED", 4},
+    {"STDREP_BS_STD", 5},
+    {"STDREP_BS_COMP", 6},
+    {"STDREP_BS_SMRY", 7},
+    {"STDREP_BS_ITEMIZED", 8},
+    {"STDREP_CASHFLOW", 9},
+    {"STDREP_SALES_SMRY", 10},
+    {"STDREP_SALES_ITEMIZED", 11},
+    {"STDREP_ARAGING_SMRY", 12},
+    {"STDREP_ARAGING_DETAIL", 13},
+    {"STDREP_COLLECT", 14},
+    {"STDREP_APAGING_SMRY", 15},
+    {"STDREP_APAGING_DETAIL", 16},
+    {"STDREP_SALESTAX", 17},
+    {"STDREP_1099", 18},
+    {"STDREP_TRANSBYACCNT", 19},
+    {"STDREP_TRANSBYCUST", 20},
+    {"STDREP_TRANSBYVENDOR", 21},
+    {"STDREP_TRANS", 23},
+    {"STDREP_BUDGET", 24},
+    {"STDREP_MISSINGCHECK", 25},
+    {"STDREP_TRIALBAL", 27},
+    {"STDREP_JOURNAL", 28},
+    {"STDREP_GRAPHINCEXP", 29},
+    {"STDREP_GRAPHBALSHEET", 30},
+    {"STDREP_GRAPHBUDGET", 31},
+    {"STDREP_GRAPHSALESBYITEM", 32},
+    // The graph kinds the report centre and the graphs name as well.
+    {"STDREP_GRAPHINCEXPBYJOB", 33},
+    {"STDREP_GRAPHINCEXPBYCLASS", 34},
+    {"STDREP_GRAPHSALESBYCUST", 35},
+    {"STDREP_GRAPHSALESBYREP", 36},
+    {"STDREP_GRAPHBUDGETBYJOB", 37},
+    {"STDREP_GRAPHBUDGETBYCLASS", 38},
+    {"STDREP_1099DETAIL", 39},
+    {"STDREP_PANDL_BUDGET", 40},
+    {"STDREP_BS_BUDGET", 41},
+    {"STDREP_GENLEDGER", 42},
+    {"STDREP_SALESBYCUSTSMRY", 43},
+    {"STDREP_SALESBYCUSTDETAIL", 44},
+    {"STDREP_OPENINVOICE", 45},
+    {"STDREP_OPENBILL", 46},
+    {"STDREP_VIEWBSBUDGET", 47},
+    {"STDREP_SALESBYREPSMRY", 48},
+    {"STDREP_SALESBYREPDETAIL", 49},
+    {"STDREP_CUSTBALSMRY", 50},
+    {"STDREP_VENDBALSMRY", 51},
+    {"STDREP_CUSTBALDETAIL", 52},
+    {"STDREP_VENDBALDETAIL", 53},
+    {"STDREP_INCCUSTSMRY", 54},
+    {"STDREP_INCCUSTDETAIL", 55},
+    {"STDREP_EXPVENDSMRY", 56},
+    {"STDREP_EXPVENDDETAIL", 57},
+    {"STDREP_PLJOBBUDGETVIEW", 58},
+    {"STDREP_PLJOBBUDGETCOMPARE", 59},
+    {"STDREP_PANDL_YTD", 76},
+    {"STDREP_AUDITTRAIL", 84},
+    {"STDREP_PURCH_SMRY", 85},
+    {"STDREP_PURCH_ITEMIZED", 86},
+    {"STDREP_PURCHBYVENDSMRY", 87},
+    {"STDREP_PURCHBYVENDDETAIL", 88},
+    {"STDREP_INV_STOCKBYITEM", 89},
+    {"STDREP_INV_STOCKBYVEND", 90},
+    {"STDREP_INV_VALSMRY", 92},
+    {"STDREP_INV_VALDETAIL", 93},
+    {"STDREP_INV_PHYSWKSHT", 94},
+    {"STDREP_INV_PRICELIST", 95},
+    {"STDREP_OPENPO", 112},
+    {"STDREP_CHECKDETAIL", 115},
+    {"STDREP_DEPOSITDETAIL", 116},
+    {"STDREP_INCOMETAX_SMRY", 119},
+    {"STDREP_TEJ_TM_EMP", 120},
+    {"STDREP_TEJ_TM_JOB", 121},
+    {"STDREP_TEJ_TM_ITEM", 122},
+    {"STDREP_TEJ_JOB_PROFIT", 124},
+    {"STDREP_TEJ_JOB_PROF_DET", 125},
+    {"STDREP_TEJ_JOB_EST", 126},
+    {"STDREP_TEJ_JOB_EST_DET", 127},
+    {"STDREP_TEJ_ITEM_PROFIT", 128},
+    {"STDREP_TEJ_ITEM_EST", 129},
+    {"STDREP_TEJ_TM_DETAIL", 130},
+    {"STDREP_TEJ_PROGRESS_BILLING", 134},
+    {"STDREP_INCOMETAX_DETAIL", 201},
+    {"STDREP_TFP_EMPJOURNAL", 202},
+    {"STDREP_PENDING_SALES", 203},
+    {"STDREP_TRANSBYDATE", 208},
+    {"STDREP_TRANSGSTPAID", 209},
+    {"STDREP_TRANSGSTCOLL", 210},
+    {"STDREP_CANADASALESREVENUE", 211},
+    {"STDREP_LIST_CUSTOMER_PHONE", 213},
+    {"STDREP_LIST_CUSTOMER_CONTACT", 214},
+    {"STDREP_LIST_VENDOR_PHONE", 215},
+    {"STDREP_LIST_VENDOR_CONTACT", 216},
+    {"STDREP_LIST_EMPLOYEE_PHONE", 217},
+    {"STDREP_LIST_EMPLOYEE_CONTACT", 218},
+    {"STDREP_LIST_OTHERNAME_PHONE", 219},
+    {"STDREP_LIST_OTHERNAME_CONTACT", 220},
+    {"STDREP_LIST_ITEM_PRICELIST", 221},
+    {"STDREP_LIST_ITEM_DETAIL", 222},
+    {"STDREP_LIST_ACCOUNT_DETAIL", 225},
+    {"STDREP_LIST_TODO_DETAIL", 226},
+    {"STDREP_LIST_TERMS_DETAIL", 227},
+    {"STDREP_LIST_MTRANS_DETAIL", 228},
+    {"STDREP_PROJ_BILLABLES", 237},
+    {"STDREP_CASHFLOW_STD", 238},
+    {"STDREP_GRAPHARSUMMARY", 243},
+    {"STDREP_GRAPHAPSUMMARY", 244},
+    {"STDREP_TEJ_ESTIMATES_BYJOB", 249},
+    {"STDREP_MILEAGE_BY_VEHICLE_SUMMARY", 250},
+    {"STDREP_MILEAGE_BY_VEHICLE_DETAIL", 251},
+    {"STDREP_MILEAGE_BY_JOB_SUMMARY", 252},
+    {"STDREP_MILEAGE_BY_JOB_DETAIL", 253},
+};
+
 UserDefaults& defaults() {
     return UserDefaults::standardUserDefaults();
 }
@@ -48,6 +172,26 @@ MenuEntry reportEntry(const QVariantMap& element) {
 }
 
 } // namespace
+
+const QVariantMap& reportIDs() {
+    static const QVariantMap gReportIDs = [] {
+        QVariantMap names;
+        for (const ReportName& n : kReportNames)
+            names.insert(QString::fromLatin1(n.name), int(n.id));
+        return names;
+    }();
+    return gReportIDs;
+}
+
+int32_t ReportIDOfDescription(const QVariant& reportID) {
+    if (reportID.typeId() == QMetaType::QString) {
+        const auto it = reportIDs().constFind(reportID.toString());
+        return it == reportIDs().constEnd() ? -1 : it->toInt();
+    }
+    bool ok = false;
+    const int id = reportID.toInt(&ok);
+    return ok ? id : -1;
+}
 
 const QVariantMap& ReportDescriptions() {
     static const QVariantMap descriptions = [] {
@@ -167,9 +311,8 @@ int8_t ValidateReportEntry(TFMenuItem& item) {
     const QVariantMap element = item.representedObject().toMap();
     if (element.isEmpty())
         return 0;
-    bool numbered = false;
-    const int reportID = element.value(QStringLiteral("reportID")).toInt(&numbered);
-    if (numbered && reportID != 0 && !UsersMgr::sharedInstance().checkUserTypeForReport(reportID))
+    const int32_t reportID = ReportIDOfDescription(element.value(QStringLiteral("reportID")));
+    if (reportID < 0 || !UsersMgr::sharedInstance().checkUserTypeForReport(reportID))
         return 0;
     return 1;
 }

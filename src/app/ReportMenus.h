@@ -40,5 +40,10 @@ QVariantMap ReportElement(const QString& descID, const QVariantMap& description)
 bool DisplayReport(const QVariant& element);
 // The element the report opener is asked to open.
 QVariantMap& ReportToOpen();
+// "STDREP_" names of stored report descriptions to report ids (number values); built once.
+const QVariantMap& reportIDs();
+// The id a description's "reportID" names: a "STDREP_" name through reportIDs, or a number as it is; -1
+// for anything else.
+int32_t ReportIDOfDescription(const QVariant& reportID);
 // Validation of a report entry: enabled while the opener is registered and the user may run the report.
 int8_t ValidateReportEntry(TFMenuItem& item);

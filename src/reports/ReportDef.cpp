@@ -4,10 +4,14 @@
 #include "core/NotificationBus.h"
 #include "core/StartUp.h"
 #include "reports/AccountAxes.h"
+#include "reports/AuditLines.h"
 #include "reports/AxisTree.h"
 #include "reports/CompareAxis.h"
+#include "reports/NameAxes.h"
+#include "reports/RenderCallbacks.h"
 #include "reports/ReportManager.h"
 #include "reports/ReportPeriods.h"
+#include "reports/StdReports.h"
 #include "transactions/TCrit.h"
 #include "transactions/TxList.h"
 
@@ -51,9 +55,9 @@ constexpr CreateReportFuncs kind(int16_t id, int16_t classCode = kRptDefClassBas
     return row;
 }
 
-// The standard report kinds in their table order. The creators, finish steps, dialogs and filter bars are
-// plugged into these rows where their kinds are built.
-const CreateReportFuncs kDefFuncs[] = {
+// The standard report kinds in their table order. The kinds of the settings table get its creator; finish
+// steps, dialogs and filter bars are plugged into these rows where their kinds are built.
+const CreateReportFuncs kDefIDs[] = {
     kind(0),
     kind(1),
     kind(2),
@@ -250,154 +254,67 @@ constexpr AxisFuncType cashFlowAxis() {
     return row;
 }
 
+constexpr AxisFuncType nameAxis(int16_t id, bool (*create)(NodeTreeType*, AxisDef*),
+                                decltype(AxisFuncType::findTx) find = FindTxInNameAxis,
+                                decltype(AxisFuncType::setZTCrit) zoom = SetZTNameAxis,
+                                decltype(AxisFuncType::setTCrit) crit = SetTCritNameAxis) {
+    AxisFuncType row;
+    row.axisKind = id;
+    row.create = create;
+    row.findTx = find;
+    row.setZTCrit = zoom;
+    row.setTCrit = crit;
+    return row;
+}
+
 // clang-format off
 const AxisFuncType kAxisFuncs[] = {
     summaryAxis(), periodAxis(1), periodAxis(2), periodAxis(3), periodAxis(4), periodAxis(5), periodAxis(6),
     periodAxis(7), periodAxis(8),
     accountAxis(9, CreateBalSheetAxis), accountAxis(10, CreateSmryBalAxis), accountAxis(11, CreateIncExpAxis),
     accountAxis(12, CreateAccntAxis),
-    axis(13), axis(14), axis(15), axis(16), axis(17), axis(18), axis(19), axis(20), axis(21), axis(22),
+    nameAxis(13, CreateCustomerAxis), nameAxis(14, CreateCustTypeAxis, FindTxInNameTypeAxis, SetZTNTypeAxis),
+    nameAxis(15, CreateVendorAxis), nameAxis(16, CreateVendorTypeAxis, FindTxInNameTypeAxis, SetZTNTypeAxis),
+    nameAxis(17, CreateEmployeeAxis, FindTxInEmployeeAxis), nameAxis(18, CreatePayeeAxis), axis(19), axis(20), axis(21), axis(22),
     axis(23), compareAxis(), axis(25), axis(26), axis(27), axis(28), axis(29), axis(30), axis(31), axis(32),
     axis(33), accountAxis(34, CreateIncExpGraphAxis), axis(35),
-    accountAxis(36, CreateBalSheetGraphAxis), axis(37), accountAxis(38, CreateBudgetGraphAxis), axis(39), axis(40), axis(41), axis(42),
-    axis(43), axis(44), axis(45), axis(46), axis(47), axis(48), axis(49), axis(50), axis(51), axis(52),
+    accountAxis(36, CreateBalSheetGraphAxis), axis(37), accountAxis(38, CreateBudgetGraphAxis), axis(39), axis(40), axis(41),
+    nameAxis(42, CreateEmployeeAxis, FindTxInRepAxis, SetZTRepAxis, SetTCritRepAxis),
+    nameAxis(43, CreateCustomerAxis), nameAxis(44, CreateVendorAxis), axis(45), axis(46), axis(47), axis(48), axis(49), axis(50), axis(51), axis(52),
     axis(53), axis(54), axis(55), axis(56), accountAxis(57, CreatePOAccntAxis), axis(65), axis(67),
-    axis(69), axis(70), axis(71), axis(73), axis(72), axis(74), cashFlowAxis(), axis(76), axis(88), AxisFuncType{},
+    axis(69), axis(70), axis(71), axis(73), axis(72), nameAxis(74, CreateEmployeeAxis), cashFlowAxis(), axis(76), axis(88), AxisFuncType{},
 };
 // clang-format on
 
-// The report classes in their table order; renderer callbacks come with the report output.
+// The report classes in their table order; a class without its own render callback gets the default one.
 const ReportCallBackFunc kCallBackFuncData[] = {
-    {1, nullptr, SummaryRptProc, 0}, {0, nullptr, nullptr, 1},  {2, nullptr, SummaryRptProc, 0},
-    {5, nullptr, nullptr, 1},        {6, nullptr, nullptr, 2},  {7, nullptr, nullptr, 3},
-    {8, nullptr, nullptr, 4},        {3, nullptr, nullptr, 1},  {4, nullptr, nullptr, 1},
-    {9, nullptr, nullptr, 1},        {10, nullptr, nullptr, 1}, {11, nullptr, nullptr, 1},
-    {12, nullptr, nullptr, 0},       {13, nullptr, nullptr, 1}, {kRptCallBackTableEnd, nullptr, nullptr, 0},
+    {1, RTSmryCallBackProc, SummaryRptProc, 0},
+    {0, nullptr, nullptr, 1},
+    {2, nullptr, SummaryRptProc, 0},
+    {5, RTAuditCallBackProc, nullptr, 1},
+    {6, nullptr, nullptr, 2},
+    {7, nullptr, nullptr, 3},
+    {8, nullptr, nullptr, 4},
+    {3, nullptr, nullptr, 1},
+    {4, nullptr, nullptr, 1},
+    {9, nullptr, nullptr, 1},
+    {10, nullptr, nullptr, 1},
+    {11, nullptr, nullptr, 1},
+    {12, nullptr, nullptr, 0},
+    {13, nullptr, nullptr, 1},
+    {kRptCallBackTableEnd, nullptr, nullptr, 0},
 };
 
-struct ReportName {
-    const char* name;
-    int16_t id;
-};
-
-const ReportName kReportNames[] = {
-    {"STDREP_PANDL_STD", 0},
-    {"STDREP_PANDL_COMP", 1},
-    {"STDREP_PANDL_JOB", 2},
-    {"STDREP_PANDL_CLASS", 3},
-    {"STDREP_PANDL_ITEMIZED", 4},
-    {"STDREP_BS_STD", 5},
-    {"STDREP_BS_COMP", 6},
-    {"STDREP_BS_SMRY", 7},
-    {"STDREP_BS_ITEMIZED", 8},
-    {"STDREP_CASHFLOW", 9},
-    {"STDREP_SALES_SMRY", 10},
-    {"STDREP_SALES_ITEMIZED", 11},
-    {"STDREP_ARAGING_SMRY", 12},
-    {"STDREP_ARAGING_DETAIL", 13},
-    {"STDREP_COLLECT", 14},
-    {"STDREP_APAGING_SMRY", 15},
-    {"STDREP_APAGING_DETAIL", 16},
-    {"STDREP_SALESTAX", 17},
-    {"STDREP_1099", 18},
-    {"STDREP_TRANSBYACCNT", 19},
-    {"STDREP_TRANSBYCUST", 20},
-    {"STDREP_TRANSBYVENDOR", 21},
-    {"STDREP_TRANS", 23},
-    {"STDREP_BUDGET", 24},
-    {"STDREP_MISSINGCHECK", 25},
-    {"STDREP_TRIALBAL", 27},
-    {"STDREP_JOURNAL", 28},
-    {"STDREP_GRAPHINCEXP", 29},
-    {"STDREP_GRAPHBALSHEET", 30},
-    {"STDREP_GRAPHBUDGET", 31},
-    {"STDREP_GRAPHSALESBYITEM", 32},
-    // The graph kinds the report centre and the graphs name as well.
-    {"STDREP_GRAPHINCEXPBYJOB", 33},
-    {"STDREP_GRAPHINCEXPBYCLASS", 34},
-    {"STDREP_GRAPHSALESBYCUST", 35},
-    {"STDREP_GRAPHSALESBYREP", 36},
-    {"STDREP_GRAPHBUDGETBYJOB", 37},
-    {"STDREP_GRAPHBUDGETBYCLASS", 38},
-    {"STDREP_1099DETAIL", 39},
-    {"STDREP_PANDL_BUDGET", 40},
-    {"STDREP_BS_BUDGET", 41},
-    {"STDREP_GENLEDGER", 42},
-    {"STDREP_SALESBYCUSTSMRY", 43},
-    {"STDREP_SALESBYCUSTDETAIL", 44},
-    {"STDREP_OPENINVOICE", 45},
-    {"STDREP_OPENBILL", 46},
-    {"STDREP_VIEWBSBUDGET", 47},
-    {"STDREP_SALESBYREPSMRY", 48},
-    {"STDREP_SALESBYREPDETAIL", 49},
-    {"STDREP_CUSTBALSMRY", 50},
-    {"STDREP_VENDBALSMRY", 51},
-    {"STDREP_CUSTBALDETAIL", 52},
-    {"STDREP_VENDBALDETAIL", 53},
-    {"STDREP_INCCUSTSMRY", 54},
-    {"STDREP_INCCUSTDETAIL", 55},
-    {"STDREP_EXPVENDSMRY", 56},
-    {"STDREP_EXPVENDDETAIL", 57},
-    {"STDREP_PLJOBBUDGETVIEW", 58},
-    {"STDREP_PLJOBBUDGETCOMPARE", 59},
-    {"STDREP_PANDL_YTD", 76},
-    {"STDREP_AUDITTRAIL", 84},
-    {"STDREP_PURCH_SMRY", 85},
-    {"STDREP_PURCH_ITEMIZED", 86},
-    {"STDREP_PURCHBYVENDSMRY", 87},
-    {"STDREP_PURCHBYVENDDETAIL", 88},
-    {"STDREP_INV_STOCKBYITEM", 89},
-    {"STDREP_INV_STOCKBYVEND", 90},
-    {"STDREP_INV_VALSMRY", 92},
-    {"STDREP_INV_VALDETAIL", 93},
-    {"STDREP_INV_PHYSWKSHT", 94},
-    {"STDREP_INV_PRICELIST", 95},
-    {"STDREP_OPENPO", 112},
-    {"STDREP_CHECKDETAIL", 115},
-    {"STDREP_DEPOSITDETAIL", 116},
-    {"STDREP_INCOMETAX_SMRY", 119},
-    {"STDREP_TEJ_TM_EMP", 120},
-    {"STDREP_TEJ_TM_JOB", 121},
-    {"STDREP_TEJ_TM_ITEM", 122},
-    {"STDREP_TEJ_JOB_PROFIT", 124},
-    {"STDREP_TEJ_JOB_PROF_DET", 125},
-    {"STDREP_TEJ_JOB_EST", 126},
-    {"STDREP_TEJ_JOB_EST_DET", 127},
-    {"STDREP_TEJ_ITEM_PROFIT", 128},
-    {"STDREP_TEJ_ITEM_EST", 129},
-    {"STDREP_TEJ_TM_DETAIL", 130},
-    {"STDREP_TEJ_PROGRESS_BILLING", 134},
-    {"STDREP_INCOMETAX_DETAIL", 201},
-    {"STDREP_TFP_EMPJOURNAL", 202},
-    {"STDREP_PENDING_SALES", 203},
-    {"STDREP_TRANSBYDATE", 208},
-    {"STDREP_TRANSGSTPAID", 209},
-    {"STDREP_TRANSGSTCOLL", 210},
-    {"STDREP_CANADASALESREVENUE", 211},
-    {"STDREP_LIST_CUSTOMER_PHONE", 213},
-    {"STDREP_LIST_CUSTOMER_CONTACT", 214},
-    {"STDREP_LIST_VENDOR_PHONE", 215},
-    {"STDREP_LIST_VENDOR_CONTACT", 216},
-    {"STDREP_LIST_EMPLOYEE_PHONE", 217},
-    {"STDREP_LIST_EMPLOYEE_CONTACT", 218},
-    {"STDREP_LIST_OTHERNAME_PHONE", 219},
-    {"STDREP_LIST_OTHERNAME_CONTACT", 220},
-    {"STDREP_LIST_ITEM_PRICELIST", 221},
-    {"STDREP_LIST_ITEM_DETAIL", 222},
-    {"STDREP_LIST_ACCOUNT_DETAIL", 225},
-    {"STDREP_LIST_TODO_DETAIL", 226},
-    {"STDREP_LIST_TERMS_DETAIL", 227},
-    {"STDREP_LIST_MTRANS_DETAIL", 228},
-    {"STDREP_PROJ_BILLABLES", 237},
-    {"STDREP_CASHFLOW_STD", 238},
-    {"STDREP_GRAPHARSUMMARY", 243},
-    {"STDREP_GRAPHAPSUMMARY", 244},
-    {"STDREP_TEJ_ESTIMATES_BYJOB", 249},
-    {"STDREP_MILEAGE_BY_VEHICLE_SUMMARY", 250},
-    {"STDREP_MILEAGE_BY_VEHICLE_DETAIL", 251},
-    {"STDREP_MILEAGE_BY_JOB_SUMMARY", 252},
-    {"STDREP_MILEAGE_BY_JOB_DETAIL", 253},
-};
+const std::vector<CreateReportFuncs>& defFuncs() {
+    static const std::vector<CreateReportFuncs> rows = [] {
+        std::vector<CreateReportFuncs> out(std::begin(kDefIDs), std::end(kDefIDs));
+        for (CreateReportFuncs& row : out)
+            if (row.classCode == kRptDefClassBase && StdKindSettingsOf(row.reportID))
+                row.create = CreateStdKind;
+        return out;
+    }();
+    return rows;
+}
 
 const bool registeredModule = ModuleRegistry::shared().provide("ReportInitMod", [] { ReportInitMod(); });
 
@@ -442,7 +359,7 @@ void RptRegistriesReset() {
 }
 
 const CreateReportFuncs* RptStdReportTable() {
-    return kDefFuncs;
+    return defFuncs().data();
 }
 const AxisFuncType* RptStdAxisTable() {
     return kAxisFuncs;
@@ -452,7 +369,7 @@ const ReportCallBackFunc* RptCallBackTable() {
 }
 
 void RptRegisterStdReports() {
-    for (const CreateReportFuncs* row = kDefFuncs; row->reportID != kRptTableEnd; ++row) {
+    for (const CreateReportFuncs* row = defFuncs().data(); row->reportID != kRptTableEnd; ++row) {
         if (row->create)
             RptListAdd(row);
     }
@@ -476,26 +393,6 @@ void ReportInitMod() {
     RptRegisterStdReports();
     RptRegisterStdAxes();
     RptRegisterCallBack();
-}
-
-const QVariantMap& reportIDs() {
-    static const QVariantMap gReportIDs = [] {
-        QVariantMap names;
-        for (const ReportName& n : kReportNames)
-            names.insert(QString::fromLatin1(n.name), int(n.id));
-        return names;
-    }();
-    return gReportIDs;
-}
-
-int32_t ReportIDOfDescription(const QVariant& reportID) {
-    if (reportID.typeId() == QMetaType::QString) {
-        const auto it = reportIDs().constFind(reportID.toString());
-        return it == reportIDs().constEnd() ? -1 : it->toInt();
-    }
-    bool ok = false;
-    const int id = reportID.toInt(&ok);
-    return ok ? id : -1;
 }
 
 // ---- The record ------------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // report kind, an axis kind and a report class do, and the names that stored report descriptions give to
 // report ids. Main thread only.
 
+#include "app/ReportMenus.h"
 #include "core/AlertService.h"
 #include "core/BalType.h"
 #include "core/DateRanges.h"
@@ -116,6 +117,10 @@ struct TransDictEntry {
     bool noTitleUnderline = false;
     bool underline = false;
     bool underlineText = false;
+    // The column's part in total lines, the lead mark and the visibility a modify dialog started from.
+    bool totalFlag1 = false, totalFlag2 = false, totalFlag3 = false;
+    bool leadColumn = false;
+    bool savedVisible = false;
 };
 struct TransDict {
     std::vector<TransDictEntry> entries; // at most 255
@@ -128,6 +133,7 @@ struct MemTxDictEntry {
 };
 struct MemTxDict {
     int16_t totCols = 0;
+    int16_t dictSize = 0; // as stored: 400 for the standard list, 166 for the inventory one
     std::vector<MemTxDictEntry> entries;
 };
 
@@ -294,6 +300,8 @@ public:
     bool periodsForSingleRange = false;
     bool isHidden = false; // built without showing its window (graphs, exports)
     int16_t reportFamily = 0;
+    // The account whose balance the latest notice moved (its list change notice follows).
+    int16_t balanceMovedAccount = 0;
     // Lines placed outside a period axis in the running generation, and whether the user was told.
     int32_t outsideAxisLines = 0;
     bool outsideAxisAlerted = false;
@@ -371,12 +379,6 @@ void RptRegisterStdAxes();
 void RptRegisterCallBack();
 // The module start: the three registrations.
 void ReportInitMod();
-
-// "STDREP_" names of stored report descriptions to report ids (number values); built once.
-const QVariantMap& reportIDs();
-// The id a description's "reportID" names: a "STDREP_" name through reportIDs, or a number as it is; -1
-// for anything else.
-int32_t ReportIDOfDescription(const QVariant& reportID);
 
 // ---- Per report ------------------------------------------------------------------------------------------
 

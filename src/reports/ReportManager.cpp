@@ -16,6 +16,7 @@
 #include "lists/EdListItems.h"
 #include "prefs/Prefs.h"
 #include "reports/AxisTree.h"
+#include "reports/RenderCallbacks.h"
 #include "reports/ReportRecalc.h"
 #include "reports/ReportUtil.h"
 #include "reports/SummaryRecalc.h"
@@ -33,6 +34,7 @@ constexpr int16_t kProgressTitles = 25600;
 constexpr int16_t kGenerating = 7;
 constexpr int16_t kReportWarnings = 25000;
 constexpr int16_t kNotMade = 24;
+constexpr int16_t kKindNotAvailable = 27;
 constexpr int16_t kGenerationWarnings = 25100;
 constexpr int16_t kGenerationWarning = 3;
 constexpr int16_t kMemoryWarnings = 2000;
@@ -258,7 +260,7 @@ bool CreateNewReport(ReportDefType* report, int16_t reportID, const QString& tit
     tree.reportID = reportID;
     tree.window = report->window;
     const ReportCallBackFunc* cls = RptCallBackListGetCopy(report->reportClass);
-    tree.callback = cls ? cls->callback : nullptr;
+    tree.callback = cls && cls->callback ? cls->callback : RTDefaultCallBackProc;
     tree.treeKind = cls ? uint8_t(cls->treeKind) : 0;
     report->rptProc = cls ? cls->proc : nullptr;
     tree.negateAmounts = report->negateAmounts;
@@ -271,19 +273,64 @@ bool CreateNewReport(ReportDefType* report, int16_t reportID, const QString& tit
     return true;
 }
 
+namespace {
+
+constexpr int16_t kPaidColumn = 57;
+constexpr int16_t kAmountColumn = 30;
+constexpr int16_t kCashAmountTitle = 74;
+constexpr int16_t kCashFlowAmountTitle = 88;
+
+// A cash-basis transaction report shows what was paid, and says so in its amount column's title.
+void showPaidColumn(ReportDefType* report) {
+    if (report->memTxDict)
+        for (MemTxDictEntry& e : report->memTxDict->entries)
+            if (e.colID == kPaidColumn)
+                e.visible = true;
+    if (report->transDict)
+        for (TransDictEntry& e : report->transDict->entries) {
+            if (e.colID == kPaidColumn)
+                e.unavailable = false;
+            else if (e.colID == kAmountColumn)
+                e.titleIndex = report->cashFlowBasis ? kCashFlowAmountTitle : kCashAmountTitle;
+        }
+}
+
+} // namespace
+
 bool RepDefCreate(ReportDefType* report, int16_t reportID, ReportDefType* parent) {
-    const CreateReportFuncs* kind = RptListGetCopy(reportID);
-    if (!report || !kind || !kind->create)
+    if (!report)
         return false;
     report->reportDefType = reportID;
     report->critEdit = TCritEditNew();
     if (!report->critEdit)
         return false;
-    if (!kind->create(report, parent)) {
-        report->critEdit.reset();
-        return false;
+    report->zeroMissingBudgets = false;
+    report->modDateCrit.code = kDTCritAll;
+    report->critEdit->dueDateFallback = true;
+    report->calendarType = kDateCritFiscal;
+    report->zoomReportID = 23;
+    report->datePickID = 1514;
+    if (parent) {
+        report->balanceReport = parent->balanceReport;
+        report->agingDate = parent->agingDate;
+        report->agingDateFixed = true;
     }
-    return true;
+    const CreateReportFuncs* kind = RptListGetCopy(reportID);
+    const bool made = kind && kind->create && kind->create(report, parent);
+    if (parent) {
+        report->basis = parent->basis;
+        report->cashFlowBasis = parent->cashFlowBasis;
+        report->calendarType = parent->calendarType;
+        if (parent->zoomAsBalance)
+            report->balanceReport = true;
+        if (parent->reportDefType == 12 || parent->reportDefType == 13)
+            report->calcOpenBal = parent->calcOpenBal;
+    }
+    if (report->basis == 1 && (report->reportClass == 0 || report->reportClass == 13))
+        showPaidColumn(report);
+    if (!made)
+        report->critEdit.reset();
+    return made;
 }
 
 bool RptFinishCreate(ReportDefType* report) {
@@ -468,7 +515,12 @@ bool GenReport(ReportDefType* report) {
     report->critEdit->useOpenAsOf = report->calcOpenBal;
     if (report->amountSource == 1)
         report->regenOnTxAdd = report->regenOnTxDelete = report->regenOnTxChange = true;
-    const bool made = report->rptProc && report->rptProc(report, 0, intptr_t(&tree), 0) != 0;
+    if (!report->rptProc) {
+        // The kind's class is not available yet: say so rather than show nothing.
+        WarnMsg(kReportWarnings, kKindNotAvailable);
+        return false;
+    }
+    const bool made = report->rptProc(report, 0, intptr_t(&tree), 0) != 0;
     if (made) {
         NodeTreeType* axis = report->collapseColumns ? report->colTree.get() : report->rowTree.get();
         AxisExpandCollapse(axis, report->isCollapsed, false);
@@ -673,6 +725,13 @@ void dropAxes(ReportDefType* report) {
 bool CreateSmryRpt(Tree* tree, ReportDefType* report) {
     if (!tree || !report)
         return false;
+    for (int16_t kind : {report->rowAxis, report->colAxis, report->subColAxis}) {
+        const AxisFuncType* axis = RptAxisListGetCopy(kind);
+        if (!axis || !axis->create) {
+            WarnMsg(kReportWarnings, kKindNotAvailable);
+            return false;
+        }
+    }
     const bool rowsFirst = !AxisIsDateFunc(report->rowAxis);
     const int16_t firstKind = rowsFirst ? report->rowAxis : report->colAxis;
     const int16_t secondKind = rowsFirst ? report->colAxis : report->rowAxis;

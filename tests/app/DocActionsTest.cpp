@@ -235,7 +235,10 @@ TEST_F(DocActionsTest, RecentAndFavouriteReportsArePerUserAndPerCompany) {
     Item recent(QStringLiteral("recentReports:"));
     EXPECT_EQ(ValidateUserInterfaceItem(recent), 1);
     EXPECT_EQ(titles(recent.submenu), (QStringList{"Balance Sheet", "Profit & Loss", "-", "Clear Menu"}));
-    EXPECT_EQ(recent.submenu[1].representedObject.toMap().value(QStringLiteral("reportID")).toInt(), 1);
+    // The description names its report; the name is the profit and loss, not the comparison.
+    EXPECT_EQ(
+        ReportIDOfDescription(recent.submenu[1].representedObject.toMap().value(QStringLiteral("reportID"))),
+        0);
 
     Item favorites(QStringLiteral("favoriteReports:"));
     ValidateUserInterfaceItem(favorites);

@@ -60,6 +60,7 @@
 #include "registers/TransHistoryWin.h"
 #include "registers/ui/ClearedLinesWindow.h"
 #include "registers/ui/RegHostQt.h"
+#include "reports/ui/ReportWindow.h"
 #include "sales/SalesInstall.h"
 #include "setup/ui/NewCompanyInterview.h"
 #include "timejobs/TimeListUse.h"
@@ -187,6 +188,8 @@ bool Program::start() {
     centers::RegisterSimpleListWindows();
     // The transaction windows open from the menus, the registers and the saved desktop.
     centers::RegisterTransactionWindows();
+    // Reports open in their windows from the Reports menu, its recent and favourite entries.
+    InstallReportWindows();
     InstallBundlesMenu(window.menuBar(), delegate.loadTFBundles());
     return true;
 }

@@ -1,0 +1,30 @@
+#pragma once
+
+// The audit trail report's history lines: an earlier state or a deletion of a transaction, read from its
+// audit records and drawn with the transaction report's columns. The records are read through a reader
+// the maintenance area provides; the default one finds none. Main thread only.
+
+#include "records/TransactionRecords.h"
+#include "reports/ReportDraw.h"
+
+#include <optional>
+
+class AuditRecordReader {
+public:
+    virtual ~AuditRecordReader() = default;
+    virtual bool readMaster(int32_t key, uint32_t recNum, AuditMaster& out) = 0;
+    virtual bool readTarget(uint32_t recNum, AuditTarget& out) = 0;
+    // The text of an audit dictionary reference; none when the dictionary has no text for it.
+    virtual std::optional<QString> text(uint32_t reference) = 0;
+};
+// Installs the reader (not owned; null puts the default back) and answers the one installed before.
+AuditRecordReader* SetAuditRecordReader(AuditRecordReader* reader);
+AuditRecordReader& AuditRecords();
+
+// The line at `offset` of the history node (the audit master's record number in keyLong, its key in
+// keyLong2): the first line shows every column, the following ones (splits) leave the transaction-level
+// columns empty. False when a record cannot be read.
+bool FillInAuditHistoryLine(const ReportDefType& report, const Node& node, int32_t offset, TransLine& line);
+
+// The audit trail's render callback: history lines itself, everything else as the default.
+int32_t RTAuditCallBackProc(Tree* tree, int16_t message, intptr_t a, intptr_t b);

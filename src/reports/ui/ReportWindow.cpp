@@ -1,0 +1,384 @@
+#include "reports/ui/ReportWindow.h"
+
+#include "app/MenuCommands.h"
+#include "app/ReportMenus.h"
+#include "core/DateRanges.h"
+#include "core/DebugLog.h"
+#include "core/Messages.h"
+#include "core/WindowGlue.h"
+#include "kit/CompanyWindowArea.h"
+#include "reports/Report.h"
+#include "reports/ReportCommands.h"
+#include "reports/ReportFonts.h"
+#include "reports/ReportLayout.h"
+#include "reports/ReportManager.h"
+#include "reports/ReportNotices.h"
+#include "reports/ReportUtil.h"
+#include "reports/ReportView.h"
+#include "reports/ui/ReportView.h"
+
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+constexpr char kReportControllerClass[] = "TFReportWindowController";
+constexpr char kReportNib[] = "FORMS_Reports";
+constexpr int16_t kReportHelpID = 26000;
+constexpr int16_t kReportWarnings = 25000;
+constexpr int16_t kNotMade = 24;
+constexpr int16_t kNotAvailable = 27;
+
+ReportDefType* reportOfWindow(TFWindowRef window) {
+    return window ? static_cast<ReportDefType*>(WinGetRefCon(window)) : nullptr;
+}
+
+Report* viewOf(const ReportDefType* report) {
+    return report && report->tree ? static_cast<Report*>(report->tree->view) : nullptr;
+}
+
+QWidget* widgetOf(TFWindowRef window) {
+    return qobject_cast<QWidget*>(window);
+}
+
+class QtReportWindowing : public ReportWindowing {
+public:
+    bool createWindow(ReportDefType* report, int16_t windowNum, const QString& title, bool) override {
+        GlueWindowRecord record;
+        record.proc = &ReportWndProc;
+        record.title = title;
+        record.windowType = kWinTypeReport;
+        record.windowNum = windowNum;
+        record.nibName = QString::fromLatin1(kReportNib);
+        record.controllerClass = QString::fromLatin1(kReportControllerClass);
+        TFWindowRef window = GlueLowGetNSWindow(record);
+        if (!window)
+            return false;
+        WinSetRefCon(window, report);
+        report->window = window;
+        // A report waiting for its modify dialog reads no lines; without a dialog it would stay empty.
+        const CreateReportFuncs* kind = RptListGetCopy(int16_t(windowNum));
+        if (!kind || !kind->layout)
+            report->modifyOnOpen = false;
+        return true;
+    }
+
+    bool createViewer(ReportDefType* report, bool show) override;
+
+    void createButtonBar(ReportDefType*) override {}
+
+    bool reLayout(ReportDefType* report) override {
+        Report* r = viewOf(report);
+        return r && ReLayoutReport(r, report->tree.get(), true) && (update(report), true);
+    }
+
+    void refresh(ReportDefType* report, bool rebuildRows) override {
+        Report* r = viewOf(report);
+        if (!r)
+            return;
+        RefreshFlags f;
+        f.rebuild = rebuildRows;
+        f.reformat = f.relayout = true;
+        RefreshReport(r, f);
+        update(report);
+    }
+
+    void autoPosition(ReportDefType* report) override { AutoPositionReportWindow(report); }
+    void redraw(ReportDefType* report) override { update(report); }
+    void updateInspectors(ReportDefType*) override {}
+
+    void disposeWindow(ReportDefType* report) override {
+        TFWindowRef window = report->window;
+        if (!window || !IsWindow(window)) {
+            RptTrash(report);
+            return;
+        }
+        // The window procedure frees the report when the window goes (message 5).
+        GlueDisposeWindow(window);
+        if (reportOfWindow(window) == report) {
+            // The window did not take the report down with it.
+            WinSetRefCon(window, nullptr);
+            RptTrash(report);
+        }
+    }
+
+    void closeInspectorsIfNoReports() override {}
+    void checkReportPrefs(ReportDefType*) override {}
+
+private:
+    static void update(ReportDefType* report) {
+        if (ReportWindowController* c = ReportWindowController::of(report->window))
+            if (QWidget* view = static_cast<QWidget*>(c->reportView()))
+                view->update();
+    }
+};
+
+QtReportWindowing& windowing() {
+    static QtReportWindowing instance;
+    return instance;
+}
+
+std::unique_ptr<Report> makeView(ReportDefType* report, const QSize& size) {
+    auto r = std::make_unique<Report>();
+    r->hReport = report;
+    r->pTree = report->tree.get();
+    r->hdrftr = !report->rvHeaderHidden;
+    r->newreport = true;
+    r->selRow = r->selCol = -1;
+    r->bUnstable = true;
+    if (ReportFormat* format = report->format.get()) {
+        if (!BuildFonts(r->fonts, *format)) {
+            SetDefaultFonts(*format);
+            BuildFonts(r->fonts, *format);
+        }
+    }
+    r->TotalRect = BigRect{0, 0, double(size.height()), double(size.width())};
+    report->tree->view = r.get();
+    return r;
+}
+
+bool firstRefresh(Report* r) {
+    RefreshFlags f;
+    f.rebuild = f.repopulate = f.recalc = f.notify = f.reformat = f.relayout = f.hydrate = true;
+    return RefreshReport(r, f);
+}
+
+bool QtReportWindowing::createViewer(ReportDefType* report, bool show) {
+    ReportWindowController* controller = ReportWindowController::of(report->window);
+    if (!controller || !report->tree) {
+        RptDestroy(report);
+        return false;
+    }
+    QWidget* view = static_cast<QWidget*>(controller->reportView());
+    std::unique_ptr<Report> r = makeView(report, view->size().isEmpty() ? QSize(640, 480) : view->size());
+    Report* built = r.get();
+    controller->setReport(std::move(r));
+    if (!firstRefresh(built)) {
+        RptDestroy(report);
+        return false;
+    }
+    built->newreport = false;
+    RptSubscribeNotices(report);
+    if (show) {
+        SelectReferencedWindow(report->window);
+        AutoPositionReportWindow(report);
+    }
+    RptSendMessage(report, kRptMsgViewMade, 0, 0);
+    report->modifyOnOpen = false; // the modify-report dialogs are not there yet
+    if (report->warnPending) {
+        if (!report->warnShown)
+            WarnMsg(25100, 3, report->window);
+        report->warnShown = true;
+        report->warnPending = false;
+    }
+    return true;
+}
+
+// The report commands and keys of the window; what is not the report's goes to the default procedure.
+WinWord keyDown(ReportDefType* report, WinWord key) {
+    if (report->viewerFocus != 0 && report->viewerFocus != 1)
+        return 1;
+    Report* r = viewOf(report);
+    if (r && RepViewStable(r) && HandleKey(r, uint16_t(key), false))
+        if (ReportWindowController* c = ReportWindowController::of(report->window))
+            static_cast<QWidget*>(c->reportView())->update();
+    return 1;
+}
+
+WinWord handle(TFWindowRef window, ReportDefType* report, int16_t message, WinWord wParam, WinWord lParam,
+               TFDefWindowProc defProc) {
+    switch (message) {
+    case kWMClose:
+        if (QWidget* w = widgetOf(window))
+            w->hide();
+        RptDestroy(report);
+        return 1;
+    case kWMCommand:
+        return ReportObeyCommand(report, int32_t(lParam)) ? 1 : 0;
+    case kWMPaint:
+    case kWMSizeLimits:
+    case kWMCursorRegion:
+    case kWMSetCursor:
+        return 1;
+    case kWMSize:
+        if (report->needsRegen)
+            HandleRptRegenMsg(report);
+        return defProc(window, message, wParam, lParam);
+    case kWMValidateMenu:
+        if (auto* item = dynamic_cast<TFMenuItem*>(reinterpret_cast<TFValidatedItem*>(lParam)))
+            return ReportValidateItem(report, *item);
+        return 0;
+    case kWMKey:
+        return keyDown(report, wParam);
+    case kWMHelpID:
+        return kReportHelpID;
+    case kWMRegenerate:
+        HandleRptRegenMsg(report);
+        return 1;
+    case kWMBatchCommand:
+        return 0; // report windows do not come back with the saved desktop yet
+    default:
+        return defProc(window, message, wParam, lParam);
+    }
+}
+
+void openReportElement(int32_t) {
+    const QVariantMap element = ReportToOpen();
+    if (element.value(QStringLiteral("kind")).toString() == QLatin1String("memorized")) {
+        WarnMsg(kReportWarnings, kNotAvailable);
+        return;
+    }
+    const int32_t id = ReportIDOfDescription(element.value(QStringLiteral("reportID")));
+    if (id < 0) {
+        WarnMsg(kReportWarnings, kNotMade);
+        return;
+    }
+    DateCritType dates;
+    dates.code = int16_t(element.value(QStringLiteral("dateType")).toInt());
+    dates.kind = int16_t(element.value(QStringLiteral("calendarType")).toInt());
+    ExpandDateCrit(&dates);
+    CreateStdReport(int16_t(id), &dates, nullptr, false, nullptr, false);
+}
+
+} // namespace
+
+// ---- The controller ----
+
+ReportWindowController::ReportWindowController(const QString& nibName) : TFWindowController(nibName) {
+    QWidget* window = widget();
+    ApplyWindowStyle(window, WindowStyleForNib(nibName));
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    view_ = new ReportView(window);
+    view_->setObjectName(QStringLiteral("reportView"));
+    layout->addWidget(view_);
+    setFormsBase(view_);
+    window->resize(640, 480);
+}
+
+ReportWindowController::~ReportWindowController() {
+    freeReport();
+}
+
+void ReportWindowController::registerClass() {
+    RegisterWindowControllerClass(QString::fromLatin1(kReportControllerClass),
+                                  [](const QString& nibName) -> std::unique_ptr<WindowControllerInfo> {
+                                      return std::make_unique<ReportWindowController>(nibName);
+                                  });
+}
+
+ReportWindowController* ReportWindowController::of(TFWindowRef window) {
+    return dynamic_cast<ReportWindowController*>(TFWindowController::controllerOf(window));
+}
+
+void ReportWindowController::setReport(std::unique_ptr<Report> report) {
+    report_ = std::move(report);
+    view_->setReport(report_.get());
+}
+
+void ReportWindowController::freeReport() {
+    if (view_)
+        view_->setReport(nullptr);
+    std::unique_ptr<Report> view = std::move(report_);
+    ReportDefType* report = reportOfWindow(window());
+    if (view)
+        TrashRepViewer(view.get());
+    view.reset();
+    if (report) {
+        WinSetRefCon(window(), nullptr);
+        if (report->tree)
+            report->tree->view = nullptr;
+        RptTrash(report);
+    }
+}
+
+// ---- The window procedure ----
+
+WinWord ReportWndProc(TFWindowRef window, int16_t message, WinWord wParam, WinWord lParam,
+                      TFDefWindowProc defProc) {
+    if (message == kWMDestroyed) {
+        if (ReportWindowController* c = ReportWindowController::of(window))
+            c->freeReport();
+        WinSetRefCon(window, nullptr);
+        return defProc(window, message, wParam, lParam);
+    }
+    ReportDefType* report = reportOfWindow(window);
+    if (!report || report->destroyed)
+        return defProc(window, message, wParam, lParam);
+    try {
+        return handle(window, report, message, wParam, lParam, defProc);
+    } catch (const std::exception& e) {
+        DebugNSPrint(QStringLiteral("Report window message %1 failed: %2\n")
+                         .arg(message)
+                         .arg(QLatin1String(e.what())));
+    } catch (...) {
+        DebugNSPrint(QStringLiteral("Report window message %1 failed\n").arg(message));
+    }
+    // The report cannot be trusted any more: it closes, the program goes on.
+    WarnMsg(kReportWarnings, kNotMade);
+    SendTFWindowsMessage(false, window, kWMClose, 0, 0);
+    return 1;
+}
+
+// ---- Placement ----
+
+QRect ReportUsableArea(TFWindowRef window) {
+    QWidget* w = widgetOf(window);
+    if (w && CompanyWindowArea::subWindowOf(w) && CompanyWindowArea::area())
+        return QRect(QPoint(0, 0), CompanyWindowArea::area()->viewport()->size());
+    const QScreen* screen = w && w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    return screen ? FitRectAroundToolbar(screen->availableGeometry()) : QRect();
+}
+
+void AutoPositionReportWindow(ReportDefType* report) {
+    TFWindowRef window = report ? report->window : nullptr;
+    QWidget* w = widgetOf(window);
+    Report* r = viewOf(report);
+    if (!w || !r || !isWindowSizeUnspecified(window))
+        return;
+    setIsWindowSizeUnspecified(window, false);
+    const QRect area = ReportUsableArea(window);
+    uint32_t width = 0, height = 0;
+    RepViewGetDimensions(r, &width, &height, nullptr, nullptr);
+    QWidget* frameWidget = CompanyWindowArea::frameOf(w);
+    const QRect current = CompanyWindowArea::frame(w);
+    // The frame keeps its origin and takes the frame size of that content.
+    const QSize decoration = frameWidget && frameWidget != w ? frameWidget->size() - w->size() : QSize(0, 0);
+    QRect frame(current.topLeft(), QSize(int(width), int(height)) + decoration);
+    if (area.isValid() && !area.contains(frame)) {
+        frame.moveLeft(std::clamp(frame.left(), area.left(), area.left() + area.width()));
+        frame.moveTop(std::clamp(frame.top(), area.top(), area.top() + area.height()));
+        frame.setWidth(std::min(frame.width(), area.width()));
+        frame.setHeight(std::min(frame.height(), area.height()));
+        if (frame.right() > area.right())
+            frame.moveLeft(frame.left() - (frame.right() - area.right()));
+        if (frame.bottom() > area.bottom())
+            frame.moveTop(frame.top() - (frame.bottom() - area.bottom()));
+    }
+    if (frame != current) {
+        CompanyWindowArea::setFrame(w, frame);
+        RefreshFlags f;
+        f.reformat = f.relayout = true;
+        RefreshReport(r, f);
+    }
+}
+
+// ---- Installation ----
+
+void InstallReportWindows() {
+    ReportWindowController::registerClass();
+    SetReportWindowing(&windowing());
+    MenuCommandHandlers& handlers = MenuCommandHandlers::shared();
+    handlers.rptMgrDoCommand = [](int32_t command, TFWindowRef window) {
+        return RptMgrDoCommand(command, window);
+    };
+    handlers.rptMgrValidate = [](TFMenuItem& item) { return RptMgrValidate(item); };
+    handlers.setHandler(QString::fromLatin1(kReportOpenerHandler), &openReportElement);
+}

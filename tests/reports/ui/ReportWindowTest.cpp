@@ -1,0 +1,420 @@
+// Reports as a user opens them: the program's start-up, a company with a month of transactions, the
+// Reports menu's commands and its recent entries, the report window's placement, keys, commands and
+// close, and a recorded check reaching the open profit and loss.
+
+#include "reports/ui/ReportWindow.h"
+#include "app/CompanyOpenClose.h"
+#include "app/MenuCommands.h"
+#include "app/MenuModel.h"
+#include "app/MenuValidation.h"
+#include "app/ReportMenus.h"
+#include "app/TFCompanyFileDoc.h"
+#include "app/WinGlue.h"
+#include "app/ui/TFMainWindow.h"
+#include "core/AlertService.h"
+#include "core/RunLoop.h"
+#include "core/UserDefaults.h"
+#include "core/WindowGlue.h"
+#include "kit/CompanyWindowArea.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListStore.h"
+#include "lists/EdListTypes.h"
+#include "lists/EdListWrite.h"
+#include "prefs/Prefs.h"
+#include "program/ui/ProgramStartUp.h"
+#include "records/AccountRecords.h"
+#include "records/SpecialAccounts.h"
+#include "reports/AxisTree.h"
+#include "reports/Report.h"
+#include "reports/ReportCells.h"
+#include "reports/ReportCommands.h"
+#include "reports/ReportLayout.h"
+#include "reports/ReportManager.h"
+#include "reports/ui/ReportView.h"
+#include "store/TFCoreDataAccessHelper.h"
+#include "support/Screenshot.h"
+#include "transactions/TransRecord.h"
+#include "transactions/TransType.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QMdiArea>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+void turn() {
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::processEvents();
+        RunLoop::drainDeferred();
+    }
+}
+
+QString screenshotPath(const char* name) {
+    const QByteArray dir = qgetenv("TF_SCREENSHOT_DIR");
+    const QString folder = dir.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(dir);
+    QDir().mkpath(folder);
+    return folder + QLatin1Char('/') + QLatin1String(name);
+}
+
+BalType Money(int64_t cents) {
+    const uint64_t magnitude = uint64_t(cents < 0 ? -cents : cents);
+    return BalCreate(cents < 0 ? kBalNegative : kBalPositive, uint32_t(magnitude / 100),
+                     unsigned(magnitude % 100));
+}
+
+int64_t Cents(const BalType& b) {
+    return int64_t(std::llround(Bal2Double(b) * 100));
+}
+
+// The front report window.
+TFWindowRef frontReport() {
+    for (QWidget* w : CompanyWindowArea::frontToBack())
+        if (w->isVisible() && GetWindowType(w) == kWinTypeReport)
+            return w;
+    return nullptr;
+}
+
+ReportDefType* reportOf(TFWindowRef window) {
+    return window ? static_cast<ReportDefType*>(WinGetRefCon(window)) : nullptr;
+}
+
+class ReportWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        UserDefaults::standardUserDefaults().setStorageFile(dir.filePath(QStringLiteral("defaults.ini")));
+        ASSERT_TRUE(program.start());
+        SetAlertPresenter(&alerts);
+        companyShellHooks().chooseNewCompanyFile = [this](const QString&, const QString&, const QString&,
+                                                          const QString&) { return file(); };
+        ASSERT_TRUE(TFCompanyFileDoc::NewSystem(QString(), QStringLiteral("Acme"), QStringLiteral("Acme")));
+        turn();
+        ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+        main().resize(1100, 760);
+        main().show();
+        main().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main()));
+        makeBooks();
+    }
+    void TearDown() override {
+        ReportPrinting() = {};
+        QueryCloseSystem(false, false, false);
+        turn();
+        program.terminate();
+        UserDefaults::standardUserDefaults().setStorageFile(QString());
+    }
+    QString file() const { return dir.filePath(QStringLiteral("Acme.tf2012")); }
+    TFMainWindow& main() { return program.mainWindow(); }
+
+    int16_t account(const char* name, int16_t type) {
+        EdListDocumentStore* store = EdListCurrentStore();
+        EXPECT_TRUE(store);
+        std::unique_ptr<EdListConnection> edit = store->newEditConnection();
+        edit->beginTransaction();
+        Accnt a;
+        a.name = QString::fromLatin1(name);
+        a.type = type;
+        const int32_t rec = EdListWriteElement(edit.get(), EdListTypeToList(kAccntsListID), 0, 0, a);
+        EXPECT_TRUE(edit->endTransaction(rec > 0));
+        EXPECT_GT(rec, 0) << name;
+        return int16_t(rec);
+    }
+    // A check (view 3) or a deposit (view 2) of the bank account against one other account.
+    void record(int16_t view, int16_t other, int64_t cents) {
+        std::unique_ptr<TEditType> e = NewTEditType();
+        e->recMode = 0;
+        e->view = e->oldView = view;
+        TransType& t = *e->newT;
+        t.date = firstOfMonth();
+        ASSERT_TRUE(t.SetTotTargets(1));
+        const int64_t bank = view == 3 ? -cents : cents;
+        t.targs[0].accnt = checking;
+        t.targs[0].amount = Money(bank);
+        t.targs[1].accnt = other;
+        t.targs[1].amount = Money(-bank);
+        t.numAccntTargs = 1;
+        // As a register records: on an edit connection whose save reaches the open lists.
+        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+        ASSERT_TRUE(connection);
+        ASSERT_GT(RecordTrans(*connection, *e, false), 0);
+        turn();
+    }
+    static DateType firstOfMonth() {
+        const QDate today = QDate::currentDate();
+        return DateType(1, today.month(), today.year() - 1900);
+    }
+    void makeBooks() {
+        checking = account("Checking", 0);
+        owner = account("Owner's Capital", 9);
+        sales = account("Sales", 10);
+        rent = account("Rent", 12);
+        supplies = account("Supplies", 12);
+        FindSpecialAccnt(TFCompanyFileDoc::currentCompanyDoc()->connection(), 8, true);
+        record(2, owner, 500000);
+        record(2, sales, 123456);
+        record(2, sales, 20000);
+        record(3, rent, 80000);
+        record(3, supplies, 4599);
+    }
+
+    // account -> cents of every stored line, from the sqlite3 program.
+    std::map<int, int64_t> sums() {
+        const QString sql =
+            QStringLiteral("SELECT a.ZRECNUM, SUM(CAST(ROUND(CAST(l.ZAMOUNT AS REAL) * 100) AS INTEGER)) "
+                           "FROM ZTARGS l JOIN ZACCOUNTS a ON a.Z_PK = l.ZACCNTMO GROUP BY a.ZRECNUM;");
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {QStringLiteral("-readonly"), file(), sql});
+        EXPECT_TRUE(p.waitForFinished(30000));
+        std::map<int, int64_t> out;
+        for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> f = line.split('|');
+            if (f.size() == 2)
+                out[f[0].toInt()] = f[1].toLongLong();
+        }
+        return out;
+    }
+    // The cell of an account's row in the first column.
+    static int64_t cell(ReportDefType* report, int16_t account) {
+        const NodeTreeType& rows = *report->rowTree;
+        if (size_t(account) >= rows.index.size() || rows.index[size_t(account)] < 0)
+            return INT64_MIN;
+        return Cents(GetBalFromArray(report, rows.index[size_t(account)], 0, 0));
+    }
+    TFWindowRef open(int32_t command) {
+        EXPECT_TRUE(DoMenuCommand(command, nullptr)) << command;
+        turn();
+        return frontReport();
+    }
+    static ReportView* viewOf(TFWindowRef window) {
+        ReportWindowController* c = ReportWindowController::of(window);
+        return c ? c->reportView() : nullptr;
+    }
+    int8_t validate(int32_t tag) {
+        PlainMenuItem item(tag, QString::fromLatin1(kHandleMenuCommandAction));
+        return ValidateUserInterfaceItem(item);
+    }
+
+    QTemporaryDir dir;
+    ScriptedAlertPresenter alerts;
+    ScopedAlertPresenter scopedAlerts{&alerts};
+    program::Program program;
+    int16_t checking = 0, owner = 0, sales = 0, rent = 0, supplies = 0;
+};
+
+TEST_F(ReportWindowTest, TheProfitAndLossFromTheMenuShowsTheBooksFigures) {
+    TFWindowRef window = open(172);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(GetWindowType(window), kWinTypeReport);
+    ReportDefType* report = reportOf(window);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->reportDefType, 0);
+    EXPECT_TRUE(alerts.shown.isEmpty()) << alerts.shown.value(0).message.toStdString();
+    const std::map<int, int64_t> stored = sums();
+    for (int16_t a : {sales, rent, supplies}) {
+        ASSERT_TRUE(stored.count(a)) << a;
+        EXPECT_EQ(cell(report, a), stored.at(a)) << a;
+    }
+    // Net income: the root's total, the negative of what income and expense lines sum to.
+    EXPECT_EQ(Cents(GetBalFromArray(report, 0, 0, 0)),
+              stored.at(sales) + stored.at(rent) + stored.at(supplies));
+    Report* r = static_cast<Report*>(report->tree->view);
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(RepViewStable(r));
+    // The window is the profit and loss, titled so.
+    EXPECT_TRUE(qobject_cast<QWidget*>(window)->windowTitle().contains(QStringLiteral("Profit")));
+
+    // The view takes the keys.
+    ReportView* view = viewOf(window);
+    ASSERT_TRUE(view);
+    view->setFocus();
+    const int32_t before = r->selRow;
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_NE(r->selRow, before);
+
+    // Closing frees the report and its view.
+    WinClose(window);
+    turn();
+    EXPECT_EQ(frontReport(), nullptr);
+}
+
+TEST_F(ReportWindowTest, ACheckRecordedReachesTheOpenReportThroughOneRecalculation) {
+    TFWindowRef window = open(172);
+    ReportDefType* report = reportOf(window);
+    ASSERT_TRUE(report);
+    const int64_t rentBefore = cell(report, rent);
+    const int64_t netBefore = Cents(GetBalFromArray(report, 0, 0, 0));
+    const int32_t populates = ReportRefreshCounters().populates;
+    record(3, rent, 2500);
+    turn();
+    EXPECT_EQ(cell(report, rent), rentBefore + 2500);
+    EXPECT_EQ(Cents(GetBalFromArray(report, 0, 0, 0)), netBefore + 2500);
+    EXPECT_EQ(ReportRefreshCounters().populates, populates); // recalculated, not made again
+    EXPECT_FALSE(report->needsRecalc || report->needsRegen);
+}
+
+TEST_F(ReportWindowTest, TheBalanceSheetBalances) {
+    TFWindowRef window = open(177);
+    ReportDefType* report = reportOf(window);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->reportDefType, 5);
+    const std::map<int, int64_t> stored = sums();
+    EXPECT_EQ(cell(report, checking), stored.at(checking));
+    EXPECT_EQ(cell(report, owner), stored.at(owner));
+    EXPECT_TRUE(alerts.shown.isEmpty()) << alerts.shown.value(0).message.toStdString();
+}
+
+TEST_F(ReportWindowTest, ValidationOfTheReportCommands) {
+    EXPECT_EQ(validate(172), 1);
+    EXPECT_EQ(validate(177), 1);
+    // Tags that open no report are not the report manager's to answer.
+    PlainMenuItem chart(122, QString::fromLatin1(kHandleMenuCommandAction));
+    EXPECT_EQ(RptMgrValidate(chart), 0);
+    EXPECT_NE(validate(183), 1); // the customer axis is not there yet
+    Prefs& prefs = *PrefGetPref();
+    EXPECT_NE(validate(318), 1);
+    prefs.setIncomeTaxForm(1);
+    EXPECT_EQ(validate(318) == 1, StdKindCanRun(119));
+    prefs.setIncomeTaxForm(0);
+    EXPECT_NE(validate(336), 1);
+    prefs.setIsEstimatingActive(true);
+    EXPECT_NE(validate(826), 1); // progress invoicing too, and report 134 belongs to time and jobs
+    prefs.setIsEstimatingActive(false);
+    // 197 is not offered, and still opens the payroll summary (which asks for its accounts here).
+    EXPECT_NE(validate(197), 1);
+    EXPECT_TRUE(DoMenuCommand(197, nullptr));
+    turn();
+    EXPECT_FALSE(alerts.shown.isEmpty());
+    alerts.shown.clear();
+
+    // The history commands are off on a summary report; print waits for printing.
+    TFWindowRef window = open(172);
+    ASSERT_TRUE(window);
+    PlainMenuItem history(121, QString::fromLatin1(kHandleMenuCommandAction));
+    EXPECT_NE(ReportValidateItem(reportOf(window), history), 1);
+    PlainMenuItem print(9, QStringLiteral("printTF:"));
+    EXPECT_NE(ReportValidateItem(reportOf(window), print), 1);
+}
+
+TEST_F(ReportWindowTest, PrintingNeverChangesTheShrinkSetting) {
+    bool shrinkSetting = true;
+    std::vector<ReportPrintJob> jobs;
+    ReportPrinting().shrinkPreference = [&shrinkSetting] { return shrinkSetting; };
+    ReportPrinting().paperWidth = [] { return 576.0; };
+    ReportPrinting().print = [&jobs](ReportDefType*, const ReportPrintJob& job) {
+        jobs.push_back(job);
+        return true;
+    };
+    TFWindowRef window = open(172);
+    ASSERT_TRUE(window);
+    PlainMenuItem print(9, QStringLiteral("printTF:"));
+    EXPECT_EQ(ReportValidateItem(reportOf(window), print), 1);
+    EXPECT_TRUE(ObeyCommand(9, window));
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].destination, 0);
+    EXPECT_FALSE(jobs[0].shrinkToFit); // it fits: printed as it is
+    EXPECT_TRUE(shrinkSetting);
+    // Twenty times wider than the paper: too small to read when shrunk, so printed as it is, the choice
+    // still offered.
+    const ReportPrintJob wide = ReportPrintJobFor(0, 576.0 * 20);
+    EXPECT_FALSE(wide.shrinkToFit);
+    EXPECT_TRUE(wide.offerShrink);
+    const ReportPrintJob twice = ReportPrintJobFor(0, 576.0 * 2);
+    EXPECT_TRUE(twice.shrinkToFit);
+    EXPECT_TRUE(shrinkSetting);
+}
+
+TEST_F(ReportWindowTest, AWideReportTakesTheAreasWidthAndARestoredSizeStays) {
+    main().resize(420, 700);
+    turn();
+    TFWindowRef window = open(173);
+    ASSERT_TRUE(window);
+    QWidget* w = qobject_cast<QWidget*>(window);
+    const QRect area = ReportUsableArea(window);
+    const QRect frame = CompanyWindowArea::frame(w);
+    EXPECT_EQ(frame.left(), area.left());
+    EXPECT_EQ(frame.width(), area.width());
+    WinClose(window);
+    turn();
+
+    // A size the user gave is kept.
+    const QRect kept(30, 20, 300, 200);
+    StoreWindowFrameUsingName(WindowFrameAutosaveName(kWinTypeReport, 1), kept);
+    TFWindowRef again = open(173);
+    ASSERT_TRUE(again);
+    // The window keeps the size it was given (its sub-window frame adds only the decoration).
+    EXPECT_EQ(qobject_cast<QWidget*>(again)->size(), kept.size());
+}
+
+TEST_F(ReportWindowTest, ARecentReportsEntryOpensTheProfitAndLoss) {
+    TFWindowRef first = open(172);
+    ASSERT_TRUE(first);
+    WinClose(first);
+    turn();
+    const MenuModel recent = RecentReportsMenu();
+    ASSERT_FALSE(recent.empty());
+    const QVariantMap element = recent[0].representedObject.toMap();
+    EXPECT_EQ(ReportIDOfDescription(element.value(QStringLiteral("reportID"))), 0);
+    struct EntryItem : PlainMenuItem {
+        QVariant object;
+        EntryItem(QVariant o) : PlainMenuItem(0, QStringLiteral("displayReport:")), object(std::move(o)) {}
+        QVariant representedObject() const override { return object; }
+    } entry(element);
+    EXPECT_EQ(ValidateReportEntry(entry), 1);
+    ASSERT_TRUE(DisplayReport(element));
+    turn();
+    ReportDefType* report = reportOf(frontReport());
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->reportDefType, 0);
+}
+
+TEST_F(ReportWindowTest, EveryRowOfTheReportsMenuOpensItsReport) {
+    const MenuModel bar = MainMenuModel();
+    const auto reports = std::find_if(bar.begin(), bar.end(), [](const MenuEntry& e) {
+        return e.objectName == QLatin1String("reportsMenu");
+    });
+    ASSERT_NE(reports, bar.end());
+    int opened = 0;
+    for (const MenuEntry& group : reports->items) {
+        if (group.kind != MenuEntry::Kind::Submenu || !group.action.isEmpty())
+            continue;
+        for (const MenuEntry& row : group.items) {
+            if (row.kind == MenuEntry::Kind::Separator)
+                continue;
+            SCOPED_TRACE(row.title.toStdString());
+            EXPECT_EQ(validate(row.tag), 1);
+            TFWindowRef window = open(row.tag);
+            ASSERT_TRUE(window);
+            EXPECT_EQ(reportOf(window)->reportDefType, ReportForMenuCommand(row.tag));
+            EXPECT_TRUE(alerts.shown.isEmpty()) << alerts.shown.value(0).message.toStdString();
+            alerts.shown.clear();
+            WinClose(window);
+            turn();
+            ++opened;
+        }
+    }
+    EXPECT_GE(opened, 10);
+}
+
+TEST_F(ReportWindowTest, ScreenshotProfitAndLossAndBalanceSheet) {
+    for (const auto& [command, name] :
+         {std::pair{172, "report_profit_and_loss.png"}, std::pair{177, "report_balance_sheet.png"}}) {
+        TFWindowRef window = open(command);
+        ASSERT_TRUE(window);
+        QWidget* w = qobject_cast<QWidget*>(window);
+        w->repaint();
+        turn();
+        testsupport::SaveScreenshot(&main(), {}, screenshotPath(name), true);
+        WinClose(window);
+        turn();
+    }
+}
+
+} // namespace
