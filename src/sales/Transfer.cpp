@@ -179,6 +179,10 @@ QString TransferBalanceText(TFConnection& connection, int16_t accnt) {
         return QString();
     }
     BalType balance = account->endingBal ? account->endingBal->bal() : DollarType(0, 0, true);
+    if (balance.IsEmpty()) {
+        // No lines yet: the balance is zero, and shown so.
+        balance = DollarType(0, 0, true);
+    }
     if (account->type >= 6 && account->type <= 9) {
         balance = -balance;
     }

@@ -133,6 +133,7 @@ TEST_F(TransferTest, ATransferMovesBothBalancesAndLiabilitiesShowPositive) {
     TransDropListCopies(*edit);
     EXPECT_EQ(TransferBalanceText(*edit, 13), QStringLiteral("25.00"));
     EXPECT_EQ(TransferBalanceText(*edit, 0), QString());
+    EXPECT_EQ(TransferBalanceText(*edit, 6), QStringLiteral("0.00")) << "an account without lines";
     EXPECT_EQ(sqlite(QStringLiteral("SELECT ZMASTERMO FROM ZTARGS GROUP BY ZMASTERMO "
                                     "HAVING ROUND(SUM(ZAMOUNT), 2) <> 0;")),
               QString());

@@ -61,6 +61,7 @@
 #include "registers/ui/ClearedLinesWindow.h"
 #include "registers/ui/RegHostQt.h"
 #include "sales/SalesInstall.h"
+#include "sales/ui/TransferFundsWindow.h"
 #include "setup/ui/NewCompanyInterview.h"
 #include "timejobs/TimeListUse.h"
 #include "transactions/ListServices.h"
@@ -187,6 +188,8 @@ bool Program::start() {
     centers::RegisterSimpleListWindows();
     // The transaction windows open from the menus, the registers and the saved desktop.
     centers::RegisterTransactionWindows();
+    // Transfers, journal entry numbers and the sales-tax menu items.
+    InstallMoneyMoveWindows();
     InstallBundlesMenu(window.menuBar(), delegate.loadTFBundles());
     return true;
 }

@@ -7,6 +7,7 @@
 #include "core/DateExt.h"
 #include "entries/TFEdListComboBoxDataSource.h"
 #include "entries/ui/TFComboBox.h"
+#include "kit/TFAttachedWindow.h"
 #include "kit/TFDateField.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListIndex.h"
@@ -167,7 +168,7 @@ void PayTaxWindowController::build() {
     connect(account_, &entries::TFComboBox::editingAccepted, this, &PayTaxWindowController::accountChosen);
     connect(taxDate_, &QLineEdit::editingFinished, this, &PayTaxWindowController::taxDateChanged);
     connect(checkDate_, &QLineEdit::editingFinished, this, [this] {
-        const DateType date = dateType(checkDate_->date());
+        const DateType date = DateExt::dateType(checkDate_->date());
         if (date.Get() != state_->checkDate.Get()) {
             state_->checkDate = date;
             state_->dateAllowed = false;
@@ -260,7 +261,7 @@ void PayTaxWindowController::accountChosen() {
 }
 
 void PayTaxWindowController::taxDateChanged() {
-    const DateType date = dateType(taxDate_->date());
+    const DateType date = DateExt::dateType(taxDate_->date());
     if (date.Get() == 0 || date.Get() == state_->taxDate.Get()) {
         return;
     }

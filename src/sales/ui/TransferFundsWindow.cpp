@@ -13,6 +13,7 @@
 #include "core/StoredArchive.h"
 #include "entries/TFEdListComboBoxDataSource.h"
 #include "entries/ui/TFComboBox.h"
+#include "kit/TFAttachedWindow.h"
 #include "kit/TFDateField.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListIndex.h"
@@ -44,6 +45,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 
@@ -343,7 +346,7 @@ void TransferFundsWindowController::accountChosen(int side) {
 
 TransferEntry TransferFundsWindowController::entry() const {
     TransferEntry e;
-    e.date = dateType(date_->date());
+    e.date = DateExt::dateType(date_->date());
     e.amountText = amount_->text();
     // A field emptied by the user has no account chosen.
     e.from = fromBox_->text().isEmpty() ? kTransferNoAccount : from_;
@@ -554,14 +557,19 @@ void TransferFundsWindowController::trackMainMenus() {
     if (!main || main == widget() || !main->menuBar()) {
         return;
     }
-    for (QMenu* menu : main->menuBar()->findChildren<QMenu*>()) {
-        if (tracked_.contains(menu)) {
-            continue;
+    std::function<void(const QList<QAction*>&)> walk = [&](const QList<QAction*>& actions) {
+        for (QAction* action : actions) {
+            QMenu* menu = action->menu();
+            if (!menu || tracked_.contains(menu)) {
+                continue;
+            }
+            tracked_.append(menu);
+            trackMenu(menu);
+            connect(menu, &QMenu::aboutToShow, this, [this] { retitleMenus(); });
+            walk(menu->actions());
         }
-        tracked_.append(menu);
-        trackMenu(menu);
-        connect(menu, &QMenu::aboutToShow, this, [this] { retitleMenus(); });
-    }
+    };
+    walk(main->menuBar()->actions());
 }
 
 void TransferFundsWindowController::retitleMenus() {
@@ -573,9 +581,11 @@ void TransferFundsWindowController::retitleMenus() {
                                                       {kNewCommand, "New Funds Transfer"}};
     for (QMenu* menu : tracked_) {
         for (const auto& [tag, title] : titles) {
-            if (QAction* action = menu->findChild<QAction*>(QStringLiteral("command%1").arg(tag))) {
-                updateMenuItem(action, QString::fromLatin1(title));
-                action->setEnabled(true);
+            for (QAction* action : menu->actions()) {
+                if (action->objectName() == QStringLiteral("command%1").arg(tag)) {
+                    updateMenuItem(action, QString::fromLatin1(title));
+                    action->setEnabled(true);
+                }
             }
         }
     }
