@@ -62,6 +62,10 @@ WinWord transferWindowProc(TFWindowRef window, int16_t message, WinWord wParam, 
     if (self && message == kWMCommand && self->handleMenuCommand(int32_t(lParam))) {
         return 1;
     }
+    // Closing every window (closing the company, reverting): nonzero when the user kept it open.
+    if (self && message == kWMSaveAndClose) {
+        return self->saveAndClose(wParam != 0) ? 0 : 1;
+    }
     if (self && message == kWMValidateMenu && lParam) {
         auto* item = reinterpret_cast<TFValidatedItem*>(lParam);
         if (self->validatesMenuCommand(item->tag())) {
@@ -108,6 +112,8 @@ TransferFundsWindowController::TransferFundsWindowController(TFCompanyFileDoc* d
     build();
     auto extra = std::make_unique<WinExtra>();
     extra->proc = transferWindowProc;
+    // Closed with the other form windows when every window closes.
+    extra->windowType = kWinTypeForm;
     AttachWinExtra(widget(), std::move(extra));
     setFrameAutosaveName(windowFrameAutosaveNameKey());
     connect(&store::ContextSaveHub::instance(), &store::ContextSaveHub::didSave, this,
@@ -422,6 +428,15 @@ int16_t TransferFundsWindowController::askLeaving() {
         QStringLiteral("Leaving Transaction"),
         QStringLiteral("You have changed the transaction. Do you want to record the changes?"), QString(),
         true);
+}
+
+bool TransferFundsWindowController::saveAndClose(bool ask) {
+    if (ask && !windowShouldClose()) {
+        return false;
+    }
+    dirty_ = false;
+    close();
+    return true;
 }
 
 bool TransferFundsWindowController::windowShouldClose() {

@@ -77,6 +77,8 @@ public:
     // The window's answer to a menu command (116 new, 117 delete, 118 memorize) and its validation.
     bool handleMenuCommand(int32_t tag);
     bool validatesMenuCommand(int32_t tag) const;
+    // Closes the window, asking first about a changed transfer when ask is set; false when it stays.
+    bool saveAndClose(bool ask);
 
 protected:
     bool windowShouldClose() override;

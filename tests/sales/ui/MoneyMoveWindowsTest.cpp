@@ -14,6 +14,7 @@
 #include "core/RunLoop.h"
 #include "core/UserDefaults.h"
 #include "entries/ui/TFComboBox.h"
+#include "kit/CompanyWindowArea.h"
 #include "kit/TFAttachedWindow.h"
 #include "kit/TFDateField.h"
 #include "lists/EdListAccnt.h"
@@ -351,6 +352,21 @@ TEST_F(MoneyMoveWindowsTest, Screenshot) {
         GTEST_SKIP() << "pictures are taken under the virtual display";
     EXPECT_TRUE(
         testsupport::SaveScreenshot(w->widget(), {}, dir + QStringLiteral("/transfer-funds.png"), true));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MoneyMoveWindowsTest, ClosingAllWindowsClosesThem) {
+    ASSERT_TRUE(openTransfer());
+    PrefGetPref()->setSalesTaxEnabled(true);
+    ASSERT_TRUE(DoMenuCommand(254, nullptr));
+    turn();
+    CloseAllWindows(false, false, false);
+    turn();
+    for (QWidget* w : CompanyWindowArea::frontToBack())
+        EXPECT_FALSE(w->isVisible()) << w->windowTitle().toStdString();
 }
 
 } // namespace
