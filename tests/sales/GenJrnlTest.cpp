@@ -7,6 +7,9 @@
 #include "prefs/Prefs.h"
 #include "sales/GenJrnl.h"
 #include "transactions/DocNumbers.h"
+#include "users/TFUserMO.h"
+#include "users/UserRights.h"
+#include "users/UsersMgr.h"
 
 #include <QProcess>
 
@@ -212,6 +215,26 @@ TEST_F(GenJrnlTest, TheJournalTurnsOffNotesColoursAndMemorizing) {
         EXPECT_EQ(GenJrnlValidateMenuItem(tag, true), std::nullopt);
     }
     EXPECT_EQ(GenJrnlValidateMenuItem(116, false), std::nullopt);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GenJrnlTest, TheLineListOpensTheTransactionOfTheSelectedLine) {
+    TransType check;
+    store(3, {{1, -5000}, {5, 5000}}, &check);
+    const std::shared_ptr<TFUserMO> before = UsersMgr::sharedInstance().currentUser();
+    auto admin = std::make_shared<TFUserMO>();
+    admin->isAdmin = true;
+    admin->roles = {TFRoleMO{kAdminRoleType, QStringLiteral("Admin")}};
+    UsersMgr::sharedInstance().setCurrentUser(admin);
+    GLEntrySetTxn(std::nullopt);
+    EXPECT_TRUE(rec.asked.empty()) << "nothing selected";
+    GLEntrySetTxn(own(check, 1));
+    ASSERT_EQ(rec.asked.size(), 1u);
+    EXPECT_EQ(rec.asked[0].view, 3) << "the line's own view";
+    UsersMgr::sharedInstance().setCurrentUser(before);
 }
 
 } // namespace
