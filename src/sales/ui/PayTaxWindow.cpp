@@ -71,6 +71,8 @@ PayTaxWindowController* PayTaxWindowController::doPayTax() {
     }
     auto* made = new PayTaxWindowController(doc, PayTaxNew(std::move(connection)));
     doc->storeFeatureLock(lock, made);
+    // The saved desktop reopens it through its menu command.
+    MenuItemWindowSaver::saveWindowForCommandID(kPayTaxCommand, made);
     made->setReleasedWhenClosed(true);
     made->showWindow();
     NoteOpenedController(made);

@@ -7,6 +7,8 @@
 
 #include "app/CompanyOpenClose.h"
 #include "app/MenuCommands.h"
+#include "app/MenuModel.h"
+#include "app/MenuValidation.h"
 #include "app/TFCompanyFileDoc.h"
 #include "app/WinGlue.h"
 #include "core/AlertService.h"
@@ -224,8 +226,13 @@ protected:
 TEST_F(MoneyMoveWindowsTest, PaySalesTaxSelectAllAndPay) {
     PrefGetPref()->setSalesTaxEnabled(true);
     PrefGetPref()->setTaxCollected(2);
+    PlainMenuItem payItem(254, QStringLiteral("handleMenuCommand:"));
+    EXPECT_EQ(MoreValidateUserInterfaceItem(payItem), 1);
     PayTaxWindowController* w = openPayTax();
     ASSERT_TRUE(w);
+    EXPECT_EQ(MoreValidateUserInterfaceItem(payItem), 0) << "disabled while the window is open";
+    EXPECT_EQ(MenuItemWindowSaver::shared().commandFor(w), 254)
+        << "the saved desktop reopens it by its command";
     EXPECT_TRUE(DoMenuCommand(254, nullptr));
     EXPECT_EQ(PayTaxWindowController::openWindow(), w) << "a second command brings the same window forward";
     ASSERT_EQ(w->grid()->rowCount(), 2);
