@@ -275,7 +275,7 @@ void TransferFundsWindowController::updateWindowContent() {
     const bool holds = holds_;
     const TransType& t = *edit_->newT;
     date_->setDateType(holds ? t.date : GetSystemDate());
-    amount_->setText(holds ? Money2NSString(-t.targs[0].amount, 1028) : QString());
+    amount_->setText(holds ? Money2NSString(t.targs[0].amount, 1028) : QString());
     auto show = [](entries::TFComboBox* box, entries::TFEdListComboBoxDataSource& source, int16_t accnt) {
         const QString name =
             accnt > 0 ? EdListItemToNSString(EdListTypeToList(kAccntsListID), accnt) : QString();

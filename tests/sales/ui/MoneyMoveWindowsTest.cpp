@@ -377,3 +377,29 @@ TEST_F(MoneyMoveWindowsTest, ClosingAllWindowsClosesThem) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MoneyMoveWindowsTest, PreviousShowsTheStoredTransferAndTheMenuDeletesIt) {
+    TransferFundsWindowController* w = openTransfer();
+    ASSERT_TRUE(w);
+    fillTransfer(w, QStringLiteral("75.00"));
+    QTest::mouseClick(w->nextButton(), Qt::LeftButton); // a new transfer is recorded without asking
+    turn();
+    ASSERT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZTARGS WHERE ZVIEW = 26;")), QStringLiteral("2"));
+    EXPECT_EQ(w->masterRec(), 0u) << "next after the newest: a new transfer";
+    QTest::mouseClick(w->previousButton(), Qt::LeftButton);
+    turn();
+    ASSERT_NE(w->masterRec(), 0u);
+    EXPECT_EQ(w->amountField()->text(), QStringLiteral("75.00"));
+    EXPECT_EQ(w->toComboBox()->text(), QStringLiteral("Savings"));
+    QPointer<QWidget> window = w->widget();
+    alerts.answer(1);
+    EXPECT_TRUE(DoMenuCommand(117, window));
+    turn();
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZTARGS WHERE ZVIEW = 26;")), QStringLiteral("0"));
+    EXPECT_TRUE(!window || !window->isVisible()) << "a deleted transfer closes the window";
+    expectBooksBalance();
+}
+
+} // namespace
