@@ -87,6 +87,11 @@ MenuModel MainMenuModel() {
                            E::separator(),
                            E::named(QStringLiteral("handleSearch:"), ellipsis("Search")),
                            E::separator(),
+                           // The key window's transaction commands; its validation titles them.
+                           E::command(116, QStringLiteral("New")),
+                           E::command(117, QStringLiteral("Delete")),
+                           E::command(118, QStringLiteral("Memorize")),
+                           E::separator(),
                            // The key window enables it on a stored transaction that has a history.
                            E::command(121, QStringLiteral("Transaction History")),
                        }));

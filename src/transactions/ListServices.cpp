@@ -85,6 +85,23 @@ bool CompanyListServices::validateInvoice(TEditType& edit, bool warn) {
     return !hook || hook(edit, warn);
 }
 
+QString CompanyListServices::genJrlGetNextDoc() {
+    const auto& hook = SalesHooks().genJrlGetNextDoc;
+    return hook ? hook() : TransEngineServices::genJrlGetNextDoc();
+}
+
+TFWindowRef CompanyListServices::editTransfer(TEditType& edit, uint32_t masterRecNum) {
+    const auto& hook = SalesHooks().editTransfer;
+    return hook ? hook(edit, masterRecNum) : nullptr;
+}
+
+bool CompanyListServices::opensFormForView(int16_t view) {
+    if (view == 26) {
+        return bool(SalesHooks().editTransfer);
+    }
+    return TransEngineServices::opensFormForView(view);
+}
+
 namespace {
 NameAddressStore& nameAddressStore() {
     static NameAddressStore store;

@@ -23,6 +23,10 @@ public:
     // The sales forms' answers (SalesHooks) once they have registered.
     int16_t findFirstTaxTarg(const TransType& trans) const override;
     bool validateInvoice(TEditType& edit, bool warn) override;
+    QString genJrlGetNextDoc() override;
+    // The transfer window (view 26) once the sales area has registered it.
+    TFWindowRef editTransfer(TEditType& edit, uint32_t masterRecNum) override;
+    bool opensFormForView(int16_t view) override;
     // Through the names' entries when they have registered (see SetNameAddressStore).
     bool storeNameAddresses(store::TFCoreDataAccess& connection, int16_t name, std::array<QString, 5>& billTo,
                             std::array<QString, 5>& shipTo) override;

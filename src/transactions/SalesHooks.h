@@ -4,6 +4,7 @@
 // begin, and the set-up of a memorized sales transaction being entered. The sales area fills the table at
 // start-up; while a hook is empty the engine's own answer stands.
 
+#include "core/AlertService.h"
 #include "transactions/TransIO.h"
 
 #include <functional>
@@ -16,5 +17,9 @@ struct SalesHookTable {
     // A memorized invoice, sales receipt, credit memo or purchase order being entered: its due date, its
     // next number and its stock checks.
     std::function<void(TFConnection& connection, TEditType& edit)> enterMemorized;
+    // The number of a new journal entry.
+    std::function<QString()> genJrlGetNextDoc;
+    // The transfer window, shown with the buffer (record number 0: a new transfer).
+    std::function<TFWindowRef(TEditType& edit, uint32_t masterRecNum)> editTransfer;
 };
 SalesHookTable& SalesHooks();

@@ -62,6 +62,7 @@
 #include "registers/ui/RegHostQt.h"
 #include "reports/ui/ReportWindow.h"
 #include "sales/SalesInstall.h"
+#include "sales/ui/TransferFundsWindow.h"
 #include "setup/ui/NewCompanyInterview.h"
 #include "timejobs/TimeListUse.h"
 #include "transactions/ListServices.h"
@@ -190,6 +191,8 @@ bool Program::start() {
     centers::RegisterTransactionWindows();
     // Reports open in their windows from the Reports menu, its recent and favourite entries.
     InstallReportWindows();
+    // Transfers, journal entry numbers and the sales-tax menu items.
+    InstallMoneyMoveWindows();
     InstallBundlesMenu(window.menuBar(), delegate.loadTFBundles());
     return true;
 }
