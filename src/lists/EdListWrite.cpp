@@ -645,11 +645,6 @@ int16_t EdListTryAddingItemBase(EdListType* list, int16_t view, int16_t flag, co
 
 int16_t EdListSetUpItemBase(EdListType* list, const QString& text, QObject* window, int16_t view,
                             int32_t value) {
-    return EdListSetUpItemWithData(list, text, window, view, 0);
-}
-
-int16_t EdListSetUpItemWithData(EdListType* list, const QString& text, QObject* window, int16_t view,
-                                intptr_t data) {
     if (!list) {
         return -1;
     }
@@ -664,7 +659,7 @@ int16_t EdListSetUpItemWithData(EdListType* list, const QString& text, QObject* 
     list->connection = connection.get();
     int16_t answer = -1;
     if (list->proc(save.view(), kEdProcSetNewItemName, reinterpret_cast<intptr_t>(edit),
-                   reinterpret_cast<intptr_t>(&text), data) == 0) {
+                   reinterpret_cast<intptr_t>(&text), 0) == 0) {
         v->editItemFilled = true;
         list->proc(save.view(), kEdProcOpenEditForm, 0, reinterpret_cast<intptr_t>(window), 1);
         answer = v->lastSavedRecNum > 0 ? v->lastSavedRecNum : int16_t(-1);

@@ -64,10 +64,6 @@ int16_t EdListTryAddingItemBase(EdListType* list, int16_t view, int16_t flag, co
                                 QObject* window);
 int16_t EdListSetUpItemBase(EdListType* list, const QString& text, QObject* window, int16_t view,
                             int32_t value);
-// The same with what the list needs besides the text to fill the new entry (the memorized-transactions
-// list: the transaction's edit buffer), handed to it with the text.
-int16_t EdListSetUpItemWithData(EdListType* list, const QString& text, QObject* window, int16_t view,
-                                intptr_t data);
 
 // The interchange importer as the engine drives it to add one new entry: it is told where new entries
 // go (nullptr: nowhere again) and imports its current record on a connection (false: nothing imported).
