@@ -143,8 +143,7 @@ QString CustomerMessageListLogic::rowToolTip(const EdListItem& entry) const {
 }
 
 bool PayMethodListLogic::isGuarded(const EdListItem& entry) {
-    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
-    return entry.name() == QLatin1String(kMerchantPaymentMethodName) && doc && doc->MASActive();
+    return entry.name() == QLatin1String(kMerchantPaymentMethodName) && EdListMerchantServiceActive();
 }
 
 void PayMethodListLogic::showGuardAlert() {

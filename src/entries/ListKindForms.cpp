@@ -7,6 +7,7 @@
 #include "core/Messages.h"
 #include "core/Progress.h"
 #include "entries/EdListEditForm.h"
+#include "entries/WholeTransForms.h"
 #include "forms/FODataBinder.h"
 #include "forms/FormMgr.h"
 #include "forms/FormObj.h"
@@ -14,6 +15,7 @@
 #include "forms/PickList.h"
 #include "lists/EdListClass.h"
 #include "lists/EdListCustVendTypes.h"
+#include "lists/EdListFlatKinds.h"
 #include "lists/EdListIndex.h"
 #include "lists/EdListMReports.h"
 #include "lists/EdListMTrans.h"
@@ -26,6 +28,7 @@
 #include "users/UsersMgr.h"
 
 #include <initializer_list>
+#include <type_traits>
 
 namespace {
 
@@ -410,6 +413,92 @@ intptr_t mtransProc(EdListType* list, int16_t message, intptr_t p1, intptr_t p2,
     }
 }
 
+// ---- Ship methods, payment methods and customer messages
+
+struct FlatForm {
+    int16_t formID;
+    int16_t nameObject;
+    int16_t titleNew, titleExisting;
+};
+
+FlatForm flatFormOf(int16_t listId) {
+    switch (listId) {
+    case kShipListID:
+        return {1680, kShipObjName, 4, 28};
+    case kPayMethodsListID:
+        return {10300, kPayMethObjName, 7, 31};
+    default:
+        return {1690, kMemoObjText, 6, 30};
+    }
+}
+
+template <class Edit>
+FormBuildArgs flatBinders(int16_t listId) {
+    FormBuildArgs args;
+    if constexpr (std::is_same_v<Edit, MemoEdit>) {
+        // One line of text: the form builder makes no multi-line view for this form.
+        args.tag(2).binder(bind(&Edit::name, "name"));
+    } else {
+        args.tag(54).binder(bind(&Edit::name, "name"));
+    }
+    if constexpr (std::is_same_v<Edit, PayMethEdit>) {
+        args.tag(6).binder(bind(&Edit::masEnabled, "masEnabled"));
+    }
+    if constexpr (std::is_same_v<Edit, ShipEdit>) {
+        args.tag(6).binder(bind(&Edit::inactive, "mIsHidden"));
+    } else {
+        args.tag(6).binder(bind(&Edit::mIsHidden, "mIsHidden"));
+    }
+    (void)listId;
+    return args;
+}
+
+template <class Edit>
+intptr_t openFlatForm(EdListType* list, const FlatForm& f, intptr_t p2, intptr_t p3,
+                      const EdListExtra* extra) {
+    const EdListView* v = list->View(extra ? extra->view : int16_t(0));
+    auto* edit = v ? dynamic_cast<Edit*>(v->editItem) : nullptr;
+    if (!edit || !extra) {
+        return 0;
+    }
+    return reinterpret_cast<intptr_t>(
+        create(*extra, f.formID, f.formID, edit, arg<QObject>(p2), p3 != 0, flatBinders<Edit>(list->listId)));
+}
+
+intptr_t flatProc(EdListType* list, int16_t message, intptr_t p1, intptr_t p2, intptr_t p3,
+                  const EdListExtra* extra) {
+    const FlatForm f = flatFormOf(list->listId);
+    if (message == kEdProcOpenEditForm) {
+        switch (list->listId) {
+        case kShipListID:
+            return openFlatForm<ShipEdit>(list, f, p2, p3, extra);
+        case kPayMethodsListID:
+            return openFlatForm<PayMethEdit>(list, f, p2, p3, extra);
+        default:
+            return openFlatForm<MemoEdit>(list, f, p2, p3, extra);
+        }
+    }
+    FormWinType* form = formOf(p1);
+    const EdListEditRef* ref = form ? EdListEditRefOf(form) : nullptr;
+    const EdListView* v = ref ? list->View(ref->view) : nullptr;
+    if (!v) {
+        return 0;
+    }
+    switch (message) {
+    case kEdProcFormCreated:
+    case kEdProcFormReset:
+        FormWinSetTitle(form,
+                        GetIndNSString(kTitles, uint16_t(v->editRecNum > 0 ? f.titleExisting : f.titleNew)));
+        FormWinRefreshObj(form, kInactiveBox);
+        if (list->listId == kPayMethodsListID) {
+            show(form, kPayMethObjMerchant, PayMethodsEdList::MerchantBoxShown());
+        }
+        return 0;
+    default:
+        return 0;
+    }
+}
+
 intptr_t formProc(EdListType* list, int16_t view, int16_t message, intptr_t p1, intptr_t p2, intptr_t p3) {
     (void)view;
     const auto* extra = message == kEdProcOpenEditForm ? arg<const EdListExtra>(p1) : nullptr;
@@ -430,6 +519,10 @@ intptr_t formProc(EdListType* list, int16_t view, int16_t message, intptr_t p1, 
         return memRptProc(list, message, p2, p3, extra);
     case kMemTransListID:
         return mtransProc(list, message, p1, p2, p3, extra);
+    case kShipListID:
+    case kPayMethodsListID:
+    case kMemosListID:
+        return flatProc(list, message, p1, p2, p3, extra);
     default:
         return 0;
     }
@@ -561,4 +654,6 @@ void MTransInstallFormServices() {
     };
     static FormServices services;
     SetMTransServices(&services);
+    // Memorizing from a form adds through this list's edit form.
+    WholeTransFormsInstall();
 }

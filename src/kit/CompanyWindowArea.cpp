@@ -4,6 +4,7 @@
 #include "app/TFCompanyFileDoc.h"
 #include "app/WinGlue.h"
 #include "core/ui/ViewExtensions.h"
+#include "kit/KeyWindowActivation.h"
 #include "kit/TFWindowController.h"
 
 #include <QAction>
@@ -128,17 +129,11 @@ QPoint nextCascadePosition(const QMdiArea& area, const QSize& size) {
 }
 
 void activationChanged(QMdiSubWindow* now) {
-    // The glue windows hear that they gained or lost the keyboard.
-    static QPointer<QWidget> previous;
-    QWidget* current = now ? now->widget() : nullptr;
-    if (current == previous)
+    // The glue windows hear that they gained or lost the keyboard, unless a top-level window has it.
+    QWidget* key = GlueKeyWindow();
+    if (key && key->isWindow() && key->isActiveWindow())
         return;
-    const QPointer<QWidget> old = previous;
-    previous = current;
-    if (old && IsWindow(old))
-        MActivateProc(old, false);
-    if (current && IsWindow(current))
-        MActivateProc(current, true);
+    GlueKeyWindowChanged(now ? now->widget() : nullptr);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "app/WinGlue.h"
 #include "kit/CompanyWindowArea.h"
+#include "kit/KeyWindowActivation.h"
+#include "kit/ListWindowServices.h"
 #include "kit/TFWindowController.h"
 
 #include <QApplication>
@@ -154,4 +156,6 @@ void InstallWindowGlueUI() {
     SetGlueWindowing(&windowing);
     TFWindowController::registerClass();
     InitWindows();
+    InstallGlueKeyWindowActivation();
+    InstallListWindowServices();
 }

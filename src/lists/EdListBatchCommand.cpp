@@ -30,3 +30,9 @@ void* EdListBatchCommand::GetReadWriteInfo(uint16_t* length) {
 std::unique_ptr<BatchCommand> EdListBatchHandler::NewBatchCommand() {
     return std::make_unique<EdListBatchCommand>();
 }
+
+void EdListInstallBatchHandler() {
+    // Registered for the life of the program; the first handler of a kind stays.
+    static const EdListBatchHandler handler;
+    (void)handler;
+}

@@ -32,3 +32,7 @@ public:
     EdListBatchHandler() : BatchHandler(kEdListBatchCommandKind) {}
     std::unique_ptr<BatchCommand> NewBatchCommand() override;
 };
+
+// Registers the handler, so that the saved desktop's list windows open again (once; the list engine's
+// start-up calls it).
+void EdListInstallBatchHandler();

@@ -4,6 +4,7 @@
 #include "core/ErrorHandler.h"
 #include "core/Progress.h"
 #include "lists/EdListAccnt.h"
+#include "lists/EdListBatchCommand.h"
 #include "lists/EdListEdit.h"
 #include "lists/EdListFlatKinds.h"
 #include "lists/EdListIndex.h"
@@ -128,6 +129,7 @@ void EdListInitMod() {
     EdListRegisterSmallKinds();
     EdListRegisterMTransKind();
     EdListRegisterMemRptKind();
+    EdListInstallBatchHandler();
 }
 
 EdListType* EdListTypeToList(int16_t listId) {

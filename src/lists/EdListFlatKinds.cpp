@@ -1,7 +1,10 @@
 #include "lists/EdListFlatKinds.h"
 
+#include "core/AppServices.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/Messages.h"
+#include "core/Progress.h"
+#include "lists/EdListCompanyStore.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListEdit.h"
 #include "lists/EdListMerge.h"
@@ -9,7 +12,10 @@
 #include "lists/EdListSearch.h"
 #include "lists/EdListServices.h"
 #include "lists/EdListTerms.h"
+#include "lists/ListKindHooks.h"
 #include "records/AccountRecords.h"
+#include "records/RecordEntity.h"
+#include "store/TFCoreDataAccessHelper.h"
 
 namespace {
 
@@ -21,6 +27,28 @@ const QString kMasters = QStringLiteral("masters");
 const QString kMemTxnMasters = QStringLiteral("memTxnMasters");
 const QString kTargets = QStringLiteral("targets");
 const QString kMemTxnTargets = QStringLiteral("memTxnTargets");
+
+// Points every memorized transaction header or line that names entry `from` of the list's entity at
+// entry `to`, and commits the connection's pending changes.
+void repointMemorized(EdListConnection* c, const QString& memorizedEntity, const QString& relation,
+                      const QString& listEntity, int16_t from, int16_t to) {
+    auto* company = dynamic_cast<EdListCompanyConnection*>(c);
+    store::Context* context = company ? company->access().managedObjectContext() : nullptr;
+    if (!context || from <= 0 || to <= 0 || from == to) {
+        return;
+    }
+    const store::ObjectPtr target = store::TFCoreDataAccessHelper::moForTableID(listEntity, to, *context);
+    if (!target) {
+        return;
+    }
+    const auto named = context->fetch(store::FetchRequest(
+        memorizedEntity,
+        store::Predicate::format(relation + QStringLiteral(".recNum == %d"), {qint64(from)})));
+    for (const store::ObjectPtr& object : named) {
+        object->setToOne(relation, target);
+    }
+    store::CommitPendingChanges(company->access());
+}
 
 } // namespace
 
@@ -48,9 +76,18 @@ int16_t EdListFlatKind<Rec, Edit>::ValidationWarning(const QString& name, int16_
 template <class Rec, class Edit>
 intptr_t EdListFlatKind<Rec, Edit>::proc(int16_t view, int16_t message, intptr_t p1, intptr_t p2,
                                          intptr_t p3) {
+    if (intptr_t answer = 0; ListKindFormMessage(this, view, message, p1, p2, p3, &answer)) {
+        return answer;
+    }
     const Setup s = setup();
     EdListView* v0 = this->views.empty() ? nullptr : this->views[0].get();
     switch (message) {
+    case kEdProcFormMsg20:
+        // The field a new edit window starts in.
+        if (s.nameObject != 0) {
+            return s.nameObject;
+        }
+        return this->NamedProc(view, message, p1, p2, p3);
     case kEdProcPreFillEdit: {
         auto* edit = dynamic_cast<Edit*>(reinterpret_cast<EdListViewEditBase*>(p3));
         if (!edit) {
@@ -80,7 +117,7 @@ intptr_t EdListFlatKind<Rec, Edit>::proc(int16_t view, int16_t message, intptr_t
         }
         const int16_t warning = ValidationWarning(edit->name, v0 ? v0->editRecNum : int16_t(0));
         if (warning != 0) {
-            TFWarnMsg(warning, reinterpret_cast<TFWindowRef>(p1));
+            ListFormWarning(reinterpret_cast<TFWindowRef>(p1), warning, s.nameObject);
             return 0;
         }
         return 1;
@@ -205,11 +242,15 @@ ShipEdList::ShipEdList()
     : EdListFlatKind(QStringLiteral("shipTypes"), kShipListID, 1, 24, 15, 41, ShipCompare) {}
 
 EdListFlatKind<Ship, ShipEdit>::Setup ShipEdList::setup() const {
-    return {15, 7, 15180, 1680, 3011, 11, kEdListWarnEmptyName};
+    return {15, 7, 15180, 1680, 3011, 11, kEdListWarnEmptyName, kShipObjName};
 }
 
 bool ShipEdList::MTransMasterUsesItem(EdListConnection* c, int16_t recNum) {
     return c && c->entryHasRelated(*this, recNum, kMemTxnMasters);
+}
+
+void ShipEdList::MTransUpdateItemInMasters(EdListConnection* c, int16_t from, int16_t to) {
+    repointMemorized(c, cMemTxnMastersTableID, QStringLiteral("viaMO"), cShipTypesTableID, from, to);
 }
 
 int16_t ShipEdList::DeleteWarning(EdListConnection* c, int16_t recNum) {
@@ -231,11 +272,15 @@ PayMethodsEdList::PayMethodsEdList()
     : EdListFlatKind(QStringLiteral("payMethods"), kPayMethodsListID, 1, 40, 31, 31, PayMethCompare) {}
 
 EdListFlatKind<PayMeth, PayMethEdit>::Setup PayMethodsEdList::setup() const {
-    return {31, 10, 15240, 10300, 3010, 17, kEdListWarnEmptyName};
+    return {31, 10, 15240, 10300, 3010, 17, kEdListWarnEmptyName, kPayMethObjName};
 }
 
 bool PayMethodsEdList::MTransTargUsesItem(EdListConnection* c, int16_t recNum) {
     return c && c->entryHasRelated(*this, recNum, kMemTxnTargets);
+}
+
+void PayMethodsEdList::MTransUpdateItemInTargs(EdListConnection* c, int16_t from, int16_t to) {
+    repointMemorized(c, cMemTxnTargsTableID, QStringLiteral("payMethMO"), cPayMethodsTableID, from, to);
 }
 
 bool PayMethodsEdList::MerchantBoxShown() {
@@ -252,8 +297,17 @@ int16_t PayMethodsEdList::DeleteWarning(EdListConnection* c, int16_t recNum) {
             }
         }
     }
-    if (c && c->entryHasRelated(*this, recNum, kTargets)) {
-        return kEdListWarnPayMethUsed;
+    if (c) {
+        // Reading the entry's transaction lines can take a while in a large file.
+        const auto& total = ListKindHooks().totalLines;
+        const int64_t lines = std::max<int64_t>(total ? total(c) : 0, 1);
+        DoWorking(lines, kWorkingOrdinary, AppServices::localizedString(QStringLiteral("WS_INUSE")));
+        const bool used = c->entryHasRelated(*this, recNum, kTargets);
+        Percent(lines);
+        EndWorking();
+        if (used) {
+            return kEdListWarnPayMethUsed;
+        }
     }
     if (MTransTargUsesItem(c, recNum)) {
         return kEdListWarnMemTransUses;
@@ -275,11 +329,15 @@ MemosEdList::MemosEdList()
     : EdListFlatKind(QStringLiteral("memos"), kMemosListID, 1, 112, 101, 39, MemoCompare) {}
 
 EdListFlatKind<Memo, MemoEdit>::Setup MemosEdList::setup() const {
-    return {101, 9, 15220, 1690, 0, 15, kEdListWarnEmptyMemo};
+    return {101, 9, 15220, 1690, 0, 15, kEdListWarnEmptyMemo, kMemoObjText};
 }
 
 bool MemosEdList::MTransMasterUsesItem(EdListConnection* c, int16_t recNum) {
     return c && c->entryHasRelated(*this, recNum, kMemTxnMasters);
+}
+
+void MemosEdList::MTransUpdateItemInMasters(EdListConnection* c, int16_t from, int16_t to) {
+    repointMemorized(c, cMemTxnMastersTableID, QStringLiteral("dunningMemoMO"), cMemosTableID, from, to);
 }
 
 int16_t MemosEdList::DeleteWarning(EdListConnection* c, int16_t recNum) {

@@ -39,6 +39,14 @@ struct MemoEdit : EdListViewEditBase {
     bool operator==(const MemoEdit& o) const { return name == o.name && mIsHidden == o.mIsHidden; }
 };
 
+// Objects of the edit forms 1680 (ship method), 10300 (payment method) and 1690 (customer message).
+enum : int16_t {
+    kShipObjName = 1681,
+    kPayMethObjName = 10301,
+    kPayMethObjMerchant = 155,
+    kMemoObjText = 1691,
+};
+
 // Warnings (group 2000) of the flat lists.
 inline constexpr int16_t kEdListWarnEmptyName = 72;
 inline constexpr int16_t kEdListWarnDuplicate = 81;
@@ -74,6 +82,7 @@ protected:
         int16_t critResId;
         int16_t critName0; // in string list 4025
         int16_t emptyWarning;
+        int16_t nameObject; // the name field of the edit form (0: the kind selects its own)
     };
     virtual Setup setup() const = 0;
     // The kind's delete rules: 0 or the warning that refuses.
@@ -91,6 +100,8 @@ class ShipEdList : public EdListFlatKind<Ship, ShipEdit> {
 public:
     ShipEdList();
     bool MTransMasterUsesItem(EdListConnection* connection, int16_t recNum) override;
+    // Memorized transactions shipped by `from` are shipped by `to`.
+    void MTransUpdateItemInMasters(EdListConnection* connection, int16_t from, int16_t to) override;
 
 protected:
     Setup setup() const override;
@@ -101,6 +112,8 @@ class PayMethodsEdList : public EdListFlatKind<PayMeth, PayMethEdit> {
 public:
     PayMethodsEdList();
     bool MTransTargUsesItem(EdListConnection* connection, int16_t recNum) override;
+    // Memorized lines paid by `from` are paid by `to`.
+    void MTransUpdateItemInTargs(EdListConnection* connection, int16_t from, int16_t to) override;
     // The merchant-service box of the edit form shows only while the merchant service is on.
     static bool MerchantBoxShown();
 
@@ -116,6 +129,8 @@ class MemosEdList : public EdListFlatKind<Memo, MemoEdit> {
 public:
     MemosEdList();
     bool MTransMasterUsesItem(EdListConnection* connection, int16_t recNum) override;
+    // Memorized transactions that print message `from` print message `to`.
+    void MTransUpdateItemInMasters(EdListConnection* connection, int16_t from, int16_t to) override;
 
 protected:
     Setup setup() const override;

@@ -642,6 +642,16 @@ intptr_t MemTransEdlist::proc(int16_t view, int16_t message, intptr_t p1, intptr
         HandleCalendar(connection, *GetElement(recNum, connection), recNum);
         return 0;
     }
+    case kEdProcIsEditDirty: {
+        // A new entry made from a transaction is stored by OK even when nothing in it was changed.
+        const auto* edit = v0 ? dynamic_cast<const MTransEdit*>(v0->editItem) : nullptr;
+        auto* dirty = reinterpret_cast<bool*>(p2);
+        if (!edit || !dirty || v0->editRecNum != 0 || !edit->held) {
+            return 0;
+        }
+        *dirty = true;
+        return 1;
+    }
     case kEdProcFormClosing:
         if (MTransEdit* edit = editOf(p2)) {
             edit->held.reset();

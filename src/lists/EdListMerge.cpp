@@ -5,6 +5,7 @@
 #include "core/ErrorHandler.h"
 #include "core/Messages.h"
 #include "core/NotificationBus.h"
+#include "core/Progress.h"
 #include "core/Undo.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListEdit.h"
@@ -157,6 +158,7 @@ bool EdListType::Purge(EdListConnection* c, std::vector<EdListPurge>& purges, co
     for (int level = tree ? kMaxSubLevel : 0; level >= 0; --level) {
         for (int32_t r = 1; r <= highest; ++r) {
             const int16_t rec = int16_t(r);
+            Percent(1);
             if (rec == kEdListRootRecNum) {
                 continue;
             }
@@ -211,12 +213,25 @@ bool EdListPurgeLists(EdListConnection* c, std::vector<EdListPurge>& purges, con
         ok = list->proc(0, kEdProcMarkUses, reinterpret_cast<intptr_t>(&purges),
                         reinterpret_cast<intptr_t>(&date), reinterpret_cast<intptr_t>(c)) == 0;
     }
+    // The window counts ten steps a list and one for every record number each level looks at.
+    int64_t steps = 0;
+    for (EdListType* list : lists) {
+        steps += 10;
+        if (const EdListPurge* purge = purgeOf(list, purges); purge && purge->purgeList()) {
+            const int64_t levels = VIEW_HAS_SUBS(list, 0) ? kMaxSubLevel + 1 : 1;
+            steps += levels * std::min<int32_t>(list->HighestUsedRecNum(), kEdListMaxRecNum);
+        }
+    }
+    DoWorking(std::max<int64_t>(steps, 1), kWorkingOrdinary,
+              AppServices::localizedString(QStringLiteral("WS_PURGE")));
     for (EdListType* list : lists) {
         if (!ok) {
             break;
         }
         ok = list->Purge(c, purges, date);
+        Percent(10);
     }
+    EndWorking();
     for (EdListType* list : lists) {
         list->TerminatePurge(purges);
     }

@@ -560,6 +560,159 @@ int16_t EdListFindStringWithParent(EdListType* list, int16_t view, const QString
     return -1;
 }
 
+namespace {
+
+// Whether an account's own name, without its number, matches the text.
+bool accountNameMatches(EdListType* list, int16_t recNum, const QString& text, int16_t mode) {
+    const int m = mode == kSearchNearest ? int(kSearchExact) : int(mode);
+    return EdListNameCompare(text, EdListOwnName(list, recNum, 0, 0), m) == 0;
+}
+
+// The number text of an account (list message 58).
+QString accountNumberOf(EdListType* list, int16_t rec) {
+    QString number;
+    list->proc(0, kEdProcGetNumberText, rec, reinterpret_cast<intptr_t>(&number), 1);
+    return number;
+}
+
+// An account's typed text split at the em dash between number and name ("1000 — Checking"), the blanks
+// around the dash dropped.
+struct NumberedText {
+    QString number;
+    QString name;
+    bool named = false; // the separator was typed
+};
+NumberedText splitNumbered(const QString& text) {
+    const qsizetype dash = text.indexOf(QChar(0x2014));
+    if (dash < 0) {
+        return {text, QString(), false};
+    }
+    QString number = text.left(dash);
+    if (number.endsWith(QLatin1Char(' '))) {
+        number.chop(1);
+    }
+    QString name = text.mid(dash + 1);
+    if (name.startsWith(QLatin1Char(' '))) {
+        name.remove(0, 1);
+    }
+    return {number, name, true};
+}
+
+// Whether a child account matches a component typed while numbers are in use: by its number (and the
+// name after the separator), or else by its name; *extra gets the number's length + 3 for a name match.
+bool numberedChildMatches(EdListType* list, int16_t rec, const QString& part, int16_t mode, int16_t* extra) {
+    const auto [number, name, named] = splitNumbered(part);
+    *extra = 0;
+    if (!number.isEmpty()) {
+        const int m = named && !name.isEmpty() ? int(kSearchExact)
+                                               : (mode == kSearchNearest ? int(kSearchExact) : int(mode));
+        if (EdListNameCompare(number, accountNumberOf(list, rec), m) == 0 &&
+            (name.isEmpty() || accountNameMatches(list, rec, name, mode))) {
+            return true;
+        }
+        if (named && !name.isEmpty()) {
+            return false;
+        }
+    }
+    const QString& byName = named ? name : part;
+    if (byName.isEmpty() || !accountNameMatches(list, rec, byName, mode)) {
+        return false;
+    }
+    *extra = int16_t(accountNumberOf(list, rec).size() + 3);
+    return true;
+}
+
+// The first component of an account's name while numbers are in use: "number — name", a number alone,
+// "— name", or a name. Answers the index-1 position (0 when none) and the typed length it covers.
+int16_t findNumberedAccount(EdListType* list, int16_t view, const QString& first, int16_t firstMode,
+                            int16_t mode, int16_t* length) {
+    const auto [number, name, named] = splitNumbered(first);
+    if (!number.isEmpty()) {
+        const int16_t numberMode = named && !name.isEmpty() ? int16_t(kSearchExact) : firstMode;
+        const int16_t p3 = EdListSearchIndexed(list, view, 3, number, numberMode);
+        if (p3 > 0 && p3 <= list->count) {
+            const int16_t pos = EdListSubToMainIndex(list, 3, p3);
+            const int16_t rec = pos > 0 ? recAtMain(list, pos) : int16_t(0);
+            if (rec > 0 && (name.isEmpty() || accountNameMatches(list, rec, name, firstMode))) {
+                *length = 0;
+                return pos;
+            }
+        }
+        if (named && !name.isEmpty()) {
+            return 0;
+        }
+    }
+    const QString& byName = named ? name : first;
+    if (byName.isEmpty()) {
+        return 0;
+    }
+    int16_t pos = EdListFindStringWithParent(list, view, byName, 0, firstMode);
+    if (pos > 0) {
+        *length = int16_t(accountNumberOf(list, recAtMain(list, pos)).size() + 3 + byName.size());
+        return pos;
+    }
+    const bool lowest = EdListAccountSettings().showLowestSub;
+    if (!lowest && mode != kSearchPrefix) {
+        return 0;
+    }
+    // Among the accounts of that name anywhere in the tree, the one whose number sorts first.
+    int16_t p2 = EdListSearchIndexed(list, view, 2, byName, firstMode);
+    if (p2 <= 0) {
+        return 0;
+    }
+    int16_t best = 0;
+    QString bestNumber;
+    const auto& idx = list->Index(2);
+    for (; p2 <= list->count && size_t(p2) < idx.size() &&
+           accountNameMatches(list, idx[size_t(p2)], byName, firstMode);
+         ++p2) {
+        const QString candidate = accountNumberOf(list, idx[size_t(p2)]).left(7);
+        if (best == 0 || EdListNameCompare(candidate, bestNumber, kSearchExact) < 0) {
+            best = p2;
+            bestNumber = candidate;
+        }
+    }
+    pos = best > 0 ? EdListSubToMainIndex(list, 2, best) : int16_t(0);
+    if (pos <= 0) {
+        return 0;
+    }
+    *length = int16_t(accountNumberOf(list, recAtMain(list, pos)).size() + 3 + byName.size());
+    if (!lowest) {
+        const int16_t parent = EdListGetParent(nullptr, list, recAtMain(list, pos));
+        if (parent > 0 && parent != kEdListRootRecNum) {
+            *length = int16_t(*length + EdListItemToNSString(list, parent).size() + 1);
+        }
+    }
+    return pos;
+}
+
+// The first component of a general list: the top-level entry of that name or, typing in prefix mode, a
+// child's own name found under its parent.
+int16_t findFirstComponent(EdListType* list, int16_t view, const QString& first, int16_t firstMode,
+                           int16_t mode, int16_t* length) {
+    int16_t pos = EdListFindStringWithParent(list, view, first, 0, firstMode);
+    if (pos > 0) {
+        *length = int16_t(first.size());
+        return pos;
+    }
+    if (mode != kSearchPrefix) {
+        return 0;
+    }
+    const int16_t p2 = EdListSearchIndexed(list, view, 2, first, firstMode);
+    pos = p2 > 0 && p2 <= list->count ? EdListSubToMainIndex(list, 2, p2) : int16_t(0);
+    if (pos <= 0) {
+        return 0;
+    }
+    *length = int16_t(first.size());
+    const int16_t parent = EdListGetParent(nullptr, list, recAtMain(list, pos));
+    if (parent > 0 && parent != kEdListRootRecNum) {
+        *length = int16_t(*length + EdListItemToNSString(list, parent).size() + 1);
+    }
+    return pos;
+}
+
+} // namespace
+
 int16_t EdListFindItemInSubList(EdListType* list, int16_t view, const QString& text, int16_t offset,
                                 int16_t mode, int16_t* matchLength, bool stopAtEnd) {
     if (matchLength) {
@@ -577,23 +730,9 @@ int16_t EdListFindItemInSubList(EdListType* list, int16_t view, const QString& t
     // The first component: exact when a colon follows it.
     const QString& first = parts[0];
     const int16_t firstMode = parts.size() > 1 ? int16_t(kSearchExact) : mode;
-    int16_t pos = EdListFindStringWithParent(list, view, first, 0, firstMode);
-    if (pos > 0) {
-        length = int16_t(first.size());
-    } else if (mode == kSearchPrefix) {
-        // Typing a child's own name finds it under its parent.
-        const int16_t p2 = EdListSearchIndexed(list, view, 2, first, firstMode);
-        if (p2 > 0 && p2 <= list->count) {
-            pos = EdListSubToMainIndex(list, 2, p2);
-        }
-        if (pos > 0) {
-            length = int16_t(first.size());
-            const int16_t parent = EdListGetParent(nullptr, list, recAtMain(list, pos));
-            if (parent > 0 && parent != kEdListRootRecNum) {
-                length = int16_t(length + EdListItemToNSString(list, parent).size() + 1);
-            }
-        }
-    }
+    const bool numbered = list->listId == kAccntsListID && EdListAccountSettings().useANumbers;
+    int16_t pos = numbered ? findNumberedAccount(list, view, first, firstMode, mode, &length)
+                           : findFirstComponent(list, view, first, firstMode, mode, &length);
     if (pos <= 0) {
         return -1;
     }
@@ -606,14 +745,19 @@ int16_t EdListFindItemInSubList(EdListType* list, int16_t view, const QString& t
         }
         const bool last = i == parts.size() - 1;
         const int16_t partMode = last ? mode : int16_t(kSearchExact);
-        length = int16_t(length + 1);
+        // With numbers and only the lowest sub-account shown, the full name starts again at the child.
+        length = numbered && EdListAccountSettings().showLowestSub ? int16_t(0) : int16_t(length + 1);
         const int16_t parentLevel = EdListGetSubLevel(nullptr, list, recAtMain(list, pos));
         const int16_t blockEnd = int16_t(pos + EdListGetChildCount(nullptr, list, pos, true));
         int16_t found = 0;
+        int16_t extra = 0;
         for (int16_t q = int16_t(pos + 1); q <= blockEnd; ++q) {
             const int16_t rec = recAtMain(list, q);
-            if (EdListGetSubLevel(nullptr, list, rec) == parentLevel + 1 &&
-                ownNameMatches(list, rec, part, partMode)) {
+            if (EdListGetSubLevel(nullptr, list, rec) != parentLevel + 1) {
+                continue;
+            }
+            if (numbered ? numberedChildMatches(list, rec, part, partMode, &extra)
+                         : ownNameMatches(list, rec, part, partMode)) {
                 found = q;
                 break;
             }
@@ -622,7 +766,7 @@ int16_t EdListFindItemInSubList(EdListType* list, int16_t view, const QString& t
             return -1;
         }
         pos = found;
-        length = int16_t(length + part.size());
+        length = int16_t(length + part.size() + extra);
     }
 
     const int16_t moved = EdListOffsetItem(list, view, pos, offset, stopAtEnd);

@@ -30,7 +30,7 @@ TermEdit* termEditOf(intptr_t p) {
 TermsEdList::TermsEdList() : EdListFlatKind(cPaymentTermsTableID, kTermsListID, 1, 64, 31, 41, TermCompare) {}
 
 EdListFlatKind<Term, TermEdit>::Setup TermsEdList::setup() const {
-    return {31, 6, 15160, 3800, 3012, 9, kEdListWarnEmptyName};
+    return {31, 6, 15160, 3800, 3012, 9, kEdListWarnEmptyName, 0};
 }
 
 bool TermsEdList::MTransMasterUsesItem(EdListConnection* c, int16_t recNum) {

@@ -415,8 +415,11 @@ bool RegObjDoCommand(RegObj* reg, int32_t command, bool flag) {
         TEditVoidTrans(reg->window, *e);
         if (reg->splitsOn)
             RegObjUpdateSplitTableTotals(reg);
-        if (reg->formMgr && reg->objsReady)
+        // The line's fields show the voided amounts and memo at once.
+        if (reg->formMgr && reg->objsReady) {
+            FormMgrRefresh(reg->formMgr.get());
             FormMgrInval(reg->formMgr.get());
+        }
         setChangeButtons(reg, true);
         return true;
     case 253:

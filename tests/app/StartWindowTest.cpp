@@ -10,6 +10,7 @@
 #include "app/FirstRunFolders.h"
 #include "app/LocalizedStrings.h"
 #include "app/LockFile.h"
+#include "app/MenuCommands.h"
 #include "app/SavedDesktop.h"
 #include "app/TFCompanyFileDoc.h"
 #include "app/ui/AboutBox.h"
@@ -462,10 +463,36 @@ TEST_F(StartWindowTest, AboutShowsTheVersion) {
     EXPECT_TRUE(box.isVisible());
     EXPECT_EQ(box.windowTitle(), QStringLiteral("About ") + TFBundleName());
     EXPECT_EQ(box.versionField()->text(), QStringLiteral("Version  ") + Util::GetApplicationVersionString());
-    EXPECT_FALSE(box.componentsButton()->isEnabled());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
     EXPECT_TRUE(testsupport::SaveScreenshot(
         &box, {}, testsupport::BesideTest(QStringLiteral("about-window.png")), true));
+
+    // Third-Party Components: the built-in list, made a document and handed to the program that shows
+    // documents.
+    ASSERT_TRUE(box.componentsButton()->isEnabled());
+    std::vector<QUrl> opened;
+    const auto openURL = menuCommandServices().openURL;
+    menuCommandServices().openURL = [&opened](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    };
+    QTest::mouseClick(box.componentsButton(), Qt::LeftButton);
+    menuCommandServices().openURL = openURL;
+    ASSERT_EQ(opened.size(), 1u);
+    QFile document(opened.front().toLocalFile());
+    EXPECT_TRUE(document.fileName().endsWith(QStringLiteral("Third Party Components.pdf")));
+    ASSERT_TRUE(document.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(document.read(5) == "%PDF-");
+    QFile list(QStringLiteral(":/bundle/ThirdPartyComponents.txt"));
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    const QByteArray text = list.readAll();
+    for (const char* library :
+         {"Qt 6", "SQLite", "zlib", "ICU", "OpenSSL", "Boost", "libzip", "libsecret", "Hunspell"})
+        EXPECT_TRUE(text.contains(library)) << library;
+    for (const char* licence :
+         {"GNU LESSER GENERAL PUBLIC LICENSE", "Apache License", "Boost Software License",
+          "Redistribution and use in source and binary forms"})
+        EXPECT_TRUE(text.contains(licence)) << licence;
     box.close();
 }
 

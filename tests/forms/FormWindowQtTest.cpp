@@ -4,6 +4,8 @@
 
 #include "FormTestSupport.h"
 
+#include "app/MenuCommands.h"
+#include "core/UserDefaults.h"
 #include "forms/ui/QtFormWindowHost.h"
 
 #include <QApplication>
@@ -12,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -228,6 +231,46 @@ TEST_F(FormWindowQtTest, EscapePressesCancelAndAnAcceleratorFocusesItsField) {
     QTest::keyClick(memo, Qt::Key_Escape);
     EXPECT_TRUE(closed());
     EXPECT_EQ(std::find(sent.begin(), sent.end(), kFMAskSave), sent.end());
+}
+
+} // namespace
+
+namespace {
+
+// The form's Help button opens the help book at the form's help id (its form number when the form names
+// none), through the program that shows addresses.
+TEST_F(FormWindowQtTest, TheHelpButtonOpensTheHelpBookAtTheFormsHelpId) {
+    // The program's own glue for the length of the test.
+    const QtFormWindowHost::Glue savedGlue = SharedQtFormWindowHost().glue;
+    InstallFormsUI();
+    auto* helpButton = new QPushButton(QStringLiteral("Help"), &window);
+    helpButton->setGeometry(190, 100, 80, 28);
+    helpButton->show();
+    TestAnswers answers;
+    answers.pushButton = true;
+    auto object = std::make_shared<TestObj>(initFor(kHelpButtonID, helpButton), answers);
+    AddFormObject(fm.get(), object);
+    object->setViewer(helpButton);
+    object->show();
+    helpButton->installEventFilter(router.get());
+
+    UserDefaults::standardUserDefaults().setObject(QStringLiteral("TFHelpBookURL"),
+                                                   QStringLiteral("https://help.example.com/book"));
+    std::vector<QUrl> opened;
+    const auto openURL = menuCommandServices().openURL;
+    menuCommandServices().openURL = [&opened](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    };
+    QTest::keyClick(customer, Qt::Key_Backtab); // to Help, the last in the manager's order
+    ASSERT_EQ(focused(), helpButton);
+    QTest::keyClick(helpButton, Qt::Key_Return);
+    menuCommandServices().openURL = openURL;
+    UserDefaults::standardUserDefaults().removeObjectForKey(QStringLiteral("TFHelpBookURL"));
+    SharedQtFormWindowHost().glue = savedGlue;
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened.front(), QUrl(QStringLiteral("https://help.example.com/book#700")));
+    EXPECT_FALSE(closed()) << "help leaves the form open";
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "lists/AccntServices.h"
 #include "lists/EdListAccnt.h"
 #include "lists/EdListCrit.h"
+#include "lists/EdListSearch.h"
 #include "prefs/Prefs.h"
 #include "users/UsersMgr.h"
 
@@ -194,6 +195,50 @@ TEST_F(AccntListTest, TypedTextMakesNumberNameAndType) {
     EXPECT_TRUE(edit.number.isEmpty());
     EXPECT_EQ(edit.parent, 7);
     EXPECT_TRUE(edit.isSubAccnt);
+}
+
+TEST_F(AccntListTest, TypeAheadFindsAccountsByNumberAndByNameAroundTheSeparator) {
+    OpenChart();
+    const QString dash = QStringLiteral(" \u2014 ");
+    struct Row {
+        const char* what;
+        EdListAccountDisplay settings;
+        QString typed;
+        int16_t mode;
+        int16_t found;
+    };
+    const EdListAccountDisplay numbers{.useANumbers = true};
+    const EdListAccountDisplay lowest{.useANumbers = true, .showLowestSub = true};
+    const Row rows[] = {
+        {"a number's first digits", numbers, QStringLiteral("10"), kSearchPrefix, 1},
+        {"more digits", numbers, QStringLiteral("101"), kSearchPrefix, 2},
+        {"the number and the separator", numbers, QStringLiteral("1000 \u2014"), kSearchPrefix, 1},
+        {"then a letter continues by name", numbers, QStringLiteral("1000") + dash + "C", kSearchPrefix, 1},
+        {"a name that is not the number's", numbers, QStringLiteral("1000") + dash + "S", kSearchPrefix, -1},
+        {"a name alone", numbers, QStringLiteral("Sav"), kSearchPrefix, 2},
+        {"the separator then a name", numbers, QStringLiteral("\u2014 Rent"), kSearchPrefix, 6},
+        {"a child by its number", numbers, QStringLiteral("6100:6110"), kSearchPrefix, 8},
+        {"a child by its name", numbers, QStringLiteral("6100:Sup"), kSearchPrefix, 8},
+        {"a sub-account's own name while only the lowest is shown", lowest, QStringLiteral("Pap"),
+         kSearchPrefix, 9},
+        {"the whole displayed name, exactly", numbers, QStringLiteral("1000") + dash + "Checking",
+         kSearchExact, 1},
+        {"the name alone, exactly", numbers, QStringLiteral("Checking"), kSearchExact, 1},
+        {"a number prefix is no exact number", numbers, QStringLiteral("100"), kSearchExact, -1},
+        {"digits without numbers in use", {}, QStringLiteral("10"), kSearchPrefix, -1},
+    };
+    for (const Row& row : rows) {
+        EdListSetAccountSettings(row.settings);
+        EXPECT_EQ(EdListStringToItem(List(), 0, row.typed, row.mode), row.found) << row.what;
+    }
+    // How much of the completed name the typed text covers: none for a number, number and dash for a name.
+    EdListSetAccountSettings(numbers);
+    int16_t covered = -2;
+    EXPECT_EQ(EdListTypefillStringToItem(List(), 0, QStringLiteral("10"), 0, &covered), 1);
+    EXPECT_EQ(covered, 0);
+    EXPECT_EQ(EdListTypefillStringToItem(List(), 0, QStringLiteral("Sav"), 0, &covered), 2);
+    EXPECT_EQ(covered, int16_t(QStringLiteral("1010").size() + 3 + 3));
+    EdListSetAccountSettings({});
 }
 
 // ---- Criteria

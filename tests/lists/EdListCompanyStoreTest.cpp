@@ -3,6 +3,7 @@
 
 #include "CompanyListFixture.h"
 
+#include "lists/EdListFlatKinds.h"
 #include "records/RecordIO.h"
 
 namespace {
@@ -147,3 +148,70 @@ TEST_F(CompanyListsTest, AnEditConnectionCommitsWholeOrNotAtAll) {
 }
 
 } // namespace
+
+namespace {
+
+// A memorized invoice names a ship method and a customer message, and its line a payment method.
+class FlatKindsMemorizedTest : public CompanyListsFixture {
+protected:
+    void SetUp() override {
+        CompanyListsFixture::SetUp();
+        EdListRegisterMaker(kShipListID, makeShipList);
+        EdListRegisterMaker(kMemosListID, makeMemoList);
+        EdListRegisterMaker(kPayMethodsListID, makePayMethList);
+        const store::ObjectPtr air = put(QStringLiteral("shipTypes"), 1, QStringLiteral("Air"));
+        put(QStringLiteral("shipTypes"), 2, QStringLiteral("Freight"));
+        const store::ObjectPtr thanks = put(QStringLiteral("memos"), 1, QStringLiteral("Thanks"));
+        put(QStringLiteral("memos"), 2, QStringLiteral("Thank you"));
+        const store::ObjectPtr check = put(QStringLiteral("payMethods"), 1, QStringLiteral("Check"));
+        put(QStringLiteral("payMethods"), 2, QStringLiteral("Cheque"));
+        store::ObjectPtr invoice = main().insert(QStringLiteral("memTxnMasters"));
+        invoice->setValue(u"recNum", 1);
+        invoice->setToOne(u"viaMO", air);
+        invoice->setToOne(u"dunningMemoMO", thanks);
+        store::ObjectPtr line = main().insert(QStringLiteral("memTxnTargs"));
+        line->setValue(u"recNum", 1);
+        line->setToOne(u"payMethMO", check);
+        ASSERT_TRUE(main().save());
+        ASSERT_NE(MakeEdListsForDocument(store.get()), nullptr);
+    }
+    // The record number of the entry a memorized header or line names, as a connection of its own reads it.
+    int named(const QString& entity, const char16_t* relation) {
+        auto other = freshConnection();
+        const auto found = other->managedObjectContext()->fetch(store::FetchRequest(entity));
+        if (found.size() != 1)
+            return -1;
+        const store::ObjectPtr target = found.front()->toOne(relation);
+        return target ? target->value(u"recNum").toInt() : 0;
+    }
+};
+
+} // namespace
+
+TEST_F(FlatKindsMemorizedTest, ReplacingAnEntryRepointsTheMemorizedTransactionsThatNameIt) {
+    struct Case {
+        const char* what;
+        int16_t listId;
+        QString entity;
+        const char16_t* relation;
+    };
+    for (const Case& c :
+         {Case{"ship method", kShipListID, QStringLiteral("memTxnMasters"), u"viaMO"},
+          Case{"customer message", kMemosListID, QStringLiteral("memTxnMasters"), u"dunningMemoMO"},
+          Case{"payment method", kPayMethodsListID, QStringLiteral("memTxnTargs"), u"payMethMO"}}) {
+        SCOPED_TRACE(c.what);
+        EdListType* list = EdListTypeToList(c.listId);
+        ASSERT_TRUE(list);
+        ASSERT_EQ(named(c.entity, c.relation), 1);
+        std::unique_ptr<EdListConnection> edit = store->newEditConnection();
+        edit->beginTransaction();
+        if (c.listId == kPayMethodsListID) {
+            list->MTransUpdateItemInTargs(edit.get(), 1, 2);
+        } else {
+            list->MTransUpdateItemInMasters(edit.get(), 1, 2);
+        }
+        ASSERT_TRUE(edit->endTransaction(true));
+        EXPECT_EQ(named(c.entity, c.relation), 2);
+        EXPECT_TRUE(list->MTransMasterUsesItem(edit.get(), 2) || list->MTransTargUsesItem(edit.get(), 2));
+    }
+}

@@ -1,8 +1,11 @@
+#include "../support/WorkingWindows.h"
 #include "ListFixtures.h"
 
+#include "core/AppServices.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/RunLoop.h"
 #include "core/Undo.h"
+#include "lists/EdListBatchCommand.h"
 #include "lists/EdListEdit.h"
 #include "lists/EdListFlatKinds.h"
 #include "lists/EdListMerge.h"
@@ -394,7 +397,13 @@ TEST_F(FlatLists, PurgingDeletesUnusedChildrenBeforeParentsAndKeepsTheParentsOfU
         std::vector<int32_t> deletes;
     };
     auto c = std::make_unique<Tracing>(store, true, true);
-    ASSERT_TRUE(EdListPurgeLists(c.get(), purges, DateType()));
+    {
+        // The purge runs behind its progress window.
+        testsupport::WorkingWindows windows;
+        ASSERT_TRUE(EdListPurgeLists(c.get(), purges, DateType()));
+        ASSERT_EQ(windows.titles(), QStringList{AppServices::localizedString(QStringLiteral("WS_PURGE"))});
+        EXPECT_TRUE(windows.shown().front()->closed);
+    }
     RunLoop::drainDeferred();
     EXPECT_EQ(Order(Classes()), (QStringList{"Sales", "Sales:East", "Sales:East:Boston"}));
     EXPECT_EQ(ShipNames(), (QStringList{"Sea"}));
@@ -495,5 +504,22 @@ TEST_F(FlatLists, TheListWindowOpensOnlyThroughARegisteredOpener) {
     EdListRegisterWindowOpener(kShipListID, [&](int16_t) { return ++opened > 0; });
     EXPECT_EQ(EdListPopup(gpShipList(), 0), 1);
     EXPECT_EQ(opened, 1);
+
+    // The saved desktop's record of an open list window (batch command 1), read back as stored, opens it
+    // again; one of no list opens nothing.
+    EdListInstallBatchHandler();
+    for (const auto& [listId, opens] :
+         {std::pair<int16_t, int>{kShipListID, 1}, {-1, 0}, {kNamesListID, 0}}) {
+        std::unique_ptr<BatchCommand> command = BatchNewCommand(kEdListBatchCommandKind);
+        auto* list = dynamic_cast<EdListBatchCommand*>(command.get());
+        ASSERT_TRUE(list);
+        uint16_t length = 0;
+        auto* stored = static_cast<EdListBatchCommand::Stored*>(list->GetReadWriteInfo(&length));
+        ASSERT_EQ(length, 8);
+        stored->listId = listId;
+        opened = 0;
+        command->Execute();
+        EXPECT_EQ(opened, opens) << listId;
+    }
     EdListForgetWindowOpeners();
 }

@@ -1,6 +1,7 @@
 #include "app/ui/AboutBox.h"
 
 #include "app/FirstRunFolders.h"
+#include "app/MenuCommands.h"
 #include "core/AppServices.h"
 #include "core/TextSubst.h"
 
@@ -8,16 +9,50 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QFont>
 #include <QGuiApplication>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
 
+// A list the installation puts beside the program wins over the one built in.
 QString componentsFile() {
-    return QDir(ShippedFilesFolder()).filePath(QStringLiteral("Third Party Components.pdf"));
+    const QString shipped = QDir(ShippedFilesFolder()).filePath(QStringLiteral("Third Party Components.pdf"));
+    return QFile::exists(shipped) ? shipped : QStringLiteral(":/bundle/ThirdPartyComponents.txt");
+}
+
+// The built-in list as a document in the temporary folder, for the program that shows documents.
+QString writeComponentsDocument(const QString& source) {
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromUtf8(in.readAll());
+    const QString path = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
+                             .filePath(QStringLiteral("Third Party Components.pdf"));
+    QFile::remove(path);
+    {
+        QPdfWriter writer(path);
+        writer.setTitle(QStringLiteral("Third-Party Components"));
+        writer.setCreator(TFBundleName());
+        writer.setPageSize(QPageSize(QPageSize::Letter));
+        writer.setPageMargins(QMarginsF(18, 18, 18, 18), QPageLayout::Millimeter);
+        QTextDocument document;
+        QFont font(QStringLiteral("monospace"));
+        font.setStyleHint(QFont::Monospace);
+        font.setPointSizeF(8.5);
+        document.setDefaultFont(font);
+        document.setPlainText(text);
+        document.print(&writer);
+    }
+    return QFileInfo(path).size() > 0 ? path : QString();
 }
 
 } // namespace
@@ -76,14 +111,10 @@ bool AboutBox::showThirdPartyComponents() {
     const QString file = componentsFile();
     if (!QFile::exists(file))
         return false;
-    // A file inside the program's resources is handed out as a copy in the temporary folder.
-    QString path = file;
-    if (file.startsWith(QLatin1Char(':'))) {
-        path = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
-                   .filePath(QStringLiteral("Third Party Components.pdf"));
-        QFile::remove(path);
-        if (!QFile::copy(file, path))
-            return false;
-    }
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    const QString path = file.endsWith(QLatin1String(".pdf")) ? file : writeComponentsDocument(file);
+    if (path.isEmpty())
+        return false;
+    const QUrl url = QUrl::fromLocalFile(path);
+    const auto& open = menuCommandServices().openURL;
+    return open ? open(url) : QDesktopServices::openUrl(url);
 }

@@ -18,7 +18,8 @@ public:
 
     // Centres the window and shows it.
     void showPanel();
-    // Opens the list of third-party components with the default program, when the program ships one.
+    // Opens the list of third-party components (the libraries the program uses and their licences) as a
+    // document with the default program; false when it could not be made or opened.
     static bool showThirdPartyComponents();
 
     QLabel* versionField() const { return m_version; }

@@ -1,9 +1,11 @@
 #include "forms/ui/QtFormWindowHost.h"
 
+#include "app/AppObject.h"
 #include "app/WinGlue.h"
 #include "core/RunLoop.h"
 #include "core/ui/ViewExtensions.h"
 #include "forms/FormWin.h"
+#include "forms/GCursor.h"
 #include "forms/ui/TFFormWindowController.h"
 #include "kit/CompanyWindowArea.h"
 #include "kit/TFWindowController.h"
@@ -318,7 +320,23 @@ void InstallFormsUI() {
         return SendTFWindowsMessage(true, window, message, word, param);
     };
     host.glue.setFormNotices = [](FormMgr& form, bool on) { FormWinSetNotices(form, on); };
+    // A form's Help button opens the help book at the form's help id.
+    host.glue.showHelp = [](TFWindowRef, int16_t helpID) {
+        TFApplicationShowHelp(HelpSender::number(helpID));
+    };
+    // A window controller that hosts the form in its own window shows that window itself.
+    host.glue.controllerClaimsWindow = [](TFWindowRef window) {
+        FormWinType* form = FormWinFromWindow(window);
+        return form && form->controller && form->controller->formsWindowControllerForFormWin(form) != nullptr;
+    };
     SetFormWindowHost(&host);
+    // A window that becomes key or changes size works out where its cursor holds again.
+    glueHooks().cursorRegion = [](TFWindowRef window, bool startRegion) {
+        if (startRegion)
+            GCursor::sharedGCursor().newRegion(window);
+        else
+            GCursor::sharedGCursor().noRegion();
+    };
     // Form windows get a form view in a window of the kind their nib names.
     TFFormWindowController::registerClass();
 }

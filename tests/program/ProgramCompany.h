@@ -1,0 +1,146 @@
+#pragma once
+
+// The program started as it starts, with a new company made through File ▸ New Company and the main
+// window shown and active; helpers to store what a user would have entered before, to find the windows
+// the menus open, and to answer a modal form when it comes up.
+
+#include "app/CompanyOpenClose.h"
+#include "app/MenuCommands.h"
+#include "app/TFCompanyFileDoc.h"
+#include "app/ui/TFMainWindow.h"
+#include "core/AlertService.h"
+#include "core/RunLoop.h"
+#include "core/UserDefaults.h"
+#include "forms/FormWin.h"
+#include "kit/CompanyWindowArea.h"
+#include "lists/EdListAccnt.h"
+#include "lists/EdListStore.h"
+#include "lists/EdListWrite.h"
+#include "program/ui/ProgramStartUp.h"
+#include "store/TFCoreDataAccessHelper.h"
+#include "support/FormEngineUI.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace programtest {
+
+inline void turn() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        RunLoop::drainDeferred();
+    }
+}
+
+class ProgramCompany : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        UserDefaults::standardUserDefaults().setStorageFile(dir.filePath(QStringLiteral("defaults.ini")));
+        ASSERT_TRUE(program.start());
+        SetAlertPresenter(&alerts);
+        companyShellHooks().chooseNewCompanyFile = [this](const QString&, const QString&, const QString&,
+                                                          const QString&) { return companyFile(); };
+        ASSERT_TRUE(TFCompanyFileDoc::NewSystem(QString(), QStringLiteral("Acme"), QStringLiteral("Acme")));
+        turn();
+        ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+        main().resize(1100, 720);
+        main().show();
+        main().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main()));
+    }
+    void TearDown() override {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (FormWinType* f = FormWinFromWindow(w); f && w->isModal())
+                FormWinAbort(f);
+        QueryCloseSystem(false, false, false);
+        turn();
+        program.terminate();
+        UserDefaults::standardUserDefaults().setStorageFile(QString());
+    }
+    TFMainWindow& main() { return program.mainWindow(); }
+    QString companyFile() const { return dir.filePath(QStringLiteral("Acme.tf2012")); }
+
+    // An account as the chart's New Account form would leave it.
+    static int16_t addAccount(const char* name, int16_t type, const char* number = "") {
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        c->beginTransaction();
+        Accnt a;
+        a.name = QString::fromLatin1(name);
+        a.number = QString::fromLatin1(number);
+        a.type = type;
+        const int32_t rec = EdListWriteElement(c.get(), gpAccntList(), 0, 0, a);
+        if (!c->endTransaction(true))
+            return 0;
+        turn();
+        return int16_t(rec);
+    }
+
+    // Runs `answer` on the first modal form that comes up while `run` runs (a modal form runs its own
+    // loop); false when none came up.
+    bool withModalForm(const std::function<void()>& run, const std::function<void(FormWinType*)>& answer) {
+        bool seen = false;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            FormWinType* form = modalForm();
+            if (!form || seen)
+                return;
+            seen = true;
+            poll.stop();
+            answer(form);
+        });
+        poll.start();
+        run();
+        poll.stop();
+        turn();
+        return seen;
+    }
+    // The form running modally: application-modal, or a sheet on its window.
+    static FormWinType* modalForm() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowModality() != Qt::NonModal)
+                if (FormWinType* form = FormWinFromWindow(w))
+                    return form;
+        return nullptr;
+    }
+    static QLineEdit* field(FormWinType* form, int16_t id) {
+        return testsupport::LineEditOf(FormWinGetObj(form, id));
+    }
+    static void type(FormWinType* form, int16_t id, const QString& text) {
+        QLineEdit* line = field(form, id);
+        ASSERT_NE(line, nullptr) << id;
+        FormWinSelectObj(form, id, kFocusTypeMove);
+        line->selectAll();
+        QTest::keyClicks(line, text);
+        QTest::keyClick(line, Qt::Key_Tab);
+        QApplication::processEvents();
+    }
+    static void click(FormWinType* form, int16_t id) {
+        FormObj* o = FormWinGetObj(form, id);
+        auto* button = o ? qobject_cast<QAbstractButton*>(o->viewer()) : nullptr;
+        ASSERT_NE(button, nullptr) << id;
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+        QApplication::processEvents();
+    }
+    void failShown() {
+        for (const AlertRequest& shown : alerts.shown)
+            ADD_FAILURE() << shown.message.toStdString() << " / " << shown.informativeText.toStdString();
+        alerts.shown.clear();
+    }
+
+    QTemporaryDir dir;
+    ScriptedAlertPresenter alerts;
+    ScopedAlertPresenter scopedAlerts{&alerts};
+    program::Program program;
+};
+
+} // namespace programtest

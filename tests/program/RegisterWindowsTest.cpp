@@ -1,0 +1,256 @@
+// Two registers of a company the program made, opened from Lists ▸ Chart of Accounts with Use Register:
+// the window that takes the keyboard hears it (window message 1) after the one that loses it, also when a
+// modal form comes up over them and goes; Edit ▸ Memorize on a stored check opens the memorized
+// transaction's form and OK stores it; Edit ▸ Void shows the check's line as void at once.
+
+#include "ProgramCompany.h"
+
+#include "app/WinGlue.h"
+#include "centers/ui/ChartOfAccountsWindow.h"
+#include "core/AppServices.h"
+#include "core/BalType.h"
+#include "core/SystemMetrics.h"
+#include "forms/FormMgr.h"
+#include "kit/KeyWindowActivation.h"
+#include "lists/EdListMTrans.h"
+#include "lists/EdListSearch.h"
+#include "registers/FOReg.h"
+#include "registers/RegEdit.h"
+#include "registers/RegFrames.h"
+#include "registers/RegKeys.h"
+#include "registers/RegWindows.h"
+#include "support/Screenshot.h"
+#include "support/TestPaths.h"
+#include "transactions/TransEdit.h"
+#include "transactions/TransRecord.h"
+#include "transactions/TransServices.h"
+#include "transactions/TransVoid.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTreeView>
+
+#include <sqlite3.h>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+using centers::ChartOfAccountsWindowController;
+using programtest::turn;
+
+BalType money(int64_t cents) {
+    const uint64_t magnitude = uint64_t(cents < 0 ? -cents : cents);
+    return BalCreate(cents < 0 ? kBalNegative : kBalPositive, uint32_t(magnitude / 100),
+                     unsigned(magnitude % 100));
+}
+
+class RegisterWindowsTest : public programtest::ProgramCompany {
+protected:
+    void SetUp() override {
+        ProgramCompany::SetUp();
+        if (HasFatalFailure())
+            return;
+        checking = addAccount("Checking", 0);
+        savings = addAccount("Savings", 0);
+        rent = addAccount("Rent", 12);
+        ASSERT_TRUE(checking > 0 && savings > 0 && rent > 0);
+        const bool put = putCheck(checking, rent, 125000, QStringLiteral("January rent"));
+        failShown();
+        ASSERT_TRUE(put);
+        turn();
+        // Every start and end of a cursor region, which the glue asks for on message 1.
+        previousRegionHook = glueHooks().cursorRegion;
+        ASSERT_TRUE(previousRegionHook) << "the forms install the cursor-region hook";
+        glueHooks().cursorRegion = [this](TFWindowRef window, bool start) {
+            // Message 6 (a new size) starts a region too; message 1 comes to the window that is key now.
+            auto* w = qobject_cast<QWidget*>(window);
+            if (!start || GlueKeyWindow() == w)
+                heard.emplace_back(w, start);
+            previousRegionHook(window, start);
+        };
+    }
+    void TearDown() override {
+        if (previousRegionHook)
+            glueHooks().cursorRegion = previousRegionHook;
+        ProgramCompany::TearDown();
+    }
+
+    // A check from the bank account to the expense account, recorded as the check form records it.
+    static bool putCheck(int16_t bank, int16_t expense, int64_t cents, const QString& memo) {
+        auto c = store::TFCoreDataAccessHelper::newEditConnection();
+        return c && CreateSimpleTrans(*c, 3, TransServices().newTransDate(), bank, expense, money(-cents), 0,
+                                      memo, 0, 0) > 0;
+    }
+
+    // Lists ▸ Chart of Accounts, the account's row, Use Register: its register window.
+    QWidget* openRegister(int16_t account) {
+        EXPECT_TRUE(DoMenuCommand(122, nullptr));
+        turn();
+        ChartOfAccountsWindowController* chart = nullptr;
+        for (WindowControllerInfo* c : TFCompanyFileDoc::currentCompanyDoc()->windowControllers())
+            if (auto* found = dynamic_cast<ChartOfAccountsWindowController*>(c))
+                chart = found;
+        if (!chart)
+            return nullptr;
+        QTreeView* view = chart->outline();
+        const QModelIndex index = chart->model()->indexForNode(chart->nodeForAccount(account), 0);
+        view->scrollTo(index);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+        QPushButton* use = nullptr;
+        for (QPushButton* b : chart->widget()->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("Use Register"))
+                use = b;
+        if (!use)
+            return nullptr;
+        QTest::mouseClick(use, Qt::LeftButton);
+        turn();
+        FormWinType* reg = RegFindWindow(false, account);
+        return reg ? qobject_cast<QWidget*>(FormWinGetWindow(reg)) : nullptr;
+    }
+    static RegObj* gridOf(QWidget* window) {
+        FormWinType* form = FormWinFromWindow(window);
+        auto* grid = form ? dynamic_cast<FOReg*>(FormWinGetObj(form, kRegObjGrid)) : nullptr;
+        return grid ? grid->regObj() : nullptr;
+    }
+    // The register's line as a click on it selects it.
+    static void selectLine(RegObj* reg, int row) {
+        GotoRegLine(reg, row, false);
+        TFAction::processAllPending();
+        turn();
+    }
+    // A click on the window's frame in the main window.
+    void activate(QWidget* window) {
+        QMdiSubWindow* sub = CompanyWindowArea::subWindowOf(window);
+        ASSERT_TRUE(sub);
+        sub->mdiArea()->setActiveSubWindow(sub);
+        turn();
+    }
+    // What the windows heard of the keyboard since the last call.
+    std::vector<std::pair<QWidget*, bool>> take() { return std::exchange(heard, {}); }
+    std::vector<std::pair<QWidget*, bool>> keyChanges() { return take(); }
+
+    // The stored memorized transactions' names, read by sqlite from the company file.
+    std::vector<std::string> memorizedNames() {
+        std::vector<std::string> names;
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(companyFile().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+            SQLITE_OK) {
+            sqlite3_close(db);
+            return names;
+        }
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT ZNAME FROM ZMEMTRANS WHERE COALESCE(ZTFDELETED, 0) = 0", -1, &st,
+                               nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW)
+                names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return names;
+    }
+
+    int16_t checking = 0, savings = 0, rent = 0;
+    std::function<void(TFWindowRef, bool)> previousRegionHook;
+    std::vector<std::pair<QWidget*, bool>> heard;
+};
+
+TEST_F(RegisterWindowsTest, TheWindowThatTakesTheKeyboardHearsItAfterTheOneThatLosesIt) {
+    QWidget* first = openRegister(checking);
+    ASSERT_TRUE(first);
+    QWidget* second = openRegister(savings);
+    ASSERT_TRUE(second);
+    ASSERT_NE(first, second);
+    ASSERT_TRUE(IsWindow(first) && IsWindow(second));
+    activate(second);
+    take();
+
+    GetKeyCounter().GetCount(KeyCounter::kHomeKey, true);
+    activate(first);
+    using Heard = std::vector<std::pair<QWidget*, bool>>;
+    EXPECT_EQ(keyChanges(), (Heard{{second, false}, {first, true}}));
+    EXPECT_EQ(GetKeyCounter().GetCount(KeyCounter::kHomeKey, false), 0) << "message 1 starts the count again";
+    activate(first);
+    EXPECT_TRUE(keyChanges().empty()) << "a window already key hears nothing again";
+
+    // A modal form over them: the register resigns before the form takes the keyboard, and gets it back
+    // after the form has gone.
+    RegObj* reg = gridOf(first);
+    ASSERT_TRUE(reg);
+    selectLine(reg, 0);
+    // The user clicks into the line's memo: the keyboard is in the register when the form comes back.
+    QLineEdit* memo = testsupport::LineEditOf(FormMgrGetObj(reg->formMgr.get(), kRegFieldMemo));
+    ASSERT_TRUE(memo);
+    QTest::mouseClick(memo, Qt::LeftButton);
+    turn();
+    take();
+    QWidget* modal = nullptr;
+    Heard whileUp;
+    ASSERT_TRUE(withModalForm([] { DoMenuCommand(118, nullptr); },
+                              [&](FormWinType* form) {
+                                  modal = qobject_cast<QWidget*>(FormWinGetWindow(form));
+                                  EXPECT_TRUE(QTest::qWaitForWindowActive(modal));
+                                  turn();
+                                  whileUp = keyChanges();
+                                  click(form, kCancelButtonID);
+                              }));
+    ASSERT_TRUE(modal);
+    EXPECT_EQ(whileUp, (Heard{{first, false}, {modal, true}}));
+    main().activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&main()));
+    turn();
+    const Heard after = keyChanges();
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(after.back(), std::make_pair(first, true));
+}
+
+TEST_F(RegisterWindowsTest, MemorizeOnAStoredCheckStoresItUnderTheNameTyped) {
+    QWidget* window = openRegister(checking);
+    ASSERT_TRUE(window);
+    activate(window);
+    RegObj* reg = gridOf(window);
+    ASSERT_TRUE(reg);
+    selectLine(reg, 0);
+    ASSERT_FALSE(reg->atEndTx) << "the stored check is selected";
+    bool shown = false;
+    ASSERT_TRUE(withModalForm([] { EXPECT_TRUE(DoMenuCommand(118, nullptr)); },
+                              [&](FormWinType* form) {
+                                  shown = FormWinGetObj(form, kMTransObjName) != nullptr;
+                                  auto* w = qobject_cast<QWidget*>(FormWinGetWindow(form));
+                                  EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+                                  testsupport::SaveScreenshot(
+                                      w, {}, testsupport::BesideTest(QStringLiteral("memorize-check.png")),
+                                      true);
+                                  type(form, kMTransObjName, QStringLiteral("Monthly rent"));
+                                  click(form, kOKButtonID);
+                              }))
+        << "Memorize opens the memorized transaction's form";
+    EXPECT_TRUE(shown);
+    failShown();
+    EXPECT_EQ(memorizedNames(), std::vector<std::string>{"Monthly rent"});
+    MemTransEdlist* list = gpMTransList();
+    ASSERT_TRUE(list);
+    EXPECT_GT(EdListFindDuplicate(list, 0, QStringLiteral("Monthly rent"), 0, 0), 0);
+}
+
+TEST_F(RegisterWindowsTest, VoidShowsTheChecksLineAsVoidAtOnce) {
+    QWidget* window = openRegister(checking);
+    ASSERT_TRUE(window);
+    activate(window);
+    RegObj* reg = gridOf(window);
+    ASSERT_TRUE(reg);
+    selectLine(reg, 0);
+    ASSERT_FALSE(reg->atEndTx);
+    FormObj* memo = FormMgrGetObj(reg->formMgr.get(), kRegFieldMemo);
+    QLineEdit* memoField = memo ? testsupport::LineEditOf(memo) : nullptr;
+    ASSERT_TRUE(memoField);
+    ASSERT_EQ(memoField->text(), QStringLiteral("January rent"));
+    ASSERT_TRUE(DoMenuCommand(216, nullptr));
+    turn();
+    EXPECT_TRUE(memoField->text().startsWith(VoidMemoMarker())) << memoField->text().toStdString();
+    testsupport::SaveScreenshot(CompanyWindowArea::frameOf(window), {},
+                                testsupport::BesideTest(QStringLiteral("register-voided-check.png")), true);
+}
+
+} // namespace
