@@ -291,3 +291,53 @@ TEST_F(RepViewPrintTest, TransactionRowsMarksBalancesAndAFailureOfTheEngine) {
     EXPECT_TRUE(shown(25000, 18));
     EXPECT_FALSE(PR_JobRunning());
 }
+
+TEST_F(RepViewPrintTest, SuperColumnsKeepTheirTitlesOverTheirColumnsOnEachPage) {
+    PrintedReport report;
+    report.r.rowHeaders = 1;
+    report.col(kEntryHeading, -1, 120);
+    const char* supers[] = {"North", "South", "West"};
+    for (int s = 0; s < 3; ++s)
+        for (int sub = 0; sub < 4; ++sub)
+            report.col(kEntryData, s * 4 + sub, 80, QStringLiteral("Q%1%2").arg(s).arg(sub + 1));
+    report.r.numColsData = 12;
+    for (const char* name : supers)
+        for (const StringBucketStrID id :
+             {StringBucket::kNullStrID, StringBucket::kNullStrID, report.text(QString::fromLatin1(name))})
+            report.r.hTwoTitles.push_back(id);
+    std::vector<Node> subColumns(4);
+    report.def.tree->subColNodes = subColumns.data();
+    report.def.tree->subColCount = 4;
+    report.r.twotitles = true;
+    report.r.totTwoTitleRows = 1;
+    report.row(kEntryData, 0, QStringLiteral("Sales"));
+    for (int c = 0; c < 12; ++c)
+        report.def.cells.push_back(CellType{Double2Bal(10.0 + c, kBalDollar, false)});
+    report.r.wtTotal = 120 + 12 * 80;
+
+    // Five columns a page: South is cut after its first column, West after its second.
+    ASSERT_EQ(print(report, "supers.pdf").pages, 3);
+    const QString one = pageText(1), two = pageText(2), three = pageText(3);
+    EXPECT_TRUE(one.contains(QLatin1String("North")) && one.contains(QLatin1String("South")))
+        << one.toStdString();
+    EXPECT_TRUE(two.contains(QLatin1String("South")) && two.contains(QLatin1String("West")))
+        << two.toStdString();
+    EXPECT_FALSE(two.contains(QLatin1String("North")));
+    EXPECT_TRUE(three.contains(QLatin1String("West")) && !three.contains(QLatin1String("South")));
+    const std::vector<PdfWord> words = PdfWords(path);
+    const PdfWord* south = FindWord(words, QStringLiteral("South"), 1);
+    const PdfWord* q12 = FindWord(words, QStringLiteral("Q12"), 1);
+    const PdfWord* q14 = FindWord(words, QStringLiteral("Q14"), 1);
+    ASSERT_TRUE(south && q12 && q14);
+    const double middle = (south->xMin + south->xMax) / 2;
+    EXPECT_GT(middle, q12->xMin) << "over the cut super-column's columns on this page only";
+    EXPECT_LT(middle, q14->xMax);
+    EXPECT_NEAR(middle, (q12->xMin + q14->xMax) / 2, 25);
+
+    report.r.oneSuperColPerPage = true;
+    ASSERT_EQ(print(report, "one-super.pdf").pages, 3);
+    EXPECT_TRUE(pageText(1).contains(QLatin1String("North")) &&
+                !pageText(1).contains(QLatin1String("South")));
+    EXPECT_TRUE(pageText(2).contains(QLatin1String("South")) && !pageText(2).contains(QLatin1String("West")));
+    EXPECT_TRUE(pageText(3).contains(QLatin1String("West")));
+}
