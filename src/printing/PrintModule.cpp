@@ -216,8 +216,10 @@ constexpr int32_t kLetterWidth = 306000, kLetterHeight = 396000;
 
 std::vector<PrinterSetupForm> PrinterSetupForms() {
     std::vector<PrinterSetupForm> out;
+    // The window edits margins, orientation and fit to page, which only the report printer keeps; the other
+    // kinds' settings (styles, nudges) belong to their print windows.
     for (const Setup& s : kSetups)
-        if (HasPrinterKindMaker(s.kind))
+        if (s.kind == kKindReport && HasPrinterKindMaker(s.kind))
             out.push_back({s.code, s.kind, QString::fromLatin1(s.name)});
     return out;
 }

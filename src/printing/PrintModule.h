@@ -68,7 +68,7 @@ struct PrinterSetupForm {
     uint8_t kind = 0;
     QString name;
 };
-// The document kinds whose printers are built, in setup-code order.
+// The document kinds the Printer Setup window edits (those whose printers keep margins), in setup-code order.
 std::vector<PrinterSetupForm> PrinterSetupForms();
 // The stored (or default) setup of a code; none when no printer of its kind can be had.
 std::optional<PrinterSetupValues> LoadPrinterSetupValues(uint16_t code);
