@@ -207,6 +207,33 @@ TEST_F(PrintJobTest, ExchangeRecordsFillAndStoreWhatTheKindsOwn) {
     h = v = -1;
     GetNudges(0, &h, &v, other);
     EXPECT_EQ(std::pair(h, v), std::pair(-1, -1)) << "type 5 has no nudges";
+    NAMED_FORM_INFO invoiceHeader;
+    invoiceHeader.tag = kTagInvoice;
+    ASSERT_EQ(PR_StartPrintJob(kPrinterNumInvoices, &invoiceHeader, false), 0);
+    auto& invoice = dynamic_cast<InvoicePrinter&>(*gPrintMgr->thePrinter);
+    UI_INFO invoiceJob;
+    invoiceJob.type = 4;
+    invoiceJob.subDoc = 2;
+    invoiceJob.nudge = {5, 6};
+    invoiceJob.printLogo = true;
+    invoice.StoreInfo(&invoiceJob);
+    EXPECT_EQ(std::tuple(invoice.subDoc, invoice.hNudge, invoice.vNudge), std::tuple(uint16_t(2), 5, 6));
+    EXPECT_TRUE(gPrintMgr->theJob->printLogo) << "into printer and job";
+    UI_INFO invoiceEnd;
+    invoiceEnd.type = 7;
+    std::strcpy(gPrintMgr->theJob->resultName, "Invoices");
+    invoice.InitInfo(&invoiceEnd);
+    EXPECT_STREQ(invoiceEnd.resultName, "Invoices");
+    EXPECT_EQ(std::pair(invoiceEnd.dialogResource, invoiceEnd.kind),
+              std::pair(int16_t(1298), uint8_t(kKindInvoice)));
+    UI_INFO labelJob;
+    labelJob.type = 10;
+    labelJob.labelStartRow = 3;
+    LabelPrinter labelsForJob;
+    labelsForJob.StoreInfo(&labelJob);
+    EXPECT_EQ(gPrintMgr->theJob->labelStartRow, 3);
+    PR_EndPrintJob(true, nullptr);
+
     CustomFormPrinter custom;
     custom.setup = CF_SETUP_INFO{QStringLiteral("Setup"), QStringLiteral("Form"), 9, true, false, true};
     UI_INFO customSetup;
