@@ -139,32 +139,31 @@ void DrawCheckInRect(QPainter& painter, const QRectF& rect, const QImage& image)
 
 MLogFont PRLogfontToLogfont(const PRLOGFONT& record) {
     MLogFont font;
-    font.lfHeight = record.height;
-    font.lfWeight = record.bold ? 1 : 0;
-    font.lfItalic = record.italic;
-    font.lfUnderline = record.underline;
-    font.lfStrikeOut = record.strikeOut;
-    font.lfOutline = record.outline;
-    font.lfShadow = record.shadow;
-    font.lfCondensed = record.condensed;
-    font.lfExtended = record.extended;
-    font.lfFaceName =
-        QString::fromUtf8(record.faceName, qsizetype(strnlen(record.faceName, sizeof record.faceName)));
+    font.lfHeight = record.lfHeight;
+    font.lfWeight = record.lfWeight ? 1 : 0;
+    font.lfItalic = record.lfItalic;
+    font.lfUnderline = record.lfUnderline;
+    font.lfStrikeOut = record.lfStrikeOut;
+    font.lfOutline = record.lfOutline;
+    font.lfShadow = record.lfShadow;
+    font.lfCondensed = record.lfCondensed;
+    font.lfExtended = record.lfExtended;
+    font.lfFaceName = record.faceName();
     return font;
 }
 
 void LogfontToPRLogfont(PRLOGFONT* record, const MLogFont& font) {
     if (!record)
         return;
-    record->height = int32_t(font.lfHeight);
-    record->bold = uint8_t(font.lfWeight & 1);
-    record->italic = font.lfItalic;
-    record->underline = font.lfUnderline;
-    record->strikeOut = font.lfStrikeOut;
-    record->outline = font.lfOutline;
-    record->shadow = font.lfShadow;
-    record->condensed = font.lfCondensed;
-    record->extended = font.lfExtended;
+    record->lfHeight = int32_t(font.lfHeight);
+    record->lfWeight = uint8_t(font.lfWeight & 1);
+    record->lfItalic = font.lfItalic;
+    record->lfUnderline = font.lfUnderline;
+    record->lfStrikeOut = font.lfStrikeOut;
+    record->lfOutline = font.lfOutline;
+    record->lfShadow = font.lfShadow;
+    record->lfCondensed = font.lfCondensed;
+    record->lfExtended = font.lfExtended;
     QByteArray name = font.lfFaceName.toUtf8();
     if (name.size() > 255) {
         qsizetype cut = 255;
@@ -172,8 +171,8 @@ void LogfontToPRLogfont(PRLOGFONT* record, const MLogFont& font) {
             --cut; // never split a character
         name.truncate(cut);
     }
-    std::memset(record->faceName, 0, sizeof record->faceName);
-    std::memcpy(record->faceName, name.constData(), std::size_t(name.size()));
+    std::memset(record->lfFaceName, 0, sizeof record->lfFaceName);
+    std::memcpy(record->lfFaceName, name.constData(), std::size_t(name.size()));
 }
 
 // ---- Notes ---------------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // object, check-mark pictures, the printing layer's font records, and a few small helpers.
 
 #include "core/AlertService.h"
+#include "core/PrintLogFont.h"
 
 #include <QImage>
 #include <QRectF>
@@ -46,20 +47,6 @@ const QImage& CheckMarkForStyle(int16_t style);
 void DrawCheckInRect(QPainter& painter, const QRectF& rect, const QImage& image);
 
 // ---- Fonts of the printing layer ---------------------------------------------------------------------
-
-// The font record of the printing layer.
-struct PRLOGFONT {
-    int32_t height = 0;
-    uint8_t bold = 0;
-    uint8_t italic = 0;
-    uint8_t underline = 0;
-    uint8_t strikeOut = 0;
-    uint8_t outline = 0;
-    uint8_t shadow = 0;
-    uint8_t condensed = 0;
-    uint8_t extended = 0;
-    char faceName[256] = {};
-};
 
 // A font description of the drawing layer. Only the height, weight, italic, underline, outline, shadow,
 // condensed and extended flags and the face name shape the font made from it; the rest is carried along.

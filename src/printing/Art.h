@@ -4,6 +4,7 @@
 // storage and rendering) is the artwork's own; it registers a maker with SetArtMaker at start-up. Without
 // one, no artwork can be made: a stored artwork name then fails to load and leaves its slot empty.
 
+#include <QImage>
 #include <QString>
 
 #include <cstdint>
@@ -20,6 +21,9 @@ public:
     virtual QString name() const = 0;
     // Draws the artwork into the box, in elements of the page being drawn.
     virtual bool render(int32_t x, int32_t y, int32_t w, int32_t h) = 0;
+    // The artwork's picture (a logo), and a new one for it.
+    virtual QImage image() const { return {}; }
+    virtual void setImage(const QImage&) {}
 };
 
 // Removes the artwork stored under the code (through the maker's store); nothing without a maker.

@@ -19,6 +19,11 @@ public:
     virtual bool PrintSample(char doc, Job* job, bool first, bool second) { return false; }
     // A template form belongs to the print manager, not to the printer that uses it.
     virtual bool IsCustomForm() const { return false; }
+    // The alignment aid drawn over an output page when the user asked for it.
+    virtual void DrawAlignmentGrid() {}
+    // The scale of the alignment window's pointer line and the height of the lined-up pointer, in DIM.
+    virtual int32_t PointerLineScaleFactor() const { return 0; }
+    virtual int32_t LinedUpPointerHeight() const { return 0; }
 };
 
 // What the print manager needs of a template form; the template forms derive from it.

@@ -1,17 +1,63 @@
 #include "printing/PrintFailure.h"
 
+#include "core/AlertService.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/Messages.h"
 #include "printing/PrintMgr.h"
+#include "printing/PrintViewEngine.h"
 #include "printing/Printer.h"
 
-void PrintFailMsg(int16_t group, int16_t index) {
-    if (gPrintMgr && gPrintMgr->countPagesOnly)
-        return;
-    QString text = GetIndNSString(group, uint16_t(index));
-    if (text.isEmpty())
-        text = QStringLiteral("Printing stopped.");
-    TFWarnMsg(text);
+namespace {
+
+constexpr int16_t kPrintStrings = 42;
+constexpr uint16_t kPrintingStopped = 5;
+constexpr uint16_t kDefaultFailure = 6;
+
+struct Pending {
+    int16_t group = 0;
+    int16_t index = 0;
+};
+
+Pending& pending() {
+    static Pending p;
+    return p;
+}
+
+QString failureText(int16_t group, int16_t index) {
+    const QString text = GetIndNSString(group, uint16_t(index));
+    return text.isEmpty() ? GetIndNSString(kPrintStrings, kDefaultFailure) : text;
+}
+
+void markShown() {
     if (gPrintMgr && gPrintMgr->thePrinter)
         gPrintMgr->thePrinter->failMsgShown = true;
+}
+
+} // namespace
+
+void PrintFailMsg(int16_t group, int16_t index) {
+    if (!gPrintMgr || !gPrintMgr->printView) {
+        TFWarnMsg(failureText(group, index));
+        markShown();
+        return;
+    }
+    if (gPrintMgr->countPagesOnly)
+        return;
+    pending() = {group, index};
+    gPrintMgr->printView->postDelayedPrintAlert(kPrintFailDelayMs);
+}
+
+void DelayedPrintFailMsg() {
+    const Pending p = pending();
+    AlertRequest request;
+    request.kind = 2;
+    request.style = AlertRequest::Style::Warning;
+    request.message = GetIndNSString(kPrintStrings, kPrintingStopped);
+    request.informativeText = failureText(p.group, p.index == 0 ? int16_t(kDefaultFailure) : p.index);
+    request.hasInformativeText = true;
+    request.buttons = {GetIndNSString(1500, 3)};
+    request.defaultButton = 1;
+    request.escapeButton = 1;
+    TFAlertPresenter().present(request);
+    markShown();
 }

@@ -1,9 +1,15 @@
 #pragma once
 
-// Print-failure alerts: a job that cannot go on tells the user why.
+// Print-failure alerts: a job that cannot go on tells the user why. Outside a print view the warning shows
+// at once; while the view only counts pages nothing shows; otherwise one pending alert shows after the
+// view's drawing pass, so that no alert runs inside a page being drawn.
 
 #include <cstdint>
 
-// Shows message `index` of string group `group` as a warning, at once; nothing while pages are only
-// counted. The current printer remembers that it showed one.
+// Reports that printing failed with message `index` of string group `group`.
 void PrintFailMsg(int16_t group, int16_t index);
+// Shows the pending alert: "Printing stopped." with the message as its detail and one OK button. The print
+// view calls it when the delay ends.
+void DelayedPrintFailMsg();
+// The delay of the pending alert.
+inline constexpr int kPrintFailDelayMs = 500;

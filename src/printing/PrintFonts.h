@@ -4,6 +4,7 @@
 // job and turns an id into a drawable font, a colour and measurements. Text is measured on a fixed 72-dpi
 // image with hinting off, so a job lays out the same on PDF, printer and screen.
 
+#include "core/PrintLogFont.h"
 #include "printing/PrintCodes.h"
 #include "printing/PrintUnits.h"
 
@@ -19,24 +20,6 @@
 
 class TFPrintMgr;
 
-// The description of a print font; also the layout inside a stored config font (268 bytes).
-struct PRLOGFONT {
-    int32_t lfHeight = 0; // points
-    uint8_t lfWeight = 0; // bold when not 0
-    uint8_t lfItalic = 0;
-    uint8_t lfUnderline = 0;
-    uint8_t lfStrikeOut = 0; // kept and compared, never drawn
-    uint8_t lfOutline = 0;   // kept and compared, never drawn
-    uint8_t lfShadow = 0;    // kept and compared, never drawn
-    uint8_t lfCondensed = 0;
-    uint8_t lfExtended = 0;
-    char lfFaceName[256] = {};
-
-    QString faceName() const;
-    // Sets the name, cut to 255 bytes on a character boundary.
-    void setFaceName(const QString& name);
-    bool sameStyle(const PRLOGFONT& other) const;
-};
 inline constexpr int kPRLOGFONTSize = 268;
 inline constexpr int kConfigFontRecordSize = 270;
 

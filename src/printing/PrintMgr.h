@@ -17,6 +17,7 @@
 #include <vector>
 
 class QObject;
+class PrintViewEngine;
 class Printer;
 class Job;
 class CustomForm;
@@ -152,7 +153,7 @@ public:
     std::vector<COLUMN_RANGE> hColRanges;
     int32_t scaleNumerator = 1;
     int32_t scaleDenominator = 1;
-    QObject* printView = nullptr; // not owned
+    PrintViewEngine* printView = nullptr; // the view running the job; not owned
     int32_t printMode = 0;
     bool printCurrentPage = true;
     int32_t pageXOffset = 0;

@@ -1,18 +1,24 @@
 #include "printing/PrintModule.h"
 
 #include "app/CompanyOpenClose.h"
+#include "app/TFCompanyFileDoc.h"
 #include "core/BalType.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/DateType.h"
 #include "core/SystemMetrics.h"
 #include "prefs/Prefs.h"
 #include "printing/CompanyPrintData.h"
+#include "printing/DevPrinter.h"
 #include "printing/PopListPrinting.h"
 #include "printing/PrintEngine.h"
+#include "printing/PrintJob.h"
 #include "printing/PrintMgr.h"
 #include "printing/Printer.h"
+#include "printing/PrinterKinds.h"
 #include "printing/RecordPrinters.h"
 #include "printing/ReportPrinter.h"
+#include "records/RecordEntity.h"
+#include "records/RecordIO.h"
 
 #include <algorithm>
 #include <cstring>
@@ -64,7 +70,16 @@ bool PrintModuleInited() {
 }
 
 void InstallPrintModule() {
-    RegisterReportPrinter();
+    RegisterPrinterKinds();
+    RegisterDevPrinter();
+    SetFormCustomizationReader([](int32_t index) -> std::optional<FormCustomization> {
+        TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+        FormCustomization record;
+        if (!doc || DBReadRecord(doc->connection(), cFormCustomizationsTableID, uint32_t(index), &record,
+                                 QStringLiteral("recNum")) != 0)
+            return std::nullopt;
+        return record;
+    });
     RegisterRecordPrinters();
     InstallPopPrintService();
     CompanyShellHooks& hooks = companyShellHooks();
@@ -201,8 +216,10 @@ constexpr int32_t kLetterWidth = 306000, kLetterHeight = 396000;
 
 std::vector<PrinterSetupForm> PrinterSetupForms() {
     std::vector<PrinterSetupForm> out;
+    // The window edits margins, orientation and fit to page, which only the report printer keeps; the other
+    // kinds' settings (styles, nudges) belong to their print windows.
     for (const Setup& s : kSetups)
-        if (HasPrinterKindMaker(s.kind))
+        if (s.kind == kKindReport && HasPrinterKindMaker(s.kind))
             out.push_back({s.code, s.kind, QString::fromLatin1(s.name)});
     return out;
 }
@@ -260,14 +277,18 @@ uint16_t PrinterSetup(uint16_t code) {
     const Setup* setup = setupFor(code);
     if (!setup || !gPrintMgr)
         return 0xFFFF;
-    TFPrintMgr& mgr = *gPrintMgr;
-    if (!mgr.getAnyPrinter(code, setup->kind) || !mgr.thePrinter)
+    PR_INFO_TYPE_REV2 info;
+    if (PR_SetPrinter(code, setup->kind, nullptr, &info, kSetPrinterRead) != code)
         return 0xFFFF;
     if (setup->setsSubDoc) {
         const Prefs* prefs = PrefGetPref();
-        mgr.thePrinter->subDoc = code == 2 ? MapTFInvTypeToWPR(prefs ? prefs->invType() : 0) : 4;
+        info.subDoc = code == 2 ? MapTFInvTypeToWPR(prefs ? prefs->invType() : 0) : 4;
     }
-    const uint16_t answer = mgr.thePrinter->SaveToCFG(code);
-    mgr.clearPrinter();
-    return answer;
+    return PR_SetPrinter(code, setup->kind, &info, nullptr, kSetPrinterApply | kSetPrinterSave);
+}
+
+uint16_t CustomPrinterSetup(uint16_t code, const QString& dialogTitle, const QString& formName,
+                            uint16_t subDoc, bool alignable, bool userFonts, bool userColors) {
+    const CF_SETUP_INFO setup{dialogTitle, formName, subDoc, alignable, userFonts, userColors};
+    return PR_SetUpCustomPrinter(code, kKindCustomForm, &setup);
 }

@@ -53,6 +53,9 @@ uint16_t MapTFInvTypeToWPR(uint16_t preference);
 // Stores the printer setup of a document kind (setup codes 1-6 and 11); 0xFFFF for a code without one or
 // when no printer of the kind can be had, else the code.
 uint16_t PrinterSetup(uint16_t code);
+// Stores the settings of a template form's printer under the code (kind 14); 0xFFFF when they cannot be made.
+uint16_t CustomPrinterSetup(uint16_t code, const QString& dialogTitle, const QString& formName,
+                            uint16_t subDoc, bool alignable, bool userFonts, bool userColors);
 
 // What the Printer Setup window edits of one document kind's setup.
 struct PrinterSetupValues {
@@ -65,7 +68,7 @@ struct PrinterSetupForm {
     uint8_t kind = 0;
     QString name;
 };
-// The document kinds whose printers are built, in setup-code order.
+// The document kinds the Printer Setup window edits (those whose printers keep margins), in setup-code order.
 std::vector<PrinterSetupForm> PrinterSetupForms();
 // The stored (or default) setup of a code; none when no printer of its kind can be had.
 std::optional<PrinterSetupValues> LoadPrinterSetupValues(uint16_t code);

@@ -800,7 +800,8 @@ std::string xlat(Job* job, const std::string& text, D_RECT rect, uint16_t font) 
         }
         if (++i >= text.size())
             break;
-        const char code = text[i];
+        // The report strings write a code as its digit ("\x1b" "2"), the engine's own callers as the number.
+        const char code = text[i] >= '1' && text[i] <= '4' ? char(text[i] - '0') : text[i];
         if (code == kCodeDate) {
             if (!append(FormatCurrDate()))
                 break;

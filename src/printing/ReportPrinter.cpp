@@ -159,7 +159,9 @@ bool ReportPrinter::JobStart(Job* job) {
 
 bool ReportPrinter::JobEnd(bool ok, Job* job) {
     bool result = false;
-    if (pagesPrinted == -1) {
+    // A counting pass draws nothing by design; it still ends its pages.
+    const bool counting = gPrintMgr && gPrintMgr->countPagesOnly;
+    if (pagesPrinted == -1 && !counting) {
         if (!abort && !failMsgShown && toFile())
             PrintFailMsg(kPrintStrings, 1192);
         PR_ReportJob(false, false, job);

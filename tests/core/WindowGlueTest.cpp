@@ -44,11 +44,11 @@ TEST(WindowGlueTest, CheckMarks) {
 
 TEST(WindowGlueTest, FontRecords) {
     PRLOGFONT record;
-    record.height = 12;
-    record.bold = 1;
-    record.underline = 1;
-    record.extended = 1;
-    std::strcpy(record.faceName, "Helvetica");
+    record.lfHeight = 12;
+    record.lfWeight = 1;
+    record.lfUnderline = 1;
+    record.lfExtended = 1;
+    std::strcpy(record.lfFaceName, "Helvetica");
     const MLogFont font = PRLogfontToLogfont(record);
     EXPECT_EQ(font.lfWeight, 1);
     EXPECT_TRUE(font.lfUnderline && font.lfExtended && !font.lfItalic);
@@ -60,13 +60,13 @@ TEST(WindowGlueTest, FontRecords) {
     wide.lfFaceName = QString(300, QLatin1Char('F'));
     PRLOGFONT back;
     LogfontToPRLogfont(&back, wide);
-    EXPECT_EQ(back.height, 10);
-    EXPECT_EQ(back.bold, 0);
-    EXPECT_EQ(std::strlen(back.faceName), 255u);
+    EXPECT_EQ(back.lfHeight, 10);
+    EXPECT_EQ(back.lfWeight, 0);
+    EXPECT_EQ(std::strlen(back.lfFaceName), 255u);
 
     wide.lfFaceName = QString(254, QLatin1Char('F')) + QString::fromUtf8("\u00e9\u00e9"); // 254 + 2 + 2 bytes
     LogfontToPRLogfont(&back, wide);
-    EXPECT_EQ(std::strlen(back.faceName), 254u); // a character is never cut in two
+    EXPECT_EQ(std::strlen(back.lfFaceName), 254u); // a character is never cut in two
 }
 
 TEST(WindowGlueTest, SmallHelpers) {
