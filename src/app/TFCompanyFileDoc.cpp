@@ -3,6 +3,7 @@
 #include "app/WinGlue.h"
 
 #include "core/DebugLog.h"
+#include "lists/EdList.h"
 #include "objects/TransactionTargetManager.h"
 #include "prefs/Prefs.h"
 #include "records/RecNumLookup.h"
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <algorithm>
 #include <map>
 
 // ---- Module state
@@ -49,6 +51,27 @@ public:
     void presentError(const store::Error& error) override {
         PresentError(ErrorFromStoreError(error.domain, error.code, error.userInfo), KeyGlueWindow());
     }
+    store::EdListNumbers* edListNumbers() override { return &m_numbers; }
+
+private:
+    // New entries made straight in the store take their numbers from the open company's lists, so that
+    // an entry the lists make later never gets the same number.
+    class ListNumbers : public store::EdListNumbers {
+    public:
+        quint32 EdListGetFreeRecNum(const QString& entity) override {
+            return quint32(std::max(0, ::EdListGetFreeRecNum(entity)));
+        }
+        quint32 EdListGetDelCountForRecNum(const QString& entity, quint32 recNum) override {
+            return ::EdListGetDelCountForRecNum(int32_t(recNum), entity);
+        }
+        void EdListRemoveFreeRecNum(const QString& entity, quint32 recNum) override {
+            ::EdListRemoveFreeRecNum(entity, int32_t(recNum));
+        }
+        void EdListSetDeleteCountForRecNum(const QString& entity, quint32 recNum, quint32 delCount) override {
+            ::EdListSetDeleteCountForRecNum(entity, int32_t(recNum), uint8_t(delCount));
+        }
+    };
+    ListNumbers m_numbers;
 };
 
 CompanyStoreEnvironment& companyStoreEnvironment() {

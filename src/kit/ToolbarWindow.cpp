@@ -816,6 +816,9 @@ void NorvaneToolbarController::ensureWindowController() {
 }
 
 void NorvaneToolbarController::showCompanyToolbar() {
+    // The new-company interview shows the toolbar itself when it ends.
+    if (services_.interviewRunning && services_.interviewRunning())
+        return;
     ensureWindowController();
     toolbarData_ = services_.loadData ? services_.loadData() : std::make_unique<TFToolbarData>();
     if (!toolbarData_) {

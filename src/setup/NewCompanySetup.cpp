@@ -4,6 +4,8 @@
 #include "app/CompanyOpenClose.h"
 #include "app/FileTools.h"
 #include "app/TFCompanyFileDoc.h"
+#include "app/WinGlue.h"
+#include "core/AppServices.h"
 #include "core/DateType.h"
 #include "core/DebugLog.h"
 #include "core/Exceptions.h"
@@ -12,6 +14,7 @@
 #include "prefs/Prefs.h"
 #include "prefs/StorePrefsConnection.h"
 #include "records/RecordConverters.h"
+#include "records/RecordEntity.h"
 #include "records/RecordIO.h"
 #include "records/SpecialAccounts.h"
 #include "store/StoreValues.h"
@@ -39,23 +42,59 @@ NewCompanySetupController*& running() {
     return controller;
 }
 
-// The numbers handed out per context and entity, so that entries not yet saved get numbers of their own.
-QHash<QPair<const void*, QString>, quint32>& handedOut() {
-    static QHash<QPair<const void*, QString>, quint32> numbers;
-    return numbers;
+// A record number and delete count for a new entry of the entity, from the open company's lists.
+void newRecNum(const QString& entity, quint32* recNum, quint32* delCount) {
+    if (!TFCoreDataAccessHelper::getRecNum(recNum, delCount, entity))
+        throw XKMException(QStringLiteral("No record number is free for %1.").arg(entity));
 }
 
 // A new list entry of the entity with a record number and delete count.
 ObjectPtr insertEntry(TFCoreDataAccess& connection, const QString& entity) {
     quint32 recNum = 0;
     quint32 delCount = 0;
-    if (!NewEntryRecNum(connection, entity, &recNum, &delCount))
-        throw XKMException(QStringLiteral("No record number is free for %1.").arg(entity));
+    newRecNum(entity, &recNum, &delCount);
     ObjectPtr object = connection.managedObjectContext()->insert(entity);
     object->setValue(u"recNum", qint64(recNum));
     object->setValue(u"delCount", qint64(delCount));
     return object;
 }
+
+// While the build runs, the special accounts it makes take their numbers from the lists too, so that
+// they never share one with an account the build made before them.
+class BuildSpecialAccess : public SpecialListAccess {
+public:
+    BuildSpecialAccess() : m_previous(GetSpecialListAccess()) { SetSpecialListAccess(this); }
+    ~BuildSpecialAccess() override { SetSpecialListAccess(&m_previous); }
+    BuildSpecialAccess(const BuildSpecialAccess&) = delete;
+    BuildSpecialAccess& operator=(const BuildSpecialAccess&) = delete;
+
+    std::vector<Accnt> accountsInListOrder(TFCoreDataAccess& c) override {
+        return m_previous.accountsInListOrder(c);
+    }
+    std::vector<Item> itemsInListOrder(TFCoreDataAccess& c) override {
+        return m_previous.itemsInListOrder(c);
+    }
+    int32_t saveNewAccount(TFCoreDataAccess& c, Accnt& account) override {
+        return saveNew(c, cAccountsTableID, account);
+    }
+    int32_t saveNewItem(TFCoreDataAccess& c, Item& item) override { return saveNew(c, cItemsTableID, item); }
+    bool writeAccount(TFCoreDataAccess& c, const Accnt& account) override {
+        return m_previous.writeAccount(c, account);
+    }
+
+private:
+    template <class R>
+    int32_t saveNew(TFCoreDataAccess& c, const QString& entity, R& record) {
+        quint32 recNum = 0;
+        quint32 delCount = 0;
+        if (!TFCoreDataAccessHelper::getRecNum(&recNum, &delCount, entity))
+            return 0;
+        record.recNum = int32_t(recNum);
+        record.delCount = int16_t(delCount);
+        return DBWriteRecord(c, entity, recNum, record, QStringLiteral("recNum")) == 1 ? int32_t(recNum) : 0;
+    }
+    SpecialListAccess& m_previous;
+};
 
 bool accountExists(TFCoreDataAccess& connection, const QString& name, int16_t type) {
     store::FetchRequest request(QStringLiteral("accounts"),
@@ -77,8 +116,7 @@ ObjectPtr createAccount(TFCoreDataAccess& connection, const AccountFields& field
     Object2Entity(Accnt(), *object);
     quint32 recNum = 0;
     quint32 delCount = 0;
-    if (!NewEntryRecNum(connection, QStringLiteral("accounts"), &recNum, &delCount))
-        throw XKMException(QStringLiteral("No record number is free for a new account."));
+    newRecNum(QStringLiteral("accounts"), &recNum, &delCount);
     object->setValue(u"type", fields.type);
     object->setValue(u"name", fields.name);
     object->setValue(u"number", fields.number);
@@ -136,30 +174,6 @@ void inStep(TFCoreDataAccess& connection, F&& body) {
 }
 
 } // namespace
-
-bool NewEntryRecNum(TFCoreDataAccess& connection, const QString& entity, quint32* recNum, quint32* delCount) {
-    if (TFCoreDataAccessHelper::getRecNum(recNum, delCount, entity))
-        return true;
-    store::Context* context = connection.managedObjectContext();
-    if (!context)
-        return false;
-    // The built-in item's number stands above every pool.
-    store::FetchRequest request(entity,
-                                Predicate::format(QStringLiteral("recNum != %d"), {kBuiltInItemRecNum}));
-    request.sort << store::SortDescriptor{QStringLiteral("recNum"), false, {}};
-    request.limit = 1;
-    store::Error error;
-    const auto highest = context->fetch(request, &error);
-    if (error.isSet())
-        return false;
-    quint32 next = highest.empty() ? 1 : quint32(highest.front()->value(u"recNum").toLongLong()) + 1;
-    quint32& given = handedOut()[{context, entity}];
-    next = std::max(next, given + 1);
-    given = next;
-    *recNum = next;
-    *delCount = 0;
-    return true;
-}
 
 int16_t TaxFormCodeForIndex(int index) {
     static constexpr int16_t codes[kTaxFormCount] = {0, 1000, 1255, 1613, 2000, 2500, 2800, 3, 9990};
@@ -221,6 +235,30 @@ QString FirstFreeCompanyPath(const QString& folder, const QString& base) {
     for (int counter = 1; QFileInfo::exists(path); ++counter)
         path = dir.filePath(base + QString::number(counter) + kExtension);
     return path;
+}
+
+void CloseCompanyToolbar() {
+    if (const auto& close = glueHooks().closeToolbar)
+        close();
+}
+
+void ShowCompanyToolbar() {
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    if (!doc)
+        return;
+    CompanyShellHooks& hooks = companyShellHooks();
+    if (hooks.showCompanyToolbar)
+        hooks.showCompanyToolbar();
+    if (hooks.companyToolbarSetName)
+        hooks.companyToolbarSetName(doc->displayName());
+}
+
+DialogsSuppressed::DialogsSuppressed() : m_was(TFScripting::suppressAllDialogs()) {
+    TFScripting::setSuppressAllDialogs(true);
+}
+
+DialogsSuppressed::~DialogsSuppressed() {
+    TFScripting::setSuppressAllDialogs(m_was);
 }
 
 NewCompanySetupController* RunningNewCompanyInterview() {
@@ -329,8 +367,10 @@ void NewCompanySetupController::forgetRecentFile(const QString& path) {
 void NewCompanySetupController::closeAndDeleteCurrentFile() {
     if (newFileURL.isEmpty())
         return;
-    if (TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc())
+    if (TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc()) {
+        const DialogsSuppressed quiet;
         doc->CloseSystem(true, true, false);
+    }
     if (QFileInfo::exists(newFileURL)) {
         QFile file(newFileURL);
         if (!file.remove())
@@ -359,6 +399,8 @@ void NewCompanySetupController::restorePrefs(const Prefs& saved) {
 }
 
 bool NewCompanySetupController::createNewCompany(QString* error) {
+    // A failure comes back to the page that asked; the document layer's alerts would repeat it.
+    const DialogsSuppressed quiet;
     Prefs* prefs = PrefGetPref();
     const Prefs saved(*prefs);
     const QString folder = TFCompanyFiles::tallyfoldDir();
@@ -389,6 +431,7 @@ bool NewCompanySetupController::createNewCompany(QString* error) {
     if (saved.companyName().isEmpty())
         tempFileURL = path;
     prefs->setFirstTime(false);
+    CloseCompanyToolbar();
     restorePrefs(saved);
     if (TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc()) {
         // The preference checker is to ask the months and the basis again.
@@ -409,6 +452,7 @@ bool NewCompanySetupController::createNewCompany(QString* error) {
                 settings->setValue(key, address);
         TFCoreDataAccessHelper::endTransactionWithConnection(connection, true);
     }
+    CloseCompanyToolbar();
     prefs->setStartDate(DateFromQDate(newCompanyStartDate));
     newFileURL = path;
     didExitAdvanced = false;
@@ -435,6 +479,7 @@ bool NewCompanySetupController::saveTab2(QString* error) {
         return false;
     }
     const auto connection = TFCoreDataAccessHelper::newEditConnectionWithRetainedObjects();
+    const BuildSpecialAccess specialAccounts;
     TFCoreDataAccessHelper::beginTransactionWithConnection(*connection);
     QString reason;
     bool built = false;
@@ -650,8 +695,11 @@ void NewCompanySetupController::windowWillClose(bool kept) {
         closeAndDeleteCurrentFile();
     if (!tempFileURL.isEmpty() && QFileInfo::exists(tempFileURL)) {
         if (TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
-            doc && QFileInfo(doc->fileURL()).absoluteFilePath() == QFileInfo(tempFileURL).absoluteFilePath())
+            doc &&
+            QFileInfo(doc->fileURL()).absoluteFilePath() == QFileInfo(tempFileURL).absoluteFilePath()) {
+            const DialogsSuppressed quiet;
             doc->CloseSystem(true, true, false);
+        }
         if (!QFile::remove(tempFileURL))
             DebugPrint(
                 QStringLiteral("The temporary company file %1 could not be removed.").arg(tempFileURL));

@@ -43,11 +43,6 @@ QString CompanyFileBaseName(const QString& companyName);
 // The first free path in the folder: base, then base1, base2 ... with the company-file extension.
 QString FirstFreeCompanyPath(const QString& folder, const QString& base);
 
-// A record number and delete count for a new entry of the entity: from the lists' pools, or else the
-// next number after the highest one the connection sees (its pending entries and those it handed out).
-bool NewEntryRecNum(store::TFCoreDataAccess& connection, const QString& entity, quint32* recNum,
-                    quint32* delCount);
-
 // One row of the starter accounts table.
 struct NewCompanyAccount {
     std::shared_ptr<NCAccounts> theAccount;
@@ -109,6 +104,24 @@ private:
 
     std::vector<NewCompanyAccount> m_rows;
     QStringList m_madeFiles;
+};
+
+// The company toolbar is not built while the interview runs; it is shown again when the interview ends
+// with a company open.
+void CloseCompanyToolbar();
+void ShowCompanyToolbar();
+
+// While the interview closes and opens company files, the document layer's own dialogs answer at once;
+// the interview's pages and the windows they open keep theirs.
+class DialogsSuppressed {
+public:
+    DialogsSuppressed();
+    ~DialogsSuppressed();
+    DialogsSuppressed(const DialogsSuppressed&) = delete;
+    DialogsSuppressed& operator=(const DialogsSuppressed&) = delete;
+
+private:
+    bool m_was;
 };
 
 // The running interview; none while none runs.

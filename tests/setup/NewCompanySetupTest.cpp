@@ -12,6 +12,7 @@
 #include "core/AlertService.h"
 #include "core/RunLoop.h"
 #include "core/UserDefaults.h"
+#include "lists/EdListDocument.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
 #include "setup/NewCompanyDocuments.h"
@@ -23,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -49,6 +51,13 @@ QStringList query(const QString& path, const QString& sql) {
     return rows;
 }
 
+// The lists' display orders the program keeps in its settings folder: left by one company, they are read
+// and written again at every later open, so each pass starts without them.
+void forgetListOrders() {
+    QFile::remove(QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
+                      .filePath(QStringLiteral("com.norvane.Tallyfold.ListOrder.ini")));
+}
+
 int count(const QString& path, const QString& table, const QString& where = QStringLiteral("1")) {
     const QStringList rows =
         query(path, QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(table, where));
@@ -66,6 +75,9 @@ protected:
         TFCompanyFiles::setDocumentsFolder(documents);
         folder = TFCompanyFiles::tallyfoldDir();
         RegisterCompanyOpenClose(delegate);
+        // The company's lists are made when it opens: new entries take their numbers from them.
+        EdListInitMod();
+        forgetListOrders();
     }
     void TearDown() override {
         NewCompanySetupController::failCommitForTesting() = {};
@@ -76,6 +88,8 @@ protected:
         UserDefaults::standardUserDefaults().setStorageFile(QString());
         AppServices::setLocalizer({});
         store::setStoreEnvironment(nullptr);
+        EdListForgetMakers();
+        forgetListOrders();
     }
 
     // The answers of the identity page.
@@ -277,7 +291,7 @@ TEST_F(NewCompanySetupTest, ExistingAccountsFormsWithoutLinesAndIndustriesWithou
         store::TFCoreDataAccessHelper::beginTransactionWithConnection(*connection);
         quint32 recNum = 0;
         quint32 delCount = 0;
-        ASSERT_TRUE(NewEntryRecNum(*connection, QStringLiteral("accounts"), &recNum, &delCount));
+        ASSERT_TRUE(store::TFCoreDataAccessHelper::getRecNum(&recNum, &delCount, QStringLiteral("accounts")));
         const store::ObjectPtr account =
             connection->managedObjectContext()->insert(QStringLiteral("accounts"));
         account->setValue(u"recNum", qint64(recNum));
@@ -328,7 +342,15 @@ TEST_F(NewCompanySetupTest, EveryIndustryWithEveryFormHasOneAccountPerKindAndUni
             EXPECT_EQ(query(path, "SELECT ZNAME FROM ZACCOUNTS WHERE ZTFDELETED = 0 "
                                   "GROUP BY ZNAME, ifnull(ZPARENTMO, 0) HAVING count(*) > 1"),
                       QStringList());
+            // Every entry the build made, special accounts included, has a record number of its own.
+            QStringList duplicates;
+            for (const char* table : {"ZACCOUNTS", "ZITEMS", "ZPAYMENTTERMS", "ZPAYMETHODS"})
+                duplicates << QStringLiteral("SELECT '%1', ZRECNUM FROM %1 GROUP BY ZRECNUM "
+                                             "HAVING count(*) > 1 OR ZRECNUM < 1")
+                                  .arg(QLatin1String(table));
+            EXPECT_EQ(query(path, duplicates.join(QStringLiteral(" UNION ALL "))), QStringList());
             QFile::remove(path);
+            forgetListOrders();
         }
 }
 
@@ -376,6 +398,22 @@ TEST_F(NewCompanySetupTest, AFailedCommitLeavesTheFileWithoutTheBuild) {
     EXPECT_EQ(count(path, "ZACCOUNTS"), accounts);
     EXPECT_EQ(count(path, "ZPAYMENTTERMS"), 0);
     EXPECT_EQ(count(path, "ZITEMS", "ZNAME = 'Merchandise'"), 0);
+}
+
+TEST_F(NewCompanySetupTest, WithoutTheCompanysListsNoNumberIsGuessedAndNothingIsWritten) {
+    EdListForgetMakers();
+    NewCompanySetupController c;
+    answer(QStringLiteral("Acme"), 3);
+    c.loadDocuments();
+    QString error;
+    ASSERT_TRUE(c.createNewCompany(&error)) << error.toStdString();
+    c.pickIndustry(QStringLiteral("Retail shop"));
+    const int accounts = count(c.newFileURL, "ZACCOUNTS");
+    EXPECT_FALSE(c.saveTab2(&error));
+    EXPECT_TRUE(error.contains(QStringLiteral("No record number"))) << error.toStdString();
+    settle();
+    EXPECT_EQ(count(c.newFileURL, "ZACCOUNTS"), accounts);
+    EXPECT_EQ(count(c.newFileURL, "ZPAYMENTTERMS"), 0);
 }
 
 } // namespace

@@ -3,12 +3,16 @@
 #include "app/AppDelegate.h"
 #include "app/CompanyOpenClose.h"
 #include "app/TFCompanyFileDoc.h"
+#include "app/WinGlue.h"
 #include "core/AlertService.h"
+#include "core/AmountText.h"
 #include "core/DateType.h"
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
+#include "core/StoredAmount.h"
 #include "core/UserDefaults.h"
 #include "entries/EdListEditForm.h"
+#include "kit/TFWindowController.h"
 #include "lists/EdListEdit.h"
 #include "lists/EdListItems.h"
 #include "prefs/PrefGroups.h"
@@ -145,11 +149,19 @@ public:
         return QString::fromLatin1(titles[section]);
     }
     QVariant data(const QModelIndex& index, int role) const override {
-        if (role != Qt::DisplayRole || index.row() >= rowCount())
+        if (!index.isValid() || index.row() >= rowCount())
+            return {};
+        if (role == Qt::TextAlignmentRole && index.column() == 2)
+            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        if (role != Qt::DisplayRole)
             return {};
         const store::ObjectPtr& item = m_items[size_t(index.row())];
-        static const char16_t* const keys[] = {u"name", u"desc", u"salesPrice"};
-        return item->value(keys[index.column()]).toString();
+        if (index.column() == 2) {
+            BalType rate;
+            cdStringToBalType(item->value(u"salesPrice").toString(), &rate);
+            return Money2NSString(rate, 0);
+        }
+        return item->value(index.column() == 0 ? u"name" : u"desc").toString();
     }
     void refetch() {
         beginResetModel();
@@ -217,6 +229,7 @@ NewCompanyInterview::NewCompanyInterview(NewCompanySetupController& controller, 
     SetCompanyAddressText(*prefs, QStringLiteral("\n\n\n\n"));
     m_controller.loadDocuments();
     m_industry->addItems(m_controller.industryNames());
+    CloseCompanyToolbar();
     m_controller.pickIndustry(m_industry->currentText());
     m_accountsModel->reload();
     m_startDate->setDate(m_controller.newCompanyStartDate);
@@ -524,6 +537,8 @@ void NewCompanyInterview::populateTab3() {
     if (!m_salesTaxModel) {
         m_salesTaxModel = std::make_unique<SalesTaxItemsModel>();
         m_salesTax->setModel(m_salesTaxModel.get());
+        m_salesTax->setColumnWidth(0, 220);
+        m_salesTax->setColumnWidth(1, 320);
     } else {
         m_salesTaxModel->refetch();
     }
@@ -532,13 +547,13 @@ void NewCompanyInterview::populateTab3() {
 void NewCompanyInterview::addSalesTaxItem() {
     if (!TFCompanyFileDoc::currentCompanyDoc())
         return;
-    const auto connection = store::TFCoreDataAccessHelper::newEditConnection();
     quint32 recNum = 0;
     quint32 delCount = 0;
-    if (!NewEntryRecNum(*connection, QStringLiteral("items"), &recNum, &delCount)) {
+    if (!store::TFCoreDataAccessHelper::getRecNum(&recNum, &delCount, QStringLiteral("items"))) {
         showError(QStringLiteral("No record number is free for a new item."));
         return;
     }
+    const auto connection = store::TFCoreDataAccessHelper::newEditConnection();
     store::TFCoreDataAccessHelper::beginTransactionWithConnection(*connection);
     const store::ObjectPtr item = connection->managedObjectContext()->insert(QStringLiteral("items"));
     item->setValue(u"recNum", qint64(recNum));
@@ -546,28 +561,45 @@ void NewCompanyInterview::addSalesTaxItem() {
     item->setValue(u"type", 10);
     item->setValue(u"name", QStringLiteral("Sales Tax %1").arg(recNum));
     item->setValue(u"desc", QStringLiteral("Sales Tax"));
-    item->setValue(u"salesPrice", QStringLiteral("0.00"));
+    const BalType zero = NSString2Bal(QStringLiteral("0.00"));
+    item->setValue(u"salesPrice", balTypeToCDString(&zero));
     const store::Error error = store::TFCoreDataAccessHelper::endTransactionWithConnection(*connection, true);
-    showError(error.isSet()
-                  ? QStringLiteral("The sales-tax item could not be saved. %1").arg(error.description())
-                  : QString());
+    if (error.isSet()) {
+        showError(QStringLiteral("The sales-tax item could not be saved. %1").arg(error.description()));
+        populateTab3();
+        return;
+    }
+    showError({});
     populateTab3();
+    // The user names the new item and gives its rate in its own edit window.
+    openItemEditWindow(int16_t(recNum));
+}
+
+void NewCompanyInterview::openItemEditWindow(int16_t recNum) {
+    EdListType* list = gpItemList();
+    if (!list) {
+        showError(QStringLiteral(
+            "The item list is not loaded yet; the item can be changed later in the Item List."));
+        return;
+    }
+    EdListDoEdit(list, 0, recNum, 0, nullptr, this, true);
+    releaseSheets();
+    populateTab3();
+}
+
+void NewCompanyInterview::releaseSheets() {
+    // A window shown as a sheet over the interview stays its controller's, which frees it later: it
+    // must not go with the interview's own widgets.
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->isWindow() && TFWindowController::controllerOf(child))
+            child->setParent(nullptr, child->windowFlags());
 }
 
 void NewCompanyInterview::editSelectedTaxItem() {
     if (!m_salesTaxModel)
         return;
-    const store::ObjectPtr item = m_salesTaxModel->itemAt(m_salesTax->currentIndex().row());
-    if (!item)
-        return;
-    // The item's own edit window, modal over the interview, when the lists are loaded.
-    EdListType* list = gpItemList();
-    if (!list) {
-        showError(QStringLiteral("The item list is not loaded yet; the item can be changed later in the Item List."));
-        return;
-    }
-    EdListDoEdit(list, 0, int16_t(item->value(u"recNum").toInt()), 0, nullptr, this, true);
-    populateTab3();
+    if (const store::ObjectPtr item = m_salesTaxModel->itemAt(m_salesTax->currentIndex().row()))
+        openItemEditWindow(int16_t(item->value(u"recNum").toInt()));
 }
 
 void NewCompanyInterview::deleteSelectedTaxItem() {
@@ -576,19 +608,15 @@ void NewCompanyInterview::deleteSelectedTaxItem() {
     const store::ObjectPtr item = m_salesTaxModel->itemAt(m_salesTax->currentIndex().row());
     if (!item)
         return;
-    // Through the item list (with the user's confirmation) when the lists are loaded.
-    if (EdListType* list = gpItemList()) {
-        EdListDoDelete(list, 0, int16_t(item->value(u"recNum").toInt()), true, true, this, nullptr);
-        populateTab3();
+    // Through the item list, which asks the user first and keeps its own rules for deleting.
+    EdListType* list = gpItemList();
+    if (!list) {
+        showError(QStringLiteral(
+            "The item list is not loaded yet; the item can be deleted later in the Item List."));
         return;
     }
-    const auto connection = store::TFCoreDataAccessHelper::newEditConnection();
-    store::TFCoreDataAccessHelper::beginTransactionWithConnection(*connection);
-    if (const store::ObjectPtr mine = store::TFCoreDataAccessHelper::moForTableID(
-            QStringLiteral("items"), qint32(item->value(u"recNum").toInt()),
-            *connection->managedObjectContext()))
-        mine->setValue(u"tfdeleted", true);
-    store::TFCoreDataAccessHelper::endTransactionWithConnection(*connection, true);
+    EdListDoDelete(list, 0, int16_t(item->value(u"recNum").toInt()), true, true, this, nullptr);
+    releaseSheets();
     populateTab3();
 }
 
@@ -611,7 +639,10 @@ void NewCompanyInterview::finishClose() {
     m_closed = true;
     m_controller.windowWillClose(m_page > 3);
     m_salesTaxModel.reset();
+    releaseSheets();
     done(m_page > 3 ? QDialog::Accepted : QDialog::Rejected);
+    SetRunningNewCompanyInterview(nullptr);
+    ShowCompanyToolbar();
 }
 
 void NewCompanyInterview::reject() {
@@ -624,8 +655,16 @@ void NewCompanyInterview::closeEvent(QCloseEvent* event) {
 }
 
 void StartupInterview(bool closeFirst) {
-    if (closeFirst && TFCompanyFileDoc::currentCompanyDoc())
-        QueryCloseSystem(true, true, false);
+    if (TFCompanyFileDoc::currentCompanyDoc()) {
+        if (closeFirst) {
+            // The toolbar goes with the company; a close the user refuses keeps the company and no
+            // interview runs.
+            if (!QueryCloseSystem(true, true, false))
+                return;
+        } else {
+            CloseAllWindows(true, true, false);
+        }
+    }
     Prefs* prefs = PrefGetPref();
     const bool companyWasOpen = TFCompanyFileDoc::currentCompanyDoc() != nullptr;
     // The open company's own preferences come back when the interview is cancelled.

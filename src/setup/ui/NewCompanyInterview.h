@@ -57,6 +57,8 @@ private:
     QWidget* makePage4();
     void showPage(int page);
     void populateTab3();
+    void openItemEditWindow(int16_t recNum);
+    void releaseSheets();
     bool runSaveHandler();
     bool checkFederalID();
     void updateControls();

@@ -18,33 +18,44 @@
 #include "core/AlertService.h"
 #include "core/RunLoop.h"
 #include "core/UserDefaults.h"
+#include "entries/ItemForm.h"
+#include "forms/FormWin.h"
+#include "lists/EdList.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
 #include "program/ui/ProgramStartUp.h"
 #include "store/Context.h"
 #include "store/StoreEnvironment.h"
+#include "support/FormEngineUI.h"
 #include "support/Screenshot.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using setup::NewCompanyInterview;
+using setup::NewCompanySetupController;
 
 void settle() {
     for (int i = 0; i < 5; ++i) {
@@ -60,13 +71,16 @@ QString screenshotPath(const char* name) {
     return folder + QLatin1Char('/') + QLatin1String(name);
 }
 
-// Runs the script on the interview window once its modal run is up; fails the test when none comes.
-void whenInterviewRuns(std::function<void(NewCompanyInterview&)> script, bool* ran) {
+// Runs the script on the window that `find` makes of the top modal widget once it is up; fails the test
+// when none comes.
+template <class W>
+void whenModalRuns(std::function<W*(QWidget*)> find, std::function<void(W&)> script, bool* ran) {
     auto* timer = new QTimer;
     timer->setInterval(20);
     auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, script, ran, tries] {
-        auto* window = qobject_cast<NewCompanyInterview*>(QApplication::activeModalWidget());
+    QObject::connect(timer, &QTimer::timeout, [timer, find, script, ran, tries] {
+        QWidget* modal = QApplication::activeModalWidget();
+        W* window = modal ? find(modal) : nullptr;
         if (!window && ++*tries < 250)
             return;
         timer->stop();
@@ -77,6 +91,49 @@ void whenInterviewRuns(std::function<void(NewCompanyInterview&)> script, bool* r
         }
     });
     timer->start();
+}
+
+void whenInterviewRuns(std::function<void(NewCompanyInterview&)> script, bool* ran) {
+    whenModalRuns<NewCompanyInterview>([](QWidget* w) { return qobject_cast<NewCompanyInterview*>(w); },
+                                       std::move(script), ran);
+}
+
+// The list entry's edit window that the interview opens modally over itself.
+void whenEditWindowRuns(std::function<void(FormWinType&)> script, bool* ran) {
+    whenModalRuns<FormWinType>(
+        [](QWidget* w) { return qobject_cast<NewCompanyInterview*>(w) ? nullptr : FormWinFromWindow(w); },
+        std::move(script), ran);
+}
+
+// Types into a field of an edit window (a line or a text view) and leaves it for the name field.
+void typeInto(FormWinType& form, int16_t id, const QString& text) {
+    FormObj* field = FormWinGetObj(&form, id);
+    QWidget* editor = testsupport::LineEditOf(field);
+    if (!editor && field) {
+        QObject* viewer = field->viewer();
+        editor = qobject_cast<QPlainTextEdit*>(viewer);
+        if (!editor && viewer)
+            editor = viewer->findChild<QPlainTextEdit*>();
+        if (!editor)
+            editor = qobject_cast<QTextEdit*>(viewer);
+        if (!editor && viewer)
+            editor = viewer->findChild<QTextEdit*>();
+    }
+    ASSERT_TRUE(editor) << id;
+    FormWinSelectObj(&form, id, kFocusTypeMove);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, text);
+    if (qobject_cast<QLineEdit*>(editor))
+        QTest::keyClick(editor, Qt::Key_Tab);
+    QApplication::processEvents();
+}
+
+void clickButton(FormWinType& form, int16_t id) {
+    FormObj* button = FormWinGetObj(&form, id);
+    auto* widget = button ? qobject_cast<QPushButton*>(button->viewer()) : nullptr;
+    ASSERT_TRUE(widget) << id;
+    QTest::mouseClick(widget, Qt::LeftButton);
+    QApplication::processEvents();
 }
 
 template <class W>
@@ -93,6 +150,9 @@ protected:
         UserDefaults::standardUserDefaults().setStorageFile(dir.filePath(QStringLiteral("defaults.ini")));
         TFCompanyFiles::setDocumentsFolder(dir.filePath(QStringLiteral("Documents")));
         folder = TFCompanyFiles::tallyfoldDir();
+        // The lists' display orders earlier runs left in the settings folder would be read at every open.
+        QFile::remove(QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
+                          .filePath(QStringLiteral("com.norvane.Tallyfold.ListOrder.ini")));
         // The program's own start-up, as main runs it; the test then answers the alerts itself.
         ASSERT_TRUE(program.start());
         SetAlertPresenter(&alerts);
@@ -113,6 +173,46 @@ protected:
         store::setStoreEnvironment(nullptr);
     }
     int page(NewCompanyInterview& window) { return window.currentTabNumber(); }
+    // Waits until the interview the command started has run its script and closed.
+    bool waitForInterview(const bool& ran) {
+        for (int i = 0; i < 100 && !ran; ++i)
+            QTest::qWait(20);
+        settle();
+        return ran;
+    }
+    // Add on the sales-tax page: the new item's edit window opens and the user names it.
+    void addItem(NewCompanyInterview& window, const QString& name) {
+        bool named = false;
+        whenEditWindowRuns(
+            [&](FormWinType& form) {
+                typeInto(form, kItemFormName, name);
+                if (auto* shown = qobject_cast<QWidget*>(FormWinGetWindow(&form)); shown && !pictured) {
+                    pictured = true;
+                    testsupport::SaveScreenshot(shown, {}, screenshotPath("new_company_tax_item.png"), true);
+                }
+                pressOK(form);
+            },
+            &named);
+        child<QPushButton>(window, "addSalesTaxItem")->click();
+        settle();
+        EXPECT_TRUE(named);
+    }
+    // OK in an edit window. The window ends its modal run once this script returns; one still up a
+    // while later refused OK: the test fails with the alerts it showed, and the window is cancelled.
+    void pressOK(FormWinType& form) {
+        const QPointer<QWidget> shown = qobject_cast<QWidget*>(FormWinGetWindow(&form));
+        const qsizetype before = alerts.shown.size();
+        clickButton(form, kOKButtonID);
+        QTimer::singleShot(1500, [this, shown, before] {
+            if (!shown || QApplication::activeModalWidget() != shown)
+                return;
+            ADD_FAILURE() << "OK left the edit window open";
+            for (qsizetype i = before; i < alerts.shown.size(); ++i)
+                ADD_FAILURE() << alerts.shown[i].message.toStdString();
+            if (FormWinType* form = FormWinFromWindow(shown))
+                clickButton(*form, kCancelButtonID);
+        });
+    }
     void forward(NewCompanyInterview& window) {
         child<QPushButton>(window, "next")->click();
         settle();
@@ -140,6 +240,7 @@ protected:
             entity, predicate.isEmpty() ? store::Predicate() : store::Predicate::format(predicate)));
     }
 
+    bool pictured = false;
     QTemporaryDir dir;
     QString folder;
     std::unique_ptr<store::Context> reader;
@@ -187,6 +288,9 @@ TEST_F(NewCompanyInterviewTest, KeysFromStartWindowBuildTheChart) {
             QTest::keyClick(accounts, Qt::Key_Space);
             EXPECT_FALSE(accounts->currentIndex().siblingAtColumn(0).data(Qt::UserRole).toBool());
             testsupport::SaveScreenshot(&window, {}, screenshotPath("new_company_page2.png"), true);
+            // No company toolbar is built behind the interview.
+            QToolBar* bar = main().findChild<QToolBar*>(QStringLiteral("companyToolbarBar"));
+            EXPECT_TRUE(!bar || bar->isHidden());
             forward(window);
             ASSERT_EQ(page(window), 4)
                 << window.findChild<QLabel*>(QStringLiteral("error"))->text().toStdString();
@@ -194,10 +298,7 @@ TEST_F(NewCompanyInterviewTest, KeysFromStartWindowBuildTheChart) {
         },
         &ran);
     TheStartWindow().newButton()->click();
-    for (int i = 0; i < 100 && !ran; ++i)
-        QTest::qWait(20);
-    settle();
-    ASSERT_TRUE(ran);
+    ASSERT_TRUE(waitForInterview(ran));
     TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
     ASSERT_TRUE(doc);
     const QString path = doc->fileURL();
@@ -207,6 +308,23 @@ TEST_F(NewCompanyInterviewTest, KeysFromStartWindowBuildTheChart) {
     EXPECT_TRUE(
         UserDefaults::standardUserDefaults().objectForKey(QStringLiteral("TF_JUST_RAN_NCSA")).toBool());
     EXPECT_EQ(QDir(folder).entryList({QStringLiteral("Temp*")}), QStringList());
+    // The company's toolbar is shown once the interview has ended.
+    QToolBar* bar = main().findChild<QToolBar*>(QStringLiteral("companyToolbarBar"));
+    ASSERT_TRUE(bar);
+    EXPECT_FALSE(bar->isHidden());
+    // The open company's lists hold the new chart at once, each account under its own number.
+    EdListType* accountList = EdListType::ListForEntity(QStringLiteral("accounts"));
+    ASSERT_TRUE(accountList);
+    const auto built = fetch(QStringLiteral("accounts"), QStringLiteral("tfdeleted == NO"));
+    QSet<int32_t> numbers;
+    for (const store::ObjectPtr& account : built) {
+        const auto recNum = int32_t(account->value(u"recNum").toInt());
+        numbers.insert(recNum);
+        EXPECT_TRUE(accountList->usedRecNums.contains(recNum) && !accountList->freeRecNums.contains(recNum))
+            << recNum;
+    }
+    EXPECT_EQ(numbers.size(), qsizetype(built.size()));
+    reader.reset();
 
     // Closed, and opened again from the start window's recent files.
     ASSERT_TRUE(QueryCloseSystemAndBackup(true, true, false));
@@ -282,9 +400,38 @@ TEST_F(NewCompanyInterviewTest, ASalesTaxItemThroughTheExpertPageAndThePagesRule
             child<QPushButton>(window, "expert")->click();
             settle();
             ASSERT_EQ(page(window), 3);
-            child<QPushButton>(window, "addSalesTaxItem")->click();
+            // The pages keep their dialogs: the windows they open ask the user.
+            EXPECT_FALSE(TFScripting::suppressAllDialogs());
+            addItem(window, QStringLiteral("County Tax"));
+            QAbstractItemModel* items = window.salesTaxTable()->model();
+            ASSERT_EQ(items->rowCount(), 1);
+            EXPECT_EQ(items->index(0, 0).data().toString(), QStringLiteral("County Tax"));
+            EXPECT_EQ(items->index(0, 1).data().toString(), QStringLiteral("Sales Tax"));
+            // Edit opens the selected item's window again.
+            window.salesTaxTable()->setCurrentIndex(items->index(0, 0));
+            bool edited = false;
+            whenEditWindowRuns(
+                [&](FormWinType& form) {
+                    typeInto(form, kItemFormDesc, QStringLiteral("County sales tax"));
+                    pressOK(form);
+                },
+                &edited);
+            child<QPushButton>(window, "editSalesTaxItem")->click();
             settle();
-            EXPECT_EQ(window.salesTaxTable()->model()->rowCount(), 1);
+            EXPECT_TRUE(edited);
+            EXPECT_EQ(items->index(0, 1).data().toString(), QStringLiteral("County sales tax"));
+            // Delete asks first, then the item leaves the list.
+            addItem(window, QStringLiteral("City Tax"));
+            ASSERT_EQ(items->rowCount(), 2);
+            const int city = items->index(0, 0).data().toString() == QStringLiteral("City Tax") ? 0 : 1;
+            window.salesTaxTable()->setCurrentIndex(items->index(city, 0));
+            const qsizetype asked = alerts.shown.size();
+            child<QPushButton>(window, "deleteSalesTaxItem")->click();
+            settle();
+            EXPECT_EQ(alerts.shown.size(), asked + 1);
+            ASSERT_EQ(items->rowCount(), 1);
+            EXPECT_EQ(items->index(0, 0).data().toString(), QStringLiteral("County Tax"));
+            testsupport::SaveScreenshot(&window, {}, screenshotPath("new_company_page3.png"), true);
             forward(window);
             ASSERT_EQ(page(window), 4);
             child<QPushButton>(window, "back")->click();
@@ -299,14 +446,12 @@ TEST_F(NewCompanyInterviewTest, ASalesTaxItemThroughTheExpertPageAndThePagesRule
     QAction* newCompany = file->findChild<QAction*>(QStringLiteral("newCompany"));
     ASSERT_TRUE(newCompany);
     newCompany->trigger();
-    for (int i = 0; i < 100 && !ran; ++i)
-        QTest::qWait(20);
-    settle();
-    ASSERT_TRUE(ran);
+    ASSERT_TRUE(waitForInterview(ran));
     ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
     const auto items = fetch(QStringLiteral("items"), QStringLiteral("type == 10"));
     ASSERT_EQ(items.size(), 1u);
-    EXPECT_EQ(items.front()->value(u"desc").toString(), QStringLiteral("Sales Tax"));
+    EXPECT_EQ(items.front()->value(u"name").toString(), QStringLiteral("County Tax"));
+    EXPECT_EQ(items.front()->value(u"desc").toString(), QStringLiteral("County sales tax"));
     EXPECT_EQ(PrefGetPref()->empID(), QStringLiteral("12-3456789"));
 }
 
@@ -323,15 +468,113 @@ TEST_F(NewCompanyInterviewTest, CancellingOnTheIndustryPageRemovesTheNewFile) {
         },
         &ran);
     delegate().newCompany();
-    for (int i = 0; i < 100 && !ran; ++i)
-        QTest::qWait(20);
-    settle();
-    ASSERT_TRUE(ran);
+    ASSERT_TRUE(waitForInterview(ran));
     EXPECT_FALSE(made.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(made));
     EXPECT_FALSE(TFCompanyFileDoc::currentDoc());
     EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.tf2012")}), QStringList());
     EXPECT_TRUE(TheStartWindow().isVisible());
+}
+
+TEST_F(NewCompanyInterviewTest, AFailedCreationKeepsPageOneAndAFailedBuildPageTwo) {
+    // No company folder: the placeholder and the first creation fail.
+    QDir(folder).removeRecursively();
+    {
+        QFile blocker(folder);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    bool ran = false;
+    QString made;
+    whenInterviewRuns(
+        [&](NewCompanyInterview& window) {
+            QLineEdit* name = child<QLineEdit>(window, "companyName");
+            name->setFocus();
+            QTest::keyClicks(name, QStringLiteral("Acme Retry"));
+            // The create control waits for a tax form.
+            QPushButton* next = child<QPushButton>(window, "next");
+            EXPECT_FALSE(next->isEnabled());
+            EXPECT_FALSE(child<QPushButton>(window, "expert")->isEnabled());
+            child<QComboBox>(window, "taxForm")->setCurrentIndex(7);
+            EXPECT_TRUE(next->isEnabled());
+            forward(window);
+            EXPECT_EQ(page(window), 1);
+            QLabel* error = child<QLabel>(window, "error");
+            EXPECT_FALSE(error->isHidden());
+            EXPECT_FALSE(error->text().isEmpty());
+            EXPECT_FALSE(TFCompanyFileDoc::currentDoc());
+            // With the folder back the creation goes on.
+            QFile::remove(folder);
+            QDir().mkpath(folder);
+            forward(window);
+            ASSERT_EQ(page(window), 2);
+            EXPECT_TRUE(error->isHidden());
+            made = window.controller().newFileURL;
+            // A build whose commit fails says so, writes nothing and stays on the page.
+            child<QComboBox>(window, "industry")->setCurrentIndex(1);
+            NewCompanySetupController::failCommitForTesting() = [] { return true; };
+            forward(window);
+            NewCompanySetupController::failCommitForTesting() = {};
+            EXPECT_EQ(page(window), 2);
+            EXPECT_FALSE(error->isHidden());
+            EXPECT_TRUE(fetch(QStringLiteral("paymentTerms")).empty());
+            reader.reset();
+            forward(window);
+            ASSERT_EQ(page(window), 4) << error->text().toStdString();
+            forward(window);
+        },
+        &ran);
+    delegate().newCompany();
+    ASSERT_TRUE(waitForInterview(ran));
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(QFileInfo(doc->fileURL()).fileName(), QStringLiteral("Acme Retry.tf2012"));
+    EXPECT_EQ(doc->fileURL(), made);
+    EXPECT_EQ(fetch(QStringLiteral("paymentTerms")).size(), 5u);
+    EXPECT_EQ(fetch(QStringLiteral("items"), QStringLiteral("name == 'Merchandise'")).size(), 1u);
+}
+
+TEST_F(NewCompanyInterviewTest, TheAssistantOnAnOpenCompanyGivesItsPreferencesBackOnCancel) {
+    bool ran = false;
+    whenInterviewRuns(
+        [&](NewCompanyInterview& window) {
+            fillIdentity(window, QStringLiteral("Acme Kept"));
+            forward(window);
+            forward(window);
+            ASSERT_EQ(page(window), 4);
+            forward(window);
+        },
+        &ran);
+    delegate().newCompany();
+    ASSERT_TRUE(waitForInterview(ran));
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    ASSERT_TRUE(doc);
+    const QString kept = doc->fileURL();
+    centers::ChartOfAccountsWindowController chart;
+    chart.showWindow();
+    settle();
+    const QPointer<QWidget> chartWindow = chart.widget();
+
+    // The assistant closes the company's windows, works on the open company and, cancelled, gives its
+    // preferences back; the company stays open with its toolbar.
+    ran = false;
+    whenInterviewRuns(
+        [&](NewCompanyInterview& window) {
+            EXPECT_TRUE(!chartWindow || !chartWindow->isVisible());
+            EXPECT_EQ(PrefGetPref()->companyName(), QString());
+            QTest::keyClicks(child<QLineEdit>(window, "companyName"), QStringLiteral("Other Name"));
+            child<QPushButton>(window, "cancel")->click();
+        },
+        &ran);
+    delegate().newCompanySetupAssistant();
+    ASSERT_TRUE(waitForInterview(ran));
+    ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+    EXPECT_EQ(TFCompanyFileDoc::currentCompanyDoc()->fileURL(), kept);
+    EXPECT_EQ(PrefGetPref()->companyName(), QStringLiteral("Acme Kept"));
+    EXPECT_EQ(PrefGetPref()->addrLine(0), QStringLiteral("12 Pipe Lane"));
+    QToolBar* bar = main().findChild<QToolBar*>(QStringLiteral("companyToolbarBar"));
+    ASSERT_TRUE(bar);
+    EXPECT_FALSE(bar->isHidden());
+    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.tf2012")}), QStringList({"Acme Kept.tf2012"}));
 }
 
 } // namespace
