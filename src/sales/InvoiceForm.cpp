@@ -338,8 +338,10 @@ void setUpColumns(FormWinType* form, TEditType& edit) {
     default:
         break;
     }
-    // The grid is made hidden: showing it shows its footer's objects with it.
+    // The grid is made hidden; its footer's objects show with it.
     FormWinShowObj(form, Obj::kGrid);
+    if (grid->hFooterForm)
+        FormMgrShow(grid->hFooterForm.get());
     TableFtrHide(grid, InvoiceFooter::kOneTimeMessage);
     const Prefs* prefs = PrefGetPref();
     for (int16_t c : {0, 3, 4, 5, 6, 7, 9, 11, 12, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25})
@@ -354,8 +356,11 @@ void setUpColumns(FormWinType* form, TEditType& edit) {
     // The item column offers what the form can sell or order, the footer the sales-tax items.
     TableSetDefaultColumnView(grid, InvoiceColumn::kItem, edit.view == 17 ? kItemViewTo7 : kItemViewTo10);
     TableFtrChangeFieldView(grid, InvoiceFooter::kTaxItem, kItemViewSalesTax);
-    if (edit.view == 6)
+    // Credit memos and purchase orders show their negative total as a positive figure.
+    if (SalesViewInverts(edit.view))
         FormWinAddObjFormat(form, Obj::kBalance, 4);
+    if (edit.view == 17)
+        TableSetFtrFieldTitle(grid, 0, QStringLiteral("Vendor Message"));
 }
 
 // The taxable box, the footer's tax parts and the tax column follow the sales-tax setting.

@@ -114,6 +114,7 @@ protected:
         vendor = addName("Paper Mill", 1);
         design = addItem("Design", kItemTypeService, money(5000), income, true);
         prints = addItem("Prints", kItemTypeNonInventory, money(250), income, true);
+        paper = addItem("Paper", kItemTypeNonInventory, money(250), addAccount("Printing Costs", 12), false);
         stateTax = addItem("State Tax", kItemTypeSalesTax, percent(400), 0, false, agency);
         ASSERT_TRUE(income > 0 && customer > 0 && design > 0 && stateTax > 0);
     }
@@ -217,29 +218,6 @@ protected:
         QTest::keyClick(l, Qt::Key_Tab);
         turn();
     }
-    // Clicks the grid's row (the body's first row, or the one under it).
-    void clickRow(int row) {
-        PeloraTable* t = grid();
-        ASSERT_NE(t, nullptr);
-        QWidget* base = formsBase();
-        ASSERT_NE(base, nullptr);
-        const QRectF body = t->bodyRect;
-        const QPoint at(int(body.left() + 40), int(body.top() + t->rowHeight * (row + 0.5)));
-        QWidget* target = base->childAt(at);
-        ASSERT_NE(target, nullptr) << body.x() << "," << body.y() << " " << body.width() << "x" << body.height()
-                                   << " table " << t->tableRect.x() << "," << t->tableRect.y() << " base "
-                                   << base->width() << "x" << base->height();
-        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(base, at));
-        turn();
-        fprintf(stderr, "clicked %s at %d,%d rows %d textRow %d footer %zu\n", target->metaObject()->className(),
-                at.x(), at.y(), int(t->rows()), int(t->textRow), t->ftrFields.size());
-        for (int16_t i = 0; i < int16_t(t->ftrFields.size()); ++i) {
-            FormObj* o = TableGetFtrFieldObj(t, i);
-            QWidget* v = o ? qobject_cast<QWidget*>(o->viewer()) : nullptr;
-            fprintf(stderr, " ftr %d rect %g,%g %gx%g vis %d\n", i, o ? o->rect().x() : -1.0, o ? o->rect().y() : -1.0,
-                    o ? o->rect().width() : -1.0, o ? o->rect().height() : -1.0, v ? v->isVisible() : -1);
-        }
-    }
     // Tabs into the grid's row: from the last header field into the first row, from the open row's
     // last cell into the next.
     void enterRow(int row) {
@@ -337,7 +315,7 @@ protected:
     FormWinType* form = nullptr;
     TransKind kindShown = TransKind::Invoice;
     int16_t lastHeaderField = 637;
-    int16_t income = 0, agency = 0, customer = 0, vendor = 0, design = 0, prints = 0, stateTax = 0;
+    int16_t income = 0, agency = 0, customer = 0, vendor = 0, design = 0, prints = 0, paper = 0, stateTax = 0;
 };
 
 TEST_F(SalesWindowTest, AnInvoiceTypedByKeysIsRecordedWithItsTaxLine) {
@@ -346,16 +324,6 @@ TEST_F(SalesWindowTest, AnInvoiceTypedByKeysIsRecordedWithItsTaxLine) {
     ASSERT_TRUE(form);
     typeField(603, QStringLiteral("Harbour Cafe"));
     EXPECT_EQ(field(616)->text(), QStringLiteral("1 Quay Street")) << "the bill-to address fills in";
-    for (int16_t id : {603, 641, 650, 54}) {
-        FormObj* o = FormWinGetObj(form, id);
-        QWidget* v = o ? qobject_cast<QWidget*>(o->viewer()) : nullptr;
-        fprintf(stderr, "obj %d rect %g,%g %gx%g viewer %d,%d %dx%d vis %d\n", id, o ? o->rect().x() : -1.0,
-                o ? o->rect().y() : -1.0, o ? o->rect().width() : -1.0, o ? o->rect().height() : -1.0,
-                v ? v->x() : -1, v ? v->y() : -1, v ? v->width() : -1, v ? v->height() : -1,
-                v ? v->isVisible() : -1);
-    }
-    fprintf(stderr, "base %dx%d window %dx%d\n", formsBase()->width(), formsBase()->height(), w->widget()->width(),
-            w->widget()->height());
     typeLine(0, QStringLiteral("Design"), QStringLiteral("3"), QStringLiteral("50.00"));
     chooseTax(QStringLiteral("State Tax"));
     TEditType* edit = static_cast<TEditType*>(FormWinGetRefCon(form));
@@ -449,7 +417,7 @@ TEST_F(SalesWindowTest, APurchaseOrderIsRecordedWithoutPosting) {
     ASSERT_TRUE(w);
     ASSERT_TRUE(form);
     typeField(603, QStringLiteral("Paper Mill"));
-    typeLine(0, QStringLiteral("Prints"), QStringLiteral("100"), QStringLiteral("1.20"));
+    typeLine(0, QStringLiteral("Paper"), QStringLiteral("100"), QStringLiteral("1.20"));
     TEditType* edit = static_cast<TEditType*>(FormWinGetRefCon(form));
     ASSERT_TRUE(edit && edit->newT);
     EXPECT_EQ(edit->newT->targs[0].amount, money(-12000));
@@ -478,18 +446,19 @@ TEST_F(SalesWindowTest, ACreditMemoTabsPastTheBillToBlockAndRecordsTheOtherSign)
     turn();
     EXPECT_EQ(FormWinGetCurObj(form), 628);
     typeLine(0, QStringLiteral("Design"), QStringLiteral("1"), QString());
+    chooseTax(QStringLiteral("State Tax"));
     TEditType* edit = static_cast<TEditType*>(FormWinGetRefCon(form));
     ASSERT_TRUE(edit && edit->newT);
     EXPECT_EQ(edit->newT->targs[1].amount, money(5000)) << "a credit memo's lines are stored positive";
-    EXPECT_EQ(edit->newT->targs[0].amount, money(-5000));
+    EXPECT_EQ(edit->newT->targs[0].amount, money(-5200));
+    alerts.shown.clear();
     clickSave();
-    for (const AlertRequest& a : alerts.shown)
-        ADD_FAILURE() << a.message.toStdString() << " / " << a.informativeText.toStdString();
+    ASSERT_EQ(alerts.shown.size(), 1) << "only the offer to keep the tax item with the customer";
     int sources = 0;
     for (const StoredLine& l : storedLines())
         if (l.isSource) {
             ++sources;
-            EXPECT_EQ(l.amount, dec("-50"));
+            EXPECT_EQ(l.amount, dec("-52"));
         }
     EXPECT_EQ(sources, 1);
     expectBalancedMasters();
@@ -526,7 +495,7 @@ TEST_F(SalesWindowTest, ScreenshotOfAPurchaseOrder) {
     TransWindowController* w = open(260, TransKind::PurchaseOrder);
     ASSERT_TRUE(w);
     typeField(603, QStringLiteral("Paper Mill"));
-    typeLine(0, QStringLiteral("Prints"), QStringLiteral("100"), QStringLiteral("1.20"));
+    typeLine(0, QStringLiteral("Paper"), QStringLiteral("100"), QStringLiteral("1.20"));
     w->widget()->resize(1040, 720);
     turn();
     const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
