@@ -86,16 +86,7 @@ void lineToRow(const TEditType& edit, int16_t line, InvoiceTableRow& r) {
     r.other2 = t.other2;
     r.other3 = t.other3;
     r.custFieldData = t.custFieldData;
-    const InvoiceProgress progress = InvoiceReadProgress(edit, line);
-    r.estQuantity = progress.estQuantity;
-    r.estRate = progress.estRate;
-    r.estAmount = progress.estAmount;
-    r.prevBilledQuantity = progress.prevBilledQuantity;
-    r.prevRate = progress.prevRate;
-    r.prevBilledAmount = progress.prevBilledAmount;
-    r.prevPercent = progress.prevPercent;
-    r.curPercent = progress.curPercent;
-    r.totalPercent = progress.totalPercent;
+    r.progress = InvoiceReadProgress(edit, line);
 }
 
 void rowToLine(const InvoiceTableRow& r, Target& t) {
@@ -111,20 +102,6 @@ void rowToLine(const InvoiceTableRow& r, Target& t) {
     t.other3 = r.other3;
     t.clas = r.clas;
     t.custFieldData = r.custFieldData;
-}
-
-InvoiceProgress progressOf(const InvoiceTableRow& r) {
-    InvoiceProgress p;
-    p.estQuantity = r.estQuantity;
-    p.estRate = r.estRate;
-    p.estAmount = r.estAmount;
-    p.prevBilledQuantity = r.prevBilledQuantity;
-    p.prevRate = r.prevRate;
-    p.prevBilledAmount = r.prevBilledAmount;
-    p.prevPercent = r.prevPercent;
-    p.curPercent = r.curPercent;
-    p.totalPercent = r.totalPercent;
-    return p;
 }
 
 template <class M>
@@ -151,15 +128,21 @@ std::vector<TableBinding> columnBindings() {
     b.push_back(bind(kColumnKinds[14], &InvoiceTableRow::debit, "debit"));
     b.push_back(bind(kColumnKinds[15], &InvoiceTableRow::isTaxable, "isTaxable"));
     b.push_back(bind(kColumnKinds[16], &InvoiceTableRow::cleared, "cleared"));
-    b.push_back(bind(kColumnKinds[17], &InvoiceTableRow::curPercent, "curPercent"));
-    b.push_back(bind(kColumnKinds[18], &InvoiceTableRow::estQuantity, "estQuantity"));
-    b.push_back(bind(kColumnKinds[19], &InvoiceTableRow::estRate, "estRate"));
-    b.push_back(bind(kColumnKinds[20], &InvoiceTableRow::estAmount, "estAmount"));
-    b.push_back(bind(kColumnKinds[21], &InvoiceTableRow::prevBilledQuantity, "prevBilledQuantity"));
-    b.push_back(bind(kColumnKinds[22], &InvoiceTableRow::prevRate, "prevRate"));
-    b.push_back(bind(kColumnKinds[23], &InvoiceTableRow::prevBilledAmount, "prevBilledAmount"));
-    b.push_back(bind(kColumnKinds[24], &InvoiceTableRow::prevPercent, "prevPercent"));
-    b.push_back(bind(kColumnKinds[25], &InvoiceTableRow::totalPercent, "totalPercent"));
+    // The progress columns 17-25 bind the row's progress figures.
+    const auto progress = [&b](int column, BalType InvoiceProgress::*member, const char* name) {
+        b.push_back({kColumnKinds[column], FODataBinder::locatedBinder<InvoiceTableRow, BalType>(
+                                               [member](InvoiceTableRow& r) { return &(r.progress.*member); },
+                                               QString::fromLatin1(name))});
+    };
+    progress(17, &InvoiceProgress::curPercent, "curPercent");
+    progress(18, &InvoiceProgress::estQuantity, "estQuantity");
+    progress(19, &InvoiceProgress::estRate, "estRate");
+    progress(20, &InvoiceProgress::estAmount, "estAmount");
+    progress(21, &InvoiceProgress::prevBilledQuantity, "prevBilledQuantity");
+    progress(22, &InvoiceProgress::prevRate, "prevRate");
+    progress(23, &InvoiceProgress::prevBilledAmount, "prevBilledAmount");
+    progress(24, &InvoiceProgress::prevPercent, "prevPercent");
+    progress(25, &InvoiceProgress::totalPercent, "totalPercent");
     return b;
 }
 
@@ -343,14 +326,12 @@ void cellChanged(TEditType& edit, PeloraTable* table, FormWord row, int16_t fiel
         t.amount = r->debit;
         break;
     case 17:
-    case 25: {
-        InvoiceProgress progress = progressOf(*r);
+    case 25:
         if (field == 17)
-            InvoiceUpdatePercentFields(edit, line, progress, false);
+            InvoiceUpdatePercentFields(edit, line, r->progress, false);
         else
-            InvoiceUpdateTotalPercentFields(edit, line, progress, true);
+            InvoiceUpdateTotalPercentFields(edit, line, r->progress, true);
         break;
-    }
     default:
         rowToLine(*r, t);
         break;

@@ -9,6 +9,7 @@
 #include "core/BalType.h"
 #include "core/DateType.h"
 #include "forms/FormTypes.h"
+#include "sales/SalesGrid.h"
 
 #include <QString>
 
@@ -33,15 +34,8 @@ struct InvoiceTableRow {
     QString other2;
     QString other3;
     std::array<QString, 5> custFieldData;
-    BalType estQuantity = QuantityType();
-    BalType estRate = DollarType();
-    BalType estAmount = DollarType();
-    BalType prevBilledQuantity = QuantityType();
-    BalType prevRate = DollarType();
-    BalType prevBilledAmount = DollarType();
-    BalType prevPercent;
-    BalType curPercent;
-    BalType totalPercent;
+    // Progress invoicing: the estimate's figures, what was billed before, and the percentages.
+    InvoiceProgress progress;
 };
 
 // The grid's table id and its resources ('MTBL' and 'TFTR' 641).
