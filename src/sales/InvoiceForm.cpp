@@ -539,6 +539,12 @@ void fieldLeft(FormWinType* form, TEditType& edit, int16_t id) {
     case Obj::kUndeposited:
     case Obj::kDepositAccnt:
         syncDeposit(edit, false);
+        // The next sales receipt starts with the choice made here.
+        if (Prefs* prefs = PrefGetPref()) {
+            prefs->setCashSaleDepositType(uint8_t(state.depositChoice));
+            if (id != Obj::kUndeposited)
+                prefs->setDefaultDepositAccnt(state.depositAccnt);
+        }
         t.targs[0].accnt = state.depositChoice == 1
                                ? state.depositAccnt
                                : int16_t(FindSpecialAccnt(*edit.connection, kSpecialUndepositedFunds, true));
@@ -593,6 +599,23 @@ FormWord notice(FormWinType* form, TEditType& edit, FormWord number, const FormN
         setUpColumns(form, edit);
         setUpTax(form, edit);
         FormWinInval(form);
+        return 0;
+    }
+    static const FormWord kListDeleted = GetNotifyEnum(u"NOTIFY_EDLISTDELETE");
+    static const FormWord kLastCashSaleNumber = GetNotifyEnum(u"NOTIFY_LASTCASHSALEDOCNUMCHANGED");
+    if (number == kLastCashSaleNumber) {
+        if (edit.view == 5 && edit.recMode == 0) {
+            MaybeGetNextDoc(*edit.connection, edit);
+            refresh(form, {Obj::kNumber});
+        }
+        return 0;
+    }
+    if (number == kListDeleted && n) {
+        // The customer shown was deleted elsewhere: the form forgets it.
+        if ((n->lData1 & 0xFFFF) == 2 && ((n->lData1 >> 16) & 0xFFFF) == edit.newT->targs[0].name) {
+            edit.newT->targs[0].name = 0;
+            refresh(form, {Obj::kName, 640});
+        }
         return 0;
     }
     if (number != kListChanged || !n || edit.recording)
