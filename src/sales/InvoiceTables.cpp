@@ -517,6 +517,12 @@ FormWord InvTblFooterProc(TEditType& edit, PeloraTable* table, int16_t message, 
         const int32_t* item = value ? std::get_if<int32_t>(value) : nullptr;
         return item && ValidateTaxItem(*trans, int16_t(*item), FormHi16(p) != 0) ? 1 : 0;
     }
+    case TableMsg::kActivated:
+    case TableMsg::kEditorFocused:
+        // No row is open while the footer has the focus: the columns draw as editable again.
+        if (trans)
+            setupRow(*trans, table, -1);
+        return 0;
     case TableMsg::kValueChanged:
         if (trans && q == InvoiceFooter::kTaxItem) {
             if (SetTransTaxItem(edit.connection.get(), edit, trans->taxItem, false)) {
