@@ -53,6 +53,11 @@ public:
     template <class M>
     static std::shared_ptr<FODataBinder> sourceLineBinder(M TargetFields::*member, const QString& fieldName,
                                                           int16_t textLimit = 0);
+    // A binder of a field that `locate` finds in a record of type Record (an element of an array field);
+    // a locator answering nullptr means the record has no such field.
+    template <class Record, class M>
+    static std::shared_ptr<FODataBinder> locatedBinder(std::function<M*(Record&)> locate,
+                                                       const QString& fieldName, int16_t textLimit = 0);
     // A binder of a field of one line of the transaction, the line's index asked at each access (a line
     // the transaction does not have has no field); the base is the transaction.
     template <class M>
@@ -201,6 +206,22 @@ std::shared_ptr<FODataBinder> FODataBinder::lineBinder(M TargetFields::*member, 
             return nullptr;
         TargetFields& line = trans->targs[size_t(i)];
         return &(line.*member);
+    };
+    return b;
+}
+
+template <class Record, class M>
+std::shared_ptr<FODataBinder> FODataBinder::locatedBinder(std::function<M*(Record&)> locate,
+                                                          const QString& fieldName, int16_t textLimit) {
+    std::shared_ptr<FODataBinder> b(new FODataBinder);
+    b->kind_ = kindOf<M>(textLimit);
+    b->isUnsigned_ = std::is_unsigned_v<M>;
+    b->dataSize_ = std::is_same_v<M, QString> ? textLimit : static_cast<int16_t>(sizeof(M));
+    b->textLimit_ = textLimit;
+    b->fieldName_ = fieldName;
+    b->recordType_ = &typeid(Record);
+    b->locator_ = [locate = std::move(locate)](void* record) -> void* {
+        return locate ? locate(*static_cast<Record*>(record)) : nullptr;
     };
     return b;
 }

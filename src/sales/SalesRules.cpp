@@ -180,6 +180,11 @@ int16_t InvoiceInitAccnt(store::TFCoreDataAccess* connection, TEditType& edit, S
     }
     int32_t first = 0;
     const bool several = connection && AccntTypeHasMult(*connection, kAccntTypeAR, 0, &first, false);
+    // A company without a receivables account gets its special one, as the first invoice needs it.
+    constexpr uint8_t kSpecialReceivables = 2;
+    if (first == 0 && connection) {
+        first = FindSpecialAccnt(*connection, kSpecialReceivables, true);
+    }
     auto typeOf = [connection](int16_t accnt) {
         return connection ? TransAccntType(*connection, accnt) : TransServices().accountType(accnt);
     };

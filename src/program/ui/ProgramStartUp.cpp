@@ -15,6 +15,7 @@
 #include "app/ui/TFMainWindow.h"
 #include "app/ui/TechSupportWindow.h"
 #include "centers/ListWindowPrinting.h"
+#include "centers/SalesFormEntries.h"
 #include "centers/ui/ChartOfAccountsWindow.h"
 #include "centers/ui/SimpleListWindows.h"
 #include "centers/ui/TransWindowController.h"
@@ -108,6 +109,7 @@ bool Program::start() {
     InstallCompanyListServices();
     // The sales forms' rules, tax lines and memorized sales transactions.
     InstallSalesForms();
+    centers::InstallSalesFormEntries();
     // Item histories and average cost; the line test's payroll-item groups.
     InstallItemHistory();
     InstallPayrollLineTestHooks();

@@ -1,0 +1,767 @@
+#include "sales/InvoiceForm.h"
+
+#include "controls/FOSimple.h"
+#include "controls/FOTable.h"
+#include "controls/LineItemTable.h"
+#include "core/CarbonResourceMgr.h"
+#include "core/Messages.h"
+#include "core/NotificationBus.h"
+#include "forms/FODataBinder.h"
+#include "forms/FormBuild.h"
+#include "forms/FormMgr.h"
+#include "forms/FormWin.h"
+#include "lists/EdListItems.h"
+#include "prefs/Prefs.h"
+#include "printing/DrawingObjects.h"
+#include "records/SpecialAccounts.h"
+#include "sales/InvoiceTables.h"
+#include "sales/SalesEditState.h"
+#include "sales/SalesGrid.h"
+#include "sales/SalesLists.h"
+#include "sales/SalesRules.h"
+#include "sales/SalesSave.h"
+#include "sales/SalesTax.h"
+#include "transactions/DocNumbers.h"
+#include "transactions/TransCommands.h"
+#include "transactions/TransEdit.h"
+#include "transactions/TransServices.h"
+#include "transactions/TransType.h"
+#include "transactions/TransValidate.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace {
+
+// Objects of the form that the procedure addresses.
+namespace Obj {
+constexpr int16_t kName = 603;
+constexpr int16_t kAccnt = 605;
+constexpr int16_t kClass = 607;
+constexpr int16_t kTitle = 608;
+constexpr int16_t kDate = 610;
+constexpr int16_t kNumber = 612;
+constexpr int16_t kBillTo = 615;
+constexpr int16_t kShipTo = 622;
+constexpr int16_t kPONumber = 628;
+constexpr int16_t kTerms = 630;
+constexpr int16_t kRep = 632;
+constexpr int16_t kShipDate = 634;
+constexpr int16_t kVia = 635;
+constexpr int16_t kFOB = 637;
+constexpr int16_t kGrid = 641;
+constexpr int16_t kBalance = 645;
+constexpr int16_t kToPrint = 653;
+constexpr int16_t kClosePO = 656;
+constexpr int16_t kTaxable = 659;
+constexpr int16_t kDepositTo = 660;
+constexpr int16_t kUndeposited = 661;
+constexpr int16_t kDepositAccnt = 662;
+constexpr int16_t kPayMethod = 663;
+constexpr int16_t kToEmail = 665;
+constexpr int16_t kDueDate = 678;
+} // namespace Obj
+
+constexpr uint16_t kShipToSameAsBillTo = 175;
+constexpr int16_t kNoDepositAccount = 617;
+
+int16_t positionsFor(int16_t formID) {
+    switch (formID) {
+    case kInvoiceFormID:
+        return 693;
+    case kCashSaleFormID:
+        return 694;
+    case kCreditMemoFormID:
+        return 695;
+    default:
+        return formID;
+    }
+}
+
+TEditType* editOf(FormWinType* form) {
+    return static_cast<TEditType*>(FormWinGetRefCon(form));
+}
+
+PeloraTable* gridOf(FormWinType* form) {
+    auto* object = dynamic_cast<FOTable*>(FormWinGetObj(form, Obj::kGrid));
+    return object ? object->peloraTable() : nullptr;
+}
+
+void refresh(FormWinType* form, std::initializer_list<int16_t> ids) {
+    for (int16_t id : ids)
+        if (FormWinValidObjID(form, id))
+            FormWinRefreshObj(form, id);
+}
+
+void showObj(FormWinType* form, int16_t id, bool shown) {
+    if (!FormWinValidObjID(form, id))
+        return;
+    if (shown)
+        FormWinShowObj(form, id);
+    else
+        FormWinHideObj(form, id);
+}
+
+void showColumn(PeloraTable* grid, int16_t column, bool shown) {
+    if (!grid)
+        return;
+    if (shown)
+        TableShowColumn(grid, column);
+    else
+        TableHideColumn(grid, column);
+}
+
+// What the header rules ask of the window.
+class FormSalesView : public SalesFormView {
+public:
+    FormSalesView(FormWinType* form, TEditType& edit) : form_(form), edit_(edit) {}
+    void refresh(int16_t object) override { ::refresh(form_, {object}); }
+    void show(int16_t object, bool shown) override { showObj(form_, object, shown); }
+    // The hosting window keeps its own title.
+    void setWindowTitle(const QString&) override {}
+    bool classColumnVisible() const override {
+        PeloraTable* grid = gridOf(form_);
+        return grid && TableColumnIsVisible(grid, 8);
+    }
+    void recalc() override { InvoiceRecalcShown(edit_, gridOf(form_)); }
+
+private:
+    FormWinType* form_;
+    TEditType& edit_;
+};
+
+// ---- The title font ------------------------------------------------------------------------------------
+
+// One drawing-layer font (the user font at 24 points) shared by the titles of the open sales forms.
+struct TitleFont {
+    uint16_t font = 0;
+    std::set<const FormWinType*> users;
+};
+
+TitleFont& titleFont() {
+    static TitleFont t;
+    return t;
+}
+
+void takeTitleFont(FormWinType* form) {
+    auto* label = dynamic_cast<FOLabel*>(FormWinGetObj(form, Obj::kTitle));
+    TitleFont& t = titleFont();
+    if (!label || t.users.count(form))
+        return;
+    if (t.users.empty() || !CQ_MValidFont(t.font)) {
+        MLogFont description;
+        description.lfHeight = 24;
+        t.font = CQ_MCreateFontIndirect(description);
+    }
+    t.users.insert(form);
+    label->setHFont(t.font);
+    label->adoptFontSettings();
+}
+
+void releaseTitleFont(const FormWinType* form) {
+    TitleFont& t = titleFont();
+    if (t.users.erase(form) == 0 || !t.users.empty())
+        return;
+    CQ_MDestroyFont(t.font);
+    t.font = 0;
+}
+
+// ---- Size ----------------------------------------------------------------------------------------------
+
+// The size each open form was laid out for: the grid grows with the window and never shrinks below it
+// (a pane narrower than the form scrolls instead of squeezing the grid away).
+std::map<const FormWinType*, QSizeF>& laidOutSizes() {
+    static std::map<const FormWinType*, QSizeF> sizes;
+    return sizes;
+}
+
+FormWord willResize(FormWinType* form, FormWord d1) {
+    auto* size = reinterpret_cast<QSizeF*>(d1);
+    FormMgr* fm = FormWinGetMgr(form);
+    if (!size || !fm)
+        return 0;
+    const QSizeF least = laidOutSizes().try_emplace(form, CalcCurFormSize(fm)).first->second;
+    *size = size->expandedTo(least);
+    return 0;
+}
+
+// ---- Binders -------------------------------------------------------------------------------------------
+
+using BinderMaker = std::function<std::shared_ptr<FODataBinder>()>;
+struct Bound {
+    int16_t tag;
+    BinderMaker make;
+};
+
+template <class M>
+Bound header(int16_t tag, M Master::*member, const char* name) {
+    return {tag, [member, name] {
+                return FODataBinder::dataBinderWithData<TransType, M>(member, QString::fromLatin1(name));
+            }};
+}
+template <class M>
+Bound trans(int16_t tag, M TransType::*member, const char* name) {
+    return {tag, [member, name] {
+                return FODataBinder::dataBinderWithData<TransType, M>(member, QString::fromLatin1(name));
+            }};
+}
+template <class M>
+Bound source(int16_t tag, M TargetFields::*member, const char* name) {
+    return {tag,
+            [member, name] { return FODataBinder::sourceLineBinder(member, QString::fromLatin1(name)); }};
+}
+Bound addressLine(std::array<QString, 5> Master::*block, const char* name, int line) {
+    return {2, [block, name, line] {
+                return FODataBinder::locatedBinder<TransType, QString>(
+                    [block, line](TransType& t) { return &(t.*block)[size_t(line)]; },
+                    QStringLiteral("%1[%2]").arg(QString::fromLatin1(name)).arg(line));
+            }};
+}
+
+const std::map<int16_t, Bound>& binders(bool purchaseOrder) {
+    static const std::map<int16_t, Bound> sales = [] {
+        std::map<int16_t, Bound> m;
+        m.emplace(Obj::kName, source(29, &TargetFields::name, "name"));
+        m.emplace(Obj::kAccnt, source(5, &TargetFields::accnt, "accnt"));
+        m.emplace(Obj::kClass, source(17, &TargetFields::clas, "clas"));
+        m.emplace(Obj::kDate, header(7, &Master::date, "m.date"));
+        m.emplace(Obj::kNumber, source(2, &TargetFields::document, "document"));
+        for (int i = 0; i < 5; ++i) {
+            m.emplace(int16_t(Obj::kBillTo + i), addressLine(&Master::addr, "m.addr", i));
+            m.emplace(int16_t(Obj::kShipTo + i), addressLine(&Master::shipTo, "m.shipTo", i));
+        }
+        m.emplace(Obj::kPONumber, header(2, &Master::refDoc, "m.refDoc"));
+        m.emplace(Obj::kTerms, header(22, &Master::terms, "m.terms"));
+        m.emplace(Obj::kDueDate, source(7, &TargetFields::dueDate, "dueDate"));
+        m.emplace(Obj::kRep, header(32, &Master::rep, "m.rep"));
+        m.emplace(Obj::kShipDate, header(7, &Master::shipDate, "m.shipDate"));
+        m.emplace(Obj::kVia, header(23, &Master::via, "m.via"));
+        m.emplace(Obj::kFOB, header(2, &Master::fob, "m.fob"));
+        m.emplace(Obj::kPayMethod, source(28, &TargetFields::payMeth, "payMeth"));
+        // The balance due (the open balance as the form figures it).
+        m.emplace(Obj::kBalance, trans(12, &TransType::transBal, "balanceDue"));
+        m.emplace(Obj::kTaxable, trans(6, &TransType::nameTaxable, "nameIsTaxable"));
+        m.emplace(Obj::kUndeposited, trans(24, &TransType::depositToAccntFlag, "depositType"));
+        m.emplace(Obj::kDepositTo, trans(24, &TransType::depositToAccntFlag, "depositType"));
+        m.emplace(Obj::kDepositAccnt, trans(5, &TransType::depositToAccnt, "depositAccnt"));
+        m.emplace(Obj::kToPrint, source(6, &TargetFields::toPrint, "toPrint"));
+        m.emplace(Obj::kToEmail, source(6, &TargetFields::toEmail, "toEmail"));
+        return m;
+    }();
+    static const std::map<int16_t, Bound> purchases = [] {
+        std::map<int16_t, Bound> m = sales;
+        m.erase(Obj::kName);
+        m.emplace(Obj::kName, source(34, &TargetFields::name, "name"));
+        return m;
+    }();
+    return purchaseOrder ? purchases : sales;
+}
+
+// The bound objects of each form, in the form's order.
+const std::vector<int16_t>& boundObjects(int16_t formID) {
+    static const std::vector<int16_t> invoice = {603, 607, 605, 610, 612, 615, 616, 617, 618,
+                                                 619, 622, 623, 624, 625, 626, 628, 630, 678,
+                                                 632, 634, 635, 637, 641, 645, 659, 653, 665};
+    static const std::vector<int16_t> receipt = {603, 607, 610, 612, 615, 616, 617, 618, 619, 622,
+                                                 623, 624, 625, 626, 663, 628, 678, 632, 634, 635,
+                                                 637, 641, 645, 659, 661, 660, 662, 653, 665};
+    static const std::vector<int16_t> credit = {603, 607, 605, 610, 612, 615, 616, 617, 618,
+                                                619, 628, 632, 641, 645, 659, 653, 665};
+    static const std::vector<int16_t> order = {603, 607, 610, 612, 615, 616, 617, 618, 619, 622,
+                                               623, 624, 625, 626, 630, 678, 641, 645, 653, 665};
+    switch (formID) {
+    case kCashSaleFormID:
+        return receipt;
+    case kCreditMemoFormID:
+        return credit;
+    case kPurchaseOrderFormID:
+        return order;
+    default:
+        return invoice;
+    }
+}
+
+FormBuildArgs buildArgs(TEditType& edit, int16_t formID) {
+    FormBuildArgs args;
+    const std::map<int16_t, Bound>& all = binders(formID == kPurchaseOrderFormID);
+    TEditType* buffer = &edit;
+    for (int16_t id : boundObjects(formID)) {
+        if (id == Obj::kGrid) {
+            FOTableBody body;
+            body.proc = [buffer](PeloraTable* table, int16_t message, FormWord p, FormWord q) {
+                return InvoiceTableProc(*buffer, table, message, p, q);
+            };
+            body.rowPrototype = std::make_shared<TableRow<InvoiceTableRow>>();
+            args.tag(9)
+                .word(int32_t(sizeof(InvoiceTableRow)))
+                .procedure(body)
+                .procedure(
+                    FOTableClientProc([buffer](PeloraTable* table, int16_t message, FormWord p, FormWord q) {
+                        return InvTblFooterProc(*buffer, table, message, p, q);
+                    }));
+            continue;
+        }
+        const Bound& b = all.at(id);
+        args.tag(b.tag).binder(b.make());
+    }
+    return args;
+}
+
+// ---- Messages ------------------------------------------------------------------------------------------
+
+// The columns and parts each view shows.
+void setUpColumns(FormWinType* form, TEditType& edit) {
+    PeloraTable* grid = gridOf(form);
+    if (!grid)
+        return;
+    // The open row's editors read and show as the rows do: quantities and amounts of sales with their
+    // sign reversed (they are stored negative), purchase-order quantities as their absolute value.
+    switch (edit.view) {
+    case 4:
+    case 5:
+        TableSetFieldFormat(grid, InvoiceColumn::kQuantity, 2052);
+        TableSetFieldFormat(grid, InvoiceColumn::kRate, 1040);
+        TableSetFieldFormat(grid, InvoiceColumn::kAmount, 4);
+        break;
+    case 6:
+        TableSetFieldFormat(grid, InvoiceColumn::kQuantity, 2048);
+        TableSetFieldFormat(grid, InvoiceColumn::kRate, 1040);
+        break;
+    case 17:
+        TableSetFieldFormat(grid, InvoiceColumn::kQuantity, 2056);
+        TableSetFieldFormat(grid, InvoiceColumn::kRate, 1040);
+        TableSetFieldFormat(grid, 12, 2048);
+        break;
+    default:
+        break;
+    }
+    // The grid is made hidden; its footer's objects show with it.
+    FormWinShowObj(form, Obj::kGrid);
+    if (grid->hFooterForm)
+        FormMgrShow(grid->hFooterForm.get());
+    TableFtrHide(grid, InvoiceFooter::kOneTimeMessage);
+    const Prefs* prefs = PrefGetPref();
+    for (int16_t c : {0, 3, 4, 5, 6, 7, 9, 11, 12, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25})
+        showColumn(grid, c, false);
+    showColumn(grid, 8, prefs && prefs->useClasses());
+    const bool storedOrder = edit.view == 17 && edit.recMode != 0;
+    showColumn(grid, 12, storedOrder);
+    showColumn(grid, 16, storedOrder);
+    showObj(form, Obj::kClosePO, storedOrder);
+    showObj(form, Obj::kClass, prefs && prefs->useClasses());
+    showObj(form, 606, prefs && prefs->useClasses());
+    // The item column offers what the form can sell or order, the footer the sales-tax items.
+    TableSetDefaultColumnView(grid, InvoiceColumn::kItem, edit.view == 17 ? kItemViewTo7 : kItemViewTo10);
+    TableFtrChangeFieldView(grid, InvoiceFooter::kTaxItem, kItemViewSalesTax);
+    // Credit memos and purchase orders show their negative total as a positive figure.
+    if (SalesViewInverts(edit.view))
+        FormWinAddObjFormat(form, Obj::kBalance, 4);
+    if (edit.view == 17)
+        TableSetFtrFieldTitle(grid, 0, QStringLiteral("Vendor Message"));
+}
+
+// The taxable box, the footer's tax parts and the tax column follow the sales-tax setting.
+void setUpTax(FormWinType* form, TEditType& edit) {
+    const bool shown = edit.view != 17 && TaxPartsShown(edit);
+    PeloraTable* grid = gridOf(form);
+    showObj(form, Obj::kTaxable, shown);
+    showColumn(grid, InvoiceColumn::kTaxable, shown);
+    for (int16_t id : {InvoiceFooter::kTaxLabel, InvoiceFooter::kTaxItem, InvoiceFooter::kTaxRate,
+                       InvoiceFooter::kTaxTotal}) {
+        if (!grid)
+            break;
+        if (shown)
+            TableFtrShow(grid, id);
+        else
+            TableFtrHide(grid, id);
+    }
+    if (grid && edit.newT)
+        TableSetFtrFieldTitle(grid, InvoiceFooter::kTaxRate, TaxPercentCaption(*edit.newT));
+}
+
+void syncDeposit(TEditType& edit, bool toTransaction) {
+    if (edit.view != 5 || !edit.newT)
+        return;
+    SalesEditState& state = SalesState(edit);
+    TransType& t = *edit.newT;
+    if (toTransaction) {
+        t.depositToAccntFlag = uint8_t(state.depositChoice);
+        t.depositToAccnt = state.depositAccnt;
+    } else {
+        state.depositChoice = int16_t(t.depositToAccntFlag);
+        state.depositAccnt = t.depositToAccnt;
+    }
+}
+
+FormWord load(FormWinType* form, TEditType& edit) {
+    store::TFCoreDataAccess& connection = *edit.connection;
+    FormMgrSetConnection(FormWinGetMgr(form), &connection);
+    const int16_t view = edit.view;
+    if (edit.prefilled) {
+        edit.prefilled = false;
+        SalesState(edit).prefilled = true;
+    } else {
+        FillTEditBuffer(connection, edit.restartRecNum, edit, edit.restartRecNum ? 1 : 0, false);
+    }
+    // A new transaction is of the window's view; a stored one keeps its own.
+    if (edit.restartRecNum == 0)
+        edit.view = view;
+    if (!edit.newT || edit.newT->lastTarg < 0)
+        return 0;
+    // The objects show the new transaction from here on (the one they showed is gone).
+    FormWinSetData(form, FormDataRef::of(edit.newT.get()));
+    FormWinSetRecNo(form, edit.restartRecNum);
+    InvoiceLoadBuffer(connection, edit);
+    syncDeposit(edit, true);
+    FormSalesView salesView(form, edit);
+    if (edit.view != 5 && edit.view != 17)
+        InvoiceInitAccnt(&connection, edit, &salesView);
+    RecalcInvoice(edit, nullptr);
+    edit.newT->transBal = SalesState(edit).openBalance;
+    if (edit.oldT)
+        edit.oldT->transBal = edit.newT->transBal;
+    if (FormWinValidObjID(form, Obj::kTitle))
+        FormWinSetObjTitle(form, Obj::kTitle, InvoiceSetTitle(edit));
+    showObj(form, Obj::kDepositAccnt, true);
+    if (edit.view == 5) {
+        if (SalesState(edit).depositChoice == 1)
+            FormWinEnableObj(form, Obj::kDepositAccnt);
+        else
+            FormWinDisableObj(form, Obj::kDepositAccnt);
+    }
+    setUpColumns(form, edit);
+    setUpTax(form, edit);
+    if (PeloraTable* grid = gridOf(form))
+        TableReinit(grid);
+    return 0;
+}
+
+FormWord validateForm(TEditType& edit) {
+    SalesEditState& state = SalesState(edit);
+    if (state.printing)
+        return 0;
+    syncDeposit(edit, false);
+    if (edit.view == 5 && state.depositChoice == 1 && state.depositAccnt == 0) {
+        WarnMsg(2000, kNoDepositAccount);
+        return 1;
+    }
+    StPrepareTaxTargs scope(&edit, kTaxLinesInLines);
+    const bool valid =
+        ValidateTrans(*edit.connection, edit, true) && InvoiceCheckLimit(edit.connection.get(), edit);
+    return valid ? 0 : 1;
+}
+
+FormWord askSave(TEditType& edit) {
+    // A new transaction left for another row is saved without asking, unless the window asks to.
+    if (edit.recMode == 0 && !edit.askOnNewSave)
+        return 1;
+    switch (SaveDontSaveCancelMsg(4900, 1, edit.recMode == 0 ? 80 : 2, true)) {
+    case 1:
+        return 1;
+    case 0:
+        return 0;
+    default:
+        return 2;
+    }
+}
+
+void customerLeft(FormWinType* form, TEditType& edit) {
+    TransType& t = *edit.newT;
+    SalesState(edit).creditLimitWarned = false;
+    FormSalesView view(form, edit);
+    InvoiceInitName(edit.connection.get(), edit, &view, true);
+    for (int16_t i = 1; i <= t.lastTarg; ++i)
+        if (SalesItemType(t.targs[size_t(i)].item) == kItemTypePayment)
+            t.targs[size_t(i)].name = t.targs[0].name;
+    InvoiceRecalcShown(edit, gridOf(form));
+    setUpTax(form, edit);
+    FormWinRefresh(form);
+    if (PeloraTable* grid = gridOf(form))
+        TableInval(grid);
+}
+
+void fieldLeft(FormWinType* form, TEditType& edit, int16_t id) {
+    TransType& t = *edit.newT;
+    SalesEditState& state = SalesState(edit);
+    FormSalesView view(form, edit);
+    switch (id) {
+    case Obj::kName:
+        customerLeft(form, edit);
+        break;
+    case Obj::kAccnt:
+        InvoiceInitAccnt(edit.connection.get(), edit, &view);
+        if (edit.recMode == 0) {
+            MaybeGetNextDoc(*edit.connection, edit);
+            refresh(form, {Obj::kNumber});
+        }
+        break;
+    case Obj::kClass:
+        InvoiceExitClassField(t, &view, true);
+        break;
+    case Obj::kDate:
+        if (!state.shipDateEdited) {
+            t.shipDate = t.date;
+            refresh(form, {Obj::kShipDate});
+        }
+        UpdateDueDate(t, &view);
+        refresh(form, {Obj::kDueDate});
+        break;
+    case Obj::kNumber:
+        for (int16_t i = 1; i <= t.lastTarg; ++i)
+            if (SalesItemType(t.targs[size_t(i)].item) == kItemTypePayment)
+                t.targs[size_t(i)].document = t.targs[0].document;
+        break;
+    case Obj::kShipTo:
+        if (t.shipTo[0] == GetIndNSString(1000, kShipToSameAsBillTo)) {
+            t.shipTo = t.addr;
+            refresh(form, {622, 623, 624, 625, 626});
+        }
+        edit.nameInfo[kSalesInfoShipTo].changed = true;
+        break;
+    case Obj::kTerms:
+        edit.nameInfo[kSalesInfoTerms].changed = true;
+        UpdateDueDate(t, &view);
+        refresh(form, {Obj::kDueDate});
+        break;
+    case Obj::kRep:
+        edit.nameInfo[kSalesInfoRep].changed = true;
+        break;
+    case Obj::kShipDate:
+        state.shipDateEdited = true;
+        break;
+    case Obj::kDueDate:
+        state.dueDateEdited = true;
+        break;
+    case Obj::kDepositTo:
+    case Obj::kUndeposited:
+    case Obj::kDepositAccnt:
+        syncDeposit(edit, false);
+        // The next sales receipt starts with the choice made here.
+        if (Prefs* prefs = PrefGetPref()) {
+            prefs->setCashSaleDepositType(uint8_t(state.depositChoice));
+            if (id != Obj::kUndeposited)
+                prefs->setDefaultDepositAccnt(state.depositAccnt);
+        }
+        t.targs[0].accnt = state.depositChoice == 1
+                               ? state.depositAccnt
+                               : int16_t(FindSpecialAccnt(*edit.connection, kSpecialUndepositedFunds, true));
+        if (state.depositChoice == 1)
+            FormWinEnableObj(form, Obj::kDepositAccnt);
+        else
+            FormWinDisableObj(form, Obj::kDepositAccnt);
+        break;
+    default:
+        if (id >= 615 && id <= 619)
+            edit.nameInfo[kSalesInfoBillTo].changed = true;
+        else if (id >= 623 && id <= 626)
+            edit.nameInfo[kSalesInfoShipTo].changed = true;
+        break;
+    }
+}
+
+FormWord depositAccountCheck(FormWinType* form, int16_t id, FormWord d1, FormWord d2) {
+    if (id != Obj::kDepositAccnt)
+        return 0;
+    const auto* value = reinterpret_cast<const FormFieldValue*>(d2);
+    const int32_t* accnt = value ? std::get_if<int32_t>(value) : nullptr;
+    if (!accnt || !InvoiceRefuseDepositAccnt(int16_t(*accnt), (d1 & 0xFFFF) != 0))
+        return 0;
+    if (d1 & 0xFFFF)
+        FormWinUndoObj(form, id);
+    return 1;
+}
+
+FormWord revert(FormWinType* form, TEditType& edit) {
+    {
+        StPrepareTaxTargs scope(&edit, kTaxLinesInLines);
+        TEditRevert(edit);
+        if (edit.recMode == 0)
+            MaybeGetNextDoc(*edit.connection, edit);
+    }
+    RecalcInvoice(edit, nullptr);
+    InvoiceRecalcShown(edit, gridOf(form));
+    FormWinSetData(form, FormDataRef::of(edit.newT.get()));
+    if (PeloraTable* grid = gridOf(form))
+        TableReinit(grid);
+    return 1;
+}
+
+// Program notices: preferences and list entries the form shows.
+FormWord notice(FormWinType* form, TEditType& edit, FormWord number, const FormNotify* n) {
+    static const FormWord kPrefsChanged = GetNotifyEnum(u"NOTIFY_PREFSCHANGED");
+    static const FormWord kListChanged = GetNotifyEnum(u"NOTIFY_EDLISTCHANGED");
+    if (!edit.newT || edit.newT->lastTarg < 0)
+        return 0;
+    if (number == kPrefsChanged) {
+        setUpColumns(form, edit);
+        setUpTax(form, edit);
+        FormWinInval(form);
+        return 0;
+    }
+    static const FormWord kListDeleted = GetNotifyEnum(u"NOTIFY_EDLISTDELETE");
+    static const FormWord kLastCashSaleNumber = GetNotifyEnum(u"NOTIFY_LASTCASHSALEDOCNUMCHANGED");
+    if (number == kLastCashSaleNumber) {
+        if (edit.view == 5 && edit.recMode == 0) {
+            MaybeGetNextDoc(*edit.connection, edit);
+            refresh(form, {Obj::kNumber});
+        }
+        return 0;
+    }
+    if (number == kListDeleted && n) {
+        // The customer shown was deleted elsewhere: the form forgets it.
+        if ((n->lData1 & 0xFFFF) == 2 && ((n->lData1 >> 16) & 0xFFFF) == edit.newT->targs[0].name) {
+            edit.newT->targs[0].name = 0;
+            refresh(form, {Obj::kName, 640});
+        }
+        return 0;
+    }
+    if (number != kListChanged || !n || edit.recording)
+        return 0;
+    const int16_t list = int16_t(n->lData1 & 0xFFFF);
+    const int16_t entry = int16_t((n->lData1 >> 16) & 0xFFFF);
+    FormSalesView view(form, edit);
+    if (list == 2 && entry == edit.newT->targs[0].name && edit.recMode == 0) {
+        StPrepareTaxTargs scope(&edit, kTaxLinesInCache);
+        InvoiceInitName(edit.connection.get(), edit, &view, false);
+        FormWinRefresh(form);
+    }
+    if (TEditEdListChanged(list, entry, FormWinGetWindow(form), FormWinGetObj(form, Obj::kGrid), edit)) {
+        RecalcInvoice(edit, nullptr);
+        InvoiceRecalcShown(edit, gridOf(form));
+        if (PeloraTable* grid = gridOf(form))
+            TableInval(grid);
+    }
+    return 0;
+}
+
+FormWord dispatch(FormWinType* form, TEditType& edit, int16_t message, int16_t id, FormWord d1, FormWord d2) {
+    switch (message) {
+    case kFWInit:
+        FormMgrSetConnection(FormWinGetMgr(form), edit.connection.get());
+        return 0;
+    case kFWRunning:
+        takeTitleFont(form);
+        FormMgrSelectFirstObj(FormWinGetMgr(form), 0, kFocusTypeMove);
+        return 0;
+    case kFMLoadData:
+        return load(form, edit);
+    case kFMValidateForm:
+        return validateForm(edit);
+    case kFMSave: {
+        syncDeposit(edit, false);
+        return InvoiceSaveAnswer(*edit.connection, edit);
+    }
+    case kFMObjMsg7:
+        return depositAccountCheck(form, id, d1, d2);
+    case kFMIsDirty:
+        return InvoiceFormIsDirty(edit) ? 1 : 0;
+    case kFMObjChanged:
+        if (edit.newT && edit.newT->lastTarg >= 0 && id != Obj::kGrid)
+            fieldLeft(form, edit, id);
+        return 0;
+    case kFMUndoneChanges:
+        return revert(form, edit);
+    case kFMRestart:
+        if (d1 == -2)
+            edit.restartRecNum = 0;
+        return 0;
+    case kFMAskSave:
+        return askSave(edit);
+    case kFMMenuCommand: {
+        StPrepareTaxTargs scope(&edit, kTaxLinesInLines);
+        return TEditDoMenuCommand(int32_t(d1), FormWinGetWindow(form), edit) ? 1 : 0;
+    }
+    case kFMRefreshed:
+        if (FormWinValidObjID(form, Obj::kTitle))
+            FormWinSetObjTitle(form, Obj::kTitle, InvoiceSetTitle(edit));
+        return 0;
+    case kFMWillResize:
+        return willResize(form, d1);
+    case kFWNotice:
+        return notice(form, edit, d1, reinterpret_cast<const FormNotify*>(d2));
+    case kFWRepositioned:
+        setUpTax(form, edit);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+int16_t SalesFormIDForView(int16_t view) {
+    switch (view) {
+    case 4:
+        return kInvoiceFormID;
+    case 5:
+        return kCashSaleFormID;
+    case 6:
+        return kCreditMemoFormID;
+    case 17:
+        return kPurchaseOrderFormID;
+    default:
+        return 0;
+    }
+}
+
+FormWord InvoiceProc(FormWinType* form, int16_t message, FormObj*, int16_t id, FormWord d1, FormWord d2,
+                     FormWord) {
+    if (message == kFMClose)
+        return 0;
+    TEditType* edit = editOf(form);
+    if (message == kFWDeleted) {
+        releaseTitleFont(form);
+        laidOutSizes().erase(form);
+        FormWinSetRefCon(form, nullptr);
+        return 0;
+    }
+    if (!edit)
+        return 0;
+    return dispatch(form, *edit, message, id, d1, d2);
+}
+
+FormWinType* SalesFormShow(TEditType& edit, uint32_t recNum, FormsDelegate* delegate) {
+    const int16_t formID = SalesFormIDForView(edit.view);
+    if (formID == 0 || !edit.connection)
+        return nullptr;
+    edit.restartRecNum = recNum;
+    return FormWinMultiPosCreate(delegate, formID, positionsFor(formID), InvoiceProc,
+                                 edit.newT ? FormDataRef::of(edit.newT.get()) : FormDataRef(), recNum,
+                                 nullptr, 0, 0, &edit, false, nullptr, buildArgs(edit, formID));
+}
+
+namespace {
+
+FormWinType* openView(TEditType& edit, int16_t view, uint32_t masterRecNum, FormsDelegate* delegate) {
+    edit.view = view;
+    return SalesFormShow(edit, masterRecNum, delegate);
+}
+
+} // namespace
+
+FormWinType* EditInvoice(TEditType& edit, uint32_t masterRecNum, FormsDelegate* delegate) {
+    if (!delegate) {
+        TransServices().showTransactionWindow(4, std::make_shared<TEditType>(edit), masterRecNum, 0);
+        return nullptr;
+    }
+    return openView(edit, edit.view == 0 ? int16_t(4) : edit.view, masterRecNum, delegate);
+}
+
+FormWinType* EditCashSale(TEditType& edit, uint32_t masterRecNum, FormsDelegate* delegate) {
+    if (!delegate) {
+        TransServices().showTransactionWindow(5, std::make_shared<TEditType>(edit), masterRecNum, 0);
+        return nullptr;
+    }
+    return openView(edit, 5, masterRecNum, delegate);
+}
+
+FormWinType* EditCreditMemo(TEditType& edit, uint32_t masterRecNum, FormsDelegate* delegate) {
+    return delegate ? openView(edit, 6, masterRecNum, delegate) : nullptr;
+}
+
+FormWinType* EditPurchaseOrder(TEditType& edit, uint32_t masterRecNum, FormsDelegate* delegate) {
+    return delegate ? openView(edit, 17, masterRecNum, delegate) : nullptr;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+// The sales form window: invoices (form 600), sales receipts (700), credit memos (800) and purchase
+// orders (2600) in one form procedure over the transaction edit buffer. The form fills its header from the
+// chosen customer, keeps the lines in its grid, validates with the sales-form rules and records through
+// the transaction engine in one store transaction. A transaction window hosts it: the window calls the
+// view's entry with itself as the forms delegate.
+
+#include "forms/FormTypes.h"
+
+#include <cstdint>
+
+class FormObj;
+class FormWinType;
+class FormsDelegate;
+class TEditType;
+
+// Builds the buffer's view's sales form inside the delegate's window, showing the transaction recNum (0:
+// a new one). The form keeps the buffer as its reference; nullptr when no form was made.
+FormWinType* SalesFormShow(TEditType& edit, uint32_t recNum, FormsDelegate* delegate);
+
+// The entries of the four views. Without a delegate, invoices and sales receipts open their transaction
+// window, which comes back through the entry; credit memos and purchase orders need one.
+FormWinType* EditInvoice(TEditType& edit, uint32_t masterRecNum, FormsDelegate* delegate);
+FormWinType* EditCashSale(TEditType& edit, uint32_t masterRecNum, FormsDelegate* delegate);
+FormWinType* EditCreditMemo(TEditType& edit, uint32_t masterRecNum, FormsDelegate* delegate);
+FormWinType* EditPurchaseOrder(TEditType& edit, uint32_t masterRecNum, FormsDelegate* delegate);
+
+// The form's procedure.
+FormWord InvoiceProc(FormWinType* form, int16_t message, FormObj* object, int16_t id, FormWord d1,
+                     FormWord d2, FormWord d3);
+
+// The sales form ids and their position sets.
+inline constexpr int16_t kInvoiceFormID = 600;
+inline constexpr int16_t kCashSaleFormID = 700;
+inline constexpr int16_t kCreditMemoFormID = 800;
+inline constexpr int16_t kPurchaseOrderFormID = 2600;
+// The form id of a sales view (4, 5, 6, 17); 0 for another view.
+int16_t SalesFormIDForView(int16_t view);

@@ -1,0 +1,509 @@
+// The sales forms in their transaction windows on a company file, started as the program starts and
+// opened by their menu commands: Customers ▸ Create Invoices, Enter Sales Receipts, Create Credit
+// Memos/Refunds and Vendors ▸ Create Purchase Orders. A customer is typed and left with Tab (its address
+// fills in), an item, a quantity and a rate are typed in the grid, a sales-tax item is chosen in the
+// footer and Save records; a fresh connection then reads the transaction with its tax line, every master's
+// lines sum to zero and the receivables account's balance is the invoice's. Under the virtual display
+// (tests labelled screenshot) pictures of an invoice with a group and tax and of a purchase order are
+// written.
+
+#include "../../support/Screenshot.h"
+
+#include "app/CompanyOpenClose.h"
+#include "app/MenuCommands.h"
+#include "app/TFCompanyFileDoc.h"
+#include "app/ui/CompanyUI.h"
+#include "centers/TransWindowModel.h"
+#include "centers/ui/TransWindowController.h"
+#include "controls/FOTable.h"
+#include "controls/LineItemTable.h"
+#include "core/AlertService.h"
+#include "core/RunLoop.h"
+#include "core/UserDefaults.h"
+#include "forms/FormMgr.h"
+#include "forms/FormWin.h"
+#include "forms/ui/FormsBase.h"
+#include "lists/EdListAccnt.h"
+#include "lists/EdListItems.h"
+#include "lists/EdListName.h"
+#include "lists/EdListStore.h"
+#include "lists/EdListWrite.h"
+#include "prefs/Prefs.h"
+#include "program/ui/ProgramStartUp.h"
+#include "records/AccountRecords.h"
+#include "records/SpecialAccounts.h"
+#include "registers/RegWindows.h"
+#include "sales/InvoiceTables.h"
+#include "sales/SalesGrid.h"
+#include "store/TFCoreDataAccessHelper.h"
+#include "transactions/TransServices.h"
+#include "transactions/TransType.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+using centers::TransKind;
+using centers::TransWindowController;
+
+void turn() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        RunLoop::drainDeferred();
+    }
+}
+
+BalType money(int64_t cents) {
+    const uint64_t m = uint64_t(cents < 0 ? -cents : cents);
+    return BalCreate(cents < 0 ? kBalNegative : kBalPositive, uint32_t(m / 100), unsigned(m % 100));
+}
+
+BalType percent(int64_t hundredths) {
+    return QntyCreate(kBalPositive, uint32_t(hundredths / 100), uint32_t(hundredths % 100) * 1000, true);
+}
+
+store::Decimal dec(const char* text) {
+    return store::Decimal::fromString(QString::fromLatin1(text));
+}
+
+// One stored line as a fresh connection reads it.
+struct StoredLine {
+    int master = 0;
+    store::Decimal amount;
+    QString memo;
+    bool isSource = false;
+    bool isTransTax = false;
+    bool noPost = false;
+    int accnt = 0;
+};
+
+class SalesWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        UserDefaults::standardUserDefaults().setStorageFile(folder.filePath(QStringLiteral("defaults.ini")));
+        ASSERT_TRUE(program.start());
+        SetAlertPresenter(&alerts);
+        companyShellHooks().chooseNewCompanyFile = [this](const QString&, const QString&, const QString&,
+                                                          const QString&) {
+            return folder.filePath(QStringLiteral("Harbour.tf2012"));
+        };
+        ASSERT_TRUE(
+            TFCompanyFileDoc::NewSystem(QString(), QStringLiteral("Harbour"), QStringLiteral("Harbour")));
+        turn();
+        doc = TFCompanyFileDoc::currentCompanyDoc();
+        ASSERT_TRUE(doc);
+        PrefGetPref()->setSalesTaxEnabled(true);
+        income = addAccount("Design Income", 10);
+        agency = addName("State Revenue", 1);
+        Name cafe(0);
+        cafe.name = QStringLiteral("Harbour Cafe");
+        cafe.addr = {QStringLiteral("Harbour Cafe"), QStringLiteral("1 Quay Street"),
+                     QStringLiteral("Port Town"), QString(), QString()};
+        cafe.taxable = true;
+        customer = write(gpNameList(), cafe);
+        vendor = addName("Paper Mill", 1);
+        design = addItem("Design", kItemTypeService, money(5000), income, true);
+        prints = addItem("Prints", kItemTypeNonInventory, money(250), income, true);
+        paper = addItem("Paper", kItemTypeNonInventory, money(250), addAccount("Printing Costs", 12), false);
+        stateTax = addItem("State Tax", kItemTypeSalesTax, percent(400), 0, false, agency);
+        ASSERT_TRUE(income > 0 && customer > 0 && design > 0 && stateTax > 0);
+    }
+    void TearDown() override {
+        if (TFCompanyFileDoc::currentCompanyDoc())
+            QueryCloseSystem(false, false, false);
+        turn();
+        program.terminate();
+        UserDefaults::standardUserDefaults().setStorageFile(QString());
+    }
+
+    template <class Record>
+    int16_t write(EdListType* list, const Record& record) {
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        c->beginTransaction();
+        const int32_t rec = EdListWriteElement(c.get(), list, 0, 0, record);
+        if (!c->endTransaction(rec > 0))
+            return 0;
+        turn();
+        return int16_t(rec);
+    }
+    int16_t addAccount(const char* name, int16_t type) {
+        Accnt a;
+        a.name = QString::fromLatin1(name);
+        a.type = type;
+        return write(gpAccntList(), a);
+    }
+    int16_t addName(const char* name, int16_t type) {
+        Name n(type);
+        n.name = QString::fromLatin1(name);
+        return write(gpNameList(), n);
+    }
+    int16_t addItem(const char* name, int16_t type, BalType price, int16_t accnt, bool taxable,
+                    int16_t taxAgency = 0) {
+        Item i;
+        i.name = QString::fromLatin1(name);
+        i.desc = QStringLiteral("%1 work").arg(i.name);
+        i.type = type;
+        i.salesPrice = RecordAmounts::make(price);
+        i.postAccnt = accnt;
+        i.taxable = taxable;
+        i.taxAgency = taxAgency;
+        return write(gpItemList(), i);
+    }
+    int16_t addGroup(const char* name, std::vector<std::pair<int16_t, int>> members) {
+        Item g;
+        g.name = QString::fromLatin1(name);
+        g.desc = QStringLiteral("The %1").arg(g.name);
+        g.type = kItemTypeGroup;
+        g.isGroup = true;
+        g.printSubs = false;
+        g.subCount = int16_t(members.size());
+        for (size_t k = 0; k < members.size(); ++k) {
+            g.subItems[k] = members[k].first;
+            g.groupQty[k] = QntyCreate(kBalPositive, uint32_t(members[k].second), 0, false);
+        }
+        return write(gpItemList(), g);
+    }
+
+    TransWindowController* open(int32_t command, TransKind kind) {
+        EXPECT_TRUE(DocCommandIsAvailable(command)) << command;
+        EXPECT_TRUE(DoMenuCommand(command, nullptr));
+        turn();
+        TransWindowController* w = TransWindowController::windowOfKind(doc, kind);
+        if (w) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(w->widget()));
+            form = w->formWin();
+        }
+        return w;
+    }
+    QLineEdit* line(FormObj* object) const {
+        if (!object || !object->viewer())
+            return nullptr;
+        if (auto* l = qobject_cast<QLineEdit*>(object->viewer()))
+            return l;
+        return object->viewer()->findChild<QLineEdit*>();
+    }
+    QLineEdit* field(int16_t id) const { return form ? line(FormWinGetObj(form, id)) : nullptr; }
+    PeloraTable* grid() const {
+        auto* t = form ? dynamic_cast<FOTable*>(FormWinGetObj(form, kInvoiceGridID)) : nullptr;
+        return t ? t->peloraTable() : nullptr;
+    }
+    // Types into the field and leaves it with Tab.
+    void typeField(int16_t id, const QString& text) {
+        QLineEdit* l = field(id);
+        ASSERT_NE(l, nullptr) << id;
+        QTest::mouseClick(l, Qt::LeftButton, {}, QPoint(4, l->height() / 2));
+        l->selectAll();
+        QTest::keyClicks(l, text);
+        QTest::keyClick(l, Qt::Key_Tab);
+        turn();
+    }
+    // Types into a cell of the grid's open row and leaves it with Tab.
+    void typeCell(int16_t column, const QString& text) {
+        QLineEdit* l = line(TableGetObj(grid(), column));
+        ASSERT_NE(l, nullptr) << column;
+        ASSERT_TRUE(l->isVisible()) << column;
+        l->setFocus();
+        l->selectAll();
+        QTest::keyClicks(l, text);
+        QTest::keyClick(l, Qt::Key_Tab);
+        turn();
+    }
+    // Tabs into the grid's row: from the last header field into the first row, from the open row's
+    // last cell into the next.
+    void enterRow(int row) {
+        PeloraTable* t = grid();
+        ASSERT_NE(t, nullptr);
+        if (t->textRow == -1) {
+            QLineEdit* last = field(lastHeaderField);
+            ASSERT_NE(last, nullptr);
+            QTest::mouseClick(last, Qt::LeftButton, {}, QPoint(4, last->height() / 2));
+            QTest::keyClick(last, Qt::Key_Tab);
+            turn();
+        }
+        for (int i = 0; i < 12 && t->textRow != row; ++i) {
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            QTest::keyClick(focus, Qt::Key_Tab);
+            turn();
+        }
+        ASSERT_EQ(t->textRow, row);
+    }
+    QWidget* formsBase() const {
+        TransWindowController* w = TransWindowController::windowOfKind(doc, kindShown);
+        return w ? w->formsView() : nullptr;
+    }
+    // Types one line: item, then the quantity and the rate when given.
+    void typeLine(int row, const QString& item, const QString& quantity, const QString& rate) {
+        enterRow(row);
+        typeCell(InvoiceColumn::kItem, item);
+        if (!quantity.isEmpty())
+            typeCell(InvoiceColumn::kQuantity, quantity);
+        if (!rate.isEmpty())
+            typeCell(InvoiceColumn::kRate, rate);
+    }
+    void chooseTax(const QString& name) {
+        PeloraTable* t = grid();
+        ASSERT_NE(t, nullptr);
+        QLineEdit* l = line(TableGetFtrFieldObj(t, InvoiceFooter::kTaxItem));
+        ASSERT_NE(l, nullptr);
+        QTest::mouseClick(l, Qt::LeftButton, {}, QPoint(4, l->height() / 2));
+        l->selectAll();
+        QTest::keyClicks(l, name);
+        QTest::keyClick(l, Qt::Key_Tab);
+        turn();
+    }
+    void clickSave() {
+        FormObj* o = FormWinGetObj(form, centers::kTransFormSaveButtonID);
+        auto* button = o ? qobject_cast<QPushButton*>(o->viewer()) : nullptr;
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        turn();
+    }
+
+    QString sqlite(const QString& query) {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {folder.filePath(QStringLiteral("Harbour.tf2012")), query});
+        EXPECT_TRUE(p.waitForFinished(10000));
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+    // Every stored line, as a fresh connection reads it.
+    std::vector<StoredLine> storedLines() {
+        auto fresh = store::TFCoreDataAccessHelper::newEditConnection();
+        store::FetchRequest r(QStringLiteral("targs"), store::Predicate());
+        r.sort = {{QStringLiteral("recNum"), true, {}}};
+        std::vector<StoredLine> out;
+        for (const store::ObjectPtr& t : fresh->managedObjectContext()->fetch(r)) {
+            StoredLine s;
+            const store::ObjectPtr master = t->toOne(u"masterMO");
+            s.master = master ? master->value(u"recNum").toInt() : 0;
+            s.amount = t->value(u"amount").value<store::Decimal>();
+            s.memo = t->value(u"memo").toString();
+            s.isSource = t->value(u"isSource").toBool();
+            s.isTransTax = t->value(u"isTransTax").toBool();
+            s.noPost = t->value(u"noPost").toBool();
+            const store::ObjectPtr accnt = t->toOne(u"accntMO");
+            s.accnt = accnt ? accnt->value(u"recNum").toInt() : 0;
+            out.push_back(s);
+        }
+        return out;
+    }
+    // Each master's lines sum to zero.
+    void expectBalancedMasters() {
+        std::map<int, store::Decimal> sums;
+        for (const StoredLine& l : storedLines()) {
+            auto [at, added] = sums.try_emplace(l.master, store::Decimal::fromInt(0));
+            at->second = at->second.plus(l.amount);
+        }
+        for (const auto& [master, sum] : sums)
+            EXPECT_TRUE(sum.isZero()) << "master " << master << " sums to " << sum.toString().toStdString();
+    }
+
+    QTemporaryDir folder;
+    program::Program program;
+    ScriptedAlertPresenter alerts;
+    TFCompanyFileDoc* doc = nullptr;
+    FormWinType* form = nullptr;
+    TransKind kindShown = TransKind::Invoice;
+    int16_t lastHeaderField = 637;
+    int16_t income = 0, agency = 0, customer = 0, vendor = 0, design = 0, prints = 0, paper = 0, stateTax = 0;
+};
+
+TEST_F(SalesWindowTest, AnInvoiceTypedByKeysIsRecordedWithItsTaxLine) {
+    TransWindowController* w = open(132, TransKind::Invoice);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(form);
+    typeField(603, QStringLiteral("Harbour Cafe"));
+    EXPECT_EQ(field(616)->text(), QStringLiteral("1 Quay Street")) << "the bill-to address fills in";
+    typeLine(0, QStringLiteral("Design"), QStringLiteral("3"), QStringLiteral("50.00"));
+    chooseTax(QStringLiteral("State Tax"));
+    TEditType* edit = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(edit && edit->newT);
+    EXPECT_EQ(edit->newT->targs[0].amount, money(15600)) << "150.00 and 4 % tax";
+    for (const AlertRequest& a : alerts.shown)
+        ADD_FAILURE() << a.message.toStdString() << " / " << a.informativeText.toStdString();
+    const int16_t receivables = edit->newT->targs[0].accnt;
+    EXPECT_GT(receivables, 0);
+    alerts.shown.clear();
+    clickSave();
+    // The tax item chosen differs from the customer's: recording offers to keep it with the customer.
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown[0].message, QStringLiteral("Name information changed"));
+
+    // The receivables register shows the invoice and its balance.
+    FormWinType* reg = RegAccnt(receivables);
+    ASSERT_TRUE(reg);
+    turn();
+    ASSERT_TRUE(RegDataOf(reg));
+    EXPECT_EQ(RegDataOf(reg)->endingBal, money(15600));
+
+    const std::vector<StoredLine> lines = storedLines();
+    int source = 0, tax = 0, sale = 0;
+    for (const StoredLine& l : lines) {
+        if (l.isSource && l.amount == dec("156")) {
+            ++source;
+        } else if (l.isTransTax && l.amount == dec("-6")) {
+            ++tax;
+        } else if (l.amount == dec("-150")) {
+            ++sale;
+        }
+    }
+    EXPECT_EQ(source, 1);
+    EXPECT_EQ(sale, 1);
+    EXPECT_EQ(tax, 1);
+    expectBalancedMasters();
+
+    // The company file as sqlite3 reads it: every master's lines sum to zero, and the receivables
+    // account's ending balance is the sum of its lines.
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT ZMASTERMO FROM ZTARGS GROUP BY ZMASTERMO "
+                                    "HAVING ROUND(SUM(ZAMOUNT), 2) <> 0;")),
+              QString());
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT printf('%.2f %.2f', a.ZENDINGBAL, "
+                                    "(SELECT SUM(t.ZAMOUNT) FROM ZTARGS t WHERE t.ZACCNTMO = a.Z_PK)) "
+                                    "FROM ZACCOUNTS a WHERE a.ZRECNUM = %1;")
+                         .arg(receivables)),
+              QStringLiteral("156.00 156.00"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SalesWindowTest, ASalesReceiptTakesTheDefaultTaxAndLandsInUndepositedFunds) {
+    PrefGetPref()->setDefaultTaxItem(stateTax);
+    kindShown = TransKind::SalesReceipt;
+    TransWindowController* w = open(135, TransKind::SalesReceipt);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(form);
+    typeField(603, QStringLiteral("Harbour Cafe"));
+    typeLine(0, QStringLiteral("Prints"), QStringLiteral("4"), QString());
+    TEditType* edit = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(edit && edit->newT);
+    EXPECT_EQ(edit->newT->taxItem, stateTax) << "a new sales receipt starts with the default tax item";
+    EXPECT_EQ(edit->newT->targs[0].amount, money(1040)) << "4 × 2.50 and 4 % tax";
+    clickSave();
+    for (const AlertRequest& a : alerts.shown)
+        ADD_FAILURE() << a.message.toStdString() << " / " << a.informativeText.toStdString();
+
+    auto fresh = store::TFCoreDataAccessHelper::newEditConnection();
+    const int32_t undeposited = FindSpecialAccnt(*fresh, kSpecialUndepositedFunds, false);
+    ASSERT_GT(undeposited, 0);
+    int sources = 0;
+    for (const StoredLine& l : storedLines()) {
+        if (l.isSource) {
+            ++sources;
+            EXPECT_EQ(l.amount, dec("10.4"));
+            EXPECT_EQ(l.accnt, undeposited);
+        }
+    }
+    EXPECT_EQ(sources, 1);
+    expectBalancedMasters();
+}
+
+TEST_F(SalesWindowTest, APurchaseOrderIsRecordedWithoutPosting) {
+    PrefGetPref()->setInventory(true);
+    kindShown = TransKind::PurchaseOrder;
+    lastHeaderField = 678;
+    TransWindowController* w = open(260, TransKind::PurchaseOrder);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(form);
+    typeField(603, QStringLiteral("Paper Mill"));
+    typeLine(0, QStringLiteral("Paper"), QStringLiteral("100"), QStringLiteral("1.20"));
+    TEditType* edit = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(edit && edit->newT);
+    EXPECT_EQ(edit->newT->targs[0].amount, money(-12000));
+    clickSave();
+    for (const AlertRequest& a : alerts.shown)
+        ADD_FAILURE() << a.message.toStdString() << " / " << a.informativeText.toStdString();
+    const std::vector<StoredLine> lines = storedLines();
+    ASSERT_GE(lines.size(), 2u);
+    for (const StoredLine& l : lines)
+        EXPECT_TRUE(l.noPost) << l.memo.toStdString();
+    expectBalancedMasters();
+}
+
+TEST_F(SalesWindowTest, ACreditMemoTabsPastTheBillToBlockAndRecordsTheOtherSign) {
+    kindShown = TransKind::CreditMemo;
+    lastHeaderField = 632;
+    TransWindowController* w = open(169, TransKind::CreditMemo);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(form);
+    typeField(603, QStringLiteral("Harbour Cafe"));
+    // No ship-to block: the last bill-to line leads to the field after the address blocks.
+    QLineEdit* last = field(619);
+    ASSERT_NE(last, nullptr);
+    QTest::mouseClick(last, Qt::LeftButton, {}, QPoint(4, last->height() / 2));
+    QTest::keyClick(last, Qt::Key_Tab);
+    turn();
+    EXPECT_EQ(FormWinGetCurObj(form), 628);
+    typeLine(0, QStringLiteral("Design"), QStringLiteral("1"), QString());
+    chooseTax(QStringLiteral("State Tax"));
+    TEditType* edit = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(edit && edit->newT);
+    EXPECT_EQ(edit->newT->targs[1].amount, money(5000)) << "a credit memo's lines are stored positive";
+    EXPECT_EQ(edit->newT->targs[0].amount, money(-5200));
+    alerts.shown.clear();
+    clickSave();
+    ASSERT_EQ(alerts.shown.size(), 1) << "only the offer to keep the tax item with the customer";
+    int sources = 0;
+    for (const StoredLine& l : storedLines())
+        if (l.isSource) {
+            ++sources;
+            EXPECT_EQ(l.amount, dec("-52"));
+        }
+    EXPECT_EQ(sources, 1);
+    expectBalancedMasters();
+}
+
+// Pictures: an invoice with a group and tax, and a purchase order.
+TEST_F(SalesWindowTest, ScreenshotOfAnInvoiceWithAGroupAndTax) {
+    const int16_t kit = addGroup("Brand Kit", {{design, 1}, {prints, 20}});
+    ASSERT_GT(kit, 0);
+    TransWindowController* w = open(132, TransKind::Invoice);
+    ASSERT_TRUE(w);
+    typeField(603, QStringLiteral("Harbour Cafe"));
+    typeLine(0, QStringLiteral("Design"), QStringLiteral("2"), QString());
+    typeLine(1, QStringLiteral("Brand Kit"), QString(), QString());
+    chooseTax(QStringLiteral("State Tax"));
+    TEditType* edit = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(edit && edit->newT);
+    EXPECT_EQ(edit->newT->lastTarg, 5) << "the group's line, two members and its closing line";
+    EXPECT_EQ(edit->newT->targs[0].amount, money(20800)) << "100.00 + 100.00 + 4 % tax";
+    w->widget()->resize(1040, 720);
+    turn();
+    const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "pictures are taken under the virtual display";
+    QDir().mkpath(dir);
+    EXPECT_TRUE(
+        testsupport::SaveScreenshot(w->widget(), {}, dir + QStringLiteral("/invoice-window.png"), true));
+}
+
+TEST_F(SalesWindowTest, ScreenshotOfAPurchaseOrder) {
+    PrefGetPref()->setInventory(true);
+    kindShown = TransKind::PurchaseOrder;
+    lastHeaderField = 678;
+    TransWindowController* w = open(260, TransKind::PurchaseOrder);
+    ASSERT_TRUE(w);
+    typeField(603, QStringLiteral("Paper Mill"));
+    typeLine(0, QStringLiteral("Paper"), QStringLiteral("100"), QStringLiteral("1.20"));
+    w->widget()->resize(1040, 720);
+    turn();
+    const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "pictures are taken under the virtual display";
+    QDir().mkpath(dir);
+    EXPECT_TRUE(testsupport::SaveScreenshot(w->widget(), {},
+                                            dir + QStringLiteral("/purchase-order-window.png"), true));
+}
+
+} // namespace
