@@ -54,7 +54,9 @@ constexpr int16_t kVia = 635;
 constexpr int16_t kFOB = 637;
 constexpr int16_t kGrid = 641;
 constexpr int16_t kBalance = 645;
+constexpr int16_t kPrint = 650;
 constexpr int16_t kToPrint = 653;
+constexpr int16_t kCreateRefund = 655;
 constexpr int16_t kClosePO = 656;
 constexpr int16_t kTaxable = 659;
 constexpr int16_t kDepositTo = 660;
@@ -434,6 +436,12 @@ FormWord load(FormWinType* form, TEditType& edit) {
     }
     setUpColumns(form, edit);
     setUpTax(form, edit);
+    // Printing, refunds and closing an order have no action on this form yet: a button that does
+    // nothing would look like a failure.
+    for (int16_t button : {Obj::kPrint, Obj::kCreateRefund, Obj::kClosePO}) {
+        if (FormWinValidObjID(form, button))
+            FormWinDisableObj(form, button);
+    }
     if (PeloraTable* grid = gridOf(form))
         TableReinit(grid);
     return 0;
