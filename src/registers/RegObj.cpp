@@ -16,7 +16,10 @@
 #include "transactions/TxListSort.h"
 
 #include <QFontDatabase>
+#include <QFontMetrics>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -181,6 +184,41 @@ void RegObjCalcFrameRegions(RegObj* reg) {
     RegObjCalcFrameRegions(reg, reg->listObj->sbVisible);
 }
 
+namespace {
+
+// A date cell is at least as wide as a date with a four-digit year in the register's font. The cells of
+// the other line that start where it starts and have its width widen with it, so the lines stay aligned.
+std::array<int16_t, kRegMaxEntries> minimumCellWidths(const RegObj& reg) {
+    std::array<int16_t, kRegMaxEntries> widths{};
+    const RegFieldDictDef* dict = RegFieldDictForID(reg.fieldDictID);
+    if (!dict)
+        return widths;
+    const int date = QFontMetrics(reg.font).horizontalAdvance(QStringLiteral("12/28/2026")) + 10;
+    const RegFrame& frame = reg.frame;
+    std::array<int, kRegMaxEntries> left{};
+    std::array<int, 2> x{};
+    for (int i = 0; i < frame.count && i < kRegMaxEntries; ++i) {
+        const RegFrameEntryDef& def = frame.entries[size_t(i)].def;
+        int& at = x[size_t(std::clamp<int>(def.line, 0, 1))];
+        left[size_t(i)] = at;
+        at += def.width;
+    }
+    for (int i = 0; i < frame.count && i < kRegMaxEntries; ++i) {
+        const int16_t field = dict->slots[size_t(i)].fieldID;
+        const RegFrameEntryDef& def = frame.entries[size_t(i)].def;
+        if ((field != kRegFieldDate && field != kRegFieldDueDate) || date <= def.width)
+            continue;
+        for (int j = 0; j < frame.count && j < kRegMaxEntries; ++j) {
+            const RegFrameEntryDef& other = frame.entries[size_t(j)].def;
+            if (j == i || (left[size_t(j)] == left[size_t(i)] && other.width == def.width))
+                widths[size_t(j)] = int16_t(date);
+        }
+    }
+    return widths;
+}
+
+} // namespace
+
 void RegObjCalcFrameRegions(RegObj* reg, bool scrollBarShown) {
     if (!reg || !reg->listObj)
         return;
@@ -190,7 +228,8 @@ void RegObjCalcFrameRegions(RegObj* reg, bool scrollBarShown) {
     double width = reg->listRect.width();
     if (scrollBarShown && list.hVScroll)
         width -= list.hVScroll->scrollerWidth() - 1;
-    const RegFrameMetrics m = RegCalcFrameGeometry(reg->frame, int(width), rowHeightOf(*reg));
+    const std::array<int16_t, kRegMaxEntries> minimum = minimumCellWidths(*reg);
+    const RegFrameMetrics m = RegCalcFrameGeometry(reg->frame, int(width), rowHeightOf(*reg), minimum);
     reg->fieldCount = m.fieldCount;
     reg->fixedWidth = m.fixedWidth;
     reg->stretches = m.stretches;

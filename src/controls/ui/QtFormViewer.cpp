@@ -15,6 +15,7 @@
 #include "printing/DrawShapes.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -215,7 +216,28 @@ bool FormsTextField::event(QEvent* event) {
     return QLineEdit::event(event);
 }
 
+bool FormsTextField::closeOpenList() {
+    auto* combo = qobject_cast<QComboBox*>(parentWidget());
+    if (!combo)
+        return false;
+    if (QCompleter* completer = combo->completer();
+        completer && completer->popup() && completer->popup()->isVisible()) {
+        completer->popup()->hide();
+        return true;
+    }
+    if (combo->view() && combo->view()->isVisible()) {
+        combo->hidePopup();
+        return true;
+    }
+    return false;
+}
+
 void FormsTextField::keyPressEvent(QKeyEvent* event) {
+    // Escape with a list open closes the list only: the window and what was typed stay.
+    if (event->key() == Qt::Key_Escape && closeOpenList()) {
+        event->accept();
+        return;
+    }
     FOEdit* field = edit();
     if (!field) {
         QLineEdit::keyPressEvent(event);

@@ -33,6 +33,8 @@ protected:
 
 private:
     FOEdit* edit() const;
+    // Closes the list open under the field (its box's list or the completions); false when none is open.
+    bool closeOpenList();
 };
 
 // A multi-line text field of an edit field: the same hand-over of keys, pastes and input-method text.

@@ -8,7 +8,9 @@
 #include "kit/CompanyWindowArea.h"
 #include "kit/TFWindowController.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QEventLoop>
 #include <QLayout>
 #include <QPointer>
@@ -135,6 +137,16 @@ bool QtFormWindowHost::autorecalculatesKeyViewLoop(TFWindowRef window) const {
 bool QtFormWindowHost::isViewHidden(QObject* view) const {
     QWidget* w = widgetOf(view);
     return w && !w->isVisibleTo(OwnWindowOf(w));
+}
+
+bool QtFormWindowHost::controlTakesTabFocus(QObject* view) const {
+    QWidget* w = widgetOf(view);
+    if (!takesKeyFocus(w))
+        return false;
+    if (qobject_cast<QAbstractButton*>(w))
+        return true;
+    auto* combo = qobject_cast<QComboBox*>(w);
+    return combo && !combo->isEditable();
 }
 
 bool QtFormWindowHost::isKeyWindow(TFWindowRef window) const {
