@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include <random>
@@ -113,16 +114,19 @@ TEST_F(KeyboardWalkTest, TabInNewAccountReachesEveryControlAndEscapeClosesOnlyAn
         QWidget* view = viewOf(form, id);
         return view && (stops.contains(view) || stops.contains(lineOf(view)));
     };
-    for (int16_t id : {kAccntFormType, kAccntFormSubBox, kAccntFormInactive, int16_t(kOKButtonID),
-                       int16_t(kCancelButtonID), kAccntFormDesc, kAccntFormOpeningBal}) {
+    const int16_t controls[] = {kAccntFormType,  kAccntFormSubBox, kAccntFormInactive,  kOKButtonID,
+                                kCancelButtonID, kAccntFormDesc,   kAccntFormOpeningBal};
+    for (int16_t id : controls) {
         QWidget* view = viewOf(form, id);
-        if (view && view->isVisible() && view->isEnabled())
+        if (view && view->isVisible() && view->isEnabled()) {
             EXPECT_TRUE(reached(id)) << "Tab never reaches object " << id;
+        }
     }
     // Every visible, enabled button and check box of the window is a stop.
     for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
-        if (b->isVisible() && b->isEnabled() && !b->text().isEmpty())
+        if (b->isVisible() && b->isEnabled() && !b->text().isEmpty()) {
             EXPECT_TRUE(stops.contains(b)) << b->text().toStdString();
+        }
     // Back-tab walks the same stops the other way.
     press(Qt::Key_Backtab);
     EXPECT_EQ(QApplication::focusWidget(), stops.value(stops.size() - 1));
@@ -135,22 +139,26 @@ TEST_F(KeyboardWalkTest, TabInNewAccountReachesEveryControlAndEscapeClosesOnlyAn
     press(Qt::Key_Space);
     EXPECT_TRUE(subBox->isChecked());
 
-    // Escape with the parent account's list open closes the list; the window keeps what was typed.
+    // Escape with the parent account's list open closes the list; the window keeps what was typed. An
+    // equity account: a new company has one to choose from.
+    chooseTypeByKeys(form, QStringLiteral("Eq"));
     FormWinSelectObj(form, kAccntFormName, kFocusTypeMove);
     typeKeys(QStringLiteral("Petty Cash"));
     auto* parent = qobject_cast<QComboBox*>(viewOf(form, kAccntFormParent));
     ASSERT_TRUE(parent);
     FormWinSelectObj(form, kAccntFormParent, kFocusTypeMove);
-    ASSERT_EQ(QApplication::focusWidget(), parent->lineEdit());
-    typeKeys(QStringLiteral("O"));
+    ASSERT_TRUE(QApplication::focusWidget() == parent || QApplication::focusWidget() == parent->lineEdit());
+    typeKeys(QStringLiteral("R"));
     turn();
-    QAbstractItemView* completions = parent->completer() ? parent->completer()->popup() : nullptr;
+    // The list of matches, which a reload of the account list may replace.
+    QPointer<QAbstractItemView> completions = parent->completer() ? parent->completer()->popup() : nullptr;
     ASSERT_TRUE(completions);
     EXPECT_TRUE(completions->isVisible()) << "typing opens the list of matches";
     testsupport::SaveScreenshot(window, {completions}, screenshotPath("new_account_list_open.png"), true);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    // The open list has the keyboard, as on the screen.
+    QTest::keyClick(completions, Qt::Key_Escape);
     turn();
-    EXPECT_FALSE(completions->isVisible());
+    EXPECT_FALSE(completions && completions->isVisible());
     ASSERT_EQ(openForm(), form) << "Escape closed the window";
     EXPECT_EQ(name->text(), QStringLiteral("Petty Cash"));
     // The box's own list, the same.

@@ -19,6 +19,7 @@
 #include "lists/EdListIndex.h"
 #include "registers/FOReg.h"
 #include "registers/RegWindows.h"
+#include "transactions/TxList.h"
 
 #include <QAction>
 #include <QApplication>

@@ -117,3 +117,6 @@ private:
 
 // Registers the factory of Qt viewers; the widgets are made in the window's form view.
 void InstallQtFormViewers();
+
+// Escape in the box's open list closes the list only, never the window's Cancel.
+void KeepEscapeInList(QComboBox* combo);

@@ -14,6 +14,7 @@
 #include <QEventLoop>
 #include <QLayout>
 #include <QPointer>
+#include <QRadioButton>
 #include <QWidget>
 
 namespace {
@@ -143,6 +144,13 @@ bool QtFormWindowHost::controlTakesTabFocus(QObject* view) const {
     QWidget* w = widgetOf(view);
     if (!takesKeyFocus(w))
         return false;
+    // Of a group of radio buttons only the chosen one is a stop; the arrows move within the group.
+    if (auto* radio = qobject_cast<QRadioButton*>(w);
+        radio && radio->parentWidget() && !radio->isChecked() && radio->autoExclusive())
+        for (QRadioButton* other :
+             radio->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
+            if (other->isChecked() && other->autoExclusive())
+                return false;
     if (qobject_cast<QAbstractButton*>(w))
         return true;
     auto* combo = qobject_cast<QComboBox*>(w);
