@@ -140,7 +140,7 @@ TEST_F(ProgramRestart, PreferencesAndTheSavedDesktopComeBackInTheNextRun) {
     walk::typeRegisterLine(reg, {QStringLiteral("03/02/2026"), QStringLiteral("101"), QStringLiteral("25.00"),
                                  true, QStringLiteral("Flo")});
     walk::typeRegisterLine(reg, {QStringLiteral("03/03/2026"), QString(), QStringLiteral("400.00"), false,
-                                 QStringLiteral("Opening Bal")});
+                                 QStringLiteral("Retained")});
     failOnAlerts();
     // Lists ▸ Class List; File ▸ Desktop ▸ Save Desktop When Closing.
     walk::menuAction(program.mainWindow(), QStringLiteral("command127"))->trigger();

@@ -78,12 +78,18 @@ inline QLineEdit* lineOf(QWidget* view) {
 }
 
 // Types into the focused widget.
+inline QWidget* focused() {
+    QWidget* w = QApplication::focusWidget();
+    EXPECT_TRUE(w) << "nothing has the keyboard";
+    return w;
+}
 inline void typeKeys(const QString& text) {
-    if (!text.isEmpty())
-        QTest::keyClicks(QApplication::focusWidget(), text);
+    if (QWidget* w = focused(); w && !text.isEmpty())
+        QTest::keyClicks(w, text);
 }
 inline void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    if (QWidget* w = focused())
+        QTest::keyClick(w, key, modifiers);
     turn();
 }
 
@@ -191,6 +197,11 @@ struct RegLine {
     QString account;
 };
 inline void typeRegisterLine(RegObj* reg, const RegLine& line) {
+    // The keys go to the active window: the one that holds the register.
+    if (QWidget* field = fieldEdit(reg, kRegFieldDate); field && !field->window()->isActiveWindow()) {
+        field->window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(field->window()));
+    }
     ASSERT_EQ(currentField(reg), kRegFieldDate);
     fieldEdit(reg, kRegFieldDate)->selectAll();
     typeKeys(line.date);
