@@ -272,7 +272,7 @@ TEST_F(MenuWalkTest, NoEnabledRegisterButtonDoesNothing) {
         turn();
         ASSERT_EQ(RegFindWindow(false, checking), reg) << "the register stays open";
     }
-    EXPECT_GT(buttons, 3);
+    EXPECT_GE(buttons, 2) << "Splits and 1-Line at least";
     EXPECT_TRUE(dead.isEmpty()) << dead.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -208,7 +208,7 @@ TEST_F(ProgramRestart, SecondRun) {
     ASSERT_TRUE(reg) << "the saved desktop's register";
     RegObj* grid = walk::gridOf(reg);
     ASSERT_TRUE(grid);
-    EXPECT_EQ(grid->txList->count, 3u) << "the check, the deposit and the blank line";
+    EXPECT_EQ(grid->txList->count, 2u) << "the check and the deposit";
     EXPECT_EQ(walk::sqlite(companyFile(), QStringLiteral("SELECT printf('%.2f', ZENDINGBAL) FROM ZACCOUNTS "
                                                          "WHERE ZRECNUM = %1;")
                                               .arg(checking)),
