@@ -205,7 +205,8 @@ TEST_F(KeyboardWalkTest, ARefusedLineKeepsTheEntriesAndTheFocusOnTheEmptyAccount
     EXPECT_EQ(currentField(grid), kRegFieldAccount);
     QLineEdit* account = fieldEdit(grid, kRegFieldAccount);
     ASSERT_TRUE(account);
-    EXPECT_TRUE(QApplication::focusWidget() == account || QApplication::focusWidget() == account->parentWidget());
+    EXPECT_TRUE(QApplication::focusWidget() == account ||
+                QApplication::focusWidget() == account->parentWidget());
     ASSERT_TRUE(fieldEdit(grid, kRegFieldAmountRightA));
     EXPECT_EQ(fieldEdit(grid, kRegFieldAmountRightA)->text(), QStringLiteral("25.00"));
     EXPECT_EQ(fieldEdit(grid, kRegFieldNumber)->text(), QStringLiteral("101"));
