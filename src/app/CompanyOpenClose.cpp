@@ -765,6 +765,7 @@ int32_t TFCompanyFileDoc::_InitSystem(const QString& path, bool brandNewSystem, 
         return 0;
     }
     users.setCurrentUser(user);
+    PrefsReadUserValues();
 
     // 4. The version history.
     {
@@ -1140,8 +1141,11 @@ bool TFCompanyFileDoc::shutdownSystem(bool allowWrite, bool quitting) {
     m_edlists.reset();
     CustomDictTermMod();
     bool written = true;
-    if (allowWrite)
+    if (allowWrite) {
         written = PrefsWriteAll(0);
+        // The per-user values went to the user's settings: they reach the disk with the company file.
+        UserDefaults::standardUserDefaults().synchronize();
+    }
     SetSystemIsOpen(false);
     NotifyAll(true, NOTIFY_SYSTEMCLOSED, {}, NoticeValue(quitting ? 1 : 0));
     SetCurDataURL(QString());

@@ -22,8 +22,8 @@ int ToolbarScreenIndex(const QRect& window, const std::vector<ToolbarScreen>& sc
     return first > second ? 0 : 1;
 }
 
-std::optional<ToolbarPlacement> PlaceMovedToolbar(const QRect& frame,
-                                                  const std::vector<ToolbarScreen>& screens) {
+std::optional<MovedToolbarFrame> PlaceMovedToolbar(const QRect& frame,
+                                                   const std::vector<ToolbarScreen>& screens) {
     const int index = ToolbarScreenIndex(frame, screens);
     if (index < 0)
         return std::nullopt;
@@ -35,7 +35,7 @@ std::optional<ToolbarPlacement> PlaceMovedToolbar(const QRect& frame,
         fixLeft = leftmost;
         fixRight = !leftmost;
     }
-    ToolbarPlacement p{frame, false};
+    MovedToolbarFrame p{frame, false};
     if (fixLeft && p.frame.left() < v.left())
         p.frame.moveLeft(v.left());
     else if (fixRight && p.frame.x() + p.frame.width() > v.x() + v.width())

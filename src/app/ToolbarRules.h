@@ -22,15 +22,15 @@ struct ToolbarScreen {
 // there is none.
 int ToolbarScreenIndex(const QRect& window, const std::vector<ToolbarScreen>& screens);
 
-struct ToolbarPlacement {
+struct MovedToolbarFrame {
     QRect frame;
     bool docked = false;
 };
 // Where a moved toolbar goes: kept inside its screen's sides (with two screens only the outer side, so it
 // may straddle the two) and docked onto the top of the visible area when within 10 points of it.
 // Nothing when there are no screens.
-std::optional<ToolbarPlacement> PlaceMovedToolbar(const QRect& frame,
-                                                  const std::vector<ToolbarScreen>& screens);
+std::optional<MovedToolbarFrame> PlaceMovedToolbar(const QRect& frame,
+                                                   const std::vector<ToolbarScreen>& screens);
 
 enum class ToolbarSizeMode { Regular, Small };
 enum class ToolbarDisplayMode { IconAndLabel, IconOnly, LabelOnly };

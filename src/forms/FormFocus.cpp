@@ -22,6 +22,18 @@ int indexOf(const std::vector<std::shared_ptr<FormObj>>& objects, const FormObj*
     return -1;
 }
 
+// Tab and back-tab stop at an object the form selects, and at a control that a keyboard user operates on
+// this platform (a pop-up, a check box, a button), which takes the focus as its view.
+bool takeFocusByKey(FormMgr* fm, FormObj& object, int16_t selectType, int16_t focusType) {
+    if (object.isSelectable())
+        return object.select(selectType, focusType);
+    if (object.isHidden() || !object.isEnabled() || object.isLocked())
+        return false;
+    FormWindowHost& host = TFFormWindowHost();
+    QObject* view = object.viewer();
+    return view && host.controlTakesTabFocus(view) && host.makeFirstResponder(fm->state->window, view);
+}
+
 // A move makes at most this many steps: a procedure that keeps sending it back cannot hang the form.
 int stepLimit(size_t count) {
     return 4 * static_cast<int>(count) + 4;
@@ -58,7 +70,7 @@ bool FormSelectNextObj(FormMgr* fm, uint16_t key, int16_t focusType) {
                 return false;
             next = 0;
         }
-        if (objects[next]->isSelectable() && objects[next]->select(kSelectForward, focusType))
+        if (takeFocusByKey(fm, *objects[next], kSelectForward, focusType))
             return true;
         if (next == start || start == -1)
             return false;
@@ -100,7 +112,7 @@ bool FormSelectPrevObj(FormMgr* fm, uint16_t key, int16_t focusType) {
                 c = count - 1;
             }
         }
-        if (objects[c]->isSelectable() && objects[c]->select(kSelectBackward, focusType))
+        if (takeFocusByKey(fm, *objects[c], kSelectBackward, focusType))
             return true;
         if (c == start || (start == -1 && c == 0))
             return false;

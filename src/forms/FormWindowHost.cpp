@@ -28,6 +28,9 @@ void FormWindowHost::recalculateKeyViewLoop(TFWindowRef) {}
 bool FormWindowHost::isViewHidden(QObject*) const {
     return false;
 }
+bool FormWindowHost::controlTakesTabFocus(QObject*) const {
+    return false;
+}
 bool FormWindowHost::isKeyWindow(TFWindowRef) const {
     return false;
 }

@@ -39,6 +39,9 @@ public:
     virtual void recalculateKeyViewLoop(TFWindowRef window);
     // True when the view is hidden or lies inside a hidden view.
     virtual bool isViewHidden(QObject* view) const;
+    // True when the view is a control other than a text field (a pop-up, a check box, a button) that a
+    // keyboard user reaches with Tab on this platform, though the form never selects it.
+    virtual bool controlTakesTabFocus(QObject* view) const;
 
     // ---- Windows
     virtual bool isKeyWindow(TFWindowRef window) const;

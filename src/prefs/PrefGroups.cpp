@@ -187,6 +187,21 @@ void PrefsDefaultAll() {
         DefaultOnePref(kPrefReadAll, int(i));
 }
 
+namespace {
+void readEntityFields(PrefsCompanyConnection& connection, Prefs& p) {
+    connection.ensurePreferences();
+    for (const EntityField& f : entityFields()) {
+        // An attribute the file never stored reads as no, zero or empty, never as the last company's value.
+        f.set(p, connection.preferencesValue(QString::fromLatin1(f.attribute)));
+    }
+}
+} // namespace
+
+void PrefsReadUserValues() {
+    if (PrefsCompanyConnection* connection = PrefsCurrentConnection())
+        readEntityFields(*connection, live());
+}
+
 void PrefsReadAll(int mode) {
     PrefsCompanyConnection* connection = PrefsCurrentConnection();
     const bool company = mode == kPrefReadAll || mode == kPrefReadCompany;
@@ -211,11 +226,7 @@ void PrefsReadAll(int mode) {
 
     Prefs& p = live();
     p.setPayrollSetting(readLong(*connection, kPayrollChoiceKey).value_or(1));
-    connection->ensurePreferences();
-    for (const EntityField& f : entityFields()) {
-        // An attribute the file never stored reads as no, zero or empty, never as the last company's value.
-        f.set(p, connection->preferencesValue(QString::fromLatin1(f.attribute)));
-    }
+    readEntityFields(*connection, p);
     p.setAutoCalculatePayments(readBool(*connection, kAutoCalculatePaymentsKey).value_or(true));
     p.setAutoIncrGenJrlEntry(readBool(*connection, kAutoIncrGenJrlKey).value_or(false));
     // A stored verifier wins over what an older file's record held.

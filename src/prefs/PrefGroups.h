@@ -93,6 +93,9 @@ void PrefsDefaultAll();
 // Reads the groups the mode selects (the others get their defaults) and, in modes 0 and 1, the company
 // settings and the company preferences entity.
 void PrefsReadAll(int mode);
+// Reads the company preferences entity again: its per-user values are the current user's, known only after
+// the company's read, at login.
+void PrefsReadUserValues();
 // Writes the groups the mode selects and, with an open company, the company settings and the entity, in
 // one transaction. False when the company's commit failed.
 bool PrefsWriteAll(int mode);

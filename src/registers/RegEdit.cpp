@@ -91,6 +91,21 @@ FormWord send(RegObj* reg, int16_t msg, FormWord a = 0, FormWord b = 0) {
     return reg->regProc ? reg->regProc(reg, msg, a, b) : 0;
 }
 
+// The register window's Edit Transaction button.
+constexpr int16_t kEditTxButton = 11904;
+
+// Edit Transaction opens the line's own form: on a line of a kind that has no form yet it does nothing,
+// so it is off. A sales-tax payment answers with its warning.
+bool editTxOpens(RegObj* reg, TEditType* e) {
+    if (!e)
+        return false;
+    int16_t view = e->view;
+    if (view == 0 || view == 10)
+        if (store::TFCoreDataAccess* connection = RegObjEditConnection(reg))
+            view = TEditGetGuessedView(connection, *e);
+    return view == 16 || (view != 25 && EditTransFromMenuOpens(view));
+}
+
 template <class T>
 FormWord word(T* p) {
     return reinterpret_cast<FormWord>(p);
@@ -414,14 +429,37 @@ void FixupRegTrans(store::TFCoreDataAccess& connection, RegObj* reg, TEditType& 
 
 // ---- Validating and saving
 
+namespace {
+
+// A refused line whose money has no account: the keyboard goes to the empty account field, with the rest
+// of the line as the user typed it. Split lines keep their own fields.
+void focusMissingAccount(RegObj* reg, const TEditType& e) {
+    if (!e.newT || reg->splitsOn || !reg->formMgr || !FormMgrGetObj(reg->formMgr.get(), kRegFieldAccount))
+        return;
+    const TransType& t = *e.newT;
+    for (int16_t i = 0; i <= t.lastTarg && size_t(i) < t.targs.size(); ++i) {
+        const Target& line = t.targs[size_t(i)];
+        if (line.accnt == 0 && !IsZero(line.amount)) {
+            FormMgrSelectObj(reg->formMgr.get(), kRegFieldAccount, 0, kFocusTypeMove);
+            reg->refusedField = kRegFieldAccount;
+            return;
+        }
+    }
+}
+
+} // namespace
+
 bool RegObjValidateTEdit(RegObj* reg) {
     TEditType* e = RegObjGetTEdit(reg);
     store::TFCoreDataAccess* connection = RegObjEditConnection(reg);
     if (!e || !connection)
         return false;
     FixupRegTrans(*connection, reg, *e);
-    if (!ValidateTrans(*connection, *e, true))
+    reg->refusedField = 0;
+    if (!ValidateTrans(*connection, *e, true)) {
+        focusMissingAccount(reg, *e);
         return true;
+    }
     TransType& t = *e->newT;
     const int16_t last = t.lastTarg;
     TEditStripTargs(t);
@@ -894,6 +932,12 @@ void SynchUI(RegObj* reg) {
                 FormMgrEnableObj(form, id);
             else
                 FormMgrDisableObj(form, id);
+        }
+        if (FormMgrValidObjID(form, kEditTxButton)) {
+            if (editTxOpens(reg, e))
+                FormMgrEnableObj(form, kEditTxButton);
+            else
+                FormMgrDisableObj(form, kEditTxButton);
         }
     }
 }

@@ -313,7 +313,8 @@ uint32_t RegRegisterBuiltIns(int32_t* firstDict) {
     return r.firstBuiltInFrame;
 }
 
-RegFrameMetrics RegCalcFrameGeometry(RegFrame& frame, int rowWidth, int rowHeight) {
+RegFrameMetrics RegCalcFrameGeometry(RegFrame& frame, int rowWidth, int rowHeight,
+                                     std::span<const int16_t> minimumWidths) {
     RegFrameMetrics m;
     uint16_t n = 0;
     while (n < kRegMaxEntries && frame.entries[n].def.width != 0)
@@ -321,9 +322,9 @@ RegFrameMetrics RegCalcFrameGeometry(RegFrame& frame, int rowWidth, int rowHeigh
     for (uint16_t i = 0; i < n; ++i) {
         RegFrameEntry& e = frame.entries[i];
         e.lastOfLine = i + 1 == n || frame.entries[i + 1].def.line != e.def.line;
-        e.workWidth = e.def.width;
+        e.workWidth = i < minimumWidths.size() ? std::max(e.def.width, minimumWidths[i]) : e.def.width;
         if (e.def.line == 0) {
-            m.fixedWidth = uint16_t(m.fixedWidth + e.def.width);
+            m.fixedWidth = uint16_t(m.fixedWidth + e.workWidth);
             m.stretches = m.stretches || e.def.stretch != 0;
         }
     }

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 inline constexpr int kRegMaxEntries = 32;
@@ -161,10 +162,12 @@ uint32_t RegRegisterBuiltIns(int32_t* firstDict = nullptr);
 RegFrame RegFrameFromDef(const RegFrameDef& def);
 
 // The frame's geometry for a row width and a text-line height: last-of-line marks, working widths with
-// the spare width shared among the stretching cells, and the cell rectangles.
+// the spare width shared among the stretching cells, and the cell rectangles. A cell may be given a
+// minimum width (by entry index; 0 or missing: its defined width), which it keeps before any stretching.
 struct RegFrameMetrics {
     uint16_t fieldCount = 0;
     uint16_t fixedWidth = 0; // total width of the first line's cells before stretching
     bool stretches = false;
 };
-RegFrameMetrics RegCalcFrameGeometry(RegFrame& frame, int rowWidth, int rowHeight);
+RegFrameMetrics RegCalcFrameGeometry(RegFrame& frame, int rowWidth, int rowHeight,
+                                     std::span<const int16_t> minimumWidths = {});

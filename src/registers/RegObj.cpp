@@ -16,7 +16,11 @@
 #include "transactions/TxListSort.h"
 
 #include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -181,6 +185,46 @@ void RegObjCalcFrameRegions(RegObj* reg) {
     RegObjCalcFrameRegions(reg, reg->listObj->sbVisible);
 }
 
+namespace {
+
+// The date column of the register's frames.
+constexpr int16_t kRegDateColumn = 2;
+
+// A date cell is at least as wide as a date with a four-digit year in the register's font, on every row
+// whatever the line's fields. The cells of the other line that start where it starts and have its width
+// widen with it, so the lines stay aligned.
+std::array<int16_t, kRegMaxEntries> minimumCellWidths(const RegObj& reg) {
+    std::array<int16_t, kRegMaxEntries> widths{};
+    // The editors of the selected row may use the application's font, not the register's.
+    const QString sample = QStringLiteral("12/28/2026");
+    const int date = std::max(QFontMetrics(reg.font).horizontalAdvance(sample),
+                              QFontMetrics(QGuiApplication::font()).horizontalAdvance(sample)) +
+                     12;
+    const RegFrame& frame = reg.frame;
+    const int count = std::min<int>(frame.count, kRegMaxEntries);
+    std::array<int, kRegMaxEntries> left{};
+    std::array<int, 2> x{};
+    for (int i = 0; i < count; ++i) {
+        const RegFrameEntryDef& def = frame.entries[size_t(i)].def;
+        int& at = x[size_t(std::clamp<int>(def.line, 0, 1))];
+        left[size_t(i)] = at;
+        at += def.width;
+    }
+    for (int i = 0; i < count; ++i) {
+        const RegFrameEntryDef& def = frame.entries[size_t(i)].def;
+        if (def.column != kRegDateColumn || date <= def.width)
+            continue;
+        for (int j = 0; j < count; ++j) {
+            const RegFrameEntryDef& other = frame.entries[size_t(j)].def;
+            if (j == i || (left[size_t(j)] == left[size_t(i)] && other.width == def.width))
+                widths[size_t(j)] = int16_t(date);
+        }
+    }
+    return widths;
+}
+
+} // namespace
+
 void RegObjCalcFrameRegions(RegObj* reg, bool scrollBarShown) {
     if (!reg || !reg->listObj)
         return;
@@ -190,7 +234,8 @@ void RegObjCalcFrameRegions(RegObj* reg, bool scrollBarShown) {
     double width = reg->listRect.width();
     if (scrollBarShown && list.hVScroll)
         width -= list.hVScroll->scrollerWidth() - 1;
-    const RegFrameMetrics m = RegCalcFrameGeometry(reg->frame, int(width), rowHeightOf(*reg));
+    const std::array<int16_t, kRegMaxEntries> minimum = minimumCellWidths(*reg);
+    const RegFrameMetrics m = RegCalcFrameGeometry(reg->frame, int(width), rowHeightOf(*reg), minimum);
     reg->fieldCount = m.fieldCount;
     reg->fixedWidth = m.fixedWidth;
     reg->stretches = m.stretches;
@@ -219,7 +264,17 @@ void RegObjSetFrame(RegObj* reg, uint32_t frameID) {
     }
     if (reg->fieldDictID != kRegNoFieldDict && reg->regProc)
         reg->fieldDictID = int32_t(reg->regProc(reg, kRegMsgFieldDict, 0, 0));
+    const bool rebuild = reg->objsReady && frameID != reg->frameID;
+    const int16_t current = rebuild ? RegObjGetCurFieldID(reg) : int16_t(0);
     switchFrame(*reg, frameID);
+    // The selected row's editors follow the new frame: a cell the frame no longer has keeps no editor on
+    // the screen, and the others move to their new places. The keyboard stays in its field when the frame
+    // still has it.
+    if (rebuild) {
+        SetUpRegFormObjs(reg);
+        if (current != 0 && reg->formMgr && FormMgrGetObj(reg->formMgr.get(), current))
+            FormMgrSelectObj(reg->formMgr.get(), current, 0, kFocusTypeMove);
+    }
     RegObjInval(reg);
 }
 

@@ -170,6 +170,9 @@ public:
     std::unique_ptr<FormMgr> formMgr;
     bool objsReady = false;
     bool endTxInForm = false;
+    // The field a refused recording put the keyboard in (the empty account of a line with money); the
+    // button that recorded leaves it there.
+    int16_t refusedField = 0;
     int16_t debitFieldID = 0;
     int16_t creditFieldID = 0;
     struct FieldSlot {

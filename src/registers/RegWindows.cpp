@@ -58,6 +58,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -232,6 +233,24 @@ void setRecordButtons(RegData& data, bool on) {
         FormWinEnableMultObj(data.window, {kRegObjRecord, kRegObjRestore});
     else
         FormWinDisableMultObj(data.window, {kRegObjRecord, kRegObjRestore});
+}
+
+// The buttons whose windows another area opens are enabled only once that area is there: a button that
+// would do nothing is never offered.
+void setServiceButtons(RegData& data) {
+    if (!data.window)
+        return;
+    const RegWindowServices& services = RegServices();
+    const auto enable = [&](int16_t id, bool on) {
+        if (!FormWinValidObjID(data.window, id))
+            return;
+        if (on)
+            FormWinEnableObj(data.window, id);
+        else
+            FormWinDisableObj(data.window, id);
+    };
+    enable(kRegObjQuickReport, bool(services.rptGlance));
+    enable(kRegObjGoTo, bool(services.gotoTrans) && data.formID != kRegFormCustomer);
 }
 
 // Deferred close of a register window.
@@ -698,6 +717,9 @@ NotedRegField noteAndSelectGrid(FormWinType* form, RegObj* reg) {
 
 void reselectNotedField(RegObj* reg, const NotedRegField& noted) {
     if (!reg || !reg->formMgr || noted.id == 0)
+        return;
+    // The refusal put the keyboard where the fault is.
+    if (std::exchange(reg->refusedField, int16_t(0)) != 0)
         return;
     FormMgr* fm = reg->formMgr.get();
     FormObj* field = FormMgrGetObj(fm, noted.id);
@@ -1437,6 +1459,7 @@ FormWord RegFormProc(FormWinType* form, int16_t message, FormObj* object, int16_
         RepositionEndingBal(data);
         gotoTarg(*data, sOpenRegTarg, sOpenRegTEditMemorized);
         setRecordButtons(*data, false);
+        setServiceButtons(*data);
         return 0;
     case kFMWhichAccount:
         return data->account;

@@ -1,6 +1,8 @@
 // Every command the user can reach with a company open answers: each enabled item of every menu and each
 // enabled button of the company toolbar opens a window, shows a message or changes what it shows. A
-// command that does nothing must be disabled.
+// command that does nothing must be disabled. The buttons of a register answer the same way.
+
+#include "ProgramWalk.h"
 
 #include "app/CompanyOpenClose.h"
 #include "app/MenuCommands.h"
@@ -18,6 +20,7 @@
 #include "kit/ToolbarWindow.h"
 #include "program/ui/ProgramStartUp.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -206,6 +209,70 @@ TEST_F(MenuWalkTest, NoEnabledToolbarButtonDoesNothing) {
             dead << name;
     }
     EXPECT_GT(buttons, 0);
+    EXPECT_TRUE(dead.isEmpty()) << dead.join(QLatin1Char('\n')).toStdString();
+}
+
+// The register's buttons and check boxes, each clicked on a register with a line in it: every enabled one
+// opens a window, shows a message or changes what the register shows.
+TEST_F(MenuWalkTest, NoEnabledRegisterButtonDoesNothing) {
+    program.mainWindow().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&program.mainWindow()));
+    // The accounts and the line are typed first; only the buttons' dialogs are dismissed.
+    dismisser.stop();
+    centers::ChartOfAccountsWindowController* chart = walk::openChart(program.mainWindow());
+    ASSERT_TRUE(chart);
+    const int16_t checking = walk::addAccountByKeys(*chart, QStringLiteral("B"), QStringLiteral("Checking"));
+    ASSERT_GT(checking, 0);
+    ASSERT_GT(walk::addAccountByKeys(*chart, QStringLiteral("Ex"), QStringLiteral("Flour & Supplies")), 0);
+    FormWinType* reg = walk::openRegister(*chart, checking);
+    ASSERT_TRUE(reg);
+    walk::typeRegisterLine(walk::gridOf(reg), {QStringLiteral("03/02/2026"), QStringLiteral("101"),
+                                               QStringLiteral("25.00"), true, QStringLiteral("Flo")});
+    ASSERT_TRUE(alerts.shown.isEmpty()) << alerts.shown.value(0).informativeText.toStdString();
+    auto* window = qobject_cast<QWidget*>(FormWinGetWindow(reg));
+    ASSERT_TRUE(window);
+    // What the register shows besides windows and messages: its view, its splits, its line.
+    const auto registerState = [&] {
+        RegObj* grid = walk::gridOf(reg);
+        RegData* data = RegDataOf(reg);
+        return QStringList{
+            QString::number(data ? data->isOneLine : -1),
+            QString::number(data ? data->showOpenBal : -1),
+            QString::number(grid ? grid->frame.lines : -1),
+            QString::number(grid && RegEditing().splitsShown ? RegEditing().splitsShown(grid) : 0),
+            QString::number(grid ? grid->curTargNum : -1),
+            QString::number(walk::currentField(grid))};
+    };
+    dismisser.start();
+    QStringList dead;
+    int buttons = 0;
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        if (!button->isVisible() || !button->isEnabled() || button->text().isEmpty())
+            continue;
+        ++buttons;
+        const Seen before = seen();
+        const QStringList state = registerState();
+        QTest::mouseClick(button, Qt::LeftButton);
+        for (int i = 0; i < 5; ++i)
+            turn();
+        if (seen() == before && registerState() == state)
+            dead << button->text();
+        // Back to the register alone for the next button.
+        if (button->isCheckable() && button->isChecked()) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            turn();
+        }
+        for (QWidget* w : CompanyWindowArea::frontToBack())
+            if (w != window && !before.windows.contains(w))
+                if (FormWinType* other = FormWinFromWindow(w))
+                    FormWinAbort(other);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && !before.windows.contains(w))
+                w->hide();
+        turn();
+        ASSERT_EQ(RegFindWindow(false, checking), reg) << "the register stays open";
+    }
+    EXPECT_GE(buttons, 2) << "Splits and 1-Line at least";
     EXPECT_TRUE(dead.isEmpty()) << dead.join(QLatin1Char('\n')).toStdString();
 }
 

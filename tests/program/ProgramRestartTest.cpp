@@ -1,5 +1,7 @@
 // The program as main sets it up: a company made and changed in one process comes back whole in the next.
 
+#include "ProgramWalk.h"
+
 #include "app/AppDelegate.h"
 #include "app/CompanyOpenClose.h"
 #include "app/MenuCommands.h"
@@ -70,6 +72,11 @@ const std::vector<PrefCase>& prefCases() {
          [](const Prefs& p) { return !p.warnDupCheck(); }},
         {"gracePeriod", [](Prefs& p) { p.setGracePeriod(17); },
          [](const Prefs& p) { return p.gracePeriod() == 17; }},
+        // Statement preferences are kept for the user who set them, the one logged in at the next open.
+        {"stmtDaysPastDue", [](Prefs& p) { p.setStmtDaysPastDue(20); },
+         [](const Prefs& p) { return p.stmtDaysPastDue() == 20; }},
+        {"stmtEmailTextContent", [](Prefs& p) { p.setStmtEmailTextContent(QStringLiteral("Thank you.")); },
+         [](const Prefs& p) { return p.stmtEmailTextContent() == QStringLiteral("Thank you."); }},
         {"autoIncrGenJrlEntry", [](Prefs& p) { p.setAutoIncrGenJrlEntry(!p.autoIncrGenJrlEntry()); },
          [](const Prefs& p) { return p.autoIncrGenJrlEntry() != Prefs().autoIncrGenJrlEntry(); }},
     };
@@ -102,8 +109,9 @@ TEST_F(ProgramRestart, EveryBuiltModuleHasItsFunction) {
     EXPECT_EQ(ModuleRegistry::shared().missingFunctions(), std::vector<std::string>{});
 }
 
-// The first run: a new company, its preferences and three windows, then Close Company; the second run,
-// a process of its own, opens the file.
+// The first run: a new company, its preferences, two accounts made in New Account, a check and a deposit
+// typed in the bank's register, the chart, the register and the Class List left open, then File ▸ Close
+// Company; the second run, a process of its own, opens the file.
 TEST_F(ProgramRestart, PreferencesAndTheSavedDesktopComeBackInTheNextRun) {
     if (std::getenv("TF_RESTART_DIR"))
         GTEST_SKIP() << "the second run's half";
@@ -118,14 +126,33 @@ TEST_F(ProgramRestart, PreferencesAndTheSavedDesktopComeBackInTheNextRun) {
     ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
     for (const PrefCase& c : prefCases())
         c.set(*PrefGetPref());
-    // Lists ▸ Chart of Accounts and Lists ▸ Class List.
-    ASSERT_EQ(EdListPopup(EdListTypeToList(kAccntsListID), 0, 0), 1);
-    ASSERT_TRUE(DoMenuCommand(127, nullptr));
+    program.mainWindow().show();
+    program.mainWindow().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&program.mainWindow()));
+    // Lists ▸ Chart of Accounts, two accounts, the bank's register with a check and a deposit.
+    centers::ChartOfAccountsWindowController* chart = walk::openChart(program.mainWindow());
+    ASSERT_TRUE(chart);
+    const int16_t checking = walk::addAccountByKeys(*chart, QStringLiteral("B"), QStringLiteral("Checking"));
+    ASSERT_GT(walk::addAccountByKeys(*chart, QStringLiteral("Ex"), QStringLiteral("Flour & Supplies")), 0);
+    ASSERT_GT(checking, 0);
+    RegObj* reg = walk::gridOf(walk::openRegister(*chart, checking));
+    ASSERT_TRUE(reg);
+    walk::typeRegisterLine(reg, {QStringLiteral("03/02/2026"), QStringLiteral("101"), QStringLiteral("25.00"),
+                                 true, QStringLiteral("Flo")});
+    walk::typeRegisterLine(reg, {QStringLiteral("03/03/2026"), QString(), QStringLiteral("400.00"), false,
+                                 QStringLiteral("Retained")});
+    failOnAlerts();
+    // Lists ▸ Class List; File ▸ Desktop ▸ Save Desktop When Closing.
+    walk::menuAction(program.mainWindow(), QStringLiteral("command127"))->trigger();
     turn();
     ASSERT_TRUE(windowTitled(QStringLiteral("Acme Bakery - Chart of Accounts")));
     ASSERT_TRUE(windowTitled(QStringLiteral("Class List")));
+    QAction* saveWhenClosing = walk::menuAction(program.mainWindow(), QStringLiteral("setDesktopSaveAuto:"));
+    ASSERT_TRUE(saveWhenClosing && saveWhenClosing->isEnabled());
+    if (!saveWhenClosing->isChecked())
+        saveWhenClosing->trigger();
     // File ▸ Close Company.
-    auto* close = program.mainWindow().menuBar()->findChild<QAction*>(QStringLiteral("closeCompany"));
+    QAction* close = walk::menuAction(program.mainWindow(), QStringLiteral("closeCompany"));
     ASSERT_TRUE(close);
     close->trigger();
     turn();
@@ -160,6 +187,33 @@ TEST_F(ProgramRestart, SecondRun) {
         EXPECT_TRUE(c.holds(*PrefGetPref())) << c.name;
     EXPECT_TRUE(windowTitled(QStringLiteral("Acme Bakery - Chart of Accounts")));
     EXPECT_TRUE(windowTitled(QStringLiteral("Class List")));
+    // The accounts, and the register with the check and the deposit.
+    AccntsEdList* list = gpAccntList();
+    ASSERT_TRUE(list);
+    int16_t checking = 0, supplies = 0;
+    for (int16_t p = 1; p <= list->count; ++p) {
+        const int16_t rec = EdListIndexToItem(list, p, kEdListMainIndex);
+        if (const Accnt* a = list->Account(rec)) {
+            if (a->name == QStringLiteral("Checking"))
+                checking = rec;
+            if (a->name == QStringLiteral("Flour & Supplies"))
+                supplies = rec;
+        }
+    }
+    ASSERT_GT(checking, 0);
+    ASSERT_GT(supplies, 0);
+    EXPECT_EQ(list->Account(checking)->type, kAccntBank);
+    EXPECT_EQ(list->Account(supplies)->type, kAccntExpense);
+    FormWinType* reg = RegFindWindow(false, checking);
+    ASSERT_TRUE(reg) << "the saved desktop's register";
+    RegObj* grid = walk::gridOf(reg);
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->txList->count, 2u) << "the check and the deposit";
+    EXPECT_EQ(walk::sqlite(companyFile(), QStringLiteral("SELECT printf('%.2f', ZENDINGBAL) FROM ZACCOUNTS "
+                                                         "WHERE ZRECNUM = %1;")
+                                              .arg(checking)),
+              QStringLiteral("375.00"));
+    EXPECT_EQ(walk::unbalancedBooks(companyFile()), QString());
     failOnAlerts();
     QueryCloseSystem(false, false, false);
     turn();

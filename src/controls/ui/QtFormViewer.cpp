@@ -15,6 +15,7 @@
 #include "printing/DrawShapes.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -54,6 +55,33 @@ QWidget* findTagged(QWidget* root, int16_t id) {
     return nullptr;
 }
 
+// Closes the box's open list (its completions or its own list); false when none is open.
+bool closeListOf(QComboBox* combo) {
+    if (!combo)
+        return false;
+    if (QCompleter* completer = combo->completer();
+        completer && completer->popup() && completer->popup()->isVisible()) {
+        completer->popup()->hide();
+        return true;
+    }
+    if (combo->view() && combo->view()->isVisible()) {
+        combo->hidePopup();
+        return true;
+    }
+    return false;
+}
+
+// Escape (or the shortcut check before it) while the box's list is open.
+bool escapeWithListOpen(QEvent* event, QComboBox* combo) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+        return false;
+    if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape || !combo)
+        return false;
+    const QCompleter* completer = combo->completer();
+    return (completer && completer->popup() && completer->popup()->isVisible()) ||
+           (combo->view() && combo->view()->isVisible());
+}
+
 // The combo box of a list field: keys that reach it while it has the focus go to its text field, which
 // offers them to the edit field (Tab and Return included), and the form decides where Tab goes.
 class FormsComboBox : public QComboBox {
@@ -62,6 +90,13 @@ public:
 
 protected:
     bool event(QEvent* event) override {
+        // Escape with a list open closes the list only: the window (its Cancel) and what was typed stay.
+        if (escapeWithListOpen(event, this)) {
+            if (event->type() == QEvent::KeyPress)
+                closeListOf(this);
+            event->accept();
+            return true;
+        }
         if (event->type() == QEvent::KeyPress && lineEdit() && !forwarding_) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return ||
@@ -124,6 +159,7 @@ QWidget* makeControl(const FormViewerRequest& request, QWidget* parent) {
     }
     case kControlComboBox: {
         auto* combo = new FormsComboBox(parent);
+        KeepEscapeInList(combo);
         combo->setEditable(true);
         // Typed text goes through the edit field first, as in a plain field.
         combo->setLineEdit(new FormsTextField(combo));
@@ -193,6 +229,29 @@ void setFilteredCommit(FOEdit& field, const QInputMethodEvent& event, QInputMeth
 
 } // namespace
 
+namespace {
+
+// Takes Escape's shortcut check in an open list, so the key reaches the list, which closes.
+class ListEscapeFilter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::ShortcutOverride &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+            event->accept();
+        return false;
+    }
+};
+
+} // namespace
+
+void KeepEscapeInList(QComboBox* combo) {
+    static ListEscapeFilter filter;
+    if (combo && combo->view()) {
+        combo->view()->removeEventFilter(&filter);
+        combo->view()->installEventFilter(&filter);
+    }
+}
+
 // ---- FormsTextField
 
 FormsTextField::FormsTextField(QWidget* parent) : QLineEdit(parent) {}
@@ -207,6 +266,12 @@ FOEdit* FormsTextField::edit() const {
 }
 
 bool FormsTextField::event(QEvent* event) {
+    if (auto* combo = qobject_cast<QComboBox*>(parentWidget()); escapeWithListOpen(event, combo)) {
+        if (event->type() == QEvent::KeyPress)
+            closeListOf(combo);
+        event->accept();
+        return true;
+    }
     if (QKeyEvent* key = exitKey(event, edit())) {
         keyPressEvent(key);
         key->accept();
@@ -215,7 +280,16 @@ bool FormsTextField::event(QEvent* event) {
     return QLineEdit::event(event);
 }
 
+bool FormsTextField::closeOpenList() {
+    return closeListOf(qobject_cast<QComboBox*>(parentWidget()));
+}
+
 void FormsTextField::keyPressEvent(QKeyEvent* event) {
+    // Escape with a list open closes the list only: the window and what was typed stay.
+    if (event->key() == Qt::Key_Escape && closeOpenList()) {
+        event->accept();
+        return;
+    }
     FOEdit* field = edit();
     if (!field) {
         QLineEdit::keyPressEvent(event);
@@ -328,7 +402,7 @@ void FormsView::paintEvent(QPaintEvent* event) {
     if (FormObj* object = FormObjOf(this)) {
         QPainter painter(this);
         DrawFocusScope focus(painter, this);
-        object->draw(window(), QRectF(event->rect()));
+        object->draw(OwnWindowOf(this), QRectF(event->rect()));
     }
 }
 
@@ -514,7 +588,10 @@ void QtFormViewer::setKeyEquivalent(const QString& key) {
     button->setDefault(key == QStringLiteral("\r"));
     delete escape_;
     if (key == QStringLiteral("\x1b")) {
-        escape_ = new QShortcut(QKeySequence(Qt::Key_Escape), OwnWindowOf(button));
+        // Only while the keyboard is in the form: an open list (a pop-up's menu, a field's completions) is
+        // a window of its own and takes its Escape itself.
+        escape_ = new QShortcut(QKeySequence(Qt::Key_Escape), OwnWindowOf(button), nullptr, nullptr,
+                                Qt::WidgetWithChildrenShortcut);
         QObject::connect(escape_, &QShortcut::activated, button, &QPushButton::click);
     }
 }

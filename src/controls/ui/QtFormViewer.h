@@ -33,6 +33,8 @@ protected:
 
 private:
     FOEdit* edit() const;
+    // Closes the list open under the field (its box's list or the completions); false when none is open.
+    bool closeOpenList();
 };
 
 // A multi-line text field of an edit field: the same hand-over of keys, pastes and input-method text.
@@ -115,3 +117,6 @@ private:
 
 // Registers the factory of Qt viewers; the widgets are made in the window's form view.
 void InstallQtFormViewers();
+
+// Escape in the box's open list closes the list only, never the window's Cancel.
+void KeepEscapeInList(QComboBox* combo);

@@ -1,5 +1,7 @@
 #include "controls/ui/QtPickViewer.h"
 
+#include "controls/ui/QtFormViewer.h"
+
 #include "app/WinGlue.h"
 #include "controls/FOList.h"
 #include "core/ui/ViewExtensions.h"
@@ -105,6 +107,7 @@ QStandardItemModel* rowsOf(QComboBox* combo) {
 
 FormsPopupButton::FormsPopupButton(QWidget* parent) : QComboBox(parent) {
     setEditable(false);
+    KeepEscapeInList(this);
     // A click leaves the focus in the field being edited: the choice asks the form to end that editing.
     setFocusPolicy(Qt::TabFocus);
     // A choice (click, type-select or arrow) is the control's action.
@@ -118,14 +121,14 @@ FormsPopupButton::FormsPopupButton(QWidget* parent) : QComboBox(parent) {
 
 void FormsPopupButton::mousePressEvent(QMouseEvent* event) {
     // The form hears of the press first, so that the object being left is validated before the menu opens.
-    if (QWidget* view = formViewOf(window())) {
+    if (QWidget* view = formViewOf(OwnWindowOf(this))) {
         FormEvent formEvent;
         formEvent.kind = FormEvent::Kind::MouseDown;
         formEvent.location = QPointF(mapTo(view, event->position().toPoint()));
         formEvent.clickCount = 1;
         formEvent.timestamp = uint32_t(event->timestamp());
         const QPointer<FormsPopupButton> self(this);
-        SendTFWindowsMessage(true, window(), kWMMouseDown, word(&formEvent), 0);
+        SendTFWindowsMessage(true, OwnWindowOf(this), kWMMouseDown, word(&formEvent), 0);
         if (!self)
             return;
     }

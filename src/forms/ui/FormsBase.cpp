@@ -198,7 +198,8 @@ int16_t FormsBase::keyMessage(uint16_t code) {
 }
 
 TFWindowRef FormsBase::glueWindow() const {
-    return window();
+    // Inside the main window a form's own window is its sub-window's widget, not the main window.
+    return OwnWindowOf(this);
 }
 
 void FormsBase::paintEvent(QPaintEvent* event) {

@@ -10,10 +10,13 @@
 #include "kit/CompanyWindowArea.h"
 #include "kit/TFWindowController.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QEventLoop>
 #include <QLayout>
 #include <QPointer>
+#include <QRadioButton>
 #include <QWidget>
 
 namespace {
@@ -137,6 +140,23 @@ bool QtFormWindowHost::autorecalculatesKeyViewLoop(TFWindowRef window) const {
 bool QtFormWindowHost::isViewHidden(QObject* view) const {
     QWidget* w = widgetOf(view);
     return w && !w->isVisibleTo(OwnWindowOf(w));
+}
+
+bool QtFormWindowHost::controlTakesTabFocus(QObject* view) const {
+    QWidget* w = widgetOf(view);
+    if (!takesKeyFocus(w))
+        return false;
+    // Of a group of radio buttons only the chosen one is a stop; the arrows move within the group.
+    if (auto* radio = qobject_cast<QRadioButton*>(w);
+        radio && radio->parentWidget() && !radio->isChecked() && radio->autoExclusive())
+        for (QRadioButton* other :
+             radio->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
+            if (other->isChecked() && other->autoExclusive())
+                return false;
+    if (qobject_cast<QAbstractButton*>(w))
+        return true;
+    auto* combo = qobject_cast<QComboBox*>(w);
+    return combo && !combo->isEditable();
 }
 
 bool QtFormWindowHost::isKeyWindow(TFWindowRef window) const {

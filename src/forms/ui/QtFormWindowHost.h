@@ -39,6 +39,7 @@ public:
     bool autorecalculatesKeyViewLoop(TFWindowRef window) const override;
     void recalculateKeyViewLoop(TFWindowRef) override {}
     bool isViewHidden(QObject* view) const override;
+    bool controlTakesTabFocus(QObject* view) const override;
 
     bool isKeyWindow(TFWindowRef window) const override;
     bool isMainWindow(TFWindowRef window) const override;

@@ -3,16 +3,17 @@
 #include "program/ui/ProgramStartUp.h"
 
 #include "app/WinGlue.h"
+#include "controls/LegacyToolbar.h"
 #include "core/DateType.h"
 #include "core/Exceptions.h"
 #include "core/StartUp.h"
 #include "core/Undo.h"
 #include "forms/FieldInfo.h"
-#include "controls/LegacyToolbar.h"
-#include "registers/RegWindows.h"
 #include "lists/EdListDocument.h"
 #include "prefs/PrefGroups.h"
 #include "printing/DrawingObjects.h"
+#include "registers/RegWindows.h"
+#include "registers/ui/ReconHostQt.h"
 #include "transactions/CashBasis.h"
 #include "transactions/TransIO.h"
 #include "transactions/TransView.h"
@@ -44,10 +45,11 @@ void ProvideStartupModules() {
     modules.provide(
         "TxListInitMod", [] { must(TxListInitMod(), "TxListInitMod"); }, [] { TxListTermMod(); });
     modules.provide("RegInitMod", [] { RegInitMod(); });
+    modules.provide(
+        "ReconInitMod", [] { ReconInitMod(); }, [] { ReconTermMod(); });
     modules.provide("PrefsInit", [] { must(PrefsInit(), "PrefsInit"); });
     modules.provide("TxlCreateInitMod", [] { TxlCreateInitMod(); });
     modules.provide("FormMgrInit", [] { FormMgrInit(); });
-    // The reconciliation module comes with its window host, which provides it when it is installed.
 }
 
 } // namespace program

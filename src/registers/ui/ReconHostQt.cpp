@@ -1,12 +1,12 @@
 // The program's side of reconciling: the form window and its dialogs, and besides them the payment
-// window and the report printed or written as a text file. Installed at start-up with the Reconcile
-// command.
+// window and the report printed or written as a text file.
+
+#include "registers/ui/ReconHostQt.h"
 
 #include "registers/ReconForm.h"
 
 #include "app/MenuCommands.h"
 #include "core/Messages.h"
-#include "core/StartUp.h"
 #include "registers/ReconBatchCommand.h"
 #include "registers/ReconReport.h"
 #include "transactions/TransCommands.h"
@@ -66,29 +66,25 @@ QtReconHost& host() {
     return h;
 }
 
-const bool provided = [] {
-    ModuleRegistry::shared().provide(
-        "ReconInitMod",
-        [] {
-            SetReconHost(&host());
-            ReconInstallBatchHandler();
-            MenuCommandHandlers::shared().setHandler(QStringLiteral("Reconcile"),
-                                                     [](int32_t accnt) { Reconcile(int16_t(accnt)); });
-            TEditCommandHooks& hooks = tEditCommandHooks();
-            hooks.reconcile = [](int16_t accnt) { Reconcile(accnt); };
-            hooks.reconcileItem = [](int16_t accnt, TFValidatedItem& item) {
-                return Recon::validateUserInterfaceItem(accnt, item);
-            };
-        },
-        [] {
-            TEditCommandHooks& hooks = tEditCommandHooks();
-            hooks.reconcile = {};
-            hooks.reconcileItem = {};
-            MenuCommandHandlers::shared().setHandler(QStringLiteral("Reconcile"), {});
-            if (GetReconHost() == &host())
-                SetReconHost(nullptr);
-        });
-    return true;
-}();
-
 } // namespace
+
+void ReconInitMod() {
+    SetReconHost(&host());
+    ReconInstallBatchHandler();
+    MenuCommandHandlers::shared().setHandler(QStringLiteral("Reconcile"),
+                                             [](int32_t accnt) { Reconcile(int16_t(accnt)); });
+    TEditCommandHooks& hooks = tEditCommandHooks();
+    hooks.reconcile = [](int16_t accnt) { Reconcile(accnt); };
+    hooks.reconcileItem = [](int16_t accnt, TFValidatedItem& item) {
+        return Recon::validateUserInterfaceItem(accnt, item);
+    };
+}
+
+void ReconTermMod() {
+    TEditCommandHooks& hooks = tEditCommandHooks();
+    hooks.reconcile = {};
+    hooks.reconcileItem = {};
+    MenuCommandHandlers::shared().setHandler(QStringLiteral("Reconcile"), {});
+    if (GetReconHost() == &host())
+        SetReconHost(nullptr);
+}

@@ -1,0 +1,300 @@
+// A keyboard user through the program's own windows: Tab in New Account reaches every control, Escape
+// on an open list closes only the list, the register keeps a refused line with the focus where the fault
+// is, random lines typed in the register always leave the books balanced, and the register's columns
+// show their contents in both views. Under the virtual display the windows are photographed.
+
+#include "ProgramWalk.h"
+
+#include "app/CompanyOpenClose.h"
+#include "core/UserDefaults.h"
+#include "program/ui/ProgramStartUp.h"
+#include "support/Screenshot.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QDir>
+#include <QFontMetrics>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTemporaryDir>
+
+#include <random>
+
+namespace {
+
+using namespace walk;
+
+QString screenshotPath(const char* name) {
+    const QByteArray dir = qgetenv("TF_SCREENSHOT_DIR");
+    const QString folder = dir.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(dir);
+    QDir().mkpath(folder);
+    return folder + QLatin1Char('/') + QLatin1String(name);
+}
+
+class KeyboardWalkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        UserDefaults::standardUserDefaults().setStorageFile(dir.filePath(QStringLiteral("defaults.ini")));
+        ASSERT_TRUE(program.start());
+        // The program installs its own alert windows; the test answers them instead.
+        SetAlertPresenter(&alerts);
+        companyShellHooks().chooseNewCompanyFile = [this](const QString&, const QString&, const QString&,
+                                                          const QString&) { return file(); };
+        ASSERT_TRUE(
+            TFCompanyFileDoc::NewSystem(QString(), QStringLiteral("Acme Bakery"), QStringLiteral("Acme")));
+        turn();
+        ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+        program.mainWindow().resize(1100, 720);
+        program.mainWindow().show();
+        program.mainWindow().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&program.mainWindow()));
+        chart = openChart(program.mainWindow());
+        ASSERT_TRUE(chart);
+    }
+    void TearDown() override {
+        if (FormWinType* form = openForm())
+            FormWinAbort(form);
+        QueryCloseSystem(false, false, false);
+        turn();
+        program.terminate();
+        UserDefaults::standardUserDefaults().setStorageFile(QString());
+    }
+    QString file() const { return dir.filePath(QStringLiteral("Acme.tf2012")); }
+    void failOnAlerts() {
+        for (const AlertRequest& shown : alerts.shown)
+            ADD_FAILURE() << shown.message.toStdString() << " / " << shown.informativeText.toStdString();
+        alerts.shown.clear();
+    }
+    // A bank account and an expense account, both made through New Account; the bank's register open.
+    RegObj* checkingRegister() {
+        checking = addAccountByKeys(*chart, QStringLiteral("B"), QStringLiteral("Checking"));
+        supplies = addAccountByKeys(*chart, QStringLiteral("Ex"), QStringLiteral("Flour & Supplies"));
+        failOnAlerts();
+        if (!checking || !supplies)
+            return nullptr;
+        reg = openRegister(*chart, checking);
+        RegObj* grid = gridOf(reg);
+        EXPECT_TRUE(grid);
+        return grid;
+    }
+
+    QTemporaryDir dir;
+    ScriptedAlertPresenter alerts;
+    ScopedAlertPresenter scopedAlerts{&alerts};
+    program::Program program;
+    centers::ChartOfAccountsWindowController* chart = nullptr;
+    int16_t checking = 0;
+    int16_t supplies = 0;
+    FormWinType* reg = nullptr;
+};
+
+TEST_F(KeyboardWalkTest, TabInNewAccountReachesEveryControlAndEscapeClosesOnlyAnOpenList) {
+    FormWinType* form = newAccountForm(*chart);
+    ASSERT_TRUE(form);
+    auto* window = qobject_cast<QWidget*>(FormWinGetWindow(form));
+    ASSERT_TRUE(window);
+    // Tab from the name field round the whole form, noting every control it stops at.
+    QLineEdit* name = lineOf(viewOf(form, kAccntFormName));
+    ASSERT_TRUE(name);
+    FormWinSelectObj(form, kAccntFormName, kFocusTypeMove);
+    ASSERT_EQ(QApplication::focusWidget(), name);
+    QList<QWidget*> stops;
+    for (int i = 0; i < 40; ++i) {
+        press(Qt::Key_Tab);
+        QWidget* at = QApplication::focusWidget();
+        ASSERT_TRUE(at);
+        if (at == name)
+            break;
+        stops << at;
+    }
+    EXPECT_EQ(QApplication::focusWidget(), name) << "Tab comes round to where it started";
+    const auto reached = [&](int16_t id) {
+        QWidget* view = viewOf(form, id);
+        return view && (stops.contains(view) || stops.contains(lineOf(view)));
+    };
+    const int16_t controls[] = {kAccntFormType,  kAccntFormSubBox, kAccntFormInactive,  kOKButtonID,
+                                kCancelButtonID, kAccntFormDesc,   kAccntFormOpeningBal};
+    for (int16_t id : controls) {
+        QWidget* view = viewOf(form, id);
+        if (view && view->isVisible() && view->isEnabled()) {
+            EXPECT_TRUE(reached(id)) << "Tab never reaches object " << id;
+        }
+    }
+    // Every visible, enabled button and check box of the window is a stop.
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+        if (b->isVisible() && b->isEnabled() && !b->text().isEmpty()) {
+            EXPECT_TRUE(stops.contains(b)) << b->text().toStdString();
+        }
+    // Back-tab walks the same stops the other way.
+    press(Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), stops.value(stops.size() - 1));
+    // Space on a check box reached by Tab turns it on.
+    auto* subBox = qobject_cast<QAbstractButton*>(viewOf(form, kAccntFormSubBox));
+    ASSERT_TRUE(subBox);
+    for (int i = 0; i < 40 && QApplication::focusWidget() != subBox; ++i)
+        press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), subBox);
+    press(Qt::Key_Space);
+    EXPECT_TRUE(subBox->isChecked());
+
+    // Escape with the parent account's list open closes the list; the window keeps what was typed. An
+    // equity account: a new company has one to choose from.
+    chooseTypeByKeys(form, QStringLiteral("Eq"));
+    FormWinSelectObj(form, kAccntFormName, kFocusTypeMove);
+    typeKeys(QStringLiteral("Petty Cash"));
+    auto* parent = qobject_cast<QComboBox*>(viewOf(form, kAccntFormParent));
+    ASSERT_TRUE(parent);
+    FormWinSelectObj(form, kAccntFormParent, kFocusTypeMove);
+    ASSERT_TRUE(QApplication::focusWidget() == parent || QApplication::focusWidget() == parent->lineEdit());
+    typeKeys(QStringLiteral("R"));
+    turn();
+    // The list of matches, which a reload of the account list may replace.
+    QPointer<QAbstractItemView> completions = parent->completer() ? parent->completer()->popup() : nullptr;
+    ASSERT_TRUE(completions);
+    EXPECT_TRUE(completions->isVisible()) << "typing opens the list of matches";
+    testsupport::SaveScreenshot(window, {completions}, screenshotPath("new_account_list_open.png"), true);
+    // The open list has the keyboard, as on the screen.
+    QTest::keyClick(completions, Qt::Key_Escape);
+    turn();
+    EXPECT_FALSE(completions && completions->isVisible());
+    ASSERT_EQ(openForm(), form) << "Escape closed the window";
+    EXPECT_EQ(name->text(), QStringLiteral("Petty Cash"));
+    // The box's own list, the same.
+    parent->showPopup();
+    turn();
+    ASSERT_TRUE(parent->view()->isVisible());
+    QTest::keyClick(parent->view(), Qt::Key_Escape);
+    turn();
+    EXPECT_FALSE(parent->view()->isVisible());
+    ASSERT_EQ(openForm(), form);
+    // The type list too.
+    auto* types = qobject_cast<QComboBox*>(viewOf(form, kAccntFormType));
+    ASSERT_TRUE(types);
+    types->setFocus();
+    types->showPopup();
+    turn();
+    ASSERT_TRUE(types->view()->isVisible());
+    QTest::keyClick(types->view(), Qt::Key_Escape);
+    turn();
+    EXPECT_FALSE(types->view()->isVisible());
+    ASSERT_EQ(openForm(), form);
+    EXPECT_EQ(name->text(), QStringLiteral("Petty Cash"));
+    // With no list open, Escape is Cancel.
+    types->setFocus();
+    QTest::keyClick(types, Qt::Key_Escape);
+    turn();
+    EXPECT_FALSE(openForm());
+    failOnAlerts();
+}
+
+// A check with money on no account is refused: the register keeps the line as typed, with the keyboard in
+// the empty account field, and records it once the account is filled in.
+TEST_F(KeyboardWalkTest, ARefusedLineKeepsTheEntriesAndTheFocusOnTheEmptyAccount) {
+    RegObj* grid = checkingRegister();
+    ASSERT_TRUE(grid);
+    const uint32_t before = grid->txList->count;
+    typeRegisterLine(grid, {QStringLiteral("03/02/2026"), QStringLiteral("101"), QStringLiteral("25.00"),
+                            true, QString()});
+    ASSERT_EQ(alerts.shown.size(), 1);
+    const QString said = alerts.shown[0].message + alerts.shown[0].informativeText;
+    EXPECT_TRUE(said.contains(u"account")) << said.toStdString();
+    alerts.shown.clear();
+    EXPECT_EQ(grid->txList->count, before) << "nothing recorded";
+    EXPECT_EQ(currentField(grid), kRegFieldAccount);
+    QLineEdit* account = fieldEdit(grid, kRegFieldAccount);
+    ASSERT_TRUE(account);
+    EXPECT_TRUE(QApplication::focusWidget() == account ||
+                QApplication::focusWidget() == account->parentWidget());
+    ASSERT_TRUE(fieldEdit(grid, kRegFieldAmountRightA));
+    EXPECT_EQ(fieldEdit(grid, kRegFieldAmountRightA)->text(), QStringLiteral("25.00"));
+    EXPECT_EQ(fieldEdit(grid, kRegFieldNumber)->text(), QStringLiteral("101"));
+    EXPECT_EQ(unbalancedBooks(file()), QString());
+
+    // "Flo" completes to the one match; Return records.
+    typeKeys(QStringLiteral("Flo"));
+    EXPECT_EQ(fieldEdit(grid, kRegFieldAccount)->text(), QStringLiteral("Flour & Supplies"));
+    press(Qt::Key_Return);
+    failOnAlerts();
+    EXPECT_EQ(grid->txList->count, before + 1);
+    EXPECT_EQ(currentField(grid), kRegFieldDate) << "on to the new blank line";
+    EXPECT_EQ(unbalancedBooks(file()), QString());
+}
+
+// Random checks and deposits typed in the register, some with no account: whatever the register accepts,
+// the file's books balance after every line.
+TEST_F(KeyboardWalkTest, RandomLinesTypedInTheRegisterLeaveTheBooksBalanced) {
+    RegObj* grid = checkingRegister();
+    ASSERT_TRUE(grid);
+    // A fixed seed keeps a failure repeatable; TF_SEED tries others.
+    const unsigned seed =
+        qEnvironmentVariableIsSet("TF_SEED") ? unsigned(qEnvironmentVariableIntValue("TF_SEED")) : 1228u;
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 random(seed);
+    const QStringList accounts = {QString(), QStringLiteral("Flo"), QStringLiteral("Re")};
+    uint32_t recorded = grid->txList->count;
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        const int cents = std::uniform_int_distribution<int>(1, 999999)(random);
+        const QString amount =
+            QStringLiteral("%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0'));
+        const bool payment = random() % 2 == 0;
+        const QString account = accounts[int(random() % accounts.size())];
+        typeRegisterLine(grid, {QStringLiteral("03/%1/2026").arg(1 + i), QString::number(200 + i), amount,
+                                payment, account});
+        if (!alerts.shown.isEmpty()) {
+            // Refused: the line stays, and the user gives it its account.
+            EXPECT_TRUE(account.isEmpty()) << alerts.shown[0].informativeText.toStdString();
+            alerts.shown.clear();
+            EXPECT_EQ(grid->txList->count, recorded);
+            EXPECT_EQ(unbalancedBooks(file()), QString());
+            ASSERT_EQ(currentField(grid), kRegFieldAccount);
+            typeKeys(QStringLiteral("Flo"));
+            press(Qt::Key_Return);
+        }
+        failOnAlerts();
+        ASSERT_EQ(grid->txList->count, ++recorded);
+        ASSERT_EQ(unbalancedBooks(file()), QString());
+    }
+}
+
+// The Date column holds a four-digit year, and the 1-Line view leaves no editors of the two-line view on
+// the screen.
+TEST_F(KeyboardWalkTest, TheRegistersColumnsShowTheirContentsInBothViews) {
+    RegObj* grid = checkingRegister();
+    ASSERT_TRUE(grid);
+    typeRegisterLine(grid, {QStringLiteral("12/12/2026"), QStringLiteral("1001"), QStringLiteral("1,250.00"),
+                            true, QStringLiteral("Flo")});
+    failOnAlerts();
+    auto* window = qobject_cast<QWidget*>(FormWinGetWindow(reg));
+    ASSERT_TRUE(window);
+    QLineEdit* date = fieldEdit(grid, kRegFieldDate);
+    ASSERT_TRUE(date);
+    const int needed = QFontMetrics(date->font()).horizontalAdvance(QStringLiteral("12/28/2026"));
+    EXPECT_GE(date->width(), needed + 4) << "the date field shows a four-digit year";
+    testsupport::SaveScreenshot(&program.mainWindow(), {}, screenshotPath("register_two_line.png"), true);
+
+    // 1-Line: only the fields of the one line are on the screen.
+    auto* oneLine = qobject_cast<QAbstractButton*>(viewOf(reg, kRegObjOneLine));
+    ASSERT_TRUE(oneLine);
+    QTest::mouseClick(oneLine, Qt::LeftButton);
+    turn();
+    ASSERT_TRUE(oneLine->isChecked());
+    const QRect rows = QRect(window->mapToGlobal(QPoint(0, 0)), window->size());
+    for (int16_t id : {kRegFieldDate, kRegFieldNumber, kRegFieldPayee, kRegFieldAccount, kRegFieldMemo,
+                       kRegFieldAmountRightA, kRegFieldAmountLeftA}) {
+        FormObj* object = FormMgrGetObj(grid->formMgr.get(), id);
+        auto* view = object ? qobject_cast<QWidget*>(object->viewer()) : nullptr;
+        if (!view || !view->isVisible())
+            continue;
+        EXPECT_FALSE(object->isHidden()) << "a hidden field's editor is on the screen: " << id;
+        EXPECT_TRUE(rows.contains(QRect(view->mapToGlobal(QPoint(0, 0)), view->size()))) << id;
+    }
+    QLineEdit* oneLineDate = fieldEdit(grid, kRegFieldDate);
+    ASSERT_TRUE(oneLineDate);
+    EXPECT_GE(oneLineDate->width(), needed + 4);
+    testsupport::SaveScreenshot(&program.mainWindow(), {}, screenshotPath("register_one_line.png"), true);
+}
+
+} // namespace
