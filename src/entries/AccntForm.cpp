@@ -31,36 +31,14 @@ constexpr int16_t kNoticePrefsChanged = 1;
 // The view of income accounts (type 10 + 1), which collect reimbursed expenses.
 constexpr int16_t kIncomeView = kAccntIncome + 1;
 
-template <class T>
-T* arg(intptr_t p) {
-    return reinterpret_cast<T*>(p);
-}
-
-FormWinType* formOf(intptr_t window) {
-    return FormWinFromWindow(arg<QObject>(window));
-}
+using editform::arg;
+using editform::enable;
+using editform::formOf;
+using editform::show;
 
 // The buffer the form edits: the view's edit buffer.
 AEdit* editOf(AccntsEdList* list, FormWinType* form) {
-    const EdListEditRef* ref = EdListEditRefOf(form);
-    const EdListView* v = list ? list->View(ref ? ref->view : int16_t(0)) : nullptr;
-    return v ? dynamic_cast<AEdit*>(v->editItem) : nullptr;
-}
-
-void enable(FormWinType* form, int16_t id, bool on) {
-    if (on) {
-        FormWinEnableObj(form, id);
-    } else {
-        FormWinDisableObj(form, id);
-    }
-}
-
-void show(FormWinType* form, int16_t id, bool on) {
-    if (on) {
-        FormWinShowObj(form, id);
-    } else {
-        FormWinHideObj(form, id);
-    }
+    return editform::editOf<AEdit>(list, form);
 }
 
 void setTitle(FormWinType* form, const AEdit& edit) {

@@ -314,3 +314,32 @@ FormWinType* EdListDoEdit(EdListType* list, int16_t view, int16_t recNum, int32_
     v->editRecNum = 0;
     return nullptr;
 }
+
+namespace editform {
+
+FormWinType* formOf(intptr_t window) {
+    return FormWinFromWindow(arg<QObject>(window));
+}
+
+EdListView* viewOf(EdListType* list, const FormWinType* form) {
+    const EdListEditRef* ref = form ? EdListEditRefOf(form) : nullptr;
+    return list ? list->View(ref ? ref->view : int16_t(0)) : nullptr;
+}
+
+void enable(FormWinType* form, int16_t id, bool on) {
+    if (on) {
+        FormWinEnableObj(form, id);
+    } else {
+        FormWinDisableObj(form, id);
+    }
+}
+
+void show(FormWinType* form, int16_t id, bool on) {
+    if (on) {
+        FormWinShowObj(form, id);
+    } else {
+        FormWinHideObj(form, id);
+    }
+}
+
+} // namespace editform

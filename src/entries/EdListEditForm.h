@@ -51,3 +51,22 @@ struct EdListEditRef {
     std::shared_ptr<EdListConnection> connection;
 };
 const EdListEditRef* EdListEditRefOf(const FormWinType* form);
+
+// What the list kinds' form procedures share: their window argument as a form, the view the form edits
+// (view 0 for a form without one) and its edit buffer as the kind's type, and showing or enabling an object
+// by a flag.
+namespace editform {
+template <class T>
+T* arg(intptr_t p) {
+    return reinterpret_cast<T*>(p);
+}
+FormWinType* formOf(intptr_t window);
+EdListView* viewOf(EdListType* list, const FormWinType* form);
+template <class Edit>
+Edit* editOf(EdListType* list, const FormWinType* form) {
+    const EdListView* v = viewOf(list, form);
+    return v ? dynamic_cast<Edit*>(v->editItem) : nullptr;
+}
+void enable(FormWinType* form, int16_t id, bool on);
+void show(FormWinType* form, int16_t id, bool on);
+} // namespace editform

@@ -91,23 +91,15 @@ constexpr int16_t kTaxFooterRate = 1;
 const int16_t kNewInvItemIDs[] = {931, 948, 934, 949, 936, 935};
 const int16_t kEditInvItemIDs[] = {932, 946, 933, 947, 929, 930};
 
-template <class T>
-T* arg(intptr_t p) {
-    return reinterpret_cast<T*>(p);
-}
+using editform::arg;
+using editform::enable;
+using editform::formOf;
+using editform::show;
 
-FormWinType* formOf(intptr_t window) {
-    return FormWinFromWindow(arg<QObject>(window));
-}
-
-EdListView* viewOf(ItemsEdList* list, const FormWinType* form) {
-    const EdListEditRef* ref = EdListEditRefOf(form);
-    return list ? list->View(ref ? ref->view : int16_t(0)) : nullptr;
-}
+using editform::viewOf;
 
 IEdit* editOf(ItemsEdList* list, const FormWinType* form) {
-    const EdListView* v = viewOf(list, form);
-    return v ? dynamic_cast<IEdit*>(v->editItem) : nullptr;
+    return editform::editOf<IEdit>(list, form);
 }
 
 int16_t editedRecNum(ItemsEdList* list, const FormWinType* form) {
@@ -118,22 +110,6 @@ int16_t editedRecNum(ItemsEdList* list, const FormWinType* form) {
 EdListConnection* connectionOf(const FormWinType* form) {
     const EdListEditRef* ref = EdListEditRefOf(form);
     return ref ? ref->connection.get() : nullptr;
-}
-
-void enable(FormWinType* form, int16_t id, bool on) {
-    if (on) {
-        FormWinEnableObj(form, id);
-    } else {
-        FormWinDisableObj(form, id);
-    }
-}
-
-void show(FormWinType* form, int16_t id, bool on) {
-    if (on) {
-        FormWinShowObj(form, id);
-    } else {
-        FormWinHideObj(form, id);
-    }
 }
 
 void label(FormWinType* form, int16_t id, int16_t entry) {

@@ -60,38 +60,12 @@ constexpr int16_t kMTransTwiceMonthlyPositions = 4881;
 constexpr int16_t kGroupDateForm = 9300;
 constexpr int16_t kGroupDateLabel = 9301;
 
-template <class T>
-T* arg(intptr_t p) {
-    return reinterpret_cast<T*>(p);
-}
+using editform::arg;
+using editform::enable;
+using editform::formOf;
+using editform::show;
 
-FormWinType* formOf(intptr_t window) {
-    return FormWinFromWindow(arg<QObject>(window));
-}
-
-// The buffer the form edits: the view's edit buffer.
-template <class Edit>
-Edit* editOf(EdListType* list, FormWinType* form) {
-    const EdListEditRef* ref = form ? EdListEditRefOf(form) : nullptr;
-    const EdListView* v = list && ref ? list->View(ref->view) : nullptr;
-    return v ? dynamic_cast<Edit*>(v->editItem) : nullptr;
-}
-
-void enable(FormWinType* form, int16_t id, bool on) {
-    if (on) {
-        FormWinEnableObj(form, id);
-    } else {
-        FormWinDisableObj(form, id);
-    }
-}
-
-void show(FormWinType* form, int16_t id, bool on) {
-    if (on) {
-        FormWinShowObj(form, id);
-    } else {
-        FormWinHideObj(form, id);
-    }
-}
+using editform::editOf;
 
 template <class Edit>
 FormWinType* create(const EdListExtra& extra, int16_t formID, int16_t posID, Edit* edit, TFWindowRef parent,
