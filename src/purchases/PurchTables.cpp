@@ -7,6 +7,7 @@
 #include "core/Messages.h"
 #include "core/OneTimeMsg.h"
 #include "forms/FODataBinder.h"
+#include "purchases/PurchEditState.h"
 #include "registers/RegEdit.h"
 #include "transactions/LineCompute.h"
 #include "transactions/TransServices.h"
@@ -114,14 +115,6 @@ void setupBillableField(PeloraTable* table, const TEditTable* row, const Target*
     }
 }
 
-void billableChanged(TEditTable& row) {
-    // Only the two plain states switch; a line already billed stays as it is.
-    if (row.billable == 1)
-        row.billable = 0;
-    else if (row.billable == 0)
-        row.billable = 1;
-}
-
 bool emptyRow(const TEditTable& row) {
     return row.accnt == 0 && row.name == 0 && row.clas == 0 && IsZero(row.qnty) && IsZero(row.debit) &&
            row.memo.isEmpty();
@@ -201,7 +194,7 @@ void cellChanged(PeloraTable* table, FormWord row, int16_t column, PurchTblForm&
     const int16_t e = PurchTblExpenseCount(trans);
     switch (column) {
     case ExpenseColumn::kBillable:
-        billableChanged(*r);
+        PurchasesTableBillableChanged(*r);
         TableRedrawFields(table, 1 << ExpenseColumn::kBillable, int32_t(row));
         break;
     case ExpenseColumn::kAmount:
@@ -229,6 +222,14 @@ void cellChanged(PeloraTable* table, FormWord row, int16_t column, PurchTblForm&
 }
 
 } // namespace
+
+void PurchasesTableBillableChanged(TEditTable& row) {
+    // Only the two plain states switch; a line already billed stays as it is.
+    if (row.billable == 1)
+        row.billable = 0;
+    else if (row.billable == 0 && !YesNoMsg(4900, 75, 76, false))
+        row.billable = 1;
+}
 
 int16_t PurchTblExpenseCount(const TransType& trans) {
     return int16_t(std::max(0, int(trans.lastTarg) - int(trans.numItemTargs)));
@@ -271,7 +272,8 @@ FormWord TblExpenseProcSwitch(PeloraTable* table, int16_t message, FormWord row,
         cellChanged(table, row, int16_t(data), form, trans, edit);
         return 0;
     case TableMsg::kCellFormat:
-        return data == ExpenseColumn::kAmount && edit.view == 2 ? kExpenseAmountNegated : kExpenseAmountPlain;
+        return data == ExpenseColumn::kAmount && PurchIsCredit(edit) ? kExpenseAmountNegated
+                                                                      : kExpenseAmountPlain;
     case TableMsg::kDeleteRows:
         return deleteRows(row, data, form, trans, edit);
     case TableMsg::kBuild: {
@@ -301,7 +303,7 @@ void PurchTblUpdateTotals(PurchTblForm& form, TEditType& edit, bool force, bool 
     if (countsOnly)
         return;
     const int16_t e = PurchTblExpenseCount(trans);
-    const bool credit = edit.view == 2;
+    const bool credit = PurchIsCredit(edit);
     const uint32_t titleFlags = credit ? kTabTitleCreditFlags : kTabTitleFlags;
 
     BalType expenses = zeroMoney();

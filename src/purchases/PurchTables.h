@@ -58,9 +58,14 @@ struct PurchTblForm {
     std::function<void()> dataChanged;
     // The second title of a tab (339 expenses, 340 items) becomes the total.
     std::function<void(int16_t tab, const QString& title)> setTabTitle;
+    // The payee was filled from an item's preferred vendor: the form shows it (and a check its address).
+    std::function<void()> payeeChanged;
     // The table is a register's split table.
     bool inRegister = false;
 };
+
+// Marking a line billable: 1 becomes 0; 0 asks first (4900/75-76), and Yes keeps it 0; other values stay.
+void PurchasesTableBillableChanged(TEditTable& row);
 
 // The number of expense lines (lines 1 to E) and item lines of the transaction.
 int16_t PurchTblExpenseCount(const TransType& trans);

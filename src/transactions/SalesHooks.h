@@ -16,5 +16,7 @@ struct SalesHookTable {
     // A memorized invoice, sales receipt, credit memo or purchase order being entered: its due date, its
     // next number and its stock checks.
     std::function<void(TFConnection& connection, TEditType& edit)> enterMemorized;
+    // A memorized bill being entered: its due and discount dates from its terms and new date.
+    std::function<void(TFConnection& connection, TEditType& edit)> enterMemorizedBill;
 };
 SalesHookTable& SalesHooks();

@@ -15,6 +15,7 @@
 #include "app/ui/TFMainWindow.h"
 #include "app/ui/TechSupportWindow.h"
 #include "centers/ListWindowPrinting.h"
+#include "centers/PurchaseTransForms.h"
 #include "centers/ui/ChartOfAccountsWindow.h"
 #include "centers/ui/SimpleListWindows.h"
 #include "centers/ui/TransWindowController.h"
@@ -187,6 +188,7 @@ bool Program::start() {
     centers::RegisterSimpleListWindows();
     // The transaction windows open from the menus, the registers and the saved desktop.
     centers::RegisterTransactionWindows();
+    centers::InstallPurchaseTransForms();
     InstallBundlesMenu(window.menuBar(), delegate.loadTFBundles());
     return true;
 }
