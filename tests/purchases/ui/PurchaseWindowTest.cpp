@@ -7,6 +7,7 @@
 
 #include "../../support/Screenshot.h"
 
+#include "app/CompanyOpenClose.h"
 #include "app/MenuCommands.h"
 #include "app/TFCompanyFileDoc.h"
 #include "app/ui/CompanyUI.h"
@@ -20,6 +21,7 @@
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
 #include "lists/EdListAccnt.h"
+#include "lists/EdListDocument.h"
 #include "lists/EdListEdit.h"
 #include "lists/EdListItems.h"
 #include "lists/EdListStore.h"
@@ -33,6 +35,7 @@
 #include "transactions/AccntTypeGroups.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -137,6 +140,16 @@ protected:
         FormObj* o = form(w) ? FormWinGetObj(form(w), id) : nullptr;
         return o ? qobject_cast<W*>(o->viewer()) : nullptr;
     }
+    // The text line of a field: the field itself, or the line of a field that completes from a list.
+    static QLineEdit* lineOf(QObject* viewer) {
+        if (auto* combo = qobject_cast<QComboBox*>(viewer))
+            return combo->lineEdit();
+        return qobject_cast<QLineEdit*>(viewer);
+    }
+    QLineEdit* line(TransWindowController* w, int16_t id) {
+        FormObj* o = form(w) ? FormWinGetObj(form(w), id) : nullptr;
+        return o ? lineOf(o->viewer()) : nullptr;
+    }
     void typeInto(QLineEdit* field, const QString& text) {
         ASSERT_TRUE(field);
         QTest::mouseClick(field, Qt::LeftButton);
@@ -156,13 +169,19 @@ protected:
         turn();
         FormObj* editor = TableGetObj(grid, column);
         ASSERT_TRUE(editor);
-        auto* field = qobject_cast<QLineEdit*>(editor->viewer());
+        QLineEdit* field = lineOf(editor->viewer());
         ASSERT_TRUE(field) << "column " << column;
         field->setFocus();
         field->selectAll();
         QTest::keyClicks(field, text);
         QTest::keyClick(field, Qt::Key_Tab);
         turn();
+    }
+    QString alertTexts() const {
+        QStringList texts;
+        for (const AlertRequest& r : alerts.shown)
+            texts << r.message + QLatin1Char('/') + r.informativeText;
+        return texts.join(QStringLiteral(" | "));
     }
     void clickSave(TransWindowController* w) {
         auto* save = widget<QAbstractButton>(w, 54);
@@ -183,9 +202,11 @@ protected:
                               store::Predicate::format(QStringLiteral("masterMO.firstTargMO.view == %d"), {view}));
         r.sort = {{QStringLiteral("recNum"), true, {}}};
         std::vector<std::pair<int, QString>> out;
-        for (const store::ObjectPtr& t : fresh->managedObjectContext()->fetch(r))
-            out.emplace_back(t->value(u"accntMO.recNum").toInt(),
+        for (const store::ObjectPtr& t : fresh->managedObjectContext()->fetch(r)) {
+            const store::ObjectPtr account = t->toOne(u"accntMO");
+            out.emplace_back(account ? account->value(u"recNum").toInt() : 0,
                              t->value(u"amount").value<store::Decimal>().toString());
+        }
         return out;
     }
     void shoot(TransWindowController* w, const QString& name) {
@@ -211,9 +232,9 @@ TEST_F(PurchaseWindowTest, ACheckTypedOnWriteChecksIsRecordedWithItsAmountInWord
     TransWindowController* w = open(138, TransKind::Check);
     ASSERT_TRUE(w);
     ASSERT_TRUE(form(w));
-    typeInto(widget<QLineEdit>(w, PurchObj::kPayee), QStringLiteral("Acme Paper Supply"));
-    EXPECT_EQ(widget<QLineEdit>(w, PurchObj::kAddress + 1)->text(), QStringLiteral("12 Long Road"));
-    typeInto(widget<QLineEdit>(w, PurchObj::kAmount), QStringLiteral("1,234.56"));
+    typeInto(line(w, PurchObj::kPayee), QStringLiteral("Acme Paper Supply"));
+    EXPECT_EQ(line(w, PurchObj::kAddress + 1)->text(), QStringLiteral("12 Long Road"));
+    typeInto(line(w, PurchObj::kAmount), QStringLiteral("1,234.56"));
     auto* spelled = widget<QLabel>(w, PurchObj::kSpelled);
     ASSERT_TRUE(spelled);
     EXPECT_EQ(spelled->text(), CheckSpelledAmount(DollarType(1234, 56, true)));
@@ -227,7 +248,7 @@ TEST_F(PurchaseWindowTest, ACheckTypedOnWriteChecksIsRecordedWithItsAmountInWord
     typeCell(expenses, 0, 0, QStringLiteral("Office Supplies"));
     shoot(w, QStringLiteral("purchase-check.png"));
     clickSave(w);
-    EXPECT_TRUE(alerts.shown.isEmpty()) << alerts.shown.front().message.toStdString();
+    EXPECT_TRUE(alerts.shown.isEmpty()) << alertTexts().toStdString();
 
     const auto lines = storedLines(3);
     ASSERT_EQ(lines.size(), 2u);
@@ -242,7 +263,7 @@ TEST_F(PurchaseWindowTest, ABillWithAnItemLineFromEnterBillsRaisesTheQuantityOnH
     TransWindowController* w = open(136, TransKind::Bill);
     ASSERT_TRUE(w);
     ASSERT_TRUE(form(w));
-    typeInto(widget<QLineEdit>(w, PurchObj::kPayee), QStringLiteral("Acme Paper Supply"));
+    typeInto(line(w, PurchObj::kPayee), QStringLiteral("Acme Paper Supply"));
     auto* tabs = dynamic_cast<FOTabSet*>(FormWinGetObj(form(w), PurchObj::kTabs));
     ASSERT_TRUE(tabs);
     ASSERT_TRUE(tabs->setActiveTab(tabs->IDToOffset(PurchObj::kItemTab), true, false, false));
@@ -252,10 +273,10 @@ TEST_F(PurchaseWindowTest, ABillWithAnItemLineFromEnterBillsRaisesTheQuantityOnH
     ASSERT_TRUE(TableInsertRows(items, 0, 1));
     typeCell(items, 0, 0, QStringLiteral("Paper Ream"));
     typeCell(items, 0, 2, QStringLiteral("10"));
-    EXPECT_EQ(widget<QLineEdit>(w, PurchObj::kAmount)->text(), QStringLiteral("45.00"));
+    EXPECT_EQ(line(w, PurchObj::kAmount)->text(), QStringLiteral("45.00"));
     shoot(w, QStringLiteral("purchase-bill-items.png"));
     clickSave(w);
-    EXPECT_TRUE(alerts.shown.isEmpty()) << alerts.shown.front().message.toStdString();
+    EXPECT_TRUE(alerts.shown.isEmpty()) << alertTexts().toStdString();
 
     const auto lines = storedLines(9);
     ASSERT_EQ(lines.size(), 2u);
