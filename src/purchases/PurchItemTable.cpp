@@ -522,8 +522,10 @@ void figuresChanged(FormWord row, TEditTable& r, TEditType& edit, PeloraTable* t
         l.amount = r.debit;
         l.unitPrice = r.unitPrice;
         l.quantity = r.qnty;
-        if (table)
+        if (table) {
+            TableFillFields(table);
             TableRedrawFields(table, 1 << ItemColumn::kAmount, int32_t(row));
+        }
         return;
     }
     const BalType unit = unitQty(edit);
@@ -570,8 +572,10 @@ void amountChanged(FormWord row, TEditTable& r, TEditType& edit, PeloraTable* ta
     l.quantity = r.qnty;
     l.unitPrice = r.unitPrice;
     l.amount = r.debit;
-    if (table)
+    if (table) {
+        TableFillFields(table);
         TableRedrawFields(table, (1 << ItemColumn::kQuantity) | (1 << ItemColumn::kCost), int32_t(row));
+    }
 }
 
 void itemCellChanged(PeloraTable* table, FormWord row, int16_t column, PurchTblForm& form, TEditType& edit) {

@@ -42,6 +42,7 @@ constexpr int16_t kToPrintWord = 49;
 constexpr int16_t kToPrintGroup = 5200;
 constexpr int kToPrintChars = 11;
 constexpr uint32_t kFormatNegated = 4;
+constexpr int16_t kPrintButton = 413;
 
 // What one open purchase form keeps besides its buffer.
 struct PurchFormCtx {
@@ -317,6 +318,8 @@ void formStart(FormWinType* win, PurchFormCtx& c) {
     TEditType& edit = *c.edit;
     FormMgrSetConnection(FormWinGetMgr(win), edit.connection.get());
     FormWinSetObjFormat(win, PurchObj::kAmount, kFormatNegated);
+    // Printing a check comes with the print engine's check layouts: until then the button does nothing.
+    FormWinDisableObj(win, kPrintButton);
     if (!PrefGetPref()->inventory()) {
         FormWinHideMultObj(win, {345, 341, 343, PurchObj::kItemTable});
         if (FOTabSet* tabs = tabsOf(win))
