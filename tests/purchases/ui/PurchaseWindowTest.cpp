@@ -16,6 +16,7 @@
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
 #include "core/AlertService.h"
+#include "core/CarbonResourceMgr.h"
 #include "core/RunLoop.h"
 #include "core/UserDefaults.h"
 #include "forms/FormMgr.h"
@@ -288,4 +289,67 @@ TEST_F(PurchaseWindowTest, ABillWithAnItemLineFromEnterBillsRaisesTheQuantityOnH
     EXPECT_EQ(sqlite(QStringLiteral("SELECT printf('%.0f', ZQTYONHAND) FROM ZITEMS WHERE ZRECNUM = %1;")
                          .arg(item)),
               QStringLiteral("10"));
+}
+
+TEST_F(PurchaseWindowTest, ACardChargeMadeARefundNegatesItsLinesAndIsRecordedAsARefund) {
+    const int16_t card = addAccount("Visa", 6);
+    ASSERT_GT(card, 0);
+    TransWindowController* w = open(139, TransKind::CreditCard);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(form(w));
+    typeInto(line(w, PurchObj::kAccount), QStringLiteral("Visa"));
+    typeInto(line(w, PurchObj::kPayee), QStringLiteral("Acme Paper Supply"));
+    typeInto(line(w, PurchObj::kAmount), QStringLiteral("80.00"));
+    PeloraTable* expenses = table(w, PurchObj::kExpenseTable);
+    ASSERT_TRUE(expenses);
+    typeCell(expenses, 0, 0, QStringLiteral("Office Supplies"));
+    TEditType& edit = *w->model().edit();
+    EXPECT_EQ(edit.newT->targs[0].amount, DollarType(80, 0, false)) << "a charge is owed on the card";
+    EXPECT_EQ(edit.newT->targs[1].amount, DollarType(80, 0, true));
+
+    auto* refund = widget<QAbstractButton>(w, PurchObj::kCredit);
+    ASSERT_TRUE(refund);
+    QTest::mouseClick(refund, Qt::LeftButton);
+    turn();
+    EXPECT_EQ(edit.view, 11);
+    EXPECT_EQ(edit.newT->targs[0].amount, DollarType(80, 0, true));
+    EXPECT_EQ(edit.newT->targs[1].amount, DollarType(80, 0, false));
+    EXPECT_EQ(line(w, PurchObj::kAmount)->text(), QStringLiteral("80.00")) << "shown as the refund's amount";
+    // And back.
+    QTest::mouseClick(widget<QAbstractButton>(w, PurchObj::kCharge), Qt::LeftButton);
+    turn();
+    EXPECT_EQ(edit.newT->targs[1].amount, DollarType(80, 0, true));
+    QTest::mouseClick(refund, Qt::LeftButton);
+    turn();
+    clickSave(w);
+    EXPECT_TRUE(alerts.shown.isEmpty()) << alertTexts().toStdString();
+    const auto lines = storedLines(11);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], (std::pair<int, QString>{card, QStringLiteral("80")}));
+    EXPECT_EQ(lines[1], (std::pair<int, QString>{expense, QStringLiteral("-80")}));
+}
+
+TEST_F(PurchaseWindowTest, TheToPrintWordTicksToPrintAndWithoutInventoryNoItemTabShows) {
+    PrefGetPref()->setInventory(false);
+    TransWindowController* w = open(138, TransKind::Check);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(form(w));
+    auto* tabs = dynamic_cast<FOTabSet*>(FormWinGetObj(form(w), PurchObj::kTabs));
+    ASSERT_TRUE(tabs);
+    EXPECT_EQ(tabs->IDToOffset(PurchObj::kItemTab), -1);
+    for (int16_t id : {PurchObj::kItemTable, int16_t(345), int16_t(341), int16_t(343)}) {
+        auto* view = qobject_cast<QWidget*>(FormWinGetObj(form(w), id)->viewer());
+        EXPECT_TRUE(!view || !view->isVisible()) << id;
+    }
+    TEditType& edit = *w->model().edit();
+    // Clear Splits on a check without lines changes nothing.
+    QTest::mouseClick(widget<QAbstractButton>(w, PurchObj::kClearSplits), Qt::LeftButton);
+    turn();
+    EXPECT_EQ(edit.newT->lastTarg, 0);
+    typeInto(line(w, PurchObj::kDocument), QStringLiteral("123"));
+    EXPECT_FALSE(edit.newT->targs[0].toPrint);
+    // The number field's T key writes the to-print word.
+    typeInto(line(w, PurchObj::kDocument), QStringLiteral("T"));
+    EXPECT_EQ(edit.newT->targs[0].document, GetIndNSString(5200, 49));
+    EXPECT_TRUE(edit.newT->targs[0].toPrint) << edit.newT->targs[0].document.toStdString();
 }
