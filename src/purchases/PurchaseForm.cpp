@@ -21,6 +21,7 @@
 #include "purchases/PurchUtils.h"
 #include "purchases/PurchaseRules.h"
 #include "records/AccountRecords.h"
+#include "records/SpecialAccounts.h"
 #include "registers/RegEdit.h"
 #include "transactions/DocNumbers.h"
 #include "transactions/OpenBalances.h"
@@ -43,6 +44,7 @@ constexpr int16_t kToPrintGroup = 5200;
 constexpr int kToPrintChars = 11;
 constexpr uint32_t kFormatNegated = 4;
 constexpr int16_t kPrintButton = 413;
+constexpr uint8_t kSpecialPayables = 3;
 
 // What one open purchase form keeps besides its buffer.
 struct PurchFormCtx {
@@ -327,10 +329,19 @@ void formStart(FormWinType* win, PurchFormCtx& c) {
     }
 }
 
+// A company without an accounts-payable account gets its special one for its first bill.
+void ensurePayablesAccount(TFConnection& connection, TEditType& edit) {
+    if (GetNewSourceAccnt(connection, edit.view) != 0 || !edit.newT || !edit.newT->SetTotTargets(0))
+        return;
+    edit.newT->targs[0].accnt = int16_t(FindSpecialAccnt(connection, kSpecialPayables, true));
+}
+
 FormWord loadData(FormWinType* win, PurchFormCtx& c) {
     TEditType& edit = *c.edit;
     const bool prefilled = edit.prefilled;
     const bool onItems = PurchState(edit).openOnItemTab;
+    if (isBillForm(c) && !prefilled && edit.restartRecNum == 0 && edit.connection)
+        ensurePayablesAccount(*edit.connection, edit);
     if (!edit.connection ||
         !FillTEditBuffer(*edit.connection, edit.restartRecNum, edit, edit.restartRecNum ? 1 : 0, false))
         return 1;
