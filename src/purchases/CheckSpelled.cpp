@@ -25,7 +25,6 @@ constexpr int kTextLimit = 299;
 constexpr int kCentsPartLimit = 29;
 constexpr int kMaxFillChars = 2;
 
-
 struct Figures {
     uint32_t dollars = 0;
     int cents = 0;

@@ -28,7 +28,8 @@ struct CheckWords {
 
 // One group of three digits (0 to 999) in words, or with digits in place of the number words; with short
 // forms the hundred word is the short one. Empty for 0.
-QString GetNumString(int n, bool shortForms, bool digits, const CheckWords& words = CheckWords::fromResources());
+QString GetNumString(int n, bool shortForms, bool digits,
+                     const CheckWords& words = CheckWords::fromResources());
 // A check amount in words, filled and with its first letter in upper case; empty for 0.00 (and for an
 // amount that is not money).
 QString CheckSpelledAmount(BalType amount, const CheckWords& words = CheckWords::fromResources());

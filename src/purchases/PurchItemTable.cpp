@@ -286,7 +286,8 @@ FormWord validateGroupQty(const TEditType& edit, int16_t line, BalType quantity,
         const int16_t type = typeOf(m.item);
         if (type == kItemTypeSubtotal || type == kItemTypePayment)
             continue;
-        const BalType q = BalDivide(BalMultiplyQnty(m.quantity.IsEmpty() ? unit : m.quantity, newQty), oldQty);
+        const BalType q =
+            BalDivide(BalMultiplyQnty(m.quantity.IsEmpty() ? unit : m.quantity, newQty), oldQty);
         if (tooLarge(BalMultiply(q, m.unitPrice))) {
             if (show) {
                 const Item* member = PurchLists().item(m.item);
@@ -354,7 +355,8 @@ FormWord insertItemRows(FormWord row, FormWord count, PurchTblForm& form, TEditT
     return 1;
 }
 
-FormWord deleteItemRows(PeloraTable* table, FormWord row, FormWord count, PurchTblForm& form, TEditType& edit);
+FormWord deleteItemRows(PeloraTable* table, FormWord row, FormWord count, PurchTblForm& form,
+                        TEditType& edit);
 
 // Deletes rows through the table (which asks this table again), or the lines themselves without one.
 bool deleteRows(PeloraTable* table, FormWord row, FormWord count, PurchTblForm& form, TEditType& edit) {
@@ -364,7 +366,8 @@ bool deleteRows(PeloraTable* table, FormWord row, FormWord count, PurchTblForm& 
                  : deleteItemRows(nullptr, row, count, form, edit) != 0;
 }
 
-FormWord deleteItemRows(PeloraTable* table, FormWord row, FormWord count, PurchTblForm& form, TEditType& edit) {
+FormWord deleteItemRows(PeloraTable* table, FormWord row, FormWord count, PurchTblForm& form,
+                        TEditType& edit) {
     TransType& t = *edit.newT;
     const int16_t first = firstItemLine(t);
     const int16_t line = int16_t(first + row);
@@ -405,7 +408,8 @@ bool groupHasPercentMember(const Item& group) {
     return false;
 }
 
-void fillGroupMembers(PeloraTable* table, FormWord row, const Item& group, PurchTblForm& form, TEditType& edit) {
+void fillGroupMembers(PeloraTable* table, FormWord row, const Item& group, PurchTblForm& form,
+                      TEditType& edit) {
     TransType& t = *edit.newT;
     const int16_t members = std::min<int16_t>(group.subCount, int16_t(group.subItems.size()));
     const bool inserted = table ? TableInsertRows(table, int32_t(row + 1), members + 1)

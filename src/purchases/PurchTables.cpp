@@ -273,7 +273,7 @@ FormWord TblExpenseProcSwitch(PeloraTable* table, int16_t message, FormWord row,
         return 0;
     case TableMsg::kCellFormat:
         return data == ExpenseColumn::kAmount && PurchIsCredit(edit) ? kExpenseAmountNegated
-                                                                      : kExpenseAmountPlain;
+                                                                     : kExpenseAmountPlain;
     case TableMsg::kDeleteRows:
         return deleteRows(row, data, form, trans, edit);
     case TableMsg::kBuild: {

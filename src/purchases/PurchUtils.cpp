@@ -43,9 +43,9 @@ bool toggle(TEditType& edit, bool wasCredit, bool credit) {
 
 // One line of the vendor's that matches the condition, found or not; false when the store refused.
 bool anyLine(store::Context& context, const store::ObjectPtr& vendor, const QString& condition, bool* found) {
-    store::FetchRequest request(
-        QStringLiteral("targs"),
-        store::Predicate::format(QStringLiteral("nameMO == %@ AND ") + condition, {QVariant::fromValue(vendor)}));
+    store::FetchRequest request(QStringLiteral("targs"),
+                                store::Predicate::format(QStringLiteral("nameMO == %@ AND ") + condition,
+                                                         {QVariant::fromValue(vendor)}));
     request.limit = 1;
     store::Error error;
     const auto lines = context.fetch(request, &error);

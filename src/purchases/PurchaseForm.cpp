@@ -169,8 +169,9 @@ void setWindowTitle(FormWinType* win, const TEditType& edit) {
 void cardToggleFields(FormWinType* win, TEditType& edit, int16_t oldView) {
     const bool flipped = CCardToggleLines(edit, oldView);
     const bool refund = PurchState(edit).credit;
-    FormWinSetObjTitle(win, PurchObj::kCardTitle, refund ? QStringLiteral("Credit Card Refund/Credit")
-                                                         : QStringLiteral("Credit Card Purchase/Charge"));
+    FormWinSetObjTitle(win, PurchObj::kCardTitle,
+                       refund ? QStringLiteral("Credit Card Refund/Credit")
+                              : QStringLiteral("Credit Card Purchase/Charge"));
     FormWinSetObjFormat(win, PurchObj::kAmount, refund ? 0 : kFormatNegated);
     if (PeloraTable* t = tableOf(win, PurchObj::kExpenseTable))
         TableSetFieldFormat(t, ExpenseColumn::kAmount, refund ? kFormatNegated : 0);
@@ -252,8 +253,8 @@ void initTables(FormWinType* win, TEditType& edit, bool prefilled) {
     TransType& t = *edit.newT;
     const bool items = PurchTblItemCount(t) > 0 && PrefGetPref()->inventory();
     const bool onItems =
-        PrefGetPref()->inventory() &&
-        ((edit.recMode == 0 && PurchState(edit).openOnItemTab) || ((prefilled || edit.recMode != 0) && items));
+        PrefGetPref()->inventory() && ((edit.recMode == 0 && PurchState(edit).openOnItemTab) ||
+                                       ((prefilled || edit.recMode != 0) && items));
     if (FOTabSet* tabs = tabsOf(win))
         tabs->setActiveTab(onItems ? PurchObj::kItemTab : PurchObj::kExpenseTab, true);
     if (edit.recMode != 0 && PurchTblItemCount(t) > 0)
@@ -588,8 +589,9 @@ FormBuildArgs buildArgs(PurchFormCtx& ctx) {
     const auto tables = [&a, c] {
         FOTableBody expenses;
         expenses.proc = [c](PeloraTable* t, int16_t m, FormWord p, FormWord q) {
-            return c->edit->newT ? TblExpenseProcSwitch(t, m, p, q, c->tables, *c->edit->newT, *c->edit, false)
-                                 : FormWord(0);
+            return c->edit->newT
+                       ? TblExpenseProcSwitch(t, m, p, q, c->tables, *c->edit->newT, *c->edit, false)
+                       : FormWord(0);
         };
         expenses.rowPrototype = std::make_shared<TableRow<TEditTable>>();
         FOTableBody items;
@@ -676,9 +678,9 @@ FormWinType* openForm(TEditType& edit, uint32_t recNum, FormsDelegate* controlle
         return PurchaseProc(win, message, object, id, d1, d2, d3);
     };
     const int16_t posID = formID == kCheckFormID ? kCheckFormID : formID;
-    FormWinType* form = FormWinMultiPosCreate(controller, formID, posID, std::move(proc),
-                                              FormDataRef::of(edit.newT.get()), recNum, nullptr, 0, 0, c, false,
-                                              nullptr, buildArgs(*c));
+    FormWinType* form =
+        FormWinMultiPosCreate(controller, formID, posID, std::move(proc), FormDataRef::of(edit.newT.get()),
+                              recNum, nullptr, 0, 0, c, false, nullptr, buildArgs(*c));
     return form;
 }
 

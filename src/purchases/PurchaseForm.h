@@ -27,8 +27,8 @@ inline constexpr int16_t kAmount = 310;
 inline constexpr int16_t kSpelled = 311;
 inline constexpr int16_t kAddress = 312; // to 316
 inline constexpr int16_t kExpenseTable = 318;
-inline constexpr int16_t kCharge = 319;  // also "Bill"
-inline constexpr int16_t kCredit = 320;  // also "Credit"
+inline constexpr int16_t kCharge = 319; // also "Bill"
+inline constexpr int16_t kCredit = 320; // also "Credit"
 inline constexpr int16_t kDueDate = 322;
 inline constexpr int16_t kPrintAs = 325;
 inline constexpr int16_t kMemo = 327;
@@ -53,8 +53,8 @@ FormWinType* EditBill(TEditType& edit, uint32_t recNum, bool onItemTab, FormsDel
 FormWinType* EditCCard(TEditType& edit, uint32_t recNum, FormsDelegate* controller);
 
 // The form procedure of the three purchase forms.
-FormWord PurchaseProc(FormWinType* win, int16_t message, FormObj* object, int16_t id, FormWord d1, FormWord d2,
-                      FormWord d3);
+FormWord PurchaseProc(FormWinType* win, int16_t message, FormObj* object, int16_t id, FormWord d1,
+                      FormWord d2, FormWord d3);
 // Writes the amount in words of a check into the form (object 311); other views leave it alone.
 void CheckRedrawSpelled(FormWinType* win, TEditType& edit);
 // Shows the paid stamp of a bill when it applies, else hides it.

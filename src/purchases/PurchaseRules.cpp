@@ -75,7 +75,8 @@ bool billCreditLimitPasses(TEditType& edit) {
     if (!top)
         return true;
     BalType balance = BalAdd(PurchLists().endingBalance(root), t.targs[0].amount);
-    if (edit.recMode != 0 && edit.oldT && edit.oldT->lastTarg >= 0 && edit.oldT->targs[0].name == t.targs[0].name)
+    if (edit.recMode != 0 && edit.oldT && edit.oldT->lastTarg >= 0 &&
+        edit.oldT->targs[0].name == t.targs[0].name)
         balance = BalSubtract(balance, edit.oldT->targs[0].amount);
     const BalType limit = limitOf(*top);
     if (limit.IsEmpty() || !PurchOverCreditLimit(balance, limit))
@@ -83,7 +84,8 @@ bool billCreditLimitPasses(TEditType& edit) {
     return !PurchaseWarnCreditLimit(root, balance, limit, true);
 }
 
-void vendorMessages(TFConnection& connection, TEditType& edit, const PurchExitHooks& hooks, bool* usedOrders) {
+void vendorMessages(TFConnection& connection, TEditType& edit, const PurchExitHooks& hooks,
+                    bool* usedOrders) {
     const TransType& t = *edit.newT;
     const int16_t payee = t.targs[0].name;
     const Prefs& prefs = *PrefGetPref();
@@ -218,7 +220,8 @@ void PurchaseExitName(TFConnection& connection, TEditType& edit, const PurchExit
     const int16_t payeeNum = t.targs[0].name;
     const Name* payee = PurchLists().name(payeeNum);
     const bool stored = edit.recMode != 0;
-    const bool sameAsRead = stored && edit.oldT && edit.oldT->lastTarg >= 0 && edit.oldT->targs[0].name == payeeNum;
+    const bool sameAsRead =
+        stored && edit.oldT && edit.oldT->lastTarg >= 0 && edit.oldT->targs[0].name == payeeNum;
     const bool chosen = payeeNum != 0 && !sameAsRead;
     bool usedOrders = false;
     if (chosen && payee && payee->type == kNameTypeVendor)

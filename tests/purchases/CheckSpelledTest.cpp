@@ -1,8 +1,8 @@
 // The amount of a check in words, through the program's word lists (3250, 3300) and through a list of
 // long words that forces the shorter passes and the cut.
 
-#include "core/CarbonResourceMgr.h"
 #include "purchases/CheckSpelled.h"
+#include "core/CarbonResourceMgr.h"
 #include "transactions/TransType.h"
 
 #include <gtest/gtest.h>
@@ -97,7 +97,8 @@ TEST(CheckSpelledTest, ALongTextRetriesWithShortFormsThenDigitsThenIsCut) {
 
     // The long words give 75 or more; the short forms bring it below.
     const QString shortForms = CheckSpelledAmount(money(2002002, 0), w);
-    EXPECT_TRUE(shortForms.startsWith(QStringLiteral("W2xxxxxxxxxxxx m w2xxxxxxxxxxxx t w2xxxxxxxxxxxx and 00/100")))
+    EXPECT_TRUE(
+        shortForms.startsWith(QStringLiteral("W2xxxxxxxxxxxx m w2xxxxxxxxxxxx t w2xxxxxxxxxxxx and 00/100")))
         << shortForms.toStdString();
 
     // Still too long with short forms: digits.

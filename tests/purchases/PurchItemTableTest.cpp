@@ -152,8 +152,8 @@ protected:
         return table->hElementData->ref().as<TEditTable>();
     }
     FormWord validate(int16_t column, FormFieldValue value, bool show = true) {
-        return table->tell(TableMsg::kValidateChoice, TablePart::kBody, FormWord(show ? 1 : 0) * 65536 + column,
-                           reinterpret_cast<FormWord>(&value));
+        return table->tell(TableMsg::kValidateChoice, TablePart::kBody,
+                           FormWord(show ? 1 : 0) * 65536 + column, reinterpret_cast<FormWord>(&value));
     }
     // Chooses the item on the open row as the cell editor would: validated, written, then changed.
     bool choose(int32_t row, int16_t item) {
@@ -167,8 +167,9 @@ protected:
     void type(int32_t row, int16_t column, BalType value) {
         TEditTable* r = open(row);
         ASSERT_EQ(validate(column, value), 0);
-        (column == ItemColumn::kQuantity ? r->qnty : column == ItemColumn::kCost ? r->unitPrice : r->debit) =
-            value;
+        (column == ItemColumn::kQuantity ? r->qnty
+         : column == ItemColumn::kCost   ? r->unitPrice
+                                         : r->debit) = value;
         table->tell(TableMsg::kValueChanged, TablePart::kBody, row, column);
     }
     QStringList shownTexts() const {
@@ -320,7 +321,8 @@ TEST_F(ItemTableTest, TheBillableMarkAndThePreferredVendor) {
     Name& vendor = lists.names[7];
     vendor.type = 1;
     vendor.name = QStringLiteral("Acme Supply");
-    vendor.addr = {QStringLiteral("Acme Supply"), QStringLiteral("12 Long Road"), QString(), QString(), QString()};
+    vendor.addr = {QStringLiteral("Acme Supply"), QStringLiteral("12 Long Road"), QString(), QString(),
+                   QString()};
     lists.items[3].prefVendor = 7;
     int payeeShown = 0;
     form.payeeChanged = [&] { ++payeeShown; };
@@ -349,8 +351,8 @@ TEST_F(ItemTableTest, CellFormatsFollowTheItemType) {
         int16_t type;
         int32_t item, quantity, cost, amount;
     } cases[] = {
-        {kItemTypeService, 0, 2048, 1024, 0},   {kItemTypeSubtotal, 0, -1, -1, 0},
-        {kItemTypeGroup, 0, 2048, -1, -1},      {kItemTypeDiscount, 0, -1, 1024, 0},
+        {kItemTypeService, 0, 2048, 1024, 0}, {kItemTypeSubtotal, 0, -1, -1, 0},
+        {kItemTypeGroup, 0, 2048, -1, -1},    {kItemTypeDiscount, 0, -1, 1024, 0},
         {kItemTypeEndOfGroup, -1, -1, -1, 0},
     };
     for (const Case& c : cases) {

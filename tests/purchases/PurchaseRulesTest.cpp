@@ -10,8 +10,8 @@
 #include "prefs/Prefs.h"
 #include "purchases/CheckSpelled.h"
 #include "purchases/PurchEditState.h"
-#include "purchases/PurchaseForm.h"
 #include "purchases/PurchUtils.h"
+#include "purchases/PurchaseForm.h"
 #include "purchases/PurchaseRules.h"
 #include "records/AccountRecords.h"
 #include "transactions/MTransEnter.h"
@@ -76,16 +76,17 @@ protected:
     }
     // The message names the vendor and gives the balance and the limit as positive figures.
     QString limitText(int index, int64_t balance, int64_t limit) {
-        return StringExt::stringFromParamString(
-            GetIndNSString(2000, uint16_t(index)),
-            {QStringLiteral("Acme Supply"), Money2NSString(Money(std::abs(balance)), 0),
-             Money2NSString(Money(std::abs(limit)), 0)});
+        return StringExt::stringFromParamString(GetIndNSString(2000, uint16_t(index)),
+                                                {QStringLiteral("Acme Supply"),
+                                                 Money2NSString(Money(std::abs(balance)), 0),
+                                                 Money2NSString(Money(std::abs(limit)), 0)});
     }
     // Sets a flag on every line of the stored transaction, as recording sets it for the view.
     void mark(uint32_t master, const char16_t* flag) {
         store::Context& c = *doc->managedObjectContext();
-        store::FetchRequest r(QStringLiteral("targs"),
-                              store::Predicate::format(QStringLiteral("masterMO.recNum == %d"), {int(master)}));
+        store::FetchRequest r(
+            QStringLiteral("targs"),
+            store::Predicate::format(QStringLiteral("masterMO.recNum == %d"), {int(master)}));
         for (const store::ObjectPtr& t : c.fetch(r))
             t->setValue(flag, true);
         ASSERT_TRUE(c.save());
@@ -105,13 +106,14 @@ TEST_F(PurchaseRulesTest, EachViewRefusesAnAmountOfTheWrongSign) {
         int64_t source; // the source line as stored: a charge or bill negative
         int16_t warning;
     } cases[] = {
-        {1, 2500, 231}, {1, -2500, 0}, {9, 2500, 229},  {9, -2500, 0},  {11, -2500, 232},
-        {11, 2500, 0},  {12, -2500, 230}, {12, 2500, 0}, {19, 2500, 226}, {19, -2500, 0},
-        {1, 0, 0},      {9, 0, 0},     {11, 0, 0},      {12, 0, 0},     {19, 0, 0},
+        {1, 2500, 231}, {1, -2500, 0},    {9, 2500, 229}, {9, -2500, 0},   {11, -2500, 232},
+        {11, 2500, 0},  {12, -2500, 230}, {12, 2500, 0},  {19, 2500, 226}, {19, -2500, 0},
+        {1, 0, 0},      {9, 0, 0},        {11, 0, 0},     {12, 0, 0},      {19, 0, 0},
     };
     for (const Case& c : cases) {
-        auto e = buffer(c.view, {{c.view == 9 || c.view == 12 || c.view == 19 ? int16_t(4) : int16_t(1), c.source, 3},
-                                 {5, -c.source}});
+        auto e = buffer(c.view,
+                        {{c.view == 9 || c.view == 12 || c.view == 19 ? int16_t(4) : int16_t(1), c.source, 3},
+                         {5, -c.source}});
         alerts.shown.clear();
         const bool passes = PurchaseValidate(*edit, *e);
         EXPECT_EQ(passes, c.warning == 0) << c.view << " " << c.source;
@@ -252,7 +254,8 @@ TEST_F(PurchaseRulesTest, ThePrintAsLineAndThePaidStamp) {
     Name employee;
     employee.type = 2;
     employee.name = QStringLiteral("J. Smith");
-    employee.addr = {QStringLiteral("Dr. J. Smith"), QStringLiteral("J Smith"), QString(), QString(), QString()};
+    employee.addr = {QStringLiteral("Dr. J. Smith"), QStringLiteral("J Smith"), QString(), QString(),
+                     QString()};
     EXPECT_EQ(CheckPrintAsText(employee), std::nullopt) << "the second line is the name, periods aside";
     employee.addr[1] = QStringLiteral("4 Elm Street");
     EXPECT_EQ(CheckPrintAsText(employee), QStringLiteral("Dr. J. Smith"));
@@ -318,7 +321,8 @@ TEST_F(PurchaseRulesTest, ASavedCheckBalancesAndAFailedSaveStoresNothing) {
         alerts.shown.clear();
         EXPECT_EQ(PurchaseSaveAnswer(*edit, *f), 3) << what;
         ASSERT_FALSE(alerts.shown.isEmpty()) << what << ": the user is told why";
-        EXPECT_EQ(shownTexts().back().left(30), GetIndNSString(2000, 1997).left(30)) << shownTexts().join(" | ").toStdString();
+        EXPECT_EQ(shownTexts().back().left(30), GetIndNSString(2000, 1997).left(30))
+            << shownTexts().join(" | ").toStdString();
         EXPECT_EQ(count(QStringLiteral("masters")), before) << what;
         EXPECT_EQ(count(QStringLiteral("targs")), lines) << what;
         EXPECT_EQ(f->recMode, 0) << what;

@@ -199,8 +199,9 @@ protected:
     // The stored lines of the view's transactions, as a fresh connection reads them: account and amount.
     std::vector<std::pair<int, QString>> storedLines(int view) {
         auto fresh = store::TFCoreDataAccessHelper::newEditConnection();
-        store::FetchRequest r(QStringLiteral("targs"),
-                              store::Predicate::format(QStringLiteral("masterMO.firstTargMO.view == %d"), {view}));
+        store::FetchRequest r(
+            QStringLiteral("targs"),
+            store::Predicate::format(QStringLiteral("masterMO.firstTargMO.view == %d"), {view}));
         r.sort = {{QStringLiteral("recNum"), true, {}}};
         std::vector<std::pair<int, QString>> out;
         for (const store::ObjectPtr& t : fresh->managedObjectContext()->fetch(r)) {
@@ -286,9 +287,9 @@ TEST_F(PurchaseWindowTest, ABillWithAnItemLineFromEnterBillsRaisesTheQuantityOnH
     EXPECT_EQ(sqlite(QStringLiteral("SELECT ZMASTERMO FROM ZTARGS GROUP BY ZMASTERMO "
                                     "HAVING ROUND(SUM(ZAMOUNT), 2) <> 0;")),
               QString());
-    EXPECT_EQ(sqlite(QStringLiteral("SELECT printf('%.0f', ZQTYONHAND) FROM ZITEMS WHERE ZRECNUM = %1;")
-                         .arg(item)),
-              QStringLiteral("10"));
+    EXPECT_EQ(
+        sqlite(QStringLiteral("SELECT printf('%.0f', ZQTYONHAND) FROM ZITEMS WHERE ZRECNUM = %1;").arg(item)),
+        QStringLiteral("10"));
 }
 
 TEST_F(PurchaseWindowTest, ACardChargeMadeARefundNegatesItsLinesAndIsRecordedAsARefund) {
