@@ -83,13 +83,7 @@ bool buysAtCost(const Item& item) {
     return item.type == kItemTypeInventory || item.isPassedThru;
 }
 
-TEditTable* rowOf(FormWord buffer) {
-    return TableRowOf<TEditTable>(intptr_t(buffer));
-}
 
-TEditTable* openRow(PeloraTable* table) {
-    return table && table->hElementData ? table->hElementData->ref().as<TEditTable>() : nullptr;
-}
 
 int16_t firstItemLine(const TransType& trans) {
     return int16_t(PurchTblExpenseCount(trans) + 1);
@@ -115,33 +109,6 @@ void recount(TransType& trans, int16_t expenses) {
     trans.numAccntTargs = uint16_t(expenses);
 }
 
-void lineToRow(const Target& line, TEditTable& row) {
-    row.item = line.item;
-    row.accnt = line.accnt;
-    row.memo = line.memo;
-    row.doc = line.document;
-    row.qnty = line.quantity;
-    row.oldQnty = line.quantity;
-    row.unitPrice = line.unitPrice;
-    row.debit = line.amount;
-    row.name = line.name;
-    row.clas = line.clas;
-    row.billable = uint8_t(line.isReimb);
-}
-
-void rowToLine(const TEditTable& row, Target& line) {
-    line.item = row.item;
-    line.memo = row.memo;
-    line.document = row.doc;
-    line.quantity = row.qnty;
-    line.unitPrice = row.unitPrice;
-    line.amount = row.debit;
-    line.name = row.name;
-    if (line.isReimb == 0 || line.isReimb == 1)
-        line.isReimb = row.billable;
-    line.clas = row.clas;
-}
-
 std::vector<TableBinding> itemBindings() {
     return {{62, FODataBinder::dataBinderWithData(&TEditTable::item, QStringLiteral("item"))},
             {79, FODataBinder::dataBinderWithData(&TEditTable::memo, QStringLiteral("memo"))},
@@ -152,21 +119,6 @@ std::vector<TableBinding> itemBindings() {
             {54, FODataBinder::dataBinderWithData(&TEditTable::billable, QStringLiteral("billable"))},
             {17, FODataBinder::dataBinderWithData(&TEditTable::clas, QStringLiteral("clas"))},
             {93, FODataBinder::dataBinderWithData(&TEditTable::doc, QStringLiteral("doc"))}};
-}
-
-void setupBillable(PeloraTable* table, const TEditTable* row, const Target* line, uint32_t* mask, bool show) {
-    const bool may = row ? TargIsReimb(row->accnt, row->name, row->item)
-                         : line && TargIsReimb(line->accnt, line->name, line->item);
-    if (mask) {
-        const uint32_t bit = 1u << ItemColumn::kBillable;
-        *mask = may ? *mask & ~bit : *mask | bit;
-    }
-    if (show && table) {
-        if (may)
-            TableShowField(table, ItemColumn::kBillable);
-        else
-            TableHideField(table, ItemColumn::kBillable);
-    }
 }
 
 void enableColumns(PeloraTable* table, int16_t from, int16_t to, bool enable) {
@@ -206,7 +158,7 @@ void setupItemRow(const TEditType& edit, PeloraTable* table, int16_t line) {
             break;
         }
     }
-    setupBillable(table, nullptr, &t, nullptr, true);
+    SetupBillableField(table, ItemColumn::kBillable, nullptr, &t, nullptr, true);
     if (t.isReceipt)
         TableAddFieldFormat(table, ItemColumn::kQuantity, kFormatReceived);
     else
@@ -305,7 +257,7 @@ FormWord validateItemCell(PeloraTable* table, FormWord word, const FormFieldValu
     const bool show = ((word >> 16) & 0xFFFF) != 0;
     const TransType& t = *edit.newT;
     const int16_t line = lineOfRow(t, table ? table->textRow : -1);
-    const TEditTable* row = openRow(table);
+    const TEditTable* row = PurchTblOpenRow(table);
     if (column == ItemColumn::kQuantity && line > 0 && typeOf(t.targs[size_t(line)].item) == kItemTypeGroup) {
         const BalType* q = value ? std::get_if<BalType>(value) : nullptr;
         return validateGroupQty(edit, line, q ? *q : QuantityType(), show);
@@ -583,7 +535,7 @@ void amountChanged(FormWord row, TEditTable& r, TEditType& edit, PeloraTable* ta
 }
 
 void itemCellChanged(PeloraTable* table, FormWord row, int16_t column, PurchTblForm& form, TEditType& edit) {
-    TEditTable* r = openRow(table);
+    TEditTable* r = PurchTblOpenRow(table);
     if (!r)
         return;
     TransType& t = *edit.newT;
@@ -608,7 +560,7 @@ void itemCellChanged(PeloraTable* table, FormWord row, int16_t column, PurchTblF
     default:
         break;
     }
-    setupBillable(table, r, nullptr, nullptr, true);
+    SetupBillableField(table, ItemColumn::kBillable, r, nullptr, nullptr, true);
     PurchTblItemRecalc(form, edit, r, table);
     if (const int16_t line = lineOfRow(t, row); column == ItemColumn::kBillable && line > 0)
         t.targs[size_t(line)].isReimb = r->billable;
@@ -728,7 +680,7 @@ void PurchTblItemRecalc(PurchTblForm& form, TEditType& edit, const TEditTable* r
     for (int16_t i = first; i <= t.lastTarg; ++i) {
         if (!calc.AddTarg(t, uint32_t(i)) || !table)
             continue;
-        if (TEditTable* open = openRow(table); open && i - first == table->textRow) {
+        if (TEditTable* open = PurchTblOpenRow(table); open && i - first == table->textRow) {
             open->debit = t.targs[size_t(i)].amount;
             TableRedrawFields(table, 1 << ItemColumn::kAmount, table->textRow);
         } else {
@@ -747,14 +699,14 @@ FormWord PurchTblItemProcSwitch(PeloraTable* table, int16_t message, FormWord ro
     case TableMsg::kRowCount:
         return PurchTblItemCount(t);
     case TableMsg::kReadRow:
-        if (TEditTable* r = rowOf(data); r && lineOfRow(t, row))
-            lineToRow(t.targs[size_t(lineOfRow(t, row))], *r);
+        if (TEditTable* r = PurchTblRowOf(data); r && lineOfRow(t, row))
+            PurchLineToRow(t.targs[size_t(lineOfRow(t, row))], *r);
         return TableMsg::kRowHasBlankCells;
     case TableMsg::kValidateChoice:
         return validateItemCell(table, row, reinterpret_cast<const FormFieldValue*>(data), edit);
     case TableMsg::kStoreRow:
-        if (const TEditTable* r = rowOf(data); r && lineOfRow(t, row))
-            rowToLine(*r, t.targs[size_t(lineOfRow(t, row))]);
+        if (const TEditTable* r = PurchTblRowOf(data); r && lineOfRow(t, row))
+            PurchRowToLine(*r, t.targs[size_t(lineOfRow(t, row))]);
         return 0;
     case TableMsg::kAddRows:
     case TableMsg::kInsertRows:
@@ -780,13 +732,14 @@ FormWord PurchTblItemProcSwitch(PeloraTable* table, int16_t message, FormWord ro
         return failed;
     }
     case TableMsg::kRowEmpty:
-        if (const TEditTable* r = rowOf(data))
+        if (const TEditTable* r = PurchTblRowOf(data))
             return emptyItemRow(*r) ? 1 : 0;
         return 0;
     case kMsgRowsOfLine:
         return PurchTblGetNumToDel(t, lineOfRow(t, row));
     case TableMsg::kBlankCells:
-        setupBillable(nullptr, rowOf(data), nullptr, reinterpret_cast<uint32_t*>(row), false);
+        SetupBillableField(nullptr, ItemColumn::kBillable, PurchTblRowOf(data), nullptr,
+                           reinterpret_cast<uint32_t*>(row), false);
         return 0;
     default:
         return 0;

@@ -131,8 +131,9 @@ protected:
         EXPECT_TRUE(DoMenuCommand(command, nullptr));
         turn();
         TransWindowController* w = TransWindowController::windowOfKind(doc, kind);
-        if (w)
+        if (w) {
             EXPECT_TRUE(QTest::qWaitForWindowExposed(w->widget()));
+        }
         return w;
     }
     FormWinType* form(TransWindowController* w) { return w ? w->formWin() : nullptr; }
