@@ -7,6 +7,7 @@
 #include "core/Messages.h"
 #include "core/OneTimeMsg.h"
 #include "forms/FODataBinder.h"
+#include "purchases/PurchEditState.h"
 #include "registers/RegEdit.h"
 #include "transactions/LineCompute.h"
 #include "transactions/TransServices.h"
@@ -58,68 +59,15 @@ BalType wholeBalance(const TransType& trans) {
     return plus(SetBalance(trans), trans.targs[0].amount);
 }
 
-TEditTable* rowOf(FormWord buffer) {
-    return TableRowOf<TEditTable>(intptr_t(buffer));
-}
-
-TEditTable* openRow(PeloraTable* table) {
-    return table && table->hElementData ? table->hElementData->ref().as<TEditTable>() : nullptr;
-}
-
 // The line counts after lines were inserted or deleted: the item range keeps its count.
 void recount(TransType& trans) {
     trans.numAccntTargs = uint16_t(PurchTblExpenseCount(trans));
-}
-
-void lineToRow(const Target& line, TEditTable& row) {
-    row.item = line.item;
-    row.accnt = line.accnt;
-    row.name = line.name;
-    row.clas = line.clas;
-    row.debit = line.amount;
-    row.memo = line.memo;
-    row.billable = uint8_t(line.isReimb);
-}
-
-void rowToLine(const TEditTable& row, Target& line) {
-    line.accnt = row.accnt;
-    line.name = row.name;
-    line.clas = row.clas;
-    line.amount = row.debit;
-    line.memo = row.memo;
-    if (line.isReimb == 0 || line.isReimb == 1)
-        line.isReimb = row.billable;
 }
 
 void expensesSetupRow(PeloraTable* table, int16_t accnt) {
     const std::optional<int16_t> type = TransServices().accountType(accnt);
     TableChangeColumnView(table, ExpenseColumn::kCustomer,
                           type && *type == kAccntTypeAP ? kNameViewVendors : kNameViewAll);
-}
-
-// Whether the line may be billed on: its mask bit is cleared when it may; with show the cell is shown.
-void setupBillableField(PeloraTable* table, const TEditTable* row, const Target* line, uint32_t* mask,
-                        bool show) {
-    const bool may = row ? TargIsReimb(row->accnt, row->name, row->item)
-                         : line && TargIsReimb(line->accnt, line->name, line->item);
-    if (mask) {
-        const uint32_t bit = 1u << ExpenseColumn::kBillable;
-        *mask = may ? *mask & ~bit : *mask | bit;
-    }
-    if (show && table) {
-        if (may)
-            TableShowField(table, ExpenseColumn::kBillable);
-        else
-            TableHideField(table, ExpenseColumn::kBillable);
-    }
-}
-
-void billableChanged(TEditTable& row) {
-    // Only the two plain states switch; a line already billed stays as it is.
-    if (row.billable == 1)
-        row.billable = 0;
-    else if (row.billable == 0)
-        row.billable = 1;
 }
 
 bool emptyRow(const TEditTable& row) {
@@ -195,13 +143,13 @@ FormWord validateCell(FormWord data, const FormFieldValue* value, TransType& tra
 
 void cellChanged(PeloraTable* table, FormWord row, int16_t column, PurchTblForm& form, TransType& trans,
                  TEditType& edit) {
-    TEditTable* r = openRow(table);
+    TEditTable* r = PurchTblOpenRow(table);
     if (!r)
         return;
     const int16_t e = PurchTblExpenseCount(trans);
     switch (column) {
     case ExpenseColumn::kBillable:
-        billableChanged(*r);
+        PurchasesTableBillableChanged(*r);
         TableRedrawFields(table, 1 << ExpenseColumn::kBillable, int32_t(row));
         break;
     case ExpenseColumn::kAmount:
@@ -223,12 +171,72 @@ void cellChanged(PeloraTable* table, FormWord row, int16_t column, PurchTblForm&
     default:
         break;
     }
-    setupBillableField(table, r, nullptr, nullptr, true);
+    SetupBillableField(table, ExpenseColumn::kBillable, r, nullptr, nullptr, true);
     if (column == ExpenseColumn::kBillable && row >= 0 && row < e)
         trans.targs[size_t(row + 1)].isReimb = r->billable;
 }
 
 } // namespace
+
+TEditTable* PurchTblRowOf(FormWord buffer) {
+    return TableRowOf<TEditTable>(intptr_t(buffer));
+}
+
+TEditTable* PurchTblOpenRow(PeloraTable* table) {
+    return table && table->hElementData ? table->hElementData->ref().as<TEditTable>() : nullptr;
+}
+
+void PurchLineToRow(const Target& line, TEditTable& row) {
+    row.item = line.item;
+    row.accnt = line.accnt;
+    row.name = line.name;
+    row.clas = line.clas;
+    row.qnty = line.quantity;
+    row.oldQnty = line.quantity;
+    row.unitPrice = line.unitPrice;
+    row.debit = line.amount;
+    row.memo = line.memo;
+    row.doc = line.document;
+    row.billable = uint8_t(line.isReimb);
+}
+
+void PurchRowToLine(const TEditTable& row, Target& line) {
+    line.item = row.item;
+    line.accnt = row.accnt;
+    line.name = row.name;
+    line.clas = row.clas;
+    line.quantity = row.qnty;
+    line.unitPrice = row.unitPrice;
+    line.amount = row.debit;
+    line.memo = row.memo;
+    line.document = row.doc;
+    if (line.isReimb == 0 || line.isReimb == 1)
+        line.isReimb = row.billable;
+}
+
+void SetupBillableField(PeloraTable* table, int16_t column, const TEditTable* row, const Target* line,
+                        uint32_t* mask, bool show) {
+    const bool may = row ? TargIsReimb(row->accnt, row->name, row->item)
+                         : line && TargIsReimb(line->accnt, line->name, line->item);
+    if (mask) {
+        const uint32_t bit = 1u << column;
+        *mask = may ? *mask & ~bit : *mask | bit;
+    }
+    if (show && table) {
+        if (may)
+            TableShowField(table, column);
+        else
+            TableHideField(table, column);
+    }
+}
+
+void PurchasesTableBillableChanged(TEditTable& row) {
+    // Only the two plain states switch; a line already billed stays as it is.
+    if (row.billable == 1)
+        row.billable = 0;
+    else if (row.billable == 0 && !YesNoMsg(4900, 75, 76, false))
+        row.billable = 1;
+}
 
 int16_t PurchTblExpenseCount(const TransType& trans) {
     return int16_t(std::max(0, int(trans.lastTarg) - int(trans.numItemTargs)));
@@ -248,14 +256,14 @@ FormWord TblExpenseProcSwitch(PeloraTable* table, int16_t message, FormWord row,
     case TableMsg::kRowCount:
         return e;
     case TableMsg::kReadRow:
-        if (TEditTable* r = rowOf(data); r && row >= 0 && row < e)
-            lineToRow(trans.targs[size_t(row + 1)], *r);
+        if (TEditTable* r = PurchTblRowOf(data); r && row >= 0 && row < e)
+            PurchLineToRow(trans.targs[size_t(row + 1)], *r);
         return TableMsg::kRowHasBlankCells;
     case TableMsg::kValidateChoice:
         return validateCell(row, reinterpret_cast<const FormFieldValue*>(data), trans);
     case TableMsg::kStoreRow:
-        if (const TEditTable* r = rowOf(data); r && row >= 0 && row < e)
-            rowToLine(*r, trans.targs[size_t(row + 1)]);
+        if (const TEditTable* r = PurchTblRowOf(data); r && row >= 0 && row < e)
+            PurchRowToLine(*r, trans.targs[size_t(row + 1)]);
         return 0;
     case TableMsg::kAddRows:
     case TableMsg::kInsertRows:
@@ -264,14 +272,15 @@ FormWord TblExpenseProcSwitch(PeloraTable* table, int16_t message, FormWord row,
         if (row >= 0 && row < trans.lastTarg) {
             const Target& line = trans.targs[size_t(row + 1)];
             expensesSetupRow(table, line.accnt);
-            setupBillableField(table, nullptr, &line, nullptr, true);
+            SetupBillableField(table, ExpenseColumn::kBillable, nullptr, &line, nullptr, true);
         }
         return 0;
     case TableMsg::kValueChanged:
         cellChanged(table, row, int16_t(data), form, trans, edit);
         return 0;
     case TableMsg::kCellFormat:
-        return data == ExpenseColumn::kAmount && edit.view == 2 ? kExpenseAmountNegated : kExpenseAmountPlain;
+        return data == ExpenseColumn::kAmount && PurchIsCredit(edit) ? kExpenseAmountNegated
+                                                                     : kExpenseAmountPlain;
     case TableMsg::kDeleteRows:
         return deleteRows(row, data, form, trans, edit);
     case TableMsg::kBuild: {
@@ -281,11 +290,12 @@ FormWord TblExpenseProcSwitch(PeloraTable* table, int16_t message, FormWord row,
         return failed;
     }
     case TableMsg::kRowEmpty:
-        if (const TEditTable* r = rowOf(data))
+        if (const TEditTable* r = PurchTblRowOf(data))
             return emptyRow(*r) ? 1 : 0;
         return 0;
     case TableMsg::kBlankCells:
-        setupBillableField(nullptr, rowOf(data), nullptr, reinterpret_cast<uint32_t*>(row), false);
+        SetupBillableField(nullptr, ExpenseColumn::kBillable, PurchTblRowOf(data), nullptr,
+                           reinterpret_cast<uint32_t*>(row), false);
         return 0;
     default:
         return 0;
@@ -301,7 +311,7 @@ void PurchTblUpdateTotals(PurchTblForm& form, TEditType& edit, bool force, bool 
     if (countsOnly)
         return;
     const int16_t e = PurchTblExpenseCount(trans);
-    const bool credit = edit.view == 2;
+    const bool credit = PurchIsCredit(edit);
     const uint32_t titleFlags = credit ? kTabTitleCreditFlags : kTabTitleFlags;
 
     BalType expenses = zeroMoney();
@@ -372,7 +382,7 @@ void PurchTblSetBalanceTarg(PurchTblForm& form, TEditType& edit, int16_t mode, b
         line.amount = balance;
         if (table) {
             if (table->textRow == e - 1) {
-                if (TEditTable* r = openRow(table))
+                if (TEditTable* r = PurchTblOpenRow(table))
                     r->debit = line.amount;
                 TableFillFields(table);
             } else {

@@ -17,6 +17,7 @@
 
 class PeloraTable;
 class TEditType;
+class Target;
 class TransType;
 
 // One row of the expense table while it is edited.
@@ -58,9 +59,25 @@ struct PurchTblForm {
     std::function<void()> dataChanged;
     // The second title of a tab (339 expenses, 340 items) becomes the total.
     std::function<void(int16_t tab, const QString& title)> setTabTitle;
+    // The payee was filled from an item's preferred vendor: the form shows it (and a check its address).
+    std::function<void()> payeeChanged;
     // The table is a register's split table.
     bool inRegister = false;
 };
+
+// The row record of a row buffer the grid hands over, and the grid's open row; nullptr for none.
+TEditTable* PurchTblRowOf(FormWord buffer);
+TEditTable* PurchTblOpenRow(PeloraTable* table);
+// A line into a row of either table and back: one row record serves both.
+void PurchLineToRow(const Target& line, TEditTable& row);
+void PurchRowToLine(const TEditTable& row, Target& line);
+// Whether the row's (or else the line's) line may be billed: in the mask the column's bit is cleared when it
+// may and set when not; with show the column's cell is shown when it may and hidden when not.
+void SetupBillableField(PeloraTable* table, int16_t column, const TEditTable* row, const Target* line,
+                        uint32_t* mask, bool show);
+
+// Marking a line billable: 1 becomes 0; 0 asks first (4900/75-76), and Yes keeps it 0; other values stay.
+void PurchasesTableBillableChanged(TEditTable& row);
 
 // The number of expense lines (lines 1 to E) and item lines of the transaction.
 int16_t PurchTblExpenseCount(const TransType& trans);

@@ -184,7 +184,7 @@ void SetMTransServices(MTransEnterServices* services) {
 
 bool MTransViewNeedsSalesFixups(int16_t view) {
     const bool salesView = view == 4 || view == 5 || view == 6 || view == 17;
-    return view == 9 || (salesView && !SalesHooks().enterMemorized);
+    return (view == 9 && !SalesHooks().enterMemorizedBill) || (salesView && !SalesHooks().enterMemorized);
 }
 
 bool PrepareTEdit(TFConnection& connection, const store::ObjectPtr& entry, TEditType& edit) {
@@ -264,6 +264,9 @@ void MTransFixupTransData(TFConnection& connection, TEditType& edit, DateType da
     const bool salesView = edit.view == 4 || edit.view == 5 || edit.view == 6 || edit.view == 17;
     if (salesView && SalesHooks().enterMemorized) {
         SalesHooks().enterMemorized(connection, edit);
+    }
+    if (edit.view == 9 && SalesHooks().enterMemorizedBill) {
+        SalesHooks().enterMemorizedBill(connection, edit);
     }
 }
 

@@ -21,5 +21,7 @@ struct SalesHookTable {
     std::function<QString()> genJrlGetNextDoc;
     // The transfer window, shown with the buffer (record number 0: a new transfer).
     std::function<TFWindowRef(TEditType& edit, uint32_t masterRecNum)> editTransfer;
+    // A memorized bill being entered: its due and discount dates from its terms and new date.
+    std::function<void(TFConnection& connection, TEditType& edit)> enterMemorizedBill;
 };
 SalesHookTable& SalesHooks();

@@ -15,6 +15,7 @@
 #include "app/ui/TFMainWindow.h"
 #include "app/ui/TechSupportWindow.h"
 #include "centers/ListWindowPrinting.h"
+#include "centers/PurchaseTransForms.h"
 #include "centers/SalesFormEntries.h"
 #include "centers/ui/ChartOfAccountsWindow.h"
 #include "centers/ui/SimpleListWindows.h"
@@ -195,6 +196,8 @@ bool Program::start() {
     InstallReportWindows();
     // Transfers, journal entry numbers and the sales-tax menu items.
     InstallMoneyMoveWindows();
+    // Checks, bills and credit-card charges in their transaction windows.
+    centers::InstallPurchaseTransForms();
     InstallBundlesMenu(window.menuBar(), delegate.loadTFBundles());
     return true;
 }

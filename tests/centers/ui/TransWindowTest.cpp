@@ -357,6 +357,7 @@ protected:
 
 TEST_F(TransWindowTest, AWindowWaitsForItsKindsForm) {
     centers::SetTransFormEntry(TransKind::Check, {});
+    centers::SetTransFormEntry(TransKind::Bill, {});
     EXPECT_FALSE(DocCommandIsAvailable(138));
     EXPECT_FALSE(DocCommandIsAvailable(136)); // Enter Bills
     EXPECT_FALSE(DocCommandIsAvailable(134)); // nor do deposits, whose form is not there yet

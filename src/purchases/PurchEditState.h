@@ -1,0 +1,54 @@
+#pragma once
+
+// The purchase forms' own state of an edit buffer: the marks the form sets as fields are left and as the
+// transaction is loaded. It lives in the buffer's form reference, which only the purchase forms fill on a
+// purchase buffer; filling the buffer anew drops it. What the purchase forms read of the names and items
+// lists goes through PurchListReader, which tests replace.
+
+#include "core/BalType.h"
+
+#include <QSet>
+
+#include <cstdint>
+
+class Item;
+class Name;
+class TEditType;
+
+struct PurchEditState {
+    bool addressEdited = false;     // the address was typed by hand
+    bool addressEmpty = false;      // the payee's address lines were empty
+    bool creditLimitWarned = false; // warned when the payee was chosen: saving does not ask again
+    bool prefilled = false;         // the caller filled the buffer in advance
+    bool memorized = false;         // recalled from a memorized transaction
+    bool toggled = false;           // charge/credit switched on this form
+    bool openOnItemTab = false;
+    bool paysBills = false; // views 14 and 15
+    bool newLiabCheck = false;
+    bool credit = false; // a card refund or a bill credit
+    // Item lines whose item was let through to an income account (asked once a line).
+    QSet<int16_t> incomeItemLines;
+    // A group's members and end line are being deleted with it: the end line does not bring its group.
+    bool deletingGroupMembers = false;
+};
+
+// The buffer's purchase state, made on first use.
+PurchEditState& PurchState(TEditType& edit);
+const PurchEditState* PurchStateIfAny(const TEditType& edit);
+// Whether the buffer holds a credit: a card refund, a bill credit or a deposit's negated lines.
+bool PurchIsCredit(const TEditType& edit);
+
+class PurchListReader {
+public:
+    virtual ~PurchListReader() = default;
+    // The entry, or nullptr when there is none (item 32001 is the built-in end-of-group item).
+    virtual const Item* item(int16_t recNum) const;
+    virtual const Name* name(int16_t recNum) const;
+    // The name's ending balance (zero when it cannot be read).
+    virtual BalType endingBalance(int16_t recNum) const;
+};
+PurchListReader& PurchLists();
+// Not owned; nullptr brings the defaults back.
+void SetPurchLists(PurchListReader* reader);
+// The top-level name of a job (the name itself when it has no parent or cannot be read).
+int16_t PurchRootName(int16_t recNum);

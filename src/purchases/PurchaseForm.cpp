@@ -1,0 +1,772 @@
+// The purchase form procedure: loading a transaction into the form, the objects each view shows, the
+// reactions to changed fields and buttons, and saving.
+
+#include "purchases/PurchaseForm.h"
+
+#include "controls/FOTabSet.h"
+#include "controls/FOTable.h"
+#include "controls/LineItemTable.h"
+#include "core/AmountText.h"
+#include "core/CarbonResourceMgr.h"
+#include "core/Messages.h"
+#include "forms/FODataBinder.h"
+#include "forms/FormMgr.h"
+#include "forms/FormWin.h"
+#include "prefs/Prefs.h"
+#include "purchases/CheckSpelled.h"
+#include "purchases/DueDates.h"
+#include "purchases/PurchEditState.h"
+#include "purchases/PurchItemTable.h"
+#include "purchases/PurchTables.h"
+#include "purchases/PurchUtils.h"
+#include "purchases/PurchaseRules.h"
+#include "records/AccountRecords.h"
+#include "records/SpecialAccounts.h"
+#include "registers/RegEdit.h"
+#include "transactions/DocNumbers.h"
+#include "transactions/OpenBalances.h"
+#include "transactions/TransCommands.h"
+#include "transactions/TransEdit.h"
+#include "transactions/TransLists.h"
+#include "transactions/TransServices.h"
+#include "transactions/TransType.h"
+#include "transactions/TransValidate.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr int16_t kTitles = 4500;
+constexpr int16_t kWindowTitles = 1550;
+constexpr int16_t kToPrintWord = 49;
+constexpr int16_t kToPrintGroup = 5200;
+constexpr int kToPrintChars = 11;
+constexpr uint32_t kFormatNegated = 4;
+constexpr int16_t kPrintButton = 413;
+constexpr uint8_t kSpecialPayables = 3;
+
+// What one open purchase form keeps besides its buffer.
+struct PurchFormCtx {
+    TEditType* edit = nullptr;
+    int16_t formID = 0;
+    FormWinType* win = nullptr;
+    PurchTblForm tables;
+};
+
+PurchFormCtx* ctxOf(FormWinType* win) {
+    return win ? static_cast<PurchFormCtx*>(FormWinGetRefCon(win)) : nullptr;
+}
+
+bool isCheckForm(const PurchFormCtx& c) {
+    return c.formID == kCheckFormID;
+}
+bool isCardForm(const PurchFormCtx& c) {
+    return c.formID == kCreditCardFormID;
+}
+bool isBillForm(const PurchFormCtx& c) {
+    return c.formID == kBillFormID;
+}
+
+PeloraTable* tableOf(FormWinType* win, int16_t id) {
+    auto* t = dynamic_cast<FOTable*>(FormWinGetObj(win, id));
+    return t ? t->peloraTable() : nullptr;
+}
+
+FOTabSet* tabsOf(FormWinType* win) {
+    return dynamic_cast<FOTabSet*>(FormWinGetObj(win, PurchObj::kTabs));
+}
+
+// 1 while the item tab is active, else 0.
+int16_t tableMode(FormWinType* win) {
+    FOTabSet* tabs = tabsOf(win);
+    return tabs && tabs->activeTab() == PurchObj::kItemTab ? 1 : 0;
+}
+
+void refresh(FormWinType* win, std::initializer_list<int16_t> ids) {
+    for (int16_t id : ids)
+        FormWinRefreshObj(win, id);
+}
+
+// The open rows of both tables show their lines again.
+void undoRows(FormWinType* win) {
+    for (int16_t id : {PurchObj::kExpenseTable, PurchObj::kItemTable})
+        if (PeloraTable* t = tableOf(win, id))
+            TableUndoCurRow(t);
+}
+
+template <class M>
+std::shared_ptr<FODataBinder> headerBinder(M TransType::*member, const char* name) {
+    return FODataBinder::dataBinderWithData<TransType, M>(member, QString::fromLatin1(name));
+}
+
+void refreshAddress(FormWinType* win) {
+    for (int16_t id = PurchObj::kAddress; id < PurchObj::kAddress + 5; ++id)
+        FormWinRefreshObj(win, id);
+}
+
+Target* sourceLine(TEditType& edit) {
+    return edit.newT && edit.newT->lastTarg >= 0 ? &edit.newT->targs[0] : nullptr;
+}
+
+// ---- Small form operations -----------------------------------------------------------------------------
+
+void setPrintAs(FormWinType* win, TEditType& edit) {
+    const Target* source = sourceLine(edit);
+    const Name* payee = source ? PurchLists().name(source->name) : nullptr;
+    const std::optional<QString> text = payee ? CheckPrintAsText(*payee) : std::nullopt;
+    if (!text) {
+        FormWinHideMultObj(win, {325, 324});
+        return;
+    }
+    FormWinSetObjTitle(win, PurchObj::kPrintAs, *text);
+    FormWinShowMultObj(win, {324, 325});
+}
+
+void setAccntBal(FormWinType* win, TEditType& edit) {
+    const Target* source = sourceLine(edit);
+    const Accnt* a = source && edit.connection ? TransAccnt(*edit.connection, source->accnt) : nullptr;
+    BalType balance = a && a->endingBal ? a->endingBal->bal() : BalType();
+    if (balance.IsEmpty())
+        balance.SetZeroDollar();
+    edit.newT->transBal = balance;
+    // A card's balance owed reads as a positive figure.
+    const PurchFormCtx* c = ctxOf(win);
+    FormWinSetObjTitle(win, 332, Money2NSString(c && isCardForm(*c) ? BalNegate(balance) : balance, 0));
+    FormWinShowMultObj(win, {331, 332});
+}
+
+void setWindowTitle(FormWinType* win, const TEditType& edit) {
+    int16_t index = 0;
+    switch (edit.view) {
+    case 1:
+    case 11:
+        index = 14;
+        break;
+    case 3:
+        index = 13;
+        break;
+    case 9:
+    case 12:
+        index = 15;
+        break;
+    case 14:
+        index = 38;
+        break;
+    case 15:
+        index = 39;
+        break;
+    case 19:
+        index = 46;
+        break;
+    default:
+        return;
+    }
+    FormWinSetTitle(win, GetIndNSString(kWindowTitles, uint16_t(index)));
+}
+
+// The card form's amount column and buttons for a charge or a refund; the lines' signs follow a switch.
+void cardToggleFields(FormWinType* win, TEditType& edit, int16_t oldView) {
+    const bool flipped = CCardToggleLines(edit, oldView);
+    const bool refund = PurchState(edit).credit;
+    FormWinSetObjTitle(win, PurchObj::kCardTitle,
+                       refund ? QStringLiteral("Credit Card Refund/Credit")
+                              : QStringLiteral("Credit Card Purchase/Charge"));
+    FormWinSetObjFormat(win, PurchObj::kAmount, refund ? 0 : kFormatNegated);
+    if (PeloraTable* t = tableOf(win, PurchObj::kExpenseTable))
+        TableSetFieldFormat(t, ExpenseColumn::kAmount, refund ? kFormatNegated : 0);
+    if (flipped) {
+        undoRows(win);
+        FormWinRefreshObj(win, PurchObj::kAmount);
+        if (PurchFormCtx* c = ctxOf(win))
+            PurchTblUpdateTotals(c->tables, edit, false, false);
+    }
+    refresh(win, {PurchObj::kCharge, PurchObj::kCredit, PurchObj::kExpenseTable, PurchObj::kItemTable});
+}
+
+void billToggleFields(FormWinType* win, TEditType& edit, int16_t oldView) {
+    const bool flipped = BillToggleLines(edit, oldView);
+    const bool credit = PurchState(edit).credit;
+    if (edit.view == 19 || edit.view == 12) {
+        BillClearBillFields(edit);
+        FormWinHideMultObj(win, {346, 347, 322, 329, 356, 350, 351});
+    }
+    if (edit.view == 19) {
+        FormWinShowObj(win, PurchObj::kReceiptNotice);
+        FormWinSetObjTitle(win, PurchObj::kFormTitle, GetIndNSString(kTitles, 30));
+        FormWinDisableMultObj(win, {PurchObj::kCharge, PurchObj::kCredit});
+    } else {
+        FormWinHideObj(win, PurchObj::kReceiptNotice);
+        BillDropReceiptMemo(edit);
+        FormWinEnableMultObj(win, {PurchObj::kCharge, PurchObj::kCredit});
+        FormWinSetObjTitle(win, PurchObj::kFormTitle, GetIndNSString(kTitles, edit.view == 12 ? 18 : 15));
+    }
+    if (edit.view == 9) {
+        FormWinShowMultObj(win, {346, 347, 322, 329});
+        const bool storedReceipt = edit.recMode != 0 && edit.oldView == 19;
+        if (edit.recMode == 0 || storedReceipt)
+            PurchBillDates(edit, 2);
+        if (storedReceipt)
+            RegTEditAutoSrcAmt(edit) = true;
+        UpdatePaidStamp(win, edit);
+    }
+    if (PrefGetPref()->inventory() && edit.view != 12)
+        FormWinShowObj(win, PurchObj::kBillReceived);
+    else
+        FormWinHideObj(win, PurchObj::kBillReceived);
+    FormWinSetObjFormat(win, PurchObj::kAmount, credit ? 0 : kFormatNegated);
+    if (PeloraTable* t = tableOf(win, PurchObj::kExpenseTable))
+        TableSetFieldFormat(t, ExpenseColumn::kAmount, credit ? kFormatNegated : 0);
+    if (flipped) {
+        undoRows(win);
+        if (PurchFormCtx* c = ctxOf(win))
+            PurchTblUpdateTotals(c->tables, edit, false, false);
+    }
+    refresh(win, {PurchObj::kAmount, PurchObj::kDueDate, PurchObj::kTerms, 351, PurchObj::kExpenseTable,
+                  PurchObj::kItemTable});
+}
+
+void setOptionalColumns(FormWinType* win) {
+    const Prefs& prefs = *PrefGetPref();
+    PeloraTable* expenses = tableOf(win, PurchObj::kExpenseTable);
+    PeloraTable* items = tableOf(win, PurchObj::kItemTable);
+    const auto show = [](PeloraTable* t, int16_t column, bool on) {
+        if (!t)
+            return;
+        if (on)
+            TableShowColumn(t, column);
+        else
+            TableHideColumn(t, column);
+    };
+    show(expenses, ExpenseColumn::kClass, prefs.useClasses());
+    show(items, ItemColumn::kClass, prefs.useClasses());
+    show(expenses, ExpenseColumn::kCustomer, prefs.custTracking());
+    show(expenses, ExpenseColumn::kBillable, prefs.custTracking());
+    show(items, ItemColumn::kCustomer, prefs.custTracking());
+    show(items, ItemColumn::kBillable, prefs.custTracking());
+    // Receiving against purchase orders is not available: its objects stay off.
+    FormWinDisableMultObj(win, {345, 341, 343});
+}
+
+void initTables(FormWinType* win, TEditType& edit, bool prefilled) {
+    PurchFormCtx* c = ctxOf(win);
+    TransType& t = *edit.newT;
+    const bool items = PurchTblItemCount(t) > 0 && PrefGetPref()->inventory();
+    const bool onItems =
+        PrefGetPref()->inventory() && ((edit.recMode == 0 && PurchState(edit).openOnItemTab) ||
+                                       ((prefilled || edit.recMode != 0) && items));
+    if (FOTabSet* tabs = tabsOf(win))
+        tabs->setActiveTab(onItems ? PurchObj::kItemTab : PurchObj::kExpenseTab, true);
+    if (edit.recMode != 0 && PurchTblItemCount(t) > 0)
+        TEditInitTargAccntWarning(edit);
+    PurchTblUpdateTotals(c->tables, edit, true, false);
+    setOptionalColumns(win);
+    if (PeloraTable* table = tableOf(win, PurchObj::kItemTable)) {
+        const bool credit = PurchIsCredit(edit);
+        TableSetFieldFormat(table, ItemColumn::kQuantity, credit ? 2052 : 2048);
+        TableSetFieldFormat(table, ItemColumn::kCost, 1056);
+        TableSetFieldFormat(table, ItemColumn::kAmount, credit ? kFormatNegated : 0);
+    }
+}
+
+// The transaction just loaded: the objects of its view and its figures.
+bool initPurchase(FormWinType* win, TEditType& edit, bool prefilled) {
+    PurchFormCtx* c = ctxOf(win);
+    PurchEditState& state = PurchState(edit);
+    state.toggled = false;
+    state.prefilled = prefilled;
+    state.paysBills = edit.view == 14 || edit.view == 15;
+    Target& source = edit.newT->targs[0];
+    RegTEditAutoSrcAmt(edit) = edit.recMode == 0 && (source.amount.IsEmpty() || IsZero(source.amount));
+    if (isCheckForm(*c)) {
+        if (edit.recMode == 0 && prefilled && !state.memorized)
+            CheckFillAddr(edit);
+        if (state.memorized || (edit.recMode == 0 && !prefilled)) {
+            MaybeGetNextDoc(*edit.connection, edit);
+            source.toPrint = PrefGetPref()->checkToPrint();
+        }
+        initTables(win, edit, prefilled);
+        setPrintAs(win, edit);
+        CheckRedrawSpelled(win, edit);
+    } else if (isCardForm(*c)) {
+        cardToggleFields(win, edit, edit.view);
+        initTables(win, edit, prefilled);
+    } else {
+        edit.newT->billReceived = edit.view != 19;
+        if (edit.view == 9 && edit.recMode != 0 && edit.oldView == 19) {
+            edit.newT->date = TransServices().newTransDate();
+            FormWinRefreshObj(win, PurchObj::kDate);
+        }
+        const BalType open = OpenTargetBalance(*edit.newT, 0);
+        const bool partlyPaid = edit.recMode != 0 && !open.IsEmpty() && BalCompare(open, source.amount) != 0;
+        if (partlyPaid)
+            FormWinDisableObj(win, PurchObj::kBillReceived);
+        else
+            FormWinEnableObj(win, PurchObj::kBillReceived);
+        billToggleFields(win, edit, edit.view);
+        if (edit.view == 9 && edit.newT->terms != 0)
+            FormWinShowMultObj(win, {350, 351});
+        else
+            FormWinHideMultObj(win, {350, 351});
+        initTables(win, edit, prefilled);
+    }
+    setAccntBal(win, edit);
+    setWindowTitle(win, edit);
+    return true;
+}
+
+// ---- Messages ------------------------------------------------------------------------------------------
+
+void formStart(FormWinType* win, PurchFormCtx& c) {
+    TEditType& edit = *c.edit;
+    FormMgrSetConnection(FormWinGetMgr(win), edit.connection.get());
+    FormWinSetObjFormat(win, PurchObj::kAmount, kFormatNegated);
+    // Printing a check comes with the print engine's check layouts: until then the button does nothing.
+    FormWinDisableObj(win, kPrintButton);
+    if (!PrefGetPref()->inventory()) {
+        FormWinHideMultObj(win, {345, 341, 343, PurchObj::kItemTable});
+        if (FOTabSet* tabs = tabsOf(win))
+            tabs->removeTab(PurchObj::kItemTab);
+    }
+}
+
+// A company without an accounts-payable account gets its special one for its first bill.
+void ensurePayablesAccount(TFConnection& connection, TEditType& edit) {
+    if (GetNewSourceAccnt(connection, edit.view) != 0 || !edit.newT || !edit.newT->SetTotTargets(0))
+        return;
+    edit.newT->targs[0].accnt = int16_t(FindSpecialAccnt(connection, kSpecialPayables, true));
+}
+
+FormWord loadData(FormWinType* win, PurchFormCtx& c) {
+    TEditType& edit = *c.edit;
+    const bool prefilled = edit.prefilled;
+    const bool onItems = PurchState(edit).openOnItemTab;
+    if (isBillForm(c) && !prefilled && edit.restartRecNum == 0 && edit.connection)
+        ensurePayablesAccount(*edit.connection, edit);
+    if (!edit.connection ||
+        !FillTEditBuffer(*edit.connection, edit.restartRecNum, edit, edit.restartRecNum ? 1 : 0, false))
+        return 1;
+    PurchState(edit).openOnItemTab = onItems;
+    TransType& t = *edit.newT;
+    FormWinSetRecNo(win, edit.restartRecNum);
+    if (edit.recMode != 0) {
+        t.numItemTargs = uint16_t(std::clamp<int>(t.numItemTargs, 0, std::max<int>(t.lastTarg, 0)));
+        t.numAccntTargs = uint16_t(std::max(0, int(t.lastTarg) - int(t.numItemTargs)));
+    }
+    FormWinSetData(win, FormDataRef::of(edit.newT.get()));
+    if (!initPurchase(win, edit, prefilled))
+        return 1;
+    // A new blank transaction's number and marks are its starting point, not a change.
+    if (edit.recMode == 0 && !prefilled && edit.oldT)
+        TEditResetOldT(edit);
+    return 0;
+}
+
+FormWord askSave(TEditType& edit) {
+    // The list-switch question for a new transaction, the plain one for a stored one.
+    if (edit.recMode == 0 && !edit.askOnNewSave)
+        return 1;
+    switch (SaveDontSaveCancelMsg(4900, 1, edit.recMode == 0 ? 80 : 2, true)) {
+    case 1:
+        return 1;
+    case 0:
+        return 0;
+    default:
+        return 2;
+    }
+}
+
+bool isDirty(TEditType& edit) {
+    if (!edit.newT || !edit.oldT)
+        return false;
+    const bool dirty = TEditHasChanged(edit);
+    // A stored item receipt opened as a bill has not changed by that alone.
+    if (dirty && edit.view == 9 && edit.oldView == 19 && edit.recMode != 0)
+        edit.changed = false;
+    return dirty;
+}
+
+void amountChanged(FormWinType* win, PurchFormCtx& c) {
+    TEditType& edit = *c.edit;
+    const Target* source = sourceLine(edit);
+    RegTEditAutoSrcAmt(edit) = !source || source->amount.IsEmpty();
+    PurchTblSetBalanceTarg(c.tables, edit, tableMode(win), true, tableOf(win, PurchObj::kExpenseTable));
+    FormWinRefreshObj(win, PurchObj::kExpenseTable);
+    CheckRedrawSpelled(win, edit);
+    UpdatePaidStamp(win, edit);
+}
+
+void payeeChanged(FormWinType* win, PurchFormCtx& c) {
+    TEditType& edit = *c.edit;
+    PurchExitHooks hooks;
+    hooks.addressChanged = [win, &edit] {
+        setPrintAs(win, edit);
+        refreshAddress(win);
+    };
+    hooks.filled = [win, &c, &edit] {
+        FormWinSetData(win, FormDataRef::of(edit.newT.get()));
+        refresh(win, {PurchObj::kAmount, PurchObj::kMemo, PurchObj::kExpenseTable, PurchObj::kItemTable});
+        CheckRedrawSpelled(win, edit);
+        const TransType& t = *edit.newT;
+        if (PurchTblItemCount(t) > 0 && PurchTblExpenseCount(t) == 0)
+            if (FOTabSet* tabs = tabsOf(win))
+                tabs->setActiveTab(PurchObj::kItemTab, false);
+        PurchTblUpdateTotals(c.tables, edit, false, false);
+        PurchTblRefreshItemAccnts(edit);
+    };
+    hooks.datesChanged = [win, &edit] {
+        refresh(win, {PurchObj::kTerms, PurchObj::kDueDate, 351});
+        if (edit.view == 9)
+            FormWinShowMultObj(win, {350, 351});
+    };
+    hooks.paidStamp = [win, &edit] { UpdatePaidStamp(win, edit); };
+    PurchaseExitName(*edit.connection, edit, hooks);
+    refreshAddress(win);
+}
+
+void fieldChanged(FormWinType* win, PurchFormCtx& c, int16_t id) {
+    TEditType& edit = *c.edit;
+    Target* source = sourceLine(edit);
+    if (!source)
+        return;
+    switch (id) {
+    case PurchObj::kAccount:
+        setAccntBal(win, edit);
+        setWindowTitle(win, edit);
+        if (isCheckForm(c)) {
+            source->document = QString();
+            MaybeGetNextDoc(*edit.connection, edit);
+            FormWinRefreshObj(win, PurchObj::kDocument);
+        }
+        break;
+    case PurchObj::kDocument:
+        source->toPrint = source->document.left(kToPrintChars) ==
+                          GetIndNSString(kToPrintGroup, kToPrintWord).left(kToPrintChars);
+        FormWinRefreshObj(win, 305);
+        break;
+    case PurchObj::kDate:
+        if (isBillForm(c) && edit.view == 9 && !RegTEditDueDateByHand(edit)) {
+            PurchBillDates(edit, 2);
+            refresh(win, {PurchObj::kDueDate, 351});
+        }
+        break;
+    case PurchObj::kPayee:
+        payeeChanged(win, c);
+        break;
+    case PurchObj::kAmount:
+        amountChanged(win, c);
+        break;
+    case PurchObj::kDueDate:
+        RegTEditDueDateByHand(edit) = true;
+        break;
+    case PurchObj::kTerms:
+        if (edit.view == 9) {
+            PurchBillDates(edit, 2);
+            refresh(win, {PurchObj::kDueDate, 351});
+        }
+        if (edit.view == 9 && edit.newT->terms != 0)
+            FormWinShowMultObj(win, {350, 351});
+        else
+            FormWinHideMultObj(win, {350, 351});
+        break;
+    default:
+        if (id >= PurchObj::kAddress && id < PurchObj::kAddress + 5)
+            PurchState(edit).addressEdited = true;
+        break;
+    }
+}
+
+// Clear Splits: one expense line with the lines' whole amount, unless every line is blank.
+void clearSplits(FormWinType* win, PurchFormCtx& c) {
+    TEditType& edit = *c.edit;
+    TransType& t = *edit.newT;
+    if (FOTabSet* tabs = tabsOf(win))
+        tabs->setActiveTab(PurchObj::kExpenseTab, false);
+    bool blank = true;
+    for (int16_t i = 1; i <= t.lastTarg; ++i)
+        blank = blank && TargIsBlank(t, i);
+    if (blank)
+        return;
+    const BalType total = BalAdd(edit.expenseTotal, edit.itemTotal);
+    t.SetTotTargets(1);
+    t.targs[1] = Target();
+    t.targs[1].amount = total;
+    t.numAccntTargs = 1;
+    t.numItemTargs = 0;
+    PurchTblUpdateTotals(c.tables, edit, true, false);
+    if (PeloraTable* table = tableOf(win, PurchObj::kExpenseTable))
+        TableReinit(table);
+    FormWinRefreshObj(win, PurchObj::kExpenseTable);
+}
+
+void recalc(FormWinType* win, TEditType& edit) {
+    TransType& t = *edit.newT;
+    t.targs[0].amount = BalNegate(SetBalance(t));
+    UpdatePaidStamp(win, edit);
+    RegTEditAutoSrcAmt(edit) = true;
+    FormWinRefreshObj(win, PurchObj::kAmount);
+    CheckRedrawSpelled(win, edit);
+}
+
+FormWord command(FormWinType* win, PurchFormCtx& c, int16_t id, FormWord d2) {
+    TEditType& edit = *c.edit;
+    const int16_t oldView = edit.view;
+    switch (id) {
+    case PurchObj::kCharge:
+        if (isCardForm(c)) {
+            edit.view = 1;
+            cardToggleFields(win, edit, oldView);
+        } else {
+            edit.view = 9;
+            PurchBillDates(edit, 2);
+            billToggleFields(win, edit, oldView);
+        }
+        PurchState(edit).toggled = !PurchState(edit).toggled;
+        setWindowTitle(win, edit);
+        return 0;
+    case PurchObj::kCredit:
+        if (isCardForm(c)) {
+            edit.view = 11;
+            cardToggleFields(win, edit, oldView);
+        } else {
+            edit.view = 12;
+            edit.newT->targs[0].dueDate.SetZero();
+            billToggleFields(win, edit, oldView);
+        }
+        PurchState(edit).toggled = !PurchState(edit).toggled;
+        setWindowTitle(win, edit);
+        return 0;
+    case PurchObj::kBillReceived:
+        edit.view = edit.newT->billReceived ? 9 : 19;
+        billToggleFields(win, edit, oldView);
+        setWindowTitle(win, edit);
+        return 0;
+    case PurchObj::kTabs: {
+        FOTabSet* tabs = tabsOf(win);
+        const int16_t tab = tabs ? tabs->offsetToID(int16_t(d2)) : int16_t(0);
+        PurchTblSetBalanceTarg(c.tables, edit, tab == PurchObj::kItemTab ? 1 : 0, false,
+                               tableOf(win, PurchObj::kExpenseTable));
+        FormWinRefreshObj(win, PurchObj::kExpenseTable);
+        return 0;
+    }
+    case PurchObj::kClearSplits:
+        clearSplits(win, c);
+        return 0;
+    case PurchObj::kRecalc:
+        recalc(win, edit);
+        return 0;
+    case 51:
+        return -3;
+    default:
+        return 0;
+    }
+}
+
+FormWord notice(FormWinType* win, PurchFormCtx& c, FormWord number, FormWord data) {
+    const auto* n = reinterpret_cast<const FormNotify*>(data);
+    TEditNotice en;
+    en.number = int16_t(number);
+    if (n) {
+        en.lData1 = int32_t(n->lData1);
+        en.lData2 = int32_t(n->lData2);
+    }
+    TEditDefNotifyProc(FormWinGetWindow(win), *c.edit, en, nullptr);
+    return 0;
+}
+
+// The build arguments of the form's bound items, in their order.
+FormBuildArgs buildArgs(PurchFormCtx& ctx) {
+    using B = FODataBinder;
+    FormBuildArgs a;
+    const auto addr = [&a](size_t i) {
+        a.tag(2).binder(B::locatedBinder<TransType, QString>(
+            [i](TransType& t) { return &t.addr[i]; }, QStringLiteral("addr%1").arg(i), kPurchAddrLineChars));
+    };
+    const auto source = [&a](int16_t tag, auto member, const char* name, int16_t limit = 0) {
+        a.tag(tag).binder(B::sourceLineBinder(member, QString::fromLatin1(name), limit));
+    };
+    PurchFormCtx* c = &ctx;
+    const auto tables = [&a, c] {
+        FOTableBody expenses;
+        expenses.proc = [c](PeloraTable* t, int16_t m, FormWord p, FormWord q) {
+            return c->edit->newT
+                       ? TblExpenseProcSwitch(t, m, p, q, c->tables, *c->edit->newT, *c->edit, false)
+                       : FormWord(0);
+        };
+        expenses.rowPrototype = std::make_shared<TableRow<TEditTable>>();
+        FOTableBody items;
+        items.proc = [c](PeloraTable* t, int16_t m, FormWord p, FormWord q) {
+            return PurchTblItemProcSwitch(t, m, p, q, c->tables, *c->edit);
+        };
+        items.rowPrototype = std::make_shared<TableRow<TEditTable>>();
+        a.tag(49).procedure(FOTabProcFn());
+        a.tag(9).word(int32_t(sizeof(TEditTable))).procedure(expenses).procedure(FOTableClientProc());
+        a.tag(49).procedure(FOTabProcFn());
+        a.tag(9).word(int32_t(sizeof(TEditTable))).procedure(items).procedure(FOTableClientProc());
+    };
+    switch (ctx.formID) {
+    case kCheckFormID:
+        source(31, &TargetFields::accnt, "accnt");
+        source(80, &TargetFields::document, "document", 11);
+        source(6, &TargetFields::toPrint, "toPrint");
+        a.tag(7).binder(headerBinder<DateType>(&TransType::date, "date"));
+        source(6, &TargetFields::name, "name");
+        source(11, &TargetFields::amount, "amount");
+        for (size_t i = 0; i < 5; ++i)
+            addr(i);
+        source(79, &TargetFields::memo, "memo", 4095);
+        tables();
+        break;
+    case kCreditCardFormID:
+        source(38, &TargetFields::accnt, "accnt");
+        source(6, &TargetFields::name, "name");
+        source(80, &TargetFields::document, "document", 11);
+        a.tag(7).binder(headerBinder<DateType>(&TransType::date, "date"));
+        source(11, &TargetFields::amount, "amount");
+        source(79, &TargetFields::memo, "memo", 4095);
+        tables();
+        break;
+    default:
+        a.tag(6).binder(headerBinder<bool>(&TransType::billReceived, "billReceived"));
+        source(39, &TargetFields::accnt, "accnt");
+        source(34, &TargetFields::name, "name");
+        a.tag(7).binder(headerBinder<DateType>(&TransType::date, "date"));
+        source(80, &TargetFields::document, "document", 11);
+        source(11, &TargetFields::amount, "amount");
+        a.tag(21).binder(headerBinder<DateType>(&TransType::discountDate, "discountDate"));
+        a.tag(22).binder(headerBinder<int16_t>(&TransType::terms, "terms"));
+        source(7, &TargetFields::dueDate, "dueDate");
+        source(79, &TargetFields::memo, "memo", 4095);
+        tables();
+        break;
+    }
+    return a;
+}
+
+FormWinType* openForm(TEditType& edit, uint32_t recNum, FormsDelegate* controller, int16_t formID) {
+    if (!controller) {
+        auto copy = std::make_shared<TEditType>(edit);
+        TransServices().showTransactionWindow(edit.view, copy, recNum, 0);
+        return nullptr;
+    }
+    edit.restartRecNum = recNum;
+    auto ctx = std::make_shared<PurchFormCtx>();
+    ctx->edit = &edit;
+    ctx->formID = formID;
+    PurchFormCtx* c = ctx.get();
+    c->tables.srcAmountChanged = [c] {
+        if (c->win) {
+            FormWinRefreshObj(c->win, PurchObj::kAmount);
+            CheckRedrawSpelled(c->win, *c->edit);
+            UpdatePaidStamp(c->win, *c->edit);
+        }
+    };
+    c->tables.setTabTitle = [c](int16_t tab, const QString& title) {
+        if (FOTabSet* tabs = c->win ? tabsOf(c->win) : nullptr)
+            tabs->setTitle(tab, 2, title);
+    };
+    c->tables.payeeChanged = [c] {
+        if (c->win) {
+            FormWinRefreshObj(c->win, PurchObj::kPayee);
+            refreshAddress(c->win);
+        }
+    };
+    FormWinProc proc = [ctx](FormWinType* win, int16_t message, FormObj* object, int16_t id, FormWord d1,
+                             FormWord d2, FormWord d3) -> FormWord {
+        ctx->win = win;
+        ctx->tables.window = FormWinGetWindow(win);
+        return PurchaseProc(win, message, object, id, d1, d2, d3);
+    };
+    const int16_t posID = formID == kCheckFormID ? kCheckFormID : formID;
+    FormWinType* form =
+        FormWinMultiPosCreate(controller, formID, posID, std::move(proc), FormDataRef::of(edit.newT.get()),
+                              recNum, nullptr, 0, 0, c, false, nullptr, buildArgs(*c));
+    return form;
+}
+
+} // namespace
+
+void CheckRedrawSpelled(FormWinType* win, TEditType& edit) {
+    if (!CheckViewIsSpelled(edit.view))
+        return;
+    FormWinSetObjTitle(win, PurchObj::kSpelled, CheckSpelledText(edit));
+}
+
+void UpdatePaidStamp(FormWinType* win, TEditType& edit) {
+    if (PaidStampShows(edit)) {
+        FormWinShowObj(win, PurchObj::kPaidStamp);
+        FormWinInval(win);
+    } else {
+        FormWinHideObj(win, PurchObj::kPaidStamp);
+    }
+}
+
+FormWord PurchaseProc(FormWinType* win, int16_t message, FormObj*, int16_t id, FormWord d1, FormWord d2,
+                      FormWord) {
+    PurchFormCtx* c = ctxOf(win);
+    if (!c || !c->edit)
+        return 0;
+    TEditType& edit = *c->edit;
+    switch (message) {
+    case kFWInit:
+        formStart(win, *c);
+        return 0;
+    case kFWRunning:
+        FormMgrSelectFirstObj(FormWinGetMgr(win), 0, kFocusTypeMove);
+        return 0;
+    case kFMValidateForm:
+        return edit.connection && PurchaseValidate(*edit.connection, edit) ? 0 : 1;
+    case kFMSave:
+        return edit.connection ? PurchaseSaveAnswer(*edit.connection, edit) : 3;
+    case kFMObjCommand:
+        return command(win, *c, id, d2);
+    case kFMIsDirty:
+        return isDirty(edit) ? 1 : 0;
+    case kFMObjChanged:
+        fieldChanged(win, *c, id);
+        return 0;
+    case kFMUndoneChanges:
+        TEditRevert(edit);
+        initPurchase(win, edit, false);
+        return 0;
+    case kFMSelectFirst:
+        return -1;
+    case kFMLoadData:
+        return loadData(win, *c);
+    case kFMNotice:
+        return notice(win, *c, d1, d2);
+    case kFMMenuCommand:
+        return TEditDoMenuCommand(int32_t(d1), FormWinGetWindow(win), edit) ? 1 : 0;
+    case kFMAskSave:
+        return askSave(edit);
+    case kFMDefaultAction:
+        return id == 51 ? 0 : -1;
+    case kFWDeleted:
+        c->win = nullptr;
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+FormWinType* EditCheck(TEditType& edit, uint32_t recNum, FormsDelegate* controller) {
+    if (recNum == 0 && edit.view == 20)
+        edit.view = 3;
+    if (edit.view == 0)
+        edit.view = 3;
+    return openForm(edit, recNum, controller, kCheckFormID);
+}
+
+FormWinType* EditBill(TEditType& edit, uint32_t recNum, bool onItemTab, FormsDelegate* controller) {
+    if (edit.view == 0)
+        edit.view = 9;
+    if (onItemTab)
+        PurchState(edit).openOnItemTab = true;
+    return openForm(edit, recNum, controller, kBillFormID);
+}
+
+FormWinType* EditCCard(TEditType& edit, uint32_t recNum, FormsDelegate* controller) {
+    if (edit.view == 0)
+        edit.view = 1;
+    return openForm(edit, recNum, controller, kCreditCardFormID);
+}

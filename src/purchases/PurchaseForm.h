@@ -1,0 +1,61 @@
+#pragma once
+
+// The purchase forms: the check form (300), the credit-card form (400) and the bill form (500), one form
+// procedure for all three. The entries build a form inside the window of a hosting controller on an edit
+// buffer; without a controller they ask the program's transaction window to show the buffer.
+
+#include "forms/FormTypes.h"
+
+#include <cstdint>
+
+class FormObj;
+class FormWinType;
+class FormsDelegate;
+class TEditType;
+
+inline constexpr int16_t kCheckFormID = 300;
+inline constexpr int16_t kCreditCardFormID = 400;
+inline constexpr int16_t kBillFormID = 500;
+
+// Objects of the purchase forms the program and its tests reach by number.
+namespace PurchObj {
+inline constexpr int16_t kAccount = 304;
+inline constexpr int16_t kDocument = 307;
+inline constexpr int16_t kDate = 308;
+inline constexpr int16_t kPayee = 309;
+inline constexpr int16_t kAmount = 310;
+inline constexpr int16_t kSpelled = 311;
+inline constexpr int16_t kAddress = 312; // to 316
+inline constexpr int16_t kExpenseTable = 318;
+inline constexpr int16_t kCharge = 319; // also "Bill"
+inline constexpr int16_t kCredit = 320; // also "Credit"
+inline constexpr int16_t kDueDate = 322;
+inline constexpr int16_t kPrintAs = 325;
+inline constexpr int16_t kMemo = 327;
+inline constexpr int16_t kFormTitle = 328;
+inline constexpr int16_t kCardTitle = 330;
+inline constexpr int16_t kItemTable = 344;
+inline constexpr int16_t kTerms = 346;
+inline constexpr int16_t kTabs = 349;
+inline constexpr int16_t kExpenseTab = 339;
+inline constexpr int16_t kItemTab = 340;
+inline constexpr int16_t kBillReceived = 354;
+inline constexpr int16_t kReceiptNotice = 355;
+inline constexpr int16_t kPaidStamp = 356;
+inline constexpr int16_t kClearSplits = 401;
+inline constexpr int16_t kRecalc = 323;
+} // namespace PurchObj
+
+// A new check when the record number is 0 (a paycheck view becomes a check).
+FormWinType* EditCheck(TEditType& edit, uint32_t recNum, FormsDelegate* controller);
+// The bill form, on its item tab when asked.
+FormWinType* EditBill(TEditType& edit, uint32_t recNum, bool onItemTab, FormsDelegate* controller);
+FormWinType* EditCCard(TEditType& edit, uint32_t recNum, FormsDelegate* controller);
+
+// The form procedure of the three purchase forms.
+FormWord PurchaseProc(FormWinType* win, int16_t message, FormObj* object, int16_t id, FormWord d1,
+                      FormWord d2, FormWord d3);
+// Writes the amount in words of a check into the form (object 311); other views leave it alone.
+void CheckRedrawSpelled(FormWinType* win, TEditType& edit);
+// Shows the paid stamp of a bill when it applies, else hides it.
+void UpdatePaidStamp(FormWinType* win, TEditType& edit);

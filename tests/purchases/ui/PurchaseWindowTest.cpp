@@ -1,0 +1,357 @@
+// The check and bill windows as the user reaches them: the program's start-up, a new company, then
+// Banking ▸ Write Checks and Vendors ▸ Enter Bills. Typed by keys and clicks into the purchase forms,
+// a check and a bill are recorded and read back by a fresh connection; every master's lines sum to zero
+// (sqlite3 on the file) and the item's quantity on hand follows. Under the virtual display (the tests
+// labelled screenshot) pictures of the check with its amount in words and of the bill on its item tab
+// are written.
+
+#include "../../support/Screenshot.h"
+
+#include "app/CompanyOpenClose.h"
+#include "app/MenuCommands.h"
+#include "app/TFCompanyFileDoc.h"
+#include "app/ui/CompanyUI.h"
+#include "centers/ui/TransWindowController.h"
+#include "controls/FOTabSet.h"
+#include "controls/FOTable.h"
+#include "controls/LineItemTable.h"
+#include "core/AlertService.h"
+#include "core/CarbonResourceMgr.h"
+#include "core/RunLoop.h"
+#include "core/UserDefaults.h"
+#include "forms/FormMgr.h"
+#include "forms/FormWin.h"
+#include "lists/EdListAccnt.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListEdit.h"
+#include "lists/EdListItems.h"
+#include "lists/EdListStore.h"
+#include "lists/EdListWrite.h"
+#include "prefs/Prefs.h"
+#include "program/ui/ProgramStartUp.h"
+#include "purchases/CheckSpelled.h"
+#include "purchases/PurchaseForm.h"
+#include "records/AccountRecords.h"
+#include "store/TFCoreDataAccessHelper.h"
+#include "transactions/AccntTypeGroups.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using centers::TransKind;
+using centers::TransWindowController;
+
+void turn() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        RunLoop::drainDeferred();
+    }
+}
+
+class PurchaseWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        UserDefaults::standardUserDefaults().setStorageFile(folder.filePath(QStringLiteral("defaults.ini")));
+        ASSERT_TRUE(program.start());
+        SetAlertPresenter(&alerts);
+        companyShellHooks().chooseNewCompanyFile = [this](const QString&, const QString&, const QString&,
+                                                          const QString&) { return filePath(); };
+        ASSERT_TRUE(TFCompanyFileDoc::NewSystem(QString(), QStringLiteral("Acme"), QStringLiteral("Acme")));
+        turn();
+        doc = TFCompanyFileDoc::currentCompanyDoc();
+        ASSERT_TRUE(doc);
+        PrefGetPref()->setInventory(true);
+        bank = addAccount("Checking", 0);
+        expense = addAccount("Office Supplies", 12);
+        payables = addAccount("Accounts Payable", 5);
+        asset = addAccount("Inventory Asset", 2);
+        cogs = addAccount("Cost of Goods Sold", 11);
+        ASSERT_TRUE(bank > 0 && expense > 0 && payables > 0 && asset > 0 && cogs > 0);
+        vendor = addVendor();
+        ASSERT_GT(vendor, 0);
+        item = addItem();
+        ASSERT_GT(item, 0);
+    }
+    void TearDown() override {
+        if (TFCompanyFileDoc::currentCompanyDoc())
+            QueryCloseSystem(false, false, false);
+        turn();
+        program.terminate();
+        SetAlertPresenter(nullptr);
+        UserDefaults::standardUserDefaults().setStorageFile(QString());
+    }
+    QString filePath() const { return folder.filePath(QStringLiteral("Acme.tf2012")); }
+
+    static int16_t write(EdListType* list, int16_t view, const EdListItemHdrType& record) {
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        c->beginTransaction();
+        const int32_t rec = EdListWriteElement(c.get(), list, view, 0, record);
+        if (!c->endTransaction(true))
+            return 0;
+        turn();
+        return int16_t(rec);
+    }
+    static int16_t addAccount(const char* name, int16_t type) {
+        Accnt a;
+        a.name = QString::fromLatin1(name);
+        a.type = type;
+        return write(gpAccntList(), 0, a);
+    }
+    int16_t addVendor() {
+        Name n(1);
+        n.type = 1;
+        n.name = QStringLiteral("Acme Paper Supply");
+        n.addr = {QStringLiteral("Acme Paper Supply"), QStringLiteral("12 Long Road"),
+                  QStringLiteral("Springfield"), QString(), QString()};
+        return write(EdListTypeToList(kNamesListID), 2, n);
+    }
+    int16_t addItem() {
+        Item i;
+        i.type = 1;
+        i.name = QStringLiteral("Paper Ream");
+        i.purchaseDesc = QStringLiteral("Paper, 500 sheets");
+        i.unitCost = RecordAmounts::make(DollarType(4, 50, true));
+        i.invAccnt = asset;
+        i.cogsAccnt = cogs;
+        return write(gpItemList(), 2, i);
+    }
+
+    TransWindowController* open(int32_t command, TransKind kind) {
+        EXPECT_TRUE(DocCommandIsAvailable(command));
+        EXPECT_TRUE(DoMenuCommand(command, nullptr));
+        turn();
+        TransWindowController* w = TransWindowController::windowOfKind(doc, kind);
+        if (w) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(w->widget()));
+        }
+        return w;
+    }
+    FormWinType* form(TransWindowController* w) { return w ? w->formWin() : nullptr; }
+    template <class W>
+    W* widget(TransWindowController* w, int16_t id) {
+        FormObj* o = form(w) ? FormWinGetObj(form(w), id) : nullptr;
+        return o ? qobject_cast<W*>(o->viewer()) : nullptr;
+    }
+    // The text line of a field: the field itself, or the line of a field that completes from a list.
+    static QLineEdit* lineOf(QObject* viewer) {
+        if (auto* combo = qobject_cast<QComboBox*>(viewer))
+            return combo->lineEdit();
+        return qobject_cast<QLineEdit*>(viewer);
+    }
+    QLineEdit* line(TransWindowController* w, int16_t id) {
+        FormObj* o = form(w) ? FormWinGetObj(form(w), id) : nullptr;
+        return o ? lineOf(o->viewer()) : nullptr;
+    }
+    void typeInto(QLineEdit* field, const QString& text) {
+        ASSERT_TRUE(field);
+        QTest::mouseClick(field, Qt::LeftButton);
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Tab);
+        turn();
+    }
+    PeloraTable* table(TransWindowController* w, int16_t id) {
+        auto* t = form(w) ? dynamic_cast<FOTable*>(FormWinGetObj(form(w), id)) : nullptr;
+        return t ? t->peloraTable() : nullptr;
+    }
+    // Types into a cell of the grid's row: the row is opened, then its column's editor takes the keys.
+    void typeCell(PeloraTable* grid, int32_t row, int16_t column, const QString& text) {
+        ASSERT_TRUE(grid);
+        ASSERT_TRUE(grid->selectRow(row, true, column));
+        turn();
+        FormObj* editor = TableGetObj(grid, column);
+        ASSERT_TRUE(editor);
+        QLineEdit* field = lineOf(editor->viewer());
+        ASSERT_TRUE(field) << "column " << column;
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Tab);
+        turn();
+    }
+    QString alertTexts() const {
+        QStringList texts;
+        for (const AlertRequest& r : alerts.shown)
+            texts << r.message + QLatin1Char('/') + r.informativeText;
+        return texts.join(QStringLiteral(" | "));
+    }
+    void clickSave(TransWindowController* w) {
+        auto* save = widget<QAbstractButton>(w, 54);
+        ASSERT_TRUE(save);
+        QTest::mouseClick(save, Qt::LeftButton);
+        turn();
+    }
+    QString sqlite(const QString& query) {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {filePath(), query});
+        EXPECT_TRUE(p.waitForFinished(10000));
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+    // The stored lines of the view's transactions, as a fresh connection reads them: account and amount.
+    std::vector<std::pair<int, QString>> storedLines(int view) {
+        auto fresh = store::TFCoreDataAccessHelper::newEditConnection();
+        store::FetchRequest r(
+            QStringLiteral("targs"),
+            store::Predicate::format(QStringLiteral("masterMO.firstTargMO.view == %d"), {view}));
+        r.sort = {{QStringLiteral("recNum"), true, {}}};
+        std::vector<std::pair<int, QString>> out;
+        for (const store::ObjectPtr& t : fresh->managedObjectContext()->fetch(r)) {
+            const store::ObjectPtr account = t->toOne(u"accntMO");
+            out.emplace_back(account ? account->value(u"recNum").toInt() : 0,
+                             t->value(u"amount").value<store::Decimal>().toString());
+        }
+        return out;
+    }
+    void shoot(TransWindowController* w, const QString& name) {
+        w->widget()->resize(1000, 640);
+        turn();
+        const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        QDir().mkpath(dir);
+        EXPECT_TRUE(testsupport::SaveScreenshot(w->widget(), {}, dir + QLatin1Char('/') + name, true));
+    }
+
+    QTemporaryDir folder;
+    program::Program program;
+    ScriptedAlertPresenter alerts;
+    TFCompanyFileDoc* doc = nullptr;
+    int16_t bank = 0, expense = 0, payables = 0, asset = 0, cogs = 0, vendor = 0, item = 0;
+};
+
+} // namespace
+
+TEST_F(PurchaseWindowTest, ACheckTypedOnWriteChecksIsRecordedWithItsAmountInWords) {
+    TransWindowController* w = open(138, TransKind::Check);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(form(w));
+    typeInto(line(w, PurchObj::kPayee), QStringLiteral("Acme Paper Supply"));
+    EXPECT_EQ(line(w, PurchObj::kAddress + 1)->text(), QStringLiteral("12 Long Road"));
+    typeInto(line(w, PurchObj::kAmount), QStringLiteral("1,234.56"));
+    auto* spelled = widget<QLabel>(w, PurchObj::kSpelled);
+    ASSERT_TRUE(spelled);
+    EXPECT_EQ(spelled->text(), CheckSpelledAmount(DollarType(1234, 56, true)));
+    EXPECT_TRUE(spelled->text().startsWith(QStringLiteral("One thousand two hundred thirty-four and 56/100")))
+        << spelled->text().toStdString();
+
+    // The amount went to the blank expense line; it takes the account.
+    PeloraTable* expenses = table(w, PurchObj::kExpenseTable);
+    ASSERT_TRUE(expenses);
+    ASSERT_EQ(expenses->rows(), 1);
+    typeCell(expenses, 0, 0, QStringLiteral("Office Supplies"));
+    shoot(w, QStringLiteral("purchase-check.png"));
+    clickSave(w);
+    EXPECT_TRUE(alerts.shown.isEmpty()) << alertTexts().toStdString();
+
+    const auto lines = storedLines(3);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], (std::pair<int, QString>{bank, QStringLiteral("-1234.56")}));
+    EXPECT_EQ(lines[1], (std::pair<int, QString>{expense, QStringLiteral("1234.56")}));
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT ZMASTERMO FROM ZTARGS GROUP BY ZMASTERMO "
+                                    "HAVING ROUND(SUM(ZAMOUNT), 2) <> 0;")),
+              QString());
+}
+
+TEST_F(PurchaseWindowTest, ABillWithAnItemLineFromEnterBillsRaisesTheQuantityOnHand) {
+    TransWindowController* w = open(136, TransKind::Bill);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(form(w));
+    typeInto(line(w, PurchObj::kPayee), QStringLiteral("Acme Paper Supply"));
+    auto* tabs = dynamic_cast<FOTabSet*>(FormWinGetObj(form(w), PurchObj::kTabs));
+    ASSERT_TRUE(tabs);
+    ASSERT_TRUE(tabs->setActiveTab(tabs->IDToOffset(PurchObj::kItemTab), true, false, false));
+    turn();
+    PeloraTable* items = table(w, PurchObj::kItemTable);
+    ASSERT_TRUE(items);
+    ASSERT_TRUE(TableInsertRows(items, 0, 1));
+    typeCell(items, 0, 0, QStringLiteral("Paper Ream"));
+    typeCell(items, 0, 2, QStringLiteral("10"));
+    EXPECT_EQ(line(w, PurchObj::kAmount)->text(), QStringLiteral("45.00"));
+    shoot(w, QStringLiteral("purchase-bill-items.png"));
+    clickSave(w);
+    EXPECT_TRUE(alerts.shown.isEmpty()) << alertTexts().toStdString();
+
+    const auto lines = storedLines(9);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], (std::pair<int, QString>{payables, QStringLiteral("-45")}));
+    EXPECT_EQ(lines[1], (std::pair<int, QString>{asset, QStringLiteral("45")}));
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT ZMASTERMO FROM ZTARGS GROUP BY ZMASTERMO "
+                                    "HAVING ROUND(SUM(ZAMOUNT), 2) <> 0;")),
+              QString());
+    EXPECT_EQ(
+        sqlite(QStringLiteral("SELECT printf('%.0f', ZQTYONHAND) FROM ZITEMS WHERE ZRECNUM = %1;").arg(item)),
+        QStringLiteral("10"));
+}
+
+TEST_F(PurchaseWindowTest, ACardChargeMadeARefundNegatesItsLinesAndIsRecordedAsARefund) {
+    const int16_t card = addAccount("Visa", 6);
+    ASSERT_GT(card, 0);
+    TransWindowController* w = open(139, TransKind::CreditCard);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(form(w));
+    typeInto(line(w, PurchObj::kAccount), QStringLiteral("Visa"));
+    typeInto(line(w, PurchObj::kPayee), QStringLiteral("Acme Paper Supply"));
+    typeInto(line(w, PurchObj::kAmount), QStringLiteral("80.00"));
+    PeloraTable* expenses = table(w, PurchObj::kExpenseTable);
+    ASSERT_TRUE(expenses);
+    typeCell(expenses, 0, 0, QStringLiteral("Office Supplies"));
+    TEditType& edit = *w->model().edit();
+    EXPECT_EQ(edit.newT->targs[0].amount, DollarType(80, 0, false)) << "a charge is owed on the card";
+    EXPECT_EQ(edit.newT->targs[1].amount, DollarType(80, 0, true));
+
+    auto* refund = widget<QAbstractButton>(w, PurchObj::kCredit);
+    ASSERT_TRUE(refund);
+    QTest::mouseClick(refund, Qt::LeftButton);
+    turn();
+    EXPECT_EQ(edit.view, 11);
+    EXPECT_EQ(edit.newT->targs[0].amount, DollarType(80, 0, true));
+    EXPECT_EQ(edit.newT->targs[1].amount, DollarType(80, 0, false));
+    EXPECT_EQ(line(w, PurchObj::kAmount)->text(), QStringLiteral("80.00")) << "shown as the refund's amount";
+    // And back.
+    QTest::mouseClick(widget<QAbstractButton>(w, PurchObj::kCharge), Qt::LeftButton);
+    turn();
+    EXPECT_EQ(edit.newT->targs[1].amount, DollarType(80, 0, true));
+    QTest::mouseClick(refund, Qt::LeftButton);
+    turn();
+    clickSave(w);
+    EXPECT_TRUE(alerts.shown.isEmpty()) << alertTexts().toStdString();
+    const auto lines = storedLines(11);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], (std::pair<int, QString>{card, QStringLiteral("80")}));
+    EXPECT_EQ(lines[1], (std::pair<int, QString>{expense, QStringLiteral("-80")}));
+}
+
+TEST_F(PurchaseWindowTest, TheToPrintWordTicksToPrintAndWithoutInventoryNoItemTabShows) {
+    PrefGetPref()->setInventory(false);
+    TransWindowController* w = open(138, TransKind::Check);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(form(w));
+    auto* tabs = dynamic_cast<FOTabSet*>(FormWinGetObj(form(w), PurchObj::kTabs));
+    ASSERT_TRUE(tabs);
+    EXPECT_EQ(tabs->IDToOffset(PurchObj::kItemTab), -1);
+    for (int16_t id : {PurchObj::kItemTable, int16_t(345), int16_t(341), int16_t(343)}) {
+        auto* view = qobject_cast<QWidget*>(FormWinGetObj(form(w), id)->viewer());
+        EXPECT_TRUE(!view || !view->isVisible()) << id;
+    }
+    TEditType& edit = *w->model().edit();
+    // Clear Splits on a check without lines changes nothing.
+    QTest::mouseClick(widget<QAbstractButton>(w, PurchObj::kClearSplits), Qt::LeftButton);
+    turn();
+    EXPECT_EQ(edit.newT->lastTarg, 0);
+    typeInto(line(w, PurchObj::kDocument), QStringLiteral("123"));
+    EXPECT_FALSE(edit.newT->targs[0].toPrint);
+    // The number field's T key writes the to-print word.
+    typeInto(line(w, PurchObj::kDocument), QStringLiteral("T"));
+    EXPECT_EQ(edit.newT->targs[0].document, GetIndNSString(5200, 49));
+    EXPECT_TRUE(edit.newT->targs[0].toPrint) << edit.newT->targs[0].document.toStdString();
+}
