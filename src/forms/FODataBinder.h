@@ -71,11 +71,6 @@ public:
     // The criterion (an EdListCritType) whose kind a criterion binder binds, in the base (nil: the
     // binder's own); nullptr for other binders or a base without the field.
     void* criterionIn(const FormDataRef& base = {}) const;
-    // A binder of a field that `locate` finds in the Record (an element of an array field, say); a null
-    // answer is a base without the field.
-    template <class Record, class M>
-    static std::shared_ptr<FODataBinder> locatedBinder(std::function<M*(Record&)> locate,
-                                                       const QString& fieldName, int16_t textLimit = 0);
     // An object binding of the key `fieldName`, of the given size; no base yet.
     static std::shared_ptr<FODataBinder> dataBinderWithDataSize(int16_t dataSize, const QString& fieldName);
 
@@ -231,18 +226,3 @@ std::shared_ptr<FODataBinder> FODataBinder::lineBinder(M TargetFields::*member, 
     return b;
 }
 
-template <class Record, class M>
-std::shared_ptr<FODataBinder> FODataBinder::locatedBinder(std::function<M*(Record&)> locate,
-                                                          const QString& fieldName, int16_t textLimit) {
-    std::shared_ptr<FODataBinder> b(new FODataBinder);
-    b->kind_ = kindOf<M>(textLimit);
-    b->isUnsigned_ = std::is_unsigned_v<M>;
-    b->dataSize_ = std::is_same_v<M, QString> ? textLimit : static_cast<int16_t>(sizeof(M));
-    b->textLimit_ = textLimit;
-    b->fieldName_ = fieldName;
-    b->recordType_ = &typeid(Record);
-    b->locator_ = [locate = std::move(locate)](void* record) -> void* {
-        return locate ? locate(*static_cast<Record*>(record)) : nullptr;
-    };
-    return b;
-}
