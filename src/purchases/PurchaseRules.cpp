@@ -11,6 +11,7 @@
 #include "purchases/PurchUtils.h"
 #include "records/AccountRecords.h"
 #include "store/TFCoreDataAccessHelper.h"
+#include "transactions/KeptEdit.h"
 #include "transactions/SalesHooks.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransRecord.h"
@@ -150,33 +151,7 @@ void newTransactionFill(TFConnection& connection, TEditType& edit, const Name* p
     }
 }
 
-// The buffer as it was before a save, put back whole when the save stores nothing.
-class KeptBuffer {
-public:
-    explicit KeptBuffer(TEditType& edit)
-        : m_edit(edit), m_fields(edit), m_new(*edit.newT), m_old(edit.oldT ? *edit.oldT : TransType()),
-          m_state(PurchState(edit)) {}
-    void restore() {
-        const std::shared_ptr<TransType> newT = m_edit.newT;
-        const std::shared_ptr<TransType> oldT = m_edit.oldT;
-        const std::shared_ptr<void> formRef = m_edit.formRef;
-        m_edit = m_fields;
-        m_edit.newT = newT;
-        m_edit.oldT = oldT;
-        m_edit.formRef = formRef;
-        *newT = m_new;
-        if (oldT)
-            *oldT = m_old;
-        PurchState(m_edit) = m_state;
-    }
-
-private:
-    TEditType& m_edit;
-    const TEditType m_fields;
-    const TransType m_new;
-    const TransType m_old;
-    const PurchEditState m_state;
-};
+using KeptBuffer = KeptEditWithState<PurchEditState, PurchState>;
 
 } // namespace
 

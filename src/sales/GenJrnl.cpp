@@ -5,6 +5,7 @@
 #include "prefs/Prefs.h"
 #include "store/Context.h"
 #include "transactions/DocNumbers.h"
+#include "transactions/KeptEdit.h"
 #include "transactions/LineCompute.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransLists.h"
@@ -212,39 +213,11 @@ bool GenJrnlValidate(TFConnection& connection, TEditType& edit) {
     return ValidateTrans(connection, edit, true);
 }
 
-namespace {
-
-// The buffer as it was before a save, put back whole when the save stores nothing.
-class KeptEntry {
-public:
-    explicit KeptEntry(TEditType& edit)
-        : m_edit(edit), m_fields(edit), m_new(*edit.newT), m_old(edit.oldT ? *edit.oldT : TransType()) {}
-    void restore() {
-        const std::shared_ptr<TransType> newT = m_edit.newT;
-        const std::shared_ptr<TransType> oldT = m_edit.oldT;
-        m_edit = m_fields;
-        m_edit.newT = newT;
-        m_edit.oldT = oldT;
-        *newT = m_new;
-        if (oldT) {
-            *oldT = m_old;
-        }
-    }
-
-private:
-    TEditType& m_edit;
-    const TEditType m_fields;
-    const TransType m_new;
-    const TransType m_old;
-};
-
-} // namespace
-
 int16_t GenJrnlSave(TFConnection& connection, TEditType& edit) {
     if (!edit.newT) {
         return 3;
     }
-    KeptEntry kept(edit);
+    KeptEdit kept(edit);
     store::BeginTransaction(connection);
     if (RecordTrans(connection, edit, false) < 0) {
         TransEndStoreTransaction(connection, false);

@@ -16,6 +16,7 @@
 #include "sales/SalesTax.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/DocNumbers.h"
+#include "transactions/KeptEdit.h"
 #include "transactions/OpenBalances.h"
 #include "transactions/TransLists.h"
 #include "transactions/TransRecord.h"
@@ -201,35 +202,7 @@ int32_t InvoiceSave(store::TFCoreDataAccess& connection, TEditType& edit, bool* 
 
 namespace {
 
-// The buffer as it was before a save, put back whole when the save stores nothing: the transaction
-// objects the window holds stay the same, their contents return.
-class KeptBuffer {
-public:
-    explicit KeptBuffer(TEditType& edit)
-        : m_edit(edit), m_fields(edit), m_new(*edit.newT), m_old(edit.oldT ? *edit.oldT : TransType()),
-          m_state(SalesState(edit)) {}
-    void restore() {
-        const std::shared_ptr<TransType> newT = m_edit.newT;
-        const std::shared_ptr<TransType> oldT = m_edit.oldT;
-        const std::shared_ptr<void> formRef = m_edit.formRef;
-        m_edit = m_fields;
-        m_edit.newT = newT;
-        m_edit.oldT = oldT;
-        m_edit.formRef = formRef;
-        *newT = m_new;
-        if (oldT) {
-            *oldT = m_old;
-        }
-        SalesState(m_edit) = m_state;
-    }
-
-private:
-    TEditType& m_edit;
-    const TEditType m_fields;
-    const TransType m_new;
-    const TransType m_old;
-    const SalesEditState m_state;
-};
+using KeptBuffer = KeptEditWithState<SalesEditState, SalesState>;
 
 } // namespace
 
