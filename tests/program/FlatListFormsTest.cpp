@@ -4,7 +4,7 @@
 // first reads its transaction lines behind the "in use" progress window. Under the virtual display (tests
 // labelled screenshot) the three forms are photographed.
 
-#include "ProgramCompany.h"
+#include "support/ProgramCompany.h"
 
 #include "centers/ListWindowLogic.h"
 #include "centers/ui/SimpleListWindows.h"

@@ -3,7 +3,7 @@
 // modal form comes up over them and goes; Edit ▸ Memorize on a stored check opens the memorized
 // transaction's form and OK stores it; Edit ▸ Void shows the check's line as void at once.
 
-#include "ProgramCompany.h"
+#include "support/ProgramCompany.h"
 
 #include "app/WinGlue.h"
 #include "centers/ui/ChartOfAccountsWindow.h"

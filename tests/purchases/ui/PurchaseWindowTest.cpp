@@ -5,6 +5,7 @@
 // labelled screenshot) pictures of the check with its amount in words and of the bill on its item tab
 // are written.
 
+#include "../../support/ProgramCompany.h"
 #include "../../support/Screenshot.h"
 
 #include "app/CompanyOpenClose.h"
@@ -51,25 +52,15 @@ namespace {
 using centers::TransKind;
 using centers::TransWindowController;
 
-void turn() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        RunLoop::drainDeferred();
-    }
-}
+using programtest::turn;
 
-class PurchaseWindowTest : public ::testing::Test {
+class PurchaseWindowTest : public programtest::ProgramCompanyBase {
 protected:
     void SetUp() override {
-        UserDefaults::standardUserDefaults().setStorageFile(folder.filePath(QStringLiteral("defaults.ini")));
-        ASSERT_TRUE(program.start());
-        SetAlertPresenter(&alerts);
-        companyShellHooks().chooseNewCompanyFile = [this](const QString&, const QString&, const QString&,
-                                                          const QString&) { return filePath(); };
-        ASSERT_TRUE(TFCompanyFileDoc::NewSystem(QString(), QStringLiteral("Acme"), QStringLiteral("Acme")));
-        turn();
+        ProgramCompanyBase::SetUp();
+        if (HasFatalFailure())
+            return;
         doc = TFCompanyFileDoc::currentCompanyDoc();
-        ASSERT_TRUE(doc);
         PrefGetPref()->setInventory(true);
         bank = addAccount("Checking", 0);
         expense = addAccount("Office Supplies", 12);
@@ -82,15 +73,7 @@ protected:
         item = addItem();
         ASSERT_GT(item, 0);
     }
-    void TearDown() override {
-        if (TFCompanyFileDoc::currentCompanyDoc())
-            QueryCloseSystem(false, false, false);
-        turn();
-        program.terminate();
-        SetAlertPresenter(nullptr);
-        UserDefaults::standardUserDefaults().setStorageFile(QString());
-    }
-    QString filePath() const { return folder.filePath(QStringLiteral("Acme.tf2012")); }
+    QString filePath() const { return companyFile(); }
 
     static int16_t write(EdListType* list, int16_t view, const EdListItemHdrType& record) {
         std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
@@ -222,9 +205,6 @@ protected:
         EXPECT_TRUE(testsupport::SaveScreenshot(w->widget(), {}, dir + QLatin1Char('/') + name, true));
     }
 
-    QTemporaryDir folder;
-    program::Program program;
-    ScriptedAlertPresenter alerts;
     TFCompanyFileDoc* doc = nullptr;
     int16_t bank = 0, expense = 0, payables = 0, asset = 0, cogs = 0, vendor = 0, item = 0;
 };

@@ -32,6 +32,7 @@
 #include "reports/ReportManager.h"
 #include "reports/ui/ReportView.h"
 #include "store/TFCoreDataAccessHelper.h"
+#include "support/ProgramCompany.h"
 #include "support/Screenshot.h"
 #include "transactions/TransRecord.h"
 #include "transactions/TransType.h"
@@ -86,46 +87,25 @@ ReportDefType* reportOf(TFWindowRef window) {
     return window ? static_cast<ReportDefType*>(WinGetRefCon(window)) : nullptr;
 }
 
-class ReportWindowTest : public ::testing::Test {
+class ReportWindowTest : public programtest::ProgramCompanyBase {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        UserDefaults::standardUserDefaults().setStorageFile(dir.filePath(QStringLiteral("defaults.ini")));
-        ASSERT_TRUE(program.start());
-        SetAlertPresenter(&alerts);
-        companyShellHooks().chooseNewCompanyFile = [this](const QString&, const QString&, const QString&,
-                                                          const QString&) { return file(); };
-        ASSERT_TRUE(TFCompanyFileDoc::NewSystem(QString(), QStringLiteral("Acme"), QStringLiteral("Acme")));
-        turn();
-        ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
-        main().resize(1100, 760);
-        main().show();
-        main().activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&main()));
+        ProgramCompanyBase::SetUp();
+        if (HasFatalFailure())
+            return;
+        showMain(1100, 760);
         makeBooks();
     }
     void TearDown() override {
         ReportPrinting() = {};
-        QueryCloseSystem(false, false, false);
-        turn();
-        program.terminate();
-        UserDefaults::standardUserDefaults().setStorageFile(QString());
+        ProgramCompanyBase::TearDown();
     }
-    QString file() const { return dir.filePath(QStringLiteral("Acme.tf2012")); }
-    TFMainWindow& main() { return program.mainWindow(); }
+    QString file() const { return companyFile(); }
 
     int16_t account(const char* name, int16_t type) {
-        EdListDocumentStore* store = EdListCurrentStore();
-        EXPECT_TRUE(store);
-        std::unique_ptr<EdListConnection> edit = store->newEditConnection();
-        edit->beginTransaction();
-        Accnt a;
-        a.name = QString::fromLatin1(name);
-        a.type = type;
-        const int32_t rec = EdListWriteElement(edit.get(), EdListTypeToList(kAccntsListID), 0, 0, a);
-        EXPECT_TRUE(edit->endTransaction(rec > 0));
+        const int16_t rec = addAccount(name, type);
         EXPECT_GT(rec, 0) << name;
-        return int16_t(rec);
+        return rec;
     }
     // A check (view 3) or a deposit (view 2) of the bank account against one other account.
     void record(int16_t view, int16_t other, int64_t cents) {
@@ -202,10 +182,6 @@ protected:
         return ValidateUserInterfaceItem(item);
     }
 
-    QTemporaryDir dir;
-    ScriptedAlertPresenter alerts;
-    ScopedAlertPresenter scopedAlerts{&alerts};
-    program::Program program;
     int16_t checking = 0, owner = 0, sales = 0, rent = 0, supplies = 0;
 };
 

@@ -3,6 +3,7 @@
 // what they record is read back by a fresh connection, and every transaction's lines sum to zero. Under
 // the virtual display (tests labelled screenshot) pictures of both windows are written.
 
+#include "../../support/ProgramCompany.h"
 #include "../../support/Screenshot.h"
 
 #include "app/CompanyOpenClose.h"
@@ -52,12 +53,7 @@
 
 namespace {
 
-void turn() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        RunLoop::drainDeferred();
-    }
-}
+using programtest::turn;
 
 BalType money(int64_t cents) {
     const uint64_t m = uint64_t(cents < 0 ? -cents : cents);
@@ -76,19 +72,14 @@ struct Beeps : AlertAudio {
     QStringList played;
 };
 
-class MoneyMoveWindowsTest : public ::testing::Test {
+class MoneyMoveWindowsTest : public programtest::ProgramCompanyBase {
 protected:
     void SetUp() override {
-        UserDefaults::standardUserDefaults().setStorageFile(folder.filePath(QStringLiteral("defaults.ini")));
         SetTodayOverride(DateType(15, 3, 111));
-        ASSERT_TRUE(program.start());
-        SetAlertPresenter(&alerts);
-        companyShellHooks().chooseNewCompanyFile = [this](const QString&, const QString&, const QString&,
-                                                          const QString&) { return path(); };
-        ASSERT_TRUE(TFCompanyFileDoc::NewSystem(QString(), QStringLiteral("Acme"), QStringLiteral("Acme")));
-        turn();
+        ProgramCompanyBase::SetUp();
+        if (HasFatalFailure())
+            return;
         doc = TFCompanyFileDoc::currentCompanyDoc();
-        ASSERT_TRUE(doc);
         checking = addAccount("Checking", 0);
         savings = addAccount("Savings", 0);
         ASSERT_TRUE(checking > 0 && savings > 0);
@@ -96,27 +87,11 @@ protected:
     }
     void TearDown() override {
         TFAlerts::setAudio(nullptr);
-        if (TFCompanyFileDoc::currentCompanyDoc())
-            QueryCloseSystem(false, false, false);
-        turn();
-        program.terminate();
+        ProgramCompanyBase::TearDown();
         SetTodayOverride(std::nullopt);
-        UserDefaults::standardUserDefaults().setStorageFile(QString());
     }
-    QString path() const { return folder.filePath(QStringLiteral("Acme.tf2012")); }
+    QString path() const { return companyFile(); }
 
-    static int16_t addAccount(const char* name, int16_t type) {
-        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
-        c->beginTransaction();
-        Accnt a;
-        a.name = QString::fromLatin1(name);
-        a.type = type;
-        const int32_t rec = EdListWriteElement(c.get(), gpAccntList(), 0, 0, a);
-        if (!c->endTransaction(true))
-            return 0;
-        turn();
-        return int16_t(rec);
-    }
     template <class Record, class List>
     static int16_t addEntry(List* list, Record r) {
         std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
@@ -214,9 +189,6 @@ protected:
         typeInto(w->memoField(), QStringLiteral("To savings"));
     }
 
-    QTemporaryDir folder;
-    program::Program program;
-    ScriptedAlertPresenter alerts;
     TFCompanyFileDoc* doc = nullptr;
     int16_t checking = 0;
     int16_t savings = 0;

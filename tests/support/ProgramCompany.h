@@ -1,8 +1,9 @@
 #pragma once
 
-// The program started as it starts, with a new company made through File ▸ New Company and the main
-// window shown and active; helpers to store what a user would have entered before, to find the windows
-// the menus open, and to answer a modal form when it comes up.
+// The program started as it starts, with a new company made through File ▸ New Company (the save panel
+// answered with a file in a temporary folder); helpers to store what a user would have entered before, to
+// find the windows the menus open, and to answer a modal form when it comes up. `ProgramCompany` also
+// shows the main window and makes it active.
 
 #include "app/CompanyOpenClose.h"
 #include "app/MenuCommands.h"
@@ -40,7 +41,7 @@ inline void turn() {
     }
 }
 
-class ProgramCompany : public ::testing::Test {
+class ProgramCompanyBase : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
@@ -52,19 +53,23 @@ protected:
         ASSERT_TRUE(TFCompanyFileDoc::NewSystem(QString(), QStringLiteral("Acme"), QStringLiteral("Acme")));
         turn();
         ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
-        main().resize(1100, 720);
-        main().show();
-        main().activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&main()));
     }
     void TearDown() override {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (FormWinType* f = FormWinFromWindow(w); f && w->isModal())
                 FormWinAbort(f);
-        QueryCloseSystem(false, false, false);
+        if (TFCompanyFileDoc::currentCompanyDoc())
+            QueryCloseSystem(false, false, false);
         turn();
         program.terminate();
         UserDefaults::standardUserDefaults().setStorageFile(QString());
+    }
+    // Shows the main window at the given size and waits until it is the active window.
+    void showMain(int width, int height) {
+        main().resize(width, height);
+        main().show();
+        main().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main()));
     }
     TFMainWindow& main() { return program.mainWindow(); }
     QString companyFile() const { return dir.filePath(QStringLiteral("Acme.tf2012")); }
@@ -141,6 +146,15 @@ protected:
     ScriptedAlertPresenter alerts;
     ScopedAlertPresenter scopedAlerts{&alerts};
     program::Program program;
+};
+
+class ProgramCompany : public ProgramCompanyBase {
+protected:
+    void SetUp() override {
+        ProgramCompanyBase::SetUp();
+        if (!HasFatalFailure())
+            showMain(1100, 720);
+    }
 };
 
 } // namespace programtest
