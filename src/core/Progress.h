@@ -163,6 +163,23 @@ bool Percent(qint64 increment, const QString& text = QString());
 // Leaves one level; answers gIsWorking after the decrement (-1 when no run was open).
 int32_t EndWorking();
 bool DoWorking_IsDisplayed();
+// One level of a run for a scope: DoWorking when made with `on`, EndWorking when it ends.
+class WorkingScope {
+public:
+    WorkingScope(bool on, qint64 total, int32_t flags, const QString& title) : on_(on) {
+        if (on_)
+            DoWorking(total, flags, title);
+    }
+    ~WorkingScope() {
+        if (on_)
+            EndWorking();
+    }
+    WorkingScope(const WorkingScope&) = delete;
+    WorkingScope& operator=(const WorkingScope&) = delete;
+
+private:
+    bool on_;
+};
 void SetProgressText(const QString& text);
 void SetWorkingTitle(const QString& title);
 void UpdateWorkingBarText(const QString& text);

@@ -188,15 +188,8 @@ bool AddAccntNodes(NodeTreeType* tree, int32_t parent, int16_t indent, int16_t l
     if (!tree)
         return false;
     const bool outer = pos == nullptr;
-    struct Progress {
-        bool on;
-        ~Progress() {
-            if (on)
-                EndWorking();
-        }
-    } progress{outer};
-    if (outer)
-        DoWorking(accountCount(), 0, GetIndNSString(kProgressTitles, kReadingAccounts));
+    const WorkingScope progress(outer, outer ? accountCount() : 0, 0,
+                                outer ? GetIndNSString(kProgressTitles, kReadingAccounts) : QString());
     int16_t criterion = 0;
     if (!outer) {
         const Accnt* a = accountAt(*pos);

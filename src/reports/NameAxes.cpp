@@ -199,15 +199,8 @@ bool AddNameNodes(NodeTreeType* tree, int32_t parent, int16_t indent, int16_t le
     if (!tree)
         return false;
     const bool outer = pos == nullptr;
-    struct Progress {
-        bool on;
-        ~Progress() {
-            if (on)
-                EndWorking();
-        }
-    } progress{outer};
-    if (outer)
-        DoWorking(nameCount(), 0, GetIndNSString(kProgressTitles, kReadingNames));
+    const WorkingScope progress(outer, outer ? nameCount() : 0, 0,
+                                outer ? GetIndNSString(kProgressTitles, kReadingNames) : QString());
     int16_t kind = 0;
     if (!outer) {
         const Name* n = nameAt(*pos);
