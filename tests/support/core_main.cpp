@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "DeferredIsolation.h"
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     // Tests never write into the user's real data, config or log folders.
@@ -15,5 +17,6 @@ int main(int argc, char** argv) {
     QTemporaryDir settings;
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     ::testing::InitGoogleTest(&argc, argv);
+    testsupport::InstallDeferredIsolation();
     return RUN_ALL_TESTS();
 }

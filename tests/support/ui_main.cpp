@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "DeferredIsolation.h"
+
 #include <cstdlib>
 
 int main(int argc, char** argv) {
@@ -19,5 +21,6 @@ int main(int argc, char** argv) {
     QTemporaryDir settings;
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     ::testing::InitGoogleTest(&argc, argv);
+    testsupport::InstallDeferredIsolation();
     return RUN_ALL_TESTS();
 }
