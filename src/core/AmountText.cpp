@@ -184,7 +184,7 @@ Check checkAmount(std::string& s, uint32_t flags, const Seps& seps) {
         s.pop_back();
         percent = true;
         if (s.empty())
-            s = "0";
+            s.assign(1, '0');
     }
 
     const bool autoDecimal = !(flags & kAmtNoAutoDecimal) && CorePrefs().autoDecimal() && !percent &&
@@ -396,12 +396,12 @@ std::string formatAmount(BalType a, uint32_t flags, char dec, char timeSep, cons
     std::string lead, trail;
     if (a.IsNegative() && !IsZero(a)) {
         if (flags & kAmtTrailingMinus) {
-            trail = "-";
+            trail.assign(1, '-');
         } else if (flags & kAmtParens) {
-            lead = "(";
-            trail = ")";
+            lead.assign(1, '(');
+            trail.assign(1, ')');
         } else {
-            lead = "-";
+            lead.assign(1, '-');
         }
     }
     const bool percent = a.IsPercent();

@@ -142,7 +142,8 @@ void InsertSlashes(char* buffer, uint32_t flags) {
             break;
         case 2:
             if (end) {
-                append("/" + field2Default() + "/" + Y);
+                append("/");
+                append(field2Default() + "/" + Y);
                 finished = true;
             } else if (!alnum) {
                 append("/");

@@ -33,7 +33,7 @@ bool hasDigit(const QString& text) {
 // Increments a byte text in place; false when the result has 12 characters or more.
 bool incrementBytes(std::string& text, bool up) {
     if (text.empty()) {
-        text = up ? "1" : "0";
+        text.assign(1, up ? '1' : '0');
         return true;
     }
     qsizetype last = -1;
