@@ -263,6 +263,39 @@ TEST_F(ProgramRestart, DeletingAnAccountAsksFirst) {
     program.terminate();
 }
 
+// A company file whose preferences hold no company name still names its windows: the chart, opened from
+// the Lists menu after the file was opened again, carries the file's name.
+TEST_F(ProgramRestart, ACompanyWithoutANameInItsPreferencesTitlesTheChartByItsFile) {
+    if (std::getenv("TF_RESTART_DIR"))
+        GTEST_SKIP() << "the second run's half";
+    program::Program program;
+    ASSERT_TRUE(program.start());
+    SetAlertPresenter(&alerts);
+    companyShellHooks().chooseNewCompanyFile = [this](const QString&, const QString&, const QString&,
+                                                      const QString&) { return companyFile(); };
+    ASSERT_TRUE(TFCompanyFileDoc::NewSystem(QString(), QStringLiteral("Acme"), QStringLiteral("Acme")));
+    turn();
+    PrefGetPref()->setCompanyName(QString());
+    ASSERT_TRUE(PrefsWriteAll(0));
+    QueryCloseSystem(false, false, false);
+    turn();
+    ASSERT_FALSE(TFCompanyFileDoc::currentCompanyDoc());
+
+    program.delegate().applicationOpenFile(companyFile());
+    for (int i = 0; i < 4; ++i)
+        turn();
+    ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+    EXPECT_TRUE(PrefGetPref()->companyName().isEmpty());
+    program.mainWindow().show();
+    ASSERT_TRUE(walk::openChart(program.mainWindow()));
+    EXPECT_TRUE(windowTitled(QStringLiteral("Acme - Chart of Accounts")));
+    EXPECT_FALSE(windowTitled(QStringLiteral(" - Chart of Accounts")));
+    failOnAlerts();
+    QueryCloseSystem(false, false, false);
+    turn();
+    program.terminate();
+}
+
 // Every failed open ends with a window the user can go on from, and says what is wrong in the store's words.
 TEST_F(ProgramRestart, AFailedOpenNeverLeavesTheProgramWithoutAWindow) {
     if (std::getenv("TF_RESTART_DIR"))

@@ -103,6 +103,9 @@ QString ChartOfAccountsLogic::displayedObjectMenuNamePlural() const {
 }
 
 QString ChartOfAccountsLogic::windowTitle() const {
+    // A file without a company name in its preferences is named by the document, as the main window is.
+    if (const TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc())
+        return chart::windowTitle(doc->displayName());
     const Prefs* prefs = PrefGetPref();
     return chart::windowTitle(prefs ? prefs->companyName() : QString());
 }
