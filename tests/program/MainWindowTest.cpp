@@ -13,6 +13,7 @@
 #include "kit/CompanyWindowArea.h"
 #include "kit/ToolbarWindow.h"
 #include "lists/EdListAccnt.h"
+#include "lists/EdListEdit.h"
 #include "lists/EdListTypes.h"
 #include "program/ui/ProgramStartUp.h"
 #include "support/Screenshot.h"
@@ -32,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -276,6 +278,33 @@ TEST_F(MainWindowTest, TheEditMenusTextCommandsReachTheFocusedField) {
     QTest::keyClick(search, Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(search->text(), QString());
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Flour"));
+}
+
+// Edit > Copy with no text field focused copies the entry selected in the list window in front.
+TEST_F(MainWindowTest, EditCopyReachesTheListWindowInFront) {
+    ASSERT_TRUE(DoMenuCommand(122, nullptr));
+    turn();
+    chart = companyWindow(QStringLiteral("Chart of Accounts"));
+    ASSERT_TRUE(chart);
+    auto* rows = chart->findChild<QTreeView*>();
+    ASSERT_TRUE(rows && rows->model() && rows->model()->rowCount() > 0);
+    rows->setFocus();
+    QMenu* edit = main().menuBar()->findChild<QMenu*>(QStringLiteral("editMenu"));
+    ASSERT_TRUE(edit);
+    auto* copy = edit->findChild<QAction*>(QStringLiteral("copy:"));
+    ASSERT_TRUE(copy);
+    rows->clearSelection();
+    Q_EMIT edit->aboutToShow();
+    EXPECT_FALSE(copy->isEnabled()) << "no entry selected";
+    const QModelIndex first = rows->model()->index(0, 0);
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualRect(first).center());
+    turn();
+    Q_EMIT edit->aboutToShow();
+    ASSERT_TRUE(copy->isEnabled());
+    ihaScrap() = EdListScrap{};
+    copy->trigger();
+    EXPECT_EQ(ihaScrap().listId, kAccntsListID);
+    EXPECT_GT(ihaScrap().recNum, 0);
 }
 
 } // namespace

@@ -295,20 +295,29 @@ void addTextEditingItems(QMenu* edit) {
     for (const auto& item : items) {
         auto* action = new QAction(QString::fromLatin1(item.title), edit);
         action->setObjectName(QString::fromLatin1(item.name));
+        // Without a focused field the command goes to the window in front (a list window copies its entry).
+        action->setProperty(kActionProperty, QString::fromLatin1(item.name));
         if (item.key != QKeySequence::UnknownKey)
             action->setShortcut(item.key);
         const TextEditing editing = item.editing;
-        QObject::connect(action, &QAction::triggered, edit, [editing] {
-            if (QWidget* field = focusedTextField(); field && editing.allowed(field))
-                QMetaObject::invokeMethod(field, editing.slot);
+        QObject::connect(action, &QAction::triggered, edit, [editing, action] {
+            if (QWidget* field = focusedTextField()) {
+                if (editing.allowed(field))
+                    QMetaObject::invokeMethod(field, editing.slot);
+                return;
+            }
+            TriggerMenuAction(action);
         });
         edit->insertAction(before, action);
         made << action;
     }
     QObject::connect(edit, &QMenu::aboutToShow, edit, [made, items] {
         QWidget* field = focusedTextField();
-        for (qsizetype i = 0; i < made.size(); ++i)
-            made[i]->setEnabled(field && items[i].editing.allowed(field));
+        for (qsizetype i = 0; i < made.size(); ++i) {
+            QtMenuItem routed(made[i]);
+            made[i]->setEnabled(field ? items[i].editing.allowed(field)
+                                      : CommandRouter::shared().validate(routed));
+        }
     });
 }
 

@@ -430,8 +430,13 @@ void ListWindowController::observeNotices() {
 
 // ---- The main menu -------------------------------------------------------------------------------------
 
+namespace {
+// Edit > Copy of the main menu when no text field has the focus.
+constexpr char kCopyAction[] = "copy:";
+} // namespace
+
 bool ListWindowController::respondsToAction(const QString& action) const {
-    return action == QLatin1String(kHandleMenuCommandAction) ||
+    return action == QLatin1String(kHandleMenuCommandAction) || action == QLatin1String(kCopyAction) ||
            (DocumentActionTarget() && DocumentActionTarget()->respondsToAction(action));
 }
 
@@ -439,12 +444,18 @@ bool ListWindowController::performAction(const QString& action, TFMenuItem* send
     if (action == QLatin1String(kHandleMenuCommandAction) && sender && m_logic &&
         m_logic->handleMenuCommand(sender->tag()))
         return true;
+    if (action == QLatin1String(kCopyAction) && m_logic) {
+        m_logic->performAction(ListAction::Copy);
+        return true;
+    }
     // The next target after this window.
     ActionTarget* next = DocumentActionTarget();
     return next && next->respondsToAction(action) && next->performAction(action, sender);
 }
 
 int8_t ListWindowController::validateItem(TFMenuItem& item) {
+    if (item.action() == QLatin1String(kCopyAction))
+        return m_logic && m_logic->validateAction(ListAction::Copy).enabled ? 1 : 0;
     if (item.action() == QLatin1String(kHandleMenuCommandAction) && m_logic) {
         const ListItemValidation v = m_logic->validateCommand(item.tag());
         if (!v.passedOn)
