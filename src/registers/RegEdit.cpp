@@ -91,6 +91,20 @@ FormWord send(RegObj* reg, int16_t msg, FormWord a = 0, FormWord b = 0) {
     return reg->regProc ? reg->regProc(reg, msg, a, b) : 0;
 }
 
+// A key that types or removes text in a field.
+bool editsText(uint16_t key) {
+    constexpr uint16_t kBackspace = 8, kDelete = 127, kForwardDelete = 0xF728;
+    return (key >= 0x20 && key < kDelete) || (key >= 0xA0 && key < 0x200) || key == kBackspace ||
+           key == kDelete || key == kForwardDelete;
+}
+
+void enableChangeButtons(RegObj* reg) {
+    if (FormMgr* form = windowForm(reg))
+        for (int16_t id : {int16_t(11902), int16_t(11903)})
+            if (FormMgrValidObjID(form, id))
+                FormMgrEnableObj(form, id);
+}
+
 // The register window's Edit Transaction button.
 constexpr int16_t kEditTxButton = 11904;
 
@@ -1270,6 +1284,9 @@ FormWord RegObjFMProc(FormMgr* fm, int16_t msg, FormObj*, int16_t objID, FormWor
             return 1;
         if (reg->listObj)
             ListMakeSelectionVisible(*reg->listObj, 3);
+        // Typing is a change: Record and Restore switch on with the first key, not when the field is left.
+        if (handle && *handle && editsText((*handle)->key) && !reg->readOnly)
+            enableChangeButtons(reg);
         return 0;
     }
     case kFMIsMainWindow:

@@ -253,4 +253,41 @@ TEST_F(RegisterWindowsTest, VoidShowsTheChecksLineAsVoidAtOnce) {
                                 testsupport::BesideTest(QStringLiteral("register-voided-check.png")), true);
 }
 
+// Typing in a stored line switches Record and Restore on with the first key; Restore puts the line back.
+TEST_F(RegisterWindowsTest, TheFirstKeyTypedSwitchesRecordAndRestoreOn) {
+    QWidget* window = openRegister(checking);
+    ASSERT_TRUE(window);
+    activate(window);
+    RegObj* reg = gridOf(window);
+    ASSERT_TRUE(reg);
+    selectLine(reg, 0);
+    const auto button = [window](const QString& title) -> QPushButton* {
+        for (QPushButton* b : window->findChildren<QPushButton*>())
+            if (b->text() == title && b->isVisible())
+                return b;
+        return nullptr;
+    };
+    QPushButton* record = button(QStringLiteral("Record"));
+    QPushButton* restore = button(QStringLiteral("Restore"));
+    ASSERT_TRUE(record && restore);
+    EXPECT_FALSE(record->isEnabled());
+    EXPECT_FALSE(restore->isEnabled());
+    FormObj* memo = FormMgrGetObj(reg->formMgr.get(), kRegFieldMemo);
+    QLineEdit* memoField = memo ? testsupport::LineEditOf(memo) : nullptr;
+    ASSERT_TRUE(memoField);
+    QTest::mouseClick(memoField, Qt::LeftButton);
+    turn();
+    ASSERT_TRUE(memoField->hasFocus());
+    memoField->selectAll();
+    QTest::keyClicks(memoField, QStringLiteral("Rent"));
+    EXPECT_EQ(memoField->text(), QStringLiteral("Rent"));
+    EXPECT_TRUE(memoField->hasFocus()) << "the field is not left";
+    EXPECT_TRUE(record->isEnabled());
+    EXPECT_TRUE(restore->isEnabled());
+    QTest::mouseClick(restore, Qt::LeftButton);
+    turn();
+    EXPECT_EQ(memoField->text(), QStringLiteral("January rent"));
+    EXPECT_FALSE(record->isEnabled());
+}
+
 } // namespace
