@@ -93,6 +93,16 @@ protected:
     }
     void TearDown() override { UserDefaults::standardUserDefaults().setStorageFile(QString()); }
     QString companyFile() const { return folder + QStringLiteral("/Acme.tf2012"); }
+    // The program started with the test answering its alerts, and a new company made in the folder.
+    void startWithNewCompany(program::Program& program) {
+        ASSERT_TRUE(program.start());
+        // The program installs its own alert windows; the test answers them instead.
+        SetAlertPresenter(&alerts);
+        companyShellHooks().chooseNewCompanyFile = [this](const QString&, const QString&, const QString&,
+                                                          const QString&) { return companyFile(); };
+        ASSERT_TRUE(TFCompanyFileDoc::NewSystem(QString(), QStringLiteral("Acme"), QStringLiteral("Acme")));
+        turn();
+    }
     void failOnAlerts() {
         for (const AlertRequest& shown : alerts.shown)
             ADD_FAILURE() << shown.message.toStdString() << " / " << shown.informativeText.toStdString();
@@ -116,13 +126,9 @@ TEST_F(ProgramRestart, PreferencesAndTheSavedDesktopComeBackInTheNextRun) {
     if (std::getenv("TF_RESTART_DIR"))
         GTEST_SKIP() << "the second run's half";
     program::Program program;
-    ASSERT_TRUE(program.start());
-    // The program installs its own alert windows; the test answers them instead.
-    SetAlertPresenter(&alerts);
-    companyShellHooks().chooseNewCompanyFile = [this](const QString&, const QString&, const QString&,
-                                                      const QString&) { return companyFile(); };
-    ASSERT_TRUE(TFCompanyFileDoc::NewSystem(QString(), QStringLiteral("Acme"), QStringLiteral("Acme")));
-    turn();
+    startWithNewCompany(program);
+    if (HasFatalFailure())
+        return;
     ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
     for (const PrefCase& c : prefCases())
         c.set(*PrefGetPref());
@@ -225,13 +231,9 @@ TEST_F(ProgramRestart, DeletingAnAccountAsksFirst) {
     if (std::getenv("TF_RESTART_DIR"))
         GTEST_SKIP() << "the second run's half";
     program::Program program;
-    ASSERT_TRUE(program.start());
-    // The program installs its own alert windows; the test answers them instead.
-    SetAlertPresenter(&alerts);
-    companyShellHooks().chooseNewCompanyFile = [this](const QString&, const QString&, const QString&,
-                                                      const QString&) { return companyFile(); };
-    ASSERT_TRUE(TFCompanyFileDoc::NewSystem(QString(), QStringLiteral("Acme"), QStringLiteral("Acme")));
-    turn();
+    startWithNewCompany(program);
+    if (HasFatalFailure())
+        return;
     ASSERT_EQ(EdListPopup(EdListTypeToList(kAccntsListID), 0, 0), 1);
     turn();
     centers::ChartOfAccountsWindowController* chart = nullptr;
@@ -269,12 +271,9 @@ TEST_F(ProgramRestart, ACompanyWithoutANameInItsPreferencesTitlesTheChartByItsFi
     if (std::getenv("TF_RESTART_DIR"))
         GTEST_SKIP() << "the second run's half";
     program::Program program;
-    ASSERT_TRUE(program.start());
-    SetAlertPresenter(&alerts);
-    companyShellHooks().chooseNewCompanyFile = [this](const QString&, const QString&, const QString&,
-                                                      const QString&) { return companyFile(); };
-    ASSERT_TRUE(TFCompanyFileDoc::NewSystem(QString(), QStringLiteral("Acme"), QStringLiteral("Acme")));
-    turn();
+    startWithNewCompany(program);
+    if (HasFatalFailure())
+        return;
     PrefGetPref()->setCompanyName(QString());
     ASSERT_TRUE(PrefsWriteAll(0));
     QueryCloseSystem(false, false, false);

@@ -128,6 +128,17 @@ protected:
         sub->mdiArea()->setActiveSubWindow(sub);
         turn();
     }
+    // The checking register opened from the chart, in front, with the stored check selected.
+    RegObj* checkingAtTheStoredCheck(QWidget*& window) {
+        window = openRegister(checking);
+        if (!window)
+            return nullptr;
+        activate(window);
+        RegObj* reg = gridOf(window);
+        if (reg)
+            selectLine(reg, 0);
+        return reg && !reg->atEndTx ? reg : nullptr;
+    }
     // What the windows heard of the keyboard since the last call.
     std::vector<std::pair<QWidget*, bool>> take() { return std::exchange(heard, {}); }
     std::vector<std::pair<QWidget*, bool>> keyChanges() { return take(); }
@@ -206,13 +217,9 @@ TEST_F(RegisterWindowsTest, TheWindowThatTakesTheKeyboardHearsItAfterTheOneThatL
 }
 
 TEST_F(RegisterWindowsTest, MemorizeOnAStoredCheckStoresItUnderTheNameTyped) {
-    QWidget* window = openRegister(checking);
-    ASSERT_TRUE(window);
-    activate(window);
-    RegObj* reg = gridOf(window);
-    ASSERT_TRUE(reg);
-    selectLine(reg, 0);
-    ASSERT_FALSE(reg->atEndTx) << "the stored check is selected";
+    QWidget* window = nullptr;
+    RegObj* reg = checkingAtTheStoredCheck(window);
+    ASSERT_TRUE(reg) << "the stored check is selected";
     bool shown = false;
     ASSERT_TRUE(withModalForm([] { EXPECT_TRUE(DoMenuCommand(118, nullptr)); },
                               [&](FormWinType* form) {
@@ -235,13 +242,9 @@ TEST_F(RegisterWindowsTest, MemorizeOnAStoredCheckStoresItUnderTheNameTyped) {
 }
 
 TEST_F(RegisterWindowsTest, VoidShowsTheChecksLineAsVoidAtOnce) {
-    QWidget* window = openRegister(checking);
-    ASSERT_TRUE(window);
-    activate(window);
-    RegObj* reg = gridOf(window);
-    ASSERT_TRUE(reg);
-    selectLine(reg, 0);
-    ASSERT_FALSE(reg->atEndTx);
+    QWidget* window = nullptr;
+    RegObj* reg = checkingAtTheStoredCheck(window);
+    ASSERT_TRUE(reg) << "the stored check is selected";
     FormObj* memo = FormMgrGetObj(reg->formMgr.get(), kRegFieldMemo);
     QLineEdit* memoField = memo ? testsupport::LineEditOf(memo) : nullptr;
     ASSERT_TRUE(memoField);
@@ -255,12 +258,9 @@ TEST_F(RegisterWindowsTest, VoidShowsTheChecksLineAsVoidAtOnce) {
 
 // Typing in a stored line switches Record and Restore on with the first key; Restore puts the line back.
 TEST_F(RegisterWindowsTest, TheFirstKeyTypedSwitchesRecordAndRestoreOn) {
-    QWidget* window = openRegister(checking);
-    ASSERT_TRUE(window);
-    activate(window);
-    RegObj* reg = gridOf(window);
-    ASSERT_TRUE(reg);
-    selectLine(reg, 0);
+    QWidget* window = nullptr;
+    RegObj* reg = checkingAtTheStoredCheck(window);
+    ASSERT_TRUE(reg) << "the stored check is selected";
     const auto button = [window](const QString& title) -> QPushButton* {
         for (QPushButton* b : window->findChildren<QPushButton*>())
             if (b->text() == title && b->isVisible())
