@@ -1,0 +1,165 @@
+#include "printing/ui/PrintPanelUI.h"
+
+#include "core/UserDefaults.h"
+#include "prefs/PrefGroups.h"
+#include "printing/PrintMgr.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr MarginSide kSides[] = {MarginSide::Left, MarginSide::Top, MarginSide::Right, MarginSide::Bottom};
+const char* const kSideLabels[] = {
+    "Left margin (in):", "Top margin (in):", "Right margin (in):", "Bottom margin (in):"};
+
+class QtPrintPanel : public PrintPanel {
+public:
+    PrintDisposition run(PrintEngineView& view, QObject* window) override {
+        QWidget* parent = qobject_cast<QWidget*>(window);
+        PrintPanelDialog panel(view, parent ? parent : QApplication::activeWindow());
+        return panel.exec();
+    }
+};
+
+// The per-user print preferences in the company's preferences entity; in memory without a company.
+// The panel's expanded state is the user's, not the company's.
+const QString kExpandedState = QStringLiteral("PMPrintingExpandedStateForPrint");
+
+class CompanyPrintPreferences : public PrintPreferenceStore {
+public:
+    std::optional<bool> value(const QString& name) override {
+        if (name == kExpandedState)
+            return UserDefaults::standardUserDefaults().boolForKey(name);
+        if (PrefsCompanyConnection* c = PrefsCurrentConnection()) {
+            const QVariant v = c->preferencesValue(name);
+            return v.isValid() ? std::optional<bool>(v.toBool()) : std::nullopt;
+        }
+        return memory_.contains(name) ? std::optional<bool>(memory_.value(name)) : std::nullopt;
+    }
+    void setValue(const QString& name, bool on) override {
+        if (name == kExpandedState) {
+            UserDefaults::standardUserDefaults().setObject(name, on);
+            return;
+        }
+        memory_.insert(name, on);
+        PrefsCompanyConnection* c = PrefsCurrentConnection();
+        if (!c)
+            return;
+        c->beginTransaction();
+        c->setPreferencesValue(name, on);
+        c->endTransaction(true);
+    }
+
+private:
+    QHash<QString, bool> memory_;
+};
+
+} // namespace
+
+ReportAccessoryWidget::ReportAccessoryWidget(ReportAccessoryModel& model, QWidget* parent)
+    : QWidget(parent), model_(model) {
+    setObjectName(QStringLiteral("reportAccessory"));
+    setWindowTitle(QStringLiteral("Report"));
+    auto* form = new QFormLayout(this);
+    shrink_ = new QCheckBox(QStringLiteral("Shrink to fit page width"), this);
+    shrink_->setEnabled(gEnableShrinkToFit);
+    form->addRow(shrink_);
+    for (int i = 0; i < 4; ++i) {
+        fields_[i] = new QLineEdit(this);
+        fields_[i]->setObjectName(
+            QString::fromLatin1(kSideLabels[i]).section(QLatin1Char(' '), 0, 0).toLower() +
+            QStringLiteral("Margin"));
+        fields_[i]->setMaximumWidth(80);
+        form->addRow(QString::fromLatin1(kSideLabels[i]), fields_[i]);
+        const MarginSide side = kSides[i];
+        connect(fields_[i], &QLineEdit::editingFinished, this, [this, side] {
+            model_.setMarginText(side, marginField(side)->text());
+            marginField(side)->setText(model_.marginText(side));
+        });
+    }
+    connect(shrink_, &QCheckBox::toggled, this, [this](bool on) { model_.changeShrinkToFit(on); });
+    refresh();
+}
+
+void ReportAccessoryWidget::refresh() {
+    const QSignalBlocker block(shrink_);
+    shrink_->setChecked(model_.shrinkToFit());
+    for (MarginSide side : kSides)
+        marginField(side)->setText(model_.marginText(side));
+}
+
+PrintPanelDialog::PrintPanelDialog(PrintEngineView& view, QWidget* parent)
+    : view_(view), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)),
+      previewPrinter_(std::make_unique<QPrinter>(QPrinter::ScreenResolution)) {
+    const QString title = view.printJobTitle();
+    for (QPrinter* p : {printer_.get(), previewPrinter_.get()}) {
+        p->setFullPage(true);
+        p->setPageLayout(view.pageFormat().layout);
+        p->setDocName(title);
+    }
+    dialog_ = std::make_unique<QPrintDialog>(printer_.get(), parent);
+    dialog_->setWindowTitle(title);
+    dialog_->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    QList<QWidget*> tabs;
+    if (view.mode() == 5) {
+        reportModel_ = std::make_unique<ReportAccessoryModel>();
+        view.setAccessory(reportModel_.get());
+        accessoryWidget_ = new ReportAccessoryWidget(*reportModel_);
+        tabs << accessoryWidget_;
+    }
+    auto* previewPage = new QWidget;
+    previewPage->setWindowTitle(QStringLiteral("Preview"));
+    auto* box = new QVBoxLayout(previewPage);
+    preview_ = new QPrintPreviewWidget(previewPrinter_.get(), previewPage);
+    preview_->setObjectName(QStringLiteral("printPreview"));
+    preview_->setMinimumSize(320, 360);
+    preview_->fitInView();
+    box->addWidget(preview_);
+    tabs << previewPage;
+    QObject::connect(preview_, &QPrintPreviewWidget::paintRequested, preview_,
+                     [this](QPrinter* printer) { view_.printOnto(*printer); });
+    if (reportModel_)
+        reportModel_->changed = [this](const QString&) {
+            preview_->updatePreview();
+            if (accessoryWidget_)
+                accessoryWidget_->refresh();
+        };
+    dialog_->setOptionTabs(tabs);
+}
+
+PrintPanelDialog::~PrintPanelDialog() {
+    view_.setAccessory(nullptr);
+    if (reportModel_)
+        reportModel_->changed = nullptr;
+}
+
+PrintDisposition PrintPanelDialog::exec() {
+    if (dialog_->exec() != QDialog::Accepted) {
+        // The accessory goes with the panel: restore now, while it lives.
+        view_.didRun(PrintDisposition::Cancelled);
+        return PrintDisposition::Cancelled;
+    }
+    view_.panelSettingsChanged(printer_->pageLayout(), view_.pageFormat().scalePercent);
+    const bool pdf = printer_->outputFormat() == QPrinter::PdfFormat;
+    if (!view_.printOnto(*printer_)) {
+        view_.didRun(PrintDisposition::Failed);
+        return PrintDisposition::Failed;
+    }
+    const PrintDisposition result = pdf ? PrintDisposition::SavedPdf : PrintDisposition::Spooled;
+    view_.didRun(result);
+    return result;
+}
+
+void InstallPrintPanel() {
+    static QtPrintPanel panel;
+    static CompanyPrintPreferences preferences;
+    SetPrintPanel(&panel);
+    SetPrintPreferenceStore(&preferences);
+}
