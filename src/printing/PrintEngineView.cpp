@@ -245,9 +245,12 @@ void PrintEngineView::discardOutput() {
     discarded_ = true;
 }
 
-void PrintEngineView::setReport(double reportWidth, bool shrinkAllowed) {
+void PrintEngineView::setReport(double reportWidth, bool shrinkAllowed, bool offerShrink,
+                                bool restoreShrinkOnCancel) {
     reportWidth_ = reportWidth;
     reportShrinkAllowed_ = shrinkAllowed;
+    offerShrink_ = offerShrink;
+    restoreShrinkOnCancel_ = restoreShrinkOnCancel;
 }
 
 void PrintEngineView::setRotateFirstPage(bool on) {

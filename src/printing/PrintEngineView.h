@@ -110,8 +110,12 @@ public:
     // ---- The entry: what to print -------------------------------------------------------------------------
     void setWork(EngineWork work) { work_ = std::move(work); }
     void setNames(PrintJobNames names) { names_ = std::move(names); }
-    // A report of mode 5: its width in points; `shrinkAllowed` is the report's own shrink flag.
-    void setReport(double reportWidth, bool shrinkAllowed);
+    // A report of mode 5: its width in points; `shrinkAllowed` is the report's own shrink flag; whether
+    // the panel offers the shrink choice and whether this print turned the company's choice off.
+    void setReport(double reportWidth, bool shrinkAllowed, bool offerShrink = true,
+                   bool restoreShrinkOnCancel = false);
+    bool offersShrink() const { return offerShrink_; }
+    bool restoresShrinkOnCancel() const { return restoreShrinkOnCancel_; }
     void setAccessory(PrintAccessory* accessory) { accessory_ = accessory; }
     PrintAccessory* accessory() const { return accessory_; }
     // Turns page 1 of checks (modes 14, 15) landscape.
@@ -171,6 +175,8 @@ private:
     double mScaleFactor = 1.0;
     double reportWidth_ = 0;
     bool reportShrinkAllowed_ = false;
+    bool offerShrink_ = true;
+    bool restoreShrinkOnCancel_ = false;
     EngineWork work_;
     PrintJobNames names_;
     PrintAccessory* accessory_ = nullptr;

@@ -7,9 +7,6 @@
 
 #include <cmath>
 
-bool gEnableShrinkToFit = true;
-bool gRestoreShrinkToFitOnCancel = false;
-
 namespace {
 
 constexpr uint16_t kReportSetup = 4;
@@ -39,7 +36,8 @@ const SideInfo& info(MarginSide side) {
 
 } // namespace
 
-ReportAccessoryModel::ReportAccessoryModel() {
+ReportAccessoryModel::ReportAccessoryModel(bool enableShrink, bool restoreShrinkOnCancel)
+    : enableShrink_(enableShrink), restoreShrinkOnCancel_(restoreShrinkOnCancel) {
     InitTFPrintMgr();
     mPrInfo = PR_DISK_INFO_TYPE{};
     gPrintMgr->fetchPrinterFromCFG(kReportSetup, &mPrInfo);
@@ -132,7 +130,7 @@ void ReportAccessoryModel::savePrintOptions() {
 }
 
 void ReportAccessoryModel::restorePrintOptions() {
-    if (gRestoreShrinkToFitOnCancel)
+    if (restoreShrinkOnCancel_)
         setShrinkToFit(true);
     mPrInfo = mOrigPrInfo;
     store(mOrigPrInfo);

@@ -18,15 +18,13 @@
 
 enum class MarginSide { Left, Top, Right, Bottom };
 
-// Set by the report print command before each report print: the shrink choice may be changed, and the
-// command turned shrink to fit off for this print (a cancel turns it on again).
-extern bool gEnableShrinkToFit;
-extern bool gRestoreShrinkToFitOnCancel;
-
 class ReportAccessoryModel : public PrintAccessory {
 public:
-    // Reads the stored setup of the report printer (code 4).
-    ReportAccessoryModel();
+    // Reads the stored setup of the report printer (code 4). The report print command says whether the
+    // shrink choice may be changed, and whether it turned shrink to fit off for this print (a cancel turns
+    // it on again).
+    explicit ReportAccessoryModel(bool enableShrink = true, bool restoreShrinkOnCancel = false);
+    bool shrinkEnabled() const { return enableShrink_; }
 
     int32_t margin(MarginSide side) const;
     // Takes a margin in DIM; out of range (negative, or above 2 inches left and right, 3 top and bottom)
@@ -55,6 +53,8 @@ private:
     void store(PR_DISK_INFO_TYPE record);
     int32_t& field(PR_DISK_INFO_TYPE& record, MarginSide side) const;
 
+    bool enableShrink_ = true;
+    bool restoreShrinkOnCancel_ = false;
     PR_DISK_INFO_TYPE mPrInfo;
     PR_DISK_INFO_TYPE mOrigPrInfo;
 };

@@ -379,6 +379,10 @@ TEST_F(PrintEngineViewTest, TheReportAccessoryStoresMarginsAtOnceAndCancelRestor
     view->run();
     EXPECT_EQ(storedTop(), ReportAccessoryModel().margin(MarginSide::Top));
     EXPECT_NE(storedTop(), 90000);
+    // A print that turned shrink to fit off turns it on again when cancelled.
+    SetPrintPreference(QStringLiteral("prReportShrinkToFit"), false);
+    ReportAccessoryModel(true, true).restorePrintOptions();
+    EXPECT_TRUE(PrintPreference(QStringLiteral("prReportShrinkToFit")));
     const auto items = accessory.localizedSummaryItems();
     ASSERT_EQ(items.size(), 5u);
     EXPECT_EQ(items[0].first, QStringLiteral("Report Shrink to fit"));

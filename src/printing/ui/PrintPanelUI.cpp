@@ -69,7 +69,7 @@ ReportAccessoryWidget::ReportAccessoryWidget(ReportAccessoryModel& model, QWidge
     setWindowTitle(QStringLiteral("Report"));
     auto* form = new QFormLayout(this);
     shrink_ = new QCheckBox(QStringLiteral("Shrink to fit page width"), this);
-    shrink_->setEnabled(gEnableShrinkToFit);
+    shrink_->setEnabled(model.shrinkEnabled());
     form->addRow(shrink_);
     for (int i = 0; i < 4; ++i) {
         fields_[i] = new QLineEdit(this);
@@ -109,7 +109,8 @@ PrintPanelDialog::PrintPanelDialog(PrintEngineView& view, QWidget* parent)
     dialog_->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     QList<QWidget*> tabs;
     if (view.mode() == 5) {
-        reportModel_ = std::make_unique<ReportAccessoryModel>();
+        reportModel_ =
+            std::make_unique<ReportAccessoryModel>(view.offersShrink(), view.restoresShrinkOnCancel());
         view.setAccessory(reportModel_.get());
         accessoryWidget_ = new ReportAccessoryWidget(*reportModel_);
         tabs << accessoryWidget_;

@@ -2,7 +2,6 @@
 
 #include "printing/PrintEngineView.h"
 #include "printing/PrintMgr.h"
-#include "printing/ReportAccessory.h"
 #include "reports/RepViewPrint.h"
 #include "reports/Report.h"
 #include "reports/ReportCommands.h"
@@ -36,9 +35,8 @@ bool printReport(ReportDefType* def, const ReportPrintJob& job) {
     if (auto* window = qobject_cast<QWidget*>(def->window))
         names.windowTitle = window->windowTitle();
     view->setNames(names);
-    view->setReport(double(report->wtTotal), job.shrinkToFit);
-    gEnableShrinkToFit = job.offerShrink;
-    gRestoreShrinkToFitOnCancel = false;
+    // The company's shrink choice is never changed by a print: nothing to turn back on after a cancel.
+    view->setReport(double(report->wtTotal), job.shrinkToFit, job.offerShrink, false);
     view->setWork([report, options] { RepViewPrint(report, options); });
     view->run(def->window);
     gPrintMgr->printDestination = 0;
