@@ -47,8 +47,8 @@ std::unique_ptr<TCritType> FormsSelection::setupTCrit() {
 void FormsSelection::setupFormsTxl() {
     if (!formsTCrit_)
         return;
-    formsTxl_ = CreateTxList(connection_, *formsTCrit_, nullptr, nullptr, nullptr, this, 20, 16, nullptr,
-                             nullptr);
+    formsTxl_ =
+        CreateTxList(connection_, *formsTCrit_, nullptr, nullptr, nullptr, this, 20, 16, nullptr, nullptr);
 }
 
 namespace {
@@ -123,7 +123,8 @@ QString FormsSelection::countText() const {
     return QStringLiteral("%1 of %2 selected").arg(tickedCount()).arg(rows_.size());
 }
 
-// ---- The print confirmation ---------------------------------------------------------------------------------
+// ---- The print confirmation
+// ---------------------------------------------------------------------------------
 
 QString PrintedFormKindName(int16_t view) {
     switch (view) {

@@ -35,7 +35,8 @@ struct FormRow {
 
 class FormsSelection {
 public:
-    explicit FormsSelection(store::TFCoreDataAccess& connection, QString formsString = QStringLiteral("forms"));
+    explicit FormsSelection(store::TFCoreDataAccess& connection,
+                            QString formsString = QStringLiteral("forms"));
     virtual ~FormsSelection();
 
     void setAccount(int16_t account, int32_t view);
