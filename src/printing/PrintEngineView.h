@@ -11,6 +11,7 @@
 #include "printing/StoredSetup.h"
 
 #include <QPageLayout>
+#include <QPagedPaintDevice>
 #include <QString>
 
 #include <cstdint>
@@ -54,10 +55,20 @@ class PrintEngineView;
 
 // The print panel: shows the job with its accessory and a preview, lets the user choose where it goes and
 // prints through the view (printOnto or writePdf). The program installs the print dialog; tests a fake.
+// For a job that draws all its pages in one run (the list printer's) the panel only chooses where the job
+// goes: a printer device, or the path of a PDF the job writes itself.
+struct PrintPanelChoice {
+    PrintDisposition disposition = PrintDisposition::Cancelled;
+    QString pdfPath;
+    std::unique_ptr<QPagedPaintDevice> device;
+};
+
 class PrintPanel {
 public:
     virtual ~PrintPanel() = default;
     virtual PrintDisposition run(PrintEngineView& view, QObject* window) = 0;
+    // Without a device chooser a one-run job is cancelled.
+    virtual PrintPanelChoice chooseDevice(PrintEngineView&, QObject*) { return {}; }
 };
 void SetPrintPanel(PrintPanel* panel);
 PrintPanel* InstalledPrintPanel();

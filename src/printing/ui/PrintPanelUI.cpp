@@ -26,6 +26,26 @@ public:
         PrintPanelDialog panel(view, parent ? parent : QApplication::activeWindow());
         return panel.exec();
     }
+    PrintPanelChoice chooseDevice(PrintEngineView& view, QObject* window) override {
+        QWidget* parent = qobject_cast<QWidget*>(window);
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setPageLayout(view.pageFormat().layout);
+        printer->setDocName(view.printJobTitle());
+        QPrintDialog dialog(printer.get(), parent ? parent : QApplication::activeWindow());
+        dialog.setWindowTitle(view.printJobTitle());
+        PrintPanelChoice choice;
+        if (dialog.exec() != QDialog::Accepted)
+            return choice;
+        view.panelSettingsChanged(printer->pageLayout(), view.pageFormat().scalePercent);
+        if (printer->outputFormat() == QPrinter::PdfFormat) {
+            choice.disposition = PrintDisposition::SavedPdf;
+            choice.pdfPath = printer->outputFileName();
+        } else {
+            choice.disposition = PrintDisposition::Spooled;
+            choice.device = std::move(printer);
+        }
+        return choice;
+    }
 };
 
 // The per-user print preferences in the company's preferences entity; in memory without a company.
