@@ -11,9 +11,15 @@
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
+
+// The panel's expanded state is the user's, not the company's.
+const QString kExpandedState = QStringLiteral("PMPrintingExpandedStateForPrint");
 
 constexpr MarginSide kSides[] = {MarginSide::Left, MarginSide::Top, MarginSide::Right, MarginSide::Bottom};
 const char* const kSideLabels[] = {
@@ -49,9 +55,6 @@ public:
 };
 
 // The per-user print preferences in the company's preferences entity; in memory without a company.
-// The panel's expanded state is the user's, not the company's.
-const QString kExpandedState = QStringLiteral("PMPrintingExpandedStateForPrint");
-
 class CompanyPrintPreferences : public PrintPreferenceStore {
 public:
     std::optional<bool> value(const QString& name) override {
@@ -161,8 +164,30 @@ PrintPanelDialog::~PrintPanelDialog() {
         reportModel_->changed = nullptr;
 }
 
+QPushButton* PrintPanelDialog::detailsButton() const {
+    for (QPushButton* b : dialog_->findChildren<QPushButton*>())
+        if (b->text().contains(QStringLiteral("Options")))
+            return b;
+    return nullptr;
+}
+
+bool PrintPanelDialog::expanded() const {
+    for (QTabWidget* tabs : dialog_->findChildren<QTabWidget*>())
+        if (tabs->isVisibleTo(dialog_.get()))
+            return true;
+    return false;
+}
+
 PrintDisposition PrintPanelDialog::exec() {
-    if (dialog_->exec() != QDialog::Accepted) {
+    // The stored state opens the panel with its options shown or hidden; the state the user leaves is kept.
+    const bool wanted = PrintPreference(kExpandedState);
+    QTimer::singleShot(0, dialog_.get(), [this, wanted] {
+        if (QPushButton* details = detailsButton(); details && expanded() != wanted)
+            details->click();
+    });
+    const int answer = dialog_->exec();
+    SetPrintPreference(kExpandedState, expanded());
+    if (answer != QDialog::Accepted) {
         // The accessory goes with the panel: restore now, while it lives.
         view_.didRun(PrintDisposition::Cancelled);
         return PrintDisposition::Cancelled;

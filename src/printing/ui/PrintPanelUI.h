@@ -16,6 +16,7 @@ class QLineEdit;
 class QPrintDialog;
 class QPrintPreviewWidget;
 class QPrinter;
+class QPushButton;
 
 class ReportAccessoryWidget : public QWidget {
     Q_OBJECT
@@ -43,6 +44,9 @@ public:
     ReportAccessoryWidget* reportAccessory() const { return accessoryWidget_; }
     // Runs the dialog and prints what it chose.
     PrintDisposition exec();
+    // The button that shows or hides the options, and whether they show.
+    QPushButton* detailsButton() const;
+    bool expanded() const;
 
 private:
     PrintEngineView& view_;

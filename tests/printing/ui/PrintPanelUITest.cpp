@@ -100,9 +100,15 @@ TEST_F(PrintPanelUITest, TheAccessoryTakesMarginsAndCancelPutsThemBack) {
     Q_EMIT topField->editingFinished();
     EXPECT_EQ(topField->text(), QStringLiteral("2.50"));
     EXPECT_EQ(storedMargin(1), 90000);
-    // Cancel.
-    QTimer::singleShot(0, panel.dialog(), [&panel] { panel.dialog()->reject(); });
+    // The stored expanded state opens the panel with its options shown; Cancel.
+    SetPrintPreference(QStringLiteral("PMPrintingExpandedStateForPrint"), true);
+    bool shownExpanded = false;
+    QTimer::singleShot(50, panel.dialog(), [&panel, &shownExpanded] {
+        shownExpanded = panel.expanded();
+        panel.dialog()->reject();
+    });
     EXPECT_EQ(panel.exec(), PrintDisposition::Cancelled);
+    EXPECT_TRUE(shownExpanded);
     EXPECT_EQ(storedMargin(1), top);
 }
 
