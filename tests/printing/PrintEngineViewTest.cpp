@@ -163,6 +163,16 @@ TEST_F(PrintEngineViewTest, StoredSetupIsMadeResetAndRestored) {
         EXPECT_NE(view->originalSetup().printerInfo.doc, 0);
         EXPECT_TRUE(data->contains(kPrintDataPrinter, 4));
     }
+    // A stored setup that cannot be read is replaced by the default.
+    ASSERT_TRUE(gPrintMgr->writeCompanyPrintData(kPrintDataPrinter, 4, BLOB(kByteOrderLittle, QByteArray(40, 'x'))));
+    {
+        FakeJob fake;
+        auto view = job(6, fake);
+        ASSERT_TRUE(view);
+        EXPECT_NE(view->originalSetup().printerInfo.doc, 0);
+        PR_DISK_INFO_TYPE replaced;
+        EXPECT_TRUE(gPrintMgr->fetchPrinterFromCFG(4, &replaced));
+    }
     // A changed setup is put back when the panel is cancelled or the run fails, with its page layout.
     PR_DISK_INFO_TYPE stored;
     ASSERT_TRUE(gPrintMgr->fetchPrinterFromCFG(4, &stored));
