@@ -2,10 +2,14 @@
 
 #include "core/UserDefaults.h"
 #include "prefs/PrefGroups.h"
+#include "printing/PrintCodes.h"
 #include "printing/PrintMgr.h"
+#include "printing/Printer.h"
+#include "printing/RecordPrinters.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -203,9 +207,45 @@ PrintDisposition PrintPanelDialog::exec() {
     return result;
 }
 
+namespace {
+
+PrintFileChooser& fileChooser() {
+    static PrintFileChooser chooser = [](const QString& title) -> std::optional<PrintFileChoice> {
+        const QString tab = QStringLiteral("Tab-delimited text (*.txt)");
+        const QString comma = QStringLiteral("Comma-separated values (*.csv)");
+        QString filter = tab;
+        const QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(), title, title,
+                                                          tab + QStringLiteral(";;") + comma, &filter);
+        if (path.isEmpty())
+            return std::nullopt;
+        return PrintFileChoice{path, filter == comma ? int32_t(kToCommaSeparated) : int32_t(kToTabDelimited)};
+    };
+    return chooser;
+}
+
+// Asks for the file of a report printed to a file and hands it to the record printer.
+bool openReportFile(Printer& printer) {
+    const std::optional<PrintFileChoice> choice =
+        fileChooser() ? fileChooser()(QStringLiteral("Print to File")) : std::nullopt;
+    if (!choice || choice->path.isEmpty() || !printer.OpenForSpool(choice->where))
+        return false;
+    auto* records = dynamic_cast<RecordPrinter*>(printer.lowPrinter.get());
+    if (!records)
+        return false;
+    records->setFileName(choice->path);
+    return true;
+}
+
+} // namespace
+
+void SetPrintFileChooser(PrintFileChooser chooser) {
+    fileChooser() = std::move(chooser);
+}
+
 void InstallPrintPanel() {
     static QtPrintPanel panel;
     static CompanyPrintPreferences preferences;
     SetPrintPanel(&panel);
     SetPrintPreferenceStore(&preferences);
+    SetReportFileOpener(openReportFile);
 }

@@ -9,7 +9,9 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QLineEdit;
@@ -58,6 +60,15 @@ private:
     QPrintPreviewWidget* preview_ = nullptr;
 };
 
-// Installs the print dialog as the print engine view's panel, and the company file as the home of the
-// print preferences.
+// The file a report printed to a file goes to, and its kind (tab-delimited or comma-separated); none
+// cancels. The program asks in a save dialog; tests answer themselves.
+struct PrintFileChoice {
+    QString path;
+    int32_t where = 0; // kToTabDelimited or kToCommaSeparated
+};
+using PrintFileChooser = std::function<std::optional<PrintFileChoice>(const QString& title)>;
+void SetPrintFileChooser(PrintFileChooser chooser);
+
+// Installs the print dialog as the print engine view's panel, the company file as the home of the print
+// preferences, and the file chooser of reports printed to a file.
 void InstallPrintPanel();

@@ -21,8 +21,10 @@
 #include "lists/EdListTypes.h"
 #include "lists/EdListWrite.h"
 #include "prefs/Prefs.h"
+#include "printing/PrintCodes.h"
 #include "printing/PrintEngineView.h"
 #include "printing/PrintMgr.h"
+#include "printing/ui/PrintPanelUI.h"
 #include "program/ui/ProgramStartUp.h"
 #include "records/AccountRecords.h"
 #include "records/SpecialAccounts.h"
@@ -448,6 +450,26 @@ TEST_F(ReportWindowTest, FilePrintPrintsTheReportToAPdf) {
                                                                      << printed.toStdString();
     // The job is over: a second print may start.
     EXPECT_EQ(gPrintMgr->printView, nullptr);
+}
+
+TEST_F(ReportWindowTest, PrintToFileWritesTheReportsRowsAsCommaSeparatedValues) {
+    const QString path = dir.filePath(QStringLiteral("profit.csv"));
+    SetPrintFileChooser([&path](const QString&) { return PrintFileChoice{path, kToCommaSeparated}; });
+    TFWindowRef window = open(172);
+    ASSERT_TRUE(window);
+    PlainMenuItem toFile(853, QString::fromLatin1(kHandleMenuCommandAction));
+    EXPECT_EQ(ReportValidateItem(reportOf(window), toFile), 1);
+    EXPECT_TRUE(ObeyCommand(853, window));
+    turn();
+    SetPrintFileChooser(nullptr);
+    EXPECT_TRUE(alerts.shown.isEmpty()) << alerts.shown.value(0).message.toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString written = QString::fromUtf8(file.readAll());
+    for (const char* expected : {"\"Rent\"", "800.00", "\"Supplies\"", "45.99", "1434.56"})
+        EXPECT_TRUE(written.contains(QString::fromLatin1(expected))) << expected << "\n"
+                                                                     << written.toStdString();
+    EXPECT_EQ(gPrintMgr->printDestination, 0);
 }
 
 } // namespace
