@@ -88,6 +88,8 @@ inline constexpr QStringView NOTIFY_TARGETMGRITEMDELETED = u"NOTIFY_TARGETMGRITE
 inline constexpr QStringView NOTIFY_TARGETMGRITEMMUTATED = u"NOTIFY_TARGETMGRITEMMUTATED";
 inline constexpr QStringView NOTIFY_TRANSLINKCHANGESTART = u"NOTIFY_TRANSLINKCHANGESTART";
 inline constexpr QStringView NOTIFY_TRANSLINKCHANGESTOP = u"NOTIFY_TRANSLINKCHANGESTOP";
+// Posted (no object) after every print-panel run, printed or not.
+inline constexpr QStringView NOTIFY_PRINTING_DID_COMPLETE_OR_CANCEL = u"TFPrintingDidCompleteOrUserCancelled";
 
 // One row of the numbering: every notice name with its number (0 for the unnumbered ones).
 struct NotifyNameNumber {

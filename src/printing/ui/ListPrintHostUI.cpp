@@ -1,23 +1,51 @@
 #include "printing/ui/ListPrintHostUI.h"
 
-
 #include <QApplication>
 #include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 
-std::optional<PListDestination> QtListPrintHost::chooseDestination(const QString&) {
-    return PListDestination{PListDestKind::Printer, {}};
+std::optional<PListDestination> QtListPrintHost::chooseDestination(const QString& jobTitle) {
+    PrintPanel* panel = InstalledPrintPanel();
+    // Lists, registers and their reports share the report printer's setup and the list panel state.
+    view_ = panel ? PrintEngineView::create(7) : nullptr;
+    if (!view_)
+        return std::nullopt;
+    PrintJobNames names;
+    names.windowTitle = jobTitle;
+    view_->setNames(names);
+    choice_ = panel->chooseDevice(*view_, QApplication::activeWindow());
+    switch (choice_.disposition) {
+    case PrintDisposition::SavedPdf:
+        return PListDestination{PListDestKind::Pdf, choice_.pdfPath};
+    case PrintDisposition::Spooled:
+        if (choice_.device)
+            return PListDestination{PListDestKind::Printer, {}};
+        [[fallthrough]];
+    default:
+        end(choice_.disposition == PrintDisposition::Spooled ? PrintDisposition::Failed
+                                                             : choice_.disposition);
+        return std::nullopt;
+    }
 }
 
-std::unique_ptr<QPagedPaintDevice> QtListPrintHost::openPrinter(const QString& jobTitle) {
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer->setDocName(jobTitle);
-    QPrintDialog dialog(printer.get(), QApplication::activeWindow());
-    dialog.setWindowTitle(jobTitle);
-    if (dialog.exec() != QDialog::Accepted)
-        return nullptr;
-    return printer;
+std::unique_ptr<QPagedPaintDevice> QtListPrintHost::openPrinter(const QString&) {
+    std::unique_ptr<QPagedPaintDevice> device = std::move(choice_.device);
+    // Without a device the list printer stops here and tells no one: the run ends failed.
+    if (!device)
+        end(PrintDisposition::Failed);
+    return device;
+}
+
+void QtListPrintHost::jobEnded(const PListDestination&, bool printed) {
+    end(printed ? choice_.disposition : PrintDisposition::Failed);
+}
+
+void QtListPrintHost::end(PrintDisposition disposition) {
+    if (view_)
+        view_->didRun(disposition);
+    view_.reset();
+    choice_ = PrintPanelChoice();
 }
 
 std::optional<QString> QtListPrintHost::chooseTextFile(const QString& jobTitle, const QString& proposedName) {

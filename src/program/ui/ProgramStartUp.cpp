@@ -55,6 +55,7 @@
 #include "printing/PrintModule.h"
 #include "printing/ui/FormViewUI.h"
 #include "printing/ui/ListPrintHostUI.h"
+#include "printing/ui/PrintPanelUI.h"
 #include "printing/ui/PrinterSetupWindow.h"
 #include "purchases/ItemHist.h"
 #include "registers/FOReg.h"
@@ -178,6 +179,8 @@ bool Program::start() {
     InstallCompanyWindowArea(window);
     // Lists print through the print dialog or to a text file; "reconcile:" opens the cleared-lines window.
     InstallListPrintHost();
+    // Every print job runs through the print dialog with its accessory and preview.
+    InstallPrintPanel();
     // Opening a company starts the printing engine with the company's print data; closing stops it.
     InstallPrintModule();
     centers::InstallListWindowPrinting();

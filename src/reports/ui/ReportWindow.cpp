@@ -1,4 +1,5 @@
 #include "reports/ui/ReportWindow.h"
+#include "reports/ui/ReportPrintCommand.h"
 
 #include "app/MenuCommands.h"
 #include "app/ReportMenus.h"
@@ -381,4 +382,5 @@ void InstallReportWindows() {
     };
     handlers.rptMgrValidate = [](TFMenuItem& item) { return RptMgrValidate(item); };
     handlers.setHandler(QString::fromLatin1(kReportOpenerHandler), &openReportElement);
+    InstallReportPrinting();
 }

@@ -21,6 +21,10 @@
 #include "lists/EdListTypes.h"
 #include "lists/EdListWrite.h"
 #include "prefs/Prefs.h"
+#include "printing/PrintCodes.h"
+#include "printing/PrintEngineView.h"
+#include "printing/PrintMgr.h"
+#include "printing/ui/PrintPanelUI.h"
 #include "program/ui/ProgramStartUp.h"
 #include "records/AccountRecords.h"
 #include "records/SpecialAccounts.h"
@@ -41,6 +45,7 @@
 #include <QDate>
 #include <QDir>
 #include <QMdiArea>
+#include <QMenu>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -270,13 +275,13 @@ TEST_F(ReportWindowTest, ValidationOfTheReportCommands) {
     EXPECT_FALSE(alerts.shown.isEmpty());
     alerts.shown.clear();
 
-    // The history commands are off on a summary report; print waits for printing.
+    // The history commands are off on a summary report; print is on.
     TFWindowRef window = open(172);
     ASSERT_TRUE(window);
     PlainMenuItem history(121, QString::fromLatin1(kHandleMenuCommandAction));
     EXPECT_NE(ReportValidateItem(reportOf(window), history), 1);
     PlainMenuItem print(9, QStringLiteral("printTF:"));
-    EXPECT_NE(ReportValidateItem(reportOf(window), print), 1);
+    EXPECT_EQ(ReportValidateItem(reportOf(window), print), 1);
 }
 
 TEST_F(ReportWindowTest, PrintingNeverChangesTheShrinkSetting) {
@@ -391,6 +396,80 @@ TEST_F(ReportWindowTest, ScreenshotProfitAndLossAndBalanceSheet) {
         WinClose(window);
         turn();
     }
+}
+
+// Answers the print panel by saving the job as a PDF, as "Print to File (PDF)" does.
+class SavingPanel : public PrintPanel {
+public:
+    PrintDisposition run(PrintEngineView& view, QObject* window) override {
+        ++runs;
+        title = view.printJobTitle();
+        sheetWindow = window;
+        return view.writePdf(path) ? PrintDisposition::SavedPdf : PrintDisposition::Failed;
+    }
+    QString path;
+    QString title;
+    QObject* sheetWindow = nullptr;
+    int runs = 0;
+};
+
+TEST_F(ReportWindowTest, FilePrintPrintsTheReportToAPdf) {
+    SavingPanel panel;
+    panel.path = dir.filePath(QStringLiteral("profit.pdf"));
+    PrintPanel* programs = InstalledPrintPanel();
+    ASSERT_TRUE(programs);
+    SetPrintPanel(&panel);
+    TFWindowRef window = open(172);
+    ASSERT_TRUE(window);
+    QAction* item = main().findChild<QAction*>(QStringLiteral("printTF:"));
+    ASSERT_TRUE(item);
+    auto* menu = qobject_cast<QMenu*>(item->parent());
+    ASSERT_TRUE(menu);
+    menu->popup(QPoint(10, 10));
+    turn();
+    EXPECT_TRUE(item->isEnabled());
+    menu->hide();
+    turn();
+    item->trigger();
+    turn();
+    SetPrintPanel(programs);
+    ASSERT_EQ(panel.runs, 1);
+    EXPECT_EQ(panel.sheetWindow, window);
+    EXPECT_TRUE(panel.title.startsWith(QStringLiteral("Acme - Profit"))) << panel.title.toStdString();
+    EXPECT_TRUE(alerts.shown.isEmpty()) << alerts.shown.value(0).message.toStdString();
+    QProcess check;
+    check.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), panel.path});
+    ASSERT_TRUE(check.waitForFinished(30000));
+    EXPECT_EQ(check.exitCode(), 0);
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), panel.path, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    for (const char* expected : {"Loss", "Acme", "Sales", "1,434.56", "Rent", "800.00", "Supplies", "45.99"})
+        EXPECT_TRUE(printed.contains(QString::fromLatin1(expected))) << expected << "\n"
+                                                                     << printed.toStdString();
+    // The job is over: a second print may start.
+    EXPECT_EQ(gPrintMgr->printView, nullptr);
+}
+
+TEST_F(ReportWindowTest, PrintToFileWritesTheReportsRowsAsCommaSeparatedValues) {
+    const QString path = dir.filePath(QStringLiteral("profit.csv"));
+    SetPrintFileChooser([&path](const QString&) { return PrintFileChoice{path, kToCommaSeparated}; });
+    TFWindowRef window = open(172);
+    ASSERT_TRUE(window);
+    PlainMenuItem toFile(853, QString::fromLatin1(kHandleMenuCommandAction));
+    EXPECT_EQ(ReportValidateItem(reportOf(window), toFile), 1);
+    EXPECT_TRUE(ObeyCommand(853, window));
+    turn();
+    SetPrintFileChooser(nullptr);
+    EXPECT_TRUE(alerts.shown.isEmpty()) << alerts.shown.value(0).message.toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString written = QString::fromUtf8(file.readAll());
+    for (const char* expected : {"\"Rent\"", "800.00", "\"Supplies\"", "45.99", "1434.56"})
+        EXPECT_TRUE(written.contains(QString::fromLatin1(expected))) << expected << "\n"
+                                                                     << written.toStdString();
+    EXPECT_EQ(gPrintMgr->printDestination, 0);
 }
 
 } // namespace

@@ -1,0 +1,251 @@
+#include "printing/ui/PrintPanelUI.h"
+
+#include "core/UserDefaults.h"
+#include "prefs/PrefGroups.h"
+#include "printing/PrintCodes.h"
+#include "printing/PrintMgr.h"
+#include "printing/Printer.h"
+#include "printing/RecordPrinters.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+// The panel's expanded state is the user's, not the company's.
+const QString kExpandedState = QStringLiteral("PMPrintingExpandedStateForPrint");
+
+constexpr MarginSide kSides[] = {MarginSide::Left, MarginSide::Top, MarginSide::Right, MarginSide::Bottom};
+const char* const kSideLabels[] = {
+    "Left margin (in):", "Top margin (in):", "Right margin (in):", "Bottom margin (in):"};
+
+class QtPrintPanel : public PrintPanel {
+public:
+    PrintDisposition run(PrintEngineView& view, QObject* window) override {
+        QWidget* parent = qobject_cast<QWidget*>(window);
+        PrintPanelDialog panel(view, parent ? parent : QApplication::activeWindow());
+        return panel.exec();
+    }
+    PrintPanelChoice chooseDevice(PrintEngineView& view, QObject* window) override {
+        QWidget* parent = qobject_cast<QWidget*>(window);
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setPageLayout(view.pageFormat().layout);
+        printer->setDocName(view.printJobTitle());
+        QPrintDialog dialog(printer.get(), parent ? parent : QApplication::activeWindow());
+        dialog.setWindowTitle(view.printJobTitle());
+        PrintPanelChoice choice;
+        if (dialog.exec() != QDialog::Accepted)
+            return choice;
+        view.panelSettingsChanged(printer->pageLayout(), view.pageFormat().scalePercent);
+        if (printer->outputFormat() == QPrinter::PdfFormat) {
+            choice.disposition = PrintDisposition::SavedPdf;
+            choice.pdfPath = printer->outputFileName();
+        } else {
+            choice.disposition = PrintDisposition::Spooled;
+            choice.device = std::move(printer);
+        }
+        return choice;
+    }
+};
+
+// The per-user print preferences in the company's preferences entity; in memory without a company.
+class CompanyPrintPreferences : public PrintPreferenceStore {
+public:
+    std::optional<bool> value(const QString& name) override {
+        if (name == kExpandedState)
+            return UserDefaults::standardUserDefaults().boolForKey(name);
+        if (PrefsCompanyConnection* c = PrefsCurrentConnection()) {
+            const QVariant v = c->preferencesValue(name);
+            return v.isValid() ? std::optional<bool>(v.toBool()) : std::nullopt;
+        }
+        return memory_.contains(name) ? std::optional<bool>(memory_.value(name)) : std::nullopt;
+    }
+    void setValue(const QString& name, bool on) override {
+        if (name == kExpandedState) {
+            UserDefaults::standardUserDefaults().setObject(name, on);
+            return;
+        }
+        memory_.insert(name, on);
+        PrefsCompanyConnection* c = PrefsCurrentConnection();
+        if (!c)
+            return;
+        c->beginTransaction();
+        c->setPreferencesValue(name, on);
+        c->endTransaction(true);
+    }
+
+private:
+    QHash<QString, bool> memory_;
+};
+
+} // namespace
+
+ReportAccessoryWidget::ReportAccessoryWidget(ReportAccessoryModel& model, QWidget* parent)
+    : QWidget(parent), model_(model) {
+    setObjectName(QStringLiteral("reportAccessory"));
+    setWindowTitle(QStringLiteral("Report"));
+    auto* form = new QFormLayout(this);
+    shrink_ = new QCheckBox(QStringLiteral("Shrink to fit page width"), this);
+    shrink_->setEnabled(model.shrinkEnabled());
+    form->addRow(shrink_);
+    for (int i = 0; i < 4; ++i) {
+        fields_[i] = new QLineEdit(this);
+        fields_[i]->setObjectName(
+            QString::fromLatin1(kSideLabels[i]).section(QLatin1Char(' '), 0, 0).toLower() +
+            QStringLiteral("Margin"));
+        fields_[i]->setMaximumWidth(80);
+        form->addRow(QString::fromLatin1(kSideLabels[i]), fields_[i]);
+        const MarginSide side = kSides[i];
+        connect(fields_[i], &QLineEdit::editingFinished, this, [this, side] {
+            model_.setMarginText(side, marginField(side)->text());
+            marginField(side)->setText(model_.marginText(side));
+        });
+    }
+    connect(shrink_, &QCheckBox::toggled, this, [this](bool on) { model_.changeShrinkToFit(on); });
+    refresh();
+}
+
+void ReportAccessoryWidget::refresh() {
+    const QSignalBlocker block(shrink_);
+    shrink_->setChecked(model_.shrinkToFit());
+    for (MarginSide side : kSides)
+        marginField(side)->setText(model_.marginText(side));
+}
+
+PrintPanelDialog::PrintPanelDialog(PrintEngineView& view, QWidget* parent)
+    : view_(view), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)),
+      previewPrinter_(std::make_unique<QPrinter>(QPrinter::ScreenResolution)) {
+    const QString title = view.printJobTitle();
+    for (QPrinter* p : {printer_.get(), previewPrinter_.get()}) {
+        p->setFullPage(true);
+        p->setPageLayout(view.pageFormat().layout);
+        p->setDocName(title);
+    }
+    dialog_ = std::make_unique<QPrintDialog>(printer_.get(), parent);
+    dialog_->setWindowTitle(title);
+    dialog_->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    QList<QWidget*> tabs;
+    if (view.mode() == 5) {
+        reportModel_ =
+            std::make_unique<ReportAccessoryModel>(view.offersShrink(), view.restoresShrinkOnCancel());
+        view.setAccessory(reportModel_.get());
+        accessoryWidget_ = new ReportAccessoryWidget(*reportModel_);
+        tabs << accessoryWidget_;
+    }
+    auto* previewPage = new QWidget;
+    previewPage->setWindowTitle(QStringLiteral("Preview"));
+    auto* box = new QVBoxLayout(previewPage);
+    preview_ = new QPrintPreviewWidget(previewPrinter_.get(), previewPage);
+    preview_->setObjectName(QStringLiteral("printPreview"));
+    preview_->setMinimumSize(320, 360);
+    preview_->fitInView();
+    box->addWidget(preview_);
+    tabs << previewPage;
+    QObject::connect(preview_, &QPrintPreviewWidget::paintRequested, preview_,
+                     [this](QPrinter* printer) { view_.printOnto(*printer); });
+    if (reportModel_)
+        reportModel_->changed = [this](const QString&) {
+            preview_->updatePreview();
+            if (accessoryWidget_)
+                accessoryWidget_->refresh();
+        };
+    dialog_->setOptionTabs(tabs);
+}
+
+PrintPanelDialog::~PrintPanelDialog() {
+    view_.setAccessory(nullptr);
+    if (reportModel_)
+        reportModel_->changed = nullptr;
+}
+
+QPushButton* PrintPanelDialog::detailsButton() const {
+    for (QPushButton* b : dialog_->findChildren<QPushButton*>())
+        if (b->text().contains(QStringLiteral("Options")))
+            return b;
+    return nullptr;
+}
+
+bool PrintPanelDialog::expanded() const {
+    for (QTabWidget* tabs : dialog_->findChildren<QTabWidget*>())
+        if (tabs->isVisibleTo(dialog_.get()))
+            return true;
+    return false;
+}
+
+PrintDisposition PrintPanelDialog::exec() {
+    // The stored state opens the panel with its options shown or hidden; the state the user leaves is kept.
+    const bool wanted = PrintPreference(kExpandedState);
+    QTimer::singleShot(0, dialog_.get(), [this, wanted] {
+        if (QPushButton* details = detailsButton(); details && expanded() != wanted)
+            details->click();
+    });
+    const int answer = dialog_->exec();
+    SetPrintPreference(kExpandedState, expanded());
+    if (answer != QDialog::Accepted) {
+        // The accessory goes with the panel: restore now, while it lives.
+        view_.didRun(PrintDisposition::Cancelled);
+        return PrintDisposition::Cancelled;
+    }
+    view_.panelSettingsChanged(printer_->pageLayout(), view_.pageFormat().scalePercent);
+    const bool pdf = printer_->outputFormat() == QPrinter::PdfFormat;
+    if (!view_.printOnto(*printer_)) {
+        view_.didRun(PrintDisposition::Failed);
+        return PrintDisposition::Failed;
+    }
+    const PrintDisposition result = pdf ? PrintDisposition::SavedPdf : PrintDisposition::Spooled;
+    view_.didRun(result);
+    return result;
+}
+
+namespace {
+
+PrintFileChooser& fileChooser() {
+    static PrintFileChooser chooser = [](const QString& title) -> std::optional<PrintFileChoice> {
+        const QString tab = QStringLiteral("Tab-delimited text (*.txt)");
+        const QString comma = QStringLiteral("Comma-separated values (*.csv)");
+        QString filter = tab;
+        const QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(), title, title,
+                                                          tab + QStringLiteral(";;") + comma, &filter);
+        if (path.isEmpty())
+            return std::nullopt;
+        return PrintFileChoice{path, filter == comma ? int32_t(kToCommaSeparated) : int32_t(kToTabDelimited)};
+    };
+    return chooser;
+}
+
+// Asks for the file of a report printed to a file and hands it to the record printer.
+bool openReportFile(Printer& printer) {
+    const std::optional<PrintFileChoice> choice =
+        fileChooser() ? fileChooser()(QStringLiteral("Print to File")) : std::nullopt;
+    if (!choice || choice->path.isEmpty() || !printer.OpenForSpool(choice->where))
+        return false;
+    auto* records = dynamic_cast<RecordPrinter*>(printer.lowPrinter.get());
+    if (!records)
+        return false;
+    records->setFileName(choice->path);
+    return true;
+}
+
+} // namespace
+
+void SetPrintFileChooser(PrintFileChooser chooser) {
+    fileChooser() = std::move(chooser);
+}
+
+void InstallPrintPanel() {
+    static QtPrintPanel panel;
+    static CompanyPrintPreferences preferences;
+    SetPrintPanel(&panel);
+    SetPrintPreferenceStore(&preferences);
+    SetReportFileOpener(openReportFile);
+}

@@ -1,0 +1,139 @@
+// A bank register printed as a user prints it: Lists > Chart of Accounts, a double click on the account,
+// File > Print…, OK in the register's print options, and the print panel answered by saving a PDF; the
+// PDF's lines read back with pdftotext.
+
+#include "app/MenuCommands.h"
+#include "app/TFCompanyFileDoc.h"
+#include "centers/ui/ChartOfAccountsWindow.h"
+#include "forms/FormWin.h"
+#include "printing/PrintEngineView.h"
+#include "printing/PrintMgr.h"
+#include "registers/RegWindows.h"
+#include "store/TFCoreDataAccessHelper.h"
+#include "support/ProgramCompany.h"
+#include "transactions/TransRecord.h"
+#include "transactions/TransType.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+BalType Money(int64_t cents) {
+    const uint64_t magnitude = uint64_t(cents < 0 ? -cents : cents);
+    return BalCreate(cents < 0 ? kBalNegative : kBalPositive, uint32_t(magnitude / 100),
+                     unsigned(magnitude % 100));
+}
+
+// Answers the panel with "Print to File (PDF)" at the path.
+class SavingPanel : public PrintPanel {
+public:
+    PrintDisposition run(PrintEngineView&, QObject*) override { return PrintDisposition::Cancelled; }
+    PrintPanelChoice chooseDevice(PrintEngineView& view, QObject*) override {
+        ++runs;
+        title = view.printJobTitle();
+        PrintPanelChoice choice;
+        choice.disposition = PrintDisposition::SavedPdf;
+        choice.pdfPath = path;
+        return choice;
+    }
+    QString path;
+    QString title;
+    int runs = 0;
+};
+
+class RegisterPrintTest : public programtest::ProgramCompany {
+protected:
+    void record(int16_t checking, int16_t other, int64_t cents, const char* number) {
+        std::unique_ptr<TEditType> e = NewTEditType();
+        e->recMode = 0;
+        e->view = e->oldView = 3;
+        TransType& t = *e->newT;
+        t.date = DateType(2, 12, 126);
+        ASSERT_TRUE(t.SetTotTargets(1));
+        t.targs[0].accnt = checking;
+        t.targs[0].amount = Money(-cents);
+        t.targs[0].document = QString::fromLatin1(number);
+        t.targs[1].accnt = other;
+        t.targs[1].amount = Money(cents);
+        t.numAccntTargs = 1;
+        auto c = store::TFCoreDataAccessHelper::newEditConnection();
+        ASSERT_GT(RecordTrans(*c, *e, false), 0);
+        programtest::turn();
+    }
+};
+
+TEST_F(RegisterPrintTest, FilePrintInABankRegisterSavesItsLinesAsAPdf) {
+    const int16_t checking = addAccount("Checking", 0);
+    const int16_t rent = addAccount("Rent", 12);
+    ASSERT_GT(checking, 0);
+    record(checking, rent, 80000, "5001");
+    record(checking, rent, 12345, "5002");
+
+    // Lists > Chart of Accounts, a double click on Checking.
+    ASSERT_TRUE(DoMenuCommand(122, nullptr));
+    programtest::turn();
+    centers::ChartOfAccountsWindowController* chart = nullptr;
+    for (WindowControllerInfo* c : TFCompanyFileDoc::currentCompanyDoc()->windowControllers())
+        if (auto* found = dynamic_cast<centers::ChartOfAccountsWindowController*>(c))
+            chart = found;
+    ASSERT_TRUE(chart);
+    centers::ObjectFilterProxy* node = chart->nodeForAccount(checking);
+    ASSERT_TRUE(node);
+    QTreeView* view = chart->outline();
+    const QModelIndex index = chart->model()->indexForNode(node, 0);
+    view->scrollTo(index);
+    const QPoint at = view->visualRect(index).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    programtest::turn();
+    FormWinType* reg = RegFindWindow(false, checking);
+    ASSERT_TRUE(reg);
+    auto* regWindow = qobject_cast<QWidget*>(FormWinGetWindow(reg));
+    ASSERT_TRUE(regWindow);
+    regWindow->activateWindow();
+    programtest::turn();
+
+    SavingPanel panel;
+    panel.path = dir.filePath(QStringLiteral("register.pdf"));
+    PrintPanel* programs = InstalledPrintPanel();
+    SetPrintPanel(&panel);
+    QAction* item = main().findChild<QAction*>(QStringLiteral("printTF:"));
+    ASSERT_TRUE(item);
+    auto* menu = qobject_cast<QMenu*>(item->parent());
+    ASSERT_TRUE(menu);
+    menu->popup(QPoint(10, 10));
+    programtest::turn();
+    EXPECT_TRUE(item->isEnabled());
+    menu->hide();
+    programtest::turn();
+    // The print options come up: OK.
+    const bool options =
+        withModalForm([item] { item->trigger(); }, [](FormWinType* form) { click(form, kOKButtonID); });
+    SetPrintPanel(programs);
+    EXPECT_TRUE(options);
+    ASSERT_EQ(panel.runs, 1);
+    failShown();
+    EXPECT_EQ(gPrintMgr->printView, nullptr);
+
+    QProcess check;
+    check.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), panel.path});
+    ASSERT_TRUE(check.waitForFinished(30000));
+    EXPECT_EQ(check.exitCode(), 0);
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), panel.path, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    for (const char* expected : {"5001", "800.00", "5002", "123.45", "Rent"})
+        EXPECT_TRUE(printed.contains(QString::fromLatin1(expected))) << expected << "\n"
+                                                                     << printed.toStdString();
+    FormWinDestroy(reg);
+    programtest::turn();
+}
+
+} // namespace
