@@ -44,17 +44,17 @@ QString windowTitle(const ReportDefType* report) {
     return QStringLiteral("Report");
 }
 
-void exportWorkbook(ReportDefType* report, std::unique_ptr<QFile> file) {
-    const QString path = file->fileName();
-    file->close(); // the empty file holds the name until the workbook replaces it
+void exportWorkbook(ReportDefType* report, ExportFile made) {
+    const QString path = made.path;
+    made.file->close(); // the empty file holds the name until the workbook replaces it
     auto writer = std::make_shared<TFOpenXMLExport>(QUrl::fromLocalFile(path));
     if (!RepDoOpenXMLReport(builtReport(report), writer) && QFileInfo(path).size() == 0)
         QFile::remove(path);
 }
 
-void exportSylk(ReportDefType* report, std::unique_ptr<QFile> file) {
-    const QString path = file->fileName();
-    TFExcel excel(std::move(file));
+void exportSylk(ReportDefType* report, ExportFile made) {
+    const QString path = made.path;
+    TFExcel excel(std::move(made.file));
     const bool written = excel.WriteE2EPreamble() && excel.DoE2EConversion(report);
     if (written)
         excel.WriteE2EEpilogue();
@@ -117,8 +117,8 @@ QString ExportFileBaseName(const QString& title, const QString& extension) {
     return name;
 }
 
-std::unique_ptr<QFile> CreateExportFile(const QString& folder, const QString& title, const QString& extension,
-                                        bool* allTaken) {
+ExportFile CreateExportFile(const QString& folder, const QString& title, const QString& extension,
+                            bool* allTaken) {
     *allTaken = false;
     const QString base = ExportFileBaseName(title, extension);
     for (int i = 0; i < kNameTries; ++i) {
@@ -129,17 +129,17 @@ std::unique_ptr<QFile> CreateExportFile(const QString& folder, const QString& ti
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
-            return nullptr;
+            return {};
         }
-        auto file = std::make_unique<QFile>(path);
+        auto file = std::make_unique<QFile>();
         if (!file->open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
             ::close(fd);
-            return nullptr;
+            return {};
         }
-        return file;
+        return {path, std::move(file)};
     }
     *allTaken = true;
-    return nullptr;
+    return {};
 }
 
 void HandleExportToExcel(ReportDefType* report, bool) {
@@ -152,9 +152,10 @@ void HandleExportToExcel(ReportDefType* report, bool) {
     const QUrl folder = FolderURL::fileURLForUserTemporaryFolder();
     const QString title = windowTitle(report);
     bool allTaken = false;
-    std::unique_ptr<QFile> file =
-        folder.isEmpty() ? nullptr : CreateExportFile(folder.toLocalFile(), title, extension, &allTaken);
-    if (!file) {
+    ExportFile file;
+    if (!folder.isEmpty())
+        file = CreateExportFile(folder.toLocalFile(), title, extension, &allTaken);
+    if (!file.file) {
         // Never written over: another file of that name may be the user's.
         WarnMsg(GetIndNSString(kExportStrings, allTaken ? kNamesTaken : kNotCreated).arg(title),
                 report->window);

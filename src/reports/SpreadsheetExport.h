@@ -39,11 +39,15 @@ private:
 // go, and the name is cut to leave room for a number and the extension within 255 bytes.
 QString ExportFileBaseName(const QString& title, const QString& extension);
 
+struct ExportFile {
+    QString path;
+    std::unique_ptr<QFile> file; // open for reading and writing; null when none was made
+};
 // Creates, only if no file of that name exists (mode 0600), title + "." + extension, else title + "1."
-// + extension ... up to title + "299." + extension in the folder. A null file when every name is taken or
-// the folder refuses; *allTaken tells which.
-std::unique_ptr<QFile> CreateExportFile(const QString& folder, const QString& title, const QString& extension,
-                                        bool* allTaken);
+// + extension ... up to title + "299." + extension in the folder. No file when every name is taken or the
+// folder refuses; *allTaken tells which.
+ExportFile CreateExportFile(const QString& folder, const QString& title, const QString& extension,
+                            bool* allTaken);
 
 // The command: nothing for a null report.
 void HandleExportToExcel(ReportDefType* report, bool);

@@ -1,0 +1,30 @@
+#include "reports/ui/ReportExportBar.h"
+
+#include "app/WinGlue.h"
+#include "reports/ReportDef.h"
+#include "reports/SpreadsheetExport.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QToolButton>
+#include <QWidget>
+
+QWidget* MakeReportExportBar(QWidget* window) {
+    auto* bar = new QWidget(window);
+    bar->setObjectName(QStringLiteral("reportExportBar"));
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(6, 3, 6, 3);
+    auto* button = new QToolButton(bar);
+    button->setObjectName(QStringLiteral("exportButton"));
+    button->setText(QObject::tr("Export"));
+    button->setToolTip(QObject::tr("Open the report in a spreadsheet"));
+    button->setEnabled(TFExcel::HaveExcel());
+    layout->addWidget(button);
+    layout->addStretch(1);
+    QPointer<QWidget> target(window);
+    QObject::connect(button, &QToolButton::clicked, bar, [target] {
+        if (target)
+            HandleExportToExcel(static_cast<ReportDefType*>(WinGetRefCon(target.data())), false);
+    });
+    return bar;
+}
