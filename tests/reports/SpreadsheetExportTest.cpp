@@ -4,6 +4,7 @@
 
 #include "core/AlertService.h"
 #include "core/Keychain.h"
+#include "core/Progress.h"
 #include "core/RunLoop.h"
 #include "core/SystemMetrics.h"
 #include "reports/Report.h"
@@ -174,6 +175,18 @@ TEST_F(SylkTest, ChecksPicturesAndTheColumnLimit) {
     wide.SetFirstDataColumn(254);
     EXPECT_TRUE(wide.SetTotalNumOfDataColumns(2));
     EXPECT_EQ(alerts.shown.size(), 1);
+}
+
+TEST_F(SylkTest, AStopInTheProgressWindowEndsTheBodyAndTheHeaderStillAnswersTrue) {
+    d.InitializeMainReport(10);
+    TFWorking::sharedInstance().setUserAborted();
+    EXPECT_TRUE(d.AfterSummaryRow(2, true)); // even rows do not ask
+    EXPECT_FALSE(d.AfterSummaryRow(3, true));
+    EXPECT_FALSE(d.AfterTxRow(0, 5));
+    d.FinishMainReport();
+    EXPECT_FALSE(d.progress);
+    EXPECT_EQ(gIsWorking, 0);
+    TFWorking::sharedInstance().resetUserAborted();
 }
 
 // ---- Workbook ----
