@@ -3,6 +3,7 @@
 // desktop was asked to open, read back (the workbook with unzip and an XML reader, the SYLK file by its
 // records).
 
+#include "ExportBooks.h"
 #include "app/MenuCommands.h"
 #include "app/TFCompanyFileDoc.h"
 #include "app/WinGlue.h"
@@ -37,24 +38,13 @@
 
 namespace {
 
-void turn() {
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::processEvents();
-        RunLoop::drainDeferred();
-    }
-}
+using exporttest::turn;
 
 QString screenshotPath(const char* name) {
     const QByteArray dir = qgetenv("TF_SCREENSHOT_DIR");
     const QString folder = dir.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(dir);
     QDir().mkpath(folder);
     return folder + QLatin1Char('/') + QLatin1String(name);
-}
-
-BalType Money(int64_t cents) {
-    const uint64_t magnitude = uint64_t(cents < 0 ? -cents : cents);
-    return BalCreate(cents < 0 ? kBalNegative : kBalPositive, uint32_t(magnitude / 100),
-                     unsigned(magnitude % 100));
 }
 
 QByteArray unzipPart(const QString& archive, const QString& part) {
@@ -121,23 +111,7 @@ protected:
         qputenv("TMPDIR", savedTmp);
     }
     void record(int16_t view, int16_t other, int64_t cents) {
-        std::unique_ptr<TEditType> e = NewTEditType();
-        e->recMode = 0;
-        e->view = e->oldView = view;
-        TransType& t = *e->newT;
-        const QDate today = QDate::currentDate();
-        t.date = DateType(1, today.month(), today.year() - 1900);
-        ASSERT_TRUE(t.SetTotTargets(1));
-        const int64_t bank = view == 3 ? -cents : cents;
-        t.targs[0].accnt = checking;
-        t.targs[0].amount = Money(bank);
-        t.targs[1].accnt = other;
-        t.targs[1].amount = Money(-bank);
-        t.numAccntTargs = 1;
-        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
-        ASSERT_TRUE(connection);
-        ASSERT_GT(RecordTrans(*connection, *e, false), 0);
-        turn();
+        exporttest::RecordBankTransaction(view, checking, other, cents);
     }
     void makeBooks() {
         checking = addAccount("Checking", 0);

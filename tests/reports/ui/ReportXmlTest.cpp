@@ -3,6 +3,7 @@
 // records with the file's own identifiers, and the tfXML text of a response.
 
 #include "reports/ReportXml.h"
+#include "ExportBooks.h"
 #include "app/TFCompanyFileDoc.h"
 #include "core/RunLoop.h"
 #include "prefs/Prefs.h"
@@ -21,12 +22,7 @@
 
 namespace {
 
-void turn() {
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::processEvents();
-        RunLoop::drainDeferred();
-    }
-}
+using exporttest::turn;
 
 class ReportXmlTest : public programtest::ProgramCompanyBase {
 protected:
@@ -45,22 +41,7 @@ protected:
         ProgramCompanyBase::TearDown();
     }
     void deposit(int16_t other, int64_t cents) {
-        std::unique_ptr<TEditType> e = NewTEditType();
-        e->recMode = 0;
-        e->view = e->oldView = 2;
-        TransType& t = *e->newT;
-        const QDate today = QDate::currentDate();
-        t.date = DateType(1, today.month(), today.year() - 1900);
-        ASSERT_TRUE(t.SetTotTargets(1));
-        t.targs[0].accnt = checking;
-        t.targs[0].amount = BalCreate(kBalPositive, uint32_t(cents / 100), unsigned(cents % 100));
-        t.targs[1].accnt = other;
-        t.targs[1].amount = BalCreate(kBalNegative, uint32_t(cents / 100), unsigned(cents % 100));
-        t.numAccntTargs = 1;
-        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
-        ASSERT_TRUE(connection);
-        ASSERT_GT(RecordTrans(*connection, *e, false), 0);
-        turn();
+        exporttest::RecordBankTransaction(2, checking, other, cents);
     }
     // A summary destination with one data column, as the drivers leave it before the rows.
     struct Summary {
