@@ -2,6 +2,7 @@
 // styles and shared strings, formulas in both syntaxes, texts that could break a reader, the column limits
 // and a package that cannot be written.
 
+#include "reports/SpreadsheetExport.h"
 #include "core/AlertService.h"
 #include "core/Keychain.h"
 #include "core/Progress.h"
@@ -347,6 +348,50 @@ TEST_F(WorkbookTest, APackageThatCannotBeWrittenLeavesNoFileAndOpensNothing) {
     ASSERT_TRUE(test.waitForFinished(30000));
     EXPECT_EQ(test.exitCode(), 0);
     SetDocumentOpener(nullptr);
+}
+
+// ---- The command's file names ----
+
+TEST(SpreadsheetExportFileTest, NamesStayInsideThePrivateFolderAndNothingIsWrittenOver) {
+    const struct {
+        const char* title;
+        const char* name;
+    } cases[] = {
+        {"Profit & Loss: Jan", "Profit & Loss- Jan"},
+        {"A/R Aging", "A-R Aging"},
+        {"../x", "-x"},
+        {"a\\b\nc", "a-b-c"},
+        {"...", "Report"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ExportFileBaseName(QString::fromUtf8(c.title), QStringLiteral("xlsx")),
+                  QString::fromUtf8(c.name))
+            << c.title;
+    // A long title is cut on a character boundary with room for the number and the extension.
+    const QString cut = ExportFileBaseName(QString(300, QChar(0x00E9)), QStringLiteral("xlsx"));
+    EXPECT_LE(cut.toUtf8().size() + 3 + 5, 255);
+    EXPECT_FALSE(cut.contains(QChar::ReplacementCharacter));
+
+    QTemporaryDir dir;
+    bool allTaken = true;
+    ExportFile first =
+        CreateExportFile(dir.path(), QStringLiteral("Profit & Loss: Jan"), QStringLiteral("xlsx"), &allTaken);
+    ExportFile second =
+        CreateExportFile(dir.path(), QStringLiteral("Profit & Loss: Jan"), QStringLiteral("xlsx"), &allTaken);
+    ASSERT_TRUE(first.file && second.file);
+    EXPECT_FALSE(allTaken);
+    EXPECT_EQ(first.path, dir.filePath(QStringLiteral("Profit & Loss- Jan.xlsx")));
+    EXPECT_EQ(second.path, dir.filePath(QStringLiteral("Profit & Loss- Jan1.xlsx")));
+    EXPECT_EQ(QFileInfo(first.path).permissions(),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    // A planted link under the next name is taken as a name in use, never followed.
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("elsewhere")),
+                            dir.filePath(QStringLiteral("Profit & Loss- Jan2.xlsx"))));
+    ExportFile third =
+        CreateExportFile(dir.path(), QStringLiteral("Profit & Loss: Jan"), QStringLiteral("xlsx"), &allTaken);
+    ASSERT_TRUE(third.file);
+    EXPECT_EQ(third.path, dir.filePath(QStringLiteral("Profit & Loss- Jan3.xlsx")));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("elsewhere"))));
 }
 
 } // namespace
