@@ -162,7 +162,8 @@ TFOpenXMLExport::TFOpenXMLExport(const QUrl& targetURL) : target_(targetURL) {}
 TFOpenXMLExport::~TFOpenXMLExport() = default;
 
 void TFOpenXMLExport::prepareForExport() {
-    strings_.assign(1, std::string());
+    stringArena_.clear();
+    stringStarts_.assign(1, 0);
     fonts_.clear();
     rows_.clear();
     widths_.clear();
@@ -244,8 +245,9 @@ int TFOpenXMLExport::styleIndex(int border, int section, int numFmt, int align) 
 }
 
 uint32_t TFOpenXMLExport::addSharedString(const QString& text) {
-    strings_.push_back(CleanSheetText(text, true).toStdString());
-    return uint32_t(strings_.size() - 1);
+    stringStarts_.push_back(uint32_t(stringArena_.size()));
+    stringArena_ += CleanSheetText(text, true).toStdString();
+    return uint32_t(stringStarts_.size() - 1);
 }
 
 int TFOpenXMLExport::currentNumFmt() {
@@ -287,7 +289,8 @@ void TFOpenXMLExport::putFormula(const QString& formula, const QString& value, i
     c.col = col;
     c.kind = 2;
     c.text = formula.toStdString();
-    c.value = value.toStdString();
+    if (!value.isEmpty())
+        c.text += '\0' + value.toStdString();
     c.style = styleIndex(0, 2, currentNumFmt(), 0);
     addCell(std::move(c), row);
 }
@@ -317,6 +320,18 @@ size_t TFOpenXMLExport::cellCount() const {
     for (const auto& [r, row] : rows_)
         n += row.cells.size();
     return n;
+}
+
+size_t TFOpenXMLExport::storeBytes() const {
+    constexpr size_t kInline = 15; // texts this short live inside the string itself
+    // A map node: the row with its key and the tree's links.
+    size_t n = rows_.size() * (sizeof(Row) + sizeof(int32_t) + 4 * sizeof(void*));
+    for (const auto& [r, row] : rows_) {
+        n += row.cells.capacity() * sizeof(Cell);
+        for (const Cell& c : row.cells)
+            n += c.text.capacity() > kInline ? c.text.capacity() : 0;
+    }
+    return n + stringArena_.capacity() + stringStarts_.capacity() * sizeof(uint32_t);
 }
 
 QString TFOpenXMLExport::sparseRef(int32_t row, int32_t column) {
@@ -381,9 +396,13 @@ QByteArray TFOpenXMLExport::worksheetXml() const {
                 w.writeAttribute(QStringLiteral("t"), QStringLiteral("s"));
                 w.writeTextElement(kMainNs, QStringLiteral("v"), QString::number(c.sst));
             } else if (c.kind == 2) {
-                w.writeTextElement(kMainNs, QStringLiteral("f"), QString::fromStdString(c.text));
-                if (!c.value.empty())
-                    w.writeTextElement(kMainNs, QStringLiteral("v"), QString::fromStdString(c.value));
+                const size_t end = c.text.find('\0');
+                w.writeTextElement(kMainNs, QStringLiteral("f"),
+                                   QString::fromUtf8(c.text.data(), qsizetype(std::min(end, c.text.size()))));
+                if (end != std::string::npos)
+                    w.writeTextElement(
+                        kMainNs, QStringLiteral("v"),
+                        QString::fromUtf8(c.text.data() + end + 1, qsizetype(c.text.size() - end - 1)));
             } else if (!c.text.empty()) {
                 w.writeTextElement(kMainNs, QStringLiteral("v"), QString::fromStdString(c.text));
             }
@@ -475,18 +494,24 @@ QByteArray TFOpenXMLExport::workbookXml() const {
     return out;
 }
 
+QString TFOpenXMLExport::sharedString(size_t i) const {
+    const size_t begin = stringStarts_[i];
+    const size_t end = i + 1 < stringStarts_.size() ? stringStarts_[i + 1] : stringArena_.size();
+    return QString::fromUtf8(stringArena_.data() + begin, qsizetype(end - begin));
+}
+
 QByteArray TFOpenXMLExport::sharedStringsXml() const {
     QByteArray out;
     QXmlStreamWriter w(&out);
     w.writeStartDocument(QStringLiteral("1.0"), true);
     w.writeDefaultNamespace(kMainNs);
     w.writeStartElement(kMainNs, QStringLiteral("sst"));
-    w.writeAttribute(QStringLiteral("count"), QString::number(strings_.size()));
-    w.writeAttribute(QStringLiteral("uniqueCount"), QString::number(strings_.size()));
-    for (const std::string& s : strings_) {
+    w.writeAttribute(QStringLiteral("count"), QString::number(stringStarts_.size()));
+    w.writeAttribute(QStringLiteral("uniqueCount"), QString::number(stringStarts_.size()));
+    for (size_t i = 0; i < stringStarts_.size(); ++i) {
         w.writeStartElement(kMainNs, QStringLiteral("si"));
         w.writeStartElement(kMainNs, QStringLiteral("t"));
-        const QString text = QString::fromStdString(s);
+        const QString text = sharedString(i);
         if (!text.isEmpty() && (text.front().isSpace() || text.back().isSpace()))
             w.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
         w.writeCharacters(text);

@@ -64,7 +64,9 @@ public:
     static QString numberFormatCode(uint16_t word, bool percent);
     static QString sparseRef(int32_t row, int32_t column);
     size_t cellCount() const;
-    size_t sharedStringCount() const { return strings_.size(); }
+    // Bytes the cell store holds (the cells, their rows and their texts), for the benchmark.
+    size_t storeBytes() const;
+    size_t sharedStringCount() const { return stringStarts_.size(); }
     // A part name whose write fails, for tests of the failure path.
     void failPartForTests(const QString& part) { failPart_ = part; }
     static std::function<void(const QString&)>& logForTests();
@@ -73,10 +75,9 @@ private:
     struct Cell {
         int32_t col = 0;
         int32_t style = 0;
-        uint8_t kind = 0;  // 0 number, 1 shared string, 2 formula
-        uint32_t sst = 0;  // shared-string index
-        std::string text;  // number or formula
-        std::string value; // a formula's value
+        uint8_t kind = 0; // 0 number, 1 shared string, 2 formula
+        uint32_t sst = 0; // shared-string index
+        std::string text; // a number, or a formula with its value after a NUL
     };
     struct Row {
         std::vector<Cell> cells; // ascending columns
@@ -102,7 +103,10 @@ private:
     void scheduleOpening();
 
     QUrl target_;
-    std::vector<std::string> strings_;
+    // The shared strings, one after another; entry i starts at stringStarts_[i].
+    std::string stringArena_;
+    std::vector<uint32_t> stringStarts_;
+    QString sharedString(size_t i) const;
     std::vector<QString> fonts_; // the font elements' XML
     uint16_t format_ = 0;
     std::map<int32_t, Row> rows_;
