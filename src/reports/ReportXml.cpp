@@ -11,6 +11,7 @@
 #include "reports/ReportDef.h"
 #include "reports/ReportManager.h"
 #include "reports/SpreadsheetExportDraw.h"
+#include "users/UsersMgr.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -315,6 +316,8 @@ std::optional<tfxml::ReportXMLTree> RepDoXMLReport(ReportDefType* definition) {
 
 std::optional<tfxml::ReportXMLTree> CreateReportForXMLExport(int16_t reportId) {
     if (reportId != kSummaryReport && reportId != kAccountReport)
+        return std::nullopt;
+    if (!UsersMgr::sharedInstance().checkUserTypeForReport(reportId))
         return std::nullopt;
     TFWindowRef window = CreateStdReport(reportId, nullptr, nullptr, true, nullptr, false);
     auto* definition = window ? static_cast<ReportDefType*>(WinGetRefCon(window)) : nullptr;
