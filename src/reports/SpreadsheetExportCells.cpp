@@ -242,6 +242,14 @@ SheetCellText ClassifyCellText(const QString& text) {
 }
 
 QString CleanSheetText(const QString& text, bool xmlSafe) {
+    // Most report texts are short and plain: they pass unchanged, without a copy.
+    bool plain = text.size() * 3 <= kMaxCellTextBytes;
+    for (qsizetype i = 0; plain && i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        plain = c >= 0x20 && c < 0xD800;
+    }
+    if (plain)
+        return text;
     QByteArray utf8 = text.toUtf8();
     if (utf8.size() > kMaxCellTextBytes) {
         int end = kMaxCellTextBytes;
@@ -252,17 +260,20 @@ QString CleanSheetText(const QString& text, bool xmlSafe) {
     const QString cut = QString::fromUtf8(utf8);
     QString out;
     out.reserve(cut.size());
-    const std::u32string wide = cut.toStdU32String();
-    for (size_t i = 0; i < wide.size(); ++i) {
-        const char32_t c = wide[i];
-        if (c == U'\r' || c == U'\n') {
-            if (c == U'\r' && i + 1 < wide.size() && wide[i + 1] == U'\n')
+    for (qsizetype i = 0; i < cut.size(); ++i) {
+        const QChar c = cut[i];
+        const char16_t u = c.unicode();
+        if (u == u'\r' || u == u'\n') {
+            if (u == u'\r' && i + 1 < cut.size() && cut[i + 1] == QLatin1Char('\n'))
                 ++i;
             out += QLatin1Char(' ');
-        } else if (c < 0x20 && c != U'\t') {
+        } else if (u < 0x20 && u != u'\t') {
             // dropped: escape sequences and other controls mean something to the readers
-        } else if (!xmlSafe || xmlChar(c)) {
-            out += QString::fromUcs4(&c, 1);
+        } else if (c.isHighSurrogate() && i + 1 < cut.size() && cut[i + 1].isLowSurrogate()) {
+            out += c;
+            out += cut[++i];
+        } else if (!xmlSafe || xmlChar(u)) {
+            out += c; // a lone surrogate is no XML character and goes with xmlSafe
         }
     }
     return out;

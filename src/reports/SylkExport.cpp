@@ -5,6 +5,7 @@
 
 #include <QColor>
 
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -71,6 +72,20 @@ QString SylkQuoted(const QString& text) {
     QString t = text;
     t.replace(QLatin1Char(';'), QStringLiteral(";;"));
     return QLatin1Char('"') + t + QLatin1Char('"');
+}
+
+CReportDrawExcel::Record& CReportDrawExcel::Record::operator<<(int32_t n) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    line_.append(digits, end - digits);
+    return *this;
+}
+
+void CReportDrawExcel::writeLine() {
+    if (!file_)
+        return;
+    line_.append('\n');
+    file_->write(line_);
 }
 
 void CReportDrawExcel::write(const QString& record) {
@@ -148,14 +163,18 @@ void CReportDrawExcel::PutCheckCell(int16_t mark, int32_t columnNumber, int32_t 
     placeBodyCell(columnNumber, row);
     const QString text = mark == 2 ? QStringLiteral("X") : mark == 4 ? QStringLiteral("*") : QString();
     if (!text.isEmpty())
-        write(QStringLiteral("C;Y%1;X%2;K").arg(cursorRow).arg(cursorColumn) + SylkQuoted(text));
+        write(QStringLiteral("C;Y%1;X%2;K").arg(cursorRow).arg(cursorColumn) + SylkQuoted(text)); // rare
 }
 
 void CReportDrawExcel::writeCellPicture(CellDataType type, bool passedAsNumber) {
-    if (type == kCellPercent)
-        write(QStringLiteral("F;P14;X%1").arg(cursorColumn));
-    else if (type == kCellWhole || type == kCellQuantity || (type == kCellText && passedAsNumber))
-        write(QStringLiteral("F;P1;X%1").arg(cursorColumn));
+    const char* picture =
+        type == kCellPercent                                                                   ? "F;P14;X"
+        : type == kCellWhole || type == kCellQuantity || (type == kCellText && passedAsNumber) ? "F;P1;X"
+                                                                                               : nullptr;
+    if (!picture)
+        return;
+    record() << picture << cursorColumn;
+    writeLine();
 }
 
 void CReportDrawExcel::PutDataCell(const QString& text, int, int16_t, CellDataType type, int32_t columnNumber,
@@ -164,11 +183,12 @@ void CReportDrawExcel::PutDataCell(const QString& text, int, int16_t, CellDataTy
     const SheetCellText cell = ClassifyCellText(text);
     if (cell.kind == SheetCellText::kEmpty)
         return; // an empty constant would read back as 0
-    const QString head = QStringLiteral("C;Y%1;X%2;K").arg(cursorRow).arg(cursorColumn);
+    Record r = record() << "C;Y" << cursorRow << ";X" << cursorColumn << ";K";
     if (cell.kind == SheetCellText::kNumber)
-        write(head + (type == kCellPercent ? PercentToFraction(cell.value) : cell.value));
+        r << (type == kCellPercent ? PercentToFraction(cell.value) : cell.value);
     else
-        write(head + SylkQuoted(cell.value));
+        r << SylkQuoted(cell.value);
+    writeLine();
     writeCellPicture(type, cell.kind == SheetCellText::kNumber);
     UseFont(2);
 }
@@ -199,22 +219,34 @@ void CReportDrawExcel::PutFormulaCell(ReportCellFormulaType* formula, const QStr
     UseFont(2);
 }
 
+void CReportDrawExcel::shadeTooLong() {
+    if (!formulaTooLong)
+        return;
+    Record r = record() << "F;SSM0";
+    place(r);
+    writeLine();
+}
+
 void CReportDrawExcel::UnderlineCellGrandTotal(int32_t columnNumber, int32_t row) {
     placeBodyCell(columnNumber, row);
-    write(QStringLiteral("F;SDTBM8;Y%1;X%2").arg(cursorRow).arg(cursorColumn));
-    if (formulaTooLong)
-        write(QStringLiteral("F;SSM0;Y%1;X%2").arg(cursorRow).arg(cursorColumn));
+    Record r = record() << "F;SDTBM8";
+    place(r);
+    writeLine();
+    shadeTooLong();
 }
 
 void CReportDrawExcel::UnderlineCell(int32_t columnNumber, int32_t row) {
     placeBodyCell(columnNumber, row);
-    write(QStringLiteral("F;SBM7;Y%1;X%2").arg(cursorRow).arg(cursorColumn));
-    if (formulaTooLong)
-        write(QStringLiteral("F;SSM0;Y%1;X%2").arg(cursorRow).arg(cursorColumn));
+    Record r = record() << "F;SBM7";
+    place(r);
+    writeLine();
+    shadeTooLong();
 }
 
 void CReportDrawExcel::UseFont(int16_t fontIndex) {
-    write(QStringLiteral("F;SM%1;Y%2;X%3").arg(fontIndex + 5).arg(cursorRow).arg(cursorColumn));
+    Record r = record() << "F;SM" << int32_t(fontIndex + 5);
+    place(r);
+    writeLine();
 }
 
 bool RepDoExcelReport(Report* report, QIODevice* file) {

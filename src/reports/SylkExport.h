@@ -31,10 +31,33 @@ protected:
     void showHeaderLine(const QString& text, bool bold, bool underline, int32_t fontIndex) override;
 
 private:
+    // One record in the making; body cells are many, so their records are built without temporaries.
+    class Record {
+    public:
+        explicit Record(QByteArray& line) : line_(line) { line_.resize(0); }
+        Record& operator<<(const char* text) {
+            line_.append(text);
+            return *this;
+        }
+        Record& operator<<(int32_t n);
+        Record& operator<<(const QString& text) {
+            line_.append(text.toUtf8());
+            return *this;
+        }
+
+    private:
+        QByteArray& line_;
+    };
+    Record record() { return Record(line_); }
     void write(const QString& record);
+    void writeLine();
+    // "Y<row>;X<column>" of the cursor.
+    Record& place(Record& r) { return r << ";Y" << cursorRow << ";X" << cursorColumn; }
     void writeCellPicture(CellDataType type, bool passedAsNumber);
+    void shadeTooLong();
 
     QIODevice* file_;
+    QByteArray line_;
 };
 
 // Exports the report into the open file (after the caller's preamble); false when the report was not
