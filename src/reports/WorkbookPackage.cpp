@@ -558,16 +558,16 @@ QByteArray TFOpenXMLExport::extPropertiesXml() const {
         log(QStringLiteral("Cannot create valid Open XML: appxmltemplate.txt not found in bundle."));
         return {};
     }
-    // AppVersion is two digits, a point and four digits.
-    const QStringList parts = QCoreApplication::applicationVersion().split(QLatin1Char('.'));
+    // AppVersion is two digits, a point and four digits, from the program's version.
+    QString programVersion = QCoreApplication::applicationVersion();
+    if (programVersion.isEmpty())
+        programVersion = QStringLiteral(TF_PROGRAM_VERSION);
+    const QStringList parts = programVersion.split(QLatin1Char('.'));
     const int major = parts.value(0).toInt(), minor = parts.value(1).toInt();
     const QString version = QStringLiteral("%1.%2")
                                 .arg(major % 100, 2, 10, QLatin1Char('0'))
                                 .arg(minor % 10000, 4, 10, QLatin1Char('0'));
-    QString name = QCoreApplication::applicationName();
-    if (name.isEmpty())
-        name = QStringLiteral("Tallyfold");
-    name = CleanSheetText(name, true).toHtmlEscaped();
+    const QString name = QStringLiteral("Tallyfold");
     return QString::fromUtf8(tpl).arg(name, version).toUtf8();
 }
 
