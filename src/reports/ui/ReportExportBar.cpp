@@ -1,6 +1,7 @@
 #include "reports/ui/ReportExportBar.h"
 
 #include "app/WinGlue.h"
+#include "core/CarbonResourceMgr.h"
 #include "reports/ReportDef.h"
 #include "reports/SpreadsheetExport.h"
 
@@ -8,6 +9,12 @@
 #include <QPointer>
 #include <QToolButton>
 #include <QWidget>
+
+namespace {
+constexpr int16_t kExportStrings = 12895;
+constexpr uint16_t kExportTitle = 10;
+constexpr uint16_t kExportToolTip = 11;
+} // namespace
 
 QWidget* MakeReportExportBar(QWidget* window) {
     auto* bar = new QWidget(window);
@@ -17,8 +24,8 @@ QWidget* MakeReportExportBar(QWidget* window) {
     layout->setContentsMargins(6, 3, 6, 3);
     auto* button = new QToolButton(bar);
     button->setObjectName(QStringLiteral("exportButton"));
-    button->setText(QObject::tr("Export"));
-    button->setToolTip(QObject::tr("Open the report in a spreadsheet"));
+    button->setText(GetIndNSString(kExportStrings, kExportTitle));
+    button->setToolTip(GetIndNSString(kExportStrings, kExportToolTip));
     button->setEnabled(TFExcel::HaveExcel());
     layout->addWidget(button);
     layout->addStretch(1);
