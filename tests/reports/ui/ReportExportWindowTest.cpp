@@ -177,6 +177,11 @@ TEST_F(ReportExportWindowTest, ExportWritesAWorkbookWithTheFiguresAndTotalsAsFor
         EXPECT_EQ(lint.exitCode(), 0) << part << lint.readAllStandardError().toStdString();
     }
 
+    // The twelve section fonts, the report's two number formats and the column widths.
+    const QByteArray styles = unzipPart(file, QStringLiteral("xl/styles.xml"));
+    EXPECT_TRUE(styles.contains("<fonts count=\"12\">")) << styles.toStdString();
+    EXPECT_TRUE(styles.contains("numFmtId=\"164\"") && styles.contains("numFmtId=\"165\""));
+    EXPECT_TRUE(unzipPart(file, QStringLiteral("xl/worksheets/sheet1.xml")).contains("<cols><col min=\"1\""));
     const std::map<QString, SheetCell> cells = readSheet(file);
     // The account's text comes back whole, its figure as a number; the total is a formula with its value.
     bool salesFound = false, netIncome = false, formulaFound = false;
