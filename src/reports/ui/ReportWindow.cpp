@@ -16,6 +16,7 @@
 #include "reports/ReportNotices.h"
 #include "reports/ReportUtil.h"
 #include "reports/ReportView.h"
+#include "reports/ui/ReportExportBar.h"
 #include "reports/ui/ReportView.h"
 
 #include <QGuiApplication>
@@ -257,6 +258,7 @@ ReportWindowController::ReportWindowController(const QString& nibName) : TFWindo
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    layout->addWidget(MakeReportExportBar(window));
     view_ = new ReportView(window);
     view_->setObjectName(QStringLiteral("reportView"));
     layout->addWidget(view_);

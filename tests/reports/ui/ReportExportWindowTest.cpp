@@ -1,0 +1,272 @@
+// A report sent to a spreadsheet as a user does it: the program's start-up, a company with a few
+// transactions, the profit and loss from the Reports menu, the window's Export button, then the file the
+// desktop was asked to open, read back (the workbook with unzip and an XML reader, the SYLK file by its
+// records).
+
+#include "ExportBooks.h"
+#include "app/MenuCommands.h"
+#include "app/TFCompanyFileDoc.h"
+#include "app/WinGlue.h"
+#include "app/ui/TFMainWindow.h"
+#include "core/AlertService.h"
+#include "core/Keychain.h"
+#include "core/RunLoop.h"
+#include "core/UserDefaults.h"
+#include "core/WindowGlue.h"
+#include "kit/CompanyWindowArea.h"
+#include "records/SpecialAccounts.h"
+#include "reports/ReportDef.h"
+#include "reports/SpreadsheetExport.h"
+#include "store/TFCoreDataAccessHelper.h"
+#include "support/ProgramCompany.h"
+#include "support/Screenshot.h"
+#include "transactions/TransRecord.h"
+#include "transactions/TransType.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+#include <QToolButton>
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+using exporttest::turn;
+
+QString screenshotPath(const char* name) {
+    const QByteArray dir = qgetenv("TF_SCREENSHOT_DIR");
+    const QString folder = dir.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(dir);
+    QDir().mkpath(folder);
+    return folder + QLatin1Char('/') + QLatin1String(name);
+}
+
+QByteArray unzipPart(const QString& archive, const QString& part) {
+    QProcess p;
+    p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, part});
+    EXPECT_TRUE(p.waitForFinished(30000));
+    return p.readAllStandardOutput();
+}
+
+struct SheetCell {
+    QString value, formula;
+    bool shared = false;
+};
+
+// The worksheet's cells by A1 reference, shared strings resolved.
+std::map<QString, SheetCell> readSheet(const QString& archive) {
+    QStringList strings;
+    QXmlStreamReader sst(unzipPart(archive, QStringLiteral("xl/sharedStrings.xml")));
+    while (!sst.atEnd())
+        if (sst.readNext() == QXmlStreamReader::StartElement && sst.name() == QLatin1String("t"))
+            strings << sst.readElementText();
+    std::map<QString, SheetCell> cells;
+    QXmlStreamReader in(unzipPart(archive, QStringLiteral("xl/worksheets/sheet1.xml")));
+    QString ref;
+    while (!in.atEnd()) {
+        if (in.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (in.name() == QLatin1String("c")) {
+            ref = in.attributes().value(QStringLiteral("r")).toString();
+            cells[ref].shared = in.attributes().value(QStringLiteral("t")) == QLatin1String("s");
+        } else if (in.name() == QLatin1String("v")) {
+            SheetCell& c = cells[ref];
+            c.value = in.readElementText();
+            if (c.shared)
+                c.value = strings.value(c.value.toInt());
+        } else if (in.name() == QLatin1String("f")) {
+            cells[ref].formula = in.readElementText();
+        }
+    }
+    EXPECT_FALSE(in.hasError()) << in.errorString().toStdString();
+    return cells;
+}
+
+class ReportExportWindowTest : public programtest::ProgramCompanyBase {
+protected:
+    void SetUp() override {
+        ProgramCompanyBase::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The private temporary folder of the run lies inside the test's own folder.
+        savedTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", dir.path().toLocal8Bit());
+        SetDocumentOpener([this](const QUrl& url) {
+            opened << url.toLocalFile();
+            return openerAnswer;
+        });
+        showMain(1100, 760);
+        makeBooks();
+    }
+    void TearDown() override {
+        SetDocumentOpener(nullptr);
+        UserDefaults::standardUserDefaults().removeObjectForKey(QString::fromLatin1(kExportReportAsKey));
+        ProgramCompanyBase::TearDown();
+        qputenv("TMPDIR", savedTmp);
+    }
+    void record(int16_t view, int16_t other, int64_t cents) {
+        exporttest::RecordBankTransaction(view, checking, other, cents);
+    }
+    void makeBooks() {
+        checking = addAccount("Checking", 0);
+        const int16_t sales = addAccount("Sales; misc", 10);
+        const int16_t rent = addAccount("Rent", 12);
+        FindSpecialAccnt(TFCompanyFileDoc::currentCompanyDoc()->connection(), 8, true);
+        record(2, sales, 123456);
+        record(2, sales, 20000);
+        record(3, rent, 80000);
+    }
+    TFWindowRef openProfitAndLoss() {
+        EXPECT_TRUE(DoMenuCommand(172, nullptr));
+        turn();
+        for (QWidget* w : CompanyWindowArea::frontToBack())
+            if (w->isVisible() && GetWindowType(w) == kWinTypeReport)
+                return w;
+        return nullptr;
+    }
+    void clickExport(TFWindowRef window) {
+        auto* button =
+            qobject_cast<QWidget*>(window)->findChild<QToolButton*>(QStringLiteral("exportButton"));
+        ASSERT_TRUE(button);
+        ASSERT_TRUE(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        turn();
+    }
+    QString privateFolder() const { return dir.filePath(QStringLiteral("tallyfold-%1").arg(::getuid())); }
+
+    QByteArray savedTmp;
+    QStringList opened;
+    bool openerAnswer = true;
+    int16_t checking = 0;
+};
+
+TEST_F(ReportExportWindowTest, ExportWritesAWorkbookWithTheFiguresAndTotalsAsFormulas) {
+    TFWindowRef window = openProfitAndLoss();
+    ASSERT_TRUE(window);
+    const QString title = qobject_cast<QWidget*>(window)->windowTitle();
+    clickExport(window);
+    ASSERT_EQ(opened.size(), 1) << alerts.shown.value(0).informativeText.toStdString();
+    const QString file = opened[0];
+    EXPECT_EQ(QFileInfo(file).absolutePath(), privateFolder());
+    EXPECT_EQ(QFileInfo(file).fileName(),
+              ExportFileBaseName(title, QStringLiteral("xlsx")) + QStringLiteral(".xlsx"));
+    EXPECT_EQ(QFileInfo(file).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);
+    EXPECT_TRUE(alerts.shown.isEmpty()) << alerts.shown.value(0).message.toStdString();
+
+    // A sound archive of well-formed parts.
+    QProcess test;
+    test.start(QStringLiteral("unzip"), {QStringLiteral("-tq"), file});
+    ASSERT_TRUE(test.waitForFinished(30000));
+    EXPECT_EQ(test.exitCode(), 0) << test.readAllStandardOutput().toStdString();
+    for (const char* part :
+         {"[Content_Types].xml", "_rels/.rels", "xl/workbook.xml", "xl/styles.xml",
+          "xl/worksheets/sheet1.xml", "xl/sharedStrings.xml", "docProps/core.xml", "docProps/app.xml"}) {
+        QProcess lint;
+        lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("-")});
+        ASSERT_TRUE(lint.waitForStarted());
+        // unzip reads brackets as a pattern
+        lint.write(unzipPart(file, QString::fromLatin1(part).replace("[", "\\[").replace("]", "\\]")));
+        lint.closeWriteChannel();
+        ASSERT_TRUE(lint.waitForFinished(30000));
+        EXPECT_EQ(lint.exitCode(), 0) << part << lint.readAllStandardError().toStdString();
+    }
+
+    // The twelve section fonts, the report's two number formats and the column widths.
+    const QByteArray styles = unzipPart(file, QStringLiteral("xl/styles.xml"));
+    EXPECT_TRUE(styles.contains("<fonts count=\"12\">")) << styles.toStdString();
+    EXPECT_TRUE(styles.contains("numFmtId=\"164\"") && styles.contains("numFmtId=\"165\""));
+    EXPECT_TRUE(unzipPart(file, QStringLiteral("xl/worksheets/sheet1.xml")).contains("<cols><col min=\"1\""));
+    const std::map<QString, SheetCell> cells = readSheet(file);
+    // The account's text comes back whole, its figure as a number; the total is a formula with its value.
+    bool salesFound = false, netIncome = false, formulaFound = false;
+    for (const auto& [ref, c] : cells) {
+        salesFound |= c.value == QLatin1String("Sales; misc");
+        netIncome |= c.value.contains(QLatin1String("Net Income"));
+        if (!c.formula.isEmpty()) {
+            formulaFound = true;
+            EXPECT_FALSE(c.value.isEmpty()) << ref.toStdString();
+        }
+    }
+    EXPECT_TRUE(salesFound);
+    EXPECT_TRUE(netIncome);
+    EXPECT_TRUE(formulaFound);
+    bool salesFigure = false, netFigure = false;
+    for (const auto& [ref, c] : cells) {
+        salesFigure |= !c.shared && c.value == QLatin1String("1434.56");
+        // Net income: income less expense, over the two total cells.
+        if (!c.shared && c.value == QLatin1String("634.56")) {
+            netFigure = true;
+            EXPECT_TRUE(
+                QRegularExpression(QStringLiteral("^ROUND\\(D\\d+-D\\d+,5\\)$")).match(c.formula).hasMatch())
+                << c.formula.toStdString();
+        }
+    }
+    EXPECT_TRUE(salesFigure);
+    EXPECT_TRUE(netFigure);
+
+    // A second export takes the next name; the first file stays.
+    clickExport(window);
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(QFileInfo(opened[1]).fileName(),
+              ExportFileBaseName(title, QStringLiteral("xlsx")) + QStringLiteral("1.xlsx"));
+    EXPECT_TRUE(QFileInfo::exists(file));
+
+    qobject_cast<QWidget*>(window)->repaint();
+    turn();
+    testsupport::SaveScreenshot(&main(), {}, screenshotPath("report_export_window.png"), true);
+}
+
+TEST_F(ReportExportWindowTest, WithExportReportAsOneTheReportOpensAsACompleteSylkFile) {
+    UserDefaults::standardUserDefaults().setObject(QString::fromLatin1(kExportReportAsKey), 1);
+    TFWindowRef window = openProfitAndLoss();
+    ASSERT_TRUE(window);
+    openerAnswer = false; // no spreadsheet program: the user is told, the file is complete anyway
+    clickExport(window);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].endsWith(QLatin1String(".slk")));
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_TRUE(alerts.shown[0].message.contains(QLatin1String("10.1.0")) ||
+                alerts.shown[0].informativeText.contains(QLatin1String("10.1.0")));
+    alerts.shown.clear();
+
+    QFile f(opened[0]);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList records = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GT(records.size(), 40);
+    EXPECT_EQ(records.first(), QLatin1String("ID;PTallyfold;N;E"));
+    EXPECT_EQ(records.last(), QLatin1String("E"));
+    EXPECT_EQ(records.filter(QRegularExpression(QStringLiteral("^P;P"))).size(), 37);
+    EXPECT_TRUE(records.contains(QStringLiteral("C;K\"Sales;; misc\"")));
+    EXPECT_FALSE(records.filter(QRegularExpression(QStringLiteral("^C;Y\\d+;X\\d+;K1434\\.56$"))).isEmpty());
+    // Net income: its value and its formula over the cells above it.
+    EXPECT_FALSE(
+        records.filter(QRegularExpression(QStringLiteral("^C;Y\\d+;X\\d+;K634\\.56;EROUND\\(.*,5\\)$")))
+            .isEmpty());
+}
+
+TEST_F(ReportExportWindowTest, TheExportNeverWritesOverAFileOfTheSameName) {
+    TFWindowRef window = openProfitAndLoss();
+    ASSERT_TRUE(window);
+    const QString base =
+        ExportFileBaseName(qobject_cast<QWidget*>(window)->windowTitle(), QStringLiteral("xlsx"));
+    QDir().mkpath(privateFolder());
+    for (int i = 0; i < 300; ++i) {
+        QFile taken(QDir(privateFolder()).filePath(base + (i ? QString::number(i) : QString()) + ".xlsx"));
+        ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+        taken.write("mine");
+    }
+    clickExport(window);
+    EXPECT_TRUE(opened.isEmpty());
+    ASSERT_EQ(alerts.shown.size(), 1);
+    QFile last(QDir(privateFolder()).filePath(base + "299.xlsx"));
+    ASSERT_TRUE(last.open(QIODevice::ReadOnly));
+    EXPECT_EQ(last.readAll(), QByteArray("mine"));
+}
+
+} // namespace
