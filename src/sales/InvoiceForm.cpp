@@ -11,9 +11,11 @@
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
 #include "lists/EdListItems.h"
+#include "app/FormwrightServer.h"
 #include "prefs/Prefs.h"
 #include "printing/DrawingObjects.h"
 #include "records/SpecialAccounts.h"
+#include "sales/InvoiceCommands.h"
 #include "sales/InvoiceTables.h"
 #include "sales/SalesEditState.h"
 #include "sales/SalesGrid.h"
@@ -21,6 +23,7 @@
 #include "sales/SalesRules.h"
 #include "sales/SalesSave.h"
 #include "sales/SalesTax.h"
+#include "sales/SalesTemplates.h"
 #include "transactions/DocNumbers.h"
 #include "transactions/TransCommands.h"
 #include "transactions/TransEdit.h"
@@ -251,6 +254,7 @@ const std::map<int16_t, Bound>& binders(bool purchaseOrder) {
         m.emplace(Obj::kDepositAccnt, trans(5, &TransType::depositToAccnt, "depositAccnt"));
         m.emplace(Obj::kToPrint, source(6, &TargetFields::toPrint, "toPrint"));
         m.emplace(Obj::kToEmail, source(6, &TargetFields::toEmail, "toEmail"));
+        m.emplace(kTemplatePickObj, header(32, &Master::template_, "m.template"));
         return m;
     }();
     static const std::map<int16_t, Bound> purchases = [] {
@@ -266,14 +270,14 @@ const std::map<int16_t, Bound>& binders(bool purchaseOrder) {
 const std::vector<int16_t>& boundObjects(int16_t formID) {
     static const std::vector<int16_t> invoice = {603, 607, 605, 610, 612, 615, 616, 617, 618,
                                                  619, 622, 623, 624, 625, 626, 628, 630, 678,
-                                                 632, 634, 635, 637, 641, 645, 659, 653, 665};
+                                                 632, 634, 635, 637, 641, 645, 659, 653, 665, 697};
     static const std::vector<int16_t> receipt = {603, 607, 610, 612, 615, 616, 617, 618, 619, 622,
                                                  623, 624, 625, 626, 663, 628, 678, 632, 634, 635,
-                                                 637, 641, 645, 659, 661, 660, 662, 653, 665};
+                                                 637, 641, 645, 659, 661, 660, 662, 653, 665, 697};
     static const std::vector<int16_t> credit = {603, 607, 605, 610, 612, 615, 616, 617, 618,
-                                                619, 628, 632, 641, 645, 659, 653, 665};
+                                                619, 628, 632, 641, 645, 659, 653, 665, 697};
     static const std::vector<int16_t> order = {603, 607, 610, 612, 615, 616, 617, 618, 619, 622,
-                                               623, 624, 625, 626, 630, 678, 641, 645, 653, 665};
+                                               623, 624, 625, 626, 630, 678, 641, 645, 653, 665, 697};
     switch (formID) {
     case kCashSaleFormID:
         return receipt;
@@ -398,6 +402,35 @@ void syncDeposit(TEditType& edit, bool toTransaction) {
     }
 }
 
+// The buttons whose work another area does are enabled once it is there; the template list follows the
+// transaction's template (a new one starts with the last one used, else the form type's standard one).
+void setUpCommands(FormWinType* form, TEditType& edit) {
+    const SalesFormHooks& hooks = salesFormHooks();
+    const std::pair<int16_t, bool> buttons[] = {{Obj::kPrint, InvoicePrintAvailable()},
+                                                {Obj::kCreateRefund, true},
+                                                {Obj::kClosePO, bool(hooks.closePO)}};
+    for (auto [button, on] : buttons) {
+        if (!FormWinValidObjID(form, button))
+            continue;
+        if (on)
+            FormWinEnableObj(form, button);
+        else
+            FormWinDisableObj(form, button);
+    }
+    const int formType = InvoiceTemplateFormType(edit.view);
+    TransType& t = *edit.newT;
+    if (edit.recMode == 0 && t.template_ == 0) {
+        const int32_t recent = InvoiceMostRecentTemplate(edit.view);
+        t.template_ =
+            recent > 0 ? recent : TFFormwrightServer::recNumForReadOnlyTemplateWithFormType(formType, false);
+        if (edit.oldT)
+            edit.oldT->template_ = t.template_;
+    }
+    SalesState(edit).templateShown = t.template_;
+    if (FormWinValidObjID(form, kTemplatePickObj))
+        RebuildTemplatePickList(form, t.template_, formType);
+}
+
 FormWord load(FormWinType* form, TEditType& edit) {
     store::TFCoreDataAccess& connection = *edit.connection;
     FormMgrSetConnection(FormWinGetMgr(form), &connection);
@@ -436,12 +469,7 @@ FormWord load(FormWinType* form, TEditType& edit) {
     }
     setUpColumns(form, edit);
     setUpTax(form, edit);
-    // Printing, refunds and closing an order have no action on this form yet: a button that does
-    // nothing would look like a failure.
-    for (int16_t button : {Obj::kPrint, Obj::kCreateRefund, Obj::kClosePO}) {
-        if (FormWinValidObjID(form, button))
-            FormWinDisableObj(form, button);
-    }
+    setUpCommands(form, edit);
     if (PeloraTable* grid = gridOf(form))
         TableReinit(grid);
     return 0;
@@ -667,9 +695,19 @@ FormWord dispatch(FormWinType* form, TEditType& edit, int16_t message, int16_t i
     case kFMIsDirty:
         return InvoiceFormIsDirty(edit) ? 1 : 0;
     case kFMObjChanged:
-        if (edit.newT && edit.newT->lastTarg >= 0 && id != Obj::kGrid)
+        if (id == kTemplatePickObj && edit.newT)
+            InvoiceTemplateChosen(form, edit, edit.newT->template_);
+        else if (edit.newT && edit.newT->lastTarg >= 0 && id != Obj::kGrid)
             fieldLeft(form, edit, id);
         return 0;
+    case kFMObjCommand:
+        return InvoiceObjCommand(form, edit, id);
+    case kFMKey:
+        return InvoiceKey(form, edit, d1);
+    case kFMValidateMenuItem: {
+        const auto* item = reinterpret_cast<const FormMenuItem*>(d1);
+        return item && InvoiceValidateMenuItem(form, edit, *item) ? 1 : 0;
+    }
     case kFMUndoneChanges:
         return revert(form, edit);
     case kFMRestart:
@@ -678,10 +716,8 @@ FormWord dispatch(FormWinType* form, TEditType& edit, int16_t message, int16_t i
         return 0;
     case kFMAskSave:
         return askSave(edit);
-    case kFMMenuCommand: {
-        StPrepareTaxTargs scope(&edit, kTaxLinesInLines);
-        return TEditDoMenuCommand(int32_t(d1), FormWinGetWindow(form), edit) ? 1 : 0;
-    }
+    case kFMMenuCommand:
+        return InvoiceMenuCommand(form, edit, int32_t(d1));
     case kFMRefreshed:
         if (FormWinValidObjID(form, Obj::kTitle))
             FormWinSetObjTitle(form, Obj::kTitle, InvoiceSetTitle(edit));
