@@ -10,6 +10,7 @@
 #include "forms/FormBuild.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
+#include "forms/PickList.h"
 #include "lists/EdListItems.h"
 #include "app/FormwrightServer.h"
 #include "prefs/Prefs.h"
@@ -312,6 +313,8 @@ FormBuildArgs buildArgs(TEditType& edit, int16_t formID) {
         }
         const Bound& b = all.at(id);
         args.tag(b.tag).binder(b.make());
+        if (id == kTemplatePickObj)
+            args.pickList(NewPickList());
     }
     return args;
 }
