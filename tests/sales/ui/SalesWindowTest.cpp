@@ -33,13 +33,16 @@
 #include "records/AccountRecords.h"
 #include "records/SpecialAccounts.h"
 #include "registers/RegWindows.h"
+#include "sales/InvoiceForm.h"
 #include "sales/InvoiceTables.h"
+#include "sales/SalesTemplates.h"
 #include "sales/SalesGrid.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/TransServices.h"
 #include "transactions/TransType.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QProcess>
@@ -262,6 +265,19 @@ protected:
         QTest::keyClick(l, Qt::Key_Tab);
         turn();
     }
+    void click(int16_t id) {
+        FormObj* o = FormWinGetObj(form, id);
+        auto* button = o ? qobject_cast<QPushButton*>(o->viewer()) : nullptr;
+        ASSERT_NE(button, nullptr) << id;
+        ASSERT_TRUE(button->isEnabled()) << id;
+        QTest::mouseClick(button, Qt::LeftButton);
+        turn();
+    }
+    void failShownAlerts() {
+        for (const AlertRequest& shown : alerts.shown)
+            ADD_FAILURE() << shown.message.toStdString() << " / " << shown.informativeText.toStdString();
+        alerts.shown.clear();
+    }
     void clickSave() {
         FormObj* o = FormWinGetObj(form, centers::kTransFormSaveButtonID);
         auto* button = o ? qobject_cast<QPushButton*>(o->viewer()) : nullptr;
@@ -462,6 +478,68 @@ TEST_F(SalesWindowTest, ACreditMemoTabsPastTheBillToBlockAndRecordsTheOtherSign)
         }
     EXPECT_EQ(sources, 1);
     expectBalancedMasters();
+}
+
+// The template list: the company's templates with "New Template..." last; a template chosen in it is
+// recorded with the invoice. Previous then steps back to the recorded invoice; on a new clean form Next
+// stays and beeps, and the history of a new invoice is refused.
+TEST_F(SalesWindowTest, TheTemplateListAndPreviousAndNext) {
+    TransWindowController* w = open(132, TransKind::Invoice);
+    ASSERT_TRUE(w);
+    FormObj* pickObj = FormWinGetObj(form, kTemplatePickObj);
+    auto* combo = pickObj ? pickObj->viewer()->findChild<QComboBox*>() : nullptr;
+    if (!combo && pickObj)
+        combo = qobject_cast<QComboBox*>(pickObj->viewer());
+    ASSERT_NE(combo, nullptr);
+    ASSERT_GE(combo->count(), 3);
+    EXPECT_EQ(combo->itemText(combo->count() - 1), QStringLiteral("New Template..."));
+    TEditType* edit = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(edit && edit->newT);
+    const int32_t first = edit->newT->template_;
+    EXPECT_GT(first, 0) << "a new invoice starts on the standard template";
+
+    // Nothing typed yet: Next stays, History is refused.
+    EXPECT_EQ(InvoiceProc(form, kFMObjCommand, nullptr, 54, 0, 0, 0), 0);
+    click(647);
+    ASSERT_EQ(alerts.shown.size(), 1);
+    alerts.shown.clear();
+
+    typeField(603, QStringLiteral("Harbour Cafe"));
+    typeLine(0, QStringLiteral("Design"), QStringLiteral("3"), QStringLiteral("50.00"));
+    chooseTax(QStringLiteral("State Tax"));
+    failShownAlerts();
+
+    // Another template, chosen as a user picks it.
+    int other = -1;
+    for (int i = 0; i < combo->count(); ++i) {
+        if (combo->itemText(i) != QStringLiteral("(-") && i != combo->currentIndex() &&
+            combo->itemText(i) != QStringLiteral("New Template...")) {
+            other = i;
+            break;
+        }
+    }
+    ASSERT_GE(other, 0) << "a second template to choose";
+    combo->setFocus();
+    combo->setCurrentIndex(other);
+    combo->activated(other);
+    turn();
+    const int32_t chosen = edit->newT->template_;
+    EXPECT_NE(chosen, first);
+    clickSave();
+    alerts.shown.clear();
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT f.ZRECNUM FROM ZMASTERS m, ZFORMTEMPLATE f WHERE m.ZTEMPLATEMO = f.Z_PK;")),
+              QString::number(chosen));
+
+    // The window starts a new invoice; Previous goes back to the recorded one.
+    edit = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(edit && edit->newT);
+    click(55);
+    edit = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(edit && edit->newT);
+    EXPECT_EQ(edit->recMode, 1);
+    EXPECT_EQ(edit->newT->template_, chosen);
+    EXPECT_EQ(combo->currentText().isEmpty(), false);
+    failShownAlerts();
 }
 
 // Pictures: an invoice with a group and tax, and a purchase order.
