@@ -19,6 +19,7 @@
 #include "controls/LineItemTable.h"
 #include "core/AlertService.h"
 #include "core/RunLoop.h"
+#include "core/Undo.h"
 #include "core/UserDefaults.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
@@ -33,6 +34,7 @@
 #include "records/AccountRecords.h"
 #include "records/SpecialAccounts.h"
 #include "registers/RegWindows.h"
+#include "sales/InvoiceCommands.h"
 #include "sales/InvoiceForm.h"
 #include "sales/InvoiceTables.h"
 #include "sales/SalesTemplates.h"
@@ -540,6 +542,70 @@ TEST_F(SalesWindowTest, TheTemplateListAndPreviousAndNext) {
     EXPECT_EQ(edit->newT->template_, chosen);
     EXPECT_EQ(combo->currentText().isEmpty(), false);
     failShownAlerts();
+}
+
+namespace {
+// A menu item as the menus pass it for validation.
+struct MenuItem : TFValidatedItem {
+    explicit MenuItem(int t) : t_(t) {}
+    int tag() const override { return t_; }
+    bool canTakeTitle() const override { return true; }
+    void setTitle(const QString& text) override { title = text; }
+    int t_;
+    QString title;
+};
+bool enabled(FormWinType* form, TEditType& edit, MenuItem& item) {
+    return InvoiceValidateMenuItem(form, edit, FormMenuItem{item.tag(), &item});
+}
+} // namespace
+
+// A credit memo with nothing open still gives a refund check, for 0.00, to its customer.
+TEST_F(SalesWindowTest, ARefundCheckFromACreditMemo) {
+    ASSERT_GT(addAccount("Checking", 0), 0);
+    kindShown = TransKind::CreditMemo;
+    TransWindowController* w = open(169, TransKind::CreditMemo);
+    ASSERT_TRUE(w);
+    typeField(603, QStringLiteral("Harbour Cafe"));
+    TEditType* memo = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(memo && memo->newT);
+    const int16_t receivables = memo->newT->targs[0].accnt;
+    click(655);
+    TransWindowController* check = TransWindowController::windowOfKind(doc, TransKind::Check);
+    ASSERT_TRUE(check);
+    TEditType* edit = check->model().edit().get();
+    ASSERT_TRUE(edit && edit->newT);
+    EXPECT_EQ(edit->view, 3);
+    EXPECT_TRUE(edit->newT->isRefund);
+    EXPECT_EQ(edit->newT->targs[0].name, customer);
+    EXPECT_TRUE(IsZero(edit->newT->targs[0].amount));
+    ASSERT_GE(edit->newT->lastTarg, 1);
+    EXPECT_EQ(edit->newT->targs[1].accnt, receivables);
+    failShownAlerts();
+}
+
+// The menus of a purchase order leave out what orders cannot do; mark as pending names the form.
+TEST_F(SalesWindowTest, TheSalesFormsMenus) {
+    TransWindowController* w = open(132, TransKind::Invoice);
+    ASSERT_TRUE(w);
+    TEditType* edit = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(edit);
+    MenuItem pending(kCmdMarkPending);
+    EXPECT_TRUE(enabled(form, *edit, pending));
+    EXPECT_EQ(pending.title, MenuItemNSString(223, QStringLiteral("Invoice"), QStringLiteral("Pending")));
+    MenuItem print(kCmdPrintForm);
+    EXPECT_EQ(enabled(form, *edit, print), InvoicePrintAvailable()) << "printing waits for the print view";
+    MenuItem never(253);
+    EXPECT_FALSE(enabled(form, *edit, never));
+
+    kindShown = TransKind::PurchaseOrder;
+    PrefGetPref()->setInventory(true);
+    ASSERT_TRUE(open(260, TransKind::PurchaseOrder));
+    edit = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(edit);
+    for (int tag : {142, 216, 910}) {
+        MenuItem item(tag);
+        EXPECT_FALSE(enabled(form, *edit, item)) << tag;
+    }
 }
 
 // Pictures: an invoice with a group and tax, and a purchase order.
