@@ -44,6 +44,7 @@
 #include "transactions/TransType.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -499,6 +500,7 @@ TEST_F(SalesWindowTest, TheTemplateListAndPreviousAndNext) {
     ASSERT_TRUE(edit && edit->newT);
     const int32_t first = edit->newT->template_;
     EXPECT_GT(first, 0) << "a new invoice starts on the standard template";
+    EXPECT_EQ(combo->currentText().toStdString(), "Standard Product Invoice");
 
     // Nothing typed yet: Next stays, History is refused.
     EXPECT_EQ(InvoiceProc(form, kFMObjCommand, nullptr, 54, 0, 0, 0), 0);
@@ -630,6 +632,30 @@ TEST_F(SalesWindowTest, ScreenshotOfAnInvoiceWithAGroupAndTax) {
     QDir().mkpath(dir);
     EXPECT_TRUE(
         testsupport::SaveScreenshot(w->widget(), {}, dir + QStringLiteral("/invoice-window.png"), true));
+}
+
+TEST_F(SalesWindowTest, ScreenshotOfTheTemplateListOpen) {
+    TransWindowController* w = open(132, TransKind::Invoice);
+    ASSERT_TRUE(w);
+    w->widget()->resize(1040, 720);
+    turn();
+    FormObj* pickObj = FormWinGetObj(form, kTemplatePickObj);
+    auto* combo = pickObj ? pickObj->viewer()->findChild<QComboBox*>() : nullptr;
+    if (!combo && pickObj)
+        combo = qobject_cast<QComboBox*>(pickObj->viewer());
+    ASSERT_NE(combo, nullptr);
+    const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "pictures are taken under the virtual display";
+    QDir().mkpath(dir);
+    EXPECT_EQ(combo->currentText().toStdString(), "Standard Product Invoice");
+    combo->showPopup();
+    turn();
+    QWidget* popup = combo->view() ? combo->view()->window() : nullptr;
+    EXPECT_TRUE(testsupport::SaveScreenshot(w->widget(), {popup},
+                                            dir + QStringLiteral("/invoice-template-list.png"), true));
+    combo->hidePopup();
+    turn();
 }
 
 TEST_F(SalesWindowTest, ScreenshotOfAPurchaseOrder) {
