@@ -599,6 +599,50 @@ TEST_F(SalesWindowTest, TheSalesFormsMenus) {
     MenuItem never(253);
     EXPECT_FALSE(enabled(form, *edit, never));
 
+    // Marking pending: refused while a line is cleared, else pending and back to final.
+    typeField(603, QStringLiteral("Harbour Cafe"));
+    typeLine(0, QStringLiteral("Design"), QStringLiteral("1"), QString());
+    ASSERT_GE(edit->newT->lastTarg, 1);
+    edit->newT->targs[1].cleared = 1;
+    alerts.shown.clear();
+    EXPECT_EQ(InvoiceMenuCommand(form, *edit, kCmdMarkPending), 0);
+    EXPECT_EQ(alerts.shown.size(), 1);
+    EXPECT_FALSE(edit->newT->targs[0].noPost);
+    alerts.shown.clear();
+    edit->newT->targs[1].cleared = 0;
+    InvoiceMenuCommand(form, *edit, kCmdMarkPending);
+    EXPECT_TRUE(edit->newT->targs[0].noPost);
+    EXPECT_TRUE(enabled(form, *edit, pending));
+    EXPECT_EQ(pending.title, MenuItemNSString(223, QStringLiteral("Invoice"), QStringLiteral("Final")));
+    InvoiceMenuCommand(form, *edit, kCmdMarkPending);
+    EXPECT_FALSE(edit->newT->targs[0].noPost);
+
+    // Printing: a built-in template while the invoice style is not the custom one goes to the print
+    // view, never to the style; a form that does not validate prints nothing.
+    std::vector<std::string> printed;
+    salesFormHooks().printWithoutStyle = [&](FormWinType*, TEditType&, int destination) {
+        printed.push_back("view " + std::to_string(destination));
+        return true;
+    };
+    salesFormHooks().stylePrint = [&](FormWinType*, TEditType&, int32_t) -> std::optional<FormWord> {
+        printed.push_back("style");
+        return 1;
+    };
+    PrefGetPref()->setInvType(2);
+    chooseTax(QStringLiteral("State Tax"));
+    alerts.shown.clear();
+    const int32_t standard = edit->newT->template_;
+    edit->newT->template_ = 1; // an older built-in template
+    EXPECT_EQ(InvoiceMenuCommand(form, *edit, kCmdPrintForm), 1);
+    PrefGetPref()->setInvType(3);
+    EXPECT_EQ(InvoiceMenuCommand(form, *edit, kCmdPrintForm), 1);
+    edit->newT->template_ = standard; // from 16 on the style always prints
+    PrefGetPref()->setInvType(2);
+    EXPECT_EQ(InvoiceMenuCommand(form, *edit, kCmdEmailForm), 1);
+    EXPECT_EQ(printed, (std::vector<std::string>{"view 0", "style", "style"}));
+    salesFormHooks() = SalesFormHooks();
+    failShownAlerts();
+
     kindShown = TransKind::PurchaseOrder;
     PrefGetPref()->setInventory(true);
     ASSERT_TRUE(open(260, TransKind::PurchaseOrder));
