@@ -640,6 +640,16 @@ FormWord notice(FormWinType* form, TEditType& edit, FormWord number, const FormN
         FormWinInval(form);
         return 0;
     }
+    static const FormWord kReimbChanged = GetNotifyEnum(u"NOTIFY_REIMBACCNTCHANGED");
+    if (number == kReimbChanged && n) {
+        // An expense account's reimbursement account changed: its reimbursed lines follow.
+        const auto both = uint32_t(n->lData2);
+        InvoiceUpdateReimbAccnts(edit, int16_t(n->lData1), int16_t(both >> 16), int16_t(both & 0xFFFF));
+        RecalcInvoice(edit, nullptr);
+        if (PeloraTable* grid = gridOf(form))
+            TableInval(grid);
+        return 0;
+    }
     static const FormWord kListDeleted = GetNotifyEnum(u"NOTIFY_EDLISTDELETE");
     static const FormWord kLastCashSaleNumber = GetNotifyEnum(u"NOTIFY_LASTCASHSALEDOCNUMCHANGED");
     if (number == kLastCashSaleNumber) {
