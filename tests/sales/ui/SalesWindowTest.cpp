@@ -18,6 +18,7 @@
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
 #include "core/AlertService.h"
+#include "core/CarbonResourceMgr.h"
 #include "core/RunLoop.h"
 #include "core/Undo.h"
 #include "core/UserDefaults.h"
@@ -276,6 +277,9 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton);
         turn();
     }
+    static QString textOf(const AlertRequest& r) {
+        return r.informativeText.isEmpty() ? r.message : r.informativeText;
+    }
     void failShownAlerts() {
         for (const AlertRequest& shown : alerts.shown)
             ADD_FAILURE() << shown.message.toStdString() << " / " << shown.informativeText.toStdString();
@@ -502,10 +506,11 @@ TEST_F(SalesWindowTest, TheTemplateListAndPreviousAndNext) {
     EXPECT_GT(first, 0) << "a new invoice starts on the standard template";
     EXPECT_EQ(combo->currentText().toStdString(), "Standard Product Invoice");
 
-    // Nothing typed yet: Next stays, History is refused.
+    // Nothing typed yet: Next stays, History is refused with the invoice's warning.
     EXPECT_EQ(InvoiceProc(form, kFMObjCommand, nullptr, 54, 0, 0, 0), 0);
     click(647);
     ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(textOf(alerts.shown[0]), GetIndNSString(2000, 214));
     alerts.shown.clear();
 
     typeField(603, QStringLiteral("Harbour Cafe"));
@@ -560,6 +565,16 @@ bool enabled(FormWinType* form, TEditType& edit, MenuItem& item) {
     return InvoiceValidateMenuItem(form, edit, FormMenuItem{item.tag(), &item});
 }
 } // namespace
+
+// A new sales receipt has no history either: its own warning.
+TEST_F(SalesWindowTest, TheHistoryOfANewSalesReceipt) {
+    kindShown = TransKind::SalesReceipt;
+    ASSERT_TRUE(open(135, TransKind::SalesReceipt));
+    click(647);
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(textOf(alerts.shown[0]), GetIndNSString(2000, 167));
+    alerts.shown.clear();
+}
 
 // A credit memo with nothing open still gives a refund check, for 0.00, to its customer.
 TEST_F(SalesWindowTest, ARefundCheckFromACreditMemo) {
