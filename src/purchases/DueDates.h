@@ -18,8 +18,8 @@ inline constexpr int16_t kBillTransDateField = 1;
 inline constexpr int16_t kBillDueDateField = 13;
 
 // Standard terms: the date plus the due days. Date-driven terms: the due day of the date's month (the
-// month's last day when it is shorter), moved on by whole months, keeping the day it reached, while the date plus the
-// minimum days lies after it. Other kinds leave the due date as it is.
+// month's last day when it is shorter), moved on by whole months, keeping the day it reached, while the date
+// plus the minimum days lies after it. Other kinds leave the due date as it is.
 void CalculateDueDate(const Term& term, DateType* dueDate, DateType date);
 // No discount date (zero) without a discount percentage when the discount days are 0 or the terms are
 // date-driven. Standard terms: the date plus the discount days. Date-driven terms: the discount day of the

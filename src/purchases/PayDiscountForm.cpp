@@ -5,10 +5,10 @@
 #include "forms/FormBuild.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
-#include "prefs/Prefs.h"
 #include "lists/EdList.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListTypes.h"
+#include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
 
 namespace {
@@ -18,7 +18,8 @@ constexpr int16_t kDateObj = 6111;
 constexpr int16_t kTermsObj = 6114;
 
 template <class M>
-std::shared_ptr<FODataBinder> bind(M APDiscData::*member, const char* name, APDiscData& data, int16_t limit = 0) {
+std::shared_ptr<FODataBinder> bind(M APDiscData::*member, const char* name, APDiscData& data,
+                                   int16_t limit = 0) {
     return FODataBinder::dataBinderWithData(member, QString::fromLatin1(name), limit, FormDataRef::of(&data));
 }
 
@@ -47,7 +48,8 @@ FormWord validate(FormWinType* form, APDiscData& data) {
 
 } // namespace
 
-FormWord APDiscFormProc(FormWinType* form, int16_t message, FormObj*, int16_t, FormWord, FormWord d2, FormWord) {
+FormWord APDiscFormProc(FormWinType* form, int16_t message, FormObj*, int16_t, FormWord, FormWord d2,
+                        FormWord) {
     APDiscData* data = dataOf(form);
     if (!data)
         return 0;
@@ -85,8 +87,8 @@ int16_t APDiscRunDialog(APDiscData& data, TFWindowRef window) {
     args.tag(11).binder(bind(&APDiscData::discAmount, "discAmount", data));
     args.tag(5).binder(bind(&APDiscData::discAccnt, "discAccnt", data));
     int32_t answer = 0;
-    FormWinCreate(nullptr, kAPDiscFormID, &APDiscFormProc, FormDataRef::of(&data), 0, window, 0, 0, &data, true,
-                  &answer, std::move(args));
+    FormWinCreate(nullptr, kAPDiscFormID, &APDiscFormProc, FormDataRef::of(&data), 0, window, 0, 0, &data,
+                  true, &answer, std::move(args));
     return int16_t(answer);
 }
 

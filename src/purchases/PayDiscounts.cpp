@@ -107,7 +107,8 @@ int AddDiscountToPaymentForReceivePayment(TEditType& edit, int32_t invoiceLine, 
     if (!trans.SetTotTargets(int16_t(companion + 1)))
         return 0;
     fillCompanion(trans.targs[size_t(companion)], amount, receivableAccnt, name, memo);
-    fillDiscountLine(trans.targs[size_t(companion + 1)], invoiceLine, amount, discountAccnt, name, memo, linkKind);
+    fillDiscountLine(trans.targs[size_t(companion + 1)], invoiceLine, amount, discountAccnt, name, memo,
+                     linkKind);
     return 1;
 }
 

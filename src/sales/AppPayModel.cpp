@@ -121,7 +121,8 @@ void fillFromHeader(AppPayInvoiceRow& row, TFConnection& connection, const Targe
     row.dueDate = line.dueDate;
     row.invoiceTotal = line.amount;
     row.doc = read ? master.sourceDoc : QString();
-    row.transType = GetIndNSString(kViewNames, uint16_t(read && master.isRefund ? kRefundView : line.view)).left(19);
+    row.transType =
+        GetIndNSString(kViewNames, uint16_t(read && master.isRefund ? kRefundView : line.view)).left(19);
     row.view = line.view;
     row.name = line.name;
 }
@@ -129,7 +130,8 @@ void fillFromHeader(AppPayInvoiceRow& row, TFConnection& connection, const Targe
 // One link's share of a row (or none, type 0).
 void addAmounts(AppPayInvoiceRow& row, const Target& line, const BalType& linked, int16_t linkType) {
     const BalType open = magnitude(OpenFTargetBalance(line));
-    if (linkType == 0 || (linkType == kDiscountLinkType && BalCompare(OpenFTargetBalance(line), line.amount) == 0)) {
+    if (linkType == 0 ||
+        (linkType == kDiscountLinkType && BalCompare(OpenFTargetBalance(line), line.amount) == 0)) {
         row.amountDue = open;
     } else if (linkType != kDiscountLinkType) {
         row.payment = magnitude(linked);

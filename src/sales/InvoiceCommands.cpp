@@ -287,7 +287,8 @@ bool InvoiceValidateMenuItem(FormWinType*, TEditType& edit, const FormMenuItem& 
         if (item.item && item.item->canTakeTitle() && edit.newT && edit.newT->lastTarg >= 0) {
             StPrepareTaxTargs scope(&edit, kTaxLinesInLines);
             const bool pending = edit.newT->targs[0].noPost;
-            item.item->setTitle(MenuItemNSString(kMarkPendingTitle, GetIndNSString(kViewNames, uint16_t(edit.view)),
+            item.item->setTitle(MenuItemNSString(kMarkPendingTitle,
+                                                 GetIndNSString(kViewNames, uint16_t(edit.view)),
                                                  GetIndNSString(kPendingTexts, pending ? 163 : 162)));
         }
         return true;

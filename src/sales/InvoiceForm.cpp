@@ -1,5 +1,6 @@
 #include "sales/InvoiceForm.h"
 
+#include "app/FormwrightServer.h"
 #include "controls/FOSimple.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
@@ -12,7 +13,6 @@
 #include "forms/FormWin.h"
 #include "forms/PickList.h"
 #include "lists/EdListItems.h"
-#include "app/FormwrightServer.h"
 #include "prefs/Prefs.h"
 #include "printing/DrawingObjects.h"
 #include "records/SpecialAccounts.h"
@@ -269,16 +269,16 @@ const std::map<int16_t, Bound>& binders(bool purchaseOrder) {
 
 // The bound objects of each form, in the form's order.
 const std::vector<int16_t>& boundObjects(int16_t formID) {
-    static const std::vector<int16_t> invoice = {603, 607, 605, 610, 612, 615, 616, 617, 618,
-                                                 619, 622, 623, 624, 625, 626, 628, 630, 678,
-                                                 632, 634, 635, 637, 641, 645, 659, 653, 665, 697};
+    static const std::vector<int16_t> invoice = {603, 607, 605, 610, 612, 615, 616, 617, 618, 619,
+                                                 622, 623, 624, 625, 626, 628, 630, 678, 632, 634,
+                                                 635, 637, 641, 645, 659, 653, 665, 697};
     static const std::vector<int16_t> receipt = {603, 607, 610, 612, 615, 616, 617, 618, 619, 622,
                                                  623, 624, 625, 626, 663, 628, 678, 632, 634, 635,
                                                  637, 641, 645, 659, 661, 660, 662, 653, 665, 697};
     static const std::vector<int16_t> credit = {603, 607, 605, 610, 612, 615, 616, 617, 618,
                                                 619, 628, 632, 641, 645, 659, 653, 665, 697};
-    static const std::vector<int16_t> order = {603, 607, 610, 612, 615, 616, 617, 618, 619, 622,
-                                               623, 624, 625, 626, 630, 678, 641, 645, 653, 665, 697};
+    static const std::vector<int16_t> order = {603, 607, 610, 612, 615, 616, 617, 618, 619, 622, 623,
+                                               624, 625, 626, 630, 678, 641, 645, 653, 665, 697};
     switch (formID) {
     case kCashSaleFormID:
         return receipt;

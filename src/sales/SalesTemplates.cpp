@@ -75,7 +75,8 @@ bool TemplateDictionarySort(const TemplateEntry& first, const TemplateEntry& sec
     return first.name.compare(second.name, Qt::CaseInsensitive) < 0;
 }
 
-std::vector<TemplatePickItem> BuildTemplatePickList(std::vector<TemplateEntry> templates, int32_t legacyReadOnly) {
+std::vector<TemplatePickItem> BuildTemplatePickList(std::vector<TemplateEntry> templates,
+                                                    int32_t legacyReadOnly) {
     std::vector<TemplateEntry> users, builtIns;
     for (TemplateEntry& t : templates) {
         if (t.recNum >= kFirstUserTemplate)
@@ -97,7 +98,8 @@ std::vector<TemplatePickItem> BuildTemplatePickList(std::vector<TemplateEntry> t
     return pick;
 }
 
-std::vector<TemplatePickItem> RebuildTemplatePickList(FormWinType* win, int32_t templateRecNum, int formType) {
+std::vector<TemplatePickItem> RebuildTemplatePickList(FormWinType* win, int32_t templateRecNum,
+                                                      int formType) {
     std::vector<TemplateEntry> templates = source() ? source()(formType) : documentTemplates(formType);
     const int32_t legacy = TFFormwrightServer::recNumForReadOnlyTemplateWithFormType(formType, true);
     std::vector<TemplatePickItem> items = BuildTemplatePickList(std::move(templates), legacy);
@@ -131,7 +133,8 @@ void InvoiceTemplateChosen(FormWinType* win, TEditType& edit, int32_t value) {
         return;
     SalesEditState& state = SalesState(edit);
     if (value == kNewTemplateValue || value == 0) {
-        edit.newT->template_ = state.templateShown;
+        const int32_t recent = InvoiceMostRecentTemplate(edit.view);
+        edit.newT->template_ = recent > 0 ? recent : state.templateShown;
         if (value == kNewTemplateValue)
             InvoiceEditTemplate(edit);
         if (auto* pick = win ? dynamic_cast<FOPick*>(FormWinGetObj(win, kTemplatePickObj)) : nullptr)
@@ -164,7 +167,8 @@ void UpdateCustomFields(FormWinType* win, TEditType& edit) {
             bool empty = true;
             const int16_t d = list->GetCustomFieldTrueIndex(int16_t(slot), kind);
             if (d < 0 || size_t(d) >= t.custFieldData.size() || size_t(d) >= name->customField.size() ||
-                !TransServices().formShowsNameCustomField(edit, d, kind) || !t.custFieldData[size_t(d)].isEmpty()) {
+                !TransServices().formShowsNameCustomField(edit, d, kind) ||
+                !t.custFieldData[size_t(d)].isEmpty()) {
                 state.emptyInName[size_t(kSalesInfoCustom1 + slot)] = empty;
                 continue;
             }
@@ -188,8 +192,8 @@ void InvoiceUpdateCustomItemFields(TransType& trans, std::array<QString, 5>* row
         return;
     for (int slot = 0; slot < kLineCustomSlots; ++slot) {
         const int16_t d = list->GetCustomFieldTrueIndex(int16_t(slot), kItemsKind);
-        if (d < 0 || size_t(d) >= item.custFieldData.size() ||
-            !salesFormHooks().itemCustomFieldInUse || !salesFormHooks().itemCustomFieldInUse(edit, d))
+        if (d < 0 || size_t(d) >= item.custFieldData.size() || !salesFormHooks().itemCustomFieldInUse ||
+            !salesFormHooks().itemCustomFieldInUse(edit, d))
             continue;
         trans.targs[size_t(line)].custFieldData[size_t(d)] = item.custFieldData[size_t(d)];
         if (rowFields)

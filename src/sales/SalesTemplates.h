@@ -45,7 +45,8 @@ void SetTemplateSource(TemplateSource source);
 bool TemplateDictionarySort(const TemplateEntry& first, const TemplateEntry& second);
 // The pick list from the templates: the company's own sorted and followed by a separator when there are
 // any, the built-in ones above 15 or the type's older read-only one, a separator, "New Template...".
-std::vector<TemplatePickItem> BuildTemplatePickList(std::vector<TemplateEntry> templates, int32_t legacyReadOnly);
+std::vector<TemplatePickItem> BuildTemplatePickList(std::vector<TemplateEntry> templates,
+                                                    int32_t legacyReadOnly);
 // The same from the designer link; with a window the pick list object takes it and shows the template.
 std::vector<TemplatePickItem> RebuildTemplatePickList(FormWinType* win, int32_t templateRecNum, int formType);
 // The template changed (lData1 the template applied): the form is laid out again and, with a customer,

@@ -77,10 +77,12 @@ TEST(PayDiscounts, EveryReceivedDiscountGetsItsOwnCompanion) {
     t.targs[1].accnt = 11; // a blank tail line is reused
     t.targs[1].openBalance = money(9);
     const QString memo = QStringLiteral("early");
-    ASSERT_EQ(AddDiscountToPaymentForReceivePayment(*edit, 601, money(1), 45, 11, 3, memo, kInvoiceDiscountLink),
-              1);
-    ASSERT_EQ(AddDiscountToPaymentForReceivePayment(*edit, 602, money(2), 45, 11, 3, memo, kInvoiceDiscountLink),
-              1);
+    ASSERT_EQ(
+        AddDiscountToPaymentForReceivePayment(*edit, 601, money(1), 45, 11, 3, memo, kInvoiceDiscountLink),
+        1);
+    ASSERT_EQ(
+        AddDiscountToPaymentForReceivePayment(*edit, 602, money(2), 45, 11, 3, memo, kInvoiceDiscountLink),
+        1);
     ASSERT_EQ(t.lastTarg, 4);
     EXPECT_TRUE(t.targs[1].isDiscount);
     EXPECT_EQ(t.targs[1].amount, money(-1));

@@ -77,9 +77,7 @@ protected:
             out.push_back(cents(r.payment));
         return out;
     }
-    static int64_t cents(const BalType& b) {
-        return int64_t(std::llround(Bal2Double(b) * 100));
-    }
+    static int64_t cents(const BalType& b) { return int64_t(std::llround(Bal2Double(b) * 100)); }
     void expectInvariants(const char* when) {
         BalType sumPay = Money(0), sumDue = Money(0);
         for (const AppPayInvoiceRow& r : pay.invoices) {

@@ -4,8 +4,8 @@
 #include "RecordingFixture.h"
 
 #include "sales/SalesEditState.h"
-#include "transactions/AccntTypeGroups.h"
 #include "sales/SalesTemplates.h"
+#include "transactions/AccntTypeGroups.h"
 
 using namespace txntest;
 
@@ -73,9 +73,7 @@ TEST(SalesTemplates, ReimbursedLinesFollowTheReimbursementAccount) {
     auto edit = NewTEditType();
     TransType& t = *edit->newT;
     t.SetTotTargets(3);
-    const struct {
-        int16_t accnt, reimb;
-    } lines[] = {{1, 0}, {40, 1}, {40, 0}, {5, 1}};
+    const struct { int16_t accnt, reimb; } lines[] = {{1, 0}, {40, 1}, {40, 0}, {5, 1}};
     for (size_t i = 0; i < 4; ++i) {
         t.targs[i].accnt = lines[i].accnt;
         t.targs[i].isReimb = lines[i].reimb;

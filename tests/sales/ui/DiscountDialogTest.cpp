@@ -86,7 +86,8 @@ TEST_F(DiscountDialogTest, Screenshot) {
                                   type(form, 6102, QStringLiteral("Discounts Taken"));
                                   auto* w = qobject_cast<QWidget*>(FormWinGetWindow(form));
                                   ASSERT_NE(w, nullptr);
-                                  EXPECT_TRUE(testsupport::SaveScreenshot(w, {}, dir + QStringLiteral("/discount-dialog.png"), true));
+                                  EXPECT_TRUE(testsupport::SaveScreenshot(
+                                      w, {}, dir + QStringLiteral("/discount-dialog.png"), true));
                                   click(form, 52);
                               }));
 }

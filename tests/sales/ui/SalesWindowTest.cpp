@@ -38,14 +38,14 @@
 #include "sales/InvoiceCommands.h"
 #include "sales/InvoiceForm.h"
 #include "sales/InvoiceTables.h"
-#include "sales/SalesTemplates.h"
 #include "sales/SalesGrid.h"
+#include "sales/SalesTemplates.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/TransServices.h"
 #include "transactions/TransType.h"
 
-#include <QApplication>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -536,7 +536,8 @@ TEST_F(SalesWindowTest, TheTemplateListAndPreviousAndNext) {
     EXPECT_NE(chosen, first);
     clickSave();
     alerts.shown.clear();
-    EXPECT_EQ(sqlite(QStringLiteral("SELECT f.ZRECNUM FROM ZMASTERS m, ZFORMTEMPLATE f WHERE m.ZTEMPLATEMO = f.Z_PK;")),
+    EXPECT_EQ(sqlite(QStringLiteral(
+                  "SELECT f.ZRECNUM FROM ZMASTERS m, ZFORMTEMPLATE f WHERE m.ZTEMPLATEMO = f.Z_PK;")),
               QString::number(chosen));
 
     // The window starts a new invoice; Previous goes back to the recorded one.
