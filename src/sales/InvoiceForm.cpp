@@ -12,7 +12,10 @@
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
 #include "forms/PickList.h"
+#include "lists/EdList.h"
+#include "lists/EdListDocument.h"
 #include "lists/EdListItems.h"
+#include "lists/EdListTypes.h"
 #include "prefs/Prefs.h"
 #include "printing/DrawingObjects.h"
 #include "records/SpecialAccounts.h"
@@ -72,6 +75,10 @@ constexpr int16_t kDueDate = 678;
 } // namespace Obj
 
 constexpr uint16_t kShipToSameAsBillTo = 175;
+// The header's custom fields 682, 684 ... 694 and their labels 6831 ... 6837.
+constexpr int kCustomSlots = 7;
+constexpr int16_t kFirstCustomField = 682;
+constexpr int16_t kFirstCustomLabel = 6831;
 constexpr int16_t kNoDepositAccount = 617;
 
 int16_t positionsFor(int16_t formID) {
@@ -227,6 +234,24 @@ Bound addressLine(std::array<QString, 5> Master::*block, const char* name, int l
             }};
 }
 
+// Header custom field `slot` (0..6): the field the names list shows there for the kind (1 customers,
+// 2 vendors); none while the slot shows no field.
+int16_t customFieldOfSlot(int slot, int16_t kind) {
+    EdListType* list = EdListTypeToList(kNamesListID);
+    const int16_t d = list ? list->GetCustomFieldTrueIndex(int16_t(slot), kind) : int16_t(-1);
+    return d >= 0 && d < 15 ? d : int16_t(-1);
+}
+Bound customField(int slot, int16_t kind) {
+    return {2, [slot, kind] {
+                return FODataBinder::locatedBinder<TransType, QString>(
+                    [slot, kind](TransType& t) -> QString* {
+                        const int16_t d = customFieldOfSlot(slot, kind);
+                        return d >= 0 ? &t.custFieldData[size_t(d)] : nullptr;
+                    },
+                    QStringLiteral("m.custFieldData[slot %1]").arg(slot), 31);
+            }};
+}
+
 const std::map<int16_t, Bound>& binders(bool purchaseOrder) {
     static const std::map<int16_t, Bound> sales = [] {
         std::map<int16_t, Bound> m;
@@ -256,12 +281,18 @@ const std::map<int16_t, Bound>& binders(bool purchaseOrder) {
         m.emplace(Obj::kToPrint, source(6, &TargetFields::toPrint, "toPrint"));
         m.emplace(Obj::kToEmail, source(6, &TargetFields::toEmail, "toEmail"));
         m.emplace(kTemplatePickObj, header(32, &Master::template_, "m.template"));
+        for (int slot = 0; slot < kCustomSlots; ++slot)
+            m.emplace(int16_t(kFirstCustomField + 2 * slot), customField(slot, 1));
         return m;
     }();
     static const std::map<int16_t, Bound> purchases = [] {
         std::map<int16_t, Bound> m = sales;
         m.erase(Obj::kName);
         m.emplace(Obj::kName, source(34, &TargetFields::name, "name"));
+        for (int slot = 0; slot < kCustomSlots; ++slot) {
+            m.erase(int16_t(kFirstCustomField + 2 * slot));
+            m.emplace(int16_t(kFirstCustomField + 2 * slot), customField(slot, 2));
+        }
         return m;
     }();
     return purchaseOrder ? purchases : sales;
@@ -269,16 +300,18 @@ const std::map<int16_t, Bound>& binders(bool purchaseOrder) {
 
 // The bound objects of each form, in the form's order.
 const std::vector<int16_t>& boundObjects(int16_t formID) {
-    static const std::vector<int16_t> invoice = {603, 607, 605, 610, 612, 615, 616, 617, 618, 619,
-                                                 622, 623, 624, 625, 626, 628, 630, 678, 632, 634,
-                                                 635, 637, 641, 645, 659, 653, 665, 697};
-    static const std::vector<int16_t> receipt = {603, 607, 610, 612, 615, 616, 617, 618, 619, 622,
-                                                 623, 624, 625, 626, 663, 628, 678, 632, 634, 635,
-                                                 637, 641, 645, 659, 661, 660, 662, 653, 665, 697};
+    static const std::vector<int16_t> invoice = {603, 607, 605, 610, 612, 615, 616, 617, 618, 619, 622, 623,
+                                                 624, 625, 626, 628, 630, 678, 632, 634, 635, 637, 641, 645,
+                                                 659, 653, 665, 697, 682, 684, 686, 688, 690, 692, 694};
+    static const std::vector<int16_t> receipt = {
+        603, 607, 610, 612, 615, 616, 617, 618, 619, 622, 623, 624, 625, 626, 663, 628, 678, 632, 634,
+        635, 637, 641, 645, 659, 661, 660, 662, 653, 665, 697, 682, 684, 686, 688, 690, 692, 694};
     static const std::vector<int16_t> credit = {603, 607, 605, 610, 612, 615, 616, 617, 618,
-                                                619, 628, 632, 641, 645, 659, 653, 665, 697};
-    static const std::vector<int16_t> order = {603, 607, 610, 612, 615, 616, 617, 618, 619, 622, 623,
-                                               624, 625, 626, 630, 678, 641, 645, 653, 665, 697};
+                                                619, 628, 632, 641, 645, 659, 653, 665, 697,
+                                                682, 684, 686, 688, 690, 692, 694};
+    static const std::vector<int16_t> order = {603, 607, 610, 612, 615, 616, 617, 618, 619, 622,
+                                               623, 624, 625, 626, 630, 678, 641, 645, 653, 665,
+                                               697, 682, 684, 686, 688, 690, 692, 694};
     switch (formID) {
     case kCashSaleFormID:
         return receipt;
@@ -429,6 +462,18 @@ void setUpCommands(FormWinType* form, TEditType& edit) {
         if (edit.oldT)
             edit.oldT->template_ = t.template_;
     }
+    // The custom fields the form prints and the names list shows, titled as the list names them.
+    EdListType* names = EdListTypeToList(kNamesListID);
+    const int16_t kind = edit.view == 17 ? 2 : 1;
+    for (int slot = 0; slot < kCustomSlots; ++slot) {
+        const int16_t d = customFieldOfSlot(slot, kind);
+        const bool shown = d >= 0 && TransServices().formShowsNameCustomField(edit, d, kind);
+        const auto label = int16_t(kFirstCustomLabel + slot);
+        showObj(form, int16_t(kFirstCustomField + 2 * slot), shown);
+        showObj(form, label, shown);
+        if (shown && names && FormWinValidObjID(form, label))
+            FormWinSetObjTitle(form, label, names->GetCustomFieldTitle(int16_t(slot), kind));
+    }
     SalesState(edit).templateShown = t.template_;
     if (FormWinValidObjID(form, kTemplatePickObj))
         RebuildTemplatePickList(form, t.template_, formType);
@@ -517,6 +562,7 @@ void customerLeft(FormWinType* form, TEditType& edit) {
             t.targs[size_t(i)].name = t.targs[0].name;
     InvoiceRecalcShown(edit, gridOf(form));
     setUpTax(form, edit);
+    UpdateCustomFields(form, edit);
     FormWinRefresh(form);
     if (PeloraTable* grid = gridOf(form))
         TableInval(grid);
@@ -597,6 +643,8 @@ void fieldLeft(FormWinType* form, TEditType& edit, int16_t id) {
             edit.nameInfo[kSalesInfoBillTo].changed = true;
         else if (id >= 623 && id <= 626)
             edit.nameInfo[kSalesInfoShipTo].changed = true;
+        else if (id >= kFirstCustomField && id < kFirstCustomField + 2 * kCustomSlots && id % 2 == 0)
+            edit.nameInfo[size_t(kSalesInfoCustom1 + (id - kFirstCustomField) / 2)].changed = true;
         break;
     }
 }
