@@ -224,6 +224,41 @@ TEST_F(AppPayModelTest, TheAmountFollowsTheMarksWhenComputed) {
     expectInvariants("computed");
 }
 
+// The rows the model spreads the money over are the rows the recording links; opened again, the
+// recorded payment lists the invoice it closed with what it paid.
+TEST_F(AppPayModelTest, ARecordedPaymentLinksItsRowsAndListsThemAgain) {
+    const uint32_t older = invoice(2000, 1);
+    const uint32_t later = invoice(3000, 5);
+    start(3500);
+    AppPayAuto(pay);
+    ASSERT_EQ(payments(), (std::vector<int64_t>{2000, 1500}));
+    const uint32_t payment = record(7, {{8, 3500, kCustomer}, {kReceivables, -3500, kCustomer}}, day(9));
+    pay.edit = std::shared_ptr<TEditType>(opened(payment));
+    const BulkResult linked = LinkAppPay(*edit, pay);
+    ASSERT_TRUE(linked.ok);
+    ASSERT_EQ(linked.rows.size(), 2u);
+    EXPECT_EQ(cents(linked.rows[0].linked), 2000);
+    EXPECT_EQ(cents(linked.rows[1].linked), 1500);
+
+    AppPayInit(pay);
+    pay.name = kCustomer;
+    pay.accnt = kReceivables;
+    pay.edit = std::shared_ptr<TEditType>(opened(payment));
+    ASSERT_TRUE(AppPayInitList(pay, *edit));
+    ASSERT_EQ(pay.invoices.size(), 2u) << "the closed invoice comes back while its payment is edited";
+    EXPECT_EQ(pay.invoices[0].invoiceMaster, older);
+    EXPECT_EQ(pay.invoices[1].invoiceMaster, later);
+    EXPECT_EQ(payments(), (std::vector<int64_t>{2000, 1500}));
+    EXPECT_EQ(cents(pay.invoices[0].amountDue), 2000);
+    EXPECT_EQ(cents(pay.invoices[1].amountDue), 3000);
+    EXPECT_TRUE(pay.invoices[0].paid && pay.invoices[1].paid);
+
+    // A new payment of the customer sees only what is still open.
+    start();
+    ASSERT_EQ(pay.invoices.size(), 1u);
+    EXPECT_EQ(cents(pay.invoices[0].amountDue), 1500);
+}
+
 TEST_F(AppPayModelTest, TheTotalsHoldAfterAnySequence) {
     for (int i = 0; i < 6; ++i)
         invoice(1000 + 750 * i, i + 1, i % 3 == 0 ? kJob : kCustomer);
