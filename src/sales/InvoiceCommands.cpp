@@ -14,6 +14,7 @@
 #include "prefs/Prefs.h"
 #include "purchases/PresetPurchase.h"
 #include "registers/RegWindows.h"
+#include "sales/InvoiceTables.h"
 #include "sales/SalesEditState.h"
 #include "sales/SalesGrid.h"
 #include "sales/SalesRules.h"
@@ -40,6 +41,8 @@ constexpr int16_t kCreateRefund = 655;
 constexpr int16_t kClosePO = 656;
 constexpr int16_t kToEmail = 665;
 constexpr int16_t kEditTemplate = 698;
+constexpr int16_t kTaxable = 659;
+constexpr int16_t kBalance = 645;
 constexpr int16_t kGrid = 641;
 } // namespace Obj
 
@@ -205,6 +208,13 @@ FormWord InvoiceObjCommand(FormWinType* form, TEditType& edit, int16_t id) {
         return 0;
     case Obj::kEditTemplate:
         InvoiceEditTemplate(edit);
+        return 0;
+    case Obj::kTaxable:
+        // The customer became taxable or not: the tax and the totals follow.
+        RecalcInvoice(edit, nullptr);
+        SetTaxTargsPrintStatus(*edit.newT);
+        InvoiceRecalcShown(edit, gridOf(form));
+        refresh(form, {Obj::kBalance});
         return 0;
     default:
         return 0;

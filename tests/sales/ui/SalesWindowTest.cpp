@@ -44,6 +44,7 @@
 #include "transactions/TransServices.h"
 #include "transactions/TransType.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -271,7 +272,7 @@ protected:
     }
     void click(int16_t id) {
         FormObj* o = FormWinGetObj(form, id);
-        auto* button = o ? qobject_cast<QPushButton*>(o->viewer()) : nullptr;
+        auto* button = o ? qobject_cast<QAbstractButton*>(o->viewer()) : nullptr;
         ASSERT_NE(button, nullptr) << id;
         ASSERT_TRUE(button->isEnabled()) << id;
         QTest::mouseClick(button, Qt::LeftButton);
@@ -632,6 +633,15 @@ TEST_F(SalesWindowTest, TheSalesFormsMenus) {
     EXPECT_EQ(pending.title, MenuItemNSString(223, QStringLiteral("Invoice"), QStringLiteral("Final")));
     InvoiceMenuCommand(form, *edit, kCmdMarkPending);
     EXPECT_FALSE(edit->newT->targs[0].noPost);
+
+    // The customer made not taxable: the tax goes and the total follows.
+    chooseTax(QStringLiteral("State Tax"));
+    EXPECT_EQ(edit->newT->targs[0].amount, money(5200));
+    click(659);
+    EXPECT_FALSE(edit->newT->nameTaxable);
+    EXPECT_EQ(edit->newT->targs[0].amount, money(5000));
+    click(659);
+    EXPECT_EQ(edit->newT->targs[0].amount, money(5200));
 
     // Printing: a built-in template while the invoice style is not the custom one goes to the print
     // view, never to the style; a form that does not validate prints nothing.
