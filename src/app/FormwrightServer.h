@@ -5,7 +5,9 @@
 // "formTemplate" entity (number, kind, name; the layout stays empty until the designer saves one) on a
 // connection of its own, and never asks the open to wait for a re-save.
 
+#include <QList>
 #include <QString>
+#include <QVariantMap>
 
 #include <cstdint>
 #include <memory>
@@ -30,8 +32,11 @@ public:
     bool deleteForm(uint32_t recNum, int formType, uint32_t reassignToForm);
     // Makes the template row; false when it could not be made.
     bool createForm(uint32_t recNum, const QString& templateType, const QString& templateName);
+    // The company's templates of a form type ("1" invoice ... "5" purchase order; empty: all), each with
+    // "TemplateName" and "TemplateRecordNumber".
+    QList<QVariantMap> getFormsOfType(const QString& formType);
     // The number of the read-only standard template of a form kind (1 invoice ... 6 statement); 0 for
-    // another kind.
+    // another kind. With findLegacyTemplate the older built-in template of the company's form style.
     static int32_t recNumForReadOnlyTemplateWithFormType(int formType, bool findLegacyTemplate);
 
     // Whether a designer program is connected; never here.

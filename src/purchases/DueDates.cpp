@@ -53,7 +53,7 @@ void CalculateDueDate(const Term& term, DateType* dueDate, DateType date) {
     const DateType earliest = DateAdd(date, term.minDays);
     DateType due = dayOfMonth(term.dueDays, date.GetMonth(), date.GetYear());
     while (!due.IsZero() && Date2JDate(earliest) > Date2JDate(due))
-        due = addMonth(term.dueDays, due, 1);
+        due = addMonth(due.GetDay(), due, 1);
     if (!due.IsZero())
         *dueDate = due;
 }
@@ -85,27 +85,56 @@ const Term* PurchTermsEntry(int16_t terms) {
     return term && !term->GetDeleted() ? term : nullptr;
 }
 
+namespace {
+
+void calcDates(TransType& trans, TxDateField which, const Term& term) {
+    Target& source = trans.targs[0];
+    DateType due = source.dueDate;
+    if (which != TxDateField::Discount) {
+        CalculateDueDate(term, &due, trans.date);
+        source.dueDate = due;
+    }
+    if (which != TxDateField::Due) {
+        DateType discount;
+        discount.SetZero();
+        CalculateDiscountDate(term, &discount, trans.date, due);
+        trans.discountDate = discount;
+    }
+}
+
+// With terms the terms decide; without, the bill delay gives the due date.
+void billDates(TransType& trans, TxDateField which, const Term* term) {
+    if (trans.targs.empty())
+        return;
+    if (term) {
+        calcDates(trans, which, *term);
+    } else if (which != TxDateField::Discount) {
+        trans.targs[0].dueDate = DateAdd(trans.date, TransServices().billDueDateDelay());
+    }
+}
+
+} // namespace
+
+void CalcTxDates(TransType& trans, TxDateField which) {
+    const Term* term = PurchTermsEntry(trans.terms);
+    if (term && !trans.targs.empty())
+        calcDates(trans, which, *term);
+}
+
+void CalcBillTxDates(TEditType& edit, TxDateField which) {
+    if (edit.newT)
+        billDates(*edit.newT, which, PurchTermsEntry(edit.newT->terms));
+}
+
 void CalcBillTxDates(TEditType& edit, int16_t field) {
-    if (!edit.newT)
+    if (!edit.newT || (field != kBillTransDateField && field != kBillDueDateField))
         return;
     TransType& trans = *edit.newT;
-    Target& source = trans.targs[0];
     int16_t terms = trans.terms;
     if (terms == 0) {
-        if (const Name* vendor = ListName(source.name))
+        if (const Name* vendor = ListName(trans.targs[0].name))
             terms = vendor->terms;
     }
-    const Term* term = PurchTermsEntry(terms);
-    if (field == kBillTransDateField) {
-        if (term)
-            CalculateDueDate(*term, &source.dueDate, trans.date);
-        else
-            source.dueDate = DateAdd(trans.date, TransServices().billDueDateDelay());
-    } else if (field != kBillDueDateField) {
-        return;
-    }
-    if (term)
-        CalculateDiscountDate(*term, &trans.discountDate, trans.date, source.dueDate);
-    else
-        trans.discountDate.SetZero();
+    billDates(trans, field == kBillTransDateField ? TxDateField::Both : TxDateField::Discount,
+              PurchTermsEntry(terms));
 }

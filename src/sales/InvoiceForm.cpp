@@ -1,5 +1,6 @@
 #include "sales/InvoiceForm.h"
 
+#include "app/FormwrightServer.h"
 #include "controls/FOSimple.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
@@ -10,10 +11,15 @@
 #include "forms/FormBuild.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
+#include "forms/PickList.h"
+#include "lists/EdList.h"
+#include "lists/EdListDocument.h"
 #include "lists/EdListItems.h"
+#include "lists/EdListTypes.h"
 #include "prefs/Prefs.h"
 #include "printing/DrawingObjects.h"
 #include "records/SpecialAccounts.h"
+#include "sales/InvoiceCommands.h"
 #include "sales/InvoiceTables.h"
 #include "sales/SalesEditState.h"
 #include "sales/SalesGrid.h"
@@ -21,6 +27,7 @@
 #include "sales/SalesRules.h"
 #include "sales/SalesSave.h"
 #include "sales/SalesTax.h"
+#include "sales/SalesTemplates.h"
 #include "transactions/DocNumbers.h"
 #include "transactions/TransCommands.h"
 #include "transactions/TransEdit.h"
@@ -68,6 +75,10 @@ constexpr int16_t kDueDate = 678;
 } // namespace Obj
 
 constexpr uint16_t kShipToSameAsBillTo = 175;
+// The header's custom fields 682, 684 ... 694 and their labels 6831 ... 6837.
+constexpr int kCustomSlots = 7;
+constexpr int16_t kFirstCustomField = 682;
+constexpr int16_t kFirstCustomLabel = 6831;
 constexpr int16_t kNoDepositAccount = 617;
 
 int16_t positionsFor(int16_t formID) {
@@ -223,6 +234,24 @@ Bound addressLine(std::array<QString, 5> Master::*block, const char* name, int l
             }};
 }
 
+// Header custom field `slot` (0..6): the field the names list shows there for the kind (1 customers,
+// 2 vendors); none while the slot shows no field.
+int16_t customFieldOfSlot(int slot, int16_t kind) {
+    EdListType* list = EdListTypeToList(kNamesListID);
+    const int16_t d = list ? list->GetCustomFieldTrueIndex(int16_t(slot), kind) : int16_t(-1);
+    return d >= 0 && d < 15 ? d : int16_t(-1);
+}
+Bound customField(int slot, int16_t kind) {
+    return {2, [slot, kind] {
+                return FODataBinder::locatedBinder<TransType, QString>(
+                    [slot, kind](TransType& t) -> QString* {
+                        const int16_t d = customFieldOfSlot(slot, kind);
+                        return d >= 0 ? &t.custFieldData[size_t(d)] : nullptr;
+                    },
+                    QStringLiteral("m.custFieldData[slot %1]").arg(slot), 31);
+            }};
+}
+
 const std::map<int16_t, Bound>& binders(bool purchaseOrder) {
     static const std::map<int16_t, Bound> sales = [] {
         std::map<int16_t, Bound> m;
@@ -251,12 +280,19 @@ const std::map<int16_t, Bound>& binders(bool purchaseOrder) {
         m.emplace(Obj::kDepositAccnt, trans(5, &TransType::depositToAccnt, "depositAccnt"));
         m.emplace(Obj::kToPrint, source(6, &TargetFields::toPrint, "toPrint"));
         m.emplace(Obj::kToEmail, source(6, &TargetFields::toEmail, "toEmail"));
+        m.emplace(kTemplatePickObj, header(32, &Master::template_, "m.template"));
+        for (int slot = 0; slot < kCustomSlots; ++slot)
+            m.emplace(int16_t(kFirstCustomField + 2 * slot), customField(slot, 1));
         return m;
     }();
     static const std::map<int16_t, Bound> purchases = [] {
         std::map<int16_t, Bound> m = sales;
         m.erase(Obj::kName);
         m.emplace(Obj::kName, source(34, &TargetFields::name, "name"));
+        for (int slot = 0; slot < kCustomSlots; ++slot) {
+            m.erase(int16_t(kFirstCustomField + 2 * slot));
+            m.emplace(int16_t(kFirstCustomField + 2 * slot), customField(slot, 2));
+        }
         return m;
     }();
     return purchaseOrder ? purchases : sales;
@@ -264,16 +300,18 @@ const std::map<int16_t, Bound>& binders(bool purchaseOrder) {
 
 // The bound objects of each form, in the form's order.
 const std::vector<int16_t>& boundObjects(int16_t formID) {
-    static const std::vector<int16_t> invoice = {603, 607, 605, 610, 612, 615, 616, 617, 618,
-                                                 619, 622, 623, 624, 625, 626, 628, 630, 678,
-                                                 632, 634, 635, 637, 641, 645, 659, 653, 665};
-    static const std::vector<int16_t> receipt = {603, 607, 610, 612, 615, 616, 617, 618, 619, 622,
-                                                 623, 624, 625, 626, 663, 628, 678, 632, 634, 635,
-                                                 637, 641, 645, 659, 661, 660, 662, 653, 665};
+    static const std::vector<int16_t> invoice = {603, 607, 605, 610, 612, 615, 616, 617, 618, 619, 622, 623,
+                                                 624, 625, 626, 628, 630, 678, 632, 634, 635, 637, 641, 645,
+                                                 659, 653, 665, 697, 682, 684, 686, 688, 690, 692, 694};
+    static const std::vector<int16_t> receipt = {
+        603, 607, 610, 612, 615, 616, 617, 618, 619, 622, 623, 624, 625, 626, 663, 628, 678, 632, 634,
+        635, 637, 641, 645, 659, 661, 660, 662, 653, 665, 697, 682, 684, 686, 688, 690, 692, 694};
     static const std::vector<int16_t> credit = {603, 607, 605, 610, 612, 615, 616, 617, 618,
-                                                619, 628, 632, 641, 645, 659, 653, 665};
+                                                619, 628, 632, 641, 645, 659, 653, 665, 697,
+                                                682, 684, 686, 688, 690, 692, 694};
     static const std::vector<int16_t> order = {603, 607, 610, 612, 615, 616, 617, 618, 619, 622,
-                                               623, 624, 625, 626, 630, 678, 641, 645, 653, 665};
+                                               623, 624, 625, 626, 630, 678, 641, 645, 653, 665,
+                                               697, 682, 684, 686, 688, 690, 692, 694};
     switch (formID) {
     case kCashSaleFormID:
         return receipt;
@@ -308,6 +346,8 @@ FormBuildArgs buildArgs(TEditType& edit, int16_t formID) {
         }
         const Bound& b = all.at(id);
         args.tag(b.tag).binder(b.make());
+        if (id == kTemplatePickObj)
+            args.pickList(NewPickList());
     }
     return args;
 }
@@ -398,6 +438,47 @@ void syncDeposit(TEditType& edit, bool toTransaction) {
     }
 }
 
+// The buttons whose work another area does are enabled once it is there; the template list follows the
+// transaction's template (a new one starts with the last one used, else the form type's standard one).
+void setUpCommands(FormWinType* form, TEditType& edit) {
+    const SalesFormHooks& hooks = salesFormHooks();
+    const std::pair<int16_t, bool> buttons[] = {{Obj::kPrint, InvoicePrintAvailable()},
+                                                {Obj::kCreateRefund, true},
+                                                {Obj::kClosePO, bool(hooks.closePO)}};
+    for (auto [button, on] : buttons) {
+        if (!FormWinValidObjID(form, button))
+            continue;
+        if (on)
+            FormWinEnableObj(form, button);
+        else
+            FormWinDisableObj(form, button);
+    }
+    const int formType = InvoiceTemplateFormType(edit.view);
+    TransType& t = *edit.newT;
+    if (edit.recMode == 0 && t.template_ == 0) {
+        const int32_t recent = InvoiceMostRecentTemplate(edit.view);
+        t.template_ =
+            recent > 0 ? recent : TFFormwrightServer::recNumForReadOnlyTemplateWithFormType(formType, false);
+        if (edit.oldT)
+            edit.oldT->template_ = t.template_;
+    }
+    // The custom fields the form prints and the names list shows, titled as the list names them.
+    EdListType* names = EdListTypeToList(kNamesListID);
+    const int16_t kind = edit.view == 17 ? 2 : 1;
+    for (int slot = 0; slot < kCustomSlots; ++slot) {
+        const int16_t d = customFieldOfSlot(slot, kind);
+        const bool shown = d >= 0 && TransServices().formShowsNameCustomField(edit, d, kind);
+        const auto label = int16_t(kFirstCustomLabel + slot);
+        showObj(form, int16_t(kFirstCustomField + 2 * slot), shown);
+        showObj(form, label, shown);
+        if (shown && names && FormWinValidObjID(form, label))
+            FormWinSetObjTitle(form, label, names->GetCustomFieldTitle(int16_t(slot), kind));
+    }
+    SalesState(edit).templateShown = t.template_;
+    if (FormWinValidObjID(form, kTemplatePickObj))
+        RebuildTemplatePickList(form, t.template_, formType);
+}
+
 FormWord load(FormWinType* form, TEditType& edit) {
     store::TFCoreDataAccess& connection = *edit.connection;
     FormMgrSetConnection(FormWinGetMgr(form), &connection);
@@ -436,12 +517,7 @@ FormWord load(FormWinType* form, TEditType& edit) {
     }
     setUpColumns(form, edit);
     setUpTax(form, edit);
-    // Printing, refunds and closing an order have no action on this form yet: a button that does
-    // nothing would look like a failure.
-    for (int16_t button : {Obj::kPrint, Obj::kCreateRefund, Obj::kClosePO}) {
-        if (FormWinValidObjID(form, button))
-            FormWinDisableObj(form, button);
-    }
+    setUpCommands(form, edit);
     if (PeloraTable* grid = gridOf(form))
         TableReinit(grid);
     return 0;
@@ -486,6 +562,7 @@ void customerLeft(FormWinType* form, TEditType& edit) {
             t.targs[size_t(i)].name = t.targs[0].name;
     InvoiceRecalcShown(edit, gridOf(form));
     setUpTax(form, edit);
+    UpdateCustomFields(form, edit);
     FormWinRefresh(form);
     if (PeloraTable* grid = gridOf(form))
         TableInval(grid);
@@ -566,6 +643,8 @@ void fieldLeft(FormWinType* form, TEditType& edit, int16_t id) {
             edit.nameInfo[kSalesInfoBillTo].changed = true;
         else if (id >= 623 && id <= 626)
             edit.nameInfo[kSalesInfoShipTo].changed = true;
+        else if (id >= kFirstCustomField && id < kFirstCustomField + 2 * kCustomSlots && id % 2 == 0)
+            edit.nameInfo[size_t(kSalesInfoCustom1 + (id - kFirstCustomField) / 2)].changed = true;
         break;
     }
 }
@@ -607,6 +686,16 @@ FormWord notice(FormWinType* form, TEditType& edit, FormWord number, const FormN
         setUpColumns(form, edit);
         setUpTax(form, edit);
         FormWinInval(form);
+        return 0;
+    }
+    static const FormWord kReimbChanged = GetNotifyEnum(u"NOTIFY_REIMBACCNTCHANGED");
+    if (number == kReimbChanged && n) {
+        // An expense account's reimbursement account changed: its reimbursed lines follow.
+        const auto both = uint32_t(n->lData2);
+        InvoiceUpdateReimbAccnts(edit, int16_t(n->lData1), int16_t(both >> 16), int16_t(both & 0xFFFF));
+        RecalcInvoice(edit, nullptr);
+        if (PeloraTable* grid = gridOf(form))
+            TableInval(grid);
         return 0;
     }
     static const FormWord kListDeleted = GetNotifyEnum(u"NOTIFY_EDLISTDELETE");
@@ -667,9 +756,19 @@ FormWord dispatch(FormWinType* form, TEditType& edit, int16_t message, int16_t i
     case kFMIsDirty:
         return InvoiceFormIsDirty(edit) ? 1 : 0;
     case kFMObjChanged:
-        if (edit.newT && edit.newT->lastTarg >= 0 && id != Obj::kGrid)
+        if (id == kTemplatePickObj && edit.newT)
+            InvoiceTemplateChosen(form, edit, edit.newT->template_);
+        else if (edit.newT && edit.newT->lastTarg >= 0 && id != Obj::kGrid)
             fieldLeft(form, edit, id);
         return 0;
+    case kFMObjCommand:
+        return InvoiceObjCommand(form, edit, id);
+    case kFMKey:
+        return InvoiceKey(form, edit, d1);
+    case kFMValidateMenuItem: {
+        const auto* item = reinterpret_cast<const FormMenuItem*>(d1);
+        return item && InvoiceValidateMenuItem(form, edit, *item) ? 1 : 0;
+    }
     case kFMUndoneChanges:
         return revert(form, edit);
     case kFMRestart:
@@ -678,10 +777,8 @@ FormWord dispatch(FormWinType* form, TEditType& edit, int16_t message, int16_t i
         return 0;
     case kFMAskSave:
         return askSave(edit);
-    case kFMMenuCommand: {
-        StPrepareTaxTargs scope(&edit, kTaxLinesInLines);
-        return TEditDoMenuCommand(int32_t(d1), FormWinGetWindow(form), edit) ? 1 : 0;
-    }
+    case kFMMenuCommand:
+        return InvoiceMenuCommand(form, edit, int32_t(d1));
     case kFMRefreshed:
         if (FormWinValidObjID(form, Obj::kTitle))
             FormWinSetObjTitle(form, Obj::kTitle, InvoiceSetTitle(edit));

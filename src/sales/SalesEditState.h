@@ -48,6 +48,8 @@ struct SalesEditState {
     bool creditLimitWarned = false;
     bool prefilled = false;
     bool printing = false;
+    // The template the form shows; a pick-list choice that is no template goes back to it.
+    int32_t templateShown = 0;
     // Sales receipts: 0 grouped with undeposited funds, 1 deposited to depositAccnt.
     int16_t depositChoice = 0;
     int16_t depositAccnt = 0;

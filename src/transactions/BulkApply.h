@@ -17,6 +17,7 @@
 #include <QVariantMap>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,8 +32,26 @@ using TFConnection = store::TFCoreDataAccess;
 struct AppPayInvoiceRow {
     uint32_t invoiceLine = 0;   // the invoice line the amount is applied to
     uint32_t invoiceMaster = 0; // its transaction
-    int16_t name = 0;           // the customer the row belongs to
-    BalType payment;            // still to apply; goes down as links are stored
+    int16_t name = 0;           // the customer or job the row belongs to
+    BalType payment;            // applied to the row (money and credits); goes down as links are stored
+    // What the receive-payments grid shows of the invoice.
+    bool paid = false; // marked: the row receives a payment
+    DateType date;
+    DateType dueDate;
+    QString transType; // at most 19 characters
+    QString doc;
+    BalType invoiceTotal;
+    BalType amountDue;     // still open before this payment
+    BalType creditApplied; // the part of payment that comes from existing credits
+    QString discIndicator; // at most 5 characters
+    int16_t terms = 0;
+    BalType discount;
+    DateType discDate;
+    int16_t discAccnt = 0;
+    int16_t view = 0;
+
+    BalType OutstandingAmount() const { return amountDue - payment; }
+    void setPayment(const BalType& amount) { payment = amount; }
 };
 struct AppPayCreditRow {
     uint32_t creditLine = 0;
@@ -51,6 +70,38 @@ struct AppPay {
     // The window's lists, held back from the upkeep while the links are made; may be none.
     TxList* invoiceList = nullptr;
     TxList* creditList = nullptr;
+
+    // The receive-payments form's own fields (src/sales/AppPayModel.h keeps them).
+    bool isNew = false;
+    int16_t origName = 0;
+    int16_t accnt = 0; // the receivables account
+    int16_t origAccnt = 0;
+    DateType date;
+    int16_t payMethod = 0;
+    QString payNumber;
+    bool depositType = false; // false: undeposited funds; true: depositAccnt
+    int16_t depositAccnt = 0;
+    QString memo;
+    BalType amountRecvd;
+    BalType toApply;
+    BalType totBalance;
+    BalType totPayments;
+    BalType unapplied;
+    bool addToiCal = false;
+    bool processCCOnSave = true;
+    bool forceNewList = false;
+    bool deaf = false; // list rebuilds refused while the payment is recorded
+    bool hasDiscount = false;
+    int16_t refreshName = 0;
+    QString ccTransInfoID;
+    // Per window: no row marked (the auto-apply button applies), and the amount may follow the marks.
+    bool applyShowing = true;
+    bool autoCalculateAmountEnabled = true;
+    // The lists invoiceList and creditList point into while the model owns them.
+    std::shared_ptr<TxList> ownedInvoiceList;
+    std::shared_ptr<TxList> ownedCreditList;
+    // Redraws a form object by number; none without a window.
+    std::function<void(int16_t object)> refresh;
 };
 
 // What one row got.

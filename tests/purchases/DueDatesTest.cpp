@@ -58,7 +58,7 @@ TEST(DueDates, TheDueDateOfStandardAndDateDrivenTerms) {
         {"exactly the minimum days before stays", dateDriven(15, 5), d(3, 10, 2023), d(3, 15, 2023)},
         {"the 31st of February is its last day", dateDriven(31, 0), d(2, 10, 2023), d(2, 28, 2023)},
         {"a leap February", dateDriven(31, 0), d(2, 10, 2024), d(2, 29, 2024)},
-        {"moving on keeps the day asked for", dateDriven(31, 5), d(2, 26, 2023), d(3, 31, 2023)},
+        {"moving on keeps the day the month end gave", dateDriven(31, 5), d(2, 26, 2023), d(3, 28, 2023)},
         {"into April the 31st is the 30th", dateDriven(31, 5), d(3, 28, 2023), d(4, 30, 2023)},
         {"past December into January", dateDriven(10, 10), d(12, 5, 2023), d(1, 10, 2024)},
     };
@@ -110,11 +110,47 @@ TEST(DueDates, ABillWithoutTermsFollowsItsDateByTheBillDelay) {
     edit->newT->discountDate = d(6, 30, 2023);
     CalcBillTxDates(*edit, kBillTransDateField);
     EXPECT_EQ(edit->newT->targs[0].dueDate, d(7, 5, 2023));
-    EXPECT_TRUE(edit->newT->discountDate.IsZero());
+    EXPECT_EQ(edit->newT->discountDate, d(6, 30, 2023)) << "without terms the discount date is kept";
+    // The same by the date selector; the discount date alone changes nothing without terms.
+    edit->newT->date = d(7, 1, 2023);
+    CalcBillTxDates(*edit, TxDateField::Both);
+    EXPECT_EQ(edit->newT->targs[0].dueDate, d(7, 11, 2023));
+    CalcBillTxDates(*edit, TxDateField::Discount);
+    EXPECT_EQ(edit->newT->targs[0].dueDate, d(7, 11, 2023));
+    EXPECT_EQ(edit->newT->discountDate, d(6, 30, 2023));
     // A due date typed by hand is left as it is; another field changes nothing.
     edit->newT->targs[0].dueDate = d(8, 1, 2023);
     CalcBillTxDates(*edit, kBillDueDateField);
     CalcBillTxDates(*edit, 4);
     EXPECT_EQ(edit->newT->targs[0].dueDate, d(8, 1, 2023));
     SetTransServices(nullptr);
+}
+
+// The worked examples of the terms: standard, date-driven with minimum days, the clamped day carrying on,
+// and date-driven discounts before and after the due day.
+TEST(DueDates, TheTermsExamples) {
+    DateType due;
+    CalculateDueDate(standard(30), &due, d(1, 15, 2011));
+    EXPECT_EQ(due, d(2, 14, 2011));
+    DateType discount;
+    CalculateDiscountDate(standard(30, 2, 10), &discount, d(1, 15, 2011), due);
+    EXPECT_EQ(discount, d(1, 25, 2011));
+    struct Case {
+        Term term;
+        DateType date, due;
+    } cases[] = {
+        {dateDriven(10, 5), d(1, 3, 2011), d(1, 10, 2011)},
+        {dateDriven(10, 5), d(1, 8, 2011), d(2, 10, 2011)},
+        {dateDriven(31, 0), d(2, 5, 2011), d(2, 28, 2011)},
+        {dateDriven(31, 30), d(2, 5, 2011), d(3, 28, 2011)},
+    };
+    for (const Case& c : cases) {
+        DateType got;
+        CalculateDueDate(c.term, &got, c.date);
+        EXPECT_EQ(got, c.due) << c.date.Get();
+    }
+    CalculateDiscountDate(dateDriven(10, 0, 2, 5), &discount, d(1, 20, 2011), d(2, 10, 2011));
+    EXPECT_EQ(discount, d(2, 5, 2011));
+    CalculateDiscountDate(dateDriven(10, 0, 2, 15), &discount, d(1, 20, 2011), d(2, 10, 2011));
+    EXPECT_EQ(discount, d(1, 15, 2011));
 }

@@ -40,7 +40,12 @@ protected:
     AppPayInvoiceRow row(uint32_t master, int64_t cents, int16_t name = 1) {
         TransType t;
         EXPECT_EQ(ReadTrans(*edit, master, t, false), 1);
-        return AppPayInvoiceRow{own(t, 0), master, name, Money(cents)};
+        AppPayInvoiceRow r;
+        r.invoiceLine = own(t, 0);
+        r.invoiceMaster = master;
+        r.name = name;
+        r.payment = Money(cents);
+        return r;
     }
     AppPay model(uint32_t payment, std::vector<AppPayInvoiceRow> rows) {
         AppPay m;

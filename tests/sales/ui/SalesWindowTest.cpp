@@ -18,7 +18,9 @@
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
 #include "core/AlertService.h"
+#include "core/CarbonResourceMgr.h"
 #include "core/RunLoop.h"
+#include "core/Undo.h"
 #include "core/UserDefaults.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
@@ -33,13 +35,19 @@
 #include "records/AccountRecords.h"
 #include "records/SpecialAccounts.h"
 #include "registers/RegWindows.h"
+#include "sales/InvoiceCommands.h"
+#include "sales/InvoiceForm.h"
 #include "sales/InvoiceTables.h"
 #include "sales/SalesGrid.h"
+#include "sales/SalesTemplates.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/TransServices.h"
 #include "transactions/TransType.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QProcess>
@@ -262,6 +270,22 @@ protected:
         QTest::keyClick(l, Qt::Key_Tab);
         turn();
     }
+    void click(int16_t id) {
+        FormObj* o = FormWinGetObj(form, id);
+        auto* button = o ? qobject_cast<QAbstractButton*>(o->viewer()) : nullptr;
+        ASSERT_NE(button, nullptr) << id;
+        ASSERT_TRUE(button->isEnabled()) << id;
+        QTest::mouseClick(button, Qt::LeftButton);
+        turn();
+    }
+    static QString textOf(const AlertRequest& r) {
+        return r.informativeText.isEmpty() ? r.message : r.informativeText;
+    }
+    void failShownAlerts() {
+        for (const AlertRequest& shown : alerts.shown)
+            ADD_FAILURE() << shown.message.toStdString() << " / " << shown.informativeText.toStdString();
+        alerts.shown.clear();
+    }
     void clickSave() {
         FormObj* o = FormWinGetObj(form, centers::kTransFormSaveButtonID);
         auto* button = o ? qobject_cast<QPushButton*>(o->viewer()) : nullptr;
@@ -464,6 +488,198 @@ TEST_F(SalesWindowTest, ACreditMemoTabsPastTheBillToBlockAndRecordsTheOtherSign)
     expectBalancedMasters();
 }
 
+// The template list: the company's templates with "New Template..." last; a template chosen in it is
+// recorded with the invoice. Previous then steps back to the recorded invoice; on a new clean form Next
+// stays and beeps, and the history of a new invoice is refused.
+TEST_F(SalesWindowTest, TheTemplateListAndPreviousAndNext) {
+    TransWindowController* w = open(132, TransKind::Invoice);
+    ASSERT_TRUE(w);
+    FormObj* pickObj = FormWinGetObj(form, kTemplatePickObj);
+    auto* combo = pickObj ? pickObj->viewer()->findChild<QComboBox*>() : nullptr;
+    if (!combo && pickObj)
+        combo = qobject_cast<QComboBox*>(pickObj->viewer());
+    ASSERT_NE(combo, nullptr);
+    ASSERT_GE(combo->count(), 3);
+    EXPECT_EQ(combo->itemText(combo->count() - 1), QStringLiteral("New Template..."));
+    TEditType* edit = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(edit && edit->newT);
+    const int32_t first = edit->newT->template_;
+    EXPECT_GT(first, 0) << "a new invoice starts on the standard template";
+    EXPECT_EQ(combo->currentText().toStdString(), "Standard Product Invoice");
+
+    // Nothing typed yet: Next stays, History is refused with the invoice's warning.
+    EXPECT_EQ(InvoiceProc(form, kFMObjCommand, nullptr, 54, 0, 0, 0), 0);
+    click(647);
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(textOf(alerts.shown[0]), GetIndNSString(2000, 214));
+    alerts.shown.clear();
+
+    typeField(603, QStringLiteral("Harbour Cafe"));
+    typeLine(0, QStringLiteral("Design"), QStringLiteral("3"), QStringLiteral("50.00"));
+    chooseTax(QStringLiteral("State Tax"));
+    failShownAlerts();
+
+    // Another template, chosen as a user picks it.
+    int other = -1;
+    for (int i = 0; i < combo->count(); ++i) {
+        if (combo->itemText(i) != QStringLiteral("(-") && i != combo->currentIndex() &&
+            combo->itemText(i) != QStringLiteral("New Template...")) {
+            other = i;
+            break;
+        }
+    }
+    ASSERT_GE(other, 0) << "a second template to choose";
+    combo->setFocus();
+    combo->setCurrentIndex(other);
+    combo->activated(other);
+    turn();
+    const int32_t chosen = edit->newT->template_;
+    EXPECT_NE(chosen, first);
+    clickSave();
+    alerts.shown.clear();
+    EXPECT_EQ(sqlite(QStringLiteral(
+                  "SELECT f.ZRECNUM FROM ZMASTERS m, ZFORMTEMPLATE f WHERE m.ZTEMPLATEMO = f.Z_PK;")),
+              QString::number(chosen));
+
+    // The window starts a new invoice; Previous goes back to the recorded one.
+    edit = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(edit && edit->newT);
+    click(55);
+    edit = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(edit && edit->newT);
+    EXPECT_EQ(edit->recMode, 1);
+    EXPECT_EQ(edit->newT->template_, chosen);
+    EXPECT_EQ(combo->currentText().isEmpty(), false);
+    failShownAlerts();
+}
+
+namespace {
+// A menu item as the menus pass it for validation.
+struct MenuItem : TFValidatedItem {
+    explicit MenuItem(int t) : t_(t) {}
+    int tag() const override { return t_; }
+    bool canTakeTitle() const override { return true; }
+    void setTitle(const QString& text) override { title = text; }
+    int t_;
+    QString title;
+};
+bool enabled(FormWinType* form, TEditType& edit, MenuItem& item) {
+    return InvoiceValidateMenuItem(form, edit, FormMenuItem{item.tag(), &item});
+}
+} // namespace
+
+// A new sales receipt has no history either: its own warning.
+TEST_F(SalesWindowTest, TheHistoryOfANewSalesReceipt) {
+    kindShown = TransKind::SalesReceipt;
+    ASSERT_TRUE(open(135, TransKind::SalesReceipt));
+    click(647);
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(textOf(alerts.shown[0]), GetIndNSString(2000, 167));
+    alerts.shown.clear();
+}
+
+// A credit memo with nothing open still gives a refund check, for 0.00, to its customer.
+TEST_F(SalesWindowTest, ARefundCheckFromACreditMemo) {
+    ASSERT_GT(addAccount("Checking", 0), 0);
+    kindShown = TransKind::CreditMemo;
+    TransWindowController* w = open(169, TransKind::CreditMemo);
+    ASSERT_TRUE(w);
+    typeField(603, QStringLiteral("Harbour Cafe"));
+    TEditType* memo = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(memo && memo->newT);
+    const int16_t receivables = memo->newT->targs[0].accnt;
+    click(655);
+    TransWindowController* check = TransWindowController::windowOfKind(doc, TransKind::Check);
+    ASSERT_TRUE(check);
+    TEditType* edit = check->model().edit().get();
+    ASSERT_TRUE(edit && edit->newT);
+    EXPECT_EQ(edit->view, 3);
+    EXPECT_TRUE(edit->newT->isRefund);
+    EXPECT_EQ(edit->newT->targs[0].name, customer);
+    EXPECT_TRUE(IsZero(edit->newT->targs[0].amount));
+    ASSERT_GE(edit->newT->lastTarg, 1);
+    EXPECT_EQ(edit->newT->targs[1].accnt, receivables);
+    failShownAlerts();
+}
+
+// The menus of a purchase order leave out what orders cannot do; mark as pending names the form.
+TEST_F(SalesWindowTest, TheSalesFormsMenus) {
+    TransWindowController* w = open(132, TransKind::Invoice);
+    ASSERT_TRUE(w);
+    TEditType* edit = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(edit);
+    MenuItem pending(kCmdMarkPending);
+    EXPECT_TRUE(enabled(form, *edit, pending));
+    EXPECT_EQ(pending.title, MenuItemNSString(223, QStringLiteral("Invoice"), QStringLiteral("Pending")));
+    MenuItem print(kCmdPrintForm);
+    EXPECT_EQ(enabled(form, *edit, print), InvoicePrintAvailable()) << "printing waits for the print view";
+    MenuItem never(253);
+    EXPECT_FALSE(enabled(form, *edit, never));
+
+    // Marking pending: refused while a line is cleared, else pending and back to final.
+    typeField(603, QStringLiteral("Harbour Cafe"));
+    typeLine(0, QStringLiteral("Design"), QStringLiteral("1"), QString());
+    ASSERT_GE(edit->newT->lastTarg, 1);
+    edit->newT->targs[1].cleared = 1;
+    alerts.shown.clear();
+    EXPECT_EQ(InvoiceMenuCommand(form, *edit, kCmdMarkPending), 0);
+    EXPECT_EQ(alerts.shown.size(), 1);
+    EXPECT_FALSE(edit->newT->targs[0].noPost);
+    alerts.shown.clear();
+    edit->newT->targs[1].cleared = 0;
+    InvoiceMenuCommand(form, *edit, kCmdMarkPending);
+    EXPECT_TRUE(edit->newT->targs[0].noPost);
+    EXPECT_TRUE(enabled(form, *edit, pending));
+    EXPECT_EQ(pending.title, MenuItemNSString(223, QStringLiteral("Invoice"), QStringLiteral("Final")));
+    InvoiceMenuCommand(form, *edit, kCmdMarkPending);
+    EXPECT_FALSE(edit->newT->targs[0].noPost);
+
+    // The customer made not taxable: the tax goes and the total follows.
+    chooseTax(QStringLiteral("State Tax"));
+    EXPECT_EQ(edit->newT->targs[0].amount, money(5200));
+    click(659);
+    EXPECT_FALSE(edit->newT->nameTaxable);
+    EXPECT_EQ(edit->newT->targs[0].amount, money(5000));
+    click(659);
+    EXPECT_EQ(edit->newT->targs[0].amount, money(5200));
+
+    // Printing: a built-in template while the invoice style is not the custom one goes to the print
+    // view, never to the style; a form that does not validate prints nothing.
+    std::vector<std::string> printed;
+    salesFormHooks().printWithoutStyle = [&](FormWinType*, TEditType&, int destination) {
+        printed.push_back("view " + std::to_string(destination));
+        return true;
+    };
+    salesFormHooks().stylePrint = [&](FormWinType*, TEditType&, int32_t) -> std::optional<FormWord> {
+        printed.push_back("style");
+        return 1;
+    };
+    PrefGetPref()->setInvType(2);
+    chooseTax(QStringLiteral("State Tax"));
+    alerts.shown.clear();
+    const int32_t standard = edit->newT->template_;
+    edit->newT->template_ = 1; // an older built-in template
+    EXPECT_EQ(InvoiceMenuCommand(form, *edit, kCmdPrintForm), 1);
+    PrefGetPref()->setInvType(3);
+    EXPECT_EQ(InvoiceMenuCommand(form, *edit, kCmdPrintForm), 1);
+    edit->newT->template_ = standard; // from 16 on the style always prints
+    PrefGetPref()->setInvType(2);
+    EXPECT_EQ(InvoiceMenuCommand(form, *edit, kCmdEmailForm), 1);
+    EXPECT_EQ(printed, (std::vector<std::string>{"view 0", "style", "style"}));
+    salesFormHooks() = SalesFormHooks();
+    failShownAlerts();
+
+    kindShown = TransKind::PurchaseOrder;
+    PrefGetPref()->setInventory(true);
+    ASSERT_TRUE(open(260, TransKind::PurchaseOrder));
+    edit = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(edit);
+    for (int tag : {142, 216, 910}) {
+        MenuItem item(tag);
+        EXPECT_FALSE(enabled(form, *edit, item)) << tag;
+    }
+}
+
 // Pictures: an invoice with a group and tax, and a purchase order.
 TEST_F(SalesWindowTest, ScreenshotOfAnInvoiceWithAGroupAndTax) {
     const int16_t kit = addGroup("Brand Kit", {{design, 1}, {prints, 20}});
@@ -486,6 +702,30 @@ TEST_F(SalesWindowTest, ScreenshotOfAnInvoiceWithAGroupAndTax) {
     QDir().mkpath(dir);
     EXPECT_TRUE(
         testsupport::SaveScreenshot(w->widget(), {}, dir + QStringLiteral("/invoice-window.png"), true));
+}
+
+TEST_F(SalesWindowTest, ScreenshotOfTheTemplateListOpen) {
+    TransWindowController* w = open(132, TransKind::Invoice);
+    ASSERT_TRUE(w);
+    w->widget()->resize(1040, 720);
+    turn();
+    FormObj* pickObj = FormWinGetObj(form, kTemplatePickObj);
+    auto* combo = pickObj ? pickObj->viewer()->findChild<QComboBox*>() : nullptr;
+    if (!combo && pickObj)
+        combo = qobject_cast<QComboBox*>(pickObj->viewer());
+    ASSERT_NE(combo, nullptr);
+    const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "pictures are taken under the virtual display";
+    QDir().mkpath(dir);
+    EXPECT_EQ(combo->currentText().toStdString(), "Standard Product Invoice");
+    combo->showPopup();
+    turn();
+    QWidget* popup = combo->view() ? combo->view()->window() : nullptr;
+    EXPECT_TRUE(testsupport::SaveScreenshot(w->widget(), {popup},
+                                            dir + QStringLiteral("/invoice-template-list.png"), true));
+    combo->hidePopup();
+    turn();
 }
 
 TEST_F(SalesWindowTest, ScreenshotOfAPurchaseOrder) {

@@ -1,0 +1,607 @@
+// The receive-payments model: its two lists, its totals and how money and credits reach the rows.
+
+#include "sales/AppPayModel.h"
+
+#include "core/CarbonResourceMgr.h"
+#include "core/Messages.h"
+#include "core/OneTimeMsg.h"
+#include "prefs/Prefs.h"
+#include "purchases/DueDates.h"
+#include "records/ListRecords.h"
+#include "records/TransactionRecords.h"
+#include "transactions/LinkRead.h"
+#include "transactions/OpenBalances.h"
+#include "transactions/TCrit.h"
+#include "transactions/TransIO.h"
+#include "transactions/TxList.h"
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+namespace {
+
+constexpr uint8_t kAmountZeroOrMore = 2;
+constexpr uint8_t kAmountZeroOrLess = 4;
+constexpr uint8_t kOnlyUnpaid = 2;
+constexpr uint8_t kSortByDate = 1;
+constexpr int16_t kDiscountLinkType = 5;
+constexpr int16_t kDepositLinkType = 9;
+constexpr int16_t kViewNames = 4300;
+constexpr int16_t kRefundView = 13;
+
+BalType zero() {
+    BalType z;
+    z.SetZeroDollar();
+    return z;
+}
+
+BalType magnitude(const BalType& b) {
+    if (b.IsEmpty())
+        return zero();
+    BalType m = BalAbs(b);
+    m.SetPercent(false);
+    return m;
+}
+
+const BalType& smaller(const BalType& a, const BalType& b) {
+    return BalCompare(a, b) <= 0 ? a : b;
+}
+
+bool pref(bool (Prefs::*get)() const) {
+    const Prefs* p = PrefGetPref();
+    return p && (p->*get)();
+}
+
+void redraw(const AppPay& pay, std::initializer_list<int16_t> objects) {
+    if (!pay.refresh)
+        return;
+    for (int16_t o : objects)
+        pay.refresh(o);
+}
+
+void setTitle(AppPay& pay) {
+    redraw(pay, {kAppPayAutoApplyObj});
+}
+
+BalType toApplyOf(const AppPay& pay) {
+    return pay.applyCredits ? pay.amountRecvd + pay.existingCred : pay.amountRecvd;
+}
+
+BalType sumPayments(const AppPay& pay) {
+    BalType total = zero();
+    for (const AppPayInvoiceRow& r : pay.invoices)
+        total = total + r.payment;
+    return total;
+}
+
+void dropLists(AppPay& pay) {
+    pay.invoiceList = nullptr;
+    pay.creditList = nullptr;
+    pay.ownedInvoiceList.reset();
+    pay.ownedCreditList.reset();
+}
+
+// What the list's search and its links delivered for one line, before the rows are made in list order.
+struct Arrival {
+    Target line;
+    bool plain = false;
+    std::vector<std::pair<BalType, int16_t>> links;
+};
+using Arrivals = std::map<uint32_t, Arrival>;
+
+TxListProc collect(Arrivals& arrivals) {
+    return [&arrivals](TxList&, int16_t message, TxUpdate* notice, int32_t recNum) -> int32_t {
+        if ((message != kTxListMsgTargRead && message != kTxListMsgLinkRead) || !notice || !notice->newTarg)
+            return 0;
+        Arrival& a = arrivals[uint32_t(recNum)];
+        a.line = *notice->newTarg;
+        if (notice->linkType == 0)
+            a.plain = true;
+        else
+            a.links.emplace_back(notice->linkAmount, notice->linkType);
+        return 0;
+    };
+}
+
+// The header facts of a row: terms, discount date, number and type text.
+void fillFromHeader(AppPayInvoiceRow& row, TFConnection& connection, const Target& line) {
+    Master master;
+    const bool read = MasterForRecNum(connection, uint32_t(line.master), master, true);
+    row.terms = read ? master.terms : 0;
+    if (row.discAccnt == 0) {
+        const Prefs* p = PrefGetPref();
+        row.discAccnt = p ? p->ARdiscountAccnt() : 0;
+    }
+    row.invoiceMaster = uint32_t(line.master);
+    row.discDate = DateType();
+    if (const Term* term = row.terms ? PurchTermsEntry(row.terms) : nullptr)
+        CalculateDiscountDate(*term, &row.discDate, line.date, line.dueDate);
+    row.date = line.date;
+    row.dueDate = line.dueDate;
+    row.invoiceTotal = line.amount;
+    row.doc = read ? master.sourceDoc : QString();
+    row.transType =
+        GetIndNSString(kViewNames, uint16_t(read && master.isRefund ? kRefundView : line.view)).left(19);
+    row.view = line.view;
+    row.name = line.name;
+}
+
+// One link's share of a row (or none, type 0).
+void addAmounts(AppPayInvoiceRow& row, const Target& line, const BalType& linked, int16_t linkType) {
+    const BalType open = magnitude(OpenFTargetBalance(line));
+    if (linkType == 0 ||
+        (linkType == kDiscountLinkType && BalCompare(OpenFTargetBalance(line), line.amount) == 0)) {
+        row.amountDue = open;
+    } else if (linkType != kDiscountLinkType) {
+        row.payment = magnitude(linked);
+        row.amountDue = IsZero(row.amountDue) ? open + magnitude(linked) : row.amountDue + magnitude(linked);
+    }
+    row.paid = IsGTZero(row.payment);
+}
+
+// A discount this payment recorded on the invoice: the payment's line linked to it gives the amount and
+// the account.
+void takeRecordedDiscount(AppPayInvoiceRow& row, TFConnection& connection, const AppPay& pay) {
+    if (pay.isNew || !pay.edit || !pay.edit->newT)
+        return;
+    std::shared_ptr<LinkList> links;
+    ReadLinksTrans2Trans(connection, row.invoiceMaster, links, 0, 1u << kDiscountLinkType);
+    if (!links)
+        return;
+    const TransType& payment = *pay.edit->newT;
+    for (const std::shared_ptr<Link>& link : *links) {
+        if (link->type != kDiscountLinkType)
+            continue;
+        for (int16_t i = 1; i <= payment.lastTarg; ++i) {
+            const Target& l = payment.targs[size_t(i)];
+            const uint32_t own = uint32_t(TargOwnRecNum(l));
+            if (own != 0 && (own == link->tOne || own == link->tTwo)) {
+                row.discount = l.amount;
+                row.discAccnt = l.accnt;
+            }
+        }
+    }
+}
+
+AppPayInvoiceRow makeRow(TFConnection& connection, const AppPay& pay, uint32_t recNum, const Arrival& a) {
+    AppPayInvoiceRow row;
+    row.invoiceLine = recNum;
+    row.payment = zero();
+    row.amountDue = zero();
+    row.creditApplied = zero();
+    row.discount = zero();
+    fillFromHeader(row, connection, a.line);
+    if (a.plain || a.links.empty())
+        addAmounts(row, a.line, zero(), 0);
+    for (const auto& [amount, type] : a.links) {
+        addAmounts(row, a.line, amount, type);
+        if (type == kDiscountLinkType)
+            takeRecordedDiscount(row, connection, pay);
+    }
+    return row;
+}
+
+// The criteria both lists share: the account alone, unpaid lines, oldest first.
+TCritType baseCriteria(const AppPay& pay) {
+    TCritType crit;
+    crit.accntCrit.crit = pay.accnt;
+    crit.accntCrit.exclusive = 1;
+    crit.nameCrit.crit = pay.name;
+    crit.noMatch = pay.name == 0 || pay.accnt == 0;
+    crit.amount = zero();
+    crit.paidFilter = kOnlyUnpaid;
+    crit.sortBy = kSortByDate;
+    crit.sortNeeded = true;
+    return crit;
+}
+
+uint32_t ownPaymentMaster(const AppPay& pay) {
+    const TransType* t = pay.edit ? pay.edit->newT.get() : nullptr;
+    return t && t->lastTarg >= 1 ? uint32_t(t->targs[1].master) : 0;
+}
+
+} // namespace
+
+void AppPayInit(AppPay& pay) {
+    pay = AppPay();
+    for (BalType* b : {&pay.existingCred, &pay.amountRecvd, &pay.toApply, &pay.totBalance, &pay.totPayments,
+                       &pay.unapplied})
+        *b = zero();
+    pay.processCCOnSave = true;
+    pay.applyShowing = true;
+    pay.autoCalculateAmountEnabled = true;
+}
+
+void AppPayReset(AppPay& pay) {
+    AppPayInit(pay);
+}
+
+QString AppPayDescription(const AppPay& pay) {
+    const auto n = [](const BalType& b) { return QString::number(Bal2Double(b), 'f', 2); };
+    return QStringLiteral("amountRecvd = %1\n existingCred = %2\n toApply = %3\n totBalance = %4\n "
+                          "totPayments = %5\n unapplied = %6\n\n")
+        .arg(n(pay.amountRecvd), n(pay.existingCred), n(pay.toApply), n(pay.totBalance), n(pay.totPayments),
+             n(pay.unapplied));
+}
+
+bool AppPayInitList(AppPay& pay, TFConnection& connection) {
+    if (pay.deaf)
+        return false;
+    dropLists(pay);
+    pay.invoices.clear();
+    TCritType crit = baseCriteria(pay);
+    crit.amountRule = kAmountZeroOrMore;
+    crit.plainLinesOnly = true;
+    if (pay.forceNewList) {
+        pay.amountRecvd = zero();
+        redraw(pay, {kAppPayAmountRecvdObj});
+        pay.autoCalculateAmountEnabled = true;
+    } else if (const uint32_t own = ownPaymentMaster(pay); own != 0 && !crit.noMatch) {
+        // Charges this payment already closed come back while it is edited.
+        crit.linkMaster = own;
+        crit.linkTypes = ~(1u << kDepositLinkType);
+    }
+    Arrivals arrivals;
+    std::shared_ptr<TxList> list =
+        CreateTxList(connection, crit, collect(arrivals), {}, {}, &pay, 0, 0, nullptr, {});
+    if (!list)
+        return false;
+    list->notifyProc = nullptr; // the rows are made once here
+    pay.ownedInvoiceList = list;
+    pay.invoiceList = list.get();
+    pay.invoices.reserve(list->count);
+    for (uint32_t i = 0; i < list->count; ++i) {
+        const uint32_t recNum = list->item(i).recNum();
+        const auto found = arrivals.find(recNum);
+        if (found != arrivals.end())
+            pay.invoices.push_back(makeRow(connection, pay, recNum, found->second));
+    }
+    AppPayRecalcTotals(pay);
+    redraw(pay, {kAppPayTotalObj});
+    if (!AppPayGetExistingCredits(pay, connection))
+        return false;
+    pay.totPayments = zero();
+    AppPayUpdateToApply(pay, false);
+    redraw(pay, {kAppPayGridObj});
+    return true;
+}
+
+bool AppPayGetExistingCredits(AppPay& pay, TFConnection& connection) {
+    pay.ownedCreditList.reset();
+    pay.creditList = nullptr;
+    pay.credits.clear();
+    TCritType crit = baseCriteria(pay);
+    crit.nameCrit.exclusive = 1;
+    crit.amountRule = kAmountZeroOrLess;
+    crit.excludeMaster = ownPaymentMaster(pay);
+    pay.existingCred = zero();
+    Arrivals arrivals;
+    std::shared_ptr<TxList> list =
+        CreateTxList(connection, crit, collect(arrivals), {}, {}, &pay, 0, 0, nullptr, {});
+    if (!list)
+        return false;
+    list->notifyProc = nullptr;
+    pay.ownedCreditList = list;
+    pay.creditList = list.get();
+    for (uint32_t i = 0; i < list->count; ++i) {
+        const uint32_t recNum = list->item(i).recNum();
+        const auto found = arrivals.find(recNum);
+        if (found == arrivals.end())
+            continue;
+        const BalType amount = magnitude(OpenFTargetBalance(found->second.line));
+        pay.credits.push_back(AppPayCreditRow{recNum, uint32_t(found->second.line.master), amount});
+        pay.existingCred = pay.existingCred + amount;
+    }
+    redraw(pay, {kAppPayExistingCredObj});
+    return true;
+}
+
+void AppPayRecalcTotals(AppPay& pay) {
+    BalType total = zero();
+    for (const AppPayInvoiceRow& r : pay.invoices)
+        total = total + r.amountDue;
+    pay.totBalance = total;
+}
+
+void AppPayUpdateUnapplied(AppPay& pay) {
+    pay.totPayments = sumPayments(pay);
+    pay.unapplied = pay.toApply - pay.totPayments;
+    redraw(pay, {kAppPayGridFooter, kAppPayUnappliedObj});
+}
+
+void AppPayUpdateToApply(AppPay& pay, bool turningOffApplyCredits) {
+    pay.toApply = toApplyOf(pay);
+    if ((pay.isNew && pref(&Prefs::autoApply)) ||
+        (pref(&Prefs::autoCalculatePayments) && pay.autoCalculateAmountEnabled && turningOffApplyCredits)) {
+        pay.applyShowing = true;
+        AppPayAuto(pay);
+    } else if (turningOffApplyCredits && !pay.applyCredits) {
+        BackOutAppliedCredits(pay);
+    } else {
+        AppPayUpdateUnapplied(pay);
+    }
+    redraw(pay, {kAppPayToApplyObj});
+}
+
+void BackOutAppliedCredits(AppPay& pay) {
+    pay.applyShowing = true;
+    pay.unapplied = pay.toApply;
+    for (AppPayInvoiceRow& r : pay.invoices) {
+        r.payment = r.payment - r.creditApplied;
+        pay.unapplied = pay.unapplied - r.payment;
+        r.creditApplied = zero();
+        r.paid = IsNonZero(r.payment);
+        if (r.paid)
+            pay.applyShowing = false;
+    }
+    pay.totPayments = sumPayments(pay);
+    pay.isDirty = true;
+    redraw(pay, {kAppPayToApplyObj, kAppPayUnappliedObj, kAppPayGridObj});
+    setTitle(pay);
+}
+
+bool AnyInvoicePaid(const AppPay& pay) {
+    return std::any_of(pay.invoices.begin(), pay.invoices.end(),
+                       [](const AppPayInvoiceRow& r) { return r.paid; });
+}
+
+void AppPayClearInvoiceTableAmounts(AppPay& pay) {
+    for (AppPayInvoiceRow& r : pay.invoices) {
+        r.payment = zero();
+        r.creditApplied = zero();
+        r.paid = false;
+    }
+}
+
+void AppPayConfirmCreditsApplyToCustomerSelected(const AppPay& pay) {
+    if (!pay.applyCredits)
+        return;
+    const bool jobs = std::any_of(pay.invoices.begin(), pay.invoices.end(),
+                                  [&](const AppPayInvoiceRow& r) { return r.name != pay.name; });
+    if (jobs)
+        OneTimeMessage(kAppPayCreditsNote);
+}
+
+namespace {
+
+// Steps 5 to 8 of the automatic application: exact matches first, then oldest first.
+void spreadAutomatically(AppPay& pay) {
+    BalType moneyLeft = pay.amountRecvd;
+    for (AppPayInvoiceRow& r : pay.invoices) {
+        if (IsZero(pay.amountRecvd))
+            break;
+        if (BalCompare(r.OutstandingAmount(), pay.amountRecvd) == 0) {
+            r.payment = r.amountDue;
+            pay.unapplied = pay.unapplied - pay.amountRecvd;
+            moneyLeft = zero();
+            r.paid = true;
+            break;
+        }
+    }
+    BalType creditLeft = pay.existingCred;
+    if (pay.applyCredits && IsNonZero(creditLeft)) {
+        for (AppPayInvoiceRow& r : pay.invoices) {
+            if (r.name == pay.name && BalCompare(r.OutstandingAmount(), creditLeft) == 0) {
+                r.payment = creditLeft;
+                r.creditApplied = creditLeft;
+                pay.unapplied = pay.unapplied - creditLeft;
+                creditLeft = zero();
+                r.paid = true;
+                break;
+            }
+        }
+    }
+    if (IsGTZero(moneyLeft)) {
+        for (AppPayInvoiceRow& r : pay.invoices) {
+            if (IsZero(moneyLeft))
+                break;
+            const BalType due = r.OutstandingAmount();
+            const BalType added = BalCompare(due, moneyLeft) < 0 ? due : moneyLeft;
+            r.payment = r.payment + added;
+            moneyLeft = moneyLeft - added;
+            pay.unapplied = pay.unapplied - added;
+            r.paid = true;
+        }
+    }
+    if (pay.applyCredits && IsNonZero(creditLeft)) {
+        for (AppPayInvoiceRow& r : pay.invoices) {
+            if (IsZero(creditLeft))
+                break;
+            if (r.name != pay.name)
+                continue;
+            const BalType added = smaller(r.OutstandingAmount(), creditLeft);
+            r.payment = r.payment + added;
+            r.creditApplied = r.creditApplied + added;
+            pay.unapplied = pay.unapplied - added;
+            creditLeft = creditLeft - added;
+            r.paid = true;
+        }
+    }
+}
+
+} // namespace
+
+void AppPayAuto(AppPay& pay) {
+    if (pay.invoices.empty())
+        return;
+    if (pref(&Prefs::autoCalculatePayments) && pay.autoCalculateAmountEnabled && AnyInvoicePaid(pay)) {
+        RecalculateAutoCalculatedPayments(pay);
+        redraw(pay, {kAppPayAmountRecvdObj, kAppPayToApplyObj});
+    } else {
+        pay.toApply = toApplyOf(pay);
+        redraw(pay, {kAppPayToApplyObj});
+        pay.unapplied = pay.toApply;
+        pay.totPayments = zero();
+        AppPayClearInvoiceTableAmounts(pay);
+        AppPayConfirmCreditsApplyToCustomerSelected(pay);
+        spreadAutomatically(pay);
+        pay.totPayments = sumPayments(pay);
+    }
+    pay.applyShowing = !AnyInvoicePaid(pay);
+    pay.isDirty = true;
+    setTitle(pay);
+    redraw(pay, {kAppPayUnappliedObj, kAppPayGridObj});
+}
+
+void RecalculateAutoCalculatedPayments(AppPay& pay) {
+    BalType creditLeft = pay.applyCredits ? pay.existingCred : zero();
+    pay.amountRecvd = zero();
+    pay.toApply = creditLeft;
+    pay.unapplied = creditLeft;
+    pay.totPayments = zero();
+    for (AppPayInvoiceRow& r : pay.invoices) {
+        r.payment = zero();
+        r.creditApplied = zero();
+        if (!r.paid)
+            continue;
+        BalType due = r.amountDue;
+        if (r.name == pay.name && IsNonZero(creditLeft)) {
+            const BalType covered = smaller(due, creditLeft);
+            r.payment = r.payment + covered;
+            r.creditApplied = r.creditApplied + covered;
+            pay.totPayments = pay.totPayments + covered;
+            pay.unapplied = pay.unapplied - covered;
+            creditLeft = creditLeft - covered;
+            due = due - covered;
+        }
+        pay.amountRecvd = pay.amountRecvd + due;
+        pay.toApply = pay.toApply + due;
+        r.payment = r.payment + due;
+        pay.totPayments = pay.totPayments + due;
+    }
+}
+
+namespace {
+
+// A marked row's money and credits while the amount follows the marks of a recorded payment.
+void markFollowingAmount(AppPay& pay, AppPayInvoiceRow& row) {
+    row.paid = true;
+    BalType due = row.OutstandingAmount();
+    BalType credits = row.name == pay.name ? pay.existingCred : zero();
+    if (pay.applyCredits) {
+        for (const AppPayInvoiceRow& r : pay.invoices)
+            credits = credits - r.creditApplied;
+        if (IsNonZero(credits)) {
+            const BalType added = smaller(due, credits);
+            row.payment = row.payment + added;
+            row.creditApplied = row.creditApplied + added;
+            pay.totPayments = pay.totPayments + added;
+            pay.unapplied = pay.unapplied - added;
+            due = due - added;
+        }
+    }
+    if (IsNonZero(due)) {
+        pay.amountRecvd = pay.amountRecvd + due;
+        pay.toApply = pay.toApply + due;
+        row.payment = row.payment + due;
+        pay.totPayments = pay.totPayments + due;
+    }
+    redraw(pay, {kAppPayAmountRecvdObj, kAppPayToApplyObj});
+}
+
+// A row marked while payments are applied automatically: what money and credits are left.
+bool markApplying(AppPay& pay, AppPayInvoiceRow& row) {
+    if (!pay.unapplied.IsEmpty() && BalCompare(pay.unapplied, zero()) < 0) {
+        WarnMsg(2000, kWarnAppPayOverApplied);
+        return false;
+    }
+    row.payment = zero();
+    row.creditApplied = zero();
+    BalType money = pay.amountRecvd;
+    BalType creditsUsed = zero();
+    for (const AppPayInvoiceRow& r : pay.invoices) {
+        money = money - (r.payment - r.creditApplied);
+        creditsUsed = creditsUsed + r.creditApplied;
+    }
+    const BalType credits = (row.name == pay.name ? pay.existingCred : zero()) - creditsUsed;
+    BalType due = row.amountDue;
+    if (IsGTZero(money) && IsNonZero(due)) {
+        const BalType added = smaller(due, money);
+        row.payment = row.payment + added;
+        pay.totPayments = pay.totPayments + added;
+        pay.unapplied = pay.unapplied - added;
+        due = due - added;
+    }
+    if (row.name == pay.name && pay.applyCredits && IsNonZero(due) && IsGTZero(credits)) {
+        const BalType added = smaller(due, credits);
+        row.payment = row.payment + added;
+        row.creditApplied = row.creditApplied + added;
+        pay.totPayments = pay.totPayments + added;
+        pay.unapplied = pay.unapplied - added;
+    }
+    row.paid = true;
+    return true;
+}
+
+} // namespace
+
+void HandleInvoiceSelect(AppPay& pay, size_t index) {
+    if (index >= pay.invoices.size())
+        return;
+    AppPayInvoiceRow& row = pay.invoices[index];
+    const bool autoCalc = pref(&Prefs::autoCalculatePayments) && pay.autoCalculateAmountEnabled;
+    if (pay.isNew && autoCalc) {
+        row.paid = !row.paid;
+        RecalculateAutoCalculatedPayments(pay);
+        redraw(pay, {kAppPayAmountRecvdObj, kAppPayToApplyObj});
+        pay.applyShowing = false;
+    } else if (row.paid) {
+        row.paid = false;
+        pay.unapplied = pay.unapplied + row.payment;
+        pay.totPayments = pay.totPayments - row.payment;
+        if (!pay.isNew)
+            pay.autoCalculateAmountEnabled = false;
+        row.payment = zero();
+        row.creditApplied = zero();
+        pay.applyShowing = !AnyInvoicePaid(pay);
+    } else if (autoCalc) {
+        markFollowingAmount(pay, row);
+        pay.applyShowing = false;
+    } else if (pref(&Prefs::autoApply)) {
+        if (markApplying(pay, row))
+            pay.applyShowing = false;
+    } else {
+        row.paid = true;
+    }
+    pay.isDirty = true;
+    setTitle(pay);
+    redraw(pay, {kAppPayGridFooter, kAppPayUnappliedObj, kAppPayGridObj});
+}
+
+void UnpayAllInvoices(AppPay& pay) {
+    if (pref(&Prefs::autoCalculatePayments) && pay.autoCalculateAmountEnabled)
+        pay.amountRecvd = zero();
+    pay.toApply = toApplyOf(pay);
+    pay.unapplied = pay.toApply;
+    pay.totPayments = zero();
+    AppPayClearInvoiceTableAmounts(pay);
+    pay.isDirty = true;
+    pay.applyShowing = true;
+    redraw(pay, {kAppPayAmountRecvdObj, kAppPayToApplyObj, kAppPayUnappliedObj, kAppPayGridObj});
+    setTitle(pay);
+}
+
+void AppPayAutoApplyButton(AppPay& pay) {
+    if (pay.applyShowing)
+        AppPayAuto(pay);
+    else
+        UnpayAllInvoices(pay);
+}
+
+void AppPaySetAmountReceived(AppPay& pay, BalType amount) {
+    pay.amountRecvd = amount.IsEmpty() ? zero() : amount;
+    pay.autoCalculateAmountEnabled = IsZero(pay.amountRecvd);
+    pay.isDirty = true;
+    AppPayUpdateToApply(pay, false);
+}
+
+void AppPaySetApplyCredits(AppPay& pay, bool on) {
+    pay.applyCredits = on;
+    pay.isDirty = true;
+    AppPayUpdateToApply(pay, true);
+}
+
+QString AppPayAutoApplyTitle(const AppPay& pay) {
+    return GetIndNSString(kAppPayButtonTitles, pay.applyShowing ? kAppPayTitleAutoApply : kAppPayTitleClear);
+}
