@@ -218,30 +218,40 @@ void RemindersListWindowController::build() {
 void RemindersListWindowController::observe() {
     NotificationCenter& center = NotificationCenter::defaultCenter();
     using Change = RemindersModel::Change;
-    const std::pair<QStringView, Change> notices[] = {
-        {NOTIFY_TARGETMGRITEMADDED, Change::Added},   {NOTIFY_TARGETMGRITEMDELETED, Change::Deleted},
-        {NOTIFY_TARGETMGRITEMMUTATED, Change::Mutated}, {NOTIFY_OBJMGRITEMADDED, Change::Added},
-        {NOTIFY_OBJMGRITEMDELETED, Change::Deleted},  {NOTIFY_OBJMGRITEMMUTATED, Change::Mutated},
+    const std::tuple<QStringView, Change, bool> notices[] = {
+        {NOTIFY_TARGETMGRITEMADDED, Change::Added, true},    {NOTIFY_TARGETMGRITEMDELETED, Change::Deleted, true},
+        {NOTIFY_TARGETMGRITEMMUTATED, Change::Mutated, true}, {NOTIFY_OBJMGRITEMADDED, Change::Added, false},
+        {NOTIFY_OBJMGRITEMDELETED, Change::Deleted, false},  {NOTIFY_OBJMGRITEMMUTATED, Change::Mutated, false},
     };
-    for (const auto& [name, change] : notices)
-        m_observers.push_back(
-            center.addObserver(name, [this, change](const TFNotice& n) { handleNotice(n, change); }));
+    for (const auto& [name, change, line] : notices)
+        m_observers.push_back(center.addObserver(name, [this, change, line](const TFNotice& n) {
+            if (!isClosed())
+                handleNotice(n, change, line);
+        }));
     m_observers.push_back(
-        center.addObserver(NOTIFY_PREFSCHANGED, [this](const TFNotice& n) { preferencesChanged(n); }));
+        center.addObserver(NOTIFY_PREFSCHANGED, [this](const TFNotice& n) {
+            if (!isClosed())
+                preferencesChanged(n);
+        }));
     m_observers.push_back(center.addObserver(NOTIFY_SAVEDESKTOP, [this](const TFNotice&) {
         if (!isClosed())
             SaveWindowRestoreInfoWithStoredCommand(widget(), RemindersListDisplayWindowStoredCommand());
     }));
     // Once a day every group moves on with the calendar.
     if (TFAppDelegate* delegate = TFAppDelegate::getAppDelegate())
-        connect(delegate, &TFAppDelegate::upDaysChanged, this, [this] { m_model->rebuild(); });
+        connect(delegate, &TFAppDelegate::upDaysChanged, this, [this] {
+            if (!isClosed())
+                m_model->rebuild();
+        });
 }
 
-void RemindersListWindowController::handleNotice(const TFNotice& notice, RemindersModel::Change change) {
-    // Only lines, to-dos, items and memorized transactions count.
-    if (auto* line = notice.object.pointerAs<objects::TransactionTargetProxy>()) {
-        m_model->objectChanged(change,
-                               SubjectForLine(objects::TransactionTargetProxyPtr(notice.object.holder(), line)));
+void RemindersListWindowController::handleNotice(const TFNotice& notice, RemindersModel::Change change,
+                                                 bool targetNotice) {
+    // Only lines, to-dos, items and memorized transactions count; the notice's name tells what it holds.
+    if (targetNotice) {
+        if (auto* line = notice.object.pointerAs<objects::TransactionTargetProxy>())
+            m_model->objectChanged(
+                change, SubjectForLine(objects::TransactionTargetProxyPtr(notice.object.holder(), line)));
         return;
     }
     if (auto* entry = notice.object.pointerAs<objects::EdListItem>())
@@ -327,7 +337,7 @@ void RemindersListWindowController::doubleClick(int groupRow, int itemRow) {
     if (itemRow < 0) {
         // A group's row runs its command; the printing groups have none.
         if (const std::optional<int> command = reminder::groupCommand(g->type))
-            DoMenuCommand(*command, widget());
+            DoMenuCommand(*command, nullptr);
         return;
     }
     if (itemRow >= int(g->rows.size()))

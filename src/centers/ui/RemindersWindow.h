@@ -82,7 +82,7 @@ private:
     void observe();
     void reloadOutline();
     void scheduleReload();
-    void handleNotice(const TFNotice& notice, RemindersModel::Change change);
+    void handleNotice(const TFNotice& notice, RemindersModel::Change change, bool targetNotice);
     void preferencesChanged(const TFNotice& notice);
 
     TFCompanyFileDoc* m_doc;

@@ -407,10 +407,15 @@ void TransactionCenterWindowController::buildSourceList() {
 void TransactionCenterWindowController::observe() {
     NotificationCenter& center = NotificationCenter::defaultCenter();
     for (QStringView name : {NOTIFY_TARGETMGRITEMADDED, NOTIFY_TARGETMGRITEMDELETED, NOTIFY_TARGETMGRITEMMUTATED})
-        m_observers.push_back(center.addObserver(name, [this](const TFNotice&) { scheduleReload(); }));
+        m_observers.push_back(center.addObserver(name, [this](const TFNotice&) {
+            if (!isClosed())
+                scheduleReload();
+        }));
     for (QStringView name : {NOTIFY_OBJMGRITEMADDED, NOTIFY_OBJMGRITEMDELETED, NOTIFY_OBJMGRITEMMUTATED}) {
         const bool mutated = name == NOTIFY_OBJMGRITEMMUTATED;
         m_observers.push_back(center.addObserver(name, [this, mutated](const TFNotice& n) {
+            if (isClosed())
+                return;
             const auto* entry = n.object.pointerAs<objects::EdListItem>();
             // Only accounts themselves, and of the two kinds that have account filters.
             if (entry && entry->proxyClass() == objects::ProxyClass::TFAccount) {
@@ -425,6 +430,8 @@ void TransactionCenterWindowController::observe() {
         }));
     }
     m_observers.push_back(center.addObserver(NOTIFY_PREFSCHANGED, [this](const TFNotice& n) {
+        if (isClosed())
+            return;
         const auto* before = n.dat1().pointerAs<const Prefs>();
         const auto* after = n.dat2().pointerAs<const Prefs>();
         if (before && after && before->useANumbers() != after->useANumbers()) {
