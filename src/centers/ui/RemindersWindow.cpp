@@ -316,7 +316,11 @@ void RemindersListWindowController::reloadOutline() {
     for (int i = 0; i < m_items->rowCount(); ++i)
         if (const ReminderGroup* g = groupAtRow(i))
             m_outline->setExpanded(m_items->index(i, 0), !m_collapsed.contains(g->type));
-    m_outline->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    QHeaderView* header = m_outline->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(2, QHeaderView::ResizeToContents);
 }
 
 void RemindersListWindowController::showAll() {
