@@ -12,6 +12,7 @@
 #include "../../support/ProgramCompany.h"
 #include "../../support/Screenshot.h"
 
+#include "app/AppDelegate.h"
 #include "app/MenuCommands.h"
 #include "app/TFCompanyFileDoc.h"
 #include "centers/MemTxSelectRows.h"
@@ -29,6 +30,8 @@
 #include "store/Context.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/TransEdit.h"
+#include "lists/MTransSchedule.h"
+#include "transactions/MTxTrans.h"
 #include "transactions/TransLists.h"
 #include "transactions/TransRecord.h"
 #include "transactions/TransType.h"
@@ -330,6 +333,10 @@ TEST_F(RemindersProgramTest, OverdueInvoicesAndChecksToPrintOpenFromTheList) {
     const int checks = groupRow(w, centers::reminder::kChecksToPrint);
     ASSERT_GE(checks, 0);
     EXPECT_EQ(w->groupAtRow(checks)->rows.size(), 1u);
+    // An invoice recorded while the list is open joins its group, the total following.
+    ASSERT_GT(invoice(smith, 10000, DateType(1, 2, 111), DateType(5, 3, 111)), 0);
+    EXPECT_EQ(w->groupAtRow(overdue)->rows.size(), 2u);
+    EXPECT_EQ(centers::AmountText(w->groupAtRow(overdue)->amount()), QStringLiteral("1,334.56"));
 
     // The row opens the invoice; a group row runs its command (here Enter Sales Receipts).
     size_t before = windowCount();
@@ -506,6 +513,85 @@ TEST_F(MemTxSelectTest, ClosingTheWindowIsCancel) {
     centers::MemTransSelectionWindowController window(
         centers::MemTxSelectionRows({single}, {}, QStringLiteral("$")), &main());
     EXPECT_TRUE(window.selectedMemTrans().empty());
+}
+
+// At company open with due memorized transactions: one member of the due group unticked, OK, and the store
+// holds exactly the others.
+TEST_F(MemTxSelectTest, AtCompanyOpenOnlyTheTickedOnesAreEntered) {
+    auto c = store::TFCoreDataAccessHelper::newEditConnection();
+    auto stored = [&](int64_t cents) {
+        auto e = NewTEditType();
+        e->view = 3;
+        e->oldView = 3;
+        TransType& t = *e->newT;
+        t.date = DateType(14, 2, 111);
+        EXPECT_TRUE(t.SetTotTargets(1));
+        t.targs[0].accnt = checking;
+        t.targs[0].amount = money(-cents);
+        t.targs[0].name = power;
+        t.targs[1].accnt = rent;
+        t.targs[1].amount = money(cents);
+        t.targs[1].name = power;
+        t.numAccntTargs = 1;
+        return RecordMTxTrans(*c, *e);
+    };
+    const int32_t m1 = stored(1111), m2 = stored(2222), m3 = stored(3333);
+    ASSERT_TRUE(m1 > 0 && m2 > 0 && m3 > 0);
+    store::ObjectPtr group = memorize(10, "Monthly", QStringLiteral("0.00"), true);
+    group->setValue(u"enterType", kMTransAutomatic);
+    group->setValue(u"numLeft", kMTransNoLimit);
+    group->setValue(u"nextDate", MTransStoredDate(DateType(14, 3, 111)));
+    group->setValue(u"origDay", 14);
+    int32_t rec = 11;
+    for (int32_t master : {m1, m2, m3}) {
+        store::ObjectPtr m = memorize(rec, QStringLiteral("Bill %1").arg(rec).toUtf8().constData(),
+                                      QStringLiteral("0.00"), false, group);
+        m->setValue(u"masterRec", master);
+        m->setValue(u"enterType", kMTransWithGroup);
+        m->setValue(u"freq", 0);
+        m->setValue(u"subLevel", 1);
+        ++rec;
+    }
+    ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc()->managedObjectContext()->save());
+    PrefGetPref()->setPutStandingOnStart(true);
+    ASSERT_TRUE(QueryCloseSystem(false, false, false));
+    turn();
+
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* window = qobject_cast<centers::MemTransSelectionWindowController*>(QApplication::activeModalWidget());
+        if (!window || seen)
+            return;
+        seen = true;
+        poll.stop();
+        QTableView* table = window->table();
+        ASSERT_EQ(table->model()->rowCount(), 3);
+        // A click on the second row's box unticks it.
+        const QRect box = table->visualRect(table->model()->index(1, 0));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, box.center());
+        EXPECT_FALSE(window->model()->rows()[1].mark);
+        QTest::mouseClick(window->okButton(), Qt::LeftButton);
+    });
+    poll.start();
+    program.delegate().applicationOpenFile(companyFile());
+    for (int i = 0; i < 8; ++i)
+        turn();
+    poll.stop();
+    ASSERT_TRUE(seen);
+    ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+
+    // A fresh connection reads what was entered: the first and third members, once each.
+    auto fresh = store::TFCoreDataAccessHelper::newEditConnection();
+    store::FetchRequest request;
+    request.entity = QStringLiteral("targs");
+    request.predicate = store::Predicate::fmt(QStringLiteral("view == %d && isSource == YES"), 3);
+    QStringList amounts;
+    for (const store::ObjectPtr& line : fresh->managedObjectContext()->fetch(request))
+        amounts << line->value(u"amount").value<store::Decimal>().normalized().toString();
+    amounts.sort();
+    EXPECT_EQ(amounts, QStringList({"-11.11", "-33.33"}));
 }
 
 } // namespace
