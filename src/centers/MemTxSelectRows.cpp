@@ -10,9 +10,9 @@
 namespace centers {
 
 QString Freq2FreqString(int freq) {
-    static const char* const texts[] = {"Never",          "Daily",   "Weekly",    "Every two weeks",
-                                        "Twice a month",  "Every four weeks", "Monthly", "Quarterly",
-                                        "Twice a year",   "Annually"};
+    static const char* const texts[] = {
+        "Never",   "Daily",     "Weekly",       "Every two weeks", "Twice a month", "Every four weeks",
+        "Monthly", "Quarterly", "Twice a year", "Annually"};
     if (freq >= 0 && freq <= 9)
         return AppServices::localizedString(QString::fromLatin1(texts[freq]));
     if (freq == 15)
@@ -80,18 +80,23 @@ std::vector<MemTxSelectRow> MemTxSelectionRows(const std::vector<store::ObjectPt
     return rows;
 }
 
+QString MemTxRowText(const MemTxSelectRow& r, const QString& key) {
+    if (key == u"name")
+        return r.name;
+    if (key == u"type")
+        return r.type;
+    if (key == u"account")
+        return r.account;
+    if (key == u"amount")
+        return r.amount;
+    if (key == u"date")
+        return r.date;
+    if (key == u"freq")
+        return r.freq;
+    return QString();
+}
+
 void SortMemTxRows(std::vector<MemTxSelectRow>& rows, const QString& key, bool ascending) {
-    const auto text = [&](const MemTxSelectRow& r) -> QString {
-        if (key == u"name")
-            return r.name;
-        if (key == u"type")
-            return r.type;
-        if (key == u"account")
-            return r.account;
-        if (key == u"freq")
-            return r.freq;
-        return QString();
-    };
     std::stable_sort(rows.begin(), rows.end(), [&](const MemTxSelectRow& a, const MemTxSelectRow& b) {
         int c = 0;
         if (key == u"mark")
@@ -103,7 +108,7 @@ void SortMemTxRows(std::vector<MemTxSelectRow>& rows, const QString& key, bool a
             const double y = QString(b.amount).remove(u',').toDouble();
             c = x < y ? -1 : y < x ? 1 : 0;
         } else
-            c = text(a).compare(text(b), Qt::CaseInsensitive);
+            c = MemTxRowText(a, key).compare(MemTxRowText(b, key), Qt::CaseInsensitive);
         return ascending ? c < 0 : c > 0;
     });
 }

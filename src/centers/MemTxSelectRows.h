@@ -39,6 +39,8 @@ std::vector<MemTxSelectRow> MemTxSelectionRows(const std::vector<store::ObjectPt
 // The full name of a memorized transaction: its group's name, ":" and its own.
 QString MemTxPathName(const store::ObjectPtr& entry);
 
+// The text of a row's column ("name", "type", "account", "amount", "date", "freq").
+QString MemTxRowText(const MemTxSelectRow& row, const QString& key);
 // Sorts rows by a column key ("mark", "name", "type", "account", "amount", "date", "freq").
 void SortMemTxRows(std::vector<MemTxSelectRow>& rows, const QString& key, bool ascending);
 std::vector<int32_t> MarkedMemTx(const std::vector<MemTxSelectRow>& rows);

@@ -7,6 +7,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <map>
 
 namespace centers {
 
@@ -30,26 +31,70 @@ struct GroupSpec {
 
 const std::vector<GroupSpec>& specs() {
     static const std::vector<GroupSpec> table = {
-        {"Money to Deposit", "Money to Deposit", ReminderSubjectKind::Line, {kAdminRoleType, kARUserRoleType},
-         "remindDispUF", "", 134},
-        {"Overdue Invoices", "Overdue Invoice:", ReminderSubjectKind::Line, {kAdminRoleType, kARUserRoleType},
-         "remindDispInvoiceDue", "remindInvoiceDueDays", 132},
-        {"Sales Receipts to Print", "Sales Receipt to Print:", ReminderSubjectKind::Line,
-         {kAdminRoleType, kARUserRoleType}, "remindDispCashSale", "", 135},
-        {"Purchase Orders to Print", "Purchase Order to Print:", ReminderSubjectKind::Line,
-         {kAdminRoleType, kAPRoleType, kInventoryRoleType}, "remindDispPOs", "", 260},
+        {"Money to Deposit",
+         "Money to Deposit",
+         ReminderSubjectKind::Line,
+         {kAdminRoleType, kARUserRoleType},
+         "remindDispUF",
+         "",
+         134},
+        {"Overdue Invoices",
+         "Overdue Invoice:",
+         ReminderSubjectKind::Line,
+         {kAdminRoleType, kARUserRoleType},
+         "remindDispInvoiceDue",
+         "remindInvoiceDueDays",
+         132},
+        {"Sales Receipts to Print",
+         "Sales Receipt to Print:",
+         ReminderSubjectKind::Line,
+         {kAdminRoleType, kARUserRoleType},
+         "remindDispCashSale",
+         "",
+         135},
+        {"Purchase Orders to Print",
+         "Purchase Order to Print:",
+         ReminderSubjectKind::Line,
+         {kAdminRoleType, kAPRoleType, kInventoryRoleType},
+         "remindDispPOs",
+         "",
+         260},
         {"To Do Notes", "To Do:", ReminderSubjectKind::Todo, {}, "remindDispToDo", "", 307},
-        {"Bills to Pay", "Bill to Pay:", ReminderSubjectKind::Line,
-         {kAdminRoleType, kAPRoleType, kCheckingAndCCRoleType}, "remindDispBills", "remindBillDays", 136},
-        {"Checks to Print", "Check to Print:", ReminderSubjectKind::Line, {kAdminRoleType, kCheckingAndCCRoleType},
-         "remindDispChecks", "remindCheckDays", std::nullopt},
-        {"Invoices/Credit Memos to Print", "Invoices / Credit Memos to Print:", ReminderSubjectKind::Line,
-         {kAdminRoleType, kARUserRoleType, kCheckingAndCCRoleType}, "remindDispInvoice", "remindInvoiceDays",
+        {"Bills to Pay",
+         "Bill to Pay:",
+         ReminderSubjectKind::Line,
+         {kAdminRoleType, kAPRoleType, kCheckingAndCCRoleType},
+         "remindDispBills",
+         "remindBillDays",
+         136},
+        {"Checks to Print",
+         "Check to Print:",
+         ReminderSubjectKind::Line,
+         {kAdminRoleType, kCheckingAndCCRoleType},
+         "remindDispChecks",
+         "remindCheckDays",
          std::nullopt},
-        {"Inventory to Reorder", "Inventory to Reorder:", ReminderSubjectKind::Item,
-         {kAdminRoleType, kAPRoleType, kInventoryRoleType}, "remindDispReorder", "", 126},
-        {"Memorized Transactions Due", "Memorized Transaction:", ReminderSubjectKind::MemTx, {}, "remindDispMemTx",
-         "remindMemTxDays", 167},
+        {"Invoices/Credit Memos to Print",
+         "Invoices / Credit Memos to Print:",
+         ReminderSubjectKind::Line,
+         {kAdminRoleType, kARUserRoleType, kCheckingAndCCRoleType},
+         "remindDispInvoice",
+         "remindInvoiceDays",
+         std::nullopt},
+        {"Inventory to Reorder",
+         "Inventory to Reorder:",
+         ReminderSubjectKind::Item,
+         {kAdminRoleType, kAPRoleType, kInventoryRoleType},
+         "remindDispReorder",
+         "",
+         126},
+        {"Memorized Transactions Due",
+         "Memorized Transaction:",
+         ReminderSubjectKind::MemTx,
+         {},
+         "remindDispMemTx",
+         "remindMemTxDays",
+         167},
     };
     return table;
 }
@@ -78,10 +123,18 @@ QVariant noneWhenEmpty(const QVariant& v) {
         return QVariant();
     if (v.metaType() == QMetaType::fromType<QString>() && v.toString().isEmpty())
         return QVariant();
-    if (v.metaType() == QMetaType::fromType<QDateTime>() && (!v.toDateTime().isValid() ||
-                                                             v.toDateTime().date().year() < 1928))
+    if (v.metaType() == QMetaType::fromType<QDateTime>() &&
+        (!v.toDateTime().isValid() || v.toDateTime().date().year() < 1928))
         return QVariant();
     return v;
+}
+
+// Date, then title: a stable order whatever the order of the sets.
+bool byDateThenTitle(const ReminderRow& a, const ReminderRow& b) {
+    const QDateTime da = a.date().toDateTime(), db = b.date().toDateTime();
+    if (da != db)
+        return da < db;
+    return a.title().compare(b.title(), Qt::CaseInsensitive) < 0;
 }
 
 QString cleanTitle(QString title) {
@@ -111,7 +164,8 @@ objects::TransactionTargetProxyPtr ReminderSubject::line() const {
 objects::EdListItemPtr ReminderSubject::entry() const {
     if (kind == ReminderSubjectKind::Line)
         return nullptr;
-    return std::const_pointer_cast<objects::EdListItem>(std::static_pointer_cast<const objects::EdListItem>(object));
+    return std::const_pointer_cast<objects::EdListItem>(
+        std::static_pointer_cast<const objects::EdListItem>(object));
 }
 
 ReminderSubject SubjectForLine(const objects::TransactionTargetProxyPtr& line) {
@@ -258,7 +312,8 @@ Predicate RemindersModel::predicate(int type) const {
     switch (type) {
     case reminder::kDeposits:
         return Predicate::orOf(
-            {Predicate::fmt(QStringLiteral("type == %d AND account.accountType == %d AND cleared == NO"), 7, 2),
+            {Predicate::fmt(QStringLiteral("type == %d AND account.accountType == %d AND cleared == NO"), 7,
+                            2),
              Predicate::fmt(QStringLiteral("type == %d AND account.accountType == %d AND cleared == NO AND "
                                            "account.special == %d"),
                             5, 2, 5)});
@@ -276,8 +331,9 @@ Predicate RemindersModel::predicate(int type) const {
         return Predicate::fmt(QStringLiteral("done == NO AND text != nil AND date != nil"));
     case reminder::kBillsToPay:
         return Predicate::fmt(
-            QStringLiteral("(account.accountType == %d) AND (type == %d) AND (paid == NO) AND (dueDate <= %@)"), 5,
-            9, limit());
+            QStringLiteral(
+                "(account.accountType == %d) AND (type == %d) AND (paid == NO) AND (dueDate <= %@)"),
+            5, 9, limit());
     case reminder::kChecksToPrint:
         return Predicate::format(QStringLiteral("(type IN %@) AND (toPrint == YES) AND (date <= %@)"),
                                  {QVariant(views({3, 14, 20, 21, 22})), limit()});
@@ -286,7 +342,8 @@ Predicate RemindersModel::predicate(int type) const {
                                  {QVariant(views({4, 6})), limit()});
     case reminder::kInventoryToReorder:
         return Predicate::format(
-            QStringLiteral("(itemType IN %@) AND (qntyOnHand <= inventoryReorderPoint) AND (isActive == YES)"),
+            QStringLiteral(
+                "(itemType IN %@) AND (qntyOnHand <= inventoryReorderPoint) AND (isActive == YES)"),
             {QVariant(views({1}))});
     case reminder::kMemorizedDue: {
         QVariantList allowed;
@@ -309,34 +366,38 @@ bool RemindersModel::holds(int type, const Predicate& p, const ReminderSubject& 
     return type != reminder::kMemorizedDue || m_source.isAdmin() || m_source.ownedByCurrentUser(subject);
 }
 
-std::vector<ReminderRow> RemindersModel::rowsOf(int type) const {
+std::vector<ReminderRow> RemindersModel::rowsOf(int type,
+                                                const std::vector<ReminderSubject>& subjects) const {
     std::vector<ReminderRow> rows;
     const Predicate p = predicate(type);
-    for (const ReminderSubject& s : m_source.subjects(specs()[size_t(type)].from))
+    for (const ReminderSubject& s : subjects)
         if (holds(type, p, s))
             rows.push_back(ReminderRow{type, s});
     // A stable order, whatever the order of the sets.
-    std::stable_sort(rows.begin(), rows.end(), [](const ReminderRow& a, const ReminderRow& b) {
-        const QDateTime da = a.date().toDateTime(), db = b.date().toDateTime();
-        if (da != db)
-            return da < db;
-        return a.title().compare(b.title(), Qt::CaseInsensitive) < 0;
-    });
+    std::stable_sort(rows.begin(), rows.end(), byDateThenTitle);
     return rows;
 }
 
 void RemindersModel::rebuild() {
     m_groups.clear();
-    for (int type : kBuildOrder)
-        if (mayShowGroup(type))
-            m_groups.push_back(ReminderGroup{type, reminder::groupTitle(type), rowsOf(type)});
+    // Each kind's objects are read once for all the groups made from them.
+    std::map<ReminderSubjectKind, std::vector<ReminderSubject>> subjects;
+    for (int type : kBuildOrder) {
+        if (!mayShowGroup(type))
+            continue;
+        const ReminderSubjectKind kind = specs()[size_t(type)].from;
+        auto it = subjects.find(kind);
+        if (it == subjects.end())
+            it = subjects.emplace(kind, m_source.subjects(kind)).first;
+        m_groups.push_back(ReminderGroup{type, reminder::groupTitle(type), rowsOf(type, it->second)});
+    }
     notify();
 }
 
 void RemindersModel::rebuildGroup(int type) {
     for (ReminderGroup& g : m_groups)
         if (g.type == type) {
-            g.rows = rowsOf(type);
+            g.rows = rowsOf(type, m_source.subjects(specs()[size_t(type)].from));
             notify();
             return;
         }
@@ -397,12 +458,7 @@ QString ReminderDateText(const QVariant& date) {
 
 std::vector<ReminderRow> PrintOrder(const ReminderGroup& group) {
     std::vector<ReminderRow> rows = group.rows;
-    std::stable_sort(rows.begin(), rows.end(), [](const ReminderRow& a, const ReminderRow& b) {
-        const QDateTime da = a.date().toDateTime(), db = b.date().toDateTime();
-        if (da != db)
-            return da < db;
-        return a.title().compare(b.title(), Qt::CaseInsensitive) < 0;
-    });
+    std::stable_sort(rows.begin(), rows.end(), byDateThenTitle);
     return rows;
 }
 

@@ -45,7 +45,9 @@ public:
 class ReminderBatchHandler : public BatchHandler {
 public:
     ReminderBatchHandler() : BatchHandler(kReminderBatchKind) {}
-    std::unique_ptr<BatchCommand> NewBatchCommand() override { return std::make_unique<ReminderBatchCommand>(); }
+    std::unique_ptr<BatchCommand> NewBatchCommand() override {
+        return std::make_unique<ReminderBatchCommand>();
+    }
 };
 
 } // namespace
@@ -107,7 +109,8 @@ int ReminderPreference(const Prefs& p, const QString& key) {
     using Getter = int (*)(const Prefs&);
     static const QHash<QString, Getter> getters = {
         {QStringLiteral("remindDispUF"), [](const Prefs& x) { return int(x.remindDispUF()); }},
-        {QStringLiteral("remindDispInvoiceDue"), [](const Prefs& x) { return int(x.remindDispInvoiceDue()); }},
+        {QStringLiteral("remindDispInvoiceDue"),
+         [](const Prefs& x) { return int(x.remindDispInvoiceDue()); }},
         {QStringLiteral("remindDispCashSale"), [](const Prefs& x) { return int(x.remindDispCashSale()); }},
         {QStringLiteral("remindDispPOs"), [](const Prefs& x) { return int(x.remindDispPOs()); }},
         {QStringLiteral("remindDispToDo"), [](const Prefs& x) { return int(x.remindDispToDo()); }},
@@ -116,7 +119,8 @@ int ReminderPreference(const Prefs& p, const QString& key) {
         {QStringLiteral("remindDispInvoice"), [](const Prefs& x) { return int(x.remindDispInvoice()); }},
         {QStringLiteral("remindDispReorder"), [](const Prefs& x) { return int(x.remindDispReorder()); }},
         {QStringLiteral("remindDispMemTx"), [](const Prefs& x) { return int(x.remindDispMemTx()); }},
-        {QStringLiteral("remindInvoiceDueDays"), [](const Prefs& x) { return int(x.remindInvoiceDueDays()); }},
+        {QStringLiteral("remindInvoiceDueDays"),
+         [](const Prefs& x) { return int(x.remindInvoiceDueDays()); }},
         {QStringLiteral("remindBillDays"), [](const Prefs& x) { return int(x.remindBillDays()); }},
         {QStringLiteral("remindCheckDays"), [](const Prefs& x) { return int(x.remindCheckDays()); }},
         {QStringLiteral("remindInvoiceDays"), [](const Prefs& x) { return int(x.remindInvoiceDays()); }},
@@ -141,9 +145,10 @@ std::vector<ReminderSubject> CompanyRemindersSource::subjects(ReminderSubjectKin
         }
         return out;
     }
-    const objects::ProxyClass cls = kind == ReminderSubjectKind::Todo   ? objects::ProxyClass::TFTodo
-                                    : kind == ReminderSubjectKind::Item ? objects::ProxyClass::TFItem
-                                                                        : objects::ProxyClass::TFMemorizedTransaction;
+    const objects::ProxyClass cls = kind == ReminderSubjectKind::Todo ? objects::ProxyClass::TFTodo
+                                    : kind == ReminderSubjectKind::Item
+                                        ? objects::ProxyClass::TFItem
+                                        : objects::ProxyClass::TFMemorizedTransaction;
     objects::ObjectsMgr* mgr = doc->mainObjectsMgr().get();
     const QHash<qint16, objects::EdListItemPtr>* set = mgr ? mgr->setForClass(cls) : nullptr;
     if (!set)

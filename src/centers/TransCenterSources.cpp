@@ -37,8 +37,8 @@ std::vector<Filter> showAll() {
 std::vector<Filter> openOverdue() {
     std::vector<Filter> out = showAll();
     out.push_back(Filter{loc("Open"), Predicate::fmt(QStringLiteral("paid == NO")), std::nullopt, 0});
-    DateFilter overdue{loc("Overdue"), &firstDay, &DateExt::startOfToday,
-                       QStringLiteral("dueDate"), Predicate::fmt(QStringLiteral("paid == NO"))};
+    DateFilter overdue{loc("Overdue"), &firstDay, &DateExt::startOfToday, QStringLiteral("dueDate"),
+                       Predicate::fmt(QStringLiteral("paid == NO"))};
     out.push_back(Filter{overdue.name, std::nullopt, overdue, 0});
     return out;
 }
@@ -130,7 +130,12 @@ std::vector<SourceSpec> customerSpecs() {
          SourceSpec::ShowAll,
          {"name", "documentReference", "date", "remainingCredit", "absAmount"},
          {"absAmount", "absOpenBalance"}},
-        {"Estimates", {24}, typeIs(), {24}, SourceSpec::ShowAll, {"name", "documentReference", "date", "amount"},
+        {"Estimates",
+         {24},
+         typeIs(),
+         {24},
+         SourceSpec::ShowAll,
+         {"name", "documentReference", "date", "amount"},
          {"amount"}},
         {"Invoices",
          {4},
@@ -146,7 +151,12 @@ std::vector<SourceSpec> customerSpecs() {
          SourceSpec::ShowAll,
          {"name", "documentReference", "date", "payMethodName", "amount", "unappliedAmount"},
          {"amount", "openBalance"}},
-        {"Sales Receipts", {5}, n, {5}, SourceSpec::ShowAll, {"name", "date", "amount", "payMethodName"},
+        {"Sales Receipts",
+         {5},
+         n,
+         {5},
+         SourceSpec::ShowAll,
+         {"name", "date", "amount", "payMethodName"},
          {"amount"}},
         {"Statement Charges",
          {25},
@@ -165,8 +175,13 @@ const QString kVendorChecks = QStringLiteral(
 std::vector<SourceSpec> vendorSpecs() {
     return {
         {"Bill Credits", {12}, typeIs(), {12}, SourceSpec::ShowAll, kCheckColumns, kAbsAmount},
-        {"Bill Payments", {14, 15}, QStringLiteral("type == %d || type == %d"), {14, 15}, SourceSpec::ShowAll,
-         kCheckColumns, kAbsAmount},
+        {"Bill Payments",
+         {14, 15},
+         QStringLiteral("type == %d || type == %d"),
+         {14, 15},
+         SourceSpec::ShowAll,
+         kCheckColumns,
+         kAbsAmount},
         {"Bills",
          {9},
          typeIs(),
@@ -177,7 +192,13 @@ std::vector<SourceSpec> vendorSpecs() {
         {"Checks", {3, 13}, kVendorChecks, {3, 13}, SourceSpec::Bank, kCheckColumns, kAbsAmount},
         {"Credit Card Charges", {1}, typeIs(), {1}, SourceSpec::CreditCard, kCheckColumns, kAbsAmount},
         {"Credit Card Credits", {11}, typeIs(), {11}, SourceSpec::CreditCard, kCheckColumns, kAbsAmount},
-        {"Items Receipts", {19}, typeIs(), {19}, SourceSpec::ShowAll, {"name", "date", "absAmount"}, kAbsAmount},
+        {"Items Receipts",
+         {19},
+         typeIs(),
+         {19},
+         SourceSpec::ShowAll,
+         {"name", "date", "absAmount"},
+         kAbsAmount},
         {"Purchase Orders",
          {17},
          typeIs(),
@@ -191,8 +212,19 @@ std::vector<SourceSpec> vendorSpecs() {
 
 std::vector<SourceSpec> otherSpecs() {
     return {
-        {"Deposits", {2}, typeIs(), {2}, SourceSpec::ShowAll, {"date", "accountName", "absAmount"}, kAbsAmount},
-        {"Inventory Adjustments", {18}, typeIs(), {18}, SourceSpec::ShowAll, {"date", "accountName", "absAmount"},
+        {"Deposits",
+         {2},
+         typeIs(),
+         {2},
+         SourceSpec::ShowAll,
+         {"date", "accountName", "absAmount"},
+         kAbsAmount},
+        {"Inventory Adjustments",
+         {18},
+         typeIs(),
+         {18},
+         SourceSpec::ShowAll,
+         {"date", "accountName", "absAmount"},
          kAbsAmount},
         {"Journal Entries",
          {8},
@@ -223,16 +255,17 @@ TransactionSource pendingSource(const QString& heading, const TransCenterAccess&
     s.secondaryFilters = showAll();
     QVariantList views;
     if (active) {
-        for (const auto& [view, title] : {std::pair{4, "Invoices"}, {5, "Sales Receipts"}, {6, "Credit Memos"}}) {
+        for (const auto& [view, title] :
+             {std::pair{4, "Invoices"}, {5, "Sales Receipts"}, {6, "Credit Memos"}}) {
             if (!access.mayOpenViews({view}))
                 continue;
             s.secondaryFilters.push_back(Filter{loc(title), Predicate::fmt(typeIs(), view), std::nullopt, 0});
             views << view;
         }
     }
-    s.predicate = active ? Predicate::format(QStringLiteral("nonPosting == YES && type IN %@"),
-                                             {QVariant(views)})
-                         : Predicate::falsePredicate();
+    s.predicate =
+        active ? Predicate::format(QStringLiteral("nonPosting == YES && type IN %@"), {QVariant(views)})
+               : Predicate::falsePredicate();
     s.predicateText = s.predicate.toString();
     return s;
 }
@@ -329,7 +362,8 @@ const std::vector<DateFilter>& TransCenterDateFilters() {
             {"Last Fiscal Quarter-to-date", &startOfLastFiscalQuarter,
              &startOfDayAfterLastFiscalQuarterToRelativeDate},
             {"Last Fiscal Year", &startOfLastFiscalYear, &startOfThisFiscalYear},
-            {"Last Fiscal Year-to-date", &startOfLastFiscalYear, &startOfDayAfterLastFiscalYearToRelativeDate},
+            {"Last Fiscal Year-to-date", &startOfLastFiscalYear,
+             &startOfDayAfterLastFiscalYearToRelativeDate},
             {"Next Week", &startOfNextWeek, &startOf2ndWeek},
             // Starts this week, not next.
             {"Next 4 Weeks", &startOfThisWeek, &startOf4thWeek},
@@ -364,14 +398,15 @@ std::vector<Filter> CreateAccountFilters(const QString& name, int accountType,
     out.push_back(Filter{name, std::nullopt, std::nullopt, 0});
     for (const AccountRef* a : picked)
         out.push_back(Filter{QString(4 * a->depth, QLatin1Char(' ')) + a->numberAndName,
-                             Predicate::fmt(QStringLiteral("account.itemID == %d"), int(a->itemID)), std::nullopt,
-                             a->itemID});
+                             Predicate::fmt(QStringLiteral("account.itemID == %d"), int(a->itemID)),
+                             std::nullopt, a->itemID});
     return out;
 }
 
 std::vector<AccountRef> CompanyAccounts(objects::ObjectsMgr* objects) {
     std::vector<AccountRef> out;
-    QHash<qint16, EdListItemPtr>* set = objects ? objects->setForClass(objects::ProxyClass::TFAccount) : nullptr;
+    QHash<qint16, EdListItemPtr>* set =
+        objects ? objects->setForClass(objects::ProxyClass::TFAccount) : nullptr;
     if (!set)
         return out;
     out.reserve(size_t(set->size()));
@@ -428,7 +463,8 @@ bool payrollAccount(const TransactionTargetProxy& line, bool sibling) {
 
 // The open balance, exact: an unpaid line with nothing stored is open for its whole amount.
 store::Decimal openExact(const TransactionTargetProxy& line) {
-    const store::Decimal stored = line.entity() ? DecimalOf(line.entity()->value(u"openBalance")) : store::Decimal();
+    const store::Decimal stored =
+        line.entity() ? DecimalOf(line.entity()->value(u"openBalance")) : store::Decimal();
     if ((stored.isNaN() || stored.isZero()) && !line.paid())
         return line.amount();
     return stored.isNaN() ? store::Decimal::fromInt(0) : stored;
@@ -485,6 +521,15 @@ QVariant TransLineValue(const TransactionTargetProxy& line, const QString& keyPa
             k.insert(key);
         return k;
     }();
+    // The keys every predicate asks first, without the look-ups below.
+    if (keyPath == u"type")
+        return line.type();
+    if (keyPath == u"paid")
+        return line.paid();
+    if (keyPath == u"nonPosting")
+        return line.nonPosting();
+    if (keyPath == u"toPrint")
+        return line.toPrint();
     const qsizetype dot = keyPath.indexOf(QLatin1Char('.'));
     if (dot > 0) {
         const QString head = keyPath.left(dot);

@@ -46,6 +46,6 @@ bool MTransAskGroupDateInForm(const QString& prompt, DateType& date);
 void MTransInstallFormServices();
 // The window that asks which due memorized transactions the run at company open enters: the record
 // numbers chosen among the candidates. While none is set nothing is entered.
-using MTransSelectionWindow =
-    std::function<std::vector<int32_t>(TFConnection& connection, const std::vector<store::ObjectPtr>& candidates)>;
+using MTransSelectionWindow = std::function<std::vector<int32_t>(
+    TFConnection& connection, const std::vector<store::ObjectPtr>& candidates)>;
 void MTransSetSelectionWindow(MTransSelectionWindow window);

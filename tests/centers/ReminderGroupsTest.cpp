@@ -20,9 +20,9 @@
 namespace {
 
 using centers::ReminderGroup;
+using centers::RemindersModel;
 using centers::ReminderSubject;
 using centers::ReminderSubjectKind;
-using centers::RemindersModel;
 namespace reminder = centers::reminder;
 
 QDateTime day(int y, int m, int d) {
@@ -41,8 +41,8 @@ public:
     std::vector<Obj> objects;
     QStringList roles{QStringLiteral("admin")};
     bool admin = true;
-    std::map<QString, int> prefs{{"inventory", 1}, {"remindInvoiceDueDays", 0}, {"remindBillDays", 10},
-                                 {"remindCheckDays", 5}, {"remindInvoiceDays", 5}, {"remindMemTxDays", 5}};
+    std::map<QString, int> prefs{{"inventory", 1},       {"remindInvoiceDueDays", 0}, {"remindBillDays", 10},
+                                 {"remindCheckDays", 5}, {"remindInvoiceDays", 5},    {"remindMemTxDays", 5}};
 
     ReminderSubject subject(const Obj& o) const {
         ReminderSubject s;
@@ -97,8 +97,13 @@ QStringList titles(const ReminderGroup* g) {
 }
 
 QVariantMap invoice(const char* name, QDateTime due, qint64 cents, int aging) {
-    QVariantMap m{{"type", 4},       {"paid", false}, {"nonPosting", false}, {"name", name},
-                  {"dueDate", due}, {"date", due.addDays(-30)}, {"amount", money(cents)}};
+    QVariantMap m{{"type", 4},
+                  {"paid", false},
+                  {"nonPosting", false},
+                  {"name", name},
+                  {"dueDate", due},
+                  {"date", due.addDays(-30)},
+                  {"amount", money(cents)}};
     if (aging > 0)
         m.insert("aging", aging);
     return m;
@@ -132,11 +137,17 @@ TEST(ReminderGroups, RolesGiveGroupsAndPreferencesHideThem) {
 
 TEST(ReminderGroups, NoticesMoveLinesAndTotalsFollow) {
     FakeSource source;
-    const ReminderSubject a = source.add(ReminderSubjectKind::Line, invoice("Acme", day(2011, 3, 10), 123456, 6));
+    const ReminderSubject a =
+        source.add(ReminderSubjectKind::Line, invoice("Acme", day(2011, 3, 10), 123456, 6));
     source.add(ReminderSubjectKind::Line, invoice("Bolt", day(2011, 3, 12), 10000, 4));
     source.add(ReminderSubjectKind::Line, invoice("Due today", day(2011, 3, 16), 500, 0));
-    QVariantMap bill{{"type", 9},      {"paid", false}, {"account.accountType", 5}, {"name", "Power Co"},
-                     {"dueDate", day(2011, 3, 20)}, {"amount", money(-30000)}, {"openBalance", money(-25000)}};
+    QVariantMap bill{{"type", 9},
+                     {"paid", false},
+                     {"account.accountType", 5},
+                     {"name", "Power Co"},
+                     {"dueDate", day(2011, 3, 20)},
+                     {"amount", money(-30000)},
+                     {"openBalance", money(-25000)}};
     const ReminderSubject b = source.add(ReminderSubjectKind::Line, bill);
     RemindersModel m(source);
     int told = 0;
@@ -178,26 +189,47 @@ TEST(ReminderGroups, NoticesMoveLinesAndTotalsFollow) {
 
 TEST(ReminderGroups, ToDosItemsAndMemorizedTransactions) {
     FakeSource source;
-    source.add(ReminderSubjectKind::Todo, {{"done", false}, {"text", "Call bank"}, {"name", "Call bank"},
-                                           {"date", day(2011, 3, 17)}});
+    source.add(ReminderSubjectKind::Todo,
+               {{"done", false}, {"text", "Call bank"}, {"name", "Call bank"}, {"date", day(2011, 3, 17)}});
     source.add(ReminderSubjectKind::Todo, {{"done", false}, {"text", "No date"}, {"name", "No date"}});
     source.add(ReminderSubjectKind::Todo,
                {{"done", true}, {"text", "Done"}, {"name", "Done"}, {"date", day(2011, 3, 1)}});
     const auto qty = [](qint64 n) { return QVariant::fromValue(store::Decimal(n, 0)); };
-    source.add(ReminderSubjectKind::Item, {{"itemType", 1}, {"qntyOnHand", qty(2)}, {"inventoryReorderPoint", qty(5)},
-                                           {"isActive", true}, {"name", "Widget"}});
-    source.add(ReminderSubjectKind::Item, {{"itemType", 1}, {"qntyOnHand", qty(9)}, {"inventoryReorderPoint", qty(5)},
-                                           {"isActive", true}, {"name", "Plenty"}});
-    source.add(ReminderSubjectKind::Item, {{"itemType", 0}, {"qntyOnHand", qty(0)}, {"inventoryReorderPoint", qty(5)},
-                                           {"isActive", true}, {"name", "Service"}});
-    source.add(ReminderSubjectKind::MemTx, {{"nextDate", day(2011, 3, 18)}, {"baseView", 3}, {"owner", "me"},
-                                            {"name", "Rent"}, {"amount", money(-120000)}});
-    source.add(ReminderSubjectKind::MemTx, {{"nextDate", day(2011, 3, 18)}, {"baseView", 3}, {"owner", "other"},
-                                            {"name", "Theirs"}, {"amount", money(100)}});
-    source.add(ReminderSubjectKind::MemTx, {{"nextDate", day(2011, 3, 18)}, {"baseView", 17}, {"owner", "me"},
-                                            {"name", "No right"}, {"amount", money(100)}});
-    source.add(ReminderSubjectKind::MemTx, {{"nextDate", day(2011, 4, 18)}, {"baseView", 3}, {"owner", "me"},
-                                            {"name", "Later"}, {"amount", money(100)}});
+    source.add(ReminderSubjectKind::Item, {{"itemType", 1},
+                                           {"qntyOnHand", qty(2)},
+                                           {"inventoryReorderPoint", qty(5)},
+                                           {"isActive", true},
+                                           {"name", "Widget"}});
+    source.add(ReminderSubjectKind::Item, {{"itemType", 1},
+                                           {"qntyOnHand", qty(9)},
+                                           {"inventoryReorderPoint", qty(5)},
+                                           {"isActive", true},
+                                           {"name", "Plenty"}});
+    source.add(ReminderSubjectKind::Item, {{"itemType", 0},
+                                           {"qntyOnHand", qty(0)},
+                                           {"inventoryReorderPoint", qty(5)},
+                                           {"isActive", true},
+                                           {"name", "Service"}});
+    source.add(ReminderSubjectKind::MemTx, {{"nextDate", day(2011, 3, 18)},
+                                            {"baseView", 3},
+                                            {"owner", "me"},
+                                            {"name", "Rent"},
+                                            {"amount", money(-120000)}});
+    source.add(ReminderSubjectKind::MemTx, {{"nextDate", day(2011, 3, 18)},
+                                            {"baseView", 3},
+                                            {"owner", "other"},
+                                            {"name", "Theirs"},
+                                            {"amount", money(100)}});
+    source.add(ReminderSubjectKind::MemTx, {{"nextDate", day(2011, 3, 18)},
+                                            {"baseView", 17},
+                                            {"owner", "me"},
+                                            {"name", "No right"},
+                                            {"amount", money(100)}});
+    source.add(ReminderSubjectKind::MemTx, {{"nextDate", day(2011, 4, 18)},
+                                            {"baseView", 3},
+                                            {"owner", "me"},
+                                            {"name", "Later"},
+                                            {"amount", money(100)}});
     RemindersModel m(source);
     EXPECT_EQ(titles(m.group(reminder::kToDos)), QStringList({"Call bank"}));
     EXPECT_TRUE(m.group(reminder::kToDos)->amount().isNaN());

@@ -76,7 +76,8 @@ TEST(TransCenterSources, FourHeadingsWithTheirKindsInOrder) {
         count += h.sources.size();
         for (const TransactionSource& s : h.sources) {
             EXPECT_TRUE(s.activeForCurrentUser) << s.title.toStdString();
-            EXPECT_TRUE(s.predicate.isValid()) << s.title.toStdString() << s.predicate.errorString().toStdString();
+            EXPECT_TRUE(s.predicate.isValid())
+                << s.title.toStdString() << s.predicate.errorString().toStdString();
         }
     }
     EXPECT_EQ(titles, QStringList({"CUSTOMERS", "VENDORS", "OTHER", "EMPLOYEES"}));
@@ -85,9 +86,11 @@ TEST(TransCenterSources, FourHeadingsWithTheirKindsInOrder) {
     EXPECT_EQ(headings[2].sources.back().title, QStringLiteral("Pending"));
     EXPECT_EQ(names(find(headings, "CUSTOMERS", "Invoices").secondaryFilters),
               QStringList({"Show All", "Open", "Overdue"}));
-    EXPECT_EQ(names(find(headings, "VENDORS", "Purchase Orders").secondaryFilters), QStringList({"Show All", "Open"}));
+    EXPECT_EQ(names(find(headings, "VENDORS", "Purchase Orders").secondaryFilters),
+              QStringList({"Show All", "Open"}));
     // The heading entries read the same whenever they are built.
-    EXPECT_EQ(find(headings, "VENDORS", "Checks").secondaryFilters[0].name, QStringLiteral("Show All Bank Accounts"));
+    EXPECT_EQ(find(headings, "VENDORS", "Checks").secondaryFilters[0].name,
+              QStringLiteral("Show All Bank Accounts"));
     EXPECT_EQ(find(headings, "VENDORS", "Credit Card Charges").secondaryFilters[0].name,
               QStringLiteral("Show All Credit Card Accounts"));
 }
@@ -138,15 +141,19 @@ TEST(TransCenterSources, EachLineFallsUnderItsKind) {
         return m;
     };
     const std::vector<Case> cases = {
-        {"customer refund check", with(noPayroll, {{"type", 3}, {"name.className", "Customer"}}),
+        {"customer refund check",
+         with(noPayroll, {{"type", 3}, {"name.className", "Customer"}}),
          {"CUSTOMERS/Checks"}},
         {"vendor check", with(noPayroll, {{"type", 3}, {"name.className", "Vendor"}}), {"VENDORS/Checks"}},
         {"vendor check on a payroll account",
-         with(noPayroll, {{"type", 13}, {"name.className", "Vendor"}, {"self.entity.accntMO.isPayrollAccount", true}}),
+         with(noPayroll,
+              {{"type", 13}, {"name.className", "Vendor"}, {"self.entity.accntMO.isPayrollAccount", true}}),
          {"EMPLOYEES/Other Payroll"}},
-        {"paycheck", with(noPayroll, {{"type", 20}, {"name.className", "TFEmployee"}}),
+        {"paycheck",
+         with(noPayroll, {{"type", 20}, {"name.className", "TFEmployee"}}),
          {"EMPLOYEES/Checks & Paychecks"}},
-        {"employee check", with(noPayroll, {{"type", 3}, {"name.className", "TFEmployee"}}),
+        {"employee check",
+         with(noPayroll, {{"type", 3}, {"name.className", "TFEmployee"}}),
          {"EMPLOYEES/Checks & Paychecks"}},
         {"payroll liability", with(noPayroll, {{"type", 28}}), {"EMPLOYEES/Other Payroll"}},
         {"invoice", {{"type", 4}, {"nonPosting", false}}, {"CUSTOMERS/Invoices"}},
@@ -166,13 +173,13 @@ TEST(TransCenterSources, EachLineFallsUnderItsKind) {
 
 TEST(TransCenterSources, AccountFiltersIndentByLevelInTheUsersOrder) {
     const std::vector<AccountRef> accounts = {
-        {2, 0, 1, QStringLiteral("Petty Cash"), 3},  {1, 0, 0, QStringLiteral("Checking"), 1},
-        {3, 4, 0, QStringLiteral("Sales"), 2},       {4, 0, 2, QStringLiteral("Drawer"), 4},
+        {2, 0, 1, QStringLiteral("Petty Cash"), 3}, {1, 0, 0, QStringLiteral("Checking"), 1},
+        {3, 4, 0, QStringLiteral("Sales"), 2},      {4, 0, 2, QStringLiteral("Drawer"), 4},
         {5, 0, 0, QStringLiteral("Savings"), 0},
     };
     const auto filters = centers::CreateAccountFilters(QStringLiteral("Show All Bank Accounts"), 0, accounts);
-    EXPECT_EQ(names(filters),
-              QStringList({"Show All Bank Accounts", "Savings", "Checking", "    Petty Cash", "        Drawer"}));
+    EXPECT_EQ(names(filters), QStringList({"Show All Bank Accounts", "Savings", "Checking", "    Petty Cash",
+                                           "        Drawer"}));
     EXPECT_FALSE(filters[0].predicate);
     EXPECT_EQ(filters[2].contextAccount, 1);
     EXPECT_TRUE(filters[2].matches(of({{"account.itemID", 1}}), QDateTime()));

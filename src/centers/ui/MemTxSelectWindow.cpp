@@ -23,26 +23,10 @@ QString loc(const char* text) {
     return AppServices::localizedString(QString::fromUtf8(text));
 }
 
-QString cell(const MemTxSelectRow& r, const QString& key) {
-    if (key == u"name")
-        return r.name;
-    if (key == u"type")
-        return r.type;
-    if (key == u"account")
-        return r.account;
-    if (key == u"amount")
-        return r.amount;
-    if (key == u"date")
-        return r.date;
-    if (key == u"freq")
-        return r.freq;
-    return QString();
-}
-
 QString accountPathName(int16_t recNum) {
     objects::ObjectsMgr* mgr = objects::CurrentObjectsMgr();
-    const objects::EdListItemPtr a = mgr && recNum ? mgr->lookupObjectOfClass(objects::ProxyClass::TFAccount, recNum)
-                                                   : nullptr;
+    const objects::EdListItemPtr a =
+        mgr && recNum ? mgr->lookupObjectOfClass(objects::ProxyClass::TFAccount, recNum) : nullptr;
     return a ? a->valueForKey(QStringLiteral("pathNumberAndName")).toString() : QString();
 }
 
@@ -73,7 +57,7 @@ QVariant MemTxSelectModel::data(const QModelIndex& index, int role) const {
     if (index.column() == 0)
         return role == Qt::CheckStateRole ? QVariant(r.mark ? Qt::Checked : Qt::Unchecked) : QVariant();
     if (role == Qt::DisplayRole)
-        return cell(r, kColumns[index.column()]);
+        return MemTxRowText(r, kColumns[index.column()]);
     if (role == Qt::TextAlignmentRole && kColumns[index.column()] == u"amount")
         return int(Qt::AlignRight | Qt::AlignVCenter);
     return QVariant();
@@ -116,7 +100,8 @@ MemTransSelectionWindowController::MemTransSelectionWindowController(std::vector
     setWindowTitle(loc("Enter Memorized Transactions"));
     setModal(true);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(loc("These memorized transactions are due. Choose the ones to enter now."), this));
+    layout->addWidget(
+        new QLabel(loc("These memorized transactions are due. Choose the ones to enter now."), this));
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("transTable"));
     m_table->setModel(m_model.get());

@@ -80,8 +80,8 @@ public:
 
 bool defaultHandoff(const QString& subject, const QString& path) {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
-    if (program.isEmpty() ||
-        !QProcess::startDetached(program, {QStringLiteral("--subject"), subject, QStringLiteral("--attach"), path})) {
+    if (program.isEmpty() || !QProcess::startDetached(program, {QStringLiteral("--subject"), subject,
+                                                                QStringLiteral("--attach"), path})) {
         TFStandardNoteAlert alert(loc("No mail program could be started."),
                                   loc("The file was saved as %1.").arg(path));
         alert.DoDialog();
@@ -122,7 +122,8 @@ QString RemindersRunFolder() {
     static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/tallyfold-mail-XXXXXX"));
     if (!dir.isValid())
         return QString();
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(dir.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return dir.path();
 }
 
@@ -158,11 +159,12 @@ void RemindersListWindowController::install() {
                                 if (RemindersListWindowController* open = openList())
                                     open->refresh();
                             }});
-    RegisterStoredCommandClass(kStoredCommandClass, [](const QByteArray& archive) -> std::unique_ptr<StoredCommand> {
-        if (StoredArchiveClass(archive) != kStoredCommandClass)
-            return nullptr;
-        return std::make_unique<RemindersListDisplayWindowStoredCommand>();
-    });
+    RegisterStoredCommandClass(kStoredCommandClass,
+                               [](const QByteArray& archive) -> std::unique_ptr<StoredCommand> {
+                                   if (StoredArchiveClass(archive) != kStoredCommandClass)
+                                       return nullptr;
+                                   return std::make_unique<RemindersListDisplayWindowStoredCommand>();
+                               });
 }
 
 RemindersListWindowController::RemindersListWindowController(TFCompanyFileDoc* doc)
@@ -219,20 +221,22 @@ void RemindersListWindowController::observe() {
     NotificationCenter& center = NotificationCenter::defaultCenter();
     using Change = RemindersModel::Change;
     const std::tuple<QStringView, Change, bool> notices[] = {
-        {NOTIFY_TARGETMGRITEMADDED, Change::Added, true},    {NOTIFY_TARGETMGRITEMDELETED, Change::Deleted, true},
-        {NOTIFY_TARGETMGRITEMMUTATED, Change::Mutated, true}, {NOTIFY_OBJMGRITEMADDED, Change::Added, false},
-        {NOTIFY_OBJMGRITEMDELETED, Change::Deleted, false},  {NOTIFY_OBJMGRITEMMUTATED, Change::Mutated, false},
+        {NOTIFY_TARGETMGRITEMADDED, Change::Added, true},
+        {NOTIFY_TARGETMGRITEMDELETED, Change::Deleted, true},
+        {NOTIFY_TARGETMGRITEMMUTATED, Change::Mutated, true},
+        {NOTIFY_OBJMGRITEMADDED, Change::Added, false},
+        {NOTIFY_OBJMGRITEMDELETED, Change::Deleted, false},
+        {NOTIFY_OBJMGRITEMMUTATED, Change::Mutated, false},
     };
     for (const auto& [name, change, line] : notices)
         m_observers.push_back(center.addObserver(name, [this, change, line](const TFNotice& n) {
             if (!isClosed())
                 handleNotice(n, change, line);
         }));
-    m_observers.push_back(
-        center.addObserver(NOTIFY_PREFSCHANGED, [this](const TFNotice& n) {
-            if (!isClosed())
-                preferencesChanged(n);
-        }));
+    m_observers.push_back(center.addObserver(NOTIFY_PREFSCHANGED, [this](const TFNotice& n) {
+        if (!isClosed())
+            preferencesChanged(n);
+    }));
     m_observers.push_back(center.addObserver(NOTIFY_SAVEDESKTOP, [this](const TFNotice&) {
         if (!isClosed())
             SaveWindowRestoreInfoWithStoredCommand(widget(), RemindersListDisplayWindowStoredCommand());
@@ -404,7 +408,8 @@ void RemindersListWindowController::printTo(QPrinter& printer) const {
             header();
             p.setFont(line.group ? rootFont : childFont);
         }
-        p.drawText(QRect(indent, y, available, height), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, line.title);
+        p.drawText(QRect(indent, y, available, height), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
+                   line.title);
         p.drawText(QRect(titleWidth, y, dateWidth, rowHeight), Qt::AlignLeft | Qt::AlignTop, line.date);
         p.drawText(QRect(titleWidth + dateWidth, y, amountWidth, rowHeight), Qt::AlignRight | Qt::AlignTop,
                    line.amount);

@@ -118,11 +118,11 @@ public:
 } // namespace
 
 const QStringList& TransCenterColumnIDs() {
-    static const QStringList ids = {"name",         "documentReference", "refDoc",        "date",
-                                    "dueDate",      "aging",             "deliveryDate",  "accountName",
-                                    "debitAccount", "creditAccount",     "memo",          "payMethodName",
-                                    "typeName",     "amount",            "absAmount",     "openBalance",
-                                    "absOpenBalance", "unappliedAmount", "remainingCredit"};
+    static const QStringList ids = {
+        "name",        "documentReference", "refDoc",          "date",           "dueDate",
+        "aging",       "deliveryDate",      "accountName",     "debitAccount",   "creditAccount",
+        "memo",        "payMethodName",     "typeName",        "amount",         "absAmount",
+        "openBalance", "absOpenBalance",    "unappliedAmount", "remainingCredit"};
     return ids;
 }
 
@@ -228,11 +228,12 @@ void TransactionCenterWindowController::install() {
     UserDefaults::standardUserDefaults().registerDefaults({{kSelectionKey, QVariantList{0, 0}}});
     MenuCommandHandlers::shared().setHandler(QStringLiteral("transactionCenter:"),
                                              [](int32_t) { showTransactionCenter(); });
-    RegisterStoredCommandClass(kStoredCommandClass, [](const QByteArray& archive) -> std::unique_ptr<StoredCommand> {
-        if (StoredArchiveClass(archive) != kStoredCommandClass)
-            return nullptr;
-        return std::make_unique<TransactionCenterDisplayWindowStoredCommand>();
-    });
+    RegisterStoredCommandClass(kStoredCommandClass,
+                               [](const QByteArray& archive) -> std::unique_ptr<StoredCommand> {
+                                   if (StoredArchiveClass(archive) != kStoredCommandClass)
+                                       return nullptr;
+                                   return std::make_unique<TransactionCenterDisplayWindowStoredCommand>();
+                               });
 }
 
 TransactionCenterWindowController::TransactionCenterWindowController(TFCompanyFileDoc* doc)
@@ -252,7 +253,8 @@ TransactionCenterWindowController::~TransactionCenterWindowController() {
 }
 
 QString TransactionCenterWindowController::noUserAccessString() {
-    return QStringLiteral("%1\r%2").arg(loc("noAccessForCurrentUserTitle"), loc("noAccessForCurrentUserText"));
+    return QStringLiteral("%1\r%2").arg(loc("noAccessForCurrentUserTitle"),
+                                        loc("noAccessForCurrentUserText"));
 }
 
 std::unique_ptr<StoredCommand> TransactionCenterWindowController::storedCommandForNorvaneToolbar() const {
@@ -363,7 +365,8 @@ void TransactionCenterWindowController::build() {
         if (!m_syncing)
             reloadRows();
     });
-    connect(m_table, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { doubleClickRow(i.row()); });
+    connect(m_table, &QTableView::doubleClicked, this,
+            [this](const QModelIndex& i) { doubleClickRow(i.row()); });
 
     const QVariantList saved = UserDefaults::standardUserDefaults().objectForKey(kSelectionKey).toList();
     const int h = saved.size() == 2 ? saved[0].toInt() : 0;
@@ -406,7 +409,8 @@ void TransactionCenterWindowController::buildSourceList() {
 
 void TransactionCenterWindowController::observe() {
     NotificationCenter& center = NotificationCenter::defaultCenter();
-    for (QStringView name : {NOTIFY_TARGETMGRITEMADDED, NOTIFY_TARGETMGRITEMDELETED, NOTIFY_TARGETMGRITEMMUTATED})
+    for (QStringView name :
+         {NOTIFY_TARGETMGRITEMADDED, NOTIFY_TARGETMGRITEMDELETED, NOTIFY_TARGETMGRITEMMUTATED})
         m_observers.push_back(center.addObserver(name, [this](const TFNotice&) {
             if (!isClosed())
                 scheduleReload();
@@ -529,7 +533,8 @@ void TransactionCenterWindowController::updateSearchMenu() {
         const int c = m_table->horizontalHeader()->logicalIndex(logical);
         if (c < 0 || !src || !src->visibleColumnIDs.contains(ids[c]))
             continue;
-        QAction* a = m_searchMenu->addAction(m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+        QAction* a =
+            m_searchMenu->addAction(m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
         a->setCheckable(true);
         a->setData(ids[c]);
         const QString id = ids[c];
@@ -578,15 +583,17 @@ void TransactionCenterWindowController::reloadRows() {
     if (!src || !targets)
         return;
     const int fi = m_filterBy->currentIndex();
-    const Filter* filter = fi > 0 && size_t(fi) < src->secondaryFilters.size() ? &src->secondaryFilters[size_t(fi)]
-                                                                              : nullptr;
+    const Filter* filter =
+        fi > 0 && size_t(fi) < src->secondaryFilters.size() ? &src->secondaryFilters[size_t(fi)] : nullptr;
     const int di = m_dates->currentIndex();
-    const DateFilter* range =
-        di > 0 && size_t(di) < TransCenterDateFilters().size() ? &TransCenterDateFilters()[size_t(di)] : nullptr;
+    const DateFilter* range = di > 0 && size_t(di) < TransCenterDateFilters().size()
+                                  ? &TransCenterDateFilters()[size_t(di)]
+                                  : nullptr;
     SourceRows rows = FetchSourceRows(targets->targets(), *src, filter, range, DateExt::systemDate());
     const QString text = m_search->text().trimmed();
     if (!text.isEmpty()) {
-        const QStringList columns = m_searchColumn.isEmpty() ? src->visibleColumnIDs : QStringList{m_searchColumn};
+        const QStringList columns =
+            m_searchColumn.isEmpty() ? src->visibleColumnIDs : QStringList{m_searchColumn};
         std::erase_if(rows.lines, [&](const objects::TransactionTargetProxyPtr& line) {
             return std::none_of(columns.begin(), columns.end(), [&](const QString& id) {
                 return lineText(*line, id).contains(text, Qt::CaseInsensitive);

@@ -24,14 +24,14 @@
 #include "lists/EdListName.h"
 #include "lists/EdListStore.h"
 #include "lists/EdListWrite.h"
+#include "lists/MTransSchedule.h"
 #include "prefs/Prefs.h"
 #include "records/RecordEntity.h"
 #include "records/SpecialAccounts.h"
 #include "store/Context.h"
 #include "store/TFCoreDataAccessHelper.h"
-#include "transactions/TransEdit.h"
-#include "lists/MTransSchedule.h"
 #include "transactions/MTxTrans.h"
+#include "transactions/TransEdit.h"
 #include "transactions/TransLists.h"
 #include "transactions/TransRecord.h"
 #include "transactions/TransType.h"
@@ -56,8 +56,8 @@
 namespace {
 
 using centers::RemindersListWindowController;
-using centers::TransCenterColumnIDs;
 using centers::TransactionCenterWindowController;
+using centers::TransCenterColumnIDs;
 using programtest::turn;
 
 BalType money(int64_t cents) {
@@ -104,8 +104,8 @@ protected:
         return int16_t(rec);
     }
     // A two-line transaction: the source line on the account with the name, the other side balancing it.
-    static int32_t record(int16_t view, int16_t accnt, int16_t other, int16_t name, int64_t cents, DateType date,
-                          DateType due = DateType(), bool toPrint = false) {
+    static int32_t record(int16_t view, int16_t accnt, int16_t other, int16_t name, int64_t cents,
+                          DateType date, DateType due = DateType(), bool toPrint = false) {
         auto connection = store::TFCoreDataAccessHelper::newEditConnection();
         auto e = NewTEditType();
         e->view = view;
@@ -287,7 +287,8 @@ TEST_F(CentersProgramTest, ScreenshotOfTheCenter) {
     if (dir.isEmpty())
         GTEST_SKIP() << "pictures are taken under the virtual display";
     QDir().mkpath(dir);
-    EXPECT_TRUE(testsupport::SaveScreenshot(w->widget(), {}, dir + QStringLiteral("/transaction-center.png"), true));
+    EXPECT_TRUE(
+        testsupport::SaveScreenshot(w->widget(), {}, dir + QStringLiteral("/transaction-center.png"), true));
 }
 
 // ---- The reminders list --------------------------------------------------------------------------------
@@ -386,9 +387,10 @@ TEST_F(RemindersProgramTest, TheListSavesAsTextAndGoesByMailAsAPDF) {
     const QString record = dir.filePath(QStringLiteral("mail-args.txt"));
     QFile script(bin + QStringLiteral("/xdg-email"));
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '%1.tmp'\nmv '%1.tmp' '%1'\n")
-                     .arg(record)
-                     .toUtf8());
+    script.write(
+        QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '%1.tmp'\nmv '%1.tmp' '%1'\n")
+            .arg(record)
+            .toUtf8());
     script.close();
     script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QByteArray oldPath = qgetenv("PATH");
@@ -402,7 +404,8 @@ TEST_F(RemindersProgramTest, TheListSavesAsTextAndGoesByMailAsAPDF) {
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 10000);
     QFile args(record);
     ASSERT_TRUE(args.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(args.readAll()), QStringLiteral("--subject\nReminders List\n--attach\n%1\n").arg(pdf));
+    EXPECT_EQ(QString::fromUtf8(args.readAll()),
+              QStringLiteral("--subject\nReminders List\n--attach\n%1\n").arg(pdf));
     if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
         QProcess p;
         p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
@@ -440,7 +443,8 @@ TEST_F(RemindersProgramTest, ScreenshotOfTheReminders) {
     if (dir.isEmpty())
         GTEST_SKIP() << "pictures are taken under the virtual display";
     QDir().mkpath(dir);
-    EXPECT_TRUE(testsupport::SaveScreenshot(w->widget(), {}, dir + QStringLiteral("/reminders-list.png"), true));
+    EXPECT_TRUE(
+        testsupport::SaveScreenshot(w->widget(), {}, dir + QStringLiteral("/reminders-list.png"), true));
 }
 
 // ---- The selection window of due memorized transactions ------------------------------------------------
@@ -489,7 +493,8 @@ TEST_F(MemTxSelectTest, AGroupGivesOneRowPerMemberAndOKAnswersTheTickedOnes) {
     // Sorted by amount, one row unticked, OK: the others in the order shown.
     std::vector<int32_t> chosen;
     QTimer::singleShot(0, [&] {
-        auto* window = qobject_cast<centers::MemTransSelectionWindowController*>(QApplication::activeModalWidget());
+        auto* window =
+            qobject_cast<centers::MemTransSelectionWindowController*>(QApplication::activeModalWidget());
         ASSERT_NE(window, nullptr);
         QTableView* table = window->table();
         QTest::mouseClick(table->horizontalHeader()->viewport(), Qt::LeftButton, {},
@@ -561,7 +566,8 @@ TEST_F(MemTxSelectTest, AtCompanyOpenOnlyTheTickedOnesAreEntered) {
     QTimer poll;
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* window = qobject_cast<centers::MemTransSelectionWindowController*>(QApplication::activeModalWidget());
+        auto* window =
+            qobject_cast<centers::MemTransSelectionWindowController*>(QApplication::activeModalWidget());
         if (!window || seen)
             return;
         seen = true;
