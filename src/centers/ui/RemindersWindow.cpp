@@ -7,6 +7,7 @@
 #include "app/MenuModel.h"
 #include "app/SavedDesktop.h"
 #include "app/TFCompanyFileDoc.h"
+#include "app/WinGlue.h"
 #include "centers/TransCenterSources.h"
 #include "core/AppServices.h"
 #include "core/Messages.h"
@@ -25,6 +26,8 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -34,6 +37,7 @@
 #include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeView>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -172,6 +176,7 @@ RemindersListWindowController::RemindersListWindowController(TFCompanyFileDoc* d
       m_model(std::make_unique<RemindersModel>(m_source)), m_items(std::make_unique<QStandardItemModel>()) {
     static_cast<RemindersWidget*>(widget())->controller = this;
     build();
+    QTimer::singleShot(0, this, [this] { trackMainMenus(); });
     observe();
     m_model->changed = [this] { scheduleReload(); };
     reloadOutline();
@@ -358,6 +363,43 @@ void RemindersListWindowController::doubleClick(int groupRow, int itemRow) {
     if (const objects::EdListItemPtr entry = s.entry())
         if (EdListType* list = EdListTypeToList(objects::listIdForClass(entry->proxyClass())))
             EdListDoEdit(list, 0, entry->itemID(), 0, nullptr, nullptr, false);
+}
+
+void RemindersListWindowController::trackMainMenus() {
+    auto* main = qobject_cast<QMainWindow*>(widget()->window());
+    if (!main || main == widget() || !main->menuBar())
+        return;
+    std::function<void(const QList<QAction*>&)> walk = [&](const QList<QAction*>& actions) {
+        for (QAction* action : actions) {
+            QMenu* menu = action->menu();
+            if (!menu || m_tracked.contains(menu))
+                continue;
+            m_tracked.append(menu);
+            trackMenu(menu);
+            connect(menu, &QMenu::aboutToShow, this, [this] { retitleMenus(); });
+            walk(menu->actions());
+        }
+    };
+    walk(main->menuBar()->actions());
+}
+
+void RemindersListWindowController::retitleMenus() {
+    if (isClosed() || KeyGlueWindow() != widget())
+        return;
+    const std::pair<QString, const char*> titles[] = {
+        {QStringLiteral("printTF:"), "Print Reminders List..."},
+        {QStringLiteral("command%1").arg(kSaveAsText), "Save Reminders List as Text..."},
+        {QStringLiteral("command%1").arg(kEmailAsPDF), "Email Reminders List as PDF..."}};
+    for (const QPointer<QMenu>& menu : m_tracked) {
+        if (!menu)
+            continue;
+        for (QAction* action : menu->actions())
+            for (const auto& [name, title] : titles)
+                if (action->objectName() == name) {
+                    updateMenuItem(action, loc(title));
+                    action->setEnabled(true);
+                }
+    }
 }
 
 // ---- Outputs ---------------------------------------------------------------------------------------------

@@ -13,6 +13,9 @@
 #include "kit/TFWindowController.h"
 
 #include <QChar>
+#include <QList>
+#include <QMenu>
+#include <QPointer>
 
 #include <memory>
 #include <vector>
@@ -79,6 +82,9 @@ public:
 
 private:
     void build();
+    // While the list is the key window, the main menu's print and output items carry its titles.
+    void trackMainMenus();
+    void retitleMenus();
     void observe();
     void reloadOutline();
     void scheduleReload();
@@ -92,6 +98,7 @@ private:
     QTreeView* m_outline = nullptr;
     std::vector<const ReminderGroup*> m_shown;
     QSet<int> m_collapsed;
+    QList<QPointer<QMenu>> m_tracked;
     bool m_reloadPending = false;
     std::vector<NotificationCenter::Token> m_observers;
 };

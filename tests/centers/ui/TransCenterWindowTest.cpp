@@ -42,6 +42,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
@@ -414,6 +415,27 @@ TEST_F(RemindersProgramTest, TheListSavesAsTextAndGoesByMailAsAPDF) {
         EXPECT_TRUE(text.contains(QStringLiteral("Overdue Invoices"))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("Checks to Print"))) << text.toStdString();
     }
+}
+
+TEST_F(RemindersProgramTest, TheMainMenuCarriesTheListsTitlesWhileItIsOpen) {
+    run("command168");
+    ASSERT_NE(list(), nullptr);
+    turn();
+    QAction* print = main().menuBar()->findChild<QAction*>(QStringLiteral("printTF:"));
+    QAction* save = main().menuBar()->findChild<QAction*>(QStringLiteral("command853"));
+    ASSERT_TRUE(print && save);
+    const QString printTitle = print->text(), saveTitle = save->text();
+    QMenu* file = nullptr;
+    for (QMenu* m : main().menuBar()->findChildren<QMenu*>())
+        if (m->actions().contains(print))
+            file = m;
+    ASSERT_NE(file, nullptr);
+    Q_EMIT file->aboutToShow();
+    EXPECT_EQ(print->text(), QStringLiteral("Print Reminders List..."));
+    EXPECT_EQ(save->text(), QStringLiteral("Save Reminders List as Text..."));
+    Q_EMIT file->aboutToHide();
+    EXPECT_EQ(print->text(), printTitle);
+    EXPECT_EQ(save->text(), saveTitle);
 }
 
 TEST_F(RemindersProgramTest, HeldRemindersShowWhenTheLastHoldGoes) {
