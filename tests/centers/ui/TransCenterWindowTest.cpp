@@ -54,6 +54,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace {
 
 using centers::RemindersListWindowController;
@@ -436,6 +438,33 @@ TEST_F(RemindersProgramTest, TheMainMenuCarriesTheListsTitlesWhileItIsOpen) {
     Q_EMIT file->aboutToHide();
     EXPECT_EQ(print->text(), printTitle);
     EXPECT_EQ(save->text(), saveTitle);
+}
+
+// Run as a child by the next test: a mailed PDF in the run folder, the folder's path told, the program ends.
+TEST_F(RemindersProgramTest, DISABLED_MailsAFileAndEnds) {
+    run("command168");
+    ASSERT_NE(list(), nullptr);
+    centers::SetEmailAttachmentHandoff([](const QString&, const QString&) { return true; });
+    const QString pdf = list()->emailAsPDF();
+    centers::SetEmailAttachmentHandoff({});
+    ASSERT_TRUE(QFile::exists(pdf));
+    std::printf("RUNFOLDER=%s\n", qPrintable(QFileInfo(pdf).path()));
+    std::fflush(stdout);
+}
+
+TEST(RemindersRunFolder, IsGoneWhenTheProgramEnds) {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"),
+                 QStringLiteral("--gtest_filter=RemindersProgramTest.DISABLED_MailsAFileAndEnds")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    EXPECT_EQ(child.exitCode(), 0);
+    const QString out = QString::fromUtf8(child.readAllStandardOutput());
+    const qsizetype at = out.indexOf(QStringLiteral("RUNFOLDER="));
+    ASSERT_GE(at, 0) << out.toStdString();
+    const QString folder = out.mid(at + 10).section(u'\n', 0, 0).trimmed();
+    ASSERT_FALSE(folder.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(folder)) << folder.toStdString();
 }
 
 TEST_F(RemindersProgramTest, HeldRemindersShowWhenTheLastHoldGoes) {
