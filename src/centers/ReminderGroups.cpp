@@ -173,11 +173,7 @@ ReminderSubject SubjectForLine(const objects::TransactionTargetProxyPtr& line) {
     s.kind = ReminderSubjectKind::Line;
     s.object = line;
     const objects::TransactionTargetProxy* p = line.get();
-    s.values = [p](const QString& key) {
-        if (key == u"name")
-            return TransLineValue(*p, QStringLiteral("name"));
-        return TransLineValue(*p, key);
-    };
+    s.values = [p](const QString& key) { return TransLineValue(*p, key); };
     return s;
 }
 
@@ -366,13 +362,66 @@ bool RemindersModel::holds(int type, const Predicate& p, const ReminderSubject& 
     return type != reminder::kMemorizedDue || m_source.isAdmin() || m_source.ownedByCurrentUser(subject);
 }
 
+namespace {
+
+// The views a line group's predicate asks for first: no line of another view can be in the group.
+std::vector<int> groupViews(int type) {
+    switch (type) {
+    case reminder::kDeposits:
+        return {5, 7};
+    case reminder::kOverdueInvoices:
+        return {4};
+    case reminder::kSalesReceiptsToPrint:
+        return {5};
+    case reminder::kPurchaseOrdersToPrint:
+        return {17};
+    case reminder::kBillsToPay:
+        return {9};
+    case reminder::kChecksToPrint:
+        return {3, 14, 20, 21, 22};
+    case reminder::kInvoicesToPrint:
+        return {4, 6};
+    default:
+        return {};
+    }
+}
+
+// One kind's objects, lines also by view, so that a group tests only the lines it can hold.
+struct SubjectIndex {
+    std::vector<ReminderSubject> all;
+    QHash<int, std::vector<const ReminderSubject*>> byView;
+
+    SubjectIndex(ReminderSubjectKind kind, std::vector<ReminderSubject> subjects) : all(std::move(subjects)) {
+        if (kind != ReminderSubjectKind::Line)
+            return;
+        for (const ReminderSubject& s : all)
+            byView[s.values(QStringLiteral("type")).toInt()].push_back(&s);
+    }
+    std::vector<const ReminderSubject*> candidates(int type) const {
+        std::vector<const ReminderSubject*> out;
+        const std::vector<int> views = groupViews(type);
+        if (views.empty()) {
+            out.reserve(all.size());
+            for (const ReminderSubject& s : all)
+                out.push_back(&s);
+            return out;
+        }
+        for (int v : views)
+            if (const auto it = byView.constFind(v); it != byView.cend())
+                out.insert(out.end(), it->begin(), it->end());
+        return out;
+    }
+};
+
+} // namespace
+
 std::vector<ReminderRow> RemindersModel::rowsOf(int type,
-                                                const std::vector<ReminderSubject>& subjects) const {
+                                                const std::vector<const ReminderSubject*>& candidates) const {
     std::vector<ReminderRow> rows;
     const Predicate p = predicate(type);
-    for (const ReminderSubject& s : subjects)
-        if (holds(type, p, s))
-            rows.push_back(ReminderRow{type, s});
+    for (const ReminderSubject* s : candidates)
+        if (holds(type, p, *s))
+            rows.push_back(ReminderRow{type, *s});
     // A stable order, whatever the order of the sets.
     std::stable_sort(rows.begin(), rows.end(), byDateThenTitle);
     return rows;
@@ -381,15 +430,16 @@ std::vector<ReminderRow> RemindersModel::rowsOf(int type,
 void RemindersModel::rebuild() {
     m_groups.clear();
     // Each kind's objects are read once for all the groups made from them.
-    std::map<ReminderSubjectKind, std::vector<ReminderSubject>> subjects;
+    std::map<ReminderSubjectKind, SubjectIndex> subjects;
     for (int type : kBuildOrder) {
         if (!mayShowGroup(type))
             continue;
         const ReminderSubjectKind kind = specs()[size_t(type)].from;
         auto it = subjects.find(kind);
         if (it == subjects.end())
-            it = subjects.emplace(kind, m_source.subjects(kind)).first;
-        m_groups.push_back(ReminderGroup{type, reminder::groupTitle(type), rowsOf(type, it->second)});
+            it = subjects.emplace(kind, SubjectIndex(kind, m_source.subjects(kind))).first;
+        m_groups.push_back(
+            ReminderGroup{type, reminder::groupTitle(type), rowsOf(type, it->second.candidates(type))});
     }
     notify();
 }
@@ -397,7 +447,8 @@ void RemindersModel::rebuild() {
 void RemindersModel::rebuildGroup(int type) {
     for (ReminderGroup& g : m_groups)
         if (g.type == type) {
-            g.rows = rowsOf(type, m_source.subjects(specs()[size_t(type)].from));
+            const ReminderSubjectKind kind = specs()[size_t(type)].from;
+            g.rows = rowsOf(type, SubjectIndex(kind, m_source.subjects(kind)).candidates(type));
             notify();
             return;
         }

@@ -127,7 +127,7 @@ public:
     std::function<void()> changed;
 
 private:
-    std::vector<ReminderRow> rowsOf(int type, const std::vector<ReminderSubject>& subjects) const;
+    std::vector<ReminderRow> rowsOf(int type, const std::vector<const ReminderSubject*>& candidates) const;
     bool holds(int type, const store::Predicate& p, const ReminderSubject& subject) const;
     void add(const ReminderSubject& subject);
     void remove(const void* object);

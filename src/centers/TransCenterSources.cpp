@@ -9,6 +9,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <limits>
 
 namespace centers {
 
@@ -619,13 +620,24 @@ SourceRows FetchSourceRows(const objects::TransactionTargetSet& targets, const T
         if (line && SourceShows(source, filter, range, TransLineValues(*line), today))
             out.lines.push_back(line);
     }
-    // Newest first; lines of one day by record number.
-    std::sort(out.lines.begin(), out.lines.end(), [](const auto& a, const auto& b) {
-        const QDateTime da = a->date(), db = b->date();
-        if (da != db)
-            return da > db;
-        return a->recNum() < b->recNum();
+    // Newest first; lines of one day by record number. The keys are read once, not at every comparison.
+    struct Keyed {
+        qint64 date;
+        quint32 recNum;
+        objects::TransactionTargetProxyPtr line;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(out.lines.size());
+    for (auto& line : out.lines) {
+        const QDateTime d = line->date();
+        keyed.push_back({d.isValid() ? d.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min(),
+                         line->recNum(), std::move(line)});
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        return a.date != b.date ? a.date > b.date : a.recNum < b.recNum;
     });
+    for (size_t i = 0; i < keyed.size(); ++i)
+        out.lines[i] = std::move(keyed[i].line);
     out.totals = SumRows(out.lines, source.sumKeys);
     return out;
 }
