@@ -16,6 +16,7 @@
 #include <QCborMap>
 #include <QCborValue>
 #include <QComboBox>
+#include <QEvent>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -104,6 +105,21 @@ QString sumColumnFor(const QString& key, const QStringList& visible) {
         return QStringLiteral("remainingCredit");
     return QString();
 }
+
+// Runs its function whenever the watched widget is resized (the divider moved or the window resized).
+class ResizeFollower : public QObject {
+public:
+    ResizeFollower(std::function<void()> follow, QObject* parent)
+        : QObject(parent), m_follow(std::move(follow)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize)
+            m_follow();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_follow;
+};
 
 class TransactionCenterDisplayWindowStoredCommand : public StoredCommand {
 public:
@@ -269,6 +285,7 @@ void TransactionCenterWindowController::build() {
     layout->setContentsMargins(0, 0, 0, 0);
 
     auto* split = new QSplitter(Qt::Horizontal, window);
+    m_split = split;
     split->setObjectName(QStringLiteral("sourceSplitView"));
     layout->addWidget(split, 1);
 
@@ -345,15 +362,25 @@ void TransactionCenterWindowController::build() {
     addMenu->addAction(loc("Bill Credit"), this, [this] { billCredit(); });
     addMenu->addAction(loc("Credit Card Credit"), this, [this] { creditCardCredit(); });
     m_addButton->setMenu(addMenu);
-    bottom->setContentsMargins(8, 4, 8, 4);
+    bottom->setContentsMargins(0, 4, 8, 4);
+    bottom->setSpacing(0);
+    // The add button stands 20 points right of the divider and follows it.
+    auto* lead = new QWidget(window);
+    bottom->addWidget(lead);
     bottom->addWidget(m_addButton);
     bottom->addStretch(1);
     layout->addLayout(bottom);
 
+    // The source pane keeps its width when the window is resized.
     split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
     split->setSizes({200, 700});
     window->resize(940, 520);
+    const auto follow = [split, lead] {
+        lead->setFixedWidth(split->sizes().value(0) + split->handleWidth() + 20);
+    };
+    follow();
+    m_sourceView->installEventFilter(new ResizeFollower(follow, m_sourceView));
 
     buildSourceList();
     connect(m_filterBy, &QComboBox::currentIndexChanged, this, [this] {

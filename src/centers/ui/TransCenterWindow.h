@@ -89,6 +89,8 @@ public:
     QMenu* searchMenu() const { return m_searchMenu; }
     QLabel* searchCaption() const { return m_searchCaption; }
     QLabel* noAccessLabel() const { return m_noAccess; }
+    QToolButton* addButton() const { return m_addButton; }
+    QSplitter* splitView() const { return m_split; }
     // The search column's caption suffix (" Name"); empty for all columns.
     const QString& searchCategory() const { return m_searchCategory; }
     void setSearchColumn(const QString& columnID); // empty: all columns
@@ -130,6 +132,7 @@ private:
     QLabel* m_searchCaption = nullptr;
     QLabel* m_noAccess = nullptr;
     QToolButton* m_addButton = nullptr;
+    QSplitter* m_split = nullptr;
     QString m_searchColumn;
     QString m_searchCategory;
     bool m_reloadPending = false;

@@ -46,10 +46,12 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QSplitter>
 #include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -274,6 +276,26 @@ TEST_F(CentersProgramTest, ANewBankAccountKeepsTheChosenAccountFilter) {
     ASSERT_GT(addAccount("Interest", 10), 0);
     EXPECT_EQ(w->filterByMenu()->count(), count);
     EXPECT_EQ(w->filterByMenu()->currentText(), QStringLiteral("Checking"));
+}
+
+TEST_F(CentersProgramTest, TheSourcePaneKeepsItsWidthAndTheAddButtonFollowsTheDivider) {
+    run("transactionCenter:");
+    TransactionCenterWindowController* w = center();
+    ASSERT_NE(w, nullptr);
+    turn();
+    QSplitter* split = w->splitView();
+    const int pane = split->sizes().value(0);
+    const auto buttonX = [&] { return w->addButton()->mapTo(w->widget(), QPoint(0, 0)).x(); };
+    EXPECT_EQ(buttonX(), pane + split->handleWidth() + 20);
+    w->widget()->resize(w->widget()->width() + 200, w->widget()->height());
+    turn();
+    EXPECT_EQ(split->sizes().value(0), pane);
+    // The divider moved right: the button follows.
+    const QList<int> sizes = split->sizes();
+    split->setSizes({sizes[0] + 60, sizes[1] - 60});
+    turn();
+    EXPECT_EQ(split->sizes().value(0), pane + 60);
+    EXPECT_EQ(buttonX(), pane + 60 + split->handleWidth() + 20);
 }
 
 TEST_F(CentersProgramTest, ScreenshotOfTheCenter) {
