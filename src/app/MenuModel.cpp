@@ -123,6 +123,8 @@ MenuModel MainMenuModel() {
                            E::named(QStringLiteral("companySnapshot:"), QStringLiteral("Company Snapshot")),
                            E::separator(),
                            E::command(168, QStringLiteral("Reminders")),
+                           E::named(QStringLiteral("transactionCenter:"),
+                                    QStringLiteral("Transaction Center")),
                            E::command(143, ellipsis("Set Up Budgets")),
                            E::command(140, QStringLiteral("Make General Journal Entries")),
                            E::separator(),

@@ -610,9 +610,24 @@ bool MTransAskGroupDateInForm(const QString& prompt, DateType& date) {
     return true;
 }
 
+namespace {
+MTransSelectionWindow& selectionWindow() {
+    static MTransSelectionWindow window;
+    return window;
+}
+} // namespace
+
+void MTransSetSelectionWindow(MTransSelectionWindow window) {
+    selectionWindow() = std::move(window);
+}
+
 void MTransInstallFormServices() {
     class FormServices : public MTransEnterServices {
     public:
+        std::vector<int32_t> selectMemTrans(TFConnection& connection,
+                                            const std::vector<store::ObjectPtr>& candidates) override {
+            return selectionWindow() ? selectionWindow()(connection, candidates) : std::vector<int32_t>{};
+        }
         bool askGroupDate(const QString& prompt, DateType& date) override {
             return MTransAskGroupDateInForm(prompt, date);
         }

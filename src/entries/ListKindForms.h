@@ -7,10 +7,15 @@
 
 #include "core/DateType.h"
 
+#include "store/Object.h"
+#include "transactions/TransIO.h"
+
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class FormWinType;
 class PickList;
@@ -39,3 +44,8 @@ void SetMTransForm(FormWinType* form, const MTransEdit& edit);
 bool MTransAskGroupDateInForm(const QString& prompt, DateType& date);
 // Makes using a memorized group ask its date in that form (done at start-up).
 void MTransInstallFormServices();
+// The window that asks which due memorized transactions the run at company open enters: the record
+// numbers chosen among the candidates. While none is set nothing is entered.
+using MTransSelectionWindow = std::function<std::vector<int32_t>(
+    TFConnection& connection, const std::vector<store::ObjectPtr>& candidates)>;
+void MTransSetSelectionWindow(MTransSelectionWindow window);

@@ -18,6 +18,7 @@
 #include "centers/PurchaseTransForms.h"
 #include "centers/SalesFormEntries.h"
 #include "centers/ui/ChartOfAccountsWindow.h"
+#include "centers/ui/TransCenterInstall.h"
 #include "centers/ui/SimpleListWindows.h"
 #include "centers/ui/TransWindowController.h"
 #include "controls/FODrawn.h"
@@ -195,6 +196,8 @@ bool Program::start() {
     centers::RegisterSimpleListWindows();
     // The transaction windows open from the menus, the registers and the saved desktop.
     centers::RegisterTransactionWindows();
+    // The transaction center, the reminders list and the due memorized transactions' chooser.
+    centers::InstallTransCenterAndReminders();
     // Reports open in their windows from the Reports menu, its recent and favourite entries.
     InstallReportWindows();
     // Transfers, journal entry numbers and the sales-tax menu items.

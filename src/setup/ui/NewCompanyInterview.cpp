@@ -4,6 +4,7 @@
 #include "app/CompanyOpenClose.h"
 #include "app/TFCompanyFileDoc.h"
 #include "app/WinGlue.h"
+#include "centers/RemindersModule.h"
 #include "core/AlertService.h"
 #include "core/AmountText.h"
 #include "core/DateType.h"
@@ -665,6 +666,8 @@ void StartupInterview(bool closeFirst) {
             CloseAllWindows(true, true, false);
         }
     }
+    // The reminders of the company the interview makes wait until it is done.
+    centers::DisableReminders();
     Prefs* prefs = PrefGetPref();
     const bool companyWasOpen = TFCompanyFileDoc::currentCompanyDoc() != nullptr;
     // The open company's own preferences come back when the interview is cancelled.
@@ -689,6 +692,7 @@ void StartupInterview(bool closeFirst) {
         prefs->copyFrom(snapshot);
     if (TFCompanyFileDoc::currentCompanyDoc())
         prefs->setTejStartupDone(true);
+    centers::EnableReminders(true);
     if (TFAppDelegate* delegate = TFAppDelegate::getAppDelegate())
         delegate->noCompanyOpenChecker();
 }

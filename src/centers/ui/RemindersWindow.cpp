@@ -1,0 +1,570 @@
+#include "centers/ui/RemindersWindow.h"
+
+#include "app/AppDelegate.h"
+#include "app/AppObject.h"
+#include "app/DocActions.h"
+#include "app/MenuCommands.h"
+#include "app/MenuModel.h"
+#include "app/SavedDesktop.h"
+#include "app/TFCompanyFileDoc.h"
+#include "app/WinGlue.h"
+#include "centers/TransCenterSources.h"
+#include "core/AppServices.h"
+#include "core/Messages.h"
+#include "core/NotifyNames.h"
+#include "core/StoredArchive.h"
+#include "entries/EdListEditForm.h"
+#include "lists/EdListDocument.h"
+#include "prefs/Prefs.h"
+#include "transactions/TransEdit.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCborMap>
+#include <QCborValue>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QStandardItemModel>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeView>
+#include <QUuid>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace centers {
+
+namespace {
+
+const QString kNibName = QStringLiteral("RemindersListWindow");
+const QString kStoredCommandClass = QStringLiteral("RemindersListDisplayWindowStoredCommand");
+constexpr int kGoToView = 10;
+constexpr int kOpenMode = 2;
+constexpr int kSaveAsText = 853;
+constexpr int kEmailAsPDF = 852;
+
+QString loc(const char* text) {
+    return AppServices::localizedString(QString::fromUtf8(text));
+}
+
+class RemindersListDisplayWindowStoredCommand : public StoredCommand {
+public:
+    void execute() override { RemindersListWindowController::showRemindersList(); }
+    QByteArray encodeWithCoder() const override {
+        QCborMap archive;
+        archive.insert(QStringLiteral("$class"), kStoredCommandClass);
+        return archive.toCborValue().toCbor();
+    }
+};
+
+// The window itself is the key window's target of the main menu's items.
+class RemindersWidget : public QWidget, public ActionTarget {
+public:
+    RemindersListWindowController* controller = nullptr;
+    bool respondsToAction(const QString& action) const override {
+        return controller && controller->respondsToAction(action);
+    }
+    bool performAction(const QString& action, TFMenuItem* sender) override {
+        return controller && controller->performAction(action, sender);
+    }
+    int8_t validateItem(TFMenuItem& item) override { return controller ? controller->validateItem(item) : 0; }
+};
+
+bool defaultHandoff(const QString& subject, const QString& path) {
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
+    if (program.isEmpty() || !QProcess::startDetached(program, {QStringLiteral("--subject"), subject,
+                                                                QStringLiteral("--attach"), path})) {
+        TFStandardNoteAlert alert(loc("No mail program could be started."),
+                                  loc("The file was saved as %1.").arg(path));
+        alert.DoDialog();
+        return false;
+    }
+    return true;
+}
+
+EmailAttachmentHandoff& handoff() {
+    static EmailAttachmentHandoff h = &defaultHandoff;
+    return h;
+}
+
+// The groups and rows of the outline, as the printout lays them out.
+struct PrintLine {
+    bool group = false;
+    QString title, date, amount;
+};
+
+std::vector<PrintLine> printLines(const std::vector<const ReminderGroup*>& groups) {
+    std::vector<PrintLine> out;
+    for (const ReminderGroup* g : groups) {
+        out.push_back({true, g->title, QString(), AmountText(g->amount())});
+        for (const ReminderRow& r : PrintOrder(*g))
+            out.push_back({false, r.title(), ReminderDateText(r.date()), AmountText(r.amount())});
+    }
+    return out;
+}
+
+} // namespace
+
+void SetEmailAttachmentHandoff(EmailAttachmentHandoff h) {
+    handoff() = h ? std::move(h) : EmailAttachmentHandoff(&defaultHandoff);
+}
+
+QString RemindersRunFolder() {
+    // Private to the user, and gone when the program ends: the mail program reads the file later.
+    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/tallyfold-mail-XXXXXX"));
+    if (!dir.isValid())
+        return QString();
+    QFile::setPermissions(dir.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return dir.path();
+}
+
+RemindersListWindowController* RemindersListWindowController::openList() {
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    if (!doc)
+        return nullptr;
+    for (WindowControllerInfo* c : doc->windowControllers())
+        if (auto* mine = dynamic_cast<RemindersListWindowController*>(c); mine && !mine->isClosed())
+            return mine;
+    return nullptr;
+}
+
+RemindersListWindowController* RemindersListWindowController::showRemindersList() {
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    if (!doc)
+        return nullptr;
+    if (RemindersListWindowController* open = openList()) {
+        open->showWindow();
+        return open;
+    }
+    auto* made = new RemindersListWindowController(doc);
+    made->setReleasedWhenClosed(true);
+    made->showWindow();
+    NoteOpenedController(made);
+    return made;
+}
+
+void RemindersListWindowController::install() {
+    RemindInitMod();
+    SetRemindersWindowHost({[] { showRemindersList(); },
+                            [] {
+                                if (RemindersListWindowController* open = openList())
+                                    open->refresh();
+                            }});
+    RegisterStoredCommandClass(kStoredCommandClass,
+                               [](const QByteArray& archive) -> std::unique_ptr<StoredCommand> {
+                                   if (StoredArchiveClass(archive) != kStoredCommandClass)
+                                       return nullptr;
+                                   return std::make_unique<RemindersListDisplayWindowStoredCommand>();
+                               });
+}
+
+RemindersListWindowController::RemindersListWindowController(TFCompanyFileDoc* doc)
+    : TFRegisteredWindowController(std::make_unique<RemindersWidget>(), kNibName), m_doc(doc),
+      m_model(std::make_unique<RemindersModel>(m_source)), m_items(std::make_unique<QStandardItemModel>()) {
+    static_cast<RemindersWidget*>(widget())->controller = this;
+    build();
+    QTimer::singleShot(0, this, [this] { trackMainMenus(); });
+    observe();
+    m_model->changed = [this] { scheduleReload(); };
+    reloadOutline();
+}
+
+RemindersListWindowController::~RemindersListWindowController() {
+    for (NotificationCenter::Token t : m_observers)
+        NotificationCenter::defaultCenter().removeObserver(t);
+    m_model->changed = nullptr;
+    if (m_outline)
+        m_outline->setModel(nullptr);
+}
+
+void RemindersListWindowController::build() {
+    QWidget* window = widget();
+    window->setWindowTitle(loc("Reminders"));
+    window->setMinimumSize(275, 300);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_outline = new QTreeView(window);
+    m_outline->setObjectName(QStringLiteral("theOutlineView"));
+    m_outline->setModel(m_items.get());
+    m_outline->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_outline->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_outline->setAlternatingRowColors(true);
+    m_outline->setUniformRowHeights(true);
+    layout->addWidget(m_outline);
+    window->resize(520, 460);
+    connect(m_outline, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
+        const QModelIndex first = index.siblingAtColumn(0);
+        if (first.parent().isValid())
+            doubleClick(first.parent().row(), first.row());
+        else
+            doubleClick(first.row(), -1);
+    });
+    connect(m_outline, &QTreeView::collapsed, this, [this](const QModelIndex& i) {
+        if (const ReminderGroup* g = groupAtRow(i.row()))
+            m_collapsed.insert(g->type);
+    });
+    connect(m_outline, &QTreeView::expanded, this, [this](const QModelIndex& i) {
+        if (const ReminderGroup* g = groupAtRow(i.row()))
+            m_collapsed.remove(g->type);
+    });
+}
+
+void RemindersListWindowController::observe() {
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    using Change = RemindersModel::Change;
+    const std::tuple<QStringView, Change, bool> notices[] = {
+        {NOTIFY_TARGETMGRITEMADDED, Change::Added, true},
+        {NOTIFY_TARGETMGRITEMDELETED, Change::Deleted, true},
+        {NOTIFY_TARGETMGRITEMMUTATED, Change::Mutated, true},
+        {NOTIFY_OBJMGRITEMADDED, Change::Added, false},
+        {NOTIFY_OBJMGRITEMDELETED, Change::Deleted, false},
+        {NOTIFY_OBJMGRITEMMUTATED, Change::Mutated, false},
+    };
+    for (const auto& [name, change, line] : notices)
+        m_observers.push_back(center.addObserver(name, [this, change, line](const TFNotice& n) {
+            if (!isClosed())
+                handleNotice(n, change, line);
+        }));
+    m_observers.push_back(center.addObserver(NOTIFY_PREFSCHANGED, [this](const TFNotice& n) {
+        if (!isClosed())
+            preferencesChanged(n);
+    }));
+    m_observers.push_back(center.addObserver(NOTIFY_SAVEDESKTOP, [this](const TFNotice&) {
+        if (!isClosed())
+            SaveWindowRestoreInfoWithStoredCommand(widget(), RemindersListDisplayWindowStoredCommand());
+    }));
+    // Once a day every group moves on with the calendar.
+    if (TFAppDelegate* delegate = TFAppDelegate::getAppDelegate())
+        connect(delegate, &TFAppDelegate::upDaysChanged, this, [this] {
+            if (!isClosed())
+                m_model->rebuild();
+        });
+}
+
+void RemindersListWindowController::handleNotice(const TFNotice& notice, RemindersModel::Change change,
+                                                 bool targetNotice) {
+    // Only lines, to-dos, items and memorized transactions count; the notice's name tells what it holds.
+    if (targetNotice) {
+        if (auto* line = notice.object.pointerAs<objects::TransactionTargetProxy>())
+            m_model->objectChanged(
+                change, SubjectForLine(objects::TransactionTargetProxyPtr(notice.object.holder(), line)));
+        return;
+    }
+    if (auto* entry = notice.object.pointerAs<objects::EdListItem>())
+        if (std::optional<ReminderSubject> s =
+                SubjectForEntry(objects::EdListItemPtr(notice.object.holder(), entry)))
+            m_model->objectChanged(change, *s);
+}
+
+void RemindersListWindowController::preferencesChanged(const TFNotice& notice) {
+    const auto* before = notice.dat1().pointerAs<const Prefs>();
+    const auto* after = notice.dat2().pointerAs<const Prefs>();
+    if (!before || !after)
+        return;
+    bool shown = ReminderPreference(*before, QStringLiteral("inventory")) !=
+                 ReminderPreference(*after, QStringLiteral("inventory"));
+    for (int type = 0; type < reminder::kGroupCount; ++type) {
+        const QString display = reminder::displayPreference(type);
+        shown = shown || ReminderPreference(*before, display) != ReminderPreference(*after, display);
+        const QString limit = reminder::dayLimitPreference(type);
+        if (!limit.isEmpty() && ReminderPreference(*before, limit) != ReminderPreference(*after, limit))
+            m_model->rebuildGroup(type);
+    }
+    if (shown)
+        scheduleReload();
+}
+
+void RemindersListWindowController::refresh() {
+    m_model->rebuild();
+    reloadOutline();
+}
+
+void RemindersListWindowController::scheduleReload() {
+    // The outline follows at once: the groups are few and a row's pointer must not outlive its group.
+    reloadOutline();
+}
+
+const ReminderGroup* RemindersListWindowController::groupAtRow(int row) const {
+    const std::vector<const ReminderGroup*> groups = m_model->filteredGroups();
+    return row >= 0 && size_t(row) < groups.size() ? groups[size_t(row)] : nullptr;
+}
+
+void RemindersListWindowController::reloadOutline() {
+    m_items->clear();
+    m_items->setHorizontalHeaderLabels({loc("Title"), loc("Date"), loc("Amount")});
+    const auto amountItem = [](const store::Decimal& d) {
+        auto* item = new QStandardItem(AmountText(d));
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return item;
+    };
+    for (const ReminderGroup* g : m_model->filteredGroups()) {
+        auto* title = new QStandardItem(QStringLiteral("%1 (%2)").arg(g->title, g->theCount()));
+        QFont bold = title->font();
+        bold.setBold(true);
+        title->setFont(bold);
+        QList<QStandardItem*> row{title, new QStandardItem(), amountItem(g->amount())};
+        row[2]->setFont(bold);
+        for (const ReminderRow& r : g->rows)
+            title->appendRow({new QStandardItem(reminder::typeAsString(r.type) + u' ' + r.title()),
+                              new QStandardItem(ReminderDateText(r.date())), amountItem(r.amount())});
+        m_items->appendRow(row);
+    }
+    for (int i = 0; i < m_items->rowCount(); ++i)
+        if (const ReminderGroup* g = groupAtRow(i))
+            m_outline->setExpanded(m_items->index(i, 0), !m_collapsed.contains(g->type));
+    QHeaderView* header = m_outline->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+}
+
+void RemindersListWindowController::showAll() {
+    m_collapsed.clear();
+    m_outline->expandAll();
+}
+
+void RemindersListWindowController::hideAll() {
+    for (const ReminderGroup* g : m_model->filteredGroups())
+        m_collapsed.insert(g->type);
+    m_outline->collapseAll();
+}
+
+void RemindersListWindowController::doubleClick(int groupRow, int itemRow) {
+    const ReminderGroup* g = groupAtRow(groupRow);
+    if (!g)
+        return;
+    if (itemRow < 0) {
+        // A group's row runs its command; the printing groups have none.
+        if (const std::optional<int> command = reminder::groupCommand(g->type))
+            DoMenuCommand(*command, nullptr);
+        return;
+    }
+    if (itemRow >= int(g->rows.size()))
+        return;
+    const ReminderSubject& s = g->rows[size_t(itemRow)].subject;
+    if (const objects::TransactionTargetProxyPtr line = s.line()) {
+        EditTrans(0, line->recNum(), kGoToView, nullptr, kOpenMode, 0, nullptr);
+        return;
+    }
+    if (const objects::EdListItemPtr entry = s.entry())
+        if (EdListType* list = EdListTypeToList(objects::listIdForClass(entry->proxyClass())))
+            EdListDoEdit(list, 0, entry->itemID(), 0, nullptr, nullptr, false);
+}
+
+void RemindersListWindowController::trackMainMenus() {
+    auto* main = qobject_cast<QMainWindow*>(widget()->window());
+    if (!main || main == widget() || !main->menuBar())
+        return;
+    std::function<void(const QList<QAction*>&)> walk = [&](const QList<QAction*>& actions) {
+        for (QAction* action : actions) {
+            QMenu* menu = action->menu();
+            if (!menu || m_tracked.contains(menu))
+                continue;
+            m_tracked.append(menu);
+            trackMenu(menu);
+            connect(menu, &QMenu::aboutToShow, this, [this] { retitleMenus(); });
+            walk(menu->actions());
+        }
+    };
+    walk(main->menuBar()->actions());
+}
+
+void RemindersListWindowController::retitleMenus() {
+    if (isClosed() || KeyGlueWindow() != widget())
+        return;
+    const std::pair<QString, const char*> titles[] = {
+        {QStringLiteral("printTF:"), "Print Reminders List..."},
+        {QStringLiteral("command%1").arg(kSaveAsText), "Save Reminders List as Text..."},
+        {QStringLiteral("command%1").arg(kEmailAsPDF), "Email Reminders List as PDF..."}};
+    for (const QPointer<QMenu>& menu : m_tracked) {
+        if (!menu)
+            continue;
+        for (QAction* action : menu->actions())
+            for (const auto& [name, title] : titles)
+                if (action->objectName() == name) {
+                    updateMenuItem(action, loc(title));
+                    action->setEnabled(true);
+                }
+    }
+}
+
+// ---- Outputs ---------------------------------------------------------------------------------------------
+
+void RemindersListWindowController::printTo(QPrinter& printer) const {
+    QPainter p;
+    if (!p.begin(&printer))
+        return;
+    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    const QRect area(0, 0, page.width(), page.height());
+    QFont childFont = QApplication::font();
+    childFont.setPointSizeF(10.0);
+    QFont rootFont = childFont;
+    rootFont.setPointSizeF(11.0);
+    rootFont.setBold(true);
+    const QFontMetrics fm(rootFont, &printer);
+    const int rowHeight = fm.height() + fm.height() / 3;
+    const int amountWidth = fm.horizontalAdvance(QStringLiteral("-9,999,999.99")) + rowHeight;
+    const int dateWidth = fm.horizontalAdvance(QStringLiteral("00/00/0000")) + rowHeight;
+    const int titleWidth = area.width() - amountWidth - dateWidth;
+    const QString heading = loc("Reminders List");
+    const QString company = m_doc ? m_doc->displayName() : QString();
+    int pageNo = 1;
+    int y = 0;
+    const auto header = [&] {
+        p.setFont(rootFont);
+        p.drawText(QRect(0, 0, area.width(), rowHeight), Qt::AlignLeft | Qt::AlignVCenter, company);
+        p.drawText(QRect(0, 0, area.width(), rowHeight), Qt::AlignHCenter | Qt::AlignVCenter, heading);
+        p.drawText(QRect(0, 0, area.width(), rowHeight), Qt::AlignRight | Qt::AlignVCenter,
+                   ReminderDateText(QDateTime::currentDateTimeUtc()));
+        p.drawText(QRect(0, area.height() - rowHeight, area.width(), rowHeight), Qt::AlignCenter,
+                   loc("Page %1").arg(pageNo));
+        y = 2 * rowHeight;
+    };
+    header();
+    for (const PrintLine& line : printLines(m_model->filteredGroups())) {
+        p.setFont(line.group ? rootFont : childFont);
+        const QFontMetrics lm(p.font(), &printer);
+        const int indent = line.group ? 0 : rowHeight;
+        // A long title takes as many rows as its width needs.
+        const int width = lm.horizontalAdvance(line.title);
+        const int available = titleWidth - indent;
+        const int lines = width > available && available > 0 ? int(std::ceil(double(width) / available)) : 1;
+        const int height = rowHeight * lines;
+        if (y + height > area.height() - rowHeight) {
+            printer.newPage();
+            ++pageNo;
+            header();
+            p.setFont(line.group ? rootFont : childFont);
+        }
+        p.drawText(QRect(indent, y, available, height), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
+                   line.title);
+        p.drawText(QRect(titleWidth, y, dateWidth, rowHeight), Qt::AlignLeft | Qt::AlignTop, line.date);
+        p.drawText(QRect(titleWidth + dateWidth, y, amountWidth, rowHeight), Qt::AlignRight | Qt::AlignTop,
+                   line.amount);
+        y += height;
+    }
+    p.end();
+}
+
+void RemindersListWindowController::printContents() {
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    auto* dialog = new QPrintDialog(printer.get(), widget());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    connect(dialog, &QDialog::accepted, this, [this, printer] { printTo(*printer); });
+    dialog->open();
+}
+
+bool RemindersListWindowController::saveAsText(const QString& path, QChar delimiter, QString* error) const {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    file.write(RemindersAsText(m_model->filteredGroups(), delimiter).toUtf8());
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+void RemindersListWindowController::saveAsTextAsked() {
+    // The delimiter first, then where to write.
+    QDialog ask(widget());
+    ask.setWindowTitle(loc("Save Reminders List as Text"));
+    auto* layout = new QVBoxLayout(&ask);
+    auto* group = new QButtonGroup(&ask);
+    const std::pair<const char*, int> choices[] = {{"Comma", 111}, {"Space", 333}, {"Tab", 222}};
+    for (const auto& [name, tag] : choices) {
+        auto* b = new QRadioButton(loc(name), &ask);
+        group->addButton(b, tag);
+        layout->addWidget(b);
+    }
+    group->button(222)->setChecked(true);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &ask);
+    connect(buttons, &QDialogButtonBox::accepted, &ask, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &ask, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (ask.exec() != QDialog::Accepted)
+        return;
+    const int tag = group->checkedId();
+    const QChar delimiter = tag == 111 ? u',' : tag == 333 ? u' ' : u'\t';
+    const QString path = QFileDialog::getSaveFileName(widget(), loc("Save Reminders List as Text"),
+                                                      loc("Reminders List") + QStringLiteral(".txt"),
+                                                      QStringLiteral("Text (*.txt)"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!saveAsText(path, delimiter, &error)) {
+        TFStandardStopAlert alert(loc("The reminders list could not be saved."), error);
+        alert.SetSheetParent(widget());
+        alert.DoDialog();
+    }
+}
+
+QString RemindersListWindowController::emailAsPDF() {
+    const QString folder = RemindersRunFolder();
+    if (folder.isEmpty())
+        return QString();
+    const QString path = QDir(folder).filePath(
+        QStringLiteral("%1_RemindersList.pdf").arg(QUuid::createUuid().toString(QUuid::WithoutBraces)));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printTo(printer);
+    if (!QFile::exists(path))
+        return QString();
+    handoff()(loc("Reminders List"), path);
+    return path;
+}
+
+std::unique_ptr<StoredCommand> RemindersListWindowController::storedCommandForNorvaneToolbar() const {
+    return std::make_unique<RemindersListDisplayWindowStoredCommand>();
+}
+
+bool RemindersListWindowController::respondsToAction(const QString& action) const {
+    return action == QLatin1String(kHandleMenuCommandAction) ||
+           (DocumentActionTarget() && DocumentActionTarget()->respondsToAction(action));
+}
+
+bool RemindersListWindowController::performAction(const QString& action, TFMenuItem* sender) {
+    if (action == QLatin1String(kHandleMenuCommandAction) && sender) {
+        if (sender->tag() == kSaveAsText) {
+            saveAsTextAsked();
+            return true;
+        }
+        if (sender->tag() == kEmailAsPDF) {
+            emailAsPDF();
+            return true;
+        }
+    }
+    ActionTarget* next = DocumentActionTarget();
+    return next && next->respondsToAction(action) && next->performAction(action, sender);
+}
+
+int8_t RemindersListWindowController::validateItem(TFMenuItem& item) {
+    if (item.action() == QLatin1String(kHandleMenuCommandAction) &&
+        (item.tag() == kSaveAsText || item.tag() == kEmailAsPDF))
+        return 1;
+    ActionTarget* next = DocumentActionTarget();
+    return next && next->respondsToAction(item.action()) ? next->validateItem(item) : 0;
+}
+
+} // namespace centers
