@@ -58,7 +58,7 @@ QVariantList viewList(const std::vector<int>& views) {
 }
 
 // One row of the fixed table.
-struct SourceSpec {
+struct SourceKind {
     const char* title;
     std::vector<int> views;
     QString predicateText;
@@ -72,98 +72,98 @@ QString typeIs() {
     return QStringLiteral("type == %d");
 }
 
-TransactionSource makeSource(const QString& heading, const SourceSpec& spec, bool active,
+TransactionSource makeSource(const QString& heading, const SourceKind& kind, bool active,
                              const std::vector<AccountRef>& accounts) {
     TransactionSource s;
     s.heading = heading;
-    s.title = loc(spec.title);
-    s.visibleColumnIDs = spec.columns;
-    s.sumKeys = spec.sums;
+    s.title = loc(kind.title);
+    s.visibleColumnIDs = kind.columns;
+    s.sumKeys = kind.sums;
     s.activeForCurrentUser = active;
-    s.predicate = active ? Predicate::format(spec.predicateText, spec.args) : Predicate::falsePredicate();
+    s.predicate = active ? Predicate::format(kind.predicateText, kind.args) : Predicate::falsePredicate();
     // The same text every time for the same source and rights.
     s.predicateText = s.predicate.toString();
-    switch (active ? spec.filters : SourceSpec::ShowAll) {
-    case SourceSpec::ShowAll:
+    switch (active ? kind.filters : SourceKind::ShowAll) {
+    case SourceKind::ShowAll:
         s.secondaryFilters = showAll();
         break;
-    case SourceSpec::OpenOverdue:
+    case SourceKind::OpenOverdue:
         s.secondaryFilters = openOverdue();
         break;
-    case SourceSpec::OpenPO:
+    case SourceKind::OpenPO:
         s.secondaryFilters = openPO();
         break;
-    case SourceSpec::Bank:
+    case SourceKind::Bank:
         s.accountFilters = AccountFilterKind::Bank;
         s.secondaryFilters =
             CreateAccountFilters(AccountFiltersHeading(AccountFilterKind::Bank), kBankAccountType, accounts);
         break;
-    case SourceSpec::CreditCard:
+    case SourceKind::CreditCard:
         s.accountFilters = AccountFilterKind::CreditCard;
         s.secondaryFilters = CreateAccountFilters(AccountFiltersHeading(AccountFilterKind::CreditCard),
                                                   kCreditCardAccountType, accounts);
         break;
     }
     // An inactive bank or card source keeps its kind, so that account changes still reach it.
-    if (!active && (spec.filters == SourceSpec::Bank || spec.filters == SourceSpec::CreditCard))
+    if (!active && (kind.filters == SourceKind::Bank || kind.filters == SourceKind::CreditCard))
         s.accountFilters =
-            spec.filters == SourceSpec::Bank ? AccountFilterKind::Bank : AccountFilterKind::CreditCard;
+            kind.filters == SourceKind::Bank ? AccountFilterKind::Bank : AccountFilterKind::CreditCard;
     return s;
 }
 
 const QStringList kCheckColumns = {"name", "documentReference", "date", "accountName", "absAmount"};
 const QStringList kAbsAmount = {"absAmount"};
 
-std::vector<SourceSpec> customerSpecs() {
+std::vector<SourceKind> customerSpecs() {
     const QString n = QStringLiteral("type == %d && nonPosting == NO");
     return {
         {"Checks",
          {3, 13},
          QStringLiteral("(type == %d || type == %d) && name.className == 'Customer'"),
          {3, 13},
-         SourceSpec::ShowAll,
+         SourceKind::ShowAll,
          {"name", "documentReference", "date", "absAmount"},
          kAbsAmount},
         {"Credit Memos",
          {6},
          n,
          {6},
-         SourceSpec::ShowAll,
+         SourceKind::ShowAll,
          {"name", "documentReference", "date", "remainingCredit", "absAmount"},
          {"absAmount", "absOpenBalance"}},
         {"Estimates",
          {24},
          typeIs(),
          {24},
-         SourceSpec::ShowAll,
+         SourceKind::ShowAll,
          {"name", "documentReference", "date", "amount"},
          {"amount"}},
         {"Invoices",
          {4},
          n,
          {4},
-         SourceSpec::OpenOverdue,
+         SourceKind::OpenOverdue,
          {"name", "documentReference", "refDoc", "date", "dueDate", "aging", "amount", "openBalance"},
          {"amount", "openBalance"}},
         {"Received Payments",
          {7},
          typeIs(),
          {7},
-         SourceSpec::ShowAll,
+         SourceKind::ShowAll,
          {"name", "documentReference", "date", "payMethodName", "amount", "unappliedAmount"},
          {"amount", "openBalance"}},
         {"Sales Receipts",
          {5},
          n,
          {5},
-         SourceSpec::ShowAll,
+         SourceKind::ShowAll,
          {"name", "date", "amount", "payMethodName"},
          {"amount"}},
         {"Statement Charges",
          {25},
          typeIs(),
          {25},
-         SourceSpec::OpenOverdue,
+         SourceKind::OpenOverdue,
          {"name", "documentReference", "date", "dueDate", "aging", "amount", "openBalance"},
          {"amount", "openBalance"}},
     };
@@ -173,72 +173,72 @@ const QString kVendorChecks = QStringLiteral(
     "(type == %d || type == %d) && name.className == 'Vendor' && self.entity.accntMO.isPayrollAccount == NO "
     "&& self.entity.siblingAccntMO.isPayrollAccount == NO");
 
-std::vector<SourceSpec> vendorSpecs() {
+std::vector<SourceKind> vendorSpecs() {
     return {
-        {"Bill Credits", {12}, typeIs(), {12}, SourceSpec::ShowAll, kCheckColumns, kAbsAmount},
+        {"Bill Credits", {12}, typeIs(), {12}, SourceKind::ShowAll, kCheckColumns, kAbsAmount},
         {"Bill Payments",
          {14, 15},
          QStringLiteral("type == %d || type == %d"),
          {14, 15},
-         SourceSpec::ShowAll,
+         SourceKind::ShowAll,
          kCheckColumns,
          kAbsAmount},
         {"Bills",
          {9},
          typeIs(),
          {9},
-         SourceSpec::OpenOverdue,
+         SourceKind::OpenOverdue,
          {"name", "documentReference", "date", "dueDate", "aging", "absAmount", "absOpenBalance"},
          {"absAmount", "absOpenBalance"}},
-        {"Checks", {3, 13}, kVendorChecks, {3, 13}, SourceSpec::Bank, kCheckColumns, kAbsAmount},
-        {"Credit Card Charges", {1}, typeIs(), {1}, SourceSpec::CreditCard, kCheckColumns, kAbsAmount},
-        {"Credit Card Credits", {11}, typeIs(), {11}, SourceSpec::CreditCard, kCheckColumns, kAbsAmount},
+        {"Checks", {3, 13}, kVendorChecks, {3, 13}, SourceKind::Bank, kCheckColumns, kAbsAmount},
+        {"Credit Card Charges", {1}, typeIs(), {1}, SourceKind::CreditCard, kCheckColumns, kAbsAmount},
+        {"Credit Card Credits", {11}, typeIs(), {11}, SourceKind::CreditCard, kCheckColumns, kAbsAmount},
         {"Items Receipts",
          {19},
          typeIs(),
          {19},
-         SourceSpec::ShowAll,
+         SourceKind::ShowAll,
          {"name", "date", "absAmount"},
          kAbsAmount},
         {"Purchase Orders",
          {17},
          typeIs(),
          {17},
-         SourceSpec::OpenPO,
+         SourceKind::OpenPO,
          {"name", "documentReference", "date", "deliveryDate", "absAmount"},
          kAbsAmount},
-        {"Sales Tax Payments", {16}, typeIs(), {16}, SourceSpec::ShowAll, kCheckColumns, kAbsAmount},
+        {"Sales Tax Payments", {16}, typeIs(), {16}, SourceKind::ShowAll, kCheckColumns, kAbsAmount},
     };
 }
 
-std::vector<SourceSpec> otherSpecs() {
+std::vector<SourceKind> otherSpecs() {
     return {
         {"Deposits",
          {2},
          typeIs(),
          {2},
-         SourceSpec::ShowAll,
+         SourceKind::ShowAll,
          {"date", "accountName", "absAmount"},
          kAbsAmount},
         {"Inventory Adjustments",
          {18},
          typeIs(),
          {18},
-         SourceSpec::ShowAll,
+         SourceKind::ShowAll,
          {"date", "accountName", "absAmount"},
          kAbsAmount},
         {"Journal Entries",
          {8},
          typeIs(),
          {8},
-         SourceSpec::ShowAll,
+         SourceKind::ShowAll,
          {"date", "documentReference", "accountName", "memo", "absAmount"},
          kAbsAmount},
         {"Transfer Funds",
          {26},
          typeIs(),
          {26},
-         SourceSpec::ShowAll,
+         SourceKind::ShowAll,
          {"date", "debitAccount", "creditAccount", "memo", "absAmount"},
          kAbsAmount},
     };
@@ -271,13 +271,13 @@ TransactionSource pendingSource(const QString& heading, const TransCenterAccess&
     return s;
 }
 
-std::vector<SourceSpec> employeeSpecs() {
+std::vector<SourceKind> employeeKinds() {
     return {
         {"Checks & Paychecks",
          {},
          QStringLiteral("(type IN %@ ) && name.className != 'Customer' && name.className == 'TFEmployee'"),
          {QVariant(viewList({3, 13, 20}))},
-         SourceSpec::Bank,
+         SourceKind::Bank,
          kCheckColumns,
          kAbsAmount},
         {"Other Payroll",
@@ -286,22 +286,22 @@ std::vector<SourceSpec> employeeSpecs() {
                         "(self.entity.accntMO.isPayrollAccount == YES || "
                         "self.entity.siblingAccntMO.isPayrollAccount == YES))"),
          {QVariant(viewList({21, 22, 23, 28, 30})), 3, 13},
-         SourceSpec::Bank,
+         SourceKind::Bank,
          kCheckColumns,
          kAbsAmount},
     };
 }
 
-bool specActive(const SourceSpec& spec, const TransCenterAccess& access) {
-    if (access.mayOpenViews(spec.views))
+bool kindActive(const SourceKind& kind, const TransCenterAccess& access) {
+    if (access.mayOpenViews(kind.views))
         return true;
     // A shared file refuses inventory adjustments to everyone but those whose roles allow them.
-    return spec.views == std::vector<int>{18} && access.sharedFileRefusalOnly(18);
+    return kind.views == std::vector<int>{18} && access.sharedFileRefusalOnly(18);
 }
 
-TransactionSource fromSpec(const QString& heading, const SourceSpec& spec, bool active,
+TransactionSource fromKind(const QString& heading, const SourceKind& kind, bool active,
                            const std::vector<AccountRef>& accounts) {
-    return makeSource(heading, spec, active, accounts);
+    return makeSource(heading, kind, active, accounts);
 }
 
 } // namespace
@@ -428,10 +428,10 @@ std::vector<AccountRef> CompanyAccounts(objects::ObjectsMgr* objects) {
 std::vector<SourceHeading> BuildSourceListContent(const TransCenterAccess& access,
                                                   const std::vector<AccountRef>& accounts) {
     std::vector<SourceHeading> out;
-    auto heading = [&](const char* title, const std::vector<SourceSpec>& specs) -> SourceHeading& {
+    auto heading = [&](const char* title, const std::vector<SourceKind>& kinds) -> SourceHeading& {
         SourceHeading h{loc(title), {}};
-        for (const SourceSpec& spec : specs)
-            h.sources.push_back(fromSpec(h.title, spec, specActive(spec, access), accounts));
+        for (const SourceKind& kind : kinds)
+            h.sources.push_back(fromKind(h.title, kind, kindActive(kind, access), accounts));
         out.push_back(std::move(h));
         return out.back();
     };
@@ -441,8 +441,8 @@ std::vector<SourceHeading> BuildSourceListContent(const TransCenterAccess& acces
     other.sources.push_back(pendingSource(other.title, access));
     const bool payroll = access.holdsOneOf({kAdminRoleType, kPayrollRoleType});
     SourceHeading employees{loc("EMPLOYEES"), {}};
-    for (const SourceSpec& spec : employeeSpecs())
-        employees.sources.push_back(fromSpec(employees.title, spec, payroll, accounts));
+    for (const SourceKind& kind : employeeKinds())
+        employees.sources.push_back(fromKind(employees.title, kind, payroll, accounts));
     out.push_back(std::move(employees));
     return out;
 }
