@@ -63,6 +63,7 @@
 #include "registers/ui/ClearedLinesWindow.h"
 #include "registers/ui/RegHostQt.h"
 #include "reports/ui/ReportWindow.h"
+#include "sales/PeripheryInstall.h"
 #include "sales/SalesInstall.h"
 #include "sales/ui/TransferFundsWindow.h"
 #include "setup/ui/NewCompanyInterview.h"
@@ -108,6 +109,8 @@ bool Program::start() {
     };
     InstallAppShellUI(delegate);
     InstallCompanyListServices();
+    // Income-tax lines, purchase-order lists and finance charges.
+    InstallPeripheryModules();
     // The sales forms' rules, tax lines and memorized sales transactions.
     InstallSalesForms();
     centers::InstallSalesFormEntries();

@@ -1,0 +1,7 @@
+#include "sales/PeripheryInstall.h"
+
+#include "purchases/IncomeTax.h"
+
+void InstallPeripheryModules() {
+    IncomeTaxInitMod();
+}
