@@ -94,12 +94,7 @@ char kindChar(const QString& kind, int at) {
     return kind.size() > at ? kind.at(at).toLatin1() : ' ';
 }
 
-std::unique_ptr<NotificationForwarder>& forwarder() {
-    static std::unique_ptr<NotificationForwarder> f;
-    return f;
-}
-
-void listNotice(const TFNotice& notice, void*) {
+void listNotice(const TFNotice& notice) {
     TaxIDList* list = GetTaxIDPtr();
     if (notice.name == NOTIFY_SYSTEMCLOSED) {
         list->Close();
@@ -150,14 +145,16 @@ bool IsIncomeStatementType(int16_t accntType) {
 }
 
 bool IncomeTaxInitMod() {
-    auto& f = forwarder();
-    if (!f) {
-        f = NotificationForwarder::newWithParms(listNotice, NOTIFY_EDLISTDELETE);
-        f->addNotification(NOTIFY_EDLISTCHANGED);
-        f->addNotification(NOTIFY_SYSTEMCLOSED);
-    }
+    // Registered once for the program's life.
+    static const bool listening = [] {
+        NotificationCenter& center = NotificationCenter::defaultCenter();
+        for (QStringView name : {NOTIFY_EDLISTDELETE, NOTIFY_EDLISTCHANGED, NOTIFY_SYSTEMCLOSED}) {
+            center.addObserver(name, listNotice);
+        }
+        return true;
+    }();
     TaxLineLookups::install();
-    return GetTaxIDPtr() != nullptr;
+    return listening && GetTaxIDPtr() != nullptr;
 }
 
 int32_t TaxIDList::addText(const QString& text) {
