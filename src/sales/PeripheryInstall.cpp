@@ -1,7 +1,9 @@
 #include "sales/PeripheryInstall.h"
 
 #include "purchases/IncomeTax.h"
+#include "sales/FinChrg.h"
 
 void InstallPeripheryModules() {
     IncomeTaxInitMod();
+    FinChrgInitMod();
 }
