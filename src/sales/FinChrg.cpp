@@ -3,11 +3,13 @@
 #include "core/AmountText.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/UserDefaults.h"
+#include "lists/EdList.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListTypes.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
 #include "purchases/PurchUtils.h"
 #include "records/AccountRecords.h"
-#include "records/SpecialAccounts.h"
 #include "transactions/AccntTypeGroups.h"
 #include "transactions/LineTest.h"
 #include "transactions/ListServices.h"
@@ -102,10 +104,11 @@ std::optional<int64_t> FinChrgPieceCents(int64_t balanceCents, int32_t days, con
     if (days < 0) {
         return std::nullopt;
     }
-    // The rate in hundred-thousandths of a percent.
-    const int64_t rate = terms.rate.IsEmpty() || terms.rate.IsError()
-                             ? 0
-                             : int64_t(std::llround(Bal2Double(terms.rate) * 100000.0));
+    // The rate in hundred-thousandths of a percent (a percentage reads as its fraction).
+    const int64_t rate =
+        terms.rate.IsEmpty() || terms.rate.IsError()
+            ? 0
+            : int64_t(std::llround(Bal2Double(terms.rate) * (terms.rate.IsPercent() ? 1e7 : 1e5)));
     const int64_t p1 = balanceCents * days;
     const int64_t p2 = divRound(p1 * rate, 100LL * 100000LL);
     // P3 in hundred-thousandths of a unit, from millionths rounded half up.
@@ -174,7 +177,8 @@ bool FinChrgModel::buildOverdue() {
         if (isNone(age) || age > cutoff) {
             return 0;
         }
-        found.push_back({uint32_t(recNum), uint32_t(line->master), line->name, OpenFTargetBalance(*line), age});
+        found.push_back(
+            {uint32_t(recNum), uint32_t(line->master), line->name, OpenFTargetBalance(*line), age});
         return 0;
     });
     if (!list) {
@@ -241,7 +245,8 @@ size_t FinChrgModel::insertRow(int16_t customer, bool assess) {
     row.assess = assess;
     auto last = m_lastCharges.find(customer);
     row.lastCharge = last == m_lastCharges.end() ? DateType() : last->second;
-    return size_t(m_rows.insert(it, row) - m_rows.begin());
+    const auto inserted = m_rows.insert(it, row);
+    return size_t(inserted - m_rows.begin());
 }
 
 std::optional<size_t> FinChrgModel::Row(int16_t customer) const {
@@ -256,7 +261,8 @@ std::optional<size_t> FinChrgModel::Row(int16_t customer) const {
 void FinChrgModel::modCustCharge(FinChrgRow& row, BalType amount, DateType age) {
     row.overdue = money(centsOf(row.overdue) + centsOf(amount));
     const DateType from = isNone(row.lastCharge) || age > row.lastCharge ? age : row.lastCharge;
-    const std::optional<int64_t> piece = FinChrgPieceCents(centsOf(amount), DateMinusDate(m_date, from), m_terms);
+    const std::optional<int64_t> piece =
+        FinChrgPieceCents(centsOf(amount), DateMinusDate(m_date, from), m_terms);
     if (!piece) {
         row.noCharge = true;
         row.assess = false;
@@ -350,13 +356,13 @@ namespace {
 // The buffer of one customer's finance-charge invoice: the charge line, then one memo line per overdue line.
 bool fillInvoice(TFConnection& connection, TEditType& edit, const FinChrgModel& model, int16_t customer,
                  BalType charge, const std::vector<const FinChrgOverdue*>& lines) {
-    const int16_t itemNum = int16_t(FindSpecialItem(connection, kFinChrgItemSpecial));
+    const int16_t itemNum = FinChrgItem();
     const Item* item = ListItem(itemNum);
+    edit.view = kInvoiceView;
+    edit.oldView = kInvoiceView;
     if (!item || !FillTEditBuffer(connection, 0, edit, 0, false)) {
         return false;
     }
-    edit.view = kInvoiceView;
-    edit.oldView = kInvoiceView;
     edit.availChecked = true;
     TransType& t = *edit.newT;
     if (!t.SetTotTargets(int16_t(1 + lines.size()))) {
@@ -387,9 +393,8 @@ bool fillInvoice(TFConnection& connection, TEditType& edit, const FinChrgModel& 
         SrcTargRead(connection, lines[i]->master, 0, &src);
         Target& memo = t.targs[2 + i];
         memo.isFinChrg = true;
-        memo.memo = QString(format)
-                        .arg(GetIndNSString(kTypeNames, uint16_t(src.view)), src.document,
-                             Money2NSString(lines[i]->open, 0), DateToNSString(src.date));
+        memo.memo = QString(format).arg(GetIndNSString(kTypeNames, uint16_t(src.view)), src.document,
+                                        Money2NSString(lines[i]->open, 0), DateToNSString(src.date));
     }
     t.numAccntTargs = uint16_t(t.lastTarg);
     CheckFillAddr(edit, ListName(customer));
@@ -410,7 +415,8 @@ bool FinChrgModel::recordCustomer(size_t row, const std::vector<const FinChrgOve
         return false;
     }
     FinChrgGetNextDoc(*edit);
-    return RecordTrans(m_connection, *edit, false) >= 0;
+    const auto& record = FinChrgRecordForTesting();
+    return (record ? record(m_connection, *edit) : RecordTrans(m_connection, *edit, false)) >= 0;
 }
 
 int16_t FinChrgModel::Record(int16_t* failedCustomer) {
@@ -454,6 +460,23 @@ int16_t FinChrgModel::Record(int16_t* failedCustomer) {
     }
     PrefsWriteAll(0);
     TransServices().playRecordSound();
+    return 0;
+}
+
+std::function<int32_t(TFConnection&, TEditType&)>& FinChrgRecordForTesting() {
+    static std::function<int32_t(TFConnection&, TEditType&)> hook;
+    return hook;
+}
+
+int16_t FinChrgItem() {
+    EdListType* items = EdListTypeToList(kItemsListID);
+    const int32_t highest = items ? items->HighestUsedRecNum() : 0;
+    for (int32_t r = 1; r <= highest; ++r) {
+        const Item* item = ListItem(int16_t(r));
+        if (item && item->special == kFinChrgItemSpecial) {
+            return int16_t(r);
+        }
+    }
     return 0;
 }
 

@@ -128,11 +128,18 @@ private:
     std::unordered_map<int16_t, int32_t> m_position; // display order of the names list
 };
 
+// The finance-charge item (special item 5); 0 when the company has none (finance charges are then not
+// set up).
+int16_t FinChrgItem();
+
 // The finance-charge invoice's number: string 9550/1 and the next `finChrgDocNum`; and the step to the
 // next number (65535 is followed by 1).
 QString FinChrgNextDocText();
 void FinChrgGetNextDoc(TEditType& edit);
 void FinChrgIncDoc();
+
+// Tests: records an invoice in place of the engine (answers as RecordTrans).
+std::function<int32_t(TFConnection&, TEditType&)>& FinChrgRecordForTesting();
 
 // Module start: the numbering hooks of the transaction engine.
 void FinChrgInitMod();
