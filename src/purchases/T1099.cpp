@@ -104,8 +104,8 @@ bool bitSet(const std::vector<bool>& bits, int16_t accnt) {
 // ---- Categories
 
 T1099Category::T1099Category(const T1099Category& other)
-    : id(other.id), name(other.name), flags(other.flags), printTag(other.printTag), accounts_(other.accounts_),
-      accountBits_(other.accountBits_) {}
+    : id(other.id), name(other.name), flags(other.flags), printTag(other.printTag),
+      accounts_(other.accounts_), accountBits_(other.accountBits_) {}
 
 T1099Category& T1099Category::operator=(const T1099Category& other) {
     if (this != &other) {
@@ -174,7 +174,8 @@ bool T1099Manager::m_ReadCategoryResourceFrom(std::span<const unsigned char> b, 
             ok = false; // a name without its end
             break;
         }
-        const QString name = QString::fromUtf8(reinterpret_cast<const char*>(b.data() + at + 10), qsizetype(end - at - 10));
+        const QString name =
+            QString::fromUtf8(reinterpret_cast<const char*>(b.data() + at + 10), qsizetype(end - at - 10));
         at = (end + 2) & ~size_t(1);
         if (!reload) {
             if (!m_AddCategory(int16_t(id), name, dollars, inactive, excluded, tag)) {
@@ -207,8 +208,8 @@ void T1099Manager::m_Reset() {
     changed_ = false;
 }
 
-bool T1099Manager::m_AddCategory(int16_t id, const QString& name, uint16_t dollars, bool inactive, bool excluded,
-                                 int16_t printTag) {
+bool T1099Manager::m_AddCategory(int16_t id, const QString& name, uint16_t dollars, bool inactive,
+                                 bool excluded, int16_t printTag) {
     T1099Category c;
     c.id = id;
     c.name = name;
@@ -229,8 +230,8 @@ bool T1099Manager::m_ReadCategories() {
     if (!connection) {
         return true;
     }
-    const std::optional<BLOB> blob =
-        ReadBLOB(*connection, kBlobs, k1099CategoriesBlob, QStringLiteral("recNum"), QStringLiteral("blobData"));
+    const std::optional<BLOB> blob = ReadBLOB(*connection, kBlobs, k1099CategoriesBlob,
+                                              QStringLiteral("recNum"), QStringLiteral("blobData"));
     if (!blob || blob->length() == 0) {
         return true;
     }
@@ -262,8 +263,9 @@ bool T1099Manager::m_ReadCategoriesFrom(const uint8_t* bytes, size_t length) {
     if (count > kMaxCategories || !next(kTagVersion, kVersionBytes)) {
         return false;
     }
-    const QString stored = QString::fromLatin1(reinterpret_cast<const char*>(data),
-                                               qsizetype(strnlen(reinterpret_cast<const char*>(data), kVersionBytes)));
+    const QString stored =
+        QString::fromLatin1(reinterpret_cast<const char*>(data),
+                            qsizetype(strnlen(reinterpret_cast<const char*>(data), kVersionBytes)));
     const bool sameEdition = stored == version_;
     for (uint16_t n = 0; n < count; ++n) {
         if (!next(kTagCategory, kCategoryBytes)) {
@@ -318,7 +320,8 @@ std::vector<uint8_t> T1099Manager::m_CategoryBytes() const {
     const QByteArray v = version_.toLatin1().left(kVersionBytes - 1);
     std::copy(v.begin(), v.end(), version.begin());
     BytesRecord versionRecord(version);
-    if (!w.AddRecord(UTag{kTagList, 1, 0}, &headRecord) || !w.AddRecord(UTag{kTagVersion, 1, 0}, &versionRecord)) {
+    if (!w.AddRecord(UTag{kTagList, 1, 0}, &headRecord) ||
+        !w.AddRecord(UTag{kTagVersion, 1, 0}, &versionRecord)) {
         return {};
     }
     for (const T1099Category& c : active_) {
@@ -357,7 +360,8 @@ bool T1099Manager::m_WriteCategories() {
     const bool written = !bytes.empty() && WriteBLOB(*connection, kBlobs, k1099CategoriesBlob, bytes.data(),
                                                      qsizetype(bytes.size()), kByteOrderLittle,
                                                      QStringLiteral("recNum"), QStringLiteral("blobData"));
-    const store::Error error = store::TFCoreDataAccessHelper::endTransactionWithConnection(*connection, written);
+    const store::Error error =
+        store::TFCoreDataAccessHelper::endTransactionWithConnection(*connection, written);
     if (!written || error.isSet()) {
         if (error.isSet()) {
             qWarning() << "1099 categories not stored:" << error.description();
@@ -449,7 +453,8 @@ void T1099Manager::m_GenerateExcludeCrit() {
 }
 
 bool T1099Manager::m_CategoriesSetUp() const {
-    return std::any_of(active_.begin(), active_.end(), [](const T1099Category& c) { return !c.accounts_.empty(); });
+    return std::any_of(active_.begin(), active_.end(),
+                       [](const T1099Category& c) { return !c.accounts_.empty(); });
 }
 
 int T1099Manager::m_GetNumCategories(bool includeInactive) const {
@@ -490,9 +495,8 @@ void Install1099Categories() {
     };
     // The next company reads its own stored choices.
     static const bool listening = [] {
-        NotificationCenter::defaultCenter().addObserver(NOTIFY_SYSTEMCLOSED, [](const TFNotice&) {
-            Ensure1099Manager()->m_Reset();
-        });
+        NotificationCenter::defaultCenter().addObserver(
+            NOTIFY_SYSTEMCLOSED, [](const TFNotice&) { Ensure1099Manager()->m_Reset(); });
         return true;
     }();
     (void)listening;

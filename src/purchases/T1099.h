@@ -51,7 +51,7 @@ public:
 
 private:
     friend class T1099Manager;
-    std::vector<int16_t> accounts_;  // sorted, each once
+    std::vector<int16_t> accounts_; // sorted, each once
     std::vector<bool> accountBits_; // by record number, rebuilt when the category is set
 };
 
