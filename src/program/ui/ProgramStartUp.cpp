@@ -63,8 +63,8 @@
 #include "registers/ui/ClearedLinesWindow.h"
 #include "registers/ui/RegHostQt.h"
 #include "reports/ui/ReportWindow.h"
-#include "sales/PeripheryInstall.h"
 #include "sales/SalesInstall.h"
+#include "sales/ui/PeripheryWindows.h"
 #include "sales/ui/TransferFundsWindow.h"
 #include "setup/ui/NewCompanyInterview.h"
 #include "timejobs/TimeListUse.h"
@@ -110,7 +110,7 @@ bool Program::start() {
     InstallAppShellUI(delegate);
     InstallCompanyListServices();
     // Income-tax lines, purchase-order lists and finance charges.
-    InstallPeripheryModules();
+    InstallPeripheryWindows();
     // The sales forms' rules, tax lines and memorized sales transactions.
     InstallSalesForms();
     centers::InstallSalesFormEntries();

@@ -1,0 +1,9 @@
+#include "sales/ui/PeripheryWindows.h"
+
+#include "sales/PeripheryInstall.h"
+#include "sales/ui/FinChrgWindow.h"
+
+void InstallPeripheryWindows() {
+    InstallPeripheryModules();
+    InstallFinanceChargesWindow();
+}
