@@ -155,7 +155,10 @@ void FinChrgWindowController::build() {
                                       QStringLiteral("Finance Charge")});
     grid_->verticalHeader()->hide();
     grid_->horizontalHeader()->setSectionResizeMode(kCustomer, QHeaderView::Stretch);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    for (int column : {kLastCharge, kOverdue, kCharge}) {
+        grid_->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+    grid_->setColumnWidth(kAssess, 32);
     layout->addWidget(grid_, 1);
 
     auto* buttons = new QHBoxLayout();
@@ -199,7 +202,7 @@ void FinChrgWindowController::build() {
     connect(account_, &entries::TFComboBox::editingAccepted, this, &FinChrgWindowController::accountChosen);
     connect(date_, &QLineEdit::editingFinished, this, &FinChrgWindowController::dateChanged);
     connect(print_, &QCheckBox::toggled, this, [this](bool on) { model_->print = on; });
-    window->resize(760, 420);
+    window->resize(860, 420);
 }
 
 void FinChrgWindowController::rebuild() {
