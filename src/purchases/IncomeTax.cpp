@@ -103,7 +103,8 @@ void listNotice(const TFNotice& notice) {
     intptr_t dat1 = 0;
     intptr_t dat2 = 0;
     GetNotifyParms(notice, &dat1, &dat2);
-    if (dat1 == kAccntsListID && list->IsSetUp()) {
+    // The list's number is the low half (the entry's record number the high one).
+    if (int16_t(dat1 & 0xFFFF) == kAccntsListID && list->IsSetUp()) {
         list->GenerateAccntTaxLineTable();
         NotifyAll(false, NOTIFY_SCDTABLECHANGED);
     }

@@ -7,6 +7,7 @@
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
 #include "lists/EdListDocument.h"
+#include "lists/EdListTypes.h"
 #include "prefs/Prefs.h"
 #include "purchases/IncomeTax.h"
 #include "setup/IncomeTaxForm.h"
@@ -70,7 +71,7 @@ protected:
         auto* a = dynamic_cast<Accnt*>(EdListTypeToList(kAccntsListID)->GetElement(accnt));
         ASSERT_TRUE(a);
         a->taxLineID = line;
-        NotifyAll(true, NOTIFY_EDLISTCHANGED, {}, NoticeValue(intptr_t(kAccntsListID)));
+        NotifyAll(true, NOTIFY_EDLISTCHANGED, {}, NoticeValue(EdListNoticeValue(accnt, kAccntsListID)));
     }
     int storedLine(int16_t accnt) {
         auto fresh = freshConnection();
