@@ -1,9 +1,11 @@
 #include "sales/ui/PeripheryWindows.h"
 
+#include "purchases/ui/PoSelDialog.h"
 #include "sales/PeripheryInstall.h"
 #include "sales/ui/FinChrgWindow.h"
 
 void InstallPeripheryWindows() {
     InstallPeripheryModules();
     InstallFinanceChargesWindow();
+    InstallPoSelDialog();
 }
