@@ -56,8 +56,9 @@ PoSelDialog::PoSelDialog(int16_t vendor, const TFSet& chosen, QWidget* parent)
     layout->addWidget(new QLabel(QStringLiteral("Select the purchase orders to receive"), this));
     list_ = new QTableWidget(0, 5, this);
     list_->setObjectName(QStringLiteral("listSelection"));
-    list_->setHorizontalHeaderLabels({QStringLiteral("\u2713"), QStringLiteral("Date"), QStringLiteral("PO No."),
-                                      QStringLiteral("Name"), QStringLiteral("Memo")});
+    list_->setHorizontalHeaderLabels({QStringLiteral("\u2713"), QStringLiteral("Date"),
+                                      QStringLiteral("PO No."), QStringLiteral("Name"),
+                                      QStringLiteral("Memo")});
     list_->verticalHeader()->hide();
     list_->setColumnWidth(kMark, 32);
     list_->horizontalHeader()->setSectionResizeMode(kMemo, QHeaderView::Stretch);
@@ -110,8 +111,7 @@ void PoSelDialog::refreshList() {
         const int r = int(lines_.size()) - 1;
         auto* mark = new QTableWidgetItem();
         mark->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
-        const bool chosen =
-            std::find(chosen_.begin(), chosen_.end(), uint32_t(line.master)) != chosen_.end();
+        const bool chosen = std::find(chosen_.begin(), chosen_.end(), uint32_t(line.master)) != chosen_.end();
         mark->setCheckState(chosen ? Qt::Checked : Qt::Unchecked);
         list_->setItem(r, kMark, mark);
         list_->setItem(r, kDate, fixed(DateToNSString(line.date)));
