@@ -1,5 +1,6 @@
 #include "sales/ui/PeripheryWindows.h"
 
+#include "purchases/ui/ItemRcptDialog.h"
 #include "purchases/ui/PoSelDialog.h"
 #include "sales/PeripheryInstall.h"
 #include "sales/ui/FinChrgWindow.h"
@@ -8,4 +9,5 @@ void InstallPeripheryWindows() {
     InstallPeripheryModules();
     InstallFinanceChargesWindow();
     InstallPoSelDialog();
+    InstallItemRcptDialog();
 }

@@ -6,12 +6,18 @@
 #include "../../support/ProgramCompany.h"
 #include "../../support/Screenshot.h"
 
+#include "centers/ui/TransWindowController.h"
+#include "core/CarbonResourceMgr.h"
+#include "lists/EdListDocument.h"
 #include "lists/EdListName.h"
 #include "purchases/PoSelect.h"
+#include "purchases/ui/ItemRcptDialog.h"
 #include "purchases/ui/PoSelDialog.h"
+#include "records/ListRecords.h"
 #include "records/SpecialAccounts.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/TransLists.h"
+#include "transactions/TransRead.h"
 #include "transactions/TransRecord.h"
 
 #include <QComboBox>
@@ -164,6 +170,85 @@ TEST_F(PoSelDialogTest, ChoosesAVendorsOpenOrders) {
     PoSelApply(*connection, {{999999, true}, {0, false}}, false, chosen, error);
     EXPECT_TRUE(error);
     EXPECT_EQ(chosen, (TFSet{b1}));
+}
+
+TEST_F(PoSelDialogTest, EnterBillForReceivedItemsRecordsTheReceiptAsABill) {
+    Term net30;
+    net30.name = QStringLiteral("Net 30");
+    net30.dueDays = 30;
+    const int16_t terms = addEntry(EdListTypeToList(kTermsListID), net30);
+    ASSERT_GT(terms, 0);
+    auto* vendor = dynamic_cast<Name*>(EdListTypeToList(kNamesListID)->GetElement(acme));
+    ASSERT_TRUE(vendor);
+    Name changed = *vendor;
+    changed.terms = terms;
+    std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+    c->beginTransaction();
+    ASSERT_GT(EdListWriteElement(c.get(), gpNameList(), 0, acme, changed), 0);
+    ASSERT_TRUE(c->endTransaction(true));
+    turn();
+    const int16_t payables = addAccount("Payables", 5);
+    // An item receipt of Acme Parts.
+    auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+    auto e = NewTEditType();
+    e->view = 19;
+    TransType& t = *e->newT;
+    t.date = GetSystemDate();
+    ASSERT_TRUE(t.SetTotTargets(1));
+    t.targs[0].accnt = payables;
+    t.targs[0].name = acme;
+    t.targs[0].amount = money(-4500);
+    t.targs[0].memo = QStringLiteral("Received");
+    t.targs[1].accnt = expense;
+    t.targs[1].amount = money(4500);
+    t.numAccntTargs = 1;
+    ASSERT_TRUE(store::BeginTransaction(*connection));
+    const int32_t receipt = RecordTrans(*connection, *e, false);
+    ASSERT_TRUE(TransEndStoreTransaction(*connection, true));
+    ASSERT_GT(receipt, 0);
+    turn();
+
+    bool driven = false;
+    QTimer::singleShot(0, [&] {
+        ItemRcptDialog* d = ItemRcptDialog::running();
+        if (!d)
+            return;
+        driven = true;
+        QPushButton* ok = d->buttons()->button(QDialogButtonBox::Ok);
+        EXPECT_FALSE(ok->isEnabled()) << "no receipt chosen yet";
+        QComboBox* combo = d->vendorComboBox();
+        combo->setFocus();
+        while (combo->currentText() != QStringLiteral("Acme Parts") &&
+               combo->currentIndex() < combo->count() - 1)
+            QTest::keyClick(combo, Qt::Key_Down);
+        ASSERT_EQ(d->list()->rowCount(), 1);
+        QTest::mouseClick(d->list()->viewport(), Qt::LeftButton, {},
+                          d->list()->visualItemRect(d->list()->item(0, 0)).center());
+        EXPECT_TRUE(ok->isEnabled());
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    EXPECT_TRUE(DocCommandIsAvailable(261));
+    EXPECT_TRUE(DoMenuCommand(261, nullptr));
+    turn();
+    EXPECT_TRUE(driven);
+    centers::TransWindowController* bill = centers::TransWindowController::windowOfKind(
+        TFCompanyFileDoc::currentCompanyDoc(), centers::TransKind::Bill);
+    ASSERT_TRUE(bill) << "the receipt opens in the bill window";
+    FormObj* save = bill->formWin() ? FormWinGetObj(bill->formWin(), 54) : nullptr;
+    ASSERT_TRUE(save);
+    // Save & New on a stored transaction asks first; the scripted answer is Save.
+    QTest::mouseClick(qobject_cast<QAbstractButton*>(save->viewer()), Qt::LeftButton);
+    turn();
+    for (const AlertRequest& shown : alerts.shown)
+        if (shown.informativeText != GetIndNSString(4900, 2))
+            ADD_FAILURE() << shown.message.toStdString() << " / " << shown.informativeText.toStdString();
+    auto fresh = std::make_shared<store::TFCoreDataAccessHelper>(
+        std::make_unique<store::Context>(TFCompanyFileDoc::currentCompanyDoc()->store()), false, true);
+    TransType stored;
+    ASSERT_EQ(ReadTrans(*fresh, uint32_t(receipt), stored, false), 1);
+    EXPECT_EQ(stored.targs[0].view, 9) << "the receipt is now a bill";
+    EXPECT_FALSE(stored.targs[0].isItemRcpt);
+    EXPECT_EQ(stored.terms, terms);
 }
 
 TEST_F(PoSelDialogTest, Screenshot) {
