@@ -6,6 +6,9 @@
 #include "core/CarbonResourceMgr.h"
 #include "core/DateExt.h"
 #include "core/Messages.h"
+#include "core/NotificationBus.h"
+#include "core/NotifyNames.h"
+#include "core/OneTimeMsg.h"
 #include "entries/TFEdListComboBoxDataSource.h"
 #include "entries/ui/TFComboBox.h"
 #include "kit/TFAttachedWindow.h"
@@ -17,6 +20,7 @@
 #include "records/SpecialAccounts.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/AccntTypeGroups.h"
+#include "users/UsersMgr.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -26,7 +30,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -34,6 +41,8 @@ const QString kNibName = QStringLiteral("FinChrgWindow");
 constexpr int16_t kConfirmations = 4700;
 constexpr int16_t kNoItemTitle = 52, kNoItemText = 53;
 constexpr int16_t kReceivableType = 1;
+constexpr int16_t kCreditsMessage = 2053;
+constexpr int kClosingDateCheck = 6;
 
 enum Column { kAssess, kLastCharge, kCustomer, kOverdue, kCharge };
 
@@ -96,9 +105,17 @@ FinChrgWindowController* FinChrgWindowController::assessFinanceCharges(int16_t a
     }
     auto* made = new FinChrgWindowController(std::move(connection), accnt);
     doc->storeFeatureLock(lock, made);
+    // The saved desktop reopens it through its menu command.
+    MenuItemWindowSaver::saveWindowForCommandID(kFinChrgLock, made);
     made->setReleasedWhenClosed(true);
     made->showWindow();
     NoteOpenedController(made);
+    const auto& rows = made->model().Rows();
+    if (!rows.empty() && std::any_of(rows.begin(), rows.end(), [made](const FinChrgRow& r) {
+            return made->model().Credits(r.customer) > 0;
+        })) {
+        OneTimeMessage(kCreditsMessage, made->window());
+    }
     return made;
 }
 
@@ -112,9 +129,58 @@ FinChrgWindowController::FinChrgWindowController(std::shared_ptr<store::TFCoreDa
     model_->print = PrefGetPref()->printFinChrg();
     build();
     rebuild();
+    observeChanges();
+}
+
+void FinChrgWindowController::observeChanges() {
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    for (QStringView name : {NOTIFY_TRANSADDED, NOTIFY_TRANSDELETED, NOTIFY_TRANSCHANGED,
+                             NOTIFY_TRANSLINKCHANGED, NOTIFY_EDLISTCHANGED, NOTIFY_EDLISTMERGED}) {
+        observers_.push_back(center.addObserver(name, [this](const TFNotice&) { rebuildSoon(true); }));
+    }
+    // New finance-charge settings recompute every row: typed charges go.
+    observers_.push_back(
+        center.addObserver(NOTIFY_PREFSCHANGED, [this](const TFNotice&) { rebuildSoon(false); }));
+}
+
+// Changes come in bursts (a recording posts several notices): one rebuild after them.
+void FinChrgWindowController::rebuildSoon(bool keepEdits) {
+    if (busy_) {
+        return;
+    }
+    keepEdits_ = keepEdits_ && keepEdits;
+    if (rebuildPending_) {
+        return;
+    }
+    rebuildPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        rebuildPending_ = false;
+        const bool keep = keepEdits_;
+        keepEdits_ = true;
+        if (busy_ || isClosed()) {
+            return;
+        }
+        // The user's ticks and typed charges stay with their customers.
+        std::vector<FinChrgRow> before = keep ? model_->Rows() : std::vector<FinChrgRow>();
+        if (!model_->Build()) {
+            WarnMsg(QStringLiteral("The overdue balances could not be read."));
+        }
+        for (const FinChrgRow& old : before) {
+            if (const std::optional<size_t> row = model_->Row(old.customer)) {
+                model_->SetAssess(*row, old.assess);
+                if (old.enteredByHand && old.assess) {
+                    model_->SetEnteredCharge(*row, old.entered);
+                }
+            }
+        }
+        refreshRows();
+    });
 }
 
 FinChrgWindowController::~FinChrgWindowController() {
+    for (NotificationCenter::Token t : observers_) {
+        NotificationCenter::defaultCenter().removeObserver(t);
+    }
     if (account_) {
         account_->setDataSource(nullptr);
     }
@@ -290,13 +356,20 @@ void FinChrgWindowController::dateChanged() {
 
 void FinChrgWindowController::assessClicked() {
     dateChanged();
+    const DateType date = model_->Date();
+    if (!PasswordTransAvailable(kClosingDateCheck, 0, QDate(), DateExt::dateWithDateType(&date).date())) {
+        return;
+    }
     const int16_t rec = PrefGetPref()->requireAccnts();
     if (PrefGetPref()->finChrgAccnt() == 0 && rec) {
         WarnMsg(2000, 278);
         return;
     }
     int16_t failed = 0;
-    if (model_->Record(&failed) == 0) {
+    busy_ = true;
+    const int16_t answer = model_->Record(&failed);
+    busy_ = false;
+    if (answer == 0) {
         close();
         return;
     }

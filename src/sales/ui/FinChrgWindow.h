@@ -9,6 +9,7 @@
 #include "sales/FinChrg.h"
 
 #include <memory>
+#include <vector>
 
 class QCheckBox;
 class QPushButton;
@@ -51,6 +52,8 @@ private:
     void cellChanged(int row, int column);
     void accountChosen();
     void dateChanged();
+    void observeChanges();
+    void rebuildSoon(bool keepEdits);
 
     std::shared_ptr<store::TFCoreDataAccessHelper> connection_;
     std::unique_ptr<FinChrgModel> model_;
@@ -66,6 +69,10 @@ private:
     QPushButton* assess_ = nullptr;
     QPushButton* cancel_ = nullptr;
     bool refreshing_ = false;
+    bool busy_ = false; // recording: the notices of its own invoices wait
+    bool rebuildPending_ = false;
+    bool keepEdits_ = true;
+    std::vector<uint64_t> observers_;
 };
 
 // The menu handler "AssessFinanceCharges".

@@ -194,6 +194,22 @@ TEST_F(FinChrgWindowTest, WithoutAFinanceChargeItemNoWindowOpens) {
     EXPECT_TRUE(open());
 }
 
+TEST_F(FinChrgWindowTest, TheWindowFollowsInvoicesRecordedElsewhere) {
+    addFinanceChargeItem();
+    overdue(baker, 100000, 30);
+    FinChrgWindowController* w = open();
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->grid()->rowCount(), 1);
+    keyOnCell(w->grid(), 0, 4, QStringLiteral("20.00"));
+    overdue(corner, 50000, 10);
+    turn();
+    ASSERT_EQ(w->grid()->rowCount(), 2);
+    EXPECT_EQ(w->grid()->item(1, 2)->text(), QStringLiteral("Corner Cafe"));
+    EXPECT_EQ(w->grid()->item(0, 4)->text(), QStringLiteral("20.00")) << "a typed charge stays";
+    w->close();
+    turn();
+}
+
 TEST_F(FinChrgWindowTest, Screenshot) {
     addFinanceChargeItem();
     overdue(baker, 100000, 30);
