@@ -8,6 +8,8 @@
 #include "prefs/Prefs.h"
 #include "sales/FinChrg.h"
 #include "transactions/LineTest.h"
+#include "transactions/LinkTrans.h"
+#include "transactions/Links.h"
 #include "transactions/TransLists.h"
 #include "transactions/TransRead.h"
 #include "transactions/TransRecord.h"
@@ -189,7 +191,7 @@ TEST_F(FinChrgTest, AChargeBelowTheMinimumShowsTheMinimum) {
 }
 
 TEST_F(FinChrgTest, AJobBringsItsCustomerUnticked) {
-    invoice(5, 100000, 30);
+    const uint32_t jobInvoice = invoice(5, 100000, 30);
     auto m = built();
     ASSERT_EQ(m->Rows().size(), 2u);
     EXPECT_EQ(m->Rows()[0].customer, 1);
@@ -197,13 +199,22 @@ TEST_F(FinChrgTest, AJobBringsItsCustomerUnticked) {
     EXPECT_EQ(m->Rows()[1].customer, 5);
     EXPECT_TRUE(m->Rows()[1].assess);
     EXPECT_EQ(m->Text(1), QStringLiteral("  N1 job"));
-    // Paying the job leaves nothing overdue: neither row is shown.
-    auto pay = buffer(7, {{1, 100000, 5}, {2, -100000, 5}}, kToday);
+    // A payment not yet applied stars the job.
+    auto pay = buffer(7, {{8, 100000, 5}, {2, -100000, 5}}, kToday);
     store::BeginTransaction(*edit);
-    ASSERT_GT(RecordTrans(*edit, *pay, false), 0);
+    const int32_t paymentNum = RecordTrans(*edit, *pay, false);
+    ASSERT_GT(paymentNum, 0);
     ASSERT_TRUE(TransEndStoreTransaction(*edit, true));
     m = built();
-    EXPECT_EQ(m->Text(*m->Row(5)), QStringLiteral("  *N1 job")) << "an unapplied payment is starred";
+    EXPECT_EQ(m->Text(*m->Row(5)), QStringLiteral("  *N1 job"));
+    // Applied to the job's invoice, nothing is overdue: neither the job's row nor its customer's is shown.
+    TransType invoiceT, payment;
+    ASSERT_EQ(ReadTrans(*edit, jobInvoice, invoiceT, false), 1);
+    ASSERT_EQ(ReadTrans(*edit, uint32_t(paymentNum), payment, false), 1);
+    ASSERT_TRUE(LinkTrans2Trans(*edit, own(payment, 1), own(invoiceT, 0), payment, invoiceT, Money(100000),
+                                kLinkInvoiceToPayment));
+    m = built();
+    EXPECT_TRUE(m->Rows().empty());
 }
 
 TEST_F(FinChrgTest, AnAssessmentBeforeTheLastChargeChargesNothing) {
