@@ -168,7 +168,8 @@ void FinChrgWindowController::rebuildSoon(bool keepEdits) {
         for (const FinChrgRow& old : before) {
             if (const std::optional<size_t> row = model_->Row(old.customer)) {
                 model_->SetAssess(*row, old.assess);
-                if (old.enteredByHand && old.assess) {
+                // A new finance charge for the customer recomputes its row.
+                if (old.enteredByHand && old.assess && model_->Rows()[*row].lastCharge == old.lastCharge) {
                     model_->SetEnteredCharge(*row, old.entered);
                 }
             }
