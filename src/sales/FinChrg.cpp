@@ -188,8 +188,16 @@ bool FinChrgModel::buildOverdue() {
     std::stable_sort(found.begin(), found.end(), [this](const FinChrgOverdue& a, const FinChrgOverdue& b) {
         return m_position[a.customer] < m_position[b.customer];
     });
+    // The lines come customer by customer: one row lookup per customer.
+    int16_t customer = 0;
+    size_t row = 0;
     for (const FinChrgOverdue& line : found) {
-        addOverdueLine(line);
+        if (line.customer != customer || row >= m_rows.size() || m_rows[row].customer != customer) {
+            customer = line.customer;
+            const std::optional<size_t> at = Row(customer);
+            row = at ? *at : addCustomerRows(customer);
+        }
+        modCustCharge(m_rows[row], line.open, line.ageDate);
     }
     m_overdue = std::move(found);
     return true;
@@ -210,14 +218,6 @@ bool FinChrgModel::buildCredits() {
         return 0;
     });
     return list != nullptr;
-}
-
-void FinChrgModel::addOverdueLine(const FinChrgOverdue& line) {
-    std::optional<size_t> row = Row(line.customer);
-    if (!row) {
-        row = addCustomerRows(line.customer);
-    }
-    modCustCharge(m_rows[*row], line.open, line.ageDate);
 }
 
 // The customer's row with a row for every ancestor above it (those not assessed); answers the customer's.

@@ -111,7 +111,6 @@ private:
     bool buildChargeDates();
     bool buildOverdue();
     bool buildCredits();
-    void addOverdueLine(const FinChrgOverdue& line);
     size_t addCustomerRows(int16_t customer);
     size_t insertRow(int16_t customer, bool assess);
     void modCustCharge(FinChrgRow& row, BalType amount, DateType ageDate);

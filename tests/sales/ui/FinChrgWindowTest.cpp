@@ -110,8 +110,9 @@ protected:
         EXPECT_TRUE(DoMenuCommand(267, nullptr));
         turn();
         FinChrgWindowController* w = FinChrgWindowController::openWindow();
-        if (w)
+        if (w) {
             EXPECT_TRUE(QTest::qWaitForWindowExposed(w->widget()));
+        }
         return w;
     }
     static void keyOnCell(QTableWidget* grid, int row, int column, const QString& keys) {
