@@ -212,10 +212,12 @@ std::unique_ptr<PickList> AccntTypePickList(const AEdit& edit) {
 
 std::unique_ptr<PickList> AcctBuildTaxLinePickList(int16_t current) {
     auto pick = NewPickList();
-    // The tax form's own lines come with the tax forms; until then it has none to add.
     if (AccntTaxFormHasLines()) {
         pick->AddItem(0, GetIndNSString(kAccntTaxLineTexts, kTaxUnassigned));
         pick->AddItem(kAccntNoTaxLine, GetIndNSString(kAccntTaxLineTexts, kTaxNotRelated));
+        for (const auto& [id, text] : AccntTaxFormLines()) {
+            pick->AddItem(id, text);
+        }
         if (pick->IDToItem(current) >= 0) {
             return pick;
         }

@@ -105,6 +105,11 @@ bool AccntTaxLineCompatible(int16_t taxLine, int16_t accntType) {
     return !f || f(taxLine, accntType);
 }
 
+std::vector<std::pair<int16_t, QString>> AccntTaxFormLines() {
+    const auto& f = AccntServices().taxFormLines;
+    return f ? f() : std::vector<std::pair<int16_t, QString>>();
+}
+
 void AccntFormWarning(TFWindowRef form, int16_t index, int16_t object) {
     if (!form) {
         return;

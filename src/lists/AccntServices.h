@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class Accnt;
 
@@ -51,6 +53,8 @@ struct AccntServiceTable {
     std::function<bool()> incomeTaxOn;
     std::function<bool()> taxFormHasLines;
     std::function<bool(int16_t taxLine, int16_t accntType)> taxLineCompatible;
+    // The tax form's lines (id, display text) in the form's order; none until the tax lines register.
+    std::function<std::vector<std::pair<int16_t, QString>>()> taxFormLines;
     // Opens the account's register; false when it could not be opened. None until the registers exist.
     std::function<bool(int16_t accnt)> openRegister;
     // A warning of group 2000 on an object of the account edit form.
@@ -73,5 +77,6 @@ std::optional<bool> AccntCategory1099Uses(int16_t accnt);
 bool AccntIncomeTaxOn();
 bool AccntTaxFormHasLines();
 bool AccntTaxLineCompatible(int16_t taxLine, int16_t accntType);
+std::vector<std::pair<int16_t, QString>> AccntTaxFormLines();
 // With a form the warning shows on its object; without one nothing shows (the refusal is silent).
 void AccntFormWarning(TFWindowRef form, int16_t index, int16_t object);

@@ -343,8 +343,10 @@ FormWord loadData(FormWinType* win, PurchFormCtx& c) {
     const bool onItems = PurchState(edit).openOnItemTab;
     if (isBillForm(c) && !prefilled && edit.restartRecNum == 0 && edit.connection)
         ensurePayablesAccount(*edit.connection, edit);
-    if (!edit.connection ||
-        !FillTEditBuffer(*edit.connection, edit.restartRecNum, edit, edit.restartRecNum ? 1 : 0, false))
+    // A stored transaction handed over already changed (an item receipt becoming a bill) is shown as given.
+    const bool preset = prefilled && edit.recMode != 0 && edit.newT && edit.newT->lastTarg >= 0;
+    if (!edit.connection || (!preset && !FillTEditBuffer(*edit.connection, edit.restartRecNum, edit,
+                                                         edit.restartRecNum ? 1 : 0, false)))
         return 1;
     PurchState(edit).openOnItemTab = onItems;
     TransType& t = *edit.newT;

@@ -13,10 +13,12 @@
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
 #include "prefs/StorePrefsConnection.h"
+#include "purchases/IncomeTax.h"
 #include "records/RecordConverters.h"
 #include "records/RecordEntity.h"
 #include "records/RecordIO.h"
 #include "records/SpecialAccounts.h"
+#include "setup/IncomeTaxForm.h"
 #include "store/StoreValues.h"
 #include "store/TFCoreDataAccessHelper.h"
 
@@ -504,11 +506,12 @@ bool NewCompanySetupController::saveTab2(QString* error) {
 
 bool NewCompanySetupController::buildSteps(TFCoreDataAccess& connection) {
     if (!didExitAdvanced) {
-        // Until the income-tax forms' lines exist, mapping to the form only clears every account's line.
+        // The lines of the chosen form; a tax-line file that cannot be read was warned about and leaves the
+        // accounts without lines.
         inStep(connection, [&] {
-            for (const ObjectPtr& account :
-                 connection.managedObjectContext()->fetch(store::FetchRequest(QStringLiteral("accounts"))))
-                account->setValue(u"taxLineID", 0);
+            if (!ClearAccountTaxLines(connection))
+                throw XKMException(QStringLiteral("The accounts' tax lines could not be cleared."));
+            GetTaxIDPtr()->SetUp(PrefGetPref()->incomeTaxForm());
         });
     }
     saveSelectedToFile(connection);

@@ -286,7 +286,20 @@ int16_t linkMark(TFConnection& connection, uint32_t recNum, const TCritType& c, 
 
 } // namespace
 
+LineTestLookupTable& LineTestLookups() {
+    static LineTestLookupTable table;
+    return table;
+}
+
+std::optional<bool> LineTestServices::accountPasses1099(int16_t accnt, int16_t category) const {
+    const auto& hook = LineTestLookups().accountPasses1099;
+    return hook ? hook(accnt, category) : std::nullopt;
+}
+
 std::optional<int16_t> LineTestServices::detailTaxLine(int16_t accnt) const {
+    if (const auto& hook = LineTestLookups().detailTaxLine) {
+        return hook(accnt);
+    }
     const Accnt* a = ListAccnt(accnt);
     if (!a) {
         return std::nullopt;

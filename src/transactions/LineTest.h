@@ -10,6 +10,7 @@
 #include "transactions/TCrit.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class Item;
@@ -45,11 +46,16 @@ public:
     virtual bool payItemInGroup(int16_t payItem, int16_t group) const { return false; }
     // Whether the account passes the 1099 category test (32001 any category, 32000 none, else that
     // category); none when the category list cannot be read.
-    virtual std::optional<bool> accountPasses1099(int16_t accnt, int16_t category) const {
-        return std::nullopt;
-    }
+    virtual std::optional<bool> accountPasses1099(int16_t accnt, int16_t category) const;
 };
 LineTestServices& LineTestHooks();
+// The answers the default hooks give once the tax lines and the 1099 categories are installed; empty
+// members keep the defaults above.
+struct LineTestLookupTable {
+    std::function<std::optional<int16_t>(int16_t accnt)> detailTaxLine;
+    std::function<std::optional<bool>(int16_t accnt, int16_t category)> accountPasses1099;
+};
+LineTestLookupTable& LineTestLookups();
 // Not owned; nullptr brings the defaults back.
 void SetLineTestHooks(LineTestServices* hooks);
 

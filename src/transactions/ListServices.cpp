@@ -90,6 +90,17 @@ QString CompanyListServices::genJrlGetNextDoc() {
     return hook ? hook() : TransEngineServices::genJrlGetNextDoc();
 }
 
+QString CompanyListServices::finChrgGetNextDoc() {
+    const auto& hook = SalesHooks().finChrgGetNextDoc;
+    return hook ? hook() : TransEngineServices::finChrgGetNextDoc();
+}
+
+void CompanyListServices::finChrgIncDoc() {
+    if (const auto& hook = SalesHooks().finChrgIncDoc) {
+        hook();
+    }
+}
+
 TFWindowRef CompanyListServices::editTransfer(TEditType& edit, uint32_t masterRecNum) {
     const auto& hook = SalesHooks().editTransfer;
     return hook ? hook(edit, masterRecNum) : nullptr;

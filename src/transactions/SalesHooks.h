@@ -19,6 +19,9 @@ struct SalesHookTable {
     std::function<void(TFConnection& connection, TEditType& edit)> enterMemorized;
     // The number of a new journal entry.
     std::function<QString()> genJrlGetNextDoc;
+    // The number of a new finance-charge invoice, and the step to the next one once it is recorded.
+    std::function<QString()> finChrgGetNextDoc;
+    std::function<void()> finChrgIncDoc;
     // The transfer window, shown with the buffer (record number 0: a new transfer).
     std::function<TFWindowRef(TEditType& edit, uint32_t masterRecNum)> editTransfer;
     // A memorized bill being entered: its due and discount dates from its terms and new date.

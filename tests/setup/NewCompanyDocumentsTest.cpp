@@ -5,6 +5,7 @@
 #include "setup/NewCompanyDocuments.h"
 
 #include "core/AlertService.h"
+#include "purchases/IncomeTax.h"
 
 #include <QDir>
 #include <QFile>
@@ -140,6 +141,45 @@ TEST_F(NewCompanyDocumentsTest, StarterAccountsNameTaxLinesOfTheirFormAndNoSpeci
             for (const auto& sub : account->subAccounts)
                 check(sub->accountName, sub->type, sub->taxLineNumber);
         }
+}
+
+// The shipped tax-line file: every line a starter account names is a line of its form in that file and
+// fits the account's type.
+TEST_F(NewCompanyDocumentsTest, StarterTaxLinesAreLinesOfTheShippedTaxForms) {
+    const auto starter = NewCompanyXMLImportController::defaultController().processStarterXML();
+    ASSERT_TRUE(starter);
+    QHash<QString, std::shared_ptr<NCTaxLineMapping>> mappings;
+    for (const auto& m : starter->taxLineMappings)
+        mappings.insert(m->identifier, m);
+    TaxIDList& list = *GetTaxIDPtr();
+    int checked = 0;
+    auto check = [&](const QString& name, const QString& typeName, const QString& taxLine) {
+        const auto mapping = mappings.value(taxLine);
+        if (!mapping)
+            return;
+        const int16_t type = AccountTypeByName(typeName).value_or(-1);
+        const std::pair<int16_t, QString> columns[] = {
+            {1000, mapping->T1020}, {1255, mapping->T1020S}, {3, mapping->T1040},  {1613, mapping->T1065},
+            {2000, mapping->T990},  {2500, mapping->T990},   {2800, mapping->T990}};
+        for (const auto& [form, line] : columns) {
+            if (line.toInt() == 0)
+                continue;
+            ASSERT_TRUE(list.SetUp(form));
+            const int16_t id = int16_t(line.toInt());
+            EXPECT_TRUE(list.GetTaxIDNode(id, nullptr, nullptr))
+                << name.toStdString() << ": form " << form << " has no line " << id;
+            EXPECT_TRUE(list.Compatible(id, type)) << name.toStdString() << ": line " << id;
+            ++checked;
+        }
+    };
+    for (const auto& file : starter->starterFiles)
+        for (const auto& account : file->accounts) {
+            check(account->accountName, account->type, account->taxLineNumber);
+            for (const auto& sub : account->subAccounts)
+                check(sub->accountName, sub->type, sub->taxLineNumber);
+        }
+    EXPECT_GT(checked, 0);
+    list.Close();
 }
 
 TEST_F(NewCompanyDocumentsTest, TypeNamesWithAndWithoutSpacesGiveOneType) {

@@ -66,6 +66,7 @@
 #include "registers/ui/RegHostQt.h"
 #include "reports/ui/ReportWindow.h"
 #include "sales/SalesInstall.h"
+#include "sales/ui/PeripheryWindows.h"
 #include "sales/ui/TransferFundsWindow.h"
 #include "setup/ui/NewCompanyInterview.h"
 #include "timejobs/TimeListUse.h"
@@ -110,6 +111,8 @@ bool Program::start() {
     };
     InstallAppShellUI(delegate);
     InstallCompanyListServices();
+    // Income-tax lines, purchase-order lists and finance charges.
+    InstallPeripheryWindows();
     // The sales forms' rules, tax lines and memorized sales transactions.
     InstallSalesForms();
     centers::InstallSalesFormEntries();

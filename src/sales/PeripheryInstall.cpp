@@ -1,0 +1,11 @@
+#include "sales/PeripheryInstall.h"
+
+#include "purchases/IncomeTax.h"
+#include "purchases/T1099.h"
+#include "sales/FinChrg.h"
+
+void InstallPeripheryModules() {
+    IncomeTaxInitMod();
+    Install1099Categories();
+    FinChrgInitMod();
+}
