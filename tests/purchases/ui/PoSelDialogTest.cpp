@@ -96,7 +96,7 @@ protected:
             PoSelDialog* d = PoSelDialog::running();
             if (!d)
                 return;
-            QTest::qWaitForWindowExposed(d);
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
             driven = true;
             drive(*d);
         });
