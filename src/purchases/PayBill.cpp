@@ -9,6 +9,7 @@
 #include "transactions/OpenBalances.h"
 #include "transactions/TCrit.h"
 #include "transactions/TransEdit.h"
+#include "transactions/TransIO.h"
 #include "transactions/TransLists.h"
 #include "transactions/TransType.h"
 #include "transactions/TxList.h"
@@ -41,7 +42,6 @@ void fillRow(PayBill& state, const Target& line, const Master* master) {
         return;
     }
     PayBillRow row;
-    row.sourceLine = uint32_t(TargOwnRecNum(line));
     row.master = uint32_t(line.master);
     row.accnt = line.accnt;
     row.billDate = line.date;
@@ -53,11 +53,20 @@ void fillRow(PayBill& state, const Target& line, const Master* master) {
     row.discAmount = zero();
     row.amtPaid = zero();
     row.view = line.view;
+    Master read;
+    if (!master && MasterForRecNum(*state.connection, uint32_t(line.master), read, true)) {
+        master = &read;
+    }
     if (master) {
+        // The listed line is the bill's payable line, its first line.
+        row.sourceLine = uint32_t(master->firstTarg);
         row.terms = master->terms;
         if (const Term* term = master->terms > 0 ? PurchTermsEntry(master->terms) : nullptr) {
             CalculateDiscountDate(*term, &row.discDate, row.billDate, row.dueDate);
         }
+    }
+    if (row.sourceLine == 0) {
+        return;
     }
     state.memos[row.sourceLine] = line.memo;
     state.rows.push_back(std::move(row));
