@@ -24,6 +24,7 @@ public:
     int16_t findFirstTaxTarg(const TransType& trans) const override;
     bool validateInvoice(TEditType& edit, bool warn) override;
     QString genJrlGetNextDoc() override;
+    bool enteredAgainstOrder(const TransType& trans) override;
     // The transfer window (view 26) once the sales area has registered it.
     TFWindowRef editTransfer(TEditType& edit, uint32_t masterRecNum) override;
     bool opensFormForView(int16_t view) override;

@@ -23,5 +23,7 @@ struct SalesHookTable {
     std::function<TFWindowRef(TEditType& edit, uint32_t masterRecNum)> editTransfer;
     // A memorized bill being entered: its due and discount dates from its terms and new date.
     std::function<void(TFConnection& connection, TEditType& edit)> enterMemorizedBill;
+    // Whether a purchase transaction received purchase-order lines.
+    std::function<bool(const TransType& trans)> enteredAgainstOrder;
 };
 SalesHookTable& SalesHooks();

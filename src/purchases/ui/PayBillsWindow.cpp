@@ -15,6 +15,7 @@
 #include "lists/EdListDocument.h"
 #include "lists/EdListIndex.h"
 #include "purchases/PayBillRecord.h"
+#include "purchases/PurchPoReceive.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/TransLists.h"
 #include "users/UsersMgr.h"
@@ -430,6 +431,7 @@ void PayBillsWindowController::payAndStayClicked() {
 }
 
 void InstallPayBillsWindow() {
+    InstallPurchPoServices();
     MenuCommandHandlers::shared().setHandler(QStringLiteral("DoPayBill"), [](int32_t showAll) {
         PayBillsWindowController::doPayBill(showAll != 0);
     });
