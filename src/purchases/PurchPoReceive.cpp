@@ -151,16 +151,22 @@ int RemoveReceiptTargs(TransType& t, const TFSet& orders) {
     return removed;
 }
 
-void PurchPoResetReceiptTarg(TransType& t, int16_t index) {
-    if (index < 0 || index > t.lastTarg) {
-        return;
-    }
-    Target& line = t.targs[size_t(index)];
+namespace {
+
+void cutTie(Target& line) {
     TargWorkLong(line) = 0;
     line.workShort = 0;
     line.linkMaster = 0;
     line.workText.clear();
     line.isReceipt = false;
+}
+
+} // namespace
+
+void PurchPoResetReceiptTarg(TransType& t, int16_t index) {
+    if (index >= 0 && index <= t.lastTarg) {
+        cutTie(t.targs[size_t(index)]);
+    }
 }
 
 void PurchPoResetReceipt(TransType& t) {
@@ -271,4 +277,5 @@ void PurchPoNotifyTransChanged(TFConnection& connection, TransType& t, uint32_t 
 
 void InstallPurchPoServices() {
     SalesHooks().enteredAgainstOrder = [](const TransType& t) { return PurchPoAgainstOrder(t); };
+    SalesHooks().resetReceiptLine = [](Target& line) { cutTie(line); };
 }

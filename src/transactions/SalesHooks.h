@@ -25,5 +25,7 @@ struct SalesHookTable {
     std::function<void(TFConnection& connection, TEditType& edit)> enterMemorizedBill;
     // Whether a purchase transaction received purchase-order lines.
     std::function<bool(const TransType& trans)> enteredAgainstOrder;
+    // A received line of a voided purchase: its tie to the order line is cut.
+    std::function<void(Target& line)> resetReceiptLine;
 };
 SalesHookTable& SalesHooks();

@@ -7,7 +7,12 @@
 #include "core/AlertService.h"
 #include "core/CarbonResourceMgr.h"
 #include "purchases/PurchPoReceive.h"
+#include "transactions/SalesHooks.h"
 #include "transactions/TransRecord.h"
+#include "transactions/TransVoid.h"
+#include "users/TFUserMO.h"
+#include "users/UserRights.h"
+#include "users/UsersMgr.h"
 #include "transactions/TransServices.h"
 
 #include <QProcess>
@@ -44,6 +49,12 @@ protected:
         vendors.addresses = rec.addresses;
         vendors.itemTypes = {{1, 0}, {2, 1}, {3, 8}};
         SetTransServices(&vendors);
+        userBefore = UsersMgr::sharedInstance().currentUser();
+        auto admin = std::make_shared<TFUserMO>();
+        admin->isAdmin = true;
+        admin->roles = {TFRoleMO{kAdminRoleType, QStringLiteral("Admin")}};
+        UsersMgr::sharedInstance().setCurrentUser(admin);
+        InstallPurchPoServices();
         PurchPoSelectHook() = [this](int16_t&, TFSet& orders, bool&) {
             orders = answer;
             return true;
@@ -51,7 +62,10 @@ protected:
     }
     void TearDown() override {
         PurchPoSelectHook() = nullptr;
+        SalesHooks().enteredAgainstOrder = nullptr;
+        SalesHooks().resetReceiptLine = nullptr;
         SetTransServices(&rec);
+        UsersMgr::sharedInstance().setCurrentUser(userBefore);
         scope.reset();
         RecordingTest::TearDown();
     }
@@ -128,6 +142,7 @@ protected:
         return own(t, index);
     }
 
+    std::shared_ptr<TFUserMO> userBefore;
     VendorServices vendors;
     std::unique_ptr<ScriptedAlertPresenter> alerts;
     std::unique_ptr<ScopedAlertPresenter> scope;
@@ -167,6 +182,32 @@ TEST_F(PurchPoReceiveTest, WhatOthersReceivedIsLeftOutAndRecordingLinksAndLowers
     EXPECT_EQ(s.targs[1].quantity, qty(0));
     EXPECT_TRUE(IsZero(s.targs[1].amount));
     EXPECT_EQ(PurchPoReceiveAllTitle(s), GetIndNSString(3300, 6));
+}
+
+TEST_F(PurchPoReceiveTest, VoidingTheBillReopensTheOrderLines) {
+    const uint32_t po = order({{10, 500}}, QStringLiteral("PO-1"));
+    auto first = newBill();
+    ASSERT_TRUE(select(*first, {po}));
+    const uint32_t bill = record(*first);
+    edit->reset();
+    TransDropListCopies(*edit);
+    auto opened = this->opened(bill);
+    ASSERT_TRUE(TEditVoidTrans(nullptr, *opened));
+    ASSERT_TRUE(IsZero(opened->newT->targs[1].amount)) << "voided";
+    ASSERT_GT(RecordTrans(*edit, *opened, false), 0);
+    EXPECT_QSTR(sqlite(QStringLiteral("SELECT IFNULL(printf('%g', t.ZOPENQTY), ''), t.ZRECEIVED FROM ZTARGS t "
+                                      "JOIN ZMASTERS m ON m.Z_PK = t.ZMASTERMO WHERE m.ZRECNUM = %1 AND "
+                                      "t.ZISSOURCE = 0;")
+                        .arg(po)),
+                QStringLiteral("0|0"))
+        << "not received: the whole quantity is open again";
+    EXPECT_QSTR(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZLINKS WHERE ZTYPE = 15;")), QStringLiteral("0"));
+    edit->reset();
+    TransDropListCopies(*edit);
+    orders.clear();
+    auto again = newBill();
+    ASSERT_TRUE(select(*again, {po}));
+    EXPECT_EQ(again->newT->targs[1].quantity, qty(10));
 }
 
 TEST_F(PurchPoReceiveTest, DeselectingAnOrderRemovesExactlyItsLinesEvenWithTheSameNumber) {
