@@ -38,7 +38,8 @@ PayBillRow rowOf(const Target& line, const Master& master) {
     r.billDate = master.date;
     r.dueDate = line.dueDate;
     r.vendor = line.name;
-    r.billNo = master.sourceDoc.isEmpty() ? line.document.left(kBillNoLength) : master.sourceDoc.left(kBillNoLength);
+    r.billNo =
+        master.sourceDoc.isEmpty() ? line.document.left(kBillNoLength) : master.sourceDoc.left(kBillNoLength);
     r.billAmt = orZero(line.amount);
     r.amtDue = orZero(OpenFTargetBalance(line));
     r.discAmount = zero();

@@ -22,15 +22,20 @@ class TFCoreDataAccess;
 }
 
 // Sort orders of the grid.
-enum PayBillSort : int16_t { kPayBillByDueDate = 0, kPayBillByDiscDate = 1, kPayBillByVendor = 2, kPayBillByAmtDue = 3 };
+enum PayBillSort : int16_t {
+    kPayBillByDueDate = 0,
+    kPayBillByDiscDate = 1,
+    kPayBillByVendor = 2,
+    kPayBillByAmtDue = 3
+};
 
 // The window's state.
 struct PayBill {
     int16_t sortBy = kPayBillByDueDate;
-    int16_t accnt = 0;    // pay-from account (bank or credit card)
-    int16_t apAccnt = 0;  // the payable account whose bills are listed
+    int16_t accnt = 0;     // pay-from account (bank or credit card)
+    int16_t apAccnt = 0;   // the payable account whose bills are listed
     int16_t accntType = 0; // 0 by check, 1 by credit card
-    DateType dueDate;     // show bills due on or before
+    DateType dueDate;      // show bills due on or before
     DateType checkDate;
     BalType totalAmount = DollarType(0, 0, true);
     BalType creditsUsed = DollarType(0, 0, true);

@@ -105,7 +105,8 @@ std::vector<CreditUse> applyCredits(PayBill& state, std::vector<PayBillRow>& row
                 continue;
             }
             const BalType take = BalAbsCompare(left, bill.amtPaid) <= 0 ? left : magnitude(bill.amtPaid);
-            uses.push_back({credit.sourceLine, credit.master, bill.sourceLine, bill.master, -take, bill.vendor});
+            uses.push_back(
+                {credit.sourceLine, credit.master, bill.sourceLine, bill.master, -take, bill.vendor});
             left = left - take;
             bill.amtPaid = bill.amtPaid + take;
         }
@@ -192,7 +193,9 @@ std::unique_ptr<TEditType> buildPayment(PayBill& state, std::vector<PayBillRow>&
         }
         number = IncrementDoc(number, true);
     }
-    source.memo = name && !name->noteOrAccNum.isEmpty() ? name->noteOrAccNum : bills == 1 ? billMemo : QString();
+    source.memo = name && !name->noteOrAccNum.isEmpty() ? name->noteOrAccNum
+                  : bills == 1                          ? billMemo
+                                                        : QString();
     t.numAccntTargs = uint16_t(t.lastTarg);
     PayBillFixupPayment(*edit);
     return edit;
@@ -224,7 +227,8 @@ bool buildPayments(PayBill& state, std::vector<PayBillRow>& rows, std::vector<Pa
 
 bool linkCredit(store::TFCoreDataAccess& c, const CreditUse& use) {
     TransType credit, bill;
-    return ReadTrans(c, use.creditMaster, credit, false) == 1 && ReadTrans(c, use.billMaster, bill, false) == 1 &&
+    return ReadTrans(c, use.creditMaster, credit, false) == 1 &&
+           ReadTrans(c, use.billMaster, bill, false) == 1 &&
            LinkTrans2Trans(c, use.creditLine, use.billLine, credit, bill, use.amount, kLinkBillToCredit);
 }
 
@@ -242,12 +246,14 @@ bool storeAll(PayBill& state, std::vector<PayBillRow>& rows, const std::vector<C
     }
     for (Payment& p : payments) {
         if (RecordTrans(c, *p.edit, false) < 0) {
-            WarnMsg(QStringLiteral("Nothing was recorded: the payment to %1 could not be recorded.").arg(p.vendor));
+            WarnMsg(QStringLiteral("Nothing was recorded: the payment to %1 could not be recorded.")
+                        .arg(p.vendor));
             return false;
         }
         if (!LinkBillPayment(c, rows, *p.edit->newT, p.first, p.end).ok) {
-            WarnMsg(QStringLiteral("Nothing was recorded: the payment to %1 could not be linked to its bills.")
-                        .arg(p.vendor));
+            WarnMsg(
+                QStringLiteral("Nothing was recorded: the payment to %1 could not be linked to its bills.")
+                    .arg(p.vendor));
             return false;
         }
     }

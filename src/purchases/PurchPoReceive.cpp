@@ -84,7 +84,8 @@ std::vector<PoSideLine> PurchPoOpenLines(TFConnection& connection, const TFSet& 
             if (!FTargIsReceivable(l) || l.received) {
                 continue;
             }
-            side.push_back({uint32_t(TargOwnRecNum(l)), order, po.sourceDoc.isEmpty() ? po.targs[0].document : po.sourceDoc, l});
+            side.push_back({uint32_t(TargOwnRecNum(l)), order,
+                            po.sourceDoc.isEmpty() ? po.targs[0].document : po.sourceDoc, l});
         }
     }
     return side;
@@ -221,8 +222,9 @@ bool PurchPoFillItemOrder(TFConnection& connection, TEditType& edit, TFSet& orde
     }
     PurchPoSelectDialog& dialog = PurchPoSelectHook();
     if (!dialog) {
-        WarnMsg(QStringLiteral("Purchase orders cannot be chosen here yet: the window that selects them is not "
-                               "part of this program."));
+        WarnMsg(
+            QStringLiteral("Purchase orders cannot be chosen here yet: the window that selects them is not "
+                           "part of this program."));
         return false;
     }
     const TFSet before = orders;

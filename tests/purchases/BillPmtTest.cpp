@@ -57,7 +57,11 @@ protected:
         e->connection = edit;
         return e;
     }
-    QString said() const { return alerts->shown.isEmpty() ? QString() : alerts->shown.last().informativeText.isEmpty() ? alerts->shown.last().message : alerts->shown.last().informativeText; }
+    QString said() const {
+        return alerts->shown.isEmpty()                          ? QString()
+               : alerts->shown.last().informativeText.isEmpty() ? alerts->shown.last().message
+                                                                : alerts->shown.last().informativeText;
+    }
 
     Prefs saved;
     std::shared_ptr<TFUserMO> userBefore;
@@ -67,8 +71,8 @@ protected:
 
 TEST_F(BillPmtTest, OnlyTheVendorsBillsDueByTheDateAheadAreListed) {
     const uint32_t due = bill(10000);
-    bill(-2000, kApril, 12);                // a credit
-    bill(5000, DateType(25, 4, 124));       // due after the check date plus ten days
+    bill(-2000, kApril, 12);          // a credit
+    bill(5000, DateType(25, 4, 124)); // due after the check date plus ten days
     auto c = check();
     BillPmtTable table;
     ASSERT_TRUE(BillPmtInitList(*c, table));

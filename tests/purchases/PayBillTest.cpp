@@ -144,21 +144,25 @@ protected:
     }
     // Links of a type: amount, by amount.
     QString links(int type) {
-        return sqlite(QStringLiteral("SELECT printf('%.2f', amount) FROM (SELECT DISTINCT MIN(ZMONE, ZMTWO), MAX(ZMONE, ZMTWO), "
-                                     "ABS(ZAMOUNT) AS amount, ZTYPE AS type FROM ZLINKS) WHERE type = %1 ORDER BY amount;")
-                          .arg(type));
+        return sqlite(
+            QStringLiteral(
+                "SELECT printf('%.2f', amount) FROM (SELECT DISTINCT MIN(ZMONE, ZMTWO), MAX(ZMONE, ZMTWO), "
+                "ABS(ZAMOUNT) AS amount, ZTYPE AS type FROM ZLINKS) WHERE type = %1 ORDER BY amount;")
+                .arg(type));
     }
     QString openBalance(uint32_t master) {
-        return sqlite(QStringLiteral("SELECT printf('%.2f', CASE WHEN t.ZPAID = 1 THEN 0 WHEN t.ZOPENBALANCE = 0 THEN t.ZAMOUNT "
-                                     "ELSE t.ZOPENBALANCE END), t.ZPAID FROM "
-                                     "ZTARGS t JOIN ZMASTERS m ON m.Z_PK = t.ZMASTERMO "
-                                     "WHERE t.ZISSOURCE = 1 AND m.ZRECNUM = %1;")
-                          .arg(master));
+        return sqlite(
+            QStringLiteral(
+                "SELECT printf('%.2f', CASE WHEN t.ZPAID = 1 THEN 0 WHEN t.ZOPENBALANCE = 0 THEN t.ZAMOUNT "
+                "ELSE t.ZOPENBALANCE END), t.ZPAID FROM "
+                "ZTARGS t JOIN ZMASTERS m ON m.Z_PK = t.ZMASTERMO "
+                "WHERE t.ZISSOURCE = 1 AND m.ZRECNUM = %1;")
+                .arg(master));
     }
     void expectBooksBalance() {
         EXPECT_QSTR(sqlite(QStringLiteral("SELECT ZMASTERMO FROM ZTARGS GROUP BY ZMASTERMO "
-                                        "HAVING ROUND(SUM(ZAMOUNT), 2) <> 0;")),
-                  QString());
+                                          "HAVING ROUND(SUM(ZAMOUNT), 2) <> 0;")),
+                    QString());
     }
     std::string said() {
         QStringList all;
@@ -294,7 +298,7 @@ TEST_F(PayBillTest, TwoVendorsGetOneCheckEachNumberedInNameOrder) {
     const QString next = GetNextDoc(*edit, kBank, true);
     ASSERT_EQ(PayBillSave(*state), 0) << said();
     EXPECT_QSTR(payments(), QStringLiteral("%1|-30.00|Able Supply|only|0|14\n%2|-150.00|N3||0|14")
-                              .arg(next, IncrementDoc(next, true)));
+                                .arg(next, IncrementDoc(next, true)));
     EXPECT_QSTR(links(6), QStringLiteral("30.00\n50.00\n100.00"));
 
     for (uint32_t paid : {z1, z2, a1}) {
@@ -317,7 +321,8 @@ TEST_F(PayBillTest, ACreditCoversTheSmallestBillFirstAndTheCheckPaysTheRest) {
     ASSERT_EQ(PayBillSave(*state), 0) << said();
     EXPECT_QSTR(links(8), QStringLiteral("10.00\n20.00\n30.00"));
     EXPECT_QSTR(links(6), QStringLiteral("20.00"));
-    EXPECT_QSTR(payments(), QStringLiteral("|-20.00|N3||1|14")) << "Able's bill was covered by its credit alone";
+    EXPECT_QSTR(payments(), QStringLiteral("|-20.00|N3||1|14"))
+        << "Able's bill was covered by its credit alone";
     for (uint32_t paid : {b30, b40, alone, ableCredit}) {
         EXPECT_QSTR(openBalance(paid), QStringLiteral("0.00|1")) << paid;
     }
@@ -341,9 +346,9 @@ TEST_F(PayBillTest, ADiscountOfTheWholeBillIsAJournalEntryAndTheVendorAccountNum
     ASSERT_EQ(PayBillSave(*state), 0) << said();
     EXPECT_QSTR(payments(), QStringLiteral("|-60.00|Able Supply|ACC-7|1|14\n|100.00|N3||0|8"));
     EXPECT_QSTR(sqlite(QStringLiteral("SELECT s.ZVIEW, COUNT(l.Z_PK) FROM ZTARGS s JOIN ZTARGS l ON "
-                                    "l.ZMASTERMO = s.ZMASTERMO WHERE s.ZISSOURCE = 1 AND s.ZVIEW = 8 "
-                                    "GROUP BY s.Z_PK;")),
-              QStringLiteral("8|2"))
+                                      "l.ZMASTERMO = s.ZMASTERMO WHERE s.ZISSOURCE = 1 AND s.ZVIEW = 8 "
+                                      "GROUP BY s.Z_PK;")),
+                QStringLiteral("8|2"))
         << "the companion line and the discount line";
     EXPECT_QSTR(links(16), QStringLiteral("100.00"));
     EXPECT_QSTR(openBalance(b), QStringLiteral("0.00|1"));
@@ -361,9 +366,10 @@ TEST_F(PayBillTest, OwnNumbersTakeTheLastBillsNumberAndDate) {
     ASSERT_TRUE(AssignCheckNumbers(*state, nullptr));
     ASSERT_EQ(PayBillSave(*state), 0) << said();
     EXPECT_QSTR(payments(), QStringLiteral("777|-30.00|N3||0|14"));
-    EXPECT_QSTR(sqlite(QStringLiteral("SELECT date(m.ZDATE + 978307200, 'unixepoch') FROM ZMASTERS m JOIN ZTARGS "
-                                    "s ON s.ZMASTERMO = m.Z_PK WHERE s.ZISSOURCE = 1 AND s.ZVIEW = 14;")),
-              QStringLiteral("2024-05-03"));
+    EXPECT_QSTR(
+        sqlite(QStringLiteral("SELECT date(m.ZDATE + 978307200, 'unixepoch') FROM ZMASTERS m JOIN ZTARGS "
+                              "s ON s.ZMASTERMO = m.Z_PK WHERE s.ZISSOURCE = 1 AND s.ZVIEW = 14;")),
+        QStringLiteral("2024-05-03"));
 }
 
 TEST_F(PayBillTest, WithoutTheSheetNumberingNowIsRefusedAndACancelledSheetRecordsNothing) {
@@ -438,7 +444,7 @@ TEST_F(PayBillTest, PayingByCardMakesCardPaymentsWithTheCardsNumbers) {
     state->printChecks = false;
     ASSERT_EQ(PayBillSave(*state), 0) << said();
     EXPECT_QSTR(sqlite(QStringLiteral("SELECT ZVIEW FROM ZTARGS WHERE ZISSOURCE = 1 AND ZVIEW IN (14, 15);")),
-              QStringLiteral("15"));
+                QStringLiteral("15"));
 }
 
 } // namespace

@@ -9,11 +9,11 @@
 #include "purchases/PurchPoReceive.h"
 #include "transactions/SalesHooks.h"
 #include "transactions/TransRecord.h"
+#include "transactions/TransServices.h"
 #include "transactions/TransVoid.h"
 #include "users/TFUserMO.h"
 #include "users/UserRights.h"
 #include "users/UsersMgr.h"
-#include "transactions/TransServices.h"
 
 #include <QProcess>
 
@@ -28,7 +28,8 @@ constexpr int16_t kVendor = 3;
 constexpr int16_t kService = 1;
 
 BalType qty(int units) {
-    return QntyCreate(units < 0 ? kBalNegative : kBalPositive, uint32_t(units < 0 ? -units : units), 0, false);
+    return QntyCreate(units < 0 ? kBalNegative : kBalPositive, uint32_t(units < 0 ? -units : units), 0,
+                      false);
 }
 
 class VendorServices : public RecordingServices {
@@ -161,11 +162,12 @@ TEST_F(PurchPoReceiveTest, WhatOthersReceivedIsLeftOutAndRecordingLinksAndLowers
     record(*first);
     EXPECT_QSTR(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZLINKS WHERE ZTYPE = 15 AND ZMONE < ZMTWO;")),
                 QStringLiteral("2"));
-    EXPECT_QSTR(sqlite(QStringLiteral("SELECT printf('%g', t.ZOPENQTY), t.ZRECEIVED FROM ZTARGS t JOIN ZMASTERS m "
-                                      "ON m.Z_PK = t.ZMASTERMO WHERE m.ZRECNUM = %1 AND t.ZISSOURCE = 0 "
-                                      "ORDER BY t.Z_PK;")
-                        .arg(po)),
-                QStringLiteral("6|0\n0|1"))
+    EXPECT_QSTR(
+        sqlite(QStringLiteral("SELECT printf('%g', t.ZOPENQTY), t.ZRECEIVED FROM ZTARGS t JOIN ZMASTERS m "
+                              "ON m.Z_PK = t.ZMASTERMO WHERE m.ZRECNUM = %1 AND t.ZISSOURCE = 0 "
+                              "ORDER BY t.Z_PK;")
+                   .arg(po)),
+        QStringLiteral("6|0\n0|1"))
         << "4 of 10 received; the line without quantity (one) received in full";
     edit->reset();
     TransDropListCopies(*edit);
@@ -195,11 +197,12 @@ TEST_F(PurchPoReceiveTest, VoidingTheBillReopensTheOrderLines) {
     ASSERT_TRUE(TEditVoidTrans(nullptr, *opened));
     ASSERT_TRUE(IsZero(opened->newT->targs[1].amount)) << "voided";
     ASSERT_GT(RecordTrans(*edit, *opened, false), 0);
-    EXPECT_QSTR(sqlite(QStringLiteral("SELECT IFNULL(printf('%g', t.ZOPENQTY), ''), t.ZRECEIVED FROM ZTARGS t "
-                                      "JOIN ZMASTERS m ON m.Z_PK = t.ZMASTERMO WHERE m.ZRECNUM = %1 AND "
-                                      "t.ZISSOURCE = 0;")
-                        .arg(po)),
-                QStringLiteral("0|0"))
+    EXPECT_QSTR(
+        sqlite(QStringLiteral("SELECT IFNULL(printf('%g', t.ZOPENQTY), ''), t.ZRECEIVED FROM ZTARGS t "
+                              "JOIN ZMASTERS m ON m.Z_PK = t.ZMASTERMO WHERE m.ZRECNUM = %1 AND "
+                              "t.ZISSOURCE = 0;")
+                   .arg(po)),
+        QStringLiteral("0|0"))
         << "not received: the whole quantity is open again";
     EXPECT_QSTR(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZLINKS WHERE ZTYPE = 15;")), QStringLiteral("0"));
     edit->reset();
@@ -253,7 +256,8 @@ TEST_F(PurchPoReceiveTest, OnlyAVendorReceivesAndARenumberedOrderRelabelsItsLine
     bill->newT->targs[0].name = 1; // a customer
     EXPECT_FALSE(select(*bill, {a}));
     const AlertRequest& said = alerts->shown.last();
-    EXPECT_EQ(said.informativeText.isEmpty() ? said.message : said.informativeText, GetIndNSString(2000, 385));
+    EXPECT_EQ(said.informativeText.isEmpty() ? said.message : said.informativeText,
+              GetIndNSString(2000, 385));
     bill->newT->targs[0].name = kVendor;
     ASSERT_TRUE(select(*bill, {a}));
     EXPECT_EQ(PurchPoTiedDoc(bill->newT->targs[1]), QStringLiteral("A"));

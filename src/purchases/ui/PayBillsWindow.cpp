@@ -365,9 +365,9 @@ void PayBillsWindowController::cellChanged(int row, int column) {
     } else if (column == kPay) {
         QString text = grid_->item(row, kPay)->text().trimmed();
         long error = 0;
-        const BalType amount = text.isEmpty() ? DollarType(0, 0, true)
+        const BalType amount = text.isEmpty()                       ? DollarType(0, 0, true)
                                : LegalAmount(text, 0, true, &error) ? NSString2Bal(text)
-                                                                     : DollarType();
+                                                                    : DollarType();
         if (!amount.IsEmpty()) {
             PayBillSetAmountPaid(*state_, size_t(row), amount, true);
         }

@@ -157,12 +157,14 @@ TEST_F(PayBillsWindowTest, TickTwoBillsTypeAPartialAmountAndPay) {
     turn();
     PayBillsWindowController* still = PayBillsWindowController::openWindow();
     EXPECT_TRUE(!still || still->isClosed()) << "recorded and closed";
-    EXPECT_EQ(sqlite(QStringLiteral("SELECT printf('%.2f', s.ZAMOUNT), n.ZNAME, s.ZTOPRINT FROM ZTARGS s "
-                                    "JOIN ZNAMES n ON n.Z_PK = s.ZNAMEMO WHERE s.ZISSOURCE = 1 AND s.ZVIEW = 14 "
-                                    "ORDER BY n.ZNAME;"))
+    EXPECT_EQ(
+        sqlite(QStringLiteral("SELECT printf('%.2f', s.ZAMOUNT), n.ZNAME, s.ZTOPRINT FROM ZTARGS s "
+                              "JOIN ZNAMES n ON n.Z_PK = s.ZNAMEMO WHERE s.ZISSOURCE = 1 AND s.ZVIEW = 14 "
+                              "ORDER BY n.ZNAME;"))
+            .toStdString(),
+        "-100.00|Acme Paper|1\n-100.00|Zenith Tools|1");
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZLINKS WHERE ZTYPE = 6 AND ZMONE < ZMTWO;"))
                   .toStdString(),
-              "-100.00|Acme Paper|1\n-100.00|Zenith Tools|1");
-    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZLINKS WHERE ZTYPE = 6 AND ZMONE < ZMTWO;")).toStdString(),
               "2");
     auto fresh = store::TFCoreDataAccessHelper::newEditConnection();
     const Accnt* bank = TransAccnt(*fresh, checking);

@@ -394,13 +394,15 @@ TEST_F(PurchaseWindowTest, ABillFromEnterBillsReceivesAPurchaseOrderThroughSelec
     shoot(w, QStringLiteral("purchase-bill-po.png"));
     clickSave(w);
     PurchPoSelectHook() = nullptr;
-    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZLINKS WHERE ZTYPE = 15 AND ZMONE < ZMTWO;")).toStdString(),
-              "1");
-    EXPECT_EQ(sqlite(QStringLiteral("SELECT t.ZRECEIVED FROM ZTARGS t JOIN ZMASTERS m ON m.Z_PK = t.ZMASTERMO "
-                                    "WHERE m.ZRECNUM = %1 AND t.ZISSOURCE = 0;")
-                         .arg(order))
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZLINKS WHERE ZTYPE = 15 AND ZMONE < ZMTWO;"))
                   .toStdString(),
-              "1")
+              "1");
+    EXPECT_EQ(
+        sqlite(QStringLiteral("SELECT t.ZRECEIVED FROM ZTARGS t JOIN ZMASTERS m ON m.Z_PK = t.ZMASTERMO "
+                              "WHERE m.ZRECNUM = %1 AND t.ZISSOURCE = 0;")
+                   .arg(order))
+            .toStdString(),
+        "1")
         << alertTexts().toStdString();
     EXPECT_EQ(
         sqlite(QStringLiteral("SELECT printf('%.0f', ZQTYONHAND) FROM ZITEMS WHERE ZRECNUM = %1;").arg(item)),
