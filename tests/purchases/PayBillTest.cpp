@@ -448,3 +448,18 @@ TEST_F(PayBillTest, PayingByCardMakesCardPaymentsWithTheCardsNumbers) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PayBillTest, WithoutTheRightToPayNothingIsRecorded) {
+    bill(kZed, 1000);
+    auto state = open();
+    PayBillSelectAll(*state);
+    state->printChecks = true;
+    UsersMgr::sharedInstance().setCurrentUser(nullptr);
+    EXPECT_EQ(PayBillSave(*state), 3);
+    expectNothingStored();
+    EXPECT_FALSE(state->dateAllowed);
+}
+
+} // namespace
