@@ -1,6 +1,7 @@
 // The bill-payment table of a check on a company file: which of the vendor's bills it lists, paying them
 // by the Paid mark or a typed amount, and a stored payment listing the bills it pays.
 
+#include "AdminUser.h"
 #include "RecordingFixture.h"
 
 #include "core/AlertService.h"
@@ -10,8 +11,6 @@
 #include "purchases/PayBill.h"
 #include "purchases/PayBillRecord.h"
 #include "transactions/TransRecord.h"
-#include "users/TFUserMO.h"
-#include "users/UserRights.h"
 #include "users/UsersMgr.h"
 
 using namespace txntest;
@@ -30,17 +29,13 @@ protected:
         alerts = std::make_unique<ScriptedAlertPresenter>();
         scope = std::make_unique<ScopedAlertPresenter>(alerts.get());
         SetTodayOverride(kApril);
-        userBefore = UsersMgr::sharedInstance().currentUser();
-        auto admin = std::make_shared<TFUserMO>();
-        admin->isAdmin = true;
-        admin->roles = {TFRoleMO{kAdminRoleType, QStringLiteral("Admin")}};
-        UsersMgr::sharedInstance().setCurrentUser(admin);
+        admin = std::make_unique<AdminUser>();
         saved = *PrefGetPref();
         PrefGetPref()->setRemindBillDays(10);
     }
     void TearDown() override {
         *PrefGetPref() = saved;
-        UsersMgr::sharedInstance().setCurrentUser(userBefore);
+        admin.reset();
         SetTodayOverride(std::nullopt);
         scope.reset();
         RecordingTest::TearDown();
@@ -64,7 +59,7 @@ protected:
     }
 
     Prefs saved;
-    std::shared_ptr<TFUserMO> userBefore;
+    std::unique_ptr<AdminUser> admin;
     std::unique_ptr<ScriptedAlertPresenter> alerts;
     std::unique_ptr<ScopedAlertPresenter> scope;
 };

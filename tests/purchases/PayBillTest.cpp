@@ -2,6 +2,7 @@
 // discounts, and the payments, one per vendor, recorded with their links all together or not at all. What
 // is stored is read back by sqlite3.
 
+#include "AdminUser.h"
 #include "RecordingFixture.h"
 
 #include "core/AlertService.h"
@@ -12,8 +13,6 @@
 #include "transactions/DocNumbers.h"
 #include "transactions/OpenBalances.h"
 #include "transactions/TransRecord.h"
-#include "users/TFUserMO.h"
-#include "users/UserRights.h"
 #include "users/UsersMgr.h"
 
 #include <QProcess>
@@ -55,11 +54,7 @@ protected:
         alerts = std::make_unique<ScriptedAlertPresenter>();
         scope = std::make_unique<ScopedAlertPresenter>(alerts.get());
         SetTodayOverride(kToday);
-        userBefore = UsersMgr::sharedInstance().currentUser();
-        auto admin = std::make_shared<TFUserMO>();
-        admin->isAdmin = true;
-        admin->roles = {TFRoleMO{kAdminRoleType, QStringLiteral("Admin")}};
-        UsersMgr::sharedInstance().setCurrentUser(admin);
+        admin = std::make_unique<AdminUser>();
         saved = *PrefGetPref();
         PrefGetPref()->setRemindBillDays(10);
         PrefGetPref()->setBillCheckToPrint(false);
@@ -97,7 +92,7 @@ protected:
         PayBillDiscountDialogHook() = nullptr;
         SetTransServices(&rec);
         *PrefGetPref() = saved;
-        UsersMgr::sharedInstance().setCurrentUser(userBefore);
+        admin.reset();
         SetTodayOverride(std::nullopt);
         scope.reset();
         RecordingTest::TearDown();
@@ -177,7 +172,7 @@ protected:
     }
 
     Prefs saved;
-    std::shared_ptr<TFUserMO> userBefore;
+    std::unique_ptr<AdminUser> admin;
     std::unique_ptr<ScriptedAlertPresenter> alerts;
     std::unique_ptr<ScopedAlertPresenter> scope;
     FailingServices failing;

@@ -2,6 +2,7 @@
 // Receive All switch, removing an order's lines by their tie, the vendor changing, and the receipt links
 // recording writes (read back by sqlite3).
 
+#include "AdminUser.h"
 #include "RecordingFixture.h"
 
 #include "core/AlertService.h"
@@ -11,8 +12,6 @@
 #include "transactions/TransRecord.h"
 #include "transactions/TransServices.h"
 #include "transactions/TransVoid.h"
-#include "users/TFUserMO.h"
-#include "users/UserRights.h"
 #include "users/UsersMgr.h"
 
 #include <QProcess>
@@ -50,11 +49,7 @@ protected:
         vendors.addresses = rec.addresses;
         vendors.itemTypes = {{1, 0}, {2, 1}, {3, 8}};
         SetTransServices(&vendors);
-        userBefore = UsersMgr::sharedInstance().currentUser();
-        auto admin = std::make_shared<TFUserMO>();
-        admin->isAdmin = true;
-        admin->roles = {TFRoleMO{kAdminRoleType, QStringLiteral("Admin")}};
-        UsersMgr::sharedInstance().setCurrentUser(admin);
+        admin = std::make_unique<AdminUser>();
         InstallPurchPoServices();
         PurchPoSelectHook() = [this](int16_t&, TFSet& orders, bool&) {
             orders = answer;
@@ -66,7 +61,7 @@ protected:
         SalesHooks().enteredAgainstOrder = nullptr;
         SalesHooks().resetReceiptLine = nullptr;
         SetTransServices(&rec);
-        UsersMgr::sharedInstance().setCurrentUser(userBefore);
+        admin.reset();
         scope.reset();
         RecordingTest::TearDown();
     }
@@ -143,7 +138,7 @@ protected:
         return own(t, index);
     }
 
-    std::shared_ptr<TFUserMO> userBefore;
+    std::unique_ptr<AdminUser> admin;
     VendorServices vendors;
     std::unique_ptr<ScriptedAlertPresenter> alerts;
     std::unique_ptr<ScopedAlertPresenter> scope;
