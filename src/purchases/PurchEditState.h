@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <cstdint>
+#include <vector>
 
 class Item;
 class Name;
@@ -30,6 +31,9 @@ struct PurchEditState {
     QSet<int16_t> incomeItemLines;
     // A group's members and end line are being deleted with it: the end line does not bring its group.
     bool deletingGroupMembers = false;
+    // The purchase orders being received and the vendor they were chosen for.
+    std::vector<uint32_t> receivedOrders;
+    int16_t receivedVendor = 0;
 };
 
 // The buffer's purchase state, made on first use.

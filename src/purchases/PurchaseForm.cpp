@@ -17,6 +17,7 @@
 #include "purchases/DueDates.h"
 #include "purchases/PurchEditState.h"
 #include "purchases/PurchItemTable.h"
+#include "purchases/PurchPoReceive.h"
 #include "purchases/PurchTables.h"
 #include "purchases/PurchUtils.h"
 #include "purchases/PurchaseRules.h"
@@ -47,6 +48,9 @@ constexpr int16_t kPrintButton = 413;
 constexpr uint8_t kSpecialPayables = 3;
 
 // What one open purchase form keeps besides its buffer.
+constexpr int16_t kReceiveAllButton = 341;
+constexpr int16_t kSelectPOButton = 345;
+
 struct PurchFormCtx {
     TEditType* edit = nullptr;
     int16_t formID = 0;
@@ -244,8 +248,8 @@ void setOptionalColumns(FormWinType* win) {
     show(expenses, ExpenseColumn::kBillable, prefs.custTracking());
     show(items, ItemColumn::kCustomer, prefs.custTracking());
     show(items, ItemColumn::kBillable, prefs.custTracking());
-    // Receiving against purchase orders is not available: its objects stay off.
-    FormWinDisableMultObj(win, {345, 341, 343});
+    // Opening the order of a line needs the purchase-order window: Show PO stays off.
+    FormWinDisableObj(win, 343);
 }
 
 void initTables(FormWinType* win, TEditType& edit, bool prefilled) {
@@ -398,9 +402,46 @@ void amountChanged(FormWinType* win, PurchFormCtx& c) {
     UpdatePaidStamp(win, edit);
 }
 
+// The item lines changed by receiving: the item tab shows them with the totals and Receive All's title.
+void receivedItemsChanged(FormWinType* win, PurchFormCtx& c) {
+    TEditType& edit = *c.edit;
+    if (FOTabSet* tabs = tabsOf(win))
+        tabs->setActiveTab(PurchObj::kItemTab, false);
+    PurchTblUpdateTotals(c.tables, edit, true, false);
+    if (PeloraTable* table = tableOf(win, PurchObj::kItemTable))
+        TableReinit(table);
+    FormWinSetObjTitle(win, kReceiveAllButton, PurchPoReceiveAllTitle(*edit.newT));
+    refresh(win, {PurchObj::kPayee, PurchObj::kAmount, PurchObj::kItemTable, kReceiveAllButton});
+    CheckRedrawSpelled(win, edit);
+}
+
+// Select PO: the chosen orders' open lines become tied item lines.
+bool selectOrders(FormWinType* win, PurchFormCtx& c) {
+    TEditType& edit = *c.edit;
+    PurchEditState& state = PurchState(edit);
+    if (!edit.connection || !PurchPoFillItemOrder(*edit.connection, edit, state.receivedOrders))
+        return false;
+    state.receivedVendor = edit.newT->targs[0].name;
+    receivedItemsChanged(win, c);
+    return true;
+}
+
+// Another vendor cannot receive the orders chosen for the first one.
+void dropOrdersOfOtherVendor(FormWinType* win, PurchFormCtx& c) {
+    TEditType& edit = *c.edit;
+    PurchEditState& state = PurchState(edit);
+    if (state.receivedOrders.empty() || edit.newT->targs[0].name == state.receivedVendor)
+        return;
+    PurchPoResetReceipt(*edit.newT);
+    state.receivedOrders.clear();
+    receivedItemsChanged(win, c);
+}
+
 void payeeChanged(FormWinType* win, PurchFormCtx& c) {
     TEditType& edit = *c.edit;
+    dropOrdersOfOtherVendor(win, c);
     PurchExitHooks hooks;
+    hooks.fillItemOrder = [win, &c] { return selectOrders(win, c); };
     hooks.addressChanged = [win, &edit] {
         setPrintAs(win, edit);
         refreshAddress(win);
@@ -556,6 +597,13 @@ FormWord command(FormWinType* win, PurchFormCtx& c, int16_t id, FormWord d2) {
         return 0;
     case PurchObj::kRecalc:
         recalc(win, edit);
+        return 0;
+    case kSelectPOButton:
+        selectOrders(win, c);
+        return 0;
+    case kReceiveAllButton:
+        PurchPoReceiveAll(*edit.newT, !PurchPoReceiveAllState(*edit.newT));
+        receivedItemsChanged(win, c);
         return 0;
     case 51:
         return -3;

@@ -85,6 +85,11 @@ bool CompanyListServices::validateInvoice(TEditType& edit, bool warn) {
     return !hook || hook(edit, warn);
 }
 
+bool CompanyListServices::enteredAgainstOrder(const TransType& trans) {
+    const auto& hook = SalesHooks().enteredAgainstOrder;
+    return hook ? hook(trans) : TransEngineServices::enteredAgainstOrder(trans);
+}
+
 QString CompanyListServices::genJrlGetNextDoc() {
     const auto& hook = SalesHooks().genJrlGetNextDoc;
     return hook ? hook() : TransEngineServices::genJrlGetNextDoc();

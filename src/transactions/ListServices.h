@@ -26,6 +26,7 @@ public:
     QString genJrlGetNextDoc() override;
     QString finChrgGetNextDoc() override;
     void finChrgIncDoc() override;
+    bool enteredAgainstOrder(const TransType& trans) override;
     // The transfer window (view 26) once the sales area has registered it.
     TFWindowRef editTransfer(TEditType& edit, uint32_t masterRecNum) override;
     bool opensFormForView(int16_t view) override;

@@ -26,5 +26,9 @@ struct SalesHookTable {
     std::function<TFWindowRef(TEditType& edit, uint32_t masterRecNum)> editTransfer;
     // A memorized bill being entered: its due and discount dates from its terms and new date.
     std::function<void(TFConnection& connection, TEditType& edit)> enterMemorizedBill;
+    // Whether a purchase transaction received purchase-order lines.
+    std::function<bool(const TransType& trans)> enteredAgainstOrder;
+    // A received line of a voided purchase: its tie to the order line is cut.
+    std::function<void(Target& line)> resetReceiptLine;
 };
 SalesHookTable& SalesHooks();

@@ -1,5 +1,7 @@
 #include "transactions/TransVoid.h"
 
+#include "transactions/SalesHooks.h"
+
 #include "core/CarbonResourceMgr.h"
 #include "core/ErrorHandler.h"
 #include "core/Messages.h"
@@ -8,6 +10,7 @@
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/DocNumbers.h"
 #include "transactions/Relink.h"
+#include "transactions/SalesHooks.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransGuessView.h"
 #include "transactions/TransIO.h"
@@ -87,6 +90,12 @@ void voidLine(TFConnection* connection, Target& t, bool blank, const QString& to
 }
 
 } // namespace
+
+void WholeTransNeighbours::resetReceiptLine(Target& line) {
+    if (const auto& hook = SalesHooks().resetReceiptLine) {
+        hook(line);
+    }
+}
 
 WholeTransNeighbours& WholeTransServices() {
     return gServices ? *gServices : gDefaults;

@@ -34,7 +34,7 @@ public:
     // Whether the user confirms deleting a condensed transaction.
     virtual bool confirmCondenseDelete(TFWindowRef window) { return true; }
     // A received line of a voided purchase goes back to its order.
-    virtual void resetReceiptLine(Target& line) {}
+    virtual void resetReceiptLine(Target& line);
     // Redraws the form in the window; its answer.
     virtual bool formWinRefresh(TFWindowRef window) { return true; }
     // The memorized-transactions list: the entry of that name (0 none), its new-entry dialog (the

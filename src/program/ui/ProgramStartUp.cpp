@@ -59,6 +59,7 @@
 #include "printing/ui/PrintPanelUI.h"
 #include "printing/ui/PrinterSetupWindow.h"
 #include "purchases/ItemHist.h"
+#include "purchases/ui/PayBillsWindow.h"
 #include "registers/FOReg.h"
 #include "registers/RegWindows.h"
 #include "registers/TransHistoryWin.h"
@@ -207,6 +208,8 @@ bool Program::start() {
     InstallMoneyMoveWindows();
     // Checks, bills and credit-card charges in their transaction windows.
     centers::InstallPurchaseTransForms();
+    // Vendors > Pay Bills.
+    InstallPayBillsWindow();
     InstallBundlesMenu(window.menuBar(), delegate.loadTFBundles());
     return true;
 }

@@ -31,10 +31,15 @@
 #include "prefs/Prefs.h"
 #include "program/ui/ProgramStartUp.h"
 #include "purchases/CheckSpelled.h"
+#include "purchases/PurchPoReceive.h"
 #include "purchases/PurchaseForm.h"
 #include "records/AccountRecords.h"
+#include "records/SpecialAccounts.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/AccntTypeGroups.h"
+#include "transactions/TransEdit.h"
+#include "transactions/TransLists.h"
+#include "transactions/TransRecord.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -335,3 +340,73 @@ TEST_F(PurchaseWindowTest, TheToPrintWordTicksToPrintAndWithoutInventoryNoItemTa
     EXPECT_EQ(edit.newT->targs[0].document, GetIndNSString(5200, 49));
     EXPECT_TRUE(edit.newT->targs[0].toPrint) << edit.newT->targs[0].document.toStdString();
 }
+
+namespace {
+
+TEST_F(PurchaseWindowTest, ABillFromEnterBillsReceivesAPurchaseOrderThroughSelectPO) {
+    // An order of ten reams.
+    uint32_t order = 0;
+    {
+        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+        auto e = NewTEditType();
+        e->view = 17;
+        TransType& t = *e->newT;
+        t.date = GetSystemDate();
+        ASSERT_TRUE(t.SetTotTargets(1));
+        t.targs[0].accnt = int16_t(FindSpecialAccnt(*connection, 10, false));
+        t.targs[0].amount = DollarType(45, 0, false);
+        t.targs[0].name = vendor;
+        t.targs[0].document = QStringLiteral("PO-7");
+        t.sourceDoc = QStringLiteral("PO-7");
+        t.targs[1].accnt = asset;
+        t.targs[1].item = item;
+        t.targs[1].quantity = QntyCreate(kBalPositive, 10, 0, false);
+        t.targs[1].unitPrice = DollarType(4, 50, true);
+        t.targs[1].amount = DollarType(45, 0, true);
+        t.targs[1].name = vendor;
+        t.numItemTargs = 1;
+        ASSERT_TRUE(store::BeginTransaction(*connection));
+        const int32_t master = RecordTrans(*connection, *e, false);
+        ASSERT_GT(master, 0);
+        ASSERT_TRUE(TransEndStoreTransaction(*connection, true));
+        order = uint32_t(master);
+        turn();
+    }
+    int asked = 0;
+    PurchPoSelectHook() = [&](int16_t&, TFSet& orders, bool&) {
+        ++asked;
+        orders = {order};
+        return true;
+    };
+    alerts.answer(0); // no to receiving the open orders when the vendor is chosen
+    TransWindowController* w = open(136, TransKind::Bill);
+    ASSERT_TRUE(w);
+    typeInto(line(w, PurchObj::kPayee), QStringLiteral("Acme Paper Supply"));
+    auto* selectPO = widget<QAbstractButton>(w, 345);
+    ASSERT_TRUE(selectPO);
+    EXPECT_TRUE(selectPO->isEnabled());
+    QTest::mouseClick(selectPO, Qt::LeftButton);
+    turn();
+    EXPECT_GE(asked, 1);
+    PeloraTable* items = table(w, PurchObj::kItemTable);
+    ASSERT_TRUE(items);
+    EXPECT_EQ(line(w, PurchObj::kAmount)->text(), QStringLiteral("45.00"));
+    shoot(w, QStringLiteral("purchase-bill-po.png"));
+    clickSave(w);
+    PurchPoSelectHook() = nullptr;
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZLINKS WHERE ZTYPE = 15 AND ZMONE < ZMTWO;"))
+                  .toStdString(),
+              "1");
+    EXPECT_EQ(
+        sqlite(QStringLiteral("SELECT t.ZRECEIVED FROM ZTARGS t JOIN ZMASTERS m ON m.Z_PK = t.ZMASTERMO "
+                              "WHERE m.ZRECNUM = %1 AND t.ZISSOURCE = 0;")
+                   .arg(order))
+            .toStdString(),
+        "1")
+        << alertTexts().toStdString();
+    EXPECT_EQ(
+        sqlite(QStringLiteral("SELECT printf('%.0f', ZQTYONHAND) FROM ZITEMS WHERE ZRECNUM = %1;").arg(item)),
+        QStringLiteral("10"));
+}
+
+} // namespace

@@ -1,0 +1,348 @@
+#include "purchases/PayBill.h"
+
+#include "core/CarbonResourceMgr.h"
+#include "core/Messages.h"
+#include "prefs/Prefs.h"
+#include "purchases/DueDates.h"
+#include "records/SpecialAccounts.h"
+#include "store/TFCoreDataAccessHelper.h"
+#include "transactions/OpenBalances.h"
+#include "transactions/TCrit.h"
+#include "transactions/TransEdit.h"
+#include "transactions/TransIO.h"
+#include "transactions/TransLists.h"
+#include "transactions/TransType.h"
+#include "transactions/TxList.h"
+#include "users/UsersMgr.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int16_t kAccntTypeAP = 5;
+constexpr int16_t kItemReceiptView = 19;
+constexpr int16_t kBillCheckView = 14;
+constexpr int16_t kCardView = 1;
+constexpr int kBillNoLength = 11;
+
+BalType zero() {
+    return DollarType(0, 0, true);
+}
+
+BalType orZero(const BalType& b) {
+    return b.IsEmpty() ? zero() : b;
+}
+
+bool isCredit(const PayBillRow& r) {
+    return IsGTZero(r.amtDue);
+}
+
+void fillRow(PayBill& state, const Target& line, const Master* master) {
+    if (line.view == kItemReceiptView) {
+        return;
+    }
+    PayBillRow row;
+    row.master = uint32_t(line.master);
+    row.accnt = line.accnt;
+    row.billDate = line.date;
+    row.dueDate = line.dueDate;
+    row.vendor = line.name;
+    row.billNo = line.document.left(kBillNoLength);
+    row.billAmt = orZero(line.amount);
+    row.amtDue = orZero(OpenFTargetBalance(line));
+    row.discAmount = zero();
+    row.amtPaid = zero();
+    row.view = line.view;
+    Master read;
+    if (!master && MasterForRecNum(*state.connection, uint32_t(line.master), read, true)) {
+        master = &read;
+    }
+    if (master) {
+        // The listed line is the bill's payable line, its first line.
+        row.sourceLine = uint32_t(master->firstTarg);
+        row.terms = master->terms;
+        if (const Term* term = master->terms > 0 ? PurchTermsEntry(master->terms) : nullptr) {
+            CalculateDiscountDate(*term, &row.discDate, row.billDate, row.dueDate);
+        }
+    }
+    if (row.sourceLine == 0) {
+        return;
+    }
+    state.memos[row.sourceLine] = line.memo;
+    state.rows.push_back(std::move(row));
+}
+
+DateType dueOrBillDate(const PayBillRow& r) {
+    return r.dueDate.Get() != 0 ? r.dueDate : r.billDate;
+}
+
+} // namespace
+
+PayBillDiscountDialog& PayBillDiscountDialogHook() {
+    static PayBillDiscountDialog dialog;
+    return dialog;
+}
+
+std::unique_ptr<PayBill> PayBillNew(std::shared_ptr<store::TFCoreDataAccess> connection, bool showAll) {
+    auto state = std::make_unique<PayBill>();
+    state->connection = std::move(connection);
+    const Prefs* prefs = PrefGetPref();
+    state->printChecks = prefs && prefs->billCheckToPrint();
+    state->checkDate = GetSystemDate();
+    state->showAllBills = showAll;
+    state->dueDate = DateAdd(GetSystemDate(), prefs ? prefs->remindBillDays() : 0);
+    PayBillSetMultiAP(*state);
+    PayBillSetAccnt(*state);
+    PayBillInitList(*state);
+    PayBillRecalcCheckBal(*state);
+    return state;
+}
+
+void PayBillSetMultiAP(PayBill& state) {
+    int32_t first = 0;
+    // No kind: a company without a payable account gets none made here; it simply lists nothing.
+    state.multiAP = AccntTypeHasMult(*state.connection, kAccntTypeAP, 0, &first, false);
+    if (!state.multiAP || state.apAccnt == 0) {
+        state.apAccnt = int16_t(first);
+    }
+}
+
+void PayBillSetAccnt(PayBill& state) {
+    state.accnt = GetNewSourceAccnt(*state.connection, state.accntType == 1 ? kCardView : kBillCheckView);
+}
+
+void PayBillInitList(PayBill& state) {
+    state.rows.clear();
+    state.memos.clear();
+    state.totalAmount = state.creditsUsed = state.paymentsTotal = state.amtDue = state.amtPaid = zero();
+    state.payAllShowing = true;
+    if (state.apAccnt != 0) {
+        TCritType crit;
+        crit.accntCrit.crit = state.apAccnt;
+        crit.paidFilter = 2;
+        crit.dueFrom = LowDate();
+        crit.dueTo = state.showAllBills ? HighDate() : state.dueDate;
+        crit.dueDateFallback = true;
+        crit.plainLinesOnly = true;
+        crit.sortBy = 1;
+        crit.sortNeeded = true;
+        PayBill* self = &state;
+        TxListProc notify = [self](TxList&, int16_t message, TxUpdate* notice, int32_t) -> int32_t {
+            if (message == kTxListMsgTargRead && notice && notice->newTarg) {
+                fillRow(*self, *notice->newTarg, notice->master);
+            }
+            return 0;
+        };
+        CreateTxList(*state.connection, crit, std::move(notify), nullptr, {}, &state, 0, kTxListNoStorage,
+                     nullptr, {});
+    }
+    PayBillResort(state);
+    PayBillRecalcTotals(state);
+}
+
+void PayBillResort(PayBill& state) {
+    store::TFCoreDataAccess& c = *state.connection;
+    std::unordered_map<int16_t, QString> names;
+    const auto nameOf = [&](int16_t vendor) -> const QString& {
+        auto it = names.find(vendor);
+        if (it == names.end()) {
+            const Name* n = vendor > 0 ? TransName(c, vendor) : nullptr;
+            it = names.emplace(vendor, n ? n->name : QString()).first;
+        }
+        return it->second;
+    };
+    const auto byLine = [](const PayBillRow& a, const PayBillRow& b) { return a.sourceLine < b.sourceLine; };
+    switch (state.sortBy) {
+    case kPayBillByDiscDate:
+        std::stable_sort(state.rows.begin(), state.rows.end(), [&](const PayBillRow& a, const PayBillRow& b) {
+            const auto key = [](const PayBillRow& r) {
+                return std::pair(r.discDate.Get() != 0 ? r.discDate.Get() : dueOrBillDate(r).Get(),
+                                 dueOrBillDate(r).Get());
+            };
+            return key(a) != key(b) ? key(a) < key(b) : byLine(a, b);
+        });
+        break;
+    case kPayBillByVendor:
+        std::stable_sort(state.rows.begin(), state.rows.end(), [&](const PayBillRow& a, const PayBillRow& b) {
+            if (const int n = nameOf(a.vendor).compare(nameOf(b.vendor), Qt::CaseInsensitive); n != 0) {
+                return n < 0;
+            }
+            if (a.vendor != b.vendor) {
+                return a.vendor < b.vendor;
+            }
+            const auto da = dueOrBillDate(a).Get(), db = dueOrBillDate(b).Get();
+            return da != db ? da < db : byLine(a, b);
+        });
+        break;
+    case kPayBillByAmtDue:
+        // Ascending in the rows' sign: the largest bill first, the credits last from the smallest.
+        std::stable_sort(state.rows.begin(), state.rows.end(), [&](const PayBillRow& a, const PayBillRow& b) {
+            if (const int n = BalCompare(a.amtDue, b.amtDue); n != 0) {
+                return n < 0;
+            }
+            return a.billDate.Get() != b.billDate.Get() ? a.billDate.Get() < b.billDate.Get() : byLine(a, b);
+        });
+        break;
+    default:
+        std::stable_sort(state.rows.begin(), state.rows.end(), [&](const PayBillRow& a, const PayBillRow& b) {
+            const auto da = dueOrBillDate(a).Get(), db = dueOrBillDate(b).Get();
+            return da != db ? da < db : byLine(a, b);
+        });
+        break;
+    }
+}
+
+void PayBillRecalcTotals(PayBill& state) {
+    BalType total = zero(), due = zero(), paid = zero(), payments = zero(), credits = zero();
+    for (const PayBillRow& r : state.rows) {
+        total = total + r.billAmt;
+        due = due + r.amtDue;
+        paid = paid + r.amtPaid;
+        if (r.amtPaid.IsNegative()) {
+            payments = payments + r.amtPaid;
+        } else {
+            credits = credits + r.amtPaid;
+        }
+    }
+    state.totalAmount = -total;
+    state.amtDue = -due;
+    state.amtPaid = -paid;
+    state.paymentsTotal = -payments;
+    state.creditsUsed = -credits;
+}
+
+void PayBillRecalcCheckBal(PayBill& state) {
+    state.checkBal = zero();
+    state.checkBalShown = false;
+    if (state.accnt == 0 ||
+        !UsersMgr::sharedInstance().userHasAccess({AccessSubject::Kind::Account, state.accnt})) {
+        return;
+    }
+    const Accnt* account = TransAccnt(*state.connection, state.accnt);
+    BalType balance = account && account->endingBal ? account->endingBal->bal() : zero();
+    if (IsNonZero(state.amtPaid)) {
+        // Display sign: payments positive, credits negative; credits count only as far as the payments.
+        BalType credits = state.creditsUsed;
+        if (BalAbsCompare(credits, state.paymentsTotal) > 0) {
+            credits = -state.paymentsTotal;
+        }
+        balance = balance - (state.paymentsTotal + credits);
+    }
+    state.checkBal = balance;
+    state.checkBalShown = true;
+}
+
+void PayBillSelectAll(PayBill& state) {
+    if (state.payAllShowing) {
+        for (PayBillRow& r : state.rows) {
+            r.amtPaid = r.amtDue;
+            r.paid = true;
+        }
+        state.payAllShowing = false;
+    } else {
+        for (PayBillRow& r : state.rows) {
+            r.amtDue = r.amtDue + r.discAmount;
+            r.discAmount = zero();
+            r.amtPaid = zero();
+            r.paid = false;
+        }
+        state.payAllShowing = true;
+    }
+    PayBillRecalcTotals(state);
+    PayBillRecalcCheckBal(state);
+}
+
+QString PayBillSelectButtonTitle(const PayBill& state) {
+    return GetIndNSString(3325, state.payAllShowing ? 1 : 2);
+}
+
+void PayBillToggleRow(PayBill& state, size_t row) {
+    if (row >= state.rows.size()) {
+        return;
+    }
+    PayBillRow& r = state.rows[row];
+    if (r.paid) {
+        r.paid = false;
+        r.amtPaid = zero();
+        r.amtDue = r.amtDue + r.discAmount;
+        r.discAmount = zero();
+        r.discAccnt = 0;
+        if (std::none_of(state.rows.begin(), state.rows.end(), [](const PayBillRow& x) { return x.paid; })) {
+            state.payAllShowing = true;
+        }
+    } else {
+        r.paid = true;
+        r.amtPaid = r.amtDue;
+        state.payAllShowing = false;
+    }
+    PayBillRecalcTotals(state);
+    PayBillRecalcCheckBal(state);
+}
+
+bool PayBillSetAmountPaid(PayBill& state, size_t row, BalType shown, bool warn) {
+    if (row >= state.rows.size()) {
+        return false;
+    }
+    PayBillRow& r = state.rows[row];
+    const BalType stored = shown.IsEmpty() ? zero() : -shown;
+    int16_t refusal = 0;
+    if (!isCredit(r) && IsGTZero(stored)) {
+        refusal = 194;
+    } else if (isCredit(r) && stored.IsNegative() && IsNonZero(stored)) {
+        refusal = 197;
+    } else if (isCredit(r) && BalAbsCompare(stored, r.amtDue) > 0) {
+        refusal = 217;
+    }
+    if (refusal != 0) {
+        if (warn) {
+            WarnMsg(2000, refusal);
+        }
+        return false;
+    }
+    r.amtPaid = stored;
+    r.paid = IsNonZero(r.amtPaid) || IsNonZero(r.discAmount);
+    if (r.paid) {
+        state.payAllShowing = false;
+    }
+    PayBillRecalcTotals(state);
+    PayBillRecalcCheckBal(state);
+    return true;
+}
+
+bool PayBillDiscount(PayBill& state, int row) {
+    if (row < 0 || size_t(row) >= state.rows.size()) {
+        WarnMsg(2000, 361);
+        return false;
+    }
+    PayBillDiscountDialog& dialog = PayBillDiscountDialogHook();
+    if (!dialog) {
+        WarnMsg(QStringLiteral("Discounts and credits cannot be chosen here yet: the discount window is not "
+                               "part of this program."));
+        return false;
+    }
+    const bool changed = dialog(state, size_t(row));
+    PayBillRecalcTotals(state);
+    PayBillRecalcCheckBal(state);
+    return changed;
+}
+
+bool PayBillIsDirty(const PayBill& state) {
+    return std::any_of(state.rows.begin(), state.rows.end(),
+                       [](const PayBillRow& r) { return IsNonZero(r.amtPaid) || IsNonZero(r.discAmount); });
+}
+
+bool PayBillValidate(PayBill& state) {
+    if (state.accnt == 0) {
+        WarnMsg(2000, 168);
+        return false;
+    }
+    for (size_t i = 0; i < state.rows.size(); ++i) {
+        const PayBillRow& r = state.rows[i];
+        if (IsNonZero(r.discAmount) && r.discAccnt == 0) {
+            WarnMsg(2000, 380);
+            PayBillDiscount(state, int(i));
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,266 @@
+// Receiving purchase orders on a company file: the tied item lines a bill gets from the chosen orders, the
+// Receive All switch, removing an order's lines by their tie, the vendor changing, and the receipt links
+// recording writes (read back by sqlite3).
+
+#include "AdminUser.h"
+#include "RecordingFixture.h"
+
+#include "core/AlertService.h"
+#include "core/CarbonResourceMgr.h"
+#include "purchases/PurchPoReceive.h"
+#include "transactions/SalesHooks.h"
+#include "transactions/TransRecord.h"
+#include "transactions/TransServices.h"
+#include "transactions/TransVoid.h"
+#include "users/UsersMgr.h"
+
+#include <QProcess>
+
+using namespace txntest;
+
+#define EXPECT_QSTR(a, b) EXPECT_EQ(QString(a).toStdString(), QString(b).toStdString())
+
+namespace {
+
+constexpr int16_t kPayable = 4;
+constexpr int16_t kVendor = 3;
+constexpr int16_t kService = 1;
+
+BalType qty(int units) {
+    return QntyCreate(units < 0 ? kBalNegative : kBalPositive, uint32_t(units < 0 ? -units : units), 0,
+                      false);
+}
+
+class VendorServices : public RecordingServices {
+public:
+    std::optional<int16_t> nameType(int16_t name) const override {
+        return name == kVendor ? std::optional<int16_t>(1) : std::optional<int16_t>(0);
+    }
+    bool itemIsReceivable(int16_t item) const override { return item == 1 || item == 2; }
+};
+
+class PurchPoReceiveTest : public RecordingTest {
+protected:
+    void SetUp() override {
+        RecordingTest::SetUp();
+        alerts = std::make_unique<ScriptedAlertPresenter>();
+        scope = std::make_unique<ScopedAlertPresenter>(alerts.get());
+        vendors.specialAccounts = rec.specialAccounts;
+        vendors.addresses = rec.addresses;
+        vendors.itemTypes = {{1, 0}, {2, 1}, {3, 8}};
+        SetTransServices(&vendors);
+        admin = std::make_unique<AdminUser>();
+        InstallPurchPoServices();
+        PurchPoSelectHook() = [this](int16_t&, TFSet& orders, bool&) {
+            orders = answer;
+            return true;
+        };
+    }
+    void TearDown() override {
+        PurchPoSelectHook() = nullptr;
+        SalesHooks().enteredAgainstOrder = nullptr;
+        SalesHooks().resetReceiptLine = nullptr;
+        SetTransServices(&rec);
+        admin.reset();
+        scope.reset();
+        RecordingTest::TearDown();
+    }
+    struct PoLine {
+        int quantity; // 0: none
+        int64_t priceCents;
+    };
+    // A purchase order of the vendor with the lines (all of the service item), numbered `number`.
+    uint32_t order(const std::vector<PoLine>& lines, const QString& number) {
+        std::vector<LineSpec> specs{{5, 0, kVendor}};
+        for (const PoLine& l : lines) {
+            specs.push_back({7, l.priceCents * std::max(l.quantity, 1), kVendor, kService});
+        }
+        auto e = buffer(17, specs);
+        TransType& t = *e->newT;
+        BalType total = DollarType(0, 0, true);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            Target& l = t.targs[i + 1];
+            if (lines[i].quantity != 0) {
+                l.quantity = qty(lines[i].quantity);
+            }
+            l.unitPrice = Money(lines[i].priceCents);
+            total = total + l.amount;
+        }
+        t.targs[0].amount = -total;
+        t.targs[0].document = number;
+        t.sourceDoc = number;
+        t.numItemTargs = uint16_t(lines.size());
+        t.numAccntTargs = 0;
+        const int32_t master = RecordTrans(*edit, *e, false);
+        EXPECT_GT(master, 0);
+        return uint32_t(master);
+    }
+    // A new bill of the vendor with no lines, or one blank item line.
+    std::unique_ptr<TEditType> newBill(bool blankItemLine = false) {
+        auto e = buffer(9, blankItemLine ? std::vector<LineSpec>{{kPayable, 0, kVendor}, {0, 0, 0}}
+                                         : std::vector<LineSpec>{{kPayable, 0, kVendor}});
+        e->newT->numItemTargs = blankItemLine ? 1 : 0;
+        e->newT->numAccntTargs = 0;
+        return e;
+    }
+    bool select(TEditType& bill, TFSet chosen) {
+        answer = std::move(chosen);
+        return PurchPoFillItemOrder(*edit, bill, orders);
+    }
+    // Records the bill with its source at minus the lines.
+    uint32_t record(TEditType& bill) {
+        TransType& t = *bill.newT;
+        BalType total = DollarType(0, 0, true);
+        for (int16_t i = 1; i <= t.lastTarg; ++i) {
+            total = total + t.targs[size_t(i)].amount;
+        }
+        t.targs[0].amount = -total;
+        const int32_t master = RecordTrans(*edit, bill, false);
+        EXPECT_GT(master, 0);
+        return uint32_t(master);
+    }
+    QString sqlite(const QString& query) {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {path, query});
+        EXPECT_TRUE(p.waitForFinished(10000));
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+    std::vector<uint32_t> ties(const TransType& t) {
+        std::vector<uint32_t> out;
+        for (int16_t i = t.lastTarg - t.numItemTargs + 1; i <= t.lastTarg; ++i) {
+            out.push_back(PurchPoTiedLine(t.targs[size_t(i)]));
+        }
+        return out;
+    }
+    uint32_t lineOf(uint32_t master, int index) {
+        TransType t;
+        EXPECT_EQ(ReadTrans(*edit, master, t, false), 1);
+        return own(t, index);
+    }
+
+    std::unique_ptr<AdminUser> admin;
+    VendorServices vendors;
+    std::unique_ptr<ScriptedAlertPresenter> alerts;
+    std::unique_ptr<ScopedAlertPresenter> scope;
+    TFSet answer;
+    TFSet orders;
+};
+
+TEST_F(PurchPoReceiveTest, WhatOthersReceivedIsLeftOutAndRecordingLinksAndLowersTheOpenQuantity) {
+    const uint32_t po = order({{10, 500}, {0, 1200}}, QStringLiteral("PO-1"));
+    auto first = newBill();
+    ASSERT_TRUE(select(*first, {po}));
+    TransType& f = *first->newT;
+    ASSERT_EQ(f.numItemTargs, 2);
+    f.targs[1].quantity = qty(4);
+    f.targs[1].amount = Money(2000);
+    record(*first);
+    EXPECT_QSTR(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZLINKS WHERE ZTYPE = 15 AND ZMONE < ZMTWO;")),
+                QStringLiteral("2"));
+    EXPECT_QSTR(
+        sqlite(QStringLiteral("SELECT printf('%g', t.ZOPENQTY), t.ZRECEIVED FROM ZTARGS t JOIN ZMASTERS m "
+                              "ON m.Z_PK = t.ZMASTERMO WHERE m.ZRECNUM = %1 AND t.ZISSOURCE = 0 "
+                              "ORDER BY t.Z_PK;")
+                   .arg(po)),
+        QStringLiteral("6|0\n0|1"))
+        << "4 of 10 received; the line without quantity (one) received in full";
+    edit->reset();
+    TransDropListCopies(*edit);
+    orders.clear();
+    auto second = newBill();
+    ASSERT_TRUE(select(*second, {po}));
+    TransType& s = *second->newT;
+    ASSERT_EQ(s.numItemTargs, 1) << "only the open line";
+    EXPECT_EQ(s.targs[1].quantity, qty(6));
+    EXPECT_EQ(s.targs[1].amount, Money(3000));
+    EXPECT_TRUE(PurchPoReceiveAllState(s));
+    EXPECT_TRUE(PurchPoAgainstOrder(s));
+    PurchPoReceiveAll(s, false);
+    EXPECT_EQ(s.targs[1].quantity, qty(0));
+    EXPECT_TRUE(IsZero(s.targs[1].amount));
+    EXPECT_EQ(PurchPoReceiveAllTitle(s), GetIndNSString(3300, 6));
+}
+
+TEST_F(PurchPoReceiveTest, VoidingTheBillReopensTheOrderLines) {
+    const uint32_t po = order({{10, 500}}, QStringLiteral("PO-1"));
+    auto first = newBill();
+    ASSERT_TRUE(select(*first, {po}));
+    const uint32_t bill = record(*first);
+    edit->reset();
+    TransDropListCopies(*edit);
+    auto opened = this->opened(bill);
+    ASSERT_TRUE(TEditVoidTrans(nullptr, *opened));
+    ASSERT_TRUE(IsZero(opened->newT->targs[1].amount)) << "voided";
+    ASSERT_GT(RecordTrans(*edit, *opened, false), 0);
+    EXPECT_QSTR(
+        sqlite(QStringLiteral("SELECT IFNULL(printf('%g', t.ZOPENQTY), ''), t.ZRECEIVED FROM ZTARGS t "
+                              "JOIN ZMASTERS m ON m.Z_PK = t.ZMASTERMO WHERE m.ZRECNUM = %1 AND "
+                              "t.ZISSOURCE = 0;")
+                   .arg(po)),
+        QStringLiteral("0|0"))
+        << "not received: the whole quantity is open again";
+    EXPECT_QSTR(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZLINKS WHERE ZTYPE = 15;")), QStringLiteral("0"));
+    edit->reset();
+    TransDropListCopies(*edit);
+    orders.clear();
+    auto again = newBill();
+    ASSERT_TRUE(select(*again, {po}));
+    EXPECT_EQ(again->newT->targs[1].quantity, qty(10));
+}
+
+TEST_F(PurchPoReceiveTest, DeselectingAnOrderRemovesExactlyItsLinesEvenWithTheSameNumber) {
+    const uint32_t a = order({{2, 100}}, QStringLiteral("77"));
+    const uint32_t b = order({{3, 100}, {1, 100}}, QStringLiteral("77"));
+    auto bill = newBill();
+    ASSERT_TRUE(select(*bill, {a, b}));
+    ASSERT_EQ(bill->newT->numItemTargs, 3);
+    ASSERT_TRUE(select(*bill, {b}));
+    EXPECT_EQ(ties(*bill->newT), (std::vector<uint32_t>{lineOf(b, 1), lineOf(b, 2)}));
+}
+
+TEST_F(PurchPoReceiveTest, LinesGoBelowTheLinesListedBeforeThemAndTheBlankLineFollows) {
+    const uint32_t a = order({{1, 100}, {1, 200}}, QStringLiteral("A"));
+    const uint32_t b = order({{1, 300}}, QStringLiteral("B"));
+    auto bill = newBill(true);
+    ASSERT_TRUE(select(*bill, {b}));
+    ASSERT_TRUE(select(*bill, {a, b}));
+    const TransType& t = *bill->newT;
+    EXPECT_EQ(ties(t), (std::vector<uint32_t>{lineOf(a, 1), lineOf(a, 2), lineOf(b, 1), 0}))
+        << "a's lines above b's line, the blank line last";
+}
+
+TEST_F(PurchPoReceiveTest, ANewVendorDropsEveryTieAndUntiedLinesAreZeroedByReceiveAll) {
+    const uint32_t a = order({{2, 100}}, QStringLiteral("A"));
+    auto bill = newBill(true);
+    TransType& t = *bill->newT;
+    t.targs[1].item = kService;
+    t.targs[1].quantity = qty(5);
+    t.targs[1].amount = Money(500);
+    ASSERT_TRUE(select(*bill, {a}));
+    PurchPoReceiveAll(t, true);
+    EXPECT_EQ(t.targs[2].quantity, qty(0)) << "the typed line";
+    EXPECT_TRUE(IsZero(t.targs[2].amount));
+    PurchPoResetReceipt(t);
+    EXPECT_EQ(ties(t), (std::vector<uint32_t>{0}));
+    EXPECT_FALSE(PurchPoAgainstOrder(t));
+}
+
+TEST_F(PurchPoReceiveTest, OnlyAVendorReceivesAndARenumberedOrderRelabelsItsLines) {
+    const uint32_t a = order({{2, 100}}, QStringLiteral("A"));
+    auto bill = newBill();
+    bill->newT->targs[0].name = 1; // a customer
+    EXPECT_FALSE(select(*bill, {a}));
+    const AlertRequest& said = alerts->shown.last();
+    EXPECT_EQ(said.informativeText.isEmpty() ? said.message : said.informativeText,
+              GetIndNSString(2000, 385));
+    bill->newT->targs[0].name = kVendor;
+    ASSERT_TRUE(select(*bill, {a}));
+    EXPECT_EQ(PurchPoTiedDoc(bill->newT->targs[1]), QStringLiteral("A"));
+    sqlite(QStringLiteral("UPDATE ZMASTERS SET ZSOURCEDOC = 'A-2' WHERE ZRECNUM = %1;").arg(a));
+    edit->reset();
+    TransDropListCopies(*edit);
+    PurchPoNotifyTransChanged(*edit, *bill->newT, a);
+    EXPECT_EQ(PurchPoTiedDoc(bill->newT->targs[1]), QStringLiteral("A-2"));
+}
+
+} // namespace
