@@ -1,5 +1,7 @@
 #include "purchases/PayBillRecord.h"
 
+#include "purchases/PayDiscounts.h"
+
 #include "core/DebugLog.h"
 #include "core/Messages.h"
 #include "prefs/Prefs.h"
@@ -165,8 +167,8 @@ std::unique_ptr<TEditType> buildPayment(PayBill& state, std::vector<PayBillRow>&
             date = r.billDate;
         }
         if (IsNonZero(r.discAmount)) {
-            PayBillAddDiscountLine(*edit, r.sourceLine, r.discAmount, r.discAccnt, state.apAccnt, vendor,
-                                   kLinkBillDiscount);
+            AddDiscountToPayment(*edit, int32_t(r.sourceLine), r.discAmount, r.discAccnt, state.apAccnt,
+                                 vendor, QString(), kLinkBillDiscount);
             needed = true;
         }
     }
@@ -291,67 +293,6 @@ bool AssignCheckNumbers(PayBill& state, bool* anySelected) {
     const AssignCheckNumbersAnswer answer = sheet(state);
     ACNAlertedDuplicates() = answer.confirmed && answer.acceptedDuplicate;
     return answer.confirmed;
-}
-
-bool PayBillAddDiscountLine(TEditType& edit, uint32_t billLine, BalType amount, int16_t discAccnt,
-                            int16_t payable, int16_t name, int16_t linkKind) {
-    TransType& t = *edit.newT;
-    bool companion = false;
-    for (int16_t i = 0; i <= t.lastTarg; ++i) {
-        Target& l = t.targs[size_t(i)];
-        l.openBalance = DollarType();
-        if (l.isDiscount) {
-            l.amount = l.amount - amount;
-            companion = true;
-        }
-    }
-    if (!companion) {
-        if (!t.SetTotTargets(int16_t(t.lastTarg + 1))) {
-            return false;
-        }
-        Target& c = t.targs[size_t(t.lastTarg)];
-        c = Target();
-        c.accnt = payable;
-        c.openBalance = DollarType();
-        c.isDiscount = true;
-        c.amount = -amount;
-        c.name = name;
-    }
-    if (!t.SetTotTargets(int16_t(t.lastTarg + 1))) {
-        return false;
-    }
-    Target& d = t.targs[size_t(t.lastTarg)];
-    d = Target();
-    d.accnt = discAccnt;
-    d.amount = amount;
-    TargWorkLong(d) = int32_t(billLine);
-    d.workShort = linkKind;
-    d.name = name;
-    d.isReimb = 3;
-    d.isAppliedDiscount = true;
-    return true;
-}
-
-void PayBillFixupPayment(TEditType& edit) {
-    TransType& t = *edit.newT;
-    if (t.lastTarg < 0 || IsNonZero(t.targs[0].amount)) {
-        return;
-    }
-    int16_t first = -1;
-    for (int16_t i = 0; i < t.lastTarg; ++i) {
-        if (t.targs[size_t(i)].isDiscount) {
-            first = i;
-            break;
-        }
-    }
-    if (first <= 0) {
-        return;
-    }
-    t.targs.erase(t.targs.begin(), t.targs.begin() + first);
-    t.lastTarg = int16_t(t.lastTarg - first);
-    t.numAccntTargs = uint16_t(t.lastTarg);
-    t.targs[0].isDiscount = false;
-    edit.view = kJournalView;
 }
 
 int16_t PayBillSave(PayBill& state) {

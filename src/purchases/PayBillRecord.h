@@ -28,14 +28,6 @@ bool AssignCheckNumbers(PayBill& state, bool* anySelected);
 // The user accepted a duplicate number in the sheet: the save records with the duplicate warning off.
 bool& ACNAlertedDuplicates();
 
-// Discount lines of a bill payment being built: one companion line on the payable side holding every
-// discount, then one line per discounted bill on its discount account, linked to the bill's line on
-// recording with the link kind. amount is in the payment's sign (a bill's discount negative).
-bool PayBillAddDiscountLine(TEditType& edit, uint32_t billLine, BalType amount, int16_t discAccnt,
-                            int16_t payable, int16_t name, int16_t linkKind);
-// A bill payment that pays nothing in cash but holds discounts becomes a journal entry made of them.
-void PayBillFixupPayment(TEditType& edit);
-
 // Records the payments. 0 when recorded (or there was nothing to record); 3 when nothing was stored: the
 // closing date refused, a payment was refused (the vendor named), a link, a recording or the commit
 // failed. The rows and selections stay as they were either way.
