@@ -12,6 +12,7 @@
 #include "reports/ReportManager.h"
 #include "reports/ReportPeriods.h"
 #include "reports/StdReports.h"
+#include "reports/TransReports.h"
 #include "transactions/TCrit.h"
 #include "transactions/TxList.h"
 
@@ -393,6 +394,7 @@ void ReportInitMod() {
     RptRegisterStdReports();
     RptRegisterStdAxes();
     RptRegisterCallBack();
+    RptRegisterTransReports();
 }
 
 // ---- The record ------------------------------------------------------------------------------------------
