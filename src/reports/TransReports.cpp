@@ -15,6 +15,7 @@
 #include "lists/EdListMerge.h"
 #include "lists/EdListName.h"
 #include "lists/EdListTerms.h"
+#include "reports/AgeingAxes.h"
 #include "reports/AxisTree.h"
 #include "reports/RenderCallbacks.h"
 #include "reports/Report.h"
@@ -1058,4 +1059,5 @@ void RptRegisterTransReports() {
     RptCallBackListAdd(&transClass);
     RecalcSteps().txRecalcDone = [](ReportDefType* report) { TxRecalcDone(report); };
     InstallZoomthrough();
+    RptRegisterAgeingAxes();
 }

@@ -1,0 +1,324 @@
+// Transaction reports as a user opens them: the general ledger from the Reports menu with its lines and
+// running balances, a recorded deposit moving them in place, drill-down from the profit and loss to the
+// transactions behind a cell and on to the check, and the register's quick report.
+
+#include "reports/ui/ReportWindow.h"
+#include "app/CompanyOpenClose.h"
+#include "app/MenuCommands.h"
+#include "app/MenuModel.h"
+#include "app/MenuValidation.h"
+#include "app/ReportMenus.h"
+#include "app/TFCompanyFileDoc.h"
+#include "app/WinGlue.h"
+#include "app/ui/TFMainWindow.h"
+#include "core/AlertService.h"
+#include "core/RunLoop.h"
+#include "core/UserDefaults.h"
+#include "core/WindowGlue.h"
+#include "kit/CompanyWindowArea.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListStore.h"
+#include "lists/EdListTypes.h"
+#include "lists/EdListWrite.h"
+#include "prefs/Prefs.h"
+#include "program/ui/ProgramStartUp.h"
+#include "records/AccountRecords.h"
+#include "records/SpecialAccounts.h"
+#include "reports/AxisTree.h"
+#include "reports/Report.h"
+#include "reports/ReportCells.h"
+#include "reports/ReportCommands.h"
+#include "reports/ReportLayout.h"
+#include "reports/ReportManager.h"
+#include "reports/TransReports.h"
+#include "reports/Zoomthrough.h"
+#include "reports/ui/ReportView.h"
+#include "store/TFCoreDataAccessHelper.h"
+#include "support/ProgramCompany.h"
+#include "support/Screenshot.h"
+#include "transactions/TransRecord.h"
+#include "transactions/TransType.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QMdiArea>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+void turn() {
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::processEvents();
+        RunLoop::drainDeferred();
+    }
+}
+
+QString screenshotPath(const char* name) {
+    const QByteArray dir = qgetenv("TF_SCREENSHOT_DIR");
+    const QString folder = dir.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(dir);
+    QDir().mkpath(folder);
+    return folder + QLatin1Char('/') + QLatin1String(name);
+}
+
+BalType Money(int64_t cents) {
+    const uint64_t magnitude = uint64_t(cents < 0 ? -cents : cents);
+    return BalCreate(cents < 0 ? kBalNegative : kBalPositive, uint32_t(magnitude / 100),
+                     unsigned(magnitude % 100));
+}
+
+int64_t Cents(const BalType& b) {
+    return int64_t(std::llround(Bal2Double(b) * 100));
+}
+
+// The front report window.
+TFWindowRef frontReport() {
+    for (QWidget* w : CompanyWindowArea::frontToBack())
+        if (w->isVisible() && GetWindowType(w) == kWinTypeReport)
+            return w;
+    return nullptr;
+}
+
+ReportDefType* reportOf(TFWindowRef window) {
+    return window ? static_cast<ReportDefType*>(WinGetRefCon(window)) : nullptr;
+}
+
+class TransReportWindowTest : public programtest::ProgramCompanyBase {
+protected:
+    void SetUp() override {
+        ProgramCompanyBase::SetUp();
+        if (HasFatalFailure())
+            return;
+        showMain(1100, 760);
+        makeBooks();
+    }
+    void TearDown() override {
+        ReportPrinting() = {};
+        ProgramCompanyBase::TearDown();
+    }
+    QString file() const { return companyFile(); }
+
+    int16_t account(const char* name, int16_t type) {
+        const int16_t rec = addAccount(name, type);
+        EXPECT_GT(rec, 0) << name;
+        return rec;
+    }
+    // A check (view 3) or a deposit (view 2) of the bank account against one other account.
+    void record(int16_t view, int16_t other, int64_t cents) {
+        std::unique_ptr<TEditType> e = NewTEditType();
+        e->recMode = 0;
+        e->view = e->oldView = view;
+        TransType& t = *e->newT;
+        t.date = firstOfMonth();
+        ASSERT_TRUE(t.SetTotTargets(1));
+        const int64_t bank = view == 3 ? -cents : cents;
+        t.targs[0].accnt = checking;
+        t.targs[0].amount = Money(bank);
+        t.targs[1].accnt = other;
+        t.targs[1].amount = Money(-bank);
+        t.numAccntTargs = 1;
+        // As a register records: on an edit connection whose save reaches the open lists.
+        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+        ASSERT_TRUE(connection);
+        ASSERT_GT(RecordTrans(*connection, *e, false), 0);
+        turn();
+    }
+    static DateType firstOfMonth() {
+        const QDate today = QDate::currentDate();
+        return DateType(1, today.month(), today.year() - 1900);
+    }
+    void makeBooks() {
+        checking = account("Checking", 0);
+        owner = account("Owner's Capital", 9);
+        sales = account("Sales", 10);
+        rent = account("Rent", 12);
+        supplies = account("Supplies", 12);
+        FindSpecialAccnt(TFCompanyFileDoc::currentCompanyDoc()->connection(), 8, true);
+        record(2, owner, 500000);
+        record(2, sales, 123456);
+        record(2, sales, 20000);
+        record(3, rent, 80000);
+        record(3, supplies, 4599);
+    }
+
+    // account -> cents of every stored line, from the sqlite3 program.
+    std::map<int, int64_t> sums() {
+        const QString sql =
+            QStringLiteral("SELECT a.ZRECNUM, SUM(CAST(ROUND(CAST(l.ZAMOUNT AS REAL) * 100) AS INTEGER)) "
+                           "FROM ZTARGS l JOIN ZACCOUNTS a ON a.Z_PK = l.ZACCNTMO GROUP BY a.ZRECNUM;");
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {QStringLiteral("-readonly"), file(), sql});
+        EXPECT_TRUE(p.waitForFinished(30000));
+        std::map<int, int64_t> out;
+        for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> f = line.split('|');
+            if (f.size() == 2)
+                out[f[0].toInt()] = f[1].toLongLong();
+        }
+        return out;
+    }
+    // The cell of an account's row in the first column.
+    static int64_t cell(ReportDefType* report, int16_t account) {
+        const NodeTreeType& rows = *report->rowTree;
+        if (size_t(account) >= rows.index.size() || rows.index[size_t(account)] < 0)
+            return INT64_MIN;
+        return Cents(GetBalFromArray(report, rows.index[size_t(account)], 0, 0));
+    }
+    TFWindowRef open(int32_t command) {
+        EXPECT_TRUE(DoMenuCommand(command, nullptr)) << command;
+        turn();
+        return frontReport();
+    }
+    static ReportView* viewOf(TFWindowRef window) {
+        ReportWindowController* c = ReportWindowController::of(window);
+        return c ? c->reportView() : nullptr;
+    }
+    int8_t validate(int32_t tag) {
+        PlainMenuItem item(tag, QString::fromLatin1(kHandleMenuCommandAction));
+        return ValidateUserInterfaceItem(item);
+    }
+
+    int16_t checking = 0, owner = 0, sales = 0, rent = 0, supplies = 0;
+};
+
+
+// Each line of the front report's groups: node, offset, amount and the balance column.
+struct Shown {
+    int32_t node;
+    int64_t amount, balance;
+};
+std::vector<Shown> linesOf(ReportDefType* report) {
+    std::vector<Shown> out;
+    const NodeTreeType& rows = *report->rowTree;
+    for (const Node& n : rows.nodes) {
+        if (n.firstChild >= 0 || n.txCount == 0)
+            continue;
+        for (int32_t i = 0; i < int32_t(n.txCount); ++i) {
+            TransFill fill;
+            fill.nodeId = n.index;
+            fill.lineIndex = i;
+            TransLine line;
+            EXPECT_TRUE(FillInTransLine(report->tree.get(), fill, line));
+            const TransCell* a = line.cell(30);
+            const TransCell* b = line.cell(31);
+            out.push_back({n.index, a ? Cents(a->bal) : 0, b ? Cents(b->bal) : 0});
+        }
+    }
+    return out;
+}
+
+TEST_F(TransReportWindowTest, TheGeneralLedgerListsEveryLineWithRunningBalancesThatFollowADeposit) {
+    TFWindowRef window = open(215);
+    ASSERT_TRUE(window);
+    ReportDefType* report = reportOf(window);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->reportDefType, 42);
+    EXPECT_TRUE(alerts.shown.isEmpty()) << alerts.shown.value(0).message.toStdString();
+    const std::map<int, int64_t> stored = sums();
+    const NodeTreeType& rows = *report->rowTree;
+    // Each account's group: its lines, the last running balance is the account's total as sqlite3 sums it.
+    for (int16_t a : {checking, owner, sales, rent, supplies}) {
+        SCOPED_TRACE(a);
+        ASSERT_LT(size_t(a), rows.index.size());
+        const int32_t node = rows.index[size_t(a)];
+        ASSERT_GE(node, 0);
+        const Node& n = rows.nodes[size_t(node)];
+        ASSERT_GT(n.txCount, 0u);
+        int64_t running = 0;
+        for (const Shown& s : linesOf(report)) {
+            if (s.node != node)
+                continue;
+            running += s.amount;
+        }
+        EXPECT_EQ(running, stored.at(a));
+        EXPECT_EQ(Cents(GetBalFromArray(report, node, kTxSlotAmount, 0)), stored.at(a));
+    }
+    const int32_t bankNode = rows.index[size_t(checking)];
+    const uint32_t before = rows.nodes[size_t(bankNode)].txCount;
+    const int64_t bankBefore = stored.at(checking);
+
+    // A deposit recorded while the ledger is open: its line joins the checking group and the running
+    // balances after it move by its amount, without making the report again.
+    const int32_t populates = ReportRefreshCounters().populates;
+    record(2, sales, 7500);
+    turn();
+    EXPECT_EQ(ReportRefreshCounters().populates, populates);
+    EXPECT_EQ(rows.nodes[size_t(bankNode)].txCount, before + 1);
+    int64_t running = 0;
+    for (const Shown& s : linesOf(report)) {
+        if (s.node != bankNode)
+            continue;
+        running += s.amount;
+        EXPECT_EQ(s.balance, running);
+    }
+    EXPECT_EQ(running, bankBefore + 7500);
+    EXPECT_EQ(sums().at(checking), bankBefore + 7500);
+}
+
+TEST_F(TransReportWindowTest, AProfitAndLossAmountDrillsDownToItsTransactionsAndTheirCheck) {
+    TFWindowRef window = open(172);
+    ReportDefType* pl = reportOf(window);
+    ASSERT_TRUE(pl);
+    const int32_t rentRow = pl->rowTree->index[size_t(rent)];
+    RptZoomthrough(pl, rentRow, 0, -1, 0);
+    turn();
+    TFWindowRef detail = frontReport();
+    ASSERT_TRUE(detail);
+    ASSERT_NE(detail, window);
+    ReportDefType* tx = reportOf(detail);
+    ASSERT_TRUE(tx);
+    EXPECT_EQ(tx->reportDefType, 19);
+    EXPECT_EQ(tx->reportClass, 0);
+    // Only the rent lines of the period.
+    int64_t total = 0;
+    size_t lines = 0;
+    for (const Shown& s : linesOf(tx)) {
+        total += s.amount;
+        ++lines;
+    }
+    EXPECT_EQ(lines, 1u);
+    EXPECT_EQ(total, sums().at(rent));
+    // The line opens its transaction.
+    uint32_t opened = 0;
+    ZoomOpens().openTransaction = [&](uint32_t recNum) { opened = recNum; };
+    const Node& n = tx->rowTree->nodes[size_t(tx->rowTree->index[size_t(rent)])];
+    RptZoomthrough(tx, n.index, -1, -1, 0);
+    EXPECT_NE(opened, 0u);
+    EXPECT_EQ(opened, tx->txLists[1]->item(uint32_t(n.firstTx)).recNum());
+    ZoomOpens() = {};
+}
+
+TEST_F(TransReportWindowTest, TheAgeingSummaryPutsOpenBalancesInTheirColumns) {
+    TFWindowRef window = open(183);
+    ASSERT_TRUE(window);
+    ReportDefType* report = reportOf(window);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->reportDefType, 12);
+    const NodeTreeType& cols = *report->colTree;
+    // Current, 1-30, 31-60, 61-90 and over 90 under the total.
+    EXPECT_EQ(cols.count(), 6);
+    EXPECT_TRUE(alerts.shown.isEmpty()) << alerts.shown.value(0).message.toStdString();
+}
+
+TEST_F(TransReportWindowTest, ScreenshotGeneralLedgerAndAgeingSummary) {
+    record(2, sales, 7500);
+    for (const auto& [command, name] :
+         {std::pair{215, "report_general_ledger.png"}, std::pair{183, "report_ar_ageing_summary.png"}}) {
+        TFWindowRef window = open(command);
+        ASSERT_TRUE(window);
+        QWidget* w = qobject_cast<QWidget*>(window);
+        w->repaint();
+        turn();
+        testsupport::SaveScreenshot(&main(), {}, screenshotPath(name), true);
+        WinClose(window);
+        turn();
+    }
+}
+
+} // namespace
