@@ -19,6 +19,7 @@
 #include "reports/AxisTree.h"
 #include "reports/RenderCallbacks.h"
 #include "reports/Report.h"
+#include "reports/ReportStrings.h"
 #include "reports/ReportCells.h"
 #include "reports/ReportCriteria.h"
 #include "reports/ReportManager.h"
@@ -991,6 +992,9 @@ void addTxDictStringsToTree(Tree* tree, ReportDefType* report) {
         const QString title = e.customField ? QStringLiteral("Custom %1").arg(e.colID - 67)
                                             : GetIndNSString(kColumnTexts, uint16_t(e.titleIndex));
         e.title = title.isEmpty() ? StringBucket::kNullStrID : tree->strings->AddString(&bucket, title);
+        // A column without a width of its own takes its default once the view can measure text.
+        if (e.width == 0 && tree->view)
+            e.width = DefaultTransColumnWidth(static_cast<const Report*>(tree->view), e);
     }
 }
 
