@@ -122,12 +122,3 @@ bool SetZTAgeingAxis(TCritEditType* crit, NodeTreeType* tree, long index) {
     crit->accntCrit.crit = tree->axisKind == kReceivablesAxis ? 7 : 14;
     return true;
 }
-
-void RptRegisterAgeingAxes() {
-    static const AxisFuncType receivables{35, CreateAgeingAxis, FindTxInAgeingAxis, SetZTAgeingAxis, nullptr,
-                                          nullptr};
-    static const AxisFuncType payables{37, CreateAgeingAxis, FindTxInAgeingAxis, SetZTAgeingAxis, nullptr,
-                                       nullptr};
-    RptAxisListAdd(&receivables);
-    RptAxisListAdd(&payables);
-}

@@ -16,6 +16,3 @@ bool CreateAgeingAxis(NodeTreeType* tree, AxisDef* def);
 int32_t FindTxInAgeingAxis(NodeTreeType* tree, long start, const Target* line, unsigned long lineRecNum,
                            const Master* header, bool* again);
 bool SetZTAgeingAxis(TCritEditType* crit, NodeTreeType* tree, long index);
-
-// Registers axis kinds 35 and 37.
-void RptRegisterAgeingAxes();

@@ -4,6 +4,7 @@
 #include "core/NotificationBus.h"
 #include "core/StartUp.h"
 #include "reports/AccountAxes.h"
+#include "reports/AgeingAxes.h"
 #include "reports/AuditLines.h"
 #include "reports/AxisTree.h"
 #include "reports/CompareAxis.h"
@@ -268,6 +269,15 @@ constexpr AxisFuncType nameAxis(int16_t id, bool (*create)(NodeTreeType*, AxisDe
     return row;
 }
 
+constexpr AxisFuncType ageingAxis(int16_t id) {
+    AxisFuncType row;
+    row.axisKind = id;
+    row.create = CreateAgeingAxis;
+    row.findTx = FindTxInAgeingAxis;
+    row.setZTCrit = SetZTAgeingAxis;
+    return row;
+}
+
 // clang-format off
 const AxisFuncType kAxisFuncs[] = {
     summaryAxis(), periodAxis(1), periodAxis(2), periodAxis(3), periodAxis(4), periodAxis(5), periodAxis(6),
@@ -278,8 +288,8 @@ const AxisFuncType kAxisFuncs[] = {
     nameAxis(15, CreateVendorAxis), nameAxis(16, CreateVendorTypeAxis, FindTxInNameTypeAxis, SetZTNTypeAxis),
     nameAxis(17, CreateEmployeeAxis, FindTxInEmployeeAxis), nameAxis(18, CreatePayeeAxis), axis(19), axis(20), axis(21), axis(22),
     axis(23), compareAxis(), axis(25), axis(26), axis(27), axis(28), axis(29), axis(30), axis(31), axis(32),
-    axis(33), accountAxis(34, CreateIncExpGraphAxis), axis(35),
-    accountAxis(36, CreateBalSheetGraphAxis), axis(37), accountAxis(38, CreateBudgetGraphAxis), axis(39), axis(40), axis(41),
+    axis(33), accountAxis(34, CreateIncExpGraphAxis), ageingAxis(35),
+    accountAxis(36, CreateBalSheetGraphAxis), ageingAxis(37), accountAxis(38, CreateBudgetGraphAxis), axis(39), axis(40), axis(41),
     nameAxis(42, CreateEmployeeAxis, FindTxInRepAxis, SetZTRepAxis, SetTCritRepAxis),
     nameAxis(43, CreateCustomerAxis), nameAxis(44, CreateVendorAxis), axis(45), axis(46), axis(47), axis(48), axis(49), axis(50), axis(51), axis(52),
     axis(53), axis(54), axis(55), axis(56), accountAxis(57, CreatePOAccntAxis), axis(65), axis(67),
@@ -290,7 +300,7 @@ const AxisFuncType kAxisFuncs[] = {
 // The report classes in their table order; a class without its own render callback gets the default one.
 const ReportCallBackFunc kCallBackFuncData[] = {
     {1, RTSmryCallBackProc, SummaryRptProc, 0},
-    {0, nullptr, nullptr, 1},
+    {0, RTTransCallBackProc, TransRptProc, 1},
     {2, nullptr, SummaryRptProc, 0},
     {5, RTAuditCallBackProc, nullptr, 1},
     {6, nullptr, nullptr, 2},

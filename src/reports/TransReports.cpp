@@ -1059,9 +1059,6 @@ int32_t RTTransCallBackProc(Tree* tree, int16_t message, intptr_t a, intptr_t b)
 }
 
 void RptRegisterTransReports() {
-    static const ReportCallBackFunc transClass{0, RTTransCallBackProc, TransRptProc, 1};
-    RptCallBackListAdd(&transClass);
     RecalcSteps().txRecalcDone = [](ReportDefType* report) { TxRecalcDone(report); };
     InstallZoomthrough();
-    RptRegisterAgeingAxes();
 }

@@ -65,7 +65,7 @@ bool FillInTransFooter(Tree* tree, const TransFill& request, TransLine& out);
 // The render callback of transaction reports.
 int32_t RTTransCallBackProc(Tree* tree, int16_t message, intptr_t a, intptr_t b);
 
-// Registers the classes, axes and steps built here; part of the report module's start.
+// Fills the recalculation step and the drill-down and quick-report hooks; part of the report module's start.
 void RptRegisterTransReports();
 
 // The text of the modified-by column for a line saved without a user.
