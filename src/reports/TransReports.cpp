@@ -137,8 +137,16 @@ void shiftRunning(TxList* list, int32_t from, int32_t to, BalType amount) {
         setRunningBalAt(list, p, BalAdd(runningBalAt(list, p), amount));
 }
 
-int32_t lastOf(const Node& n) {
-    return n.firstTx + int32_t(n.txCount) - 1;
+// The last list position of the node's own lines: a parent's count takes in its children's lines, which
+// follow its own and keep running balances of their own.
+int32_t lastOf(const NodeTreeType* rows, const Node& n) {
+    int32_t last = n.firstTx + int32_t(n.txCount) - 1;
+    for (int32_t c = n.firstChild; rows->valid(c); c = rows->nodes[size_t(c)].next) {
+        const Node& child = rows->nodes[size_t(c)];
+        if (child.txCount > 0 && child.firstTx >= 0)
+            last = std::min(last, child.firstTx - 1);
+    }
+    return last;
 }
 
 void addToSlots(ReportDefType* report, int32_t node, const Figures& f, bool add) {
@@ -165,7 +173,7 @@ void addToSlots(ReportDefType* report, int32_t node, const Figures& f, bool add)
 void placeRunning(NodeTreeType* rows, TxList* list, int32_t node, int32_t pos, BalType amount) {
     const Node& n = rows->nodes[size_t(node)];
     setRunningBalAt(list, pos, pos == n.firstTx ? amount : BalAdd(runningBalAt(list, pos - 1), amount));
-    shiftRunning(list, pos + 1, lastOf(n), amount);
+    shiftRunning(list, pos + 1, lastOf(rows, n), amount);
 }
 
 RptRunningBal* gReadBalance = nullptr;
@@ -195,8 +203,10 @@ void changeInPlace(NodeTreeType* rows, TxList* list, int32_t oldNode, int32_t ol
         setRunningBalAt(list, newPos, zeroMoney());
     }
     if (rows->valid(oldNode) && rows->nodes[size_t(oldNode)].txCount > 0) {
-        const int32_t from = newPos < oldPos && oldNode == newNode ? oldPos + 1 : oldPos;
-        shiftRunning(list, from, lastOf(rows->nodes[size_t(oldNode)]), BalNegate(was.amount));
+        const Node& n = rows->nodes[size_t(oldNode)];
+        // A line that left the node at the same position now stands before the node's lines.
+        const int32_t from = std::max(newPos < oldPos ? oldPos + 1 : oldPos, n.firstTx);
+        shiftRunning(list, from, lastOf(rows, n), BalNegate(was.amount));
     }
     if (rows->valid(newNode))
         placeRunning(rows, list, newNode, newPos, now.amount);
@@ -245,13 +255,12 @@ void TransTxListActionProc(const Target* oldLine, const Master* header, int32_t 
         }
         break;
     case kTxActRemove:
-        if (rows->valid(oldNode)) {
+        if (rows->valid(oldNode))
             DecTxRefCount(rows, oldNode, oldPos, nullptr);
-            const Node& n = rows->nodes[size_t(oldNode)];
-            if (n.txCount > 0)
-                shiftRunning(list, oldPos, lastOf(n), BalNegate(was.amount));
-        }
+        // The later lines move up first, so that the node's own lines end where its children's begin.
         BumpDownFirstTargs(rows, oldPos);
+        if (rows->valid(oldNode) && rows->nodes[size_t(oldNode)].txCount > 0)
+            shiftRunning(list, oldPos, lastOf(rows, rows->nodes[size_t(oldNode)]), BalNegate(was.amount));
         break;
     case kTxActChange:
         changeInPlace(rows, list, oldNode, oldPos, newNode, newPos, was, now);
