@@ -187,6 +187,7 @@ MenuModel MainMenuModel() {
                                 E::command(180, QStringLiteral("Balance Sheet Detail")),
                                 E::separator(),
                                 E::command(820, QStringLiteral("Statement of Cash Flows")),
+                                E::command(170, QStringLiteral("Cash Flow Forecast")),
                             }),
                  E::submenu(QStringLiteral("Customers and Receivables"),
                             {

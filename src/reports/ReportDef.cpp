@@ -7,6 +7,7 @@
 #include "reports/AgeingAxes.h"
 #include "reports/AuditLines.h"
 #include "reports/AxisTree.h"
+#include "reports/CashFlowForecast.h"
 #include "reports/CompareAxis.h"
 #include "reports/NameAxes.h"
 #include "reports/RenderCallbacks.h"
@@ -269,6 +270,24 @@ constexpr AxisFuncType nameAxis(int16_t id, bool (*create)(NodeTreeType*, AxisDe
     return row;
 }
 
+constexpr AxisFuncType forecastAxis() {
+    AxisFuncType row;
+    row.axisKind = 25;
+    row.create = CreateCFFAxis;
+    row.findTx = FindTxInCFFAxis;
+    row.setZTCrit = SetZTCFFAxis;
+    return row;
+}
+
+constexpr AxisFuncType forecastPeriods(int16_t id) {
+    AxisFuncType row;
+    row.axisKind = id;
+    row.create = CreateCFFDateFuncAxis;
+    row.findTx = FindTxInCFFDateAxis;
+    row.setZTCrit = SetZTCFFDateAxis;
+    return row;
+}
+
 constexpr AxisFuncType ageingAxis(int16_t id) {
     AxisFuncType row;
     row.axisKind = id;
@@ -287,8 +306,8 @@ const AxisFuncType kAxisFuncs[] = {
     nameAxis(13, CreateCustomerAxis), nameAxis(14, CreateCustTypeAxis, FindTxInNameTypeAxis, SetZTNTypeAxis),
     nameAxis(15, CreateVendorAxis), nameAxis(16, CreateVendorTypeAxis, FindTxInNameTypeAxis, SetZTNTypeAxis),
     nameAxis(17, CreateEmployeeAxis, FindTxInEmployeeAxis), nameAxis(18, CreatePayeeAxis), axis(19), axis(20), axis(21), axis(22),
-    axis(23), compareAxis(), axis(25), axis(26), axis(27), axis(28), axis(29), axis(30), axis(31), axis(32),
-    axis(33), accountAxis(34, CreateIncExpGraphAxis), ageingAxis(35),
+    axis(23), compareAxis(), forecastAxis(), forecastPeriods(26), forecastPeriods(27), forecastPeriods(28),
+    forecastPeriods(29), forecastPeriods(30), forecastPeriods(31), forecastPeriods(32), forecastPeriods(33), accountAxis(34, CreateIncExpGraphAxis), ageingAxis(35),
     accountAxis(36, CreateBalSheetGraphAxis), ageingAxis(37), accountAxis(38, CreateBudgetGraphAxis), axis(39), axis(40), axis(41),
     nameAxis(42, CreateEmployeeAxis, FindTxInRepAxis, SetZTRepAxis, SetTCritRepAxis),
     nameAxis(43, CreateCustomerAxis), nameAxis(44, CreateVendorAxis), axis(45), axis(46), axis(47), axis(48), axis(49), axis(50), axis(51), axis(52),
@@ -301,7 +320,7 @@ const AxisFuncType kAxisFuncs[] = {
 const ReportCallBackFunc kCallBackFuncData[] = {
     {1, RTSmryCallBackProc, SummaryRptProc, 0},
     {0, RTTransCallBackProc, TransRptProc, 1},
-    {2, nullptr, SummaryRptProc, 0},
+    {2, RTCFFCallBackProc, SummaryRptProc, 0},
     {5, RTAuditCallBackProc, nullptr, 1},
     {6, nullptr, nullptr, 2},
     {7, nullptr, nullptr, 3},

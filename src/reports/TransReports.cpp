@@ -430,6 +430,13 @@ bool readTheList(ReportDefType* report, TxList* list, const SeenLines& seen) {
 
 } // namespace
 
+bool TransReportReadInOrder(ReportDefType* report, TxList* list) {
+    if (!report || !list)
+        return false;
+    const SeenLines none;
+    return readTheList(report, list, none);
+}
+
 bool BuildTransReportTxList(ReportDefType* report) {
     if (!report || !report->critEdit)
         return false;
@@ -503,6 +510,12 @@ bool TxRecalcDone(ReportDefType* report) {
 bool CreateTransReport(Tree* tree, ReportDefType* report) {
     if (!tree || !report)
         return false;
+    const AxisFuncType* kind = RptAxisListGetCopy(report->rowAxis);
+    if (!kind || !kind->create) {
+        // The kind's rows are not available yet: say so rather than show nothing.
+        WarnMsg(25000, 27);
+        return false;
+    }
     AxisDef def;
     def.report = report;
     def.extraRows = report->rowAxisFlags;

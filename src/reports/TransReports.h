@@ -35,6 +35,8 @@ enum : int16_t { kTxActRead = 0, kTxActAdd = 1, kTxActRemove = 2, kTxActChange =
 
 // The populate step: the beginning-balance list, the report's list and its ordered read.
 bool BuildTransReportTxList(ReportDefType* report);
+// The ordered read of a list made for a transaction-style report, with the accumulator of this read.
+bool TransReportReadInOrder(ReportDefType* report, TxList* list);
 // The notice procedure of the report's list (41-44; 45 only remembers what the ordered read needs).
 int32_t TransRptTxListProc(ReportDefType* report, TxList& list, int16_t message, const TxUpdate* notice,
                            int32_t value);

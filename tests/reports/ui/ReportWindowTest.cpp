@@ -254,7 +254,8 @@ TEST_F(ReportWindowTest, ValidationOfTheReportCommands) {
     PlainMenuItem chart(122, QString::fromLatin1(kHandleMenuCommandAction));
     EXPECT_EQ(RptMgrValidate(chart), 0);
     EXPECT_EQ(validate(183), 1);
-    EXPECT_NE(validate(170), 1); // the forecast's axes are not there yet
+    EXPECT_EQ(validate(170), 1);
+    EXPECT_NE(validate(182), 1); // the item axis is not there yet
     Prefs& prefs = *PrefGetPref();
     EXPECT_NE(validate(318), 1);
     prefs.setIncomeTaxForm(1);
