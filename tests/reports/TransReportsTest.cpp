@@ -4,6 +4,8 @@
 
 #include "reports/AgeingAxes.h"
 #include "reports/AxisTree.h"
+#include "reports/CashFlowForecast.h"
+#include "reports/ReportPeriods.h"
 #include "reports/ReportCells.h"
 #include "reports/ReportManager.h"
 #include "reports/TransReports.h"
@@ -434,6 +436,139 @@ TEST(ZoomthroughTest, ALineOpensItsTransactionAndAnEmptyRowWarns) {
     ZoomOpens().openTransaction = [&](uint32_t rec) { opened = rec; };
     RptZoomthrough(&f.def, 1, -1, -1, 1);
     EXPECT_EQ(opened, 42u);
+    ZoomOpens() = {};
+}
+
+// ---- Cash-flow forecast ----
+
+// Columns by the line's account: 1 receivables, 5 payables, 0 bank; as the category axis places them
+// for the list being read.
+int32_t ForecastColumn(NodeTreeType* tree, long, const Target* line, unsigned long, const Master*, bool*) {
+    const int32_t l = tree->report->compareColBase;
+    if (line->accnt == 1)
+        return l == 0 ? 0 : -1;
+    if (line->accnt == 5)
+        return l == 1 ? 1 : -1;
+    return l == 2 ? 2 : -1;
+}
+
+struct ForecastFixture {
+    ReportDefType def;
+    ForecastFixture() {
+        def.reportClass = 2;
+        def.colTree = std::make_unique<NodeTreeType>();
+        def.colTree->report = &def;
+        AxisDef cols;
+        cols.report = &def;
+        EXPECT_TRUE(CreateCFFAxis(def.colTree.get(), &cols));
+        def.colTree->findTx = ForecastColumn;
+        def.colTree->setZTCrit = SetZTCFFAxis;
+        def.rowTree = std::make_unique<NodeTreeType>();
+        def.rowTree->report = &def;
+        def.rowTree->axisKind = 31; // months
+        def.rowTree->findTx = FindTxInCFFDateAxis;
+        def.rowTree->setZTCrit = SetZTCFFDateAxis;
+        AxisDef rows;
+        rows.report = &def;
+        rows.axisKind = 31;
+        rows.fromDate = DateType(1, 7, 126);
+        rows.toDate = DateType(30, 9, 126);
+        EXPECT_TRUE(CreateCFFDateFuncAxis(def.rowTree.get(), &rows));
+        AllocReportCells(&def);
+    }
+    int64_t cell(int32_t r, int32_t c) { return Cents(GetBalFromArray(&def, r, c, 0)); }
+    void read(int16_t accnt, int64_t cents, DateType date, DateType due, int32_t list, int16_t mode = 0) {
+        Target t;
+        t.accnt = accnt;
+        t.amount = Money(cents);
+        t.date = date;
+        t.dueDate = due;
+        def.compareColBase = list;
+        CFFTxListReadProc(t, 0, &def, mode);
+    }
+};
+
+TEST(CashFlowForecastTest, LinesLandInThePeriodOfTheirExpectedPayment) {
+    ForecastFixture f;
+    ASSERT_EQ(f.def.rowTree->count(), 6); // total, opening, periods, July, August, September
+    f.def.specifics.cff.delay = 5;
+    // Due on July 28 and five days late: August. A credit is not delayed.
+    f.read(1, 10000, DateType(1, 7, 126), DateType(28, 7, 126), 0);
+    f.read(1, -3000, DateType(1, 7, 126), DateType(28, 7, 126), 0);
+    EXPECT_EQ(f.cell(4, 0), 10000);
+    EXPECT_EQ(f.cell(3, 0), -3000);
+    // A payable without a due date lands in its own date's period; a receivable read by the payables
+    // list is not placed.
+    f.read(5, -2500, DateType(15, 9, 126), DateType(), 1);
+    EXPECT_EQ(f.cell(5, 1), -2500);
+    f.read(1, 999, DateType(15, 9, 126), DateType(15, 9, 126), 1);
+    EXPECT_EQ(f.cell(5, 0), 0);
+    // Before the forecast: the opening row; after its end: nowhere. Removal takes it out again.
+    f.read(0, 100000, DateType(1, 1, 126), DateType(), 2);
+    f.read(0, 5000, DateType(1, 12, 126), DateType(), 2);
+    EXPECT_EQ(f.cell(1, 2), 100000);
+    f.read(5, -2500, DateType(15, 9, 126), DateType(), 1, 2);
+    EXPECT_EQ(f.cell(5, 1), 0);
+    // A delay typed beyond its bound is held to it.
+    f.def.specifics.cff.delay = 32000;
+    f.read(1, 100, DateType(1, 7, 126), DateType(1, 7, 126), 0);
+    EXPECT_EQ(f.cell(3, 0) + f.cell(4, 0) + f.cell(5, 0), -3000 + 10000);
+}
+
+TEST(CashFlowForecastTest, ProjectedBalancesRunFromTheOpening) {
+    ForecastFixture f;
+    SetBalInArray(&f.def, Money(100000), 1, 2, 0);
+    SetBalInArray(&f.def, Money(20000), 3, 0, 0);
+    SetBalInArray(&f.def, Money(-50000), 4, 1, 0);
+    CFFRecalcDone(&f.def);
+    EXPECT_EQ(f.cell(1, 4), 100000);
+    EXPECT_EQ(f.cell(3, 3), 20000);
+    EXPECT_EQ(f.cell(3, 4), 120000);
+    EXPECT_EQ(f.cell(4, 4), 70000);
+    EXPECT_EQ(f.cell(5, 4), 70000);
+    EXPECT_EQ(f.cell(0, 4), 70000);
+    EXPECT_EQ(f.cell(2, 3), -30000);
+}
+
+TEST(CashFlowForecastTest, AForecastWithoutAnEndUsesTheLatestTransactionDate) {
+    PeriodAxisTxDates saved = PeriodAxisDates();
+    PeriodAxisDates().latest = [](DateType& d) {
+        d = DateType(10, 8, 126);
+        return true;
+    };
+    PeriodAxisDates().earliest = [](DateType& d) {
+        d = DateType(1, 1, 126);
+        return true;
+    };
+    ReportDefType def;
+    NodeTreeType rows;
+    rows.report = &def;
+    rows.axisKind = 31;
+    AxisDef a;
+    a.report = &def;
+    a.axisKind = 31;
+    a.fromDate = DateType(1, 7, 126);
+    EXPECT_TRUE(CreateCFFDateFuncAxis(&rows, &a));
+    EXPECT_EQ(rows.lastDate, DateType(10, 8, 126));
+    EXPECT_EQ(rows.nodes.back().toDate, DateType(10, 8, 126));
+    PeriodAxisDates() = saved;
+}
+
+TEST(ZoomthroughTest, ForecastColumnsOpenTheirReportsAndADelayedReceivablesColumnWarns) {
+    ForecastFixture f;
+    f.def.critEdit = TCritEditNew();
+    std::vector<int16_t> opened;
+    ZoomOpens().openReport = [&](int16_t id, const DateCritType*, const TCritEditType*, ReportDefType*) {
+        opened.push_back(id);
+        return TFWindowRef(nullptr);
+    };
+    for (long col : {0L, 1L, 2L, 3L, 4L})
+        RptZoomthrough(&f.def, 3, col, -1, -1);
+    EXPECT_EQ(opened, (std::vector<int16_t>{80, 80, 78, 80, 80}));
+    opened.clear();
+    f.def.specifics.cff.delay = 5;
+    RptZoomthrough(&f.def, 3, 0, -1, -1);
+    EXPECT_TRUE(opened.empty());
     ZoomOpens() = {};
 }
 
