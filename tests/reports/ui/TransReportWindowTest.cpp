@@ -33,6 +33,12 @@
 #include "reports/TransReports.h"
 #include "reports/Zoomthrough.h"
 #include "reports/ui/ReportView.h"
+#include "registers/FOReg.h"
+#include "registers/RegKeys.h"
+#include "registers/RegObj.h"
+#include "registers/RegWindows.h"
+#include "lists/EdListName.h"
+#include "transactions/TCrit.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "support/ProgramCompany.h"
 #include "support/Screenshot.h"
@@ -304,6 +310,71 @@ TEST_F(TransReportWindowTest, TheAgeingSummaryPutsOpenBalancesInTheirColumns) {
     // Current, 1-30, 31-60, 61-90 and over 90 under the total.
     EXPECT_EQ(cols.count(), 6);
     EXPECT_TRUE(alerts.shown.isEmpty()) << alerts.shown.value(0).message.toStdString();
+}
+
+TEST_F(TransReportWindowTest, TheRegistersQuickReportShowsThePayeesLines) {
+    // A payee on a check of the checking account.
+    std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+    c->beginTransaction();
+    Name landlord(1);
+    landlord.name = QStringLiteral("Landlord");
+    const int16_t payee = int16_t(EdListWriteElement(c.get(), gpNameList(), 0, 0, landlord));
+    ASSERT_TRUE(c->endTransaction(true));
+    turn();
+    ASSERT_GT(payee, 0);
+    {
+        std::unique_ptr<TEditType> e = NewTEditType();
+        e->recMode = 0;
+        e->view = e->oldView = 3;
+        TransType& t = *e->newT;
+        t.date = firstOfMonth();
+        ASSERT_TRUE(t.SetTotTargets(1));
+        t.targs[0].accnt = checking;
+        t.targs[0].amount = Money(-12000);
+        t.targs[0].name = payee;
+        t.targs[1].accnt = rent;
+        t.targs[1].amount = Money(12000);
+        t.targs[1].name = payee;
+        t.numAccntTargs = 1;
+        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+        ASSERT_GT(RecordTrans(*connection, *e, false), 0);
+        turn();
+    }
+    FormWinType* form = RegAccnt(checking);
+    ASSERT_TRUE(form);
+    turn();
+    auto* grid = dynamic_cast<FOReg*>(FormWinGetObj(form, kRegObjGrid));
+    ASSERT_TRUE(grid && grid->regObj());
+    RegObj* reg = grid->regObj();
+    // The payee's line: the last recorded one.
+    int64_t line = -1;
+    for (int64_t i = 0; i < int64_t(reg->txList->count); ++i) {
+        Target t;
+        if (TxListTargRead(reg->txList.get(), uint32_t(i), t) && t.name == payee)
+            line = i;
+    }
+    ASSERT_GE(line, 0);
+    ASSERT_TRUE(GotoRegLine(reg, line, false));
+    turn();
+    RegFormProc(form, kFMObjCommand, FormWinGetObj(form, kRegObjQuickReport), kRegObjQuickReport, 0, 0, 0);
+    turn();
+    TFWindowRef window = frontReport();
+    ASSERT_TRUE(window);
+    ReportDefType* report = reportOf(window);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->reportDefType, 72); // a bank account's register
+    EXPECT_EQ(report->dateCrit.code, 0);  // all dates
+    // Only the payee's line of the checking account.
+    int64_t total = 0;
+    size_t lines = 0;
+    for (const Shown& s : linesOf(report)) {
+        total += s.amount;
+        ++lines;
+    }
+    EXPECT_EQ(lines, 1u);
+    EXPECT_EQ(total, -12000);
+    FormWinDestroy(form);
+    turn();
 }
 
 TEST_F(TransReportWindowTest, ScreenshotGeneralLedgerAndAgeingSummary) {
