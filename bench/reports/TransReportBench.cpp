@@ -62,9 +62,9 @@ struct Run {
 Run runReport(int16_t id, const QString& path) {
     Run run;
     auto report = std::make_unique<ReportDefType>();
-    if (!RptMgrAllocReportEssentials(report.get()) || !RepDefCreate(report.get(), id, nullptr))
+    const DateCritType allDates{};
+    if (!CreateNewReport(report.get(), id, QString(), &allDates, nullptr, nullptr))
         return run;
-    report->dateCrit.code = 0;
     QElapsedTimer t;
     t.start();
     if (!GenReport(report.get()))
@@ -122,6 +122,8 @@ int main(int argc, char** argv) {
     if (!company.open())
         return 1;
     benchsupport::SeedBankCompany(company.context(), 12, 50);
+    company.insertAccounts({{9, 9, 8}}); // retained earnings
+    company.context().save();
     int filled = 0;
     std::printf("%8s %6s %12s %12s %12s %6s\n", "lines", "report", "generate ms", "us per line", "screen ms",
                 "equal");
