@@ -192,6 +192,7 @@ MenuModel MainMenuModel() {
                  E::submenu(QStringLiteral("Customers and Receivables"),
                             {
                                 E::command(183, QStringLiteral("A/R Aging Summary")),
+                                E::command(184, QStringLiteral("A/R Aging Detail")),
                                 E::command(239, QStringLiteral("Customer Balance Summary")),
                                 E::command(241, QStringLiteral("Customer Balance Detail")),
                                 E::command(222, QStringLiteral("Open Invoices")),
@@ -208,6 +209,7 @@ MenuModel MainMenuModel() {
                  E::submenu(QStringLiteral("Vendors and Payables"),
                             {
                                 E::command(186, QStringLiteral("A/P Aging Summary")),
+                                E::command(187, QStringLiteral("A/P Aging Detail")),
                                 E::command(240, QStringLiteral("Vendor Balance Summary")),
                                 E::command(242, QStringLiteral("Vendor Balance Detail")),
                                 E::command(223, QStringLiteral("Unpaid Bills Detail")),

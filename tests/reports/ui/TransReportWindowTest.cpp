@@ -219,6 +219,40 @@ std::vector<Shown> linesOf(ReportDefType* report) {
     return out;
 }
 
+// A customer owing 300.00 on a receivable due 40 days ago (a journal entry against sales).
+struct Receivable {
+    int16_t customer = 0, account = 0;
+};
+Receivable recordReceivable(int16_t receivables, int16_t sales, int64_t cents, int daysAgo) {
+    Receivable r;
+    r.account = receivables;
+    std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+    c->beginTransaction();
+    Name customer(0);
+    customer.name = QStringLiteral("Acme Client");
+    r.customer = int16_t(EdListWriteElement(c.get(), gpNameList(), 0, 0, customer));
+    EXPECT_TRUE(c->endTransaction(true));
+    turn();
+    std::unique_ptr<TEditType> e = NewTEditType();
+    e->recMode = 0;
+    e->view = e->oldView = 8;
+    TransType& t = *e->newT;
+    const QDate today = QDate::currentDate();
+    t.date = DateType(uint8_t(today.day()), uint8_t(today.month()), uint8_t(today.year() - 1900));
+    EXPECT_TRUE(t.SetTotTargets(1));
+    t.targs[0].accnt = r.account;
+    t.targs[0].amount = Money(cents);
+    t.targs[0].name = r.customer;
+    t.targs[0].dueDate = DateSub(t.date, daysAgo);
+    t.targs[1].accnt = sales;
+    t.targs[1].amount = Money(-cents);
+    t.numAccntTargs = 1;
+    auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+    EXPECT_GT(RecordTrans(*connection, *e, false), 0);
+    turn();
+    return r;
+}
+
 TEST_F(TransReportWindowTest, TheGeneralLedgerListsEveryLineWithRunningBalancesThatFollowADeposit) {
     TFWindowRef window = open(215);
     ASSERT_TRUE(window);
@@ -301,15 +335,37 @@ TEST_F(TransReportWindowTest, AProfitAndLossAmountDrillsDownToItsTransactionsAnd
 }
 
 TEST_F(TransReportWindowTest, TheAgeingSummaryPutsOpenBalancesInTheirColumns) {
+    const Receivable owed = recordReceivable(account("Accounts Receivable", 1), sales, 30000, 40);
     TFWindowRef window = open(183);
     ASSERT_TRUE(window);
     ReportDefType* report = reportOf(window);
     ASSERT_TRUE(report);
     EXPECT_EQ(report->reportDefType, 12);
-    const NodeTreeType& cols = *report->colTree;
-    // Current, 1-30, 31-60, 61-90 and over 90 under the total.
-    EXPECT_EQ(cols.count(), 6);
     EXPECT_TRUE(alerts.shown.isEmpty()) << alerts.shown.value(0).message.toStdString();
+    // Current, 1-30, 31-60, 61-90 and over 90 under the total; the customer's 300.00 is 31-60 days old.
+    const NodeTreeType& cols = *report->colTree;
+    ASSERT_EQ(cols.count(), 6);
+    ASSERT_LT(size_t(owed.customer), report->rowTree->index.size());
+    const int32_t row = report->rowTree->index[size_t(owed.customer)];
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(Cents(GetBalFromArray(report, row, 3, 0)), 30000);
+    EXPECT_EQ(Cents(GetBalFromArray(report, row, 2, 0)), 0);
+    // The detail lists the line under its ageing column, 40 days past due.
+    TFWindowRef detail = open(184);
+    ASSERT_TRUE(detail);
+    ReportDefType* lines = reportOf(detail);
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(lines->reportDefType, 13);
+    const std::vector<Shown> shown = linesOf(lines);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].node, 3);
+    TransFill fill;
+    fill.nodeId = 3;
+    TransLine line;
+    ASSERT_TRUE(FillInTransLine(lines->tree.get(), fill, line));
+    EXPECT_EQ(Cents(line.cells[25].bal), 30000);
+    EXPECT_EQ(line.cells[24].kind, 4);
+    EXPECT_EQ(line.cells[24].number, 40);
 }
 
 TEST_F(TransReportWindowTest, TheRegistersQuickReportShowsThePayeesLines) {
@@ -379,6 +435,7 @@ TEST_F(TransReportWindowTest, TheRegistersQuickReportShowsThePayeesLines) {
 
 TEST_F(TransReportWindowTest, ScreenshotGeneralLedgerAndAgeingSummary) {
     record(2, sales, 7500);
+    recordReceivable(account("Accounts Receivable", 1), sales, 30000, 40);
     for (const auto& [command, name] :
          {std::pair{215, "report_general_ledger.png"}, std::pair{183, "report_ar_ageing_summary.png"}}) {
         TFWindowRef window = open(command);
