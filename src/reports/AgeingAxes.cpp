@@ -29,6 +29,8 @@ bool column(NodeTreeType* tree, int32_t root, int32_t& after, const NodeText& he
     if (at < 0)
         return false;
     Node& n = tree->nodes[size_t(at)];
+    // A key of its own keeps the column from folding into the total.
+    n.key = int16_t(tree->count() - 1);
     n.fromDate = from;
     n.toDate = to;
     n.dateKind = kFixedRange;

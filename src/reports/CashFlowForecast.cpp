@@ -146,6 +146,7 @@ bool CreateCFFDateFuncAxis(NodeTreeType* tree, AxisDef* def) {
         return false;
     Node& o = tree->nodes[size_t(opening)];
     o.noZoom = 1;
+    o.key = 1;
     o.fromDate = LowDate();
     o.toDate = DateSub(s, 1);
     o.dateKind = kFixedRange;
@@ -153,6 +154,7 @@ bool CreateCFFDateFuncAxis(NodeTreeType* tree, AxisDef* def) {
     if (periods < 0)
         return false;
     tree->nodes[size_t(periods)].headerLabel.kind = kLabelNone;
+    tree->nodes[size_t(periods)].key = 2;
     tree->nodes[size_t(periods)].outputAttr = 1;
     const DateFuncs& f = gDateFuncs[RptAxisToDateFunc(report, tree->axisKind ? tree->axisKind : def->axisKind)];
     DateType start = s;
@@ -167,6 +169,7 @@ bool CreateCFFDateFuncAxis(NodeTreeType* tree, AxisDef* def) {
         if (at < 0)
             return false;
         tree->nodes[size_t(at)].outputAttr = 1;
+        tree->nodes[size_t(at)].key = int16_t(std::min(at, 32000)); // each period stays a row of its own
         after = at;
         if (end >= e || next <= start)
             break;

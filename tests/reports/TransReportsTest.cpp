@@ -433,10 +433,11 @@ TEST(ZoomthroughTest, ALineOpensItsTransactionAndAnEmptyRowWarns) {
         ++list.count;
     }
     uint32_t opened = 0;
+    const ZoomTargets saved = ZoomOpens();
     ZoomOpens().openTransaction = [&](uint32_t rec) { opened = rec; };
     RptZoomthrough(&f.def, 1, -1, -1, 1);
     EXPECT_EQ(opened, 42u);
-    ZoomOpens() = {};
+    ZoomOpens() = saved;
 }
 
 // ---- Cash-flow forecast ----
@@ -558,6 +559,7 @@ TEST(ZoomthroughTest, ForecastColumnsOpenTheirReportsAndADelayedReceivablesColum
     ForecastFixture f;
     f.def.critEdit = TCritEditNew();
     std::vector<int16_t> opened;
+    const ZoomTargets saved = ZoomOpens();
     ZoomOpens().openReport = [&](int16_t id, const DateCritType*, const TCritEditType*, ReportDefType*) {
         opened.push_back(id);
         return TFWindowRef(nullptr);
@@ -569,7 +571,7 @@ TEST(ZoomthroughTest, ForecastColumnsOpenTheirReportsAndADelayedReceivablesColum
     f.def.specifics.cff.delay = 5;
     RptZoomthrough(&f.def, 3, 0, -1, -1);
     EXPECT_TRUE(opened.empty());
-    ZoomOpens() = {};
+    ZoomOpens() = saved;
 }
 
 } // namespace

@@ -326,12 +326,13 @@ TEST_F(TransReportWindowTest, AProfitAndLossAmountDrillsDownToItsTransactionsAnd
     EXPECT_EQ(total, sums().at(rent));
     // The line opens its transaction.
     uint32_t opened = 0;
+    const ZoomTargets saved = ZoomOpens();
     ZoomOpens().openTransaction = [&](uint32_t recNum) { opened = recNum; };
     const Node& n = tx->rowTree->nodes[size_t(tx->rowTree->index[size_t(rent)])];
     RptZoomthrough(tx, n.index, -1, -1, 0);
     EXPECT_NE(opened, 0u);
     EXPECT_EQ(opened, tx->txLists[1]->item(uint32_t(n.firstTx)).recNum());
-    ZoomOpens() = {};
+    ZoomOpens() = saved;
 }
 
 TEST_F(TransReportWindowTest, TheAgeingSummaryPutsOpenBalancesInTheirColumns) {
