@@ -1,9 +1,9 @@
 #include "reports/AgeingAxes.h"
 
 #include "core/CarbonResourceMgr.h"
+#include "records/TransactionRecords.h"
 #include "reports/AxisTree.h"
 #include "reports/ReportUtil.h"
-#include "records/TransactionRecords.h"
 #include "transactions/TCrit.h"
 
 #include <algorithm>
@@ -24,8 +24,8 @@ NodeText formatted(uint16_t entry, int32_t a, int32_t b = -1) {
 
 bool column(NodeTreeType* tree, int32_t root, int32_t& after, const NodeText& header, const NodeText& total,
             DateType from, DateType to) {
-    const int32_t at = AllocTotalNode(tree, root, after, 1, 1, kColumnNode, 0, kTexts, header, total,
-                                      NodeText::none(), 2);
+    const int32_t at =
+        AllocTotalNode(tree, root, after, 1, 1, kColumnNode, 0, kTexts, header, total, NodeText::none(), 2);
     if (at < 0)
         return false;
     Node& n = tree->nodes[size_t(at)];

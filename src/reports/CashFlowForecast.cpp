@@ -72,8 +72,9 @@ bool CreateCFFAxis(NodeTreeType* tree, AxisDef*) {
                    {75, 88, 0, true, true}};
     int32_t after = -1;
     for (const auto& c : columns) {
-        const int32_t at = AllocTotalNode(tree, -1, after, 0, 0, c.type, 1, kTexts, NodeText::fromList(c.header),
-                                          NodeText::none(), NodeText::none(), c.flip);
+        const int32_t at =
+            AllocTotalNode(tree, -1, after, 0, 0, c.type, 1, kTexts, NodeText::fromList(c.header),
+                           NodeText::none(), NodeText::none(), c.flip);
         if (at < 0)
             return false;
         tree->nodes[size_t(at)].noZoom = c.noZoom;
@@ -83,7 +84,8 @@ bool CreateCFFAxis(NodeTreeType* tree, AxisDef*) {
     return true;
 }
 
-int32_t FindTxInCFFAxis(NodeTreeType* tree, long, const Target* line, unsigned long, const Master*, bool* again) {
+int32_t FindTxInCFFAxis(NodeTreeType* tree, long, const Target* line, unsigned long, const Master*,
+                        bool* again) {
     if (again)
         *again = false;
     if (!tree || !tree->report || !line)
@@ -135,8 +137,8 @@ bool CreateCFFDateFuncAxis(NodeTreeType* tree, AxisDef* def) {
     tree->budgetKey = tree->listId = 0;
     tree->firstDate = s;
     tree->lastDate = e;
-    const int32_t root = AllocTotalNode(tree, -1, -1, 0, 0, 70, 1, kTexts, NodeText::none(), NodeText::fromList(89),
-                                        NodeText::none(), 2);
+    const int32_t root = AllocTotalNode(tree, -1, -1, 0, 0, 70, 1, kTexts, NodeText::none(),
+                                        NodeText::fromList(89), NodeText::none(), 2);
     if (root < 0)
         return false;
     tree->nodes[size_t(root)].noZoom = 1;
@@ -156,7 +158,8 @@ bool CreateCFFDateFuncAxis(NodeTreeType* tree, AxisDef* def) {
     tree->nodes[size_t(periods)].headerLabel.kind = kLabelNone;
     tree->nodes[size_t(periods)].key = 2;
     tree->nodes[size_t(periods)].outputAttr = 1;
-    const DateFuncs& f = gDateFuncs[RptAxisToDateFunc(report, tree->axisKind ? tree->axisKind : def->axisKind)];
+    const DateFuncs& f =
+        gDateFuncs[RptAxisToDateFunc(report, tree->axisKind ? tree->axisKind : def->axisKind)];
     DateType start = s;
     int32_t after = -1;
     // A period per step; the walk ends at the forecast's last day (and never runs away on a bad range).
@@ -246,7 +249,8 @@ int32_t cffNotice(ReportDefType* report, TxList& list, int16_t message, TxUpdate
         if (report->txLists[kListSlots[i]].get() == &list)
             report->compareColBase = i;
     static const ReportLineProc proc = [](ReportDefType* r, TxList&, const Target& line, const Master*,
-                                          uint32_t recNum, int16_t mode) { CFFTxListReadProc(line, recNum, r, mode); };
+                                          uint32_t recNum,
+                                          int16_t mode) { CFFTxListReadProc(line, recNum, r, mode); };
     return RptListNotice(report, list, message, notice, value, proc, true);
 }
 
@@ -269,8 +273,8 @@ bool makeList(ReportDefType* report, int32_t which) {
     TxListProc notify = [report](TxList& list, int16_t message, TxUpdate* notice, int32_t value) {
         return cffNotice(report, list, message, notice, value);
     };
-    report->txLists[kListSlots[which]] =
-        RptCreateTxList(report, *crit, std::move(notify), {}, TxListFilterKind::Plain, 0, kRptListNoticesOnly);
+    report->txLists[kListSlots[which]] = RptCreateTxList(report, *crit, std::move(notify), {},
+                                                         TxListFilterKind::Plain, 0, kRptListNoticesOnly);
     return report->txLists[kListSlots[which]] != nullptr;
 }
 
@@ -363,8 +367,8 @@ bool BuildAuditTrailTxList(ReportDefType* report) {
     TxListProc notify = [report](TxList& list, int16_t message, TxUpdate* notice, int32_t value) {
         return TransRptTxListProc(report, list, message, notice, value);
     };
-    report->txLists[1] =
-        RptCreateTxList(report, *crit, std::move(notify), {}, TxListFilterKind::Plain, kRptItemInTxListSize, 0);
+    report->txLists[1] = RptCreateTxList(report, *crit, std::move(notify), {}, TxListFilterKind::Plain,
+                                         kRptItemInTxListSize, 0);
     return report->txLists[1] != nullptr;
 }
 

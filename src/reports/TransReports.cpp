@@ -2,10 +2,10 @@
 
 #include "app/TFCompanyFileDoc.h"
 #include "app/WinGlue.h"
-#include "core/Messages.h"
 #include "core/AppServices.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/ErrorHandler.h"
+#include "core/Messages.h"
 #include "core/Progress.h"
 #include "lists/EdListAccnt.h"
 #include "lists/EdListClass.h"
@@ -19,11 +19,11 @@
 #include "reports/AxisTree.h"
 #include "reports/RenderCallbacks.h"
 #include "reports/Report.h"
-#include "reports/ReportStrings.h"
 #include "reports/ReportCells.h"
 #include "reports/ReportCriteria.h"
 #include "reports/ReportManager.h"
 #include "reports/ReportPeriods.h"
+#include "reports/ReportStrings.h"
 #include "reports/ReportUtil.h"
 #include "reports/SummaryRecalc.h"
 #include "reports/Zoomthrough.h"
@@ -219,7 +219,8 @@ QString DefaultUserText() {
 }
 
 void TransTxListActionProc(const Target* oldLine, const Master* header, int32_t oldPos, const Target* newLine,
-                           int32_t newPos, uint32_t recNum, ReportDefType* report, TxList* list, int16_t mode) {
+                           int32_t newPos, uint32_t recNum, ReportDefType* report, TxList* list,
+                           int16_t mode) {
     if (!report || !report->rowTree)
         return;
     NodeTreeType* rows = report->rowTree.get();
@@ -315,8 +316,9 @@ int32_t TransRptTxListProc(ReportDefType* report, TxList& list, int16_t message,
     }
     const Target* oldLine = message == kTxListMsgAdd ? nullptr : notice->oldTarg;
     const Target* newLine = message == kTxListMsgRemove ? nullptr : notice->newTarg;
-    const int16_t mode = message == kTxListMsgAdd ? kTxActAdd : message == kTxListMsgRemove ? kTxActRemove
-                                                                                            : kTxActChange;
+    const int16_t mode = message == kTxListMsgAdd      ? kTxActAdd
+                         : message == kTxListMsgRemove ? kTxActRemove
+                                                       : kTxActChange;
     TransTxListActionProc(oldLine, notice->master, oldLine ? notice->oldIndex : -1, newLine,
                           newLine ? notice->newIndex : -1, recNum, report, &list, mode);
     PostRegenReport(report, false, false);
@@ -635,7 +637,7 @@ private:
         TFConnection* c = connection();
         Target first;
         return h && c && h->firstTarg && TargetForRecNum(*c, uint32_t(h->firstTarg), first, true) ? first.memo
-                                                                                             : QString();
+                                                                                                  : QString();
     }
     void fillHeaderText(int16_t id);
     void fillAgeing();

@@ -42,7 +42,8 @@ int32_t TransRptTxListProc(ReportDefType* report, TxList& list, int16_t message,
                            int32_t value);
 // One line in, out or changed at its list positions (-1 where there is none).
 void TransTxListActionProc(const Target* oldLine, const Master* header, int32_t oldPos, const Target* newLine,
-                           int32_t newPos, uint32_t recNum, ReportDefType* report, TxList* list, int16_t mode);
+                           int32_t newPos, uint32_t recNum, ReportDefType* report, TxList* list,
+                           int16_t mode);
 // The beginning-balance list (notices only), or none when the report needs none.
 std::unique_ptr<TxList> CreateBegBalTxList(ReportDefType* report, TCritType& criteria);
 bool TxRecalcStart(ReportDefType* report);

@@ -42,7 +42,8 @@ bool accountAxis(int16_t kind) {
 
 // 108 for an income or expense account entry, 109 for anything else.
 int16_t accountReport(const Node* node) {
-    const bool incExp = node && node->type == kNodeAccntEntry && DoAccntTypesMatch(AccntGet(node->key), kIncExpGroup);
+    const bool incExp =
+        node && node->type == kNodeAccntEntry && DoAccntTypesMatch(AccntGet(node->key), kIncExpGroup);
     return incExp ? 108 : 109;
 }
 
@@ -178,7 +179,8 @@ void TxReportZT(ReportDefType* report, long row, long line) {
     }
     TxList* list = report->txLists[1].get();
     const int64_t pos = int64_t(node->firstTx) + line;
-    if (!list || node->firstTx < 0 || line < 0 || line >= int64_t(node->txCount) || pos >= int64_t(list->count))
+    if (!list || node->firstTx < 0 || line < 0 || line >= int64_t(node->txCount) ||
+        pos >= int64_t(list->count))
         return;
     const uint32_t recNum = list->item(uint32_t(pos)).recNum();
     if (recNum != 0 && ZoomOpens().openTransaction)
@@ -360,8 +362,8 @@ bool FillInGRCrit(TCritEditType* c, int16_t registerAccount, EdListType* list, i
     default: {
         // The list answers for itself.
         int16_t chosen = *id;
-        const intptr_t answer = list->proc(0, 73, reinterpret_cast<intptr_t>(c), reinterpret_cast<intptr_t>(&chosen),
-                                           entry);
+        const intptr_t answer =
+            list->proc(0, 73, reinterpret_cast<intptr_t>(c), reinterpret_cast<intptr_t>(&chosen), entry);
         *id = chosen;
         return answer != 0;
     }

@@ -2,16 +2,16 @@
 // as lines come, go and change (checked against a fresh build after random bursts), the cells of one
 // line, header and total lines, the ageing axis and the choice of drill-down report.
 
+#include "reports/TransReports.h"
+#include "records/TransactionRecords.h"
 #include "reports/AgeingAxes.h"
 #include "reports/AxisTree.h"
 #include "reports/CashFlowForecast.h"
-#include "reports/ReportPeriods.h"
 #include "reports/ReportCells.h"
 #include "reports/ReportManager.h"
-#include "reports/TransReports.h"
+#include "reports/ReportPeriods.h"
 #include "reports/TxColumns.h"
 #include "reports/Zoomthrough.h"
-#include "records/TransactionRecords.h"
 #include "transactions/TCrit.h"
 
 #include <gtest/gtest.h>
@@ -205,7 +205,8 @@ void expectSameAsFresh(TxFixture& live) {
     }
     for (int32_t p = 0; p < int32_t(fresh.list.count); ++p)
         EXPECT_EQ(live.running(p), fresh.running(p))
-            << "position " << p << " accnt " << live.lines[size_t(p)].accnt << " rec " << live.lines[size_t(p)].rec;
+            << "position " << p << " accnt " << live.lines[size_t(p)].accnt << " rec "
+            << live.lines[size_t(p)].rec;
 }
 
 TEST(TransReportListTest, RandomBurstsEqualAFreshBuild) {
@@ -291,11 +292,8 @@ TEST(TransReportLineTest, DaysPastDue) {
         int64_t open;
         int expected; // -1 blank
     } rows[] = {
-        {DateType(10, 6, 126), 1000, 10},
-        {DateType(20, 6, 126), 1000, -1},
-        {DateType(25, 6, 126), 1000, -1},
-        {DateType(10, 6, 126), 0, -1},
-        {DateType(), 1000, -1},
+        {DateType(10, 6, 126), 1000, 10}, {DateType(20, 6, 126), 1000, -1}, {DateType(25, 6, 126), 1000, -1},
+        {DateType(10, 6, 126), 0, -1},    {DateType(), 1000, -1},
     };
     for (const auto& r : rows) {
         t.dueDate = r.due;
@@ -393,8 +391,8 @@ TEST(AgeingAxisTest, ColumnsAndWhereLinesFall) {
 }
 
 TEST(AgeingAxisTest, TypedExtremesMakeABoundedAxis) {
-    for (const auto& [interval, through] : {std::pair<int16_t, int16_t>{1, 32767}, {32767, 32767},
-                                           {-5, 32767}, {1, -1}}) {
+    for (const auto& [interval, through] :
+         {std::pair<int16_t, int16_t>{1, 32767}, {32767, 32767}, {-5, 32767}, {1, -1}}) {
         AgeingFixture f(interval, through);
         ASSERT_TRUE(CreateAgeingAxis(&f.tree, &f.axis));
         EXPECT_LE(f.tree.count(), kAgeingMaxColumns + 1);

@@ -2,7 +2,6 @@
 // running balances, a recorded deposit moving them in place, drill-down from the profit and loss to the
 // transactions behind a cell and on to the check, and the register's quick report.
 
-#include "reports/ui/ReportWindow.h"
 #include "app/CompanyOpenClose.h"
 #include "app/MenuCommands.h"
 #include "app/MenuModel.h"
@@ -11,12 +10,15 @@
 #include "app/TFCompanyFileDoc.h"
 #include "app/WinGlue.h"
 #include "app/ui/TFMainWindow.h"
+#include "centers/ui/ChartOfAccountsWindow.h"
 #include "core/AlertService.h"
 #include "core/RunLoop.h"
 #include "core/UserDefaults.h"
 #include "core/WindowGlue.h"
 #include "kit/CompanyWindowArea.h"
+#include "kit/TFWindowController.h"
 #include "lists/EdListDocument.h"
+#include "lists/EdListName.h"
 #include "lists/EdListStore.h"
 #include "lists/EdListTypes.h"
 #include "lists/EdListWrite.h"
@@ -24,6 +26,10 @@
 #include "program/ui/ProgramStartUp.h"
 #include "records/AccountRecords.h"
 #include "records/SpecialAccounts.h"
+#include "registers/FOReg.h"
+#include "registers/RegKeys.h"
+#include "registers/RegObj.h"
+#include "registers/RegWindows.h"
 #include "reports/AxisTree.h"
 #include "reports/Report.h"
 #include "reports/ReportCells.h"
@@ -33,15 +39,11 @@
 #include "reports/TransReports.h"
 #include "reports/Zoomthrough.h"
 #include "reports/ui/ReportView.h"
-#include "registers/FOReg.h"
-#include "registers/RegKeys.h"
-#include "registers/RegObj.h"
-#include "registers/RegWindows.h"
-#include "lists/EdListName.h"
-#include "transactions/TCrit.h"
+#include "reports/ui/ReportWindow.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "support/ProgramCompany.h"
 #include "support/Screenshot.h"
+#include "transactions/TCrit.h"
 #include "transactions/TransRecord.h"
 #include "transactions/TransType.h"
 
@@ -52,6 +54,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -192,7 +195,6 @@ protected:
 
     int16_t checking = 0, owner = 0, sales = 0, rent = 0, supplies = 0;
 };
-
 
 // Each line of the front report's groups: node, offset, amount and the balance column.
 struct Shown {
@@ -432,6 +434,36 @@ TEST_F(TransReportWindowTest, TheRegistersQuickReportShowsThePayeesLines) {
     EXPECT_EQ(total, -12000);
     FormWinDestroy(form);
     turn();
+}
+
+TEST_F(TransReportWindowTest, ADoubleClickOnAnExpenseAccountInTheChartOpensItsReport) {
+    ASSERT_TRUE(DoMenuCommand(122, nullptr));
+    turn();
+    centers::ChartOfAccountsWindowController* chart = nullptr;
+    for (QWidget* w : CompanyWindowArea::frontToBack())
+        if (auto* c =
+                dynamic_cast<centers::ChartOfAccountsWindowController*>(TFWindowController::controllerOf(w)))
+            chart = c;
+    ASSERT_TRUE(chart);
+    chart->logic().expandAll();
+    turn();
+    QTreeView* view = chart->outline();
+    const QModelIndex index = chart->model()->indexForNode(chart->nodeForAccount(rent), 0);
+    ASSERT_TRUE(index.isValid());
+    view->scrollTo(index);
+    const QPoint at = view->visualRect(index).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    turn();
+    TFWindowRef window = frontReport();
+    ASSERT_TRUE(window);
+    ReportDefType* report = reportOf(window);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->reportDefType, 61);
+    int64_t total = 0;
+    for (const Shown& s : linesOf(report))
+        total += s.amount;
+    EXPECT_EQ(total, sums().at(rent));
 }
 
 TEST_F(TransReportWindowTest, ScreenshotGeneralLedgerAndAgeingSummary) {
