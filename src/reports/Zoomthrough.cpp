@@ -372,28 +372,52 @@ bool FillInGRCrit(TCritEditType* c, int16_t registerAccount, EdListType* list, i
 
 namespace {
 
-void glance(int16_t reportID, int16_t registerAccount, EdListType* list, int16_t entry,
-            const EdListCritType* listCrit, bool balance) {
+TFWindowRef glance(int16_t reportID, int16_t registerAccount, EdListType* list, int16_t entry,
+                   const EdListCritType* listCrit, bool balance, const DateCritType* range = nullptr,
+                   const std::function<void(TCritEditType&)>& more = {}) {
     std::unique_ptr<TCritEditType> crit = TCritEditNew();
     if (!crit)
-        return;
+        return nullptr;
     int16_t chosen = kGlanceListChooses;
     if (!FillInGRCrit(crit.get(), registerAccount, list, entry, &chosen, balance))
-        return;
+        return nullptr;
+    if (more)
+        more(*crit);
+    const DateCritType dates = range ? *range : crit->dateRange;
     if (listCrit && list) {
         if (list->listId == kNamesListID)
             crit->nameCrit = *listCrit;
         else if (list->listId == kAccntsListID)
             crit->accntCrit = *listCrit;
     }
-    const DateCritType dates = crit->dateRange;
-    open(reportID != kGlanceListChooses ? reportID : chosen, &dates, crit.get(), nullptr);
+    return open(reportID != kGlanceListChooses ? reportID : chosen, &dates, crit.get(), nullptr);
 }
 
 } // namespace
 
 void RptGlance(int16_t reportID, int16_t registerAccount, EdListType* list, int16_t entry) {
     glance(reportID, registerAccount, list, entry, nullptr, false);
+}
+
+TFWindowRef RptGlance4(int16_t reportID, int16_t registerAccount, EdListType* list, int16_t entry,
+                       const EdListCritType* listCrit, const DateCritType* range) {
+    static const DateCritType allDates{};
+    return glance(reportID, registerAccount, list, entry, listCrit, false, range ? range : &allDates);
+}
+
+void RptGlanceOpenPOs(int16_t reportID, int16_t registerAccount, EdListType* list, int16_t entry) {
+    glance(reportID, registerAccount, list, entry, nullptr, false, nullptr, [](TCritEditType& c) {
+        c.viewMask = 32768; // purchase orders alone
+        c.receivedFilter = 1;
+    });
+}
+
+void RptGlanceActiveEstimates(int16_t reportID, int16_t registerAccount, EdListType* list, int16_t entry) {
+    glance(reportID, registerAccount, list, entry, nullptr, false, nullptr, [](TCritEditType& c) {
+        c.viewMask = 4194304; // estimates alone
+        c.postingFilter = 0;
+        c.activeFilter = 1;
+    });
 }
 
 TFWindowRef RptGlance2(int16_t reportID, TCritEditType* criteria) {

@@ -45,6 +45,12 @@ void RptGlance3(int16_t reportID, int16_t registerAccount, EdListType* list, int
                 const EdListCritType* listCrit);
 void RptGlanceBal(int16_t reportID, int16_t registerAccount, EdListType* list, int16_t entry,
                   const EdListCritType* listCrit);
+// As RptGlance3 with the dates given (all dates for none).
+TFWindowRef RptGlance4(int16_t reportID, int16_t registerAccount, EdListType* list, int16_t entry,
+                       const EdListCritType* listCrit, const DateCritType* range);
+// A vendor's open purchase orders; a customer's active estimates.
+void RptGlanceOpenPOs(int16_t reportID, int16_t registerAccount, EdListType* list, int16_t entry);
+void RptGlanceActiveEstimates(int16_t reportID, int16_t registerAccount, EdListType* list, int16_t entry);
 // Several chosen entries of one list in one report.
 void RptGlanceEntries(int16_t listId, const std::vector<int16_t>& entries);
 

@@ -343,6 +343,19 @@ TEST(TransReportLineTest, APositionPastTheListDrawsABlankLineAndAsksForARegenera
     EXPECT_TRUE(f.def.needsRegen);
 }
 
+TEST(TransReportLineTest, APaidAmountColumnWithoutStoredFiguresStaysEmptyAndTheLineIsDrawn) {
+    LineFixture f;
+    for (TransDictEntry& e : f.def.transDict->entries)
+        if (e.colID == 57)
+            e.visible = true;
+    Target t;
+    t.amount = Money(1234);
+    const TransLine line = f.fill(t);
+    EXPECT_EQ(line.cells[57].kind, 0);
+    EXPECT_TRUE(line.cells[57].text.isEmpty());
+    EXPECT_EQ(Cents(line.cells[30].bal), 1234);
+}
+
 // ---- Ageing ----
 
 struct AgeingFixture {
