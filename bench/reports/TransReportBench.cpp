@@ -43,9 +43,10 @@ std::map<int, std::pair<int64_t, int64_t>> plainByAccount(const QString& path) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* s = nullptr;
-    const char* sql = "SELECT a.ZRECNUM, COUNT(*), SUM(CAST(ROUND(CAST(t.ZAMOUNT AS REAL) * 100) AS INTEGER)) "
-                      "FROM ZTARGS t JOIN ZACCOUNTS a ON a.Z_PK = t.ZACCNTMO GROUP BY a.ZRECNUM "
-                      "ORDER BY a.ZRECNUM";
+    const char* sql =
+        "SELECT a.ZRECNUM, COUNT(*), SUM(CAST(ROUND(CAST(t.ZAMOUNT AS REAL) * 100) AS INTEGER)) "
+        "FROM ZTARGS t JOIN ZACCOUNTS a ON a.Z_PK = t.ZACCNTMO GROUP BY a.ZRECNUM "
+        "ORDER BY a.ZRECNUM";
     if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK)
         while (sqlite3_step(s) == SQLITE_ROW)
             out[sqlite3_column_int(s, 0)] = {sqlite3_column_int64(s, 1), sqlite3_column_int64(s, 2)};
@@ -89,8 +90,7 @@ Run runReport(int16_t id, const QString& path) {
     for (const auto& [account, figures] : plain) {
         const int32_t node =
             size_t(account) < report->rowTree->index.size() ? report->rowTree->index[size_t(account)] : -1;
-        if (node < 0 ||
-            int64_t(report->rowTree->nodes[size_t(node)].txCount) != figures.first ||
+        if (node < 0 || int64_t(report->rowTree->nodes[size_t(node)].txCount) != figures.first ||
             cents(GetBalFromArray(report.get(), node, kTxSlotAmount, 0)) != figures.second)
             run.equal = false;
     }
