@@ -632,6 +632,20 @@ private:
     QString accountText(int16_t rec) const {
         return rec > 0 ? EdListGetNSDescription(gpAccntList(), rec, report_.rptAccntShow) : QString();
     }
+    // The first line of the item's purchase description on purchases of parts bought and sold, else of its
+    // sales description.
+    QString itemDescription() const {
+        if (line_.item <= 0 || line_.item == kGroupItem)
+            return QString();
+        const Item* item = ItemRecToItemPTR(line_.item);
+        if (!item)
+            return QString();
+        const int16_t id = report_.reportDefType;
+        const bool purchase = id != 11 && id != 44 && id != 49 && line_.isPurchase &&
+                              (item->type == 1 || item->isPassedThru);
+        const QString& desc = purchase ? item->purchaseDesc : item->desc;
+        return desc.section(QLatin1Char('\n'), 0, 0).section(QLatin1Char('\r'), 0, 0);
+    }
     QString firstLineMemo() {
         const Master* h = header();
         TFConnection* c = connection();
@@ -799,7 +813,7 @@ void LineFiller::fill(int16_t id) {
     case 14:
         return text(id, nameText(gpItemList(), line_.item));
     case 15:
-        return text(id, line_.item == kGroupItem ? QString() : QString());
+        return text(id, itemDescription());
     case 16:
         return text(id, accountText(line_.accnt));
     case 17:
