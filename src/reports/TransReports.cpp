@@ -641,8 +641,8 @@ private:
         if (!item)
             return QString();
         const int16_t id = report_.reportDefType;
-        const bool purchase = id != 11 && id != 44 && id != 49 && line_.isPurchase &&
-                              (item->type == 1 || item->isPassedThru);
+        const bool purchase =
+            id != 11 && id != 44 && id != 49 && line_.isPurchase && (item->type == 1 || item->isPassedThru);
         const QString& desc = purchase ? item->purchaseDesc : item->desc;
         return desc.section(QLatin1Char('\n'), 0, 0).section(QLatin1Char('\r'), 0, 0);
     }

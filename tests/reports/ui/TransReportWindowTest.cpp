@@ -44,6 +44,7 @@
 #include "support/ProgramCompany.h"
 #include "support/Screenshot.h"
 #include "transactions/TCrit.h"
+#include "transactions/TransRead.h"
 #include "transactions/TransRecord.h"
 #include "transactions/TransType.h"
 
@@ -59,6 +60,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 
 namespace {
 
@@ -464,6 +466,81 @@ TEST_F(TransReportWindowTest, ADoubleClickOnAnExpenseAccountInTheChartOpensItsRe
     for (const Shown& s : linesOf(report))
         total += s.amount;
     EXPECT_EQ(total, sums().at(rent));
+}
+
+// The live ledger against a fresh one: counts, first positions, slots and every running balance.
+void expectSameAsFresh(ReportDefType* live, ReportDefType* fresh) {
+    const NodeTreeType& a = *live->rowTree;
+    const NodeTreeType& b = *fresh->rowTree;
+    ASSERT_EQ(a.count(), b.count());
+    for (int32_t n = 0; n < a.count(); ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(a.nodes[size_t(n)].txCount, b.nodes[size_t(n)].txCount);
+        if (b.nodes[size_t(n)].txCount > 0)
+            EXPECT_EQ(a.nodes[size_t(n)].firstTx, b.nodes[size_t(n)].firstTx);
+        for (int32_t s : {kTxSlotAmount, kTxSlotPositive, kTxSlotNegative})
+            EXPECT_EQ(Cents(GetBalFromArray(live, n, s, 0)), Cents(GetBalFromArray(fresh, n, s, 0)));
+    }
+    TxList* la = live->txLists[1].get();
+    TxList* lb = fresh->txLists[1].get();
+    ASSERT_TRUE(la && lb);
+    ASSERT_EQ(la->count, lb->count);
+    for (uint32_t i = 0; i < la->count; ++i)
+        EXPECT_EQ(Cents(la->item(i).balAt(kRptItemRunningBalAt)),
+                  Cents(lb->item(i).balAt(kRptItemRunningBalAt)))
+            << "position " << i;
+}
+
+TEST_F(TransReportWindowTest, AnOpenLedgerKeptThroughRandomRecordingAndDeletingEqualsAFreshOne) {
+    TFWindowRef window = open(215);
+    ASSERT_TRUE(window);
+    ReportDefType* live = reportOf(window);
+    ASSERT_TRUE(live);
+    std::mt19937 random(83);
+    std::vector<int32_t> recorded;
+    const int today = QDate::currentDate().day();
+    for (int burst = 0; burst < 6; ++burst) {
+        const int32_t populates = ReportRefreshCounters().populates;
+        for (int step = 0; step < 4; ++step) {
+            if (!recorded.empty() && random() % 3 == 0) {
+                const size_t at = random() % recorded.size();
+                auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+                ASSERT_TRUE(RemoveTrans(*connection, uint32_t(recorded[at])));
+                recorded.erase(recorded.begin() + long(at));
+            } else {
+                std::unique_ptr<TEditType> e = NewTEditType();
+                e->recMode = 0;
+                const bool check = random() % 2 == 0;
+                e->view = e->oldView = check ? 3 : 2;
+                TransType& t = *e->newT;
+                t.date = DateSub(firstOfMonth(), -int32_t(random() % uint32_t(today)));
+                ASSERT_TRUE(t.SetTotTargets(1));
+                const int64_t cents = 100 + int64_t(random() % 50000);
+                const int16_t other = check ? (random() % 2 ? rent : supplies) : sales;
+                t.targs[0].accnt = checking;
+                t.targs[0].amount = Money(check ? -cents : cents);
+                t.targs[1].accnt = other;
+                t.targs[1].amount = Money(check ? cents : -cents);
+                t.numAccntTargs = 1;
+                auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+                const int32_t master = RecordTrans(*connection, *e, false);
+                ASSERT_GT(master, 0);
+                recorded.push_back(master);
+            }
+            turn();
+        }
+        turn();
+        ASSERT_FALSE(live->needsRegen || live->needsRecalc);
+        EXPECT_EQ(ReportRefreshCounters().populates, populates) << "kept in place, not made again";
+        TFWindowRef other = open(215);
+        ASSERT_TRUE(other);
+        ASSERT_NE(other, window);
+        expectSameAsFresh(live, reportOf(other));
+        WinClose(other);
+        turn();
+        if (HasFailure())
+            return;
+    }
 }
 
 TEST_F(TransReportWindowTest, ScreenshotGeneralLedgerAndAgeingSummary) {
