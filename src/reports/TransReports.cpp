@@ -15,6 +15,8 @@
 #include "lists/EdListMerge.h"
 #include "lists/EdListName.h"
 #include "lists/EdListTerms.h"
+#include "lists/EmpList.h"
+#include "records/ListRecords.h"
 #include "reports/AgeingAxes.h"
 #include "reports/AxisTree.h"
 #include "reports/RenderCallbacks.h"
@@ -646,6 +648,15 @@ private:
         const QString& desc = purchase ? item->purchaseDesc : item->desc;
         return desc.section(QLatin1Char('\n'), 0, 0).section(QLatin1Char('\r'), 0, 0);
     }
+    // The initials of the transaction's sales rep; empty without one.
+    QString repInitials() {
+        const Master* h = header();
+        EmployeesEdList* reps = gpEmpList();
+        if (!h || h->rep <= 0 || !reps)
+            return QString();
+        const auto* rep = dynamic_cast<const EmpList*>(reps->GetElement(h->rep));
+        return rep ? rep->initials : QString();
+    }
     QString firstLineMemo() {
         const Master* h = header();
         TFConnection* c = connection();
@@ -819,7 +830,7 @@ void LineFiller::fill(int16_t id) {
     case 17:
         return text(id, nameText(gpProjList(), line_.clas));
     case 18:
-        return text(id, QString());
+        return text(id, repInitials());
     case 20:
         if (line_.isSource && line_.isSplit)
             return text(id, GetIndNSString(kColumnTexts, kSplitText));
