@@ -2,7 +2,8 @@
 // 100,000 bank transactions: generation (the list's search and its ordered read with running balances)
 // and the first screenful of 50 lines built through the render callback, beside a plain SQL query of the
 // same lines by account (their counts and sums checked equal). Goal: the cost per line does not rise
-// from 10k to 100k. Run by hand: bench_trans_report [TF_BENCH_COUNT=...].
+// from 10k to 100k. Then the A/R ageing summary (12) over as many open receivables (goal 0.3 s at 100k,
+// warm: the second of two runs). Run by hand: bench_trans_report [TF_BENCH_COUNT=...].
 
 #include "support/BankLines.h"
 #include "support/BenchCompany.h"
@@ -13,6 +14,7 @@
 #include "reports/ReportCells.h"
 #include "reports/ReportDef.h"
 #include "reports/ReportManager.h"
+#include "reports/SummaryLists.h"
 #include "reports/TransReports.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/TransIO.h"
@@ -98,6 +100,55 @@ Run runReport(int16_t id, const QString& path) {
     return run;
 }
 
+// Open receivables of the 50 customers against income account 3, due over the last 200 days.
+void fillReceivables(TFConnection& connection, int from, int to) {
+    store::BeginTransaction(connection);
+    for (int n = from; n < to; ++n) {
+        const DateType date = DateSub(GetSystemDate(), 30 + n % 200);
+        const uint32_t master = TransNextRecNum();
+        const uint32_t first = TransNextRecNum(), second = TransNextRecNum();
+        for (int i = 0; i < 2; ++i) {
+            Target line;
+            line.view = 8;
+            line.date = date;
+            line.dueDate = DateAdd(date, 30);
+            line.isSource = i == 0;
+            line.accnt = i == 0 ? 2 : 3;
+            line.siblingAccnt = i == 0 ? 3 : 2;
+            line.name = int16_t(1 + n % 50);
+            const int64_t c = 10000 + n % 7000;
+            line.amount = benchsupport::money(i == 0 ? c : -c);
+            line.master = int32_t(master);
+            line.nextTarg = i == 0 ? int32_t(second) : 0;
+            TargWrite(connection, i == 0 ? first : second, line, false);
+        }
+        Master m;
+        m.date = date;
+        m.firstTarg = int32_t(first);
+        MasterWrite(connection, master, m);
+    }
+    store::EndTransaction(connection, true);
+}
+
+// The ageing summary's generation and population; ms, and the lines it placed.
+double ageingSummary(uint32_t* placed = nullptr) {
+    auto report = std::make_unique<ReportDefType>();
+    if (!CreateNewReport(report.get(), 12, QString(), nullptr, nullptr, nullptr))
+        return -1;
+    QElapsedTimer t;
+    t.start();
+    if (!GenReport(report.get()))
+        return -1;
+    AllocReportCells(report.get());
+    RepInitSummaryNodes(report.get());
+    RepGetSummaryTxs(report.get());
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    if (placed)
+        *placed = report->colTree && report->colTree->count() ? report->colTree->nodes[0].txCount : 0;
+    report->Teardown();
+    return ms;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -122,7 +173,7 @@ int main(int argc, char** argv) {
     if (!company.open())
         return 1;
     benchsupport::SeedBankCompany(company.context(), 12, 50);
-    company.insertAccounts({{9, 9, 8}}); // retained earnings
+    company.insertAccounts({{9, 9, 8}, {2, 1, 0}}); // retained earnings, receivables
     company.context().save();
     int filled = 0;
     std::printf("%8s %6s %12s %12s %12s %6s\n", "lines", "report", "generate ms", "us per line", "screen ms",
@@ -149,6 +200,19 @@ int main(int argc, char** argv) {
         if (upTo >= total)
             break;
     }
+    // The ageing summary over as many open receivables as bank transactions.
+    {
+        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+        fillReceivables(*connection, 0, filled);
+    }
+    company.close();
+    if (!company.open())
+        return 1;
+    ageingSummary();
+    uint32_t placed = 0;
+    const double warm = ageingSummary(&placed);
+    std::printf("A/R ageing summary over %d receivables: %.1f ms warm (aim 300), %u lines placed\n", filled,
+                warm, placed);
     company.close();
     return 0;
 }
