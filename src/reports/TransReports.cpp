@@ -780,8 +780,12 @@ void LineFiller::fill(int16_t id) {
     case 3:
         if (show_ == kShowContinuation || show_ == kShowNoType)
             return text(id, QString());
-        return text(id, line_.isDiscount ? GetIndNSString(kViewNameMarks, 1)
-                                         : GetIndNSString(kViewNames, uint16_t(line_.view)));
+        if (line_.isDiscount)
+            return text(id, GetIndNSString(kViewNameMarks, 1));
+        // A view without a name of its own shows the placeholder rather than stopping the program.
+        if (const QString name = GetIndNSString(kViewNames, uint16_t(line_.view)); !name.isEmpty())
+            return text(id, name);
+        return text(id, GetIndNSString(kViewNames, 0));
     case 36: {
         if (report_.reportDefType == kAuditTrail && request_.lineIndex != 0)
             return text(id, QString());

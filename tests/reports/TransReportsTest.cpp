@@ -3,6 +3,7 @@
 // line, header and total lines, the ageing axis and the choice of drill-down report.
 
 #include "reports/TransReports.h"
+#include "core/CarbonResourceMgr.h"
 #include "records/TransactionRecords.h"
 #include "reports/AgeingAxes.h"
 #include "reports/AxisTree.h"
@@ -354,6 +355,19 @@ TEST(TransReportLineTest, APaidAmountColumnWithoutStoredFiguresStaysEmptyAndTheL
     EXPECT_EQ(line.cells[57].kind, 0);
     EXPECT_TRUE(line.cells[57].text.isEmpty());
     EXPECT_EQ(Cents(line.cells[30].bal), 1234);
+}
+
+TEST(TransReportLineTest, TheTypeColumnNamesTheViewOrShowsThePlaceholder) {
+    LineFixture f;
+    for (TransDictEntry& e : f.def.transDict->entries)
+        if (e.colID == 3)
+            e.visible = true;
+    Target t;
+    t.view = 3;
+    EXPECT_EQ(f.fill(t).cells[3].text, GetIndNSString(4300, 3));
+    t.view = 250; // no text of its own
+    EXPECT_EQ(f.fill(t).cells[3].text, GetIndNSString(4300, 0));
+    EXPECT_FALSE(GetIndNSString(4300, 0).isEmpty());
 }
 
 // ---- Ageing ----
