@@ -413,6 +413,50 @@ TEST_F(TransReportWindowTest, AnOpenLedgerKeptThroughRandomRecordingAndDeletingE
     }
 }
 
+TEST_F(TransReportWindowTest, QuickReportsChooseTheirKindsAndCriteria) {
+    const int16_t receivables = account("Accounts Receivable", 1);
+    const Receivable owed = recordReceivable(receivables, sales, 30000, 40);
+    struct Opened {
+        int16_t id;
+        DateCritType dates;
+        TCritEditType crit;
+    };
+    std::vector<Opened> opened;
+    const ZoomTargets saved = ZoomOpens();
+    ZoomOpens().openReport = [&](int16_t id, const DateCritType* dates, const TCritEditType* crit,
+                                 ReportDefType*) {
+        Opened o{id, dates ? *dates : DateCritType{}, {}};
+        if (crit)
+            TCritEditCopy(o.crit, *crit);
+        opened.push_back(o);
+        return TFWindowRef(nullptr);
+    };
+    EdListType* names = EdListTypeToList(kNamesListID);
+    EdListType* accounts = EdListTypeToList(kAccntsListID);
+    RegServices().rptGlance(23, receivables, kNamesListID, 0, owed.customer);
+    RegServices().rptGlance(23, checking, kNamesListID, 0, owed.customer);
+    RptGlance(23, 0, accounts, checking);
+    RptGlance(23, 0, accounts, rent);
+    RptGlanceBal(23, 0, names, owed.customer, nullptr);
+    RptGlance(19, 0, names, owed.customer);
+    ZoomOpens() = saved;
+    ASSERT_EQ(opened.size(), 6u);
+    EXPECT_EQ(opened[0].id, 73);
+    EXPECT_EQ(opened[0].dates.code, 0);
+    EXPECT_EQ(opened[1].id, 72);
+    EXPECT_EQ(opened[2].id, 83);
+    EXPECT_EQ(opened[2].dates.code, 0);
+    EXPECT_EQ(opened[3].id, 61);
+    EXPECT_EQ(opened[3].dates.code, 6);
+    EXPECT_EQ(opened[4].id, 232);
+    EXPECT_EQ(opened[4].crit.paidFilter, 2);
+    EXPECT_EQ(opened[4].crit.accntCrit.crit, 7);
+    // Another id than 23 keeps the criteria the list gives.
+    EXPECT_EQ(opened[5].id, 19);
+    EXPECT_EQ(opened[5].crit.nameCrit.crit, opened[4].crit.nameCrit.crit);
+    EXPECT_NE(opened[5].crit.nameCrit.crit, 0);
+}
+
 TEST_F(TransReportWindowTest, ScreenshotGeneralLedgerAndAgeingSummary) {
     record(2, sales, 7500);
     recordReceivable(account("Accounts Receivable", 1), sales, 30000, 40);
