@@ -362,6 +362,10 @@ void expectSameAsFresh(ReportDefType* live, ReportDefType* fresh) {
 }
 
 TEST_F(TransReportWindowTest, AnOpenLedgerKeptThroughRandomRecordingAndDeletingEqualsAFreshOne) {
+    TFWindowRef forecastWindow = open(170);
+    ASSERT_TRUE(forecastWindow);
+    ReportDefType* forecast = reportOf(forecastWindow);
+    ASSERT_TRUE(forecast);
     TFWindowRef window = open(215);
     ASSERT_TRUE(window);
     ReportDefType* live = reportOf(window);
@@ -370,7 +374,8 @@ TEST_F(TransReportWindowTest, AnOpenLedgerKeptThroughRandomRecordingAndDeletingE
     std::vector<int32_t> recorded;
     const int today = QDate::currentDate().day();
     for (int burst = 0; burst < 6; ++burst) {
-        const int32_t populates = ReportRefreshCounters().populates;
+        // The ledger's list stays the one it was made with: its lines move in place.
+        const QString listID = live->txLists[1] ? live->txLists[1]->uuid : QString();
         for (int step = 0; step < 4; ++step) {
             if (!recorded.empty() && random() % 3 == 0) {
                 const size_t at = random() % recorded.size();
@@ -400,13 +405,23 @@ TEST_F(TransReportWindowTest, AnOpenLedgerKeptThroughRandomRecordingAndDeletingE
             turn();
         }
         turn();
-        ASSERT_FALSE(live->needsRegen || live->needsRecalc);
-        EXPECT_EQ(ReportRefreshCounters().populates, populates) << "kept in place, not made again";
+        ASSERT_FALSE(live->needsRegen || live->needsRecalc || forecast->needsRegen || forecast->needsRecalc);
+        ASSERT_TRUE(live->txLists[1]);
+        EXPECT_EQ(live->txLists[1]->uuid, listID) << "kept in place, not made again";
         TFWindowRef other = open(215);
         ASSERT_TRUE(other);
         ASSERT_NE(other, window);
         expectSameAsFresh(live, reportOf(other));
         WinClose(other);
+        turn();
+        // The open forecast (made again on every change) equals a fresh one cell for cell.
+        TFWindowRef freshForecast = open(170);
+        ASSERT_TRUE(freshForecast);
+        ASSERT_EQ(forecast->cells.size(), reportOf(freshForecast)->cells.size());
+        for (size_t c = 0; c < forecast->cells.size(); ++c)
+            EXPECT_EQ(Cents(forecast->cells[c].bal), Cents(reportOf(freshForecast)->cells[c].bal))
+                << "cell " << c;
+        WinClose(freshForecast);
         turn();
         if (HasFailure())
             return;
