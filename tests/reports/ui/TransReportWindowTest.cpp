@@ -361,7 +361,7 @@ void expectSameAsFresh(ReportDefType* live, ReportDefType* fresh) {
             << "position " << i;
 }
 
-TEST_F(TransReportWindowTest, AnOpenLedgerKeptThroughRandomRecordingAndDeletingEqualsAFreshOne) {
+TEST_F(TransReportWindowTest, AnOpenLedgerKeptThroughRandomRecordingChangingAndDeletingEqualsAFreshOne) {
     TFWindowRef forecastWindow = open(170);
     ASSERT_TRUE(forecastWindow);
     ReportDefType* forecast = reportOf(forecastWindow);
@@ -377,7 +377,25 @@ TEST_F(TransReportWindowTest, AnOpenLedgerKeptThroughRandomRecordingAndDeletingE
         // The ledger's list stays the one it was made with: its lines move in place.
         const QString listID = live->txLists[1] ? live->txLists[1]->uuid : QString();
         for (int step = 0; step < 4; ++step) {
-            if (!recorded.empty() && random() % 3 == 0) {
+            if (!recorded.empty() && random() % 4 == 0) {
+                // A recorded transaction changed: another amount and another day.
+                const int32_t master = recorded[random() % recorded.size()];
+                auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+                std::unique_ptr<TEditType> e = NewTEditType();
+                ASSERT_EQ(ReadTrans(*connection, uint32_t(master), *e->newT, false), 1);
+                *e->oldT = *e->newT;
+                e->recMode = 1;
+                e->view = e->oldView = e->newT->targs[0].view;
+                TransType& t = *e->newT;
+                const int64_t cents = 100 + int64_t(random() % 50000);
+                const bool check = t.targs[0].amount.IsNegative();
+                t.targs[0].amount = Money(check ? -cents : cents);
+                t.targs[1].amount = Money(check ? cents : -cents);
+                t.date = DateSub(firstOfMonth(), -int32_t(random() % uint32_t(today)));
+                for (int16_t i = 0; i <= t.lastTarg; ++i)
+                    t.targs[size_t(i)].date = t.date;
+                ASSERT_GT(RecordTrans(*connection, *e, false), 0);
+            } else if (!recorded.empty() && random() % 3 == 0) {
                 const size_t at = random() % recorded.size();
                 auto connection = store::TFCoreDataAccessHelper::newEditConnection();
                 ASSERT_TRUE(RemoveTrans(*connection, uint32_t(recorded[at])));
@@ -412,6 +430,9 @@ TEST_F(TransReportWindowTest, AnOpenLedgerKeptThroughRandomRecordingAndDeletingE
         ASSERT_TRUE(other);
         ASSERT_NE(other, window);
         expectSameAsFresh(live, reportOf(other));
+        // A change moved its transaction rather than adding one: five lines of the books plus those kept.
+        const NodeTreeType& rows = *live->rowTree;
+        EXPECT_EQ(rows.nodes[size_t(rows.index[size_t(checking)])].txCount, 5 + recorded.size());
         WinClose(other);
         turn();
         // The open forecast (made again on every change) equals a fresh one cell for cell.
