@@ -225,6 +225,19 @@ TEST_F(TransReportWindowTest, TheAgeingSummaryPutsOpenBalancesInTheirColumns) {
     ASSERT_GE(row, 0);
     EXPECT_EQ(Cents(GetBalFromArray(report, row, 3, 0)), 30000);
     EXPECT_EQ(Cents(GetBalFromArray(report, row, 2, 0)), 0);
+    // Its cell drills down to the customer's open lines of that age.
+    RptZoomthrough(report, row, 3, -1, -1);
+    turn();
+    TFWindowRef zoomed = frontReport();
+    ASSERT_TRUE(zoomed);
+    ASSERT_NE(zoomed, window);
+    EXPECT_EQ(reportOf(zoomed)->reportDefType, 74);
+    EXPECT_EQ(linesOf(reportOf(zoomed)).size(), 1u);
+    // The 1-30 column has none of its lines.
+    RptZoomthrough(report, row, 2, -1, -1);
+    turn();
+    ASSERT_TRUE(frontReport());
+    EXPECT_TRUE(linesOf(reportOf(frontReport())).empty());
     // The detail lists the line under its ageing column, 40 days past due.
     TFWindowRef detail = open(184);
     ASSERT_TRUE(detail);
