@@ -11,6 +11,8 @@
 #include "reports/ReportManager.h"
 #include "reports/ReportUtil.h"
 #include "reports/StdReports.h"
+#include "transactions/TransCommands.h"
+#include "transactions/TxList.h"
 
 #include <map>
 #include <optional>
@@ -125,6 +127,21 @@ bool onTransactionLine(ReportDefType* report) {
     return ReportSelectedLine(report, &row, &line) && row >= 0 && line != -1;
 }
 
+// The history of the transaction behind a line of the report's list.
+void showHistory(ReportDefType* report, int32_t row, int32_t line) {
+    const NodeTreeType* rows = report->rowTree.get();
+    TxList* list = report->txLists[1].get();
+    const auto& history = tEditCommandHooks().transHistory;
+    if (!rows || !rows->valid(row) || !list || !history)
+        return;
+    const Node& node = rows->nodes[size_t(row)];
+    const int64_t pos = int64_t(node.firstTx) + line;
+    if (node.firstTx < 0 || line >= int32_t(node.txCount) || pos >= int64_t(list->count))
+        return;
+    if (const uint32_t recNum = list->item(uint32_t(pos)).recNum())
+        history(recNum);
+}
+
 bool print(ReportDefType* report, int16_t destination) {
     if (!RptStabalize(report) || !report->tree || !report->tree->view)
         return true;
@@ -231,6 +248,8 @@ bool ReportObeyCommand(ReportDefType* report, int32_t command) {
                 WarnMsg(kMessages, kNoLineSelected, report->window);
             return true;
         }
+        if (command == kCmdHistory)
+            showHistory(report, row, line);
         return true;
     }
     default:

@@ -4,14 +4,17 @@
 #include "core/NotificationBus.h"
 #include "core/StartUp.h"
 #include "reports/AccountAxes.h"
+#include "reports/AgeingAxes.h"
 #include "reports/AuditLines.h"
 #include "reports/AxisTree.h"
+#include "reports/CashFlowForecast.h"
 #include "reports/CompareAxis.h"
 #include "reports/NameAxes.h"
 #include "reports/RenderCallbacks.h"
 #include "reports/ReportManager.h"
 #include "reports/ReportPeriods.h"
 #include "reports/StdReports.h"
+#include "reports/TransReports.h"
 #include "transactions/TCrit.h"
 #include "transactions/TxList.h"
 
@@ -267,6 +270,33 @@ constexpr AxisFuncType nameAxis(int16_t id, bool (*create)(NodeTreeType*, AxisDe
     return row;
 }
 
+constexpr AxisFuncType forecastAxis() {
+    AxisFuncType row;
+    row.axisKind = 25;
+    row.create = CreateCFFAxis;
+    row.findTx = FindTxInCFFAxis;
+    row.setZTCrit = SetZTCFFAxis;
+    return row;
+}
+
+constexpr AxisFuncType forecastPeriods(int16_t id) {
+    AxisFuncType row;
+    row.axisKind = id;
+    row.create = CreateCFFDateFuncAxis;
+    row.findTx = FindTxInCFFDateAxis;
+    row.setZTCrit = SetZTCFFDateAxis;
+    return row;
+}
+
+constexpr AxisFuncType ageingAxis(int16_t id) {
+    AxisFuncType row;
+    row.axisKind = id;
+    row.create = CreateAgeingAxis;
+    row.findTx = FindTxInAgeingAxis;
+    row.setZTCrit = SetZTAgeingAxis;
+    return row;
+}
+
 // clang-format off
 const AxisFuncType kAxisFuncs[] = {
     summaryAxis(), periodAxis(1), periodAxis(2), periodAxis(3), periodAxis(4), periodAxis(5), periodAxis(6),
@@ -276,9 +306,9 @@ const AxisFuncType kAxisFuncs[] = {
     nameAxis(13, CreateCustomerAxis), nameAxis(14, CreateCustTypeAxis, FindTxInNameTypeAxis, SetZTNTypeAxis),
     nameAxis(15, CreateVendorAxis), nameAxis(16, CreateVendorTypeAxis, FindTxInNameTypeAxis, SetZTNTypeAxis),
     nameAxis(17, CreateEmployeeAxis, FindTxInEmployeeAxis), nameAxis(18, CreatePayeeAxis), axis(19), axis(20), axis(21), axis(22),
-    axis(23), compareAxis(), axis(25), axis(26), axis(27), axis(28), axis(29), axis(30), axis(31), axis(32),
-    axis(33), accountAxis(34, CreateIncExpGraphAxis), axis(35),
-    accountAxis(36, CreateBalSheetGraphAxis), axis(37), accountAxis(38, CreateBudgetGraphAxis), axis(39), axis(40), axis(41),
+    axis(23), compareAxis(), forecastAxis(), forecastPeriods(26), forecastPeriods(27), forecastPeriods(28),
+    forecastPeriods(29), forecastPeriods(30), forecastPeriods(31), forecastPeriods(32), forecastPeriods(33), accountAxis(34, CreateIncExpGraphAxis), ageingAxis(35),
+    accountAxis(36, CreateBalSheetGraphAxis), ageingAxis(37), accountAxis(38, CreateBudgetGraphAxis), axis(39), axis(40), axis(41),
     nameAxis(42, CreateEmployeeAxis, FindTxInRepAxis, SetZTRepAxis, SetTCritRepAxis),
     nameAxis(43, CreateCustomerAxis), nameAxis(44, CreateVendorAxis), axis(45), axis(46), axis(47), axis(48), axis(49), axis(50), axis(51), axis(52),
     axis(53), axis(54), axis(55), axis(56), accountAxis(57, CreatePOAccntAxis), axis(65), axis(67),
@@ -289,8 +319,8 @@ const AxisFuncType kAxisFuncs[] = {
 // The report classes in their table order; a class without its own render callback gets the default one.
 const ReportCallBackFunc kCallBackFuncData[] = {
     {1, RTSmryCallBackProc, SummaryRptProc, 0},
-    {0, nullptr, nullptr, 1},
-    {2, nullptr, SummaryRptProc, 0},
+    {0, RTTransCallBackProc, TransRptProc, 1},
+    {2, RTCFFCallBackProc, SummaryRptProc, 0},
     {5, RTAuditCallBackProc, nullptr, 1},
     {6, nullptr, nullptr, 2},
     {7, nullptr, nullptr, 3},
@@ -393,6 +423,7 @@ void ReportInitMod() {
     RptRegisterStdReports();
     RptRegisterStdAxes();
     RptRegisterCallBack();
+    RptRegisterTransReports();
 }
 
 // ---- The record ------------------------------------------------------------------------------------------

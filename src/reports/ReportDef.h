@@ -305,6 +305,9 @@ public:
     // Lines placed outside a period axis in the running generation, and whether the user was told.
     int32_t outsideAxisLines = 0;
     bool outsideAxisAlerted = false;
+    // Transaction lines: amounts from the nominal total, and item adjustments shown with the other sign.
+    bool useNominalTotal = false;
+    bool negateItemAdjustments = false;
 };
 
 // The report classes of other subsystems add their fields after the base ones.

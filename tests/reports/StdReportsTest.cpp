@@ -240,10 +240,10 @@ TEST_F(StdReportsTest, ADrillDownChildTakesItsParentsSettings) {
 
 TEST_F(StdReportsTest, AKindWithoutItsAxesFailsWithAWarning) {
     FakeReportWindowing windowing;
-    EXPECT_FALSE(StdKindCanRun(12)); // the customer axis is not there yet
+    EXPECT_FALSE(StdKindCanRun(11)); // the item axis is not there yet
     EXPECT_TRUE(StdKindCanRun(0));
     EXPECT_TRUE(StdKindCanRun(5));
-    EXPECT_EQ(CreateStdReport(12, nullptr, nullptr, false, nullptr, false), nullptr);
+    EXPECT_EQ(CreateStdReport(11, nullptr, nullptr, false, nullptr, false), nullptr);
     ASSERT_EQ(alerts.shown.size(), 1);
     EXPECT_TRUE(alerts.shown[0].message.contains(GetIndNSString(25000, 27)) ||
                 alerts.shown[0].informativeText.contains(GetIndNSString(25000, 27)));
@@ -319,8 +319,8 @@ TEST_F(StdReportsTest, TransactionKindsShowTheirColumns) {
     EXPECT_TRUE(byCustomer->noTotalLabels);
     EXPECT_FALSE(byCustomer->memTxDict->entries[64].visible);
     EXPECT_TRUE(byCustomer->memTxDict->entries[60].visible);
-    // Until transaction reports can be drawn, their kinds are not offered.
-    EXPECT_FALSE(StdKindCanRun(19));
+    // Transaction reports are drawn: their kinds are offered.
+    EXPECT_TRUE(StdKindCanRun(19));
 }
 
 // ---- Render callbacks ----

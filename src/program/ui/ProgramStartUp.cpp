@@ -14,6 +14,7 @@
 #include "app/ui/QtAlertAudio.h"
 #include "app/ui/TFMainWindow.h"
 #include "app/ui/TechSupportWindow.h"
+#include "centers/ListQuickReports.h"
 #include "centers/ListWindowPrinting.h"
 #include "centers/PurchaseTransForms.h"
 #include "centers/SalesFormEntries.h"
@@ -189,6 +190,7 @@ bool Program::start() {
     // Opening a company starts the printing engine with the company's print data; closing stops it.
     InstallPrintModule();
     centers::InstallListWindowPrinting();
+    centers::InstallListQuickReports();
     InstallPrinterSetupMenu(window);
     // Scripts see the company's accounts and the tables of the open form windows.
     InstallAccountScripting();
