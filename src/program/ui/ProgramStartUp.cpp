@@ -20,6 +20,7 @@
 #include "centers/ui/ChartOfAccountsWindow.h"
 #include "centers/ui/SimpleListWindows.h"
 #include "centers/ui/TransWindowController.h"
+#include "centers/ui/TransWindowKindWindows.h"
 #include "controls/FODrawn.h"
 #include "controls/FOEditTypefill.h"
 #include "controls/FOList.h"
@@ -198,6 +199,7 @@ bool Program::start() {
     InstallMoneyMoveWindows();
     // Checks, bills and credit-card charges in their transaction windows.
     centers::InstallPurchaseTransForms();
+    centers::InstallTransWindowKinds();
     InstallBundlesMenu(window.menuBar(), delegate.loadTFBundles());
     return true;
 }
