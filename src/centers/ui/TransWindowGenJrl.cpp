@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 
 namespace centers {
 
@@ -23,6 +24,7 @@ constexpr int16_t kCmdDuplicate = 1170;
 GenJrlWindowController::GenJrlWindowController(const TransKindInfo& kind, uint32_t recNum)
     : TransWindowController(kind, recNum) {
     widget()->setMinimumHeight(kGenJrlMinHeight);
+    widget()->installEventFilter(this);
     buildHeader();
     mergeObserver_ = NotificationCenter::defaultCenter().addObserver(
         NOTIFY_DOCUMENT_CONTEXT_DID_UPDATE, [this](const TFNotice&) { renumberAfterMerge(); });
@@ -31,6 +33,16 @@ GenJrlWindowController::GenJrlWindowController(const TransKindInfo& kind, uint32
 
 GenJrlWindowController::~GenJrlWindowController() {
     NotificationCenter::defaultCenter().removeObserver(mergeObserver_);
+}
+
+bool GenJrlWindowController::eventFilter(QObject* watched, QEvent* event) {
+    // The window's limits are set again from the form when it shows: the journal keeps its height.
+    if (watched == widget() && event->type() == QEvent::Show)
+        QTimer::singleShot(0, this, [this] {
+            if (widget()->minimumHeight() < kGenJrlMinHeight)
+                widget()->setMinimumHeight(kGenJrlMinHeight);
+        });
+    return TransWindowController::eventFilter(watched, event);
 }
 
 void GenJrlWindowController::buildHeader() {
@@ -55,8 +67,10 @@ void GenJrlWindowController::buildHeader() {
     row->addWidget(numberLabel);
     row->addWidget(entryNo_);
     row->addStretch(1);
-    if (auto* layout = qobject_cast<QBoxLayout*>(formPane()->layout()))
-        layout->insertWidget(0, header);
+    if (auto* layout = qobject_cast<QBoxLayout*>(formPane()->layout())) {
+        layout->insertWidget(0, header, 0);
+        layout->setStretch(1, 1);
+    }
     connect(dateField_, &TFDateField::dateChanged, this, [this] { dateEdited(); });
     connect(entryNo_, &QLineEdit::editingFinished, this, [this] {
         if (entryNo_->text() != selectedObjectEntryNo())

@@ -41,6 +41,7 @@ public:
                                 FormWord d2, FormWord d3) override;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     bool initFormsSystem(TEditType& edit, uint32_t recNum) override;
 
 private:
