@@ -2,6 +2,7 @@
 
 #include "centers/TransWindowKinds.h"
 #include "centers/ui/TransWindowGenJrl.h"
+#include "centers/ui/TransWindowPurchKinds.h"
 #include "sales/GenJrnlForm.h"
 
 namespace centers {
@@ -12,6 +13,15 @@ void InstallTransWindowKinds() {
     });
     SetTransWindowFactory(TransKind::GenJrl, [](const TransKindInfo& kind, uint32_t recNum) {
         return new GenJrlWindowController(kind, recNum);
+    });
+    SetTransWindowFactory(TransKind::Check, [](const TransKindInfo& kind, uint32_t recNum) {
+        return new CheckWindowController(kind, recNum);
+    });
+    SetTransWindowFactory(TransKind::Bill, [](const TransKindInfo& kind, uint32_t recNum) {
+        return new BillWindowController(kind, recNum);
+    });
+    SetTransWindowFactory(TransKind::CreditCard, [](const TransKindInfo& kind, uint32_t recNum) {
+        return new CreditCardWindowController(kind, recNum);
     });
 }
 

@@ -1,0 +1,369 @@
+#include "centers/ui/TransWindowPurchKinds.h"
+
+#include "core/Messages.h"
+#include "core/NotifyNames.h"
+#include "forms/FormMgr.h"
+#include "forms/FormObj.h"
+#include "prefs/Prefs.h"
+#include "purchases/PurchaseForm.h"
+#include "records/AccountRecords.h"
+#include "records/RGBColor.h"
+#include "records/SpecialAccounts.h"
+#include "store/Context.h"
+#include "transactions/TransType.h"
+
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+
+namespace centers {
+
+namespace {
+
+constexpr int16_t kAccountField = 304;
+constexpr int16_t kAccountLabel = 303;
+constexpr int16_t kBalanceLabel = 332;
+constexpr int16_t kSelectPO = 345;
+constexpr int16_t kPayablesType = 5;
+
+QString flagTitle(TransFlag flag) {
+    switch (flag) {
+    case TransFlag::ToPrint:
+        return QStringLiteral("Print Later");
+    case TransFlag::ToEmail:
+        return QStringLiteral("Email Later");
+    case TransFlag::AddToCalendar:
+        return QStringLiteral("Add to Calendar");
+    case TransFlag::CustomerTaxable:
+        return QStringLiteral("Taxable");
+    case TransFlag::SourceActive:
+        return QStringLiteral("Active");
+    case TransFlag::POClosed:
+        return QStringLiteral("Closed");
+    }
+    return {};
+}
+
+QWidget* viewerOf(FormWinType* form, int16_t id) {
+    FormObj* o = form && FormWinValidObjID(form, id) ? FormWinGetObj(form, id) : nullptr;
+    return o ? qobject_cast<QWidget*>(o->viewer()) : nullptr;
+}
+
+} // namespace
+
+// ---- Shared ---------------------------------------------------------------------------------------------
+
+PurchTransWindow::PurchTransWindow(const TransKindInfo& kind, uint32_t recNum)
+    : TransWindowController(kind, recNum) {
+    buildBar();
+    colourObserver_ = NotificationCenter::defaultCenter().addObserver(NOTIFY_ACOLORCHANGE, [this](const TFNotice& n) {
+        intptr_t account = 0, colour = 0;
+        GetNotifyParms(n, &account, &colour);
+        if (ColorNoticeConcernsAccount(account, sourceAccount()))
+            updateAccountColor(QColor::fromRgba(QRgb(uint32_t(colour))));
+    });
+}
+
+PurchTransWindow::~PurchTransWindow() {
+    NotificationCenter::defaultCenter().removeObserver(colourObserver_);
+}
+
+void PurchTransWindow::buildBar() {
+    auto* header = new QWidget(formPane());
+    header->setObjectName(QStringLiteral("kindBar"));
+    bar_ = new QHBoxLayout(header);
+    bar_->setContentsMargins(12, 6, 12, 0);
+    const std::vector<TransFlag>& segments = TransFlagSegments(kind().kind);
+    if (!segments.empty()) {
+        flags_ = new QButtonGroup(header);
+        flags_->setExclusive(false);
+        for (size_t i = 0; i < segments.size(); ++i) {
+            auto* b = new QToolButton(header);
+            b->setText(flagTitle(segments[i]));
+            b->setCheckable(true);
+            b->setFocusPolicy(Qt::NoFocus);
+            b->setObjectName(QStringLiteral("flag%1").arg(i));
+            flags_->addButton(b, int(i));
+            bar_->addWidget(b);
+        }
+        connect(flags_, &QButtonGroup::idClicked, this, [this](int id) { setTransFlags(id); });
+    }
+    bar_->addStretch(1);
+    if (auto* layout = qobject_cast<QBoxLayout*>(formPane()->layout())) {
+        layout->insertWidget(0, header, 0);
+        layout->setStretch(1, 1);
+    }
+    formPane()->setAutoFillBackground(true);
+}
+
+void PurchTransWindow::addSwitch(const QString& first, const QString& second) {
+    switch_ = new QButtonGroup(this);
+    switch_->setExclusive(true);
+    int id = 0;
+    for (const QString& title : {first, second}) {
+        auto* b = new QToolButton(bar_->parentWidget());
+        b->setText(title);
+        b->setCheckable(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setObjectName(id == 0 ? QStringLiteral("switchFirst") : QStringLiteral("switchSecond"));
+        switch_->addButton(b, id++);
+        bar_->insertWidget(bar_->count() - 1, b);
+    }
+    connect(switch_, &QButtonGroup::idClicked, this, [this](int segment) { switchClicked(segment); });
+}
+
+TEditType* PurchTransWindow::shownEdit() const {
+    TEditType* edit = formWin() ? model().edit().get() : nullptr;
+    return edit && edit->newT && edit->newT->lastTarg >= 0 ? edit : nullptr;
+}
+
+int16_t PurchTransWindow::sourceAccount() const {
+    const TEditType* edit = shownEdit();
+    return edit ? edit->newT->targs[0].accnt : int16_t(0);
+}
+
+void PurchTransWindow::updateAccountColor(std::optional<QColor> colour) {
+    QColor c = colour.value_or(QColor());
+    if (!colour) {
+        const int16_t account = sourceAccount();
+        c = account != 0 && model().connection() ? tfColorWithRGBColor(AccntGetColor(*model().connection(), account))
+                                                 : QColor(Qt::lightGray);
+    }
+    panelColor_ = c;
+    QPalette p = formPane()->palette();
+    p.setColor(QPalette::Window, c);
+    formPane()->setPalette(p);
+    formPane()->update();
+}
+
+void PurchTransWindow::updateMultiTransControl() {
+    TEditType* edit = shownEdit();
+    if (!flags_ || !edit)
+        return;
+    const std::vector<TransFlag>& segments = TransFlagSegments(kind().kind);
+    for (size_t i = 0; i < segments.size(); ++i)
+        if (QAbstractButton* b = flags_->button(int(i)))
+            b->setChecked(TransFlagValue(*edit, flagState_, segments[i]));
+}
+
+void PurchTransWindow::setTransFlags(int) {
+    TEditType* edit = shownEdit();
+    if (!flags_ || !edit)
+        return;
+    tEditWillChange();
+    const std::vector<TransFlag>& segments = TransFlagSegments(kind().kind);
+    for (size_t i = 0; i < segments.size(); ++i)
+        if (QAbstractButton* b = flags_->button(int(i)))
+            SetTransFlagValue(*edit, flagState_, segments[i], b->isChecked());
+    tEditDidChange();
+    if (FormWinType* form = formWin())
+        FormWinRefresh(form);
+}
+
+void PurchTransWindow::runObjectCommand(int16_t id) {
+    FormWinType* form = formWin();
+    if (!form || !shownEdit())
+        return;
+    tEditWillChange();
+    form->send(kFMObjCommand, nullptr, id, 0, 0, 0);
+    tEditDidChange();
+}
+
+void PurchTransWindow::showBalanceColour() {
+    const TEditType* edit = shownEdit();
+    auto* label = qobject_cast<QLabel*>(viewerOf(formWin(), kBalanceLabel));
+    if (!label || !edit)
+        return;
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, BalanceShowsRed(edit->newT->transBal) ? QColor(Qt::red)
+                                                                          : formPane()->palette().color(QPalette::WindowText));
+    label->setPalette(p);
+}
+
+void PurchTransWindow::accountChanged() {
+    updateAccountColor();
+    showBalanceColour();
+}
+
+bool PurchTransWindow::initFormsSystem(TEditType& edit, uint32_t recNum) {
+    if (!TransWindowController::initFormsSystem(edit, recNum))
+        return false;
+    restarted();
+    accountChanged();
+    updateMultiTransControl();
+    return true;
+}
+
+void PurchTransWindow::formsWillProcessCommand(FormWinType* form, int16_t cmd, FormObj* object, int16_t id,
+                                               FormWord d1, FormWord d2, FormWord d3) {
+    TransWindowController::formsWillProcessCommand(form, cmd, object, id, d1, d2, d3);
+    if (cmd == kFMRestart)
+        flagState_ = TransFlagState();
+}
+
+void PurchTransWindow::formsDidProcessCommand(FormWinType* form, int16_t cmd, FormObj* object, int16_t id,
+                                              FormWord d1, FormWord d2, FormWord d3) {
+    TransWindowController::formsDidProcessCommand(form, cmd, object, id, d1, d2, d3);
+    if (!shownEdit())
+        return;
+    if (cmd == kFMRestart || cmd == kFMLoadData) {
+        restarted();
+        accountChanged();
+    } else if (cmd == kFMObjChanged && id == kAccountField) {
+        accountChanged();
+    } else if (cmd == kFMNotice) {
+        noticeArrived(d1, d2);
+    }
+    updateMultiTransControl();
+}
+
+// ---- Checks ---------------------------------------------------------------------------------------------
+
+CheckCommands CheckWindowController::commands() const {
+    const TEditType* edit = shownEdit();
+    // The table of bills to pay comes with bill payments; until then it never shows.
+    return edit ? CheckCommandsFor(tviewType(), false) : CheckCommands{};
+}
+
+void CheckWindowController::accountChanged() {
+    PurchTransWindow::accountChanged();
+    const int16_t account = sourceAccount();
+    model().setListFilter(account != 0 ? store::Predicate::format(QStringLiteral("accntMO.recNum == %d"), {int(account)})
+                                       : store::Predicate::falsePredicate());
+}
+
+void CheckWindowController::restarted() {
+    FormWinType* form = formWin();
+    const CheckCommands c = commands();
+    const auto enable = [form](int16_t id, bool on) {
+        if (!FormWinValidObjID(form, id))
+            return;
+        if (on)
+            FormWinEnableObj(form, id);
+        else
+            FormWinDisableObj(form, id);
+    };
+    enable(PurchObj::kRecalc, c.isRecalcEnabled);
+    enable(PurchObj::kClearSplits, c.isClearSplitsEnabled);
+}
+
+QWidget* CheckWindowController::initialMainViewResponder() const {
+    const Prefs* prefs = PrefGetPref();
+    if (prefs && prefs->startPayee())
+        if (QWidget* payee = viewerOf(formWin(), PurchObj::kPayee))
+            return payee;
+    return TransWindowController::initialMainViewResponder();
+}
+
+// ---- Bills ----------------------------------------------------------------------------------------------
+
+BillWindowController::BillWindowController(const TransKindInfo& kind, uint32_t recNum)
+    : PurchTransWindow(kind, recNum) {
+    addSwitch(QStringLiteral("Bill"), QStringLiteral("Credit"));
+    connect(this, &TransWindowController::tEditChanged, this, [this] {
+        followBillReceived();
+        applyReceiptMemo();
+    });
+}
+
+void BillWindowController::followBillReceived() {
+    const TEditType* edit = shownEdit();
+    for (QAbstractButton* b : switchControl()->buttons())
+        b->setEnabled(edit && edit->newT->billReceived);
+}
+
+void BillWindowController::applyReceiptMemo() {
+    TEditType* edit = shownEdit();
+    if (!edit)
+        return;
+    const std::optional<QString> memo =
+        ItemReceiptMemo(edit->newT->billReceived, edit->newT->targs[0].memo, GetIndNSString(1000, 186));
+    if (!memo || *memo == edit->newT->targs[0].memo)
+        return;
+    edit->newT->targs[0].memo = *memo;
+    FormWinRefreshObj(formWin(), PurchObj::kMemo);
+}
+
+void BillWindowController::restarted() {
+    TEditType* edit = shownEdit();
+    if (!edit)
+        return;
+    if (const std::optional<int> segment = BillSwitchSegment(edit->view)) {
+        if (QAbstractButton* b = switchControl()->button(*segment))
+            b->setChecked(true);
+        if (*segment == 1)
+            FormWinDisableObj(formWin(), kSelectPO);
+        else
+            FormWinEnableObj(formWin(), kSelectPO);
+    }
+    followBillReceived();
+    applyReceiptMemo();
+}
+
+void BillWindowController::switchClicked(int segment) {
+    runObjectCommand(segment == 0 ? PurchObj::kCharge : PurchObj::kCredit);
+    if (segment == 1)
+        FormWinDisableObj(formWin(), kSelectPO);
+    else
+        FormWinEnableObj(formWin(), kSelectPO);
+}
+
+void BillWindowController::noticeArrived(FormWord number, FormWord data) {
+    static const FormWord kListChanged = GetNotifyEnum(u"NOTIFY_EDLISTCHANGED");
+    static const FormWord kListDeleted = GetNotifyEnum(u"NOTIFY_EDLISTDELETE");
+    TEditType* edit = shownEdit();
+    const auto* n = reinterpret_cast<const FormNotify*>(data);
+    store::Context* context = model().context();
+    if (!edit || !n || !context || (number != kListChanged && number != kListDeleted))
+        return;
+    const store::FetchRequest payables(QStringLiteral("accounts"),
+                                       store::Predicate::format(QStringLiteral("type == %d"), {int(kPayablesType)}));
+    const int count = int(context->count(payables));
+    const std::optional<PayablesField> field =
+        PayablesFieldAfterNotice(edit->recording, number == kListDeleted, int16_t(n->lData1 & 0xFFFF),
+                                 int16_t((n->lData1 >> 16) & 0xFFFF), count, edit->newT->targs[0].accnt);
+    if (field == PayablesField::Show) {
+        FormWinShowMultObj(formWin(), {kAccountLabel, kAccountField});
+        FormWinRefreshObj(formWin(), kAccountField);
+    } else if (field == PayablesField::Hide) {
+        FormWinHideMultObj(formWin(), {kAccountLabel, kAccountField});
+    }
+}
+
+QWidget* BillWindowController::initialMainViewResponder() const {
+    if (QWidget* vendor = viewerOf(formWin(), PurchObj::kPayee))
+        return vendor;
+    return TransWindowController::initialMainViewResponder();
+}
+
+// ---- Credit cards --------------------------------------------------------------------------------------
+
+CreditCardWindowController::CreditCardWindowController(const TransKindInfo& kind, uint32_t recNum)
+    : PurchTransWindow(kind, recNum) {
+    addSwitch(QStringLiteral("Purchase/Charge"), QStringLiteral("Refund/Credit"));
+}
+
+void CreditCardWindowController::restarted() {
+    const TEditType* edit = shownEdit();
+    if (!edit)
+        return;
+    if (const std::optional<int> segment = CardSwitchSegment(edit->view))
+        if (QAbstractButton* b = switchControl()->button(*segment))
+            b->setChecked(true);
+}
+
+void CreditCardWindowController::switchClicked(int segment) {
+    runObjectCommand(segment == 0 ? PurchObj::kCharge : PurchObj::kCredit);
+}
+
+QWidget* CreditCardWindowController::initialMainViewResponder() const {
+    const Prefs* prefs = PrefGetPref();
+    if (prefs && prefs->startPayee())
+        if (QWidget* payee = viewerOf(formWin(), PurchObj::kPayee))
+            return payee;
+    return TransWindowController::initialMainViewResponder();
+}
+
+} // namespace centers
