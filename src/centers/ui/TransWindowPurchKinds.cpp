@@ -58,12 +58,13 @@ QWidget* viewerOf(FormWinType* form, int16_t id) {
 PurchTransWindow::PurchTransWindow(const TransKindInfo& kind, uint32_t recNum)
     : TransWindowController(kind, recNum) {
     buildBar();
-    colourObserver_ = NotificationCenter::defaultCenter().addObserver(NOTIFY_ACOLORCHANGE, [this](const TFNotice& n) {
-        intptr_t account = 0, colour = 0;
-        GetNotifyParms(n, &account, &colour);
-        if (ColorNoticeConcernsAccount(account, sourceAccount()))
-            updateAccountColor(QColor::fromRgba(QRgb(uint32_t(colour))));
-    });
+    colourObserver_ =
+        NotificationCenter::defaultCenter().addObserver(NOTIFY_ACOLORCHANGE, [this](const TFNotice& n) {
+            intptr_t account = 0, colour = 0;
+            GetNotifyParms(n, &account, &colour);
+            if (ColorNoticeConcernsAccount(account, sourceAccount()))
+                updateAccountColor(QColor::fromRgba(QRgb(uint32_t(colour))));
+        });
 }
 
 PurchTransWindow::~PurchTransWindow() {
@@ -128,8 +129,9 @@ void PurchTransWindow::updateAccountColor(std::optional<QColor> colour) {
     QColor c = colour.value_or(QColor());
     if (!colour) {
         const int16_t account = sourceAccount();
-        c = account != 0 && model().connection() ? tfColorWithRGBColor(AccntGetColor(*model().connection(), account))
-                                                 : QColor(Qt::lightGray);
+        c = account != 0 && model().connection()
+                ? tfColorWithRGBColor(AccntGetColor(*model().connection(), account))
+                : QColor(Qt::lightGray);
     }
     panelColor_ = c;
     QPalette p = formPane()->palette();
@@ -166,6 +168,10 @@ void PurchTransWindow::runObjectCommand(int16_t id) {
     FormWinType* form = formWin();
     if (!form || !shownEdit())
         return;
+    // The field or grid row being edited is taken first, as a click on the form's own button would.
+    FormMgr* fm = FormWinGetMgr(form);
+    if (fm && FormMgrGetCurObj(fm) && !FormMgrExit(fm, true))
+        return;
     tEditWillChange();
     form->send(kFMObjCommand, nullptr, id, 0, 0, 0);
     tEditDidChange();
@@ -177,8 +183,9 @@ void PurchTransWindow::showBalanceColour() {
     if (!label || !edit)
         return;
     QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, BalanceShowsRed(edit->newT->transBal) ? QColor(Qt::red)
-                                                                          : formPane()->palette().color(QPalette::WindowText));
+    p.setColor(QPalette::WindowText, BalanceShowsRed(edit->newT->transBal)
+                                         ? QColor(Qt::red)
+                                         : formPane()->palette().color(QPalette::WindowText));
     label->setPalette(p);
 }
 
@@ -230,8 +237,9 @@ CheckCommands CheckWindowController::commands() const {
 void CheckWindowController::accountChanged() {
     PurchTransWindow::accountChanged();
     const int16_t account = sourceAccount();
-    model().setListFilter(account != 0 ? store::Predicate::format(QStringLiteral("accntMO.recNum == %d"), {int(account)})
-                                       : store::Predicate::falsePredicate());
+    model().setListFilter(
+        account != 0 ? store::Predicate::format(QStringLiteral("accntMO.recNum == %d"), {int(account)})
+                     : store::Predicate::falsePredicate());
 }
 
 void CheckWindowController::restarted() {
@@ -318,8 +326,9 @@ void BillWindowController::noticeArrived(FormWord number, FormWord data) {
     store::Context* context = model().context();
     if (!edit || !n || !context || (number != kListChanged && number != kListDeleted))
         return;
-    const store::FetchRequest payables(QStringLiteral("accounts"),
-                                       store::Predicate::format(QStringLiteral("type == %d"), {int(kPayablesType)}));
+    const store::FetchRequest payables(
+        QStringLiteral("accounts"),
+        store::Predicate::format(QStringLiteral("type == %d"), {int(kPayablesType)}));
     const int count = int(context->count(payables));
     const std::optional<PayablesField> field =
         PayablesFieldAfterNotice(edit->recording, number == kListDeleted, int16_t(n->lData1 & 0xFFFF),
