@@ -126,12 +126,14 @@ int16_t PurchTransWindow::sourceAccount() const {
 }
 
 void PurchTransWindow::updateAccountColor(std::optional<QColor> colour) {
-    QColor c = colour.value_or(QColor());
+    QColor c = colour.value_or(QColor(Qt::lightGray));
     if (!colour) {
         const int16_t account = sourceAccount();
-        c = account != 0 && model().connection()
-                ? tfColorWithRGBColor(AccntGetColor(*model().connection(), account))
-                : QColor(Qt::lightGray);
+        // An account whose colour was never chosen holds none (all zero): the panel stays grey.
+        const RGBColor stored =
+            account != 0 && model().connection() ? AccntGetColor(*model().connection(), account) : RGBColor{};
+        if (!(stored == RGBColor{}))
+            c = tfColorWithRGBColor(stored);
     }
     panelColor_ = c;
     QPalette p = formPane()->palette();

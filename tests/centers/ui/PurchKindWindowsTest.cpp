@@ -15,6 +15,8 @@
 #include "lists/EdListDocument.h"
 #include "lists/EdListItems.h"
 #include "prefs/Prefs.h"
+#include "records/RGBColor.h"
+#include "records/SpecialAccounts.h"
 #include "purchases/PurchaseForm.h"
 #include "transactions/TransType.h"
 
@@ -187,9 +189,18 @@ TEST_F(PurchKindWindowsTest, TheCheckListFollowsTheBankAccountAndANegativeBalanc
 TEST_F(PurchKindWindowsTest, OnlyAColourChangeOfTheChecksAccountRepaintsItsPanel) {
     auto* w = open<CheckWindowController>(138, TransKind::Check);
     ASSERT_TRUE(w);
+    // An account whose colour was never chosen leaves the panel grey; a chosen one paints it.
+    typeInto(line(w, PurchObj::kAccount), QStringLiteral("Savings"));
+    EXPECT_EQ(w->panelColor(), QColor(Qt::lightGray));
+    {
+        auto other = store::TFCoreDataAccessHelper::newEditConnection();
+        ASSERT_TRUE(AccntChangeColor(*other, bank, RGBColorOf(QColor(0, 0x80, 0x80))));
+    }
+    turn();
     typeInto(line(w, PurchObj::kAccount), QStringLiteral("Checking"));
     ASSERT_EQ(w->sourceAccount(), bank);
     const QColor before = w->panelColor();
+    EXPECT_EQ(before, QColor(0, 0x80, 0x80));
     NotifyAll(true, NOTIFY_ACOLORCHANGE, NoticeValue(), int32_t(savings), qint64(QColor(Qt::green).rgba()));
     turn();
     EXPECT_EQ(w->panelColor(), before) << "another account's colour";
