@@ -213,3 +213,28 @@ TEST_F(GenJrlWindowTest, TheDateFieldShowsTheEntryShownWithoutWritingBackAndTheW
     turn();
     EXPECT_GE(w->widget()->height(), centers::kGenJrlMinHeight);
 }
+
+TEST_F(GenJrlWindowTest, ADuplicatedEntryKeepsItsFirstLinesAccount) {
+    GenJrlWindowController* w = open();
+    ASSERT_TRUE(w);
+    typeEntry(w);
+    clickSave(w);
+    ASSERT_TRUE(alerts.shown.isEmpty()) << alertTexts().toStdString();
+    QListView* list = w->listView();
+    list->setCurrentIndex(list->model()->index(1, 0));
+    turn();
+    TEditType& edit = *w->model().edit();
+    ASSERT_EQ(edit.recMode, 1);
+    EXPECT_TRUE(DoMenuCommand(1170, w->widget()));
+    turn();
+    ASSERT_EQ(alerts.shown.size(), 1) << "the duplicate asks first";
+    alerts.shown.clear();
+    EXPECT_FALSE(w->isDuplicatingEntry()) << "only while the command runs";
+    EXPECT_EQ(edit.recMode, 0) << "a new entry";
+    ASSERT_EQ(edit.newT->lastTarg, 1);
+    EXPECT_EQ(edit.newT->targs[0].accnt, bank);
+    EXPECT_EQ(edit.newT->targs[1].accnt, equity);
+    clickSave(w);
+    EXPECT_TRUE(alerts.shown.isEmpty()) << alertTexts().toStdString();
+    EXPECT_EQ(storedLines().size(), 4u);
+}

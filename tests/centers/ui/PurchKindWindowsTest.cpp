@@ -15,9 +15,9 @@
 #include "lists/EdListDocument.h"
 #include "lists/EdListItems.h"
 #include "prefs/Prefs.h"
+#include "purchases/PurchaseForm.h"
 #include "records/RGBColor.h"
 #include "records/SpecialAccounts.h"
-#include "purchases/PurchaseForm.h"
 #include "transactions/TransType.h"
 
 #include <QButtonGroup>
