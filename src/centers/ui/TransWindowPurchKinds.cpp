@@ -12,11 +12,9 @@
 #include "store/Context.h"
 #include "transactions/TransType.h"
 
-#include <QBoxLayout>
+#include <QAbstractButton>
 #include <QButtonGroup>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QToolButton>
 
 namespace centers {
 
@@ -28,24 +26,6 @@ constexpr int16_t kBalanceLabel = 332;
 constexpr int16_t kSelectPO = 345;
 constexpr int16_t kPayablesType = 5;
 
-QString flagTitle(TransFlag flag) {
-    switch (flag) {
-    case TransFlag::ToPrint:
-        return QStringLiteral("Print Later");
-    case TransFlag::ToEmail:
-        return QStringLiteral("Email Later");
-    case TransFlag::AddToCalendar:
-        return QStringLiteral("Add to Calendar");
-    case TransFlag::CustomerTaxable:
-        return QStringLiteral("Taxable");
-    case TransFlag::SourceActive:
-        return QStringLiteral("Active");
-    case TransFlag::POClosed:
-        return QStringLiteral("Closed");
-    }
-    return {};
-}
-
 QWidget* viewerOf(FormWinType* form, int16_t id) {
     FormObj* o = form && FormWinValidObjID(form, id) ? FormWinGetObj(form, id) : nullptr;
     return o ? qobject_cast<QWidget*>(o->viewer()) : nullptr;
@@ -56,8 +36,8 @@ QWidget* viewerOf(FormWinType* form, int16_t id) {
 // ---- Shared ---------------------------------------------------------------------------------------------
 
 PurchTransWindow::PurchTransWindow(const TransKindInfo& kind, uint32_t recNum)
-    : TransWindowController(kind, recNum) {
-    buildBar();
+    : FlagsTransWindow(kind, recNum) {
+    formPane()->setAutoFillBackground(true);
     colourObserver_ =
         NotificationCenter::defaultCenter().addObserver(NOTIFY_ACOLORCHANGE, [this](const TFNotice& n) {
             intptr_t account = 0, colour = 0;
@@ -69,55 +49,6 @@ PurchTransWindow::PurchTransWindow(const TransKindInfo& kind, uint32_t recNum)
 
 PurchTransWindow::~PurchTransWindow() {
     NotificationCenter::defaultCenter().removeObserver(colourObserver_);
-}
-
-void PurchTransWindow::buildBar() {
-    auto* header = new QWidget(formPane());
-    header->setObjectName(QStringLiteral("kindBar"));
-    bar_ = new QHBoxLayout(header);
-    bar_->setContentsMargins(12, 6, 12, 0);
-    const std::vector<TransFlag>& segments = TransFlagSegments(kind().kind);
-    if (!segments.empty()) {
-        flags_ = new QButtonGroup(header);
-        flags_->setExclusive(false);
-        for (size_t i = 0; i < segments.size(); ++i) {
-            auto* b = new QToolButton(header);
-            b->setText(flagTitle(segments[i]));
-            b->setCheckable(true);
-            b->setFocusPolicy(Qt::NoFocus);
-            b->setObjectName(QStringLiteral("flag%1").arg(i));
-            flags_->addButton(b, int(i));
-            bar_->addWidget(b);
-        }
-        connect(flags_, &QButtonGroup::idClicked, this, [this](int id) { setTransFlags(id); });
-    }
-    bar_->addStretch(1);
-    if (auto* layout = qobject_cast<QBoxLayout*>(formPane()->layout())) {
-        layout->insertWidget(0, header, 0);
-        layout->setStretch(1, 1);
-    }
-    formPane()->setAutoFillBackground(true);
-}
-
-void PurchTransWindow::addSwitch(const QString& first, const QString& second) {
-    switch_ = new QButtonGroup(this);
-    switch_->setExclusive(true);
-    int id = 0;
-    for (const QString& title : {first, second}) {
-        auto* b = new QToolButton(bar_->parentWidget());
-        b->setText(title);
-        b->setCheckable(true);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setObjectName(id == 0 ? QStringLiteral("switchFirst") : QStringLiteral("switchSecond"));
-        switch_->addButton(b, id++);
-        bar_->insertWidget(bar_->count() - 1, b);
-    }
-    connect(switch_, &QButtonGroup::idClicked, this, [this](int segment) { switchClicked(segment); });
-}
-
-TEditType* PurchTransWindow::shownEdit() const {
-    TEditType* edit = formWin() ? model().edit().get() : nullptr;
-    return edit && edit->newT && edit->newT->lastTarg >= 0 ? edit : nullptr;
 }
 
 int16_t PurchTransWindow::sourceAccount() const {
@@ -142,43 +73,6 @@ void PurchTransWindow::updateAccountColor(std::optional<QColor> colour) {
     formPane()->update();
 }
 
-void PurchTransWindow::updateMultiTransControl() {
-    TEditType* edit = shownEdit();
-    if (!flags_ || !edit)
-        return;
-    const std::vector<TransFlag>& segments = TransFlagSegments(kind().kind);
-    for (size_t i = 0; i < segments.size(); ++i)
-        if (QAbstractButton* b = flags_->button(int(i)))
-            b->setChecked(TransFlagValue(*edit, flagState_, segments[i]));
-}
-
-void PurchTransWindow::setTransFlags(int) {
-    TEditType* edit = shownEdit();
-    if (!flags_ || !edit)
-        return;
-    tEditWillChange();
-    const std::vector<TransFlag>& segments = TransFlagSegments(kind().kind);
-    for (size_t i = 0; i < segments.size(); ++i)
-        if (QAbstractButton* b = flags_->button(int(i)))
-            SetTransFlagValue(*edit, flagState_, segments[i], b->isChecked());
-    tEditDidChange();
-    if (FormWinType* form = formWin())
-        FormWinRefresh(form);
-}
-
-void PurchTransWindow::runObjectCommand(int16_t id) {
-    FormWinType* form = formWin();
-    if (!form || !shownEdit())
-        return;
-    // The field or grid row being edited is taken first, as a click on the form's own button would.
-    FormMgr* fm = FormWinGetMgr(form);
-    if (fm && FormMgrGetCurObj(fm) && !FormMgrExit(fm, true))
-        return;
-    tEditWillChange();
-    form->send(kFMObjCommand, nullptr, id, 0, 0, 0);
-    tEditDidChange();
-}
-
 void PurchTransWindow::showBalanceColour() {
     const TEditType* edit = shownEdit();
     auto* label = qobject_cast<QLabel*>(viewerOf(formWin(), kBalanceLabel));
@@ -197,35 +91,22 @@ void PurchTransWindow::accountChanged() {
 }
 
 bool PurchTransWindow::initFormsSystem(TEditType& edit, uint32_t recNum) {
-    if (!TransWindowController::initFormsSystem(edit, recNum))
+    if (!FlagsTransWindow::initFormsSystem(edit, recNum))
         return false;
-    restarted();
     accountChanged();
-    updateMultiTransControl();
     return true;
-}
-
-void PurchTransWindow::formsWillProcessCommand(FormWinType* form, int16_t cmd, FormObj* object, int16_t id,
-                                               FormWord d1, FormWord d2, FormWord d3) {
-    TransWindowController::formsWillProcessCommand(form, cmd, object, id, d1, d2, d3);
-    if (cmd == kFMRestart)
-        flagState_ = TransFlagState();
 }
 
 void PurchTransWindow::formsDidProcessCommand(FormWinType* form, int16_t cmd, FormObj* object, int16_t id,
                                               FormWord d1, FormWord d2, FormWord d3) {
-    TransWindowController::formsDidProcessCommand(form, cmd, object, id, d1, d2, d3);
-    if (!shownEdit())
-        return;
-    if (cmd == kFMRestart || cmd == kFMLoadData) {
-        restarted();
+    FlagsTransWindow::formsDidProcessCommand(form, cmd, object, id, d1, d2, d3);
+    if (shownEdit() && (cmd == kFMRestart || cmd == kFMLoadData))
         accountChanged();
-    } else if (cmd == kFMObjChanged && id == kAccountField) {
+}
+
+void PurchTransWindow::fieldChanged(int16_t id) {
+    if (id == kAccountField)
         accountChanged();
-    } else if (cmd == kFMNotice) {
-        noticeArrived(d1, d2);
-    }
-    updateMultiTransControl();
 }
 
 // ---- Checks ---------------------------------------------------------------------------------------------

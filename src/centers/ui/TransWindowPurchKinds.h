@@ -5,65 +5,37 @@
 // check and bill windows have a flags bar, the bill and card windows a switch between their two views.
 // The check window lists only the checks of its bank account and shows a negative balance in red.
 
-#include "centers/TransWindowKindRules.h"
-#include "centers/ui/TransWindowController.h"
+#include "centers/ui/TransWindowFlags.h"
 
 #include <QColor>
 
-class QButtonGroup;
-class QHBoxLayout;
-
 namespace centers {
 
-class PurchTransWindow : public TransWindowController {
+class PurchTransWindow : public FlagsTransWindow {
     Q_OBJECT
 public:
     PurchTransWindow(const TransKindInfo& kind, uint32_t recNum);
     ~PurchTransWindow() override;
 
-    // The flags bar (a non-exclusive group of check-style segments) and the two-way switch; none when
-    // the kind has no such control.
-    QButtonGroup* flagsControl() const { return flags_; }
-    QButtonGroup* switchControl() const { return switch_; }
-    const TransFlagState& flagState() const { return flagState_; }
     // The colour the panel shows.
     QColor panelColor() const { return panelColor_; }
     // The source line's account; 0 without a form or transaction.
     int16_t sourceAccount() const;
-
-    // The given colour, or the account's own (light grey without an account).
+    // The given colour, or the account's own (light grey without an account or a chosen colour).
     void updateAccountColor(std::optional<QColor> colour = std::nullopt);
-    // Writes the flags back into the segments.
-    void updateMultiTransControl();
-    // Reads every segment into its flag; the clicked one decides what follows.
-    void setTransFlags(int clickedSegment);
-    // Runs one of the form's object commands through the form's own procedure.
-    void runObjectCommand(int16_t id);
 
-    void formsWillProcessCommand(FormWinType* form, int16_t cmd, FormObj* object, int16_t id, FormWord d1,
-                                 FormWord d2, FormWord d3) override;
     void formsDidProcessCommand(FormWinType* form, int16_t cmd, FormObj* object, int16_t id, FormWord d1,
                                 FormWord d2, FormWord d3) override;
 
 protected:
-    TEditType* shownEdit() const;
     // After a restart or a change of the account field.
     virtual void accountChanged();
-    virtual void restarted() {}
-    virtual void switchClicked(int segment) {}
-    virtual void noticeArrived(FormWord number, FormWord data) {}
-    void addSwitch(const QString& first, const QString& second);
+    void fieldChanged(int16_t id) override;
+    bool initFormsSystem(TEditType& edit, uint32_t recNum) override;
     // The balance the form shows, red while negative.
     void showBalanceColour();
-    bool initFormsSystem(TEditType& edit, uint32_t recNum) override;
 
 private:
-    void buildBar();
-
-    QHBoxLayout* bar_ = nullptr;
-    QButtonGroup* flags_ = nullptr;
-    QButtonGroup* switch_ = nullptr;
-    TransFlagState flagState_;
     QColor panelColor_;
     NotificationCenter::Token colourObserver_ = 0;
 };
