@@ -3,9 +3,20 @@
 #include "centers/TransWindowKinds.h"
 #include "centers/ui/TransWindowGenJrl.h"
 #include "centers/ui/TransWindowPurchKinds.h"
+#include "centers/ui/TransWindowSalesKinds.h"
 #include "sales/GenJrnlForm.h"
 
 namespace centers {
+
+namespace {
+// A kind's own window only where its form exists: without one the kind opens nothing and its menu items
+// stay disabled.
+template <class W>
+void windowFor(TransKind kind) {
+    if (TransFormEntryFor(kind))
+        SetTransWindowFactory(kind, [](const TransKindInfo& k, uint32_t recNum) { return new W(k, recNum); });
+}
+} // namespace
 
 void InstallTransWindowKinds() {
     SetTransFormEntry(TransKind::GenJrl, [](TEditType& edit, uint32_t recNum, FormsDelegate* delegate) {
@@ -14,15 +25,12 @@ void InstallTransWindowKinds() {
     SetTransWindowFactory(TransKind::GenJrl, [](const TransKindInfo& kind, uint32_t recNum) {
         return new GenJrlWindowController(kind, recNum);
     });
-    SetTransWindowFactory(TransKind::Check, [](const TransKindInfo& kind, uint32_t recNum) {
-        return new CheckWindowController(kind, recNum);
-    });
-    SetTransWindowFactory(TransKind::Bill, [](const TransKindInfo& kind, uint32_t recNum) {
-        return new BillWindowController(kind, recNum);
-    });
-    SetTransWindowFactory(TransKind::CreditCard, [](const TransKindInfo& kind, uint32_t recNum) {
-        return new CreditCardWindowController(kind, recNum);
-    });
+    for (TransKind kind : {TransKind::Invoice, TransKind::CreditMemo, TransKind::PurchaseOrder})
+        windowFor<SalesTransWindow>(kind);
+    windowFor<SalesReceiptWindowController>(TransKind::SalesReceipt);
+    windowFor<CheckWindowController>(TransKind::Check);
+    windowFor<BillWindowController>(TransKind::Bill);
+    windowFor<CreditCardWindowController>(TransKind::CreditCard);
 }
 
 } // namespace centers
