@@ -17,9 +17,9 @@ bool HasCardCharge(store::Context& context, uint32_t masterRecNum) {
     if (masterRecNum == 0)
         return false;
     // The request data is text: the record number is compared as its text.
-    store::FetchRequest r(QStringLiteral("TFCCTransInfo"),
-                          store::Predicate::format(QStringLiteral("requestData == %@"),
-                                                   {QString::number(masterRecNum)}));
+    store::FetchRequest r(
+        QStringLiteral("TFCCTransInfo"),
+        store::Predicate::format(QStringLiteral("requestData == %@"), {QString::number(masterRecNum)}));
     r.limit = 1;
     return context.count(r) > 0;
 }
@@ -97,7 +97,8 @@ void PaymentWindowLogic::updateMASControls(bool masActive, bool methodProcessed,
     form_->setProcessCCOnSave(card_.processCC());
 }
 
-std::optional<int> PaymentsForInvoice(PaymentFormAccess& payment, int16_t customer, uint32_t invoiceMasterRecNum) {
+std::optional<int> PaymentsForInvoice(PaymentFormAccess& payment, int16_t customer,
+                                      uint32_t invoiceMasterRecNum) {
     payment.setName(customer);
     payment.restartForName();
     const std::vector<uint32_t> open = payment.openInvoices();

@@ -102,7 +102,8 @@ private:
 
 // Receive payments for an invoice: a new payment for the invoice's customer, with the invoice selected
 // when it is among the customer's open invoices. Answers the row selected, or none.
-std::optional<int> PaymentsForInvoice(PaymentFormAccess& payment, int16_t customer, uint32_t invoiceMasterRecNum);
+std::optional<int> PaymentsForInvoice(PaymentFormAccess& payment, int16_t customer,
+                                      uint32_t invoiceMasterRecNum);
 
 // The calendar as the windows ask it; no calendar answers that nothing is in it.
 using AlreadyInCalendarHook = std::function<bool(int kind, int32_t transNum)>;

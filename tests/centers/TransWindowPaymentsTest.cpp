@@ -24,7 +24,9 @@ public:
     bool isNew() const override { return recNum_ == 0; }
     uint32_t recNum() const override { return recNum_; }
     void setProcessCCOnSave(bool on) override { processCC = on; }
-    std::vector<uint32_t> openInvoices() const override { return open.count(name_) ? open.at(name_) : std::vector<uint32_t>{}; }
+    std::vector<uint32_t> openInvoices() const override {
+        return open.count(name_) ? open.at(name_) : std::vector<uint32_t>{};
+    }
     void restartForName() override { ++restarts; }
     void selectInvoiceRow(int row) override { selected = row; }
     void setPayMethodEnabled(bool on) override { payMethodEnabled = on; }

@@ -145,7 +145,6 @@ void FlagsTransWindow::formsDidProcessCommand(FormWinType* form, int16_t cmd, Fo
     updateMultiTransControl();
 }
 
-
 bool FlagsTransWindow::initFormsSystem(TEditType& edit, uint32_t recNum) {
     if (!TransWindowController::initFormsSystem(edit, recNum))
         return false;

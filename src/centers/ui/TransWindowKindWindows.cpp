@@ -2,6 +2,7 @@
 
 #include "centers/TransWindowKinds.h"
 #include "centers/ui/TransWindowGenJrl.h"
+#include "centers/ui/TransWindowPayment.h"
 #include "centers/ui/TransWindowPurchKinds.h"
 #include "centers/ui/TransWindowSalesKinds.h"
 #include "sales/GenJrnlForm.h"
@@ -28,6 +29,8 @@ void InstallTransWindowKinds() {
     for (TransKind kind : {TransKind::Invoice, TransKind::CreditMemo, TransKind::PurchaseOrder})
         windowFor<SalesTransWindow>(kind);
     windowFor<SalesReceiptWindowController>(TransKind::SalesReceipt);
+    // The payment form fills the kind's slot when it comes; until then no payment window opens.
+    windowFor<PaymentWindowController>(TransKind::Payment);
     windowFor<CheckWindowController>(TransKind::Check);
     windowFor<BillWindowController>(TransKind::Bill);
     windowFor<CreditCardWindowController>(TransKind::CreditCard);

@@ -21,7 +21,8 @@ constexpr int16_t kPayMethodField = 663;
 constexpr int16_t kSaveButton = 54;
 } // namespace
 
-SalesTransWindow::SalesTransWindow(const TransKindInfo& kind, uint32_t recNum) : FlagsTransWindow(kind, recNum) {
+SalesTransWindow::SalesTransWindow(const TransKindInfo& kind, uint32_t recNum)
+    : FlagsTransWindow(kind, recNum) {
     stamp_ = new QLabel(bar()->parentWidget());
     stamp_->setObjectName(QStringLiteral("statusStamp"));
     stamp_->setStyleSheet(QStringLiteral("QLabel { color: #b22222; font-weight: bold; }"));
