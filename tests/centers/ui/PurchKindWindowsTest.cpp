@@ -14,6 +14,7 @@
 #include "core/NotifyNames.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListItems.h"
+#include "lists/EdListWrite.h"
 #include "prefs/Prefs.h"
 #include "purchases/PurchaseForm.h"
 #include "records/RGBColor.h"
@@ -280,4 +281,41 @@ TEST_F(PurchKindWindowsTest, TheCardSwitchTurnsAChargeIntoARefund) {
     // The switch follows the view of the next blank transaction.
     ASSERT_TRUE(edit.view == 1 || edit.view == 11);
     EXPECT_TRUE(w->switchControl()->button(edit.view == 11 ? 1 : 0)->isChecked());
+}
+
+TEST_F(PurchKindWindowsTest, ASecondPayablesAccountShowsTheFieldAndDeletingItHidesItAgain) {
+    auto* w = open<BillWindowController>(136, TransKind::Bill);
+    ASSERT_TRUE(w);
+    const int16_t billAccount = w->model().edit()->newT->targs[0].accnt;
+    ASSERT_NE(billAccount, 0) << "the bill has its payables account";
+    const int16_t second = addAccount("Payables Two", 5);
+    ASSERT_GT(second, 0);
+    turn();
+    auto* field = viewer<QWidget>(w, 304);
+    ASSERT_TRUE(field);
+    EXPECT_TRUE(field->isVisible());
+    std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+    c->beginTransaction();
+    ASSERT_TRUE(EdListDeleteElement(c.get(), gpAccntList(), 0, second));
+    ASSERT_TRUE(c->endTransaction(true));
+    turn();
+    EXPECT_FALSE(field->isVisible()) << "one payables account left, the bill's own";
+    EXPECT_FALSE(viewer<QWidget>(w, 303)->isVisible());
+}
+
+TEST_F(PurchKindWindowsTest, ThePictureOfACheck) {
+    auto* w = open<CheckWindowController>(138, TransKind::Check);
+    ASSERT_TRUE(w);
+    {
+        auto other = store::TFCoreDataAccessHelper::newEditConnection();
+        ASSERT_TRUE(AccntChangeColor(*other, bank, RGBColorOf(QColor(0xcc, 0xe0, 0xf5))));
+    }
+    turn();
+    writeCheck(w, QStringLiteral("Checking"), QStringLiteral("120.00"));
+    typeInto(line(w, PurchObj::kAccount), QStringLiteral("Checking"));
+    typeInto(line(w, PurchObj::kPayee), QStringLiteral("Acme Paper Supply"));
+    typeInto(line(w, PurchObj::kAmount), QStringLiteral("64.50"));
+    typeCell(w, 0, 0, QStringLiteral("Office Supplies"));
+    shoot(w, QStringLiteral("check-window.png"));
+    EXPECT_EQ(w->listView()->model()->rowCount(), 2);
 }
