@@ -199,6 +199,16 @@ TEST(TransWindowKindRulesTest, ListOrdersByAmountAndByAccount) {
     for (const SortRow& r : lines)
         order.push_back(r.recNum);
     EXPECT_EQ(order, (std::vector<uint32_t>{3, 2, 1})) << "1000 above 900: numbers compare as numbers";
+    // Switching account numbers re-sorts: with them the numbers decide, without them the names.
+    const auto accountOrder = [](bool numbers) {
+        std::vector<SortRow> rows = {
+            {{}, GenJrlNumberName(QStringLiteral("1000"), QStringLiteral("Alpha"), numbers), 1, 1},
+            {{}, GenJrlNumberName(QStringLiteral("900"), QStringLiteral("Zeta"), numbers), 2, 2}};
+        SortByAccount(rows);
+        return std::vector<uint32_t>{rows[0].recNum, rows[1].recNum};
+    };
+    EXPECT_EQ(accountOrder(true), (std::vector<uint32_t>{1, 2}));
+    EXPECT_EQ(accountOrder(false), (std::vector<uint32_t>{2, 1}));
     // With account numbers off the names decide.
     EXPECT_EQ(GenJrlNumberName(QStringLiteral("1000"), QStringLiteral("Cash"), false),
               QStringLiteral("Cash"));
