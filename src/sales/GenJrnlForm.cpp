@@ -124,7 +124,6 @@ FormWord deleteRows(TEditType& edit, FormWord row, FormWord count) {
     // The entry keeps one line at least: the last one left is emptied instead.
     if (trans.lastTarg == 0) {
         GenJrnlStoreRow(trans, 0, GenJrnlRow{});
-        trans.targs[0].amount = BalType();
         return 1;
     }
     const int16_t n = int16_t(std::min<FormWord>(count, trans.lastTarg - row + 1));

@@ -26,7 +26,9 @@ void InstallTransWindowKinds() {
     SetTransWindowFactory(TransKind::GenJrl, [](const TransKindInfo& kind, uint32_t recNum) {
         return new GenJrlWindowController(kind, recNum);
     });
-    for (TransKind kind : {TransKind::Invoice, TransKind::CreditMemo, TransKind::PurchaseOrder})
+    // The estimate's form comes with estimates; until then its slot stays empty and nothing opens.
+    for (TransKind kind :
+         {TransKind::Invoice, TransKind::Estimate, TransKind::CreditMemo, TransKind::PurchaseOrder})
         windowFor<SalesTransWindow>(kind);
     windowFor<SalesReceiptWindowController>(TransKind::SalesReceipt);
     // The payment form fills the kind's slot when it comes; until then no payment window opens.

@@ -12,8 +12,10 @@
 #include "centers/ui/TransWindowGenJrl.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
+#include "core/NotifyNames.h"
 #include "kit/TFAttachedWindow.h"
 #include "kit/TFDateField.h"
+#include "prefs/Prefs.h"
 #include "sales/GenJrnl.h"
 #include "sales/GenJrnlForm.h"
 #include "transactions/TransType.h"
@@ -237,4 +239,17 @@ TEST_F(GenJrlWindowTest, ADuplicatedEntryKeepsItsFirstLinesAccount) {
     clickSave(w);
     EXPECT_TRUE(alerts.shown.isEmpty()) << alertTexts().toStdString();
     EXPECT_EQ(storedLines().size(), 4u);
+}
+
+TEST_F(GenJrlWindowTest, TheClassColumnFollowsClassTrackingWhileTheWindowIsOpen) {
+    PrefGetPref()->setUseClasses(false);
+    GenJrlWindowController* w = open();
+    ASSERT_TRUE(w);
+    PeloraTable* g = grid(w);
+    ASSERT_TRUE(g);
+    EXPECT_FALSE(g->fields()[kGenJrnlClass].colVisible());
+    PrefGetPref()->setUseClasses(true);
+    NotifyAll(true, NOTIFY_PREFSCHANGED);
+    turn();
+    EXPECT_TRUE(g->fields()[kGenJrnlClass].colVisible());
 }
