@@ -15,6 +15,8 @@
 #include "core/NotifyNames.h"
 #include "kit/TFAttachedWindow.h"
 #include "kit/TFDateField.h"
+#include "lists/EdListItems.h"
+#include "lists/EdListName.h"
 #include "prefs/Prefs.h"
 #include "sales/GenJrnl.h"
 #include "sales/GenJrnlForm.h"
@@ -252,4 +254,34 @@ TEST_F(GenJrlWindowTest, TheClassColumnFollowsClassTrackingWhileTheWindowIsOpen)
     NotifyAll(true, NOTIFY_PREFSCHANGED);
     turn();
     EXPECT_TRUE(g->fields()[kGenJrnlClass].colVisible());
+}
+
+TEST_F(GenJrlWindowTest, TheBillableCellShowsOnAnExpenseLineWithACustomerOnly) {
+    const int16_t expense = addAccount("Job Materials", 12);
+    ASSERT_GT(expense, 0);
+    Name customer(0);
+    customer.name = QStringLiteral("Baker Street Cafe");
+    {
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        c->beginTransaction();
+        const int32_t rec = EdListWriteElement(c.get(), gpNameList(), 0, 0, customer);
+        ASSERT_GT(rec, 0);
+        ASSERT_TRUE(c->endTransaction(true));
+        turn();
+    }
+    GenJrlWindowController* w = open();
+    ASSERT_TRUE(w);
+    PeloraTable* g = grid(w);
+    typeCell(g, 0, kGenJrnlAccount, QStringLiteral("Job Materials"));
+    EXPECT_FALSE(g->fields()[kGenJrnlBillable].isVisible) << "no customer yet";
+    typeCell(g, 0, kGenJrnlName, QStringLiteral("Baker Street Cafe"));
+    // Back on the line: its billable cell shows.
+    ASSERT_TRUE(g->selectRow(0, true, kGenJrnlMemo));
+    turn();
+    EXPECT_GT(w->model().edit()->newT->targs[0].name, 0);
+    EXPECT_TRUE(g->fields()[kGenJrnlBillable].isVisible);
+    typeCell(g, 0, kGenJrnlAccount, QStringLiteral("Checking"));
+    ASSERT_TRUE(g->selectRow(0, true, kGenJrnlMemo));
+    turn();
+    EXPECT_FALSE(g->fields()[kGenJrnlBillable].isVisible) << "a bank line is never billed";
 }
