@@ -354,6 +354,9 @@ FormWord GenJrnlProc(FormWinType* win, int16_t message, FormObj*, int16_t id, Fo
         return 0;
     GenJrnlFormCtx* c = ctxOf(win);
     if (message == kFWDeleted) {
+        // The buffer belongs to the window, which may go first: nothing reaches it from here on.
+        if (c)
+            c->edit = nullptr;
         FormWinSetRefCon(win, nullptr);
         return 0;
     }
@@ -380,9 +383,10 @@ FormWinType* EditGenJrnl(TEditType& edit, uint32_t recNum, FormsDelegate* delega
                              FormWord d2,
                              FormWord d3) { return GenJrnlProc(win, message, object, id, d1, d2, d3); };
     FOTableBody body;
-    TEditType* buffer = &edit;
-    body.proc = [buffer](PeloraTable* table, int16_t message, FormWord p, FormWord q) {
-        return GenJrnlTableProc(*buffer, table, message, p, q);
+    body.proc = [ctx](PeloraTable* table, int16_t message, FormWord p, FormWord q) -> FormWord {
+        if (message == TableMsg::kBuild)
+            return TableSetOffsets(table, int32_t(p), columnBindings());
+        return ctx->edit ? GenJrnlTableProc(*ctx->edit, table, message, p, q) : 0;
     };
     body.rowPrototype = std::make_shared<TableRow<GenJrnlRow>>();
     FormBuildArgs args;

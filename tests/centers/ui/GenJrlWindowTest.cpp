@@ -285,3 +285,32 @@ TEST_F(GenJrlWindowTest, TheBillableCellShowsOnAnExpenseLineWithACustomerOnly) {
     turn();
     EXPECT_FALSE(g->fields()[kGenJrnlBillable].isVisible) << "a bank line is never billed";
 }
+
+TEST_F(GenJrlWindowTest, AStoredEntryOpensFromOneOfItsLines) {
+    GenJrlWindowController* w = open();
+    ASSERT_TRUE(w);
+    typeInto(w->dateField(), dateText(DateType(10, 1, 126)));
+    typeEntry(w);
+    clickSave(w);
+    ASSERT_TRUE(alerts.shown.isEmpty()) << alertTexts().toStdString();
+    w->close();
+    turn();
+    // The closed window goes as the event loop would delete it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    turn();
+    ASSERT_FALSE(TransWindowController::windowOfKind(doc, TransKind::GenJrl));
+    // The second line, as a register or the history window would give it.
+    const QString line =
+        sqlite(QStringLiteral("SELECT ZRECNUM FROM ZTARGS WHERE ZVIEW = 8 AND ZISSOURCE = 0;"));
+    ASSERT_FALSE(line.isEmpty());
+    TransWindowController::editTransWithTarget(line.toUInt());
+    turn();
+    auto* again =
+        dynamic_cast<GenJrlWindowController*>(TransWindowController::windowOfKind(doc, TransKind::GenJrl));
+    ASSERT_TRUE(again);
+    TEditType& edit = *again->model().edit();
+    EXPECT_EQ(edit.recMode, 1);
+    ASSERT_EQ(edit.newT->lastTarg, 1);
+    EXPECT_EQ(edit.newT->targs[0].accnt, bank);
+    EXPECT_EQ(again->dateField()->date(), DateType(10, 1, 126).ToNormalizedNSDate());
+}
