@@ -1,6 +1,9 @@
 #include "centers/ui/TransWindowFlags.h"
 
+#include "core/Messages.h"
 #include "forms/FormMgr.h"
+#include "transactions/LinkRead.h"
+#include "transactions/TransHistory.h"
 #include "transactions/TransType.h"
 
 #include <QBoxLayout>
@@ -145,11 +148,49 @@ void FlagsTransWindow::formsDidProcessCommand(FormWinType* form, int16_t cmd, Fo
     updateMultiTransControl();
 }
 
+void FlagsTransWindow::addHistoryButton() {
+    auto* b = new QToolButton(bar_->parentWidget());
+    b->setText(QStringLiteral("History"));
+    b->setObjectName(QStringLiteral("history"));
+    b->setFocusPolicy(Qt::NoFocus);
+    bar_->insertWidget(bar_->count() - 1, b);
+    history_ = b;
+    connect(b, &QToolButton::clicked, this, [this] { showHistory(); });
+    connect(this, &TransWindowController::tEditChanged, this,
+            [this] { history_->setEnabled(isHistoryEnabled()); });
+}
+
+bool FlagsTransWindow::isHistoryEnabled() const {
+    const TEditType* edit = shownEdit();
+    const uint32_t master = edit ? FormWinGetRecNo(formWin()) : 0;
+    if (!edit || master == 0 || !model().connection())
+        return false;
+    const std::shared_ptr<LinkList> links = GetLinksForTHist(*model().connection(), master);
+    std::vector<int16_t> types;
+    if (links)
+        for (const std::shared_ptr<Link>& l : *links)
+            if (l)
+                types.push_back(l->type);
+    return IsHistoryEnabled(kind().kind, types);
+}
+
+void FlagsTransWindow::showHistory() {
+    TEditType* edit = shownEdit();
+    if (!edit || edit->recMode != 1 || !THistAvailable(edit->view) || !model().connection() ||
+        edit->newT->lastTarg < 1) {
+        TFWarnMsg(214, widget());
+        return;
+    }
+    DoTransHistory(*model().connection(), uint32_t(edit->newT->targs[1].recNum), widget());
+}
+
 bool FlagsTransWindow::initFormsSystem(TEditType& edit, uint32_t recNum) {
     if (!TransWindowController::initFormsSystem(edit, recNum))
         return false;
     restarted();
     updateMultiTransControl();
+    if (history_)
+        history_->setEnabled(isHistoryEnabled());
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "centers/TransWindowKindRules.h"
 #include "centers/ui/TransWindowController.h"
 
+class QAbstractButton;
 class QButtonGroup;
 class QHBoxLayout;
 
@@ -29,6 +30,12 @@ public:
     // Runs one of the form's object commands through the form's own procedure.
     void runObjectCommand(int16_t id);
 
+    // The transaction history: only for a stored transaction with history links (the invoice leaves out
+    // types 18 and 19); asked of a new one or a view without history, warning 214.
+    bool isHistoryEnabled() const;
+    void showHistory();
+    QAbstractButton* historyButton() const { return history_; }
+
     void formsWillProcessCommand(FormWinType* form, int16_t cmd, FormObj* object, int16_t id, FormWord d1,
                                  FormWord d2, FormWord d3) override;
     void formsDidProcessCommand(FormWinType* form, int16_t cmd, FormObj* object, int16_t id, FormWord d1,
@@ -38,6 +45,7 @@ protected:
     TEditType* shownEdit() const;
     QHBoxLayout* bar() const { return bar_; }
     void addSwitch(const QString& first, const QString& second);
+    void addHistoryButton();
     bool initFormsSystem(TEditType& edit, uint32_t recNum) override;
     // After a restart (and once the form is built).
     virtual void restarted() {}
@@ -54,6 +62,7 @@ private:
     QHBoxLayout* bar_ = nullptr;
     QButtonGroup* flags_ = nullptr;
     QButtonGroup* switch_ = nullptr;
+    QAbstractButton* history_ = nullptr;
     TransFlagState flagState_;
 };
 

@@ -153,6 +153,7 @@ QWidget* CheckWindowController::initialMainViewResponder() const {
 BillWindowController::BillWindowController(const TransKindInfo& kind, uint32_t recNum)
     : PurchTransWindow(kind, recNum) {
     addSwitch(QStringLiteral("Bill"), QStringLiteral("Credit"));
+    addHistoryButton();
     connect(this, &TransWindowController::tEditChanged, this, [this] {
         followBillReceived();
         applyReceiptMemo();

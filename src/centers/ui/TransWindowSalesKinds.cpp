@@ -28,6 +28,8 @@ SalesTransWindow::SalesTransWindow(const TransKindInfo& kind, uint32_t recNum)
     stamp_->setStyleSheet(QStringLiteral("QLabel { color: #b22222; font-weight: bold; }"));
     stamp_->hide();
     bar()->addWidget(stamp_);
+    if (kind.kind != TransKind::SalesReceipt && kind.kind != TransKind::Estimate)
+        addHistoryButton();
     connect(this, &TransWindowController::tEditChanged, this, [this] { updateStamp(); });
 }
 

@@ -9,6 +9,7 @@
 #include "sales/Merchant.h"
 #include "transactions/TransType.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QLabel>
@@ -111,4 +112,19 @@ TEST_F(SalesKindWindowsTest, WithoutTheMerchantServiceTheCardBoxNeverShows) {
     w->updateMASControls();
     EXPECT_FALSE(w->chargeOnClose()->isVisible());
     EXPECT_EQ(saveTitle(w), QStringLiteral("Save"));
+}
+
+TEST_F(SalesKindWindowsTest, HistoryOfANewInvoiceWarnsAndOpensNothing) {
+    auto* w = open<SalesTransWindow>(132, TransKind::Invoice);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->historyButton());
+    EXPECT_FALSE(w->historyButton()->isEnabled());
+    EXPECT_FALSE(w->isHistoryEnabled());
+    w->showHistory();
+    turn();
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_TRUE(alerts.shown.front().message.contains(QStringLiteral("no history")) ||
+                alerts.shown.front().informativeText.contains(QStringLiteral("no history")))
+        << alerts.shown.front().message.toStdString();
+    alerts.shown.clear();
 }
