@@ -240,6 +240,31 @@ std::optional<PayablesField> PayablesFieldAfterNotice(bool recording, bool delet
     return std::nullopt;
 }
 
+bool CardRecalcAmount(TEditType& edit, const BillPaymentAmount& billPayment) {
+    if (!sourceOf(edit))
+        return false;
+    TransType& t = *edit.newT;
+    Target& source = t.targs[0];
+    source.amount = DollarType(0, 0, true);
+    if (edit.view != 14 && edit.view != 15) {
+        BalType sum = DollarType(0, 0, true);
+        for (int16_t i = 1; i <= t.lastTarg; ++i)
+            if (!t.targs[size_t(i)].amount.IsEmpty())
+                sum = sum + t.targs[size_t(i)].amount;
+        source.amount = -sum;
+        return true;
+    }
+    if (source.isDiscount)
+        return true;
+    const std::optional<BalType> amount = billPayment ? billPayment(edit) : std::nullopt;
+    if (!amount)
+        return false;
+    source.amount = *amount;
+    if (t.lastTarg >= 1)
+        t.targs[1].amount = -*amount;
+    return true;
+}
+
 void SortByInverseAmount(std::vector<SortRow>& rows) {
     std::stable_sort(rows.begin(), rows.end(), [](const SortRow& a, const SortRow& b) {
         const int c = BalCompare(a.amount, b.amount);

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -102,6 +103,12 @@ enum class PayablesField { Show, Hide };
 std::optional<PayablesField> PayablesFieldAfterNotice(bool recording, bool deleted, int16_t list,
                                                       int16_t account, int payablesCount,
                                                       int16_t billAccount);
+
+// The card window's recalculation: a charge or refund takes the negated sum of its lines; a bill
+// payment (14, 15) the amount of the bills it pays (through the bill-payment hook), its line 1 the
+// negated amount, unless the source line is a discount. False when nothing could be recalculated.
+using BillPaymentAmount = std::function<std::optional<BalType>(const TEditType& edit)>;
+bool CardRecalcAmount(TEditType& edit, const BillPaymentAmount& billPayment);
 
 // ---- List orders ----------------------------------------------------------------------------------------
 

@@ -215,6 +215,28 @@ TEST(TransWindowKindRulesTest, ListOrdersByAmountAndByAccount) {
     EXPECT_EQ(GenJrlNumberName(QString(), QStringLiteral("Cash"), true), QStringLiteral("Cash"));
 }
 
+TEST(TransWindowKindRulesTest, CardRecalculationByView) {
+    TEditType charge = bufferWithLines(2);
+    charge.view = 1;
+    charge.newT->targs[1].amount = money(30);
+    charge.newT->targs[2].amount = money(12, 50);
+    ASSERT_TRUE(CardRecalcAmount(charge, {}));
+    EXPECT_EQ(charge.newT->targs[0].amount, money(42, 50, false));
+
+    // A card bill payment takes the bills' amount; line 1 the negated amount.
+    TEditType payment = bufferWithLines(1);
+    payment.view = 15;
+    const BillPaymentAmount bills = [](const TEditType&) { return std::optional<BalType>(money(75)); };
+    ASSERT_TRUE(CardRecalcAmount(payment, bills));
+    EXPECT_EQ(payment.newT->targs[0].amount, money(75));
+    EXPECT_EQ(payment.newT->targs[1].amount, money(75, 0, false));
+    // Without bill payments nothing is recalculated beyond the cleared amount.
+    EXPECT_FALSE(CardRecalcAmount(payment, {}));
+    payment.newT->targs[0].isDiscount = true;
+    EXPECT_TRUE(CardRecalcAmount(payment, bills));
+    EXPECT_TRUE(IsZero(payment.newT->targs[0].amount)) << "a discount line keeps no amount";
+}
+
 TEST(TransWindowKindRulesTest, TheJournalRenumbersOnlyANewSharedEntryStillAtItsFirstNumber) {
     EXPECT_TRUE(GenJrlRenumbersAfterMerge(true, 0, QStringLiteral("42"), QStringLiteral("42")));
     EXPECT_FALSE(GenJrlRenumbersAfterMerge(true, 0, QStringLiteral("50"), QStringLiteral("42")));
