@@ -23,8 +23,11 @@ store::FetchRequest TransListRequest(const TransKindInfo& kind, bool ascending) 
 }
 
 QList<store::ObjectId> FetchTransList(store::Context& context, const TransKindInfo& kind,
-                                      const QString& search, bool ascending) {
-    const store::FetchRequest r = TransListRequest(kind, ascending);
+                                      const QString& search, bool ascending,
+                                      const std::optional<store::Predicate>& filter) {
+    store::FetchRequest r = TransListRequest(kind, ascending);
+    if (filter)
+        r.predicate = store::Predicate::andOf({r.predicate, *filter});
     store::Error error;
     if (search.isEmpty()) {
         QList<store::ObjectId> ids = context.fetchIds(r, &error);

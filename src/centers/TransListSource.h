@@ -10,6 +10,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 #include <vector>
 
 namespace centers {
@@ -18,9 +20,10 @@ namespace centers {
 // unless ascending.
 store::FetchRequest TransListRequest(const TransKindInfo& kind, bool ascending = false);
 // The lines' ids in list order; with a search text, only the lines whose search text contains it,
-// ignoring case. A failed fetch lists nothing.
+// ignoring case; with a filter, only the lines it holds for. A failed fetch lists nothing.
 QList<store::ObjectId> FetchTransList(store::Context& context, const TransKindInfo& kind,
-                                      const QString& search = QString(), bool ascending = false);
+                                      const QString& search = QString(), bool ascending = false,
+                                      const std::optional<store::Predicate>& filter = std::nullopt);
 
 // One entry of the template menu; the separator has no record number.
 struct TemplateEntry {

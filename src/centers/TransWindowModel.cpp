@@ -78,7 +78,7 @@ bool TransWindowModel::isFormDirty() const {
 
 void TransWindowModel::refetch() {
     store::Context* c = context();
-    rows_ = c ? FetchTransList(*c, kind_, search_) : QList<store::ObjectId>();
+    rows_ = c ? FetchTransList(*c, kind_, search_, false, listFilter_) : QList<store::ObjectId>();
     const bool was = stopObservingSelection();
     view_.rowsReset();
     // The row the form shows stays selected when it is still listed; a search may leave it out.
@@ -112,6 +112,11 @@ void TransWindowModel::setSearchText(const QString& text) {
     if (text == search_)
         return;
     search_ = text;
+    refetch();
+}
+
+void TransWindowModel::setListFilter(std::optional<store::Predicate> filter) {
+    listFilter_ = std::move(filter);
     refetch();
 }
 

@@ -17,6 +17,7 @@
 #include "core/AlertService.h"
 #include "core/NotificationBus.h"
 #include "forms/FormTypes.h"
+#include "store/Predicate.h"
 #include "store/StoreValues.h"
 #include "transactions/TransType.h"
 
@@ -107,6 +108,8 @@ public:
     // -1 when the id is not listed.
     int rowOf(const store::ObjectId& id) const;
     void setSearchText(const QString& text);
+    // Lists only the lines the filter holds for (the check window's account); none lists them all.
+    void setListFilter(std::optional<store::Predicate> filter);
     // The clock of the slide's 0.2-second rule.
     static void setClock(Clock clock);
 
@@ -168,6 +171,7 @@ private:
     QPointer<QObject> window_;
     QList<store::ObjectId> rows_;
     QString search_;
+    std::optional<store::Predicate> listFilter_;
     std::optional<store::ObjectId> prior_;
     bool observing_ = false;
     bool wasObservingOnMenuCmd_ = false;

@@ -87,7 +87,8 @@ TransWindowFactory SetTransWindowFactory(TransKind kind, TransWindowFactory fact
 }
 
 bool TransWindowServesKind(TransKind kind) {
-    return bool(factories()[size_t(kind)]) || bool(TransFormEntryFor(kind));
+    // A kind's own window class still needs the kind's form: without it the window would open nothing.
+    return bool(TransFormEntryFor(kind));
 }
 
 // ---- Opening -------------------------------------------------------------------------------------------

@@ -186,7 +186,7 @@ private:
 // over the kind's form entry. Answers the previous factory.
 using TransWindowFactory = std::function<TransWindowController*(const TransKindInfo& kind, uint32_t recNum)>;
 TransWindowFactory SetTransWindowFactory(TransKind kind, TransWindowFactory factory);
-// Whether a window of the kind can be made now: it has a factory or a form entry.
+// Whether a window of the kind can be made now: it has a form entry (a factory only picks the class).
 bool TransWindowServesKind(TransKind kind);
 
 // Registers the windows' opener with the transaction engine, their stored command with the saved

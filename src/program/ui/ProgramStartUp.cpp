@@ -22,6 +22,7 @@
 #include "centers/ui/TransCenterInstall.h"
 #include "centers/ui/SimpleListWindows.h"
 #include "centers/ui/TransWindowController.h"
+#include "centers/ui/TransWindowKindWindows.h"
 #include "controls/FODrawn.h"
 #include "controls/FOEditTypefill.h"
 #include "controls/FOList.h"
@@ -212,6 +213,7 @@ bool Program::start() {
     centers::InstallPurchaseTransForms();
     // Vendors > Pay Bills.
     InstallPayBillsWindow();
+    centers::InstallTransWindowKinds();
     InstallBundlesMenu(window.menuBar(), delegate.loadTFBundles());
     return true;
 }

@@ -1,0 +1,197 @@
+#include "centers/ui/TransWindowFlags.h"
+
+#include "core/Messages.h"
+#include "forms/FormMgr.h"
+#include "transactions/LinkRead.h"
+#include "transactions/TransHistory.h"
+#include "transactions/TransType.h"
+
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QToolButton>
+
+namespace centers {
+
+namespace {
+
+QString flagTitle(TransFlag flag) {
+    switch (flag) {
+    case TransFlag::ToPrint:
+        return QStringLiteral("Print Later");
+    case TransFlag::ToEmail:
+        return QStringLiteral("Email Later");
+    case TransFlag::AddToCalendar:
+        return QStringLiteral("Add to Calendar");
+    case TransFlag::CustomerTaxable:
+        return QStringLiteral("Taxable");
+    case TransFlag::SourceActive:
+        return QStringLiteral("Active");
+    case TransFlag::POClosed:
+        return QStringLiteral("Closed");
+    }
+    return {};
+}
+
+} // namespace
+
+FlagsTransWindow::FlagsTransWindow(const TransKindInfo& kind, uint32_t recNum)
+    : TransWindowController(kind, recNum) {
+    buildBar();
+}
+
+void FlagsTransWindow::buildBar() {
+    auto* header = new QWidget(formPane());
+    header->setObjectName(QStringLiteral("kindBar"));
+    bar_ = new QHBoxLayout(header);
+    bar_->setContentsMargins(12, 6, 12, 0);
+    const std::vector<TransFlag>& segments = TransFlagSegments(kind().kind);
+    if (!segments.empty()) {
+        flags_ = new QButtonGroup(header);
+        flags_->setExclusive(false);
+        for (size_t i = 0; i < segments.size(); ++i) {
+            auto* b = new QToolButton(header);
+            b->setText(flagTitle(segments[i]));
+            b->setCheckable(true);
+            b->setFocusPolicy(Qt::NoFocus);
+            b->setObjectName(QStringLiteral("flag%1").arg(i));
+            flags_->addButton(b, int(i));
+            bar_->addWidget(b);
+        }
+        connect(flags_, &QButtonGroup::idClicked, this, [this](int id) { setTransFlags(id); });
+    }
+    bar_->addStretch(1);
+    if (auto* layout = qobject_cast<QBoxLayout*>(formPane()->layout())) {
+        layout->insertWidget(0, header, 0);
+        layout->setStretch(1, 1);
+    }
+}
+
+void FlagsTransWindow::addSwitch(const QString& first, const QString& second) {
+    switch_ = new QButtonGroup(this);
+    switch_->setExclusive(true);
+    int id = 0;
+    for (const QString& title : {first, second}) {
+        auto* b = new QToolButton(bar_->parentWidget());
+        b->setText(title);
+        b->setCheckable(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setObjectName(id == 0 ? QStringLiteral("switchFirst") : QStringLiteral("switchSecond"));
+        switch_->addButton(b, id++);
+        bar_->insertWidget(bar_->count() - 1, b);
+    }
+    connect(switch_, &QButtonGroup::idClicked, this, [this](int segment) { switchClicked(segment); });
+}
+
+TEditType* FlagsTransWindow::shownEdit() const {
+    TEditType* edit = formWin() ? model().edit().get() : nullptr;
+    return edit && edit->newT && edit->newT->lastTarg >= 0 ? edit : nullptr;
+}
+
+void FlagsTransWindow::updateMultiTransControl() {
+    TEditType* edit = shownEdit();
+    if (!flags_ || !edit)
+        return;
+    const std::vector<TransFlag>& segments = TransFlagSegments(kind().kind);
+    for (size_t i = 0; i < segments.size(); ++i)
+        if (QAbstractButton* b = flags_->button(int(i)))
+            b->setChecked(TransFlagValue(*edit, flagState_, segments[i]));
+}
+
+void FlagsTransWindow::setTransFlags(int clickedSegment) {
+    TEditType* edit = shownEdit();
+    if (!flags_ || !edit)
+        return;
+    tEditWillChange();
+    const std::vector<TransFlag>& segments = TransFlagSegments(kind().kind);
+    for (size_t i = 0; i < segments.size(); ++i)
+        if (QAbstractButton* b = flags_->button(int(i)))
+            SetTransFlagValue(*edit, flagState_, segments[i], b->isChecked());
+    segmentFollowUp(TransFlagFollowUp(kind().kind, clickedSegment));
+    tEditDidChange();
+    if (FormWinType* form = formWin())
+        FormWinRefresh(form);
+}
+
+void FlagsTransWindow::runObjectCommand(int16_t id) {
+    FormWinType* form = formWin();
+    if (!form || !shownEdit())
+        return;
+    // The field or grid row being edited is taken first, as a click on the form's own button would.
+    FormMgr* fm = FormWinGetMgr(form);
+    if (fm && FormMgrGetCurObj(fm) && !FormMgrExit(fm, true))
+        return;
+    tEditWillChange();
+    form->send(kFMObjCommand, nullptr, id, 0, 0, 0);
+    tEditDidChange();
+}
+
+void FlagsTransWindow::formsWillProcessCommand(FormWinType* form, int16_t cmd, FormObj* object, int16_t id,
+                                               FormWord d1, FormWord d2, FormWord d3) {
+    TransWindowController::formsWillProcessCommand(form, cmd, object, id, d1, d2, d3);
+    if (cmd == kFMRestart)
+        flagState_ = TransFlagState();
+}
+
+void FlagsTransWindow::formsDidProcessCommand(FormWinType* form, int16_t cmd, FormObj* object, int16_t id,
+                                              FormWord d1, FormWord d2, FormWord d3) {
+    TransWindowController::formsDidProcessCommand(form, cmd, object, id, d1, d2, d3);
+    if (!shownEdit())
+        return;
+    if (cmd == kFMRestart || cmd == kFMLoadData) {
+        restarted();
+    } else if (cmd == kFMObjChanged) {
+        fieldChanged(id);
+    } else if (cmd == kFMNotice) {
+        noticeArrived(d1, d2);
+    }
+    updateMultiTransControl();
+}
+
+void FlagsTransWindow::addHistoryButton() {
+    auto* b = new QToolButton(bar_->parentWidget());
+    b->setText(QStringLiteral("History"));
+    b->setObjectName(QStringLiteral("history"));
+    b->setFocusPolicy(Qt::NoFocus);
+    bar_->insertWidget(bar_->count() - 1, b);
+    history_ = b;
+    connect(b, &QToolButton::clicked, this, [this] { showHistory(); });
+    connect(this, &TransWindowController::tEditChanged, this,
+            [this] { history_->setEnabled(isHistoryEnabled()); });
+}
+
+bool FlagsTransWindow::isHistoryEnabled() const {
+    const TEditType* edit = shownEdit();
+    const uint32_t master = edit ? FormWinGetRecNo(formWin()) : 0;
+    if (!edit || master == 0 || !model().connection())
+        return false;
+    const std::shared_ptr<LinkList> links = GetLinksForTHist(*model().connection(), master);
+    std::vector<int16_t> types;
+    if (links)
+        for (const std::shared_ptr<Link>& l : *links)
+            if (l)
+                types.push_back(l->type);
+    return IsHistoryEnabled(kind().kind, types);
+}
+
+void FlagsTransWindow::showHistory() {
+    TEditType* edit = shownEdit();
+    if (!edit || edit->recMode != 1 || !THistAvailable(edit->view) || !model().connection() ||
+        edit->newT->lastTarg < 1) {
+        TFWarnMsg(214, widget());
+        return;
+    }
+    DoTransHistory(*model().connection(), uint32_t(edit->newT->targs[1].recNum), widget());
+}
+
+bool FlagsTransWindow::initFormsSystem(TEditType& edit, uint32_t recNum) {
+    if (!TransWindowController::initFormsSystem(edit, recNum))
+        return false;
+    restarted();
+    updateMultiTransControl();
+    if (history_)
+        history_->setEnabled(isHistoryEnabled());
+    return true;
+}
+
+} // namespace centers

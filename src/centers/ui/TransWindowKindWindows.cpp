@@ -1,0 +1,41 @@
+#include "centers/ui/TransWindowKindWindows.h"
+
+#include "centers/TransWindowKinds.h"
+#include "centers/ui/TransWindowGenJrl.h"
+#include "centers/ui/TransWindowPayment.h"
+#include "centers/ui/TransWindowPurchKinds.h"
+#include "centers/ui/TransWindowSalesKinds.h"
+#include "sales/GenJrnlForm.h"
+
+namespace centers {
+
+namespace {
+// A kind's own window only where its form exists: without one the kind opens nothing and its menu items
+// stay disabled.
+template <class W>
+void windowFor(TransKind kind) {
+    if (TransFormEntryFor(kind))
+        SetTransWindowFactory(kind, [](const TransKindInfo& k, uint32_t recNum) { return new W(k, recNum); });
+}
+} // namespace
+
+void InstallTransWindowKinds() {
+    SetTransFormEntry(TransKind::GenJrl, [](TEditType& edit, uint32_t recNum, FormsDelegate* delegate) {
+        return delegate && EditGenJrnl(edit, recNum, delegate) != nullptr;
+    });
+    SetTransWindowFactory(TransKind::GenJrl, [](const TransKindInfo& kind, uint32_t recNum) {
+        return new GenJrlWindowController(kind, recNum);
+    });
+    // The estimate's form comes with estimates; until then its slot stays empty and nothing opens.
+    for (TransKind kind :
+         {TransKind::Invoice, TransKind::Estimate, TransKind::CreditMemo, TransKind::PurchaseOrder})
+        windowFor<SalesTransWindow>(kind);
+    windowFor<SalesReceiptWindowController>(TransKind::SalesReceipt);
+    // The payment form fills the kind's slot when it comes; until then no payment window opens.
+    windowFor<PaymentWindowController>(TransKind::Payment);
+    windowFor<CheckWindowController>(TransKind::Check);
+    windowFor<BillWindowController>(TransKind::Bill);
+    windowFor<CreditCardWindowController>(TransKind::CreditCard);
+}
+
+} // namespace centers

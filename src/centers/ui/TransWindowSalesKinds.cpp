@@ -1,0 +1,133 @@
+#include "centers/ui/TransWindowSalesKinds.h"
+
+#include "app/TFCompanyFileDoc.h"
+#include "forms/FormWin.h"
+#include "purchases/POStatus.h"
+#include "sales/Merchant.h"
+#include "sales/SalesGrid.h"
+#include "sales/SalesTax.h"
+#include "transactions/TransType.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace centers {
+
+namespace {
+constexpr int16_t kPayMethodField = 663;
+constexpr int16_t kSaveButton = 54;
+} // namespace
+
+SalesTransWindow::SalesTransWindow(const TransKindInfo& kind, uint32_t recNum)
+    : FlagsTransWindow(kind, recNum) {
+    stamp_ = new QLabel(bar()->parentWidget());
+    stamp_->setObjectName(QStringLiteral("statusStamp"));
+    stamp_->setStyleSheet(QStringLiteral("QLabel { color: #b22222; font-weight: bold; }"));
+    stamp_->hide();
+    bar()->addWidget(stamp_);
+    if (kind.kind != TransKind::SalesReceipt && kind.kind != TransKind::Estimate)
+        addHistoryButton();
+    connect(this, &TransWindowController::tEditChanged, this, [this] { updateStamp(); });
+}
+
+QString SalesTransWindow::statusStamp() const {
+    TEditType* edit = shownEdit();
+    if (!edit)
+        return {};
+    std::optional<QString> stamp;
+    if (kind().kind == TransKind::PurchaseOrder)
+        stamp = POStatusStamp(*edit, DeterminePOStatus(*edit));
+    else if (kind().kind == TransKind::Invoice)
+        stamp = InvoiceStatusStamp(*edit, FormWinGetRecNo(formWin()));
+    return stamp.value_or(QString());
+}
+
+bool SalesTransWindow::isPaymentEnabled() const {
+    const TEditType* edit = shownEdit();
+    return edit && kind().kind == TransKind::Invoice && InvoiceIsPaymentEnabled(edit->newT->transBal);
+}
+
+void SalesTransWindow::updateStamp() {
+    const QString stamp = statusStamp();
+    stamp_->setText(stamp == QLatin1String(kStampPaid)             ? QStringLiteral("PAID")
+                    : stamp == QLatin1String(kStampReceivedInFull) ? QStringLiteral("RECEIVED IN FULL")
+                    : stamp == QLatin1String(kStampClosed)         ? QStringLiteral("CLOSED")
+                                                                   : QString());
+    stamp_->setProperty("stampName", stamp);
+    stamp_->setVisible(!stamp.isEmpty());
+    // An order received in full cannot be closed by hand.
+    if (kind().kind == TransKind::PurchaseOrder && flagsControl())
+        if (QAbstractButton* closed = flagsControl()->button(3))
+            if (TEditType* edit = shownEdit())
+                closed->setEnabled(TransFlagSegmentEnabled(kind().kind, 3, DeterminePOStatus(*edit)));
+}
+
+void SalesTransWindow::restarted() {
+    updateStamp();
+}
+
+void SalesTransWindow::segmentFollowUp(SegmentFollowUp followUp) {
+    TEditType* edit = shownEdit();
+    if (!edit)
+        return;
+    switch (followUp) {
+    case SegmentFollowUp::RecalcAndTaxPrint:
+        RecalcInvoice(*edit, nullptr);
+        SetTaxTargsPrintStatus(*edit->newT);
+        break;
+    case SegmentFollowUp::ClosePO:
+        ClosePO(*edit);
+        break;
+    case SegmentFollowUp::None:
+        break;
+    }
+}
+
+// ---- Sales receipts ------------------------------------------------------------------------------------
+
+SalesReceiptWindowController::SalesReceiptWindowController(const TransKindInfo& kind, uint32_t recNum)
+    : SalesTransWindow(kind, recNum) {
+    chargeOnClose_ = new QCheckBox(QStringLiteral("Charge card on save"), bar()->parentWidget());
+    chargeOnClose_->setObjectName(QStringLiteral("chargeOnClose"));
+    chargeOnClose_->hide();
+    bar()->addWidget(chargeOnClose_);
+    connect(chargeOnClose_, &QCheckBox::toggled, this, [this](bool on) {
+        card_.setProcessCC(on);
+        showCardControls();
+    });
+}
+
+void SalesReceiptWindowController::updateMASControls() {
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    TEditType* edit = shownEdit();
+    if (!doc || !edit)
+        return;
+    const bool isNew = FormWinGetRecNo(formWin()) == 0;
+    card_.update(doc->MASActive(), isNew, Merchant().masEnabled(edit->newT->targs[0].payMeth));
+    showCardControls();
+}
+
+void SalesReceiptWindowController::showCardControls() {
+    chargeOnClose_->setVisible(card_.shown());
+    {
+        const QSignalBlocker quiet(chargeOnClose_);
+        chargeOnClose_->setChecked(card_.processCC());
+    }
+    if (FormWinType* form = formWin(); form && FormWinValidObjID(form, kSaveButton))
+        FormWinSetObjTitle(form, kSaveButton, card_.saveButtonTitle());
+}
+
+void SalesReceiptWindowController::restarted() {
+    SalesTransWindow::restarted();
+    updateMASControls();
+}
+
+void SalesReceiptWindowController::fieldChanged(int16_t id) {
+    if (id == kPayMethodField)
+        updateMASControls();
+}
+
+} // namespace centers

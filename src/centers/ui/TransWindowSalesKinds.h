@@ -1,0 +1,54 @@
+#pragma once
+
+// The invoice, sales receipt, credit memo and purchase order windows around their sales form: the flags
+// bar (the taxable segment recalculates and sets the tax line's printing, the purchase order's closed
+// segment closes the order), the status stamp, and the sales receipt's card-charge box beside Save.
+
+#include "centers/TransWindowPayments.h"
+#include "centers/ui/TransWindowFlags.h"
+
+class QCheckBox;
+class QLabel;
+
+namespace centers {
+
+class SalesTransWindow : public FlagsTransWindow {
+    Q_OBJECT
+public:
+    SalesTransWindow(const TransKindInfo& kind, uint32_t recNum);
+
+    // The stamp shown; empty when none.
+    QString statusStamp() const;
+    QLabel* stampView() const { return stamp_; }
+    // The conditions of the window's commands.
+    bool isPaymentEnabled() const;
+
+protected:
+    void restarted() override;
+    void segmentFollowUp(SegmentFollowUp followUp) override;
+    void updateStamp();
+
+private:
+    QLabel* stamp_ = nullptr;
+};
+
+class SalesReceiptWindowController : public SalesTransWindow {
+    Q_OBJECT
+public:
+    SalesReceiptWindowController(const TransKindInfo& kind, uint32_t recNum);
+    QCheckBox* chargeOnClose() const { return chargeOnClose_; }
+    const CardChargeControls& cardControls() const { return card_; }
+    // Decides the card-charge box again: a new receipt whose payment method the merchant service takes.
+    void updateMASControls();
+
+protected:
+    void restarted() override;
+    void fieldChanged(int16_t id) override;
+
+private:
+    void showCardControls();
+    QCheckBox* chargeOnClose_ = nullptr;
+    CardChargeControls card_;
+};
+
+} // namespace centers
