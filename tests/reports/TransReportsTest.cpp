@@ -199,8 +199,9 @@ void expectSameAsFresh(TxFixture& live) {
     for (int32_t n = 0; n < 4; ++n) {
         SCOPED_TRACE(n);
         EXPECT_EQ(live.node(n).txCount, fresh.node(n).txCount);
-        if (fresh.node(n).txCount > 0)
+        if (fresh.node(n).txCount > 0) {
             EXPECT_EQ(live.node(n).firstTx, fresh.node(n).firstTx);
+        }
         for (int32_t s : {kTxSlotAmount, kTxSlotPositive, kTxSlotNegative})
             EXPECT_EQ(live.slot(n, s), fresh.slot(n, s));
     }

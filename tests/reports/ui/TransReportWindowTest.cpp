@@ -359,8 +359,9 @@ void expectSameAsFresh(ReportDefType* live, ReportDefType* fresh) {
     for (int32_t n = 0; n < a.count(); ++n) {
         SCOPED_TRACE(n);
         EXPECT_EQ(a.nodes[size_t(n)].txCount, b.nodes[size_t(n)].txCount);
-        if (b.nodes[size_t(n)].txCount > 0)
+        if (b.nodes[size_t(n)].txCount > 0) {
             EXPECT_EQ(a.nodes[size_t(n)].firstTx, b.nodes[size_t(n)].firstTx);
+        }
         for (int32_t s : {kTxSlotAmount, kTxSlotPositive, kTxSlotNegative})
             EXPECT_EQ(Cents(GetBalFromArray(live, n, s, 0)), Cents(GetBalFromArray(fresh, n, s, 0)));
     }
