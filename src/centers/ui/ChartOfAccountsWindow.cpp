@@ -103,11 +103,12 @@ QString ChartOfAccountsLogic::displayedObjectMenuNamePlural() const {
 }
 
 QString ChartOfAccountsLogic::windowTitle() const {
-    // A file without a company name in its preferences is named by the document, as the main window is.
-    if (const TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc())
-        return chart::windowTitle(doc->displayName());
     const Prefs* prefs = PrefGetPref();
-    return chart::windowTitle(prefs ? prefs->companyName() : QString());
+    QString name = prefs ? prefs->companyName() : QString();
+    // A file without a company name in its preferences is named by the document, as the main window is.
+    if (const TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc(); doc && name.isEmpty())
+        name = doc->displayName();
+    return chart::windowTitle(name);
 }
 
 std::optional<store::Predicate> ChartOfAccountsLogic::searchFilterPredicate() const {
