@@ -78,8 +78,8 @@ DateType dueOrBillDate(const PayBillRow& r) {
 
 } // namespace
 
-PayBillDiscountDialog& PayBillDiscountDialogHook() {
-    static PayBillDiscountDialog dialog;
+PayBillDiscountRunner& PayBillDiscountDialogHook() {
+    static PayBillDiscountRunner dialog;
     return dialog;
 }
 
@@ -241,7 +241,7 @@ void PayBillSelectAll(PayBill& state) {
         state.payAllShowing = false;
     } else {
         for (PayBillRow& r : state.rows) {
-            r.amtDue = r.amtDue + r.discAmount;
+            r.amtDue = r.amtDue - r.discAmount; // the discount taken is positive
             r.discAmount = zero();
             r.amtPaid = zero();
             r.paid = false;
@@ -264,7 +264,7 @@ void PayBillToggleRow(PayBill& state, size_t row) {
     if (r.paid) {
         r.paid = false;
         r.amtPaid = zero();
-        r.amtDue = r.amtDue + r.discAmount;
+        r.amtDue = r.amtDue - r.discAmount; // the discount taken is positive
         r.discAmount = zero();
         r.discAccnt = 0;
         if (std::none_of(state.rows.begin(), state.rows.end(), [](const PayBillRow& x) { return x.paid; })) {
@@ -314,7 +314,7 @@ bool PayBillDiscount(PayBill& state, int row) {
         WarnMsg(2000, 361);
         return false;
     }
-    PayBillDiscountDialog& dialog = PayBillDiscountDialogHook();
+    PayBillDiscountRunner& dialog = PayBillDiscountDialogHook();
     if (!dialog) {
         WarnMsg(QStringLiteral("Discounts and credits cannot be chosen here yet: the discount window is not "
                                "part of this program."));

@@ -57,11 +57,11 @@ struct PayBill {
     std::shared_ptr<store::TFCoreDataAccess> connection;
 };
 
-// The discount dialog of one row. It sets the row's discAmount (in the row's sign) and discAccnt and
-// answers whether it changed them. Installed by the window layer; without one the button explains why
+// The discount dialog of one row. It sets the row's discAmount (the discount taken, positive) and discAccnt
+// and answers whether it changed them. Installed by the window layer; without one the button explains why
 // nothing opens.
-using PayBillDiscountDialog = std::function<bool(PayBill& state, size_t row)>;
-PayBillDiscountDialog& PayBillDiscountDialogHook();
+using PayBillDiscountRunner = std::function<bool(PayBill& state, size_t row)>;
+PayBillDiscountRunner& PayBillDiscountDialogHook();
 
 // A new state on the connection: today's payments from the bill checks' default account, bills due by
 // today plus the user's days ahead (all bills with showAll), the rows listed.

@@ -167,7 +167,8 @@ std::unique_ptr<TEditType> buildPayment(PayBill& state, std::vector<PayBillRow>&
             date = r.billDate;
         }
         if (IsNonZero(r.discAmount)) {
-            AddDiscountToPayment(*edit, int32_t(r.sourceLine), r.discAmount, r.discAccnt, state.apAccnt,
+            // The row holds the discount taken (positive); the payment carries it in its own sign.
+            AddDiscountToPayment(*edit, int32_t(r.sourceLine), -r.discAmount, r.discAccnt, state.apAccnt,
                                  vendor, QString(), kLinkBillDiscount);
             needed = true;
         }

@@ -240,13 +240,13 @@ TEST_F(PayBillTest, SelectAllTakesCreditsAndKeepsDiscountsClearingGivesThemBack)
     const uint32_t cr = credit(kZed, 2000);
     auto state = open();
     PayBillRow& r = state->rows[rowOf(*state, b)];
-    r.discAmount = Money(-200);
+    r.discAmount = Money(200);
     r.amtDue = Money(-9800);
     PayBillSelectAll(*state);
     EXPECT_EQ(PayBillSelectButtonTitle(*state), GetIndNSString(3325, 2));
     EXPECT_EQ(state->rows[rowOf(*state, cr)].amtPaid, Money(2000)) << "the whole credit";
     EXPECT_EQ(r.amtPaid, Money(-9800));
-    EXPECT_EQ(r.discAmount, Money(-200)) << "the discount stays";
+    EXPECT_EQ(r.discAmount, Money(200)) << "the discount stays";
     PayBillSelectAll(*state);
     EXPECT_EQ(PayBillSelectButtonTitle(*state), GetIndNSString(3325, 1));
     EXPECT_EQ(r.amtDue, Money(-10000)) << "the discount is given back";
@@ -270,7 +270,7 @@ TEST_F(PayBillTest, ValidationNeedsAPayFromAccountAndADiscountAccount) {
         dialogRow = row;
         return false;
     };
-    state->rows[rowOf(*state, b)].discAmount = Money(-100);
+    state->rows[rowOf(*state, b)].discAmount = Money(100);
     alerts->shown.clear();
     EXPECT_FALSE(PayBillValidate(*state));
     EXPECT_EQ(textOf(alerts->shown.first()), GetIndNSString(2000, 380));
@@ -332,7 +332,7 @@ TEST_F(PayBillTest, ADiscountOfTheWholeBillIsAJournalEntryAndTheVendorAccountNum
     TransDropListCopies(*edit);
     auto state = open();
     PayBillRow& r = state->rows[rowOf(*state, b)];
-    r.discAmount = Money(-10000);
+    r.discAmount = Money(10000);
     r.discAccnt = kDiscount;
     r.amtDue = Money(0);
     r.paid = true;

@@ -1,4 +1,6 @@
 #include "purchases/ui/PayBillsWindow.h"
+#include "purchases/PayDiscountForm.h"
+#include "purchases/PoSelect.h"
 
 #include "app/MenuCommands.h"
 #include "app/TFCompanyFileDoc.h"
@@ -432,6 +434,14 @@ void PayBillsWindowController::payAndStayClicked() {
 
 void InstallPayBillsWindow() {
     InstallPurchPoServices();
+    // Select PO on a bill and Set Discount in Pay Bills open their dialogs.
+    PurchPoSelectHook() = [](int16_t& vendor, TFSet& orders, bool& error) {
+        return PoSelect(vendor, orders, error);
+    };
+    PayBillDiscountDialogHook() = [](PayBill& state, size_t row) {
+        const PayBillsWindowController* open = PayBillsWindowController::openWindow();
+        return PayBillDiscountDialog(row, state.rows, open ? open->window() : nullptr);
+    };
     MenuCommandHandlers::shared().setHandler(QStringLiteral("DoPayBill"), [](int32_t showAll) {
         PayBillsWindowController::doPayBill(showAll != 0);
     });

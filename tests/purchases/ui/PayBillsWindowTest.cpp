@@ -179,6 +179,37 @@ TEST_F(PayBillsWindowTest, TickTwoBillsTypeAPartialAmountAndPay) {
     turn();
 }
 
+// Set Discount/Credits opens the discount dialog on the selected bill: the discount typed lowers what is
+// paid, and the payment records the discount against its account.
+TEST_F(PayBillsWindowTest, SetDiscountOpensTheDiscountDialogOnTheSelectedBill) {
+    const int16_t discounts = addAccount("Discounts Taken", 10);
+    ASSERT_GT(discounts, 0);
+    bill(acme, 10000, "A-1");
+    PayBillsWindowController* w = open();
+    ASSERT_TRUE(w);
+    tick(w, rowOf(w, "A-1"));
+    auto* discount = w->widget()->findChild<QPushButton*>(QStringLiteral("discountButton"));
+    ASSERT_TRUE(discount);
+    ASSERT_TRUE(withModalForm([&] { QTest::mouseClick(discount, Qt::LeftButton); },
+                              [&](FormWinType* form) {
+                                  type(form, 6101, QStringLiteral("5.00"));
+                                  type(form, 6102, QStringLiteral("Discounts Taken"));
+                                  click(form, 51);
+                              }));
+    EXPECT_EQ(w->grid()->item(rowOf(w, "A-1"), 7)->text(), QStringLiteral("95.00"));
+    QTest::mouseClick(w->payButton(), Qt::LeftButton);
+    turn();
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT printf('%.2f', ZAMOUNT) FROM ZTARGS WHERE ZISSOURCE = 1 AND "
+                                    "ZVIEW = 14;"))
+                  .toStdString(),
+              "-95.00");
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT printf('%.2f', SUM(t.ZAMOUNT)) FROM ZTARGS t JOIN ZACCOUNTS a ON "
+                                    "a.Z_PK = t.ZACCNTMO WHERE a.ZRECNUM = %1;")
+                         .arg(discounts))
+                  .toStdString(),
+              "-5.00");
+}
+
 TEST_F(PayBillsWindowTest, Screenshot) {
     bill(acme, 10000, "A-1");
     bill(zenith, 25000, "Z-1");
