@@ -1,7 +1,7 @@
 // Fixed fields and their tables, the print frame and the field printing functions, read back from a
 // printer that records what it was asked to draw.
 
-#include "PrintEngineFixture.h"
+#include "RecordingPrinter.h"
 
 #include "printing/CheckForms.h"
 #include "printing/FieldPrint.h"
@@ -12,52 +12,6 @@
 #include <vector>
 
 namespace {
-
-struct Drawn {
-    std::string text;
-    D_RECT rect;
-    uint16_t just = 0;
-};
-
-// A letter page in DIM whose draws are recorded; draws can be made to fail.
-class RecordingPrinter : public TestPrinter {
-public:
-    RecordingPrinter() : TestPrinter(kKindCheck) {}
-    bool DrawRect(uint16_t, D_RECT rect, const char* text, int32_t length, uint16_t just, uint16_t,
-                  COL_BORDER, const PrColor&) override {
-        if (failDraws)
-            return false;
-        drawn.push_back({std::string(text, size_t(length)), rect, just});
-        return true;
-    }
-    using Printer::DrawRect;
-    bool PageFrame(D_RECT* rect) override {
-        *rect = {0, 0, 306000, 396000};
-        return true;
-    }
-    bool Grid(const D_RECT* rect) override {
-        grids.push_back(*rect);
-        return true;
-    }
-    bool Page(bool) override {
-        ++pages;
-        return !failPages;
-    }
-    int GetPartialMode() override { return partialMode; }
-    std::vector<std::string> texts() const {
-        std::vector<std::string> out;
-        for (const Drawn& d : drawn)
-            out.push_back(d.text);
-        return out;
-    }
-
-    std::vector<Drawn> drawn;
-    std::vector<D_RECT> grids;
-    bool failDraws = false;
-    bool failPages = false;
-    int pages = 0;
-    int partialMode = 0;
-};
 
 class FixedFieldsTest : public PrintEngineTest {
 protected:
