@@ -394,4 +394,59 @@ TEST_F(CheckPdfTest, APaycheckHeadsBothStubsAndListsItsPayLines) {
     EXPECT_EQ(count(words, QStringLiteral("105.00")), 2) << "and its first";
 }
 
+// A standard check on laser sheets of three with a tear-off strip.
+class SheetCheck : public Check {
+public:
+    SheetCheck()
+        : Check(StdUSFlds, kLVouCoAddr.x, kLVouCoAddr.y, kLVouCoAddr.w, kLVouCoAddr.h, USCompanyAddrFlds,
+                15000, 15000, 198000, 90000, nullptr, nullptr) {
+        paper = std::make_unique<LaserForm>(126000, 21, 3, true);
+    }
+    bool PrintForm(COMMON_FORM_HDR* record) override {
+        auto* check = dynamic_cast<CHECK1_INFO*>(record);
+        return check && Check::PrintForm(check, addr_tags);
+    }
+};
+
+TEST_F(CheckPdfTest, ThreeStandardChecksShareOneLaserSheet) {
+    RegisterFormMaker(kTagCheck, 7, [](Printer&, PRINT_TO_WHERE) {
+        FormChoice choice;
+        choice.owned = std::make_unique<SheetCheck>();
+        return choice;
+    });
+    CheckPrinter setup;
+    ASSERT_TRUE(setup.DefaultSetup());
+    setup.subDoc = 7;
+    ASSERT_NE(setup.SaveToCFG(kPrinterNumChecks), 0xFFFF);
+    const QString path = folder.filePath(QStringLiteral("sheet.pdf"));
+    const RunResult run = RunJobToPdf(path, view, [] {
+        NAMED_FORM_INFO header;
+        header.tag = kTagCheck;
+        if (PR_StartPrintJob(kPrinterNumChecks, &header, false) != 0)
+            return;
+        bool ok = true;
+        for (const char* payee : {"Alder", "Birch", "Cedar"}) {
+            auto data = std::make_shared<PrintTextBuffer>();
+            CHECK1_INFO check;
+            check.tag = kTagCheck;
+            check.data = data;
+            check.date = PR_DATE{1, 4, 126};
+            check.amt.dollars = 75;
+            check.payee = data->add(std::string_view(payee));
+            ok = ok && PR_PrintForm(&check, kStampNone) == 1;
+        }
+        PR_EndPrintJob(ok, nullptr);
+    });
+    EXPECT_EQ(run.pages, 1);
+    EXPECT_TRUE(PdfIsSound(path));
+    const std::vector<PdfWord> words = PdfWords(path);
+    const char* payees[] = {"Alder", "Birch", "Cedar"};
+    for (int i = 0; i < 3; ++i) {
+        const PdfWord* w = FindWord(words, QString::fromLatin1(payees[i]));
+        ASSERT_NE(w, nullptr) << payees[i];
+        EXPECT_EQ(w->page, 0);
+        EXPECT_NEAR(w->yMin, (48000 + i * 126000) / 500.0, 4) << payees[i];
+    }
+}
+
 } // namespace
