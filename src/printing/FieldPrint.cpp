@@ -19,6 +19,12 @@ Printer* printer() {
     return gPrintMgr ? gPrintMgr->thePrinter.get() : nullptr;
 }
 
+// A page the print view does not output this pass: the field's place is drawn empty, without formatting or
+// measuring its text (the draw still marks the page as begun).
+bool dryPage() {
+    return !PrintingCurrentPage();
+}
+
 bool draw(const D_RECT& rect, std::string_view text, uint16_t just, uint16_t font) {
     Printer* p = printer();
     return p && p->DrawRect(kCellClip, rect, text.data(), int32_t(text.size()), just, font, kBorderNone);
@@ -103,6 +109,8 @@ int multiLine(const PrintTextHandle& block, uint16_t offset, const Fld* fld, uin
     const bool counting = maxLines == 0;
     D_RECT line;
     const uint16_t just = fld->HowToRect(&line);
+    if (!counting && dryPage())
+        return draw(line, {}, just, font) ? limit : 0;
     const PrColor color =
         gPrintMgr && gPrintMgr->fontManager ? gPrintMgr->fontManager->GetColor(font) : PR_BLACK;
     std::string_view rest(start);
@@ -167,6 +175,8 @@ bool PR_PrintAmt(const PR_VAL& value, const Fld* fld, const Fmt& format, uint16_
         return true;
     D_RECT r;
     const uint16_t just = fld->HowToRect(&r);
+    if (dryPage())
+        return draw(r, {}, just, font);
     const std::string text = FormatVal(value, r.w, format, font);
     if (just == kJustProtected)
         return draw(r, ("**" + text).substr(0, 201), just, font);
@@ -188,6 +198,8 @@ bool PR_PrintSpellAmt(const PR_VAL& value, const Fld*, const Fld* second, const 
         return true;
     D_RECT r;
     const uint16_t just = second->HowToRect(&r);
+    if (dryPage())
+        return draw(r, {}, just, font);
     std::string currency, subCurrency;
     if (gPrintMgr && gPrintMgr->PR_IFmts.spellCurrency) {
         currency = gPrintMgr->PR_IFmts.currencyStr;
@@ -209,7 +221,9 @@ bool PR_PrintBufVal1(const PrintTextHandle& block, uint16_t offset, const Fld* f
     const uint16_t just = fld->HowToRect(&r);
     const std::string_view whole(text);
     size_t bytes = whole.size();
-    if (clip) {
+    if (clip && dryPage()) {
+        bytes = 0;
+    } else if (clip) {
         const int32_t n = howMuchText(text, font, r.w);
         if (n < 0)
             return false;
