@@ -215,6 +215,13 @@ TEST_F(PrintedFormTest, VoucherDetailLinesFillTheStubsWithinTheirLimits) {
             ASSERT_TRUE(check.PrintForm(&d)) << "dropped lines still count as printed";
         EXPECT_EQ(check.detailCount, height == 6000 ? 16 : 13) << height;
     }
+    // A paycheck has no count limit, only the area's: 5000-high lines, 19 of them fit.
+    LVouChk longPay(kTagPayCheck, 0);
+    ASSERT_TRUE(longPay.JobStart(&job));
+    longPay.lineHeight = 5000;
+    for (int i = 0; i < 25; ++i)
+        ASSERT_TRUE(longPay.PrintForm(&line));
+    EXPECT_EQ(longPay.detailCount, 19);
 }
 
 // ---- Through the job interface into PDFs ---------------------------------------------------------------
