@@ -5,6 +5,7 @@
 #include "PrintRunner.h"
 #include "RecordingPrinter.h"
 
+#include "printing/Art.h"
 #include "printing/CheckForms.h"
 #include "printing/FieldPrint.h"
 #include "printing/PrintFrame.h"
@@ -454,6 +455,49 @@ TEST_F(CheckPdfTest, ThreeStandardChecksShareOneLaserSheet) {
         EXPECT_EQ(w->page, 0);
         EXPECT_NEAR(w->yMin, (48000 + i * 126000) / 500.0, 4) << payees[i];
     }
+}
+
+// A logo that draws a small picture and remembers where, in page elements.
+class BoxArt : public Art {
+public:
+    bool get(uint16_t, const QString&) override { return true; }
+    bool put(uint16_t) override { return true; }
+    QString name() const override { return QStringLiteral("Logo"); }
+    bool render(int32_t x, int32_t y, int32_t w, int32_t h) override {
+        if (DrawContext* c = CurrentDrawContext(); c && c->painter) {
+            QImage picture(8, 8, QImage::Format_RGB32);
+            picture.fill(Qt::darkGreen);
+            c->painter->drawImage(QRect(x, y, w, h), picture);
+        }
+        boxes().push_back(QRect(x, y, w, h));
+        return true;
+    }
+    static std::vector<QRect>& boxes() {
+        static std::vector<QRect> drawn;
+        return drawn;
+    }
+};
+
+TEST_F(CheckPdfTest, TheLogoIsDrawnInItsPlaceAndTheCompanyBlockBesideIt) {
+    SetArtMaker({[] { return std::make_unique<BoxArt>(); }, [](uint16_t) {}});
+    BoxArt::boxes().clear();
+    CheckPrinter setup;
+    ASSERT_TRUE(setup.DefaultSetup());
+    setup.subDoc = 5;
+    setup.printCoName = true;
+    setup.printLogo = true;
+    setup.arts[0] = std::make_unique<BoxArt>();
+    ASSERT_NE(setup.SaveToCFG(kPrinterNumChecks), 0xFFFF);
+    const std::vector<PdfWord> words = print("logo.pdf", {});
+    SetArtMaker({});
+    ASSERT_FALSE(BoxArt::boxes().empty());
+    EXPECT_EQ(BoxArt::boxes().back(), QRect(30, 30, 36, 36)) << "the logo's 18000-square at (15000, 15000)";
+    const QStringList images = RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), lastPdf})
+                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_GE(images.size(), 3) << "two heading lines and the logo";
+    const PdfWord* company = FindWord(words, QStringLiteral("Foldwell"));
+    ASSERT_NE(company, nullptr);
+    EXPECT_NEAR(company->xMin, 36000 / 500.0, 2) << "with the logo the block keeps its own place";
 }
 
 } // namespace
