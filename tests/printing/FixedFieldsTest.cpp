@@ -231,6 +231,20 @@ TEST_F(FixedFieldsTest, MultiLineTextBreaksAtLineEndsSpacesAndPunctuation) {
     EXPECT_GT(used, 1);
     EXPECT_EQ(PR_CalcMultiLine(sentence, words[0], &narrow, dataFont), used);
 
+    // Breaks fall between characters of the text, never inside one.
+    std::vector<uint16_t> accented;
+    const std::string dessert = "crème brûlée àéîõü çãñ ßøå";
+    const PrintTextHandle menu = block({dessert}, &accented);
+    const Fld slim(66, 0, 0, 12000, 6000, 0, kNoSample);
+    rec->drawn.clear();
+    ASSERT_TRUE(PR_PrintMultiLine(menu, accented[0], &slim, dataFont, 20));
+    std::string rejoined;
+    for (const Drawn& d : rec->drawn) {
+        EXPECT_EQ(QString::fromUtf8(d.text.data(), qsizetype(d.text.size())).toUtf8().toStdString(), d.text);
+        rejoined += d.text;
+    }
+    EXPECT_EQ(rejoined, dessert);
+
     const Fld f(66, 0, 0, 100000, 6000, 0, kNoSample);
     std::vector<uint16_t> at;
     const PrintTextHandle b = block({"x"}, &at);
