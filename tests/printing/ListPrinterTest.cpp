@@ -395,9 +395,9 @@ intptr_t FakePopupProc(PopUpList* popup, int16_t message, intptr_t a, intptr_t b
     case kPopupPrintRow:
         if (index < 0 || index >= 3)
             return 0;
-        row = PListJoin({QStringLiteral("12/0%1/2013").arg(index + 1), QString::number(1000 + index),
-                         names[index], QString(), QString(), QString(),
-                         QStringLiteral("-%1").arg(index + 1)});
+        row =
+            PListJoin({QStringLiteral("12/0%1/2013").arg(index + 1), QString::number(1000 + index),
+                       names[index], QString(), QString(), QString(), QStringLiteral("-%1").arg(index + 1)});
         return reinterpret_cast<intptr_t>(&row);
     default:
         return 0;

@@ -164,7 +164,8 @@ TEST_F(PrintEngineViewTest, StoredSetupIsMadeResetAndRestored) {
         EXPECT_TRUE(data->contains(kPrintDataPrinter, 4));
     }
     // A stored setup that cannot be read is replaced by the default.
-    ASSERT_TRUE(gPrintMgr->writeCompanyPrintData(kPrintDataPrinter, 4, BLOB(kByteOrderLittle, QByteArray(40, 'x'))));
+    ASSERT_TRUE(
+        gPrintMgr->writeCompanyPrintData(kPrintDataPrinter, 4, BLOB(kByteOrderLittle, QByteArray(40, 'x'))));
     {
         FakeJob fake;
         auto view = job(6, fake);
