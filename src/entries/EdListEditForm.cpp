@@ -9,10 +9,10 @@
 #include "lists/EdListCompanyStore.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListEdit.h"
+#include "lists/EdListName.h"
 #include "lists/EdListStore.h"
 #include "lists/EdListTypes.h"
 #include "lists/NameHooks.h"
-#include "lists/EdListName.h"
 #include "users/UsersMgr.h"
 
 #include <map>

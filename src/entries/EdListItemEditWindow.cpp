@@ -50,7 +50,8 @@ std::vector<std::pair<int, QString>> byCode(const QVariantMap& errors) {
 }
 
 bool isNameInUse(int code) {
-    return std::find(std::begin(kNameInUseCodes), std::end(kNameInUseCodes), code) != std::end(kNameInUseCodes);
+    return std::find(std::begin(kNameInUseCodes), std::end(kNameInUseCodes), code) !=
+           std::end(kNameInUseCodes);
 }
 
 } // namespace
@@ -81,7 +82,8 @@ std::shared_ptr<EdListItemEditWindowController>
 EdListItemEditWindowController::open(const objects::EdListItemPtr& original, EditWindowPresenter* presenter) {
     if (!original || !presenter)
         return nullptr;
-    std::shared_ptr<EdListItemEditWindowController> c(new EdListItemEditWindowController(original, presenter));
+    std::shared_ptr<EdListItemEditWindowController> c(
+        new EdListItemEditWindowController(original, presenter));
     return c->start() ? c : nullptr;
 }
 

@@ -97,7 +97,8 @@ bool NameEditEntry::validate(QVariantMap& errors) {
     if (dup > 0) {
         const auto* other = nameOf(list->GetElement(dup));
         const int16_t type = other ? other->type : -1;
-        errors.insert(tr("The name \"%1\" is already used by a %2.").arg(text, kindWord(type)), duplicateCode(type));
+        errors.insert(tr("The name \"%1\" is already used by a %2.").arg(text, kindWord(type)),
+                      duplicateCode(type));
         errors.insert(kMergeCandidateKey, dup);
         return false;
     }
@@ -131,9 +132,14 @@ bool NameEditEntry::mergeWithItem(qint16 into, EdListConnection* connection) {
 bool NameEditEntry::save(EdListConnection* connection) {
     if (Name* n = name_())
         n->name = n->name.trimmed();
-    // TFName writes the entry as a handle over it; the handle shares this object.
+    // The name handle writes the entry and asks the entry's own save on the way: that part is the base's.
+    if (m_saving)
+        return EdListItem::save(connection);
+    m_saving = true;
     auto self = std::shared_ptr<objects::EdListItem>(std::shared_ptr<objects::EdListItem>{}, this);
-    return objects::TFName(self).save(connection);
+    const bool saved = objects::TFName(self).save(connection);
+    m_saving = false;
+    return saved;
 }
 
 QString JoinPersonName(const QString& first, const QString& middle, const QString& last) {
@@ -179,7 +185,8 @@ void NameFillIn::lastNameFinished(NameEditEntry& entry) {
         n->name = full;
     if (n->contact1.isEmpty())
         n->contact1 = full;
-    objects::TFName handle(std::shared_ptr<objects::EdListItem>(std::shared_ptr<objects::EdListItem>{}, &entry));
+    objects::TFName handle(
+        std::shared_ptr<objects::EdListItem>(std::shared_ptr<objects::EdListItem>{}, &entry));
     std::array<QString, 5> block{};
     handle.getAddress(true, &block);
     size_t at = 0;
@@ -194,9 +201,9 @@ void NameFillIn::lastNameFinished(NameEditEntry& entry) {
 }
 
 void NameEditEntriesInstall() {
-    for (objects::ProxyClass cls : {objects::ProxyClass::TFName, objects::ProxyClass::Customer,
-                                    objects::ProxyClass::Vendor, objects::ProxyClass::TFEmployee,
-                                    objects::ProxyClass::TFPayee})
+    for (objects::ProxyClass cls :
+         {objects::ProxyClass::TFName, objects::ProxyClass::Customer, objects::ProxyClass::Vendor,
+          objects::ProxyClass::TFEmployee, objects::ProxyClass::TFPayee})
         SetEditCopyMaker(cls, &NameEditEntry::makeCopy);
 }
 

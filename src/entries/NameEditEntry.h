@@ -32,6 +32,9 @@ public:
 
     // The record number of another name of the same text, -1 when none.
     int16_t validateNotDuplicateName(const QString& text) const;
+
+private:
+    bool m_saving = false;
 };
 
 // The fill-ins of a new name from what is typed first; each runs until it has filled something.

@@ -70,7 +70,8 @@ QString blockText(const std::array<QString, 5>& block) {
 
 } // namespace
 
-// ---- Address details ----------------------------------------------------------------------------------------
+// ---- Address details
+// ----------------------------------------------------------------------------------------
 
 EditAddressWindow::EditAddressWindow(objects::AddressDetailType* detail, QWidget* parent)
     : QDialog(parent), m_detail(detail) {
@@ -133,7 +134,8 @@ bool EditAddressWindow::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-// ---- The name window ----------------------------------------------------------------------------------------
+// ---- The name window
+// ----------------------------------------------------------------------------------------
 
 NameEditWindow::NameEditWindow() : QWidget(nullptr, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -187,9 +189,7 @@ NameEditEntry* NameEditWindow::entry() const {
 }
 
 void NameEditWindow::build() {
-    setWindowTitle(m_controller->isNew() ? tr("New Name") : tr("Edit Name") + QStringLiteral("[*]"));
-    setWindowTitle(windowTitle().endsWith(QLatin1String("[*]")) ? windowTitle()
-                                                                : windowTitle() + QStringLiteral("[*]"));
+    setWindowTitle((m_controller->isNew() ? tr("New Name") : tr("Edit Name")) + QStringLiteral("[*]"));
     auto line = [this](const char* name) {
         auto* field = new QLineEdit(this);
         field->setObjectName(QLatin1String(name));
@@ -323,7 +323,8 @@ void NameEditWindow::showAddressDetails() {
     m_addressWindow->open();
 }
 
-// ---- What the base asks -------------------------------------------------------------------------------------
+// ---- What the base asks
+// -------------------------------------------------------------------------------------
 
 void NameEditWindow::showAlert(const QString& title, const QString& text) {
     ask(this, title, text, {tr("OK")});

@@ -1,0 +1,306 @@
+// The name edit window on a company file, started as the program starts and opened through the names
+// list's EditItem (the kinds' own windows and the centers come later): a block typed, the address details
+// window opened by its button, the city changed, OK, Save, and a fresh connection reading block and
+// fields; the questions before a changed window closes; validation and merging; the fill-in of a new
+// vendor; one window per name. Under the virtual display pictures of both windows are written.
+
+#include "../../support/ProgramCompany.h"
+#include "../../support/Screenshot.h"
+
+#include "entries/EdListItemEditWindow.h"
+#include "entries/ui/NameEditWindow.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListName.h"
+#include "records/AccountRecords.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace entries;
+
+namespace {
+
+class NameEditWindowTest : public programtest::ProgramCompany {
+protected:
+    static NamesEdList* names() { return dynamic_cast<NamesEdList*>(EdListTypeToList(kNamesListID)); }
+
+    // A name as a list window's New would have left it.
+    static int16_t addName(const QString& text, int16_t type) {
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        c->beginTransaction();
+        Name n(type);
+        n.name = text;
+        const int32_t rec = EdListWriteElement(c.get(), names(), int16_t(type + 1), 0, n);
+        if (!c->endTransaction(true))
+            return 0;
+        programtest::turn();
+        return int16_t(rec);
+    }
+    // What a fresh connection reads of the record; none when it is not stored.
+    static std::optional<Name> stored(int16_t recNum) {
+        std::unique_ptr<EdListConnection> fresh = EdListCurrentStore()->newEditConnection();
+        Name n;
+        if (recNum <= 0 || !fresh->readRecord(*names(), recNum, n) || n.deleted)
+            return std::nullopt;
+        return n;
+    }
+    static int16_t findName(const QString& text) { return FindDuplicateName(names(), text, 0, 0); }
+    NameEditWindow* open(int16_t recNum, int16_t view) {
+        const size_t before = windows().size();
+        names()->EditItem(recNum, view, 0);
+        programtest::turn();
+        const auto now = windows();
+        if (now.empty())
+            return nullptr;
+        EXPECT_GE(now.size(), before);
+        return now.back();
+    }
+    static std::vector<NameEditWindow*> windows() {
+        std::vector<NameEditWindow*> out;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* n = dynamic_cast<NameEditWindow*>(w); n && n->isVisible())
+                out.push_back(n);
+        return out;
+    }
+    template <class T>
+    static T* child(QWidget* w, const char* name) {
+        T* c = w->findChild<T*>(QLatin1String(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    static void typeInto(QWidget* w, const char* name, const QString& text) {
+        auto* line = child<QLineEdit>(w, name);
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClicks(line, text);
+        QTest::keyClick(line, Qt::Key_Tab);
+        programtest::turn();
+    }
+    static void typeBlock(QWidget* w, const char* name, const QStringList& lines) {
+        auto* box = child<QPlainTextEdit>(w, name);
+        box->setFocus();
+        box->selectAll();
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(box, Qt::Key_Return);
+            QTest::keyClicks(box, lines[i]);
+        }
+        programtest::turn();
+    }
+    static void click(QWidget* w, const char* name) {
+        auto* b = child<QAbstractButton>(w, name);
+        QTest::mouseClick(b, Qt::LeftButton);
+        programtest::turn();
+    }
+    QStringList alertTexts() {
+        QStringList out;
+        for (const AlertRequest& r : alerts.shown)
+            out << r.message + u'|' + r.informativeText;
+        alerts.shown.clear();
+        return out;
+    }
+};
+
+TEST_F(NameEditWindowTest, ABlockSplitThroughTheAddressDetailsIsStored) {
+    NameEditWindow* w = open(0, 4);
+    ASSERT_NE(w, nullptr);
+    typeInto(w, "name", QStringLiteral("Riverside Supply"));
+    typeBlock(w, "addressBlob", {"Riverside Supply", "12 Main St", "Springfield, IL 62701"});
+    EXPECT_TRUE(w->isWindowModified());
+
+    click(w, "addressDetails");
+    EditAddressWindow* details = w->addressWindow();
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(child<QPlainTextEdit>(details, "address")->toPlainText(), "12 Main St");
+    EXPECT_EQ(child<QLineEdit>(details, "city")->text(), "Springfield");
+    EXPECT_EQ(child<QLineEdit>(details, "state")->text(), "IL");
+    // Return in the address lines adds a line; the city field stays one line.
+    auto* address = child<QPlainTextEdit>(details, "address");
+    address->setFocus();
+    address->moveCursor(QTextCursor::End);
+    QTest::keyClick(address, Qt::Key_Return);
+    QTest::keyClicks(address, "Suite 4");
+    EXPECT_EQ(address->toPlainText(), "12 Main St\nSuite 4");
+    EXPECT_TRUE(details->isVisible());
+    typeInto(details, "city", QStringLiteral("Shelbyville"));
+    auto* box = details->findChild<QDialogButtonBox*>();
+    ASSERT_NE(box, nullptr);
+    QTest::mouseClick(box->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    programtest::turn();
+    EXPECT_EQ(w->addressWindow(), nullptr);
+    EXPECT_TRUE(child<QPlainTextEdit>(w, "addressBlob")->toPlainText().contains("Shelbyville"));
+
+    click(w, "save");
+    failShown();
+    EXPECT_TRUE(windows().empty());
+    const int16_t rec = findName(QStringLiteral("Riverside Supply"));
+    const std::optional<Name> n = stored(rec);
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n->type, 3);
+    EXPECT_EQ(n->street1[0], "12 Main St");
+    EXPECT_EQ(n->street2[0], "Suite 4");
+    EXPECT_EQ(n->city[0], "Shelbyville");
+    EXPECT_EQ(n->region[0], "IL");
+    EXPECT_EQ(n->postalCode[0], "62701");
+    QStringList block(n->addr.begin(), n->addr.end());
+    EXPECT_TRUE(block.join(u'|').contains("Shelbyville")) << block.join(u'|').toStdString();
+    EXPECT_TRUE(block.join(u'|').contains("Suite 4")) << block.join(u'|').toStdString();
+}
+
+TEST_F(NameEditWindowTest, CancelInTheAddressDetailsKeepsTheBlock) {
+    const int16_t rec = addName(QStringLiteral("Harbor"), 3);
+    NameEditWindow* w = open(rec, 0);
+    ASSERT_NE(w, nullptr);
+    typeBlock(w, "addressBlob", {"Harbor", "1 Dock Rd", "Portland, OR 97201"});
+    const QString before = child<QPlainTextEdit>(w, "addressBlob")->toPlainText();
+    click(w, "addressDetails");
+    ASSERT_NE(w->addressWindow(), nullptr);
+    typeInto(w->addressWindow(), "city", QStringLiteral("Salem"));
+    auto* box = w->addressWindow()->findChild<QDialogButtonBox*>();
+    QTest::mouseClick(box->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+    programtest::turn();
+    EXPECT_EQ(child<QPlainTextEdit>(w, "addressBlob")->toPlainText(), before);
+    click(w, "save");
+    failShown();
+    EXPECT_EQ(stored(rec)->city[0], "Portland");
+}
+
+TEST_F(NameEditWindowTest, AChangedWindowAsksBeforeItCloses) {
+    const int16_t rec = addName(QStringLiteral("Harbor"), 3);
+    NameEditWindow* w = open(rec, 0);
+    ASSERT_NE(w, nullptr);
+    // One window per name: a second open brings the first forward.
+    EXPECT_EQ(open(rec, 0), w);
+    EXPECT_EQ(windows().size(), 1u);
+
+    // A typed and deleted character leaves the window clean: it closes without a question.
+    auto* name = child<QLineEdit>(w, "name");
+    name->setFocus();
+    name->end(false);
+    QTest::keyClicks(name, "x");
+    EXPECT_TRUE(w->isWindowModified());
+    QTest::keyClick(name, Qt::Key_Backspace);
+    EXPECT_FALSE(w->isWindowModified());
+    QTest::keyClicks(name, "s");
+
+    alerts.answer(3); // Cancel keeps the window and the edit
+    w->close();
+    programtest::turn();
+    ASSERT_EQ(alertTexts().size(), 1);
+    ASSERT_EQ(windows().size(), 1u);
+    EXPECT_EQ(name->text(), "Harbors");
+
+    alerts.answer(2); // Don't Save
+    w->close();
+    programtest::turn();
+    EXPECT_EQ(alertTexts().size(), 1);
+    EXPECT_TRUE(windows().empty());
+    EXPECT_EQ(stored(rec)->name, "Harbor");
+
+    // Reopened: clean, nothing asked.
+    w = open(rec, 0);
+    ASSERT_NE(w, nullptr);
+    w->close();
+    programtest::turn();
+    EXPECT_TRUE(alertTexts().isEmpty());
+    EXPECT_TRUE(windows().empty());
+}
+
+TEST_F(NameEditWindowTest, SaveRefusesAnInvalidNameAndKeepsTheWindow) {
+    addName(QStringLiteral("Harbor"), 2);
+    struct Case {
+        const char* what;
+        QString typed;
+        QString message;
+    };
+    const Case cases[] = {
+        {"blank", QStringLiteral(" "), QStringLiteral("A name cannot be blank.")},
+        {"colon", QStringLiteral("A:B"), QStringLiteral("A name cannot contain a colon (:).")},
+        {"taken by an employee", QStringLiteral("Harbor"),
+         QStringLiteral("The name \"Harbor\" is already used by a Employee.")},
+    };
+    for (const Case& c : cases) {
+        NameEditWindow* w = open(0, 2);
+        ASSERT_NE(w, nullptr) << c.what;
+        typeInto(w, "name", c.typed);
+        click(w, "save");
+        const QStringList shown = alertTexts();
+        ASSERT_EQ(shown.size(), 1) << c.what;
+        EXPECT_EQ(shown[0], "Single Error on Save String.|" + c.message) << c.what;
+        ASSERT_EQ(windows().size(), 1u) << c.what;
+        EXPECT_TRUE(w->isWindowModified()) << c.what;
+        click(w, "cancel");
+        EXPECT_TRUE(windows().empty()) << c.what;
+    }
+}
+
+TEST_F(NameEditWindowTest, ADuplicateIsMergedThroughTheAlert) {
+    const int16_t keep = addName(QStringLiteral("Harbor"), 3);
+    const int16_t gone = addName(QStringLiteral("Harbour"), 3);
+    ASSERT_GT(gone, keep);
+    NameEditWindow* w = open(gone, 0);
+    ASSERT_NE(w, nullptr);
+    typeInto(w, "name", QStringLiteral("Harbor"));
+
+    alerts.answer(2); // refused: the window stays, nothing else is shown
+    click(w, "save");
+    EXPECT_EQ(alertTexts().size(), 1);
+    ASSERT_EQ(windows().size(), 1u);
+    EXPECT_TRUE(stored(gone));
+
+    alerts.answer(1);
+    click(w, "save");
+    EXPECT_EQ(alertTexts().size(), 1);
+    EXPECT_TRUE(windows().empty());
+    EXPECT_FALSE(stored(gone));
+    EXPECT_TRUE(stored(keep));
+}
+
+TEST_F(NameEditWindowTest, ANewVendorIsFilledInFromTheCompanyThenThePerson) {
+    NameEditWindow* w = open(0, 2);
+    ASSERT_NE(w, nullptr);
+    typeInto(w, "companyName", QStringLiteral("Acme Tools"));
+    EXPECT_EQ(child<QLineEdit>(w, "name")->text(), "Acme Tools");
+    EXPECT_EQ(w->entry()->name_()->nameOnCheck, "Acme Tools");
+    typeInto(w, "firstName", QStringLiteral("Ann"));
+    typeInto(w, "lastName", QStringLiteral("Lee"));
+    EXPECT_EQ(child<QLineEdit>(w, "name")->text(), "Acme Tools");
+    EXPECT_EQ(child<QPlainTextEdit>(w, "addressBlob")->toPlainText(), "Acme Tools\nAnn Lee");
+    EXPECT_EQ(w->entry()->name_()->contact1, "Ann Lee");
+    click(w, "save");
+    failShown();
+    const std::optional<Name> n = stored(findName(QStringLiteral("Acme Tools")));
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n->type, 1);
+    EXPECT_EQ(n->nameOnCheck, "Acme Tools");
+
+    // An existing name gets no fill-in.
+    const int16_t rec = addName(QStringLiteral("Harbor"), 1);
+    w = open(rec, 0);
+    ASSERT_NE(w, nullptr);
+    typeInto(w, "companyName", QStringLiteral("Harbor Inc"));
+    EXPECT_EQ(child<QLineEdit>(w, "name")->text(), "Harbor");
+    EXPECT_TRUE(child<QPlainTextEdit>(w, "addressBlob")->toPlainText().isEmpty());
+    click(w, "cancel");
+}
+
+TEST_F(NameEditWindowTest, Screenshot) {
+    const int16_t rec = addName(QStringLiteral("Riverside Supply"), 3);
+    NameEditWindow* w = open(rec, 0);
+    ASSERT_NE(w, nullptr);
+    typeInto(w, "companyName", QStringLiteral("Riverside Supply"));
+    typeBlock(w, "addressBlob", {"Riverside Supply", "12 Main St", "Springfield, IL 62701"});
+    click(w, "addressDetails");
+    ASSERT_NE(w->addressWindow(), nullptr);
+    const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "pictures are taken under the virtual display";
+    QDir().mkpath(dir);
+    EXPECT_TRUE(testsupport::SaveScreenshot(w, {}, dir + QStringLiteral("/name-edit-window.png"), true));
+    EXPECT_TRUE(testsupport::SaveScreenshot(w->addressWindow(), {},
+                                            dir + QStringLiteral("/address-details-window.png"), true));
+}
+
+} // namespace
