@@ -282,7 +282,9 @@ void EdListItemEditWindowController::reloadFromStore(bool keepEdits) {
     EdListType* list = m_original->getEdList();
     if (!list || m_original->itemID() <= 0)
         return;
-    m_connection->clearElementCache();
+    // A fresh connection sees what the store holds now; the old one keeps what it read at the start.
+    if (std::unique_ptr<EdListConnection> fresh = newEditConnection())
+        m_connection = std::move(fresh);
     m_original->setEdListItem(list->CopyElement(m_original->itemID(), m_connection.get()));
     if (!keepEdits) {
         m_item->setEdListItem(list->CopyElement(m_original->itemID(), m_connection.get()));

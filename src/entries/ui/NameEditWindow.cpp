@@ -223,7 +223,7 @@ void NameEditWindow::build() {
     auto* save = new QPushButton(tr("Save"), this);
     save->setObjectName(QStringLiteral("save"));
     save->setDefault(true);
-    auto* saveNew = new QPushButton(tr("Save & New"), this);
+    auto* saveNew = new QPushButton(tr("Save && New"), this);
     saveNew->setObjectName(QStringLiteral("saveAndNew"));
     auto* cancel = new QPushButton(tr("Cancel"), this);
     cancel->setObjectName(QStringLiteral("cancel"));

@@ -7,8 +7,10 @@
 #include "../../support/ProgramCompany.h"
 #include "../../support/Screenshot.h"
 
+#include "app/TFCompanyFileDoc.h"
 #include "entries/EdListItemEditWindow.h"
 #include "entries/ui/NameEditWindow.h"
+#include "lists/EdListCompanyStore.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListName.h"
 #include "records/AccountRecords.h"
@@ -22,8 +24,51 @@ using namespace entries;
 
 namespace {
 
+// An edit connection whose outermost commits fail while `failures` lasts; nothing is stored then.
+class FailingConnection : public EdListCompanyConnection {
+public:
+    using EdListCompanyConnection::EdListCompanyConnection;
+    static inline int failures = 0;
+    bool endTransaction(bool commit) override {
+        if (commit && level() == 1 && failures > 0) {
+            --failures;
+            EdListCompanyConnection::endTransaction(false);
+            return false;
+        }
+        return EdListCompanyConnection::endTransaction(commit);
+    }
+};
+
 class NameEditWindowTest : public programtest::ProgramCompany {
 protected:
+    void TearDown() override {
+        for (NameEditWindow* w : windows()) {
+            w->controller()->setIsDirty(false);
+            w->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SetEditConnectionMaker(nullptr);
+        FailingConnection::failures = 0;
+        programtest::ProgramCompany::TearDown();
+    }
+    static void failCommits(int count) {
+        FailingConnection::failures = count;
+        SetEditConnectionMaker([]() -> std::unique_ptr<EdListConnection> {
+            return std::make_unique<FailingConnection>(*TFCompanyFileDoc::currentCompanyDoc(),
+                                                       store::TFCoreDataAccessHelper::newEditConnection());
+        });
+    }
+    // Another user's (or window's) save of the name's text.
+    static void renameElsewhere(int16_t recNum, const QString& text) {
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        Name n;
+        ASSERT_TRUE(c->readRecord(*names(), recNum, n));
+        n.name = text;
+        c->beginTransaction();
+        ASSERT_GT(EdListWriteElement(c.get(), names(), int16_t(n.type + 1), recNum, n), 0);
+        ASSERT_TRUE(c->endTransaction(true));
+        programtest::turn();
+    }
     static NamesEdList* names() { return dynamic_cast<NamesEdList*>(EdListTypeToList(kNamesListID)); }
 
     // A name as a list window's New would have left it.
@@ -284,6 +329,88 @@ TEST_F(NameEditWindowTest, ANewVendorIsFilledInFromTheCompanyThenThePerson) {
     EXPECT_EQ(child<QLineEdit>(w, "name")->text(), "Harbor");
     EXPECT_TRUE(child<QPlainTextEdit>(w, "addressBlob")->toPlainText().isEmpty());
     click(w, "cancel");
+}
+
+TEST_F(NameEditWindowTest, AFailedCommitKeepsTheWindowItsEntriesAndStoresNothing) {
+    const int16_t rec = addName(QStringLiteral("Harbor"), 3);
+    failCommits(1);
+    NameEditWindow* w = open(rec, 0);
+    ASSERT_NE(w, nullptr);
+    typeInto(w, "name", QStringLiteral("Harbor Two"));
+    click(w, "save");
+    EXPECT_EQ(alertTexts().size(), 1);
+    ASSERT_EQ(windows().size(), 1u);
+    EXPECT_TRUE(w->isWindowModified());
+    EXPECT_EQ(child<QLineEdit>(w, "name")->text(), "Harbor Two");
+    EXPECT_EQ(stored(rec)->name, "Harbor");
+    // The next Save writes what was typed.
+    click(w, "save");
+    failShown();
+    EXPECT_TRUE(windows().empty());
+    EXPECT_EQ(stored(rec)->name, "Harbor Two");
+
+    // A new name: the failure leaves it new, the next Save adds it once.
+    failCommits(1);
+    w = open(0, 4);
+    ASSERT_NE(w, nullptr);
+    typeInto(w, "name", QStringLiteral("Dockside"));
+    click(w, "save");
+    EXPECT_EQ(alertTexts().size(), 1);
+    EXPECT_EQ(findName(QStringLiteral("Dockside")), -1);
+    EXPECT_TRUE(w->controller()->isNew());
+    click(w, "save");
+    failShown();
+    EXPECT_GT(findName(QStringLiteral("Dockside")), 0);
+}
+
+TEST_F(NameEditWindowTest, SaveAndNewOpensANewNameOfTheSameViewOnlyAfterASave) {
+    NameEditWindow* w = open(0, 2);
+    ASSERT_NE(w, nullptr);
+    click(w, "saveAndNew"); // blank name: refused, nothing new
+    EXPECT_EQ(alertTexts().size(), 1);
+    ASSERT_EQ(windows().size(), 1u);
+    typeInto(w, "name", QStringLiteral("Harbor"));
+    click(w, "saveAndNew");
+    failShown();
+    const auto now = windows();
+    ASSERT_EQ(now.size(), 1u);
+    EXPECT_NE(now[0], w);
+    EXPECT_TRUE(now[0]->controller()->isNew());
+    EXPECT_EQ(now[0]->entry()->getView(), 2);
+    EXPECT_GT(findName(QStringLiteral("Harbor")), 0);
+}
+
+TEST_F(NameEditWindowTest, ChangesElsewhereReloadACleanWindowOnly) {
+    const int16_t rec = addName(QStringLiteral("Harbor"), 3);
+    NameEditWindow* w = open(rec, 0);
+    ASSERT_NE(w, nullptr);
+    renameElsewhere(rec, QStringLiteral("Harbor East"));
+    w->controller()->handleItemUpdate(QStringLiteral("remote"), false);
+    EXPECT_EQ(child<QLineEdit>(w, "name")->text(), "Harbor East");
+    EXPECT_FALSE(w->isWindowModified());
+
+    typeInto(w, "name", QStringLiteral("Harbor West"));
+    renameElsewhere(rec, QStringLiteral("Harbor North"));
+    w->controller()->handleItemUpdate(QStringLiteral("remote"), false);
+    EXPECT_EQ(child<QLineEdit>(w, "name")->text(), "Harbor West");
+    EXPECT_TRUE(w->isWindowModified());
+    click(w, "cancel");
+}
+
+TEST_F(NameEditWindowTest, AModalRunEndsWithZeroForSaveAndMinusOneForCancel) {
+    const int16_t rec = addName(QStringLiteral("Harbor"), 3);
+    NameEditWindow* w = open(rec, 0);
+    ASSERT_NE(w, nullptr);
+    auto c = w->controller()->shared_from_this();
+    c->setModal(true);
+    click(w, "cancel");
+    EXPECT_EQ(c->modalResult(), std::optional<int>(-1));
+    w = open(rec, 0);
+    ASSERT_NE(w, nullptr);
+    c = w->controller()->shared_from_this();
+    c->setModal(true);
+    click(w, "save");
+    EXPECT_EQ(c->modalResult(), std::optional<int>(0));
 }
 
 TEST_F(NameEditWindowTest, Screenshot) {
