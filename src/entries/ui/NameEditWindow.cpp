@@ -2,6 +2,7 @@
 
 #include "core/AlertService.h"
 #include "entries/EditAddressDetail.h"
+#include "kit/TFWindowController.h"
 #include "lists/EdList.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListName.h"
@@ -10,6 +11,7 @@
 #include "records/AccountRecords.h"
 
 #include <QCloseEvent>
+
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -19,6 +21,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace entries {
 
@@ -67,6 +70,26 @@ QString blockText(const std::array<QString, 5>& block) {
         lines.removeLast();
     return lines.join(u'\n');
 }
+
+// Puts the window among the company document's windows, so that closing the company closes it (asking
+// first when it is changed), and keeps its frame under the kind's key.
+class NameEditWindowController : public TFRegisteredWindowController {
+public:
+    NameEditWindowController(NameEditWindow* window, int16_t view)
+        : TFRegisteredWindowController(std::unique_ptr<QWidget>(window), QStringLiteral("NameEditWindow")),
+          m_window(window) {
+        static const char* const keys[] = {"CustomerEditWindow", "VendorEditWindow", "EmployeeEditWindow",
+                                           "PayeeEditWindow"};
+        setFrameAutosaveName(QLatin1String(keys[std::clamp<int>(view, 1, 4) - 1]));
+        setReleasedWhenClosed(true);
+    }
+
+protected:
+    bool windowShouldClose() override { return m_window->allowClose(); }
+
+private:
+    NameEditWindow* m_window;
+};
 
 } // namespace
 
@@ -138,7 +161,6 @@ bool EditAddressWindow::eventFilter(QObject* watched, QEvent* event) {
 // ----------------------------------------------------------------------------------------
 
 NameEditWindow::NameEditWindow() : QWidget(nullptr, Qt::Window) {
-    setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("NameEditWindow"));
 }
 
@@ -175,6 +197,8 @@ NameEditWindow* NameEditWindow::openFor(int16_t recNum, int16_t view) {
         return nullptr;
     }
     openWindows().append(window);
+    // The controller owns the window from here on and lets it go when it closes.
+    new NameEditWindowController(window, window->entry() ? window->entry()->getView() : view);
     window->build();
     window->reloadFields();
     window->connectFields();
@@ -362,13 +386,13 @@ void NameEditWindow::openNewEntry(int16_t view, int16_t) {
     openFor(0, view);
 }
 
-void NameEditWindow::closeEvent(QCloseEvent* event) {
-    if (!m_closing && m_controller && !m_controller->windowShouldClose()) {
-        event->ignore();
-        return;
-    }
+bool NameEditWindow::allowClose() {
+    if (m_closing || !m_controller)
+        return true;
+    if (!m_controller->windowShouldClose())
+        return false;
     m_closing = true;
-    event->accept();
+    return true;
 }
 
 void EntriesInstallNameWindows() {

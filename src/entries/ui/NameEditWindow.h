@@ -58,8 +58,8 @@ public:
     void reloadFields() override;
     void openNewEntry(int16_t view, int16_t parent) override;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
+    // The user or the company asks the window to close: true when it may (asked first when changed).
+    bool allowClose();
 
 private:
     NameEditWindow();

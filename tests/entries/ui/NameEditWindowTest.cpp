@@ -18,6 +18,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 
 using namespace entries;
@@ -138,6 +139,12 @@ protected:
         auto* b = child<QAbstractButton>(w, name);
         QTest::mouseClick(b, Qt::LeftButton);
         programtest::turn();
+    }
+    QString sqlite(const QString& query) const {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {companyFile(), query});
+        EXPECT_TRUE(p.waitForFinished(10000));
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     }
     QStringList alertTexts() {
         QStringList out;
@@ -411,6 +418,22 @@ TEST_F(NameEditWindowTest, AModalRunEndsWithZeroForSaveAndMinusOneForCancel) {
     c->setModal(true);
     click(w, "save");
     EXPECT_EQ(c->modalResult(), std::optional<int>(0));
+}
+
+TEST_F(NameEditWindowTest, ClosingTheCompanyAsksAboutAChangedNameFirst) {
+    const int16_t rec = addName(QStringLiteral("Harbor"), 3);
+    NameEditWindow* w = open(rec, 0);
+    ASSERT_NE(w, nullptr);
+    typeInto(w, "name", QStringLiteral("Harbor Two"));
+    alerts.answer(3); // Cancel: the company stays open with the window
+    EXPECT_FALSE(QueryCloseSystem(true, true, false));
+    EXPECT_EQ(alertTexts().size(), 1);
+    ASSERT_EQ(windows().size(), 1u);
+    alerts.answer(1); // Save
+    EXPECT_TRUE(QueryCloseSystem(true, true, false));
+    programtest::turn();
+    EXPECT_TRUE(windows().empty());
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT ZNAME FROM ZNAMES WHERE ZRECNUM = %1;").arg(rec)), "Harbor Two");
 }
 
 TEST_F(NameEditWindowTest, Screenshot) {
