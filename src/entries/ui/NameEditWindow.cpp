@@ -2,6 +2,7 @@
 
 #include "core/AlertService.h"
 #include "entries/EditAddressDetail.h"
+#include "entries/ui/ItemNotesView.h"
 #include "kit/TFWindowController.h"
 #include "lists/EdList.h"
 #include "lists/EdListDocument.h"
@@ -244,6 +245,10 @@ void NameEditWindow::build() {
     blockRow->addWidget(m_block);
     blockRow->addWidget(details, 0, Qt::AlignLeft);
     form->addRow(tr("Address"), blockRow);
+    m_notes = new ItemNotesView(this);
+    m_notes->setItem(m_controller->originalItem());
+    m_notes->setFixedHeight(m_notes->fontMetrics().lineSpacing() * 4 + 12);
+    form->addRow(tr("Notes"), m_notes);
     auto* save = new QPushButton(tr("Save"), this);
     save->setObjectName(QStringLiteral("save"));
     save->setDefault(true);
@@ -272,6 +277,7 @@ void NameEditWindow::connectFields() {
     for (QLineEdit* f : {m_name, m_company, m_first, m_middle, m_last, m_phone, m_email})
         connect(f, &QLineEdit::textEdited, this, &NameEditWindow::fieldEdited);
     connect(m_block, &QPlainTextEdit::textChanged, this, &NameEditWindow::fieldEdited);
+    connect(m_notes, &QPlainTextEdit::textChanged, this, &NameEditWindow::fieldEdited);
     connect(m_company, &QLineEdit::editingFinished, this, [this] {
         if (NameEditEntry* e = entry()) {
             m_fillIn.companyNameFinished(*e);
@@ -291,18 +297,26 @@ void NameEditWindow::fieldEdited() {
     Name* n = entry() ? entry()->name_() : nullptr;
     if (m_loading || !n)
         return;
-    n->name = m_name->text();
-    n->companyName = m_company->text();
-    n->first = m_first->text();
-    n->mi = m_middle->text();
-    n->last = m_last->text();
-    n->tel1 = m_phone->text();
-    n->email = m_email->text();
-    std::array<QString, 5> block{};
-    const QStringList lines = m_block->toPlainText().split(u'\n');
-    for (qsizetype i = 0; i < lines.size() && i < 5; ++i)
-        block[size_t(i)] = lines[i];
-    objects::TFName(m_controller->item()).setAddress(true, &block);
+    // Only what differs is taken, so that an untouched empty field leaves the stored text as it is.
+    auto take = [](QString& field, const QString& text) {
+        if (field != text)
+            field = text;
+    };
+    take(n->name, m_name->text());
+    take(n->companyName, m_company->text());
+    take(n->first, m_first->text());
+    take(n->mi, m_middle->text());
+    take(n->last, m_last->text());
+    take(n->tel1, m_phone->text());
+    take(n->email, m_email->text());
+    take(n->notes, m_notes->toPlainText());
+    if (m_block->toPlainText() != blockText(n->addr)) {
+        std::array<QString, 5> block{};
+        const QStringList lines = m_block->toPlainText().split(u'\n');
+        for (qsizetype i = 0; i < lines.size() && i < 5; ++i)
+            block[size_t(i)] = lines[i];
+        objects::TFName(m_controller->item()).setAddress(true, &block);
+    }
     m_controller->checkDirtiness();
 }
 
@@ -322,6 +336,8 @@ void NameEditWindow::reloadFields() {
     put(m_last, n->last);
     put(m_phone, n->tel1);
     put(m_email, n->email);
+    if (m_notes->toPlainText() != n->notes)
+        m_notes->setPlainText(n->notes);
     const QString block = blockText(n->addr);
     if (m_block->toPlainText() != block)
         m_block->setPlainText(block);

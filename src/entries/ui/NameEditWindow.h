@@ -18,6 +18,10 @@ class QPlainTextEdit;
 class QPushButton;
 
 namespace entries {
+class ItemNotesView;
+}
+
+namespace entries {
 
 // The address details of one address set, window-modal on its parent; finished() answers
 // kAddressDetailOK or kAddressDetailCancel.
@@ -48,6 +52,7 @@ public:
     EdListItemEditWindowController* controller() const { return m_controller.get(); }
     NameEditEntry* entry() const;
     EditAddressWindow* addressWindow() const { return m_addressWindow; }
+    ItemNotesView* notesView() const { return m_notes; }
 
     // EditWindowPresenter
     void showAlert(const QString& title, const QString& text) override;
@@ -80,6 +85,7 @@ private:
     QLineEdit* m_phone = nullptr;
     QLineEdit* m_email = nullptr;
     QPlainTextEdit* m_block = nullptr;
+    ItemNotesView* m_notes = nullptr;
     EditAddressWindow* m_addressWindow = nullptr;
     objects::AddressDetailType m_detail;
 };

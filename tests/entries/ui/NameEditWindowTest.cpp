@@ -9,15 +9,18 @@
 
 #include "app/TFCompanyFileDoc.h"
 #include "entries/EdListItemEditWindow.h"
+#include "entries/ui/ItemNotesView.h"
 #include "entries/ui/NameEditWindow.h"
 #include "lists/EdListCompanyStore.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListName.h"
 #include "records/AccountRecords.h"
 
+#include <QDate>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 
@@ -434,6 +437,52 @@ TEST_F(NameEditWindowTest, ClosingTheCompanyAsksAboutAChangedNameFirst) {
     programtest::turn();
     EXPECT_TRUE(windows().empty());
     EXPECT_EQ(sqlite(QStringLiteral("SELECT ZNAME FROM ZNAMES WHERE ZRECNUM = %1;").arg(rec)), "Harbor Two");
+}
+
+TEST_F(NameEditWindowTest, NotesDirtyTheWindowAndPrintAsCustomerNotesPages) {
+    const int16_t rec = addName(QStringLiteral("Smith"), 3);
+    NameEditWindow* w = open(rec, 0);
+    ASSERT_NE(w, nullptr);
+    ItemNotesView* notes = w->notesView();
+    ASSERT_NE(notes, nullptr);
+    notes->setFocus();
+    QTest::keyClicks(notes, "call monday");
+    EXPECT_TRUE(w->isWindowModified());
+    click(w, "save");
+    failShown();
+    EXPECT_EQ(stored(rec)->notes, "call monday");
+
+    // A change of letter case alone is a change.
+    w = open(rec, 0);
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->isWindowModified());
+    w->notesView()->selectAll();
+    QTest::keyClicks(w->notesView(), "Call monday");
+    EXPECT_TRUE(w->isWindowModified());
+
+    // Enough lines for three pages.
+    QStringList lines;
+    for (int i = 1; i <= 80; ++i)
+        lines << QStringLiteral("Line %1 of the notes").arg(i);
+    w->notesView()->setPlainText(lines.join(u'\n'));
+    EXPECT_EQ(w->notesView()->printJobTitle(), "Customer Notes for Smith");
+    const QString pdf = dir.filePath(QStringLiteral("notes.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    ASSERT_TRUE(w->notesView()->printTo(printer));
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(10000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    const QStringList pages = text.split(u'\f', Qt::SkipEmptyParts);
+    EXPECT_EQ(pages.size(), 3) << text.toStdString();
+    ASSERT_GE(pages.size(), 3);
+    EXPECT_TRUE(pages[2].contains("Customer Notes"));
+    EXPECT_TRUE(pages[2].contains(QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy"))));
+    EXPECT_TRUE(pages[2].contains("Page 3"));
+    EXPECT_TRUE(pages[2].contains("Line 80 of the notes"));
+    EXPECT_FALSE(pages[0].contains("Page 2"));
 }
 
 TEST_F(NameEditWindowTest, Screenshot) {
