@@ -2,6 +2,7 @@
 
 #include "core/AlertService.h"
 #include "entries/EditAddressDetail.h"
+#include "entries/ui/DefineCustomFieldsWindow.h"
 #include "entries/ui/ItemNotesView.h"
 #include "kit/TFWindowController.h"
 #include "lists/EdList.h"
@@ -262,7 +263,11 @@ void NameEditWindow::build() {
         m_controller->setIsDirty(false);
         m_controller->cancel();
     });
+    auto* define = new QPushButton(tr("Define Fields"), this);
+    define->setObjectName(QStringLiteral("defineFields"));
+    connect(define, &QPushButton::clicked, this, [this] { DefineCustomFields(this); });
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(define);
     buttons->addStretch();
     buttons->addWidget(cancel);
     buttons->addWidget(saveNew);
