@@ -1,9 +1,9 @@
 #include "entries/DefineCustomFields.h"
 
 #include "core/UserDefaults.h"
+#include "lists/EdListCompanyStore.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListStore.h"
-#include "lists/EdListCompanyStore.h"
 #include "records/CustomDict.h"
 
 #include <QCoreApplication>
@@ -70,7 +70,8 @@ void DefineCustomFieldsModel::setLabel(int row, const QString& text) {
              tr("The data you’ve entered for this field will be unchanged. If you are changing the label to "
                 "something similar (“URL” to “Website”), this is OK. But if you are changing the purpose of "
                 "this field (“Zip” to “Region”), the data may not match the field’s new purpose. Consider "
-                "creating a new field instead. Click OK to rename this field or click Cancel to revert to the "
+                "creating a new field instead. Click OK to rename this field or click Cancel to revert to "
+                "the "
                 "previous name."),
              true, true, QStringLiteral("ChangingAlert")});
         if (a.suppress)

@@ -20,7 +20,7 @@ inline constexpr int kLabelMaxLength = 20;
 
 struct CustomFieldRow {
     QString label;
-    std::array<bool, 3> kinds{};        // customers and jobs, vendors, employees
+    std::array<bool, 3> kinds{}; // customers and jobs, vendors, employees
     std::array<bool, 3> kindEnabled{true, true, true};
     bool labelEnabled = true;
     int index = 0;

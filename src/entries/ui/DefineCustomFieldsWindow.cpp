@@ -46,7 +46,8 @@ DefineCustomFieldsWindow::DefineCustomFieldsWindow(QWidget* parent) : QDialog(pa
     m_model = std::make_unique<DefineCustomFieldsModel>(
         loadedFields(), [this](const CustomFieldMessage& m) { return present(this, m); });
     m_table = new QTableWidget(kCustomFieldRows, 4, this);
-    m_table->setHorizontalHeaderLabels({tr("Label"), tr(kKindTitles[0]), tr(kKindTitles[1]), tr(kKindTitles[2])});
+    m_table->setHorizontalHeaderLabels(
+        {tr("Label"), tr(kKindTitles[0]), tr(kKindTitles[1]), tr(kKindTitles[2])});
     m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_table->verticalHeader()->hide();
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);

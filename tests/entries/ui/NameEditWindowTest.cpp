@@ -9,12 +9,15 @@
 
 #include "app/TFCompanyFileDoc.h"
 #include "entries/EdListItemEditWindow.h"
+#include "entries/ui/DefineCustomFieldsWindow.h"
 #include "entries/ui/ItemNotesView.h"
 #include "entries/ui/NameEditWindow.h"
 #include "lists/EdListCompanyStore.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListName.h"
 #include "records/AccountRecords.h"
+#include "records/CustomDict.h"
+#include "store/TFCoreDataAccessHelper.h"
 
 #include <QDate>
 #include <QDialogButtonBox>
@@ -23,6 +26,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QTableWidget>
 
 using namespace entries;
 
@@ -485,6 +489,79 @@ TEST_F(NameEditWindowTest, NotesDirtyTheWindowAndPrintAsCustomerNotesPages) {
     EXPECT_FALSE(pages[0].contains("Page 2"));
 }
 
+TEST_F(NameEditWindowTest, DefineFieldsLabelsAndTicksAreStored) {
+    NameEditWindow* w = open(0, 1);
+    ASSERT_NE(w, nullptr);
+    click(w, "defineFields");
+    auto* d = w->findChild<DefineCustomFieldsWindow*>();
+    ASSERT_NE(d, nullptr);
+    QTableWidget* t = d->table();
+    EXPECT_EQ(t->rowCount(), 15);
+    for (int row = 0; row < 15; ++row)
+        EXPECT_TRUE(t->item(row, 0)->text().isEmpty()) << row;
+    EXPECT_EQ(t->currentRow(), 0);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(d->model().freeCount(k), 7);
+
+    // Seven customer ticks: the seventh warns once and shuts the other rows' boxes.
+    for (int row = 0; row < 7; ++row)
+        t->item(row, 1)->setCheckState(Qt::Checked);
+    QStringList shown = alertTexts();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith("No more custom fields are available.|"));
+    EXPECT_FALSE(t->item(7, 1)->flags() & Qt::ItemIsEnabled);
+    EXPECT_TRUE(t->item(0, 1)->flags() & Qt::ItemIsEnabled);
+    t->item(6, 1)->setCheckState(Qt::Unchecked);
+    EXPECT_TRUE(t->item(7, 1)->flags() & Qt::ItemIsEnabled);
+    t->item(6, 1)->setCheckState(Qt::Checked);
+    EXPECT_EQ(alertTexts().size(), 1); // armed again
+    for (int row = 1; row < 7; ++row)
+        t->item(row, 1)->setCheckState(Qt::Unchecked);
+    alertTexts();
+
+    // A long label is cut on the row that changed.
+    t->item(0, 0)->setText(QStringLiteral("Twenty-five characters!!!"));
+    EXPECT_EQ(alertTexts().size(), 1);
+    EXPECT_EQ(t->item(0, 0)->text(), "Twenty-five characte");
+
+    // A ticked row without a label blocks OK and is selected.
+    t->item(3, 2)->setCheckState(Qt::Checked);
+    d->clickOk();
+    shown = alertTexts();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith("Please enter a label for the selected custom field."));
+    EXPECT_EQ(t->currentRow(), 3);
+    EXPECT_TRUE(d->isVisible());
+
+    t->item(3, 0)->setText(QStringLiteral("Region"));
+    d->clickOk();
+    shown = alertTexts();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith("You have activated custom fields."));
+    programtest::turn();
+    EXPECT_EQ(w->findChild<DefineCustomFieldsWindow*>(), nullptr);
+
+    // What a fresh connection reads: the labels and each kind's slots.
+    auto fresh = store::TFCoreDataAccessHelper::newEditConnection();
+    ASSERT_TRUE(CustomDictInitMod(*fresh));
+    EXPECT_EQ(CustomDictGetLabel(kNamesListID, 0), "Twenty-five characte");
+    EXPECT_EQ(CustomDictGetLabel(kNamesListID, 3), "Region");
+    ASSERT_TRUE(ELReadCustFields(EdListCurrentStore(), names(), 1));
+    ASSERT_TRUE(ELReadCustFields(EdListCurrentStore(), names(), 2));
+    EXPECT_EQ(names()->View(1)->customFields[0], 0);
+    EXPECT_EQ(names()->View(1)->customFields[1], -1);
+    EXPECT_EQ(names()->View(2)->customFields[0], 3);
+
+    // Opened again with no change, OK closes without a word.
+    click(w, "defineFields");
+    d = w->findChild<DefineCustomFieldsWindow*>();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->table()->item(3, 0)->text(), "Region");
+    EXPECT_EQ(d->table()->currentRow(), 2);
+    d->clickOk();
+    EXPECT_TRUE(alertTexts().isEmpty());
+}
+
 TEST_F(NameEditWindowTest, Screenshot) {
     const int16_t rec = addName(QStringLiteral("Riverside Supply"), 3);
     NameEditWindow* w = open(rec, 0);
@@ -500,6 +577,17 @@ TEST_F(NameEditWindowTest, Screenshot) {
     EXPECT_TRUE(testsupport::SaveScreenshot(w, {}, dir + QStringLiteral("/name-edit-window.png"), true));
     EXPECT_TRUE(testsupport::SaveScreenshot(w->addressWindow(), {},
                                             dir + QStringLiteral("/address-details-window.png"), true));
+    w->addressWindow()->reject();
+    programtest::turn();
+    click(w, "defineFields");
+    auto* d = w->findChild<DefineCustomFieldsWindow*>();
+    ASSERT_NE(d, nullptr);
+    d->table()->item(0, 0)->setText(QStringLiteral("Website"));
+    d->table()->item(0, 1)->setCheckState(Qt::Checked);
+    d->table()->item(1, 0)->setText(QStringLiteral("Region"));
+    d->table()->item(1, 2)->setCheckState(Qt::Checked);
+    programtest::turn();
+    EXPECT_TRUE(testsupport::SaveScreenshot(d, {}, dir + QStringLiteral("/custom-fields-window.png"), true));
 }
 
 } // namespace
