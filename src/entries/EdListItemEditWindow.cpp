@@ -1,5 +1,7 @@
 #include "entries/EdListItemEditWindow.h"
 
+#include "core/NotificationBus.h"
+#include "core/NotifyNames.h"
 #include "lists/EdList.h"
 #include "lists/EdListStore.h"
 
@@ -76,7 +78,10 @@ EdListItemEditWindowController::EdListItemEditWindowController(objects::EdListIt
                                                                EditWindowPresenter* presenter)
     : m_original(std::move(original)), m_presenter(presenter) {}
 
-EdListItemEditWindowController::~EdListItemEditWindowController() = default;
+EdListItemEditWindowController::~EdListItemEditWindowController() {
+    for (NotificationCenter::Token t : m_observers)
+        NotificationCenter::defaultCenter().removeObserver(t);
+}
 
 std::shared_ptr<EdListItemEditWindowController>
 EdListItemEditWindowController::open(const objects::EdListItemPtr& original, EditWindowPresenter* presenter) {
@@ -104,7 +109,24 @@ bool EdListItemEditWindowController::start() {
         return false;
     m_item->setEditWindowController(self);
     m_original->setEditWindowController(self);
+    observeEntry();
     return true;
+}
+
+// Changes of the entry being edited, from this program or another user of the file.
+void EdListItemEditWindowController::observeEntry() {
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    for (QStringView name : {NOTIFY_OBJMGRITEMMUTATED, NOTIFY_OBJMGRITEMDELETED}) {
+        const bool deleted = name == NOTIFY_OBJMGRITEMDELETED;
+        std::weak_ptr<EdListItemEditWindowController> self = weak_from_this();
+        m_observers.push_back(center.addObserver(name, [self, deleted](const TFNotice& n) {
+            auto c = self.lock();
+            if (!c || c->m_closed || n.object.pointerAs<objects::EdListItem>() != c->m_original.get())
+                return;
+            const QString source = n.value(u"source").text();
+            c->handleItemUpdate(source.isEmpty() ? QStringLiteral("local") : source, deleted);
+        }));
+    }
 }
 
 // ---- Commands ---------------------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class EdListConnection;
 
@@ -97,6 +98,7 @@ protected:
 
 private:
     bool start();
+    void observeEntry();
     bool doSave();
     bool commitEntry();
     bool tryMerge(QVariantMap& errors, bool* handled);
@@ -114,6 +116,7 @@ private:
     bool m_closed = false;
     std::optional<int> m_modalResult;
     QString m_lastError;
+    std::vector<uint64_t> m_observers;
 };
 
 // The error messages sorted by their codes, lowest first, joined by "\n".

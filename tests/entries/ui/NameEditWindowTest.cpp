@@ -398,16 +398,19 @@ TEST_F(NameEditWindowTest, ChangesElsewhereReloadACleanWindowOnly) {
     const int16_t rec = addName(QStringLiteral("Harbor"), 3);
     NameEditWindow* w = open(rec, 0);
     ASSERT_NE(w, nullptr);
+    // Saved by another window of this program: the manager's notice reloads the window.
     renameElsewhere(rec, QStringLiteral("Harbor East"));
-    w->controller()->handleItemUpdate(QStringLiteral("remote"), false);
     EXPECT_EQ(child<QLineEdit>(w, "name")->text(), "Harbor East");
     EXPECT_FALSE(w->isWindowModified());
-
+    // Another user's change reaches a clean window, and leaves a changed one alone.
+    w->controller()->handleItemUpdate(QStringLiteral("remote"), false);
+    EXPECT_EQ(child<QLineEdit>(w, "name")->text(), "Harbor East");
     typeInto(w, "name", QStringLiteral("Harbor West"));
-    renameElsewhere(rec, QStringLiteral("Harbor North"));
     w->controller()->handleItemUpdate(QStringLiteral("remote"), false);
     EXPECT_EQ(child<QLineEdit>(w, "name")->text(), "Harbor West");
     EXPECT_TRUE(w->isWindowModified());
+    w->controller()->handleItemUpdate(QStringLiteral("elsewhere"), false);
+    EXPECT_EQ(child<QLineEdit>(w, "name")->text(), "Harbor West");
     click(w, "cancel");
 }
 
