@@ -132,10 +132,12 @@ void EdListItemEditWindowController::observeEntry() {
 // ---- Commands ---------------------------------------------------------------------------------------------
 
 bool EdListItemEditWindowController::save() {
+    // A refused save keeps a modal run going, so that the caller gets the entry once it is saved.
     const bool saved = doSave();
-    if (saved)
+    if (saved) {
         setIsDirty(false);
-    stopModal(kModalSave);
+        stopModal(kModalSave);
+    }
     return saved;
 }
 
@@ -187,8 +189,11 @@ void EdListItemEditWindowController::finishClose() {
 }
 
 void EdListItemEditWindowController::stopModal(int code) {
-    if (m_modal && !m_modalResult)
-        m_modalResult = code;
+    if (!m_modal || m_modalResult)
+        return;
+    m_modalResult = code;
+    if (m_modalEnded)
+        m_modalEnded(code);
 }
 
 // ---- Saving -----------------------------------------------------------------------------------------------

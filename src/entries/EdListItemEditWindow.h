@@ -72,6 +72,8 @@ public:
     void setModal(bool modal) { m_modal = modal; }
     // The code a modal run ended with; none while it runs.
     std::optional<int> modalResult() const { return m_modalResult; }
+    // Told once when the modal run ends, with its code.
+    void setModalEnded(std::function<void(int)> ended) { m_modalEnded = std::move(ended); }
     // The last save's error for the window to show beside the fields (empty after a success).
     const QString& lastError() const { return m_lastError; }
 
@@ -115,6 +117,7 @@ private:
     bool m_modal = false;
     bool m_closed = false;
     std::optional<int> m_modalResult;
+    std::function<void(int)> m_modalEnded;
     QString m_lastError;
     std::vector<uint64_t> m_observers;
 };

@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 
 #include <QDialogButtonBox>
+#include <QEventLoop>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -173,6 +174,31 @@ NameEditWindow::~NameEditWindow() {
 }
 
 NameEditWindow* NameEditWindow::openFor(int16_t recNum, int16_t view) {
+    return open(recNum, view, nullptr);
+}
+
+int16_t NameEditWindow::setUpModally(const QString& text, int16_t view) {
+    NameEditWindow* window = open(0, view, [&text](NameEditWindow& w) {
+        w.setWindowModality(Qt::ApplicationModal);
+        w.m_controller->setModal(true);
+        if (Name* n = w.entry() ? w.entry()->name_() : nullptr)
+            n->name = text;
+    });
+    if (!window)
+        return -1;
+    std::shared_ptr<EdListItemEditWindowController> c = window->m_controller;
+    QEventLoop loop;
+    c->setModalEnded([&loop](int) { loop.quit(); });
+    if (!c->modalResult())
+        loop.exec();
+    c->setModalEnded(nullptr);
+    if (c->modalResult() != EdListItemEditWindowController::kModalSave || c->item()->itemID() <= 0)
+        return -1;
+    return c->item()->itemID();
+}
+
+NameEditWindow* NameEditWindow::open(int16_t recNum, int16_t view,
+                                     const std::function<void(NameEditWindow&)>& prepare) {
     objects::EdListItemPtr original;
     if (recNum > 0) {
         original = objects::TFName::withItemID(recNum).entry();
@@ -202,6 +228,8 @@ NameEditWindow* NameEditWindow::openFor(int16_t recNum, int16_t view) {
     // The controller owns the window from here on and lets it go when it closes.
     new NameEditWindowController(window, window->entry() ? window->entry()->getView() : view);
     window->build();
+    if (prepare)
+        prepare(*window);
     window->reloadFields();
     window->connectFields();
     window->show();
@@ -420,6 +448,9 @@ void EntriesInstallNameWindows() {
     NameEditEntriesInstall();
     NameHooks().editItem = [](int16_t recNum, int16_t view, int32_t) -> int16_t {
         return NameEditWindow::openFor(recNum, view) ? 1 : 0;
+    };
+    NameHooks().setUpItem = [](const QString& text, TFWindowRef, int16_t view, int32_t) -> int16_t {
+        return NameEditWindow::setUpModally(text, view);
     };
 }
 

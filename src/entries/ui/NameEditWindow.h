@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QLineEdit;
@@ -47,6 +48,9 @@ public:
     // Opens (or brings forward) the window of the names list's record number; 0 opens a new name of the
     // view. Answers the window, nullptr when none could open.
     static NameEditWindow* openFor(int16_t recNum, int16_t view);
+    // A new name of the view with the typed text as its name, run modally: the record number saved, or
+    // -1 when the user cancelled.
+    static int16_t setUpModally(const QString& text, int16_t view);
     ~NameEditWindow() override;
 
     EdListItemEditWindowController* controller() const { return m_controller.get(); }
@@ -68,6 +72,8 @@ public:
 
 private:
     NameEditWindow();
+    static NameEditWindow* open(int16_t recNum, int16_t view,
+                                const std::function<void(NameEditWindow&)>& prepare);
     void build();
     void connectFields();
     void fieldEdited();

@@ -565,6 +565,30 @@ TEST_F(NameEditWindowTest, DefineFieldsLabelsAndTicksAreStored) {
     EXPECT_TRUE(alertTexts().isEmpty());
 }
 
+TEST_F(NameEditWindowTest, QuickAddSetsUpANameModallyWithTheTypedText) {
+    // Save with the typed name: the new record number comes back.
+    QTimer::singleShot(0, [this] {
+        ASSERT_EQ(windows().size(), 1u);
+        NameEditWindow* w = windows().front();
+        EXPECT_TRUE(w->isModal());
+        EXPECT_EQ(child<QLineEdit>(w, "name")->text(), "Quay");
+        typeInto(w, "name", QStringLiteral(":")); // refused first: the run goes on
+        click(w, "save");
+        EXPECT_EQ(alertTexts().size(), 1);
+        typeInto(w, "name", QStringLiteral("Quay"));
+        click(w, "save");
+    });
+    const int16_t rec = names()->SetUpItem(QStringLiteral("Quay"), nullptr, 4, 0);
+    ASSERT_GT(rec, 0);
+    EXPECT_EQ(stored(rec)->name, "Quay");
+    EXPECT_EQ(stored(rec)->type, 3);
+    EXPECT_TRUE(windows().empty());
+
+    QTimer::singleShot(0, [this] { click(windows().front(), "cancel"); });
+    EXPECT_EQ(names()->SetUpItem(QStringLiteral("Pier"), nullptr, 2, 0), -1);
+    EXPECT_EQ(findName(QStringLiteral("Pier")), -1);
+}
+
 TEST_F(NameEditWindowTest, Screenshot) {
     const int16_t rec = addName(QStringLiteral("Riverside Supply"), 3);
     NameEditWindow* w = open(rec, 0);
