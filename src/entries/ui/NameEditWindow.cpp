@@ -243,7 +243,9 @@ NameEditEntry* NameEditWindow::entry() const {
 }
 
 void NameEditWindow::build() {
-    setWindowTitle((m_controller->isNew() ? tr("New Name") : tr("Edit Name")) + QStringLiteral("[*]"));
+    setWindowTitle(
+        (m_controller->isNew() ? tr("New Name") : m_controller->originalItem()->getEditWindowTitle()) +
+        QStringLiteral("[*]"));
     auto line = [this](const char* name) {
         auto* field = new QLineEdit(this);
         field->setObjectName(QLatin1String(name));
