@@ -9,8 +9,10 @@
 #include "lists/EdListCompanyStore.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListEdit.h"
+#include "lists/EdListName.h"
 #include "lists/EdListStore.h"
 #include "lists/EdListTypes.h"
+#include "lists/NameHooks.h"
 #include "users/UsersMgr.h"
 
 #include <map>
@@ -253,6 +255,12 @@ FormWinType* EdListEditFormCreate(const EdListExtra& extra, int16_t formID, int1
 FormWinType* EdListDoEdit(EdListType* list, int16_t view, int16_t recNum, int32_t initValue,
                           CEdListPreFill* preFill, TFWindowRef parent, bool modal, int32_t callerValue) {
     if (!list || !UsersMgr::sharedInstance().userHasAccessToEdlist(list->listId)) {
+        return nullptr;
+    }
+    // Names have windows of their own; the names list opens them.
+    if (list->listId == kNamesListID && !modal && NameHooks().editItem) {
+        if (auto* names = dynamic_cast<NamesEdList*>(list))
+            names->EditItem(recNum, recNum > 0 ? int16_t(NameGet(recNum) + 1) : view, initValue);
         return nullptr;
     }
     EdListView* v = list->View(view);

@@ -45,6 +45,7 @@
 #include "entries/AccountScripting.h"
 #include "entries/EdListSelectForm.h"
 #include "entries/ListKindForms.h"
+#include "entries/ui/NameEditWindow.h"
 #include "forms/FieldInfo.h"
 #include "forms/FormTableScripting.h"
 #include "forms/ui/QtFormWindowHost.h"
@@ -135,6 +136,7 @@ bool Program::start() {
     // Recording stores a name's addresses through its entry.
     objects::ObjectsRegisterNameAddressHook();
     InstallFormsUI();
+    entries::EntriesInstallNameWindows();
     // Form objects get Qt widgets (controls and pop-ups wrap the plain viewers, so they come after them);
     // edit fields, labels, buttons, check boxes, pictures and marks are made by their own classes.
     InstallQtFormViewers();

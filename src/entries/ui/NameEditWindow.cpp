@@ -1,0 +1,459 @@
+#include "entries/ui/NameEditWindow.h"
+
+#include "core/AlertService.h"
+#include "entries/EditAddressDetail.h"
+#include "entries/ui/DefineCustomFieldsWindow.h"
+#include "entries/ui/ItemNotesView.h"
+#include "kit/TFWindowController.h"
+#include "lists/EdList.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListName.h"
+#include "lists/NameHooks.h"
+#include "objects/TFName.h"
+#include "records/AccountRecords.h"
+
+#include <QCloseEvent>
+
+#include <QDialogButtonBox>
+#include <QEventLoop>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace entries {
+
+namespace {
+
+QList<QPointer<NameEditWindow>>& openWindows() {
+    static QList<QPointer<NameEditWindow>> windows;
+    return windows;
+}
+
+objects::ProxyClass classOfView(int16_t view) {
+    switch (view) {
+    case 1:
+        return objects::ProxyClass::Customer;
+    case 2:
+        return objects::ProxyClass::Vendor;
+    case 3:
+        return objects::ProxyClass::TFEmployee;
+    default:
+        return objects::ProxyClass::TFPayee;
+    }
+}
+
+AlertResponse ask(QWidget* window, const QString& title, const QString& text, const QStringList& buttons) {
+    AlertRequest r;
+    r.message = title;
+    r.informativeText = text;
+    r.hasInformativeText = !text.isEmpty();
+    r.buttons = buttons;
+    r.sheetParent = window;
+    r.escapeButton = buttons.size() > 1 ? int(buttons.size()) : 0;
+    return TFAlertPresenter().present(r);
+}
+
+QPlainTextEdit* textBox(QWidget* parent, const char* objectName, int lines) {
+    auto* box = new QPlainTextEdit(parent);
+    box->setObjectName(QLatin1String(objectName));
+    box->setTabChangesFocus(true);
+    box->setFixedHeight(box->fontMetrics().lineSpacing() * lines + 12);
+    return box;
+}
+
+QString blockText(const std::array<QString, 5>& block) {
+    QStringList lines(block.begin(), block.end());
+    while (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast();
+    return lines.join(u'\n');
+}
+
+// Puts the window among the company document's windows, so that closing the company closes it (asking
+// first when it is changed), and keeps its frame under the kind's key.
+class NameEditWindowController : public TFRegisteredWindowController {
+public:
+    NameEditWindowController(NameEditWindow* window, int16_t view)
+        : TFRegisteredWindowController(std::unique_ptr<QWidget>(window), QStringLiteral("NameEditWindow")),
+          m_window(window) {
+        static const char* const keys[] = {"CustomerEditWindow", "VendorEditWindow", "EmployeeEditWindow",
+                                           "PayeeEditWindow"};
+        setFrameAutosaveName(QLatin1String(keys[std::clamp<int>(view, 1, 4) - 1]));
+        setReleasedWhenClosed(true);
+    }
+
+protected:
+    bool windowShouldClose() override { return m_window->allowClose(); }
+
+private:
+    NameEditWindow* m_window;
+};
+
+} // namespace
+
+// ---- Address details
+// ----------------------------------------------------------------------------------------
+
+EditAddressWindow::EditAddressWindow(objects::AddressDetailType* detail, QWidget* parent)
+    : QDialog(parent), m_detail(detail) {
+    setObjectName(QStringLiteral("AddressDetail"));
+    setWindowTitle(tr("Edit Address Information"));
+    setWindowModality(Qt::WindowModal);
+    const EditAddressDetail edit(detail);
+    m_address = textBox(this, "address", 5);
+    m_address->setPlainText(edit.getAddress());
+    m_address->installEventFilter(this);
+    auto line = [this](const char* name, const QString& text) {
+        auto* field = new QLineEdit(text, this);
+        field->setObjectName(QLatin1String(name));
+        return field;
+    };
+    m_city = line("city", edit.getCity());
+    m_state = line("state", edit.getState());
+    m_zip = line("zip", edit.getZip());
+    m_country = line("country", edit.getCountry());
+    m_note = line("note", edit.getNote());
+    auto* form = new QFormLayout;
+    form->addRow(tr("Address"), m_address);
+    form->addRow(tr("City"), m_city);
+    form->addRow(tr("State / Province"), m_state);
+    form->addRow(tr("Zip / Postal Code"), m_zip);
+    form->addRow(tr("Country / Region"), m_country);
+    form->addRow(tr("Note"), m_note);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        take();
+        done(kAddressDetailOK);
+    });
+    connect(buttons, &QDialogButtonBox::rejected, this, [this] { done(kAddressDetailCancel); });
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+    resize(420, 360);
+}
+
+// The fields go into the record only on OK, so Cancel leaves the parse made before the window.
+void EditAddressWindow::take() {
+    EditAddressDetail edit(m_detail);
+    edit.setAddress(m_address->toPlainText());
+    edit.setCity(m_city->text());
+    edit.setState(m_state->text());
+    edit.setZip(m_zip->text());
+    edit.setCountry(m_country->text());
+    edit.setNote(m_note->text());
+}
+
+// Return in the address lines adds a line instead of pressing OK.
+bool EditAddressWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_address && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            m_address->insertPlainText(QStringLiteral("\n"));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---- The name window
+// ----------------------------------------------------------------------------------------
+
+NameEditWindow::NameEditWindow() : QWidget(nullptr, Qt::Window) {
+    setObjectName(QStringLiteral("NameEditWindow"));
+}
+
+NameEditWindow::~NameEditWindow() {
+    openWindows().removeAll(QPointer<NameEditWindow>(this));
+    if (m_controller)
+        m_controller->handleWindowWillClose();
+}
+
+NameEditWindow* NameEditWindow::openFor(int16_t recNum, int16_t view) {
+    return open(recNum, view, nullptr);
+}
+
+int16_t NameEditWindow::setUpModally(const QString& text, int16_t view) {
+    NameEditWindow* window = open(0, view, [&text](NameEditWindow& w) {
+        w.setWindowModality(Qt::ApplicationModal);
+        w.m_controller->setModal(true);
+        if (Name* n = w.entry() ? w.entry()->name_() : nullptr)
+            n->name = text;
+    });
+    if (!window)
+        return -1;
+    std::shared_ptr<EdListItemEditWindowController> c = window->m_controller;
+    QEventLoop loop;
+    c->setModalEnded([&loop](int) { loop.quit(); });
+    if (!c->modalResult())
+        loop.exec();
+    c->setModalEnded(nullptr);
+    if (c->modalResult() != EdListItemEditWindowController::kModalSave || c->item()->itemID() <= 0)
+        return -1;
+    return c->item()->itemID();
+}
+
+NameEditWindow* NameEditWindow::open(int16_t recNum, int16_t view,
+                                     const std::function<void(NameEditWindow&)>& prepare) {
+    objects::EdListItemPtr original;
+    if (recNum > 0) {
+        original = objects::TFName::withItemID(recNum).entry();
+        if (!original)
+            return nullptr;
+        for (const QPointer<NameEditWindow>& w : openWindows())
+            if (w && w->m_controller && w->m_controller->originalItem() == original) {
+                w->show();
+                w->raise();
+                w->activateWindow();
+                return w;
+            }
+    } else {
+        EdListType* list = EdListTypeToList(kNamesListID);
+        if (!list)
+            return nullptr;
+        original = objects::EdListItem::initWithEdListWithItem(
+            classOfView(view), list, std::make_unique<Name>(int16_t(std::clamp<int>(view - 1, 0, 3))));
+    }
+    auto* window = new NameEditWindow;
+    window->m_controller = EdListItemEditWindowController::open(original, window);
+    if (!window->m_controller) {
+        delete window;
+        return nullptr;
+    }
+    openWindows().append(window);
+    // The controller owns the window from here on and lets it go when it closes.
+    new NameEditWindowController(window, window->entry() ? window->entry()->getView() : view);
+    window->build();
+    if (prepare)
+        prepare(*window);
+    window->reloadFields();
+    window->connectFields();
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+NameEditEntry* NameEditWindow::entry() const {
+    return m_controller ? dynamic_cast<NameEditEntry*>(m_controller->item().get()) : nullptr;
+}
+
+void NameEditWindow::build() {
+    setWindowTitle(
+        (m_controller->isNew() ? tr("New Name") : m_controller->originalItem()->getEditWindowTitle()) +
+        QStringLiteral("[*]"));
+    auto line = [this](const char* name) {
+        auto* field = new QLineEdit(this);
+        field->setObjectName(QLatin1String(name));
+        return field;
+    };
+    m_name = line("name");
+    m_company = line("companyName");
+    m_first = line("firstName");
+    m_middle = line("middleInitial");
+    m_last = line("lastName");
+    m_phone = line("mainPhone");
+    m_email = line("email");
+    m_block = textBox(this, "addressBlob", 5);
+    auto* form = new QFormLayout;
+    form->addRow(tr("Name"), m_name);
+    form->addRow(tr("Company Name"), m_company);
+    auto* person = new QHBoxLayout;
+    person->addWidget(m_first);
+    person->addWidget(m_middle);
+    person->addWidget(m_last);
+    form->addRow(tr("First / M.I. / Last"), person);
+    form->addRow(tr("Phone"), m_phone);
+    form->addRow(tr("E-mail"), m_email);
+    auto* details = new QPushButton(tr("Address Details…"), this);
+    details->setObjectName(QStringLiteral("addressDetails"));
+    connect(details, &QPushButton::clicked, this, &NameEditWindow::showAddressDetails);
+    auto* blockRow = new QVBoxLayout;
+    blockRow->addWidget(m_block);
+    blockRow->addWidget(details, 0, Qt::AlignLeft);
+    form->addRow(tr("Address"), blockRow);
+    m_notes = new ItemNotesView(this);
+    m_notes->setItem(m_controller->originalItem());
+    m_notes->setFixedHeight(m_notes->fontMetrics().lineSpacing() * 4 + 12);
+    form->addRow(tr("Notes"), m_notes);
+    auto* save = new QPushButton(tr("Save"), this);
+    save->setObjectName(QStringLiteral("save"));
+    save->setDefault(true);
+    auto* saveNew = new QPushButton(tr("Save && New"), this);
+    saveNew->setObjectName(QStringLiteral("saveAndNew"));
+    auto* cancel = new QPushButton(tr("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    connect(save, &QPushButton::clicked, this, [this] { m_controller->save(); });
+    connect(saveNew, &QPushButton::clicked, this, [this] { m_controller->saveAndNew(); });
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        m_controller->setIsDirty(false);
+        m_controller->cancel();
+    });
+    auto* define = new QPushButton(tr("Define Fields"), this);
+    define->setObjectName(QStringLiteral("defineFields"));
+    connect(define, &QPushButton::clicked, this, [this] { DefineCustomFields(this); });
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(define);
+    buttons->addStretch();
+    buttons->addWidget(cancel);
+    buttons->addWidget(saveNew);
+    buttons->addWidget(save);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    resize(460, 420);
+}
+
+void NameEditWindow::connectFields() {
+    for (QLineEdit* f : {m_name, m_company, m_first, m_middle, m_last, m_phone, m_email})
+        connect(f, &QLineEdit::textEdited, this, &NameEditWindow::fieldEdited);
+    connect(m_block, &QPlainTextEdit::textChanged, this, &NameEditWindow::fieldEdited);
+    connect(m_notes, &QPlainTextEdit::textChanged, this, &NameEditWindow::fieldEdited);
+    connect(m_company, &QLineEdit::editingFinished, this, [this] {
+        if (NameEditEntry* e = entry()) {
+            m_fillIn.companyNameFinished(*e);
+            reloadFields();
+        }
+    });
+    connect(m_last, &QLineEdit::editingFinished, this, [this] {
+        if (NameEditEntry* e = entry()) {
+            m_fillIn.lastNameFinished(*e);
+            reloadFields();
+        }
+    });
+}
+
+// Every typed change goes into the edit copy at once, and the copy is compared with the stored entry.
+void NameEditWindow::fieldEdited() {
+    Name* n = entry() ? entry()->name_() : nullptr;
+    if (m_loading || !n)
+        return;
+    // Only what differs is taken, so that an untouched empty field leaves the stored text as it is.
+    auto take = [](QString& field, const QString& text) {
+        if (field != text)
+            field = text;
+    };
+    take(n->name, m_name->text());
+    take(n->companyName, m_company->text());
+    take(n->first, m_first->text());
+    take(n->mi, m_middle->text());
+    take(n->last, m_last->text());
+    take(n->tel1, m_phone->text());
+    take(n->email, m_email->text());
+    take(n->notes, m_notes->toPlainText());
+    if (m_block->toPlainText() != blockText(n->addr)) {
+        std::array<QString, 5> block{};
+        const QStringList lines = m_block->toPlainText().split(u'\n');
+        for (qsizetype i = 0; i < lines.size() && i < 5; ++i)
+            block[size_t(i)] = lines[i];
+        objects::TFName(m_controller->item()).setAddress(true, &block);
+    }
+    m_controller->checkDirtiness();
+}
+
+void NameEditWindow::reloadFields() {
+    const Name* n = entry() ? entry()->name_() : nullptr;
+    if (!n)
+        return;
+    m_loading = true;
+    auto put = [](QLineEdit* f, const QString& t) {
+        if (f->text() != t)
+            f->setText(t);
+    };
+    put(m_name, n->name);
+    put(m_company, n->companyName);
+    put(m_first, n->first);
+    put(m_middle, n->mi);
+    put(m_last, n->last);
+    put(m_phone, n->tel1);
+    put(m_email, n->email);
+    if (m_notes->toPlainText() != n->notes)
+        m_notes->setPlainText(n->notes);
+    const QString block = blockText(n->addr);
+    if (m_block->toPlainText() != block)
+        m_block->setPlainText(block);
+    m_loading = false;
+    m_controller->checkDirtiness();
+}
+
+void NameEditWindow::showAddressDetails() {
+    Name* n = entry() ? entry()->name_() : nullptr;
+    if (!n || m_addressWindow)
+        return;
+    PrepareNameAddressDetail(*n, 0, m_detail);
+    m_addressWindow = new EditAddressWindow(&m_detail, this);
+    m_addressWindow->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_addressWindow, &QDialog::finished, this, [this](int result) {
+        m_addressWindow = nullptr;
+        Name* name = entry() ? entry()->name_() : nullptr;
+        if (result != kAddressDetailOK || !m_detail.changed || !name)
+            return;
+        ApplyNameAddressDetail(*name, 0, m_detail);
+        reloadFields();
+    });
+    m_addressWindow->open();
+}
+
+// ---- What the base asks
+// -------------------------------------------------------------------------------------
+
+void NameEditWindow::showAlert(const QString& title, const QString& text) {
+    ask(this, title, text, {tr("OK")});
+}
+
+bool NameEditWindow::askMerge(const QString& text) {
+    return ask(this, tr("Merge"), text, {tr("Merge"), tr("Cancel")}).button == 1;
+}
+
+EditWindowPresenter::CloseAnswer NameEditWindow::askSaveChanges() {
+    switch (ask(this, tr("Do you want to save the changes you made to this name?"), QString(),
+                {tr("Save"), tr("Don't Save"), tr("Cancel")})
+                .button) {
+    case 1:
+        return CloseAnswer::Save;
+    case 2:
+        return CloseAnswer::DontSave;
+    default:
+        return CloseAnswer::Cancel;
+    }
+}
+
+void NameEditWindow::setEdited(bool edited) {
+    setWindowModified(edited);
+}
+
+void NameEditWindow::closeWindow() {
+    if (m_closing)
+        return;
+    m_closing = true;
+    close();
+}
+
+void NameEditWindow::openNewEntry(int16_t view, int16_t) {
+    openFor(0, view);
+}
+
+bool NameEditWindow::allowClose() {
+    if (m_closing || !m_controller)
+        return true;
+    if (!m_controller->windowShouldClose())
+        return false;
+    m_closing = true;
+    return true;
+}
+
+void EntriesInstallNameWindows() {
+    NameEditEntriesInstall();
+    NameHooks().editItem = [](int16_t recNum, int16_t view, int32_t) -> int16_t {
+        return NameEditWindow::openFor(recNum, view) ? 1 : 0;
+    };
+    NameHooks().setUpItem = [](const QString& text, TFWindowRef, int16_t view, int32_t) -> int16_t {
+        return NameEditWindow::setUpModally(text, view);
+    };
+}
+
+} // namespace entries

@@ -1,0 +1,102 @@
+#pragma once
+
+// The window a name is edited in (the kinds' own windows add their fields to it): name, company and the
+// person's parts, the main address block with its details window, the notes; Save, Save & New and Cancel
+// over the shared edit base. EntriesInstallNameWindows makes the names list open it.
+
+#include "entries/EdListItemEditWindow.h"
+#include "entries/NameEditEntry.h"
+#include "objects/AddressParser.h"
+
+#include <QDialog>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace entries {
+class ItemNotesView;
+}
+
+namespace entries {
+
+// The address details of one address set, window-modal on its parent; finished() answers
+// kAddressDetailOK or kAddressDetailCancel.
+class EditAddressWindow : public QDialog {
+public:
+    EditAddressWindow(objects::AddressDetailType* detail, QWidget* parent);
+
+private:
+    void take();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    objects::AddressDetailType* m_detail;
+    QPlainTextEdit* m_address;
+    QLineEdit* m_city;
+    QLineEdit* m_state;
+    QLineEdit* m_zip;
+    QLineEdit* m_country;
+    QLineEdit* m_note;
+};
+
+class NameEditWindow : public QWidget, public EditWindowPresenter {
+public:
+    // Opens (or brings forward) the window of the names list's record number; 0 opens a new name of the
+    // view. Answers the window, nullptr when none could open.
+    static NameEditWindow* openFor(int16_t recNum, int16_t view);
+    // A new name of the view with the typed text as its name, run modally: the record number saved, or
+    // -1 when the user cancelled.
+    static int16_t setUpModally(const QString& text, int16_t view);
+    ~NameEditWindow() override;
+
+    EdListItemEditWindowController* controller() const { return m_controller.get(); }
+    NameEditEntry* entry() const;
+    EditAddressWindow* addressWindow() const { return m_addressWindow; }
+    ItemNotesView* notesView() const { return m_notes; }
+
+    // EditWindowPresenter
+    void showAlert(const QString& title, const QString& text) override;
+    bool askMerge(const QString& text) override;
+    CloseAnswer askSaveChanges() override;
+    void setEdited(bool edited) override;
+    void closeWindow() override;
+    void reloadFields() override;
+    void openNewEntry(int16_t view, int16_t parent) override;
+
+    // The user or the company asks the window to close: true when it may (asked first when changed).
+    bool allowClose();
+
+private:
+    NameEditWindow();
+    static NameEditWindow* open(int16_t recNum, int16_t view,
+                                const std::function<void(NameEditWindow&)>& prepare);
+    void build();
+    void connectFields();
+    void fieldEdited();
+    void showAddressDetails();
+
+    std::shared_ptr<EdListItemEditWindowController> m_controller;
+    NameFillIn m_fillIn;
+    bool m_loading = false;
+    bool m_closing = false;
+    QLineEdit* m_name = nullptr;
+    QLineEdit* m_company = nullptr;
+    QLineEdit* m_first = nullptr;
+    QLineEdit* m_middle = nullptr;
+    QLineEdit* m_last = nullptr;
+    QLineEdit* m_phone = nullptr;
+    QLineEdit* m_email = nullptr;
+    QPlainTextEdit* m_block = nullptr;
+    ItemNotesView* m_notes = nullptr;
+    EditAddressWindow* m_addressWindow = nullptr;
+    objects::AddressDetailType m_detail;
+};
+
+// Registers the name windows as the names list's editors (once at start-up).
+void EntriesInstallNameWindows();
+
+} // namespace entries
