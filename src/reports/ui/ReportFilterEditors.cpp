@@ -323,7 +323,7 @@ DateFilterEditor::DateFilterEditor(const ReportFilterRow& row, QWidget* parent) 
     for (TFDateField* f : {m_low, m_high}) {
         f->setMinimumWidth(100);
         layout->addWidget(f);
-        connect(f, &QLineEdit::editingFinished, this, [this, f] { storeDate(f, f == m_low); });
+        connect(f, &QLineEdit::editingFinished, this, [this, f] { storeTypedDate(f, f == m_low); });
     }
     connect(m_menu, qOverload<int>(&QComboBox::currentIndexChanged), this, &DateFilterEditor::periodChosen);
     syncWithCritValue();
@@ -406,32 +406,44 @@ void DateFilterEditor::showDates() {
 }
 
 bool DateFilterEditor::setLowDate(const QDateTime& date) {
-    m_low->setDate(date);
-    return storeDate(m_low, true);
+    return storeDate(m_low, true, date);
 }
 
 bool DateFilterEditor::setHighDate(const QDateTime& date) {
-    m_high->setDate(date);
-    return storeDate(m_high, false);
+    return storeDate(m_high, false, date);
 }
 
-bool DateFilterEditor::storeDate(TFDateField* field, bool low) {
+bool DateFilterEditor::storeTypedDate(TFDateField* field, bool low) {
+    const bool empty = field->text().trimmed().isEmpty();
+    const QDateTime when = field->date();
+    if (!empty && !when.isValid()) {
+        return refuseDate(field, low);
+    }
+    return storeDate(field, low, empty ? QDateTime() : when);
+}
+
+bool DateFilterEditor::storeDate(TFDateField* field, bool low, const QDateTime& when) {
     const DateCritRef* c = crit();
     if (!c) {
         return false;
     }
-    DateCritType d = c->get();
-    DateType& target = low ? d.from : d.to;
-    const QDateTime when = field->date();
     DateType value;
-    if (!field->text().trimmed().isEmpty() && (!when.isValid() || !value.Set(when))) {
-        TFStandardStopAlert(GetIndNSString(kFilterEditorTexts, 2)).DoDialog();
-        field->setDateType(target);
-        return false;
+    if (when.isValid() && !value.Set(when)) {
+        return refuseDate(field, low);
     }
-    target = value;
+    DateCritType d = c->get();
+    (low ? d.from : d.to) = value;
     c->set(d);
+    field->setDateType(value);
     return true;
+}
+
+bool DateFilterEditor::refuseDate(TFDateField* field, bool low) {
+    TFStandardStopAlert(GetIndNSString(kFilterEditorTexts, 2)).DoDialog();
+    const DateCritRef* c = crit();
+    const DateCritType d = c ? c->get() : DateCritType();
+    field->setDateType(low ? d.from : d.to);
+    return false;
 }
 
 // ---- Text

@@ -104,7 +104,9 @@ public:
 private:
     void periodChosen(int index);
     void showDates();
-    bool storeDate(TFDateField* field, bool low);
+    bool storeTypedDate(TFDateField* field, bool low);
+    bool storeDate(TFDateField* field, bool low, const QDateTime& when);
+    bool refuseDate(TFDateField* field, bool low);
     const DateCritRef* crit() const;
 
     std::vector<CalendarElement> m_periods;
