@@ -1,5 +1,6 @@
 #include "reports/ui/ReportFilterEditor.h"
 
+#include "reports/ui/PopUpFilterEditor.h"
 #include "reports/ui/ReportFilterEditors.h"
 
 #include <QCheckBox>
@@ -34,7 +35,7 @@ std::unique_ptr<ReportFilterEditor> MakeReportFilterEditor(const ReportFilterRow
     case FilterEditorKind::Compare:
         return std::make_unique<CompareNumberEditor>(row, parent);
     case FilterEditorKind::PopUp:
-        break; // the pop-up editor comes with its choices
+        return std::make_unique<PopUpFilterEditor>(row, parent);
     case FilterEditorKind::Date:
         return std::make_unique<DateFilterEditor>(row, parent);
     case FilterEditorKind::Text:
