@@ -4,6 +4,7 @@
 
 #include "reports/ListFilterEntries.h"
 #include "reports/ReportFilterFields.h"
+#include "reports/ui/PopUpFilterEditor.h"
 #include "reports/ui/ReportFilterEditor.h"
 #include "reports/ui/ReportFilterEditors.h"
 
@@ -19,7 +20,9 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -339,6 +342,94 @@ TEST_F(ReportFilterEditors, DatePeriodsAndCustomDates) {
     EXPECT_LT(IndexOfText(dates->periodMenu(), QStringLiteral("This Fiscal Quarter")), 0);
 }
 
+
+// ---- Pop-ups
+
+std::vector<int32_t> SelectedValues(const PopUpFilterEditor& p) {
+    std::vector<int32_t> out;
+    for (int position : p.selection()) {
+        out.push_back(p.info().items[size_t(position)].value);
+    }
+    return out;
+}
+
+void ClickSheetRows(PopUpFilterEditor& p, std::initializer_list<int> rows) {
+    QListWidget* list = p.sheetList();
+    for (int r : rows) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(r)).center());
+    }
+    QApplication::processEvents();
+}
+
+TEST_F(ReportFilterEditors, PopUpChoicesAndSets) {
+    TCritEditType& e = *edit;
+    e.viewMask = 0x12;
+    FakeRow types(3, ChoiceRef{nullptr, &e.viewChoice, nullptr},
+                  ChoiceRef{nullptr, nullptr, reinterpret_cast<uint32_t*>(&e.viewMask)});
+    FakeRow cleared(20, ChoiceRef{&e.clearedFilter, nullptr, nullptr});
+    rows({&types, &cleared});
+    EXPECT_TRUE(view->isActive(0));
+    EXPECT_FALSE(view->isActive(1));
+    auto* p = editorOf<PopUpFilterEditor>(0);
+    QComboBox* popUp = p->popUp();
+    const QString several = p->info().items[1].title;
+    // The set {2, 5} shows as several choices, 2 and 5 among them; picking several again opens nothing.
+    EXPECT_EQ(popUp->currentText(), several);
+    EXPECT_EQ(SelectedValues(*p), (std::vector<int32_t>{-1, 2, 5}));
+    Pick(popUp, popUp->findText(several));
+    EXPECT_EQ(p->sheetRuns(), 0);
+    EXPECT_TRUE(view->applyAll() == 0);
+    EXPECT_EQ(e.viewMask, 0x12);
+
+    // From "All", the several-choices entry opens the sheet once; two marks confirmed are a set.
+    Pick(popUp, popUp->findText(QStringLiteral("All")));
+    Pick(popUp, popUp->findText(several));
+    ASSERT_EQ(p->sheetRuns(), 1);
+    ASSERT_TRUE(p->sheet()->isVisible());
+    ClickSheetRows(*p, {0, 3});
+    QTest::mouseClick(p->confirmButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(p->sheet()->isVisible());
+    EXPECT_EQ(SelectedValues(*p), (std::vector<int32_t>{-1, 1, 4}));
+    view->applyAll();
+    EXPECT_EQ(e.viewMask, 0x9);
+    EXPECT_EQ(e.viewChoice, 0);
+
+    // Cancel restores the choice before the sheet; confirming no mark returns to "All"; every mark is "All".
+    Pick(popUp, popUp->findText(QStringLiteral("All")));
+    Pick(popUp, popUp->findText(several));
+    ClickSheetRows(*p, {1});
+    QTest::mouseClick(p->cancelButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(SelectedValues(*p), (std::vector<int32_t>{0}));
+    Pick(popUp, popUp->findText(several));
+    QTest::mouseClick(p->confirmButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(SelectedValues(*p).front(), 0);
+    Pick(popUp, popUp->findText(several));
+    EXPECT_EQ(p->sheetRuns(), 4);
+    for (int r = 0; r < p->sheetList()->count(); ++r) {
+        ClickSheetRows(*p, {r});
+    }
+    QTest::mouseClick(p->confirmButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(SelectedValues(*p).front(), 0);
+    view->applyAll();
+    EXPECT_EQ(e.viewMask, 0);
+    EXPECT_TRUE(p->isCritValueDefault());
+
+    // One choice of an 8-bit code; switched off, the default at once.
+    switchOn(1);
+    auto* c = editorOf<PopUpFilterEditor>(1);
+    Pick(c->popUp(), c->popUp()->findText(QStringLiteral("Cleared")));
+    view->applyAll();
+    EXPECT_EQ(e.clearedFilter, 2);
+    switchOn(1, false);
+    EXPECT_EQ(e.clearedFilter, 0);
+    switchOn(1);
+    EXPECT_EQ(c->popUp()->currentText(), QStringLiteral("All"));
+}
+
 // ---- Texts
 
 TEST_F(ReportFilterEditors, TextBuffersAndFromTo) {
@@ -605,8 +696,10 @@ TEST_F(ListFilterEditors, ScreenshotOfTheRowsWithEachEditor) {
     e.docTo = QStringLiteral("1099");
     FakeRow account = AccountRow(e), amount = AmountRow(e), date = DateRow(e), memo(7, TextRef{&e.memo});
     FakeRow number(6, TextRef{&e.docFrom}, TextRef{&e.docTo}), klass(12, ListCritRef::Of(e.classCrit));
+    e.clearedFilter = 2;
+    FakeRow cleared(20, ChoiceRef{&e.clearedFilter, nullptr, nullptr});
     window.setWindowTitle(QStringLiteral("Filters"));
-    rows({&account, &amount, &date, &memo, &number, &klass});
+    rows({&account, &amount, &date, &memo, &number, &cleared, &klass});
     window.repaint();
     programtest::turn();
     EXPECT_TRUE(testsupport::SaveScreenshot(&window, {}, ScreenshotPath("report_filter_editors.png"), true));

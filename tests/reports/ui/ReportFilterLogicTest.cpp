@@ -1,6 +1,7 @@
 // The filter editors' logic without widgets: which editor a kind gets, the list editor's type-ahead, the
 // comparison signs, the text buffers and the coding of a set of choices.
 
+#include "reports/PopUpFilterInfo.h"
 #include "reports/ReportFilterFields.h"
 #include "reports/ReportFilterLogic.h"
 #include "transactions/TCrit.h"
@@ -169,4 +170,54 @@ TEST(ReportFilterLogic, ListReportDatesReadAndWriteWhole) {
     EXPECT_EQ(crits.nameHireDate.calendarType, 1);
     EXPECT_EQ(ref.get().from.Get(), d.from.Get());
     EXPECT_EQ(ref.get().to.Get(), d.to.Get());
+}
+
+TEST(ReportFilterLogic, PopUpChoicesAndTheirCriterion) {
+    std::optional<PopUpInfo> cleared = PopUpInfoOf(20);
+    ASSERT_TRUE(cleared);
+    EXPECT_TRUE(cleared->eightBit);
+    EXPECT_EQ(cleared->defaultValue, 0);
+    std::optional<PopUpInfo> types = PopUpInfoOf(3);
+    ASSERT_TRUE(types);
+    EXPECT_EQ(types->popUpType, 1);
+    EXPECT_FALSE(PopUpInfoOf(999).has_value());
+    EXPECT_FALSE(PopUpInfoOf(20, QStringLiteral("/nonexistent/PopUpFilters.plist")).has_value());
+
+    // 8-bit, 16-bit and set codings.
+    uint8_t code8 = 0;
+    int16_t code16 = 7;
+    uint32_t set = 0;
+    const FilterField eight = ChoiceRef{&code8, nullptr, nullptr};
+    WritePopUpCrit(*cleared, eight, {}, {2});
+    EXPECT_EQ(code8, 2);
+    EXPECT_EQ(ReadPopUpCrit(*cleared, eight, {}), (std::vector<int32_t>{2}));
+    const FilterField code = ChoiceRef{nullptr, &code16, nullptr};
+    const FilterField bits = ChoiceRef{nullptr, nullptr, &set};
+    WritePopUpCrit(*types, code, bits, {2, 5});
+    EXPECT_EQ(set, 0x12u);
+    EXPECT_EQ(code16, 0);
+    EXPECT_EQ(ReadPopUpCrit(*types, code, bits), (std::vector<int32_t>{2, 5}));
+    WritePopUpCrit(*types, code, bits, {0, 5});
+    EXPECT_EQ(ReadPopUpCrit(*types, code, bits), (std::vector<int32_t>{0}));
+
+    // Only the choices the user may use stay, with "All", the several-choices entry and separators.
+    const PopUpInfo fewer = FilterPopUpInfo(*types, [](int32_t v) { return v == 2; });
+    ASSERT_EQ(fewer.items.size(), 4u);
+    EXPECT_EQ(fewer.items[3].value, 2);
+}
+
+TEST(ReportFilterLogic, SheetRowsAndPopUpPositions) {
+    // Entries: All, Several, separator, then four choices: 7 entries, choices from position 3.
+    struct Case {
+        std::vector<int> positions, rows;
+    } forward[] = {{{0, 3, 4}, {0, 1, 2, 3}}, {{1, 4, 6}, {1, 3}}, {{}, {}}, {{2}, {}}};
+    for (const Case& c : forward) {
+        EXPECT_EQ(PopUpToSheetRows(c.positions, 7, 3), c.rows);
+    }
+    struct Back {
+        std::vector<int> rows, positions;
+    } backward[] = {{{0, 1, 2, 3}, {0, 3, 4, 5, 6}}, {{3, 1}, {1, 4, 6}}, {{2}, {5}}, {{}, {}}};
+    for (const Back& c : backward) {
+        EXPECT_EQ(SheetRowsToPopUp(c.rows, 7, 3), c.positions);
+    }
 }
