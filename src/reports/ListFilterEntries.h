@@ -21,13 +21,13 @@ inline constexpr int32_t kListFilterSeparator = -32002;
 inline constexpr int16_t kListFilterSkippedItem = 32001;
 
 struct ListFilterEntry {
-    int32_t critValue = 0;     // the criterion's value for this entry
-    bool namedChoice = false;  // a named choice rather than a list entry
-    int16_t recNum = 0;        // the list entry's record number (0 for a named choice)
-    int depth = 0;             // ancestors of the entry
-    QString name;              // display name of the entry or the choice
+    int32_t critValue = 0;    // the criterion's value for this entry
+    bool namedChoice = false; // a named choice rather than a list entry
+    int16_t recNum = 0;       // the list entry's record number (0 for a named choice)
+    int depth = 0;            // ancestors of the entry
+    QString name;             // display name of the entry or the choice
     TypeAheadEntry paths;
-    QString category;          // the entry's kind, shown in a column of its own
+    QString category; // the entry's kind, shown in a column of its own
     QString indentedPathString() const { return QString(depth * 4, QLatin1Char(' ')) + name; }
 };
 

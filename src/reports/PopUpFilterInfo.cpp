@@ -24,7 +24,8 @@ PopUpInfo InfoFrom(const QVariantMap& entry) {
     }
     for (const QVariant& item : entry.value(QStringLiteral("menuItemsKey")).toList()) {
         const QVariantMap m = item.toMap();
-        info.items.push_back({m.value(QStringLiteral("titleKey")).toString(), m.value(QStringLiteral("critValueKey")).toInt()});
+        info.items.push_back({m.value(QStringLiteral("titleKey")).toString(),
+                              m.value(QStringLiteral("critValueKey")).toInt()});
     }
     return info;
 }
@@ -35,7 +36,8 @@ std::optional<PopUpInfo> PopUpInfoOf(int32_t kind, const QString& path) {
     QString error;
     const QVariant root = ReadPropertyListFile(path.isEmpty() ? kPopUpFiltersPath : path, &error);
     if (!root.isValid() || root.typeId() != QMetaType::QVariantMap) {
-        qWarning().noquote() << QStringLiteral("could not load plist - %1").arg(error.isEmpty() ? QStringLiteral("not a dictionary") : error);
+        qWarning().noquote() << QStringLiteral("could not load plist - %1")
+                                    .arg(error.isEmpty() ? QStringLiteral("not a dictionary") : error);
         return std::nullopt;
     }
     const QVariantMap map = root.toMap();
@@ -70,7 +72,8 @@ bool TransactionTypeChoiceAllowed(int32_t value) {
     return false;
 }
 
-std::vector<int32_t> ReadPopUpCrit(const PopUpInfo& info, const FilterField& data1, const FilterField& data2) {
+std::vector<int32_t> ReadPopUpCrit(const PopUpInfo& info, const FilterField& data1,
+                                   const FilterField& data2) {
     const ChoiceRef* code = FieldAs<ChoiceRef>(data1);
     if (info.eightBit) {
         return {code && code->code8 ? int32_t(*code->code8) : 0};

@@ -27,8 +27,8 @@ struct PopUpMenuItem {
 };
 
 struct PopUpInfo {
-    int32_t popUpType = 0;  // 0 one choice, 1 a set of choices, 2 an income-tax line
-    bool eightBit = false;  // the choice is an 8-bit code
+    int32_t popUpType = 0; // 0 one choice, 1 a set of choices, 2 an income-tax line
+    bool eightBit = false; // the choice is an 8-bit code
     std::optional<int32_t> defaultValue;
     std::vector<PopUpMenuItem> items;
 };

@@ -24,7 +24,10 @@ struct ListCritRef {
     std::shared_ptr<EdListSelType>* selection = nullptr;
     static ListCritRef Of(EdListCritType& c) { return {&c.crit, &c.selection}; }
     // A list-report criterion: its crit field is the same 16 bits, stored unsigned.
-    template <class T> static ListCritRef OfListReport(T& c) { return {reinterpret_cast<int16_t*>(&c.crit), nullptr}; }
+    template <class T>
+    static ListCritRef OfListReport(T& c) {
+        return {reinterpret_cast<int16_t*>(&c.crit), nullptr};
+    }
 };
 
 // The 8-bit sign code of a comparison.
@@ -77,7 +80,10 @@ struct TextRef {
     QString* string = nullptr;
     char* buffer = nullptr;
     int32_t size = 0;
-    template <size_t N> static TextRef OfBuffer(char (&b)[N]) { return {nullptr, b, int32_t(N)}; }
+    template <size_t N>
+    static TextRef OfBuffer(char (&b)[N]) {
+        return {nullptr, b, int32_t(N)};
+    }
     bool isBuffer() const { return buffer != nullptr; }
     QString get() const;
     // A buffer takes the UTF-8 text cut at a character boundary so that it fits with its NUL.
@@ -89,8 +95,8 @@ struct PickListIdRef {
     int16_t* id = nullptr;
 };
 
-using FilterField = std::variant<std::monostate, ListCritRef, SignRef, NumberRef, ChoiceRef, DateCritRef, TextRef,
-                                 PickListIdRef>;
+using FilterField = std::variant<std::monostate, ListCritRef, SignRef, NumberRef, ChoiceRef, DateCritRef,
+                                 TextRef, PickListIdRef>;
 
 // A filter row as its editor sees it: the kind, the displayed name and the two field handles.
 class ReportFilterRow {
@@ -103,7 +109,8 @@ public:
 };
 
 // The handle of the wanted form in a field, or nullptr.
-template <class T> const T* FieldAs(const FilterField& f) {
+template <class T>
+const T* FieldAs(const FilterField& f) {
     return std::get_if<T>(&f);
 }
 

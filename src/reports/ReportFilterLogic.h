@@ -48,12 +48,12 @@ inline constexpr int16_t kDatePeriodCustom = 13;
 // ---- List entries
 
 struct ListFilterSetup {
-    int16_t listId = 0;     // 0: the kind has no list
+    int16_t listId = 0; // 0: the kind has no list
     int16_t view = 0;
-    int16_t nameType = -1;  // names of this type only; -1 all
+    int16_t nameType = -1; // names of this type only; -1 all
     bool namedChoices = false;
     bool skipItem32001 = false;
-    bool initials = false;  // employees shown by their initials
+    bool initials = false; // employees shown by their initials
 };
 ListFilterSetup ListFilterSetupOf(int32_t kind);
 

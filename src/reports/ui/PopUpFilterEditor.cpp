@@ -22,7 +22,8 @@ constexpr int kTransactionTypeKind = 3;
 
 } // namespace
 
-PopUpFilterEditor::PopUpFilterEditor(const ReportFilterRow& row, QWidget* parent) : ReportFilterEditor(row, parent) {
+PopUpFilterEditor::PopUpFilterEditor(const ReportFilterRow& row, QWidget* parent)
+    : ReportFilterEditor(row, parent) {
     if (std::optional<PopUpInfo> info = PopUpInfoOf(row.filterType())) {
         m_info = std::move(*info);
     }
@@ -33,7 +34,8 @@ PopUpFilterEditor::PopUpFilterEditor(const ReportFilterRow& row, QWidget* parent
         // The company's income-tax lines, for the line the criterion holds now.
         const std::vector<int32_t> now = ReadPopUpCrit(m_info, row.filterData1(), row.filterData2());
         m_info.items = {{m_info.items.empty() ? QStringLiteral("All") : m_info.items.front().title, 1}};
-        if (std::unique_ptr<PickList> lines = AcctBuildTaxLinePickList(int16_t(now.empty() ? 0 : now.front()))) {
+        if (std::unique_ptr<PickList> lines =
+                AcctBuildTaxLinePickList(int16_t(now.empty() ? 0 : now.front()))) {
             for (int16_t i = 0; i < int16_t(lines->GetItemCount()); ++i) {
                 m_info.items.push_back({lines->GetNthItemText(i), lines->GetItemID(i)});
             }
@@ -179,7 +181,8 @@ void PopUpFilterEditor::openSheet() {
         connect(m_confirm, &QPushButton::clicked, m_sheet, [this] { m_sheet->done(1); });
         connect(m_cancel, &QPushButton::clicked, m_sheet, [this] { m_sheet->done(0); });
         connect(m_sheet, &QDialog::finished, this, &PopUpFilterEditor::sheetDone);
-        connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { markSheetRow(m_list->row(item)); });
+        connect(m_list, &QListWidget::itemClicked, this,
+                [this](QListWidgetItem* item) { markSheetRow(m_list->row(item)); });
     }
     m_list->clear();
     for (const PopUpMenuItem& item : m_info.items) {
@@ -225,8 +228,10 @@ void PopUpFilterEditor::sheetDone(int result) {
             }
         }
         const std::vector<int> chosen = SheetRowsToPopUp(rows, int(m_info.items.size()), sheetOffset());
-        const bool onlySeveral = chosen.size() == 1 && m_info.items[size_t(chosen.front())].value == kPopUpSeveral;
-        m_prior = chosen.empty() || onlySeveral ? positionsWhere([](int32_t v) { return v == kPopUpAll; }) : chosen;
+        const bool onlySeveral =
+            chosen.size() == 1 && m_info.items[size_t(chosen.front())].value == kPopUpSeveral;
+        m_prior =
+            chosen.empty() || onlySeveral ? positionsWhere([](int32_t v) { return v == kPopUpAll; }) : chosen;
     }
     m_initializing = true;
     setSelection(m_prior);

@@ -14,7 +14,8 @@
 
 namespace reports {
 
-ReportFilterEditor::ReportFilterEditor(const ReportFilterRow& row, QWidget* parent) : QWidget(parent), m_row(row) {
+ReportFilterEditor::ReportFilterEditor(const ReportFilterRow& row, QWidget* parent)
+    : QWidget(parent), m_row(row) {
     setToolTip(helpTag());
 }
 
@@ -113,7 +114,8 @@ void ReportFiltersCollectionView::setRows(const std::vector<const ReportFilterRo
         item->toggle->setGeometry(4, 2, kFilterEditorLeft - 8, 22);
         item->editor = MakeReportFilterEditor(*row);
         item->view->setMinimumHeight(item->editor ? std::max(26, item->editor->sizeHint().height()) : 26);
-        item->view->setMinimumWidth(kFilterEditorLeft + (item->editor ? item->editor->sizeHint().width() : 0));
+        item->view->setMinimumWidth(kFilterEditorLeft +
+                                    (item->editor ? item->editor->sizeHint().width() : 0));
         const int index = int(m_items.size());
         connect(item->toggle, &QCheckBox::toggled, this, [this, index](bool on) { setActive(index, on); });
         const bool startActive = item->editor && !item->editor->isCritValueDefault();

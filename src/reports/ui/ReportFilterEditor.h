@@ -44,7 +44,8 @@ private:
 };
 
 // The editor of the row's kind; none for a kind that no editor edits.
-std::unique_ptr<ReportFilterEditor> MakeReportFilterEditor(const ReportFilterRow& row, QWidget* parent = nullptr);
+std::unique_ptr<ReportFilterEditor> MakeReportFilterEditor(const ReportFilterRow& row,
+                                                           QWidget* parent = nullptr);
 
 // The line between the active rows and the inactive ones: a gradient and a one-point line at the bottom.
 class ActiveSeparatorView : public QWidget {

@@ -59,14 +59,15 @@ EdListFilterEditor::EdListFilterEditor(const ReportFilterRow& row, QWidget* pare
     connect(m_combo, qOverload<int>(&QComboBox::activated), this, &EdListFilterEditor::entryPicked);
     fillCombo();
     if (m_entries.listId() != 0) {
-        m_listToken = NotificationCenter::defaultCenter().addObserver(NOTIFY_EDLISTCHANGED, [this](const TFNotice& n) {
-            if (int16_t(n.dat1().integerValue() & 0xFFFF) == m_entries.listId()) {
-                // The entries are made afresh, so a renamed entry shows its new name.
-                m_entries.reload();
-                fillCombo();
-                syncWithCritValue();
-            }
-        });
+        m_listToken =
+            NotificationCenter::defaultCenter().addObserver(NOTIFY_EDLISTCHANGED, [this](const TFNotice& n) {
+                if (int16_t(n.dat1().integerValue() & 0xFFFF) == m_entries.listId()) {
+                    // The entries are made afresh, so a renamed entry shows its new name.
+                    m_entries.reload();
+                    fillCombo();
+                    syncWithCritValue();
+                }
+            });
     }
 }
 
@@ -126,8 +127,8 @@ int EdListFilterEditor::selectedEntry() const {
     }
     const ListFilterEntry& e = m_entries.all()[size_t(m_lastMatched)];
     const QString text = m_combo->lineEdit()->text();
-    const bool same = e.namedChoice ? text == e.name
-                                    : text == e.paths.pathString || text == e.paths.simplePathString;
+    const bool same =
+        e.namedChoice ? text == e.name : text == e.paths.pathString || text == e.paths.simplePathString;
     return same ? m_lastMatched : -1;
 }
 
@@ -195,7 +196,8 @@ void EdListFilterEditor::entryPicked(int comboIndex) {
 void EdListFilterEditor::textEdited(const QString& text) {
     const bool deleted = m_didDelete;
     m_didDelete = false;
-    const TypeAheadResult r = ListTypeAhead(m_entries.typeAhead(), m_lastText, text, deleted, m_entries.secondWalk());
+    const TypeAheadResult r =
+        ListTypeAhead(m_entries.typeAhead(), m_lastText, text, deleted, m_entries.secondWalk());
     QLineEdit* edit = m_combo->lineEdit();
     if (r.beep) {
         QApplication::beep();
@@ -218,9 +220,10 @@ void EdListFilterEditor::textEdited(const QString& text) {
 bool EdListFilterEditor::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_combo->lineEdit() && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete || key->matches(QKeySequence::Cut) ||
-            key->matches(QKeySequence::DeleteEndOfWord) || key->matches(QKeySequence::DeleteStartOfWord) ||
-            key->matches(QKeySequence::DeleteEndOfLine) || key->matches(QKeySequence::DeleteCompleteLine)) {
+        if (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete ||
+            key->matches(QKeySequence::Cut) || key->matches(QKeySequence::DeleteEndOfWord) ||
+            key->matches(QKeySequence::DeleteStartOfWord) || key->matches(QKeySequence::DeleteEndOfLine) ||
+            key->matches(QKeySequence::DeleteCompleteLine)) {
             m_didDelete = true;
         }
     }
@@ -313,7 +316,8 @@ bool CompareNumberEditor::applyCrit() {
 
 // ---- Dates
 
-DateFilterEditor::DateFilterEditor(const ReportFilterRow& row, QWidget* parent) : ReportFilterEditor(row, parent) {
+DateFilterEditor::DateFilterEditor(const ReportFilterRow& row, QWidget* parent)
+    : ReportFilterEditor(row, parent) {
     QHBoxLayout* layout = RowLayout(this);
     m_menu = new QComboBox(this);
     m_menu->setMinimumWidth(180);
@@ -448,7 +452,8 @@ bool DateFilterEditor::refuseDate(TFDateField* field, bool low) {
 
 // ---- Text
 
-EditTextEditor::EditTextEditor(const ReportFilterRow& row, QWidget* parent) : ReportFilterEditor(row, parent) {
+EditTextEditor::EditTextEditor(const ReportFilterRow& row, QWidget* parent)
+    : ReportFilterEditor(row, parent) {
     QHBoxLayout* layout = RowLayout(this);
     m_field = new QLineEdit(this);
     m_field->setMinimumWidth(220);

@@ -2,11 +2,11 @@
 // stand-in row per filter (the filter window's rows implement the same interface), the rows' view, and a
 // picture of the rows with each editor active.
 
+#include "reports/ui/ReportFilterEditors.h"
 #include "reports/ListFilterEntries.h"
 #include "reports/ReportFilterFields.h"
 #include "reports/ui/PopUpFilterEditor.h"
 #include "reports/ui/ReportFilterEditor.h"
-#include "reports/ui/ReportFilterEditors.h"
 
 #include "kit/TFAttachedWindow.h"
 #include "kit/TFDateField.h"
@@ -22,8 +22,8 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
-#include <QListWidget>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
@@ -139,7 +139,8 @@ protected:
         programtest::turn();
         ASSERT_EQ(view->isActive(row), on);
     }
-    template <class E> E* editorOf(int row) {
+    template <class E>
+    E* editorOf(int row) {
         auto* e = dynamic_cast<E*>(view->editor(row));
         EXPECT_TRUE(e) << row;
         return e;
@@ -258,7 +259,11 @@ TEST_F(ReportFilterEditors, ComparisonSignsAndNumbers) {
         uint8_t sign;
         bool unfiltered;
         const char* shown;
-    } cases[] = {{5, 3, true, "Any"}, {5, 2, false, ">"}, {32, 0, true, "Any"}, {32, 3, false, ">"}, {32, 2, false, "="}};
+    } cases[] = {{5, 3, true, "Any"},
+                 {5, 2, false, ">"},
+                 {32, 0, true, "Any"},
+                 {32, 3, false, ">"},
+                 {32, 2, false, "="}};
     for (const Case& c : cases) {
         e.listRule1 = c.sign;
         FakeRow row(c.kind, SignRef{&e.listRule1}, NumberRef{&e.listAmount1, nullptr});
@@ -341,7 +346,6 @@ TEST_F(ReportFilterEditors, DatePeriodsAndCustomDates) {
     dates->syncWithCritValue();
     EXPECT_LT(IndexOfText(dates->periodMenu(), QStringLiteral("This Fiscal Quarter")), 0);
 }
-
 
 // ---- Pop-ups
 
@@ -445,7 +449,8 @@ TEST_F(ReportFilterEditors, TextBuffersAndFromTo) {
     EXPECT_EQ(text->textField()->text().size(), 41);
     const size_t stored = ::strnlen(e.listCrits.nameCompanyName, sizeof e.listCrits.nameCompanyName);
     EXPECT_LE(stored, 41u);
-    EXPECT_TRUE(QString::fromUtf8(e.listCrits.nameCompanyName, qsizetype(stored)).startsWith(QString(20, QChar(0x00E9))));
+    EXPECT_TRUE(QString::fromUtf8(e.listCrits.nameCompanyName, qsizetype(stored))
+                    .startsWith(QString(20, QChar(0x00E9))));
     text->textField()->clear();
     EXPECT_TRUE(text->isCritValueDefault());
 
@@ -679,7 +684,8 @@ TEST_F(ListFilterEditors, KeysInTheRowsViewSetTheCriteria) {
     EXPECT_EQ(editorOf<EdListFilterEditor>(0)->comboBox()->lineEdit()->text(), QStringLiteral("Checking"));
     EXPECT_EQ(editorOf<CompareNumberEditor>(1)->signMenu()->currentText(), QStringLiteral(">"));
     EXPECT_EQ(editorOf<CompareNumberEditor>(1)->numberField()->text(), QStringLiteral("100.00"));
-    EXPECT_EQ(editorOf<DateFilterEditor>(2)->periodMenu()->currentText(), QStringLiteral("This Fiscal Quarter"));
+    EXPECT_EQ(editorOf<DateFilterEditor>(2)->periodMenu()->currentText(),
+              QStringLiteral("This Fiscal Quarter"));
     failShown();
 }
 

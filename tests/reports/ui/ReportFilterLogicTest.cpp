@@ -1,9 +1,9 @@
 // The filter editors' logic without widgets: which editor a kind gets, the list editor's type-ahead, the
 // comparison signs, the text buffers and the coding of a set of choices.
 
+#include "reports/ReportFilterLogic.h"
 #include "reports/PopUpFilterInfo.h"
 #include "reports/ReportFilterFields.h"
-#include "reports/ReportFilterLogic.h"
 #include "transactions/TCrit.h"
 
 #include <gtest/gtest.h>
@@ -29,13 +29,13 @@ TEST(ReportFilterLogic, EachKindGetsItsEditor) {
         int32_t kind;
         FilterEditorKind editor;
     } cases[] = {
-        {1, FilterEditorKind::Date},      {53, FilterEditorKind::Date},    {20166, FilterEditorKind::Date},
-        {4, FilterEditorKind::List},      {25, FilterEditorKind::List},    {20156, FilterEditorKind::List},
-        {5, FilterEditorKind::Compare},   {24, FilterEditorKind::Compare}, {20100, FilterEditorKind::Compare},
-        {3, FilterEditorKind::PopUp},     {51, FilterEditorKind::PopUp},   {20175, FilterEditorKind::PopUp},
-        {6, FilterEditorKind::FromTo},    {56, FilterEditorKind::FromTo},  {7, FilterEditorKind::Text},
-        {-999, FilterEditorKind::Text},   {-980, FilterEditorKind::Text},  {20047, FilterEditorKind::Text},
-        {-979, FilterEditorKind::None},   {14, FilterEditorKind::None},    {0, FilterEditorKind::None},
+        {1, FilterEditorKind::Date},    {53, FilterEditorKind::Date},    {20166, FilterEditorKind::Date},
+        {4, FilterEditorKind::List},    {25, FilterEditorKind::List},    {20156, FilterEditorKind::List},
+        {5, FilterEditorKind::Compare}, {24, FilterEditorKind::Compare}, {20100, FilterEditorKind::Compare},
+        {3, FilterEditorKind::PopUp},   {51, FilterEditorKind::PopUp},   {20175, FilterEditorKind::PopUp},
+        {6, FilterEditorKind::FromTo},  {56, FilterEditorKind::FromTo},  {7, FilterEditorKind::Text},
+        {-999, FilterEditorKind::Text}, {-980, FilterEditorKind::Text},  {20047, FilterEditorKind::Text},
+        {-979, FilterEditorKind::None}, {14, FilterEditorKind::None},    {0, FilterEditorKind::None},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FilterEditorOf(c.kind), c.editor) << c.kind;
@@ -46,8 +46,10 @@ TEST(ReportFilterLogic, EachKindGetsItsEditor) {
 }
 
 TEST(ReportFilterLogic, TypeAheadCompletesFullPaths) {
-    const auto entries = Entries({{"Cupboards", "Cupboards"}, {"Customer A", "Customer A"},
-                                  {"Customer A:Kitchen", "Customer A:Kitchen"}, {"6100 \u2014 Rent", "Rent"}});
+    const auto entries = Entries({{"Cupboards", "Cupboards"},
+                                  {"Customer A", "Customer A"},
+                                  {"Customer A:Kitchen", "Customer A:Kitchen"},
+                                  {"6100 \u2014 Rent", "Rent"}});
     struct Case {
         const char* before;
         const char* proposed;
@@ -76,8 +78,8 @@ TEST(ReportFilterLogic, TypeAheadCompletesFullPaths) {
         {"r", "re", false, false, "r", 1, 0, true, -1},
     };
     for (const Case& c : cases) {
-        const TypeAheadResult r = ListTypeAhead(entries, QString::fromUtf8(c.before), QString::fromUtf8(c.proposed),
-                                                c.deleted, c.secondWalk);
+        const TypeAheadResult r = ListTypeAhead(entries, QString::fromUtf8(c.before),
+                                                QString::fromUtf8(c.proposed), c.deleted, c.secondWalk);
         SCOPED_TRACE(c.proposed);
         EXPECT_EQ(r.text, QString::fromUtf8(c.text));
         EXPECT_EQ(r.selectionStart, c.selStart);
@@ -93,12 +95,9 @@ TEST(ReportFilterLogic, ComparisonSignsFollowTheKind) {
         CompareNumberType type;
         std::array<int32_t, 4> codes; // "Any", "=", "<", ">"
     } cases[] = {
-        {5, CompareNumberType::Amount, {3, 0, 1, 2}},
-        {20159, CompareNumberType::Amount, {3, 0, 1, 2}},
-        {24, CompareNumberType::Integer, {3, 0, 1, 2}},
-        {20102, CompareNumberType::Integer, {3, 0, 1, 2}},
-        {32, CompareNumberType::Amount, {0, 2, 1, 3}},
-        {55, CompareNumberType::Amount, {0, 2, 1, 3}},
+        {5, CompareNumberType::Amount, {3, 0, 1, 2}},   {20159, CompareNumberType::Amount, {3, 0, 1, 2}},
+        {24, CompareNumberType::Integer, {3, 0, 1, 2}}, {20102, CompareNumberType::Integer, {3, 0, 1, 2}},
+        {32, CompareNumberType::Amount, {0, 2, 1, 3}},  {55, CompareNumberType::Amount, {0, 2, 1, 3}},
     };
     for (const Case& c : cases) {
         const CompareSetup s = CompareSetupOf(c.kind);
