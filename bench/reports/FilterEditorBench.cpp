@@ -7,6 +7,8 @@
 
 #include "support/BenchCompany.h"
 
+#include "lists/EdListDocument.h"
+#include "lists/EdListName.h"
 #include "reports/ListFilterEntries.h"
 #include "reports/ReportFilterLogic.h"
 
@@ -28,6 +30,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no folder for the company file\n");
         return 1;
     }
+    EdListForgetMakers();
+    EdListRegisterNameKinds();
     std::printf("%8s %10s %10s %12s\n", "names", "entries", "load ms", "3 keys us");
     for (int size : sizes) {
         benchsupport::BenchCompany company;
