@@ -5,12 +5,39 @@
 #include "lists/EdListCrit.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListTypes.h"
+#include "records/AccountRecords.h"
 
 namespace reports {
 
 namespace {
 
 constexpr int kMaxDepth = 16;
+constexpr int16_t kAccountTypeNames = 1250;
+
+// The kind shown beside an entry: the account's type, the item's description, the name's kind.
+QString CategoryOf(EdListType* list, int16_t rec, bool initials, bool hasParent) {
+    switch (list->listId) {
+    case kAccntsListID:
+        return GetIndNSString(kAccountTypeNames, uint16_t(static_cast<Accnt*>(list->GetElement(rec))->type));
+    case kItemsListID:
+        return static_cast<Item*>(list->GetElement(rec))->desc;
+    case kNamesListID:
+        switch (static_cast<Name*>(list->GetElement(rec))->type) {
+        case 0:
+            return hasParent ? QStringLiteral("Job") : QStringLiteral("Customer:Job");
+        case 1:
+            return QStringLiteral("Vendor");
+        case 2:
+            return initials ? QString() : QStringLiteral("Employee");
+        case 3:
+            return QStringLiteral("Other Names");
+        default:
+            return QString();
+        }
+    default:
+        return QString();
+    }
+}
 
 } // namespace
 
@@ -83,6 +110,7 @@ void ListFilterEntries::addEntry(EdListType* list, int16_t rec) {
         parent = list->GetElement(parent)->GetParent();
     }
     e.paths = {path, plain};
+    e.category = CategoryOf(list, rec, m_setup.initials, e.depth > 0);
     m_typeAhead.push_back(e.paths);
     m_all.push_back(std::move(e));
 }

@@ -8,6 +8,7 @@
 #include "reports/ui/PopUpFilterEditor.h"
 #include "reports/ui/ReportFilterEditor.h"
 
+#include "core/CarbonResourceMgr.h"
 #include "kit/TFAttachedWindow.h"
 #include "kit/TFDateField.h"
 #include "lists/EdListAccnt.h"
@@ -490,7 +491,10 @@ TEST_F(ListFilterEditors, EntriesAreStoredAfterTheNamedChoices) {
     const int16_t n = list->entries().numCrits();
     ASSERT_GT(n, 1);
     QComboBox* combo = list->comboBox();
-    Pick(combo, IndexOfText(combo, QStringLiteral("Cupboards")));
+    // Each entry shows its kind in a column of its own.
+    const int at = IndexOfText(combo, QStringLiteral("Cupboards"));
+    EXPECT_EQ(combo->itemText(at), QStringLiteral("Cupboards\t") + GetIndNSString(1250, 12));
+    Pick(combo, at);
     EXPECT_EQ(combo->lineEdit()->text(), QStringLiteral("Cupboards"));
     view->applyAll();
     EXPECT_EQ(e.accntCrit.crit, cupboards + n - 1);
