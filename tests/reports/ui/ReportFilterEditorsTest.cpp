@@ -17,6 +17,8 @@
 #include "support/ProgramCompany.h"
 #include "support/Screenshot.h"
 #include "transactions/TCrit.h"
+#include "users/UserRights.h"
+#include "users/UsersMgr.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -433,6 +435,38 @@ TEST_F(ReportFilterEditors, PopUpChoicesAndSets) {
     EXPECT_EQ(e.clearedFilter, 0);
     switchOn(1);
     EXPECT_EQ(c->popUp()->currentText(), QStringLiteral("All"));
+}
+
+TEST_F(ReportFilterEditors, TransactionTypesFollowTheUsersRights) {
+    TCritEditType& e = *edit;
+    FakeRow types(3, ChoiceRef{nullptr, &e.viewChoice, nullptr},
+                  ChoiceRef{nullptr, nullptr, reinterpret_cast<uint32_t*>(&e.viewMask)});
+    const size_t all = PopUpFilterEditor(types, nullptr).info().items.size();
+    UsersMgr& users = UsersMgr::sharedInstance();
+    const RightsTable before = users.rightsTable();
+    // A user who may open checks (view 3, value 1) and invoices (view 4, value 3) only.
+    RoleRights limited;
+    limited.grants = {{int(RightArea::TransactionView), 3}, {int(RightArea::TransactionView), 4}};
+    RightsTable table;
+    table.setRole(kAdminRoleType, limited);
+    users.setRightsTable(table);
+    {
+        e.viewMask = 0x12;
+        PopUpFilterEditor fewer(types, nullptr);
+        std::vector<int32_t> values;
+        for (const PopUpMenuItem& item : fewer.info().items) {
+            values.push_back(item.value);
+        }
+        EXPECT_LT(fewer.info().items.size(), all);
+        EXPECT_EQ(values, (std::vector<int32_t>{0, -1, -2, 1, 3}));
+        // The stored set reads the same and stays as it was.
+        EXPECT_FALSE(fewer.isCritValueDefault());
+        EXPECT_TRUE(fewer.applyCrit());
+        EXPECT_EQ(e.viewMask, 0x12);
+        fewer.setCritValueToDefault();
+        EXPECT_EQ(e.viewMask, 0);
+    }
+    users.setRightsTable(before);
 }
 
 // ---- Texts
