@@ -12,8 +12,10 @@
 #include "kit/TFAttachedWindow.h"
 #include "kit/TFDateField.h"
 #include "lists/EdListAccnt.h"
+#include "lists/EdListCustVendTypes.h"
 #include "lists/EdListSearch.h"
 #include "lists/EdListSelect.h"
+#include "records/ListRecords.h"
 #include "support/ProgramCompany.h"
 #include "support/Screenshot.h"
 #include "transactions/TCrit.h"
@@ -553,8 +555,29 @@ TEST_F(ListFilterEditors, EntriesAreStoredAfterTheNamedChoices) {
         }
     }
     // Kinds without named choices store plain record numbers, and 0 shows no selection.
+    EXPECT_EQ(termEntries.numCrits(), 3);
+    int16_t retail = 0;
+    {
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        c->beginTransaction();
+        NType type;
+        type.name = QStringLiteral("Retail");
+        retail = int16_t(EdListWriteElement(c.get(), gpCTypeList(), 0, 0, type));
+        ASSERT_TRUE(c->endTransaction(true));
+    }
+    programtest::turn();
+    ASSERT_GT(retail, 0);
     ListFilterEntries customerTypes(26);
     EXPECT_EQ(customerTypes.numCrits(), 0);
+    ASSERT_GE(customerTypes.indexOfCritValue(retail), 0);
+    FakeRow typeRow(26, ListCritRef{&e.custType, nullptr});
+    EdListFilterEditor typeEditor(typeRow, nullptr);
+    typeEditor.syncWithCritValue();
+    EXPECT_TRUE(typeEditor.comboBox()->lineEdit()->text().isEmpty());
+    EXPECT_EQ(typeEditor.selectedEntry(), -1);
+    Pick(typeEditor.comboBox(), IndexOfText(typeEditor.comboBox(), QStringLiteral("Retail")));
+    EXPECT_TRUE(typeEditor.applyCrit());
+    EXPECT_EQ(e.custType, retail);
     for (const ListFilterEntry& entry : customerTypes.all()) {
         EXPECT_FALSE(entry.namedChoice);
         EXPECT_EQ(entry.critValue, entry.recNum);
