@@ -359,7 +359,15 @@ void DateFilterEditor::syncWithCritValue() {
     m_periods.clear();
     const PickListIdRef* pick = FieldAs<PickListIdRef>(row().filterData2());
     if (pick && pick->id) {
-        if (std::unique_ptr<PickList> list = RptUtilGetPick(*pick->id)) {
+        // A pick list with identifiers, else one whose positions are the period keys.
+        using CarbonResourceMgr::fourCC;
+        std::unique_ptr<PickList> list;
+        if (CarbonResourceMgr::Resource(fourCC("PKID"), *pick->id).Exists()) {
+            list = RptUtilGetPick(*pick->id);
+        } else if (CarbonResourceMgr::Resource(fourCC("PICK"), *pick->id).Exists()) {
+            list = PickList::LoadResource(*pick->id);
+        }
+        if (list) {
             for (int16_t i = 0; i < int16_t(list->GetItemCount()); ++i) {
                 m_periods.push_back({int16_t(list->GetItemID(i)), list->GetNthItemText(i)});
             }

@@ -9,6 +9,8 @@
 #include "reports/ui/ReportFilterEditor.h"
 
 #include "core/CarbonResourceMgr.h"
+#include "entries/AccntForm.h"
+#include "forms/PickList.h"
 #include "kit/TFAttachedWindow.h"
 #include "kit/TFDateField.h"
 #include "lists/EdListAccnt.h"
@@ -469,6 +471,41 @@ TEST_F(ReportFilterEditors, TransactionTypesFollowTheUsersRights) {
         EXPECT_EQ(e.viewMask, 0);
     }
     users.setRightsTable(before);
+}
+
+TEST_F(ReportFilterEditors, APickListChoosesThePeriodsAndTaxLinesAreTheCompanys) {
+    TCritEditType& e = *edit;
+    // The row's second field names the pick list of periods.
+    int16_t pickList = kDateMacroPickList;
+    FakeRow date(1, DateCritRef(e.dateRange), PickListIdRef{&pickList});
+    DateFilterEditor dates(date, nullptr);
+    ASSERT_GT(dates.periods().size(), 13u);
+    EXPECT_EQ(dates.periods()[13].key, kDTCritCustom);
+    EXPECT_EQ(dates.periods()[0].name, QStringLiteral("All"));
+
+    // The income-tax lines: "All" as 1, then the company's lines by their identifiers.
+    FakeRow taxLine(20011, ChoiceRef{nullptr, &e.listCrits.accntTaxLine, nullptr});
+    PopUpFilterEditor lines(taxLine, nullptr);
+    ASSERT_FALSE(lines.info().items.empty());
+    EXPECT_EQ(lines.info().items[0].value, 1);
+    EXPECT_TRUE(lines.isCritValueDefault());
+    const auto& items = lines.info().items;
+    const std::unique_ptr<PickList> company = AcctBuildTaxLinePickList(1);
+    ASSERT_TRUE(company);
+    ASSERT_EQ(items.size(), size_t(company->GetItemCount()) + 1);
+    for (int16_t k = 0; k < int16_t(company->GetItemCount()); ++k) {
+        EXPECT_EQ(items[size_t(k) + 1].value, company->GetItemID(k));
+    }
+    // A line other than "All" (when the company's tax form has one) is stored by its identifier.
+    const auto line =
+        std::find_if(items.begin() + 1, items.end(), [](const PopUpMenuItem& i) { return i.value > 1; });
+    if (line != items.end()) {
+        const PopUpMenuItem chosen = *line;
+        Pick(lines.popUp(), lines.popUp()->findText(chosen.title));
+        lines.applyCrit();
+        EXPECT_EQ(e.listCrits.accntTaxLine, chosen.value);
+        EXPECT_FALSE(lines.isCritValueDefault());
+    }
 }
 
 // ---- Texts
