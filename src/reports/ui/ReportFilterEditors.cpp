@@ -11,6 +11,7 @@
 #include "lists/EdListCrit.h"
 #include "reports/ReportUtil.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleValidator>
@@ -19,8 +20,11 @@
 #include <QIntValidator>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 
+#include <algorithm>
 #include <cmath>
 
 namespace reports {
@@ -28,6 +32,35 @@ namespace reports {
 namespace {
 
 constexpr int16_t kFilterEditorTexts = 11531;
+
+// The drop-down's rows: the indented path at the left, the entry's kind (after a tab) in a grey column at
+// the right.
+class ListEntryDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+        if (tab < 0) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem left = option;
+        initStyleOption(&left, index);
+        left.text = text.left(tab);
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &left, painter, widget);
+        const QRect area = option.rect.adjusted(0, 0, -6, 0);
+        painter->save();
+        painter->setPen(option.state & QStyle::State_Selected
+                            ? option.palette.color(QPalette::HighlightedText)
+                            : option.palette.color(QPalette::Disabled, QPalette::Text));
+        painter->drawText(area, Qt::AlignRight | Qt::AlignVCenter, text.mid(tab + 1));
+        painter->restore();
+    }
+};
 
 QHBoxLayout* RowLayout(QWidget* w) {
     auto* layout = new QHBoxLayout(w);
@@ -50,6 +83,7 @@ EdListFilterEditor::EdListFilterEditor(const ReportFilterRow& row, QWidget* pare
     m_combo->setMinimumWidth(220);
     m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_combo->lineEdit()->installEventFilter(this);
+    m_combo->setItemDelegate(new ListEntryDelegate(m_combo));
     layout->addWidget(m_combo);
     m_choose = new QPushButton(GetIndNSString(kFilterEditorTexts, 1), this);
     m_choose->setVisible(false);
@@ -88,7 +122,7 @@ void EdListFilterEditor::fillCombo() {
     const auto& all = m_entries.all();
     for (int i = 0; i < int(all.size()); ++i) {
         const ListFilterEntry& e = all[size_t(i)];
-        if (e.namedChoice && e.critValue == kListFilterSeparator) {
+        if (e.namedChoice && (e.critValue == kListFilterSeparator || e.name == QLatin1String("-"))) {
             m_combo->insertSeparator(m_combo->count());
             continue;
         }
@@ -100,6 +134,13 @@ void EdListFilterEditor::fillCombo() {
     }
     m_combo->setCurrentIndex(-1);
     m_combo->lineEdit()->clear();
+    // The drop-down is as wide as its widest path and category, measured once per load.
+    const QFontMetrics metrics(m_combo->view()->font());
+    int widest = 0;
+    for (int i = 0; i < m_combo->count(); ++i) {
+        widest = std::max(widest, metrics.horizontalAdvance(m_combo->itemText(i)));
+    }
+    m_combo->view()->setMinimumWidth(widest + 2 * metrics.averageCharWidth() + 24);
 }
 
 int EdListFilterEditor::comboIndexOf(int entry) const {

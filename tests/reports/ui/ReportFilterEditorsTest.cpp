@@ -807,6 +807,13 @@ TEST_F(ListFilterEditors, ScreenshotOfTheRowsWithEachEditor) {
     window.repaint();
     programtest::turn();
     EXPECT_TRUE(testsupport::SaveScreenshot(&window, {}, ScreenshotPath("report_filter_editors.png"), true));
+    // The account list open: named choices, then the accounts with their types beside them.
+    QComboBox* accounts = editorOf<EdListFilterEditor>(0)->comboBox();
+    accounts->showPopup();
+    programtest::turn();
+    EXPECT_TRUE(testsupport::SaveScreenshot(&window, {accounts->view()->window()},
+                                            ScreenshotPath("report_filter_account_list.png"), true));
+    accounts->hidePopup();
 }
 
 } // namespace
