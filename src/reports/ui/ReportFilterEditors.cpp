@@ -1,0 +1,586 @@
+#include "reports/ui/ReportFilterEditors.h"
+
+#include "core/BalType.h"
+#include "core/CarbonResourceMgr.h"
+#include "core/Messages.h"
+#include "core/NotificationBus.h"
+#include "core/NotifyNames.h"
+#include "forms/PickList.h"
+#include "kit/TFAttachedWindow.h"
+#include "kit/TFDateField.h"
+#include "lists/EdListCrit.h"
+#include "reports/ReportUtil.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDoubleValidator>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+#include <cmath>
+
+namespace reports {
+
+namespace {
+
+constexpr int16_t kFilterEditorTexts = 11531;
+
+// The drop-down's rows: the indented path at the left, the entry's kind (after a tab) in a grey column at
+// the right.
+class ListEntryDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+        if (tab < 0) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem left = option;
+        initStyleOption(&left, index);
+        left.text = text.left(tab);
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &left, painter, widget);
+        const QRect area = option.rect.adjusted(0, 0, -6, 0);
+        painter->save();
+        painter->setPen(option.state & QStyle::State_Selected
+                            ? option.palette.color(QPalette::HighlightedText)
+                            : option.palette.color(QPalette::Disabled, QPalette::Text));
+        painter->drawText(area, Qt::AlignRight | Qt::AlignVCenter, text.mid(tab + 1));
+        painter->restore();
+    }
+};
+
+QHBoxLayout* RowLayout(QWidget* w) {
+    auto* layout = new QHBoxLayout(w);
+    layout->setContentsMargins(0, 2, 4, 2);
+    layout->setSpacing(6);
+    return layout;
+}
+
+} // namespace
+
+// ---- List entries
+
+EdListFilterEditor::EdListFilterEditor(const ReportFilterRow& row, QWidget* parent)
+    : ReportFilterEditor(row, parent), m_entries(row.filterType()) {
+    QHBoxLayout* layout = RowLayout(this);
+    m_combo = new QComboBox(this);
+    m_combo->setEditable(true);
+    m_combo->setInsertPolicy(QComboBox::NoInsert);
+    m_combo->setCompleter(nullptr);
+    m_combo->setMinimumWidth(220);
+    m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_combo->lineEdit()->installEventFilter(this);
+    m_combo->setItemDelegate(new ListEntryDelegate(m_combo));
+    layout->addWidget(m_combo);
+    m_choose = new QPushButton(GetIndNSString(kFilterEditorTexts, 1), this);
+    m_choose->setVisible(false);
+    layout->addWidget(m_choose);
+    connect(m_choose, &QPushButton::clicked, this, &EdListFilterEditor::selectMultiple);
+    connect(m_combo->lineEdit(), &QLineEdit::textEdited, this, &EdListFilterEditor::textEdited);
+    connect(m_combo, qOverload<int>(&QComboBox::activated), this, &EdListFilterEditor::entryPicked);
+    fillCombo();
+    if (m_entries.listId() != 0) {
+        m_listToken =
+            NotificationCenter::defaultCenter().addObserver(NOTIFY_EDLISTCHANGED, [this](const TFNotice& n) {
+                if (int16_t(n.dat1().integerValue() & 0xFFFF) == m_entries.listId()) {
+                    // The entries are made afresh, so a renamed entry shows its new name.
+                    m_entries.reload();
+                    fillCombo();
+                    syncWithCritValue();
+                }
+            });
+    }
+}
+
+EdListFilterEditor::~EdListFilterEditor() {
+    if (m_listToken) {
+        NotificationCenter::defaultCenter().removeObserver(m_listToken);
+    }
+}
+
+const ListCritRef* EdListFilterEditor::crit() const {
+    const ListCritRef* c = FieldAs<ListCritRef>(row().filterData1());
+    return c && c->crit ? c : nullptr;
+}
+
+void EdListFilterEditor::fillCombo() {
+    const QSignalBlocker block(m_combo);
+    m_combo->clear();
+    const auto& all = m_entries.all();
+    for (int i = 0; i < int(all.size()); ++i) {
+        const ListFilterEntry& e = all[size_t(i)];
+        if (e.namedChoice && (e.critValue == kListFilterSeparator || e.name == QLatin1String("-"))) {
+            m_combo->insertSeparator(m_combo->count());
+            continue;
+        }
+        QString text = e.namedChoice ? e.name : e.indentedPathString();
+        if (!e.category.isEmpty()) {
+            text += QLatin1Char('\t') + e.category;
+        }
+        m_combo->addItem(text, i);
+    }
+    m_combo->setCurrentIndex(-1);
+    m_combo->lineEdit()->clear();
+    // The drop-down is as wide as its widest path and category, measured once per load.
+    const QFontMetrics metrics(m_combo->view()->font());
+    int widest = 0;
+    for (int i = 0; i < m_combo->count(); ++i) {
+        widest = std::max(widest, metrics.horizontalAdvance(m_combo->itemText(i)));
+    }
+    m_combo->view()->setMinimumWidth(widest + 2 * metrics.averageCharWidth() + 24);
+}
+
+int EdListFilterEditor::comboIndexOf(int entry) const {
+    return entry < 0 ? -1 : m_combo->findData(entry);
+}
+
+void EdListFilterEditor::showEntry(int entry) {
+    const auto& all = m_entries.all();
+    m_lastMatched = entry >= 0 && entry < int(all.size()) ? entry : -1;
+    const QSignalBlocker block(m_combo);
+    m_combo->setCurrentIndex(comboIndexOf(m_lastMatched));
+    QString text;
+    if (m_lastMatched >= 0) {
+        const ListFilterEntry& e = all[size_t(m_lastMatched)];
+        text = e.namedChoice ? e.name : e.paths.pathString;
+    }
+    m_combo->lineEdit()->setText(text);
+    m_lastText = text;
+    m_choose->setVisible(multipleNamesSelected());
+}
+
+int EdListFilterEditor::selectedEntry() const {
+    if (m_lastMatched < 0) {
+        return -1;
+    }
+    const ListFilterEntry& e = m_entries.all()[size_t(m_lastMatched)];
+    const QString text = m_combo->lineEdit()->text();
+    const bool same =
+        e.namedChoice ? text == e.name : text == e.paths.pathString || text == e.paths.simplePathString;
+    return same ? m_lastMatched : -1;
+}
+
+bool EdListFilterEditor::multipleNamesSelected() const {
+    const int e = selectedEntry();
+    if (e < 0 || m_entries.numCrits() == 0) {
+        return false;
+    }
+    const ListFilterEntry& entry = m_entries.all()[size_t(e)];
+    return entry.namedChoice && entry.critValue == kEdListCritSeveral;
+}
+
+bool EdListFilterEditor::isCritValueDefault() const {
+    const ListCritRef* c = crit();
+    return !c || uint16_t(*c->crit) == 0;
+}
+
+void EdListFilterEditor::setCritValueToDefault() {
+    if (const ListCritRef* c = crit()) {
+        *c->crit = 0;
+    }
+    showEntry(m_entries.indexOfCritValue(0));
+}
+
+void EdListFilterEditor::syncWithCritValue() {
+    m_initialSelectionSet = false;
+    const ListCritRef* c = crit();
+    showEntry(c ? m_entries.indexOfCritValue(uint16_t(*c->crit)) : -1);
+    m_initialSelectionSet = true;
+}
+
+bool EdListFilterEditor::applyCrit() {
+    const ListCritRef* c = crit();
+    const int e = selectedEntry();
+    if (!c || e < 0) {
+        return false;
+    }
+    *c->crit = int16_t(m_entries.all()[size_t(e)].critValue & 0xFFFF);
+    return true;
+}
+
+void EdListFilterEditor::selectMultiple() {
+    const ListCritRef* c = crit();
+    const EdListResCritType* table = m_entries.critTable();
+    if (!c || !c->selection || !table) {
+        return;
+    }
+    if (!*c->selection) {
+        *c->selection = std::make_shared<EdListSelType>();
+    }
+    bool changed = false;
+    EdListSelType chosen = table->critResChosen(kEdListCritSeveral, window(), **c->selection, &changed, true);
+    // The set is the criterion's at once; the choice itself waits for Apply.
+    *c->selection = std::make_shared<EdListSelType>(std::move(chosen));
+}
+
+void EdListFilterEditor::entryPicked(int comboIndex) {
+    const QVariant data = m_combo->itemData(comboIndex);
+    showEntry(data.isValid() ? data.toInt() : -1);
+    if (m_initialSelectionSet && multipleNamesSelected()) {
+        selectMultiple();
+    }
+}
+
+void EdListFilterEditor::textEdited(const QString& text) {
+    const bool deleted = m_didDelete;
+    m_didDelete = false;
+    const TypeAheadResult r =
+        ListTypeAhead(m_entries.typeAhead(), m_lastText, text, deleted, m_entries.secondWalk());
+    QLineEdit* edit = m_combo->lineEdit();
+    if (r.beep) {
+        QApplication::beep();
+    }
+    if (r.matched >= 0) {
+        m_lastMatched = m_entries.entryIndex(r.matched);
+    }
+    if (edit->text() != r.text) {
+        edit->setText(r.text);
+    }
+    if (r.selectionLength > 0) {
+        edit->setSelection(r.selectionStart, r.selectionLength);
+    } else if (!deleted) {
+        edit->setCursorPosition(r.selectionStart);
+    }
+    m_lastText = r.text;
+    m_choose->setVisible(multipleNamesSelected());
+}
+
+bool EdListFilterEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_combo->lineEdit() && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete ||
+            key->matches(QKeySequence::Cut) || key->matches(QKeySequence::DeleteEndOfWord) ||
+            key->matches(QKeySequence::DeleteStartOfWord) || key->matches(QKeySequence::DeleteEndOfLine) ||
+            key->matches(QKeySequence::DeleteCompleteLine)) {
+            m_didDelete = true;
+        }
+    }
+    return ReportFilterEditor::eventFilter(watched, event);
+}
+
+// ---- Comparison
+
+CompareNumberEditor::CompareNumberEditor(const ReportFilterRow& row, QWidget* parent)
+    : ReportFilterEditor(row, parent), m_setup(CompareSetupOf(row.filterType())) {
+    QHBoxLayout* layout = RowLayout(this);
+    m_sign = new QComboBox(this);
+    for (const CompareSign& s : m_setup.signs) {
+        m_sign->addItem(s.signString, s.critSign);
+    }
+    layout->addWidget(m_sign);
+    m_number = new QLineEdit(this);
+    m_number->setMinimumWidth(110);
+    if (m_setup.numberType == CompareNumberType::Amount) {
+        auto* v = new QDoubleValidator(-99999999999.99, 99999999999.99, 2, m_number);
+        v->setNotation(QDoubleValidator::StandardNotation);
+        v->setLocale(QLocale::c());
+        m_number->setValidator(v);
+    } else {
+        m_number->setValidator(new QIntValidator(-32768, 32767, m_number));
+    }
+    layout->addWidget(m_number);
+    syncWithCritValue();
+}
+
+int CompareNumberEditor::signIndexOf(int32_t code) const {
+    for (size_t i = 0; i < m_setup.signs.size(); ++i) {
+        if (m_setup.signs[i].critSign == code) {
+            return int(i);
+        }
+    }
+    return -1;
+}
+
+bool CompareNumberEditor::isCritValueDefault() const {
+    const SignRef* s = FieldAs<SignRef>(row().filterData1());
+    if (!s || !s->sign) {
+        return true;
+    }
+    const int i = signIndexOf(int8_t(*s->sign));
+    return i >= 0 && m_setup.signs[size_t(i)].isAnyCrit;
+}
+
+void CompareNumberEditor::setCritValueToDefault() {
+    for (size_t i = 0; i < m_setup.signs.size(); ++i) {
+        if (m_setup.signs[i].isAnyCrit) {
+            if (const SignRef* s = FieldAs<SignRef>(row().filterData1()); s && s->sign) {
+                *s->sign = uint8_t(m_setup.signs[i].critSign);
+            }
+            m_sign->setCurrentIndex(int(i));
+        }
+    }
+}
+
+void CompareNumberEditor::syncWithCritValue() {
+    if (const SignRef* s = FieldAs<SignRef>(row().filterData1()); s && s->sign) {
+        m_sign->setCurrentIndex(signIndexOf(int8_t(*s->sign)));
+    }
+    const NumberRef* n = FieldAs<NumberRef>(row().filterData2());
+    QString text;
+    if (n && m_setup.numberType == CompareNumberType::Amount && n->amount) {
+        const double value = Bal2Double(*n->amount);
+        text = std::isnan(value) ? QString() : QString::number(value, 'f', 2);
+    } else if (n && m_setup.numberType == CompareNumberType::Integer && n->integer) {
+        text = QString::number(*n->integer);
+    }
+    m_number->setText(text);
+}
+
+bool CompareNumberEditor::applyCrit() {
+    const int i = m_sign->currentIndex();
+    if (const SignRef* s = FieldAs<SignRef>(row().filterData1()); s && s->sign && i >= 0) {
+        *s->sign = uint8_t(m_setup.signs[size_t(i)].critSign);
+    }
+    // The number is kept whatever the sign; an empty field is 0.
+    const NumberRef* n = FieldAs<NumberRef>(row().filterData2());
+    const QString text = m_number->text().trimmed();
+    if (n && m_setup.numberType == CompareNumberType::Amount && n->amount) {
+        *n->amount = Double2Bal(text.isEmpty() ? 0.0 : QLocale::c().toDouble(text), kBalDollar, false);
+    } else if (n && m_setup.numberType == CompareNumberType::Integer && n->integer) {
+        *n->integer = int16_t(text.isEmpty() ? 0 : text.toInt());
+    }
+    return true;
+}
+
+// ---- Dates
+
+DateFilterEditor::DateFilterEditor(const ReportFilterRow& row, QWidget* parent)
+    : ReportFilterEditor(row, parent) {
+    QHBoxLayout* layout = RowLayout(this);
+    m_menu = new QComboBox(this);
+    m_menu->setMinimumWidth(180);
+    layout->addWidget(m_menu);
+    m_low = new TFDateField(this);
+    m_high = new TFDateField(this);
+    for (TFDateField* f : {m_low, m_high}) {
+        f->setMinimumWidth(100);
+        layout->addWidget(f);
+        connect(f, &QLineEdit::editingFinished, this, [this, f] { storeTypedDate(f, f == m_low); });
+    }
+    connect(m_menu, qOverload<int>(&QComboBox::currentIndexChanged), this, &DateFilterEditor::periodChosen);
+    syncWithCritValue();
+}
+
+const DateCritRef* DateFilterEditor::crit() const {
+    const DateCritRef* c = FieldAs<DateCritRef>(row().filterData1());
+    return c && !c->isNull() ? c : nullptr;
+}
+
+bool DateFilterEditor::isCritValueDefault() const {
+    const DateCritRef* c = crit();
+    return !c || c->get().code == kDatePeriodAll;
+}
+
+void DateFilterEditor::setCritValueToDefault() {
+    if (const DateCritRef* c = crit()) {
+        DateCritType d = c->get();
+        d.code = kDatePeriodAll;
+        ExpandDateCrit(&d);
+        c->set(d);
+    }
+    syncWithCritValue();
+}
+
+void DateFilterEditor::syncWithCritValue() {
+    const DateCritRef* c = crit();
+    const DateCritType d = c ? c->get() : DateCritType();
+    m_periods.clear();
+    const PickListIdRef* pick = FieldAs<PickListIdRef>(row().filterData2());
+    if (pick && pick->id) {
+        // A pick list with identifiers, else one whose positions are the period keys.
+        using CarbonResourceMgr::fourCC;
+        std::unique_ptr<PickList> list;
+        if (CarbonResourceMgr::Resource(fourCC("PKID"), *pick->id).Exists()) {
+            list = RptUtilGetPick(*pick->id);
+        } else if (CarbonResourceMgr::Resource(fourCC("PICK"), *pick->id).Exists()) {
+            list = PickList::LoadResource(*pick->id);
+        }
+        if (list) {
+            for (int16_t i = 0; i < int16_t(list->GetItemCount()); ++i) {
+                m_periods.push_back({int16_t(list->GetItemID(i)), list->GetNthItemText(i)});
+            }
+        }
+    } else {
+        m_periods = CalendarPeriodsFor(d.kind);
+    }
+    int selected = -1;
+    {
+        const QSignalBlocker block(m_menu);
+        m_menu->clear();
+        for (size_t i = 0; i < m_periods.size(); ++i) {
+            m_menu->addItem(m_periods[i].name, m_periods[i].key);
+            if (m_periods[i].key == d.code) {
+                selected = int(i);
+            }
+        }
+        m_menu->setCurrentIndex(selected);
+    }
+    // A named period shows its dates as of today.
+    if (selected >= 0) {
+        periodChosen(selected);
+    } else {
+        showDates();
+    }
+}
+
+void DateFilterEditor::periodChosen(int index) {
+    const DateCritRef* c = crit();
+    if (!c || index < 0 || index >= int(m_periods.size())) {
+        return;
+    }
+    DateCritType d = c->get();
+    d.code = m_periods[size_t(index)].key;
+    ExpandDateCrit(&d);
+    c->set(d);
+    showDates();
+}
+
+void DateFilterEditor::showDates() {
+    const DateCritRef* c = crit();
+    const DateCritType d = c ? c->get() : DateCritType();
+    m_low->setDateType(d.from);
+    m_high->setDateType(d.to);
+    const bool custom = d.code == kDatePeriodCustom;
+    m_low->setEnabled(custom);
+    m_high->setEnabled(custom);
+}
+
+bool DateFilterEditor::setLowDate(const QDateTime& date) {
+    return storeDate(m_low, true, date);
+}
+
+bool DateFilterEditor::setHighDate(const QDateTime& date) {
+    return storeDate(m_high, false, date);
+}
+
+bool DateFilterEditor::storeTypedDate(TFDateField* field, bool low) {
+    const bool empty = field->text().trimmed().isEmpty();
+    const QDateTime when = field->date();
+    if (!empty && !when.isValid()) {
+        return refuseDate(field, low);
+    }
+    return storeDate(field, low, empty ? QDateTime() : when);
+}
+
+bool DateFilterEditor::storeDate(TFDateField* field, bool low, const QDateTime& when) {
+    const DateCritRef* c = crit();
+    if (!c) {
+        return false;
+    }
+    DateType value;
+    if (when.isValid() && !value.Set(when)) {
+        return refuseDate(field, low);
+    }
+    DateCritType d = c->get();
+    (low ? d.from : d.to) = value;
+    c->set(d);
+    field->setDateType(value);
+    return true;
+}
+
+bool DateFilterEditor::refuseDate(TFDateField* field, bool low) {
+    TFStandardStopAlert(GetIndNSString(kFilterEditorTexts, 2)).DoDialog();
+    const DateCritRef* c = crit();
+    const DateCritType d = c ? c->get() : DateCritType();
+    field->setDateType(low ? d.from : d.to);
+    return false;
+}
+
+// ---- Text
+
+EditTextEditor::EditTextEditor(const ReportFilterRow& row, QWidget* parent)
+    : ReportFilterEditor(row, parent) {
+    QHBoxLayout* layout = RowLayout(this);
+    m_field = new QLineEdit(this);
+    m_field->setMinimumWidth(220);
+    if (std::optional<int32_t> limit = TextLimitOf(row.filterType())) {
+        m_field->setMaxLength(*limit);
+    }
+    layout->addWidget(m_field);
+    connect(m_field, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (const TextRef* t = FieldAs<TextRef>(this->row().filterData1())) {
+            t->set(text);
+        }
+    });
+    syncWithCritValue();
+}
+
+bool EditTextEditor::isCharString() const {
+    const TextRef* t = FieldAs<TextRef>(row().filterData1());
+    return t && t->isBuffer();
+}
+
+bool EditTextEditor::isCritValueDefault() const {
+    const TextRef* t = FieldAs<TextRef>(row().filterData1());
+    return !t || t->get().isEmpty();
+}
+
+void EditTextEditor::setCritValueToDefault() {
+    m_field->clear();
+    if (const TextRef* t = FieldAs<TextRef>(row().filterData1())) {
+        t->set(QString());
+    }
+}
+
+void EditTextEditor::syncWithCritValue() {
+    const TextRef* t = FieldAs<TextRef>(row().filterData1());
+    const QSignalBlocker block(m_field);
+    m_field->setText(t ? t->get() : QString());
+}
+
+// ---- From/to
+
+FromToEditor::FromToEditor(const ReportFilterRow& row, QWidget* parent) : ReportFilterEditor(row, parent) {
+    QHBoxLayout* layout = RowLayout(this);
+    m_low = new QLineEdit(this);
+    m_high = new QLineEdit(this);
+    for (QLineEdit* f : {m_low, m_high}) {
+        f->setMinimumWidth(100);
+        layout->addWidget(f);
+        connect(f, &QLineEdit::textChanged, this, [this, f](const QString& text) {
+            const FilterField& field = f == m_low ? this->row().filterData1() : this->row().filterData2();
+            if (const TextRef* t = FieldAs<TextRef>(field)) {
+                t->set(text);
+            }
+        });
+    }
+    syncWithCritValue();
+}
+
+bool FromToEditor::isCritValueDefault() const {
+    for (const FilterField* f : {&row().filterData1(), &row().filterData2()}) {
+        if (const TextRef* t = FieldAs<TextRef>(*f); t && !t->get().isEmpty()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void FromToEditor::setCritValueToDefault() {
+    m_low->clear();
+    m_high->clear();
+}
+
+void FromToEditor::syncWithCritValue() {
+    const TextRef* low = FieldAs<TextRef>(row().filterData1());
+    const TextRef* high = FieldAs<TextRef>(row().filterData2());
+    const QSignalBlocker b1(m_low);
+    const QSignalBlocker b2(m_high);
+    m_low->setText(low ? low->get() : QString());
+    m_high->setText(high ? high->get() : QString());
+}
+
+} // namespace reports

@@ -1,0 +1,154 @@
+#pragma once
+
+// The editors of the report filter rows: one list entry or a named choice of a list, an amount or count
+// with a comparison sign, a named date period or a custom range, a text, and a from/to pair.
+
+#include "reports/ListFilterEntries.h"
+#include "reports/ReportFilterLogic.h"
+#include "reports/ui/ReportFilterEditor.h"
+
+#include <memory>
+#include <vector>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class TFDateField;
+
+namespace reports {
+
+// A list criterion: a combo box of the named choices and every entry of the list, with type-ahead over
+// the entries' full paths; the named choice "several entries" opens the list's chooser.
+class EdListFilterEditor : public ReportFilterEditor {
+    Q_OBJECT
+public:
+    EdListFilterEditor(const ReportFilterRow& row, QWidget* parent);
+    ~EdListFilterEditor() override;
+
+    bool isCritValueDefault() const override;
+    void setCritValueToDefault() override;
+    void syncWithCritValue() override;
+    bool applyCrit() override;
+
+    // Runs the several-entries chooser and stores the set it answers in the criterion at once.
+    void selectMultiple();
+    bool multipleNamesSelected() const;
+    // The entry the field stands for (an index of entries().all()), or -1.
+    int selectedEntry() const;
+    const ListFilterEntries& entries() const { return m_entries; }
+    QComboBox* comboBox() const { return m_combo; }
+    QPushButton* chooseButton() const { return m_choose; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void fillCombo();
+    void textEdited(const QString& text);
+    void entryPicked(int comboIndex);
+    void showEntry(int entry);
+    int comboIndexOf(int entry) const;
+    const ListCritRef* crit() const;
+
+    ListFilterEntries m_entries;
+    QComboBox* m_combo = nullptr;
+    QPushButton* m_choose = nullptr;
+    QString m_lastText;
+    int m_lastMatched = -1; // index of entries().all()
+    bool m_didDelete = false;
+    bool m_initialSelectionSet = false;
+    uint64_t m_listToken = 0;
+};
+
+// A comparison sign with an amount or a 16-bit integer.
+class CompareNumberEditor : public ReportFilterEditor {
+    Q_OBJECT
+public:
+    CompareNumberEditor(const ReportFilterRow& row, QWidget* parent);
+
+    bool isCritValueDefault() const override;
+    void setCritValueToDefault() override;
+    void syncWithCritValue() override;
+    bool applyCrit() override;
+
+    const CompareSetup& setup() const { return m_setup; }
+    QComboBox* signMenu() const { return m_sign; }
+    QLineEdit* numberField() const { return m_number; }
+
+private:
+    int signIndexOf(int32_t code) const;
+
+    CompareSetup m_setup;
+    QComboBox* m_sign = nullptr;
+    QLineEdit* m_number = nullptr;
+};
+
+// A date criterion: a pop-up of named periods and the from and to dates of a custom range.
+class DateFilterEditor : public ReportFilterEditor {
+    Q_OBJECT
+public:
+    DateFilterEditor(const ReportFilterRow& row, QWidget* parent);
+
+    bool isCritValueDefault() const override;
+    void setCritValueToDefault() override;
+    void syncWithCritValue() override;
+
+    const std::vector<CalendarElement>& periods() const { return m_periods; }
+    QComboBox* periodMenu() const { return m_menu; }
+    TFDateField* lowField() const { return m_low; }
+    TFDateField* highField() const { return m_high; }
+    // Stores a typed date; false (with a message) for a date the books cannot hold.
+    bool setLowDate(const QDateTime& date);
+    bool setHighDate(const QDateTime& date);
+
+private:
+    void periodChosen(int index);
+    void showDates();
+    bool storeTypedDate(TFDateField* field, bool low);
+    bool storeDate(TFDateField* field, bool low, const QDateTime& when);
+    bool refuseDate(TFDateField* field, bool low);
+    const DateCritRef* crit() const;
+
+    std::vector<CalendarElement> m_periods;
+    QComboBox* m_menu = nullptr;
+    TFDateField* m_low = nullptr;
+    TFDateField* m_high = nullptr;
+    bool m_syncing = false;
+};
+
+// A text: a string object or a fixed-size buffer of the list reports' criteria, written as the user types.
+class EditTextEditor : public ReportFilterEditor {
+    Q_OBJECT
+public:
+    EditTextEditor(const ReportFilterRow& row, QWidget* parent);
+
+    bool isCritValueDefault() const override;
+    void setCritValueToDefault() override;
+    void syncWithCritValue() override;
+
+    bool isCharString() const;
+    QLineEdit* textField() const { return m_field; }
+
+private:
+    QLineEdit* m_field = nullptr;
+};
+
+// A from/to pair of texts, written as the user types.
+class FromToEditor : public ReportFilterEditor {
+    Q_OBJECT
+public:
+    FromToEditor(const ReportFilterRow& row, QWidget* parent);
+
+    bool isCritValueDefault() const override;
+    void setCritValueToDefault() override;
+    void syncWithCritValue() override;
+
+    QLineEdit* lowField() const { return m_low; }
+    QLineEdit* highField() const { return m_high; }
+
+private:
+    QLineEdit* m_low = nullptr;
+    QLineEdit* m_high = nullptr;
+};
+
+} // namespace reports
