@@ -1,0 +1,733 @@
+#include "setup/ui/PreferencesWindow.h"
+
+#include "app/MenuCommands.h"
+#include "app/TFCompanyFileDoc.h"
+#include "app/UndoManager.h"
+#include "app/UndoRouting.h"
+#include "app/WinGlue.h"
+#include "core/AppServices.h"
+#include "core/DateType.h"
+#include "core/Messages.h"
+#include "core/RunLoop.h"
+#include "prefs/PrefGroups.h"
+#include "prefs/Prefs.h"
+#include "prefs/PrefsWindowService.h"
+#include "setup/NewCompanySetup.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace setup {
+
+namespace {
+
+QString loc(const char* text) {
+    return AppServices::localizedString(QString::fromUtf8(text));
+}
+
+const QString kNibName = QStringLiteral("Preferences");
+
+struct PaneInfo {
+    int pane;
+    const char* title;
+    QStyle::StandardPixmap icon;
+};
+struct PaneBox {
+    const char* title;
+    std::vector<PaneInfo> panes;
+};
+
+// The overview's boxes and buttons.
+const std::vector<PaneBox>& paneBoxes() {
+    static const std::vector<PaneBox> boxes = {
+        {"Company",
+         {{prefpane::kCompanyInfo, "Company Information", QStyle::SP_DirHomeIcon},
+          {prefpane::kAccounting, "Accounting", QStyle::SP_FileDialogDetailedView},
+          {prefpane::kChecks, "Checks", QStyle::SP_DialogApplyButton},
+          {prefpane::kReports, "Reports", QStyle::SP_FileDialogContentsView},
+          {prefpane::kUsers, "Users", QStyle::SP_DirLinkIcon},
+          {prefpane::kPasswords, "Passwords", QStyle::SP_VistaShield},
+          {prefpane::kBackups, "Backups", QStyle::SP_DriveHDIcon}}},
+        {"Sales",
+         {{prefpane::kSales, "Sales", QStyle::SP_ArrowUp},
+          {prefpane::kSalesTax, "Sales Tax", QStyle::SP_FileDialogInfoView},
+          {prefpane::kFinanceCharge, "Finance Charge", QStyle::SP_MessageBoxWarning},
+          {prefpane::kEstimates, "Estimates", QStyle::SP_FileDialogListView},
+          {prefpane::kProgressInvoicing, "Progress Invoicing", QStyle::SP_MediaSeekForward},
+          {prefpane::kJobs, "Jobs", QStyle::SP_DirIcon}}},
+        {"Purchases and Time",
+         {{prefpane::k1099, "1099", QStyle::SP_FileIcon},
+          {prefpane::kPurchaseForms, "Purchase Forms", QStyle::SP_FileDialogNewFolder},
+          {prefpane::kTime, "Time Tracking", QStyle::SP_BrowserReload}}},
+        {"Program",
+         {{prefpane::kGeneral, "General", QStyle::SP_ComputerIcon},
+          {prefpane::kReminders, "Reminders", QStyle::SP_MessageBoxInformation},
+          {prefpane::kSounds, "Sounds", QStyle::SP_MediaVolume},
+          {prefpane::kContactSync, "Contact Sync", QStyle::SP_DriveNetIcon},
+          {prefpane::kMerchant, "Merchant Service", QStyle::SP_DialogSaveButton}}},
+    };
+    return boxes;
+}
+
+QString paneTitle(int pane) {
+    if (pane == prefpane::kOverview)
+        return loc("Preferences");
+    for (const PaneBox& box : paneBoxes())
+        for (const PaneInfo& info : box.panes)
+            if (info.pane == pane)
+                return loc(info.title);
+    return loc("Preferences");
+}
+
+QStringList monthNames() {
+    return {loc("January"), loc("February"), loc("March"),     loc("April"),   loc("May"),      loc("June"),
+            loc("July"),    loc("August"),   loc("September"), loc("October"), loc("November"), loc("December")};
+}
+
+// Keys whose change closes the company's other windows: what they show depends on them.
+bool closesOtherWindows(const QString& key) {
+    return key == u"isEstimatingActive" || key == u"inventory" || key == u"isProgressInvoiceActive" ||
+           key == u"doNotPrintZero";
+}
+
+} // namespace
+
+// The veil over the overview while a search is shown: dark, with the matching buttons left clear and
+// ringed.
+class PrefsHighlightLayer : public QWidget {
+public:
+    explicit PrefsHighlightLayer(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setObjectName(QStringLiteral("searchHighlights"));
+        hide();
+    }
+    void setHalos(std::vector<QPointer<QToolButton>> halos) {
+        m_halos = std::move(halos);
+        update();
+    }
+    const std::vector<QPointer<QToolButton>>& halos() const { return m_halos; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath veil;
+        veil.addRect(rect());
+        std::vector<QRectF> holes;
+        for (const auto& b : m_halos)
+            if (b) {
+                const QRect r(b->mapTo(parentWidget(), QPoint(0, 0)), b->size());
+                holes.push_back(QRectF(r).adjusted(-6, -6, 6, 6));
+                QPainterPath hole;
+                hole.addEllipse(holes.back());
+                veil = veil.subtracted(hole);
+            }
+        p.fillPath(veil, QColor(0, 0, 0, 110));
+        p.setPen(QPen(QColor(255, 214, 10), 3));
+        for (const QRectF& r : holes)
+            p.drawEllipse(r);
+    }
+
+private:
+    std::vector<QPointer<QToolButton>> m_halos;
+};
+
+// ---- Opening
+
+PreferencesWindowController* PreferencesWindowController::openController() {
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    if (!doc)
+        return nullptr;
+    for (WindowControllerInfo* c : doc->windowControllers())
+        if (auto* mine = dynamic_cast<PreferencesWindowController*>(c); mine && !mine->isClosed())
+            return mine;
+    return nullptr;
+}
+
+PreferencesWindowController* PreferencesWindowController::showPreferences() {
+    if (PreferencesWindowController* open = openController()) {
+        open->m_session->retakeSnapshot();
+        open->showWindow();
+        return open;
+    }
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    if (!doc)
+        return nullptr;
+    auto* made = new PreferencesWindowController(doc);
+    made->setReleasedWhenClosed(true);
+    made->showWindow();
+    NoteOpenedController(made);
+    return made;
+}
+
+PreferencesWindowController* PreferencesWindowController::showPreferencesInTab(int pane, int subPane) {
+    PreferencesWindowController* c = showPreferences();
+    if (!c || pane < 0 || pane >= prefpane::kCount)
+        return c;
+    c->m_history.show(pane);
+    c->showPane(pane);
+    if (pane == prefpane::kReports && subPane > 0 && c->m_reportsTabs && subPane < c->m_reportsTabs->count())
+        c->m_reportsTabs->setCurrentIndex(subPane);
+    c->updateArrows();
+    return c;
+}
+
+void PreferencesWindowController::install() {
+    const auto open = [](int32_t) { showPreferences(); };
+    MenuCommandHandlers::shared().setHandler(QStringLiteral("companySettings:"), open);
+    MenuCommandHandlers::shared().setHandler(QStringLiteral("showAppPreferences:"), open);
+    SetPreferencesWindowService({[](int pane, int subPane) { showPreferencesInTab(pane, subPane); },
+                                 [] {
+                                     if (PreferencesWindowController* c = openController()) {
+                                         c->m_session->retakeSnapshot();
+                                         c->showWindow();
+                                         return true;
+                                     }
+                                     return false;
+                                 }});
+    // The glue's look-up keeps the window open through a close of the other windows, and changes nothing.
+    glueHooks().preferencesController = []() -> WindowControllerInfo* { return openController(); };
+    SetKeyWindowUndoManagerSource(QStringLiteral("preferences"), []() -> UndoManager* {
+        PreferencesWindowController* c = openController();
+        return c && c->widget() && c->widget()->isActiveWindow() ? c->m_undo.get() : nullptr;
+    });
+}
+
+PreferencesWindowController::PreferencesWindowController(TFCompanyFileDoc* doc)
+    : TFRegisteredWindowController(std::make_unique<QMainWindow>(), kNibName), m_doc(doc),
+      m_prefs(*PrefGetPref()), m_undo(std::make_unique<UndoManager>()),
+      m_searchTerms(LoadBundleDictionary(QStringLiteral("prefsFindDictionary.plist"))) {
+    m_session = std::make_unique<PrefsEditSession>(
+        m_prefs, *m_undo, LoadBundleDictionary(QStringLiteral("prefUndoLookup.plist")));
+    m_session->changed = [this](const QString& key) { preferenceChanged(key); };
+    m_prefsToken = m_prefs.addObserver([this](const Prefs&, QStringView key) { refreshKey(key.toString()); });
+    build();
+    connect(this, &TFWindowController::windowWillClose, this, [this] { closing(); });
+}
+
+PreferencesWindowController::~PreferencesWindowController() {
+    if (m_prefsToken)
+        m_prefs.removeObserver(m_prefsToken);
+}
+
+void PreferencesWindowController::build() {
+    auto* window = static_cast<QMainWindow*>(widget());
+    window->setObjectName(QStringLiteral("preferencesWindow"));
+    window->setWindowTitle(paneTitle(prefpane::kOverview));
+    buildToolbar();
+    m_stack = new QStackedWidget(window);
+    m_stack->setObjectName(QStringLiteral("panes"));
+    window->setCentralWidget(m_stack);
+    buildPanes();
+    window->resize(720, 560);
+    updateArrows();
+}
+
+QWidget* PreferencesWindowController::buildToolbar() {
+    auto* window = static_cast<QMainWindow*>(widget());
+    auto* bar = window->addToolBar(loc("Preferences"));
+    bar->setObjectName(QStringLiteral("preferencesToolbar"));
+    bar->setMovable(false);
+    QStyle* style = window->style();
+    m_back = new QToolButton(bar);
+    m_back->setObjectName(QStringLiteral("back"));
+    m_back->setIcon(style->standardIcon(QStyle::SP_ArrowBack));
+    m_back->setToolTip(loc("Back"));
+    m_forward = new QToolButton(bar);
+    m_forward->setObjectName(QStringLiteral("forward"));
+    m_forward->setIcon(style->standardIcon(QStyle::SP_ArrowForward));
+    m_forward->setToolTip(loc("Forward"));
+    auto* all = new QToolButton(bar);
+    all->setObjectName(QStringLiteral("showAll"));
+    all->setText(loc("Show All"));
+    bar->addWidget(m_back);
+    bar->addWidget(m_forward);
+    bar->addWidget(all);
+    auto* spacer = new QWidget(bar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    bar->addWidget(spacer);
+    m_searchField = new QLineEdit(bar);
+    m_searchField->setObjectName(QStringLiteral("search"));
+    m_searchField->setPlaceholderText(loc("Search"));
+    m_searchField->setClearButtonEnabled(true);
+    m_searchField->setFixedWidth(180);
+    m_results = new QMenu(m_searchField);
+    m_results->setObjectName(QStringLiteral("searchResults"));
+    QAction* menuAction = m_searchField->addAction(style->standardIcon(QStyle::SP_FileDialogContentsView),
+                                                   QLineEdit::LeadingPosition);
+    connect(menuAction, &QAction::triggered, this, [this] {
+        m_results->popup(m_searchField->mapToGlobal(QPoint(0, m_searchField->height())));
+    });
+    bar->addWidget(m_searchField);
+    connect(m_back, &QToolButton::clicked, this, [this] { goBack(); });
+    connect(m_forward, &QToolButton::clicked, this, [this] { goForward(); });
+    connect(all, &QToolButton::clicked, this, [this] { pickATab(prefpane::kOverview); });
+    connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString& t) { doSearch(t); });
+    return bar;
+}
+
+QWidget* PreferencesWindowController::buildOverview() {
+    m_overview = new QWidget;
+    m_overview->setObjectName(QStringLiteral("overview"));
+    auto* layout = new QVBoxLayout(m_overview);
+    QStyle* style = m_overview->style();
+    for (const PaneBox& box : paneBoxes()) {
+        auto* group = new QGroupBox(loc(box.title), m_overview);
+        auto* grid = new QGridLayout(group);
+        int column = 0;
+        for (const PaneInfo& info : box.panes) {
+            auto* button = new QToolButton(group);
+            button->setObjectName(QStringLiteral("pane%1").arg(info.pane));
+            button->setText(loc(info.title));
+            button->setIcon(style->standardIcon(info.icon));
+            button->setIconSize(QSize(32, 32));
+            button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+            button->setAutoRaise(true);
+            button->setFixedSize(96, 64);
+            button->setProperty("pane", info.pane);
+            button->setProperty("searchTitle", QString::fromUtf8(info.title));
+            grid->addWidget(button, 0, column++, Qt::AlignLeft);
+            const int pane = info.pane;
+            connect(button, &QToolButton::clicked, this, [this, pane] { pickATab(pane); });
+            m_paneButtons[pane] = button;
+            m_buttonTitles.push_back({pane, QString::fromUtf8(info.title)});
+        }
+        grid->setColumnStretch(column, 1);
+        layout->addWidget(group);
+    }
+    layout->addStretch(1);
+    m_highlights = new PrefsHighlightLayer(m_overview);
+    m_overview->installEventFilter(this);
+    return m_overview;
+}
+
+void PreferencesWindowController::buildPanes() {
+    std::vector<QWidget*> panes(prefpane::kCount, nullptr);
+    panes[prefpane::kOverview] = buildOverview();
+    panes[prefpane::kCompanyInfo] = buildCompanyInfoPane();
+    panes[prefpane::kGeneral] = buildGeneralPane();
+    panes[prefpane::kAccounting] = buildAccountingPane();
+    panes[prefpane::kReports] = buildReportsPane();
+    panes[prefpane::kSales] = buildSalesPane();
+    panes[prefpane::kSalesTax] = buildSalesTaxPane();
+    panes[prefpane::kJobs] = buildJobsPane();
+    panes[prefpane::kUsers] =
+        buildStubPane(loc("Users"), loc("This company file is used by one person: it has no users to set up."));
+    panes[prefpane::kMerchant] = buildStubPane(
+        loc("Merchant Service"), loc("No merchant service can be linked to a company file used by one person."));
+    for (int pane = 0; pane < prefpane::kCount; ++pane) {
+        if (!panes[size_t(pane)])
+            panes[size_t(pane)] =
+                buildStubPane(paneTitle(pane), loc("These settings are not available in this version."));
+        panes[size_t(pane)]->setProperty("pane", pane);
+        m_stack->addWidget(panes[size_t(pane)]);
+    }
+}
+
+QWidget* PreferencesWindowController::buildStubPane(const QString& title, const QString& text) {
+    auto* pane = new QWidget;
+    auto* layout = new QVBoxLayout(pane);
+    auto* heading = new QLabel(QStringLiteral("<b>%1</b>").arg(title.toHtmlEscaped()), pane);
+    auto* body = new QLabel(text, pane);
+    body->setWordWrap(true);
+    layout->addWidget(heading);
+    layout->addWidget(body);
+    layout->addStretch(1);
+    return pane;
+}
+
+// ---- Binding
+
+void PreferencesWindowController::onKey(const QString& key, std::function<void()> refresh) {
+    refresh();
+    m_refreshers.emplace(key, std::move(refresh));
+}
+
+void PreferencesWindowController::refreshKey(const QString& key) {
+    const auto [first, last] = m_refreshers.equal_range(key);
+    for (auto it = first; it != last; ++it)
+        it->second();
+}
+
+QCheckBox* PreferencesWindowController::boundCheck(const QString& title, const QString& key) {
+    auto* box = new QCheckBox(title);
+    box->setObjectName(key);
+    onKey(key, [this, box, key] {
+        const QSignalBlocker block(box);
+        box->setChecked(m_prefs.value(key).toBool());
+    });
+    connect(box, &QCheckBox::toggled, this, [this, key](bool on) { m_prefs.setValue(key, on); });
+    return box;
+}
+
+QComboBox* PreferencesWindowController::boundMonthCombo(const QString& key) {
+    auto* combo = new QComboBox;
+    combo->setObjectName(key);
+    combo->addItems(monthNames());
+    onKey(key, [this, combo, key] {
+        const QSignalBlocker block(combo);
+        combo->setCurrentIndex(std::clamp(m_prefs.value(key).toInt() - 1, 0, 11));
+    });
+    connect(combo, &QComboBox::activated, this,
+            [this, key](int index) { m_prefs.setValue(key, QVariant::fromValue(int16_t(index + 1))); });
+    return combo;
+}
+
+// ---- Panes
+
+QWidget* PreferencesWindowController::buildCompanyInfoPane() {
+    auto* pane = new QWidget;
+    pane->setObjectName(QStringLiteral("companyInfoPane"));
+    auto* form = new QFormLayout(pane);
+    auto* name = new QLineEdit(pane);
+    name->setObjectName(QStringLiteral("companyName"));
+    onKey(QStringLiteral("companyName"), [this, name] {
+        if (name->text() != m_prefs.companyName())
+            name->setText(m_prefs.companyName());
+    });
+    connect(name, &QLineEdit::editingFinished, this, [this, name] {
+        if (name->text() != m_prefs.companyName())
+            m_prefs.setCompanyName(name->text());
+    });
+    form->addRow(loc("Company name:"), name);
+    auto* address = new QPlainTextEdit(pane);
+    address->setObjectName(QStringLiteral("companyAddress"));
+    address->setFixedHeight(96);
+    address->setTabChangesFocus(true);
+    const auto showAddress = [this, address] {
+        if (!address->hasFocus())
+            address->setPlainText(PaneAddressText(m_prefs));
+    };
+    showAddress();
+    address->installEventFilter(this);
+    address->setProperty("storeOnFocusOut", true);
+    form->addRow(loc("Address:"), address);
+    m_federalID = new QLineEdit(pane);
+    m_federalID->setObjectName(QStringLiteral("federalID"));
+    onKey(QStringLiteral("empID"), [this] {
+        if (!m_federalID->hasFocus())
+            m_federalID->setText(m_prefs.empID());
+    });
+    m_federalID->installEventFilter(this);
+    form->addRow(loc("Federal tax ID:"), m_federalID);
+    form->addRow(loc("First month of fiscal year:"), boundMonthCombo(QStringLiteral("fiscalBegin")));
+    form->addRow(loc("First month of income tax year:"), boundMonthCombo(QStringLiteral("taxBegin")));
+    auto* taxForm = new QComboBox(pane);
+    taxForm->setObjectName(QStringLiteral("incomeTaxForm"));
+    taxForm->addItems({loc("Form 1120 (Corporation)"), loc("Form 1120S (S Corporation)"),
+                       loc("Form 1065 (Partnership)"), loc("Form 990 (Exempt Organization)"),
+                       loc("Form 1040 (Sole Proprietor)"), loc("Form 5500 (Plan)"), loc("No income tax form"),
+                       loc("Other / None")});
+    onKey(QStringLiteral("incomeTaxForm"), [this, taxForm] {
+        const QSignalBlocker block(taxForm);
+        taxForm->setCurrentIndex(PaneTaxFormIndex(m_prefs.incomeTaxForm()));
+    });
+    connect(taxForm, &QComboBox::activated, this, [this, taxForm](int index) {
+        const int16_t code = PaneTaxFormCode(index);
+        if (code != m_prefs.incomeTaxForm()) {
+            TFStandardCautionAlert confirm(loc("TaxFormChangeExplain"), loc("TaxFormChangeMessage"));
+            confirm.SetCancelButtonString(loc("Cancel"));
+            confirm.SetSheetParent(widget());
+            if (confirm.DoDialog() == 1)
+                m_prefs.setIncomeTaxForm(code);
+        }
+        refreshKey(QStringLiteral("incomeTaxForm"));
+    });
+    form->addRow(loc("Income tax form:"), taxForm);
+    return pane;
+}
+
+QWidget* PreferencesWindowController::buildGeneralPane() {
+    auto* pane = new QWidget;
+    auto* layout = new QVBoxLayout(pane);
+    layout->addWidget(boundCheck(loc("Return moves between fields"), QStringLiteral("crIsTab")));
+    layout->addWidget(boundCheck(loc("Warn before deleting"), QStringLiteral("warnOnDel")));
+    layout->addWidget(boundCheck(loc("Warn before changing a transaction"), QStringLiteral("warnOnEdit")));
+    layout->addWidget(boundCheck(loc("Place the decimal point automatically"), QStringLiteral("autoDecimal")));
+    layout->addWidget(boundCheck(loc("Recall the last transaction of a name"), QStringLiteral("autoRecall")));
+    layout->addStretch(1);
+    return pane;
+}
+
+QWidget* PreferencesWindowController::buildAccountingPane() {
+    auto* pane = new QWidget;
+    auto* layout = new QVBoxLayout(pane);
+    layout->addWidget(boundCheck(loc("Use account numbers"), QStringLiteral("useANumbers")));
+    layout->addWidget(boundCheck(loc("Show the lowest subaccount only"), QStringLiteral("showLowestSub")));
+    layout->addWidget(boundCheck(loc("Require accounts"), QStringLiteral("requireAccnts")));
+    layout->addWidget(boundCheck(loc("Use class tracking"), QStringLiteral("useClasses")));
+    layout->addWidget(boundCheck(loc("Use the audit trail"), QStringLiteral("auditEnabled")));
+    layout->addStretch(1);
+    return pane;
+}
+
+QWidget* PreferencesWindowController::buildReportsPane() {
+    auto* pane = new QWidget;
+    auto* layout = new QVBoxLayout(pane);
+    m_reportsTabs = new QTabWidget(pane);
+    m_reportsTabs->setObjectName(QStringLiteral("reportsTabs"));
+    auto* general = new QWidget;
+    auto* form = new QFormLayout(general);
+    auto* basis = new QComboBox(general);
+    basis->setObjectName(QStringLiteral("cashBasis"));
+    basis->addItems({loc("Accrual"), loc("Cash")});
+    onKey(QStringLiteral("cashBasis"), [this, basis] {
+        const QSignalBlocker block(basis);
+        basis->setCurrentIndex(m_prefs.cashBasis() ? 1 : 0);
+    });
+    connect(basis, &QComboBox::activated, this, [this](int index) { m_prefs.setCashBasis(index == 1); });
+    form->addRow(loc("Summary reports basis:"), basis);
+    m_reportsTabs->addTab(general, loc("Reports"));
+    m_reportsTabs->addTab(buildStubPane(loc("Cash flow classification"),
+                                        loc("These settings are not available in this version.")),
+                          loc("Classify Cash"));
+    layout->addWidget(m_reportsTabs);
+    return pane;
+}
+
+QWidget* PreferencesWindowController::buildSalesPane() {
+    auto* pane = new QWidget;
+    auto* form = new QFormLayout(pane);
+    auto* markup = new QLineEdit(pane);
+    markup->setObjectName(QStringLiteral("defaultMarkup"));
+    onKey(QStringLiteral("defaultMarkup"), [this, markup] { markup->setText(MarkupText(m_prefs.defaultMarkup())); });
+    connect(markup, &QLineEdit::editingFinished, this, [this, markup] {
+        if (const auto amount = MarkupFromText(markup->text(), m_prefs.defaultMarkup());
+            amount && !(*amount == m_prefs.defaultMarkup() && amount->isPercent() == m_prefs.defaultMarkup().isPercent()))
+            m_prefs.setDefaultMarkup(*amount);
+        markup->setText(MarkupText(m_prefs.defaultMarkup()));
+    });
+    form->addRow(loc("Default markup (%):"), markup);
+    form->addRow(boundCheck(loc("Warn about duplicate invoice numbers"), QStringLiteral("warnDupInv")));
+    form->addRow(boundCheck(loc("Apply payments automatically"), QStringLiteral("autoApply")));
+    return pane;
+}
+
+QWidget* PreferencesWindowController::buildSalesTaxPane() {
+    auto* pane = new QWidget;
+    auto* form = new QFormLayout(pane);
+    form->addRow(boundCheck(loc("Charge sales tax"), QStringLiteral("salesTaxEnabled")));
+    auto* owed = new QComboBox(pane);
+    owed->setObjectName(QStringLiteral("taxCollected"));
+    owed->addItems({loc("As of invoice date (accrual)"), loc("Upon receipt of payment (cash)"),
+                    loc("When the return is due")});
+    onKey(QStringLiteral("taxCollected"), [this, owed] {
+        const QSignalBlocker block(owed);
+        owed->setCurrentIndex(TaxPayableIndex(m_prefs.taxCollected()));
+    });
+    connect(owed, &QComboBox::activated, this, [this](int index) {
+        if (const auto code = TaxCollectedForIndex(index))
+            m_prefs.setTaxCollected(*code);
+    });
+    form->addRow(loc("Sales tax is owed:"), owed);
+    return pane;
+}
+
+QWidget* PreferencesWindowController::buildJobsPane() {
+    auto* pane = new QWidget;
+    auto* form = new QFormLayout(pane);
+    const std::pair<int, const char*> labels[] = {
+        {1, "Pending"}, {2, "Awarded"}, {3, "In progress"}, {4, "Closed"}, {5, "Not awarded"}};
+    for (const auto& [status, title] : labels) {
+        auto* field = new QLineEdit(pane);
+        field->setObjectName(QStringLiteral("jobStatus%1").arg(status));
+        field->setText(m_prefs.jobStatusString(status));
+        const int s = status;
+        connect(field, &QLineEdit::editingFinished, this,
+                [this, field, s] { m_prefs.setJobStatusString(s, field->text()); });
+        form->addRow(loc(title) + QLatin1Char(':'), field);
+    }
+    return pane;
+}
+
+// ---- Panes, history and search
+
+void PreferencesWindowController::showPane(int pane) {
+    m_highlights->setVisible(pane == prefpane::kOverview && !m_searchField->text().isEmpty());
+    m_stack->setCurrentIndex(pane);
+    widget()->setWindowTitle(paneTitle(pane));
+}
+
+void PreferencesWindowController::pickATab(int pane) {
+    if (pane < 0 || pane >= prefpane::kCount)
+        return;
+    if (auto it = m_paneButtons.find(pane); it != m_paneButtons.end() && it->second && !it->second->isEnabled())
+        return;
+    if (!MarkPaneChosen(pane, PrefsCurrentConnection()))
+        WarnMsg(loc("The preference could not be saved."), widget());
+    m_history.choose(pane);
+    showPane(pane);
+    if (pane == prefpane::kOverview)
+        doSearch(m_searchField->text());
+    updateArrows();
+}
+
+void PreferencesWindowController::goBack() {
+    if (m_history.goBack())
+        showPane(m_history.shown());
+    if (m_history.shown() == prefpane::kOverview)
+        doSearch(m_searchField->text());
+    updateArrows();
+}
+
+void PreferencesWindowController::goForward() {
+    if (m_history.goForward())
+        showPane(m_history.shown());
+    if (m_history.shown() == prefpane::kOverview)
+        doSearch(m_searchField->text());
+    updateArrows();
+}
+
+void PreferencesWindowController::updateArrows() {
+    m_back->setEnabled(m_history.hasPrevious());
+    m_forward->setEnabled(m_history.hasNext());
+}
+
+void PreferencesWindowController::doSearch(const QString& text) {
+    if (m_history.shown() != prefpane::kOverview) {
+        m_history.show(prefpane::kOverview);
+        showPane(prefpane::kOverview);
+    }
+    m_results->clear();
+    m_search = SearchPrefButtons(text, m_buttonTitles, m_searchTerms);
+    std::vector<QPointer<QToolButton>> halos;
+    for (int pane : m_search.highlighted)
+        halos.push_back(m_paneButtons[pane]);
+    if (text.isEmpty()) {
+        m_highlights->hide();
+        m_highlights->setHalos({});
+        return;
+    }
+    for (const auto& [term, pane] : m_search.menuTerms) {
+        const int target = pane;
+        m_results->addAction(term, this, [this, target] { selectSearchResult(target); });
+    }
+    if (m_search.menuTerms.isEmpty())
+        m_results->addAction(loc("No Matches"))->setEnabled(false);
+    m_highlights->setGeometry(m_overview->rect());
+    m_highlights->setHalos(std::move(halos));
+    m_highlights->show();
+    m_highlights->raise();
+}
+
+void PreferencesWindowController::selectSearchResult(int pane) {
+    m_history.show(pane);
+    showPane(pane);
+    updateArrows();
+}
+
+// ---- Changes
+
+void PreferencesWindowController::preferenceChanged(const QString& key) {
+    if (key == u"salesTaxEnabled" && m_prefs.salesTaxEnabled() && !m_undo->isUndoing() && !m_undo->isRedoing())
+        QTimer::singleShot(0, this, [this] { salesTaxTurnedOn(); });
+    if (key == u"useClasses" && !m_prefs.useClasses()) {
+        // Turning classes off in the custom form styles waits for the form styles' area.
+    }
+    if (key == u"auditEnabled" && m_prefs.auditEnabled())
+        m_prefs.setAuditTimeStamp(int32_t(GetTFSystemTime()));
+    if (closesOtherWindows(key)) {
+        WarnMsg(2000, 345, widget());
+        // On the next turn, so that the change itself is over before the windows go.
+        QTimer::singleShot(0, this, [] { CloseAllWindows(true, false, false); });
+    }
+}
+
+void PreferencesWindowController::salesTaxTurnedOn() {
+    if (m_salesTaxSheetUp || isClosed())
+        return;
+    m_salesTaxSheetUp = true;
+    QDialog sheet(widget());
+    sheet.setObjectName(QStringLiteral("taxWhatSheet"));
+    sheet.setWindowTitle(loc("Sales Tax"));
+    sheet.setWindowModality(Qt::WindowModal);
+    auto* layout = new QVBoxLayout(&sheet);
+    layout->addWidget(new QLabel(loc("Which of your existing records are taxable?"), &sheet));
+    auto* customers = new QCheckBox(loc("Make all existing customers taxable"), &sheet);
+    customers->setObjectName(QStringLiteral("taxCustomers"));
+    customers->setChecked(true);
+    auto* parts = new QCheckBox(loc("Make all existing non-inventory and inventory parts taxable"), &sheet);
+    parts->setObjectName(QStringLiteral("taxInventory"));
+    parts->setChecked(true);
+    layout->addWidget(customers);
+    layout->addWidget(parts);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &sheet);
+    connect(buttons, &QDialogButtonBox::accepted, &sheet, &QDialog::accept);
+    layout->addWidget(buttons);
+    sheet.exec();
+    m_salesTaxSheetUp = false;
+    QString error;
+    if (!UpdateExistingTaxable(customers->isChecked(), parts->isChecked(), &error))
+        WarnMsg(error, widget());
+}
+
+bool PreferencesWindowController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_overview && event->type() == QEvent::Resize && m_highlights)
+        m_highlights->setGeometry(m_overview->rect());
+    if (event->type() == QEvent::FocusOut) {
+        if (watched == m_federalID)
+            federalIDEdited();
+        else if (auto* address = qobject_cast<QPlainTextEdit*>(watched)) {
+            if (address->toPlainText() != PaneAddressText(m_prefs))
+                SetCompanyAddressText(m_prefs, address->toPlainText());
+        }
+    }
+    return TFRegisteredWindowController::eventFilter(watched, event);
+}
+
+// An identifier in none of the three forms keeps the field and the focus until it is corrected.
+bool PreferencesWindowController::federalIDEdited() {
+    const QString text = m_federalID->text();
+    if (FederalIDIsValid(text)) {
+        if (text != m_prefs.empID())
+            m_prefs.setEmpID(text);
+        return true;
+    }
+    if (m_checkingID)
+        return false;
+    m_checkingID = true;
+    WarnMsg(QString::fromLatin1(kFederalIDFormatMessage), widget());
+    QTimer::singleShot(0, m_federalID, [field = QPointer<QLineEdit>(m_federalID)] {
+        if (field)
+            field->setFocus();
+    });
+    m_checkingID = false;
+    return false;
+}
+
+void PreferencesWindowController::closing() {
+    if (m_session->isClosed())
+        return;
+    if (m_federalID && m_federalID->hasFocus())
+        m_federalID->clearFocus();
+    if (!m_session->close())
+        WarnMsg(loc("The preferences could not be saved. They stay in effect until the company is closed."),
+                widget());
+    if (m_prefsToken)
+        m_prefs.removeObserver(m_prefsToken);
+    m_prefsToken = 0;
+}
+
+} // namespace setup
