@@ -211,7 +211,8 @@ void PreferencesWindowController::install() {
     glueHooks().preferencesController = []() -> WindowControllerInfo* { return openController(); };
     SetKeyWindowUndoManagerSource(QStringLiteral("preferences"), []() -> UndoManager* {
         PreferencesWindowController* c = openController();
-        return c && c->widget() && c->widget()->isActiveWindow() ? c->m_undo.get() : nullptr;
+        GlueWindowing* windowing = glueWindowing();
+        return c && windowing && windowing->isKeyWindow(c->window()) ? c->m_undo.get() : nullptr;
     });
 }
 

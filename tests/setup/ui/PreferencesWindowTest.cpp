@@ -1,0 +1,352 @@
+// The preferences window from Company > Company Settings...: its panes changed through their controls,
+// the overview's buttons, back and forward, the search, Edit > Undo, and the closing, checked in the
+// company file after the company is closed and opened again. Under the virtual display the pictures of
+// the overview with its search highlights and of the company information pane are written.
+
+#include "setup/ui/PreferencesWindow.h"
+
+#include "app/UndoManager.h"
+#include "core/NotificationBus.h"
+#include "core/NotifyNames.h"
+#include "lists/EdListItems.h"
+#include "lists/EdListName.h"
+#include "prefs/Prefs.h"
+#include "prefs/PrefsWindowService.h"
+#include "support/ProgramCompany.h"
+#include "support/Screenshot.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <sqlite3.h>
+
+namespace {
+
+using programtest::turn;
+using setup::PreferencesWindowController;
+
+class PreferencesWindowTest : public programtest::ProgramCompany {
+protected:
+    void run(const char* action) {
+        QAction* a = main().menuBar()->findChild<QAction*>(QString::fromLatin1(action));
+        ASSERT_NE(a, nullptr) << action;
+        a->trigger();
+        turn();
+    }
+    PreferencesWindowController* openSettings() {
+        run("companySettings:");
+        PreferencesWindowController* w = PreferencesWindowController::openController();
+        EXPECT_NE(w, nullptr);
+        return w;
+    }
+    template <class T>
+    static T* child(PreferencesWindowController* w, const char* name) {
+        T* found = w->widget()->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    static void click(QAbstractButton* button) {
+        ASSERT_NE(button, nullptr);
+        // Near the left edge: a check box takes clicks on its box and title only.
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+        turn();
+    }
+    static void clickPane(PreferencesWindowController* w, int pane) {
+        click(w->widget()->findChild<QToolButton*>(QStringLiteral("pane%1").arg(pane)));
+    }
+    static void typeInto(QLineEdit* field, const QString& text) {
+        ASSERT_NE(field, nullptr);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Tab);
+        turn();
+    }
+    static int16_t addName(const char* text, int16_t type, bool deleted = false) {
+        Name n;
+        n.name = QString::fromUtf8(text);
+        n.type = type;
+        const int16_t rec = write(gpNameList(), n);
+        if (deleted && rec > 0) {
+            std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+            c->beginTransaction();
+            EXPECT_TRUE(EdListDeleteElement(c.get(), gpNameList(), 0, rec));
+            EXPECT_TRUE(c->endTransaction(true));
+            turn();
+        }
+        return rec;
+    }
+    static int16_t addItem(const char* text, int16_t type) {
+        Item i;
+        i.name = QString::fromUtf8(text);
+        i.type = type;
+        return write(gpItemList(), i);
+    }
+    template <class Rec>
+    static int16_t write(EdListType* list, const Rec& record) {
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        c->beginTransaction();
+        const int32_t rec = EdListWriteElement(c.get(), list, 0, 0, record);
+        if (!c->endTransaction(true))
+            return 0;
+        turn();
+        return int16_t(rec);
+    }
+    // One value read by sqlite from the company file (the company is closed).
+    QString stored(const char* sql) const {
+        QString value;
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(companyFile().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+            SQLITE_OK) {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+                value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            else
+                ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db);
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(db);
+        return value;
+    }
+    // Answers the sales-tax sheet when it comes up: the two boxes set as given, then OK.
+    bool answerTaxSheet(const std::function<void()>& run, bool customers, bool parts) {
+        bool seen = false;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* sheet = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!sheet || sheet->objectName() != u"taxWhatSheet" || seen)
+                return;
+            seen = true;
+            poll.stop();
+            sheet->findChild<QCheckBox*>(QStringLiteral("taxCustomers"))->setChecked(customers);
+            sheet->findChild<QCheckBox*>(QStringLiteral("taxInventory"))->setChecked(parts);
+            sheet->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        poll.start();
+        run();
+        for (int i = 0; i < 20 && !seen; ++i)
+            QTest::qWait(20);
+        turn();
+        return seen;
+    }
+};
+
+TEST_F(PreferencesWindowTest, ChangesThroughThePanesAreStoredAtClosing) {
+    const int16_t customer = addName("Bakers Dozen", 0);
+    const int16_t gone = addName("Old Customer", 0, true);
+    const int16_t vendor = addName("Flour Mill", 1);
+    const int16_t part = addItem("Rye Flour", kItemInventoryPart);
+    const int16_t other = addItem("Delivery", 0);
+    ASSERT_GT(customer * gone * vendor * part * other, 0);
+
+    PreferencesWindowController* w = openSettings();
+    ASSERT_NE(w, nullptr);
+    auto* panes = child<QStackedWidget>(w, "panes");
+    EXPECT_EQ(panes->currentIndex(), 0);
+    clickPane(w, 1);
+    EXPECT_EQ(panes->currentIndex(), 1);
+    typeInto(child<QLineEdit>(w, "companyName"), QStringLiteral("Acme Bakery"));
+    EXPECT_EQ(PrefGetPref()->companyName(), QStringLiteral("Acme Bakery"));
+
+    click(child<QToolButton>(w, "back"));
+    EXPECT_EQ(panes->currentIndex(), 0);
+    EXPECT_TRUE(child<QToolButton>(w, "forward")->isEnabled());
+    click(child<QToolButton>(w, "forward"));
+    EXPECT_EQ(panes->currentIndex(), 1);
+    click(child<QToolButton>(w, "showAll"));
+    clickPane(w, 7);
+    typeInto(child<QLineEdit>(w, "defaultMarkup"), QStringLiteral("25"));
+    EXPECT_EQ(child<QLineEdit>(w, "defaultMarkup")->text(), QStringLiteral("25.00"));
+    EXPECT_TRUE(PrefGetPref()->defaultMarkup().isPercent());
+
+    click(child<QToolButton>(w, "showAll"));
+    clickPane(w, 8);
+    auto* salesTax = child<QCheckBox>(w, "salesTaxEnabled");
+    ASSERT_FALSE(salesTax->isChecked());
+    EXPECT_TRUE(answerTaxSheet([&] { click(salesTax); }, true, false));
+    EXPECT_TRUE(PrefGetPref()->salesTaxEnabled());
+
+    ASSERT_TRUE(w->performClose());
+    turn();
+    EXPECT_EQ(PreferencesWindowController::openController(), nullptr);
+    failShown();
+
+    ASSERT_TRUE(QueryCloseSystemAndBackup(false, true, false));
+    turn();
+    EXPECT_EQ(stored("SELECT ZVALUE FROM ZCOMPANYSETTINGS WHERE ZKEY = 'companyName'"), u"Acme Bakery");
+    EXPECT_EQ(stored("SELECT ZFIRSTFISCALMONTHWASSET || ZFIRSTTAXMONTHWASSET || ZSALESTAXWASSET || "
+                     "ZREPORTSBASISWASSET FROM ZPREFERENCES"),
+              u"1110");
+    const auto taxable = [&](const char* table, int16_t rec) {
+        return stored(QStringLiteral("SELECT COALESCE(ZTAXABLE, 0) FROM %1 WHERE ZRECNUM = %2")
+                          .arg(QString::fromLatin1(table))
+                          .arg(rec)
+                          .toUtf8()
+                          .constData());
+    };
+    EXPECT_EQ(taxable("ZNAMES", customer), u"1");
+    EXPECT_EQ(taxable("ZNAMES", gone), u"0");
+    EXPECT_EQ(taxable("ZNAMES", vendor), u"0");
+    EXPECT_EQ(taxable("ZITEMS", part), u"0");
+    EXPECT_EQ(taxable("ZITEMS", other), u"0");
+
+    // Opened again: the preferences read from the file.
+    ASSERT_TRUE(TFCompanyFileDoc::readFromURL(companyFile(), nullptr));
+    turn();
+    EXPECT_EQ(PrefGetPref()->companyName(), QStringLiteral("Acme Bakery"));
+    EXPECT_TRUE(PrefGetPref()->salesTaxEnabled());
+    EXPECT_EQ(setup::MarkupText(PrefGetPref()->defaultMarkup()), QStringLiteral("25.00"));
+}
+
+TEST_F(PreferencesWindowTest, SalesTaxOnWithBothBoxesOffAndOffAgainLeavesTheFlags) {
+    const int16_t customer = addName("Bakers Dozen", 0);
+    const int16_t part = addItem("Rye Flour", kItemNonInventoryPart);
+    PreferencesWindowController* w = openSettings();
+    ASSERT_NE(w, nullptr);
+    clickPane(w, 8);
+    auto* salesTax = child<QCheckBox>(w, "salesTaxEnabled");
+    EXPECT_TRUE(answerTaxSheet([&] { click(salesTax); }, true, true));
+    const auto taxable = [](EdListType* list, int16_t rec) {
+        return dynamic_cast<const Name*>(list->PeekElement(rec))
+                   ? dynamic_cast<const Name*>(list->PeekElement(rec))->taxable
+                   : dynamic_cast<const Item*>(list->PeekElement(rec))->taxable;
+    };
+    EXPECT_TRUE(taxable(gpNameList(), customer));
+    EXPECT_TRUE(taxable(gpItemList(), part));
+    // Off: no sheet, flags kept.
+    EXPECT_FALSE(answerTaxSheet([&] { click(salesTax); }, false, false));
+    EXPECT_FALSE(PrefGetPref()->salesTaxEnabled());
+    EXPECT_TRUE(taxable(gpNameList(), customer));
+    EXPECT_TRUE(answerTaxSheet([&] { click(salesTax); }, false, false));
+    EXPECT_FALSE(taxable(gpNameList(), customer));
+    EXPECT_FALSE(taxable(gpItemList(), part));
+    ASSERT_TRUE(w->performClose());
+}
+
+TEST_F(PreferencesWindowTest, UndoClosingNoticeAndSnapshot) {
+    int nameNotices = 0;
+    int prefsNotices = 0;
+    QString before, after;
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    const auto t1 = center.addObserver(NOTIFY_COMPANYNAME_CHANGED, [&](const TFNotice&) { ++nameNotices; });
+    const auto t2 = center.addObserver(NOTIFY_PREFSCHANGED, [&](const TFNotice& n) {
+        ++prefsNotices;
+        const auto* old = n.dat1().pointerAs<const Prefs>();
+        const auto* live = n.dat2().pointerAs<const Prefs>();
+        before = old ? old->companyName() : QStringLiteral("(none)");
+        after = live ? live->companyName() : QStringLiteral("(none)");
+        EXPECT_EQ(live, PrefGetPref());
+    });
+
+    PreferencesWindowController* w = openSettings();
+    ASSERT_NE(w, nullptr);
+    clickPane(w, 1);
+    typeInto(child<QLineEdit>(w, "companyName"), QStringLiteral("First Name"));
+    typeInto(child<QLineEdit>(w, "companyName"), QStringLiteral("Second Name"));
+    EXPECT_EQ(nameNotices, 2);
+    EXPECT_EQ(w->undoManager().undoActionName(), QStringLiteral("Company Name"));
+
+    run("command11"); // Edit > Undo
+    EXPECT_EQ(PrefGetPref()->companyName(), QStringLiteral("First Name"));
+    EXPECT_EQ(child<QLineEdit>(w, "companyName")->text(), QStringLiteral("First Name"));
+    EXPECT_EQ(nameNotices, 3);
+    EXPECT_TRUE(w->undoManager().canRedo());
+
+    // Opening the open window again takes the snapshot again.
+    run("companySettings:");
+    EXPECT_EQ(PreferencesWindowController::openController(), w);
+    typeInto(child<QLineEdit>(w, "companyName"), QStringLiteral("Third Name"));
+    EXPECT_EQ(prefsNotices, 0);
+    ASSERT_TRUE(w->performClose());
+    turn();
+    EXPECT_EQ(prefsNotices, 1);
+    EXPECT_EQ(before, QStringLiteral("First Name"));
+    EXPECT_EQ(after, QStringLiteral("Third Name"));
+    center.removeObserver(t1);
+    center.removeObserver(t2);
+}
+
+TEST_F(PreferencesWindowTest, PanesThroughTheServiceAndRefusedEntries) {
+    ASSERT_TRUE(ShowPreferencesInTab(5, 1));
+    turn();
+    PreferencesWindowController* w = PreferencesWindowController::openController();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(child<QStackedWidget>(w, "panes")->currentIndex(), 5);
+    EXPECT_EQ(w->reportsTabs()->currentIndex(), 1);
+    EXPECT_TRUE(AlreadyOpenPrefsController());
+
+    // A markup that is not a number keeps the previous one.
+    click(child<QToolButton>(w, "showAll"));
+    clickPane(w, 7);
+    typeInto(child<QLineEdit>(w, "defaultMarkup"), QStringLiteral("12"));
+    typeInto(child<QLineEdit>(w, "defaultMarkup"), QStringLiteral("abc"));
+    EXPECT_EQ(child<QLineEdit>(w, "defaultMarkup")->text(), QStringLiteral("12.00"));
+
+    // A federal ID in none of the forms is refused with a warning.
+    click(child<QToolButton>(w, "showAll"));
+    clickPane(w, 1);
+    const QString kept = PrefGetPref()->empID();
+    typeInto(child<QLineEdit>(w, "federalID"), QStringLiteral("12-34"));
+    EXPECT_EQ(PrefGetPref()->empID(), kept);
+    ASSERT_FALSE(alerts.shown.isEmpty());
+    alerts.shown.clear();
+    typeInto(child<QLineEdit>(w, "federalID"), QStringLiteral("12-3456789"));
+    EXPECT_EQ(PrefGetPref()->empID(), QStringLiteral("12-3456789"));
+    failShown();
+    ASSERT_TRUE(w->performClose());
+}
+
+TEST_F(PreferencesWindowTest, SearchHighlightsAndPictures) {
+    PreferencesWindowController* w = openSettings();
+    ASSERT_NE(w, nullptr);
+    clickPane(w, 1);
+    auto* search = child<QLineEdit>(w, "search");
+    QTest::keyClicks(search, QStringLiteral("tax"));
+    turn();
+    EXPECT_EQ(child<QStackedWidget>(w, "panes")->currentIndex(), 0);
+    EXPECT_TRUE(w->searchResult().highlighted.contains(8));
+    EXPECT_TRUE(w->searchResult().highlighted.contains(1));
+    EXPECT_FALSE(w->searchResult().highlighted.contains(2));
+    ASSERT_FALSE(w->searchResultsMenu()->actions().isEmpty());
+    for (QAction* a : w->searchResultsMenu()->actions())
+        EXPECT_TRUE(a->text().toUpper().contains(u"TAX")) << a->text().toStdString();
+    EXPECT_TRUE(child<QWidget>(w, "searchHighlights")->isVisible());
+
+    w->widget()->resize(720, 560);
+    turn();
+    const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        EXPECT_TRUE(testsupport::SaveScreenshot(w->widget(), {}, dir + QStringLiteral("/preferences-search.png"),
+                                                true));
+    }
+    // A search result opens its pane without a history entry.
+    const qsizetype history = w->history().back().size();
+    w->searchResultsMenu()->actions().front()->trigger();
+    turn();
+    EXPECT_EQ(child<QStackedWidget>(w, "panes")->currentIndex(), 1);
+    EXPECT_EQ(w->history().back().size(), history);
+    if (!dir.isEmpty())
+        EXPECT_TRUE(testsupport::SaveScreenshot(w->widget(), {},
+                                                dir + QStringLiteral("/preferences-company.png"), true));
+
+    search->clear();
+    turn();
+    EXPECT_TRUE(w->searchResult().highlighted.isEmpty());
+    EXPECT_TRUE(w->searchResultsMenu()->actions().isEmpty());
+    EXPECT_FALSE(child<QWidget>(w, "searchHighlights")->isVisible());
+    ASSERT_TRUE(w->performClose());
+}
+
+} // namespace
