@@ -66,8 +66,9 @@ const std::vector<PaneBox>& paneBoxes() {
          {{prefpane::kCompanyInfo, "Company Information", QStyle::SP_DirHomeIcon},
           {prefpane::kAccounting, "Accounting", QStyle::SP_FileDialogDetailedView},
           {prefpane::kChecks, "Checks", QStyle::SP_DialogApplyButton},
-          {prefpane::kReports, "Reports", QStyle::SP_FileDialogContentsView},
-          {prefpane::kUsers, "Users", QStyle::SP_DirLinkIcon},
+          {prefpane::kReports, "Reports", QStyle::SP_FileDialogContentsView}}},
+        {"Users and Safety",
+         {{prefpane::kUsers, "Users", QStyle::SP_DirLinkIcon},
           {prefpane::kPasswords, "Passwords", QStyle::SP_VistaShield},
           {prefpane::kBackups, "Backups", QStyle::SP_DriveHDIcon}}},
         {"Sales",
@@ -242,7 +243,7 @@ void PreferencesWindowController::build() {
     m_stack->setObjectName(QStringLiteral("panes"));
     window->setCentralWidget(m_stack);
     buildPanes();
-    window->resize(720, 560);
+    window->resize(900, 640);
     updateArrows();
 }
 
@@ -306,7 +307,7 @@ QWidget* PreferencesWindowController::buildOverview() {
             button->setIconSize(QSize(32, 32));
             button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
             button->setAutoRaise(true);
-            button->setFixedSize(96, 64);
+            button->setFixedSize(140, 64);
             button->setProperty("pane", info.pane);
             button->setProperty("searchTitle", QString::fromUtf8(info.title));
             grid->addWidget(button, 0, column++, Qt::AlignLeft);
@@ -339,11 +340,20 @@ void PreferencesWindowController::buildPanes() {
     panes[prefpane::kMerchant] = buildStubPane(
         loc("Merchant Service"), loc("No merchant service can be linked to a company file used by one person."));
     for (int pane = 0; pane < prefpane::kCount; ++pane) {
-        if (!panes[size_t(pane)])
-            panes[size_t(pane)] =
-                buildStubPane(paneTitle(pane), loc("These settings are not available in this version."));
-        panes[size_t(pane)]->setProperty("pane", pane);
-        m_stack->addWidget(panes[size_t(pane)]);
+        QWidget* content = panes[size_t(pane)];
+        if (!content)
+            content = buildStubPane(paneTitle(pane), loc("These settings are not available in this version."));
+        if (auto* form = qobject_cast<QFormLayout*>(content->layout()))
+            form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
+        // The rows keep to the top of a tall window.
+        auto* page = new QWidget;
+        auto* column = new QVBoxLayout(page);
+        column->setContentsMargins(12, 12, 12, 12);
+        column->addWidget(content, pane == prefpane::kOverview || pane == prefpane::kReports ? 1 : 0);
+        if (pane != prefpane::kOverview && pane != prefpane::kReports)
+            column->addStretch(1);
+        page->setProperty("pane", pane);
+        m_stack->addWidget(page);
     }
 }
 

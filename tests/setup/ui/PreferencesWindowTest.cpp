@@ -323,7 +323,7 @@ TEST_F(PreferencesWindowTest, SearchHighlightsAndPictures) {
         EXPECT_TRUE(a->text().toUpper().contains(u"TAX")) << a->text().toStdString();
     EXPECT_TRUE(child<QWidget>(w, "searchHighlights")->isVisible());
 
-    w->widget()->resize(720, 560);
+    w->widget()->resize(900, 640);
     turn();
     const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
     if (!dir.isEmpty()) {
