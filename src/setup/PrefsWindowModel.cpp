@@ -280,6 +280,11 @@ std::optional<uint8_t> TaxCollectedForIndex(int index) {
     }
 }
 
+PrefsPaneServices& PrefsPaneServicesHooks() {
+    static PrefsPaneServices hooks;
+    return hooks;
+}
+
 namespace {
 
 // Writes every entry of the list that `select` picks with its taxable flag set to `on`; false at the

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -149,6 +150,14 @@ QString PaneAddressText(const Prefs& prefs);
 // When sales tax is owed: pop-up 0 ↔ 2, 1 ↔ 1, 2 ↔ 0.
 int TaxPayableIndex(uint8_t taxCollected);
 std::optional<uint8_t> TaxCollectedForIndex(int index);
+
+// What the panes ask of areas that fill them in later: the accounts' tax lines set up for a new income-tax
+// form, and classes turned off in every custom form style. Unset, they do nothing and answer true.
+struct PrefsPaneServices {
+    std::function<bool(int16_t form)> setUpIncomeTaxForm;
+    std::function<bool()> turnOffClassesInStyles;
+};
+PrefsPaneServices& PrefsPaneServicesHooks();
 
 // Makes every customer, and every inventory and non-inventory part, taxable or not, in one transaction of
 // a new edit connection; deleted entries are left alone. False (error filled) when nothing was written.

@@ -8,6 +8,7 @@
 #include "core/AppServices.h"
 #include "core/DateType.h"
 #include "core/Messages.h"
+#include "core/OneTimeMsg.h"
 #include "core/RunLoop.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
@@ -335,6 +336,17 @@ void PreferencesWindowController::buildPanes() {
     panes[prefpane::kSales] = buildSalesPane();
     panes[prefpane::kSalesTax] = buildSalesTaxPane();
     panes[prefpane::kJobs] = buildJobsPane();
+    panes[prefpane::kTime] = buildSwitchPane({{loc("Track time"), QStringLiteral("isTimeTrackingActive")}});
+    panes[prefpane::kEstimates] =
+        buildSwitchPane({{loc("Create estimates"), QStringLiteral("isEstimatingActive")},
+                         {loc("Warn about duplicate estimate numbers"), QStringLiteral("warnDupEstimate")}});
+    panes[prefpane::kProgressInvoicing] =
+        buildSwitchPane({{loc("Invoice from estimates in parts"), QStringLiteral("isProgressInvoiceActive")},
+                         {loc("Do not print items that have zero amounts"), QStringLiteral("doNotPrintZero")}});
+    panes[prefpane::kPurchaseForms] =
+        buildSwitchPane({{loc("Inventory and purchase orders are active"), QStringLiteral("inventory")},
+                         {loc("Warn about duplicate purchase order numbers"), QStringLiteral("warnDupPO")},
+                         {loc("Warn if there is not enough inventory to sell"), QStringLiteral("warnZeroQOH")}});
     panes[prefpane::kUsers] =
         buildStubPane(loc("Users"), loc("This company file is used by one person: it has no users to set up."));
     panes[prefpane::kMerchant] = buildStubPane(
@@ -456,13 +468,18 @@ QWidget* PreferencesWindowController::buildCompanyInfoPane() {
         taxForm->setCurrentIndex(PaneTaxFormIndex(m_prefs.incomeTaxForm()));
     });
     connect(taxForm, &QComboBox::activated, this, [this, taxForm](int index) {
+        if (index == kPaneTaxFormOther)
+            OneTimeMessage(2077, widget());
         const int16_t code = PaneTaxFormCode(index);
         if (code != m_prefs.incomeTaxForm()) {
             TFStandardCautionAlert confirm(loc("TaxFormChangeExplain"), loc("TaxFormChangeMessage"));
             confirm.SetCancelButtonString(loc("Cancel"));
             confirm.SetSheetParent(widget());
-            if (confirm.DoDialog() == 1)
+            if (confirm.DoDialog() == 1) {
                 m_prefs.setIncomeTaxForm(code);
+                if (const auto& setUp = PrefsPaneServicesHooks().setUpIncomeTaxForm; setUp && !setUp(code))
+                    WarnMsg(loc("The tax lines of the accounts could not be set up for the new form."), widget());
+            }
         }
         refreshKey(QStringLiteral("incomeTaxForm"));
     });
@@ -553,6 +570,14 @@ QWidget* PreferencesWindowController::buildSalesTaxPane() {
             m_prefs.setTaxCollected(*code);
     });
     form->addRow(loc("Sales tax is owed:"), owed);
+    return pane;
+}
+
+QWidget* PreferencesWindowController::buildSwitchPane(const std::vector<std::pair<QString, QString>>& boxes) {
+    auto* pane = new QWidget;
+    auto* layout = new QVBoxLayout(pane);
+    for (const auto& [title, key] : boxes)
+        layout->addWidget(boundCheck(title, key));
     return pane;
 }
 
@@ -654,9 +679,9 @@ void PreferencesWindowController::selectSearchResult(int pane) {
 void PreferencesWindowController::preferenceChanged(const QString& key) {
     if (key == u"salesTaxEnabled" && m_prefs.salesTaxEnabled() && !m_undo->isUndoing() && !m_undo->isRedoing())
         QTimer::singleShot(0, this, [this] { salesTaxTurnedOn(); });
-    if (key == u"useClasses" && !m_prefs.useClasses()) {
-        // Turning classes off in the custom form styles waits for the form styles' area.
-    }
+    if (key == u"useClasses" && !m_prefs.useClasses())
+        if (const auto& turnOff = PrefsPaneServicesHooks().turnOffClassesInStyles; turnOff && !turnOff())
+            WarnMsg(loc("Classes could not be turned off in the custom form styles."), widget());
     if (key == u"auditEnabled" && m_prefs.auditEnabled())
         m_prefs.setAuditTimeStamp(int32_t(GetTFSystemTime()));
     if (closesOtherWindows(key)) {

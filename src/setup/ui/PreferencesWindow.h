@@ -73,6 +73,8 @@ private:
     QWidget* buildSalesPane();
     QWidget* buildSalesTaxPane();
     QWidget* buildJobsPane();
+    // Check boxes (title, key) bound to their keys.
+    QWidget* buildSwitchPane(const std::vector<std::pair<QString, QString>>& boxes);
     QWidget* buildStubPane(const QString& title, const QString& text);
     void showPane(int pane);
     void updateArrows();

@@ -337,15 +337,81 @@ TEST_F(PreferencesWindowTest, SearchHighlightsAndPictures) {
     turn();
     EXPECT_EQ(child<QStackedWidget>(w, "panes")->currentIndex(), 1);
     EXPECT_EQ(w->history().back().size(), history);
-    if (!dir.isEmpty())
+    if (!dir.isEmpty()) {
         EXPECT_TRUE(testsupport::SaveScreenshot(w->widget(), {},
                                                 dir + QStringLiteral("/preferences-company.png"), true));
+    }
 
     search->clear();
     turn();
     EXPECT_TRUE(w->searchResult().highlighted.isEmpty());
     EXPECT_TRUE(w->searchResultsMenu()->actions().isEmpty());
     EXPECT_FALSE(child<QWidget>(w, "searchHighlights")->isVisible());
+    ASSERT_TRUE(w->performClose());
+}
+
+TEST_F(PreferencesWindowTest, InventoryOnWarnsAndClosesTheOtherWindows) {
+    run("transactionCenter:");
+    const auto others = [] {
+        int n = 0;
+        for (WindowControllerInfo* c : TFCompanyFileDoc::currentCompanyDoc()->windowControllers())
+            if (!dynamic_cast<PreferencesWindowController*>(c) && c->window())
+                ++n;
+        return n;
+    };
+    const int before = others();
+    ASSERT_GT(before, 0);
+    PreferencesWindowController* w = openSettings();
+    ASSERT_NE(w, nullptr);
+    clickPane(w, 17);
+    const bool was = PrefGetPref()->inventory();
+    click(child<QCheckBox>(w, "inventory"));
+    turn();
+    EXPECT_NE(PrefGetPref()->inventory(), was);
+    ASSERT_EQ(alerts.shown.size(), 1);
+    const AlertRequest& shown = alerts.shown.front();
+    EXPECT_TRUE((shown.message + shown.informativeText).contains(u"closed now")) << shown.message.toStdString();
+    alerts.shown.clear();
+    EXPECT_LT(others(), before);
+    EXPECT_EQ(PreferencesWindowController::openController(), w);
+    EXPECT_EQ(child<QStackedWidget>(w, "panes")->currentIndex(), 17);
+    ASSERT_TRUE(w->performClose());
+}
+
+TEST_F(PreferencesWindowTest, TheOtherTaxFormIsConfirmedBeforeItIsStored) {
+    PreferencesWindowController* w = openSettings();
+    ASSERT_NE(w, nullptr);
+    clickPane(w, 1);
+    auto* form = child<QComboBox>(w, "incomeTaxForm");
+    const int16_t before = PrefGetPref()->incomeTaxForm();
+    struct Row {
+        const char* what;
+        int index;
+        int answer; // 1 OK, 2 Cancel
+        int16_t stored;
+    } rows[] = {
+        {"cancelled", 0, 2, before},
+        {"the sixth form", 6, 1, 3},
+        {"the other form after its message", 7, 1, 9990},
+        {"the stored one again: no question", 7, 0, 9990},
+    };
+    for (const Row& r : rows) {
+        alerts.shown.clear();
+        if (r.index == 7 && r.answer)
+            alerts.answer(1); // the one-time message
+        if (r.answer)
+            alerts.answer(r.answer);
+        form->setCurrentIndex(r.index);
+        Q_EMIT form->activated(r.index);
+        turn();
+        EXPECT_EQ(PrefGetPref()->incomeTaxForm(), r.stored) << r.what;
+        EXPECT_EQ(form->currentIndex(), setup::PaneTaxFormIndex(r.stored)) << r.what;
+        if (!r.answer) {
+            for (const AlertRequest& a : alerts.shown)
+                EXPECT_FALSE(a.message.contains(u"Change the income tax form")) << r.what;
+        }
+    }
+    alerts.shown.clear();
     ASSERT_TRUE(w->performClose());
 }
 
