@@ -280,6 +280,35 @@ std::optional<uint8_t> TaxCollectedForIndex(int index) {
     }
 }
 
+const std::vector<DefaultAccountRow>& DefaultAccountRows() {
+    static const std::vector<DefaultAccountRow> rows = {
+        {"writeChecks", "useDefaultCheckingAccnt", "defaultCheckingAccnt", {0}},
+        {"payBills", "useDefaultPayBillAccnt", "defaultPayBillAccnt", {0}},
+        {"salesTax", "useDefaultSalesTaxAccnt", "defaultSalesTaxAccnt", {0}},
+        {"makeDeposits", "useDefaultDepositAccnt", "defaultDepositAccnt", {0, 1, 2}},
+    };
+    return rows;
+}
+
+int DepositAccountRefusal(int16_t accountType, uint8_t special) {
+    constexpr int16_t kReceivable = 1;
+    constexpr uint8_t kUndepositedFunds = 5;
+    if (accountType == kReceivable)
+        return 60;
+    if (special == kUndepositedFunds)
+        return 166;
+    return 0;
+}
+
+bool WriteCompanyPreference(PrefsCompanyConnection* connection, const QString& attribute, const QVariant& value) {
+    if (!connection)
+        return false;
+    connection->beginTransaction();
+    connection->ensurePreferences();
+    connection->setPreferencesValue(attribute, value);
+    return connection->endTransaction(true);
+}
+
 PrefsPaneServices& PrefsPaneServicesHooks() {
     static PrefsPaneServices hooks;
     return hooks;

@@ -151,6 +151,20 @@ QString PaneAddressText(const Prefs& prefs);
 int TaxPayableIndex(uint8_t taxCollected);
 std::optional<uint8_t> TaxCollectedForIndex(int index);
 
+// The checks pane's rows: the use-default flag and default account of four transaction windows, kept in
+// the company preferences entity (not in the preference object).
+struct DefaultAccountRow {
+    const char* box;     // the check box's name
+    const char* flag;    // the entity's use-default attribute
+    const char* account; // the entity's default-account attribute
+    QList<int16_t> types; // the account types offered
+};
+const std::vector<DefaultAccountRow>& DefaultAccountRows();
+// The warning (group 2000) that refuses an account as default deposit account; 0 when it is taken.
+int DepositAccountRefusal(int16_t accountType, uint8_t special);
+// Stores one attribute of the entity in a transaction of its own; false when it was not stored.
+bool WriteCompanyPreference(PrefsCompanyConnection* connection, const QString& attribute, const QVariant& value);
+
 // What the panes ask of areas that fill them in later: the accounts' tax lines set up for a new income-tax
 // form, and classes turned off in every custom form style. Unset, they do nothing and answer true.
 struct PrefsPaneServices {

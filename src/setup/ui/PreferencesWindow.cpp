@@ -10,6 +10,7 @@
 #include "core/Messages.h"
 #include "core/OneTimeMsg.h"
 #include "core/RunLoop.h"
+#include "lists/EdListAccnt.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
 #include "prefs/PrefsWindowService.h"
@@ -336,6 +337,7 @@ void PreferencesWindowController::buildPanes() {
     panes[prefpane::kSales] = buildSalesPane();
     panes[prefpane::kSalesTax] = buildSalesTaxPane();
     panes[prefpane::kJobs] = buildJobsPane();
+    panes[prefpane::kChecks] = buildChecksPane();
     panes[prefpane::kTime] = buildSwitchPane({{loc("Track time"), QStringLiteral("isTimeTrackingActive")}});
     panes[prefpane::kEstimates] =
         buildSwitchPane({{loc("Create estimates"), QStringLiteral("isEstimatingActive")},
@@ -578,6 +580,64 @@ QWidget* PreferencesWindowController::buildSwitchPane(const std::vector<std::pai
     auto* layout = new QVBoxLayout(pane);
     for (const auto& [title, key] : boxes)
         layout->addWidget(boundCheck(title, key));
+    return pane;
+}
+
+QWidget* PreferencesWindowController::buildChecksPane() {
+    auto* pane = new QWidget;
+    auto* grid = new QGridLayout(pane);
+    const char* titles[] = {"Write checks from", "Pay bills from", "Pay sales tax from", "Make deposits to"};
+    PrefsCompanyConnection* connection = PrefsCurrentConnection();
+    if (connection)
+        connection->ensurePreferences();
+    int row = 0;
+    for (const DefaultAccountRow& r : DefaultAccountRows()) {
+        auto* box = new QCheckBox(loc(titles[row]), pane);
+        box->setObjectName(QString::fromLatin1(r.box));
+        auto* combo = new QComboBox(pane);
+        combo->setObjectName(QString::fromLatin1(r.box) + QStringLiteral("Account"));
+        combo->addItem(QString(), 0);
+        for (int32_t rec = 1; rec < gpAccntList()->GetElementsSize(); ++rec) {
+            const auto* a = dynamic_cast<const Accnt*>(gpAccntList()->PeekElement(int16_t(rec)));
+            if (a && !a->deleted && r.types.contains(a->type))
+                combo->addItem(a->name, rec);
+        }
+        const bool on = connection && connection->preferencesValue(QString::fromLatin1(r.flag)).toInt() != 0;
+        box->setChecked(on);
+        if (on && connection)
+            combo->setCurrentIndex(
+                std::max(0, combo->findData(connection->preferencesValue(QString::fromLatin1(r.account)).toInt())));
+        combo->setEnabled(on);
+        const QString flag = QString::fromLatin1(r.flag);
+        const QString account = QString::fromLatin1(r.account);
+        const bool deposits = row == 3;
+        connect(box, &QCheckBox::toggled, this, [this, combo, flag](bool checked) {
+            combo->setEnabled(checked);
+            if (!WriteCompanyPreference(PrefsCurrentConnection(), flag, checked ? 1 : 0))
+                WarnMsg(loc("The preference could not be saved."), widget());
+        });
+        connect(combo, &QComboBox::activated, this, [this, combo, account, deposits](int index) {
+            const int rec = combo->itemData(index).toInt();
+            PrefsCompanyConnection* c = PrefsCurrentConnection();
+            const int stored = c ? c->preferencesValue(account).toInt() : 0;
+            if (rec <= 0)
+                return;
+            const auto* a = dynamic_cast<const Accnt*>(gpAccntList()->PeekElement(int16_t(rec)));
+            if (deposits && a) {
+                if (const int refusal = DepositAccountRefusal(a->type, a->special)) {
+                    WarnMsg(2000, refusal, widget());
+                    combo->setCurrentIndex(std::max(0, combo->findData(stored)));
+                    return;
+                }
+            }
+            if (!WriteCompanyPreference(c, account, rec))
+                WarnMsg(loc("The preference could not be saved."), widget());
+        });
+        grid->addWidget(box, row, 0);
+        grid->addWidget(combo, row, 1);
+        ++row;
+    }
+    grid->setColumnStretch(1, 1);
     return pane;
 }
 

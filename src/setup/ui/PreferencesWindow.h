@@ -73,6 +73,7 @@ private:
     QWidget* buildSalesPane();
     QWidget* buildSalesTaxPane();
     QWidget* buildJobsPane();
+    QWidget* buildChecksPane();
     // Check boxes (title, key) bound to their keys.
     QWidget* buildSwitchPane(const std::vector<std::pair<QString, QString>>& boxes);
     QWidget* buildStubPane(const QString& title, const QString& text);

@@ -10,6 +10,7 @@
 #include "core/NotifyNames.h"
 #include "lists/EdListItems.h"
 #include "lists/EdListName.h"
+#include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
 #include "prefs/PrefsWindowService.h"
 #include "support/ProgramCompany.h"
@@ -413,6 +414,64 @@ TEST_F(PreferencesWindowTest, TheOtherTaxFormIsConfirmedBeforeItIsStored) {
     }
     alerts.shown.clear();
     ASSERT_TRUE(w->performClose());
+}
+
+TEST_F(PreferencesWindowTest, DefaultDepositAccountRefusesReceivablesAndUndepositedFunds) {
+    const int16_t checking = addAccount("Checking", 0);
+    const int16_t receivable = addAccount("Receivables", 1);
+    int16_t undeposited = 0;
+    for (int32_t rec = 1; rec < gpAccntList()->GetElementsSize(); ++rec)
+        if (const auto* a = dynamic_cast<const Accnt*>(gpAccntList()->PeekElement(int16_t(rec)));
+            a && !a->deleted && a->special == 5)
+            undeposited = int16_t(rec);
+    if (!undeposited) {
+        Accnt a;
+        a.name = QStringLiteral("Undeposited Funds");
+        a.type = 2;
+        a.special = 5;
+        undeposited = write(gpAccntList(), a);
+    }
+    ASSERT_GT(checking * receivable * undeposited, 0);
+
+    PreferencesWindowController* w = openSettings();
+    ASSERT_NE(w, nullptr);
+    clickPane(w, 4);
+    auto* box = child<QCheckBox>(w, "makeDeposits");
+    auto* combo = child<QComboBox>(w, "makeDepositsAccount");
+    EXPECT_FALSE(combo->isEnabled());
+    click(box);
+    EXPECT_TRUE(combo->isEnabled());
+    const auto choose = [&](int16_t rec) {
+        const int index = combo->findData(rec);
+        ASSERT_GE(index, 0) << rec;
+        combo->setCurrentIndex(index);
+        Q_EMIT combo->activated(index);
+        turn();
+    };
+    choose(checking);
+    EXPECT_TRUE(alerts.shown.isEmpty());
+    const std::pair<int16_t, const char*> refused[] = {{receivable, "receivable"}, {undeposited, "undeposited"}};
+    for (const auto& [rec, what] : refused) {
+        alerts.shown.clear();
+        choose(rec);
+        EXPECT_EQ(alerts.shown.size(), 1) << what;
+        EXPECT_EQ(combo->currentData().toInt(), checking) << what;
+    }
+    alerts.shown.clear();
+    // Unticked: the combo goes grey and the account stays.
+    click(box);
+    EXPECT_FALSE(combo->isEnabled());
+    ASSERT_TRUE(w->performClose());
+    turn();
+    ASSERT_TRUE(QueryCloseSystemAndBackup(false, true, false));
+    turn();
+    // Read through the company's own connection: a per-user value is kept for the user who set it.
+    ASSERT_TRUE(TFCompanyFileDoc::readFromURL(companyFile(), nullptr));
+    turn();
+    PrefsCompanyConnection* connection = PrefsCurrentConnection();
+    ASSERT_NE(connection, nullptr);
+    EXPECT_EQ(connection->preferencesValue(QStringLiteral("useDefaultDepositAccnt")).toInt(), 0);
+    EXPECT_EQ(connection->preferencesValue(QStringLiteral("defaultDepositAccnt")).toInt(), checking);
 }
 
 } // namespace
