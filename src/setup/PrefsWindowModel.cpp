@@ -98,29 +98,121 @@ const QStringList& PrefsObservedKeys() {
     // Of the keys the window observes, the ones the preference object holds; the store-backed defaults of
     // the checks pane are written through the store and have no undo.
     static const QStringList keys = [] {
-        static const char* const wanted[] = {
-            "requireAccnts", "useANumbers", "showLowestSub", "useClasses", "invType", "autoApply",
-            "warnDupInv", "fullVoucher", "printedCheckDate", "startPayee", "warnDupCheck", "ageFromTxDate",
-            "cashBasis", "salesTaxEnabled", "taxCollected", "creditIsRefund", "invoiceToPrint", "checkToPrint",
-            "cashSaleToPrint", "creditMemoToPrint", "purchaseOrderToPrint", "trackReimbAccnts",
-            "customizeOnStart", "warnDupBill", "billCheckToPrint", "vatEnabled", "auditEnabled",
-            "reconRptType", "printFinChrg", "finChrgAgeFromTx", "sortEmpByLastName", "assessFConFC",
-            "warnDupPO", "printTaxIndicator", "tf1099Enabled", "inventory", "warnZeroQOH", "stmtForCustomers",
-            "stmtPrintOne", "billDueDateDelay", "auditTimeStamp", "defaultFOB", "defaultShipMeth",
-            "defaultMarkup", "percentageRate", "minFinChrg", "gracePeriod", "finChrgAccnt", "finChrgDocNum",
-            "taxAppMeth", "companyName", "empID", "fiscalBegin", "defaultRegEntryDateChoice", "companyType",
-            "remindOnStart", "remindDispUF", "remindDispBills", "remindDispChecks", "remindDispMemTx",
-            "rptFullMonth", "saveDesktop", "crIsTab", "warnOnDel", "warnOnEdit", "showDropBtn", "autoDecimal",
-            "autoRecall", "graphIn2D", "graphPrnClr", "graphPatScr", "remindDispInvoice", "remindDispCashSale",
-            "remindDispReorder", "warnOnZeroQty", "remindDispInvoiceDue", "autoDiscount", "remindDispPOs",
-            "remindDispPaychecks", "timeFormat", "timeUnit", "remindDispToDo", "remindBillDays",
-            "remindCheckDays", "remindMemTxDays", "remindInvoiceDays", "remindCashSaleDays", "autoBackupFreq",
-            "remindInvoiceDueDays", "remindPODays", "remindPaycheckDays", "finChrgTitle", "taxBegin",
-            "incomeTaxForm", "country", "coType", "legalName", "rptAccntShow", "autoBackupOnClose",
-            "autoBackupEveryNTimes", "autoBackupSaveNFiles", "autoBackupPath", "remindBackupOnClose",
-            "showAddressDetails", "autoCalculatePayments", "printDepositSlip", "isEstimatingActive",
-            "isTimeTrackingActive", "warnDupEstimate", "firstDayOfWorkWeek", "defaultTimeSheetType",
-            "payrollSetting", "isProgressInvoiceActive", "doNotPrintZero", "defaultDepositAccnt"};
+        static const char* const wanted[] = {"requireAccnts",
+                                             "useANumbers",
+                                             "showLowestSub",
+                                             "useClasses",
+                                             "invType",
+                                             "autoApply",
+                                             "warnDupInv",
+                                             "fullVoucher",
+                                             "printedCheckDate",
+                                             "startPayee",
+                                             "warnDupCheck",
+                                             "ageFromTxDate",
+                                             "cashBasis",
+                                             "salesTaxEnabled",
+                                             "taxCollected",
+                                             "creditIsRefund",
+                                             "invoiceToPrint",
+                                             "checkToPrint",
+                                             "cashSaleToPrint",
+                                             "creditMemoToPrint",
+                                             "purchaseOrderToPrint",
+                                             "trackReimbAccnts",
+                                             "customizeOnStart",
+                                             "warnDupBill",
+                                             "billCheckToPrint",
+                                             "vatEnabled",
+                                             "auditEnabled",
+                                             "reconRptType",
+                                             "printFinChrg",
+                                             "finChrgAgeFromTx",
+                                             "sortEmpByLastName",
+                                             "assessFConFC",
+                                             "warnDupPO",
+                                             "printTaxIndicator",
+                                             "tf1099Enabled",
+                                             "inventory",
+                                             "warnZeroQOH",
+                                             "stmtForCustomers",
+                                             "stmtPrintOne",
+                                             "billDueDateDelay",
+                                             "auditTimeStamp",
+                                             "defaultFOB",
+                                             "defaultShipMeth",
+                                             "defaultMarkup",
+                                             "percentageRate",
+                                             "minFinChrg",
+                                             "gracePeriod",
+                                             "finChrgAccnt",
+                                             "finChrgDocNum",
+                                             "taxAppMeth",
+                                             "companyName",
+                                             "empID",
+                                             "fiscalBegin",
+                                             "defaultRegEntryDateChoice",
+                                             "companyType",
+                                             "remindOnStart",
+                                             "remindDispUF",
+                                             "remindDispBills",
+                                             "remindDispChecks",
+                                             "remindDispMemTx",
+                                             "rptFullMonth",
+                                             "saveDesktop",
+                                             "crIsTab",
+                                             "warnOnDel",
+                                             "warnOnEdit",
+                                             "showDropBtn",
+                                             "autoDecimal",
+                                             "autoRecall",
+                                             "graphIn2D",
+                                             "graphPrnClr",
+                                             "graphPatScr",
+                                             "remindDispInvoice",
+                                             "remindDispCashSale",
+                                             "remindDispReorder",
+                                             "warnOnZeroQty",
+                                             "remindDispInvoiceDue",
+                                             "autoDiscount",
+                                             "remindDispPOs",
+                                             "remindDispPaychecks",
+                                             "timeFormat",
+                                             "timeUnit",
+                                             "remindDispToDo",
+                                             "remindBillDays",
+                                             "remindCheckDays",
+                                             "remindMemTxDays",
+                                             "remindInvoiceDays",
+                                             "remindCashSaleDays",
+                                             "autoBackupFreq",
+                                             "remindInvoiceDueDays",
+                                             "remindPODays",
+                                             "remindPaycheckDays",
+                                             "finChrgTitle",
+                                             "taxBegin",
+                                             "incomeTaxForm",
+                                             "country",
+                                             "coType",
+                                             "legalName",
+                                             "rptAccntShow",
+                                             "autoBackupOnClose",
+                                             "autoBackupEveryNTimes",
+                                             "autoBackupSaveNFiles",
+                                             "autoBackupPath",
+                                             "remindBackupOnClose",
+                                             "showAddressDetails",
+                                             "autoCalculatePayments",
+                                             "printDepositSlip",
+                                             "isEstimatingActive",
+                                             "isTimeTrackingActive",
+                                             "warnDupEstimate",
+                                             "firstDayOfWorkWeek",
+                                             "defaultTimeSheetType",
+                                             "payrollSetting",
+                                             "isProgressInvoiceActive",
+                                             "doNotPrintZero",
+                                             "defaultDepositAccnt"};
         const QSet<QString> held(Prefs::keys().begin(), Prefs::keys().end());
         QStringList out;
         for (const char* key : wanted)
@@ -300,13 +392,55 @@ int DepositAccountRefusal(int16_t accountType, uint8_t special) {
     return 0;
 }
 
-bool WriteCompanyPreference(PrefsCompanyConnection* connection, const QString& attribute, const QVariant& value) {
+bool WriteCompanyPreference(PrefsCompanyConnection* connection, const QString& attribute,
+                            const QVariant& value) {
     if (!connection)
         return false;
     connection->beginTransaction();
     connection->ensurePreferences();
     connection->setPreferencesValue(attribute, value);
     return connection->endTransaction(true);
+}
+
+double FinanceChargeRatePercent(const TFBalType& rate) {
+    const double value = Bal2Double(rate.bal());
+    return std::isnan(value) ? 0.0 : value * 100.0;
+}
+
+std::optional<TFBalType> FinanceChargeRateFromNumber(double percent) {
+    if (!std::isfinite(percent) || percent < 0)
+        return std::nullopt;
+    BalType bal = Double2Bal(percent, kBalQty, false);
+    if (bal.IsError())
+        return std::nullopt;
+    bal.SetPercent(true);
+    return TFBalType(bal);
+}
+
+bool WriteFinanceChargeItem(const Prefs& prefs, QString* error) {
+    constexpr int16_t kFinanceChargeItem = 5;
+    ItemsEdList* list = gpItemList();
+    EdListDocumentStore* store = EdListCurrentStore();
+    if (!list || !store)
+        return true;
+    for (int32_t rec = 1; rec < list->GetElementsSize(); ++rec) {
+        const auto* item = dynamic_cast<const Item*>(list->PeekElement(int16_t(rec)));
+        if (!item || item->deleted || item->special != kFinanceChargeItem)
+            continue;
+        Item changed = *item;
+        changed.postAccnt = prefs.finChrgAccnt();
+        changed.salesPrice = std::make_shared<const TFBalType>(prefs.percentageRate());
+        std::unique_ptr<EdListConnection> connection = store->newEditConnection();
+        connection->beginTransaction();
+        const bool written = EdListWriteElement(connection.get(), list, 0, rec, changed) > 0;
+        if (!connection->endTransaction(written) || !written) {
+            if (error)
+                *error = QStringLiteral("The finance charge item could not be saved.");
+            return false;
+        }
+        return true;
+    }
+    return true;
 }
 
 PrefsPaneServices& PrefsPaneServicesHooks() {

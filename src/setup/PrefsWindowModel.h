@@ -79,8 +79,8 @@ struct PrefsSearchButton {
     QString title;
 };
 struct PrefsSearchResult {
-    QList<int> highlighted;                    // panes whose buttons light up, in the buttons' order
-    QList<std::pair<QString, int>> menuTerms;  // search terms of the menu and their panes
+    QList<int> highlighted;                   // panes whose buttons light up, in the buttons' order
+    QList<std::pair<QString, int>> menuTerms; // search terms of the menu and their panes
 };
 // The buttons whose title holds the text (capitalised word by word), and those whose search terms hold it
 // (without regard to case), whose terms go to the menu.
@@ -154,16 +154,25 @@ std::optional<uint8_t> TaxCollectedForIndex(int index);
 // The checks pane's rows: the use-default flag and default account of four transaction windows, kept in
 // the company preferences entity (not in the preference object).
 struct DefaultAccountRow {
-    const char* box;     // the check box's name
-    const char* flag;    // the entity's use-default attribute
-    const char* account; // the entity's default-account attribute
+    const char* box;      // the check box's name
+    const char* flag;     // the entity's use-default attribute
+    const char* account;  // the entity's default-account attribute
     QList<int16_t> types; // the account types offered
 };
 const std::vector<DefaultAccountRow>& DefaultAccountRows();
 // The warning (group 2000) that refuses an account as default deposit account; 0 when it is taken.
 int DepositAccountRefusal(int16_t accountType, uint8_t special);
 // Stores one attribute of the entity in a transaction of its own; false when it was not stored.
-bool WriteCompanyPreference(PrefsCompanyConnection* connection, const QString& attribute, const QVariant& value);
+bool WriteCompanyPreference(PrefsCompanyConnection* connection, const QString& attribute,
+                            const QVariant& value);
+
+// The finance-charge pane's rate: the annual rate in percent, and the amount stored for a typed number (a
+// quantity marked as a percentage).
+double FinanceChargeRatePercent(const TFBalType& rate);
+std::optional<TFBalType> FinanceChargeRateFromNumber(double percent);
+// Writes the finance-charge item (the item of special kind 5) with the finance-charge account as posting
+// account and the rate as sales price. True when there is no such item or it was written.
+bool WriteFinanceChargeItem(const Prefs& prefs, QString* error);
 
 // What the panes ask of areas that fill them in later: the accounts' tax lines set up for a new income-tax
 // form, and classes turned off in every custom form style. Unset, they do nothing and answer true.

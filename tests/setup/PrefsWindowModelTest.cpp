@@ -30,9 +30,10 @@ TEST(PrefsHistoryTest, BackReturnsAndANewPaneKeepsTheForwardEntry) {
 }
 
 TEST(PrefsSearchTest, TitlesAndTermsLightUpTheirButtons) {
-    const std::vector<PrefsSearchButton> buttons = {
-        {1, QStringLiteral("Company Information")}, {7, QStringLiteral("Sales")},
-        {8, QStringLiteral("Sales Tax")}, {2, QStringLiteral("General")}};
+    const std::vector<PrefsSearchButton> buttons = {{1, QStringLiteral("Company Information")},
+                                                    {7, QStringLiteral("Sales")},
+                                                    {8, QStringLiteral("Sales Tax")},
+                                                    {2, QStringLiteral("General")}};
     QVariantMap terms;
     terms.insert(QStringLiteral("Company Information"),
                  QVariantList{QStringLiteral("Federal Tax ID"), QStringLiteral("Logo"),

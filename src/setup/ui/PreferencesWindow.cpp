@@ -105,8 +105,9 @@ QString paneTitle(int pane) {
 }
 
 QStringList monthNames() {
-    return {loc("January"), loc("February"), loc("March"),     loc("April"),   loc("May"),      loc("June"),
-            loc("July"),    loc("August"),   loc("September"), loc("October"), loc("November"), loc("December")};
+    return {loc("January"),   loc("February"), loc("March"),    loc("April"),
+            loc("May"),       loc("June"),     loc("July"),     loc("August"),
+            loc("September"), loc("October"),  loc("November"), loc("December")};
 }
 
 // Keys whose change closes the company's other windows: what they show depends on them.
@@ -281,9 +282,8 @@ QWidget* PreferencesWindowController::buildToolbar() {
     m_results->setObjectName(QStringLiteral("searchResults"));
     QAction* menuAction = m_searchField->addAction(style->standardIcon(QStyle::SP_FileDialogContentsView),
                                                    QLineEdit::LeadingPosition);
-    connect(menuAction, &QAction::triggered, this, [this] {
-        m_results->popup(m_searchField->mapToGlobal(QPoint(0, m_searchField->height())));
-    });
+    connect(menuAction, &QAction::triggered, this,
+            [this] { m_results->popup(m_searchField->mapToGlobal(QPoint(0, m_searchField->height()))); });
     bar->addWidget(m_searchField);
     connect(m_back, &QToolButton::clicked, this, [this] { goBack(); });
     connect(m_forward, &QToolButton::clicked, this, [this] { goForward(); });
@@ -338,25 +338,28 @@ void PreferencesWindowController::buildPanes() {
     panes[prefpane::kSalesTax] = buildSalesTaxPane();
     panes[prefpane::kJobs] = buildJobsPane();
     panes[prefpane::kChecks] = buildChecksPane();
+    panes[prefpane::kFinanceCharge] = buildFinanceChargePane();
     panes[prefpane::kTime] = buildSwitchPane({{loc("Track time"), QStringLiteral("isTimeTrackingActive")}});
     panes[prefpane::kEstimates] =
         buildSwitchPane({{loc("Create estimates"), QStringLiteral("isEstimatingActive")},
                          {loc("Warn about duplicate estimate numbers"), QStringLiteral("warnDupEstimate")}});
-    panes[prefpane::kProgressInvoicing] =
-        buildSwitchPane({{loc("Invoice from estimates in parts"), QStringLiteral("isProgressInvoiceActive")},
-                         {loc("Do not print items that have zero amounts"), QStringLiteral("doNotPrintZero")}});
-    panes[prefpane::kPurchaseForms] =
-        buildSwitchPane({{loc("Inventory and purchase orders are active"), QStringLiteral("inventory")},
-                         {loc("Warn about duplicate purchase order numbers"), QStringLiteral("warnDupPO")},
-                         {loc("Warn if there is not enough inventory to sell"), QStringLiteral("warnZeroQOH")}});
-    panes[prefpane::kUsers] =
-        buildStubPane(loc("Users"), loc("This company file is used by one person: it has no users to set up."));
-    panes[prefpane::kMerchant] = buildStubPane(
-        loc("Merchant Service"), loc("No merchant service can be linked to a company file used by one person."));
+    panes[prefpane::kProgressInvoicing] = buildSwitchPane(
+        {{loc("Invoice from estimates in parts"), QStringLiteral("isProgressInvoiceActive")},
+         {loc("Do not print items that have zero amounts"), QStringLiteral("doNotPrintZero")}});
+    panes[prefpane::kPurchaseForms] = buildSwitchPane(
+        {{loc("Inventory and purchase orders are active"), QStringLiteral("inventory")},
+         {loc("Warn about duplicate purchase order numbers"), QStringLiteral("warnDupPO")},
+         {loc("Warn if there is not enough inventory to sell"), QStringLiteral("warnZeroQOH")}});
+    panes[prefpane::kUsers] = buildStubPane(
+        loc("Users"), loc("This company file is used by one person: it has no users to set up."));
+    panes[prefpane::kMerchant] =
+        buildStubPane(loc("Merchant Service"),
+                      loc("No merchant service can be linked to a company file used by one person."));
     for (int pane = 0; pane < prefpane::kCount; ++pane) {
         QWidget* content = panes[size_t(pane)];
         if (!content)
-            content = buildStubPane(paneTitle(pane), loc("These settings are not available in this version."));
+            content =
+                buildStubPane(paneTitle(pane), loc("These settings are not available in this version."));
         if (auto* form = qobject_cast<QFormLayout*>(content->layout()))
             form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
         // The rows keep to the top of a tall window.
@@ -480,7 +483,8 @@ QWidget* PreferencesWindowController::buildCompanyInfoPane() {
             if (confirm.DoDialog() == 1) {
                 m_prefs.setIncomeTaxForm(code);
                 if (const auto& setUp = PrefsPaneServicesHooks().setUpIncomeTaxForm; setUp && !setUp(code))
-                    WarnMsg(loc("The tax lines of the accounts could not be set up for the new form."), widget());
+                    WarnMsg(loc("The tax lines of the accounts could not be set up for the new form."),
+                            widget());
             }
         }
         refreshKey(QStringLiteral("incomeTaxForm"));
@@ -495,7 +499,8 @@ QWidget* PreferencesWindowController::buildGeneralPane() {
     layout->addWidget(boundCheck(loc("Return moves between fields"), QStringLiteral("crIsTab")));
     layout->addWidget(boundCheck(loc("Warn before deleting"), QStringLiteral("warnOnDel")));
     layout->addWidget(boundCheck(loc("Warn before changing a transaction"), QStringLiteral("warnOnEdit")));
-    layout->addWidget(boundCheck(loc("Place the decimal point automatically"), QStringLiteral("autoDecimal")));
+    layout->addWidget(
+        boundCheck(loc("Place the decimal point automatically"), QStringLiteral("autoDecimal")));
     layout->addWidget(boundCheck(loc("Recall the last transaction of a name"), QStringLiteral("autoRecall")));
     layout->addStretch(1);
     return pane;
@@ -542,10 +547,12 @@ QWidget* PreferencesWindowController::buildSalesPane() {
     auto* form = new QFormLayout(pane);
     auto* markup = new QLineEdit(pane);
     markup->setObjectName(QStringLiteral("defaultMarkup"));
-    onKey(QStringLiteral("defaultMarkup"), [this, markup] { markup->setText(MarkupText(m_prefs.defaultMarkup())); });
+    onKey(QStringLiteral("defaultMarkup"),
+          [this, markup] { markup->setText(MarkupText(m_prefs.defaultMarkup())); });
     connect(markup, &QLineEdit::editingFinished, this, [this, markup] {
         if (const auto amount = MarkupFromText(markup->text(), m_prefs.defaultMarkup());
-            amount && !(*amount == m_prefs.defaultMarkup() && amount->isPercent() == m_prefs.defaultMarkup().isPercent()))
+            amount && !(*amount == m_prefs.defaultMarkup() &&
+                        amount->isPercent() == m_prefs.defaultMarkup().isPercent()))
             m_prefs.setDefaultMarkup(*amount);
         markup->setText(MarkupText(m_prefs.defaultMarkup()));
     });
@@ -605,8 +612,8 @@ QWidget* PreferencesWindowController::buildChecksPane() {
         const bool on = connection && connection->preferencesValue(QString::fromLatin1(r.flag)).toInt() != 0;
         box->setChecked(on);
         if (on && connection)
-            combo->setCurrentIndex(
-                std::max(0, combo->findData(connection->preferencesValue(QString::fromLatin1(r.account)).toInt())));
+            combo->setCurrentIndex(std::max(
+                0, combo->findData(connection->preferencesValue(QString::fromLatin1(r.account)).toInt())));
         combo->setEnabled(on);
         const QString flag = QString::fromLatin1(r.flag);
         const QString account = QString::fromLatin1(r.account);
@@ -641,6 +648,64 @@ QWidget* PreferencesWindowController::buildChecksPane() {
     return pane;
 }
 
+QWidget* PreferencesWindowController::buildFinanceChargePane() {
+    auto* pane = new QWidget;
+    auto* form = new QFormLayout(pane);
+    auto* rate = new QLineEdit(pane);
+    rate->setObjectName(QStringLiteral("percentageRate"));
+    onKey(QStringLiteral("percentageRate"), [this, rate] {
+        rate->setText(QString::number(FinanceChargeRatePercent(m_prefs.percentageRate()), 'g', 10));
+    });
+    connect(rate, &QLineEdit::editingFinished, this, [this, rate] {
+        bool ok = false;
+        const double number = rate->text().trimmed().toDouble(&ok);
+        const auto amount = ok ? FinanceChargeRateFromNumber(number) : std::nullopt;
+        if (amount && !(*amount == m_prefs.percentageRate() && m_prefs.percentageRate().isPercent())) {
+            m_prefs.setPercentageRate(*amount);
+            saveFinanceChargeItem();
+        }
+        refreshKey(QStringLiteral("percentageRate"));
+    });
+    form->addRow(loc("Annual interest rate (%):"), rate);
+    auto* account = new QComboBox(pane);
+    account->setObjectName(QStringLiteral("finChrgAccnt"));
+    account->addItem(QString(), 0);
+    for (int32_t rec = 1; rec < gpAccntList()->GetElementsSize(); ++rec)
+        if (const auto* a = dynamic_cast<const Accnt*>(gpAccntList()->PeekElement(int16_t(rec)));
+            a && !a->deleted)
+            account->addItem(a->name, rec);
+    onKey(QStringLiteral("finChrgAccnt"), [this, account] {
+        const QSignalBlocker block(account);
+        account->setCurrentIndex(std::max(0, account->findData(int(m_prefs.finChrgAccnt()))));
+    });
+    connect(account, &QComboBox::activated, this, [this, account](int index) {
+        m_prefs.setFinChrgAccnt(int16_t(account->itemData(index).toInt()));
+    });
+    form->addRow(loc("Finance charge account:"), account);
+    auto* title = new QLineEdit(pane);
+    title->setObjectName(QStringLiteral("finChrgTitle"));
+    title->setText(m_prefs.finChrgTitle());
+    connect(title, &QLineEdit::editingFinished, this, [this, title] {
+        if (title->text() != m_prefs.finChrgTitle())
+            m_prefs.setFinChrgTitle(title->text());
+    });
+    form->addRow(loc("Finance charge title:"), title);
+    form->addRow(
+        boundCheck(loc("Assess finance charges on finance charges"), QStringLiteral("assessFConFC")));
+    form->addRow(boundCheck(loc("Calculate charges from the due date"), QStringLiteral("finChrgAgeFromTx")));
+    form->addRow(
+        boundCheck(loc("Mark finance charge invoices to be printed"), QStringLiteral("printFinChrg")));
+    return pane;
+}
+
+void PreferencesWindowController::saveFinanceChargeItem() {
+    m_insideSave = true;
+    QString error;
+    if (!WriteFinanceChargeItem(m_prefs, &error))
+        WarnMsg(error, widget());
+    m_insideSave = false;
+}
+
 QWidget* PreferencesWindowController::buildJobsPane() {
     auto* pane = new QWidget;
     auto* form = new QFormLayout(pane);
@@ -669,7 +734,8 @@ void PreferencesWindowController::showPane(int pane) {
 void PreferencesWindowController::pickATab(int pane) {
     if (pane < 0 || pane >= prefpane::kCount)
         return;
-    if (auto it = m_paneButtons.find(pane); it != m_paneButtons.end() && it->second && !it->second->isEnabled())
+    if (auto it = m_paneButtons.find(pane);
+        it != m_paneButtons.end() && it->second && !it->second->isEnabled())
         return;
     if (!MarkPaneChosen(pane, PrefsCurrentConnection()))
         WarnMsg(loc("The preference could not be saved."), widget());
@@ -737,11 +803,15 @@ void PreferencesWindowController::selectSearchResult(int pane) {
 // ---- Changes
 
 void PreferencesWindowController::preferenceChanged(const QString& key) {
-    if (key == u"salesTaxEnabled" && m_prefs.salesTaxEnabled() && !m_undo->isUndoing() && !m_undo->isRedoing())
+    if (key == u"salesTaxEnabled" && m_prefs.salesTaxEnabled() && !m_undo->isUndoing() &&
+        !m_undo->isRedoing())
         QTimer::singleShot(0, this, [this] { salesTaxTurnedOn(); });
     if (key == u"useClasses" && !m_prefs.useClasses())
         if (const auto& turnOff = PrefsPaneServicesHooks().turnOffClassesInStyles; turnOff && !turnOff())
             WarnMsg(loc("Classes could not be turned off in the custom form styles."), widget());
+    // The account changed elsewhere (another pane, an undo): the item follows it once.
+    if (key == u"finChrgAccnt" && !m_insideSave)
+        saveFinanceChargeItem();
     if (key == u"auditEnabled" && m_prefs.auditEnabled())
         m_prefs.setAuditTimeStamp(int32_t(GetTFSystemTime()));
     if (closesOtherWindows(key)) {

@@ -74,6 +74,8 @@ private:
     QWidget* buildSalesTaxPane();
     QWidget* buildJobsPane();
     QWidget* buildChecksPane();
+    QWidget* buildFinanceChargePane();
+    void saveFinanceChargeItem();
     // Check boxes (title, key) bound to their keys.
     QWidget* buildSwitchPane(const std::vector<std::pair<QString, QString>>& boxes);
     QWidget* buildStubPane(const QString& title, const QString& text);
@@ -105,6 +107,7 @@ private:
     int m_prefsToken = 0;
     bool m_salesTaxSheetUp = false;
     bool m_checkingID = false;
+    bool m_insideSave = false;
 
     QStackedWidget* m_stack = nullptr;
     QWidget* m_overview = nullptr;

@@ -329,8 +329,8 @@ TEST_F(PreferencesWindowTest, SearchHighlightsAndPictures) {
     const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
     if (!dir.isEmpty()) {
         QDir().mkpath(dir);
-        EXPECT_TRUE(testsupport::SaveScreenshot(w->widget(), {}, dir + QStringLiteral("/preferences-search.png"),
-                                                true));
+        EXPECT_TRUE(testsupport::SaveScreenshot(w->widget(), {},
+                                                dir + QStringLiteral("/preferences-search.png"), true));
     }
     // A search result opens its pane without a history entry.
     const qsizetype history = w->history().back().size();
@@ -371,7 +371,8 @@ TEST_F(PreferencesWindowTest, InventoryOnWarnsAndClosesTheOtherWindows) {
     EXPECT_NE(PrefGetPref()->inventory(), was);
     ASSERT_EQ(alerts.shown.size(), 1);
     const AlertRequest& shown = alerts.shown.front();
-    EXPECT_TRUE((shown.message + shown.informativeText).contains(u"closed now")) << shown.message.toStdString();
+    EXPECT_TRUE((shown.message + shown.informativeText).contains(u"closed now"))
+        << shown.message.toStdString();
     alerts.shown.clear();
     EXPECT_LT(others(), before);
     EXPECT_EQ(PreferencesWindowController::openController(), w);
@@ -450,7 +451,8 @@ TEST_F(PreferencesWindowTest, DefaultDepositAccountRefusesReceivablesAndUndeposi
     };
     choose(checking);
     EXPECT_TRUE(alerts.shown.isEmpty());
-    const std::pair<int16_t, const char*> refused[] = {{receivable, "receivable"}, {undeposited, "undeposited"}};
+    const std::pair<int16_t, const char*> refused[] = {{receivable, "receivable"},
+                                                       {undeposited, "undeposited"}};
     for (const auto& [rec, what] : refused) {
         alerts.shown.clear();
         choose(rec);
@@ -472,6 +474,51 @@ TEST_F(PreferencesWindowTest, DefaultDepositAccountRefusesReceivablesAndUndeposi
     ASSERT_NE(connection, nullptr);
     EXPECT_EQ(connection->preferencesValue(QStringLiteral("useDefaultDepositAccnt")).toInt(), 0);
     EXPECT_EQ(connection->preferencesValue(QStringLiteral("defaultDepositAccnt")).toInt(), checking);
+}
+
+TEST_F(PreferencesWindowTest, FinanceChargeRateAndAccountWriteTheItemOnce) {
+    const int16_t income = addAccount("Finance Charge Income", 11);
+    Item charge;
+    charge.name = QStringLiteral("Finance Charge");
+    charge.type = 5;
+    charge.special = 5;
+    const int16_t item = write(gpItemList(), charge);
+    ASSERT_GT(income * item, 0);
+    int writes = 0;
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    const auto token = center.addObserver(NOTIFY_EDLISTCHANGED, [&](const TFNotice&) { ++writes; });
+    const auto stored = [&] { return *dynamic_cast<const Item*>(gpItemList()->PeekElement(item)); };
+
+    PreferencesWindowController* w = openSettings();
+    ASSERT_NE(w, nullptr);
+    clickPane(w, 18);
+    auto* account = child<QComboBox>(w, "finChrgAccnt");
+    const int index = account->findData(int(income));
+    ASSERT_GE(index, 0);
+    account->setCurrentIndex(index);
+    Q_EMIT account->activated(index);
+    turn();
+    EXPECT_EQ(PrefGetPref()->finChrgAccnt(), income);
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(stored().postAccnt, income);
+
+    writes = 0;
+    typeInto(child<QLineEdit>(w, "percentageRate"), QStringLiteral("18"));
+    EXPECT_EQ(writes, 1);
+    EXPECT_TRUE(PrefGetPref()->percentageRate().isPercent());
+    EXPECT_DOUBLE_EQ(setup::FinanceChargeRatePercent(PrefGetPref()->percentageRate()), 18.0);
+    EXPECT_TRUE(*stored().salesPrice == PrefGetPref()->percentageRate());
+    EXPECT_EQ(child<QLineEdit>(w, "percentageRate")->text(), QStringLiteral("18"));
+
+    // Undo of the rate, then of the account: the account's undo writes the item once more.
+    run("command11");
+    writes = 0;
+    run("command11");
+    EXPECT_EQ(PrefGetPref()->finChrgAccnt(), 0);
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(stored().postAccnt, 0);
+    center.removeObserver(token);
+    ASSERT_TRUE(w->performClose());
 }
 
 } // namespace
