@@ -5,6 +5,7 @@
 #include "app/UndoManager.h"
 #include "app/UndoRouting.h"
 #include "app/WinGlue.h"
+#include "centers/RemindersModule.h"
 #include "core/AppServices.h"
 #include "core/DateType.h"
 #include "core/Messages.h"
@@ -114,6 +115,10 @@ QStringList monthNames() {
 bool closesOtherWindows(const QString& key) {
     return key == u"isEstimatingActive" || key == u"inventory" || key == u"isProgressInvoiceActive" ||
            key == u"doNotPrintZero";
+}
+
+bool isReminderKey(const QString& key) {
+    return key == u"remindOnStart" || (key.startsWith(u"remindDisp") && key != u"remindDispPaychecks");
 }
 
 } // namespace
@@ -339,6 +344,7 @@ void PreferencesWindowController::buildPanes() {
     panes[prefpane::kJobs] = buildJobsPane();
     panes[prefpane::kChecks] = buildChecksPane();
     panes[prefpane::kFinanceCharge] = buildFinanceChargePane();
+    panes[prefpane::kReminders] = buildRemindersPane();
     panes[prefpane::kTime] = buildSwitchPane({{loc("Track time"), QStringLiteral("isTimeTrackingActive")}});
     panes[prefpane::kEstimates] =
         buildSwitchPane({{loc("Create estimates"), QStringLiteral("isEstimatingActive")},
@@ -706,6 +712,33 @@ void PreferencesWindowController::saveFinanceChargeItem() {
     m_insideSave = false;
 }
 
+QWidget* PreferencesWindowController::buildRemindersPane() {
+    auto* pane = new QWidget;
+    auto* form = new QFormLayout(pane);
+    form->addRow(boundCheck(loc("Show reminders when the company opens"), QStringLiteral("remindOnStart")));
+    const std::pair<const char*, const char*> rows[] = {
+        {"remindDispChecks", "Checks to print"},           {"remindDispBills", "Bills to pay"},
+        {"remindDispMemTx", "Memorized transactions due"}, {"remindDispInvoice", "Invoices to print"},
+        {"remindDispInvoiceDue", "Overdue invoices"},      {"remindDispCashSale", "Sales receipts to print"},
+        {"remindDispReorder", "Inventory to reorder"},     {"remindDispUF", "Money to deposit"},
+        {"remindDispPOs", "Purchase orders to print"},     {"remindDispToDo", "To do notes"},
+    };
+    for (const auto& [keyName, title] : rows) {
+        const QString key = QString::fromLatin1(keyName);
+        auto* combo = new QComboBox(pane);
+        combo->setObjectName(key);
+        combo->addItems({loc("Show Summary"), loc("Show List"), loc("Don't Remind Me")});
+        onKey(key, [this, combo, key] {
+            const QSignalBlocker block(combo);
+            combo->setCurrentIndex(std::clamp(m_prefs.value(key).toInt(), 0, 2));
+        });
+        connect(combo, &QComboBox::activated, this,
+                [this, key](int index) { m_prefs.setValue(key, QVariant::fromValue(uint8_t(index))); });
+        form->addRow(loc(title) + QLatin1Char(':'), combo);
+    }
+    return pane;
+}
+
 QWidget* PreferencesWindowController::buildJobsPane() {
     auto* pane = new QWidget;
     auto* form = new QFormLayout(pane);
@@ -809,6 +842,8 @@ void PreferencesWindowController::preferenceChanged(const QString& key) {
     if (key == u"useClasses" && !m_prefs.useClasses())
         if (const auto& turnOff = PrefsPaneServicesHooks().turnOffClassesInStyles; turnOff && !turnOff())
             WarnMsg(loc("Classes could not be turned off in the custom form styles."), widget());
+    if (isReminderKey(key))
+        centers::RemindersRefresh();
     // The account changed elsewhere (another pane, an undo): the item follows it once.
     if (key == u"finChrgAccnt" && !m_insideSave)
         saveFinanceChargeItem();

@@ -75,6 +75,7 @@ private:
     QWidget* buildJobsPane();
     QWidget* buildChecksPane();
     QWidget* buildFinanceChargePane();
+    QWidget* buildRemindersPane();
     void saveFinanceChargeItem();
     // Check boxes (title, key) bound to their keys.
     QWidget* buildSwitchPane(const std::vector<std::pair<QString, QString>>& boxes);

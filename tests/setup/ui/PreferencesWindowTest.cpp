@@ -521,4 +521,38 @@ TEST_F(PreferencesWindowTest, FinanceChargeRateAndAccountWriteTheItemOnce) {
     ASSERT_TRUE(w->performClose());
 }
 
+TEST_F(PreferencesWindowTest, PopUpsAndLabelsStoreTheirKeys) {
+    PreferencesWindowController* w = openSettings();
+    ASSERT_NE(w, nullptr);
+    const auto choose = [&](const char* name, int index) {
+        auto* combo = child<QComboBox>(w, name);
+        ASSERT_NE(combo, nullptr);
+        combo->setCurrentIndex(index);
+        Q_EMIT combo->activated(index);
+        turn();
+    };
+    clickPane(w, 1);
+    choose("fiscalBegin", 3);
+    choose("taxBegin", 11);
+    EXPECT_EQ(PrefGetPref()->fiscalBegin(), 4);
+    EXPECT_EQ(PrefGetPref()->taxBegin(), 12);
+    click(child<QToolButton>(w, "showAll"));
+    clickPane(w, 15);
+    choose("remindDispBills", 2);
+    EXPECT_EQ(PrefGetPref()->remindDispBills(), 2);
+    click(child<QToolButton>(w, "showAll"));
+    clickPane(w, 8);
+    choose("taxCollected", 1);
+    EXPECT_EQ(PrefGetPref()->taxCollected(), 1);
+    click(child<QToolButton>(w, "showAll"));
+    clickPane(w, 16);
+    typeInto(child<QLineEdit>(w, "jobStatus3"), QStringLiteral("Baking"));
+    EXPECT_EQ(PrefGetPref()->jobStatusString(3), QStringLiteral("Baking"));
+    // An undo shows the old value in the control.
+    run("command11");
+    EXPECT_EQ(PrefGetPref()->taxCollected(), 2);
+    EXPECT_EQ(child<QComboBox>(w, "taxCollected")->currentIndex(), 0);
+    ASSERT_TRUE(w->performClose());
+}
+
 } // namespace
