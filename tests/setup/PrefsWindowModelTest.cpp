@@ -3,6 +3,9 @@
 
 #include "setup/PrefsWindowModel.h"
 
+#include "setup/PasswordPaneModel.h"
+#include "users/PasswordVerifier.h"
+
 #include "prefs/Prefs.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +129,56 @@ TEST(PrefsPaneConversionsTest, AddressJoinsTheLinesThatHaveText) {
     EXPECT_EQ(PaneAddressText(prefs), QStringLiteral("\n12 Mill Lane\nSpringfield"));
     prefs.setAddrLine(0, QStringLiteral("Acme"));
     EXPECT_EQ(PaneAddressText(prefs), QStringLiteral("Acme\n12 Mill Lane\nSpringfield"));
+}
+
+TEST(PasswordPaneModelTest, PairsApplyVerifiersOnly) {
+    Prefs prefs;
+    PasswordPaneModel pane(prefs);
+    using P = PasswordPaneModel;
+    // An 11th character is cut; a character is never cut in half.
+    EXPECT_FALSE(pane.setText(P::Owner, false, QStringLiteral("abcdefghijk")));
+    EXPECT_EQ(pane.text(P::Owner, false), QStringLiteral("abcdefghij"));
+    bool cut = false;
+    EXPECT_EQ(P::cutToLimit(QStringLiteral("abcdefghi\u00e9"), &cut), QStringLiteral("abcdefghi"));
+    EXPECT_TRUE(cut);
+
+    pane.setText(P::Owner, false, QStringLiteral("secret"));
+    EXPECT_FALSE(pane.applyEnabled()); // not confirmed
+    pane.setText(P::Owner, true, QStringLiteral("secret"));
+    EXPECT_TRUE(pane.applyEnabled());
+    pane.apply();
+    EXPECT_TRUE(PasswordVerifier::verify(QStringLiteral("secret"), prefs.ownerPswd()));
+    EXPECT_FALSE(prefs.ownerPswd().contains(u"secret"));
+    EXPECT_TRUE(pane.text(P::Owner, false).isEmpty());
+
+    // The stored password typed again changes nothing.
+    pane.setText(P::Owner, false, QStringLiteral("secret"));
+    pane.setText(P::Owner, true, QStringLiteral("secret"));
+    EXPECT_FALSE(pane.applyEnabled());
+    pane.clear(false);
+
+    // Only the data-entry pair: the owner's verifier stays.
+    const QString owner = prefs.ownerPswd();
+    pane.setText(P::DataEntry, false, QStringLiteral("clerk"));
+    pane.setText(P::DataEntry, true, QStringLiteral("clerk"));
+    ASSERT_TRUE(pane.applyEnabled());
+    pane.apply();
+    EXPECT_EQ(prefs.ownerPswd(), owner);
+    EXPECT_TRUE(PasswordVerifier::verify(QStringLiteral("clerk"), prefs.dataEntryPswd()));
+
+    // The closing date goes with its password.
+    EXPECT_EQ(pane.shownClosingDate(QDate(2026, 12, 29)), QDate(2026, 12, 29));
+    pane.setText(P::ClosingDate, false, QStringLiteral("close"));
+    pane.setText(P::ClosingDate, true, QStringLiteral("clos"));
+    EXPECT_FALSE(pane.applyDateEnabled());
+    pane.clear(true);
+    EXPECT_TRUE(pane.text(P::ClosingDate, false).isEmpty());
+    pane.setText(P::ClosingDate, false, QStringLiteral("close"));
+    pane.setText(P::ClosingDate, true, QStringLiteral("close"));
+    ASSERT_TRUE(pane.hasPendingChanges());
+    pane.applyDate(QDate(2026, 6, 30));
+    EXPECT_EQ(pane.shownClosingDate(QDate(2026, 12, 29)), QDate(2026, 6, 30));
+    EXPECT_FALSE(pane.hasPendingChanges());
 }
 
 } // namespace
