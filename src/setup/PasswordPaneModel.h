@@ -28,8 +28,8 @@ public:
     QString text(Pair pair, bool confirmation) const;
     bool hasStoredPassword(Pair pair) const;
 
-    bool applyEnabled() const;      // owner and data-entry pairs
-    bool applyDateEnabled() const;  // closing-date pair
+    bool applyEnabled() const;     // owner and data-entry pairs
+    bool applyDateEnabled() const; // closing-date pair
     bool hasPendingChanges() const { return applyEnabled() || applyDateEnabled(); }
     void apply();
     void applyDate(QDate closingDate);

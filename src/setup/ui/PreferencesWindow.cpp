@@ -16,10 +16,12 @@
 #include "prefs/Prefs.h"
 #include "prefs/PrefsWindowService.h"
 #include "setup/NewCompanySetup.h"
+#include "setup/PasswordPaneModel.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -34,6 +36,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTabWidget>
@@ -345,6 +348,7 @@ void PreferencesWindowController::buildPanes() {
     panes[prefpane::kChecks] = buildChecksPane();
     panes[prefpane::kFinanceCharge] = buildFinanceChargePane();
     panes[prefpane::kReminders] = buildRemindersPane();
+    panes[prefpane::kPasswords] = buildPasswordsPane();
     panes[prefpane::kTime] = buildSwitchPane({{loc("Track time"), QStringLiteral("isTimeTrackingActive")}});
     panes[prefpane::kEstimates] =
         buildSwitchPane({{loc("Create estimates"), QStringLiteral("isEstimatingActive")},
@@ -739,6 +743,92 @@ QWidget* PreferencesWindowController::buildRemindersPane() {
     return pane;
 }
 
+QWidget* PreferencesWindowController::buildPasswordsPane() {
+    using P = PasswordPaneModel;
+    m_passwords = std::make_unique<PasswordPaneModel>(m_prefs);
+    auto* pane = new QWidget;
+    auto* form = new QFormLayout(pane);
+    auto* apply = new QPushButton(loc("Apply"), pane);
+    apply->setObjectName(QStringLiteral("applyChanges"));
+    auto* applyDate = new QPushButton(loc("Apply"), pane);
+    applyDate->setObjectName(QStringLiteral("applyTransactionChanges"));
+    m_closingDate = new QDateEdit(pane);
+    m_closingDate->setObjectName(QStringLiteral("closingDate"));
+    m_closingDate->setCalendarPopup(true);
+    m_closingDate->setDate(m_passwords->shownClosingDate(QDate::currentDate()));
+    const auto update = [this, apply, applyDate] {
+        apply->setEnabled(m_passwords->applyEnabled());
+        applyDate->setEnabled(m_passwords->applyDateEnabled());
+    };
+    const std::pair<P::Pair, const char*> pairs[] = {{P::Owner, "Owner password"},
+                                                     {P::DataEntry, "Data entry password"},
+                                                     {P::ClosingDate, "Closing date password"}};
+    const char* names[] = {"ownerPassword", "dataEntryPassword", "transactionDatePassword"};
+    for (const auto& [pair, title] : pairs) {
+        for (const bool confirmation : {false, true}) {
+            auto* field = new QLineEdit(pane);
+            field->setEchoMode(QLineEdit::Password);
+            field->setObjectName(QString::fromLatin1(names[pair]) +
+                                 (confirmation ? QStringLiteral("Confirm") : QString()));
+            if (!confirmation && m_passwords->hasStoredPassword(pair))
+                field->setPlaceholderText(loc("(set)"));
+            m_passwordFields.push_back(field);
+            const P::Pair which = pair;
+            connect(field, &QLineEdit::textEdited, this,
+                    [this, field, which, confirmation, update](const QString& text) {
+                        if (!m_passwords->setText(which, confirmation, text)) {
+                            field->setText(m_passwords->text(which, confirmation));
+                            WarnMsg(loc("A password has at most 10 characters."), widget());
+                        }
+                        update();
+                    });
+            QString label = confirmation ? loc("Confirm:") : loc(title) + QLatin1Char(':');
+            form->addRow(label, field);
+        }
+        if (pair == P::DataEntry)
+            form->addRow(QString(), apply);
+    }
+    form->addRow(loc("Closing date:"), m_closingDate);
+    form->addRow(QString(), applyDate);
+    connect(apply, &QPushButton::clicked, this, [this, update] {
+        m_passwords->apply();
+        clearPasswordFields();
+        update();
+    });
+    connect(applyDate, &QPushButton::clicked, this, [this, update] {
+        m_passwords->applyDate(m_closingDate->date());
+        clearPasswordFields();
+        update();
+    });
+    update();
+    return pane;
+}
+
+void PreferencesWindowController::clearPasswordFields() {
+    using P = PasswordPaneModel;
+    size_t i = 0;
+    for (const P::Pair pair : {P::Owner, P::DataEntry, P::ClosingDate})
+        for (const bool confirmation : {false, true})
+            if (i < m_passwordFields.size() && m_passwordFields[i])
+                m_passwordFields[i++]->setText(m_passwords->text(pair, confirmation));
+}
+
+// Leaving the pane or closing the window with a change not applied asks whether to keep it.
+void PreferencesWindowController::commitPasswords() {
+    if (!m_passwords || !m_passwords->hasPendingChanges())
+        return;
+    if (YesNoMsg(loc("Save the password changes?"), loc("The passwords you typed have not been applied yet."),
+                 QString(), true, widget())) {
+        m_passwords->applyDate(m_closingDate->date());
+        m_passwords->apply();
+    }
+    m_passwords->clear(false);
+    clearPasswordFields();
+    for (auto* button : widget()->findChildren<QPushButton*>())
+        if (button->objectName().startsWith(u"apply"))
+            button->setEnabled(false);
+}
+
 QWidget* PreferencesWindowController::buildJobsPane() {
     auto* pane = new QWidget;
     auto* form = new QFormLayout(pane);
@@ -767,6 +857,8 @@ void PreferencesWindowController::showPane(int pane) {
 void PreferencesWindowController::pickATab(int pane) {
     if (pane < 0 || pane >= prefpane::kCount)
         return;
+    if (m_history.shown() == prefpane::kPasswords)
+        commitPasswords();
     if (auto it = m_paneButtons.find(pane);
         it != m_paneButtons.end() && it->second && !it->second->isEnabled())
         return;
@@ -923,6 +1015,7 @@ void PreferencesWindowController::closing() {
         return;
     if (m_federalID && m_federalID->hasFocus())
         m_federalID->clearFocus();
+    commitPasswords();
     if (!m_session->close())
         WarnMsg(loc("The preferences could not be saved. They stay in effect until the company is closed."),
                 widget());

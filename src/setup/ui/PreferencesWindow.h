@@ -17,6 +17,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QDateEdit;
 class QLineEdit;
 class QMenu;
 class QStackedWidget;
@@ -29,6 +30,7 @@ class UndoManager;
 
 namespace setup {
 
+class PasswordPaneModel;
 class PrefsHighlightLayer;
 
 class PreferencesWindowController : public TFRegisteredWindowController {
@@ -76,6 +78,9 @@ private:
     QWidget* buildChecksPane();
     QWidget* buildFinanceChargePane();
     QWidget* buildRemindersPane();
+    QWidget* buildPasswordsPane();
+    void clearPasswordFields();
+    void commitPasswords();
     void saveFinanceChargeItem();
     // Check boxes (title, key) bound to their keys.
     QWidget* buildSwitchPane(const std::vector<std::pair<QString, QString>>& boxes);
@@ -119,6 +124,9 @@ private:
     QMenu* m_results = nullptr;
     QTabWidget* m_reportsTabs = nullptr;
     QLineEdit* m_federalID = nullptr;
+    std::unique_ptr<PasswordPaneModel> m_passwords;
+    std::vector<QPointer<QLineEdit>> m_passwordFields;
+    QDateEdit* m_closingDate = nullptr;
 };
 
 } // namespace setup

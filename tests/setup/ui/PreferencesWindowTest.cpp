@@ -15,8 +15,10 @@
 #include "prefs/PrefsWindowService.h"
 #include "support/ProgramCompany.h"
 #include "support/Screenshot.h"
+#include "users/PasswordVerifier.h"
 
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -553,6 +555,54 @@ TEST_F(PreferencesWindowTest, PopUpsAndLabelsStoreTheirKeys) {
     EXPECT_EQ(PrefGetPref()->taxCollected(), 2);
     EXPECT_EQ(child<QComboBox>(w, "taxCollected")->currentIndex(), 0);
     ASSERT_TRUE(w->performClose());
+}
+
+TEST_F(PreferencesWindowTest, PasswordsAreAppliedAsVerifiersAndPendingOnesAsked) {
+    PreferencesWindowController* w = openSettings();
+    ASSERT_NE(w, nullptr);
+    clickPane(w, 13);
+    auto* owner = child<QLineEdit>(w, "ownerPassword");
+    auto* confirm = child<QLineEdit>(w, "ownerPasswordConfirm");
+    auto* apply = child<QPushButton>(w, "applyChanges");
+    EXPECT_FALSE(apply->isEnabled());
+    owner->setFocus();
+    QTest::keyClicks(owner, QStringLiteral("abcdefghijk"));
+    turn();
+    EXPECT_EQ(owner->text(), QStringLiteral("abcdefghij"));
+    EXPECT_EQ(alerts.shown.size(), 1);
+    alerts.shown.clear();
+    owner->clear();
+    QTest::keyClicks(owner, QStringLiteral("secret"));
+    EXPECT_FALSE(apply->isEnabled());
+    QTest::keyClicks(confirm, QStringLiteral("secret"));
+    EXPECT_TRUE(apply->isEnabled());
+    click(apply);
+    EXPECT_TRUE(owner->text().isEmpty());
+    EXPECT_TRUE(PasswordVerifier::verify(QStringLiteral("secret"), PrefGetPref()->ownerPswd()));
+
+    // A closing-date change left pending is asked about when the user leaves the pane.
+    child<QDateEdit>(w, "closingDate")->setDate(QDate(2026, 6, 30));
+    QTest::keyClicks(child<QLineEdit>(w, "transactionDatePassword"), QStringLiteral("close"));
+    QTest::keyClicks(child<QLineEdit>(w, "transactionDatePasswordConfirm"), QStringLiteral("close"));
+    EXPECT_TRUE(child<QPushButton>(w, "applyTransactionChanges")->isEnabled());
+    alerts.answer(1);
+    click(child<QToolButton>(w, "showAll"));
+    EXPECT_EQ(alerts.shown.size(), 1);
+    alerts.shown.clear();
+    EXPECT_TRUE(PasswordVerifier::verify(QStringLiteral("close"), PrefGetPref()->datePswd()));
+    EXPECT_EQ(DateToQDate(PrefGetPref()->datePswdDate()), QDate(2026, 6, 30));
+    ASSERT_TRUE(w->performClose());
+    turn();
+    failShown();
+
+    ASSERT_TRUE(QueryCloseSystemAndBackup(false, true, false));
+    turn();
+    EXPECT_TRUE(PasswordVerifier::verify(
+        QStringLiteral("secret"),
+        stored("SELECT ZVALUE FROM ZCOMPANYSETTINGS WHERE ZKEY = 'cOwnerPswdVerifier'")));
+    QFile file(companyFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("secret"));
 }
 
 } // namespace
