@@ -605,4 +605,20 @@ TEST_F(PreferencesWindowTest, PasswordsAreAppliedAsVerifiersAndPendingOnesAsked)
     EXPECT_FALSE(file.readAll().contains("secret"));
 }
 
+TEST_F(PreferencesWindowTest, ClosingTheCompanyClosesTheWindowAndKeepsItsChanges) {
+    int notices = 0;
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    const auto token = center.addObserver(NOTIFY_PREFSCHANGED, [&](const TFNotice&) { ++notices; });
+    PreferencesWindowController* w = openSettings();
+    ASSERT_NE(w, nullptr);
+    clickPane(w, 1);
+    typeInto(child<QLineEdit>(w, "companyName"), QStringLiteral("Closed With It"));
+    ASSERT_TRUE(QueryCloseSystemAndBackup(false, true, false));
+    turn();
+    EXPECT_EQ(notices, 1);
+    center.removeObserver(token);
+    EXPECT_EQ(stored("SELECT ZVALUE FROM ZCOMPANYSETTINGS WHERE ZKEY = 'companyName'"), u"Closed With It");
+    failShown();
+}
+
 } // namespace
