@@ -11,7 +11,9 @@
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 
 #include <array>
@@ -441,6 +443,50 @@ bool WriteFinanceChargeItem(const Prefs& prefs, QString* error) {
         return true;
     }
     return true;
+}
+
+std::vector<SoundChoice> SoundChoices(const QString& kind, const QString& builtInFolder,
+                                      const QString& userSounds) {
+    std::vector<SoundChoice> out;
+    const QDir builtIn(QDir(builtInFolder).filePath(kind));
+    for (const QFileInfo& f : builtIn.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name))
+        out.push_back({f.completeBaseName().trimmed(), kind + QLatin1Char('/') + f.fileName(), false});
+    if (userSounds.isEmpty())
+        return out;
+    const QDir user(userSounds);
+    const QStringList playable = {QStringLiteral("*.wav"), QStringLiteral("*.aiff"),
+                                  QStringLiteral("*.aif"), QStringLiteral("*.mp3"),
+                                  QStringLiteral("*.ogg"), QStringLiteral("*.flac")};
+    int count = 0;
+    for (const QFileInfo& f :
+         user.entryInfoList(playable, QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase)) {
+        if (++count > 1000)
+            break;
+        out.push_back({f.fileName(), user.dirName() + QLatin1Char('/') + f.fileName(), true});
+    }
+    return out;
+}
+
+int SoundChoiceIndex(const std::vector<SoundChoice>& choices, const QString& stored,
+                     const QString& registered, bool* adopt) {
+    if (adopt)
+        *adopt = false;
+    const auto find = [&](const QString& value) {
+        for (size_t i = 0; i < choices.size(); ++i)
+            if (choices[i].value == value)
+                return int(i);
+        return -1;
+    };
+    if (const int found = find(stored); found >= 0)
+        return found;
+    if (stored == QLatin1String(kNoSound))
+        return -1;
+    if (const int fallback = find(registered); fallback >= 0) {
+        if (adopt)
+            *adopt = true;
+        return fallback;
+    }
+    return choices.empty() || choices.front().userSound ? -1 : 0;
 }
 
 PrefsPaneServices& PrefsPaneServicesHooks() {

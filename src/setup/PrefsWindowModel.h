@@ -174,6 +174,22 @@ std::optional<TFBalType> FinanceChargeRateFromNumber(double percent);
 // account and the rate as sales price. True when there is no such item or it was written.
 bool WriteFinanceChargeItem(const Prefs& prefs, QString* error);
 
+// The sounds pane: the four kinds, and the choices of one kind (built-in sounds of the kind's folder, then
+// the user's own sounds), each with the value stored for it ("BT_KIND/file.wav", "Sounds/file.wav").
+inline constexpr const char* kSoundKinds[] = {"BT_RECORD", "BT_TINY", "BT_DELETE", "BT_ANNOUNCE"};
+inline constexpr const char* kNoSound = "BT_NONE";
+struct SoundChoice {
+    QString title;
+    QString value;
+    bool userSound = false;
+};
+std::vector<SoundChoice> SoundChoices(const QString& kind, const QString& builtInFolder,
+                                      const QString& userSounds);
+// The choice to select for the stored value: its index, or the registered default's, or the first built-in
+// one; -1 for no sound. `adopt` tells that the registered default is to be stored (a stale choice).
+int SoundChoiceIndex(const std::vector<SoundChoice>& choices, const QString& stored,
+                     const QString& registered, bool* adopt);
+
 // What the panes ask of areas that fill them in later: the accounts' tax lines set up for a new income-tax
 // form, and classes turned off in every custom form style. Unset, they do nothing and answer true.
 struct PrefsPaneServices {

@@ -8,6 +8,10 @@
 
 #include "prefs/Prefs.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -179,6 +183,47 @@ TEST(PasswordPaneModelTest, PairsApplyVerifiersOnly) {
     pane.applyDate(QDate(2026, 6, 30));
     EXPECT_EQ(pane.shownClosingDate(QDate(2026, 12, 29)), QDate(2026, 6, 30));
     EXPECT_FALSE(pane.hasPendingChanges());
+}
+
+TEST(SoundChoicesTest, BuiltInThenUserSoundsAndTheFallback) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QDir(dir.path()).mkpath(QStringLiteral("ui/BT_TINY"));
+    QDir(dir.path()).mkpath(QStringLiteral("Sounds"));
+    for (const char* f :
+         {"ui/BT_TINY/Knock (Default).wav", "ui/BT_TINY/Tap.wav", "Sounds/mine.wav", "Sounds/notes.txt"}) {
+        QFile file(QDir(dir.path()).filePath(QString::fromLatin1(f)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const auto choices = SoundChoices(QStringLiteral("BT_TINY"), dir.filePath(QStringLiteral("ui")),
+                                      dir.filePath(QStringLiteral("Sounds")));
+    ASSERT_EQ(choices.size(), 3u);
+    EXPECT_EQ(choices[0].title, QStringLiteral("Knock (Default)"));
+    EXPECT_EQ(choices[1].value, QStringLiteral("BT_TINY/Tap.wav"));
+    EXPECT_EQ(choices[2].value, QStringLiteral("Sounds/mine.wav"));
+    const QString registered = QStringLiteral("BT_TINY/Knock (Default).wav");
+    struct Row {
+        const char* what;
+        const char* stored;
+        int index;
+        bool adopt;
+    } rows[] = {
+        {"built-in", "BT_TINY/Tap.wav", 1, false},
+        {"user sound", "Sounds/mine.wav", 2, false},
+        {"none", "BT_NONE", -1, false},
+        {"stale", "BT_TINY/Gone.wav", 0, true},
+    };
+    for (const Row& r : rows) {
+        bool adopt = false;
+        EXPECT_EQ(SoundChoiceIndex(choices, QString::fromLatin1(r.stored), registered, &adopt), r.index)
+            << r.what;
+        EXPECT_EQ(adopt, r.adopt) << r.what;
+    }
+    bool adopt = true;
+    EXPECT_EQ(SoundChoiceIndex(choices, QStringLiteral("BT_TINY/Gone.wav"),
+                               QStringLiteral("BT_TINY/Also gone.wav"), &adopt),
+              0);
+    EXPECT_FALSE(adopt);
 }
 
 } // namespace

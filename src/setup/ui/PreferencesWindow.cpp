@@ -1,16 +1,19 @@
 #include "setup/ui/PreferencesWindow.h"
 
+#include "app/CompanyFiles.h"
 #include "app/MenuCommands.h"
 #include "app/TFCompanyFileDoc.h"
 #include "app/UndoManager.h"
 #include "app/UndoRouting.h"
 #include "app/WinGlue.h"
 #include "centers/RemindersModule.h"
+#include "core/AlertSounds.h"
 #include "core/AppServices.h"
 #include "core/DateType.h"
 #include "core/Messages.h"
 #include "core/OneTimeMsg.h"
 #include "core/RunLoop.h"
+#include "core/UserDefaults.h"
 #include "lists/EdListAccnt.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
@@ -24,6 +27,7 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -349,6 +353,7 @@ void PreferencesWindowController::buildPanes() {
     panes[prefpane::kFinanceCharge] = buildFinanceChargePane();
     panes[prefpane::kReminders] = buildRemindersPane();
     panes[prefpane::kPasswords] = buildPasswordsPane();
+    panes[prefpane::kSounds] = buildSoundsPane();
     panes[prefpane::kTime] = buildSwitchPane({{loc("Track time"), QStringLiteral("isTimeTrackingActive")}});
     panes[prefpane::kEstimates] =
         buildSwitchPane({{loc("Create estimates"), QStringLiteral("isEstimatingActive")},
@@ -829,6 +834,66 @@ void PreferencesWindowController::commitPasswords() {
             button->setEnabled(false);
 }
 
+QWidget* PreferencesWindowController::buildSoundsPane() {
+    auto* pane = new QWidget;
+    auto* form = new QFormLayout(pane);
+    auto* on = new QCheckBox(loc("Play interface sounds"), pane);
+    on->setObjectName(QStringLiteral("playSounds"));
+    on->setChecked(UserDefaults::standardUserDefaults().boolForKey(QStringLiteral("RecordBeep")) ||
+                   TFAlerts::TFBeepIsPlaying());
+    form->addRow(on);
+    const char* titles[] = {"Recording a transaction", "Small notices", "Deleting", "Announcements"};
+    std::vector<QComboBox*> combos;
+    int i = 0;
+    for (const char* kindName : kSoundKinds) {
+        auto* combo = new QComboBox(pane);
+        combo->setObjectName(QString::fromLatin1(kindName));
+        combos.push_back(combo);
+        form->addRow(loc(titles[i++]) + QLatin1Char(':'), combo);
+        const QString kind = QString::fromLatin1(kindName);
+        connect(combo, &QComboBox::activated, this, [combo, kind](int index) {
+            UserDefaults::standardUserDefaults().setObject(kind, combo->itemData(index).toString());
+            TFAlerts::TFBeep(kind);
+        });
+    }
+    const auto enable = [combos](bool checked) {
+        for (QComboBox* c : combos)
+            c->setEnabled(checked);
+    };
+    enable(on->isChecked());
+    connect(on, &QCheckBox::toggled, this, [enable](bool checked) {
+        enable(checked);
+        TFAlerts::TFBeepSetDefault(checked);
+    });
+    m_fillSounds = [this, combos] {
+        const QString userSounds = QDir(TFCompanyFiles::tallyfoldDir()).filePath(QStringLiteral("Sounds"));
+        const bool made = QDir().mkpath(userSounds);
+        UserDefaults& defaults = UserDefaults::standardUserDefaults();
+        for (QComboBox* combo : combos) {
+            const QString kind = combo->objectName();
+            const auto choices =
+                SoundChoices(kind, QStringLiteral(":/bundle/SoundsUI"), made ? userSounds : QString());
+            const QSignalBlocker block(combo);
+            combo->clear();
+            combo->addItem(loc("None"), QString::fromLatin1(kNoSound));
+            for (const SoundChoice& c : choices)
+                combo->addItem(c.title, c.value);
+            bool adopt = false;
+            const int index = SoundChoiceIndex(choices, defaults.stringForKey(kind),
+                                               defaults.registeredObjectForKey(kind).toString(), &adopt);
+            if (adopt)
+                defaults.setObject(kind, choices[size_t(index)].value);
+            combo->setCurrentIndex(index + 1);
+        }
+    };
+    // Sounds the user adds to the folder meanwhile show when the program becomes active again.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive && m_history.shown() == prefpane::kSounds && m_fillSounds)
+            m_fillSounds();
+    });
+    return pane;
+}
+
 QWidget* PreferencesWindowController::buildJobsPane() {
     auto* pane = new QWidget;
     auto* form = new QFormLayout(pane);
@@ -849,6 +914,10 @@ QWidget* PreferencesWindowController::buildJobsPane() {
 // ---- Panes, history and search
 
 void PreferencesWindowController::showPane(int pane) {
+    if (pane == prefpane::kSounds && m_fillSounds)
+        m_fillSounds();
+    else if (m_stack->currentIndex() == prefpane::kSounds)
+        TFAlerts::stopUISound();
     m_highlights->setVisible(pane == prefpane::kOverview && !m_searchField->text().isEmpty());
     m_stack->setCurrentIndex(pane);
     widget()->setWindowTitle(paneTitle(pane));
@@ -1016,6 +1085,7 @@ void PreferencesWindowController::closing() {
     if (m_federalID && m_federalID->hasFocus())
         m_federalID->clearFocus();
     commitPasswords();
+    TFAlerts::stopUISound();
     if (!m_session->close())
         WarnMsg(loc("The preferences could not be saved. They stay in effect until the company is closed."),
                 widget());

@@ -79,6 +79,7 @@ private:
     QWidget* buildFinanceChargePane();
     QWidget* buildRemindersPane();
     QWidget* buildPasswordsPane();
+    QWidget* buildSoundsPane();
     void clearPasswordFields();
     void commitPasswords();
     void saveFinanceChargeItem();
@@ -127,6 +128,7 @@ private:
     std::unique_ptr<PasswordPaneModel> m_passwords;
     std::vector<QPointer<QLineEdit>> m_passwordFields;
     QDateEdit* m_closingDate = nullptr;
+    std::function<void()> m_fillSounds;
 };
 
 } // namespace setup

@@ -8,6 +8,7 @@
 #include "app/UndoManager.h"
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
+#include "core/UserDefaults.h"
 #include "lists/EdListItems.h"
 #include "lists/EdListName.h"
 #include "prefs/PrefGroups.h"
@@ -619,6 +620,25 @@ TEST_F(PreferencesWindowTest, ClosingTheCompanyClosesTheWindowAndKeepsItsChanges
     center.removeObserver(token);
     EXPECT_EQ(stored("SELECT ZVALUE FROM ZCOMPANYSETTINGS WHERE ZKEY = 'companyName'"), u"Closed With It");
     failShown();
+}
+
+TEST_F(PreferencesWindowTest, SoundsPaneChoicesAndAStaleChoice) {
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    defaults.setObject(QStringLiteral("BT_RECORD"), QStringLiteral("BT_RECORD/Gone.wav"));
+    PreferencesWindowController* w = openSettings();
+    ASSERT_NE(w, nullptr);
+    clickPane(w, 19);
+    // A stale choice falls back to the registered default, which is stored.
+    auto* record = child<QComboBox>(w, "BT_RECORD");
+    EXPECT_EQ(record->currentData().toString(),
+              defaults.registeredObjectForKey(QStringLiteral("BT_RECORD")).toString());
+    EXPECT_EQ(defaults.stringForKey(QStringLiteral("BT_RECORD")), record->currentData().toString());
+    auto* tiny = child<QComboBox>(w, "BT_TINY");
+    tiny->setCurrentIndex(0);
+    Q_EMIT tiny->activated(0);
+    turn();
+    EXPECT_EQ(defaults.stringForKey(QStringLiteral("BT_TINY")), QStringLiteral("BT_NONE"));
+    ASSERT_TRUE(w->performClose());
 }
 
 } // namespace
