@@ -15,6 +15,7 @@
 #include "core/RunLoop.h"
 #include "core/UserDefaults.h"
 #include "lists/EdListAccnt.h"
+#include "lists/EdListFlatKinds.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
 #include "prefs/PrefsWindowService.h"
@@ -572,6 +573,31 @@ QWidget* PreferencesWindowController::buildSalesPane() {
         markup->setText(MarkupText(m_prefs.defaultMarkup()));
     });
     form->addRow(loc("Default markup (%):"), markup);
+    auto* ship = new QComboBox(pane);
+    ship->setObjectName(QStringLiteral("defaultShipMeth"));
+    ship->addItem(QString(), 0);
+    for (int32_t rec = 1; rec < gpShipList()->GetElementsSize(); ++rec)
+        if (const auto* m = dynamic_cast<const Ship*>(gpShipList()->PeekElement(int16_t(rec)));
+            m && !m->deleted)
+            ship->addItem(m->name, rec);
+    onKey(QStringLiteral("defaultShipMeth"), [this, ship] {
+        const QSignalBlocker block(ship);
+        ship->setCurrentIndex(std::max(0, ship->findData(int(m_prefs.defaultShipMeth()))));
+    });
+    connect(ship, &QComboBox::activated, this,
+            [this, ship](int index) { m_prefs.setDefaultShipMeth(int16_t(ship->itemData(index).toInt())); });
+    form->addRow(loc("Usual shipping method:"), ship);
+    auto* fob = new QLineEdit(pane);
+    fob->setObjectName(QStringLiteral("defaultFOB"));
+    onKey(QStringLiteral("defaultFOB"), [this, fob] {
+        if (!fob->hasFocus())
+            fob->setText(m_prefs.defaultFOB());
+    });
+    connect(fob, &QLineEdit::editingFinished, this, [this, fob] {
+        if (fob->text() != m_prefs.defaultFOB())
+            m_prefs.setDefaultFOB(fob->text());
+    });
+    form->addRow(loc("Usual FOB:"), fob);
     form->addRow(boundCheck(loc("Warn about duplicate invoice numbers"), QStringLiteral("warnDupInv")));
     form->addRow(boundCheck(loc("Apply payments automatically"), QStringLiteral("autoApply")));
     return pane;

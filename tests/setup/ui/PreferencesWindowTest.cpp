@@ -544,6 +544,15 @@ TEST_F(PreferencesWindowTest, PopUpsAndLabelsStoreTheirKeys) {
     choose("remindDispBills", 2);
     EXPECT_EQ(PrefGetPref()->remindDispBills(), 2);
     click(child<QToolButton>(w, "showAll"));
+    clickPane(w, 7);
+    auto* ship = child<QComboBox>(w, "defaultShipMeth");
+    if (ship->count() > 1) {
+        choose("defaultShipMeth", 1);
+        EXPECT_EQ(PrefGetPref()->defaultShipMeth(), ship->itemData(1).toInt());
+    }
+    typeInto(child<QLineEdit>(w, "defaultFOB"), QStringLiteral("Dock 4"));
+    EXPECT_EQ(PrefGetPref()->defaultFOB(), QStringLiteral("Dock 4"));
+    click(child<QToolButton>(w, "showAll"));
     clickPane(w, 8);
     choose("taxCollected", 1);
     EXPECT_EQ(PrefGetPref()->taxCollected(), 1);
