@@ -12,6 +12,7 @@
 #include "core/DebugLog.h"
 #include "core/ErrorHandler.h"
 #include "core/Messages.h"
+#include "prefs/PrefFileImporter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -220,5 +221,6 @@ void TFAppDelegate::DoFirstLaunchHousekeeping() {
     }
     if (!made)
         TFWarnMsg(QStringLiteral("Error creating directories"));
+    PrefFileImporter::ImportEarlierPreferences();
     defaults().setObject(key(kPrefFirstLaunchDone), true);
 }

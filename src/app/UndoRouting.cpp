@@ -1,9 +1,16 @@
 #include "app/UndoRouting.h"
 
+#include <map>
+
 namespace {
 
 std::function<UndoManager*()>& source() {
     static std::function<UndoManager*()> s;
+    return s;
+}
+
+std::map<QString, std::function<UndoManager*()>>& namedSources() {
+    static std::map<QString, std::function<UndoManager*()>> s;
     return s;
 }
 
@@ -13,7 +20,17 @@ void SetKeyWindowUndoManagerSource(std::function<UndoManager*()> s) {
     source() = std::move(s);
 }
 
+void SetKeyWindowUndoManagerSource(const QString& name, std::function<UndoManager*()> s) {
+    if (s)
+        namedSources()[name] = std::move(s);
+    else
+        namedSources().erase(name);
+}
+
 UndoManager* KeyWindowUndoManager() {
+    for (const auto& [name, named] : namedSources())
+        if (UndoManager* manager = named())
+            return manager;
     return source() ? source()() : nullptr;
 }
 

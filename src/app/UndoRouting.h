@@ -6,12 +6,17 @@
 #include "app/UndoManager.h"
 #include "core/Undo.h"
 
+#include <QString>
+
 #include <functional>
 #include <optional>
 
 // The key window's undo manager; none when the key window has none. The shell installs it.
 void SetKeyWindowUndoManagerSource(std::function<UndoManager*()> source);
 UndoManager* KeyWindowUndoManager();
+// A source of a window kind of its own, asked before the shell's; the same name replaces it, an empty
+// function removes it.
+void SetKeyWindowUndoManagerSource(const QString& name, std::function<UndoManager*()> source);
 
 // With a key window's manager: whether its undo (or redo) can run, the item retitled ("Undo Delete
 // Class"); none without one, so that the one-level undo answers.

@@ -26,6 +26,7 @@
 #include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -140,7 +141,7 @@ protected:
         // Choosing the choice already made (a checked item of a group) leaves things as they are.
         const bool answered = !(seen() == before) || action->isChecked() != checked || checked;
         // Back to the company with no window open for the next command.
-        CloseAllWindows(false, false, false);
+        CloseAllWindows(false, true, false);
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible() && w != &program.mainWindow() && !before.windows.contains(w))
                 w->hide();
@@ -149,9 +150,12 @@ protected:
     }
     void walk(QMenu* menu, const QString& path, QStringList& dead) {
         Q_EMIT menu->aboutToShow();
-        const QList<QAction*> items = menu->actions();
-        for (QAction* item : items) {
-            if (item->isSeparator() || !item->isVisible())
+        // A menu that is filled again as it opens (the Window menu) drops its earlier items.
+        QList<QPointer<QAction>> items;
+        for (QAction* a : menu->actions())
+            items << a;
+        for (const QPointer<QAction>& item : items) {
+            if (!item || item->isSeparator() || !item->isVisible())
                 continue;
             const QString where = path + QStringLiteral(" > ") + item->text().remove(QLatin1Char('&'));
             if (item->menu()) {

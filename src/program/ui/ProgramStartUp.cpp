@@ -73,6 +73,7 @@
 #include "sales/ui/PeripheryWindows.h"
 #include "sales/ui/TransferFundsWindow.h"
 #include "setup/ui/NewCompanyInterview.h"
+#include "setup/ui/PreferencesWindow.h"
 #include "timejobs/TimeListUse.h"
 #include "transactions/ListServices.h"
 #include "transactions/TransListUse.h"
@@ -179,6 +180,7 @@ bool Program::start() {
     InstallCompanyUI(delegate, window);
     // New Company runs the interview.
     setup::InstallNewCompanyInterview(delegate);
+    setup::PreferencesWindowController::install();
     InstallCompanyToolbar(delegate, window);
     InstallApplicationMenus(delegate, window);
     // The Print item prints the key window's own contents when its controller can.

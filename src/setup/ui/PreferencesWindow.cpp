@@ -1,0 +1,1123 @@
+#include "setup/ui/PreferencesWindow.h"
+
+#include "app/CompanyFiles.h"
+#include "app/MenuCommands.h"
+#include "app/TFCompanyFileDoc.h"
+#include "app/UndoManager.h"
+#include "app/UndoRouting.h"
+#include "app/WinGlue.h"
+#include "centers/RemindersModule.h"
+#include "core/AlertSounds.h"
+#include "core/AppServices.h"
+#include "core/DateType.h"
+#include "core/Messages.h"
+#include "core/OneTimeMsg.h"
+#include "core/RunLoop.h"
+#include "core/UserDefaults.h"
+#include "lists/EdListAccnt.h"
+#include "lists/EdListFlatKinds.h"
+#include "prefs/PrefGroups.h"
+#include "prefs/Prefs.h"
+#include "prefs/PrefsWindowService.h"
+#include "setup/NewCompanySetup.h"
+#include "setup/PasswordPaneModel.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QEvent>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace setup {
+
+namespace {
+
+QString loc(const char* text) {
+    return AppServices::localizedString(QString::fromUtf8(text));
+}
+
+const QString kNibName = QStringLiteral("Preferences");
+
+struct PaneInfo {
+    int pane;
+    const char* title;
+    QStyle::StandardPixmap icon;
+};
+struct PaneBox {
+    const char* title;
+    std::vector<PaneInfo> panes;
+};
+
+// The overview's boxes and buttons.
+const std::vector<PaneBox>& paneBoxes() {
+    static const std::vector<PaneBox> boxes = {
+        {"Company",
+         {{prefpane::kCompanyInfo, "Company Information", QStyle::SP_DirHomeIcon},
+          {prefpane::kAccounting, "Accounting", QStyle::SP_FileDialogDetailedView},
+          {prefpane::kChecks, "Checks", QStyle::SP_DialogApplyButton},
+          {prefpane::kReports, "Reports", QStyle::SP_FileDialogContentsView}}},
+        {"Users and Safety",
+         {{prefpane::kUsers, "Users", QStyle::SP_DirLinkIcon},
+          {prefpane::kPasswords, "Passwords", QStyle::SP_VistaShield},
+          {prefpane::kBackups, "Backups", QStyle::SP_DriveHDIcon}}},
+        {"Sales",
+         {{prefpane::kSales, "Sales", QStyle::SP_ArrowUp},
+          {prefpane::kSalesTax, "Sales Tax", QStyle::SP_FileDialogInfoView},
+          {prefpane::kFinanceCharge, "Finance Charge", QStyle::SP_MessageBoxWarning},
+          {prefpane::kEstimates, "Estimates", QStyle::SP_FileDialogListView},
+          {prefpane::kProgressInvoicing, "Progress Invoicing", QStyle::SP_MediaSeekForward},
+          {prefpane::kJobs, "Jobs", QStyle::SP_DirIcon}}},
+        {"Purchases and Time",
+         {{prefpane::k1099, "1099", QStyle::SP_FileIcon},
+          {prefpane::kPurchaseForms, "Purchase Forms", QStyle::SP_FileDialogNewFolder},
+          {prefpane::kTime, "Time Tracking", QStyle::SP_BrowserReload}}},
+        {"Program",
+         {{prefpane::kGeneral, "General", QStyle::SP_ComputerIcon},
+          {prefpane::kReminders, "Reminders", QStyle::SP_MessageBoxInformation},
+          {prefpane::kSounds, "Sounds", QStyle::SP_MediaVolume},
+          {prefpane::kContactSync, "Contact Sync", QStyle::SP_DriveNetIcon},
+          {prefpane::kMerchant, "Merchant Service", QStyle::SP_DialogSaveButton}}},
+    };
+    return boxes;
+}
+
+QString paneTitle(int pane) {
+    if (pane == prefpane::kOverview)
+        return loc("Preferences");
+    for (const PaneBox& box : paneBoxes())
+        for (const PaneInfo& info : box.panes)
+            if (info.pane == pane)
+                return loc(info.title);
+    return loc("Preferences");
+}
+
+QStringList monthNames() {
+    return {loc("January"),   loc("February"), loc("March"),    loc("April"),
+            loc("May"),       loc("June"),     loc("July"),     loc("August"),
+            loc("September"), loc("October"),  loc("November"), loc("December")};
+}
+
+// Keys whose change closes the company's other windows: what they show depends on them.
+bool closesOtherWindows(const QString& key) {
+    return key == u"isEstimatingActive" || key == u"inventory" || key == u"isProgressInvoiceActive" ||
+           key == u"doNotPrintZero";
+}
+
+bool isReminderKey(const QString& key) {
+    return key == u"remindOnStart" || (key.startsWith(u"remindDisp") && key != u"remindDispPaychecks");
+}
+
+} // namespace
+
+// The veil over the overview while a search is shown: dark, with the matching buttons left clear and
+// ringed.
+class PrefsHighlightLayer : public QWidget {
+public:
+    explicit PrefsHighlightLayer(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setObjectName(QStringLiteral("searchHighlights"));
+        hide();
+    }
+    void setHalos(std::vector<QPointer<QToolButton>> halos) {
+        m_halos = std::move(halos);
+        update();
+    }
+    const std::vector<QPointer<QToolButton>>& halos() const { return m_halos; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath veil;
+        veil.addRect(rect());
+        std::vector<QRectF> holes;
+        for (const auto& b : m_halos)
+            if (b) {
+                const QRect r(b->mapTo(parentWidget(), QPoint(0, 0)), b->size());
+                holes.push_back(QRectF(r).adjusted(-6, -6, 6, 6));
+                QPainterPath hole;
+                hole.addEllipse(holes.back());
+                veil = veil.subtracted(hole);
+            }
+        p.fillPath(veil, QColor(0, 0, 0, 110));
+        p.setPen(QPen(QColor(255, 214, 10), 3));
+        for (const QRectF& r : holes)
+            p.drawEllipse(r);
+    }
+
+private:
+    std::vector<QPointer<QToolButton>> m_halos;
+};
+
+// ---- Opening
+
+PreferencesWindowController* PreferencesWindowController::openController() {
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    if (!doc)
+        return nullptr;
+    for (WindowControllerInfo* c : doc->windowControllers())
+        if (auto* mine = dynamic_cast<PreferencesWindowController*>(c); mine && !mine->isClosed())
+            return mine;
+    return nullptr;
+}
+
+PreferencesWindowController* PreferencesWindowController::showPreferences() {
+    if (PreferencesWindowController* open = openController()) {
+        open->m_session->retakeSnapshot();
+        open->showWindow();
+        return open;
+    }
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    if (!doc)
+        return nullptr;
+    auto* made = new PreferencesWindowController(doc);
+    made->setReleasedWhenClosed(true);
+    made->showWindow();
+    NoteOpenedController(made);
+    return made;
+}
+
+PreferencesWindowController* PreferencesWindowController::showPreferencesInTab(int pane, int subPane) {
+    PreferencesWindowController* c = showPreferences();
+    if (!c || pane < 0 || pane >= prefpane::kCount)
+        return c;
+    c->m_history.show(pane);
+    c->showPane(pane);
+    if (pane == prefpane::kReports && subPane > 0 && c->m_reportsTabs && subPane < c->m_reportsTabs->count())
+        c->m_reportsTabs->setCurrentIndex(subPane);
+    c->updateArrows();
+    return c;
+}
+
+void PreferencesWindowController::install() {
+    const auto open = [](int32_t) { showPreferences(); };
+    MenuCommandHandlers::shared().setHandler(QStringLiteral("companySettings:"), open);
+    MenuCommandHandlers::shared().setHandler(QStringLiteral("showAppPreferences:"), open);
+    SetPreferencesWindowService({[](int pane, int subPane) { showPreferencesInTab(pane, subPane); },
+                                 [] {
+                                     if (PreferencesWindowController* c = openController()) {
+                                         c->m_session->retakeSnapshot();
+                                         c->showWindow();
+                                         return true;
+                                     }
+                                     return false;
+                                 }});
+    // The glue's look-up keeps the window open through a close of the other windows, and changes nothing.
+    glueHooks().preferencesController = []() -> WindowControllerInfo* { return openController(); };
+    SetKeyWindowUndoManagerSource(QStringLiteral("preferences"), []() -> UndoManager* {
+        PreferencesWindowController* c = openController();
+        GlueWindowing* windowing = glueWindowing();
+        return c && windowing && windowing->isKeyWindow(c->window()) ? c->m_undo.get() : nullptr;
+    });
+}
+
+PreferencesWindowController::PreferencesWindowController(TFCompanyFileDoc* doc)
+    : TFRegisteredWindowController(std::make_unique<QMainWindow>(), kNibName), m_doc(doc),
+      m_prefs(*PrefGetPref()), m_undo(std::make_unique<UndoManager>()),
+      m_searchTerms(LoadBundleDictionary(QStringLiteral("prefsFindDictionary.plist"))) {
+    m_session = std::make_unique<PrefsEditSession>(
+        m_prefs, *m_undo, LoadBundleDictionary(QStringLiteral("prefUndoLookup.plist")));
+    m_session->changed = [this](const QString& key) { preferenceChanged(key); };
+    m_prefsToken = m_prefs.addObserver([this](const Prefs&, QStringView key) { refreshKey(key.toString()); });
+    build();
+    connect(this, &TFWindowController::windowWillClose, this, [this] { closing(); });
+}
+
+PreferencesWindowController::~PreferencesWindowController() {
+    if (m_prefsToken)
+        m_prefs.removeObserver(m_prefsToken);
+}
+
+void PreferencesWindowController::build() {
+    auto* window = static_cast<QMainWindow*>(widget());
+    window->setObjectName(QStringLiteral("preferencesWindow"));
+    window->setWindowTitle(paneTitle(prefpane::kOverview));
+    buildToolbar();
+    m_stack = new QStackedWidget(window);
+    m_stack->setObjectName(QStringLiteral("panes"));
+    window->setCentralWidget(m_stack);
+    buildPanes();
+    window->resize(900, 640);
+    updateArrows();
+}
+
+QWidget* PreferencesWindowController::buildToolbar() {
+    auto* window = static_cast<QMainWindow*>(widget());
+    auto* bar = window->addToolBar(loc("Preferences"));
+    bar->setObjectName(QStringLiteral("preferencesToolbar"));
+    bar->setMovable(false);
+    QStyle* style = window->style();
+    m_back = new QToolButton(bar);
+    m_back->setObjectName(QStringLiteral("back"));
+    m_back->setIcon(style->standardIcon(QStyle::SP_ArrowBack));
+    m_back->setToolTip(loc("Back"));
+    m_forward = new QToolButton(bar);
+    m_forward->setObjectName(QStringLiteral("forward"));
+    m_forward->setIcon(style->standardIcon(QStyle::SP_ArrowForward));
+    m_forward->setToolTip(loc("Forward"));
+    auto* all = new QToolButton(bar);
+    all->setObjectName(QStringLiteral("showAll"));
+    all->setText(loc("Show All"));
+    bar->addWidget(m_back);
+    bar->addWidget(m_forward);
+    bar->addWidget(all);
+    auto* spacer = new QWidget(bar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    bar->addWidget(spacer);
+    m_searchField = new QLineEdit(bar);
+    m_searchField->setObjectName(QStringLiteral("search"));
+    m_searchField->setPlaceholderText(loc("Search"));
+    m_searchField->setClearButtonEnabled(true);
+    m_searchField->setFixedWidth(180);
+    m_results = new QMenu(m_searchField);
+    m_results->setObjectName(QStringLiteral("searchResults"));
+    QAction* menuAction = m_searchField->addAction(style->standardIcon(QStyle::SP_FileDialogContentsView),
+                                                   QLineEdit::LeadingPosition);
+    connect(menuAction, &QAction::triggered, this,
+            [this] { m_results->popup(m_searchField->mapToGlobal(QPoint(0, m_searchField->height()))); });
+    bar->addWidget(m_searchField);
+    connect(m_back, &QToolButton::clicked, this, [this] { goBack(); });
+    connect(m_forward, &QToolButton::clicked, this, [this] { goForward(); });
+    connect(all, &QToolButton::clicked, this, [this] { pickATab(prefpane::kOverview); });
+    connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString& t) { doSearch(t); });
+    return bar;
+}
+
+QWidget* PreferencesWindowController::buildOverview() {
+    m_overview = new QWidget;
+    m_overview->setObjectName(QStringLiteral("overview"));
+    auto* layout = new QVBoxLayout(m_overview);
+    QStyle* style = m_overview->style();
+    for (const PaneBox& box : paneBoxes()) {
+        auto* group = new QGroupBox(loc(box.title), m_overview);
+        auto* grid = new QGridLayout(group);
+        int column = 0;
+        for (const PaneInfo& info : box.panes) {
+            auto* button = new QToolButton(group);
+            button->setObjectName(QStringLiteral("pane%1").arg(info.pane));
+            button->setText(loc(info.title));
+            button->setIcon(style->standardIcon(info.icon));
+            button->setIconSize(QSize(32, 32));
+            button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+            button->setAutoRaise(true);
+            button->setFixedSize(140, 64);
+            button->setProperty("pane", info.pane);
+            button->setProperty("searchTitle", QString::fromUtf8(info.title));
+            grid->addWidget(button, 0, column++, Qt::AlignLeft);
+            const int pane = info.pane;
+            connect(button, &QToolButton::clicked, this, [this, pane] { pickATab(pane); });
+            m_paneButtons[pane] = button;
+            m_buttonTitles.push_back({pane, QString::fromUtf8(info.title)});
+        }
+        grid->setColumnStretch(column, 1);
+        layout->addWidget(group);
+    }
+    layout->addStretch(1);
+    m_highlights = new PrefsHighlightLayer(m_overview);
+    m_overview->installEventFilter(this);
+    return m_overview;
+}
+
+void PreferencesWindowController::buildPanes() {
+    std::vector<QWidget*> panes(prefpane::kCount, nullptr);
+    panes[prefpane::kOverview] = buildOverview();
+    panes[prefpane::kCompanyInfo] = buildCompanyInfoPane();
+    panes[prefpane::kGeneral] = buildGeneralPane();
+    panes[prefpane::kAccounting] = buildAccountingPane();
+    panes[prefpane::kReports] = buildReportsPane();
+    panes[prefpane::kSales] = buildSalesPane();
+    panes[prefpane::kSalesTax] = buildSalesTaxPane();
+    panes[prefpane::kJobs] = buildJobsPane();
+    panes[prefpane::kChecks] = buildChecksPane();
+    panes[prefpane::kFinanceCharge] = buildFinanceChargePane();
+    panes[prefpane::kReminders] = buildRemindersPane();
+    panes[prefpane::kPasswords] = buildPasswordsPane();
+    panes[prefpane::kSounds] = buildSoundsPane();
+    panes[prefpane::kTime] = buildSwitchPane({{loc("Track time"), QStringLiteral("isTimeTrackingActive")}});
+    panes[prefpane::kEstimates] =
+        buildSwitchPane({{loc("Create estimates"), QStringLiteral("isEstimatingActive")},
+                         {loc("Warn about duplicate estimate numbers"), QStringLiteral("warnDupEstimate")}});
+    panes[prefpane::kProgressInvoicing] = buildSwitchPane(
+        {{loc("Invoice from estimates in parts"), QStringLiteral("isProgressInvoiceActive")},
+         {loc("Do not print items that have zero amounts"), QStringLiteral("doNotPrintZero")}});
+    panes[prefpane::kPurchaseForms] = buildSwitchPane(
+        {{loc("Inventory and purchase orders are active"), QStringLiteral("inventory")},
+         {loc("Warn about duplicate purchase order numbers"), QStringLiteral("warnDupPO")},
+         {loc("Warn if there is not enough inventory to sell"), QStringLiteral("warnZeroQOH")}});
+    panes[prefpane::kUsers] = buildStubPane(
+        loc("Users"), loc("This company file is used by one person: it has no users to set up."));
+    panes[prefpane::kMerchant] =
+        buildStubPane(loc("Merchant Service"),
+                      loc("No merchant service can be linked to a company file used by one person."));
+    for (int pane = 0; pane < prefpane::kCount; ++pane) {
+        QWidget* content = panes[size_t(pane)];
+        if (!content)
+            content =
+                buildStubPane(paneTitle(pane), loc("These settings are not available in this version."));
+        if (auto* form = qobject_cast<QFormLayout*>(content->layout()))
+            form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
+        // The rows keep to the top of a tall window.
+        auto* page = new QWidget;
+        auto* column = new QVBoxLayout(page);
+        column->setContentsMargins(12, 12, 12, 12);
+        column->addWidget(content, pane == prefpane::kOverview || pane == prefpane::kReports ? 1 : 0);
+        if (pane != prefpane::kOverview && pane != prefpane::kReports)
+            column->addStretch(1);
+        page->setProperty("pane", pane);
+        m_stack->addWidget(page);
+    }
+}
+
+QWidget* PreferencesWindowController::buildStubPane(const QString& title, const QString& text) {
+    auto* pane = new QWidget;
+    auto* layout = new QVBoxLayout(pane);
+    auto* heading = new QLabel(QStringLiteral("<b>%1</b>").arg(title.toHtmlEscaped()), pane);
+    auto* body = new QLabel(text, pane);
+    body->setWordWrap(true);
+    layout->addWidget(heading);
+    layout->addWidget(body);
+    layout->addStretch(1);
+    return pane;
+}
+
+// ---- Binding
+
+void PreferencesWindowController::onKey(const QString& key, std::function<void()> refresh) {
+    refresh();
+    m_refreshers.emplace(key, std::move(refresh));
+}
+
+void PreferencesWindowController::refreshKey(const QString& key) {
+    const auto [first, last] = m_refreshers.equal_range(key);
+    for (auto it = first; it != last; ++it)
+        it->second();
+}
+
+QCheckBox* PreferencesWindowController::boundCheck(const QString& title, const QString& key) {
+    auto* box = new QCheckBox(title);
+    box->setObjectName(key);
+    onKey(key, [this, box, key] {
+        const QSignalBlocker block(box);
+        box->setChecked(m_prefs.value(key).toBool());
+    });
+    connect(box, &QCheckBox::toggled, this, [this, key](bool on) { m_prefs.setValue(key, on); });
+    return box;
+}
+
+QComboBox* PreferencesWindowController::boundMonthCombo(const QString& key) {
+    auto* combo = new QComboBox;
+    combo->setObjectName(key);
+    combo->addItems(monthNames());
+    onKey(key, [this, combo, key] {
+        const QSignalBlocker block(combo);
+        combo->setCurrentIndex(std::clamp(m_prefs.value(key).toInt() - 1, 0, 11));
+    });
+    connect(combo, &QComboBox::activated, this,
+            [this, key](int index) { m_prefs.setValue(key, QVariant::fromValue(int16_t(index + 1))); });
+    return combo;
+}
+
+// ---- Panes
+
+QWidget* PreferencesWindowController::buildCompanyInfoPane() {
+    auto* pane = new QWidget;
+    pane->setObjectName(QStringLiteral("companyInfoPane"));
+    auto* form = new QFormLayout(pane);
+    auto* name = new QLineEdit(pane);
+    name->setObjectName(QStringLiteral("companyName"));
+    onKey(QStringLiteral("companyName"), [this, name] {
+        if (name->text() != m_prefs.companyName())
+            name->setText(m_prefs.companyName());
+    });
+    connect(name, &QLineEdit::editingFinished, this, [this, name] {
+        if (name->text() != m_prefs.companyName())
+            m_prefs.setCompanyName(name->text());
+    });
+    form->addRow(loc("Company name:"), name);
+    auto* address = new QPlainTextEdit(pane);
+    address->setObjectName(QStringLiteral("companyAddress"));
+    address->setFixedHeight(96);
+    address->setTabChangesFocus(true);
+    const auto showAddress = [this, address] {
+        if (!address->hasFocus())
+            address->setPlainText(PaneAddressText(m_prefs));
+    };
+    showAddress();
+    address->installEventFilter(this);
+    address->setProperty("storeOnFocusOut", true);
+    form->addRow(loc("Address:"), address);
+    m_federalID = new QLineEdit(pane);
+    m_federalID->setObjectName(QStringLiteral("federalID"));
+    onKey(QStringLiteral("empID"), [this] {
+        if (!m_federalID->hasFocus())
+            m_federalID->setText(m_prefs.empID());
+    });
+    m_federalID->installEventFilter(this);
+    form->addRow(loc("Federal tax ID:"), m_federalID);
+    form->addRow(loc("First month of fiscal year:"), boundMonthCombo(QStringLiteral("fiscalBegin")));
+    form->addRow(loc("First month of income tax year:"), boundMonthCombo(QStringLiteral("taxBegin")));
+    auto* taxForm = new QComboBox(pane);
+    taxForm->setObjectName(QStringLiteral("incomeTaxForm"));
+    taxForm->addItems({loc("Form 1120 (Corporation)"), loc("Form 1120S (S Corporation)"),
+                       loc("Form 1065 (Partnership)"), loc("Form 990 (Exempt Organization)"),
+                       loc("Form 1040 (Sole Proprietor)"), loc("Form 5500 (Plan)"), loc("No income tax form"),
+                       loc("Other / None")});
+    onKey(QStringLiteral("incomeTaxForm"), [this, taxForm] {
+        const QSignalBlocker block(taxForm);
+        taxForm->setCurrentIndex(PaneTaxFormIndex(m_prefs.incomeTaxForm()));
+    });
+    connect(taxForm, &QComboBox::activated, this, [this, taxForm](int index) {
+        if (index == kPaneTaxFormOther)
+            OneTimeMessage(2077, widget());
+        const int16_t code = PaneTaxFormCode(index);
+        if (code != m_prefs.incomeTaxForm()) {
+            TFStandardCautionAlert confirm(loc("TaxFormChangeExplain"), loc("TaxFormChangeMessage"));
+            confirm.SetCancelButtonString(loc("Cancel"));
+            confirm.SetSheetParent(widget());
+            if (confirm.DoDialog() == 1) {
+                m_prefs.setIncomeTaxForm(code);
+                if (const auto& setUp = PrefsPaneServicesHooks().setUpIncomeTaxForm; setUp && !setUp(code))
+                    WarnMsg(loc("The tax lines of the accounts could not be set up for the new form."),
+                            widget());
+            }
+        }
+        refreshKey(QStringLiteral("incomeTaxForm"));
+    });
+    form->addRow(loc("Income tax form:"), taxForm);
+    return pane;
+}
+
+QWidget* PreferencesWindowController::buildGeneralPane() {
+    auto* pane = new QWidget;
+    auto* layout = new QVBoxLayout(pane);
+    layout->addWidget(boundCheck(loc("Return moves between fields"), QStringLiteral("crIsTab")));
+    layout->addWidget(boundCheck(loc("Warn before deleting"), QStringLiteral("warnOnDel")));
+    layout->addWidget(boundCheck(loc("Warn before changing a transaction"), QStringLiteral("warnOnEdit")));
+    layout->addWidget(
+        boundCheck(loc("Place the decimal point automatically"), QStringLiteral("autoDecimal")));
+    layout->addWidget(boundCheck(loc("Recall the last transaction of a name"), QStringLiteral("autoRecall")));
+    layout->addStretch(1);
+    return pane;
+}
+
+QWidget* PreferencesWindowController::buildAccountingPane() {
+    auto* pane = new QWidget;
+    auto* layout = new QVBoxLayout(pane);
+    layout->addWidget(boundCheck(loc("Use account numbers"), QStringLiteral("useANumbers")));
+    layout->addWidget(boundCheck(loc("Show the lowest subaccount only"), QStringLiteral("showLowestSub")));
+    layout->addWidget(boundCheck(loc("Require accounts"), QStringLiteral("requireAccnts")));
+    layout->addWidget(boundCheck(loc("Use class tracking"), QStringLiteral("useClasses")));
+    layout->addWidget(boundCheck(loc("Use the audit trail"), QStringLiteral("auditEnabled")));
+    layout->addStretch(1);
+    return pane;
+}
+
+QWidget* PreferencesWindowController::buildReportsPane() {
+    auto* pane = new QWidget;
+    auto* layout = new QVBoxLayout(pane);
+    m_reportsTabs = new QTabWidget(pane);
+    m_reportsTabs->setObjectName(QStringLiteral("reportsTabs"));
+    auto* general = new QWidget;
+    auto* form = new QFormLayout(general);
+    auto* basis = new QComboBox(general);
+    basis->setObjectName(QStringLiteral("cashBasis"));
+    basis->addItems({loc("Accrual"), loc("Cash")});
+    onKey(QStringLiteral("cashBasis"), [this, basis] {
+        const QSignalBlocker block(basis);
+        basis->setCurrentIndex(m_prefs.cashBasis() ? 1 : 0);
+    });
+    connect(basis, &QComboBox::activated, this, [this](int index) { m_prefs.setCashBasis(index == 1); });
+    form->addRow(loc("Summary reports basis:"), basis);
+    m_reportsTabs->addTab(general, loc("Reports"));
+    m_reportsTabs->addTab(buildStubPane(loc("Cash flow classification"),
+                                        loc("These settings are not available in this version.")),
+                          loc("Classify Cash"));
+    layout->addWidget(m_reportsTabs);
+    return pane;
+}
+
+QWidget* PreferencesWindowController::buildSalesPane() {
+    auto* pane = new QWidget;
+    auto* form = new QFormLayout(pane);
+    auto* markup = new QLineEdit(pane);
+    markup->setObjectName(QStringLiteral("defaultMarkup"));
+    onKey(QStringLiteral("defaultMarkup"),
+          [this, markup] { markup->setText(MarkupText(m_prefs.defaultMarkup())); });
+    connect(markup, &QLineEdit::editingFinished, this, [this, markup] {
+        if (const auto amount = MarkupFromText(markup->text(), m_prefs.defaultMarkup());
+            amount && !(*amount == m_prefs.defaultMarkup() &&
+                        amount->isPercent() == m_prefs.defaultMarkup().isPercent()))
+            m_prefs.setDefaultMarkup(*amount);
+        markup->setText(MarkupText(m_prefs.defaultMarkup()));
+    });
+    form->addRow(loc("Default markup (%):"), markup);
+    auto* ship = new QComboBox(pane);
+    ship->setObjectName(QStringLiteral("defaultShipMeth"));
+    ship->addItem(QString(), 0);
+    for (int32_t rec = 1; rec < gpShipList()->GetElementsSize(); ++rec)
+        if (const auto* m = dynamic_cast<const Ship*>(gpShipList()->PeekElement(int16_t(rec)));
+            m && !m->deleted)
+            ship->addItem(m->name, rec);
+    onKey(QStringLiteral("defaultShipMeth"), [this, ship] {
+        const QSignalBlocker block(ship);
+        ship->setCurrentIndex(std::max(0, ship->findData(int(m_prefs.defaultShipMeth()))));
+    });
+    connect(ship, &QComboBox::activated, this,
+            [this, ship](int index) { m_prefs.setDefaultShipMeth(int16_t(ship->itemData(index).toInt())); });
+    form->addRow(loc("Usual shipping method:"), ship);
+    auto* fob = new QLineEdit(pane);
+    fob->setObjectName(QStringLiteral("defaultFOB"));
+    onKey(QStringLiteral("defaultFOB"), [this, fob] {
+        if (!fob->hasFocus())
+            fob->setText(m_prefs.defaultFOB());
+    });
+    connect(fob, &QLineEdit::editingFinished, this, [this, fob] {
+        if (fob->text() != m_prefs.defaultFOB())
+            m_prefs.setDefaultFOB(fob->text());
+    });
+    form->addRow(loc("Usual FOB:"), fob);
+    form->addRow(boundCheck(loc("Warn about duplicate invoice numbers"), QStringLiteral("warnDupInv")));
+    form->addRow(boundCheck(loc("Apply payments automatically"), QStringLiteral("autoApply")));
+    return pane;
+}
+
+QWidget* PreferencesWindowController::buildSalesTaxPane() {
+    auto* pane = new QWidget;
+    auto* form = new QFormLayout(pane);
+    form->addRow(boundCheck(loc("Charge sales tax"), QStringLiteral("salesTaxEnabled")));
+    auto* owed = new QComboBox(pane);
+    owed->setObjectName(QStringLiteral("taxCollected"));
+    owed->addItems({loc("As of invoice date (accrual)"), loc("Upon receipt of payment (cash)"),
+                    loc("When the return is due")});
+    onKey(QStringLiteral("taxCollected"), [this, owed] {
+        const QSignalBlocker block(owed);
+        owed->setCurrentIndex(TaxPayableIndex(m_prefs.taxCollected()));
+    });
+    connect(owed, &QComboBox::activated, this, [this](int index) {
+        if (const auto code = TaxCollectedForIndex(index))
+            m_prefs.setTaxCollected(*code);
+    });
+    form->addRow(loc("Sales tax is owed:"), owed);
+    return pane;
+}
+
+QWidget* PreferencesWindowController::buildSwitchPane(const std::vector<std::pair<QString, QString>>& boxes) {
+    auto* pane = new QWidget;
+    auto* layout = new QVBoxLayout(pane);
+    for (const auto& [title, key] : boxes)
+        layout->addWidget(boundCheck(title, key));
+    return pane;
+}
+
+QWidget* PreferencesWindowController::buildChecksPane() {
+    auto* pane = new QWidget;
+    auto* grid = new QGridLayout(pane);
+    const char* titles[] = {"Write checks from", "Pay bills from", "Pay sales tax from", "Make deposits to"};
+    PrefsCompanyConnection* connection = PrefsCurrentConnection();
+    if (connection)
+        connection->ensurePreferences();
+    int row = 0;
+    for (const DefaultAccountRow& r : DefaultAccountRows()) {
+        auto* box = new QCheckBox(loc(titles[row]), pane);
+        box->setObjectName(QString::fromLatin1(r.box));
+        auto* combo = new QComboBox(pane);
+        combo->setObjectName(QString::fromLatin1(r.box) + QStringLiteral("Account"));
+        combo->addItem(QString(), 0);
+        for (int32_t rec = 1; rec < gpAccntList()->GetElementsSize(); ++rec) {
+            const auto* a = dynamic_cast<const Accnt*>(gpAccntList()->PeekElement(int16_t(rec)));
+            if (a && !a->deleted && r.types.contains(a->type))
+                combo->addItem(a->name, rec);
+        }
+        const bool on = connection && connection->preferencesValue(QString::fromLatin1(r.flag)).toInt() != 0;
+        box->setChecked(on);
+        if (on && connection)
+            combo->setCurrentIndex(std::max(
+                0, combo->findData(connection->preferencesValue(QString::fromLatin1(r.account)).toInt())));
+        combo->setEnabled(on);
+        const QString flag = QString::fromLatin1(r.flag);
+        const QString account = QString::fromLatin1(r.account);
+        const bool deposits = row == 3;
+        connect(box, &QCheckBox::toggled, this, [this, combo, flag](bool checked) {
+            combo->setEnabled(checked);
+            if (!WriteCompanyPreference(PrefsCurrentConnection(), flag, checked ? 1 : 0))
+                WarnMsg(loc("The preference could not be saved."), widget());
+        });
+        connect(combo, &QComboBox::activated, this, [this, combo, account, deposits](int index) {
+            const int rec = combo->itemData(index).toInt();
+            PrefsCompanyConnection* c = PrefsCurrentConnection();
+            const int stored = c ? c->preferencesValue(account).toInt() : 0;
+            if (rec <= 0)
+                return;
+            const auto* a = dynamic_cast<const Accnt*>(gpAccntList()->PeekElement(int16_t(rec)));
+            if (deposits && a) {
+                if (const int refusal = DepositAccountRefusal(a->type, a->special)) {
+                    WarnMsg(2000, refusal, widget());
+                    combo->setCurrentIndex(std::max(0, combo->findData(stored)));
+                    return;
+                }
+            }
+            if (!WriteCompanyPreference(c, account, rec))
+                WarnMsg(loc("The preference could not be saved."), widget());
+        });
+        grid->addWidget(box, row, 0);
+        grid->addWidget(combo, row, 1);
+        ++row;
+    }
+    grid->setColumnStretch(1, 1);
+    return pane;
+}
+
+QWidget* PreferencesWindowController::buildFinanceChargePane() {
+    auto* pane = new QWidget;
+    auto* form = new QFormLayout(pane);
+    auto* rate = new QLineEdit(pane);
+    rate->setObjectName(QStringLiteral("percentageRate"));
+    onKey(QStringLiteral("percentageRate"), [this, rate] {
+        rate->setText(QString::number(FinanceChargeRatePercent(m_prefs.percentageRate()), 'g', 10));
+    });
+    connect(rate, &QLineEdit::editingFinished, this, [this, rate] {
+        bool ok = false;
+        const double number = rate->text().trimmed().toDouble(&ok);
+        const auto amount = ok ? FinanceChargeRateFromNumber(number) : std::nullopt;
+        if (amount && !(*amount == m_prefs.percentageRate() && m_prefs.percentageRate().isPercent())) {
+            m_prefs.setPercentageRate(*amount);
+            saveFinanceChargeItem();
+        }
+        refreshKey(QStringLiteral("percentageRate"));
+    });
+    form->addRow(loc("Annual interest rate (%):"), rate);
+    auto* account = new QComboBox(pane);
+    account->setObjectName(QStringLiteral("finChrgAccnt"));
+    account->addItem(QString(), 0);
+    for (int32_t rec = 1; rec < gpAccntList()->GetElementsSize(); ++rec)
+        if (const auto* a = dynamic_cast<const Accnt*>(gpAccntList()->PeekElement(int16_t(rec)));
+            a && !a->deleted)
+            account->addItem(a->name, rec);
+    onKey(QStringLiteral("finChrgAccnt"), [this, account] {
+        const QSignalBlocker block(account);
+        account->setCurrentIndex(std::max(0, account->findData(int(m_prefs.finChrgAccnt()))));
+    });
+    connect(account, &QComboBox::activated, this, [this, account](int index) {
+        m_prefs.setFinChrgAccnt(int16_t(account->itemData(index).toInt()));
+    });
+    form->addRow(loc("Finance charge account:"), account);
+    auto* title = new QLineEdit(pane);
+    title->setObjectName(QStringLiteral("finChrgTitle"));
+    title->setText(m_prefs.finChrgTitle());
+    connect(title, &QLineEdit::editingFinished, this, [this, title] {
+        if (title->text() != m_prefs.finChrgTitle())
+            m_prefs.setFinChrgTitle(title->text());
+    });
+    form->addRow(loc("Finance charge title:"), title);
+    form->addRow(
+        boundCheck(loc("Assess finance charges on finance charges"), QStringLiteral("assessFConFC")));
+    form->addRow(boundCheck(loc("Calculate charges from the due date"), QStringLiteral("finChrgAgeFromTx")));
+    form->addRow(
+        boundCheck(loc("Mark finance charge invoices to be printed"), QStringLiteral("printFinChrg")));
+    return pane;
+}
+
+void PreferencesWindowController::saveFinanceChargeItem() {
+    m_insideSave = true;
+    QString error;
+    if (!WriteFinanceChargeItem(m_prefs, &error))
+        WarnMsg(error, widget());
+    m_insideSave = false;
+}
+
+QWidget* PreferencesWindowController::buildRemindersPane() {
+    auto* pane = new QWidget;
+    auto* form = new QFormLayout(pane);
+    form->addRow(boundCheck(loc("Show reminders when the company opens"), QStringLiteral("remindOnStart")));
+    const std::pair<const char*, const char*> rows[] = {
+        {"remindDispChecks", "Checks to print"},           {"remindDispBills", "Bills to pay"},
+        {"remindDispMemTx", "Memorized transactions due"}, {"remindDispInvoice", "Invoices to print"},
+        {"remindDispInvoiceDue", "Overdue invoices"},      {"remindDispCashSale", "Sales receipts to print"},
+        {"remindDispReorder", "Inventory to reorder"},     {"remindDispUF", "Money to deposit"},
+        {"remindDispPOs", "Purchase orders to print"},     {"remindDispToDo", "To do notes"},
+    };
+    for (const auto& [keyName, title] : rows) {
+        const QString key = QString::fromLatin1(keyName);
+        auto* combo = new QComboBox(pane);
+        combo->setObjectName(key);
+        combo->addItems({loc("Show Summary"), loc("Show List"), loc("Don't Remind Me")});
+        onKey(key, [this, combo, key] {
+            const QSignalBlocker block(combo);
+            combo->setCurrentIndex(std::clamp(m_prefs.value(key).toInt(), 0, 2));
+        });
+        connect(combo, &QComboBox::activated, this,
+                [this, key](int index) { m_prefs.setValue(key, QVariant::fromValue(uint8_t(index))); });
+        form->addRow(loc(title) + QLatin1Char(':'), combo);
+    }
+    return pane;
+}
+
+QWidget* PreferencesWindowController::buildPasswordsPane() {
+    using P = PasswordPaneModel;
+    m_passwords = std::make_unique<PasswordPaneModel>(m_prefs);
+    auto* pane = new QWidget;
+    auto* form = new QFormLayout(pane);
+    auto* apply = new QPushButton(loc("Apply"), pane);
+    apply->setObjectName(QStringLiteral("applyChanges"));
+    auto* applyDate = new QPushButton(loc("Apply"), pane);
+    applyDate->setObjectName(QStringLiteral("applyTransactionChanges"));
+    m_closingDate = new QDateEdit(pane);
+    m_closingDate->setObjectName(QStringLiteral("closingDate"));
+    m_closingDate->setCalendarPopup(true);
+    m_closingDate->setDate(m_passwords->shownClosingDate(QDate::currentDate()));
+    const auto update = [this, apply, applyDate] {
+        apply->setEnabled(m_passwords->applyEnabled());
+        applyDate->setEnabled(m_passwords->applyDateEnabled());
+    };
+    const std::pair<P::Pair, const char*> pairs[] = {{P::Owner, "Owner password"},
+                                                     {P::DataEntry, "Data entry password"},
+                                                     {P::ClosingDate, "Closing date password"}};
+    const char* names[] = {"ownerPassword", "dataEntryPassword", "transactionDatePassword"};
+    for (const auto& [pair, title] : pairs) {
+        for (const bool confirmation : {false, true}) {
+            auto* field = new QLineEdit(pane);
+            field->setEchoMode(QLineEdit::Password);
+            field->setObjectName(QString::fromLatin1(names[pair]) +
+                                 (confirmation ? QStringLiteral("Confirm") : QString()));
+            if (!confirmation && m_passwords->hasStoredPassword(pair))
+                field->setPlaceholderText(loc("(set)"));
+            m_passwordFields.push_back(field);
+            const P::Pair which = pair;
+            connect(field, &QLineEdit::textEdited, this,
+                    [this, field, which, confirmation, update](const QString& text) {
+                        if (!m_passwords->setText(which, confirmation, text)) {
+                            field->setText(m_passwords->text(which, confirmation));
+                            WarnMsg(loc("A password has at most 10 characters."), widget());
+                        }
+                        update();
+                    });
+            QString label = confirmation ? loc("Confirm:") : loc(title) + QLatin1Char(':');
+            form->addRow(label, field);
+        }
+        if (pair == P::DataEntry)
+            form->addRow(QString(), apply);
+    }
+    form->addRow(loc("Closing date:"), m_closingDate);
+    form->addRow(QString(), applyDate);
+    connect(apply, &QPushButton::clicked, this, [this, update] {
+        m_passwords->apply();
+        clearPasswordFields();
+        update();
+    });
+    connect(applyDate, &QPushButton::clicked, this, [this, update] {
+        m_passwords->applyDate(m_closingDate->date());
+        clearPasswordFields();
+        update();
+    });
+    update();
+    return pane;
+}
+
+void PreferencesWindowController::clearPasswordFields() {
+    using P = PasswordPaneModel;
+    size_t i = 0;
+    for (const P::Pair pair : {P::Owner, P::DataEntry, P::ClosingDate})
+        for (const bool confirmation : {false, true})
+            if (i < m_passwordFields.size() && m_passwordFields[i])
+                m_passwordFields[i++]->setText(m_passwords->text(pair, confirmation));
+}
+
+// Leaving the pane or closing the window with a change not applied asks whether to keep it.
+void PreferencesWindowController::commitPasswords() {
+    if (!m_passwords || !m_passwords->hasPendingChanges())
+        return;
+    if (YesNoMsg(loc("Save the password changes?"), loc("The passwords you typed have not been applied yet."),
+                 QString(), true, widget())) {
+        m_passwords->applyDate(m_closingDate->date());
+        m_passwords->apply();
+    }
+    m_passwords->clear(false);
+    clearPasswordFields();
+    for (auto* button : widget()->findChildren<QPushButton*>())
+        if (button->objectName().startsWith(u"apply"))
+            button->setEnabled(false);
+}
+
+QWidget* PreferencesWindowController::buildSoundsPane() {
+    auto* pane = new QWidget;
+    auto* form = new QFormLayout(pane);
+    auto* on = new QCheckBox(loc("Play interface sounds"), pane);
+    on->setObjectName(QStringLiteral("playSounds"));
+    on->setChecked(UserDefaults::standardUserDefaults().boolForKey(QStringLiteral("RecordBeep")) ||
+                   TFAlerts::TFBeepIsPlaying());
+    form->addRow(on);
+    const char* titles[] = {"Recording a transaction", "Small notices", "Deleting", "Announcements"};
+    std::vector<QComboBox*> combos;
+    int i = 0;
+    for (const char* kindName : kSoundKinds) {
+        auto* combo = new QComboBox(pane);
+        combo->setObjectName(QString::fromLatin1(kindName));
+        combos.push_back(combo);
+        form->addRow(loc(titles[i++]) + QLatin1Char(':'), combo);
+        const QString kind = QString::fromLatin1(kindName);
+        connect(combo, &QComboBox::activated, this, [combo, kind](int index) {
+            UserDefaults::standardUserDefaults().setObject(kind, combo->itemData(index).toString());
+            TFAlerts::TFBeep(kind);
+        });
+    }
+    const auto enable = [combos](bool checked) {
+        for (QComboBox* c : combos)
+            c->setEnabled(checked);
+    };
+    enable(on->isChecked());
+    connect(on, &QCheckBox::toggled, this, [enable](bool checked) {
+        enable(checked);
+        TFAlerts::TFBeepSetDefault(checked);
+    });
+    m_fillSounds = [this, combos] {
+        const QString userSounds = QDir(TFCompanyFiles::tallyfoldDir()).filePath(QStringLiteral("Sounds"));
+        const bool made = QDir().mkpath(userSounds);
+        UserDefaults& defaults = UserDefaults::standardUserDefaults();
+        for (QComboBox* combo : combos) {
+            const QString kind = combo->objectName();
+            const auto choices =
+                SoundChoices(kind, QStringLiteral(":/bundle/SoundsUI"), made ? userSounds : QString());
+            const QSignalBlocker block(combo);
+            combo->clear();
+            combo->addItem(loc("None"), QString::fromLatin1(kNoSound));
+            for (const SoundChoice& c : choices)
+                combo->addItem(c.title, c.value);
+            bool adopt = false;
+            const int index = SoundChoiceIndex(choices, defaults.stringForKey(kind),
+                                               defaults.registeredObjectForKey(kind).toString(), &adopt);
+            if (adopt)
+                defaults.setObject(kind, choices[size_t(index)].value);
+            combo->setCurrentIndex(index + 1);
+        }
+    };
+    // Sounds the user adds to the folder meanwhile show when the program becomes active again.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive && m_history.shown() == prefpane::kSounds && m_fillSounds)
+            m_fillSounds();
+    });
+    return pane;
+}
+
+QWidget* PreferencesWindowController::buildJobsPane() {
+    auto* pane = new QWidget;
+    auto* form = new QFormLayout(pane);
+    const std::pair<int, const char*> labels[] = {
+        {1, "Pending"}, {2, "Awarded"}, {3, "In progress"}, {4, "Closed"}, {5, "Not awarded"}};
+    for (const auto& [status, title] : labels) {
+        auto* field = new QLineEdit(pane);
+        field->setObjectName(QStringLiteral("jobStatus%1").arg(status));
+        field->setText(m_prefs.jobStatusString(status));
+        const int s = status;
+        connect(field, &QLineEdit::editingFinished, this,
+                [this, field, s] { m_prefs.setJobStatusString(s, field->text()); });
+        form->addRow(loc(title) + QLatin1Char(':'), field);
+    }
+    return pane;
+}
+
+// ---- Panes, history and search
+
+void PreferencesWindowController::showPane(int pane) {
+    if (pane == prefpane::kSounds && m_fillSounds)
+        m_fillSounds();
+    else if (m_stack->currentIndex() == prefpane::kSounds)
+        TFAlerts::stopUISound();
+    m_highlights->setVisible(pane == prefpane::kOverview && !m_searchField->text().isEmpty());
+    m_stack->setCurrentIndex(pane);
+    widget()->setWindowTitle(paneTitle(pane));
+}
+
+void PreferencesWindowController::pickATab(int pane) {
+    if (pane < 0 || pane >= prefpane::kCount)
+        return;
+    if (m_history.shown() == prefpane::kPasswords)
+        commitPasswords();
+    if (auto it = m_paneButtons.find(pane);
+        it != m_paneButtons.end() && it->second && !it->second->isEnabled())
+        return;
+    if (!MarkPaneChosen(pane, PrefsCurrentConnection()))
+        WarnMsg(loc("The preference could not be saved."), widget());
+    m_history.choose(pane);
+    showPane(pane);
+    if (pane == prefpane::kOverview)
+        doSearch(m_searchField->text());
+    updateArrows();
+}
+
+void PreferencesWindowController::goBack() {
+    if (m_history.goBack())
+        showPane(m_history.shown());
+    if (m_history.shown() == prefpane::kOverview)
+        doSearch(m_searchField->text());
+    updateArrows();
+}
+
+void PreferencesWindowController::goForward() {
+    if (m_history.goForward())
+        showPane(m_history.shown());
+    if (m_history.shown() == prefpane::kOverview)
+        doSearch(m_searchField->text());
+    updateArrows();
+}
+
+void PreferencesWindowController::updateArrows() {
+    m_back->setEnabled(m_history.hasPrevious());
+    m_forward->setEnabled(m_history.hasNext());
+}
+
+void PreferencesWindowController::doSearch(const QString& text) {
+    if (m_history.shown() != prefpane::kOverview) {
+        m_history.show(prefpane::kOverview);
+        showPane(prefpane::kOverview);
+    }
+    m_results->clear();
+    m_search = SearchPrefButtons(text, m_buttonTitles, m_searchTerms);
+    std::vector<QPointer<QToolButton>> halos;
+    for (int pane : m_search.highlighted)
+        halos.push_back(m_paneButtons[pane]);
+    if (text.isEmpty()) {
+        m_highlights->hide();
+        m_highlights->setHalos({});
+        return;
+    }
+    for (const auto& [term, pane] : m_search.menuTerms) {
+        const int target = pane;
+        m_results->addAction(term, this, [this, target] { selectSearchResult(target); });
+    }
+    if (m_search.menuTerms.isEmpty())
+        m_results->addAction(loc("No Matches"))->setEnabled(false);
+    m_highlights->setGeometry(m_overview->rect());
+    m_highlights->setHalos(std::move(halos));
+    m_highlights->show();
+    m_highlights->raise();
+}
+
+void PreferencesWindowController::selectSearchResult(int pane) {
+    m_history.show(pane);
+    showPane(pane);
+    updateArrows();
+}
+
+// ---- Changes
+
+void PreferencesWindowController::preferenceChanged(const QString& key) {
+    if (key == u"salesTaxEnabled" && m_prefs.salesTaxEnabled() && !m_undo->isUndoing() &&
+        !m_undo->isRedoing())
+        QTimer::singleShot(0, this, [this] { salesTaxTurnedOn(); });
+    if (key == u"useClasses" && !m_prefs.useClasses())
+        if (const auto& turnOff = PrefsPaneServicesHooks().turnOffClassesInStyles; turnOff && !turnOff())
+            WarnMsg(loc("Classes could not be turned off in the custom form styles."), widget());
+    if (isReminderKey(key))
+        centers::RemindersRefresh();
+    // The account changed elsewhere (another pane, an undo): the item follows it once.
+    if (key == u"finChrgAccnt" && !m_insideSave)
+        saveFinanceChargeItem();
+    if (key == u"auditEnabled" && m_prefs.auditEnabled())
+        m_prefs.setAuditTimeStamp(int32_t(GetTFSystemTime()));
+    if (closesOtherWindows(key)) {
+        WarnMsg(2000, 345, widget());
+        // On the next turn, so that the change itself is over before the windows go.
+        QTimer::singleShot(0, this, [] { CloseAllWindows(true, false, false); });
+    }
+}
+
+void PreferencesWindowController::salesTaxTurnedOn() {
+    if (m_salesTaxSheetUp || isClosed())
+        return;
+    m_salesTaxSheetUp = true;
+    QDialog sheet(widget());
+    sheet.setObjectName(QStringLiteral("taxWhatSheet"));
+    sheet.setWindowTitle(loc("Sales Tax"));
+    sheet.setWindowModality(Qt::WindowModal);
+    auto* layout = new QVBoxLayout(&sheet);
+    layout->addWidget(new QLabel(loc("Which of your existing records are taxable?"), &sheet));
+    auto* customers = new QCheckBox(loc("Make all existing customers taxable"), &sheet);
+    customers->setObjectName(QStringLiteral("taxCustomers"));
+    customers->setChecked(true);
+    auto* parts = new QCheckBox(loc("Make all existing non-inventory and inventory parts taxable"), &sheet);
+    parts->setObjectName(QStringLiteral("taxInventory"));
+    parts->setChecked(true);
+    layout->addWidget(customers);
+    layout->addWidget(parts);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &sheet);
+    connect(buttons, &QDialogButtonBox::accepted, &sheet, &QDialog::accept);
+    layout->addWidget(buttons);
+    sheet.exec();
+    m_salesTaxSheetUp = false;
+    QString error;
+    if (!UpdateExistingTaxable(customers->isChecked(), parts->isChecked(), &error))
+        WarnMsg(error, widget());
+}
+
+bool PreferencesWindowController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_overview && event->type() == QEvent::Resize && m_highlights)
+        m_highlights->setGeometry(m_overview->rect());
+    if (event->type() == QEvent::FocusOut) {
+        if (watched == m_federalID)
+            federalIDEdited();
+        else if (auto* address = qobject_cast<QPlainTextEdit*>(watched)) {
+            if (address->toPlainText() != PaneAddressText(m_prefs))
+                SetCompanyAddressText(m_prefs, address->toPlainText());
+        }
+    }
+    return TFRegisteredWindowController::eventFilter(watched, event);
+}
+
+// An identifier in none of the three forms keeps the field and the focus until it is corrected.
+bool PreferencesWindowController::federalIDEdited() {
+    const QString text = m_federalID->text();
+    if (FederalIDIsValid(text)) {
+        if (text != m_prefs.empID())
+            m_prefs.setEmpID(text);
+        return true;
+    }
+    if (m_checkingID)
+        return false;
+    m_checkingID = true;
+    WarnMsg(QString::fromLatin1(kFederalIDFormatMessage), widget());
+    QTimer::singleShot(0, m_federalID, [field = QPointer<QLineEdit>(m_federalID)] {
+        if (field)
+            field->setFocus();
+    });
+    m_checkingID = false;
+    return false;
+}
+
+void PreferencesWindowController::closing() {
+    if (m_session->isClosed())
+        return;
+    if (m_federalID && m_federalID->hasFocus())
+        m_federalID->clearFocus();
+    commitPasswords();
+    TFAlerts::stopUISound();
+    if (!m_session->close())
+        WarnMsg(loc("The preferences could not be saved. They stay in effect until the company is closed."),
+                widget());
+    if (m_prefsToken)
+        m_prefs.removeObserver(m_prefsToken);
+    m_prefsToken = 0;
+}
+
+} // namespace setup

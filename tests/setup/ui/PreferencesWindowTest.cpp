@@ -1,0 +1,653 @@
+// The preferences window from Company > Company Settings...: its panes changed through their controls,
+// the overview's buttons, back and forward, the search, Edit > Undo, and the closing, checked in the
+// company file after the company is closed and opened again. Under the virtual display the pictures of
+// the overview with its search highlights and of the company information pane are written.
+
+#include "setup/ui/PreferencesWindow.h"
+
+#include "app/UndoManager.h"
+#include "core/NotificationBus.h"
+#include "core/NotifyNames.h"
+#include "core/UserDefaults.h"
+#include "lists/EdListItems.h"
+#include "lists/EdListName.h"
+#include "prefs/PrefGroups.h"
+#include "prefs/Prefs.h"
+#include "prefs/PrefsWindowService.h"
+#include "support/ProgramCompany.h"
+#include "support/Screenshot.h"
+#include "users/PasswordVerifier.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <sqlite3.h>
+
+namespace {
+
+using programtest::turn;
+using setup::PreferencesWindowController;
+
+class PreferencesWindowTest : public programtest::ProgramCompany {
+protected:
+    void run(const char* action) {
+        QAction* a = main().menuBar()->findChild<QAction*>(QString::fromLatin1(action));
+        ASSERT_NE(a, nullptr) << action;
+        a->trigger();
+        turn();
+    }
+    PreferencesWindowController* openSettings() {
+        run("companySettings:");
+        PreferencesWindowController* w = PreferencesWindowController::openController();
+        EXPECT_NE(w, nullptr);
+        return w;
+    }
+    template <class T>
+    static T* child(PreferencesWindowController* w, const char* name) {
+        T* found = w->widget()->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    static void click(QAbstractButton* button) {
+        ASSERT_NE(button, nullptr);
+        // Near the left edge: a check box takes clicks on its box and title only.
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+        turn();
+    }
+    static void clickPane(PreferencesWindowController* w, int pane) {
+        click(w->widget()->findChild<QToolButton*>(QStringLiteral("pane%1").arg(pane)));
+    }
+    static void typeInto(QLineEdit* field, const QString& text) {
+        ASSERT_NE(field, nullptr);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Tab);
+        turn();
+    }
+    static int16_t addName(const char* text, int16_t type, bool deleted = false) {
+        Name n;
+        n.name = QString::fromUtf8(text);
+        n.type = type;
+        const int16_t rec = write(gpNameList(), n);
+        if (deleted && rec > 0) {
+            std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+            c->beginTransaction();
+            EXPECT_TRUE(EdListDeleteElement(c.get(), gpNameList(), 0, rec));
+            EXPECT_TRUE(c->endTransaction(true));
+            turn();
+        }
+        return rec;
+    }
+    static int16_t addItem(const char* text, int16_t type) {
+        Item i;
+        i.name = QString::fromUtf8(text);
+        i.type = type;
+        return write(gpItemList(), i);
+    }
+    template <class Rec>
+    static int16_t write(EdListType* list, const Rec& record) {
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        c->beginTransaction();
+        const int32_t rec = EdListWriteElement(c.get(), list, 0, 0, record);
+        if (!c->endTransaction(true))
+            return 0;
+        turn();
+        return int16_t(rec);
+    }
+    // One value read by sqlite from the company file (the company is closed).
+    QString stored(const char* sql) const {
+        QString value;
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(companyFile().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+            SQLITE_OK) {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+                value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            else
+                ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db);
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(db);
+        return value;
+    }
+    // Answers the sales-tax sheet when it comes up: the two boxes set as given, then OK.
+    bool answerTaxSheet(const std::function<void()>& run, bool customers, bool parts) {
+        bool seen = false;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* sheet = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!sheet || sheet->objectName() != u"taxWhatSheet" || seen)
+                return;
+            seen = true;
+            poll.stop();
+            sheet->findChild<QCheckBox*>(QStringLiteral("taxCustomers"))->setChecked(customers);
+            sheet->findChild<QCheckBox*>(QStringLiteral("taxInventory"))->setChecked(parts);
+            sheet->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        poll.start();
+        run();
+        for (int i = 0; i < 20 && !seen; ++i)
+            QTest::qWait(20);
+        turn();
+        return seen;
+    }
+};
+
+TEST_F(PreferencesWindowTest, ChangesThroughThePanesAreStoredAtClosing) {
+    const int16_t customer = addName("Bakers Dozen", 0);
+    const int16_t gone = addName("Old Customer", 0, true);
+    const int16_t vendor = addName("Flour Mill", 1);
+    const int16_t part = addItem("Rye Flour", kItemInventoryPart);
+    const int16_t other = addItem("Delivery", 0);
+    ASSERT_GT(customer * gone * vendor * part * other, 0);
+
+    PreferencesWindowController* w = openSettings();
+    ASSERT_NE(w, nullptr);
+    auto* panes = child<QStackedWidget>(w, "panes");
+    EXPECT_EQ(panes->currentIndex(), 0);
+    clickPane(w, 1);
+    EXPECT_EQ(panes->currentIndex(), 1);
+    typeInto(child<QLineEdit>(w, "companyName"), QStringLiteral("Acme Bakery"));
+    EXPECT_EQ(PrefGetPref()->companyName(), QStringLiteral("Acme Bakery"));
+
+    click(child<QToolButton>(w, "back"));
+    EXPECT_EQ(panes->currentIndex(), 0);
+    EXPECT_TRUE(child<QToolButton>(w, "forward")->isEnabled());
+    click(child<QToolButton>(w, "forward"));
+    EXPECT_EQ(panes->currentIndex(), 1);
+    click(child<QToolButton>(w, "showAll"));
+    clickPane(w, 7);
+    typeInto(child<QLineEdit>(w, "defaultMarkup"), QStringLiteral("25"));
+    EXPECT_EQ(child<QLineEdit>(w, "defaultMarkup")->text(), QStringLiteral("25.00"));
+    EXPECT_TRUE(PrefGetPref()->defaultMarkup().isPercent());
+
+    click(child<QToolButton>(w, "showAll"));
+    clickPane(w, 8);
+    auto* salesTax = child<QCheckBox>(w, "salesTaxEnabled");
+    ASSERT_FALSE(salesTax->isChecked());
+    EXPECT_TRUE(answerTaxSheet([&] { click(salesTax); }, true, false));
+    EXPECT_TRUE(PrefGetPref()->salesTaxEnabled());
+
+    ASSERT_TRUE(w->performClose());
+    turn();
+    EXPECT_EQ(PreferencesWindowController::openController(), nullptr);
+    failShown();
+
+    ASSERT_TRUE(QueryCloseSystemAndBackup(false, true, false));
+    turn();
+    EXPECT_EQ(stored("SELECT ZVALUE FROM ZCOMPANYSETTINGS WHERE ZKEY = 'companyName'"), u"Acme Bakery");
+    EXPECT_EQ(stored("SELECT ZFIRSTFISCALMONTHWASSET || ZFIRSTTAXMONTHWASSET || ZSALESTAXWASSET || "
+                     "ZREPORTSBASISWASSET FROM ZPREFERENCES"),
+              u"1110");
+    const auto taxable = [&](const char* table, int16_t rec) {
+        return stored(QStringLiteral("SELECT COALESCE(ZTAXABLE, 0) FROM %1 WHERE ZRECNUM = %2")
+                          .arg(QString::fromLatin1(table))
+                          .arg(rec)
+                          .toUtf8()
+                          .constData());
+    };
+    EXPECT_EQ(taxable("ZNAMES", customer), u"1");
+    EXPECT_EQ(taxable("ZNAMES", gone), u"0");
+    EXPECT_EQ(taxable("ZNAMES", vendor), u"0");
+    EXPECT_EQ(taxable("ZITEMS", part), u"0");
+    EXPECT_EQ(taxable("ZITEMS", other), u"0");
+
+    // Opened again: the preferences read from the file.
+    ASSERT_TRUE(TFCompanyFileDoc::readFromURL(companyFile(), nullptr));
+    turn();
+    EXPECT_EQ(PrefGetPref()->companyName(), QStringLiteral("Acme Bakery"));
+    EXPECT_TRUE(PrefGetPref()->salesTaxEnabled());
+    EXPECT_EQ(setup::MarkupText(PrefGetPref()->defaultMarkup()), QStringLiteral("25.00"));
+}
+
+TEST_F(PreferencesWindowTest, SalesTaxOnWithBothBoxesOffAndOffAgainLeavesTheFlags) {
+    const int16_t customer = addName("Bakers Dozen", 0);
+    const int16_t part = addItem("Rye Flour", kItemNonInventoryPart);
+    PreferencesWindowController* w = openSettings();
+    ASSERT_NE(w, nullptr);
+    clickPane(w, 8);
+    auto* salesTax = child<QCheckBox>(w, "salesTaxEnabled");
+    EXPECT_TRUE(answerTaxSheet([&] { click(salesTax); }, true, true));
+    const auto taxable = [](EdListType* list, int16_t rec) {
+        return dynamic_cast<const Name*>(list->PeekElement(rec))
+                   ? dynamic_cast<const Name*>(list->PeekElement(rec))->taxable
+                   : dynamic_cast<const Item*>(list->PeekElement(rec))->taxable;
+    };
+    EXPECT_TRUE(taxable(gpNameList(), customer));
+    EXPECT_TRUE(taxable(gpItemList(), part));
+    // Off: no sheet, flags kept.
+    EXPECT_FALSE(answerTaxSheet([&] { click(salesTax); }, false, false));
+    EXPECT_FALSE(PrefGetPref()->salesTaxEnabled());
+    EXPECT_TRUE(taxable(gpNameList(), customer));
+    EXPECT_TRUE(answerTaxSheet([&] { click(salesTax); }, false, false));
+    EXPECT_FALSE(taxable(gpNameList(), customer));
+    EXPECT_FALSE(taxable(gpItemList(), part));
+    ASSERT_TRUE(w->performClose());
+}
+
+TEST_F(PreferencesWindowTest, UndoClosingNoticeAndSnapshot) {
+    int nameNotices = 0;
+    int prefsNotices = 0;
+    QString before, after;
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    const auto t1 = center.addObserver(NOTIFY_COMPANYNAME_CHANGED, [&](const TFNotice&) { ++nameNotices; });
+    const auto t2 = center.addObserver(NOTIFY_PREFSCHANGED, [&](const TFNotice& n) {
+        ++prefsNotices;
+        const auto* old = n.dat1().pointerAs<const Prefs>();
+        const auto* live = n.dat2().pointerAs<const Prefs>();
+        before = old ? old->companyName() : QStringLiteral("(none)");
+        after = live ? live->companyName() : QStringLiteral("(none)");
+        EXPECT_EQ(live, PrefGetPref());
+    });
+
+    PreferencesWindowController* w = openSettings();
+    ASSERT_NE(w, nullptr);
+    clickPane(w, 1);
+    typeInto(child<QLineEdit>(w, "companyName"), QStringLiteral("First Name"));
+    typeInto(child<QLineEdit>(w, "companyName"), QStringLiteral("Second Name"));
+    EXPECT_EQ(nameNotices, 2);
+    EXPECT_EQ(w->undoManager().undoActionName(), QStringLiteral("Company Name"));
+
+    run("command11"); // Edit > Undo
+    EXPECT_EQ(PrefGetPref()->companyName(), QStringLiteral("First Name"));
+    EXPECT_EQ(child<QLineEdit>(w, "companyName")->text(), QStringLiteral("First Name"));
+    EXPECT_EQ(nameNotices, 3);
+    EXPECT_TRUE(w->undoManager().canRedo());
+
+    // Opening the open window again takes the snapshot again.
+    run("companySettings:");
+    EXPECT_EQ(PreferencesWindowController::openController(), w);
+    typeInto(child<QLineEdit>(w, "companyName"), QStringLiteral("Third Name"));
+    EXPECT_EQ(prefsNotices, 0);
+    ASSERT_TRUE(w->performClose());
+    turn();
+    EXPECT_EQ(prefsNotices, 1);
+    EXPECT_EQ(before, QStringLiteral("First Name"));
+    EXPECT_EQ(after, QStringLiteral("Third Name"));
+    center.removeObserver(t1);
+    center.removeObserver(t2);
+}
+
+TEST_F(PreferencesWindowTest, PanesThroughTheServiceAndRefusedEntries) {
+    ASSERT_TRUE(ShowPreferencesInTab(5, 1));
+    turn();
+    PreferencesWindowController* w = PreferencesWindowController::openController();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(child<QStackedWidget>(w, "panes")->currentIndex(), 5);
+    EXPECT_EQ(w->reportsTabs()->currentIndex(), 1);
+    EXPECT_TRUE(AlreadyOpenPrefsController());
+
+    // A markup that is not a number keeps the previous one.
+    click(child<QToolButton>(w, "showAll"));
+    clickPane(w, 7);
+    typeInto(child<QLineEdit>(w, "defaultMarkup"), QStringLiteral("12"));
+    typeInto(child<QLineEdit>(w, "defaultMarkup"), QStringLiteral("abc"));
+    EXPECT_EQ(child<QLineEdit>(w, "defaultMarkup")->text(), QStringLiteral("12.00"));
+
+    // A federal ID in none of the forms is refused with a warning.
+    click(child<QToolButton>(w, "showAll"));
+    clickPane(w, 1);
+    const QString kept = PrefGetPref()->empID();
+    typeInto(child<QLineEdit>(w, "federalID"), QStringLiteral("12-34"));
+    EXPECT_EQ(PrefGetPref()->empID(), kept);
+    ASSERT_FALSE(alerts.shown.isEmpty());
+    alerts.shown.clear();
+    typeInto(child<QLineEdit>(w, "federalID"), QStringLiteral("12-3456789"));
+    EXPECT_EQ(PrefGetPref()->empID(), QStringLiteral("12-3456789"));
+    failShown();
+    ASSERT_TRUE(w->performClose());
+}
+
+TEST_F(PreferencesWindowTest, SearchHighlightsAndPictures) {
+    PreferencesWindowController* w = openSettings();
+    ASSERT_NE(w, nullptr);
+    clickPane(w, 1);
+    auto* search = child<QLineEdit>(w, "search");
+    QTest::keyClicks(search, QStringLiteral("tax"));
+    turn();
+    EXPECT_EQ(child<QStackedWidget>(w, "panes")->currentIndex(), 0);
+    EXPECT_TRUE(w->searchResult().highlighted.contains(8));
+    EXPECT_TRUE(w->searchResult().highlighted.contains(1));
+    EXPECT_FALSE(w->searchResult().highlighted.contains(2));
+    ASSERT_FALSE(w->searchResultsMenu()->actions().isEmpty());
+    for (QAction* a : w->searchResultsMenu()->actions())
+        EXPECT_TRUE(a->text().toUpper().contains(u"TAX")) << a->text().toStdString();
+    EXPECT_TRUE(child<QWidget>(w, "searchHighlights")->isVisible());
+
+    w->widget()->resize(900, 640);
+    turn();
+    const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        EXPECT_TRUE(testsupport::SaveScreenshot(w->widget(), {},
+                                                dir + QStringLiteral("/preferences-search.png"), true));
+    }
+    // A search result opens its pane without a history entry.
+    const qsizetype history = w->history().back().size();
+    w->searchResultsMenu()->actions().front()->trigger();
+    turn();
+    EXPECT_EQ(child<QStackedWidget>(w, "panes")->currentIndex(), 1);
+    EXPECT_EQ(w->history().back().size(), history);
+    if (!dir.isEmpty()) {
+        EXPECT_TRUE(testsupport::SaveScreenshot(w->widget(), {},
+                                                dir + QStringLiteral("/preferences-company.png"), true));
+    }
+
+    search->clear();
+    turn();
+    EXPECT_TRUE(w->searchResult().highlighted.isEmpty());
+    EXPECT_TRUE(w->searchResultsMenu()->actions().isEmpty());
+    EXPECT_FALSE(child<QWidget>(w, "searchHighlights")->isVisible());
+    ASSERT_TRUE(w->performClose());
+}
+
+TEST_F(PreferencesWindowTest, InventoryOnWarnsAndClosesTheOtherWindows) {
+    run("transactionCenter:");
+    const auto others = [] {
+        int n = 0;
+        for (WindowControllerInfo* c : TFCompanyFileDoc::currentCompanyDoc()->windowControllers())
+            if (!dynamic_cast<PreferencesWindowController*>(c) && c->window())
+                ++n;
+        return n;
+    };
+    const int before = others();
+    ASSERT_GT(before, 0);
+    PreferencesWindowController* w = openSettings();
+    ASSERT_NE(w, nullptr);
+    clickPane(w, 17);
+    const bool was = PrefGetPref()->inventory();
+    click(child<QCheckBox>(w, "inventory"));
+    turn();
+    EXPECT_NE(PrefGetPref()->inventory(), was);
+    ASSERT_EQ(alerts.shown.size(), 1);
+    const AlertRequest& shown = alerts.shown.front();
+    EXPECT_TRUE((shown.message + shown.informativeText).contains(u"closed now"))
+        << shown.message.toStdString();
+    alerts.shown.clear();
+    EXPECT_LT(others(), before);
+    EXPECT_EQ(PreferencesWindowController::openController(), w);
+    EXPECT_EQ(child<QStackedWidget>(w, "panes")->currentIndex(), 17);
+    ASSERT_TRUE(w->performClose());
+}
+
+TEST_F(PreferencesWindowTest, TheOtherTaxFormIsConfirmedBeforeItIsStored) {
+    PreferencesWindowController* w = openSettings();
+    ASSERT_NE(w, nullptr);
+    clickPane(w, 1);
+    auto* form = child<QComboBox>(w, "incomeTaxForm");
+    const int16_t before = PrefGetPref()->incomeTaxForm();
+    struct Row {
+        const char* what;
+        int index;
+        int answer; // 1 OK, 2 Cancel
+        int16_t stored;
+    } rows[] = {
+        {"cancelled", 0, 2, before},
+        {"the sixth form", 6, 1, 3},
+        {"the other form after its message", 7, 1, 9990},
+        {"the stored one again: no question", 7, 0, 9990},
+    };
+    for (const Row& r : rows) {
+        alerts.shown.clear();
+        if (r.index == 7 && r.answer)
+            alerts.answer(1); // the one-time message
+        if (r.answer)
+            alerts.answer(r.answer);
+        form->setCurrentIndex(r.index);
+        Q_EMIT form->activated(r.index);
+        turn();
+        EXPECT_EQ(PrefGetPref()->incomeTaxForm(), r.stored) << r.what;
+        EXPECT_EQ(form->currentIndex(), setup::PaneTaxFormIndex(r.stored)) << r.what;
+        if (!r.answer) {
+            for (const AlertRequest& a : alerts.shown)
+                EXPECT_FALSE(a.message.contains(u"Change the income tax form")) << r.what;
+        }
+    }
+    alerts.shown.clear();
+    ASSERT_TRUE(w->performClose());
+}
+
+TEST_F(PreferencesWindowTest, DefaultDepositAccountRefusesReceivablesAndUndepositedFunds) {
+    const int16_t checking = addAccount("Checking", 0);
+    const int16_t receivable = addAccount("Receivables", 1);
+    int16_t undeposited = 0;
+    for (int32_t rec = 1; rec < gpAccntList()->GetElementsSize(); ++rec)
+        if (const auto* a = dynamic_cast<const Accnt*>(gpAccntList()->PeekElement(int16_t(rec)));
+            a && !a->deleted && a->special == 5)
+            undeposited = int16_t(rec);
+    if (!undeposited) {
+        Accnt a;
+        a.name = QStringLiteral("Undeposited Funds");
+        a.type = 2;
+        a.special = 5;
+        undeposited = write(gpAccntList(), a);
+    }
+    ASSERT_GT(checking * receivable * undeposited, 0);
+
+    PreferencesWindowController* w = openSettings();
+    ASSERT_NE(w, nullptr);
+    clickPane(w, 4);
+    auto* box = child<QCheckBox>(w, "makeDeposits");
+    auto* combo = child<QComboBox>(w, "makeDepositsAccount");
+    EXPECT_FALSE(combo->isEnabled());
+    click(box);
+    EXPECT_TRUE(combo->isEnabled());
+    const auto choose = [&](int16_t rec) {
+        const int index = combo->findData(rec);
+        ASSERT_GE(index, 0) << rec;
+        combo->setCurrentIndex(index);
+        Q_EMIT combo->activated(index);
+        turn();
+    };
+    choose(checking);
+    EXPECT_TRUE(alerts.shown.isEmpty());
+    const std::pair<int16_t, const char*> refused[] = {{receivable, "receivable"},
+                                                       {undeposited, "undeposited"}};
+    for (const auto& [rec, what] : refused) {
+        alerts.shown.clear();
+        choose(rec);
+        EXPECT_EQ(alerts.shown.size(), 1) << what;
+        EXPECT_EQ(combo->currentData().toInt(), checking) << what;
+    }
+    alerts.shown.clear();
+    // Unticked: the combo goes grey and the account stays.
+    click(box);
+    EXPECT_FALSE(combo->isEnabled());
+    ASSERT_TRUE(w->performClose());
+    turn();
+    ASSERT_TRUE(QueryCloseSystemAndBackup(false, true, false));
+    turn();
+    // Read through the company's own connection: a per-user value is kept for the user who set it.
+    ASSERT_TRUE(TFCompanyFileDoc::readFromURL(companyFile(), nullptr));
+    turn();
+    PrefsCompanyConnection* connection = PrefsCurrentConnection();
+    ASSERT_NE(connection, nullptr);
+    EXPECT_EQ(connection->preferencesValue(QStringLiteral("useDefaultDepositAccnt")).toInt(), 0);
+    EXPECT_EQ(connection->preferencesValue(QStringLiteral("defaultDepositAccnt")).toInt(), checking);
+}
+
+TEST_F(PreferencesWindowTest, FinanceChargeRateAndAccountWriteTheItemOnce) {
+    const int16_t income = addAccount("Finance Charge Income", 11);
+    Item charge;
+    charge.name = QStringLiteral("Finance Charge");
+    charge.type = 5;
+    charge.special = 5;
+    const int16_t item = write(gpItemList(), charge);
+    ASSERT_GT(income * item, 0);
+    int writes = 0;
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    const auto token = center.addObserver(NOTIFY_EDLISTCHANGED, [&](const TFNotice&) { ++writes; });
+    const auto stored = [&] { return *dynamic_cast<const Item*>(gpItemList()->PeekElement(item)); };
+
+    PreferencesWindowController* w = openSettings();
+    ASSERT_NE(w, nullptr);
+    clickPane(w, 18);
+    auto* account = child<QComboBox>(w, "finChrgAccnt");
+    const int index = account->findData(int(income));
+    ASSERT_GE(index, 0);
+    account->setCurrentIndex(index);
+    Q_EMIT account->activated(index);
+    turn();
+    EXPECT_EQ(PrefGetPref()->finChrgAccnt(), income);
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(stored().postAccnt, income);
+
+    writes = 0;
+    typeInto(child<QLineEdit>(w, "percentageRate"), QStringLiteral("18"));
+    EXPECT_EQ(writes, 1);
+    EXPECT_TRUE(PrefGetPref()->percentageRate().isPercent());
+    EXPECT_DOUBLE_EQ(setup::FinanceChargeRatePercent(PrefGetPref()->percentageRate()), 18.0);
+    EXPECT_TRUE(*stored().salesPrice == PrefGetPref()->percentageRate());
+    EXPECT_EQ(child<QLineEdit>(w, "percentageRate")->text(), QStringLiteral("18"));
+
+    // Undo of the rate, then of the account: the account's undo writes the item once more.
+    run("command11");
+    writes = 0;
+    run("command11");
+    EXPECT_EQ(PrefGetPref()->finChrgAccnt(), 0);
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(stored().postAccnt, 0);
+    center.removeObserver(token);
+    ASSERT_TRUE(w->performClose());
+}
+
+TEST_F(PreferencesWindowTest, PopUpsAndLabelsStoreTheirKeys) {
+    PreferencesWindowController* w = openSettings();
+    ASSERT_NE(w, nullptr);
+    const auto choose = [&](const char* name, int index) {
+        auto* combo = child<QComboBox>(w, name);
+        ASSERT_NE(combo, nullptr);
+        combo->setCurrentIndex(index);
+        Q_EMIT combo->activated(index);
+        turn();
+    };
+    clickPane(w, 1);
+    choose("fiscalBegin", 3);
+    choose("taxBegin", 11);
+    EXPECT_EQ(PrefGetPref()->fiscalBegin(), 4);
+    EXPECT_EQ(PrefGetPref()->taxBegin(), 12);
+    click(child<QToolButton>(w, "showAll"));
+    clickPane(w, 15);
+    choose("remindDispBills", 2);
+    EXPECT_EQ(PrefGetPref()->remindDispBills(), 2);
+    click(child<QToolButton>(w, "showAll"));
+    clickPane(w, 7);
+    auto* ship = child<QComboBox>(w, "defaultShipMeth");
+    if (ship->count() > 1) {
+        choose("defaultShipMeth", 1);
+        EXPECT_EQ(PrefGetPref()->defaultShipMeth(), ship->itemData(1).toInt());
+    }
+    typeInto(child<QLineEdit>(w, "defaultFOB"), QStringLiteral("Dock 4"));
+    EXPECT_EQ(PrefGetPref()->defaultFOB(), QStringLiteral("Dock 4"));
+    click(child<QToolButton>(w, "showAll"));
+    clickPane(w, 8);
+    choose("taxCollected", 1);
+    EXPECT_EQ(PrefGetPref()->taxCollected(), 1);
+    click(child<QToolButton>(w, "showAll"));
+    clickPane(w, 16);
+    typeInto(child<QLineEdit>(w, "jobStatus3"), QStringLiteral("Baking"));
+    EXPECT_EQ(PrefGetPref()->jobStatusString(3), QStringLiteral("Baking"));
+    // An undo shows the old value in the control.
+    run("command11");
+    EXPECT_EQ(PrefGetPref()->taxCollected(), 2);
+    EXPECT_EQ(child<QComboBox>(w, "taxCollected")->currentIndex(), 0);
+    ASSERT_TRUE(w->performClose());
+}
+
+TEST_F(PreferencesWindowTest, PasswordsAreAppliedAsVerifiersAndPendingOnesAsked) {
+    PreferencesWindowController* w = openSettings();
+    ASSERT_NE(w, nullptr);
+    clickPane(w, 13);
+    auto* owner = child<QLineEdit>(w, "ownerPassword");
+    auto* confirm = child<QLineEdit>(w, "ownerPasswordConfirm");
+    auto* apply = child<QPushButton>(w, "applyChanges");
+    EXPECT_FALSE(apply->isEnabled());
+    owner->setFocus();
+    QTest::keyClicks(owner, QStringLiteral("abcdefghijk"));
+    turn();
+    EXPECT_EQ(owner->text(), QStringLiteral("abcdefghij"));
+    EXPECT_EQ(alerts.shown.size(), 1);
+    alerts.shown.clear();
+    owner->clear();
+    QTest::keyClicks(owner, QStringLiteral("secret"));
+    EXPECT_FALSE(apply->isEnabled());
+    QTest::keyClicks(confirm, QStringLiteral("secret"));
+    EXPECT_TRUE(apply->isEnabled());
+    click(apply);
+    EXPECT_TRUE(owner->text().isEmpty());
+    EXPECT_TRUE(PasswordVerifier::verify(QStringLiteral("secret"), PrefGetPref()->ownerPswd()));
+
+    // A closing-date change left pending is asked about when the user leaves the pane.
+    child<QDateEdit>(w, "closingDate")->setDate(QDate(2026, 6, 30));
+    QTest::keyClicks(child<QLineEdit>(w, "transactionDatePassword"), QStringLiteral("close"));
+    QTest::keyClicks(child<QLineEdit>(w, "transactionDatePasswordConfirm"), QStringLiteral("close"));
+    EXPECT_TRUE(child<QPushButton>(w, "applyTransactionChanges")->isEnabled());
+    alerts.answer(1);
+    click(child<QToolButton>(w, "showAll"));
+    EXPECT_EQ(alerts.shown.size(), 1);
+    alerts.shown.clear();
+    EXPECT_TRUE(PasswordVerifier::verify(QStringLiteral("close"), PrefGetPref()->datePswd()));
+    EXPECT_EQ(DateToQDate(PrefGetPref()->datePswdDate()), QDate(2026, 6, 30));
+    ASSERT_TRUE(w->performClose());
+    turn();
+    failShown();
+
+    ASSERT_TRUE(QueryCloseSystemAndBackup(false, true, false));
+    turn();
+    EXPECT_TRUE(PasswordVerifier::verify(
+        QStringLiteral("secret"),
+        stored("SELECT ZVALUE FROM ZCOMPANYSETTINGS WHERE ZKEY = 'cOwnerPswdVerifier'")));
+    QFile file(companyFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("secret"));
+}
+
+TEST_F(PreferencesWindowTest, ClosingTheCompanyClosesTheWindowAndKeepsItsChanges) {
+    int notices = 0;
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    const auto token = center.addObserver(NOTIFY_PREFSCHANGED, [&](const TFNotice&) { ++notices; });
+    PreferencesWindowController* w = openSettings();
+    ASSERT_NE(w, nullptr);
+    clickPane(w, 1);
+    typeInto(child<QLineEdit>(w, "companyName"), QStringLiteral("Closed With It"));
+    ASSERT_TRUE(QueryCloseSystemAndBackup(false, true, false));
+    turn();
+    EXPECT_EQ(notices, 1);
+    center.removeObserver(token);
+    EXPECT_EQ(stored("SELECT ZVALUE FROM ZCOMPANYSETTINGS WHERE ZKEY = 'companyName'"), u"Closed With It");
+    failShown();
+}
+
+TEST_F(PreferencesWindowTest, SoundsPaneChoicesAndAStaleChoice) {
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    defaults.setObject(QStringLiteral("BT_RECORD"), QStringLiteral("BT_RECORD/Gone.wav"));
+    PreferencesWindowController* w = openSettings();
+    ASSERT_NE(w, nullptr);
+    clickPane(w, 19);
+    // A stale choice falls back to the registered default, which is stored.
+    auto* record = child<QComboBox>(w, "BT_RECORD");
+    EXPECT_EQ(record->currentData().toString(),
+              defaults.registeredObjectForKey(QStringLiteral("BT_RECORD")).toString());
+    EXPECT_EQ(defaults.stringForKey(QStringLiteral("BT_RECORD")), record->currentData().toString());
+    auto* tiny = child<QComboBox>(w, "BT_TINY");
+    tiny->setCurrentIndex(0);
+    Q_EMIT tiny->activated(0);
+    turn();
+    EXPECT_EQ(defaults.stringForKey(QStringLiteral("BT_TINY")), QStringLiteral("BT_NONE"));
+    ASSERT_TRUE(w->performClose());
+}
+
+} // namespace
