@@ -1,4 +1,6 @@
 #include "setup/ui/PreferencesWindow.h"
+#include "setup/IncomeTaxForm.h"
+#include "store/TFCoreDataAccessHelper.h"
 
 #include "app/CompanyFiles.h"
 #include "app/MenuCommands.h"
@@ -213,6 +215,11 @@ PreferencesWindowController* PreferencesWindowController::showPreferencesInTab(i
 
 void PreferencesWindowController::install() {
     const auto open = [](int32_t) { showPreferences(); };
+    // A new income-tax form clears every account's tax line and loads the new form's lines.
+    PrefsPaneServicesHooks().setUpIncomeTaxForm = [](int16_t form) {
+        const auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+        return connection && SetUpIncomeTaxForm(*connection, form);
+    };
     MenuCommandHandlers::shared().setHandler(QStringLiteral("companySettings:"), open);
     MenuCommandHandlers::shared().setHandler(QStringLiteral("showAppPreferences:"), open);
     SetPreferencesWindowService({[](int pane, int subPane) { showPreferencesInTab(pane, subPane); },

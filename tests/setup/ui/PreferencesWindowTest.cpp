@@ -14,6 +14,7 @@
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
 #include "prefs/PrefsWindowService.h"
+#include "store/TFCoreDataAccessHelper.h"
 #include "support/ProgramCompany.h"
 #include "support/Screenshot.h"
 #include "users/PasswordVerifier.h"
@@ -389,6 +390,26 @@ TEST_F(PreferencesWindowTest, TheOtherTaxFormIsConfirmedBeforeItIsStored) {
     clickPane(w, 1);
     auto* form = child<QComboBox>(w, "incomeTaxForm");
     const int16_t before = PrefGetPref()->incomeTaxForm();
+    // An account on a tax line of the old form: a confirmed change takes the line off.
+    const int16_t rent = addAccount("Rent", 12);
+    ASSERT_GT(rent, 0);
+    const auto taxLineOfRent = [&] {
+        auto fresh = store::TFCoreDataAccessHelper::newEditConnection();
+        const std::vector<store::ObjectPtr> found = fresh->managedObjectContext()->fetch(store::FetchRequest(
+            QStringLiteral("accounts"), store::Predicate::format(QStringLiteral("recNum == %d"), {rent})));
+        return found.empty() ? -1 : found.front()->value(u"taxLineID").toInt();
+    };
+    {
+        auto edit = store::TFCoreDataAccessHelper::newEditConnection();
+        store::TFCoreDataAccessHelper::beginTransactionWithConnection(*edit);
+        const std::vector<store::ObjectPtr> found = edit->managedObjectContext()->fetch(store::FetchRequest(
+            QStringLiteral("accounts"), store::Predicate::format(QStringLiteral("recNum == %d"), {rent})));
+        ASSERT_EQ(found.size(), 1u);
+        found.front()->setValue(u"taxLineID", 1032);
+        ASSERT_FALSE(store::TFCoreDataAccessHelper::endTransactionWithConnection(*edit, true).isSet());
+    }
+    ASSERT_EQ(taxLineOfRent(), 1032);
+    bool changed = false;
     struct Row {
         const char* what;
         int index;
@@ -411,6 +432,8 @@ TEST_F(PreferencesWindowTest, TheOtherTaxFormIsConfirmedBeforeItIsStored) {
         turn();
         EXPECT_EQ(PrefGetPref()->incomeTaxForm(), r.stored) << r.what;
         EXPECT_EQ(form->currentIndex(), setup::PaneTaxFormIndex(r.stored)) << r.what;
+        changed = changed || r.stored != before;
+        EXPECT_EQ(taxLineOfRent(), changed ? 0 : 1032) << r.what;
         if (!r.answer) {
             for (const AlertRequest& a : alerts.shown)
                 EXPECT_FALSE(a.message.contains(u"Change the income tax form")) << r.what;
