@@ -1,4 +1,5 @@
 #include "purchases/ui/PayBillsWindow.h"
+#include "kit/LockedCompanyWindow.h"
 #include "purchases/PayDiscountForm.h"
 #include "purchases/PoSelect.h"
 
@@ -72,31 +73,11 @@ PayBillsWindowController* PayBillsWindowController::openWindow() {
 }
 
 PayBillsWindowController* PayBillsWindowController::doPayBill(bool showAll) {
-    if (PayBillsWindowController* open = openWindow(); open && !open->isClosed()) {
-        open->showWindow();
-        return open;
-    }
-    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
-    if (!doc || !doc->store()) {
-        return nullptr;
-    }
-    const QString lock = doc->requestFeatureLock(kPayBillLock);
-    if (lock.isEmpty()) {
-        return nullptr;
-    }
-    auto connection = store::TFCoreDataAccessHelper::newEditConnectionWithRetainedObjects();
-    if (!connection) {
-        doc->returnFeatureLock(lock);
-        return nullptr;
-    }
-    auto* made = new PayBillsWindowController(doc, PayBillNew(std::move(connection), showAll));
-    doc->storeFeatureLock(lock, made);
-    // The saved desktop reopens it through its menu command.
-    MenuItemWindowSaver::saveWindowForCommandID(kPayBillLock, made);
-    made->setReleasedWhenClosed(true);
-    made->showWindow();
-    NoteOpenedController(made);
-    return made;
+    return kit::OpenLockedCompanyWindow<PayBillsWindowController>(
+        openWindow(), kPayBillLock, {},
+        [showAll](TFCompanyFileDoc* doc, kit::LockedWindowConnection connection) {
+            return new PayBillsWindowController(doc, PayBillNew(std::move(connection), showAll));
+        });
 }
 
 PayBillsWindowController::PayBillsWindowController(TFCompanyFileDoc*, std::unique_ptr<PayBill> state)

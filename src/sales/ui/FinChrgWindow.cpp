@@ -11,6 +11,7 @@
 #include "core/OneTimeMsg.h"
 #include "entries/TFEdListComboBoxDataSource.h"
 #include "entries/ui/TFComboBox.h"
+#include "kit/LockedCompanyWindow.h"
 #include "kit/TFAttachedWindow.h"
 #include "kit/TFDateField.h"
 #include "lists/EdListAccnt.h"
@@ -73,21 +74,11 @@ FinChrgWindowController* FinChrgWindowController::openWindow() {
 }
 
 FinChrgWindowController* FinChrgWindowController::assessFinanceCharges(int16_t accnt) {
-    if (FinChrgWindowController* open = openWindow()) {
-        open->showWindow();
-        return open;
-    }
-    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
-    if (!doc || !doc->store()) {
-        return nullptr;
-    }
-    const QString lock = doc->requestFeatureLock(kFinChrgLock);
-    if (lock.isEmpty()) {
-        return nullptr;
-    }
-    if (FinChrgItem() == 0) {
-        doc->returnFeatureLock(lock);
-        if (doc->isMultiUser()) {
+    FinChrgWindowController* open = openWindow();
+    const auto hasItem = [](TFCompanyFileDoc& doc) {
+        if (FinChrgItem() != 0)
+            return true;
+        if (doc.isMultiUser()) {
             WarnMsg(
                 QStringLiteral("Finance Charges cannot be setup while running in Multiuser mode. Switch to "
                                "Single User mode to setup Finance Charges."));
@@ -95,21 +86,14 @@ FinChrgWindowController* FinChrgWindowController::assessFinanceCharges(int16_t a
             // The finance-charge settings are the preferences window's; it opens them when it has the tab.
             ConfirmMsg(kConfirmations, kNoItemTitle, kNoItemText);
         }
-        return nullptr;
-    }
-    std::shared_ptr<store::TFCoreDataAccessHelper> connection =
-        store::TFCoreDataAccessHelper::newEditConnectionWithRetainedObjects();
-    if (!connection) {
-        doc->returnFeatureLock(lock);
-        return nullptr;
-    }
-    auto* made = new FinChrgWindowController(std::move(connection), accnt);
-    doc->storeFeatureLock(lock, made);
-    // The saved desktop reopens it through its menu command.
-    MenuItemWindowSaver::saveWindowForCommandID(kFinChrgLock, made);
-    made->setReleasedWhenClosed(true);
-    made->showWindow();
-    NoteOpenedController(made);
+        return false;
+    };
+    FinChrgWindowController* made = kit::OpenLockedCompanyWindow<FinChrgWindowController>(
+        open, kFinChrgLock, hasItem, [accnt](TFCompanyFileDoc*, kit::LockedWindowConnection connection) {
+            return new FinChrgWindowController(std::move(connection), accnt);
+        });
+    if (!made || made == open)
+        return made;
     const auto& rows = made->model().Rows();
     if (!rows.empty() && std::any_of(rows.begin(), rows.end(), [made](const FinChrgRow& r) {
             return made->model().Credits(r.customer) > 0;

@@ -7,6 +7,7 @@
 #include "core/DateExt.h"
 #include "entries/TFEdListComboBoxDataSource.h"
 #include "entries/ui/TFComboBox.h"
+#include "kit/LockedCompanyWindow.h"
 #include "kit/TFAttachedWindow.h"
 #include "kit/TFDateField.h"
 #include "lists/EdListDocument.h"
@@ -52,31 +53,10 @@ PayTaxWindowController* PayTaxWindowController::openWindow() {
 }
 
 PayTaxWindowController* PayTaxWindowController::doPayTax() {
-    if (PayTaxWindowController* open = openWindow(); open && !open->isClosed()) {
-        open->showWindow();
-        return open;
-    }
-    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
-    if (!doc || !doc->store()) {
-        return nullptr;
-    }
-    const QString lock = doc->requestFeatureLock(kPayTaxCommand);
-    if (lock.isEmpty()) {
-        return nullptr;
-    }
-    auto connection = store::TFCoreDataAccessHelper::newEditConnectionWithRetainedObjects();
-    if (!connection) {
-        doc->returnFeatureLock(lock);
-        return nullptr;
-    }
-    auto* made = new PayTaxWindowController(doc, PayTaxNew(std::move(connection)));
-    doc->storeFeatureLock(lock, made);
-    // The saved desktop reopens it through its menu command.
-    MenuItemWindowSaver::saveWindowForCommandID(kPayTaxCommand, made);
-    made->setReleasedWhenClosed(true);
-    made->showWindow();
-    NoteOpenedController(made);
-    return made;
+    return kit::OpenLockedCompanyWindow<PayTaxWindowController>(
+        openWindow(), kPayTaxCommand, {}, [](TFCompanyFileDoc* doc, kit::LockedWindowConnection connection) {
+            return new PayTaxWindowController(doc, PayTaxNew(std::move(connection)));
+        });
 }
 
 PayTaxWindowController::PayTaxWindowController(TFCompanyFileDoc*, std::unique_ptr<PayTax> state)
