@@ -1,6 +1,8 @@
 #include "forms/TEditForms.h"
 
+#include "core/Messages.h"
 #include "forms/FormWin.h"
+#include "transactions/TransType.h"
 
 #include <QHash>
 
@@ -32,4 +34,17 @@ bool EmptyTEditWindow(TFWindowRef window) {
     if (!fm)
         return true;
     return FormMgrSaveNClose(fm, kFormSaveMsgGroup, kFormAskSave, kFormKeepOpen, false, 0, 0, 0, 0);
+}
+
+FormWord TEditFormAskSave(TEditType& edit) {
+    if (edit.recMode == 0 && !edit.askOnNewSave)
+        return 1;
+    switch (SaveDontSaveCancelMsg(4900, 1, edit.recMode == 0 ? 80 : 2, true)) {
+    case 1:
+        return 1;
+    case 0:
+        return 0;
+    default:
+        return 2;
+    }
 }

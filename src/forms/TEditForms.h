@@ -5,6 +5,7 @@
 // (the payment form keeps its applied-payment record there) registers a look-up for its form number.
 
 #include "app/WinGlue.h"
+#include "forms/FormTypes.h"
 
 #include <cstdint>
 #include <functional>
@@ -22,3 +23,8 @@ void SetTEditFormLookup(int16_t formID, TEditFormLookup lookup);
 // and leaves the form as it is for the caller to load another transaction; false when the user cancelled
 // or the save failed (the form then keeps its entries). A window without a form answers true.
 bool EmptyTEditWindow(TFWindowRef window);
+
+// A transaction form's answer to the form manager's save question: 1 save, 0 do not save, 2 cancel. A new
+// transaction left for another one is saved without asking unless the window asks to; otherwise the user is
+// asked (the list-switch question for a new transaction, the plain one for a stored one).
+FormWord TEditFormAskSave(TEditType& edit);

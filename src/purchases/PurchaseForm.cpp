@@ -12,6 +12,7 @@
 #include "forms/FODataBinder.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
+#include "forms/TEditForms.h"
 #include "prefs/Prefs.h"
 #include "purchases/CheckSpelled.h"
 #include "purchases/DueDates.h"
@@ -366,20 +367,6 @@ FormWord loadData(FormWinType* win, PurchFormCtx& c) {
     if (edit.recMode == 0 && !prefilled && edit.oldT)
         TEditResetOldT(edit);
     return 0;
-}
-
-FormWord askSave(TEditType& edit) {
-    // The list-switch question for a new transaction, the plain one for a stored one.
-    if (edit.recMode == 0 && !edit.askOnNewSave)
-        return 1;
-    switch (SaveDontSaveCancelMsg(4900, 1, edit.recMode == 0 ? 80 : 2, true)) {
-    case 1:
-        return 1;
-    case 0:
-        return 0;
-    default:
-        return 2;
-    }
 }
 
 bool isDirty(TEditType& edit) {
@@ -788,7 +775,7 @@ FormWord PurchaseProc(FormWinType* win, int16_t message, FormObj*, int16_t id, F
     case kFMMenuCommand:
         return TEditDoMenuCommand(int32_t(d1), FormWinGetWindow(win), edit) ? 1 : 0;
     case kFMAskSave:
-        return askSave(edit);
+        return TEditFormAskSave(edit);
     case kFMDefaultAction:
         return id == 51 ? 0 : -1;
     case kFWDeleted:

@@ -9,6 +9,7 @@
 #include "forms/FODataBinder.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
+#include "forms/TEditForms.h"
 #include "registers/RegWindows.h"
 #include "sales/GenJrnl.h"
 #include "transactions/DocNumbers.h"
@@ -166,20 +167,6 @@ bool isDirty(TEditType& edit) {
     return changed || !(edit.newT->date == edit.oldT->date);
 }
 
-FormWord askSave(TEditType& edit) {
-    // The list-switch question for a new entry, the plain one for a stored one.
-    if (edit.recMode == 0 && !edit.askOnNewSave)
-        return 1;
-    switch (SaveDontSaveCancelMsg(4900, 1, edit.recMode == 0 ? 80 : 2, true)) {
-    case 1:
-        return 1;
-    case 0:
-        return 0;
-    default:
-        return 2;
-    }
-}
-
 FormWord revert(FormWinType* win, TEditType& edit) {
     TEditRevert(edit);
     if (edit.recMode == 0 && edit.connection)
@@ -278,7 +265,7 @@ FormWord dispatch(FormWinType* win, GenJrnlFormCtx& c, int16_t message, int16_t 
         }
         return 0;
     case kFMAskSave:
-        return askSave(edit);
+        return TEditFormAskSave(edit);
     case kFMMenuCommand:
         return menuCommand(win, edit, int32_t(d1));
     case kFMWillResize:

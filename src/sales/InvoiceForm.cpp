@@ -12,6 +12,7 @@
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
 #include "forms/PickList.h"
+#include "forms/TEditForms.h"
 #include "lists/EdList.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListItems.h"
@@ -538,20 +539,6 @@ FormWord validateForm(TEditType& edit) {
     return valid ? 0 : 1;
 }
 
-FormWord askSave(TEditType& edit) {
-    // A new transaction left for another row is saved without asking, unless the window asks to.
-    if (edit.recMode == 0 && !edit.askOnNewSave)
-        return 1;
-    switch (SaveDontSaveCancelMsg(4900, 1, edit.recMode == 0 ? 80 : 2, true)) {
-    case 1:
-        return 1;
-    case 0:
-        return 0;
-    default:
-        return 2;
-    }
-}
-
 void customerLeft(FormWinType* form, TEditType& edit) {
     TransType& t = *edit.newT;
     SalesState(edit).creditLimitWarned = false;
@@ -776,7 +763,7 @@ FormWord dispatch(FormWinType* form, TEditType& edit, int16_t message, int16_t i
             edit.restartRecNum = 0;
         return 0;
     case kFMAskSave:
-        return askSave(edit);
+        return TEditFormAskSave(edit);
     case kFMMenuCommand:
         return InvoiceMenuCommand(form, edit, int32_t(d1));
     case kFMRefreshed:
