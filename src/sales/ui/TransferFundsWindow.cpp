@@ -21,7 +21,7 @@
 #include "records/RecNumLookup.h"
 #include "sales/GenJrnl.h"
 #include "sales/PayTax.h"
-#include "sales/ui/PayTaxWindow.h"
+#include "sales/PayTaxForm.h"
 #include "store/Context.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/SalesHooks.h"
@@ -673,11 +673,11 @@ void InstallMoneyMoveWindows() {
         return context ? GenJrlNextNumber(*context) : QString();
     };
     MenuCommandHandlers& handlers = MenuCommandHandlers::shared();
-    handlers.setHandler(QStringLiteral("DoPayTax"), [](int32_t) { PayTaxWindowController::doPayTax(); });
+    handlers.setHandler(QStringLiteral("DoPayTax"), [](int32_t) { DoPayTax(); });
     handlers.salesTaxValidate = [](TFMenuItem& item) -> int8_t {
-        const PayTaxWindowController* open = PayTaxWindowController::openWindow();
-        return SalesTaxMenuValidate(item, open && !open->isClosed());
+        return SalesTaxMenuValidate(item, PayTaxFindWindow() != nullptr);
     };
+    SalesTaxInitMod();
     RegisterStoredCommandClass(kStoredCommandClass,
                                [](const QByteArray& archive) -> std::unique_ptr<StoredCommand> {
                                    return TransferFundsDisplayWindowStoredCommand::initWithCoder(archive);

@@ -10,13 +10,16 @@
 #include "app/MenuCommands.h"
 #include "app/MenuModel.h"
 #include "app/MenuValidation.h"
+#include "app/SavedDesktop.h"
 #include "app/TFCompanyFileDoc.h"
 #include "app/WinGlue.h"
+#include "controls/FOTable.h"
 #include "core/AlertService.h"
 #include "core/AlertSounds.h"
 #include "core/RunLoop.h"
 #include "core/UserDefaults.h"
 #include "entries/ui/TFComboBox.h"
+#include "forms/FormWin.h"
 #include "kit/CompanyWindowArea.h"
 #include "kit/TFAttachedWindow.h"
 #include "kit/TFDateField.h"
@@ -29,7 +32,8 @@
 #include "prefs/Prefs.h"
 #include "program/ui/ProgramStartUp.h"
 #include "records/SpecialAccounts.h"
-#include "sales/ui/PayTaxWindow.h"
+#include "sales/PayTax.h"
+#include "sales/PayTaxForm.h"
 #include "sales/ui/TransferFundsWindow.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/TransLists.h"
@@ -50,6 +54,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -139,8 +145,8 @@ protected:
         const Accnt* a = TransAccnt(*fresh, accnt);
         return a && a->endingBal ? a->endingBal->bal() : money(0);
     }
-    PayTaxWindowController* openPayTax() {
-        // The tax owed by two agencies.
+    // The tax owed by two agencies on one item, then Vendors > Pay Sales Tax.
+    FormWinType* openPayTax() {
         Name agency;
         agency.name = QStringLiteral("State Board");
         agency.type = 1;
@@ -157,11 +163,69 @@ protected:
         EXPECT_TRUE(DocCommandIsAvailable(254));
         EXPECT_TRUE(DoMenuCommand(254, nullptr));
         turn();
-        PayTaxWindowController* w = PayTaxWindowController::openWindow();
-        if (w) {
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(w->widget()));
+        FormWinType* form = PayTaxFindWindow();
+        if (form) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(windowOf(form)));
         }
-        return w;
+        return form;
+    }
+    static QWidget* windowOf(FormWinType* form) {
+        return form ? qobject_cast<QWidget*>(FormWinGetWindow(form)) : nullptr;
+    }
+    static QObject* viewOf(FormWinType* form, int16_t id) {
+        FormObj* object = form ? FormWinGetObj(form, id) : nullptr;
+        return object ? object->viewer() : nullptr;
+    }
+    static QLineEdit* editOf(QObject* view) {
+        if (auto* edit = qobject_cast<QLineEdit*>(view))
+            return edit;
+        return view ? view->findChild<QLineEdit*>() : nullptr;
+    }
+    static void click(FormWinType* form, int16_t id) {
+        auto* button = qobject_cast<QAbstractButton*>(viewOf(form, id));
+        ASSERT_TRUE(button) << id;
+        QTest::mouseClick(button, Qt::LeftButton);
+        turn();
+    }
+    static PeloraTable* gridOf(FormWinType* form) {
+        auto* t = form ? dynamic_cast<FOTable*>(FormWinGetObj(form, kPayTaxGridObj)) : nullptr;
+        return t ? t->peloraTable() : nullptr;
+    }
+    // What a footer total shows; empty while it is not shown.
+    static QString footerText(FormWinType* form, int16_t id) {
+        PeloraTable* g = gridOf(form);
+        FormObj* field = g ? TableGetFtrFieldObj(g, id) : nullptr;
+        auto* view = field ? qobject_cast<QWidget*>(field->viewer()) : nullptr;
+        QLineEdit* edit = field ? editOf(field->viewer()) : nullptr;
+        return edit && view && view->isVisible() ? edit->text() : QString();
+    }
+    // A click on the row's check mark, as the grid takes it from its view.
+    void clickCheck(FormWinType* form, int32_t row) {
+        PeloraTable* g = gridOf(form);
+        ASSERT_TRUE(g);
+        std::optional<QPointF> at;
+        for (double y = g->bodyRect.top() + 1; !at && y < g->bodyRect.bottom(); y += 2)
+            for (double x = g->bodyRect.left() + 1; !at && x < g->bodyRect.right(); x += 2)
+                if (TablePoint2Column(g, {x, y}) == kPayTaxPaid && ListPointToItem(*g, {x, y}) == row)
+                    at = QPointF(x + 3, y + 3);
+        ASSERT_TRUE(at) << "row " << row;
+        FormEvent click;
+        click.location = *at;
+        ASSERT_TRUE(TableClick(g, &click));
+        turn();
+    }
+    void typeAmountPaid(FormWinType* form, int32_t row, const QString& text) {
+        PeloraTable* g = gridOf(form);
+        ASSERT_TRUE(g && g->selectRow(row, true, kPayTaxPay));
+        turn();
+        FormObj* editor = TableGetObj(g, kPayTaxPay);
+        QLineEdit* field = editor ? editOf(editor->viewer()) : nullptr;
+        ASSERT_TRUE(field);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Tab);
+        turn();
     }
     TransferFundsWindowController* openTransfer() {
         EXPECT_TRUE(DocCommandIsAvailable(1380));
@@ -200,23 +264,23 @@ TEST_F(MoneyMoveWindowsTest, PaySalesTaxSelectAllAndPay) {
     PrefGetPref()->setTaxCollected(2);
     PlainMenuItem payItem(254, QStringLiteral("handleMenuCommand:"));
     EXPECT_EQ(MoreValidateUserInterfaceItem(payItem), 1);
-    PayTaxWindowController* w = openPayTax();
-    ASSERT_TRUE(w);
+    FormWinType* form = openPayTax();
+    ASSERT_TRUE(form);
     EXPECT_EQ(MoreValidateUserInterfaceItem(payItem), 0) << "disabled while the window is open";
-    EXPECT_EQ(MenuItemWindowSaver::shared().commandFor(w), 254)
-        << "the saved desktop reopens it by its command";
     EXPECT_TRUE(DoMenuCommand(254, nullptr));
-    EXPECT_EQ(PayTaxWindowController::openWindow(), w) << "a second command brings the same window forward";
-    ASSERT_EQ(w->grid()->rowCount(), 2);
-    EXPECT_EQ(w->taxDateField()->text(), DateToNSString(DateType(28, 2, 111)));
-    typeInto(w->accountComboBox(), QStringLiteral("Checking"));
-    QTest::mouseClick(w->selectAllButton(), Qt::LeftButton);
-    turn();
-    EXPECT_EQ(w->amountPaidField()->text(), QStringLiteral("82.50"));
-    QTest::mouseClick(w->okButton(), Qt::LeftButton);
-    turn();
-    PayTaxWindowController* open = PayTaxWindowController::openWindow();
-    EXPECT_TRUE(!open || open->isClosed()) << "recorded and closed";
+    EXPECT_EQ(PayTaxFindWindow(), form) << "a second command brings the same window forward";
+    PayTax& state = *PayTaxCurrent();
+    ASSERT_EQ(state.rows.size(), 2u);
+    EXPECT_EQ(editOf(viewOf(form, kPayTaxTaxDateObj))->text(), DateToNSString(DateType(28, 2, 111)));
+    EXPECT_EQ(footerText(form, 1), QStringLiteral("82.50"));
+    typeInto(editOf(viewOf(form, kPayTaxAccntObj)), QStringLiteral("Checking"));
+    EXPECT_EQ(state.accnt, checking);
+    click(form, kPayTaxSelectAllObj);
+    EXPECT_EQ(footerText(form, 2), QStringLiteral("82.50"));
+    EXPECT_EQ(FormWinGetObjTitle(form, kPayTaxSelectAllObj), QStringLiteral("Clear Selections"));
+    click(form, kOKButtonID);
+    EXPECT_FALSE(PayTaxFindWindow()) << "recorded and closed";
+    EXPECT_EQ(MoreValidateUserInterfaceItem(payItem), 1) << "the lock and the item come back";
     EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZTARGS WHERE ZISSOURCE = 1 AND ZVIEW = 16;")),
               QStringLiteral("2"));
     auto fresh = store::TFCoreDataAccessHelper::newEditConnection();
@@ -224,6 +288,55 @@ TEST_F(MoneyMoveWindowsTest, PaySalesTaxSelectAllAndPay) {
     EXPECT_EQ(balance(payable), money(0)) << "nothing owed any more";
     EXPECT_EQ(balance(checking), money(0)) << "the tax came in and went out again";
     expectBooksBalance();
+}
+
+// The row's check mark and its amount paid, typed; the last mark taken off turns the button back.
+TEST_F(MoneyMoveWindowsTest, PaySalesTaxRowsByTheirCells) {
+    PrefGetPref()->setSalesTaxEnabled(true);
+    PrefGetPref()->setTaxCollected(2);
+    FormWinType* form = openPayTax();
+    ASSERT_TRUE(form);
+    PayTax& state = *PayTaxCurrent();
+    ASSERT_EQ(state.rows.size(), 2u);
+    typeInto(editOf(viewOf(form, kPayTaxAccntObj)), QStringLiteral("Checking"));
+    clickCheck(form, 0);
+    EXPECT_TRUE(state.rows[0].paid);
+    EXPECT_EQ(state.rows[0].amtPaid, state.rows[0].amtDue);
+    EXPECT_EQ(FormWinGetObjTitle(form, kPayTaxSelectAllObj), QStringLiteral("Clear Selections"));
+    clickCheck(form, 0);
+    EXPECT_FALSE(state.rows[0].paid);
+    EXPECT_EQ(FormWinGetObjTitle(form, kPayTaxSelectAllObj), QStringLiteral("Select All"));
+    typeAmountPaid(form, 1, QStringLiteral("5.00"));
+    EXPECT_EQ(state.rows[1].amtPaid, money(500));
+    EXPECT_TRUE(state.rows[1].paid);
+    EXPECT_EQ(footerText(form, 2), QStringLiteral("5.00"));
+    click(form, kOKButtonID);
+    EXPECT_FALSE(PayTaxFindWindow());
+    EXPECT_EQ(
+        sqlite(QStringLiteral("SELECT ROUND(-ZAMOUNT, 2) FROM ZTARGS WHERE ZISSOURCE = 1 AND ZVIEW = 16;")),
+        QStringLiteral("5.0"));
+    expectBooksBalance();
+}
+
+// Cancel closes the window and records nothing; the saved desktop keeps the window as its own kind, whose
+// replay reopens it through the command once the window and its lock are gone.
+TEST_F(MoneyMoveWindowsTest, PaySalesTaxCancelsAndComesBackFromTheDesktop) {
+    PrefGetPref()->setSalesTaxEnabled(true);
+    FormWinType* form = openPayTax();
+    ASSERT_TRUE(form);
+    std::unique_ptr<BatchCommand> command = BatchNewCommand(kPayTaxBatchKind);
+    auto* replay = dynamic_cast<MenuItemBatchCommand*>(command.get());
+    ASSERT_TRUE(replay);
+    EXPECT_EQ(replay->command(), 254);
+    EXPECT_EQ(replay->dataVersion(), 1);
+    EXPECT_EQ(form->send(kFWJoinsDesktop), 1);
+    click(form, kCancelButtonID);
+    EXPECT_FALSE(PayTaxFindWindow());
+    ASSERT_TRUE(replay->CanExecute());
+    replay->Execute();
+    turn();
+    EXPECT_TRUE(PayTaxFindWindow()) << "the lock came back with the window";
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZTARGS WHERE ZVIEW = 16;")), QStringLiteral("0"));
 }
 
 TEST_F(MoneyMoveWindowsTest, ATransferFromCheckingToSavings) {
@@ -311,18 +424,17 @@ TEST_F(MoneyMoveWindowsTest, PreviousOnTheFirstTransferShowsANewOne) {
 
 TEST_F(MoneyMoveWindowsTest, Screenshot) {
     PrefGetPref()->setSalesTaxEnabled(true);
-    PayTaxWindowController* p = openPayTax();
+    FormWinType* p = openPayTax();
     ASSERT_TRUE(p);
-    QTest::mouseClick(p->selectAllButton(), Qt::LeftButton);
-    turn();
+    typeInto(editOf(viewOf(p, kPayTaxAccntObj)), QStringLiteral("Checking"));
+    click(p, kPayTaxSelectAllObj);
     const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
     if (!dir.isEmpty()) {
         QDir().mkpath(dir);
         EXPECT_TRUE(
-            testsupport::SaveScreenshot(p->widget(), {}, dir + QStringLiteral("/pay-sales-tax.png"), true));
+            testsupport::SaveScreenshot(windowOf(p), {}, dir + QStringLiteral("/pay-sales-tax.png"), true));
     }
-    p->close();
-    turn();
+    click(p, kCancelButtonID);
     TransferFundsWindowController* w = openTransfer();
     ASSERT_TRUE(w);
     fillTransfer(w, QStringLiteral("500.00"));

@@ -1,0 +1,386 @@
+// The pay-sales-tax form procedure, its grid and footer, and its opening with the feature lock.
+
+#include "sales/PayTaxForm.h"
+
+#include "app/MenuCommands.h"
+#include "app/SavedDesktop.h"
+#include "app/TFCompanyFileDoc.h"
+#include "app/WinGlue.h"
+#include "controls/FOTable.h"
+#include "controls/LineItemTable.h"
+#include "core/Messages.h"
+#include "core/NotificationBus.h"
+#include "forms/FODataBinder.h"
+#include "forms/FormMgr.h"
+#include "forms/FormWin.h"
+#include "records/ByteOrder.h"
+#include "sales/PayTax.h"
+#include "store/TFCoreDataAccessHelper.h"
+
+namespace {
+
+constexpr int32_t kPayTaxCommand = 254;
+constexpr int16_t kWarnGroup = 2000;
+constexpr uint32_t kCheckColumnFormat = 1;
+
+// The open window's state and the copy its changes are measured against.
+struct PayTaxWindow {
+    std::unique_ptr<PayTax> state;
+    PayTax undo;
+    FormWinType* form = nullptr;
+    QString lock;
+};
+
+std::unique_ptr<PayTaxWindow>& hPayTax() {
+    static std::unique_ptr<PayTaxWindow> window;
+    return window;
+}
+
+std::unique_ptr<PaySalesTaxBatchHandler>& pgsPaySalesTaxBatchHandler() {
+    static std::unique_ptr<PaySalesTaxBatchHandler> handler;
+    return handler;
+}
+
+PeloraTable* gridOf(FormWinType* form) {
+    auto* object = form ? dynamic_cast<FOTable*>(FormWinGetObj(form, kPayTaxGridObj)) : nullptr;
+    return object ? object->peloraTable() : nullptr;
+}
+
+template <class M>
+TableBinding bind(int32_t kind, M PayTaxRow::*member, const char* name) {
+    return {kind, FODataBinder::dataBinderWithData(member, QString::fromLatin1(name))};
+}
+
+// In column order: pay mark, item, agency, amount due, amount paid.
+std::vector<TableBinding> columnBindings() {
+    return {bind(TableColumnOp::kCheck, &PayTaxRow::paid, "paid"), bind(56, &PayTaxRow::item, "item"),
+            bind(40, &PayTaxRow::taxVendor, "taxVendor"), bind(12, &PayTaxRow::amtDue, "amtDue"),
+            bind(11, &PayTaxRow::amtPaid, "amtPaid")};
+}
+
+bool sameState(const PayTax& a, const PayTax& b) {
+    const auto sameRow = [](const PayTaxRow& x, const PayTaxRow& y) {
+        return x.paid == y.paid && x.item == y.item && x.taxVendor == y.taxVendor && x.amtDue == y.amtDue &&
+               x.amtPaid == y.amtPaid;
+    };
+    return a.accnt == b.accnt && a.checkDate == b.checkDate && a.printChecks == b.printChecks &&
+           a.taxDate == b.taxDate && a.amtDue == b.amtDue && a.amtPaid == b.amtPaid &&
+           std::equal(a.rows.begin(), a.rows.end(), b.rows.begin(), b.rows.end(), sameRow);
+}
+
+// The select-all button's title, the ending balance and whether it shows.
+void refreshCheckBal(FormWinType* form, PayTax& state) {
+    PayTaxRecalcCheckBal(state);
+    if (state.checkBalShown) {
+        FormWinShowMultObj(form, {9908, kPayTaxCheckBalObj, 9909});
+        FormWinRefreshObj(form, kPayTaxCheckBalObj);
+    } else {
+        FormWinHideMultObj(form, {9908, kPayTaxCheckBalObj, 9909});
+    }
+}
+
+void refreshTotals(FormWinType* form, PayTax& state) {
+    PayTaxRecalcTotals(state);
+    if (PeloraTable* grid = gridOf(form)) {
+        TableFtrDataChanged(grid, 2);
+    }
+    FormWinSetObjTitle(form, kPayTaxSelectAllObj, PayTaxSelectButtonTitle(state));
+    refreshCheckBal(form, state);
+}
+
+// The rows gathered again: a new snapshot of what is owed through the tax date.
+void regather(FormWinType* form, PayTax& state) {
+    PayTaxInitList(state);
+    state.selectAllShowing = true;
+    if (PeloraTable* grid = gridOf(form)) {
+        TableReinit(grid);
+        TableFtrDataChanged(grid, 1);
+        TableFtrDataChanged(grid, 2);
+    }
+    refreshTotals(form, state);
+}
+
+FormWord open(FormWinType* form, PayTaxWindow& w) {
+    w.form = form;
+    PayTax& state = *w.state;
+    FormMgrSetConnection(FormWinGetMgr(form), state.connection.get());
+    FormWinSetObjTitle(form, kPayTaxSelectAllObj, PayTaxSelectButtonTitle(state));
+    w.undo = state;
+    FormWinSetUndoInfo(form, std::make_shared<FormUndoCopy<PayTax>>(w.undo), uint16_t(sizeof(PayTax)));
+    refreshCheckBal(form, state);
+    // The grid is made hidden; its footer's objects show with it.
+    FormWinShowObj(form, kPayTaxGridObj);
+    if (PeloraTable* grid = gridOf(form)) {
+        if (grid->hFooterForm)
+            FormMgrShow(grid->hFooterForm.get());
+        TableSetFieldFormat(grid, kPayTaxPaid, kCheckColumnFormat);
+        TableFtrDataChanged(grid, 1);
+        TableFtrDataChanged(grid, 2);
+    }
+    return 0;
+}
+
+FormWord objectChanged(FormWinType* form, PayTax& state, int16_t id) {
+    switch (id) {
+    case kPayTaxAccntObj:
+        refreshCheckBal(form, state);
+        break;
+    case kPayTaxCheckDateObj:
+        // The closing-date check is asked once the date is left, and again at the save if it refused.
+        state.dateAllowed = false;
+        break;
+    case kPayTaxTaxDateObj:
+        regather(form, state);
+        break;
+    case kPayTaxGridObj:
+        refreshTotals(form, state);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+FormWord notice(FormWinType* form, PayTax& state, FormWord number, const FormNotify* n) {
+    static const FormWord kBalanceChanged = GetNotifyEnum(u"NOTIFY_ACCNTBALCHANGED");
+    if (number == kBalanceChanged && (!n || int16_t(n->lData1 & 0xFFFF) == state.accnt))
+        refreshCheckBal(form, state);
+    return 0;
+}
+
+BatchCommand* newBatchCommand() {
+    static std::unique_ptr<BatchCommand> last;
+    last = PaySalesTaxBatchHandler().NewBatchCommand();
+    return last.get();
+}
+
+// A refused closing date or payment keeps the window with what was chosen.
+FormWord save(PayTaxWindow& w) {
+    const int16_t answer = PayTaxSave(*w.state);
+    if (answer == 0)
+        w.undo = *w.state;
+    return answer;
+}
+
+FormWord dispatch(FormWinType* form, PayTaxWindow& w, int16_t message, int16_t id, FormWord d1, FormWord d2) {
+    PayTax& state = *w.state;
+    switch (message) {
+    case kFMValidateForm:
+        if (!PayTaxValidate(state)) {
+            FormWinSelectObj(form, kPayTaxAccntObj, kFocusTypeMove);
+            return 1;
+        }
+        return 0;
+    case kFMSave:
+        return save(w);
+    case kFMObjCommand:
+        if (id == kPayTaxSelectAllObj) {
+            PayTaxSelectAll(state);
+            if (PeloraTable* grid = gridOf(form))
+                TableInval(grid);
+            refreshTotals(form, state);
+        }
+        return id == kOKButtonID ? -3 : 0;
+    case kFMIsDirty:
+        return sameState(state, w.undo) ? 0 : 1;
+    case kFMObjChanged:
+        return objectChanged(form, state, id);
+    case kFMUndoneChanges:
+        regather(form, state);
+        return 1;
+    case kFMRestart:
+        FormMgrSetConnection(FormWinGetMgr(form), nullptr);
+        FormMgrSetConnection(FormWinGetMgr(form), state.connection.get());
+        return 0;
+    case kFWNotice:
+        return notice(form, state, d1, reinterpret_cast<const FormNotify*>(d2));
+    case kFWSaveDesktop:
+        if (form->window) {
+            std::unique_ptr<BatchCommand> command = PaySalesTaxBatchHandler().NewBatchCommand();
+            SaveWindowRestoreInfo(form->window, kPayTaxBatchKind, command.get());
+        }
+        return 0;
+    case kFWBatchCommand:
+        return FormWord(reinterpret_cast<intptr_t>(newBatchCommand()));
+    case kFMAskSave:
+        return d2 == 0 ? 1 : 0;
+    case kFWJoinsDesktop:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+void release(FormWinType* form) {
+    std::unique_ptr<PayTaxWindow> owned = std::move(hPayTax());
+    if (!owned)
+        return;
+    // The lock goes back with the window, however the window went.
+    if (TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc(); doc && form && form->window)
+        doc->windowWillClose(form->window);
+    if (!owned->lock.isEmpty())
+        if (TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc())
+            doc->returnFeatureLock(owned->lock);
+}
+
+} // namespace
+
+FormWinType* PayTaxFindWindow() {
+    const std::unique_ptr<PayTaxWindow>& w = hPayTax();
+    return w ? w->form : nullptr;
+}
+
+PayTax* PayTaxCurrent() {
+    const std::unique_ptr<PayTaxWindow>& w = hPayTax();
+    return w ? w->state.get() : nullptr;
+}
+
+FormWord PayTaxFormProc(FormWinType* form, int16_t message, FormObj*, int16_t id, FormWord d1, FormWord d2,
+                        FormWord) {
+    PayTaxWindow* w = hPayTax().get();
+    if (!w || (w->form && w->form != form))
+        return 0;
+    if (message == kFWWindowID)
+        return 0;
+    if (message == kFWInit)
+        return open(form, *w);
+    if (message == kFWDeleted) {
+        release(form);
+        return 0;
+    }
+    if (message == kFMClose)
+        return 0;
+    return dispatch(form, *w, message, id, d1, d2);
+}
+
+FormWord PayTaxTableProc(PeloraTable* table, int16_t message, FormWord p, FormWord q) {
+    if (message == TableMsg::kBuild)
+        return TableSetOffsets(table, int32_t(p), columnBindings());
+    PayTax* state = PayTaxCurrent();
+    if (!state)
+        return 0;
+    const auto valid = [state](FormWord row) { return row >= 0 && size_t(row) < state->rows.size(); };
+    switch (message) {
+    case TableMsg::kRowCount:
+        return FormWord(state->rows.size());
+    case TableMsg::kReadRow:
+        if (PayTaxRow* r = TableRowOf<PayTaxRow>(q); r && valid(p))
+            *r = state->rows[size_t(p)];
+        return 0;
+    case TableMsg::kStoreRow:
+        // The array is kept current by the cell messages: storing back only keeps what the grid shows.
+        return 0;
+    case TableMsg::kAddRows:
+    case TableMsg::kInsertRows:
+    case TableMsg::kDeleteRows:
+        // The rows are what is owed: none is added or taken away by hand.
+        return 0;
+    case TableMsg::kValidateChoice: {
+        // 0 takes the value, 1 refuses it.
+        if (FormLo16(p) != kPayTaxPay || !table || !valid(table->textRow))
+            return 0;
+        const auto* value = reinterpret_cast<const FormFieldValue*>(q);
+        const BalType* amount = value ? std::get_if<BalType>(value) : nullptr;
+        if (!amount)
+            return 0;
+        const bool ok = PayTaxSetAmountPaid(*state, size_t(table->textRow), *amount, FormHi16(p) != 0);
+        TableRedrawFields(table, 1 << kPayTaxPay, table->textRow);
+        return ok ? 0 : 1;
+    }
+    case TableMsg::kValueChanged:
+        if (q == kPayTaxPay && table && valid(p)) {
+            PayTaxRow* open = table->hElementData ? table->hElementData->ref().as<PayTaxRow>() : nullptr;
+            if (open) {
+                PayTaxSetAmountPaid(*state, size_t(p), open->amtPaid, false);
+                *open = state->rows[size_t(p)];
+            }
+            TableRedrawFields(table, 1 << kPayTaxPaid | 1 << kPayTaxPay, int32_t(p));
+        }
+        return 0;
+    case TableMsg::kCheckToggled:
+        if (table && valid(table->textRow)) {
+            PayTaxToggleRow(*state, size_t(table->textRow));
+            if (PayTaxRow* r = TableRowOf<PayTaxRow>(q))
+                *r = state->rows[size_t(table->textRow)];
+            TableRedrawFields(table, 1 << kPayTaxPaid | 1 << kPayTaxPay, table->textRow);
+        }
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+FormWord PayTaxTableFtrProc(PeloraTable* table, int16_t message, FormWord p, FormWord) {
+    if (message != TableMsg::kBuild)
+        return 0;
+    PayTax* state = PayTaxCurrent();
+    const FormDataRef data = state ? FormDataRef::of(state) : FormDataRef();
+    std::vector<TableBinding> b;
+    b.push_back({12, FODataBinder::dataBinderWithData(&PayTax::amtDue, QStringLiteral("amtDue"), 0, data)});
+    b.push_back({12, FODataBinder::dataBinderWithData(&PayTax::amtPaid, QStringLiteral("amtPaid"), 0, data)});
+    return TableInitFooter(table, data, int16_t(p), b);
+}
+
+void DoPayTax() {
+    if (FormWinType* form = PayTaxFindWindow()) {
+        if (form->window)
+            ChooseWindow(form->window);
+        return;
+    }
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    if (!doc || !doc->store() || hPayTax())
+        return;
+    const QString lock = doc->requestFeatureLock(kPayTaxCommand);
+    if (lock.isEmpty())
+        return;
+    try {
+        auto window = std::make_unique<PayTaxWindow>();
+        window->lock = lock;
+        window->state = PayTaxNew(store::TFCoreDataAccessHelper::newEditConnectionWithRetainedObjects());
+        PayTax& state = *window->state;
+        hPayTax() = std::move(window);
+        const FormDataRef data = FormDataRef::of(&state);
+        const auto binder = [&data](auto member, const char* name) {
+            return FODataBinder::dataBinderWithData(member, QString::fromLatin1(name), 0, data);
+        };
+        FOTableBody body;
+        body.proc = &PayTaxTableProc;
+        body.rowPrototype = std::make_shared<TableRow<PayTaxRow>>();
+        FormBuildArgs args;
+        args.tag(5).binder(binder(&PayTax::accnt, "accnt"));
+        args.tag(7).binder(binder(&PayTax::checkDate, "checkDate"));
+        args.tag(6).binder(binder(&PayTax::printChecks, "printChecks"));
+        args.tag(7).binder(binder(&PayTax::taxDate, "taxDate"));
+        args.tag(9)
+            .word(int32_t(sizeof(PayTaxRow)))
+            .procedure(body)
+            .procedure(FOTableClientProc(&PayTaxTableFtrProc));
+        args.tag(12).binder(binder(&PayTax::checkBal, "checkBal"));
+        FormWinType* form = FormWinCreate(nullptr, kPayTaxFormID, &PayTaxFormProc, data, 0, nullptr, 0, 0,
+                                          &state, false, nullptr, std::move(args));
+        if (!form || !form->window) {
+            // Nothing of the window is left; its lock goes back.
+            hPayTax().reset();
+            doc->returnFeatureLock(lock);
+            return;
+        }
+        // The window holds the lock from here on and returns it when it closes.
+        hPayTax()->lock.clear();
+        doc->storeFeatureLock(lock, form->window);
+    } catch (...) {
+        hPayTax().reset();
+        doc->returnFeatureLock(lock);
+        throw;
+    }
+}
+
+std::unique_ptr<BatchCommand> PaySalesTaxBatchHandler::NewBatchCommand() {
+    auto command = std::make_unique<MenuItemBatchCommand>(kPayTaxBatchKind, kPayTaxCommand, kHostByteOrder);
+    command->setDataVersion(1);
+    return command;
+}
+
+void SalesTaxInitMod() {
+    if (!pgsPaySalesTaxBatchHandler())
+        pgsPaySalesTaxBatchHandler() = std::make_unique<PaySalesTaxBatchHandler>();
+}
