@@ -209,6 +209,9 @@ int32_t ObjectSource::relRecNum(QStringView key) const {
             int64_t n = 0;
             if (t->intValue(t->entity().recNumProp, &n))
                 return int32_t(n);
+        } else if (const quint32 n = ctx ? ctx->store().recNumMappings().recNumOf(id) : 0; n != 0) {
+            // Not loaded here, but read or written before in the session: its number is known.
+            return int32_t(n);
         }
     }
     store::ObjectPtr o = prop >= 0 ? m_mo.toOne(m_mo.entity().properties[size_t(prop)].name) : nullptr;

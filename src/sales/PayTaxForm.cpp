@@ -143,7 +143,8 @@ FormWord objectChanged(FormWinType* form, PayTax& state, int16_t id) {
 
 FormWord notice(FormWinType* form, PayTax& state, FormWord number, const FormNotify* n) {
     static const FormWord kBalanceChanged = GetNotifyEnum(u"NOTIFY_ACCNTBALCHANGED");
-    if (number == kBalanceChanged && (!n || int16_t(n->lData1 & 0xFFFF) == state.accnt))
+    // One balance read: cheaper than telling which account the notice names.
+    if (number == kBalanceChanged)
         refreshCheckBal(form, state);
     return 0;
 }

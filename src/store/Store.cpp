@@ -19,10 +19,24 @@
 
 namespace store {
 
+void RecNumMappings::set(const QString& entity, quint32 recNum, const ObjectId& id) {
+    QHash<quint32, ObjectId>& map = m_maps[entity];
+    // A number that moves to another object leaves the first one unnumbered.
+    if (auto old = map.constFind(recNum); old != map.cend() && !(*old == id))
+        m_recNums.remove(*old);
+    map.insert(recNum, id);
+    m_recNums.insert(id, recNum);
+}
+
 void RecNumMappings::remove(const QString& entity, quint32 recNum) {
     auto it = m_maps.find(entity);
-    if (it != m_maps.end())
-        it->remove(recNum);
+    if (it == m_maps.end())
+        return;
+    if (auto id = it->constFind(recNum); id != it->cend()) {
+        if (m_recNums.value(*id) == recNum)
+            m_recNums.remove(*id);
+        it->erase(id);
+    }
 }
 
 ObjectId RecNumMappings::get(const QString& entity, quint32 recNum) const {

@@ -39,14 +39,21 @@ struct StoreOptions {
 class RecNumMappings {
 public:
     bool hasEntity(const QString& entity) const { return m_maps.contains(entity); }
-    void set(const QString& entity, quint32 recNum, const ObjectId& id) { m_maps[entity].insert(recNum, id); }
+    void set(const QString& entity, quint32 recNum, const ObjectId& id);
     void remove(const QString& entity, quint32 recNum);
     ObjectId get(const QString& entity, quint32 recNum) const;
     ObjectId any(const QString& entity) const;
-    void clear() { m_maps.clear(); }
+    // The record number mapped to the object; 0 when none is.
+    quint32 recNumOf(const ObjectId& id) const { return m_recNums.value(id, 0); }
+    void clear() {
+        m_maps.clear();
+        m_recNums.clear();
+    }
 
 private:
     QHash<QString, QHash<quint32, ObjectId>> m_maps;
+    // The other way round, so that a line's related records answer their numbers without a fetch.
+    QHash<ObjectId, quint32> m_recNums;
 };
 
 // Error codes of files that cannot be opened as a store (domain kCocoaErrorDomain); codes::FileRead

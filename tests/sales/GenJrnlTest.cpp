@@ -6,6 +6,7 @@
 #include "core/CarbonResourceMgr.h"
 #include "prefs/Prefs.h"
 #include "sales/GenJrnl.h"
+#include "store/Context.h"
 #include "transactions/DocNumbers.h"
 #include "users/TFUserMO.h"
 #include "users/UserRights.h"
@@ -207,6 +208,32 @@ TEST_F(GenJrnlTest, AFailedSaveStoresNothingAndKeepsTheEntry) {
     EXPECT_EQ(sqlite(QStringLiteral("SELECT ZMASTERMO FROM ZTARGS GROUP BY ZMASTERMO "
                                     "HAVING ROUND(SUM(ZAMOUNT), 2) <> 0;")),
               QString());
+}
+
+// A stored entry read on a connection that holds unsaved changes to it shows them, and the change test
+// compares with the entry as stored: leaving asks whether to keep them.
+TEST_F(GenJrnlTest, AnEntryReadWithUnsavedChangesComparesWithTheStoredOne) {
+    storedEntry(QStringLiteral("7"));
+    const uint32_t master = uint32_t(
+        sqlite(QStringLiteral("SELECT m.ZRECNUM FROM ZMASTERS m JOIN ZTARGS t ON t.ZMASTERMO = m.Z_PK "
+                              "WHERE t.ZISSOURCE = 1 AND t.ZVIEW = 8;"))
+            .toUInt());
+    store::Context* context = edit->managedObjectContext();
+    store::FetchRequest r(QStringLiteral("targs"),
+                          store::Predicate::format(QStringLiteral("isSource == 1"), {}));
+    const std::vector<store::ObjectPtr> lines = context->fetch(r);
+    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_TRUE(lines[0]->setValue(u"memo", QStringLiteral("Not saved")));
+    ASSERT_TRUE(context->hasChanges());
+    auto e = NewTEditType();
+    ASSERT_TRUE(GenJrnlLoad(*edit, *e, master, false));
+    EXPECT_EQ(e->newT->targs[0].memo, QStringLiteral("Not saved"));
+    EXPECT_EQ(e->oldT->targs[0].memo, QString()) << "as stored";
+    EXPECT_TRUE(TEditHasChanged(*e));
+    edit->rollback();
+    auto clean = NewTEditType();
+    ASSERT_TRUE(GenJrnlLoad(*edit, *clean, master, false));
+    EXPECT_FALSE(TEditHasChanged(*clean)) << "nothing pending: nothing to ask";
 }
 
 TEST_F(GenJrnlTest, TheJournalTurnsOffNotesColoursAndMemorizing) {
