@@ -1,0 +1,320 @@
+// The report center as a user meets it: opened from Reports > Report Center on a new company, searched,
+// a report chosen by the outline and by the carousel, dates set, a favourite starred, a memorized report
+// renamed, deleted and brought back with Ctrl+Z, and Display running the report.
+
+#include "app/MenuCommands.h"
+#include "app/MenuModel.h"
+#include "app/ReportMenus.h"
+#include "app/WinGlue.h"
+#include "core/WindowGlue.h"
+#include "kit/CompanyWindowArea.h"
+#include "kit/TFAttachedWindow.h"
+#include "kit/TFDateField.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListMReports.h"
+#include "lists/EdListWrite.h"
+#include "reports/ReportCenterEntries.h"
+#include "reports/ReportCenterModel.h"
+#include "reports/ReportDef.h"
+#include "reports/ui/RCCarousel.h"
+#include "reports/ui/RCOutline.h"
+#include "reports/ui/ReportCenterWindow.h"
+#include "store/Context.h"
+#include "support/ProgramCompany.h"
+#include "support/Screenshot.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using programtest::turn;
+
+QString screenshotPath(const char* name) {
+    const QByteArray dir = qgetenv("TF_SCREENSHOT_DIR");
+    const QString folder = dir.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(dir);
+    QDir().mkpath(folder);
+    return folder + QLatin1Char('/') + QLatin1String(name);
+}
+
+class ReportCenterWindowTest : public programtest::ProgramCompany {
+protected:
+    void TearDown() override {
+        ReportCenterRunning() = saved;
+        ProgramCompany::TearDown();
+    }
+    QAction* menuAction(const char* name) {
+        return main().menuBar()->findChild<QAction*>(QString::fromLatin1(name));
+    }
+    // Reports > Report Center.
+    ReportCenterWindowController* openFromMenu(const char* action = "reportCenter:") {
+        QAction* a = menuAction(action);
+        EXPECT_NE(a, nullptr) << action;
+        if (!a)
+            return nullptr;
+        a->trigger();
+        turn();
+        return ReportCenterWindowController::openCenter();
+    }
+    // A memorized report as memorizing one leaves it in the list.
+    static int16_t memorize(const char* name) {
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        c->beginTransaction();
+        MemRptDisk record;
+        record.name = QString::fromLatin1(name);
+        const int32_t rec = EdListWriteElement(c.get(), gpMemRptList(), 0, 0, record);
+        EXPECT_TRUE(c->endTransaction(true));
+        turn();
+        return int16_t(rec);
+    }
+    static QStringList names(const std::vector<ReportInfoElement::Ptr>& entries) {
+        QStringList out;
+        for (const auto& e : entries)
+            out << e->name();
+        return out;
+    }
+    static void clickRow(ReportCenterSourceView* outline, const QModelIndex& index) {
+        ASSERT_TRUE(index.isValid());
+        outline->scrollTo(index);
+        const QRect r = outline->visualRect(index);
+        QTest::mouseClick(outline->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 60, r.center().y()));
+        QApplication::processEvents();
+    }
+    static void clickIcon(ReportCenterSourceView* outline) {
+        const QRect icon = outline->selectedIconRect();
+        ASSERT_FALSE(icon.isEmpty());
+        QTest::mouseClick(outline->viewport(), Qt::LeftButton, {}, icon.center());
+        QApplication::processEvents();
+    }
+    // Display with a fake engine: the number and the dates it was asked for.
+    struct Asked {
+        int number = -1;
+        DateCritType dates;
+        bool print = false;
+    };
+    void fakeEngine(Asked* asked) {
+        ReportCenterRunning().report = [asked](int16_t n, const DateCritType* d, bool print, bool) -> TFWindowRef {
+            asked->number = n;
+            asked->dates = *d;
+            asked->print = print;
+            return nullptr;
+        };
+    }
+    ReportCenterRunServices saved = ReportCenterRunning();
+};
+
+TEST_F(ReportCenterWindowTest, SearchChooseDatesAndDisplayFromTheMenu) {
+    ReportCenterWindowController* c = openFromMenu();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(openFromMenu(), c) << "opening it again brings the same window forward";
+    ASSERT_TRUE(c->selectedObject());
+    EXPECT_EQ(c->selectedObject()->descID(), QStringLiteral("DESC_PNL_STD")) << "the default selection";
+
+    QTest::keyClicks(c->searchField(), QStringLiteral("aging"));
+    turn();
+    EXPECT_EQ(names(c->model().arrangedObjects()), (QStringList{"A/R Aging Summary", "A/R Aging Detail",
+                                                                "A/P Aging Summary", "A/P Aging Detail"}));
+    ReportInfoElement::Ptr aging = c->model().arrangedEntryWithID(QStringLiteral("DESC_ARAGING_SMRY"));
+    clickRow(c->outlineView(), c->outlineView()->outlineModel()->indexOfEntry(aging.get()));
+    ASSERT_EQ(c->selectedObject(), aging);
+    EXPECT_EQ(c->coverFlowView()->selectedIndex(), 0);
+    EXPECT_EQ(c->coverFlowTitle()->title(), QStringLiteral("A/R Aging Summary"));
+    EXPECT_FALSE(c->descriptionLabel()->text().isEmpty());
+
+    // Last Month in the date choice.
+    const int lastMonth = c->dateChoice()->findData(int(kDTCritLastMonth));
+    ASSERT_GE(lastMonth, 0);
+    c->dateChoice()->setCurrentIndex(lastMonth);
+    Q_EMIT c->dateChoice()->activated(lastMonth);
+    const QDate today = QDateTime::currentDateTimeUtc().date();
+    const QDate firstOfLastMonth = QDate(today.year(), today.month(), 1).addMonths(-1);
+    EXPECT_EQ(c->startDatePicker()->date().date(), firstOfLastMonth);
+
+    Asked asked;
+    fakeEngine(&asked);
+    QTest::mouseClick(c->displayButton(), Qt::LeftButton);
+    EXPECT_EQ(asked.number, 12);
+    EXPECT_EQ(asked.dates.code, kDTCritLastMonth);
+    EXPECT_EQ(DateToQDate(asked.dates.from), firstOfLastMonth);
+    EXPECT_FALSE(asked.print);
+
+    // A typed from date makes the range custom.
+    c->startDatePicker()->setFocus();
+    c->startDatePicker()->selectAll();
+    QTest::keyClicks(c->startDatePicker(), QStringLiteral("01/05/2026"));
+    QTest::keyClick(c->startDatePicker(), Qt::Key_Tab);
+    turn();
+    EXPECT_EQ(aging->selectedDateCrit().code, kDTCritCustom);
+    EXPECT_EQ(c->dateChoice()->currentData().toInt(), int(kDTCritCustom));
+    QTest::mouseClick(c->displayButton(), Qt::LeftButton);
+    EXPECT_EQ(DateToQDate(asked.dates.from), QDate(2026, 1, 5));
+
+    // A search that finds nothing leaves the special groups and the "No Match Found" picture.
+    c->searchField()->setText(QStringLiteral("zzz"));
+    turn();
+    EXPECT_EQ(c->outlineView()->model()->rowCount(), 3);
+    EXPECT_EQ(c->coverFlowView()->numberOfItems(), 1);
+    // Clearing it brings the groups back with the expansion the user had.
+    const QModelIndex company = c->outlineView()->outlineModel()->index(3, 0);
+    c->searchField()->clear();
+    turn();
+    EXPECT_GT(c->outlineView()->model()->rowCount(), 10);
+    EXPECT_TRUE(c->outlineView()->isExpanded(c->outlineView()->outlineModel()->index(3, 0)));
+    (void)company;
+}
+
+TEST_F(ReportCenterWindowTest, TheCarouselSelectsWhereItStops) {
+    ReportCenterWindowController* c = openFromMenu();
+    ASSERT_NE(c, nullptr);
+    const int start = c->coverFlowView()->selectedIndex();
+    c->coverFlowView()->setFocus();
+    QTest::keyClick(c->coverFlowView(), Qt::Key_Right);
+    QTest::keyClick(c->coverFlowView(), Qt::Key_Right);
+    EXPECT_EQ(c->selectedObject(), c->model().arrangedObjects()[size_t(start)]) << "nothing before the follow";
+    EXPECT_TRUE(c->followTimer().isActive());
+    QTest::qWait(700);
+    ASSERT_EQ(c->selectedObject(), c->model().arrangedObjects()[size_t(start + 2)]);
+    const QModelIndexList rows = c->outlineView()->selectionModel()->selectedRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(c->outlineView()->outlineModel()->entryAt(rows.first()), c->selectedObject());
+}
+
+TEST_F(ReportCenterWindowTest, StarAFavoriteThenRemoveItWithTheDeleteKey) {
+    ReportCenterWindowController* c = openFromMenu();
+    ASSERT_NE(c, nullptr);
+    ReportInfoElement::Ptr trial = c->model().arrangedEntryWithID(QStringLiteral("DESC_TRIALBAL"));
+    clickRow(c->outlineView(), c->outlineView()->outlineModel()->indexOfEntry(trial.get()));
+    ASSERT_EQ(c->selectedObject(), trial);
+    clickIcon(c->outlineView());
+    EXPECT_EQ(names(c->model().favoritesGroup()->groupMembers()), QStringList{"Trial Balance"});
+    EXPECT_TRUE(c->coverFlowTitle()->showsStar());
+    const MenuModel favorites = FavoriteReportsMenu();
+    ASSERT_FALSE(favorites.empty());
+    EXPECT_EQ(favorites[0].title, QStringLiteral("Trial Balance"));
+
+    // The Delete key on the standard report's row deletes nothing; on the favourite it removes it.
+    QTest::keyClick(c->outlineView(), Qt::Key_Delete);
+    EXPECT_EQ(c->model().favoritesGroup()->groupMembers().size(), 1u);
+    const ReportInfoElement::Ptr favorite = c->model().favoritesGroup()->groupMembers().front();
+    clickRow(c->outlineView(), c->outlineView()->outlineModel()->indexOfEntry(favorite.get()));
+    ASSERT_EQ(c->selectedObject(), favorite);
+    QTest::keyClick(c->outlineView(), Qt::Key_Delete);
+    turn();
+    EXPECT_TRUE(c->model().favoritesGroup()->groupMembers().empty());
+    EXPECT_EQ(FavoriteReportsMenu()[0].title, QStringLiteral("None"));
+}
+
+TEST_F(ReportCenterWindowTest, RenameDeleteAndUndoAMemorizedReport) {
+    memorize("Year End");
+    memorize("Audit");
+    memorize("Monthly");
+    ReportCenterWindowController* c = openFromMenu("reportCenterForMemorizedReports:");
+    ASSERT_NE(c, nullptr);
+    turn();
+    ReportGroupElement* group = c->model().memorizedGroup();
+    ASSERT_EQ(names(group->groupMembers()), (QStringList{"Audit", "Monthly", "Year End"}));
+    EXPECT_EQ(c->selectedObject(), group->groupMembers().front()) << "the memorized list opens on the first";
+
+    // Rename through the list: an empty name is refused, a new one is stored.
+    c->editMemorizedReport();
+    auto* editor = c->outlineView()->findChild<QLineEdit*>(QStringLiteral("renameField"));
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClick(editor, Qt::Key_Return);
+    turn();
+    ASSERT_FALSE(alerts.shown.isEmpty());
+    alerts.shown.clear();
+    EXPECT_EQ(gpMemRptList()->GetElement(static_cast<MemorizedReportInfoElement*>(group->groupMembers()[0].get())->recNum())->name,
+              QStringLiteral("Audit"));
+    c->editMemorizedReport();
+    editor = c->outlineView()->findChild<QLineEdit*>(QStringLiteral("renameField"));
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("Annual Audit"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    turn();
+    EXPECT_EQ(names(group->groupMembers()), (QStringList{"Annual Audit", "Monthly", "Year End"}));
+    failShown();
+
+    // Deleting the middle one selects the one below, the last one the one above.
+    clickRow(c->outlineView(), c->outlineView()->outlineModel()->indexOfEntry(group->groupMembers()[1].get()));
+    ASSERT_EQ(c->selectedObject()->name(), QStringLiteral("Monthly"));
+    clickIcon(c->outlineView());
+    turn();
+    EXPECT_EQ(names(group->groupMembers()), (QStringList{"Annual Audit", "Year End"}));
+    ASSERT_TRUE(c->selectedObject());
+    EXPECT_EQ(c->selectedObject()->name(), QStringLiteral("Year End"));
+    QTest::keyClick(c->outlineView(), Qt::Key_Delete);
+    turn();
+    EXPECT_EQ(names(group->groupMembers()), QStringList{"Annual Audit"});
+    ASSERT_TRUE(c->selectedObject());
+    EXPECT_EQ(c->selectedObject()->name(), QStringLiteral("Annual Audit"));
+    EXPECT_EQ(c->undoManager().undoActionName(), QStringLiteral("Delete Memorized Report"));
+
+    // Ctrl+Z brings back the last deleted one under its name; redo deletes it again.
+    c->widget()->activateWindow();
+    ASSERT_TRUE(DoMenuCommand(Undo::kUndoMenuTag, nullptr));
+    turn();
+    EXPECT_EQ(names(group->groupMembers()), (QStringList{"Annual Audit", "Year End"}));
+    EXPECT_TRUE(c->undoManager().canRedo());
+    c->undoManager().redo();
+    turn();
+    EXPECT_EQ(names(group->groupMembers()), QStringList{"Annual Audit"});
+    failShown();
+}
+
+TEST_F(ReportCenterWindowTest, MenuTitlesWhileAMenuIsOpen) {
+    memorize("Audit");
+    ReportCenterWindowController* c = openFromMenu("reportCenterForMemorizedReports:");
+    ASSERT_NE(c, nullptr);
+    turn();
+    QAction* del = menuAction("command117");
+    ASSERT_NE(del, nullptr);
+    const QString before = del->text();
+    auto* menu = qobject_cast<QMenu*>(del->parent());
+    ASSERT_NE(menu, nullptr);
+    Q_EMIT menu->aboutToShow();
+    EXPECT_EQ(del->text(), QStringLiteral("Delete Memorized Report"));
+    Q_EMIT menu->aboutToHide();
+    EXPECT_EQ(del->text(), before);
+}
+
+TEST_F(ReportCenterWindowTest, DisplayWithTheRealEngineShowsTheReportWindow) {
+    ReportCenterWindowController* c = openFromMenu();
+    ASSERT_NE(c, nullptr);
+    ReportInfoElement::Ptr pnl = c->model().arrangedEntryWithID(QStringLiteral("DESC_PNL_STD"));
+    clickRow(c->outlineView(), c->outlineView()->outlineModel()->indexOfEntry(pnl.get()));
+    QTest::mouseClick(c->displayButton(), Qt::LeftButton);
+    turn();
+    TFWindowRef report = nullptr;
+    for (QWidget* w : CompanyWindowArea::frontToBack())
+        if (w->isVisible() && GetWindowType(w) == kWinTypeReport)
+            report = w;
+    ASSERT_NE(report, nullptr);
+    auto* def = static_cast<ReportDefType*>(WinGetRefCon(report));
+    ASSERT_NE(def, nullptr);
+    EXPECT_EQ(def->reportDefType, 0);
+    failShown();
+}
+
+TEST_F(ReportCenterWindowTest, ScreenshotWithAFavorite) {
+    ReportCenterWindowController* c = openFromMenu();
+    ASSERT_NE(c, nullptr);
+    c->model().addRemoveFavorite(c->model().arrangedEntryWithID(QStringLiteral("DESC_BS_STD")));
+    turn();
+    ReportInfoElement::Ptr favorite = c->model().favoritesGroup()->groupMembers().front();
+    clickRow(c->outlineView(), c->outlineView()->outlineModel()->indexOfEntry(favorite.get()));
+    turn();
+    EXPECT_TRUE(c->coverFlowTitle()->showsStar());
+    EXPECT_TRUE(testsupport::SaveScreenshot(c->widget(), {}, screenshotPath("report_center.png"), true));
+}
+
+} // namespace
