@@ -1,12 +1,12 @@
 // The report center's model and entries without a window: hidden reports, favourites and their store,
 // memorized reports among the entries, date choices and running an entry.
 
+#include "reports/ReportCenterModel.h"
 #include "app/ReportMenus.h"
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
 #include "core/UserDefaults.h"
 #include "reports/ReportCenterEntries.h"
-#include "reports/ReportCenterModel.h"
 
 #include <QTemporaryDir>
 
@@ -49,7 +49,8 @@ protected:
         UserDefaults::standardUserDefaults().setStorageFile(dir.filePath(QStringLiteral("defaults.ini")));
         descriptions = {
             {QStringLiteral("DESC_PNL_STD"), description("STDREP_PANDL_STD", "YEAR_FISCAL")},
-            {QStringLiteral("DESC_BS_STD"), description("STDREP_BS_STD", "YEAR_FISCAL", "DTCRIT_THISYTD", "Balance")},
+            {QStringLiteral("DESC_BS_STD"),
+             description("STDREP_BS_STD", "YEAR_FISCAL", "DTCRIT_THISYTD", "Balance")},
             {QStringLiteral("DESC_ARAGING_SMRY"), description("STDREP_ARAGING_SMRY")},
             {QStringLiteral("DESC_SALESTAX"), description("STDREP_SALESTAX")},
             {QStringLiteral("DESC_INCTAXSMRY"), description("STDREP_INCOMETAX_SMRY", "YEAR_INCOMETAX")},
@@ -64,7 +65,8 @@ protected:
             {QStringLiteral("RPTGROUP_SEPARATOR"), group(2, {})},
             {QStringLiteral("RPTGROUP_COMPANY"),
              group(3, {"DESC_PNL_STD", "DESC_BS_STD", "DESC_ARAGING_SMRY", "DESC_BROKEN"})},
-            {QStringLiteral("RPTGROUP_TAXES"), group(4, {"DESC_SALESTAX", "DESC_INCTAXSMRY", "DESC_INCTAXDETAIL"})},
+            {QStringLiteral("RPTGROUP_TAXES"),
+             group(4, {"DESC_SALESTAX", "DESC_INCTAXSMRY", "DESC_INCTAXDETAIL"})},
             {QStringLiteral("RPTGROUP_INVENTORY"), group(5, {"DESC_INV_VALSMRY", "DESC_INV_PRICELIST"})},
         };
         prefs = {true, 1, true, true};
@@ -105,7 +107,7 @@ TEST(ReportCenterHidden, PreferencesHideTheirReports) {
     const QSet<QString> canadaTax = {"DESC_CANADASALESTAX", "DESC_TRANSGSTPAID", "DESC_TRANSGSTCOLL",
                                      "DESC_CANADASALESREVENUE"};
     const QSet<QString> incomeTax = {"DESC_INCTAXSMRY", "DESC_INCTAXDETAIL"};
-    const QSet<QString> inventory = {"DESC_INV_PHYSWKSHT", "DESC_INV_PRICELIST", "DESC_INV_STOCKBYITEM",
+    const QSet<QString> inventory = {"DESC_INV_PHYSWKSHT",   "DESC_INV_PRICELIST", "DESC_INV_STOCKBYITEM",
                                      "DESC_INV_STOCKBYVEND", "DESC_INV_VALDETAIL", "DESC_INV_VALSMRY"};
     struct Row {
         const char* what;
@@ -113,8 +115,12 @@ TEST(ReportCenterHidden, PreferencesHideTheirReports) {
         QSet<QString> hidden;
     } rows[] = {
         {"everything on, US", {true, 1, true, true}, canadaTax},
-        {"Canada hides the US sales tax and income tax", {true, 2, true, true}, QSet<QString>{"DESC_SALESTAX"} + incomeTax},
-        {"sales tax off hides both kinds", {false, 2, true, true}, canadaTax + QSet<QString>{"DESC_SALESTAX"} + incomeTax},
+        {"Canada hides the US sales tax and income tax",
+         {true, 2, true, true},
+         QSet<QString>{"DESC_SALESTAX"} + incomeTax},
+        {"sales tax off hides both kinds",
+         {false, 2, true, true},
+         canadaTax + QSet<QString>{"DESC_SALESTAX"} + incomeTax},
         {"income-tax lines off", {true, 1, false, true}, canadaTax + incomeTax},
         {"inventory off", {true, 1, true, false}, canadaTax + inventory},
     };
@@ -125,26 +131,27 @@ TEST(ReportCenterHidden, PreferencesHideTheirReports) {
 TEST_F(ReportCenterModelTest, GroupsFollowTheirOrderAndAnUnknownReportIsNotBuilt) {
     auto model = made();
     EXPECT_EQ(groupIDs(model->groupsList()),
-              (QStringList{"RPTGROUP_FAVORITES", "RPTGROUP_MEMORIZED", "RPTGROUP_SEPARATOR", "RPTGROUP_COMPANY",
-                           "RPTGROUP_TAXES", "RPTGROUP_INVENTORY"}));
+              (QStringList{"RPTGROUP_FAVORITES", "RPTGROUP_MEMORIZED", "RPTGROUP_SEPARATOR",
+                           "RPTGROUP_COMPANY", "RPTGROUP_TAXES", "RPTGROUP_INVENTORY"}));
     EXPECT_EQ(ids(model->arrangedObjects()),
-              (QStringList{"DESC_PNL_STD", "DESC_BS_STD", "DESC_ARAGING_SMRY", "DESC_SALESTAX", "DESC_INCTAXSMRY",
-                           "DESC_INCTAXDETAIL", "DESC_INV_VALSMRY", "DESC_INV_PRICELIST"}))
+              (QStringList{"DESC_PNL_STD", "DESC_BS_STD", "DESC_ARAGING_SMRY", "DESC_SALESTAX",
+                           "DESC_INCTAXSMRY", "DESC_INCTAXDETAIL", "DESC_INV_VALSMRY", "DESC_INV_PRICELIST"}))
         << "DESC_BROKEN names no registered report and is left out";
     EXPECT_EQ(model->arrangedObjects()[0]->name(), QStringLiteral("Profit & Loss"));
     EXPECT_EQ(model->arrangedObjects()[1]->name(), QStringLiteral("Balance")) << "the override name";
 }
 
 TEST_F(ReportCenterModelTest, HiddenReportsLeaveTheirGroupsButNotTheFavorites) {
-    UserDefaults::standardUserDefaults().setObject(ReportFavoritesStoreKey(user),
-                                                   QVariantMap{{company, QStringList{"FAVORITE:DESC_INV_VALSMRY"}}});
+    UserDefaults::standardUserDefaults().setObject(
+        ReportFavoritesStoreKey(user), QVariantMap{{company, QStringList{"FAVORITE:DESC_INV_VALSMRY"}}});
     prefs.inventory = false;
     prefs.incomeTaxOn = false;
     auto model = made();
     const QStringList shown = ids(model->arrangedObjects());
     EXPECT_FALSE(shown.contains("DESC_INV_VALSMRY"));
     EXPECT_TRUE(shown.contains("FAVORITE:DESC_INV_VALSMRY")) << "favourites are never hidden";
-    EXPECT_FALSE(groupIDs(model->groupsList()).contains("RPTGROUP_INVENTORY")) << "all its members are hidden";
+    EXPECT_FALSE(groupIDs(model->groupsList()).contains("RPTGROUP_INVENTORY"))
+        << "all its members are hidden";
     EXPECT_EQ(ids(model->groupsList()[4]->groupMembers()), QStringList{"DESC_SALESTAX"});
     // Switching inventory on while the model lives brings its reports back at once.
     prefs.inventory = true;
@@ -171,10 +178,12 @@ TEST_F(ReportCenterModelTest, FavoritesAreStoredPerUserAndCompanyAndInsertedByNa
     EXPECT_EQ(stored(), (QStringList{"FAVORITE:DESC_ARAGING_SMRY", "FAVORITE:DESC_PNL_STD"}));
     // A favourite named like an existing one goes before it.
     descriptions.insert(QStringLiteral("DESC_PNL_TWIN"), description("STDREP_PANDL_STD"));
-    auto twin = ReportInfoElement::itemWithDescID(QStringLiteral("DESC_PNL_TWIN"), QStringLiteral("STDREP_PANDL_STD"),
-                                                  QString(), QString(), QString(), QString(), model.get());
+    auto twin =
+        ReportInfoElement::itemWithDescID(QStringLiteral("DESC_PNL_TWIN"), QStringLiteral("STDREP_PANDL_STD"),
+                                          QString(), QString(), QString(), QString(), model.get());
     model->addRemoveFavorite(twin);
-    EXPECT_EQ(stored(), (QStringList{"FAVORITE:DESC_ARAGING_SMRY", "FAVORITE:DESC_PNL_TWIN", "FAVORITE:DESC_PNL_STD"}));
+    EXPECT_EQ(stored(),
+              (QStringList{"FAVORITE:DESC_ARAGING_SMRY", "FAVORITE:DESC_PNL_TWIN", "FAVORITE:DESC_PNL_STD"}));
     EXPECT_EQ(ids(model->favoritesGroup()->groupMembers()),
               (QStringList{"FAVORITE:DESC_ARAGING_SMRY", "FAVORITE:DESC_PNL_TWIN", "FAVORITE:DESC_PNL_STD"}));
     // Removing through the report's own row removes its favourite.
@@ -201,7 +210,8 @@ TEST_F(ReportCenterModelTest, AFavoriteAddedElsewhereJoinsOnlyWhenThisUserStored
     EXPECT_TRUE(ids(model->arrangedObjects()).contains("FAVORITE:DESC_BS_STD")) << "told by the notice";
     // A notice of a favourite that this user's store does not hold adds it to the group's ids only.
     TFNotice notice{NOTIFY_REPORT_ADD_FAVORITE.toString(), NoticeValue::pointer(other.get()), {}};
-    notice.userInfo.insert(QString::fromLatin1(kFavoriteDescIDKey), NoticeValue(QStringLiteral("FAVORITE:DESC_PNL_STD")));
+    notice.userInfo.insert(QString::fromLatin1(kFavoriteDescIDKey),
+                           NoticeValue(QStringLiteral("FAVORITE:DESC_PNL_STD")));
     NotificationCenter::defaultCenter().post(notice);
     EXPECT_FALSE(ids(model->arrangedObjects()).contains("FAVORITE:DESC_PNL_STD"));
     EXPECT_TRUE(model->favoritesGroup()->groupDescIDs().contains("FAVORITE:DESC_PNL_STD"));
@@ -209,15 +219,16 @@ TEST_F(ReportCenterModelTest, AFavoriteAddedElsewhereJoinsOnlyWhenThisUserStored
 
 TEST_F(ReportCenterModelTest, AStoredFavoriteOfAnUnknownReportIsSkippedAndKept) {
     UserDefaults::standardUserDefaults().setObject(
-        ReportFavoritesStoreKey(user), QVariantMap{{company, QStringList{"FAVORITE:DESC_GONE", "FAVORITE:DESC_BROKEN"}}});
+        ReportFavoritesStoreKey(user),
+        QVariantMap{{company, QStringList{"FAVORITE:DESC_GONE", "FAVORITE:DESC_BROKEN"}}});
     auto model = made();
     EXPECT_TRUE(model->favoritesGroup()->groupMembers().empty());
     EXPECT_EQ(stored(), (QStringList{"FAVORITE:DESC_GONE", "FAVORITE:DESC_BROKEN"}));
 }
 
 TEST_F(ReportCenterModelTest, MemorizedReportsFollowTheFavoritesInNameOrder) {
-    UserDefaults::standardUserDefaults().setObject(ReportFavoritesStoreKey(user),
-                                                   QVariantMap{{company, QStringList{"FAVORITE:DESC_PNL_STD"}}});
+    UserDefaults::standardUserDefaults().setObject(
+        ReportFavoritesStoreKey(user), QVariantMap{{company, QStringList{"FAVORITE:DESC_PNL_STD"}}});
     memorized = {{"x-tfstore://s/memRpts/p1", "Audit", 1}, {"x-tfstore://s/memRpts/p2", "Year End", 2}};
     auto model = made();
     EXPECT_EQ(ids(model->arrangedObjects()).mid(0, 3),
@@ -228,13 +239,15 @@ TEST_F(ReportCenterModelTest, MemorizedReportsFollowTheFavoritesInNameOrder) {
     model->handlePrefs();
     model->refreshMemorized();
     EXPECT_EQ(ids(model->memorizedGroup()->groupMembers()), QStringList{"x-tfstore://s/memRpts/p2"});
-    EXPECT_TRUE(ids(model->allEntries()).contains("DESC_INV_VALSMRY")) << "hidden reports stay in the master list";
+    EXPECT_TRUE(ids(model->allEntries()).contains("DESC_INV_VALSMRY"))
+        << "hidden reports stay in the master list";
 }
 
 // ---- Entries ----
 
 TEST_F(ReportCenterModelTest, DateChoicesOfTheEntries) {
-    auto all = ReportInfoElement::itemWithDescID("A", "STDREP_PANDL_STD", {}, "YEAR_FISCAL", "DTCRIT_ALL", {}, nullptr);
+    auto all = ReportInfoElement::itemWithDescID("A", "STDREP_PANDL_STD", {}, "YEAR_FISCAL", "DTCRIT_ALL", {},
+                                                 nullptr);
     ASSERT_TRUE(all);
     EXPECT_FALSE(all->selectedLowDate());
     EXPECT_FALSE(all->selectedHighDate());
@@ -250,15 +263,17 @@ TEST_F(ReportCenterModelTest, DateChoicesOfTheEntries) {
     EXPECT_EQ(all->selectedHighDate(), to);
     EXPECT_EQ(all->calendar()->at(size_t(all->selectedCalendarIndex())).key, 13);
 
-    auto vat = ReportInfoElement::itemWithDescID("V", "STDREP_TRANSGSTPAID", {}, "YEAR_VAT", "DTCRIT_LASTMONTH", {}, nullptr);
+    auto vat = ReportInfoElement::itemWithDescID("V", "STDREP_TRANSGSTPAID", {}, "YEAR_VAT",
+                                                 "DTCRIT_LASTMONTH", {}, nullptr);
     EXPECT_EQ(vat->selectedDateCrit().kind, 2);
     EXPECT_EQ(vat->calendar(), nullptr);
-    auto budget =
-        ReportInfoElement::itemWithDescID("B", "STDREP_BUDGET", {}, "NP_DATECRITNOALL", "DTCRIT_THISYEAR", {}, nullptr);
+    auto budget = ReportInfoElement::itemWithDescID("B", "STDREP_BUDGET", {}, "NP_DATECRITNOALL",
+                                                    "DTCRIT_THISYEAR", {}, nullptr);
     ASSERT_TRUE(budget->calendar());
     EXPECT_EQ(budget->calendar()->front().key, 1) << "no All among these choices";
     EXPECT_EQ(budget->calendar()->size(), 24u);
-    auto list = ReportInfoElement::itemWithDescID("L", "STDREP_INV_PRICELIST", {}, "NO_CALENDAR", {}, {}, nullptr);
+    auto list =
+        ReportInfoElement::itemWithDescID("L", "STDREP_INV_PRICELIST", {}, "NO_CALENDAR", {}, {}, nullptr);
     EXPECT_TRUE(list->noCalendar());
     EXPECT_TRUE(list->noModify());
     EXPECT_EQ(ReportInfoElement::itemWithDescID("X", "STDREP_NOPE", {}, {}, {}, {}, nullptr), nullptr);
@@ -279,7 +294,9 @@ TEST_F(ReportCenterModelTest, RunningAnEntry) {
         calls.push_back({"report", n, print, modify});
         return reinterpret_cast<TFWindowRef>(&window);
     };
-    run.graph = [&](int16_t kind, const DateCritType*, bool print) { calls.push_back({"graph", kind, print, false}); };
+    run.graph = [&](int16_t kind, const DateCritType*, bool print) {
+        calls.push_back({"graph", kind, print, false});
+    };
     run.print = [&](TFWindowRef) { ++printed; };
     const std::pair<const char*, int16_t> graphs[] = {
         {"STDREP_GRAPHINCEXP", 0},      {"STDREP_GRAPHBALSHEET", 2},      {"STDREP_GRAPHBUDGET", 3},
@@ -289,7 +306,8 @@ TEST_F(ReportCenterModelTest, RunningAnEntry) {
     };
     for (const auto& [name, kind] : graphs) {
         calls.clear();
-        auto e = ReportInfoElement::itemWithDescID("G", name, {}, "YEAR_FISCAL", "DTCRIT_THISYTD", {}, nullptr);
+        auto e =
+            ReportInfoElement::itemWithDescID("G", name, {}, "YEAR_FISCAL", "DTCRIT_THISYTD", {}, nullptr);
         ASSERT_TRUE(e) << name;
         EXPECT_TRUE(e->isGraph());
         e->reportOrGraphWithPrint(true, false);
@@ -300,7 +318,8 @@ TEST_F(ReportCenterModelTest, RunningAnEntry) {
     }
     EXPECT_EQ(printed, 0) << "a printed graph needs no report window";
     calls.clear();
-    auto aging = ReportInfoElement::itemWithDescID("R", "STDREP_ARAGING_SMRY", {}, "YEAR_CALENDAR", "DTCRIT_TODAY", {}, nullptr);
+    auto aging = ReportInfoElement::itemWithDescID("R", "STDREP_ARAGING_SMRY", {}, "YEAR_CALENDAR",
+                                                   "DTCRIT_TODAY", {}, nullptr);
     aging->reportOrGraphWithPrint(true, false);
     aging->reportOrGraphWithPrint(false, true);
     ASSERT_EQ(calls.size(), 2u);

@@ -2,6 +2,7 @@
 // a report chosen by the outline and by the carousel, dates set, a favourite starred, a memorized report
 // renamed, deleted and brought back with Ctrl+Z, and Display running the report.
 
+#include "reports/ui/ReportCenterWindow.h"
 #include "app/MenuCommands.h"
 #include "app/MenuModel.h"
 #include "app/ReportMenus.h"
@@ -18,7 +19,6 @@
 #include "reports/ReportDef.h"
 #include "reports/ui/RCCarousel.h"
 #include "reports/ui/RCOutline.h"
-#include "reports/ui/ReportCenterWindow.h"
 #include "store/Context.h"
 #include "support/ProgramCompany.h"
 #include "support/Screenshot.h"
@@ -51,7 +51,12 @@ protected:
         ReportCenterRunning() = saved;
         ProgramCompany::TearDown();
     }
+    // The menu bar's item, its menus validated first as opening them does (submenus fill then).
     QAction* menuAction(const char* name) {
+        for (QMenu* menu : main().menuBar()->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {
+            Q_EMIT menu->aboutToShow();
+            Q_EMIT menu->aboutToHide();
+        }
         return main().menuBar()->findChild<QAction*>(QString::fromLatin1(name));
     }
     // Reports > Report Center.
@@ -101,7 +106,8 @@ protected:
         bool print = false;
     };
     void fakeEngine(Asked* asked) {
-        ReportCenterRunning().report = [asked](int16_t n, const DateCritType* d, bool print, bool) -> TFWindowRef {
+        ReportCenterRunning().report = [asked](int16_t n, const DateCritType* d, bool print,
+                                               bool) -> TFWindowRef {
             asked->number = n;
             asked->dates = *d;
             asked->print = print;
@@ -149,13 +155,13 @@ TEST_F(ReportCenterWindowTest, SearchChooseDatesAndDisplayFromTheMenu) {
     // A typed from date makes the range custom.
     c->startDatePicker()->setFocus();
     c->startDatePicker()->selectAll();
-    QTest::keyClicks(c->startDatePicker(), QStringLiteral("01/05/2026"));
+    QTest::keyClicks(c->startDatePicker(), QStringLiteral("05/05/2026"));
     QTest::keyClick(c->startDatePicker(), Qt::Key_Tab);
     turn();
     EXPECT_EQ(aging->selectedDateCrit().code, kDTCritCustom);
     EXPECT_EQ(c->dateChoice()->currentData().toInt(), int(kDTCritCustom));
     QTest::mouseClick(c->displayButton(), Qt::LeftButton);
-    EXPECT_EQ(DateToQDate(asked.dates.from), QDate(2026, 1, 5));
+    EXPECT_EQ(DateToQDate(asked.dates.from), QDate(2026, 5, 5));
 
     // A search that finds nothing leaves the special groups and the "No Match Found" picture.
     c->searchField()->setText(QStringLiteral("zzz"));
@@ -178,7 +184,8 @@ TEST_F(ReportCenterWindowTest, TheCarouselSelectsWhereItStops) {
     c->coverFlowView()->setFocus();
     QTest::keyClick(c->coverFlowView(), Qt::Key_Right);
     QTest::keyClick(c->coverFlowView(), Qt::Key_Right);
-    EXPECT_EQ(c->selectedObject(), c->model().arrangedObjects()[size_t(start)]) << "nothing before the follow";
+    EXPECT_EQ(c->selectedObject(), c->model().arrangedObjects()[size_t(start)])
+        << "nothing before the follow";
     EXPECT_TRUE(c->followTimer().isActive());
     QTest::qWait(700);
     ASSERT_EQ(c->selectedObject(), c->model().arrangedObjects()[size_t(start + 2)]);
@@ -233,8 +240,11 @@ TEST_F(ReportCenterWindowTest, RenameDeleteAndUndoAMemorizedReport) {
     turn();
     ASSERT_FALSE(alerts.shown.isEmpty());
     alerts.shown.clear();
-    EXPECT_EQ(gpMemRptList()->GetElement(static_cast<MemorizedReportInfoElement*>(group->groupMembers()[0].get())->recNum())->name,
-              QStringLiteral("Audit"));
+    EXPECT_EQ(
+        gpMemRptList()
+            ->GetElement(static_cast<MemorizedReportInfoElement*>(group->groupMembers()[0].get())->recNum())
+            ->name,
+        QStringLiteral("Audit"));
     c->editMemorizedReport();
     editor = c->outlineView()->findChild<QLineEdit*>(QStringLiteral("renameField"));
     ASSERT_NE(editor, nullptr);
@@ -244,29 +254,47 @@ TEST_F(ReportCenterWindowTest, RenameDeleteAndUndoAMemorizedReport) {
     EXPECT_EQ(names(group->groupMembers()), (QStringList{"Annual Audit", "Monthly", "Year End"}));
     failShown();
 
-    // Deleting the middle one selects the one below, the last one the one above.
-    clickRow(c->outlineView(), c->outlineView()->outlineModel()->indexOfEntry(group->groupMembers()[1].get()));
+    // A delete the user declines deletes nothing and registers no undo.
+    clickRow(c->outlineView(),
+             c->outlineView()->outlineModel()->indexOfEntry(group->groupMembers()[1].get()));
     ASSERT_EQ(c->selectedObject()->name(), QStringLiteral("Monthly"));
+    alerts.answer(2);
     clickIcon(c->outlineView());
     turn();
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_TRUE(alerts.shown[0].informativeText.contains(QStringLiteral("Monthly")));
+    alerts.shown.clear();
+    EXPECT_EQ(names(group->groupMembers()), (QStringList{"Annual Audit", "Monthly", "Year End"}));
+    EXPECT_FALSE(c->undoManager().canUndo());
+
+    // Deleting the middle one selects the one below, the last one the one above.
+    clickIcon(c->outlineView());
+    turn();
+    alerts.shown.clear();
     EXPECT_EQ(names(group->groupMembers()), (QStringList{"Annual Audit", "Year End"}));
     ASSERT_TRUE(c->selectedObject());
     EXPECT_EQ(c->selectedObject()->name(), QStringLiteral("Year End"));
     QTest::keyClick(c->outlineView(), Qt::Key_Delete);
     turn();
+    alerts.shown.clear();
     EXPECT_EQ(names(group->groupMembers()), QStringList{"Annual Audit"});
     ASSERT_TRUE(c->selectedObject());
     EXPECT_EQ(c->selectedObject()->name(), QStringLiteral("Annual Audit"));
     EXPECT_EQ(c->undoManager().undoActionName(), QStringLiteral("Delete Memorized Report"));
 
     // Ctrl+Z brings back the last deleted one under its name; redo deletes it again.
-    c->widget()->activateWindow();
-    ASSERT_TRUE(DoMenuCommand(Undo::kUndoMenuTag, nullptr));
+    c->outlineView()->setFocus();
+    QAction* undo = menuAction("command11");
+    ASSERT_NE(undo, nullptr);
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_EQ(undo->text(), QStringLiteral("Undo Delete Memorized Report"));
+    QTest::keyClick(c->outlineView(), Qt::Key_Z, Qt::ControlModifier);
     turn();
     EXPECT_EQ(names(group->groupMembers()), (QStringList{"Annual Audit", "Year End"}));
     EXPECT_TRUE(c->undoManager().canRedo());
     c->undoManager().redo();
     turn();
+    alerts.shown.clear();
     EXPECT_EQ(names(group->groupMembers()), QStringList{"Annual Audit"});
     failShown();
 }
