@@ -22,6 +22,7 @@
 #include "lists/EdListServices.h"
 #include "lists/EdListTypes.h"
 #include "lists/EdListWrite.h"
+#include "reports/ReportCenterBatch.h"
 #include "reports/ui/RCCarousel.h"
 #include "reports/ui/RCOutline.h"
 
@@ -143,6 +144,7 @@ ReportCenterWindowController* ReportCenterWindowController::showReportCenterForM
 }
 
 void ReportCenterWindowController::install() {
+    ReportCenterInitMod();
     UserDefaults::standardUserDefaults().registerDefaults(
         {{QString::fromLatin1(kReportCenterSelectionKey), QStringLiteral("DESC_PNL_STD")}});
     MenuCommandHandlers& handlers = MenuCommandHandlers::shared();

@@ -14,6 +14,7 @@
 #include "lists/EdListDocument.h"
 #include "lists/EdListMReports.h"
 #include "lists/EdListWrite.h"
+#include "reports/ReportCenterBatch.h"
 #include "reports/ReportCenterEntries.h"
 #include "reports/ReportCenterModel.h"
 #include "reports/ReportDef.h"
@@ -331,6 +332,34 @@ TEST_F(ReportCenterWindowTest, DisplayWithTheRealEngineShowsTheReportWindow) {
     ASSERT_NE(def, nullptr);
     EXPECT_EQ(def->reportDefType, 0);
     failShown();
+}
+
+TEST_F(ReportCenterWindowTest, TheSavedDesktopsCommandAndTheStoredSelection) {
+    // The desktop's block is kept as read, at its length, and the replay opens the window.
+    std::unique_ptr<BatchCommand> command = BatchNewCommand(kReportCenterBatchKind);
+    ASSERT_NE(command, nullptr);
+    uint16_t length = 0;
+    EXPECT_NE(command->GetReadWriteInfo(&length), nullptr);
+    EXPECT_EQ(length, 272);
+    memorize("Audit");
+    memorize("Budget Review");
+    UserDefaults::standardUserDefaults().setObject(QString::fromLatin1(kReportCenterSelectionKey),
+                                                   QStringLiteral("MEMORIZED:1"));
+    command->Execute();
+    turn();
+    ReportCenterWindowController* c = ReportCenterWindowController::openCenter();
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(c->selectedObject());
+    EXPECT_EQ(c->selectedObject()->name(), QStringLiteral("Budget Review")) << "the second memorized report";
+    c->close();
+    turn();
+    // A stored selection that no longer exists selects the A/R ageing summary.
+    UserDefaults::standardUserDefaults().setObject(QString::fromLatin1(kReportCenterSelectionKey),
+                                                   QStringLiteral("DESC_GONE"));
+    c = openFromMenu();
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(c->selectedObject());
+    EXPECT_EQ(c->selectedObject()->descID(), QStringLiteral("DESC_ARAGING_SMRY"));
 }
 
 TEST_F(ReportCenterWindowTest, ScreenshotWithAFavorite) {
