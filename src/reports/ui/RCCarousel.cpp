@@ -15,7 +15,8 @@ namespace {
 constexpr int kSideItems = 6;
 constexpr double kSideAngle = 62.0;
 constexpr double kSliderHeight = 18.0;
-constexpr double kWidthForHeight = 1.42;
+// Report pages stand upright: the slots have the shape of a letter page.
+constexpr double kWidthForHeight = 8.5 / 11.0;
 
 QPolygonF starPolygon(const QRectF& r) {
     QPolygonF star;
@@ -186,8 +187,8 @@ QTransform RCCarouselView::transformFor(int index, const QRectF& page) const {
         return t;
     }
     const double sign = d < 0 ? -1.0 : 1.0;
-    const double step = page.width() * 0.18;
-    cx += sign * (page.width() * 0.62 + step * (std::abs(d) - 1));
+    const double step = page.width() * 0.28;
+    cx += sign * (page.width() * 0.85 + step * (std::abs(d) - 1));
     t.translate(cx, cy);
     t.rotate(-sign * kSideAngle, Qt::YAxis);
     return t;

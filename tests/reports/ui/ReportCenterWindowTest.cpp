@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
@@ -298,6 +299,32 @@ TEST_F(ReportCenterWindowTest, RenameDeleteAndUndoAMemorizedReport) {
     alerts.shown.clear();
     EXPECT_EQ(names(group->groupMembers()), QStringList{"Annual Audit"});
     failShown();
+}
+
+TEST_F(ReportCenterWindowTest, AFailedRenameShowsTheErrorAndKeepsTheName) {
+    const int16_t rec = memorize("Audit");
+    ReportCenterWindowController* c = openFromMenu("reportCenterForMemorizedReports:");
+    ASSERT_NE(c, nullptr);
+    turn();
+    // The file refuses every change of a memorized report from now on.
+    QProcess sql;
+    sql.start(QStringLiteral("sqlite3"),
+              {companyFile(), QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON ZMEMRPTS "
+                                             "BEGIN SELECT RAISE(ABORT, 'refused'); END;")});
+    ASSERT_TRUE(sql.waitForFinished(30000));
+    ASSERT_EQ(sql.exitCode(), 0) << sql.readAllStandardError().toStdString();
+    c->editMemorizedReport();
+    auto* editor = c->outlineView()->findChild<QLineEdit*>(QStringLiteral("renameField"));
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("Annual Audit"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    turn();
+    ASSERT_FALSE(alerts.shown.isEmpty());
+    EXPECT_TRUE(alerts.shown.last().informativeText.contains(QStringLiteral("could not be saved")))
+        << "the failed write is shown";
+    alerts.shown.clear();
+    EXPECT_EQ(names(c->model().memorizedGroup()->groupMembers()), QStringList{"Audit"});
+    EXPECT_EQ(gpMemRptList()->GetElement(rec)->name, QStringLiteral("Audit"));
 }
 
 TEST_F(ReportCenterWindowTest, MenuTitlesWhileAMenuIsOpen) {
