@@ -1,9 +1,11 @@
 #include "reports/ui/RCOutline.h"
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QToolTip>
 
 // ---- The outline's model ----
 
@@ -247,6 +249,33 @@ void ReportCenterSourceView::mouseReleaseEvent(QMouseEvent* event) {
 void ReportCenterSourceView::leaveEvent(QEvent* event) {
     setOverIcon(false);
     QTreeView::leaveEvent(event);
+}
+
+QString ReportCenterSourceView::toolTipAt(const QPoint& point) const {
+    const QModelIndex index = indexAt(point);
+    const ReportInfoElement::Ptr entry = outlineModel() ? outlineModel()->entryAt(index) : nullptr;
+    if (!entry)
+        return QString();
+    if (!entry->isValidForCurrentUser())
+        return tr("Not available with your user settings");
+    if (!selectedIconRect().contains(point))
+        return QString();
+    if (entry->isMemorized())
+        return tr("Delete Memorized Report");
+    return isFavorite && isFavorite(entry) ? tr("Remove from Favorites") : tr("Add to Favorites");
+}
+
+bool ReportCenterSourceView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QString tip = toolTipAt(help->pos());
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, viewport());
+        return true;
+    }
+    return QTreeView::viewportEvent(event);
 }
 
 void ReportCenterSourceView::setOverIcon(bool over) {

@@ -48,6 +48,11 @@ private:
 class ReportCenterSourceView : public QTreeView {
     Q_OBJECT
 public:
+    // The tooltip at a point of the viewport: the refusal for an entry the user may not run, else over
+    // the selected row's icon what a click on it does; empty for none.
+    QString toolTipAt(const QPoint& point) const;
+    // Whether an entry is a favourite (for the icon's tooltip).
+    std::function<bool(const ReportInfoElement::Ptr& entry)> isFavorite;
     explicit ReportCenterSourceView(QWidget* parent = nullptr);
     RCOutlineModel* outlineModel() const { return static_cast<RCOutlineModel*>(model()); }
     // Whether the pointer is over the selected row's icon.
@@ -66,6 +71,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void drawBranches(QPainter*, const QRect&, const QModelIndex&) const override {}
 
 private:

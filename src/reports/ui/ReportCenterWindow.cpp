@@ -105,6 +105,11 @@ struct ReportCenterWindowController::HeldUndo {
     UndoInfo record;
 };
 
+std::function<void(QWidget*)>& ReportCenterPrefsChecker() {
+    static std::function<void(QWidget*)> checker;
+    return checker;
+}
+
 // ---- Opening ----
 
 ReportCenterWindowController* ReportCenterWindowController::openCenter() {
@@ -195,6 +200,8 @@ ReportCenterWindowController::ReportCenterWindowController(std::unique_ptr<Repor
         carousel_->noteNumberOfItemsChanged();
         initializeDefaultSelection();
         trackMainMenus();
+        if (const auto& check = ReportCenterPrefsChecker())
+            check(widget());
     });
     connect(this, &TFWindowController::windowWillClose, this, [this] {
         follow_.stop();
@@ -253,6 +260,9 @@ void ReportCenterWindowController::build() {
         return iconFor(entry, halo);
     };
     outline_->setItemDelegate(delegate_);
+    outline_->isFavorite = [this](const ReportInfoElement::Ptr& e) {
+        return model_->isFavoriteElement(e.get());
+    };
     split_->addWidget(outline_);
     split_->addWidget(buildRightPane(split_));
     // The left pane keeps its width as the window resizes.

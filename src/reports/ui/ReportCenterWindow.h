@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,10 @@ class ReportCenterSourceView;
 struct UndoInfo;
 
 inline constexpr char kReportCenterSelectionKey[] = "ReportCenterSourceSelectionKey";
+
+// Asks for the preferences reports need when they were never set, one turn after the window opens; the
+// preferences window installs it (none until then).
+std::function<void(QWidget* window)>& ReportCenterPrefsChecker();
 
 class ReportCenterWindowController : public TFRegisteredWindowController, public ToolbarStoredCommandSource {
     Q_OBJECT

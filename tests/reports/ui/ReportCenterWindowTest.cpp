@@ -202,8 +202,12 @@ TEST_F(ReportCenterWindowTest, StarAFavoriteThenRemoveItWithTheDeleteKey) {
     ReportInfoElement::Ptr trial = c->model().arrangedEntryWithID(QStringLiteral("DESC_TRIALBAL"));
     clickRow(c->outlineView(), c->outlineView()->outlineModel()->indexOfEntry(trial.get()));
     ASSERT_EQ(c->selectedObject(), trial);
+    const QPoint icon = c->outlineView()->selectedIconRect().center();
+    EXPECT_EQ(c->outlineView()->toolTipAt(icon), QStringLiteral("Add to Favorites"));
     clickIcon(c->outlineView());
     EXPECT_EQ(names(c->model().favoritesGroup()->groupMembers()), QStringList{"Trial Balance"});
+    EXPECT_EQ(c->outlineView()->toolTipAt(c->outlineView()->selectedIconRect().center()),
+              QStringLiteral("Remove from Favorites"));
     EXPECT_TRUE(c->coverFlowTitle()->showsStar());
     const MenuModel favorites = FavoriteReportsMenu();
     ASSERT_FALSE(favorites.empty());
