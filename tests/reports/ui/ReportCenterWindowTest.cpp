@@ -23,6 +23,8 @@
 #include "store/Context.h"
 #include "support/ProgramCompany.h"
 #include "support/Screenshot.h"
+#include "users/UserRights.h"
+#include "users/UsersMgr.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -329,6 +331,26 @@ TEST_F(ReportCenterWindowTest, AFailedRenameShowsTheErrorAndKeepsTheName) {
     alerts.shown.clear();
     EXPECT_EQ(names(c->model().memorizedGroup()->groupMembers()), QStringList{"Audit"});
     EXPECT_EQ(gpMemRptList()->GetElement(rec)->name, QStringLiteral("Audit"));
+}
+
+TEST_F(ReportCenterWindowTest, OnlyAdministratorsAndSensitiveFinancialUsersSeeMemorizedReports) {
+    memorize("Audit");
+    const auto admin = UsersMgr::sharedInstance().currentUser();
+    auto clerk = std::make_shared<TFUserMO>();
+    clerk->userUUID = QStringLiteral("clerk");
+    UsersMgr::sharedInstance().setCurrentUser(clerk);
+    ReportCenterWindowController* c = openFromMenu();
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(c->model().memorizedGroup()->groupMembers().empty());
+    c->close();
+    turn();
+    clerk->roles = {TFRoleMO{kSensitiveFinancialRoleType, QStringLiteral("Sensitive")}};
+    c = openFromMenu();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(names(c->model().memorizedGroup()->groupMembers()), QStringList{"Audit"});
+    c->close();
+    turn();
+    UsersMgr::sharedInstance().setCurrentUser(admin);
 }
 
 TEST_F(ReportCenterWindowTest, MenuTitlesWhileAMenuIsOpen) {
