@@ -161,43 +161,41 @@ QRect ReportCenterSourceView::selectedIconRect() const {
     return RCSourceListDelegate::iconRect(visualRect(row));
 }
 
-bool ReportCenterSourceView::expandTowards(int direction) {
+QModelIndex ReportCenterSourceView::expandTowards(int direction) {
     const QModelIndexList selected = selectionModel()->selectedRows();
     if (selected.isEmpty())
-        return false;
+        return {};
     const QModelIndex start = selected.first();
     const QModelIndex ownGroup = start.parent();
     for (QModelIndex at = direction < 0 ? indexAbove(start) : indexBelow(start); at.isValid();
          at = direction < 0 ? indexAbove(at) : indexBelow(at)) {
         if (outlineModel()->entryAt(at))
-            return false;
+            return {};
         if (at == ownGroup || model()->rowCount(at) == 0)
             continue;
         if (!isExpanded(at)) {
             expand(at);
-            return true;
+            return at;
         }
     }
-    return false;
+    return {};
 }
 
 void ReportCenterSourceView::keyPressEvent(QKeyEvent* event) {
     if (!(event->modifiers() & Qt::AltModifier)) {
         switch (event->key()) {
         case Qt::Key_Up:
-            if (expandTowards(-1)) {
-                // The selection goes to the last entry of the group just opened.
-                const QModelIndex above = indexAbove(selectionModel()->selectedRows().value(0));
-                if (above.isValid() && outlineModel()->entryAt(above)) {
-                    setCurrentIndex(above);
-                    event->accept();
-                    return;
-                }
+        case Qt::Key_Down: {
+            // The selection moves into the group just opened: its last entry going up, its first going down.
+            const bool up = event->key() == Qt::Key_Up;
+            const QModelIndex opened = expandTowards(up ? -1 : 1);
+            if (opened.isValid()) {
+                setCurrentIndex(model()->index(up ? model()->rowCount(opened) - 1 : 0, 0, opened));
+                event->accept();
+                return;
             }
             break;
-        case Qt::Key_Down:
-            expandTowards(1);
-            break;
+        }
         case Qt::Key_Delete:
         case Qt::Key_Backspace:
             if (state() != QAbstractItemView::EditingState) {
@@ -211,6 +209,22 @@ void ReportCenterSourceView::keyPressEvent(QKeyEvent* event) {
         }
     }
     QTreeView::keyPressEvent(event);
+}
+
+QModelIndex ReportCenterSourceView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    // Group rows are passed over: the arrows go from entry to entry.
+    QModelIndex at = QTreeView::moveCursor(action, modifiers);
+    const QModelIndex from = currentIndex();
+    for (int guard = 0; at.isValid() && outlineModel()->groupAt(at) && guard < 1000; ++guard) {
+        const QModelIndex save = currentIndex();
+        selectionModel()->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
+        const QModelIndex next = QTreeView::moveCursor(action, modifiers);
+        selectionModel()->setCurrentIndex(save, QItemSelectionModel::NoUpdate);
+        if (next == at)
+            return from;
+        at = next;
+    }
+    return at;
 }
 
 void ReportCenterSourceView::mousePressEvent(QMouseEvent* event) {
@@ -258,8 +272,12 @@ QString ReportCenterSourceView::toolTipAt(const QPoint& point) const {
         return QString();
     if (!entry->isValidForCurrentUser())
         return tr("Not available with your user settings");
-    if (!selectedIconRect().contains(point))
-        return QString();
+    if (!selectedIconRect().contains(point)) {
+        // A title cut short shows whole.
+        const QRect title = RCSourceListDelegate::titleRect(visualRect(index));
+        const bool cut = fontMetrics().horizontalAdvance(entry->name()) > title.width();
+        return cut ? entry->name() : QString();
+    }
     if (entry->isMemorized())
         return tr("Delete Memorized Report");
     return isFavorite && isFavorite(entry) ? tr("Remove from Favorites") : tr("Add to Favorites");

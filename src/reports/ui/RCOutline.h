@@ -48,8 +48,8 @@ private:
 class ReportCenterSourceView : public QTreeView {
     Q_OBJECT
 public:
-    // The tooltip at a point of the viewport: the refusal for an entry the user may not run, else over
-    // the selected row's icon what a click on it does; empty for none.
+    // The tooltip at a point of the viewport: the refusal for an entry the user may not run, over the
+    // selected row's icon what a click on it does, else a title cut short in full; empty for none.
     QString toolTipAt(const QPoint& point) const;
     // Whether an entry is a favourite (for the icon's tooltip).
     std::function<bool(const ReportInfoElement::Ptr& entry)> isFavorite;
@@ -67,6 +67,7 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -75,8 +76,8 @@ protected:
     void drawBranches(QPainter*, const QRect&, const QModelIndex&) const override {}
 
 private:
-    // Expands the first collapsed group met walking from the selection; true when one was expanded.
-    bool expandTowards(int direction);
+    // Expands the first collapsed group met walking from the selection before an entry; that group.
+    QModelIndex expandTowards(int direction);
     void setOverIcon(bool over);
 
     bool overIcon_ = false;

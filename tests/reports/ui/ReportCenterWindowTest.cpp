@@ -387,6 +387,35 @@ TEST_F(ReportCenterWindowTest, DisplayWithTheRealEngineShowsTheReportWindow) {
     failShown();
 }
 
+TEST_F(ReportCenterWindowTest, UpFromAGroupsFirstEntryOpensTheClosedGroupAbove) {
+    ReportCenterWindowController* c = openFromMenu();
+    ASSERT_NE(c, nullptr);
+    ReportCenterSourceView* outline = c->outlineView();
+    RCOutlineModel* rows = outline->outlineModel();
+    ReportGroupElement* company = c->model().arrangedEntryWithID(QStringLiteral("DESC_PNL_STD"))->group();
+    outline->collapse(rows->indexOfGroup(company));
+    ReportInfoElement::Ptr first = c->model().arrangedEntryWithID(QStringLiteral("DESC_ARAGING_SMRY"));
+    clickRow(outline, rows->indexOfEntry(first.get()));
+    ASSERT_EQ(c->selectedObject(), first);
+    outline->setFocus();
+    QTest::keyClick(outline, Qt::Key_Up);
+    EXPECT_TRUE(outline->isExpanded(rows->indexOfGroup(company)));
+    EXPECT_EQ(c->selectedObject(), company->groupMembers().back());
+    // Down from there passes over the group row to the next group's first entry.
+    QTest::keyClick(outline, Qt::Key_Down);
+    EXPECT_EQ(c->selectedObject(), first);
+    // A title cut short shows whole in its tooltip; one that fits has none.
+    const QModelIndex long_ =
+        rows->indexOfEntry(c->model().arrangedEntryWithID(QStringLiteral("DESC_PNL_JOBBUDGETCOMP")).get());
+    outline->scrollTo(long_);
+    EXPECT_EQ(outline->toolTipAt(outline->visualRect(long_).center()),
+              QStringLiteral("Profit & Loss by Job Budget vs. Actual"));
+    const QModelIndex short_ =
+        rows->indexOfEntry(c->model().arrangedEntryWithID(QStringLiteral("DESC_TRIALBAL")).get());
+    outline->scrollTo(short_);
+    EXPECT_EQ(outline->toolTipAt(outline->visualRect(short_).center()), QString());
+}
+
 TEST_F(ReportCenterWindowTest, TheSavedDesktopsCommandAndTheStoredSelection) {
     // The desktop's block is kept as read, at its length, and the replay opens the window.
     std::unique_ptr<BatchCommand> command = BatchNewCommand(kReportCenterBatchKind);
