@@ -14,6 +14,7 @@
 #include "lists/EdListDocument.h"
 #include "lists/EdListMReports.h"
 #include "lists/EdListWrite.h"
+#include "printing/PrintEngineView.h"
 #include "reports/ReportCenterBatch.h"
 #include "reports/ReportCenterEntries.h"
 #include "reports/ReportCenterModel.h"
@@ -28,6 +29,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -384,6 +386,29 @@ TEST_F(ReportCenterWindowTest, DisplayWithTheRealEngineShowsTheReportWindow) {
     auto* def = static_cast<ReportDefType*>(WinGetRefCon(report));
     ASSERT_NE(def, nullptr);
     EXPECT_EQ(def->reportDefType, 0);
+    WinClose(report);
+    turn();
+    failShown();
+
+    // Print makes the report without showing it, prints it and closes it.
+    struct PdfPanel : PrintPanel {
+        PrintDisposition run(PrintEngineView& view, QObject*) override {
+            ++runs;
+            return view.writePdf(path) ? PrintDisposition::SavedPdf : PrintDisposition::Failed;
+        }
+        QString path;
+        int runs = 0;
+    } panel;
+    panel.path = dir.filePath(QStringLiteral("center.pdf"));
+    PrintPanel* programs = InstalledPrintPanel();
+    SetPrintPanel(&panel);
+    QTest::mouseClick(c->printButton(), Qt::LeftButton);
+    turn();
+    SetPrintPanel(programs);
+    EXPECT_EQ(panel.runs, 1);
+    EXPECT_TRUE(QFileInfo(panel.path).size() > 0);
+    for (QWidget* w : CompanyWindowArea::frontToBack())
+        EXPECT_FALSE(GetWindowType(w) == kWinTypeReport && w->isVisible()) << "no report window is shown";
     failShown();
 }
 
