@@ -386,7 +386,8 @@ void ReportCenterWindowController::connectControls() {
             saveExpansion();
         // A memorized group that closes ends its rename.
         if (outlineModel_->groupAt(index) == model_->memorizedGroup() && !outline_->isExpanded(index))
-            outline_->closePersistentEditor(outline_->currentIndex());
+            if (QWidget* editor = outline_->indexWidget(outline_->currentIndex()))
+                Q_EMIT delegate_->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
     };
     connect(outline_, &QTreeView::expanded, this, expansionChanged);
     connect(outline_, &QTreeView::collapsed, this, expansionChanged);

@@ -86,6 +86,13 @@ protected:
         turn();
         return int16_t(rec);
     }
+    // The open rename editor; none.
+    static QLineEdit* renameField(ReportCenterWindowController* c) {
+        for (QLineEdit* e : c->outlineView()->findChildren<QLineEdit*>(QStringLiteral("renameField")))
+            if (e->isVisible())
+                return e;
+        return nullptr;
+    }
     static QStringList names(const std::vector<ReportInfoElement::Ptr>& entries) {
         QStringList out;
         for (const auto& e : entries)
@@ -240,9 +247,18 @@ TEST_F(ReportCenterWindowTest, RenameDeleteAndUndoAMemorizedReport) {
     ASSERT_EQ(names(group->groupMembers()), (QStringList{"Audit", "Monthly", "Year End"}));
     EXPECT_EQ(c->selectedObject(), group->groupMembers().front()) << "the memorized list opens on the first";
 
+    // Closing the memorized group ends a rename without a change.
+    c->editMemorizedReport();
+    ASSERT_NE(renameField(c), nullptr);
+    c->outlineView()->collapse(c->outlineView()->outlineModel()->indexOfGroup(group));
+    turn();
+    EXPECT_EQ(renameField(c), nullptr);
+    c->outlineView()->expand(c->outlineView()->outlineModel()->indexOfGroup(group));
+    EXPECT_EQ(names(group->groupMembers()), (QStringList{"Audit", "Monthly", "Year End"}));
+
     // Rename through the list: an empty name is refused, a new one is stored.
     c->editMemorizedReport();
-    auto* editor = c->outlineView()->findChild<QLineEdit*>(QStringLiteral("renameField"));
+    auto* editor = renameField(c);
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
     QTest::keyClick(editor, Qt::Key_Backspace);
@@ -256,7 +272,7 @@ TEST_F(ReportCenterWindowTest, RenameDeleteAndUndoAMemorizedReport) {
             ->name,
         QStringLiteral("Audit"));
     c->editMemorizedReport();
-    editor = c->outlineView()->findChild<QLineEdit*>(QStringLiteral("renameField"));
+    editor = renameField(c);
     ASSERT_NE(editor, nullptr);
     QTest::keyClicks(editor, QStringLiteral("Annual Audit"));
     QTest::keyClick(editor, Qt::Key_Return);
@@ -322,7 +338,7 @@ TEST_F(ReportCenterWindowTest, AFailedRenameShowsTheErrorAndKeepsTheName) {
     ASSERT_TRUE(sql.waitForFinished(30000));
     ASSERT_EQ(sql.exitCode(), 0) << sql.readAllStandardError().toStdString();
     c->editMemorizedReport();
-    auto* editor = c->outlineView()->findChild<QLineEdit*>(QStringLiteral("renameField"));
+    auto* editor = renameField(c);
     ASSERT_NE(editor, nullptr);
     QTest::keyClicks(editor, QStringLiteral("Annual Audit"));
     QTest::keyClick(editor, Qt::Key_Return);
