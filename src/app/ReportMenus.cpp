@@ -2,6 +2,7 @@
 
 #include "app/MenuCommands.h"
 #include "app/TFCompanyFileDoc.h"
+#include "core/CarbonResourceMgr.h"
 #include "core/DebugLog.h"
 #include "core/UserDefaults.h"
 #include "platform/PropertyList.h"
@@ -10,6 +11,8 @@
 #include "users/UsersMgr.h"
 
 namespace {
+
+constexpr int16_t kReportTitles = 3000;
 
 struct ReportName {
     const char* name;
@@ -162,6 +165,13 @@ QString titleOf(const QVariantMap& element) {
         if (!title.isEmpty())
             return title;
     }
+    // A report without a name of its own is titled as the report is.
+    const int32_t id = ReportIDOfDescription(element.value(QStringLiteral("reportID")));
+    if (id >= 0) {
+        const QString title = GetIndNSString(kReportTitles, uint16_t(id));
+        if (!title.isEmpty())
+            return title;
+    }
     return element.value(QStringLiteral("descID")).toString();
 }
 
@@ -255,6 +265,11 @@ MenuModel FavoriteReportsMenu() {
 
 MenuModel MemorizedReportsMenu() {
     MenuModel menu;
+    // The list of memorized reports is the report center's memorized group.
+    menu.push_back(MenuEntry::named(QStringLiteral("reportCenterForMemorizedReports:"),
+                                    QStringLiteral("Memorized Report List")));
+    menu.push_back(MenuEntry::separator());
+    const size_t listed = menu.size();
     TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
     store::Context* context = doc ? doc->managedObjectContext() : nullptr;
     const UsersMgr& users = UsersMgr::sharedInstance();
@@ -278,7 +293,7 @@ MenuModel MemorizedReportsMenu() {
             menu.push_back(reportEntry(element));
         }
     }
-    if (menu.empty())
+    if (menu.size() == listed)
         menu.push_back(noneEntry());
     return menu;
 }

@@ -104,6 +104,8 @@ std::optional<bool> offered(int32_t tag, const Prefs* prefs) {
         return prefs && prefs->isEstimatingActive() && prefs->isProgressInvoiceActive();
     case kCmdMemorizedReports:
     case kCmdReportCenter:
+        // The report center, once its window is part of the program.
+        return MenuCommandHandlers::shared().hasHandler(QStringLiteral("reportCenter:"));
     case 197:
     case 506:
     case 507:
@@ -177,10 +179,10 @@ bool StdKindCanRun(int16_t reportID) {
 }
 
 bool RptMgrDoCommand(int32_t command, TFWindowRef) {
-    if (command == kCmdMemorizedReports || command == kCmdReportCenter) {
-        MenuCommandHandlers::shared().run(QStringLiteral("reportCenter:"), command);
-        return true;
-    }
+    if (command == kCmdReportCenter)
+        return MenuCommandHandlers::shared().run(QStringLiteral("reportCenter:"), command);
+    if (command == kCmdMemorizedReports)
+        return MenuCommandHandlers::shared().run(QStringLiteral("reportCenterForMemorizedReports:"), command);
     const int16_t id = ReportForMenuCommand(command);
     if (id < 0)
         return false;
@@ -199,6 +201,8 @@ int8_t RptMgrValidate(TFMenuItem& item) {
         return 0;
     if (modalUp() || !*rule)
         return -1;
+    if (tag == kCmdMemorizedReports || tag == kCmdReportCenter)
+        return 1;
     // A command whose report cannot be made yet stays off rather than doing nothing.
     return StdKindCanRun(id) ? 1 : -1;
 }

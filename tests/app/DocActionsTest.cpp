@@ -223,18 +223,18 @@ TEST_F(DocActionsTest, PayrollAndCardPagesOpenOnlyAsHttpsAddressesFromSettings) 
 }
 
 TEST_F(DocActionsTest, RecentAndFavouriteReportsArePerUserAndPerCompany) {
-    ASSERT_TRUE(ReportDescriptions().contains(QStringLiteral("ProfitAndLossStandard")));
+    ASSERT_TRUE(ReportDescriptions().contains(QStringLiteral("DESC_PNL_STD")));
     const QString acme = doc()->companyUUID();
     ASSERT_FALSE(acme.isEmpty());
     setList(kReportRecentsKey, acme,
-            {QStringLiteral("BalanceSheetStandard"), QStringLiteral("ProfitAndLossStandard")});
-    setList(kReportRecentsKey, QStringLiteral("other-company"), {QStringLiteral("Journal")});
+            {QStringLiteral("DESC_BS_STD"), QStringLiteral("DESC_PNL_STD")});
+    setList(kReportRecentsKey, QStringLiteral("other-company"), {QStringLiteral("DESC_JOURNAL")});
     setList(kReportFavoritesKey, acme,
-            {QStringLiteral("FAVORITE:TrialBalance"), QStringLiteral("FAVORITE:Unknown")});
+            {QStringLiteral("FAVORITE:DESC_TRIALBAL"), QStringLiteral("FAVORITE:Unknown")});
 
     Item recent(QStringLiteral("recentReports:"));
     EXPECT_EQ(ValidateUserInterfaceItem(recent), 1);
-    EXPECT_EQ(titles(recent.submenu), (QStringList{"Balance Sheet", "Profit & Loss", "-", "Clear Menu"}));
+    EXPECT_EQ(titles(recent.submenu), (QStringList{"Balance Sheet Standard", "Profit & Loss", "-", "Clear Menu"}));
     // The description names its report; the name is the profit and loss, not the comparison.
     EXPECT_EQ(
         ReportIDOfDescription(recent.submenu[1].representedObject.toMap().value(QStringLiteral("reportID"))),
@@ -245,7 +245,7 @@ TEST_F(DocActionsTest, RecentAndFavouriteReportsArePerUserAndPerCompany) {
     ASSERT_EQ(favorites.submenu.size(), 2u);
     EXPECT_EQ(favorites.submenu[0].title, QStringLiteral("Trial Balance"));
     EXPECT_EQ(favorites.submenu[0].representedObject.toMap().value(QStringLiteral("descID")),
-              QStringLiteral("FAVORITE:TrialBalance"));
+              QStringLiteral("FAVORITE:DESC_TRIALBAL"));
     EXPECT_EQ(favorites.submenu[1].title, QStringLiteral("Unknown")) << "an unknown description keeps its id";
 
     // Another user of the same file sees lists of their own.
@@ -266,7 +266,7 @@ TEST_F(DocActionsTest, RecentAndFavouriteReportsArePerUserAndPerCompany) {
                   .toMap()
                   .value(QStringLiteral("other-company"))
                   .toStringList(),
-              QStringList{"Journal"});
+              QStringList{"DESC_JOURNAL"});
 
     // An entry opens its report through the report opener, and is disabled while there is none.
     Item entry(QStringLiteral("displayReport:"), 0, recent.submenu[0].representedObject);
@@ -277,24 +277,24 @@ TEST_F(DocActionsTest, RecentAndFavouriteReportsArePerUserAndPerCompany) {
     });
     EXPECT_EQ(ValidateUserInterfaceItem(entry), 1);
     EXPECT_TRUE(PerformDocumentAction(entry.action(), &entry));
-    EXPECT_EQ(opening, QStringLiteral("BalanceSheetStandard"));
+    EXPECT_EQ(opening, QStringLiteral("DESC_BS_STD"));
 }
 
 TEST_F(DocActionsTest, MemorizedReportsShowUndeletedOnesByNameToThoseWhoMaySeeThem) {
-    EXPECT_EQ(titles(MemorizedReportsMenu()), QStringList{"None"});
+    EXPECT_EQ(titles(MemorizedReportsMenu()), (QStringList{"Memorized Report List", "-", "None"}));
     memorize(QStringLiteral("Year End"), false);
     memorize(QStringLiteral("Audit"), false);
     memorize(QStringLiteral("Old"), true);
     const auto admin = UsersMgr::sharedInstance().currentUser();
     ASSERT_TRUE(admin && admin->isAdmin);
-    EXPECT_EQ(titles(MemorizedReportsMenu()), (QStringList{"Audit", "Year End"}));
+    EXPECT_EQ(titles(MemorizedReportsMenu()), (QStringList{"Memorized Report List", "-", "Audit", "Year End"}));
 
     auto clerk = std::make_shared<TFUserMO>();
     clerk->userUUID = QStringLiteral("clerk");
     UsersMgr::sharedInstance().setCurrentUser(clerk);
-    EXPECT_EQ(titles(MemorizedReportsMenu()), QStringList{"None"});
+    EXPECT_EQ(titles(MemorizedReportsMenu()), (QStringList{"Memorized Report List", "-", "None"}));
     clerk->roles = {TFRoleMO{kSensitiveFinancialRoleType, QStringLiteral("Sensitive")}};
-    EXPECT_EQ(titles(MemorizedReportsMenu()), (QStringList{"Audit", "Year End"}));
+    EXPECT_EQ(titles(MemorizedReportsMenu()), (QStringList{"Memorized Report List", "-", "Audit", "Year End"}));
     UsersMgr::sharedInstance().setCurrentUser(admin);
 }
 

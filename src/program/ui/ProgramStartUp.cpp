@@ -68,6 +68,7 @@
 #include "registers/TransHistoryWin.h"
 #include "registers/ui/ClearedLinesWindow.h"
 #include "registers/ui/RegHostQt.h"
+#include "reports/ui/ReportCenterWindow.h"
 #include "reports/ui/ReportWindow.h"
 #include "sales/SalesInstall.h"
 #include "sales/ui/PeripheryWindows.h"
@@ -211,6 +212,8 @@ bool Program::start() {
     centers::InstallTransCenterAndReminders();
     // Reports open in their windows from the Reports menu, its recent and favourite entries.
     InstallReportWindows();
+    // Reports > Report Center, the memorized-report list and the toolbar's report-center button.
+    ReportCenterWindowController::install();
     // Transfers, journal entry numbers and the sales-tax menu items.
     InstallMoneyMoveWindows();
     // Checks, bills and credit-card charges in their transaction windows.

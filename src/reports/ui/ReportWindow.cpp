@@ -9,6 +9,7 @@
 #include "core/WindowGlue.h"
 #include "kit/CompanyWindowArea.h"
 #include "reports/Report.h"
+#include "reports/ReportCenterEntries.h"
 #include "reports/ReportCommands.h"
 #include "reports/ReportFonts.h"
 #include "reports/ReportLayout.h"
@@ -35,7 +36,6 @@ constexpr char kReportNib[] = "FORMS_Reports";
 constexpr int16_t kReportHelpID = 26000;
 constexpr int16_t kReportWarnings = 25000;
 constexpr int16_t kNotMade = 24;
-constexpr int16_t kNotAvailable = 27;
 
 ReportDefType* reportOfWindow(TFWindowRef window) {
     return window ? static_cast<ReportDefType*>(WinGetRefCon(window)) : nullptr;
@@ -230,22 +230,9 @@ WinWord handle(TFWindowRef window, ReportDefType* report, int16_t message, WinWo
     }
 }
 
+// The Reports menu's entries run as the report center's entries do.
 void openReportElement(int32_t) {
-    const QVariantMap element = ReportToOpen();
-    if (element.value(QStringLiteral("kind")).toString() == QLatin1String("memorized")) {
-        WarnMsg(kReportWarnings, kNotAvailable);
-        return;
-    }
-    const int32_t id = ReportIDOfDescription(element.value(QStringLiteral("reportID")));
-    if (id < 0) {
-        WarnMsg(kReportWarnings, kNotMade);
-        return;
-    }
-    DateCritType dates;
-    dates.code = int16_t(element.value(QStringLiteral("dateType")).toInt());
-    dates.kind = int16_t(element.value(QStringLiteral("calendarType")).toInt());
-    ExpandDateCrit(&dates);
-    CreateStdReport(int16_t(id), &dates, nullptr, false, nullptr, false);
+    RunReportElement(ReportToOpen());
 }
 
 } // namespace
