@@ -56,32 +56,32 @@ void turn() {
     }
 }
 
-QString screenshotPath(const char* name) {
+[[maybe_unused]] QString screenshotPath(const char* name) {
     const QByteArray dir = qgetenv("TF_SCREENSHOT_DIR");
     const QString folder = dir.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(dir);
     QDir().mkpath(folder);
     return folder + QLatin1Char('/') + QLatin1String(name);
 }
 
-BalType Money(int64_t cents) {
+[[maybe_unused]] BalType Money(int64_t cents) {
     const uint64_t magnitude = uint64_t(cents < 0 ? -cents : cents);
     return BalCreate(cents < 0 ? kBalNegative : kBalPositive, uint32_t(magnitude / 100),
                      unsigned(magnitude % 100));
 }
 
-int64_t Cents(const BalType& b) {
+[[maybe_unused]] int64_t Cents(const BalType& b) {
     return int64_t(std::llround(Bal2Double(b) * 100));
 }
 
 // The front report window.
-TFWindowRef frontReport() {
+[[maybe_unused]] TFWindowRef frontReport() {
     for (QWidget* w : CompanyWindowArea::frontToBack())
         if (w->isVisible() && GetWindowType(w) == kWinTypeReport)
             return w;
     return nullptr;
 }
 
-ReportDefType* reportOf(TFWindowRef window) {
+[[maybe_unused]] ReportDefType* reportOf(TFWindowRef window) {
     return window ? static_cast<ReportDefType*>(WinGetRefCon(window)) : nullptr;
 }
 
