@@ -68,6 +68,7 @@
 #include "registers/TransHistoryWin.h"
 #include "registers/ui/ClearedLinesWindow.h"
 #include "registers/ui/RegHostQt.h"
+#include "reports/ui/GraphsWindow.h"
 #include "reports/ui/ReportWindow.h"
 #include "sales/SalesInstall.h"
 #include "sales/ui/PeripheryWindows.h"
@@ -211,6 +212,8 @@ bool Program::start() {
     centers::InstallTransCenterAndReminders();
     // Reports open in their windows from the Reports menu, its recent and favourite entries.
     InstallReportWindows();
+    // Reports > Graphs opens the graphs windows.
+    InstallGraphs();
     // Transfers, journal entry numbers and the sales-tax menu items.
     InstallMoneyMoveWindows();
     // Checks, bills and credit-card charges in their transaction windows.
