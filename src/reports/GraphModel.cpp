@@ -920,13 +920,9 @@ bool CAnalyzer::AddAnalyzerRgn() {
 }
 
 void CAnalyzer::MoreZoomRgn(const QPainterPath& path) {
-    if (regions.empty() && !AddAnalyzerRgn())
-        return;
-    QPainterPath& last = regions.back();
-    if (last.isEmpty())
-        last = path;
-    else
-        last.addPath(path);
+    // The union is kept as its parts: paths of opposite orientations must not cancel where they overlap.
+    if (AddAnalyzerRgn())
+        regions.back() = path;
 }
 
 void CAnalyzer::FreeAnalyzerRgns() {

@@ -239,7 +239,7 @@ public:
     float mouseX = 0, mouseY = 0;
     CAnalyzer* parent = nullptr;
     int32_t zoomedGraph = 0;
-    std::vector<QPainterPath> regions;
+    std::vector<QPainterPath> regions; // everything clickable, one path a part
     uint8_t graphType = 0; // the top toolbar's graph-type byte
     DateCritType dateCrit; // the top toolbar's date criteria
     uint8_t bottomGraphType = 0;
