@@ -203,6 +203,9 @@ std::vector<int32_t> SelectNodes(const NodeTreeType* tree, const PARSE_TYPE& key
         for (int32_t c = n.firstChild; tree->valid(c) && out.size() < size_t(tree->count());
              c = tree->nodes[size_t(c)].next)
             out.push_back(c);
+        // A range of one period has no period under its total: the total is that period.
+        if (out.empty() && n.type == kPeriodNodeKind)
+            out.push_back(found);
         break;
     case 2:
         for (int32_t c = found; tree->valid(c) && out.size() < size_t(tree->count()); c = tree->nodes[size_t(c)].next)

@@ -306,6 +306,15 @@ QToolButton* GraphsWindowController::button(int32_t object) const {
     return nullptr;
 }
 
+bool GraphsWindowController::canPrintContents() const {
+    return analyzer_ && analyzer_->ready;
+}
+
+void GraphsWindowController::printContents() {
+    if (analyzer_)
+        GraphObeyCommand(*analyzer_, 9);
+}
+
 void GraphsWindowController::restartToolbar() {
     CAnalyzer* a = analyzer_.get();
     QToolButton* next = button(90);

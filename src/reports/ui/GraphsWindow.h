@@ -5,6 +5,7 @@
 // the mouse, the date dialog, printing, the program notices a graphs window answers and the menu commands
 // that open one. Main thread only.
 
+#include "app/PrintHooks.h"
 #include "app/WinGlue.h"
 #include "kit/TFWindowController.h"
 #include "reports/GraphModel.h"
@@ -38,7 +39,7 @@ private:
     QString tip_;
 };
 
-class GraphsWindowController : public TFWindowController {
+class GraphsWindowController : public TFWindowController, public WindowContentsPrinter {
     Q_OBJECT
 public:
     explicit GraphsWindowController(const QString& nibName = QString());
@@ -60,6 +61,10 @@ public:
     QWidget* bottomToolbar() const { return bottom_; }
     // The toolbar button of an object number; nullptr when the kind has none.
     QToolButton* button(int32_t object) const;
+
+    // ---- WindowContentsPrinter: File > Print… prints the graphs (command 9).
+    bool canPrintContents() const override;
+    void printContents() override;
 
 private:
     GraphView* view_ = nullptr;
