@@ -652,8 +652,11 @@ void CGraph::AddGraphTitles() {
                 tree = r->subColTree.get();
                 n = nodeAt(tree, subColumn);
             } else {
+                // The node the key matched (the children's parent for mode 1).
                 tree = itemTree();
-                const std::vector<int32_t> sel = SelectNodes(tree, itemKey, fixedCount);
+                PARSE_TYPE alone = itemKey;
+                alone.keyMode = 0;
+                const std::vector<int32_t> sel = SelectNodes(tree, alone, fixedCount);
                 n = sel.empty() ? nullptr : nodeAt(tree, sel.front());
             }
             if (n)

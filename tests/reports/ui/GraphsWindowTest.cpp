@@ -148,6 +148,7 @@ TEST_F(GraphsWindowTest, ZoomHideAndTheValueTip) {
     EXPECT_EQ(z->graphs[0]->items[0].name, QStringLiteral("Rent"));
     EXPECT_EQ(qobject_cast<QWidget*>(zoom)->windowTitle(), GraphString(52));
     painted(zoom);
+    EXPECT_EQ(GraphsWindowController::of(zoom)->bottomToolbar(), nullptr);
     shot("graphs_zoom_pie.png");
     WinClose(zoom);
     turn();
