@@ -1,6 +1,7 @@
 #include "reports/ui/GraphsWindow.h"
 
 #include "app/MenuCommands.h"
+#include "app/SavedDesktop.h"
 #include "app/MenuModel.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/DebugLog.h"
@@ -16,6 +17,7 @@
 #include "printing/PrintJob.h"
 #include "printing/PrintMgr.h"
 #include "reports/GraphDraw.h"
+#include "reports/GraphMemory.h"
 #include "reports/GraphZoom.h"
 #include "reports/ReportManager.h"
 #include "users/UsersMgr.h"
@@ -702,6 +704,11 @@ void GraphsNotifyProc(const TFNotice& notice, TFWindowRef window) {
     } else if (name == QLatin1String(kGraphCloseChildren)) {
         if (a->parent && payload == a->parent)
             closeQueued(*a);
+    } else if (name == NOTIFY_SAVEDESKTOP) {
+        if (a->kind != 1) {
+            GraphBatchCommand command(a);
+            SaveWindowRestoreInfo(window, kGraphBatchKind, &command);
+        }
     } else if (name == NOTIFY_PREFSCHANGED) {
         const auto* before = notice.dat1().pointerAs<const Prefs>();
         const auto* after = notice.dat2().pointerAs<const Prefs>();
@@ -787,8 +794,13 @@ WinWord GraphsProc(TFWindowRef window, int16_t message, WinWord wParam, WinWord 
         return a->kind == 1 ? kZoomHelpID : kGraphHelpID;
     case kWMBuildGraph:
         return afterCreation(window, *a, wParam, lParam);
-    case kWMBatchCommand:
-        return 0;
+    case kWMBatchCommand: {
+        if (a->kind == 1)
+            return 0;
+        static std::unique_ptr<GraphBatchCommand> last;
+        last = std::make_unique<GraphBatchCommand>(a);
+        return reinterpret_cast<WinWord>(static_cast<BatchCommand*>(last.get()));
+    }
     default:
         return defProc(window, message, wParam, lParam);
     }
@@ -834,6 +846,7 @@ TFWindowRef CreateGraphsWindow(const QString& title, std::unique_ptr<CAnalyzer> 
     for (const char* name : {kGraphPerformClosing, kGraphNoPaint, kGraphReparse, kGraphCloseChildren})
         notify->addNotification(QString::fromLatin1(name));
     notify->addNotification(NOTIFY_PREFSCHANGED);
+    notify->addNotification(NOTIFY_SAVEDESKTOP);
     SetNotifyID(window, std::move(notify));
     // The content is 630 x 450, reduced to fit the largest screen and kept clear of the company toolbar.
     QWidget* w = c->widget();
@@ -902,8 +915,38 @@ int8_t GraphMgrValidate(TFMenuItem& item) {
     return modalUp() ? -1 : 1;
 }
 
+namespace {
+
+// Reopens a saved window: its kind and dates, then its breakdown and the income or expense choice.
+void GraphMemGenBuff(const GraphMem40& record) {
+    if (record.graphMemVersion != 1)
+        return;
+    const DateCritType dates = GraphMemDates(record);
+    TFWindowRef window = _DoGraphs(uint32_t(record.whichAnalyzer), &dates, record.winIndex, false);
+    CAnalyzer* a = analyzerOf(window);
+    GraphsWindowController* c = GraphsWindowController::of(window);
+    if (!a || !c)
+        return;
+    const auto wanted = int32_t(record.graph1Info & 0xFF);
+    if (wanted >= 1 && wanted <= 9 && wanted != a->graphType && c->button(wanted)) {
+        c->button(wanted)->setChecked(true);
+        GrToolbarCommand(*a, wanted);
+    }
+    if (a->kind == 0) {
+        const int32_t income = record.graph2Info == 0 ? 1 : 0;
+        if (QToolButton* b = c->button(income ? 1001 : 1002))
+            b->setChecked(true);
+        GrBottomToolbarCommand(*a, income ? 1001 : 1002);
+    }
+    repaint(a);
+}
+
+} // namespace
+
 void InstallGraphs() {
     GraphColourTablesInit();
+    GraphInstallBatchHandler();
+    SetGraphMemOpener(&GraphMemGenBuff);
     GraphsWindowController::registerClass();
     GraphHooks().repaint = &repaint;
     GraphHooks().restartToolbar = [](CAnalyzer* a) {

@@ -9,7 +9,9 @@
 #include "printing/PrintEngineView.h"
 #include "printing/PrintMgr.h"
 #include "printing/ui/PrintPanelUI.h"
+#include "records/ByteOrder.h"
 #include "reports/GraphDraw.h"
+#include "reports/GraphMemory.h"
 #include "reports/GraphZoom.h"
 
 #include <QAction>
@@ -220,6 +222,7 @@ TEST_F(GraphsWindowTest, CommandsSizesAndPreferences) {
     ASSERT_TRUE(budget);
     EXPECT_EQ(analysisOf(budget)->dateCrit.code, kDTCritThisYTD);
     EXPECT_EQ(analysisOf(budget)->kind, 3u);
+    EXPECT_EQ(analysisOf(budget)->dateCrit.kind, 1);
     TFWindowRef ar = openGraphs(906);
     ASSERT_TRUE(ar);
     CAnalyzer* r = analysisOf(ar);
@@ -257,10 +260,58 @@ TEST_F(GraphsWindowTest, CommandsSizesAndPreferences) {
     turn();
     EXPECT_GT(paints, 0);
     viewOf(ar)->removeEventFilter(&counter);
-    // Modal windows disable the commands.
+    // A modal window disables the commands.
+    MenuCommandServices& services = menuCommandServices();
+    const std::function<bool()> modal = services.modalWindowIsUp;
+    services.modalWindowIsUp = [] { return true; };
+    EXPECT_EQ(validate(200), 0);
+    EXPECT_EQ(validate(907), 0);
+    services.modalWindowIsUp = modal;
+    EXPECT_EQ(validate(907), 1);
     for (TFWindowRef w : {budget, ar})
         WinClose(w);
     turn();
+}
+
+TEST_F(GraphsWindowTest, TheSavedDesktopReopensTheWindowAsItWas) {
+    TFWindowRef window = openGraphs(200);
+    ASSERT_TRUE(window);
+    CAnalyzer* a = analysisOf(window);
+    GraphsWindowController::of(window)->button(1001)->click(); // the income breakdown
+    turn();
+    ASSERT_EQ(a->showIncome, 1);
+    const DateCritType dates = a->dateCrit;
+    GraphBatchCommand command(a);
+    const StoredBatchCommand stored = BatchStoreCommand(command, kByteOrderLittle);
+    ASSERT_FALSE(stored.data.isEmpty());
+    EXPECT_EQ(command.record()->graph2Info, 0u);
+    WinClose(window);
+    turn();
+    ASSERT_TRUE(graphWindows().empty());
+    BatchReplayCommand(stored);
+    turn();
+    std::vector<TFWindowRef> windows = graphWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    CAnalyzer* back = analysisOf(windows.front());
+    EXPECT_EQ(back->kind, 0u);
+    EXPECT_EQ(back->showIncome, 1);
+    EXPECT_EQ(back->dateCrit.from, dates.from);
+    EXPECT_EQ(back->dateCrit.to, dates.to);
+    ASSERT_EQ(back->graphs[1]->itemsShown, 1);
+    EXPECT_EQ(back->graphs[1]->items[0].name, QStringLiteral("Sales"));
+    WinClose(windows.front());
+    turn();
+    // A damaged buffer reopens nothing.
+    StoredBatchCommand damaged = stored;
+    damaged.data[2] = char(9); // the analysis kind
+    BatchReplayCommand(damaged);
+    turn();
+    EXPECT_TRUE(graphWindows().empty());
+    damaged = stored;
+    damaged.data.chop(4);
+    BatchReplayCommand(damaged);
+    turn();
+    EXPECT_TRUE(graphWindows().empty());
 }
 
 TEST(GraphDates, TheDialogsRangesAreSwappedAndClamped) {
