@@ -19,6 +19,7 @@
 #include "reports/GraphDraw.h"
 #include "reports/GraphMemory.h"
 #include "reports/GraphZoom.h"
+#include "reports/ReportCommands.h"
 #include "reports/ReportManager.h"
 #include "users/UsersMgr.h"
 
@@ -226,6 +227,9 @@ void GraphsWindowController::dropAnalyzer() {
 
 namespace {
 
+// The report of each breakdown object (0: the analysis's own).
+constexpr int16_t kBreakdownReports[10] = {0, 0, 33, 34, 0, 35, 36, 0, 37, 38};
+
 struct ToolbarButton {
     int32_t object;
     const char* text;
@@ -283,6 +287,13 @@ bool GraphsWindowController::buildToolbars() {
     top_ = makeBar(widget(), topButtons(a->kind), binds, [a](int32_t o) { GrToolbarCommand(*a, o); });
     top_->setObjectName(QStringLiteral("graphToolbar"));
     layout->insertWidget(0, top_);
+    // A breakdown whose report cannot be made yet is off (choosing it would close the window).
+    for (int32_t object = 1; object <= 9; ++object)
+        if (QToolButton* b = button(object)) {
+            const int16_t id = kBreakdownReports[object] ? kBreakdownReports[object]
+                                                         : AnalyzerDefinition(a->kind).reportID;
+            b->setEnabled(StdKindCanRun(id));
+        }
     if (binds) {
         const int32_t first = a->kind == 0 ? 1 : a->kind == 3 ? 7 : 4;
         a->graphType = uint8_t(a->graphType ? a->graphType : first);
@@ -912,7 +923,15 @@ int8_t GraphMgrValidate(TFMenuItem& item) {
     const bool mine = tag == 8 || tag == 200 || tag == 206 || (tag >= 905 && tag <= 909);
     if (!mine)
         return 0;
-    return modalUp() ? -1 : 1;
+    if (modalUp())
+        return -1;
+    // A graph whose report cannot be made yet stays off rather than warning.
+    const int32_t kinds[] = {0, 4, 5, 6, 2, 3};
+    const int32_t commands[] = {200, 905, 906, 907, 908, 909};
+    for (size_t i = 0; i < 6; ++i)
+        if (commands[i] == tag)
+            return StdKindCanRun(AnalyzerDefinition(uint32_t(kinds[i])).reportID) ? 1 : -1;
+    return 1;
 }
 
 namespace {

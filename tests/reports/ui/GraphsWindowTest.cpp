@@ -76,7 +76,7 @@ TEST_F(GraphsWindowTest, IncomeAndExpenseFromTheMenuShowsTheReportsFigures) {
     const std::map<int, int64_t> before = sums();
     TFWindowRef window = openGraphs(200);
     ASSERT_TRUE(window);
-    EXPECT_TRUE(alerts.shown.isEmpty()) << alerts.shown.value(0).message.toStdString();
+    EXPECT_TRUE(alerts.shown.isEmpty()) << alerts.shown.value(0).message.toStdString() << alerts.shown.value(0).informativeText.toStdString();
     CAnalyzer* a = analysisOf(window);
     ASSERT_TRUE(a);
     EXPECT_EQ(a->kind, 0u);
@@ -312,6 +312,43 @@ TEST_F(GraphsWindowTest, TheSavedDesktopReopensTheWindowAsItWas) {
     BatchReplayCommand(damaged);
     turn();
     EXPECT_TRUE(graphWindows().empty());
+}
+
+TEST_F(GraphsWindowTest, ScreenshotOtherAnalysesAndBreakdowns) {
+    // Sales by item needs the item axes, not there yet: the command stays off.
+    EXPECT_NE(validate(905), 1);
+    for (const auto& [command, name] :
+         {std::pair{908, "graphs_net_worth.png"}, std::pair{909, "graphs_budget.png"},
+          std::pair{906, "graphs_receivables.png"}, std::pair{907, "graphs_payables.png"}}) {
+        TFWindowRef window = openGraphs(command);
+        ASSERT_TRUE(window) << command << " " << alerts.shown.value(0).message.toStdString() << alerts.shown.value(0).informativeText.toStdString();
+        EXPECT_TRUE(analysisOf(window)->ready) << command;
+        painted(window);
+        shot(name);
+        WinClose(window);
+        turn();
+    }
+    // The income and expense by class and by customer:job read their own reports, and back.
+    TFWindowRef window = openGraphs(200);
+    ASSERT_TRUE(window);
+    CAnalyzer* a = analysisOf(window);
+    GraphsWindowController* c = GraphsWindowController::of(window);
+    int32_t tried = 0;
+    for (int32_t object : {3, 2, 1}) {
+        if (!c->button(object)->isEnabled())
+            continue;
+        ++tried;
+        c->button(object)->click();
+        turn();
+        ASSERT_EQ(graphWindows().size(), 1u) << object;
+        EXPECT_EQ(a->graphType, object);
+        EXPECT_EQ(a->graphs[0]->currentReport, object - 1);
+        painted(window);
+    }
+    EXPECT_GE(tried, 1);
+    EXPECT_EQ(Cents(a->graphs[0]->GetDataItem(1, currentMonthGroup(*a->graphs[0]))), 84599);
+    WinClose(window);
+    turn();
 }
 
 TEST(GraphDates, TheDialogsRangesAreSwappedAndClamped) {
