@@ -462,7 +462,10 @@ void CGraph::buildSortArrays() {
     sortedGroups_.clear();
     NodeTreeType* it = itemTree();
     NodeTreeType* gt = groupTree();
-    const std::vector<int32_t> itemNodes = SelectNodes(it, itemKey, fixedCount);
+    std::vector<int32_t> itemNodes = SelectNodes(it, itemKey, fixedCount);
+    // The budget's lower graph shows one node twice: its actual and its budget sub-columns.
+    if (budgetMode && itemNodes.size() == 1 && itemsFound > 1)
+        itemNodes.assign(size_t(itemsFound), itemNodes.front());
     const std::vector<int32_t> groupNodes = SelectNodes(gt, groupKey, fixedCount);
     if (itemNodes.empty() || groupNodes.empty())
         return;

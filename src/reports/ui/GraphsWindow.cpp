@@ -918,6 +918,38 @@ bool GraphDoCommand(int32_t command) {
     return true;
 }
 
+bool DoGraphsForReport(int16_t reportID, bool print) {
+    uint32_t kind = 0;
+    switch (reportID) {
+    case 29:
+        kind = 0;
+        break;
+    case 30:
+        kind = 2;
+        break;
+    case 31:
+    case 37:
+    case 38:
+        kind = 3;
+        break;
+    case 32:
+    case 35:
+    case 36:
+        kind = 4;
+        break;
+    case 243:
+        kind = 5;
+        break;
+    case 244:
+        kind = 6;
+        break;
+    default:
+        return false;
+    }
+    _DoGraphs(kind, nullptr, -1, print);
+    return true;
+}
+
 int8_t GraphMgrValidate(TFMenuItem& item) {
     const int32_t tag = item.tag();
     const bool mine = tag == 8 || tag == 200 || tag == 206 || (tag >= 905 && tag <= 909);

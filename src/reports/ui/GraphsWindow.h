@@ -87,6 +87,9 @@ TFWindowRef _DoGraphs(uint32_t kind, const DateCritType* crit, int32_t lowerGrap
 TFWindowRef CreateGraphsWindow(const QString& title, std::unique_ptr<CAnalyzer> analyzer, int16_t lowerGraph,
                                int32_t toolbarCount, bool show);
 bool GraphDoCommand(int32_t command);
+// The report center's graph entries, by report id (29, 30, 31, 32, 35-38, 243, 244); printed without a
+// window when asked. False for another id.
+bool DoGraphsForReport(int16_t reportID, bool print);
 int8_t GraphMgrValidate(TFMenuItem& item);
 bool Graphs_UI_Action(CAnalyzer& analyzer, int32_t action);
 bool GraphObeyCommand(CAnalyzer& analyzer, int32_t command);
