@@ -586,7 +586,8 @@ void drawCategoryLabels(CGraph& g, GraphDraw& dev, double h) {
             continue;
         if (stripSpaces)
             label.remove(QLatin1Char(' '));
-        if (crowded && !(count == 1 || count == nonEmpty || (count < nonEmpty * 3 / 4 && count % interval == 0)))
+        if (crowded &&
+            !(count == 1 || count == nonEmpty || (count < nonEmpty * 3 / 4 && count % interval == 0)))
             continue;
         const double w = dev.TextWidth(label);
         const double x = int(j * M + p.left() + M / 2 - w / 2 - 2);
@@ -660,7 +661,8 @@ QColor barColour(const CGraph& g, int32_t item, int32_t group) {
     return IS_BLACK(c) ? (*g.groups)[size_t(group)].colour : c;
 }
 
-void DrawBar(CGraph& g, GraphDraw& dev, const QRectF& bar, const QColor& colour, int32_t group, int32_t item) {
+void DrawBar(CGraph& g, GraphDraw& dev, const QRectF& bar, const QColor& colour, int32_t group,
+             int32_t item) {
     if (bar.height() > 0) {
         if (dev.DrawInColor())
             dev.FillRect(bar, colour, true);

@@ -77,9 +77,11 @@ std::unique_ptr<GraphMem40> GraphMemFromDisk(const void* bytes, int32_t length, 
     if (!bytes || length < layout().DataDictDiskSize())
         return nullptr;
     auto r = std::make_unique<GraphMem40>();
-    layout().DiskToMem(order, kHostByteOrder, r.get(), bytes, int16_t(std::min<int32_t>(length, 30000)), 0, false);
+    layout().DiskToMem(order, kHostByteOrder, r.get(), bytes, int16_t(std::min<int32_t>(length, 30000)), 0,
+                       false);
     const GraphDateCrit& d = *r->dateCrit;
-    const bool kindOk = r->whichAnalyzer >= 0 && r->whichAnalyzer < int16_t(kAnalyzerKinds) && r->whichAnalyzer != 1;
+    const bool kindOk =
+        r->whichAnalyzer >= 0 && r->whichAnalyzer < int16_t(kAnalyzerKinds) && r->whichAnalyzer != 1;
     const bool macroOk = d.macro >= kDTCritNoDate && d.macro <= kDTCritLastQtrToDate;
     const bool calendarOk = d.calendarType >= kDateCritCalendar && d.calendarType <= kDateCritIncomeTax;
     if (r->graphMemVersion != 1 || !kindOk || !macroOk || !calendarOk || !dateInRange(d.lowDate) ||

@@ -17,24 +17,24 @@
 namespace {
 
 constexpr AnalyzerDef kAnalyzers[kAnalyzerKinds] = {
-    {2, 0, 1, 29, kDTCritThisYTD, 30, 200},        {1, kGraphNone, kGraphNone, 0, kDTCritThisYTD, 31, 0},
+    {2, 0, 1, 29, kDTCritThisYTD, 30, 200},          {1, kGraphNone, kGraphNone, 0, kDTCritThisYTD, 31, 0},
     {1, 2, kGraphNone, 30, kDTCritThisYTD, 32, 908}, {2, 3, 4, 31, kDTCritThisYTD, 33, 909},
-    {2, 5, 6, 32, kDTCritThisYTD, 34, 905},        {2, 7, 8, 12, kDTCritToday, 35, 906},
+    {2, 5, 6, 32, kDTCritThisYTD, 34, 905},          {2, 7, 8, 12, kDTCritToday, 35, 906},
     {2, 9, 10, 15, kDTCritToday, 36, 907},
 };
 
 constexpr GraphDef kGraphDefs[kGraphDefinitions] = {
-    {kBarChart, 1, 29, 1, 18, 0, 0, false, {1, -1, 0}},  {kPieChart, 0, 29, 1, 21, 0, 0, false, {-3, -1, 2}},
-    {kBarChart, 2, 29, 2, 0, 0, 0, false, {3, -1, 0}},   {kBarChart, 1, 29, 0, 25, 0, 2, false, {4, -1, 0}},
-    {kBarChart, 1, 25, 0, 29, 2, 0, true, {5, 6, -1}},   {kBarChart, 1, 29, 0, 46, 0, 1, false, {7, -1, 0}},
-    {kPieChart, 0, 29, 1, 46, 0, 1, false, {16, -1, 8}}, {kBarChart, 2, 77, 0, 31, 0, 0, false, {9, -1, 0}},
-    {kPieChart, 0, 80, 1, 31, 0, 0, false, {10, -1, 0}}, {kBarChart, 2, 77, 0, 32, 0, 0, false, {11, -1, 0}},
-    {kPieChart, 0, 80, 1, 32, 0, 0, false, {12, -1, 0}}, {kBarChart, 1, 29, 3, 31, 2, 0, false, {1, -1, 0}},
+    {kBarChart, 1, 29, 1, 18, 0, 0, false, {1, -1, 0}},   {kPieChart, 0, 29, 1, 21, 0, 0, false, {-3, -1, 2}},
+    {kBarChart, 2, 29, 2, 0, 0, 0, false, {3, -1, 0}},    {kBarChart, 1, 29, 0, 25, 0, 2, false, {4, -1, 0}},
+    {kBarChart, 1, 25, 0, 29, 2, 0, true, {5, 6, -1}},    {kBarChart, 1, 29, 0, 46, 0, 1, false, {7, -1, 0}},
+    {kPieChart, 0, 29, 1, 46, 0, 1, false, {16, -1, 8}},  {kBarChart, 2, 77, 0, 31, 0, 0, false, {9, -1, 0}},
+    {kPieChart, 0, 80, 1, 31, 0, 0, false, {10, -1, 0}},  {kBarChart, 2, 77, 0, 32, 0, 0, false, {11, -1, 0}},
+    {kPieChart, 0, 80, 1, 32, 0, 0, false, {12, -1, 0}},  {kBarChart, 1, 29, 3, 31, 2, 0, false, {1, -1, 0}},
     {kPieChart, 0, 29, 1, 31, 0, 0, false, {-3, -1, 13}}, {kBarChart, 1, 29, 3, 42, 2, 0, false, {1, -1, 0}},
     {kPieChart, 0, 29, 1, 42, 0, 0, false, {-3, -1, 14}}, {kBarChart, 1, 29, 0, 31, 0, 1, false, {7, -1, 0}},
     {kPieChart, 0, 29, 1, 31, 0, 1, false, {16, -1, 13}}, {kBarChart, 1, 29, 0, 33, 0, 1, false, {7, -1, 0}},
     {kPieChart, 0, 29, 1, 33, 0, 1, false, {16, -1, 15}}, {kBarChart, 1, 29, 0, 31, 0, 2, false, {4, -1, 0}},
-    {kBarChart, 1, 31, 0, 29, 2, 0, true, {17, 6, -1}},  {kBarChart, 1, 29, 0, 42, 0, 2, false, {4, -1, 0}},
+    {kBarChart, 1, 31, 0, 29, 2, 0, true, {17, 6, -1}},   {kBarChart, 1, 29, 0, 42, 0, 2, false, {4, -1, 0}},
     {kBarChart, 1, 42, 0, 29, 2, 0, true, {18, 6, -1}},
 };
 
@@ -45,33 +45,46 @@ QColor rgb16(int r, int g, int b) {
     return QColor::fromRgbF(float(r) / 65535.f, float(g) / 65535.f, float(b) / 65535.f, 1.f);
 }
 
+using EightBitSlots = std::array<std::array<int, 3>, 11>;
+
+// Slots 0-10 from 8-bit components, 11 and 12 the two 16-bit colours both tables share; the rest unfilled.
+template <size_t N>
+std::array<QColor, N> colourTable(const EightBitSlots& slots) {
+    std::array<QColor, N> a{};
+    for (size_t i = 0; i < slots.size(); ++i)
+        a[i] = rgb(slots[i][0], slots[i][1], slots[i][2]);
+    a[11] = rgb16(0, 16384, 32768);
+    a[12] = rgb16(32768, 16384, 0);
+    return a;
+}
+
 std::array<QColor, 20>& redTable() {
-    static std::array<QColor, 20> t = [] {
-        std::array<QColor, 20> a{};
-        const int v[11][3] = {{207, 34, 30},  {216, 68, 82},   {232, 137, 132}, {240, 155, 151},
-                              {247, 191, 192}, {236, 104, 29}, {243, 154, 86},  {246, 185, 136},
-                              {250, 195, 50},  {252, 221, 130}, {245, 220, 104}};
-        for (size_t i = 0; i < 11; ++i)
-            a[i] = rgb(v[i][0], v[i][1], v[i][2]);
-        a[11] = rgb16(0, 16384, 32768);
-        a[12] = rgb16(32768, 16384, 0);
-        return a;
-    }();
+    static std::array<QColor, 20> t = colourTable<20>({{{207, 34, 30},
+                                                        {216, 68, 82},
+                                                        {232, 137, 132},
+                                                        {240, 155, 151},
+                                                        {247, 191, 192},
+                                                        {236, 104, 29},
+                                                        {243, 154, 86},
+                                                        {246, 185, 136},
+                                                        {250, 195, 50},
+                                                        {252, 221, 130},
+                                                        {245, 220, 104}}});
     return t;
 }
 
 std::array<QColor, 18>& greenTable() {
-    static std::array<QColor, 18> t = [] {
-        std::array<QColor, 18> a{};
-        const int v[11][3] = {{79, 159, 27},  {104, 173, 60}, {130, 187, 94},  {157, 209, 124},
-                              {179, 213, 157}, {214, 232, 200}, {10, 156, 207}, {99, 192, 225},
-                              {156, 215, 236}, {212, 212, 77},  {226, 226, 136}};
-        for (size_t i = 0; i < 11; ++i)
-            a[i] = rgb(v[i][0], v[i][1], v[i][2]);
-        a[11] = rgb16(0, 16384, 32768);
-        a[12] = rgb16(32768, 16384, 0);
-        return a;
-    }();
+    static std::array<QColor, 18> t = colourTable<18>({{{79, 159, 27},
+                                                        {104, 173, 60},
+                                                        {130, 187, 94},
+                                                        {157, 209, 124},
+                                                        {179, 213, 157},
+                                                        {214, 232, 200},
+                                                        {10, 156, 207},
+                                                        {99, 192, 225},
+                                                        {156, 215, 236},
+                                                        {212, 212, 77},
+                                                        {226, 226, 136}}});
     return t;
 }
 
@@ -208,7 +221,8 @@ std::vector<int32_t> SelectNodes(const NodeTreeType* tree, const PARSE_TYPE& key
             out.push_back(found);
         break;
     case 2:
-        for (int32_t c = found; tree->valid(c) && out.size() < size_t(tree->count()); c = tree->nodes[size_t(c)].next)
+        for (int32_t c = found; tree->valid(c) && out.size() < size_t(tree->count());
+             c = tree->nodes[size_t(c)].next)
             out.push_back(c);
         break;
     case 3:
@@ -416,7 +430,8 @@ BalType CGraph::GetParentTotal() const {
 bool CGraph::IsGraphItemHidden(int32_t item, int32_t group) const {
     if (!groups || group < 0 || group >= int32_t(groups->size()))
         return true;
-    return (*groups)[size_t(group)].hidden || (item >= 0 && item < kGraphMaxItems && items[size_t(item)].hidden);
+    return (*groups)[size_t(group)].hidden ||
+           (item >= 0 && item < kGraphMaxItems && items[size_t(item)].hidden);
 }
 
 BalType CGraph::Percentage(int32_t item, int32_t group) const {
@@ -513,8 +528,9 @@ void CGraph::fillItems() {
         item.signClass = int32_t(n.flip);
         item.colour = colourTable ? colourTable(i) : (item.signClass == 1 ? GreenSlot(i) : RedSlot(i));
         item.itemSubColumn = itemKey.keyMode == 3 ? int32_t(pos) : 0;
-        const Node* subNode =
-            itemKey.keyMode == 3 && r->subColTree ? nodeAt(r->subColTree.get(), int32_t(pos) + subColumn) : nullptr;
+        const Node* subNode = itemKey.keyMode == 3 && r->subColTree
+                                  ? nodeAt(r->subColTree.get(), int32_t(pos) + subColumn)
+                                  : nullptr;
         item.name = cut(subNode ? FormatNodeString(r->subColTree.get(), *subNode, 0, asOf)
                                 : FormatNodeString(it, n, 0, asOf),
                         40);
@@ -557,8 +573,8 @@ BalType CGraph::CalcOtherGroupBal() const {
     const GraphGroup& slot = (*groups)[size_t(groupsShown - 1)];
     const int32_t sub = report() && report()->subColTree && budgetMode ? 2 : 0;
     for (size_t p = size_t(groupsShown + firstGroup - 1); p < sortedGroups_.size(); ++p) {
-        const BalType v = ReadCell(items[0].cellIndex, sortedGroups_[p].first, sub, items[0].signClass,
-                                   slot.signClass);
+        const BalType v =
+            ReadCell(items[0].cellIndex, sortedGroups_[p].first, sub, items[0].signClass, slot.signClass);
         sum = BalAdd(sum, v);
         if (sum.IsError())
             return sum;
@@ -623,9 +639,11 @@ bool CGraph::GraphParseReport() {
         return false;
     groups = std::make_shared<std::vector<GraphGroup>>();
     const size_t cells = size_t(itemsShown) * size_t(groupsShown);
-    percentages = cells * 6 <= size_t(kGraphArrayBytes) ? std::make_shared<std::vector<BalType>>(cells, money(0))
-                                                        : nullptr;
-    regions = cells * 4 <= size_t(kGraphArrayBytes) ? std::make_shared<std::vector<QPainterPath>>(cells) : nullptr;
+    percentages = cells * 6 <= size_t(kGraphArrayBytes)
+                      ? std::make_shared<std::vector<BalType>>(cells, money(0))
+                      : nullptr;
+    regions =
+        cells * 4 <= size_t(kGraphArrayBytes) ? std::make_shared<std::vector<QPainterPath>>(cells) : nullptr;
     ownsRegions = true;
     fillItems();
     fillGroups();
@@ -859,7 +877,8 @@ void specialCase(CAnalyzer& a) {
         break;
     case 4: {
         char word[64] = {};
-        GetCurrencyString(SystemMetrics::sharedInstance()->currencyUtf8().c_str(), true, 0, word, sizeof word);
+        GetCurrencyString(SystemMetrics::sharedInstance()->currencyUtf8().c_str(), true, 0, word,
+                          sizeof word);
         g0->items[0].name = (QString::fromUtf8(word) + QStringLiteral(" Sales")).left(40);
         break;
     }
@@ -910,8 +929,9 @@ void CAnalyzer::StdNextGroup() {
         else
             g.firstItem = 0;
         if (g.groupsCut)
-            g.firstGroup += (g.maxGroups == 0 || g.maxGroups == 1) ? 0
-                                                                   : (g.position != 1 ? g.maxGroups - 1 : g.maxGroups);
+            g.firstGroup += (g.maxGroups == 0 || g.maxGroups == 1)
+                                ? 0
+                                : (g.position != 1 ? g.maxGroups - 1 : g.maxGroups);
         else
             g.firstGroup = 0;
     }
@@ -957,7 +977,8 @@ ReportDefType* CreateGrRep(int16_t reportID, CAnalyzer* analyzer) {
 void Graph_ReportCallBack(ReportDefType* report, int16_t message, long, long) {
     auto* analyzer = static_cast<CAnalyzer*>(RptGetRefCon(report));
     CGraph* g0 = analyzer ? analyzer->graph(0) : nullptr;
-    if (!g0 || std::find(g0->reportWindows.begin(), g0->reportWindows.end(), report) == g0->reportWindows.end())
+    if (!g0 ||
+        std::find(g0->reportWindows.begin(), g0->reportWindows.end(), report) == g0->reportWindows.end())
         return;
     switch (message) {
     case kRptMsgDestroying:

@@ -26,9 +26,9 @@ struct NodeTreeType;
 class CAnalyzer;
 
 inline constexpr int16_t kGraphStrings = 4200;
-inline constexpr uint32_t kGraphNone = 65535;   // no graph definition
-inline constexpr int32_t kOtherMark = 65535;    // the cell index and mark of "Other"
-inline constexpr int32_t kGraphMaxItems = 18;   // the item table
+inline constexpr uint32_t kGraphNone = 65535; // no graph definition
+inline constexpr int32_t kOtherMark = 65535;  // the cell index and mark of "Other"
+inline constexpr int32_t kGraphMaxItems = 18; // the item table
 inline constexpr int32_t kGraphFilledColours = 13;
 inline constexpr int32_t kGraphMaxGroups = 955; // refused from 956 on
 inline constexpr int32_t kGraphArrayBytes = 65000;
@@ -202,7 +202,8 @@ public:
     int32_t itemNode(int32_t i) const { return i >= 0 && i < itemsShown ? items[size_t(i)].node : -1; }
     int32_t groupNode(int32_t j) const;
     // A cell read with the sign rules of an item, a group and a sub-column.
-    BalType ReadCell(int32_t itemCell, int32_t groupCell, int32_t sub, int32_t itemSign, int32_t groupSign) const;
+    BalType ReadCell(int32_t itemCell, int32_t groupCell, int32_t sub, int32_t itemSign,
+                     int32_t groupSign) const;
     int32_t CellSubColumn(int32_t item) const;
 
 private:
@@ -240,8 +241,8 @@ public:
     CAnalyzer* parent = nullptr;
     int32_t zoomedGraph = 0;
     std::vector<QPainterPath> regions; // everything clickable, one path a part
-    uint8_t graphType = 0; // the top toolbar's graph-type byte
-    DateCritType dateCrit; // the top toolbar's date criteria
+    uint8_t graphType = 0;             // the top toolbar's graph-type byte
+    DateCritType dateCrit;             // the top toolbar's date criteria
     uint8_t bottomGraphType = 0;
     int32_t showIncome = 0;
     QRectF viewRect; // the view's area, for the graphs' bands

@@ -98,7 +98,8 @@ void zoomPlain(CAnalyzer& child, CGraph& c, const CGraph& p, int32_t itemIndex, 
         c.groupKey.keyMode = 0;
         if (p.itemKey.keyMode == 3)
             c.subColumn = itemIndex;
-        const Node* heading = r && r->subColTree ? nodeIn(r->subColTree.get(), p.CellSubColumn(itemIndex)) : &item;
+        const Node* heading =
+            r && r->subColTree ? nodeIn(r->subColTree.get(), p.CellSubColumn(itemIndex)) : &item;
         const NodeTreeType* headingTree = r && r->subColTree ? r->subColTree.get() : itemTree;
         if (heading)
             c.title1 = (FormatNodeString(headingTree, *heading, 1, false) + GraphString(47)).left(45);
@@ -162,7 +163,8 @@ GraphHit GetZoomPoint(const CAnalyzer& a) {
     const QPointF pt(a.mouseX, a.mouseY);
     if (a.regions.empty())
         return hit;
-    if (std::none_of(a.regions.begin(), a.regions.end(), [&](const QPainterPath& p) { return p.contains(pt); }))
+    if (std::none_of(a.regions.begin(), a.regions.end(),
+                     [&](const QPainterPath& p) { return p.contains(pt); }))
         return hit;
     for (int32_t k = 0; k < a.graphCount; ++k) {
         const CGraph& g = *a.graphs[size_t(k)];

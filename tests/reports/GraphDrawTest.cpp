@@ -89,7 +89,8 @@ struct BarBooks : GraphBooks {
 };
 
 struct PieBooks : GraphBooks {
-    explicit PieBooks(const std::vector<double>& values) : GraphBooks(21, 26, named(int(values.size())), 29, 29, 1) {
+    explicit PieBooks(const std::vector<double>& values)
+        : GraphBooks(21, 26, named(int(values.size())), 29, 29, 1) {
         for (size_t i = 0; i < values.size(); ++i)
             set(int32_t(i), -1, values[i]);
     }
@@ -125,8 +126,10 @@ TEST(GraphDraw, BarsTakeTheirItemsColoursAboutTheZeroLine) {
             const QRectF bar = (*g.regions)[size_t(j * 2 + i)].boundingRect();
             ASSERT_FALSE(bar.isEmpty()) << j << "/" << i;
             const int y = int(bar.center().y());
-            EXPECT_TRUE(near(image.pixelColor(int(bar.left()) + 1, y), g.items[size_t(i)].colour, 6)) << j << i;
-            EXPECT_TRUE(near(image.pixelColor(int(bar.center().x()), y), lightened(g.items[size_t(i)].colour), 8))
+            EXPECT_TRUE(near(image.pixelColor(int(bar.left()) + 1, y), g.items[size_t(i)].colour, 6))
+                << j << i;
+            EXPECT_TRUE(
+                near(image.pixelColor(int(bar.center().x()), y), lightened(g.items[size_t(i)].colour), 8))
                 << j << i;
         }
     // The negative expense of the second month hangs below the zero line, which crosses the plot.

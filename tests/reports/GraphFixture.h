@@ -70,7 +70,8 @@ public:
 
     // Item i (0-based, row node i + 1) in group j (column node j + 1; -1 the root).
     void set(int32_t item, int32_t group, double value, int32_t sub = 0) {
-        const size_t at = (size_t(item + 1) * size_t(cols()) + size_t(group + 1)) * size_t(subs()) + size_t(sub);
+        const size_t at =
+            (size_t(item + 1) * size_t(cols()) + size_t(group + 1)) * size_t(subs()) + size_t(sub);
         report->cells[at].bal = Money(value);
     }
 

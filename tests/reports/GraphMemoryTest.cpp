@@ -64,7 +64,8 @@ TEST(GraphMemory, ADamagedBufferReopensNothing) {
         {"macro 99", [](GraphMem40& r) { r.dateCrit->macro = 99; }, 0},
         {"calendar 7", [](GraphMem40& r) { r.dateCrit->calendarType = 7; }, 0},
         {"a date before 1928", [](GraphMem40& r) { r.dateCrit->lowDate = DateType(1, 1, 20); }, 0},
-        {"a date of month 14", [](GraphMem40& r) { r.dateCrit->highDate.Set(uint16_t((120 << 9) | (14 << 5) | 3)); }, 0},
+        {"a date of month 14",
+         [](GraphMem40& r) { r.dateCrit->highDate.Set(uint16_t((120 << 9) | (14 << 5) | 3)); }, 0},
     };
     for (const auto& row : rows) {
         GraphMem40 copy;
@@ -76,7 +77,8 @@ TEST(GraphMemory, ADamagedBufferReopensNothing) {
         row.damage(copy);
         QByteArray bytes = GraphMemToDisk(copy, kByteOrderLittle);
         bytes.chop(std::min<int>(row.cut, int(bytes.size())));
-        EXPECT_FALSE(GraphMemFromDisk(bytes.constData(), int32_t(bytes.size()), kByteOrderLittle)) << row.what;
+        EXPECT_FALSE(GraphMemFromDisk(bytes.constData(), int32_t(bytes.size()), kByteOrderLittle))
+            << row.what;
     }
     EXPECT_FALSE(GraphMemFromDisk(nullptr, 20, kByteOrderLittle));
 }

@@ -145,8 +145,9 @@ TEST(GraphModel, ABarChartOfTwentyFiveItemsShowsSeventeenAndOther) {
 TEST(GraphModel, BudgetGroupsAreSortedAndCutUnlessTheyArePeriods) {
     // Definition 4: items the period node (kind 29, alone), groups the accounts under kind 25.
     const auto build = [](int16_t groupKind) {
-        auto books = std::make_unique<GraphBooks>(29, 29, named(1), groupKind == 25 ? int16_t(25) : int16_t(29),
-                                                  groupKind == 25 ? int16_t(26) : int16_t(29), 8, 3);
+        auto books =
+            std::make_unique<GraphBooks>(29, 29, named(1), groupKind == 25 ? int16_t(25) : int16_t(29),
+                                         groupKind == 25 ? int16_t(26) : int16_t(29), 8, 3);
         const double diffs[8] = {5, -80, 20, 1, 300, -7, 40, 2};
         for (int j = 0; j < 8; ++j)
             books->set(-1, j, diffs[j], 2);

@@ -1,8 +1,8 @@
 #include "reports/ui/GraphsWindow.h"
 
 #include "app/MenuCommands.h"
-#include "app/SavedDesktop.h"
 #include "app/MenuModel.h"
+#include "app/SavedDesktop.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/DebugLog.h"
 #include "core/NotificationBus.h"
@@ -238,18 +238,18 @@ struct ToolbarButton {
 std::vector<ToolbarButton> topButtons(uint32_t kind) {
     switch (kind) {
     case 0:
-        return {{1, "Income && Expense"}, {2, "By Customer:Job"}, {3, "By Class"}, {92, "Dates…"},
-                {90, "Next Group"},       {91, "Print"}};
+        return {{1, "Income && Expense"}, {2, "By Customer:Job"}, {3, "By Class"},
+                {92, "Dates…"},           {90, "Next Group"},     {91, "Print"}};
     case 1:
         return {{90, "Next Group"}, {91, "Print"}};
     case 2:
         return {{92, "Dates…"}, {91, "Print"}};
     case 3:
-        return {{7, "By Account"}, {8, "By Customer:Job"}, {9, "By Class"}, {92, "Dates…"},
-                {90, "Next Group"}, {91, "Print"}};
+        return {{7, "By Account"}, {8, "By Customer:Job"}, {9, "By Class"},
+                {92, "Dates…"},    {90, "Next Group"},     {91, "Print"}};
     case 4:
-        return {{4, "By Item"}, {5, "By Customer"}, {6, "By Rep"}, {92, "Dates…"}, {90, "Next Group"},
-                {91, "Print"}};
+        return {{4, "By Item"}, {5, "By Customer"}, {6, "By Rep"},
+                {92, "Dates…"}, {90, "Next Group"}, {91, "Print"}};
     default:
         return {{93, "Dates…"}, {91, "Print"}};
     }
@@ -290,8 +290,8 @@ bool GraphsWindowController::buildToolbars() {
     // A breakdown whose report cannot be made yet is off (choosing it would close the window).
     for (int32_t object = 1; object <= 9; ++object)
         if (QToolButton* b = button(object)) {
-            const int16_t id = kBreakdownReports[object] ? kBreakdownReports[object]
-                                                         : AnalyzerDefinition(a->kind).reportID;
+            const int16_t id =
+                kBreakdownReports[object] ? kBreakdownReports[object] : AnalyzerDefinition(a->kind).reportID;
             b->setEnabled(StdKindCanRun(id));
         }
     if (binds) {
@@ -405,8 +405,8 @@ struct Breakdown {
     uint32_t upper, lower;
 };
 
-constexpr Breakdown kBreakdowns[10] = {{0, 0, 0, 0},   {0, 0, 0, 1},    {1, 33, 11, 12}, {2, 34, 13, 14},
-                                       {0, 0, 5, 6},   {1, 35, 15, 16}, {2, 36, 17, 18}, {0, 0, 3, 4},
+constexpr Breakdown kBreakdowns[10] = {{0, 0, 0, 0},    {0, 0, 0, 1},    {1, 33, 11, 12}, {2, 34, 13, 14},
+                                       {0, 0, 5, 6},    {1, 35, 15, 16}, {2, 36, 17, 18}, {0, 0, 3, 4},
                                        {1, 37, 19, 20}, {2, 38, 21, 22}};
 
 void refreshLowerIncExp(CAnalyzer& a, CGraph& lower) {
@@ -762,7 +762,8 @@ WinWord afterCreation(TFWindowRef window, CAnalyzer& a, WinWord kind, WinWord fl
 
 } // namespace
 
-WinWord GraphsProc(TFWindowRef window, int16_t message, WinWord wParam, WinWord lParam, TFDefWindowProc defProc) {
+WinWord GraphsProc(TFWindowRef window, int16_t message, WinWord wParam, WinWord lParam,
+                   TFDefWindowProc defProc) {
     if (message == kWMDestroyed) {
         if (GraphsWindowController* c = GraphsWindowController::of(window))
             c->dropAnalyzer();
@@ -853,7 +854,8 @@ TFWindowRef CreateGraphsWindow(const QString& title, std::unique_ptr<CAnalyzer> 
         return nullptr;
     }
     std::unique_ptr<NotificationForwarder> notify = NotificationForwarder::newWithParms(
-        [window](const TFNotice& n, void*) { GraphsNotifyProc(n, window); }, QString::fromLatin1(kGraphNotifyClosing));
+        [window](const TFNotice& n, void*) { GraphsNotifyProc(n, window); },
+        QString::fromLatin1(kGraphNotifyClosing));
     for (const char* name : {kGraphPerformClosing, kGraphNoPaint, kGraphReparse, kGraphCloseChildren})
         notify->addNotification(QString::fromLatin1(name));
     notify->addNotification(NOTIFY_PREFSCHANGED);
@@ -862,7 +864,8 @@ TFWindowRef CreateGraphsWindow(const QString& title, std::unique_ptr<CAnalyzer> 
     // The content is 630 x 450, reduced to fit the largest screen and kept clear of the company toolbar.
     QWidget* w = c->widget();
     const QRect screen = LargestScreen(true);
-    const QSize content = GraphsWindowSize(screen.isValid() ? screen : QRect(0, 0, 1024, 768), 22, kToolbarHeight);
+    const QSize content =
+        GraphsWindowSize(screen.isValid() ? screen : QRect(0, 0, 1024, 768), 22, kToolbarHeight);
     const int32_t bars = kToolbarHeight * (c->bottomToolbar() ? 2 : 1);
     w->resize(content.width(), content.height() + bars);
     if (show)

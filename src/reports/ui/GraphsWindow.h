@@ -73,7 +73,8 @@ private:
     std::unique_ptr<CAnalyzer> analyzer_;
 };
 
-WinWord GraphsProc(TFWindowRef window, int16_t message, WinWord wParam, WinWord lParam, TFDefWindowProc defProc);
+WinWord GraphsProc(TFWindowRef window, int16_t message, WinWord wParam, WinWord lParam,
+                   TFDefWindowProc defProc);
 
 // What message 16 passes: where the mouse went down and how.
 struct GraphMouseDown {

@@ -76,7 +76,8 @@ TEST_F(GraphsWindowTest, IncomeAndExpenseFromTheMenuShowsTheReportsFigures) {
     const std::map<int, int64_t> before = sums();
     TFWindowRef window = openGraphs(200);
     ASSERT_TRUE(window);
-    EXPECT_TRUE(alerts.shown.isEmpty()) << alerts.shown.value(0).message.toStdString() << alerts.shown.value(0).informativeText.toStdString();
+    EXPECT_TRUE(alerts.shown.isEmpty())
+        << alerts.shown.value(0).message.toStdString() << alerts.shown.value(0).informativeText.toStdString();
     CAnalyzer* a = analysisOf(window);
     ASSERT_TRUE(a);
     EXPECT_EQ(a->kind, 0u);
@@ -196,7 +197,8 @@ TEST_F(GraphsWindowTest, TheDatesDialogRegeneratesTheReportAndClosesZooms) {
         ASSERT_TRUE(dialog);
         dialog->findChild<QDateEdit*>(QStringLiteral("8002"))->setDate(first);
         dialog->findChild<QDateEdit*>(QStringLiteral("8003"))->setDate(first.addMonths(1).addDays(-1));
-        EXPECT_EQ(dialog->findChild<QComboBox*>(QStringLiteral("8001"))->currentData().toInt(), kDTCritCustom);
+        EXPECT_EQ(dialog->findChild<QComboBox*>(QStringLiteral("8001"))->currentData().toInt(),
+                  kDTCritCustom);
         dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
     });
     GraphsWindowController::of(window)->button(92)->click();
@@ -252,11 +254,13 @@ TEST_F(GraphsWindowTest, CommandsSizesAndPreferences) {
     auto old = std::make_unique<Prefs>(*PrefGetPref());
     auto changed = std::make_unique<Prefs>(*PrefGetPref());
     changed->setUseANumbers(!old->useANumbers());
-    NotifyAll(true, NOTIFY_PREFSCHANGED, {}, NoticeValue::pointer(old.get()), NoticeValue::pointer(changed.get()));
+    NotifyAll(true, NOTIFY_PREFSCHANGED, {}, NoticeValue::pointer(old.get()),
+              NoticeValue::pointer(changed.get()));
     turn();
     EXPECT_EQ(paints, 0);
     changed->setGraphPatScr(!old->graphPatScr());
-    NotifyAll(true, NOTIFY_PREFSCHANGED, {}, NoticeValue::pointer(old.get()), NoticeValue::pointer(changed.get()));
+    NotifyAll(true, NOTIFY_PREFSCHANGED, {}, NoticeValue::pointer(old.get()),
+              NoticeValue::pointer(changed.get()));
     turn();
     EXPECT_GT(paints, 0);
     viewOf(ar)->removeEventFilter(&counter);
@@ -321,7 +325,8 @@ TEST_F(GraphsWindowTest, ScreenshotOtherAnalysesAndBreakdowns) {
          {std::pair{908, "graphs_net_worth.png"}, std::pair{909, "graphs_budget.png"},
           std::pair{906, "graphs_receivables.png"}, std::pair{907, "graphs_payables.png"}}) {
         TFWindowRef window = openGraphs(command);
-        ASSERT_TRUE(window) << command << " " << alerts.shown.value(0).message.toStdString() << alerts.shown.value(0).informativeText.toStdString();
+        ASSERT_TRUE(window) << command << " " << alerts.shown.value(0).message.toStdString()
+                            << alerts.shown.value(0).informativeText.toStdString();
         EXPECT_TRUE(analysisOf(window)->ready) << command;
         painted(window);
         shot(name);
@@ -358,10 +363,12 @@ TEST(GraphDates, TheDialogsRangesAreSwappedAndClamped) {
         int32_t mode;
         DateType wantFrom, wantTo;
     } rows[] = {
-        {"more than 25 years", DateType(1, 1, 90), DateType(1, 1, 127), 1, DateType(1, 1, 90), DateType(1, 1, 115)},
+        {"more than 25 years", DateType(1, 1, 90), DateType(1, 1, 127), 1, DateType(1, 1, 90),
+         DateType(1, 1, 115)},
         {"reversed", DateType(5, 6, 120), DateType(1, 1, 120), 1, DateType(1, 1, 120), DateType(5, 6, 120)},
         {"as of", DateType(5, 6, 110), DateType(1, 2, 120), 0, DateType(1, 2, 120), DateType(1, 2, 120)},
-        {"25 years stay", DateType(1, 1, 90), DateType(31, 12, 115), 2, DateType(1, 1, 90), DateType(31, 12, 115)},
+        {"25 years stay", DateType(1, 1, 90), DateType(31, 12, 115), 2, DateType(1, 1, 90),
+         DateType(31, 12, 115)},
     };
     for (const auto& row : rows) {
         DateCritType c;
