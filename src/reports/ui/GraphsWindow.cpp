@@ -132,6 +132,13 @@ void GraphView::paintEvent(QPaintEvent* event) {
     PaintGraphs(*analyzer_, area, QRectF(event->rect()), false, !patternsOnScreen(), 0);
 }
 
+void GraphView::resizeEvent(QResizeEvent* event) {
+    // The layout moves with the size: the hit regions are rebuilt by the next paint.
+    if (analyzer_)
+        analyzer_->regionsStale = true;
+    QWidget::resizeEvent(event);
+}
+
 void GraphView::showTip(const QPoint& at) {
     if (!analyzer_ || !analyzer_->ready)
         return;

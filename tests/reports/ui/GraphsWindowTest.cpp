@@ -136,8 +136,22 @@ TEST_F(GraphsWindowTest, ZoomHideAndTheValueTip) {
     EXPECT_EQ(view->tipText(), SystemMetrics::sharedInstance()->currency() + QStringLiteral("845.99"));
     QTest::mouseRelease(view, Qt::LeftButton, {}, expense);
     EXPECT_TRUE(view->tipText().isEmpty());
+    // After a resize the regions follow the new layout.
+    const QRectF before = (*bars.regions)[size_t(month * bars.itemsShown + 1)].boundingRect();
+    qobject_cast<QWidget*>(window)->resize(800, 600);
+    turn();
+    painted(window);
+    const QRectF after = (*bars.regions)[size_t(month * bars.itemsShown + 1)].boundingRect();
+    EXPECT_NE(before, after);
+    QTest::mousePress(view, Qt::LeftButton, {}, after.center().toPoint());
+    EXPECT_TRUE(view->tipText().endsWith(QStringLiteral("845.99")));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, after.center().toPoint());
+    qobject_cast<QWidget*>(window)->resize(630, 480);
+    turn();
+    painted(window);
+    const QPoint expenseAgain = centreOf(bars, month, 1);
     // A double click on it opens a pie of the expense accounts of the month.
-    QTest::mouseDClick(view, Qt::LeftButton, {}, expense);
+    QTest::mouseDClick(view, Qt::LeftButton, {}, expenseAgain);
     turn();
     std::vector<TFWindowRef> windows = graphWindows();
     ASSERT_EQ(windows.size(), 2u);
