@@ -7,6 +7,7 @@
 #include "core/NotificationBus.h"
 #include "core/SystemMetrics.h"
 #include "core/TextSubst.h"
+#include "core/UserDefaults.h"
 #include "prefs/ReportFormat.h"
 #include "reports/AxisTree.h"
 #include "reports/ReportManager.h"
@@ -963,7 +964,9 @@ void CAnalyzer::FreeAnalyzerRgns() {
 ReportDefType* CreateGrRep(int16_t reportID, CAnalyzer* analyzer) {
     if (!analyzer)
         return nullptr;
-    const bool hidden = !KeyboardOverride(9, true);
+    // Caps Lock shows the report behind the graphs; Qt cannot read it, so a debugging default stands in.
+    const bool hidden = !KeyboardOverride(9, true) && !UserDefaults::standardUserDefaults().boolForKey(
+                                                          QStringLiteral("TFDebugShowGraphReports"));
     TFWindowRef window = CreateStdReport(reportID, &analyzer->dateCrit, nullptr, hidden, nullptr, false);
     auto* report = window ? static_cast<ReportDefType*>(WinGetRefCon(window)) : nullptr;
     if (!report)

@@ -291,6 +291,26 @@ TEST_F(GraphsWindowTest, CommandsSizesAndPreferences) {
     turn();
 }
 
+TEST_F(GraphsWindowTest, CapsLockKeepsTheReportVisible) {
+    SetModifierSource([](bool) {
+        ModifierState m;
+        m.capsLock = true;
+        return m;
+    });
+    TFWindowRef window = openGraphs(200);
+    SetModifierSource({});
+    ASSERT_TRUE(window);
+    ReportDefType* report = analysisOf(window)->graphs[0]->report();
+    ASSERT_TRUE(report);
+    EXPECT_FALSE(report->isHidden);
+    EXPECT_TRUE(qobject_cast<QWidget*>(report->window)->isVisible());
+    // Closing the graphs closes the report it made.
+    WinClose(window);
+    turn();
+    EXPECT_TRUE(graphWindows().empty());
+    EXPECT_EQ(frontReport(), nullptr);
+}
+
 TEST_F(GraphsWindowTest, TheSavedDesktopReopensTheWindowAsItWas) {
     TFWindowRef window = openGraphs(200);
     ASSERT_TRUE(window);
