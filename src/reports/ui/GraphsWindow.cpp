@@ -785,6 +785,12 @@ WinWord GraphsProc(TFWindowRef window, int16_t message, WinWord wParam, WinWord 
         if (wParam && a->ready && a->regions.empty()) {
             a->regionsStale = true;
             repaint(a);
+        } else if (!wParam && a->ready && !a->regions.empty()) {
+            // An inactive window keeps no hit regions; the next paint makes them again.
+            a->FreeAnalyzerRgns();
+            for (int32_t i = 0; i < a->graphCount; ++i)
+                a->graphs[size_t(i)]->FreeZoomRgns();
+            a->regionsStale = true;
         }
         return 0;
     case kWMCommand:
