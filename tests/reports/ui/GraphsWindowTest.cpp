@@ -367,6 +367,16 @@ TEST_F(GraphsWindowTest, ScreenshotOtherAnalysesAndBreakdowns) {
         WinClose(window);
         turn();
     }
+    // Patterns on the screen, as the preference asks.
+    const bool patterns = PrefGetPref()->graphPatScr();
+    PrefGetPref()->setGraphPatScr(true);
+    TFWindowRef patterned = openGraphs(200);
+    ASSERT_TRUE(patterned);
+    painted(patterned);
+    shot("graphs_patterns.png");
+    PrefGetPref()->setGraphPatScr(patterns);
+    WinClose(patterned);
+    turn();
     // The income and expense by class and by customer:job read their own reports, and back.
     TFWindowRef window = openGraphs(200);
     ASSERT_TRUE(window);
