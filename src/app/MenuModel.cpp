@@ -238,6 +238,15 @@ MenuModel MainMenuModel() {
                                 E::command(193, QStringLiteral("Summary")),
                                 E::command(194, QStringLiteral("Transaction Detail")),
                             }),
+                 E::submenu(QStringLiteral("Graphs"),
+                            {
+                                E::command(200, QStringLiteral("Income and Expense")),
+                                E::command(908, QStringLiteral("Net Worth")),
+                                E::command(909, QStringLiteral("Budget vs. Actual")),
+                                E::command(905, QStringLiteral("Sales")),
+                                E::command(906, QStringLiteral("Accounts Receivable")),
+                                E::command(907, QStringLiteral("Accounts Payable")),
+                            }),
                  E::separator(),
                  E::command(188, QStringLiteral("Sales Tax Liability")),
              }));

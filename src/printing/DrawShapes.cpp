@@ -2,6 +2,7 @@
 
 #include "printing/DrawContext.h"
 #include "printing/DrawingObjects.h"
+#include "printing/HatchPatterns.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -24,6 +25,12 @@ std::optional<QColor> brushColor(uint16_t brush) {
         return std::nullopt;
     // White first, so that a brush without a colour fills white.
     return logBrush->lbColor.isValid() ? logBrush->lbColor : QColor(Qt::white);
+}
+
+// The hatch of a pattern brush (style 4); 0 for any other brush.
+uint16_t patternHatch(uint16_t brush) {
+    const std::optional<MLogBrush> logBrush = CQ_GetLogBrush(brush);
+    return logBrush && logBrush->lbStyle == kBrushStylePattern ? logBrush->lbHatch : 0;
 }
 
 void setCurrentColor(DrawContext& context, const QColor& color) {
@@ -96,6 +103,10 @@ void CQ_MFillRect(const QRectF& rect, uint16_t brush) {
     if (!color || !context)
         return;
     setCurrentColor(*context, *color);
+    if (const uint16_t hatch = patternHatch(brush)) {
+        context->painter->fillRect(rect.normalized(), HatchBrush(hatch, *color));
+        return;
+    }
     fill(*context, rect, *color);
 }
 
@@ -138,6 +149,15 @@ void CQ_FillPolygonWithBrush(std::span<const QPointF> points, uint16_t brush) {
     if (!color || !context)
         return;
     setCurrentColor(*context, *color);
+    if (const uint16_t hatch = patternHatch(brush); hatch && !points.empty()) {
+        QPainter& painter = *context->painter;
+        painter.save();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(HatchBrush(hatch, *color));
+        painter.drawPolygon(points.data(), int(points.size()), Qt::WindingFill);
+        painter.restore();
+        return;
+    }
     fillPolygon(*context, points);
 }
 

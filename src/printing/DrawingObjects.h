@@ -41,7 +41,7 @@ struct MLogPen {
     uint16_t style = kPenStyleSolid;
 };
 
-// Brush styles: 1 solid, 3 hollow. Style and hatch are carried, not interpreted.
+// Brush styles: 1 solid, 3 hollow, 4 a hatch pattern (HatchPatterns.h: the fills paint the hatch).
 inline constexpr uint16_t kBrushStyleSolid = 1;
 inline constexpr uint16_t kBrushStyleHollow = 3;
 

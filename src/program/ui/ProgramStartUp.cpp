@@ -69,6 +69,7 @@
 #include "registers/ui/ClearedLinesWindow.h"
 #include "registers/ui/RegHostQt.h"
 #include "reports/ui/ReportCenterWindow.h"
+#include "reports/ui/GraphsWindow.h"
 #include "reports/ui/ReportWindow.h"
 #include "sales/SalesInstall.h"
 #include "sales/ui/PeripheryWindows.h"
@@ -214,6 +215,8 @@ bool Program::start() {
     InstallReportWindows();
     // Reports > Report Center, the memorized-report list and the toolbar's report-center button.
     ReportCenterWindowController::install();
+    // Reports > Graphs opens the graphs windows.
+    InstallGraphs();
     // Transfers, journal entry numbers and the sales-tax menu items.
     InstallMoneyMoveWindows();
     // Checks, bills and credit-card charges in their transaction windows.

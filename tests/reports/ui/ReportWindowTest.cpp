@@ -234,7 +234,9 @@ TEST_F(ReportWindowTest, EveryRowOfTheReportsMenuOpensItsReport) {
     ASSERT_NE(reports, bar.end());
     int opened = 0;
     for (const MenuEntry& group : reports->items) {
-        if (group.kind != MenuEntry::Kind::Submenu || !group.action.isEmpty())
+        // The graphs open graph windows (GraphsWindowTest).
+        if (group.kind != MenuEntry::Kind::Submenu || !group.action.isEmpty() ||
+            group.title == QLatin1String("Graphs"))
             continue;
         for (const MenuEntry& row : group.items) {
             if (row.kind == MenuEntry::Kind::Separator)

@@ -1,0 +1,1029 @@
+#include "reports/ui/GraphsWindow.h"
+
+#include "app/MenuCommands.h"
+#include "app/MenuModel.h"
+#include "app/SavedDesktop.h"
+#include "core/CarbonResourceMgr.h"
+#include "core/DebugLog.h"
+#include "core/NotificationBus.h"
+#include "core/NotifyNames.h"
+#include "kit/CompanyWindowArea.h"
+#include "prefs/Prefs.h"
+#include "printing/DrawContext.h"
+#include "printing/DrawShapes.h"
+#include "printing/DrawingObjects.h"
+#include "printing/LowPrinter.h"
+#include "printing/PrintEngineView.h"
+#include "printing/PrintJob.h"
+#include "printing/PrintMgr.h"
+#include "reports/GraphDraw.h"
+#include "reports/GraphMemory.h"
+#include "reports/GraphZoom.h"
+#include "reports/ReportCommands.h"
+#include "reports/ReportManager.h"
+#include "users/UsersMgr.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr char kGraphsControllerClass[] = "TFGraphsWindowController";
+constexpr char kGraphsNib[] = "FORMS_OrdinaryDocument";
+constexpr int16_t kGraphHelpID = 25500;
+constexpr int16_t kZoomHelpID = 25600;
+constexpr int32_t kContentWidth = 630, kContentHeight = 450;
+constexpr int32_t kToolbarHeight = 30;
+constexpr int16_t kTagReportPrintOnly = 16;
+constexpr uint16_t kGraphPrinterNum = 4;
+
+CAnalyzer* analyzerOf(TFWindowRef window) {
+    return window ? static_cast<CAnalyzer*>(WinGetRefCon(window)) : nullptr;
+}
+
+GraphsWindowController* controllerOf(const CAnalyzer* a) {
+    return a ? GraphsWindowController::of(a->window) : nullptr;
+}
+
+void repaint(CAnalyzer* a) {
+    if (GraphsWindowController* c = controllerOf(a))
+        c->view()->update();
+}
+
+bool patternsOnScreen() {
+    const Prefs* prefs = PrefGetPref();
+    return prefs && prefs->graphPatScr();
+}
+
+QFont graphScreenFont() {
+    if (std::optional<QFont> f = CQ_fontWithPeloraID(PeloraFontPlain()))
+        return *f;
+    QFont f = DrawingUserFont();
+    f.setPixelSize(11);
+    return f;
+}
+
+// ---- Painting ----
+
+void PaintGraphs(CAnalyzer& a, const QRectF& area, const QRectF& update, bool printing, bool colour,
+                 double lowerGap) {
+    GraphDraw dev(update, printing ? kGraphPrinter : kGraphScreen, colour ? kGraphColour : kGraphPatterns,
+                  graphScreenFont());
+    if (a.regionsStale)
+        a.FreeAnalyzerRgns();
+    SetGraphTextMetrics(dev.graphFont);
+    if (printing)
+        dev.SetBkMode(kTransparentBkMode);
+    a.viewRect = area;
+    const double ch = GraphTextMetrics().charHeight;
+    std::array<QRectF, 2> rects = {area, area};
+    if (a.graphCount == 2) {
+        const double m = (area.top() + area.bottom()) / 2;
+        rects[0].setBottom(m - ch / 2);
+        rects[1].setTop(m + ch / 2);
+        if (!printing)
+            if (DrawContext* c = CurrentDrawContext())
+                c->painter->fillRect(rects[1].adjusted(0, -lowerGap, 0, 0), CQ_colorWithPeloraColor(6));
+    }
+    for (int32_t i = 0; i < a.graphCount; ++i) {
+        const CGraph& source = *a.graphs[size_t(i)];
+        // A printed pass draws on a copy, so the window's layout stays as it was.
+        std::unique_ptr<CGraph> copy = printing ? std::make_unique<CGraph>(source) : nullptr;
+        CGraph& g = copy ? *copy : *a.graphs[size_t(i)];
+        g.collectRegions = a.regionsStale && !printing;
+        if (g.collectRegions)
+            g.FreeZoomRgns();
+        if (!update.isEmpty() || g.collectRegions || (printing && PrintingCurrentPage()))
+            DrawGraph(g, dev, rects[size_t(i)]);
+    }
+    if (!printing)
+        a.regionsStale = false;
+}
+
+} // namespace
+
+// ---- The view ----
+
+GraphView::GraphView(QWidget* parent) : QWidget(parent) {
+    setMouseTracking(false);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void GraphView::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    if (!analyzer_ || !analyzer_->ready || analyzer_->closing)
+        return;
+    DrawFocusScope focus(painter, this);
+    const QRectF area(0, 0, width(), std::max(0, height() - 18));
+    PaintGraphs(*analyzer_, area, QRectF(event->rect()), false, !patternsOnScreen(), 0);
+}
+
+void GraphView::resizeEvent(QResizeEvent* event) {
+    // The layout moves with the size: the hit regions are rebuilt by the next paint.
+    if (analyzer_)
+        analyzer_->regionsStale = true;
+    QWidget::resizeEvent(event);
+}
+
+void GraphView::showTip(const QPoint& at) {
+    if (!analyzer_ || !analyzer_->ready)
+        return;
+    analyzer_->mouseX = float(at.x());
+    analyzer_->mouseY = float(at.y());
+    const QString text = StdBobText(*analyzer_);
+    if (text.isEmpty())
+        return;
+    tip_ = text;
+    QToolTip::showText(mapToGlobal(at), text, this);
+}
+
+void GraphView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !analyzer_)
+        return;
+    GraphMouseDown down{event->position(), bool(event->modifiers() & Qt::ShiftModifier), false};
+    if (TFWindowRef w = analyzer_->window)
+        DeliverTFWindowsMessage(w, kWMMouseDown, reinterpret_cast<WinWord>(&down), 0);
+}
+
+void GraphView::mouseMoveEvent(QMouseEvent* event) {
+    if ((event->buttons() & Qt::LeftButton) && !tip_.isEmpty())
+        showTip(event->position().toPoint());
+}
+
+void GraphView::mouseReleaseEvent(QMouseEvent*) {
+    tip_.clear();
+    QToolTip::hideText();
+}
+
+void GraphView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !analyzer_)
+        return;
+    GraphMouseDown down{event->position(), bool(event->modifiers() & Qt::ShiftModifier), true};
+    if (TFWindowRef w = analyzer_->window)
+        DeliverTFWindowsMessage(w, kWMMouseDown, reinterpret_cast<WinWord>(&down), 0);
+}
+
+// ---- The controller ----
+
+GraphsWindowController::GraphsWindowController(const QString& nibName) : TFWindowController(nibName) {
+    QWidget* window = widget();
+    ApplyWindowStyle(window, WindowStyleForNib(nibName));
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    view_ = new GraphView(window);
+    view_->setObjectName(QStringLiteral("graphView"));
+    layout->addWidget(view_, 1);
+    setFormsBase(view_);
+    window->resize(kContentWidth, kContentHeight);
+}
+
+GraphsWindowController::~GraphsWindowController() {
+    dropAnalyzer();
+}
+
+void GraphsWindowController::registerClass() {
+    RegisterWindowControllerClass(QString::fromLatin1(kGraphsControllerClass),
+                                  [](const QString& nibName) -> std::unique_ptr<WindowControllerInfo> {
+                                      return std::make_unique<GraphsWindowController>(nibName);
+                                  });
+}
+
+GraphsWindowController* GraphsWindowController::of(TFWindowRef window) {
+    return dynamic_cast<GraphsWindowController*>(TFWindowController::controllerOf(window));
+}
+
+void GraphsWindowController::setAnalyzer(std::unique_ptr<CAnalyzer> analyzer) {
+    analyzer_ = std::move(analyzer);
+    view_->setAnalyzer(analyzer_.get());
+}
+
+void GraphsWindowController::dropAnalyzer() {
+    std::unique_ptr<CAnalyzer> gone = std::move(analyzer_);
+    if (view_)
+        view_->setAnalyzer(nullptr);
+    if (!gone)
+        return;
+    if (!gone->parent) {
+        NotifyAll(true, QString::fromLatin1(kGraphNotifyClosing), NoticeValue::pointer(gone.get()));
+        gone->DetachReports();
+        NotifyAll(true, QString::fromLatin1(kGraphPerformClosing), NoticeValue::pointer(gone.get()));
+    } else {
+        // A zoom child reads its parent's reports; they are not its own to close.
+        for (auto& g : gone->graphs)
+            if (g)
+                g->reportWindows.fill(nullptr);
+    }
+    if (window())
+        WinSetRefCon(window(), nullptr);
+}
+
+namespace {
+
+// The report of each breakdown object (0: the analysis's own).
+constexpr int16_t kBreakdownReports[10] = {0, 0, 33, 34, 0, 35, 36, 0, 37, 38};
+
+struct ToolbarButton {
+    int32_t object;
+    const char* text;
+};
+
+std::vector<ToolbarButton> topButtons(uint32_t kind) {
+    switch (kind) {
+    case 0:
+        return {{1, "Income && Expense"}, {2, "By Customer:Job"}, {3, "By Class"},
+                {92, "Dates…"},           {90, "Next Group"},     {91, "Print"}};
+    case 1:
+        return {{90, "Next Group"}, {91, "Print"}};
+    case 2:
+        return {{92, "Dates…"}, {91, "Print"}};
+    case 3:
+        return {{7, "By Account"}, {8, "By Customer:Job"}, {9, "By Class"},
+                {92, "Dates…"},    {90, "Next Group"},     {91, "Print"}};
+    case 4:
+        return {{4, "By Item"}, {5, "By Customer"}, {6, "By Rep"},
+                {92, "Dates…"}, {90, "Next Group"}, {91, "Print"}};
+    default:
+        return {{93, "Dates…"}, {91, "Print"}};
+    }
+}
+
+QWidget* makeBar(QWidget* parent, const std::vector<ToolbarButton>& buttons, bool checkable,
+                 const std::function<void(int32_t)>& command) {
+    auto* bar = new QWidget(parent);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(4, 2, 4, 2);
+    row->setSpacing(4);
+    for (const ToolbarButton& b : buttons) {
+        auto* button = new QToolButton(bar);
+        button->setText(QString::fromUtf8(b.text));
+        button->setObjectName(QStringLiteral("graphObject%1").arg(b.object));
+        button->setProperty("objectNumber", b.object);
+        button->setCheckable(checkable && (b.object < 10 || b.object > 1000));
+        button->setAutoExclusive(button->isCheckable());
+        QObject::connect(button, &QToolButton::clicked, bar, [command, o = b.object] { command(o); });
+        row->addWidget(button);
+    }
+    row->addStretch(1);
+    bar->setFixedHeight(kToolbarHeight);
+    return bar;
+}
+
+} // namespace
+
+bool GraphsWindowController::buildToolbars() {
+    CAnalyzer* a = analyzer_.get();
+    if (!a)
+        return false;
+    auto* layout = static_cast<QVBoxLayout*>(widget()->layout());
+    const bool binds = a->kind == 0 || a->kind == 3 || a->kind == 4;
+    top_ = makeBar(widget(), topButtons(a->kind), binds, [a](int32_t o) { GrToolbarCommand(*a, o); });
+    top_->setObjectName(QStringLiteral("graphToolbar"));
+    layout->insertWidget(0, top_);
+    // A breakdown whose report cannot be made yet is off (choosing it would close the window).
+    for (int32_t object = 1; object <= 9; ++object)
+        if (QToolButton* b = button(object)) {
+            const int16_t id =
+                kBreakdownReports[object] ? kBreakdownReports[object] : AnalyzerDefinition(a->kind).reportID;
+            b->setEnabled(StdKindCanRun(id));
+        }
+    if (binds) {
+        const int32_t first = a->kind == 0 ? 1 : a->kind == 3 ? 7 : 4;
+        a->graphType = uint8_t(a->graphType ? a->graphType : first);
+        if (QToolButton* b = button(a->graphType))
+            b->setChecked(true);
+    }
+    if (a->kind == 0) {
+        bottom_ = makeBar(widget(), {{1001, "Income"}, {1002, "Expense"}}, true,
+                          [a](int32_t o) { GrBottomToolbarCommand(*a, o); });
+        bottom_->setObjectName(QStringLiteral("graphBottomToolbar"));
+        layout->addWidget(bottom_);
+        if (QToolButton* b = button(a->showIncome ? 1001 : 1002))
+            b->setChecked(true);
+    }
+    return true;
+}
+
+QToolButton* GraphsWindowController::button(int32_t object) const {
+    for (QWidget* bar : {top_, bottom_})
+        if (bar)
+            if (auto* b = bar->findChild<QToolButton*>(QStringLiteral("graphObject%1").arg(object)))
+                return b;
+    return nullptr;
+}
+
+bool GraphsWindowController::canPrintContents() const {
+    return analyzer_ && analyzer_->ready;
+}
+
+void GraphsWindowController::printContents() {
+    if (analyzer_)
+        GraphObeyCommand(*analyzer_, 9);
+}
+
+void GraphsWindowController::restartToolbar() {
+    CAnalyzer* a = analyzer_.get();
+    QToolButton* next = button(90);
+    if (!a || !next)
+        return;
+    const CGraph* judged = nullptr;
+    if (a->kind == 0 || a->kind == 3 || a->kind == 4)
+        judged = a->graph(a->graphCount > 1 ? 1 : 0);
+    else if (a->kind == 1)
+        judged = a->graph(0);
+    if (!judged)
+        return;
+    bool enabled = false;
+    uint16_t title = 45;
+    if (judged->itemsCut || judged->groupsCut) {
+        enabled = true;
+    } else if (judged->firstItem || judged->firstGroup) {
+        enabled = true;
+        title = 46;
+    }
+    next->setEnabled(enabled);
+    next->setText(GraphString(title));
+}
+
+// ---- Actions ----
+
+bool Graphs_UI_Action(CAnalyzer& a, int32_t action) {
+    GraphsWindowController* c = controllerOf(&a);
+    if (action != 3)
+        QToolTip::hideText();
+    switch (action) {
+    case 0:
+        return a.StdGraphParse();
+    case 1:
+        return StdZoomFunction(a);
+    case 2:
+        return StdHideFunction(a);
+    case 3:
+        if (c)
+            c->view()->showTip(QPointF(a.mouseX, a.mouseY).toPoint());
+        return true;
+    case 4:
+        a.StdNextGroup();
+        return true;
+    case 5:
+        a.StdGraphReParse();
+        a.regionsStale = true;
+        repaint(&a);
+        return true;
+    default:
+        return false;
+    }
+}
+
+namespace {
+
+// The upper and lower graphs the toolbar works on.
+CGraph* upperGraph(CAnalyzer& a) {
+    if (a.graphCount == 2)
+        return a.graph(0);
+    CGraph* g = a.graph(0);
+    return g && g->lowerGraph == 0 ? g : nullptr;
+}
+
+CGraph* lowerGraph(CAnalyzer& a) {
+    if (a.graphCount == 2)
+        return a.graph(1);
+    CGraph* g = a.graph(0);
+    return g && g->lowerGraph != 0 ? g : nullptr;
+}
+
+struct Breakdown {
+    int32_t slot;
+    int16_t reportID; // 0: the kind's own
+    uint32_t upper, lower;
+};
+
+constexpr Breakdown kBreakdowns[10] = {{0, 0, 0, 0},    {0, 0, 0, 1},    {1, 33, 11, 12}, {2, 34, 13, 14},
+                                       {0, 0, 5, 6},    {1, 35, 15, 16}, {2, 36, 17, 18}, {0, 0, 3, 4},
+                                       {1, 37, 19, 20}, {2, 38, 21, 22}};
+
+void refreshLowerIncExp(CAnalyzer& a, CGraph& lower) {
+    lower.subColumn = 1 - a.showIncome;
+    if (lower.currentReport == 0)
+        lower.itemKey.nodeKind = int16_t(a.showIncome ? 20 : 21);
+}
+
+} // namespace
+
+void GrToolbarCommand(CAnalyzer& a, int32_t object) {
+    if (object >= 1 && object <= 9) {
+        const Breakdown& b = kBreakdowns[object];
+        CGraph* up = upperGraph(a);
+        CGraph* low = lowerGraph(a);
+        CGraph* owner = a.graph(0);
+        if (!owner)
+            return;
+        if (!owner->reportWindows[size_t(b.slot)]) {
+            ReportDefType* r = CreateGrRep(b.reportID, &a);
+            if (!r) {
+                SendTFWindowsMessage(false, a.window, kWMClose, 0, 0);
+                return;
+            }
+            for (int32_t i = 0; i < a.graphCount; ++i)
+                a.graphs[size_t(i)]->reportWindows[size_t(b.slot)] = r;
+        }
+        a.graphType = uint8_t(object);
+        for (CGraph* g : {up, low})
+            if (g) {
+                g->currentReport = b.slot;
+                g->definition = g == up ? b.upper : b.lower;
+            }
+        a.GetGraphDefinitions();
+        for (int32_t i = 0; i < a.graphCount; ++i) {
+            CGraph& g = *a.graphs[size_t(i)];
+            g.firstGroup = g.firstItem = 0;
+            g.parentTotal = BalType();
+        }
+        if (low && object >= 1 && object <= 3) {
+            low->subColumn = 1 - a.showIncome;
+            if (object == 1)
+                low->itemKey.nodeKind = int16_t(a.showIncome ? 20 : 21);
+        }
+        Graphs_UI_Action(a, 5);
+        return;
+    }
+    switch (object) {
+    case 90:
+        Graphs_UI_Action(a, 4);
+        break;
+    case 91:
+        GraphObeyCommand(a, 9);
+        break;
+    case 92:
+        GraphCustomize(a, 1);
+        break;
+    case 93:
+        GraphCustomize(a, 0);
+        break;
+    case 94:
+        GraphCustomize(a, 2);
+        break;
+    default:
+        break;
+    }
+}
+
+void GrBottomToolbarCommand(CAnalyzer& a, int32_t object) {
+    const int32_t wanted = object == 1001 ? 1 : object == 1002 ? 0 : -1;
+    if (wanted < 0 || wanted == a.showIncome)
+        return;
+    a.showIncome = wanted;
+    CGraph* lower = lowerGraph(a);
+    if (!lower)
+        return;
+    refreshLowerIncExp(a, *lower);
+    lower->firstItem = 0;
+    lower->parentTotal = BalType();
+    lower->showLegend = true;
+    Graphs_UI_Action(a, 5);
+}
+
+// ---- The date dialog ----
+
+DateCritType GraphClampDates(DateCritType c, int32_t mode) {
+    if (mode == 0) {
+        c.from = c.to;
+    } else if (c.from.Get() > c.to.Get()) {
+        std::swap(c.from, c.to);
+    }
+    if (!c.from.IsZero() && !c.to.IsZero() && c.to.GetYear() - c.from.GetYear() > 25)
+        c.to.SetYear(c.from.GetYear() + 25);
+    return c;
+}
+
+void GraphApplyDates(CAnalyzer& a, int32_t mode, DateCritType chosen) {
+    a.dateCrit = GraphClampDates(chosen, mode);
+    NotifyAll(true, QString::fromLatin1(kGraphCloseChildren), NoticeValue::pointer(&a));
+    std::vector<ReportDefType*> reports;
+    for (int32_t i = 0; i < a.graphCount; ++i)
+        for (ReportDefType* r : a.graphs[size_t(i)]->reportWindows)
+            if (r && std::find(reports.begin(), reports.end(), r) == reports.end())
+                reports.push_back(r);
+    for (ReportDefType* r : reports) {
+        const DateCritType& d = r->dateCrit;
+        if (d.code == a.dateCrit.code && d.kind == a.dateCrit.kind && d.from == a.dateCrit.from &&
+            d.to == a.dateCrit.to)
+            continue;
+        r->dateCrit = a.dateCrit;
+        if (!RptReGen(r))
+            break;
+    }
+}
+
+namespace {
+
+struct MacroChoice {
+    int16_t code;
+    const char* name;
+};
+constexpr MacroChoice kMacros[] = {{kDTCritAll, "All"},
+                                   {kDTCritToday, "Today"},
+                                   {kDTCritThisMonth, "This Month"},
+                                   {kDTCritThisMonthToDate, "This Month-to-date"},
+                                   {kDTCritThisQuarter, "This Fiscal Quarter"},
+                                   {kDTCritThisYear, "This Fiscal Year"},
+                                   {kDTCritThisYTD, "This Fiscal Year-to-date"},
+                                   {kDTCritLastMonth, "Last Month"},
+                                   {kDTCritLastYear, "Last Fiscal Year"},
+                                   {kDTCritCustom, "Custom"}};
+
+QDate qdate(DateType d) {
+    return d.IsZero() ? QDate::currentDate() : QDate(d.GetFullYear(), d.GetMonth(), d.GetDay());
+}
+
+DateType packed(const QDate& d) {
+    return DateType(d.day(), d.month(), d.year() - 1900);
+}
+
+} // namespace
+
+void GraphCustomize(CAnalyzer& a, int32_t mode) {
+    DateCritType edit = a.dateCrit;
+    auto* parent = qobject_cast<QWidget*>(a.window);
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("graphDates%1").arg(mode == 0 ? 8100 : mode == 2 ? 10900 : 8000));
+    dialog.setWindowTitle(QStringLiteral("Change Graph Dates"));
+    auto* form = new QFormLayout(&dialog);
+    auto* macro = new QComboBox(&dialog);
+    macro->setObjectName(QStringLiteral("8001"));
+    for (const MacroChoice& m : kMacros)
+        macro->addItem(QString::fromUtf8(m.name), int(m.code));
+    auto* from = new QDateEdit(qdate(edit.from), &dialog);
+    from->setObjectName(QStringLiteral("8002"));
+    auto* to = new QDateEdit(qdate(edit.to), &dialog);
+    to->setObjectName(QStringLiteral("8003"));
+    for (QDateEdit* e : {from, to}) {
+        e->setCalendarPopup(true);
+        e->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+        e->setDateRange(QDate(1928, 1, 1), QDate(2027, 12, 31));
+    }
+    const int at = macro->findData(int(edit.code));
+    macro->setCurrentIndex(at >= 0 ? at : macro->count() - 1);
+    bool settingDates = false;
+    QObject::connect(macro, &QComboBox::currentIndexChanged, &dialog, [&](int) {
+        edit.code = int16_t(macro->currentData().toInt());
+        if (edit.code == kDTCritCustom)
+            return;
+        ExpandDateCrit(&edit);
+        settingDates = true;
+        from->setDate(qdate(edit.from));
+        to->setDate(qdate(edit.to));
+        settingDates = false;
+    });
+    const auto custom = [&] {
+        if (!settingDates)
+            macro->setCurrentIndex(macro->findData(int(kDTCritCustom)));
+    };
+    QObject::connect(from, &QDateEdit::dateChanged, &dialog, custom);
+    QObject::connect(to, &QDateEdit::dateChanged, &dialog, custom);
+    if (mode != 0) {
+        form->addRow(QStringLiteral("Dates"), macro);
+        form->addRow(QStringLiteral("From"), from);
+    }
+    form->addRow(mode == 0 ? QStringLiteral("Show Aging as of") : QStringLiteral("To"), to);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    edit.code = int16_t(macro->currentData().toInt());
+    edit.from = packed(from->date());
+    edit.to = packed(to->date());
+    GraphApplyDates(a, mode, edit);
+}
+
+// ---- Commands and printing ----
+
+int32_t GraphsPrint(CAnalyzer& a) {
+    REPORT_INFO header;
+    header.tag = kTagReportPrintOnly;
+    PR_INFO_TYPE_REV2 info;
+    PR_SetPrinter(kGraphPrinterNum, 2, nullptr, &info, kSetPrinterRead);
+    const uint16_t start = PR_StartPrintJob(kGraphPrinterNum, &header, true);
+    if (start >= 65533)
+        return start;
+    PR_PAGEMETRIC m;
+    QRectF area(0, 0, 540, 720);
+    if (PR_PageMetrics(&m)) {
+        const double res = 36000.0;
+        const double w = m.wh1.x == -1 ? 720000 : m.wh1.x, h = m.wh1.y == -1 ? 720000 : m.wh1.y;
+        area = QRectF(m.lmtm.x * 72 / res, m.lmtm.y * 72 / res, w * 72 / res, h * 72 / res);
+    }
+    if (CurrentDrawContext())
+        PaintGraphs(a, area, QRectF(), true, true, 0);
+    return PR_EndPrintJob(true, nullptr) ? 0 : 1;
+}
+
+bool GraphObeyCommand(CAnalyzer& a, int32_t command) {
+    if (command == 9 || command == 852) {
+        InitTFPrintMgr();
+        gPrintMgr->printDestination = command == 852 ? 1 : 0;
+        gPrintMgr->printMode = 8;
+        std::unique_ptr<PrintEngineView> view =
+            PrintEngineView::create(8, command == 852 ? kPrintDestEmailPdf : kPrintDestPrinter);
+        if (!view)
+            return true;
+        PrintJobNames names;
+        if (auto* w = qobject_cast<QWidget*>(a.window))
+            names.windowTitle = w->windowTitle();
+        view->setNames(names);
+        CAnalyzer* analyzer = &a;
+        view->setWork([analyzer] { GraphsPrint(*analyzer); });
+        view->run(a.window);
+        gPrintMgr->printDestination = 0;
+        return true;
+    }
+    if (command == 853) {
+        InitTFPrintMgr();
+        gPrintMgr->printDestination = 2;
+        GraphsPrint(a);
+        gPrintMgr->printDestination = 0;
+        return true;
+    }
+    return false;
+}
+
+namespace {
+
+bool modalUp() {
+    const MenuCommandServices& s = menuCommandServices();
+    return s.modalWindowIsUp && s.modalWindowIsUp();
+}
+
+int8_t validateInWindow(TFMenuItem& item) {
+    if (modalUp())
+        return -1;
+    const int32_t tag = item.tag();
+    if (tag != 852 && tag != 9)
+        return 0;
+    if (item.canTakeTitle())
+        item.setTitle(MenuItemNSStringWithIndex(400, 122, int16_t(tag == 852 ? 236 : 200)));
+    return 1;
+}
+
+void closeQueued(CAnalyzer& a) {
+    if (a.closing)
+        return;
+    a.ready = false;
+    a.closing = true;
+    SendTFWindowsMessage(false, a.window, kWMClose, 0, 0);
+}
+
+void GraphsNotifyProc(const TFNotice& notice, TFWindowRef window) {
+    CAnalyzer* a = analyzerOf(window);
+    if (!a)
+        return;
+    void* payload = notice.object.pointerValue();
+    const QString& name = notice.name;
+    if (name == QLatin1String(kGraphNotifyClosing)) {
+        if (payload == a || (a->parent && payload == a->parent)) {
+            a->ready = false;
+            a->closing = true;
+            if (payload == a->parent)
+                for (auto& g : a->graphs)
+                    if (g)
+                        g->reportWindows.fill(nullptr);
+        }
+    } else if (name == QLatin1String(kGraphNoPaint)) {
+        for (int32_t i = 0; i < a->graphCount; ++i)
+            if (a->graphs[size_t(i)]->report() == payload)
+                a->ready = false;
+    } else if (name == QLatin1String(kGraphReparse)) {
+        if (a->parent) {
+            closeQueued(*a);
+            return;
+        }
+        for (int32_t i = 0; i < a->graphCount; ++i)
+            if (a->graphs[size_t(i)]->report() == payload && !a->closing) {
+                Graphs_UI_Action(*a, 5);
+                a->ready = true;
+                return;
+            }
+    } else if (name == QLatin1String(kGraphCloseChildren)) {
+        if (a->parent && payload == a->parent)
+            closeQueued(*a);
+    } else if (name == NOTIFY_SAVEDESKTOP) {
+        if (a->kind != 1) {
+            GraphBatchCommand command(a);
+            SaveWindowRestoreInfo(window, kGraphBatchKind, &command);
+        }
+    } else if (name == NOTIFY_PREFSCHANGED) {
+        const auto* before = notice.dat1().pointerAs<const Prefs>();
+        const auto* after = notice.dat2().pointerAs<const Prefs>();
+        if (!before || !after || before->graphIn2D() != after->graphIn2D() ||
+            before->graphPatScr() != after->graphPatScr())
+            repaint(a);
+    }
+}
+
+WinWord mouseDown(CAnalyzer& a, const GraphMouseDown* down) {
+    if (!down || !a.ready)
+        return 0;
+    a.mouseX = float(down->point.x());
+    a.mouseY = float(down->point.y());
+    if (down->doubleClick) {
+        if (!down->shift)
+            Graphs_UI_Action(a, 1);
+        return 0;
+    }
+    if (down->shift) {
+        Graphs_UI_Action(a, 2);
+        return 0;
+    }
+    Graphs_UI_Action(a, 3);
+    return 0;
+}
+
+WinWord afterCreation(TFWindowRef window, CAnalyzer& a, WinWord kind, WinWord flag) {
+    if (!Graphs_UI_Action(a, 0)) {
+        SendTFWindowsMessage(false, window, kWMClose, 0, 0);
+        return 0;
+    }
+    a.ready = true;
+    a.regionsStale = true;
+    if (kind == 11 && flag != 12)
+        SelectReferencedWindow(window);
+    repaint(&a);
+    return 1;
+}
+
+} // namespace
+
+WinWord GraphsProc(TFWindowRef window, int16_t message, WinWord wParam, WinWord lParam,
+                   TFDefWindowProc defProc) {
+    if (message == kWMDestroyed) {
+        if (GraphsWindowController* c = GraphsWindowController::of(window))
+            c->dropAnalyzer();
+        WinSetRefCon(window, nullptr);
+        return defProc(window, message, wParam, lParam);
+    }
+    CAnalyzer* a = analyzerOf(window);
+    if (!a)
+        return defProc(window, message, wParam, lParam);
+    switch (message) {
+    case kWMActivate:
+        if (wParam && a->ready && a->regions.empty()) {
+            a->regionsStale = true;
+            repaint(a);
+        } else if (!wParam && a->ready && !a->regions.empty()) {
+            // An inactive window keeps no hit regions; the next paint makes them again.
+            a->FreeAnalyzerRgns();
+            for (int32_t i = 0; i < a->graphCount; ++i)
+                a->graphs[size_t(i)]->FreeZoomRgns();
+            a->regionsStale = true;
+        }
+        return 0;
+    case kWMCommand:
+        return GraphObeyCommand(*a, int32_t(lParam)) ? 1 : 0;
+    case kWMPaint:
+        return 0;
+    case kWMSize:
+        a->regionsStale = true;
+        repaint(a);
+        return defProc(window, message, wParam, lParam);
+    case kWMValidateMenu:
+        if (auto* item = dynamic_cast<TFMenuItem*>(reinterpret_cast<TFValidatedItem*>(lParam)))
+            return validateInWindow(*item);
+        return 0;
+    case kWMSizeLimits:
+        QToolTip::hideText();
+        if (auto* size = reinterpret_cast<QSizeF*>(wParam))
+            *size = a->graphCount == 2 ? QSizeF(630, 345) : QSizeF(630, 200.1);
+        return 1;
+    case kWMSetCursor:
+    case kWMCursorRegion:
+        return 1;
+    case kWMMouseDown:
+        return mouseDown(*a, reinterpret_cast<const GraphMouseDown*>(wParam));
+    case kWMHelpID:
+        return a->kind == 1 ? kZoomHelpID : kGraphHelpID;
+    case kWMBuildGraph:
+        return afterCreation(window, *a, wParam, lParam);
+    case kWMBatchCommand: {
+        if (a->kind == 1)
+            return 0;
+        static std::unique_ptr<GraphBatchCommand> last;
+        last = std::make_unique<GraphBatchCommand>(a);
+        return reinterpret_cast<WinWord>(static_cast<BatchCommand*>(last.get()));
+    }
+    default:
+        return defProc(window, message, wParam, lParam);
+    }
+}
+
+// ---- Windows ----
+
+QSize GraphsWindowSize(const QRect& screen, int32_t t, int32_t toolbar) {
+    int32_t w = kContentWidth, h = kContentHeight;
+    if (!(screen.width() - 36 - t > kContentWidth))
+        w = screen.width() - 36 - t;
+    if (!(screen.height() - 16 - t - toolbar > kContentHeight))
+        h = screen.height() - 2 * t - 16 - toolbar / 2;
+    return QSize(w, h);
+}
+
+TFWindowRef CreateGraphsWindow(const QString& title, std::unique_ptr<CAnalyzer> analyzer, int16_t lowerGraph,
+                               int32_t, bool show) {
+    if (!analyzer)
+        return nullptr;
+    GlueWindowRecord record;
+    record.proc = &GraphsProc;
+    record.title = title;
+    record.windowType = kWinTypeGraph;
+    record.windowNum = 1;
+    record.nibName = QString::fromLatin1(kGraphsNib);
+    record.controllerClass = QString::fromLatin1(kGraphsControllerClass);
+    TFWindowRef window = GlueLowGetNSWindow(record);
+    GraphsWindowController* c = GraphsWindowController::of(window);
+    if (!c)
+        return nullptr;
+    CAnalyzer* a = analyzer.get();
+    a->window = window;
+    WinSetRefCon(window, a);
+    c->setAnalyzer(std::move(analyzer));
+    (void)lowerGraph;
+    if (!c->buildToolbars()) {
+        GlueDisposeWindow(window);
+        return nullptr;
+    }
+    std::unique_ptr<NotificationForwarder> notify = NotificationForwarder::newWithParms(
+        [window](const TFNotice& n, void*) { GraphsNotifyProc(n, window); },
+        QString::fromLatin1(kGraphNotifyClosing));
+    for (const char* name : {kGraphPerformClosing, kGraphNoPaint, kGraphReparse, kGraphCloseChildren})
+        notify->addNotification(QString::fromLatin1(name));
+    notify->addNotification(NOTIFY_PREFSCHANGED);
+    notify->addNotification(NOTIFY_SAVEDESKTOP);
+    SetNotifyID(window, std::move(notify));
+    // The content is 630 x 450, reduced to fit the largest screen and kept clear of the company toolbar.
+    QWidget* w = c->widget();
+    const QRect screen = LargestScreen(true);
+    const QSize content =
+        GraphsWindowSize(screen.isValid() ? screen : QRect(0, 0, 1024, 768), 22, kToolbarHeight);
+    const int32_t bars = kToolbarHeight * (c->bottomToolbar() ? 2 : 1);
+    w->resize(content.width(), content.height() + bars);
+    if (show)
+        SelectReferencedWindow(window);
+    SendTFWindowsMessage(true, window, kWMBuildGraph, 11, show ? 0 : 12);
+    return IsWindow(window) ? window : nullptr;
+}
+
+TFWindowRef _DoGraphs(uint32_t kind, const DateCritType* crit, int32_t lowerGraph, bool printOnly) {
+    if (lowerGraph > 0 || kind >= kAnalyzerKinds)
+        return nullptr;
+    const int16_t lower = 0;
+    if (!UsersMgr::sharedInstance().checkUserTypeForReport(AnalyzerDefinition(kind).reportID))
+        return nullptr;
+    std::unique_ptr<CAnalyzer> a = CAnalyzer::NewAnalyzer(kind, crit);
+    if (!a || !a->StdGraphBuildReport(lower))
+        return nullptr;
+    if (printOnly) {
+        if (Graphs_UI_Action(*a, 0)) {
+            a->ready = true;
+            GraphObeyCommand(*a, 9);
+        }
+        return nullptr;
+    }
+    return CreateGraphsWindow(GraphString(AnalyzerDefinition(kind).title), std::move(a), lower, 1, true);
+}
+
+bool GraphDoCommand(int32_t command) {
+    uint32_t kind = 0;
+    switch (command) {
+    case 200:
+        kind = 0;
+        break;
+    case 905:
+        kind = 4;
+        break;
+    case 906:
+        kind = 5;
+        break;
+    case 907:
+        kind = 6;
+        break;
+    case 908:
+        kind = 2;
+        break;
+    case 909:
+        kind = 3;
+        break;
+    default:
+        return false;
+    }
+    _DoGraphs(kind, nullptr, -1, false);
+    return true;
+}
+
+bool DoGraphsForReport(int16_t reportID, bool print) {
+    uint32_t kind = 0;
+    switch (reportID) {
+    case 29:
+        kind = 0;
+        break;
+    case 30:
+        kind = 2;
+        break;
+    case 31:
+    case 37:
+    case 38:
+        kind = 3;
+        break;
+    case 32:
+    case 35:
+    case 36:
+        kind = 4;
+        break;
+    case 243:
+        kind = 5;
+        break;
+    case 244:
+        kind = 6;
+        break;
+    default:
+        return false;
+    }
+    _DoGraphs(kind, nullptr, -1, print);
+    return true;
+}
+
+int8_t GraphMgrValidate(TFMenuItem& item) {
+    const int32_t tag = item.tag();
+    const bool mine = tag == 8 || tag == 200 || tag == 206 || (tag >= 905 && tag <= 909);
+    if (!mine)
+        return 0;
+    if (modalUp())
+        return -1;
+    // A graph whose report cannot be made yet stays off rather than warning.
+    const int32_t kinds[] = {0, 4, 5, 6, 2, 3};
+    const int32_t commands[] = {200, 905, 906, 907, 908, 909};
+    for (size_t i = 0; i < 6; ++i)
+        if (commands[i] == tag)
+            return StdKindCanRun(AnalyzerDefinition(uint32_t(kinds[i])).reportID) ? 1 : -1;
+    return 1;
+}
+
+namespace {
+
+// Reopens a saved window: its kind and dates, then its breakdown and the income or expense choice.
+void GraphMemGenBuff(const GraphMem40& record) {
+    if (record.graphMemVersion != 1)
+        return;
+    const DateCritType dates = GraphMemDates(record);
+    TFWindowRef window = _DoGraphs(uint32_t(record.whichAnalyzer), &dates, record.winIndex, false);
+    CAnalyzer* a = analyzerOf(window);
+    GraphsWindowController* c = GraphsWindowController::of(window);
+    if (!a || !c)
+        return;
+    const auto wanted = int32_t(record.graph1Info & 0xFF);
+    if (wanted >= 1 && wanted <= 9 && wanted != a->graphType && c->button(wanted)) {
+        c->button(wanted)->setChecked(true);
+        GrToolbarCommand(*a, wanted);
+    }
+    if (a->kind == 0) {
+        const int32_t income = record.graph2Info == 0 ? 1 : 0;
+        if (QToolButton* b = c->button(income ? 1001 : 1002))
+            b->setChecked(true);
+        GrBottomToolbarCommand(*a, income ? 1001 : 1002);
+    }
+    repaint(a);
+}
+
+} // namespace
+
+void InstallGraphs() {
+    GraphColourTablesInit();
+    GraphInstallBatchHandler();
+    SetGraphMemOpener(&GraphMemGenBuff);
+    GraphsWindowController::registerClass();
+    GraphHooks().repaint = &repaint;
+    GraphHooks().restartToolbar = [](CAnalyzer* a) {
+        if (GraphsWindowController* c = controllerOf(a))
+            c->restartToolbar();
+    };
+    SetGraphZoomOpener([](std::unique_ptr<CAnalyzer> child) {
+        return CreateGraphsWindow(GraphString(52), std::move(child), 0, 1, true) != nullptr;
+    });
+    MenuCommandHandlers& handlers = MenuCommandHandlers::shared();
+    handlers.graphDoCommand = [](int32_t command, TFWindowRef) { return GraphDoCommand(command); };
+    handlers.graphMgrValidate = &GraphMgrValidate;
+}

@@ -1,0 +1,86 @@
+// The saved-desktop record of a graphs window: its stored form and the checks a stored buffer must pass.
+
+#include "reports/GraphMemory.h"
+
+#include "records/ByteOrder.h"
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::unique_ptr<CAnalyzer> incomeAndExpense() {
+    DateCritType dates;
+    dates.code = kDTCritCustom;
+    dates.kind = 1;
+    dates.from = DateType(1, 2, 120);
+    dates.to = DateType(30, 6, 120);
+    auto a = CAnalyzer::NewAnalyzer(0, &dates);
+    a->graphType = 2;
+    a->showIncome = 1;
+    return a;
+}
+
+TEST(GraphMemory, TheRecordRoundTripsInEitherByteOrder) {
+    auto a = incomeAndExpense();
+    std::unique_ptr<GraphMem40> record = GraphMemNew(*a);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->graph2Info, 0u); // 1 - showIncome
+    for (int32_t order : {kByteOrderLittle, kByteOrderBig}) {
+        const QByteArray bytes = GraphMemToDisk(*record, order);
+        ASSERT_FALSE(bytes.isEmpty());
+        std::unique_ptr<GraphMem40> back = GraphMemFromDisk(bytes.constData(), int32_t(bytes.size()), order);
+        ASSERT_TRUE(back) << order;
+        EXPECT_EQ(back->whichAnalyzer, 0);
+        EXPECT_EQ(back->graph1Info, 2u);
+        EXPECT_EQ(back->graph2Info, 0u);
+        const DateCritType d = GraphMemDates(*back);
+        EXPECT_EQ(d.code, kDTCritCustom);
+        EXPECT_EQ(d.kind, 1);
+        EXPECT_EQ(d.from, DateType(1, 2, 120));
+        EXPECT_EQ(d.to, DateType(30, 6, 120));
+        std::unique_ptr<CAnalyzer> restored = CAnalyzer::NewAnalyzer(0, &d);
+        EXPECT_EQ(GraphRestoreIncExpButtons(*restored, *back), 1);
+    }
+    // A zoom window is never saved.
+    EXPECT_FALSE(GraphMemNew(*CAnalyzer::NewAnalyzer(1, nullptr)));
+}
+
+TEST(GraphMemory, ADamagedBufferReopensNothing) {
+    auto a = incomeAndExpense();
+    std::unique_ptr<GraphMem40> record = GraphMemNew(*a);
+    const struct {
+        const char* what;
+        std::function<void(GraphMem40&)> damage;
+        int cut; // bytes dropped from the end
+    } rows[] = {
+        {"short", [](GraphMem40&) {}, 3},
+        {"empty", [](GraphMem40&) {}, 1000},
+        {"version 2", [](GraphMem40& r) { r.graphMemVersion = 2; }, 0},
+        {"kind 1", [](GraphMem40& r) { r.whichAnalyzer = 1; }, 0},
+        {"kind 9", [](GraphMem40& r) { r.whichAnalyzer = 9; }, 0},
+        {"negative kind", [](GraphMem40& r) { r.whichAnalyzer = -3; }, 0},
+        {"macro 99", [](GraphMem40& r) { r.dateCrit->macro = 99; }, 0},
+        {"calendar 7", [](GraphMem40& r) { r.dateCrit->calendarType = 7; }, 0},
+        {"a date before 1928", [](GraphMem40& r) { r.dateCrit->lowDate = DateType(1, 1, 20); }, 0},
+        {"a date of month 14",
+         [](GraphMem40& r) { r.dateCrit->highDate.Set(uint16_t((120 << 9) | (14 << 5) | 3)); }, 0},
+    };
+    for (const auto& row : rows) {
+        GraphMem40 copy;
+        copy.graphMemVersion = record->graphMemVersion;
+        copy.whichAnalyzer = record->whichAnalyzer;
+        *copy.dateCrit = *record->dateCrit;
+        copy.graph1Info = record->graph1Info;
+        copy.graph2Info = record->graph2Info;
+        row.damage(copy);
+        QByteArray bytes = GraphMemToDisk(copy, kByteOrderLittle);
+        bytes.chop(std::min<int>(row.cut, int(bytes.size())));
+        EXPECT_FALSE(GraphMemFromDisk(bytes.constData(), int32_t(bytes.size()), kByteOrderLittle))
+            << row.what;
+    }
+    EXPECT_FALSE(GraphMemFromDisk(nullptr, 20, kByteOrderLittle));
+}
+
+} // namespace
