@@ -185,7 +185,7 @@ QString localizedString(const QString& key) {
 ReportCenterRunServices& ReportCenterRunning() {
     static ReportCenterRunServices services{
         &runStandardReport,
-        // The graphs window is not part of the program yet.
+        // Until the graphs window is installed.
         [](int16_t, const DateCritType*, bool) { WarnMsg(kReportWarnings, kNotAvailable); },
         // Nor is replaying a memorized report.
         [](int16_t, bool) -> TFWindowRef {

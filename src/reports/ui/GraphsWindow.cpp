@@ -19,6 +19,7 @@
 #include "reports/GraphDraw.h"
 #include "reports/GraphMemory.h"
 #include "reports/GraphZoom.h"
+#include "reports/ReportCenterEntries.h"
 #include "reports/ReportCommands.h"
 #include "reports/ReportManager.h"
 #include "users/UsersMgr.h"
@@ -1023,6 +1024,10 @@ void InstallGraphs() {
     SetGraphZoomOpener([](std::unique_ptr<CAnalyzer> child) {
         return CreateGraphsWindow(GraphString(52), std::move(child), 0, 1, true) != nullptr;
     });
+    // The report center's graph entries open here too.
+    ReportCenterRunning().graph = [](int16_t kind, const DateCritType* dates, bool print) {
+        _DoGraphs(uint32_t(kind), dates, -1, print);
+    };
     MenuCommandHandlers& handlers = MenuCommandHandlers::shared();
     handlers.graphDoCommand = [](int32_t command, TFWindowRef) { return GraphDoCommand(command); };
     handlers.graphMgrValidate = &GraphMgrValidate;

@@ -13,6 +13,7 @@
 #include "reports/GraphDraw.h"
 #include "reports/GraphMemory.h"
 #include "reports/GraphZoom.h"
+#include "reports/ReportCenterEntries.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -118,6 +119,25 @@ TEST_F(GraphsWindowTest, IncomeAndExpenseFromTheMenuShowsTheReportsFigures) {
     WinClose(window);
     turn();
     EXPECT_TRUE(graphWindows().empty());
+}
+
+// The report center's entry of the graph opens the same window, for the entry's dates.
+TEST_F(GraphsWindowTest, TheReportCentersGraphEntryOpensTheGraphsWindow) {
+    ReportInfoElement::Ptr entry = ReportInfoElement::itemWithDescID(
+        QStringLiteral("DESC_GRAPH_INCEXP"), QStringLiteral("STDREP_GRAPHINCEXP"), QString(),
+        QStringLiteral("YEAR_FISCAL"), QStringLiteral("DTCRIT_THISYTD"), QString(), nullptr);
+    ASSERT_TRUE(entry);
+    ASSERT_TRUE(entry->isGraph());
+    entry->reportOrGraphWithPrint(false, false);
+    turn();
+    EXPECT_TRUE(alerts.shown.isEmpty()) << alerts.shown.value(0).informativeText.toStdString();
+    const std::vector<TFWindowRef> windows = graphWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    CAnalyzer* a = analysisOf(windows.front());
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->kind, 0u);
+    WinClose(windows.front());
+    turn();
 }
 
 TEST_F(GraphsWindowTest, ZoomHideAndTheValueTip) {
