@@ -8,6 +8,8 @@
 #include "prefs/Prefs.h"
 #include "sales/PayTax.h"
 #include "transactions/DocNumbers.h"
+#include "transactions/LinkTrans.h"
+#include "transactions/Links.h"
 #include "transactions/TransRead.h"
 #include "transactions/TransRecord.h"
 #include "users/TFUserMO.h"
@@ -97,6 +99,29 @@ protected:
     std::unique_ptr<ScriptedAlertPresenter> alerts;
     std::unique_ptr<ScopedAlertPresenter> scope;
 };
+
+// On cash basis the tax of an invoice is owed as the invoice is paid: nothing while it is open, the paid
+// share once a payment is applied to it.
+TEST_F(PayTaxTest, OnCashBasisTaxIsOwedAsTheInvoiceIsPaid) {
+    // The lines' receivable marks follow the accounts' types.
+    rec.accountTypes = {{1, 0},  {2, 1}, {3, 10}, {4, 5},  {5, 13}, {6, 2},
+                        {7, 12}, {8, 2}, {9, 11}, {10, 1}, {11, 0}, {12, 0}};
+    PrefGetPref()->setTaxAppMeth(0);
+    TransType invoice;
+    store(4, {{2, 1100, 1}, {3, -1000, 1}, {9, -100, 5, 4}}, &invoice, kFeb);
+    EXPECT_TRUE(open()->rows.empty()) << "nothing paid yet";
+    PrefGetPref()->setTaxAppMeth(1);
+    EXPECT_EQ(open()->rows.size(), 1u) << "accrual: owed at once";
+    PrefGetPref()->setTaxAppMeth(0);
+    TransType payment;
+    store(7, {{8, 550, 1}, {2, -550, 1}}, &payment, DateType(20, 2, 111));
+    ASSERT_TRUE(LinkTrans2Trans(*edit, own(payment, 1), own(invoice, 0), payment, invoice, Money(550),
+                                kLinkInvoiceToPayment));
+    const std::unique_ptr<PayTax> state = open();
+    ASSERT_EQ(state->rows.size(), 1u);
+    EXPECT_EQ(state->rows[0].taxVendor, 5);
+    EXPECT_EQ(state->rows[0].amtDue, Money(50)) << "half the invoice paid: half its tax";
+}
 
 TEST_F(PayTaxTest, TheThroughDateIsTheEndOfThePeriodBeforeToday) {
     const struct {
