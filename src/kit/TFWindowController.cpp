@@ -16,7 +16,9 @@
 #include <QEvent>
 #include <QFontDialog>
 #include <QLayout>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTimer>
 
 namespace {
@@ -307,6 +309,24 @@ void TFWindowController::trackMenu(QMenu* menu) {
         return;
     connect(menu, &QMenu::aboutToShow, this, &TFWindowController::mainMenuOpen);
     connect(menu, &QMenu::aboutToHide, this, &TFWindowController::mainMenuClose);
+}
+
+void TFWindowController::trackMainMenuBar(const std::function<void()>& retitle) {
+    auto* main = window_ ? qobject_cast<QMainWindow*>(window_->window()) : nullptr;
+    if (!main || main == window_.get() || !main->menuBar())
+        return;
+    std::function<void(const QList<QAction*>&)> walk = [&](const QList<QAction*>& actions) {
+        for (QAction* action : actions) {
+            QMenu* menu = action->menu();
+            if (!menu || trackedMenus_.contains(menu))
+                continue;
+            trackedMenus_.append(menu);
+            trackMenu(menu);
+            connect(menu, &QMenu::aboutToShow, this, retitle);
+            walk(menu->actions());
+        }
+    };
+    walk(main->menuBar()->actions());
 }
 
 void TFWindowController::mainMenuOpen() {

@@ -126,6 +126,9 @@ public:
     // ---- Menu titles
     // Menus whose items this window retitles while they are open.
     void trackMenu(QMenu* menu);
+    // Tracks every menu of the main window's menu bar (each once) and calls retitle whenever one opens.
+    void trackMainMenuBar(const std::function<void()>& retitle);
+    const QList<QPointer<QMenu>>& trackedMenus() const { return trackedMenus_; }
     void mainMenuOpen();
     void mainMenuClose();
     // Only while a tracked menu is open: the item's title is remembered and replaced.
@@ -179,6 +182,7 @@ private:
     uint64_t colorGeneration_ = 0;
     bool colorPending_ = false;
     bool menuTracking_ = false;
+    QList<QPointer<QMenu>> trackedMenus_;
     QList<QPointer<QAction>> menuItems_;
     QStringList menuTitles_;
 };

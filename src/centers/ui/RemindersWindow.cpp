@@ -366,21 +366,7 @@ void RemindersListWindowController::doubleClick(int groupRow, int itemRow) {
 }
 
 void RemindersListWindowController::trackMainMenus() {
-    auto* main = qobject_cast<QMainWindow*>(widget()->window());
-    if (!main || main == widget() || !main->menuBar())
-        return;
-    std::function<void(const QList<QAction*>&)> walk = [&](const QList<QAction*>& actions) {
-        for (QAction* action : actions) {
-            QMenu* menu = action->menu();
-            if (!menu || m_tracked.contains(menu))
-                continue;
-            m_tracked.append(menu);
-            trackMenu(menu);
-            connect(menu, &QMenu::aboutToShow, this, [this] { retitleMenus(); });
-            walk(menu->actions());
-        }
-    };
-    walk(main->menuBar()->actions());
+    trackMainMenuBar([this] { retitleMenus(); });
 }
 
 void RemindersListWindowController::retitleMenus() {
@@ -390,7 +376,7 @@ void RemindersListWindowController::retitleMenus() {
         {QStringLiteral("printTF:"), "Print Reminders List..."},
         {QStringLiteral("command%1").arg(kSaveAsText), "Save Reminders List as Text..."},
         {QStringLiteral("command%1").arg(kEmailAsPDF), "Email Reminders List as PDF..."}};
-    for (const QPointer<QMenu>& menu : m_tracked) {
+    for (const QPointer<QMenu>& menu : trackedMenus()) {
         if (!menu)
             continue;
         for (QAction* action : menu->actions())

@@ -98,7 +98,6 @@ private:
     QTreeView* m_outline = nullptr;
     std::vector<const ReminderGroup*> m_shown;
     QSet<int> m_collapsed;
-    QList<QPointer<QMenu>> m_tracked;
     bool m_reloadPending = false;
     std::vector<NotificationCenter::Token> m_observers;
 };

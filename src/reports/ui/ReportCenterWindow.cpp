@@ -842,28 +842,14 @@ int8_t ReportCenterWindowController::validateItem(TFMenuItem& item) {
 }
 
 void ReportCenterWindowController::trackMainMenus() {
-    auto* main = qobject_cast<QMainWindow*>(widget()->window());
-    if (!main || main == widget() || !main->menuBar())
-        return;
-    std::function<void(const QList<QAction*>&)> walk = [&](const QList<QAction*>& actions) {
-        for (QAction* action : actions) {
-            QMenu* menu = action->menu();
-            if (!menu || tracked_.contains(menu))
-                continue;
-            tracked_.append(menu);
-            trackMenu(menu);
-            connect(menu, &QMenu::aboutToShow, this, [this] { retitleMenus(); });
-            walk(menu->actions());
-        }
-    };
-    walk(main->menuBar()->actions());
+    trackMainMenuBar([this] { retitleMenus(); });
 }
 
 void ReportCenterWindowController::retitleMenus() {
     if (isClosed() || KeyGlueWindow() != widget())
         return;
     const bool memorized = selected_ && selected_->isMemorized();
-    for (const QPointer<QMenu>& menu : tracked_) {
+    for (const QPointer<QMenu>& menu : trackedMenus()) {
         if (!menu)
             continue;
         for (QAction* action : menu->actions()) {

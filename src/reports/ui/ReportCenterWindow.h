@@ -148,6 +148,5 @@ private:
     bool hideHandleMenuCommand_ = false;
     QTimer follow_;
     UndoManager undo_;
-    QList<QPointer<QMenu>> tracked_;
     std::vector<NotificationCenter::Token> observers_;
 };

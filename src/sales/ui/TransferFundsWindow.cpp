@@ -568,23 +568,7 @@ bool TransferFundsWindowController::handleMenuCommand(int32_t tag) {
 }
 
 void TransferFundsWindowController::trackMainMenus() {
-    auto* main = qobject_cast<QMainWindow*>(widget()->window());
-    if (!main || main == widget() || !main->menuBar()) {
-        return;
-    }
-    std::function<void(const QList<QAction*>&)> walk = [&](const QList<QAction*>& actions) {
-        for (QAction* action : actions) {
-            QMenu* menu = action->menu();
-            if (!menu || tracked_.contains(menu)) {
-                continue;
-            }
-            tracked_.append(menu);
-            trackMenu(menu);
-            connect(menu, &QMenu::aboutToShow, this, [this] { retitleMenus(); });
-            walk(menu->actions());
-        }
-    };
-    walk(main->menuBar()->actions());
+    trackMainMenuBar([this] { retitleMenus(); });
 }
 
 void TransferFundsWindowController::retitleMenus() {
@@ -594,7 +578,7 @@ void TransferFundsWindowController::retitleMenus() {
     const std::pair<int32_t, const char*> titles[] = {{kMemorizeCommand, "Memorize Funds Transfer"},
                                                       {kDeleteCommand, "Delete Funds Transfer"},
                                                       {kNewCommand, "New Funds Transfer"}};
-    for (QMenu* menu : tracked_) {
+    for (const QPointer<QMenu>& menu : trackedMenus()) {
         for (const auto& [tag, title] : titles) {
             for (QAction* action : menu->actions()) {
                 if (action->objectName() == QStringLiteral("command%1").arg(tag)) {

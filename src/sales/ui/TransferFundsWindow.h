@@ -124,7 +124,6 @@ private:
     QPushButton* cancel_ = nullptr;
     QPushButton* previous_ = nullptr;
     QPushButton* next_ = nullptr;
-    QList<QMenu*> tracked_;
     std::vector<NotificationCenter::Token> observers_;
 };
 
