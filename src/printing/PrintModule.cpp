@@ -7,7 +7,7 @@
 #include "core/DateType.h"
 #include "core/SystemMetrics.h"
 #include "prefs/Prefs.h"
-#include "printing/CheckForms.h"
+#include "printing/CheckLayouts.h"
 #include "printing/CompanyPrintData.h"
 #include "printing/DevPrinter.h"
 #include "printing/PopListPrinting.h"
@@ -73,7 +73,7 @@ bool PrintModuleInited() {
 void InstallPrintModule() {
     RegisterPrinterKinds();
     RegisterDevPrinter();
-    RegisterCheckForms();
+    RegisterCheckLayouts();
     SetFormCustomizationReader([](int32_t index) -> std::optional<FormCustomization> {
         TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
         FormCustomization record;
