@@ -8,6 +8,7 @@
 #include "core/SystemMetrics.h"
 #include "prefs/Prefs.h"
 #include "printing/CheckLayouts.h"
+#include "printing/InvoiceForms.h"
 #include "printing/CompanyPrintData.h"
 #include "printing/DevPrinter.h"
 #include "printing/PopListPrinting.h"
@@ -74,6 +75,7 @@ void InstallPrintModule() {
     RegisterPrinterKinds();
     RegisterDevPrinter();
     RegisterCheckLayouts();
+    RegisterInvoiceForms();
     SetFormCustomizationReader([](int32_t index) -> std::optional<FormCustomization> {
         TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
         FormCustomization record;
