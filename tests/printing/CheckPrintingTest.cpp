@@ -13,9 +13,13 @@
 #include "printing/CheckLayouts.h"
 #include "printing/CheckPrinting.h"
 #include "printing/PrintModule.h"
+#include "purchases/AdminUser.h"
+#include "purchases/PayBill.h"
+#include "purchases/PayBillRecord.h"
 #include "purchases/PostPrintCheck.h"
 #include "purchases/PurchaseRules.h"
 #include "support/TestPaths.h"
+#include "transactions/TransRecord.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -297,6 +301,107 @@ TEST_F(CheckPrintingTest, MisprintedChecksFromTheFirstBadNumberOnAreMarkedToPrin
     // Without a line of the number nothing changes.
     ASSERT_TRUE(PrintRedoForms(*edit, QStringLiteral("555"), lines, &lastGood, &earliest, true));
     EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZTARGS WHERE ZTOPRINT = 1;")), QStringLiteral("2"));
+}
+
+// Bill payments: a $120 bill paid with $85, a $10 discount and a $5 credit.
+class BillPaymentPrintTest : public CheckPrintingTest {
+protected:
+    uint32_t bill(int64_t cents, const QString& number, int16_t view = 9) {
+        auto e = buffer(view, {{kPayable, -cents, kVendor}, {kExpense, cents, kVendor}});
+        e->newT->targs[0].document = number;
+        const int32_t master = RecordTrans(*edit, *e, false);
+        EXPECT_GT(master, 0);
+        return uint32_t(master);
+    }
+    size_t rowOf(const PayBill& s, uint32_t master) {
+        for (size_t i = 0; i < s.rows.size(); ++i)
+            if (s.rows[i].master == master)
+                return i;
+        ADD_FAILURE() << "no row for " << master;
+        return 0;
+    }
+    // Pays the bill by a check to print: the amount, and the discount and credit when given.
+    void pay(uint32_t billMaster, int64_t cents, int64_t discount, uint32_t creditMaster, int64_t credit) {
+        auto state = PayBillNew(edit, true);
+        state->accnt = kBank;
+        state->apAccnt = kPayable;
+        PayBillInitList(*state);
+        const size_t r = rowOf(*state, billMaster);
+        if (discount) {
+            state->rows[r].discAmount = Money(discount);
+            state->rows[r].discAccnt = kExpense;
+        }
+        ASSERT_TRUE(PayBillSetAmountPaid(*state, r, Money(cents), false));
+        if (creditMaster)
+            ASSERT_TRUE(PayBillSetAmountPaid(*state, rowOf(*state, creditMaster), Money(-credit), false));
+        state->printChecks = true;
+        ASSERT_EQ(PayBillSave(*state), 0) << said();
+    }
+    // The newest bill payment, read for editing.
+    std::unique_ptr<TEditType> payment() {
+        const QString master = sqlite(QStringLiteral(
+            "SELECT m.ZRECNUM FROM ZTARGS s JOIN ZMASTERS m ON m.Z_PK = s.ZMASTERMO WHERE s.ZISSOURCE = 1 "
+            "AND s.ZVIEW = 14 ORDER BY s.Z_PK DESC LIMIT 1;"));
+        auto e = opened(master.toUInt());
+        e->connection = edit;
+        return e;
+    }
+    std::vector<PdfWord> printPayment(TEditType& e, const QString& name) { return printAlone(e, name); }
+    static QStringList voucherLines(const std::vector<PdfWord>& words) {
+        // The voucher's detail area starts at 144000 (288 pt).
+        std::map<int, QStringList> rows;
+        for (const PdfWord& w : words)
+            if (w.yMin > 287 && w.yMin < 480)
+                rows[int(w.yMin)] << w.text;
+        QStringList out;
+        for (const auto& [y, texts] : rows)
+            out << texts.join(QLatin1Char(' '));
+        return out;
+    }
+    AdminUser admin;
+    static constexpr int16_t kPayable = 4;
+};
+
+TEST_F(BillPaymentPrintTest, TheVoucherListsTheBillWithItsDiscountAndUnprintedCreditsOnce) {
+    const uint32_t b = bill(12000, QStringLiteral("B-7"));
+    const uint32_t c = bill(-500, QStringLiteral("CR-1"), 12);
+    pay(b, 9000, 1000, c, 500); // the check pays 85.00 after the credit
+    ASSERT_FALSE(HasFatalFailure());
+    auto e = payment();
+    std::vector<PdfWord> words = printPayment(*e, QStringLiteral("bill-payment"));
+    EXPECT_NE(FindWord(words, QStringLiteral("**85.00")), nullptr);
+    QStringList lines = voucherLines(words);
+    EXPECT_TRUE(lines.join(QLatin1Char('/')).contains(QStringLiteral("Bill #B-7 100.00")))
+        << lines.join(QLatin1Char('/')).toStdString();
+    EXPECT_TRUE(lines.join(QLatin1Char('/')).contains(QStringLiteral("Discount applied to bill #B-7")));
+    EXPECT_TRUE(lines.join(QLatin1Char('/')).contains(QStringLiteral("Credit #CR-1 applied to bill #B-7")));
+
+    alerts->answer(1);
+    PostPrintCheckConfirmation(nullptr, *e);
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT DISTINCT ZBILLCREDPRINTED FROM ZLINKS WHERE ZTYPE = 8;")),
+              QStringLiteral("1"))
+        << "both halves of the credit's link marked printed";
+    EXPECT_EQ(
+        sqlite(QStringLiteral("SELECT ZDOCUMENT, ZTOPRINT FROM ZTARGS WHERE ZISSOURCE = 1 AND ZVIEW = 14;")),
+        QStringLiteral("1001|0"));
+
+    // The rest of the bill, paid later, lists no credit again.
+    pay(b, 2000, 0, 0, 0);
+    ASSERT_FALSE(HasFatalFailure());
+    auto later = payment();
+    words = printPayment(*later, QStringLiteral("later"));
+    lines = voucherLines(words);
+    EXPECT_TRUE(lines.join(QLatin1Char('/')).contains(QStringLiteral("Bill #B-7 20.00")))
+        << lines.join(QLatin1Char('/')).toStdString();
+    EXPECT_FALSE(lines.join(QLatin1Char('/')).contains(QStringLiteral("Credit")));
+}
+
+TEST_F(BillPaymentPrintTest, APaymentWithoutLinksPrintsTheCheckAlone) {
+    auto e = buffer(14, {{kBank, -5000, kVendor}, {kPayable, 5000, kVendor}});
+    e->connection = edit;
+    const std::vector<PdfWord> words = printPayment(*e, QStringLiteral("no-links"));
+    EXPECT_NE(FindWord(words, QStringLiteral("**50.00")), nullptr);
+    EXPECT_TRUE(voucherLines(words).filter(QStringLiteral("Bill")).isEmpty());
 }
 
 } // namespace
