@@ -332,8 +332,9 @@ protected:
             state->rows[r].discAccnt = kExpense;
         }
         ASSERT_TRUE(PayBillSetAmountPaid(*state, r, Money(cents), false));
-        if (creditMaster)
+        if (creditMaster) {
             ASSERT_TRUE(PayBillSetAmountPaid(*state, rowOf(*state, creditMaster), Money(-credit), false));
+        }
         state->printChecks = true;
         ASSERT_EQ(PayBillSave(*state), 0) << said();
     }
