@@ -7,6 +7,7 @@
 #include "forms/FormWin.h"
 #include "prefs/Prefs.h"
 #include "printing/CheckPrinting.h"
+#include "printing/PrintEngineView.h"
 #include "printing/PrintMgr.h"
 #include "purchases/PurchEditState.h"
 #include "purchases/PurchaseForm.h"
@@ -112,6 +113,23 @@ void PostPrintCheckConfirmation(FormWinType* window, TEditType& edit) {
         edit.view = kViewCheck;
     }
     FormWinRestart(window, 0);
+}
+
+bool PurchasePrintCheck(FormWinType* window, TEditType& edit) {
+    constexpr int32_t kSingleCheckMode = 14;
+    if (!edit.connection || !edit.newT || edit.newT->lastTarg < 0)
+        return false;
+    std::unique_ptr<PrintEngineView> view = PrintEngineView::create(kSingleCheckMode);
+    if (!view)
+        return false;
+    std::shared_ptr<TFConnection> connection = edit.connection;
+    view->setWork([connection, &edit] { PrintOneCheck(*connection, edit); });
+    const PrintDisposition done = view->run(window ? FormWinGetWindow(window) : nullptr);
+    view.reset();
+    if (done != PrintDisposition::Spooled && done != PrintDisposition::SavedPdf)
+        return false;
+    PostPrintCheckConfirmation(window, edit);
+    return true;
 }
 
 void InstallPostPrintCheckConfirmation() {
