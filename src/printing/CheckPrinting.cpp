@@ -166,11 +166,6 @@ bool markCredit(TFConnection& connection, uint32_t creditMaster, bool printedFla
     return true;
 }
 
-PostPrintCheckHandler& postPrintHandler() {
-    static PostPrintCheckHandler handler;
-    return handler;
-}
-
 } // namespace
 
 SavedCheckState& PrintSavedCheckState() {
@@ -374,12 +369,4 @@ bool PrintRedoForms(TFConnection& connection, const QString& firstBad, const std
         connection.rollback();
     }
     return false;
-}
-
-void SetPostPrintCheckHandler(PostPrintCheckHandler handler) {
-    postPrintHandler() = std::move(handler);
-}
-
-const PostPrintCheckHandler& PostPrintCheckHandlerInstalled() {
-    return postPrintHandler();
 }

@@ -12,11 +12,9 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
-class FormWinType;
 class Name;
 class TEditType;
 using TFConnection = store::TFCoreDataAccess;
@@ -68,9 +66,3 @@ struct RedoLine {
 // Writes in one store transaction; false when it could not be stored (nothing then changed).
 bool PrintRedoForms(TFConnection& connection, const QString& firstBad, const std::vector<RedoLine>& lines,
                     int32_t* lastGood, DateType* earliest, bool clearNumbers);
-
-// The confirmation after a check printed alone, installed by the purchase forms: the print view's
-// single-check job calls it with the check form's window and buffer.
-using PostPrintCheckHandler = std::function<void(FormWinType* window, TEditType& edit)>;
-void SetPostPrintCheckHandler(PostPrintCheckHandler handler);
-const PostPrintCheckHandler& PostPrintCheckHandlerInstalled();

@@ -131,7 +131,3 @@ bool PurchasePrintCheck(FormWinType* window, TEditType& edit) {
     PostPrintCheckConfirmation(window, edit);
     return true;
 }
-
-void InstallPostPrintCheckConfirmation() {
-    SetPostPrintCheckHandler(&PostPrintCheckConfirmation);
-}

@@ -28,5 +28,3 @@ void PostPrintCheckConfirmation(FormWinType* window, TEditType& edit);
 // The check form's Print: the check alone through the print view, then the confirmation when it was
 // printed or saved. False when nothing was printed.
 bool PurchasePrintCheck(FormWinType* window, TEditType& edit);
-// Installs the confirmation for the print view's single-check job.
-void InstallPostPrintCheckConfirmation();
