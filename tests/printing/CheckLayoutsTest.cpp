@@ -125,6 +125,10 @@ TEST_F(CheckLayoutPdfTest, EveryLayoutPrintsTheFaceAndOnlyAnAmountThatIsThere) {
         });
         ASSERT_NE(date, words.end()) << "the check's date, right of any stub";
         EXPECT_NEAR(date->xMin, l.dateX / 500.0, 1);
+        const QString layout =
+            RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), lastPdf, QStringLiteral("-")});
+        EXPECT_TRUE(layout.contains(QStringLiteral("One Thousand Two Hundred Thirty-Four and 56/100***")))
+            << layout.toStdString();
         if (l.subDoc == 0)
             render(QStringLiteral("standard-check"));
         if (l.subDoc == 3)
