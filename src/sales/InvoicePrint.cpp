@@ -2,14 +2,17 @@
 
 #include "core/AmountText.h"
 #include "core/CarbonResourceMgr.h"
+#include "forms/FormWin.h"
 #include "lists/EdList.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListTypes.h"
 #include "lists/EmpList.h"
 #include "prefs/Prefs.h"
+#include "printing/PrintEngineView.h"
 #include "printing/PrintJob.h"
 #include "printing/PrintMgr.h"
 #include "printing/PrintModule.h"
+#include "sales/InvoiceCommands.h"
 #include "sales/SalesTax.h"
 #include "transactions/TransServices.h"
 #include "transactions/TransType.h"
@@ -245,4 +248,20 @@ bool PrintOneInvoiceLikeForm(TEditType& edit) {
     }
     info.data.reset();
     return ok;
+}
+
+void InstallInvoicePrinting() {
+    salesFormHooks().printWithoutStyle = [](FormWinType* form, TEditType& edit, int destination) {
+        constexpr int32_t kOneFormMode = 1;
+        std::unique_ptr<PrintEngineView> view =
+            PrintEngineView::create(kOneFormMode, destination == 1 ? kPrintDestEmailPdf : kPrintDestPrinter);
+        if (!view)
+            return false;
+        PrintJobNames names;
+        names.docNumber = edit.newT && edit.newT->lastTarg >= 0 ? edit.newT->targs[0].document : QString();
+        view->setNames(names);
+        view->setWork([&edit] { PrintOneInvoiceLikeForm(edit); });
+        const PrintDisposition done = view->run(form ? FormWinGetWindow(form) : nullptr);
+        return done == PrintDisposition::Spooled || done == PrintDisposition::SavedPdf;
+    };
 }

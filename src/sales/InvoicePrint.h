@@ -21,3 +21,5 @@ void MakeInvoiceLine(TFConnection& connection, const TEditType& edit, int16_t m,
 bool PrintInvoice(TEditType& edit);
 // One form in a job of its own; a job that did not end printed puts back the to-print and to-e-mail marks.
 bool PrintOneInvoiceLikeForm(TEditType& edit);
+// The sales forms' Print on the built-in layouts: the form alone through the print view.
+void InstallInvoicePrinting();

@@ -19,8 +19,8 @@
 #include "centers/PurchaseTransForms.h"
 #include "centers/SalesFormEntries.h"
 #include "centers/ui/ChartOfAccountsWindow.h"
-#include "centers/ui/TransCenterInstall.h"
 #include "centers/ui/SimpleListWindows.h"
+#include "centers/ui/TransCenterInstall.h"
 #include "centers/ui/TransWindowController.h"
 #include "centers/ui/TransWindowKindWindows.h"
 #include "controls/FODrawn.h"
@@ -69,6 +69,7 @@
 #include "registers/ui/ClearedLinesWindow.h"
 #include "registers/ui/RegHostQt.h"
 #include "reports/ui/ReportWindow.h"
+#include "sales/InvoicePrint.h"
 #include "sales/SalesInstall.h"
 #include "sales/ui/PeripheryWindows.h"
 #include "sales/ui/TransferFundsWindow.h"
@@ -194,6 +195,8 @@ bool Program::start() {
     InstallPrintPanel();
     // Opening a company starts the printing engine with the company's print data; closing stops it.
     InstallPrintModule();
+    // The sales forms print alone on the built-in invoice layouts.
+    InstallInvoicePrinting();
     centers::InstallListWindowPrinting();
     centers::InstallListQuickReports();
     InstallPrinterSetupMenu(window);
