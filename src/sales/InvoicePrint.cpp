@@ -258,6 +258,7 @@ void InstallInvoicePrinting() {
         if (!view)
             return false;
         PrintJobNames names;
+        names.formKind = edit.newT ? GetIndNSString(kFormTitles, titleIndex(edit.view)) : QString();
         names.docNumber = edit.newT && edit.newT->lastTarg >= 0 ? edit.newT->targs[0].document : QString();
         view->setNames(names);
         view->setWork([&edit] { PrintOneInvoiceLikeForm(edit); });

@@ -30,9 +30,11 @@ class PdfPanel : public PrintPanel {
 public:
     PrintDisposition run(PrintEngineView& view, QObject*) override {
         ++runs;
+        title = view.printJobTitle();
         return view.writePdf(path) ? PrintDisposition::SavedPdf : PrintDisposition::Failed;
     }
     QString path;
+    QString title;
     int runs = 0;
 };
 
@@ -119,6 +121,7 @@ TEST_F(InvoicePrintWindowTest, PrintPutsTheInvoiceOnTheServiceLayout) {
     turn();
     failShown();
     ASSERT_EQ(panel.runs, 1);
+    EXPECT_TRUE(panel.title.endsWith(QStringLiteral(" - Invoice 1"))) << panel.title.toStdString();
     const std::vector<PdfWord> words = PdfWords(panel.path);
     const PdfWord* sketches = FindWord(words, QStringLiteral("sketches"));
     ASSERT_NE(sketches, nullptr) << "the line's description";
