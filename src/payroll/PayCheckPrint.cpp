@@ -28,13 +28,6 @@ constexpr int16_t kPayTexts = 11100;
 constexpr int16_t kSalary = 0;
 constexpr int16_t kHourly = 1;
 
-QString cutChars(const QString& text, int n) {
-    const QList<uint> points = text.toUcs4();
-    if (points.size() <= n)
-        return text;
-    return QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), n);
-}
-
 int charCount(const QString& text) {
     return int(text.toUcs4().size());
 }
@@ -69,7 +62,7 @@ PR_VAL stubValue(const BalType& v) {
 
 void addLine(QStringList& column, const QString& text) {
     if (column.size() < kMaxStubTextLines)
-        column << cutChars(text, kTextChars);
+        column << CutToCharacters(text, kTextChars);
 }
 
 } // namespace
@@ -176,7 +169,7 @@ QString PayStubItemText(const PayStubEntry& entry) {
             QStringLiteral(" (%1@$%2)").arg(Money2NSString(entry.hours, 0), Money2NSString(entry.rate, 0));
     if (suffix.isEmpty())
         return name;
-    return cutChars(name, std::max(0, kItemChars - charCount(suffix))) + suffix;
+    return CutToCharacters(name, std::max(0, kItemChars - charCount(suffix))) + suffix;
 }
 
 QString PayPeriodText(const TEditType& edit) {
@@ -189,7 +182,7 @@ QString PayPeriodText(const TEditType& edit) {
                              .arg(e.GetMonth())
                              .arg(e.GetDay())
                              .arg(twoDigits(e.GetYear() % 100));
-    return cutChars(text, kMemoChars);
+    return CutToCharacters(text, kMemoChars);
 }
 
 std::unique_ptr<CHECK1_INFO> MakePayCheckRecord(TFConnection& connection, const TEditType& edit) {
@@ -213,7 +206,7 @@ std::unique_ptr<CHECK1_INFO> MakePayCheckRecord(TFConnection& connection, const 
     const QString period = PayPeriodText(edit);
     const Prefs* prefs = PrefGetPref();
     if (prefs && prefs->payPeriodInMemo()) {
-        r->memo = AddAt(cutChars(period + source.memo, kMemoChars), pool, &offset);
+        r->memo = AddAt(CutToCharacters(period + source.memo, kMemoChars), pool, &offset);
         r->acctname = AddAt(QString(), pool, &offset);
     } else {
         r->acctname = AddAt(period, pool, &offset);

@@ -33,14 +33,6 @@ constexpr int16_t kNameVendor = 1;
 constexpr int16_t kNameEmployee = 2;
 const QString kLinks = QStringLiteral("links");
 
-// At most n characters, never cutting a character in two.
-QString cutChars(const QString& text, int n) {
-    const QList<uint> points = text.toUcs4();
-    if (points.size() <= n)
-        return text;
-    return QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), n);
-}
-
 QString withoutPeriods(QString text) {
     return text.remove(QLatin1Char('.'));
 }
@@ -228,10 +220,10 @@ QString CheckVoucherColumn0(TFConnection& connection, const TEditType& edit, int
     const QString name = item ? item->name : QString();
     const QString quantity = Money2NSString(line.quantity, 0);
     if (TransItemType(connection, line.item) == kItemTypeGroup)
-        return cutChars(name + QStringLiteral(" (%1)").arg(quantity), kVoucherColumnChars);
+        return CutToCharacters(name + QStringLiteral(" (%1)").arg(quantity), kVoucherColumnChars);
     const SystemMetrics* metrics = TFGetSystemMets();
     const QString currency = metrics ? metrics->currency() : QString();
-    return cutChars(
+    return CutToCharacters(
         name + QStringLiteral(" (%1@%2%3)").arg(quantity, currency, Money2NSString(line.unitPrice, 0)),
         kVoucherColumnChars);
 }
@@ -336,7 +328,7 @@ bool PrintComputeAccntFirstToPrintDate(TFConnection& connection, int16_t accnt, 
 
 bool PrintRedoForms(TFConnection& connection, const QString& firstBad, const std::vector<RedoLine>& lines,
                     int32_t* lastGood, DateType* earliest, bool clearNumbers) {
-    const QString bad = cutChars(firstBad, 11);
+    const QString bad = CutToCharacters(firstBad, 11);
     if (const int32_t n = bad.toInt(); n - 1 > 0 && lastGood)
         *lastGood = n - 1;
     store::BeginTransaction(connection);
