@@ -146,12 +146,13 @@ public:
     FontRef activeDCFont() const { return activeDCFont_; }
     // The entry of an id (nullptr when unknown); for the engine's own callers and tests.
     FontCacheEntry* entryForId(uint16_t id) const;
+    // The device units per inch that text extents are measured in.
+    int32_t xDensity() const;
+    int32_t yDensity() const;
 
 private:
     FontCacheEntry* entryWhere(const auto& predicate) const;
     uint16_t takeId();
-    int32_t xDensity() const;
-    int32_t yDensity() const;
 
     std::unique_ptr<FontCache> cache_;
     TFPrintMgr* printMgr_;

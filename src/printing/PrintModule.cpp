@@ -7,9 +7,10 @@
 #include "core/DateType.h"
 #include "core/SystemMetrics.h"
 #include "prefs/Prefs.h"
-#include "printing/CheckForms.h"
+#include "printing/CheckLayouts.h"
 #include "printing/CompanyPrintData.h"
 #include "printing/DevPrinter.h"
+#include "printing/InvoiceForms.h"
 #include "printing/PopListPrinting.h"
 #include "printing/PrintEngine.h"
 #include "printing/PrintJob.h"
@@ -73,7 +74,8 @@ bool PrintModuleInited() {
 void InstallPrintModule() {
     RegisterPrinterKinds();
     RegisterDevPrinter();
-    RegisterCheckForms();
+    RegisterCheckLayouts();
+    RegisterInvoiceForms();
     SetFormCustomizationReader([](int32_t index) -> std::optional<FormCustomization> {
         TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
         FormCustomization record;
@@ -160,6 +162,13 @@ uint16_t AddAt(std::string_view text, PrintTextBuffer& pool, uint16_t* offset) {
 uint16_t AddAt(const QString& text, PrintTextBuffer& pool, uint16_t* offset) {
     const QByteArray utf8 = text.toUtf8();
     return AddAt(std::string_view(utf8.constData(), size_t(utf8.size())), pool, offset);
+}
+
+QString CutToCharacters(const QString& text, int n) {
+    const QList<uint> points = text.toUcs4();
+    if (points.size() <= n)
+        return text;
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), std::max(0, n));
 }
 
 void PrintSetupJobInfo(NAMED_FORM_INFO* info, uint16_t formName) {

@@ -42,6 +42,8 @@ PR_VAL PeloraBalToPrintBal(const BalType& amount, bool noBlank);
 // character boundary.
 uint16_t AddAt(const QString& text, PrintTextBuffer& pool, uint16_t* offset);
 uint16_t AddAt(std::string_view text, PrintTextBuffer& pool, uint16_t* offset);
+// At most n characters of the text (a surrogate pair is one), never cutting a character in two.
+QString CutToCharacters(const QString& text, int n);
 
 // Gives the record a new text pool with the company's name and address lines and the form's name in the
 // print dialog (string n of the form names; none for 0).

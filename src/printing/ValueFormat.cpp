@@ -468,8 +468,21 @@ std::string SpellValWithCurrency(int32_t size, const PR_VAL& value, int32_t widt
     if (measured && star && *star > 0 && *measured < width) {
         const int64_t room = size > 0 ? int64_t(size) - int64_t(text.size()) - 1 : 0;
         const int64_t stars = std::min<int64_t>((width - *measured) / *star, room);
-        if (stars > 0)
+        if (stars > 0) {
+            const size_t bare = text.size();
             text.append(size_t(stars), '*');
+            // One star's width is rounded down, so the run is measured whole; widths are whole device
+            // units, so one unit of room is kept for the drawing's own fractions.
+            const int32_t unit = gPrintMgr && gPrintMgr->fontManager
+                                     ? ElementsToDim(1, gPrintMgr->fontManager->xDensity())
+                                     : 0;
+            while (text.size() > bare) {
+                const auto filled = WidthOf(text, font);
+                if (!filled || int64_t(*filled) + unit <= width)
+                    break;
+                text.pop_back();
+            }
+        }
     }
     return text;
 }

@@ -16,6 +16,7 @@
 #include "prefs/Prefs.h"
 #include "purchases/CheckSpelled.h"
 #include "purchases/DueDates.h"
+#include "purchases/PostPrintCheck.h"
 #include "purchases/PurchEditState.h"
 #include "purchases/PurchItemTable.h"
 #include "purchases/PurchPoReceive.h"
@@ -326,8 +327,9 @@ void formStart(FormWinType* win, PurchFormCtx& c) {
     TEditType& edit = *c.edit;
     FormMgrSetConnection(FormWinGetMgr(win), edit.connection.get());
     FormWinSetObjFormat(win, PurchObj::kAmount, kFormatNegated);
-    // Printing a check comes with the print engine's check layouts: until then the button does nothing.
-    FormWinDisableObj(win, kPrintButton);
+    // Only a check prints from its form.
+    if (!isCheckForm(c))
+        FormWinDisableObj(win, kPrintButton);
     if (!PrefGetPref()->inventory()) {
         FormWinHideMultObj(win, {345, 341, 343, PurchObj::kItemTable});
         if (FOTabSet* tabs = tabsOf(win))
@@ -542,6 +544,10 @@ FormWord command(FormWinType* win, PurchFormCtx& c, int16_t id, FormWord d2) {
     TEditType& edit = *c.edit;
     const int16_t oldView = edit.view;
     switch (id) {
+    case kPrintButton:
+        if (isCheckForm(c))
+            PurchasePrintCheck(win, edit);
+        return 0;
     case PurchObj::kCharge:
         if (isCardForm(c)) {
             edit.view = 1;

@@ -39,6 +39,10 @@ public:
         return !failPages;
     }
     int GetPartialMode() override { return partialMode; }
+    bool Box(uint16_t, D_RECT, const LOGPEN*, const LOGBRUSH*) override {
+        ++boxes;
+        return true;
+    }
     std::vector<std::string> texts() const {
         std::vector<std::string> out;
         for (const Drawn& d : drawn)
@@ -51,5 +55,6 @@ public:
     bool failDraws = false;
     bool failPages = false;
     int pages = 0;
+    int boxes = 0;
     int partialMode = 0;
 };

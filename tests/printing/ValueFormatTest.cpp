@@ -190,9 +190,15 @@ TEST_F(ValueFormatTest, WordsFitTheirField) {
         return fonts().GetTextExtentDim(t.data(), int32_t(t.size()), f)->x;
     };
     const std::string full = Spell(false, 1234, 56, "", "");
-    // Room for the words and ten stars.
+    // Room for the words and about ten stars: the run is as long as fits measured whole, with one
+    // device unit to spare, so that the drawing never cuts it short.
     const int32_t field = width(full) + 10 * width("*") + width("*") / 2;
-    EXPECT_EQ(SpellValWithCurrency(200, Val(1234, 56000), field, f, "", ""), full + std::string(10, '*'));
+    const int32_t unit = ElementsToDim(1, fonts().xDensity());
+    const std::string filled = SpellValWithCurrency(200, Val(1234, 56000), field, f, "", "");
+    ASSERT_GT(filled.size(), full.size());
+    EXPECT_EQ(filled, full + std::string(filled.size() - full.size(), '*'));
+    EXPECT_LE(width(filled) + unit, field);
+    EXPECT_GT(width(filled + "*") + unit, field);
     // The buffer caps the stars.
     EXPECT_EQ(SpellValWithCurrency(int32_t(full.size()) + 4, Val(1234, 56000), field, f, "", ""),
               full + "***");

@@ -71,6 +71,7 @@
 #include "reports/ui/ReportCenterWindow.h"
 #include "reports/ui/GraphsWindow.h"
 #include "reports/ui/ReportWindow.h"
+#include "sales/InvoicePrint.h"
 #include "sales/SalesInstall.h"
 #include "sales/ui/PeripheryWindows.h"
 #include "sales/ui/TransferFundsWindow.h"
@@ -196,6 +197,8 @@ bool Program::start() {
     InstallPrintPanel();
     // Opening a company starts the printing engine with the company's print data; closing stops it.
     InstallPrintModule();
+    // The sales forms print alone on the built-in invoice layouts.
+    InstallInvoicePrinting();
     centers::InstallListWindowPrinting();
     centers::InstallListQuickReports();
     InstallPrinterSetupMenu(window);
