@@ -9,6 +9,8 @@
 #include <QAbstractItemModel>
 #include <QIcon>
 
+#include <functional>
+
 namespace centers {
 
 inline constexpr char kListDragDropMimeType[] = "application/x-tallyfold-list-move";
@@ -20,6 +22,9 @@ struct ListColumn {
     QString key; // empty: the row's own text
     // A picture the header shows beside (or instead of) the title.
     QIcon headerIcon = {};
+    // The cell's value when the list reads it itself (a key of another kind's entry, a picture); the
+    // key is then only the column's identifier.
+    std::function<QVariant(const EdListItem& entry, int role)> value = {};
 };
 
 class ListOutlineModel : public QAbstractItemModel {

@@ -910,6 +910,8 @@ bool ListWindowLogic::validateDrop(ObjectFilterProxy*& parent, int& childIndex) 
     if (childIndex >= 0 && (parent ? parent : root()) == node->parentNode() &&
         childIndex == node->indexInParent())
         return false;
+    if (!dropAllowedUnder(parent))
+        return false;
     if (childIndex < 0)
         childIndex = parent ? 0 : int(root()->childNodes().size());
     return true;

@@ -167,6 +167,14 @@ inline constexpr int EmailAsPDF = 852;
 inline constexpr int SaveAsText = 853;
 } // namespace ListCmd
 
+// Commands of single list windows; the negative tags are no main-menu command's.
+namespace ListOwnCmd {
+inline constexpr int AdjustPrices = -1;
+inline constexpr int ToggleDone = -2;
+inline constexpr int RecordTime = -3;
+inline constexpr int NotePad = 119;
+} // namespace ListOwnCmd
+
 // What validation answers for one item.
 struct ListItemValidation {
     bool enabled = false;
@@ -262,7 +270,7 @@ public:
     void contextMenuOpenedOnRow(const ObjectFilterProxy* node);
 
     // ---- Menus
-    ListItemValidation validateAction(ListAction action) const;
+    virtual ListItemValidation validateAction(ListAction action) const;
     // A list with commands of its own answers them first and leaves the rest to these.
     virtual ListItemValidation validateCommand(int tag) const;
     // True when the command was the window's own.
@@ -285,7 +293,7 @@ public:
     void resortList();
     // The first selected entry becomes the list clipboard's (Use hands it on through here too).
     void copy();
-    void use();
+    virtual void use();
     void pasteSelectionToWindow(QObject* window);
     void quickReport();
     void printList();
@@ -305,6 +313,11 @@ public:
     // false for a refused drop; a drop onto a node is retargeted to child 0.
     bool validateDrop(ObjectFilterProxy*& parent, int& childIndex) const;
     bool acceptDrop(ObjectFilterProxy* parent, int childIndex);
+    // A list with nesting rules of its own refuses a place the base allows (parent nullptr: the top).
+    virtual bool dropAllowedUnder(const ObjectFilterProxy* parent) const {
+        (void)parent;
+        return true;
+    }
     // Moves an entry; false only when the list's validation refused.
     bool moveItem(const EdListItemPtr& entry, const EdListItemPtr& fromParent, int fromChildIndex,
                   const EdListItemPtr& toParent, int childIndex);
@@ -329,6 +342,7 @@ public:
     void windowWillClose();
 
     ListWindowContext& context() { return m_context; }
+    const ListWindowContext& context() const { return m_context; }
     bool selectionValidForCurrentUser() const;
     // Whether the list lets the command run now (a guarded list tells the user when not).
     bool commandIsAllowed(int tag) { return commandAllowed(tag); }
