@@ -65,7 +65,7 @@ QVariant ListOutlineModel::data(const QModelIndex& index, int role) const {
         return {};
     const EdListItem& entry = *n->representedObject();
     const ListColumn& column = m_columns[size_t(index.column())];
-    if (column.value && (role == Qt::DisplayRole || role == Qt::DecorationRole))
+    if (column.value && (role == Qt::DisplayRole || role == Qt::DecorationRole || role == Qt::FontRole))
         return column.value(entry, role);
     if (column.key == QLatin1String(kListSyncColumnKey)) {
         const bool synced = entry.valueForKey(column.key).toBool();

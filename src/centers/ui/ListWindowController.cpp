@@ -241,13 +241,14 @@ void ListWindowController::buildControls() {
 }
 
 void ListWindowController::fillActionMenu(QMenu* menu) {
-    auto command = [&](int tag, const char* title) {
-        QAction* a = menu->addAction(loc(title));
+    auto commandTitled = [&](int tag, const QString& title) {
+        QAction* a = menu->addAction(title);
         a->setProperty(kTagProperty, tag);
         a->setProperty(kTitleProperty, a->text());
         a->setObjectName(QStringLiteral("command%1").arg(tag));
         connect(a, &QAction::triggered, this, [this, a] { triggerItem(a); });
     };
+    auto command = [&](int tag, const char* title) { commandTitled(tag, loc(title)); };
     auto action = [&](ListAction act, const char* title, const char* name) {
         QAction* a = menu->addAction(loc(title));
         a->setProperty(kActionProperty, int(act));
@@ -261,6 +262,8 @@ void ListWindowController::fillActionMenu(QMenu* menu) {
     command(ListCmd::MakeActiveInactive, "Make Inactive");
     action(ListAction::Use, "Use", "use");
     action(ListAction::Copy, "Copy", "copy");
+    for (const auto& [tag, title] : ownCommands())
+        commandTitled(tag, title);
     menu->addSeparator();
     command(ListCmd::Resort, "Re-sort List");
     QAction* flat = menu->addAction(loc("Flat View"));

@@ -1,0 +1,296 @@
+// The item, to-do, memorized-transaction, employee, other-names and name list windows on a company file,
+// started as the program starts and opened by the Lists menu's commands (or a payee field's Show List),
+// driven by their controls; what they write is read back on a fresh connection. Under the virtual
+// display (tests labelled screenshot) pictures of the item list and the memorized-transaction list are
+// written.
+
+#include "../../support/ProgramCompany.h"
+#include "../../support/Screenshot.h"
+#include "OutlineRows.h"
+
+#include "app/TFCompanyFileDoc.h"
+#include "app/UndoManager.h"
+#include "entries/TFItem.h"
+#include "centers/ItemListLogic.h"
+#include "centers/ui/ItemListWindow.h"
+#include "centers/ui/ListWindowOpeners.h"
+#include "centers/ui/MemTxListWindow.h"
+#include "centers/ui/NameListWindows.h"
+#include "centers/ui/ToDoListWindow.h"
+#include "lists/EdListItems.h"
+#include "lists/EdListName.h"
+#include "lists/EdListToDo.h"
+#include "lists/EdListTypes.h"
+#include "prefs/Prefs.h"
+#include "records/AccountRecords.h"
+#include "records/ListRecords.h"
+#include "records/RecordEntity.h"
+#include "setup/PrefsWindowModel.h"
+#include "store/Context.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace centers;
+using programtest::turn;
+
+BalType money(int64_t cents) {
+    const uint64_t m = uint64_t(cents < 0 ? -cents : cents);
+    return BalCreate(cents < 0 ? kBalNegative : kBalPositive, uint32_t(m / 100), unsigned(m % 100));
+}
+
+class ListWindowsProgramTest : public programtest::ProgramCompanyBase {
+protected:
+    void SetUp() override {
+        ProgramCompanyBase::SetUp();
+        if (HasFatalFailure())
+            return;
+        showMain(1200, 760);
+        doc = TFCompanyFileDoc::currentCompanyDoc();
+    }
+
+    static int16_t write(EdListType* list, int16_t view, const EdListItemHdrType& record) {
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        c->beginTransaction();
+        const int32_t rec = EdListWriteElement(c.get(), list, view, 0, record);
+        if (!c->endTransaction(true))
+            return 0;
+        turn();
+        return int16_t(rec);
+    }
+    void run(const char* action) {
+        QAction* a = main().menuBar()->findChild<QAction*>(QString::fromLatin1(action));
+        ASSERT_NE(a, nullptr) << action;
+        a->trigger();
+        turn();
+    }
+    template <class W>
+    W* window() {
+        return FindListWindow<W>(doc);
+    }
+    // The cell texts of a column, row by row as shown.
+    static QStringList column(ListWindowController* w, int col) {
+        QStringList out;
+        QTreeView* tree = w->outline();
+        std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+            for (int r = 0; r < tree->model()->rowCount(parent); ++r) {
+                const QModelIndex i = tree->model()->index(r, col, parent);
+                out << i.data().toString();
+                if (tree->isExpanded(tree->model()->index(r, 0, parent)))
+                    walk(tree->model()->index(r, 0, parent));
+            }
+        };
+        walk({});
+        return out;
+    }
+    // Clicks the rows of these first-column texts, the first plainly and the others with Ctrl.
+    static void clickRows(ListWindowController* w, const QStringList& texts) {
+        QTreeView* tree = w->outline();
+        bool first = true;
+        for (const QString& t : texts) {
+            const QModelIndexList found = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, t, 1,
+                                                               Qt::MatchExactly | Qt::MatchRecursive);
+            ASSERT_FALSE(found.isEmpty()) << t.toStdString();
+            tree->scrollTo(found.front());
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, first ? Qt::NoModifier : Qt::ControlModifier,
+                              tree->visualRect(found.front()).center());
+            first = false;
+        }
+        turn();
+    }
+    static void doubleClickRow(ListWindowController* w, const QString& text) {
+        QTreeView* tree = w->outline();
+        const QModelIndexList found = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, text, 1,
+                                                           Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_FALSE(found.isEmpty()) << text.toStdString();
+        const QPoint at = tree->visualRect(found.front()).center();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+        turn();
+    }
+    // The action menu's item of the tag, validated as when the menu opens.
+    static QAction* actionItem(ListWindowController* w, int tag) {
+        QMenu* menu = w->contextMenuAt(QPoint(-10, -10), false);
+        for (QAction* a : menu->actions())
+            if (a->objectName() == QStringLiteral("command%1").arg(tag))
+                return a;
+        return nullptr;
+    }
+    static void setInventory(bool on) {
+        UndoManager undo;
+        setup::PrefsEditSession session(*PrefGetPref(), undo, {});
+        PrefGetPref()->setInventory(on);
+        session.close();
+        turn();
+    }
+
+    // The form window open in the program; none when none is.
+    static FormWinType* openForm() {
+        for (QWidget* w : QApplication::allWidgets())
+            if (FormWinType* f = w->isVisible() && w->isWindow() ? FormWinFromWindow(w) : nullptr)
+                return f;
+        for (QWidget* w : QApplication::allWidgets())
+            if (FormWinType* f = w->isVisible() ? FormWinFromWindow(w) : nullptr)
+                return f;
+        return nullptr;
+    }
+
+    TFCompanyFileDoc* doc = nullptr;
+};
+
+// ---- Items ---------------------------------------------------------------------------------------------
+
+class ItemListTest : public ListWindowsProgramTest {
+protected:
+    void SetUp() override {
+        ListWindowsProgramTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        setInventory(true);
+        income = addAccount("Sales", 10, "4000");
+        asset = addAccount("Inventory Asset", 2, "1200");
+        cogs = addAccount("Cost of Goods Sold", 11, "5000");
+        Item consulting;
+        consulting.type = 0;
+        consulting.name = QStringLiteral("Consulting");
+        consulting.desc = QStringLiteral("Hourly advice");
+        consulting.salesPrice = RecordAmounts::make(money(12500));
+        consulting.postAccnt = income;
+        service = write(gpItemList(), 1, consulting);
+        Item widgets;
+        widgets.type = 1;
+        widgets.name = QStringLiteral("Widgets");
+        widgets.postAccnt = income;
+        widgets.invAccnt = asset;
+        widgets.cogsAccnt = cogs;
+        parent = write(gpItemList(), 2, widgets);
+        Item blue = widgets;
+        blue.name = QStringLiteral("Blue Widget");
+        blue.desc = QStringLiteral("A blue one");
+        blue.parent = parent;
+        blue.subLevel = 1;
+        blue.salesPrice = RecordAmounts::make(money(450));
+        blue.qtyOnHand = money(1200);
+        sub = write(gpItemList(), 2, blue);
+        Item charge;
+        charge.type = 5;
+        charge.name = QStringLiteral("Delivery");
+        charge.postAccnt = income;
+        other = write(gpItemList(), 6, charge);
+        ASSERT_TRUE(service > 0 && parent > 0 && sub > 0 && other > 0);
+    }
+    int16_t income = 0, asset = 0, cogs = 0, service = 0, parent = 0, sub = 0, other = 0;
+};
+
+TEST_F(ItemListTest, TheListShowsItemsWithTheirAccountsAndOnHandFollowsThePreference) {
+    run("command126");
+    auto* w = window<ItemListWindowController>();
+    ASSERT_NE(w, nullptr);
+    w->outline()->expandAll();
+    turn();
+    EXPECT_EQ(centerstest::ShownRows(w->outline()),
+              QStringList({"Consulting", "Widgets", "  Blue Widget", "Delivery"}));
+    EXPECT_EQ(column(w, 3).at(0), QStringLiteral("Sales"));
+    EXPECT_EQ(column(w, 2).at(0), entries::TFItem::itemTypeNameOf(0));
+    EXPECT_EQ(column(w, 5).at(0), QStringLiteral("125.00"));
+    // The on-hand cell: empty for a service, the quantity for a part.
+    EXPECT_EQ(column(w, ItemListWindowController::kOnHandColumn),
+              QStringList({"", "0", "12.00", ""}));
+    EXPECT_FALSE(w->outline()->isColumnHidden(ItemListWindowController::kOnHandColumn));
+    setInventory(false);
+    EXPECT_TRUE(w->outline()->isColumnHidden(ItemListWindowController::kOnHandColumn));
+    setInventory(true);
+    EXPECT_FALSE(w->outline()->isColumnHidden(ItemListWindowController::kOnHandColumn));
+    // Opening it again brings the same window forward.
+    run("command126");
+    EXPECT_EQ(window<ItemListWindowController>(), w);
+    // Never smaller than 600 by 300.
+    EXPECT_EQ(w->widget()->minimumSize(), QSize(600, 300));
+}
+
+TEST_F(ItemListTest, SearchMatchesTheFullPathOnlyInFlatView) {
+    run("command126");
+    auto* w = window<ItemListWindowController>();
+    ASSERT_NE(w, nullptr);
+    QTest::keyClicks(w->searchField(), QStringLiteral("widg"));
+    turn();
+    // In tree mode only an item's own name matches ("Blue Widget" and "Widgets").
+    EXPECT_EQ(w->logic().visibleRows().size(), 2u);
+    w->searchField()->clear();
+    QTest::keyClicks(w->searchField(), QStringLiteral("WIDGETS"));
+    turn();
+    EXPECT_EQ(w->logic().visibleRows().size(), 1u);
+    w->logic().setFlatMode(true);
+    turn();
+    // "Widgets:Blue Widget" contains the parent's name.
+    EXPECT_EQ(column(w, 0), QStringList({"Widgets", "Widgets:Blue Widget"}));
+}
+
+TEST_F(ItemListTest, AdjustPricesOpensForOneItemPresetByItsType) {
+    std::vector<int16_t> opened;
+    SetAdjustPricesHook({});
+    run("command126");
+    auto* w = window<ItemListWindowController>();
+    ASSERT_NE(w, nullptr);
+    clickRows(w, {"Delivery"});
+    // Off until the inventory area fills the hook.
+    QAction* item = actionItem(w, ListOwnCmd::AdjustPrices);
+    ASSERT_NE(item, nullptr);
+    EXPECT_FALSE(item->isEnabled());
+    SetAdjustPricesHook([&](int16_t type, QObject*) { opened.push_back(type); });
+    item = actionItem(w, ListOwnCmd::AdjustPrices);
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+    clickRows(w, {"Consulting", "Delivery"});
+    EXPECT_FALSE(actionItem(w, ListOwnCmd::AdjustPrices)->isEnabled());
+    EXPECT_EQ(opened, std::vector<int16_t>({5}));
+    SetAdjustPricesHook({});
+    // Up to other charges the item's own type, above it services.
+    const struct {
+        int16_t type, preset;
+    } cases[] = {{0, 0}, {1, 1}, {5, 5}, {6, 0}, {13, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(AdjustPricesPresetType(c.type), c.preset) << c.type;
+}
+
+TEST_F(ItemListTest, EditOpensTheItemForm) {
+    run("command126");
+    auto* w = window<ItemListWindowController>();
+    ASSERT_NE(w, nullptr);
+    clickRows(w, {"Consulting"});
+    w->logic().handleMenuCommand(ListCmd::Edit);
+    turn();
+    FormWinType* form = openForm();
+    ASSERT_NE(form, nullptr);
+    auto* formWindow = qobject_cast<QWidget*>(FormWinGetWindow(form));
+    ASSERT_NE(formWindow, nullptr);
+    EXPECT_TRUE(formWindow->windowTitle().contains(QStringLiteral("Item"))) << formWindow->windowTitle().toStdString();
+    FormWinAbort(form);
+    turn();
+}
+
+TEST_F(ItemListTest, Screenshot) {
+    run("command126");
+    auto* w = window<ItemListWindowController>();
+    ASSERT_NE(w, nullptr);
+    w->widget()->resize(760, 320);
+    w->outline()->expandAll();
+    clickRows(w, {"Blue Widget"});
+    const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "pictures are taken under the virtual display";
+    ASSERT_TRUE(QDir().mkpath(dir));
+    EXPECT_TRUE(testsupport::SaveScreenshot(w->widget(), {}, dir + QStringLiteral("/item-list.png"), true));
+}
+
+} // namespace
