@@ -27,6 +27,7 @@
 #include "records/RecordEntity.h"
 #include "setup/PrefsWindowModel.h"
 #include "store/Context.h"
+#include "store/TFCoreDataAccessHelper.h"
 
 #include <QAction>
 #include <QApplication>
@@ -291,6 +292,72 @@ TEST_F(ItemListTest, Screenshot) {
         GTEST_SKIP() << "pictures are taken under the virtual display";
     ASSERT_TRUE(QDir().mkpath(dir));
     EXPECT_TRUE(testsupport::SaveScreenshot(w->widget(), {}, dir + QStringLiteral("/item-list.png"), true));
+}
+
+// ---- To-dos --------------------------------------------------------------------------------------------
+
+class ToDoListTest : public ListWindowsProgramTest {
+protected:
+    void SetUp() override {
+        ListWindowsProgramTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        call = add("Call the bank", false);
+        order = add("Order paper\n   for the printer  ", false);
+        taxes = add("File the taxes", true);
+        ASSERT_TRUE(call > 0 && order > 0 && taxes > 0);
+    }
+    int16_t add(const char* text, bool done) {
+        ToDo t;
+        t.toDoText = QString::fromUtf8(text);
+        t.remindDate = QDateTime(QDate(2026, 12, 30), QTime(0, 0), Qt::UTC);
+        t.isDone = done;
+        return write(gpToDoList(), 0, t);
+    }
+    // What a fresh connection reads: the to-do's done mark by its text's first words.
+    static bool storedDone(int16_t recNum) {
+        auto fresh = store::TFCoreDataAccessHelper::newEditConnection();
+        const auto found = fresh->managedObjectContext()->fetch(store::FetchRequest(
+            cToDosTableID, store::Predicate::fmt(QStringLiteral("recNum == %d"), int(recNum))));
+        return !found.empty() && found.front()->value(u"isDone").toBool();
+    }
+    int16_t call = 0, order = 0, taxes = 0;
+};
+
+TEST_F(ToDoListTest, MarkAsDoneTurnsEverySelectedToDoInOneCommit) {
+    run("command307");
+    auto* w = window<ToDoListWindowController>();
+    ASSERT_NE(w, nullptr);
+    // A two-line note on one row, its tooltip the whole note.
+    const QString orderRow = QStringLiteral("Order paper  for the printer");
+    EXPECT_TRUE(column(w, 0).contains(orderRow)) << column(w, 0).join(u'|').toStdString();
+    const QModelIndexList at = w->model()->match(w->model()->index(0, 0), Qt::DisplayRole, orderRow);
+    ASSERT_FALSE(at.isEmpty());
+    EXPECT_EQ(at.front().data(Qt::ToolTipRole).toString(), QStringLiteral("Order paper\n   for the printer  "));
+
+    // No selection: off.
+    w->logic().setSelectedItems({});
+    EXPECT_FALSE(actionItem(w, ListOwnCmd::ToggleDone)->isEnabled());
+    // Two open ones: Mark as 'Done', both done in one commit.
+    clickRows(w, {"Call the bank", orderRow});
+    QAction* toggle = actionItem(w, ListOwnCmd::ToggleDone);
+    ASSERT_TRUE(toggle->isEnabled());
+    EXPECT_EQ(w->logic().validateCommand(ListOwnCmd::ToggleDone).title, QStringLiteral("Mark as 'Done'"));
+    toggle->trigger();
+    turn();
+    EXPECT_TRUE(storedDone(call));
+    EXPECT_TRUE(storedDone(order));
+    EXPECT_TRUE(storedDone(taxes));
+    // One done among them: Mark as 'Not Done' leaves all three open.
+    EXPECT_FALSE(actionItem(w, ListCmd::Resort)->isEnabled());
+    clickRows(w, {"Call the bank", orderRow, "File the taxes"});
+    EXPECT_EQ(w->logic().validateCommand(ListOwnCmd::ToggleDone).title, QStringLiteral("Mark as 'Not Done'"));
+    actionItem(w, ListOwnCmd::ToggleDone)->trigger();
+    turn();
+    EXPECT_FALSE(storedDone(call));
+    EXPECT_FALSE(storedDone(order));
+    EXPECT_FALSE(storedDone(taxes));
+    failShown();
 }
 
 } // namespace
