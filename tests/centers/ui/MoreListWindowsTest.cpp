@@ -8,7 +8,9 @@
 #include "../../support/Screenshot.h"
 #include "OutlineRows.h"
 
+#include "app/AppDelegate.h"
 #include "app/TFCompanyFileDoc.h"
+#include "lists/EdListDocument.h"
 #include "app/UndoManager.h"
 #include "entries/TFItem.h"
 #include "centers/ItemListLogic.h"
@@ -27,11 +29,19 @@
 #include "records/RecordEntity.h"
 #include "setup/PrefsWindowModel.h"
 #include "store/Context.h"
+#include "centers/MemTxSelectRows.h"
+#include "core/DateType.h"
+#include "lists/MTransSchedule.h"
+#include "transactions/MTxTrans.h"
+#include "transactions/TransEdit.h"
+#include "transactions/TransType.h"
+#include "forms/FormTypes.h"
 #include "store/TFCoreDataAccessHelper.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFont>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -358,6 +368,185 @@ TEST_F(ToDoListTest, MarkAsDoneTurnsEverySelectedToDoInOneCommit) {
     EXPECT_FALSE(storedDone(order));
     EXPECT_FALSE(storedDone(taxes));
     failShown();
+}
+
+// ---- Memorized transactions -------------------------------------------------------------------------
+
+class MemTxListTest : public ListWindowsProgramTest {
+protected:
+    void SetUp() override {
+        SetTodayOverride(DateType(16, 3, 111));
+        ListWindowsProgramTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        checking = addAccount("Checking", 0);
+        rent = addAccount("Rent", 12);
+        Name n(1);
+        n.type = 1;
+        n.name = QStringLiteral("Power Co");
+        power = write(EdListTypeToList(kNamesListID), 2, n);
+        ASSERT_TRUE(checking > 0 && rent > 0 && power > 0);
+        auto c = store::TFCoreDataAccessHelper::newEditConnection();
+        store::ObjectPtr group = memorize(10, "Monthly", QStringLiteral("0.00"), true);
+        group->setValue(u"nextDate", MTransStoredDate(DateType(14, 3, 111)));
+        int32_t rec = 11;
+        for (int64_t cents : {1111, 2222}) {
+            store::ObjectPtr m = memorize(rec, QStringLiteral("Bill %1").arg(rec).toUtf8().constData(),
+                                          QStringLiteral("0.00"), false, group);
+            m->setValue(u"masterRec", storedCheck(*c, cents));
+            m->setValue(u"enterType", kMTransWithGroup);
+            m->setValue(u"freq", 0);
+            m->setValue(u"subLevel", 1);
+            ++rec;
+        }
+        store::ObjectPtr alone = memorize(20, "Alone", QStringLiteral("$5.00"));
+        alone->setValue(u"masterRec", storedCheck(*c, 500));
+        alone->setValue(u"enterType", kMTransAutomatic);
+        ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc()->managedObjectContext()->save());
+        // The lists read the memorized transactions when the company opens.
+        ASSERT_TRUE(QueryCloseSystem(false, false, false));
+        turn();
+        program.delegate().applicationOpenFile(companyFile());
+        for (int i = 0; i < 4; ++i)
+            turn();
+        doc = TFCompanyFileDoc::currentCompanyDoc();
+        ASSERT_NE(doc, nullptr);
+    }
+    void TearDown() override {
+        ListWindowsProgramTest::TearDown();
+        SetTodayOverride(std::nullopt);
+    }
+    int32_t storedCheck(TFConnection& c, int64_t cents) {
+        auto e = NewTEditType();
+        e->view = 3;
+        e->oldView = 3;
+        TransType& t = *e->newT;
+        t.date = DateType(14, 2, 111);
+        EXPECT_TRUE(t.SetTotTargets(1));
+        t.targs[0].accnt = checking;
+        t.targs[0].amount = money(-cents);
+        t.targs[0].name = power;
+        t.targs[1].accnt = rent;
+        t.targs[1].amount = money(cents);
+        t.targs[1].name = power;
+        t.numAccntTargs = 1;
+        return RecordMTxTrans(c, *e);
+    }
+    store::ObjectPtr memorize(int32_t recNum, const char* name, const QString& amount, bool group = false,
+                              store::ObjectPtr parent = nullptr) {
+        store::Context& c = *TFCompanyFileDoc::currentCompanyDoc()->managedObjectContext();
+        store::ObjectPtr o = c.insert(cMemTransTableID);
+        o->setValue(u"recNum", recNum);
+        o->setValue(u"name", QString::fromUtf8(name));
+        o->setValue(u"tView", group ? 0 : 3);
+        o->setValue(u"sourceAccnt", int(checking));
+        o->setValue(u"freq", group ? 6 : 2);
+        o->setValue(u"nextDate", QDateTime(QDate(2011, group ? 3 : 2, 14), QTime(0, 0), Qt::UTC));
+        o->setValue(u"isGroup", group);
+        o->setValue(u"amount", amount);
+        if (parent)
+            o->setToOne(u"parentMO", parent);
+        return o;
+    }
+    // The checks recorded, as a fresh connection reads their source lines' amounts.
+    static QStringList recordedChecks() {
+        auto fresh = store::TFCoreDataAccessHelper::newEditConnection();
+        store::FetchRequest request;
+        request.entity = QStringLiteral("targs");
+        request.predicate = store::Predicate::fmt(QStringLiteral("view == %d && isSource == YES"), 3);
+        QStringList amounts;
+        for (const store::ObjectPtr& line : fresh->managedObjectContext()->fetch(request))
+            amounts << line->value(u"amount").value<store::Decimal>().normalized().toString();
+        amounts.sort();
+        return amounts;
+    }
+    static QDateTime storedNextDate(int32_t recNum) {
+        auto fresh = store::TFCoreDataAccessHelper::newEditConnection();
+        const auto found = fresh->managedObjectContext()->fetch(store::FetchRequest(
+            cMemTransTableID, store::Predicate::fmt(QStringLiteral("recNum == %d"), recNum)));
+        return found.empty() ? QDateTime() : found.front()->value(u"nextDate").toDateTime();
+    }
+    void doubleClickAnswering(MemTxListWindowController* w, const QString& row, int16_t button) {
+        const bool seen = withModalForm([&] { doubleClickRow(w, row); },
+                                        [&](FormWinType* form) { click(form, button); });
+        EXPECT_TRUE(seen);
+    }
+    int16_t checking = 0, rent = 0, power = 0;
+};
+
+TEST_F(MemTxListTest, DoubleClickingAGroupAsksTheDateAndRecordsItsMembers) {
+    run("command167");
+    auto* w = window<MemTxListWindowController>();
+    ASSERT_NE(w, nullptr);
+    w->outline()->expandAll();
+    turn();
+    EXPECT_EQ(centerstest::ShownRows(w->outline()), QStringList({"Alone", "Monthly", "  Bill 11", "  Bill 12"}));
+    const QModelIndexList group = w->model()->match(w->model()->index(0, 0), Qt::DisplayRole, QStringLiteral("Monthly"));
+    ASSERT_FALSE(group.isEmpty());
+    EXPECT_TRUE(group.front().data(Qt::FontRole).value<QFont>().bold());
+    EXPECT_FALSE(w->model()->index(0, 0).data(Qt::FontRole).value<QFont>().bold());
+    // The automatic mark of "Alone", the frequency and the account of a member.
+    EXPECT_FALSE(w->model()->index(0, 5).data(Qt::DecorationRole).isNull());
+    EXPECT_TRUE(group.front().siblingAtColumn(5).data(Qt::DecorationRole).isNull());
+    EXPECT_EQ(group.front().siblingAtColumn(4).data().toString(), Freq2FreqString(6));
+    // The New command makes a group, Make Inactive is off.
+    w->logic().menuWillOpen();
+    EXPECT_EQ(w->logic().validateCommand(ListCmd::New).title, QStringLiteral("New Memorized Transaction Group"));
+    w->logic().menuDidClose();
+    EXPECT_FALSE(w->logic().validateCommand(ListCmd::MakeActiveInactive).enabled);
+
+    // Cancelled: nothing recorded, the next date stays.
+    const QDateTime before = storedNextDate(10);
+    doubleClickAnswering(w, QStringLiteral("Monthly"), kCancelButtonID);
+    EXPECT_TRUE(recordedChecks().isEmpty());
+    EXPECT_EQ(storedNextDate(10), before);
+    // Confirmed: both members recorded, the group's date advanced.
+    doubleClickAnswering(w, QStringLiteral("Monthly"), kOKButtonID);
+    for (int i = 0; i < 3; ++i)
+        turn();
+    EXPECT_EQ(recordedChecks(), QStringList({"-11.11", "-22.22"}));
+    EXPECT_GT(storedNextDate(10), before);
+    alerts.shown.clear();
+}
+
+TEST_F(MemTxListTest, DropsNestOneLevelUnderGroupsOnly) {
+    run("command167");
+    auto* w = window<MemTxListWindowController>();
+    ASSERT_NE(w, nullptr);
+    w->outline()->expandAll();
+    turn();
+    ListWindowLogic& logic = w->logic();
+    auto node = [&](const char* name) -> ObjectFilterProxy* {
+        for (ObjectFilterProxy* n : logic.visibleRows())
+            if (n->representedObject()->name() == QString::fromLatin1(name))
+                return n;
+        return nullptr;
+    };
+    auto allowed = [&](const char* dragged, const char* onto) {
+        if (!logic.beginDrag({node(dragged)}))
+            return false;
+        ObjectFilterProxy* parent = onto ? node(onto) : nullptr;
+        int child = -1;
+        return logic.validateDrop(parent, child);
+    };
+    EXPECT_FALSE(allowed("Alone", "Bill 11"));  // onto a transaction
+    EXPECT_TRUE(allowed("Alone", "Monthly"));   // into a group
+    EXPECT_TRUE(allowed("Bill 11", nullptr));   // out to the top level
+    EXPECT_FALSE(allowed("Monthly", "Alone"));  // a group with members under anything
+}
+
+TEST_F(MemTxListTest, Screenshot) {
+    run("command167");
+    auto* w = window<MemTxListWindowController>();
+    ASSERT_NE(w, nullptr);
+    w->widget()->resize(820, 300);
+    w->outline()->expandAll();
+    clickRows(w, {"Bill 12"});
+    const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "pictures are taken under the virtual display";
+    ASSERT_TRUE(QDir().mkpath(dir));
+    EXPECT_TRUE(testsupport::SaveScreenshot(w->widget(), {}, dir + QStringLiteral("/memorized-transaction-list.png"), true));
 }
 
 } // namespace
