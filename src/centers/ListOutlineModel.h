@@ -25,6 +25,8 @@ struct ListColumn {
     // The cell's value when the list reads it itself (a key of another kind's entry, a picture); the
     // key is then only the column's identifier.
     std::function<QVariant(const EdListItem& entry, int role)> value = {};
+    // The column's first width in pixels (0: the view's own).
+    int width = 0;
 };
 
 class ListOutlineModel : public QAbstractItemModel {
@@ -48,7 +50,10 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool hasChildren(const QModelIndex& parent = {}) const override;
 
-    Qt::DropActions supportedDropActions() const override { return Qt::MoveAction; }
+    // Cards and other outside data come as copies.
+    Qt::DropActions supportedDropActions() const override {
+        return m_logic.externalDropTypes().isEmpty() ? Qt::MoveAction : Qt::MoveAction | Qt::CopyAction;
+    }
     Qt::DropActions supportedDragActions() const override { return Qt::MoveAction; }
     QStringList mimeTypes() const override;
     QMimeData* mimeData(const QModelIndexList& indexes) const override;

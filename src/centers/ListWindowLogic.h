@@ -25,6 +25,7 @@
 
 class EdListConnection;
 class PopUpList;
+class QMimeData;
 
 namespace centers {
 
@@ -313,6 +314,17 @@ public:
     // false for a refused drop; a drop onto a node is retargeted to child 0.
     bool validateDrop(ObjectFilterProxy*& parent, int& childIndex) const;
     bool acceptDrop(ObjectFilterProxy* parent, int childIndex);
+    // Data dragged in from outside the window (none of the lists' own moves): the types a list takes,
+    // whether it takes this drop, and taking it (false: nothing was taken).
+    virtual QStringList externalDropTypes() const { return {}; }
+    virtual bool canDropExternal(const QMimeData& data) const {
+        (void)data;
+        return false;
+    }
+    virtual bool dropExternal(const QMimeData& data) {
+        (void)data;
+        return false;
+    }
     // A list with nesting rules of its own refuses a place the base allows (parent nullptr: the top).
     virtual bool dropAllowedUnder(const ObjectFilterProxy* parent) const {
         (void)parent;

@@ -5,12 +5,20 @@
 #include "core/CarbonResourceMgr.h"
 #include "core/DateExt.h"
 #include "core/WindowGlue.h"
+#include "centers/ListWindowEngine.h"
+#include "lists/EdListDocument.h"
 #include "lists/EdListName.h"
+#include "lists/EdListStore.h"
+#include "lists/EdListWrite.h"
+#include "lists/NameParse.h"
+#include "objects/ObjectsMgr.h"
 #include "lists/EdListTypes.h"
 #include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
 #include "records/RecordObjects.h"
 #include "users/UsersMgr.h"
+
+#include <QMimeData>
 
 namespace centers {
 
@@ -248,6 +256,153 @@ QString NameListLogic::cellText(const EdListItem& entry, const QString& column) 
     if (column == u"Initials")
         return n->initials;
     return {};
+}
+
+} // namespace centers
+
+// ---- Dropped cards -------------------------------------------------------------------------------------
+
+namespace centers {
+
+namespace {
+
+bool has(const QStringList& types, const char* type) {
+    return types.contains(QString::fromLatin1(type));
+}
+
+QString employeeJoinedName(const AddressCard& card) {
+    const Prefs* prefs = PrefGetPref();
+    return NameMerge(card.first, QString(), card.last, prefs && prefs->sortEmpByLastName());
+}
+
+} // namespace
+
+QStringList NameListLogic::externalDropTypes() const {
+    return m_kind == NameListKind::Names ? QStringList() : AddressCardMimeTypes() << QStringLiteral("text/uri-list");
+}
+
+bool NameListLogic::canDropExternal(const QMimeData& data) const {
+    return m_kind != NameListKind::Names && MimeDataOffersAddressCards(data);
+}
+
+std::optional<QString> NameListLogic::refusalOfCards(const std::vector<AddressCard>& cards) const {
+    objects::ObjectsMgr* mgr = objects::CurrentObjectsMgr();
+    for (const AddressCard& card : cards) {
+        if (!card.isPerson)
+            return loc("Only people's cards can be dropped here, so no entries were made.");
+        if (m_kind == NameListKind::Employees) {
+            if (card.first.isEmpty() && card.last.isEmpty())
+                return loc("An employee's card needs a first or last name, so no entries were made.");
+            const QString joined = employeeJoinedName(card);
+            if (mgr && mgr->lookupObjectOfClass(objects::ProxyClass::TFName, joined, QStringLiteral("name")))
+                return loc("%1 is already in the list of names, so no entries were made.").arg(joined);
+        } else if (card.first.isEmpty() && card.last.isEmpty() && card.organization.isEmpty()) {
+            return loc("A card needs a name or a company, so no entries were made.");
+        }
+    }
+    return std::nullopt;
+}
+
+Name NameListLogic::recordFromCard(const AddressCard& card, bool syncOn) const {
+    const bool employee = m_kind == NameListKind::Employees;
+    Name n(employee ? 2 : 3);
+    n.type = employee ? 2 : 3;
+    n.first = card.first;
+    n.last = card.last;
+    if (employee || !card.organization.isEmpty())
+        n.companyName = card.organization;
+    // Work to telephone 1, mobile or home to telephone 2 (the later one wins), work fax to the fax for
+    // other names; at most two numbers for an employee, three for another name.
+    const int most = employee ? 2 : 3;
+    int applied = 0;
+    for (const AddressCardValue& phone : card.phones) {
+        if (applied >= most)
+            break;
+        const bool fax = has(phone.types, "fax");
+        if (has(phone.types, "work") && !fax) {
+            n.tel1 = phone.value;
+        } else if ((has(phone.types, "cell") || has(phone.types, "home")) && !fax) {
+            n.tel2 = phone.value;
+        } else if (!employee && has(phone.types, "work") && fax) {
+            n.faxNum = phone.value;
+        } else {
+            continue;
+        }
+        ++applied;
+    }
+    for (const AddressCardValue& mail : card.emails)
+        if (has(mail.types, "work")) {
+            n.email = mail.value;
+            break;
+        }
+    for (const AddressCardAddress& a : card.addresses)
+        if (has(a.types, "work")) {
+            n.street1[0] = a.street;
+            n.city[0] = a.city;
+            n.region[0] = a.region;
+            n.postalCode[0] = a.postalCode;
+            n.country[0] = a.country;
+            break;
+        }
+    n.name = employee ? employeeJoinedName(card) : CardDisplayName(card);
+    n.name = NameCutBytes(n.name, 41);
+    // The printed address block: the name, the street, the town line and the country.
+    const QString town = QStringList{n.city[0], QStringList{n.region[0], n.postalCode[0]}.join(u' ').trimmed()}
+                             .join(QStringLiteral(", "));
+    QStringList block{employee || card.organization.isEmpty() ? n.name : card.organization, n.street1[0],
+                      town == QStringLiteral(", ") ? QString() : town, n.country[0]};
+    block.removeAll(QString());
+    for (size_t i = 0; i < n.addr.size(); ++i)
+        n.addr[i] = i < size_t(block.size()) ? block[qsizetype(i)] : QString();
+    n.shouldSync = syncOn;
+    return n;
+}
+
+QStringList NameListLogic::createEntriesFromCards(const std::vector<AddressCard>& cards) {
+    QStringList failed;
+    EdListType* names = EdListTypeToList(kNamesListID);
+    EdListDocumentStore* store = EdListCurrentStore();
+    const Prefs* prefs = PrefGetPref();
+    const bool syncOn = prefs && prefs->syncOn();
+    objects::ObjectsMgr* mgr = objects::CurrentObjectsMgr();
+    if (syncOn && mgr)
+        mgr->suspendSync();
+    for (const AddressCard& card : cards) {
+        const Name record = recordFromCard(card, syncOn);
+        std::unique_ptr<EdListConnection> c = store ? store->newEditConnection() : nullptr;
+        bool saved = false;
+        if (names && c) {
+            ListTransactionGuard guard(c.get(), names);
+            saved = EdListWriteElement(c.get(), names, int16_t(m_kind), 0, record) > 0 && guard.commit(false);
+        }
+        if (!saved)
+            failed << record.name;
+    }
+    if (syncOn && mgr)
+        mgr->resumeSync();
+    return failed;
+}
+
+bool NameListLogic::dropExternal(const QMimeData& data) {
+    if (!canDropExternal(data))
+        return false;
+    QString error;
+    const std::optional<QByteArray> bytes = AddressCardBytes(data, &error);
+    const std::optional<std::vector<AddressCard>> cards =
+        bytes ? ReadAddressCards(*bytes, &error) : std::nullopt;
+    if (!cards) {
+        view().showError(error);
+        return false;
+    }
+    if (const std::optional<QString> refused = refusalOfCards(*cards)) {
+        view().showError(*refused);
+        return false;
+    }
+    const QStringList failed = createEntriesFromCards(*cards);
+    if (!failed.isEmpty())
+        view().showError(loc("These cards could not be saved: %1.").arg(failed.join(QStringLiteral(", "))));
+    rearrange();
+    return failed.size() < qsizetype(cards->size());
 }
 
 } // namespace centers

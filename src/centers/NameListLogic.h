@@ -5,6 +5,8 @@
 // (Note Pad, Record Time for employees, the Sync column).
 
 #include "centers/ListWindowLogic.h"
+#include "centers/NameListCards.h"
+#include "records/AccountRecords.h"
 
 #include <QDateTime>
 
@@ -54,6 +56,19 @@ public:
     bool handleMenuCommand(int tag) override;
     void recordTime();
     void displayNotePad();
+
+    // ---- Cards dropped from the address book (employee and other-names lists)
+    QStringList externalDropTypes() const override;
+    bool canDropExternal(const QMimeData& data) const override;
+    // Refused as a whole (the reason shown) or every card made an entry, each in its own commit; a
+    // failed save is shown by name and the entries made before stay.
+    bool dropExternal(const QMimeData& data) override;
+    // Why the cards are refused; none when they may be dropped.
+    std::optional<QString> refusalOfCards(const std::vector<AddressCard>& cards) const;
+    // Makes an entry of each card; the names whose save failed.
+    QStringList createEntriesFromCards(const std::vector<AddressCard>& cards);
+    // The entry's record a card gives.
+    Name recordFromCard(const AddressCard& card, bool syncOn) const;
 
     // "Name", "Balance" (administrators only), "Type", "Initials".
     QString cellText(const EdListItem& entry, const QString& column) const;

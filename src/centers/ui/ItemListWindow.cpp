@@ -41,6 +41,7 @@ std::vector<ListColumn> ItemListWindowController::columns() const {
                            return itemLogic().cellText(entry, column);
                        }});
     }
+    out.front().width = 180;
     return out;
 }
 

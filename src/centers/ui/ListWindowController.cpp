@@ -170,6 +170,11 @@ void ListWindowController::buildControls() {
     m_outline->header()->setSectionsClickable(true);
     m_outline->header()->setStretchLastSection(true);
     m_outline->header()->setSortIndicatorShown(false);
+    // The widths a list asks for; a saved header state replaces them.
+    const std::vector<ListColumn> widths = columns();
+    for (size_t i = 0; i < widths.size(); ++i)
+        if (widths[i].width > 0)
+            m_outline->header()->resizeSection(int(i), widths[i].width);
     layout->addWidget(m_outline, 1);
 
     // The bottom bar: 38 points high, the action menu first.

@@ -61,6 +61,7 @@ std::vector<ListColumn> MemTxListWindowController::columns() const {
                            return memTxLogic().cellText(entry, column);
                        }});
     }
+    out.front().width = 170;
     return out;
 }
 

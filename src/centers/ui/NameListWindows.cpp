@@ -7,6 +7,7 @@
 #include "records/AccountRecords.h"
 
 #include <QIcon>
+#include <QTreeView>
 
 namespace centers {
 
@@ -63,10 +64,12 @@ std::unique_ptr<ListWindowLogic> NameListWindowController::makeLogic(ListWindowC
 std::vector<ListColumn> NameListWindowController::columns() const {
     auto cell = [this](const char* id) {
         const QString column = QString::fromLatin1(id);
-        return ListColumn{loc(id), column, {}, [this, column](const EdListItem& entry, int role) -> QVariant {
+        return ListColumn{loc(id), column, {},
+                          [this, column](const EdListItem& entry, int role) -> QVariant {
                               return role == Qt::DisplayRole ? QVariant(nameLogic().cellText(entry, column))
                                                              : QVariant();
-                          }};
+                          },
+                          column == u"Name" ? 170 : 0};
     };
     ListColumn sync{QString(), QStringLiteral("Sync"), syncIcon(), [](const EdListItem& entry, int role) -> QVariant {
                         const auto* n = dynamic_cast<const Name*>(entry.getEdListItemPtr());
@@ -93,8 +96,13 @@ std::vector<std::pair<int, QString>> NameListWindowController::ownCommands() con
 }
 
 void NameListWindowController::finishBuild() {
-    if (m_kind != NameListKind::Names)
+    if (m_kind != NameListKind::Names) {
+        // Cards come in from other programs; the rows themselves are not moved.
+        outline()->setDragDropMode(QAbstractItemView::DropOnly);
+        outline()->setAcceptDrops(true);
+        outline()->setDefaultDropAction(Qt::CopyAction);
         return;
+    }
     // A name added or changed in any list re-sorts the whole list of names.
     m_listObserver = NotificationCenter::defaultCenter().addObserver(
         NOTIFY_EDLISTCHANGED, [this](const TFNotice&) { logic().handleListResort(kNamesListID); });

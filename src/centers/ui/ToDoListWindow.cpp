@@ -36,7 +36,8 @@ std::vector<ListColumn> ToDoListWindowController::columns() const {
             return QIcon(QStringLiteral(":/bundle/CheckMarkCursor.png"));
         return {};
     };
-    return {{loc("Description"), QString()}, {loc("Date"), QStringLiteral("Date"), {}, date},
+    return {{loc("Description"), QString(), {}, {}, 220},
+            {loc("Date"), QStringLiteral("Date"), {}, date},
             {loc("Done"), QStringLiteral("Done"), {}, done}};
 }
 

@@ -6,6 +6,7 @@
 
 #include "../../support/ProgramCompany.h"
 #include "../../support/Screenshot.h"
+#include "../../support/TestPaths.h"
 #include "OutlineRows.h"
 
 #include "app/AppDelegate.h"
@@ -41,7 +42,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFont>
+#include <QMimeData>
+#include <QUrl>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -547,6 +551,131 @@ TEST_F(MemTxListTest, Screenshot) {
         GTEST_SKIP() << "pictures are taken under the virtual display";
     ASSERT_TRUE(QDir().mkpath(dir));
     EXPECT_TRUE(testsupport::SaveScreenshot(w->widget(), {}, dir + QStringLiteral("/memorized-transaction-list.png"), true));
+}
+
+// ---- Employees and other names ------------------------------------------------------------------------
+
+class NameWindowsTest : public ListWindowsProgramTest {
+protected:
+    void SetUp() override {
+        ListWindowsProgramTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        Name vendor(1);
+        vendor.type = 1;
+        vendor.name = QStringLiteral("Power Co");
+        ASSERT_GT(write(EdListTypeToList(kNamesListID), 2, vendor), 0);
+    }
+    // A drop of files onto the outline, as the model takes it from the view.
+    static bool dropFiles(ListWindowController* w, const QStringList& paths) {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString& p : paths)
+            urls << QUrl::fromLocalFile(p);
+        data.setUrls(urls);
+        if (!w->model()->canDropMimeData(&data, Qt::CopyAction, -1, 0, {}))
+            return false;
+        w->model()->dropMimeData(&data, Qt::CopyAction, -1, 0, {});
+        turn();
+        return true;
+    }
+    static QString card(const char* name) { return testsupport::BesideTest(QString::fromLatin1(name)); }
+    // The stored names of the kind, each "name|tel1|tel2|fax|email|city".
+    static QStringList stored(int type) {
+        auto fresh = store::TFCoreDataAccessHelper::newEditConnection();
+        QStringList out;
+        for (const store::ObjectPtr& n : fresh->managedObjectContext()->fetch(store::FetchRequest(
+                 cNamesTableID, store::Predicate::fmt(QStringLiteral("type == %d AND tfdeleted == NO"), type))))
+            out << QStringList{n->value(u"name").toString(), n->value(u"tel1").toString(),
+                               n->value(u"tel2").toString(), n->value(u"faxNum").toString(),
+                               n->value(u"email").toString()}
+                       .join(u'|');
+        out.sort();
+        return out;
+    }
+};
+
+TEST_F(NameWindowsTest, ACardDroppedOnTheEmployeeListBecomesAnEmployee) {
+    run("command125");
+    auto* w = FindListWindow<NameListWindowController>(
+        doc, [](const NameListWindowController& n) { return n.kind() == NameListKind::Employees; });
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->widget()->windowTitle(), QStringLiteral("Employee List"));
+    ASSERT_TRUE(dropFiles(w, {card("employee.vcf")}));
+    // Work to telephone 1, mobile to telephone 2; the home number is the third and not used.
+    EXPECT_EQ(stored(2), QStringList({"Dana Reyes|555-0100|555-0101||dana@example.com"}));
+    EXPECT_EQ(centerstest::ShownRows(w->outline()), QStringList({"Dana Reyes"}));
+    failShown();
+
+    // A company's card has no person's name: refused, nothing made.
+    dropFiles(w, {card("company.vcf")});
+    EXPECT_EQ(alerts.shown.size(), 1u);
+    alerts.shown.clear();
+    // The second card's name is a vendor's already: the whole drop is refused.
+    dropFiles(w, {card("two-employees.vcf")});
+    EXPECT_EQ(alerts.shown.size(), 1u);
+    alerts.shown.clear();
+    EXPECT_EQ(stored(2).size(), 1);
+
+    // A damaged file (a folded line, a text that is not UTF-8) refuses the drop and makes nothing.
+    for (const QByteArray& bad : {QByteArray("BEGIN:VCARD\nVERSION:3.0\nN:Ko;Al\n  ng;;;\nEND:VCARD\n"),
+                                  QByteArray("BEGIN:VCARD\nVERSION:3.0\nN:K\xff;Al;;;\nEND:VCARD\n")}) {
+        QFile f(dir.filePath(QStringLiteral("bad.vcf")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bad);
+        f.close();
+        dropFiles(w, {f.fileName()});
+        EXPECT_EQ(alerts.shown.size(), 1u);
+        alerts.shown.clear();
+    }
+    EXPECT_EQ(stored(2).size(), 1);
+}
+
+TEST_F(NameWindowsTest, TheOtherNamesListTakesACompanysCardByItsDisplayName) {
+    run("command258");
+    auto* w = FindListWindow<NameListWindowController>(
+        doc, [](const NameListWindowController& n) { return n.kind() == NameListKind::OtherNames; });
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(dropFiles(w, {card("company.vcf")}));
+    // Work, work fax and home: telephone 1, fax and telephone 2.
+    EXPECT_EQ(stored(3), QStringList({"Harbor Freight Lines|555-0200|555-0202|555-0201|"}));
+    failShown();
+}
+
+TEST_F(NameWindowsTest, TheCommandsOfTheEmployeeList) {
+    run("command125");
+    auto* w = FindListWindow<NameListWindowController>(
+        doc, [](const NameListWindowController& n) { return n.kind() == NameListKind::Employees; });
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(dropFiles(w, {card("employee.vcf")}));
+    Name lee(2);
+    lee.type = 2;
+    lee.name = QStringLiteral("Lee Park");
+    ASSERT_GT(write(EdListTypeToList(kNamesListID), 3, lee), 0);
+    SetTimeEntryHooks({[](qint16, const QDateTime&) {}, [](qint16) {}});
+    PrefGetPref()->setIsTimeTrackingActive(true);
+    NameListLogic& logic = w->nameLogic();
+    // Nothing selected: Note Pad and Record Time off; Re-sort List always off.
+    logic.setSelectedItems({});
+    EXPECT_FALSE(logic.validateCommand(ListOwnCmd::NotePad).enabled);
+    EXPECT_FALSE(logic.validateCommand(ListOwnCmd::RecordTime).enabled);
+    EXPECT_FALSE(logic.validateCommand(ListCmd::Resort).enabled);
+    clickRows(w, {"Dana Reyes"});
+    EXPECT_TRUE(logic.validateCommand(ListOwnCmd::NotePad).enabled);
+    EXPECT_TRUE(logic.validateCommand(ListOwnCmd::RecordTime).enabled);
+    clickRows(w, {"Dana Reyes", "Lee Park"});
+    EXPECT_FALSE(logic.validateCommand(ListOwnCmd::RecordTime).enabled);
+    EXPECT_FALSE(logic.validateCommand(ListOwnCmd::NotePad).enabled);
+    clickRows(w, {"Lee Park"});
+    PrefGetPref()->setIsTimeTrackingActive(false);
+    EXPECT_FALSE(logic.validateCommand(ListOwnCmd::RecordTime).enabled);
+    SetTimeEntryHooks({});
+    PrefGetPref()->setIsTimeTrackingActive(true);
+    EXPECT_FALSE(logic.validateCommand(ListOwnCmd::RecordTime).enabled);
+    EXPECT_FALSE(logic.validateCommand(ListCmd::Resort).enabled);
+    // The other-names list keeps its sort under its own key.
+    EXPECT_EQ(NameListLogic(NameListKind::OtherNames, {}, *w).settingsKeys().sortDescriptors,
+              QStringLiteral("OtherNamesSortDescriptorsKey"));
 }
 
 } // namespace
