@@ -1014,7 +1014,7 @@ bool ListWindowLogic::moveItemToIndex(const EdListItemPtr& entry, const EdListIt
 // ---- Notices -------------------------------------------------------------------------------------------
 
 void ListWindowLogic::handleAddObject(const EdListItemPtr& entry, bool local) {
-    if (!entry || entry->proxyClass() != displayedObjectClass())
+    if (!entry || !showsClass(entry->proxyClass()))
         return;
     rearrange();
     if (local && nodeFor(entry.get())) {
@@ -1025,7 +1025,7 @@ void ListWindowLogic::handleAddObject(const EdListItemPtr& entry, bool local) {
 }
 
 void ListWindowLogic::handleMutateObject(const EdListItemPtr& entry) {
-    if (!entry || entry->proxyClass() != displayedObjectClass())
+    if (!entry || !showsClass(entry->proxyClass()))
         return;
     ObjectFilterProxy* node = nodeFor(entry.get());
     if (!node)
@@ -1037,7 +1037,7 @@ void ListWindowLogic::handleMutateObject(const EdListItemPtr& entry) {
 }
 
 void ListWindowLogic::handleDeleteObject(const EdListItemPtr& entry, bool local) {
-    if (!entry || entry->proxyClass() != displayedObjectClass())
+    if (!entry || !showsClass(entry->proxyClass()))
         return;
     if (!local)
         removeMoveActions();

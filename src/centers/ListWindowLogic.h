@@ -214,6 +214,8 @@ public:
     // The key of the hierarchical name column and its flat counterpart.
     virtual QString hierarchicalNameKey() const { return QStringLiteral("name"); }
     virtual QString flatNameKey() const { return QStringLiteral("pathName"); }
+    // Whether entries of the class are this window's (notices of other classes are not).
+    virtual bool showsClass(objects::ProxyClass cls) const { return cls == displayedObjectClass(); }
     // Lists that have no user order refuse dragging.
     virtual bool canDragAndDrop() const;
     // The flat lists do not re-sort.

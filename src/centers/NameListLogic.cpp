@@ -119,6 +119,10 @@ QString NameListLogic::windowTitle() const {
     return loc(valuesOf(m_kind).title);
 }
 
+bool NameListLogic::showsClass(objects::ProxyClass cls) const {
+    return m_kind == NameListKind::Names ? objects::isNameClass(cls) : cls == displayedObjectClass();
+}
+
 ListWindowSettings::Keys NameListLogic::settingsKeys() const {
     ListWindowSettings::Keys keys = ListWindowLogic::settingsKeys();
     // The other-names list keeps its sort under a key of its own.

@@ -50,6 +50,8 @@ public:
     bool canDragAndDrop() const override { return false; }
     bool isFlatList() const override { return m_kind != NameListKind::Names; }
     ListWindowSettings::Keys settingsKeys() const override;
+    // The name list shows customers, jobs, vendors, employees and other names alike.
+    bool showsClass(objects::ProxyClass cls) const override;
 
     ListItemValidation validateCommand(int tag) const override;
     ListItemValidation validateAction(ListAction action) const override;

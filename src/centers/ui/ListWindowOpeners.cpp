@@ -2,6 +2,7 @@
 
 #include "app/MenuCommands.h"
 #include "app/SavedDesktop.h"
+#include "centers/ListWindowCompany.h"
 #include "centers/ui/ItemListWindow.h"
 #include "centers/ui/MemTxListWindow.h"
 #include "centers/ui/NameListWindows.h"
@@ -77,6 +78,21 @@ const char* storedClassOf(const ListWindowController& w) {
     }
     return nullptr;
 }
+
+// Use hands the entry to the window behind the list through the list engine's window services.
+class WindowBehindUse : public ListUseService {
+public:
+    QObject* windowBehind(QObject* listWindow) override {
+        const auto& behind = EdListServices().windowBehind;
+        return behind ? behind(listWindow) : nullptr;
+    }
+    void pasteInto(QObject* window) override {
+        if (const auto& front = EdListServices().bringToFront)
+            front(window);
+        if (const auto& paste = EdListServices().paste)
+            paste(window);
+    }
+};
 
 } // namespace
 
@@ -178,6 +194,8 @@ void RegisterMoreListWindows() {
     if (registered)
         return;
     registered = true;
+    static WindowBehindUse use;
+    RegisteredListWindowServices().use = &use;
     EdListRegisterWindowOpener(kItemsListID, [](int16_t) { return ShowItemList() != nullptr; });
     EdListRegisterWindowOpener(kToDoListID, [](int16_t) { return ShowToDoList() != nullptr; });
     EdListRegisterWindowOpener(kMemTransListID,

@@ -12,6 +12,12 @@
 #include "app/AppDelegate.h"
 #include "app/TFCompanyFileDoc.h"
 #include "lists/EdListDocument.h"
+#include "centers/ui/TransWindowController.h"
+#include "centers/TransWindowKinds.h"
+#include "core/CarbonResourceMgr.h"
+#include "purchases/PurchaseForm.h"
+#include "users/UsersMgr.h"
+#include "users/TFUserMO.h"
 #include "app/UndoManager.h"
 #include "entries/TFItem.h"
 #include "centers/ItemListLogic.h"
@@ -40,6 +46,7 @@
 #include "store/TFCoreDataAccessHelper.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -676,6 +683,94 @@ TEST_F(NameWindowsTest, TheCommandsOfTheEmployeeList) {
     // The other-names list keeps its sort under its own key.
     EXPECT_EQ(NameListLogic(NameListKind::OtherNames, {}, *w).settingsKeys().sortDescriptors,
               QStringLiteral("OtherNamesSortDescriptorsKey"));
+}
+
+// ---- The name list -------------------------------------------------------------------------------------
+
+class NameListTest : public ListWindowsProgramTest {
+protected:
+    void SetUp() override {
+        ListWindowsProgramTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        bank = addAccount("Checking", 0);
+        expense = addAccount("Office Supplies", 12);
+        vendor = addName("Acme Paper Supply", 1);
+        customer = addName("Baker Farms", 0);
+        ASSERT_TRUE(bank > 0 && expense > 0 && vendor > 0 && customer > 0);
+    }
+    void TearDown() override {
+        UsersMgr::sharedInstance().setCurrentUser(UsersMgr::sharedInstance().phantomUser());
+        ListWindowsProgramTest::TearDown();
+    }
+    int16_t addName(const char* name, int16_t type) {
+        Name n(type);
+        n.type = type;
+        n.name = QString::fromUtf8(name);
+        return write(EdListTypeToList(kNamesListID), int16_t(type + 1), n);
+    }
+    NameListWindowController* nameList() {
+        return FindListWindow<NameListWindowController>(
+            doc, [](const NameListWindowController& n) { return n.kind() == NameListKind::Names; });
+    }
+    int16_t bank = 0, expense = 0, vendor = 0, customer = 0;
+};
+
+TEST_F(NameListTest, ShowListInAPayeeFieldOpensTheNameListAndADoubleClickUsesTheName) {
+    PrefGetPref()->setStartPayee(true);
+    ASSERT_TRUE(DoMenuCommand(138, nullptr));
+    turn();
+    auto* check = TransWindowController::windowOfKind(doc, TransKind::Check);
+    ASSERT_NE(check, nullptr);
+    check->widget()->activateWindow();
+    turn();
+    check->focusInitial();
+    turn();
+    run("command297");
+    NameListWindowController* w = nameList();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->widget()->windowTitle(), QStringLiteral("Name List"));
+    // The names list's own order: customers, then vendors.
+    EXPECT_EQ(column(w, 0), QStringList({"Baker Farms", "Acme Paper Supply"}));
+    EXPECT_EQ(column(w, 2), QStringList({GetIndNSString(1300, 0), GetIndNSString(1300, 1)}));
+    doubleClickRow(w, QStringLiteral("Acme Paper Supply"));
+    FormObj* payee = check->formWin() ? FormWinGetObj(check->formWin(), PurchObj::kPayee) : nullptr;
+    ASSERT_NE(payee, nullptr);
+    auto* combo = qobject_cast<QComboBox*>(payee->viewer());
+    QLineEdit* line = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(payee->viewer());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), QStringLiteral("Acme Paper Supply"));
+}
+
+TEST_F(NameListTest, OnlyAdministratorsSeeBalancesAndCopyPrintOrReport) {
+    ShowNameList();
+    turn();
+    NameListWindowController* w = nameList();
+    ASSERT_NE(w, nullptr);
+    clickRows(w, {"Baker Farms"});
+    NameListLogic& logic = w->nameLogic();
+    // New, Edit and Delete are off for everyone.
+    for (int tag : {ListCmd::New, ListCmd::Edit, ListCmd::Delete})
+        EXPECT_FALSE(logic.validateCommand(tag).enabled) << tag;
+    EXPECT_EQ(column(w, 1).at(0), QStringLiteral("0.00"));
+    EXPECT_TRUE(logic.validateAction(ListAction::Copy).enabled);
+
+    auto clerk = std::make_shared<TFUserMO>();
+    clerk->isAdmin = false;
+    UsersMgr::sharedInstance().setCurrentUser(clerk);
+    w->logic().passwordLevelDidChange();
+    turn();
+    EXPECT_EQ(column(w, 1), QStringList({"", ""}));
+    for (ListAction a : {ListAction::Copy, ListAction::EditSelection, ListAction::Print, ListAction::QuickReport,
+                         ListAction::SaveAsText, ListAction::EmailAsPDF})
+        EXPECT_FALSE(logic.validateAction(a).enabled) << int(a);
+    for (int tag : {ListCmd::QuickReport, ListCmd::EmailAsPDF, ListCmd::SaveAsText, ListCmd::New})
+        EXPECT_FALSE(logic.validateCommand(tag).enabled) << tag;
+
+    // A vendor added elsewhere takes its place in the sorted list.
+    addName("Able Tools", 1);
+    turn();
+    EXPECT_EQ(column(w, 0), QStringList({"Baker Farms", "Able Tools", "Acme Paper Supply"}));
 }
 
 } // namespace
