@@ -6,6 +6,7 @@
 #include "centers/ui/ItemListWindow.h"
 #include "centers/ui/MemTxListWindow.h"
 #include "centers/ui/NameListWindows.h"
+#include "centers/ui/POListWindow.h"
 #include "centers/ui/ToDoListWindow.h"
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
@@ -196,6 +197,7 @@ void RegisterMoreListWindows() {
     registered = true;
     static WindowBehindUse use;
     RegisteredListWindowServices().use = &use;
+    PurchaseOrderListWindowController::install();
     EdListRegisterWindowOpener(kItemsListID, [](int16_t) { return ShowItemList() != nullptr; });
     EdListRegisterWindowOpener(kToDoListID, [](int16_t) { return ShowToDoList() != nullptr; });
     EdListRegisterWindowOpener(kMemTransListID,

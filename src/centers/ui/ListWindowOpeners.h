@@ -59,8 +59,9 @@ ListWindowController* ShowOtherNamesListWithSelection(qint16 itemID);
 ListWindowController* ShowToDoList();
 ListWindowController* ShowMemorizedTransactionList();
 
-// Makes these windows the openers of their lists (the Lists menu, a list field's Show List), registers
-// their stored commands and records every open one when the desktop is saved. Once.
+// Makes these windows the openers of their lists (the Lists menu, a list field's Show List) and the
+// purchase-order list the answer of Vendors > Open Purchase Orders, registers their stored commands and
+// records every open one when the desktop is saved. Once.
 void RegisterMoreListWindows();
 
 } // namespace centers

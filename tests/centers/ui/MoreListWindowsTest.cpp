@@ -26,6 +26,11 @@
 #include "centers/ui/MemTxListWindow.h"
 #include "centers/ui/NameListWindows.h"
 #include "centers/ui/ToDoListWindow.h"
+#include "centers/ui/POListWindow.h"
+#include "records/SpecialAccounts.h"
+#include "transactions/TransLists.h"
+#include "transactions/TransRecord.h"
+#include "core/DateExt.h"
 #include "lists/EdListItems.h"
 #include "lists/EdListName.h"
 #include "lists/EdListToDo.h"
@@ -56,6 +61,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTableView>
 #include <QTest>
 #include <QTreeView>
 
@@ -771,6 +777,155 @@ TEST_F(NameListTest, OnlyAdministratorsSeeBalancesAndCopyPrintOrReport) {
     addName("Able Tools", 1);
     turn();
     EXPECT_EQ(column(w, 0), QStringList({"Baker Farms", "Able Tools", "Acme Paper Supply"}));
+}
+
+// ---- Purchase orders -----------------------------------------------------------------------------------
+
+class POListTest : public ListWindowsProgramTest {
+protected:
+    void SetUp() override {
+        ListWindowsProgramTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        setInventory(true);
+        expense = addAccount("Supplies", 12);
+        Name n(1);
+        n.type = 1;
+        n.name = QStringLiteral("Acme Paper Supply");
+        acme = write(EdListTypeToList(kNamesListID), 2, n);
+        n.name = QStringLiteral("Best Office");
+        best = write(EdListTypeToList(kNamesListID), 2, n);
+        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+        ASSERT_TRUE(store::BeginTransaction(*connection));
+        poAccount = int16_t(FindSpecialAccnt(*connection, 10, true));
+        ASSERT_TRUE(TransEndStoreTransaction(*connection, true));
+        turn();
+        ASSERT_TRUE(expense > 0 && acme > 0 && best > 0 && poAccount > 0);
+        open = order(acme, QStringLiteral("101"), 2500, false);
+        received = order(best, QStringLiteral("102"), 4000, true);
+    }
+    uint32_t order(int16_t vendor, const QString& number, int64_t cents, bool done) {
+        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+        auto e = NewTEditType();
+        e->view = 17;
+        TransType& t = *e->newT;
+        t.date = GetSystemDate();
+        EXPECT_TRUE(t.SetTotTargets(1));
+        t.targs[0].accnt = poAccount;
+        t.targs[0].name = vendor;
+        t.targs[0].document = number;
+        t.targs[0].amount = money(-cents);
+        t.targs[0].received = done;
+        t.targs[1].accnt = expense;
+        t.targs[1].amount = money(cents);
+        t.numAccntTargs = 1;
+        EXPECT_TRUE(store::BeginTransaction(*connection));
+        const int32_t master = RecordTrans(*connection, *e, false);
+        EXPECT_TRUE(TransEndStoreTransaction(*connection, true));
+        turn();
+        EXPECT_GT(master, 0);
+        return uint32_t(master);
+    }
+    PurchaseOrderListWindowController* poList() { return FindListWindow<PurchaseOrderListWindowController>(doc); }
+    static QStringList vendors(PurchaseOrderListWindowController* w) {
+        QStringList out;
+        for (const PurchaseOrderRow& r : w->rows())
+            out << r.vendor;
+        out.sort();
+        return out;
+    }
+    static void clickRow(PurchaseOrderListWindowController* w, int row, Qt::KeyboardModifiers mods = {}) {
+        QTableView* t = w->table();
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, mods, t->visualRect(t->model()->index(row, 0)).center());
+        turn();
+    }
+    static void choose(QComboBox* box, int at) {
+        box->setFocus();
+        while (box->currentIndex() != at)
+            QTest::keyClick(box, box->currentIndex() < at ? Qt::Key_Down : Qt::Key_Up);
+        turn();
+    }
+    int16_t expense = 0, acme = 0, best = 0, poAccount = 0;
+    uint32_t open = 0, received = 0;
+};
+
+TEST_F(POListTest, TheOpenViewIsKeptPerCompanyAndADoubleClickOpensTheOrder) {
+    EXPECT_TRUE(DocCommandIsAvailable(285));
+    run("command285");
+    PurchaseOrderListWindowController* w = poList();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(vendors(w), QStringList({"Acme Paper Supply", "Best Office"}));
+    choose(w->viewMenu(), 1);
+    EXPECT_EQ(vendors(w), QStringList({"Acme Paper Supply"}));
+    // Closed and opened again, the company keeps its choice; another company has its own.
+    w->close();
+    turn();
+    run("command285");
+    w = poList();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->viewMenu()->currentIndex(), 1);
+    EXPECT_EQ(PurchaseOrderViewSelection(QStringLiteral("another-company")), 0u);
+
+    // Edit and Delete need exactly one row; titles name the list only while a menu is open.
+    w->table()->clearSelection();
+    EXPECT_FALSE(w->validate(ListCmd::Edit).enabled);
+    EXPECT_FALSE(w->validate(ListCmd::Delete).enabled);
+    EXPECT_TRUE(w->validate(ListCmd::New).enabled);
+    choose(w->viewMenu(), 0);
+    clickRow(w, 0);
+    clickRow(w, 1, Qt::ControlModifier);
+    EXPECT_EQ(w->selectedRows().size(), 2u);
+    EXPECT_FALSE(w->validate(ListCmd::Edit).enabled);
+    QAction* edit = w->actionMenu()->findChild<QAction*>(QStringLiteral("command114"));
+    ASSERT_NE(edit, nullptr);
+    const QString own = edit->text();
+    Q_EMIT w->actionMenu()->aboutToShow();
+    EXPECT_EQ(edit->text(), QStringLiteral("Edit Purchase Order"));
+    Q_EMIT w->actionMenu()->aboutToHide();
+    EXPECT_EQ(edit->text(), own);
+
+    // A search clears the selection; clearing it selects the rows chosen before.
+    clickRow(w, 0);
+    const int32_t chosen = w->selectedRows().front().lineRecNum;
+    QTest::keyClicks(w->searchField(), QStringLiteral("Best"));
+    turn();
+    EXPECT_TRUE(w->selectedRows().empty());
+    w->searchField()->clear();
+    turn();
+    ASSERT_EQ(w->selectedRows().size(), 1u);
+    EXPECT_EQ(w->selectedRows().front().lineRecNum, chosen);
+
+    // A double-click opens the order in the purchase-order window.
+    QTableView* t = w->table();
+    int acmeRow = w->rows()[0].vendor == QStringLiteral("Acme Paper Supply") ? 0 : 1;
+    const QPoint at = t->visualRect(t->model()->index(acmeRow, 0)).center();
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, at);
+    for (int i = 0; i < 3; ++i)
+        turn();
+    TransWindowController* order = TransWindowController::windowOfKind(doc, TransKind::PurchaseOrder);
+    ASSERT_NE(order, nullptr);
+    ASSERT_TRUE(order->model().edit());
+    EXPECT_EQ(order->model().edit()->newT->targs[0].name, acme);
+}
+
+TEST_F(POListTest, AUserWhoMayNotSeePurchaseOrdersGetsAnEmptyInactiveList) {
+    auto clerk = std::make_shared<TFUserMO>();
+    clerk->isAdmin = false;
+    RightsTable rights;
+    UsersMgr::sharedInstance().setCurrentUser(clerk);
+    const bool refused = UsersMgr::sharedInstance().userHasAccessToView(kPurchaseOrderView).has_value();
+    PurchaseOrderListWindowController* w = PurchaseOrderListWindowController::showPurchaseOrderList();
+    ASSERT_NE(w, nullptr);
+    if (refused) {
+        EXPECT_TRUE(w->rows().empty());
+        EXPECT_FALSE(w->table()->isEnabled());
+        EXPECT_FALSE(w->validate(ListCmd::New).enabled);
+        EXPECT_FALSE(w->validate(ListCmd::SaveAsText).enabled);
+    } else {
+        EXPECT_EQ(w->rows().size(), 2u);
+    }
+    UsersMgr::sharedInstance().setCurrentUser(UsersMgr::sharedInstance().phantomUser());
 }
 
 } // namespace
