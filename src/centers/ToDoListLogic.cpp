@@ -25,7 +25,8 @@ const ToDo* toDoOf(const EdListItem& entry) {
 } // namespace
 
 QString ToDoDescriptionText(const QString& note) {
-    static const QRegularExpression lineEnd(QStringLiteral("[\\n\\r\\x{2028}\\x{2029}\\x{0085}\\v\\f]"));
+    // A CR LF pair is one line break.
+    static const QRegularExpression lineEnd(QStringLiteral("\\r\\n|[\\n\\r\\x{2028}\\x{2029}\\x{0085}\\v\\f]"));
     QStringList lines = note.split(lineEnd);
     for (QString& line : lines)
         line = line.trimmed();
