@@ -10,6 +10,7 @@
 #include "OutlineRows.h"
 
 #include "app/AppDelegate.h"
+#include "app/SavedDesktop.h"
 #include "app/TFCompanyFileDoc.h"
 #include "lists/EdListDocument.h"
 #include "centers/ui/TransWindowController.h"
@@ -653,6 +654,34 @@ TEST_F(NameWindowsTest, TheOtherNamesListTakesACompanysCardByItsDisplayName) {
     // Work, work fax and home: telephone 1, fax and telephone 2.
     EXPECT_EQ(stored(3), QStringList({"Harbor Freight Lines|555-0200|555-0202|555-0201|"}));
     failShown();
+}
+
+// The saved desktop brings the list windows back when the company opens again.
+TEST_F(NameWindowsTest, TheSavedDesktopReopensTheListWindows) {
+    run("command125");
+    run("command258");
+    run("command126");
+    run("command307");
+    run("command167");
+    ShowNameList();
+    PurchaseOrderListWindowController::showPurchaseOrderList();
+    turn();
+    ASSERT_TRUE(SaveDesktop());
+    ASSERT_TRUE(QueryCloseSystem(false, false, false));
+    turn();
+    program.delegate().applicationOpenFile(companyFile());
+    for (int i = 0; i < 4; ++i)
+        turn();
+    doc = TFCompanyFileDoc::currentCompanyDoc();
+    ASSERT_NE(doc, nullptr);
+    for (NameListKind kind : {NameListKind::Names, NameListKind::Employees, NameListKind::OtherNames})
+        EXPECT_TRUE(FindListWindow<NameListWindowController>(
+            doc, [kind](const NameListWindowController& n) { return n.kind() == kind; }))
+            << int(kind);
+    EXPECT_TRUE(FindListWindow<ItemListWindowController>(doc));
+    EXPECT_TRUE(FindListWindow<ToDoListWindowController>(doc));
+    EXPECT_TRUE(FindListWindow<MemTxListWindowController>(doc));
+    EXPECT_TRUE(FindListWindow<PurchaseOrderListWindowController>(doc));
 }
 
 TEST_F(NameWindowsTest, TheCommandsOfTheEmployeeList) {
