@@ -98,7 +98,9 @@ void SumItem::setValue(const store::Decimal& value, const QString& key) {
 }
 
 QVariant SumItem::value(const QString& key) const {
-    const std::optional<store::Decimal>& v = isAmountKey(key) ? m_sum1 : isBalanceKey(key) ? m_sum2 : std::nullopt;
+    const std::optional<store::Decimal>& v = isAmountKey(key)    ? m_sum1
+                                             : isBalanceKey(key) ? m_sum2
+                                                                 : std::nullopt;
     return v ? QVariant::fromValue(*v) : QVariant();
 }
 

@@ -110,7 +110,7 @@ Qt::ItemFlags ListOutlineModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (!index.isValid())
         return m_logic.canDragAndDrop() || !m_logic.externalDropTypes().isEmpty() ? Qt::ItemIsDropEnabled
-                                                                                : Qt::NoItemFlags;
+                                                                                  : Qt::NoItemFlags;
     if (m_logic.canDragAndDrop())
         f |= Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
     return f;

@@ -27,7 +27,7 @@ struct AddressCardAddress {
 };
 
 struct AddressCard {
-    bool isPerson = true;      // KIND individual (or none)
+    bool isPerson = true;        // KIND individual (or none)
     bool showsAsCompany = false; // X-ABSHOWAS:COMPANY
     QString first, middle, last, organization;
     std::vector<AddressCardValue> phones, emails;

@@ -1,18 +1,18 @@
 #include "centers/NameListLogic.h"
 
+#include "centers/ListWindowEngine.h"
 #include "centers/MemTxListLogic.h"
 #include "core/AppServices.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/DateExt.h"
 #include "core/WindowGlue.h"
-#include "centers/ListWindowEngine.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListName.h"
 #include "lists/EdListStore.h"
+#include "lists/EdListTypes.h"
 #include "lists/EdListWrite.h"
 #include "lists/NameParse.h"
 #include "objects/ObjectsMgr.h"
-#include "lists/EdListTypes.h"
 #include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
 #include "records/RecordObjects.h"
@@ -47,9 +47,10 @@ struct KindValues {
 };
 
 const KindValues& valuesOf(NameListKind kind) {
-    static const KindValues names{objects::ProxyClass::TFName, "Name", "Names", "Name List", "NameList", 15000};
-    static const KindValues employees{objects::ProxyClass::TFEmployee, "Employee",      "Employees",
-                                      "Employee List",                 "EmployeeList", 15060};
+    static const KindValues names{
+        objects::ProxyClass::TFName, "Name", "Names", "Name List", "NameList", 15000};
+    static const KindValues employees{
+        objects::ProxyClass::TFEmployee, "Employee", "Employees", "Employee List", "EmployeeList", 15060};
     static const KindValues others{objects::ProxyClass::TFPayee, "Other Name",     "Other Names",
                                    "Other Names List",           "OtherNamesList", 15140};
     switch (kind) {
@@ -282,7 +283,8 @@ QString employeeJoinedName(const AddressCard& card) {
 } // namespace
 
 QStringList NameListLogic::externalDropTypes() const {
-    return m_kind == NameListKind::Names ? QStringList() : AddressCardMimeTypes() << QStringLiteral("text/uri-list");
+    return m_kind == NameListKind::Names ? QStringList()
+                                         : AddressCardMimeTypes() << QStringLiteral("text/uri-list");
 }
 
 bool NameListLogic::canDropExternal(const QMimeData& data) const {
@@ -351,8 +353,9 @@ Name NameListLogic::recordFromCard(const AddressCard& card, bool syncOn) const {
     n.name = employee ? employeeJoinedName(card) : CardDisplayName(card);
     n.name = NameCutBytes(n.name, 41);
     // The printed address block: the name, the street, the town line and the country.
-    const QString town = QStringList{n.city[0], QStringList{n.region[0], n.postalCode[0]}.join(u' ').trimmed()}
-                             .join(QStringLiteral(", "));
+    const QString town =
+        QStringList{n.city[0], QStringList{n.region[0], n.postalCode[0]}.join(u' ').trimmed()}.join(
+            QStringLiteral(", "));
     QStringList block{employee || card.organization.isEmpty() ? n.name : card.organization, n.street1[0],
                       town == QStringLiteral(", ") ? QString() : town, n.country[0]};
     block.removeAll(QString());

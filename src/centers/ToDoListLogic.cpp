@@ -26,7 +26,8 @@ const ToDo* toDoOf(const EdListItem& entry) {
 
 QString ToDoDescriptionText(const QString& note) {
     // A CR LF pair is one line break.
-    static const QRegularExpression lineEnd(QStringLiteral("\\r\\n|[\\n\\r\\x{2028}\\x{2029}\\x{0085}\\v\\f]"));
+    static const QRegularExpression lineEnd(
+        QStringLiteral("\\r\\n|[\\n\\r\\x{2028}\\x{2029}\\x{0085}\\v\\f]"));
     QStringList lines = note.split(lineEnd);
     for (QString& line : lines)
         line = line.trimmed();
@@ -84,7 +85,8 @@ QString ToDoListLogic::windowTitle() const {
 std::optional<store::Predicate> ToDoListLogic::searchFilterPredicate() const {
     if (searchString().isEmpty())
         return std::nullopt;
-    return store::Predicate::format(QStringLiteral("%K contains[c] %@"), {hierarchicalNameKey(), searchString()});
+    return store::Predicate::format(QStringLiteral("%K contains[c] %@"),
+                                    {hierarchicalNameKey(), searchString()});
 }
 
 QStringList ToDoListLogic::sortableKeys() const {

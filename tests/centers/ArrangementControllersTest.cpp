@@ -36,22 +36,23 @@ Row line(int recNum, const char* amount, const char* open = nullptr, int day = 1
 
 TEST(SearchingControllerTest, MatchesShownTextAndThePlainDigitsOfAmounts) {
     SearchingController search;
-    search.setFilterDescriptors(
-        {{QStringLiteral("name")},
-         {QStringLiteral("amount"), [](const QVariant& v) { return AmountText(v.value<store::Decimal>()); }}});
-    const std::vector<Row> rows = {line(1, "1234.00", nullptr, 1, "Power Co"), line(2, "-45.50", nullptr, 1, "Water"),
+    search.setFilterDescriptors({{QStringLiteral("name")}, {QStringLiteral("amount"), [](const QVariant& v) {
+                                                                return AmountText(v.value<store::Decimal>());
+                                                            }}});
+    const std::vector<Row> rows = {line(1, "1234.00", nullptr, 1, "Power Co"),
+                                   line(2, "-45.50", nullptr, 1, "Water"),
                                    line(3, nullptr, nullptr, 1, "Rent")};
     const struct {
         const char* text;
         std::vector<int> found;
     } cases[] = {
-        {"", {1, 2, 3}},      // no search keeps every row
-        {"1234", {1}},        // the shown "1,234.00" lacks the bare digits; the number has them
-        {"1,234", {1}},       // the shown text
-        {"POWER", {1}},       // case ignored
-        {"45.5", {2}},        // the plain number of -45.50
-        {"-45", {2}},         // the sign is part of both texts
-        {"nothing", {}},      // a row without an amount does not match on it
+        {"", {1, 2, 3}}, // no search keeps every row
+        {"1234", {1}},   // the shown "1,234.00" lacks the bare digits; the number has them
+        {"1,234", {1}},  // the shown text
+        {"POWER", {1}},  // case ignored
+        {"45.5", {2}},   // the plain number of -45.50
+        {"-45", {2}},    // the sign is part of both texts
+        {"nothing", {}}, // a row without an amount does not match on it
     };
     for (const auto& c : cases) {
         search.setSearchString(QString::fromLatin1(c.text));
@@ -64,7 +65,8 @@ TEST(SearchingControllerTest, MatchesShownTextAndThePlainDigitsOfAmounts) {
 
 TEST(SumControllerTest, AddsExactlyRoundsToCentsAndRoutesKeysToTheirRow) {
     SumController sums;
-    const std::vector<Row> rows = {line(1, "0.10", "1.005"), line(2, "0.20", nullptr), line(3, nullptr, "2.00")};
+    const std::vector<Row> rows = {line(1, "0.10", "1.005"), line(2, "0.20", nullptr),
+                                   line(3, nullptr, "2.00")};
     // No source, no keys, no rows: no sum.
     sums.arrangeObjects(rows, reader);
     EXPECT_FALSE(sums.sumItem());
@@ -84,18 +86,21 @@ TEST(SumControllerTest, AddsExactlyRoundsToCentsAndRoutesKeysToTheirRow) {
     EXPECT_FALSE(sums.sumItem()->value(QStringLiteral("name")).isValid());
 
     // Two keys in either order: the balance total is rounded half away from zero (3.005 -> 3.01).
-    for (const QStringList& keys : {QStringList{"openBalance", "amount"}, QStringList{"amount", "openBalance"}}) {
+    for (const QStringList& keys :
+         {QStringList{"openBalance", "amount"}, QStringList{"amount", "openBalance"}}) {
         sums.setSource(SumSource{keys, std::nullopt});
         sums.arrangeObjects(rows, reader);
         ASSERT_TRUE(sums.sumItem());
         EXPECT_EQ(sums.sumItem()->sum1(), dec("0.30"));
         EXPECT_EQ(sums.sumItem()->sum2(), dec("3.01"));
-        EXPECT_EQ(sums.sumItem()->value(QStringLiteral("remainingCredit")).value<store::Decimal>(), dec("3.01"));
+        EXPECT_EQ(sums.sumItem()->value(QStringLiteral("remainingCredit")).value<store::Decimal>(),
+                  dec("3.01"));
     }
     const struct {
         const char* in;
         const char* out;
-    } rounding[] = {{"1.005", "1.01"}, {"-1.005", "-1.01"}, {"1.004", "1.00"}, {"-0.125", "-0.13"}, {"7", "7"}};
+    } rounding[] = {
+        {"1.005", "1.01"}, {"-1.005", "-1.01"}, {"1.004", "1.00"}, {"-0.125", "-0.13"}, {"7", "7"}};
     for (const auto& r : rounding)
         EXPECT_EQ(SumController::rounded(dec(r.in)), dec(r.out)) << r.in;
 }
@@ -103,8 +108,8 @@ TEST(SumControllerTest, AddsExactlyRoundsToCentsAndRoutesKeysToTheirRow) {
 TEST(SumControllerTest, ResumsOnlyForALineThatCounts) {
     SumController sums;
     EXPECT_FALSE(sums.shouldResumAfterMutation(valuesOf(line(1, "5.00"))));
-    sums.setSource(SumSource{{QStringLiteral("amount")},
-                             store::Predicate::fmt(QStringLiteral("recNum < %d"), 10)});
+    sums.setSource(
+        SumSource{{QStringLiteral("amount")}, store::Predicate::fmt(QStringLiteral("recNum < %d"), 10)});
     EXPECT_TRUE(sums.shouldResumAfterMutation(valuesOf(line(3, "5.00"))));
     EXPECT_FALSE(sums.shouldResumAfterMutation(valuesOf(line(30, "5.00"))));
     // Without sum keys nothing is summed, so nothing re-sums.

@@ -122,7 +122,8 @@ QByteArray ListDisplayWindowStoredCommand::encodeWithCoder() const {
     return archive.toCborValue().toCbor();
 }
 
-std::unique_ptr<ListDisplayWindowStoredCommand> StoredCommandForListWindow(const ListWindowController& window) {
+std::unique_ptr<ListDisplayWindowStoredCommand>
+StoredCommandForListWindow(const ListWindowController& window) {
     const char* cls = storedClassOf(window);
     if (!cls)
         return nullptr;
@@ -204,16 +205,16 @@ void RegisterMoreListWindows() {
                                [](int16_t) { return ShowMemorizedTransactionList() != nullptr; });
     // Views 1 and 2 (customers, vendors) belong to their centers.
     for (NameListKind kind : {NameListKind::Names, NameListKind::Employees, NameListKind::OtherNames})
-        EdListRegisterViewWindowOpener(kNamesListID, int16_t(kind), [kind](int16_t, int16_t) {
-            return showNameWindow(kind) != nullptr;
-        });
+        EdListRegisterViewWindowOpener(kNamesListID, int16_t(kind),
+                                       [kind](int16_t, int16_t) { return showNameWindow(kind) != nullptr; });
     for (const StoredKind& k : storedKinds())
         RegisterStoredCommandClass(QString::fromLatin1(k.className),
                                    [](const QByteArray& archive) -> std::unique_ptr<StoredCommand> {
                                        const QString cls = StoredArchiveClass(archive);
                                        for (const StoredKind& s : storedKinds())
                                            if (cls == QLatin1String(s.className))
-                                               return std::make_unique<ListDisplayWindowStoredCommand>(cls, s.show);
+                                               return std::make_unique<ListDisplayWindowStoredCommand>(
+                                                   cls, s.show);
                                        return nullptr;
                                    });
     NotificationCenter::defaultCenter().addObserver(NOTIFY_SAVEDESKTOP, [](const TFNotice&) {

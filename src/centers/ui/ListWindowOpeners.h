@@ -4,8 +4,8 @@
 // one of each per open company, brought forward when open; each remembered by the saved desktop and the
 // company toolbar through a stored command that names the window's class.
 
-#include "app/ToolbarActions.h"
 #include "app/TFCompanyFileDoc.h"
+#include "app/ToolbarActions.h"
 #include "centers/ui/ListWindowController.h"
 #include "dict/BatchCommand.h"
 
@@ -47,7 +47,8 @@ private:
 };
 
 // The stored command of an open list window of these kinds; none for another window.
-std::unique_ptr<ListDisplayWindowStoredCommand> StoredCommandForListWindow(const ListWindowController& window);
+std::unique_ptr<ListDisplayWindowStoredCommand>
+StoredCommandForListWindow(const ListWindowController& window);
 
 ListWindowController* ShowItemList();
 ListWindowController* ShowItemsListWithSelection(qint16 itemID);

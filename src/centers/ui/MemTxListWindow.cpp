@@ -47,7 +47,8 @@ ListWindowContext MemTxListWindowController::makeContext(ListWindowEngine* engin
 
 std::vector<ListColumn> MemTxListWindowController::columns() const {
     std::vector<ListColumn> out;
-    for (const char* id : {"Transaction Name", "Type", "Source Account", "Amount", "Frequency", "Auto", "Next Date"}) {
+    for (const char* id :
+         {"Transaction Name", "Type", "Source Account", "Amount", "Frequency", "Auto", "Next Date"}) {
         const QString column = QString::fromLatin1(id);
         out.push_back({loc(id), column, {}, [this, column](const EdListItem& entry, int role) -> QVariant {
                            if (column == u"Auto")

@@ -64,17 +64,20 @@ std::unique_ptr<ListWindowLogic> NameListWindowController::makeLogic(ListWindowC
 std::vector<ListColumn> NameListWindowController::columns() const {
     auto cell = [this](const char* id) {
         const QString column = QString::fromLatin1(id);
-        return ListColumn{loc(id), column, {},
+        return ListColumn{loc(id),
+                          column,
+                          {},
                           [this, column](const EdListItem& entry, int role) -> QVariant {
                               return role == Qt::DisplayRole ? QVariant(nameLogic().cellText(entry, column))
                                                              : QVariant();
                           },
                           column == u"Name" ? 170 : 0};
     };
-    ListColumn sync{QString(), QStringLiteral("Sync"), syncIcon(), [](const EdListItem& entry, int role) -> QVariant {
-                        const auto* n = dynamic_cast<const Name*>(entry.getEdListItemPtr());
-                        return role == Qt::DecorationRole && n && n->shouldSync ? QVariant(syncIcon()) : QVariant();
-                    }};
+    ListColumn sync{
+        QString(), QStringLiteral("Sync"), syncIcon(), [](const EdListItem& entry, int role) -> QVariant {
+            const auto* n = dynamic_cast<const Name*>(entry.getEdListItemPtr());
+            return role == Qt::DecorationRole && n && n->shouldSync ? QVariant(syncIcon()) : QVariant();
+        }};
     switch (m_kind) {
     case NameListKind::Employees:
         return {cell("Name"), cell("Initials"), sync};

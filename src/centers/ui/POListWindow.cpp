@@ -132,10 +132,12 @@ void PurchaseOrderListWindowController::build() {
             m_table->selectRow(i.row());
         m_actions->popup(m_table->viewport()->mapToGlobal(at));
     });
-    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { selectionChanged(); });
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { selectionChanged(); });
 
     NotificationCenter& center = NotificationCenter::defaultCenter();
-    for (QStringView name : {NOTIFY_TARGETMGRITEMADDED, NOTIFY_TARGETMGRITEMDELETED, NOTIFY_TARGETMGRITEMMUTATED})
+    for (QStringView name :
+         {NOTIFY_TARGETMGRITEMADDED, NOTIFY_TARGETMGRITEMDELETED, NOTIFY_TARGETMGRITEMMUTATED})
         m_observers.push_back(center.addObserver(name, [this](const TFNotice&) {
             if (isClosed() || m_reloadQueued)
                 return;
@@ -152,7 +154,8 @@ void PurchaseOrderListWindowController::build() {
     }));
 
     ++m_syncing;
-    m_view->setCurrentIndex(int(PurchaseOrderViewSelection(currentDoc() ? currentDoc()->companyUUID() : QString())));
+    m_view->setCurrentIndex(
+        int(PurchaseOrderViewSelection(currentDoc() ? currentDoc()->companyUUID() : QString())));
     --m_syncing;
     refetch();
     setFrameAutosaveName(QStringLiteral("PurchaseOrderList"));
@@ -192,7 +195,8 @@ void PurchaseOrderListWindowController::validateActionMenu(bool menuOpen) {
 }
 
 PurchaseOrderValidation PurchaseOrderListWindowController::validate(int tag) const {
-    PurchaseOrderValidation v = ValidatePurchaseOrderCommand(tag, selectedRows().size(), PurchaseOrdersViewable());
+    PurchaseOrderValidation v =
+        ValidatePurchaseOrderCommand(tag, selectedRows().size(), PurchaseOrdersViewable());
     // The legacy list printing and text output are not hosted here yet.
     if (tag == kPurchaseOrderPrintCommand || tag == ListCmd::EmailAsPDF || tag == ListCmd::SaveAsText)
         v.enabled = false;
@@ -266,8 +270,9 @@ void PurchaseOrderListWindowController::refetch() {
     TFCompanyFileDoc* doc = currentDoc();
     store::Context* context = doc ? doc->managedObjectContext() : nullptr;
     const size_t view = size_t(std::max(0, m_view->currentIndex()));
-    m_rows = context && view < m_filters.size() ? FetchPurchaseOrderRows(*context, m_filters[view], m_search->text())
-                                                : std::vector<PurchaseOrderRow>();
+    m_rows = context && view < m_filters.size()
+                 ? FetchPurchaseOrderRows(*context, m_filters[view], m_search->text())
+                 : std::vector<PurchaseOrderRow>();
     ++m_syncing;
     m_model->setRowCount(0);
     for (const PurchaseOrderRow& r : m_rows) {
@@ -280,7 +285,8 @@ void PurchaseOrderListWindowController::refetch() {
     m_table->clearSelection();
     if (m_search->text().isEmpty()) {
         for (size_t i = 0; i < m_rows.size(); ++i)
-            if (std::find(m_lastSelected.begin(), m_lastSelected.end(), m_rows[i].lineRecNum) != m_lastSelected.end())
+            if (std::find(m_lastSelected.begin(), m_lastSelected.end(), m_rows[i].lineRecNum) !=
+                m_lastSelected.end())
                 m_table->selectionModel()->select(m_model->index(int(i), 0),
                                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
         const QModelIndexList chosen = m_table->selectionModel()->selectedRows();

@@ -21,7 +21,8 @@ class TFMenuItem;
 
 namespace centers {
 
-class PurchaseOrderListWindowController : public TFRegisteredWindowController, public ToolbarStoredCommandSource {
+class PurchaseOrderListWindowController : public TFRegisteredWindowController,
+                                          public ToolbarStoredCommandSource {
     Q_OBJECT
 public:
     PurchaseOrderListWindowController();

@@ -12,59 +12,59 @@
 #include "app/AppDelegate.h"
 #include "app/SavedDesktop.h"
 #include "app/TFCompanyFileDoc.h"
-#include "lists/EdListDocument.h"
-#include "centers/ui/TransWindowController.h"
-#include "centers/TransWindowKinds.h"
-#include "core/CarbonResourceMgr.h"
-#include "purchases/PurchaseForm.h"
-#include "users/UsersMgr.h"
-#include "users/TFUserMO.h"
 #include "app/UndoManager.h"
-#include "entries/TFItem.h"
 #include "centers/ItemListLogic.h"
+#include "centers/MemTxSelectRows.h"
+#include "centers/TransWindowKinds.h"
 #include "centers/ui/ItemListWindow.h"
 #include "centers/ui/ListWindowOpeners.h"
 #include "centers/ui/MemTxListWindow.h"
 #include "centers/ui/NameListWindows.h"
-#include "centers/ui/ToDoListWindow.h"
 #include "centers/ui/POListWindow.h"
-#include "records/SpecialAccounts.h"
-#include "transactions/TransLists.h"
-#include "transactions/TransRecord.h"
+#include "centers/ui/ToDoListWindow.h"
+#include "centers/ui/TransWindowController.h"
+#include "core/CarbonResourceMgr.h"
 #include "core/DateExt.h"
+#include "core/DateType.h"
+#include "entries/TFItem.h"
+#include "forms/FormTypes.h"
+#include "lists/EdListDocument.h"
 #include "lists/EdListItems.h"
 #include "lists/EdListName.h"
 #include "lists/EdListToDo.h"
 #include "lists/EdListTypes.h"
+#include "lists/MTransSchedule.h"
 #include "prefs/Prefs.h"
+#include "purchases/PurchaseForm.h"
 #include "records/AccountRecords.h"
 #include "records/ListRecords.h"
 #include "records/RecordEntity.h"
+#include "records/SpecialAccounts.h"
 #include "setup/PrefsWindowModel.h"
 #include "store/Context.h"
-#include "centers/MemTxSelectRows.h"
-#include "core/DateType.h"
-#include "lists/MTransSchedule.h"
+#include "store/TFCoreDataAccessHelper.h"
 #include "transactions/MTxTrans.h"
 #include "transactions/TransEdit.h"
+#include "transactions/TransLists.h"
+#include "transactions/TransRecord.h"
 #include "transactions/TransType.h"
-#include "forms/FormTypes.h"
-#include "store/TFCoreDataAccessHelper.h"
+#include "users/TFUserMO.h"
+#include "users/UsersMgr.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFont>
-#include <QMimeData>
-#include <QUrl>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QTableView>
 #include <QTest>
 #include <QTreeView>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -127,8 +127,8 @@ protected:
         QTreeView* tree = w->outline();
         bool first = true;
         for (const QString& t : texts) {
-            const QModelIndexList found = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, t, 1,
-                                                               Qt::MatchExactly | Qt::MatchRecursive);
+            const QModelIndexList found = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, t,
+                                                               1, Qt::MatchExactly | Qt::MatchRecursive);
             ASSERT_FALSE(found.isEmpty()) << t.toStdString();
             tree->scrollTo(found.front());
             QTest::mouseClick(tree->viewport(), Qt::LeftButton, first ? Qt::NoModifier : Qt::ControlModifier,
@@ -139,8 +139,8 @@ protected:
     }
     static void doubleClickRow(ListWindowController* w, const QString& text) {
         QTreeView* tree = w->outline();
-        const QModelIndexList found = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, text, 1,
-                                                           Qt::MatchExactly | Qt::MatchRecursive);
+        const QModelIndexList found = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, text,
+                                                           1, Qt::MatchExactly | Qt::MatchRecursive);
         ASSERT_FALSE(found.isEmpty()) << text.toStdString();
         const QPoint at = tree->visualRect(found.front()).center();
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
@@ -233,8 +233,7 @@ TEST_F(ItemListTest, TheListShowsItemsWithTheirAccountsAndOnHandFollowsThePrefer
     EXPECT_EQ(column(w, 2).at(0), entries::TFItem::itemTypeNameOf(0));
     EXPECT_EQ(column(w, 5).at(0), QStringLiteral("125.00"));
     // The on-hand cell: empty for a service, the quantity for a part.
-    EXPECT_EQ(column(w, ItemListWindowController::kOnHandColumn),
-              QStringList({"", "0", "12.00", ""}));
+    EXPECT_EQ(column(w, ItemListWindowController::kOnHandColumn), QStringList({"", "0", "12.00", ""}));
     EXPECT_FALSE(w->outline()->isColumnHidden(ItemListWindowController::kOnHandColumn));
     setInventory(false);
     EXPECT_TRUE(w->outline()->isColumnHidden(ItemListWindowController::kOnHandColumn));
@@ -285,9 +284,7 @@ TEST_F(ItemListTest, AdjustPricesOpensForOneItemPresetByItsType) {
     EXPECT_EQ(opened, std::vector<int16_t>({5}));
     SetAdjustPricesHook({});
     // Up to other charges the item's own type, above it services.
-    const struct {
-        int16_t type, preset;
-    } cases[] = {{0, 0}, {1, 1}, {5, 5}, {6, 0}, {13, 0}};
+    const struct { int16_t type, preset; } cases[] = {{0, 0}, {1, 1}, {5, 5}, {6, 0}, {13, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(AdjustPricesPresetType(c.type), c.preset) << c.type;
 }
@@ -303,7 +300,8 @@ TEST_F(ItemListTest, EditOpensTheItemForm) {
     ASSERT_NE(form, nullptr);
     auto* formWindow = qobject_cast<QWidget*>(FormWinGetWindow(form));
     ASSERT_NE(formWindow, nullptr);
-    EXPECT_TRUE(formWindow->windowTitle().contains(QStringLiteral("Item"))) << formWindow->windowTitle().toStdString();
+    EXPECT_TRUE(formWindow->windowTitle().contains(QStringLiteral("Item")))
+        << formWindow->windowTitle().toStdString();
     FormWinAbort(form);
     turn();
 }
@@ -361,7 +359,8 @@ TEST_F(ToDoListTest, MarkAsDoneTurnsEverySelectedToDoInOneCommit) {
     EXPECT_TRUE(column(w, 0).contains(orderRow)) << column(w, 0).join(u'|').toStdString();
     const QModelIndexList at = w->model()->match(w->model()->index(0, 0), Qt::DisplayRole, orderRow);
     ASSERT_FALSE(at.isEmpty());
-    EXPECT_EQ(at.front().data(Qt::ToolTipRole).toString(), QStringLiteral("Order paper\n   for the printer  "));
+    EXPECT_EQ(at.front().data(Qt::ToolTipRole).toString(),
+              QStringLiteral("Order paper\n   for the printer  "));
 
     // No selection: off.
     w->logic().setSelectedItems({});
@@ -485,8 +484,8 @@ protected:
         return found.empty() ? QDateTime() : found.front()->value(u"nextDate").toDateTime();
     }
     void doubleClickAnswering(MemTxListWindowController* w, const QString& row, int16_t button) {
-        const bool seen = withModalForm([&] { doubleClickRow(w, row); },
-                                        [&](FormWinType* form) { click(form, button); });
+        const bool seen =
+            withModalForm([&] { doubleClickRow(w, row); }, [&](FormWinType* form) { click(form, button); });
         EXPECT_TRUE(seen);
     }
     int16_t checking = 0, rent = 0, power = 0;
@@ -498,8 +497,10 @@ TEST_F(MemTxListTest, DoubleClickingAGroupAsksTheDateAndRecordsItsMembers) {
     ASSERT_NE(w, nullptr);
     w->outline()->expandAll();
     turn();
-    EXPECT_EQ(centerstest::ShownRows(w->outline()), QStringList({"Alone", "Monthly", "  Bill 11", "  Bill 12"}));
-    const QModelIndexList group = w->model()->match(w->model()->index(0, 0), Qt::DisplayRole, QStringLiteral("Monthly"));
+    EXPECT_EQ(centerstest::ShownRows(w->outline()),
+              QStringList({"Alone", "Monthly", "  Bill 11", "  Bill 12"}));
+    const QModelIndexList group =
+        w->model()->match(w->model()->index(0, 0), Qt::DisplayRole, QStringLiteral("Monthly"));
     ASSERT_FALSE(group.isEmpty());
     EXPECT_TRUE(group.front().data(Qt::FontRole).value<QFont>().bold());
     EXPECT_FALSE(w->model()->index(0, 0).data(Qt::FontRole).value<QFont>().bold());
@@ -509,7 +510,8 @@ TEST_F(MemTxListTest, DoubleClickingAGroupAsksTheDateAndRecordsItsMembers) {
     EXPECT_EQ(group.front().siblingAtColumn(4).data().toString(), Freq2FreqString(6));
     // The New command makes a group, Make Inactive is off.
     w->logic().menuWillOpen();
-    EXPECT_EQ(w->logic().validateCommand(ListCmd::New).title, QStringLiteral("New Memorized Transaction Group"));
+    EXPECT_EQ(w->logic().validateCommand(ListCmd::New).title,
+              QStringLiteral("New Memorized Transaction Group"));
     w->logic().menuDidClose();
     EXPECT_FALSE(w->logic().validateCommand(ListCmd::MakeActiveInactive).enabled);
 
@@ -547,10 +549,10 @@ TEST_F(MemTxListTest, DropsNestOneLevelUnderGroupsOnly) {
         int child = -1;
         return logic.validateDrop(parent, child);
     };
-    EXPECT_FALSE(allowed("Alone", "Bill 11"));  // onto a transaction
-    EXPECT_TRUE(allowed("Alone", "Monthly"));   // into a group
-    EXPECT_TRUE(allowed("Bill 11", nullptr));   // out to the top level
-    EXPECT_FALSE(allowed("Monthly", "Alone"));  // a group with members under anything
+    EXPECT_FALSE(allowed("Alone", "Bill 11")); // onto a transaction
+    EXPECT_TRUE(allowed("Alone", "Monthly"));  // into a group
+    EXPECT_TRUE(allowed("Bill 11", nullptr));  // out to the top level
+    EXPECT_FALSE(allowed("Monthly", "Alone")); // a group with members under anything
 }
 
 TEST_F(MemTxListTest, Screenshot) {
@@ -564,7 +566,8 @@ TEST_F(MemTxListTest, Screenshot) {
     if (dir.isEmpty())
         GTEST_SKIP() << "pictures are taken under the virtual display";
     ASSERT_TRUE(QDir().mkpath(dir));
-    EXPECT_TRUE(testsupport::SaveScreenshot(w->widget(), {}, dir + QStringLiteral("/memorized-transaction-list.png"), true));
+    EXPECT_TRUE(testsupport::SaveScreenshot(w->widget(), {},
+                                            dir + QStringLiteral("/memorized-transaction-list.png"), true));
 }
 
 // ---- Employees and other names ------------------------------------------------------------------------
@@ -599,7 +602,8 @@ protected:
         auto fresh = store::TFCoreDataAccessHelper::newEditConnection();
         QStringList out;
         for (const store::ObjectPtr& n : fresh->managedObjectContext()->fetch(store::FetchRequest(
-                 cNamesTableID, store::Predicate::fmt(QStringLiteral("type == %d AND tfdeleted == NO"), type))))
+                 cNamesTableID,
+                 store::Predicate::fmt(QStringLiteral("type == %d AND tfdeleted == NO"), type))))
             out << QStringList{n->value(u"name").toString(), n->value(u"tel1").toString(),
                                n->value(u"tel2").toString(), n->value(u"faxNum").toString(),
                                n->value(u"email").toString()}
@@ -675,9 +679,9 @@ TEST_F(NameWindowsTest, TheSavedDesktopReopensTheListWindows) {
     doc = TFCompanyFileDoc::currentCompanyDoc();
     ASSERT_NE(doc, nullptr);
     for (NameListKind kind : {NameListKind::Names, NameListKind::Employees, NameListKind::OtherNames})
-        EXPECT_TRUE(FindListWindow<NameListWindowController>(
-            doc, [kind](const NameListWindowController& n) { return n.kind() == kind; }))
-            << int(kind);
+        EXPECT_TRUE(FindListWindow<NameListWindowController>(doc, [kind](const NameListWindowController& n) {
+            return n.kind() == kind;
+        })) << int(kind);
     EXPECT_TRUE(FindListWindow<ItemListWindowController>(doc));
     EXPECT_TRUE(FindListWindow<ToDoListWindowController>(doc));
     EXPECT_TRUE(FindListWindow<MemTxListWindowController>(doc));
@@ -796,8 +800,8 @@ TEST_F(NameListTest, OnlyAdministratorsSeeBalancesAndCopyPrintOrReport) {
     w->logic().passwordLevelDidChange();
     turn();
     EXPECT_EQ(column(w, 1), QStringList({"", ""}));
-    for (ListAction a : {ListAction::Copy, ListAction::EditSelection, ListAction::Print, ListAction::QuickReport,
-                         ListAction::SaveAsText, ListAction::EmailAsPDF})
+    for (ListAction a : {ListAction::Copy, ListAction::EditSelection, ListAction::Print,
+                         ListAction::QuickReport, ListAction::SaveAsText, ListAction::EmailAsPDF})
         EXPECT_FALSE(logic.validateAction(a).enabled) << int(a);
     for (int tag : {ListCmd::QuickReport, ListCmd::EmailAsPDF, ListCmd::SaveAsText, ListCmd::New})
         EXPECT_FALSE(logic.validateCommand(tag).enabled) << tag;
@@ -855,7 +859,9 @@ protected:
         EXPECT_GT(master, 0);
         return uint32_t(master);
     }
-    PurchaseOrderListWindowController* poList() { return FindListWindow<PurchaseOrderListWindowController>(doc); }
+    PurchaseOrderListWindowController* poList() {
+        return FindListWindow<PurchaseOrderListWindowController>(doc);
+    }
     static QStringList vendors(PurchaseOrderListWindowController* w) {
         QStringList out;
         for (const PurchaseOrderRow& r : w->rows())
@@ -865,7 +871,8 @@ protected:
     }
     static void clickRow(PurchaseOrderListWindowController* w, int row, Qt::KeyboardModifiers mods = {}) {
         QTableView* t = w->table();
-        QTest::mouseClick(t->viewport(), Qt::LeftButton, mods, t->visualRect(t->model()->index(row, 0)).center());
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, mods,
+                          t->visualRect(t->model()->index(row, 0)).center());
         turn();
     }
     static void choose(QComboBox* box, int at) {
