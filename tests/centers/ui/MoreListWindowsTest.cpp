@@ -43,6 +43,7 @@
 #include "setup/PrefsWindowModel.h"
 #include "store/Context.h"
 #include "store/TFCoreDataAccessHelper.h"
+#include "transactions/MTransEnter.h"
 #include "transactions/MTxTrans.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransLists.h"
@@ -553,6 +554,29 @@ TEST_F(MemTxListTest, DropsNestOneLevelUnderGroupsOnly) {
     EXPECT_TRUE(allowed("Alone", "Monthly"));  // into a group
     EXPECT_TRUE(allowed("Bill 11", nullptr));  // out to the top level
     EXPECT_FALSE(allowed("Monthly", "Alone")); // a group with members under anything
+}
+
+// A user who is no administrator sees only the entries the entering's rule gives them.
+TEST_F(MemTxListTest, AUserWhoIsNoAdministratorSeesOnlyTheirOwnEntries) {
+    struct Clerk : MTransEnterServices {
+        bool currentUserIsAdmin() override { return false; }
+        bool ownedByCurrentUser(const store::ObjectPtr& entry) override {
+            return entry->value(u"name").toString() != QStringLiteral("Alone");
+        }
+    } clerk;
+    MTransEnterServices* before = &MTransServices();
+    SetMTransServices(&clerk);
+    run("command167");
+    auto* w = window<MemTxListWindowController>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(column(w, 0), QStringList({"Monthly"}));
+    w->close();
+    turn();
+    SetMTransServices(before);
+    run("command167");
+    w = window<MemTxListWindowController>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(column(w, 0), QStringList({"Alone", "Monthly"}));
 }
 
 TEST_F(MemTxListTest, Screenshot) {
