@@ -10,6 +10,7 @@
 #include "lists/MTransSchedule.h"
 #include "objects/TransactionTargetManager.h"
 #include "records/ListRecords.h"
+#include "records/RecordEntity.h"
 #include "store/Context.h"
 #include "transactions/MTransEnter.h"
 
@@ -38,8 +39,7 @@ QString ListAmountText(const TFBalTypeRef& amount) {
     if (!amount)
         return {};
     const BalType b = amount->bal();
-    const qint64 cents = qint64(b.GetDollars()) * 100 + qint64(b.GetCents());
-    return AmountText(store::Decimal(b.IsNegative() ? -cents : cents, 2));
+    return b.IsEmpty() ? QString() : AmountText(RecordEntity::ToStoreDecimal(b.asNSDecimalNumber()));
 }
 
 bool UseMemorizedTransaction(qint16 itemID, QObject* window) {

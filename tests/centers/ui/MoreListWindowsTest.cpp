@@ -417,7 +417,7 @@ protected:
             m->setValue(u"subLevel", 1);
             ++rec;
         }
-        store::ObjectPtr alone = memorize(20, "Alone", QStringLiteral("$5.00"));
+        store::ObjectPtr alone = memorize(20, "Alone", QStringLiteral("-1234.50"));
         alone->setValue(u"masterRec", storedCheck(*c, 500));
         alone->setValue(u"enterType", kMTransAutomatic);
         ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc()->managedObjectContext()->save());
@@ -509,6 +509,7 @@ TEST_F(MemTxListTest, DoubleClickingAGroupAsksTheDateAndRecordsItsMembers) {
     EXPECT_FALSE(w->model()->index(0, 5).data(Qt::DecorationRole).isNull());
     EXPECT_TRUE(group.front().siblingAtColumn(5).data(Qt::DecorationRole).isNull());
     EXPECT_EQ(group.front().siblingAtColumn(4).data().toString(), Freq2FreqString(6));
+    EXPECT_EQ(w->model()->index(0, 3).data().toString(), QStringLiteral("-1,234.50"));
     // The New command makes a group, Make Inactive is off.
     w->logic().menuWillOpen();
     EXPECT_EQ(w->logic().validateCommand(ListCmd::New).title,
