@@ -164,6 +164,19 @@ protected:
         turn();
     }
 
+    // Under the virtual display: the window at the size, every row shown and one selected, as a picture
+    // in the screenshot folder; false elsewhere.
+    static bool shoot(ListWindowController* w, QSize size, const QString& selected, const QString& name) {
+        const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            return false;
+        w->widget()->resize(size);
+        w->outline()->expandAll();
+        clickRows(w, {selected});
+        EXPECT_TRUE(QDir().mkpath(dir));
+        EXPECT_TRUE(testsupport::SaveScreenshot(w->widget(), {}, dir + QLatin1Char('/') + name, true));
+        return true;
+    }
     // The form window open in the program; none when none is.
     static FormWinType* openForm() {
         for (QWidget* w : QApplication::allWidgets())
@@ -311,14 +324,8 @@ TEST_F(ItemListTest, Screenshot) {
     run("command126");
     auto* w = window<ItemListWindowController>();
     ASSERT_NE(w, nullptr);
-    w->widget()->resize(760, 320);
-    w->outline()->expandAll();
-    clickRows(w, {"Blue Widget"});
-    const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
-    if (dir.isEmpty())
+    if (!shoot(w, QSize(760, 320), QStringLiteral("Blue Widget"), QStringLiteral("item-list.png")))
         GTEST_SKIP() << "pictures are taken under the virtual display";
-    ASSERT_TRUE(QDir().mkpath(dir));
-    EXPECT_TRUE(testsupport::SaveScreenshot(w->widget(), {}, dir + QStringLiteral("/item-list.png"), true));
 }
 
 // ---- To-dos --------------------------------------------------------------------------------------------
@@ -584,15 +591,9 @@ TEST_F(MemTxListTest, Screenshot) {
     run("command167");
     auto* w = window<MemTxListWindowController>();
     ASSERT_NE(w, nullptr);
-    w->widget()->resize(820, 300);
-    w->outline()->expandAll();
-    clickRows(w, {"Bill 12"});
-    const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
-    if (dir.isEmpty())
+    if (!shoot(w, QSize(820, 300), QStringLiteral("Bill 12"),
+               QStringLiteral("memorized-transaction-list.png")))
         GTEST_SKIP() << "pictures are taken under the virtual display";
-    ASSERT_TRUE(QDir().mkpath(dir));
-    EXPECT_TRUE(testsupport::SaveScreenshot(w->widget(), {},
-                                            dir + QStringLiteral("/memorized-transaction-list.png"), true));
 }
 
 // ---- Employees and other names ------------------------------------------------------------------------
