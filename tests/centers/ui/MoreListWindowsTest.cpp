@@ -675,6 +675,28 @@ TEST_F(NameWindowsTest, ACardDroppedOnTheEmployeeListBecomesAnEmployee) {
     EXPECT_EQ(stored(2).size(), 1);
 }
 
+// With contacts synchronisation on, the entries a drop makes are marked to take part.
+TEST_F(NameWindowsTest, WithSyncOnTheNewEntriesAreMarkedForSync) {
+    const bool available = Prefs::contactsSyncAvailable();
+    Prefs::setContactsSyncAvailable(true);
+    PrefGetPref()->setSyncOn(true);
+    ASSERT_TRUE(PrefGetPref()->syncOn());
+    run("command125");
+    auto* w = FindListWindow<NameListWindowController>(
+        doc, [](const NameListWindowController& n) { return n.kind() == NameListKind::Employees; });
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(dropFiles(w, {card("employee.vcf")}));
+    auto fresh = store::TFCoreDataAccessHelper::newEditConnection();
+    const auto found = fresh->managedObjectContext()->fetch(
+        store::FetchRequest(cNamesTableID, store::Predicate::fmt(QStringLiteral("type == %d"), 2)));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_TRUE(found.front()->value(u"shouldSync").toBool());
+    // The row shows the sync mark.
+    EXPECT_FALSE(w->model()->index(0, 2).data(Qt::DecorationRole).isNull());
+    PrefGetPref()->setSyncOn(false);
+    Prefs::setContactsSyncAvailable(available);
+}
+
 TEST_F(NameWindowsTest, TheOtherNamesListTakesACompanysCardByItsDisplayName) {
     run("command258");
     auto* w = FindListWindow<NameListWindowController>(
