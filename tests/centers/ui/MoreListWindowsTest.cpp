@@ -258,6 +258,11 @@ TEST_F(ItemListTest, TheListShowsItemsWithTheirAccountsAndOnHandFollowsThePrefer
     EXPECT_EQ(window<ItemListWindowController>(), w);
     // Never smaller than 600 by 300.
     EXPECT_EQ(w->widget()->minimumSize(), QSize(600, 300));
+    // Opened from a search, the open window selects the item found.
+    EXPECT_EQ(ShowItemsListWithSelection(sub), w);
+    turn();
+    ASSERT_EQ(w->logic().selectedItems().size(), 1u);
+    EXPECT_EQ(w->logic().selectedItems().front()->itemID(), sub);
 }
 
 TEST_F(ItemListTest, SearchMatchesTheFullPathOnlyInFlatView) {
@@ -991,6 +996,28 @@ TEST_F(POListTest, TheOpenViewIsKeptPerCompanyAndADoubleClickOpensTheOrder) {
     ASSERT_NE(order, nullptr);
     ASSERT_TRUE(order->model().edit());
     EXPECT_EQ(order->model().edit()->newT->targs[0].name, acme);
+}
+
+TEST_F(POListTest, DeleteRemovesTheSelectedOrderAfterTheQuestion) {
+    run("command285");
+    PurchaseOrderListWindowController* w = poList();
+    ASSERT_NE(w, nullptr);
+    const int acmeRow = w->rows()[0].vendor == QStringLiteral("Acme Paper Supply") ? 0 : 1;
+    clickRow(w, acmeRow);
+    QAction* del = w->actionMenu()->findChild<QAction*>(QStringLiteral("command117"));
+    ASSERT_NE(del, nullptr);
+    Q_EMIT w->actionMenu()->aboutToShow();
+    ASSERT_TRUE(del->isEnabled());
+    Q_EMIT w->actionMenu()->aboutToHide();
+    del->trigger();
+    for (int i = 0; i < 3; ++i)
+        turn();
+    EXPECT_EQ(vendors(w), QStringList({"Best Office"}));
+    auto fresh = store::TFCoreDataAccessHelper::newEditConnection();
+    const auto lines = fresh->managedObjectContext()->fetch(store::FetchRequest(
+        QStringLiteral("targs"), store::Predicate::fmt(QStringLiteral("view == %d && isSource == YES"), 17)));
+    EXPECT_EQ(lines.size(), 1u);
+    alerts.shown.clear();
 }
 
 TEST_F(POListTest, AUserWhoMayNotSeePurchaseOrdersGetsAnEmptyInactiveList) {
