@@ -1,6 +1,7 @@
 #include "centers/POList.h"
 
 #include "centers/ListWindowLogic.h"
+#include "centers/MemTxListLogic.h"
 #include "centers/TransListSource.h"
 #include "centers/TransWindowExtensions.h"
 #include "core/AppServices.h"
@@ -111,6 +112,42 @@ PurchaseOrderValidation ValidatePurchaseOrderCommand(int tag, size_t selected, b
         break;
     }
     return v;
+}
+
+intptr_t PoListPopupProc(PopUpList* popup, int16_t message, intptr_t a, intptr_t b) {
+    const auto* info = popup ? reinterpret_cast<const PoInfo*>(PopupGetRefCon(popup)) : nullptr;
+    const std::vector<PurchaseOrderRow>* rows = info ? info->rows : nullptr;
+    switch (message) {
+    case kPopupRowCount:
+        return rows ? intptr_t(rows->size()) : 0;
+    case kPopupRowCells: {
+        auto* cells = reinterpret_cast<PopUpRow*>(b);
+        if (!rows || !cells || a < 0 || size_t(a) >= rows->size())
+            return 0;
+        const PurchaseOrderRow& r = (*rows)[size_t(a)];
+        BuildPopUpStrings(popup, *cells, {r.vendor, ListDateText(r.date), r.document});
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+void PreparePurchaseOrderPopUp(PopUpList& popup, PoInfo& info) {
+    popup.proc = PoListPopupProc;
+    popup.window = info.window;
+    popup.popupId = kPurchaseOrderListPopUpResID;
+    PopupSetRefCon(&popup, reinterpret_cast<intptr_t>(&info));
+    popup.columns = LoadPopUpResource(kPurchaseOrderListPopUpResID).columns;
+    if (popup.columns.empty()) {
+        for (const char* title : {"Vendor", "Date", "Number"}) {
+            PopUpColumn c;
+            c.title = loc(title);
+            c.maxSize = 41;
+            c.minWidth = int16_t(PopupAverageCharWidth() * 20 + 4);
+            popup.columns.push_back(c);
+        }
+    }
 }
 
 void NewPurchaseOrder() {

@@ -7,6 +7,7 @@
 
 #include "centers/TransCenterSources.h"
 #include "core/AlertService.h"
+#include "lists/EdListPopup.h"
 #include "store/Context.h"
 
 #include <QDateTime>
@@ -53,6 +54,17 @@ struct PurchaseOrderValidation {
 // print is kPrintCommand.
 inline constexpr int kPurchaseOrderPrintCommand = -10;
 PurchaseOrderValidation ValidatePurchaseOrderCommand(int tag, size_t selected, bool viewable);
+
+// The printed and saved list: the window and its rows as the pop-up list's reference record.
+struct PoInfo {
+    TFWindowRef window = nullptr;
+    const std::vector<PurchaseOrderRow>* rows = nullptr;
+};
+inline constexpr int16_t kPurchaseOrderListPopUpResID = 15360;
+// The pop-up procedure of the list: the row count and each row's vendor, date and number.
+intptr_t PoListPopupProc(PopUpList* popup, int16_t message, intptr_t a, intptr_t b);
+// Makes the pop-up list print and save the rows of the record.
+void PreparePurchaseOrderPopUp(PopUpList& popup, PoInfo& info);
 
 // The transaction engine's commands on a purchase order.
 void NewPurchaseOrder();

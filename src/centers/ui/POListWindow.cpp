@@ -6,6 +6,7 @@
 #include "app/MenuModel.h"
 #include "app/SavedDesktop.h"
 #include "app/TFCompanyFileDoc.h"
+#include "centers/ListWindowCompany.h"
 #include "centers/ListWindowLogic.h"
 #include "centers/MemTxListLogic.h"
 #include "core/AppServices.h"
@@ -197,10 +198,29 @@ void PurchaseOrderListWindowController::validateActionMenu(bool menuOpen) {
 PurchaseOrderValidation PurchaseOrderListWindowController::validate(int tag) const {
     PurchaseOrderValidation v =
         ValidatePurchaseOrderCommand(tag, selectedRows().size(), PurchaseOrdersViewable());
-    // The legacy list printing and text output are not hosted here yet.
-    if (tag == kPurchaseOrderPrintCommand || tag == ListCmd::EmailAsPDF || tag == ListCmd::SaveAsText)
-        v.enabled = false;
+    // Without the program's list printing and outputs there is nothing to print or save with.
+    const ListWindowServices& services = RegisteredListWindowServices();
+    if (tag == kPurchaseOrderPrintCommand)
+        v.enabled = v.enabled && services.print;
+    else if (tag == ListCmd::EmailAsPDF)
+        v.enabled = v.enabled && services.output && services.output->offersEmail();
+    else if (tag == ListCmd::SaveAsText)
+        v.enabled = v.enabled && services.output;
     return v;
+}
+
+void PurchaseOrderListWindowController::output(int tag) {
+    const ListWindowServices& services = RegisteredListWindowServices();
+    PoInfo info{widget(), &m_rows};
+    PopUpList popup;
+    PreparePurchaseOrderPopUp(popup, info);
+    const QString title = loc("Purchase Order List");
+    if (tag == kPurchaseOrderPrintCommand && services.print)
+        services.print->printList(popup, int32_t(m_rows.size()), title, title);
+    else if (tag == ListCmd::EmailAsPDF && services.output)
+        services.output->outputList(1, popup, int32_t(m_rows.size()), title, title);
+    else if (tag == ListCmd::SaveAsText && services.output)
+        services.output->outputList(2, popup, int32_t(m_rows.size()), title, title);
 }
 
 bool PurchaseOrderListWindowController::handleMenuCommand(int tag) {
@@ -217,10 +237,13 @@ bool PurchaseOrderListWindowController::handleMenuCommand(int tag) {
         if (!selected.empty() && PoListDeleteTrans(selected.front().masterRecNum, widget()))
             refetch();
         return true;
-    case ListCmd::Resort:
     case ListCmd::EmailAsPDF:
     case ListCmd::SaveAsText:
     case kPurchaseOrderPrintCommand:
+        if (validate(tag).enabled)
+            output(tag);
+        return true;
+    case ListCmd::Resort:
         return true;
     default:
         return false;

@@ -57,6 +57,8 @@ private:
     void fillActionMenu();
     void validateActionMenu(bool menuOpen);
     void viewChosen(int index);
+    // Print, e-mail as PDF or save as text: the rows shown, through the program's list outputs.
+    void output(int tag);
     void selectionChanged();
 
     QLineEdit* m_search = nullptr;

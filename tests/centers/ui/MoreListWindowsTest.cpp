@@ -35,6 +35,7 @@
 #include "lists/EdListTypes.h"
 #include "lists/MTransSchedule.h"
 #include "prefs/Prefs.h"
+#include "printing/ListPrinter.h"
 #include "purchases/PurchaseForm.h"
 #include "records/AccountRecords.h"
 #include "records/ListRecords.h"
@@ -62,6 +63,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPagedPaintDevice>
 #include <QTableView>
 #include <QTest>
 #include <QTreeView>
@@ -1018,6 +1020,37 @@ TEST_F(POListTest, DeleteRemovesTheSelectedOrderAfterTheQuestion) {
         QStringLiteral("targs"), store::Predicate::fmt(QStringLiteral("view == %d && isSource == YES"), 17)));
     EXPECT_EQ(lines.size(), 1u);
     alerts.shown.clear();
+}
+
+// Save as Text writes the rows shown: vendor, date and number.
+TEST_F(POListTest, SaveAsTextWritesTheRowsShown) {
+    struct TextHost : PListPrintHost {
+        std::optional<PListDestination> chooseDestination(const QString&) override { return std::nullopt; }
+        std::unique_ptr<QPagedPaintDevice> openPrinter(const QString&) override { return nullptr; }
+        std::optional<QString> chooseTextFile(const QString&, const QString&) override { return path; }
+        QString path;
+    } host;
+    host.path = dir.filePath(QStringLiteral("orders.txt"));
+    PListSetPrintHost(&host);
+    run("command285");
+    PurchaseOrderListWindowController* w = poList();
+    ASSERT_NE(w, nullptr);
+    choose(w->viewMenu(), 1);
+    QAction* save = w->actionMenu()->findChild<QAction*>(QStringLiteral("command853"));
+    ASSERT_NE(save, nullptr);
+    Q_EMIT w->actionMenu()->aboutToShow();
+    EXPECT_EQ(save->text(), QStringLiteral("Save Purchase Order List as Text..."));
+    ASSERT_TRUE(save->isEnabled());
+    Q_EMIT w->actionMenu()->aboutToHide();
+    save->trigger();
+    turn();
+    PListSetPrintHost(nullptr);
+    QFile text(host.path);
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    const QString written = QString::fromUtf8(text.readAll());
+    EXPECT_TRUE(written.contains(QStringLiteral("Acme Paper Supply"))) << written.toStdString();
+    EXPECT_TRUE(written.contains(QStringLiteral("101")));
+    EXPECT_FALSE(written.contains(QStringLiteral("Best Office")));
 }
 
 TEST_F(POListTest, AUserWhoMayNotSeePurchaseOrdersGetsAnEmptyInactiveList) {
