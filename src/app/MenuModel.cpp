@@ -117,21 +117,21 @@ MenuModel MainMenuModel() {
                  E::command(167, QStringLiteral("Memorized Transaction List"), QStringLiteral("Ctrl+T")),
                  E::command(307, QStringLiteral("To Do List")),
              }));
-    bar.push_back(
-        menu("companyMenu", QStringLiteral("&Company"),
-             {
-                 E::command(1800, QStringLiteral("Home Page")),
-                 // Filled by the chat of a shared company; disabled otherwise.
-                 E::submenu(QStringLiteral("Chat"), {}, QString(), 1806),
-                 E::named(QStringLiteral("companySnapshot:"), QStringLiteral("Company Snapshot")),
-                 E::separator(),
-                 E::command(168, QStringLiteral("Reminders")),
-                 E::named(QStringLiteral("transactionCenter:"), QStringLiteral("Transaction Center")),
-                 E::command(143, ellipsis("Set Up Budgets")),
-                 E::command(140, QStringLiteral("Make General Journal Entries")),
-                 E::separator(),
-                 E::named(QStringLiteral("companySettings:"), ellipsis("Company Settings")),
-             }));
+    bar.push_back(menu("companyMenu", QStringLiteral("&Company"),
+                       {
+                           E::command(1800, QStringLiteral("Home Page")),
+                           // Filled by the chat of a shared company; disabled otherwise.
+                           E::submenu(QStringLiteral("Chat"), {}, QString(), 1806),
+                           E::named(QStringLiteral("companySnapshot:"), QStringLiteral("Company Snapshot")),
+                           E::separator(),
+                           E::command(168, QStringLiteral("Reminders")),
+                           E::named(QStringLiteral("transactionCenter:"),
+                                    QStringLiteral("Transaction Center")),
+                           E::command(143, ellipsis("Set Up Budgets")),
+                           E::command(140, QStringLiteral("Make General Journal Entries")),
+                           E::separator(),
+                           E::named(QStringLiteral("companySettings:"), ellipsis("Company Settings")),
+                       }));
     bar.push_back(menu("customersMenu", QStringLiteral("C&ustomers"),
                        {
                            E::named(QStringLiteral("customerCenter:"), QStringLiteral("Customer Center")),
