@@ -167,7 +167,7 @@ MenuCommandServices defaultServices() {
             EdListPopup(list, mode, 0);
     };
     s.editTransFromMenuOpens = [](int16_t view) { return EditTransFromMenuOpens(view); };
-    s.edListPopupOpens = [](int16_t listId) { return EdListHasWindowOpener(listId); };
+    s.edListPopupOpens = [](int16_t listId, int16_t view) { return EdListHasWindowOpener(listId, view); };
     s.oneTimeMessage = [](int16_t number, TFWindowRef window) { OneTimeMessage(number, window); };
     s.warn = [](int32_t index) { TFWarnMsg(index, nullptr); };
     s.winClose = [](TFWindowRef window) { WinClose(window); };
@@ -430,7 +430,8 @@ bool DocCommandIsAvailable(int32_t command) {
         return !services.editTransFromMenuOpens || services.editTransFromMenuOpens(view);
     }
     if (row.kind == Row::List)
-        return !services.edListPopupOpens || services.edListPopupOpens(int16_t(row.value / 100));
+        return !services.edListPopupOpens ||
+               services.edListPopupOpens(int16_t(row.value / 100), int16_t(row.value % 100));
     if (!name->isEmpty())
         return MenuCommandHandlers::shared().hasHandler(*name);
     switch (command) {

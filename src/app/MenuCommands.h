@@ -94,7 +94,7 @@ struct MenuCommandServices {
     // Shows a list's window; mode matters only for the name list.
     std::function<void(int16_t listId, int16_t mode)> edListPopup;
     // Whether the list has a window to show; a command without one is disabled.
-    std::function<bool(int16_t listId)> edListPopupOpens;
+    std::function<bool(int16_t listId, int16_t view)> edListPopupOpens;
     std::function<void(int16_t number, TFWindowRef window)> oneTimeMessage;
     std::function<void(int32_t index)> warn;
     std::function<void(TFWindowRef window)> winClose;

@@ -94,6 +94,8 @@ MenuModel MainMenuModel() {
                            E::separator(),
                            // The key window enables it on a stored transaction that has a history.
                            E::command(121, QStringLiteral("Transaction History")),
+                           // A list field with the focus opens its list's window.
+                           E::command(297, QStringLiteral("Show List")),
                        }));
     bar.push_back(
         menu("listsMenu", QStringLiteral("&Lists"),

@@ -65,6 +65,8 @@ QVariant ListOutlineModel::data(const QModelIndex& index, int role) const {
         return {};
     const EdListItem& entry = *n->representedObject();
     const ListColumn& column = m_columns[size_t(index.column())];
+    if (column.value && (role == Qt::DisplayRole || role == Qt::DecorationRole || role == Qt::FontRole))
+        return column.value(entry, role);
     if (column.key == QLatin1String(kListSyncColumnKey)) {
         const bool synced = entry.valueForKey(column.key).toBool();
         if (role == Qt::DecorationRole && synced)
@@ -107,14 +109,15 @@ QVariant ListOutlineModel::headerData(int section, Qt::Orientation orientation, 
 Qt::ItemFlags ListOutlineModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (!index.isValid())
-        return m_logic.canDragAndDrop() ? Qt::ItemIsDropEnabled : Qt::NoItemFlags;
+        return m_logic.canDragAndDrop() || !m_logic.externalDropTypes().isEmpty() ? Qt::ItemIsDropEnabled
+                                                                                  : Qt::NoItemFlags;
     if (m_logic.canDragAndDrop())
         f |= Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
     return f;
 }
 
 QStringList ListOutlineModel::mimeTypes() const {
-    return {QString::fromLatin1(kListDragDropMimeType)};
+    return QStringList{QString::fromLatin1(kListDragDropMimeType)} + m_logic.externalDropTypes();
 }
 
 QMimeData* ListOutlineModel::mimeData(const QModelIndexList& indexes) const {
@@ -131,6 +134,8 @@ QMimeData* ListOutlineModel::mimeData(const QModelIndexList& indexes) const {
 
 bool ListOutlineModel::canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int,
                                        const QModelIndex& parent) const {
+    if (data && !data->hasFormat(QString::fromLatin1(kListDragDropMimeType)))
+        return m_logic.canDropExternal(*data);
     // Only our own moves: a drop from another window or program is refused.
     if (!data || action != Qt::MoveAction || !data->hasFormat(QString::fromLatin1(kListDragDropMimeType)))
         return false;
@@ -143,6 +148,10 @@ bool ListOutlineModel::dropMimeData(const QMimeData* data, Qt::DropAction action
                                     const QModelIndex& parent) {
     if (!canDropMimeData(data, action, row, column, parent))
         return false;
+    if (!data->hasFormat(QString::fromLatin1(kListDragDropMimeType))) {
+        m_logic.dropExternal(*data);
+        return false;
+    }
     m_logic.acceptDrop(parent.isValid() ? nodeForIndex(parent) : nullptr, row);
     // The logic has moved the entry and arranged anew: the view removes nothing itself.
     return false;

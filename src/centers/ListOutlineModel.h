@@ -9,6 +9,8 @@
 #include <QAbstractItemModel>
 #include <QIcon>
 
+#include <functional>
+
 namespace centers {
 
 inline constexpr char kListDragDropMimeType[] = "application/x-tallyfold-list-move";
@@ -20,6 +22,11 @@ struct ListColumn {
     QString key; // empty: the row's own text
     // A picture the header shows beside (or instead of) the title.
     QIcon headerIcon = {};
+    // The cell's value when the list reads it itself (a key of another kind's entry, a picture); the
+    // key is then only the column's identifier.
+    std::function<QVariant(const EdListItem& entry, int role)> value = {};
+    // The column's first width in pixels (0: the view's own).
+    int width = 0;
 };
 
 class ListOutlineModel : public QAbstractItemModel {
@@ -43,7 +50,10 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool hasChildren(const QModelIndex& parent = {}) const override;
 
-    Qt::DropActions supportedDropActions() const override { return Qt::MoveAction; }
+    // Cards and other outside data come as copies.
+    Qt::DropActions supportedDropActions() const override {
+        return m_logic.externalDropTypes().isEmpty() ? Qt::MoveAction : Qt::MoveAction | Qt::CopyAction;
+    }
     Qt::DropActions supportedDragActions() const override { return Qt::MoveAction; }
     QStringList mimeTypes() const override;
     QMimeData* mimeData(const QModelIndexList& indexes) const override;

@@ -910,6 +910,8 @@ bool ListWindowLogic::validateDrop(ObjectFilterProxy*& parent, int& childIndex) 
     if (childIndex >= 0 && (parent ? parent : root()) == node->parentNode() &&
         childIndex == node->indexInParent())
         return false;
+    if (!dropAllowedUnder(parent))
+        return false;
     if (childIndex < 0)
         childIndex = parent ? 0 : int(root()->childNodes().size());
     return true;
@@ -1012,7 +1014,7 @@ bool ListWindowLogic::moveItemToIndex(const EdListItemPtr& entry, const EdListIt
 // ---- Notices -------------------------------------------------------------------------------------------
 
 void ListWindowLogic::handleAddObject(const EdListItemPtr& entry, bool local) {
-    if (!entry || entry->proxyClass() != displayedObjectClass())
+    if (!entry || !showsClass(entry->proxyClass()))
         return;
     rearrange();
     if (local && nodeFor(entry.get())) {
@@ -1023,7 +1025,7 @@ void ListWindowLogic::handleAddObject(const EdListItemPtr& entry, bool local) {
 }
 
 void ListWindowLogic::handleMutateObject(const EdListItemPtr& entry) {
-    if (!entry || entry->proxyClass() != displayedObjectClass())
+    if (!entry || !showsClass(entry->proxyClass()))
         return;
     ObjectFilterProxy* node = nodeFor(entry.get());
     if (!node)
@@ -1035,7 +1037,7 @@ void ListWindowLogic::handleMutateObject(const EdListItemPtr& entry) {
 }
 
 void ListWindowLogic::handleDeleteObject(const EdListItemPtr& entry, bool local) {
-    if (!entry || entry->proxyClass() != displayedObjectClass())
+    if (!entry || !showsClass(entry->proxyClass()))
         return;
     if (!local)
         removeMoveActions();

@@ -25,6 +25,7 @@
 
 class EdListConnection;
 class PopUpList;
+class QMimeData;
 
 namespace centers {
 
@@ -167,6 +168,14 @@ inline constexpr int EmailAsPDF = 852;
 inline constexpr int SaveAsText = 853;
 } // namespace ListCmd
 
+// Commands of single list windows; the negative tags are no main-menu command's.
+namespace ListOwnCmd {
+inline constexpr int AdjustPrices = -1;
+inline constexpr int ToggleDone = -2;
+inline constexpr int RecordTime = -3;
+inline constexpr int NotePad = 119;
+} // namespace ListOwnCmd
+
 // What validation answers for one item.
 struct ListItemValidation {
     bool enabled = false;
@@ -205,6 +214,8 @@ public:
     // The key of the hierarchical name column and its flat counterpart.
     virtual QString hierarchicalNameKey() const { return QStringLiteral("name"); }
     virtual QString flatNameKey() const { return QStringLiteral("pathName"); }
+    // Whether entries of the class are this window's (notices of other classes are not).
+    virtual bool showsClass(objects::ProxyClass cls) const { return cls == displayedObjectClass(); }
     // Lists that have no user order refuse dragging.
     virtual bool canDragAndDrop() const;
     // The flat lists do not re-sort.
@@ -262,7 +273,7 @@ public:
     void contextMenuOpenedOnRow(const ObjectFilterProxy* node);
 
     // ---- Menus
-    ListItemValidation validateAction(ListAction action) const;
+    virtual ListItemValidation validateAction(ListAction action) const;
     // A list with commands of its own answers them first and leaves the rest to these.
     virtual ListItemValidation validateCommand(int tag) const;
     // True when the command was the window's own.
@@ -285,7 +296,7 @@ public:
     void resortList();
     // The first selected entry becomes the list clipboard's (Use hands it on through here too).
     void copy();
-    void use();
+    virtual void use();
     void pasteSelectionToWindow(QObject* window);
     void quickReport();
     void printList();
@@ -305,6 +316,22 @@ public:
     // false for a refused drop; a drop onto a node is retargeted to child 0.
     bool validateDrop(ObjectFilterProxy*& parent, int& childIndex) const;
     bool acceptDrop(ObjectFilterProxy* parent, int childIndex);
+    // Data dragged in from outside the window (none of the lists' own moves): the types a list takes,
+    // whether it takes this drop, and taking it (false: nothing was taken).
+    virtual QStringList externalDropTypes() const { return {}; }
+    virtual bool canDropExternal(const QMimeData& data) const {
+        (void)data;
+        return false;
+    }
+    virtual bool dropExternal(const QMimeData& data) {
+        (void)data;
+        return false;
+    }
+    // A list with nesting rules of its own refuses a place the base allows (parent nullptr: the top).
+    virtual bool dropAllowedUnder(const ObjectFilterProxy* parent) const {
+        (void)parent;
+        return true;
+    }
     // Moves an entry; false only when the list's validation refused.
     bool moveItem(const EdListItemPtr& entry, const EdListItemPtr& fromParent, int fromChildIndex,
                   const EdListItemPtr& toParent, int childIndex);
@@ -329,6 +356,7 @@ public:
     void windowWillClose();
 
     ListWindowContext& context() { return m_context; }
+    const ListWindowContext& context() const { return m_context; }
     bool selectionValidForCurrentUser() const;
     // Whether the list lets the command run now (a guarded list tells the user when not).
     bool commandIsAllowed(int tag) { return commandAllowed(tag); }

@@ -605,7 +605,7 @@ intptr_t NamesEdList::proc(int16_t view, int16_t message, intptr_t p1, intptr_t 
         }
         return 1;
     case kEdProcShowListWindow:
-        EdListOpenListWindow(listId);
+        EdListOpenListWindow(listId, view);
         return 1;
     case kEdProcMarkUses:
         if (auto* purges = reinterpret_cast<std::vector<EdListPurge>*>(p1)) {

@@ -14,6 +14,11 @@ std::map<int16_t, EdListWindowOpener>& windowOpeners() {
     return openers;
 }
 
+std::map<std::pair<int16_t, int16_t>, EdListViewWindowOpener>& viewWindowOpeners() {
+    static std::map<std::pair<int16_t, int16_t>, EdListViewWindowOpener> openers;
+    return openers;
+}
+
 } // namespace
 
 EdListServiceTable& EdListServices() {
@@ -71,6 +76,27 @@ void EdListRegisterWindowOpener(int16_t listId, EdListWindowOpener opener) {
 
 void EdListForgetWindowOpeners() {
     windowOpeners().clear();
+    viewWindowOpeners().clear();
+}
+
+void EdListRegisterViewWindowOpener(int16_t listId, int16_t view, EdListViewWindowOpener opener) {
+    if (opener) {
+        viewWindowOpeners()[{listId, view}] = std::move(opener);
+    } else {
+        viewWindowOpeners().erase({listId, view});
+    }
+}
+
+intptr_t EdListOpenListWindow(int16_t listId, int16_t view) {
+    const auto it = viewWindowOpeners().find({listId, view});
+    if (it != viewWindowOpeners().end()) {
+        return it->second(listId, view) ? 1 : 0;
+    }
+    return EdListOpenListWindow(listId);
+}
+
+bool EdListHasWindowOpener(int16_t listId, int16_t view) {
+    return viewWindowOpeners().count({listId, view}) != 0 || EdListHasWindowOpener(listId);
 }
 
 bool EdListHasWindowOpener(int16_t listId) {

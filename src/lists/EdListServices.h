@@ -69,3 +69,11 @@ void EdListForgetWindowOpeners();
 intptr_t EdListOpenListWindow(int16_t listId);
 // True when the list has a window opener.
 bool EdListHasWindowOpener(int16_t listId);
+
+// A list whose views open different windows (the names list): an opener per view; a view opener comes
+// before the list's own opener.
+using EdListViewWindowOpener = std::function<bool(int16_t listId, int16_t view)>;
+void EdListRegisterViewWindowOpener(int16_t listId, int16_t view, EdListViewWindowOpener opener);
+// 1 when the view's opener (or else the list's) opened a window, else 0.
+intptr_t EdListOpenListWindow(int16_t listId, int16_t view);
+bool EdListHasWindowOpener(int16_t listId, int16_t view);

@@ -50,7 +50,7 @@ protected:
         };
         // The bill form and the lists' windows are there; a form that is not stays disabled.
         menuCommandServices().editTransFromMenuOpens = [](int16_t view) { return view == 9; };
-        menuCommandServices().edListPopupOpens = [](int16_t) { return true; };
+        menuCommandServices().edListPopupOpens = [](int16_t, int16_t) { return true; };
         // The File menu as the company windows make it: Open, Close, then Quit.
         QMenu* file = window.menuBar()->addMenu(QStringLiteral("&File"));
         file->setObjectName(QStringLiteral("fileMenu"));

@@ -84,7 +84,7 @@ protected:
         };
         // The test's forms and list windows open unless a case says they are not there.
         s.editTransFromMenuOpens = [this](int16_t) { return formsOpen; };
-        s.edListPopupOpens = [this](int16_t) { return formsOpen; };
+        s.edListPopupOpens = [this](int16_t, int16_t) { return formsOpen; };
         s.oneTimeMessage = [this](int16_t n, TFWindowRef) { log << QStringLiteral("once %1").arg(n); };
         s.warn = [this](int32_t n) { log << QStringLiteral("warn %1").arg(n); };
         s.winClose = [this](TFWindowRef) { log << QStringLiteral("close window"); };

@@ -170,6 +170,11 @@ void ListWindowController::buildControls() {
     m_outline->header()->setSectionsClickable(true);
     m_outline->header()->setStretchLastSection(true);
     m_outline->header()->setSortIndicatorShown(false);
+    // The widths a list asks for; a saved header state replaces them.
+    const std::vector<ListColumn> widths = columns();
+    for (size_t i = 0; i < widths.size(); ++i)
+        if (widths[i].width > 0)
+            m_outline->header()->resizeSection(int(i), widths[i].width);
     layout->addWidget(m_outline, 1);
 
     // The bottom bar: 38 points high, the action menu first.
@@ -241,13 +246,14 @@ void ListWindowController::buildControls() {
 }
 
 void ListWindowController::fillActionMenu(QMenu* menu) {
-    auto command = [&](int tag, const char* title) {
-        QAction* a = menu->addAction(loc(title));
+    auto commandTitled = [&](int tag, const QString& title) {
+        QAction* a = menu->addAction(title);
         a->setProperty(kTagProperty, tag);
         a->setProperty(kTitleProperty, a->text());
         a->setObjectName(QStringLiteral("command%1").arg(tag));
         connect(a, &QAction::triggered, this, [this, a] { triggerItem(a); });
     };
+    auto command = [&](int tag, const char* title) { commandTitled(tag, loc(title)); };
     auto action = [&](ListAction act, const char* title, const char* name) {
         QAction* a = menu->addAction(loc(title));
         a->setProperty(kActionProperty, int(act));
@@ -261,6 +267,8 @@ void ListWindowController::fillActionMenu(QMenu* menu) {
     command(ListCmd::MakeActiveInactive, "Make Inactive");
     action(ListAction::Use, "Use", "use");
     action(ListAction::Copy, "Copy", "copy");
+    for (const auto& [tag, title] : ownCommands())
+        commandTitled(tag, title);
     menu->addSeparator();
     command(ListCmd::Resort, "Re-sort List");
     QAction* flat = menu->addAction(loc("Flat View"));

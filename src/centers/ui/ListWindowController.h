@@ -93,6 +93,8 @@ protected:
     // The outline's columns; by default one, the row's text under the list's plural name.
     virtual std::vector<ListColumn> columns() const;
     virtual QSize minimumWindowSize() const { return {275, 300}; }
+    // The list's own commands in the action menu, after Copy: tag and title.
+    virtual std::vector<std::pair<int, QString>> ownCommands() const { return {}; }
     // A double click on a row edits it.
     virtual void rowActivated(ObjectFilterProxy* node);
     // The bottom bar, for a subclass's own buttons (the action menu's button stands first).

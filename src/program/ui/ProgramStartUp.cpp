@@ -19,6 +19,7 @@
 #include "centers/PurchaseTransForms.h"
 #include "centers/SalesFormEntries.h"
 #include "centers/ui/ChartOfAccountsWindow.h"
+#include "centers/ui/ListWindowOpeners.h"
 #include "centers/ui/TransCenterInstall.h"
 #include "centers/ui/SimpleListWindows.h"
 #include "centers/ui/TransWindowController.h"
@@ -210,6 +211,8 @@ bool Program::start() {
     centers::ChartOfAccountsWindowController::install();
     // The short lists' windows open from the Lists menu and come back with the saved desktop.
     centers::RegisterSimpleListWindows();
+    // The item, name, employee, other-names, to-do and memorized-transaction lists' windows.
+    centers::RegisterMoreListWindows();
     // The transaction windows open from the menus, the registers and the saved desktop.
     centers::RegisterTransactionWindows();
     // The transaction center, the reminders list and the due memorized transactions' chooser.

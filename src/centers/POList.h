@@ -1,0 +1,76 @@
+#pragma once
+
+// The purchase-order list: the company's purchase orders (their source lines), all or only the open
+// ones as the user chose for the company, narrowed by a search; New, Edit and Delete through the
+// transaction engine, and the titles the generic commands take while a menu is open. A user who may
+// not see purchase orders gets an empty list with its outputs off.
+
+#include "centers/TransCenterSources.h"
+#include "core/AlertService.h"
+#include "lists/EdListPopup.h"
+#include "store/Context.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace centers {
+
+inline constexpr int16_t kPurchaseOrderView = 17;
+inline constexpr char kPurchaseOrderListViewSelectionKey[] = "PurchaseOrderListViewSelection";
+
+struct PurchaseOrderRow {
+    int32_t lineRecNum = 0;
+    int32_t masterRecNum = 0;
+    bool received = false;
+    QDateTime date;
+    QString document;
+    QString vendor;
+    QString amount;
+};
+
+// All purchase orders, then the open ones ("received == NO").
+std::vector<Filter> PurchaseOrderViewFilters();
+// The view chosen for the company (0 when none is kept).
+unsigned PurchaseOrderViewSelection(const QString& companyUUID);
+void SetPurchaseOrderViewSelection(const QString& companyUUID, unsigned index);
+
+// Whether the current user may see purchase orders.
+bool PurchaseOrdersViewable();
+// The rows of the company's purchase orders that the filter and the search keep, newest first; none
+// when the user may not see them.
+std::vector<PurchaseOrderRow> FetchPurchaseOrderRows(store::Context& context, const Filter& filter,
+                                                     const QString& search);
+
+// What a command of the window answers.
+struct PurchaseOrderValidation {
+    bool enabled = false;
+    std::optional<QString> title; // shown while a menu is open
+    bool passedOn = false;        // not the window's: the next target answers
+};
+// The window's own command tags: 114 edit, 116 new, 117 delete, 131 re-sort, 852 e-mail, 853 save as text;
+// print is kPrintCommand.
+inline constexpr int kPurchaseOrderPrintCommand = -10;
+PurchaseOrderValidation ValidatePurchaseOrderCommand(int tag, size_t selected, bool viewable);
+
+// The printed and saved list: the window and its rows as the pop-up list's reference record.
+struct PoInfo {
+    TFWindowRef window = nullptr;
+    const std::vector<PurchaseOrderRow>* rows = nullptr;
+};
+inline constexpr int16_t kPurchaseOrderListPopUpResID = 15360;
+// The pop-up procedure of the list: the row count and each row's vendor, date and number.
+intptr_t PoListPopupProc(PopUpList* popup, int16_t message, intptr_t a, intptr_t b);
+// Makes the pop-up list print and save the rows of the record.
+void PreparePurchaseOrderPopUp(PopUpList& popup, PoInfo& info);
+
+// The transaction engine's commands on a purchase order.
+void NewPurchaseOrder();
+void EditPurchaseOrder(int32_t lineRecNum);
+// Reads the purchase order and hands it to the transaction engine's delete (which asks and checks the
+// user's right); true when it was removed.
+bool PoListDeleteTrans(int32_t masterRecNum, TFWindowRef window);
+
+} // namespace centers
