@@ -70,6 +70,7 @@
 #include "registers/ui/RegHostQt.h"
 #include "reports/ui/ReportWindow.h"
 #include "sales/SalesInstall.h"
+#include "sales/ui/MakeDepositsWindow.h"
 #include "sales/ui/PeripheryWindows.h"
 #include "sales/ui/TransferFundsWindow.h"
 #include "setup/ui/NewCompanyInterview.h"
@@ -217,6 +218,7 @@ bool Program::start() {
     centers::InstallPurchaseTransForms();
     // Vendors > Pay Bills.
     InstallPayBillsWindow();
+    InstallPaymentWindows();
     centers::InstallTransWindowKinds();
     InstallBundlesMenu(window.menuBar(), delegate.loadTFBundles());
     return true;
