@@ -6,6 +6,7 @@
 #include "core/CarbonResourceMgr.h"
 #include "core/DateExt.h"
 #include "core/Messages.h"
+#include "core/NotificationBus.h"
 #include "kit/LockedCompanyWindow.h"
 #include "kit/TFAttachedWindow.h"
 #include "kit/TFDateField.h"
@@ -124,8 +125,8 @@ PaymentsToDepositDialog::PaymentsToDepositDialog(SelPayToDep& sel, QWidget* pare
         {QString::fromUtf8("\u2713"), QStringLiteral("Date"), QStringLiteral("Type"), GetIndNSString(3150, 1),
          GetIndNSString(3150, 6), GetIndNSString(3150, 3), QStringLiteral("Amount")});
     list_->verticalHeader()->hide();
+    list_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     list_->horizontalHeader()->setSectionResizeMode(kPayName, QHeaderView::Stretch);
-    list_->setColumnWidth(kTick, 28);
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     layout->addWidget(list_, 1);
     auto* footer = new QHBoxLayout();
@@ -244,9 +245,29 @@ MakeDepositsWindow::MakeDepositsWindow(std::shared_ptr<store::TFCoreDataAccessHe
       connection_(std::move(connection)) {
     current() = this;
     build();
+    observeChanges();
 }
 
-MakeDepositsWindow::~MakeDepositsWindow() = default;
+MakeDepositsWindow::~MakeDepositsWindow() {
+    for (uint64_t t : observers_)
+        NotificationCenter::defaultCenter().removeObserver(t);
+}
+
+void MakeDepositsWindow::observeChanges() {
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    for (QStringView name : {NOTIFY_TRANSDELETED, NOTIFY_TRANSCHANGED}) {
+        observers_.push_back(center.addObserver(name, [this](const TFNotice&) {
+            // The newest request wins: a pending one is dropped.
+            const uint64_t mine = ++generation_;
+            QTimer::singleShot(0, this, [this, mine] {
+                if (mine != generation_ || saving_ || isClosed() || !edit_)
+                    return;
+                if (DepositDropVanishedPayments(*connection_, *edit_->newT))
+                    refresh();
+            });
+        }));
+    }
+}
 
 void MakeDepositsWindow::buildSpecial(QWidget* window, QVBoxLayout* layout) {
     cashBackGroup_ = new QWidget(window);
@@ -320,6 +341,7 @@ void MakeDepositsWindow::build() {
                                       QStringLiteral("Memo"), QStringLiteral("Chk No."),
                                       QStringLiteral("Pmt Meth."), QStringLiteral("Amount")});
     grid_->verticalHeader()->hide();
+    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     grid_->horizontalHeader()->setSectionResizeMode(kMemo, QHeaderView::Stretch);
     layout->addWidget(grid_, 1);
     auto* sub = new QHBoxLayout();
@@ -567,6 +589,13 @@ void MakeDepositsWindow::choosePayments(bool warnWhenEmpty) {
 }
 
 bool MakeDepositsWindow::save() {
+    saving_ = true;
+    const bool saved = saveNow();
+    saving_ = false;
+    return saved;
+}
+
+bool MakeDepositsWindow::saveNow() {
     const DateType d = DateExt::dateType(date_->date());
     if (d.Get() != 0)
         edit_->newT->date = d;

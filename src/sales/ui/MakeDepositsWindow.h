@@ -10,6 +10,7 @@
 #include <QDialog>
 
 #include <memory>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -82,6 +83,9 @@ private:
     void refreshSpecial();
     void cellChanged(int row, int column);
     void depositToChosen();
+    // Transaction notices: the lines of payments deleted elsewhere leave the deposit, once per burst.
+    void observeChanges();
+    bool saveNow();
 
     std::shared_ptr<store::TFCoreDataAccessHelper> connection_;
     std::shared_ptr<TEditType> edit_;
@@ -107,6 +111,9 @@ private:
     QPushButton* cancel_ = nullptr;
     bool showFees_ = false;
     bool refreshing_ = false;
+    bool saving_ = false;
+    uint64_t generation_ = 0;
+    std::vector<uint64_t> observers_;
 };
 
 // The receive-payments and make-deposits windows and their menu commands; one call at start-up.

@@ -5,6 +5,7 @@
 #include "core/CarbonResourceMgr.h"
 #include "core/DateExt.h"
 #include "core/Messages.h"
+#include "core/NotificationBus.h"
 #include "kit/TFAttachedWindow.h"
 #include "kit/TFDateField.h"
 #include "lists/EdList.h"
@@ -33,7 +34,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -150,10 +154,39 @@ ReceivePaymentsWindow::ReceivePaymentsWindow()
     current() = this;
     AppPayInit(pay_);
     build();
+    observeChanges();
 }
 
 ReceivePaymentsWindow::~ReceivePaymentsWindow() {
+    for (uint64_t t : observers_)
+        NotificationCenter::defaultCenter().removeObserver(t);
     pay_.refresh = nullptr;
+}
+
+void ReceivePaymentsWindow::observeChanges() {
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    observers_.push_back(
+        center.addObserver(NOTIFY_EDLISTCHANGED, [this](const TFNotice&) { rebuildLater(false); }));
+    for (QStringView name :
+         {NOTIFY_TRANSADDED, NOTIFY_TRANSDELETED, NOTIFY_TRANSCHANGED, NOTIFY_TRANSLINKCHANGED})
+        observers_.push_back(center.addObserver(name, [this](const TFNotice&) { rebuildLater(true); }));
+}
+
+void ReceivePaymentsWindow::rebuildLater(bool rows) {
+    if (saving_ || pay_.deaf)
+        return;
+    rowsPending_ = rowsPending_ || rows;
+    const uint64_t mine = ++generation_;
+    QTimer::singleShot(0, this, [this, mine] {
+        if (mine != generation_ || saving_ || isClosed())
+            return;
+        const bool rows = std::exchange(rowsPending_, false);
+        fillChoices();
+        // Rows the user is working on stay as typed; an untouched payment shows the store's rows.
+        if (rows && !pay_.isDirty && pay_.name != 0)
+            AppPayInitList(pay_, *connection_);
+        refreshAll();
+    });
 }
 
 void ReceivePaymentsWindow::buildHeader(QWidget* window, QVBoxLayout* layout) {
@@ -283,8 +316,8 @@ void ReceivePaymentsWindow::build() {
                                       QStringLiteral("Disc. Date"), QStringLiteral("Amt. Due"),
                                       QStringLiteral("Payment"), QStringLiteral("Disc.")});
     grid_->verticalHeader()->hide();
+    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     grid_->horizontalHeader()->setSectionResizeMode(kJob, QHeaderView::Stretch);
-    grid_->setColumnWidth(kPaid, 28);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     layout->addWidget(grid_, 1);
@@ -616,7 +649,11 @@ bool ReceivePaymentsWindow::save() {
         return false;
     if (!AppPayWarnCreateCredit(pay_))
         return false;
-    if (AppPaySave(pay_, *connection_) != 0) {
+    saving_ = true;
+    const int16_t answer = AppPaySave(pay_, *connection_);
+    saving_ = false;
+    ++generation_;
+    if (answer != 0) {
         refreshAll();
         return false;
     }

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -73,6 +74,10 @@ private:
     void discountClicked();
     void printCreditMemo();
     std::optional<size_t> currentRow() const;
+    // List and transaction notices rebuild the choices and, while nothing is typed, the rows; a newer
+    // request drops the pending one.
+    void observeChanges();
+    void rebuildLater(bool rows);
 
     AppPay pay_;
     std::shared_ptr<store::TFCoreDataAccessHelper> connection_;
@@ -102,4 +107,8 @@ private:
     QPushButton* saveNew_ = nullptr;
     QPushButton* cancel_ = nullptr;
     bool refreshing_ = false;
+    bool saving_ = false;
+    bool rowsPending_ = false;
+    uint64_t generation_ = 0;
+    std::vector<uint64_t> observers_;
 };

@@ -16,6 +16,7 @@
 #include "sales/ui/ReceivePaymentsWindow.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransLists.h"
+#include "transactions/TransRead.h"
 #include "transactions/TransRecord.h"
 
 #include <QComboBox>
@@ -75,14 +76,14 @@ protected:
         turn();
         return int16_t(rec);
     }
-    void record(int16_t view, int16_t name, int16_t source, int16_t other, int64_t cents, int day,
-                const char* number = "") {
+    uint32_t record(int16_t view, int16_t name, int16_t source, int16_t other, int64_t cents, int day,
+                    const char* number = "") {
         auto connection = store::TFCoreDataAccessHelper::newEditConnection();
         auto e = NewTEditType();
         e->view = view;
         TransType& t = *e->newT;
         t.date = DateType(int16_t(day), 3, 111);
-        ASSERT_TRUE(t.SetTotTargets(1));
+        EXPECT_TRUE(t.SetTotTargets(1));
         t.targs[0].accnt = source;
         t.targs[0].amount = money(cents);
         t.targs[0].name = name;
@@ -92,10 +93,12 @@ protected:
         t.targs[1].name = name;
         t.sourceDoc = QString::fromLatin1(number);
         t.numAccntTargs = 1;
-        ASSERT_TRUE(store::BeginTransaction(*connection));
-        ASSERT_GT(RecordTrans(*connection, *e, false), 0);
-        ASSERT_TRUE(TransEndStoreTransaction(*connection, true));
+        EXPECT_TRUE(store::BeginTransaction(*connection));
+        const int32_t master = RecordTrans(*connection, *e, false);
+        EXPECT_GT(master, 0);
+        EXPECT_TRUE(TransEndStoreTransaction(*connection, true));
         turn();
+        return uint32_t(std::max(master, 0));
     }
     void invoices() {
         record(4, baker, receivables, income, 10000, 1, "1001");
@@ -292,6 +295,56 @@ TEST_F(PaymentWindowsTest, ARowOpensItsInvoiceAndAnotherCustomerStartsANewPaymen
     EXPECT_TRUE(invoice);
     EXPECT_TRUE(ReceivePaymentsWindow::openWindow());
     // Both windows are left to the company's closing.
+}
+
+TEST_F(PaymentWindowsTest, APaymentDeletedElsewhereLeavesTheOpenDeposit) {
+    const uint32_t gone = record(7, cole, undeposited, receivables, 3000, 10);
+    record(7, baker, undeposited, receivables, 4500, 11);
+    ASSERT_TRUE(withPaymentsDialog(
+        [&] {
+            EXPECT_TRUE(DoMenuCommand(134, nullptr));
+            turn();
+        },
+        [&](PaymentsToDepositDialog& dialog) {
+            QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("selectAll")), Qt::LeftButton);
+            EXPECT_EQ(dialog.countField()->text(), QStringLiteral("2 of 2 payments selected"));
+            QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+        }));
+    MakeDepositsWindow* d = MakeDepositsWindow::openWindow();
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->totalField()->text(), QStringLiteral("75.00"));
+    auto other = store::TFCoreDataAccessHelper::newEditConnection();
+    ASSERT_TRUE(RemoveTrans(*other, gone));
+    turn();
+    EXPECT_EQ(d->totalField()->text(), QStringLiteral("45.00"));
+    EXPECT_EQ(d->grid()->rowCount(), 2);
+    // The Payments button shows the remaining payment ticked; Cancel leaves the deposit as it is.
+    ASSERT_TRUE(withPaymentsDialog([&] { QTest::mouseClick(d->paymentsButton(), Qt::LeftButton); },
+                                   [&](PaymentsToDepositDialog& dialog) {
+                                       ASSERT_EQ(dialog.list()->rowCount(), 1);
+                                       EXPECT_EQ(dialog.list()->item(0, 0)->checkState(), Qt::Checked);
+                                       dialog.reject();
+                                   }));
+    EXPECT_EQ(d->totalField()->text(), QStringLiteral("45.00"));
+    failShown();
+}
+
+TEST_F(PaymentWindowsTest, WithNothingWaitingOnlyThePaymentsButtonWarns) {
+    EXPECT_TRUE(DoMenuCommand(134, nullptr));
+    turn();
+    MakeDepositsWindow* d = MakeDepositsWindow::openWindow();
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(alerts.shown.isEmpty()) << "the automatic opening is silent";
+    QTest::mouseClick(d->paymentsButton(), Qt::LeftButton);
+    turn();
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_TRUE(
+        (alerts.shown[0].message + alerts.shown[0].informativeText).contains(QStringLiteral("no payments")));
+    alerts.shown.clear();
+    // A second command brings the same window forward.
+    EXPECT_TRUE(DoMenuCommand(134, nullptr));
+    turn();
+    EXPECT_EQ(MakeDepositsWindow::openWindow(), d);
 }
 
 TEST_F(PaymentWindowsTest, Screenshot) {
