@@ -17,6 +17,7 @@
 #include "records/AccountRecords.h"
 #include "records/SpecialAccounts.h"
 #include "sales/Deposit.h"
+#include "sales/ui/ListChoices.h"
 #include "sales/ui/ReceivePaymentsWindow.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/SalesHooks.h"
@@ -68,11 +69,6 @@ QTableWidgetItem* cell(const QString& text, bool editable, bool right = false) {
     return item;
 }
 
-QString listName(int16_t listId, int16_t recNum) {
-    EdListType* list = recNum > 0 ? EdListTypeToList(listId) : nullptr;
-    return list ? EdListOwnName(list, recNum) : QString();
-}
-
 // The entry of the list whose name is the text, 0 for none.
 int16_t listEntry(int16_t listId, const QString& text) {
     EdListType* list = EdListTypeToList(listId);
@@ -86,27 +82,12 @@ int16_t listEntry(int16_t listId, const QString& text) {
 }
 
 void fillAccounts(QComboBox* box, const std::function<bool(const Accnt&)>& wanted) {
-    const QSignalBlocker quiet(box);
-    box->clear();
-    box->addItem(QString(), 0);
-    EdListType* list = EdListTypeToList(kAccntsListID);
-    if (!list)
-        return;
-    for (int16_t r = 1; r <= list->HighestUsedRecNum(); ++r) {
-        const auto* a = dynamic_cast<const Accnt*>(list->GetElement(r));
-        if (a && !a->GetDeleted() && wanted(*a))
-            box->addItem(EdListOwnName(list, r), int(r));
-    }
+    salesui::FillChoice<Accnt>(box, kAccntsListID, wanted, true);
 }
 
-void choose(QComboBox* box, int16_t recNum) {
-    const QSignalBlocker quiet(box);
-    box->setCurrentIndex(std::max(0, box->findData(int(recNum))));
-}
-
-int16_t chosen(const QComboBox* box) {
-    return box->currentIndex() >= 0 ? int16_t(box->currentData().toInt()) : int16_t(0);
-}
+using salesui::ChosenEntry;
+using salesui::EntryName;
+using salesui::ShowChoice;
 
 } // namespace
 
@@ -166,7 +147,7 @@ PaymentsToDepositDialog::PaymentsToDepositDialog(SelPayToDep& sel, QWidget* pare
         list_->setItem(r, kPayType, cell(GetIndNSString(4300, uint16_t(row.view)), false));
         list_->setItem(r, kPayNumber, cell(row.doc, false));
         list_->setItem(r, kPayMethod, cell(row.payMethName, false));
-        list_->setItem(r, kPayName, cell(listName(kNamesListID, row.name), false));
+        list_->setItem(r, kPayName, cell(EntryName(kNamesListID, row.name), false));
         list_->setItem(r, kPayAmount, cell(money(row.amount), false, true));
     }
     filling_ = false;
@@ -399,7 +380,7 @@ void MakeDepositsWindow::build() {
     connect(cashBack_, &QLineEdit::editingFinished, this, [this] {
         TransType& t = *edit_->newT;
         t.cashBackAmt = typed(cashBack_->text());
-        t.cashBackAccnt = chosen(cashBackAccnt_);
+        t.cashBackAccnt = ChosenEntry(cashBackAccnt_);
         t.cashBackMemo = cashBackMemo_->text();
         const Prefs* p = PrefGetPref();
         DepositSetCashBackLine(t, p ? p->PDSLCBAccnt() : 0);
@@ -407,7 +388,7 @@ void MakeDepositsWindow::build() {
     });
     connect(cashBackAccnt_, &QComboBox::currentIndexChanged, this, [this] {
         TransType& t = *edit_->newT;
-        t.cashBackAccnt = chosen(cashBackAccnt_);
+        t.cashBackAccnt = ChosenEntry(cashBackAccnt_);
         if (const int16_t at = DepositGetLCBTarg(t))
             t.targs[size_t(at)].accnt = t.cashBackAccnt;
     });
@@ -420,7 +401,7 @@ void MakeDepositsWindow::build() {
     connect(bankTotal_, &QLineEdit::editingFinished, this, [this] {
         TransType& t = *edit_->newT;
         t.netDeposit = typed(bankTotal_->text());
-        t.ccFeeAccnt = chosen(feeAccnt_);
+        t.ccFeeAccnt = ChosenEntry(feeAccnt_);
         t.ccFeeMemo = feeMemo_->text();
         const Prefs* p = PrefGetPref();
         DepositSetFeesLine(t, p ? p->PDSCCFeesAccnt() : 0);
@@ -428,7 +409,7 @@ void MakeDepositsWindow::build() {
     });
     connect(feeAccnt_, &QComboBox::currentIndexChanged, this, [this] {
         TransType& t = *edit_->newT;
-        t.ccFeeAccnt = chosen(feeAccnt_);
+        t.ccFeeAccnt = ChosenEntry(feeAccnt_);
         if (const int16_t at = DepositGetCCFeesTarg(t))
             t.targs[size_t(at)].accnt = t.ccFeeAccnt;
     });
@@ -474,12 +455,12 @@ void MakeDepositsWindow::refreshSpecial() {
     showFees_ = DepositGetCCFeesTarg(t) > 0 || (DepositRowCount(t) > 0 && AllCCPayMethods(t));
     feesGroup_->setVisible(showFees_);
     cashBackGroup_->setVisible(!showFees_);
-    choose(cashBackAccnt_, t.cashBackAccnt);
+    ShowChoice(cashBackAccnt_, t.cashBackAccnt);
     cashBackMemo_->setText(t.cashBackMemo);
     cashBack_->setText(money(t.cashBackAmt));
     bankTotal_->setText(money(t.netDeposit));
     fee_->setText(money(t.ccFeeAmt));
-    choose(feeAccnt_, t.ccFeeAccnt);
+    ShowChoice(feeAccnt_, t.ccFeeAccnt);
     feeMemo_->setText(t.ccFeeMemo);
 }
 
@@ -487,7 +468,7 @@ void MakeDepositsWindow::refresh() {
     refreshing_ = true;
     TransType& t = *edit_->newT;
     DepositRetotal(t);
-    choose(depositTo_, t.targs[0].accnt);
+    ShowChoice(depositTo_, t.targs[0].accnt);
     date_->setDateType(t.date);
     memo_->setText(t.targs[0].memo);
     const int rows = DepositRowCount(t);
@@ -497,11 +478,11 @@ void MakeDepositsWindow::refresh() {
         const Target blank;
         const Target& l = line ? t.targs[size_t(r + 1)] : blank;
         const bool fromPayment = line && DepositPaymentLineOf(l) != 0;
-        grid_->setItem(r, kName, cell(listName(kNamesListID, l.name), !fromPayment));
-        grid_->setItem(r, kAccnt, cell(listName(kAccntsListID, l.accnt), !fromPayment));
+        grid_->setItem(r, kName, cell(EntryName(kNamesListID, l.name), !fromPayment));
+        grid_->setItem(r, kAccnt, cell(EntryName(kAccntsListID, l.accnt), !fromPayment));
         grid_->setItem(r, kMemo, cell(l.memo, true));
         grid_->setItem(r, kNumber, cell(l.document, true));
-        grid_->setItem(r, kMethod, cell(listName(kPayMethodsListID, l.payMeth), !fromPayment));
+        grid_->setItem(r, kMethod, cell(EntryName(kPayMethodsListID, l.payMeth), !fromPayment));
         grid_->setItem(r, kAmount, cell(line ? money(-l.amount) : QString(), !fromPayment, true));
     }
     subtotal_->setText(money(t.depositSubtotal));
@@ -570,7 +551,7 @@ void MakeDepositsWindow::cellChanged(int row, int column) {
 }
 
 void MakeDepositsWindow::depositToChosen() {
-    const int16_t accnt = chosen(depositTo_);
+    const int16_t accnt = ChosenEntry(depositTo_);
     if (const int16_t warning = DepositCheckToAccnt(*connection_, accnt)) {
         WarnMsg(2000, warning);
         refresh();

@@ -17,6 +17,7 @@
 #include "records/SpecialAccounts.h"
 #include "sales/PaymentDiscount.h"
 #include "sales/PaymentRecord.h"
+#include "sales/ui/ListChoices.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransLists.h"
@@ -73,42 +74,9 @@ QTableWidgetItem* fixed(const QString& text, bool right = false) {
     return item;
 }
 
-template <class Record>
-const Record* entry(int16_t listId, int16_t recNum) {
-    EdListType* list = EdListTypeToList(listId);
-    if (!list || recNum <= 0 || recNum > list->HighestUsedRecNum())
-        return nullptr;
-    return dynamic_cast<const Record*>(list->GetElement(recNum));
-}
-
-// Fills a choice with the list's entries the test lets through, each with its record number.
-template <class Record>
-void fillChoice(QComboBox* box, int16_t listId, const std::function<bool(const Record&)>& wanted,
-                bool none = false) {
-    const QSignalBlocker quiet(box);
-    box->clear();
-    if (none)
-        box->addItem(QString(), 0);
-    EdListType* list = EdListTypeToList(listId);
-    if (!list)
-        return;
-    for (int16_t r = 1; r <= list->HighestUsedRecNum(); ++r) {
-        const auto* e = dynamic_cast<const Record*>(list->GetElement(r));
-        if (e && !e->GetDeleted() && wanted(*e))
-            box->addItem(EdListOwnName(list, r), int(r));
-    }
-}
-
-void choose(QComboBox* box, int16_t recNum) {
-    const QSignalBlocker quiet(box);
-    box->setCurrentIndex(std::max(0, box->findData(int(recNum))));
-    if (recNum == 0 && box->findData(0) < 0)
-        box->setCurrentIndex(-1);
-}
-
-int16_t chosen(const QComboBox* box) {
-    return box->currentIndex() >= 0 ? int16_t(box->currentData().toInt()) : int16_t(0);
-}
+using salesui::ChosenEntry;
+using salesui::FillChoice;
+using salesui::ShowChoice;
 
 BalType typedMoney(const QString& text) {
     const QString t = text.trimmed();
@@ -327,7 +295,7 @@ void ReceivePaymentsWindow::build() {
     pay_.refresh = [this](int16_t object) { refreshObject(object); };
     connect(customer_, &QComboBox::currentIndexChanged, this, [this] { customerChosen(); });
     connect(accnt_, &QComboBox::currentIndexChanged, this, [this] {
-        pay_.accnt = chosen(accnt_);
+        pay_.accnt = ChosenEntry(accnt_);
         pay_.isDirty = true;
         pay_.forceNewList = pay_.accnt != pay_.origAccnt;
         AppPayInitList(pay_, *connection_);
@@ -336,7 +304,7 @@ void ReceivePaymentsWindow::build() {
     connect(amount_, &QLineEdit::editingFinished, this, [this] { amountExited(); });
     connect(date_, &QLineEdit::editingFinished, this, [this] { dateExited(); });
     connect(method_, &QComboBox::currentIndexChanged, this, [this] {
-        pay_.payMethod = chosen(method_);
+        pay_.payMethod = ChosenEntry(method_);
         pay_.isDirty = true;
     });
     connect(number_, &QLineEdit::textEdited, this, [this](const QString& t) {
@@ -363,10 +331,10 @@ void ReceivePaymentsWindow::build() {
             p->setRecPmtsDepositType(uint8_t(pay_.depositType ? 1 : 0));
     });
     connect(depositAccnt_, &QComboBox::currentIndexChanged, this, [this] {
-        const int16_t accnt = chosen(depositAccnt_);
+        const int16_t accnt = ChosenEntry(depositAccnt_);
         if (const int16_t warning = AppPayCheckDepositAccnt(*connection_, accnt)) {
             WarnMsg(2000, warning);
-            choose(depositAccnt_, pay_.depositAccnt);
+            ShowChoice(depositAccnt_, pay_.depositAccnt);
             return;
         }
         pay_.depositAccnt = accnt;
@@ -402,13 +370,13 @@ void ReceivePaymentsWindow::build() {
 }
 
 void ReceivePaymentsWindow::fillChoices() {
-    fillChoice<Name>(
+    FillChoice<Name>(
         customer_, kNamesListID, [](const Name& n) { return n.type == 0 && n.parent == 0; }, true);
-    fillChoice<Accnt>(accnt_, kAccntsListID, [](const Accnt& a) { return a.type == 1; });
-    fillChoice<PayMeth>(
+    FillChoice<Accnt>(accnt_, kAccntsListID, [](const Accnt& a) { return a.type == 1; });
+    FillChoice<PayMeth>(
         method_, kPayMethodsListID, [](const PayMeth&) { return true; }, true);
     const int16_t funds = int16_t(SpecialAccntExists(*connection_, kUndepositedKind));
-    fillChoice<Accnt>(
+    FillChoice<Accnt>(
         depositAccnt_, kAccntsListID,
         [funds](const Accnt& a) { return a.recNum != funds && a.type != 1 && a.type <= 2; }, true);
     const bool several = accnt_->count() > 1;
@@ -478,10 +446,10 @@ void ReceivePaymentsWindow::refreshAll() {
     refreshing_ = true;
     widget()->setWindowTitle(GetIndNSString(kTitles, pay_.isNew ? kNewTitle : kRecordedTitle));
     title_->setText(QStringLiteral("Customer Payment"));
-    choose(customer_, pay_.name);
-    choose(accnt_, pay_.accnt);
-    choose(method_, pay_.payMethod);
-    choose(depositAccnt_, pay_.depositAccnt);
+    ShowChoice(customer_, pay_.name);
+    ShowChoice(accnt_, pay_.accnt);
+    ShowChoice(method_, pay_.payMethod);
+    ShowChoice(depositAccnt_, pay_.depositAccnt);
     number_->setText(pay_.payNumber);
     memo_->setText(pay_.memo);
     date_->setDateType(pay_.date);
@@ -546,12 +514,12 @@ void ReceivePaymentsWindow::refreshTotals() {
 }
 
 void ReceivePaymentsWindow::customerChosen() {
-    const int16_t name = chosen(customer_);
+    const int16_t name = ChosenEntry(customer_);
     if (name == pay_.origName)
         return;
     // Another customer always starts a new payment.
     if (pay_.isDirty && !pay_.isNew && !save()) {
-        choose(customer_, pay_.name);
+        ShowChoice(customer_, pay_.name);
         return;
     }
     load(0, name);
@@ -642,7 +610,7 @@ void ReceivePaymentsWindow::printCreditMemo() {
 bool ReceivePaymentsWindow::save() {
     pay_.payNumber = number_->text();
     pay_.memo = memo_->text();
-    pay_.payMethod = chosen(method_);
+    pay_.payMethod = ChosenEntry(method_);
     if (!pay_.isDirty)
         return true;
     if (!AppPayValidate(pay_))
