@@ -9,6 +9,7 @@
 
 #include "centers/TransWindowKinds.h"
 #include "centers/ui/TransWindowController.h"
+#include "core/CarbonResourceMgr.h"
 #include "lists/EdListName.h"
 #include "prefs/Prefs.h"
 #include "records/SpecialAccounts.h"
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 
 namespace {
@@ -295,6 +297,59 @@ TEST_F(PaymentWindowsTest, ARowOpensItsInvoiceAndAnotherCustomerStartsANewPaymen
     EXPECT_TRUE(invoice);
     EXPECT_TRUE(ReceivePaymentsWindow::openWindow());
     // Both windows are left to the company's closing.
+}
+
+TEST_F(PaymentWindowsTest, ARefusedSaveKeepsTheWindowAndStoresNothing) {
+    invoices();
+    ReceivePaymentsWindow* w = typePayment();
+    ASSERT_TRUE(w);
+    auto* depositTo = w->widget()->findChild<QRadioButton*>(QStringLiteral("depositTo"));
+    ASSERT_TRUE(depositTo);
+    QTest::mouseClick(depositTo, Qt::LeftButton, {}, QPoint(8, depositTo->height() / 2));
+    turn();
+    auto* account = w->widget()->findChild<QComboBox*>(QStringLiteral("depositAccount"));
+    ASSERT_TRUE(account && account->isEnabled());
+    account->setCurrentIndex(0); // no account
+    turn();
+    QTest::mouseClick(w->saveCloseButton(), Qt::LeftButton);
+    turn();
+    ASSERT_EQ(alerts.shown.size(), 1) << "no account to deposit to";
+    alerts.shown.clear();
+    EXPECT_EQ(ReceivePaymentsWindow::openWindow(), w);
+    EXPECT_EQ(w->amountField()->text(), QStringLiteral("120.00"));
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZTARGS WHERE ZVIEW = 7;")).toStdString(), "0");
+}
+
+TEST_F(PaymentWindowsTest, TheDiscountDialogLowersTheRowAndTheDiscountIsLinked) {
+    const int16_t discounts = addAccount("Discounts Given", 10);
+    ASSERT_GT(discounts, 0);
+    invoices();
+    ReceivePaymentsWindow* w = openPayments();
+    ASSERT_TRUE(w);
+    typeInto(w->customerField(), QStringLiteral("Baker"));
+    typeInto(w->amountField(), QStringLiteral("95.00"));
+    w->grid()->setCurrentCell(0, 3);
+    ASSERT_TRUE(withModalForm([&] { QTest::mouseClick(w->discountButton(), Qt::LeftButton); },
+                              [&](FormWinType* form) {
+                                  type(form, 6101, QStringLiteral("5.00"));
+                                  type(form, 6102, QStringLiteral("Discounts Given"));
+                                  click(form, 51);
+                              }));
+    failShown();
+    EXPECT_EQ(cellText(w->grid(), 0, 7), QStringLiteral("95.00"));
+    EXPECT_EQ(cellText(w->grid(), 0, 8), QStringLiteral("95.00"));
+    EXPECT_EQ(cellText(w->grid(), 0, 9), GetIndNSString(7150, 2).left(5));
+    QTest::mouseClick(w->saveCloseButton(), Qt::LeftButton);
+    turn();
+    failShown();
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZLINKS WHERE ZTYPE = 5 AND ZMONE < ZMTWO;"))
+                  .toStdString(),
+              "1");
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT printf('%.2f', SUM(t.ZAMOUNT)) FROM ZTARGS t JOIN ZACCOUNTS a ON "
+                                    "a.Z_PK = t.ZACCNTMO WHERE a.ZRECNUM = %1;")
+                         .arg(discounts))
+                  .toStdString(),
+              "5.00");
 }
 
 TEST_F(PaymentWindowsTest, APaymentDeletedElsewhereLeavesTheOpenDeposit) {
