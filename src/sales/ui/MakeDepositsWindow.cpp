@@ -377,6 +377,21 @@ void MakeDepositsWindow::build() {
     connect(memo_, &QLineEdit::textEdited, this,
             [this](const QString& t) { edit_->newT->targs[0].memo = t; });
     connect(grid_, &QTableWidget::cellChanged, this, &MakeDepositsWindow::cellChanged);
+    connectSpecial();
+    connect(payments_, &QPushButton::clicked, this, [this] { choosePayments(true); });
+    connect(saveClose_, &QPushButton::clicked, this, [this] {
+        if (save())
+            close();
+    });
+    connect(saveNew_, &QPushButton::clicked, this, [this] {
+        if (save() && load(0))
+            choosePayments(false);
+    });
+    connect(cancel_, &QPushButton::clicked, this, [this] { close(); });
+}
+
+// The cash-back and card-fee fields write their special line as they are left.
+void MakeDepositsWindow::connectSpecial() {
     connect(cashBack_, &QLineEdit::editingFinished, this, [this] {
         TransType& t = *edit_->newT;
         t.cashBackAmt = typed(cashBack_->text());
@@ -419,16 +434,6 @@ void MakeDepositsWindow::build() {
         if (const int16_t at = DepositGetCCFeesTarg(t))
             t.targs[size_t(at)].memo = t.ccFeeMemo;
     });
-    connect(payments_, &QPushButton::clicked, this, [this] { choosePayments(true); });
-    connect(saveClose_, &QPushButton::clicked, this, [this] {
-        if (save())
-            close();
-    });
-    connect(saveNew_, &QPushButton::clicked, this, [this] {
-        if (save() && load(0))
-            choosePayments(false);
-    });
-    connect(cancel_, &QPushButton::clicked, this, [this] { close(); });
 }
 
 bool MakeDepositsWindow::load(uint32_t masterRecNum) {

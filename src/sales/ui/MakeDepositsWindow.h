@@ -79,6 +79,7 @@ public:
 private:
     void build();
     void buildSpecial(QWidget* window, class QVBoxLayout* layout);
+    void connectSpecial();
     void refresh();
     void refreshSpecial();
     void cellChanged(int row, int column);

@@ -10,8 +10,11 @@
 #include "centers/TransWindowKinds.h"
 #include "centers/ui/TransWindowController.h"
 #include "core/CarbonResourceMgr.h"
+#include "lists/EdListDocument.h"
 #include "lists/EdListName.h"
+#include "lists/EdListTypes.h"
 #include "prefs/Prefs.h"
+#include "records/ListRecords.h"
 #include "records/SpecialAccounts.h"
 #include "sales/ui/MakeDepositsWindow.h"
 #include "sales/ui/ReceivePaymentsWindow.h"
@@ -125,7 +128,8 @@ protected:
         if (qobject_cast<QComboBox*>(field))
             QTest::qWait(QApplication::keyboardInputInterval() + 100);
         QTest::keyClicks(field, text);
-        QTest::keyClick(field, Qt::Key_Tab);
+        // A field is left by Return even while its window is not the active one.
+        QTest::keyClick(field, qobject_cast<QLineEdit*>(field) ? Qt::Key_Return : Qt::Key_Tab);
         turn();
     }
     void tick(QTableWidget* grid, int row) {
@@ -350,6 +354,53 @@ TEST_F(PaymentWindowsTest, TheDiscountDialogLowersTheRowAndTheDiscountIsLinked) 
                          .arg(discounts))
                   .toStdString(),
               "5.00");
+}
+
+TEST_F(PaymentWindowsTest, CardPaymentsLessTheBankTotalRecordAFeeLine) {
+    const int16_t fees = addAccount("Card Fees", 12);
+    PayMeth visa;
+    visa.name = QStringLiteral("Visa");
+    std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+    c->beginTransaction();
+    const int16_t method =
+        int16_t(EdListWriteElement(c.get(), EdListTypeToList(kPayMethodsListID), 0, 0, visa));
+    ASSERT_TRUE(c->endTransaction(true));
+    turn();
+    ASSERT_GT(method, 0);
+    for (int64_t cents : {10000, 5000}) {
+        const uint32_t master = record(7, cole, undeposited, receivables, cents, 10);
+        auto e = store::TFCoreDataAccessHelper::newEditConnection();
+        auto edit = NewTEditType();
+        ASSERT_TRUE(FillTEditBuffer(*e, master, *edit, 1, false));
+        edit->newT->targs[0].payMeth = method;
+        store::BeginTransaction(*e);
+        ASSERT_GT(RecordTrans(*e, *edit, false), 0);
+        ASSERT_TRUE(TransEndStoreTransaction(*e, true));
+        turn();
+    }
+    ASSERT_TRUE(withPaymentsDialog(
+        [&] {
+            EXPECT_TRUE(DoMenuCommand(134, nullptr));
+            turn();
+        },
+        [&](PaymentsToDepositDialog& dialog) {
+            QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("selectAll")), Qt::LeftButton);
+            QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+        }));
+    MakeDepositsWindow* d = MakeDepositsWindow::openWindow();
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(d->bankTotalField()->isVisible()) << "card payments show the fee fields";
+    EXPECT_FALSE(d->cashBackField()->isVisible());
+    choose(d->depositToField(), bank);
+    choose(d->widget()->findChild<QComboBox*>(QStringLiteral("feeAccount")), fees);
+    typeInto(d->bankTotalField(), QStringLiteral("145.00"));
+    EXPECT_EQ(d->widget()->findChild<QLabel*>(QStringLiteral("fee"))->text(), QStringLiteral("5.00"));
+    EXPECT_EQ(d->totalField()->text(), QStringLiteral("145.00"));
+    QTest::mouseClick(d->saveCloseButton(), Qt::LeftButton);
+    turn();
+    failShown();
+    EXPECT_EQ(freshBalance(bank), money(14500));
+    EXPECT_EQ(freshBalance(fees), money(500));
 }
 
 TEST_F(PaymentWindowsTest, APaymentDeletedElsewhereLeavesTheOpenDeposit) {
