@@ -20,7 +20,9 @@
 #include "sales/ui/ListChoices.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/TransEdit.h"
+#include "transactions/TransIO.h"
 #include "transactions/TransLists.h"
+#include "transactions/TransServices.h"
 #include "transactions/TransType.h"
 
 #include <QButtonGroup>
@@ -149,6 +151,16 @@ void ReceivePaymentsWindow::rebuildLater(bool rows) {
         if (mine != generation_ || saving_ || isClosed())
             return;
         const bool rows = std::exchange(rowsPending_, false);
+        // The recorded payment shown was deleted elsewhere: the user is told and a new payment starts.
+        const uint32_t shown = pay_.isNew || !pay_.edit || !pay_.edit->newT ? 0 : pay_.edit->newT->readRecNum;
+        Master master;
+        if (shown != 0 && !MasterForRecNum(*connection_, shown, master, true)) {
+            TransServices().presentError(
+                QStringLiteral("The payment no longer exists. Another user may have deleted it."));
+            pay_.isDirty = false;
+            load(0);
+            return;
+        }
         fillChoices();
         // Rows the user is working on stay as typed; an untouched payment shows the store's rows.
         if (rows && !pay_.isDirty && pay_.name != 0)

@@ -303,6 +303,60 @@ TEST_F(PaymentWindowsTest, ARowOpensItsInvoiceAndAnotherCustomerStartsANewPaymen
     // Both windows are left to the company's closing.
 }
 
+TEST_F(PaymentWindowsTest, ARecordedPaymentOpensAndItsDeletionElsewhereIsReported) {
+    invoices();
+    ReceivePaymentsWindow* w = typePayment();
+    ASSERT_TRUE(w);
+    QTest::mouseClick(w->saveCloseButton(), Qt::LeftButton);
+    turn();
+    const uint32_t master =
+        sqlite(QStringLiteral("SELECT ZRECNUM FROM ZMASTERS m WHERE EXISTS (SELECT 1 FROM "
+                              "ZTARGS t WHERE t.ZMASTERMO = m.Z_PK AND t.ZVIEW = 7);"))
+            .toUInt();
+    ASSERT_GT(master, 0u);
+    ASSERT_TRUE(EditTrans(master, 0, 7, nullptr, 0, 0, nullptr));
+    turn();
+    w = ReceivePaymentsWindow::openWindow();
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->model().isNew);
+    EXPECT_EQ(w->widget()->windowTitle(), GetIndNSString(4500, 25));
+    EXPECT_EQ(w->amountField()->text(), QStringLiteral("120.00"));
+    ASSERT_EQ(w->grid()->rowCount(), 2) << "the invoices it paid come back";
+    EXPECT_EQ(cellText(w->grid(), 1, 8), QStringLiteral("20.00"));
+    failShown();
+    // Changed and saved again: the second invoice now takes 30.00.
+    typeInto(w->amountField(), QStringLiteral("130.00"));
+    w->grid()->setCurrentCell(1, 8);
+    w->grid()->editItem(w->grid()->item(1, 8));
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_TRUE(editor);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("30.00"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    turn();
+    QTest::mouseClick(w->saveCloseButton(), Qt::LeftButton);
+    turn();
+    failShown();
+    EXPECT_EQ(
+        sqlite(QStringLiteral("SELECT printf('%.2f', SUM(ZAMOUNT)) FROM ZLINKS WHERE ZTYPE = 4 AND ZMONE < "
+                              "ZMTWO;"))
+            .toStdString(),
+        "-130.00");
+    ASSERT_TRUE(EditTrans(master, 0, 7, nullptr, 0, 0, nullptr));
+    turn();
+    w = ReceivePaymentsWindow::openWindow();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(cellText(w->grid(), 1, 8), QStringLiteral("30.00"));
+    auto other = store::TFCoreDataAccessHelper::newEditConnection();
+    ASSERT_TRUE(RemoveTrans(*other, master));
+    turn();
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_TRUE(
+        (alerts.shown[0].message + alerts.shown[0].informativeText).contains(QStringLiteral("no longer")));
+    alerts.shown.clear();
+    EXPECT_TRUE(w->model().isNew);
+}
+
 TEST_F(PaymentWindowsTest, ARefusedSaveKeepsTheWindowAndStoresNothing) {
     invoices();
     ReceivePaymentsWindow* w = typePayment();
