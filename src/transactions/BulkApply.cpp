@@ -150,7 +150,8 @@ BulkResult LinkAppPay(TFConnection& connection, AppPay& appPay) {
     Working progress(steps, 0, localized("WS_APPLYINGPAYMENTS"), true);
     result.ok = LinkDiscountTrans(connection, buffer, true);
     TransType payment;
-    if (!read(connection, buffer.readRecNum, payment)) {
+    // A payment made of credits only is never recorded: its credits are linked all the same.
+    if (buffer.readRecNum != 0 && !read(connection, buffer.readRecNum, payment)) {
         result.ok = false;
         for (AppliedRow& r : result.rows) {
             r.stored = false;

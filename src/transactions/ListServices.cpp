@@ -115,6 +115,9 @@ bool CompanyListServices::opensFormForView(int16_t view) {
     if (view == 26) {
         return bool(SalesHooks().editTransfer);
     }
+    if (view == 2 && SalesHooks().editDeposit) {
+        return true;
+    }
     return TransEngineServices::opensFormForView(view);
 }
 
@@ -149,12 +152,33 @@ void SetTransactionWindowOpener(TransactionWindowOpener opener) {
 TFWindowRef CompanyListServices::showTransactionWindow(int16_t view, std::shared_ptr<TEditType> edit,
                                                        uint32_t masterRecNum, int32_t menuCommand) {
     const TransactionWindowOpener& opener = transactionWindowOpener();
+    const bool served = opener.serves && opener.serves(view);
+    if (view == 7 && !served && SalesHooks().editPayment) {
+        return SalesHooks().editPayment(std::move(edit), masterRecNum);
+    }
     return opener.show ? opener.show(view, std::move(edit), masterRecNum, menuCommand) : nullptr;
 }
 
 bool CompanyListServices::hasTransactionWindow(int16_t view) const {
     const TransactionWindowOpener& opener = transactionWindowOpener();
+    if (view == 7 && SalesHooks().editPayment) {
+        return true;
+    }
     return opener.serves && opener.serves(view);
+}
+
+TFWindowRef CompanyListServices::openOtherForm(int16_t view, std::shared_ptr<TEditType> edit,
+                                               uint32_t masterRecNum) {
+    const auto& hook = SalesHooks().editDeposit;
+    if (view == 2 && hook) {
+        return hook(std::move(edit), masterRecNum);
+    }
+    return TransEngineServices::openOtherForm(view, std::move(edit), masterRecNum);
+}
+
+bool CompanyListServices::depositHasPayments(const TransType& trans) {
+    const auto& hook = SalesHooks().depositHasPayments;
+    return hook ? hook(trans) : TransEngineServices::depositHasPayments(trans);
 }
 
 void InstallCompanyListServices() {

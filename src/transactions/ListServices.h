@@ -30,6 +30,9 @@ public:
     // The transfer window (view 26) once the sales area has registered it.
     TFWindowRef editTransfer(TEditType& edit, uint32_t masterRecNum) override;
     bool opensFormForView(int16_t view) override;
+    // The make-deposits window (view 2) once the sales area has registered it.
+    TFWindowRef openOtherForm(int16_t view, std::shared_ptr<TEditType> edit, uint32_t masterRecNum) override;
+    bool depositHasPayments(const TransType& trans) override;
     // Through the names' entries when they have registered (see SetNameAddressStore).
     bool storeNameAddresses(store::TFCoreDataAccess& connection, int16_t name, std::array<QString, 5>& billTo,
                             std::array<QString, 5>& shipTo) override;

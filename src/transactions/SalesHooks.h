@@ -8,6 +8,7 @@
 #include "transactions/TransIO.h"
 
 #include <functional>
+#include <memory>
 
 struct SalesHookTable {
     // The sales-form rules of an invoice, sales receipt, credit memo or cash refund; true when valid.
@@ -30,5 +31,11 @@ struct SalesHookTable {
     std::function<bool(const TransType& trans)> enteredAgainstOrder;
     // A received line of a voided purchase: its tie to the order line is cut.
     std::function<void(Target& line)> resetReceiptLine;
+    // The receive-payments window while no transaction window serves payments, and the make-deposits
+    // window, each shown with the buffer (record number 0: a new one).
+    std::function<TFWindowRef(std::shared_ptr<TEditType> edit, uint32_t masterRecNum)> editPayment;
+    std::function<TFWindowRef(std::shared_ptr<TEditType> edit, uint32_t masterRecNum)> editDeposit;
+    // Whether a deposit holds received payments.
+    std::function<bool(const TransType& trans)> depositHasPayments;
 };
 SalesHookTable& SalesHooks();

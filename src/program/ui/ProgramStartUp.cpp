@@ -74,6 +74,7 @@
 #include "reports/ui/ReportWindow.h"
 #include "sales/InvoicePrint.h"
 #include "sales/SalesInstall.h"
+#include "sales/ui/MakeDepositsWindow.h"
 #include "sales/ui/PeripheryWindows.h"
 #include "sales/ui/TransferFundsWindow.h"
 #include "setup/ui/NewCompanyInterview.h"
@@ -229,6 +230,7 @@ bool Program::start() {
     centers::InstallPurchaseTransForms();
     // Vendors > Pay Bills.
     InstallPayBillsWindow();
+    InstallPaymentWindows();
     centers::InstallTransWindowKinds();
     InstallBundlesMenu(window.menuBar(), delegate.loadTFBundles());
     return true;

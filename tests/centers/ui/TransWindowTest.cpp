@@ -360,7 +360,7 @@ TEST_F(TransWindowTest, AWindowWaitsForItsKindsForm) {
     centers::SetTransFormEntry(TransKind::Bill, {});
     EXPECT_FALSE(DocCommandIsAvailable(138));
     EXPECT_FALSE(DocCommandIsAvailable(136)); // Enter Bills
-    EXPECT_FALSE(DocCommandIsAvailable(134)); // nor do deposits, whose form is not there yet
+    EXPECT_TRUE(DocCommandIsAvailable(134)); // deposits open their own window, not a kind's
     EXPECT_EQ(EditTrans(0, 0, 3, nullptr, 0, 0, nullptr), nullptr);
     EXPECT_FALSE(TransWindowController::windowOfKind(doc, TransKind::Check));
 }

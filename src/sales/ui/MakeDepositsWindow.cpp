@@ -1,0 +1,614 @@
+#include "sales/ui/MakeDepositsWindow.h"
+
+#include "app/MenuCommands.h"
+#include "app/TFCompanyFileDoc.h"
+#include "core/AmountText.h"
+#include "core/CarbonResourceMgr.h"
+#include "core/DateExt.h"
+#include "core/Messages.h"
+#include "core/NotificationBus.h"
+#include "kit/LockedCompanyWindow.h"
+#include "kit/TFAttachedWindow.h"
+#include "kit/TFDateField.h"
+#include "lists/EdList.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListTypes.h"
+#include "prefs/Prefs.h"
+#include "records/AccountRecords.h"
+#include "records/SpecialAccounts.h"
+#include "sales/Deposit.h"
+#include "sales/ui/ListChoices.h"
+#include "sales/ui/ReceivePaymentsWindow.h"
+#include "store/TFCoreDataAccessHelper.h"
+#include "transactions/SalesHooks.h"
+#include "transactions/TransLists.h"
+#include "transactions/TransType.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kNibName = QStringLiteral("MakeDepositsWindow");
+constexpr int32_t kDepositLock = 134;
+constexpr uint8_t kUndepositedKind = 5;
+constexpr int16_t kCountFormat = 25;
+
+enum Column { kName, kAccnt, kMemo, kNumber, kMethod, kAmount, kColumns };
+enum PayColumn { kTick, kPayDate, kPayType, kPayNumber, kPayMethod, kPayName, kPayAmount, kPayColumns };
+
+QPointer<MakeDepositsWindow>& current() {
+    static QPointer<MakeDepositsWindow> window;
+    return window;
+}
+
+QString money(const BalType& amount) {
+    return amount.IsEmpty() ? QString() : Money2NSString(amount, 0);
+}
+
+BalType typed(const QString& text) {
+    if (text.trimmed().isEmpty())
+        return DollarType();
+    return NSString2Bal(text.trimmed());
+}
+
+QTableWidgetItem* cell(const QString& text, bool editable, bool right = false) {
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(editable ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable
+                            : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    item->setTextAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    return item;
+}
+
+// The entry of the list whose name is the text, 0 for none.
+int16_t listEntry(int16_t listId, const QString& text) {
+    EdListType* list = EdListTypeToList(listId);
+    if (!list || text.trimmed().isEmpty())
+        return 0;
+    for (int16_t r = 1; r <= list->HighestUsedRecNum(); ++r)
+        if (const auto* e = list->GetElement(r); e && !e->GetDeleted())
+            if (EdListOwnName(list, r).compare(text.trimmed(), Qt::CaseInsensitive) == 0)
+                return r;
+    return -1;
+}
+
+void fillAccounts(QComboBox* box, const std::function<bool(const Accnt&)>& wanted) {
+    salesui::FillChoice<Accnt>(box, kAccntsListID, wanted, true);
+}
+
+using salesui::ChosenEntry;
+using salesui::EntryName;
+using salesui::ShowChoice;
+
+} // namespace
+
+// ---- Payments to Deposit ---------------------------------------------------------------------------------
+
+PaymentsToDepositDialog::PaymentsToDepositDialog(SelPayToDep& sel, QWidget* parent)
+    : QDialog(parent), sel_(sel) {
+    setObjectName(QStringLiteral("paymentsToDeposit"));
+    setWindowTitle(QStringLiteral("Payments to Deposit"));
+    resize(720, 420);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Select the payments to deposit"), this));
+    list_ = new QTableWidget(0, kPayColumns, this);
+    list_->setObjectName(QStringLiteral("listSelection"));
+    list_->setHorizontalHeaderLabels(
+        {QString::fromUtf8("\u2713"), QStringLiteral("Date"), QStringLiteral("Type"), GetIndNSString(3150, 1),
+         GetIndNSString(3150, 6), GetIndNSString(3150, 3), QStringLiteral("Amount")});
+    list_->verticalHeader()->hide();
+    list_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    list_->horizontalHeader()->setSectionResizeMode(kPayName, QHeaderView::Stretch);
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    layout->addWidget(list_, 1);
+    auto* footer = new QHBoxLayout();
+    layout->addLayout(footer);
+    auto* all = new QPushButton(QStringLiteral("Select All"), this);
+    all->setObjectName(QStringLiteral("selectAll"));
+    auto* none = new QPushButton(QStringLiteral("Clear All"), this);
+    none->setObjectName(QStringLiteral("clearAll"));
+    count_ = new QLabel(this);
+    count_->setObjectName(QStringLiteral("count"));
+    total_ = new QLabel(this);
+    total_->setObjectName(QStringLiteral("total"));
+    ok_ = new QPushButton(QStringLiteral("OK"), this);
+    ok_->setObjectName(QStringLiteral("ok"));
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    for (QPushButton* b : {all, none, ok_, cancel})
+        b->setAutoDefault(false);
+    footer->addWidget(all);
+    footer->addWidget(none);
+    footer->addWidget(count_);
+    footer->addStretch(1);
+    footer->addWidget(new QLabel(QStringLiteral("Payments Subtotal"), this));
+    footer->addWidget(total_);
+    footer->addWidget(ok_);
+    footer->addWidget(cancel);
+
+    filling_ = true;
+    list_->setRowCount(int(sel_.rows.size()));
+    for (int r = 0; r < int(sel_.rows.size()); ++r) {
+        const PayToDepRow& row = sel_.rows[size_t(r)];
+        auto* tick = new QTableWidgetItem();
+        tick->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+        tick->setCheckState(row.ticked ? Qt::Checked : Qt::Unchecked);
+        list_->setItem(r, kTick, tick);
+        list_->setItem(r, kPayDate, cell(row.date.Get() ? DateToNSString(row.date) : QString(), false));
+        list_->setItem(r, kPayType, cell(GetIndNSString(4300, uint16_t(row.view)), false));
+        list_->setItem(r, kPayNumber, cell(row.doc, false));
+        list_->setItem(r, kPayMethod, cell(row.payMethName, false));
+        list_->setItem(r, kPayName, cell(EntryName(kNamesListID, row.name), false));
+        list_->setItem(r, kPayAmount, cell(money(row.amount), false, true));
+    }
+    filling_ = false;
+    connect(list_, &QTableWidget::cellChanged, this, [this](int r, int column) {
+        if (filling_ || column != kTick || r < 0 || size_t(r) >= sel_.rows.size())
+            return;
+        sel_.rows[size_t(r)].ticked = list_->item(r, kTick)->checkState() == Qt::Checked;
+        refresh();
+    });
+    const auto tickAll = [this](bool on) {
+        filling_ = true;
+        for (int r = 0; r < list_->rowCount(); ++r) {
+            sel_.rows[size_t(r)].ticked = on;
+            list_->item(r, kTick)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+        }
+        filling_ = false;
+        refresh();
+    };
+    connect(all, &QPushButton::clicked, this, [tickAll] { tickAll(true); });
+    connect(none, &QPushButton::clicked, this, [tickAll] { tickAll(false); });
+    connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    refresh();
+}
+
+void PaymentsToDepositDialog::refresh() {
+    PayToDepRecount(sel_);
+    count_->setText(GetIndNSString(6725, kCountFormat).arg(sel_.ticked).arg(int(sel_.rows.size())));
+    total_->setText(money(sel_.total));
+    ok_->setEnabled(sel_.ticked != 0);
+}
+
+void PaymentsToDepositDialog::accept() {
+    if (PayToDepConfirmOK(sel_))
+        QDialog::accept();
+}
+
+// ---- Make Deposits
+// -----------------------------------------------------------------------------------------
+
+MakeDepositsWindow* MakeDepositsWindow::openWindow() {
+    MakeDepositsWindow* w = current().data();
+    return w && !w->isClosed() ? w : nullptr;
+}
+
+MakeDepositsWindow* MakeDepositsWindow::editDeposit(std::shared_ptr<TEditType>, uint32_t masterRecNum) {
+    if (MakeDepositsWindow* open = openWindow()) {
+        open->showWindow();
+        if (masterRecNum != 0 && (!TEditHasChanged(open->edit()) || open->save()))
+            open->load(masterRecNum);
+        return open;
+    }
+    MakeDepositsWindow* made = kit::OpenLockedCompanyWindow<MakeDepositsWindow>(
+        nullptr, kDepositLock, {}, [](TFCompanyFileDoc*, kit::LockedWindowConnection connection) {
+            return new MakeDepositsWindow(std::move(connection));
+        });
+    if (!made)
+        return nullptr;
+    if (!made->load(masterRecNum)) {
+        made->close();
+        return nullptr;
+    }
+    if (masterRecNum == 0) {
+        // A new deposit asks for its payments as soon as it shows; silently when none wait.
+        QPointer<MakeDepositsWindow> w(made);
+        QTimer::singleShot(0, made, [w] {
+            if (w && !w->isClosed())
+                w->choosePayments(false);
+        });
+    }
+    return made;
+}
+
+MakeDepositsWindow::MakeDepositsWindow(std::shared_ptr<store::TFCoreDataAccessHelper> connection)
+    : TFRegisteredWindowController(std::make_unique<QWidget>(), kNibName),
+      connection_(std::move(connection)) {
+    current() = this;
+    build();
+    observeChanges();
+}
+
+MakeDepositsWindow::~MakeDepositsWindow() {
+    for (uint64_t t : observers_)
+        NotificationCenter::defaultCenter().removeObserver(t);
+}
+
+void MakeDepositsWindow::observeChanges() {
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    for (QStringView name : {NOTIFY_TRANSDELETED, NOTIFY_TRANSCHANGED}) {
+        observers_.push_back(center.addObserver(name, [this](const TFNotice&) {
+            // The newest request wins: a pending one is dropped.
+            const uint64_t mine = ++generation_;
+            QTimer::singleShot(0, this, [this, mine] {
+                if (mine != generation_ || saving_ || isClosed() || !edit_)
+                    return;
+                if (DepositDropVanishedPayments(*connection_, *edit_->newT))
+                    refresh();
+            });
+        }));
+    }
+}
+
+void MakeDepositsWindow::buildSpecial(QWidget* window, QVBoxLayout* layout) {
+    cashBackGroup_ = new QWidget(window);
+    auto* cb = new QGridLayout(cashBackGroup_);
+    cashBackAccnt_ = new QComboBox(cashBackGroup_);
+    cashBackAccnt_->setObjectName(QStringLiteral("cashBackAccount"));
+    cashBackMemo_ = new QLineEdit(cashBackGroup_);
+    cashBackMemo_->setObjectName(QStringLiteral("cashBackMemo"));
+    cashBack_ = new QLineEdit(cashBackGroup_);
+    cashBack_->setObjectName(QStringLiteral("cashBackAmount"));
+    cashBack_->setAlignment(Qt::AlignRight);
+    cb->addWidget(new QLabel(QStringLiteral("Cash back goes to"), cashBackGroup_), 0, 0);
+    cb->addWidget(new QLabel(QStringLiteral("Cash back memo"), cashBackGroup_), 0, 1);
+    cb->addWidget(new QLabel(QStringLiteral("Cash back amount"), cashBackGroup_), 0, 2);
+    cb->addWidget(cashBackAccnt_, 1, 0);
+    cb->addWidget(cashBackMemo_, 1, 1);
+    cb->addWidget(cashBack_, 1, 2);
+    layout->addWidget(cashBackGroup_);
+
+    feesGroup_ = new QWidget(window);
+    auto* fg = new QGridLayout(feesGroup_);
+    bankTotal_ = new QLineEdit(feesGroup_);
+    bankTotal_->setObjectName(QStringLiteral("bankTotal"));
+    bankTotal_->setAlignment(Qt::AlignRight);
+    fee_ = new QLabel(feesGroup_);
+    fee_->setObjectName(QStringLiteral("fee"));
+    feeAccnt_ = new QComboBox(feesGroup_);
+    feeAccnt_->setObjectName(QStringLiteral("feeAccount"));
+    feeMemo_ = new QLineEdit(feesGroup_);
+    feeMemo_->setObjectName(QStringLiteral("feeMemo"));
+    fg->addWidget(new QLabel(QStringLiteral("Bank total"), feesGroup_), 0, 0);
+    fg->addWidget(new QLabel(QStringLiteral("Card fees"), feesGroup_), 0, 1);
+    fg->addWidget(new QLabel(QStringLiteral("Fee account"), feesGroup_), 0, 2);
+    fg->addWidget(new QLabel(QStringLiteral("Fee memo"), feesGroup_), 0, 3);
+    fg->addWidget(bankTotal_, 1, 0);
+    fg->addWidget(fee_, 1, 1);
+    fg->addWidget(feeAccnt_, 1, 2);
+    fg->addWidget(feeMemo_, 1, 3);
+    layout->addWidget(feesGroup_);
+}
+
+void MakeDepositsWindow::build() {
+    QWidget* window = widget();
+    window->setObjectName(QStringLiteral("makeDepositsWindow"));
+    window->setWindowTitle(QStringLiteral("Make Deposits"));
+    window->resize(860, 560);
+    auto* layout = new QVBoxLayout(window);
+    auto* header = new QGridLayout();
+    layout->addLayout(header);
+    depositTo_ = new QComboBox(window);
+    depositTo_->setObjectName(QStringLiteral("depositTo"));
+    date_ = new TFDateField(window);
+    date_->setObjectName(QStringLiteral("date"));
+    memo_ = new QLineEdit(window);
+    memo_->setObjectName(QStringLiteral("memo"));
+    header->addWidget(new QLabel(QStringLiteral("Deposit To"), window), 0, 0);
+    header->addWidget(depositTo_, 0, 1);
+    header->addWidget(new QLabel(QStringLiteral("Date"), window), 0, 2);
+    header->addWidget(date_, 0, 3);
+    header->addWidget(new QLabel(QStringLiteral("Memo"), window), 0, 4);
+    header->addWidget(memo_, 0, 5);
+    header->setColumnStretch(1, 1);
+    header->setColumnStretch(5, 1);
+    layout->addWidget(
+        new QLabel(QStringLiteral("Click Payments to select customer payments that you have received. "
+                                  "List any other amounts to deposit below."),
+                   window));
+    grid_ = new QTableWidget(0, kColumns, window);
+    grid_->setObjectName(QStringLiteral("lines"));
+    grid_->setHorizontalHeaderLabels({QStringLiteral("Received From"), QStringLiteral("From Account"),
+                                      QStringLiteral("Memo"), QStringLiteral("Chk No."),
+                                      QStringLiteral("Pmt Meth."), QStringLiteral("Amount")});
+    grid_->verticalHeader()->hide();
+    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    grid_->horizontalHeader()->setSectionResizeMode(kMemo, QHeaderView::Stretch);
+    layout->addWidget(grid_, 1);
+    auto* sub = new QHBoxLayout();
+    layout->addLayout(sub);
+    subtotal_ = new QLabel(window);
+    subtotal_->setObjectName(QStringLiteral("subtotal"));
+    sub->addStretch(1);
+    sub->addWidget(new QLabel(QStringLiteral("Deposit Subtotal"), window));
+    sub->addWidget(subtotal_);
+    buildSpecial(window, layout);
+    auto* totalRow = new QHBoxLayout();
+    layout->addLayout(totalRow);
+    total_ = new QLabel(window);
+    total_->setObjectName(QStringLiteral("depositTotal"));
+    totalRow->addStretch(1);
+    totalRow->addWidget(new QLabel(QStringLiteral("Deposit Total"), window));
+    totalRow->addWidget(total_);
+    auto* buttons = new QHBoxLayout();
+    layout->addLayout(buttons);
+    payments_ = new QPushButton(QStringLiteral("Payments..."), window);
+    payments_->setObjectName(QStringLiteral("payments"));
+    print_ = new QPushButton(QStringLiteral("Print..."), window);
+    print_->setObjectName(QStringLiteral("print"));
+    print_->setEnabled(false);
+    print_->setToolTip(QStringLiteral("Printing is not available"));
+    saveClose_ = new QPushButton(QStringLiteral("Save && Close"), window);
+    saveClose_->setObjectName(QStringLiteral("saveClose"));
+    saveNew_ = new QPushButton(QStringLiteral("Save && New"), window);
+    saveNew_->setObjectName(QStringLiteral("saveNew"));
+    cancel_ = new QPushButton(QStringLiteral("Cancel"), window);
+    cancel_->setObjectName(QStringLiteral("cancel"));
+    for (QPushButton* b : {payments_, print_, saveClose_, saveNew_, cancel_})
+        b->setAutoDefault(false);
+    buttons->addWidget(payments_);
+    buttons->addWidget(print_);
+    buttons->addStretch(1);
+    buttons->addWidget(saveClose_);
+    buttons->addWidget(saveNew_);
+    buttons->addWidget(cancel_);
+
+    const int16_t funds = int16_t(SpecialAccntExists(*connection_, kUndepositedKind));
+    fillAccounts(depositTo_, [funds](const Accnt& a) { return a.type <= 2 && a.recNum != funds; });
+    fillAccounts(cashBackAccnt_, [funds](const Accnt& a) { return a.recNum != funds && a.type != 1; });
+    fillAccounts(feeAccnt_, [](const Accnt& a) { return a.type == 12; });
+
+    connect(depositTo_, &QComboBox::currentIndexChanged, this, [this] { depositToChosen(); });
+    connect(date_, &QLineEdit::editingFinished, this, [this] {
+        const DateType d = DateExt::dateType(date_->date());
+        if (d.Get() != 0)
+            edit_->newT->date = d;
+    });
+    connect(memo_, &QLineEdit::textEdited, this,
+            [this](const QString& t) { edit_->newT->targs[0].memo = t; });
+    connect(grid_, &QTableWidget::cellChanged, this, &MakeDepositsWindow::cellChanged);
+    connectSpecial();
+    connect(payments_, &QPushButton::clicked, this, [this] { choosePayments(true); });
+    connect(saveClose_, &QPushButton::clicked, this, [this] {
+        if (save())
+            close();
+    });
+    connect(saveNew_, &QPushButton::clicked, this, [this] {
+        if (save() && load(0))
+            choosePayments(false);
+    });
+    connect(cancel_, &QPushButton::clicked, this, [this] { close(); });
+}
+
+// The cash-back and card-fee fields write their special line as they are left.
+void MakeDepositsWindow::connectSpecial() {
+    connect(cashBack_, &QLineEdit::editingFinished, this, [this] {
+        TransType& t = *edit_->newT;
+        t.cashBackAmt = typed(cashBack_->text());
+        t.cashBackAccnt = ChosenEntry(cashBackAccnt_);
+        t.cashBackMemo = cashBackMemo_->text();
+        const Prefs* p = PrefGetPref();
+        DepositSetCashBackLine(t, p ? p->PDSLCBAccnt() : 0);
+        refresh();
+    });
+    connect(cashBackAccnt_, &QComboBox::currentIndexChanged, this, [this] {
+        TransType& t = *edit_->newT;
+        t.cashBackAccnt = ChosenEntry(cashBackAccnt_);
+        if (const int16_t at = DepositGetLCBTarg(t))
+            t.targs[size_t(at)].accnt = t.cashBackAccnt;
+    });
+    connect(cashBackMemo_, &QLineEdit::editingFinished, this, [this] {
+        TransType& t = *edit_->newT;
+        t.cashBackMemo = cashBackMemo_->text();
+        if (const int16_t at = DepositGetLCBTarg(t))
+            t.targs[size_t(at)].memo = t.cashBackMemo;
+    });
+    connect(bankTotal_, &QLineEdit::editingFinished, this, [this] {
+        TransType& t = *edit_->newT;
+        t.netDeposit = typed(bankTotal_->text());
+        t.ccFeeAccnt = ChosenEntry(feeAccnt_);
+        t.ccFeeMemo = feeMemo_->text();
+        const Prefs* p = PrefGetPref();
+        DepositSetFeesLine(t, p ? p->PDSCCFeesAccnt() : 0);
+        refresh();
+    });
+    connect(feeAccnt_, &QComboBox::currentIndexChanged, this, [this] {
+        TransType& t = *edit_->newT;
+        t.ccFeeAccnt = ChosenEntry(feeAccnt_);
+        if (const int16_t at = DepositGetCCFeesTarg(t))
+            t.targs[size_t(at)].accnt = t.ccFeeAccnt;
+    });
+    connect(feeMemo_, &QLineEdit::editingFinished, this, [this] {
+        TransType& t = *edit_->newT;
+        t.ccFeeMemo = feeMemo_->text();
+        if (const int16_t at = DepositGetCCFeesTarg(t))
+            t.targs[size_t(at)].memo = t.ccFeeMemo;
+    });
+}
+
+bool MakeDepositsWindow::load(uint32_t masterRecNum) {
+    std::shared_ptr<TEditType> edit = NewTEditType();
+    edit->connection = connection_;
+    if (!DepositLoad(*connection_, *edit, masterRecNum, &showFees_))
+        return false;
+    edit_ = edit;
+    TransType& t = *edit_->newT;
+    if (t.targs[0].accnt == 0 || depositTo_->findData(int(t.targs[0].accnt)) < 0) {
+        if (const Prefs* p = PrefGetPref(); p && p->defaultDepositAccnt() != 0)
+            t.targs[0].accnt = p->defaultDepositAccnt();
+        else if (depositTo_->count() > 1)
+            t.targs[0].accnt = int16_t(depositTo_->itemData(1).toInt());
+    }
+    if (edit_->oldT && edit_->oldT->lastTarg >= 0)
+        edit_->oldT->targs[0].accnt = t.targs[0].accnt;
+    refresh();
+    return true;
+}
+
+void MakeDepositsWindow::refreshSpecial() {
+    const TransType& t = *edit_->newT;
+    showFees_ = DepositGetCCFeesTarg(t) > 0 || (DepositRowCount(t) > 0 && AllCCPayMethods(t));
+    feesGroup_->setVisible(showFees_);
+    cashBackGroup_->setVisible(!showFees_);
+    ShowChoice(cashBackAccnt_, t.cashBackAccnt);
+    cashBackMemo_->setText(t.cashBackMemo);
+    cashBack_->setText(money(t.cashBackAmt));
+    bankTotal_->setText(money(t.netDeposit));
+    fee_->setText(money(t.ccFeeAmt));
+    ShowChoice(feeAccnt_, t.ccFeeAccnt);
+    feeMemo_->setText(t.ccFeeMemo);
+}
+
+void MakeDepositsWindow::refresh() {
+    refreshing_ = true;
+    TransType& t = *edit_->newT;
+    DepositRetotal(t);
+    ShowChoice(depositTo_, t.targs[0].accnt);
+    date_->setDateType(t.date);
+    memo_->setText(t.targs[0].memo);
+    const int rows = DepositRowCount(t);
+    grid_->setRowCount(rows + 1);
+    for (int r = 0; r <= rows; ++r) {
+        const bool line = r < rows;
+        const Target blank;
+        const Target& l = line ? t.targs[size_t(r + 1)] : blank;
+        const bool fromPayment = line && DepositPaymentLineOf(l) != 0;
+        grid_->setItem(r, kName, cell(EntryName(kNamesListID, l.name), !fromPayment));
+        grid_->setItem(r, kAccnt, cell(EntryName(kAccntsListID, l.accnt), !fromPayment));
+        grid_->setItem(r, kMemo, cell(l.memo, true));
+        grid_->setItem(r, kNumber, cell(l.document, true));
+        grid_->setItem(r, kMethod, cell(EntryName(kPayMethodsListID, l.payMeth), !fromPayment));
+        grid_->setItem(r, kAmount, cell(line ? money(-l.amount) : QString(), !fromPayment, true));
+    }
+    subtotal_->setText(money(t.depositSubtotal));
+    total_->setText(money(t.targs[0].amount));
+    refreshSpecial();
+    refreshing_ = false;
+}
+
+void MakeDepositsWindow::cellChanged(int row, int column) {
+    if (refreshing_ || row < 0)
+        return;
+    TransType& t = *edit_->newT;
+    const int rows = DepositRowCount(t);
+    const QString text = grid_->item(row, column)->text();
+    if (row >= rows) {
+        // A typed line: it is added before the special line.
+        if (text.trimmed().isEmpty())
+            return;
+        const int16_t special = std::max(DepositGetLCBTarg(t), DepositGetCCFeesTarg(t));
+        const int16_t at = special > 0 ? special : int16_t(t.lastTarg + 1);
+        if (!t.InsertTargs(at, 1)) {
+            refresh();
+            return;
+        }
+    }
+    Target& l = t.targs[size_t(row + 1)];
+    DepositRowValue v{l.name, l.accnt, l.payMeth, -l.amount};
+    switch (column) {
+    case kMemo:
+        l.memo = text;
+        refresh();
+        return;
+    case kNumber:
+        l.document = text;
+        refresh();
+        return;
+    case kName:
+        v.name = std::max<int16_t>(listEntry(kNamesListID, text), 0);
+        break;
+    case kAccnt:
+        v.accnt = std::max<int16_t>(listEntry(kAccntsListID, text), 0);
+        break;
+    case kMethod:
+        v.payMeth = std::max<int16_t>(listEntry(kPayMethodsListID, text), 0);
+        break;
+    case kAmount:
+        v.amount = typed(text);
+        break;
+    default:
+        return;
+    }
+    if (const int16_t warning = DepositCheckRow(*connection_, t, int16_t(row), v)) {
+        WarnMsg(2000, warning);
+        if (row >= rows)
+            t.DeleteTargs(int16_t(row + 1), 1);
+        refresh();
+        return;
+    }
+    l.name = v.name;
+    l.accnt = v.accnt;
+    l.payMeth = v.payMeth;
+    l.amount = v.amount.IsEmpty() ? BalType(DollarType()) : -v.amount;
+    if (l.amount.IsEmpty())
+        l.amount.SetZeroDollar();
+    refresh();
+}
+
+void MakeDepositsWindow::depositToChosen() {
+    const int16_t accnt = ChosenEntry(depositTo_);
+    if (const int16_t warning = DepositCheckToAccnt(*connection_, accnt)) {
+        WarnMsg(2000, warning);
+        refresh();
+        return;
+    }
+    edit_->newT->targs[0].accnt = accnt;
+}
+
+void MakeDepositsWindow::choosePayments(bool warnWhenEmpty) {
+    DepositDropVanishedPayments(*connection_, *edit_->newT);
+    DepositGetTxList(*connection_, *edit_, warnWhenEmpty, [this](SelPayToDep& sel) {
+        PaymentsToDepositDialog dialog(sel, widget());
+        return dialog.exec() == QDialog::Accepted;
+    });
+    refresh();
+}
+
+bool MakeDepositsWindow::save() {
+    saving_ = true;
+    const bool saved = saveNow();
+    saving_ = false;
+    return saved;
+}
+
+bool MakeDepositsWindow::saveNow() {
+    const DateType d = DateExt::dateType(date_->date());
+    if (d.Get() != 0)
+        edit_->newT->date = d;
+    DepositDropVanishedPayments(*connection_, *edit_->newT);
+    TEditStripTargs(*edit_->newT);
+    DepositRetotal(*edit_->newT);
+    if (edit_->newT->lastTarg < 1)
+        return true;
+    if (!DepositValidate(*connection_, *edit_) || DepositSave(*connection_, *edit_) != 0) {
+        refresh();
+        return false;
+    }
+    return true;
+}
+
+void InstallPaymentWindows() {
+    SalesHookTable& hooks = SalesHooks();
+    hooks.editPayment = [](std::shared_ptr<TEditType> edit, uint32_t masterRecNum) -> TFWindowRef {
+        ReceivePaymentsWindow* w = ReceivePaymentsWindow::open(std::move(edit), masterRecNum);
+        return w ? w->window() : nullptr;
+    };
+    hooks.editDeposit = [](std::shared_ptr<TEditType> edit, uint32_t masterRecNum) -> TFWindowRef {
+        MakeDepositsWindow* w = MakeDepositsWindow::editDeposit(std::move(edit), masterRecNum);
+        return w ? w->window() : nullptr;
+    };
+    hooks.depositHasPayments = [](const TransType& trans) {
+        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+        return connection && DepositHasPayments(*connection, trans);
+    };
+}

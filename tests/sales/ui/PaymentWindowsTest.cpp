@@ -1,0 +1,548 @@
+// Receive Payments and Make Deposits on a company file, started as the program starts and opened by
+// Customers > Receive Payments and Banking > Make Deposits: a customer and an amount typed, a row ticked,
+// the payment recorded; then two waiting payments ticked in Payments to Deposit and the deposit recorded.
+// Fresh connections read the payment, its links, the deposit and the bank balance. Under the virtual
+// display pictures of both windows and of Payments to Deposit are written.
+
+#include "../../support/ProgramCompany.h"
+#include "../../support/Screenshot.h"
+
+#include "centers/TransWindowKinds.h"
+#include "centers/ui/TransWindowController.h"
+#include "core/CarbonResourceMgr.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListName.h"
+#include "lists/EdListTypes.h"
+#include "prefs/Prefs.h"
+#include "records/ListRecords.h"
+#include "records/SpecialAccounts.h"
+#include "sales/ui/MakeDepositsWindow.h"
+#include "sales/ui/ReceivePaymentsWindow.h"
+#include "transactions/TransEdit.h"
+#include "transactions/TransLists.h"
+#include "transactions/TransRead.h"
+#include "transactions/TransRecord.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+
+namespace {
+
+using programtest::turn;
+
+void choose(QComboBox* box, int16_t recNum) {
+    box->setCurrentIndex(box->findData(int(recNum)));
+    turn();
+}
+
+BalType money(int64_t cents) {
+    const uint64_t m = uint64_t(cents < 0 ? -cents : cents);
+    return BalCreate(cents < 0 ? kBalNegative : kBalPositive, uint32_t(m / 100), unsigned(m % 100));
+}
+
+class PaymentWindowsTest : public programtest::ProgramCompany {
+protected:
+    void SetUp() override {
+        SetTodayOverride(DateType(15, 3, 111));
+        ProgramCompany::SetUp();
+        if (HasFatalFailure())
+            return;
+        PrefGetPref()->setAutoApply(true);
+        PrefGetPref()->setAutoCalculatePayments(false);
+        bank = addAccount("Checking", 0);
+        income = addAccount("Sales", 10);
+        baker = addCustomer("Baker Co");
+        cole = addCustomer("Cole Ltd");
+        auto c = store::TFCoreDataAccessHelper::newEditConnection();
+        store::BeginTransaction(*c);
+        receivables = int16_t(FindSpecialAccnt(*c, 2, true));
+        undeposited = int16_t(FindSpecialAccnt(*c, 5, true));
+        ASSERT_TRUE(TransEndStoreTransaction(*c, true));
+        ASSERT_TRUE(bank > 0 && income > 0 && receivables > 0 && undeposited > 0);
+        turn();
+    }
+    void TearDown() override {
+        ProgramCompany::TearDown();
+        SetTodayOverride(std::nullopt);
+    }
+    int16_t addCustomer(const char* name) {
+        Name n;
+        n.name = QString::fromLatin1(name);
+        n.type = 0;
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        c->beginTransaction();
+        const int32_t rec = EdListWriteElement(c.get(), gpNameList(), 0, 0, n);
+        EXPECT_TRUE(c->endTransaction(true));
+        turn();
+        return int16_t(rec);
+    }
+    uint32_t record(int16_t view, int16_t name, int16_t source, int16_t other, int64_t cents, int day,
+                    const char* number = "") {
+        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+        auto e = NewTEditType();
+        e->view = view;
+        TransType& t = *e->newT;
+        t.date = DateType(int16_t(day), 3, 111);
+        EXPECT_TRUE(t.SetTotTargets(1));
+        t.targs[0].accnt = source;
+        t.targs[0].amount = money(cents);
+        t.targs[0].name = name;
+        t.targs[0].document = QString::fromLatin1(number);
+        t.targs[1].accnt = other;
+        t.targs[1].amount = money(-cents);
+        t.targs[1].name = name;
+        t.sourceDoc = QString::fromLatin1(number);
+        t.numAccntTargs = 1;
+        EXPECT_TRUE(store::BeginTransaction(*connection));
+        const int32_t master = RecordTrans(*connection, *e, false);
+        EXPECT_GT(master, 0);
+        EXPECT_TRUE(TransEndStoreTransaction(*connection, true));
+        turn();
+        return uint32_t(std::max(master, 0));
+    }
+    void invoices() {
+        record(4, baker, receivables, income, 10000, 1, "1001");
+        record(4, baker, receivables, income, 5000, 5, "1002");
+        record(4, cole, receivables, income, 3000, 2, "1003");
+    }
+    ReceivePaymentsWindow* openPayments() {
+        EXPECT_TRUE(DocCommandIsAvailable(133));
+        EXPECT_TRUE(DoMenuCommand(133, nullptr));
+        turn();
+        ReceivePaymentsWindow* w = ReceivePaymentsWindow::openWindow();
+        if (w) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(w->widget()));
+        }
+        return w;
+    }
+    void typeInto(QWidget* field, const QString& text) {
+        field->setFocus();
+        if (auto* line = qobject_cast<QLineEdit*>(field))
+            line->selectAll();
+        // A choice searches what is typed within the keyboard interval as one text.
+        if (qobject_cast<QComboBox*>(field))
+            QTest::qWait(QApplication::keyboardInputInterval() + 100);
+        QTest::keyClicks(field, text);
+        // A field is left by Return even while its window is not the active one.
+        QTest::keyClick(field, qobject_cast<QLineEdit*>(field) ? Qt::Key_Return : Qt::Key_Tab);
+        turn();
+    }
+    void tick(QTableWidget* grid, int row) {
+        QTableWidgetItem* item = grid->item(row, 0);
+        grid->setCurrentItem(item);
+        item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        turn();
+    }
+    QString cellText(QTableWidget* grid, int row, int column) {
+        QTableWidgetItem* item = grid->item(row, column);
+        return item ? item->text() : QString();
+    }
+    // Runs `answer` on Payments to Deposit when it comes up while `run` runs; false when it did not.
+    bool withPaymentsDialog(const std::function<void()>& run,
+                            const std::function<void(PaymentsToDepositDialog&)>& answer) {
+        bool seen = false;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<PaymentsToDepositDialog*>(QApplication::activeModalWidget());
+            if (!dialog || seen)
+                return;
+            seen = true;
+            poll.stop();
+            answer(*dialog);
+        });
+        poll.start();
+        run();
+        poll.stop();
+        turn();
+        return seen;
+    }
+    QString sqlite(const QString& query) {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {companyFile(), query});
+        EXPECT_TRUE(p.waitForFinished(10000));
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+    BalType freshBalance(int16_t accnt) {
+        auto fresh = store::TFCoreDataAccessHelper::newEditConnection();
+        const Accnt* a = TransAccnt(*fresh, accnt);
+        return a && a->endingBal ? a->endingBal->bal() : BalType();
+    }
+    // A payment for Baker Co typed into the window: customer, amount, the second row unticked and ticked.
+    ReceivePaymentsWindow* typePayment() {
+        ReceivePaymentsWindow* w = openPayments();
+        if (!w)
+            return nullptr;
+        typeInto(w->customerField(), QStringLiteral("Baker"));
+        typeInto(w->amountField(), QStringLiteral("120.00"));
+        return w;
+    }
+
+    int16_t bank = 0, income = 0, receivables = 0, undeposited = 0, baker = 0, cole = 0;
+};
+
+TEST_F(PaymentWindowsTest, ReceiveAPaymentThenDepositItWithAnother) {
+    invoices();
+    ReceivePaymentsWindow* w = typePayment();
+    ASSERT_TRUE(w);
+    QTableWidget* grid = w->grid();
+    ASSERT_EQ(grid->rowCount(), 2) << "Baker's two invoices, oldest first";
+    EXPECT_EQ(cellText(grid, 0, 3), QStringLiteral("1001"));
+    EXPECT_EQ(cellText(grid, 0, 8), QStringLiteral("100.00"));
+    EXPECT_EQ(cellText(grid, 1, 8), QStringLiteral("20.00"));
+    tick(grid, 1);
+    EXPECT_EQ(cellText(grid, 1, 8), QStringLiteral("0.00"));
+    EXPECT_EQ(w->unappliedField()->text(), QStringLiteral("20.00"));
+    tick(grid, 1);
+    EXPECT_EQ(cellText(grid, 1, 8), QStringLiteral("20.00"));
+    EXPECT_EQ(w->unappliedField()->text(), QStringLiteral("0.00"));
+    // A payment above the row's amount due is refused in the grid.
+    grid->setCurrentCell(0, 8);
+    grid->editItem(grid->item(0, 8));
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_TRUE(editor);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("150.00"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    turn();
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_TRUE(alerts.shown[0].informativeText.contains(QStringLiteral("amount due")) ||
+                alerts.shown[0].message.contains(QStringLiteral("amount due")));
+    alerts.shown.clear();
+    EXPECT_EQ(cellText(grid, 0, 8), QStringLiteral("100.00"));
+
+    QTest::mouseClick(w->saveCloseButton(), Qt::LeftButton);
+    turn();
+    failShown();
+    EXPECT_FALSE(ReceivePaymentsWindow::openWindow()) << "recorded and closed";
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT printf('%.2f', t.ZAMOUNT) FROM ZTARGS t JOIN ZACCOUNTS a ON "
+                                    "a.Z_PK = t.ZACCNTMO WHERE t.ZVIEW = 7 AND a.ZRECNUM = %1;")
+                         .arg(undeposited))
+                  .toStdString(),
+              "120.00");
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZLINKS WHERE ZTYPE = 4 AND ZMONE < ZMTWO;"))
+                  .toStdString(),
+              "2");
+
+    // Cole pays cash straight into undeposited funds; Make Deposits takes both payments.
+    record(7, cole, undeposited, receivables, 3000, 10);
+    EXPECT_TRUE(DocCommandIsAvailable(134));
+    MakeDepositsWindow* d = nullptr;
+    ASSERT_TRUE(withPaymentsDialog(
+        [&] {
+            EXPECT_TRUE(DoMenuCommand(134, nullptr));
+            turn();
+        },
+        [&](PaymentsToDepositDialog& dialog) {
+            ASSERT_EQ(dialog.list()->rowCount(), 2);
+            EXPECT_FALSE(dialog.okButton()->isEnabled()) << "nothing ticked yet";
+            tick(dialog.list(), 0);
+            tick(dialog.list(), 1);
+            EXPECT_EQ(dialog.totalField()->text(), QStringLiteral("150.00"));
+            EXPECT_TRUE(dialog.okButton()->isEnabled());
+            QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+        }));
+    d = MakeDepositsWindow::openWindow();
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->grid()->rowCount(), 3) << "two payment lines and the blank row";
+    EXPECT_EQ(d->totalField()->text(), QStringLiteral("150.00"));
+    choose(d->depositToField(), bank);
+    QTest::mouseClick(d->saveCloseButton(), Qt::LeftButton);
+    turn();
+    failShown();
+    EXPECT_FALSE(MakeDepositsWindow::openWindow());
+    EXPECT_EQ(freshBalance(bank), money(15000));
+    EXPECT_EQ(freshBalance(undeposited), money(0));
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZLINKS WHERE ZTYPE = 9 AND ZMONE < ZMTWO;"))
+                  .toStdString(),
+              "2");
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZTARGS t JOIN ZACCOUNTS a ON a.Z_PK = t.ZACCNTMO "
+                                    "WHERE a.ZRECNUM = %1 AND t.ZVIEW = 7 AND t.ZCLEARED = 2;")
+                         .arg(undeposited))
+                  .toStdString(),
+              "2");
+    // Baker's invoices are paid but 30.00 of the second.
+    w = openPayments();
+    ASSERT_TRUE(w);
+    typeInto(w->customerField(), QStringLiteral("Baker"));
+    ASSERT_EQ(w->grid()->rowCount(), 1);
+    EXPECT_EQ(cellText(w->grid(), 0, 7), QStringLiteral("30.00"));
+    w->close();
+    turn();
+}
+
+TEST_F(PaymentWindowsTest, ARowOpensItsInvoiceAndAnotherCustomerStartsANewPayment) {
+    invoices();
+    ReceivePaymentsWindow* w = typePayment();
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->grid()->rowCount(), 2);
+    // Another customer: a new payment for that customer, the amount gone.
+    typeInto(w->customerField(), QStringLiteral("Cole"));
+    EXPECT_EQ(w->model().name, cole);
+    EXPECT_TRUE(w->model().isNew);
+    EXPECT_EQ(w->amountField()->text(), QStringLiteral("0.00"));
+    ASSERT_EQ(w->grid()->rowCount(), 1);
+    // A negative amount becomes zero when the field is left.
+    typeInto(w->amountField(), QStringLiteral("-5.00"));
+    EXPECT_EQ(w->amountField()->text(), QStringLiteral("0.00"));
+    // Double-clicking the row opens its invoice; the payment stays open.
+    const QRect cellRect = w->grid()->visualItemRect(w->grid()->item(0, 3));
+    QTest::mouseClick(w->grid()->viewport(), Qt::LeftButton, {}, cellRect.center());
+    QTest::mouseDClick(w->grid()->viewport(), Qt::LeftButton, {}, cellRect.center());
+    turn();
+    failShown();
+    auto* invoice = centers::TransWindowController::windowOfKind(TFCompanyFileDoc::currentCompanyDoc(),
+                                                                 centers::TransKind::Invoice);
+    EXPECT_TRUE(invoice);
+    EXPECT_TRUE(ReceivePaymentsWindow::openWindow());
+    // Both windows are left to the company's closing.
+}
+
+TEST_F(PaymentWindowsTest, ARecordedPaymentOpensAndItsDeletionElsewhereIsReported) {
+    invoices();
+    ReceivePaymentsWindow* w = typePayment();
+    ASSERT_TRUE(w);
+    QTest::mouseClick(w->saveCloseButton(), Qt::LeftButton);
+    turn();
+    const uint32_t master =
+        sqlite(QStringLiteral("SELECT ZRECNUM FROM ZMASTERS m WHERE EXISTS (SELECT 1 FROM "
+                              "ZTARGS t WHERE t.ZMASTERMO = m.Z_PK AND t.ZVIEW = 7);"))
+            .toUInt();
+    ASSERT_GT(master, 0u);
+    ASSERT_TRUE(EditTrans(master, 0, 7, nullptr, 0, 0, nullptr));
+    turn();
+    w = ReceivePaymentsWindow::openWindow();
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->model().isNew);
+    EXPECT_EQ(w->widget()->windowTitle(), GetIndNSString(4500, 25));
+    EXPECT_EQ(w->amountField()->text(), QStringLiteral("120.00"));
+    ASSERT_EQ(w->grid()->rowCount(), 2) << "the invoices it paid come back";
+    EXPECT_EQ(cellText(w->grid(), 1, 8), QStringLiteral("20.00"));
+    failShown();
+    // Changed and saved again: the second invoice now takes 30.00.
+    typeInto(w->amountField(), QStringLiteral("130.00"));
+    w->grid()->setCurrentCell(1, 8);
+    w->grid()->editItem(w->grid()->item(1, 8));
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_TRUE(editor);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("30.00"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    turn();
+    QTest::mouseClick(w->saveCloseButton(), Qt::LeftButton);
+    turn();
+    failShown();
+    EXPECT_EQ(
+        sqlite(QStringLiteral("SELECT printf('%.2f', SUM(ZAMOUNT)) FROM ZLINKS WHERE ZTYPE = 4 AND ZMONE < "
+                              "ZMTWO;"))
+            .toStdString(),
+        "-130.00");
+    ASSERT_TRUE(EditTrans(master, 0, 7, nullptr, 0, 0, nullptr));
+    turn();
+    w = ReceivePaymentsWindow::openWindow();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(cellText(w->grid(), 1, 8), QStringLiteral("30.00"));
+    auto other = store::TFCoreDataAccessHelper::newEditConnection();
+    ASSERT_TRUE(RemoveTrans(*other, master));
+    turn();
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_TRUE(
+        (alerts.shown[0].message + alerts.shown[0].informativeText).contains(QStringLiteral("no longer")));
+    alerts.shown.clear();
+    EXPECT_TRUE(w->model().isNew);
+}
+
+TEST_F(PaymentWindowsTest, ARefusedSaveKeepsTheWindowAndStoresNothing) {
+    invoices();
+    ReceivePaymentsWindow* w = typePayment();
+    ASSERT_TRUE(w);
+    auto* depositTo = w->widget()->findChild<QRadioButton*>(QStringLiteral("depositTo"));
+    ASSERT_TRUE(depositTo);
+    QTest::mouseClick(depositTo, Qt::LeftButton, {}, QPoint(8, depositTo->height() / 2));
+    turn();
+    auto* account = w->widget()->findChild<QComboBox*>(QStringLiteral("depositAccount"));
+    ASSERT_TRUE(account && account->isEnabled());
+    account->setCurrentIndex(0); // no account
+    turn();
+    QTest::mouseClick(w->saveCloseButton(), Qt::LeftButton);
+    turn();
+    ASSERT_EQ(alerts.shown.size(), 1) << "no account to deposit to";
+    alerts.shown.clear();
+    EXPECT_EQ(ReceivePaymentsWindow::openWindow(), w);
+    EXPECT_EQ(w->amountField()->text(), QStringLiteral("120.00"));
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZTARGS WHERE ZVIEW = 7;")).toStdString(), "0");
+}
+
+TEST_F(PaymentWindowsTest, TheDiscountDialogLowersTheRowAndTheDiscountIsLinked) {
+    const int16_t discounts = addAccount("Discounts Given", 10);
+    ASSERT_GT(discounts, 0);
+    invoices();
+    ReceivePaymentsWindow* w = openPayments();
+    ASSERT_TRUE(w);
+    typeInto(w->customerField(), QStringLiteral("Baker"));
+    typeInto(w->amountField(), QStringLiteral("95.00"));
+    w->grid()->setCurrentCell(0, 3);
+    ASSERT_TRUE(withModalForm([&] { QTest::mouseClick(w->discountButton(), Qt::LeftButton); },
+                              [&](FormWinType* form) {
+                                  type(form, 6101, QStringLiteral("5.00"));
+                                  type(form, 6102, QStringLiteral("Discounts Given"));
+                                  click(form, 51);
+                              }));
+    failShown();
+    EXPECT_EQ(cellText(w->grid(), 0, 7), QStringLiteral("95.00"));
+    EXPECT_EQ(cellText(w->grid(), 0, 8), QStringLiteral("95.00"));
+    EXPECT_EQ(cellText(w->grid(), 0, 9), GetIndNSString(7150, 2).left(5));
+    QTest::mouseClick(w->saveCloseButton(), Qt::LeftButton);
+    turn();
+    failShown();
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZLINKS WHERE ZTYPE = 5 AND ZMONE < ZMTWO;"))
+                  .toStdString(),
+              "1");
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT printf('%.2f', SUM(t.ZAMOUNT)) FROM ZTARGS t JOIN ZACCOUNTS a ON "
+                                    "a.Z_PK = t.ZACCNTMO WHERE a.ZRECNUM = %1;")
+                         .arg(discounts))
+                  .toStdString(),
+              "5.00");
+}
+
+TEST_F(PaymentWindowsTest, CardPaymentsLessTheBankTotalRecordAFeeLine) {
+    const int16_t fees = addAccount("Card Fees", 12);
+    PayMeth visa;
+    visa.name = QStringLiteral("Visa");
+    std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+    c->beginTransaction();
+    const int16_t method =
+        int16_t(EdListWriteElement(c.get(), EdListTypeToList(kPayMethodsListID), 0, 0, visa));
+    ASSERT_TRUE(c->endTransaction(true));
+    turn();
+    ASSERT_GT(method, 0);
+    for (int64_t cents : {10000, 5000}) {
+        const uint32_t master = record(7, cole, undeposited, receivables, cents, 10);
+        auto e = store::TFCoreDataAccessHelper::newEditConnection();
+        auto edit = NewTEditType();
+        ASSERT_TRUE(FillTEditBuffer(*e, master, *edit, 1, false));
+        edit->newT->targs[0].payMeth = method;
+        store::BeginTransaction(*e);
+        ASSERT_GT(RecordTrans(*e, *edit, false), 0);
+        ASSERT_TRUE(TransEndStoreTransaction(*e, true));
+        turn();
+    }
+    ASSERT_TRUE(withPaymentsDialog(
+        [&] {
+            EXPECT_TRUE(DoMenuCommand(134, nullptr));
+            turn();
+        },
+        [&](PaymentsToDepositDialog& dialog) {
+            QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("selectAll")), Qt::LeftButton);
+            QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+        }));
+    MakeDepositsWindow* d = MakeDepositsWindow::openWindow();
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(d->bankTotalField()->isVisible()) << "card payments show the fee fields";
+    EXPECT_FALSE(d->cashBackField()->isVisible());
+    choose(d->depositToField(), bank);
+    choose(d->widget()->findChild<QComboBox*>(QStringLiteral("feeAccount")), fees);
+    typeInto(d->bankTotalField(), QStringLiteral("145.00"));
+    EXPECT_EQ(d->widget()->findChild<QLabel*>(QStringLiteral("fee"))->text(), QStringLiteral("5.00"));
+    EXPECT_EQ(d->totalField()->text(), QStringLiteral("145.00"));
+    QTest::mouseClick(d->saveCloseButton(), Qt::LeftButton);
+    turn();
+    failShown();
+    EXPECT_EQ(freshBalance(bank), money(14500));
+    EXPECT_EQ(freshBalance(fees), money(500));
+}
+
+TEST_F(PaymentWindowsTest, APaymentDeletedElsewhereLeavesTheOpenDeposit) {
+    const uint32_t gone = record(7, cole, undeposited, receivables, 3000, 10);
+    record(7, baker, undeposited, receivables, 4500, 11);
+    ASSERT_TRUE(withPaymentsDialog(
+        [&] {
+            EXPECT_TRUE(DoMenuCommand(134, nullptr));
+            turn();
+        },
+        [&](PaymentsToDepositDialog& dialog) {
+            QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("selectAll")), Qt::LeftButton);
+            EXPECT_EQ(dialog.countField()->text(), QStringLiteral("2 of 2 payments selected"));
+            QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+        }));
+    MakeDepositsWindow* d = MakeDepositsWindow::openWindow();
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->totalField()->text(), QStringLiteral("75.00"));
+    auto other = store::TFCoreDataAccessHelper::newEditConnection();
+    ASSERT_TRUE(RemoveTrans(*other, gone));
+    turn();
+    EXPECT_EQ(d->totalField()->text(), QStringLiteral("45.00"));
+    EXPECT_EQ(d->grid()->rowCount(), 2);
+    // The Payments button shows the remaining payment ticked; Cancel leaves the deposit as it is.
+    ASSERT_TRUE(withPaymentsDialog([&] { QTest::mouseClick(d->paymentsButton(), Qt::LeftButton); },
+                                   [&](PaymentsToDepositDialog& dialog) {
+                                       ASSERT_EQ(dialog.list()->rowCount(), 1);
+                                       EXPECT_EQ(dialog.list()->item(0, 0)->checkState(), Qt::Checked);
+                                       dialog.reject();
+                                   }));
+    EXPECT_EQ(d->totalField()->text(), QStringLiteral("45.00"));
+    failShown();
+}
+
+TEST_F(PaymentWindowsTest, WithNothingWaitingOnlyThePaymentsButtonWarns) {
+    EXPECT_TRUE(DoMenuCommand(134, nullptr));
+    turn();
+    MakeDepositsWindow* d = MakeDepositsWindow::openWindow();
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(alerts.shown.isEmpty()) << "the automatic opening is silent";
+    QTest::mouseClick(d->paymentsButton(), Qt::LeftButton);
+    turn();
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_TRUE(
+        (alerts.shown[0].message + alerts.shown[0].informativeText).contains(QStringLiteral("no payments")));
+    alerts.shown.clear();
+    // A second command brings the same window forward.
+    EXPECT_TRUE(DoMenuCommand(134, nullptr));
+    turn();
+    EXPECT_EQ(MakeDepositsWindow::openWindow(), d);
+}
+
+TEST_F(PaymentWindowsTest, Screenshot) {
+    invoices();
+    record(7, cole, undeposited, receivables, 3000, 10);
+    ReceivePaymentsWindow* w = typePayment();
+    ASSERT_TRUE(w);
+    const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        EXPECT_TRUE(testsupport::SaveScreenshot(w->widget(), {},
+                                                dir + QStringLiteral("/receive-payments.png"), true));
+    }
+    QTest::mouseClick(w->saveCloseButton(), Qt::LeftButton);
+    turn();
+    ASSERT_TRUE(withPaymentsDialog(
+        [&] {
+            EXPECT_TRUE(DoMenuCommand(134, nullptr));
+            turn();
+        },
+        [&](PaymentsToDepositDialog& dialog) {
+            tick(dialog.list(), 0);
+            tick(dialog.list(), 1);
+            if (!dir.isEmpty()) {
+                EXPECT_TRUE(testsupport::SaveScreenshot(
+                    &dialog, {}, dir + QStringLiteral("/payments-to-deposit.png"), true));
+            }
+            QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+        }));
+    MakeDepositsWindow* d = MakeDepositsWindow::openWindow();
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d->widget()));
+    if (dir.isEmpty())
+        GTEST_SKIP() << "pictures are taken under the virtual display";
+    EXPECT_TRUE(
+        testsupport::SaveScreenshot(d->widget(), {}, dir + QStringLiteral("/make-deposits.png"), true));
+    d->close();
+    turn();
+}
+
+} // namespace
