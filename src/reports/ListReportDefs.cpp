@@ -522,6 +522,8 @@ bool ListReportTakeMemorizedSet(ReportDefType* report, const std::vector<uint8_t
         return false;
     }
     report->memTxDict = std::make_unique<MemTxDict>(std::move(*set));
+    report->txDictMemorized = true;
+    ListReportRecallTxDict(report);
     return true;
 }
 
