@@ -27,6 +27,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QTimer>
 #include <QWindow>
 
 namespace reports {
@@ -202,20 +203,31 @@ void ReportFiltersWindowController::rebuildRows() {
         const std::unique_ptr<ReportFilterEditor> probe = MakeReportFilterEditor(*row);
         row->setIsActive(probe && !probe->isCritValueDefault());
     }
+    showRows();
+}
+
+void ReportFiltersWindowController::showRows() {
     m_arranged = ArrangeFilterRows(m_content);
     m_rows->setRows(std::vector<const ReportFilterRow*>(m_arranged.begin(), m_arranged.end()));
     for (int i = 0; i < int(m_arranged.size()); ++i) {
         ReportFilterInfoElement* row = m_arranged[size_t(i)];
         QCheckBox* toggle = m_rows->rowSwitch(i);
+        m_rows->setActive(i, row->isActive());
         if (!row->isEnabled()) {
             // A row the user may not switch stays on, with its fixed value.
-            m_rows->setActive(i, true);
             if (toggle)
                 toggle->setEnabled(false);
             continue;
         }
         if (toggle)
-            connect(toggle, &QCheckBox::toggled, this, [row](bool on) { row->setIsActive(on); });
+            connect(toggle, &QCheckBox::toggled, this, [this, row](bool on) {
+                row->setIsActive(on);
+                // Active rows come first: the rows are arranged again once the click is over.
+                QTimer::singleShot(0, this, [this] {
+                    if (!isClosed())
+                        showRows();
+                });
+            });
     }
 }
 

@@ -55,6 +55,7 @@ public:
 private:
     void build();
     void rebuildRows();
+    void showRows();
     void updateLayoutAndRevealFilters();
     void syncControls();
     void checkMainWindow(QWidget* window);

@@ -118,7 +118,11 @@ TEST_F(ListReportWindowTest, ContactListFilteredByCompanyNameFromItsFiltersWindo
     const int company = rowOf(filters, 20047);
     ASSERT_GE(company, 0);
     filters->rowsView()->rowSwitch(company)->click();
-    auto* editor = dynamic_cast<reports::EditTextEditor*>(filters->rowsView()->editor(company));
+    turn();
+    // Switched on, the row moves to the top with its editor.
+    ASSERT_EQ(rowOf(filters, 20047), 0);
+    EXPECT_TRUE(filters->rowsView()->isActive(0));
+    auto* editor = dynamic_cast<reports::EditTextEditor*>(filters->rowsView()->editor(0));
     ASSERT_NE(editor, nullptr);
     QTest::keyClicks(editor->textField(), QStringLiteral("smith"));
     turn();
@@ -200,12 +204,14 @@ TEST_F(ListReportWindowTest, TheFiltersWindowFollowsTheReportInFrontAndLetsGoOfC
     const int text = rowOf(filters, 20008);
     ASSERT_GE(text, 0);
     filters->rowsView()->rowSwitch(text)->click();
+    turn();
     WinClose(accounts);
     turn();
     ASSERT_EQ(ReportFiltersWindowController::current(), filters);
     EXPECT_EQ(filters->report(), nullptr);
     EXPECT_FALSE(filters->applyButton()->isEnabled());
-    EXPECT_FALSE(filters->rowsView()->isActive(text));
+    for (int i = 0; i < filters->rowsView()->count(); ++i)
+        EXPECT_FALSE(filters->rowsView()->isActive(i)) << i;
     click(button(contacts, "openReportFilters"));
     EXPECT_EQ(filters->report(), contactReport);
     WinClose(contacts);
@@ -225,6 +231,7 @@ TEST_F(ListReportWindowTest, ScreenshotContactListAndFiltersWindow) {
         const int row = rowOf(filters, type);
         ASSERT_GE(row, 0);
         filters->rowsView()->rowSwitch(row)->click();
+        turn();
     }
     auto* company =
         dynamic_cast<reports::EditTextEditor*>(filters->rowsView()->editor(rowOf(filters, 20047)));
