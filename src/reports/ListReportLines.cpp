@@ -704,8 +704,14 @@ bool FillInListReportLine(ListReportDefType* report, int32_t position, TransLine
     const int16_t rec = report->dataList->recNumAt(position);
     EdListType* list = EdListTypeToList(report->listKind);
     const EdListItemHdrType* record = list && rec > 0 ? list->GetElement(rec) : nullptr;
-    if (!record)
+    return record && FillInListReportEntry(report, *record, rec, out);
+}
+
+bool FillInListReportEntry(ListReportDefType* report, const EdListItemHdrType& entry, int16_t rec,
+                           TransLine& out) {
+    if (!report || !report->transDict)
         return false;
+    const EdListItemHdrType* record = &entry;
     LineCells c(*report, out);
     c.text(1, QString());
     if (const auto* n = dynamic_cast<const Name*>(record)) {

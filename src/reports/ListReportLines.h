@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class EdListItemHdrType;
 class ElfList;
 struct TransFill;
 
@@ -49,6 +50,9 @@ int32_t ListReportRTEdListCallBackProc(Tree* tree, int16_t message, intptr_t a, 
 
 // The line of the entry at a position of the data list; false when there is none.
 bool FillInListReportLine(ListReportDefType* report, int32_t position, TransLine& out);
+// The line of one entry of the report's list: the cells of the visible columns, the rest unset.
+bool FillInListReportEntry(ListReportDefType* report, const EdListItemHdrType& entry, int16_t recNum,
+                           TransLine& out);
 
 void MemorizeEdListReportDict(ReportDefType* report);
 void ListReportRecallTxDict(ReportDefType* report);

@@ -357,8 +357,11 @@ const std::vector<RowSpec>& mtransRows() {
 
 ReportFilterInfoElement::ReportFilterInfoElement(const QString& name, int32_t type, FilterField data1,
                                                  FilterField data2)
-    : m_name(name.isEmpty() ? FilterNameOf(type) : name), m_type(type), m_data1(std::move(data1)),
-      m_data2(std::move(data2)) {}
+    : m_name(name), m_type(type), m_data1(std::move(data1)), m_data2(std::move(data2)) {
+    // The three type rows of the list reports share the title of the type columns.
+    if (m_name.isEmpty())
+        m_name = FilterNameOf(type >= 20173 && type <= 20175 ? 20004 : type);
+}
 
 bool ReportFilterInfoElement::isEnabled() const {
     return FilterKindEnabled(m_type);
