@@ -164,7 +164,8 @@ int16_t ReportForMenuCommand(int32_t command) {
 bool StdKindCanRun(int16_t reportID) {
     const CreateReportFuncs* kind = RptListGetCopy(reportID);
     if (kind && kind->classCode == kRptDefClassList)
-        return kind->create && RptAxisListGetCopy(kListReportAxis) && RptCallBackListGetCopy(kListReportClass);
+        return kind->create && RptAxisListGetCopy(kListReportAxis) &&
+               RptCallBackListGetCopy(kListReportClass);
     const StdKindSettings* settings = StdKindSettingsOf(reportID);
     if (!kind || !kind->create || !settings)
         return false;

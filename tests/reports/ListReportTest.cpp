@@ -1,7 +1,6 @@
 // List reports without a window: the kinds' column sets and memorized columns, the entry checks, the lines
 // of single entries, the live sub-list's order, and the rows of the filters window with their order and
 // what Apply does to a report.
-#include "reports/ListReportDefs.h"
 #include "../lists/CompanyListFixture.h"
 #include "core/CarbonResourceMgr.h"
 #include "lists/EdListDocument.h"
@@ -9,11 +8,15 @@
 #include "records/CustomDict.h"
 #include "records/ListRecords.h"
 #include "reports/AxisTree.h"
+#include "reports/ListReportDefs.h"
 #include "reports/ListReportFilters.h"
 #include "reports/ListReportLines.h"
 #include "reports/ReportFilterRows.h"
 #include "reports/ReportManager.h"
 #include "transactions/TCrit.h"
+#include "users/TFUserMO.h"
+#include "users/UserRights.h"
+#include "users/UsersMgr.h"
 
 #include <gtest/gtest.h>
 
@@ -130,7 +133,8 @@ TEST_F(ListReportTest, AStoredColumnSetComesBackAndADamagedOneFallsBackToTheDefa
     EXPECT_EQ(copy->transDict->entries[21].width, 77);
     EXPECT_TRUE(alerts.shown.empty());
     // A count, a size, an id of another list, or a cut record: refused with a message, defaults kept.
-    const std::vector<std::pair<size_t, uint8_t>> damage = {{0, 71}, {2, 0xB5}, {4 + 6 * 21, 99}, {4 + 6 * 3 + 4, 7}};
+    const std::vector<std::pair<size_t, uint8_t>> damage = {
+        {0, 71}, {2, 0xB5}, {4 + 6 * 21, 99}, {4 + 6 * 3 + 4, 7}};
     for (const auto& [at, value] : damage) {
         std::vector<uint8_t> bad = stored;
         bad[at] = value;
@@ -175,15 +179,18 @@ TEST_F(ListReportTest, TextCriteriaContainIgnoringCaseOrStartExactly) {
     std::unique_ptr<ListReportDefType> names = make(214), mtrans = make(228);
     CopyTextToBuffer(QStringLiteral("smith"), names->critEdit->listCrits.nameCompanyName, 42);
     CopyTextToBuffer(QStringLiteral("Rent"), mtrans->critEdit->listCrits.mtransTrans, 65);
-    const std::vector<std::pair<QString, int32_t>> companies = {
-        {QStringLiteral("Blacksmith Ltd."), 1}, {QString(), 0}, {QStringLiteral("SMITH & co"), 1}, {QStringLiteral("Smyth"), 0}};
+    const std::vector<std::pair<QString, int32_t>> companies = {{QStringLiteral("Blacksmith Ltd."), 1},
+                                                                {QString(), 0},
+                                                                {QStringLiteral("SMITH & co"), 1},
+                                                                {QStringLiteral("Smyth"), 0}};
     for (const auto& [company, shown] : companies) {
         Name n(0);
         n.companyName = company;
         EXPECT_EQ(NameCheckFilterItems(names.get(), 3, &n), shown) << company.toStdString();
     }
-    const std::vector<std::pair<QString, int32_t>> memorized = {
-        {QStringLiteral("Rent office"), 1}, {QStringLiteral("rent office"), 0}, {QStringLiteral("Office rent"), 0}};
+    const std::vector<std::pair<QString, int32_t>> memorized = {{QStringLiteral("Rent office"), 1},
+                                                                {QStringLiteral("rent office"), 0},
+                                                                {QStringLiteral("Office rent"), 0}};
     for (const auto& [name, shown] : memorized) {
         MTrans m;
         m.name = name;
@@ -201,7 +208,8 @@ TEST_F(ListReportTest, DateRangesAndHireDates) {
         job.jobStart = start;
         EXPECT_EQ(NameCheckFilterItems(names.get(), 3, &job), shown) << start.GetDay();
     }
-    std::map<int16_t, DateType> hired = {{1, DateType(1, 1, 110)}, {2, DateType(2, 1, 110)}, {3, DateType(31, 12, 110)}};
+    std::map<int16_t, DateType> hired = {
+        {1, DateType(1, 1, 110)}, {2, DateType(2, 1, 110)}, {3, DateType(31, 12, 110)}};
     ListReportHooks().employeeDates = [&](int16_t rec, DateType& hire, DateType& release) {
         hire = hired[rec];
         release = DateType();
@@ -240,7 +248,8 @@ TEST_F(ListReportTest, ItemTypeClassesAndComparisons) {
     EXPECT_EQ(ItemCheckFilterItems(items.get(), 2, &cheap), 0);
     EXPECT_EQ(ItemCheckFilterItems(items.get(), 2, &dear), 1);
     const std::vector<std::tuple<uint8_t, int16_t, bool>> signs = {
-        {0, 5, true}, {0, 4, false}, {1, 4, true}, {1, 5, false}, {2, 6, true}, {2, 5, false}, {3, 1, true}, {9, 1, true}};
+        {0, 5, true}, {0, 4, false}, {1, 4, true}, {1, 5, false},
+        {2, 6, true}, {2, 5, false}, {3, 1, true}, {9, 1, true}};
     for (const auto& [sign, value, passes] : signs)
         EXPECT_EQ(ComparePasses(sign, value, int16_t(5)), passes) << int(sign) << " " << value;
 }
@@ -390,7 +399,8 @@ TEST_F(ListReportTest, ListReportRowsByKind) {
     EXPECT_EQ(vendors.size(), 33u);
     for (const auto& row : vendors)
         EXPECT_NE(row->filterType(), 26);
-    const std::map<int16_t, size_t> sizes = {{218, 26}, {220, 24}, {221, 18}, {225, 9}, {226, 4}, {227, 9}, {228, 10}, {230, 0}};
+    const std::map<int16_t, size_t> sizes = {{218, 26}, {220, 24}, {221, 18}, {225, 9},
+                                             {226, 4},  {227, 9},  {228, 10}, {230, 0}};
     for (const auto& [id, count] : sizes)
         EXPECT_EQ(rowsOf(id).size(), count) << id;
     // The type rows are named by the type title.
@@ -442,6 +452,68 @@ TEST_F(ListReportTest, ApplySwitchesOffTheOneZeroNinetyNinePresetsOnlyForChanged
     edit->viewChoice = 3;
     ASSERT_TRUE(ApplyFiltersToReport(r.get(), *edit, nullptr));
     EXPECT_FALSE(r->only1099Accounts);
+}
+
+// A user holding the given roles is the current one while it lives.
+class AsUser {
+public:
+    explicit AsUser(QStringList roles) : m_before(UsersMgr::sharedInstance().currentUser()) {
+        auto user = std::make_shared<TFUserMO>();
+        user->userUUID = QStringLiteral("clerk");
+        for (const QString& r : roles)
+            user->roles.push_back({r, r});
+        UsersMgr::sharedInstance().setCurrentUser(user);
+    }
+    ~AsUser() { UsersMgr::sharedInstance().setCurrentUser(m_before); }
+
+private:
+    std::shared_ptr<TFUserMO> m_before;
+};
+
+TEST_F(ListReportTest, TheTaxIdIsMaskedForUsersWithoutPayrollOrAdministratorRoles) {
+    std::unique_ptr<ListReportDefType> r = make(218);
+    ListReportRecallTxDict(r.get());
+    Name e(2);
+    e.taxID = QStringLiteral("123-45-6789");
+    const std::vector<std::pair<QStringList, QString>> users = {
+        {{kAdminRoleType}, QStringLiteral("123-45-6789")},
+        {{kPayrollRoleType}, QStringLiteral("123-45-6789")},
+        {{kARUserRoleType}, QStringLiteral("XXX-XX-6789")},
+        {{}, QStringLiteral("XXX-XX-6789")}};
+    for (const auto& [roles, shown] : users) {
+        AsUser as(roles);
+        TransLine line;
+        ASSERT_TRUE(FillInListReportEntry(r.get(), e, 4, line));
+        EXPECT_EQ(line.cell(8)->text, shown) << roles.join(u',').toStdString();
+    }
+}
+
+TEST_F(ListReportTest, TheTransactionTypeRowStaysActiveForAUserWithoutTheRoles) {
+    std::unique_ptr<TCritEditType> crit = TCritEditNew();
+    ReportDefType r;
+    r.reportDefType = 1;
+    {
+        AsUser clerk({kARUserRoleType, kSensitiveFinancialRoleType});
+        FilterRows rows = BuildFilterContent(&r, *crit, kFiltersStandard);
+        ReportFilterInfoElement* type = nullptr;
+        for (const auto& row : rows)
+            if (row->filterType() == 3)
+                type = row.get();
+        ASSERT_NE(type, nullptr);
+        EXPECT_FALSE(type->isEnabled());
+        EXPECT_TRUE(type->isActive());
+        EXPECT_FALSE(type->setIsActive(false));
+        EXPECT_TRUE(type->isActive());
+        // Arranged with the active rows.
+        EXPECT_EQ(ArrangeFilterRows(rows).front(), type);
+    }
+    AsUser accountant({kSensitiveAccountingRoleType});
+    FilterRows rows = BuildFilterContent(&r, *crit, kFiltersStandard);
+    for (const auto& row : rows)
+        if (row->filterType() == 3) {
+            EXPECT_TRUE(row->isEnabled());
+            EXPECT_FALSE(row->isActive());
+        }
 }
 
 } // namespace

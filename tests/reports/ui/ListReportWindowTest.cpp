@@ -219,6 +219,33 @@ TEST_F(ListReportWindowTest, TheFiltersWindowFollowsTheReportInFrontAndLetsGoOfC
     EXPECT_EQ(ReportFiltersWindowController::current(), nullptr);
 }
 
+TEST_F(ListReportWindowTest, TheAccountListingShowsBalanceTotalsWithTheirTypesSign) {
+    TFWindowRef window = open(593);
+    ListReportDefType* report = AsListReport(reportOf(window));
+    ASSERT_TRUE(report && report->dataList);
+    std::map<QString, const TransCell*> totals;
+    std::vector<TransLine> lines(size_t(report->dataList->count()));
+    for (int32_t i = 0; i < report->dataList->count(); ++i) {
+        ASSERT_TRUE(FillInListReportLine(report, i, lines[size_t(i)]));
+        totals[lines[size_t(i)].cell(3)->text] = lines[size_t(i)].cell(6);
+    }
+    ASSERT_TRUE(totals.count(QStringLiteral("Checking")) && totals.count(QStringLiteral("Sales")) &&
+                totals.count(QStringLiteral("Owner's Capital")));
+    // Checking: 5,000 + 1,234.56 + 200 - 800 - 45.99 as a quantity; equity shows its credit balance
+    // positive; an income account (type above 9) shows none.
+    EXPECT_EQ(totals[QStringLiteral("Checking")]->kind, 3);
+    EXPECT_EQ(Cents(totals[QStringLiteral("Checking")]->bal), 558857);
+    EXPECT_EQ(Cents(totals[QStringLiteral("Owner's Capital")]->bal), 500000);
+    EXPECT_TRUE(totals[QStringLiteral("Sales")]->bal.IsEmpty());
+    // Filters: the account number text.
+    click(button(window, "openReportFilters"));
+    ReportFiltersWindowController* filters = ReportFiltersWindowController::current();
+    ASSERT_NE(filters, nullptr);
+    const int type = rowOf(filters, 20004);
+    EXPECT_GE(type, 0);
+    EXPECT_LT(rowOf(filters, 20002), type); // sorted by name: "Account" before "Type"
+}
+
 TEST_F(ListReportWindowTest, ScreenshotContactListAndFiltersWindow) {
     TFWindowRef window = open(573);
     ReportDefType* report = reportOf(window);
