@@ -4,6 +4,7 @@
 #include "core/CarbonResourceMgr.h"
 #include "core/ErrorHandler.h"
 #include "core/Messages.h"
+#include "entries/EdListEditForm.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListIndex.h"
 #include "lists/EdListMerge.h"
@@ -24,6 +25,7 @@
 #include "reports/ReportManager.h"
 #include "reports/ReportStrings.h"
 #include "reports/ReportUtil.h"
+#include "reports/ReportView.h"
 #include "reports/TransReports.h"
 #include "users/UserRights.h"
 #include "users/UsersMgr.h"
@@ -662,6 +664,16 @@ int32_t lineProc(Tree* tree, int16_t message, intptr_t a, intptr_t b) {
         if (!report)
             return 1;
         return populate(report) ? 0 : 1;
+    case 6: {
+        // The entry of the row opens in its own edit window.
+        const auto* zoom = reinterpret_cast<const ZoomthroughRecord*>(a);
+        if (!report || !report->dataList || !zoom || zoom->lineIndex < 0 ||
+            zoom->lineIndex >= report->dataList->count())
+            return 0;
+        const int16_t rec = report->dataList->recNumAt(zoom->lineIndex);
+        EdListDoEdit(EdListTypeToList(report->listKind), report->nameKind, rec, 0, nullptr, report->window, false);
+        return 0;
+    }
     case 8:
         if (report) {
             freeDataList(report);
