@@ -6,6 +6,7 @@
 #include "support/BenchCompany.h"
 
 #include "app/TFCompanyFileDoc.h"
+#include "core/RunLoop.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListStore.h"
 #include "lists/EdListWrite.h"
@@ -84,14 +85,17 @@ Run runReport(const QString& path) {
     const int16_t rec = report->dataList->recNumAt(0);
     auto changed = std::make_unique<Name>(*static_cast<const Name*>(list->GetElement(rec)));
     changed->name = QStringLiteral("ZZZ renamed");
+    // As a saved change reaches the lists.
     t.restart();
-    std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
-    c->beginTransaction();
-    EdListWriteElement(c.get(), list, 0, rec, *changed);
-    c->endTransaction(true);
+    ObjMgrUpdateEdListAfterMutate(list, rec, 1, 1, *changed, true, u"bench");
     run.change = double(t.nsecsElapsed()) / 1e6;
     run.inPlace = report->dataList.get() == before && report->dataList->count() == count &&
                   report->dataList->recNumAt(count - 1) == rec;
+    if (!run.inPlace)
+        std::fprintf(stderr, "same list %d, count %d of %d, last %d, renamed %d, first now %d\n",
+                     int(report->dataList.get() == before), report->dataList ? report->dataList->count() : -1,
+                     count, report->dataList ? report->dataList->recNumAt(count - 1) : -1, rec,
+                     report->dataList ? report->dataList->recNumAt(0) : -1);
     report->Teardown();
     return run;
 }

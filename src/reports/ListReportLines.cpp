@@ -152,6 +152,11 @@ intptr_t filterProc(ElfListInternal* elf, int16_t message, intptr_t a, intptr_t 
     const EdListItemHdrType* record = slot ? *slot : nullptr;
     if (!record || record->GetDeleted())
         return 0;
+    if (report->listKind == kNamesListID) {
+        const auto* name = dynamic_cast<const Name*>(record);
+        if (!name || name->type + 1 != report->nameKind)
+            return 0;
+    }
     const auto check = checkOf(report->listKind);
     return check ? check(report, recNum, record) : 0;
 }
@@ -493,8 +498,9 @@ ListReportDataList::ListReportDataList(ListReportDefType* report) {
         return;
     m_key = ++nextKey;
     liveReports()[m_key] = report;
-    const int16_t view = report->listKind == kNamesListID ? report->nameKind : int16_t(0);
-    m_list = std::make_unique<ElfList>(list, view, filterProc, m_key,
+    // Over the whole list: the filter keeps the report's name kind (a sub-list of one view does not see
+    // the changes of its entries).
+    m_list = std::make_unique<ElfList>(list, int16_t(0), filterProc, m_key,
                                        report->listKind == kNamesListID ? compareNames : compareShort,
                                        itemSizeOf(report->listKind), clientProc, report);
 }
@@ -671,7 +677,8 @@ int32_t lineProc(Tree* tree, int16_t message, intptr_t a, intptr_t b) {
             zoom->lineIndex >= report->dataList->count())
             return 0;
         const int16_t rec = report->dataList->recNumAt(zoom->lineIndex);
-        EdListDoEdit(EdListTypeToList(report->listKind), report->nameKind, rec, 0, nullptr, report->window, false);
+        EdListDoEdit(EdListTypeToList(report->listKind), report->nameKind, rec, 0, nullptr, report->window,
+                     false);
         return 0;
     }
     case 8:

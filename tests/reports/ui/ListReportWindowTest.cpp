@@ -33,7 +33,7 @@ protected:
         if (HasFatalFailure())
             return;
         addCustomer("Blacksmith Ltd.", "Blacksmith Ltd.", "jo@blacksmith.example");
-        addCustomer("Cole Hardware", "", "cole@example.com");
+        cole_ = addCustomer("Cole Hardware", "", "cole@example.com");
         addCustomer("Smithers & Sons", "Smithers and Sons", "");
         addCustomer("Zed Bakery", "Zed Bakery Inc.", "");
     }
@@ -57,6 +57,7 @@ protected:
         turn();
         return int16_t(rec);
     }
+    int16_t cole_ = 0;
     // The names the report lists, read from its lines (column 3, the full name).
     static QStringList listed(ReportDefType* report) {
         QStringList out;
@@ -133,6 +134,21 @@ TEST_F(ListReportWindowTest, ContactListFilteredByCompanyNameFromItsFiltersWindo
     EXPECT_STREQ(report->critEdit->listCrits.nameCompanyName, "smith");
     // An entry without a company name fails the text; "Smithers and Sons" contains it ignoring case.
     EXPECT_EQ(listed(report), QStringList({"Blacksmith Ltd.", "Smithers & Sons"}));
+
+    // A customer renamed into the filter joins the report's live list in place.
+    ListReportDefType* list = AsListReport(report);
+    const ListReportDataList* before = list->dataList.get();
+    Name cole = *static_cast<const Name*>(gpNameList()->GetElement(cole_));
+    cole.companyName = QStringLiteral("Cole Goldsmith");
+    {
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        c->beginTransaction();
+        ASSERT_GT(EdListWriteElement(c.get(), gpNameList(), 0, cole_, cole), 0);
+        ASSERT_TRUE(c->endTransaction(true));
+    }
+    turn();
+    EXPECT_EQ(list->dataList.get(), before);
+    EXPECT_EQ(listed(report), QStringList({"Blacksmith Ltd.", "Cole Hardware", "Smithers & Sons"}));
 
     // The same report's Filters again closes the window.
     click(button(window, "openReportFilters"));
