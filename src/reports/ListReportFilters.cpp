@@ -1,11 +1,13 @@
 #include "reports/ListReportFilters.h"
 
 #include "core/CarbonResourceMgr.h"
+#include "lists/AccntServices.h"
 #include "lists/EdListCritBits.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListIndex.h"
 #include "lists/EdListMerge.h"
 #include "lists/EdListTypes.h"
+#include "purchases/T1099.h"
 #include "records/AccountRecords.h"
 #include "records/ListRecords.h"
 #include "transactions/LineTest.h"
@@ -209,30 +211,30 @@ QString CritBufferText(const char* buffer, size_t size) {
     return QString::fromUtf8(buffer, qsizetype(length));
 }
 
-bool ComparePasses(uint8_t sign, const BalType& value, const BalType& against) {
+namespace {
+
+// The comparison of a value with the criterion's, by the order of the two (below 0, 0, above 0).
+bool signPasses(uint8_t sign, int order) {
     switch (sign) {
     case 0:
-        return BalCompare(value, against) == 0;
+        return order == 0;
     case 1:
-        return BalCompare(value, against) < 0;
+        return order < 0;
     case 2:
-        return BalCompare(value, against) > 0;
+        return order > 0;
     default:
         return true;
     }
 }
 
+} // namespace
+
+bool ComparePasses(uint8_t sign, const BalType& value, const BalType& against) {
+    return sign > 2 || signPasses(sign, BalCompare(value, against));
+}
+
 bool ComparePasses(uint8_t sign, int16_t value, int16_t against) {
-    switch (sign) {
-    case 0:
-        return value == against;
-    case 1:
-        return value < against;
-    case 2:
-        return value > against;
-    default:
-        return true;
-    }
+    return signPasses(sign, value < against ? -1 : value > against ? 1 : 0);
 }
 
 bool ChoicePasses(uint8_t choice, bool has) {
@@ -435,11 +437,21 @@ int32_t MTransCheckFilterItems(ReportDefType* report, int16_t recNum, const EdLi
 QString GetTaxLineScheduleString(const Accnt& account) {
     if (account.taxLineID == 0)
         return GetIndNSString(kTaxLineTexts, kNoTaxLine);
-    const auto& text = ListReportHooks().taxLineText;
-    return text ? text(account.taxLineID).left(116) : QString();
+    if (const auto& text = ListReportHooks().taxLineText)
+        return text(account.taxLineID).left(116);
+    for (const auto& [id, text] : AccntTaxFormLines())
+        if (id == account.taxLineID)
+            return text.left(116);
+    return QString();
 }
 
 QString Get1099AccountCategoryString(int16_t account) {
-    const auto& category = ListReportHooks().category1099;
-    return category ? category(account) : QString();
+    if (const auto& category = ListReportHooks().category1099)
+        return category(account);
+    T1099Manager* manager = Ensure1099Manager();
+    if (!manager || !manager->m_ReadCategoryList(false))
+        return QString();
+    int index = 0;
+    const T1099Category* category = manager->m_GetCategoryByAccnt(&index, account);
+    return category ? category->name : QString();
 }

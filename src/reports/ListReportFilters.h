@@ -39,8 +39,8 @@ bool HireRangePasses(const DateType& low, const DateType& high, const DateType& 
 // The item type classes of an item criterion.
 bool ItemTypeInClass(uint8_t typeClass, int16_t itemType);
 
-// What the checks read outside the lists: an employee's hire and release dates (payroll's data), the
-// company's tax-line texts and 1099 categories. Empty by default; the program fills them.
+// What the checks read outside the lists: an employee's hire and release dates (payroll's data, empty until
+// payroll fills it), and, in place of the company's tax form and 1099 categories, texts of a test's own.
 struct ListReportServices {
     std::function<bool(int16_t employee, DateType& hire, DateType& release)> employeeDates;
     std::function<QString(int16_t taxLineID)> taxLineText;

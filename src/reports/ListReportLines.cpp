@@ -336,7 +336,8 @@ void fillCustomer(LineCells& c, const ListReportDefType& report, const Name& n, 
     c.text(27, n.postalCode[1]);
     c.text(28, n.country[1]);
     c.amount(31, balOf(n.endingBal));
-    c.amount(32, totalOf(kNamesListID, rec));
+    if (c.visible(32))
+        c.amount(32, totalOf(kNamesListID, rec));
     c.yes(33, n.taxable);
     c.text(34, fullName(kItemsListID, n.taxItem));
     c.text(35, n.resaleNum);
@@ -365,7 +366,8 @@ void fillVendor(LineCells& c, const ListReportDefType& report, const Name& n, in
     c.text(5, n.noteOrAccNum);
     c.text(6, fullName(kVendorTypesListID, n.nameType));
     c.amount(26, balOf(n.endingBal));
-    c.amount(27, totalOf(kNamesListID, rec));
+    if (c.visible(27))
+        c.amount(27, totalOf(kNamesListID, rec));
     c.text(28, n.nameOnCheck);
     c.text(29, fullName(kTermsListID, n.terms));
     c.amount(30, balOf(n.creditLimit));
@@ -436,8 +438,11 @@ void fillAccount(LineCells& c, const Accnt& a, int16_t rec) {
     c.text(7, a.desc);
     c.text(8, a.number);
     c.text(9, a.bankNum);
-    c.text(10, GetTaxLineScheduleString(a));
-    c.text(11, Get1099AccountCategoryString(rec));
+    // The tax form's lines and the 1099 categories are read only for a column that shows them.
+    if (c.visible(10))
+        c.text(10, GetTaxLineScheduleString(a));
+    if (c.visible(11))
+        c.text(11, Get1099AccountCategoryString(rec));
 }
 
 void fillTerms(LineCells& c, const Term& t, int16_t rec) {

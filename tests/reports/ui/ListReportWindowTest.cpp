@@ -262,6 +262,62 @@ TEST_F(ListReportWindowTest, TheAccountListingShowsBalanceTotalsWithTheirTypesSi
     EXPECT_LT(rowOf(filters, 20002), type); // sorted by name: "Account" before "Type"
 }
 
+TEST_F(ListReportWindowTest, AStandardReportsFiltersApplyToItsLines) {
+    TFWindowRef window = open(215); // general ledger
+    ReportDefType* report = reportOf(window);
+    ASSERT_NE(report, nullptr);
+    click(button(window, "openReportFilters"));
+    ReportFiltersWindowController* filters = ReportFiltersWindowController::current();
+    ASSERT_NE(filters, nullptr);
+    EXPECT_EQ(filters->reportFiltersGroup(), reports::kFiltersStandard);
+    EXPECT_LT(rowOf(filters, 33), 0); // the sales-rep choice belongs to report 237 only
+    const int amount = rowOf(filters, 5);
+    ASSERT_GE(amount, 0);
+    filters->rowsView()->rowSwitch(amount)->click();
+    turn();
+    auto* compare =
+        dynamic_cast<reports::CompareNumberEditor*>(filters->rowsView()->editor(rowOf(filters, 5)));
+    ASSERT_NE(compare, nullptr);
+    compare->signMenu()->setCurrentIndex(compare->signMenu()->findText(QStringLiteral(">")));
+    QTest::keyClicks(compare->numberField(), QStringLiteral("1000"));
+    turn();
+    click(filters->applyButton());
+    turn();
+    EXPECT_EQ(report->critEdit->amountRule, 2);
+    EXPECT_EQ(Cents(report->critEdit->amount), 100000);
+    EXPECT_TRUE(alerts.shown.isEmpty());
+}
+
+TEST_F(ListReportWindowTest, WithoutAReportTheFiltersRunAsAModalWindow) {
+    std::unique_ptr<TCritEditType> edit = TCritEditNew();
+    bool seen = false;
+    QTimer::singleShot(100, [&] {
+        QDialog* d = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QDialog*>(w);
+                box && box->isVisible() && box->objectName() == QLatin1String("reportFiltersWindow"))
+                d = box;
+        if (!d)
+            return;
+        seen = true;
+        auto* view = d->findChild<reports::ReportFiltersCollectionView*>();
+        for (int i = 0; view && i < view->count(); ++i)
+            if (view->rowSwitch(i)->text() == reports::FilterNameOf(7)) {
+                view->rowSwitch(i)->click();
+                break;
+            }
+        QApplication::processEvents();
+        for (int i = 0; view && i < view->count(); ++i)
+            if (auto* memo = dynamic_cast<reports::EditTextEditor*>(view->editor(i)); memo && view->isActive(i))
+                QTest::keyClicks(memo->textField(), QStringLiteral("rent"));
+        d->findChild<QPushButton*>(QStringLiteral("applyButton"))->click();
+    });
+    EXPECT_EQ(ReportFiltersWindowController::showReportsFilterWindowForReport(nullptr, edit.get(), 0), 1);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(edit->memo, QStringLiteral("rent"));
+    EXPECT_EQ(ReportFiltersWindowController::current(), nullptr);
+}
+
 TEST_F(ListReportWindowTest, ScreenshotContactListAndFiltersWindow) {
     TFWindowRef window = open(573);
     ReportDefType* report = reportOf(window);
