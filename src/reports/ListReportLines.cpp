@@ -640,8 +640,8 @@ void addTitles(Tree* tree, ReportDefType* report) {
 }
 
 bool populate(ListReportDefType* report) {
-    if (report->modifyOnOpen)
-        return true;
+    // The engine opens no modify dialog before the first generation: a report waiting for one would stay
+    // empty, so the lines are always read.
     report->dataList.reset();
     auto made = std::make_unique<ListReportDataList>(report);
     if (!made->valid())
