@@ -308,7 +308,8 @@ TEST_F(ListReportWindowTest, WithoutAReportTheFiltersRunAsAModalWindow) {
             }
         QApplication::processEvents();
         for (int i = 0; view && i < view->count(); ++i)
-            if (auto* memo = dynamic_cast<reports::EditTextEditor*>(view->editor(i)); memo && view->isActive(i))
+            if (auto* memo = dynamic_cast<reports::EditTextEditor*>(view->editor(i));
+                memo && view->isActive(i))
                 QTest::keyClicks(memo->textField(), QStringLiteral("rent"));
         d->findChild<QPushButton*>(QStringLiteral("applyButton"))->click();
     });
