@@ -7,9 +7,11 @@
 #include "lists/EdListIndex.h"
 #include "lists/EdListMerge.h"
 #include "lists/EdListTypes.h"
+#include "lists/NameHooks.h"
 #include "purchases/T1099.h"
 #include "records/AccountRecords.h"
 #include "records/ListRecords.h"
+#include "records/PayrollDefaults.h"
 #include "transactions/LineTest.h"
 #include "transactions/TCrit.h"
 
@@ -178,9 +180,7 @@ bool nameDetailsPass(const TCritEditType& c, const Name& n, int16_t recNum) {
         l.nameReleaseDate.lowDate.GetMonth() != 0 && l.nameReleaseDate.highDate.GetMonth() != 0;
     if (hireSet || releaseSet) {
         DateType hire, release;
-        const auto& dates = ListReportHooks().employeeDates;
-        if (!dates || !dates(recNum, hire, release))
-            hire = release = DateType();
+        ListReportEmployeeDates(recNum, hire, release);
         if (!HireRangePasses(l.nameHireDate.lowDate, l.nameHireDate.highDate, hire) ||
             !HireRangePasses(l.nameReleaseDate.lowDate, l.nameReleaseDate.highDate, release))
             return false;
@@ -189,6 +189,19 @@ bool nameDetailsPass(const TCritEditType& c, const Name& n, int16_t recNum) {
 }
 
 } // namespace
+
+bool ListReportEmployeeDates(int16_t employee, DateType& hire, DateType& release) {
+    hire = release = DateType();
+    if (const auto& dates = ListReportHooks().employeeDates)
+        return dates(employee, hire, release);
+    const auto& read = NameHooks().readEmpData;
+    auto record = std::make_unique<TFPEmpType>();
+    if (!read || read(nullptr, employee, *record) != kEmpDataFound)
+        return false;
+    hire = record->hireDate;
+    release = record->releaseDate;
+    return true;
+}
 
 ListReportServices& ListReportHooks() {
     static ListReportServices services;

@@ -39,14 +39,16 @@ bool HireRangePasses(const DateType& low, const DateType& high, const DateType& 
 // The item type classes of an item criterion.
 bool ItemTypeInClass(uint8_t typeClass, int16_t itemType);
 
-// What the checks read outside the lists: an employee's hire and release dates (payroll's data, empty until
-// payroll fills it), and, in place of the company's tax form and 1099 categories, texts of a test's own.
+// In place of the employee's payroll record, the company's tax form and its 1099 categories: answers of a
+// test's own. Empty by default.
 struct ListReportServices {
     std::function<bool(int16_t employee, DateType& hire, DateType& release)> employeeDates;
     std::function<QString(int16_t taxLineID)> taxLineText;
     std::function<QString(int16_t account)> category1099;
 };
 ListReportServices& ListReportHooks();
+// The employee's hire and release dates from the payroll record; false (dates unset) when there is none.
+bool ListReportEmployeeDates(int16_t employee, DateType& hire, DateType& release);
 
 // 1 shows the entry, 0 leaves it out. The record is the entry's own (null: read from its list).
 int32_t NameCheckFilterItems(ReportDefType* report, int16_t recNum, const EdListItemHdrType* record);

@@ -382,8 +382,7 @@ void fillEmployee(LineCells& c, const ListReportDefType& report, const Name& n, 
     c.text(8, TaxIDShownToCurrentUser(n.taxID));
     if (c.visible(21) || c.visible(22)) {
         DateType hire, release;
-        const auto& dates = ListReportHooks().employeeDates;
-        if (dates && dates(rec, hire, release)) {
+        if (ListReportEmployeeDates(rec, hire, release)) {
             c.text(21, hire.Get() ? DateToNSString(hire) : QString());
             c.text(22, release.Get() ? DateToNSString(release) : QString());
         }

@@ -4,7 +4,10 @@
 // the report window in front and letting go of a closing one.
 
 #include "lists/EdListName.h"
+#include "lists/NameHooks.h"
+#include "records/PayrollDefaults.h"
 #include "reports/ListReportDefs.h"
+#include "reports/ListReportFilters.h"
 #include "reports/ListReportLines.h"
 #include "reports/ReportFilterRows.h"
 #include "reports/ui/ReportFilterEditor.h"
@@ -317,6 +320,39 @@ TEST_F(ListReportWindowTest, WithoutAReportTheFiltersRunAsAModalWindow) {
     EXPECT_TRUE(seen);
     EXPECT_EQ(edit->memo, QStringLiteral("rent"));
     EXPECT_EQ(ReportFiltersWindowController::current(), nullptr);
+}
+
+TEST_F(ListReportWindowTest, TheEmployeeListReadsHireDatesFromThePayrollRecord) {
+    Name employee(2);
+    employee.name = QStringLiteral("Dana Reyes");
+    employee.taxID = QStringLiteral("123-45-6789");
+    std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+    c->beginTransaction();
+    const int32_t rec = EdListWriteElement(c.get(), gpNameList(), 0, 0, employee);
+    ASSERT_GT(rec, 0);
+    auto payroll = std::make_unique<TFPEmpType>();
+    payroll->hireDate = DateType(2, 1, 110);
+    ASSERT_TRUE(NameHooks().writeEmpData(c.get(), *payroll, int16_t(rec)));
+    ASSERT_TRUE(c->endTransaction(true));
+    turn();
+    TFWindowRef window = open(581);
+    ListReportDefType* report = AsListReport(reportOf(window));
+    ASSERT_TRUE(report && report->dataList);
+    report->memTxDict->entries[21].visible = true;
+    ListReportRecallTxDict(report);
+    ASSERT_EQ(report->dataList->count(), 1);
+    TransLine line;
+    ASSERT_TRUE(FillInListReportLine(report, 0, line));
+    EXPECT_EQ(line.cell(21)->text, DateToNSString(DateType(2, 1, 110)));
+    // The administrator sees the whole tax id.
+    EXPECT_EQ(line.cell(8)->text, QStringLiteral("123-45-6789"));
+    // A hire-date range that starts on the hire date leaves the employee out.
+    ListReportCrits& l = report->critEdit->listCrits;
+    l.nameHireDate.lowDate = DateType(2, 1, 110);
+    l.nameHireDate.highDate = DateType(31, 12, 110);
+    EXPECT_EQ(NameCheckFilterItems(report, int16_t(rec), nullptr), 0);
+    l.nameHireDate.lowDate = DateType(1, 1, 110);
+    EXPECT_EQ(NameCheckFilterItems(report, int16_t(rec), nullptr), 1);
 }
 
 TEST_F(ListReportWindowTest, ScreenshotContactListAndFiltersWindow) {
