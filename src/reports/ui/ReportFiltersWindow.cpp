@@ -316,6 +316,12 @@ void AddReportFilterButtons(QWidget* bar, QWidget* window) {
     layout->insertWidget(0, filters);
     layout->insertWidget(0, modify);
     QObject::connect(modify, &QPushButton::clicked, bar, [reportOf] { OpenModifyReport(reportOf()); });
+    // Only a kind with a modify dialog offers it; the window has its report once it is made.
+    QTimer::singleShot(0, modify, [modify, reportOf] {
+        const ReportDefType* report = reportOf();
+        const CreateReportFuncs* kind = report ? RptListGetCopy(report->reportDefType) : nullptr;
+        modify->setEnabled(kind && kind->layout);
+    });
     QObject::connect(filters, &QPushButton::clicked, bar, [reportOf] { OpenReportFilters(reportOf()); });
 }
 

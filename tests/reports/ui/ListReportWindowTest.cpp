@@ -174,6 +174,7 @@ TEST_F(ListReportWindowTest, ModifyReportAddsTheEmailColumn) {
         seen = true;
         d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
     });
+    EXPECT_TRUE(button(window, "modifyReportButton")->isEnabled());
     click(button(window, "modifyReportButton"));
     turn();
     ASSERT_TRUE(seen);
@@ -273,6 +274,7 @@ TEST_F(ListReportWindowTest, AStandardReportsFiltersApplyToItsLines) {
     ReportFiltersWindowController* filters = ReportFiltersWindowController::current();
     ASSERT_NE(filters, nullptr);
     EXPECT_EQ(filters->reportFiltersGroup(), reports::kFiltersStandard);
+    EXPECT_FALSE(button(window, "modifyReportButton")->isEnabled()); // no modify dialog for this kind yet
     EXPECT_LT(rowOf(filters, 33), 0); // the sales-rep choice belongs to report 237 only
     const int amount = rowOf(filters, 5);
     ASSERT_GE(amount, 0);
