@@ -361,6 +361,9 @@ TEST_F(ListReportWindowTest, ScreenshotContactListAndFiltersWindow) {
     TFWindowRef window = open(573);
     ReportDefType* report = reportOf(window);
     ASSERT_NE(report, nullptr);
+    // The window opens at the height of the lines' group, not of its lines: shown taller, as a user would.
+    CompanyWindowArea::setFrame(qobject_cast<QWidget*>(window), QRect(0, 0, 1080, 330));
+    turn();
     testsupport::SaveScreenshot(&main(), {}, screenshotPath("list-report-customer-contacts.png"), true);
     click(button(window, "openReportFilters"));
     ReportFiltersWindowController* filters = ReportFiltersWindowController::current();
