@@ -22,14 +22,14 @@ constexpr int32_t kCustomFieldBase = -999;
 using Fields = std::pair<FilterField, FilterField>;
 using FieldMaker = std::function<Fields(TCritEditType&)>;
 
-struct RowSpec {
+struct RowDef {
     int32_t type;
     FieldMaker fields;
 };
 
-void add(FilterRows& rows, TCritEditType& c, const RowSpec& spec) {
-    Fields f = spec.fields(c);
-    rows.push_back(std::make_unique<ReportFilterInfoElement>(QString(), spec.type, f.first, f.second));
+void add(FilterRows& rows, TCritEditType& c, const RowDef& def) {
+    Fields f = def.fields(c);
+    rows.push_back(std::make_unique<ReportFilterInfoElement>(QString(), def.type, f.first, f.second));
 }
 
 // Handles into the record, by the form of the criterion.
@@ -72,8 +72,8 @@ FieldMaker lr(F f) {
 #define TF_LR_LIST(field)                                                                                    \
     lr([](ListReportCrits& l) { return Fields{ListCritRef::OfListReport(l.field), {}}; })
 
-const std::vector<RowSpec>& standardRows() {
-    static const std::vector<RowSpec> rows = {
+const std::vector<RowDef>& standardRows() {
+    static const std::vector<RowDef> rows = {
         {8, list(&TCritEditType::accntCrit)},
         {24,
          [](TCritEditType& c) {
@@ -130,16 +130,16 @@ void addCustomRows(FilterRows& rows, TCritEditType& c, int kind, int last) {
 }
 
 void addStandard(const ReportDefType* report, TCritEditType& c, FilterRows& rows) {
-    for (const RowSpec& spec : standardRows()) {
-        if (spec.type == 33 && !(report && report->reportDefType == 237))
+    for (const RowDef& def : standardRows()) {
+        if (def.type == 33 && !(report && report->reportDefType == 237))
             continue;
-        add(rows, c, spec);
+        add(rows, c, def);
     }
     addCustomRows(rows, c, 0, 19);
 }
 
 void addTime(TCritEditType& c, FilterRows& rows) {
-    const std::vector<RowSpec> specs = {
+    const std::vector<RowDef> defs = {
         {30, dates(&TCritEditType::dateRange)},
         {33, choice16(&TCritEditType::billingChoice)},
         {12, list(&TCritEditType::classCrit)},
@@ -152,12 +152,12 @@ void addTime(TCritEditType& c, FilterRows& rows) {
         {2, list(&TCritEditType::tactNameCrit)},
         {13, list(&TCritEditType::payItemCrit)},
     };
-    for (const RowSpec& s : specs)
+    for (const RowDef& s : defs)
         add(rows, c, s);
 }
 
 void addMileage(TCritEditType& c, FilterRows& rows) {
-    const std::vector<RowSpec> specs = {
+    const std::vector<RowDef> defs = {
         {52, list(&TCritEditType::nameCrit)},
         {53, dates(&TCritEditType::dateRange)},
         {54,
@@ -173,19 +173,19 @@ void addMileage(TCritEditType& c, FilterRows& rows) {
              return Fields{SignRef{&e.listRule2}, NumberRef{&e.listAmount2, nullptr}};
          }},
     };
-    for (const RowSpec& s : specs)
+    for (const RowDef& s : defs)
         add(rows, c, s);
 }
 
 // One row of the name list reports: its place among each kind's rows (0: the kind has none).
-struct NameRowSpec {
+struct NameRowDef {
     int32_t type;
     std::array<int8_t, 4> place; // customers, vendors, employees, other names
     FieldMaker fields;
 };
 
-const std::vector<NameRowSpec>& nameRows() {
-    static const std::vector<NameRowSpec> rows = {
+const std::vector<NameRowDef>& nameRows() {
+    static const std::vector<NameRowDef> rows = {
         {20001, {1, 1, 1, 1}, TF_LR_CHOICE8(activeStatus)},
         {20156, {2, 0, 0, 0}, list(&TCritEditType::nameCrit)},
         {20078, {0, 2, 0, 0}, list(&TCritEditType::nameCrit)},
@@ -252,21 +252,21 @@ const std::vector<NameRowSpec>& nameRows() {
 }
 
 void addNameRows(int kind, TCritEditType& c, FilterRows& rows) {
-    std::vector<const NameRowSpec*> specs;
-    for (const NameRowSpec& s : nameRows())
+    std::vector<const NameRowDef*> defs;
+    for (const NameRowDef& s : nameRows())
         if (s.place[size_t(kind - 1)] != 0)
-            specs.push_back(&s);
-    std::sort(specs.begin(), specs.end(), [kind](const NameRowSpec* a, const NameRowSpec* b) {
+            defs.push_back(&s);
+    std::sort(defs.begin(), defs.end(), [kind](const NameRowDef* a, const NameRowDef* b) {
         return a->place[size_t(kind - 1)] < b->place[size_t(kind - 1)];
     });
-    for (const NameRowSpec* s : specs)
+    for (const NameRowDef* s : defs)
         add(rows, c, {s->type, s->fields});
     if (kind <= 3)
         addCustomRows(rows, c, kind, 19);
 }
 
-const std::vector<RowSpec>& itemRows() {
-    static const std::vector<RowSpec> rows = {
+const std::vector<RowDef>& itemRows() {
+    static const std::vector<RowDef> rows = {
         {20001, TF_LR_CHOICE8(activeStatus)},
         {20036, list(&TCritEditType::itemCrit)},
         {20008, TF_LR_TEXT(itemDesc)},
@@ -290,8 +290,8 @@ const std::vector<RowSpec>& itemRows() {
     return rows;
 }
 
-const std::vector<RowSpec>& accountRows() {
-    static const std::vector<RowSpec> rows = {
+const std::vector<RowDef>& accountRows() {
+    static const std::vector<RowDef> rows = {
         {20001, TF_LR_CHOICE8(activeStatus)}, {20002, list(&TCritEditType::nameCrit)},
         {20004, TF_LR_CHOICE16(accntType)},   {20006, TF_LR_AMOUNT(balance, balSign)},
         {20008, TF_LR_TEXT(accntDesc)},       {20009, TF_LR_TEXT(accntNum)},
@@ -301,8 +301,8 @@ const std::vector<RowSpec>& accountRows() {
     return rows;
 }
 
-const std::vector<RowSpec>& toDoRows() {
-    static const std::vector<RowSpec> rows = {
+const std::vector<RowDef>& toDoRows() {
+    static const std::vector<RowDef> rows = {
         {20001, TF_LR_CHOICE8(activeStatus)},
         {20117, TF_LR_TEXT(toDoText)},
         {20103, TF_LR_CHOICE8(toDoDone)},
@@ -311,8 +311,8 @@ const std::vector<RowSpec>& toDoRows() {
     return rows;
 }
 
-const std::vector<RowSpec>& termsRows() {
-    static const std::vector<RowSpec> rows = {
+const std::vector<RowDef>& termsRows() {
+    static const std::vector<RowDef> rows = {
         {20001, TF_LR_CHOICE8(activeStatus)},
         {17, list(&TCritEditType::termsCrit)},
         {20174, TF_LR_CHOICE16(termType)},
@@ -326,8 +326,8 @@ const std::vector<RowSpec>& termsRows() {
     return rows;
 }
 
-const std::vector<RowSpec>& mtransRows() {
-    static const std::vector<RowSpec> rows = {
+const std::vector<RowDef>& mtransRows() {
+    static const std::vector<RowDef> rows = {
         {20037, TF_LR_TEXT(mtransTrans)},
         {20175, TF_LR_CHOICE16(mtransTransType)},
         {4, list(&TCritEditType::srcAccntCrit)},
@@ -406,7 +406,7 @@ FilterRows BuildFilterContent(const ReportDefType* report, TCritEditType& crit, 
 
 void AddListReportRows(const ReportDefType* report, TCritEditType& crit, FilterRows& rows) {
     const int16_t id = report ? report->reportDefType : int16_t(0);
-    const std::vector<RowSpec>* specs = nullptr;
+    const std::vector<RowDef>* defs = nullptr;
     switch (id) {
     case 213:
     case 214:
@@ -421,24 +421,24 @@ void AddListReportRows(const ReportDefType* report, TCritEditType& crit, FilterR
         return addNameRows(4, crit, rows);
     case 221:
     case 222:
-        specs = &itemRows();
+        defs = &itemRows();
         break;
     case 225:
-        specs = &accountRows();
+        defs = &accountRows();
         break;
     case 226:
-        specs = &toDoRows();
+        defs = &toDoRows();
         break;
     case 227:
-        specs = &termsRows();
+        defs = &termsRows();
         break;
     case 228:
-        specs = &mtransRows();
+        defs = &mtransRows();
         break;
     default:
         return;
     }
-    for (const RowSpec& s : *specs)
+    for (const RowDef& s : *defs)
         add(rows, crit, s);
 }
 
