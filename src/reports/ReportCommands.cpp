@@ -6,6 +6,7 @@
 #include "core/Messages.h"
 #include "prefs/Prefs.h"
 #include "reports/AxisTree.h"
+#include "reports/ListReportDefs.h"
 #include "reports/Report.h"
 #include "reports/ReportLayout.h"
 #include "reports/ReportManager.h"
@@ -164,6 +165,9 @@ int16_t ReportForMenuCommand(int32_t command) {
 
 bool StdKindCanRun(int16_t reportID) {
     const CreateReportFuncs* kind = RptListGetCopy(reportID);
+    if (kind && kind->classCode == kRptDefClassList)
+        return kind->create && RptAxisListGetCopy(kListReportAxis) &&
+               RptCallBackListGetCopy(kListReportClass);
     const StdKindSettings* settings = StdKindSettingsOf(reportID);
     if (!kind || !kind->create || !settings)
         return false;

@@ -1,4 +1,5 @@
 #include "reports/ReportDef.h"
+#include "reports/ListReportDefs.h"
 
 #include "controls/LegacyToolbar.h"
 #include "core/NotificationBus.h"
@@ -424,6 +425,7 @@ void ReportInitMod() {
     RptRegisterStdAxes();
     RptRegisterCallBack();
     RptRegisterTransReports();
+    RptRegisterListReports();
 }
 
 // ---- The record ------------------------------------------------------------------------------------------

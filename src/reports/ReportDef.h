@@ -311,7 +311,20 @@ public:
 };
 
 // The report classes of other subsystems add their fields after the base ones.
-class ListReportDefType : public ReportDefType {};
+class ListReportDataList;
+// A list report: one company list, one line per entry that passes its criteria (ListReportDefs.h).
+class ListReportDefType : public ReportDefType {
+public:
+    ListReportDefType();
+    ~ListReportDefType() override;
+    int32_t totalNode = -1;
+    std::unique_ptr<ListReportDataList> dataList; // the entries shown, in report order
+    int16_t listKind = 0;
+    int16_t nameKind = 0;
+    bool isListReport = false;    // the engine's list-report switch
+    bool singleAccountNode = false;
+    bool noToolbarControl5 = false;
+};
 class TEJReportDef : public ReportDefType {};
 class VehicleReportDef : public ReportDefType {};
 

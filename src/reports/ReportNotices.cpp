@@ -1,4 +1,5 @@
 #include "reports/ReportNotices.h"
+#include "reports/ListReportDefs.h"
 
 #include "app/TFCompanyFileDoc.h"
 #include "core/DebugLog.h"
@@ -87,6 +88,11 @@ void listNotice(ReportDefType* report, const TFNotice& notice, int number) {
     if (notice.name == NOTIFY_EDLISTMERGED) {
         if (redrawsOnListChange(report))
             redraw(report);
+        return;
+    }
+    // A list report's live list follows its own entries; the other lists only reach its lines' texts.
+    if (report->reportClass == kListReportClass) {
+        redraw(report);
         return;
     }
     if (RptUsesEdList(report, number, listId, before, after, recNum))

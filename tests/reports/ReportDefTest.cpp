@@ -1,5 +1,7 @@
 #include "reports/ReportDef.h"
 #include "core/AlertService.h"
+#include "reports/ListReportDefs.h"
+#include "reports/ListReportLines.h"
 #include "reports/ReportManager.h"
 
 #include <gtest/gtest.h>
@@ -60,16 +62,25 @@ TEST_F(RegistryTest, TablesHoldTheirRowsAndRegistrationKeepsThem) {
     ReportInitMod();
     for (const CreateReportFuncs* row = RptStdReportTable(); row->reportID != kRptTableEnd; ++row) {
         const int16_t id = row->reportID;
-        EXPECT_EQ(RptListGetCopy(id), row->create ? row : nullptr) << id;
+        // The list reports register their own rows over the table's.
+        if (ListReportKindOf(id))
+            EXPECT_TRUE(RptListGetCopy(id) && RptListGetCopy(id)->create && RptListGetCopy(id)->filterDialog)
+                << id;
+        else
+            EXPECT_EQ(RptListGetCopy(id), row->create ? row : nullptr) << id;
         const int16_t expectedClass = (id >= 213 && id <= 228) ? 304 : (id >= 250 && id <= 253) ? 364 : 0;
         EXPECT_EQ(row->classCode, expectedClass) << id;
     }
     for (const AxisFuncType* row = RptStdAxisTable(); row->axisKind != 0 || row->create; ++row)
-        EXPECT_EQ(RptAxisListGetCopy(row->axisKind), row->create ? row : nullptr) << row->axisKind;
+        if (row->axisKind != kListReportAxis)
+            EXPECT_EQ(RptAxisListGetCopy(row->axisKind), row->create ? row : nullptr) << row->axisKind;
+    EXPECT_EQ(RptAxisListGetCopy(kListReportAxis)->create, CreateListReportAxis);
     for (int16_t kind = 0; kind <= 8; ++kind)
         EXPECT_NE(RptAxisListGetCopy(kind), nullptr) << kind;
     for (const ReportCallBackFunc* row = RptCallBackTable(); row->reportClass != kRptCallBackTableEnd; ++row)
-        EXPECT_EQ(RptCallBackListGetCopy(int16_t(row->reportClass)), row);
+        if (row->reportClass != kListReportClass)
+            EXPECT_EQ(RptCallBackListGetCopy(int16_t(row->reportClass)), row);
+    EXPECT_EQ(RptCallBackListGetCopy(kListReportClass)->proc, ListReportEdListRptProc);
     EXPECT_EQ(RptCallBackListGetCopy(0)->treeKind, 1u);
     EXPECT_EQ(RptCallBackListGetCopy(8)->treeKind, 4u);
 }

@@ -18,6 +18,7 @@
 #include "reports/ReportUtil.h"
 #include "reports/ReportView.h"
 #include "reports/ui/ReportExportBar.h"
+#include "reports/ui/ReportFiltersWindow.h"
 #include "reports/ui/ReportView.h"
 
 #include <QGuiApplication>
@@ -245,7 +246,9 @@ ReportWindowController::ReportWindowController(const QString& nibName) : TFWindo
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(MakeReportExportBar(window));
+    QWidget* bar = MakeReportExportBar(window);
+    reports::AddReportFilterButtons(bar, window);
+    layout->addWidget(bar);
     view_ = new ReportView(window);
     view_->setObjectName(QStringLiteral("reportView"));
     layout->addWidget(view_);
@@ -372,4 +375,5 @@ void InstallReportWindows() {
     handlers.rptMgrValidate = [](TFMenuItem& item) { return RptMgrValidate(item); };
     handlers.setHandler(QString::fromLatin1(kReportOpenerHandler), &openReportElement);
     InstallReportPrinting();
+    reports::InstallReportFilterWindows();
 }

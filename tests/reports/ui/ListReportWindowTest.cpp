@@ -1,0 +1,385 @@
+// List reports as a user opens them: the customer contact list from the Reports menu's List submenu, its
+// Filters button opening the filters window, a company-name text typed and applied, the report made again
+// with only the matching customers; the columns picked through Modify Report; the filters window following
+// the report window in front and letting go of a closing one.
+
+#include "lists/EdListName.h"
+#include "lists/NameHooks.h"
+#include "records/PayrollDefaults.h"
+#include "reports/ListReportDefs.h"
+#include "reports/ListReportFilters.h"
+#include "reports/ListReportLines.h"
+#include "reports/ReportFilterRows.h"
+#include "reports/ui/ReportFilterEditor.h"
+#include "reports/ui/ReportFilterEditors.h"
+#include "reports/ui/ReportFiltersWindow.h"
+#include "transactions/TCrit.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+#include "ReportWindowFixture.h"
+
+namespace {
+
+using reports::ReportFiltersWindowController;
+
+class ListReportWindowTest : public ReportWindowTest {
+protected:
+    void SetUp() override {
+        ReportWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        addCustomer("Blacksmith Ltd.", "Blacksmith Ltd.", "jo@blacksmith.example");
+        cole_ = addCustomer("Cole Hardware", "", "cole@example.com");
+        addCustomer("Smithers & Sons", "Smithers and Sons", "");
+        addCustomer("Zed Bakery", "Zed Bakery Inc.", "");
+    }
+    void TearDown() override {
+        if (ReportFiltersWindowController* f = ReportFiltersWindowController::current())
+            f->close();
+        turn();
+        ReportWindowTest::TearDown();
+    }
+    static int16_t addCustomer(const char* name, const char* company, const char* email) {
+        Name n(0);
+        n.name = QString::fromUtf8(name);
+        n.companyName = QString::fromUtf8(company);
+        n.email = QString::fromUtf8(email);
+        n.tel1 = QStringLiteral("555-0100");
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        c->beginTransaction();
+        const int32_t rec = EdListWriteElement(c.get(), gpNameList(), 0, 0, n);
+        if (!c->endTransaction(true))
+            return 0;
+        turn();
+        return int16_t(rec);
+    }
+    int16_t cole_ = 0;
+    // The names the report lists, read from its lines (column 3, the full name).
+    static QStringList listed(ReportDefType* report) {
+        QStringList out;
+        ListReportDefType* list = AsListReport(report);
+        if (!list || !list->dataList)
+            return out;
+        const Node& total = list->rowTree->nodes[size_t(list->totalNode)];
+        EXPECT_EQ(int32_t(total.txCount), list->dataList->count());
+        for (int32_t i = 0; i < int32_t(total.txCount); ++i) {
+            TransLine line;
+            EXPECT_TRUE(FillInListReportLine(list, i, line));
+            const TransCell* name = line.cell(3);
+            out << (name ? name->text : QString());
+        }
+        return out;
+    }
+    static QPushButton* button(TFWindowRef window, const char* name) {
+        QWidget* w = qobject_cast<QWidget*>(window);
+        return w ? w->findChild<QPushButton*>(QString::fromLatin1(name)) : nullptr;
+    }
+    static void click(QPushButton* b) {
+        ASSERT_NE(b, nullptr);
+        QTest::mouseClick(b, Qt::LeftButton);
+        turn();
+    }
+    // The row of the filters window with the kind, or -1.
+    static int rowOf(ReportFiltersWindowController* f, int32_t type) {
+        const auto& rows = f->arrangedRows();
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i]->filterType() == type)
+                return int(i);
+        return -1;
+    }
+    // Waits for the application's modal dialog and hands it to `answer`.
+    static void onModal(const std::function<void(QDialog*)>& answer) {
+        QTimer::singleShot(50, [answer] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) {
+                    answer(d);
+                    return;
+                }
+        });
+    }
+};
+
+TEST_F(ListReportWindowTest, ContactListFilteredByCompanyNameFromItsFiltersWindow) {
+    EXPECT_EQ(validate(573), 1);
+    TFWindowRef window = open(573);
+    ReportDefType* report = reportOf(window);
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->reportDefType, 214);
+    EXPECT_EQ(listed(report),
+              QStringList({"Blacksmith Ltd.", "Cole Hardware", "Smithers & Sons", "Zed Bakery"}));
+
+    click(button(window, "openReportFilters"));
+    ReportFiltersWindowController* filters = ReportFiltersWindowController::current();
+    ASSERT_NE(filters, nullptr);
+    EXPECT_EQ(filters->report(), report);
+    const int company = rowOf(filters, 20047);
+    ASSERT_GE(company, 0);
+    filters->rowsView()->rowSwitch(company)->click();
+    turn();
+    // Switched on, the row moves to the top with its editor.
+    ASSERT_EQ(rowOf(filters, 20047), 0);
+    EXPECT_TRUE(filters->rowsView()->isActive(0));
+    auto* editor = dynamic_cast<reports::EditTextEditor*>(filters->rowsView()->editor(0));
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor->textField(), QStringLiteral("smith"));
+    turn();
+    // The report's criteria change only on Apply.
+    EXPECT_EQ(report->critEdit->listCrits.nameCompanyName[0], '\0');
+    click(filters->applyButton());
+    turn();
+    EXPECT_STREQ(report->critEdit->listCrits.nameCompanyName, "smith");
+    // An entry without a company name fails the text; "Smithers and Sons" contains it ignoring case.
+    EXPECT_EQ(listed(report), QStringList({"Blacksmith Ltd.", "Smithers & Sons"}));
+
+    // A customer renamed into the filter joins the report's live list in place.
+    ListReportDefType* list = AsListReport(report);
+    const ListReportDataList* before = list->dataList.get();
+    Name cole = *static_cast<const Name*>(gpNameList()->GetElement(cole_));
+    cole.companyName = QStringLiteral("Cole Goldsmith");
+    {
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        c->beginTransaction();
+        ASSERT_GT(EdListWriteElement(c.get(), gpNameList(), 0, cole_, cole), 0);
+        ASSERT_TRUE(c->endTransaction(true));
+    }
+    turn();
+    EXPECT_EQ(list->dataList.get(), before);
+    EXPECT_EQ(listed(report), QStringList({"Blacksmith Ltd.", "Cole Hardware", "Smithers & Sons"}));
+
+    // The same report's Filters again closes the window.
+    click(button(window, "openReportFilters"));
+    EXPECT_EQ(ReportFiltersWindowController::current(), nullptr);
+}
+
+TEST_F(ListReportWindowTest, ModifyReportAddsTheEmailColumn) {
+    TFWindowRef window = open(573);
+    ReportDefType* report = reportOf(window);
+    ASSERT_NE(report, nullptr);
+    ASSERT_TRUE(report->transDict);
+    EXPECT_FALSE(report->transDict->entries[21].visible);
+    bool seen = false;
+    onModal([&](QDialog* d) {
+        auto* columns = d->findChild<QListWidget*>(QStringLiteral("columnsList"));
+        ASSERT_NE(columns, nullptr);
+        for (int i = 0; i < columns->count(); ++i)
+            if (columns->item(i)->text() == GetIndNSString(kListReportTitles, 20132))
+                columns->item(i)->setCheckState(Qt::Checked);
+        seen = true;
+        d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    EXPECT_TRUE(button(window, "modifyReportButton")->isEnabled());
+    click(button(window, "modifyReportButton"));
+    turn();
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(report->transDict->entries[21].visible);
+    EXPECT_TRUE(report->memTxDict->entries[21].visible);
+    ListReportDefType* list = AsListReport(report);
+    ASSERT_TRUE(list && list->dataList);
+    TransLine line;
+    ASSERT_TRUE(FillInListReportLine(list, 0, line));
+    EXPECT_EQ(line.cell(21)->text, QStringLiteral("jo@blacksmith.example"));
+    // The memorized columns' stored form brings the column back in a new report of the kind.
+    const std::vector<uint8_t> stored = MemEdListDictToBytes(*report->memTxDict);
+    TFWindowRef second = open(573);
+    ReportDefType* copy = reportOf(second);
+    ASSERT_TRUE(copy && copy != report);
+    ASSERT_TRUE(ListReportTakeMemorizedSet(copy, stored));
+    TCritEditType filters = *report->critEdit;
+    reports::CopyTextToBuffer(QStringLiteral("Zed"), filters.listCrits.nameCompanyName, 42);
+    TCritEditCopy(*copy->critEdit, filters);
+    ASSERT_TRUE(RptReGen(copy));
+    turn();
+    EXPECT_TRUE(copy->transDict->entries[21].visible);
+    EXPECT_EQ(listed(copy), QStringList({"Zed Bakery"}));
+}
+
+TEST_F(ListReportWindowTest, TheFiltersWindowFollowsTheReportInFrontAndLetsGoOfClosingOnes) {
+    TFWindowRef contacts = open(573);
+    TFWindowRef accounts = open(593);
+    ReportDefType* contactReport = reportOf(contacts);
+    ReportDefType* accountReport = reportOf(accounts);
+    ASSERT_TRUE(contactReport && accountReport);
+    click(button(accounts, "openReportFilters"));
+    ReportFiltersWindowController* filters = ReportFiltersWindowController::current();
+    ASSERT_NE(filters, nullptr);
+    EXPECT_EQ(filters->report(), accountReport);
+    EXPECT_GE(rowOf(filters, 20009), 0); // account number
+    // Another report's Filters switches the window.
+    click(button(contacts, "openReportFilters"));
+    EXPECT_EQ(ReportFiltersWindowController::current(), filters);
+    EXPECT_EQ(filters->report(), contactReport);
+    // Activating the other report window switches it too.
+    CompanyWindowArea::show(qobject_cast<QWidget*>(accounts), true);
+    turn();
+    EXPECT_EQ(filters->report(), accountReport);
+    EXPECT_GE(rowOf(filters, 20009), 0);
+    // Closing one of the two report windows clears and disables the window; the last closes it.
+    const int text = rowOf(filters, 20008);
+    ASSERT_GE(text, 0);
+    filters->rowsView()->rowSwitch(text)->click();
+    turn();
+    WinClose(accounts);
+    turn();
+    ASSERT_EQ(ReportFiltersWindowController::current(), filters);
+    EXPECT_EQ(filters->report(), nullptr);
+    EXPECT_FALSE(filters->applyButton()->isEnabled());
+    for (int i = 0; i < filters->rowsView()->count(); ++i)
+        EXPECT_FALSE(filters->rowsView()->isActive(i)) << i;
+    click(button(contacts, "openReportFilters"));
+    EXPECT_EQ(filters->report(), contactReport);
+    WinClose(contacts);
+    turn();
+    EXPECT_EQ(ReportFiltersWindowController::current(), nullptr);
+}
+
+TEST_F(ListReportWindowTest, TheAccountListingShowsBalanceTotalsWithTheirTypesSign) {
+    TFWindowRef window = open(593);
+    ListReportDefType* report = AsListReport(reportOf(window));
+    ASSERT_TRUE(report && report->dataList);
+    std::map<QString, const TransCell*> totals;
+    std::vector<TransLine> lines(size_t(report->dataList->count()));
+    for (int32_t i = 0; i < report->dataList->count(); ++i) {
+        ASSERT_TRUE(FillInListReportLine(report, i, lines[size_t(i)]));
+        totals[lines[size_t(i)].cell(3)->text] = lines[size_t(i)].cell(6);
+    }
+    ASSERT_TRUE(totals.count(QStringLiteral("Checking")) && totals.count(QStringLiteral("Sales")) &&
+                totals.count(QStringLiteral("Owner's Capital")));
+    // Checking: 5,000 + 1,234.56 + 200 - 800 - 45.99 as a quantity; equity shows its credit balance
+    // positive; an income account (type above 9) shows none.
+    EXPECT_EQ(totals[QStringLiteral("Checking")]->kind, 3);
+    EXPECT_EQ(Cents(totals[QStringLiteral("Checking")]->bal), 558857);
+    EXPECT_EQ(Cents(totals[QStringLiteral("Owner's Capital")]->bal), 500000);
+    EXPECT_TRUE(totals[QStringLiteral("Sales")]->bal.IsEmpty());
+    // Filters: the account number text.
+    click(button(window, "openReportFilters"));
+    ReportFiltersWindowController* filters = ReportFiltersWindowController::current();
+    ASSERT_NE(filters, nullptr);
+    const int type = rowOf(filters, 20004);
+    EXPECT_GE(type, 0);
+    EXPECT_LT(rowOf(filters, 20002), type); // sorted by name: "Account" before "Type"
+}
+
+TEST_F(ListReportWindowTest, AStandardReportsFiltersApplyToItsLines) {
+    TFWindowRef window = open(215); // general ledger
+    ReportDefType* report = reportOf(window);
+    ASSERT_NE(report, nullptr);
+    click(button(window, "openReportFilters"));
+    ReportFiltersWindowController* filters = ReportFiltersWindowController::current();
+    ASSERT_NE(filters, nullptr);
+    EXPECT_EQ(filters->reportFiltersGroup(), reports::kFiltersStandard);
+    EXPECT_FALSE(button(window, "modifyReportButton")->isEnabled()); // no modify dialog for this kind yet
+    EXPECT_LT(rowOf(filters, 33), 0); // the sales-rep choice belongs to report 237 only
+    const int amount = rowOf(filters, 5);
+    ASSERT_GE(amount, 0);
+    filters->rowsView()->rowSwitch(amount)->click();
+    turn();
+    auto* compare =
+        dynamic_cast<reports::CompareNumberEditor*>(filters->rowsView()->editor(rowOf(filters, 5)));
+    ASSERT_NE(compare, nullptr);
+    compare->signMenu()->setCurrentIndex(compare->signMenu()->findText(QStringLiteral(">")));
+    QTest::keyClicks(compare->numberField(), QStringLiteral("1000"));
+    turn();
+    click(filters->applyButton());
+    turn();
+    EXPECT_EQ(report->critEdit->amountRule, 2);
+    EXPECT_EQ(Cents(report->critEdit->amount), 100000);
+    EXPECT_TRUE(alerts.shown.isEmpty());
+}
+
+TEST_F(ListReportWindowTest, WithoutAReportTheFiltersRunAsAModalWindow) {
+    std::unique_ptr<TCritEditType> edit = TCritEditNew();
+    bool seen = false;
+    QTimer::singleShot(100, [&] {
+        QDialog* d = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QDialog*>(w);
+                box && box->isVisible() && box->objectName() == QLatin1String("reportFiltersWindow"))
+                d = box;
+        if (!d)
+            return;
+        seen = true;
+        auto* view = d->findChild<reports::ReportFiltersCollectionView*>();
+        for (int i = 0; view && i < view->count(); ++i)
+            if (view->rowSwitch(i)->text() == reports::FilterNameOf(7)) {
+                view->rowSwitch(i)->click();
+                break;
+            }
+        QApplication::processEvents();
+        for (int i = 0; view && i < view->count(); ++i)
+            if (auto* memo = dynamic_cast<reports::EditTextEditor*>(view->editor(i));
+                memo && view->isActive(i))
+                QTest::keyClicks(memo->textField(), QStringLiteral("rent"));
+        d->findChild<QPushButton*>(QStringLiteral("applyButton"))->click();
+    });
+    EXPECT_EQ(ReportFiltersWindowController::showReportsFilterWindowForReport(nullptr, edit.get(), 0), 1);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(edit->memo, QStringLiteral("rent"));
+    EXPECT_EQ(ReportFiltersWindowController::current(), nullptr);
+}
+
+TEST_F(ListReportWindowTest, TheEmployeeListReadsHireDatesFromThePayrollRecord) {
+    Name employee(2);
+    employee.name = QStringLiteral("Dana Reyes");
+    employee.taxID = QStringLiteral("123-45-6789");
+    std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+    c->beginTransaction();
+    const int32_t rec = EdListWriteElement(c.get(), gpNameList(), 0, 0, employee);
+    ASSERT_GT(rec, 0);
+    auto payroll = std::make_unique<TFPEmpType>();
+    payroll->hireDate = DateType(2, 1, 110);
+    ASSERT_TRUE(NameHooks().writeEmpData(c.get(), *payroll, int16_t(rec)));
+    ASSERT_TRUE(c->endTransaction(true));
+    turn();
+    TFWindowRef window = open(581);
+    ListReportDefType* report = AsListReport(reportOf(window));
+    ASSERT_TRUE(report && report->dataList);
+    report->memTxDict->entries[21].visible = true;
+    ListReportRecallTxDict(report);
+    ASSERT_EQ(report->dataList->count(), 1);
+    TransLine line;
+    ASSERT_TRUE(FillInListReportLine(report, 0, line));
+    EXPECT_EQ(line.cell(21)->text, DateToNSString(DateType(2, 1, 110)));
+    // The administrator sees the whole tax id.
+    EXPECT_EQ(line.cell(8)->text, QStringLiteral("123-45-6789"));
+    // A hire-date range that starts on the hire date leaves the employee out.
+    ListReportCrits& l = report->critEdit->listCrits;
+    l.nameHireDate.lowDate = DateType(2, 1, 110);
+    l.nameHireDate.highDate = DateType(31, 12, 110);
+    EXPECT_EQ(NameCheckFilterItems(report, int16_t(rec), nullptr), 0);
+    l.nameHireDate.lowDate = DateType(1, 1, 110);
+    EXPECT_EQ(NameCheckFilterItems(report, int16_t(rec), nullptr), 1);
+}
+
+TEST_F(ListReportWindowTest, ScreenshotContactListAndFiltersWindow) {
+    TFWindowRef window = open(573);
+    ReportDefType* report = reportOf(window);
+    ASSERT_NE(report, nullptr);
+    // The window opens at the height of the lines' group, not of its lines: shown taller, as a user would.
+    CompanyWindowArea::setFrame(qobject_cast<QWidget*>(window), QRect(0, 0, 1080, 330));
+    turn();
+    testsupport::SaveScreenshot(&main(), {}, screenshotPath("list-report-customer-contacts.png"), true);
+    click(button(window, "openReportFilters"));
+    ReportFiltersWindowController* filters = ReportFiltersWindowController::current();
+    ASSERT_NE(filters, nullptr);
+    for (int32_t type : {20047, 20132}) {
+        const int row = rowOf(filters, type);
+        ASSERT_GE(row, 0);
+        filters->rowsView()->rowSwitch(row)->click();
+        turn();
+    }
+    auto* company =
+        dynamic_cast<reports::EditTextEditor*>(filters->rowsView()->editor(rowOf(filters, 20047)));
+    ASSERT_NE(company, nullptr);
+    QTest::keyClicks(company->textField(), QStringLiteral("smith"));
+    turn();
+    testsupport::SaveScreenshot(&main(), {}, screenshotPath("list-report-filters-window.png"), true);
+}
+
+} // namespace
