@@ -1,5 +1,7 @@
 #include "payroll/EmpData.h"
 
+#include "payroll/EmpPaychecks.h"
+
 #include "lists/EdList.h"
 #include "lists/EdListCompanyStore.h"
 #include "lists/EdListDocument.h"
@@ -120,6 +122,10 @@ void PayrollRegisterNameHooks() {
     hooks.empHasBeenReleased = [](EdListConnection* c, int16_t employee) {
         store::TFCoreDataAccess* access = EdListStoreAccess(c);
         return !access || TFPEmpHasBeenReleased(*access, employee);
+    };
+    hooks.hasPayChecksAnyYear = [](EdListConnection* c, int16_t employee) {
+        store::TFCoreDataAccess* access = EdListStoreAccess(c);
+        return !access || TFPHasPayChecksAnyYear(*access, employee);
     };
 }
 
