@@ -12,6 +12,9 @@
 #include "lists/NameHooks.h"
 #include "objects/TFName.h"
 #include "prefs/Prefs.h"
+#include "core/AlertService.h"
+#include "core/CarbonResourceMgr.h"
+#include "core/OneTimeMsg.h"
 #include "records/AccountRecords.h"
 #include "users/UsersMgr.h"
 
@@ -29,6 +32,7 @@ QString tr(const char* text) {
 }
 
 constexpr int16_t kMaxJobLevel = 4;
+constexpr int16_t kZeroCreditLimitMessage = 2070;
 
 EdListType* namesList() {
     return EdListTypeToList(kNamesListID);
@@ -362,6 +366,16 @@ objects::EdListItemPtr makeKindCopy(const objects::EdListItemPtr& original,
 
 void NameKindEntriesInstall() {
     NameEditEntriesInstall();
+    // Zero limits are asked about once; the user may turn the question off.
+    Customer::confirmZeroLimit = [] { return OneTimeMessage(kZeroCreditLimitMessage) != kOneTimeOther; };
+    Vendor::confirmZeroLimit = Customer::confirmZeroLimit;
+    Vendor::askMissingTaxID = [] {
+        AlertRequest r;
+        r.message = GetIndNSString(2000, 622);
+        r.buttons = {tr("Yes"), tr("No")};
+        r.escapeButton = 2;
+        return TFAlertPresenter().present(r).button == 1;
+    };
     SetEditCopyMaker(objects::ProxyClass::Customer, &makeKindCopy<Customer>);
     SetEditCopyMaker(objects::ProxyClass::Vendor, &makeKindCopy<Vendor>);
     SetEditCopyMaker(objects::ProxyClass::TFEmployee, &makeKindCopy<TFEmployee>);

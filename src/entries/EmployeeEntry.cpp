@@ -222,6 +222,7 @@ bool TFPayee::save(EdListConnection* connection) {
     if (!n || !list)
         return false;
     n->name = n->name.trimmed();
+    prepareAsEmployee();
     if (EdListWriteElementViewChanged(connection, list, getView(), 4, itemID(), *n) < 1)
         return false;
     return n->type != 2 || NameWritePayroll(connection, TFPEmpType(), itemID());

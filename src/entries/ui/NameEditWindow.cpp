@@ -4,11 +4,15 @@
 #include "entries/EditAddressDetail.h"
 #include "entries/ui/DefineCustomFieldsWindow.h"
 #include "entries/ui/ItemNotesView.h"
+#include "entries/ui/NameKindPages.h"
+#include "entries/NameKinds.h"
 #include "kit/TFWindowController.h"
 #include "lists/EdList.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListName.h"
 #include "lists/NameHooks.h"
+#include "lists/EdListTypes.h"
+#include "core/WindowGlue.h"
 #include "objects/TFName.h"
 #include "records/AccountRecords.h"
 
@@ -23,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -171,6 +176,8 @@ NameEditWindow::~NameEditWindow() {
     openWindows().removeAll(QPointer<NameEditWindow>(this));
     if (m_controller)
         m_controller->handleWindowWillClose();
+    // The kind's pickers go before the data sources the kind keeps.
+    delete m_tabs;
 }
 
 NameEditWindow* NameEditWindow::openFor(int16_t recNum, int16_t view) {
@@ -181,8 +188,7 @@ int16_t NameEditWindow::setUpModally(const QString& text, int16_t view) {
     NameEditWindow* window = open(0, view, [&text](NameEditWindow& w) {
         w.setWindowModality(Qt::ApplicationModal);
         w.m_controller->setModal(true);
-        if (Name* n = w.entry() ? w.entry()->name_() : nullptr)
-            n->name = text;
+        w.m_kind->prepareTypedName(text);
     });
     if (!window)
         return -1;
@@ -243,43 +249,17 @@ NameEditEntry* NameEditWindow::entry() const {
 }
 
 void NameEditWindow::build() {
-    setWindowTitle(
-        (m_controller->isNew() ? tr("New Name") : m_controller->originalItem()->getEditWindowTitle()) +
-        QStringLiteral("[*]"));
-    auto line = [this](const char* name) {
-        auto* field = new QLineEdit(this);
-        field->setObjectName(QLatin1String(name));
-        return field;
-    };
-    m_name = line("name");
-    m_company = line("companyName");
-    m_first = line("firstName");
-    m_middle = line("middleInitial");
-    m_last = line("lastName");
-    m_phone = line("mainPhone");
-    m_email = line("email");
-    m_block = textBox(this, "addressBlob", 5);
-    auto* form = new QFormLayout;
-    form->addRow(tr("Name"), m_name);
-    form->addRow(tr("Company Name"), m_company);
-    auto* person = new QHBoxLayout;
-    person->addWidget(m_first);
-    person->addWidget(m_middle);
-    person->addWidget(m_last);
-    form->addRow(tr("First / M.I. / Last"), person);
-    form->addRow(tr("Phone"), m_phone);
-    form->addRow(tr("E-mail"), m_email);
-    auto* details = new QPushButton(tr("Address Details…"), this);
-    details->setObjectName(QStringLiteral("addressDetails"));
-    connect(details, &QPushButton::clicked, this, &NameEditWindow::showAddressDetails);
-    auto* blockRow = new QVBoxLayout;
-    blockRow->addWidget(m_block);
-    blockRow->addWidget(details, 0, Qt::AlignLeft);
-    form->addRow(tr("Address"), blockRow);
-    m_notes = new ItemNotesView(this);
-    m_notes->setItem(m_controller->originalItem());
-    m_notes->setFixedHeight(m_notes->fontMetrics().lineSpacing() * 4 + 12);
-    form->addRow(tr("Notes"), m_notes);
+    const int16_t view = entry() ? entry()->getView() : int16_t(4);
+    m_kind = MakeNameKindPage(*this, view);
+    setWindowTitle((m_controller->isNew() ? m_kind->newTitle() : m_controller->originalItem()->getEditWindowTitle()) +
+                   QStringLiteral("[*]"));
+    setProperty("layoutName", m_kind->layoutName());
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("tabs"));
+    QFormLayout* addressForm = nullptr;
+    m_tabs->addTab(buildAddressTab(addressForm), tr("Address Info"));
+    m_kind->build(m_tabs, addressForm);
+    m_tabs->addTab(buildNotesTab(), tr("Notes"));
     auto* save = new QPushButton(tr("Save"), this);
     save->setObjectName(QStringLiteral("save"));
     save->setDefault(true);
@@ -303,9 +283,104 @@ void NameEditWindow::build() {
     buttons->addWidget(saveNew);
     buttons->addWidget(save);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
+    layout->addWidget(m_tabs);
     layout->addLayout(buttons);
-    resize(460, 420);
+    resize(640, 520);
+}
+
+QWidget* NameEditWindow::buildAddressTab(QFormLayout*& form) {
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("Address Info"));
+    auto line = [page](const char* name) {
+        auto* field = new QLineEdit(page);
+        field->setObjectName(QLatin1String(name));
+        return field;
+    };
+    m_name = line("name");
+    m_company = line("companyName");
+    m_first = line("firstName");
+    m_middle = line("middleInitial");
+    m_last = line("lastName");
+    m_phone = line("mainPhone");
+    m_email = line("email");
+    m_block = textBox(page, "addressBlob", 5);
+    form = new QFormLayout(page);
+    form->addRow(tr("Name"), m_name);
+    form->addRow(tr("Company Name"), m_company);
+    auto* person = new QHBoxLayout;
+    person->addWidget(m_first);
+    person->addWidget(m_middle);
+    person->addWidget(m_last);
+    form->addRow(tr("First / M.I. / Last"), person);
+    form->addRow(tr("Phone"), m_phone);
+    form->addRow(tr("E-mail"), m_email);
+    auto* details = new QPushButton(tr("Address Details…"), page);
+    details->setObjectName(QStringLiteral("addressDetails"));
+    connect(details, &QPushButton::clicked, this, &NameEditWindow::showAddressDetails);
+    auto* blockRow = new QVBoxLayout;
+    blockRow->addWidget(m_block);
+    blockRow->addWidget(details, 0, Qt::AlignLeft);
+    form->addRow(tr("Address"), blockRow);
+    return page;
+}
+
+QWidget* NameEditWindow::buildNotesTab() {
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("Notes"));
+    m_notes = new ItemNotesView(page);
+    m_notes->setItem(m_controller->originalItem());
+    auto* stamp = new QPushButton(tr("Date Stamp"), page);
+    stamp->setObjectName(QStringLiteral("dateStamp"));
+    connect(stamp, &QPushButton::clicked, this, &NameEditWindow::dateStamp);
+    auto* print = new QPushButton(tr("Print Notes…"), page);
+    print->setObjectName(QStringLiteral("printNotes"));
+    connect(print, &QPushButton::clicked, this, [this] { m_notes->print(); });
+    auto* toDo = new QPushButton(tr("New To Do…"), page);
+    toDo->setObjectName(QStringLiteral("newToDo"));
+    connect(toDo, &QPushButton::clicked, this, [this] {
+        if (EdListType* list = EdListTypeToList(kToDoListID))
+            list->SetUpItem(QString(), this, 0, 0);
+    });
+    auto* tools = new QHBoxLayout;
+    tools->addWidget(stamp);
+    tools->addWidget(print);
+    tools->addWidget(toDo);
+    tools->addStretch();
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(m_notes);
+    layout->addLayout(tools);
+    return page;
+}
+
+bool NameEditWindow::selectTab(const QString& identifier) {
+    for (int i = 0; m_tabs && i < m_tabs->count(); ++i)
+        if (m_tabs->widget(i)->objectName() == identifier) {
+            m_tabs->setCurrentIndex(i);
+            return true;
+        }
+    return false;
+}
+
+void NameEditWindow::kindEdited() {
+    if (!m_loading && m_controller)
+        m_controller->checkDirtiness();
+}
+
+void NameEditWindow::dateStamp() {
+    const QString today = DateType(GetSystemDate()).ToNormalizedNSDate().date().toString(QStringLiteral("MM/dd/yyyy"));
+    selectTab(QStringLiteral("Notes"));
+    if (!m_notes->hasFocus()) {
+        m_notes->setFocus();
+        if (!m_notes->toPlainText().isEmpty()) {
+            m_notes->moveCursor(QTextCursor::End);
+            m_notes->insertPlainText(QStringLiteral("\n\n"));
+        }
+    }
+    m_notes->insertPlainText(today + QStringLiteral(":  "));
+}
+
+bool NameEditWindow::finishEditing() {
+    return !m_kind || m_kind->finishEditing();
 }
 
 void NameEditWindow::connectFields() {
@@ -376,15 +451,22 @@ void NameEditWindow::reloadFields() {
     const QString block = blockText(n->addr);
     if (m_block->toPlainText() != block)
         m_block->setPlainText(block);
+    if (m_kind)
+        m_kind->load();
     m_loading = false;
     m_controller->checkDirtiness();
 }
 
 void NameEditWindow::showAddressDetails() {
+    showAddressDetailsOf(0);
+}
+
+void NameEditWindow::showAddressDetailsOf(int set) {
     Name* n = entry() ? entry()->name_() : nullptr;
     if (!n || m_addressWindow)
         return;
-    PrepareNameAddressDetail(*n, 0, m_detail);
+    m_detailSet = set;
+    PrepareNameAddressDetail(*n, set, m_detail);
     m_addressWindow = new EditAddressWindow(&m_detail, this);
     m_addressWindow->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_addressWindow, &QDialog::finished, this, [this](int result) {
@@ -392,10 +474,17 @@ void NameEditWindow::showAddressDetails() {
         Name* name = entry() ? entry()->name_() : nullptr;
         if (result != kAddressDetailOK || !m_detail.changed || !name)
             return;
-        ApplyNameAddressDetail(*name, 0, m_detail);
+        ApplyNameAddressDetail(*name, m_detailSet, m_detail);
         reloadFields();
     });
     m_addressWindow->open();
+}
+
+NameEditWindow* NameEditWindow::openOnTab(int16_t recNum, int16_t view, const QString& tab) {
+    NameEditWindow* w = openFor(recNum, view);
+    if (w)
+        w->selectTab(tab);
+    return w;
 }
 
 // ---- What the base asks
@@ -447,7 +536,13 @@ bool NameEditWindow::allowClose() {
 }
 
 void EntriesInstallNameWindows() {
-    NameEditEntriesInstall();
+    NameKindEntriesInstall();
+    SetNotepadOpener([](TFWindowRef, int32_t recNum) {
+        const Name* n = recNum > 0 ? dynamic_cast<const Name*>(EdListTypeToList(kNamesListID)->GetElement(int16_t(recNum)))
+                                   : nullptr;
+        if (n)
+            NameEditWindow::openOnTab(int16_t(recNum), int16_t(n->type + 1), QStringLiteral("Notes"));
+    });
     NameHooks().editItem = [](int16_t recNum, int16_t view, int32_t) -> int16_t {
         return NameEditWindow::openFor(recNum, view) ? 1 : 0;
     };
