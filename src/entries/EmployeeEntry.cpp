@@ -158,8 +158,10 @@ bool TFEmployee::hasPayChecks() const {
     const auto& ask = NameHooks().hasPayChecksAnyYear;
     if (!ask || itemID() <= 0)
         return false;
-    if (questionConnection)
-        return ask(questionConnection, itemID());
+    // The edit window's connection; a fresh one without a window.
+    const auto window = std::dynamic_pointer_cast<EdListItemEditWindowController>(editWindowController());
+    if (window && window->connection())
+        return ask(window->connection(), itemID());
     EdListDocumentStore* store = EdListCurrentStore();
     std::unique_ptr<EdListConnection> own = store ? store->newEditConnection() : nullptr;
     return ask(own.get(), itemID());

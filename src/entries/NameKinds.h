@@ -146,9 +146,6 @@ public:
     bool isMergeCandidate(QVariantMap& errors) override;
     bool save(EdListConnection* connection) override;
 
-    // The connection the paycheck question is asked on (the edit window's).
-    EdListConnection* questionConnection = nullptr;
-
 private:
     bool hasPayChecks() const;
 

@@ -37,7 +37,6 @@ public:
 
     void build(QTabWidget* tabs, QFormLayout* addressForm) override {
         TFEmployee* e = employee();
-        e->questionConnection = m_window.controller()->connection();
         e->initPayrollData(m_window.controller()->connection());
         m_storedHire = e->hireDate();
         m_storedRelease = e->releaseDate();

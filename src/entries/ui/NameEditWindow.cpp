@@ -203,8 +203,16 @@ int16_t NameEditWindow::setUpModally(const QString& text, int16_t view) {
     return c->item()->itemID();
 }
 
+NameEditWindow* NameEditWindow::openNewJob(int16_t parent) {
+    const Name* p = parent > 0 ? dynamic_cast<const Name*>(EdListTypeToList(kNamesListID)->GetElement(parent))
+                               : nullptr;
+    if (!p || p->type != 0 || p->deleted)
+        return nullptr;
+    return open(0, 1, nullptr, parent);
+}
+
 NameEditWindow* NameEditWindow::open(int16_t recNum, int16_t view,
-                                     const std::function<void(NameEditWindow&)>& prepare) {
+                                     const std::function<void(NameEditWindow&)>& prepare, int16_t parent) {
     objects::EdListItemPtr original;
     if (recNum > 0) {
         original = objects::TFName::withItemID(recNum).entry();
@@ -221,8 +229,13 @@ NameEditWindow* NameEditWindow::open(int16_t recNum, int16_t view,
         EdListType* list = EdListTypeToList(kNamesListID);
         if (!list)
             return nullptr;
-        original = objects::EdListItem::initWithEdListWithItem(
-            classOfView(view), list, std::make_unique<Name>(int16_t(std::clamp<int>(view - 1, 0, 3))));
+        auto record = std::make_unique<Name>(int16_t(std::clamp<int>(view - 1, 0, 3)));
+        if (const Name* p = parent > 0 ? dynamic_cast<const Name*>(list->GetElement(parent)) : nullptr) {
+            record->PrefillFromParent(*p);
+            record->parent = parent;
+            record->subLevel = uint8_t(p->subLevel + 1);
+        }
+        original = objects::EdListItem::initWithEdListWithItem(classOfView(view), list, std::move(record));
     }
     auto* window = new NameEditWindow;
     window->m_controller = EdListItemEditWindowController::open(original, window);
@@ -522,8 +535,9 @@ void NameEditWindow::closeWindow() {
     close();
 }
 
-void NameEditWindow::openNewEntry(int16_t view, int16_t) {
-    openFor(0, view);
+void NameEditWindow::openNewEntry(int16_t view, int16_t parent) {
+    if (view != 1 || !openNewJob(parent))
+        openFor(0, view);
 }
 
 bool NameEditWindow::allowClose() {

@@ -55,6 +55,8 @@ public:
     // -1 when the user cancelled.
     static int16_t setUpModally(const QString& text, int16_t view);
     // Opens the name's window (as openFor) showing the tab with the identifier ("Address Info", "Notes").
+    // A new job under the customer or job, filled in from it.
+    static NameEditWindow* openNewJob(int16_t parent);
     static NameEditWindow* openOnTab(int16_t recNum, int16_t view, const QString& tab);
     ~NameEditWindow() override;
 
@@ -89,7 +91,7 @@ public:
 private:
     NameEditWindow();
     static NameEditWindow* open(int16_t recNum, int16_t view,
-                                const std::function<void(NameEditWindow&)>& prepare);
+                                const std::function<void(NameEditWindow&)>& prepare, int16_t parent = 0);
     void build();
     void connectFields();
     void fieldEdited();
