@@ -172,6 +172,12 @@ TEST_F(NameKindWindowsTest, ACustomerSetUpFromThePayeeThenAJobOfIt) {
     EXPECT_EQ(sqlite(QStringLiteral("SELECT printf('%.2f', s.ZAMOUNT), COUNT(*) FROM ZTARGS s JOIN ZNAMES n ON "
                                     "n.Z_PK = s.ZNAMEMO WHERE s.ZVIEW = 4 AND n.ZNAME = 'Riverside';")),
               "150.00|1");
+    // The invoice is dated and due on the as-of date, in the simple layout.
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT date(s.ZDATE + 978307200, 'unixepoch'), date(s.ZDUEDATE + 978307200, "
+                                    "'unixepoch'), f.ZTEMPLATENAME FROM ZTARGS s JOIN ZNAMES n ON n.Z_PK = s.ZNAMEMO "
+                                    "JOIN ZMASTERS m ON m.Z_PK = s.ZMASTERMO LEFT JOIN ZFORMTEMPLATE f ON f.Z_PK = "
+                                    "m.ZTEMPLATEMO WHERE s.ZVIEW = 4 AND s.ZISSOURCE = 1 AND n.ZNAME = 'Riverside';")),
+              "2012-01-15|2012-01-15|Simple Invoice");
 
     // A job of it: its own layout and title, the customer's name before its own.
     NameEditWindow* job = NameEditWindow::openNewJob(rec);
