@@ -57,6 +57,11 @@ public:
         setMerchantServiceActive(MerchantServiceActive());
     }
 
+    ~CustomerPage() override {
+        if (m_prefs && PrefGetPref() == m_prefs)
+            m_prefs->removeObserver(m_prefsToken);
+    }
+
     void load() override;
     bool finishEditing() override;
 
@@ -106,6 +111,8 @@ private:
     QLineEdit* m_limit = nullptr;
     QLineEdit* m_resale = nullptr;
     QComboBox* m_status = nullptr;
+    Prefs* m_prefs = nullptr;
+    int m_prefsToken = 0;
     TFDateField* m_start = nullptr;
     TFDateField* m_projected = nullptr;
     TFDateField* m_end = nullptr;
@@ -198,6 +205,13 @@ void CustomerPage::buildJobInfo(QFormLayout* form) {
     m_status->setObjectName(QStringLiteral("jobStatus"));
     form->addRow(tr("Job Status"), m_status);
     rebuildJobStatus();
+    // The status names are company preferences: the pop-up follows their changes.
+    m_prefs = PrefGetPref();
+    if (m_prefs)
+        m_prefsToken = m_prefs->addObserver([this](const Prefs&, QStringView key) {
+            if (key == u"jobStatusString")
+                rebuildJobStatus();
+        });
     m_start = AddDateField(page, form, tr("Start Date"), "jobStart");
     m_projected = AddDateField(page, form, tr("Projected End"), "jobProjectedEnd");
     m_end = AddDateField(page, form, tr("End Date"), "jobEnd");

@@ -159,7 +159,8 @@ private:
     Name* record() const { return m_window.entry() ? m_window.entry()->name_() : nullptr; }
 
     void changeType() {
-        const int16_t chosen = NameAskForName(&m_window, 4, record()->type, false);
+        // Asked as a window of its own: a sheet would be a child of this window, which may go first.
+        const int16_t chosen = NameAskForName(nullptr, 4, record()->type, false);
         if (chosen < 0)
             return;
         payee()->setNameType(chosen);

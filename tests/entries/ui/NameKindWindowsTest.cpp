@@ -267,6 +267,10 @@ TEST_F(NameKindWindowsTest, TheCustomerWindowsTabsStatusPopUpAndNotes) {
     turn();
     EXPECT_EQ(status->currentIndex(), 4);
     EXPECT_TRUE(w->isWindowModified());
+    // A status renamed in the preferences shows at once; the choice stays.
+    PrefGetPref()->setJobStatusString(2, QStringLiteral("Won"));
+    EXPECT_EQ(status->itemText(2), "Won");
+    EXPECT_EQ(status->currentIndex(), 4);
 
     // The date stamp: into an empty note, then after an empty line.
     const QString today = GetSystemDate().ToNormalizedNSDate().date().toString(QStringLiteral("MM/dd/yyyy"));
@@ -287,6 +291,27 @@ TEST_F(NameKindWindowsTest, TheCustomerWindowsTabsStatusPopUpAndNotes) {
     EXPECT_TRUE(windows().empty());
     EXPECT_EQ(stored(rec)->jobStatus, 3);
     EXPECT_TRUE(stored(rec)->notes.isEmpty());
+}
+
+TEST_F(NameKindWindowsTest, ChangeTypeMakesAnOtherNameAVendor) {
+    const int16_t rec = addName(QStringLiteral("Sometimes Supplier"), 3);
+    NameEditWindow* w = open(rec, 4);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->property("layoutName").toString(), "PayeeEdit");
+    auto* change = child<QPushButton>(w, "changeType");
+    ASSERT_TRUE(change && change->isVisible());
+    ASSERT_TRUE(withModalForm([&] { QTest::mouseClick(change, Qt::LeftButton); },
+                              [&](FormWinType* kindForm) {
+                                  click(kindForm, kVendorKind);
+                                  click(kindForm, kKindOK);
+                              }));
+    EXPECT_TRUE(w->isWindowModified());
+    click(w, "save");
+    failShown();
+    const std::optional<Name> n = stored(rec);
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n->type, 1);
+    EXPECT_EQ(n->name, "Sometimes Supplier");
 }
 
 TEST_F(NameKindWindowsTest, EditNotesOpensTheNamesWindowOnItsNotesTab) {
