@@ -88,6 +88,10 @@ private:
             m_window.kindEdited();
         });
         QObject::connect(m_initials, &QLineEdit::editingFinished, page, [this] { warnTakenInitials(); });
+        // The initials follow the name's parts, kept unique among the employees.
+        for (const char* part : {"firstName", "middleInitial", "lastName"})
+            if (auto* field = m_window.findChild<QLineEdit*>(QLatin1String(part)))
+                QObject::connect(field, &QLineEdit::editingFinished, page, [this] { recomposeInitials(); });
         QObject::connect(m_ssn, &QLineEdit::textEdited, page, [this](const QString& text) {
             record()->taxID = text;
             m_window.kindEdited();
@@ -100,6 +104,16 @@ private:
         };
         date(m_hire, &TFEmployee::setHireDate);
         date(m_release, &TFEmployee::setReleaseDate);
+    }
+
+    void recomposeInitials() {
+        Name* n = record();
+        const QString initials = InitialsOf(n->first, n->mi, n->last);
+        if (initials.isEmpty())
+            return;
+        employee()->setUniqueInitialsUsingSet(EmployeeInitials(employee()->itemID()));
+        SetFieldText(m_initials, n->initials);
+        m_window.kindEdited();
     }
 
     // Initials another employee has: said at once, and the field keeps the keyboard.

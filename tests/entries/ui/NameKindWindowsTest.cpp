@@ -241,6 +241,23 @@ TEST_F(NameKindWindowsTest, TypedInitialsOpenTheEmployeeWithAnEmptyBlockAndTaken
     EXPECT_EQ(names()->SetUpItem(QStringLiteral("JQS"), nullptr, 3, 1), -1);
 }
 
+TEST_F(NameKindWindowsTest, ANewEmployeesInitialsFollowTheNameParts) {
+    addName(QStringLiteral("Jo Q Smith"), 2, [](Name& n) { n.initials = QStringLiteral("JQS"); });
+    NameEditWindow* w = open(0, 3);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->windowTitle().startsWith("New Employee"));
+    typeInto(w, "firstName", QStringLiteral("Jane"));
+    typeInto(w, "middleInitial", QStringLiteral("Q"));
+    typeInto(w, "lastName", QStringLiteral("Smith"));
+    EXPECT_EQ(child<QLineEdit>(w, "initials")->text(), "JS");
+    EXPECT_EQ(child<QLineEdit>(w, "name")->text(), "Jane Q Smith");
+    click(w, "save");
+    failShown();
+    const std::optional<Name> n = stored(findName(QStringLiteral("Jane Q Smith")));
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n->initials, "JS");
+}
+
 TEST_F(NameKindWindowsTest, TheCustomerWindowsTabsStatusPopUpAndNotes) {
     const char* const statuses[] = {"Pending", "Awarded", "In progress", "Closed", "Not awarded"};
     for (int i = 1; i <= 5; ++i)
