@@ -2,7 +2,10 @@
 
 #include "entries/EdListItemEditWindow.h"
 
+#include "core/AlertService.h"
 #include "core/AmountText.h"
+#include "core/CarbonResourceMgr.h"
+#include "core/OneTimeMsg.h"
 #include "lists/EdList.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListIndex.h"
@@ -12,9 +15,6 @@
 #include "lists/NameHooks.h"
 #include "objects/TFName.h"
 #include "prefs/Prefs.h"
-#include "core/AlertService.h"
-#include "core/CarbonResourceMgr.h"
-#include "core/OneTimeMsg.h"
 #include "records/AccountRecords.h"
 #include "users/UsersMgr.h"
 
@@ -236,9 +236,8 @@ bool Customer::copyBillToToShipTo(const std::function<bool()>& replace) {
     Name* n = name_();
     if (!n)
         return false;
-    const bool filled = std::any_of(n->shipTo.begin(), n->shipTo.end(), [](const QString& l) {
-        return !l.trimmed().isEmpty();
-    });
+    const bool filled = std::any_of(n->shipTo.begin(), n->shipTo.end(),
+                                    [](const QString& l) { return !l.trimmed().isEmpty(); });
     if (filled && !(replace && replace()))
         return false;
     n->shipTo = n->addr;
@@ -287,8 +286,8 @@ bool Customer::validate(QVariantMap& errors) {
         return false;
     }
     const int16_t siblings = EdListGetChildCount(nullptr, namesList(), n->parent, false);
-    const bool onlyThisOne = siblings == 1 && !getIsNew() && storedName(itemID()) &&
-                             storedName(itemID())->parent == n->parent;
+    const bool onlyThisOne =
+        siblings == 1 && !getIsNew() && storedName(itemID()) && storedName(itemID())->parent == n->parent;
     if ((siblings == 0 || onlyThisOne) && (parent->jobStatus != 0 || parent->estimateRecNum != 0)) {
         errors.insert(tr("The customer has job information or an estimate of its own. Make a job of it "
                          "first."),
@@ -346,7 +345,8 @@ objects::EdListItemPtr makeKindCopy(const objects::EdListItemPtr& original,
     const Name* n = original ? dynamic_cast<const Name*>(original->getEdListItemPtr()) : nullptr;
     if (!n)
         return nullptr;
-    auto copy = std::make_shared<Kind>(original->proxyClass(), original->itemID(), original->managedObjectID());
+    auto copy =
+        std::make_shared<Kind>(original->proxyClass(), original->itemID(), original->managedObjectID());
     auto record = std::make_unique<Name>(*n);
     if constexpr (std::is_same_v<Kind, Customer>) {
         // A new customer is taxable with the company's tax item when the company charges sales tax.

@@ -57,13 +57,14 @@ QString street1099(const Name& n) {
     if (person.trimmed().isEmpty())
         person = n.name;
     const std::string joined = lines.join(u' ').toStdString();
-    return QString::fromStdString(objects::ExtractNamesFromStreetAddress(joined, person.toStdString(),
-                                                                n.companyName.toStdString()));
+    return QString::fromStdString(
+        objects::ExtractNamesFromStreetAddress(joined, person.toStdString(), n.companyName.toStdString()));
 }
 
 // Whether the 1099 vendor's address checks pass; false with the entry added.
 bool check1099Address(const Name& n, QVariantMap& errors) {
-    const bool any = !(n.street1[0] + n.street2[0] + n.city[0] + n.region[0] + n.postalCode[0]).trimmed().isEmpty();
+    const bool any =
+        !(n.street1[0] + n.street2[0] + n.city[0] + n.region[0] + n.postalCode[0]).trimmed().isEmpty();
     if (any) {
         if (n.city[0].trimmed().isEmpty())
             errors.insert(tr("A 1099 vendor's address needs a city."), -10599);

@@ -2,12 +2,12 @@
 // job, a customer with jobs, a job), the ship-to address, the opening balance of a new customer, the
 // additional information, the job information and the merchant service's payment tab.
 
+#include "core/AlertService.h"
 #include "entries/NameKinds.h"
 #include "entries/TFEdListComboBoxDataSource.h"
 #include "entries/ui/NameEditWindow.h"
 #include "entries/ui/NameKindPages.h"
 #include "entries/ui/TFComboBox.h"
-#include "core/AlertService.h"
 #include "kit/TFAttachedWindow.h"
 #include "kit/TFDateField.h"
 #include "lists/EdListTypes.h"
@@ -43,8 +43,9 @@ public:
     }
 
     QString layoutName() const override {
-        return m_job ? QStringLiteral("JobEdit") : m_jobInfo ? QStringLiteral("CustomerJobEdit")
-                                                             : QStringLiteral("CustomerEdit");
+        return m_job       ? QStringLiteral("JobEdit")
+               : m_jobInfo ? QStringLiteral("CustomerJobEdit")
+                           : QStringLiteral("CustomerEdit");
     }
     QString newTitle() const override { return m_job ? tr("New Job") : tr("New Customer"); }
 

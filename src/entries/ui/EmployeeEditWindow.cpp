@@ -123,8 +123,9 @@ private:
             return;
         const Name* o = dynamic_cast<const Name*>(employee()->getEdList()->GetElement(other));
         m_warning = true;
-        WarnMsg(GetIndNSString(kWarningGroup, kInitialsTaken).arg(m_initials->text(), o ? o->name : QString()),
-                &m_window);
+        WarnMsg(
+            GetIndNSString(kWarningGroup, kInitialsTaken).arg(m_initials->text(), o ? o->name : QString()),
+            &m_window);
         m_warning = false;
         m_initials->setFocus();
         m_initials->selectAll();

@@ -1,18 +1,18 @@
 #include "entries/ui/NameEditWindow.h"
 
 #include "core/AlertService.h"
+#include "core/WindowGlue.h"
 #include "entries/EditAddressDetail.h"
+#include "entries/NameKinds.h"
 #include "entries/ui/DefineCustomFieldsWindow.h"
 #include "entries/ui/ItemNotesView.h"
 #include "entries/ui/NameKindPages.h"
-#include "entries/NameKinds.h"
 #include "kit/TFWindowController.h"
 #include "lists/EdList.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListName.h"
-#include "lists/NameHooks.h"
 #include "lists/EdListTypes.h"
-#include "core/WindowGlue.h"
+#include "lists/NameHooks.h"
 #include "objects/TFName.h"
 #include "records/AccountRecords.h"
 
@@ -204,8 +204,8 @@ int16_t NameEditWindow::setUpModally(const QString& text, int16_t view) {
 }
 
 NameEditWindow* NameEditWindow::openNewJob(int16_t parent) {
-    const Name* p = parent > 0 ? dynamic_cast<const Name*>(EdListTypeToList(kNamesListID)->GetElement(parent))
-                               : nullptr;
+    const Name* p =
+        parent > 0 ? dynamic_cast<const Name*>(EdListTypeToList(kNamesListID)->GetElement(parent)) : nullptr;
     if (!p || p->type != 0 || p->deleted)
         return nullptr;
     return open(0, 1, nullptr, parent);
@@ -264,8 +264,9 @@ NameEditEntry* NameEditWindow::entry() const {
 void NameEditWindow::build() {
     const int16_t view = entry() ? entry()->getView() : int16_t(4);
     m_kind = MakeNameKindPage(*this, view);
-    setWindowTitle((m_controller->isNew() ? m_kind->newTitle() : m_controller->originalItem()->getEditWindowTitle()) +
-                   QStringLiteral("[*]"));
+    setWindowTitle(
+        (m_controller->isNew() ? m_kind->newTitle() : m_controller->originalItem()->getEditWindowTitle()) +
+        QStringLiteral("[*]"));
     setProperty("layoutName", m_kind->layoutName());
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("tabs"));
@@ -380,7 +381,8 @@ void NameEditWindow::kindEdited() {
 }
 
 void NameEditWindow::dateStamp() {
-    const QString today = DateType(GetSystemDate()).ToNormalizedNSDate().date().toString(QStringLiteral("MM/dd/yyyy"));
+    const QString today =
+        DateType(GetSystemDate()).ToNormalizedNSDate().date().toString(QStringLiteral("MM/dd/yyyy"));
     selectTab(QStringLiteral("Notes"));
     if (!m_notes->hasFocus()) {
         m_notes->setFocus();
@@ -552,8 +554,10 @@ bool NameEditWindow::allowClose() {
 void EntriesInstallNameWindows() {
     NameKindEntriesInstall();
     SetNotepadOpener([](TFWindowRef, int32_t recNum) {
-        const Name* n = recNum > 0 ? dynamic_cast<const Name*>(EdListTypeToList(kNamesListID)->GetElement(int16_t(recNum)))
-                                   : nullptr;
+        const Name* n =
+            recNum > 0
+                ? dynamic_cast<const Name*>(EdListTypeToList(kNamesListID)->GetElement(int16_t(recNum)))
+                : nullptr;
         if (n)
             NameEditWindow::openOnTab(int16_t(recNum), int16_t(n->type + 1), QStringLiteral("Notes"));
     });

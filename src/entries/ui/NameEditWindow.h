@@ -23,7 +23,7 @@ class QTabWidget;
 namespace entries {
 class ItemNotesView;
 class NameKindPage;
-}
+} // namespace entries
 
 namespace entries {
 

@@ -1,8 +1,8 @@
 #include "entries/ui/NameKindPages.h"
 
+#include "app/TFCompanyFileDoc.h"
 #include "core/AmountText.h"
 #include "core/Messages.h"
-#include "app/TFCompanyFileDoc.h"
 #include "entries/NameKinds.h"
 #include "entries/TFEdListComboBoxDataSource.h"
 #include "entries/ui/NameEditWindow.h"
@@ -125,7 +125,8 @@ void SetFieldText(QLineEdit* field, const QString& text) {
         field->setText(text);
 }
 
-bool CheckOpeningBalance(QLineEdit* amount, TFDateField* asOf, QWidget* window, BalType* out, DateType* date) {
+bool CheckOpeningBalance(QLineEdit* amount, TFDateField* asOf, QWidget* window, BalType* out,
+                         DateType* date) {
     if (!amount)
         return true;
     const std::optional<BalType> typed = ReadMoneyField(amount, window);
@@ -136,7 +137,8 @@ bool CheckOpeningBalance(QLineEdit* amount, TFDateField* asOf, QWidget* window, 
     if (IsZero(*typed))
         return true;
     if (!IsOpeningBalanceDate(*date)) {
-        WarnMsg(tr("The as-of date of an opening balance must be between 01/01/1928 and 12/31/2027."), window);
+        WarnMsg(tr("The as-of date of an opening balance must be between 01/01/1928 and 12/31/2027."),
+                window);
         asOf->setFocus();
         return false;
     }

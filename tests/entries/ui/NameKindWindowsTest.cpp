@@ -24,8 +24,8 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
 
@@ -138,8 +138,9 @@ TEST_F(NameKindWindowsTest, AVendorSetUpFromThePayeeRecordsItsOpeningBill) {
     ASSERT_TRUE(n);
     EXPECT_EQ(n->type, 1);
     EXPECT_EQ(n->noteOrAccNum, "A-77");
-    EXPECT_EQ(sqlite(QStringLiteral("SELECT printf('%.2f', s.ZAMOUNT) FROM ZTARGS s JOIN ZNAMES n ON n.Z_PK = "
-                                    "s.ZNAMEMO WHERE s.ZISSOURCE = 1 AND s.ZVIEW = 9 AND n.ZNAME = 'Acme Supply';")),
+    EXPECT_EQ(sqlite(QStringLiteral(
+                  "SELECT printf('%.2f', s.ZAMOUNT) FROM ZTARGS s JOIN ZNAMES n ON n.Z_PK = "
+                  "s.ZNAMEMO WHERE s.ZISSOURCE = 1 AND s.ZVIEW = 9 AND n.ZNAME = 'Acme Supply';")),
               "-100.00");
 
     // Saving it again never records another bill.
@@ -169,14 +170,16 @@ TEST_F(NameKindWindowsTest, ACustomerSetUpFromThePayeeThenAJobOfIt) {
     EXPECT_EQ(n->addr[1], "4 Quay Rd");
     EXPECT_EQ(n->city[0], "Portland");
     EXPECT_EQ(n->resaleNum, "R-1");
-    EXPECT_EQ(sqlite(QStringLiteral("SELECT printf('%.2f', s.ZAMOUNT), COUNT(*) FROM ZTARGS s JOIN ZNAMES n ON "
-                                    "n.Z_PK = s.ZNAMEMO WHERE s.ZVIEW = 4 AND n.ZNAME = 'Riverside';")),
-              "150.00|1");
+    EXPECT_EQ(
+        sqlite(QStringLiteral("SELECT printf('%.2f', s.ZAMOUNT), COUNT(*) FROM ZTARGS s JOIN ZNAMES n ON "
+                              "n.Z_PK = s.ZNAMEMO WHERE s.ZVIEW = 4 AND n.ZNAME = 'Riverside';")),
+        "150.00|1");
     // The invoice is dated and due on the as-of date, in the simple layout.
-    EXPECT_EQ(sqlite(QStringLiteral("SELECT date(s.ZDATE + 978307200, 'unixepoch'), date(s.ZDUEDATE + 978307200, "
-                                    "'unixepoch'), f.ZTEMPLATENAME FROM ZTARGS s JOIN ZNAMES n ON n.Z_PK = s.ZNAMEMO "
-                                    "JOIN ZMASTERS m ON m.Z_PK = s.ZMASTERMO LEFT JOIN ZFORMTEMPLATE f ON f.Z_PK = "
-                                    "m.ZTEMPLATEMO WHERE s.ZVIEW = 4 AND s.ZISSOURCE = 1 AND n.ZNAME = 'Riverside';")),
+    EXPECT_EQ(sqlite(QStringLiteral(
+                  "SELECT date(s.ZDATE + 978307200, 'unixepoch'), date(s.ZDUEDATE + 978307200, "
+                  "'unixepoch'), f.ZTEMPLATENAME FROM ZTARGS s JOIN ZNAMES n ON n.Z_PK = s.ZNAMEMO "
+                  "JOIN ZMASTERS m ON m.Z_PK = s.ZMASTERMO LEFT JOIN ZFORMTEMPLATE f ON f.Z_PK = "
+                  "m.ZTEMPLATEMO WHERE s.ZVIEW = 4 AND s.ZISSOURCE = 1 AND n.ZNAME = 'Riverside';")),
               "2012-01-15|2012-01-15|Simple Invoice");
 
     // A job of it: its own layout and title, the customer's name before its own.
@@ -269,7 +272,8 @@ TEST_F(NameKindWindowsTest, TheCustomerWindowsTabsStatusPopUpAndNotes) {
     // The merchant service's tab comes once, at its place, however often it is turned on.
     w->kindPage()->setMerchantServiceActive(true);
     w->kindPage()->setMerchantServiceActive(true);
-    EXPECT_EQ(tabTitles(w), (QStringList{"Address Info", "Additional Info", "Job Info", "Payment Info", "Notes"}));
+    EXPECT_EQ(tabTitles(w),
+              (QStringList{"Address Info", "Additional Info", "Job Info", "Payment Info", "Notes"}));
     w->kindPage()->setMerchantServiceActive(false);
     EXPECT_EQ(tabTitles(w).size(), 4);
 
@@ -348,8 +352,11 @@ TEST_F(NameKindWindowsTest, Screenshot) {
     QDir().mkpath(dir);
     const int16_t rec = addName(QStringLiteral("Riverside"), 0, [](Name& n) {
         n.companyName = QStringLiteral("Riverside Builders");
-        n.addr = {QStringLiteral("Riverside Builders"), QStringLiteral("4 Quay Rd"),
-                  QStringLiteral("Portland, OR 97201"), {}, {}};
+        n.addr = {QStringLiteral("Riverside Builders"),
+                  QStringLiteral("4 Quay Rd"),
+                  QStringLiteral("Portland, OR 97201"),
+                  {},
+                  {}};
     });
     NameEditWindow* w = open(rec, 1);
     ASSERT_NE(w, nullptr);

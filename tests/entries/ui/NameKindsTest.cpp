@@ -7,8 +7,8 @@
 
 #include "core/AmountText.h"
 #include "entries/NameKinds.h"
-#include "lists/NameHooks.h"
 #include "lists/EdListIndex.h"
+#include "lists/NameHooks.h"
 #include "records/ListRecords.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/TransIO.h"
@@ -128,7 +128,8 @@ TEST_F(NameKindsTest, JobChecksRefuseDataOnTheParentDepthAndMovesUnderItself) {
 
 TEST_F(NameKindsTest, CustomerFieldsByNameDatesRepAndBalances) {
     const int16_t net = addTerm(QStringLiteral("Net 21"));
-    const int16_t rep = addName(QStringLiteral("Rhoda Rep"), 2, [](Name& n) { n.initials = QStringLiteral("RR"); });
+    const int16_t rep =
+        addName(QStringLiteral("Rhoda Rep"), 2, [](Name& n) { n.initials = QStringLiteral("RR"); });
     const int16_t top = addName(QStringLiteral("Top"), 0, [&](Name& n) {
         n.endingBal = money(100);
         n.rep = rep;
@@ -224,7 +225,13 @@ TEST_F(NameKindsTest, VendorChecks) {
         {"12-3456789", true, "Salem", "", "97301", "1 Main St", {-10598}},
         {"12-3456789", true, "Salem", "ORE", "97301", "1 Main St", {-10597}},
         {"12-3456789", true, "Salem", "OR", "97301", "1 Main St", {}},
-        {"12-3456789", true, "Salem", "OR", "97301", "12345 Long Industrial Parkway Building Seven", {-10595}},
+        {"12-3456789",
+         true,
+         "Salem",
+         "OR",
+         "97301",
+         "12345 Long Industrial Parkway Building Seven",
+         {-10595}},
     };
     for (const Case& c : cases) {
         Name* n = v->name_();
@@ -287,7 +294,8 @@ TEST_F(NameKindsTest, EmployeeNamesInitialsAndDates) {
 TEST_F(NameKindsTest, APaidEmployeeCannotBeMerged) {
     const int16_t checking = addAccount("Checking", 0);
     const int16_t wages = addAccount("Wages", 13);
-    const int16_t paid = addName(QStringLiteral("Paid Person"), 2, [](Name& n) { n.initials = QStringLiteral("PP"); });
+    const int16_t paid =
+        addName(QStringLiteral("Paid Person"), 2, [](Name& n) { n.initials = QStringLiteral("PP"); });
     addName(QStringLiteral("Unpaid Person"), 2, [](Name& n) { n.initials = QStringLiteral("UP"); });
     auto c = store::TFCoreDataAccessHelper::newEditConnection();
     ASSERT_GT(CreateSimpleTrans(*c, 20, TransServices().newTransDate(), checking, wages,
