@@ -321,17 +321,23 @@ bool Customer::save(EdListConnection* connection) {
 }
 
 bool Customer::saveOpeningBalance(EdListConnection* connection) {
-    if (IsZero(openingBalance) || openingBalance.IsEmpty())
+    return RecordOpeningBalance(connection, *name_(), itemID(), openingBalance, asOfDate);
+}
+
+bool RecordOpeningBalance(EdListConnection* connection, const Name& record, int16_t recNum, BalType typed,
+                          DateType asOf) {
+    if (IsZero(typed) || typed.IsEmpty())
         return true;
-    const auto& record = NameHooks().recordOpeningBalance;
-    if (!record)
+    const auto& recorder = NameHooks().recordOpeningBalance;
+    if (!recorder)
         return false;
+    // The names list's recorder: an invoice of the figure, or a bill of it negated.
     NEdit edit;
-    edit.type = 0;
-    edit.record = *name_();
-    edit.record.endingBal = RecordAmounts::make(openingBalance);
-    edit.openingBalanceDate = asOfDate;
-    return record(connection, edit, itemID());
+    edit.type = record.type;
+    edit.record = record;
+    edit.record.endingBal = RecordAmounts::make(typed);
+    edit.openingBalanceDate = asOf;
+    return recorder(connection, edit, recNum);
 }
 
 // ---- Edit copies of the kinds

@@ -30,7 +30,13 @@ std::optional<BalType> ParseMoney(const QString& text);
 // The as-of dates an opening balance may carry.
 bool IsOpeningBalanceDate(DateType date);
 
-// A job date's writer: a date before 1930 clears a real date and leaves a field without one alone.
+// Records a new customer's or vendor's opening balance as typed, inside the caller's store transaction;
+// nothing for zero. False when it could not be recorded.
+bool RecordOpeningBalance(EdListConnection* connection, const Name& record, int16_t recNum, BalType typed,
+                          DateType asOf);
+
+// The writer of job and payroll dates: a date before 1930 clears a real date and leaves a field
+// without one alone.
 void SetPayrollStyleDate(DateType& field, DateType date);
 
 class Customer : public NameEditEntry {

@@ -2,8 +2,6 @@
 
 #include "core/TaxId.h"
 #include "lists/EdListTypes.h"
-#include "lists/NEdit.h"
-#include "lists/NameHooks.h"
 #include "lists/NameParse.h"
 #include "objects/AddressParser.h"
 #include "records/AccountRecords.h"
@@ -164,18 +162,7 @@ bool Vendor::save(EdListConnection* connection) {
 }
 
 bool Vendor::saveOpeningBalance(EdListConnection* connection) {
-    if (IsZero(m_openingBalance) || m_openingBalance.IsEmpty())
-        return true;
-    const auto& record = NameHooks().recordOpeningBalance;
-    if (!record)
-        return false;
-    // The shared recorder takes the figure as typed and records the bill with it negated.
-    NEdit edit;
-    edit.type = 1;
-    edit.record = *name_();
-    edit.record.endingBal = RecordAmounts::make(getOpeningBalance());
-    edit.openingBalanceDate = asOfDate;
-    return record(connection, edit, itemID());
+    return RecordOpeningBalance(connection, *name_(), itemID(), getOpeningBalance(), asOfDate);
 }
 
 } // namespace entries
