@@ -210,6 +210,17 @@ void Customer::setJobEnd(DateType date) {
         SetPayrollStyleDate(n->jobEnd, date);
 }
 
+QString Customer::notesPrintString(const QString& notes) const {
+    const Name* n = name_();
+    if (!n)
+        return notes;
+    return QStringLiteral("Notes for Customer %1, %2 %3\n").arg(n->last, n->first, n->mi) +
+           QStringLiteral("Company: %1\n").arg(n->companyName) +
+           QStringLiteral("Contact: %1\n").arg(n->contact1) + QStringLiteral("Phone: %1\n").arg(n->tel1) +
+           QStringLiteral("Alt Contact: %1\n").arg(n->contact2) +
+           QStringLiteral("Alt Phone: %1\n\n").arg(n->tel2) + notes;
+}
+
 BalType Customer::endingHierarchicalBalance() const {
     EdListType* list = namesList();
     const Name* self = name_();

@@ -67,6 +67,9 @@ public:
     void setJobProjectedEnd(DateType date);
     void setJobEnd(DateType date);
 
+    // What the customer's printed notes show: who the customer is and how to reach it, then the notes.
+    QString notesPrintString(const QString& notes) const;
+
     // The customer's balance with those of all its jobs.
     BalType endingHierarchicalBalance() const;
     // Copies the bill-to address over the ship-to one; a filled ship-to is replaced only when `replace`

@@ -348,7 +348,7 @@ QWidget* NameEditWindow::buildNotesTab() {
     connect(stamp, &QPushButton::clicked, this, &NameEditWindow::dateStamp);
     auto* print = new QPushButton(tr("Print Notes…"), page);
     print->setObjectName(QStringLiteral("printNotes"));
-    connect(print, &QPushButton::clicked, this, [this] { m_notes->print(); });
+    connect(print, &QPushButton::clicked, this, [this] { notesPrintView()->print(); });
     auto* toDo = new QPushButton(tr("New To Do…"), page);
     toDo->setObjectName(QStringLiteral("newToDo"));
     connect(toDo, &QPushButton::clicked, this, [this] {
@@ -364,6 +364,19 @@ QWidget* NameEditWindow::buildNotesTab() {
     layout->addWidget(m_notes);
     layout->addLayout(tools);
     return page;
+}
+
+ItemNotesView* NameEditWindow::notesPrintView() {
+    const auto* customer = dynamic_cast<const Customer*>(entry());
+    if (!customer)
+        return m_notes;
+    if (!m_printView) {
+        m_printView = new ItemNotesView(this);
+        m_printView->setItem(m_controller->originalItem());
+        m_printView->hide();
+    }
+    m_printView->setPlainText(customer->notesPrintString(m_notes->toPlainText()));
+    return m_printView;
 }
 
 bool NameEditWindow::selectTab(const QString& identifier) {

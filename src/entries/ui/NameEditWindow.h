@@ -70,6 +70,8 @@ public:
     bool selectTab(const QString& identifier);
     // The kind's fields changed the edit copy: compare it with the stored entry again.
     void kindEdited();
+    // The view the notes are printed from: a customer's carry who it is above them.
+    ItemNotesView* notesPrintView();
     // Today's date stamped into the notes at the insertion point (after an empty line when they have text).
     void dateStamp();
     // The block of the address set (0 bill-to, 1 ship-to) split through the address details window.
@@ -117,6 +119,7 @@ private:
     int m_detailSet = 0;
     QTabWidget* m_tabs = nullptr;
     std::unique_ptr<NameKindPage> m_kind;
+    ItemNotesView* m_printView = nullptr;
 };
 
 // Registers the name windows as the names list's editors (once at start-up).

@@ -265,7 +265,14 @@ TEST_F(NameKindWindowsTest, TheCustomerWindowsTabsStatusPopUpAndNotes) {
     const char* const statuses[] = {"Pending", "Awarded", "In progress", "Closed", "Not awarded"};
     for (int i = 1; i <= 5; ++i)
         PrefGetPref()->setJobStatusString(i, QString::fromLatin1(statuses[i - 1]));
-    const int16_t rec = addName(QStringLiteral("Status Co"), 0, [](Name& n) { n.jobStatus = 3; });
+    const int16_t rec = addName(QStringLiteral("Status Co"), 0, [](Name& n) {
+        n.jobStatus = 3;
+        n.first = QStringLiteral("John");
+        n.mi = QStringLiteral("Q");
+        n.last = QStringLiteral("Smith");
+        n.companyName = QStringLiteral("Status Co");
+        n.tel1 = QStringLiteral("555-0100");
+    });
     NameEditWindow* w = open(rec, 1);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(tabTitles(w), (QStringList{"Address Info", "Additional Info", "Job Info", "Notes"}));
@@ -303,6 +310,14 @@ TEST_F(NameKindWindowsTest, TheCustomerWindowsTabsStatusPopUpAndNotes) {
     click(w, "dateStamp");
     EXPECT_EQ(w->notesView()->toPlainText(),
               today + QStringLiteral(":  called\n\n") + today + QStringLiteral(":  "));
+
+    // Printed notes begin with who the customer is.
+    EXPECT_EQ(
+        w->notesPrintView()->toPlainText(),
+        QStringLiteral("Notes for Customer Smith, John Q\nCompany: Status Co\nContact: \nPhone: 555-0100\n"
+                       "Alt Contact: \nAlt Phone: \n\n") +
+            w->notesView()->toPlainText());
+    EXPECT_EQ(w->notesPrintView()->printJobTitle(), w->notesView()->printJobTitle());
 
     // Closing the changed window asks; Don't Save stores nothing.
     alerts.answer(2);
