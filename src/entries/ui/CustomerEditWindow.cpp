@@ -65,6 +65,12 @@ public:
 
     void load() override;
     bool finishEditing() override;
+    QStringList syncedFieldNames(bool synced) const override {
+        if (synced && m_job)
+            return {};
+        return {"name",      "prefix", "firstName",   "middleInitial",     "lastName",
+                "mainPhone", "email",  "companyName", "shipToAddressBlob", "addressBlob"};
+    }
 
     // The payment tab comes from the merchant service's card view; with none it is empty.
     void setMerchantServiceActive(bool active) override {

@@ -34,6 +34,7 @@ public:
 
     QString layoutName() const override { return QStringLiteral("EmployeeEdit"); }
     QString newTitle() const override { return tr("New Employee"); }
+    QStringList syncedFieldNames(bool) const override { return {"addressBlob"}; }
 
     void build(QTabWidget* tabs, QFormLayout* addressForm) override {
         TFEmployee* e = employee();
@@ -155,6 +156,7 @@ public:
 
     QString layoutName() const override { return QStringLiteral("PayeeEdit"); }
     QString newTitle() const override { return tr("New Payee"); }
+    QStringList syncedFieldNames(bool) const override { return {"addressBlob", "companyName"}; }
 
     void build(QTabWidget*, QFormLayout* addressForm) override {
         QWidget* page = addressForm->parentWidget();

@@ -14,6 +14,7 @@
 #include "lists/EdListTypes.h"
 #include "lists/NameHooks.h"
 #include "objects/TFName.h"
+#include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
 
 #include <QCloseEvent>
@@ -176,6 +177,8 @@ NameEditWindow::~NameEditWindow() {
     openWindows().removeAll(QPointer<NameEditWindow>(this));
     if (m_controller)
         m_controller->handleWindowWillClose();
+    if (m_prefs && PrefGetPref() == m_prefs)
+        m_prefs->removeObserver(m_prefsToken);
     // The kind's pickers go before the data sources the kind keeps.
     delete m_tabs;
 }
@@ -274,6 +277,12 @@ void NameEditWindow::build() {
     m_tabs->addTab(buildAddressTab(addressForm), tr("Address Info"));
     m_kind->build(m_tabs, addressForm);
     m_tabs->addTab(buildNotesTab(), tr("Notes"));
+    m_prefs = PrefGetPref();
+    if (m_prefs)
+        m_prefsToken = m_prefs->addObserver([this](const Prefs&, QStringView key) {
+            if (key == u"syncOn")
+                updateSyncedItems();
+        });
     auto* save = new QPushButton(tr("Save"), this);
     save->setObjectName(QStringLiteral("save"));
     save->setDefault(true);
@@ -312,6 +321,8 @@ QWidget* NameEditWindow::buildAddressTab(QFormLayout*& form) {
     };
     m_name = line("name");
     m_company = line("companyName");
+    m_prefix = line("prefix");
+    m_prefix->setMaximumWidth(70);
     m_first = line("firstName");
     m_middle = line("middleInitial");
     m_last = line("lastName");
@@ -322,10 +333,11 @@ QWidget* NameEditWindow::buildAddressTab(QFormLayout*& form) {
     form->addRow(tr("Name"), m_name);
     form->addRow(tr("Company Name"), m_company);
     auto* person = new QHBoxLayout;
+    person->addWidget(m_prefix);
     person->addWidget(m_first);
     person->addWidget(m_middle);
     person->addWidget(m_last);
-    form->addRow(tr("First / M.I. / Last"), person);
+    form->addRow(tr("Mr./Ms. / First / M.I. / Last"), person);
     form->addRow(tr("Phone"), m_phone);
     form->addRow(tr("E-mail"), m_email);
     auto* details = new QPushButton(tr("Address Details…"), page);
@@ -364,6 +376,19 @@ QWidget* NameEditWindow::buildNotesTab() {
     layout->addWidget(m_notes);
     layout->addLayout(tools);
     return page;
+}
+
+// Fields the address book fills take a shade while the name is kept in step with it.
+void NameEditWindow::updateSyncedItems() {
+    const Name* n = entry() ? entry()->name_() : nullptr;
+    const Prefs* prefs = PrefGetPref();
+    const bool synced = n && n->shouldSync && prefs && prefs->syncOn();
+    for (const QString& name : m_kind->syncedFieldNames(synced))
+        if (auto* field = findChild<QWidget*>(name)) {
+            QPalette palette = field->palette();
+            palette.setColor(QPalette::Base, synced ? SyncFieldShadingColor() : QColor(Qt::white));
+            field->setPalette(palette);
+        }
 }
 
 ItemNotesView* NameEditWindow::notesPrintView() {
@@ -412,7 +437,7 @@ bool NameEditWindow::finishEditing() {
 }
 
 void NameEditWindow::connectFields() {
-    for (QLineEdit* f : {m_name, m_company, m_first, m_middle, m_last, m_phone, m_email})
+    for (QLineEdit* f : {m_name, m_company, m_prefix, m_first, m_middle, m_last, m_phone, m_email})
         connect(f, &QLineEdit::textEdited, this, &NameEditWindow::fieldEdited);
     connect(m_block, &QPlainTextEdit::textChanged, this, &NameEditWindow::fieldEdited);
     connect(m_notes, &QPlainTextEdit::textChanged, this, &NameEditWindow::fieldEdited);
@@ -442,6 +467,7 @@ void NameEditWindow::fieldEdited() {
     };
     take(n->name, m_name->text());
     take(n->companyName, m_company->text());
+    take(n->salutation, m_prefix->text());
     take(n->first, m_first->text());
     take(n->mi, m_middle->text());
     take(n->last, m_last->text());
@@ -469,6 +495,7 @@ void NameEditWindow::reloadFields() {
     };
     put(m_name, n->name);
     put(m_company, n->companyName);
+    put(m_prefix, n->salutation);
     put(m_first, n->first);
     put(m_middle, n->mi);
     put(m_last, n->last);
@@ -479,8 +506,10 @@ void NameEditWindow::reloadFields() {
     const QString block = blockText(n->addr);
     if (m_block->toPlainText() != block)
         m_block->setPlainText(block);
-    if (m_kind)
+    if (m_kind) {
         m_kind->load();
+        updateSyncedItems();
+    }
     m_loading = false;
     m_controller->checkDirtiness();
 }

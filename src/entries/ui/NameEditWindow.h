@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class Prefs;
 class QFormLayout;
 class QLineEdit;
 class QPlainTextEdit;
@@ -70,6 +71,8 @@ public:
     bool selectTab(const QString& identifier);
     // The kind's fields changed the edit copy: compare it with the stored entry again.
     void kindEdited();
+    // Shades the fields the address book fills while the name is synchronised and synchronisation is on.
+    void updateSyncedItems();
     // The view the notes are printed from: a customer's carry who it is above them.
     ItemNotesView* notesPrintView();
     // Today's date stamped into the notes at the insertion point (after an empty line when they have text).
@@ -107,6 +110,7 @@ private:
     bool m_closing = false;
     QLineEdit* m_name = nullptr;
     QLineEdit* m_company = nullptr;
+    QLineEdit* m_prefix = nullptr;
     QLineEdit* m_first = nullptr;
     QLineEdit* m_middle = nullptr;
     QLineEdit* m_last = nullptr;
@@ -120,6 +124,8 @@ private:
     QTabWidget* m_tabs = nullptr;
     std::unique_ptr<NameKindPage> m_kind;
     ItemNotesView* m_printView = nullptr;
+    ::Prefs* m_prefs = nullptr;
+    int m_prefsToken = 0;
 };
 
 // Registers the name windows as the names list's editors (once at start-up).

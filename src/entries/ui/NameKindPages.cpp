@@ -94,6 +94,10 @@ bool MerchantServiceActive() {
     return doc && doc->MASActive();
 }
 
+QColor SyncFieldShadingColor() {
+    return QColor(0xE4, 0xEC, 0xF8);
+}
+
 QString MoneyText(BalType amount) {
     return amount.IsEmpty() ? QString() : Money2NSString(amount, 0);
 }

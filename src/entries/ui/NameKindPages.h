@@ -8,7 +8,9 @@
 #include "core/BalType.h"
 #include "core/DateType.h"
 
+#include <QColor>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -42,6 +44,8 @@ public:
     virtual bool finishEditing() { return true; }
     // A new entry set up from text typed in a form.
     virtual void prepareTypedName(const QString& text);
+    // The fields the address book fills, shaded while synchronised (a job's window shades none).
+    virtual QStringList syncedFieldNames(bool synced) const = 0;
     // The merchant service turned on or off: its tab is shown only while it is on.
     virtual void setMerchantServiceActive(bool) {}
 
@@ -69,6 +73,8 @@ TFComboBox* AddListCombo(QWidget* parent, QFormLayout* form, const QString& labe
 // A page of fields under a tab with the identifier as its title.
 QFormLayout* AddTabPage(QTabWidget* tabs, const QString& identifier, int at = -1);
 QString MoneyText(BalType amount);
+// The background of a field the address book keeps in step.
+QColor SyncFieldShadingColor();
 // The company's merchant service is on.
 bool MerchantServiceActive();
 // The typed amount; none (after an alert on the window) when it is no amount.

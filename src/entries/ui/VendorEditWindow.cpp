@@ -33,6 +33,7 @@ public:
 
     QString layoutName() const override { return QStringLiteral("VendorEdit"); }
     QString newTitle() const override { return tr("New Vendor"); }
+    QStringList syncedFieldNames(bool) const override { return {"companyName", "addressBlob"}; }
 
     void build(QTabWidget* tabs, QFormLayout* addressForm) override {
         QWidget* page = addressForm->parentWidget();

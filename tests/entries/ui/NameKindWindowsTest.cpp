@@ -329,6 +329,38 @@ TEST_F(NameKindWindowsTest, TheCustomerWindowsTabsStatusPopUpAndNotes) {
     EXPECT_TRUE(stored(rec)->notes.isEmpty());
 }
 
+TEST_F(NameKindWindowsTest, ASynchronisedCustomerIsShadedOnTenFieldsAndItsJobOnNone) {
+    Prefs::setContactsSyncAvailable(true);
+    PrefGetPref()->setSyncOn(true);
+    ASSERT_TRUE(PrefGetPref()->syncOn());
+    const int16_t rec = addName(QStringLiteral("Synced Co"), 0, [](Name& n) { n.shouldSync = true; });
+    const int16_t job = addName(QStringLiteral("Synced Job"), 0, [&](Name& n) {
+        n.shouldSync = true;
+        n.parent = rec;
+        n.subLevel = 1;
+    });
+    auto shaded = [](NameEditWindow* w) {
+        QStringList out;
+        for (QWidget* f : w->findChildren<QWidget*>())
+            if ((qobject_cast<QLineEdit*>(f) || qobject_cast<QPlainTextEdit*>(f)) &&
+                f->palette().color(QPalette::Base) == SyncFieldShadingColor())
+                out << f->objectName();
+        out.sort();
+        return out;
+    };
+    NameEditWindow* customer = open(rec, 1);
+    NameEditWindow* jobWindow = open(job, 1);
+    ASSERT_TRUE(customer && jobWindow);
+    EXPECT_EQ(shaded(customer),
+              (QStringList{"addressBlob", "companyName", "email", "firstName", "lastName", "mainPhone",
+                           "middleInitial", "name", "prefix", "shipToAddressBlob"}));
+    EXPECT_TRUE(shaded(jobWindow).isEmpty());
+    // Turned off, the shade goes at once.
+    PrefGetPref()->setSyncOn(false);
+    EXPECT_TRUE(shaded(customer).isEmpty());
+    Prefs::setContactsSyncAvailable(false);
+}
+
 TEST_F(NameKindWindowsTest, ChangeTypeMakesAnOtherNameAVendor) {
     const int16_t rec = addName(QStringLiteral("Sometimes Supplier"), 3);
     NameEditWindow* w = open(rec, 4);
