@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -165,7 +166,10 @@ public:
         change->setObjectName(QStringLiteral("changeType"));
         // A new name or one being set up from a form keeps its kind.
         change->setVisible(!m_window.controller()->isNew() && !m_window.controller()->isModal());
-        addressForm->addRow(QString(), change);
+        auto* row = new QHBoxLayout;
+        row->addWidget(change);
+        row->addStretch();
+        addressForm->addRow(QString(), row);
         QObject::connect(change, &QPushButton::clicked, page, [this] { changeType(); });
     }
 
