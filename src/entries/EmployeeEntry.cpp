@@ -31,6 +31,41 @@ const Name* nameAt(EdListType* list, int16_t rec) {
 
 } // namespace
 
+namespace {
+PayItemsEditor& payItemsEditor() {
+    static PayItemsEditor editor;
+    return editor;
+}
+
+bool blankRow(const TFEmpPayItem& row) {
+    return row.payItem == 0 && IsZero(row.amount) && (row.limit.IsEmpty() || IsZero(row.limit));
+}
+
+template <size_t N>
+void dropBlank(TFEmpPayItem (&rows)[N], int16_t& count) {
+    int16_t kept = 0;
+    for (int16_t k = 0; k < count && k < int16_t(N); ++k)
+        if (!blankRow(rows[k]))
+            rows[kept++] = rows[k];
+    for (int16_t k = kept; k < count && k < int16_t(N); ++k)
+        rows[k] = TFEmpPayItem();
+    count = kept;
+}
+} // namespace
+
+void SetPayItemsEditor(PayItemsEditor editor) {
+    payItemsEditor() = std::move(editor);
+}
+
+bool EditPayItems(TFPEmpType& payroll, QObject* window) {
+    return payItemsEditor() && payItemsEditor()(payroll, window);
+}
+
+void DropBlankPayItemRows(TFPEmpType& payroll) {
+    dropBlank(payroll.hourlyPayItems, payroll.numHourlyPayItems);
+    dropBlank(payroll.customPayItems, payroll.numCustomPayItems);
+}
+
 QString InitialsOf(const QString& first, const QString& middle, const QString& last) {
     QString out;
     for (const QString& part : {first, middle, last})
@@ -188,6 +223,7 @@ bool TFEmployee::save(EdListConnection* connection) {
         return NameEditEntry::save(connection);
     if (!NameEditEntry::save(connection))
         return false;
+    DropBlankPayItemRows(m_payroll);
     return !m_hasPayroll || NameWritePayroll(connection, m_payroll, itemID());
 }
 

@@ -10,6 +10,7 @@
 #include "entries/NameEditEntry.h"
 #include "records/PayrollDefaults.h"
 
+#include <QObject>
 #include <QSet>
 #include <QString>
 
@@ -172,6 +173,14 @@ public:
     void prepareAsEmployee();
     bool save(EdListConnection* connection) override;
 };
+
+// Edits an employee's pay items in their own form over the window; true when the user confirmed. Payroll
+// installs it; without it there is nothing to edit.
+using PayItemsEditor = std::function<bool(TFPEmpType& payroll, QObject* window)>;
+void SetPayItemsEditor(PayItemsEditor editor);
+bool EditPayItems(TFPEmpType& payroll, QObject* window);
+// Drops the rows left without an item, amount or limit (a Tab past the last cell opens one).
+void DropBlankPayItemRows(TFPEmpType& payroll);
 
 // The upper-case initials of every employee but `except`.
 QSet<QString> EmployeeInitials(int16_t except);

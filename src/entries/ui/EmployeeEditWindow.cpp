@@ -49,6 +49,17 @@ public:
         QWidget* payPage = payroll->parentWidget();
         m_hire = AddDateField(payPage, payroll, tr("Hire Date"), "hireDate");
         m_release = AddDateField(payPage, payroll, tr("Release Date"), "releaseDate");
+        m_payItems = new QPushButton(tr("Pay Items…"), payPage);
+        m_payItems->setObjectName(QStringLiteral("payItems"));
+        auto* row = new QHBoxLayout;
+        row->addWidget(m_payItems);
+        row->addStretch();
+        payroll->addRow(QString(), row);
+        // Asked as a window of its own, as the kind question: this window may go before the form does.
+        QObject::connect(m_payItems, &QPushButton::clicked, payPage, [this] {
+            if (EditPayItems(employee()->payrollData(), nullptr))
+                m_window.controller()->setIsDirty(true);
+        });
         connectFields(page);
     }
 
@@ -146,6 +157,7 @@ private:
     QLineEdit* m_ssn = nullptr;
     TFDateField* m_hire = nullptr;
     TFDateField* m_release = nullptr;
+    QPushButton* m_payItems = nullptr;
     DateType m_storedHire;
     DateType m_storedRelease;
     bool m_warning = false;

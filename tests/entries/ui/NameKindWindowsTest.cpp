@@ -9,6 +9,7 @@
 #include "../../support/Screenshot.h"
 
 #include "centers/ui/ChartOfAccountsWindow.h"
+#include "controls/FOTable.h"
 #include "core/WindowGlue.h"
 #include "entries/NameKinds.h"
 #include "entries/ui/ItemNotesView.h"
@@ -18,7 +19,11 @@
 #include "kit/TFAttachedWindow.h"
 #include "kit/TFDateField.h"
 #include "lists/NameHooks.h"
+#include "payroll/PayItemGrids.h"
 #include "prefs/Prefs.h"
+#include "records/ListRecords.h"
+#include "records/RecordConverters.h"
+#include "records/RecordEntity.h"
 #include "registers/FOReg.h"
 #include "registers/RegWindows.h"
 
@@ -229,6 +234,66 @@ TEST_F(NameKindWindowsTest, AnEmployeeSetUpFromThePayeeIsStoredWithItsPayrollRec
     EXPECT_EQ(payroll.hireDate.GetMonth(), 3);
 }
 
+TEST_F(NameKindWindowsTest, AnHourlyRateChangedInThePayItemsIsStoredWithTheEmployee) {
+    // A payroll item of the company and an employee paid by it at 20.00 an hour.
+    constexpr int16_t kHourlyWage = 5;
+    store::Context& c = *TFCompanyFileDoc::currentCompanyDoc()->managedObjectContext();
+    PayItemType item;
+    item.name = QStringLiteral("Hourly Wage");
+    item.payItemType = 0;
+    store::ObjectPtr o = c.insert(cPayItemsTableID);
+    Object2Entity(item, *o);
+    o->setValue(u"recNum", kHourlyWage);
+    ASSERT_TRUE(c.save());
+    const int16_t emp =
+        addName(QStringLiteral("Pat Hour"), 2, [](Name& n) { n.initials = QStringLiteral("PH"); });
+    {
+        std::unique_ptr<EdListConnection> w = EdListCurrentStore()->newEditConnection();
+        TFPEmpType payroll;
+        payroll.numHourlyPayItems = 1;
+        payroll.hourlyPayItems[0].payItem = kHourlyWage;
+        payroll.hourlyPayItems[0].amount = DollarType(20, 0, true);
+        w->beginTransaction();
+        ASSERT_TRUE(NameWritePayroll(w.get(), payroll, emp));
+        ASSERT_TRUE(w->endTransaction(true));
+    }
+    NameEditWindow* w = open(emp, 3);
+    ASSERT_NE(w, nullptr);
+    w->selectTab(QStringLiteral("Payroll Info"));
+    auto* button = child<QPushButton>(w, "payItems");
+    ASSERT_NE(button, nullptr);
+    const bool asked =
+        withModalForm([&] { QTest::mouseClick(button, Qt::LeftButton); },
+                      [&](FormWinType* form) {
+                          auto* table = dynamic_cast<FOTable*>(FormWinGetObj(form, kHourlyGridObj));
+                          ASSERT_TRUE(table && table->peloraTable());
+                          FormWinSelectObj(form, kHourlyGridObj, kFocusTypeMove);
+                          QApplication::processEvents();
+                          FormObj* editor = TableGetObj(table->peloraTable(), 1);
+                          auto* viewer = editor ? qobject_cast<QWidget*>(editor->viewer()) : nullptr;
+                          auto* line = qobject_cast<QLineEdit*>(viewer);
+                          if (!line && viewer)
+                              line = viewer->findChild<QLineEdit*>();
+                          ASSERT_NE(line, nullptr);
+                          line->setFocus();
+                          line->selectAll();
+                          QTest::keyClicks(line, QStringLiteral("25.50"));
+                          QTest::keyClick(line, Qt::Key_Tab);
+                          QApplication::processEvents();
+                          click(form, kOKButtonID);
+                      });
+    ASSERT_TRUE(asked);
+    EXPECT_TRUE(w->isWindowModified());
+    click(w, "save");
+    failShown();
+    std::unique_ptr<EdListConnection> fresh = EdListCurrentStore()->newEditConnection();
+    TFPEmpType payroll;
+    ASSERT_EQ(NameReadPayroll(fresh.get(), emp, payroll), kEmpDataFound);
+    EXPECT_EQ(payroll.numHourlyPayItems, 1);
+    EXPECT_EQ(payroll.hourlyPayItems[0].payItem, kHourlyWage);
+    EXPECT_EQ(BalCompare(payroll.hourlyPayItems[0].amount, DollarType(25, 50, true)), 0);
+}
+
 TEST_F(NameKindWindowsTest, TypedInitialsOpenTheEmployeeWithAnEmptyBlockAndTakenOnesWarn) {
     addName(QStringLiteral("Jo Q Smith"), 2, [](Name& n) { n.initials = QStringLiteral("JQS"); });
     QTimer::singleShot(0, [this] {
@@ -423,6 +488,15 @@ TEST_F(NameKindWindowsTest, Screenshot) {
     e->selectTab(QStringLiteral("Payroll Info"));
     turn();
     EXPECT_TRUE(testsupport::SaveScreenshot(e, {}, dir + QStringLiteral("/employee-payroll-tab.png"), true));
+    auto* payItems = child<QPushButton>(e, "payItems");
+    ASSERT_NE(payItems, nullptr);
+    EXPECT_TRUE(withModalForm([&] { QTest::mouseClick(payItems, Qt::LeftButton); },
+                              [&](FormWinType* form) {
+                                  auto* window = qobject_cast<QWidget*>(FormWinGetWindow(form));
+                                  EXPECT_TRUE(testsupport::SaveScreenshot(
+                                      window, {}, dir + QStringLiteral("/employee-pay-items.png"), true));
+                                  click(form, kCancelButtonID);
+                              }));
 }
 
 } // namespace

@@ -291,6 +291,24 @@ TEST_F(NameKindsTest, EmployeeNamesInitialsAndDates) {
     EXPECT_TRUE(codes(e).isEmpty());
 }
 
+TEST_F(NameKindsTest, RowsWithoutItemAmountOrLimitAreDroppedBeforeTheyAreStored) {
+    TFPEmpType payroll;
+    payroll.numHourlyPayItems = 2;
+    payroll.hourlyPayItems[0].payItem = 5;
+    payroll.hourlyPayItems[0].amount = DollarType(20, 0, true);
+    payroll.numCustomPayItems = 3;
+    payroll.customPayItems[1].payItem = 3;
+    payroll.customPayItems[1].amount = DollarType(50, 0, true);
+    payroll.customPayItems[2].limit = DollarType(100, 0, true); // a limit alone is kept
+    DropBlankPayItemRows(payroll);
+    EXPECT_EQ(payroll.numHourlyPayItems, 1);
+    EXPECT_EQ(payroll.hourlyPayItems[0].payItem, 5);
+    ASSERT_EQ(payroll.numCustomPayItems, 2);
+    EXPECT_EQ(payroll.customPayItems[0].payItem, 3);
+    EXPECT_EQ(payroll.customPayItems[1].payItem, 0);
+    EXPECT_EQ(payroll.customPayItems[2], TFEmpPayItem());
+}
+
 TEST_F(NameKindsTest, APaidEmployeeCannotBeMerged) {
     const int16_t checking = addAccount("Checking", 0);
     const int16_t wages = addAccount("Wages", 13);
