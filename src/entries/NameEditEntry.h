@@ -31,7 +31,11 @@ public:
     bool save(EdListConnection* connection) override;
 
     // The record number of another name of the same text, -1 when none.
-    int16_t validateNotDuplicateName(const QString& text) const;
+    virtual int16_t validateNotDuplicateName(const QString& text) const;
+
+protected:
+    // The name handle's write is under way: a kind's own steps after it wait for the outer save.
+    bool inNameSave() const { return m_saving; }
 
 private:
     bool m_saving = false;

@@ -32,6 +32,8 @@ struct NameHookTable {
     std::function<bool(EdListConnection*, const TFPEmpType& payroll, int16_t employee)> writeEmpData;
     std::function<bool(EdListConnection*, int16_t employee)> deleteEmpData;
     std::function<bool(EdListConnection*, int16_t employee)> empHasBeenReleased;
+    // Whether a paycheck of any year names the employee.
+    std::function<bool(EdListConnection*, int16_t employee)> hasPayChecksAnyYear;
     // Whether a payroll item names the vendor; moving every payroll item's vendor to another.
     std::function<bool(EdListConnection*, int16_t vendor)> vendorUsedInPayItem;
     std::function<bool(EdListConnection*, int16_t from, int16_t to)> changeVendorInPayItem;

@@ -5,6 +5,7 @@
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
 #include "core/Progress.h"
+#include "lists/NameParse.h"
 #include "objects/ObjectsMgr.h"
 #include "objects/ObjectsMgrDocument.h"
 #include "prefs/PrefGroups.h"
@@ -86,13 +87,11 @@ GroupFilter GroupFilter::fromSequentialArchive(const QCborValue& v) {
 
 // ---- Host defaults
 
+// The employee's list name as the employee window makes it from the parts.
 QString ContactsSyncHost::composedEmployeeName(const QString& first, const QString& middle,
                                                const QString& last) {
-    QStringList parts;
-    for (const QString& p : {first, middle, last})
-        if (!p.isEmpty())
-            parts << p;
-    return parts.join(QLatin1Char(' '));
+    const Prefs* prefs = PrefGetPref();
+    return NameMerge(first, middle, last, prefs && prefs->sortEmpByLastName());
 }
 
 void ContactsSyncHost::log(const QString& line) {

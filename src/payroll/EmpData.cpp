@@ -1,5 +1,8 @@
 #include "payroll/EmpData.h"
 
+#include "payroll/EmpPayItemsForm.h"
+#include "payroll/EmpPaychecks.h"
+
 #include "lists/EdList.h"
 #include "lists/EdListCompanyStore.h"
 #include "lists/EdListDocument.h"
@@ -121,6 +124,10 @@ void PayrollRegisterNameHooks() {
         store::TFCoreDataAccess* access = EdListStoreAccess(c);
         return !access || TFPEmpHasBeenReleased(*access, employee);
     };
+    hooks.hasPayChecksAnyYear = [](EdListConnection* c, int16_t employee) {
+        store::TFCoreDataAccess* access = EdListStoreAccess(c);
+        return !access || TFPHasPayChecksAnyYear(*access, employee);
+    };
 }
 
 namespace {
@@ -128,6 +135,7 @@ namespace {
 // list asks whether an employee's payroll data name a class.
 [[maybe_unused]] const bool gPayrollHooksInstalled = [] {
     PayrollRegisterNameHooks();
+    PayrollInstallPayItemsEditor();
     ListKindHooks().classUsedInEmployee = [](EdListConnection* c, int16_t clas) {
         store::TFCoreDataAccess* access = EdListStoreAccess(c);
         return access && TFPClassUsedInEmployee(*access, clas);

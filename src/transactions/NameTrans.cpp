@@ -21,6 +21,23 @@ constexpr uint8_t kSpecialPayables = 3;
 constexpr uint8_t kSpecialIncome = 6;
 constexpr uint8_t kSpecialExpense = 7;
 
+// The invoice layout an opening balance is recorded with: the last "Simple Invoice"; 0 when none.
+int32_t simpleInvoiceTemplate(TFConnection& connection) {
+    store::Context* ctx = connection.managedObjectContext();
+    if (!ctx) {
+        return 0;
+    }
+    store::FetchRequest request(
+        QStringLiteral("formTemplate"),
+        store::Predicate::format(QStringLiteral("templateType == %@ && templateName == %@"),
+                                 {qint64(1), QStringLiteral("Simple Invoice")}));
+    request.sort = {store::SortDescriptor{QStringLiteral("recNum"), false}};
+    request.limit = 1;
+    store::Error error;
+    const auto found = ctx->fetch(request, &error);
+    return found.empty() || error.isSet() ? 0 : found.front()->value(u"recNum").toInt();
+}
+
 TFConnection* accessOf(EdListConnection* c) {
     if (!c) {
         EdListDocumentStore* current = EdListCurrentStore();
@@ -82,8 +99,9 @@ bool NameRecordOpeningBalance(TFConnection& connection, const NEdit& edit, int16
     if (date.IsZero()) {
         date = GetSystemDate();
     }
+    const int32_t layout = vendor ? 0 : simpleInvoiceTemplate(connection);
     return CreateSimpleTrans(connection, vendor ? kBillView : kInvoiceView, date, int16_t(first),
-                             int16_t(second), amount, recNum, GetIndNSString(600, 1), 2, 0) > 0;
+                             int16_t(second), amount, recNum, GetIndNSString(600, 1), 2, layout) > 0;
 }
 
 bool NameMoveLines(TFConnection& connection, int16_t from, int16_t to) {

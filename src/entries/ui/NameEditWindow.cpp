@@ -1,15 +1,20 @@
 #include "entries/ui/NameEditWindow.h"
 
 #include "core/AlertService.h"
+#include "core/WindowGlue.h"
 #include "entries/EditAddressDetail.h"
+#include "entries/NameKinds.h"
 #include "entries/ui/DefineCustomFieldsWindow.h"
 #include "entries/ui/ItemNotesView.h"
+#include "entries/ui/NameKindPages.h"
 #include "kit/TFWindowController.h"
 #include "lists/EdList.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListName.h"
+#include "lists/EdListTypes.h"
 #include "lists/NameHooks.h"
 #include "objects/TFName.h"
+#include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
 
 #include <QCloseEvent>
@@ -23,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -171,6 +177,10 @@ NameEditWindow::~NameEditWindow() {
     openWindows().removeAll(QPointer<NameEditWindow>(this));
     if (m_controller)
         m_controller->handleWindowWillClose();
+    if (m_prefs && PrefGetPref() == m_prefs)
+        m_prefs->removeObserver(m_prefsToken);
+    // The kind's pickers go before the data sources the kind keeps.
+    delete m_tabs;
 }
 
 NameEditWindow* NameEditWindow::openFor(int16_t recNum, int16_t view) {
@@ -181,8 +191,7 @@ int16_t NameEditWindow::setUpModally(const QString& text, int16_t view) {
     NameEditWindow* window = open(0, view, [&text](NameEditWindow& w) {
         w.setWindowModality(Qt::ApplicationModal);
         w.m_controller->setModal(true);
-        if (Name* n = w.entry() ? w.entry()->name_() : nullptr)
-            n->name = text;
+        w.m_kind->prepareTypedName(text);
     });
     if (!window)
         return -1;
@@ -197,8 +206,16 @@ int16_t NameEditWindow::setUpModally(const QString& text, int16_t view) {
     return c->item()->itemID();
 }
 
+NameEditWindow* NameEditWindow::openNewJob(int16_t parent) {
+    const Name* p =
+        parent > 0 ? dynamic_cast<const Name*>(EdListTypeToList(kNamesListID)->GetElement(parent)) : nullptr;
+    if (!p || p->type != 0 || p->deleted)
+        return nullptr;
+    return open(0, 1, nullptr, parent);
+}
+
 NameEditWindow* NameEditWindow::open(int16_t recNum, int16_t view,
-                                     const std::function<void(NameEditWindow&)>& prepare) {
+                                     const std::function<void(NameEditWindow&)>& prepare, int16_t parent) {
     objects::EdListItemPtr original;
     if (recNum > 0) {
         original = objects::TFName::withItemID(recNum).entry();
@@ -215,8 +232,13 @@ NameEditWindow* NameEditWindow::open(int16_t recNum, int16_t view,
         EdListType* list = EdListTypeToList(kNamesListID);
         if (!list)
             return nullptr;
-        original = objects::EdListItem::initWithEdListWithItem(
-            classOfView(view), list, std::make_unique<Name>(int16_t(std::clamp<int>(view - 1, 0, 3))));
+        auto record = std::make_unique<Name>(int16_t(std::clamp<int>(view - 1, 0, 3)));
+        if (const Name* p = parent > 0 ? dynamic_cast<const Name*>(list->GetElement(parent)) : nullptr) {
+            record->PrefillFromParent(*p);
+            record->parent = parent;
+            record->subLevel = uint8_t(p->subLevel + 1);
+        }
+        original = objects::EdListItem::initWithEdListWithItem(classOfView(view), list, std::move(record));
     }
     auto* window = new NameEditWindow;
     window->m_controller = EdListItemEditWindowController::open(original, window);
@@ -243,43 +265,24 @@ NameEditEntry* NameEditWindow::entry() const {
 }
 
 void NameEditWindow::build() {
+    const int16_t view = entry() ? entry()->getView() : int16_t(4);
+    m_kind = MakeNameKindPage(*this, view);
     setWindowTitle(
-        (m_controller->isNew() ? tr("New Name") : m_controller->originalItem()->getEditWindowTitle()) +
+        (m_controller->isNew() ? m_kind->newTitle() : m_controller->originalItem()->getEditWindowTitle()) +
         QStringLiteral("[*]"));
-    auto line = [this](const char* name) {
-        auto* field = new QLineEdit(this);
-        field->setObjectName(QLatin1String(name));
-        return field;
-    };
-    m_name = line("name");
-    m_company = line("companyName");
-    m_first = line("firstName");
-    m_middle = line("middleInitial");
-    m_last = line("lastName");
-    m_phone = line("mainPhone");
-    m_email = line("email");
-    m_block = textBox(this, "addressBlob", 5);
-    auto* form = new QFormLayout;
-    form->addRow(tr("Name"), m_name);
-    form->addRow(tr("Company Name"), m_company);
-    auto* person = new QHBoxLayout;
-    person->addWidget(m_first);
-    person->addWidget(m_middle);
-    person->addWidget(m_last);
-    form->addRow(tr("First / M.I. / Last"), person);
-    form->addRow(tr("Phone"), m_phone);
-    form->addRow(tr("E-mail"), m_email);
-    auto* details = new QPushButton(tr("Address Details…"), this);
-    details->setObjectName(QStringLiteral("addressDetails"));
-    connect(details, &QPushButton::clicked, this, &NameEditWindow::showAddressDetails);
-    auto* blockRow = new QVBoxLayout;
-    blockRow->addWidget(m_block);
-    blockRow->addWidget(details, 0, Qt::AlignLeft);
-    form->addRow(tr("Address"), blockRow);
-    m_notes = new ItemNotesView(this);
-    m_notes->setItem(m_controller->originalItem());
-    m_notes->setFixedHeight(m_notes->fontMetrics().lineSpacing() * 4 + 12);
-    form->addRow(tr("Notes"), m_notes);
+    setProperty("layoutName", m_kind->layoutName());
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("tabs"));
+    QFormLayout* addressForm = nullptr;
+    m_tabs->addTab(buildAddressTab(addressForm), tr("Address Info"));
+    m_kind->build(m_tabs, addressForm);
+    m_tabs->addTab(buildNotesTab(), tr("Notes"));
+    m_prefs = PrefGetPref();
+    if (m_prefs)
+        m_prefsToken = m_prefs->addObserver([this](const Prefs&, QStringView key) {
+            if (key == u"syncOn")
+                updateSyncedItems();
+        });
     auto* save = new QPushButton(tr("Save"), this);
     save->setObjectName(QStringLiteral("save"));
     save->setDefault(true);
@@ -303,13 +306,138 @@ void NameEditWindow::build() {
     buttons->addWidget(saveNew);
     buttons->addWidget(save);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
+    layout->addWidget(m_tabs);
     layout->addLayout(buttons);
-    resize(460, 420);
+    resize(640, 520);
+}
+
+QWidget* NameEditWindow::buildAddressTab(QFormLayout*& form) {
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("Address Info"));
+    auto line = [page](const char* name) {
+        auto* field = new QLineEdit(page);
+        field->setObjectName(QLatin1String(name));
+        return field;
+    };
+    m_name = line("name");
+    m_company = line("companyName");
+    m_prefix = line("prefix");
+    m_prefix->setMaximumWidth(70);
+    m_first = line("firstName");
+    m_middle = line("middleInitial");
+    m_last = line("lastName");
+    m_phone = line("mainPhone");
+    m_email = line("email");
+    m_block = textBox(page, "addressBlob", 5);
+    form = new QFormLayout(page);
+    form->addRow(tr("Name"), m_name);
+    form->addRow(tr("Company Name"), m_company);
+    auto* person = new QHBoxLayout;
+    person->addWidget(m_prefix);
+    person->addWidget(m_first);
+    person->addWidget(m_middle);
+    person->addWidget(m_last);
+    form->addRow(tr("Mr./Ms. / First / M.I. / Last"), person);
+    form->addRow(tr("Phone"), m_phone);
+    form->addRow(tr("E-mail"), m_email);
+    auto* details = new QPushButton(tr("Address Details…"), page);
+    details->setObjectName(QStringLiteral("addressDetails"));
+    connect(details, &QPushButton::clicked, this, &NameEditWindow::showAddressDetails);
+    auto* blockRow = new QVBoxLayout;
+    blockRow->addWidget(m_block);
+    blockRow->addWidget(details, 0, Qt::AlignLeft);
+    form->addRow(tr("Address"), blockRow);
+    return page;
+}
+
+QWidget* NameEditWindow::buildNotesTab() {
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("Notes"));
+    m_notes = new ItemNotesView(page);
+    m_notes->setItem(m_controller->originalItem());
+    auto* stamp = new QPushButton(tr("Date Stamp"), page);
+    stamp->setObjectName(QStringLiteral("dateStamp"));
+    connect(stamp, &QPushButton::clicked, this, &NameEditWindow::dateStamp);
+    auto* print = new QPushButton(tr("Print Notes…"), page);
+    print->setObjectName(QStringLiteral("printNotes"));
+    connect(print, &QPushButton::clicked, this, [this] { notesPrintView()->print(); });
+    auto* toDo = new QPushButton(tr("New To Do…"), page);
+    toDo->setObjectName(QStringLiteral("newToDo"));
+    connect(toDo, &QPushButton::clicked, this, [this] {
+        if (EdListType* list = EdListTypeToList(kToDoListID))
+            list->SetUpItem(QString(), this, 0, 0);
+    });
+    auto* tools = new QHBoxLayout;
+    tools->addWidget(stamp);
+    tools->addWidget(print);
+    tools->addWidget(toDo);
+    tools->addStretch();
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(m_notes);
+    layout->addLayout(tools);
+    return page;
+}
+
+// Fields the address book fills take a shade while the name is kept in step with it.
+void NameEditWindow::updateSyncedItems() {
+    const Name* n = entry() ? entry()->name_() : nullptr;
+    const Prefs* prefs = PrefGetPref();
+    const bool synced = n && n->shouldSync && prefs && prefs->syncOn();
+    for (const QString& name : m_kind->syncedFieldNames(synced))
+        if (auto* field = findChild<QWidget*>(name)) {
+            QPalette palette = field->palette();
+            palette.setColor(QPalette::Base, synced ? SyncFieldShadingColor() : QColor(Qt::white));
+            field->setPalette(palette);
+        }
+}
+
+ItemNotesView* NameEditWindow::notesPrintView() {
+    const auto* customer = dynamic_cast<const Customer*>(entry());
+    if (!customer)
+        return m_notes;
+    if (!m_printView) {
+        m_printView = new ItemNotesView(this);
+        m_printView->setItem(m_controller->originalItem());
+        m_printView->hide();
+    }
+    m_printView->setPlainText(customer->notesPrintString(m_notes->toPlainText()));
+    return m_printView;
+}
+
+bool NameEditWindow::selectTab(const QString& identifier) {
+    for (int i = 0; m_tabs && i < m_tabs->count(); ++i)
+        if (m_tabs->widget(i)->objectName() == identifier) {
+            m_tabs->setCurrentIndex(i);
+            return true;
+        }
+    return false;
+}
+
+void NameEditWindow::kindEdited() {
+    if (!m_loading && m_controller)
+        m_controller->checkDirtiness();
+}
+
+void NameEditWindow::dateStamp() {
+    const QString today =
+        DateType(GetSystemDate()).ToNormalizedNSDate().date().toString(QStringLiteral("MM/dd/yyyy"));
+    selectTab(QStringLiteral("Notes"));
+    if (!m_notes->hasFocus()) {
+        m_notes->setFocus();
+        if (!m_notes->toPlainText().isEmpty()) {
+            m_notes->moveCursor(QTextCursor::End);
+            m_notes->insertPlainText(QStringLiteral("\n\n"));
+        }
+    }
+    m_notes->insertPlainText(today + QStringLiteral(":  "));
+}
+
+bool NameEditWindow::finishEditing() {
+    return !m_kind || m_kind->finishEditing();
 }
 
 void NameEditWindow::connectFields() {
-    for (QLineEdit* f : {m_name, m_company, m_first, m_middle, m_last, m_phone, m_email})
+    for (QLineEdit* f : {m_name, m_company, m_prefix, m_first, m_middle, m_last, m_phone, m_email})
         connect(f, &QLineEdit::textEdited, this, &NameEditWindow::fieldEdited);
     connect(m_block, &QPlainTextEdit::textChanged, this, &NameEditWindow::fieldEdited);
     connect(m_notes, &QPlainTextEdit::textChanged, this, &NameEditWindow::fieldEdited);
@@ -339,6 +467,7 @@ void NameEditWindow::fieldEdited() {
     };
     take(n->name, m_name->text());
     take(n->companyName, m_company->text());
+    take(n->salutation, m_prefix->text());
     take(n->first, m_first->text());
     take(n->mi, m_middle->text());
     take(n->last, m_last->text());
@@ -366,6 +495,7 @@ void NameEditWindow::reloadFields() {
     };
     put(m_name, n->name);
     put(m_company, n->companyName);
+    put(m_prefix, n->salutation);
     put(m_first, n->first);
     put(m_middle, n->mi);
     put(m_last, n->last);
@@ -376,15 +506,24 @@ void NameEditWindow::reloadFields() {
     const QString block = blockText(n->addr);
     if (m_block->toPlainText() != block)
         m_block->setPlainText(block);
+    if (m_kind) {
+        m_kind->load();
+        updateSyncedItems();
+    }
     m_loading = false;
     m_controller->checkDirtiness();
 }
 
 void NameEditWindow::showAddressDetails() {
+    showAddressDetailsOf(0);
+}
+
+void NameEditWindow::showAddressDetailsOf(int set) {
     Name* n = entry() ? entry()->name_() : nullptr;
     if (!n || m_addressWindow)
         return;
-    PrepareNameAddressDetail(*n, 0, m_detail);
+    m_detailSet = set;
+    PrepareNameAddressDetail(*n, set, m_detail);
     m_addressWindow = new EditAddressWindow(&m_detail, this);
     m_addressWindow->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_addressWindow, &QDialog::finished, this, [this](int result) {
@@ -392,10 +531,17 @@ void NameEditWindow::showAddressDetails() {
         Name* name = entry() ? entry()->name_() : nullptr;
         if (result != kAddressDetailOK || !m_detail.changed || !name)
             return;
-        ApplyNameAddressDetail(*name, 0, m_detail);
+        ApplyNameAddressDetail(*name, m_detailSet, m_detail);
         reloadFields();
     });
     m_addressWindow->open();
+}
+
+NameEditWindow* NameEditWindow::openOnTab(int16_t recNum, int16_t view, const QString& tab) {
+    NameEditWindow* w = openFor(recNum, view);
+    if (w)
+        w->selectTab(tab);
+    return w;
 }
 
 // ---- What the base asks
@@ -433,8 +579,9 @@ void NameEditWindow::closeWindow() {
     close();
 }
 
-void NameEditWindow::openNewEntry(int16_t view, int16_t) {
-    openFor(0, view);
+void NameEditWindow::openNewEntry(int16_t view, int16_t parent) {
+    if (view != 1 || !openNewJob(parent))
+        openFor(0, view);
 }
 
 bool NameEditWindow::allowClose() {
@@ -447,7 +594,15 @@ bool NameEditWindow::allowClose() {
 }
 
 void EntriesInstallNameWindows() {
-    NameEditEntriesInstall();
+    NameKindEntriesInstall();
+    SetNotepadOpener([](TFWindowRef, int32_t recNum) {
+        const Name* n =
+            recNum > 0
+                ? dynamic_cast<const Name*>(EdListTypeToList(kNamesListID)->GetElement(int16_t(recNum)))
+                : nullptr;
+        if (n)
+            NameEditWindow::openOnTab(int16_t(recNum), int16_t(n->type + 1), QStringLiteral("Notes"));
+    });
     NameHooks().editItem = [](int16_t recNum, int16_t view, int32_t) -> int16_t {
         return NameEditWindow::openFor(recNum, view) ? 1 : 0;
     };

@@ -14,13 +14,17 @@
 #include <functional>
 #include <memory>
 
+class Prefs;
+class QFormLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QTabWidget;
 
 namespace entries {
 class ItemNotesView;
-}
+class NameKindPage;
+} // namespace entries
 
 namespace entries {
 
@@ -51,14 +55,33 @@ public:
     // A new name of the view with the typed text as its name, run modally: the record number saved, or
     // -1 when the user cancelled.
     static int16_t setUpModally(const QString& text, int16_t view);
+    // Opens the name's window (as openFor) showing the tab with the identifier ("Address Info", "Notes").
+    // A new job under the customer or job, filled in from it.
+    static NameEditWindow* openNewJob(int16_t parent);
+    static NameEditWindow* openOnTab(int16_t recNum, int16_t view, const QString& tab);
     ~NameEditWindow() override;
 
     EdListItemEditWindowController* controller() const { return m_controller.get(); }
     NameEditEntry* entry() const;
     EditAddressWindow* addressWindow() const { return m_addressWindow; }
     ItemNotesView* notesView() const { return m_notes; }
+    QTabWidget* tabs() const { return m_tabs; }
+    NameKindPage* kindPage() const { return m_kind.get(); }
+    // Shows the tab with the identifier; false when the layout has none.
+    bool selectTab(const QString& identifier);
+    // The kind's fields changed the edit copy: compare it with the stored entry again.
+    void kindEdited();
+    // Shades the fields the address book fills while the name is synchronised and synchronisation is on.
+    void updateSyncedItems();
+    // The view the notes are printed from: a customer's carry who it is above them.
+    ItemNotesView* notesPrintView();
+    // Today's date stamped into the notes at the insertion point (after an empty line when they have text).
+    void dateStamp();
+    // The block of the address set (0 bill-to, 1 ship-to) split through the address details window.
+    void showAddressDetailsOf(int set);
 
     // EditWindowPresenter
+    bool finishEditing() override;
     void showAlert(const QString& title, const QString& text) override;
     bool askMerge(const QString& text) override;
     CloseAnswer askSaveChanges() override;
@@ -73,11 +96,13 @@ public:
 private:
     NameEditWindow();
     static NameEditWindow* open(int16_t recNum, int16_t view,
-                                const std::function<void(NameEditWindow&)>& prepare);
+                                const std::function<void(NameEditWindow&)>& prepare, int16_t parent = 0);
     void build();
     void connectFields();
     void fieldEdited();
     void showAddressDetails();
+    QWidget* buildAddressTab(QFormLayout*& form);
+    QWidget* buildNotesTab();
 
     std::shared_ptr<EdListItemEditWindowController> m_controller;
     NameFillIn m_fillIn;
@@ -85,6 +110,7 @@ private:
     bool m_closing = false;
     QLineEdit* m_name = nullptr;
     QLineEdit* m_company = nullptr;
+    QLineEdit* m_prefix = nullptr;
     QLineEdit* m_first = nullptr;
     QLineEdit* m_middle = nullptr;
     QLineEdit* m_last = nullptr;
@@ -94,6 +120,12 @@ private:
     ItemNotesView* m_notes = nullptr;
     EditAddressWindow* m_addressWindow = nullptr;
     objects::AddressDetailType m_detail;
+    int m_detailSet = 0;
+    QTabWidget* m_tabs = nullptr;
+    std::unique_ptr<NameKindPage> m_kind;
+    ItemNotesView* m_printView = nullptr;
+    ::Prefs* m_prefs = nullptr;
+    int m_prefsToken = 0;
 };
 
 // Registers the name windows as the names list's editors (once at start-up).

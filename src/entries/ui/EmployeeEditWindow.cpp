@@ -1,0 +1,218 @@
+// The employee's and the other name's own parts of the name window: an employee's initials, social
+// security number and payroll dates; an other name's change into another kind.
+
+#include "core/CarbonResourceMgr.h"
+#include "core/Messages.h"
+#include "entries/NameKinds.h"
+#include "entries/ui/NameEditWindow.h"
+#include "entries/ui/NameKindPages.h"
+#include "kit/TFAttachedWindow.h"
+#include "kit/TFDateField.h"
+#include "lists/EdListName.h"
+#include "records/AccountRecords.h"
+
+#include <QCoreApplication>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace entries {
+
+namespace {
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("EmployeeEditWindow", text);
+}
+
+constexpr int16_t kWarningGroup = 2000;
+constexpr uint16_t kInitialsTaken = 165;
+
+class EmployeePage : public NameKindPage {
+public:
+    using NameKindPage::NameKindPage;
+
+    QString layoutName() const override { return QStringLiteral("EmployeeEdit"); }
+    QString newTitle() const override { return tr("New Employee"); }
+    QStringList syncedFieldNames(bool) const override { return {"addressBlob"}; }
+
+    void build(QTabWidget* tabs, QFormLayout* addressForm) override {
+        TFEmployee* e = employee();
+        e->initPayrollData(m_window.controller()->connection());
+        m_storedHire = e->hireDate();
+        m_storedRelease = e->releaseDate();
+        QWidget* page = addressForm->parentWidget();
+        m_initials = AddLineField(page, addressForm, tr("Initials"), "initials");
+        m_ssn = AddLineField(page, addressForm, tr("SS No."), "SSNumber");
+        QFormLayout* payroll = AddTabPage(tabs, QStringLiteral("Payroll Info"));
+        QWidget* payPage = payroll->parentWidget();
+        m_hire = AddDateField(payPage, payroll, tr("Hire Date"), "hireDate");
+        m_release = AddDateField(payPage, payroll, tr("Release Date"), "releaseDate");
+        m_payItems = new QPushButton(tr("Pay Items…"), payPage);
+        m_payItems->setObjectName(QStringLiteral("payItems"));
+        auto* row = new QHBoxLayout;
+        row->addWidget(m_payItems);
+        row->addStretch();
+        payroll->addRow(QString(), row);
+        // Asked as a window of its own, as the kind question: this window may go before the form does.
+        QObject::connect(m_payItems, &QPushButton::clicked, payPage, [this] {
+            if (EditPayItems(employee()->payrollData(), nullptr))
+                m_window.controller()->setIsDirty(true);
+        });
+        connectFields(page);
+    }
+
+    void load() override {
+        const TFEmployee* e = employee();
+        const Name* n = record();
+        if (!e || !n)
+            return;
+        SetFieldText(m_initials, n->initials);
+        SetFieldText(m_ssn, n->taxID);
+        ShowDate(m_hire, e->hireDate());
+        ShowDate(m_release, e->releaseDate());
+    }
+
+    // The name typed in a form split into its parts; typed initials leave the address block empty.
+    void prepareTypedName(const QString& text) override {
+        Name* n = record();
+        if (!n)
+            return;
+        const TFEmployee::Parts p = TFEmployee::splitName(text, false);
+        n->first = p.first;
+        n->mi = p.middle;
+        n->last = p.last;
+        n->name = JoinPersonName(p.first, p.middle, p.last);
+        if (n->name.isEmpty())
+            n->name = text;
+        n->initials = UniqueInitials(InitialsOf(p.first, p.middle, p.last), EmployeeInitials(-1));
+        if (InitialsOf(p.first, p.middle, p.last) != p.first + p.middle + p.last)
+            n->addr[0] = text;
+    }
+
+private:
+    TFEmployee* employee() const { return dynamic_cast<TFEmployee*>(m_window.entry()); }
+    Name* record() const { return m_window.entry() ? m_window.entry()->name_() : nullptr; }
+
+    void connectFields(QWidget* page) {
+        QObject::connect(m_initials, &QLineEdit::textEdited, page, [this](const QString& text) {
+            record()->initials = text;
+            m_window.kindEdited();
+        });
+        QObject::connect(m_initials, &QLineEdit::editingFinished, page, [this] { warnTakenInitials(); });
+        // The initials follow the name's parts, kept unique among the employees.
+        for (const char* part : {"firstName", "middleInitial", "lastName"})
+            if (auto* field = m_window.findChild<QLineEdit*>(QLatin1String(part)))
+                QObject::connect(field, &QLineEdit::editingFinished, page, [this] { recomposeInitials(); });
+        QObject::connect(m_ssn, &QLineEdit::textEdited, page, [this](const QString& text) {
+            record()->taxID = text;
+            m_window.kindEdited();
+        });
+        auto date = [this, page](TFDateField* field, void (TFEmployee::*set)(DateType)) {
+            QObject::connect(field, &QLineEdit::editingFinished, page, [this, field, set] {
+                (employee()->*set)(DateOfField(field));
+                datesEdited();
+            });
+        };
+        date(m_hire, &TFEmployee::setHireDate);
+        date(m_release, &TFEmployee::setReleaseDate);
+    }
+
+    void recomposeInitials() {
+        Name* n = record();
+        const QString initials = InitialsOf(n->first, n->mi, n->last);
+        if (initials.isEmpty())
+            return;
+        employee()->setUniqueInitialsUsingSet(EmployeeInitials(employee()->itemID()));
+        SetFieldText(m_initials, n->initials);
+        m_window.kindEdited();
+    }
+
+    // Initials another employee has: said at once, and the field keeps the keyboard.
+    void warnTakenInitials() {
+        const int16_t other = employee()->employeeWithInitials(m_initials->text());
+        if (other <= 0 || m_warning)
+            return;
+        const Name* o = dynamic_cast<const Name*>(employee()->getEdList()->GetElement(other));
+        m_warning = true;
+        WarnMsg(
+            GetIndNSString(kWarningGroup, kInitialsTaken).arg(m_initials->text(), o ? o->name : QString()),
+            &m_window);
+        m_warning = false;
+        m_initials->setFocus();
+        m_initials->selectAll();
+    }
+
+    // The payroll dates are not in the name's record: they dirty the window themselves.
+    void datesEdited() {
+        const TFEmployee* e = employee();
+        m_window.kindEdited();
+        if (!(e->hireDate() == m_storedHire) || !(e->releaseDate() == m_storedRelease))
+            m_window.controller()->setIsDirty(true);
+        load();
+    }
+
+    QLineEdit* m_initials = nullptr;
+    QLineEdit* m_ssn = nullptr;
+    TFDateField* m_hire = nullptr;
+    TFDateField* m_release = nullptr;
+    QPushButton* m_payItems = nullptr;
+    DateType m_storedHire;
+    DateType m_storedRelease;
+    bool m_warning = false;
+};
+
+class PayeePage : public NameKindPage {
+public:
+    using NameKindPage::NameKindPage;
+
+    QString layoutName() const override { return QStringLiteral("PayeeEdit"); }
+    QString newTitle() const override { return tr("New Payee"); }
+    QStringList syncedFieldNames(bool) const override { return {"addressBlob", "companyName"}; }
+
+    void build(QTabWidget*, QFormLayout* addressForm) override {
+        QWidget* page = addressForm->parentWidget();
+        m_originalType = record() ? record()->type : int16_t(3);
+        auto* change = new QPushButton(tr("Change Type…"), page);
+        change->setObjectName(QStringLiteral("changeType"));
+        // A new name or one being set up from a form keeps its kind.
+        change->setVisible(!m_window.controller()->isNew() && !m_window.controller()->isModal());
+        auto* row = new QHBoxLayout;
+        row->addWidget(change);
+        row->addStretch();
+        addressForm->addRow(QString(), row);
+        QObject::connect(change, &QPushButton::clicked, page, [this] { changeType(); });
+    }
+
+    void load() override {}
+
+private:
+    TFPayee* payee() const { return dynamic_cast<TFPayee*>(m_window.entry()); }
+    Name* record() const { return m_window.entry() ? m_window.entry()->name_() : nullptr; }
+
+    void changeType() {
+        // Asked as a window of its own: a sheet would be a child of this window, which may go first.
+        const int16_t chosen = NameAskForName(nullptr, 4, record()->type, false);
+        if (chosen < 0)
+            return;
+        payee()->setNameType(chosen);
+        m_window.kindEdited();
+        if (record()->type != m_originalType)
+            m_window.controller()->setIsDirty(true);
+    }
+
+    int16_t m_originalType = 3;
+};
+
+} // namespace
+
+std::unique_ptr<NameKindPage> MakeEmployeePage(NameEditWindow& window) {
+    return std::make_unique<EmployeePage>(window);
+}
+
+std::unique_ptr<NameKindPage> MakePayeePage(NameEditWindow& window) {
+    return std::make_unique<PayeePage>(window);
+}
+
+} // namespace entries

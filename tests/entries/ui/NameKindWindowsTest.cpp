@@ -1,0 +1,502 @@
+// The customer, vendor, employee and other-name windows as the user reaches them: a name typed in the
+// checking register's payee field (opened from Lists ▸ Chart of Accounts with Use Register), Set Up, its
+// kind chosen in the kind question, the window filled by keys and clicks and saved; what a fresh
+// connection and the company file hold afterwards. Also the customer window's layouts and tabs, the job
+// status pop-up, the date stamp and the notepad opener. Under the virtual display pictures are written.
+
+#include "NameKindFixture.h"
+
+#include "../../support/Screenshot.h"
+
+#include "centers/ui/ChartOfAccountsWindow.h"
+#include "controls/FOTable.h"
+#include "core/WindowGlue.h"
+#include "entries/NameKinds.h"
+#include "entries/ui/ItemNotesView.h"
+#include "entries/ui/NameKindPages.h"
+#include "entries/ui/TFComboBox.h"
+#include "forms/FormWin.h"
+#include "kit/TFAttachedWindow.h"
+#include "kit/TFDateField.h"
+#include "lists/NameHooks.h"
+#include "payroll/PayItemGrids.h"
+#include "prefs/Prefs.h"
+#include "records/ListRecords.h"
+#include "records/RecordConverters.h"
+#include "records/RecordEntity.h"
+#include "registers/FOReg.h"
+#include "registers/RegWindows.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeView>
+
+using namespace entries;
+using programtest::turn;
+
+namespace {
+
+constexpr int16_t kCustomerKind = 10201;
+constexpr int16_t kVendorKind = 10202;
+constexpr int16_t kEmployeeKind = 10203;
+constexpr int16_t kKindOK = 51;
+constexpr int kSetUpButton = 3;
+
+class NameKindWindowsTest : public nametest::NameKindFixture {
+protected:
+    void SetUp() override {
+        NameKindFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        checking = addAccount("Checking", 0);
+        ASSERT_GT(checking, 0);
+    }
+
+    // Lists ▸ Chart of Accounts, the account's row, Use Register: its register window.
+    QWidget* openRegister(int16_t account) {
+        EXPECT_TRUE(DoMenuCommand(122, nullptr));
+        turn();
+        centers::ChartOfAccountsWindowController* chart = nullptr;
+        for (WindowControllerInfo* c : TFCompanyFileDoc::currentCompanyDoc()->windowControllers())
+            if (auto* found = dynamic_cast<centers::ChartOfAccountsWindowController*>(c))
+                chart = found;
+        if (!chart)
+            return nullptr;
+        QTreeView* view = chart->outline();
+        const QModelIndex index = chart->model()->indexForNode(chart->nodeForAccount(account), 0);
+        view->scrollTo(index);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+        for (QPushButton* b : chart->widget()->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("Use Register")) {
+                QTest::mouseClick(b, Qt::LeftButton);
+                turn();
+            }
+        FormWinType* reg = RegFindWindow(false, account);
+        return reg ? qobject_cast<QWidget*>(FormWinGetWindow(reg)) : nullptr;
+    }
+
+    // Types the name in the register's payee field and leaves it: Set Up, the kind, then `fill` runs on the
+    // modal name window that opens (it ends the window's run).
+    void setUpFromPayee(const QString& text, int16_t kind, const std::function<void(NameEditWindow*)>& fill) {
+        QWidget* window = openRegister(checking);
+        ASSERT_NE(window, nullptr);
+        FormWinType* form = FormWinFromWindow(window);
+        auto* grid = dynamic_cast<FOReg*>(FormWinGetObj(form, kRegObjGrid));
+        ASSERT_TRUE(grid && grid->regObj());
+        FormObj* payeeObj = FormMgrGetObj(grid->regObj()->formMgr.get(), kRegFieldPayee);
+        ASSERT_TRUE(payeeObj && payeeObj->viewer());
+        auto* payee = payeeObj->viewer()->findChild<QLineEdit*>();
+        ASSERT_TRUE(payee);
+        QTest::mouseClick(payee, Qt::LeftButton);
+        QTest::keyClicks(payee, text);
+        bool filled = false;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            const auto open = windows();
+            if (filled || open.empty() || !open.back()->isModal())
+                return;
+            filled = true;
+            poll.stop();
+            QPointer<NameEditWindow> w = open.back();
+            fill(w);
+            // A refused save keeps the window: say why and end its run.
+            if (w && w->isVisible()) {
+                ADD_FAILURE() << alertTexts().join(u';').toStdString();
+                click(w, "cancel");
+            }
+        });
+        poll.start();
+        alerts.answer(kSetUpButton);
+        const bool asked = withModalForm([&] { QTest::keyClick(payee, Qt::Key_Tab); },
+                                         [&](FormWinType* kindForm) {
+                                             click(kindForm, kind);
+                                             click(kindForm, kKindOK);
+                                         });
+        EXPECT_TRUE(asked) << "the kind question";
+        EXPECT_TRUE(filled) << "the name window";
+        turn();
+        // The question that offered Set Up.
+        ASSERT_FALSE(alerts.shown.isEmpty());
+        EXPECT_TRUE(alerts.shown.front().informativeText.contains(text) ||
+                    alerts.shown.front().message.contains(text));
+        alerts.shown.removeFirst();
+    }
+    int16_t checking = 0;
+};
+
+TEST_F(NameKindWindowsTest, AVendorSetUpFromThePayeeRecordsItsOpeningBill) {
+    setUpFromPayee(QStringLiteral("Acme Supply"), kVendorKind, [this](NameEditWindow* w) {
+        EXPECT_EQ(w->property("layoutName").toString(), "VendorEdit");
+        EXPECT_TRUE(w->windowTitle().startsWith("New Vendor"));
+        EXPECT_EQ(child<QLineEdit>(w, "name")->text(), "Acme Supply");
+        typeInto(w, "openingBalance", QStringLiteral("100"));
+        typeInto(w, "accountNumber", QStringLiteral("A-77"));
+        click(w, "save");
+    });
+    failShown();
+    const int16_t rec = findName(QStringLiteral("Acme Supply"));
+    const std::optional<Name> n = stored(rec);
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n->type, 1);
+    EXPECT_EQ(n->noteOrAccNum, "A-77");
+    EXPECT_EQ(sqlite(QStringLiteral(
+                  "SELECT printf('%.2f', s.ZAMOUNT) FROM ZTARGS s JOIN ZNAMES n ON n.Z_PK = "
+                  "s.ZNAMEMO WHERE s.ZISSOURCE = 1 AND s.ZVIEW = 9 AND n.ZNAME = 'Acme Supply';")),
+              "-100.00");
+
+    // Saving it again never records another bill.
+    NameEditWindow* w = open(rec, 2);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("openingBalance")), nullptr);
+    typeInto(w, "accountNumber", QStringLiteral("A-78"));
+    click(w, "save");
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZTARGS WHERE ZISSOURCE = 1 AND ZVIEW = 9;")), "1");
+}
+
+TEST_F(NameKindWindowsTest, ACustomerSetUpFromThePayeeThenAJobOfIt) {
+    setUpFromPayee(QStringLiteral("Riverside"), kCustomerKind, [this](NameEditWindow* w) {
+        EXPECT_EQ(w->property("layoutName").toString(), "CustomerJobEdit");
+        EXPECT_TRUE(w->windowTitle().startsWith("New Customer"));
+        typeBlock(w, "addressBlob", {"Riverside", "4 Quay Rd", "Portland, OR 97201"});
+        typeInto(w, "openingBalance", QStringLiteral("150.00"));
+        typeInto(w, "asOfDate", dateText(DateType(15, 1, 112)));
+        typeInto(w, "resaleNumber", QStringLiteral("R-1"));
+        click(w, "save");
+    });
+    failShown();
+    const int16_t rec = findName(QStringLiteral("Riverside"));
+    const std::optional<Name> n = stored(rec);
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n->type, 0);
+    EXPECT_EQ(n->addr[1], "4 Quay Rd");
+    EXPECT_EQ(n->city[0], "Portland");
+    EXPECT_EQ(n->resaleNum, "R-1");
+    EXPECT_EQ(
+        sqlite(QStringLiteral("SELECT printf('%.2f', s.ZAMOUNT), COUNT(*) FROM ZTARGS s JOIN ZNAMES n ON "
+                              "n.Z_PK = s.ZNAMEMO WHERE s.ZVIEW = 4 AND n.ZNAME = 'Riverside';")),
+        "150.00|1");
+    // The invoice is dated and due on the as-of date, in the simple layout.
+    EXPECT_EQ(sqlite(QStringLiteral(
+                  "SELECT date(s.ZDATE + 978307200, 'unixepoch'), date(s.ZDUEDATE + 978307200, "
+                  "'unixepoch'), f.ZTEMPLATENAME FROM ZTARGS s JOIN ZNAMES n ON n.Z_PK = s.ZNAMEMO "
+                  "JOIN ZMASTERS m ON m.Z_PK = s.ZMASTERMO LEFT JOIN ZFORMTEMPLATE f ON f.Z_PK = "
+                  "m.ZTEMPLATEMO WHERE s.ZVIEW = 4 AND s.ZISSOURCE = 1 AND n.ZNAME = 'Riverside';")),
+              "2012-01-15|2012-01-15|Simple Invoice");
+
+    // A job of it: its own layout and title, the customer's name before its own.
+    NameEditWindow* job = NameEditWindow::openNewJob(rec);
+    ASSERT_NE(job, nullptr);
+    EXPECT_EQ(job->property("layoutName").toString(), "JobEdit");
+    EXPECT_TRUE(job->windowTitle().startsWith("New Job"));
+    EXPECT_EQ(child<QLineEdit>(job, "parentName")->text(), "Riverside");
+    typeInto(job, "name", QStringLiteral("Deck"));
+    typeInto(job, "jobDescription", QStringLiteral("Rebuild the deck"));
+    click(job, "save");
+    failShown();
+    const int16_t jobRec = findName(QStringLiteral("Deck"), rec);
+    const std::optional<Name> j = stored(jobRec);
+    ASSERT_TRUE(j);
+    EXPECT_EQ(j->parent, rec);
+    EXPECT_EQ(j->subLevel, 1);
+    EXPECT_EQ(j->jobDescription, "Rebuild the deck");
+    // A customer with a job opens without job information.
+    NameEditWindow* again = open(rec, 1);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->property("layoutName").toString(), "CustomerEdit");
+    EXPECT_FALSE(tabTitles(again).contains("Job Info"));
+}
+
+TEST_F(NameKindWindowsTest, AnEmployeeSetUpFromThePayeeIsStoredWithItsPayrollRecord) {
+    setUpFromPayee(QStringLiteral("Lee Park"), kEmployeeKind, [this](NameEditWindow* w) {
+        EXPECT_EQ(w->property("layoutName").toString(), "EmployeeEdit");
+        EXPECT_EQ(child<QLineEdit>(w, "firstName")->text(), "Lee");
+        EXPECT_EQ(child<QLineEdit>(w, "lastName")->text(), "Park");
+        EXPECT_EQ(child<QLineEdit>(w, "initials")->text(), "LP");
+        typeInto(w, "SSNumber", QStringLiteral("123-45-6789"));
+        typeInto(w, "hireDate", dateText(DateType(1, 3, 111)));
+        click(w, "save");
+    });
+    failShown();
+    const int16_t rec = findName(QStringLiteral("Lee Park"));
+    const std::optional<Name> n = stored(rec);
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n->type, 2);
+    EXPECT_EQ(n->initials, "LP");
+    EXPECT_EQ(n->taxID, "123-45-6789");
+    std::unique_ptr<EdListConnection> fresh = EdListCurrentStore()->newEditConnection();
+    TFPEmpType payroll;
+    ASSERT_EQ(NameReadPayroll(fresh.get(), rec, payroll), kEmpDataFound);
+    EXPECT_EQ(payroll.hireDate.GetFullYear(), 2011);
+    EXPECT_EQ(payroll.hireDate.GetMonth(), 3);
+}
+
+TEST_F(NameKindWindowsTest, AnHourlyRateChangedInThePayItemsIsStoredWithTheEmployee) {
+    // A payroll item of the company and an employee paid by it at 20.00 an hour.
+    constexpr int16_t kHourlyWage = 5;
+    store::Context& c = *TFCompanyFileDoc::currentCompanyDoc()->managedObjectContext();
+    PayItemType item;
+    item.name = QStringLiteral("Hourly Wage");
+    item.payItemType = 0;
+    store::ObjectPtr o = c.insert(cPayItemsTableID);
+    Object2Entity(item, *o);
+    o->setValue(u"recNum", kHourlyWage);
+    ASSERT_TRUE(c.save());
+    const int16_t emp =
+        addName(QStringLiteral("Pat Hour"), 2, [](Name& n) { n.initials = QStringLiteral("PH"); });
+    {
+        std::unique_ptr<EdListConnection> w = EdListCurrentStore()->newEditConnection();
+        TFPEmpType payroll;
+        payroll.numHourlyPayItems = 1;
+        payroll.hourlyPayItems[0].payItem = kHourlyWage;
+        payroll.hourlyPayItems[0].amount = DollarType(20, 0, true);
+        w->beginTransaction();
+        ASSERT_TRUE(NameWritePayroll(w.get(), payroll, emp));
+        ASSERT_TRUE(w->endTransaction(true));
+    }
+    NameEditWindow* w = open(emp, 3);
+    ASSERT_NE(w, nullptr);
+    w->selectTab(QStringLiteral("Payroll Info"));
+    auto* button = child<QPushButton>(w, "payItems");
+    ASSERT_NE(button, nullptr);
+    const bool asked =
+        withModalForm([&] { QTest::mouseClick(button, Qt::LeftButton); },
+                      [&](FormWinType* form) {
+                          auto* table = dynamic_cast<FOTable*>(FormWinGetObj(form, kHourlyGridObj));
+                          ASSERT_TRUE(table && table->peloraTable());
+                          FormWinSelectObj(form, kHourlyGridObj, kFocusTypeMove);
+                          QApplication::processEvents();
+                          FormObj* editor = TableGetObj(table->peloraTable(), 1);
+                          auto* viewer = editor ? qobject_cast<QWidget*>(editor->viewer()) : nullptr;
+                          auto* line = qobject_cast<QLineEdit*>(viewer);
+                          if (!line && viewer)
+                              line = viewer->findChild<QLineEdit*>();
+                          ASSERT_NE(line, nullptr);
+                          line->setFocus();
+                          line->selectAll();
+                          QTest::keyClicks(line, QStringLiteral("25.50"));
+                          QTest::keyClick(line, Qt::Key_Tab);
+                          QApplication::processEvents();
+                          click(form, kOKButtonID);
+                      });
+    ASSERT_TRUE(asked);
+    EXPECT_TRUE(w->isWindowModified());
+    click(w, "save");
+    failShown();
+    std::unique_ptr<EdListConnection> fresh = EdListCurrentStore()->newEditConnection();
+    TFPEmpType payroll;
+    ASSERT_EQ(NameReadPayroll(fresh.get(), emp, payroll), kEmpDataFound);
+    EXPECT_EQ(payroll.numHourlyPayItems, 1);
+    EXPECT_EQ(payroll.hourlyPayItems[0].payItem, kHourlyWage);
+    EXPECT_EQ(BalCompare(payroll.hourlyPayItems[0].amount, DollarType(25, 50, true)), 0);
+}
+
+TEST_F(NameKindWindowsTest, TypedInitialsOpenTheEmployeeWithAnEmptyBlockAndTakenOnesWarn) {
+    addName(QStringLiteral("Jo Q Smith"), 2, [](Name& n) { n.initials = QStringLiteral("JQS"); });
+    QTimer::singleShot(0, [this] {
+        ASSERT_FALSE(windows().empty());
+        NameEditWindow* w = windows().back();
+        EXPECT_TRUE(child<QPlainTextEdit>(w, "addressBlob")->toPlainText().isEmpty());
+        EXPECT_EQ(child<QLineEdit>(w, "initials")->text(), "JS");
+        typeInto(w, "initials", QStringLiteral("jqs"));
+        EXPECT_EQ(alertTexts().size(), 1);
+        EXPECT_TRUE(child<QLineEdit>(w, "initials")->hasFocus());
+        click(w, "cancel");
+    });
+    EXPECT_EQ(names()->SetUpItem(QStringLiteral("JQS"), nullptr, 3, 1), -1);
+}
+
+TEST_F(NameKindWindowsTest, ANewEmployeesInitialsFollowTheNameParts) {
+    addName(QStringLiteral("Jo Q Smith"), 2, [](Name& n) { n.initials = QStringLiteral("JQS"); });
+    NameEditWindow* w = open(0, 3);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->windowTitle().startsWith("New Employee"));
+    typeInto(w, "firstName", QStringLiteral("Jane"));
+    typeInto(w, "middleInitial", QStringLiteral("Q"));
+    typeInto(w, "lastName", QStringLiteral("Smith"));
+    EXPECT_EQ(child<QLineEdit>(w, "initials")->text(), "JS");
+    EXPECT_EQ(child<QLineEdit>(w, "name")->text(), "Jane Q Smith");
+    click(w, "save");
+    failShown();
+    const std::optional<Name> n = stored(findName(QStringLiteral("Jane Q Smith")));
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n->initials, "JS");
+}
+
+TEST_F(NameKindWindowsTest, TheCustomerWindowsTabsStatusPopUpAndNotes) {
+    const char* const statuses[] = {"Pending", "Awarded", "In progress", "Closed", "Not awarded"};
+    for (int i = 1; i <= 5; ++i)
+        PrefGetPref()->setJobStatusString(i, QString::fromLatin1(statuses[i - 1]));
+    const int16_t rec = addName(QStringLiteral("Status Co"), 0, [](Name& n) {
+        n.jobStatus = 3;
+        n.first = QStringLiteral("John");
+        n.mi = QStringLiteral("Q");
+        n.last = QStringLiteral("Smith");
+        n.companyName = QStringLiteral("Status Co");
+        n.tel1 = QStringLiteral("555-0100");
+    });
+    NameEditWindow* w = open(rec, 1);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(tabTitles(w), (QStringList{"Address Info", "Additional Info", "Job Info", "Notes"}));
+    // The merchant service's tab comes once, at its place, however often it is turned on.
+    w->kindPage()->setMerchantServiceActive(true);
+    w->kindPage()->setMerchantServiceActive(true);
+    EXPECT_EQ(tabTitles(w),
+              (QStringList{"Address Info", "Additional Info", "Job Info", "Payment Info", "Notes"}));
+    w->kindPage()->setMerchantServiceActive(false);
+    EXPECT_EQ(tabTitles(w).size(), 4);
+
+    auto* status = child<QComboBox>(w, "jobStatus");
+    ASSERT_EQ(status->count(), 6);
+    EXPECT_EQ(status->itemText(0), "None");
+    EXPECT_EQ(status->currentIndex(), 3);
+    EXPECT_FALSE(w->isWindowModified());
+    w->selectTab(QStringLiteral("Job Info"));
+    status->setFocus();
+    QTest::keyClick(status, Qt::Key_Down);
+    turn();
+    EXPECT_EQ(status->currentIndex(), 4);
+    EXPECT_TRUE(w->isWindowModified());
+    // A status renamed in the preferences shows at once; the choice stays.
+    PrefGetPref()->setJobStatusString(2, QStringLiteral("Won"));
+    EXPECT_EQ(status->itemText(2), "Won");
+    EXPECT_EQ(status->currentIndex(), 4);
+
+    // The date stamp: into an empty note, then after an empty line.
+    const QString today = GetSystemDate().ToNormalizedNSDate().date().toString(QStringLiteral("MM/dd/yyyy"));
+    click(w, "dateStamp");
+    EXPECT_EQ(w->notesView()->toPlainText(), today + QStringLiteral(":  "));
+    QTest::keyClicks(w->notesView(), "called");
+    w->selectTab(QStringLiteral("Address Info"));
+    child<QLineEdit>(w, "name")->setFocus();
+    click(w, "dateStamp");
+    EXPECT_EQ(w->notesView()->toPlainText(),
+              today + QStringLiteral(":  called\n\n") + today + QStringLiteral(":  "));
+
+    // Printed notes begin with who the customer is.
+    EXPECT_EQ(
+        w->notesPrintView()->toPlainText(),
+        QStringLiteral("Notes for Customer Smith, John Q\nCompany: Status Co\nContact: \nPhone: 555-0100\n"
+                       "Alt Contact: \nAlt Phone: \n\n") +
+            w->notesView()->toPlainText());
+    EXPECT_EQ(w->notesPrintView()->printJobTitle(), w->notesView()->printJobTitle());
+
+    // Closing the changed window asks; Don't Save stores nothing.
+    alerts.answer(2);
+    w->close();
+    turn();
+    EXPECT_EQ(alertTexts().size(), 1);
+    EXPECT_TRUE(windows().empty());
+    EXPECT_EQ(stored(rec)->jobStatus, 3);
+    EXPECT_TRUE(stored(rec)->notes.isEmpty());
+}
+
+TEST_F(NameKindWindowsTest, ASynchronisedCustomerIsShadedOnTenFieldsAndItsJobOnNone) {
+    Prefs::setContactsSyncAvailable(true);
+    PrefGetPref()->setSyncOn(true);
+    ASSERT_TRUE(PrefGetPref()->syncOn());
+    const int16_t rec = addName(QStringLiteral("Synced Co"), 0, [](Name& n) { n.shouldSync = true; });
+    const int16_t job = addName(QStringLiteral("Synced Job"), 0, [&](Name& n) {
+        n.shouldSync = true;
+        n.parent = rec;
+        n.subLevel = 1;
+    });
+    auto shaded = [](NameEditWindow* w) {
+        QStringList out;
+        for (QWidget* f : w->findChildren<QWidget*>())
+            if ((qobject_cast<QLineEdit*>(f) || qobject_cast<QPlainTextEdit*>(f)) &&
+                f->palette().color(QPalette::Base) == SyncFieldShadingColor())
+                out << f->objectName();
+        out.sort();
+        return out;
+    };
+    NameEditWindow* customer = open(rec, 1);
+    NameEditWindow* jobWindow = open(job, 1);
+    ASSERT_TRUE(customer && jobWindow);
+    EXPECT_EQ(shaded(customer),
+              (QStringList{"addressBlob", "companyName", "email", "firstName", "lastName", "mainPhone",
+                           "middleInitial", "name", "prefix", "shipToAddressBlob"}));
+    EXPECT_TRUE(shaded(jobWindow).isEmpty());
+    // Turned off, the shade goes at once.
+    PrefGetPref()->setSyncOn(false);
+    EXPECT_TRUE(shaded(customer).isEmpty());
+    Prefs::setContactsSyncAvailable(false);
+}
+
+TEST_F(NameKindWindowsTest, ChangeTypeMakesAnOtherNameAVendor) {
+    const int16_t rec = addName(QStringLiteral("Sometimes Supplier"), 3);
+    NameEditWindow* w = open(rec, 4);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->property("layoutName").toString(), "PayeeEdit");
+    auto* change = child<QPushButton>(w, "changeType");
+    ASSERT_TRUE(change && change->isVisible());
+    ASSERT_TRUE(withModalForm([&] { QTest::mouseClick(change, Qt::LeftButton); },
+                              [&](FormWinType* kindForm) {
+                                  click(kindForm, kVendorKind);
+                                  click(kindForm, kKindOK);
+                              }));
+    EXPECT_TRUE(w->isWindowModified());
+    click(w, "save");
+    failShown();
+    const std::optional<Name> n = stored(rec);
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n->type, 1);
+    EXPECT_EQ(n->name, "Sometimes Supplier");
+}
+
+TEST_F(NameKindWindowsTest, EditNotesOpensTheNamesWindowOnItsNotesTab) {
+    const int16_t rec = addName(QStringLiteral("Noted Vendor"), 1);
+    Notepad(nullptr, 0, rec);
+    turn();
+    ASSERT_EQ(windows().size(), 1u);
+    NameEditWindow* w = windows().front();
+    EXPECT_EQ(w->tabs()->currentWidget()->objectName(), "Notes");
+    EXPECT_EQ(w->property("layoutName").toString(), "VendorEdit");
+}
+
+TEST_F(NameKindWindowsTest, Screenshot) {
+    const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "pictures are taken under the virtual display";
+    QDir().mkpath(dir);
+    const int16_t rec = addName(QStringLiteral("Riverside"), 0, [](Name& n) {
+        n.companyName = QStringLiteral("Riverside Builders");
+        n.addr = {QStringLiteral("Riverside Builders"),
+                  QStringLiteral("4 Quay Rd"),
+                  QStringLiteral("Portland, OR 97201"),
+                  {},
+                  {}};
+    });
+    NameEditWindow* w = open(rec, 1);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(testsupport::SaveScreenshot(w, {}, dir + QStringLiteral("/customer-window.png"), true));
+    NameEditWindow* job = NameEditWindow::openNewJob(rec);
+    ASSERT_NE(job, nullptr);
+    job->selectTab(QStringLiteral("Job Info"));
+    turn();
+    EXPECT_TRUE(testsupport::SaveScreenshot(job, {}, dir + QStringLiteral("/job-window.png"), true));
+    const int16_t emp = addName(QStringLiteral("Lee Park"), 2, [](Name& n) {
+        n.first = QStringLiteral("Lee");
+        n.last = QStringLiteral("Park");
+        n.initials = QStringLiteral("LP");
+    });
+    NameEditWindow* e = open(emp, 3);
+    ASSERT_NE(e, nullptr);
+    e->selectTab(QStringLiteral("Payroll Info"));
+    turn();
+    EXPECT_TRUE(testsupport::SaveScreenshot(e, {}, dir + QStringLiteral("/employee-payroll-tab.png"), true));
+    auto* payItems = child<QPushButton>(e, "payItems");
+    ASSERT_NE(payItems, nullptr);
+    EXPECT_TRUE(withModalForm([&] { QTest::mouseClick(payItems, Qt::LeftButton); },
+                              [&](FormWinType* form) {
+                                  auto* window = qobject_cast<QWidget*>(FormWinGetWindow(form));
+                                  EXPECT_TRUE(testsupport::SaveScreenshot(
+                                      window, {}, dir + QStringLiteral("/employee-pay-items.png"), true));
+                                  click(form, kCancelButtonID);
+                              }));
+}
+
+} // namespace
