@@ -52,10 +52,6 @@ EdListCritType critOf(const T& c) {
     return out;
 }
 
-bool textPasses(const QString& crit, const QString& field) {
-    return crit.isEmpty() || StringInStringCaseInsensitive(crit, field);
-}
-
 template <size_t N>
 bool textPasses(const char (&crit)[N], const QString& field) {
     return crit[0] == '\0' || StringInStringCaseInsensitive(CritText(crit), field);

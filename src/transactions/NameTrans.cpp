@@ -31,7 +31,7 @@ int32_t simpleInvoiceTemplate(TFConnection& connection) {
         QStringLiteral("formTemplate"),
         store::Predicate::format(QStringLiteral("templateType == %@ && templateName == %@"),
                                  {qint64(1), QStringLiteral("Simple Invoice")}));
-    request.sort = {store::SortDescriptor{QStringLiteral("recNum"), false}};
+    request.sort = {store::SortDescriptor{QStringLiteral("recNum"), false, {}}};
     request.limit = 1;
     store::Error error;
     const auto found = ctx->fetch(request, &error);

@@ -116,9 +116,11 @@ TEST_F(ListReportTest, OnlyTheCustomFieldsInUseAreOffered) {
         EXPECT_TRUE(r->transDict->entries[size_t(id)].customField) << id;
     // Vendors use none of them.
     std::unique_ptr<ListReportDefType> vendors = make(216);
-    for (const TransDictEntry& e : vendors->transDict->entries)
-        if (e.customField)
+    for (const TransDictEntry& e : vendors->transDict->entries) {
+        if (e.customField) {
             EXPECT_TRUE(e.unavailable) << e.colID;
+        }
+    }
 }
 
 TEST_F(ListReportTest, AStoredColumnSetComesBackAndADamagedOneFallsBackToTheDefaults) {

@@ -71,15 +71,19 @@ TEST_F(RegistryTest, TablesHoldTheirRowsAndRegistrationKeepsThem) {
         const int16_t expectedClass = (id >= 213 && id <= 228) ? 304 : (id >= 250 && id <= 253) ? 364 : 0;
         EXPECT_EQ(row->classCode, expectedClass) << id;
     }
-    for (const AxisFuncType* row = RptStdAxisTable(); row->axisKind != 0 || row->create; ++row)
-        if (row->axisKind != kListReportAxis)
+    for (const AxisFuncType* row = RptStdAxisTable(); row->axisKind != 0 || row->create; ++row) {
+        if (row->axisKind != kListReportAxis) {
             EXPECT_EQ(RptAxisListGetCopy(row->axisKind), row->create ? row : nullptr) << row->axisKind;
+        }
+    }
     EXPECT_EQ(RptAxisListGetCopy(kListReportAxis)->create, CreateListReportAxis);
     for (int16_t kind = 0; kind <= 8; ++kind)
         EXPECT_NE(RptAxisListGetCopy(kind), nullptr) << kind;
-    for (const ReportCallBackFunc* row = RptCallBackTable(); row->reportClass != kRptCallBackTableEnd; ++row)
-        if (row->reportClass != kListReportClass)
+    for (const ReportCallBackFunc* row = RptCallBackTable(); row->reportClass != kRptCallBackTableEnd; ++row) {
+        if (row->reportClass != kListReportClass) {
             EXPECT_EQ(RptCallBackListGetCopy(int16_t(row->reportClass)), row);
+        }
+    }
     EXPECT_EQ(RptCallBackListGetCopy(kListReportClass)->proc, ListReportEdListRptProc);
     EXPECT_EQ(RptCallBackListGetCopy(0)->treeKind, 1u);
     EXPECT_EQ(RptCallBackListGetCopy(8)->treeKind, 4u);
