@@ -80,6 +80,7 @@ struct AdjWindow {
     std::shared_ptr<store::TFCoreDataAccess> connection;
     FormWinType* form = nullptr;
     bool prices = false;
+    bool closed = false; // the form is gone; its objects may still call in
 };
 
 AdjWindow*& openAdjustment() {
@@ -354,15 +355,20 @@ FormWord adjustmentChanged(FormWinType* win, AdjWindow& w, int16_t id) {
 
 // An account the user entered that is not of an income or expense kind is asked about once.
 FormWord accountWillChange(FormWinType* win, AdjWindow& w, FormWord d1, FormWord d2) {
-    const auto* accnt = reinterpret_cast<const int16_t*>(d2);
+    const auto* value = reinterpret_cast<const FormFieldValue*>(d2);
+    const int32_t* accnt = value ? std::get_if<int32_t>(value) : nullptr;
     if (!accnt || *accnt == 0 || (d1 & 0xFFFF) == 0) {
         return 0;
     }
-    const std::optional<int16_t> type = TransAccntType(*w.connection, *accnt);
+    const std::optional<int16_t> type = TransAccntType(*w.connection, int16_t(*accnt));
     if (type && ItemAdjAccountTypeTaken(*type)) {
         return 0;
     }
-    return OneTimeMessage(kAccountTypeMessage, FormWinGetWindow(win)) == 0 ? 1 : 0;
+    if (OneTimeMessage(kAccountTypeMessage, FormWinGetWindow(win)) != 0) {
+        return 0;
+    }
+    FormWinUndoObj(win, kAccntObj);
+    return 1;
 }
 
 FormWord adjustmentNotice(FormWinType* win, AdjWindow& w, FormWord number, const FormNotify* n) {
@@ -542,10 +548,12 @@ FormWord AdjustItemFormProc(FormWinType* win, int16_t message, FormObj*, int16_t
                             FormWord) {
     AdjWindow* w = windowOf(win);
     if (message == kFWDeleted) {
+        // The window's procedures own the record; nothing reaches it from here on.
         if (w) {
             (w->prices ? openPrices() : openAdjustment()) = nullptr;
+            w->closed = true;
+            w->form = nullptr;
             FormWinSetRefCon(win, nullptr);
-            delete w;
         }
         return 0;
     }
@@ -557,13 +565,13 @@ FormWord AdjustItemFormProc(FormWinType* win, int16_t message, FormObj*, int16_t
 
 namespace {
 
-FOTableBody gridBody(AdjWindow* w) {
+FOTableBody gridBody(const std::shared_ptr<AdjWindow>& w) {
     FOTableBody body;
     body.proc = [w](PeloraTable* table, int16_t message, FormWord p, FormWord q) -> FormWord {
         if (message == TableMsg::kBuild) {
             return TableSetOffsets(table, int32_t(p), columnBindings());
         }
-        return tableProc(*w, table, message, p, q);
+        return w->closed ? 0 : tableProc(*w, table, message, p, q);
     };
     body.rowPrototype = std::make_shared<TableRow<AdjGridRow>>();
     return body;
@@ -580,6 +588,12 @@ bool multiUser() {
     return doc && doc->isMultiUser();
 }
 
+// The form's procedure, holding the window's record for the form's life.
+FormWinProc procOf(const std::shared_ptr<AdjWindow>& w) {
+    return [w](FormWinType* win, int16_t message, FormObj* object, int16_t id, FormWord d1, FormWord d2,
+               FormWord d3) { return AdjustItemFormProc(win, message, object, id, d1, d2, d3); };
+}
+
 } // namespace
 
 FormWinType* EditItemAdj(std::shared_ptr<TEditType> edit, uint32_t recNum) {
@@ -594,12 +608,12 @@ FormWinType* EditItemAdj(std::shared_ptr<TEditType> edit, uint32_t recNum) {
     if (!edit || !edit->connection || openAdjustment()) {
         return openAdjustment() ? openAdjustment()->form : nullptr;
     }
-    auto* w = new AdjWindow;
+    auto w = std::make_shared<AdjWindow>();
     w->edit = std::move(edit);
     w->connection = w->edit->connection;
     w->record.type = 1;
     w->record.transRecNum = recNum;
-    openAdjustment() = w;
+    openAdjustment() = w.get();
     AdjustItem& r = w->record;
     FormBuildArgs args;
     args.tag(7).binder(bindRecord(&AdjustItem::date, "date", r));
@@ -611,11 +625,10 @@ FormWinType* EditItemAdj(std::shared_ptr<TEditType> edit, uint32_t recNum) {
     args.tag(2).binder(bindRecord(&AdjustItem::memo, "memo", r, 4095));
     args.tag(12).binder(bindRecord(&AdjustItem::total, "total", r));
     args.tag(6).binder(bindRecord(&AdjustItem::editValue, "editValue", r));
-    FormWinType* form = FormWinCreate(nullptr, kItemAdjFormID, &AdjustItemFormProc, FormDataRef::of(&r), recNum,
-                                      nullptr, 0, 0, w, false, nullptr, std::move(args));
-    if (!form && openAdjustment() == w) {
+    FormWinType* form = FormWinCreate(nullptr, kItemAdjFormID, procOf(w), FormDataRef::of(&r), recNum, nullptr, 0,
+                                      0, w.get(), false, nullptr, std::move(args));
+    if (!form && openAdjustment() == w.get()) {
         openAdjustment() = nullptr;
-        delete w;
     }
     return form;
 }
@@ -636,19 +649,18 @@ void DoAdjustPrices(int16_t type) {
     if (!access) {
         return;
     }
-    auto* w = new AdjWindow;
+    auto w = std::make_shared<AdjWindow>();
     w->prices = true;
     w->lists = std::move(lists);
     w->connection = std::shared_ptr<store::TFCoreDataAccess>(std::shared_ptr<void>(), access);
     w->record.type = type;
     AdjustPricesSetType(w->record, type);
-    openPrices() = w;
+    openPrices() = w.get();
     AdjustItem& r = w->record;
     const Prefs* prefs = PrefGetPref();
     std::shared_ptr<PickList> types = ItemBuildTypePick(0, type == 1 || (prefs && prefs->inventory()), true);
     if (!types) {
         openPrices() = nullptr;
-        delete w;
         return;
     }
     FormBuildArgs args;
@@ -657,12 +669,11 @@ void DoAdjustPrices(int16_t type) {
     args.tag(18).binder(bindRecord(&AdjustItem::markupAmt, "markupAmt", r));
     args.tag(24).binder(bindRecord(&AdjustItem::source, "source", r));
     args.tag(24).binder(bindRecord(&AdjustItem::source, "source", r));
-    FormWinType* form = FormWinMultiPosCreate(nullptr, kAdjPriceFormID, kAdjPriceFormID, &AdjustItemFormProc,
-                                              FormDataRef::of(&r), 0, nullptr, 0, 0, w, false, nullptr,
+    FormWinType* form = FormWinMultiPosCreate(nullptr, kAdjPriceFormID, kAdjPriceFormID, procOf(w),
+                                              FormDataRef::of(&r), 0, nullptr, 0, 0, w.get(), false, nullptr,
                                               std::move(args));
-    if (!form && openPrices() == w) {
+    if (!form && openPrices() == w.get()) {
         openPrices() = nullptr;
-        delete w;
     }
 }
 

@@ -420,9 +420,9 @@ constexpr uint32_t kReceiptLinkBits = 1u << 15;
 
 // A receipt's history starts at the earliest first line of the purchase orders it received; without
 // them (or when one cannot be read) the item starts again from nothing.
-DateType receiptDate(store::TFCoreDataAccess& connection, const Target& line) {
+DateType receiptDate(store::TFCoreDataAccess& connection, const Target& line, uint32_t master) {
     std::shared_ptr<LinkList> links;
-    ReadLinksTrans2Targ(connection, uint32_t(line.master), uint32_t(TargOwnRecNum(line)), links,
+    ReadLinksTrans2Targ(connection, line.master != 0 ? uint32_t(line.master) : master, uint32_t(TargOwnRecNum(line)), links,
                         kReceiptLinkBits);
     if (!links || links->empty()) {
         return DateType();
@@ -439,7 +439,7 @@ DateType receiptDate(store::TFCoreDataAccess& connection, const Target& line) {
 }
 
 void queueWork(store::TFCoreDataAccess& connection, std::vector<HistWork>& queue, const Target& line,
-               DateType date, bool remove) {
+               DateType date, bool remove, uint32_t master) {
     for (HistWork& w : queue) {
         if (w.line.item == line.item) {
             w.date = std::min(w.date, date);
@@ -449,7 +449,7 @@ void queueWork(store::TFCoreDataAccess& connection, std::vector<HistWork>& queue
     }
     queue.push_back({line, date, remove});
     if (line.isReceipt) {
-        queue.back().date = receiptDate(connection, line);
+        queue.back().date = receiptDate(connection, line, master);
     }
 }
 
@@ -797,10 +797,10 @@ bool ItemHistTransUpdate(store::TFCoreDataAccess& connection, const TEditType& e
                 continue;
             }
             if (oldCounts) {
-                queueWork(connection, queue, *o, was->date, true);
+                queueWork(connection, queue, *o, was->date, true, was->readRecNum);
             }
             if (newCounts) {
-                queueWork(connection, queue, *n, now.date, false);
+                queueWork(connection, queue, *n, now.date, false, now.readRecNum);
             }
         }
     });
@@ -814,7 +814,7 @@ bool ItemHistTransRemove(store::TFCoreDataAccess& connection, const TransType& t
         for (int16_t i = 0; i <= trans.lastTarg; ++i) {
             const Target& line = trans.targs[size_t(i)];
             if (isInventoryLine(connection, line)) {
-                queueWork(connection, queue, line, trans.date, true);
+                queueWork(connection, queue, line, trans.date, true, trans.readRecNum);
             }
         }
     });

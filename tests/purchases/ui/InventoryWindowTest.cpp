@@ -19,6 +19,7 @@
 #include "records/AccountRecords.h"
 #include "records/RecordObjects.h"
 #include "lists/ItemHistHooks.h"
+#include "lists/ItemRules.h"
 #include "transactions/AccntTypeGroups.h"
 #include "transactions/TransType.h"
 
@@ -256,4 +257,33 @@ TEST_F(InventoryWindowTest, AdjustPricesMarksRowsAddsTenPercentAndSavesThePrices
                          .arg(desks)),
               QStringLiteral("12.50\n22.50"));
     EXPECT_EQ(AdjustPricesOpenForm(), nullptr);
+}
+
+TEST_F(InventoryWindowTest, MergingTwoInventoryPartsMovesTheLinesAndTheHistory) {
+    const int16_t reams = addItem("Paper Reams", 1, DollarType(3, 0, true), DollarType(0, 0, true));
+    ASSERT_GT(reams, 0);
+    FormWinType* form = openAdjustment();
+    ASSERT_TRUE(form);
+    AdjustItem& r = *AdjustItemOf(form);
+    type(form, 12702, QStringLiteral("Inventory Shrinkage"));
+    const int a = rowOf(r, paper), b = rowOf(r, reams);
+    ASSERT_TRUE(a >= 0 && b >= 0);
+    typeCell(grid(form), a, kAdjColNewQty, QStringLiteral("4"));
+    typeCell(grid(form), b, kAdjColNewQty, QStringLiteral("6"));
+    click(form, 51);
+    turn();
+    failShown();
+    expectOnHand(paper, 4, 800);
+    expectOnHand(reams, 6, 1800);
+
+    std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+    ASSERT_TRUE(ItemMerge(c.get(), gpItemList(), paper, reams));
+    turn();
+    failShown();
+    // The survivor holds both lines and the history of recording them one by one.
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZTARGS WHERE ZITEMMO = (SELECT Z_PK FROM ZITEMS WHERE "
+                                    "ZRECNUM = %1);")
+                         .arg(reams)),
+              QStringLiteral("2"));
+    expectOnHand(reams, 10, 2600);
 }
