@@ -30,6 +30,7 @@
 #include "transactions/ListServices.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransLists.h"
+#include "transactions/TransServices.h"
 #include "transactions/TransType.h"
 
 #include <QStringList>
@@ -264,8 +265,15 @@ FormWord loadAdjustment(FormWinType* win, AdjWindow& w) {
         return 1;
     }
     const uint32_t recNo = FormWinGetRecNo(win);
-    if (!FillTEditBuffer(*w.connection, recNo, *w.edit, recNo != 0 ? 1 : 0, false)) {
-        return 1;
+    if (recNo != 0) {
+        if (!FillTEditBuffer(*w.connection, recNo, *w.edit, 1, false)) {
+            return 1;
+        }
+    } else {
+        // A new adjustment: its source line takes the adjustment account once one is chosen.
+        SetQtyBaseTrans(*w.edit, kItemAdjView, TransServices().newTransDate(), 0, 0, QString(), 0);
+        w.edit->oldT = std::make_shared<TransType>(*w.edit->newT);
+        w.edit->oldView = kItemAdjView;
     }
     w.edit->view = kItemAdjView;
     w.record.transRecNum = recNo;

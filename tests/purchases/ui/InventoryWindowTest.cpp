@@ -285,5 +285,6 @@ TEST_F(InventoryWindowTest, MergingTwoInventoryPartsMovesTheLinesAndTheHistory) 
                                     "ZRECNUM = %1);")
                          .arg(reams)),
               QStringLiteral("2"));
-    expectOnHand(reams, 10, 2600);
+    // Regenerated, the moved adjustment is valued at the survivor's average cost (3.00): 12.00 + 18.00.
+    expectOnHand(reams, 10, 3000);
 }
