@@ -3,10 +3,9 @@
 #include "purchases/ItemAdjForm.h"
 
 #include "app/MenuCommands.h"
+#include "app/SavedDesktop.h"
 #include "app/TFCompanyFileDoc.h"
 #include "app/WinGlue.h"
-#include "entries/ItemForm.h"
-#include "forms/PickList.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
 #include "core/AlertService.h"
@@ -15,9 +14,12 @@
 #include "core/Messages.h"
 #include "core/NotificationBus.h"
 #include "core/OneTimeMsg.h"
+#include "dict/BatchCommand.h"
+#include "entries/ItemForm.h"
 #include "forms/FODataBinder.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
+#include "forms/PickList.h"
 #include "lists/EdListCompanyStore.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListItems.h"
@@ -25,6 +27,7 @@
 #include "prefs/Prefs.h"
 #include "purchases/Inventory.h"
 #include "purchases/ItemAdj.h"
+#include "records/ByteOrder.h"
 #include "transactions/AccntTypeGroups.h"
 #include "transactions/DocNumbers.h"
 #include "transactions/ListServices.h"
@@ -108,11 +111,11 @@ TableBinding bind(int32_t kind, M AdjGridRow::*member, const char* name) {
 }
 
 std::vector<TableBinding> columnBindings() {
-    return {bind(54, &AdjGridRow::markup, "markup"),     bind(56, &AdjGridRow::itemRef, "itemRef"),
-            bind(1, &AdjGridRow::desc, "desc"),          bind(12, &AdjGridRow::oldPrice, "oldPrice"),
-            bind(18, &AdjGridRow::newPrice, "newPrice"), bind(12, &AdjGridRow::oldQty, "oldQty"),
-            bind(18, &AdjGridRow::newQty, "newQty"),     bind(18, &AdjGridRow::qtyDiff, "qtyDiff"),
-            bind(12, &AdjGridRow::oldValue, "oldValue"), bind(11, &AdjGridRow::newValue, "newValue"),
+    return {bind(54, &AdjGridRow::markup, "markup"),      bind(56, &AdjGridRow::itemRef, "itemRef"),
+            bind(1, &AdjGridRow::desc, "desc"),           bind(12, &AdjGridRow::oldPrice, "oldPrice"),
+            bind(18, &AdjGridRow::newPrice, "newPrice"),  bind(12, &AdjGridRow::oldQty, "oldQty"),
+            bind(18, &AdjGridRow::newQty, "newQty"),      bind(18, &AdjGridRow::qtyDiff, "qtyDiff"),
+            bind(12, &AdjGridRow::oldValue, "oldValue"),  bind(11, &AdjGridRow::newValue, "newValue"),
             bind(18, &AdjGridRow::valueDiff, "valueDiff")};
 }
 
@@ -393,13 +396,15 @@ FormWord adjustmentNotice(FormWinType* win, AdjWindow& w, FormWord number, const
         setFormSpecifics(win, w);
         return 0;
     }
-    if ((number == kListChanged || number == kListDeleted) && n && int16_t(n->lData1 & 0xFFFF) == kItemsListID) {
+    if ((number == kListChanged || number == kListDeleted) && n &&
+        int16_t(n->lData1 & 0xFFFF) == kItemsListID) {
         // The rows follow the list: an added item gets its row, a renamed one its place, a deleted one goes.
         std::vector<AdjustItemData> kept = std::move(w.record.itemRows);
         const std::vector<int16_t> items = AdjustItemViewItems(w.record.type);
         w.record.itemRows.clear();
         for (int16_t item : items) {
-            const auto it = std::find_if(kept.begin(), kept.end(), [item](const AdjustItemData& r) { return r.itemRef == item; });
+            const auto it = std::find_if(kept.begin(), kept.end(),
+                                         [item](const AdjustItemData& r) { return r.itemRef == item; });
             if (it != kept.end()) {
                 w.record.itemRows.push_back(*it);
                 continue;
@@ -475,8 +480,40 @@ FormWord typeWillChange(FormWinType* win, AdjWindow& w, FormWord d1) {
 
 // ---- Dispatch -----------------------------------------------------------------------------------------
 
+// The price window's saved-desktop command: replayed, it opens the window for type 0.
+constexpr int16_t kAdjPriceBatchKind = 13;
+
+class AdjPriceBatchCommand : public BatchCommand {
+public:
+    AdjPriceBatchCommand() : BatchCommand(kAdjPriceBatchKind, kHostByteOrder) { setDataVersion(1); }
+    void Execute() override { DoAdjustPrices(0); }
+};
+
+class AdjPriceBatchHandler : public BatchHandler {
+public:
+    AdjPriceBatchHandler() : BatchHandler(kAdjPriceBatchKind) {}
+    std::unique_ptr<BatchCommand> NewBatchCommand() override {
+        return std::make_unique<AdjPriceBatchCommand>();
+    }
+};
+
+std::unique_ptr<AdjPriceBatchHandler> pgsAdjPriceBatchHandler;
+std::unique_ptr<AdjPriceBatchCommand> sLastPriceCommand;
+
 FormWord dispatch(FormWinType* win, AdjWindow& w, int16_t message, int16_t id, FormWord d1, FormWord d2) {
     switch (message) {
+    case kFWSaveDesktop:
+        if (w.prices) {
+            AdjPriceBatchCommand command;
+            SaveWindowRestoreInfo(FormWinGetWindow(win), kAdjPriceBatchKind, &command);
+        }
+        return 0;
+    case kFWBatchCommand:
+        if (w.prices) {
+            sLastPriceCommand = std::make_unique<AdjPriceBatchCommand>();
+            return FormWord(reinterpret_cast<intptr_t>(static_cast<BatchCommand*>(sLastPriceCommand.get())));
+        }
+        return 0;
     case kFWInit:
         w.form = win;
         FormMgrSetConnection(FormWinGetMgr(win), w.connection.get());
@@ -487,7 +524,8 @@ FormWord dispatch(FormWinType* win, AdjWindow& w, int16_t message, int16_t id, F
         return 0;
     case kFWRunning:
         if (PeloraTable* grid = gridOf(win)) {
-            for (int c : {kAdjColItem, kAdjColDesc, kAdjColOldPrice, kAdjColOldQty, kAdjColOldValue, kAdjColValueDiff}) {
+            for (int c : {kAdjColItem, kAdjColDesc, kAdjColOldPrice, kAdjColOldQty, kAdjColOldValue,
+                          kAdjColValueDiff}) {
                 if (!(c == kAdjColValueDiff && !w.prices)) {
                     TableDisableColumn(grid, int16_t(c), true);
                 }
@@ -588,7 +626,8 @@ FOTableBody gridBody(const std::shared_ptr<AdjWindow>& w) {
 template <class M>
 std::shared_ptr<FODataBinder> bindRecord(M AdjustItem::*member, const char* name, AdjustItem& record,
                                          int16_t limit = 0) {
-    return FODataBinder::dataBinderWithData(member, QString::fromLatin1(name), limit, FormDataRef::of(&record));
+    return FODataBinder::dataBinderWithData(member, QString::fromLatin1(name), limit,
+                                            FormDataRef::of(&record));
 }
 
 bool multiUser() {
@@ -633,8 +672,8 @@ FormWinType* EditItemAdj(std::shared_ptr<TEditType> edit, uint32_t recNum) {
     args.tag(2).binder(bindRecord(&AdjustItem::memo, "memo", r, 4095));
     args.tag(12).binder(bindRecord(&AdjustItem::total, "total", r));
     args.tag(6).binder(bindRecord(&AdjustItem::editValue, "editValue", r));
-    FormWinType* form = FormWinCreate(nullptr, kItemAdjFormID, procOf(w), FormDataRef::of(&r), recNum, nullptr, 0,
-                                      0, w.get(), false, nullptr, std::move(args));
+    FormWinType* form = FormWinCreate(nullptr, kItemAdjFormID, procOf(w), FormDataRef::of(&r), recNum,
+                                      nullptr, 0, 0, w.get(), false, nullptr, std::move(args));
     if (!form && openAdjustment() == w.get()) {
         openAdjustment() = nullptr;
     }
@@ -677,9 +716,9 @@ void DoAdjustPrices(int16_t type) {
     args.tag(18).binder(bindRecord(&AdjustItem::markupAmt, "markupAmt", r));
     args.tag(24).binder(bindRecord(&AdjustItem::source, "source", r));
     args.tag(24).binder(bindRecord(&AdjustItem::source, "source", r));
-    FormWinType* form = FormWinMultiPosCreate(nullptr, kAdjPriceFormID, kAdjPriceFormID, procOf(w),
-                                              FormDataRef::of(&r), 0, nullptr, 0, 0, w.get(), false, nullptr,
-                                              std::move(args));
+    FormWinType* form =
+        FormWinMultiPosCreate(nullptr, kAdjPriceFormID, kAdjPriceFormID, procOf(w), FormDataRef::of(&r), 0,
+                              nullptr, 0, 0, w.get(), false, nullptr, std::move(args));
     if (!form && openPrices() == w.get()) {
         openPrices() = nullptr;
     }
@@ -700,9 +739,13 @@ AdjustItem* AdjustItemOf(FormWinType* form) {
 
 bool ItemUpdInitMod() {
     InstallInventoryMenuValidator();
-    SetOtherFormOpener(kItemAdjView, [](int16_t, std::shared_ptr<TEditType> edit, uint32_t master) -> TFWindowRef {
-        FormWinType* form = EditItemAdj(std::move(edit), master);
-        return form ? FormWinGetWindow(form) : nullptr;
-    });
+    if (!pgsAdjPriceBatchHandler) {
+        pgsAdjPriceBatchHandler = std::make_unique<AdjPriceBatchHandler>();
+    }
+    SetOtherFormOpener(kItemAdjView,
+                       [](int16_t, std::shared_ptr<TEditType> edit, uint32_t master) -> TFWindowRef {
+                           FormWinType* form = EditItemAdj(std::move(edit), master);
+                           return form ? FormWinGetWindow(form) : nullptr;
+                       });
     return true;
 }

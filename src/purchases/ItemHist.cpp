@@ -422,8 +422,8 @@ constexpr uint32_t kReceiptLinkBits = 1u << 15;
 // them (or when one cannot be read) the item starts again from nothing.
 DateType receiptDate(store::TFCoreDataAccess& connection, const Target& line, uint32_t master) {
     std::shared_ptr<LinkList> links;
-    ReadLinksTrans2Targ(connection, line.master != 0 ? uint32_t(line.master) : master, uint32_t(TargOwnRecNum(line)), links,
-                        kReceiptLinkBits);
+    ReadLinksTrans2Targ(connection, line.master != 0 ? uint32_t(line.master) : master,
+                        uint32_t(TargOwnRecNum(line)), links, kReceiptLinkBits);
     if (!links || links->empty()) {
         return DateType();
     }

@@ -13,13 +13,13 @@
 #include "controls/LineItemTable.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListItems.h"
+#include "lists/ItemHistHooks.h"
+#include "lists/ItemRules.h"
 #include "prefs/Prefs.h"
 #include "purchases/ItemAdj.h"
 #include "purchases/ItemAdjForm.h"
 #include "records/AccountRecords.h"
 #include "records/RecordObjects.h"
-#include "lists/ItemHistHooks.h"
-#include "lists/ItemRules.h"
 #include "transactions/AccntTypeGroups.h"
 #include "transactions/TransType.h"
 
@@ -156,7 +156,8 @@ TEST_F(InventoryWindowTest, AQuantityTypedOnAdjustQuantityIsRecordedAndMovesTheA
     turn();
     failShown();
     expectOnHand(paper, 10, 2000);
-    EXPECT_EQ(sqlite(QStringLiteral("SELECT printf('%.2f', ZENDINGBAL) FROM ZACCOUNTS WHERE ZRECNUM = %1;").arg(asset)),
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT printf('%.2f', ZENDINGBAL) FROM ZACCOUNTS WHERE ZRECNUM = %1;")
+                         .arg(asset)),
               QStringLiteral("20.00"));
     EXPECT_EQ(PrefGetPref()->inventoryAdjustAccnt(), shrinkage); // an expense account is remembered
 
@@ -180,9 +181,10 @@ TEST_F(InventoryWindowTest, AQuantityTypedOnAdjustQuantityIsRecordedAndMovesTheA
     turn();
     failShown();
     expectOnHand(paper, 10, 2500);
-    EXPECT_EQ(sqlite(QStringLiteral("SELECT printf('%.0f', ZQUANTITY), printf('%.2f', ZAMOUNT) FROM ZTARGS WHERE "
-                                    "ZISVALADJ = 1;")),
-              QStringLiteral("0|5.00"));
+    EXPECT_EQ(
+        sqlite(QStringLiteral("SELECT printf('%.0f', ZQUANTITY), printf('%.2f', ZAMOUNT) FROM ZTARGS WHERE "
+                              "ZISVALADJ = 1;")),
+        QStringLiteral("0|5.00"));
 }
 
 TEST_F(InventoryWindowTest, TheRowsFiguresFollowWhatIsTyped) {
@@ -251,11 +253,12 @@ TEST_F(InventoryWindowTest, AdjustPricesMarksRowsAddsTenPercentAndSavesThePrices
     click(form, 51);
     turn();
     failShown();
-    EXPECT_EQ(sqlite(QStringLiteral("SELECT printf('%.2f', ZSALESPRICE) FROM ZITEMS WHERE ZRECNUM IN (%1, %2) "
-                                    "ORDER BY ZRECNUM;")
-                         .arg(pens)
-                         .arg(desks)),
-              QStringLiteral("12.50\n22.50"));
+    EXPECT_EQ(
+        sqlite(QStringLiteral("SELECT printf('%.2f', ZSALESPRICE) FROM ZITEMS WHERE ZRECNUM IN (%1, %2) "
+                              "ORDER BY ZRECNUM;")
+                   .arg(pens)
+                   .arg(desks)),
+        QStringLiteral("12.50\n22.50"));
     EXPECT_EQ(AdjustPricesOpenForm(), nullptr);
 }
 
@@ -281,10 +284,11 @@ TEST_F(InventoryWindowTest, MergingTwoInventoryPartsMovesTheLinesAndTheHistory) 
     turn();
     failShown();
     // The survivor holds both lines and the history of recording them one by one.
-    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZTARGS WHERE ZITEMMO = (SELECT Z_PK FROM ZITEMS WHERE "
-                                    "ZRECNUM = %1);")
-                         .arg(reams)),
-              QStringLiteral("2"));
+    EXPECT_EQ(
+        sqlite(QStringLiteral("SELECT COUNT(*) FROM ZTARGS WHERE ZITEMMO = (SELECT Z_PK FROM ZITEMS WHERE "
+                              "ZRECNUM = %1);")
+                   .arg(reams)),
+        QStringLiteral("2"));
     // Regenerated, the moved adjustment is valued at the survivor's average cost (3.00): 12.00 + 18.00.
     expectOnHand(reams, 10, 3000);
 }
