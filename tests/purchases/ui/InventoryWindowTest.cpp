@@ -11,6 +11,7 @@
 #include "app/MenuValidation.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
+#include "dict/BatchCommand.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListItems.h"
 #include "lists/ItemHistHooks.h"
@@ -291,4 +292,25 @@ TEST_F(InventoryWindowTest, MergingTwoInventoryPartsMovesTheLinesAndTheHistory) 
         QStringLiteral("2"));
     // Regenerated, the moved adjustment is valued at the survivor's average cost (3.00): 12.00 + 18.00.
     expectOnHand(reams, 10, 3000);
+}
+
+TEST_F(InventoryWindowTest, OnePriceWindowAtATimeAndTheSavedDesktopOpensItForTypeZero) {
+    DoAdjustPrices(1);
+    turn();
+    FormWinType* form = AdjustPricesOpenForm();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(AdjustItemOf(form)->type, 1);
+    EXPECT_GE(rowOf(*AdjustItemOf(form), paper), 0);
+    DoAdjustPrices(0);
+    turn();
+    EXPECT_EQ(AdjustPricesOpenForm(), form);
+    FormWinClose(form, kFormDontSave, kFormClose);
+    turn();
+    ASSERT_EQ(AdjustPricesOpenForm(), nullptr);
+    std::unique_ptr<BatchCommand> replay = BatchNewCommand(13);
+    ASSERT_TRUE(replay);
+    replay->Execute();
+    turn();
+    ASSERT_TRUE(AdjustPricesOpenForm());
+    EXPECT_EQ(AdjustItemOf(AdjustPricesOpenForm())->type, 0);
 }
