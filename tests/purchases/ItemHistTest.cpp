@@ -601,7 +601,7 @@ TEST_F(ItemHistTest, RebuildingAllHistoriesCorrectsStaleLinesAndTheirBalances) {
     const BalType cost = storedBalance(QStringLiteral("accounts"), 7);
     const BalType offset = storedBalance(QStringLiteral("accounts"), 5);
     {
-        store::Context& c = *doc->managedObjectContext();
+        store::Context& c = *edit->managedObjectContext();
         TransType sale, adjustment;
         ASSERT_EQ(ReadTrans(*edit, uint32_t(masters[1]), sale, false), 1);
         ASSERT_EQ(ReadTrans(*edit, uint32_t(masters[3]), adjustment, false), 1);
@@ -622,7 +622,7 @@ TEST_F(ItemHistTest, RebuildingAllHistoriesCorrectsStaleLinesAndTheirBalances) {
         set(accnt(6), u"endingBal", BalAdd(BalAdd(inventory, Money(3000)), Money(400)));
         set(accnt(7), u"endingBal", BalSubtract(cost, Money(3000)));
         set(accnt(5), u"endingBal", BalSubtract(offset, Money(400)));
-        ASSERT_TRUE(c.save());
+        ASSERT_FALSE(store::CommitPendingChanges(*edit).isSet());
     }
     ASSERT_TRUE(ItemHistRegenAll(*edit));
     TransType sale, adjustment;
