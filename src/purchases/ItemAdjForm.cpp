@@ -9,6 +9,7 @@
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
 #include "core/AlertService.h"
+#include "core/AmountText.h"
 #include "core/AppServices.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/Messages.h"
@@ -19,6 +20,7 @@
 #include "forms/FODataBinder.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
+#include "forms/TEditForms.h"
 #include "forms/PickList.h"
 #include "lists/EdListCompanyStore.h"
 #include "lists/EdListDocument.h"
@@ -168,7 +170,20 @@ void showColumn(PeloraTable* grid, int column, bool shown) {
 // Which objects and columns the mode shows.
 void setFormSpecifics(FormWinType* win, AdjWindow& w) {
     PeloraTable* grid = gridOf(win);
+    if (grid) {
+        for (int c : {kAdjColNewQty, kAdjColQtyDiff}) {
+            TableSetFieldFormat(grid, int16_t(c), kAmtQuantity);
+        }
+        for (int c : {kAdjColOldValue, kAdjColNewValue, kAdjColValueDiff}) {
+            TableSetFieldFormat(grid, int16_t(c), kAmtMinTwoDecimals);
+        }
+        // A price may be a percentage (discount-like items), except an inventory part's.
+        const bool inventory = w.record.type == 1 && !w.record.markShown;
+        TableSetFieldFormat(grid, kAdjColNewPrice,
+                            inventory ? kAmtMinTwoDecimals : (kAmtMinTwoDecimals | kAmtPercentAllowed));
+    }
     if (w.prices) {
+        FormWinAddObjFormat(win, kMarkupObj, kAmtPercentAllowed);
         if (w.record.markShown) {
             for (int16_t id : {int16_t(12685), int16_t(12686), int16_t(12687)}) {
                 FormWinShowObj(win, id);
@@ -239,7 +254,8 @@ FormWord tableProc(AdjWindow& w, PeloraTable* table, int16_t message, FormWord p
         if (AdjGridRow* r = openRow(table); r && valid) {
             AdjustItemCellChanged(w.record, size_t(p), int(q), typedValue(*r, int(q)));
             readRow(rows[size_t(p)], *r);
-            TableRedrawFields(table, 0x7FF, int32_t(p));
+            // The open row's editors show the figures that followed.
+            TableFillFields(table);
             if (w.form) {
                 FormWinRefreshObj(w.form, kTotalObj);
             }
@@ -580,7 +596,7 @@ FormWord dispatch(FormWinType* win, AdjWindow& w, int16_t message, int16_t id, F
         if (w.prices) {
             return d2 == 0 ? 1 : YesNoCancelMsg(4900, 39, 6, true, FormWinGetWindow(win));
         }
-        return TEditOkToEdit(*w.connection, *w.edit, d2 != 0, true, FormWinGetWindow(win));
+        return TEditFormAskSave(*w.edit);
     case kFWNotice:
         return adjustmentNotice(win, w, d1, reinterpret_cast<const FormNotify*>(d2));
     default:
@@ -665,7 +681,7 @@ FormWinType* EditItemAdj(std::shared_ptr<TEditType> edit, uint32_t recNum) {
     FormBuildArgs args;
     args.tag(7).binder(bindRecord(&AdjustItem::date, "date", r));
     args.tag(2).binder(bindRecord(&AdjustItem::docNo, "docNo", r, 11));
-    args.tag(77).binder(bindRecord(&AdjustItem::accnt, "accnt", r));
+    args.tag(5).binder(bindRecord(&AdjustItem::accnt, "accnt", r));
     args.tag(29).binder(bindRecord(&AdjustItem::name, "name", r));
     args.tag(17).binder(bindRecord(&AdjustItem::proj, "proj", r));
     args.tag(9).word(int32_t(sizeof(AdjGridRow))).procedure(gridBody(w)).procedure(FOTableClientProc());

@@ -111,7 +111,7 @@ protected:
     void expectOnHand(int16_t item, int64_t units, int64_t cents) {
         auto fresh = store::TFCoreDataAccessHelper::newEditConnection();
         BalType qty, value;
-        ASSERT_TRUE(ItemHistInvDataOn(*fresh, item, DateType(31, 12, 227), nullptr, &qty, &value, nullptr));
+        ASSERT_TRUE(ItemHistInvDataOn(*fresh, item, DateType(31, 12, 126), nullptr, &qty, &value, nullptr));
         EXPECT_EQ(BalCompare(qty, Qty(units)), 0) << Bal2Double(qty);
         EXPECT_EQ(Qnty2Bal(value), Money(cents));
     }
