@@ -284,12 +284,12 @@ TEST_F(InventoryWindowTest, MergingTwoInventoryPartsMovesTheLinesAndTheHistory) 
     ASSERT_TRUE(ItemMerge(c.get(), gpItemList(), paper, reams));
     turn();
     failShown();
-    // The survivor holds both lines and the history of recording them one by one.
-    EXPECT_EQ(
-        sqlite(QStringLiteral("SELECT COUNT(*) FROM ZTARGS WHERE ZITEMMO = (SELECT Z_PK FROM ZITEMS WHERE "
-                              "ZRECNUM = %1);")
-                   .arg(reams)),
-        QStringLiteral("2"));
+    // No line names the merged item any more; the survivor's lines carry all ten units.
+    const QString lines =
+        QStringLiteral("FROM ZTARGS WHERE ZITEMMO = (SELECT Z_PK FROM ZITEMS WHERE ZRECNUM = %1)");
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) %1;").arg(lines.arg(paper))), QStringLiteral("0"));
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT printf('%.0f', SUM(ZQUANTITY)) %1;").arg(lines.arg(reams))),
+              QStringLiteral("10"));
     // Regenerated, the moved adjustment is valued at the survivor's average cost (3.00): 12.00 + 18.00.
     expectOnHand(reams, 10, 3000);
 }
