@@ -21,6 +21,7 @@
 #include "purchases/ItemAdjForm.h"
 #include "records/AccountRecords.h"
 #include "records/RecordObjects.h"
+#include "store/Store.h"
 #include "transactions/AccntTypeGroups.h"
 #include "transactions/TransType.h"
 
@@ -313,4 +314,54 @@ TEST_F(InventoryWindowTest, OnePriceWindowAtATimeAndTheSavedDesktopOpensItForTyp
     turn();
     ASSERT_TRUE(AdjustPricesOpenForm());
     EXPECT_EQ(AdjustItemOf(AdjustPricesOpenForm())->type, 0);
+}
+
+TEST_F(InventoryWindowTest, ARefusedRecordingOrSaveKeepsTheStoreThePreferencesAndTheWindow) {
+    store::Error error;
+    std::shared_ptr<store::Store> file = TFCompanyFileDoc::currentCompanyDoc()->store();
+    ASSERT_TRUE(
+        file->exec("CREATE TRIGGER refuse BEFORE INSERT ON ZMASTERS BEGIN SELECT RAISE(ABORT, 'refused'); "
+                   "END;",
+                   &error));
+    const int16_t remembered = PrefGetPref()->inventoryAdjustAccnt();
+    FormWinType* form = openAdjustment();
+    ASSERT_TRUE(form);
+    AdjustItem& r = *AdjustItemOf(form);
+    type(form, 12702, QStringLiteral("Inventory Shrinkage"));
+    typeCell(grid(form), rowOf(r, paper), kAdjColNewQty, QStringLiteral("10"));
+    alerts.shown.clear();
+    click(form, 51);
+    turn();
+    EXPECT_FALSE(alerts.shown.isEmpty()); // the reason is shown
+    alerts.shown.clear();
+    EXPECT_EQ(ItemAdjOpenForm(), form);
+    EXPECT_EQ(BalCompare(r.itemRows[size_t(rowOf(r, paper))].qtyDiff, Qty(10)), 0) << "the rows stay";
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZTARGS;")), QStringLiteral("0"));
+    EXPECT_EQ(PrefGetPref()->inventoryAdjustAccnt(), remembered);
+    ASSERT_TRUE(file->exec("DROP TRIGGER refuse;", &error));
+    click(form, 51);
+    turn();
+    failShown();
+    expectOnHand(paper, 10, 2000);
+
+    // The price window: a refused item write keeps the prices and the window.
+    const int16_t pens = addItem("Pens", 0, DollarType(), DollarType(10, 0, true));
+    ASSERT_TRUE(file->exec(
+        "CREATE TRIGGER refuse BEFORE UPDATE ON ZITEMS BEGIN SELECT RAISE(ABORT, 'refused'); END;", &error));
+    DoAdjustPrices(0);
+    turn();
+    FormWinType* prices = AdjustPricesOpenForm();
+    ASSERT_TRUE(prices);
+    AdjustItem& p = *AdjustItemOf(prices);
+    p.itemRows[size_t(rowOf(p, pens))].newPrice = Bal2Qnty(Money(1500));
+    click(prices, 51);
+    turn();
+    EXPECT_FALSE(alerts.shown.isEmpty());
+    alerts.shown.clear();
+    EXPECT_EQ(AdjustPricesOpenForm(), prices);
+    EXPECT_EQ(
+        sqlite(
+            QStringLiteral("SELECT printf('%.2f', ZSALESPRICE) FROM ZITEMS WHERE ZRECNUM = %1;").arg(pens)),
+        QStringLiteral("10.00"));
+    ASSERT_TRUE(file->exec("DROP TRIGGER refuse;", &error));
 }
