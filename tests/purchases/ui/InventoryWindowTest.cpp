@@ -365,3 +365,36 @@ TEST_F(InventoryWindowTest, ARefusedRecordingOrSaveKeepsTheStoreThePreferencesAn
         QStringLiteral("10.00"));
     ASSERT_TRUE(file->exec("DROP TRIGGER refuse;", &error));
 }
+
+TEST_F(InventoryWindowTest, AnotherDateKeepsWhatWasTypedAndMovesTheRest) {
+    FormWinType* form = openAdjustment();
+    ASSERT_TRUE(form);
+    type(form, 12702, QStringLiteral("Inventory Shrinkage"));
+    typeCell(grid(form), rowOf(*AdjustItemOf(form), paper), kAdjColNewQty, QStringLiteral("10"));
+    click(form, 51);
+    turn();
+    failShown();
+    form = openAdjustment();
+    ASSERT_TRUE(form);
+    AdjustItem& r = *AdjustItemOf(form);
+    const DateType today = r.date;
+    const size_t at = size_t(rowOf(r, paper));
+    typeCell(grid(form), int32_t(at), kAdjColNewQty, QStringLiteral("12"));
+    EXPECT_EQ(BalCompare(r.itemRows[at].qtyDiff, Qty(2)), 0);
+    auto fresh = store::TFCoreDataAccessHelper::newEditConnection();
+    TEditType none;
+    none.newT = std::make_shared<TransType>();
+    none.newT->SetTotTargets(0);
+    // Before the first adjustment nothing was on hand: the typed quantity stays, the difference follows.
+    r.date = DateType(1, 1, 120);
+    ASSERT_TRUE(UpdateTableQtys(*fresh, r, none));
+    EXPECT_EQ(BalCompare(r.itemRows[at].newQty, Qty(12)), 0);
+    EXPECT_EQ(BalCompare(r.itemRows[at].qtyDiff, Qty(12)), 0);
+    // A typed difference stays and the new quantity follows.
+    AdjustItemCellChanged(r, at, kAdjColQtyDiff, Qty(3));
+    r.date = today;
+    ASSERT_TRUE(UpdateTableQtys(*fresh, r, none));
+    EXPECT_EQ(BalCompare(r.itemRows[at].qtyDiff, Qty(3)), 0);
+    EXPECT_EQ(BalCompare(r.itemRows[at].newQty, Qty(13)), 0);
+    EXPECT_EQ(r.total, Money(600));
+}
