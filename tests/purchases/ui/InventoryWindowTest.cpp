@@ -220,6 +220,18 @@ TEST_F(InventoryWindowTest, TheRowsFiguresFollowWhatIsTyped) {
     dummy.newT = std::make_shared<TransType>();
     dummy.newT->SetTotTargets(0);
     EXPECT_EQ(ItemAdjValidate(r, dummy, {}), 34);
+    // Opposite signs of the new quantity and value are asked about, naming the item; No stops.
+    row.newQty = Qty(5);
+    row.newValue = Money(-100);
+    QString asked;
+    EXPECT_EQ(ItemAdjValidate(r, dummy,
+                              [&](const QString& name) {
+                                  asked = name;
+                                  return false;
+                              }),
+              -1);
+    EXPECT_EQ(asked, QStringLiteral("Paper Ream"));
+    EXPECT_EQ(ItemAdjValidate(r, dummy, [](const QString&) { return true; }), 34);
     r.accnt = 0;
     EXPECT_EQ(ItemAdjValidate(r, dummy, {}), 27);
     for (int16_t type : {10, 12, 13, 14})
