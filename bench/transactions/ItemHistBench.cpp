@@ -121,8 +121,8 @@ int main(int argc, char** argv) {
     EdListForgetMakers();
     benchsupport::RegisterPlainLists();
     InstallItemHistory();
-    std::printf("%8s %10s %10s %12s %10s %12s %13s\n", "lines", "regen ms", "first ms", "history ms",
-                "on date ms", "late sale ms", "early sale ms");
+    std::printf("%8s %10s %10s %12s %10s %12s %13s %12s %10s\n", "lines", "regen ms", "first ms",
+                "history ms", "on date ms", "late sale ms", "early sale ms", "regen all ms", "read ms");
     for (int checkpoint : {10000, 30000, 100000}) {
         const int lines = std::min(checkpoint, total);
         Company company;
@@ -142,8 +142,16 @@ int main(int argc, char** argv) {
         const double read = timed([&] { ItemHistRead(c, 1, records); });
         const double late = timed([&] { ItemHistTransUpdate(c, saleOn(DateType(20, 12, 113))); });
         const double early = timed([&] { ItemHistTransUpdate(c, saleOn(DateType(2, 1, 110))); });
-        std::printf("%8d %10.2f %10.2f %12.2f %10.2f %12.2f %13.2f\n", lines, regen, earliest, read, onDate,
-                    late, early);
+        // The rebuild of every history with line correction against one plain read of the same lines.
+        const double regenAll = timed([&] { ItemHistRegenAll(c); });
+        const double plain = timed([&] {
+            store::FetchRequest request(QStringLiteral("targs"),
+                                        store::Predicate::format(QStringLiteral("itemMO.type == %d"), {1}));
+            request.sort = {{QStringLiteral("date"), true, QString()}};
+            c.managedObjectContext()->fetch(request);
+        });
+        std::printf("%8d %10.2f %10.2f %12.2f %10.2f %12.2f %13.2f %12.2f %10.2f\n", lines, regen, earliest,
+                    read, onDate, late, early, regenAll, plain);
         company.close();
         if (lines >= total) {
             break;

@@ -687,12 +687,6 @@ bool ItemMerge(EdListConnection* c, ItemsEdList* list, int16_t from, int16_t int
         TFWarnMsg(kItemWarnMergeFinanceCharge, nullptr);
         return false;
     }
-    // Merging inventory needs both items' quantities as of every date, which the inventory history gives.
-    if (f->type == kItemInventoryPart || t->type == kItemInventoryPart) {
-        TFWarnMsg(AppServices::localizedString(QStringLiteral("Inventory parts cannot be merged yet.")),
-                  nullptr);
-        return false;
-    }
     Item merged = *f;
     const Item survivor = *t;
     Working working(list->HighestUsedRecNum() + progressTotal(c), QString());

@@ -1,7 +1,11 @@
 #include "purchases/ItemHist.h"
 
+#include "core/AppServices.h"
 #include "core/DebugLog.h"
 #include "core/ErrorHandler.h"
+#include "core/Progress.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListTypes.h"
 #include "purchases/ItemHistories.h"
 #include "records/RecordConverters.h"
 #include "records/RecordEntity.h"
@@ -9,6 +13,7 @@
 #include "store/Context.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/AccntTypeGroups.h"
+#include "transactions/LinkRead.h"
 #include "transactions/OpenBalances.h"
 #include "transactions/TransIO.h"
 #include "transactions/TransLists.h"
@@ -18,6 +23,9 @@
 #include "transactions/TransServices.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
+#include <unordered_map>
 
 namespace {
 
@@ -45,6 +53,105 @@ bool isPostingLine(const Target& line) {
 ItemInvFigures figuresOf(const ItemHist& h) {
     return {qty(h.qtyOnOrder), qty(h.qtyOnHand), qty(h.valOnHand), qty(h.avgCost)};
 }
+
+// The running value in 1/100,000, so that a value above the quantity layout's limit keeps its decimals.
+using Wide = int64_t;
+constexpr Wide kWideLimit = Wide(kBalMaxQtyWhole) * kBalQtyScale + kBalMaxQtyFraction;
+
+Wide wideOf(const BalType& b) {
+    if (b.IsEmpty() || b.IsError()) {
+        return 0;
+    }
+    uint32_t whole = 0;
+    uint32_t fraction = 0;
+    Wide v = 0;
+    if (b.IsQty()) {
+        b.GetQty(&whole, &fraction);
+        v = Wide(whole) * kBalQtyScale + fraction;
+    } else {
+        v = Wide(b.GetDollars()) * kBalQtyScale + Wide(b.GetCents()) * 1000;
+    }
+    return b.IsNegative() ? -v : v;
+}
+
+// A quantity where it fits, else money rounded half up to cents.
+BalType balOf(Wide v) {
+    const uint64_t m = uint64_t(v < 0 ? -v : v);
+    if (v >= -kWideLimit && v <= kWideLimit) {
+        BalType q = QntyCreate(v < 0 ? kBalNegative : kBalPositive, uint32_t(m / kBalQtyScale),
+                               uint32_t(m % kBalQtyScale), false);
+        return m == 0 ? zeroQty() : q;
+    }
+    const uint64_t cents = (m + 500) / 1000;
+    return BalCreate(v < 0 ? kBalNegative : kBalPositive, uint32_t(cents / 100), unsigned(cents % 100));
+}
+
+BalType moneyOf(Wide v) {
+    return Qnty2Bal(balOf(v));
+}
+
+Wide roundCents(Wide v) {
+    const Wide m = (v < 0 ? -v : v) + 500;
+    const Wide r = m - m % 1000;
+    return v < 0 ? -r : r;
+}
+
+bool fitsQty(double x) {
+    return x > -double(kBalMaxQtyWhole + 1) && x < double(kBalMaxQtyWhole + 1);
+}
+
+// a x b with the rounding of a quantity product; beyond the layout the same product in the wide form.
+Wide wideProduct(const BalType& a, const BalType& b) {
+    const double x = Bal2Double(a) * Bal2Double(b);
+    if (fitsQty(x)) {
+        return wideOf(BalMultiplyQnty(a, b));
+    }
+    return Wide(std::llround(x * kBalQtyScale));
+}
+
+// v / d as a quantity (ItemHistBalDivide's rules); a wide numerator is divided exactly, rounded half up.
+BalType wideQuotient(Wide v, const BalType& d) {
+    if (v >= -kWideLimit && v <= kWideLimit) {
+        return ItemHistBalDivide(balOf(v), d);
+    }
+    const Wide dv = wideOf(d);
+    if (d.IsEmpty() || dv == 0) {
+        return ItemHistBalDivide(balOf(v), d);
+    }
+    const bool negative = (v < 0) != (dv < 0);
+    const uint64_t n = uint64_t(v < 0 ? -v : v);
+    const uint64_t den = uint64_t(dv < 0 ? -dv : dv);
+    // (n * scale) / den in two steps, so that nothing passes 64 bits.
+    const uint64_t r1 = (n % den) * kBalQtyScale;
+    uint64_t q = (n / den) * kBalQtyScale + r1 / den;
+    if ((r1 % den) * 2 >= den) {
+        ++q;
+    }
+    if (q > uint64_t(kWideLimit)) {
+        BalType error = zeroQty();
+        error.SetError();
+        return error;
+    }
+    return balOf(negative ? -Wide(q) : Wide(q));
+}
+
+// The four running figures while lines are applied.
+struct Running {
+    BalType qtyOnOrder = QuantityType();
+    BalType qtyOnHand = QuantityType();
+    Wide value = 0;
+    BalType avgCost = QuantityType();
+};
+
+Running runningOf(const ItemInvFigures& f) {
+    return {f.qtyOnOrder, f.qtyOnHand, wideOf(f.valOnHand), f.avgCost};
+}
+ItemInvFigures figuresOf(const Running& r) {
+    return {r.qtyOnOrder, r.qtyOnHand, balOf(r.value), r.avgCost};
+}
+
+void applyLine(const Target& line, Running& f, BalType* cogs, bool countPurchaseOrders, bool roundToCents);
+BalType adjustmentAmount(const Target& line, Running& f, bool roundValue);
 
 std::vector<store::ObjectPtr> fetchHistories(store::TFCoreDataAccess& connection, int16_t item, DateType upTo,
                                              bool* ok) {
@@ -93,8 +200,7 @@ private:
 };
 
 void logDifference(int code, int16_t item, uint32_t line = 0) {
-    DebugNSPrint(
-        QStringLiteral("item history: difference %1 for item %2 line %3\n").arg(code).arg(item).arg(line));
+    DebugRPrint(8000, code, int32_t(item), int32_t(line));
 }
 
 // A sale or purchase whose stored cost differs from the computed one gets the computed cost.
@@ -128,13 +234,13 @@ bool changeAmount(store::TFCoreDataAccess& connection, uint32_t recNum, const Ba
 
 // A quantity adjustment is revalued at the running average cost; its transaction's first line takes the
 // difference, so the transaction stays balanced. `f` already includes the line.
-bool updateAdjustment(store::TFCoreDataAccess& connection, const Target& line, uint32_t recNum,
-                      ItemInvFigures& f, ItemHistRegenAction action, bool* success) {
+bool updateAdjustment(store::TFCoreDataAccess& connection, const Target& line, uint32_t recNum, Running& f,
+                      ItemHistRegenAction action, bool* success) {
     if (line.isPurchOrd || line.isSale || line.isPurchase || line.isValAdj || line.isEstimate) {
         return true;
     }
     const BalType amount = line.amount.IsEmpty() ? DollarType(0, 0, true) : line.amount;
-    const BalType proper = ItemHistAdjustmentAmount(line, f, false);
+    const BalType proper = adjustmentAmount(line, f, false);
     if (BalCompare(proper, amount) == 0) {
         return true;
     }
@@ -158,6 +264,102 @@ bool updateAdjustment(store::TFCoreDataAccess& connection, const Target& line, u
 
 } // namespace
 
+namespace {
+
+// One line applied to the running figures; `cogs` as ItemHistApplyLine gives it.
+void applyLine(const Target& line, Running& f, BalType* cogs, bool countPurchaseOrders, bool roundToCents) {
+    if (line.isPurchOrd) {
+        if (countPurchaseOrders && !line.received) {
+            f.qtyOnOrder = BalAdd(qty(f.qtyOnOrder), OpenFTargetQuantity(line));
+            if (f.qtyOnOrder < zeroQty()) {
+                f.qtyOnOrder = zeroQty();
+            }
+        }
+        return;
+    }
+    const Wide a = wideOf(line.amount);
+    BalType q = line.quantity;
+    if (q.IsEmpty()) {
+        const bool out = (line.isSale && a <= 0) || (line.isPurchase && a < 0);
+        q = QntyCreate(out ? kBalNegative : kBalPositive, 1, 0, false);
+    } else {
+        q = Bal2Qnty(q);
+    }
+    std::optional<Wide> cost;
+    const BalType before = f.qtyOnHand;
+    if (line.isSale && !line.noPost) {
+        f.qtyOnHand = BalAdd(f.qtyOnHand, q);
+        if (IsZero(f.qtyOnHand)) {
+            cost = -f.value;
+            f.value = 0;
+        } else {
+            cost = wideProduct(q, f.avgCost);
+            f.value += *cost;
+        }
+    } else if (line.isPurchase) {
+        // The rebuild over the store takes a purchase of no units at its amount, without an error.
+        const BalType c = roundToCents && IsZero(q) ? balOf(a) : wideQuotient(a, q);
+        const bool shortage = !(q < zeroQty()) && before < zeroQty();
+        if (q < zeroQty() || shortage) {
+            f.qtyOnHand = BalAdd(f.qtyOnHand, q);
+            if (IsZero(f.qtyOnHand)) {
+                cost = -(f.value + a);
+                f.value = 0;
+            } else {
+                if (q < zeroQty()) {
+                    // Units go back at the average cost; the vendor's price differs by the cost of goods.
+                    cost = wideProduct(q, BalSubtract(f.avgCost, c));
+                } else {
+                    // The units sold short are costed again at this purchase's price.
+                    const BalType fill = std::max(before, BalNegate(q), BalSortLess());
+                    cost = wideProduct(fill, BalSubtract(c, f.avgCost));
+                }
+                f.value += a + *cost;
+            }
+        } else {
+            f.qtyOnHand = BalAdd(f.qtyOnHand, q);
+            f.value += a;
+        }
+    } else if (line.isEstimate || (line.isSale && line.noPost)) {
+        cost = 0;
+    } else {
+        f.qtyOnHand = BalAdd(f.qtyOnHand, q);
+        f.value += a;
+    }
+    if ((line.isPurchase || line.isValAdj) && IsGTZero(f.qtyOnHand)) {
+        f.avgCost = wideQuotient(f.value, f.qtyOnHand);
+    }
+    if (roundToCents) {
+        f.value = roundCents(f.value);
+        if (cost) {
+            cost = roundCents(*cost);
+        }
+    }
+    if (cogs) {
+        *cogs = cost ? moneyOf(*cost) : BalType(DollarType());
+    }
+}
+
+// The amount a quantity adjustment should have; `f` already includes the line and moves to match.
+BalType adjustmentAmount(const Target& line, Running& f, bool roundValue) {
+    const Wide amount = wideOf(line.amount);
+    BalType proper;
+    if (!f.qtyOnHand.IsEmpty() && !IsZero(f.qtyOnHand)) {
+        const Wide wanted = wideProduct(qty(line.quantity), f.avgCost);
+        proper = moneyOf(wanted);
+        f.value += wideOf(proper) - amount;
+    } else {
+        proper = moneyOf(amount - f.value);
+        f.value = 0;
+    }
+    if (roundValue) {
+        f.value = roundCents(f.value);
+    }
+    return proper;
+}
+
+} // namespace
+
 ItemHist ItemHistRecordOf(int16_t item, DateType date, const ItemInvFigures& f) {
     ItemHist h;
     h.recNum = item;
@@ -170,18 +372,9 @@ ItemHist ItemHistRecordOf(int16_t item, DateType date, const ItemInvFigures& f) 
 }
 
 BalType ItemHistAdjustmentAmount(const Target& line, ItemInvFigures& f, bool roundValue) {
-    const BalType amount = line.amount.IsEmpty() ? DollarType(0, 0, true) : line.amount;
-    BalType proper;
-    if (!f.qtyOnHand.IsEmpty() && !IsZero(f.qtyOnHand)) {
-        proper = Qnty2Bal(BalMultiplyQnty(qty(line.quantity), f.avgCost));
-        f.valOnHand = BalAdd(f.valOnHand, BalSubtract(qty(proper), qty(amount)));
-    } else {
-        proper = Qnty2Bal(BalSubtract(qty(amount), f.valOnHand));
-        f.valOnHand = zeroQty();
-    }
-    if (roundValue) {
-        f.valOnHand = BalRound(f.valOnHand, 0, 2);
-    }
+    Running r = runningOf(f);
+    const BalType proper = adjustmentAmount(line, r, roundValue);
+    f = figuresOf(r);
     return proper;
 }
 
@@ -218,23 +411,46 @@ void setItemFigures(Item& rec, const ItemInvFigures& f) {
 
 // One entry of the history work of a recorded or removed transaction: one per item.
 struct HistWork {
-    int16_t item = 0;
+    Target line; // the queued line, as recorded (or as it was)
     DateType date;
+    bool remove = false;
 };
 
-void queueWork(std::vector<HistWork>& queue, const Target& line, DateType date) {
-    // A receipt's history depends on the purchase orders it received: the item starts again from
-    // nothing.
-    if (line.isReceipt) {
-        date = DateType();
+constexpr uint32_t kReceiptLinkBits = 1u << 15;
+
+// A receipt's history starts at the earliest first line of the purchase orders it received; without
+// them (or when one cannot be read) the item starts again from nothing.
+DateType receiptDate(store::TFCoreDataAccess& connection, const Target& line, uint32_t master) {
+    std::shared_ptr<LinkList> links;
+    ReadLinksTrans2Targ(connection, line.master != 0 ? uint32_t(line.master) : master,
+                        uint32_t(TargOwnRecNum(line)), links, kReceiptLinkBits);
+    if (!links || links->empty()) {
+        return DateType();
     }
+    DateType earliest = HighDate();
+    for (const auto& link : *links) {
+        Target first;
+        if (SrcTargRead(connection, link->getMOne(), 0, &first) == 0 || first.date.Get() == 0) {
+            return DateType();
+        }
+        earliest = std::min(earliest, first.date);
+    }
+    return earliest;
+}
+
+void queueWork(store::TFCoreDataAccess& connection, std::vector<HistWork>& queue, const Target& line,
+               DateType date, bool remove, uint32_t master) {
     for (HistWork& w : queue) {
-        if (w.item == line.item) {
+        if (w.line.item == line.item) {
             w.date = std::min(w.date, date);
+            w.remove = true;
             return;
         }
     }
-    queue.push_back({line.item, date});
+    queue.push_back({line, date, remove});
+    if (line.isReceipt) {
+        queue.back().date = receiptDate(connection, line, master);
+    }
 }
 
 bool isInventoryLine(store::TFCoreDataAccess& connection, const Target& line) {
@@ -247,7 +463,66 @@ bool sameInventoryEffect(const Target& a, const Target& b) {
            BalCompare(a.cogsAmount, b.cogsAmount) == 0 && a.noPost == b.noPost;
 }
 
-bool regenerateFrom(store::TFCoreDataAccess& connection, int16_t item, DateType date) {
+// The item's newest stored line by date, then record number; none when it has no line.
+ItemHistLastLine newestLine(store::TFCoreDataAccess& connection, int16_t item) {
+    DatabaseDBKeyWithRecNum cursor(connection, kTargs, 1);
+    cursor.predicates << store::Predicate::format(QStringLiteral("itemMO.recNum == %d"), {int(item)});
+    cursor.AddOrderBy(QStringLiteral("date"), false);
+    cursor.AddOrderBy(QStringLiteral("recNum"), false);
+    if (cursor.Step() != 0) {
+        return {};
+    }
+    return {DateFromStore(cursor.current()->value(u"date")),
+            uint32_t(cursor.current()->value(u"recNum").toUInt())};
+}
+
+// The last line applied per item: kept in memory only, never stored.
+std::unordered_map<int16_t, ItemHistLastLine>& lastLines() {
+    static std::unordered_map<int16_t, ItemHistLastLine> lines;
+    return lines;
+}
+
+void rememberLastLine(int16_t item, ItemHistLastLine last) {
+    lastLines()[item] = last;
+}
+
+bool regenerate(store::TFCoreDataAccess& connection, int16_t item, Item& rec, DateType date,
+                std::vector<ItemHist>& table) {
+    ItemInvFigures figures;
+    bool success = true;
+    ItemHistLastLine last;
+    ItemHistGen(connection, item, rec, date, table, figures, kItemHistRegen, nullptr, &success, &last);
+    if (!success) {
+        return false;
+    }
+    setItemFigures(rec, figures);
+    TransItemDirty(connection, item);
+    rememberLastLine(item, last);
+    return writeHistories(connection, item, table);
+}
+
+// A line added after everything else of the item, in the current period, while units are on hand: the
+// item's figures take the line alone and no history record changes.
+bool applyFast(store::TFCoreDataAccess& connection, int16_t item, Item& rec, const Target& line,
+               ItemHistLastLine last) {
+    Running f = runningOf({qty(rec.qtyOnOrder), qty(rec.qtyOnHand), qty(rec.valOnHand),
+                           rec.avgCost.IsEmpty() ? ItemHistEmptyFigures(&rec).avgCost : qty(rec.avgCost)});
+    BalType cogs;
+    applyLine(line, f, &cogs, true, false);
+    bool same = true;
+    if (!updateCogs(connection, line, uint32_t(TargOwnRecNum(line)), cogs, kItemHistRegen, &same) ||
+        !updateAdjustment(connection, line, uint32_t(TargOwnRecNum(line)), f, kItemHistRegen, &same)) {
+        return false;
+    }
+    setItemFigures(rec, figuresOf(f));
+    TransItemDirty(connection, item);
+    rememberLastLine(item, last);
+    return true;
+}
+
+bool performOne(store::TFCoreDataAccess& connection, const HistWork& w) {
+    const int16_t item = w.line.item;
+    const DateType effective = w.line.date.Get() == 0 || w.date < w.line.date ? w.date : w.line.date;
     Item* rec = TransItem(connection, item);
     if (!rec) {
         return true;
@@ -256,15 +531,18 @@ bool regenerateFrom(store::TFCoreDataAccess& connection, int16_t item, DateType 
     if (!ItemHistRead(connection, item, table)) {
         return false;
     }
-    ItemInvFigures figures;
-    bool success = true;
-    ItemHistGen(connection, item, *rec, date, table, figures, kItemHistRegen, nullptr, &success);
-    if (!success) {
-        return false;
+    const DateType nextPeriod = table.empty() ? DateType() : ItemHistNextPeriod(table.back().date);
+    ItemHistLastLine last = newestLine(connection, item);
+    const uint32_t own = uint32_t(TargOwnRecNum(w.line));
+    const bool latest = ItemHistIsLatest(last, effective, own, w.line.isSale && w.line.noPost);
+    if (latest) {
+        last = {effective, own};
     }
-    setItemFigures(*rec, figures);
-    TransItemDirty(connection, item);
-    return writeHistories(connection, item, table);
+    if (!table.empty() && !w.remove && !w.line.isReceipt && latest && IsGTZero(rec->qtyOnHand) &&
+        effective < nextPeriod) {
+        return applyFast(connection, item, *rec, w.line, last);
+    }
+    return regenerate(connection, item, *rec, effective, table);
 }
 
 // Inside a store transaction of its own (nested in the caller's), so that the connection's copies of the
@@ -276,7 +554,7 @@ bool performWork(store::TFCoreDataAccess& connection, Queue&& fill) {
     fill(queue);
     bool ok = true;
     for (const HistWork& w : queue) {
-        ok = ok && regenerateFrom(connection, w.item, w.date);
+        ok = ok && performOne(connection, w);
     }
     return TransEndStoreTransaction(connection, ok) && ok;
 }
@@ -304,76 +582,9 @@ void ItemHistAddInvTarg(const Target& line, ItemInvFigures& f, BalType* cogs, bo
 
 void ItemHistApplyLine(const Target& line, ItemInvFigures& f, BalType* cogs, bool countPurchaseOrders,
                        bool roundToCents) {
-    if (line.isPurchOrd) {
-        if (countPurchaseOrders && !line.received) {
-            f.qtyOnOrder = BalAdd(qty(f.qtyOnOrder), OpenFTargetQuantity(line));
-            if (f.qtyOnOrder < zeroQty()) {
-                f.qtyOnOrder = zeroQty();
-            }
-        }
-        return;
-    }
-    const BalType a = qty(line.amount);
-    BalType q = line.quantity;
-    if (q.IsEmpty()) {
-        const bool out = (line.isSale && !IsGTZero(a)) || (line.isPurchase && a < zeroQty());
-        q = QntyCreate(out ? kBalNegative : kBalPositive, 1, 0, false);
-    } else {
-        q = Bal2Qnty(q);
-    }
-    BalType cost = QuantityType();
-    const BalType before = f.qtyOnHand;
-    if (line.isSale && !line.noPost) {
-        f.qtyOnHand = BalAdd(f.qtyOnHand, q);
-        if (IsZero(f.qtyOnHand)) {
-            cost = BalNegate(f.valOnHand);
-            f.valOnHand = zeroQty();
-        } else {
-            cost = BalMultiplyQnty(q, f.avgCost);
-            f.valOnHand = BalAdd(f.valOnHand, cost);
-        }
-    } else if (line.isPurchase) {
-        // The rebuild over the store takes a purchase of no units at its amount, without an error.
-        const BalType c = roundToCents && IsZero(q) ? a : ItemHistBalDivide(a, q);
-        const bool shortage = !(q < zeroQty()) && before < zeroQty();
-        if (q < zeroQty() || shortage) {
-            f.qtyOnHand = BalAdd(f.qtyOnHand, q);
-            if (IsZero(f.qtyOnHand)) {
-                cost = BalNegate(BalAdd(f.valOnHand, a));
-                f.valOnHand = zeroQty();
-            } else {
-                if (q < zeroQty()) {
-                    // Units go back at the average cost; the vendor's price differs by the cost of goods.
-                    cost = BalMultiplyQnty(q, BalSubtract(f.avgCost, c));
-                } else {
-                    // The units sold short are costed again at this purchase's price.
-                    const BalType fill = std::max(before, BalNegate(q), BalSortLess());
-                    cost = BalMultiplyQnty(fill, BalSubtract(c, f.avgCost));
-                }
-                f.valOnHand = BalAdd(f.valOnHand, BalAdd(a, cost));
-            }
-        } else {
-            f.qtyOnHand = BalAdd(f.qtyOnHand, q);
-            f.valOnHand = BalAdd(f.valOnHand, a);
-        }
-    } else if (line.isEstimate || (line.isSale && line.noPost)) {
-        cost = zeroQty();
-    } else {
-        f.qtyOnHand = BalAdd(f.qtyOnHand, q);
-        f.valOnHand = BalAdd(f.valOnHand, a);
-    }
-    if ((line.isPurchase || line.isValAdj) && IsGTZero(f.qtyOnHand)) {
-        f.avgCost = ItemHistBalDivide(f.valOnHand, f.qtyOnHand);
-    }
-    if (roundToCents) {
-        f.valOnHand = BalRound(f.valOnHand, 0, 2);
-        if (!cost.IsEmpty()) {
-            cost = BalRound(cost, 0, 2);
-        }
-    }
-    if (cogs) {
-        *cogs = cost.IsEmpty() ? BalType(DollarType()) : Qnty2Bal(cost);
-    }
+    Running r = runningOf(f);
+    applyLine(line, r, cogs, countPurchaseOrders, roundToCents);
+    f = figuresOf(r);
 }
 
 DateType ItemHistNextPeriod(DateType date) {
@@ -447,27 +658,51 @@ bool ItemHistFiguresOn(store::TFCoreDataAccess& connection, int16_t item, DateTy
         out = ItemHistEmptyFigures(rec);
         return true;
     }
+    WorkingScope working(true, GetTotalTargets(), 0,
+                         AppServices::localizedString(QStringLiteral("WS_DSEARCHING")));
     const ItemHistStart start = ItemHistGetStart(histories, date, ItemHistGetEarliestDate(connection, item));
-    out = figuresOf(start.record);
+    Running r = runningOf(figuresOf(start.record));
     if (!(date < start.date)) {
         ItemLines lines(connection, item, start.date, date);
         Target line;
         uint32_t recNum = 0;
         while (lines.next(line, recNum)) {
-            ItemHistAddInvTarg(line, out, nullptr, countOnOrder);
+            applyLine(line, r, nullptr, countOnOrder, false);
+            Percent(1);
         }
     }
+    out = figuresOf(r);
     return true;
 }
 
+namespace {
+
+void compareWithVerify(int16_t item, const ItemInvFigures& f, const ItemInvFigures& verify, bool& same) {
+    const std::pair<const BalType*, const BalType*> pairs[] = {{&f.qtyOnOrder, &verify.qtyOnOrder},
+                                                               {&f.qtyOnHand, &verify.qtyOnHand},
+                                                               {&f.valOnHand, &verify.valOnHand},
+                                                               {&f.avgCost, &verify.avgCost}};
+    for (int i = 0; i < 4; ++i) {
+        if (BalCompare(*pairs[i].first, *pairs[i].second) != 0) {
+            logDifference(161 + i, item);
+            same = false;
+        }
+    }
+}
+
+} // namespace
+
 void ItemHistGen(store::TFCoreDataAccess& connection, int16_t item, const Item& itemRec, DateType date,
-                 std::vector<ItemHist>& histories, ItemInvFigures& f, ItemHistRegenAction action,
-                 const ItemInvFigures* verify, bool* success) {
+                 std::vector<ItemHist>& histories, ItemInvFigures& out, ItemHistRegenAction action,
+                 const ItemInvFigures* verify, bool* success, ItemHistLastLine* last) {
+    WorkingScope working(true, GetTotalTargets(), 0,
+                         AppServices::localizedString(QStringLiteral("WS_DSEARCHING")));
     const DateType earliest = ItemHistGetEarliestDate(connection, item);
     const ItemHistStart start = ItemHistGetStart(histories, date, earliest);
-    f = start.keep != 0 ? figuresOf(start.record) : ItemHistEmptyFigures(&itemRec);
+    Running f = runningOf(start.keep != 0 ? figuresOf(start.record) : ItemHistEmptyFigures(&itemRec));
     histories.resize(size_t(start.keep));
     DateType period = start.keep != 0 ? start.date : DateType();
+    ItemHistLastLine newest;
     bool ok = true;   // nothing failed to be written
     bool same = true; // nothing differed (verifying)
     ItemLines lines(connection, item, start.keep != 0 ? start.date : DateType(), DateType());
@@ -478,6 +713,7 @@ void ItemHistGen(store::TFCoreDataAccess& connection, int16_t item, const Item& 
         if (!isPostingLine(line)) {
             continue;
         }
+        newest = {line.date, recNum};
         if (period.Get() == 0) {
             period = line.date;
         }
@@ -487,31 +723,27 @@ void ItemHistGen(store::TFCoreDataAccess& connection, int16_t item, const Item& 
                 full = true;
                 break;
             }
-            histories.push_back(ItemHistRecordOf(item, period, f));
+            histories.push_back(ItemHistRecordOf(item, period, figuresOf(f)));
             period = ItemHistNextPeriod(period);
         }
         if (full) {
             break;
         }
         BalType cogs;
-        ItemHistAddInvTarg(line, f, &cogs, true);
+        applyLine(line, f, &cogs, true, false);
         ok = updateCogs(connection, line, recNum, cogs, action, &same);
         ok = ok && updateAdjustment(connection, line, recNum, f, action, &same);
+        Percent(1);
     }
+    out = figuresOf(f);
     if (action == kItemHistVerify && verify) {
-        const std::pair<const BalType*, const BalType*> pairs[] = {{&f.qtyOnOrder, &verify->qtyOnOrder},
-                                                                   {&f.qtyOnHand, &verify->qtyOnHand},
-                                                                   {&f.valOnHand, &verify->valOnHand},
-                                                                   {&f.avgCost, &verify->avgCost}};
-        for (int i = 0; i < 4; ++i) {
-            if (BalCompare(*pairs[i].first, *pairs[i].second) != 0) {
-                logDifference(161 + i, item);
-                same = false;
-            }
-        }
+        compareWithVerify(item, out, *verify, same);
     }
     if ((!ok || !same) && success) {
         *success = false;
+    }
+    if (last) {
+        *last = newest;
     }
 }
 
@@ -531,7 +763,8 @@ bool ItemHistRegenAsOf(store::TFCoreDataAccess& connection, int16_t item, ItemHi
     std::vector<ItemHist> table;
     ItemInvFigures figures;
     bool ok = true;
-    ItemHistGen(connection, item, *rec, DateType(), table, figures, action, &current, &ok);
+    ItemHistLastLine last;
+    ItemHistGen(connection, item, *rec, DateType(), table, figures, action, &current, &ok, &last);
     if (success && !ok) {
         *success = false;
     }
@@ -539,6 +772,7 @@ bool ItemHistRegenAsOf(store::TFCoreDataAccess& connection, int16_t item, ItemHi
     if (action == kItemHistRegen) {
         setItemFigures(*rec, figures);
         TransItemDirty(connection, item);
+        rememberLastLine(item, last);
         written = writeHistories(connection, item, table);
     }
     const bool keep = written && (action == kItemHistVerify || ok);
@@ -563,10 +797,10 @@ bool ItemHistTransUpdate(store::TFCoreDataAccess& connection, const TEditType& e
                 continue;
             }
             if (oldCounts) {
-                queueWork(queue, *o, was->date);
+                queueWork(connection, queue, *o, was->date, true, was->readRecNum);
             }
             if (newCounts) {
-                queueWork(queue, *n, now.date);
+                queueWork(connection, queue, *n, now.date, false, now.readRecNum);
             }
         }
     });
@@ -580,10 +814,41 @@ bool ItemHistTransRemove(store::TFCoreDataAccess& connection, const TransType& t
         for (int16_t i = 0; i <= trans.lastTarg; ++i) {
             const Target& line = trans.targs[size_t(i)];
             if (isInventoryLine(connection, line)) {
-                queueWork(queue, line, trans.date);
+                queueWork(connection, queue, line, trans.date, true, trans.readRecNum);
             }
         }
     });
+}
+
+ItemHistLastLine ItemHistLastLineOf(int16_t item) {
+    const auto it = lastLines().find(item);
+    return it == lastLines().end() ? ItemHistLastLine{} : it->second;
+}
+
+bool ItemHistIsLatest(ItemHistLastLine newest, DateType effective, uint32_t own, bool nonPostingSale) {
+    if (nonPostingSale) {
+        return false;
+    }
+    return newest.date.Get() == 0 || newest.date < effective ||
+           (newest.date == effective && newest.recNum < own);
+}
+
+bool ItemHistRegenAll(store::TFCoreDataAccess& connection) {
+    const EdListType* items = EdListTypeToList(kItemsListID);
+    WorkingScope working(true, items ? items->HighestUsedRecNum() : 0, 0,
+                         AppServices::localizedString(QStringLiteral("WS_RebuildItemHist")));
+    store::BeginTransaction(connection);
+    bool ok = false;
+    try {
+        DebugNSPrint(QStringLiteral("starting item history generation\n"));
+        ok = ItemHistoriesRebuildAll(connection, true);
+        DebugNSPrint(QStringLiteral("item history generation complete\n"));
+    } catch (...) {
+        // Nothing half-rebuilt is kept.
+        TransEndStoreTransaction(connection, false);
+        throw;
+    }
+    return TransEndStoreTransaction(connection, ok) && ok;
 }
 
 void InstallItemHistory() {

@@ -75,15 +75,32 @@ bool ItemHistFiguresOn(store::TFCoreDataAccess& connection, int16_t item, DateTy
 // Recomputes the item from the start that `date` gives over the loaded records, leaving the new history
 // in `histories` and the figures after the last line in `figures`. Lines are corrected in
 // kItemHistRegen; in kItemHistVerify a difference (or one with `verify`'s figures) clears *success.
+// `last` receives the last posting line applied (no date and 0 when none).
+struct ItemHistLastLine {
+    DateType date;
+    uint32_t recNum = 0;
+};
 void ItemHistGen(store::TFCoreDataAccess& connection, int16_t item, const Item& itemRec, DateType date,
                  std::vector<ItemHist>& histories, ItemInvFigures& figures, ItemHistRegenAction action,
-                 const ItemInvFigures* verify, bool* success);
+                 const ItemInvFigures* verify, bool* success, ItemHistLastLine* last = nullptr);
 
 // Regenerates (or verifies) the whole history of an Inventory Part; nothing for other items or while
 // upkeep is off. Regeneration writes the item's figures and replaces its history records. False when
 // the store refused.
 bool ItemHistRegenAsOf(store::TFCoreDataAccess& connection, int16_t item, ItemHistRegenAction action,
                        bool* success);
+
+// The last posting line the history applied to the item (its date and record number), as the last
+// recording, removal or regeneration left it; kept in memory only. No date and 0 when none.
+ItemHistLastLine ItemHistLastLineOf(int16_t item);
+// Whether a queued line comes after the item's newest stored line: that line has no date, is dated before
+// the effective date, or on it with a lower record number. A sale that does not post never does.
+bool ItemHistIsLatest(ItemHistLastLine newest, DateType effective, uint32_t own, bool nonPostingSale);
+
+// Rebuilds every item's history in one store transaction, correcting lines whose cost of goods sold or
+// adjustment amount is out of date (and the balances with them). When the rebuild fails or throws,
+// nothing of it is kept; the exception goes on to the caller. False when it failed.
+bool ItemHistRegenAll(store::TFCoreDataAccess& connection);
 
 // After a recording was committed and after a removal, inside the caller's store transaction: every
 // inventory item whose lines changed is recomputed from the earliest date that changed. False when the

@@ -2,6 +2,7 @@
 
 #include "purchases/ItemHist.h"
 #include "records/RecordConverters.h"
+#include "records/RecordEntity.h"
 #include "records/RecordIO.h"
 #include "store/Context.h"
 #include "store/TFCoreDataAccessHelper.h"
@@ -49,7 +50,83 @@ DateType ItemHistoryPrevPeriod(DateType date) {
     return DateType(1, date.GetMonth(), date.GetYear());
 }
 
-bool ItemHistoriesRebuildAll(store::TFCoreDataAccess& connection) {
+namespace {
+
+BalType moneyAt(const store::ObjectPtr& mo, QStringView key) {
+    const QVariant v = mo ? mo->value(key) : QVariant();
+    if (!v.isValid() || v.isNull()) {
+        return DollarType(0, 0, true);
+    }
+    const BalType b = DecimalToBal(v.value<store::Decimal>(), kBalDollar);
+    return b.IsEmpty() ? DollarType(0, 0, true) : b;
+}
+
+int typeOf(const store::ObjectPtr& mo) {
+    return mo ? mo->value(u"type").toInt() : -1;
+}
+
+// The ending balance of the account or name moves by `change`.
+void moveEndingBal(const store::ObjectPtr& mo, const BalType& change) {
+    if (mo && !IsZero(change)) {
+        mo->setValue(u"endingBal", RecordEntity::DecimalValue(BalAdd(moneyAt(mo, u"endingBal"), change)));
+    }
+}
+
+// Whether a name's balance counts the line's account: a customer's receivables, a vendor's payables.
+bool nameCounts(const store::ObjectPtr& name, const store::ObjectPtr& accnt) {
+    const int nameType = typeOf(name);
+    const int accntType = typeOf(accnt);
+    return (nameType == 0 && accntType == 1) ||
+           (nameType == 1 && (accntType == 5 || (accnt && accnt->value(u"special").toInt() == 4)));
+}
+
+// A posting line's amount changes from `before` to `after`: its account and, where it counts, its name.
+void moveLineAmount(const store::ObjectPtr& line, const BalType& before, const BalType& after) {
+    if (line->value(u"noPost").toBool()) {
+        return;
+    }
+    const BalType change = BalSubtract(after, before);
+    const store::ObjectPtr accnt = line->toOne(u"accntMO");
+    moveEndingBal(accnt, change);
+    const store::ObjectPtr name = line->toOne(u"nameMO");
+    if (name && nameCounts(name, accnt)) {
+        moveEndingBal(name, change);
+    }
+    line->setValue(u"amount", RecordEntity::DecimalValue(after));
+}
+
+// A sale's or purchase's cost of goods moves between the item's asset and cost accounts.
+void correctCogs(const store::ObjectPtr& line, const store::ObjectPtr& item, const BalType& cost) {
+    const BalType before = moneyAt(line, u"cogsAmount");
+    if (BalCompare(before, cost) == 0) {
+        return;
+    }
+    if (!line->value(u"noPost").toBool()) {
+        const BalType change = BalSubtract(cost, before);
+        moveEndingBal(item->toOne(u"invAccntMO"), change);
+        moveEndingBal(item->toOne(u"cogsAccntMO"), BalNegate(change));
+    }
+    line->setValue(u"cogsAmount", RecordEntity::DecimalValue(cost));
+}
+
+// A quantity adjustment takes its proper amount; its transaction's first line takes the difference.
+void correctAdjustment(const store::ObjectPtr& line, const BalType& proper) {
+    const BalType amount = moneyAt(line, u"amount");
+    if (BalCompare(proper, amount) == 0) {
+        return;
+    }
+    moveLineAmount(line, amount, proper);
+    const store::ObjectPtr master = line->toOne(u"masterMO");
+    const store::ObjectPtr first = master ? master->toOne(u"firstTargMO") : nullptr;
+    if (first && first != line) {
+        const BalType firstAmount = moneyAt(first, u"amount");
+        moveLineAmount(first, firstAmount, BalSubtract(firstAmount, BalSubtract(proper, amount)));
+    }
+}
+
+} // namespace
+
+bool ItemHistoriesRebuildAll(store::TFCoreDataAccess& connection, bool shouldUpdateTargets) {
     store::Context* context = connection.managedObjectContext();
     if (!context) {
         return false;
@@ -92,9 +169,16 @@ bool ItemHistoriesRebuildAll(store::TFCoreDataAccess& connection) {
             const DateType next = ItemHistoryNextPeriod(period);
             period = period < next ? next : DateType(); // none after the last month in use
         }
-        ItemHistApplyLine(line, f, nullptr, true, true);
+        BalType cost;
+        ItemHistApplyLine(line, f, &cost, true, true);
+        if (shouldUpdateTargets && (line.isSale || line.isPurchase) && !line.isPurchOrd) {
+            correctCogs(mo, itemMO, cost.IsEmpty() ? DollarType(0, 0, true) : cost);
+        }
         if (!line.isPurchOrd && !line.isSale && !line.isPurchase && !line.isValAdj) {
-            ItemHistAdjustmentAmount(line, f, true);
+            const BalType proper = ItemHistAdjustmentAmount(line, f, true);
+            if (shouldUpdateTargets) {
+                correctAdjustment(mo, proper);
+            }
         }
     }
     for (size_t i = reused; i < records.size(); ++i) {

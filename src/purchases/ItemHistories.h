@@ -15,5 +15,7 @@ class TFCoreDataAccess;
 DateType ItemHistoryNextPeriod(DateType date);
 DateType ItemHistoryPrevPeriod(DateType date);
 
-// False when a fetch failed (nothing changed then).
-bool ItemHistoriesRebuildAll(store::TFCoreDataAccess& connection);
+// With shouldUpdateTargets, lines whose cost of goods sold or adjustment amount is out of date are
+// corrected, and the ending balances of their accounts, names and the items' asset and cost accounts move
+// with them. False when a fetch failed (nothing changed then).
+bool ItemHistoriesRebuildAll(store::TFCoreDataAccess& connection, bool shouldUpdateTargets = false);

@@ -7,6 +7,7 @@
 #include "transactions/TransLists.h"
 
 #include <algorithm>
+#include <map>
 
 int32_t CompanyListServices::accountCount() const {
     int32_t highest = 0;
@@ -111,7 +112,31 @@ TFWindowRef CompanyListServices::editTransfer(TEditType& edit, uint32_t masterRe
     return hook ? hook(edit, masterRecNum) : nullptr;
 }
 
+namespace {
+std::map<int16_t, OtherFormOpener>& otherFormOpeners() {
+    static std::map<int16_t, OtherFormOpener> openers;
+    return openers;
+}
+} // namespace
+
+void SetOtherFormOpener(int16_t view, OtherFormOpener opener) {
+    if (opener) {
+        otherFormOpeners()[view] = std::move(opener);
+    } else {
+        otherFormOpeners().erase(view);
+    }
+}
+
+TFWindowRef CompanyListServices::openOtherForm(int16_t view, std::shared_ptr<TEditType> edit,
+                                               uint32_t masterRecNum) {
+    const auto it = otherFormOpeners().find(view);
+    return it != otherFormOpeners().end() ? it->second(view, std::move(edit), masterRecNum) : nullptr;
+}
+
 bool CompanyListServices::opensFormForView(int16_t view) {
+    if (otherFormOpeners().count(view)) {
+        return true;
+    }
     if (view == 26) {
         return bool(SalesHooks().editTransfer);
     }

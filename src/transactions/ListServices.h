@@ -40,6 +40,8 @@ public:
     TFWindowRef showTransactionWindow(int16_t view, std::shared_ptr<TEditType> edit, uint32_t masterRecNum,
                                       int32_t menuCommand) override;
     bool hasTransactionWindow(int16_t view) const override;
+    // Through the opener registered for the view (see SetOtherFormOpener).
+    TFWindowRef openOtherForm(int16_t view, std::shared_ptr<TEditType> edit, uint32_t masterRecNum) override;
 };
 
 // How a name's entry takes the header's addresses, stores them with the name on the connection and gives
@@ -57,6 +59,12 @@ struct TransactionWindowOpener {
     std::function<bool(int16_t view)> serves;
 };
 void SetTransactionWindowOpener(TransactionWindowOpener opener);
+
+// How the deposit, item-adjustment, beginning-balance and liability-adjustment forms open a buffer; the
+// form's area registers it at start-up. An empty opener removes the view's.
+using OtherFormOpener =
+    std::function<TFWindowRef(int16_t view, std::shared_ptr<TEditType> edit, uint32_t masterRecNum)>;
+void SetOtherFormOpener(int16_t view, OtherFormOpener opener);
 
 // Installs the program's services (for the life of the program).
 void InstallCompanyListServices();

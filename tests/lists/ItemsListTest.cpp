@@ -520,10 +520,10 @@ TEST_F(ItemsListTest, MergeMovesLinesMembersAndMemorizedLines) {
     EXPECT_FALSE(EdListDoMerge(c.get(), items(), 0, 7, 1, 0, nullptr));
     EXPECT_FALSE(item(7).GetDeleted());
     EXPECT_EQ(countOf(lines(cTargsTableID), {3, 7, 0}), 1);
-    // Inventory parts wait for the item history.
+    // Inventory parts merge too, their histories regenerated.
     ItemResetHooks();
     TransRegisterItemHooks();
-    EXPECT_FALSE(EdListDoMerge(c.get(), items(), 0, 1, 2, 0, nullptr));
+    EXPECT_TRUE(EdListDoMerge(c.get(), items(), 0, 1, 2, 0, nullptr));
 }
 
 TEST_F(ItemsListTest, AccountAndVendorMergesRepointItems) {

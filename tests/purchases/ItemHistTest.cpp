@@ -11,6 +11,8 @@
 #include "records/RecordConverters.h"
 #include "records/RecordEntity.h"
 #include "transactions/ItemTrans.h"
+#include "transactions/LinkRead.h"
+#include "transactions/Links.h"
 #include "transactions/TransRead.h"
 #include "transactions/TransRecord.h"
 #include "transactions/TransServices.h"
@@ -18,9 +20,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+
 using namespace txntest;
 
 namespace {
+
+// The answer of the sqlite3 program to a query on the company file.
+QString sqlite(const QString& path, const QString& query) {
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"), {path, query});
+    EXPECT_TRUE(p.waitForFinished(10000));
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
 
 BalType QtyOf(int64_t hundredThousandths) {
     const uint64_t m = uint64_t(hundredThousandths < 0 ? -hundredThousandths : hundredThousandths);
@@ -454,4 +466,205 @@ TEST_F(ItemHistTest, AnOpeningQuantityIsAdjustedFromTheQuantityOnItsDate) {
     EXPECT_EQ(adjusted[0].date, DateType(31, 1, 124));
     EXPECT_EQ(BalCompare(adjusted[0].qty, Q(15)), 0);
     EXPECT_EQ(adjusted[0].value, Money(20000));
+}
+
+TEST(ItemHistRules, AValueAboveTheQuantityLimitKeepsItsFiguresAndDecimals) {
+    // Four units bought for 20,000,000.00: the value passes 16,777,215.99999 while the average stays small.
+    Target buy;
+    buy.isPurchase = true;
+    buy.quantity = Q(4);
+    buy.amount = BalCreate(kBalPositive, 20000000, 0);
+    ItemInvFigures f = Figures(0, 0, 0);
+    ItemHistAddInvTarg(buy, f, nullptr, true);
+    EXPECT_FALSE(f.valOnHand.IsError());
+    EXPECT_EQ(Qnty2Bal(f.valOnHand), BalCreate(kBalPositive, 20000000, 0));
+    EXPECT_EQ(BalCompare(f.avgCost, Q(5000000)), 0);
+    // A third of a unit sold keeps the five decimals of its cost.
+    Target sale;
+    sale.isSale = true;
+    sale.quantity = Q(-0.33333);
+    sale.amount = Money(-100);
+    BalType cogs;
+    ItemHistAddInvTarg(sale, f, &cogs, true);
+    EXPECT_EQ(cogs, Money(-166665000));
+    EXPECT_EQ(Qnty2Bal(f.valOnHand), BalCreate(kBalPositive, 18333350, 0));
+    // Below the limit the figures are the same as before.
+    ItemInvFigures small = Figures(10, 100, 10);
+    Target more;
+    more.isPurchase = true;
+    more.quantity = Q(3);
+    more.amount = Money(3002);
+    ItemHistAddInvTarg(more, small, nullptr, true);
+    ExpectFigures(small, Figures(13, 130.02, 10.00154));
+}
+
+TEST(ItemHistRules, TheFastPathTakesOnlyALineAfterTheNewestStoredOne) {
+    const DateType jan10(10, 1, 124);
+    struct Case {
+        const char* what;
+        ItemHistLastLine newest;
+        DateType effective;
+        uint32_t own;
+        bool nonPostingSale, latest;
+    };
+    for (const Case& c : {
+             Case{"the newest line has no date", {}, jan10, 40, false, true},
+             Case{"it is dated before the line", {jan10, 50}, DateType(20, 1, 124), 40, false, true},
+             Case{"same date, a lower number", {jan10, 50}, jan10, 60, false, true},
+             Case{"same date, the line itself", {jan10, 50}, jan10, 50, false, false},
+             Case{"same date, a higher number", {jan10, 50}, jan10, 40, false, false},
+             Case{"dated after the line", {DateType(20, 1, 124), 10}, jan10, 40, false, false},
+             Case{"a non-posting sale never is", {}, jan10, 40, true, false},
+         }) {
+        EXPECT_EQ(ItemHistIsLatest(c.newest, c.effective, c.own, c.nonPostingSale), c.latest) << c.what;
+    }
+}
+
+TEST_F(ItemHistTest, TheItemKnowsItsLastLineAndANewestLineRewritesTheRecords) {
+    const std::vector<int32_t> masters = recordYear();
+    TransType last;
+    ASSERT_EQ(ReadTrans(*freshConnection(), uint32_t(masters[4]), last, false), 1);
+    const ItemHistLastLine known = ItemHistLastLineOf(2);
+    EXPECT_EQ(known.date, DateType(5, 4, 124));
+    EXPECT_EQ(known.recNum, uint32_t(TargOwnRecNum(last.targs[1])));
+
+    // The records go behind the history's back; a sale after everything is the item's newest stored line,
+    // so the history is written again from its date instead of taking the fast path.
+    store::Context& ctx = *edit->managedObjectContext();
+    for (const store::ObjectPtr& h : ctx.fetch(store::FetchRequest(QStringLiteral("itemHistories")))) {
+        ctx.deleteObject(h);
+    }
+    ASSERT_FALSE(store::CommitPendingChanges(*edit).isSet());
+    const int32_t sale = record({4, DateType(6, 4, 124), -1, -2000});
+    EXPECT_FALSE(histories().empty());
+    ExpectFigures(on(DateType(6, 4, 124)), Figures(4, 48, 12));
+    TransType s;
+    ASSERT_EQ(ReadTrans(*freshConnection(), uint32_t(sale), s, false), 1);
+    EXPECT_EQ(s.targs[1].cogsAmount, Money(-1200));
+    EXPECT_EQ(ItemHistLastLineOf(2).recNum, uint32_t(TargOwnRecNum(s.targs[1])));
+}
+
+TEST_F(ItemHistTest, AReceiptLineIsRecomputedFromTheDateOfTheOrdersItReceived) {
+    record({3, DateType(10, 12, 123), 10, 10000});
+    record({4, DateType(20, 1, 124), -2, -3000});
+    const auto stamp = [&] {
+        // The first record (10 December) is marked behind the history's back: a recomputation from the
+        // start writes it again, one from January keeps it.
+        store::Context& ctx = *edit->managedObjectContext();
+        std::vector<store::ObjectPtr> all = ctx.fetch(store::FetchRequest(QStringLiteral("itemHistories")));
+        std::sort(all.begin(), all.end(), [](const store::ObjectPtr& a, const store::ObjectPtr& b) {
+            return DateFromStore(a->value(u"date")) < DateFromStore(b->value(u"date"));
+        });
+        ASSERT_GE(all.size(), 2u);
+        all.front()->setValue(u"qtyOnHand", RecordEntity::DecimalValue(Q(99)));
+        ASSERT_FALSE(store::CommitPendingChanges(*edit).isSet());
+    };
+    const auto receive = [&](bool linked) {
+        std::vector<uint32_t> po;
+        const uint32_t order = put(17, DateType(15, 1, 124), {{5, -500}, {6, 500, 3}}, &po);
+        std::vector<uint32_t> lines;
+        const uint32_t receipt = put(19, DateType(20, 2, 124), {{9, -500, 3}, {6, 500, 3, 2}}, &lines);
+        ASSERT_TRUE(store::BeginTransaction(*edit));
+        store::ObjectPtr line = TargetMOForRecNum(*edit, lines[1], true);
+        line->setValue(u"isReceipt", true);
+        line->setValue(u"isPurchase", true);
+        line->setValue(u"quantity", RecordEntity::DecimalValue(Q(1)));
+        if (linked) {
+            Link l;
+            l.type = kLinkPOReceipt;
+            l.amount = RecordAmounts::make(Money(500));
+            l.mOne = receipt;
+            l.tOne = lines[1];
+            l.mTwo = order;
+            l.tTwo = po[1];
+            EXPECT_TRUE(LinkWrite(*edit, GetNextRecNum(), l));
+        }
+        ASSERT_FALSE(store::EndTransaction(*edit, true).isSet());
+        auto e = opened(receipt);
+        e->recMode = 0;
+        ASSERT_TRUE(ItemHistTransUpdate(*edit, *e));
+    };
+    stamp();
+    receive(true);
+    EXPECT_EQ(BalCompare(histories().front().qtyOnHand, Q(99)), 0) << "recomputed from 15 January";
+    stamp();
+    receive(false);
+    EXPECT_EQ(BalCompare(histories().front().qtyOnHand, Q(0)), 0) << "recomputed from the start";
+    ExpectFigures(on(DateType(20, 2, 124)), Figures(10, 90, 9));
+}
+
+// The rebuild of all histories with line correction, on a file whose sale and adjustment were stored with
+// out-of-date amounts (their balances as those amounts gave them).
+TEST_F(ItemHistTest, RebuildingAllHistoriesCorrectsStaleLinesAndTheirBalances) {
+    const std::vector<int32_t> masters = recordYear();
+    const BalType inventory = storedBalance(QStringLiteral("accounts"), 6);
+    const BalType cost = storedBalance(QStringLiteral("accounts"), 7);
+    const BalType offset = storedBalance(QStringLiteral("accounts"), 5);
+    {
+        store::Context& c = *edit->managedObjectContext();
+        TransType sale, adjustment;
+        ASSERT_EQ(ReadTrans(*edit, uint32_t(masters[1]), sale, false), 1);
+        ASSERT_EQ(ReadTrans(*edit, uint32_t(masters[3]), adjustment, false), 1);
+        auto lineMO = [&](const TransType& t, int i) {
+            return store::TFCoreDataAccessHelper::moForTableID(QStringLiteral("targs"),
+                                                               TargOwnRecNum(t.targs[size_t(i)]), c);
+        };
+        auto accnt = [&](int n) {
+            return store::TFCoreDataAccessHelper::moForTableID(QStringLiteral("accounts"), n, c);
+        };
+        auto set = [](const store::ObjectPtr& mo, const char16_t* key, const BalType& v) {
+            mo->setValue(QStringView(key), RecordEntity::DecimalValue(v));
+        };
+        // The sale cost 10.00 instead of 40.00; the adjustment stayed at -20.00 instead of -24.00.
+        set(lineMO(sale, 1), u"cogsAmount", Money(-1000));
+        set(lineMO(adjustment, 1), u"amount", Money(-2000));
+        set(lineMO(adjustment, 0), u"amount", Money(2000));
+        set(accnt(6), u"endingBal", BalAdd(BalAdd(inventory, Money(3000)), Money(400)));
+        set(accnt(7), u"endingBal", BalSubtract(cost, Money(3000)));
+        set(accnt(5), u"endingBal", BalSubtract(offset, Money(400)));
+        ASSERT_FALSE(store::CommitPendingChanges(*edit).isSet());
+    }
+    ASSERT_TRUE(ItemHistRegenAll(*edit));
+    TransType sale, adjustment;
+    ASSERT_EQ(ReadTrans(*freshConnection(), uint32_t(masters[1]), sale, false), 1);
+    ASSERT_EQ(ReadTrans(*freshConnection(), uint32_t(masters[3]), adjustment, false), 1);
+    EXPECT_EQ(sale.targs[1].cogsAmount, Money(-4000));
+    EXPECT_EQ(adjustment.targs[1].amount, Money(-2400));
+    EXPECT_EQ(adjustment.targs[0].amount, Money(2400));
+    EXPECT_EQ(storedBalance(QStringLiteral("accounts"), 6), inventory);
+    EXPECT_EQ(storedBalance(QStringLiteral("accounts"), 7), cost);
+    EXPECT_EQ(storedBalance(QStringLiteral("accounts"), 5), offset);
+    // One row per item and month, January to April.
+    EXPECT_EQ(sqlite(path, QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT ZDATE) FROM ZITEMHISTORIES WHERE "
+                                          "ZRECNUM = 2;")),
+              QStringLiteral("4|4"));
+    // A verification right after finds nothing to report.
+    bool same = true;
+    ASSERT_TRUE(ItemHistRegenAsOf(*edit, 2, kItemHistVerify, &same));
+    EXPECT_TRUE(same);
+}
+
+TEST_F(ItemHistTest, ARebuildThatFailsLeavesTheFileAsItWas) {
+    recordYear();
+    const QString before =
+        sqlite(path, QStringLiteral("SELECT ZDATE, ZQTYONHAND, ZVALONHAND FROM ZITEMHISTORIES "
+                                    "ORDER BY ZDATE;"));
+    const QString lines =
+        sqlite(path, QStringLiteral("SELECT ZAMOUNT, ZCOGSAMOUNT FROM ZTARGS ORDER BY Z_PK;"));
+    // Stale the sale's cost so that the rebuild has a line to correct, then refuse every line update.
+    store::Error error;
+    ASSERT_TRUE(doc->store()->exec("UPDATE ZTARGS SET ZCOGSAMOUNT = -1 WHERE ZCOGSAMOUNT < 0;", &error));
+    ASSERT_TRUE(doc->store()->exec("CREATE TRIGGER refuse BEFORE UPDATE ON ZTARGS "
+                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END;",
+                                   &error));
+    const QString stale =
+        sqlite(path, QStringLiteral("SELECT ZAMOUNT, ZCOGSAMOUNT FROM ZTARGS ORDER BY Z_PK;"));
+    auto fresh = freshConnection();
+    EXPECT_FALSE(ItemHistRegenAll(*fresh));
+    EXPECT_EQ(sqlite(path, QStringLiteral("SELECT ZAMOUNT, ZCOGSAMOUNT FROM ZTARGS ORDER BY Z_PK;")), stale);
+    EXPECT_EQ(sqlite(path, QStringLiteral("SELECT ZDATE, ZQTYONHAND, ZVALONHAND FROM ZITEMHISTORIES ORDER BY "
+                                          "ZDATE;")),
+              before);
+    EXPECT_EQ(fresh->transactionNestingLevel(), 0);
+    EXPECT_NE(lines, stale);
 }

@@ -62,6 +62,7 @@
 #include "printing/ui/ListPrintHostUI.h"
 #include "printing/ui/PrintPanelUI.h"
 #include "printing/ui/PrinterSetupWindow.h"
+#include "purchases/ItemAdjForm.h"
 #include "purchases/ItemHist.h"
 #include "purchases/ui/PayBillsWindow.h"
 #include "registers/FOReg.h"
@@ -128,6 +129,8 @@ bool Program::start() {
     centers::InstallSalesFormEntries();
     // Item histories and average cost; the line test's payroll-item groups.
     InstallItemHistory();
+    // The inventory adjustment form, the price window and the inventory menu validator.
+    ItemUpdInitMod();
     InstallPayrollLineTestHooks();
     // The Help menu's technical-support command, and the message page after each launch.
     InstallTechSupportUI();

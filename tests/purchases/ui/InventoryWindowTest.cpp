@@ -1,0 +1,412 @@
+// The inventory adjustment form and the price window as the user reaches them: the program's start-up, a
+// new company with inventory turned on, then Vendors ▸ Adjust Quantity/Value on Hand, and the price
+// window the item list's Adjust Prices command opens. Typed by keys and clicks; a fresh connection and
+// sqlite3 on the file read what was stored. Under the virtual display (the tests labelled screenshot)
+// pictures of both windows are written.
+
+#include "../../support/ProgramCompany.h"
+#include "../../support/Screenshot.h"
+
+#include "app/MenuModel.h"
+#include "app/MenuValidation.h"
+#include "controls/FOTable.h"
+#include "controls/LineItemTable.h"
+#include "dict/BatchCommand.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListItems.h"
+#include "lists/ItemHistHooks.h"
+#include "lists/ItemRules.h"
+#include "prefs/Prefs.h"
+#include "purchases/ItemAdj.h"
+#include "purchases/ItemAdjForm.h"
+#include "records/AccountRecords.h"
+#include "records/RecordObjects.h"
+#include "store/Store.h"
+#include "transactions/AccntTypeGroups.h"
+#include "transactions/TransType.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QProcess>
+
+namespace {
+
+using programtest::turn;
+
+BalType Qty(int64_t units) {
+    return QntyCreate(units < 0 ? kBalNegative : kBalPositive, uint32_t(std::abs(units)), 0, false);
+}
+
+class InventoryWindowTest : public programtest::ProgramCompany {
+protected:
+    void SetUp() override {
+        ProgramCompany::SetUp();
+        if (HasFatalFailure())
+            return;
+        PrefGetPref()->setInventory(true);
+        asset = addAccount("Inventory Asset", 2);
+        shrinkage = addAccount("Inventory Shrinkage", 12);
+        ASSERT_TRUE(asset > 0 && shrinkage > 0);
+        paper = addItem("Paper Ream", 1, DollarType(2, 0, true), DollarType(0, 0, true));
+        ASSERT_GT(paper, 0);
+    }
+    int16_t addItem(const char* name, int16_t type, BalType cost, BalType price) {
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        c->beginTransaction();
+        Item i;
+        i.type = type;
+        i.name = QString::fromLatin1(name);
+        i.unitCost = RecordAmounts::make(cost);
+        i.salesPrice = RecordAmounts::make(price);
+        i.invAccnt = type == 1 ? asset : 0;
+        i.postAccnt = shrinkage;
+        const int32_t rec = EdListWriteElement(c.get(), gpItemList(), int16_t(type + 1), 0, i);
+        if (!c->endTransaction(true))
+            return 0;
+        turn();
+        return int16_t(rec);
+    }
+    QString sqlite(const QString& query) {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {companyFile(), query});
+        EXPECT_TRUE(p.waitForFinished(10000));
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+    FormWinType* openAdjustment() {
+        EXPECT_TRUE(DoMenuCommand(264, nullptr));
+        turn();
+        FormWinType* form = ItemAdjOpenForm();
+        if (form) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(qobject_cast<QWidget*>(FormWinGetWindow(form))));
+        }
+        return form;
+    }
+    PeloraTable* grid(FormWinType* form) {
+        auto* t = form ? dynamic_cast<FOTable*>(FormWinGetObj(form, kItemAdjGridID)) : nullptr;
+        return t ? t->peloraTable() : nullptr;
+    }
+    void typeCell(PeloraTable* g, int32_t row, int16_t column, const QString& text) {
+        ASSERT_TRUE(g);
+        ASSERT_TRUE(g->selectRow(row, true, column));
+        turn();
+        FormObj* editor = TableGetObj(g, column);
+        ASSERT_TRUE(editor) << column;
+        QLineEdit* line = testsupport::LineEditOf(editor);
+        ASSERT_TRUE(line) << column;
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClicks(line, text);
+        QTest::keyClick(line, Qt::Key_Tab);
+        turn();
+    }
+    void shoot(FormWinType* form, const QString& name) {
+        QWidget* w = qobject_cast<QWidget*>(FormWinGetWindow(form));
+        turn();
+        const QString folder = qEnvironmentVariable("TF_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            return;
+        QDir().mkpath(folder);
+        EXPECT_TRUE(testsupport::SaveScreenshot(w, {}, folder + QLatin1Char('/') + name, true));
+    }
+    // The item's figures as a fresh connection reads them.
+    void expectOnHand(int16_t item, int64_t units, int64_t cents) {
+        auto fresh = store::TFCoreDataAccessHelper::newEditConnection();
+        BalType qty, value;
+        ASSERT_TRUE(ItemHistInvDataOn(*fresh, item, DateType(31, 12, 126), nullptr, &qty, &value, nullptr));
+        EXPECT_EQ(BalCompare(qty, Qty(units)), 0) << Bal2Double(qty);
+        EXPECT_EQ(Qnty2Bal(value), Money(cents));
+    }
+    static BalType Money(int64_t cents) {
+        return BalCreate(cents < 0 ? kBalNegative : kBalPositive, uint32_t(std::abs(cents) / 100),
+                         unsigned(std::abs(cents) % 100));
+    }
+    int rowOf(const AdjustItem& r, int16_t item) {
+        for (size_t i = 0; i < r.itemRows.size(); ++i)
+            if (r.itemRows[i].itemRef == item)
+                return int(i);
+        return -1;
+    }
+
+    int16_t asset = 0, shrinkage = 0, paper = 0;
+};
+
+} // namespace
+
+TEST_F(InventoryWindowTest, TheVendorsMenusInventoryItemsFollowThePreference) {
+    for (bool on : {true, false}) {
+        PrefGetPref()->setInventory(on);
+        for (int32_t tag : {260, 261, 264, 265}) {
+            PlainMenuItem item(tag, QString());
+            EXPECT_EQ(MoreValidateUserInterfaceItem(item) != 0, on) << tag << " inventory " << on;
+        }
+    }
+}
+
+TEST_F(InventoryWindowTest, AQuantityTypedOnAdjustQuantityIsRecordedAndMovesTheAssetAccount) {
+    FormWinType* form = openAdjustment();
+    ASSERT_TRUE(form);
+    AdjustItem* record = AdjustItemOf(form);
+    ASSERT_TRUE(record);
+    const int row = rowOf(*record, paper);
+    ASSERT_GE(row, 0);
+    type(form, 12702, QStringLiteral("Inventory Shrinkage"));
+    typeCell(grid(form), row, kAdjColNewQty, QStringLiteral("10"));
+    EXPECT_EQ(BalCompare(record->itemRows[size_t(row)].qtyDiff, Qty(10)), 0);
+    EXPECT_EQ(record->total, Money(2000)); // at the unit cost while nothing is on hand
+    shoot(form, QStringLiteral("inventory-adjustment.png"));
+    click(form, 51);
+    turn();
+    failShown();
+    expectOnHand(paper, 10, 2000);
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT printf('%.2f', ZENDINGBAL) FROM ZACCOUNTS WHERE ZRECNUM = %1;")
+                         .arg(asset)),
+              QStringLiteral("20.00"));
+    EXPECT_EQ(PrefGetPref()->inventoryAdjustAccnt(), shrinkage); // an expense account is remembered
+
+    // Value mode: a new value with no quantity change is a line of quantity 0.
+    form = openAdjustment();
+    ASSERT_TRUE(form);
+    record = AdjustItemOf(form);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->accnt, shrinkage);
+    FormObj* box = FormWinGetObj(form, 12710);
+    ASSERT_TRUE(box);
+    auto* check = qobject_cast<QAbstractButton*>(box->viewer());
+    ASSERT_TRUE(check);
+    QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(8, check->height() / 2));
+    turn();
+    ASSERT_TRUE(record->editValue);
+    typeCell(grid(form), row, kAdjColNewValue, QStringLiteral("25.00"));
+    EXPECT_EQ(record->total, Money(500));
+    shoot(form, QStringLiteral("inventory-value-adjustment.png"));
+    click(form, 51);
+    turn();
+    failShown();
+    expectOnHand(paper, 10, 2500);
+    EXPECT_EQ(
+        sqlite(QStringLiteral("SELECT printf('%.0f', ZQUANTITY), printf('%.2f', ZAMOUNT) FROM ZTARGS WHERE "
+                              "ZISVALADJ = 1;")),
+        QStringLiteral("0|5.00"));
+}
+
+TEST_F(InventoryWindowTest, TheRowsFiguresFollowWhatIsTyped) {
+    FormWinType* form = openAdjustment();
+    ASSERT_TRUE(form);
+    AdjustItem& r = *AdjustItemOf(form);
+    const int at = rowOf(r, paper);
+    ASSERT_GE(at, 0);
+    AdjustItemData& row = r.itemRows[size_t(at)];
+    // 10 on hand at 2.00.
+    row.oldQty = Qty(10);
+    row.oldValue = Money(2000);
+    row.avgCost = Qty(2);
+    AdjustItemCellChanged(r, size_t(at), kAdjColNewQty, Qty(12));
+    EXPECT_EQ(BalCompare(row.qtyDiff, Qty(2)), 0);
+    EXPECT_EQ(BalCompare(row.valueDiff, Qty(4)), 0);
+    EXPECT_EQ(row.newValue, Money(2400));
+    EXPECT_EQ(r.total, Money(400));
+    // Emptied, the difference goes and the row adds no line.
+    AdjustItemCellChanged(r, size_t(at), kAdjColNewQty, QuantityType());
+    EXPECT_TRUE(row.qtyDiff.IsEmpty());
+    EXPECT_TRUE(IsZero(r.total));
+    // A typed difference moves the new quantity.
+    AdjustItemCellChanged(r, size_t(at), kAdjColQtyDiff, Qty(-3));
+    EXPECT_EQ(BalCompare(row.newQty, Qty(7)), 0);
+    EXPECT_EQ(r.total, Money(-600));
+    // Nothing to adjust is refused with the warning of an empty transaction.
+    AdjustItemCellChanged(r, size_t(at), kAdjColQtyDiff, QuantityType());
+    r.accnt = shrinkage;
+    TEditType dummy;
+    dummy.newT = std::make_shared<TransType>();
+    dummy.newT->SetTotTargets(0);
+    EXPECT_EQ(ItemAdjValidate(r, dummy, {}), 34);
+    // Opposite signs of the new quantity and value are asked about, naming the item; No stops.
+    row.newQty = Qty(5);
+    row.newValue = Money(-100);
+    QString asked;
+    EXPECT_EQ(ItemAdjValidate(r, dummy,
+                              [&](const QString& name) {
+                                  asked = name;
+                                  return false;
+                              }),
+              -1);
+    EXPECT_EQ(asked, QStringLiteral("Paper Ream"));
+    EXPECT_EQ(ItemAdjValidate(r, dummy, [](const QString&) { return true; }), 34);
+    r.accnt = 0;
+    EXPECT_EQ(ItemAdjValidate(r, dummy, {}), 27);
+    for (int16_t type : {10, 12, 13, 14})
+        EXPECT_TRUE(ItemAdjAccountTypeTaken(type));
+    for (int16_t type : {0, 2, 11})
+        EXPECT_FALSE(ItemAdjAccountTypeTaken(type));
+}
+
+TEST_F(InventoryWindowTest, AdjustPricesMarksRowsAddsTenPercentAndSavesThePrices) {
+    const int16_t pens = addItem("Pens", 0, DollarType(), DollarType(10, 0, true));
+    const int16_t desks = addItem("Desks", 0, DollarType(), DollarType(20, 0, true));
+    ASSERT_TRUE(pens > 0 && desks > 0);
+    DoAdjustPrices(0);
+    turn();
+    FormWinType* form = AdjustPricesOpenForm();
+    ASSERT_TRUE(form);
+    AdjustItem& r = *AdjustItemOf(form);
+    click(form, 12690); // the mark column
+    click(form, 12691); // mark all
+    type(form, 12684, QStringLiteral("10%"));
+    click(form, 12688);
+    turn();
+    const int p = rowOf(r, pens), d = rowOf(r, desks);
+    ASSERT_TRUE(p >= 0 && d >= 0);
+    EXPECT_EQ(Qnty2Bal(r.itemRows[size_t(p)].newPrice), Money(1100));
+    EXPECT_EQ(Qnty2Bal(r.itemRows[size_t(d)].newPrice), Money(2200));
+    shoot(form, QStringLiteral("adjust-prices.png"));
+    // An amount instead of a percentage.
+    r.markupAmt = Bal2Qnty(Money(250));
+    AdjustPricesCompute(r);
+    EXPECT_EQ(Qnty2Bal(r.itemRows[size_t(p)].newPrice), Money(1250));
+    EXPECT_EQ(Qnty2Bal(r.itemRows[size_t(d)].newPrice), Money(2250));
+    click(form, 51);
+    turn();
+    failShown();
+    EXPECT_EQ(
+        sqlite(QStringLiteral("SELECT printf('%.2f', ZSALESPRICE) FROM ZITEMS WHERE ZRECNUM IN (%1, %2) "
+                              "ORDER BY ZRECNUM;")
+                   .arg(pens)
+                   .arg(desks)),
+        QStringLiteral("12.50\n22.50"));
+    EXPECT_EQ(AdjustPricesOpenForm(), nullptr);
+}
+
+TEST_F(InventoryWindowTest, MergingTwoInventoryPartsMovesTheLinesAndTheHistory) {
+    const int16_t reams = addItem("Paper Reams", 1, DollarType(3, 0, true), DollarType(0, 0, true));
+    ASSERT_GT(reams, 0);
+    FormWinType* form = openAdjustment();
+    ASSERT_TRUE(form);
+    AdjustItem& r = *AdjustItemOf(form);
+    type(form, 12702, QStringLiteral("Inventory Shrinkage"));
+    const int a = rowOf(r, paper), b = rowOf(r, reams);
+    ASSERT_TRUE(a >= 0 && b >= 0);
+    typeCell(grid(form), a, kAdjColNewQty, QStringLiteral("4"));
+    typeCell(grid(form), b, kAdjColNewQty, QStringLiteral("6"));
+    click(form, 51);
+    turn();
+    failShown();
+    expectOnHand(paper, 4, 800);
+    expectOnHand(reams, 6, 1800);
+
+    std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+    ASSERT_TRUE(ItemMerge(c.get(), gpItemList(), paper, reams));
+    turn();
+    failShown();
+    // No line names the merged item any more; the survivor's lines carry all ten units.
+    const QString lines =
+        QStringLiteral("FROM ZTARGS WHERE ZITEMMO = (SELECT Z_PK FROM ZITEMS WHERE ZRECNUM = %1)");
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) %1;").arg(lines.arg(paper))), QStringLiteral("0"));
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT printf('%.0f', SUM(ZQUANTITY)) %1;").arg(lines.arg(reams))),
+              QStringLiteral("10"));
+    // Regenerated, the moved adjustment is valued at the survivor's average cost (3.00): 12.00 + 18.00.
+    expectOnHand(reams, 10, 3000);
+}
+
+TEST_F(InventoryWindowTest, OnePriceWindowAtATimeAndTheSavedDesktopOpensItForTypeZero) {
+    DoAdjustPrices(1);
+    turn();
+    FormWinType* form = AdjustPricesOpenForm();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(AdjustItemOf(form)->type, 1);
+    EXPECT_GE(rowOf(*AdjustItemOf(form), paper), 0);
+    DoAdjustPrices(0);
+    turn();
+    EXPECT_EQ(AdjustPricesOpenForm(), form);
+    FormWinClose(form, kFormDontSave, kFormClose);
+    turn();
+    ASSERT_EQ(AdjustPricesOpenForm(), nullptr);
+    std::unique_ptr<BatchCommand> replay = BatchNewCommand(13);
+    ASSERT_TRUE(replay);
+    replay->Execute();
+    turn();
+    ASSERT_TRUE(AdjustPricesOpenForm());
+    EXPECT_EQ(AdjustItemOf(AdjustPricesOpenForm())->type, 0);
+}
+
+TEST_F(InventoryWindowTest, ARefusedRecordingOrSaveKeepsTheStoreThePreferencesAndTheWindow) {
+    store::Error error;
+    std::shared_ptr<store::Store> file = TFCompanyFileDoc::currentCompanyDoc()->store();
+    ASSERT_TRUE(
+        file->exec("CREATE TRIGGER refuse BEFORE INSERT ON ZMASTERS BEGIN SELECT RAISE(ABORT, 'refused'); "
+                   "END;",
+                   &error));
+    const int16_t remembered = PrefGetPref()->inventoryAdjustAccnt();
+    FormWinType* form = openAdjustment();
+    ASSERT_TRUE(form);
+    AdjustItem& r = *AdjustItemOf(form);
+    type(form, 12702, QStringLiteral("Inventory Shrinkage"));
+    typeCell(grid(form), rowOf(r, paper), kAdjColNewQty, QStringLiteral("10"));
+    alerts.shown.clear();
+    click(form, 51);
+    turn();
+    EXPECT_FALSE(alerts.shown.isEmpty()); // the reason is shown
+    alerts.shown.clear();
+    EXPECT_EQ(ItemAdjOpenForm(), form);
+    EXPECT_EQ(BalCompare(r.itemRows[size_t(rowOf(r, paper))].qtyDiff, Qty(10)), 0) << "the rows stay";
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZTARGS;")), QStringLiteral("0"));
+    EXPECT_EQ(PrefGetPref()->inventoryAdjustAccnt(), remembered);
+    ASSERT_TRUE(file->exec("DROP TRIGGER refuse;", &error));
+    click(form, 51);
+    turn();
+    failShown();
+    expectOnHand(paper, 10, 2000);
+
+    // The price window: a refused item write keeps the prices and the window.
+    const int16_t pens = addItem("Pens", 0, DollarType(), DollarType(10, 0, true));
+    ASSERT_TRUE(file->exec(
+        "CREATE TRIGGER refuse BEFORE UPDATE ON ZITEMS BEGIN SELECT RAISE(ABORT, 'refused'); END;", &error));
+    DoAdjustPrices(0);
+    turn();
+    FormWinType* prices = AdjustPricesOpenForm();
+    ASSERT_TRUE(prices);
+    AdjustItem& p = *AdjustItemOf(prices);
+    p.itemRows[size_t(rowOf(p, pens))].newPrice = Bal2Qnty(Money(1500));
+    click(prices, 51);
+    turn();
+    EXPECT_FALSE(alerts.shown.isEmpty());
+    alerts.shown.clear();
+    EXPECT_EQ(AdjustPricesOpenForm(), prices);
+    EXPECT_EQ(
+        sqlite(
+            QStringLiteral("SELECT printf('%.2f', ZSALESPRICE) FROM ZITEMS WHERE ZRECNUM = %1;").arg(pens)),
+        QStringLiteral("10.00"));
+    ASSERT_TRUE(file->exec("DROP TRIGGER refuse;", &error));
+}
+
+TEST_F(InventoryWindowTest, AnotherDateKeepsWhatWasTypedAndMovesTheRest) {
+    FormWinType* form = openAdjustment();
+    ASSERT_TRUE(form);
+    type(form, 12702, QStringLiteral("Inventory Shrinkage"));
+    typeCell(grid(form), rowOf(*AdjustItemOf(form), paper), kAdjColNewQty, QStringLiteral("10"));
+    click(form, 51);
+    turn();
+    failShown();
+    form = openAdjustment();
+    ASSERT_TRUE(form);
+    AdjustItem& r = *AdjustItemOf(form);
+    const DateType today = r.date;
+    const size_t at = size_t(rowOf(r, paper));
+    typeCell(grid(form), int32_t(at), kAdjColNewQty, QStringLiteral("12"));
+    EXPECT_EQ(BalCompare(r.itemRows[at].qtyDiff, Qty(2)), 0);
+    auto fresh = store::TFCoreDataAccessHelper::newEditConnection();
+    TEditType none;
+    none.newT = std::make_shared<TransType>();
+    none.newT->SetTotTargets(0);
+    // Before the first adjustment nothing was on hand: the typed quantity stays, the difference follows.
+    r.date = DateType(1, 1, 120);
+    ASSERT_TRUE(UpdateTableQtys(*fresh, r, none));
+    EXPECT_EQ(BalCompare(r.itemRows[at].newQty, Qty(12)), 0);
+    EXPECT_EQ(BalCompare(r.itemRows[at].qtyDiff, Qty(12)), 0);
+    // A typed difference stays and the new quantity follows.
+    AdjustItemCellChanged(r, at, kAdjColQtyDiff, Qty(3));
+    r.date = today;
+    ASSERT_TRUE(UpdateTableQtys(*fresh, r, none));
+    EXPECT_EQ(BalCompare(r.itemRows[at].qtyDiff, Qty(3)), 0);
+    EXPECT_EQ(BalCompare(r.itemRows[at].newQty, Qty(13)), 0);
+    EXPECT_EQ(r.total, Money(600));
+}
