@@ -1,5 +1,7 @@
 #include "centers/ItemListLogic.h"
 
+#include <utility>
+
 #include "core/AppServices.h"
 #include "entries/TFItem.h"
 #include "lists/EdListItems.h"
@@ -23,8 +25,8 @@ constexpr int16_t kLastAdjustableType = 5; // other charge
 
 } // namespace
 
-void SetAdjustPricesHook(AdjustPricesHook hook) {
-    adjustPricesHook() = std::move(hook);
+AdjustPricesHook SetAdjustPricesHook(AdjustPricesHook hook) {
+    return std::exchange(adjustPricesHook(), std::move(hook));
 }
 
 bool HasAdjustPricesHook() {

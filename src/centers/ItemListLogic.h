@@ -2,8 +2,8 @@
 
 // The item list window's logic: the items as a tree of sub-items (or flat, by full path), their
 // columns, moves checked by the item rules, and Adjust Prices for the selected item's type. The
-// adjust-prices form belongs to the inventory area; it fills the hook at start-up and the command stays
-// disabled until then.
+// adjust-prices form belongs to the inventory area; the start-up fills the hook with it and the command
+// stays disabled until then.
 
 #include "centers/ListWindowLogic.h"
 
@@ -17,7 +17,8 @@ namespace centers {
 // Opens the adjust-prices form for items of the type (brings an open one forward; nothing in
 // multi-user mode).
 using AdjustPricesHook = std::function<void(int16_t itemType, QObject* window)>;
-void SetAdjustPricesHook(AdjustPricesHook hook);
+// Answers the hook it replaces.
+AdjustPricesHook SetAdjustPricesHook(AdjustPricesHook hook);
 bool HasAdjustPricesHook();
 // The type the form opens on: the item's own up to other charges (5), else services (0).
 int16_t AdjustPricesPresetType(int16_t itemType);

@@ -129,8 +129,13 @@ void SetOtherFormOpener(int16_t view, OtherFormOpener opener) {
 
 TFWindowRef CompanyListServices::openOtherForm(int16_t view, std::shared_ptr<TEditType> edit,
                                                uint32_t masterRecNum) {
-    const auto it = otherFormOpeners().find(view);
-    return it != otherFormOpeners().end() ? it->second(view, std::move(edit), masterRecNum) : nullptr;
+    if (const auto it = otherFormOpeners().find(view); it != otherFormOpeners().end())
+        return it->second(view, std::move(edit), masterRecNum);
+    const auto& hook = SalesHooks().editDeposit;
+    if (view == 2 && hook) {
+        return hook(std::move(edit), masterRecNum);
+    }
+    return TransEngineServices::openOtherForm(view, std::move(edit), masterRecNum);
 }
 
 bool CompanyListServices::opensFormForView(int16_t view) {
@@ -190,15 +195,6 @@ bool CompanyListServices::hasTransactionWindow(int16_t view) const {
         return true;
     }
     return opener.serves && opener.serves(view);
-}
-
-TFWindowRef CompanyListServices::openOtherForm(int16_t view, std::shared_ptr<TEditType> edit,
-                                               uint32_t masterRecNum) {
-    const auto& hook = SalesHooks().editDeposit;
-    if (view == 2 && hook) {
-        return hook(std::move(edit), masterRecNum);
-    }
-    return TransEngineServices::openOtherForm(view, std::move(edit), masterRecNum);
 }
 
 bool CompanyListServices::depositHasPayments(const TransType& trans) {

@@ -30,8 +30,6 @@ public:
     // The transfer window (view 26) once the sales area has registered it.
     TFWindowRef editTransfer(TEditType& edit, uint32_t masterRecNum) override;
     bool opensFormForView(int16_t view) override;
-    // The make-deposits window (view 2) once the sales area has registered it.
-    TFWindowRef openOtherForm(int16_t view, std::shared_ptr<TEditType> edit, uint32_t masterRecNum) override;
     bool depositHasPayments(const TransType& trans) override;
     // Through the names' entries when they have registered (see SetNameAddressStore).
     bool storeNameAddresses(store::TFCoreDataAccess& connection, int16_t name, std::array<QString, 5>& billTo,
@@ -40,7 +38,8 @@ public:
     TFWindowRef showTransactionWindow(int16_t view, std::shared_ptr<TEditType> edit, uint32_t masterRecNum,
                                       int32_t menuCommand) override;
     bool hasTransactionWindow(int16_t view) const override;
-    // Through the opener registered for the view (see SetOtherFormOpener).
+    // Through the opener registered for the view (see SetOtherFormOpener); the make-deposits window (view 2)
+    // once the sales area has registered it.
     TFWindowRef openOtherForm(int16_t view, std::shared_ptr<TEditType> edit, uint32_t masterRecNum) override;
 };
 

@@ -15,6 +15,7 @@
 #include "lists/EdListDocument.h"
 #include "lists/EdListServices.h"
 #include "lists/EdListTypes.h"
+#include "purchases/ItemAdjForm.h"
 #include "users/UsersMgr.h"
 
 #include <QCborMap>
@@ -199,6 +200,7 @@ void RegisterMoreListWindows() {
     static WindowBehindUse use;
     RegisteredListWindowServices().use = &use;
     PurchaseOrderListWindowController::install();
+    SetAdjustPricesHook([](int16_t type, QObject*) { DoAdjustPrices(type); });
     EdListRegisterWindowOpener(kItemsListID, [](int16_t) { return ShowItemList() != nullptr; });
     EdListRegisterWindowOpener(kToDoListID, [](int16_t) { return ShowToDoList() != nullptr; });
     EdListRegisterWindowOpener(kMemTransListID,

@@ -28,6 +28,7 @@
 #include "core/DateType.h"
 #include "entries/TFItem.h"
 #include "forms/FormTypes.h"
+#include "forms/FormWin.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListItems.h"
 #include "lists/EdListName.h"
@@ -36,6 +37,7 @@
 #include "lists/MTransSchedule.h"
 #include "prefs/Prefs.h"
 #include "printing/ListPrinter.h"
+#include "purchases/ItemAdjForm.h"
 #include "purchases/PurchaseForm.h"
 #include "records/AccountRecords.h"
 #include "records/ListRecords.h"
@@ -285,9 +287,26 @@ TEST_F(ItemListTest, SearchMatchesTheFullPathOnlyInFlatView) {
     EXPECT_EQ(column(w, 0), QStringList({"Widgets", "Widgets:Blue Widget"}));
 }
 
+// The program's own hook: the price window of the inventory area.
+TEST_F(ItemListTest, AdjustPricesFromTheItemListOpensThePriceWindow) {
+    run("command126");
+    auto* w = window<ItemListWindowController>();
+    ASSERT_NE(w, nullptr);
+    clickRows(w, {"Delivery"});
+    QAction* item = actionItem(w, ListOwnCmd::AdjustPrices);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+    turn();
+    FormWinType* form = AdjustPricesOpenForm();
+    ASSERT_NE(form, nullptr);
+    FormWinDestroy(form);
+    turn();
+}
+
 TEST_F(ItemListTest, AdjustPricesOpensForOneItemPresetByItsType) {
     std::vector<int16_t> opened;
-    SetAdjustPricesHook({});
+    const AdjustPricesHook program = SetAdjustPricesHook({});
     run("command126");
     auto* w = window<ItemListWindowController>();
     ASSERT_NE(w, nullptr);
@@ -303,7 +322,7 @@ TEST_F(ItemListTest, AdjustPricesOpensForOneItemPresetByItsType) {
     clickRows(w, {"Consulting", "Delivery"});
     EXPECT_FALSE(actionItem(w, ListOwnCmd::AdjustPrices)->isEnabled());
     EXPECT_EQ(opened, std::vector<int16_t>({5}));
-    SetAdjustPricesHook({});
+    SetAdjustPricesHook(program);
     // Up to other charges the item's own type, above it services.
     const struct { int16_t type, preset; } cases[] = {{0, 0}, {1, 1}, {5, 5}, {6, 0}, {13, 0}};
     for (const auto& c : cases)
