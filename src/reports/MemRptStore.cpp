@@ -194,3 +194,8 @@ void RptMemInstall() {
     MemRptHooks().announce = [] { TFAlerts::TFBeep(AlertSound::kAnnounce); };
     ReportCenterRunning().memorized = &replayForCenter;
 }
+
+std::function<void(ReportDefType*)>& RptMemorizeHandler() {
+    static std::function<void(ReportDefType*)> handler;
+    return handler;
+}

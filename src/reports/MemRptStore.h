@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class EdListConnection;
@@ -50,3 +51,7 @@ bool RptMemReplaceEntry(int16_t entryRecNum, MemRptType& mem);
 
 // Fills the list's store and announce hooks and the report center's replay of memorized entries.
 void RptMemInstall();
+
+// What the report window's Memorize command runs (the program's window layer installs it); none: the
+// command is off.
+std::function<void(ReportDefType*)>& RptMemorizeHandler();

@@ -6,6 +6,7 @@
 #include "core/Messages.h"
 #include "prefs/Prefs.h"
 #include "reports/AxisTree.h"
+#include "reports/MemRptStore.h"
 #include "reports/Report.h"
 #include "reports/ReportLayout.h"
 #include "reports/ReportManager.h"
@@ -240,7 +241,10 @@ bool ReportObeyCommand(ReportDefType* report, int32_t command) {
     case kCmdEmail:
         return ReportPrinting().print ? print(report, 1) : true;
     case kCmdMemorize:
-        return false; // memorized reports are not built yet
+        if (!RptMemorizeHandler())
+            return false;
+        RptMemorizeHandler()(report);
+        return true;
     case kCmdHistory:
     case kCmdJournal:
     case kCmdHistoryReport: {
@@ -277,7 +281,7 @@ int8_t ReportValidateItem(ReportDefType* report, TFMenuItem& item) {
         setTitle(item, kPrintToFileTitle);
         return !modalUp() && printing ? 1 : -1;
     case kCmdMemorize:
-        return -1;
+        return !modalUp() && RptMemorizeHandler() ? 1 : -1;
     case kCmdHistory:
     case kCmdJournal:
     case kCmdHistoryReport:

@@ -68,6 +68,7 @@
 #include "registers/TransHistoryWin.h"
 #include "registers/ui/ClearedLinesWindow.h"
 #include "registers/ui/RegHostQt.h"
+#include "reports/ui/MemRptMemorize.h"
 #include "reports/ui/ReportCenterWindow.h"
 #include "reports/ui/ReportWindow.h"
 #include "sales/SalesInstall.h"
@@ -214,6 +215,8 @@ bool Program::start() {
     InstallReportWindows();
     // Reports > Report Center, the memorized-report list and the toolbar's report-center button.
     ReportCenterWindowController::install();
+    // Memorizing the report on screen and replaying memorized reports.
+    InstallMemorizedReports();
     // Transfers, journal entry numbers and the sales-tax menu items.
     InstallMoneyMoveWindows();
     // Checks, bills and credit-card charges in their transaction windows.
