@@ -107,6 +107,7 @@ ReportDefType* RptMemGenerate(EdListConnection* connection, int16_t entryRecNum,
     MemRptDiskHeaderType header;
     if (!entry || !access || !RptMemReadHeader(*access, entry->memRptRecNum, header))
         return nullptr;
+
     const uint16_t delCount = uint16_t(entry->GetDelCount());
     ReportDefType* report =
         RptMemGenBuffer(int16_t(kEntryWindowBase + entryRecNum), header, QString(), hidden);
