@@ -7,6 +7,7 @@
 #include "lists/EdListSearch.h"
 #include "reports/MemRptStore.h"
 #include "reports/ui/MemRptMemorize.h"
+#include "transactions/TCrit.h"
 
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -186,6 +187,26 @@ TEST_F(MemRptWindowTest, AFailedBodyWriteRefusesTheSaveAndLeavesNothing) {
     EXPECT_EQ(sql(QStringLiteral("SELECT COUNT(*) FROM ZMEMRPTS;")), QStringLiteral("0"));
     EXPECT_EQ(sql(QStringLiteral("SELECT COUNT(*) FROM ZMEMRPTHDRS;")), QStringLiteral("0"));
     EXPECT_EQ(memorizedEntry(QStringLiteral("Never Stored")), nullptr);
+}
+
+TEST_F(MemRptWindowTest, AReportTooLargeToStoreIsRefusedWithAWarning) {
+    TFWindowRef window = openProfitAndLoss();
+    ASSERT_NE(window, nullptr);
+    ReportDefType* report = reportOf(window);
+    ASSERT_NE(report, nullptr);
+    for (EdListCritType* crit :
+         {&report->critEdit->nameCrit, &report->critEdit->itemCrit, &report->critEdit->classCrit}) {
+        crit->crit = kEdListCritSeveral;
+        crit->selection = std::make_shared<EdListSelType>();
+        crit->selection->items.resize(6000);
+    }
+    memorize(QStringLiteral("Too Big"), false);
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_TRUE(alerts.shown[0].message.contains(QStringLiteral("too many settings")) ||
+                alerts.shown[0].informativeText.contains(QStringLiteral("too many settings")));
+    alerts.shown.clear();
+    EXPECT_EQ(sql(QStringLiteral("SELECT COUNT(*) FROM ZMEMRPTS;")), QStringLiteral("0"));
+    EXPECT_EQ(sql(QStringLiteral("SELECT COUNT(*) FROM ZMEMRPTHDRS;")), QStringLiteral("0"));
 }
 
 TEST_F(MemRptWindowTest, ScreenshotOfAReplayedMemorizedReport) {
