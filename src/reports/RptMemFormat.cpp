@@ -334,9 +334,10 @@ bool writeLaterRecords(MemRptType& mem, const ReportDefType& r, const TCritEditT
     const uint8_t b49[2] = {f.reportFlags, 0};
     const uint8_t b54[2] = {0, 0};
     const uint8_t b73[3] = {f.carriedCode, 0, 0};
-    return addLayout(mem, kTagDetail,
-                     MemRptData34Type40{uint8_t(f.plainLinesOnly), uint8_t(false), uint8_t(f.noEstimates)},
-                     &MemRptData34Type40_DD) &&
+    return addLayout(
+               mem, kTagDetail,
+               MemRptData34Type40{uint8_t(f.plainLinesOnly), uint8_t(r.showDetail), uint8_t(f.noEstimates)},
+               &MemRptData34Type40_DD) &&
            addLayout(mem, kTagPosting, MemRptData35Type40{f.postingFilter}, &MemRptData35Type40_DD) &&
            addLayout(mem, kTag1099, t, &MemRptData36Type40_DD) &&
            addLayout(mem, kTagInvItems, MemRptData37Type40{}, &MemRptData37Type40_DD) &&
@@ -620,6 +621,7 @@ bool readSmallRecord(Reader& rd, int16_t tag, std::span<const uint8_t> bytes, in
         if (!readLayout(d, bytes, order, &MemRptData34Type40_DD))
             return false;
         f.plainLinesOnly = d.onlyRealTargs != 0;
+        r.showDetail = d.showDetail != 0;
         f.noEstimates = d.noEstimate != 0;
         return true;
     }

@@ -149,8 +149,9 @@ void expectSame(const ReportDefType& a, const ReportDefType& b) {
     EXPECT_EQ(f.custType, g.custType);
     EXPECT_EQ(f.nameCrit.crit, g.nameCrit.crit);
     ASSERT_TRUE(g.nameCrit.selection || !f.nameCrit.selection);
-    if (f.nameCrit.selection)
+    if (f.nameCrit.selection) {
         EXPECT_EQ(f.nameCrit.selection->items.size(), g.nameCrit.selection->items.size());
+    }
     EXPECT_EQ(f.custFields, g.custFields);
     EXPECT_EQ(f.receivedFilter, g.receivedFilter);
     EXPECT_EQ(f.reportFlags, g.reportFlags);
@@ -229,10 +230,12 @@ TEST(RptMemFormat, ColumnDictionaryAndColumnActionsOnlyWhenThereAreAny) {
     tx->sortStack = {1, 2, 0, -1};
     std::unique_ptr<MemRptType> mem = RptMemNew(tx.get(), kByteOrderLittle);
     for (const Record& r : records(mem->data)) {
-        if (r.tag == 27)
+        if (r.tag == 27) {
             EXPECT_EQ(r.bytes.size(), 6u + 399u);
-        if (r.tag == 91)
+        }
+        if (r.tag == 91) {
             EXPECT_EQ(r.bytes[6], 'L');
+        }
     }
     Read back = readBack(mem->data);
     ASSERT_TRUE(back.ok);
@@ -370,8 +373,9 @@ TEST(RptMemFormat, CutAndScrambledBuffersAreReadWithinTheirBytes) {
         // Exactly the bytes handed over: a cut buffer reads up to its last whole record.
         std::vector<uint8_t> cut(data.begin(), data.begin() + long(n));
         Read back = readBack(cut);
-        if (n > 0)
+        if (n > 0) {
             EXPECT_TRUE(!back.ok || back.info.truncated || back.info.damaged) << n;
+        }
     }
     std::mt19937 random(98);
     for (int round = 0; round < 300; ++round) {
