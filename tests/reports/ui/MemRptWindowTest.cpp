@@ -146,6 +146,19 @@ TEST_F(MemRptWindowTest, MemorizeAProfitAndLossThenReplayItFromTheMemorizedRepor
     ASSERT_NE(reportOf(frontReport()), nullptr);
     EXPECT_FALSE(reportOf(frontReport())->isCollapsed);
 
+    // Two reports opened from the one entry both replace its one body record.
+    ReportDefType* one = reportOf(frontReport());
+    memorizedEntry(QStringLiteral("Monthly P&L"))->trigger();
+    turn();
+    ReportDefType* second = reportOf(frontReport());
+    ASSERT_NE(second, one);
+    EXPECT_EQ(second->memRptRec, one->memRptRec);
+    alerts.answer(1);
+    memorize(QString(), false);
+    alerts.shown.clear();
+    EXPECT_EQ(sql(QStringLiteral("SELECT ZRECNUM, ZMEMRPTRECNUM, ZNAME FROM ZMEMRPTS;")), before);
+    EXPECT_EQ(sql(QStringLiteral("SELECT COUNT(*) FROM ZMEMRPTHDRS;")), QStringLiteral("1"));
+
     // Escape (the third button) memorizes nothing.
     alerts.answer(3);
     memorize(QString(), false);
