@@ -265,6 +265,43 @@ TEST(RptMemFormat, BigEndianAndMixedBuffersReadAlike) {
     }
 }
 
+// Made by hand, not by our writer: settings (tag 1) and the single kind (tag 28) in big-endian order, then
+// the end record in little-endian order.
+//   00000000: 5744 0001 002e 0003 0001 0001 0002 000c  WD..............
+//   00000010: 0000 fe01 0000 0000 0001 0001 0000 0000  ................
+//   00000020: 0100 0000 ...                            (zeros to the end of the record)
+TEST(RptMemFormat, AHandMadeBigEndianBufferReads) {
+    std::vector<uint8_t> settings(46, 0);
+    const uint8_t head[] = {0x00, 0x03, 0x00, 0x01, 0x00, 0x01, 0x00,
+                            0x02, 0x00, 0x0c, 0x00, 0x00, 0xfe, 0x01};
+    std::copy(std::begin(head), std::end(head), settings.begin());
+    settings[19] = 1; // basis
+    settings[21] = 1; // calendar type
+    settings[26] = 1; // ppPct
+    settings[42] = 1; // collapsed
+    std::vector<Record> recs = {raw(1, settings, kByteOrderBig), raw(28, {0x00, 0x05}, kByteOrderBig),
+                                raw(0, {})};
+    const std::vector<uint8_t> data = join(recs);
+    ASSERT_EQ(data[0], 0x57);
+    ASSERT_EQ(data[5], 0x2e);
+    Read back = readBack(data);
+    ASSERT_TRUE(back.ok);
+    EXPECT_FALSE(back.info.damaged);
+    const ReportDefType& r = *back.report;
+    EXPECT_EQ(r.rowAxis, 3);
+    EXPECT_EQ(r.rowInclude, 1);
+    EXPECT_EQ(r.rowAxisFlags, 0x10002);
+    EXPECT_EQ(r.colAxis, 12);
+    EXPECT_EQ(r.dateCrit.code, -2);
+    EXPECT_EQ(r.dateCrit.kind, 1);
+    EXPECT_EQ(r.basis, 1);
+    EXPECT_EQ(r.calendarType, 1);
+    EXPECT_TRUE(r.compareCols.ppPct);
+    EXPECT_FALSE(r.compareCols.ppDiff);
+    EXPECT_TRUE(r.isCollapsed);
+    EXPECT_EQ(r.critEdit->viewChoice, 5);
+}
+
 TEST(RptMemFormat, TheHeaderNameKeeps79CharactersAndCutsOnACharacterBoundary) {
     auto report = newReport();
     report->format->texts[ReportFormat::kTitleText] = QString(79, QLatin1Char('a'));
