@@ -326,6 +326,9 @@ int8_t ValidateReportEntry(TFMenuItem& item) {
     const QVariantMap element = item.representedObject().toMap();
     if (element.isEmpty())
         return 0;
+    // The menu lists memorized reports only to those who may see them.
+    if (element.value(QStringLiteral("kind")).toString() == QLatin1String("memorized"))
+        return 1;
     const int32_t reportID = ReportIDOfDescription(element.value(QStringLiteral("reportID")));
     if (reportID < 0 || !UsersMgr::sharedInstance().checkUserTypeForReport(reportID))
         return 0;

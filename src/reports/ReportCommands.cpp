@@ -7,6 +7,7 @@
 #include "prefs/Prefs.h"
 #include "reports/AxisTree.h"
 #include "reports/ListReportDefs.h"
+#include "reports/MemRptStore.h"
 #include "reports/Report.h"
 #include "reports/ReportLayout.h"
 #include "reports/ReportManager.h"
@@ -244,7 +245,10 @@ bool ReportObeyCommand(ReportDefType* report, int32_t command) {
     case kCmdEmail:
         return ReportPrinting().print ? print(report, 1) : true;
     case kCmdMemorize:
-        return false; // memorized reports are not built yet
+        if (!RptMemorizeHandler())
+            return false;
+        RptMemorizeHandler()(report);
+        return true;
     case kCmdHistory:
     case kCmdJournal:
     case kCmdHistoryReport: {
@@ -281,7 +285,7 @@ int8_t ReportValidateItem(ReportDefType* report, TFMenuItem& item) {
         setTitle(item, kPrintToFileTitle);
         return !modalUp() && printing ? 1 : -1;
     case kCmdMemorize:
-        return -1;
+        return !modalUp() && RptMemorizeHandler() ? 1 : -1;
     case kCmdHistory:
     case kCmdJournal:
     case kCmdHistoryReport:

@@ -281,6 +281,7 @@ public:
     bool flatList = false;
     bool searchInsideSections = false; // accounts without a node are looked for inside other sections
     bool showDeleted = false;
+    bool showDetail = false; // a transaction report's detail lines under their totals
     bool forGraph = false;
     bool isGlancereport = false;
     bool zeroMissingBudgets = false;

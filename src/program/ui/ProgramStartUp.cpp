@@ -70,6 +70,7 @@
 #include "registers/TransHistoryWin.h"
 #include "registers/ui/ClearedLinesWindow.h"
 #include "registers/ui/RegHostQt.h"
+#include "reports/ui/MemRptMemorize.h"
 #include "reports/ui/ReportCenterWindow.h"
 #include "reports/ui/GraphsWindow.h"
 #include "reports/ui/ReportWindow.h"
@@ -227,6 +228,8 @@ bool Program::start() {
     ReportCenterWindowController::install();
     // Reports > Graphs opens the graphs windows.
     InstallGraphs();
+    // Memorizing the report on screen and replaying memorized reports.
+    InstallMemorizedReports();
     // Transfers, journal entry numbers and the sales-tax menu items.
     InstallMoneyMoveWindows();
     // Checks, bills and credit-card charges in their transaction windows.

@@ -1,0 +1,237 @@
+// Memorizing the report on screen from its window and replaying it from Reports > Memorized Reports,
+// from the program's start-up: the stored list entry and its body checked with sqlite3.
+
+#include "ReportWindowFixture.h"
+
+#include "lists/EdListMReports.h"
+#include "lists/EdListSearch.h"
+#include "reports/MemRptStore.h"
+#include "reports/ui/MemRptMemorize.h"
+#include "transactions/TCrit.h"
+
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+class MemRptWindowTest : public ReportWindowTest {
+protected:
+    // The menu bar's item, its menus validated first as opening them does (submenus fill then).
+    QAction* menuAction(const QString& name) {
+        for (QMenu* menu : main().menuBar()->findChildren<QMenu*>()) {
+            Q_EMIT menu->aboutToShow();
+            Q_EMIT menu->aboutToHide();
+        }
+        return main().menuBar()->findChild<QAction*>(name);
+    }
+    QAction* memorizedEntry(const QString& title) {
+        menuAction(QString());
+        for (QMenu* menu : main().menuBar()->findChildren<QMenu*>())
+            for (QAction* a : menu->actions())
+                if (a->text() == title)
+                    return a;
+        return nullptr;
+    }
+    TFWindowRef openProfitAndLoss() {
+        QAction* a = menuAction(QStringLiteral("command172"));
+        EXPECT_NE(a, nullptr);
+        if (!a)
+            return nullptr;
+        a->trigger();
+        turn();
+        return frontReport();
+    }
+    // Edit > Memorize, the name dialog answered by typing the name and pressing OK (or cancelled).
+    void memorize(const QString& name, bool expectDialog = true) {
+        bool dialogSeen = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<MemRptNameDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            dialogSeen = true;
+            if (name.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            dialog->nameField()->selectAll();
+            QTest::keyClicks(dialog->nameField(), name);
+            QTest::keyClick(dialog->nameField(), Qt::Key_Return);
+            // A refused name keeps asking: give up then.
+            QTimer::singleShot(0, [] {
+                if (auto* again = qobject_cast<MemRptNameDialog*>(QApplication::activeModalWidget()))
+                    again->reject();
+            });
+        });
+        QAction* item = menuAction(QStringLiteral("command118"));
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->isEnabled());
+        item->trigger();
+        turn();
+        EXPECT_EQ(dialogSeen, expectDialog);
+    }
+    QString sql(const QString& query) {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {QStringLiteral("-readonly"), file(), query});
+        EXPECT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+    void sqlWrite(const QString& statement) {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {file(), statement});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    }
+    static void closeWindow(TFWindowRef window) {
+        if (auto* w = qobject_cast<QWidget*>(window))
+            w->close();
+        turn();
+    }
+};
+
+TEST_F(MemRptWindowTest, MemorizeAProfitAndLossThenReplayItFromTheMemorizedReportsMenu) {
+    TFWindowRef window = openProfitAndLoss();
+    ASSERT_NE(window, nullptr);
+    ReportDefType* report = reportOf(window);
+    ASSERT_NE(report, nullptr);
+    // The user's choices that travel with the memorized report.
+    report->dateCrit.code = kDTCritLastMonth;
+    report->isCollapsed = true;
+    memorize(QStringLiteral("Monthly P&L"));
+    failShown();
+
+    EXPECT_EQ(sql(QStringLiteral("SELECT ZNAME FROM ZMEMRPTS WHERE ZTFDELETED = 0;")),
+              QStringLiteral("Monthly P&L"));
+    const QString body = sql(QStringLiteral("SELECT h.ZREPORTDEFTYPE FROM ZMEMRPTHDRS h JOIN ZMEMRPTS m "
+                                            "ON m.ZMEMRPTRECNUM = h.ZRECNUM;"));
+    EXPECT_EQ(body, QString::number(report->reportDefType));
+    const int16_t id = report->reportDefType;
+    closeWindow(window);
+
+    QAction* entry = memorizedEntry(QStringLiteral("Monthly P&L"));
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    turn();
+    failShown();
+    TFWindowRef again = frontReport();
+    ASSERT_NE(again, nullptr);
+    ReportDefType* replayed = reportOf(again);
+    ASSERT_NE(replayed, nullptr);
+    EXPECT_EQ(replayed->reportDefType, id);
+    EXPECT_TRUE(replayed->isCollapsed);
+    EXPECT_EQ(replayed->dateCrit.code, kDTCritLastMonth);
+    const QDate today = QDate::currentDate();
+    const QDate first = QDate(today.year(), today.month(), 1).addMonths(-1);
+    EXPECT_EQ(replayed->dateCrit.from, DateType(1, first.month(), first.year() - 1900));
+    EXPECT_GT(replayed->memRptRec, 0);
+
+    // Memorizing the replayed report again asks first: Replace keeps the entry and its body record.
+    const QString before = sql(QStringLiteral("SELECT ZRECNUM, ZMEMRPTRECNUM, ZNAME FROM ZMEMRPTS;"));
+    replayed->isCollapsed = false;
+    alerts.answer(1);
+    memorize(QString(), false);
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown[0].buttons, (QStringList{"Replace", "New", "Cancel"}));
+    EXPECT_EQ(alerts.shown[0].escapeButton, 3);
+    alerts.shown.clear();
+    EXPECT_EQ(sql(QStringLiteral("SELECT ZRECNUM, ZMEMRPTRECNUM, ZNAME FROM ZMEMRPTS;")), before);
+    EXPECT_EQ(sql(QStringLiteral("SELECT COUNT(*) FROM ZMEMRPTHDRS;")), QStringLiteral("1"));
+    // The replaced body replays uncollapsed.
+    memorizedEntry(QStringLiteral("Monthly P&L"))->trigger();
+    turn();
+    ASSERT_NE(reportOf(frontReport()), nullptr);
+    EXPECT_FALSE(reportOf(frontReport())->isCollapsed);
+
+    // Two reports opened from the one entry both replace its one body record.
+    ReportDefType* one = reportOf(frontReport());
+    memorizedEntry(QStringLiteral("Monthly P&L"))->trigger();
+    turn();
+    ReportDefType* second = reportOf(frontReport());
+    ASSERT_NE(second, one);
+    EXPECT_EQ(second->memRptRec, one->memRptRec);
+    alerts.answer(1);
+    memorize(QString(), false);
+    alerts.shown.clear();
+    EXPECT_EQ(sql(QStringLiteral("SELECT ZRECNUM, ZMEMRPTRECNUM, ZNAME FROM ZMEMRPTS;")), before);
+    EXPECT_EQ(sql(QStringLiteral("SELECT COUNT(*) FROM ZMEMRPTHDRS;")), QStringLiteral("1"));
+
+    // Escape (the third button) memorizes nothing.
+    alerts.answer(3);
+    memorize(QString(), false);
+    alerts.shown.clear();
+    EXPECT_EQ(sql(QStringLiteral("SELECT COUNT(*) FROM ZMEMRPTS;")), QStringLiteral("1"));
+}
+
+TEST_F(MemRptWindowTest, AReportFromADeletedEntryMemorizesANewOneWithoutTheQuestion) {
+    TFWindowRef window = openProfitAndLoss();
+    ASSERT_NE(window, nullptr);
+    memorize(QStringLiteral("Gone Soon"));
+    closeWindow(window);
+    memorizedEntry(QStringLiteral("Gone Soon"))->trigger();
+    turn();
+    ReportDefType* replayed = reportOf(frontReport());
+    ASSERT_NE(replayed, nullptr);
+    ASSERT_GT(replayed->memRptRec, 0);
+    // Delete the entry through the list.
+    std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+    c->beginTransaction();
+    ASSERT_TRUE(EdListDeleteElement(c.get(), gpMemRptList(), 0, int16_t(replayed->memRptRec)));
+    ASSERT_TRUE(c->endTransaction(true));
+    turn();
+    memorize(QStringLiteral("Back Again"));
+    EXPECT_TRUE(alerts.shown.isEmpty());
+    EXPECT_EQ(replayed->memRptRec, 0);
+    EXPECT_EQ(sql(QStringLiteral("SELECT ZNAME FROM ZMEMRPTS WHERE ZTFDELETED = 0;")),
+              QStringLiteral("Back Again"));
+}
+
+TEST_F(MemRptWindowTest, AFailedBodyWriteRefusesTheSaveAndLeavesNothing) {
+    TFWindowRef window = openProfitAndLoss();
+    ASSERT_NE(window, nullptr);
+    sqlWrite(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON ZMEMRPTHDRS "
+                            "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    memorize(QStringLiteral("Never Stored"));
+    EXPECT_FALSE(alerts.shown.isEmpty()) << "the refusal is shown";
+    alerts.shown.clear();
+    EXPECT_EQ(sql(QStringLiteral("SELECT COUNT(*) FROM ZMEMRPTS;")), QStringLiteral("0"));
+    EXPECT_EQ(sql(QStringLiteral("SELECT COUNT(*) FROM ZMEMRPTHDRS;")), QStringLiteral("0"));
+    EXPECT_EQ(memorizedEntry(QStringLiteral("Never Stored")), nullptr);
+}
+
+TEST_F(MemRptWindowTest, AReportTooLargeToStoreIsRefusedWithAWarning) {
+    TFWindowRef window = openProfitAndLoss();
+    ASSERT_NE(window, nullptr);
+    ReportDefType* report = reportOf(window);
+    ASSERT_NE(report, nullptr);
+    for (EdListCritType* crit :
+         {&report->critEdit->nameCrit, &report->critEdit->itemCrit, &report->critEdit->classCrit}) {
+        crit->crit = kEdListCritSeveral;
+        crit->selection = std::make_shared<EdListSelType>();
+        crit->selection->items.resize(6000);
+    }
+    memorize(QStringLiteral("Too Big"), false);
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_TRUE(alerts.shown[0].message.contains(QStringLiteral("too many settings")) ||
+                alerts.shown[0].informativeText.contains(QStringLiteral("too many settings")));
+    alerts.shown.clear();
+    EXPECT_EQ(sql(QStringLiteral("SELECT COUNT(*) FROM ZMEMRPTS;")), QStringLiteral("0"));
+    EXPECT_EQ(sql(QStringLiteral("SELECT COUNT(*) FROM ZMEMRPTHDRS;")), QStringLiteral("0"));
+}
+
+TEST_F(MemRptWindowTest, ScreenshotOfAReplayedMemorizedReport) {
+    TFWindowRef window = openProfitAndLoss();
+    ASSERT_NE(window, nullptr);
+    reportOf(window)->isCollapsed = true;
+    memorize(QStringLiteral("Monthly P&L"));
+    closeWindow(window);
+    memorizedEntry(QStringLiteral("Monthly P&L"))->trigger();
+    turn();
+    ASSERT_NE(frontReport(), nullptr);
+    testsupport::SaveScreenshot(&main(), {}, screenshotPath("memorized-report-replayed.png"), true);
+}
+
+} // namespace
