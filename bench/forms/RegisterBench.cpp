@@ -219,10 +219,7 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     CQ_Init();
     TransioInitMod();
-    auto admin = std::make_shared<TFUserMO>();
-    admin->isAdmin = true;
-    admin->roles = {TFRoleMO{kAdminRoleType, QStringLiteral("Administrator")}};
-    UsersMgr::sharedInstance().setCurrentUser(admin);
+    benchsupport::SetAdminUser();
     TxListInit();
     TxListInitMod();
     QTemporaryDir temp(benchsupport::BenchFolderTemplate("regbench"));

@@ -112,10 +112,7 @@ int main(int argc, char** argv) {
     EdListForgetMakers();
     benchsupport::RegisterPlainLists();
     ReportInitMod();
-    auto admin = std::make_shared<TFUserMO>();
-    admin->isAdmin = true;
-    admin->roles = {TFRoleMO{kAdminRoleType, QStringLiteral("Administrator")}};
-    UsersMgr::sharedInstance().setCurrentUser(admin);
+    benchsupport::SetAdminUser();
     std::printf("%8s %12s %12s %12s %12s %10s %6s %8s\n", "names", "populate ms", "lines ms", "us per name",
                 "plain ms", "change ms", "equal", "in place");
     for (int checkpoint : {10000, 30000}) {

@@ -163,10 +163,7 @@ int main(int argc, char** argv) {
     EdListForgetMakers();
     benchsupport::RegisterPlainLists();
     ReportInitMod();
-    auto admin = std::make_shared<TFUserMO>();
-    admin->isAdmin = true;
-    admin->roles = {TFRoleMO{kAdminRoleType, QStringLiteral("Administrator")}};
-    UsersMgr::sharedInstance().setCurrentUser(admin);
+    benchsupport::SetAdminUser();
 
     benchsupport::BenchCompany company;
     company.path = temp.filePath(QStringLiteral("TxReport.tf2012"));

@@ -10,10 +10,15 @@
 #include "records/AccountRecords.h"
 #include "store/Context.h"
 #include "store/StoreEnvironment.h"
+#include "users/TFUserMO.h"
+#include "users/UserRights.h"
+#include "users/UsersMgr.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QString>
 
+#include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 #include <memory>
@@ -33,6 +38,27 @@ inline QString BenchFolderTemplate(const char* prefix) {
     return qEnvironmentVariableIsSet("TF_BENCH_DIR")
                ? QDir(qEnvironmentVariable("TF_BENCH_DIR")).filePath(name)
                : QDir::temp().filePath(name);
+}
+
+// The administrator is the current user: every line and list is visible.
+inline void SetAdminUser() {
+    auto admin = std::make_shared<TFUserMO>();
+    admin->isAdmin = true;
+    admin->roles = {TFRoleMO{kAdminRoleType, QStringLiteral("Administrator")}};
+    UsersMgr::sharedInstance().setCurrentUser(admin);
+}
+
+// The fastest of three runs, in milliseconds.
+template <class Fn>
+double BestOf3(Fn&& fn) {
+    double best = 1e300;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer t;
+        t.start();
+        fn();
+        best = std::min(best, double(t.nsecsElapsed()) / 1e6);
+    }
+    return best;
 }
 
 struct BenchCompany {

@@ -123,18 +123,6 @@ int64_t cents(BalType b) {
     return b.IsNegative() ? -c : c;
 }
 
-template <class Fn>
-double bestOf3(Fn&& fn) {
-    double best = 1e300;
-    for (int i = 0; i < 3; ++i) {
-        QElapsedTimer t;
-        t.start();
-        fn();
-        best = std::min(best, double(t.nsecsElapsed()) / 1e6);
-    }
-    return best;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -150,10 +138,7 @@ int main(int argc, char** argv) {
     TEditInitMod();
     EdListForgetMakers();
     benchsupport::RegisterPlainLists();
-    auto admin = std::make_shared<TFUserMO>();
-    admin->isAdmin = true;
-    admin->roles = {TFRoleMO{kAdminRoleType, QStringLiteral("Administrator")}};
-    UsersMgr::sharedInstance().setCurrentUser(admin);
+    benchsupport::SetAdminUser();
     PrefGetPref()->setTaxAppMeth(1);
 
     Company company;
@@ -179,10 +164,10 @@ int main(int argc, char** argv) {
         PayTax state;
         state.connection = connection;
         state.taxDate = DateType(31, 12, 112);
-        const double engineMs = bestOf3([&] { PayTaxInitList(state); });
+        const double engineMs = benchsupport::BestOf3([&] { PayTaxInitList(state); });
         size_t groups = 0;
         int64_t plain = 0;
-        const double plainMs = bestOf3([&] { plain = plainOwed(company.path, &groups); });
+        const double plainMs = benchsupport::BestOf3([&] { plain = plainOwed(company.path, &groups); });
         const double taxLines = double(lines) / 10.0;
         std::printf("%8d %8.0f %6zu %12.2f %12.2f %10.3f %7.2f%s\n", lines, taxLines, state.rows.size(),
                     engineMs, plainMs, engineMs * 1e3 / taxLines, engineMs / plainMs,

@@ -112,18 +112,6 @@ const char* kOpenInvoicesSql =
 const char* kWaitingSql = "SELECT t.Z_PK, t.ZDATE, t.ZAMOUNT FROM ZTARGS t JOIN ZACCOUNTS a ON a.Z_PK = "
                           "t.ZACCNTMO WHERE a.ZRECNUM = ?1 AND ?2 = ?2 AND t.ZCLEARED <> 2 ORDER BY t.ZDATE";
 
-template <class Fn>
-double bestOf3(Fn&& fn) {
-    double best = 1e300;
-    for (int i = 0; i < 3; ++i) {
-        QElapsedTimer t;
-        t.start();
-        fn();
-        best = std::min(best, double(t.nsecsElapsed()) / 1e6);
-    }
-    return best;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -139,10 +127,7 @@ int main(int argc, char** argv) {
     TEditInitMod();
     EdListForgetMakers();
     benchsupport::RegisterPlainLists();
-    auto admin = std::make_shared<TFUserMO>();
-    admin->isAdmin = true;
-    admin->roles = {TFRoleMO{kAdminRoleType, QStringLiteral("Administrator")}};
-    UsersMgr::sharedInstance().setCurrentUser(admin);
+    benchsupport::SetAdminUser();
     PrefGetPref()->setAutoApply(false);
 
     benchsupport::BenchCompany company;
@@ -167,7 +152,7 @@ int main(int argc, char** argv) {
         auto connection = store::TFCoreDataAccessHelper::newEditConnection();
         AppPay pay;
         size_t open = 0;
-        const double payMs = bestOf3([&] {
+        const double payMs = benchsupport::BestOf3([&] {
             AppPayInit(pay);
             pay.isNew = true;
             pay.name = kBusyCustomer;
@@ -176,15 +161,15 @@ int main(int argc, char** argv) {
             open = pay.invoices.size();
         });
         size_t plainOpen = 0;
-        const double plainPayMs = bestOf3(
+        const double plainPayMs = benchsupport::BestOf3(
             [&] { plainOpen = plainCount(company.path, kOpenInvoicesSql, kReceivables, kBusyCustomer); });
         TransType deposit;
         deposit.SetTotTargets(0);
         SelPayToDep sel;
-        const double depMs = bestOf3([&] { PayToDepBuild(*connection, deposit, sel); });
+        const double depMs = benchsupport::BestOf3([&] { PayToDepBuild(*connection, deposit, sel); });
         size_t plainWaiting = 0;
-        const double plainDepMs =
-            bestOf3([&] { plainWaiting = plainCount(company.path, kWaitingSql, kUndeposited, 0); });
+        const double plainDepMs = benchsupport::BestOf3(
+            [&] { plainWaiting = plainCount(company.path, kWaitingSql, kUndeposited, 0); });
         std::printf("%8d %6zu %10.2f %10.2f %8.2f %6zu %10.2f %10.2f %8.2f%s\n", lines, open, payMs,
                     plainPayMs, payMs / plainPayMs, sel.rows.size(), depMs, plainDepMs, depMs / plainDepMs,
                     open == plainOpen && sel.rows.size() == plainWaiting ? "" : "  DIFFERENT");

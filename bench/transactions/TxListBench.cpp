@@ -191,18 +191,6 @@ struct Case {
     std::vector<double> values;
 };
 
-template <class Fn>
-double bestOf3(Fn&& fn) {
-    double best = 1e300;
-    for (int i = 0; i < 3; ++i) {
-        QElapsedTimer t;
-        t.start();
-        fn();
-        best = std::min(best, double(t.nsecsElapsed()) / 1e6);
-    }
-    return best;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -221,10 +209,7 @@ int main(int argc, char** argv) {
     EdListForgetMakers();
     benchsupport::RegisterPlainLists();
     // The administrator sees every line.
-    auto admin = std::make_shared<TFUserMO>();
-    admin->isAdmin = true;
-    admin->roles = {TFRoleMO{kAdminRoleType, QStringLiteral("Administrator")}};
-    UsersMgr::sharedInstance().setCurrentUser(admin);
+    benchsupport::SetAdminUser();
 
     Company company;
     company.path = temp.filePath(QStringLiteral("Lists.tf2012"));
@@ -315,12 +300,13 @@ int main(int argc, char** argv) {
             TCritType crit;
             c.criteria(crit);
             std::unique_ptr<TxList> list;
-            const double engineMs = bestOf3([&] {
+            const double engineMs = benchsupport::BestOf3([&] {
                 list = CreateTxList(company.doc->connection(), crit, {}, {}, {}, nullptr, 32, 0, nullptr, {});
             });
             std::vector<Row> plain;
             const std::string sql = c.sql();
-            const double plainMs = bestOf3([&] { plain = plainQuery(company.path, sql, c.values); });
+            const double plainMs =
+                benchsupport::BestOf3([&] { plain = plainQuery(company.path, sql, c.values); });
             const bool same = list && rowsOf(*list) == plain;
             const double n = double(std::max<size_t>(plain.size(), 1));
             std::printf("%8d %-22s %8zu %12.2f %12.2f %10.2f %10.2f %7.2f%s\n", done, c.what, plain.size(),

@@ -196,10 +196,7 @@ int main(int argc, char** argv) {
     TEditInitMod();
     EdListForgetMakers();
     benchsupport::RegisterPlainLists();
-    auto admin = std::make_shared<TFUserMO>();
-    admin->isAdmin = true;
-    admin->roles = {TFRoleMO{kAdminRoleType, QStringLiteral("Administrator")}};
-    UsersMgr::sharedInstance().setCurrentUser(admin);
+    benchsupport::SetAdminUser();
     UpkeepClock clock;
     gClock = &clock;
     TxListAddNoticeListener(&clock.open);
