@@ -687,8 +687,10 @@ bool ItemMerge(EdListConnection* c, ItemsEdList* list, int16_t from, int16_t int
         TFWarnMsg(kItemWarnMergeFinanceCharge, nullptr);
         return false;
     }
+    // Copies: writing elements empties the connection's element cache, which f and t point into.
     Item merged = *f;
     const Item survivor = *t;
+    const Item before = *f;
     Working working(list->HighestUsedRecNum() + progressTotal(c), QString());
     c->beginTransaction();
     ItemHistDisable();
@@ -745,7 +747,7 @@ bool ItemMerge(EdListConnection* c, ItemsEdList* list, int16_t from, int16_t int
         }
         ok = EdListWriteElement(c, list, 0, r, changed) > 0;
     }
-    if (ok && (merged.invAccnt != f->invAccnt || merged.cogsAccnt != f->cogsAccnt)) {
+    if (ok && (merged.invAccnt != before.invAccnt || merged.cogsAccnt != before.cogsAccnt)) {
         ok = EdListWriteElement(c, list, 0, from, merged) > 0;
     }
     if (ok) {
