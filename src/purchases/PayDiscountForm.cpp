@@ -34,10 +34,10 @@ APDiscData* dataOf(FormWinType* form) {
     return static_cast<APDiscData*>(FormWinGetRefCon(form));
 }
 
-FormWord validate(FormWinType* form, APDiscData& data) {
+FormWord validate(FormWinType* form, APDiscData& data, APDiscChecker check) {
     const Accnt* account = accountOf(data.discAccnt);
     const Prefs* prefs = PrefGetPref();
-    const APDiscProblem problem = APDiscCheck(data, account, prefs && prefs->requireAccnts());
+    const APDiscProblem problem = check(data, account, prefs && prefs->requireAccnts());
     if (problem.index == 0)
         return 0;
     WarnMsg(2000, problem.index);
@@ -46,10 +46,7 @@ FormWord validate(FormWinType* form, APDiscData& data) {
     return 1;
 }
 
-} // namespace
-
-FormWord APDiscFormProc(FormWinType* form, int16_t message, FormObj*, int16_t, FormWord, FormWord d2,
-                        FormWord) {
+FormWord discFormProc(FormWinType* form, int16_t message, FormWord d2, APDiscChecker check) {
     APDiscData* data = dataOf(form);
     if (!data)
         return 0;
@@ -60,7 +57,7 @@ FormWord APDiscFormProc(FormWinType* form, int16_t message, FormObj*, int16_t, F
                 FormWinDisableObj(form, id);
         return 0;
     case kFMValidateForm:
-        return validate(form, *data);
+        return validate(form, *data, check);
     case kFMIsDirty:
         return data->changed ? 1 : 0;
     case kFMObjChanged:
@@ -75,7 +72,14 @@ FormWord APDiscFormProc(FormWinType* form, int16_t message, FormObj*, int16_t, F
     }
 }
 
-int16_t APDiscRunDialog(APDiscData& data, TFWindowRef window) {
+} // namespace
+
+FormWord APDiscFormProc(FormWinType* form, int16_t message, FormObj*, int16_t, FormWord, FormWord d2,
+                        FormWord) {
+    return discFormProc(form, message, d2, &APDiscCheck);
+}
+
+int16_t APDiscRunDialog(APDiscData& data, TFWindowRef window, int16_t formID, APDiscChecker check) {
     APDiscOpen(data);
     FormBuildArgs args;
     args.tag(2).binder(bind(&APDiscData::txNumber, "txNumber", data, 11));
@@ -87,8 +91,10 @@ int16_t APDiscRunDialog(APDiscData& data, TFWindowRef window) {
     args.tag(11).binder(bind(&APDiscData::discAmount, "discAmount", data));
     args.tag(5).binder(bind(&APDiscData::discAccnt, "discAccnt", data));
     int32_t answer = 0;
-    FormWinCreate(nullptr, kAPDiscFormID, &APDiscFormProc, FormDataRef::of(&data), 0, window, 0, 0, &data,
-                  true, &answer, std::move(args));
+    FormWinProc proc = [check](FormWinType* form, int16_t message, FormObj*, int16_t, FormWord, FormWord d2,
+                               FormWord) { return discFormProc(form, message, d2, check); };
+    FormWinCreate(nullptr, formID, std::move(proc), FormDataRef::of(&data), 0, window, 0, 0, &data, true,
+                  &answer, std::move(args));
     return int16_t(answer);
 }
 

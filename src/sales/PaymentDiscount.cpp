@@ -13,6 +13,7 @@
 #include "lists/EdListTypes.h"
 #include "prefs/Prefs.h"
 #include "purchases/DueDates.h"
+#include "purchases/PayDiscountForm.h"
 #include "records/AccountRecords.h"
 #include "records/ListRecords.h"
 
@@ -22,9 +23,6 @@ namespace {
 
 constexpr int16_t kInvoiceView = 4;
 constexpr int16_t kStatementChargeView = 25;
-constexpr int16_t kNumberObj = 6110;
-constexpr int16_t kDateObj = 6111;
-constexpr int16_t kTermsObj = 6114;
 
 BalType zero() {
     BalType z;
@@ -34,31 +32,6 @@ BalType zero() {
 
 BalType orZero(const BalType& b) {
     return b.IsEmpty() ? zero() : b;
-}
-
-const Accnt* accountOf(int16_t accnt) {
-    EdListType* list = EdListTypeToList(kAccntsListID);
-    if (!list || accnt <= 0 || accnt > list->HighestUsedRecNum())
-        return nullptr;
-    return dynamic_cast<const Accnt*>(list->GetElement(accnt));
-}
-
-template <class M>
-std::shared_ptr<FODataBinder> bind(M APDiscData::*member, const char* name, APDiscData& data,
-                                   int16_t limit = 0) {
-    return FODataBinder::dataBinderWithData(member, QString::fromLatin1(name), limit, FormDataRef::of(&data));
-}
-
-FormWord validate(FormWinType* form, APDiscData& data) {
-    const Prefs* prefs = PrefGetPref();
-    const APDiscProblem problem =
-        AppPayDiscCheck(data, accountOf(data.discAccnt), prefs && prefs->requireAccnts());
-    if (problem.index == 0)
-        return 0;
-    WarnMsg(2000, problem.index);
-    if (FormWinValidObjID(form, problem.object))
-        FormWinSelectObj(form, problem.object, kFocusTypeMove);
-    return 1;
 }
 
 APDiscData recordOf(const AppPayInvoiceRow& r) {
@@ -87,46 +60,8 @@ APDiscProblem AppPayDiscCheck(const APDiscData& data, const Accnt* account, bool
     return problem;
 }
 
-FormWord DiscFormProc(FormWinType* form, int16_t message, FormObj*, int16_t, FormWord, FormWord d2,
-                      FormWord) {
-    auto* data = static_cast<APDiscData*>(FormWinGetRefCon(form));
-    if (!data)
-        return 0;
-    switch (message) {
-    case kFWRunning:
-        for (int16_t id : {kNumberObj, kDateObj, kTermsObj})
-            if (FormWinValidObjID(form, id))
-                FormWinDisableObj(form, id);
-        return 0;
-    case kFMValidateForm:
-        return validate(form, *data);
-    case kFMIsDirty:
-        return data->changed ? 1 : 0;
-    case kFMObjChanged:
-        data->changed = true;
-        return 0;
-    case kFMAskSave:
-        return d2 == 0 ? 1 : 0;
-    default:
-        return 0;
-    }
-}
-
 int16_t AppPayDiscRunDialog(APDiscData& data, TFWindowRef window) {
-    APDiscOpen(data);
-    FormBuildArgs args;
-    args.tag(2).binder(bind(&APDiscData::txNumber, "txNumber", data, 11));
-    args.tag(7).binder(bind(&APDiscData::discDate, "discDate", data));
-    args.tag(12).binder(bind(&APDiscData::txAmount, "txAmount", data));
-    args.tag(12).binder(bind(&APDiscData::txBalance, "txBalance", data));
-    args.tag(22).binder(bind(&APDiscData::txTerms, "txTerms", data));
-    args.tag(12).binder(bind(&APDiscData::discDue, "discDue", data));
-    args.tag(11).binder(bind(&APDiscData::discAmount, "discAmount", data));
-    args.tag(5).binder(bind(&APDiscData::discAccnt, "discAccnt", data));
-    int32_t answer = 0;
-    FormWinCreate(nullptr, kAppPayDiscFormID, &DiscFormProc, FormDataRef::of(&data), 0, window, 0, 0, &data,
-                  true, &answer, std::move(args));
-    return int16_t(answer);
+    return APDiscRunDialog(data, window, kAppPayDiscFormID, &AppPayDiscCheck);
 }
 
 bool AppPayCalcDisc(AppPay& pay, size_t index, const APDiscRunner& run) {

@@ -26,8 +26,6 @@ inline constexpr int16_t kDiscMarks = 7150;
 APDiscProblem AppPayDiscCheck(const APDiscData& data, const Accnt* account, bool requireAccnts);
 // The dialog on the record; the object that closed it (51 OK).
 int16_t AppPayDiscRunDialog(APDiscData& data, TFWindowRef window);
-FormWord DiscFormProc(FormWinType* form, int16_t message, FormObj* object, int16_t id, FormWord d1,
-                      FormWord d2, FormWord d3);
 
 // The discount of one row through the runner: true when the row took the dialog's discount; a cancelled
 // dialog leaves the row exactly as it was. Rows other than invoices and statement charges get 2000/237.
