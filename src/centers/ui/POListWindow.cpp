@@ -366,7 +366,26 @@ PurchaseOrderListWindowController* PurchaseOrderListWindowController::showPurcha
     made->setReleasedWhenClosed(true);
     made->showWindow();
     NoteOpenedController(made);
+    // Once the window sits in the main window, the main menu's items name the list while they are open.
+    QTimer::singleShot(0, made, [made] { made->trackMainMenuBar([made] { made->retitleMainMenus(); }); });
     return made;
+}
+
+void PurchaseOrderListWindowController::retitleMainMenus() {
+    if (isClosed() || KeyGlueWindow() != widget())
+        return;
+    for (const QPointer<QMenu>& menu : trackedMenus()) {
+        if (!menu)
+            continue;
+        for (QAction* action : menu->actions()) {
+            for (int tag : {ListCmd::New, ListCmd::Edit, ListCmd::Delete}) {
+                if (action->objectName() != QStringLiteral("command%1").arg(tag))
+                    continue;
+                if (const PurchaseOrderValidation v = validate(tag); v.title)
+                    updateMenuItem(action, *v.title);
+            }
+        }
+    }
 }
 
 std::unique_ptr<StoredCommand> PurchaseOrderListWindowController::storedCommandForNorvaneToolbar() const {

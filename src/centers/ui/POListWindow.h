@@ -56,6 +56,7 @@ private:
     void build();
     void fillActionMenu();
     void validateActionMenu(bool menuOpen);
+    void retitleMainMenus();
     void viewChosen(int index);
     // Print, e-mail as PDF or save as text: the rows shown, through the program's list outputs.
     void output(int tag);

@@ -62,6 +62,7 @@
 #include <QFile>
 #include <QFont>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -1017,6 +1018,29 @@ TEST_F(POListTest, TheOpenViewIsKeptPerCompanyAndADoubleClickOpensTheOrder) {
     ASSERT_NE(order, nullptr);
     ASSERT_TRUE(order->model().edit());
     EXPECT_EQ(order->model().edit()->newT->targs[0].name, acme);
+}
+
+// While the list is the front window the main menu's items name it, and only while their menu is open.
+TEST_F(POListTest, TheMainMenuNamesTheListWhileItsMenuIsOpen) {
+    run("command285");
+    PurchaseOrderListWindowController* w = poList();
+    ASSERT_NE(w, nullptr);
+    turn();
+    auto* main = qobject_cast<QMainWindow*>(w->widget()->window());
+    ASSERT_TRUE(main && main->menuBar());
+    QAction* newItem = main->menuBar()->findChild<QAction*>(QStringLiteral("command116"));
+    ASSERT_NE(newItem, nullptr);
+    auto* menu = qobject_cast<QMenu*>(newItem->parent());
+    ASSERT_NE(menu, nullptr);
+    const QString before = newItem->text();
+    const std::optional<QString> title = w->validate(ListCmd::New).title;
+    ASSERT_TRUE(title);
+    menu->popup(QPoint(10, 10));
+    turn();
+    EXPECT_EQ(newItem->text(), *title);
+    menu->hide();
+    turn();
+    EXPECT_EQ(newItem->text(), before);
 }
 
 TEST_F(POListTest, DeleteRemovesTheSelectedOrderAfterTheQuestion) {
