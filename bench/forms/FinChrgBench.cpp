@@ -102,8 +102,7 @@ int main(int argc, char** argv) {
     PrefsInit();
     PrefGetPref()->setPercentageRate(TFBalType(QntyCreate(kBalPositive, 18, 0, true)));
     QTemporaryDir temp(benchsupport::BenchFolderTemplate("finchrgbench"));
-    const int largest =
-        qEnvironmentVariableIsSet("TF_BENCH_COUNT") ? qEnvironmentVariableIntValue("TF_BENCH_COUNT") : 100000;
+    const int largest = benchsupport::BenchLineCount();
     const DateType today = GetSystemDate();
     std::vector<Result> results;
     for (int lines : {10000, 30000, 100000}) {

@@ -223,8 +223,7 @@ int main(int argc, char** argv) {
     TxListInit();
     TxListInitMod();
     QTemporaryDir temp(benchsupport::BenchFolderTemplate("regbench"));
-    const int largest =
-        qEnvironmentVariableIsSet("TF_BENCH_COUNT") ? qEnvironmentVariableIntValue("TF_BENCH_COUNT") : 20000;
+    const int largest = benchsupport::BenchLineCount(20000);
     const DateType today = GetSystemDate();
     std::vector<Result> results;
     for (int count : {2000, 5000, 10000, 20000}) {

@@ -80,8 +80,8 @@ void cells(benchmark::State& state, bool currentPage) {
         for (int i = 0; i < kCells; ++i) {
             const int32_t y = (i % 60) * 12 + 24;
             benchmark::DoNotOptimize(low.LowRect(0, {36, y, 300, y + 12}, t[size_t(i)].constData(),
-                                                 int32_t(t[size_t(i)].size()), kJustRight, f.ids[size_t(i % kFonts)],
-                                                 kBorderNone, NO_COLOR));
+                                                 int32_t(t[size_t(i)].size()), kJustRight,
+                                                 f.ids[size_t(i % kFonts)], kBorderNone, NO_COLOR));
         }
     }
     gPrintMgr->printCurrentPage = true;

@@ -104,8 +104,7 @@ Run runReport(const QString& path) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const int total =
-        qEnvironmentVariableIsSet("TF_BENCH_COUNT") ? qEnvironmentVariableIntValue("TF_BENCH_COUNT") : 30000;
+    const int total = benchsupport::BenchLineCount(30000);
     QTemporaryDir temp(benchsupport::BenchFolderTemplate("tflistreportbench"));
     if (!temp.isValid())
         return 1;

@@ -153,15 +153,11 @@ double ageingSummary(uint32_t* placed = nullptr) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const int total =
-        qEnvironmentVariableIsSet("TF_BENCH_COUNT") ? qEnvironmentVariableIntValue("TF_BENCH_COUNT") : 100000;
+    const int total = benchsupport::BenchLineCount();
     QTemporaryDir temp(benchsupport::BenchFolderTemplate("tftxreportbench"));
     if (!temp.isValid())
         return 1;
-    TransioInitMod();
-    TEditInitMod();
-    EdListForgetMakers();
-    benchsupport::RegisterPlainLists();
+    benchsupport::InitRecordingEngine();
     ReportInitMod();
     benchsupport::SetAdminUser();
 

@@ -10,6 +10,8 @@
 #include "records/AccountRecords.h"
 #include "store/Context.h"
 #include "store/StoreEnvironment.h"
+#include "transactions/TransIO.h"
+#include "transactions/TransView.h"
 #include "users/TFUserMO.h"
 #include "users/UserRights.h"
 #include "users/UsersMgr.h"
@@ -137,6 +139,20 @@ inline void RegisterPlainLists() {
     EdListRegisterMaker(kAccntsListID, [] { return std::make_unique<PlainAccountList>(); });
     EdListRegisterMaker(kNamesListID, [] { return std::make_unique<PlainNameList>(); });
     EdListRegisterMaker(kItemsListID, [] { return std::make_unique<PlainItemList>(); });
+}
+
+// The transaction engine's modules and the plain lists, as the recording benchmarks start them.
+inline void InitRecordingEngine() {
+    TransioInitMod();
+    TEditInitMod();
+    EdListForgetMakers();
+    RegisterPlainLists();
+}
+
+// The largest file's line count (the benchmark's own fallback unless TF_BENCH_COUNT sets it for a quick run).
+inline int BenchLineCount(int fallback = 100000) {
+    return qEnvironmentVariableIsSet("TF_BENCH_COUNT") ? qEnvironmentVariableIntValue("TF_BENCH_COUNT")
+                                                       : fallback;
 }
 
 } // namespace benchsupport

@@ -109,17 +109,13 @@ TEditType saleOn(DateType date) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const int total =
-        qEnvironmentVariableIsSet("TF_BENCH_COUNT") ? qEnvironmentVariableIntValue("TF_BENCH_COUNT") : 100000;
+    const int total = benchsupport::BenchLineCount();
     QTemporaryDir temp(benchsupport::BenchFolderTemplate("tfhistbench"));
     if (!temp.isValid()) {
         std::fprintf(stderr, "no folder for the company file\n");
         return 1;
     }
-    TransioInitMod();
-    TEditInitMod();
-    EdListForgetMakers();
-    benchsupport::RegisterPlainLists();
+    benchsupport::InitRecordingEngine();
     InstallItemHistory();
     std::printf("%8s %10s %10s %12s %10s %12s %13s %12s %10s\n", "lines", "regen ms", "first ms",
                 "history ms", "on date ms", "late sale ms", "early sale ms", "regen all ms", "read ms");

@@ -140,10 +140,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no folder for the company file\n");
         return 1;
     }
-    TransioInitMod();
-    TEditInitMod();
-    EdListForgetMakers();
-    benchsupport::RegisterPlainLists();
+    benchsupport::InitRecordingEngine();
     SetTodayOverride(kToday);
     ChooseAll chooseAll;
     SetMTransServices(&chooseAll);

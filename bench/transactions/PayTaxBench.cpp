@@ -127,17 +127,13 @@ int64_t cents(BalType b) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const int total =
-        qEnvironmentVariableIsSet("TF_BENCH_COUNT") ? qEnvironmentVariableIntValue("TF_BENCH_COUNT") : 100000;
+    const int total = benchsupport::BenchLineCount();
     QTemporaryDir temp(benchsupport::BenchFolderTemplate("tfpaytaxbench"));
     if (!temp.isValid()) {
         std::fprintf(stderr, "no folder for the company file\n");
         return 1;
     }
-    TransioInitMod();
-    TEditInitMod();
-    EdListForgetMakers();
-    benchsupport::RegisterPlainLists();
+    benchsupport::InitRecordingEngine();
     benchsupport::SetAdminUser();
     PrefGetPref()->setTaxAppMeth(1);
 

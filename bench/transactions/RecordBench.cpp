@@ -201,17 +201,13 @@ double plainRead(const QString& path) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const int total =
-        qEnvironmentVariableIsSet("TF_BENCH_COUNT") ? qEnvironmentVariableIntValue("TF_BENCH_COUNT") : 100000;
+    const int total = benchsupport::BenchLineCount();
     QTemporaryDir temp(benchsupport::BenchFolderTemplate("tfbench"));
     if (!temp.isValid()) {
         std::fprintf(stderr, "no folder for the company file\n");
         return 1;
     }
-    TransioInitMod();
-    TEditInitMod();
-    EdListForgetMakers();
-    benchsupport::RegisterPlainLists();
+    benchsupport::InitRecordingEngine();
 
     Company company;
     company.path = temp.filePath(QStringLiteral("Bench.tf2012"));

@@ -195,8 +195,7 @@ struct Case {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const int total =
-        qEnvironmentVariableIsSet("TF_BENCH_COUNT") ? qEnvironmentVariableIntValue("TF_BENCH_COUNT") : 100000;
+    const int total = benchsupport::BenchLineCount();
     QTemporaryDir temp(benchsupport::BenchFolderTemplate("tflistbench"));
     if (!temp.isValid()) {
         std::fprintf(stderr, "no folder for the company file\n");
@@ -204,10 +203,7 @@ int main(int argc, char** argv) {
     }
     // TF_BENCH_KEEP keeps the company file for a look at its query plans.
     temp.setAutoRemove(!qEnvironmentVariableIsSet("TF_BENCH_KEEP"));
-    TransioInitMod();
-    TEditInitMod();
-    EdListForgetMakers();
-    benchsupport::RegisterPlainLists();
+    benchsupport::InitRecordingEngine();
     // The administrator sees every line.
     benchsupport::SetAdminUser();
 

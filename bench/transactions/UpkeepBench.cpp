@@ -185,17 +185,13 @@ Run saves(TFConnection& connection, int seed) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const int largest =
-        qEnvironmentVariableIsSet("TF_BENCH_COUNT") ? qEnvironmentVariableIntValue("TF_BENCH_COUNT") : 100000;
+    const int largest = benchsupport::BenchLineCount();
     QTemporaryDir temp(benchsupport::BenchFolderTemplate("tfupkeepbench"));
     if (!temp.isValid()) {
         std::fprintf(stderr, "no folder for the company file\n");
         return 1;
     }
-    TransioInitMod();
-    TEditInitMod();
-    EdListForgetMakers();
-    benchsupport::RegisterPlainLists();
+    benchsupport::InitRecordingEngine();
     benchsupport::SetAdminUser();
     UpkeepClock clock;
     gClock = &clock;
