@@ -1,5 +1,7 @@
 #include "store/StoreValues.h"
 
+#include "store/Store.h"
+
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -92,4 +94,25 @@ TEST(StoreBlob, EqualOnlyToItselfAndKeepsItsByteOrder) {
     EXPECT_EQ(c.data(), QByteArray("abc"));
     EXPECT_EQ(c.byteOrder(), 2);
     EXPECT_EQ(store::Blob::decode(QByteArray("\x07xy", 3)).byteOrder(), 0); // unknown order tag
+}
+
+// Record numbers map both ways; a number that moves or goes takes its reverse entry with it, so a related
+// record never answers a number that now belongs to another.
+TEST(StoreRecNumMappings, TheReverseMapFollowsMovesAndRemovals) {
+    store::RecNumMappings map;
+    const store::ObjectId a{3, 10}, b{3, 11};
+    map.set(QStringLiteral("masters"), 7, a);
+    EXPECT_EQ(map.recNumOf(a), 7u);
+    EXPECT_EQ(map.get(QStringLiteral("masters"), 7), a);
+    map.set(QStringLiteral("masters"), 7, b);
+    EXPECT_EQ(map.recNumOf(b), 7u);
+    EXPECT_EQ(map.recNumOf(a), 0u) << "the number moved to another record";
+    map.set(QStringLiteral("masters"), 8, b);
+    map.remove(QStringLiteral("masters"), 7);
+    EXPECT_EQ(map.recNumOf(b), 8u) << "removing an old number keeps the record's current one";
+    map.remove(QStringLiteral("masters"), 8);
+    EXPECT_EQ(map.recNumOf(b), 0u);
+    map.set(QStringLiteral("masters"), 9, a);
+    map.clear();
+    EXPECT_EQ(map.recNumOf(a), 0u);
 }
