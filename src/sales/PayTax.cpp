@@ -346,8 +346,9 @@ int16_t PayTaxSave(PayTax& state) {
         return 0;
     }
     store::BeginTransaction(c);
+    const auto& record = PayTaxRecordForTesting();
     for (Payment& p : payments) {
-        if (RecordTrans(c, *p.edit, false) < 0) {
+        if ((record ? record(c, *p.edit) : RecordTrans(c, *p.edit, false)) < 0) {
             TransEndStoreTransaction(c, false);
             c.rollback();
             WarnMsg(QStringLiteral("Nothing was recorded: the payment to %1 could not be recorded.")
@@ -366,6 +367,11 @@ int16_t PayTaxSave(PayTax& state) {
         TransServices().playRecordSound();
     }
     return 0;
+}
+
+std::function<int32_t(store::TFCoreDataAccess&, TEditType&)>& PayTaxRecordForTesting() {
+    static std::function<int32_t(store::TFCoreDataAccess&, TEditType&)> hook;
+    return hook;
 }
 
 int8_t SalesTaxMenuValidate(TFValidatedItem& item, bool windowOpen) {

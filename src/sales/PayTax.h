@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,7 @@ namespace store {
 class TFCoreDataAccess;
 }
 class TFValidatedItem;
+class TEditType;
 
 // One tax item of one agency. Amounts are in display sign: positive when owed.
 struct PayTaxRow {
@@ -77,6 +79,8 @@ bool PayTaxValidate(const PayTax& state);
 // there was nothing to record); 3 (keep the window, the reason shown) when the closing date, a payment's
 // validation, a recording or the commit refused: the store then holds none of them.
 int16_t PayTaxSave(PayTax& state);
+// Tests: records a payment in place of the engine (answers as RecordTrans).
+std::function<int32_t(store::TFCoreDataAccess&, TEditType&)>& PayTaxRecordForTesting();
 
 // Menu validation of the sales-tax items (254, 188, 333, 334): 1 enabled, 0 disabled; the pay item's
 // title follows the company's country. windowOpen tells whether the pay-sales-tax window is open.

@@ -290,6 +290,34 @@ TEST_F(MoneyMoveWindowsTest, PaySalesTaxSelectAllAndPay) {
     expectBooksBalance();
 }
 
+// The second agency's payment cannot be recorded: the first goes with it, and the window stays with its
+// choice until the file takes both.
+TEST_F(MoneyMoveWindowsTest, PaySalesTaxRecordsNothingWhenOnePaymentFails) {
+    PrefGetPref()->setSalesTaxEnabled(true);
+    PrefGetPref()->setTaxCollected(2);
+    FormWinType* form = openPayTax();
+    ASSERT_TRUE(form);
+    ASSERT_EQ(PayTaxCurrent()->rows.size(), 2u);
+    typeInto(editOf(viewOf(form, kPayTaxAccntObj)), QStringLiteral("Checking"));
+    click(form, kPayTaxSelectAllObj);
+    int calls = 0;
+    PayTaxRecordForTesting() = [&calls](store::TFCoreDataAccess& c, TEditType& e) {
+        return ++calls == 2 ? -1 : RecordTrans(c, e, false);
+    };
+    alerts.shown.clear();
+    click(form, kOKButtonID);
+    PayTaxRecordForTesting() = nullptr;
+    EXPECT_EQ(calls, 2);
+    EXPECT_FALSE(alerts.shown.isEmpty()) << "the user is told which payment failed";
+    ASSERT_EQ(PayTaxFindWindow(), form) << "the window stays";
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZTARGS WHERE ZVIEW = 16;")), QStringLiteral("0"));
+    click(form, kOKButtonID);
+    EXPECT_FALSE(PayTaxFindWindow());
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZTARGS WHERE ZISSOURCE = 1 AND ZVIEW = 16;")),
+              QStringLiteral("2"));
+    expectBooksBalance();
+}
+
 // The row's check mark and its amount paid, typed; the last mark taken off turns the button back.
 TEST_F(MoneyMoveWindowsTest, PaySalesTaxRowsByTheirCells) {
     PrefGetPref()->setSalesTaxEnabled(true);
