@@ -18,11 +18,16 @@
 #include "core/UserDefaults.h"
 #include "lists/EdListAccnt.h"
 #include "lists/EdListFlatKinds.h"
+#include "lists/EdListStore.h"
+#include "lists/NameParse.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
 #include "prefs/PrefsWindowService.h"
 #include "setup/NewCompanySetup.h"
 #include "setup/PasswordPaneModel.h"
+#include "setup/ui/PrefsAccountPanes.h"
+#include "users/PermissionItem.h"
+#include "users/UsersMgr.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -44,6 +49,7 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTabWidget>
@@ -131,6 +137,25 @@ bool isReminderKey(const QString& key) {
     return key == u"remindOnStart" || (key.startsWith(u"remindDisp") && key != u"remindDispPaychecks");
 }
 
+// An overview button as the users' rights see it: the roles that may open its pane.
+class PaneButtonItem : public PermissionItem {
+public:
+    PaneButtonItem(QToolButton& button, int pane) : m_button(button), m_pane(pane) {}
+    QVariantMap tfPermissions() const override {
+        QVariantMap roles;
+        for (const QString& role : PaneRoleTypes(m_pane))
+            roles.insert(role, true);
+        return roles;
+    }
+    QVariantMap tfMultiUser() const override { return {}; }
+    QString toolTip() const override { return m_button.toolTip(); }
+    void setToolTip(const QString& toolTip) override { m_button.setToolTip(toolTip); }
+
+private:
+    QToolButton& m_button;
+    int m_pane;
+};
+
 } // namespace
 
 // The veil over the overview while a search is shown: dark, with the matching buttons left clear and
@@ -205,6 +230,8 @@ PreferencesWindowController* PreferencesWindowController::showPreferencesInTab(i
     PreferencesWindowController* c = showPreferences();
     if (!c || pane < 0 || pane >= prefpane::kCount)
         return c;
+    if (pane == prefpane::kUsers)
+        c->handleUsersAndPasswordWithSubTab(subPane);
     c->m_history.show(pane);
     c->showPane(pane);
     if (pane == prefpane::kReports && subPane > 0 && c->m_reportsTabs && subPane < c->m_reportsTabs->count())
@@ -268,6 +295,7 @@ void PreferencesWindowController::build() {
     buildPanes();
     window->resize(900, 640);
     updateArrows();
+    validateButtons();
 }
 
 QWidget* PreferencesWindowController::buildToolbar() {
@@ -362,6 +390,10 @@ void PreferencesWindowController::buildPanes() {
     panes[prefpane::kReminders] = buildRemindersPane();
     panes[prefpane::kPasswords] = buildPasswordsPane();
     panes[prefpane::kSounds] = buildSoundsPane();
+    panes[prefpane::kBackups] = buildBackupsPane();
+    m_1099Pane = new Prefs1099PaneView(
+        m_prefs, boundCheck(loc("Track 1099 payments to vendors"), QStringLiteral("tf1099Enabled")));
+    panes[prefpane::k1099] = m_1099Pane;
     panes[prefpane::kTime] = buildSwitchPane({{loc("Track time"), QStringLiteral("isTimeTrackingActive")}});
     panes[prefpane::kEstimates] =
         buildSwitchPane({{loc("Create estimates"), QStringLiteral("isEstimatingActive")},
@@ -375,6 +407,7 @@ void PreferencesWindowController::buildPanes() {
          {loc("Warn if there is not enough inventory to sell"), QStringLiteral("warnZeroQOH")}});
     panes[prefpane::kUsers] = buildStubPane(
         loc("Users"), loc("This company file is used by one person: it has no users to set up."));
+    panes[prefpane::kUsers]->setObjectName(QStringLiteral("usersAndPasswords"));
     panes[prefpane::kMerchant] =
         buildStubPane(loc("Merchant Service"),
                       loc("No merchant service can be linked to a company file used by one person."));
@@ -525,8 +558,40 @@ QWidget* PreferencesWindowController::buildGeneralPane() {
     layout->addWidget(
         boundCheck(loc("Place the decimal point automatically"), QStringLiteral("autoDecimal")));
     layout->addWidget(boundCheck(loc("Recall the last transaction of a name"), QStringLiteral("autoRecall")));
+    // Every silenced one-time message comes back.
+    auto* oneTime = new QCheckBox(loc("Show all one-time messages again"), pane);
+    oneTime->setObjectName(QStringLiteral("oneTimeMessages"));
+    connect(oneTime, &QCheckBox::toggled, this, [oneTime](bool on) {
+        if (!on)
+            return;
+        OneTimeMessageSetState();
+        const QSignalBlocker block(oneTime);
+        oneTime->setChecked(false);
+    });
+    layout->addWidget(oneTime);
+    auto* sort = new QComboBox(pane);
+    sort->setObjectName(QStringLiteral("sortEmpByLastName"));
+    sort->addItems({loc("Sort employees by first name"), loc("Sort employees by last name")});
+    onKey(QStringLiteral("sortEmpByLastName"), [this, sort] {
+        const QSignalBlocker block(sort);
+        sort->setCurrentIndex(m_prefs.sortEmpByLastName() ? 1 : 0);
+    });
+    connect(sort, &QComboBox::activated, this, [this](int index) {
+        if (m_prefs.sortEmpByLastName() == (index == 1))
+            return;
+        m_prefs.setSortEmpByLastName(index == 1);
+    });
+    layout->addWidget(sort);
     layout->addStretch(1);
     return pane;
+}
+
+// The employees' names are merged again in the new order.
+void PreferencesWindowController::employeeSortChanged() {
+    EdListDocumentStore* store = EdListCurrentStore();
+    const std::unique_ptr<EdListConnection> connection = store ? store->newEditConnection() : nullptr;
+    if (connection && !EmpNameRemerge(connection.get()))
+        WarnMsg(loc("The employee names could not be sorted again."), widget());
 }
 
 QWidget* PreferencesWindowController::buildAccountingPane() {
@@ -558,9 +623,8 @@ QWidget* PreferencesWindowController::buildReportsPane() {
     connect(basis, &QComboBox::activated, this, [this](int index) { m_prefs.setCashBasis(index == 1); });
     form->addRow(loc("Summary reports basis:"), basis);
     m_reportsTabs->addTab(general, loc("Reports"));
-    m_reportsTabs->addTab(buildStubPane(loc("Cash flow classification"),
-                                        loc("These settings are not available in this version.")),
-                          loc("Classify Cash"));
+    m_cashFlowPane = new PrefsCashFlowPaneView;
+    m_reportsTabs->addTab(m_cashFlowPane, loc("Classify Cash"));
     layout->addWidget(m_reportsTabs);
     return pane;
 }
@@ -700,6 +764,7 @@ QWidget* PreferencesWindowController::buildFinanceChargePane() {
     auto* pane = new QWidget;
     auto* form = new QFormLayout(pane);
     auto* rate = new QLineEdit(pane);
+    m_rateField = rate;
     rate->setObjectName(QStringLiteral("percentageRate"));
     onKey(QStringLiteral("percentageRate"), [this, rate] {
         rate->setText(QString::number(FinanceChargeRatePercent(m_prefs.percentageRate()), 'g', 10));
@@ -709,8 +774,11 @@ QWidget* PreferencesWindowController::buildFinanceChargePane() {
         const double number = rate->text().trimmed().toDouble(&ok);
         const auto amount = ok ? FinanceChargeRateFromNumber(number) : std::nullopt;
         if (amount && !(*amount == m_prefs.percentageRate() && m_prefs.percentageRate().isPercent())) {
+            const bool wasOff = FinanceChargeRatePercent(m_prefs.percentageRate()) <= 0;
             m_prefs.setPercentageRate(*amount);
             saveFinanceChargeItem();
+            if (wasOff && number > 0)
+                turnOnFinanceCharges();
         }
         refreshKey(QStringLiteral("percentageRate"));
     });
@@ -730,6 +798,17 @@ QWidget* PreferencesWindowController::buildFinanceChargePane() {
         m_prefs.setFinChrgAccnt(int16_t(account->itemData(index).toInt()));
     });
     form->addRow(loc("Finance charge account:"), account);
+    auto* minimum = new QLineEdit(pane);
+    minimum->setObjectName(QStringLiteral("minFinChrg"));
+    onKey(QStringLiteral("minFinChrg"),
+          [this, minimum] { minimum->setText(MinimumChargeText(m_prefs.minFinChrg())); });
+    connect(minimum, &QLineEdit::editingFinished, this, [this, minimum] {
+        if (const auto amount = MinimumChargeFromText(minimum->text());
+            amount && !(*amount == m_prefs.minFinChrg()))
+            m_prefs.setMinFinChrg(*amount);
+        refreshKey(QStringLiteral("minFinChrg"));
+    });
+    form->addRow(loc("Minimum finance charge:"), minimum);
     auto* title = new QLineEdit(pane);
     title->setObjectName(QStringLiteral("finChrgTitle"));
     title->setText(m_prefs.finChrgTitle());
@@ -744,6 +823,30 @@ QWidget* PreferencesWindowController::buildFinanceChargePane() {
     form->addRow(
         boundCheck(loc("Mark finance charge invoices to be printed"), QStringLiteral("printFinChrg")));
     return pane;
+}
+
+// Finance charges start with a rate: a word on what follows, and at once a request for the account when
+// none is chosen.
+void PreferencesWindowController::turnOnFinanceCharges() {
+    DelayedWarnMsg::post(2000, 707);
+    if (m_prefs.finChrgAccnt() <= 0)
+        WarnMsg(2000, 688, widget());
+}
+
+// Leaving the pane with a rate the field cannot take keeps the user there, in the field.
+bool PreferencesWindowController::commitFinanceCharge() {
+    if (!m_rateField)
+        return true;
+    bool ok = false;
+    const double number = m_rateField->text().trimmed().toDouble(&ok);
+    if (ok && FinanceChargeRatePercent(m_prefs.percentageRate()) != number)
+        Q_EMIT m_rateField->editingFinished();
+    if (ok && FinanceChargeRateFromNumber(number))
+        return true;
+    WarnMsg(loc("Please enter the annual interest rate as a number."), widget());
+    m_rateField->setFocus();
+    m_rateField->selectAll();
+    return false;
 }
 
 void PreferencesWindowController::saveFinanceChargeItem() {
@@ -927,6 +1030,32 @@ QWidget* PreferencesWindowController::buildSoundsPane() {
     return pane;
 }
 
+QWidget* PreferencesWindowController::buildBackupsPane() {
+    auto* pane = new QWidget;
+    auto* form = new QFormLayout(pane);
+    form->addRow(boundCheck(loc("Back up automatically when the company closes"),
+                            QStringLiteral("autoBackupOnClose")));
+    form->addRow(boundCheck(loc("Remind me to back up when the company closes"),
+                            QStringLiteral("remindBackupOnClose")));
+    const std::pair<const char*, const char*> counts[] = {
+        {"autoBackupEveryNTimes", "Back up every (closings):"},
+        {"autoBackupSaveNFiles", "Keep this many backups:"}};
+    for (const auto& [keyName, title] : counts) {
+        const QString key = QString::fromLatin1(keyName);
+        auto* spin = new QSpinBox(pane);
+        spin->setObjectName(key);
+        spin->setRange(1, 99);
+        onKey(key, [this, spin, key] {
+            const QSignalBlocker block(spin);
+            spin->setValue(std::clamp(m_prefs.value(key).toInt(), 1, 99));
+        });
+        connect(spin, &QSpinBox::valueChanged, this,
+                [this, key](int value) { m_prefs.setValue(key, QVariant::fromValue(int16_t(value))); });
+        form->addRow(loc(title), spin);
+    }
+    return pane;
+}
+
 QWidget* PreferencesWindowController::buildJobsPane() {
     auto* pane = new QWidget;
     auto* form = new QFormLayout(pane);
@@ -954,6 +1083,12 @@ void PreferencesWindowController::showPane(int pane) {
     m_highlights->setVisible(pane == prefpane::kOverview && !m_searchField->text().isEmpty());
     m_stack->setCurrentIndex(pane);
     widget()->setWindowTitle(paneTitle(pane));
+    // A company without users is asked for its first one whenever the users pane shows.
+    if (pane == prefpane::kUsers && !UsersMgr::sharedInstance().hasUsers())
+        QTimer::singleShot(kUsersPaneRequestDelayMs, this, [] {
+            if (const auto& add = UsersPaneRequestHooks().addUser)
+                add();
+        });
 }
 
 void PreferencesWindowController::pickATab(int pane) {
@@ -961,11 +1096,16 @@ void PreferencesWindowController::pickATab(int pane) {
         return;
     if (m_history.shown() == prefpane::kPasswords)
         commitPasswords();
+    if (m_history.shown() == prefpane::kFinanceCharge && pane != prefpane::kFinanceCharge &&
+        !commitFinanceCharge())
+        return;
     if (auto it = m_paneButtons.find(pane);
         it != m_paneButtons.end() && it->second && !it->second->isEnabled())
         return;
     if (!MarkPaneChosen(pane, PrefsCurrentConnection()))
         WarnMsg(loc("The preference could not be saved."), widget());
+    if (pane == prefpane::kUsers)
+        handleUsersAndPasswordWithSubTab(0);
     m_history.choose(pane);
     showPane(pane);
     if (pane == prefpane::kOverview)
@@ -987,6 +1127,24 @@ void PreferencesWindowController::goForward() {
     if (m_history.shown() == prefpane::kOverview)
         doSearch(m_searchField->text());
     updateArrows();
+}
+
+// Each time the window comes forward: a pane the current user may not open has its button disabled, grey.
+void PreferencesWindowController::validateButtons() {
+    for (const auto& [pane, button] : m_paneButtons) {
+        if (!button)
+            continue;
+        PaneButtonItem item(*button, pane);
+        button->setEnabled(UsersMgr::sharedInstance().userValidationForItem(item));
+    }
+}
+
+void PreferencesWindowController::handleUsersAndPasswordWithSubTab(int subPane) {
+    if (subPane == 1)
+        QTimer::singleShot(kUsersPaneRequestDelayMs, this, [] {
+            if (const auto& edit = UsersPaneRequestHooks().editForAdminPassword)
+                edit();
+        });
 }
 
 void PreferencesWindowController::updateArrows() {
@@ -1038,6 +1196,8 @@ void PreferencesWindowController::preferenceChanged(const QString& key) {
             WarnMsg(loc("Classes could not be turned off in the custom form styles."), widget());
     if (isReminderKey(key))
         centers::RemindersRefresh();
+    if (key == u"sortEmpByLastName")
+        employeeSortChanged();
     // The account changed elsewhere (another pane, an undo): the item follows it once.
     if (key == u"finChrgAccnt" && !m_insideSave)
         saveFinanceChargeItem();
@@ -1079,6 +1239,8 @@ void PreferencesWindowController::salesTaxTurnedOn() {
 }
 
 bool PreferencesWindowController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == widget() && event->type() == QEvent::WindowActivate)
+        validateButtons();
     if (watched == m_overview && event->type() == QEvent::Resize && m_highlights)
         m_highlights->setGeometry(m_overview->rect());
     if (event->type() == QEvent::FocusOut) {

@@ -31,6 +31,8 @@ class UndoManager;
 namespace setup {
 
 class PasswordPaneModel;
+class Prefs1099PaneView;
+class PrefsCashFlowPaneView;
 class PrefsHighlightLayer;
 
 class PreferencesWindowController : public TFRegisteredWindowController {
@@ -60,6 +62,8 @@ public:
     const PrefsSearchResult& searchResult() const { return m_search; }
     QMenu* searchResultsMenu() const { return m_results; }
     QTabWidget* reportsTabs() const { return m_reportsTabs; }
+    Prefs1099PaneView* pane1099() const { return m_1099Pane; }
+    PrefsCashFlowPaneView* cashFlowPane() const { return m_cashFlowPane; }
     UndoManager& undoManager() const { return *m_undo; }
     PrefsEditSession& session() const { return *m_session; }
 
@@ -80,15 +84,20 @@ private:
     QWidget* buildRemindersPane();
     QWidget* buildPasswordsPane();
     QWidget* buildSoundsPane();
+    QWidget* buildBackupsPane();
     void clearPasswordFields();
     void commitPasswords();
     void saveFinanceChargeItem();
+    void turnOnFinanceCharges();
+    void employeeSortChanged();
+    bool commitFinanceCharge();
     // Check boxes (title, key) bound to their keys.
     QWidget* buildSwitchPane(const std::vector<std::pair<QString, QString>>& boxes);
     QWidget* buildStubPane(const QString& title, const QString& text);
     void showPane(int pane);
     void updateArrows();
     void validateButtons();
+    void handleUsersAndPasswordWithSubTab(int subPane);
     void preferenceChanged(const QString& key);
     void salesTaxTurnedOn();
     void closing();
@@ -124,7 +133,10 @@ private:
     QLineEdit* m_searchField = nullptr;
     QMenu* m_results = nullptr;
     QTabWidget* m_reportsTabs = nullptr;
+    PrefsCashFlowPaneView* m_cashFlowPane = nullptr;
+    Prefs1099PaneView* m_1099Pane = nullptr;
     QLineEdit* m_federalID = nullptr;
+    QLineEdit* m_rateField = nullptr;
     std::unique_ptr<PasswordPaneModel> m_passwords;
     std::vector<QPointer<QLineEdit>> m_passwordFields;
     QDateEdit* m_closingDate = nullptr;
