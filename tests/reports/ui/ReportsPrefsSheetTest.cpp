@@ -12,11 +12,13 @@
 #include "reports/ui/ReportCenterWindow.h"
 #include "support/ConfirmedReportPrefs.h"
 #include "support/ProgramCompany.h"
+#include "support/Screenshot.h"
 #include "transactions/TCrit.h"
 
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -89,6 +91,12 @@ TEST_F(ReportsPrefsSheetTest, TheCenterAsksAgainAfterACancelAndTheCompanyTypeSwi
     EXPECT_EQ(sheet->parentWidget(), c->widget());
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+
+    if (const QString shots = qEnvironmentVariable("TF_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        QDir().mkpath(shots);
+        EXPECT_TRUE(testsupport::SaveScreenshot(c->widget(), {sheet},
+                                                shots + QStringLiteral("/report-prefs-sheet.png")));
+    }
 
     // Row 0 is a company without sales tax and inventory; any other row turns both on.
     choose(sheet, "companyType", 0);

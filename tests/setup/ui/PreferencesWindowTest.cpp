@@ -720,6 +720,11 @@ TEST_F(PreferencesWindowTest, The1099PaneStoresThresholdsAndAccountsAtOnce) {
     alerts.shown.clear();
     EXPECT_EQ(pane->thresholdField(2)->text(), pane->model().thresholdText(2));
 
+    if (const QString shots = qEnvironmentVariable("TF_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        EXPECT_TRUE(testsupport::SaveScreenshot(w->widget(), {},
+                                                shots + QStringLiteral("/preferences-1099.png"), true));
+    }
+
     // One account for box 1: its row; the separator changes nothing.
     QComboBox* box1 = pane->accountCombo(0);
     const int fixed = pane->model().fixedCount();
@@ -844,6 +849,11 @@ TEST_F(PreferencesWindowTest, CashFlowClassificationListsSortsAndWritesTheSectio
     table->selectRow(rowOf(loan));
     click(pane->sectionButton(kCashFlowExcluded));
     EXPECT_EQ(table->item(rowOf(loan), 1)->foreground().color(), QColor(Qt::gray));
+
+    if (const QString shots = qEnvironmentVariable("TF_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        EXPECT_TRUE(testsupport::SaveScreenshot(w->widget(), {},
+                                                shots + QStringLiteral("/preferences-cashflow.png"), true));
+    }
 
     // The section column's header twice: one way, then the other.
     table->horizontalHeader()->sectionClicked(1);
