@@ -18,6 +18,7 @@
 #include "core/UserDefaults.h"
 #include "lists/EdListAccnt.h"
 #include "lists/EdListFlatKinds.h"
+#include "lists/EdListItems.h"
 #include "lists/EdListStore.h"
 #include "lists/NameParse.h"
 #include "prefs/PrefGroups.h"
@@ -508,6 +509,18 @@ QWidget* PreferencesWindowController::buildCompanyInfoPane() {
     address->installEventFilter(this);
     address->setProperty("storeOnFocusOut", true);
     form->addRow(loc("Address:"), address);
+    // The item whose tag is the country code (the new-company interview offers the same two).
+    auto* country = new QComboBox(pane);
+    country->setObjectName(QStringLiteral("country"));
+    country->addItem(loc("United States"), 0);
+    country->addItem(loc("Canada"), int(Prefs::kCountryCanada));
+    onKey(QStringLiteral("country"), [this, country] {
+        const QSignalBlocker block(country);
+        country->setCurrentIndex(std::max(0, country->findData(int(m_prefs.country()))));
+    });
+    connect(country, &QComboBox::activated, this,
+            [this, country](int index) { m_prefs.setCountry(int16_t(country->itemData(index).toInt())); });
+    form->addRow(loc("Country:"), country);
     m_federalID = new QLineEdit(pane);
     m_federalID->setObjectName(QStringLiteral("federalID"));
     onKey(QStringLiteral("empID"), [this] {
@@ -691,7 +704,60 @@ QWidget* PreferencesWindowController::buildSalesTaxPane() {
             m_prefs.setTaxCollected(*code);
     });
     form->addRow(loc("Sales tax is owed:"), owed);
+    // Stored one below the pop-up's index.
+    auto* accrues = new QComboBox(pane);
+    accrues->setObjectName(QStringLiteral("taxAppMeth"));
+    accrues->addItems({loc("On the sale, before discounts"), loc("On the sale, after discounts"),
+                       loc("On each line separately")});
+    onKey(QStringLiteral("taxAppMeth"), [this, accrues] {
+        const QSignalBlocker block(accrues);
+        accrues->setCurrentIndex(std::clamp(m_prefs.taxAppMeth() + 1, 0, accrues->count() - 1));
+    });
+    connect(accrues, &QComboBox::activated, this,
+            [this](int index) { m_prefs.setTaxAppMeth(int16_t(index - 1)); });
+    form->addRow(loc("Sales tax is reckoned:"), accrues);
+    form->addRow(loc("Most common sales tax:"), buildTaxItemMenu(pane));
     return pane;
+}
+
+// "New...", "None", a line, then the company's sales-tax items and groups.
+QComboBox* PreferencesWindowController::buildTaxItemMenu(QWidget* pane) {
+    auto* menu = new QComboBox(pane);
+    menu->setObjectName(QStringLiteral("defaultTaxItem"));
+    const auto fill = [menu] {
+        const QSignalBlocker block(menu);
+        menu->clear();
+        menu->addItem(loc("New..."), -1);
+        menu->addItem(loc("None"), 0);
+        menu->insertSeparator(2);
+        for (int32_t rec = 1; rec < gpItemList()->GetElementsSize(); ++rec)
+            if (const auto* item = dynamic_cast<const Item*>(gpItemList()->PeekElement(int16_t(rec)));
+                item && !item->deleted && (item->type == kItemSalesTax || item->type == kItemSalesTaxGroup))
+                menu->addItem(item->name, rec);
+    };
+    const auto select = [this, menu] {
+        const QSignalBlocker block(menu);
+        const int at = menu->findData(int(m_prefs.defaultTaxItem()));
+        menu->setCurrentIndex(at > 0 ? at : 1);
+    };
+    fill();
+    onKey(QStringLiteral("defaultTaxItem"), select);
+    connect(menu, &QComboBox::activated, this, [this, menu, fill, select](int index) {
+        const int rec = menu->itemData(index).toInt();
+        if (rec >= 0) {
+            m_prefs.setDefaultTaxItem(int16_t(rec));
+            select();
+            return;
+        }
+        // A new tax item, made through the items' own editor; a cancel keeps the one chosen before.
+        const int16_t made = gpItemList()->SetUpItem(QString(), nullptr, kItemSalesTax + 1, 0);
+        fill();
+        if (made > 0)
+            m_prefs.setDefaultTaxItem(made);
+        // After this turn, so that the re-selection is not taken for a choice.
+        QTimer::singleShot(0, menu, select);
+    });
+    return menu;
 }
 
 QWidget* PreferencesWindowController::buildSwitchPane(const std::vector<std::pair<QString, QString>>& boxes) {

@@ -78,6 +78,7 @@ private:
     QWidget* buildReportsPane();
     QWidget* buildSalesPane();
     QWidget* buildSalesTaxPane();
+    QComboBox* buildTaxItemMenu(QWidget* pane);
     QWidget* buildJobsPane();
     QWidget* buildChecksPane();
     QWidget* buildFinanceChargePane();

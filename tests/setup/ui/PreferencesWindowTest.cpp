@@ -1001,3 +1001,54 @@ TEST_F(PreferencesWindowTest, BackupCountsOneTimeMessagesAndEmployeeSort) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PreferencesWindowTest, SalesTaxItemMenuApplicationAndCountry) {
+    Item tax;
+    tax.name = QStringLiteral("State Tax");
+    tax.type = kItemSalesTax;
+    const int16_t state = write(gpItemList(), tax);
+    ASSERT_GT(state, 0);
+    PrefGetPref()->setDefaultTaxItem(0);
+    PreferencesWindowController* w = openSettings();
+    ASSERT_NE(w, nullptr);
+    clickPane(w, 8);
+    auto* menu = child<QComboBox>(w, "defaultTaxItem");
+    EXPECT_EQ(menu->itemText(0), QStringLiteral("New..."));
+    EXPECT_EQ(menu->currentText(), QStringLiteral("None"));
+    const int at = menu->findData(int(state));
+    ASSERT_EQ(at, 3) << "after the line";
+    menu->setCurrentIndex(at);
+    Q_EMIT menu->activated(at);
+    EXPECT_EQ(PrefGetPref()->defaultTaxItem(), state);
+    // "New..." cancelled: the item chosen before stays.
+    QTimer::singleShot(50, [] {
+        if (QWidget* editor = QApplication::activeModalWidget())
+            editor->close();
+    });
+    menu->setCurrentIndex(0);
+    Q_EMIT menu->activated(0);
+    turn();
+    EXPECT_EQ(PrefGetPref()->defaultTaxItem(), state);
+    EXPECT_EQ(menu->currentText(), QStringLiteral("State Tax"));
+
+    auto* accrues = child<QComboBox>(w, "taxAppMeth");
+    Q_EMIT accrues->activated(2);
+    EXPECT_EQ(PrefGetPref()->taxAppMeth(), 1);
+    PrefGetPref()->setTaxAppMeth(0);
+    EXPECT_EQ(accrues->currentIndex(), 1);
+
+    click(child<QToolButton>(w, "showAll"));
+    clickPane(w, 1);
+    auto* country = child<QComboBox>(w, "country");
+    const int canada = country->findData(int(Prefs::kCountryCanada));
+    Q_EMIT country->activated(canada);
+    EXPECT_EQ(PrefGetPref()->country(), Prefs::kCountryCanada);
+    Q_EMIT country->activated(0);
+    EXPECT_EQ(PrefGetPref()->country(), 0);
+    failShown();
+    ASSERT_TRUE(w->performClose());
+}
+
+} // namespace
