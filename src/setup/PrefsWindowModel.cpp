@@ -10,6 +10,7 @@
 #include "platform/PropertyList.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
+#include "records/RecordEntity.h"
 #include "users/UserRights.h"
 
 #include <QDir>
@@ -552,6 +553,20 @@ bool UpdateExistingTaxable(bool customers, bool parts, QString* error) {
         return false;
     }
     return true;
+}
+
+QImage ReadCompanyLogo(PrefsCompanyConnection* connection) {
+    if (!connection)
+        return QImage();
+    connection->ensurePreferences();
+    const QByteArray png = connection->preferencesValue(QStringLiteral("companyLogoData")).toByteArray();
+    return png.isEmpty() ? QImage() : QImage::fromData(png);
+}
+
+bool WriteCompanyLogo(PrefsCompanyConnection* connection, const QImage& image) {
+    const QByteArray png = image.isNull() ? QByteArray() : RecordEntity::PngBytes(image);
+    return WriteCompanyPreference(connection, QStringLiteral("companyLogoData"),
+                                  png.isEmpty() ? QVariant() : QVariant(png));
 }
 
 QStringList PaneRoleTypes(int pane) {

@@ -6,6 +6,7 @@
 
 #include "core/BalValue.h"
 
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -201,6 +202,11 @@ struct PrefsPaneServices {
     std::function<bool()> turnOffClassesInStyles;
 };
 PrefsPaneServices& PrefsPaneServicesHooks();
+
+// The company logo of the company preferences entity (stored as PNG bytes); an image that is null removes it.
+// False when it was not stored.
+QImage ReadCompanyLogo(PrefsCompanyConnection* connection);
+bool WriteCompanyLogo(PrefsCompanyConnection* connection, const QImage& image);
 
 // The role types whose users may open a pane (the administrator's among them); empty: every user.
 QStringList PaneRoleTypes(int pane);

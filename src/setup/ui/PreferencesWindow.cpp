@@ -37,7 +37,9 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QDropEvent>
 #include <QEvent>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -46,6 +48,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
@@ -559,7 +562,48 @@ QWidget* PreferencesWindowController::buildCompanyInfoPane() {
         refreshKey(QStringLiteral("incomeTaxForm"));
     });
     form->addRow(loc("Income tax form:"), taxForm);
+    form->addRow(loc("Logo:"), buildLogoWell(pane));
     return pane;
+}
+
+// The logo well: a click chooses a picture file, a picture dropped on it is taken as it is.
+QToolButton* PreferencesWindowController::buildLogoWell(QWidget* pane) {
+    m_logoWell = new QToolButton(pane);
+    m_logoWell->setObjectName(QStringLiteral("logoWell"));
+    m_logoWell->setFixedSize(96, 96);
+    m_logoWell->setIconSize(QSize(88, 88));
+    m_logoWell->setAcceptDrops(true);
+    m_logoWell->installEventFilter(this);
+    showLogo(ReadCompanyLogo(PrefsCurrentConnection()));
+    connect(m_logoWell, &QToolButton::clicked, this, [this] { showLogoPicker(); });
+    return m_logoWell;
+}
+
+void PreferencesWindowController::showLogo(const QImage& image) {
+    m_logoWell->setIcon(image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
+    m_logoWell->setText(image.isNull() ? loc("No Logo") : QString());
+    m_logoWell->setToolButtonStyle(image.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+}
+
+void PreferencesWindowController::storeLogo(const QImage& image) {
+    if (!WriteCompanyLogo(PrefsCurrentConnection(), image))
+        WarnMsg(loc("The logo could not be saved in the company file."), widget());
+    showLogo(ReadCompanyLogo(PrefsCurrentConnection()));
+}
+
+void PreferencesWindowController::showLogoPicker() {
+    auto* panel = new QFileDialog(widget(), loc("Company Logo File"));
+    panel->setObjectName(QStringLiteral("logoPanel"));
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->setWindowModality(Qt::WindowModal);
+    panel->setOption(QFileDialog::DontUseNativeDialog);
+    panel->setFileMode(QFileDialog::ExistingFile);
+    panel->setOption(QFileDialog::ReadOnly);
+    panel->setLabelText(QFileDialog::LookIn, loc("Please choose the file to use for your company logo:"));
+    // A file that is not a picture leaves the well and the stored logo empty.
+    connect(panel, &QFileDialog::fileSelected, this,
+            [this](const QString& file) { storeLogo(QImage(file)); });
+    panel->open();
 }
 
 QWidget* PreferencesWindowController::buildGeneralPane() {
@@ -1305,6 +1349,20 @@ void PreferencesWindowController::salesTaxTurnedOn() {
 }
 
 bool PreferencesWindowController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_logoWell && (event->type() == QEvent::DragEnter || event->type() == QEvent::Drop)) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QMimeData* data = drop->mimeData();
+        QImage image = data->hasImage() ? qvariant_cast<QImage>(data->imageData()) : QImage();
+        if (image.isNull() && data->hasUrls() && !data->urls().isEmpty() &&
+            data->urls().front().isLocalFile())
+            image = QImage(data->urls().front().toLocalFile());
+        if (image.isNull())
+            return true;
+        drop->acceptProposedAction();
+        if (event->type() == QEvent::Drop)
+            storeLogo(image);
+        return true;
+    }
     if (watched == widget() && event->type() == QEvent::WindowActivate)
         validateButtons();
     if (watched == m_overview && event->type() == QEvent::Resize && m_highlights)

@@ -18,6 +18,7 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QImage;
 class QLineEdit;
 class QMenu;
 class QStackedWidget;
@@ -79,6 +80,10 @@ private:
     QWidget* buildSalesPane();
     QWidget* buildSalesTaxPane();
     QComboBox* buildTaxItemMenu(QWidget* pane);
+    QToolButton* buildLogoWell(QWidget* pane);
+    void showLogo(const QImage& image);
+    void storeLogo(const QImage& image);
+    void showLogoPicker();
     QWidget* buildJobsPane();
     QWidget* buildChecksPane();
     QWidget* buildFinanceChargePane();
@@ -138,6 +143,7 @@ private:
     Prefs1099PaneView* m_1099Pane = nullptr;
     QLineEdit* m_federalID = nullptr;
     QLineEdit* m_rateField = nullptr;
+    QToolButton* m_logoWell = nullptr;
     std::unique_ptr<PasswordPaneModel> m_passwords;
     std::vector<QPointer<QLineEdit>> m_passwordFields;
     QDateEdit* m_closingDate = nullptr;

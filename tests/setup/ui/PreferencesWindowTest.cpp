@@ -32,6 +32,8 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
@@ -1047,6 +1049,45 @@ TEST_F(PreferencesWindowTest, SalesTaxItemMenuApplicationAndCountry) {
     EXPECT_EQ(PrefGetPref()->country(), Prefs::kCountryCanada);
     Q_EMIT country->activated(0);
     EXPECT_EQ(PrefGetPref()->country(), 0);
+    failShown();
+    ASSERT_TRUE(w->performClose());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PreferencesWindowTest, TheLogoWellStoresAPictureAndAFileThatIsNoneEmptiesIt) {
+    PreferencesWindowController* w = openSettings();
+    ASSERT_NE(w, nullptr);
+    clickPane(w, 1);
+    QImage picture(40, 20, QImage::Format_ARGB32);
+    picture.fill(QColor(20, 120, 200));
+    const QString png = dir.filePath(QStringLiteral("logo.png"));
+    ASSERT_TRUE(picture.save(png));
+    const auto choose = [&](const QString& file) {
+        click(child<QToolButton>(w, "logoWell"));
+        auto* panel = w->widget()->findChild<QFileDialog*>(QStringLiteral("logoPanel"));
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->windowTitle(), QStringLiteral("Company Logo File"));
+        Q_EMIT panel->fileSelected(file);
+        panel->close();
+        turn();
+    };
+    choose(png);
+    const QImage stored = setup::ReadCompanyLogo(PrefsCurrentConnection());
+    EXPECT_EQ(stored.size(), QSize(40, 20));
+    EXPECT_EQ(stored.pixelColor(5, 5), QColor(20, 120, 200));
+    EXPECT_FALSE(child<QToolButton>(w, "logoWell")->icon().isNull());
+    // Not a picture: the well and the stored logo are empty.
+    const QString text = dir.filePath(QStringLiteral("notes.txt"));
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a picture");
+    f.close();
+    choose(text);
+    EXPECT_TRUE(setup::ReadCompanyLogo(PrefsCurrentConnection()).isNull());
+    EXPECT_TRUE(child<QToolButton>(w, "logoWell")->icon().isNull());
     failShown();
     ASSERT_TRUE(w->performClose());
 }
