@@ -53,6 +53,7 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStyle>
@@ -136,6 +137,9 @@ bool closesOtherWindows(const QString& key) {
     return key == u"isEstimatingActive" || key == u"inventory" || key == u"isProgressInvoiceActive" ||
            key == u"doNotPrintZero";
 }
+
+// The value of the pop-ups' last item, which opens the sounds folder instead of choosing a sound.
+constexpr const char* kOpenSoundsFolder = "openSoundsFolder";
 
 bool isReminderKey(const QString& key) {
     return key == u"remindOnStart" || (key.startsWith(u"remindDisp") && key != u"remindDispPaychecks");
@@ -1097,13 +1101,38 @@ QWidget* PreferencesWindowController::buildSoundsPane() {
         combos.push_back(combo);
         form->addRow(loc(titles[i++]) + QLatin1Char(':'), combo);
         const QString kind = QString::fromLatin1(kindName);
-        connect(combo, &QComboBox::activated, this, [combo, kind](int index) {
-            UserDefaults::standardUserDefaults().setObject(kind, combo->itemData(index).toString());
+        connect(combo, &QComboBox::activated, this, [this, combo, kind](int index) {
+            const QString value = combo->itemData(index).toString();
+            if (value == QLatin1String(kOpenSoundsFolder)) {
+                openSoundsFolder();
+                return;
+            }
+            UserDefaults::standardUserDefaults().setObject(kind, value);
             TFAlerts::TFBeep(kind);
         });
     }
-    const auto enable = [combos](bool checked) {
-        for (QComboBox* c : combos)
+    // The volume is tried on the first event that has a sound.
+    auto* volume = new QSlider(Qt::Horizontal, pane);
+    volume->setObjectName(QStringLiteral("soundsVolume"));
+    volume->setRange(0, 100);
+    const QVariant level = UserDefaults::standardUserDefaults().objectForKey(QStringLiteral("soundsVolume"));
+    volume->setValue(int(std::lround(std::clamp(level.isValid() ? level.toDouble() : 0.5, 0.0, 1.0) * 100)));
+    form->addRow(loc("Volume:"), volume);
+    connect(volume, &QSlider::valueChanged, this, [](int value) {
+        UserDefaults::standardUserDefaults().setObject(QStringLiteral("soundsVolume"), value / 100.0);
+    });
+    connect(volume, &QSlider::sliderReleased, this, [] {
+        UserDefaults& defaults = UserDefaults::standardUserDefaults();
+        for (const char* kindName : kSoundKinds)
+            if (defaults.stringForKey(QString::fromLatin1(kindName)) != QLatin1String(kNoSound)) {
+                TFAlerts::TFBeep(QString::fromLatin1(kindName));
+                return;
+            }
+    });
+    std::vector<QWidget*> switched(combos.begin(), combos.end());
+    switched.push_back(volume);
+    const auto enable = [switched](bool checked) {
+        for (QWidget* c : switched)
             c->setEnabled(checked);
     };
     enable(on->isChecked());
@@ -1122,14 +1151,22 @@ QWidget* PreferencesWindowController::buildSoundsPane() {
             const QSignalBlocker block(combo);
             combo->clear();
             combo->addItem(loc("None"), QString::fromLatin1(kNoSound));
-            for (const SoundChoice& c : choices)
+            bool userPart = false;
+            for (const SoundChoice& c : choices) {
+                if (c.userSound && !userPart) {
+                    combo->insertSeparator(combo->count());
+                    userPart = true;
+                }
                 combo->addItem(c.title, c.value);
+            }
+            combo->insertSeparator(combo->count());
+            combo->addItem(loc("Open Sounds Folder..."), QString::fromLatin1(kOpenSoundsFolder));
             bool adopt = false;
             const int index = SoundChoiceIndex(choices, defaults.stringForKey(kind),
                                                defaults.registeredObjectForKey(kind).toString(), &adopt);
             if (adopt)
                 defaults.setObject(kind, choices[size_t(index)].value);
-            combo->setCurrentIndex(index + 1);
+            combo->setCurrentIndex(index < 0 ? 0 : combo->findData(choices[size_t(index)].value));
         }
     };
     // Sounds the user adds to the folder meanwhile show when the program becomes active again.
@@ -1164,6 +1201,16 @@ QWidget* PreferencesWindowController::buildBackupsPane() {
         form->addRow(loc(title), spin);
     }
     return pane;
+}
+
+// The user's sounds folder in the file manager; the pane is filled again for what was added there.
+void PreferencesWindowController::openSoundsFolder() {
+    const QString folder = QDir(TFCompanyFiles::tallyfoldDir()).filePath(QStringLiteral("Sounds"));
+    QDir().mkpath(folder);
+    if (const auto& open = menuCommandServices().openURL; !open || !open(QUrl::fromLocalFile(folder)))
+        WarnMsg(loc("The sounds folder could not be opened."), widget());
+    if (m_fillSounds)
+        m_fillSounds();
 }
 
 QWidget* PreferencesWindowController::buildJobsPane() {

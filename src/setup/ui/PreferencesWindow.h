@@ -90,6 +90,7 @@ private:
     QWidget* buildRemindersPane();
     QWidget* buildPasswordsPane();
     QWidget* buildSoundsPane();
+    void openSoundsFolder();
     QWidget* buildBackupsPane();
     void clearPasswordFields();
     void commitPasswords();

@@ -5,6 +5,7 @@
 
 #include "setup/ui/PreferencesWindow.h"
 
+#include "app/MenuCommands.h"
 #include "app/UndoManager.h"
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
@@ -39,6 +40,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -684,6 +686,25 @@ TEST_F(PreferencesWindowTest, SoundsPaneChoicesAndAStaleChoice) {
     Q_EMIT tiny->activated(0);
     turn();
     EXPECT_EQ(defaults.stringForKey(QStringLiteral("BT_TINY")), QStringLiteral("BT_NONE"));
+
+    // The last item opens the user's sounds folder and chooses nothing.
+    QList<QUrl> opened;
+    menuCommandServices().openURL = [&](const QUrl& url) {
+        opened << url;
+        return true;
+    };
+    const int open = tiny->count() - 1;
+    EXPECT_EQ(tiny->itemText(open), QStringLiteral("Open Sounds Folder..."));
+    Q_EMIT tiny->activated(open);
+    turn();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened.front().toLocalFile().endsWith(u"/Sounds"));
+    EXPECT_EQ(defaults.stringForKey(QStringLiteral("BT_TINY")), QStringLiteral("BT_NONE"));
+    EXPECT_EQ(tiny->currentIndex(), 0);
+    ResetMenuCommandServices();
+    // The volume is stored as a fraction.
+    child<QSlider>(w, "soundsVolume")->setValue(30);
+    EXPECT_DOUBLE_EQ(defaults.objectForKey(QStringLiteral("soundsVolume")).toDouble(), 0.3);
     ASSERT_TRUE(w->performClose());
 }
 
