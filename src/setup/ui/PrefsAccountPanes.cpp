@@ -2,6 +2,8 @@
 
 #include "core/AppServices.h"
 #include "core/Messages.h"
+#include "core/NotificationBus.h"
+#include "core/NotifyNames.h"
 #include "core/OneTimeMsg.h"
 #include "lists/EdListAccnt.h"
 #include "lists/EdListCrit.h"
@@ -78,19 +80,13 @@ Prefs1099PaneView::Prefs1099PaneView(Prefs& prefs, QCheckBox* enabled) : m_prefs
         auto* combo = new QComboBox(this);
         combo->setObjectName(QStringLiteral("category%1Account").arg(category));
         combo->setMaxVisibleItems(24);
-        for (int row = 0; row < m_model.rowCount(); ++row) {
-            if (m_model.isSeparator(row))
-                combo->insertSeparator(row);
-            else
-                combo->addItem(m_model.rowText(row));
-        }
         auto* threshold = new QLineEdit(this);
         threshold->setObjectName(QStringLiteral("category%1Threshold").arg(category));
         threshold->setMaximumWidth(120);
         threshold->setAlignment(Qt::AlignRight);
         m_combos[category] = combo;
         m_thresholds[category] = threshold;
-        showChoice(category);
+        fillCombo(category);
         threshold->setText(m_model.thresholdText(category));
         connect(combo, &QComboBox::activated, this,
                 [this, category](int row) { comboChosen(category, row); });
@@ -107,11 +103,34 @@ Prefs1099PaneView::Prefs1099PaneView(Prefs& prefs, QCheckBox* enabled) : m_prefs
         if (key == u"tf1099Enabled")
             trackingChanged();
     });
+    // Accounts added, renamed or removed meanwhile show in every box.
+    m_listToken =
+        NotificationCenter::defaultCenter().addObserver(NOTIFY_EDLISTCHANGED, [this](const TFNotice&) {
+            for (const auto& entry : m_combos)
+                fillCombo(entry.first);
+        });
 }
 
 Prefs1099PaneView::~Prefs1099PaneView() {
     if (m_token)
         m_prefs.removeObserver(m_token);
+    if (m_listToken)
+        NotificationCenter::defaultCenter().removeObserver(m_listToken);
+}
+
+void Prefs1099PaneView::fillCombo(int category) {
+    QComboBox* combo = m_combos[category];
+    {
+        const QSignalBlocker block(combo);
+        combo->clear();
+        for (int row = 0; row < m_model.rowCount(); ++row) {
+            if (m_model.isSeparator(row))
+                combo->insertSeparator(row);
+            else
+                combo->addItem(m_model.rowText(row));
+        }
+    }
+    showChoice(category);
 }
 
 QComboBox* Prefs1099PaneView::accountCombo(int category) const {

@@ -33,6 +33,7 @@ public:
     Prefs1099PaneModel& model() { return m_model; }
 
 private:
+    void fillCombo(int category);
     void comboChosen(int category, int row);
     void showChoice(int category);
     void thresholdEdited(int category);
@@ -43,6 +44,7 @@ private:
     std::map<int, QComboBox*> m_combos;     // by category
     std::map<int, QLineEdit*> m_thresholds; // by category
     int m_token = 0;
+    uint64_t m_listToken = 0;
     bool m_hasBeenEnabled = false;
 };
 

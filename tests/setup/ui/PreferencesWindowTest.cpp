@@ -815,6 +815,10 @@ TEST_F(PreferencesWindowTest, The1099PaneStoresThresholdsAndAccountsAtOnce) {
     PrefGetPref()->setTf1099Enabled(false);
     PrefGetPref()->setTf1099Enabled(true);
     EXPECT_EQ(box2->currentIndex(), 4);
+    // An account made meanwhile joins every box; the choices stay.
+    ASSERT_GT(addAccount("Freight", 12), 0);
+    EXPECT_GE(w->pane1099()->accountCombo(0)->findText(QStringLiteral("Freight")), 3);
+    EXPECT_EQ(w->pane1099()->accountCombo(0)->currentText(), QStringLiteral("Rent"));
     failShown();
     ASSERT_TRUE(w->performClose());
 }
