@@ -10,6 +10,8 @@
 #include "platform/PropertyList.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
+#include "records/RecordEntity.h"
+#include "users/UserRights.h"
 
 #include <QDir>
 #include <QFile>
@@ -419,6 +421,22 @@ std::optional<TFBalType> FinanceChargeRateFromNumber(double percent) {
     return TFBalType(bal);
 }
 
+QString MinimumChargeText(const TFBalType& charge) {
+    const double value = Bal2Double(charge.bal());
+    return QString::number(std::isnan(value) ? 0.0 : value, 'f', 2);
+}
+
+std::optional<TFBalType> MinimumChargeFromText(const QString& text) {
+    QString plain = text.trimmed();
+    plain.remove(QLatin1Char('$')).remove(QLatin1Char(','));
+    bool ok = false;
+    const double value = plain.isEmpty() ? 0.0 : plain.toDouble(&ok);
+    if ((!ok && !plain.isEmpty()) || !std::isfinite(value) || value < 0 || value >= 1e9)
+        return std::nullopt;
+    const auto cents = uint64_t(std::llround(value * 100));
+    return TFBalType(uint32_t(cents / 100), uint8_t(cents % 100));
+}
+
 bool WriteFinanceChargeItem(const Prefs& prefs, QString* error) {
     constexpr int16_t kFinanceChargeItem = 5;
     ItemsEdList* list = gpItemList();
@@ -535,6 +553,57 @@ bool UpdateExistingTaxable(bool customers, bool parts, QString* error) {
         return false;
     }
     return true;
+}
+
+QImage ReadCompanyLogo(PrefsCompanyConnection* connection) {
+    if (!connection)
+        return QImage();
+    connection->ensurePreferences();
+    const QByteArray png = connection->preferencesValue(QStringLiteral("companyLogoData")).toByteArray();
+    return png.isEmpty() ? QImage() : QImage::fromData(png);
+}
+
+bool WriteCompanyLogo(PrefsCompanyConnection* connection, const QImage& image) {
+    const QByteArray png = image.isNull() ? QByteArray() : RecordEntity::PngBytes(image);
+    return WriteCompanyPreference(connection, QStringLiteral("companyLogoData"),
+                                  png.isEmpty() ? QVariant() : QVariant(png));
+}
+
+QStringList PaneRoleTypes(int pane) {
+    using namespace prefpane;
+    switch (pane) {
+    case kCompanyInfo:
+    case kAccounting:
+    case kReports:
+    case kBackups:
+    case kContactSync:
+        return {kAdminRoleType, kSensitiveAccountingRoleType};
+    case kChecks:
+        return {kAdminRoleType, kCheckingAndCCRoleType, kAPRoleType};
+    case kSales:
+    case kSalesTax:
+    case kFinanceCharge:
+    case kEstimates:
+    case kProgressInvoicing:
+    case kJobs:
+        return {kAdminRoleType, kARUserRoleType};
+    case k1099:
+    case kPurchaseForms:
+        return {kAdminRoleType, kAPRoleType, kInventoryRoleType};
+    case kTime:
+        return {kAdminRoleType, kTimeTrackingRoleType, kPayrollRoleType};
+    case kUsers:
+    case kPasswords:
+    case kMerchant:
+        return {kAdminRoleType};
+    default:
+        return {};
+    }
+}
+
+UsersPaneRequests& UsersPaneRequestHooks() {
+    static UsersPaneRequests hooks;
+    return hooks;
 }
 
 } // namespace setup

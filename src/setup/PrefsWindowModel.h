@@ -6,6 +6,7 @@
 
 #include "core/BalValue.h"
 
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -170,6 +171,10 @@ bool WriteCompanyPreference(PrefsCompanyConnection* connection, const QString& a
 // quantity marked as a percentage).
 double FinanceChargeRatePercent(const TFBalType& rate);
 std::optional<TFBalType> FinanceChargeRateFromNumber(double percent);
+// The minimum finance charge as the pane shows it ("2.50"), and the money amount of a typed text; none for
+// a text that is not an amount of zero or more.
+QString MinimumChargeText(const TFBalType& charge);
+std::optional<TFBalType> MinimumChargeFromText(const QString& text);
 // Writes the finance-charge item (the item of special kind 5) with the finance-charge account as posting
 // account and the rate as sales price. True when there is no such item or it was written.
 bool WriteFinanceChargeItem(const Prefs& prefs, QString* error);
@@ -197,6 +202,23 @@ struct PrefsPaneServices {
     std::function<bool()> turnOffClassesInStyles;
 };
 PrefsPaneServices& PrefsPaneServicesHooks();
+
+// The company logo of the company preferences entity (stored as PNG bytes); an image that is null removes it.
+// False when it was not stored.
+QImage ReadCompanyLogo(PrefsCompanyConnection* connection);
+bool WriteCompanyLogo(PrefsCompanyConnection* connection, const QImage& image);
+
+// The role types whose users may open a pane (the administrator's among them); empty: every user.
+QStringList PaneRoleTypes(int pane);
+
+// What the users pane asks 0.2 s after it shows: to edit the administrator's password (sub-pane 1), and,
+// in a company without users, to add the first one. The users area fills them; unset, they do nothing.
+struct UsersPaneRequests {
+    std::function<void()> editForAdminPassword;
+    std::function<void()> addUser;
+};
+UsersPaneRequests& UsersPaneRequestHooks();
+inline constexpr int kUsersPaneRequestDelayMs = 200;
 
 // Makes every customer, and every inventory and non-inventory part, taxable or not, in one transaction of
 // a new edit connection; deleted entries are left alone. False (error filled) when nothing was written.

@@ -19,6 +19,7 @@
 #include "kit/CompanyWindowArea.h"
 #include "kit/ToolbarWindow.h"
 #include "program/ui/ProgramStartUp.h"
+#include "support/ConfirmedReportPrefs.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -67,6 +68,7 @@ protected:
         ASSERT_TRUE(TFCompanyFileDoc::NewSystem(QString(), QStringLiteral("Walk"), QStringLiteral("Walk")));
         turn();
         ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+        ASSERT_TRUE(testsupport::ConfirmReportPreferences());
         program.mainWindow().show();
         // What leaves the program (the file manager, the browser) and what is saved without a window.
         menuCommandServices().openURL = [this](const QUrl&) {

@@ -19,6 +19,7 @@
 #include "lists/EdListWrite.h"
 #include "program/ui/ProgramStartUp.h"
 #include "store/TFCoreDataAccessHelper.h"
+#include "support/ConfirmedReportPrefs.h"
 #include "support/FormEngineUI.h"
 
 #include <QAbstractButton>
@@ -53,6 +54,8 @@ protected:
         ASSERT_TRUE(TFCompanyFileDoc::NewSystem(QString(), QStringLiteral("Acme"), QStringLiteral("Acme")));
         turn();
         ASSERT_TRUE(TFCompanyFileDoc::currentCompanyDoc());
+        // The report preferences were confirmed long ago; the tests of their sheet take them back.
+        ASSERT_TRUE(testsupport::ConfirmReportPreferences());
     }
     void TearDown() override {
         for (QWidget* w : QApplication::topLevelWidgets())

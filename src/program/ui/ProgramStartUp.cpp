@@ -74,6 +74,7 @@
 #include "reports/ui/ReportCenterWindow.h"
 #include "reports/ui/GraphsWindow.h"
 #include "reports/ui/ReportWindow.h"
+#include "reports/ui/ReportsPrefsSheet.h"
 #include "sales/InvoicePrint.h"
 #include "sales/SalesInstall.h"
 #include "sales/ui/MakeDepositsWindow.h"
@@ -226,6 +227,8 @@ bool Program::start() {
     InstallReportWindows();
     // Reports > Report Center, the memorized-report list and the toolbar's report-center button.
     ReportCenterWindowController::install();
+    // A new company's first report or report center asks for the preferences reports need.
+    ReportsPrefsSheet::install();
     // Reports > Graphs opens the graphs windows.
     InstallGraphs();
     // Memorizing the report on screen and replaying memorized reports.

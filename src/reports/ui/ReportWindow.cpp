@@ -8,6 +8,7 @@
 #include "core/Messages.h"
 #include "core/WindowGlue.h"
 #include "kit/CompanyWindowArea.h"
+#include "reports/PrefsChecker.h"
 #include "reports/Report.h"
 #include "reports/ReportCenterEntries.h"
 #include "reports/ReportCommands.h"
@@ -112,7 +113,9 @@ public:
     }
 
     void closeInspectorsIfNoReports() override {}
-    void checkReportPrefs(ReportDefType*) override {}
+    void checkReportPrefs(ReportDefType* report) override {
+        PrefsChecker::sharedChecker().checkReportsPrefsForReport(report);
+    }
 
 private:
     static void update(ReportDefType* report) {

@@ -18,11 +18,17 @@
 #include "core/UserDefaults.h"
 #include "lists/EdListAccnt.h"
 #include "lists/EdListFlatKinds.h"
+#include "lists/EdListItems.h"
+#include "lists/EdListStore.h"
+#include "lists/NameParse.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
 #include "prefs/PrefsWindowService.h"
 #include "setup/NewCompanySetup.h"
 #include "setup/PasswordPaneModel.h"
+#include "setup/ui/PrefsAccountPanes.h"
+#include "users/PermissionItem.h"
+#include "users/UsersMgr.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -31,7 +37,9 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QDropEvent>
 #include <QEvent>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -40,10 +48,13 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTabWidget>
@@ -127,9 +138,31 @@ bool closesOtherWindows(const QString& key) {
            key == u"doNotPrintZero";
 }
 
+// The value of the pop-ups' last item, which opens the sounds folder instead of choosing a sound.
+constexpr const char* kOpenSoundsFolder = "openSoundsFolder";
+
 bool isReminderKey(const QString& key) {
     return key == u"remindOnStart" || (key.startsWith(u"remindDisp") && key != u"remindDispPaychecks");
 }
+
+// An overview button as the users' rights see it: the roles that may open its pane.
+class PaneButtonItem : public PermissionItem {
+public:
+    PaneButtonItem(QToolButton& button, int pane) : m_button(button), m_pane(pane) {}
+    QVariantMap tfPermissions() const override {
+        QVariantMap roles;
+        for (const QString& role : PaneRoleTypes(m_pane))
+            roles.insert(role, true);
+        return roles;
+    }
+    QVariantMap tfMultiUser() const override { return {}; }
+    QString toolTip() const override { return m_button.toolTip(); }
+    void setToolTip(const QString& toolTip) override { m_button.setToolTip(toolTip); }
+
+private:
+    QToolButton& m_button;
+    int m_pane;
+};
 
 } // namespace
 
@@ -205,6 +238,8 @@ PreferencesWindowController* PreferencesWindowController::showPreferencesInTab(i
     PreferencesWindowController* c = showPreferences();
     if (!c || pane < 0 || pane >= prefpane::kCount)
         return c;
+    if (pane == prefpane::kUsers)
+        c->handleUsersAndPasswordWithSubTab(subPane);
     c->m_history.show(pane);
     c->showPane(pane);
     if (pane == prefpane::kReports && subPane > 0 && c->m_reportsTabs && subPane < c->m_reportsTabs->count())
@@ -268,6 +303,7 @@ void PreferencesWindowController::build() {
     buildPanes();
     window->resize(900, 640);
     updateArrows();
+    validateButtons();
 }
 
 QWidget* PreferencesWindowController::buildToolbar() {
@@ -362,6 +398,10 @@ void PreferencesWindowController::buildPanes() {
     panes[prefpane::kReminders] = buildRemindersPane();
     panes[prefpane::kPasswords] = buildPasswordsPane();
     panes[prefpane::kSounds] = buildSoundsPane();
+    panes[prefpane::kBackups] = buildBackupsPane();
+    m_1099Pane = new Prefs1099PaneView(
+        m_prefs, boundCheck(loc("Track 1099 payments to vendors"), QStringLiteral("tf1099Enabled")));
+    panes[prefpane::k1099] = m_1099Pane;
     panes[prefpane::kTime] = buildSwitchPane({{loc("Track time"), QStringLiteral("isTimeTrackingActive")}});
     panes[prefpane::kEstimates] =
         buildSwitchPane({{loc("Create estimates"), QStringLiteral("isEstimatingActive")},
@@ -375,6 +415,7 @@ void PreferencesWindowController::buildPanes() {
          {loc("Warn if there is not enough inventory to sell"), QStringLiteral("warnZeroQOH")}});
     panes[prefpane::kUsers] = buildStubPane(
         loc("Users"), loc("This company file is used by one person: it has no users to set up."));
+    panes[prefpane::kUsers]->setObjectName(QStringLiteral("usersAndPasswords"));
     panes[prefpane::kMerchant] =
         buildStubPane(loc("Merchant Service"),
                       loc("No merchant service can be linked to a company file used by one person."));
@@ -475,6 +516,18 @@ QWidget* PreferencesWindowController::buildCompanyInfoPane() {
     address->installEventFilter(this);
     address->setProperty("storeOnFocusOut", true);
     form->addRow(loc("Address:"), address);
+    // The item whose tag is the country code (the new-company interview offers the same two).
+    auto* country = new QComboBox(pane);
+    country->setObjectName(QStringLiteral("country"));
+    country->addItem(loc("United States"), 0);
+    country->addItem(loc("Canada"), int(Prefs::kCountryCanada));
+    onKey(QStringLiteral("country"), [this, country] {
+        const QSignalBlocker block(country);
+        country->setCurrentIndex(std::max(0, country->findData(int(m_prefs.country()))));
+    });
+    connect(country, &QComboBox::activated, this,
+            [this, country](int index) { m_prefs.setCountry(int16_t(country->itemData(index).toInt())); });
+    form->addRow(loc("Country:"), country);
     m_federalID = new QLineEdit(pane);
     m_federalID->setObjectName(QStringLiteral("federalID"));
     onKey(QStringLiteral("empID"), [this] {
@@ -513,7 +566,48 @@ QWidget* PreferencesWindowController::buildCompanyInfoPane() {
         refreshKey(QStringLiteral("incomeTaxForm"));
     });
     form->addRow(loc("Income tax form:"), taxForm);
+    form->addRow(loc("Logo:"), buildLogoWell(pane));
     return pane;
+}
+
+// The logo well: a click chooses a picture file, a picture dropped on it is taken as it is.
+QToolButton* PreferencesWindowController::buildLogoWell(QWidget* pane) {
+    m_logoWell = new QToolButton(pane);
+    m_logoWell->setObjectName(QStringLiteral("logoWell"));
+    m_logoWell->setFixedSize(96, 96);
+    m_logoWell->setIconSize(QSize(88, 88));
+    m_logoWell->setAcceptDrops(true);
+    m_logoWell->installEventFilter(this);
+    showLogo(ReadCompanyLogo(PrefsCurrentConnection()));
+    connect(m_logoWell, &QToolButton::clicked, this, [this] { showLogoPicker(); });
+    return m_logoWell;
+}
+
+void PreferencesWindowController::showLogo(const QImage& image) {
+    m_logoWell->setIcon(image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
+    m_logoWell->setText(image.isNull() ? loc("No Logo") : QString());
+    m_logoWell->setToolButtonStyle(image.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+}
+
+void PreferencesWindowController::storeLogo(const QImage& image) {
+    if (!WriteCompanyLogo(PrefsCurrentConnection(), image))
+        WarnMsg(loc("The logo could not be saved in the company file."), widget());
+    showLogo(ReadCompanyLogo(PrefsCurrentConnection()));
+}
+
+void PreferencesWindowController::showLogoPicker() {
+    auto* panel = new QFileDialog(widget(), loc("Company Logo File"));
+    panel->setObjectName(QStringLiteral("logoPanel"));
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->setWindowModality(Qt::WindowModal);
+    panel->setOption(QFileDialog::DontUseNativeDialog);
+    panel->setFileMode(QFileDialog::ExistingFile);
+    panel->setOption(QFileDialog::ReadOnly);
+    panel->setLabelText(QFileDialog::LookIn, loc("Please choose the file to use for your company logo:"));
+    // A file that is not a picture leaves the well and the stored logo empty.
+    connect(panel, &QFileDialog::fileSelected, this,
+            [this](const QString& file) { storeLogo(QImage(file)); });
+    panel->open();
 }
 
 QWidget* PreferencesWindowController::buildGeneralPane() {
@@ -525,8 +619,40 @@ QWidget* PreferencesWindowController::buildGeneralPane() {
     layout->addWidget(
         boundCheck(loc("Place the decimal point automatically"), QStringLiteral("autoDecimal")));
     layout->addWidget(boundCheck(loc("Recall the last transaction of a name"), QStringLiteral("autoRecall")));
+    // Every silenced one-time message comes back.
+    auto* oneTime = new QCheckBox(loc("Show all one-time messages again"), pane);
+    oneTime->setObjectName(QStringLiteral("oneTimeMessages"));
+    connect(oneTime, &QCheckBox::toggled, this, [oneTime](bool on) {
+        if (!on)
+            return;
+        OneTimeMessageSetState();
+        const QSignalBlocker block(oneTime);
+        oneTime->setChecked(false);
+    });
+    layout->addWidget(oneTime);
+    auto* sort = new QComboBox(pane);
+    sort->setObjectName(QStringLiteral("sortEmpByLastName"));
+    sort->addItems({loc("Sort employees by first name"), loc("Sort employees by last name")});
+    onKey(QStringLiteral("sortEmpByLastName"), [this, sort] {
+        const QSignalBlocker block(sort);
+        sort->setCurrentIndex(m_prefs.sortEmpByLastName() ? 1 : 0);
+    });
+    connect(sort, &QComboBox::activated, this, [this](int index) {
+        if (m_prefs.sortEmpByLastName() == (index == 1))
+            return;
+        m_prefs.setSortEmpByLastName(index == 1);
+    });
+    layout->addWidget(sort);
     layout->addStretch(1);
     return pane;
+}
+
+// The employees' names are merged again in the new order.
+void PreferencesWindowController::employeeSortChanged() {
+    EdListDocumentStore* store = EdListCurrentStore();
+    const std::unique_ptr<EdListConnection> connection = store ? store->newEditConnection() : nullptr;
+    if (connection && !EmpNameRemerge(connection.get()))
+        WarnMsg(loc("The employee names could not be sorted again."), widget());
 }
 
 QWidget* PreferencesWindowController::buildAccountingPane() {
@@ -558,9 +684,8 @@ QWidget* PreferencesWindowController::buildReportsPane() {
     connect(basis, &QComboBox::activated, this, [this](int index) { m_prefs.setCashBasis(index == 1); });
     form->addRow(loc("Summary reports basis:"), basis);
     m_reportsTabs->addTab(general, loc("Reports"));
-    m_reportsTabs->addTab(buildStubPane(loc("Cash flow classification"),
-                                        loc("These settings are not available in this version.")),
-                          loc("Classify Cash"));
+    m_cashFlowPane = new PrefsCashFlowPaneView;
+    m_reportsTabs->addTab(m_cashFlowPane, loc("Classify Cash"));
     layout->addWidget(m_reportsTabs);
     return pane;
 }
@@ -627,7 +752,60 @@ QWidget* PreferencesWindowController::buildSalesTaxPane() {
             m_prefs.setTaxCollected(*code);
     });
     form->addRow(loc("Sales tax is owed:"), owed);
+    // Stored one below the pop-up's index.
+    auto* accrues = new QComboBox(pane);
+    accrues->setObjectName(QStringLiteral("taxAppMeth"));
+    accrues->addItems({loc("On the sale, before discounts"), loc("On the sale, after discounts"),
+                       loc("On each line separately")});
+    onKey(QStringLiteral("taxAppMeth"), [this, accrues] {
+        const QSignalBlocker block(accrues);
+        accrues->setCurrentIndex(std::clamp(m_prefs.taxAppMeth() + 1, 0, accrues->count() - 1));
+    });
+    connect(accrues, &QComboBox::activated, this,
+            [this](int index) { m_prefs.setTaxAppMeth(int16_t(index - 1)); });
+    form->addRow(loc("Sales tax is reckoned:"), accrues);
+    form->addRow(loc("Most common sales tax:"), buildTaxItemMenu(pane));
     return pane;
+}
+
+// "New...", "None", a line, then the company's sales-tax items and groups.
+QComboBox* PreferencesWindowController::buildTaxItemMenu(QWidget* pane) {
+    auto* menu = new QComboBox(pane);
+    menu->setObjectName(QStringLiteral("defaultTaxItem"));
+    const auto fill = [menu] {
+        const QSignalBlocker block(menu);
+        menu->clear();
+        menu->addItem(loc("New..."), -1);
+        menu->addItem(loc("None"), 0);
+        menu->insertSeparator(2);
+        for (int32_t rec = 1; rec < gpItemList()->GetElementsSize(); ++rec)
+            if (const auto* item = dynamic_cast<const Item*>(gpItemList()->PeekElement(int16_t(rec)));
+                item && !item->deleted && (item->type == kItemSalesTax || item->type == kItemSalesTaxGroup))
+                menu->addItem(item->name, rec);
+    };
+    const auto select = [this, menu] {
+        const QSignalBlocker block(menu);
+        const int at = menu->findData(int(m_prefs.defaultTaxItem()));
+        menu->setCurrentIndex(at > 0 ? at : 1);
+    };
+    fill();
+    onKey(QStringLiteral("defaultTaxItem"), select);
+    connect(menu, &QComboBox::activated, this, [this, menu, fill, select](int index) {
+        const int rec = menu->itemData(index).toInt();
+        if (rec >= 0) {
+            m_prefs.setDefaultTaxItem(int16_t(rec));
+            select();
+            return;
+        }
+        // A new tax item, made through the items' own editor; a cancel keeps the one chosen before.
+        const int16_t made = gpItemList()->SetUpItem(QString(), nullptr, kItemSalesTax + 1, 0);
+        fill();
+        if (made > 0)
+            m_prefs.setDefaultTaxItem(made);
+        // After this turn, so that the re-selection is not taken for a choice.
+        QTimer::singleShot(0, menu, select);
+    });
+    return menu;
 }
 
 QWidget* PreferencesWindowController::buildSwitchPane(const std::vector<std::pair<QString, QString>>& boxes) {
@@ -700,6 +878,7 @@ QWidget* PreferencesWindowController::buildFinanceChargePane() {
     auto* pane = new QWidget;
     auto* form = new QFormLayout(pane);
     auto* rate = new QLineEdit(pane);
+    m_rateField = rate;
     rate->setObjectName(QStringLiteral("percentageRate"));
     onKey(QStringLiteral("percentageRate"), [this, rate] {
         rate->setText(QString::number(FinanceChargeRatePercent(m_prefs.percentageRate()), 'g', 10));
@@ -709,8 +888,11 @@ QWidget* PreferencesWindowController::buildFinanceChargePane() {
         const double number = rate->text().trimmed().toDouble(&ok);
         const auto amount = ok ? FinanceChargeRateFromNumber(number) : std::nullopt;
         if (amount && !(*amount == m_prefs.percentageRate() && m_prefs.percentageRate().isPercent())) {
+            const bool wasOff = FinanceChargeRatePercent(m_prefs.percentageRate()) <= 0;
             m_prefs.setPercentageRate(*amount);
             saveFinanceChargeItem();
+            if (wasOff && number > 0)
+                turnOnFinanceCharges();
         }
         refreshKey(QStringLiteral("percentageRate"));
     });
@@ -730,6 +912,17 @@ QWidget* PreferencesWindowController::buildFinanceChargePane() {
         m_prefs.setFinChrgAccnt(int16_t(account->itemData(index).toInt()));
     });
     form->addRow(loc("Finance charge account:"), account);
+    auto* minimum = new QLineEdit(pane);
+    minimum->setObjectName(QStringLiteral("minFinChrg"));
+    onKey(QStringLiteral("minFinChrg"),
+          [this, minimum] { minimum->setText(MinimumChargeText(m_prefs.minFinChrg())); });
+    connect(minimum, &QLineEdit::editingFinished, this, [this, minimum] {
+        if (const auto amount = MinimumChargeFromText(minimum->text());
+            amount && !(*amount == m_prefs.minFinChrg()))
+            m_prefs.setMinFinChrg(*amount);
+        refreshKey(QStringLiteral("minFinChrg"));
+    });
+    form->addRow(loc("Minimum finance charge:"), minimum);
     auto* title = new QLineEdit(pane);
     title->setObjectName(QStringLiteral("finChrgTitle"));
     title->setText(m_prefs.finChrgTitle());
@@ -744,6 +937,30 @@ QWidget* PreferencesWindowController::buildFinanceChargePane() {
     form->addRow(
         boundCheck(loc("Mark finance charge invoices to be printed"), QStringLiteral("printFinChrg")));
     return pane;
+}
+
+// Finance charges start with a rate: a word on what follows, and at once a request for the account when
+// none is chosen.
+void PreferencesWindowController::turnOnFinanceCharges() {
+    DelayedWarnMsg::post(2000, 707);
+    if (m_prefs.finChrgAccnt() <= 0)
+        WarnMsg(2000, 688, widget());
+}
+
+// Leaving the pane with a rate the field cannot take keeps the user there, in the field.
+bool PreferencesWindowController::commitFinanceCharge() {
+    if (!m_rateField)
+        return true;
+    bool ok = false;
+    const double number = m_rateField->text().trimmed().toDouble(&ok);
+    if (ok && FinanceChargeRatePercent(m_prefs.percentageRate()) != number)
+        Q_EMIT m_rateField->editingFinished();
+    if (ok && FinanceChargeRateFromNumber(number))
+        return true;
+    WarnMsg(loc("Please enter the annual interest rate as a number."), widget());
+    m_rateField->setFocus();
+    m_rateField->selectAll();
+    return false;
 }
 
 void PreferencesWindowController::saveFinanceChargeItem() {
@@ -884,13 +1101,38 @@ QWidget* PreferencesWindowController::buildSoundsPane() {
         combos.push_back(combo);
         form->addRow(loc(titles[i++]) + QLatin1Char(':'), combo);
         const QString kind = QString::fromLatin1(kindName);
-        connect(combo, &QComboBox::activated, this, [combo, kind](int index) {
-            UserDefaults::standardUserDefaults().setObject(kind, combo->itemData(index).toString());
+        connect(combo, &QComboBox::activated, this, [this, combo, kind](int index) {
+            const QString value = combo->itemData(index).toString();
+            if (value == QLatin1String(kOpenSoundsFolder)) {
+                openSoundsFolder();
+                return;
+            }
+            UserDefaults::standardUserDefaults().setObject(kind, value);
             TFAlerts::TFBeep(kind);
         });
     }
-    const auto enable = [combos](bool checked) {
-        for (QComboBox* c : combos)
+    // The volume is tried on the first event that has a sound.
+    auto* volume = new QSlider(Qt::Horizontal, pane);
+    volume->setObjectName(QStringLiteral("soundsVolume"));
+    volume->setRange(0, 100);
+    const QVariant level = UserDefaults::standardUserDefaults().objectForKey(QStringLiteral("soundsVolume"));
+    volume->setValue(int(std::lround(std::clamp(level.isValid() ? level.toDouble() : 0.5, 0.0, 1.0) * 100)));
+    form->addRow(loc("Volume:"), volume);
+    connect(volume, &QSlider::valueChanged, this, [](int value) {
+        UserDefaults::standardUserDefaults().setObject(QStringLiteral("soundsVolume"), value / 100.0);
+    });
+    connect(volume, &QSlider::sliderReleased, this, [] {
+        UserDefaults& defaults = UserDefaults::standardUserDefaults();
+        for (const char* kindName : kSoundKinds)
+            if (defaults.stringForKey(QString::fromLatin1(kindName)) != QLatin1String(kNoSound)) {
+                TFAlerts::TFBeep(QString::fromLatin1(kindName));
+                return;
+            }
+    });
+    std::vector<QWidget*> switched(combos.begin(), combos.end());
+    switched.push_back(volume);
+    const auto enable = [switched](bool checked) {
+        for (QWidget* c : switched)
             c->setEnabled(checked);
     };
     enable(on->isChecked());
@@ -909,14 +1151,22 @@ QWidget* PreferencesWindowController::buildSoundsPane() {
             const QSignalBlocker block(combo);
             combo->clear();
             combo->addItem(loc("None"), QString::fromLatin1(kNoSound));
-            for (const SoundChoice& c : choices)
+            bool userPart = false;
+            for (const SoundChoice& c : choices) {
+                if (c.userSound && !userPart) {
+                    combo->insertSeparator(combo->count());
+                    userPart = true;
+                }
                 combo->addItem(c.title, c.value);
+            }
+            combo->insertSeparator(combo->count());
+            combo->addItem(loc("Open Sounds Folder..."), QString::fromLatin1(kOpenSoundsFolder));
             bool adopt = false;
             const int index = SoundChoiceIndex(choices, defaults.stringForKey(kind),
                                                defaults.registeredObjectForKey(kind).toString(), &adopt);
             if (adopt)
                 defaults.setObject(kind, choices[size_t(index)].value);
-            combo->setCurrentIndex(index + 1);
+            combo->setCurrentIndex(index < 0 ? 0 : combo->findData(choices[size_t(index)].value));
         }
     };
     // Sounds the user adds to the folder meanwhile show when the program becomes active again.
@@ -925,6 +1175,42 @@ QWidget* PreferencesWindowController::buildSoundsPane() {
             m_fillSounds();
     });
     return pane;
+}
+
+QWidget* PreferencesWindowController::buildBackupsPane() {
+    auto* pane = new QWidget;
+    auto* form = new QFormLayout(pane);
+    form->addRow(boundCheck(loc("Back up automatically when the company closes"),
+                            QStringLiteral("autoBackupOnClose")));
+    form->addRow(boundCheck(loc("Remind me to back up when the company closes"),
+                            QStringLiteral("remindBackupOnClose")));
+    const std::pair<const char*, const char*> counts[] = {
+        {"autoBackupEveryNTimes", "Back up every (closings):"},
+        {"autoBackupSaveNFiles", "Keep this many backups:"}};
+    for (const auto& [keyName, title] : counts) {
+        const QString key = QString::fromLatin1(keyName);
+        auto* spin = new QSpinBox(pane);
+        spin->setObjectName(key);
+        spin->setRange(1, 99);
+        onKey(key, [this, spin, key] {
+            const QSignalBlocker block(spin);
+            spin->setValue(std::clamp(m_prefs.value(key).toInt(), 1, 99));
+        });
+        connect(spin, &QSpinBox::valueChanged, this,
+                [this, key](int value) { m_prefs.setValue(key, QVariant::fromValue(int16_t(value))); });
+        form->addRow(loc(title), spin);
+    }
+    return pane;
+}
+
+// The user's sounds folder in the file manager; the pane is filled again for what was added there.
+void PreferencesWindowController::openSoundsFolder() {
+    const QString folder = QDir(TFCompanyFiles::tallyfoldDir()).filePath(QStringLiteral("Sounds"));
+    QDir().mkpath(folder);
+    if (const auto& open = menuCommandServices().openURL; !open || !open(QUrl::fromLocalFile(folder)))
+        WarnMsg(loc("The sounds folder could not be opened."), widget());
+    if (m_fillSounds)
+        m_fillSounds();
 }
 
 QWidget* PreferencesWindowController::buildJobsPane() {
@@ -954,6 +1240,12 @@ void PreferencesWindowController::showPane(int pane) {
     m_highlights->setVisible(pane == prefpane::kOverview && !m_searchField->text().isEmpty());
     m_stack->setCurrentIndex(pane);
     widget()->setWindowTitle(paneTitle(pane));
+    // A company without users is asked for its first one whenever the users pane shows.
+    if (pane == prefpane::kUsers && !UsersMgr::sharedInstance().hasUsers())
+        QTimer::singleShot(kUsersPaneRequestDelayMs, this, [] {
+            if (const auto& add = UsersPaneRequestHooks().addUser)
+                add();
+        });
 }
 
 void PreferencesWindowController::pickATab(int pane) {
@@ -961,11 +1253,16 @@ void PreferencesWindowController::pickATab(int pane) {
         return;
     if (m_history.shown() == prefpane::kPasswords)
         commitPasswords();
+    if (m_history.shown() == prefpane::kFinanceCharge && pane != prefpane::kFinanceCharge &&
+        !commitFinanceCharge())
+        return;
     if (auto it = m_paneButtons.find(pane);
         it != m_paneButtons.end() && it->second && !it->second->isEnabled())
         return;
     if (!MarkPaneChosen(pane, PrefsCurrentConnection()))
         WarnMsg(loc("The preference could not be saved."), widget());
+    if (pane == prefpane::kUsers)
+        handleUsersAndPasswordWithSubTab(0);
     m_history.choose(pane);
     showPane(pane);
     if (pane == prefpane::kOverview)
@@ -987,6 +1284,24 @@ void PreferencesWindowController::goForward() {
     if (m_history.shown() == prefpane::kOverview)
         doSearch(m_searchField->text());
     updateArrows();
+}
+
+// Each time the window comes forward: a pane the current user may not open has its button disabled, grey.
+void PreferencesWindowController::validateButtons() {
+    for (const auto& [pane, button] : m_paneButtons) {
+        if (!button)
+            continue;
+        PaneButtonItem item(*button, pane);
+        button->setEnabled(UsersMgr::sharedInstance().userValidationForItem(item));
+    }
+}
+
+void PreferencesWindowController::handleUsersAndPasswordWithSubTab(int subPane) {
+    if (subPane == 1)
+        QTimer::singleShot(kUsersPaneRequestDelayMs, this, [] {
+            if (const auto& edit = UsersPaneRequestHooks().editForAdminPassword)
+                edit();
+        });
 }
 
 void PreferencesWindowController::updateArrows() {
@@ -1038,6 +1353,8 @@ void PreferencesWindowController::preferenceChanged(const QString& key) {
             WarnMsg(loc("Classes could not be turned off in the custom form styles."), widget());
     if (isReminderKey(key))
         centers::RemindersRefresh();
+    if (key == u"sortEmpByLastName")
+        employeeSortChanged();
     // The account changed elsewhere (another pane, an undo): the item follows it once.
     if (key == u"finChrgAccnt" && !m_insideSave)
         saveFinanceChargeItem();
@@ -1079,6 +1396,22 @@ void PreferencesWindowController::salesTaxTurnedOn() {
 }
 
 bool PreferencesWindowController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_logoWell && (event->type() == QEvent::DragEnter || event->type() == QEvent::Drop)) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QMimeData* data = drop->mimeData();
+        QImage image = data->hasImage() ? qvariant_cast<QImage>(data->imageData()) : QImage();
+        if (image.isNull() && data->hasUrls() && !data->urls().isEmpty() &&
+            data->urls().front().isLocalFile())
+            image = QImage(data->urls().front().toLocalFile());
+        if (image.isNull())
+            return true;
+        drop->acceptProposedAction();
+        if (event->type() == QEvent::Drop)
+            storeLogo(image);
+        return true;
+    }
+    if (watched == widget() && event->type() == QEvent::WindowActivate)
+        validateButtons();
     if (watched == m_overview && event->type() == QEvent::Resize && m_highlights)
         m_highlights->setGeometry(m_overview->rect());
     if (event->type() == QEvent::FocusOut) {

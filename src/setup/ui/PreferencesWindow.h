@@ -18,6 +18,7 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QImage;
 class QLineEdit;
 class QMenu;
 class QStackedWidget;
@@ -31,6 +32,8 @@ class UndoManager;
 namespace setup {
 
 class PasswordPaneModel;
+class Prefs1099PaneView;
+class PrefsCashFlowPaneView;
 class PrefsHighlightLayer;
 
 class PreferencesWindowController : public TFRegisteredWindowController {
@@ -60,6 +63,8 @@ public:
     const PrefsSearchResult& searchResult() const { return m_search; }
     QMenu* searchResultsMenu() const { return m_results; }
     QTabWidget* reportsTabs() const { return m_reportsTabs; }
+    Prefs1099PaneView* pane1099() const { return m_1099Pane; }
+    PrefsCashFlowPaneView* cashFlowPane() const { return m_cashFlowPane; }
     UndoManager& undoManager() const { return *m_undo; }
     PrefsEditSession& session() const { return *m_session; }
 
@@ -74,21 +79,32 @@ private:
     QWidget* buildReportsPane();
     QWidget* buildSalesPane();
     QWidget* buildSalesTaxPane();
+    QComboBox* buildTaxItemMenu(QWidget* pane);
+    QToolButton* buildLogoWell(QWidget* pane);
+    void showLogo(const QImage& image);
+    void storeLogo(const QImage& image);
+    void showLogoPicker();
     QWidget* buildJobsPane();
     QWidget* buildChecksPane();
     QWidget* buildFinanceChargePane();
     QWidget* buildRemindersPane();
     QWidget* buildPasswordsPane();
     QWidget* buildSoundsPane();
+    void openSoundsFolder();
+    QWidget* buildBackupsPane();
     void clearPasswordFields();
     void commitPasswords();
     void saveFinanceChargeItem();
+    void turnOnFinanceCharges();
+    void employeeSortChanged();
+    bool commitFinanceCharge();
     // Check boxes (title, key) bound to their keys.
     QWidget* buildSwitchPane(const std::vector<std::pair<QString, QString>>& boxes);
     QWidget* buildStubPane(const QString& title, const QString& text);
     void showPane(int pane);
     void updateArrows();
     void validateButtons();
+    void handleUsersAndPasswordWithSubTab(int subPane);
     void preferenceChanged(const QString& key);
     void salesTaxTurnedOn();
     void closing();
@@ -124,7 +140,11 @@ private:
     QLineEdit* m_searchField = nullptr;
     QMenu* m_results = nullptr;
     QTabWidget* m_reportsTabs = nullptr;
+    PrefsCashFlowPaneView* m_cashFlowPane = nullptr;
+    Prefs1099PaneView* m_1099Pane = nullptr;
     QLineEdit* m_federalID = nullptr;
+    QLineEdit* m_rateField = nullptr;
+    QToolButton* m_logoWell = nullptr;
     std::unique_ptr<PasswordPaneModel> m_passwords;
     std::vector<QPointer<QLineEdit>> m_passwordFields;
     QDateEdit* m_closingDate = nullptr;

@@ -5,31 +5,46 @@
 
 #include "setup/ui/PreferencesWindow.h"
 
+#include "app/MenuCommands.h"
 #include "app/UndoManager.h"
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
+#include "core/OneTimeMsg.h"
 #include "core/UserDefaults.h"
 #include "lists/EdListItems.h"
 #include "lists/EdListName.h"
+#include "lists/EdListSelect.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
 #include "prefs/PrefsWindowService.h"
+#include "purchases/T1099.h"
+#include "records/SpecialAccounts.h"
+#include "reports/CashFlowSections.h"
+#include "setup/ui/PrefsAccountPanes.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "support/ProgramCompany.h"
 #include "support/Screenshot.h"
 #include "users/PasswordVerifier.h"
+#include "users/UserRights.h"
+#include "users/UsersMgr.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -148,6 +163,7 @@ protected:
 };
 
 TEST_F(PreferencesWindowTest, ChangesThroughThePanesAreStoredAtClosing) {
+    ASSERT_TRUE(testsupport::ConfirmReportPreferences(false)); // as a new company has them
     const int16_t customer = addName("Bakers Dozen", 0);
     const int16_t gone = addName("Old Customer", 0, true);
     const int16_t vendor = addName("Flour Mill", 1);
@@ -670,6 +686,434 @@ TEST_F(PreferencesWindowTest, SoundsPaneChoicesAndAStaleChoice) {
     Q_EMIT tiny->activated(0);
     turn();
     EXPECT_EQ(defaults.stringForKey(QStringLiteral("BT_TINY")), QStringLiteral("BT_NONE"));
+
+    // The last item opens the user's sounds folder and chooses nothing.
+    QList<QUrl> opened;
+    menuCommandServices().openURL = [&](const QUrl& url) {
+        opened << url;
+        return true;
+    };
+    const int open = tiny->count() - 1;
+    EXPECT_EQ(tiny->itemText(open), QStringLiteral("Open Sounds Folder..."));
+    Q_EMIT tiny->activated(open);
+    turn();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened.front().toLocalFile().endsWith(u"/Sounds"));
+    EXPECT_EQ(defaults.stringForKey(QStringLiteral("BT_TINY")), QStringLiteral("BT_NONE"));
+    EXPECT_EQ(tiny->currentIndex(), 0);
+    ResetMenuCommandServices();
+    // The volume is stored as a fraction.
+    child<QSlider>(w, "soundsVolume")->setValue(30);
+    EXPECT_DOUBLE_EQ(defaults.objectForKey(QStringLiteral("soundsVolume")).toDouble(), 0.3);
+    ASSERT_TRUE(w->performClose());
+}
+
+// ---- The 1099 pane
+
+TEST_F(PreferencesWindowTest, The1099PaneStoresThresholdsAndAccountsAtOnce) {
+    const int16_t rent = addAccount("Rent", 12);
+    const int16_t fees = addAccount("Legal Fees", 12);
+    const int16_t wages = addAccount("Contract Labor", 12);
+    ASSERT_GT(rent * fees * wages, 0);
+    T1099Manager* manager = Ensure1099Manager();
+    ASSERT_TRUE(manager->m_ReadCategoryList(false));
+    // Box 3's threshold keeps the cents it had.
+    {
+        T1099Category c = *manager->m_GetCategory(2);
+        c.threshold = manager->m_GetCategory(2)->threshold;
+        c.threshold.SetDollarsAndCents(500, 25);
+        manager->m_SetCategory(c, 2);
+        ASSERT_TRUE(manager->m_WriteCategoryList());
+    }
+    PreferencesWindowController* w = openSettings();
+    ASSERT_NE(w, nullptr);
+    clickPane(w, 9);
+    setup::Prefs1099PaneView* pane = w->pane1099();
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(pane->model().loaded());
+
+    typeInto(pane->thresholdField(2), QStringLiteral("600"));
+    EXPECT_EQ(manager->m_GetCategory(2)->threshold.GetDollars(), 600u);
+    EXPECT_EQ(manager->m_GetCategory(2)->threshold.GetCents(), 25);
+    EXPECT_FALSE(manager->changed()) << "written at once";
+    // Not a number of dollars: refused with a word, the threshold kept.
+    typeInto(pane->thresholdField(2), QStringLiteral("six hundred"));
+    EXPECT_EQ(manager->m_GetCategory(2)->threshold.GetDollars(), 600u);
+    EXPECT_EQ(alerts.shown.size(), 1);
+    alerts.shown.clear();
+    EXPECT_EQ(pane->thresholdField(2)->text(), pane->model().thresholdText(2));
+
+    if (const QString shots = qEnvironmentVariable("TF_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        EXPECT_TRUE(testsupport::SaveScreenshot(w->widget(), {},
+                                                shots + QStringLiteral("/preferences-1099.png"), true));
+    }
+
+    // One account for box 1: its row; the separator changes nothing.
+    QComboBox* box1 = pane->accountCombo(0);
+    const int fixed = pane->model().fixedCount();
+    ASSERT_EQ(fixed, 3);
+    int rentRow = -1;
+    for (int row = fixed; row < box1->count(); ++row)
+        if (box1->itemText(row) == u"Rent")
+            rentRow = row;
+    ASSERT_GT(rentRow, 0);
+    Q_EMIT box1->activated(rentRow);
+    EXPECT_EQ(pane->model().accounts(0), std::vector<int16_t>{rent});
+    EXPECT_EQ(box1->currentIndex(), rentRow);
+    Q_EMIT box1->activated(fixed - 1);
+    EXPECT_EQ(pane->model().accounts(0), std::vector<int16_t>{rent});
+    EXPECT_EQ(box1->currentIndex(), rentRow);
+
+    // Several accounts: three confirmed, then a cancel keeps them, then none confirmed is no account.
+    std::vector<int16_t> tick;
+    int32_t answer = kEdListSelectOK;
+    const EdListSelectRunner previous = EdListSetSelectRunner([&](EdListSelect& data, TFWindowRef) {
+        for (int32_t row = 0; row < int32_t(data.rows.size()); ++row) {
+            const int16_t rec = EdListSelectRowEntry(data, row);
+            const bool want = std::find(tick.begin(), tick.end(), rec) != tick.end();
+            if (want != EdListSelectRowChosen(data, row))
+                EdListSelectClickRow(data, row, true);
+        }
+        return answer;
+    });
+    QComboBox* box6 = pane->accountCombo(5);
+    tick = {rent, fees, wages};
+    Q_EMIT box6->activated(1);
+    EXPECT_EQ(pane->model().accounts(5), (std::vector<int16_t>{rent, fees, wages}));
+    EXPECT_EQ(box6->currentIndex(), 1);
+    answer = 0;
+    tick = {};
+    Q_EMIT box6->activated(1);
+    EXPECT_EQ(pane->model().accounts(5).size(), 3u) << "a cancel keeps the accounts";
+    answer = kEdListSelectOK;
+    Q_EMIT box6->activated(1);
+    EXPECT_TRUE(pane->model().accounts(5).empty());
+    EXPECT_EQ(box6->currentIndex(), 0);
+    EdListSetSelectRunner(previous);
+    ASSERT_TRUE(w->performClose());
+    turn();
+
+    // Read again from the company file: the mapping and the threshold were stored.
+    manager->m_Reset();
+    ASSERT_TRUE(manager->m_ReadCategoryList(false));
+    EXPECT_EQ(manager->m_GetCategory(0)->accounts(), std::vector<int16_t>{rent});
+    EXPECT_EQ(manager->m_GetCategory(2)->threshold.GetDollars(), 600u);
+    EXPECT_EQ(manager->m_GetCategory(2)->threshold.GetCents(), 25);
+    PrefGetPref()->setTf1099Enabled(false);
+    w = openSettings();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->pane1099()->accountCombo(0)->currentText(), QStringLiteral("Rent"));
+
+    // Tracking turned on for the first time: boxes without accounts show "None"; later changes, nothing.
+    QComboBox* box2 = w->pane1099()->accountCombo(1);
+    box2->setCurrentIndex(4);
+    click(child<QCheckBox>(w, "tf1099Enabled"));
+    EXPECT_TRUE(PrefGetPref()->tf1099Enabled());
+    EXPECT_EQ(box2->currentIndex(), 0);
+    EXPECT_EQ(w->pane1099()->accountCombo(0)->currentText(), QStringLiteral("Rent"));
+    box2->setCurrentIndex(4);
+    PrefGetPref()->setTf1099Enabled(false);
+    PrefGetPref()->setTf1099Enabled(true);
+    EXPECT_EQ(box2->currentIndex(), 4);
+    // An account made meanwhile joins every box; the choices stay.
+    ASSERT_GT(addAccount("Freight", 12), 0);
+    EXPECT_GE(w->pane1099()->accountCombo(0)->findText(QStringLiteral("Freight")), 3);
+    EXPECT_EQ(w->pane1099()->accountCombo(0)->currentText(), QStringLiteral("Rent"));
+    failShown();
+    ASSERT_TRUE(w->performClose());
+}
+
+// ---- The cash-flow classification
+
+TEST_F(PreferencesWindowTest, CashFlowClassificationListsSortsAndWritesTheSections) {
+    const int16_t bank = addAccount("Checking", 0);
+    const int16_t loan = addAccount("Bank Loan", 7);
+    const int16_t truck = addAccount("Truck", 3);
+    const int16_t capital = addAccount("Owner Capital", 9);
+    ASSERT_GT(bank * loan * truck * capital, 0);
+    const int32_t undeposited =
+        FindSpecialAccnt(TFCompanyFileDoc::currentCompanyDoc()->connection(), 5, true);
+    ASSERT_GT(undeposited, 0);
+    turn();
+    TCashFlowManagerType::DiscardManager();
+    ASSERT_TRUE(ShowPreferencesInTab(5, 1));
+    turn();
+    PreferencesWindowController* w = PreferencesWindowController::openController();
+    ASSERT_NE(w, nullptr);
+    setup::PrefsCashFlowPaneView* pane = w->cashFlowPane();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(w->reportsTabs()->currentWidget(), pane);
+    ASSERT_TRUE(pane->model().loaded());
+    const auto rowOf = [&](int16_t account) {
+        for (size_t i = 0; i < pane->model().lines().size(); ++i)
+            if (pane->model().lines()[i].account == account)
+                return int(i);
+        return -1;
+    };
+    EXPECT_EQ(rowOf(bank), -1);
+    EXPECT_EQ(rowOf(int16_t(undeposited)), -1);
+    ASSERT_GE(rowOf(truck), 0);
+    QTableWidget* table = pane->table();
+    EXPECT_EQ(table->rowCount(), int(pane->model().lines().size()));
+
+    // From no section to investing: the one-time word first; on to financing: none.
+    const int truckRow = rowOf(truck);
+    const bool had = !pane->model().lines()[size_t(truckRow)].categoryString.isEmpty();
+    if (had) {
+        table->selectRow(truckRow);
+        click(pane->sectionButton(kCashFlowExcluded));
+    }
+    alerts.shown.clear();
+    table->selectRow(rowOf(truck));
+    click(pane->sectionButton(kCashFlowInvesting));
+    EXPECT_EQ(alerts.shown.size(), 1) << "message 2091";
+    alerts.shown.clear();
+    EXPECT_EQ(pane->model().lines()[size_t(rowOf(truck))].categoryString, QStringLiteral("Investing"));
+    EXPECT_EQ(table->item(rowOf(truck), 1)->text(), QStringLiteral("Investing"));
+    EXPECT_TRUE(pane->sectionButton(kCashFlowInvesting)->isChecked());
+    click(pane->sectionButton(kCashFlowFinancing));
+    EXPECT_TRUE(alerts.shown.isEmpty());
+    table->selectRow(rowOf(loan));
+    click(pane->sectionButton(kCashFlowExcluded));
+    EXPECT_EQ(table->item(rowOf(loan), 1)->foreground().color(), QColor(Qt::gray));
+
+    if (const QString shots = qEnvironmentVariable("TF_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        EXPECT_TRUE(testsupport::SaveScreenshot(w->widget(), {},
+                                                shots + QStringLiteral("/preferences-cashflow.png"), true));
+    }
+
+    // The section column's header twice: one way, then the other.
+    table->horizontalHeader()->sectionClicked(1);
+    QStringList first;
+    for (const setup::CashFlowLine& l : pane->model().lines())
+        first << l.categoryString;
+    table->horizontalHeader()->sectionClicked(1);
+    QStringList second;
+    for (const setup::CashFlowLine& l : pane->model().lines())
+        second << l.categoryString;
+    QStringList sorted = first;
+    std::sort(sorted.begin(), sorted.end());
+    QStringList reversed = sorted;
+    std::reverse(reversed.begin(), reversed.end());
+    EXPECT_TRUE((first == sorted && second == reversed) || (first == reversed && second == sorted));
+    ASSERT_TRUE(w->performClose());
+    turn();
+
+    // Written with every change, whatever section came first.
+    TCashFlowManagerType::DiscardManager();
+    TCashFlowManagerType* manager = TCashFlowManagerType::GetManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->m_GetSectionIDByAccnt(truck), kCashFlowFinancing);
+    EXPECT_NE(manager->m_GetSectionIDByAccnt(loan), kCashFlowFinancing);
+    EXPECT_TRUE(setup::PrefsCashFlowPaneModel::sectionString(manager->m_GetSectionIDByAccnt(loan)).isEmpty());
+    failShown();
+}
+
+// ---- Rights, the users pane, the small panes
+
+TEST_F(PreferencesWindowTest, PanesTheUserMayNotOpenAreGreyAndTheUsersPaneAsksLater) {
+    const auto admin = UsersMgr::sharedInstance().currentUser();
+    auto clerk = std::make_shared<TFUserMO>();
+    clerk->userUUID = QStringLiteral("clerk");
+    clerk->roles = {TFRoleMO{kARUserRoleType, QStringLiteral("Sales")}};
+    UsersMgr::sharedInstance().setCurrentUser(clerk);
+    PreferencesWindowController* w = openSettings();
+    ASSERT_NE(w, nullptr);
+    const auto button = [&w](int pane) {
+        return w->widget()->findChild<QToolButton*>(QStringLiteral("pane%1").arg(pane));
+    };
+    EXPECT_TRUE(button(7)->isEnabled()) << "sales: the clerk's role";
+    EXPECT_TRUE(button(2)->isEnabled()) << "general: everyone";
+    EXPECT_FALSE(button(1)->isEnabled());
+    EXPECT_FALSE(button(13)->isEnabled());
+    EXPECT_TRUE(button(1)->toolTip().contains(kNotAvailableForUserToolTipSuffix.trimmed()));
+    w->pickATab(1);
+    EXPECT_EQ(w->shownPane(), 0) << "a disabled pane cannot be chosen";
+    ASSERT_TRUE(w->performClose());
+    turn();
+    UsersMgr::sharedInstance().setCurrentUser(admin);
+
+    // Pane 12, sub-pane 1, on a closed window: the users pane, then 0.2 s later the administrator's
+    // password; a company without users is asked for its first one.
+    int adminAsks = 0, addAsks = 0;
+    setup::UsersPaneRequestHooks() = {[&] { ++adminAsks; }, [&] { ++addAsks; }};
+    ASSERT_TRUE(ShowPreferencesInTab(12, 1));
+    w = PreferencesWindowController::openController();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->shownPane(), 12);
+    EXPECT_TRUE(button(1)->isEnabled());
+    QApplication::processEvents();
+    EXPECT_EQ(adminAsks, 0);
+    QTest::qWait(setup::kUsersPaneRequestDelayMs + 100);
+    EXPECT_EQ(adminAsks, 1);
+    EXPECT_EQ(addAsks, UsersMgr::sharedInstance().hasUsers() ? 0 : 1);
+    setup::UsersPaneRequestHooks() = {};
+    ASSERT_TRUE(w->performClose());
+}
+
+TEST_F(PreferencesWindowTest, FinanceChargeMinimumTurningOnAndARateThatKeepsThePane) {
+    PreferencesWindowController* w = openSettings();
+    ASSERT_NE(w, nullptr);
+    clickPane(w, 18);
+    typeInto(child<QLineEdit>(w, "minFinChrg"), QStringLiteral("2.5"));
+    EXPECT_TRUE(PrefGetPref()->minFinChrg() == TFBalType(2, 50));
+    EXPECT_EQ(child<QLineEdit>(w, "minFinChrg")->text(), QStringLiteral("2.50"));
+    typeInto(child<QLineEdit>(w, "minFinChrg"), QStringLiteral("-1"));
+    EXPECT_TRUE(PrefGetPref()->minFinChrg() == TFBalType(2, 50));
+
+    // A first rate without an account: 688 at once, 707 on a later turn.
+    ASSERT_LE(PrefGetPref()->finChrgAccnt(), 0);
+    PrefGetPref()->setPercentageRate(*setup::FinanceChargeRateFromNumber(0));
+    alerts.shown.clear();
+    typeInto(child<QLineEdit>(w, "percentageRate"), QStringLiteral("12"));
+    turn();
+    ASSERT_EQ(alerts.shown.size(), 2);
+    EXPECT_EQ(alerts.shown[0].informativeText, GetIndNSString(2000, 688));
+    EXPECT_EQ(alerts.shown[1].informativeText, GetIndNSString(2000, 707));
+    alerts.shown.clear();
+
+    // A rate the field cannot take keeps the window on the pane.
+    auto* rate = child<QLineEdit>(w, "percentageRate");
+    rate->setText(QStringLiteral("twelve"));
+    click(child<QToolButton>(w, "showAll"));
+    EXPECT_EQ(w->shownPane(), 18);
+    EXPECT_EQ(alerts.shown.size(), 1);
+    alerts.shown.clear();
+    rate->setText(QStringLiteral("10"));
+    click(child<QToolButton>(w, "showAll"));
+    EXPECT_EQ(w->shownPane(), 0);
+    EXPECT_DOUBLE_EQ(setup::FinanceChargeRatePercent(PrefGetPref()->percentageRate()), 10.0);
+    failShown();
+    ASSERT_TRUE(w->performClose());
+}
+
+TEST_F(PreferencesWindowTest, BackupCountsOneTimeMessagesAndEmployeeSort) {
+    PreferencesWindowController* w = openSettings();
+    ASSERT_NE(w, nullptr);
+    clickPane(w, 21);
+    child<QSpinBox>(w, "autoBackupEveryNTimes")->setValue(3);
+    EXPECT_EQ(PrefGetPref()->autoBackupEveryNTimes(), 3);
+
+    // The employees' names follow the sort order, also on undo.
+    Name e;
+    e.first = QStringLiteral("Ann");
+    e.last = QStringLiteral("Lee");
+    e.name = QStringLiteral("Ann Lee");
+    e.type = 2; // an employee
+    const int16_t ann = write(gpNameList(), e);
+    ASSERT_GT(ann, 0);
+    click(child<QToolButton>(w, "showAll"));
+    clickPane(w, 2);
+    auto* sort = child<QComboBox>(w, "sortEmpByLastName");
+    const int other = PrefGetPref()->sortEmpByLastName() ? 0 : 1;
+    const QString before = dynamic_cast<const Name*>(gpNameList()->PeekElement(ann))->name;
+    sort->setCurrentIndex(other);
+    Q_EMIT sort->activated(other);
+    turn();
+    EXPECT_EQ(PrefGetPref()->sortEmpByLastName(), other == 1);
+    const QString after = dynamic_cast<const Name*>(gpNameList()->PeekElement(ann))->name;
+    EXPECT_NE(after, before);
+    run("command11");
+    EXPECT_EQ(dynamic_cast<const Name*>(gpNameList()->PeekElement(ann))->name, before);
+
+    // Silenced one-time messages come back.
+    alerts.answer(1, true);
+    OneTimeMessage(2077, nullptr);
+    alerts.shown.clear();
+    ASSERT_TRUE(OneTimeMessageAsked(2077));
+    click(child<QCheckBox>(w, "oneTimeMessages"));
+    EXPECT_FALSE(OneTimeMessageAsked(2077));
+    failShown();
+    ASSERT_TRUE(w->performClose());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PreferencesWindowTest, SalesTaxItemMenuApplicationAndCountry) {
+    Item tax;
+    tax.name = QStringLiteral("State Tax");
+    tax.type = kItemSalesTax;
+    const int16_t state = write(gpItemList(), tax);
+    ASSERT_GT(state, 0);
+    PrefGetPref()->setDefaultTaxItem(0);
+    PreferencesWindowController* w = openSettings();
+    ASSERT_NE(w, nullptr);
+    clickPane(w, 8);
+    auto* menu = child<QComboBox>(w, "defaultTaxItem");
+    EXPECT_EQ(menu->itemText(0), QStringLiteral("New..."));
+    EXPECT_EQ(menu->currentText(), QStringLiteral("None"));
+    const int at = menu->findData(int(state));
+    ASSERT_EQ(at, 3) << "after the line";
+    menu->setCurrentIndex(at);
+    Q_EMIT menu->activated(at);
+    EXPECT_EQ(PrefGetPref()->defaultTaxItem(), state);
+    // "New..." cancelled: the item chosen before stays.
+    QTimer::singleShot(50, [] {
+        if (QWidget* editor = QApplication::activeModalWidget())
+            editor->close();
+    });
+    menu->setCurrentIndex(0);
+    Q_EMIT menu->activated(0);
+    turn();
+    EXPECT_EQ(PrefGetPref()->defaultTaxItem(), state);
+    EXPECT_EQ(menu->currentText(), QStringLiteral("State Tax"));
+
+    auto* accrues = child<QComboBox>(w, "taxAppMeth");
+    Q_EMIT accrues->activated(2);
+    EXPECT_EQ(PrefGetPref()->taxAppMeth(), 1);
+    PrefGetPref()->setTaxAppMeth(0);
+    EXPECT_EQ(accrues->currentIndex(), 1);
+
+    click(child<QToolButton>(w, "showAll"));
+    clickPane(w, 1);
+    auto* country = child<QComboBox>(w, "country");
+    const int canada = country->findData(int(Prefs::kCountryCanada));
+    Q_EMIT country->activated(canada);
+    EXPECT_EQ(PrefGetPref()->country(), Prefs::kCountryCanada);
+    Q_EMIT country->activated(0);
+    EXPECT_EQ(PrefGetPref()->country(), 0);
+    failShown();
+    ASSERT_TRUE(w->performClose());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PreferencesWindowTest, TheLogoWellStoresAPictureAndAFileThatIsNoneEmptiesIt) {
+    PreferencesWindowController* w = openSettings();
+    ASSERT_NE(w, nullptr);
+    clickPane(w, 1);
+    QImage picture(40, 20, QImage::Format_ARGB32);
+    picture.fill(QColor(20, 120, 200));
+    const QString png = dir.filePath(QStringLiteral("logo.png"));
+    ASSERT_TRUE(picture.save(png));
+    const auto choose = [&](const QString& file) {
+        click(child<QToolButton>(w, "logoWell"));
+        auto* panel = w->widget()->findChild<QFileDialog*>(QStringLiteral("logoPanel"));
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->windowTitle(), QStringLiteral("Company Logo File"));
+        Q_EMIT panel->fileSelected(file);
+        panel->close();
+        turn();
+    };
+    choose(png);
+    const QImage stored = setup::ReadCompanyLogo(PrefsCurrentConnection());
+    EXPECT_EQ(stored.size(), QSize(40, 20));
+    EXPECT_EQ(stored.pixelColor(5, 5), QColor(20, 120, 200));
+    EXPECT_FALSE(child<QToolButton>(w, "logoWell")->icon().isNull());
+    // Not a picture: the well and the stored logo are empty.
+    const QString text = dir.filePath(QStringLiteral("notes.txt"));
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a picture");
+    f.close();
+    choose(text);
+    EXPECT_TRUE(setup::ReadCompanyLogo(PrefsCurrentConnection()).isNull());
+    EXPECT_TRUE(child<QToolButton>(w, "logoWell")->icon().isNull());
+    failShown();
     ASSERT_TRUE(w->performClose());
 }
 
