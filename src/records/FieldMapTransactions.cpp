@@ -4,6 +4,7 @@
 
 #include "records/FieldTable.h"
 #include "records/RecordConverters.h"
+#include "records/TargetRows.h"
 
 #include "store/Predicate.h"
 
@@ -644,4 +645,138 @@ void RecordEntity::RegisterTransactionConverters() {
     RegisterKind<AuditTarget>(cAuditTargetsTableID, auditTargetFields().keys());
     RegisterKind<OLBTransaction>(cOlbTransactionsTableID, olbTransactionFields().keys());
     RegisterKind<OLBStatement>(cOlbStatementsTableID, olbStatementFields().keys());
+}
+
+// ---- Lines from typed rows ----
+
+namespace {
+
+// The row of one line, answering field keys by their column.
+class RowSource : public ValueSource {
+public:
+    RowSource(const TargetRowReader& reader, const store::FetchedRow& row) : m_reader(reader), m_row(row) {}
+    QVariant value(QStringView key) const override {
+        const int c = m_reader.columnOf(key);
+        return c < 0 ? QVariant() : m_row.value(c);
+    }
+    int32_t relRecNum(QStringView key) const override {
+        const int c = m_reader.columnOf(key);
+        return c < 0 ? 0 : int32_t(m_row.integer(c));
+    }
+    QString entityName() const override { return cTargsTableID; }
+    bool intValue(QStringView key, int64_t* out) const override {
+        const int c = m_reader.columnOf(key);
+        if (c < 0)
+            return false;
+        const TargetRowReader::Kind k = m_reader.kindOf(c);
+        if (k != TargetRowReader::Kind::Int && k != TargetRowReader::Kind::Bool)
+            return false;
+        // None reads as 0, a set flag as 1.
+        *out = m_row.integer(c);
+        return true;
+    }
+    bool dateSeconds(QStringView key, double* out, bool* none) const override {
+        const int c = m_reader.columnOf(key);
+        if (c < 0 || m_reader.kindOf(c) != TargetRowReader::Kind::Date)
+            return false;
+        *none = m_row.isNull(c);
+        if (!*none)
+            *out = m_row.real(c);
+        return true;
+    }
+    bool decimalValue(QStringView key, store::Decimal* out, bool* none) const override {
+        const int c = m_reader.columnOf(key);
+        if (c < 0 || m_reader.kindOf(c) != TargetRowReader::Kind::Decimal)
+            return false;
+        *none = m_row.isNull(c);
+        if (!*none)
+            *out = m_row.decimal(c);
+        return true;
+    }
+
+private:
+    const TargetRowReader& m_reader;
+    const store::FetchedRow& m_row;
+};
+
+} // namespace
+
+TargetRowReader::TargetRowReader(const store::Model& model) {
+    const store::EntityDesc* e = model.entity(cTargsTableID);
+    auto add = [this](const QString& column, Kind kind) {
+        m_columns << column;
+        m_kinds.push_back(kind);
+        return int(m_columns.size() - 1);
+    };
+    add(QStringLiteral("objectID"), Kind::Other);
+    add(QStringLiteral("masterMO"), Kind::Other);
+    for (const QString& key : targetFields().keys()) {
+        const store::PropertyDesc* p = e ? e->property(key) : nullptr;
+        if (!p || !p->isStored()) {
+            continue;
+        }
+        if (key == u"lastEditByMO") {
+            m_userColumn = add(key, Kind::User);
+        } else if (p->isToOne()) {
+            m_columnOf.insert(key, add(key + QStringLiteral(".recNum"), Kind::RecNum));
+            continue;
+        }
+        if (!p->isAttribute()) {
+            continue;
+        }
+        Kind kind = Kind::Other;
+        switch (p->type) {
+        case store::AttrType::Int16:
+        case store::AttrType::Int32:
+        case store::AttrType::Int64:
+            kind = Kind::Int;
+            break;
+        case store::AttrType::Bool:
+            kind = Kind::Bool;
+            break;
+        case store::AttrType::Decimal:
+            kind = Kind::Decimal;
+            break;
+        case store::AttrType::Date:
+            kind = Kind::Date;
+            break;
+        default:
+            break;
+        }
+        m_columnOf.insert(key, add(key, kind));
+    }
+}
+
+int TargetRowReader::columnOf(QStringView key) const {
+    // The field table hands over its own key strings, in the same order for every row: the next
+    // expected one answers with a comparison of addresses, any other through the names.
+    const auto at = quintptr(key.data());
+    if (m_next < m_sequence.size() && m_sequence[m_next].first == at) {
+        return m_sequence[m_next++].second;
+    }
+    if (auto hit = m_byAddress.constFind(at); hit != m_byAddress.cend() && hit->second == key) {
+        const int c = hit->first;
+        m_next = m_sequenceOf.value(at, m_sequence.size());
+        if (m_next < m_sequence.size())
+            ++m_next;
+        return c;
+    }
+    const QString named = key.toString();
+    const int c = m_columnOf.value(named, -1);
+    m_byAddress.insert(at, {c, named});
+    if (!m_sequenceOf.contains(at)) {
+        m_sequenceOf.insert(at, m_sequence.size());
+        m_sequence.emplace_back(at, c);
+        m_next = m_sequence.size();
+    }
+    return c;
+}
+
+void TargetRowReader::read(const store::FetchedRow& row, Target& r, store::Context* ctx) const {
+    m_next = 0;
+    targetFields().read(RowSource(*this, row), r);
+    if (m_userColumn >= 0) {
+        const store::ObjectId id = row.objectId(m_userColumn);
+        r.lastEditByMO = id.isNull() || !ctx ? nullptr : userRefFor(ctx->existingObject(id));
+    }
 }

@@ -1,6 +1,8 @@
 #include "records/RecordIO.h"
 
 #include "core/DebugLog.h"
+#include "store/FetchedRow.h"
+#include "store/Store.h"
 #include "store/TFManagedObject.h"
 
 #include <algorithm>
@@ -470,6 +472,7 @@ int DatabaseDBKeyBase::Step() {
             }
             results = std::move(fetched);
             prefetchTargets();
+            learnTargetRecNums();
         }
     }
     if (!results || index >= results->size())
@@ -519,6 +522,51 @@ void DatabaseDBKeyBase::prefetchTargets() {
                 break;
             }
             prefetched.insert(prefetched.end(), some.begin(), some.end());
+        }
+    }
+}
+
+void DatabaseDBKeyBase::learnTargetRecNums() {
+    Context* ctx = contextOf(connection);
+    if (!ctx || !entity || !results || recNumKeyPaths.isEmpty())
+        return;
+    constexpr qsizetype kPerFetch = 500;
+    store::RecNumMappings& numbers = ctx->store().recNumMappings();
+    for (const QString& path : recNumKeyPaths) {
+        const int prop = entity->propertyIndex(path);
+        if (prop < 0 || !entity->properties[size_t(prop)].isToOne())
+            continue;
+        const store::EntityDesc& target =
+            ctx->model().entities()[size_t(entity->properties[size_t(prop)].destEntity)];
+        if (target.recNumProp < 0)
+            continue;
+        std::vector<store::ObjectId> ids;
+        ids.reserve(results->size());
+        for (const ObjectPtr& o : *results) {
+            store::ObjectId id;
+            if (o && o->toOneId(prop, &id) && !id.isNull() && !id.isTemporary() && numbers.recNumOf(id) == 0)
+                ids.push_back(id);
+        }
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        for (size_t at = 0; at < ids.size(); at += size_t(kPerFetch)) {
+            QVariantList wanted;
+            for (size_t i = at; i < std::min(ids.size(), at + size_t(kPerFetch)); ++i)
+                wanted.push_back(QVariant::fromValue(ids[i]));
+            FetchRequest r(target.name, Predicate::format(QStringLiteral("self IN %@"), {QVariant(wanted)}));
+            r.propertiesToFetch = {QStringLiteral("objectID"), QStringLiteral("recNum")};
+            Error e;
+            const bool ok = store::fetchRows(
+                *ctx, r,
+                [&](const store::FetchedRow& row) {
+                    if (const int64_t n = row.integer(1); n > 0)
+                        numbers.set(target.name, quint32(n), row.objectId(0));
+                },
+                &e);
+            if (!ok) {
+                logError(e, __LINE__);
+                break;
+            }
         }
     }
 }

@@ -175,6 +175,9 @@ public:
     // To-ones whose targets each fetch loads along (in a few fetches, not one per object), held as
     // long as the results.
     void SetRelationshipKeyPathsForPrefetching(const QStringList& paths) { prefetchKeyPaths = paths; }
+    // To-ones whose targets only need their record numbers: each fetch learns the numbers not yet known
+    // in a few narrow reads, and loads no target.
+    void SetRelationshipKeyPathsForRecNums(const QStringList& paths) { recNumKeyPaths = paths; }
 
     void Prepare();
     // 0 when it moved to the next object, 1 at the end.
@@ -202,7 +205,9 @@ protected:
     int32_t recordsToRetrieve = 0;
     QStringList prefetchKeyPaths;
     std::vector<store::ObjectPtr> prefetched;
+    QStringList recNumKeyPaths;
     void prefetchTargets();
+    void learnTargetRecNums();
     bool includesPropertyValues = false;
     bool includesPendingChanges = true;
 };

@@ -140,8 +140,9 @@ void PayTaxInitList(PayTax& state) {
         const Prefs* prefs = PrefGetPref();
         const bool cash = prefs && prefs->taxAppMeth() == 0;
         CreateTxList(*state.connection, crit, std::move(notify),
-                     cash ? TxListProc(CashBasisFilterProc) : nullptr, {}, &state, 0, kTxListNoStorage,
-                     nullptr, {}, cash ? TxListFilterKind::CashBasis : TxListFilterKind::Plain);
+                     cash ? TxListProc(CashBasisFilterProc) : nullptr, {}, &state, 0,
+                     kTxListNoStorage | kTxListValuesOnly, nullptr, {},
+                     cash ? TxListFilterKind::CashBasis : TxListFilterKind::Plain);
     }
     sortRows(state);
     state.amtDue = -state.amtDue;

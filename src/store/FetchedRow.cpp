@@ -25,9 +25,10 @@ int64_t FetchedRow::integer(int col) const {
         const QVariant& v = (*m_values)[size_t(col)];
         return isRef(p) ? (v.isValid() ? v.value<ObjectId>().pk : 0) : v.toLongLong();
     }
-    if (isNull(col))
-        return 0;
+    // None reads as 0 without asking the column's type first; so does a reference without a positive key.
     const int64_t v = sqlite3_column_int64(m_stmt, col);
+    if (isRef(p))
+        return v > 0 ? v : 0;
     // Any flag that is set reads as 1, whatever number a writer left in it.
     return p.kind == BoundPath::Attribute && p.type == AttrType::Bool ? (v != 0 ? 1 : 0) : v;
 }

@@ -70,6 +70,9 @@ enum : uint32_t {
     kTxListLocked = 1u << 4,
     kTxListSearchItems = 1u << 6,
     kTxListOptionBit7 = 1u << 7,
+    // The procedures use only the lines' values: the search reads them without making store objects,
+    // so nothing of them stays loaded for later reads.
+    kTxListValuesOnly = 1u << 8,
 };
 
 // Element flags.
@@ -165,6 +168,7 @@ public:
     bool hasRunningBal = false;
     bool spareFlagB = false;
     bool noStorage = false;
+    bool valuesOnly = false;
     bool isLocked = false;
     // Changed lines rebuild the list (41) instead of moving in it.
     bool rebuildOnLineChange = false;

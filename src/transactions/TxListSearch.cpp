@@ -5,6 +5,7 @@
 #include "transactions/TxList.h"
 
 #include "core/AppServices.h"
+#include "core/DebugLog.h"
 #include "core/ErrorHandler.h"
 #include "core/Memory.h"
 #include "core/Progress.h"
@@ -16,7 +17,10 @@
 #include "records/RecordEntity.h"
 #include "records/RecordIO.h"
 #include "records/SpecialAccounts.h"
+#include "records/TargetRows.h"
 #include "store/Context.h"
+#include "store/FetchedRow.h"
+#include "store/Store.h"
 #include "transactions/AccntTypeGroups.h"
 #include "transactions/DocNumbers.h"
 #include "transactions/LineTest.h"
@@ -33,6 +37,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <optional>
 
 namespace {
 
@@ -141,47 +146,170 @@ bool inFetchOrder(uint8_t sortBy, std::initializer_list<int> orders) {
     return std::find(orders.begin(), orders.end(), int(sortBy)) != orders.end();
 }
 
-// One fetch of lines, stepped line by line.
+// One fetch of lines, stepped line by line. The lines come by a typed row read (no object per line);
+// their own and their headers' record numbers enter the store's map as a fetch of their objects would
+// put them there.
 class LineFetch {
 public:
     // Unordered, the store skips a sort over joined tables; the lines are sorted once they are listed.
     // Lines that only reach the procedures come in the strategy's order.
     LineFetch(TFConnection& connection, const TCritType& crit, int16_t order, const QString& keyTemplate,
-              bool ordered)
-        : cursor_(connection, kTargs) {
-        // Each line names its header's record number: the headers come in a few fetches.
-        cursor_.SetRelationshipKeyPathsForPrefetching({QStringLiteral("masterMO")});
-        if (!keyTemplate.isEmpty()) {
-            cursor_.predicates << Predicate::format(keyTemplate);
+              bool ordered, bool valuesOnly)
+        : context_(connection.managedObjectContext()), holdMasters_(CritUsesMaster(crit)) {
+        if (valuesOnly && context_) {
+            reader_.emplace(context_->model());
+        } else {
+            cursor_.emplace(connection, kTargs);
         }
-        addCommonCriteria(cursor_.predicates, crit);
+        if (!keyTemplate.isEmpty()) {
+            predicates_ << Predicate::format(keyTemplate);
+        }
+        addCommonCriteria(predicates_, crit);
         if (crit.dateFrom.Get() != 0 && crit.dateTo.Get() != 0) {
             // A line after the range ends its key: the store need not read past it.
-            cursor_.predicates << Predicate::format(QStringLiteral("date <= %@"), {DateToStore(crit.dateTo)});
+            predicates_ << Predicate::format(QStringLiteral("date <= %@"), {DateToStore(crit.dateTo)});
         }
         if (ordered) {
-            SetTargOrder(cursor_, order, true);
+            SetTargOrder(*this, order, true);
         }
+    }
+    void AddOrderBy(const QString& key, bool ascending) {
+        sort_.push_back(store::SortDescriptor{key, ascending, {}});
     }
     // Runs the fetch again with the key's store object.
     void setKey(const QString& variable, const store::ObjectPtr& object) {
-        cursor_.substitutionVariables.insert(variable, QVariant::fromValue(object));
+        variables_.insert(variable, QVariant::fromValue(object));
+        fetched_ = false;
     }
     // The next line; false at the end.
     bool next(Target& line, uint32_t& recNum) {
-        if (cursor_.Step() != 0) {
+        if (cursor_) {
+            return nextObject(line, recNum);
+        }
+        if (!fetched_) {
+            run();
+        }
+        if (at_ >= lines_.size()) {
             return false;
         }
-        const store::ObjectPtr& o = cursor_.current();
+        recNum = lines_[at_].first;
+        line = std::move(lines_[at_].second);
+        ++at_;
+        return true;
+    }
+
+private:
+    // Lines as store objects, which stay loaded for the procedures' later reads.
+    bool nextObject(Target& line, uint32_t& recNum) {
+        if (!fetched_) {
+            fetched_ = true;
+            cursor_->predicates = predicates_;
+            for (const store::SortDescriptor& d : sort_) {
+                cursor_->AddOrderBy(d.keyPath, d.ascending);
+            }
+            // Each line names its header's record number, learnt in a few narrow reads; the headers
+            // themselves come along when the criteria test them.
+            if (holdMasters_) {
+                cursor_->SetRelationshipKeyPathsForPrefetching({QStringLiteral("masterMO")});
+            } else {
+                cursor_->SetRelationshipKeyPathsForRecNums({QStringLiteral("masterMO")});
+            }
+        }
+        if (!variables_.isEmpty()) {
+            cursor_->substitutionVariables = variables_;
+            variables_.clear();
+        }
+        if (cursor_->Step() != 0) {
+            return false;
+        }
+        const store::ObjectPtr& o = cursor_->current();
         // Every stored field is read again; the memory-only form is that of a real line.
         Target_Entity2Object(*o, line);
         line.vTargKind = 0;
         recNum = uint32_t(o->value(u"recNum").toUInt());
         return true;
     }
+    void run() {
+        fetched_ = true;
+        lines_.clear();
+        masters_.clear();
+        at_ = 0;
+        if (!context_ || !reader_) {
+            return;
+        }
+        store::FetchRequest request(kTargs);
+        const Predicate all = predicates_.isEmpty() ? Predicate() : Predicate::andOf(predicates_);
+        request.predicate = variables_.isEmpty() ? all : all.substituted(variables_);
+        request.sort = sort_;
+        request.propertiesToFetch = reader_->columns();
+        store::RecNumMappings& numbers = context_->store().recNumMappings();
+        std::vector<store::ObjectId> masterIds;
+        store::Error error;
+        const bool ok = store::fetchRows(
+            *context_, request,
+            [&](const store::FetchedRow& row) {
+                Target line;
+                reader_->read(row, line, context_);
+                line.vTargKind = 0;
+                const auto recNum = uint32_t(line.recNum);
+                if (const store::ObjectId id = reader_->lineId(row); recNum != 0 && !id.isTemporary()) {
+                    numbers.set(kTargs, recNum, id);
+                }
+                if (const store::ObjectId id = reader_->masterId(row);
+                    line.master > 0 && !id.isNull() && !id.isTemporary()) {
+                    numbers.set(kMasters, uint32_t(line.master), id);
+                    if (holdMasters_) {
+                        masterIds.push_back(id);
+                    }
+                }
+                lines_.emplace_back(recNum, std::move(line));
+            },
+            &error);
+        if (!ok) {
+            DebugNSPrint(QStringLiteral("Lines could not be read: %1\n").arg(error.description()));
+            lines_.clear();
+            return;
+        }
+        variables_.clear();
+        loadMasters(masterIds);
+    }
+    // The criteria test the headers: they come in a few fetches and stay while the lines are walked.
+    void loadMasters(std::vector<store::ObjectId>& ids) {
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        constexpr size_t kPerFetch = 500;
+        for (size_t at = 0; at < ids.size(); at += kPerFetch) {
+            QVariantList wanted;
+            for (size_t i = at; i < std::min(ids.size(), at + kPerFetch); ++i) {
+                if (store::ObjectPtr held = context_->registeredObject(ids[i]); held && !held->isFault()) {
+                    masters_.push_back(std::move(held));
+                } else {
+                    wanted.push_back(QVariant::fromValue(ids[i]));
+                }
+            }
+            if (wanted.isEmpty()) {
+                continue;
+            }
+            store::Error error;
+            std::vector<store::ObjectPtr> some =
+                context_->fetch(store::FetchRequest(kMasters, Predicate::format(QStringLiteral("self IN %@"),
+                                                                                {QVariant(wanted)})),
+                                &error);
+            masters_.insert(masters_.end(), some.begin(), some.end());
+        }
+    }
 
-private:
-    DatabaseDBKeyWithRecNum cursor_;
+    store::Context* context_;
+    bool holdMasters_;
+    std::optional<TargetRowReader> reader_;
+    std::optional<DatabaseDBKeyWithRecNum> cursor_;
+    QList<Predicate> predicates_;
+    QList<store::SortDescriptor> sort_;
+    QVariantMap variables_;
+    bool fetched_ = false;
+    std::vector<std::pair<uint32_t, Target>> lines_;
+    size_t at_ = 0;
+    std::vector<store::ObjectPtr> masters_;
 };
 
 uint32_t highest(int16_t listId) {
@@ -527,7 +655,8 @@ void TxList::SearchTxListByName(SearchState& state) {
     }
     isSorted = inFetchOrder;
     Working working("WS_NSEARCHING");
-    LineFetch fetch(*connection, c, kTargOrderName, QStringLiteral("nameMO == $NAMEMO"), fetchInOrder());
+    LineFetch fetch(*connection, c, kTargOrderName, QStringLiteral("nameMO == $NAMEMO"), fetchInOrder(),
+                    valuesOnly);
     std::function<bool(int16_t)> sameKind;
     int32_t first = 0;
     if (c.nameCrit.crit == 0 && c.nameCrit.types != 0) {
@@ -580,7 +709,8 @@ void TxList::SearchTxListByItem(SearchState& state, bool costLinesOnly) {
         isSorted = false;
     }
     Working working("WS_DSEARCHING");
-    LineFetch fetch(*connection, c, kTargOrderItem, QStringLiteral("itemMO == $ITEMMO"), fetchInOrder());
+    LineFetch fetch(*connection, c, kTargOrderItem, QStringLiteral("itemMO == $ITEMMO"), fetchInOrder(),
+                    valuesOnly);
     std::function<bool(int16_t)> sameKind;
     int32_t first = 0;
     if (c.itemCrit.crit == 0 && c.itemCrit.types != 0) {
@@ -671,7 +801,8 @@ void TxList::SearchTxListByAccnt(SearchState& state) {
                 return a && DoAccntTypesMatch(a->type, group);
             };
         }
-        LineFetch fetch(*connection, c, kTargOrderAccnt, QStringLiteral("accntMO == $ACCNT"), fetchInOrder());
+        LineFetch fetch(*connection, c, kTargOrderAccnt, QStringLiteral("accntMO == $ACCNT"), fetchInOrder(),
+                        valuesOnly);
         for (KeyWalk keys(kAccntsListID, c.accntCrit, first, sameKind); keys.current() != 0 && !failed;
              keys.next()) {
             state.accntKey = int16_t(keys.current());
@@ -745,7 +876,7 @@ void TxList::SearchTxListByDate(SearchState& state) {
     const bool hidePayroll =
         UsersMgr::sharedInstance().checkCurrentUserForRoles({kAdminRoleType, kPayrollRoleType}) == 0;
     Working working("WS_DSEARCHING");
-    LineFetch fetch(*connection, c, kTargOrderDate, QString(), fetchInOrder());
+    LineFetch fetch(*connection, c, kTargOrderDate, QString(), fetchInOrder(), valuesOnly);
     Target line;
     uint32_t recNum = 0;
     while (fetch.next(line, recNum)) {

@@ -5,6 +5,7 @@
 
 #include "records/AccountRecords.h"
 #include "store/StoreValues.h"
+#include "transactions/TransIO.h"
 #include "transactions/TransRecordConvert.h"
 #include "transactions/TxList.h"
 #include "transactions/TxListSort.h"
@@ -354,6 +355,87 @@ TEST_F(SearchTest, HeaderOutsideTheRangeAndCostLinesOfAFailedLine) {
         auto list = make(crit);
         EXPECT_EQ(rows(*list), (std::vector<Row>{{sale[1], 3}}));
     }
+}
+
+// A list whose procedures take only the lines' values reads them without store objects: every line it
+// hands over equals the one read through its object, by account, name, item and date, and with an
+// unsaved change held by the connection.
+TEST_F(SearchTest, LinesReadAsValuesEqualTheLinesReadThroughTheirObjects) {
+    fillCompany();
+    std::vector<uint32_t> numbers;
+    put(4, DateType(9, 3, 124),
+        {{2, 12345, 1, 0, 0, QStringLiteral("INV-77"), 0, QStringLiteral("memo text")}, {3, -12345, 1, 1}},
+        &numbers);
+    // A line with most of its fields set.
+    Target rich;
+    ASSERT_TRUE(TargetForRecNum(*edit, numbers[1], rich, true));
+    rich.dueDate = DateType(30, 3, 124);
+    rich.serviceDate = DateType(2, 3, 124);
+    rich.quantity = Qty(25);
+    rich.unitPrice = Money(4938);
+    rich.openBalance = Money(-12345);
+    rich.uom = QStringLiteral("ea");
+    rich.custFieldData[2] = QStringLiteral("blue");
+    rich.isTaxable = true;
+    rich.paid = true;
+    rich.cleared = 2;
+    rich.isReimb = 1;
+    rich.clas = 3;
+    ASSERT_TRUE(store::BeginTransaction(*edit));
+    EXPECT_EQ(TargWrite(*edit, numbers[1], rich, false), numbers[1]);
+    EXPECT_FALSE(store::EndTransaction(*edit, true).isSet());
+
+    using Read = std::vector<std::pair<int32_t, Target>>;
+    auto read = [&](const TCritType& crit, uint32_t options) {
+        Read out;
+        TxListProc notify = [&out](TxList&, int16_t message, TxUpdate* notice, int32_t) -> int32_t {
+            if (message == kTxListMsgTargRead && notice && notice->newTarg) {
+                out.emplace_back(notice->targRecNum, *notice->newTarg);
+            }
+            return 0;
+        };
+        CreateTxList(*edit, crit, std::move(notify), {}, {}, nullptr, 0, options, nullptr, {});
+        return out;
+    };
+    auto crits = [] {
+        std::vector<std::pair<const char*, TCritType>> out;
+        TCritType byAccount;
+        byAccount.accntCrit.crit = 3;
+        out.emplace_back("account", byAccount);
+        TCritType byName;
+        byName.nameCrit.crit = 1;
+        out.emplace_back("name", byName);
+        TCritType byItem;
+        byItem.itemCrit.crit = 1;
+        out.emplace_back("item", byItem);
+        TCritType byDate;
+        byDate.dateFrom = DateType(1, 3, 124);
+        byDate.dateTo = DateType(31, 3, 124);
+        out.emplace_back("date", byDate);
+        return out;
+    }();
+    auto compare = [&] {
+        for (auto& [what, crit] : crits) {
+            SCOPED_TRACE(what);
+            crit.plainLinesOnly = true;
+            const Read objects = read(crit, kTxListNoStorage);
+            const Read values = read(crit, kTxListNoStorage | kTxListValuesOnly);
+            ASSERT_FALSE(objects.empty());
+            ASSERT_EQ(values.size(), objects.size());
+            for (size_t i = 0; i < objects.size(); ++i) {
+                EXPECT_EQ(values[i].first, objects[i].first);
+                EXPECT_TRUE(values[i].second == objects[i].second) << "line " << objects[i].first;
+            }
+        }
+    };
+    compare();
+    // An unsaved change on the connection is read the same way by both.
+    store::ObjectPtr held =
+        RecNumToObject(QStringLiteral("targs"), *edit->managedObjectContext(), int32_t(numbers[1]));
+    ASSERT_TRUE(held);
+    held->setValue(u"memo", QStringLiteral("not yet saved"));
+    compare();
+    edit->managedObjectContext()->rollback();
 }
 
 TEST_F(SearchTest, ReadingElementsBack) {

@@ -1,0 +1,49 @@
+#pragma once
+
+// Lines read by a typed row read (store::fetchRows) instead of through objects: for walks over many
+// lines, which then make no object, no identity-map entry and no QVariant per field. A request over the
+// lines entity takes columns() as its propertiesToFetch; each row then reads into a Target as
+// Entity2Object reads the line's object.
+
+#include "records/TransactionRecords.h"
+
+#include "store/FetchedRow.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <utility>
+#include <vector>
+
+namespace store {
+class Context;
+class Model;
+} // namespace store
+
+class TargetRowReader {
+public:
+    explicit TargetRowReader(const store::Model& model);
+
+    const QStringList& columns() const { return m_columns; }
+    // Fills the line from the row; ctx finds the user of the last edit.
+    void read(const store::FetchedRow& row, Target& r, store::Context* ctx) const;
+    store::ObjectId lineId(const store::FetchedRow& row) const { return row.objectId(0); }
+    store::ObjectId masterId(const store::FetchedRow& row) const { return row.objectId(1); }
+
+    // Column kinds, by how a value source answers them.
+    enum class Kind : uint8_t { Other, Int, Bool, Decimal, Date, RecNum, User };
+
+    int columnOf(QStringView key) const;
+    Kind kindOf(int column) const { return m_kinds[size_t(column)]; }
+
+private:
+    QStringList m_columns;
+    QHash<QString, int> m_columnOf;
+    mutable QHash<quintptr, std::pair<int, QString>> m_byAddress;
+    // The keys in the order reads ask for them (address, column), and where each stands.
+    mutable std::vector<std::pair<quintptr, int>> m_sequence;
+    mutable QHash<quintptr, size_t> m_sequenceOf;
+    mutable size_t m_next = 0;
+    std::vector<Kind> m_kinds;
+    int m_userColumn = -1;
+};
