@@ -87,6 +87,19 @@ void TransBackgroundView::wheelEvent(QWheelEvent* event) {
 
 PanelBackgroundView::PanelBackgroundView(Style style, QWidget* parent) : QWidget(parent), style_(style) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (parent) {
+        parent->installEventFilter(this);
+        setGeometry(parent->rect());
+        lower();
+    }
+}
+
+bool PanelBackgroundView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+        lower();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PanelBackgroundView::setBackgroundColor(const QBrush& colour) {

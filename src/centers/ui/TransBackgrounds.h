@@ -57,6 +57,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Follows its parent's size, beneath the parent's other children.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     Style style_;

@@ -20,6 +20,7 @@
 #include "core/UserDefaults.h"
 #include "core/ui/ViewExtensions.h"
 #include "forms/FormMgr.h"
+#include "kit/CompanyWindowArea.h"
 #include "forms/TEditForms.h"
 #include "forms/ui/FormsBase.h"
 #include "lists/EdListItems.h"
@@ -170,11 +171,13 @@ void TransWindowController::togglePane(PaneSide side) {
         width = before[index];
         defaults.setObject(key, width);
     }
-    QWidget* window = widget();
+    // Inside the company's window area the frame around the window moves.
+    QWidget* window = CompanyWindowArea::frameOf(widget());
     const QRect from = window->geometry();
     const QRect to = TogglePaneFrame(from, side, opening, width, split_->handleWidth());
     // While the window moves only the pane changes; the window's limits follow at the end.
     split_->setResizing(true);
+    widget()->setMinimumSize(0, 0);
     window->setMinimumSize(0, 0);
     split_->setStretchFactor(1, 0);
     split_->setStretchFactor(index, 1);
@@ -195,8 +198,8 @@ void TransWindowController::togglePane(PaneSide side) {
         window->setGeometry(to);
         if (!opening)
             pane->hide();
-        if (window->layout())
-            window->layout()->activate();
+        if (widget()->layout())
+            widget()->layout()->activate();
         QList<int> sizes = {0, 0, 0};
         sizes[index] = opening ? width : 0;
         sizes[1] = formWidth;
@@ -216,9 +219,15 @@ void TransWindowController::togglePane(PaneSide side) {
 
 void TransWindowController::restorePanes() {
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
-    const QByteArray state = defaults.objectForKey(settingsKey(kSplitKey)).toByteArray();
+    // The dividers' places and which panes were collapsed.
+    const QVariantMap split = defaults.objectForKey(settingsKey(kSplitKey)).toMap();
+    const QByteArray state = split.value(QStringLiteral("state")).toByteArray();
     if (!state.isEmpty())
         split_->restoreState(state);
+    if (split.value(QStringLiteral("listCollapsed")).toBool())
+        split_->widget(0)->hide();
+    if (split.value(QStringLiteral("detailCollapsed")).toBool())
+        detail_->hide();
     // A first opening while Guide Me is on starts with the detail pane closed.
     const MenuValidationHooks& hooks = menuValidationHooks();
     if (!defaults.boolForKey(settingsKey(QStringLiteral(":OpenedBefore:"))) && hooks.guideMeState &&
@@ -238,7 +247,9 @@ void TransWindowController::savePanes() {
     if (!split_)
         return;
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
-    defaults.setObject(settingsKey(kSplitKey), split_->saveState());
+    defaults.setObject(settingsKey(kSplitKey), QVariantMap{{QStringLiteral("state"), split_->saveState()},
+                                                           {QStringLiteral("listCollapsed"), !listPaneOpen()},
+                                                           {QStringLiteral("detailCollapsed"), !detailPaneOpen()}});
     const QList<int> sizes = split_->sizes();
     if (listPaneOpen())
         defaults.setObject(settingsKey(kListWidthKey), sizes[0]);
@@ -435,6 +446,15 @@ std::unique_ptr<QMenu> TransWindowController::buildTableContextualMenu() {
 }
 
 void TransWindowController::insertLine() {
+    // The open line of the form's table takes the blank line before it directly; otherwise the command
+    // goes the menu's way, to the object with the focus.
+    FormWinType* form = formWin();
+    auto* object = form ? dynamic_cast<FOTable*>(FormWinGetObj(form, kLineTableID)) : nullptr;
+    PeloraTable* table = object ? object->peloraTable() : nullptr;
+    if (table && table->textRow != -1 && validateLineItems()) {
+        TableInsertRows(table, table->textRow, 1);
+        return;
+    }
     sendCommand(kTransCmdInsertLine, true);
 }
 
@@ -539,7 +559,7 @@ void TransWindowController::updateDetailPanelView() {
         return;
     auto* made = new DetailPanelViewController(nib, *this, detail_);
     made->setGeometry(detailPanel_->geometry());
-    detail_->layout()->replaceWidget(detailPanel_, made);
+    delete detail_->layout()->replaceWidget(detailPanel_, made);
     detailPanel_->deleteLater();
     detailPanel_ = made;
     made->show();
