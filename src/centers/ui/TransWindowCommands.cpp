@@ -23,6 +23,7 @@
 #include "kit/CompanyWindowArea.h"
 #include "forms/TEditForms.h"
 #include "forms/ui/FormsBase.h"
+#include "entries/EdListEditForm.h"
 #include "lists/EdListItems.h"
 #include "sales/InvoiceTables.h"
 #include "store/TFCoreDataAccessHelper.h"
@@ -61,6 +62,39 @@ const QString kSortAscendingKey = QStringLiteral(":SortByAscending:");
 bool isSalesKind(TransKind kind) {
     return kind == TransKind::Invoice || kind == TransKind::SalesReceipt || kind == TransKind::CreditMemo ||
            kind == TransKind::Estimate || kind == TransKind::PurchaseOrder;
+}
+
+// A new item's buffer named and typed before its window opens.
+class NamedItemPreFill : public CEdListPreFill {
+public:
+    NamedItemPreFill(int16_t type, QString name) : type_(type), name_(std::move(name)) {}
+    bool ClientPreFill(EdListViewEditBase* edit) override {
+        if (auto* item = dynamic_cast<IEdit*>(edit)) {
+            item->type = type_;
+            item->name = name_;
+        }
+        return true;
+    }
+
+private:
+    int16_t type_;
+    QString name_;
+};
+
+// Runs the new item's window of the type (modal, on the window) with the name filled in; the saved
+// item's record number, or -1.
+int16_t setUpItem(int16_t type, const QString& name, QWidget* window) {
+    ItemsEdList* items = gpItemList();
+    if (!items)
+        return -1;
+    const int16_t view = int16_t(type + 1);
+    EdListView* v = items->View(view);
+    if (!v)
+        return -1;
+    v->lastSavedRecNum = 0;
+    NamedItemPreFill preFill(type, name);
+    EdListDoEdit(items, view, 0, 0, &preFill, window, true);
+    return v->lastSavedRecNum > 0 ? v->lastSavedRecNum : int16_t(-1);
 }
 
 } // namespace
@@ -492,10 +526,7 @@ void TransWindowController::insertItemLine(int16_t type, const QString& itemName
         request.sheetParent = widget();
         if (TFAlertPresenter().present(request).button != 1)
             return;
-        ItemsEdList* items = gpItemList();
-        item = items ? items->SetUpItem(subtotal ? QStringLiteral("Subtotal") : QStringLiteral("Discount"),
-                                        widget(), int16_t(type + 1), 0)
-                     : int16_t(-1);
+        item = setUpItem(type, subtotal ? QStringLiteral("Subtotal") : QStringLiteral("Discount"), widget());
         if (item <= 0)
             return;
     }

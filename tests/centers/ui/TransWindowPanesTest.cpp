@@ -21,6 +21,7 @@
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
 #include "core/AmountText.h"
+#include "core/NotifyNames.h"
 #include "core/UserDefaults.h"
 #include "lists/EdListItems.h"
 #include "lists/EdListName.h"
@@ -516,12 +517,15 @@ TEST_F(TransWindowPanesTest, ChecksAndBillsStandOnPaperInTheirAccountsColour) {
     auto* check = dynamic_cast<CheckWindowController*>(open(138, TransKind::Check));
     ASSERT_TRUE(check);
     EXPECT_FALSE(check->toolbarAction(QStringLiteral("preview"))->isEnabled()) << "no printer of its form";
+    typeInto(lineOf(FormWinGetObj(check->formWin(), PurchObj::kAccount)), QStringLiteral("Checking"));
+    // The account's colour is chosen: stored, and every window told.
+    const QColor chosen = QColor::fromHsvF(0.58f, 0.3f, 0.5f);
     {
         auto other = store::TFCoreDataAccessHelper::newEditConnection();
-        ASSERT_TRUE(AccntChangeColor(*other, bank, RGBColorOf(QColor::fromHsvF(0.58f, 0.3f, 0.5f))));
+        ASSERT_TRUE(AccntChangeColor(*other, bank, RGBColorOf(chosen)));
     }
+    NotifyAll(true, NOTIFY_ACOLORCHANGE, NoticeValue(), int32_t(bank), qint64(chosen.rgba()));
     turn();
-    typeInto(lineOf(FormWinGetObj(check->formWin(), PurchObj::kAccount)), QStringLiteral("Checking"));
     PanelBackgroundView* paper = check->panelView();
     ASSERT_TRUE(paper);
     EXPECT_EQ(check->sourceAccount(), bank);
