@@ -18,10 +18,11 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPdfDocument>
-#include <QPdfView>
+#include <QLabel>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QVBoxLayout>
 #include <QTimer>
 
 #include <array>
@@ -103,6 +104,70 @@ std::unique_ptr<PrintEngineView> PreviewPrinting::printAPreview(TransWindowContr
     return view;
 }
 
+// ---- The pages ----------------------------------------------------------------------------------------
+
+PreviewView::PreviewView(QWidget* parent) : QScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pages_ = new QWidget;
+    pages_->setAutoFillBackground(true);
+    QPalette cloth = pages_->palette();
+    cloth.setBrush(QPalette::Window, FabricBrush());
+    pages_->setPalette(cloth);
+    column_ = new QVBoxLayout(pages_);
+    column_->setContentsMargins(20, 20, 20, 60);
+    column_->setSpacing(16);
+    setWidget(pages_);
+}
+
+void PreviewView::setDocument(QPdfDocument* document) {
+    if (document_)
+        disconnect(document_, nullptr, this, nullptr);
+    document_ = document;
+    if (document_)
+        connect(document_, &QPdfDocument::statusChanged, this, [this] {
+            renderedWidth_ = -1;
+            renderPages();
+        });
+    renderedWidth_ = -1;
+    renderPages();
+}
+
+int PreviewView::pageCount() const {
+    return column_->count();
+}
+
+void PreviewView::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    renderPages();
+}
+
+void PreviewView::renderPages() {
+    const int width = std::max(100, viewport()->width() - 40);
+    if (width == renderedWidth_)
+        return;
+    renderedWidth_ = width;
+    while (QLayoutItem* item = column_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (!document_ || document_->status() != QPdfDocument::Status::Ready)
+        return;
+    for (int page = 0; page < document_->pageCount(); ++page) {
+        const QSizeF points = document_->pagePointSize(page);
+        if (points.isEmpty())
+            continue;
+        const QSize size(width, int(points.height() * width / points.width()));
+        auto* sheet = new QLabel(pages_);
+        QPixmap picture = QPixmap::fromImage(document_->render(page, size * devicePixelRatioF()));
+        picture.setDevicePixelRatio(devicePixelRatioF());
+        sheet->setPixmap(picture);
+        column_->addWidget(sheet, 0, Qt::AlignHCenter);
+    }
+    column_->addStretch(1);
+}
+
 // ---- The control panel ---------------------------------------------------------------------------------
 
 PreviewControlPanel::PreviewControlPanel(QWidget* parent) : QWidget(parent) {
@@ -161,18 +226,9 @@ PreviewViewController::PreviewViewController(QWidget* parent) : QWidget(parent) 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     document_ = new QPdfDocument(this);
-    view_ = new QPdfView(this);
+    view_ = new PreviewView(this);
     view_->setObjectName(QStringLiteral("previewView"));
     view_->setDocument(document_);
-    view_->setPageMode(QPdfView::PageMode::MultiPage);
-    view_->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-    QPalette cloth = view_->palette();
-    cloth.setBrush(QPalette::Dark, FabricBrush());
-    cloth.setBrush(QPalette::Window, FabricBrush());
-    cloth.setBrush(QPalette::Base, FabricBrush());
-    view_->setPalette(cloth);
-    view_->viewport()->setPalette(cloth);
-    view_->viewport()->setAutoFillBackground(true);
     layout->addWidget(view_);
     panel_ = new PreviewControlPanel(this);
     panel_->adjustSize();

@@ -9,6 +9,7 @@
 #include "centers/TransWindowKinds.h"
 
 #include <QPointer>
+#include <QScrollArea>
 #include <QUrl>
 #include <QWidget>
 
@@ -18,8 +19,9 @@
 class FormWinType;
 class PrintEngineView;
 class QGraphicsOpacityEffect;
+class QLabel;
 class QPdfDocument;
-class QPdfView;
+class QVBoxLayout;
 class QPropertyAnimation;
 class QPushButton;
 class TEditType;
@@ -45,6 +47,28 @@ public:
     // The view that wrote the file (it keeps the file's folder until it goes); none while another print
     // job runs, for a window without a form or a kind without a printer, or when nothing was written.
     static std::unique_ptr<PrintEngineView> printAPreview(TransWindowController& window);
+};
+
+// The PDF's pages one under the other, as wide as the pane, on the cloth. (Qt's own PDF view keeps a
+// render thread per view that it never frees, so the pages are drawn here from the document.)
+class PreviewView : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit PreviewView(QWidget* parent = nullptr);
+    void setDocument(QPdfDocument* document);
+    QPdfDocument* document() const { return document_; }
+    int pageCount() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void renderPages();
+
+    QPdfDocument* document_ = nullptr; // the controller's, which outlives the view
+    QWidget* pages_ = nullptr;
+    QVBoxLayout* column_ = nullptr;
+    int renderedWidth_ = -1;
 };
 
 // The floating panel: invisible until the pointer enters it.
@@ -86,7 +110,7 @@ public:
     bool savePDFTo(const QString& path);
 
     const QUrl& fileURL() const { return fileURL_; }
-    QPdfView* previewView() const { return view_; }
+    PreviewView* previewView() const { return view_; }
     QPdfDocument* document() const { return document_; }
     PreviewControlPanel* controlPanelView() const { return panel_; }
 
@@ -94,7 +118,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QPdfView* view_ = nullptr;
+    PreviewView* view_ = nullptr;
     QPdfDocument* document_ = nullptr;
     PreviewControlPanel* panel_ = nullptr;
     std::unique_ptr<PrintEngineView> printed_;

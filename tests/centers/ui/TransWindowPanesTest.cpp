@@ -468,6 +468,7 @@ TEST_F(TransWindowPanesTest, TheInvoiceFlipsToItsPdfPreviewAndBack) {
     EXPECT_EQ(QFileInfo(QFileInfo(file).path()).permissions() & (QFile::ReadOther | QFile::ExeOther), 0)
         << "a run folder of the print engine's own";
     EXPECT_EQ(preview->document()->status(), QPdfDocument::Status::Ready);
+    EXPECT_GE(preview->previewView()->pageCount(), 1);
     const QString number = w->model().edit()->newT->targs[0].document;
     ASSERT_FALSE(number.isEmpty());
     const QString text = RunTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
