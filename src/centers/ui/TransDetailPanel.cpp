@@ -113,7 +113,7 @@ void DetailPanelViewController::build() {
         auto* label = new QLabel(this);
         label->setObjectName(key);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        label->setWordWrap(true);
+        label->setMinimumWidth(1);
         form->addRow(loc(title), label);
         values_.emplace_back(key, label);
     };

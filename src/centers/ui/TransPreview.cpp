@@ -160,7 +160,12 @@ void PreviewView::renderPages() {
             continue;
         const QSize size(width, int(points.height() * width / points.width()));
         auto* sheet = new QLabel(pages_);
-        QPixmap picture = QPixmap::fromImage(document_->render(page, size * devicePixelRatioF()));
+        // The page is drawn on white paper: the PDF leaves what it does not paint transparent.
+        const QImage ink = document_->render(page, size * devicePixelRatioF());
+        QImage paper(ink.size(), QImage::Format_RGB32);
+        paper.fill(Qt::white);
+        QPainter(&paper).drawImage(0, 0, ink);
+        QPixmap picture = QPixmap::fromImage(paper);
         picture.setDevicePixelRatio(devicePixelRatioF());
         sheet->setPixmap(picture);
         column_->addWidget(sheet, 0, Qt::AlignHCenter);
