@@ -136,23 +136,33 @@ void SortTransLines(std::vector<store::ObjectPtr>& lines, int tag, bool ascendin
 
 // ---- Menus ---------------------------------------------------------------------------------------------
 
+namespace {
+
+bool formAnswersTag(int32_t tag) {
+    for (int32_t t : {kTransCmdNew, kTransCmdDelete, kTransCmdDuplicate, kTransCmdMemorize, kTransCmdVoid,
+                      kTransCmdMarkPending})
+        if (t == tag)
+            return true;
+    return false;
+}
+
+bool lineTag(int32_t tag) {
+    return tag == kTransCmdInsertLine || tag == kTransCmdDeleteLine || tag == kTransCmdInsertSubtotal ||
+           tag == kTransCmdInsertDiscount;
+}
+
+} // namespace
+
+bool TransMenuValidatesTag(int32_t tag) {
+    return formAnswersTag(tag) || lineTag(tag);
+}
+
 bool TransMenuEnabled(int32_t tag, bool focusInTable, const std::function<bool()>& formAnswer) {
-    switch (tag) {
-    case kTransCmdNew:
-    case kTransCmdDelete:
-    case kTransCmdDuplicate:
-    case kTransCmdMemorize:
-    case kTransCmdVoid:
-    case kTransCmdMarkPending:
+    if (formAnswersTag(tag))
         return formAnswer && formAnswer();
-    case kTransCmdInsertLine:
-    case kTransCmdDeleteLine:
-    case kTransCmdInsertSubtotal:
-    case kTransCmdInsertDiscount:
+    if (lineTag(tag))
         return focusInTable;
-    default:
-        return true;
-    }
+    return true;
 }
 
 namespace {

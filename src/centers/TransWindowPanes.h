@@ -85,6 +85,8 @@ inline constexpr int32_t kTransCmdPrint = 9, kTransCmdNew = 116, kTransCmdDelete
 // Whether the window enables the item: the line commands only while a table field has the focus; new,
 // delete, duplicate, memorize, void and mark as pending as the form answers.
 bool TransMenuEnabled(int32_t tag, bool focusInTable, const std::function<bool()>& formAnswer);
+// Whether the window has its own answer for the tag (the others stay its form's).
+bool TransMenuValidatesTag(int32_t tag);
 
 // Item types of the inserted lines.
 inline constexpr int16_t kSubtotalItemType = 6, kDiscountItemType = 8;

@@ -90,6 +90,8 @@ TEST(TransWindowPanes, OnlyTheLineCommandsWaitForATableField) {
         formSays = false;
     }
     EXPECT_TRUE(TransMenuEnabled(kTransCmdPrint, false, form));
+    EXPECT_FALSE(TransMenuValidatesTag(kTransCmdPrint)) << "the form's answer";
+    EXPECT_TRUE(TransMenuValidatesTag(kTransCmdInsertDiscount));
     EXPECT_TRUE(TransMenuEnabled(kTransCmdEmail, false, nullptr));
 }
 

@@ -16,14 +16,14 @@
 #include <QFileInfo>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPdfDocument>
-#include <QLabel>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QVBoxLayout>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <array>
 

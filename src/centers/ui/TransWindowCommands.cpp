@@ -19,17 +19,18 @@
 #include "core/Undo.h"
 #include "core/UserDefaults.h"
 #include "core/ui/ViewExtensions.h"
+#include "entries/EdListEditForm.h"
 #include "forms/FormMgr.h"
-#include "kit/CompanyWindowArea.h"
 #include "forms/TEditForms.h"
 #include "forms/ui/FormsBase.h"
-#include "entries/EdListEditForm.h"
+#include "kit/CompanyWindowArea.h"
 #include "lists/EdListItems.h"
 #include "sales/InvoiceTables.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/TransEdit.h"
 
 #include <QActionGroup>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QLayout>
 #include <QMenu>
@@ -281,9 +282,10 @@ void TransWindowController::savePanes() {
     if (!split_)
         return;
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
-    defaults.setObject(settingsKey(kSplitKey), QVariantMap{{QStringLiteral("state"), split_->saveState()},
-                                                           {QStringLiteral("listCollapsed"), !listPaneOpen()},
-                                                           {QStringLiteral("detailCollapsed"), !detailPaneOpen()}});
+    defaults.setObject(settingsKey(kSplitKey),
+                       QVariantMap{{QStringLiteral("state"), split_->saveState()},
+                                   {QStringLiteral("listCollapsed"), !listPaneOpen()},
+                                   {QStringLiteral("detailCollapsed"), !detailPaneOpen()}});
     const QList<int> sizes = split_->sizes();
     if (listPaneOpen())
         defaults.setObject(settingsKey(kListWidthKey), sizes[0]);
@@ -391,23 +393,10 @@ bool TransWindowController::validateLineItems() const {
 
 std::optional<bool> TransWindowController::validateMenuItem(TFValidatedItem& item) {
     const int tag = item.tag();
-    switch (tag) {
-    case kTransCmdInsertSubtotal:
-    case kTransCmdInsertDiscount:
-        fillLineSubmenu(item, tag == kTransCmdInsertSubtotal ? kSubtotalItemType : kDiscountItemType);
-        [[fallthrough]];
-    case kTransCmdNew:
-    case kTransCmdDelete:
-    case kTransCmdDuplicate:
-    case kTransCmdMemorize:
-    case kTransCmdVoid:
-    case kTransCmdMarkPending:
-    case kTransCmdInsertLine:
-    case kTransCmdDeleteLine:
-        break;
-    default:
+    if (!TransMenuValidatesTag(tag))
         return std::nullopt;
-    }
+    if (tag == kTransCmdInsertSubtotal || tag == kTransCmdInsertDiscount)
+        fillLineSubmenu(item, tag == kTransCmdInsertSubtotal ? kSubtotalItemType : kDiscountItemType);
     FormMgr* fm = FormWinGetMgr(formWin());
     return TransMenuEnabled(tag, validateLineItems(), [fm, tag, &item] {
         return fm && FormMgrValidateUserInterfaceItem(fm, FormMenuItem{tag, &item});
@@ -610,6 +599,37 @@ void TransWindowController::editName() {
 void TransWindowController::editNotes() {
     if (detailPanel_)
         detailPanel_->editNotes();
+}
+
+// ---- Templates -----------------------------------------------------------------------------------------
+
+void TransWindowController::updateTemplateSelection() {
+    const TEditType* edit = model_->edit().get();
+    if (!edit || !edit->newT)
+        return;
+    const QSignalBlocker quiet(templates_);
+    templates_->setCurrentIndex(templates_->findData(int(edit->newT->template_)));
+}
+
+void TransWindowController::selectTemplate(int index) {
+    const QVariant recNum = templates_->itemData(index);
+    TEditType* edit = model_->edit().get();
+    if (!recNum.isValid() || !edit || !edit->newT)
+        return;
+    tEditWillChange();
+    edit->newT->template_ = recNum.toInt();
+    if (FormMgr* fm = FormWinGetMgr(formWin()))
+        FormMgrExit(fm, false);
+    updateTemplateLayout();
+    tEditDidChange();
+    // A preview on screen shows the new template once the change has settled.
+    if (isPreviewShowing() && widget()->isVisible()) {
+        QPointer<TransWindowController> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self && self->isPreviewShowing())
+                self->preview_->update(*self);
+        });
+    }
 }
 
 // ---- Preview -------------------------------------------------------------------------------------------

@@ -267,7 +267,11 @@ void TransWindowController::buildWidgets() {
             applySizeLimits();
     });
     outer->addWidget(split_, 1);
-    connect(this, &TransWindowController::tEditChanged, this, [this] { detailsChanged(); });
+    connect(this, &TransWindowController::tEditChanged, this, [this] {
+        detailsChanged();
+        updateTemplateSelection();
+    });
+    connect(templates_, &QComboBox::activated, this, [this](int index) { selectTemplate(index); });
     connect(this, &TransWindowController::detailPanelInfoChanged, this, [this] { detailsChanged(); });
 }
 
@@ -293,6 +297,7 @@ bool TransWindowController::load(const TEditType* given, uint32_t recNum) {
                 templates_->addItem(t.name, t.recNum);
         }
     }
+    updateTemplateSelection();
     installWindowProc();
     restorePanes();
     updateDetailPanelView();

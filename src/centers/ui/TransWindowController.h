@@ -124,6 +124,12 @@ public:
     void editName();
     void editNotes();
 
+    // ---- Templates
+    // Shows the transaction's template as the chosen one of the template menu.
+    void updateTemplateSelection();
+    // The transaction takes the template of the menu's item.
+    void selectTemplate(int index);
+
     // ---- Preview
     PreviewViewController* previewController() const { return preview_; }
     bool isPreviewShowing() const;
@@ -194,6 +200,8 @@ protected:
     // Builds the kind's form in the window (by default through the kind's form entry); false when the
     // kind has no form.
     virtual bool initFormsSystem(TEditType& edit, uint32_t recNum);
+    // After another template was chosen; a kind whose form's layout follows the template lays it out again.
+    virtual void updateTemplateLayout() {}
     // The first responder when the form is to take the keys.
     virtual QWidget* initialMainViewResponder() const;
     void dismissOrRestartFromError(const TFError& error) override;

@@ -11,8 +11,6 @@
 
 #include "app/MenuModel.h"
 #include "centers/TransWindowExtensions.h"
-#include "forms/ui/FormsBase.h"
-#include "kit/CompanyWindowArea.h"
 #include "centers/ui/TransBackgrounds.h"
 #include "centers/ui/TransDetailPanel.h"
 #include "centers/ui/TransPreview.h"
@@ -23,6 +21,8 @@
 #include "core/AmountText.h"
 #include "core/NotifyNames.h"
 #include "core/UserDefaults.h"
+#include "forms/ui/FormsBase.h"
+#include "kit/CompanyWindowArea.h"
 #include "lists/EdListItems.h"
 #include "lists/EdListName.h"
 #include "lists/EdListWrite.h"
@@ -30,12 +30,13 @@
 #include "printing/PrintMgr.h"
 #include "purchases/PurchaseForm.h"
 #include "records/RGBColor.h"
-#include "records/SpecialAccounts.h"
 #include "records/RecordObjects.h"
+#include "records/SpecialAccounts.h"
 #include "sales/InvoiceTables.h"
 #include "sales/SalesGrid.h"
 #include "transactions/TransServices.h"
 
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -86,11 +87,10 @@ protected:
         c->beginTransaction();
         customer = int16_t(EdListWriteElement(c.get(), gpNameList(), 0, 0, cafe));
         vendor = int16_t(EdListWriteElement(c.get(), gpNameList(), 2, 0, paper));
-        for (const auto& [name, type, price] :
-             {std::tuple{"Design", int16_t(kItemTypeService), "50.00"},
-              std::tuple{"Survey", int16_t(kItemTypeService), "20.00"},
-              std::tuple{"Subtotal B", int16_t(kItemSubtotal), "0"},
-              std::tuple{"Subtotal A", int16_t(kItemSubtotal), "0"}}) {
+        for (const auto& [name, type, price] : {std::tuple{"Design", int16_t(kItemTypeService), "50.00"},
+                                                std::tuple{"Survey", int16_t(kItemTypeService), "20.00"},
+                                                std::tuple{"Subtotal B", int16_t(kItemSubtotal), "0"},
+                                                std::tuple{"Subtotal A", int16_t(kItemSubtotal), "0"}}) {
             Item item;
             item.name = QString::fromLatin1(name);
             item.type = type;
@@ -212,8 +212,8 @@ TEST_F(TransWindowPanesTest, BothPanesHideAndShowAroundAFormThatStaysPut) {
     w->toolbarAction(QStringLiteral("toggleListView"))->trigger();
     settle(w);
     EXPECT_FALSE(w->listPaneOpen());
-    EXPECT_EQ(window->geometry(), QRect(start.x() + list + divider, start.y(), start.width() - list - divider,
-                                        start.height()));
+    EXPECT_EQ(window->geometry(),
+              QRect(start.x() + list + divider, start.y(), start.width() - list - divider, start.height()));
     EXPECT_EQ(split->sizes()[1], form) << "the form keeps its width";
     EXPECT_EQ(w->formsView()->mapToGlobal(QPoint(0, 0)), formOnScreen) << "and its place";
     EXPECT_FALSE(w->toolbarAction(QStringLiteral("toggleListView"))->isChecked());
@@ -337,8 +337,9 @@ TEST_F(TransWindowPanesTest, LineCommandsWaitForTheTableAndDiscountLinesOfferToS
     QStringList titles;
     for (QAction* a : menu->actions())
         titles << a->text();
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("Insert Line"), QStringLiteral("Delete Line"),
-                                   QStringLiteral("Insert Subtotal Line"), QStringLiteral("Insert Discount Line")}));
+    EXPECT_EQ(titles,
+              (QStringList{QStringLiteral("Insert Line"), QStringLiteral("Delete Line"),
+                           QStringLiteral("Insert Subtotal Line"), QStringLiteral("Insert Discount Line")}));
     QAction* subtotal = actionTitled(menu.get(), QStringLiteral("Insert Subtotal Line"));
     ASSERT_TRUE(subtotal->menu()) << "two subtotal items";
     QStringList names;
@@ -367,9 +368,9 @@ TEST_F(TransWindowPanesTest, LineCommandsWaitForTheTableAndDiscountLinesOfferToS
     ASSERT_TRUE(w->buildTableContextualMenu());
     EXPECT_TRUE(withModalForm([&] { discount->trigger(); },
                               [&](FormWinType* form) {
-                                  opened = FormWinGetWindow(form) ? qobject_cast<QWidget*>(FormWinGetWindow(form))
-                                                                        ->windowTitle()
-                                                                  : QString();
+                                  opened = FormWinGetWindow(form)
+                                               ? qobject_cast<QWidget*>(FormWinGetWindow(form))->windowTitle()
+                                               : QString();
                                   FormWinAbort(form);
                               }));
     alerts.shown.clear();
@@ -433,7 +434,8 @@ TEST_F(TransWindowPanesTest, TheDetailPaneFollowsTheName) {
     QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
     ASSERT_EQ(catcher.urls.size(), 1);
     EXPECT_FALSE(catcher.urls.front().hasQuery());
-    EXPECT_EQ(catcher.urls.front().path(QUrl::FullyDecoded), QStringLiteral("cafe@example.com?bcc=spy@evil.test"));
+    EXPECT_EQ(catcher.urls.front().path(QUrl::FullyDecoded),
+              QStringLiteral("cafe@example.com?bcc=spy@evil.test"));
     shoot(w->widget(), QStringLiteral("invoice-detail-pane.png"));
     detailPanelReports() = saved;
 
@@ -473,7 +475,8 @@ TEST_F(TransWindowPanesTest, TheInvoiceFlipsToItsPdfPreviewAndBack) {
     ASSERT_FALSE(number.isEmpty());
     const QString text = RunTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
     EXPECT_TRUE(text.contains(QStringLiteral("50.00"))) << text.toStdString();
-    EXPECT_TRUE(text.split(QRegularExpression(QStringLiteral("\\s+"))).contains(number)) << text.toStdString();
+    EXPECT_TRUE(text.split(QRegularExpression(QStringLiteral("\\s+"))).contains(number))
+        << text.toStdString();
     QTRY_VERIFY_WITH_TIMEOUT(preview->controlPanelView()->alpha() > 0.5, 3000);
     shoot(w->widget(), QStringLiteral("invoice-preview.png"));
 
@@ -512,6 +515,19 @@ TEST_F(TransWindowPanesTest, TheInvoiceFlipsToItsPdfPreviewAndBack) {
     w->widget()->close();
     turn();
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(second), 3000);
+}
+
+TEST_F(TransWindowPanesTest, TheTemplateMenuSetsTheTransactionsTemplateAndFollowsIt) {
+    TransWindowController* w = open(132, TransKind::Invoice);
+    ASSERT_TRUE(w);
+    QComboBox* menu = w->templateMenu();
+    ASSERT_GE(menu->count(), 2);
+    TEditType& edit = *w->model().edit();
+    EXPECT_EQ(menu->currentData().toInt(), edit.newT->template_);
+    const int other = menu->currentIndex() == 0 ? 1 : 0;
+    w->selectTemplate(other);
+    EXPECT_EQ(edit.newT->template_, menu->itemData(other).toInt());
+    EXPECT_EQ(menu->currentIndex(), other);
 }
 
 TEST_F(TransWindowPanesTest, ChecksAndBillsStandOnPaperInTheirAccountsColour) {
