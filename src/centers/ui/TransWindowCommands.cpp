@@ -601,6 +601,18 @@ void TransWindowController::editNotes() {
         detailPanel_->editNotes();
 }
 
+void TransWindowController::previewFollowsSelection() {
+    // Another transaction selected while the preview shows: its preview, once the selection has settled.
+    if (!isPreviewShowing() || model_->priorSelectedObject() == previewedRow_)
+        return;
+    previewedRow_ = model_->priorSelectedObject();
+    QPointer<TransWindowController> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self && self->isPreviewShowing())
+            self->preview_->update(*self);
+    });
+}
+
 // ---- Templates -----------------------------------------------------------------------------------------
 
 void TransWindowController::updateTemplateSelection() {
@@ -656,7 +668,14 @@ void TransWindowController::preview() {
         updatePaneButtons();
         return;
     }
+    if (!preview_) {
+        // Made on the first preview: most windows never show one.
+        preview_ = new PreviewViewController(backdrop_);
+        preview_->hide();
+        backdrop_->layout()->addWidget(preview_);
+    }
     preview_->update(*this);
+    previewedRow_ = model_->priorSelectedObject();
     QVariantAnimation* flip = flipToView(formPane_, preview_);
     QPointer<PreviewViewController> shown(preview_);
     connect(flip, &QAbstractAnimation::finished, this, [this, shown] {

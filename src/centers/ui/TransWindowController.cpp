@@ -244,9 +244,6 @@ void TransWindowController::buildWidgets() {
     setFormsBase(formsView_);
     backdrop_->setFormsContainerView(formPane_);
     backdropLayout->addWidget(formPane_);
-    preview_ = new PreviewViewController(backdrop_);
-    preview_->hide();
-    backdropLayout->addWidget(preview_);
 
     detail_ = new QWidget(split_);
     detail_->setObjectName(QStringLiteral("detailContainer"));
@@ -270,6 +267,7 @@ void TransWindowController::buildWidgets() {
     connect(this, &TransWindowController::tEditChanged, this, [this] {
         detailsChanged();
         updateTemplateSelection();
+        previewFollowsSelection();
     });
     connect(templates_, &QComboBox::activated, this, [this](int index) { selectTemplate(index); });
     connect(this, &TransWindowController::detailPanelInfoChanged, this, [this] { detailsChanged(); });

@@ -131,6 +131,7 @@ public:
     void selectTemplate(int index);
 
     // ---- Preview
+    // None before the first preview.
     PreviewViewController* previewController() const { return preview_; }
     bool isPreviewShowing() const;
     // Saves, then flips to the preview of the transaction; back to the form when the preview shows.
@@ -223,6 +224,7 @@ private:
     bool validateLineItems() const;
     void updatePaneButtons();
     void detailsChanged();
+    void previewFollowsSelection();
     void observeNotices();
     void windowClosing();
     void savePanes();
@@ -242,6 +244,7 @@ private:
     TFWindowProc formProc_ = nullptr;
     int paneAnimations_ = 0;
     bool closedOnce_ = false;
+    std::optional<store::ObjectId> previewedRow_;
     QLineEdit* search_ = nullptr;
     QListView* list_ = nullptr;
     QToolButton* prev_ = nullptr;

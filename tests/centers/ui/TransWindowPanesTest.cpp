@@ -10,6 +10,7 @@
 #include "printing/PrintRunner.h"
 
 #include "app/MenuModel.h"
+#include "app/MenuValidation.h"
 #include "centers/TransWindowExtensions.h"
 #include "centers/ui/TransBackgrounds.h"
 #include "centers/ui/TransDetailPanel.h"
@@ -247,6 +248,24 @@ TEST_F(TransWindowPanesTest, BothPanesHideAndShowAroundAFormThatStaysPut) {
     w->toggleListView();
     settle(w);
     EXPECT_EQ(w->mainView()->sizes()[0], 200) << ":ListPanelWidth:";
+}
+
+TEST_F(TransWindowPanesTest, AFirstOpeningWithGuideMeOnStartsWithoutTheDetailPane) {
+    menuValidationHooks().guideMeState = [] { return 1; };
+    TransWindowController* w = open(132, TransKind::Invoice);
+    menuValidationHooks().guideMeState = nullptr;
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->detailPaneOpen());
+    EXPECT_TRUE(w->listPaneOpen());
+    w->toggleDetailView();
+    settle(w);
+    w->widget()->close();
+    turn();
+    menuValidationHooks().guideMeState = [] { return 1; };
+    w = open(132, TransKind::Invoice);
+    menuValidationHooks().guideMeState = nullptr;
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->detailPaneOpen()) << "later openings keep the user's layout";
 }
 
 TEST_F(TransWindowPanesTest, DividersStopAtTheFormsMinimumAndTheDetailPanesLimit) {
@@ -490,8 +509,7 @@ TEST_F(TransWindowPanesTest, TheInvoiceFlipsToItsPdfPreviewAndBack) {
     }
     // A new preview replaces the file.
     preview->update(*w);
-    const QString second = preview->fileURL().toLocalFile();
-    EXPECT_NE(second, file);
+    EXPECT_NE(preview->fileURL().toLocalFile(), file);
     EXPECT_FALSE(QFileInfo::exists(file));
 
     // A save to a folder that cannot be written (a file stands in its place): the error, and no file.
@@ -507,6 +525,13 @@ TEST_F(TransWindowPanesTest, TheInvoiceFlipsToItsPdfPreviewAndBack) {
     EXPECT_FALSE(QFileInfo::exists(locked + QStringLiteral("/copy.pdf")));
     EXPECT_TRUE(preview->savePDFTo(dir.filePath(QStringLiteral("copy.pdf"))));
     EXPECT_TRUE(PdfIsSound(dir.filePath(QStringLiteral("copy.pdf"))));
+
+    // Another transaction chosen while the preview shows (the new one): its own preview.
+    const QString beforeNew = preview->fileURL().toLocalFile();
+    ASSERT_TRUE(w->model().updateSelectionWithObject(std::nullopt, true));
+    turn();
+    QTRY_VERIFY_WITH_TIMEOUT(preview->fileURL().toLocalFile() != beforeNew, 3000);
+    const QString second = preview->fileURL().toLocalFile();
 
     // Back to the form; closing the window takes the last preview with it.
     w->preview();
