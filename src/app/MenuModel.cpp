@@ -58,6 +58,7 @@ MenuModel MainMenuModel() {
                            E::separator(),
                            // The key window prints itself: a report window, a list.
                            E::named(QStringLiteral("printTF:"), ellipsis("Print"), 9),
+                           E::command(852, ellipsis("E-mail")),
                            E::command(853, ellipsis("Print to File")),
                            E::separator(),
                            E::command(106, ellipsis("Import")),
@@ -91,6 +92,16 @@ MenuModel MainMenuModel() {
                            E::command(116, QStringLiteral("New")),
                            E::command(117, QStringLiteral("Delete")),
                            E::command(118, QStringLiteral("Memorize")),
+                           E::command(1170, QStringLiteral("Duplicate")),
+                           E::command(216, QStringLiteral("Void")),
+                           E::command(313, QStringLiteral("Mark as Pending")),
+                           E::separator(),
+                           // A transaction window's line table; the subtotal and discount items get a
+                           // submenu of the company's items while the menu shows.
+                           E::command(233, QStringLiteral("Insert Line")),
+                           E::command(234, QStringLiteral("Delete Line")),
+                           E::command(827, QStringLiteral("Insert Subtotal Line")),
+                           E::command(828, QStringLiteral("Insert Discount Line")),
                            E::separator(),
                            // The key window enables it on a stored transaction that has a history.
                            E::command(121, QStringLiteral("Transaction History")),
@@ -117,21 +128,21 @@ MenuModel MainMenuModel() {
                  E::command(167, QStringLiteral("Memorized Transaction List"), QStringLiteral("Ctrl+T")),
                  E::command(307, QStringLiteral("To Do List")),
              }));
-    bar.push_back(menu("companyMenu", QStringLiteral("&Company"),
-                       {
-                           E::command(1800, QStringLiteral("Home Page")),
-                           // Filled by the chat of a shared company; disabled otherwise.
-                           E::submenu(QStringLiteral("Chat"), {}, QString(), 1806),
-                           E::named(QStringLiteral("companySnapshot:"), QStringLiteral("Company Snapshot")),
-                           E::separator(),
-                           E::command(168, QStringLiteral("Reminders")),
-                           E::named(QStringLiteral("transactionCenter:"),
-                                    QStringLiteral("Transaction Center")),
-                           E::command(143, ellipsis("Set Up Budgets")),
-                           E::command(140, QStringLiteral("Make General Journal Entries")),
-                           E::separator(),
-                           E::named(QStringLiteral("companySettings:"), ellipsis("Company Settings")),
-                       }));
+    bar.push_back(
+        menu("companyMenu", QStringLiteral("&Company"),
+             {
+                 E::command(1800, QStringLiteral("Home Page")),
+                 // Filled by the chat of a shared company; disabled otherwise.
+                 E::submenu(QStringLiteral("Chat"), {}, QString(), 1806),
+                 E::named(QStringLiteral("companySnapshot:"), QStringLiteral("Company Snapshot")),
+                 E::separator(),
+                 E::command(168, QStringLiteral("Reminders")),
+                 E::named(QStringLiteral("transactionCenter:"), QStringLiteral("Transaction Center")),
+                 E::command(143, ellipsis("Set Up Budgets")),
+                 E::command(140, QStringLiteral("Make General Journal Entries")),
+                 E::separator(),
+                 E::named(QStringLiteral("companySettings:"), ellipsis("Company Settings")),
+             }));
     bar.push_back(menu("customersMenu", QStringLiteral("C&ustomers"),
                        {
                            E::named(QStringLiteral("customerCenter:"), QStringLiteral("Customer Center")),

@@ -1,6 +1,7 @@
 #include "centers/TransListSource.h"
 
 #include "centers/TransWindowExtensions.h"
+#include "centers/TransWindowPanes.h"
 #include "prefs/Prefs.h"
 
 #include <algorithm>
@@ -24,22 +25,35 @@ store::FetchRequest TransListRequest(const TransKindInfo& kind, bool ascending) 
 
 QList<store::ObjectId> FetchTransList(store::Context& context, const TransKindInfo& kind,
                                       const QString& search, bool ascending,
-                                      const std::optional<store::Predicate>& filter) {
+                                      const std::optional<store::Predicate>& filter, int sortTag) {
     store::FetchRequest r = TransListRequest(kind, ascending);
+    if (sortTag == kSortByCreation)
+        r.sort.erase(r.sort.begin());
     if (filter)
         r.predicate = store::Predicate::andOf({r.predicate, *filter});
     store::Error error;
-    if (search.isEmpty()) {
+    // The store orders by its own fields; the number, amount and name orders are made here.
+    const bool storeOrder = sortTag == kSortByDate || sortTag == kSortByCreation;
+    if (search.isEmpty() && storeOrder) {
         QList<store::ObjectId> ids = context.fetchIds(r, &error);
         return error.isSet() ? QList<store::ObjectId>() : ids;
     }
     const Prefs* prefs = PrefGetPref();
     const bool numbers = prefs && prefs->useANumbers();
+    std::vector<store::ObjectPtr> lines = context.fetch(r, &error);
+    if (error.isSet())
+        return {};
+    if (!search.isEmpty())
+        std::erase_if(lines, [&](const store::ObjectPtr& line) {
+            return !TransSearchText(kind.kind, *line, numbers).contains(search, Qt::CaseInsensitive);
+        });
+    if (!storeOrder)
+        SortTransLines(lines, sortTag, ascending);
     QList<store::ObjectId> ids;
-    for (const store::ObjectPtr& line : context.fetch(r, &error))
-        if (TransSearchText(kind.kind, *line, numbers).contains(search, Qt::CaseInsensitive))
-            ids << line->objectId();
-    return error.isSet() ? QList<store::ObjectId>() : ids;
+    ids.reserve(qsizetype(lines.size()));
+    for (const store::ObjectPtr& line : lines)
+        ids << line->objectId();
+    return ids;
 }
 
 std::vector<TemplateEntry> ArrangeTemplates(std::vector<TemplateEntry> templates) {

@@ -20,10 +20,12 @@ namespace centers {
 // unless ascending.
 store::FetchRequest TransListRequest(const TransKindInfo& kind, bool ascending = false);
 // The lines' ids in list order; with a search text, only the lines whose search text contains it,
-// ignoring case; with a filter, only the lines it holds for. A failed fetch lists nothing.
+// ignoring case; with a filter, only the lines it holds for; by the sort item (TransSortTag, by date
+// unless given). A failed fetch lists nothing.
 QList<store::ObjectId> FetchTransList(store::Context& context, const TransKindInfo& kind,
                                       const QString& search = QString(), bool ascending = false,
-                                      const std::optional<store::Predicate>& filter = std::nullopt);
+                                      const std::optional<store::Predicate>& filter = std::nullopt,
+                                      int sortTag = 1);
 
 // One entry of the template menu; the separator has no record number.
 struct TemplateEntry {

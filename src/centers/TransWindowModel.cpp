@@ -78,7 +78,8 @@ bool TransWindowModel::isFormDirty() const {
 
 void TransWindowModel::refetch() {
     store::Context* c = context();
-    rows_ = c ? FetchTransList(*c, kind_, search_, false, listFilter_) : QList<store::ObjectId>();
+    rows_ = c ? FetchTransList(*c, kind_, search_, sortAscending_, listFilter_, sortTag_)
+              : QList<store::ObjectId>();
     const bool was = stopObservingSelection();
     view_.rowsReset();
     // The row the form shows stays selected when it is still listed; a search may leave it out.
@@ -118,6 +119,15 @@ void TransWindowModel::setSearchText(const QString& text) {
 void TransWindowModel::setListFilter(std::optional<store::Predicate> filter) {
     listFilter_ = std::move(filter);
     refetch();
+}
+
+void TransWindowModel::setSortOrder(int tag, bool ascending) {
+    if (tag == sortTag_ && ascending == sortAscending_)
+        return;
+    sortTag_ = tag;
+    sortAscending_ = ascending;
+    if (form())
+        refetch();
 }
 
 // ---- Selection -----------------------------------------------------------------------------------------

@@ -110,6 +110,10 @@ public:
     void setSearchText(const QString& text);
     // Lists only the lines the filter holds for (the check window's account); none lists them all.
     void setListFilter(std::optional<store::Predicate> filter);
+    // Orders the list by the sort item (TransSortTag), reversed when ascending, and fetches it again.
+    void setSortOrder(int tag, bool ascending);
+    int sortOrder() const { return sortTag_; }
+    bool sortAscending() const { return sortAscending_; }
     // The clock of the slide's 0.2-second rule.
     static void setClock(Clock clock);
 
@@ -172,6 +176,8 @@ private:
     QList<store::ObjectId> rows_;
     QString search_;
     std::optional<store::Predicate> listFilter_;
+    int sortTag_ = 1;
+    bool sortAscending_ = false;
     std::optional<store::ObjectId> prior_;
     bool observing_ = false;
     bool wasObservingOnMenuCmd_ = false;

@@ -571,6 +571,9 @@ bool TableClick(PeloraTable* t, const FormEvent* event) {
 }
 
 bool TableDoCommand(PeloraTable* t, int32_t command, bool fromUser) {
+    // Inserting and deleting lines are the grid's own: left to the form window, they reach its rows.
+    if (command == kTableNewLineCommand || command == kTableDeleteLineCommand)
+        return false;
     FormObj* editor = t && t->textRow != -1 ? focusedEditor(t) : nullptr;
     if (!editor)
         return false;

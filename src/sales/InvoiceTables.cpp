@@ -408,6 +408,15 @@ FormWord deleteRows(TEditType& edit, PeloraTable* table, FormWord row, FormWord 
 
 } // namespace
 
+bool InvoiceTableTakeItem(TEditType& edit, PeloraTable* table, int16_t item) {
+    InvoiceTableRow* r = openRow(table);
+    if (!r || !edit.newT || !validRow(*edit.newT, table->textRow))
+        return false;
+    r->item = item;
+    cellChanged(edit, table, table->textRow, InvoiceColumn::kItem);
+    return edit.newT->targs[size_t(lineOf(table->textRow))].item == item;
+}
+
 void InvoiceRecalcShown(TEditType& edit, PeloraTable* table) {
     if (!transOf(edit))
         return;

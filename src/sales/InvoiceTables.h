@@ -58,3 +58,6 @@ FormWord InvoiceTableProc(TEditType& edit, PeloraTable* table, int16_t message, 
 FormWord InvTblFooterProc(TEditType& edit, PeloraTable* table, int16_t message, FormWord p, FormWord q);
 // Recalculates the transaction over the grid: every row, the footer's totals and the balance due.
 void InvoiceRecalcShown(TEditType& edit, PeloraTable* table);
+// Puts the item into the open row's item cell and takes it as the cell's exit would (the line is filled
+// from the item); false when no row of the form's lines is open or the item was refused.
+bool InvoiceTableTakeItem(TEditType& edit, PeloraTable* table, int16_t item);

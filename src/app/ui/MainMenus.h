@@ -33,6 +33,8 @@ public:
     QVariantMap tfPermissions() const override;
     QString toolTip() const override;
     void setToolTip(const QString& toolTip) override;
+    // The action itself, for a window that builds the item's submenu.
+    QAction* qAction() const { return m_action; }
 
 private:
     QPointer<QAction> m_action;

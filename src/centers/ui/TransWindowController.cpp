@@ -5,7 +5,11 @@
 #include "app/TFCompanyFileDoc.h"
 #include "app/ui/EventNotice.h"
 #include "centers/TransListSource.h"
+#include "centers/ui/TransBackgrounds.h"
+#include "centers/ui/TransDetailPanel.h"
 #include "centers/ui/TransListRows.h"
+#include "centers/ui/TransPreview.h"
+#include "centers/ui/TransWindowSplit.h"
 #include "core/AlertSounds.h"
 #include "core/AppServices.h"
 #include "core/DebugLog.h"
@@ -33,6 +37,7 @@
 #include <QListView>
 #include <QSplitter>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -163,7 +168,7 @@ int16_t TransWindowController::formWinID() const {
 void TransWindowController::buildWidgets() {
     QWidget* window = widget();
     window->setWindowTitle(QString::fromLatin1(kind().title));
-    window->resize(1000, 620);
+    window->resize(1040, 640);
     auto* outer = new QVBoxLayout(window);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -186,15 +191,15 @@ void TransWindowController::buildWidgets() {
     templates_->setVisible(kind().templateType != 0);
     bar->addWidget(prev_);
     bar->addWidget(next_);
-    bar->addStretch(1);
+    buildToolbar(window);
+    bar->addWidget(toolbar_, 1);
     bar->addWidget(templates_);
     outer->addLayout(bar);
     connect(prev_, &QToolButton::clicked, this, [this] { model_->prevNext(0); });
     connect(next_, &QToolButton::clicked, this, [this] { model_->prevNext(1); });
 
-    split_ = new QSplitter(Qt::Horizontal, window);
+    split_ = new TransSplitter([this] { return splitGeometry(); }, window);
     split_->setObjectName(QStringLiteral("mainView"));
-    split_->setChildrenCollapsible(false);
     auto* listPane = new QWidget(split_);
     listPane->setObjectName(QStringLiteral("listView"));
     auto* listLayout = new QVBoxLayout(listPane);
@@ -211,6 +216,8 @@ void TransWindowController::buildWidgets() {
     list_->setFocusPolicy(Qt::TabFocus);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    buildSortPopup(listPane);
+    listLayout->addWidget(sortPopup_, 0, Qt::AlignLeft);
     listLayout->addWidget(search_);
     listLayout->addWidget(list_, 1);
     connect(search_, &QLineEdit::textChanged, this,
@@ -220,24 +227,50 @@ void TransWindowController::buildWidgets() {
             model_->selectionChanged();
     });
 
-    formPane_ = new QWidget(split_);
+    // The form stands on the cloth as a white sheet; the preview takes its place when flipped to.
+    backdrop_ = new TransBackgroundView(split_);
+    backdrop_->setObjectName(QStringLiteral("flipView"));
+    backdrop_->setSwipeHandler([this](int direction) { model_->prevNext(direction < 0 ? 0 : 1); });
+    auto* backdropLayout = new QVBoxLayout(backdrop_);
+    backdropLayout->setContentsMargins(12, 10, 14, 18);
+    formPane_ = new QWidget(backdrop_);
     formPane_->setObjectName(QStringLiteral("formsBox"));
     auto* formLayout = new QVBoxLayout(formPane_);
     formLayout->setContentsMargins(0, 0, 0, 0);
     formsView_ = new FormsBase(formPane_);
     formsView_->setObjectName(QStringLiteral("formsBase"));
+    formsView_->installEventFilter(this);
     formLayout->addWidget(formsView_);
     setFormsBase(formsView_);
+    backdrop_->setFormsContainerView(formPane_);
+    backdropLayout->addWidget(formPane_);
 
     detail_ = new QWidget(split_);
     detail_->setObjectName(QStringLiteral("detailContainer"));
-    detail_->setMinimumWidth(150);
+    detail_->setMinimumWidth(int(kPaneMinWidth));
+    auto* detailLayout = new QVBoxLayout(detail_);
+    detailLayout->setContentsMargins(0, 0, 0, 0);
+    detailPanel_ = new DetailPanelViewController(detailPanelNibName(), *this, detail_);
+    detailLayout->addWidget(detailPanel_);
     split_->addWidget(listPane);
-    split_->addWidget(formPane_);
+    split_->addWidget(backdrop_);
     split_->addWidget(detail_);
+    split_->setStretchFactor(0, 0);
     split_->setStretchFactor(1, 1);
-    split_->setSizes({230, 620, 150});
+    split_->setStretchFactor(2, 0);
+    split_->setSizes({230, 600, 200});
+    connect(split_, &QSplitter::splitterMoved, this, [this] {
+        if (!split_->resizing())
+            applySizeLimits();
+    });
     outer->addWidget(split_, 1);
+    connect(this, &TransWindowController::tEditChanged, this, [this] {
+        detailsChanged();
+        updateTemplateSelection();
+        previewFollowsSelection();
+    });
+    connect(templates_, &QComboBox::activated, this, [this](int index) { selectTemplate(index); });
+    connect(this, &TransWindowController::detailPanelInfoChanged, this, [this] { detailsChanged(); });
 }
 
 bool TransWindowController::load(const TEditType* given, uint32_t recNum) {
@@ -262,6 +295,11 @@ bool TransWindowController::load(const TEditType* given, uint32_t recNum) {
                 templates_->addItem(t.name, t.recNum);
         }
     }
+    updateTemplateSelection();
+    installWindowProc();
+    restorePanes();
+    updateDetailPanelView();
+    detailPanel_->refresh();
     UserDefaults::standardUserDefaults().setObject(settingsKey(QStringLiteral(":OpenedBefore:")), true);
     return true;
 }
@@ -290,6 +328,10 @@ void TransWindowController::observeNotices() {
 }
 
 void TransWindowController::windowClosing() {
+    if (!closedOnce_) {
+        closedOnce_ = true;
+        savePanes();
+    }
     NotificationCenter& center = NotificationCenter::defaultCenter();
     for (NotificationCenter::Token t : observers_)
         center.removeObserver(t);
@@ -467,6 +509,7 @@ void RegisterTransactionWindows() {
     if (registered)
         return;
     registered = true;
+    InstallPreviewFormPrinters();
     TransactionWindowOpener opener;
     opener.show = [](int16_t view, std::shared_ptr<TEditType> edit, uint32_t masterRecNum,
                      int32_t) -> TFWindowRef {

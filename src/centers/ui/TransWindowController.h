@@ -13,7 +13,10 @@
 // controller and overrides initFormsSystem and the hooks, calling the base's.
 
 #include "app/ToolbarActions.h"
+#include "app/WinGlue.h"
 #include "centers/TransWindowModel.h"
+#include "centers/TransWindowPanes.h"
+#include "centers/ui/TransWindowSplit.h"
 #include "dict/BatchCommand.h"
 #include "forms/FormWin.h"
 #include "kit/TFWindowController.h"
@@ -24,7 +27,11 @@
 #include <memory>
 
 class FormsBase;
+class QAction;
 class QLineEdit;
+class QMenu;
+class QToolBar;
+class TFValidatedItem;
 class QListView;
 class QComboBox;
 class QSplitter;
@@ -34,6 +41,9 @@ class TFCompanyFileDoc;
 namespace centers {
 
 class TransListModel;
+class TransBackgroundView;
+class DetailPanelViewController;
+class PreviewViewController;
 
 class TransWindowController : public TFRegisteredWindowController,
                               public FormsDelegate,
@@ -67,7 +77,67 @@ public:
     QWidget* formPane() const { return formPane_; }
     QWidget* detailContainer() const { return detail_; }
     QSplitter* mainView() const { return split_; }
+    TransSplitter* splitView() const { return split_; }
     FormsBase* formsView() const { return formsView_; }
+    TransBackgroundView* backgroundView() const { return backdrop_; }
+    QToolBar* toolbar() const { return toolbar_; }
+    QToolButton* sortPopup() const { return sortPopup_; }
+    QAction* toolbarAction(const QString& objectName) const;
+
+    // ---- Panes (the list is pane 0, the detail pane 2)
+    // Hides the pane, the window shrinking on its side by the pane and the divider, or shows it at its
+    // last width; the form keeps its size and place on the screen. Animated; the end state is set when
+    // the animation ends.
+    void toggleListView();
+    void toggleDetailView();
+    bool listPaneOpen() const;
+    bool detailPaneOpen() const;
+    bool paneAnimationRunning() const { return paneAnimations_ > 0; }
+
+    // ---- Sorting of the list
+    // Turns the sort item on (nothing when it is on already) and sorts the list by it.
+    void resort(int tag);
+    // Reverses the direction and sorts again by the item that is on.
+    void toggleSortDirection();
+
+    // ---- Menus
+    // The window's answer for a menu item, none for the items it leaves to its form.
+    std::optional<bool> validateMenuItem(TFValidatedItem& item);
+    // The line table's context menu; none unless a field of the table has the focus.
+    std::unique_ptr<QMenu> buildTableContextualMenu();
+    void insertLine();
+    void deleteLine();
+    // Inserts a line of the subtotal (discount) item of that name; without one the user may set one up.
+    void insertSubtotalLine(const QString& itemName);
+    void insertDiscountLine(const QString& itemName);
+    // Sends the numbered command to the company, with this window or without.
+    void sendCommand(int32_t command, bool passWindow);
+    void printEmail(int segment);
+
+    // ---- The detail pane
+    // The name of the transaction's source line; none without one.
+    store::ObjectPtr detailNameMO() const;
+    QString detailPanelNibName() const;
+    DetailPanelViewController* detailPanelViewController() const { return detailPanel_; }
+    // Swaps in the layout of the name's kind, in place and at the same size.
+    void updateDetailPanelView();
+    void editName();
+    void editNotes();
+
+    // ---- Templates
+    // Shows the transaction's template as the chosen one of the template menu.
+    void updateTemplateSelection();
+    // The transaction takes the template of the menu's item.
+    void selectTemplate(int index);
+
+    // ---- Preview
+    // None before the first preview.
+    PreviewViewController* previewController() const { return preview_; }
+    bool isPreviewShowing() const;
+    // Saves, then flips to the preview of the transaction; back to the form when the preview shows.
+    void preview();
+    // Whether a form of this kind can be previewed.
+    bool canPreview() const;
 
     // The per-user settings key of the window: nib name, the middle part, the current user's UUID.
     QString settingsKey(const QString& middle) const;
@@ -117,6 +187,10 @@ public:
     void showWindow() override;
 
 Q_SIGNALS:
+    // The flip to or from the preview has ended.
+    void flipDone();
+    // A pane toggle's animation has ended.
+    void panesSettled();
     // Around every change of the form's buffer, and of every merge of another connection's save.
     void tEditAboutToChange();
     void tEditChanged();
@@ -127,21 +201,50 @@ protected:
     // Builds the kind's form in the window (by default through the kind's form entry); false when the
     // kind has no form.
     virtual bool initFormsSystem(TEditType& edit, uint32_t recNum);
+    // After another template was chosen; a kind whose form's layout follows the template lays it out again.
+    virtual void updateTemplateLayout() {}
     // The first responder when the form is to take the keys.
     virtual QWidget* initialMainViewResponder() const;
     void dismissOrRestartFromError(const TFError& error) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Builds the form on the given buffer and shows the first row; false when the kind's form could not
     // be made.
     bool load(const TEditType* given, uint32_t recNum);
     void buildWidgets();
+    void buildToolbar(QWidget* window);
+    void buildSortPopup(QWidget* listPane);
+    void restorePanes();
+    void togglePane(PaneSide side);
+    void syncSortMenu();
+    void applySort();
+    void insertItemLine(int16_t type, const QString& itemName);
+    void fillLineSubmenu(TFValidatedItem& item, int16_t type);
+    bool validateLineItems() const;
+    void updatePaneButtons();
+    void detailsChanged();
+    void previewFollowsSelection();
     void observeNotices();
     void windowClosing();
+    void savePanes();
+    void installWindowProc();
+    SplitGeometry splitGeometry() const;
+    static WinWord transWindowProc(TFWindowRef window, int16_t message, WinWord wParam, WinWord lParam,
+                                   TFDefWindowProc def);
 
     std::unique_ptr<TransWindowModel> model_;
     std::unique_ptr<TransListModel> listModel_;
-    QSplitter* split_ = nullptr;
+    TransSplitter* split_ = nullptr;
+    TransBackgroundView* backdrop_ = nullptr;
+    QToolBar* toolbar_ = nullptr;
+    QToolButton* sortPopup_ = nullptr;
+    DetailPanelViewController* detailPanel_ = nullptr;
+    PreviewViewController* preview_ = nullptr;
+    TFWindowProc formProc_ = nullptr;
+    int paneAnimations_ = 0;
+    bool closedOnce_ = false;
+    std::optional<store::ObjectId> previewedRow_;
     QLineEdit* search_ = nullptr;
     QListView* list_ = nullptr;
     QToolButton* prev_ = nullptr;

@@ -1,5 +1,7 @@
 #include "centers/ui/TransWindowPurchKinds.h"
 
+#include "centers/ui/TransBackgrounds.h"
+
 #include "core/Messages.h"
 #include "core/NotifyNames.h"
 #include "forms/FormMgr.h"
@@ -37,7 +39,10 @@ QWidget* viewerOf(FormWinType* form, int16_t id) {
 
 PurchTransWindow::PurchTransWindow(const TransKindInfo& kind, uint32_t recNum)
     : FlagsTransWindow(kind, recNum) {
-    formPane()->setAutoFillBackground(true);
+    panel_ = new PanelBackgroundView(kind.kind == TransKind::Check  ? PanelBackgroundView::Style::Check
+                                     : kind.kind == TransKind::Bill ? PanelBackgroundView::Style::Bill
+                                                                    : PanelBackgroundView::Style::CreditCard,
+                                     formPane());
     colourObserver_ =
         NotificationCenter::defaultCenter().addObserver(NOTIFY_ACOLORCHANGE, [this](const TFNotice& n) {
             intptr_t account = 0, colour = 0;
@@ -67,10 +72,7 @@ void PurchTransWindow::updateAccountColor(std::optional<QColor> colour) {
             c = tfColorWithRGBColor(stored);
     }
     panelColor_ = c;
-    QPalette p = formPane()->palette();
-    p.setColor(QPalette::Window, c);
-    formPane()->setPalette(p);
-    formPane()->update();
+    panel_->setBackgroundColor(c);
 }
 
 void PurchTransWindow::showBalanceColour() {

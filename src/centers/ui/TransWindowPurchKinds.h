@@ -11,14 +11,17 @@
 
 namespace centers {
 
+class PanelBackgroundView;
+
 class PurchTransWindow : public FlagsTransWindow {
     Q_OBJECT
 public:
     PurchTransWindow(const TransKindInfo& kind, uint32_t recNum);
     ~PurchTransWindow() override;
 
-    // The colour the panel shows.
+    // The colour the panel shows, and the panel.
     QColor panelColor() const { return panelColor_; }
+    PanelBackgroundView* panelView() const { return panel_; }
     // The source line's account; 0 without a form or transaction.
     int16_t sourceAccount() const;
     // The given colour, or the account's own (light grey without an account or a chosen colour).
@@ -37,6 +40,7 @@ protected:
 
 private:
     QColor panelColor_;
+    PanelBackgroundView* panel_ = nullptr;
     NotificationCenter::Token colourObserver_ = 0;
 };
 

@@ -8,6 +8,7 @@
 #include "../../support/ProgramCompany.h"
 #include "../../support/Screenshot.h"
 
+#include "centers/ui/TransBackgrounds.h"
 #include "centers/ui/TransWindowPurchKinds.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
@@ -208,7 +209,7 @@ TEST_F(PurchKindWindowsTest, OnlyAColourChangeOfTheChecksAccountRepaintsItsPanel
     NotifyAll(true, NOTIFY_ACOLORCHANGE, NoticeValue(), int32_t(bank), qint64(QColor(Qt::yellow).rgba()));
     turn();
     EXPECT_EQ(w->panelColor(), QColor(Qt::yellow));
-    EXPECT_EQ(w->formPane()->palette().color(QPalette::Window), QColor(Qt::yellow));
+    EXPECT_EQ(w->panelView()->backgroundColor().color(), QColor(Qt::yellow));
 }
 
 TEST_F(PurchKindWindowsTest, TheFlagsBarWritesToBePrintedAndStartWithPayeeFocusesThePayee) {

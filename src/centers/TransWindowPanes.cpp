@@ -1,0 +1,293 @@
+#include "centers/TransWindowPanes.h"
+
+#include "centers/TransWindowExtensions.h"
+#include "core/AppServices.h"
+#include "lists/EdListItems.h"
+#include "records/ListEntities.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <cmath>
+
+namespace centers {
+
+// ---- Split limits --------------------------------------------------------------------------------------
+
+double SplitConstrainMin(const SplitGeometry& g, int divider, double proposed) {
+    if (g.resizing)
+        return proposed;
+    if (divider == 0)
+        return kPaneMinWidth - g.dividerThickness;
+    if (!g.formSlack)
+        return proposed;
+    return g.detailPaneX - g.dividerThickness - *g.formSlack;
+}
+
+double SplitConstrainMax(const SplitGeometry& g, int divider, double proposed) {
+    if (g.resizing)
+        return proposed;
+    if (divider == 0)
+        return g.formSlack ? g.listPaneWidth + *g.formSlack : proposed;
+    if (g.splitWidth - proposed - g.dividerThickness < kPaneMinWidth)
+        return g.splitWidth - kPaneMinWidth - g.dividerThickness;
+    return proposed;
+}
+
+double SplitConstrain(const SplitGeometry& g, int divider, double proposed) {
+    // The split view's own range, narrowed by the limits; the drag position is held within it.
+    const double low = SplitConstrainMin(g, divider, 0);
+    const double high = SplitConstrainMax(g, divider, g.splitWidth - g.dividerThickness);
+    // The upper limit wins when the form leaves no room at all.
+    return std::min(std::max(proposed, low), high);
+}
+
+QRect TogglePaneFrame(const QRect& window, PaneSide side, bool opening, int paneWidth, int dividerThickness) {
+    const int change = (paneWidth + dividerThickness) * (opening ? 1 : -1);
+    QRect frame = window;
+    frame.setWidth(window.width() + change);
+    if (side == PaneSide::List)
+        frame.moveLeft(window.left() - change);
+    return frame;
+}
+
+// ---- Sorting -------------------------------------------------------------------------------------------
+
+QString TransSortItemTitle(int tag) {
+    switch (tag) {
+    case kSortByDate:
+        return AppServices::localizedString(QStringLiteral("Date"));
+    case kSortByNumber:
+        return AppServices::localizedString(QStringLiteral("Number"));
+    case kSortByAmount:
+        return AppServices::localizedString(QStringLiteral("Amount"));
+    case kSortByName:
+        return AppServices::localizedString(QStringLiteral("Name"));
+    case kSortByCreation:
+        return AppServices::localizedString(QStringLiteral("Date Entered"));
+    default:
+        return QString();
+    }
+}
+
+QString TransSortPopupTitle(int tag) {
+    return AppServices::localizedString(QStringLiteral("Sort by ")) + TransSortItemTitle(tag);
+}
+
+TransSortState::TransSortState(int order, bool ascending)
+    : order_(order >= kSortByDate && order <= kSortByCreation ? order : kSortByDate), ascending_(ascending) {}
+
+bool TransSortState::resort(int tag) {
+    if (tag == order_ || tag < kSortByDate || tag > kSortByCreation)
+        return false;
+    order_ = tag;
+    return true;
+}
+
+namespace {
+
+store::Decimal decimalOf(const QVariant& v) {
+    return v.isValid() ? v.value<store::Decimal>() : store::Decimal::nan();
+}
+
+// The first key of the sort item: negative, zero or positive as a orders before b ascending.
+int compareByItem(const store::Object& a, const store::Object& b, int tag) {
+    switch (tag) {
+    case kSortByDate: {
+        const QDateTime x = a.value(u"date").toDateTime(), y = b.value(u"date").toDateTime();
+        return x < y ? -1 : (y < x ? 1 : 0);
+    }
+    case kSortByNumber:
+        return QString::compare(a.value(u"document").toString(), b.value(u"document").toString(),
+                                Qt::CaseInsensitive);
+    case kSortByAmount:
+        return store::Decimal::compare(TransAbsAmount(a), TransAbsAmount(b));
+    case kSortByName:
+        return QString::compare(TransDisplayName(a), TransDisplayName(b), Qt::CaseInsensitive);
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+void SortTransLines(std::vector<store::ObjectPtr>& lines, int tag, bool ascending) {
+    // Each key is computed once per line, not once per comparison.
+    struct Keyed {
+        store::ObjectPtr line;
+        QDateTime created;
+        qint64 recNum;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(lines.size());
+    for (store::ObjectPtr& l : lines)
+        keyed.push_back({l, l->value(u"creationDate").toDateTime(), l->value(u"recNum").toLongLong()});
+    std::stable_sort(keyed.begin(), keyed.end(), [tag, ascending](const Keyed& a, const Keyed& b) {
+        int c = compareByItem(*a.line, *b.line, tag);
+        if (c == 0)
+            c = a.created < b.created ? -1 : (b.created < a.created ? 1 : 0);
+        if (c == 0)
+            c = a.recNum < b.recNum ? -1 : (b.recNum < a.recNum ? 1 : 0);
+        return ascending ? c < 0 : c > 0;
+    });
+    for (size_t i = 0; i < keyed.size(); ++i)
+        lines[i] = std::move(keyed[i].line);
+}
+
+// ---- Menus ---------------------------------------------------------------------------------------------
+
+namespace {
+
+bool formAnswersTag(int32_t tag) {
+    for (int32_t t : {kTransCmdNew, kTransCmdDelete, kTransCmdDuplicate, kTransCmdMemorize, kTransCmdVoid,
+                      kTransCmdMarkPending})
+        if (t == tag)
+            return true;
+    return false;
+}
+
+bool lineTag(int32_t tag) {
+    return tag == kTransCmdInsertLine || tag == kTransCmdDeleteLine || tag == kTransCmdInsertSubtotal ||
+           tag == kTransCmdInsertDiscount;
+}
+
+} // namespace
+
+bool TransMenuValidatesTag(int32_t tag) {
+    return formAnswersTag(tag) || lineTag(tag);
+}
+
+bool TransMenuEnabled(int32_t tag, bool focusInTable, const std::function<bool()>& formAnswer) {
+    if (formAnswersTag(tag))
+        return formAnswer && formAnswer();
+    if (lineTag(tag))
+        return focusInTable;
+    return true;
+}
+
+namespace {
+
+// Calls back each live item of the type in the list's order; stops when the callback answers true.
+void forEachItemOfType(int16_t type, const std::function<bool(int16_t recNum, const Item&)>& take) {
+    ItemsEdList* list = gpItemList();
+    if (!list)
+        return;
+    for (int16_t p = 1; p <= list->count; ++p) {
+        const int16_t recNum = EdListIndexToItem(list, p, kEdListMainIndex);
+        const Item* item = recNum > 0 ? list->Entry(recNum) : nullptr;
+        if (item && item->type == type && take(recNum, *item))
+            return;
+    }
+}
+
+} // namespace
+
+std::vector<QString> ItemNamesOfType(int16_t type) {
+    std::vector<QString> names;
+    forEachItemOfType(type, [&names](int16_t, const Item& item) {
+        names.push_back(item.name);
+        return false;
+    });
+    if (names.size() > 1)
+        std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a < b; });
+    return names;
+}
+
+int16_t ItemOfTypeAndName(int16_t type, const QString& name) {
+    int16_t found = -1;
+    forEachItemOfType(type, [&](int16_t recNum, const Item& item) {
+        if (item.name != name)
+            return false;
+        found = recNum;
+        return true;
+    });
+    return found;
+}
+
+// ---- The detail pane -----------------------------------------------------------------------------------
+
+QString DetailPanelNibName(std::optional<int> nameType) {
+    if (!nameType)
+        return kNameDetailPanel;
+    if (*nameType == 0)
+        return kCustomerDetailPanel;
+    if (*nameType == 1)
+        return kVendorDetailPanel;
+    return kNameDetailPanel;
+}
+
+QString DetailPhone(const QString& tel1, const QString& tel2) {
+    return tel1.isEmpty() ? tel2 : tel1;
+}
+
+QString FormatUnsignedAmount(const store::Decimal& amount) {
+    if (amount.isNaN())
+        return QString();
+    // Cents, half away from zero, from the exact mantissa.
+    qint64 m = amount.mantissa() < 0 ? -amount.mantissa() : amount.mantissa();
+    int scale = amount.scale();
+    for (; scale < 2; ++scale)
+        m *= 10;
+    for (; scale > 3; --scale)
+        m /= 10; // only the third decimal decides the rounding
+    if (scale == 3)
+        m = (m + 5) / 10;
+    QString whole = QString::number(m / 100);
+    for (qsizetype at = whole.size() - 3; at > 0; at -= 3)
+        whole.insert(at, QLatin1Char(','));
+    return QStringLiteral("%1.%2").arg(whole).arg(m % 100, 2, 10, QChar(u'0'));
+}
+
+std::optional<QUrl> MailtoUrl(const QString& address) {
+    const QString trimmed = address.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    // "@" may stay; everything that could start headers or another address is encoded.
+    const QByteArray path = QUrl::toPercentEncoding(trimmed, "@");
+    return QUrl(QStringLiteral("mailto:") + QString::fromLatin1(path), QUrl::StrictMode);
+}
+
+DetailValues DetailValuesOf(const store::ObjectPtr& name) {
+    DetailValues v;
+    if (!name)
+        return v;
+    if (const auto* entry = dynamic_cast<const ListEntities::ListEntityMO*>(name.get()))
+        v.pathName = entry->pathName();
+    else
+        v.pathName = name->value(u"name").toString();
+    v.email = name->value(u"email").toString();
+    v.phone = DetailPhone(name->value(u"tel1").toString(), name->value(u"tel2").toString());
+    v.openBalance = FormatUnsignedAmount(decimalOf(name->value(u"endingBal")));
+    const DecimalNumber unbilled = NameUnbilledAmount(name);
+    if (!unbilled.IsNaN() && !unbilled.IsZero())
+        v.unbilledAmount = FormatUnsignedAmount(store::Decimal::fromString(unbilled.ToString()));
+    v.numEstimates = NameNumEstimates(name);
+    v.numOpenPOs = NameNumOpenPOs(name);
+    if (const store::ObjectPtr pad = name->toOne(u"notePad"))
+        v.notes = pad->value(u"note").toString();
+    v.recentTransactions = NameRecentTransactions(name);
+    return v;
+}
+
+// ---- Coloured form panels ------------------------------------------------------------------------------
+
+PanelColours DerivePanelColours(const QColor& colour) {
+    PanelColours p{colour, colour, colour, colour, colour};
+    const QColor rgb = colour.isValid() ? colour.toRgb() : QColor();
+    if (!rgb.isValid())
+        return p;
+    p.background = rgb;
+    const QColor hsv = rgb.toHsv();
+    const float h = std::max(0.0f, hsv.hsvHueF()), s = hsv.hsvSaturationF(), b = hsv.valueF(),
+                a = hsv.alphaF();
+    const auto shade = [&](float brightness) {
+        return QColor::fromHsvF(h, s, std::clamp(brightness, 0.0f, 1.0f), a);
+    };
+    p.darker = shade(b - 0.2f * b);
+    p.lighter = shade(b + 0.1f * b);
+    p.gradientStart = shade(b + b / 8);
+    p.gradientEnd = shade(b - b / 8);
+    return p;
+}
+
+} // namespace centers

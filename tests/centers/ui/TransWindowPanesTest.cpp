@@ -1,0 +1,595 @@
+// Everything around the form of a transaction window, as the user reaches it: the program's start-up, a
+// new company with a customer, a vendor and items, then Customers ▸ Create Invoices, Vendors ▸ Enter
+// Bills and Banking ▸ Write Checks. The panes are hidden and shown again, the dividers dragged past their
+// limits, the list sorted by amount, line commands validated, subtotal and discount lines inserted from
+// the line table's context menu, the detail pane follows the transaction's name, and the invoice is
+// flipped to its PDF preview and back; with pictures on a virtual display.
+
+#include "../../support/ProgramCompany.h"
+#include "../../support/Screenshot.h"
+#include "printing/PrintRunner.h"
+
+#include "app/MenuModel.h"
+#include "app/MenuValidation.h"
+#include "centers/TransWindowExtensions.h"
+#include "centers/ui/TransBackgrounds.h"
+#include "centers/ui/TransDetailPanel.h"
+#include "centers/ui/TransPreview.h"
+#include "centers/ui/TransWindowController.h"
+#include "centers/ui/TransWindowPurchKinds.h"
+#include "controls/FOTable.h"
+#include "controls/LineItemTable.h"
+#include "core/AmountText.h"
+#include "core/NotifyNames.h"
+#include "core/UserDefaults.h"
+#include "forms/ui/FormsBase.h"
+#include "kit/CompanyWindowArea.h"
+#include "lists/EdListItems.h"
+#include "lists/EdListName.h"
+#include "lists/EdListWrite.h"
+#include "printing/PrintEngineView.h"
+#include "printing/PrintMgr.h"
+#include "purchases/PurchaseForm.h"
+#include "records/RGBColor.h"
+#include "records/RecordObjects.h"
+#include "records/SpecialAccounts.h"
+#include "sales/InvoiceTables.h"
+#include "sales/SalesGrid.h"
+#include "transactions/TransServices.h"
+
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPdfDocument>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QSplitterHandle>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+using namespace centers;
+using programtest::turn;
+
+// Receives the links the desktop would open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void open(const QUrl& url) { urls << url; }
+};
+
+class TransWindowPanesTest : public programtest::ProgramCompanyBase {
+protected:
+    void SetUp() override {
+        ProgramCompanyBase::SetUp();
+        if (HasFatalFailure())
+            return;
+        doc = TFCompanyFileDoc::currentCompanyDoc();
+        const int16_t income = addAccount("Design Income", 10);
+        bank = addAccount("Checking", 0);
+        Name cafe(0);
+        cafe.name = QStringLiteral("Harbour Cafe");
+        cafe.tel2 = QStringLiteral("555-0102");
+        cafe.email = QStringLiteral("cafe@example.com?bcc=spy@evil.test");
+        Name paper(1);
+        paper.type = 1;
+        paper.name = QStringLiteral("Acme Paper Supply");
+        paper.tel1 = QStringLiteral("555-0190");
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        c->beginTransaction();
+        customer = int16_t(EdListWriteElement(c.get(), gpNameList(), 0, 0, cafe));
+        vendor = int16_t(EdListWriteElement(c.get(), gpNameList(), 2, 0, paper));
+        for (const auto& [name, type, price] : {std::tuple{"Design", int16_t(kItemTypeService), "50.00"},
+                                                std::tuple{"Survey", int16_t(kItemTypeService), "20.00"},
+                                                std::tuple{"Subtotal B", int16_t(kItemSubtotal), "0"},
+                                                std::tuple{"Subtotal A", int16_t(kItemSubtotal), "0"}}) {
+            Item item;
+            item.name = QString::fromLatin1(name);
+            item.type = type;
+            item.salesPrice = RecordAmounts::make(NSString2Bal(QString::fromLatin1(price)));
+            item.postAccnt = income;
+            EXPECT_GT(EdListWriteElement(c.get(), gpItemList(), 0, 0, item), 0) << name;
+        }
+        ASSERT_TRUE(c->endTransaction(true));
+        turn();
+        ASSERT_GT(customer, 0);
+        ASSERT_GT(vendor, 0);
+        income_ = income;
+    }
+    TransWindowController* open(int32_t command, TransKind kind) {
+        EXPECT_TRUE(DoMenuCommand(command, nullptr));
+        turn();
+        TransWindowController* w = TransWindowController::windowOfKind(doc, kind);
+        if (w) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(w->widget()));
+            w->widget()->activateWindow();
+            turn();
+        }
+        return w;
+    }
+    static QLineEdit* lineOf(FormObj* object) {
+        if (!object || !object->viewer())
+            return nullptr;
+        if (auto* l = qobject_cast<QLineEdit*>(object->viewer()))
+            return l;
+        return object->viewer()->findChild<QLineEdit*>();
+    }
+    static void typeInto(QLineEdit* l, const QString& text) {
+        ASSERT_NE(l, nullptr);
+        QTest::mouseClick(l, Qt::LeftButton, {}, QPoint(4, l->height() / 2));
+        l->selectAll();
+        QTest::keyClicks(l, text);
+        QTest::keyClick(l, Qt::Key_Tab);
+        turn();
+    }
+    static PeloraTable* grid(TransWindowController* w) {
+        auto* table = dynamic_cast<FOTable*>(FormWinGetObj(w->formWin(), kInvoiceGridID));
+        return table ? table->peloraTable() : nullptr;
+    }
+    // The customer, then the item on the first line; the focus stays in the line's item cell.
+    void typeInvoice(TransWindowController* w, const QString& item) {
+        FormWinType* form = w->formWin();
+        typeInto(lineOf(FormWinGetObj(form, 603)), QStringLiteral("Harbour Cafe"));
+        QLineEdit* last = lineOf(FormWinGetObj(form, 637));
+        ASSERT_NE(last, nullptr);
+        QTest::mouseClick(last, Qt::LeftButton, {}, QPoint(4, last->height() / 2));
+        QTest::keyClick(last, Qt::Key_Tab);
+        turn();
+        PeloraTable* table = grid(w);
+        ASSERT_TRUE(table);
+        ASSERT_EQ(table->textRow, 0);
+        QLineEdit* cell = lineOf(TableGetObj(table, InvoiceColumn::kItem));
+        ASSERT_NE(cell, nullptr);
+        cell->setFocus();
+        QTest::keyClicks(cell, item);
+        QTest::keyClick(cell, Qt::Key_Tab);
+        turn();
+        alerts.shown.clear();
+    }
+    static void clickSave(TransWindowController* w) {
+        FormObj* o = FormWinGetObj(w->formWin(), 54);
+        auto* save = o ? qobject_cast<QAbstractButton*>(o->viewer()) : nullptr;
+        ASSERT_TRUE(save);
+        QTest::mouseClick(save, Qt::LeftButton);
+        turn();
+    }
+    // Puts the focus into the first line's item cell.
+    static void focusLine(TransWindowController* w, int32_t row = 0) {
+        PeloraTable* table = grid(w);
+        ASSERT_TRUE(table);
+        ASSERT_TRUE(table->selectRow(row, true, InvoiceColumn::kItem));
+        turn();
+    }
+    static void settle(TransWindowController* w) {
+        QTRY_VERIFY_WITH_TIMEOUT(!w->paneAnimationRunning(), 3000);
+        turn();
+    }
+    static QAction* actionTitled(QMenu* menu, const QString& title) {
+        for (QAction* a : menu->actions())
+            if (a->text() == title)
+                return a;
+        return nullptr;
+    }
+    static std::optional<bool> validate(TransWindowController* w, int32_t tag) {
+        PlainMenuItem item(tag, QString::fromLatin1(kHandleMenuCommandAction));
+        return w->validateMenuItem(item);
+    }
+    void shoot(QWidget* widget, const QString& name) {
+        const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        turn();
+        QDir().mkpath(dir);
+        EXPECT_TRUE(testsupport::SaveScreenshot(widget, {}, dir + QLatin1Char('/') + name, true));
+    }
+
+    TFCompanyFileDoc* doc = nullptr;
+    int16_t customer = 0, vendor = 0, bank = 0, income_ = 0;
+};
+
+} // namespace
+
+TEST_F(TransWindowPanesTest, BothPanesHideAndShowAroundAFormThatStaysPut) {
+    TransWindowController* w = open(132, TransKind::Invoice);
+    ASSERT_TRUE(w);
+    // The window's frame in the company's window area.
+    QWidget* window = CompanyWindowArea::frameOf(w->widget());
+    QSplitter* split = w->mainView();
+    ASSERT_TRUE(w->listPaneOpen() && w->detailPaneOpen());
+    const QRect start = window->geometry();
+    const int list = split->sizes()[0], detail = split->sizes()[2], form = split->sizes()[1];
+    const int divider = split->handleWidth();
+    const QPoint formOnScreen = w->formsView()->mapToGlobal(QPoint(0, 0));
+
+    w->toolbarAction(QStringLiteral("toggleListView"))->trigger();
+    settle(w);
+    EXPECT_FALSE(w->listPaneOpen());
+    EXPECT_EQ(window->geometry(),
+              QRect(start.x() + list + divider, start.y(), start.width() - list - divider, start.height()));
+    EXPECT_EQ(split->sizes()[1], form) << "the form keeps its width";
+    EXPECT_EQ(w->formsView()->mapToGlobal(QPoint(0, 0)), formOnScreen) << "and its place";
+    EXPECT_FALSE(w->toolbarAction(QStringLiteral("toggleListView"))->isChecked());
+
+    w->toggleDetailView();
+    settle(w);
+    EXPECT_FALSE(w->detailPaneOpen());
+    EXPECT_EQ(window->width(), start.width() - list - detail - 2 * divider);
+    EXPECT_EQ(window->x(), start.x() + list + divider) << "the detail pane's side is the right";
+
+    w->toggleListView();
+    settle(w);
+    w->toggleDetailView();
+    settle(w);
+    EXPECT_TRUE(w->listPaneOpen() && w->detailPaneOpen());
+    EXPECT_EQ(split->sizes()[0], list) << "the list comes back at its width";
+    EXPECT_EQ(split->sizes()[2], detail);
+    EXPECT_EQ(window->geometry(), start);
+
+    // Closed with the list hidden at another width: a new window opens it at that width again.
+    ASSERT_GE(split->sizes()[0], 200);
+    const int narrower = w->splitView()->dragDivider(0, 200);
+    EXPECT_EQ(narrower, 200);
+    w->toggleListView();
+    settle(w);
+    w->widget()->close();
+    turn();
+    w = open(132, TransKind::Invoice);
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->listPaneOpen()) << "the split view's state came back";
+    w->toggleListView();
+    settle(w);
+    EXPECT_EQ(w->mainView()->sizes()[0], 200) << ":ListPanelWidth:";
+}
+
+TEST_F(TransWindowPanesTest, AFirstOpeningWithGuideMeOnStartsWithoutTheDetailPane) {
+    menuValidationHooks().guideMeState = [] { return 1; };
+    TransWindowController* w = open(132, TransKind::Invoice);
+    menuValidationHooks().guideMeState = nullptr;
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->detailPaneOpen());
+    EXPECT_TRUE(w->listPaneOpen());
+    w->toggleDetailView();
+    settle(w);
+    w->widget()->close();
+    turn();
+    menuValidationHooks().guideMeState = [] { return 1; };
+    w = open(132, TransKind::Invoice);
+    menuValidationHooks().guideMeState = nullptr;
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->detailPaneOpen()) << "later openings keep the user's layout";
+}
+
+TEST_F(TransWindowPanesTest, DividersStopAtTheFormsMinimumAndTheDetailPanesLimit) {
+    TransWindowController* w = open(132, TransKind::Invoice);
+    ASSERT_TRUE(w);
+    QSizeF minSize, maxSize;
+    FormMgrGetMinMaxInfo(FormWinGetMgr(w->formWin()), &minSize, &maxSize);
+    ASSERT_GT(minSize.width(), 0);
+    QSplitter* split = w->mainView();
+    // Dragged with the mouse far to the right: the list widens until the form is at its minimum.
+    QSplitterHandle* handle = split->handle(1);
+    const QPoint grip(handle->width() / 2, handle->height() / 2);
+    const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, at, handle->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(handle, &e);
+    };
+    send(QEvent::MouseButtonPress, grip, Qt::LeftButton);
+    send(QEvent::MouseMove, grip + QPoint(2000, 0), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, grip + QPoint(2000, 0), Qt::NoButton);
+    turn();
+    EXPECT_NEAR(w->formsView()->width(), minSize.width(), 1.0);
+    // The detail pane: never narrower than 150.
+    w->splitView()->dragDivider(1, split->width() - 20);
+    EXPECT_GE(split->sizes()[2], 150);
+    EXPECT_LE(split->sizes()[2], 152);
+    // Hidden, the detail pane's divider takes no drag.
+    w->toggleDetailView();
+    settle(w);
+    EXPECT_TRUE(w->splitView()->dividerIsFixed(1));
+    EXPECT_EQ(w->splitView()->dragDivider(1, 300), -1);
+}
+
+TEST_F(TransWindowPanesTest, TheListSortsByAmountAndTheChoiceIsKeptForTheNextWindow) {
+    TransWindowController* w = open(132, TransKind::Invoice);
+    ASSERT_TRUE(w);
+    typeInvoice(w, QStringLiteral("Design"));
+    clickSave(w);
+    typeInvoice(w, QStringLiteral("Survey"));
+    clickSave(w);
+    failShown();
+    TransWindowModel& model = w->model();
+    ASSERT_EQ(model.rowCount(), 3);
+    const auto amountOfRow = [&](int row) {
+        const store::ObjectPtr line = model.context()->objectWithId(*model.rowId(row));
+        return FormatUnsignedAmount(TransAbsAmount(*line));
+    };
+    EXPECT_EQ(w->sortPopup()->text(), QStringLiteral("Sort by Date"));
+    EXPECT_EQ(amountOfRow(1), QStringLiteral("20.00")) << "newest first";
+    QMenu* menu = w->sortPopup()->menu();
+    actionTitled(menu, QStringLiteral("Amount"))->trigger();
+    turn();
+    EXPECT_EQ(w->sortPopup()->text(), QStringLiteral("Sort by Amount"));
+    EXPECT_EQ(amountOfRow(1), QStringLiteral("50.00"));
+    EXPECT_EQ(amountOfRow(2), QStringLiteral("20.00"));
+    // The item that is on again: nothing changes, it stays on.
+    actionTitled(menu, QStringLiteral("Amount"))->trigger();
+    EXPECT_TRUE(actionTitled(menu, QStringLiteral("Amount"))->isChecked());
+    EXPECT_EQ(amountOfRow(1), QStringLiteral("50.00"));
+    // The direction reverses the item that is on.
+    actionTitled(menu, QStringLiteral("Ascending"))->trigger();
+    turn();
+    EXPECT_EQ(amountOfRow(1), QStringLiteral("20.00"));
+    EXPECT_TRUE(actionTitled(menu, QStringLiteral("Amount"))->isChecked());
+    w->widget()->close();
+    turn();
+    w = open(132, TransKind::Invoice);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->model().sortOrder(), kSortByAmount);
+    EXPECT_TRUE(w->model().sortAscending());
+    EXPECT_TRUE(actionTitled(w->sortPopup()->menu(), QStringLiteral("Ascending"))->isChecked());
+}
+
+TEST_F(TransWindowPanesTest, LineCommandsWaitForTheTableAndDiscountLinesOfferToSetUpTheItem) {
+    TransWindowController* w = open(132, TransKind::Invoice);
+    ASSERT_TRUE(w);
+    typeInto(lineOf(FormWinGetObj(w->formWin(), 603)), QStringLiteral("Harbour Cafe"));
+    EXPECT_EQ(validate(w, kTransCmdInsertLine), false) << "no table field has the focus";
+    EXPECT_EQ(validate(w, kTransCmdDeleteLine), false);
+    EXPECT_FALSE(w->buildTableContextualMenu());
+    EXPECT_FALSE(validate(w, 122)) << "other commands stay the form's";
+    typeInvoice(w, QStringLiteral("Design"));
+    focusLine(w);
+    EXPECT_EQ(validate(w, kTransCmdInsertLine), true);
+    EXPECT_EQ(validate(w, kTransCmdInsertDiscount), true);
+
+    std::unique_ptr<QMenu> menu = w->buildTableContextualMenu();
+    ASSERT_TRUE(menu);
+    QStringList titles;
+    for (QAction* a : menu->actions())
+        titles << a->text();
+    EXPECT_EQ(titles,
+              (QStringList{QStringLiteral("Insert Line"), QStringLiteral("Delete Line"),
+                           QStringLiteral("Insert Subtotal Line"), QStringLiteral("Insert Discount Line")}));
+    QAction* subtotal = actionTitled(menu.get(), QStringLiteral("Insert Subtotal Line"));
+    ASSERT_TRUE(subtotal->menu()) << "two subtotal items";
+    QStringList names;
+    for (QAction* a : subtotal->menu()->actions())
+        names << a->text();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Subtotal A"), QStringLiteral("Subtotal B")}));
+    QAction* discount = actionTitled(menu.get(), QStringLiteral("Insert Discount Line"));
+    EXPECT_FALSE(discount->menu()) << "no discount item";
+
+    // Without a discount item: a blank line, and the offer; cancelled, that is all.
+    TEditType& edit = *w->model().edit();
+    const int16_t lines = edit.newT->lastTarg;
+    alerts.answer(2);
+    discount->trigger();
+    turn();
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown.front().message, QStringLiteral("Discount Item Not Found"));
+    EXPECT_EQ(alerts.shown.front().informativeText, QStringLiteral("You can choose to setup one now."));
+    EXPECT_EQ(alerts.shown.front().buttons.front(), QStringLiteral("Set Up"));
+    alerts.shown.clear();
+    EXPECT_EQ(edit.newT->lastTarg, lines + 1) << "the blank line";
+    // OK opens the new item's window.
+    focusLine(w);
+    alerts.answer(1);
+    QString opened;
+    ASSERT_TRUE(w->buildTableContextualMenu());
+    EXPECT_TRUE(withModalForm([&] { discount->trigger(); },
+                              [&](FormWinType* form) {
+                                  opened = FormWinGetWindow(form)
+                                               ? qobject_cast<QWidget*>(FormWinGetWindow(form))->windowTitle()
+                                               : QString();
+                                  FormWinAbort(form);
+                              }));
+    alerts.shown.clear();
+    EXPECT_FALSE(opened.isEmpty());
+
+    // With a discount item the submenu names it, and its line is filled from it.
+    Item off;
+    off.name = QStringLiteral("Loyalty");
+    off.type = kItemDiscount;
+    off.salesPrice = RecordAmounts::make(NSString2Bal(QStringLiteral("-5.00")));
+    off.postAccnt = income_;
+    std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+    c->beginTransaction();
+    const int16_t loyalty = int16_t(EdListWriteElement(c.get(), gpItemList(), 0, 0, off));
+    ASSERT_TRUE(c->endTransaction(true));
+    turn();
+    focusLine(w);
+    menu = w->buildTableContextualMenu();
+    ASSERT_TRUE(menu);
+    discount = actionTitled(menu.get(), QStringLiteral("Insert Discount Line"));
+    ASSERT_TRUE(discount->menu());
+    ASSERT_EQ(discount->menu()->actions().size(), 1);
+    const int16_t before = edit.newT->lastTarg;
+    discount->menu()->actions().front()->trigger();
+    turn();
+    failShown();
+    EXPECT_EQ(edit.newT->lastTarg, before + 1);
+    EXPECT_EQ(edit.newT->targs[1].item, loyalty) << "the inserted line at the first row";
+}
+
+TEST_F(TransWindowPanesTest, TheDetailPaneFollowsTheName) {
+    DetailPanelReports saved = detailPanelReports();
+    std::vector<uint32_t> reported;
+    detailPanelReports().oneTransaction = [&reported](uint32_t n) { reported.push_back(n); };
+    TransWindowController* w = open(132, TransKind::Invoice);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->detailPanelViewController()->nibName(), kCustomerDetailPanel) << "no name yet: a customer";
+    typeInvoice(w, QStringLiteral("Design"));
+    DetailPanelViewController* panel = w->detailPanelViewController();
+    EXPECT_EQ(panel->valueLabel(QStringLiteral("detailPathName"))->text(), QStringLiteral("Harbour Cafe"));
+    EXPECT_EQ(panel->valueLabel(QStringLiteral("detailPhone"))->text(), QStringLiteral("555-0102"));
+    clickSave(w);
+    failShown();
+    turn();
+    // The saved invoice is a recent transaction of the customer; its link opens the one-transaction report.
+    ASSERT_TRUE(w->model().updateSelectionWithObject(w->model().rowId(1), true));
+    turn();
+    panel = w->detailPanelViewController();
+    ASSERT_EQ(panel->recentTransactionsTableView()->rowCount(), 1);
+    EXPECT_EQ(panel->recentTransactionsTableView()->item(0, 1)->text(), QStringLiteral("Invoice"));
+    EXPECT_EQ(panel->valueLabel(QStringLiteral("detailOpenBalance"))->text(), QStringLiteral("50.00"));
+    panel->rowClicked(0, 0);
+    EXPECT_TRUE(reported.empty()) << "only the kind column is a link";
+    panel->rowClicked(0, 1);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported.front(), uint32_t(w->model().edit()->newT->transNum));
+    // The mail link keeps one recipient.
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &catcher, "open");
+    panel->sendEmail();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+    ASSERT_EQ(catcher.urls.size(), 1);
+    EXPECT_FALSE(catcher.urls.front().hasQuery());
+    EXPECT_EQ(catcher.urls.front().path(QUrl::FullyDecoded),
+              QStringLiteral("cafe@example.com?bcc=spy@evil.test"));
+    shoot(w->widget(), QStringLiteral("invoice-detail-pane.png"));
+    detailPanelReports() = saved;
+
+    // A bill's vendor: the vendor's layout, in place at the same size.
+    TransWindowController* bill = open(136, TransKind::Bill);
+    ASSERT_TRUE(bill);
+    const QRect frame = bill->detailPanelViewController()->geometry();
+    EXPECT_EQ(bill->detailPanelViewController()->nibName(), kCustomerDetailPanel);
+    FormObj* payee = FormWinGetObj(bill->formWin(), PurchObj::kPayee);
+    typeInto(lineOf(payee), QStringLiteral("Acme Paper Supply"));
+    failShown();
+    EXPECT_EQ(bill->detailPanelViewController()->nibName(), kVendorDetailPanel);
+    EXPECT_EQ(bill->detailPanelViewController()->geometry(), frame);
+    EXPECT_EQ(bill->detailPanelViewController()->valueLabel(QStringLiteral("detailPhone"))->text(),
+              QStringLiteral("555-0190"));
+}
+
+TEST_F(TransWindowPanesTest, TheInvoiceFlipsToItsPdfPreviewAndBack) {
+    TransWindowController* w = open(132, TransKind::Invoice);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->toolbarAction(QStringLiteral("preview"))->isEnabled());
+    typeInvoice(w, QStringLiteral("Design"));
+    w->preview();
+    failShown();
+    QTRY_VERIFY_WITH_TIMEOUT(w->isPreviewShowing(), 5000);
+    QSignalSpy flipped(w, &TransWindowController::flipDone);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->formPane()->isVisible(), 5000);
+    PreviewViewController* preview = w->previewController();
+    const QString file = preview->fileURL().toLocalFile();
+    ASSERT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(QFileInfo(file).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+    EXPECT_EQ(QFileInfo(QFileInfo(file).path()).permissions() & (QFile::ReadOther | QFile::ExeOther), 0)
+        << "a run folder of the print engine's own";
+    EXPECT_EQ(preview->document()->status(), QPdfDocument::Status::Ready);
+    EXPECT_GE(preview->previewView()->pageCount(), 1);
+    const QString number = w->model().edit()->newT->targs[0].document;
+    ASSERT_FALSE(number.isEmpty());
+    const QString text = RunTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("50.00"))) << text.toStdString();
+    EXPECT_TRUE(text.split(QRegularExpression(QStringLiteral("\\s+"))).contains(number))
+        << text.toStdString();
+    QTRY_VERIFY_WITH_TIMEOUT(preview->controlPanelView()->alpha() > 0.5, 3000);
+    shoot(w->widget(), QStringLiteral("invoice-preview.png"));
+
+    // Another job running: the old preview stays.
+    {
+        std::unique_ptr<PrintEngineView> other = PrintEngineView::create(1, kPrintDestTempPdf);
+        ASSERT_TRUE(other);
+        preview->update(*w);
+        EXPECT_EQ(preview->fileURL().toLocalFile(), file);
+        EXPECT_TRUE(QFileInfo::exists(file));
+    }
+    // A new preview replaces the file.
+    preview->update(*w);
+    EXPECT_NE(preview->fileURL().toLocalFile(), file);
+    EXPECT_FALSE(QFileInfo::exists(file));
+
+    // A save to a folder that cannot be written (a file stands in its place): the error, and no file.
+    const QString locked = dir.filePath(QStringLiteral("locked"));
+    {
+        QFile blocker(locked);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    EXPECT_FALSE(preview->savePDFTo(locked + QStringLiteral("/copy.pdf")));
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown.front().message, QStringLiteral("The PDF could not be saved."));
+    alerts.shown.clear();
+    EXPECT_FALSE(QFileInfo::exists(locked + QStringLiteral("/copy.pdf")));
+    EXPECT_TRUE(preview->savePDFTo(dir.filePath(QStringLiteral("copy.pdf"))));
+    EXPECT_TRUE(PdfIsSound(dir.filePath(QStringLiteral("copy.pdf"))));
+
+    // Another transaction chosen while the preview shows (the new one): its own preview.
+    const QString beforeNew = preview->fileURL().toLocalFile();
+    ASSERT_TRUE(w->model().updateSelectionWithObject(std::nullopt, true));
+    turn();
+    QTRY_VERIFY_WITH_TIMEOUT(preview->fileURL().toLocalFile() != beforeNew, 3000);
+    const QString second = preview->fileURL().toLocalFile();
+
+    // Back to the form; closing the window takes the last preview with it.
+    w->preview();
+    QTRY_VERIFY_WITH_TIMEOUT(w->formPane()->isVisible(), 5000);
+    EXPECT_FALSE(w->isPreviewShowing());
+    w->widget()->close();
+    turn();
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(second), 3000);
+}
+
+TEST_F(TransWindowPanesTest, TheTemplateMenuSetsTheTransactionsTemplateAndFollowsIt) {
+    TransWindowController* w = open(132, TransKind::Invoice);
+    ASSERT_TRUE(w);
+    QComboBox* menu = w->templateMenu();
+    ASSERT_GE(menu->count(), 2);
+    TEditType& edit = *w->model().edit();
+    EXPECT_EQ(menu->currentData().toInt(), edit.newT->template_);
+    const int other = menu->currentIndex() == 0 ? 1 : 0;
+    w->selectTemplate(other);
+    EXPECT_EQ(edit.newT->template_, menu->itemData(other).toInt());
+    EXPECT_EQ(menu->currentIndex(), other);
+}
+
+TEST_F(TransWindowPanesTest, ChecksAndBillsStandOnPaperInTheirAccountsColour) {
+    auto* check = dynamic_cast<CheckWindowController*>(open(138, TransKind::Check));
+    ASSERT_TRUE(check);
+    EXPECT_FALSE(check->toolbarAction(QStringLiteral("preview"))->isEnabled()) << "no printer of its form";
+    typeInto(lineOf(FormWinGetObj(check->formWin(), PurchObj::kAccount)), QStringLiteral("Checking"));
+    // The account's colour is chosen: stored, and every window told.
+    const QColor chosen = QColor::fromHsvF(0.58f, 0.3f, 0.5f);
+    {
+        auto other = store::TFCoreDataAccessHelper::newEditConnection();
+        ASSERT_TRUE(AccntChangeColor(*other, bank, RGBColorOf(chosen)));
+    }
+    NotifyAll(true, NOTIFY_ACOLORCHANGE, NoticeValue(), int32_t(bank), qint64(chosen.rgba()));
+    turn();
+    PanelBackgroundView* paper = check->panelView();
+    ASSERT_TRUE(paper);
+    EXPECT_EQ(check->sourceAccount(), bank);
+    EXPECT_NEAR(paper->backgroundColor().color().valueF(), 0.5, 0.01)
+        << paper->backgroundColor().color().name().toStdString();
+    EXPECT_EQ(paper->style(), PanelBackgroundView::Style::Check);
+    EXPECT_NEAR(paper->colours().gradientStart.valueF(), 0.5625, 0.01);
+    EXPECT_NEAR(paper->colours().gradientEnd.valueF(), 0.4375, 0.01);
+    const int derived = paper->derivations();
+    paper->setBackgroundColor(paper->backgroundColor());
+    EXPECT_EQ(paper->derivations(), derived) << "the same colour again rebuilds nothing";
+    EXPECT_EQ(paper->geometry(), check->formPane()->rect());
+    shoot(check->widget(), QStringLiteral("check-on-account-colour.png"));
+
+    auto* bill = dynamic_cast<PurchTransWindow*>(open(136, TransKind::Bill));
+    ASSERT_TRUE(bill);
+    bill->panelView()->setBackgroundColor(QColor::fromHsvF(0.1f, 0.4f, 0.5f));
+    EXPECT_NEAR(bill->panelView()->colours().darker.valueF(), 0.4, 0.01);
+    EXPECT_NEAR(bill->panelView()->colours().lighter.valueF(), 0.55, 0.01);
+    // A pattern cannot be shaded: the panel is flat.
+    bill->panelView()->setBackgroundColor(FabricBrush());
+    EXPECT_EQ(bill->panelView()->colours().gradientStart, bill->panelView()->colours().gradientEnd);
+}
+
+#include "TransWindowPanesTest.moc"
