@@ -97,8 +97,9 @@ TEST_F(SmryLayoutWindowTest, AltOpensTheProfitAndLossWithItsDialogAndPreviousYea
     EXPECT_TRUE(report->compareCols.prevYear);
     EXPECT_TRUE(report->compareCols.pyPct);
     EXPECT_FALSE(report->compareCols.pyDiff);
-    ASSERT_TRUE(report->colTree);
-    EXPECT_GT(report->colTree->nodes.size(), 2u) << "the comparison columns are there";
+    // The previous year and its percent change stand beside the amounts.
+    ASSERT_TRUE(report->subColTree);
+    EXPECT_GE(report->subColTree->nodes.size(), 3u) << "the comparison columns are there";
     // The report read its lines once the dialog was done.
     EXPECT_EQ(cell(report, rent), 80000);
 
@@ -144,7 +145,8 @@ TEST_F(SmryLayoutWindowTest, TheColumnBoxesFollowTheDatesAndTheirColumn) {
         EXPECT_EQ(edit.dateCrit.from, DateType(1, first.month(), first.year() - 1900));
         EXPECT_EQ(field(form, kSmryFromObj)->text().isEmpty(), false);
         EXPECT_TRUE(isEnabled(form, kSmryPrevYearObj));
-        type(form, kSmryToObj, QStringLiteral("12/31/2025"));
+        // In the order the program shows dates.
+        type(form, kSmryToObj, DateToNSString(DateType(31, 12, 125)));
         EXPECT_EQ(edit.dateCrit.code, 13);
         EXPECT_EQ(edit.dateCrit.to, DateType(31, 12, 125));
         click(form, 52);
