@@ -20,7 +20,7 @@ class TFCoreDataAccess;
 }
 
 // Warnings of memorizing: the buffer would not fit its 16-bit size, and packing failed (memory).
-inline constexpr int16_t kMemRptWarnTooLarge = 15;
+inline constexpr int16_t kMemRptWarnTooLarge = 29;
 inline constexpr int16_t kMemoryWarnGroup = 2000;
 inline constexpr int16_t kMemRptWarnPackFailed = 412;
 
