@@ -451,7 +451,7 @@ FormWord BudgetIncFormProc(FormWinType* form, int16_t message, FormObj*, int16_t
 // ---- Opening ----
 
 void EditBudget() {
-    if (TFWindowRef open = FindOurWindow(kWinTypeForm, kBudgetFormID, false)) {
+    if (TFWindowRef open = FindOurWindow(kWinTypeForm, kBudgetFormID, true)) {
         ChooseWindow(open);
         return;
     }

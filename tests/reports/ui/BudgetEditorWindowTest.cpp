@@ -4,11 +4,15 @@
 #include "ReportWindowFixture.h"
 
 #include "app/SavedDesktop.h"
+#include "core/NotificationBus.h"
 #include "dict/BatchCommand.h"
 #include "forms/FormWin.h"
+#include "prefs/Prefs.h"
 #include "reports/BudgetEditor.h"
 #include "reports/Budgets.h"
 #include "support/FormEngineUI.h"
+
+#include <tuple>
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -194,6 +198,126 @@ TEST_F(BudgetEditorWindowTest, SetUpBudgetsByTheKeyboardAdjustAndStoreTheYear) {
     FormWinClose(form, kFormAskSave, kFormClose);
     turn();
     EXPECT_EQ(BudgetEditorWindow(), nullptr);
+}
+
+TEST_F(BudgetEditorWindowTest, AmountsGoUnderTheKeyTheyWereTypedForAndTheYearStaysInRange) {
+    FormWinType* form = openEditor();
+    ASSERT_NE(form, nullptr);
+    BudAmountsType40WithKeyEdit& r = *BudgetEditorRecord();
+    const int16_t thisYear = r.year;
+    // Before any key, an amount is refused and the field keeps what it showed.
+    type(form, kBudgetFirstAmountObj, QStringLiteral("75.00"));
+    ASSERT_FALSE(alerts.shown.isEmpty());
+    EXPECT_TRUE(alerts.shown.back().informativeText.contains(QStringLiteral("account")) ||
+                alerts.shown.back().message.contains(QStringLiteral("account")));
+    alerts.shown.clear();
+    EXPECT_TRUE(r.monthAmounts[0].IsEmpty());
+    EXPECT_TRUE(text(form, kBudgetFirstAmountObj).isEmpty());
+
+    chooseAccount(form, QStringLiteral("Rent"));
+    type(form, kBudgetFirstAmountObj + 1, QStringLiteral("50.00"));
+    EXPECT_EQ(r.dirty, 1);
+    // Another account: Rent's February is stored first, then Supplies' (empty) year shows.
+    chooseAccount(form, QStringLiteral("Supplies"));
+    failShown();
+    EXPECT_EQ(sql(QStringLiteral("SELECT ZACCOUNT, ZFEB FROM ZBUDGETS;")),
+              QStringLiteral("%1|50.00$").arg(rent));
+    EXPECT_TRUE(r.monthAmounts[1].IsEmpty());
+    EXPECT_EQ(r.dirty, 0);
+    // The next year: Supplies' January goes under this year first.
+    type(form, kBudgetFirstAmountObj, QStringLiteral("20.00"));
+    click(form, kBudgetNextYearObj);
+    failShown();
+    EXPECT_EQ(r.year, thisYear + 1);
+    EXPECT_EQ(sql(QStringLiteral("SELECT ZYEAR, ZJAN FROM ZBUDGETS WHERE ZACCOUNT = %1;").arg(supplies)),
+              QStringLiteral("%1|20.00$").arg(thisYear));
+    EXPECT_TRUE(r.monthAmounts[0].IsEmpty());
+
+    // 2026 to 2027 is allowed, past 2027 is not; 1929 to 1928 is, past 1928 is not.
+    for (const auto& [from, step, to, warns] :
+         std::vector<std::tuple<int16_t, int16_t, int16_t, bool>>{{126, kBudgetNextYearObj, 127, false},
+                                                                  {127, kBudgetNextYearObj, 127, true},
+                                                                  {29, kBudgetPrevYearObj, 28, false},
+                                                                  {28, kBudgetPrevYearObj, 28, true}}) {
+        r.year = from;
+        alerts.shown.clear();
+        click(form, step);
+        EXPECT_EQ(r.year, to) << from;
+        EXPECT_EQ(!alerts.shown.isEmpty(), warns) << from;
+    }
+    alerts.shown.clear();
+    EXPECT_EQ(text(form, kBudgetYearObj).trimmed(), QStringLiteral("1928"));
+    EXPECT_EQ(FormWinGetObjTitle(form, kBudgetFirstTitleObj), QStringLiteral("Jan 28"));
+}
+
+TEST_F(BudgetEditorWindowTest, AFailedStoreKeepsTheWindowAndTheAmounts) {
+    FormWinType* form = openEditor();
+    ASSERT_NE(form, nullptr);
+    chooseAccount(form, QStringLiteral("Rent"));
+    sqlWrite(QStringLiteral(
+        "CREATE TRIGGER refuse BEFORE INSERT ON ZBUDGETS BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    type(form, kBudgetFirstAmountObj, QStringLiteral("40.00"));
+    click(form, kBudgetSaveObj);
+    EXPECT_FALSE(alerts.shown.isEmpty()) << "the refusal is shown";
+    alerts.shown.clear();
+    EXPECT_EQ(BudgetEditorWindow(), form);
+    EXPECT_EQ(slot(0), 4000);
+    EXPECT_EQ(BudgetEditorRecord()->dirty, 1);
+    // Nor does the account change happen: the amounts stay under Rent.
+    chooseAccount(form, QStringLiteral("Supplies"));
+    alerts.shown.clear();
+    EXPECT_EQ(BudgetEditorRecord()->account, rent);
+    EXPECT_EQ(slot(0), 4000);
+    EXPECT_EQ(sql(QStringLiteral("SELECT COUNT(*) FROM ZBUDGETS;")), QStringLiteral("0"));
+    // Closing with the amounts asks, stores, fails and stays open.
+    alerts.answer(1);
+    FormWinClose(form, kFormSave, kFormClose);
+    turn();
+    alerts.shown.clear();
+    EXPECT_EQ(BudgetEditorWindow(), form);
+    sqlWrite(QStringLiteral("DROP TRIGGER refuse;"));
+    click(form, kBudgetSaveObj);
+    failShown();
+    EXPECT_EQ(sql(QStringLiteral("SELECT ZACCOUNT, ZJAN FROM ZBUDGETS;")),
+              QStringLiteral("%1|40.00$").arg(rent));
+}
+
+TEST_F(BudgetEditorWindowTest, APreferencesChangeReloadsAndTheDesktopBringsTheEditorBack) {
+    FormWinType* form = openEditor();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(openEditor(), form) << "a second open brings the one editor forward";
+    chooseAccount(form, QStringLiteral("Rent"));
+    type(form, kBudgetFirstAmountObj, QStringLiteral("10.00"));
+    click(form, kBudgetSaveObj);
+    type(form, kBudgetFirstAmountObj + 1, QStringLiteral("99.00"));
+    // A new fiscal year start: the label, the titles and the amounts of the stored year.
+    Prefs before = *PrefGetPref();
+    PrefGetPref()->setFiscalBegin(7);
+    NotifyAll(true, u"NOTIFY_PREFSCHANGED", {}, NoticeValue::pointer(&before),
+              NoticeValue::pointer(PrefGetPref()));
+    turn();
+    const int16_t year = BudgetEditorRecord()->year;
+    EXPECT_EQ(text(form, kBudgetYearObj), BudYearLabel(year, 7));
+    EXPECT_EQ(FormWinGetObjTitle(form, kBudgetFirstTitleObj), BudMonthTitles(year, 7)[0]);
+    EXPECT_EQ(BudgetEditorRecord()->dirty, 0) << "the typed February went with the reload";
+    // July to June of the next year: the January stored belongs to the fiscal year before.
+    for (int k = 0; k < 12; ++k)
+        EXPECT_TRUE(BudgetEditorRecord()->monthAmounts[k].IsEmpty()) << k;
+    click(form, kBudgetPrevYearObj);
+    EXPECT_EQ(slot(6), 1000) << "January is the seventh month of a July year";
+    PrefGetPref()->setFiscalBegin(1);
+
+    // The saved desktop keeps the editor as its own kind and reopens it.
+    EXPECT_EQ(form->send(kFWJoinsDesktop), 1);
+    std::unique_ptr<BatchCommand> command = BatchNewCommand(kBudgetBatchKind);
+    ASSERT_NE(command, nullptr);
+    FormWinAbort(form);
+    turn();
+    ASSERT_EQ(BudgetEditorWindow(), nullptr);
+    command->Execute();
+    turn();
+    EXPECT_NE(BudgetEditorWindow(), nullptr);
+    EXPECT_EQ(BudgetEditorRecord()->account, 0) << "a fresh editor";
 }
 
 } // namespace
