@@ -11,8 +11,11 @@
 #include "forms/FormWin.h"
 #include "forms/PickList.h"
 #include "purchases/IncomeTax.h"
+#include "reports/AgeingAxes.h"
+#include "reports/CashFlowForecast.h"
 #include "reports/ReportDef.h"
 #include "reports/ReportUtil.h"
+#include "transactions/TCrit.h"
 
 #include <memory>
 #include <string>
@@ -25,6 +28,8 @@ constexpr int16_t kCustomRange = 13;
 constexpr uint32_t kDateDisplayFormat = 1;
 constexpr int16_t kReportWarnings = 25000;
 constexpr int16_t kWarnSameFamily = 15;
+constexpr int16_t kWarnAgingBounds = 16;
+constexpr int16_t kWarnDelayBounds = 17;
 // The change boxes whose titles name the currency.
 constexpr int16_t kCurrencyTitled[] = {kSmryPPDiffObj, kSmryPYDiffObj};
 constexpr int16_t kHiddenOnIncomeTax[] = {2003, 2040, 2014, 2015};
@@ -447,11 +452,32 @@ bool DoSmryRptLayout(ReportDefType* report) {
                                 Part::Pct, Part::Budget}});
 }
 
+int16_t AgingBoundsProblem(int16_t intervals, int16_t ageThrough) {
+    if (intervals < 1 || intervals > kAgeingMaxInterval)
+        return kAgingIntervalsObj;
+    if (ageThrough < 0 || ageThrough > kAgeingMaxThrough || ageThrough / intervals > kAgeingMaxColumns)
+        return kAgingThroughObj;
+    return 0;
+}
+
 FormWord AgingLayoutProc(FormWinType* dialog, int16_t message, FormObj*, int16_t id, FormWord, FormWord,
                          FormWord) {
     AgingLayoutEdit* edit = editOf<AgingLayoutEdit>(dialog);
     if (!edit)
         return 0;
+    // Asked for changes, the dialog has some: its figures are then checked before they are taken.
+    if (message == kFMIsDirty)
+        return 1;
+    if (message == kFMValidateForm) {
+        // Typed bounds decide how many columns the report makes: out of range, the dialog stays.
+        if (const int16_t bad = AgingBoundsProblem(edit->intervals, edit->ageThrough)) {
+            WarnMsg(kReportWarnings, kWarnAgingBounds, FormWinGetWindow(dialog));
+            if (has(dialog, bad))
+                FormWinSelectObj(dialog, bad, kFocusTypeMove);
+            return 1;
+        }
+        return 0;
+    }
     if (message == kFWInit) {
         for (int16_t obj : {kAgingFromObj, kAgingToObj})
             if (has(dialog, obj))
@@ -502,6 +528,17 @@ FormWord CFFLayoutProc(FormWinType* dialog, int16_t message, FormObj*, int16_t i
     CFFLayoutEdit* edit = editOf<CFFLayoutEdit>(dialog);
     if (!edit)
         return 0;
+    if (message == kFMIsDirty)
+        return 1;
+    if (message == kFMValidateForm) {
+        if (edit->delay < 0 || edit->delay > kCFFMaxDelay) {
+            WarnMsg(kReportWarnings, kWarnDelayBounds, FormWinGetWindow(dialog));
+            if (has(dialog, kCFFDelayObj))
+                FormWinSelectObj(dialog, kCFFDelayObj, kFocusTypeMove);
+            return 1;
+        }
+        return 0;
+    }
     if (message == kFWInit) {
         for (int16_t obj : {kCFFFromObj, kCFFToObj})
             if (has(dialog, obj))
@@ -540,6 +577,182 @@ bool DoCFFLayout(ReportDefType* report) {
         PostRegenReport(report, true, false);
     }
     return true;
+}
+
+// ---- The budget dialogs ----
+
+namespace {
+
+constexpr int16_t kBudgetDatePickID = 1542;
+constexpr int16_t kBudDiffObj = 2017;
+constexpr int16_t kBudPctObj = 2018;
+constexpr int16_t kBudAdvancedObj = 2030;
+constexpr int16_t kBudActualsObj = 2031;
+constexpr int16_t kBudFiltersObj = 2037;
+
+struct BudgetPicks {
+    int16_t form = 9000;
+    int16_t cols = 1536;
+    int16_t rows = 1539;
+    bool actualsFirst = true; // the form's box order: actuals and budget boxes before the pop-ups
+};
+
+void bindBudgetBoxes(FormBuildArgs& args) {
+    bindChecks(args, {{&SmryLayoutEdit::includeActuals, "includeActuals"},
+                      {&SmryLayoutEdit::budDiff, "budDiff"},
+                      {&SmryLayoutEdit::budPct, "budPct"}});
+}
+
+bool runBudget(ReportDefType* report, const BudgetPicks& p) {
+    if (!report)
+        return true;
+    std::shared_ptr<PickList> dates = datePick(kBudgetDatePickID, report->calendarType);
+    std::shared_ptr<PickList> cols(PickList::IDLoadResource(p.cols));
+    std::shared_ptr<PickList> rows(PickList::IDLoadResource(p.rows));
+    if (!dates || !cols || !rows)
+        return true;
+    SmryLayoutEdit edit;
+    ReportToSmryEdit(&edit, report);
+    FormBuildArgs args;
+    bindDates<SmryLayoutEdit>(args, dates, true);
+    args.tag(24).binder(bindEdit(&SmryLayoutEdit::basis, "basis"));
+    args.tag(24).binder(bindEdit(&SmryLayoutEdit::basis, "basis"));
+    if (p.actualsFirst)
+        bindBudgetBoxes(args);
+    args.tag(32).binder(bindEdit(&SmryLayoutEdit::colHead, "colHead")).pickList(cols);
+    args.tag(32).binder(bindEdit(&SmryLayoutEdit::rowHead, "rowHead")).pickList(rows);
+    if (!p.actualsFirst)
+        bindBudgetBoxes(args);
+    const int32_t button =
+        runDialog(p.form, &BudgetLayoutProc, FormDataRef::of(&edit), report, report->window, std::move(args));
+    if (button == kDialogOK || report->inModifyDialog) {
+        SmryEditToReport(report, &edit);
+        PostRegenReport(report, true, false);
+    }
+    return true;
+}
+
+void budgetAdvanced(FormWinType* dialog, SmryLayoutEdit& edit) {
+    SmryAdvancedEdit adv;
+    adv.colInclude = edit.colInclude;
+    adv.rowInclude = edit.rowInclude;
+    adv.calendarType = edit.calendarType;
+    adv.budgetOnly = edit.budgetOnly;
+    FormBuildArgs args;
+    for (int i = 0; i < 3; ++i)
+        args.tag(24).binder(FODataBinder::dataBinderWithData(&SmryAdvancedEdit::rowInclude, "rowInclude"));
+    for (int i = 0; i < 3; ++i)
+        args.tag(24).binder(FODataBinder::dataBinderWithData(&SmryAdvancedEdit::colInclude, "colInclude"));
+    for (int i = 0; i < 3; ++i)
+        args.tag(24).binder(
+            FODataBinder::dataBinderWithData(&SmryAdvancedEdit::calendarType, "calendarType"));
+    args.tag(6).binder(FODataBinder::dataBinderWithData(&SmryAdvancedEdit::budgetOnly, "budgetOnly"));
+    const int32_t button = runDialog(9100, &SmryAdvProc, FormDataRef::of(&adv), dialog,
+                                     FormWinGetWindow(dialog), std::move(args));
+    if (button != kDialogOK)
+        return;
+    // Unlike the summary dialogs, the dates stay: the calendar reaches the report when it is applied.
+    edit.colInclude = adv.colInclude;
+    edit.rowInclude = adv.rowInclude;
+    edit.calendarType = adv.calendarType;
+    edit.budgetOnly = adv.budgetOnly;
+}
+
+void budgetFilters(FormWinType* dialog, SmryLayoutEdit& edit, ReportDefType* report) {
+    const std::function<bool(ReportDefType*)>& filters = BudgetFiltersDialog();
+    if (!report || !filters)
+        return;
+    SetDateInRptCrit(report, edit.dateCrit);
+    if (filters(report) && report->critEdit) {
+        edit.dateCrit = report->critEdit->dateRange;
+        for (int16_t id : {kSmryDatesPopObj, kSmryFromObj, kSmryToObj})
+            refreshIf(dialog, id);
+    }
+}
+
+} // namespace
+
+std::function<bool(ReportDefType*)>& BudgetFiltersDialog() {
+    static std::function<bool(ReportDefType*)> dialog;
+    return dialog;
+}
+
+void EnableBudgetColFields(FormWinType* dialog, SmryLayoutEdit* edit) {
+    if (dialog && edit)
+        enableIf(dialog, edit->includeActuals, {kBudDiffObj, kBudPctObj});
+}
+
+FormWord BudgetLayoutProc(FormWinType* dialog, int16_t message, FormObj*, int16_t id, FormWord, FormWord d2,
+                          FormWord) {
+    SmryLayoutEdit* edit = smryEditOf(dialog);
+    auto* report = static_cast<ReportDefType*>(FormWinGetRefCon(dialog));
+    if (!edit)
+        return 0;
+    switch (message) {
+    case kFWInit:
+        EnableBudgetColFields(dialog, edit);
+        // The filters need the report filters window run for the report; without it the button is off.
+        if (!BudgetFiltersDialog() && has(dialog, kBudFiltersObj))
+            FormWinDisableObj(dialog, kBudFiltersObj);
+        return 0;
+    case kFMValidateForm:
+        if (!ValidateRowCol(edit->rowHead, edit->colHead)) {
+            WarnMsg(kReportWarnings, kWarnSameFamily, FormWinGetWindow(dialog));
+            return 1;
+        }
+        return 0;
+    case kFMIsDirty:
+        return 1;
+    case kFMObjCommand:
+    case kFMObjChanged:
+        switch (id) {
+        case kSmryDatesPopObj:
+            expandDates(dialog, edit->dateCrit, kSmryFromObj, kSmryToObj);
+            EnableBudgetColFields(dialog, edit);
+            break;
+        case kSmryFromObj:
+        case kSmryToObj:
+            edit->dateCrit.code = kCustomRange;
+            refreshIf(dialog, kSmryDatesPopObj);
+            EnableBudgetColFields(dialog, edit);
+            break;
+        case kBudActualsObj:
+            EnableBudgetColFields(dialog, edit);
+            break;
+        case kBudAdvancedObj:
+            if (message == kFMObjCommand)
+                budgetAdvanced(dialog, *edit);
+            break;
+        case kBudFiltersObj:
+            if (message == kFMObjCommand)
+                budgetFilters(dialog, *edit, report);
+            break;
+        default:
+            break;
+        }
+        return 0;
+    case kFMAskSave:
+        return d2 == 0 ? 1 : 0;
+    default:
+        return 0;
+    }
+}
+
+bool DoBudgetLayout(ReportDefType* report, int16_t style) {
+    return runBudget(report,
+                     style == 1 ? BudgetPicks{9000, 1541, 1540, true} : BudgetPicks{9000, 1536, 1539, true});
+}
+
+bool DoBudgetLayoutForPL(ReportDefType* report) {
+    return DoBudgetLayout(report, 0);
+}
+
+bool DoBudgetLayoutForBS(ReportDefType* report) {
+    return DoBudgetLayout(report, 1);
+}
+
+bool DoGraphBudgetLayout(ReportDefType* report) {
+    return runBudget(report, {10700, 1544, 1545, false});
 }
 
 // ---- Dispatch ----
@@ -601,6 +814,18 @@ LayoutFunction SmryLayoutFor(int16_t reportID) {
         return &DoAgingLayout;
     case 9:
         return &DoCFFLayout;
+    case 24:
+    case 40:
+    case 58:
+    case 59:
+        return &DoBudgetLayoutForPL;
+    case 41:
+    case 47:
+        return &DoBudgetLayoutForBS;
+    case 31:
+    case 37:
+    case 38:
+        return &DoGraphBudgetLayout;
     default:
         return nullptr;
     }

@@ -9,6 +9,7 @@
 #include "reports/ReportToolbarEdit.h"
 
 #include <cstdint>
+#include <functional>
 
 class FormObj;
 class FormWinType;
@@ -58,6 +59,10 @@ struct CFFLayoutEdit {
     int8_t rowHead = 0;
 };
 
+// The object whose typed ageing figure lies outside the bounds the ageing axis keeps (intervals or
+// through), 0 when both hold.
+int16_t AgingBoundsProblem(int16_t intervals, int16_t ageThrough);
+
 // Opens the report's modify dialog through its kind's layout function; true when there is none or a
 // filter-bar field holds text that does not validate (nothing is shown then).
 bool DoLayoutDialog(ReportDefType* report);
@@ -86,6 +91,18 @@ FormWord AgingLayoutProc(FormWinType* dialog, int16_t message, FormObj* object, 
                          FormWord d2, FormWord d3);
 FormWord CFFLayoutProc(FormWinType* dialog, int16_t message, FormObj* object, int16_t id, FormWord d1,
                        FormWord d2, FormWord d3);
+
+// The budget reports' dialogs (style 0 profit and loss, 1 balance sheet) and their procedure.
+bool DoBudgetLayout(ReportDefType* report, int16_t style);
+bool DoBudgetLayoutForPL(ReportDefType* report);
+bool DoBudgetLayoutForBS(ReportDefType* report);
+bool DoGraphBudgetLayout(ReportDefType* report);
+FormWord BudgetLayoutProc(FormWinType* dialog, int16_t message, FormObj* object, int16_t id, FormWord d1,
+                          FormWord d2, FormWord d3);
+void EnableBudgetColFields(FormWinType* dialog, SmryLayoutEdit* edit);
+// The report's criteria dialog the budget dialogs' filters button runs (true when it was accepted); none:
+// the button is off.
+std::function<bool(ReportDefType*)>& BudgetFiltersDialog();
 
 void EnableSmryColFields(FormWinType* dialog, SmryLayoutEdit* edit);
 void EnableSmryHoursFields(FormWinType* dialog, SmryLayoutEdit* edit);

@@ -173,4 +173,189 @@ TEST_F(SmryLayoutWindowTest, CancellingTheDialogOfAnOpenReportLeavesItAsItWas) {
     EXPECT_FALSE(report->needsRecalc);
 }
 
+TEST_F(SmryLayoutWindowTest, TheBudgetDialogChecksItsAxesAndItsActualAmounts) {
+    TFWindowRef window = CreateStdReport(24, nullptr, nullptr, false, nullptr, false);
+    turn();
+    ReportDefType* report = reportOf(window);
+    ASSERT_NE(report, nullptr);
+    ASSERT_TRUE(report->compareCols.budget);
+    report->compareCols.budDiff = report->compareCols.budPct = true;
+    report->compareCols.excludeCurPeriod = false;
+    // Cancelled: the report stays as it was.
+    ASSERT_TRUE(withModalForm([&] { DoLayoutDialog(report); },
+                              [&](FormWinType* form) {
+                                  EXPECT_EQ(FormWinGetMgr(form)->formID, 9000);
+                                  EXPECT_FALSE(isEnabled(form, 2037)) << "no filters dialog to run";
+                                  click(form, 2031);
+                                  click(form, 52);
+                              }));
+    EXPECT_TRUE(report->compareCols.budDiff);
+    EXPECT_FALSE(report->needsRegen);
+
+    bool refused = false;
+    ASSERT_TRUE(withModalForm([&] { DoLayoutDialog(report); },
+                              [&](FormWinType* form) {
+                                  SmryLayoutEdit& edit = editOf(form);
+                                  EXPECT_TRUE(isEnabled(form, 2017));
+                                  click(form, 2031);
+                                  EXPECT_FALSE(edit.includeActuals);
+                                  EXPECT_FALSE(isEnabled(form, 2017));
+                                  EXPECT_FALSE(isEnabled(form, 2018));
+                                  // Months against months cannot be saved.
+                                  choose(form, 2032, 6);
+                                  choose(form, 2033, 6);
+                                  click(form, kDialogOK);
+                                  refused = modalForm() == form && !alerts.shown.isEmpty();
+                                  alerts.shown.clear();
+                                  choose(form, 2033, 11);
+                                  click(form, kDialogOK);
+                              }));
+    EXPECT_TRUE(refused) << "the pair was refused with the dialog kept";
+    failShown();
+    EXPECT_EQ(report->rowAxis, 11);
+    EXPECT_EQ(report->colAxis, 6);
+    EXPECT_FALSE(report->compareCols.budDiff) << "stored false whatever the boxes show";
+    EXPECT_FALSE(report->compareCols.budPct);
+
+    // With the budget column off, the advanced options offer the budgets-only box disabled.
+    report->compareCols.budget = false;
+    bool offered = true;
+    ASSERT_TRUE(withModalForm([&] { DoLayoutDialog(report); },
+                              [&](FormWinType* form) {
+                                  QTimer::singleShot(50, [&] {
+                                      for (QWidget* w : QApplication::topLevelWidgets()) {
+                                          FormWinType* adv = w->isVisible() ? FormWinFromWindow(w) : nullptr;
+                                          if (adv && adv != form && FormWinGetMgr(adv)->formID == 9100) {
+                                              offered = isEnabled(adv, kSmryAdvBudgetOnlyObj);
+                                              click(adv, 52);
+                                              return;
+                                          }
+                                      }
+                                  });
+                                  click(form, 2030);
+                                  click(form, 52);
+                              }));
+    EXPECT_FALSE(offered);
+}
+
+TEST_F(SmryLayoutWindowTest, TheAgeingDialogKeepsItsFiguresInBoundsAndItsFromDateOnTheAsOfDate) {
+    TFWindowRef window = CreateStdReport(12, nullptr, nullptr, false, nullptr, false);
+    turn();
+    ReportDefType* report = reportOf(window);
+    ASSERT_NE(report, nullptr);
+    const int16_t intervals = report->specifics.aging.intervals;
+    int refusals = 0;
+    ASSERT_TRUE(withModalForm(
+        [&] { DoLayoutDialog(report); },
+        [&](FormWinType* form) {
+            EXPECT_EQ(FormWinGetMgr(form)->formID, 3700);
+            auto& edit = *static_cast<AgingLayoutEdit*>(FormWinGetData(form).ptr);
+            type(form, kAgingToObj, DateToNSString(DateType(15, 6, 126)));
+            EXPECT_EQ(edit.dateCrit.code, 13);
+            EXPECT_EQ(edit.dateCrit.from, edit.dateCrit.to);
+            for (const auto& [interval, through] : std::vector<std::pair<const char*, const char*>>{
+                     {"0", "90"}, {"400", "90"}, {"1", "3000"}, {"30", "4000"}}) {
+                type(form, kAgingIntervalsObj, QString::fromLatin1(interval));
+                type(form, kAgingThroughObj, QString::fromLatin1(through));
+                // The check OK makes before the dialog may close.
+                if (!FormMgrValidate(FormWinGetMgr(form), true, true) && !alerts.shown.isEmpty())
+                    ++refusals;
+                alerts.shown.clear();
+            }
+            type(form, kAgingIntervalsObj, QStringLiteral("15"));
+            type(form, kAgingThroughObj, QStringLiteral("60"));
+            click(form, kDialogOK);
+        }));
+    EXPECT_EQ(refusals, 4);
+    failShown();
+    EXPECT_NE(intervals, 15);
+    EXPECT_EQ(report->specifics.aging.intervals, 15);
+    EXPECT_EQ(report->specifics.aging.ageThrough, 60);
+    EXPECT_EQ(report->dateCrit.to, DateType(15, 6, 126));
+    EXPECT_EQ(AgingBoundsProblem(365, 3650), 0);
+    EXPECT_EQ(AgingBoundsProblem(1, 101), kAgingThroughObj);
+}
+
+TEST_F(SmryLayoutWindowTest, TheDialogsShowTheObjectsOfTheirReport) {
+    ReportDefType* report = reportOf(open(172));
+    ASSERT_NE(report, nullptr);
+    const int16_t own = report->reportDefType;
+    // The 1099 summary's dialog shows its filters; the income-tax summary's hides the basis.
+    report->reportDefType = kStdRep1099;
+    ASSERT_TRUE(withModalForm([&] { DoSummaryLayoutNoCol(report); },
+                              [&](FormWinType* form) {
+                                  for (int16_t id = 2041; id <= 2045; ++id) {
+                                      FormObj* o = FormWinGetObj(form, id);
+                                      auto* w = o ? qobject_cast<QWidget*>(o->viewer()) : nullptr;
+                                      EXPECT_TRUE(w && w->isVisible()) << id;
+                                  }
+                                  click(form, 52);
+                              }));
+    report->reportDefType = kStdRepIncomeTaxSmry;
+    ASSERT_TRUE(withModalForm([&] { DoBSLayout(report); },
+                              [&](FormWinType* form) {
+                                  for (int16_t id : {2003, 2014, 2015, 2040}) {
+                                      FormObj* o = FormWinGetObj(form, id);
+                                      auto* w = o ? qobject_cast<QWidget*>(o->viewer()) : nullptr;
+                                      EXPECT_TRUE(w && !w->isVisible()) << id;
+                                  }
+                                  click(form, 52);
+                              }));
+    report->reportDefType = own;
+    // The custom summary refuses rows and columns of one family; the other dialogs take any pair.
+    SmryLayoutEdit same;
+    same.rowHead = same.colHead = 6;
+    EXPECT_FALSE(ValidateRowCol(same.rowHead, same.colHead));
+    int shown = 0;
+    ASSERT_TRUE(withModalForm([&] { DoSmryRptLayout(report); },
+                              [&](FormWinType* form) {
+                                  SmryLayoutEdit& edit = editOf(form);
+                                  EXPECT_TRUE(edit.validateAxes);
+                                  edit.rowHead = edit.colHead = 6;
+                                  click(form, kDialogOK);
+                                  shown = int(alerts.shown.size());
+                                  alerts.shown.clear();
+                                  EXPECT_EQ(modalForm(), form);
+                                  edit.rowHead = 11;
+                                  click(form, kDialogOK);
+                              }));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(report->rowAxis, 11);
+    EXPECT_EQ(report->colAxis, 6);
+    ASSERT_TRUE(withModalForm([&] { DoIncExpLayout(report); },
+                              [&](FormWinType* form) {
+                                  SmryLayoutEdit& edit = editOf(form);
+                                  EXPECT_FALSE(edit.validateAxes);
+                                  click(form, kDialogOK);
+                              }));
+    failShown();
+
+    // The advanced options' calendar rewords the dates pop-up and recomputes the range.
+    ASSERT_TRUE(withModalForm(
+        [&] { DoIncExpLayout(report); },
+        [&](FormWinType* form) {
+            SmryLayoutEdit& edit = editOf(form);
+            choose(form, kSmryDatesPopObj, kDTCritThisYear);
+            QTimer::singleShot(50, [&] {
+                for (QWidget* w : QApplication::topLevelWidgets()) {
+                    FormWinType* adv = w->isVisible() ? FormWinFromWindow(w) : nullptr;
+                    if (adv && adv != form && FormWinGetMgr(adv)->formID == 3200) {
+                        click(adv, 3207);
+                        click(adv, kDialogOK);
+                        return;
+                    }
+                }
+            });
+            edit.calendarType = 1;
+            click(form, kSmryAdvancedObj);
+            EXPECT_EQ(edit.calendarType, 0);
+            auto* pick = dynamic_cast<FOPick*>(FormWinGetObj(form, kSmryDatesPopObj));
+            ASSERT_NE(pick, nullptr);
+            const int16_t at = pick->pickList()->IDToItem(kDTCritThisYear);
+            EXPECT_EQ(pick->pickList()->GetNthItemText(at), GetIndNSString(12301, kDTCritThisYear));
+            EXPECT_EQ(edit.dateCrit.from, DateType(1, 1, QDate::currentDate().year() - 1900));
+            click(form, 52);
+        }));
+}
+
 } // namespace
