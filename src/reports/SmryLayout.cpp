@@ -179,6 +179,35 @@ bool runSummary(ReportDefType* report, const SmryDialog& d) {
     return true;
 }
 
+// The advanced options' three radio groups: rows, columns and the reporting calendar.
+FormBuildArgs advancedArgs() {
+    FormBuildArgs args;
+    for (int i = 0; i < 3; ++i)
+        args.tag(24).binder(FODataBinder::dataBinderWithData(&SmryAdvancedEdit::rowInclude, "rowInclude"));
+    for (int i = 0; i < 3; ++i)
+        args.tag(24).binder(FODataBinder::dataBinderWithData(&SmryAdvancedEdit::colInclude, "colInclude"));
+    for (int i = 0; i < 3; ++i)
+        args.tag(24).binder(
+            FODataBinder::dataBinderWithData(&SmryAdvancedEdit::calendarType, "calendarType"));
+    return args;
+}
+
+SmryAdvancedEdit advancedOf(const SmryLayoutEdit& edit) {
+    SmryAdvancedEdit adv;
+    adv.colInclude = edit.colInclude;
+    adv.rowInclude = edit.rowInclude;
+    adv.calendarType = edit.calendarType;
+    adv.budgetOnly = edit.budgetOnly;
+    return adv;
+}
+
+void takeAdvanced(SmryLayoutEdit& edit, const SmryAdvancedEdit& adv) {
+    edit.colInclude = adv.colInclude;
+    edit.rowInclude = adv.rowInclude;
+    edit.calendarType = adv.calendarType;
+    edit.budgetOnly = adv.budgetOnly;
+}
+
 SmryLayoutEdit* smryEditOf(FormWinType* dialog) {
     const FormDataRef data = FormWinGetData(dialog);
     return data.type && *data.type == typeid(SmryLayoutEdit) ? static_cast<SmryLayoutEdit*>(data.ptr)
@@ -350,27 +379,13 @@ void EnableSmryHoursFields(FormWinType* dialog, SmryLayoutEdit* edit) {
 void DoSmryAdvanced(ReportDefType*, SmryLayoutEdit* edit, FormWinType* dialog) {
     if (!edit)
         return;
-    SmryAdvancedEdit adv;
-    adv.colInclude = edit->colInclude;
-    adv.rowInclude = edit->rowInclude;
-    adv.calendarType = edit->calendarType;
-    adv.budgetOnly = edit->budgetOnly;
-    FormBuildArgs args;
-    for (int i = 0; i < 3; ++i)
-        args.tag(24).binder(FODataBinder::dataBinderWithData(&SmryAdvancedEdit::rowInclude, "rowInclude"));
-    for (int i = 0; i < 3; ++i)
-        args.tag(24).binder(FODataBinder::dataBinderWithData(&SmryAdvancedEdit::colInclude, "colInclude"));
-    for (int i = 0; i < 3; ++i)
-        args.tag(24).binder(
-            FODataBinder::dataBinderWithData(&SmryAdvancedEdit::calendarType, "calendarType"));
+    SmryAdvancedEdit adv = advancedOf(*edit);
+    FormBuildArgs args = advancedArgs();
     const int32_t button = runDialog(3200, &SmryAdvProc, FormDataRef::of(&adv), dialog,
                                      dialog ? FormWinGetWindow(dialog) : nullptr, std::move(args));
     if (button != kDialogOK)
         return;
-    edit->colInclude = adv.colInclude;
-    edit->rowInclude = adv.rowInclude;
-    edit->calendarType = adv.calendarType;
-    edit->budgetOnly = adv.budgetOnly;
+    takeAdvanced(*edit, adv);
     edit->dateCrit.kind = adv.calendarType;
 }
 
@@ -633,29 +648,15 @@ bool runBudget(ReportDefType* report, const BudgetPicks& p) {
 }
 
 void budgetAdvanced(FormWinType* dialog, SmryLayoutEdit& edit) {
-    SmryAdvancedEdit adv;
-    adv.colInclude = edit.colInclude;
-    adv.rowInclude = edit.rowInclude;
-    adv.calendarType = edit.calendarType;
-    adv.budgetOnly = edit.budgetOnly;
-    FormBuildArgs args;
-    for (int i = 0; i < 3; ++i)
-        args.tag(24).binder(FODataBinder::dataBinderWithData(&SmryAdvancedEdit::rowInclude, "rowInclude"));
-    for (int i = 0; i < 3; ++i)
-        args.tag(24).binder(FODataBinder::dataBinderWithData(&SmryAdvancedEdit::colInclude, "colInclude"));
-    for (int i = 0; i < 3; ++i)
-        args.tag(24).binder(
-            FODataBinder::dataBinderWithData(&SmryAdvancedEdit::calendarType, "calendarType"));
+    SmryAdvancedEdit adv = advancedOf(edit);
+    FormBuildArgs args = advancedArgs();
     args.tag(6).binder(FODataBinder::dataBinderWithData(&SmryAdvancedEdit::budgetOnly, "budgetOnly"));
     const int32_t button = runDialog(9100, &SmryAdvProc, FormDataRef::of(&adv), dialog,
                                      FormWinGetWindow(dialog), std::move(args));
     if (button != kDialogOK)
         return;
     // Unlike the summary dialogs, the dates stay: the calendar reaches the report when it is applied.
-    edit.colInclude = adv.colInclude;
-    edit.rowInclude = adv.rowInclude;
-    edit.calendarType = adv.calendarType;
-    edit.budgetOnly = adv.budgetOnly;
+    takeAdvanced(edit, adv);
 }
 
 void budgetFilters(FormWinType* dialog, SmryLayoutEdit& edit, ReportDefType* report) {

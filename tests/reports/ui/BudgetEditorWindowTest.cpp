@@ -7,7 +7,10 @@
 #include "core/NotificationBus.h"
 #include "dict/BatchCommand.h"
 #include "forms/FormWin.h"
+#include "lists/EdListClass.h"
+#include "lists/EdListName.h"
 #include "prefs/Prefs.h"
+#include "records/ListRecords.h"
 #include "reports/BudgetEditor.h"
 #include "reports/Budgets.h"
 #include "support/FormEngineUI.h"
@@ -318,6 +321,38 @@ TEST_F(BudgetEditorWindowTest, APreferencesChangeReloadsAndTheDesktopBringsTheEd
     turn();
     EXPECT_NE(BudgetEditorWindow(), nullptr);
     EXPECT_EQ(BudgetEditorRecord()->account, 0) << "a fresh editor";
+}
+
+TEST_F(BudgetEditorWindowTest, ANameAndAClassTogetherAreRefusedAndTheClassIsEmptied) {
+    std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+    c->beginTransaction();
+    Name customer(0);
+    customer.name = QStringLiteral("Acme Client");
+    const int32_t name = EdListWriteElement(c.get(), gpNameList(), 0, 0, customer);
+    Proj overhead;
+    overhead.name = QStringLiteral("Overhead");
+    const int32_t clas = EdListWriteElement(c.get(), EdListTypeToList(kClassesListID), 0, 0, overhead);
+    ASSERT_TRUE(c->endTransaction(true));
+    turn();
+    ASSERT_GT(name, 0);
+    ASSERT_GT(clas, 0);
+    FormWinType* form = openEditor();
+    ASSERT_NE(form, nullptr);
+    chooseAccount(form, QStringLiteral("Sales"));
+    type(form, kBudgetNameObj, QStringLiteral("Acme Client"));
+    failShown();
+    BudAmountsType40WithKeyEdit& r = *BudgetEditorRecord();
+    EXPECT_EQ(r.nameRID, name);
+    // The class left with the focus on an amount: the class field is the one warned about and emptied.
+    type(form, kBudgetClassObj, QStringLiteral("Overhead"));
+    ASSERT_FALSE(alerts.shown.isEmpty());
+    EXPECT_TRUE(alerts.shown.back().message.contains(QStringLiteral("class")) ||
+                alerts.shown.back().informativeText.contains(QStringLiteral("class")));
+    alerts.shown.clear();
+    EXPECT_EQ(r.classRID, 0);
+    EXPECT_EQ(r.nameRID, name);
+    EXPECT_TRUE(text(form, kBudgetClassObj).isEmpty());
+    EXPECT_EQ(text(form, kBudgetNameObj), QStringLiteral("Acme Client"));
 }
 
 } // namespace
