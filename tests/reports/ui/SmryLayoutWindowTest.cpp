@@ -21,10 +21,6 @@ namespace {
 
 class SmryLayoutWindowTest : public ReportWindowTest {
 protected:
-    void TearDown() override {
-        SetModifierSource({});
-        ReportWindowTest::TearDown();
-    }
     static void holdAlt(bool held) {
         if (held)
             SetModifierSource([](bool) {
@@ -33,7 +29,7 @@ protected:
                 return m;
             });
         else
-            SetModifierSource({});
+            SetModifierSource([](bool) { return ModifierState(); });
     }
     // Opens the report of the menu command with Alt held; `answer` runs on its modal dialog.
     bool openWithDialog(int32_t command, const std::function<void(FormWinType*)>& answer) {
