@@ -157,7 +157,7 @@ bool replayRecord(const WinInfoSave& record) {
                 const auto n = uint16_t(std::min<qsizetype>(room, blob->length()));
                 if (n > 0) {
                     std::memcpy(buffer, blob->bytes(), n);
-                    ok = command->ReleaseAndFlipReadBufferPtr(kByteOrderLittle, room);
+                    ok = command->ReleaseAndFlipReadBufferPtr(kByteOrderLittle, n);
                 } else {
                     ok = true; // a command without data reopens by its kind alone
                 }
@@ -321,7 +321,7 @@ void DecodeAndRunBatchCommand(const QVariantMap& dictionary) {
         const auto n = uint16_t(std::min<qsizetype>(room, data.size()));
         if (n > 0)
             std::memcpy(buffer, data.constData(), n);
-        command->ReleaseAndFlipReadBufferPtr(kByteOrderLittle, uint16_t(data.size()));
+        command->ReleaseAndFlipReadBufferPtr(kByteOrderLittle, n);
     }
     if (command->CanExecute()) {
         command->Execute();

@@ -16,6 +16,8 @@
 #include "reports/ReportManager.h"
 #include "store/TFCoreDataAccessHelper.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int32_t kStoredSizeExtra = 108;
@@ -80,6 +82,32 @@ bool RptMemDeleteRec(store::TFCoreDataAccess& access, uint32_t recNum) {
     if (!RptMemReadHeader(access, recNum, empty))
         return true;
     return DBDeleteRecord(access, cMemRptHdrsTableID, int32_t(recNum)).code == 0;
+}
+
+uint32_t RptMemBuildAndSave(store::TFCoreDataAccess* access, ReportDefType* report, uint16_t* size) {
+    *size = 0;
+    std::unique_ptr<MemRptType> mem = report ? RptMemNew(report, kByteOrderLittle) : nullptr;
+    // A cut buffer would lose the filters at its end.
+    if (!mem || !mem->complete)
+        return 0;
+    if (!access) {
+        *size = uint16_t(std::min<size_t>(mem->data.size() + kStoredSizeExtra, UINT16_MAX));
+        return 1;
+    }
+    uint32_t recNum = 0;
+    const int32_t stored = SaveMemRptType(*access, *mem, recNum);
+    if (stored == 0)
+        return 0;
+    *size = uint16_t(std::min<int32_t>(stored, UINT16_MAX));
+    return recNum;
+}
+
+ReportDefType* RptMemReadAndGenerate(uint32_t recNum, uint16_t size) {
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    MemRptDiskHeaderType header;
+    if (size == 0 || !doc || !RptMemReadHeader(doc->connection(), recNum, header))
+        return nullptr;
+    return RptMemGenBuffer(-1, header, QString(), false);
 }
 
 ReportDefType* RptMemGenBuffer(int16_t windowID, const MemRptDiskHeaderType& header, const QString& title,

@@ -20,7 +20,7 @@ class TFCoreDataAccess;
 }
 
 // Warnings of memorizing: the buffer would not fit its 16-bit size, and packing failed (memory).
-inline constexpr int16_t kMemRptWarnTooLarge = 15;
+inline constexpr int16_t kMemRptWarnTooLarge = 29;
 inline constexpr int16_t kMemoryWarnGroup = 2000;
 inline constexpr int16_t kMemRptWarnPackFailed = 412;
 
@@ -30,11 +30,16 @@ int32_t SaveMemRptType(store::TFCoreDataAccess& access, MemRptType& mem, uint32_
 // The header record and its data; false when there is none or it cannot be read.
 bool RptMemReadHeader(store::TFCoreDataAccess& access, uint32_t recNum, MemRptDiskHeaderType& header);
 bool RptMemDeleteRec(store::TFCoreDataAccess& access, uint32_t recNum);
+// Packs the report and stores it under a new record number, answered with the stored size; 0 (size 0)
+// when packing, numbering or storing fails. Without a connection it only packs and answers 1.
+uint32_t RptMemBuildAndSave(store::TFCoreDataAccess* access, ReportDefType* report, uint16_t* size);
 
 // A new report from a header and its data: created with the header's report id, filled from the data,
 // generated and shown unless hidden. Null (nothing left open) when any step fails.
 ReportDefType* RptMemGenBuffer(int16_t windowID, const MemRptDiskHeaderType& header, const QString& title,
                                bool hidden);
+// Replays a report stored for the saved desktop; null when the size is 0 or the record cannot be read.
+ReportDefType* RptMemReadAndGenerate(uint32_t recNum, uint16_t size);
 // Replays the memorized list entry; the report remembers the entry it came from. Null when it cannot.
 ReportDefType* RptMemGenerate(EdListConnection* connection, int16_t entryRecNum, bool hidden);
 

@@ -14,6 +14,8 @@
 #include "reports/RenderCallbacks.h"
 #include "reports/ReportManager.h"
 #include "reports/ReportPeriods.h"
+#include "reports/RptBatchCommands.h"
+#include "reports/SmryLayout.h"
 #include "reports/StdReports.h"
 #include "reports/TransReports.h"
 #include "transactions/TCrit.h"
@@ -340,8 +342,10 @@ const std::vector<CreateReportFuncs>& defFuncs() {
     static const std::vector<CreateReportFuncs> rows = [] {
         std::vector<CreateReportFuncs> out(std::begin(kDefIDs), std::end(kDefIDs));
         for (CreateReportFuncs& row : out)
-            if (row.classCode == kRptDefClassBase && StdKindSettingsOf(row.reportID))
+            if (row.classCode == kRptDefClassBase && StdKindSettingsOf(row.reportID)) {
                 row.create = CreateStdKind;
+                row.layout = SmryLayoutFor(row.reportID);
+            }
         return out;
     }();
     return rows;
@@ -426,6 +430,7 @@ void ReportInitMod() {
     RptRegisterCallBack();
     RptRegisterTransReports();
     RptRegisterListReports();
+    RptRegisterBatchHandlers();
 }
 
 // ---- The record ------------------------------------------------------------------------------------------

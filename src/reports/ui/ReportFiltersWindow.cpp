@@ -1,4 +1,5 @@
 #include "reports/ui/ReportFiltersWindow.h"
+#include "reports/SmryLayout.h"
 
 #include "app/MenuCommands.h"
 #include "app/TFCompanyFileDoc.h"
@@ -296,9 +297,7 @@ void OpenReportFilters(ReportDefType* report) {
 }
 
 void OpenModifyReport(ReportDefType* report) {
-    const CreateReportFuncs* kind = report ? RptListGetCopy(report->reportDefType) : nullptr;
-    if (kind && kind->layout)
-        kind->layout(report);
+    DoLayoutDialog(report);
 }
 
 void AddReportFilterButtons(QWidget* bar, QWidget* window) {

@@ -18,6 +18,8 @@
 #include "reports/ReportNotices.h"
 #include "reports/ReportUtil.h"
 #include "reports/ReportView.h"
+#include "reports/SmryLayout.h"
+#include "reports/ui/ReportDesktop.h"
 #include "reports/ui/ReportExportBar.h"
 #include "reports/ui/ReportFiltersWindow.h"
 #include "reports/ui/ReportView.h"
@@ -176,7 +178,13 @@ bool QtReportWindowing::createViewer(ReportDefType* report, bool show) {
         AutoPositionReportWindow(report);
     }
     RptSendMessage(report, kRptMsgViewMade, 0, 0);
-    report->modifyOnOpen = false; // the modify-report dialogs are not there yet
+    if (report->modifyOnOpen) {
+        // Whatever the dialog shows becomes the new report's settings, even when it is cancelled.
+        report->modifyOnOpen = false;
+        report->inModifyDialog = true;
+        DoLayoutDialog(report);
+        report->inModifyDialog = false;
+    }
     if (report->warnPending) {
         if (!report->warnShown)
             WarnMsg(25100, 3, report->window);
@@ -228,7 +236,8 @@ WinWord handle(TFWindowRef window, ReportDefType* report, int16_t message, WinWo
         HandleRptRegenMsg(report);
         return 1;
     case kWMBatchCommand:
-        return 0; // report windows do not come back with the saved desktop yet
+        return reinterpret_cast<WinWord>(
+            RptWindowBatchCommand(window, reinterpret_cast<store::TFCoreDataAccess*>(wParam)));
     default:
         return defProc(window, message, wParam, lParam);
     }
@@ -379,4 +388,5 @@ void InstallReportWindows() {
     handlers.setHandler(QString::fromLatin1(kReportOpenerHandler), &openReportElement);
     InstallReportPrinting();
     reports::InstallReportFilterWindows();
+    InstallReportDesktop();
 }

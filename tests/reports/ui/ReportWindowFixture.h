@@ -13,6 +13,7 @@
 #include "app/ui/TFMainWindow.h"
 #include "core/AlertService.h"
 #include "core/RunLoop.h"
+#include "core/SystemMetrics.h"
 #include "core/UserDefaults.h"
 #include "core/WindowGlue.h"
 #include "kit/CompanyWindowArea.h"
@@ -91,10 +92,14 @@ protected:
         ProgramCompanyBase::SetUp();
         if (HasFatalFailure())
             return;
+        // No key is held unless a test holds one: an Alt left over from an earlier test's key events
+        // would open reports with their modify dialogs.
+        SetModifierSource([](bool) { return ModifierState(); });
         showMain(1100, 760);
         makeBooks();
     }
     void TearDown() override {
+        SetModifierSource({});
         ReportPrinting() = {};
         ProgramCompanyBase::TearDown();
     }
