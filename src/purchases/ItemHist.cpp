@@ -3,6 +3,8 @@
 #include "core/AppServices.h"
 #include "core/DebugLog.h"
 #include "core/ErrorHandler.h"
+#include "core/NotificationBus.h"
+#include "core/NotifyNames.h"
 #include "core/Progress.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListTypes.h"
@@ -476,14 +478,38 @@ ItemHistLastLine newestLine(store::TFCoreDataAccess& connection, int16_t item) {
             uint32_t(cursor.current()->value(u"recNum").toUInt())};
 }
 
-// The last line applied per item: kept in memory only, never stored.
+// The last line applied per item of the open company: kept in memory only, never stored; the next
+// company starts without any.
 std::unordered_map<int16_t, ItemHistLastLine>& lastLines() {
     static std::unordered_map<int16_t, ItemHistLastLine> lines;
+    static const bool listening = [] {
+        NotificationCenter::defaultCenter().addObserver(NOTIFY_SYSTEMCLOSED,
+                                                        [](const TFNotice&) { lines.clear(); });
+        return true;
+    }();
+    (void)listening;
     return lines;
 }
 
+// The last lines of the work in progress: taken only when its store transaction ended with commit.
+std::vector<std::pair<int16_t, ItemHistLastLine>>& pendingLastLines() {
+    static std::vector<std::pair<int16_t, ItemHistLastLine>> pending;
+    return pending;
+}
+
 void rememberLastLine(int16_t item, ItemHistLastLine last) {
-    lastLines()[item] = last;
+    pendingLastLines().emplace_back(item, last);
+}
+
+bool endWork(store::TFCoreDataAccess& connection, bool commit) {
+    const bool committed = TransEndStoreTransaction(connection, commit) && commit;
+    if (committed) {
+        for (const auto& [item, last] : pendingLastLines()) {
+            lastLines()[item] = last;
+        }
+    }
+    pendingLastLines().clear();
+    return committed;
 }
 
 bool regenerate(store::TFCoreDataAccess& connection, int16_t item, Item& rec, DateType date,
@@ -556,7 +582,7 @@ bool performWork(store::TFCoreDataAccess& connection, Queue&& fill) {
     for (const HistWork& w : queue) {
         ok = ok && performOne(connection, w);
     }
-    return TransEndStoreTransaction(connection, ok) && ok;
+    return endWork(connection, ok);
 }
 
 bool upkeepOn() {
@@ -776,7 +802,7 @@ bool ItemHistRegenAsOf(store::TFCoreDataAccess& connection, int16_t item, ItemHi
         written = writeHistories(connection, item, table);
     }
     const bool keep = written && (action == kItemHistVerify || ok);
-    return TransEndStoreTransaction(connection, keep) && keep;
+    return endWork(connection, keep);
 }
 
 bool ItemHistTransUpdate(store::TFCoreDataAccess& connection, const TEditType& edit) {
