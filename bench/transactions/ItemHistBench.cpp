@@ -1,12 +1,12 @@
 // Item history upkeep and reads in company files whose one inventory part has 10k, 30k and 100k lines
-// (purchases and sales spread over four years). For each file it times the regeneration of the whole
-// history (the first one also writes every sale's cost), the item's first line, a read of its history
-// records, the figures on a date in the middle (a history read and the lines since the month began), the
-// upkeep after one new sale in the last month, and the same upkeep with the sale dated in the first month
-// (everything after it costed again), and the rebuild of every history with line correction beside a plain
-// SQL read of the same lines in the same order (aim: within 5x, linear). Then the adjustment form's rows
-// over 250, 500 and 1,000 inventory parts with 24 lines each (one figures read per item: linear). Reports
-// milliseconds.
+// (purchases and sales over four years, the last 1,000 in the last month). For each file it times the
+// regeneration of the whole history (the first one also writes every sale's cost), the item's first line, a
+// read of its history records, the figures on a date in the middle (a history read and the lines since the
+// month began), the upkeep after one new sale in the last month (from the last month's record: flat in the
+// older lines), and the same upkeep with the sale dated in the first month (everything after it costed
+// again), and the rebuild of every history with line correction beside a plain SQL read of the same lines in
+// the same order (aim: within 5x, linear). Then the adjustment form's rows over 250, 500 and 1,000 inventory
+// parts with 24 lines each (one figures read per item: linear). Reports milliseconds.
 //
 // The company file's folder is TF_BENCH_DIR (a disk or a tmpfs folder); without it, a private temporary
 // folder. TF_BENCH_COUNT lowers the largest file for a quick run.
@@ -37,9 +37,14 @@ namespace {
 using benchsupport::money;
 
 constexpr int kDays = 4 * 336; // 4 years of 12 x 28 days
+constexpr int kLastMonthLines = 1000;
 
+// The older lines spread over the first 47 months; the last 1,000 of every file fall in the last month,
+// so that an update there meets the same month whatever the file's size.
 DateType dateOf(int n, int total) {
-    const int day = int(int64_t(n) * kDays / total);
+    const int older = std::max(total - kLastMonthLines, 1);
+    const int day =
+        n >= older ? kDays - 28 + (n - older) * 28 / kLastMonthLines : int(int64_t(n) * (kDays - 28) / older);
     return DateType(1 + day % 28, 1 + (day / 28) % 12, 110 + day / 336);
 }
 
@@ -70,9 +75,10 @@ double plainRead(const QString& path, int64_t* rows) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* s = nullptr;
-    const char* sql = "SELECT t.Z_PK, t.ZAMOUNT, t.ZQUANTITY, t.ZCOGSAMOUNT, t.ZDATE, t.ZISSALE, t.ZISPURCHASE "
-                      "FROM ZTARGS t JOIN ZITEMS i ON t.ZITEMMO = i.Z_PK WHERE i.ZTYPE = 1 "
-                      "ORDER BY t.ZITEMMO, t.ZDATE, t.ZTHISTARG";
+    const char* sql =
+        "SELECT t.Z_PK, t.ZAMOUNT, t.ZQUANTITY, t.ZCOGSAMOUNT, t.ZDATE, t.ZISSALE, t.ZISPURCHASE "
+        "FROM ZTARGS t JOIN ZITEMS i ON t.ZITEMMO = i.Z_PK WHERE i.ZTYPE = 1 "
+        "ORDER BY t.ZITEMMO, t.ZDATE, t.ZTHISTARG";
     *rows = 0;
     double sum = 0;
     if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK) {
@@ -222,7 +228,8 @@ int main(int argc, char** argv) {
     EdListRegisterItemsKind();
     InstallItemHistory();
     std::printf("%8s %10s %10s %12s %10s %12s %13s %12s %10s %7s\n", "lines", "regen ms", "first ms",
-                "history ms", "on date ms", "late sale ms", "early sale ms", "regen all ms", "SQL ms", "ratio");
+                "history ms", "on date ms", "late sale ms", "early sale ms", "regen all ms", "SQL ms",
+                "ratio");
     for (int checkpoint : {10000, 30000, 100000}) {
         const int lines = std::min(checkpoint, total);
         Company company;

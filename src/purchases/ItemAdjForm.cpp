@@ -607,12 +607,13 @@ FormWord resizeWindow(FormWinType* win, const AdjWindow& w, const QSizeF& size) 
     const QSizeF current = FormMgrGetSize(fm);
     const double dw = size.width() - current.width();
     const double dh = size.height() - current.height();
-    static const std::vector<int16_t> kPriceDown = {kExpandObj,  12683,       kMarkupObj,    12685, 12686,
-                                                    12687,       12689,       kMarkAllObj,   kUnmarkAllObj,
-                                                    12693};
-    static const std::vector<int16_t> kAdjustmentDown = {kMemoObj, 12707, kTotalObj, 12709, kValueBoxObj, 12713};
+    static const std::vector<int16_t> kPriceDown = {kExpandObj, 12683, kMarkupObj,  12685,         12686,
+                                                    12687,      12689, kMarkAllObj, kUnmarkAllObj, 12693};
+    static const std::vector<int16_t> kAdjustmentDown = {kMemoObj, 12707,        kTotalObj,
+                                                         12709,    kValueBoxObj, 12713};
     static const std::vector<int16_t> kPriceCorner = {kComputeObj, kOKButtonID, kCancelButtonID};
-    static const std::vector<int16_t> kAdjustmentCorner = {kOKButtonID, kCancelButtonID, kNextObj, kPreviousObj};
+    static const std::vector<int16_t> kAdjustmentCorner = {kOKButtonID, kCancelButtonID, kNextObj,
+                                                           kPreviousObj};
     const std::vector<int16_t>& down = w.prices ? kPriceDown : kAdjustmentDown;
     const std::vector<int16_t>& corner = w.prices ? kPriceCorner : kAdjustmentCorner;
     for (int16_t id : down) {

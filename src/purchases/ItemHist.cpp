@@ -174,12 +174,23 @@ std::vector<store::ObjectPtr> fetchHistories(store::TFCoreDataAccess& connection
     return found;
 }
 
+// The item's lines by its store object, so that the file's index over item and date serves the fetch; none
+// matches an item the store does not hold.
+store::Predicate linesOfItem(store::TFCoreDataAccess& connection, int16_t item) {
+    store::Context* context = connection.managedObjectContext();
+    store::ObjectPtr mo = context ? RecNumToObject(QStringLiteral("items"), *context, item) : nullptr;
+    if (!mo) {
+        return store::Predicate::format(QStringLiteral("itemMO.recNum == %d"), {int(item)});
+    }
+    return store::Predicate::fmt(QStringLiteral("itemMO == %@"), mo);
+}
+
 // The item's lines in item order, from `from` (all without it) up to `to` (all without it).
 class ItemLines {
 public:
     ItemLines(store::TFCoreDataAccess& connection, int16_t item, DateType from, DateType to)
         : cursor_(connection, kTargs) {
-        cursor_.predicates << store::Predicate::format(QStringLiteral("itemMO.recNum == %d"), {int(item)});
+        cursor_.predicates << linesOfItem(connection, item);
         if (from.Get() != 0) {
             cursor_.predicates << store::Predicate::format(QStringLiteral("date >= %@"), {DateToStore(from)});
         }
@@ -468,7 +479,7 @@ bool sameInventoryEffect(const Target& a, const Target& b) {
 // The item's newest stored line by date, then record number; none when it has no line.
 ItemHistLastLine newestLine(store::TFCoreDataAccess& connection, int16_t item) {
     DatabaseDBKeyWithRecNum cursor(connection, kTargs, 1);
-    cursor.predicates << store::Predicate::format(QStringLiteral("itemMO.recNum == %d"), {int(item)});
+    cursor.predicates << linesOfItem(connection, item);
     cursor.AddOrderBy(QStringLiteral("date"), false);
     cursor.AddOrderBy(QStringLiteral("recNum"), false);
     if (cursor.Step() != 0) {
@@ -645,7 +656,7 @@ ItemHistStart ItemHistGetStart(const std::vector<ItemHist>& h, DateType target, 
 
 DateType ItemHistGetEarliestDate(store::TFCoreDataAccess& connection, int16_t item) {
     DatabaseDBKeyWithRecNum cursor(connection, kTargs, 1);
-    cursor.predicates << store::Predicate::format(QStringLiteral("itemMO.recNum == %d"), {int(item)});
+    cursor.predicates << linesOfItem(connection, item);
     cursor.AddOrderBy(QStringLiteral("date"), true);
     if (cursor.Step() != 0) {
         return HighDate();

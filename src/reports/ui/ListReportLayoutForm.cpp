@@ -153,9 +153,11 @@ bool ListReportLayoutDialog(ReportDefType* report) {
     SaveTxDictVisBits(report);
     FormBuildArgs args;
     args.tag(kListObjectKind)
-        .binder(FODataBinder::dataBinderWithData(&TxLayoutEdit::listSelection, QStringLiteral("listSelection")));
+        .binder(
+            FODataBinder::dataBinderWithData(&TxLayoutEdit::listSelection, QStringLiteral("listSelection")));
     args.word(int32_t(kListStyle));
-    const FormWinProc proc = [d](FormWinType*, int16_t message, FormObj*, int16_t id, FormWord d1, FormWord d2,
+    const FormWinProc proc = [d](FormWinType*, int16_t message, FormObj*, int16_t id, FormWord d1,
+                                 FormWord d2,
                                  FormWord d3) { return layoutProc(*d, message, id, d1, d2, d3); };
     int32_t result = 0;
     FormWinCreate(nullptr, kListLayoutForm, proc, FormDataRef::of(&d->edit), 0, report->window, 0, 0, report,

@@ -14,6 +14,7 @@
 #include "dict/BatchCommand.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListItems.h"
+#include "lists/EdListWrite.h"
 #include "lists/ItemHistHooks.h"
 #include "lists/ItemRules.h"
 #include "prefs/Prefs.h"
@@ -22,7 +23,6 @@
 #include "records/AccountRecords.h"
 #include "records/RecordObjects.h"
 #include "store/Store.h"
-#include "lists/EdListWrite.h"
 #include "transactions/AccntTypeGroups.h"
 #include "transactions/TransServices.h"
 #include "transactions/TransType.h"
@@ -551,7 +551,8 @@ TEST_F(InventoryWindowTest, PriceWindowEdgeCases) {
     // From cost: neither has a cost, so the price is the base; the percent flag stays.
     ASSERT_TRUE(ListItem(discount) && ListItem(discount)->salesPrice);
     EXPECT_TRUE(ListItem(discount)->salesPrice->bal().IsPercent())
-        << sqlite(QStringLiteral("SELECT ZSALESPRICE FROM ZITEMS WHERE ZRECNUM = %1;").arg(discount)).toStdString();
+        << sqlite(QStringLiteral("SELECT ZSALESPRICE FROM ZITEMS WHERE ZRECNUM = %1;").arg(discount))
+               .toStdString();
     r.source = 1;
     r.markupAmt = Bal2Qnty(DollarType(1, 0, true));
     r.itemRows[size_t(d)].markup = true;
@@ -580,13 +581,15 @@ TEST_F(InventoryWindowTest, PriceWindowEdgeCases) {
     EXPECT_FALSE(r.itemRows[size_t(c)].newPrice.IsEmpty());
 
     // Saved: the finance-charge rate is the new price.
-    const QString before = sqlite(QStringLiteral("SELECT COUNT(*) FROM ZITEMS WHERE ZSALESPRICE = '10.00%';"));
+    const QString before =
+        sqlite(QStringLiteral("SELECT COUNT(*) FROM ZITEMS WHERE ZSALESPRICE = '10.00%';"));
     click(form, 51);
     turn();
     failShown();
     const BalType rate = PrefGetPref()->percentageRate().bal();
     EXPECT_TRUE(rate.IsPercent());
     EXPECT_DOUBLE_EQ(Bal2Double(rate), 0.02) // 2 %
-        << sqlite(QStringLiteral("SELECT ZSALESPRICE FROM ZITEMS WHERE ZRECNUM = %1;").arg(charge)).toStdString();
+        << sqlite(QStringLiteral("SELECT ZSALESPRICE FROM ZITEMS WHERE ZRECNUM = %1;").arg(charge))
+               .toStdString();
     EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZITEMS WHERE ZSALESPRICE = '10.00%';")), before);
 }

@@ -3,18 +3,18 @@
 // with only the matching customers; the columns picked through Modify Report; the filters window following
 // the report window in front and letting go of a closing one.
 
+#include "controls/FOList.h"
+#include "forms/FormMgr.h"
+#include "forms/FormWin.h"
+#include "forms/ListObj.h"
 #include "lists/EdListName.h"
 #include "lists/NameHooks.h"
 #include "records/PayrollDefaults.h"
 #include "reports/ListReportDefs.h"
 #include "reports/ListReportFilters.h"
 #include "reports/ListReportLines.h"
-#include "reports/ReportFilterRows.h"
-#include "controls/FOList.h"
-#include "forms/FormMgr.h"
-#include "forms/FormWin.h"
-#include "forms/ListObj.h"
 #include "reports/ReportCenterModel.h"
+#include "reports/ReportFilterRows.h"
 #include "reports/ui/ListReportLayoutForm.h"
 #include "reports/ui/MemRptMemorize.h"
 #include "reports/ui/RCOutline.h"
@@ -238,8 +238,11 @@ TEST_F(ListReportWindowTest, ModifyReportAddsTheEmailColumn) {
     // Then OK.
     seen = false;
     onModalForm([&](FormWinType* form, QWidget* view, FOList* list) {
-        EXPECT_EQ(qobject_cast<QWidget*>(FormWinGetWindow(form))->windowTitle(), QStringLiteral("Modify Report"));
+        EXPECT_EQ(qobject_cast<QWidget*>(FormWinGetWindow(form))->windowTitle(),
+                  QStringLiteral("Modify Report"));
         clickRow(view, list, rowTitled(list, GetIndNSString(kListReportTitles, 20132)));
+        testsupport::SaveScreenshot(qobject_cast<QWidget*>(FormWinGetWindow(form)), {},
+                                    screenshotPath("list-report-modify-columns.png"), true);
         click(form, kOKButtonID);
         seen = true;
     });
@@ -494,7 +497,8 @@ protected:
 } // namespace
 
 // Reports > Report Center, group Lists: the customer contact list displayed from its entry; the e-mail column
-// added through Modify Report and a company-name filter kept by the memorized report, which replays with them.
+// added through Modify Report and a company-name filter kept by the memorized report, which replays with
+// them.
 TEST_F(ListReportCenterTest, TheContactListFromTheReportCenterMemorizedWithItsColumnsAndFilters) {
     QAction* centerItem = menuAction(QStringLiteral("reportCenter:"));
     ASSERT_NE(centerItem, nullptr);
@@ -504,7 +508,8 @@ TEST_F(ListReportCenterTest, TheContactListFromTheReportCenterMemorizedWithItsCo
     ASSERT_NE(center, nullptr);
     QTest::keyClicks(center->searchField(), QStringLiteral("Customer Contact"));
     turn();
-    ReportInfoElement::Ptr entry = center->model().arrangedEntryWithID(QStringLiteral("DESC_LIST_CUSTCONTACT"));
+    ReportInfoElement::Ptr entry =
+        center->model().arrangedEntryWithID(QStringLiteral("DESC_LIST_CUSTCONTACT"));
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->name(), QStringLiteral("Customer Contact List"));
     ReportCenterSourceView* outline = center->outlineView();
@@ -522,7 +527,8 @@ TEST_F(ListReportCenterTest, TheContactListFromTheReportCenterMemorizedWithItsCo
     ReportDefType* report = reportOf(window);
     ASSERT_NE(report, nullptr);
     EXPECT_EQ(report->reportDefType, 214);
-    EXPECT_EQ(listed(report), QStringList({"Blacksmith Ltd.", "Cole Hardware", "Smithers & Sons", "Zed Bakery"}));
+    EXPECT_EQ(listed(report),
+              QStringList({"Blacksmith Ltd.", "Cole Hardware", "Smithers & Sons", "Zed Bakery"}));
 
     onModalForm([&](FormWinType* form, QWidget* view, FOList* list) {
         clickRow(view, list, rowTitled(list, GetIndNSString(kListReportTitles, 20132)));
