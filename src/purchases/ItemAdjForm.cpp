@@ -302,12 +302,16 @@ FormWord loadAdjustment(FormWinType* win, AdjWindow& w) {
     } else {
         // A new adjustment: its source line takes the adjustment account once one is chosen.
         SetQtyBaseTrans(*w.edit, kItemAdjView, TransServices().newTransDate(), 0, 0, QString(), 0);
-        w.edit->oldT = std::make_shared<TransType>(*w.edit->newT);
         w.edit->oldView = kItemAdjView;
     }
     w.edit->view = kItemAdjView;
     w.record.transRecNum = recNo;
     ItemAdjLoad(*w.connection, w.record, *w.edit);
+    if (recNo == 0) {
+        // The remembered account and the next reference number are the new adjustment's start, not a
+        // change the user made.
+        w.edit->oldT = std::make_shared<TransType>(*w.edit->newT);
+    }
     setFormSpecifics(win, w);
     redrawAll(win);
     return 0;
@@ -525,6 +529,11 @@ FormWord adjustmentNotice(FormWinType* win, AdjWindow& w, FormWord number, const
 FormWord adjustmentMenuCommand(FormWinType* win, AdjWindow& w, int32_t command) {
     const bool acted = TEditDoMenuCommand(command, FormWinGetWindow(win), *w.edit);
     if (command == kCmdVoid) {
+        // The memo carries the void mark now: the save keeps it and the zero lines with it.
+        if (const TransType* t = transOf(w); t && t->lastTarg >= 0) {
+            w.record.memo = t->targs[0].memo.left(4095);
+            FormWinRefreshObj(win, kMemoObj);
+        }
         InitItemAdj(*w.connection, w.record, w.edit.get());
         redrawAll(win);
     }

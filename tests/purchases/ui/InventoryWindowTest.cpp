@@ -24,6 +24,7 @@
 #include "records/RecordObjects.h"
 #include "store/Store.h"
 #include "transactions/AccntTypeGroups.h"
+#include "transactions/TransRecord.h"
 #include "transactions/TransServices.h"
 #include "transactions/TransType.h"
 
@@ -592,4 +593,44 @@ TEST_F(InventoryWindowTest, PriceWindowEdgeCases) {
         << sqlite(QStringLiteral("SELECT ZSALESPRICE FROM ZITEMS WHERE ZRECNUM = %1;").arg(charge))
                .toStdString();
     EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZITEMS WHERE ZSALESPRICE = '10.00%';")), before);
+}
+
+// A new adjustment starts clean (the remembered account is no change); another window's recording refreshes
+// the figures of an open adjustment.
+TEST_F(InventoryWindowTest, AnotherRecordingRefreshesTheRowsOfACleanNewAdjustment) {
+    FormWinType* form = openAdjustment();
+    ASSERT_TRUE(form);
+    type(form, 12702, QStringLiteral("Inventory Shrinkage"));
+    typeCell(grid(form), rowOf(*AdjustItemOf(form), paper), kAdjColNewQty, QStringLiteral("10"));
+    click(form, 51);
+    turn();
+    failShown();
+
+    form = openAdjustment();
+    ASSERT_TRUE(form);
+    AdjustItem& r = *AdjustItemOf(form);
+    const size_t at = size_t(rowOf(r, paper));
+    EXPECT_EQ(BalCompare(r.itemRows[at].oldQty, Qty(10)), 0);
+    EXPECT_EQ(AdjustItemFormProc(form, kFMIsDirty, nullptr, 0, 0, 0, 0), 0)
+        << "a new adjustment starts clean";
+    // Another buffer records 5 more: the open window's figures follow.
+    {
+        auto other = store::TFCoreDataAccessHelper::newEditConnection();
+        TEditType edit;
+        edit.connection = other;
+        SetQtyBaseTrans(edit, 18, r.date, shrinkage, 0, QString(), 0);
+        ASSERT_TRUE(
+            AddTargToQtyTrans(edit, asset, Money(1000), Qty(5), paper, QStringLiteral("more"), false));
+        ASSERT_GT(RecordTrans(*other, edit, false), 0);
+        turn();
+    }
+    EXPECT_EQ(BalCompare(r.itemRows[at].oldQty, Qty(15)), 0) << Bal2Double(r.itemRows[at].oldQty);
+    EXPECT_EQ(AdjustItemFormProc(form, kFMIsDirty, nullptr, 0, 0, 0, 0), 0) << "and stays clean";
+
+    // Nothing typed: Next stays on the new adjustment without asking.
+    click(form, 54);
+    turn();
+    failShown();
+    EXPECT_EQ(r.transRecNum, 0u);
+    expectOnHand(paper, 15, 3000);
 }
