@@ -9,6 +9,7 @@
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
 #include "core/AlertService.h"
+#include "core/AlertSounds.h"
 #include "core/AmountText.h"
 #include "core/AppServices.h"
 #include "core/CarbonResourceMgr.h"
@@ -30,17 +31,22 @@
 #include "purchases/Inventory.h"
 #include "purchases/ItemAdj.h"
 #include "records/ByteOrder.h"
+#include "store/TFCoreDataAccessHelper.h"
 #include "transactions/AccntTypeGroups.h"
 #include "transactions/DocNumbers.h"
 #include "transactions/ListServices.h"
+#include "transactions/TransCommands.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransLists.h"
 #include "transactions/TransServices.h"
+#include "transactions/TransStep.h"
 #include "transactions/TransType.h"
 
+#include <QSizeF>
 #include <QStringList>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -54,6 +60,11 @@ constexpr int16_t kTotalObj = 12708;
 constexpr int16_t kValueBoxObj = 12710;
 constexpr int16_t kCustLabel = 12711;
 constexpr int16_t kCustObj = 12712;
+constexpr int16_t kNextObj = 54;
+constexpr int16_t kPreviousObj = 55;
+constexpr int32_t kCmdPaste = 14;
+constexpr int32_t kCmdVoid = 216;
+constexpr int32_t kCmdMemorize = 253;
 constexpr int16_t kTypeObj = 12681;
 constexpr int16_t kMarkupObj = 12684;
 constexpr int16_t kComputeObj = 12688;
@@ -291,12 +302,16 @@ FormWord loadAdjustment(FormWinType* win, AdjWindow& w) {
     } else {
         // A new adjustment: its source line takes the adjustment account once one is chosen.
         SetQtyBaseTrans(*w.edit, kItemAdjView, TransServices().newTransDate(), 0, 0, QString(), 0);
-        w.edit->oldT = std::make_shared<TransType>(*w.edit->newT);
         w.edit->oldView = kItemAdjView;
     }
     w.edit->view = kItemAdjView;
     w.record.transRecNum = recNo;
     ItemAdjLoad(*w.connection, w.record, *w.edit);
+    if (recNo == 0) {
+        // The remembered account and the next reference number are the new adjustment's start, not a
+        // change the user made.
+        w.edit->oldT = std::make_shared<TransType>(*w.edit->newT);
+    }
     setFormSpecifics(win, w);
     redrawAll(win);
     return 0;
@@ -324,8 +339,72 @@ FormWord saveAdjustment(AdjWindow& w) {
     const int answer = ItemAdjSave(*w.connection, w.record, *w.edit, &recNum, &reason);
     if (answer == 3) {
         WarnMsg(reason);
+    } else if (recNum != 0) {
+        TFAlerts::TFBeep(AlertSound::kRecord);
     }
     return answer;
+}
+
+// Restart codes of next and previous: the upper half says which way, the lower asks for a restart.
+constexpr FormWord restartCode(int16_t way) {
+    return FormWord(int32_t(uint32_t(uint16_t(way)) << 16 | uint16_t(-4)));
+}
+constexpr int16_t kRestartToNext = -3;
+constexpr int16_t kRestartToPrevious = -4;
+constexpr int16_t kRestartOwn = -5;
+constexpr int16_t kRestartNew = -2;
+
+bool adjustmentDirty(const AdjWindow& w) {
+    return IsAdjustItemFormDirty(w.record, w.edit.get());
+}
+
+// Next: a clean new adjustment has nothing after it.
+FormWord nextAdjustment(AdjWindow& w) {
+    if (w.edit->recMode == 0 && !adjustmentDirty(w)) {
+        TFAlerts::TFBeep(AlertSound::kTiny);
+        return 0;
+    }
+    w.edit->restartRecNum = TEditNext(*w.edit, -1);
+    return restartCode(kRestartToNext);
+}
+
+FormWord previousAdjustment(FormWinType* win, AdjWindow& w) {
+    const uint32_t target = TEditPrev(*w.edit, -1);
+    if (target == FormWinGetRecNo(win) && !adjustmentDirty(w)) {
+        TFAlerts::TFBeep(AlertSound::kTiny);
+        return 0;
+    }
+    w.edit->restartRecNum = target;
+    return restartCode(kRestartToPrevious);
+}
+
+// Before the form loads again: which adjustment it shows; unsaved store changes of the window go.
+void restartAdjustment(FormWinType* win, AdjWindow& w, FormWord code) {
+    if (auto* helper = dynamic_cast<store::TFCoreDataAccessHelper*>(w.connection.get());
+        helper && helper->transactionNestingLevel() == 0) {
+        helper->reset();
+    }
+    FormMgrSetConnection(FormWinGetMgr(win), w.connection.get());
+    switch (int16_t(code)) {
+    case kRestartOwn:
+        if (w.edit->newT && w.edit->recMode != 0) {
+            FormWinSetRecNo(win, w.edit->newT->readRecNum);
+        }
+        break;
+    case kRestartToNext:
+    case kRestartToPrevious: {
+        const uint32_t target = w.edit->restartRecNum;
+        TEditClearBuffer(*w.edit);
+        w.edit->restartRecNum = target;
+        FormWinSetRecNo(win, target);
+        break;
+    }
+    case kRestartNew:
+        FormWinSetRecNo(win, 0);
+        break;
+    default:
+        break;
+    }
 }
 
 // Field changes of the adjustment form.
@@ -446,6 +525,37 @@ FormWord adjustmentNotice(FormWinType* win, AdjWindow& w, FormWord number, const
     return 0;
 }
 
+// Menu commands reach the transaction commands; a void empties the rows with the lines.
+FormWord adjustmentMenuCommand(FormWinType* win, AdjWindow& w, int32_t command) {
+    const bool acted = TEditDoMenuCommand(command, FormWinGetWindow(win), *w.edit);
+    if (command == kCmdVoid) {
+        // The memo carries the void mark now: the save keeps it and the zero lines with it.
+        if (const TransType* t = transOf(w); t && t->lastTarg >= 0) {
+            w.record.memo = t->targs[0].memo.left(4095);
+            FormWinRefreshObj(win, kMemoObj);
+        }
+        InitItemAdj(*w.connection, w.record, w.edit.get());
+        redrawAll(win);
+    }
+    return acted ? 1 : 0;
+}
+
+// The transaction commands, but neither pasting a copied transaction nor memorizing.
+bool adjustmentMenuItemOn(AdjWindow& w, const FormMenuItem& item) {
+    if (w.prices || !item.item) {
+        return false;
+    }
+    const TEditCommandHooks& hooks = tEditCommandHooks();
+    const bool modal = hooks.modalWindowIsUp && hooks.modalWindowIsUp();
+    if (!modal && item.tag == kCmdPaste && hooks.scrapTransView && hooks.scrapTransView() != 0) {
+        return false;
+    }
+    if (!modal && item.tag == kCmdMemorize) {
+        return false;
+    }
+    return TEditNS::validateUserInterfaceItem(*w.edit, *item.item);
+}
+
 // ---- The price window ---------------------------------------------------------------------------------
 
 FormWord priceCommand(FormWinType* win, AdjWindow& w, int16_t id) {
@@ -474,12 +584,17 @@ FormWord priceCommand(FormWinType* win, AdjWindow& w, int16_t id) {
 }
 
 // Before the item type changes: unsaved prices are asked about; Cancel keeps the type and the prices.
-FormWord typeWillChange(FormWinType* win, AdjWindow& w, FormWord d1) {
-    if (!AdjustPricesDirty(w.record) || d1 == 0) {
+FormWord typeWillChange(FormWinType* win, AdjWindow& w, FormWord d1, FormWord d2) {
+    // Only a choice of another type is asked about (leaving the pop-up unchanged checks it too).
+    const auto* next = reinterpret_cast<const int32_t*>(d2);
+    const bool another = next ? *next != w.record.type : (d1 & 0x10000) != 0;
+    if (!another || !AdjustPricesDirty(w.record) || (d1 & 0xFFFF) == 0) {
         return 0;
     }
     const int16_t answer = YesNoCancelMsg(4900, 41, 6, true, FormWinGetWindow(win));
     if (answer == 2) {
+        // The pop-up shows the type that stays.
+        FormWinUndoObj(win, kTypeObj);
         return 1;
     }
     if (answer == 1) {
@@ -487,11 +602,39 @@ FormWord typeWillChange(FormWinType* win, AdjWindow& w, FormWord d1) {
         const int16_t type = w.record.type;
         if (AdjustPricesSave(*w.lists, w.record, &reason) != 0) {
             WarnMsg(reason);
+            FormWinUndoObj(win, kTypeObj);
             return 1;
         }
         w.record.type = type;
     }
     return 0;
+}
+
+// A larger window gives the grid the room; the objects below it move down, the buttons with the corner.
+FormWord resizeWindow(FormWinType* win, const AdjWindow& w, const QSizeF& size) {
+    FormMgr* fm = FormWinGetMgr(win);
+    const QSizeF current = FormMgrGetSize(fm);
+    const double dw = size.width() - current.width();
+    const double dh = size.height() - current.height();
+    static const std::vector<int16_t> kPriceDown = {kExpandObj, 12683, kMarkupObj,  12685,         12686,
+                                                    12687,      12689, kMarkAllObj, kUnmarkAllObj, 12693};
+    static const std::vector<int16_t> kAdjustmentDown = {kMemoObj, 12707,        kTotalObj,
+                                                         12709,    kValueBoxObj, 12713};
+    static const std::vector<int16_t> kPriceCorner = {kComputeObj, kOKButtonID, kCancelButtonID};
+    static const std::vector<int16_t> kAdjustmentCorner = {kOKButtonID, kCancelButtonID, kNextObj,
+                                                           kPreviousObj};
+    const std::vector<int16_t>& down = w.prices ? kPriceDown : kAdjustmentDown;
+    const std::vector<int16_t>& corner = w.prices ? kPriceCorner : kAdjustmentCorner;
+    for (int16_t id : down) {
+        FMOffsetObjRect(fm, id, 0, dh);
+    }
+    for (int16_t id : corner) {
+        FMOffsetObjRect(fm, id, dw, dh);
+    }
+    FMResizeObjRect(fm, kItemAdjGridID, dw, dh);
+    FormMgrInval(fm);
+    FormMgrSetSize(fm, size);
+    return 1;
 }
 
 // ---- Dispatch -----------------------------------------------------------------------------------------
@@ -574,7 +717,7 @@ FormWord dispatch(FormWinType* win, AdjWindow& w, int16_t message, int16_t id, F
             return accountWillChange(win, w, d1, d2);
         }
         if (id == kTypeObj && w.prices) {
-            return typeWillChange(win, w, d1);
+            return typeWillChange(win, w, d1, d2);
         }
         return 0;
     case kFMObjChanged:
@@ -591,7 +734,29 @@ FormWord dispatch(FormWinType* win, AdjWindow& w, int16_t message, int16_t id, F
         if (w.prices) {
             return priceCommand(win, w, id);
         }
+        if (id == kNextObj) {
+            return nextAdjustment(w);
+        }
+        if (id == kPreviousObj) {
+            return previousAdjustment(win, w);
+        }
         return id == kOKButtonID ? -3 : 0;
+    case kFMWillResize:
+        if (const auto* size = reinterpret_cast<const QSizeF*>(d1)) {
+            return resizeWindow(win, w, *size);
+        }
+        return 0;
+    case kFMMenuCommand:
+        return w.prices || !w.edit ? 0 : adjustmentMenuCommand(win, w, int32_t(d1));
+    case kFMValidateMenuItem: {
+        const auto* item = reinterpret_cast<const FormMenuItem*>(d1);
+        return item && adjustmentMenuItemOn(w, *item) ? 1 : 0;
+    }
+    case kFMRestart:
+        if (!w.prices && w.edit) {
+            restartAdjustment(win, w, d1);
+        }
+        return 0;
     case kFMAskSave:
         if (w.prices) {
             return d2 == 0 ? 1 : YesNoCancelMsg(4900, 39, 6, true, FormWinGetWindow(win));

@@ -3,6 +3,8 @@
 #include "core/AppServices.h"
 #include "core/DebugLog.h"
 #include "core/ErrorHandler.h"
+#include "core/NotificationBus.h"
+#include "core/NotifyNames.h"
 #include "core/Progress.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListTypes.h"
@@ -172,12 +174,23 @@ std::vector<store::ObjectPtr> fetchHistories(store::TFCoreDataAccess& connection
     return found;
 }
 
+// The item's lines by its store object, so that the file's index over item and date serves the fetch; none
+// matches an item the store does not hold.
+store::Predicate linesOfItem(store::TFCoreDataAccess& connection, int16_t item) {
+    store::Context* context = connection.managedObjectContext();
+    store::ObjectPtr mo = context ? RecNumToObject(QStringLiteral("items"), *context, item) : nullptr;
+    if (!mo) {
+        return store::Predicate::format(QStringLiteral("itemMO.recNum == %d"), {int(item)});
+    }
+    return store::Predicate::fmt(QStringLiteral("itemMO == %@"), mo);
+}
+
 // The item's lines in item order, from `from` (all without it) up to `to` (all without it).
 class ItemLines {
 public:
     ItemLines(store::TFCoreDataAccess& connection, int16_t item, DateType from, DateType to)
         : cursor_(connection, kTargs) {
-        cursor_.predicates << store::Predicate::format(QStringLiteral("itemMO.recNum == %d"), {int(item)});
+        cursor_.predicates << linesOfItem(connection, item);
         if (from.Get() != 0) {
             cursor_.predicates << store::Predicate::format(QStringLiteral("date >= %@"), {DateToStore(from)});
         }
@@ -466,7 +479,7 @@ bool sameInventoryEffect(const Target& a, const Target& b) {
 // The item's newest stored line by date, then record number; none when it has no line.
 ItemHistLastLine newestLine(store::TFCoreDataAccess& connection, int16_t item) {
     DatabaseDBKeyWithRecNum cursor(connection, kTargs, 1);
-    cursor.predicates << store::Predicate::format(QStringLiteral("itemMO.recNum == %d"), {int(item)});
+    cursor.predicates << linesOfItem(connection, item);
     cursor.AddOrderBy(QStringLiteral("date"), false);
     cursor.AddOrderBy(QStringLiteral("recNum"), false);
     if (cursor.Step() != 0) {
@@ -476,14 +489,38 @@ ItemHistLastLine newestLine(store::TFCoreDataAccess& connection, int16_t item) {
             uint32_t(cursor.current()->value(u"recNum").toUInt())};
 }
 
-// The last line applied per item: kept in memory only, never stored.
+// The last line applied per item of the open company: kept in memory only, never stored; the next
+// company starts without any.
 std::unordered_map<int16_t, ItemHistLastLine>& lastLines() {
     static std::unordered_map<int16_t, ItemHistLastLine> lines;
+    static const bool listening = [] {
+        NotificationCenter::defaultCenter().addObserver(NOTIFY_SYSTEMCLOSED,
+                                                        [](const TFNotice&) { lines.clear(); });
+        return true;
+    }();
+    (void)listening;
     return lines;
 }
 
+// The last lines of the work in progress: taken only when its store transaction ended with commit.
+std::vector<std::pair<int16_t, ItemHistLastLine>>& pendingLastLines() {
+    static std::vector<std::pair<int16_t, ItemHistLastLine>> pending;
+    return pending;
+}
+
 void rememberLastLine(int16_t item, ItemHistLastLine last) {
-    lastLines()[item] = last;
+    pendingLastLines().emplace_back(item, last);
+}
+
+bool endWork(store::TFCoreDataAccess& connection, bool commit) {
+    const bool committed = TransEndStoreTransaction(connection, commit) && commit;
+    if (committed) {
+        for (const auto& [item, last] : pendingLastLines()) {
+            lastLines()[item] = last;
+        }
+    }
+    pendingLastLines().clear();
+    return committed;
 }
 
 bool regenerate(store::TFCoreDataAccess& connection, int16_t item, Item& rec, DateType date,
@@ -556,7 +593,7 @@ bool performWork(store::TFCoreDataAccess& connection, Queue&& fill) {
     for (const HistWork& w : queue) {
         ok = ok && performOne(connection, w);
     }
-    return TransEndStoreTransaction(connection, ok) && ok;
+    return endWork(connection, ok);
 }
 
 bool upkeepOn() {
@@ -619,7 +656,7 @@ ItemHistStart ItemHistGetStart(const std::vector<ItemHist>& h, DateType target, 
 
 DateType ItemHistGetEarliestDate(store::TFCoreDataAccess& connection, int16_t item) {
     DatabaseDBKeyWithRecNum cursor(connection, kTargs, 1);
-    cursor.predicates << store::Predicate::format(QStringLiteral("itemMO.recNum == %d"), {int(item)});
+    cursor.predicates << linesOfItem(connection, item);
     cursor.AddOrderBy(QStringLiteral("date"), true);
     if (cursor.Step() != 0) {
         return HighDate();
@@ -776,7 +813,7 @@ bool ItemHistRegenAsOf(store::TFCoreDataAccess& connection, int16_t item, ItemHi
         written = writeHistories(connection, item, table);
     }
     const bool keep = written && (action == kItemHistVerify || ok);
-    return TransEndStoreTransaction(connection, keep) && keep;
+    return endWork(connection, keep);
 }
 
 bool ItemHistTransUpdate(store::TFCoreDataAccess& connection, const TEditType& edit) {

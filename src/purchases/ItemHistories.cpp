@@ -5,24 +5,25 @@
 #include "records/RecordEntity.h"
 #include "records/RecordIO.h"
 #include "store/Context.h"
+#include "store/FetchedRow.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/TransRecordConvert.h"
 #include "transactions/TransServices.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace {
 
 const QString kHistories = QStringLiteral("itemHistories");
 
-BalType unitCostOf(const store::ObjectPtr& item) {
-    const QVariant v = item ? item->value(u"unitCost") : QVariant();
-    if (!v.isValid() || v.isNull()) {
+BalType unitCostOf(const store::Decimal& v) {
+    if (v.isNaN()) {
         BalType zero;
         zero.SetZeroQty();
         return zero;
     }
-    const BalType cost = DecimalToBal(v.value<store::Decimal>(), kBalDollar);
+    const BalType cost = DecimalToBal(v, kBalDollar);
     if (cost.IsEmpty()) {
         BalType zero;
         zero.SetZeroQty();
@@ -61,6 +62,91 @@ BalType moneyAt(const store::ObjectPtr& mo, QStringView key) {
     return b.IsEmpty() ? DollarType(0, 0, true) : b;
 }
 
+// One inventory line as the rebuild reads it: the columns the figures and the corrections need, in a typed
+// row read, so that only the lines to correct become objects.
+struct InventoryRow {
+    store::ObjectId line;
+    store::ObjectId item;
+    int32_t itemRecNum = 0;
+    store::Decimal unitCost;
+    BalType amount, quantity, openQty, cogsAmount;
+    DateType date;
+    uint8_t flags = 0; // the flags of inventoryColumns() from kColFirstFlag, one bit each
+};
+
+constexpr int kInventoryFlags = 8;
+
+// The row's values in the line record the figures take.
+void fillLine(const InventoryRow& r, Target& t) {
+    t.amount = r.amount;
+    t.quantity = r.quantity;
+    t.openQty = r.openQty;
+    t.cogsAmount = r.cogsAmount;
+    t.date = r.date;
+    bool* flags[kInventoryFlags] = {&t.isPurchOrd, &t.received, &t.manuallyClosed, &t.isSale,
+                                    &t.isPurchase, &t.noPost,   &t.isEstimate,     &t.isValAdj};
+    for (int i = 0; i < kInventoryFlags; ++i) {
+        *flags[i] = (r.flags >> i) & 1;
+    }
+}
+
+enum InventoryColumn {
+    kColLine,
+    kColItem,
+    kColItemRecNum,
+    kColUnitCost,
+    kColAmount,
+    kColQuantity,
+    kColOpenQty,
+    kColCogs,
+    kColDate,
+    kColFirstFlag,
+};
+
+const QStringList& inventoryColumns() {
+    static const QStringList columns = {
+        QStringLiteral("objectID"),        QStringLiteral("itemMO"),     QStringLiteral("itemMO.recNum"),
+        QStringLiteral("itemMO.unitCost"), QStringLiteral("amount"),     QStringLiteral("quantity"),
+        QStringLiteral("openQty"),         QStringLiteral("cogsAmount"), QStringLiteral("date"),
+        QStringLiteral("isPurchOrd"),      QStringLiteral("received"),   QStringLiteral("manuallyClosed"),
+        QStringLiteral("isSale"),          QStringLiteral("isPurchase"), QStringLiteral("noPost"),
+        QStringLiteral("isEstimate"),      QStringLiteral("isValAdj")};
+    return columns;
+}
+
+// Every line of an inventory part in item order (by item, date and line number).
+bool readInventoryRows(store::Context& context, std::vector<InventoryRow>& out) {
+    store::FetchRequest request(
+        QStringLiteral("targs"),
+        store::Predicate::format(QStringLiteral("itemMO.type == %d"), {int(kItemTypeInventory)}));
+    request.sort = {{QStringLiteral("itemMO"), true, QString()},
+                    {QStringLiteral("date"), true, QString()},
+                    {QStringLiteral("thisTarg"), true, QString()}};
+    request.propertiesToFetch = inventoryColumns();
+    store::Error error;
+    const bool ok = store::fetchRows(
+        context, request,
+        [&out](const store::FetchedRow& row) {
+            InventoryRow r;
+            r.line = row.objectId(kColLine);
+            r.item = row.objectId(kColItem);
+            r.itemRecNum = int32_t(row.integer(kColItemRecNum));
+            r.unitCost = row.decimal(kColUnitCost);
+            r.amount = DecimalToBal(row.decimal(kColAmount), kBalDollar);
+            r.quantity = DecimalToBal(row.decimal(kColQuantity), kBalQty);
+            r.openQty = DecimalToBal(row.decimal(kColOpenQty), kBalQty);
+            r.cogsAmount = DecimalToBal(row.decimal(kColCogs), kBalDollar);
+            r.date =
+                row.isNull(kColDate) ? NullDate() : RecordEntity::DayFromStoreSeconds(row.real(kColDate));
+            for (int i = 0; i < kInventoryFlags; ++i) {
+                r.flags |= uint8_t((row.integer(kColFirstFlag + i) != 0 ? 1 : 0) << i);
+            }
+            out.push_back(std::move(r));
+        },
+        &error);
+    return ok && !error.isSet();
+}
+
 int typeOf(const store::ObjectPtr& mo) {
     return mo ? mo->value(u"type").toInt() : -1;
 }
@@ -96,8 +182,11 @@ void moveLineAmount(const store::ObjectPtr& line, const BalType& before, const B
 }
 
 // A sale's or purchase's cost of goods moves between the item's asset and cost accounts.
-void correctCogs(const store::ObjectPtr& line, const store::ObjectPtr& item, const BalType& cost) {
-    const BalType before = moneyAt(line, u"cogsAmount");
+void correctCogs(const store::ObjectPtr& line, const store::ObjectPtr& item, const BalType& before,
+                 const BalType& cost) {
+    if (!line || !item) {
+        return;
+    }
     if (BalCompare(before, cost) == 0) {
         return;
     }
@@ -111,6 +200,9 @@ void correctCogs(const store::ObjectPtr& line, const store::ObjectPtr& item, con
 
 // A quantity adjustment takes its proper amount; its transaction's first line takes the difference.
 void correctAdjustment(const store::ObjectPtr& line, const BalType& proper) {
+    if (!line) {
+        return;
+    }
     const BalType amount = moneyAt(line, u"amount");
     if (BalCompare(proper, amount) == 0) {
         return;
@@ -136,48 +228,50 @@ bool ItemHistoriesRebuildAll(store::TFCoreDataAccess& connection, bool shouldUpd
     if (error.isSet()) {
         return false;
     }
-    DatabaseDBKeyWithRecNum lines(connection, QStringLiteral("targs"));
-    lines.predicates << store::Predicate::format(QStringLiteral("itemMO.type == %d"),
-                                                 {int(kItemTypeInventory)});
-    lines.AddOrderBy(QStringLiteral("itemMO.recNum"), true);
-    lines.AddOrderBy(QStringLiteral("date"), true);
-    lines.AddOrderBy(QStringLiteral("thisTarg"), true);
-    lines.SetRelationshipKeyPathsForPrefetching({QStringLiteral("itemMO")});
-
+    std::vector<InventoryRow> rows;
+    if (!readInventoryRows(*context, rows)) {
+        return false;
+    }
     size_t reused = 0;
     int32_t item = -1;
+    store::ObjectId lastItem;
     DateType period;
     ItemInvFigures f;
     Target line;
-    while (lines.Step() == 0) {
-        const store::ObjectPtr& mo = lines.current();
-        const store::ObjectPtr itemMO = mo->toOne(u"itemMO");
-        const int32_t recNum = itemMO ? itemMO->value(u"recNum").toInt() : 0;
-        Target_Entity2Object(*mo, line);
-        if (recNum != item) {
-            item = recNum;
+    for (size_t n = 0; n < rows.size(); ++n) {
+        const InventoryRow& row = rows[n];
+        fillLine(row, line);
+        if (n == 0 || !(row.item == lastItem)) {
+            lastItem = row.item;
+            item = row.itemRecNum;
             period = ItemHistoryPrevPeriod(line.date);
             f = ItemHistEmptyFigures(nullptr);
-            f.avgCost = unitCostOf(itemMO);
+            f.avgCost = unitCostOf(row.unitCost);
         }
         if (line.isEstimate || (line.isSale && line.noPost)) {
             continue;
         }
         while (period.GetMonth() != 0 && !(line.date < period)) {
             store::ObjectPtr h = reused < records.size() ? records[reused++] : context->insert(kHistories);
-            Object2Entity(ItemHistRecordOf(item, period, f), *h);
+            Object2Entity(ItemHistRecordOf(int16_t(item), period, f), *h);
             const DateType next = ItemHistoryNextPeriod(period);
             period = period < next ? next : DateType(); // none after the last month in use
         }
         BalType cost;
         ItemHistApplyLine(line, f, &cost, true, true);
         if (shouldUpdateTargets && (line.isSale || line.isPurchase) && !line.isPurchOrd) {
-            correctCogs(mo, itemMO, cost.IsEmpty() ? DollarType(0, 0, true) : cost);
+            const BalType stored =
+                line.cogsAmount.IsEmpty() ? BalType(DollarType(0, 0, true)) : line.cogsAmount;
+            const BalType proper = cost.IsEmpty() ? DollarType(0, 0, true) : cost;
+            if (BalCompare(stored, proper) != 0) {
+                correctCogs(context->objectWithId(row.line), context->objectWithId(row.item), stored, proper);
+            }
         }
         if (!line.isPurchOrd && !line.isSale && !line.isPurchase && !line.isValAdj) {
             const BalType proper = ItemHistAdjustmentAmount(line, f, true);
-            if (shouldUpdateTargets) {
-                correctAdjustment(mo, proper);
+            const BalType amount = line.amount.IsEmpty() ? BalType(DollarType(0, 0, true)) : line.amount;
+            if (shouldUpdateTargets && BalCompare(proper, amount) != 0) {
+                correctAdjustment(context->objectWithId(row.line), proper);
             }
         }
     }

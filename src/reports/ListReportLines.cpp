@@ -30,8 +30,16 @@
 #include "users/UserRights.h"
 #include "users/UsersMgr.h"
 
+#include <QCollator>
+#include <QLocale>
+
 #include <cstring>
+#include <functional>
 #include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -161,16 +169,61 @@ intptr_t filterProc(ElfListInternal* elf, int16_t message, intptr_t a, intptr_t 
     return check ? check(report, recNum, record) : 0;
 }
 
+// The collation keys of the sort texts, in the order the lists compare texts (the locale's, ignoring
+// case): a sort compares each text many times, and two keys compare far faster than two texts collate.
+class SortKeys {
+public:
+    int compare(const char* a, const char* b) {
+        const QLocale locale;
+        if (!locale_ || *locale_ != locale || keys_.size() > kMostKeys) {
+            keys_.clear();
+            collator_ = QCollator(locale);
+            collator_.setCaseSensitivity(Qt::CaseInsensitive);
+            locale_ = locale;
+        }
+        const QCollatorSortKey& ka = keyOf(a);
+        const QCollatorSortKey& kb = keyOf(b);
+        const int c = ka.compare(kb);
+        return c < 0 ? -1 : c > 0 ? 1 : 0;
+    }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+    static constexpr size_t kMostKeys = 200000;
+
+    const QCollatorSortKey& keyOf(const char* text) {
+        const std::string_view view(text);
+        if (const auto it = keys_.find(view); it != keys_.end())
+            return it->second;
+        return keys_
+            .try_emplace(std::string(view),
+                         collator_.sortKey(QString::fromUtf8(view.data(), qsizetype(view.size()))))
+            .first->second;
+    }
+
+    QCollator collator_;
+    std::optional<QLocale> locale_;
+    std::unordered_map<std::string, QCollatorSortKey, Hash, std::equal_to<>> keys_;
+};
+
+SortKeys& sortKeys() {
+    static SortKeys keys;
+    return keys;
+}
+
 int compareShort(const uint8_t* a, const uint8_t* b) {
-    return GlueCompare(reinterpret_cast<const char*>(a + 2), reinterpret_cast<const char*>(b + 2));
+    return sortKeys().compare(reinterpret_cast<const char*>(a + 2), reinterpret_cast<const char*>(b + 2));
 }
 
 int compareNames(const uint8_t* a, const uint8_t* b) {
     const int top = compareShort(a, b);
     if (top != 0)
         return top;
-    return GlueCompare(reinterpret_cast<const char*>(a + 2 + kSortBytes),
-                       reinterpret_cast<const char*>(b + 2 + kSortBytes));
+    return sortKeys().compare(reinterpret_cast<const char*>(a + 2 + kSortBytes),
+                              reinterpret_cast<const char*>(b + 2 + kSortBytes));
 }
 
 int16_t itemSizeOf(int16_t listKind) {

@@ -3,6 +3,8 @@
 
 #include "transactions/TxListFixture.h"
 
+#include "core/NotificationBus.h"
+#include "core/NotifyNames.h"
 #include "lists/AccntServices.h"
 #include "lists/EdListItems.h"
 #include "lists/ItemRules.h"
@@ -542,6 +544,10 @@ TEST_F(ItemHistTest, TheItemKnowsItsLastLineAndANewestLineRewritesTheRecords) {
     ASSERT_EQ(ReadTrans(*freshConnection(), uint32_t(sale), s, false), 1);
     EXPECT_EQ(s.targs[1].cogsAmount, Money(-1200));
     EXPECT_EQ(ItemHistLastLineOf(2).recNum, uint32_t(TargOwnRecNum(s.targs[1])));
+
+    // The next company starts without the last lines of this one.
+    NotifyAll(true, NOTIFY_SYSTEMCLOSED, {}, NoticeValue(0));
+    EXPECT_EQ(ItemHistLastLineOf(2).recNum, 0u);
 }
 
 TEST_F(ItemHistTest, AReceiptLineIsRecomputedFromTheDateOfTheOrdersItReceived) {

@@ -7,10 +7,10 @@
 #include "core/CarbonResourceMgr.h"
 #include "core/WindowGlue.h"
 #include "kit/CompanyWindowArea.h"
-#include "records/CustomDict.h"
 #include "reports/ListReportDefs.h"
 #include "reports/ListReportLines.h"
 #include "reports/ReportUtil.h"
+#include "reports/ui/ListReportLayoutForm.h"
 #include "reports/ui/ReportFilterEditor.h"
 #include "reports/ui/ReportView.h"
 #include "reports/ui/ReportWindow.h"
@@ -19,11 +19,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -324,75 +321,9 @@ void AddReportFilterButtons(QWidget* bar, QWidget* window) {
     QObject::connect(filters, &QPushButton::clicked, bar, [reportOf] { OpenReportFilters(reportOf()); });
 }
 
-// ---- The list reports' column dialog ----
-
-namespace {
-
-QString columnTitle(const TransDictEntry& e, int customIndex) {
-    if (e.customField)
-        return CustomDictGetLabelDirectIndex(customIndex);
-    return GetIndNSString(kListReportTitles, uint16_t(e.titleIndex));
-}
-
-bool listReportLayout(ReportDefType* report) {
-    if (!report || !report->transDict)
-        return true;
-    std::vector<bool> saved;
-    for (const TransDictEntry& e : report->transDict->entries)
-        saved.push_back(e.visible);
-    const bool accepted = RunListReportColumnsDialog(report);
-    if (!accepted && !report->modifyOnOpen) {
-        for (size_t i = 0; i < saved.size(); ++i)
-            report->transDict->entries[i].visible = saved[i];
-        return true;
-    }
-    MemorizeEdListReportDict(report);
-    PostRegenReport(report, true, false);
-    return true;
-}
-
-} // namespace
-
-bool RunListReportColumnsDialog(ReportDefType* report) {
-    if (!report || !report->transDict)
-        return false;
-    QDialog dialog(qobject_cast<QWidget*>(report->window));
-    dialog.setObjectName(QStringLiteral("listReportColumnsDialog"));
-    dialog.setWindowTitle(QStringLiteral("Modify Report: Columns"));
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(QStringLiteral("Columns"), &dialog));
-    auto* columns = new QListWidget(&dialog);
-    columns->setObjectName(QStringLiteral("columnsList"));
-    layout->addWidget(columns);
-    auto& dict = report->transDict->entries;
-    std::vector<size_t> shown;
-    int customIndex = 0;
-    for (size_t i = 0; i < dict.size(); ++i) {
-        const TransDictEntry& e = dict[i];
-        const int index = e.customField ? customIndex++ : -1;
-        // The leading column is always there; entry 0 and unavailable columns are never offered.
-        if (e.colID <= 1 || e.unavailable)
-            continue;
-        auto* item = new QListWidgetItem(columnTitle(e, index), columns);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
-        item->setCheckState(e.visible ? Qt::Checked : Qt::Unchecked);
-        shown.push_back(i);
-    }
-    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    layout->addWidget(box);
-    QObject::connect(box, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(box, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    dialog.resize(320, 420);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    for (int row = 0; row < columns->count(); ++row)
-        dict[shown[size_t(row)]].visible = columns->item(row)->checkState() == Qt::Checked;
-    return true;
-}
-
 void InstallReportFilterWindows() {
     ListReportDialogs& dialogs = ListReportDialogHooks();
-    dialogs.layout = listReportLayout;
+    dialogs.layout = ListReportLayoutDialog;
     dialogs.filters = [](ReportDefType* report, TCritEditType* edit, int32_t group) {
         ReportFiltersWindowController::showReportsFilterWindowForReport(report, edit, group);
     };

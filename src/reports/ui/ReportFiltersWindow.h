@@ -84,9 +84,6 @@ void OpenModifyReport(ReportDefType* report);
 // Adds the Modify Report and Filters buttons to a report window's button bar.
 void AddReportFilterButtons(QWidget* bar, QWidget* window);
 
-// The list reports' column dialog: the available columns with a switch each; true when it was accepted.
-bool RunListReportColumnsDialog(ReportDefType* report);
-
 // The list reports' dialogs and the filters window, as the report engine opens them.
 void InstallReportFilterWindows();
 

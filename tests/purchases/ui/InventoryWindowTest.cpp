@@ -14,6 +14,7 @@
 #include "dict/BatchCommand.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListItems.h"
+#include "lists/EdListWrite.h"
 #include "lists/ItemHistHooks.h"
 #include "lists/ItemRules.h"
 #include "prefs/Prefs.h"
@@ -23,6 +24,8 @@
 #include "records/RecordObjects.h"
 #include "store/Store.h"
 #include "transactions/AccntTypeGroups.h"
+#include "transactions/TransRecord.h"
+#include "transactions/TransServices.h"
 #include "transactions/TransType.h"
 
 #include <QComboBox>
@@ -409,4 +412,225 @@ TEST_F(InventoryWindowTest, AnotherDateKeepsWhatWasTypedAndMovesTheRest) {
     EXPECT_EQ(BalCompare(r.itemRows[at].qtyDiff, Qty(3)), 0);
     EXPECT_EQ(BalCompare(r.itemRows[at].newQty, Qty(13)), 0);
     EXPECT_EQ(r.total, Money(600));
+}
+
+// Previous and Next walk the stored adjustments in the same window; a stored one shows the figures before
+// it, its differences and a total equal to its lines. A clean new adjustment has nothing after it.
+TEST_F(InventoryWindowTest, PreviousAndNextWalkTheStoredAdjustments) {
+    for (const char* qty : {"10", "14"}) {
+        FormWinType* form = openAdjustment();
+        ASSERT_TRUE(form);
+        type(form, 12702, QStringLiteral("Inventory Shrinkage"));
+        typeCell(grid(form), rowOf(*AdjustItemOf(form), paper), kAdjColNewQty, QString::fromLatin1(qty));
+        click(form, 51);
+        turn();
+        failShown();
+    }
+    FormWinType* form = openAdjustment();
+    ASSERT_TRUE(form);
+    AdjustItem& r = *AdjustItemOf(form);
+    const size_t at = size_t(rowOf(r, paper));
+    click(form, 54); // nothing after a clean new adjustment
+    turn();
+    EXPECT_EQ(r.transRecNum, 0u);
+    struct Step {
+        int16_t button;
+        int64_t before, diff, cents;
+    };
+    uint32_t second = 0;
+    for (const Step& s : {Step{55, 10, 4, 800}, Step{55, 4, 10, 2000}, Step{54, 10, 4, 800}}) {
+        SCOPED_TRACE(s.button);
+        click(form, s.button);
+        turn();
+        failShown();
+        ASSERT_EQ(ItemAdjOpenForm(), form);
+        EXPECT_NE(r.transRecNum, 0u);
+        ASSERT_LT(at, r.itemRows.size());
+        EXPECT_EQ(BalCompare(r.itemRows[at].oldQty, Qty(s.before)), 0) << Bal2Double(r.itemRows[at].oldQty);
+        EXPECT_EQ(BalCompare(r.itemRows[at].qtyDiff, Qty(s.diff)), 0);
+        EXPECT_EQ(r.total, Money(s.cents));
+        EXPECT_EQ(r.accnt, shrinkage);
+        if (s.button == 55 && second == 0)
+            second = r.transRecNum;
+    }
+    EXPECT_EQ(r.transRecNum, second);
+    click(form, 54); // past the last one: a new adjustment
+    turn();
+    EXPECT_EQ(r.transRecNum, 0u);
+    EXPECT_TRUE(r.itemRows[at].qtyDiff.IsEmpty());
+    EXPECT_EQ(BalCompare(r.itemRows[at].oldQty, Qty(14)), 0);
+}
+
+// An account of another type than income or expense is asked about once; Cancel refuses it. The
+// opening-balance equity account is not remembered as the default.
+TEST_F(InventoryWindowTest, AnAccountOfAnotherTypeIsAskedAboutAndEquityIsNotRemembered) {
+    FormWinType* form = openAdjustment();
+    ASSERT_TRUE(form);
+    AdjustItem& r = *AdjustItemOf(form);
+    alerts.shown.clear();
+    alerts.answer(2); // Cancel
+    type(form, 12702, QStringLiteral("Inventory Asset"));
+    turn();
+    ASSERT_FALSE(alerts.shown.isEmpty()) << "message 2078";
+    EXPECT_NE(r.accnt, asset);
+    alerts.shown.clear();
+    const int16_t equity = TransServices().findSpecialAccnt(1);
+    if (equity > 0) {
+        const int16_t remembered = PrefGetPref()->inventoryAdjustAccnt();
+        r.accnt = equity;
+        typeCell(grid(form), rowOf(r, paper), kAdjColNewQty, QStringLiteral("3"));
+        r.accnt = equity;
+        click(form, 51);
+        turn();
+        alerts.shown.clear();
+        EXPECT_EQ(PrefGetPref()->inventoryAdjustAccnt(), remembered);
+    }
+}
+
+// Items added, renamed or deleted while the window is open: the rows follow the list.
+TEST_F(InventoryWindowTest, TheRowsFollowTheItemListWhileTheWindowIsOpen) {
+    FormWinType* form = openAdjustment();
+    ASSERT_TRUE(form);
+    AdjustItem& r = *AdjustItemOf(form);
+    const int16_t ink = addItem("Ink", 1, DollarType(1, 0, true), DollarType(0, 0, true));
+    ASSERT_GT(ink, 0);
+    ASSERT_EQ(r.itemRows.size(), 2u);
+    EXPECT_EQ(r.itemRows[0].itemRef, ink) << "in its sorted place";
+    const int16_t service = addItem("Advice", 0, DollarType(), DollarType(5, 0, true));
+    ASSERT_GT(service, 0);
+    EXPECT_EQ(r.itemRows.size(), 2u) << "another type has no row";
+    {
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        c->beginTransaction();
+        Item renamed = *static_cast<const Item*>(gpItemList()->GetElement(ink));
+        renamed.name = QStringLiteral("Toner");
+        ASSERT_GT(EdListWriteElement(c.get(), gpItemList(), 2, ink, renamed), 0);
+        ASSERT_TRUE(c->endTransaction(true));
+        turn();
+    }
+    ASSERT_EQ(r.itemRows.size(), 2u);
+    EXPECT_EQ(r.itemRows[1].itemRef, ink) << "re-sorted after its new name";
+    {
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        c->beginTransaction();
+        ASSERT_TRUE(EdListDeleteElement(c.get(), gpItemList(), 2, ink));
+        ASSERT_TRUE(c->endTransaction(true));
+        turn();
+    }
+    ASSERT_EQ(r.itemRows.size(), 1u);
+    EXPECT_EQ(r.itemRows[0].itemRef, paper);
+}
+
+// Prices: the finance-charge item's new price is the finance-charge rate too; switching the type with
+// unsaved prices asks, and Cancel keeps the type and the prices; a price equal to the current one writes
+// nothing; from cost without a cost the price is the base; a percent-flagged price keeps its flag.
+TEST_F(InventoryWindowTest, PriceWindowEdgeCases) {
+    const int16_t charge = addItem("Finance Charge", 0, DollarType(), Bal2Qnty(DollarType(1, 50, true)));
+    const int16_t discount = addItem("Discount", 0, DollarType(), DollarType(10, 0, true));
+    ASSERT_TRUE(charge > 0 && discount > 0);
+    {
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        c->beginTransaction();
+        Item special = *static_cast<const Item*>(gpItemList()->GetElement(charge));
+        special.special = kItemSpecialFinanceCharge;
+        ASSERT_GT(EdListWriteElement(c.get(), gpItemList(), 1, charge, special), 0);
+        Item percent = *static_cast<const Item*>(gpItemList()->GetElement(discount));
+        BalType p = Bal2Qnty(DollarType(10, 0, true));
+        p.SetPercent(true);
+        percent.salesPrice = RecordAmounts::make(p);
+        ASSERT_GT(EdListWriteElement(c.get(), gpItemList(), 1, discount, percent), 0);
+        ASSERT_TRUE(c->endTransaction(true));
+        turn();
+    }
+    DoAdjustPrices(0);
+    turn();
+    FormWinType* form = AdjustPricesOpenForm();
+    ASSERT_TRUE(form);
+    AdjustItem& r = *AdjustItemOf(form);
+    const int c = rowOf(r, charge), d = rowOf(r, discount);
+    ASSERT_TRUE(c >= 0 && d >= 0);
+    // From cost: neither has a cost, so the price is the base; the percent flag stays.
+    ASSERT_TRUE(ListItem(discount) && ListItem(discount)->salesPrice);
+    EXPECT_TRUE(ListItem(discount)->salesPrice->bal().IsPercent())
+        << sqlite(QStringLiteral("SELECT ZSALESPRICE FROM ZITEMS WHERE ZRECNUM = %1;").arg(discount))
+               .toStdString();
+    r.source = 1;
+    r.markupAmt = Bal2Qnty(DollarType(1, 0, true));
+    r.itemRows[size_t(d)].markup = true;
+    AdjustPricesCompute(r);
+    EXPECT_TRUE(r.itemRows[size_t(d)].newPrice.IsPercent());
+    EXPECT_EQ(Qnty2Bal(r.itemRows[size_t(d)].newPrice).GetDollars(), 11);
+    r.itemRows[size_t(d)].newPrice = QuantityType();
+    r.itemRows[size_t(c)].newPrice = Bal2Qnty(DollarType(2, 0, true));
+
+    // Another type with the unsaved price: Cancel keeps both.
+    FormObj* pop = FormWinGetObj(form, 12681);
+    auto* combo = pop ? pop->viewer()->findChild<QComboBox*>() : nullptr;
+    if (!combo && pop)
+        combo = qobject_cast<QComboBox*>(pop->viewer());
+    ASSERT_TRUE(combo);
+    ASSERT_GE(combo->count(), 2);
+    alerts.shown.clear();
+    alerts.answer(3); // Cancel
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Down);
+    turn();
+    EXPECT_FALSE(alerts.shown.isEmpty());
+    alerts.shown.clear();
+    EXPECT_EQ(r.type, 0);
+    ASSERT_EQ(rowOf(r, charge), c);
+    EXPECT_FALSE(r.itemRows[size_t(c)].newPrice.IsEmpty());
+
+    // Saved: the finance-charge rate is the new price.
+    const QString before =
+        sqlite(QStringLiteral("SELECT COUNT(*) FROM ZITEMS WHERE ZSALESPRICE = '10.00%';"));
+    click(form, 51);
+    turn();
+    failShown();
+    const BalType rate = PrefGetPref()->percentageRate().bal();
+    EXPECT_TRUE(rate.IsPercent());
+    EXPECT_DOUBLE_EQ(Bal2Double(rate), 0.02) // 2 %
+        << sqlite(QStringLiteral("SELECT ZSALESPRICE FROM ZITEMS WHERE ZRECNUM = %1;").arg(charge))
+               .toStdString();
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZITEMS WHERE ZSALESPRICE = '10.00%';")), before);
+}
+
+// A new adjustment starts clean (the remembered account is no change); another window's recording refreshes
+// the figures of an open adjustment.
+TEST_F(InventoryWindowTest, AnotherRecordingRefreshesTheRowsOfACleanNewAdjustment) {
+    FormWinType* form = openAdjustment();
+    ASSERT_TRUE(form);
+    type(form, 12702, QStringLiteral("Inventory Shrinkage"));
+    typeCell(grid(form), rowOf(*AdjustItemOf(form), paper), kAdjColNewQty, QStringLiteral("10"));
+    click(form, 51);
+    turn();
+    failShown();
+
+    form = openAdjustment();
+    ASSERT_TRUE(form);
+    AdjustItem& r = *AdjustItemOf(form);
+    const size_t at = size_t(rowOf(r, paper));
+    EXPECT_EQ(BalCompare(r.itemRows[at].oldQty, Qty(10)), 0);
+    EXPECT_EQ(AdjustItemFormProc(form, kFMIsDirty, nullptr, 0, 0, 0, 0), 0)
+        << "a new adjustment starts clean";
+    // Another buffer records 5 more: the open window's figures follow.
+    {
+        auto other = store::TFCoreDataAccessHelper::newEditConnection();
+        TEditType edit;
+        edit.connection = other;
+        SetQtyBaseTrans(edit, 18, r.date, shrinkage, 0, QString(), 0);
+        ASSERT_TRUE(
+            AddTargToQtyTrans(edit, asset, Money(1000), Qty(5), paper, QStringLiteral("more"), false));
+        ASSERT_GT(RecordTrans(*other, edit, false), 0);
+        turn();
+    }
+    EXPECT_EQ(BalCompare(r.itemRows[at].oldQty, Qty(15)), 0) << Bal2Double(r.itemRows[at].oldQty);
+    EXPECT_EQ(AdjustItemFormProc(form, kFMIsDirty, nullptr, 0, 0, 0, 0), 0) << "and stays clean";
+
+    // Nothing typed: Next stays on the new adjustment without asking.
+    click(form, 54);
+    turn();
+    failShown();
+    EXPECT_EQ(r.transRecNum, 0u);
+    expectOnHand(paper, 15, 3000);
 }

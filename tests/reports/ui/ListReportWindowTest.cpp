@@ -3,13 +3,22 @@
 // with only the matching customers; the columns picked through Modify Report; the filters window following
 // the report window in front and letting go of a closing one.
 
+#include "controls/FOList.h"
+#include "forms/FormMgr.h"
+#include "forms/FormWin.h"
+#include "forms/ListObj.h"
 #include "lists/EdListName.h"
 #include "lists/NameHooks.h"
 #include "records/PayrollDefaults.h"
 #include "reports/ListReportDefs.h"
 #include "reports/ListReportFilters.h"
 #include "reports/ListReportLines.h"
+#include "reports/ReportCenterModel.h"
 #include "reports/ReportFilterRows.h"
+#include "reports/ui/ListReportLayoutForm.h"
+#include "reports/ui/MemRptMemorize.h"
+#include "reports/ui/RCOutline.h"
+#include "reports/ui/ReportCenterWindow.h"
 #include "reports/ui/ReportFilterEditor.h"
 #include "reports/ui/ReportFilterEditors.h"
 #include "reports/ui/ReportFiltersWindow.h"
@@ -19,7 +28,8 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
 
@@ -94,6 +104,54 @@ protected:
                 return int(i);
         return -1;
     }
+    // Waits for the modal form window (the modify-report dialog) and hands it, its list view and its list
+    // object to `answer`.
+    void onModalForm(const std::function<void(FormWinType*, QWidget*, FOList*)>& answer) {
+        QTimer::singleShot(50, [answer] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                FormWinType* f = top->isVisible() ? FormWinFromWindow(top) : nullptr;
+                if (!f || !FormWinIsModal(f))
+                    continue;
+                auto* list = dynamic_cast<FOList*>(FormWinGetObj(f, kListLayoutColumnsObj));
+                ASSERT_NE(list, nullptr);
+                answer(f, qobject_cast<QWidget*>(list->viewer()), list);
+                return;
+            }
+        });
+    }
+    static int32_t rowTitled(FOList* list, const QString& title) {
+        FormMgr* fm = FormMgrObjToForm(list);
+        for (int32_t row = 0; fm && row < list->listObj()->totalItems; ++row) {
+            QString text;
+            bool checked = false;
+            // The text the list draws for the row, as its owner answers it.
+            fm->send(kFMObjMsg14, list, kListLayoutColumnsObj, row, reinterpret_cast<FormWord>(&text),
+                     reinterpret_cast<FormWord>(&checked));
+            if (text == title)
+                return row;
+        }
+        return -1;
+    }
+    static void clickRow(QWidget* view, FOList* list, int32_t row) {
+        ASSERT_GE(row, 0);
+        ListObj& l = *list->listObj();
+        // Rows below the fold are scrolled up first, as the user would.
+        if (row >= ListGetVisibleRows(l) - 1)
+            ListScrollRows(l, row - ListTopVisibleItem(l));
+        QApplication::processEvents();
+        ASSERT_NE(ListItemIsVisible(l, row), 0);
+        const QPoint at =
+            (ListItemToRect(*list->listObj(), row, 1, true).center() - list->frameRect().topLeft()).toPoint();
+        QTest::mouseClick(view, Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+    }
+    static void click(FormWinType* form, int16_t id) {
+        FormObj* o = FormWinGetObj(form, id);
+        auto* b = o ? qobject_cast<QAbstractButton*>(o->viewer()) : nullptr;
+        ASSERT_NE(b, nullptr) << id;
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
+        QApplication::processEvents();
+    }
     // Waits for the application's modal dialog and hands it to `answer`.
     static void onModal(const std::function<void(QDialog*)>& answer) {
         QTimer::singleShot(50, [answer] {
@@ -164,17 +222,30 @@ TEST_F(ListReportWindowTest, ModifyReportAddsTheEmailColumn) {
     ASSERT_NE(report, nullptr);
     ASSERT_TRUE(report->transDict);
     EXPECT_FALSE(report->transDict->entries[21].visible);
+    // Cancel first: a clicked column goes back.
     bool seen = false;
-    onModal([&](QDialog* d) {
-        auto* columns = d->findChild<QListWidget*>(QStringLiteral("columnsList"));
-        ASSERT_NE(columns, nullptr);
-        for (int i = 0; i < columns->count(); ++i)
-            if (columns->item(i)->text() == GetIndNSString(kListReportTitles, 20132))
-                columns->item(i)->setCheckState(Qt::Checked);
+    onModalForm([&](FormWinType* form, QWidget* view, FOList* list) {
+        clickRow(view, list, rowTitled(list, GetIndNSString(kListReportTitles, 20132)));
+        EXPECT_TRUE(report->transDict->entries[21].visible) << "the click shows at once";
+        click(form, kCancelButtonID);
         seen = true;
-        d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
     });
     EXPECT_TRUE(button(window, "modifyReportButton")->isEnabled());
+    click(button(window, "modifyReportButton"));
+    turn();
+    ASSERT_TRUE(seen);
+    EXPECT_FALSE(report->transDict->entries[21].visible);
+    // Then OK.
+    seen = false;
+    onModalForm([&](FormWinType* form, QWidget* view, FOList* list) {
+        EXPECT_EQ(qobject_cast<QWidget*>(FormWinGetWindow(form))->windowTitle(),
+                  QStringLiteral("Modify Report"));
+        clickRow(view, list, rowTitled(list, GetIndNSString(kListReportTitles, 20132)));
+        testsupport::SaveScreenshot(qobject_cast<QWidget*>(FormWinGetWindow(form)), {},
+                                    screenshotPath("list-report-modify-columns.png"), true);
+        click(form, kOKButtonID);
+        seen = true;
+    });
     click(button(window, "modifyReportButton"));
     turn();
     ASSERT_TRUE(seen);
@@ -383,3 +454,112 @@ TEST_F(ListReportWindowTest, ScreenshotContactListAndFiltersWindow) {
 }
 
 } // namespace
+
+namespace {
+
+class ListReportCenterTest : public ListReportWindowTest {
+protected:
+    QAction* menuAction(const QString& name) {
+        for (QMenu* menu : main().menuBar()->findChildren<QMenu*>()) {
+            Q_EMIT menu->aboutToShow();
+            Q_EMIT menu->aboutToHide();
+        }
+        return main().menuBar()->findChild<QAction*>(name);
+    }
+    QAction* menuEntryTitled(const QString& title) {
+        menuAction(QString());
+        for (QMenu* menu : main().menuBar()->findChildren<QMenu*>())
+            for (QAction* a : menu->actions())
+                if (a->text() == title)
+                    return a;
+        return nullptr;
+    }
+    // Edit > Memorize with the name typed into its dialog.
+    void memorize(const QString& name) {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<MemRptNameDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            seen = true;
+            dialog->nameField()->selectAll();
+            QTest::keyClicks(dialog->nameField(), name);
+            QTest::keyClick(dialog->nameField(), Qt::Key_Return);
+        });
+        QAction* item = menuAction(QStringLiteral("command118"));
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        turn();
+        EXPECT_TRUE(seen);
+    }
+};
+
+} // namespace
+
+// Reports > Report Center, group Lists: the customer contact list displayed from its entry; the e-mail column
+// added through Modify Report and a company-name filter kept by the memorized report, which replays with
+// them.
+TEST_F(ListReportCenterTest, TheContactListFromTheReportCenterMemorizedWithItsColumnsAndFilters) {
+    QAction* centerItem = menuAction(QStringLiteral("reportCenter:"));
+    ASSERT_NE(centerItem, nullptr);
+    centerItem->trigger();
+    turn();
+    ReportCenterWindowController* center = ReportCenterWindowController::openCenter();
+    ASSERT_NE(center, nullptr);
+    QTest::keyClicks(center->searchField(), QStringLiteral("Customer Contact"));
+    turn();
+    ReportInfoElement::Ptr entry =
+        center->model().arrangedEntryWithID(QStringLiteral("DESC_LIST_CUSTCONTACT"));
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->name(), QStringLiteral("Customer Contact List"));
+    ReportCenterSourceView* outline = center->outlineView();
+    const QModelIndex index = outline->outlineModel()->indexOfEntry(entry.get());
+    ASSERT_TRUE(index.isValid());
+    outline->scrollTo(index);
+    const QRect r = outline->visualRect(index);
+    QTest::mouseClick(outline->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 60, r.center().y()));
+    turn();
+    ASSERT_EQ(center->selectedObject(), entry);
+    QTest::mouseClick(center->displayButton(), Qt::LeftButton);
+    turn();
+    failShown();
+    TFWindowRef window = frontReport();
+    ReportDefType* report = reportOf(window);
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->reportDefType, 214);
+    EXPECT_EQ(listed(report),
+              QStringList({"Blacksmith Ltd.", "Cole Hardware", "Smithers & Sons", "Zed Bakery"}));
+
+    onModalForm([&](FormWinType* form, QWidget* view, FOList* list) {
+        clickRow(view, list, rowTitled(list, GetIndNSString(kListReportTitles, 20132)));
+        click(form, kOKButtonID);
+    });
+    click(button(window, "modifyReportButton"));
+    turn();
+    ASSERT_TRUE(report->transDict->entries[21].visible);
+    reports::CopyTextToBuffer(QStringLiteral("smith"), report->critEdit->listCrits.nameCompanyName, 42);
+    ASSERT_TRUE(RptReGen(report));
+    turn();
+    ASSERT_EQ(listed(report), QStringList({"Blacksmith Ltd.", "Smithers & Sons"}));
+    memorize(QStringLiteral("Smith contacts"));
+    failShown();
+    if (auto* w = qobject_cast<QWidget*>(window))
+        w->close();
+    turn();
+
+    QAction* replay = menuEntryTitled(QStringLiteral("Smith contacts"));
+    ASSERT_NE(replay, nullptr);
+    replay->trigger();
+    turn();
+    failShown();
+    ReportDefType* again = reportOf(frontReport());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->reportDefType, 214);
+    EXPECT_TRUE(again->transDict->entries[21].visible);
+    EXPECT_EQ(listed(again), QStringList({"Blacksmith Ltd.", "Smithers & Sons"}));
+    ListReportDefType* list = AsListReport(again);
+    ASSERT_TRUE(list && list->dataList);
+    TransLine line;
+    ASSERT_TRUE(FillInListReportLine(list, 0, line));
+    EXPECT_EQ(line.cell(21)->text, QStringLiteral("jo@blacksmith.example"));
+}
