@@ -1,0 +1,399 @@
+// The item, inventory and other axes over a company the program started: trees built from its lists,
+// where a line counts, what a drill-down selects, and reports generated over its books against sqlite3.
+#include "ReportWindowFixture.h"
+
+#include "lists/EdListCrit.h"
+#include "lists/EdListItems.h"
+#include "lists/EdListName.h"
+#include "reports/ItemAxes.h"
+#include "reports/NameAxes.h"
+#include "reports/OtherAxes.h"
+#include "transactions/TCrit.h"
+#include "transactions/TransLists.h"
+
+namespace {
+
+class ItemAxesTest : public ReportWindowTest {
+protected:
+    void SetUp() override {
+        ReportWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        PrefGetPref()->setInventory(true);
+        asset = account("Inventory Asset", 2);
+        cogs = account("Cost of Goods Sold", 11);
+        acme = addName("Acme Supply", kNameVendor);
+        best = addName("Best Parts", kNameVendor);
+        cafe = addName("Cafe Rio", kNameCustomer);
+        widget = addItem("Widget", kItemInventoryPart, 0, best);
+        blue = addItem("Blue Widget", kItemInventoryPart, widget, 0);
+        axle = addItem("Axle", kItemInventoryPart, 0, best);
+        old = addItem("Old Part", kItemInventoryPart, 0, acme, true);
+        design = addItem("Design", kItemService, 0, 0);
+        group = addItem("Tax Group", kItemSalesTaxGroup, 0, 0);
+        ASSERT_TRUE(widget > 0 && blue > 0 && axle > 0 && old > 0 && design > 0 && group > 0);
+        RptMgrAllocReportEssentials(&report);
+    }
+    int16_t addName(const char* name, int16_t kind) {
+        Name n;
+        n.name = QString::fromLatin1(name);
+        n.type = kind;
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        c->beginTransaction();
+        const int32_t rec = EdListWriteElement(c.get(), gpNameList(), int16_t(kind + 1), 0, n);
+        EXPECT_TRUE(c->endTransaction(true));
+        turn();
+        return int16_t(rec);
+    }
+    int16_t addItem(const char* name, int16_t type, int16_t parent, int16_t vendor, bool inactive = false) {
+        Item i;
+        i.type = type;
+        i.name = QString::fromLatin1(name);
+        i.postAccnt = sales;
+        i.invAccnt = type == kItemInventoryPart ? asset : 0;
+        i.cogsAccnt = type == kItemInventoryPart ? cogs : 0;
+        i.prefVendor = vendor;
+        i.parent = parent;
+        i.subLevel = parent ? 1 : 0;
+        i.SetIsHidden(inactive);
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        c->beginTransaction();
+        const int32_t rec = EdListWriteElement(c.get(), gpItemList(), int16_t(type + 1), 0, i);
+        EXPECT_TRUE(c->endTransaction(true));
+        turn();
+        return int16_t(rec);
+    }
+    std::unique_ptr<NodeTreeType> build(int16_t kind, int16_t reportID = 10, bool omitUnassigned = false) {
+        report.reportDefType = reportID;
+        AxisDef def;
+        def.report = &report;
+        def.axisKind = kind;
+        def.omitUnassigned = omitUnassigned ? 1 : 0;
+        return AxisBuild(&report, &def);
+    }
+    static int32_t find(const NodeTreeType& t, int16_t type, int16_t key) {
+        for (const Node& n : t.nodes)
+            if (n.type == type && n.key == key)
+                return n.index;
+        return -1;
+    }
+    static std::vector<int32_t> children(const NodeTreeType& t, int32_t node) {
+        std::vector<int32_t> out;
+        for (int32_t c = t.nodes[size_t(node)].firstChild; c != -1; c = t.nodes[size_t(c)].next)
+            out.push_back(c);
+        return out;
+    }
+    static int32_t place(NodeTreeType& t, int16_t item, bool purchOrd = false, int16_t name = 0) {
+        Target line;
+        line.item = item;
+        line.isPurchOrd = purchOrd;
+        line.name = name;
+        bool again = false;
+        return t.findTx(&t, 0, &line, 0, nullptr, &again);
+    }
+    QString label(const NodeTreeType& t, int32_t node) const {
+        return NodeLabelText(&t, t.nodes[size_t(node)].headerLabel);
+    }
+
+    ReportDefType report;
+    int16_t asset = 0, cogs = 0, acme = 0, best = 0, cafe = 0;
+    int16_t widget = 0, blue = 0, axle = 0, old = 0, design = 0, group = 0;
+};
+
+TEST_F(ItemAxesTest, ItemsBySectionWithSubItemsAndTheParentsOwnLines) {
+    std::unique_ptr<NodeTreeType> t = build(21);
+    ASSERT_TRUE(t);
+    const int32_t section = find(*t, kNodeItemSectionInv, 0);
+    const int32_t w = find(*t, kNodeItemEntry, widget), b = find(*t, kNodeItemEntry, blue);
+    const int32_t own = find(*t, kNodeItemOther, widget);
+    ASSERT_TRUE(section >= 0 && w >= 0 && b >= 0 && own >= 0);
+    EXPECT_EQ(t->nodes[size_t(w)].parent, section);
+    // The sub-item under its parent, the parent's own lines in the other-node after it.
+    EXPECT_EQ(children(*t, w), (std::vector<int32_t>{b, own}));
+    EXPECT_EQ(place(*t, widget), own);
+    EXPECT_EQ(place(*t, blue), b);
+    EXPECT_TRUE(t->nodes[size_t(w)].noHeaderAmounts);
+    // A sales report keeps inactive parts; a group of type 11 has no section, nor do its lines.
+    EXPECT_GE(find(*t, kNodeItemEntry, old), 0);
+    EXPECT_EQ(find(*t, kNodeItemEntry, group), -1);
+    EXPECT_EQ(place(*t, group), -1);
+    EXPECT_EQ(place(*t, design), find(*t, kNodeItemEntry, design));
+    EXPECT_EQ(place(*t, kItemGroupEndRecNum), -1);
+    EXPECT_EQ(place(*t, 0), find(*t, kNodeNoItem, 0));
+    // Without unassigned lines the no-item node is missing and those lines do not count.
+    std::unique_ptr<NodeTreeType> omitted = build(21, 10, true);
+    ASSERT_TRUE(omitted);
+    EXPECT_EQ(find(*omitted, kNodeNoItem, 0), -1);
+    EXPECT_EQ(place(*omitted, 0), -1);
+    // Sections only.
+    std::unique_ptr<NodeTreeType> types = build(20);
+    ASSERT_TRUE(types);
+    EXPECT_EQ(find(*types, kNodeItemEntry, widget), -1);
+    EXPECT_EQ(place(*types, blue), find(*types, kNodeItemSectionInv, 0));
+
+    // Drill-down: the item with its sub-items, the parent alone, no item, a section.
+    TCritEditType crit;
+    const int16_t fixed = EdListCritFixedCount(gpItemList(), 0);
+    ASSERT_TRUE(SetZTItemAxis(&crit, t.get(), w));
+    EXPECT_EQ(crit.itemCrit.crit, fixed + widget - 1);
+    EXPECT_FALSE(crit.itemCrit.exclusive);
+    ASSERT_TRUE(SetZTItemAxis(&crit, t.get(), own));
+    EXPECT_TRUE(crit.itemCrit.exclusive);
+    TCritEditType none;
+    ASSERT_TRUE(SetZTItemAxis(&none, t.get(), find(*t, kNodeNoItem, 0)));
+    EXPECT_TRUE(none.itemCrit.blankOnly);
+    TCritEditType parts;
+    ASSERT_TRUE(SetZTItemAxis(&parts, t.get(), section));
+    EXPECT_EQ(parts.itemCrit.crit, 4);
+}
+
+TEST_F(ItemAxesTest, InventoryReportsLeaveInactivePartsOut) {
+    for (int16_t id : {89, 90, 92, 93, 94, 95}) {
+        SCOPED_TRACE(id);
+        std::unique_ptr<NodeTreeType> t = build(53, id);
+        ASSERT_TRUE(t);
+        EXPECT_EQ(find(*t, kNodeItemEntry, old), -1);
+        EXPECT_GE(find(*t, kNodeItemEntry, axle), 0);
+        EXPECT_EQ(find(*t, kNodeItemEntry, design), -1); // inventory parts only
+    }
+    for (int16_t id : {85, 91, 97}) {
+        std::unique_ptr<NodeTreeType> t = build(53, id);
+        ASSERT_TRUE(t);
+        EXPECT_GE(find(*t, kNodeItemEntry, old), 0) << id;
+    }
+}
+
+TEST_F(ItemAxesTest, TheGlancereportGivesEveryItemAPostedAndAPurchaseOrderRow) {
+    std::unique_ptr<NodeTreeType> t = build(39, 97);
+    ASSERT_TRUE(t);
+    for (int16_t item : {blue, axle}) {
+        const int32_t node = find(*t, kNodeItemEntry, item);
+        ASSERT_GE(node, 0);
+        const std::vector<int32_t> rows = children(*t, node);
+        ASSERT_EQ(rows.size(), 2u) << item;
+        EXPECT_EQ(t->nodes[size_t(rows[0])].type, kNodeItemPosted);
+        EXPECT_EQ(t->nodes[size_t(rows[1])].type, kNodeItemOnOrder);
+        EXPECT_EQ(place(*t, item), rows[0]);
+        EXPECT_EQ(place(*t, item, true), rows[1]);
+        TCritEditType crit;
+        ASSERT_TRUE(SetZTInvItemGRAxis(&crit, t.get(), rows[1]));
+        EXPECT_EQ(crit.postingFilter, 1);
+        EXPECT_EQ(crit.itemCrit.crit, EdListCritFixedCount(gpItemList(), 0) + item - 1);
+    }
+    // The parent's own lines (its other-node) get the two rows too.
+    const int32_t own = find(*t, kNodeItemOther, widget);
+    ASSERT_GE(own, 0);
+    EXPECT_EQ(children(*t, own).size(), 2u);
+}
+
+TEST_F(ItemAxesTest, InventoryByVendorListsAnItemOnceUnderItsPreferredVendorByName) {
+    std::unique_ptr<NodeTreeType> t = build(54, 90);
+    ASSERT_TRUE(t);
+    const int32_t bestRow = find(*t, kNodeNameEntry, best);
+    ASSERT_GE(bestRow, 0);
+    EXPECT_TRUE(t->nodes[size_t(bestRow)].noZoom);
+    std::vector<QString> names;
+    for (int32_t c : children(*t, bestRow))
+        if (t->nodes[size_t(c)].type == kNodeItemEntry)
+            names.push_back(label(*t, c));
+    EXPECT_EQ(names, (std::vector<QString>{QStringLiteral("Axle"), QStringLiteral("Widget")}));
+    int count = 0;
+    for (const Node& n : t->nodes)
+        count += n.type == kNodeItemEntry && n.key == widget ? 1 : 0;
+    EXPECT_EQ(count, 1);
+    // The inactive part of Acme is left out; the sub-item without a vendor is in the no-vendor row.
+    EXPECT_EQ(find(*t, kNodeItemEntry, old), -1);
+    const int32_t noVendor = find(*t, kNodeNoName, 0);
+    ASSERT_GE(noVendor, 0);
+    EXPECT_EQ(t->nodes[size_t(find(*t, kNodeItemEntry, blue))].parent, noVendor);
+    EXPECT_EQ(place(*t, axle), find(*t, kNodeItemEntry, axle));
+    EXPECT_EQ(place(*t, blue), find(*t, kNodeItemEntry, blue));
+    EXPECT_EQ(place(*t, 0), -1);
+}
+
+TEST_F(ItemAxesTest, SalesTaxItemsUnderEveryAgencyAndACustomersLineInTheNoVendorRow) {
+    const int16_t state = addItem("State Tax", kItemSalesTax, 0, acme);
+    const int16_t city = addItem("City Tax", kItemSalesTax, 0, best);
+    std::unique_ptr<NodeTreeType> t = build(45, 17);
+    ASSERT_TRUE(t);
+    const int32_t noVendor = find(*t, kNodeNoName, 0);
+    for (int32_t row : {find(*t, kNodeNameEntry, acme), find(*t, kNodeNameEntry, best), noVendor}) {
+        ASSERT_GE(row, 0);
+        std::vector<QString> items;
+        for (int32_t c : children(*t, row))
+            if (t->nodes[size_t(c)].type == kNodeItemEntry)
+                items.push_back(label(*t, c));
+        EXPECT_EQ(items, (std::vector<QString>{QStringLiteral("City Tax"), QStringLiteral("State Tax")}));
+    }
+    Target line;
+    line.item = state;
+    line.name = cafe; // a customer: no vendor row
+    bool again = false;
+    const int32_t placed = FindTxInSalesTaxAxis(t.get(), 0, &line, 0, nullptr, &again);
+    ASSERT_GE(placed, 0);
+    EXPECT_EQ(t->nodes[size_t(placed)].parent, noVendor);
+    EXPECT_EQ(t->nodes[size_t(placed)].key, state);
+    line.name = 0;
+    EXPECT_EQ(FindTxInSalesTaxAxis(t.get(), 0, &line, 0, nullptr, &again), placed);
+    line.name = best;
+    line.item = city;
+    const int32_t atBest = FindTxInSalesTaxAxis(t.get(), 0, &line, 0, nullptr, &again);
+    ASSERT_GE(atBest, 0);
+    EXPECT_EQ(t->nodes[size_t(atBest)].parent, find(*t, kNodeNameEntry, best));
+    TCritEditType crit;
+    ASSERT_TRUE(SetZTSalesTaxAxis(&crit, t.get(), atBest));
+    EXPECT_EQ(crit.itemCrit.crit, EdListCritFixedCount(gpItemList(), 0) + city - 1);
+    EXPECT_EQ(crit.nameCrit.crit, EdListCritFixedCount(gpNameList(), 0) + best - 1);
+}
+
+TEST_F(ItemAxesTest, DebitAndCreditAndIncomeAgainstExpense) {
+    std::unique_ptr<NodeTreeType> t = build(23, 27);
+    ASSERT_TRUE(t);
+    ASSERT_EQ(t->count(), 2);
+    Target line;
+    bool again = false;
+    for (auto [cents, node] : {std::pair{0, 0}, {500, 0}, {-1, 1}}) {
+        line.amount = Money(cents);
+        EXPECT_EQ(FindTxInDRCRAxis(t.get(), 0, &line, 0, nullptr, &again), node) << cents;
+    }
+    std::unique_ptr<NodeTreeType> ie = build(41, 33);
+    ASSERT_TRUE(ie);
+    line.accnt = sales;
+    EXPECT_EQ(FindTxInIncExpSmryAxis(ie.get(), 0, &line, 0, nullptr, &again), 0);
+    line.accnt = rent;
+    EXPECT_EQ(FindTxInIncExpSmryAxis(ie.get(), 0, &line, 0, nullptr, &again), 1);
+    line.accnt = 0;
+    EXPECT_EQ(FindTxInIncExpSmryAxis(ie.get(), 0, &line, 0, nullptr, &again), 1);
+}
+
+TEST_F(ItemAxesTest, PayrollGroupsHoldTheirAccountsWhenMoreThanOne) {
+    Prefs& prefs = *PrefGetPref();
+    const std::array<int16_t, Prefs::kPayrollWageAccounts> saved = prefs.prWage();
+    const int16_t wages = account("Wages", 12), fed = account("Federal WH", 7),
+                  state = account("State WH", 7);
+    prefs.payrollAccnts().fill(0);
+    prefs.setPrWage(0, wages);
+    prefs.setPrWH(0, fed);
+    prefs.setPrWH(1, state);
+    std::unique_ptr<NodeTreeType> t = build(49, 26);
+    prefs.payrollAccnts() = saved;
+    ASSERT_TRUE(t);
+    const int32_t top = find(*t, kNodePayrollTop, 0), held = find(*t, kNodeWithholdGroup, 0);
+    ASSERT_TRUE(top >= 0 && held >= 0);
+    EXPECT_EQ(find(*t, kNodeWageGroup, 0), -1);
+    EXPECT_EQ(t->nodes[size_t(find(*t, kNodeAccntEntry, wages))].parent, top);
+    EXPECT_EQ(t->nodes[size_t(find(*t, kNodeAccntEntry, fed))].parent, held);
+    EXPECT_EQ(t->nodes[size_t(find(*t, kNodeAccntEntry, state))].parent, held);
+    EXPECT_EQ(t->nodes[size_t(held)].parent, top);
+    Target line;
+    line.accnt = state;
+    EXPECT_EQ(FindTxInPayrollAxis(t.get(), 0, &line, 0, nullptr, nullptr), find(*t, kNodeAccntEntry, state));
+}
+
+TEST_F(ItemAxesTest, ListAxesPutLinesWithoutAnEntryInTheNoEntryNode) {
+    struct Case {
+        int16_t kind;
+        int16_t noneType;
+    };
+    for (const Case& c :
+         {Case{19, kNodeNoClass}, Case{22, kNodeNoShip}, Case{50, kNodeNoTerms}, Case{51, kNodeNoPayMeth}}) {
+        SCOPED_TRACE(c.kind);
+        std::unique_ptr<NodeTreeType> t = build(c.kind, 3);
+        ASSERT_TRUE(t);
+        const int32_t none = find(*t, c.noneType, 0);
+        ASSERT_GE(none, 0);
+        Target line;
+        Master header;
+        bool again = false;
+        EXPECT_EQ(t->findTx(t.get(), 0, &line, 0, &header, &again), none);
+        TCritEditType crit;
+        ASSERT_TRUE(t->setZTCrit(&crit, t.get(), none));
+        std::unique_ptr<NodeTreeType> omitted = build(c.kind, 3, true);
+        ASSERT_TRUE(omitted);
+        EXPECT_EQ(find(*omitted, c.noneType, 0), -1);
+        EXPECT_EQ(omitted->findTx(omitted.get(), 0, &line, 0, &header, &again), -1);
+    }
+}
+
+TEST_F(ItemAxesTest, TheTrialBalanceDebitsEqualCreditsAndSqlitesSums) {
+    ReportDefType* r = reportOf(open(198));
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->reportDefType, 27);
+    int64_t debits = 0, credits = 0;
+    for (const auto& [accnt, cents] : sums())
+        (cents < 0 ? credits : debits) += cents;
+    ASSERT_GT(debits, 0);
+    EXPECT_EQ(debits, -credits);
+    EXPECT_EQ(Cents(GetBalFromArray(r, 0, 0, 0)), debits);
+    EXPECT_EQ(Cents(GetBalFromArray(r, 0, 0, 1)), credits);
+    // Each account's balance on its own side.
+    EXPECT_EQ(Cents(GetBalFromArray(r, r->rowTree->index[size_t(rent)], 0, 0)), 80000);
+    EXPECT_EQ(Cents(GetBalFromArray(r, r->rowTree->index[size_t(sales)], 0, 1)), -143456);
+}
+
+TEST_F(ItemAxesTest, TheJournalsRowMapFindsWhatTheWalkFinds) {
+    ReportDefType* r = reportOf(open(199));
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->reportDefType, 28);
+    NodeTreeType& rows = *r->rowTree;
+    std::vector<int32_t> transRows = children(rows, 0);
+    ASSERT_EQ(transRows.size(), 5u); // the fixture's five transactions
+    for (int32_t row : transRows) {
+        Target line;
+        line.master = int32_t(rows.nodes[size_t(row)].keyTrans);
+        EXPECT_EQ(FindTxInJournalAxis(&rows, 0, &line, 0, nullptr, nullptr), row);
+        EXPECT_EQ(FindTxInJournalAxisByWalk(&rows, uint32_t(line.master)), row);
+        // Each transaction's two lines are in its row.
+        EXPECT_EQ(rows.nodes[size_t(row)].txCount, 2u);
+    }
+    Target stranger;
+    stranger.master = 999999;
+    EXPECT_EQ(FindTxInJournalAxis(&rows, 0, &stranger, 0, nullptr, nullptr), -1);
+    EXPECT_EQ(FindTxInJournalAxisByWalk(&rows, 999999), -1);
+}
+
+TEST_F(ItemAxesTest, SalesByItemCountsEachItemsLinesInItsRow) {
+    auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+    store::BeginTransaction(*connection);
+    const int16_t receivables = int16_t(FindSpecialAccnt(*connection, 2, true));
+    ASSERT_TRUE(TransEndStoreTransaction(*connection, true));
+    ASSERT_GT(receivables, 0);
+    // An invoice selling two widgets for 30.00 and one blue widget for 12.50.
+    std::unique_ptr<TEditType> e = NewTEditType();
+    e->view = e->oldView = 4;
+    TransType& t = *e->newT;
+    t.date = firstOfMonth();
+    ASSERT_TRUE(t.SetTotTargets(2));
+    t.targs[0].accnt = receivables;
+    t.targs[0].amount = Money(4250);
+    t.targs[0].name = cafe;
+    t.targs[1].accnt = sales;
+    t.targs[1].amount = Money(-3000);
+    t.targs[1].item = widget;
+    t.targs[1].quantity = QuantityType(2, 0, false);
+    t.targs[1].name = cafe;
+    t.targs[2].accnt = sales;
+    t.targs[2].amount = Money(-1250);
+    t.targs[2].item = blue;
+    t.targs[2].quantity = QuantityType(1, 0, false);
+    t.targs[2].name = cafe;
+    t.numAccntTargs = 1;
+    ASSERT_GT(RecordTrans(*connection, *e, false), 0);
+    turn();
+
+    ReportDefType* r = reportOf(open(181));
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->reportDefType, 10);
+    NodeTreeType& rows = *r->rowTree;
+    const int32_t own = find(rows, kNodeItemOther, widget), b = find(rows, kNodeItemEntry, blue);
+    ASSERT_TRUE(own >= 0 && b >= 0);
+    // The amount follows the quantity among the sub-columns; the cells keep the books' sign, which the
+    // rows flip to show sales positive.
+    const int32_t amount = r->compareCols.qty ? 1 : 0;
+    EXPECT_EQ(Cents(GetBalFromArray(r, own, 0, amount)), -3000);
+    EXPECT_EQ(Cents(GetBalFromArray(r, b, 0, amount)), -1250);
+    EXPECT_EQ(Cents(GetBalFromArray(r, find(rows, kNodeItemEntry, widget), 0, amount)), -4250);
+    EXPECT_EQ(rows.nodes[0].flip, 1u);
+}
+
+} // namespace
