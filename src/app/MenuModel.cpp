@@ -228,6 +228,15 @@ MenuModel MainMenuModel() {
                                 E::separator(),
                                 E::command(192, QStringLiteral("Transaction List by Vendor")),
                             }),
+                 E::submenu(QStringLiteral("Inventory"),
+                            {
+                                E::command(280, QStringLiteral("Inventory Valuation Summary")),
+                                E::command(277, QStringLiteral("Inventory Stock Status by Item")),
+                                E::command(278, QStringLiteral("Inventory Stock Status by Vendor")),
+                                E::separator(),
+                                E::command(282, QStringLiteral("Physical Inventory Worksheet")),
+                                E::command(283, QStringLiteral("Inventory Price List")),
+                            }),
                  E::submenu(QStringLiteral("Purchases"),
                             {
                                 E::command(275, QStringLiteral("Purchases by Vendor Summary")),

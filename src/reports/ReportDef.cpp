@@ -10,6 +10,7 @@
 #include "reports/AxisTree.h"
 #include "reports/CashFlowForecast.h"
 #include "reports/CompareAxis.h"
+#include "reports/InventoryReports.h"
 #include "reports/ItemAxes.h"
 #include "reports/NameAxes.h"
 #include "reports/OtherAxes.h"
@@ -356,8 +357,8 @@ const ReportCallBackFunc kCallBackFuncData[] = {
     {0, RTTransCallBackProc, TransRptProc, 1},
     {2, RTCFFCallBackProc, SummaryRptProc, 0},
     {5, RTAuditCallBackProc, nullptr, 1},
-    {6, nullptr, nullptr, 2},
-    {7, nullptr, nullptr, 3},
+    {6, RTInvSmryTotCallBackProc, InvRptProc, 2},
+    {7, RTInvSmryNoTotCallBackProc, InvRptProc, 3},
     {8, nullptr, nullptr, 4},
     {3, nullptr, nullptr, 1},
     {4, nullptr, nullptr, 1},

@@ -1098,6 +1098,11 @@ int32_t transProc(Tree* tree, int16_t message, intptr_t a, intptr_t b) {
 
 } // namespace
 
+void AddTxDictStringsToTree(Tree* tree, ReportDefType* report) {
+    if (tree && report)
+        addTxDictStringsToTree(tree, report);
+}
+
 int32_t RTTransCallBackProc(Tree* tree, int16_t message, intptr_t a, intptr_t b) {
     try {
         return transProc(tree, message, a, b);

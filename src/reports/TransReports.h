@@ -59,6 +59,8 @@ int32_t TransRptProc(ReportDefType* report, int16_t message, intptr_t a, intptr_
 enum : int32_t { kShowFull = 0, kShowContinuation = 1, kShowNoType = 2, kShowNoAmount = 3 };
 // The line at the request's offset of its node; a position past the list draws a blank line and asks for
 // a regeneration.
+// The visible columns' titles into the tree's strings and their parts in header and total lines.
+void AddTxDictStringsToTree(Tree* tree, ReportDefType* report);
 bool FillInTransLine(Tree* tree, const TransFill& request, TransLine& out);
 void FillInTransLineWithTarg(Tree* tree, const TransFill& request, const Target& line, const TargExtra* extra,
                              BalType runningBal, int32_t show, TransLine& out);

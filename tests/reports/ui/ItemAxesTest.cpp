@@ -5,11 +5,16 @@
 #include "lists/EdListCrit.h"
 #include "lists/EdListItems.h"
 #include "lists/EdListName.h"
+#include "purchases/ItemHist.h"
+#include "records/SpecialAccounts.h"
+#include "reports/InventoryReports.h"
 #include "reports/ItemAxes.h"
 #include "reports/NameAxes.h"
 #include "reports/OtherAxes.h"
+#include "reports/ReportDraw.h"
 #include "transactions/TCrit.h"
 #include "transactions/TransLists.h"
+#include <QMdiSubWindow>
 
 namespace {
 
@@ -25,7 +30,7 @@ protected:
         acme = addName("Acme Supply", kNameVendor);
         best = addName("Best Parts", kNameVendor);
         cafe = addName("Cafe Rio", kNameCustomer);
-        widget = addItem("Widget", kItemInventoryPart, 0, best);
+        widget = addItem("Widget", kItemInventoryPart, 0, best, false, 12);
         blue = addItem("Blue Widget", kItemInventoryPart, widget, 0);
         axle = addItem("Axle", kItemInventoryPart, 0, best);
         old = addItem("Old Part", kItemInventoryPart, 0, acme, true);
@@ -45,8 +50,12 @@ protected:
         turn();
         return int16_t(rec);
     }
-    int16_t addItem(const char* name, int16_t type, int16_t parent, int16_t vendor, bool inactive = false) {
+    int16_t addItem(const char* name, int16_t type, int16_t parent, int16_t vendor, bool inactive = false,
+                    int reorderPoint = -1) {
         Item i;
+        if (reorderPoint >= 0)
+            i.reorderPoint = QntyCreate(kBalPositive, uint32_t(reorderPoint), 0, false);
+        i.salesPrice = RecordAmounts::make(DollarType(25, 0, true));
         i.type = type;
         i.name = QString::fromLatin1(name);
         i.postAccnt = sales;
@@ -370,12 +379,12 @@ TEST_F(ItemAxesTest, SalesByItemCountsEachItemsLinesInItsRow) {
     t.targs[1].accnt = sales;
     t.targs[1].amount = Money(-3000);
     t.targs[1].item = widget;
-    t.targs[1].quantity = QuantityType(2, 0, false);
+    t.targs[1].quantity = QntyCreate(kBalNegative, 2, 0, false);
     t.targs[1].name = cafe;
     t.targs[2].accnt = sales;
     t.targs[2].amount = Money(-1250);
     t.targs[2].item = blue;
-    t.targs[2].quantity = QuantityType(1, 0, false);
+    t.targs[2].quantity = QntyCreate(kBalNegative, 1, 0, false);
     t.targs[2].name = cafe;
     t.numAccntTargs = 1;
     ASSERT_GT(RecordTrans(*connection, *e, false), 0);
@@ -394,6 +403,150 @@ TEST_F(ItemAxesTest, SalesByItemCountsEachItemsLinesInItsRow) {
     EXPECT_EQ(Cents(GetBalFromArray(r, b, 0, amount)), -1250);
     EXPECT_EQ(Cents(GetBalFromArray(r, find(rows, kNodeItemEntry, widget), 0, amount)), -4250);
     EXPECT_EQ(rows.nodes[0].flip, 1u);
+}
+
+TEST(InventoryFigures, SalesPerWeekPercentagesAndReorderMarks) {
+    const auto q = [](double v) { return Double2Bal(v, kBalQty, false); };
+    const auto value = [](BalType b) { return Bal2Double(b); };
+    struct Week {
+        double flow;
+        int32_t days;
+        double want;
+    };
+    for (const Week& w : {Week{-14, 14, 7}, Week{-10, 3, 23.3}, Week{-14, 0, 14}, Week{-14, -5, 14},
+                          Week{6, 7, -6}, Week{-1, 3, 2.3}}) {
+        SCOPED_TRACE(w.flow);
+        SCOPED_TRACE(w.days);
+        EXPECT_DOUBLE_EQ(value(InvSalesPerWeek(q(w.flow), w.days)), w.want);
+    }
+    EXPECT_DOUBLE_EQ(value(InvPercentOf(q(5), q(0))), 0);
+    EXPECT_NEAR(value(InvPercentOf(q(1), q(3))), 0.333, 1e-9); // 33.3 %, as a percent
+    EXPECT_TRUE(InvNeedsReorder(q(7), q(5), q(12)));
+    EXPECT_TRUE(InvNeedsReorder(q(7), q(4), q(12)));
+    EXPECT_FALSE(InvNeedsReorder(q(8), q(5), q(12)));
+    EXPECT_FALSE(InvNeedsReorder(q(0), q(0), QuantityType()));
+    EXPECT_FALSE(InvNeedsReorder(q(0), q(0), q(0))); // a zero reorder point is none
+}
+
+class InventoryReportsTest : public ItemAxesTest {
+protected:
+    // A check buying the item's quantity for the amount, or a purchase order of it shipping on the date.
+    void buy(int16_t item, uint32_t quantity, int64_t cents, bool order = false, DateType ship = {}) {
+        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+        auto e = NewTEditType();
+        e->view = e->oldView = order ? 17 : 3;
+        TransType& t = *e->newT;
+        t.date = firstOfMonth();
+        t.shipDate = ship;
+        ASSERT_TRUE(t.SetTotTargets(1));
+        t.targs[0].accnt = order ? int16_t(FindSpecialAccnt(*connection, 10, false)) : checking;
+        t.targs[0].amount = Money(-cents);
+        t.targs[0].name = best;
+        t.targs[1].accnt = asset;
+        t.targs[1].item = item;
+        t.targs[1].quantity = QntyCreate(kBalPositive, quantity, 0, false);
+        t.targs[1].amount = Money(cents);
+        t.targs[1].name = best;
+        if (order)
+            t.numItemTargs = 1;
+        else
+            t.numAccntTargs = 1;
+        ASSERT_TRUE(store::BeginTransaction(*connection));
+        ASSERT_GT(RecordTrans(*connection, *e, false), 0);
+        ASSERT_TRUE(TransEndStoreTransaction(*connection, true));
+        turn();
+    }
+    static double cell(ReportDefType* r, int32_t node, int32_t slot) {
+        return Bal2Double(GetBalFromArray(r, node, slot, 0));
+    }
+    static TransLine lineOf(ReportDefType* r, int32_t node) {
+        TransFill fill;
+        fill.nodeId = node;
+        TransLine line;
+        EXPECT_TRUE(FillInInvSmryLine(r->tree.get(), fill, line));
+        return line;
+    }
+};
+
+TEST_F(InventoryReportsTest, ScreenshotStockStatusByItemShowsOnHandOnOrderAndReorderMarks) {
+    buy(widget, 10, 5000);
+    const DateType later = DateAdd(firstOfMonth(), 20), sooner = DateAdd(firstOfMonth(), 9);
+    buy(axle, 5, 2500, true, later);
+    buy(axle, 3, 1500, true, sooner);
+    TFWindowRef window = open(277);
+    ReportDefType* r = reportOf(window);
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->reportDefType, 89);
+    ASSERT_EQ(r->reportClass, 6);
+    NodeTreeType& rows = *r->rowTree;
+    const int32_t own = find(rows, kNodeItemOther, widget), a = find(rows, kNodeItemEntry, axle);
+    ASSERT_TRUE(own >= 0 && a >= 0);
+    EXPECT_EQ(find(rows, kNodeItemEntry, old), -1);
+    EXPECT_DOUBLE_EQ(cell(r, own, kInvSlotOnHand), 10);
+    EXPECT_DOUBLE_EQ(cell(r, own, kInvSlotOnOrder), 0);
+    EXPECT_DOUBLE_EQ(cell(r, a, kInvSlotOnHand), 0);
+    EXPECT_DOUBLE_EQ(cell(r, a, kInvSlotOnOrder), 8);
+    // The parent's row adds its sub-items' figures; the top node all parts'.
+    EXPECT_DOUBLE_EQ(cell(r, find(rows, kNodeItemEntry, widget), kInvSlotOnHand), 10);
+    EXPECT_DOUBLE_EQ(cell(r, 0, kInvSlotOnOrder), 8);
+    // Widget: 10 on hand, none on order, reorder point 12. Axle has no reorder point.
+    const TransLine w = lineOf(r, own);
+    EXPECT_EQ(w.cells[53].number, 1);
+    EXPECT_DOUBLE_EQ(Bal2Double(w.cells[39].bal), 10);
+    EXPECT_DOUBLE_EQ(Bal2Double(w.cells[41].bal), 12);
+    // Nothing on hand or on order but no reorder point: no mark, and no reorder point shown.
+    const TransLine b = lineOf(r, find(rows, kNodeItemEntry, blue));
+    EXPECT_EQ(b.cells[53].number, 0);
+    EXPECT_TRUE(b.cells[41].bal.IsEmpty());
+    const TransLine x = lineOf(r, a);
+    EXPECT_EQ(x.cells[53].number, 0);
+    EXPECT_DOUBLE_EQ(Bal2Double(x.cells[40].bal), 8);
+    // The next delivery is the earlier order's.
+    EXPECT_EQ(x.cells[48].date, sooner);
+    EXPECT_EQ(x.cells[49].text, QStringLiteral("Best Parts"));
+    QWidget* w2 = qobject_cast<QWidget*>(window);
+    for (QWidget* frame = w2; frame; frame = frame->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(frame)) {
+            sub->resize(1060, 440);
+            break;
+        }
+    turn();
+    w2->repaint();
+    turn();
+    testsupport::SaveScreenshot(&main(), {}, screenshotPath("report_stock_status_by_item.png"), true);
+}
+
+TEST_F(InventoryReportsTest, ValuationPercentagesAgainstTheTopNode) {
+    buy(widget, 10, 5000);
+    buy(axle, 2, 1500);
+    ReportDefType* r = reportOf(open(280));
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->reportDefType, 92);
+    NodeTreeType& rows = *r->rowTree;
+    const int32_t own = find(rows, kNodeItemOther, widget), a = find(rows, kNodeItemEntry, axle);
+    ASSERT_TRUE(own >= 0 && a >= 0);
+    EXPECT_DOUBLE_EQ(cell(r, own, kInvSlotValue), 50);
+    EXPECT_DOUBLE_EQ(cell(r, 0, kInvSlotValue), 65);
+    EXPECT_NEAR(cell(r, own, kInvSlotValuePct), 0.769, 1e-9);
+    EXPECT_NEAR(cell(r, a, kInvSlotValuePct), 0.231, 1e-9);
+    EXPECT_DOUBLE_EQ(cell(r, 0, kInvSlotValuePct), 1);
+    EXPECT_DOUBLE_EQ(cell(r, 0, kInvSlotRetailPct), 1);
+    // Retail value: on hand times the price of 25.00.
+    EXPECT_DOUBLE_EQ(cell(r, own, kInvSlotRetail), 250);
+}
+
+TEST_F(InventoryReportsTest, WorksheetAndPriceListCountEveryRowWithoutLists) {
+    for (int32_t command : {282, 283}) {
+        SCOPED_TRACE(command);
+        ReportDefType* r = reportOf(open(command));
+        ASSERT_TRUE(r);
+        EXPECT_FALSE(r->txLists[1]);
+        EXPECT_FALSE(r->txLists[5]);
+        for (const Node& n : r->rowTree->nodes)
+            EXPECT_GT(n.txCount, 0u) << n.index;
+        WinClose(frontReport());
+        turn();
+    }
 }
 
 } // namespace

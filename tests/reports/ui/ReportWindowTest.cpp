@@ -128,7 +128,8 @@ TEST_F(ReportWindowTest, ValidationOfTheReportCommands) {
     EXPECT_EQ(RptMgrValidate(chart), 0);
     EXPECT_EQ(validate(183), 1);
     EXPECT_EQ(validate(170), 1);
-    EXPECT_NE(validate(182), 1); // the item axis is not there yet
+    EXPECT_EQ(validate(182), 1);
+    EXPECT_NE(validate(305), 1); // the detail reports have no class procedure yet
     Prefs& prefs = *PrefGetPref();
     EXPECT_NE(validate(318), 1);
     prefs.setIncomeTaxForm(1);
