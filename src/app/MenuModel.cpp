@@ -244,6 +244,10 @@ MenuModel MainMenuModel() {
                                 E::command(273, QStringLiteral("Purchases by Item Summary")),
                                 E::command(274, QStringLiteral("Purchases by Item Detail")),
                             }),
+                 E::submenu(QStringLiteral("Banking"),
+                            {
+                                E::command(196, QStringLiteral("Missing Checks")),
+                            }),
                  E::submenu(QStringLiteral("Accountant and Taxes"),
                             {
                                 E::command(215, QStringLiteral("General Ledger")),

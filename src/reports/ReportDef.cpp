@@ -12,6 +12,7 @@
 #include "reports/CompareAxis.h"
 #include "reports/InventoryReports.h"
 #include "reports/ItemAxes.h"
+#include "reports/MissingChecks.h"
 #include "reports/NameAxes.h"
 #include "reports/OtherAxes.h"
 #include "reports/RenderCallbacks.h"
@@ -376,6 +377,9 @@ const std::vector<CreateReportFuncs>& defFuncs() {
         for (CreateReportFuncs& row : out)
             if (row.classCode == kRptDefClassBase && StdKindSettingsOf(row.reportID))
                 row.create = CreateStdKind;
+        for (CreateReportFuncs& row : out)
+            if (row.reportID == 25)
+                row.finish = FinishMissingCheck;
         return out;
     }();
     return rows;

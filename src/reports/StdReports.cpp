@@ -148,6 +148,8 @@ const std::vector<StdKindSettings> kTransactionKinds = {
     {.id = 21, .rows = 15, .dates = 20, .names = 4, .flags = kfSourceLinesOnly | kfAllPostings | kfNoTotals,
      .columnSet = kDefault},
     {.id = 23, .rows = 0, .dates = 20, .columnSet = kDefault, .sortBy = 4},
+    {.id = 25, .rows = 47, .dates = 0, .flags = kfRegen, .columnSet = kListed, .columns = {1, 3, 4, 5, 7, 8, 16, 20, 30},
+     .sortBy = 3},
     {.id = 28, .rows = 48, .dates = 20, .flags = kfRegen, .columnSet = kListed,
      .columns = {2, 3, 4, 5, 7, 8, 16, 28, 29}},
     {.id = 39, .rows = 15, .dates = 11, .basis = kCash,
@@ -488,6 +490,12 @@ bool CreateStdKind(ReportDefType* report, ReportDefType* parent) {
         return finish1099();
     case 26:
         return finishPayroll(*prefs);
+    case 25:
+        // Numbered lines of any amount; the finish step narrows the account and the sign.
+        report->critEdit->docNumHasDigits = true;
+        report->critEdit->amount = DollarType(0, 0, true);
+        report->critEdit->amountRule = 3;
+        return true;
     default:
         return true;
     }

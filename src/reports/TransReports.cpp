@@ -20,6 +20,7 @@
 #include "reports/AgeingAxes.h"
 #include "reports/AxisTree.h"
 #include "reports/RenderCallbacks.h"
+#include "reports/MissingChecks.h"
 #include "reports/Report.h"
 #include "reports/ReportCells.h"
 #include "reports/ReportCriteria.h"
@@ -47,6 +48,7 @@ constexpr int16_t kColumnTexts = 7200;
 constexpr int16_t kSplitText = 42;
 constexpr int16_t kBillingTexts = 25200;
 constexpr int16_t kInvItemGlance = 97;
+constexpr int16_t kMissingChecksReport = 25;
 constexpr int16_t kAuditTrail = 84;
 constexpr int16_t kJournalAxis = 48, kAuditAxis = 52, kPOAccntAxis = 57;
 constexpr int16_t kGroupItem = 32001;
@@ -481,6 +483,8 @@ bool BuildTransReportTxList(ReportDefType* report) {
     if (!list)
         return true;
     if (!readTheList(report, list, seen))
+        return true;
+    if (report->reportDefType == kMissingChecksReport && !MissingCheckWalk(report))
         return true;
     if (report->reportDefType == kInvItemGlance && begCrit) {
         report->txLists[kBegBalList] = CreateBegBalTxList(report, *begCrit);
@@ -1119,4 +1123,5 @@ int32_t RTTransCallBackProc(Tree* tree, int16_t message, intptr_t a, intptr_t b)
 void RptRegisterTransReports() {
     RecalcSteps().txRecalcDone = [](ReportDefType* report) { TxRecalcDone(report); };
     InstallZoomthrough();
+    InstallMissingChecks();
 }

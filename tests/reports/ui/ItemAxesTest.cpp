@@ -7,8 +7,10 @@
 #include "lists/EdListName.h"
 #include "purchases/ItemHist.h"
 #include "records/SpecialAccounts.h"
+#include "registers/RegWindows.h"
 #include "reports/InventoryReports.h"
 #include "reports/ItemAxes.h"
+#include "reports/MissingChecks.h"
 #include "reports/NameAxes.h"
 #include "reports/OtherAxes.h"
 #include "reports/ReportDraw.h"
@@ -547,6 +549,102 @@ TEST_F(InventoryReportsTest, WorksheetAndPriceListCountEveryRowWithoutLists) {
         WinClose(frontReport());
         turn();
     }
+}
+
+class MissingChecksTest : public ItemAxesTest {
+protected:
+    void SetUp() override {
+        ItemAxesTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        savings = account("Savings", 0);
+        for (const char* number : {"101", "102", "102", "105"})
+            check(checking, number, 2500);
+        check(savings, "7", 1000);
+        check(savings, "8", 1000);
+    }
+    void TearDown() override {
+        MissingCheckHooks() = {};
+        ItemAxesTest::TearDown();
+    }
+    void check(int16_t bank, const char* number, int64_t cents) {
+        std::unique_ptr<TEditType> e = NewTEditType();
+        e->view = e->oldView = 3;
+        TransType& t = *e->newT;
+        t.date = firstOfMonth();
+        ASSERT_TRUE(t.SetTotTargets(1));
+        t.targs[0].accnt = bank;
+        t.targs[0].amount = Money(-cents);
+        t.targs[0].document = QString::fromLatin1(number);
+        t.sourceDoc = QString::fromLatin1(number);
+        t.targs[1].accnt = rent;
+        t.targs[1].amount = Money(cents);
+        t.numAccntTargs = 1;
+        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+        ASSERT_GT(RecordTrans(*connection, *e, false), 0);
+        turn();
+    }
+    // Each row of the report: its header text and its line count.
+    std::vector<std::pair<QString, uint32_t>> rowsOf(ReportDefType* r) {
+        std::vector<std::pair<QString, uint32_t>> out;
+        for (int32_t n = 0; n != -1; n = r->rowTree->nodes[size_t(n)].next)
+            out.push_back({NodeLabelText(r->rowTree.get(), r->rowTree->nodes[size_t(n)].headerLabel),
+                           r->rowTree->nodes[size_t(n)].txCount});
+        return out;
+    }
+    int16_t savings = 0;
+};
+
+TEST_F(MissingChecksTest, ARegistersAccountSplitsBeforeADuplicateAndBeforeAGap) {
+    int asked = 0;
+    MissingCheckHooks().askAccount = [&](int16_t&) {
+        ++asked;
+        return true;
+    };
+    ASSERT_TRUE(RegServices().missingChecks);
+    RegServices().missingChecks(checking);
+    turn();
+    ReportDefType* r = reportOf(frontReport());
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->reportDefType, 25);
+    EXPECT_EQ(asked, 0); // a register's account is not asked for
+    const auto rows = rowsOf(r);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].second, 2u); // 101, 102
+    EXPECT_EQ(rows[1], (std::pair{GetIndNSString(7200, 43), 1u}));
+    EXPECT_EQ(rows[2], (std::pair{GetIndNSString(7200, 44), 1u}));
+    EXPECT_TRUE(r->rowTree->nodes[size_t(r->rowTree->nodes[0].next)].noHeaderAmounts);
+}
+
+TEST_F(MissingChecksTest, TheMenuAsksWithTheFirstBankAccountAndACancelMakesNoReport) {
+    int16_t offered = -1;
+    MissingCheckHooks().askAccount = [&](int16_t& account) {
+        offered = account;
+        return false;
+    };
+    EXPECT_TRUE(DoMenuCommand(196, nullptr));
+    turn();
+    EXPECT_EQ(offered, checking);
+    EXPECT_EQ(frontReport(), nullptr);
+    // Chosen: the second bank account's checks, 7 and 8 in order.
+    MissingCheckHooks().askAccount = [&](int16_t& account) {
+        account = savings;
+        return true;
+    };
+    ReportDefType* r = reportOf(open(196));
+    ASSERT_TRUE(r);
+    const auto rows = rowsOf(r);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].second, 2u);
+    // Filters that name the account are not asked about.
+    int asked = 0;
+    MissingCheckHooks().askAccount = [&](int16_t&) { return ++asked, false; };
+    TCritEditType filters = *r->critEdit;
+    WinClose(frontReport());
+    turn();
+    ASSERT_TRUE(CreateStdReport(25, nullptr, &filters, false, nullptr, false));
+    turn();
+    EXPECT_EQ(asked, 0);
 }
 
 } // namespace

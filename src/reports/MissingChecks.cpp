@@ -1,0 +1,127 @@
+#include "reports/MissingChecks.h"
+
+#include "lists/EdListCrit.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListTypes.h"
+#include "records/AccountRecords.h"
+#include "records/TransactionRecords.h"
+#include "registers/RegWindows.h"
+#include "reports/AxisTree.h"
+#include "reports/OtherAxes.h"
+#include "reports/Report.h"
+#include "reports/ReportManager.h"
+#include "transactions/AccntTypeGroups.h"
+#include "transactions/DocNumbers.h"
+#include "transactions/TCrit.h"
+#include "transactions/TxList.h"
+
+namespace {
+
+constexpr int16_t kCurrentAssetGroup = 19;
+constexpr int16_t kDuplicateText = 43, kMissingText = 44;
+constexpr uint8_t kLessThan = 1, kGreaterThan = 2, kEqual = 0;
+constexpr size_t kMainList = 1;
+
+int16_t& presetAccount() {
+    static int16_t account = 0;
+    return account;
+}
+
+const Accnt* accountOf(int16_t recNum) {
+    return recNum > 0 ? ListAccnt(recNum) : nullptr;
+}
+
+int16_t firstBankAccount() {
+    const int32_t position = FindFirstAccnt(0, false);
+    return position > 0 ? SortedIndexEntry(kAccntsListID, position) : int16_t(0);
+}
+
+} // namespace
+
+MissingCheckServices& MissingCheckHooks() {
+    static MissingCheckServices hooks;
+    return hooks;
+}
+
+void RptSetMissingCheckAccount(int16_t account) {
+    presetAccount() = account;
+}
+
+bool FinishMissingCheck(ReportDefType* report) {
+    if (!report || !report->critEdit)
+        return false;
+    TCritEditType& crit = *report->critEdit;
+    if (crit.accntCrit.crit != 0)
+        return true; // the filters name the account
+    int16_t account = presetAccount();
+    const Accnt* preset = accountOf(account);
+    if (account && (!preset || !DoAccntTypesMatch(preset->type, kCurrentAssetGroup)))
+        account = 0;
+    presetAccount() = 0; // it serves one report
+    if (!account) {
+        account = firstBankAccount();
+        const MissingCheckServices& hooks = MissingCheckHooks();
+        if (!hooks.askAccount || !hooks.askAccount(account))
+            return false;
+    }
+    const Accnt* chosen = accountOf(account);
+    if (!chosen)
+        return false;
+    crit.amountRule = chosen->type == 0                          ? kLessThan
+                      : (chosen->type == 1 || chosen->type == 2) ? kGreaterThan
+                                                                 : kEqual;
+    crit.accntCrit.crit = int16_t(EdListCritFixedCount(EdListTypeToList(kAccntsListID), 0) + account - 1);
+    return true;
+}
+
+bool MissingCheckWalk(ReportDefType* report) {
+    if (!report || !report->rowTree || report->rowTree->count() == 0)
+        return false;
+    NodeTreeType& rows = *report->rowTree;
+    TxList* list = report->txLists[kMainList].get();
+    if (!list)
+        return true;
+    const uint32_t count = std::min<uint32_t>(rows.nodes[0].txCount, list->count);
+    const int32_t first = std::max<int32_t>(rows.nodes[0].firstTx, 0);
+    std::vector<QString> numbers;
+    numbers.reserve(count);
+    const TxListReadProc read = [&](Target& line, uint32_t index, const uint8_t*, void*, void*) {
+        if (index >= uint32_t(first) && index < uint32_t(first) + count)
+            numbers.push_back(line.document.left(11));
+        return numbers.size() < count;
+    };
+    TxListRead(list, read, nullptr, nullptr);
+    int32_t current = 0;
+    bool split = false;
+    for (size_t i = 1; i < numbers.size(); ++i) {
+        int16_t text = 0;
+        if (numbers[i] == numbers[i - 1])
+            text = kDuplicateText;
+        else if (numbers[i] != IncrementDoc(numbers[i - 1], true))
+            text = kMissingText;
+        if (!text)
+            continue;
+        current = SplitTxNode(&rows, current, text, first + int32_t(i));
+        if (current < 0)
+            return false;
+        split = true;
+    }
+    if (!split)
+        return true;
+    // The new rows get their cells and the view its rows.
+    report->cells.resize(size_t(rows.count()) * 9);
+    if (Tree* tree = report->tree.get()) {
+        tree->rowNodes = rows.nodes.data();
+        tree->rowCount = rows.count();
+        if (tree->view)
+            return RepViewReallocData(static_cast<Report*>(tree->view));
+    }
+    return true;
+}
+
+void InstallMissingChecks() {
+    RegServices().missingChecks = [](int16_t account) {
+        RptSetMissingCheckAccount(account);
+        CreateStdReport(25, nullptr, nullptr, false, nullptr, false);
+    };
+}
