@@ -1,5 +1,10 @@
 #include "reports/MissingChecks.h"
 
+#include "controls/FOEditTypefill.h"
+#include "forms/FODataBinder.h"
+#include "forms/FormBuild.h"
+#include "forms/FormMgr.h"
+#include "forms/FormWin.h"
 #include "lists/EdListCrit.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListTypes.h"
@@ -34,6 +39,40 @@ const Accnt* accountOf(int16_t recNum) {
 int16_t firstBankAccount() {
     const int32_t position = FindFirstAccnt(0, false);
     return position > 0 ? SortedIndexEntry(kAccntsListID, position) : int16_t(0);
+}
+
+constexpr int16_t kAccountForm = 5100;
+constexpr int16_t kAccountObj = 5101;
+constexpr int32_t kAccepted = 51;
+
+struct AccountChoice {
+    int16_t account = 0;
+};
+
+FormWord accountFormProc(FormWinType* form, int16_t message, FormObj*, int16_t, FormWord, FormWord,
+                         FormWord) {
+    if (message == 0) {
+        // Only accounts whose checks can be missing: bank, receivables and other current assets.
+        FormWinSetObjFormat(form, kAccountObj, 1);
+        if (auto* field = dynamic_cast<FOEditTypefill*>(FormWinGetObj(form, kAccountObj)))
+            field->changeView(kCurrentAssetGroup);
+    }
+    return 0;
+}
+
+// Form 5100, preset with the account; true with the account chosen.
+bool askOnTheForm(int16_t& account) {
+    AccountChoice choice{account};
+    FormBuildArgs args;
+    args.tag(5).binder(FODataBinder::dataBinderWithData(&AccountChoice::account, QStringLiteral("hAccnt"), 0,
+                                                        FormDataRef::of(&choice)));
+    int32_t result = 0;
+    FormWinCreate(nullptr, kAccountForm, &accountFormProc, FormDataRef::of(&choice), 0, nullptr, 0, 0,
+                  &choice, true, &result, std::move(args));
+    if (result != kAccepted)
+        return false;
+    account = choice.account;
+    return true;
 }
 
 } // namespace
@@ -120,6 +159,8 @@ bool MissingCheckWalk(ReportDefType* report) {
 }
 
 void InstallMissingChecks() {
+    if (!MissingCheckHooks().askAccount)
+        MissingCheckHooks().askAccount = &askOnTheForm;
     RegServices().missingChecks = [](int16_t account) {
         RptSetMissingCheckAccount(account);
         CreateStdReport(25, nullptr, nullptr, false, nullptr, false);

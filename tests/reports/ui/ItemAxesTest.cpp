@@ -647,4 +647,43 @@ TEST_F(MissingChecksTest, TheMenuAsksWithTheFirstBankAccountAndACancelMakesNoRep
     EXPECT_EQ(asked, 0);
 }
 
+TEST_F(MissingChecksTest, ACheckingRegistersCommandOpensTheReportWithBothMarks) {
+    int asked = 0;
+    MissingCheckHooks().askAccount = [&](int16_t&) { return ++asked, false; };
+    FormWinType* reg = RegAccnt(checking);
+    ASSERT_TRUE(reg);
+    turn();
+    EXPECT_EQ(validate(196), 1);
+    EXPECT_TRUE(DoMenuCommand(196, nullptr));
+    turn();
+    ReportDefType* r = reportOf(frontReport());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(asked, 0);
+    const auto rows = rowsOf(r);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1].first, GetIndNSString(7200, 43));
+    EXPECT_EQ(rows[2].first, GetIndNSString(7200, 44));
+}
+
+TEST_F(MissingChecksTest, TheAccountFormDrivenByKeysChoosesTheSecondBankAccount) {
+    MissingCheckHooks() = {};
+    InstallMissingChecks(); // the program's own question
+    QString offered;
+    const bool seen = withModalForm([&] { DoMenuCommand(196, nullptr); },
+                                    [&](FormWinType* form) {
+                                        QLineEdit* line = field(form, 5101);
+                                        ASSERT_NE(line, nullptr);
+                                        offered = line->text();
+                                        type(form, 5101, QStringLiteral("Savings"));
+                                        click(form, 51);
+                                    });
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(offered, QStringLiteral("Checking"));
+    ReportDefType* r = reportOf(frontReport());
+    ASSERT_TRUE(r);
+    const auto rows = rowsOf(r);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].second, 2u); // checks 7 and 8
+}
+
 } // namespace
