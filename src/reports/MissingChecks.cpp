@@ -14,10 +14,12 @@
 #include "reports/AxisTree.h"
 #include "reports/OtherAxes.h"
 #include "reports/Report.h"
+#include "reports/ReportCommands.h"
 #include "reports/ReportManager.h"
 #include "transactions/AccntTypeGroups.h"
 #include "transactions/DocNumbers.h"
 #include "transactions/TCrit.h"
+#include "transactions/TransCommands.h"
 #include "transactions/TxList.h"
 
 namespace {
@@ -158,7 +160,23 @@ bool MissingCheckWalk(ReportDefType* report) {
     return true;
 }
 
+bool MakeFormReport(const TEditReportRequest& request) {
+    if (!StdKindCanRun(request.report))
+        return false;
+    DateCritType dates;
+    dates.code = request.dateRangeKind;
+    dates.from = request.from;
+    dates.to = request.to;
+    // A new criteria record naming the one transaction.
+    TCritEditType filters;
+    filters.transNumFrom = filters.transNumTo = uint32_t(std::max(request.transNum, 0));
+    filters.dateRange = dates;
+    return CreateStdReport(request.report, request.dateRangeKind ? &dates : nullptr, &filters, false, nullptr,
+                           false) != nullptr;
+}
+
 void InstallMissingChecks() {
+    tEditCommandHooks().makeReport = &MakeFormReport;
     if (!MissingCheckHooks().askAccount)
         MissingCheckHooks().askAccount = &askOnTheForm;
     RegServices().missingChecks = [](int16_t account) {

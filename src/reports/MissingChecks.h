@@ -22,5 +22,11 @@ struct MissingCheckServices {
 };
 MissingCheckServices& MissingCheckHooks();
 
-// The registers' missing-checks command: the register's account, then the report.
+struct TEditReportRequest;
+// A transaction form's journal or history report: the standard report over the request's dates, with new
+// filters naming the request's transaction number. False when the report cannot be made.
+bool MakeFormReport(const TEditReportRequest& request);
+
+// The registers' missing-checks command (the register's account, then the report), and the transaction
+// forms' reports.
 void InstallMissingChecks();

@@ -15,6 +15,7 @@
 #include "reports/OtherAxes.h"
 #include "reports/ReportDraw.h"
 #include "transactions/TCrit.h"
+#include "transactions/TransCommands.h"
 #include "transactions/TransLists.h"
 #include <QMdiSubWindow>
 
@@ -684,6 +685,35 @@ TEST_F(MissingChecksTest, TheAccountFormDrivenByKeysChoosesTheSecondBankAccount)
     const auto rows = rowsOf(r);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].second, 2u); // checks 7 and 8
+}
+
+TEST_F(MissingChecksTest, ATransactionsJournalListsThatTransactionOnly) {
+    // The last check of the savings account, by its number in the books.
+    const QString sql =
+        QStringLiteral("SELECT m.ZTRANSNUM FROM ZMASTERS m JOIN ZTARGS t ON t.ZMASTERMO = m.Z_PK "
+                       "WHERE t.ZDOCUMENT = '8' LIMIT 1;");
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-readonly"), file(), sql});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const int32_t transNum = QString::fromUtf8(p.readAllStandardOutput()).trimmed().toInt();
+    ASSERT_GT(transNum, 0);
+    ASSERT_TRUE(tEditCommandHooks().makeReport);
+    TEditReportRequest request;
+    request.report = 79;
+    request.dateRangeKind = 13;
+    request.from = request.to = firstOfMonth();
+    request.transNum = transNum;
+    ASSERT_TRUE(tEditCommandHooks().makeReport(request));
+    turn();
+    ReportDefType* r = reportOf(frontReport());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->reportDefType, 79);
+    const std::vector<int32_t> rows = children(*r->rowTree, 0);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(r->rowTree->nodes[size_t(rows[0])].txCount, 2u);
+    // The history report's class is not there yet: no report, and the caller hears so.
+    request.report = 114;
+    EXPECT_FALSE(tEditCommandHooks().makeReport(request));
 }
 
 } // namespace
