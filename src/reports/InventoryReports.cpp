@@ -1,6 +1,5 @@
 #include "reports/InventoryReports.h"
 
-#include "app/WinGlue.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/Messages.h"
 #include "core/TextSubst.h"
@@ -368,12 +367,7 @@ int32_t guarded(Tree* tree, int16_t message, intptr_t a, intptr_t b, bool totals
     try {
         return invProc(tree, message, a, b, totals);
     } catch (const std::exception&) {
-        // A report that cannot be made closes with a warning; the program goes on.
-        ReportDefType* report = tree ? tree->report : nullptr;
-        if (report && report->window && IsWindow(report->window))
-            SendTFWindowsMessage(false, report->window, kWMClose, 0, 0);
-        WarnMsg(25000, 24);
-        return message == kMsgPopulate || message == kMsgUnsettled ? 1 : 0;
+        return ReportCallbackFailed(tree, message);
     }
 }
 

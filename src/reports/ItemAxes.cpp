@@ -422,21 +422,27 @@ bool AddInvItemToVendorTree(NodeTreeType* tree, int16_t itemRecNum, const Item& 
     if (row == -1)
         return true; // no row of its vendor: the item is not shown
     // After the last child whose name sorts before the item's, never past the row's other-node.
-    const QByteArray name = item.name.toUtf8();
+    return AddItemUnderVendorRow(tree, row, itemRecNum, item.name);
+}
+
+bool AddItemUnderVendorRow(NodeTreeType* tree, int32_t row, int16_t itemRecNum, const QString& name) {
+    if (!tree || !tree->valid(row))
+        return false;
+    const QByteArray key = name.toUtf8();
     int32_t after = -1;
     for (int32_t c = tree->nodes[size_t(row)].firstChild; c != -1; c = tree->nodes[size_t(c)].next) {
         const Node& n = tree->nodes[size_t(c)];
         if (n.type == kNodeNameOther)
             break;
         if (n.type == kNodeItemEntry &&
-            GlueCompare(NodeLabelText(tree, n.headerLabel).toUtf8().constData(), name.constData()) > 0)
+            GlueCompare(NodeLabelText(tree, n.headerLabel).toUtf8().constData(), key.constData()) > 0)
             break;
         after = c;
     }
     const Node up = tree->nodes[size_t(row)];
     const int32_t made =
         AllocTotalNode(tree, row, after, int16_t(up.indent + 1), int16_t(up.level + 1), kNodeItemEntry, 0,
-                       kAxisTexts, NodeText::fromText(item.name), NodeText::none(), NodeText::none(), 0);
+                       kAxisTexts, NodeText::fromText(name), NodeText::none(), NodeText::none(), 0);
     if (made < 0)
         return false;
     Node& n = tree->nodes[size_t(made)];

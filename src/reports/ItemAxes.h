@@ -39,6 +39,8 @@ bool TargInItemNode(const NodeTreeType* tree, int32_t node, int16_t item);
 int32_t FindTxInItemNode(const NodeTreeType* tree, int32_t start, int16_t item);
 // The vendor row of a name: its entry, else the no-vendor row; -1 for no name or no row.
 int32_t FindSalesTaxVendorNode(const NodeTreeType* tree, int16_t name);
+// An item node under a vendor row, in name order before the row's other-node, which it makes sure of.
+bool AddItemUnderVendorRow(NodeTreeType* tree, int32_t row, int16_t itemRecNum, const QString& name);
 bool AddInvItemToVendorTree(NodeTreeType* tree, int16_t itemRecNum, const Item& item);
 
 bool CreateItemTypeAxis(NodeTreeType* tree, AxisDef* def);

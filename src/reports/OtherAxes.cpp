@@ -183,39 +183,12 @@ bool addItemToVendorRows(NodeTreeType* tree, int16_t itemRecNum, const Item& ite
     if (tree->count() < 2)
         return true;
     const QString name = item.name.left(kTaxItemNameChars);
-    const QByteArray key = name.toUtf8();
     const int32_t existing = tree->count();
     for (int32_t row = 1; row < existing; ++row) {
         const int16_t type = tree->nodes[size_t(row)].type;
         if (type != kNodeNameEntry && type != kNodeNoName)
             continue;
-        int32_t after = -1;
-        for (int32_t c = tree->nodes[size_t(row)].firstChild; c != -1; c = tree->nodes[size_t(c)].next) {
-            const Node& n = tree->nodes[size_t(c)];
-            if (n.type == kNodeNameOther ||
-                GlueCompare(NodeLabelText(tree, n.headerLabel).toUtf8().constData(), key.constData()) > 0)
-                break;
-            after = c;
-        }
-        const Node up = tree->nodes[size_t(row)];
-        const int32_t made =
-            AllocTotalNode(tree, row, after, int16_t(up.indent + 1), int16_t(up.level + 1), kNodeItemEntry, 0,
-                           kAxisTexts, NodeText::fromText(name), NodeText::none(), NodeText::none(), 0);
-        if (made < 0)
-            return false;
-        Node& n = tree->nodes[size_t(made)];
-        n.key = itemRecNum;
-        n.flip = up.flip;
-        if (after == -1 && tree->nodes[size_t(row)].firstChild != made) {
-            int32_t prev = tree->nodes[size_t(row)].firstChild;
-            while (tree->nodes[size_t(prev)].next != made)
-                prev = tree->nodes[size_t(prev)].next;
-            tree->nodes[size_t(prev)].next = n.next;
-            n.next = tree->nodes[size_t(row)].firstChild;
-            tree->nodes[size_t(row)].firstChild = made;
-        }
-        if (AllocListNodeOther(tree, row, lastChild(tree, row), kNodeNameOther,
-                               EdListTypeToList(kNamesListID)) < 0)
+        if (!AddItemUnderVendorRow(tree, row, itemRecNum, name))
             return false;
     }
     return true;

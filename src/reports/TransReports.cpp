@@ -1111,13 +1111,17 @@ int32_t RTTransCallBackProc(Tree* tree, int16_t message, intptr_t a, intptr_t b)
     try {
         return transProc(tree, message, a, b);
     } catch (const std::exception&) {
-        // A transaction report that cannot be made closes with a warning; the program goes on.
-        ReportDefType* report = tree ? tree->report : nullptr;
-        if (report && report->window && IsWindow(report->window))
-            SendTFWindowsMessage(false, report->window, kWMClose, 0, 0);
-        WarnMsg(25000, 24);
-        return message == kMsgPopulate || message == kMsgUnsettled ? 1 : 0;
+        return ReportCallbackFailed(tree, message);
     }
+}
+
+int32_t ReportCallbackFailed(Tree* tree, int16_t message) {
+    // A report that cannot be made closes with a warning; the program goes on.
+    ReportDefType* report = tree ? tree->report : nullptr;
+    if (report && report->window && IsWindow(report->window))
+        SendTFWindowsMessage(false, report->window, kWMClose, 0, 0);
+    WarnMsg(25000, 24);
+    return message == kMsgPopulate || message == kMsgUnsettled ? 1 : 0;
 }
 
 void RptRegisterTransReports() {
