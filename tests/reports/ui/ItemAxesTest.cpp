@@ -716,4 +716,31 @@ TEST_F(MissingChecksTest, ATransactionsJournalListsThatTransactionOnly) {
     EXPECT_FALSE(tEditCommandHooks().makeReport(request));
 }
 
+TEST_F(MissingChecksTest, TheJournalCommandOfAGeneralLedgerLineOpensThatTransactionsJournal) {
+    TFWindowRef ledger = open(215);
+    ReportDefType* gl = reportOf(ledger);
+    ASSERT_TRUE(gl);
+    Report* view = static_cast<Report*>(gl->tree->view);
+    ASSERT_TRUE(view);
+    // Select the first transaction line.
+    int32_t row = -1;
+    for (int32_t v = 0; v < view->numVRows && row == -1; ++v)
+        if (view->rows[size_t(MapRow(view->hVRows, v))].kind == kEntryLines)
+            row = v;
+    ASSERT_GE(row, 0);
+    view->selRow = row;
+    view->selCol = 0;
+    PlainMenuItem journal(257, QString::fromLatin1(kHandleMenuCommandAction));
+    EXPECT_EQ(ReportValidateItem(gl, journal), 1);
+    PlainMenuItem history(298, QString::fromLatin1(kHandleMenuCommandAction));
+    EXPECT_NE(ReportValidateItem(gl, history), 1); // the history report's class is not there yet
+    ASSERT_TRUE(ReportObeyCommand(gl, 257));
+    turn();
+    ReportDefType* r = reportOf(frontReport());
+    ASSERT_TRUE(r);
+    ASSERT_NE(r, gl);
+    EXPECT_EQ(r->reportDefType, 79);
+    EXPECT_EQ(children(*r->rowTree, 0).size(), 1u);
+}
+
 } // namespace

@@ -55,6 +55,7 @@
 #include <map>
 
 #include "ReportWindowFixture.h"
+#include "reports/MissingChecks.h"
 
 namespace {
 
@@ -234,6 +235,11 @@ TEST_F(ReportWindowTest, EveryRowOfTheReportsMenuOpensItsReport) {
     });
     ASSERT_NE(reports, bar.end());
     int opened = 0;
+    // The missing checks ask for their account.
+    MissingCheckHooks().askAccount = [this](int16_t& account) {
+        account = checking;
+        return true;
+    };
     for (const MenuEntry& group : reports->items) {
         // The graphs open graph windows (GraphsWindowTest).
         if (group.kind != MenuEntry::Kind::Submenu || !group.action.isEmpty() ||
@@ -254,6 +260,7 @@ TEST_F(ReportWindowTest, EveryRowOfTheReportsMenuOpensItsReport) {
             ++opened;
         }
     }
+    MissingCheckHooks() = {};
     EXPECT_GE(opened, 10);
 }
 
