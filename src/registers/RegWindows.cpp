@@ -556,12 +556,16 @@ FormWord doRegCommand(RegData& data, int32_t command, bool fromKey) {
     case 209:
         quickReport(data);
         return 0;
+    case 196:
+        if (RegServices().missingChecks)
+            RegServices().missingChecks(data.account);
+        return 1;
     case 345:
         if (RegServices().gotoTrans && reg && reg->txList)
             RegServices().gotoTrans(data.account, reg->txList.get(), reg->curItem, RegWindowNumber(data));
         return 1;
     default:
-        // The missing-checks report and printing to e-mail come with their subsystems.
+        // Printing to e-mail comes with its subsystem.
         return 0;
     }
 }
@@ -1508,6 +1512,8 @@ FormWord RegFormProc(FormWinType* form, int16_t message, FormObj* object, int16_
                 on = bool(services.showColourPanel);
             else if (item->tag == 209)
                 on = bool(services.rptGlance);
+            else if (item->tag == 196)
+                on = bool(services.missingChecks);
             else if (item->tag == 345)
                 on = bool(services.gotoTrans) && data->formID != kRegFormCustomer;
         }

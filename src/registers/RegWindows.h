@@ -102,6 +102,8 @@ struct RegWindowServices {
     // The report engine's quick report of a list entry (kind 23 lets the entry choose the report),
     // limited to the account when one is given (0: none).
     std::function<void(int16_t kind, int16_t account, int16_t listID, int16_t flag, int16_t entry)> rptGlance;
+    // The missing-checks report of the register's account.
+    std::function<void(int16_t account)> missingChecks;
     // The go-to window on a transaction list at a line, for the register window of that number; and the
     // line it shows as current.
     std::function<void(int16_t account, TxList* list, int32_t line, int16_t windowNumber)> gotoTrans;

@@ -7,6 +7,7 @@
 #include "reports/ReportDef.h"
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 class EdListType;
@@ -135,6 +136,10 @@ struct NodeTreeType {
     uint8_t noAutoCollapse = 0;
     uint8_t otherNoAutoCollapse = 0;
     uint8_t placeTwice = 0;
+    // Rows keyed by one transaction: the transaction -> its first row.
+    std::unordered_map<uint32_t, int32_t> transRows;
+    // The terms and shipping method of each transaction a line of the axis was placed by.
+    std::unordered_map<uint32_t, std::pair<int16_t, int16_t>> headerKeys;
 
     int32_t count() const { return int32_t(nodes.size()); }
     bool valid(int32_t i) const { return i >= 0 && i < count(); }

@@ -9,6 +9,7 @@
 #include "reports/ListReportDefs.h"
 #include "reports/MemRptStore.h"
 #include "reports/Report.h"
+#include "reports/ReportCells.h"
 #include "reports/ReportLayout.h"
 #include "reports/ReportManager.h"
 #include "reports/ReportUtil.h"
@@ -132,18 +133,30 @@ bool onTransactionLine(ReportDefType* report) {
 }
 
 // The history of the transaction behind a line of the report's list.
-void showHistory(ReportDefType* report, int32_t row, int32_t line) {
+// The record number of the line at the row's offset; 0 when there is none.
+uint32_t lineRecNum(ReportDefType* report, int32_t row, int32_t line) {
     const NodeTreeType* rows = report->rowTree.get();
     TxList* list = report->txLists[1].get();
-    const auto& history = tEditCommandHooks().transHistory;
-    if (!rows || !rows->valid(row) || !list || !history)
-        return;
+    if (!rows || !rows->valid(row) || !list)
+        return 0;
     const Node& node = rows->nodes[size_t(row)];
     const int64_t pos = int64_t(node.firstTx) + line;
-    if (node.firstTx < 0 || line >= int32_t(node.txCount) || pos >= int64_t(list->count))
-        return;
-    if (const uint32_t recNum = list->item(uint32_t(pos)).recNum())
+    if (node.firstTx < 0 || line < 0 || line >= int32_t(node.txCount) || pos >= int64_t(list->count))
+        return 0;
+    return list->item(uint32_t(pos)).recNum();
+}
+
+void showHistory(ReportDefType* report, int32_t row, int32_t line) {
+    const auto& history = tEditCommandHooks().transHistory;
+    if (const uint32_t recNum = lineRecNum(report, row, line); recNum && history)
         history(recNum);
+}
+
+// The journal of the transaction of the line.
+void showJournal(ReportDefType* report, int32_t row, int32_t line) {
+    TFConnection* connection = ReportLists().connection ? ReportLists().connection() : nullptr;
+    if (const uint32_t recNum = lineRecNum(report, row, line); recNum && connection)
+        TEditDoTransJournal(*connection, recNum);
 }
 
 bool print(ReportDefType* report, int16_t destination) {
@@ -262,6 +275,8 @@ bool ReportObeyCommand(ReportDefType* report, int32_t command) {
         }
         if (command == kCmdHistory)
             showHistory(report, row, line);
+        else if (command == kCmdJournal)
+            showJournal(report, row, line);
         return true;
     }
     default:
@@ -288,9 +303,12 @@ int8_t ReportValidateItem(ReportDefType* report, TFMenuItem& item) {
         return !modalUp() && RptMemorizeHandler() ? 1 : -1;
     case kCmdHistory:
     case kCmdJournal:
-    case kCmdHistoryReport:
-        // Their windows open for transaction lines; no report here has such lines yet.
-        return !modalUp() && onTransactionLine(report) && tag == kCmdHistory ? 1 : -1;
+    case kCmdHistoryReport: {
+        // On transaction lines, once the report they open can be made.
+        const bool opens = tag == kCmdHistory ||
+                           (tEditCommandHooks().makeReport && StdKindCanRun(tag == kCmdJournal ? 79 : 114));
+        return !modalUp() && onTransactionLine(report) && opens ? 1 : -1;
+    }
     default:
         return 0;
     }

@@ -10,7 +10,11 @@
 #include "reports/AxisTree.h"
 #include "reports/CashFlowForecast.h"
 #include "reports/CompareAxis.h"
+#include "reports/InventoryReports.h"
+#include "reports/ItemAxes.h"
+#include "reports/MissingChecks.h"
 #include "reports/NameAxes.h"
+#include "reports/OtherAxes.h"
 #include "reports/RenderCallbacks.h"
 #include "reports/ReportManager.h"
 #include "reports/ReportPeriods.h"
@@ -212,6 +216,18 @@ constexpr AxisFuncType axis(int16_t id) {
     return row;
 }
 
+constexpr AxisFuncType axis(int16_t id, bool (*create)(NodeTreeType*, AxisDef*),
+                            decltype(AxisFuncType::findTx) find, decltype(AxisFuncType::setZTCrit) zoom,
+                            decltype(AxisFuncType::setTCrit) crit = nullptr) {
+    AxisFuncType row;
+    row.axisKind = id;
+    row.create = create;
+    row.findTx = find;
+    row.setZTCrit = zoom;
+    row.setTCrit = crit;
+    return row;
+}
+
 constexpr AxisFuncType summaryAxis() {
     AxisFuncType row;
     row.axisKind = 0;
@@ -308,13 +324,32 @@ const AxisFuncType kAxisFuncs[] = {
     accountAxis(12, CreateAccntAxis),
     nameAxis(13, CreateCustomerAxis), nameAxis(14, CreateCustTypeAxis, FindTxInNameTypeAxis, SetZTNTypeAxis),
     nameAxis(15, CreateVendorAxis), nameAxis(16, CreateVendorTypeAxis, FindTxInNameTypeAxis, SetZTNTypeAxis),
-    nameAxis(17, CreateEmployeeAxis, FindTxInEmployeeAxis), nameAxis(18, CreatePayeeAxis), axis(19), axis(20), axis(21), axis(22),
-    axis(23), compareAxis(), forecastAxis(), forecastPeriods(26), forecastPeriods(27), forecastPeriods(28),
+    nameAxis(17, CreateEmployeeAxis, FindTxInEmployeeAxis), nameAxis(18, CreatePayeeAxis),
+    axis(19, CreateClassAxis, FindTxInClassAxis, SetZTClassAxis),
+    axis(20, CreateItemTypeAxis, FindTxInItemAxis, SetZTItemAxis),
+    axis(21, CreateItemAxis, FindTxInItemAxis, SetZTItemAxis),
+    axis(22, CreateShipMethAxis, FindTxInShipMethAxis, SetZTShipMethAxis),
+    axis(23, CreateDRCRAxis, FindTxInDRCRAxis, SetZTNoChange), compareAxis(), forecastAxis(), forecastPeriods(26), forecastPeriods(27), forecastPeriods(28),
     forecastPeriods(29), forecastPeriods(30), forecastPeriods(31), forecastPeriods(32), forecastPeriods(33), accountAxis(34, CreateIncExpGraphAxis), ageingAxis(35),
-    accountAxis(36, CreateBalSheetGraphAxis), ageingAxis(37), accountAxis(38, CreateBudgetGraphAxis), axis(39), axis(40), axis(41),
+    accountAxis(36, CreateBalSheetGraphAxis), ageingAxis(37), accountAxis(38, CreateBudgetGraphAxis), 
+    axis(39, CreateInvItemGRAxis, FindTxInInvItemGRAxis, SetZTInvItemGRAxis),
+    axis(40, CreateItemGraphAxis, FindTxInItemAxis, SetZTItemAxis),
+    axis(41, CreateIncExpSmryAxis, FindTxInIncExpSmryAxis, SetZTIncExpSmryAxis),
     nameAxis(42, CreateEmployeeAxis, FindTxInRepAxis, SetZTRepAxis, SetTCritRepAxis),
-    nameAxis(43, CreateCustomerAxis), nameAxis(44, CreateVendorAxis), axis(45), axis(46), axis(47), axis(48), axis(49), axis(50), axis(51), axis(52),
-    axis(53), axis(54), axis(55), axis(56), accountAxis(57, CreatePOAccntAxis), axis(65), axis(67),
+    nameAxis(43, CreateCustomerAxis), nameAxis(44, CreateVendorAxis), 
+    axis(45, CreateSalesTaxAxis, FindTxInSalesTaxAxis, SetZTSalesTaxAxis, SetTCritSalesTaxAxis),
+    axis(46, CreateRevenueTaxAxis, FindTxInRevenueTaxAxis, SetZTNoChange),
+    axis(47, CreateMissCheckAxis, FindTxInSummaryAxis, SetZTDateAxis, SetTCritDateAxis),
+    axis(48, CreateJournalAxis, FindTxInJournalAxis, SetZTNoChange),
+    axis(49, CreatePayrollAxis, FindTxInPayrollAxis, SetZTPayrollAxis),
+    axis(50, CreateTermsAxis, FindTxInTermsAxis, SetZTTermsAxis),
+    axis(51, CreatePayMethAxis, FindTxInPayMethAxis, SetZTPayMethAxis), axis(52),
+    axis(53, CreateInvItemAxis, FindTxInItemAxis, SetZTInvItemAxis),
+    axis(54, CreateInvVendAxis, FindTxInInvVendAxis, SetZTInvVendAxis, SetTCritInvVendAxis),
+    axis(55, CreateInvValSmryAxis, FindTxInItemAxis, SetZTInvValSmryAxis),
+    axis(56, CreateInvValDetailAxis, FindTxInItemAxis, SetZTItemAxis), accountAxis(57, CreatePOAccntAxis),
+    axis(65, CreateInvSalesItemsAxis, FindTxInItemAxis, SetZTInvItemAxis),
+    axis(67, CreateInvItemAxis, FindTxInItemAxis, SetZTInvItemAxis),
     axis(69), axis(70), axis(71), axis(73), axis(72), nameAxis(74, CreateEmployeeAxis), cashFlowAxis(), axis(76), axis(88), AxisFuncType{},
 };
 // clang-format on
@@ -325,8 +360,8 @@ const ReportCallBackFunc kCallBackFuncData[] = {
     {0, RTTransCallBackProc, TransRptProc, 1},
     {2, RTCFFCallBackProc, SummaryRptProc, 0},
     {5, RTAuditCallBackProc, nullptr, 1},
-    {6, nullptr, nullptr, 2},
-    {7, nullptr, nullptr, 3},
+    {6, RTInvSmryTotCallBackProc, InvRptProc, 2},
+    {7, RTInvSmryNoTotCallBackProc, InvRptProc, 3},
     {8, nullptr, nullptr, 4},
     {3, nullptr, nullptr, 1},
     {4, nullptr, nullptr, 1},
@@ -346,6 +381,9 @@ const std::vector<CreateReportFuncs>& defFuncs() {
                 row.create = CreateStdKind;
                 row.layout = SmryLayoutFor(row.reportID);
             }
+        for (CreateReportFuncs& row : out)
+            if (row.reportID == 25)
+                row.finish = FinishMissingCheck;
         return out;
     }();
     return rows;

@@ -8,6 +8,7 @@
 #include "lists/EdListCrit.h"
 #include "prefs/Prefs.h"
 #include "records/SpecialAccounts.h"
+#include "reports/InventoryReports.h"
 #include "reports/TxColumns.h"
 #include "transactions/TCrit.h"
 
@@ -25,6 +26,8 @@ constexpr uint64_t kBudCompare = kfBudget | kfBudDiff | kfBudPct;
 constexpr uint64_t kBudGraph =
     kfBudget | kfBudDiff | kfBudgetGraph | kfGraph | kfBudgetReport | kfZeroMissingBudgets;
 constexpr uint64_t kSalesLines = kfItemsNonBlank | kfOnlyRealTargs;
+constexpr uint64_t kInventoryKind = kfNoCollapseControl | kfItemsNonBlank | kfOnlyRealTargs | kfNoEstimates;
+constexpr KindColumns kInventory = KindColumns::Inventory;
 
 // The summary kinds. Dates are date macros, basis the basis rule, style the report class.
 // clang-format off
@@ -105,6 +108,17 @@ const std::vector<StdKindSettings> kKinds = {
      .flags = kfQty | kSalesLines, .saleOrPurchase = 1},
     {.id = 87, .rows = 15, .dates = 20, .zoom = 88, .colPick = 1534, .names = 4, .items = 8,
      .flags = kSalesLines, .saleOrPurchase = 1},
+    {.id = 89, .rows = 53, .dates = 20, .basis = kAccrual, .style = 6, .zoom = 97, .items = 4,
+     .flags = kInventoryKind | kfAllPostings, .columnSet = kInventory, .columns = {7, 8, 12, 13, 22, 14, 21, 23}},
+    {.id = 90, .rows = 54, .dates = 20, .basis = kAccrual, .style = 6, .zoom = 97, .items = 4,
+     .flags = kInventoryKind | kfAllPostings, .columnSet = kInventory, .columns = {7, 12, 13, 22, 14, 21, 23}},
+    {.id = 92, .rows = 55, .dates = 20, .basis = kAccrual, .style = 6, .zoom = 93, .items = 4,
+     .flags = kInventoryKind | kfBalanceReport | kfAllHistory, .columnSet = kInventory,
+     .columns = {7, 13, 15, 16, 17, 18, 19, 20}},
+    {.id = 94, .rows = 67, .dates = 0, .basis = kAccrual, .style = 7, .zoom = 97, .items = 4,
+     .flags = kInventoryKind | kfBalanceReport | kfAllHistory, .columnSet = kInventory, .columns = {7, 8, 13, 24}},
+    {.id = 95, .rows = 65, .dates = 0, .basis = kAccrual, .style = 7, .zoom = 97, .items = 8,
+     .flags = kInventoryKind, .saleOrPurchase = 2, .columnSet = kInventory, .columns = {7, 8, 18}},
     {.id = 119, .rows = 71, .dates = 11, .zoom = 205, .colPick = 1507,
      .flags = kfBalanceReport | kfNoCollapseControl, .calendarType = 3, .specificsKind = 1},
     {.id = 238, .rows = 77, .rowInclude = 2, .dates = 6, .basis = kAccrual, .zoom = 19, .datePick = 1514,
@@ -134,6 +148,8 @@ const std::vector<StdKindSettings> kTransactionKinds = {
     {.id = 21, .rows = 15, .dates = 20, .names = 4, .flags = kfSourceLinesOnly | kfAllPostings | kfNoTotals,
      .columnSet = kDefault},
     {.id = 23, .rows = 0, .dates = 20, .columnSet = kDefault, .sortBy = 4},
+    {.id = 25, .rows = 47, .dates = 0, .flags = kfRegen, .columnSet = kListed, .columns = {1, 3, 4, 5, 7, 8, 16, 20, 30},
+     .sortBy = 3},
     {.id = 28, .rows = 48, .dates = 20, .flags = kfRegen, .columnSet = kListed,
      .columns = {2, 3, 4, 5, 7, 8, 16, 28, 29}},
     {.id = 39, .rows = 15, .dates = 11, .basis = kCash,
@@ -334,6 +350,8 @@ void applySettings(ReportDefType* report, const StdKindSettings& k, const Prefs&
         crit.postingFilter = 0;
     if (k.flags & kfSourceLinesOnly)
         crit.srcFilter = 1;
+    if (k.flags & kfNoEstimates)
+        crit.noEstimates = crit.noNonPostingSales = true;
     report->specifics.tx.sortBy = k.sortBy;
     crit.saleOrPurchase = k.saleOrPurchase;
     crit.plainLinesOnly =
@@ -421,6 +439,12 @@ bool setColumns(ReportDefType* report, const StdKindSettings& k, const Prefs& pr
         }
         break;
     }
+    case KindColumns::Inventory:
+        SetMemInvDict(report, {});
+        for (int16_t index : k.columns)
+            if (index >= 0 && size_t(index) < report->memTxDict->entries.size())
+                report->memTxDict->entries[size_t(index)].visible = true;
+        return DefineInvTxDict(report) != nullptr;
     }
     DefineStdTxDict(report);
     if (k.flags & kfNoTotals)
@@ -466,6 +490,12 @@ bool CreateStdKind(ReportDefType* report, ReportDefType* parent) {
         return finish1099();
     case 26:
         return finishPayroll(*prefs);
+    case 25:
+        // Numbered lines of any amount; the finish step narrows the account and the sign.
+        report->critEdit->docNumHasDigits = true;
+        report->critEdit->amount = DollarType(0, 0, true);
+        report->critEdit->amountRule = 3;
+        return true;
     default:
         return true;
     }

@@ -59,10 +59,11 @@ enum KindFlag : uint64_t {
     kfBegBalFromYearStart = 1ull << 44,
     kfAllPostings = 1ull << 45, // posting and non-posting lines
     kfSourceLinesOnly = 1ull << 46,
+    kfNoEstimates = 1ull << 47, // neither estimates nor non-posting sales
 };
 
 // How a transaction kind chooses its visible columns.
-enum class KindColumns : int8_t { None, Default, Listed, Ageing, AgeingNameHidden };
+enum class KindColumns : int8_t { None, Default, Listed, Ageing, AgeingNameHidden, Inventory };
 
 // One kind's settings. Zero is "not set" except where a default is given.
 struct StdKindSettings {

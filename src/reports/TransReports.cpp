@@ -19,6 +19,7 @@
 #include "records/ListRecords.h"
 #include "reports/AgeingAxes.h"
 #include "reports/AxisTree.h"
+#include "reports/MissingChecks.h"
 #include "reports/RenderCallbacks.h"
 #include "reports/Report.h"
 #include "reports/ReportCells.h"
@@ -47,6 +48,7 @@ constexpr int16_t kColumnTexts = 7200;
 constexpr int16_t kSplitText = 42;
 constexpr int16_t kBillingTexts = 25200;
 constexpr int16_t kInvItemGlance = 97;
+constexpr int16_t kMissingChecksReport = 25;
 constexpr int16_t kAuditTrail = 84;
 constexpr int16_t kJournalAxis = 48, kAuditAxis = 52, kPOAccntAxis = 57;
 constexpr int16_t kGroupItem = 32001;
@@ -481,6 +483,8 @@ bool BuildTransReportTxList(ReportDefType* report) {
     if (!list)
         return true;
     if (!readTheList(report, list, seen))
+        return true;
+    if (report->reportDefType == kMissingChecksReport && !MissingCheckWalk(report))
         return true;
     if (report->reportDefType == kInvItemGlance && begCrit) {
         report->txLists[kBegBalList] = CreateBegBalTxList(report, *begCrit);
@@ -1098,20 +1102,30 @@ int32_t transProc(Tree* tree, int16_t message, intptr_t a, intptr_t b) {
 
 } // namespace
 
+void AddTxDictStringsToTree(Tree* tree, ReportDefType* report) {
+    if (tree && report)
+        addTxDictStringsToTree(tree, report);
+}
+
 int32_t RTTransCallBackProc(Tree* tree, int16_t message, intptr_t a, intptr_t b) {
     try {
         return transProc(tree, message, a, b);
     } catch (const std::exception&) {
-        // A transaction report that cannot be made closes with a warning; the program goes on.
-        ReportDefType* report = tree ? tree->report : nullptr;
-        if (report && report->window && IsWindow(report->window))
-            SendTFWindowsMessage(false, report->window, kWMClose, 0, 0);
-        WarnMsg(25000, 24);
-        return message == kMsgPopulate || message == kMsgUnsettled ? 1 : 0;
+        return ReportCallbackFailed(tree, message);
     }
+}
+
+int32_t ReportCallbackFailed(Tree* tree, int16_t message) {
+    // A report that cannot be made closes with a warning; the program goes on.
+    ReportDefType* report = tree ? tree->report : nullptr;
+    if (report && report->window && IsWindow(report->window))
+        SendTFWindowsMessage(false, report->window, kWMClose, 0, 0);
+    WarnMsg(25000, 24);
+    return message == kMsgPopulate || message == kMsgUnsettled ? 1 : 0;
 }
 
 void RptRegisterTransReports() {
     RecalcSteps().txRecalcDone = [](ReportDefType* report) { TxRecalcDone(report); };
     InstallZoomthrough();
+    InstallMissingChecks();
 }

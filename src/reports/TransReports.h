@@ -59,6 +59,11 @@ int32_t TransRptProc(ReportDefType* report, int16_t message, intptr_t a, intptr_
 enum : int32_t { kShowFull = 0, kShowContinuation = 1, kShowNoType = 2, kShowNoAmount = 3 };
 // The line at the request's offset of its node; a position past the list draws a blank line and asks for
 // a regeneration.
+// The visible columns' titles into the tree's strings and their parts in header and total lines.
+void AddTxDictStringsToTree(Tree* tree, ReportDefType* report);
+// What a line-style report's callback does with a step that threw: closes the report with a warning and
+// answers the message's failure.
+int32_t ReportCallbackFailed(Tree* tree, int16_t message);
 bool FillInTransLine(Tree* tree, const TransFill& request, TransLine& out);
 void FillInTransLineWithTarg(Tree* tree, const TransFill& request, const Target& line, const TargExtra* extra,
                              BalType runningBal, int32_t show, TransLine& out);

@@ -16,6 +16,7 @@
 #include "core/NotifyNames.h"
 #include "core/RunLoop.h"
 #include "core/UserDefaults.h"
+#include "forms/FormWin.h"
 #include "kit/CompanyWindowArea.h"
 #include "kit/ToolbarWindow.h"
 #include "program/ui/ProgramStartUp.h"
@@ -90,6 +91,14 @@ protected:
     void connect() {
         dismisser.setInterval(30);
         QObject::connect(&dismisser, &QTimer::timeout, [this] {
+            // A form running modally ends its own run.
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->windowModality() != Qt::NonModal)
+                    if (FormWinType* form = FormWinFromWindow(w)) {
+                        ++dialogs;
+                        FormWinAbort(form);
+                        return;
+                    }
             QWidget* modal = QApplication::activeModalWidget();
             if (!modal)
                 return;

@@ -240,10 +240,11 @@ TEST_F(StdReportsTest, ADrillDownChildTakesItsParentsSettings) {
 
 TEST_F(StdReportsTest, AKindWithoutItsAxesFailsWithAWarning) {
     FakeReportWindowing windowing;
-    EXPECT_FALSE(StdKindCanRun(11)); // the item axis is not there yet
+    EXPECT_FALSE(StdKindCanRun(119)); // the tax-line axis is not there yet
     EXPECT_TRUE(StdKindCanRun(0));
     EXPECT_TRUE(StdKindCanRun(5));
-    EXPECT_EQ(CreateStdReport(11, nullptr, nullptr, false, nullptr, false), nullptr);
+    EXPECT_TRUE(StdKindCanRun(11));
+    EXPECT_EQ(CreateStdReport(119, nullptr, nullptr, false, nullptr, false), nullptr);
     ASSERT_EQ(alerts.shown.size(), 1);
     EXPECT_TRUE(alerts.shown[0].message.contains(GetIndNSString(25000, 27)) ||
                 alerts.shown[0].informativeText.contains(GetIndNSString(25000, 27)));

@@ -373,11 +373,11 @@ TEST_F(GraphsWindowTest, TheSavedDesktopReopensTheWindowAsItWas) {
 }
 
 TEST_F(GraphsWindowTest, ScreenshotOtherAnalysesAndBreakdowns) {
-    // Sales by item needs the item axes, not there yet: the command stays off.
-    EXPECT_NE(validate(905), 1);
+    EXPECT_EQ(validate(905), 1);
     for (const auto& [command, name] :
-         {std::pair{908, "graphs_net_worth.png"}, std::pair{909, "graphs_budget.png"},
-          std::pair{906, "graphs_receivables.png"}, std::pair{907, "graphs_payables.png"}}) {
+         {std::pair{905, "graphs_sales.png"}, std::pair{908, "graphs_net_worth.png"},
+          std::pair{909, "graphs_budget.png"}, std::pair{906, "graphs_receivables.png"},
+          std::pair{907, "graphs_payables.png"}}) {
         TFWindowRef window = openGraphs(command);
         ASSERT_TRUE(window) << command << " " << alerts.shown.value(0).message.toStdString()
                             << alerts.shown.value(0).informativeText.toStdString();

@@ -55,6 +55,7 @@
 #include <map>
 
 #include "ReportWindowFixture.h"
+#include "reports/MissingChecks.h"
 
 namespace {
 
@@ -128,7 +129,8 @@ TEST_F(ReportWindowTest, ValidationOfTheReportCommands) {
     EXPECT_EQ(RptMgrValidate(chart), 0);
     EXPECT_EQ(validate(183), 1);
     EXPECT_EQ(validate(170), 1);
-    EXPECT_NE(validate(182), 1); // the item axis is not there yet
+    EXPECT_EQ(validate(182), 1);
+    EXPECT_NE(validate(305), 1); // the detail reports have no class procedure yet
     Prefs& prefs = *PrefGetPref();
     EXPECT_NE(validate(318), 1);
     prefs.setIncomeTaxForm(1);
@@ -233,6 +235,11 @@ TEST_F(ReportWindowTest, EveryRowOfTheReportsMenuOpensItsReport) {
     });
     ASSERT_NE(reports, bar.end());
     int opened = 0;
+    // The missing checks ask for their account.
+    MissingCheckHooks().askAccount = [this](int16_t& account) {
+        account = checking;
+        return true;
+    };
     for (const MenuEntry& group : reports->items) {
         // The graphs open graph windows (GraphsWindowTest).
         if (group.kind != MenuEntry::Kind::Submenu || !group.action.isEmpty() ||
@@ -253,6 +260,7 @@ TEST_F(ReportWindowTest, EveryRowOfTheReportsMenuOpensItsReport) {
             ++opened;
         }
     }
+    MissingCheckHooks() = {};
     EXPECT_GE(opened, 10);
 }
 

@@ -1,0 +1,186 @@
+#include "reports/MissingChecks.h"
+
+#include "controls/FOEditTypefill.h"
+#include "forms/FODataBinder.h"
+#include "forms/FormBuild.h"
+#include "forms/FormMgr.h"
+#include "forms/FormWin.h"
+#include "lists/EdListCrit.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListTypes.h"
+#include "records/AccountRecords.h"
+#include "records/TransactionRecords.h"
+#include "registers/RegWindows.h"
+#include "reports/AxisTree.h"
+#include "reports/OtherAxes.h"
+#include "reports/Report.h"
+#include "reports/ReportCommands.h"
+#include "reports/ReportManager.h"
+#include "transactions/AccntTypeGroups.h"
+#include "transactions/DocNumbers.h"
+#include "transactions/TCrit.h"
+#include "transactions/TransCommands.h"
+#include "transactions/TxList.h"
+
+namespace {
+
+constexpr int16_t kCurrentAssetGroup = 19;
+constexpr int16_t kDuplicateText = 43, kMissingText = 44;
+constexpr uint8_t kLessThan = 1, kGreaterThan = 2, kEqual = 0;
+constexpr size_t kMainList = 1;
+
+int16_t& presetAccount() {
+    static int16_t account = 0;
+    return account;
+}
+
+const Accnt* accountOf(int16_t recNum) {
+    return recNum > 0 ? ListAccnt(recNum) : nullptr;
+}
+
+int16_t firstBankAccount() {
+    const int32_t position = FindFirstAccnt(0, false);
+    return position > 0 ? SortedIndexEntry(kAccntsListID, position) : int16_t(0);
+}
+
+constexpr int16_t kAccountForm = 5100;
+constexpr int16_t kAccountObj = 5101;
+constexpr int32_t kAccepted = 51;
+
+struct AccountChoice {
+    int16_t account = 0;
+};
+
+FormWord accountFormProc(FormWinType* form, int16_t message, FormObj*, int16_t, FormWord, FormWord,
+                         FormWord) {
+    if (message == 0) {
+        // Only accounts whose checks can be missing: bank, receivables and other current assets.
+        FormWinSetObjFormat(form, kAccountObj, 1);
+        if (auto* field = dynamic_cast<FOEditTypefill*>(FormWinGetObj(form, kAccountObj)))
+            field->changeView(kCurrentAssetGroup);
+    }
+    return 0;
+}
+
+// Form 5100, preset with the account; true with the account chosen.
+bool askOnTheForm(int16_t& account) {
+    AccountChoice choice{account};
+    FormBuildArgs args;
+    args.tag(5).binder(FODataBinder::dataBinderWithData(&AccountChoice::account, QStringLiteral("hAccnt"), 0,
+                                                        FormDataRef::of(&choice)));
+    int32_t result = 0;
+    FormWinCreate(nullptr, kAccountForm, &accountFormProc, FormDataRef::of(&choice), 0, nullptr, 0, 0,
+                  &choice, true, &result, std::move(args));
+    if (result != kAccepted)
+        return false;
+    account = choice.account;
+    return true;
+}
+
+} // namespace
+
+MissingCheckServices& MissingCheckHooks() {
+    static MissingCheckServices hooks;
+    return hooks;
+}
+
+void RptSetMissingCheckAccount(int16_t account) {
+    presetAccount() = account;
+}
+
+bool FinishMissingCheck(ReportDefType* report) {
+    if (!report || !report->critEdit)
+        return false;
+    TCritEditType& crit = *report->critEdit;
+    if (crit.accntCrit.crit != 0)
+        return true; // the filters name the account
+    int16_t account = presetAccount();
+    const Accnt* preset = accountOf(account);
+    if (account && (!preset || !DoAccntTypesMatch(preset->type, kCurrentAssetGroup)))
+        account = 0;
+    presetAccount() = 0; // it serves one report
+    if (!account) {
+        account = firstBankAccount();
+        const MissingCheckServices& hooks = MissingCheckHooks();
+        if (!hooks.askAccount || !hooks.askAccount(account))
+            return false;
+    }
+    const Accnt* chosen = accountOf(account);
+    if (!chosen)
+        return false;
+    crit.amountRule = chosen->type == 0                          ? kLessThan
+                      : (chosen->type == 1 || chosen->type == 2) ? kGreaterThan
+                                                                 : kEqual;
+    crit.accntCrit.crit = int16_t(EdListCritFixedCount(EdListTypeToList(kAccntsListID), 0) + account - 1);
+    return true;
+}
+
+bool MissingCheckWalk(ReportDefType* report) {
+    if (!report || !report->rowTree || report->rowTree->count() == 0)
+        return false;
+    NodeTreeType& rows = *report->rowTree;
+    TxList* list = report->txLists[kMainList].get();
+    if (!list)
+        return true;
+    const uint32_t count = std::min<uint32_t>(rows.nodes[0].txCount, list->count);
+    const int32_t first = std::max<int32_t>(rows.nodes[0].firstTx, 0);
+    std::vector<QString> numbers;
+    numbers.reserve(count);
+    const TxListReadProc read = [&](Target& line, uint32_t index, const uint8_t*, void*, void*) {
+        if (index >= uint32_t(first) && index < uint32_t(first) + count)
+            numbers.push_back(line.document.left(11));
+        return numbers.size() < count;
+    };
+    TxListRead(list, read, nullptr, nullptr);
+    int32_t current = 0;
+    bool split = false;
+    for (size_t i = 1; i < numbers.size(); ++i) {
+        int16_t text = 0;
+        if (numbers[i] == numbers[i - 1])
+            text = kDuplicateText;
+        else if (numbers[i] != IncrementDoc(numbers[i - 1], true))
+            text = kMissingText;
+        if (!text)
+            continue;
+        current = SplitTxNode(&rows, current, text, first + int32_t(i));
+        if (current < 0)
+            return false;
+        split = true;
+    }
+    if (!split)
+        return true;
+    // The new rows get their cells and the view its rows.
+    report->cells.resize(size_t(rows.count()) * 9);
+    if (Tree* tree = report->tree.get()) {
+        tree->rowNodes = rows.nodes.data();
+        tree->rowCount = rows.count();
+        if (tree->view)
+            return RepViewReallocData(static_cast<Report*>(tree->view));
+    }
+    return true;
+}
+
+bool MakeFormReport(const TEditReportRequest& request) {
+    if (!StdKindCanRun(request.report))
+        return false;
+    DateCritType dates;
+    dates.code = request.dateRangeKind;
+    dates.from = request.from;
+    dates.to = request.to;
+    // A new criteria record naming the one transaction.
+    TCritEditType filters;
+    filters.transNumFrom = filters.transNumTo = uint32_t(std::max(request.transNum, 0));
+    filters.dateRange = dates;
+    return CreateStdReport(request.report, request.dateRangeKind ? &dates : nullptr, &filters, false, nullptr,
+                           false) != nullptr;
+}
+
+void InstallMissingChecks() {
+    tEditCommandHooks().makeReport = &MakeFormReport;
+    if (!MissingCheckHooks().askAccount)
+        MissingCheckHooks().askAccount = &askOnTheForm;
+    RegServices().missingChecks = [](int16_t account) {
+        RptSetMissingCheckAccount(account);
+        CreateStdReport(25, nullptr, nullptr, false, nullptr, false);
+    };
+}

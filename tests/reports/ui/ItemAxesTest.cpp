@@ -1,0 +1,746 @@
+// The item, inventory and other axes over a company the program started: trees built from its lists,
+// where a line counts, what a drill-down selects, and reports generated over its books against sqlite3.
+#include "ReportWindowFixture.h"
+
+#include "lists/EdListCrit.h"
+#include "lists/EdListItems.h"
+#include "lists/EdListName.h"
+#include "purchases/ItemHist.h"
+#include "records/SpecialAccounts.h"
+#include "registers/RegWindows.h"
+#include "reports/InventoryReports.h"
+#include "reports/ItemAxes.h"
+#include "reports/MissingChecks.h"
+#include "reports/NameAxes.h"
+#include "reports/OtherAxes.h"
+#include "reports/ReportDraw.h"
+#include "transactions/TCrit.h"
+#include "transactions/TransCommands.h"
+#include "transactions/TransLists.h"
+#include <QMdiSubWindow>
+
+namespace {
+
+class ItemAxesTest : public ReportWindowTest {
+protected:
+    void SetUp() override {
+        ReportWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        PrefGetPref()->setInventory(true);
+        asset = account("Inventory Asset", 2);
+        cogs = account("Cost of Goods Sold", 11);
+        acme = addName("Acme Supply", kNameVendor);
+        best = addName("Best Parts", kNameVendor);
+        cafe = addName("Cafe Rio", kNameCustomer);
+        widget = addItem("Widget", kItemInventoryPart, 0, best, false, 12);
+        blue = addItem("Blue Widget", kItemInventoryPart, widget, 0);
+        axle = addItem("Axle", kItemInventoryPart, 0, best);
+        old = addItem("Old Part", kItemInventoryPart, 0, acme, true);
+        design = addItem("Design", kItemService, 0, 0);
+        group = addItem("Tax Group", kItemSalesTaxGroup, 0, 0);
+        ASSERT_TRUE(widget > 0 && blue > 0 && axle > 0 && old > 0 && design > 0 && group > 0);
+        RptMgrAllocReportEssentials(&report);
+    }
+    int16_t addName(const char* name, int16_t kind) {
+        Name n;
+        n.name = QString::fromLatin1(name);
+        n.type = kind;
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        c->beginTransaction();
+        const int32_t rec = EdListWriteElement(c.get(), gpNameList(), int16_t(kind + 1), 0, n);
+        EXPECT_TRUE(c->endTransaction(true));
+        turn();
+        return int16_t(rec);
+    }
+    int16_t addItem(const char* name, int16_t type, int16_t parent, int16_t vendor, bool inactive = false,
+                    int reorderPoint = -1) {
+        Item i;
+        if (reorderPoint >= 0)
+            i.reorderPoint = QntyCreate(kBalPositive, uint32_t(reorderPoint), 0, false);
+        i.salesPrice = RecordAmounts::make(DollarType(25, 0, true));
+        i.type = type;
+        i.name = QString::fromLatin1(name);
+        i.postAccnt = sales;
+        i.invAccnt = type == kItemInventoryPart ? asset : 0;
+        i.cogsAccnt = type == kItemInventoryPart ? cogs : 0;
+        i.prefVendor = vendor;
+        i.parent = parent;
+        i.subLevel = parent ? 1 : 0;
+        i.SetIsHidden(inactive);
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        c->beginTransaction();
+        const int32_t rec = EdListWriteElement(c.get(), gpItemList(), int16_t(type + 1), 0, i);
+        EXPECT_TRUE(c->endTransaction(true));
+        turn();
+        return int16_t(rec);
+    }
+    std::unique_ptr<NodeTreeType> build(int16_t kind, int16_t reportID = 10, bool omitUnassigned = false) {
+        report.reportDefType = reportID;
+        AxisDef def;
+        def.report = &report;
+        def.axisKind = kind;
+        def.omitUnassigned = omitUnassigned ? 1 : 0;
+        return AxisBuild(&report, &def);
+    }
+    static int32_t find(const NodeTreeType& t, int16_t type, int16_t key) {
+        for (const Node& n : t.nodes)
+            if (n.type == type && n.key == key)
+                return n.index;
+        return -1;
+    }
+    static std::vector<int32_t> children(const NodeTreeType& t, int32_t node) {
+        std::vector<int32_t> out;
+        for (int32_t c = t.nodes[size_t(node)].firstChild; c != -1; c = t.nodes[size_t(c)].next)
+            out.push_back(c);
+        return out;
+    }
+    static int32_t place(NodeTreeType& t, int16_t item, bool purchOrd = false, int16_t name = 0) {
+        Target line;
+        line.item = item;
+        line.isPurchOrd = purchOrd;
+        line.name = name;
+        bool again = false;
+        return t.findTx(&t, 0, &line, 0, nullptr, &again);
+    }
+    QString label(const NodeTreeType& t, int32_t node) const {
+        return NodeLabelText(&t, t.nodes[size_t(node)].headerLabel);
+    }
+
+    ReportDefType report;
+    int16_t asset = 0, cogs = 0, acme = 0, best = 0, cafe = 0;
+    int16_t widget = 0, blue = 0, axle = 0, old = 0, design = 0, group = 0;
+};
+
+TEST_F(ItemAxesTest, ItemsBySectionWithSubItemsAndTheParentsOwnLines) {
+    std::unique_ptr<NodeTreeType> t = build(21);
+    ASSERT_TRUE(t);
+    const int32_t section = find(*t, kNodeItemSectionInv, 0);
+    const int32_t w = find(*t, kNodeItemEntry, widget), b = find(*t, kNodeItemEntry, blue);
+    const int32_t own = find(*t, kNodeItemOther, widget);
+    ASSERT_TRUE(section >= 0 && w >= 0 && b >= 0 && own >= 0);
+    EXPECT_EQ(t->nodes[size_t(w)].parent, section);
+    // The sub-item under its parent, the parent's own lines in the other-node after it.
+    EXPECT_EQ(children(*t, w), (std::vector<int32_t>{b, own}));
+    EXPECT_EQ(place(*t, widget), own);
+    EXPECT_EQ(place(*t, blue), b);
+    EXPECT_TRUE(t->nodes[size_t(w)].noHeaderAmounts);
+    // A sales report keeps inactive parts; a group of type 11 has no section, nor do its lines.
+    EXPECT_GE(find(*t, kNodeItemEntry, old), 0);
+    EXPECT_EQ(find(*t, kNodeItemEntry, group), -1);
+    EXPECT_EQ(place(*t, group), -1);
+    EXPECT_EQ(place(*t, design), find(*t, kNodeItemEntry, design));
+    EXPECT_EQ(place(*t, kItemGroupEndRecNum), -1);
+    EXPECT_EQ(place(*t, 0), find(*t, kNodeNoItem, 0));
+    // Without unassigned lines the no-item node is missing and those lines do not count.
+    std::unique_ptr<NodeTreeType> omitted = build(21, 10, true);
+    ASSERT_TRUE(omitted);
+    EXPECT_EQ(find(*omitted, kNodeNoItem, 0), -1);
+    EXPECT_EQ(place(*omitted, 0), -1);
+    // Sections only.
+    std::unique_ptr<NodeTreeType> types = build(20);
+    ASSERT_TRUE(types);
+    EXPECT_EQ(find(*types, kNodeItemEntry, widget), -1);
+    EXPECT_EQ(place(*types, blue), find(*types, kNodeItemSectionInv, 0));
+
+    // Drill-down: the item with its sub-items, the parent alone, no item, a section.
+    TCritEditType crit;
+    const int16_t fixed = EdListCritFixedCount(gpItemList(), 0);
+    ASSERT_TRUE(SetZTItemAxis(&crit, t.get(), w));
+    EXPECT_EQ(crit.itemCrit.crit, fixed + widget - 1);
+    EXPECT_FALSE(crit.itemCrit.exclusive);
+    ASSERT_TRUE(SetZTItemAxis(&crit, t.get(), own));
+    EXPECT_TRUE(crit.itemCrit.exclusive);
+    TCritEditType none;
+    ASSERT_TRUE(SetZTItemAxis(&none, t.get(), find(*t, kNodeNoItem, 0)));
+    EXPECT_TRUE(none.itemCrit.blankOnly);
+    TCritEditType parts;
+    ASSERT_TRUE(SetZTItemAxis(&parts, t.get(), section));
+    EXPECT_EQ(parts.itemCrit.crit, 4);
+}
+
+TEST_F(ItemAxesTest, InventoryReportsLeaveInactivePartsOut) {
+    for (int16_t id : {89, 90, 92, 93, 94, 95}) {
+        SCOPED_TRACE(id);
+        std::unique_ptr<NodeTreeType> t = build(53, id);
+        ASSERT_TRUE(t);
+        EXPECT_EQ(find(*t, kNodeItemEntry, old), -1);
+        EXPECT_GE(find(*t, kNodeItemEntry, axle), 0);
+        EXPECT_EQ(find(*t, kNodeItemEntry, design), -1); // inventory parts only
+    }
+    for (int16_t id : {85, 91, 97}) {
+        std::unique_ptr<NodeTreeType> t = build(53, id);
+        ASSERT_TRUE(t);
+        EXPECT_GE(find(*t, kNodeItemEntry, old), 0) << id;
+    }
+}
+
+TEST_F(ItemAxesTest, TheGlancereportGivesEveryItemAPostedAndAPurchaseOrderRow) {
+    std::unique_ptr<NodeTreeType> t = build(39, 97);
+    ASSERT_TRUE(t);
+    for (int16_t item : {blue, axle}) {
+        const int32_t node = find(*t, kNodeItemEntry, item);
+        ASSERT_GE(node, 0);
+        const std::vector<int32_t> rows = children(*t, node);
+        ASSERT_EQ(rows.size(), 2u) << item;
+        EXPECT_EQ(t->nodes[size_t(rows[0])].type, kNodeItemPosted);
+        EXPECT_EQ(t->nodes[size_t(rows[1])].type, kNodeItemOnOrder);
+        EXPECT_EQ(place(*t, item), rows[0]);
+        EXPECT_EQ(place(*t, item, true), rows[1]);
+        TCritEditType crit;
+        ASSERT_TRUE(SetZTInvItemGRAxis(&crit, t.get(), rows[1]));
+        EXPECT_EQ(crit.postingFilter, 1);
+        EXPECT_EQ(crit.itemCrit.crit, EdListCritFixedCount(gpItemList(), 0) + item - 1);
+    }
+    // The parent's own lines (its other-node) get the two rows too.
+    const int32_t own = find(*t, kNodeItemOther, widget);
+    ASSERT_GE(own, 0);
+    EXPECT_EQ(children(*t, own).size(), 2u);
+}
+
+TEST_F(ItemAxesTest, InventoryByVendorListsAnItemOnceUnderItsPreferredVendorByName) {
+    std::unique_ptr<NodeTreeType> t = build(54, 90);
+    ASSERT_TRUE(t);
+    const int32_t bestRow = find(*t, kNodeNameEntry, best);
+    ASSERT_GE(bestRow, 0);
+    EXPECT_TRUE(t->nodes[size_t(bestRow)].noZoom);
+    std::vector<QString> names;
+    for (int32_t c : children(*t, bestRow))
+        if (t->nodes[size_t(c)].type == kNodeItemEntry)
+            names.push_back(label(*t, c));
+    EXPECT_EQ(names, (std::vector<QString>{QStringLiteral("Axle"), QStringLiteral("Widget")}));
+    int count = 0;
+    for (const Node& n : t->nodes)
+        count += n.type == kNodeItemEntry && n.key == widget ? 1 : 0;
+    EXPECT_EQ(count, 1);
+    // The inactive part of Acme is left out; the sub-item without a vendor is in the no-vendor row.
+    EXPECT_EQ(find(*t, kNodeItemEntry, old), -1);
+    const int32_t noVendor = find(*t, kNodeNoName, 0);
+    ASSERT_GE(noVendor, 0);
+    EXPECT_EQ(t->nodes[size_t(find(*t, kNodeItemEntry, blue))].parent, noVendor);
+    EXPECT_EQ(place(*t, axle), find(*t, kNodeItemEntry, axle));
+    EXPECT_EQ(place(*t, blue), find(*t, kNodeItemEntry, blue));
+    EXPECT_EQ(place(*t, 0), -1);
+}
+
+TEST_F(ItemAxesTest, SalesTaxItemsUnderEveryAgencyAndACustomersLineInTheNoVendorRow) {
+    const int16_t state = addItem("State Tax", kItemSalesTax, 0, acme);
+    const int16_t city = addItem("City Tax", kItemSalesTax, 0, best);
+    std::unique_ptr<NodeTreeType> t = build(45, 17);
+    ASSERT_TRUE(t);
+    const int32_t noVendor = find(*t, kNodeNoName, 0);
+    for (int32_t row : {find(*t, kNodeNameEntry, acme), find(*t, kNodeNameEntry, best), noVendor}) {
+        ASSERT_GE(row, 0);
+        std::vector<QString> items;
+        for (int32_t c : children(*t, row))
+            if (t->nodes[size_t(c)].type == kNodeItemEntry)
+                items.push_back(label(*t, c));
+        EXPECT_EQ(items, (std::vector<QString>{QStringLiteral("City Tax"), QStringLiteral("State Tax")}));
+    }
+    Target line;
+    line.item = state;
+    line.name = cafe; // a customer: no vendor row
+    bool again = false;
+    const int32_t placed = FindTxInSalesTaxAxis(t.get(), 0, &line, 0, nullptr, &again);
+    ASSERT_GE(placed, 0);
+    EXPECT_EQ(t->nodes[size_t(placed)].parent, noVendor);
+    EXPECT_EQ(t->nodes[size_t(placed)].key, state);
+    line.name = 0;
+    EXPECT_EQ(FindTxInSalesTaxAxis(t.get(), 0, &line, 0, nullptr, &again), placed);
+    line.name = best;
+    line.item = city;
+    const int32_t atBest = FindTxInSalesTaxAxis(t.get(), 0, &line, 0, nullptr, &again);
+    ASSERT_GE(atBest, 0);
+    EXPECT_EQ(t->nodes[size_t(atBest)].parent, find(*t, kNodeNameEntry, best));
+    TCritEditType crit;
+    ASSERT_TRUE(SetZTSalesTaxAxis(&crit, t.get(), atBest));
+    EXPECT_EQ(crit.itemCrit.crit, EdListCritFixedCount(gpItemList(), 0) + city - 1);
+    EXPECT_EQ(crit.nameCrit.crit, EdListCritFixedCount(gpNameList(), 0) + best - 1);
+}
+
+TEST_F(ItemAxesTest, DebitAndCreditAndIncomeAgainstExpense) {
+    std::unique_ptr<NodeTreeType> t = build(23, 27);
+    ASSERT_TRUE(t);
+    ASSERT_EQ(t->count(), 2);
+    Target line;
+    bool again = false;
+    for (auto [cents, node] : {std::pair{0, 0}, {500, 0}, {-1, 1}}) {
+        line.amount = Money(cents);
+        EXPECT_EQ(FindTxInDRCRAxis(t.get(), 0, &line, 0, nullptr, &again), node) << cents;
+    }
+    std::unique_ptr<NodeTreeType> ie = build(41, 33);
+    ASSERT_TRUE(ie);
+    line.accnt = sales;
+    EXPECT_EQ(FindTxInIncExpSmryAxis(ie.get(), 0, &line, 0, nullptr, &again), 0);
+    line.accnt = rent;
+    EXPECT_EQ(FindTxInIncExpSmryAxis(ie.get(), 0, &line, 0, nullptr, &again), 1);
+    line.accnt = 0;
+    EXPECT_EQ(FindTxInIncExpSmryAxis(ie.get(), 0, &line, 0, nullptr, &again), 1);
+}
+
+TEST_F(ItemAxesTest, PayrollGroupsHoldTheirAccountsWhenMoreThanOne) {
+    Prefs& prefs = *PrefGetPref();
+    const std::array<int16_t, Prefs::kPayrollWageAccounts> saved = prefs.prWage();
+    const int16_t wages = account("Wages", 12), fed = account("Federal WH", 7),
+                  state = account("State WH", 7);
+    prefs.payrollAccnts().fill(0);
+    prefs.setPrWage(0, wages);
+    prefs.setPrWH(0, fed);
+    prefs.setPrWH(1, state);
+    std::unique_ptr<NodeTreeType> t = build(49, 26);
+    prefs.payrollAccnts() = saved;
+    ASSERT_TRUE(t);
+    const int32_t top = find(*t, kNodePayrollTop, 0), held = find(*t, kNodeWithholdGroup, 0);
+    ASSERT_TRUE(top >= 0 && held >= 0);
+    EXPECT_EQ(find(*t, kNodeWageGroup, 0), -1);
+    EXPECT_EQ(t->nodes[size_t(find(*t, kNodeAccntEntry, wages))].parent, top);
+    EXPECT_EQ(t->nodes[size_t(find(*t, kNodeAccntEntry, fed))].parent, held);
+    EXPECT_EQ(t->nodes[size_t(find(*t, kNodeAccntEntry, state))].parent, held);
+    EXPECT_EQ(t->nodes[size_t(held)].parent, top);
+    Target line;
+    line.accnt = state;
+    EXPECT_EQ(FindTxInPayrollAxis(t.get(), 0, &line, 0, nullptr, nullptr), find(*t, kNodeAccntEntry, state));
+}
+
+TEST_F(ItemAxesTest, ListAxesPutLinesWithoutAnEntryInTheNoEntryNode) {
+    struct Case {
+        int16_t kind;
+        int16_t noneType;
+    };
+    for (const Case& c :
+         {Case{19, kNodeNoClass}, Case{22, kNodeNoShip}, Case{50, kNodeNoTerms}, Case{51, kNodeNoPayMeth}}) {
+        SCOPED_TRACE(c.kind);
+        std::unique_ptr<NodeTreeType> t = build(c.kind, 3);
+        ASSERT_TRUE(t);
+        const int32_t none = find(*t, c.noneType, 0);
+        ASSERT_GE(none, 0);
+        Target line;
+        Master header;
+        bool again = false;
+        EXPECT_EQ(t->findTx(t.get(), 0, &line, 0, &header, &again), none);
+        TCritEditType crit;
+        ASSERT_TRUE(t->setZTCrit(&crit, t.get(), none));
+        std::unique_ptr<NodeTreeType> omitted = build(c.kind, 3, true);
+        ASSERT_TRUE(omitted);
+        EXPECT_EQ(find(*omitted, c.noneType, 0), -1);
+        EXPECT_EQ(omitted->findTx(omitted.get(), 0, &line, 0, &header, &again), -1);
+    }
+}
+
+TEST_F(ItemAxesTest, TheTrialBalanceDebitsEqualCreditsAndSqlitesSums) {
+    ReportDefType* r = reportOf(open(198));
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->reportDefType, 27);
+    int64_t debits = 0, credits = 0;
+    for (const auto& [accnt, cents] : sums())
+        (cents < 0 ? credits : debits) += cents;
+    ASSERT_GT(debits, 0);
+    EXPECT_EQ(debits, -credits);
+    EXPECT_EQ(Cents(GetBalFromArray(r, 0, 0, 0)), debits);
+    EXPECT_EQ(Cents(GetBalFromArray(r, 0, 0, 1)), credits);
+    // Each account's balance on its own side.
+    EXPECT_EQ(Cents(GetBalFromArray(r, r->rowTree->index[size_t(rent)], 0, 0)), 80000);
+    EXPECT_EQ(Cents(GetBalFromArray(r, r->rowTree->index[size_t(sales)], 0, 1)), -143456);
+}
+
+TEST_F(ItemAxesTest, TheJournalsRowMapFindsWhatTheWalkFinds) {
+    ReportDefType* r = reportOf(open(199));
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->reportDefType, 28);
+    NodeTreeType& rows = *r->rowTree;
+    std::vector<int32_t> transRows = children(rows, 0);
+    ASSERT_EQ(transRows.size(), 5u); // the fixture's five transactions
+    for (int32_t row : transRows) {
+        Target line;
+        line.master = int32_t(rows.nodes[size_t(row)].keyTrans);
+        EXPECT_EQ(FindTxInJournalAxis(&rows, 0, &line, 0, nullptr, nullptr), row);
+        EXPECT_EQ(FindTxInJournalAxisByWalk(&rows, uint32_t(line.master)), row);
+        // Each transaction's two lines are in its row.
+        EXPECT_EQ(rows.nodes[size_t(row)].txCount, 2u);
+    }
+    Target stranger;
+    stranger.master = 999999;
+    EXPECT_EQ(FindTxInJournalAxis(&rows, 0, &stranger, 0, nullptr, nullptr), -1);
+    EXPECT_EQ(FindTxInJournalAxisByWalk(&rows, 999999), -1);
+}
+
+TEST_F(ItemAxesTest, SalesByItemCountsEachItemsLinesInItsRow) {
+    auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+    store::BeginTransaction(*connection);
+    const int16_t receivables = int16_t(FindSpecialAccnt(*connection, 2, true));
+    ASSERT_TRUE(TransEndStoreTransaction(*connection, true));
+    ASSERT_GT(receivables, 0);
+    // An invoice selling two widgets for 30.00 and one blue widget for 12.50.
+    std::unique_ptr<TEditType> e = NewTEditType();
+    e->view = e->oldView = 4;
+    TransType& t = *e->newT;
+    t.date = firstOfMonth();
+    ASSERT_TRUE(t.SetTotTargets(2));
+    t.targs[0].accnt = receivables;
+    t.targs[0].amount = Money(4250);
+    t.targs[0].name = cafe;
+    t.targs[1].accnt = sales;
+    t.targs[1].amount = Money(-3000);
+    t.targs[1].item = widget;
+    t.targs[1].quantity = QntyCreate(kBalNegative, 2, 0, false);
+    t.targs[1].name = cafe;
+    t.targs[2].accnt = sales;
+    t.targs[2].amount = Money(-1250);
+    t.targs[2].item = blue;
+    t.targs[2].quantity = QntyCreate(kBalNegative, 1, 0, false);
+    t.targs[2].name = cafe;
+    t.numAccntTargs = 1;
+    ASSERT_GT(RecordTrans(*connection, *e, false), 0);
+    turn();
+
+    ReportDefType* r = reportOf(open(181));
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->reportDefType, 10);
+    NodeTreeType& rows = *r->rowTree;
+    const int32_t own = find(rows, kNodeItemOther, widget), b = find(rows, kNodeItemEntry, blue);
+    ASSERT_TRUE(own >= 0 && b >= 0);
+    // The amount follows the quantity among the sub-columns; the cells keep the books' sign, which the
+    // rows flip to show sales positive.
+    const int32_t amount = r->compareCols.qty ? 1 : 0;
+    EXPECT_EQ(Cents(GetBalFromArray(r, own, 0, amount)), -3000);
+    EXPECT_EQ(Cents(GetBalFromArray(r, b, 0, amount)), -1250);
+    EXPECT_EQ(Cents(GetBalFromArray(r, find(rows, kNodeItemEntry, widget), 0, amount)), -4250);
+    EXPECT_EQ(rows.nodes[0].flip, 1u);
+}
+
+TEST(InventoryFigures, SalesPerWeekPercentagesAndReorderMarks) {
+    const auto q = [](double v) { return Double2Bal(v, kBalQty, false); };
+    const auto value = [](BalType b) { return Bal2Double(b); };
+    struct Week {
+        double flow;
+        int32_t days;
+        double want;
+    };
+    for (const Week& w : {Week{-14, 14, 7}, Week{-10, 3, 23.3}, Week{-14, 0, 14}, Week{-14, -5, 14},
+                          Week{6, 7, -6}, Week{-1, 3, 2.3}}) {
+        SCOPED_TRACE(w.flow);
+        SCOPED_TRACE(w.days);
+        EXPECT_DOUBLE_EQ(value(InvSalesPerWeek(q(w.flow), w.days)), w.want);
+    }
+    EXPECT_DOUBLE_EQ(value(InvPercentOf(q(5), q(0))), 0);
+    EXPECT_NEAR(value(InvPercentOf(q(1), q(3))), 0.333, 1e-9); // 33.3 %, as a percent
+    EXPECT_TRUE(InvNeedsReorder(q(7), q(5), q(12)));
+    EXPECT_TRUE(InvNeedsReorder(q(7), q(4), q(12)));
+    EXPECT_FALSE(InvNeedsReorder(q(8), q(5), q(12)));
+    EXPECT_FALSE(InvNeedsReorder(q(0), q(0), QuantityType()));
+    EXPECT_FALSE(InvNeedsReorder(q(0), q(0), q(0))); // a zero reorder point is none
+}
+
+class InventoryReportsTest : public ItemAxesTest {
+protected:
+    // A check buying the item's quantity for the amount, or a purchase order of it shipping on the date.
+    void buy(int16_t item, uint32_t quantity, int64_t cents, bool order = false, DateType ship = {}) {
+        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+        auto e = NewTEditType();
+        e->view = e->oldView = order ? 17 : 3;
+        TransType& t = *e->newT;
+        t.date = firstOfMonth();
+        t.shipDate = ship;
+        ASSERT_TRUE(t.SetTotTargets(1));
+        t.targs[0].accnt = order ? int16_t(FindSpecialAccnt(*connection, 10, false)) : checking;
+        t.targs[0].amount = Money(-cents);
+        t.targs[0].name = best;
+        t.targs[1].accnt = asset;
+        t.targs[1].item = item;
+        t.targs[1].quantity = QntyCreate(kBalPositive, quantity, 0, false);
+        t.targs[1].amount = Money(cents);
+        t.targs[1].name = best;
+        if (order)
+            t.numItemTargs = 1;
+        else
+            t.numAccntTargs = 1;
+        ASSERT_TRUE(store::BeginTransaction(*connection));
+        ASSERT_GT(RecordTrans(*connection, *e, false), 0);
+        ASSERT_TRUE(TransEndStoreTransaction(*connection, true));
+        turn();
+    }
+    static double cell(ReportDefType* r, int32_t node, int32_t slot) {
+        return Bal2Double(GetBalFromArray(r, node, slot, 0));
+    }
+    static TransLine lineOf(ReportDefType* r, int32_t node) {
+        TransFill fill;
+        fill.nodeId = node;
+        TransLine line;
+        EXPECT_TRUE(FillInInvSmryLine(r->tree.get(), fill, line));
+        return line;
+    }
+};
+
+TEST_F(InventoryReportsTest, ScreenshotStockStatusByItemShowsOnHandOnOrderAndReorderMarks) {
+    buy(widget, 10, 5000);
+    const DateType later = DateAdd(firstOfMonth(), 20), sooner = DateAdd(firstOfMonth(), 9);
+    buy(axle, 5, 2500, true, later);
+    buy(axle, 3, 1500, true, sooner);
+    TFWindowRef window = open(277);
+    ReportDefType* r = reportOf(window);
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->reportDefType, 89);
+    ASSERT_EQ(r->reportClass, 6);
+    NodeTreeType& rows = *r->rowTree;
+    const int32_t own = find(rows, kNodeItemOther, widget), a = find(rows, kNodeItemEntry, axle);
+    ASSERT_TRUE(own >= 0 && a >= 0);
+    EXPECT_EQ(find(rows, kNodeItemEntry, old), -1);
+    EXPECT_DOUBLE_EQ(cell(r, own, kInvSlotOnHand), 10);
+    EXPECT_DOUBLE_EQ(cell(r, own, kInvSlotOnOrder), 0);
+    EXPECT_DOUBLE_EQ(cell(r, a, kInvSlotOnHand), 0);
+    EXPECT_DOUBLE_EQ(cell(r, a, kInvSlotOnOrder), 8);
+    // The parent's row adds its sub-items' figures; the top node all parts'.
+    EXPECT_DOUBLE_EQ(cell(r, find(rows, kNodeItemEntry, widget), kInvSlotOnHand), 10);
+    EXPECT_DOUBLE_EQ(cell(r, 0, kInvSlotOnOrder), 8);
+    // Widget: 10 on hand, none on order, reorder point 12. Axle has no reorder point.
+    const TransLine w = lineOf(r, own);
+    EXPECT_EQ(w.cells[53].number, 1);
+    EXPECT_DOUBLE_EQ(Bal2Double(w.cells[39].bal), 10);
+    EXPECT_DOUBLE_EQ(Bal2Double(w.cells[41].bal), 12);
+    // Nothing on hand or on order but no reorder point: no mark, and no reorder point shown.
+    const TransLine b = lineOf(r, find(rows, kNodeItemEntry, blue));
+    EXPECT_EQ(b.cells[53].number, 0);
+    EXPECT_TRUE(b.cells[41].bal.IsEmpty());
+    const TransLine x = lineOf(r, a);
+    EXPECT_EQ(x.cells[53].number, 0);
+    EXPECT_DOUBLE_EQ(Bal2Double(x.cells[40].bal), 8);
+    // The next delivery is the earlier order's.
+    EXPECT_EQ(x.cells[48].date, sooner);
+    EXPECT_EQ(x.cells[49].text, QStringLiteral("Best Parts"));
+    QWidget* w2 = qobject_cast<QWidget*>(window);
+    for (QWidget* frame = w2; frame; frame = frame->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(frame)) {
+            sub->resize(1060, 440);
+            break;
+        }
+    turn();
+    w2->repaint();
+    turn();
+    testsupport::SaveScreenshot(&main(), {}, screenshotPath("report_stock_status_by_item.png"), true);
+}
+
+TEST_F(InventoryReportsTest, ValuationPercentagesAgainstTheTopNode) {
+    buy(widget, 10, 5000);
+    buy(axle, 2, 1500);
+    ReportDefType* r = reportOf(open(280));
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->reportDefType, 92);
+    NodeTreeType& rows = *r->rowTree;
+    const int32_t own = find(rows, kNodeItemOther, widget), a = find(rows, kNodeItemEntry, axle);
+    ASSERT_TRUE(own >= 0 && a >= 0);
+    EXPECT_DOUBLE_EQ(cell(r, own, kInvSlotValue), 50);
+    EXPECT_DOUBLE_EQ(cell(r, 0, kInvSlotValue), 65);
+    EXPECT_NEAR(cell(r, own, kInvSlotValuePct), 0.769, 1e-9);
+    EXPECT_NEAR(cell(r, a, kInvSlotValuePct), 0.231, 1e-9);
+    EXPECT_DOUBLE_EQ(cell(r, 0, kInvSlotValuePct), 1);
+    EXPECT_DOUBLE_EQ(cell(r, 0, kInvSlotRetailPct), 1);
+    // Retail value: on hand times the price of 25.00.
+    EXPECT_DOUBLE_EQ(cell(r, own, kInvSlotRetail), 250);
+}
+
+TEST_F(InventoryReportsTest, WorksheetAndPriceListCountEveryRowWithoutLists) {
+    for (int32_t command : {282, 283}) {
+        SCOPED_TRACE(command);
+        ReportDefType* r = reportOf(open(command));
+        ASSERT_TRUE(r);
+        EXPECT_FALSE(r->txLists[1]);
+        EXPECT_FALSE(r->txLists[5]);
+        for (const Node& n : r->rowTree->nodes)
+            EXPECT_GT(n.txCount, 0u) << n.index;
+        WinClose(frontReport());
+        turn();
+    }
+}
+
+class MissingChecksTest : public ItemAxesTest {
+protected:
+    void SetUp() override {
+        ItemAxesTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        savings = account("Savings", 0);
+        for (const char* number : {"101", "102", "102", "105"})
+            check(checking, number, 2500);
+        check(savings, "7", 1000);
+        check(savings, "8", 1000);
+    }
+    void TearDown() override {
+        MissingCheckHooks() = {};
+        ItemAxesTest::TearDown();
+    }
+    void check(int16_t bank, const char* number, int64_t cents) {
+        std::unique_ptr<TEditType> e = NewTEditType();
+        e->view = e->oldView = 3;
+        TransType& t = *e->newT;
+        t.date = firstOfMonth();
+        ASSERT_TRUE(t.SetTotTargets(1));
+        t.targs[0].accnt = bank;
+        t.targs[0].amount = Money(-cents);
+        t.targs[0].document = QString::fromLatin1(number);
+        t.sourceDoc = QString::fromLatin1(number);
+        t.targs[1].accnt = rent;
+        t.targs[1].amount = Money(cents);
+        t.numAccntTargs = 1;
+        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+        ASSERT_GT(RecordTrans(*connection, *e, false), 0);
+        turn();
+    }
+    // Each row of the report: its header text and its line count.
+    std::vector<std::pair<QString, uint32_t>> rowsOf(ReportDefType* r) {
+        std::vector<std::pair<QString, uint32_t>> out;
+        for (int32_t n = 0; n != -1; n = r->rowTree->nodes[size_t(n)].next)
+            out.push_back({NodeLabelText(r->rowTree.get(), r->rowTree->nodes[size_t(n)].headerLabel),
+                           r->rowTree->nodes[size_t(n)].txCount});
+        return out;
+    }
+    int16_t savings = 0;
+};
+
+TEST_F(MissingChecksTest, ARegistersAccountSplitsBeforeADuplicateAndBeforeAGap) {
+    int asked = 0;
+    MissingCheckHooks().askAccount = [&](int16_t&) {
+        ++asked;
+        return true;
+    };
+    ASSERT_TRUE(RegServices().missingChecks);
+    RegServices().missingChecks(checking);
+    turn();
+    ReportDefType* r = reportOf(frontReport());
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->reportDefType, 25);
+    EXPECT_EQ(asked, 0); // a register's account is not asked for
+    const auto rows = rowsOf(r);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].second, 2u); // 101, 102
+    EXPECT_EQ(rows[1], (std::pair{GetIndNSString(7200, 43), 1u}));
+    EXPECT_EQ(rows[2], (std::pair{GetIndNSString(7200, 44), 1u}));
+    EXPECT_TRUE(r->rowTree->nodes[size_t(r->rowTree->nodes[0].next)].noHeaderAmounts);
+}
+
+TEST_F(MissingChecksTest, TheMenuAsksWithTheFirstBankAccountAndACancelMakesNoReport) {
+    int16_t offered = -1;
+    MissingCheckHooks().askAccount = [&](int16_t& account) {
+        offered = account;
+        return false;
+    };
+    EXPECT_TRUE(DoMenuCommand(196, nullptr));
+    turn();
+    EXPECT_EQ(offered, checking);
+    EXPECT_EQ(frontReport(), nullptr);
+    // Chosen: the second bank account's checks, 7 and 8 in order.
+    MissingCheckHooks().askAccount = [&](int16_t& account) {
+        account = savings;
+        return true;
+    };
+    ReportDefType* r = reportOf(open(196));
+    ASSERT_TRUE(r);
+    const auto rows = rowsOf(r);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].second, 2u);
+    // Filters that name the account are not asked about.
+    int asked = 0;
+    MissingCheckHooks().askAccount = [&](int16_t&) { return ++asked, false; };
+    TCritEditType filters = *r->critEdit;
+    WinClose(frontReport());
+    turn();
+    ASSERT_TRUE(CreateStdReport(25, nullptr, &filters, false, nullptr, false));
+    turn();
+    EXPECT_EQ(asked, 0);
+}
+
+TEST_F(MissingChecksTest, ACheckingRegistersCommandOpensTheReportWithBothMarks) {
+    int asked = 0;
+    MissingCheckHooks().askAccount = [&](int16_t&) { return ++asked, false; };
+    FormWinType* reg = RegAccnt(checking);
+    ASSERT_TRUE(reg);
+    turn();
+    EXPECT_EQ(validate(196), 1);
+    EXPECT_TRUE(DoMenuCommand(196, nullptr));
+    turn();
+    ReportDefType* r = reportOf(frontReport());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(asked, 0);
+    const auto rows = rowsOf(r);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1].first, GetIndNSString(7200, 43));
+    EXPECT_EQ(rows[2].first, GetIndNSString(7200, 44));
+}
+
+TEST_F(MissingChecksTest, TheAccountFormDrivenByKeysChoosesTheSecondBankAccount) {
+    MissingCheckHooks() = {};
+    InstallMissingChecks(); // the program's own question
+    QString offered;
+    const bool seen = withModalForm([&] { DoMenuCommand(196, nullptr); },
+                                    [&](FormWinType* form) {
+                                        QLineEdit* line = field(form, 5101);
+                                        ASSERT_NE(line, nullptr);
+                                        offered = line->text();
+                                        type(form, 5101, QStringLiteral("Savings"));
+                                        click(form, 51);
+                                    });
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(offered, QStringLiteral("Checking"));
+    ReportDefType* r = reportOf(frontReport());
+    ASSERT_TRUE(r);
+    const auto rows = rowsOf(r);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].second, 2u); // checks 7 and 8
+}
+
+TEST_F(MissingChecksTest, ATransactionsJournalListsThatTransactionOnly) {
+    // The last check of the savings account, by its number in the books.
+    const QString sql =
+        QStringLiteral("SELECT m.ZTRANSNUM FROM ZMASTERS m JOIN ZTARGS t ON t.ZMASTERMO = m.Z_PK "
+                       "WHERE t.ZDOCUMENT = '8' LIMIT 1;");
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-readonly"), file(), sql});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const int32_t transNum = QString::fromUtf8(p.readAllStandardOutput()).trimmed().toInt();
+    ASSERT_GT(transNum, 0);
+    ASSERT_TRUE(tEditCommandHooks().makeReport);
+    TEditReportRequest request;
+    request.report = 79;
+    request.dateRangeKind = 13;
+    request.from = request.to = firstOfMonth();
+    request.transNum = transNum;
+    ASSERT_TRUE(tEditCommandHooks().makeReport(request));
+    turn();
+    ReportDefType* r = reportOf(frontReport());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->reportDefType, 79);
+    const std::vector<int32_t> rows = children(*r->rowTree, 0);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(r->rowTree->nodes[size_t(rows[0])].txCount, 2u);
+    // The history report's class is not there yet: no report, and the caller hears so.
+    request.report = 114;
+    EXPECT_FALSE(tEditCommandHooks().makeReport(request));
+}
+
+TEST_F(MissingChecksTest, TheJournalCommandOfAGeneralLedgerLineOpensThatTransactionsJournal) {
+    TFWindowRef ledger = open(215);
+    ReportDefType* gl = reportOf(ledger);
+    ASSERT_TRUE(gl);
+    Report* view = static_cast<Report*>(gl->tree->view);
+    ASSERT_TRUE(view);
+    // Select the first transaction line.
+    int32_t row = -1;
+    for (int32_t v = 0; v < view->numVRows && row == -1; ++v)
+        if (view->rows[size_t(MapRow(view->hVRows, v))].kind == kEntryLines)
+            row = v;
+    ASSERT_GE(row, 0);
+    view->selRow = row;
+    view->selCol = 0;
+    PlainMenuItem journal(257, QString::fromLatin1(kHandleMenuCommandAction));
+    EXPECT_EQ(ReportValidateItem(gl, journal), 1);
+    PlainMenuItem history(298, QString::fromLatin1(kHandleMenuCommandAction));
+    EXPECT_NE(ReportValidateItem(gl, history), 1); // the history report's class is not there yet
+    ASSERT_TRUE(ReportObeyCommand(gl, 257));
+    turn();
+    ReportDefType* r = reportOf(frontReport());
+    ASSERT_TRUE(r);
+    ASSERT_NE(r, gl);
+    EXPECT_EQ(r->reportDefType, 79);
+    EXPECT_EQ(children(*r->rowTree, 0).size(), 1u);
+}
+
+} // namespace
