@@ -59,6 +59,9 @@ MenuModel MainMenuModel() {
                            // The key window prints itself: a report window, a list.
                            E::named(QStringLiteral("printTF:"), ellipsis("Print"), 9),
                            E::command(853, ellipsis("Print to File")),
+                           // The forms queued to be printed, by kind.
+                           menu("printFormsMenu", QStringLiteral("Print Forms"),
+                                {E::command(158, ellipsis("Checks"))}),
                            E::separator(),
                            E::command(106, ellipsis("Import")),
                            E::command(107, ellipsis("Export Lists")),

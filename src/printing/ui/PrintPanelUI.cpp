@@ -6,6 +6,8 @@
 #include "printing/PrintMgr.h"
 #include "printing/Printer.h"
 #include "printing/RecordPrinters.h"
+#include "printing/ui/AlignAccessoryWidget.h"
+#include "printing/ui/CheckAccessoryWidget.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -141,6 +143,16 @@ PrintPanelDialog::PrintPanelDialog(PrintEngineView& view, QWidget* parent)
         view.setAccessory(reportModel_.get());
         accessoryWidget_ = new ReportAccessoryWidget(*reportModel_);
         tabs << accessoryWidget_;
+    } else if (view.mode() == 14 || view.mode() == 15) {
+        checkModel_ = std::make_unique<CheckAccessoryModel>();
+        view.setAccessory(checkModel_.get());
+        checkWidget_ = new CheckAccessoryWidget(*checkModel_);
+        tabs << checkWidget_;
+    } else if (AlignSettingsForMode(view.mode()).code != 0) {
+        alignModel_ = std::make_unique<PrintAlignAccessoryModel>(view.mode());
+        view.setAccessory(alignModel_.get());
+        alignWidget_ = new PrintAlignAccessoryWidget(*alignModel_);
+        tabs << alignWidget_;
     }
     auto* previewPage = new QWidget;
     previewPage->setWindowTitle(QStringLiteral("Preview"));
@@ -159,6 +171,14 @@ PrintPanelDialog::PrintPanelDialog(PrintEngineView& view, QWidget* parent)
             if (accessoryWidget_)
                 accessoryWidget_->refresh();
         };
+    if (checkModel_)
+        checkModel_->changed = [this](const QString&) {
+            preview_->updatePreview();
+            if (checkWidget_)
+                checkWidget_->refresh();
+        };
+    if (alignModel_)
+        alignModel_->changed = [this](const QString&) { preview_->updatePreview(); };
     dialog_->setOptionTabs(tabs);
 }
 
@@ -166,6 +186,10 @@ PrintPanelDialog::~PrintPanelDialog() {
     view_.setAccessory(nullptr);
     if (reportModel_)
         reportModel_->changed = nullptr;
+    if (checkModel_)
+        checkModel_->changed = nullptr;
+    if (alignModel_)
+        alignModel_->changed = nullptr;
 }
 
 QPushButton* PrintPanelDialog::detailsButton() const {
