@@ -50,6 +50,7 @@ AlignmentControls::AlignmentControls(AlignmentBinding binding, QWidget* parent, 
     grid->addWidget(yText_, row + 1, 1);
     grid->addWidget(yField_, row + 1, 2);
     grid->setRowStretch(row + 2, 1);
+    grid->setColumnStretch(3, 1);
 
     connect(alignBox_, &QCheckBox::toggled, this, [this](bool on) {
         if (binding_.setAlignMode)
