@@ -73,6 +73,9 @@ void Print1099Selection::showVendorsInCurrentDateRange() {
         ++reportsMade_;
     }
     record_.report = report_.get();
+    // The categories decide which of a vendor's figures count.
+    if (T1099Manager* m = Ensure1099Manager(); m && m->m_GetNumCategories(false) == 0)
+        m->m_ReadCategoryList(false);
     if (record_.report) {
         CreateVendorArray(record_, true);
     } else {

@@ -68,6 +68,7 @@
 #include "purchases/ItemHist.h"
 #include "purchases/ui/AssignCheckNumbersSheet.h"
 #include "purchases/ui/PayBillsWindow.h"
+#include "purchases/ui/Print1099Window.h"
 #include "registers/FOReg.h"
 #include "registers/RegWindows.h"
 #include "registers/TransHistoryWin.h"
@@ -242,6 +243,7 @@ bool Program::start() {
     // Vendors > Pay Bills.
     InstallPayBillsWindow();
     InstallAssignCheckNumbersSheet();
+    InstallPrint1099Window();
     InstallPaymentWindows();
     centers::InstallTransWindowKinds();
     InstallBundlesMenu(window.menuBar(), delegate.loadTFBundles());
