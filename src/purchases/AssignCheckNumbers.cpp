@@ -38,6 +38,12 @@ std::optional<DateType> ParseSheetDate(const QString& text) {
     return date;
 }
 
+QString SheetDateText(DateType date) {
+    if (!LegalDate(date, false))
+        return {};
+    return QStringLiteral("%1/%2/%3").arg(date.GetMonth()).arg(date.GetDay()).arg(date.GetYear() + 1900);
+}
+
 bool AskKeepDuplicateCheckNumber(const QString& number) {
     return YesNoMsg(GetIndNSString(4900, 23),
                     StringExt::stringFromParamString(GetIndNSString(4900, 24), {number}), QString(), false);
@@ -50,7 +56,7 @@ AssignCheckNumbersModel::AssignCheckNumbersModel(PayBill& state) : state_(state)
 
 void AssignCheckNumbersModel::setupPaymentsTableData() {
     rows_.clear();
-    const QString date = DateToNSString(state_.checkDate);
+    const QString date = SheetDateText(state_.checkDate);
     for (size_t i = 0; i < state_.rows.size(); ++i) {
         const PayBillRow& r = state_.rows[i];
         if (!IsNonZero(r.amtPaid) || r.view == kViewSkipped)
@@ -73,7 +79,7 @@ QString AssignCheckNumbersModel::accountName() const {
 
 void AssignCheckNumbersModel::whoAssignsClicked(int tag) {
     state_.userAssignsNumbers = tag != 0;
-    const QString date = DateToNSString(state_.checkDate);
+    const QString date = SheetDateText(state_.checkDate);
     if (tag != 0) {
         for (AssignCheckRow& r : rows_)
             r.num.clear();
