@@ -238,6 +238,30 @@ void PrintChecksBatch::setupDocNum() {
     mDocNum = mDocNum.left(kDocMaxLength);
 }
 
+bool PrintChecksBatch::contextDidSave(const store::SaveNotice& notice) {
+    store::Context* mine = connection_->managedObjectContext();
+    if (transactionOpen_ || !mine || !notice.context || notice.context == mine ||
+        !store::TFCoreDataAccessHelper::isTFContext(notice.context))
+        return false;
+    const QVariant remote = notice.context->userInfo()
+                                .value(QStringLiteral("tfMultiUser"))
+                                .toMap()
+                                .value(store::kRemoteCommitContextKey);
+    if (remote.toBool())
+        return false;
+    store::updateManagedObjectContextFromContextDidSaveNotification(*mine, notice);
+    const auto touchesLines = [](const QList<store::SavedObject>& objects) {
+        return std::any_of(objects.begin(), objects.end(), [](const store::SavedObject& o) {
+            return o.object && o.object->entityName() == kTargs;
+        });
+    };
+    if (!touchesLines(notice.inserted) && !touchesLines(notice.updated) && !touchesLines(notice.deleted) &&
+        !notice.updated.isEmpty())
+        return false;
+    refetch();
+    return true;
+}
+
 bool PrintChecksBatch::removeSelected() {
     TFConnection& c = *connection_;
     store::TFCoreDataAccessHelper::beginTransactionWithConnection(c);

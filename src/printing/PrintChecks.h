@@ -79,6 +79,12 @@ public:
     // The account's next check number after its last printed one (at most 11 characters).
     QString docNum() const { return mDocNum; }
 
+    // A save of the company file (any connection): merged, and the list read again when checks may have
+    // changed; another user's replayed commit and the batch's own printing are left alone. Answers whether
+    // the list was read again.
+    bool contextDidSave(const store::SaveNotice& notice);
+    bool printing() const { return transactionOpen_; }
+
     // The Delete key: the selected checks leave the batch (no longer to be printed); false when that
     // could not be stored.
     bool removeSelected();

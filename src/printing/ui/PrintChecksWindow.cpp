@@ -6,6 +6,7 @@
 #include "lists/EdListIndex.h"
 #include "lists/EdListName.h"
 #include "records/SpecialAccounts.h"
+#include "store/Context.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/TransEdit.h"
 
@@ -148,6 +149,12 @@ PrintChecksWindow::PrintChecksWindow(std::shared_ptr<TFConnection> connection, Q
         EditTrans(r.master, r.recNum, r.view, nullptr, 0, 0, nullptr);
     });
     fillAccounts();
+    // The list follows the company file while the dialog is open.
+    connect(&store::ContextSaveHub::instance(), &store::ContextSaveHub::didSave, this,
+            [this](const store::SaveNotice& notice) {
+                if (batch_->contextDidSave(notice))
+                    reload();
+            });
     connect(accounts_, &QComboBox::activated, this, [this](int) { accountPopupSelected(); });
     reload();
     resize(560, 380);

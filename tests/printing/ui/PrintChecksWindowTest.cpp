@@ -188,6 +188,10 @@ TEST_F(PrintChecksWindowTest, ThreeChecksPrintAndTheSecondWaitsForAReprint) {
     ASSERT_EQ(w->table()->rowCount(), 1) << "the second check waits";
     EXPECT_EQ(w->batch().rows()[0].selected, true);
     EXPECT_TRUE(PdfIsSound(panel.path));
+    // A check saved elsewhere while the dialog is open joins the list.
+    writeCheck(2500);
+    turn();
+    EXPECT_EQ(w->table()->rowCount(), 2);
     w->close();
     turn();
 }
