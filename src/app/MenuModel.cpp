@@ -61,7 +61,8 @@ MenuModel MainMenuModel() {
                            E::command(853, ellipsis("Print to File")),
                            // The forms queued to be printed, by kind.
                            menu("printFormsMenu", QStringLiteral("Print Forms"),
-                                {E::command(158, ellipsis("Checks")), E::command(312, ellipsis("1099s/1096"))}),
+                                {E::command(158, ellipsis("Checks")),
+                                 E::command(312, ellipsis("1099s/1096"))}),
                            E::separator(),
                            E::command(106, ellipsis("Import")),
                            E::command(107, ellipsis("Export Lists")),

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QLineEdit>
@@ -45,8 +46,16 @@ public:
         printer->setDocName(view.printJobTitle());
         QPrintDialog dialog(printer.get(), parent ? parent : QApplication::activeWindow());
         dialog.setWindowTitle(view.printJobTitle());
+        std::unique_ptr<RegisterAccessoryModel> registerModel;
+        if (RegisterPrintRange* range = PendingRegisterPrint(); range && view.mode() == 6) {
+            registerModel = std::make_unique<RegisterAccessoryModel>(*range);
+            view.setAccessory(registerModel.get());
+            dialog.setOptionTabs({new RegisterAccessoryWidget(*registerModel)});
+        }
         PrintPanelChoice choice;
-        if (dialog.exec() != QDialog::Accepted)
+        const int answer = dialog.exec();
+        view.setAccessory(nullptr);
+        if (answer != QDialog::Accepted)
             return choice;
         view.panelSettingsChanged(printer->pageLayout(), view.pageFormat().scalePercent);
         if (printer->outputFormat() == QPrinter::PdfFormat) {
@@ -122,6 +131,44 @@ void ReportAccessoryWidget::refresh() {
     shrink_->setChecked(model_.shrinkToFit());
     for (MarginSide side : kSides)
         marginField(side)->setText(model_.marginText(side));
+}
+
+namespace {
+
+QDate calendarDate(DateType d) {
+    return LegalDate(d, false) ? QDate(d.GetYear() + 1900, d.GetMonth(), d.GetDay()) : QDate();
+}
+
+DateType packed(const QDate& d) {
+    return d.isValid() ? DateType(d.day(), d.month(), d.year() - 1900) : DateType();
+}
+
+} // namespace
+
+RegisterAccessoryWidget::RegisterAccessoryWidget(RegisterAccessoryModel& model, QWidget* parent)
+    : QWidget(parent), model_(model) {
+    setObjectName(QStringLiteral("registerAccessory"));
+    setWindowTitle(QStringLiteral("Register"));
+    auto* form = new QFormLayout(this);
+    from_ = new QDateEdit(this);
+    to_ = new QDateEdit(this);
+    from_->setObjectName(QStringLiteral("fromDate"));
+    to_->setObjectName(QStringLiteral("toDate"));
+    for (QDateEdit* d : {from_, to_}) {
+        d->setCalendarPopup(true);
+        d->setDateRange(QDate(1928, 1, 1), QDate(2027, 12, 31));
+    }
+    from_->setDate(calendarDate(model.fromDate()));
+    to_->setDate(calendarDate(model.toDate()));
+    form->addRow(QStringLiteral("From:"), from_);
+    form->addRow(QStringLiteral("To:"), to_);
+    details_ = new QCheckBox(QStringLiteral("Print transaction details"), this);
+    details_->setObjectName(QStringLiteral("printTransDetails"));
+    details_->setChecked(model.printTransDetails());
+    form->addRow(details_);
+    connect(from_, &QDateEdit::dateChanged, this, [this](const QDate& d) { model_.setFromDate(packed(d)); });
+    connect(to_, &QDateEdit::dateChanged, this, [this](const QDate& d) { model_.setToDate(packed(d)); });
+    connect(details_, &QCheckBox::toggled, this, [this](bool on) { model_.setPrintTransDetails(on); });
 }
 
 PrintPanelDialog::PrintPanelDialog(PrintEngineView& view, QWidget* parent)

@@ -7,6 +7,7 @@
 #include "printing/AlignAccessory.h"
 #include "printing/CheckAccessory.h"
 #include "printing/PrintEngineView.h"
+#include "printing/RegisterAccessory.h"
 #include "printing/ReportAccessory.h"
 
 #include <QWidget>
@@ -37,6 +38,26 @@ private:
     ReportAccessoryModel& model_;
     QLineEdit* fields_[4] = {};
     QCheckBox* shrink_ = nullptr;
+};
+
+// The register's dates and split-line choice, as a tab of the print dialog.
+class RegisterAccessoryWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit RegisterAccessoryWidget(RegisterAccessoryModel& model, QWidget* parent = nullptr);
+    class QDateEdit* fromDate() const {
+        return from_;
+    }
+    class QDateEdit* toDate() const {
+        return to_;
+    }
+    QCheckBox* detailsBox() const { return details_; }
+
+private:
+    RegisterAccessoryModel& model_;
+    class QDateEdit* from_ = nullptr;
+    class QDateEdit* to_ = nullptr;
+    QCheckBox* details_ = nullptr;
 };
 
 // One run of the panel: the printer, the dialog, the accessory and the preview.
