@@ -16,6 +16,7 @@
 #include "transactions/TransIO.h"
 #include "transactions/TransLists.h"
 #include "transactions/TransRecordConvert.h"
+#include "users/UserRights.h"
 #include "users/UsersMgr.h"
 
 #include <QSet>
@@ -49,11 +50,11 @@ public:
     UserFilter() {
         const UsersMgr& users = UsersMgr::sharedInstance();
         const std::shared_ptr<TFUserMO> user = users.currentUser();
-        all_ = !user || user->isAdmin;
+        all_ = !user || user->isAdmin || user->userHasRole({kAdminRoleType});
         if (all_)
             return;
         views_ = users.allowedViewsForCurrentUser();
-        payroll_ = users.checkCurrentUserForRoles({QStringLiteral("payroll")}) > 0;
+        payroll_ = users.checkCurrentUserForRole(kPayrollRoleType);
         if (payroll_)
             views_.insert(3);
     }

@@ -14,6 +14,7 @@
 #include "printing/PrintModule.h"
 #include "purchases/AdminUser.h"
 #include "transactions/TransRecord.h"
+#include "users/UsersMgr.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -273,6 +274,42 @@ TEST_F(PrintChecksTest, ACancelledPanelOrAlignmentModeChangesNothing) {
     EXPECT_FALSE(batch.printChecks()) << "a PDF is no printed check stock";
     EXPECT_EQ(confirmations, 0);
     EXPECT_QSTR(stored(), QStringLiteral("|1 |1 | 1000"));
+}
+
+TEST_F(PrintChecksTest, ChecksOnAPayrollAccountAreSeenByPayrollUsersOnly) {
+    store::Context& c = *edit->managedObjectContext();
+    RecNumToObject(QStringLiteral("accounts"), c, kSubBank)->setValue(u"isPayrollAccount", true);
+    ASSERT_FALSE(store::CommitPendingChanges(*edit).isSet());
+    TransDropListCopies(*edit);
+    check(1000);
+    check(2000, kSubBank);
+    UsersMgr& users = UsersMgr::sharedInstance();
+    const RightsTable rightsBefore = users.rightsTable();
+    const std::shared_ptr<TFUserMO> userBefore = users.currentUser();
+    RightsTable rights = RightsTable::standard();
+    rights.setRole(kCheckingAndCCRoleType, RoleRights{.grantsAll = false,
+                                                      .grants = {{int(RightArea::TransactionView), 3},
+                                                                 {int(RightArea::TransactionView), 14}}});
+    rights.setRole(kPayrollRoleType, RoleRights{.grantsAll = false,
+                                                .grants = {{int(RightArea::TransactionView), 20},
+                                                           {int(RightArea::TransactionView), 21}}});
+    users.setRightsTable(rights);
+    struct Case {
+        const char* who;
+        QString role;
+        int64_t cents;
+    } cases[] = {{"a bank clerk", kCheckingAndCCRoleType, -1000},
+                 {"a payroll clerk", kPayrollRoleType, -2000}};
+    for (const Case& k : cases) {
+        auto user = std::make_shared<TFUserMO>();
+        user->roles = {TFRoleMO{k.role, QStringLiteral("Clerk")}};
+        users.setCurrentUser(user);
+        PrintChecksBatch batch(edit);
+        ASSERT_EQ(batch.rows().size(), 1u) << k.who;
+        EXPECT_EQ(batch.rows()[0].amount, Money(k.cents)) << k.who;
+    }
+    users.setRightsTable(rightsBefore);
+    users.setCurrentUser(userBefore);
 }
 
 TEST_F(PrintChecksTest, DeleteTakesChecksOutOfTheBatchOnly) {
