@@ -141,7 +141,7 @@ TEST_F(Print1099WindowTest, VendorsAreChosenAndTheFilerDataChecked) {
         EXPECT_EQ(alerts.shown[0].informativeText.isEmpty() ? alerts.shown[0].message
                                                             : alerts.shown[0].informativeText,
                   QStringLiteral("Enter your company's street address."));
-        EXPECT_EQ(QApplication::focusWidget(), contact.field(Contact1096Field::Street));
+        EXPECT_EQ(contact.focusWidget(), contact.field(Contact1096Field::Street));
         contact.field(Contact1096Field::Street)->setText(QStringLiteral("1 Main Street"));
         contact.okAction();
         EXPECT_EQ(contact.result(), QDialog::Accepted);
