@@ -411,7 +411,8 @@ void CheckAccessoryModel::changeFont(const QFont& font) {
 
 void CheckAccessoryModel::savePrintOptions() {
     gPrintMgr->checkNoForConfirmation = checkNumber_;
-    gPrintMgr->rotateFirstPage = mPrInfo.partial_mode != 1;
+    // Only a sheet fed edge first or centred is turned; an unset feed (0) prints upright.
+    gPrintMgr->rotateFirstPage = mPrInfo.partial_mode == 2 || mPrInfo.partial_mode == 3;
     PR_DISK_INFO_TYPE copy = mPrInfo;
     copy.printerInfo.doc = 2;
     if (copy.printerInfo.subDoc != kSubDocWallet)

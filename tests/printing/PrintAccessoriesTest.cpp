@@ -172,6 +172,12 @@ TEST_F(PrintAccessoriesTest, TheFirstSheetChoosesItsFeedLayoutAndRotation) {
     EXPECT_FALSE(m.controls().partialPageEnabled);
     EXPECT_FALSE(gPrintMgr->rotateFirstPage);
 
+    // A setup whose feed was never chosen prints its first sheet upright.
+    storeChecks(4, 0, 0);
+    CheckAccessoryModel fresh;
+    fresh.setPrintCompanyName(true);
+    EXPECT_FALSE(gPrintMgr->rotateFirstPage);
+
     // Reopened, the stored choices come back on the controls.
     storeChecks(4, 2, 3);
     CheckAccessoryModel reopened;
