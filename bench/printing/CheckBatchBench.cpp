@@ -12,6 +12,7 @@
 #include "printing/CheckLayouts.h"
 #include "printing/DevPrinter.h"
 #include "printing/PrintChecks.h"
+#include "printing/PrintEngine.h"
 #include "printing/PrintEngineView.h"
 #include "printing/PrintMgr.h"
 #include "printing/PrintModule.h"
