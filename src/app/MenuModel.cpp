@@ -60,6 +60,10 @@ MenuModel MainMenuModel() {
                            E::named(QStringLiteral("printTF:"), ellipsis("Print"), 9),
                            E::command(852, ellipsis("E-mail")),
                            E::command(853, ellipsis("Print to File")),
+                           // The forms queued to be printed, by kind.
+                           menu("printFormsMenu", QStringLiteral("Print Forms"),
+                                {E::command(158, ellipsis("Checks")),
+                                 E::command(312, ellipsis("1099s/1096"))}),
                            E::separator(),
                            E::command(106, ellipsis("Import")),
                            E::command(107, ellipsis("Export Lists")),

@@ -8,6 +8,7 @@
 #include "payroll/EmpData.h"
 #include "prefs/Prefs.h"
 #include "printing/CheckPrinting.h"
+#include "printing/PrintChecks.h"
 #include "printing/PrintJob.h"
 #include "printing/PrintMgr.h"
 #include "printing/PrintModule.h"
@@ -231,7 +232,8 @@ bool PrintPayCheck(TFConnection& connection, TEditType& edit, int32_t* printed) 
     bool ok = PR_PrintForm(check.get(), kStampNone) == 1;
     if (printed)
         *printed = check->seqno;
-    if (ok && gPrintMgr)
+    // A batch keeps its first number for the confirmation.
+    if (ok && gPrintMgr && !gPrintMgr->batchJob)
         gPrintMgr->checkNoForConfirmation = check->seqno;
     check->data.reset();
     if (!ok)
@@ -280,4 +282,10 @@ bool PrintOnePaycheck(TFConnection& connection, TEditType& edit) {
     const bool ok = PrintPayCheck(connection, edit, nullptr);
     PR_EndPrintJob(ok, nullptr);
     return ok;
+}
+
+void InstallPaycheckBatchPrinting() {
+    PrintPayCheckRecHook() = [](TFConnection& connection, uint32_t line, int32_t* printed) {
+        return PrintPayCheckRec(connection, line, printed);
+    };
 }

@@ -50,3 +50,6 @@ bool PrintPayCheck(TFConnection& connection, TEditType& edit, int32_t* printed);
 bool PrintPayCheckRec(TFConnection& connection, uint32_t lineRecNum, int32_t* printed);
 // One paycheck in its own job; the check confirmation then reads the saved state.
 bool PrintOnePaycheck(TFConnection& connection, TEditType& edit);
+
+// Paychecks in a batch of checks print through PrintPayCheckRec.
+void InstallPaycheckBatchPrinting();

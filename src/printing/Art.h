@@ -35,3 +35,8 @@ struct ArtMaker {
 };
 void SetArtMaker(ArtMaker maker);
 std::unique_ptr<Art> MakeArt();
+
+// The program's artwork: a picture kept as PNG bytes in the stored print data (kind 4) under its code,
+// drawn scaled into its box with its proportions kept. Stored bytes are untrusted: only a PNG of at most
+// 4 MB and 4,000 x 4,000 pixels is read.
+void RegisterStoredPictureArt();

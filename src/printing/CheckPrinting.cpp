@@ -235,7 +235,8 @@ bool PrintCheck(TFConnection& connection, TEditType& edit, int32_t* printedNumbe
     const bool ok = printed(*check);
     if (printedNumber)
         *printedNumber = check->seqno;
-    if (gPrintMgr && ok)
+    // A batch keeps its first number for the confirmation.
+    if (gPrintMgr && ok && !gPrintMgr->batchJob)
         gPrintMgr->checkNoForConfirmation = check->seqno;
     check->data.reset();
     if (!ok)
@@ -261,14 +262,13 @@ bool PrintOneCheck(TFConnection& connection, TEditType& edit) {
     saved = {source->document, source->toPrint, edit.newT->date};
     NAMED_FORM_INFO info;
     info.tag = kTagCheck;
-    // The print panel asks no first number: a check printed alone takes the account's next one.
-    info.seqno = int32_t(ExtractDocumentNum(GetNextDoc(connection, source->accnt, false)));
+    // The number the check options show (the account's next one unless the user changed it).
+    const int32_t chosen = gPrintMgr ? gPrintMgr->checkNoForConfirmation : 0;
+    info.seqno =
+        chosen > 0 ? chosen : int32_t(ExtractDocumentNum(GetNextDoc(connection, source->accnt, false)));
     PrintSetupJobInfo(&info, 0);
-    if (gPrintMgr) {
-        gPrintMgr->checkNoForConfirmation = 0;
-        if (gPrintMgr->printDestination == 1 && edit.newT->invTitle.isEmpty())
-            edit.newT->invTitle = QStringLiteral("Check");
-    }
+    if (gPrintMgr && gPrintMgr->printDestination == 1 && edit.newT->invTitle.isEmpty())
+        edit.newT->invTitle = QStringLiteral("Check");
     const uint16_t started = PR_StartPrintJob(kPrinterNumChecks, &info, true);
     if (started >= 0xFFFD)
         return false;

@@ -7,6 +7,7 @@
 #include "core/DateType.h"
 #include "core/SystemMetrics.h"
 #include "prefs/Prefs.h"
+#include "printing/Art.h"
 #include "printing/CheckLayouts.h"
 #include "printing/CompanyPrintData.h"
 #include "printing/DevPrinter.h"
@@ -72,6 +73,7 @@ bool PrintModuleInited() {
 }
 
 void InstallPrintModule() {
+    RegisterStoredPictureArt();
     RegisterPrinterKinds();
     RegisterDevPrinter();
     RegisterCheckLayouts();

@@ -7,11 +7,13 @@
 #include "forms/FormWin.h"
 #include "prefs/Prefs.h"
 #include "printing/CheckPrinting.h"
+#include "printing/PrintChecks.h"
 #include "printing/PrintEngineView.h"
 #include "printing/PrintMgr.h"
 #include "purchases/PurchEditState.h"
 #include "purchases/PurchaseForm.h"
 #include "purchases/PurchaseRules.h"
+#include "transactions/DocNumbers.h"
 #include "transactions/KeptEdit.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransType.h"
@@ -123,6 +125,9 @@ bool PurchasePrintCheck(FormWinType* window, TEditType& edit) {
     if (!view)
         return false;
     std::shared_ptr<TFConnection> connection = edit.connection;
+    // The check options show the account's next number; the user may change it to the form loaded.
+    gPrintMgr->checkNoForConfirmation =
+        int32_t(CheckNumberValue(GetNextDoc(*connection, edit.newT->targs[0].accnt, false)));
     view->setWork([connection, &edit] { PrintOneCheck(*connection, edit); });
     const PrintDisposition done = view->run(window ? FormWinGetWindow(window) : nullptr);
     view.reset();

@@ -11,6 +11,7 @@
 #include "lists/EdListIndex.h"
 #include "lists/EdListItems.h"
 #include "lists/EdListTypes.h"
+#include "printing/RegisterAccessory.h"
 #include "records/SpecialAccounts.h"
 #include "registers/RegFrames.h"
 #include "registers/RegObj.h"
@@ -175,7 +176,8 @@ PListText RegPrintProc(RegPrintInfo& info, int16_t msg, int32_t index, PListItem
     }
 }
 
-bool RegPrint(RegObj* reg, const RegPrintInfo* options, const std::optional<PListDestination>& destination) {
+bool RegPrint(RegObj* reg, const RegPrintInfo* options, const std::optional<PListDestination>& destination,
+              bool askInPanel) {
     if (!reg)
         return false;
     RegPrintInfo info = options ? *options : RegPrintInfo();
@@ -192,6 +194,9 @@ bool RegPrint(RegObj* reg, const RegPrintInfo* options, const std::optional<PLis
     const PListProc proc = [&info](int16_t msg, int32_t index, PListItemAttr* attr) {
         return RegPrintProc(info, msg, index, attr);
     };
+    RegisterPrintRange range{&info.startDate, &info.endDate, &info.showSplits,
+                             [&info] { RegPrintOrderDates(info); }};
+    const PendingRegisterPrintScope pending(askInPanel ? &range : nullptr);
     return PListResPrint(kRegPrintList, proc, kPListAllLines, kRegPrintReportTitle, QString(), destination);
 }
 
@@ -237,6 +242,14 @@ bool RegPrintCommand(RegObj* reg, int32_t command, TFWindowRef window, const Reg
     if (command == kRegCmdEmail || !reg)
         return true; // e-mail is not offered
     RegPrintInfo options;
+    if (command == kRegCmdPrint && !runner) {
+        // The print panel asks the dates and the split lines itself.
+        options.endDate = GetSystemDate();
+        options.startDate = BeginningOfYear(options.endDate, 0);
+        options.showSplits = PrintPreference(kRegisterDetailsPreference);
+        RegPrint(reg, &options, std::nullopt, true);
+        return true;
+    }
     if (!RegGetPrintInfo(&options, window, runner))
         return true;
     if (command == kRegCmdPrint) {

@@ -50,11 +50,13 @@ PListText RegPrintProc(RegPrintInfo& info, int16_t msg, int32_t index, PListItem
 
 // Prints the register (options none: no dates, no splits). Without a destination the print host chooses
 // one. True when the list was printed.
+// With askInPanel the print panel shows the dates and the split-line choice before the lines print.
 bool RegPrint(RegObj* reg, const RegPrintInfo* options,
-              const std::optional<PListDestination>& destination = std::nullopt);
+              const std::optional<PListDestination>& destination = std::nullopt, bool askInPanel = false);
 
-// The register commands that print: 9 print (the print host picks the printer), 853 print to a text
-// file (the print host picks the file); both ask the options first. 852 (e-mail) is not offered. True when
+// The register commands that print: 9 print (the print panel asks the dates and split lines; with a
+// runner, the options form asks them first), 853 print to a text file (the options form first, then the
+// print host picks the file). 852 (e-mail) is not offered. True when
 // the command is one of these (whether or not anything was printed).
 inline constexpr int32_t kRegCmdPrint = 9;
 inline constexpr int32_t kRegCmdEmail = 852;

@@ -9,6 +9,7 @@
 #include "core/CarbonResourceMgr.h"
 #include "prefs/Prefs.h"
 #include "purchases/PayBill.h"
+#include "purchases/AssignCheckNumbers.h"
 #include "purchases/PayBillRecord.h"
 #include "transactions/DocNumbers.h"
 #include "transactions/OpenBalances.h"
@@ -365,6 +366,82 @@ TEST_F(PayBillTest, OwnNumbersTakeTheLastBillsNumberAndDate) {
         sqlite(QStringLiteral("SELECT date(m.ZDATE + 978307200, 'unixepoch') FROM ZMASTERS m JOIN ZTARGS "
                               "s ON s.ZMASTERMO = m.Z_PK WHERE s.ZISSOURCE = 1 AND s.ZVIEW = 14;")),
         QStringLiteral("2024-05-03"));
+}
+
+TEST_F(PayBillTest, TheSheetNumbersFromTheNextHandWrittenNumberOrTakesTypedNumbersAndDates) {
+    store::Context& c = *doc->managedObjectContext();
+    RecNumToObject(QStringLiteral("accounts"), c, kBank)->setValue(u"lastHandDoc", QStringLiteral("1000"));
+    ASSERT_TRUE(c.save());
+    TransDropListCopies(*edit);
+    bill(kZed, 1000);
+    bill(kZed, 2000);
+    bill(kAble, 3000);
+    credit(kAble, 500); // a credit is no payment row
+    auto state = open();
+    PayBillSelectAll(*state);
+    AssignCheckNumbersModel sheet(*state);
+    ASSERT_EQ(sheet.rows().size(), 3u);
+    EXPECT_EQ(sheet.whoAssigns(), 1) << "the user types the numbers at first";
+    EXPECT_QSTR(sheet.rows()[0].num, QString());
+    sheet.whoAssignsClicked(0);
+    EXPECT_FALSE(sheet.editable());
+    QStringList numbers;
+    for (const AssignCheckRow& r : sheet.rows())
+        numbers << r.num;
+    EXPECT_EQ(numbers, (QStringList{QStringLiteral("1001"), QStringLiteral("1002"), QStringLiteral("1003")}));
+    sheet.setNum(0, QStringLiteral("9"));
+    EXPECT_QSTR(sheet.rows()[0].num, QStringLiteral("1001")) << "read-only";
+    sheet.whoAssignsClicked(1);
+    EXPECT_TRUE(sheet.editable());
+    EXPECT_QSTR(sheet.rows()[2].num, QString()) << "tag 1 empties them";
+
+    struct Case {
+        const char* typed;
+        std::optional<DateType> date;
+    } dates[] = {
+        {"3/5/12", DateType(5, 3, 112)},   {"3/5/2012", DateType(5, 3, 112)}, {"03/05/27", DateType(5, 3, 127)},
+        {"12/31/28", DateType(31, 12, 28)}, {"2/30/2012", std::nullopt},       {"3/5/2028", std::nullopt},
+        {"3/5/1927", std::nullopt},         {"3-5-12", std::nullopt},          {"3/5/112", std::nullopt},
+    };
+    for (const Case& d : dates) {
+        const std::optional<DateType> got = ParseSheetDate(QString::fromLatin1(d.typed));
+        EXPECT_EQ(got.has_value(), d.date.has_value()) << d.typed;
+        if (got && d.date) {
+            EXPECT_EQ(got->Get(), d.date->Get()) << d.typed;
+        }
+    }
+
+    // A number used by a check of the account asks once; No goes back to that row.
+    auto used = buffer(3, {{kBank, -100, kZed}, {kExpense, 100, kZed}});
+    used->newT->targs[0].document = QStringLiteral("2002");
+    ASSERT_GT(RecordTrans(*edit, *used, false), 0);
+    sheet.setNum(0, QStringLiteral("2001"));
+    sheet.setNum(1, QStringLiteral("2002"));
+    sheet.setNum(2, QStringLiteral("2003"));
+    sheet.setDate(1, QStringLiteral("3/5/12"));
+    sheet.setDate(2, QStringLiteral("13/5/12"));
+    size_t row = 99;
+    int asked = 0;
+    auto no = [&](const QString& n) {
+        ++asked;
+        EXPECT_QSTR(n, QStringLiteral("2002"));
+        return false;
+    };
+    EXPECT_EQ(sheet.ok(no, &row), AssignCheckNumbersModel::Outcome::BadDate);
+    EXPECT_EQ(row, 2u);
+    EXPECT_EQ(asked, 0);
+    EXPECT_QSTR(state->rows[sheet.rows()[0].index].billNo, QString()) << "a bad date copies nothing";
+    sheet.setDate(2, QStringLiteral("3/6/2012"));
+    EXPECT_EQ(sheet.ok(no, &row), AssignCheckNumbersModel::Outcome::KeepEditing);
+    EXPECT_EQ(row, 1u);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(sheet.ok([&](const QString&) { return ++asked > 0; }, &row), AssignCheckNumbersModel::Outcome::Done);
+    EXPECT_EQ(asked, 2) << "asked once per OK";
+    EXPECT_TRUE(sheet.acceptedDuplicate());
+    const PayBillRow& second = state->rows[sheet.rows()[1].index];
+    EXPECT_QSTR(second.billNo, QStringLiteral("2002"));
+    EXPECT_EQ(second.billDate.Get(), DateType(5, 3, 112).Get());
+    EXPECT_TRUE(state->userAssignsNumbers);
 }
 
 TEST_F(PayBillTest, WithoutTheSheetNumberingNowIsRefusedAndACancelledSheetRecordsNothing) {

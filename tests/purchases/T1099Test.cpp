@@ -6,6 +6,8 @@
 #include "core/CarbonResourceMgr.h"
 #include "dict/TagBuf.h"
 #include "lists/EdListDocument.h"
+#include "prefs/Prefs.h"
+#include "purchases/Print1099.h"
 #include "purchases/T1099.h"
 #include "transactions/LineTest.h"
 #include "transactions/TCrit.h"
@@ -283,6 +285,80 @@ TEST_F(T1099Test, TheVendorArrayOfThePrintWindow) {
     EXPECT_EQ(shown.informativeText.isEmpty() ? shown.message : shown.informativeText,
               GetIndNSString(2000, 603));
     EXPECT_FALSE(DoPrint1099s(record)) << "no printer registered";
+    m.m_Reset();
+}
+
+// The 1099 window's choices: the range it opens on, a summary per range (one held at a time), marks that
+// follow sorting, the texts, and the company's filer data checked before 1099s print.
+TEST_F(T1099Test, TheSelectionOfThePrintWindow) {
+    T1099Manager& m = *Ensure1099Manager();
+    m.m_Reset();
+    const auto bytes = resource(kBoxes);
+    ASSERT_TRUE(m.m_ReadCategoryResourceFrom(bytes, false));
+    std::vector<std::pair<DateType, DateType>> ranges;
+    Report1099MakerHook() = [&ranges](DateType from, DateType to) {
+        ranges.emplace_back(from, to);
+        return std::make_unique<FakeReport>(std::vector<int16_t>{4, 3});
+    };
+    SetTodayOverride(DateType(15, 1, 124));
+    Print1099Selection s;
+    ASSERT_EQ(ranges.size(), 1u);
+    EXPECT_EQ(ranges[0].first.Get(), DateType(1, 1, 123).Get()) << "opened in January: last calendar year";
+    EXPECT_EQ(ranges[0].second.Get(), DateType(31, 12, 123).Get());
+    ASSERT_EQ(s.rows().size(), 2u);
+    EXPECT_EQ(s.countText(), QStringLiteral("2 vendors selected"));
+
+    s.sortBy(4, false); // the larger amount (the second vendor, N3) first
+    EXPECT_EQ(s.rows()[0].name, QStringLiteral("N3"));
+    s.toggle(0);
+    EXPECT_FALSE(s.record().vendors[1].selected) << "the vendor shown in the row";
+    EXPECT_TRUE(s.record().vendors[0].selected);
+    EXPECT_EQ(s.countText(), QStringLiteral("1 vendor selected"));
+    EXPECT_EQ(s.totalText(), QStringLiteral("Total for selected vendor: 200.00"));
+    s.selectNone();
+    EXPECT_FALSE(s.printEnabled());
+    EXPECT_EQ(s.totalText(), QStringLiteral("Total for selected vendors: 0.00"));
+
+    s.dateEdited(true, s.dateCrit().from);
+    EXPECT_EQ(ranges.size(), 1u) << "the same date again changes nothing";
+    s.dateEdited(true, DateType(1, 6, 123));
+    EXPECT_EQ(s.dateCrit().code, kDTCritCustom);
+    ASSERT_EQ(ranges.size(), 2u);
+    EXPECT_EQ(ranges[1].first.Get(), DateType(1, 6, 123).Get());
+    EXPECT_TRUE(s.rows()[0].mark && s.rows()[1].mark) << "every vendor marked again";
+    s.newDateRangeSelected(kDTCritThisYear);
+    s.newDateRangeSelected(kDTCritLastMonth);
+    EXPECT_EQ(s.reportsMade(), 4);
+    EXPECT_TRUE(s.holdsReport()) << "one summary held, the earlier ones gone";
+
+    // The filer data: the first question only, in order.
+    Prefs saved = *PrefGetPref();
+    std::vector<int16_t> asked;
+    auto no = [&asked](int16_t q) {
+        asked.push_back(q);
+        return false;
+    };
+    auto yes = [&asked](int16_t q) {
+        asked.push_back(q);
+        return true;
+    };
+    for (int i = 0; i < 5; ++i)
+        PrefGetPref()->setAddrLine(i, QString());
+    PrefGetPref()->setAddrLine(0, QString(40, QLatin1Char('a')));
+    PrefGetPref()->setEmpID(QString());
+    EXPECT_FALSE(s.validate1099sForPrint(no));
+    EXPECT_EQ(asked, (std::vector<int16_t>{645})) << "a 40-character line asks 645 first; No stops";
+    asked.clear();
+    PrefGetPref()->setAddrLine(0, QString());
+    s.selectNone();
+    EXPECT_FALSE(s.validate1099sForPrint(yes)) << "nothing ticked";
+    EXPECT_TRUE(asked.empty());
+    s.selectAll();
+    EXPECT_TRUE(s.validate1099sForPrint(yes));
+    EXPECT_EQ(asked, (std::vector<int16_t>{644, 641}));
+    *PrefGetPref() = saved;
+    Report1099MakerHook() = nullptr;
+    SetTodayOverride(std::nullopt);
     m.m_Reset();
 }
 

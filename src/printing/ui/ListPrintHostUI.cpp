@@ -1,5 +1,7 @@
 #include "printing/ui/ListPrintHostUI.h"
 
+#include "printing/RegisterAccessory.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QPrintDialog>
@@ -7,14 +9,17 @@
 
 std::optional<PListDestination> QtListPrintHost::chooseDestination(const QString& jobTitle) {
     PrintPanel* panel = InstalledPrintPanel();
-    // Lists, registers and their reports share the report printer's setup and the list panel state.
-    view_ = panel ? PrintEngineView::create(7) : nullptr;
+    // Lists, registers and their reports share the report printer's setup; a register prints as one.
+    RegisterPrintRange* range = PendingRegisterPrint();
+    view_ = panel ? PrintEngineView::create(range ? 6 : 7) : nullptr;
     if (!view_)
         return std::nullopt;
     PrintJobNames names;
     names.windowTitle = jobTitle;
     view_->setNames(names);
     choice_ = panel->chooseDevice(*view_, QApplication::activeWindow());
+    if (range && range->done && choice_.disposition != PrintDisposition::Cancelled)
+        range->done();
     switch (choice_.disposition) {
     case PrintDisposition::SavedPdf:
         return PListDestination{PListDestKind::Pdf, choice_.pdfPath};

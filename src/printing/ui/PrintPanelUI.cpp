@@ -6,9 +6,12 @@
 #include "printing/PrintMgr.h"
 #include "printing/Printer.h"
 #include "printing/RecordPrinters.h"
+#include "printing/ui/AlignAccessoryWidget.h"
+#include "printing/ui/CheckAccessoryWidget.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QLineEdit>
@@ -43,8 +46,16 @@ public:
         printer->setDocName(view.printJobTitle());
         QPrintDialog dialog(printer.get(), parent ? parent : QApplication::activeWindow());
         dialog.setWindowTitle(view.printJobTitle());
+        std::unique_ptr<RegisterAccessoryModel> registerModel;
+        if (RegisterPrintRange* range = PendingRegisterPrint(); range && view.mode() == 6) {
+            registerModel = std::make_unique<RegisterAccessoryModel>(*range);
+            view.setAccessory(registerModel.get());
+            dialog.setOptionTabs({new RegisterAccessoryWidget(*registerModel)});
+        }
         PrintPanelChoice choice;
-        if (dialog.exec() != QDialog::Accepted)
+        const int answer = dialog.exec();
+        view.setAccessory(nullptr);
+        if (answer != QDialog::Accepted)
             return choice;
         view.panelSettingsChanged(printer->pageLayout(), view.pageFormat().scalePercent);
         if (printer->outputFormat() == QPrinter::PdfFormat) {
@@ -122,6 +133,44 @@ void ReportAccessoryWidget::refresh() {
         marginField(side)->setText(model_.marginText(side));
 }
 
+namespace {
+
+QDate calendarDate(DateType d) {
+    return LegalDate(d, false) ? QDate(d.GetYear() + 1900, d.GetMonth(), d.GetDay()) : QDate();
+}
+
+DateType packed(const QDate& d) {
+    return d.isValid() ? DateType(d.day(), d.month(), d.year() - 1900) : DateType();
+}
+
+} // namespace
+
+RegisterAccessoryWidget::RegisterAccessoryWidget(RegisterAccessoryModel& model, QWidget* parent)
+    : QWidget(parent), model_(model) {
+    setObjectName(QStringLiteral("registerAccessory"));
+    setWindowTitle(QStringLiteral("Register"));
+    auto* form = new QFormLayout(this);
+    from_ = new QDateEdit(this);
+    to_ = new QDateEdit(this);
+    from_->setObjectName(QStringLiteral("fromDate"));
+    to_->setObjectName(QStringLiteral("toDate"));
+    for (QDateEdit* d : {from_, to_}) {
+        d->setCalendarPopup(true);
+        d->setDateRange(QDate(1928, 1, 1), QDate(2027, 12, 31));
+    }
+    from_->setDate(calendarDate(model.fromDate()));
+    to_->setDate(calendarDate(model.toDate()));
+    form->addRow(QStringLiteral("From:"), from_);
+    form->addRow(QStringLiteral("To:"), to_);
+    details_ = new QCheckBox(QStringLiteral("Print transaction details"), this);
+    details_->setObjectName(QStringLiteral("printTransDetails"));
+    details_->setChecked(model.printTransDetails());
+    form->addRow(details_);
+    connect(from_, &QDateEdit::dateChanged, this, [this](const QDate& d) { model_.setFromDate(packed(d)); });
+    connect(to_, &QDateEdit::dateChanged, this, [this](const QDate& d) { model_.setToDate(packed(d)); });
+    connect(details_, &QCheckBox::toggled, this, [this](bool on) { model_.setPrintTransDetails(on); });
+}
+
 PrintPanelDialog::PrintPanelDialog(PrintEngineView& view, QWidget* parent)
     : view_(view), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)),
       previewPrinter_(std::make_unique<QPrinter>(QPrinter::ScreenResolution)) {
@@ -141,6 +190,16 @@ PrintPanelDialog::PrintPanelDialog(PrintEngineView& view, QWidget* parent)
         view.setAccessory(reportModel_.get());
         accessoryWidget_ = new ReportAccessoryWidget(*reportModel_);
         tabs << accessoryWidget_;
+    } else if (view.mode() == 14 || view.mode() == 15) {
+        checkModel_ = std::make_unique<CheckAccessoryModel>();
+        view.setAccessory(checkModel_.get());
+        checkWidget_ = new CheckAccessoryWidget(*checkModel_);
+        tabs << checkWidget_;
+    } else if (AlignSettingsForMode(view.mode()).code != 0) {
+        alignModel_ = std::make_unique<PrintAlignAccessoryModel>(view.mode());
+        view.setAccessory(alignModel_.get());
+        alignWidget_ = new PrintAlignAccessoryWidget(*alignModel_);
+        tabs << alignWidget_;
     }
     auto* previewPage = new QWidget;
     previewPage->setWindowTitle(QStringLiteral("Preview"));
@@ -159,6 +218,14 @@ PrintPanelDialog::PrintPanelDialog(PrintEngineView& view, QWidget* parent)
             if (accessoryWidget_)
                 accessoryWidget_->refresh();
         };
+    if (checkModel_)
+        checkModel_->changed = [this](const QString&) {
+            preview_->updatePreview();
+            if (checkWidget_)
+                checkWidget_->refresh();
+        };
+    if (alignModel_)
+        alignModel_->changed = [this](const QString&) { preview_->updatePreview(); };
     dialog_->setOptionTabs(tabs);
 }
 
@@ -166,6 +233,10 @@ PrintPanelDialog::~PrintPanelDialog() {
     view_.setAccessory(nullptr);
     if (reportModel_)
         reportModel_->changed = nullptr;
+    if (checkModel_)
+        checkModel_->changed = nullptr;
+    if (alignModel_)
+        alignModel_->changed = nullptr;
 }
 
 QPushButton* PrintPanelDialog::detailsButton() const {

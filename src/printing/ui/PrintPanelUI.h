@@ -4,7 +4,10 @@
 // option tabs. A printer chosen in it spools the job; "Print to File (PDF)" saves it as a PDF. The report
 // accessory shows the report printer's margins and the shrink-to-fit choice.
 
+#include "printing/AlignAccessory.h"
+#include "printing/CheckAccessory.h"
 #include "printing/PrintEngineView.h"
+#include "printing/RegisterAccessory.h"
 #include "printing/ReportAccessory.h"
 
 #include <QWidget>
@@ -19,6 +22,8 @@ class QPrintDialog;
 class QPrintPreviewWidget;
 class QPrinter;
 class QPushButton;
+class CheckAccessoryWidget;
+class PrintAlignAccessoryWidget;
 
 class ReportAccessoryWidget : public QWidget {
     Q_OBJECT
@@ -35,6 +40,26 @@ private:
     QCheckBox* shrink_ = nullptr;
 };
 
+// The register's dates and split-line choice, as a tab of the print dialog.
+class RegisterAccessoryWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit RegisterAccessoryWidget(RegisterAccessoryModel& model, QWidget* parent = nullptr);
+    class QDateEdit* fromDate() const {
+        return from_;
+    }
+    class QDateEdit* toDate() const {
+        return to_;
+    }
+    QCheckBox* detailsBox() const { return details_; }
+
+private:
+    RegisterAccessoryModel& model_;
+    class QDateEdit* from_ = nullptr;
+    class QDateEdit* to_ = nullptr;
+    QCheckBox* details_ = nullptr;
+};
+
 // One run of the panel: the printer, the dialog, the accessory and the preview.
 class PrintPanelDialog {
 public:
@@ -44,6 +69,9 @@ public:
     QPrinter* printer() const { return printer_.get(); }
     QPrintPreviewWidget* preview() const { return preview_; }
     ReportAccessoryWidget* reportAccessory() const { return accessoryWidget_; }
+    // The check options of checks (modes 14, 15) and the alignment pane of 1099s and deposit slips.
+    CheckAccessoryWidget* checkAccessory() const { return checkWidget_; }
+    PrintAlignAccessoryWidget* alignAccessory() const { return alignWidget_; }
     // Runs the dialog and prints what it chose.
     PrintDisposition exec();
     // The button that shows or hides the options, and whether they show.
@@ -57,6 +85,10 @@ private:
     std::unique_ptr<ReportAccessoryModel> reportModel_;
     std::unique_ptr<QPrintDialog> dialog_;
     ReportAccessoryWidget* accessoryWidget_ = nullptr;
+    std::unique_ptr<CheckAccessoryModel> checkModel_;
+    CheckAccessoryWidget* checkWidget_ = nullptr;
+    std::unique_ptr<PrintAlignAccessoryModel> alignModel_;
+    PrintAlignAccessoryWidget* alignWidget_ = nullptr;
     QPrintPreviewWidget* preview_ = nullptr;
 };
 

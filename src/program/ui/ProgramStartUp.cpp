@@ -55,16 +55,20 @@
 #include "kit/ToolbarWindow.h"
 #include "objects/NameObjectHooks.h"
 #include "objects/TFName.h"
+#include "payroll/PayCheckPrint.h"
 #include "payroll/PayItemCrit.h"
 #include "printing/DrawingObjects.h"
 #include "printing/PrintModule.h"
 #include "printing/ui/FormViewUI.h"
 #include "printing/ui/ListPrintHostUI.h"
+#include "printing/ui/PrintChecksWindow.h"
 #include "printing/ui/PrintPanelUI.h"
 #include "printing/ui/PrinterSetupWindow.h"
 #include "purchases/ItemAdjForm.h"
 #include "purchases/ItemHist.h"
+#include "purchases/ui/AssignCheckNumbersSheet.h"
 #include "purchases/ui/PayBillsWindow.h"
+#include "purchases/ui/Print1099Window.h"
 #include "registers/FOReg.h"
 #include "registers/RegWindows.h"
 #include "registers/TransHistoryWin.h"
@@ -202,6 +206,8 @@ bool Program::start() {
     InstallListPrintHost();
     // Every print job runs through the print dialog with its accessory and preview.
     InstallPrintPanel();
+    InstallPrintChecksWindow();
+    InstallPaycheckBatchPrinting();
     // Opening a company starts the printing engine with the company's print data; closing stops it.
     InstallPrintModule();
     // The sales forms print alone on the built-in invoice layouts.
@@ -239,6 +245,8 @@ bool Program::start() {
     centers::InstallPurchaseTransForms();
     // Vendors > Pay Bills.
     InstallPayBillsWindow();
+    InstallAssignCheckNumbersSheet();
+    InstallPrint1099Window();
     InstallPaymentWindows();
     centers::InstallTransWindowKinds();
     InstallBundlesMenu(window.menuBar(), delegate.loadTFBundles());

@@ -1,6 +1,6 @@
 // A bank register printed as a user prints it: Lists > Chart of Accounts, a double click on the account,
-// File > Print…, OK in the register's print options, and the print panel answered by saving a PDF; the
-// PDF's lines read back with pdftotext.
+// File > Print…, the print panel with the register's dates and split-line choice answered by saving a
+// PDF; the PDF's lines read back with pdftotext.
 
 #include "app/MenuCommands.h"
 #include "app/TFCompanyFileDoc.h"
@@ -8,6 +8,7 @@
 #include "forms/FormWin.h"
 #include "printing/PrintEngineView.h"
 #include "printing/PrintMgr.h"
+#include "printing/RegisterAccessory.h"
 #include "registers/RegWindows.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "support/ProgramCompany.h"
@@ -37,6 +38,12 @@ public:
     PrintPanelChoice chooseDevice(PrintEngineView& view, QObject*) override {
         ++runs;
         title = view.printJobTitle();
+        mode = view.mode();
+        if (RegisterPrintRange* range = PendingRegisterPrint()) {
+            RegisterAccessoryModel options(*range);
+            summary = options.localizedSummaryItems();
+            options.setPrintTransDetails(details);
+        }
         PrintPanelChoice choice;
         choice.disposition = PrintDisposition::SavedPdf;
         choice.pdfPath = path;
@@ -45,6 +52,9 @@ public:
     QString path;
     QString title;
     int runs = 0;
+    int32_t mode = 0;
+    bool details = false;
+    std::vector<std::pair<QString, QString>> summary;
 };
 
 class RegisterPrintTest : public programtest::ProgramCompany {
@@ -112,12 +122,16 @@ TEST_F(RegisterPrintTest, FilePrintInABankRegisterSavesItsLinesAsAPdf) {
     EXPECT_TRUE(item->isEnabled());
     menu->hide();
     programtest::turn();
-    // The print options come up: OK.
-    const bool options =
-        withModalForm([item] { item->trigger(); }, [](FormWinType* form) { click(form, kOKButtonID); });
+    // The panel asks the dates and the split lines: with details off, none print and the choice stays.
+    SetPrintPreference(kRegisterDetailsPreference, true);
+    item->trigger();
+    programtest::turn();
     SetPrintPanel(programs);
-    EXPECT_TRUE(options);
     ASSERT_EQ(panel.runs, 1);
+    EXPECT_EQ(panel.mode, 6);
+    ASSERT_EQ(panel.summary.size(), 3u);
+    EXPECT_EQ(panel.summary[2].second, QStringLiteral("On"));
+    EXPECT_FALSE(PrintPreference(kRegisterDetailsPreference));
     failShown();
     EXPECT_EQ(gPrintMgr->printView, nullptr);
 

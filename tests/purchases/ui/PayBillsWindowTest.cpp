@@ -13,6 +13,7 @@
 #include "lists/EdListStore.h"
 #include "lists/EdListWrite.h"
 #include "prefs/Prefs.h"
+#include "purchases/ui/AssignCheckNumbersSheet.h"
 #include "purchases/ui/PayBillsWindow.h"
 #include "records/SpecialAccounts.h"
 #include "store/TFCoreDataAccessHelper.h"
@@ -20,6 +21,7 @@
 #include "transactions/TransLists.h"
 #include "transactions/TransRecord.h"
 
+#include <QButtonGroup>
 #include <QDir>
 #include <QLabel>
 #include <QProcess>
@@ -27,6 +29,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -177,6 +180,68 @@ TEST_F(PayBillsWindowTest, TickTwoBillsTypeAPartialAmountAndPay) {
     EXPECT_EQ(w->grid()->item(rowOf(w, "Z-1"), 5)->text(), QStringLiteral("150.00"));
     w->close();
     turn();
+}
+
+// Paying with "Assign check no." opens the sheet: the program's numbers, then typed ones with a date.
+TEST_F(PayBillsWindowTest, AssignedCheckNumbersGoOnThePayments) {
+    bill(acme, 10000, "A-1");
+    bill(zenith, 25000, "Z-1");
+    PayBillsWindowController* w = open();
+    ASSERT_TRUE(w);
+    tick(w, rowOf(w, "A-1"));
+    tick(w, rowOf(w, "Z-1"));
+    auto* assign = w->widget()->findChild<QRadioButton*>(QStringLiteral("assignNumbers"));
+    ASSERT_TRUE(assign);
+    QTest::mouseClick(assign, Qt::LeftButton);
+    turn();
+    bool answered = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        AssignCheckNumbersDialog* sheet = nullptr;
+        for (QWidget* top : QApplication::allWidgets())
+            if (auto* d = qobject_cast<AssignCheckNumbersDialog*>(top); d && d->isVisible())
+                sheet = d;
+        if (!sheet || answered)
+            return;
+        poll.stop();
+        QTableWidget* t = sheet->table();
+        EXPECT_EQ(t->rowCount(), 2);
+        EXPECT_EQ(t->item(0, 0)->text(), QString()) << "typed numbers at first";
+        sheet->whoAssigns()->button(0)->click();
+        EXPECT_EQ(t->item(0, 0)->text(), QStringLiteral("1"));
+        EXPECT_EQ(t->item(1, 0)->text(), QStringLiteral("2"));
+        EXPECT_FALSE(t->item(0, 0)->flags() & Qt::ItemIsEditable);
+        sheet->whoAssigns()->button(1)->click();
+        t->item(0, 0)->setText(QStringLiteral("501"));
+        t->item(1, 0)->setText(QStringLiteral("502"));
+        t->item(1, 1)->setText(QStringLiteral("3/5/11"));
+        // Tab from a row's date goes to the next row's number.
+        t->setCurrentCell(0, 1);
+        t->setFocus();
+        QTest::keyClick(t, Qt::Key_Tab);
+        EXPECT_EQ(t->currentRow(), 1);
+        EXPECT_EQ(t->currentColumn(), 0);
+        QTest::keyClick(t, Qt::Key_Backtab);
+        EXPECT_EQ(t->currentRow(), 0);
+        EXPECT_EQ(t->currentColumn(), 1);
+        answered = true;
+        QTest::mouseClick(sheet->okButton(), Qt::LeftButton);
+        if (sheet->isVisible())
+            sheet->reject();
+    });
+    poll.start();
+    QTest::mouseClick(w->payButton(), Qt::LeftButton);
+    poll.stop();
+    turn();
+    EXPECT_TRUE(answered);
+    failShown();
+    EXPECT_EQ(sqlite(QStringLiteral(
+                         "SELECT s.ZDOCUMENT, n.ZNAME, s.ZTOPRINT, date(m.ZDATE + 978307200, "
+                         "'unixepoch') FROM ZTARGS s JOIN ZNAMES n ON n.Z_PK = s.ZNAMEMO JOIN ZMASTERS m "
+                         "ON m.Z_PK = s.ZMASTERMO WHERE s.ZISSOURCE = 1 AND s.ZVIEW = 14 ORDER BY n.ZNAME;"))
+                  .toStdString(),
+              "501|Acme Paper|0|2011-03-15\n502|Zenith Tools|0|2011-03-05");
 }
 
 // Set Discount/Credits opens the discount dialog on the selected bill: the discount typed lowers what is

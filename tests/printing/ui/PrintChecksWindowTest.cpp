@@ -1,0 +1,247 @@
+// Printing a batch of checks as the user does it: the program's start-up and a new company with three
+// checks waiting to be printed, File > Print Forms > Checks..., the account chosen with the keys, the rows
+// ticked with Space, OK with the print panel answering "spooled", the second check marked for reprint in
+// the confirmation and OK. The store is read back by a fresh connection. Under Xvfb the dialogs and the
+// check options are photographed.
+
+#include "../../support/ProgramCompany.h"
+
+#include "PrintRunner.h"
+
+#include "app/FeatureLocks.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListWrite.h"
+#include "printing/PrintEngineView.h"
+#include "printing/ui/CheckAccessoryWidget.h"
+#include "printing/ui/PrintChecksWindow.h"
+#include "printing/ui/PrintPanelUI.h"
+#include "support/Screenshot.h"
+#include "transactions/TransEdit.h"
+#include "transactions/TransRecord.h"
+#include "transactions/TransType.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace {
+
+using programtest::turn;
+
+// Writes the job as a PDF and answers as a printer would.
+class SpoolingPanel : public PrintPanel {
+public:
+    PrintDisposition run(PrintEngineView& view, QObject*) override {
+        ++runs;
+        return view.writePdf(path) ? PrintDisposition::Spooled : PrintDisposition::Failed;
+    }
+    QString path;
+    int runs = 0;
+};
+
+QString screenshotFolder() {
+    const QByteArray dir = qgetenv("TF_SCREENSHOT_DIR");
+    const QString folder = dir.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(dir);
+    QDir().mkpath(folder);
+    return folder;
+}
+
+class PrintChecksWindowTest : public programtest::ProgramCompanyBase {
+protected:
+    void SetUp() override {
+        ProgramCompanyBase::SetUp();
+        if (HasFatalFailure())
+            return;
+        bank = addAccount("Checking", 0);
+        savings = addAccount("Savings", 0);
+        expense = addAccount("Office Supplies", 12);
+        ASSERT_TRUE(bank > 0 && savings > 0 && expense > 0);
+        UserDefaults::standardUserDefaults().setObject(QStringLiteral("TFLastSelectedCheckingAccount"),
+                                                       int(savings));
+        Name n(1);
+        n.type = 1;
+        n.name = QStringLiteral("Acme Paper Supply");
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        c->beginTransaction();
+        vendor = int16_t(EdListWriteElement(c.get(), EdListTypeToList(kNamesListID), 2, 0, n));
+        ASSERT_GT(vendor, 0);
+        ASSERT_TRUE(c->endTransaction(true));
+        turn();
+        for (int64_t cents : {12500, 4000, 99900})
+            writeCheck(cents);
+        panel.path = dir.filePath(QStringLiteral("checks.pdf"));
+        SetPrintPanel(&panel);
+    }
+    void TearDown() override {
+        SetPrintPanel(nullptr);
+        ProgramCompanyBase::TearDown();
+    }
+    // A check saved "to be printed", as Write Checks records it.
+    void writeCheck(int64_t cents) {
+        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+        std::unique_ptr<TEditType> e = NewTEditType();
+        e->recMode = 0;
+        e->view = 3;
+        e->oldView = 3;
+        TransType& t = *e->newT;
+        t.date = DateType(10, 4, 124);
+        ASSERT_TRUE(t.SetTotTargets(1));
+        t.targs[0].accnt = bank;
+        t.targs[0].amount = DollarType(uint32_t(cents / 100), uint8_t(cents % 100), false);
+        t.targs[0].name = vendor;
+        t.targs[0].toPrint = true;
+        t.targs[1].accnt = expense;
+        t.targs[1].amount = DollarType(uint32_t(cents / 100), uint8_t(cents % 100), true);
+        t.targs[1].name = vendor;
+        t.numAccntTargs = 1;
+        e->changed = true;
+        ASSERT_GT(RecordTrans(*connection, *e, false), 0);
+        turn();
+    }
+    // The checks' number and to-print mark, and the bank account's last printed number.
+    QString stored() const {
+        auto fresh = store::TFCoreDataAccessHelper::newEditConnection();
+        store::Context& c = *fresh->managedObjectContext();
+        QStringList out;
+        store::FetchRequest r(QStringLiteral("targs"),
+                              store::Predicate::format(QStringLiteral("isSource == YES"), {}));
+        r.sort = {store::SortDescriptor{QStringLiteral("recNum"), true, QString()}};
+        for (const store::ObjectPtr& t : c.fetch(r))
+            out << t->value(u"document").toString() + QLatin1Char('|') + t->value(u"toPrint").toString();
+        store::ObjectPtr a = store::TFCoreDataAccessHelper::moForTableID(QStringLiteral("accounts"), bank, c);
+        out << (a ? a->value(u"lastPrintDoc").toString() : QStringLiteral("?"));
+        return out.join(QStringLiteral(" / "));
+    }
+    void press(QWidget* w, Qt::Key key) {
+        QTest::keyClick(w, key);
+        turn();
+    }
+
+    SpoolingPanel panel;
+    int16_t bank = 0, savings = 0, expense = 0, vendor = 0;
+};
+
+TEST_F(PrintChecksWindowTest, ThreeChecksPrintAndTheSecondWaitsForAReprint) {
+    EXPECT_EQ(MainMenuTitleForTag(158), QStringLiteral("Checks\u2026"));
+    ASSERT_TRUE(DoMenuCommand(158, nullptr));
+    turn();
+    PrintChecksWindow* w = PrintChecksWindow::openWindow();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Select Checks to Print"));
+    EXPECT_EQ(w->table()->rowCount(), 0) << "Savings has no checks waiting";
+    w->accountCombo()->setFocus();
+    press(w->accountCombo(), Qt::Key_Up);
+    EXPECT_EQ(w->accountCombo()->currentText(), QStringLiteral("Checking"));
+    ASSERT_EQ(w->table()->rowCount(), 3);
+    EXPECT_EQ(w->formsText()->text(), QStringLiteral("The 3 checks total: 1,164.00"));
+
+    for (QPushButton* b : w->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("Select None"))
+            QTest::mouseClick(b, Qt::LeftButton);
+    turn();
+    EXPECT_FALSE(w->okButton()->isEnabled());
+    w->table()->setFocus();
+    for (int row = 0; row < 3; ++row) {
+        w->table()->setCurrentCell(row, 1);
+        press(w->table(), Qt::Key_Space);
+    }
+    EXPECT_EQ(w->batch().selectedCount(), 3);
+    if (!qEnvironmentVariableIsEmpty("TF_SCREENSHOT_DIR")) {
+        w->repaint();
+        turn();
+        EXPECT_TRUE(testsupport::SaveScreenshot(
+            w, {}, screenshotFolder() + QStringLiteral("/print_checks_batch.png"), true));
+    }
+
+    bool confirmed = false;
+    QTimer::singleShot(100, [&] {
+        auto* c = qobject_cast<PrintChecksConfirmationWindow*>(QApplication::activeModalWidget());
+        if (!c) {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* found = qobject_cast<PrintChecksConfirmationWindow*>(top);
+                    found && found->isVisible())
+                    c = found;
+        }
+        if (!c)
+            return;
+        QTableWidget* t = c->table();
+        EXPECT_EQ(t->item(0, 4)->text(), QStringLiteral("1"));
+        EXPECT_EQ(t->item(2, 4)->text(), QStringLiteral("3"));
+        t->item(1, 0)->setCheckState(Qt::Checked);
+        if (!qEnvironmentVariableIsEmpty("TF_SCREENSHOT_DIR"))
+            testsupport::SaveScreenshot(
+                c, {}, screenshotFolder() + QStringLiteral("/print_checks_confirmation.png"), true);
+        confirmed = true;
+        QTest::mouseClick(c->okButton(), Qt::LeftButton);
+    });
+    QTest::mouseClick(w->okButton(), Qt::LeftButton);
+    turn();
+    EXPECT_EQ(panel.runs, 1);
+    EXPECT_TRUE(confirmed);
+    failShown();
+    EXPECT_EQ(stored(), QStringLiteral("1|false / 2|true / 3|false / 3"));
+    ASSERT_EQ(w->table()->rowCount(), 1) << "the second check waits";
+    EXPECT_EQ(w->batch().rows()[0].selected, true);
+    EXPECT_TRUE(PdfIsSound(panel.path));
+    // A check saved elsewhere while the dialog is open joins the list.
+    writeCheck(2500);
+    turn();
+    EXPECT_EQ(w->table()->rowCount(), 2);
+    w->close();
+    turn();
+}
+
+TEST_F(PrintChecksWindowTest, TheCheckOptionsTabOfThePrintPanel) {
+    std::unique_ptr<PrintEngineView> view = PrintEngineView::create(15);
+    ASSERT_TRUE(view);
+    gPrintMgr->checkNoForConfirmation = 1001;
+    PrintPanelDialog dialog(*view, nullptr);
+    CheckAccessoryWidget* options = dialog.checkAccessory();
+    ASSERT_TRUE(options);
+    EXPECT_EQ(options->tabText(0), QStringLiteral("Options"));
+    EXPECT_EQ(options->tabText(1), QStringLiteral("Alignment"));
+    EXPECT_EQ(options->checkNumberField()->text(), QStringLiteral("1001"));
+    options->styleGroup()->button(1)->click();
+    EXPECT_FALSE(options->partialGroup()->button(0)->isEnabled()) << "voucher";
+    options->styleGroup()->button(0)->click();
+    options->checkNumberField()->setText(QStringLiteral("2001"));
+    Q_EMIT options->checkNumberField()->editingFinished();
+    EXPECT_EQ(gPrintMgr->checkNoForConfirmation, 2001);
+    if (!qEnvironmentVariableIsEmpty("TF_SCREENSHOT_DIR")) {
+        QPrintDialog* d = dialog.dialog();
+        d->resize(820, 660);
+        d->show();
+        turn();
+        for (QPushButton* b : d->findChildren<QPushButton*>())
+            if (b->text().contains(QStringLiteral("Options")))
+                b->click();
+        turn();
+        for (QTabWidget* t : d->findChildren<QTabWidget*>())
+            for (int i = 0; i < t->count(); ++i)
+                if (t->widget(i) == options || t->widget(i)->isAncestorOf(options))
+                    t->setCurrentIndex(i);
+        turn();
+        d->repaint();
+        turn();
+        EXPECT_TRUE(testsupport::SaveScreenshot(
+            d, {}, screenshotFolder() + QStringLiteral("/print_check_options.png"), true));
+        SetPrintPreference(QStringLiteral("prCheckAlignMode"), true);
+        options->setCurrentIndex(1);
+        options->refresh();
+        turn();
+        d->repaint();
+        turn();
+        EXPECT_TRUE(testsupport::SaveScreenshot(
+            d, {}, screenshotFolder() + QStringLiteral("/print_check_alignment.png"), true));
+        SetPrintPreference(QStringLiteral("prCheckAlignMode"), false);
+        d->reject();
+    }
+    view->didRun(PrintDisposition::Cancelled);
+}
+
+} // namespace
