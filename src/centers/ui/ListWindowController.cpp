@@ -518,6 +518,7 @@ void ListWindowController::showSelection(const std::vector<ObjectFilterProxy*>& 
         m_outline->scrollTo(first);
     }
     --m_syncing;
+    selectionDidChange();
 }
 
 void ListWindowController::expansionChanged() {
@@ -563,6 +564,7 @@ void ListWindowController::userSelectionChanged() {
         if (chosen.contains(n))
             nodes.push_back(n);
     m_logic->selectionProposed(nodes);
+    selectionDidChange();
 }
 
 } // namespace centers
