@@ -136,6 +136,17 @@ QString FillMapTemplate(const QString& format, const QStringList& parts) {
     return out;
 }
 
+QUrl MailtoUrl(const QString& address) {
+    const QString a = address.trimmed();
+    static const QRegularExpression refused(QStringLiteral("[,?\\r\\n]"));
+    if (a.isEmpty() || a.contains(refused))
+        return QUrl();
+    QUrl url;
+    url.setScheme(QStringLiteral("mailto"));
+    url.setPath(a);
+    return url.isValid() ? url : QUrl();
+}
+
 QUrl CustomerMapUrl(const MapRequest& request) {
     const QString format = loc(request.directions ? "customer directions url" : "customer maps url");
     const MapAddress company = CompanyMapAddress(request.companyLines);

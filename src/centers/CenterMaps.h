@@ -42,6 +42,9 @@ QString EscapeMapPart(const QString& part);
 // twice, the company's name, street, second street line, city, state, zip and telephone, then the name's
 // street, second street line, city, state, zip, telephone and name.
 QString FillMapTemplate(const QString& format, const QStringList& parts);
+// A mail link to one address; invalid when the text could carry more than an address (",", "?" or a
+// line break), so nothing but the address reaches the mail program.
+QUrl MailtoUrl(const QString& address);
 // The URL of the request; invalid unless it is https on the template's own host.
 QUrl CustomerMapUrl(const MapRequest& request);
 

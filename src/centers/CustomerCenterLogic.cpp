@@ -267,6 +267,11 @@ ListItemValidation CustomerCenterLogic::validateCommand(int tag) const {
         // No window serves estimates yet.
         v.enabled = false;
         break;
+    case CustomerCmd::ToggleListOnly:
+        // Titled at once, open menu or not.
+        v.enabled = m_hooks.toggleListOnly != nullptr;
+        v.title = listToggleTitle();
+        return v;
     case CustomerCmd::ToggleSync: {
         const SyncItem s = syncItem();
         v.enabled = s.enabled;
@@ -325,6 +330,10 @@ bool CustomerCenterLogic::handleMenuCommand(int tag) {
     case CustomerCmd::ToggleSync:
         if (v.enabled)
             toggleSync();
+        return true;
+    case CustomerCmd::ToggleListOnly:
+        if (m_hooks.toggleListOnly)
+            m_hooks.toggleListOnly();
         return true;
     default:
         return ListWindowLogic::handleMenuCommand(tag);
@@ -388,6 +397,11 @@ CustomerCenterLogic::SyncItem CustomerCenterLogic::syncItem() const {
     return s;
 }
 
+QString CustomerCenterLogic::listToggleTitle() const {
+    return loc(m_hooks.listOnly && m_hooks.listOnly() ? "Show Customer List and Details"
+                                                      : "Show Full Customer List Only");
+}
+
 void CustomerCenterLogic::toggleSync() {
     if (!m_hooks.markSync)
         return;
@@ -405,6 +419,35 @@ void CustomerCenterLogic::toggleSync() {
     const QString error = m_hooks.markSync(customers, anyUnsynced);
     if (!error.isEmpty())
         view().showError(error);
+}
+
+QStringList CustomerCenterLogic::externalDropTypes() const {
+    return m_hooks.offersCards ? m_hooks.cardTypes : QStringList();
+}
+
+bool CustomerCenterLogic::canDropExternal(const QMimeData& data) const {
+    return m_hooks.offersCards && m_hooks.offersCards(data);
+}
+
+bool CustomerCenterLogic::dropExternal(const QMimeData& data) {
+    if (!canDropExternal(data) || !m_hooks.cardsOfDrop)
+        return false;
+    QString error;
+    const std::optional<std::vector<vcard::Card>> cards = m_hooks.cardsOfDrop(data, &error);
+    if (!cards) {
+        view().showError(error);
+        return false;
+    }
+    if (const std::optional<QString> refused = RefusalOfCustomerCards(*cards)) {
+        view().showError(*refused);
+        return false;
+    }
+    const QStringList failed =
+        CreateCustomersFromCards(*cards, m_hooks.syncOn && m_hooks.syncOn(), m_hooks.writeCustomer);
+    if (!failed.isEmpty())
+        view().showError(loc("These cards could not be saved: %1.").arg(failed.join(QStringLiteral(", "))));
+    rearrange();
+    return failed.isEmpty();
 }
 
 } // namespace centers

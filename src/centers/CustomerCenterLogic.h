@@ -5,6 +5,7 @@
 // list-window base (Note Pad, the customer's register, quick reports, Add Job, new transactions for the
 // entry, address-book sync marks).
 
+#include "centers/CustomerCenterCards.h"
 #include "centers/CustomerCenterFilters.h"
 #include "centers/ListWindowLogic.h"
 
@@ -19,6 +20,7 @@ inline constexpr int UseRegister = 142;
 inline constexpr int OpenBalanceReport = 916;
 inline constexpr int AddJob = -10;
 inline constexpr int ToggleSync = -11;
+inline constexpr int ToggleListOnly = -12;
 inline constexpr int NewInvoice = -20;
 inline constexpr int NewSalesReceipt = -21;
 inline constexpr int NewStatementCharge = -22;
@@ -42,6 +44,14 @@ struct CustomerCenterHooks {
     // Whether sync is on for the company (never for a shared file), and whether estimates are.
     std::function<bool()> syncOn;
     std::function<bool()> estimatesOn;
+    // The window's two shapes.
+    std::function<bool()> listOnly;
+    std::function<void()> toggleListOnly;
+    // Address cards dropped on the list (the window's drop layer reads them); none: no drops.
+    QStringList cardTypes;
+    std::function<bool(const QMimeData&)> offersCards;
+    std::function<std::optional<std::vector<vcard::Card>>(const QMimeData&, QString* error)> cardsOfDrop;
+    CustomerWriter writeCustomer = NamesListCustomerWriter();
 };
 CustomerCenterHooks DefaultCustomerCenterHooks();
 
@@ -97,9 +107,18 @@ public:
         std::optional<QString> title;
     };
     SyncItem syncItem() const;
+    // "Show Customer List and Details" in the list shape, else "Show Full Customer List Only".
+    QString listToggleTitle() const;
     void toggleSync();
 
+    // ---- Dropped address cards: each becomes a customer (the last one made is selected).
+    QStringList externalDropTypes() const override;
+    bool canDropExternal(const QMimeData& data) const override;
+    // False when the drop was refused or a card was not stored (the names are shown).
+    bool dropExternal(const QMimeData& data) override;
+
     const CustomerCenterHooks& hooks() const { return m_hooks; }
+    CustomerCenterHooks& hooks() { return m_hooks; }
 
 private:
     bool oneSelected() const { return selectedItems().size() == 1 && selectionValidForCurrentUser(); }

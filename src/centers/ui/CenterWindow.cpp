@@ -1,11 +1,13 @@
 #include "centers/ui/CenterWindow.h"
 
 #include "core/UserDefaults.h"
+#include "kit/CompanyWindowArea.h"
 
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
@@ -151,6 +153,22 @@ void CenterWindowController::buildCenter(QWidget* detailView, QWidget* transacti
     connect(m_listSplitter, &QSplitter::splitterMoved, this, [this] { storeFrame(); });
     connect(m_detailSplitter, &QSplitter::splitterMoved, this, [this] { storeFrame(); });
     window->installEventFilter(this);
+}
+
+QRect CenterWindowController::frame() const {
+    return CompanyWindowArea::frame(widget());
+}
+
+void CenterWindowController::setFrame(const QRect& frame) {
+    CompanyWindowArea::setFrame(widget(), frame);
+}
+
+void CenterWindowController::windowDidShow() {
+    if (m_shown || !m_listSplitter)
+        return;
+    m_shown = true;
+    if (QMdiSubWindow* sub = CompanyWindowArea::subWindowOf(widget()))
+        sub->installEventFilter(this);
     restoreFrames();
 }
 
@@ -180,7 +198,7 @@ void CenterWindowController::updateMinimums() {
 }
 
 void CenterWindowController::restoreFrames() {
-    const QRect current = widget()->geometry();
+    const QRect current = frame();
     QRect list = current;
     if (!GetFrameFromDefaults(m_keys.listFrame, list)) {
         list.setWidth(kListShapeFirstWidth);
@@ -195,8 +213,9 @@ void CenterWindowController::restoreFrames() {
         center.moveTopLeft(list.topLeft());
     hideSecondaryListColumns(true);
     m_forceResize = true;
-    m_listOnly ? void() : updateMinimums();
-    widget()->setGeometry(center);
+    if (!m_listOnly)
+        updateMinimums();
+    setFrame(center);
     m_listSplitter->setSizes({listDivider, std::max(kRightPaneMinimum, center.width() - listDivider)});
     m_detailSplitter->setSizes({detailDivider, std::max(kTransactionPaneMinimum, center.height() - detailDivider)});
     m_forceResize = false;
@@ -210,7 +229,8 @@ void CenterWindowController::setListOnlyMode(bool listOnly) {
     if (listOnly == m_listOnly)
         return;
     m_listOnly = listOnly;
-    applyMode();
+    if (m_shown)
+        applyMode();
 }
 
 void CenterWindowController::applyMode() {
@@ -222,54 +242,55 @@ void CenterWindowController::applyMode() {
 
 void CenterWindowController::centerMode() {
     hideSecondaryListColumns(true);
-    const QRect current = widget()->geometry();
+    const QRect current = frame();
     QRect stored = current;
     int listDivider = std::max(listMinimumWidth(), 280);
     int detailDivider = 160;
     GetFrameFromDefaults(m_keys.centerFrame, stored, &listDivider, &detailDivider);
-    const QRect frame(current.topLeft(), QSize(stored.width(), current.height()));
-    SaveFrameToDefaults(m_keys.centerFrame, frame, &listDivider, &detailDivider);
+    const QRect next(current.topLeft(), QSize(stored.width(), current.height()));
+    SaveFrameToDefaults(m_keys.centerFrame, next, &listDivider, &detailDivider);
     m_forceResize = true;
     m_rightPane->show();
     updateMinimums();
-    widget()->setGeometry(frame);
-    m_listSplitter->setSizes({listDivider, std::max(kRightPaneMinimum, frame.width() - listDivider)});
-    m_detailSplitter->setSizes({detailDivider, std::max(kTransactionPaneMinimum, frame.height() - detailDivider)});
+    setFrame(next);
+    m_listSplitter->setSizes({listDivider, std::max(kRightPaneMinimum, next.width() - listDivider)});
+    m_detailSplitter->setSizes({detailDivider, std::max(kTransactionPaneMinimum, next.height() - detailDivider)});
     m_forceResize = false;
 }
 
 void CenterWindowController::listMode() {
     hideSecondaryListColumns(false);
-    const QRect current = widget()->geometry();
+    const QRect current = frame();
     QRect stored = current;
     GetFrameFromDefaults(m_keys.listFrame, stored);
-    const QRect frame(current.topLeft(), QSize(stored.width(), current.height()));
-    SaveFrameToDefaults(m_keys.listFrame, frame);
+    const QRect next(current.topLeft(), QSize(stored.width(), current.height()));
+    SaveFrameToDefaults(m_keys.listFrame, next);
     m_forceResize = true;
     // The right pane goes: the list divider cannot be dragged in this shape.
     m_rightPane->hide();
     updateMinimums();
-    widget()->setGeometry(frame);
+    setFrame(next);
     m_forceResize = false;
 }
 
 void CenterWindowController::storeFrame() {
-    if (m_forceResize || !m_listSplitter)
+    if (m_forceResize || !m_listSplitter || !m_shown)
         return;
-    const QRect frame = widget()->geometry();
+    const QRect now = frame();
     if (m_listOnly) {
-        SaveFrameToDefaults(m_keys.listFrame, frame);
+        SaveFrameToDefaults(m_keys.listFrame, now);
         return;
     }
     const QList<int> sizes = m_listSplitter->sizes();
     const QList<int> detail = m_detailSplitter->sizes();
     const int listDivider = sizes.value(0);
     const int detailDivider = detail.value(0);
-    SaveFrameToDefaults(m_keys.centerFrame, frame, &listDivider, &detailDivider);
+    SaveFrameToDefaults(m_keys.centerFrame, now, &listDivider, &detailDivider);
 }
 
 bool CenterWindowController::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == widget() && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+    const bool mine = watched == widget() || watched == CompanyWindowArea::subWindowOf(widget());
+    if (mine && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
         storeFrame();
     return ListWindowController::eventFilter(watched, event);
 }

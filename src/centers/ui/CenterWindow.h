@@ -56,6 +56,11 @@ public:
     int listMinimumWidth() const;
     // The window's narrowest width in the current shape.
     int minimumWindowWidth() const;
+    // Once the window shows (in the company's window area or on its own): the stored frames take effect.
+    void windowDidShow();
+    // What the user sees as the window's frame (its sub-window's in the company's window area).
+    QRect frame() const;
+    void setFrame(const QRect& frame);
 
 protected:
     CenterWindowController(int16_t listId, objects::ProxyClass cls, const QString& nibName, CenterFrameKeys keys,
@@ -78,6 +83,7 @@ private:
     CenterFrameKeys m_keys;
     bool m_listOnly = false;
     bool m_forceResize = false;
+    bool m_shown = false;
     QLabel* m_banner = nullptr;
     QSplitter* m_listSplitter = nullptr;
     QSplitter* m_detailSplitter = nullptr;

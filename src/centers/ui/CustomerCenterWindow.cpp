@@ -12,8 +12,10 @@
 #include "core/NotifyNames.h"
 #include "core/StoredArchive.h"
 #include "core/UserDefaults.h"
+#include "kit/CardDrop.h"
 #include "lists/EdListServices.h"
 #include "lists/EdListTypes.h"
+#include "objects/ContactsSync.h"
 #include "objects/TFName.h"
 #include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
@@ -23,6 +25,7 @@
 #include <QCborValue>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -115,6 +118,8 @@ CustomerCenterWindowController* CustomerCenterWindowController::showCustomerCent
         made->selectionDidChange();
         return made;
     }));
+    if (shown)
+        shown->windowDidShow();
     if (shown && itemID > 0)
         shown->updateWithNewSelection(itemID);
     return shown;
@@ -128,11 +133,35 @@ CustomerCenterWindowController* CustomerCenterWindowController::showCustomerList
     return showCustomerCenterWithSelection(0, true);
 }
 
+CustomerCenterWindowController* CustomerCenterWindowController::showCustomerCenterWithSyncHelp() {
+    CustomerCenterWindowController* w = showCustomerCenter();
+    if (!w || w->m_syncHelp)
+        return w;
+    auto* sheet = new QDialog(w->widget());
+    sheet->setObjectName(QStringLiteral("contactSyncSheet"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setWindowTitle(loc("Address Book Sync"));
+    auto* layout = new QVBoxLayout(sheet);
+    auto* text = new QLabel(loc("syncHelpText"), sheet);
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    auto* ok = new QPushButton(loc("OK"), sheet);
+    ok->setObjectName(QStringLiteral("dismissSyncHelp"));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, sheet, &QDialog::accept);
+    layout->addWidget(ok, 0, Qt::AlignRight);
+    w->m_syncHelp = sheet;
+    sheet->open();
+    return w;
+}
+
 void CustomerCenterWindowController::install() {
     static bool installed = false;
     if (installed)
         return;
     installed = true;
+    objects::SetContactsSyncHelpOpener([] { showCustomerCenterWithSyncHelp(); });
     MenuCommandHandlers::shared().setHandler(QStringLiteral("customerCenter:"), [](int32_t) { showCustomerCenter(); });
     // The names list's Show List for customers opens the list shape.
     EdListRegisterViewWindowOpener(kNamesListID, 1, [](int16_t, int16_t) { return showCustomerList() != nullptr; });
@@ -164,7 +193,14 @@ std::unique_ptr<StoredCommand> CustomerCenterWindowController::storedCommandForN
 
 std::unique_ptr<ListWindowLogic> CustomerCenterWindowController::makeLogic(ListWindowContext context,
                                                                            ListWindowView& view) {
-    return std::make_unique<CustomerCenterLogic>(std::move(context), view);
+    CustomerCenterHooks hooks = DefaultCustomerCenterHooks();
+    // Cards dropped from a contacts program.
+    hooks.cardTypes = kit::CardDropMimeTypes();
+    hooks.offersCards = &kit::DropOffersCards;
+    hooks.cardsOfDrop = &kit::CardsOfDrop;
+    hooks.listOnly = [this] { return listOnlyMode(); };
+    hooks.toggleListOnly = [this] { toggleListOnlyView(); };
+    return std::make_unique<CustomerCenterLogic>(std::move(context), view, std::move(hooks));
 }
 
 // ---- The list --------------------------------------------------------------------------------------------
@@ -198,7 +234,8 @@ std::vector<std::pair<int, QString>> CustomerCenterWindowController::ownCommands
             {CustomerCmd::NotePad, loc("Note Pad")},
             {CustomerCmd::UseRegister, loc("Use Register")},
             {CustomerCmd::OpenBalanceReport, loc("Open Balance Report")},
-            {CustomerCmd::ToggleSync, loc("Sync Customer(s) With Address Book")}};
+            {CustomerCmd::ToggleSync, loc("Sync Customer(s) With Address Book")},
+            {CustomerCmd::ToggleListOnly, customerLogic().listToggleTitle()}};
 }
 
 void CustomerCenterWindowController::rowActivated(ObjectFilterProxy* node) {
@@ -254,7 +291,8 @@ QWidget* CustomerCenterWindowController::makeDetailView() {
     m_detailText = new QLabel(view);
     m_detailText->setObjectName(QStringLiteral("detailText"));
     m_detailText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_detailText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_detailText->setTextFormat(Qt::RichText);
+    m_detailText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
     layout->addWidget(m_detailText, 1);
     auto* maps = new QHBoxLayout;
     auto* map = new QPushButton(loc("Map"), view);
@@ -265,6 +303,10 @@ QWidget* CustomerCenterWindowController::makeDetailView() {
     maps->addWidget(directions);
     maps->addStretch(1);
     layout->addLayout(maps);
+    connect(m_detailText, &QLabel::linkActivated, this, [this](const QString& link) {
+        if (link.startsWith(QLatin1String("email:")))
+            sendEmail(link.mid(6));
+    });
     connect(m_editButton, &QPushButton::clicked, this, [this] { customerLogic().handleMenuCommand(ListCmd::Edit); });
     connect(map, &QPushButton::clicked, this, [this] { mapOrDirections(false); });
     connect(directions, &QPushButton::clicked, this, [this] { mapOrDirections(true); });
@@ -420,11 +462,14 @@ void CustomerCenterWindowController::refreshDetail() {
             if (!n->tel1.isEmpty())
                 lines << loc("Phone") + QStringLiteral(": ") + n->tel1;
             if (!n->email.isEmpty())
-                lines << loc("Email") + QStringLiteral(": ") + n->email;
+                lines << loc("Email") + QStringLiteral(": <a href=\"email:%1\">%1</a>").arg(n->email.toHtmlEscaped());
         }
         lines << loc("Balance") + QStringLiteral(": ") + l.cellText(*e, QStringLiteral("Balance"));
     }
-    m_detailText->setText(lines.join(QLatin1Char('\n')));
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (!lines[i].contains(QLatin1String("<a href")))
+            lines[i] = lines[i].toHtmlEscaped();
+    m_detailText->setText(lines.join(QStringLiteral("<br>")));
 }
 
 void CustomerCenterWindowController::selectionDidChange() {
@@ -483,6 +528,14 @@ void CustomerCenterWindowController::doubleClickTransaction(int row) {
     const objects::TransactionTargetProxyPtr line = m_paneModel->lineAt(row);
     if (line)
         EditTrans(0, uint32_t(line->thisTarg()), kGoToView, nullptr, kOpenMode, 0, nullptr);
+}
+
+void CustomerCenterWindowController::sendEmail(const QString& address) {
+    const QUrl url = MailtoUrl(address);
+    if (url.isValid())
+        QDesktopServices::openUrl(url);
+    else
+        showError(loc("The mail could not be opened."));
 }
 
 void CustomerCenterWindowController::mapOrDirections(bool directions) {

@@ -9,7 +9,10 @@
 #include "centers/ui/CenterPaneTable.h"
 #include "centers/ui/CenterWindow.h"
 
+#include <QPointer>
+
 class QComboBox;
+class QDialog;
 class QPushButton;
 class QTableView;
 class QToolButton;
@@ -24,6 +27,8 @@ public:
     static CustomerCenterWindowController* showCustomerCenterWithSelection(qint16 itemID, bool listOnly);
     static CustomerCenterWindowController* showCustomerCenter();
     static CustomerCenterWindowController* showCustomerList();
+    // The center with the help of the first address-book synchronisation over it.
+    static CustomerCenterWindowController* showCustomerCenterWithSyncHelp();
     // Customers > Customer Center, the stored command, the names list's opener for customers. Once.
     static void install();
 
@@ -49,6 +54,9 @@ public:
     void doubleClickTransaction(int row);
     // Opens the map or directions to the first selected entry in the browser.
     void mapOrDirections(bool directions);
+    // A mail to the address in the mail program; refused when the text is more than one address.
+    void sendEmail(const QString& address);
+    QDialog* syncHelpSheet() const { return m_syncHelp; }
 
     std::unique_ptr<StoredCommand> storedCommandForNorvaneToolbar() const override;
 
@@ -85,6 +93,7 @@ private:
     QLabel* m_noTransactions = nullptr;
     std::vector<NotificationCenter::Token> m_observers;
     bool m_syncingMenus = false;
+    QPointer<QDialog> m_syncHelp;
 };
 
 } // namespace centers

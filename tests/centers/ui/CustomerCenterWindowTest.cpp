@@ -1,0 +1,406 @@
+// The customer center on a company file, started as the program starts and opened by Customers >
+// Customer Center: one window per company that toggles to the list alone and back with each shape's
+// width; a customer made by New (typed, saved), a job by Add Job, the job dragged under another customer,
+// deleted and brought back by Undo, each step read back on a fresh connection; the transaction pane's
+// kinds, filters and totals over invoices recorded through the transaction engine, and a recorded
+// invoice patching the pane; the toolbar's stored command; the map opening in the browser. Under the
+// virtual display (tests labelled screenshot) pictures of the center with lines and totals and of the
+// list shape are written.
+
+#include "../../entries/ui/NameKindFixture.h"
+#include "../../support/Screenshot.h"
+#include "../../support/TestPaths.h"
+
+#include "app/MenuCommands.h"
+#include "app/SavedDesktop.h"
+#include "app/TFCompanyFileDoc.h"
+#include "app/UndoManager.h"
+#include "centers/ui/CustomerCenterWindow.h"
+#include "centers/ui/ListWindowOpeners.h"
+#include "core/AppServices.h"
+#include "core/DateType.h"
+#include "lists/EdListName.h"
+#include "lists/EdListServices.h"
+#include "lists/EdListWrite.h"
+#include "prefs/Prefs.h"
+#include "records/SpecialAccounts.h"
+#include "store/TFCoreDataAccessHelper.h"
+#include "transactions/TransLists.h"
+#include "transactions/TransRecord.h"
+#include "transactions/TransType.h"
+
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QSplitter>
+#include <QTableView>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using centers::CustomerCenterWindowController;
+using programtest::turn;
+
+const DateType kToday(16, 3, 111); // Wednesday 16 March 2011
+
+BalType money(int64_t cents) {
+    const uint64_t m = uint64_t(cents < 0 ? -cents : cents);
+    return BalCreate(cents < 0 ? kBalNegative : kBalPositive, uint32_t(m / 100), unsigned(m % 100));
+}
+
+// Answers the map's URL without a browser or a network.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void open(const QUrl& url) { urls << url; }
+};
+
+class CustomerCenterTest : public nametest::NameKindFixture {
+protected:
+    void SetUp() override {
+        SetTodayOverride(kToday);
+        NameKindFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        doc = TFCompanyFileDoc::currentCompanyDoc();
+        sales = addAccount("Sales", 10);
+        auto c = store::TFCoreDataAccessHelper::newEditConnection();
+        receivables = int16_t(FindSpecialAccnt(*c, 2, true));
+        turn();
+        ASSERT_TRUE(sales > 0 && receivables > 0);
+    }
+    void TearDown() override {
+        if (auto* w = center())
+            w->close();
+        NameKindFixture::TearDown();
+        SetTodayOverride(std::nullopt);
+    }
+    CustomerCenterWindowController* center() const {
+        return centers::FindListWindow<CustomerCenterWindowController>(doc);
+    }
+    void run(const char* action) {
+        QAction* a = main().menuBar()->findChild<QAction*>(QString::fromLatin1(action));
+        ASSERT_NE(a, nullptr) << action;
+        ASSERT_TRUE(a->isEnabled()) << action;
+        a->trigger();
+        turn();
+    }
+    // An invoice of the customer, recorded through the transaction engine.
+    int32_t invoice(int16_t customer, int64_t cents, DateType date, DateType due) {
+        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+        auto e = NewTEditType();
+        e->view = 4;
+        TransType& t = *e->newT;
+        t.date = date;
+        if (!t.SetTotTargets(1))
+            return 0;
+        t.targs[0].accnt = receivables;
+        t.targs[0].amount = money(cents);
+        t.targs[0].name = customer;
+        t.targs[0].dueDate = due;
+        t.targs[1].accnt = sales;
+        t.targs[1].amount = money(-cents);
+        t.targs[1].name = customer;
+        t.numAccntTargs = 1;
+        if (!store::BeginTransaction(*connection))
+            return 0;
+        const int32_t rec = RecordTrans(*connection, *e, false);
+        if (!TransEndStoreTransaction(*connection, rec > 0))
+            return 0;
+        turn();
+        return rec;
+    }
+    // The texts of the list's first column, as shown (expanded rows' children after them).
+    static QStringList rows(CustomerCenterWindowController* w) {
+        QStringList out;
+        for (centers::ObjectFilterProxy* n : w->logic().visibleRows())
+            out << w->customerLogic().cellText(*n->representedObject(), QStringLiteral("Name"));
+        return out;
+    }
+    static QStringList paneColumn(CustomerCenterWindowController* w, const QString& id) {
+        QStringList out;
+        for (int r = 0; r < w->paneModel()->rowCount(); ++r)
+            out << w->paneModel()->cellText(r, id);
+        return out;
+    }
+    static QStringList shownColumns(CustomerCenterWindowController* w) {
+        QStringList out;
+        for (int c = 0; c < w->paneModel()->columnCount(); ++c)
+            if (!w->transactionTable()->isColumnHidden(c))
+                out << w->paneModel()->columnIDs()[c];
+        return out;
+    }
+    // Makes an entry with the center's New: the name typed into the window that opens, then OK.
+    int16_t newByWindow(const std::function<void()>& command, const QString& text, int16_t parent = 0) {
+        const std::vector<entries::NameEditWindow*> before = windows();
+        command();
+        turn();
+        entries::NameEditWindow* made = nullptr;
+        for (entries::NameEditWindow* w : windows())
+            if (std::find(before.begin(), before.end(), w) == before.end())
+                made = w;
+        EXPECT_NE(made, nullptr);
+        if (!made)
+            return 0;
+        typeInto(made, "name", text);
+        click(made, "save");
+        turn();
+        return findName(text, parent);
+    }
+    void select(const QString& name, int16_t parent = 0) {
+        center()->updateWithNewSelection(findName(name, parent));
+        turn();
+    }
+
+    TFCompanyFileDoc* doc = nullptr;
+    int16_t sales = 0, receivables = 0;
+};
+
+TEST_F(CustomerCenterTest, MakesMovesDeletesAndUndoesFromTheCustomersMenu) {
+    run("customerCenter:");
+    CustomerCenterWindowController* w = center();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->widget()->windowTitle(), QStringLiteral("Customer Center"));
+    EXPECT_FALSE(w->listOnlyMode());
+
+    const int16_t riverside =
+        newByWindow([&] { w->logic().handleMenuCommand(centers::ListCmd::New); }, QStringLiteral("Riverside"));
+    ASSERT_GT(riverside, 0);
+    ASSERT_TRUE(stored(riverside));
+    EXPECT_EQ(stored(riverside)->parent, 0);
+    const int16_t harbour =
+        newByWindow([&] { w->logic().handleMenuCommand(centers::ListCmd::New); }, QStringLiteral("Harbour"));
+    ASSERT_GT(harbour, 0);
+    // The entry added here is selected.
+    ASSERT_EQ(w->logic().selectedItems().size(), 1u);
+    EXPECT_EQ(w->logic().selectedItems().front()->itemID(), harbour);
+
+    select(QStringLiteral("Riverside"));
+    const int16_t kit = newByWindow([&] { w->logic().handleMenuCommand(centers::CustomerCmd::AddJob); },
+                                    QStringLiteral("Kit"), riverside);
+    ASSERT_GT(kit, 0);
+    EXPECT_EQ(stored(kit)->parent, riverside);
+    failShown();
+
+    // Drag the job under the other customer.
+    centers::ListWindowLogic& logic = w->logic();
+    logic.expandAll();
+    const auto entryOf = [&](int16_t id) { return logic.context().lookup(id); };
+    ASSERT_TRUE(logic.beginDrag({logic.nodeFor(entryOf(kit).get())}));
+    centers::ObjectFilterProxy* target = logic.nodeFor(entryOf(harbour).get());
+    int index = -1;
+    ASSERT_TRUE(logic.validateDrop(target, index));
+    EXPECT_EQ(index, 0); // onto an entry: its first child
+    ASSERT_TRUE(logic.acceptDrop(target, index));
+    turn();
+    EXPECT_EQ(stored(kit)->parent, harbour);
+    EXPECT_EQ(logic.undoManager().undoActionName(), QStringLiteral("Move Job"));
+
+    // Delete the job, then undo.
+    w->updateWithNewSelection(kit);
+    logic.handleMenuCommand(centers::ListCmd::Delete);
+    turn();
+    EXPECT_EQ(alertTexts().size(), 1u); // the list engine asks first
+    EXPECT_FALSE(stored(kit));
+    EXPECT_EQ(logic.undoManager().undoActionName(), QStringLiteral("Delete Job"));
+    // A deletion drops the moves' undos.
+    logic.undoManager().undo();
+    turn();
+    const int16_t back = findName(QStringLiteral("Kit"), harbour);
+    ASSERT_GT(back, 0);
+    EXPECT_EQ(stored(back)->parent, harbour);
+    failShown();
+}
+
+TEST_F(CustomerCenterTest, OneWindowTwoShapesEachItsWidth) {
+    run("customerCenter:");
+    CustomerCenterWindowController* w = center();
+    ASSERT_NE(w, nullptr);
+    // The first opening stores both shapes' frames, the list's 370 wide.
+    QRect listFrame;
+    ASSERT_TRUE(centers::GetFrameFromDefaults(QStringLiteral("CustomerListWindowFrameKey"), listFrame));
+    EXPECT_EQ(listFrame.width(), 370);
+    w->setFrame(QRect(w->frame().topLeft(), QSize(1000, 600)));
+    turn();
+    EXPECT_GE(w->widget()->minimumWidth(), w->listMinimumWidth() + 450 + 50);
+    EXPECT_EQ(w->widget()->minimumHeight(), 350);
+
+    ASSERT_NE(CustomerCenterWindowController::showCustomerList(), nullptr);
+    turn();
+    EXPECT_EQ(center(), w); // the same window
+    EXPECT_TRUE(w->listOnlyMode());
+    EXPECT_EQ(w->frame().width(), 370);
+    EXPECT_EQ(w->frame().height(), 600);
+    EXPECT_FALSE(w->rightPane()->isVisible());
+    EXPECT_EQ(w->widget()->minimumWidth(), 320);
+    EXPECT_FALSE(w->outline()->isColumnHidden(2)); // Notes shows in the list shape
+    // The toolbar's command remembers the shape.
+    EXPECT_TRUE(w->storedCommandForNorvaneToolbar()->encodeWithCoder().contains("listOnlyMode"));
+
+    CustomerCenterWindowController::showCustomerCenter();
+    turn();
+    EXPECT_FALSE(w->listOnlyMode());
+    EXPECT_EQ(w->frame().width(), 1000);
+    EXPECT_TRUE(w->rightPane()->isVisible());
+    EXPECT_TRUE(w->outline()->isColumnHidden(2));
+    // Growing the window widens only the right pane.
+    const int list = w->listSplitter()->sizes().value(0);
+    w->setFrame(QRect(w->frame().topLeft(), QSize(1100, 600)));
+    turn();
+    EXPECT_EQ(w->listSplitter()->sizes().value(0), list);
+    QRect frame;
+    ASSERT_TRUE(centers::GetFrameFromDefaults(QStringLiteral("CustomerCenterWindowFrameKey"), frame));
+    EXPECT_EQ(frame.width(), 1100);
+}
+
+TEST_F(CustomerCenterTest, ThePaneNarrowsTotalsAndFollowsRecordedInvoices) {
+    const int16_t riverside = addName(QStringLiteral("Riverside"), 0);
+    const int16_t kit = addName(QStringLiteral("Kit"), 0, [&](Name& n) {
+        n.parent = riverside;
+        n.subLevel = 1;
+    });
+    ASSERT_GT(invoice(riverside, 10000, DateType(1, 3, 111), DateType(15, 3, 111)), 0);
+    ASSERT_GT(invoice(kit, 2550, DateType(2, 3, 111), kToday), 0); // due today: not overdue
+    run("customerCenter:");
+    CustomerCenterWindowController* w = center();
+    ASSERT_NE(w, nullptr);
+    // The defaults.
+    EXPECT_EQ(w->showMenu()->currentText(), QStringLiteral("All Transactions"));
+    EXPECT_EQ(w->filterByMenu()->currentText(), QStringLiteral("Show All"));
+    EXPECT_EQ(w->dateMenu()->currentText(), QStringLiteral("All Dates"));
+    EXPECT_EQ(w->showMenu()->findText(QStringLiteral("Balance Details")), -1);
+    EXPECT_EQ(w->showMenu()->count(), 10);
+
+    w->updateWithNewSelection(riverside);
+    turn();
+    EXPECT_EQ(w->detailHeader()->text(), QStringLiteral("Customer Information"));
+    // The customer's and its job's lines.
+    EXPECT_EQ(w->pane().rows().size(), 2u);
+    EXPECT_EQ(w->customerLogic().cellText(*w->logic().selectedItems().front(), QStringLiteral("Balance")),
+              QStringLiteral("125.50"));
+
+    w->showMenu()->setCurrentIndex(w->showMenu()->findText(QStringLiteral("Invoices")));
+    turn();
+    EXPECT_EQ(shownColumns(w), (QStringList{"customerName", "documentReference", "date", "dueDate", "aging",
+                                            "amount", "openBalance"}));
+    EXPECT_EQ(w->filterByMenu()->count(), 3);
+    QStringList amounts = paneColumn(w, "amount");
+    ASSERT_EQ(amounts.size(), 3);
+    EXPECT_EQ(amounts.takeLast(), QStringLiteral("125.50")); // the total row
+    amounts.sort();
+    EXPECT_EQ(amounts, (QStringList{"100.00", "25.50"}));
+    EXPECT_TRUE(paneColumn(w, "customerName").contains(QStringLiteral("Riverside:Kit")));
+    w->filterByMenu()->setCurrentIndex(2); // Overdue
+    turn();
+    EXPECT_EQ(paneColumn(w, "amount"), (QStringList{"100.00", "100.00"}));
+    EXPECT_EQ(UserDefaults::standardUserDefaults().objectForKey("CustomerCenterFilterByFilterMenuSelection").toInt(),
+              2);
+
+    // A new invoice of the selection joins the rows.
+    w->filterByMenu()->setCurrentIndex(0);
+    turn();
+    ASSERT_GT(invoice(riverside, 499, kToday, DateType(16, 4, 111)), 0);
+    amounts = paneColumn(w, "amount");
+    ASSERT_EQ(amounts.size(), 4);
+    EXPECT_TRUE(amounts.contains(QStringLiteral("4.99")));
+    EXPECT_EQ(amounts.back(), QStringLiteral("130.49"));
+
+    w->showMenu()->setCurrentIndex(w->showMenu()->findText(QStringLiteral("Estimates")));
+    turn();
+    EXPECT_EQ(w->filterByMenu()->count(), 1);
+    EXPECT_TRUE(w->pane().rows().empty());
+    EXPECT_TRUE(w->noTransactionsText()->text().contains(QStringLiteral("\"Estimates\"")));
+
+    // The picture, under the virtual display.
+    const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    w->showMenu()->setCurrentIndex(w->showMenu()->findText(QStringLiteral("Invoices")));
+    w->widget()->resize(1100, 640);
+    w->logic().expandAll();
+    turn();
+    ASSERT_TRUE(QDir().mkpath(dir));
+    EXPECT_TRUE(testsupport::SaveScreenshot(w->widget(), {}, dir + QStringLiteral("/customer-center.png"), true));
+    w->setListOnlyMode(true);
+    turn();
+    EXPECT_TRUE(testsupport::SaveScreenshot(w->widget(), {}, dir + QStringLiteral("/customer-list.png"), true));
+}
+
+TEST_F(CustomerCenterTest, TheMapOpensInTheBrowser) {
+    const int16_t riverside = addName(QStringLiteral("Riverside"), 0, [](Name& n) {
+        n.addr = {"Riverside Kitchens", "45 Mill Lane", "Springfield, IL 62704", "", ""};
+    });
+    run("customerCenter:");
+    CustomerCenterWindowController* w = center();
+    ASSERT_NE(w, nullptr);
+    w->updateWithNewSelection(riverside);
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+    w->mapOrDirections(false);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    ASSERT_EQ(catcher.urls.size(), 1);
+    EXPECT_EQ(catcher.urls.front().host(), QStringLiteral("www.openstreetmap.org"));
+    EXPECT_TRUE(catcher.urls.front().toString().contains(QStringLiteral("Mill")));
+}
+
+// Cards dropped on the list become customers; a drop with a card that is no person, has no name or is
+// damaged makes nothing; a failed save leaves the other cards stored.
+TEST_F(CustomerCenterTest, DroppedCardsBecomeCustomers) {
+    run("customerCenter:");
+    CustomerCenterWindowController* w = center();
+    ASSERT_NE(w, nullptr);
+    const auto drop = [&](const char* file) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(testsupport::BesideTest(QString::fromLatin1(file)))});
+        if (!w->model()->canDropMimeData(&data, Qt::CopyAction, -1, 0, {}))
+            return false;
+        w->model()->dropMimeData(&data, Qt::CopyAction, -1, 0, {});
+        turn();
+        return true;
+    };
+    const auto count = [&] { return sqlite(QStringLiteral("SELECT COUNT(*) FROM ZNAMES WHERE ZTYPE = 0;")); };
+    const QString before = count();
+    for (const char* refused : {"group.vcf", "no-name.vcf", "damaged.vcf"}) {
+        drop(refused);
+        EXPECT_EQ(count(), before) << refused;
+        EXPECT_EQ(alertTexts().size(), 1u) << refused;
+    }
+
+    ASSERT_TRUE(drop("customer.vcf"));
+    const int16_t ann = findName(QStringLiteral("Ann Baker"));
+    ASSERT_GT(ann, 0);
+    const std::optional<Name> n = stored(ann);
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n->tel1, QStringLiteral("555-0100"));
+    EXPECT_EQ(n->tel2, QStringLiteral("555-0102")); // home, after the mobile number
+    EXPECT_EQ(n->faxNum, QString());                 // the walk stopped after three numbers
+    EXPECT_EQ(n->email, QStringLiteral("ann@bakers.example"));
+    EXPECT_EQ(n->companyName, QStringLiteral("Baker & Sons"));
+    EXPECT_EQ(n->city[0], QStringLiteral("Springfield"));
+    EXPECT_EQ(n->city[1], QStringLiteral("Shelbyville"));
+    EXPECT_FALSE(n->shouldSync); // sync is off
+    EXPECT_EQ(w->logic().selectedItems().front()->itemID(), ann);
+
+    // The second of three fails: the first and the third are stored, the second is named.
+    int calls = 0;
+    const centers::CustomerWriter real = centers::NamesListCustomerWriter();
+    w->customerLogic().hooks().writeCustomer = [&](const Name& record) { return ++calls != 2 && real(record); };
+    drop("three-customers.vcf");
+    const QStringList shown = alertTexts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown.front().contains(QStringLiteral("Bob Carter")));
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZNAMES WHERE ZTYPE = 0 AND ZNAME = 'Ann Baker';")), "2");
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZNAMES WHERE ZNAME = 'Bob Carter';")), "0");
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZNAMES WHERE ZNAME = 'Cy Dale';")), "1");
+}
+
+} // namespace
+
+#include "CustomerCenterWindowTest.moc"
