@@ -1,12 +1,15 @@
 #include "centers/ui/CenterWindow.h"
 
+#include "centers/CenterFilters.h"
 #include "core/UserDefaults.h"
 #include "kit/CompanyWindowArea.h"
 
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHeaderView>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -153,6 +156,11 @@ void CenterWindowController::buildCenter(QWidget* detailView, QWidget* transacti
     connect(m_listSplitter, &QSplitter::splitterMoved, this, [this] { storeFrame(); });
     connect(m_detailSplitter, &QSplitter::splitterMoved, this, [this] { storeFrame(); });
     window->installEventFilter(this);
+    // The view menu above the list is at most 250 wide; the search field keeps room to type.
+    if (viewFilter())
+        viewFilter()->setMaximumWidth(kMenuContainerMaxWidth);
+    if (searchField())
+        searchField()->setMinimumWidth(120);
 }
 
 QRect CenterWindowController::frame() const {

@@ -19,6 +19,7 @@
 #include "centers/ui/ListWindowOpeners.h"
 #include "core/AppServices.h"
 #include "core/DateType.h"
+#include "lists/EdListEdit.h"
 #include "lists/EdListName.h"
 #include "lists/EdListServices.h"
 #include "lists/EdListWrite.h"
@@ -35,6 +36,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
 #include <QTreeView>
@@ -52,6 +54,15 @@ BalType money(int64_t cents) {
     const uint64_t m = uint64_t(cents < 0 ? -cents : cents);
     return BalCreate(cents < 0 ? kBalNegative : kBalPositive, uint32_t(m / 100), unsigned(m % 100));
 }
+
+// A quick-report service that records what it was asked.
+struct centerstest_FakeReport : centers::ListQuickReportService {
+    void quickReport(int, int16_t, qint16, int, const std::vector<qint16>& ids) override { calls.push_back({ids}); }
+    struct Call {
+        std::vector<qint16> ids;
+    };
+    std::vector<Call> calls;
+};
 
 // Answers the map's URL without a browser or a network.
 class UrlCatcher : public QObject {
@@ -323,7 +334,7 @@ TEST_F(CustomerCenterTest, ThePaneNarrowsTotalsAndFollowsRecordedInvoices) {
     if (dir.isEmpty())
         return;
     w->showMenu()->setCurrentIndex(w->showMenu()->findText(QStringLiteral("Invoices")));
-    w->widget()->resize(1100, 640);
+    w->setFrame(QRect(w->frame().topLeft(), QSize(1180, 640)));
     w->logic().expandAll();
     turn();
     ASSERT_TRUE(QDir().mkpath(dir));
@@ -399,6 +410,167 @@ TEST_F(CustomerCenterTest, DroppedCardsBecomeCustomers) {
     EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZNAMES WHERE ZTYPE = 0 AND ZNAME = 'Ann Baker';")), "2");
     EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZNAMES WHERE ZNAME = 'Bob Carter';")), "0");
     EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZNAMES WHERE ZNAME = 'Cy Dale';")), "1");
+}
+
+// What the center adds to the list-window base: the titles while a menu is open, the views, the header,
+// quick reports over the subtree, a new invoice filled in for the entry, the sync marks, the search by
+// full name in flat mode only and the five levels of a move.
+TEST_F(CustomerCenterTest, CommandsTitlesViewsAndReports) {
+    const int16_t riverside = addName(QStringLiteral("Riverside"), 0);
+    const auto jobOf = [&](const char* name, int16_t parent, uint8_t level) {
+        return addName(QString::fromLatin1(name), 0, [&](Name& n) {
+            n.parent = parent;
+            n.subLevel = level;
+        });
+    };
+    const int16_t kit = jobOf("Kit", riverside, 1);
+    const int16_t sink = jobOf("Sink", kit, 2);
+    const int16_t harbour = addName(QStringLiteral("Harbour"), 0);
+    const int16_t a = addName(QStringLiteral("Alder"), 0);
+    const int16_t b = jobOf("Birch", a, 1);
+    const int16_t c = jobOf("Cedar", b, 2);
+    ASSERT_GT(invoice(sink, 4000, DateType(1, 3, 111), DateType(1, 4, 111)), 0);
+    run("customerCenter:");
+    CustomerCenterWindowController* w = center();
+    ASSERT_NE(w, nullptr);
+    centers::CustomerCenterLogic& logic = w->customerLogic();
+    const auto entry = [&](int16_t id) { return logic.context().lookup(id); };
+    const auto selectAll = [&](std::initializer_list<int16_t> ids) {
+        std::vector<objects::EdListItemPtr> s;
+        for (int16_t id : ids)
+            s.push_back(entry(id));
+        logic.setSelectedItems(s);
+        logic.updateSelection();
+        turn();
+    };
+
+    // Titles only while a menu is open.
+    selectAll({kit});
+    logic.menuWillOpen();
+    EXPECT_EQ(logic.validateCommand(centers::ListCmd::Edit).title, QStringLiteral("Edit Job"));
+    EXPECT_EQ(logic.validateCommand(centers::ListCmd::Delete).title, QStringLiteral("Delete Job"));
+    EXPECT_EQ(logic.validateCommand(centers::ListCmd::New).title, QStringLiteral("New Customer"));
+    EXPECT_EQ(logic.validateAction(centers::ListAction::Copy).title, QStringLiteral("Copy Customer:Job"));
+    EXPECT_EQ(logic.validateCommand(centers::ListCmd::SaveAsText).title,
+              QStringLiteral("Save Customer List as Text..."));
+    logic.menuDidClose();
+    EXPECT_FALSE(logic.validateCommand(centers::ListCmd::Edit).title.has_value());
+    EXPECT_TRUE(logic.validateCommand(9999).passedOn);
+    EXPECT_FALSE(logic.validateCommand(centers::CustomerCmd::NewEstimate).enabled);
+
+    // The header follows the kinds selected.
+    selectAll({riverside, kit});
+    EXPECT_EQ(w->detailHeader()->text(), QStringLiteral("Customer Information"));
+    selectAll({kit, sink, harbour});
+    EXPECT_EQ(w->detailHeader()->text(), QStringLiteral("Job Information"));
+    EXPECT_EQ(w->detailEditButton()->text(), QStringLiteral("Edit Job..."));
+
+    // Open balances over the jobs: the customer and the job show, their balances being the sub-job's.
+    logic.setViewSelection(centers::kCustomersWithOpenBalances);
+    logic.expandAll();
+    EXPECT_EQ(rows(w), (QStringList{"Riverside", "Kit", "Sink"}));
+    logic.setViewSelection(0);
+
+    // A quick report covers the selection's subtree in tree mode, the selection in flat mode.
+    centerstest_FakeReport report;
+    logic.context().services.report = &report;
+    selectAll({riverside, kit});
+    logic.quickReport();
+    ASSERT_EQ(report.calls.size(), 1u);
+    std::vector<qint16> ids = report.calls.back().ids;
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<qint16>{riverside, kit, sink}));
+    logic.setFlatMode(true);
+    selectAll({riverside, kit});
+    logic.quickReport();
+    EXPECT_EQ(report.calls.back().ids.size(), 2u);
+
+    // Searching by full name finds the job in flat mode only.
+    logic.setSearchString(QStringLiteral("Riverside:Kit"));
+    EXPECT_EQ(rows(w), (QStringList{"Riverside:Kit", "Riverside:Kit:Sink"}));
+    EXPECT_FALSE(logic.canDragAndDrop());
+    logic.setSearchString(QString());
+    logic.setFlatMode(false);
+    logic.setSearchString(QStringLiteral("Riverside:Kit"));
+    EXPECT_TRUE(rows(w).isEmpty());
+    logic.setSearchString(QString());
+    EXPECT_TRUE(logic.canDragAndDrop());
+
+    // Five levels at most: a customer with two levels of jobs goes under Birch, not under Cedar.
+    logic.expandAll();
+    ASSERT_TRUE(logic.beginDrag({logic.nodeFor(entry(riverside).get())}));
+    centers::ObjectFilterProxy* under = logic.nodeFor(entry(c).get());
+    int index = -1;
+    EXPECT_FALSE(logic.validateDrop(under, index));
+    under = logic.nodeFor(entry(b).get());
+    index = -1;
+    EXPECT_TRUE(logic.validateDrop(under, index));
+    // Onto its own descendant: refused.
+    under = logic.nodeFor(entry(sink).get());
+    index = -1;
+    EXPECT_FALSE(logic.validateDrop(under, index));
+
+    // A new invoice for the entry: the form gets the entry, the user's clipboard stays.
+    struct Use : centers::ListUseService {
+        QObject* windowBehind(QObject*) override { return nullptr; }
+        void pasteInto(QObject* window) override {
+            into = window;
+            pasted = ihaScrap();
+        }
+        QObject* into = nullptr;
+        EdListScrap pasted;
+    } use;
+    QObject form;
+    logic.context().services.use = &use;
+    std::vector<int16_t> opened;
+    logic.hooks().newTransaction = [&](int16_t view) {
+        opened.push_back(view);
+        return &form;
+    };
+    ihaScrap() = EdListScrap{7, 0, 3, 9};
+    selectAll({kit});
+    logic.handleMenuCommand(centers::CustomerCmd::NewInvoice);
+    EXPECT_EQ(opened, std::vector<int16_t>{4});
+    EXPECT_EQ(use.into, &form);
+    EXPECT_EQ(use.pasted.listId, kNamesListID);
+    EXPECT_EQ(use.pasted.view, 1);
+    EXPECT_EQ(use.pasted.recNum, kit);
+    EXPECT_EQ(ihaScrap().listId, 7);
+    EXPECT_EQ(ihaScrap().recNum, 3);
+    logic.context().services.use = nullptr;
+
+    // Sync marks: a job and an unsynced customer mark the customer only.
+    logic.hooks().syncOn = [] { return true; };
+    selectAll({kit, harbour});
+    EXPECT_EQ(logic.syncItem().title, QStringLiteral("Sync Customer(s) With Address Book"));
+    logic.handleMenuCommand(centers::CustomerCmd::ToggleSync);
+    turn();
+    EXPECT_TRUE(stored(harbour)->shouldSync);
+    EXPECT_FALSE(stored(kit)->shouldSync);
+    selectAll({harbour});
+    EXPECT_EQ(logic.syncItem().title, QStringLiteral("Unsync Customer(s) With Address Book"));
+    // A failed write is shown and marks nothing.
+    logic.hooks().markSync = [](const std::vector<qint16>&, bool) { return QStringLiteral("no"); };
+    logic.handleMenuCommand(centers::CustomerCmd::ToggleSync);
+    EXPECT_EQ(alertTexts().size(), 1u);
+    EXPECT_TRUE(stored(harbour)->shouldSync);
+    logic.hooks().syncOn = [] { return false; };
+    EXPECT_FALSE(logic.syncItem().visible);
+
+    // Make inactive, then the title turns.
+    selectAll({harbour});
+    logic.menuWillOpen();
+    EXPECT_EQ(logic.validateCommand(centers::ListCmd::MakeActiveInactive).title,
+              QStringLiteral("Make Customer:Job(s) Inactive"));
+    logic.menuDidClose();
+    logic.handleMenuCommand(centers::ListCmd::MakeActiveInactive);
+    turn();
+    failShown();
+    selectAll({harbour});
+    logic.menuWillOpen();
+    EXPECT_EQ(logic.validateCommand(centers::ListCmd::MakeActiveInactive).title,
+              QStringLiteral("Make Customer:Job(s) Active"));
+    logic.menuDidClose();
 }
 
 } // namespace
