@@ -91,7 +91,8 @@ std::vector<DateFilter> StandardDateFilters() {
         {"Last Month", &startOfLastMonth, &startOfThisMonth},
         {"Last Month-to-date", &startOfLastMonth, &startOfDayAfterLastMonthToRelativeDate},
         {"Last Fiscal Quarter", &startOfLastFiscalQuarter, &startOfThisFiscalQuarter},
-        {"Last Fiscal Quarter-to-date", &startOfLastFiscalQuarter, &startOfDayAfterLastFiscalQuarterToRelativeDate},
+        {"Last Fiscal Quarter-to-date", &startOfLastFiscalQuarter,
+         &startOfDayAfterLastFiscalQuarterToRelativeDate},
         {"Last Fiscal Year", &startOfLastFiscalYear, &startOfThisFiscalYear},
         {"Last Fiscal Year-to-date", &startOfLastFiscalYear, &startOfDayAfterLastFiscalYearToRelativeDate},
         {"Next Week", &startOfNextWeek, &startOf2ndWeek},
@@ -112,7 +113,8 @@ QSize CenterDetailViewSize(const QSize& superviewSize) {
     return {std::max(550, superviewSize.width()), std::max(250, superviewSize.height())};
 }
 
-MenuContainerFrame ResizeMenuContainer(const MenuContainerFrame& frame, int oldWidth, int newX, int newWidth) {
+MenuContainerFrame ResizeMenuContainer(const MenuContainerFrame& frame, int oldWidth, int newX,
+                                       int newWidth) {
     MenuContainerFrame out = frame;
     const int delta = newWidth - oldWidth;
     if (delta >= 0) {

@@ -154,10 +154,11 @@ QUrl CustomerMapUrl(const MapRequest& request) {
     const MapAddress entry =
         EntryMapAddress(request.entryLines, request.entryName, request.telephone1, request.telephone2, &name);
     const QString kind = request.directions ? QStringLiteral("Directions") : QStringLiteral("Maps");
-    const QStringList parts = {kind,          kind,          request.companyName, company.street, company.street2,
-                               company.city,  company.state, company.zip,         company.telephone,
-                               entry.street,  entry.street2, entry.city,          entry.state,    entry.zip,
-                               entry.telephone, name};
+    const QStringList parts = {
+        kind,          kind,          request.companyName, company.street,    company.street2,
+        company.city,  company.state, company.zip,         company.telephone, entry.street,
+        entry.street2, entry.city,    entry.state,         entry.zip,         entry.telephone,
+        name};
     const QUrl url(FillMapTemplate(format, parts), QUrl::StrictMode);
     const QUrl host(format.section(QLatin1Char('{'), 0, 0));
     if (!url.isValid() || url.scheme() != u"https" || url.host().isEmpty() || url.host() != host.host())

@@ -194,11 +194,12 @@ bool CenterTransactionPane::lineChanged(const TransactionTargetProxyPtr& line, b
         const store::ValueForKeyPath values = CenterLineValues(*line);
         const qlonglong recNum = values(QStringLiteral("recNum")).toLongLong();
         // The display order's own rule: the sort, then the record number.
-        const auto at = std::upper_bound(m_rows.begin(), m_rows.end(), line, [&](const auto&, const auto& other) {
-            const store::ValueForKeyPath theirs = CenterLineValues(*other);
-            const int c = store::compareByDescriptors(sort, values, theirs);
-            return c != 0 ? c < 0 : recNum < theirs(QStringLiteral("recNum")).toLongLong();
-        });
+        const auto at =
+            std::upper_bound(m_rows.begin(), m_rows.end(), line, [&](const auto&, const auto& other) {
+                const store::ValueForKeyPath theirs = CenterLineValues(*other);
+                const int c = store::compareByDescriptors(sort, values, theirs);
+                return c != 0 ? c < 0 : recNum < theirs(QStringLiteral("recNum")).toLongLong();
+            });
         m_rows.insert(at, line);
     }
     if (!wasShown && !nowShown)

@@ -36,12 +36,15 @@ void composeBlock(Name& n, int set, const QString& heading) {
     detail.Clear();
     const QStringList streets = n.street1[size_t(set)].split(u'\n');
     for (int i = 0; i < 4 && i < streets.size(); ++i)
-        objects::SetAddrField(detail.street[i], objects::kAddrLineSize, std::string_view(streets[i].toUtf8()));
+        objects::SetAddrField(detail.street[i], objects::kAddrLineSize,
+                              std::string_view(streets[i].toUtf8()));
     objects::SetAddrField(detail.city, sizeof detail.city, std::string_view(n.city[size_t(set)].toUtf8()));
-    objects::SetAddrField(detail.state, sizeof detail.state, std::string_view(n.region[size_t(set)].toUtf8()));
+    objects::SetAddrField(detail.state, sizeof detail.state,
+                          std::string_view(n.region[size_t(set)].toUtf8()));
     objects::SetAddrField(detail.postalCode, sizeof detail.postalCode,
                           std::string_view(n.postalCode[size_t(set)].toUtf8()));
-    objects::SetAddrField(detail.country, sizeof detail.country, std::string_view(n.country[size_t(set)].toUtf8()));
+    objects::SetAddrField(detail.country, sizeof detail.country,
+                          std::string_view(n.country[size_t(set)].toUtf8()));
     objects::NameParser::ComposeAddressBlock(detail, nullptr);
     std::array<QString, 5>& block = set == 0 ? n.addr : n.shipTo;
     block = EmptyTexts<5>();
@@ -99,7 +102,8 @@ Name CustomerRecordFromCard(const Card& card, bool syncOn) {
             n.tel1 = cut(phone.value, kPhoneBytes);
         else if (isLabelled(phone, "work") && fax)
             n.faxNum = cut(phone.value, kPhoneBytes);
-        else if ((isLabelled(phone, "cell") || isLabelled(phone, "mobile") || isLabelled(phone, "home")) && !fax)
+        else if ((isLabelled(phone, "cell") || isLabelled(phone, "mobile") || isLabelled(phone, "home")) &&
+                 !fax)
             n.tel2 = cut(phone.value, kPhoneBytes);
         else
             continue;
@@ -145,7 +149,8 @@ CustomerWriter NamesListCustomerWriter() {
     };
 }
 
-QStringList CreateCustomersFromCards(const std::vector<Card>& cards, bool syncOn, const CustomerWriter& write) {
+QStringList CreateCustomersFromCards(const std::vector<Card>& cards, bool syncOn,
+                                     const CustomerWriter& write) {
     QStringList failed;
     objects::ObjectsMgr* mgr = objects::CurrentObjectsMgr();
     if (syncOn && mgr)

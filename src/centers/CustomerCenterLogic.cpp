@@ -39,8 +39,8 @@ store::Decimal balanceOf(const EdListItem& entry) {
     return b.IsEmpty() ? store::Decimal::fromInt(0) : RecordEntity::ToStoreDecimal(b.asNSDecimalNumber());
 }
 
-constexpr int kJobTooDeep = 162;   // of group 2000
-constexpr int kDeepestParent = 3;  // sub-levels 0 to 4
+constexpr int kJobTooDeep = 162;  // of group 2000
+constexpr int kDeepestParent = 3; // sub-levels 0 to 4
 constexpr int16_t kARAccountType = 2;
 constexpr int kOpenMode = 2;
 
@@ -104,7 +104,8 @@ CustomerCenterHooks DefaultCustomerCenterHooks() {
     return h;
 }
 
-CustomerCenterLogic::CustomerCenterLogic(ListWindowContext context, ListWindowView& view, CustomerCenterHooks hooks)
+CustomerCenterLogic::CustomerCenterLogic(ListWindowContext context, ListWindowView& view,
+                                         CustomerCenterHooks hooks)
     : ListWindowLogic(std::move(context), view), m_hooks(std::move(hooks)),
       m_viewFilters(BuildCustomerCenterFilterContent().customerFilterContent) {}
 
@@ -143,8 +144,9 @@ QStringList CustomerCenterLogic::sortableKeys() const {
 }
 
 ListWindowSettings::Keys CustomerCenterLogic::settingsKeys() const {
-    return {QStringLiteral("CustomerCenterSourceSelectionKey"), QStringLiteral("CustomerCenterSortDefaultsKey"),
-            QStringLiteral("CustomerCenterFlatMode"), QStringLiteral("CustomerCenter:")};
+    return {QStringLiteral("CustomerCenterSourceSelectionKey"),
+            QStringLiteral("CustomerCenterSortDefaultsKey"), QStringLiteral("CustomerCenterFlatMode"),
+            QStringLiteral("CustomerCenter:")};
 }
 
 QStringList CustomerCenterLogic::viewFilterTitles() const {

@@ -69,7 +69,8 @@ public:
     QString layoutName() const override { return QStringLiteral("CustomerCenter"); }
     QString windowTitle() const override;
     std::optional<store::Predicate> searchFilterPredicate() const override;
-    bool validateObjectMove(int16_t from, int16_t to, int16_t toSubLevel, EdListConnection* connection) override;
+    bool validateObjectMove(int16_t from, int16_t to, int16_t toSubLevel,
+                            EdListConnection* connection) override;
     QStringList sortableKeys() const override;
     ListWindowSettings::Keys settingsKeys() const override;
     QStringList viewFilterTitles() const override;

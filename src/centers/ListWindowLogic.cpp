@@ -828,7 +828,8 @@ void ListWindowLogic::quickReport() {
     ListQuickReportService* service = m_context.services.report;
     if (!service || m_selected.empty() || !selectionValidForCurrentUser())
         return;
-    const std::vector<qint16> ids = reportedItemIDs(m_selected, quickReportCoversDescendants() && !flatMode());
+    const std::vector<qint16> ids =
+        reportedItemIDs(m_selected, quickReportCoversDescendants() && !flatMode());
     const bool several = m_selected.size() > 1;
     service->quickReport(23, displayedObjectListId(), ids.front(), several ? 1 : 0,
                          several ? ids : std::vector<qint16>{});
@@ -836,9 +837,11 @@ void ListWindowLogic::quickReport() {
 
 void ListWindowLogic::quickOpenBalanceReport() {
     ListQuickReportService* service = m_context.services.report;
-    if (!service || !service->offersOpenBalanceReport() || m_selected.empty() || !selectionValidForCurrentUser())
+    if (!service || !service->offersOpenBalanceReport() || m_selected.empty() ||
+        !selectionValidForCurrentUser())
         return;
-    const std::vector<qint16> ids = reportedItemIDs(m_selected, quickReportCoversDescendants() && !flatMode());
+    const std::vector<qint16> ids =
+        reportedItemIDs(m_selected, quickReportCoversDescendants() && !flatMode());
     const bool several = m_selected.size() > 1;
     service->quickOpenBalanceReport(23, displayedObjectListId(), ids.front(), several ? 1 : 0,
                                     several ? ids : std::vector<qint16>{});

@@ -17,7 +17,8 @@ const QString kVCard = QStringLiteral("text/vcard");
 const QString kXVCard = QStringLiteral("text/x-vcard");
 
 bool isCardFile(const QUrl& url) {
-    return url.isLocalFile() && QFileInfo(url.toLocalFile()).suffix().compare(u"vcf", Qt::CaseInsensitive) == 0;
+    return url.isLocalFile() &&
+           QFileInfo(url.toLocalFile()).suffix().compare(u"vcf", Qt::CaseInsensitive) == 0;
 }
 
 QString refused() {

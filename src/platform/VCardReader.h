@@ -33,8 +33,8 @@ struct Address {
 
 struct Card {
     QString version;
-    QString kind;     // KIND, lower-cased; empty when absent
-    QString showAs;   // X-ABShowAs, upper-cased ("COMPANY")
+    QString kind;   // KIND, lower-cased; empty when absent
+    QString showAs; // X-ABShowAs, upper-cased ("COMPANY")
     QString formattedName;
     QString first, middle, last, prefix, suffix, organization;
     std::vector<Value> phones, emails;

@@ -101,9 +101,7 @@ TEST_F(CenterFilters, RangeTextsAndPredicates) {
     DateFilter overdue{QStringLiteral("Overdue"), [](const QDateTime&) { return DateExt::startOfFirstDay(); },
                        &DateExt::startOfToday, QStringLiteral("dueDate"),
                        store::Predicate::fmt(QStringLiteral("paid == NO"))};
-    const auto line = [](QDateTime due, bool paid) {
-        return QVariantMap{{"dueDate", due}, {"paid", paid}};
-    };
+    const auto line = [](QDateTime due, bool paid) { return QVariantMap{{"dueDate", due}, {"paid", paid}}; };
     const std::optional<store::Predicate> p = overdue.predicate(today);
     ASSERT_TRUE(p.has_value());
     struct Case {
@@ -202,18 +200,21 @@ TEST_F(CenterFilters, MapAddressesAndTheirEscaping) {
     EXPECT_EQ(company.street, QStringLiteral("Suite 4"));
     EXPECT_EQ(company.street2, QStringLiteral("12 Harbour Road"));
     // City on line 2 of three: line 0 is the street.
-    EXPECT_EQ(centers::CompanyMapAddress({"Tallyfold Books", "12 Harbour Road", "Springfield, IL 62704", "", ""})
-                  .street,
-              QStringLiteral("Tallyfold Books"));
+    EXPECT_EQ(
+        centers::CompanyMapAddress({"Tallyfold Books", "12 Harbour Road", "Springfield, IL 62704", "", ""})
+            .street,
+        QStringLiteral("Tallyfold Books"));
     // The name above the street is the name, not part of the street.
     QString shown;
     const centers::MapAddress entry = centers::EntryMapAddress(
         {"Riverside Kitchens", "45 Mill Lane", "Springfield, IL 62704", "", ""}, "Riverside", "", "", &shown);
     EXPECT_EQ(shown, QStringLiteral("Riverside Kitchens"));
     EXPECT_EQ(entry.street, QStringLiteral("45 Mill Lane"));
-    EXPECT_EQ(centers::EscapeMapPart(QStringLiteral(";/?:@&= é")), QStringLiteral("%3B%2F%3F%3A%40%26%3D%20%C3%A9"));
-    EXPECT_EQ(centers::FillMapTemplate(QStringLiteral("a={1}&b={2}"), {QStringLiteral("{2}"), QStringLiteral("x")}),
-              QStringLiteral("a=%7B2%7D&b=x"));
+    EXPECT_EQ(centers::EscapeMapPart(QStringLiteral(";/?:@&= é")),
+              QStringLiteral("%3B%2F%3F%3A%40%26%3D%20%C3%A9"));
+    EXPECT_EQ(
+        centers::FillMapTemplate(QStringLiteral("a={1}&b={2}"), {QStringLiteral("{2}"), QStringLiteral("x")}),
+        QStringLiteral("a=%7B2%7D&b=x"));
     centers::MapRequest r;
     r.entryName = QStringLiteral("Riverside");
     r.entryLines = {"Riverside Kitchens", "45 Mill Lane", "Springfield, IL 62704", "", ""};

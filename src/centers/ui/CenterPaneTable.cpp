@@ -17,14 +17,22 @@ QString loc(const char* text) {
 
 QString title(const QString& id) {
     static const QHash<QString, const char*> titles = {
-        {"customerName", "Customer"},  {"vendorName", "Vendor"},
-        {"typeName", "Type"},          {"documentReference", "Num"},
-        {"date", "Date"},              {"dueDate", "Due Date"},
-        {"aging", "Aging"},            {"accountName", "Account"},
-        {"payMethodName", "Payment Method"}, {"amount", "Amount"},
-        {"absAmount", "Amount"},       {"arAmount", "Amount"},
-        {"openBalance", "Open Balance"}, {"arOpenBalance", "Open Balance"},
-        {"absOpenBalance", "Open Balance"}, {"unappliedAmount", "Unapplied"},
+        {"customerName", "Customer"},
+        {"vendorName", "Vendor"},
+        {"typeName", "Type"},
+        {"documentReference", "Num"},
+        {"date", "Date"},
+        {"dueDate", "Due Date"},
+        {"aging", "Aging"},
+        {"accountName", "Account"},
+        {"payMethodName", "Payment Method"},
+        {"amount", "Amount"},
+        {"absAmount", "Amount"},
+        {"arAmount", "Amount"},
+        {"openBalance", "Open Balance"},
+        {"arOpenBalance", "Open Balance"},
+        {"absOpenBalance", "Open Balance"},
+        {"unappliedAmount", "Unapplied"},
         {"remainingCredit", "Remaining Credit"},
     };
     const char* t = titles.value(id);
@@ -42,7 +50,8 @@ bool isNumber(const QString& id) {
 
 } // namespace
 
-CenterPaneTableModel::CenterPaneTableModel(CenterTransactionPane& pane, QStringList columnIDs, QObject* parent)
+CenterPaneTableModel::CenterPaneTableModel(CenterTransactionPane& pane, QStringList columnIDs,
+                                           QObject* parent)
     : QAbstractTableModel(parent), m_pane(pane), m_ids(std::move(columnIDs)) {}
 
 void CenterPaneTableModel::reset() {

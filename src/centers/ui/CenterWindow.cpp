@@ -4,10 +4,10 @@
 #include "core/UserDefaults.h"
 #include "kit/CompanyWindowArea.h"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHeaderView>
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -87,17 +87,19 @@ bool GetFrameFromDefaults(const QString& key, QRect& frame, int* listDivider, in
     return true;
 }
 
-void SaveFrameToDefaults(const QString& key, const QRect& frame, const int* listDivider, const int* detailDivider) {
+void SaveFrameToDefaults(const QString& key, const QRect& frame, const int* listDivider,
+                         const int* detailDivider) {
     QStringList parts;
     for (int n : {frame.x(), frame.y(), frame.width(), frame.height()})
         parts << QString::asprintf("%f", double(n));
     if (listDivider && detailDivider)
-        parts << QString::asprintf("%f", double(*listDivider)) << QString::asprintf("%f", double(*detailDivider));
+        parts << QString::asprintf("%f", double(*listDivider))
+              << QString::asprintf("%f", double(*detailDivider));
     defaults().setObject(key, parts.join(QLatin1Char(' ')));
 }
 
-CenterWindowController::CenterWindowController(int16_t listId, objects::ProxyClass cls, const QString& nibName,
-                                               CenterFrameKeys keys, bool listOnly)
+CenterWindowController::CenterWindowController(int16_t listId, objects::ProxyClass cls,
+                                               const QString& nibName, CenterFrameKeys keys, bool listOnly)
     : ListWindowController(listId, cls, nibName), m_keys(std::move(keys)), m_listOnly(listOnly) {}
 
 CenterWindowController::~CenterWindowController() {
@@ -225,7 +227,8 @@ void CenterWindowController::restoreFrames() {
         updateMinimums();
     setFrame(center);
     m_listSplitter->setSizes({listDivider, std::max(kRightPaneMinimum, center.width() - listDivider)});
-    m_detailSplitter->setSizes({detailDivider, std::max(kTransactionPaneMinimum, center.height() - detailDivider)});
+    m_detailSplitter->setSizes(
+        {detailDivider, std::max(kTransactionPaneMinimum, center.height() - detailDivider)});
     m_forceResize = false;
     if (m_listOnly)
         listMode();
@@ -262,7 +265,8 @@ void CenterWindowController::centerMode() {
     updateMinimums();
     setFrame(next);
     m_listSplitter->setSizes({listDivider, std::max(kRightPaneMinimum, next.width() - listDivider)});
-    m_detailSplitter->setSizes({detailDivider, std::max(kTransactionPaneMinimum, next.height() - detailDivider)});
+    m_detailSplitter->setSizes(
+        {detailDivider, std::max(kTransactionPaneMinimum, next.height() - detailDivider)});
     m_forceResize = false;
 }
 

@@ -25,7 +25,8 @@ struct CenterFrameKeys {
 
 // A frame as stored: "%f" numbers separated by single blanks; a number that does not read leaves its
 // output as it was. False when the key holds nothing.
-bool GetFrameFromDefaults(const QString& key, QRect& frame, int* listDivider = nullptr, int* detailDivider = nullptr);
+bool GetFrameFromDefaults(const QString& key, QRect& frame, int* listDivider = nullptr,
+                          int* detailDivider = nullptr);
 void SaveFrameToDefaults(const QString& key, const QRect& frame, const int* listDivider = nullptr,
                          const int* detailDivider = nullptr);
 
@@ -63,8 +64,8 @@ public:
     void setFrame(const QRect& frame);
 
 protected:
-    CenterWindowController(int16_t listId, objects::ProxyClass cls, const QString& nibName, CenterFrameKeys keys,
-                           bool listOnly);
+    CenterWindowController(int16_t listId, objects::ProxyClass cls, const QString& nibName,
+                           CenterFrameKeys keys, bool listOnly);
     // After build(): puts the list into its pane and makes the right pane from the two views.
     void buildCenter(QWidget* detailView, QWidget* transactionPane);
     // The list's columns only the list shape shows.

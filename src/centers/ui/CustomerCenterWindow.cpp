@@ -56,10 +56,11 @@ TFCompanyFileDoc* currentDoc() {
 }
 
 const QStringList& paneColumnIDs() {
-    static const QStringList ids = {"customerName", "typeName",        "documentReference", "date",
-                                    "dueDate",      "aging",           "accountName",       "payMethodName",
-                                    "amount",       "absAmount",       "arAmount",          "openBalance",
-                                    "arOpenBalance", "absOpenBalance", "unappliedAmount",   "remainingCredit"};
+    static const QStringList ids = {
+        "customerName",  "typeName",       "documentReference", "date",
+        "dueDate",       "aging",          "accountName",       "payMethodName",
+        "amount",        "absAmount",      "arAmount",          "openBalance",
+        "arOpenBalance", "absOpenBalance", "unappliedAmount",   "remainingCredit"};
     return ids;
 }
 
@@ -104,8 +105,8 @@ const QIcon& syncIcon() {
 
 // ---- Opening ---------------------------------------------------------------------------------------------
 
-CustomerCenterWindowController* CustomerCenterWindowController::showCustomerCenterWithSelection(qint16 itemID,
-                                                                                              bool listOnly) {
+CustomerCenterWindowController*
+CustomerCenterWindowController::showCustomerCenterWithSelection(qint16 itemID, bool listOnly) {
     auto* open = FindListWindow<CustomerCenterWindowController>(currentDoc());
     if (open)
         open->setListOnlyMode(listOnly);
@@ -162,9 +163,11 @@ void CustomerCenterWindowController::install() {
         return;
     installed = true;
     objects::SetContactsSyncHelpOpener([] { showCustomerCenterWithSyncHelp(); });
-    MenuCommandHandlers::shared().setHandler(QStringLiteral("customerCenter:"), [](int32_t) { showCustomerCenter(); });
+    MenuCommandHandlers::shared().setHandler(QStringLiteral("customerCenter:"),
+                                             [](int32_t) { showCustomerCenter(); });
     // The names list's Show List for customers opens the list shape.
-    EdListRegisterViewWindowOpener(kNamesListID, 1, [](int16_t, int16_t) { return showCustomerList() != nullptr; });
+    EdListRegisterViewWindowOpener(kNamesListID, 1,
+                                   [](int16_t, int16_t) { return showCustomerList() != nullptr; });
     RegisterStoredCommandClass(kStoredCommandClass, &decodeStoredCommand);
     NotificationCenter::defaultCenter().addObserver(NOTIFY_SAVEDESKTOP, [](const TFNotice&) {
         if (auto* w = FindListWindow<CustomerCenterWindowController>(currentDoc()))
@@ -173,9 +176,10 @@ void CustomerCenterWindowController::install() {
 }
 
 CustomerCenterWindowController::CustomerCenterWindowController(bool listOnly)
-    : CenterWindowController(kNamesListID, objects::ProxyClass::Customer, kNibName,
-                             {QStringLiteral("CustomerCenterWindowFrameKey"), QStringLiteral("CustomerListWindowFrameKey")},
-                             listOnly),
+    : CenterWindowController(
+          kNamesListID, objects::ProxyClass::Customer, kNibName,
+          {QStringLiteral("CustomerCenterWindowFrameKey"), QStringLiteral("CustomerListWindowFrameKey")},
+          listOnly),
       m_pane(QStringLiteral("CustomerCenter"), BuildCustomerCenterFilterContent().transactionFilterContent) {
     m_paneModel = std::make_unique<CenterPaneTableModel>(m_pane, paneColumnIDs());
 }
@@ -208,10 +212,13 @@ std::unique_ptr<ListWindowLogic> CustomerCenterWindowController::makeLogic(ListW
 std::vector<ListColumn> CustomerCenterWindowController::columns() const {
     auto text = [this](const char* id, int width) {
         const QString column = QString::fromLatin1(id);
-        return ListColumn{loc(id == QLatin1String("JobStatus") ? "Job Status" : id), column, {},
+        return ListColumn{loc(id == QLatin1String("JobStatus") ? "Job Status" : id),
+                          column,
+                          {},
                           [this, column](const EdListItem& entry, int role) -> QVariant {
-                              return role == Qt::DisplayRole ? QVariant(customerLogic().cellText(entry, column))
-                                                             : QVariant();
+                              return role == Qt::DisplayRole
+                                         ? QVariant(customerLogic().cellText(entry, column))
+                                         : QVariant();
                           },
                           width};
     };
@@ -219,14 +226,15 @@ std::vector<ListColumn> CustomerCenterWindowController::columns() const {
         const QString column = QString::fromLatin1(id);
         return ListColumn{header.isNull() ? loc(id) : QString(), column, header,
                           [this, column, &picture](const EdListItem& entry, int role) -> QVariant {
-                              return role == Qt::DecorationRole && !customerLogic().cellText(entry, column).isEmpty()
+                              return role == Qt::DecorationRole &&
+                                             !customerLogic().cellText(entry, column).isEmpty()
                                          ? QVariant(picture)
                                          : QVariant();
                           },
                           28};
     };
-    return {text("Name", 170), text("Balance", 90), icon("Notes", notesIcon(), QIcon()), text("JobStatus", 80),
-            icon("Sync", syncIcon(), syncIcon())};
+    return {text("Name", 170), text("Balance", 90), icon("Notes", notesIcon(), QIcon()),
+            text("JobStatus", 80), icon("Sync", syncIcon(), syncIcon())};
 }
 
 std::vector<std::pair<int, QString>> CustomerCenterWindowController::ownCommands() const {
@@ -307,7 +315,8 @@ QWidget* CustomerCenterWindowController::makeDetailView() {
         if (link.startsWith(QLatin1String("email:")))
             sendEmail(link.mid(6));
     });
-    connect(m_editButton, &QPushButton::clicked, this, [this] { customerLogic().handleMenuCommand(ListCmd::Edit); });
+    connect(m_editButton, &QPushButton::clicked, this,
+            [this] { customerLogic().handleMenuCommand(ListCmd::Edit); });
     connect(map, &QPushButton::clicked, this, [this] { mapOrDirections(false); });
     connect(directions, &QPushButton::clicked, this, [this] { mapOrDirections(true); });
     return view;
@@ -424,8 +433,8 @@ void CustomerCenterWindowController::showChanged() {
 }
 
 void CustomerCenterWindowController::saveTableHeader() {
-    UserDefaults::standardUserDefaults().setObject(m_pane.headerStateKey(),
-                                                   QString::fromLatin1(m_table->horizontalHeader()->saveState().toBase64()));
+    UserDefaults::standardUserDefaults().setObject(
+        m_pane.headerStateKey(), QString::fromLatin1(m_table->horizontalHeader()->saveState().toBase64()));
 }
 
 void CustomerCenterWindowController::restoreTableHeader() {
@@ -462,7 +471,8 @@ void CustomerCenterWindowController::refreshDetail() {
             if (!n->tel1.isEmpty())
                 lines << loc("Phone") + QStringLiteral(": ") + n->tel1;
             if (!n->email.isEmpty())
-                lines << loc("Email") + QStringLiteral(": <a href=\"email:%1\">%1</a>").arg(n->email.toHtmlEscaped());
+                lines << loc("Email") +
+                             QStringLiteral(": <a href=\"email:%1\">%1</a>").arg(n->email.toHtmlEscaped());
         }
         lines << loc("Balance") + QStringLiteral(": ") + l.cellText(*e, QStringLiteral("Balance"));
     }
@@ -483,12 +493,12 @@ void CustomerCenterWindowController::selectionDidChange() {
 
 void CustomerCenterWindowController::observe() {
     NotificationCenter& center = NotificationCenter::defaultCenter();
-    m_observers.push_back(center.addObserver(NOTIFY_TARGETMGRITEMADDED,
-                                             [this](const TFNotice& n) { lineNotice(n, false); }));
-    m_observers.push_back(center.addObserver(NOTIFY_TARGETMGRITEMMUTATED,
-                                             [this](const TFNotice& n) { lineNotice(n, false); }));
-    m_observers.push_back(center.addObserver(NOTIFY_TARGETMGRITEMDELETED,
-                                             [this](const TFNotice& n) { lineNotice(n, true); }));
+    m_observers.push_back(
+        center.addObserver(NOTIFY_TARGETMGRITEMADDED, [this](const TFNotice& n) { lineNotice(n, false); }));
+    m_observers.push_back(
+        center.addObserver(NOTIFY_TARGETMGRITEMMUTATED, [this](const TFNotice& n) { lineNotice(n, false); }));
+    m_observers.push_back(
+        center.addObserver(NOTIFY_TARGETMGRITEMDELETED, [this](const TFNotice& n) { lineNotice(n, true); }));
     m_observers.push_back(center.addObserver(NOTIFY_OBJMGRITEMMUTATED, [this](const TFNotice&) {
         if (!isClosed())
             refreshDetail();

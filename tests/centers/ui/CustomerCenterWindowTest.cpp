@@ -57,7 +57,9 @@ BalType money(int64_t cents) {
 
 // A quick-report service that records what it was asked.
 struct centerstest_FakeReport : centers::ListQuickReportService {
-    void quickReport(int, int16_t, qint16, int, const std::vector<qint16>& ids) override { calls.push_back({ids}); }
+    void quickReport(int, int16_t, qint16, int, const std::vector<qint16>& ids) override {
+        calls.push_back({ids});
+    }
     struct Call {
         std::vector<qint16> ids;
     };
@@ -181,8 +183,8 @@ TEST_F(CustomerCenterTest, MakesMovesDeletesAndUndoesFromTheCustomersMenu) {
     EXPECT_EQ(w->widget()->windowTitle(), QStringLiteral("Customer Center"));
     EXPECT_FALSE(w->listOnlyMode());
 
-    const int16_t riverside =
-        newByWindow([&] { w->logic().handleMenuCommand(centers::ListCmd::New); }, QStringLiteral("Riverside"));
+    const int16_t riverside = newByWindow([&] { w->logic().handleMenuCommand(centers::ListCmd::New); },
+                                          QStringLiteral("Riverside"));
     ASSERT_GT(riverside, 0);
     ASSERT_TRUE(stored(riverside));
     EXPECT_EQ(stored(riverside)->parent, 0);
@@ -311,7 +313,9 @@ TEST_F(CustomerCenterTest, ThePaneNarrowsTotalsAndFollowsRecordedInvoices) {
     w->filterByMenu()->setCurrentIndex(2); // Overdue
     turn();
     EXPECT_EQ(paneColumn(w, "amount"), (QStringList{"100.00", "100.00"}));
-    EXPECT_EQ(UserDefaults::standardUserDefaults().objectForKey("CustomerCenterFilterByFilterMenuSelection").toInt(),
+    EXPECT_EQ(UserDefaults::standardUserDefaults()
+                  .objectForKey("CustomerCenterFilterByFilterMenuSelection")
+                  .toInt(),
               2);
 
     // A new invoice of the selection joins the rows.
@@ -338,10 +342,12 @@ TEST_F(CustomerCenterTest, ThePaneNarrowsTotalsAndFollowsRecordedInvoices) {
     w->logic().expandAll();
     turn();
     ASSERT_TRUE(QDir().mkpath(dir));
-    EXPECT_TRUE(testsupport::SaveScreenshot(w->widget(), {}, dir + QStringLiteral("/customer-center.png"), true));
+    EXPECT_TRUE(
+        testsupport::SaveScreenshot(w->widget(), {}, dir + QStringLiteral("/customer-center.png"), true));
     w->setListOnlyMode(true);
     turn();
-    EXPECT_TRUE(testsupport::SaveScreenshot(w->widget(), {}, dir + QStringLiteral("/customer-list.png"), true));
+    EXPECT_TRUE(
+        testsupport::SaveScreenshot(w->widget(), {}, dir + QStringLiteral("/customer-list.png"), true));
 }
 
 TEST_F(CustomerCenterTest, TheMapOpensInTheBrowser) {
@@ -391,7 +397,7 @@ TEST_F(CustomerCenterTest, DroppedCardsBecomeCustomers) {
     ASSERT_TRUE(n);
     EXPECT_EQ(n->tel1, QStringLiteral("555-0100"));
     EXPECT_EQ(n->tel2, QStringLiteral("555-0102")); // home, after the mobile number
-    EXPECT_EQ(n->faxNum, QString());                 // the walk stopped after three numbers
+    EXPECT_EQ(n->faxNum, QString());                // the walk stopped after three numbers
     EXPECT_EQ(n->email, QStringLiteral("ann@bakers.example"));
     EXPECT_EQ(n->companyName, QStringLiteral("Baker & Sons"));
     EXPECT_EQ(n->city[0], QStringLiteral("Springfield"));
@@ -402,12 +408,15 @@ TEST_F(CustomerCenterTest, DroppedCardsBecomeCustomers) {
     // The second of three fails: the first and the third are stored, the second is named.
     int calls = 0;
     const centers::CustomerWriter real = centers::NamesListCustomerWriter();
-    w->customerLogic().hooks().writeCustomer = [&](const Name& record) { return ++calls != 2 && real(record); };
+    w->customerLogic().hooks().writeCustomer = [&](const Name& record) {
+        return ++calls != 2 && real(record);
+    };
     drop("three-customers.vcf");
     const QStringList shown = alertTexts();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_TRUE(shown.front().contains(QStringLiteral("Bob Carter")));
-    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZNAMES WHERE ZTYPE = 0 AND ZNAME = 'Ann Baker';")), "2");
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZNAMES WHERE ZTYPE = 0 AND ZNAME = 'Ann Baker';")),
+              "2");
     EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZNAMES WHERE ZNAME = 'Bob Carter';")), "0");
     EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZNAMES WHERE ZNAME = 'Cy Dale';")), "1");
 }
