@@ -13,40 +13,6 @@ struct Line {
     QString value;
 };
 
-QString unescape(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'\\' && i + 1 < text.size()) {
-            const QChar n = text[++i];
-            out += (n == u'n' || n == u'N') ? QChar(u'\n') : n;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-// A structured value's parts, split at unescaped semicolons and each unescaped.
-QStringList components(const QString& value) {
-    QStringList parts;
-    QString current;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        if (value[i] == u'\\' && i + 1 < value.size()) {
-            current += value[i];
-            current += value[++i];
-        } else if (value[i] == u';') {
-            parts << unescape(current);
-            current.clear();
-        } else {
-            current += value[i];
-        }
-    }
-    parts << unescape(current);
-    return parts;
-}
-
 std::optional<Line> parseLine(const QString& text) {
     // The colon that ends the name and parameters is the first one outside quotes.
     qsizetype colon = -1;
@@ -109,33 +75,33 @@ bool readCard(const std::vector<Line>& lines, Card& card, QString* error) {
     QHash<QString, QString> labels;
     for (const Line& l : lines)
         if (l.name == u"X-ABLABEL" && !l.group.isEmpty())
-            labels.insert(l.group, unescape(l.value).trimmed());
+            labels.insert(l.group, Unescape(l.value).trimmed());
     for (const Line& l : lines) {
         const QString label = l.group.isEmpty() ? QString() : labels.value(l.group);
         if (l.name == u"VERSION") {
             card.version = l.value.trimmed();
         } else if (l.name == u"N") {
-            const QStringList n = components(l.value);
+            const QStringList n = Components(l.value);
             card.last = n.value(0).trimmed();
             card.first = n.value(1).trimmed();
             card.middle = n.value(2).trimmed();
             card.prefix = n.value(3).trimmed();
             card.suffix = n.value(4).trimmed();
         } else if (l.name == u"FN") {
-            card.formattedName = unescape(l.value).trimmed();
+            card.formattedName = Unescape(l.value).trimmed();
         } else if (l.name == u"ORG") {
-            card.organization = components(l.value).value(0).trimmed();
+            card.organization = Components(l.value).value(0).trimmed();
         } else if (l.name == u"KIND" || l.name == u"X-ADDRESSBOOKSERVER-KIND") {
             card.kind = l.value.trimmed().toLower();
         } else if (l.name == u"X-ABSHOWAS") {
             card.showAs = l.value.trimmed().toUpper();
         } else if (l.name == u"TEL" || l.name == u"EMAIL") {
-            QString v = unescape(l.value).trimmed();
+            QString v = Unescape(l.value).trimmed();
             if (v.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive))
                 v = v.mid(4);
             (l.name == u"TEL" ? card.phones : card.emails).push_back({l.types, label, v});
         } else if (l.name == u"ADR") {
-            const QStringList a = components(l.value);
+            const QStringList a = Components(l.value);
             // Post-office box, extended address and street make the street.
             QStringList street;
             for (int i : {0, 1, 2})
@@ -151,6 +117,39 @@ bool readCard(const std::vector<Line>& lines, Card& card, QString* error) {
 }
 
 } // namespace
+
+QString Unescape(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\\' && i + 1 < text.size()) {
+            const QChar n = text[++i];
+            out += (n == u'n' || n == u'N') ? QChar(u'\n') : n;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QStringList Components(const QString& value) {
+    QStringList parts;
+    QString current;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] == u'\\' && i + 1 < value.size()) {
+            current += value[i];
+            current += value[++i];
+        } else if (value[i] == u';') {
+            parts << Unescape(current);
+            current.clear();
+        } else {
+            current += value[i];
+        }
+    }
+    parts << Unescape(current);
+    return parts;
+}
 
 bool Card::isPerson() const {
     return kind.isEmpty() || kind == u"individual" || kind == u"org";

@@ -48,6 +48,11 @@ struct Card {
     static bool hasLabel(const QStringList& types, const QString& label, const QString& wanted);
 };
 
+// A text value with its escapes resolved (backslash-n a line break, backslash-semicolon a semicolon).
+QString Unescape(const QString& text);
+// A structured value's parts, split at unescaped semicolons, each unescaped.
+QStringList Components(const QString& value);
+
 // The cards of the text; none (with the reason) when anything refuses it.
 std::optional<std::vector<Card>> ReadCards(const QByteArray& data, QString* error = nullptr);
 

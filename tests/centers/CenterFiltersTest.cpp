@@ -222,6 +222,12 @@ TEST_F(CenterFilters, MapAddressesAndTheirEscaping) {
     ASSERT_TRUE(url.isValid());
     EXPECT_EQ(url.host(), QStringLiteral("maps.example.org"));
     EXPECT_TRUE(url.toString(QUrl::FullyEncoded).contains(QStringLiteral("q=45%20Mill%20Lane+Springfield")));
+    // One address, nothing riding along.
+    EXPECT_EQ(centers::MailtoUrl(QStringLiteral("ann@bakers.example")).toString(),
+              QStringLiteral("mailto:ann@bakers.example"));
+    for (const char* refused : {"ann@bakers.example?bcc=eve@example.org", "a@b.example,c@d.example",
+                                "ann@bakers.example\r\nBcc: eve@example.org", ""})
+        EXPECT_FALSE(centers::MailtoUrl(QString::fromLatin1(refused)).isValid()) << refused;
     // A template of another scheme opens nothing.
     AppServices::setLocalizer([](const QString& key) {
         return key == u"customer maps url" ? QStringLiteral("javascript:{1}") : key;

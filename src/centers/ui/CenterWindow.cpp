@@ -268,6 +268,7 @@ void CenterWindowController::centerMode() {
     m_detailSplitter->setSizes(
         {detailDivider, std::max(kTransactionPaneMinimum, next.height() - detailDivider)});
     m_forceResize = false;
+    placeSearchField();
 }
 
 void CenterWindowController::listMode() {
@@ -283,6 +284,27 @@ void CenterWindowController::listMode() {
     updateMinimums();
     setFrame(next);
     m_forceResize = false;
+    placeSearchField();
+}
+
+void CenterWindowController::placeSearchField() {
+    QLineEdit* search = searchField();
+    if (!search || !m_listPane || !m_listPane->layout())
+        return;
+    // The center keeps the search at the left of the list's bar, the list shape at its right.
+    QLayout* pane = m_listPane->layout();
+    for (int i = 0; i < pane->count(); ++i) {
+        auto* bar = qobject_cast<QBoxLayout*>(pane->itemAt(i)->layout());
+        const int at = bar ? bar->indexOf(search) : -1;
+        if (at < 0)
+            continue;
+        bar->removeWidget(search);
+        if (m_listOnly)
+            bar->addWidget(search, 1);
+        else
+            bar->insertWidget(0, search, 1);
+        return;
+    }
 }
 
 void CenterWindowController::storeFrame() {

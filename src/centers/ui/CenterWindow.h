@@ -79,6 +79,7 @@ private:
     void listMode();
     void restoreFrames();
     void storeFrame();
+    void placeSearchField();
     void updateMinimums();
 
     CenterFrameKeys m_keys;

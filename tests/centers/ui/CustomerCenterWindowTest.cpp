@@ -19,8 +19,10 @@
 #include "centers/ui/ListWindowOpeners.h"
 #include "core/AppServices.h"
 #include "core/DateType.h"
+#include "core/UserDefaults.h"
 #include "lists/EdListEdit.h"
 #include "lists/EdListName.h"
+#include "lists/EdListPopup.h"
 #include "lists/EdListServices.h"
 #include "lists/EdListWrite.h"
 #include "prefs/Prefs.h"
@@ -229,6 +231,13 @@ TEST_F(CustomerCenterTest, MakesMovesDeletesAndUndoesFromTheCustomersMenu) {
     const int16_t back = findName(QStringLiteral("Kit"), harbour);
     ASSERT_GT(back, 0);
     EXPECT_EQ(stored(back)->parent, harbour);
+    // The deletion dropped the move's undo; redo deletes the job again.
+    EXPECT_FALSE(logic.undoManager().canUndo());
+    ASSERT_TRUE(logic.undoManager().canRedo());
+    logic.undoManager().redo();
+    turn();
+    alertTexts();
+    EXPECT_FALSE(stored(back));
     failShown();
 }
 
@@ -405,6 +414,14 @@ TEST_F(CustomerCenterTest, DroppedCardsBecomeCustomers) {
     EXPECT_FALSE(n->shouldSync); // sync is off
     EXPECT_EQ(w->logic().selectedItems().front()->itemID(), ann);
 
+    // With sync on, the cards' customers are marked for sync.
+    w->customerLogic().hooks().syncOn = [] { return true; };
+    ASSERT_TRUE(drop("customer.vcf"));
+    EXPECT_EQ(
+        sqlite(QStringLiteral("SELECT COUNT(*) FROM ZNAMES WHERE ZNAME = 'Ann Baker' AND ZSHOULDSYNC = 1;")),
+        "1");
+    w->customerLogic().hooks().syncOn = [] { return false; };
+
     // The second of three fails: the first and the third are stored, the second is named.
     int calls = 0;
     const centers::CustomerWriter real = centers::NamesListCustomerWriter();
@@ -416,7 +433,7 @@ TEST_F(CustomerCenterTest, DroppedCardsBecomeCustomers) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_TRUE(shown.front().contains(QStringLiteral("Bob Carter")));
     EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZNAMES WHERE ZTYPE = 0 AND ZNAME = 'Ann Baker';")),
-              "2");
+              "3");
     EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZNAMES WHERE ZNAME = 'Bob Carter';")), "0");
     EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZNAMES WHERE ZNAME = 'Cy Dale';")), "1");
 }
@@ -580,6 +597,59 @@ TEST_F(CustomerCenterTest, CommandsTitlesViewsAndReports) {
     EXPECT_EQ(logic.validateCommand(centers::ListCmd::MakeActiveInactive).title,
               QStringLiteral("Make Customer:Job(s) Active"));
     logic.menuDidClose();
+}
+
+// The first view follows the company's hide-inactive setting of the customer list's pop-up; the Sync
+// column is hidden while sync is off; an inactive entry is drawn disabled; a job under a collapsed
+// customer is opened to; the three transaction menus come back in order; the toolbar's command reopens
+// the shape it was stored with.
+TEST_F(CustomerCenterTest, WhatAnOpeningRestores) {
+    const int16_t riverside = addName(QStringLiteral("Riverside"), 0);
+    const int16_t kit = addName(QStringLiteral("Kit"), 0, [&](Name& n) {
+        n.parent = riverside;
+        n.subLevel = 1;
+    });
+    const int16_t old = addName(QStringLiteral("Old"), 0, [](Name& n) { n.SetIsHidden(true); });
+    {
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        ASSERT_TRUE(SaveHideInactiveOption(c.get(), 15020, true));
+    }
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    defaults.setObject(QStringLiteral("CustomerCenterShowFilterMenuSelection"), 4); // Invoices in the menu
+    defaults.setObject(QStringLiteral("CustomerCenterFilterByFilterMenuSelection"), 2);
+    defaults.setObject(QStringLiteral("CustomerCenterDateFilterMenuSelection"), 3);
+    CustomerCenterWindowController* w =
+        CustomerCenterWindowController::showCustomerCenterWithSelection(kit, false);
+    ASSERT_NE(w, nullptr);
+    turn();
+    EXPECT_EQ(w->logic().viewSelection(), 1u);
+    EXPECT_TRUE(w->outline()->isColumnHidden(4)); // Sync
+    EXPECT_EQ(w->showMenu()->currentText(), QStringLiteral("Invoices"));
+    EXPECT_EQ(w->filterByMenu()->currentText(), QStringLiteral("Overdue"));
+    EXPECT_EQ(w->dateMenu()->currentText(), QStringLiteral("This Week-to-date"));
+    // The job is selected and its customer opened.
+    ASSERT_EQ(w->logic().selectedItems().size(), 1u);
+    EXPECT_EQ(w->logic().selectedItems().front()->itemID(), kit);
+    EXPECT_TRUE(w->logic().isExpanded(w->logic().nodeFor(w->logic().context().lookup(riverside).get())));
+    EXPECT_EQ(w->detailHeader()->text(), QStringLiteral("Job Information"));
+
+    w->logic().setViewSelection(0);
+    const QModelIndexList found = w->model()->match(w->model()->index(0, 0), Qt::DisplayRole,
+                                                    QStringLiteral("Old"), 1, Qt::MatchExactly);
+    ASSERT_FALSE(found.isEmpty());
+    EXPECT_TRUE(found.front().data(Qt::ForegroundRole).isValid());
+    (void)old;
+
+    // The toolbar's command of the list shape reopens the list shape.
+    w->setListOnlyMode(true);
+    const QByteArray archive = w->storedCommandForNorvaneToolbar()->encodeWithCoder();
+    w->setListOnlyMode(false);
+    std::unique_ptr<StoredCommand> command = DecodeStoredCommand(archive);
+    ASSERT_NE(command, nullptr);
+    command->execute();
+    turn();
+    EXPECT_TRUE(w->listOnlyMode());
+    EXPECT_EQ(center(), w);
 }
 
 } // namespace
