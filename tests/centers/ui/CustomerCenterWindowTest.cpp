@@ -34,6 +34,7 @@
 
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QMenuBar>
@@ -650,6 +651,27 @@ TEST_F(CustomerCenterTest, WhatAnOpeningRestores) {
     turn();
     EXPECT_TRUE(w->listOnlyMode());
     EXPECT_EQ(center(), w);
+}
+
+// The names list's Show List for customers opens the list shape; the first synchronisation's help shows
+// over the center and goes with its button.
+TEST_F(CustomerCenterTest, TheCustomersShowListAndTheSyncHelp) {
+    EXPECT_NE(EdListOpenListWindow(kNamesListID, 1), 0);
+    turn();
+    CustomerCenterWindowController* w = center();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->listOnlyMode());
+    EXPECT_EQ(w->frame().width(), 370);
+
+    EXPECT_EQ(CustomerCenterWindowController::showCustomerCenterWithSyncHelp(), w);
+    turn();
+    EXPECT_FALSE(w->listOnlyMode());
+    QPointer<QDialog> sheet = w->syncHelpSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    click(sheet.data(), "dismissSyncHelp");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(sheet);
 }
 
 } // namespace
