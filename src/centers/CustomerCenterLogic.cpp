@@ -278,6 +278,8 @@ ListItemValidation CustomerCenterLogic::validateCommand(int tag) const {
         const SyncItem s = syncItem();
         v.enabled = s.enabled;
         v.title = s.title;
+        // Not offered while sync is off (a shared file never syncs).
+        v.hidden = !s.visible;
         return v;
     }
     default:

@@ -191,6 +191,8 @@ struct ListItemValidation {
     std::optional<QString> title;
     // The tag is not the list window's: the next target validates and performs it.
     bool passedOn = false;
+    // The item is not offered at all (hidden).
+    bool hidden = false;
 };
 
 class ListWindowLogic {

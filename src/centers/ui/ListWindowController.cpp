@@ -311,6 +311,7 @@ void ListWindowController::validateActionMenu(QMenu* menu) {
             a->setChecked(m_logic->flatMode());
         }
         a->setEnabled(v.enabled);
+        a->setVisible(!v.hidden);
         const QString own = a->property(kTitleProperty).toString();
         a->setText(v.title && m_logic->menuIsOpen() ? *v.title : own);
     }

@@ -36,6 +36,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
@@ -281,6 +282,21 @@ TEST_F(CustomerCenterTest, OneWindowTwoShapesEachItsWidth) {
     QRect frame;
     ASSERT_TRUE(centers::GetFrameFromDefaults(QStringLiteral("CustomerCenterWindowFrameKey"), frame));
     EXPECT_EQ(frame.width(), 1100);
+    // Shrinking takes the right pane down to 450 first, then the list.
+    const int handle = w->listSplitter()->handleWidth();
+    w->setFrame(QRect(w->frame().topLeft(), QSize(list + handle + 600, 600)));
+    turn();
+    EXPECT_EQ(w->listSplitter()->sizes().value(0), list);
+    // At the narrowest the window may be, the right pane still has its 450.
+    w->setFrame(QRect(w->frame().topLeft(), QSize(w->widget()->minimumWidth() - 100, 600)));
+    turn();
+    EXPECT_GE(w->listSplitter()->sizes().value(1), 450);
+    EXPECT_GE(w->listSplitter()->sizes().value(0), w->listMinimumWidth());
+    // Growing the height gives it to the transactions.
+    const int detail = w->detailSplitter()->sizes().value(0);
+    w->setFrame(QRect(w->frame().topLeft(), QSize(1100, 700)));
+    turn();
+    EXPECT_EQ(w->detailSplitter()->sizes().value(0), detail);
 }
 
 TEST_F(CustomerCenterTest, ThePaneNarrowsTotalsAndFollowsRecordedInvoices) {
@@ -337,17 +353,22 @@ TEST_F(CustomerCenterTest, ThePaneNarrowsTotalsAndFollowsRecordedInvoices) {
     EXPECT_TRUE(amounts.contains(QStringLiteral("4.99")));
     EXPECT_EQ(amounts.back(), QStringLiteral("130.49"));
 
+    // A column width set under a kind comes back with the kind.
+    const int amountColumn = int(w->paneModel()->columnIDs().indexOf(QStringLiteral("amount")));
+    w->transactionTable()->horizontalHeader()->resizeSection(amountColumn, 137);
     w->showMenu()->setCurrentIndex(w->showMenu()->findText(QStringLiteral("Estimates")));
     turn();
     EXPECT_EQ(w->filterByMenu()->count(), 1);
     EXPECT_TRUE(w->pane().rows().empty());
     EXPECT_TRUE(w->noTransactionsText()->text().contains(QStringLiteral("\"Estimates\"")));
+    w->showMenu()->setCurrentIndex(w->showMenu()->findText(QStringLiteral("Invoices")));
+    turn();
+    EXPECT_EQ(w->transactionTable()->horizontalHeader()->sectionSize(amountColumn), 137);
 
     // The picture, under the virtual display.
     const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
     if (dir.isEmpty())
         return;
-    w->showMenu()->setCurrentIndex(w->showMenu()->findText(QStringLiteral("Invoices")));
     w->setFrame(QRect(w->frame().topLeft(), QSize(1180, 640)));
     w->logic().expandAll();
     turn();
@@ -583,6 +604,7 @@ TEST_F(CustomerCenterTest, CommandsTitlesViewsAndReports) {
     EXPECT_TRUE(stored(harbour)->shouldSync);
     logic.hooks().syncOn = [] { return false; };
     EXPECT_FALSE(logic.syncItem().visible);
+    EXPECT_TRUE(logic.validateCommand(centers::CustomerCmd::ToggleSync).hidden);
 
     // Make inactive, then the title turns.
     selectAll({harbour});
