@@ -150,8 +150,8 @@ void run(int names, int lines) {
     pane.refresh(today);
     const double narrowed = msSince(t);
 
-    const store::Predicate search = store::Predicate::format(QStringLiteral("%K contains[c] %@"),
-                                                             {QStringLiteral("name"), QStringLiteral("r 1")});
+    const store::Predicate search = store::Predicate::format(
+        QStringLiteral("%K contains[c] %@"), {QStringLiteral("name"), QStringLiteral("r 01")});
     t.restart();
     int found = 0;
     for (const auto& [id, e] : entries)
@@ -162,6 +162,7 @@ void run(int names, int lines) {
 
     // A recorded invoice of the heavy customer patches the shown rows.
     pane.setShowIndex(indexOf(pane.showMenu(), "Invoices"));
+    pane.setDateIndex(0);
     pane.refresh(today);
     store::ObjectPtr added = c.insert(QStringLiteral("targs"));
     added->setValue(u"recNum", lines + 1);

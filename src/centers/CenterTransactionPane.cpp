@@ -6,6 +6,7 @@
 #include "users/UsersMgr.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace centers {
 
@@ -159,18 +160,43 @@ void CenterTransactionPane::refresh(const QDateTime& today) {
     for (const TransactionTargetProxyPtr& line : m_candidates)
         if (shows(*line, today))
             passed.push_back(line);
-    const auto arranged = DisplayController::arrangeObjects(
-        passed, [](const TransactionTargetProxyPtr& l) { return CenterLineValues(*l); }, m_sort, nullptr);
     m_rows.clear();
-    m_rows.reserve(arranged.size());
-    for (const auto& r : arranged)
-        if (r.row)
-            m_rows.push_back(*r.row);
+    m_rows.reserve(passed.size());
+    if (m_sort.isEmpty()) {
+        // The default order, newest first, then by record number: the keys are read once per line.
+        struct Keyed {
+            qint64 created;
+            quint32 recNum;
+            TransactionTargetProxyPtr line;
+        };
+        std::vector<Keyed> keyed;
+        keyed.reserve(passed.size());
+        for (TransactionTargetProxyPtr& line : passed) {
+            const QDateTime d = line->creationDate();
+            keyed.push_back({d.isValid() ? d.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min(),
+                             line->recNum(), std::move(line)});
+        }
+        std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+            return a.created != b.created ? a.created > b.created : a.recNum < b.recNum;
+        });
+        for (Keyed& k : keyed)
+            m_rows.push_back(std::move(k.line));
+    } else {
+        const auto arranged = DisplayController::arrangeObjects(
+            passed, [](const TransactionTargetProxyPtr& l) { return CenterLineValues(*l); }, m_sort, nullptr);
+        for (const auto& r : arranged)
+            if (r.row)
+                m_rows.push_back(*r.row);
+    }
     resum();
 }
 
 bool CenterTransactionPane::belongsToSelection(const TransactionTargetProxy& line) const {
-    return line.name() && m_selectionNames.count(line.name()->itemID()) > 0;
+    if (line.name())
+        return m_selectionNames.count(line.name()->itemID()) > 0;
+    // A line whose name entry is not looked up yet: the stored name's record number.
+    const store::ObjectPtr name = line.entity() ? line.entity()->toOne(u"nameMO") : nullptr;
+    return name && m_selectionNames.count(name->value(u"recNum").toInt()) > 0;
 }
 
 bool CenterTransactionPane::lineChanged(const TransactionTargetProxyPtr& line, bool removed,
