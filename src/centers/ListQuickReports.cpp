@@ -2,6 +2,7 @@
 
 #include "centers/ListWindowCompany.h"
 #include "centers/ListWindowLogic.h"
+#include "lists/EdListCrit.h"
 #include "lists/EdListDocument.h"
 #include "reports/Zoomthrough.h"
 
@@ -18,6 +19,24 @@ public:
             return;
         }
         RptGlance(int16_t(kind), 0, EdListTypeToList(listId), itemID);
+    }
+    bool offersOpenBalanceReport() const override { return true; }
+    // The open-balance report of the entry, or of the chosen entries in place of the names criterion.
+    void quickOpenBalanceReport(int kind, int16_t listId, qint16 itemID, int criterionKind,
+                                const std::vector<qint16>& itemIDs) override {
+        EdListType* list = EdListTypeToList(listId);
+        if (!list)
+            return;
+        if (criterionKind != 1 || itemIDs.size() < 2) {
+            RptGlanceBal(int16_t(kind), 0, list, itemID, nullptr);
+            return;
+        }
+        EdListCritType several;
+        several.crit = kEdListCritSeveral;
+        several.selection = std::make_shared<EdListSelType>();
+        for (qint16 e : itemIDs)
+            several.selection->items.push_back({e, 0, 0});
+        RptGlanceBal(int16_t(kind), 0, list, itemID, &several);
     }
 };
 

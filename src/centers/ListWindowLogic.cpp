@@ -52,9 +52,13 @@ QString autoSaveName(const QString& prefix, const QString& companyUUID) {
 }
 
 unsigned viewSelection(const Keys& keys, const QString& companyUUID) {
+    return storedViewSelection(keys, companyUUID, 3).value_or(0u);
+}
+
+std::optional<unsigned> storedViewSelection(const Keys& keys, const QString& companyUUID, unsigned count) {
     bool ok = false;
     const qlonglong v = dictionaryForKey(keys.viewSelection).value(companyUUID).toLongLong(&ok);
-    return ok && v >= 0 && v <= 2 ? unsigned(v) : 0u;
+    return ok && v >= 0 && v < qlonglong(count) ? std::optional<unsigned>(unsigned(v)) : std::nullopt;
 }
 
 void setViewSelection(const Keys& keys, const QString& companyUUID, unsigned index) {
@@ -175,11 +179,12 @@ void ListWindowLogic::awake() {
         return;
     m_awake = true;
     m_sorting = TreeArrangementController(hierarchicalNameKey(), flatNameKey());
-    const QString plural = displayedObjectMenuNamePlural();
-    m_filterNames = {format("All %1", plural), format("Active %1", plural), format("Inactive %1", plural)};
+    m_filterNames = viewFilterTitles();
     const ListWindowSettings::Keys keys = settingsKeys();
     ListWindowSettings::registerDefaults(keys);
-    m_viewSelection = ListWindowSettings::viewSelection(keys, m_context.companyUUID);
+    m_viewSelection =
+        ListWindowSettings::storedViewSelection(keys, m_context.companyUUID, unsigned(m_filterNames.size()))
+            .value_or(defaultViewSelection());
     if (auto sort = ListWindowSettings::sortDescriptors(keys, m_context.companyUUID, sortableKeys()))
         m_sorting.setSortDescriptors(*sort);
     else
@@ -212,7 +217,7 @@ void ListWindowLogic::arrange() {
     for (EdListItemPtr& e : all) {
         if (!e)
             continue;
-        if ((m_viewSelection == 1 && !e->getIsActive()) || (m_viewSelection == 2 && e->getIsActive()))
+        if (!passesViewFilter(*e, m_viewSelection))
             continue;
         if (search &&
             !store::evaluatePredicate(*search, [&e](const QString& key) { return e->valueForKey(key); }))
@@ -333,8 +338,17 @@ void ListWindowLogic::restoreExpandedItemIDs(const QList<qint16>& ids) {
 
 // ---- Filters, search and modes -------------------------------------------------------------------------
 
+QStringList ListWindowLogic::viewFilterTitles() const {
+    const QString plural = displayedObjectMenuNamePlural();
+    return {format("All %1", plural), format("Active %1", plural), format("Inactive %1", plural)};
+}
+
+bool ListWindowLogic::passesViewFilter(const EdListItem& entry, unsigned index) const {
+    return !((index == 1 && !entry.getIsActive()) || (index == 2 && entry.getIsActive()));
+}
+
 void ListWindowLogic::setViewSelection(unsigned index) {
-    if (index > 2)
+    if (index >= unsigned(m_filterNames.size()))
         return;
     m_viewSelection = index;
     ListWindowSettings::setViewSelection(settingsKeys(), m_context.companyUUID, index);
@@ -700,7 +714,7 @@ std::optional<QString> ListWindowLogic::doDelete(const EdListItemPtr& entry) {
         const UndoHolderPtr record = result.record;
         m_undo.registerUndo(undoDeleteProxy(), [this, record] { undoDelete(record); });
         if (!m_undo.isUndoing())
-            m_undo.setActionName(format("Delete %1", displayedObjectMenuName()).trimmed());
+            m_undo.setActionName(format("Delete %1", undoEntryName(*entry)).trimmed());
     }
     rearrange();
     return std::nullopt;
@@ -764,7 +778,7 @@ void ListWindowLogic::copy() {
         return;
     EdListScrap& scrap = ihaScrap();
     scrap.listId = displayedObjectListId();
-    scrap.view = 0;
+    scrap.view = clipboardView();
     scrap.recNum = m_selected.front()->itemID();
 }
 
@@ -787,17 +801,50 @@ void ListWindowLogic::pasteSelectionToWindow(QObject* window) {
     ihaScrap() = saved;
 }
 
+namespace {
+
+// The entries a quick report covers: each selected entry once and, when asked, its descendants.
+std::vector<qint16> reportedItemIDs(const std::vector<EdListItemPtr>& selected, bool descendants) {
+    std::vector<qint16> ids;
+    QSet<qint16> seen;
+    const auto add = [&](qint16 id) {
+        if (!seen.contains(id)) {
+            seen.insert(id);
+            ids.push_back(id);
+        }
+    };
+    for (const EdListItemPtr& e : selected) {
+        add(e->itemID());
+        if (descendants && selected.size() > 1)
+            for (const EdListItem* d : e->descendants())
+                add(d->itemID());
+    }
+    return ids;
+}
+
+} // namespace
+
 void ListWindowLogic::quickReport() {
     ListQuickReportService* service = m_context.services.report;
     if (!service || m_selected.empty() || !selectionValidForCurrentUser())
         return;
-    std::vector<qint16> ids;
-    for (const EdListItemPtr& e : m_selected)
-        if (std::find(ids.begin(), ids.end(), e->itemID()) == ids.end())
-            ids.push_back(e->itemID());
-    const bool several = ids.size() > 1;
+    const std::vector<qint16> ids =
+        reportedItemIDs(m_selected, quickReportCoversDescendants() && !flatMode());
+    const bool several = m_selected.size() > 1;
     service->quickReport(23, displayedObjectListId(), ids.front(), several ? 1 : 0,
                          several ? ids : std::vector<qint16>{});
+}
+
+void ListWindowLogic::quickOpenBalanceReport() {
+    ListQuickReportService* service = m_context.services.report;
+    if (!service || !service->offersOpenBalanceReport() || m_selected.empty() ||
+        !selectionValidForCurrentUser())
+        return;
+    const std::vector<qint16> ids =
+        reportedItemIDs(m_selected, quickReportCoversDescendants() && !flatMode());
+    const bool several = m_selected.size() > 1;
+    service->quickOpenBalanceReport(23, displayedObjectListId(), ids.front(), several ? 1 : 0,
+                                    several ? ids : std::vector<qint16>{});
 }
 
 void ListWindowLogic::preparePrintedPopUp(PopUpList& popup) const {
@@ -998,7 +1045,7 @@ bool ListWindowLogic::moveItem(const EdListItemPtr& entry, const EdListItemPtr& 
         moveItemToIndex(entry, toParent, newIndex, fromParent, fromChildIndex);
     });
     if (!m_undo.isUndoing())
-        m_undo.setActionName(format("Move %1", displayedObjectMenuName()).trimmed());
+        m_undo.setActionName(format("Move %1", undoEntryName(*entry)).trimmed());
     rearrange();
     return true;
 }

@@ -72,6 +72,12 @@ public:
     // kind 23; criterionKind 1 with several item IDs, 0 for a single entry.
     virtual void quickReport(int kind, int16_t listId, qint16 itemID, int criterionKind,
                              const std::vector<qint16>& itemIDs) = 0;
+    // The open-balance variant; off while a service does not offer it.
+    virtual bool offersOpenBalanceReport() const { return false; }
+    virtual void quickOpenBalanceReport(int kind, int16_t listId, qint16 itemID, int criterionKind,
+                                        const std::vector<qint16>& itemIDs) {
+        (void)kind, (void)listId, (void)itemID, (void)criterionKind, (void)itemIDs;
+    }
 };
 // The legacy list clipboard and the window behind.
 class ListUseService {
@@ -120,6 +126,8 @@ Keys keysForPrefix(const QString& prefix);
 
 // The view filter chosen for the company (0 when none is saved).
 unsigned viewSelection(const Keys& keys, const QString& companyUUID);
+// The same among count filters; none when nothing (or nothing in range) is saved.
+std::optional<unsigned> storedViewSelection(const Keys& keys, const QString& companyUUID, unsigned count);
 void setViewSelection(const Keys& keys, const QString& companyUUID, unsigned index);
 // The sort saved for the company: none when nothing is saved or the saved value is not a JSON array of
 // {key, ascending, comparison} with allowed keys (both mean manual order).
@@ -183,6 +191,8 @@ struct ListItemValidation {
     std::optional<QString> title;
     // The tag is not the list window's: the next target validates and performs it.
     bool passedOn = false;
+    // The item is not offered at all (hidden).
+    bool hidden = false;
 };
 
 class ListWindowLogic {
@@ -220,6 +230,21 @@ public:
     virtual bool canDragAndDrop() const;
     // The flat lists do not re-sort.
     virtual bool isFlatList() const { return false; }
+    // The view menu's titles; by default All, Active and Inactive with the plural name.
+    virtual QStringList viewFilterTitles() const;
+    // Whether the entry passes the view filter of the index (by default: all, active, inactive).
+    virtual bool passesViewFilter(const EdListItem& entry, unsigned index) const;
+    // The view filter of a company with none saved.
+    virtual unsigned defaultViewSelection() const { return 0; }
+    // The name an undo action gives the entry ("Delete Class"); by default the singular name.
+    virtual QString undoEntryName(const EdListItem& entry) const {
+        (void)entry;
+        return displayedObjectMenuName();
+    }
+    // The view the list clipboard names.
+    virtual int16_t clipboardView() const { return 0; }
+    // Whether a quick report on several entries covers their descendants too (in tree mode).
+    virtual bool quickReportCoversDescendants() const { return false; }
     // Text and tooltip of an entry's row.
     virtual QString rowText(const EdListItem& entry) const;
     virtual QString rowToolTip(const EdListItem& entry) const;
@@ -299,6 +324,7 @@ public:
     virtual void use();
     void pasteSelectionToWindow(QObject* window);
     void quickReport();
+    void quickOpenBalanceReport();
     void printList();
     void emailAsPDF();
     void saveAsText();

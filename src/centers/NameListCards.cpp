@@ -1,6 +1,7 @@
 #include "centers/NameListCards.h"
 
 #include "core/AppServices.h"
+#include "platform/VCardReader.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -23,40 +24,6 @@ struct CardLine {
     QString kindParam;
     QString value;
 };
-
-QString unescape(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'\\' && i + 1 < text.size()) {
-            const QChar n = text[++i];
-            out += (n == u'n' || n == u'N') ? QChar(u'\n') : n;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-// Splits a structured value at unescaped semicolons, each part unescaped.
-QStringList components(const QString& value) {
-    QStringList parts;
-    QString current;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        if (value[i] == u'\\' && i + 1 < value.size()) {
-            current += value[i];
-            current += value[++i];
-        } else if (value[i] == u';') {
-            parts << unescape(current);
-            current.clear();
-        } else {
-            current += value[i];
-        }
-    }
-    parts << unescape(current);
-    return parts;
-}
 
 std::optional<CardLine> parseLine(const QString& line) {
     const qsizetype colon = line.indexOf(u':');
@@ -92,14 +59,14 @@ bool overBound(const QStringList& parts) {
 // Applies one property to the card; false when the property's value is over a bound.
 bool applyLine(AddressCard& card, const CardLine& l) {
     if (l.name == u"N") {
-        const QStringList n = components(l.value);
+        const QStringList n = vcard::Components(l.value);
         if (overBound(n))
             return false;
         card.last = n.value(0).trimmed();
         card.first = n.value(1).trimmed();
         card.middle = n.value(2).trimmed();
     } else if (l.name == u"ORG") {
-        const QStringList o = components(l.value);
+        const QStringList o = vcard::Components(l.value);
         if (overBound(o))
             return false;
         card.organization = o.value(0).trimmed();
@@ -108,14 +75,14 @@ bool applyLine(AddressCard& card, const CardLine& l) {
     } else if (l.name == u"X-ABSHOWAS") {
         card.showsAsCompany = l.value.trimmed().compare(u"COMPANY", Qt::CaseInsensitive) == 0;
     } else if (l.name == u"TEL" || l.name == u"EMAIL") {
-        QString v = unescape(l.value).trimmed();
+        QString v = vcard::Unescape(l.value).trimmed();
         if (v.startsWith(u"tel:", Qt::CaseInsensitive))
             v = v.mid(4);
         if (v.size() > kCardMaxFieldChars)
             return false;
         (l.name == u"TEL" ? card.phones : card.emails).push_back({l.types, v});
     } else if (l.name == u"ADR") {
-        const QStringList a = components(l.value);
+        const QStringList a = vcard::Components(l.value);
         if (overBound(a))
             return false;
         card.addresses.push_back({l.types, a.value(2).trimmed(), a.value(3).trimmed(), a.value(4).trimmed(),

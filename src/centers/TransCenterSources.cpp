@@ -322,61 +322,8 @@ bool TransCenterAccess::holdsOneOf(const QStringList& roles) const {
     return UsersMgr::sharedInstance().checkCurrentUserForRoles(roles) > 0;
 }
 
-bool DateFilter::matches(const store::ValueForKeyPath& values, const QDateTime& today) const {
-    if (extra && !store::evaluatePredicate(*extra, values))
-        return false;
-    if (!start)
-        return true;
-    const QVariant v = values(keyPath);
-    if (!v.isValid() || v.isNull())
-        return false;
-    const QDateTime d = v.toDateTime();
-    return d.isValid() && d >= start(today) && (!end || d < end(today));
-}
-
-bool Filter::matches(const store::ValueForKeyPath& values, const QDateTime& today) const {
-    if (predicate && !store::evaluatePredicate(*predicate, values))
-        return false;
-    return !range || range->matches(values, today);
-}
-
 const std::vector<DateFilter>& TransCenterDateFilters() {
-    using namespace DateExt;
-    static const std::vector<DateFilter> filters = [] {
-        const std::vector<std::tuple<const char*, DateFilter::DateOf, DateFilter::DateOf>> rows = {
-            {"All Dates", nullptr, nullptr},
-            {"Today", &startOfToday, &startOfTommorrow},
-            {"This Week", &startOfThisWeek, &startOfNextWeek},
-            {"This Week-to-date", &startOfThisWeek, &startOfTommorrow},
-            {"This Month", &startOfThisMonth, &startOfNextMonth},
-            {"This Month-to-date", &startOfThisMonth, &startOfTommorrow},
-            {"This Fiscal Quarter", &startOfThisFiscalQuarter, &startOfNextFiscalQuarter},
-            {"This Fiscal Quarter-to-date", &startOfThisFiscalQuarter, &startOfTommorrow},
-            {"This Fiscal Year", &startOfThisFiscalYear, &startOfNextFiscalYear},
-            {"This Fiscal Year-to-date", &startOfThisFiscalYear, &startOfTommorrow},
-            {"Yesterday", &startOfYesterday, &startOfToday},
-            {"Last Week", &startOfLastWeek, &startOfThisWeek},
-            {"Last Week-to-date", &startOfLastWeek, &startOfDayAfterLastWeekToRelativeDate},
-            {"Last Month", &startOfLastMonth, &startOfThisMonth},
-            {"Last Month-to-date", &startOfLastMonth, &startOfDayAfterLastMonthToRelativeDate},
-            {"Last Fiscal Quarter", &startOfLastFiscalQuarter, &startOfThisFiscalQuarter},
-            {"Last Fiscal Quarter-to-date", &startOfLastFiscalQuarter,
-             &startOfDayAfterLastFiscalQuarterToRelativeDate},
-            {"Last Fiscal Year", &startOfLastFiscalYear, &startOfThisFiscalYear},
-            {"Last Fiscal Year-to-date", &startOfLastFiscalYear,
-             &startOfDayAfterLastFiscalYearToRelativeDate},
-            {"Next Week", &startOfNextWeek, &startOf2ndWeek},
-            // Starts this week, not next.
-            {"Next 4 Weeks", &startOfThisWeek, &startOf4thWeek},
-            {"Next Month", &startOfNextMonth, &startOf2ndMonth},
-            {"Next Fiscal Quarter", &startOfNextFiscalQuarter, &startOf2ndFiscalQuarter},
-            {"Next Fiscal Year", &startOfNextFiscalYear, &startOf2ndFiscalYear},
-        };
-        std::vector<DateFilter> out;
-        for (const auto& [name, start, end] : rows)
-            out.push_back(DateFilter{loc(name), start, end, QStringLiteral("date"), std::nullopt});
-        return out;
-    }();
+    static const std::vector<DateFilter> filters = StandardDateFilters();
     return filters;
 }
 

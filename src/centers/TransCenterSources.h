@@ -6,6 +6,7 @@
 // columns use; and narrowing, searching and totalling the lines of one source in one pass over the lines
 // the target manager holds.
 
+#include "centers/CenterFilters.h"
 #include "objects/TransactionTargetManager.h"
 #include "store/KeyValuePredicate.h"
 #include "store/Predicate.h"
@@ -25,30 +26,6 @@ class ObjectsMgr;
 }
 
 namespace centers {
-
-// A period answered by the current date: [start, end), compared on a key path; no start means no
-// restriction. An extra predicate may narrow it further.
-struct DateFilter {
-    using DateOf = QDateTime (*)(const QDateTime& today);
-    QString name;
-    DateOf start = nullptr;
-    DateOf end = nullptr;
-    QString keyPath = QStringLiteral("date");
-    std::optional<store::Predicate> extra;
-
-    bool restricts() const { return start != nullptr; }
-    bool matches(const store::ValueForKeyPath& values, const QDateTime& today) const;
-};
-
-// One entry of the filter-by menu: none for the unrestricted entries; an account entry names its account.
-struct Filter {
-    QString name;
-    std::optional<store::Predicate> predicate;
-    std::optional<DateFilter> range;
-    qint16 contextAccount = 0;
-
-    bool matches(const store::ValueForKeyPath& values, const QDateTime& today) const;
-};
 
 enum class AccountFilterKind { None, Bank, CreditCard };
 

@@ -31,6 +31,15 @@ namespace objects {
 // ---- The installed engine
 
 namespace {
+
+std::function<void()>& syncHelpOpener() {
+    static std::function<void()> open;
+    return open;
+}
+
+} // namespace
+
+namespace {
 std::mutex& engineMutex() {
     static std::mutex m;
     return m;
@@ -176,15 +185,20 @@ public:
         const store::Error error = store::EndTransaction(*connection, true);
         return !error.isSet();
     }
-    // The customer center has no contacts-sync help page yet; with no engine installed the program
-    // never reaches the first synchronisation that shows it.
-    void showContactsSyncHelp() override {}
+    void showContactsSyncHelp() override {
+        if (const auto& open = syncHelpOpener())
+            open();
+    }
 
 private:
     ObjectsMgr& m_mgr;
 };
 
 } // namespace
+
+void SetContactsSyncHelpOpener(std::function<void()> open) {
+    syncHelpOpener() = std::move(open);
+}
 
 std::unique_ptr<ContactsSyncHost> MakeProgramContactsSyncHost(ObjectsMgr& mgr) {
     return std::make_unique<ProgramHost>(mgr);

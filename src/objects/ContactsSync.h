@@ -60,6 +60,8 @@ public:
 };
 
 std::unique_ptr<ContactsSyncHost> MakeProgramContactsSyncHost(ObjectsMgr& mgr);
+// What the program's host opens for the first synchronisation's help (the window layer fills it).
+void SetContactsSyncHelpOpener(std::function<void()> open);
 
 class ContactsSyncClient : public ContactsSyncDataSource {
 public:

@@ -311,6 +311,7 @@ void ListWindowController::validateActionMenu(QMenu* menu) {
             a->setChecked(m_logic->flatMode());
         }
         a->setEnabled(v.enabled);
+        a->setVisible(!v.hidden);
         const QString own = a->property(kTitleProperty).toString();
         a->setText(v.title && m_logic->menuIsOpen() ? *v.title : own);
     }
@@ -518,6 +519,7 @@ void ListWindowController::showSelection(const std::vector<ObjectFilterProxy*>& 
         m_outline->scrollTo(first);
     }
     --m_syncing;
+    selectionDidChange();
 }
 
 void ListWindowController::expansionChanged() {
@@ -563,6 +565,7 @@ void ListWindowController::userSelectionChanged() {
         if (chosen.contains(n))
             nodes.push_back(n);
     m_logic->selectionProposed(nodes);
+    selectionDidChange();
 }
 
 } // namespace centers

@@ -97,6 +97,8 @@ protected:
     virtual std::vector<std::pair<int, QString>> ownCommands() const { return {}; }
     // A double click on a row edits it.
     virtual void rowActivated(ObjectFilterProxy* node);
+    // The selection changed (the user's or the logic's).
+    virtual void selectionDidChange() {}
     // The bottom bar, for a subclass's own buttons (the action menu's button stands first).
     QHBoxLayout* bottomBar() const { return m_bottomBar; }
     ListWindowEngine* engine() const { return m_engine.get(); }

@@ -603,7 +603,10 @@ void EntriesInstallNameWindows() {
         if (n)
             NameEditWindow::openOnTab(int16_t(recNum), int16_t(n->type + 1), QStringLiteral("Notes"));
     });
-    NameHooks().editItem = [](int16_t recNum, int16_t view, int32_t) -> int16_t {
+    NameHooks().editItem = [](int16_t recNum, int16_t view, int32_t initial) -> int16_t {
+        // A new entry's initial value is its parent: a new job of that customer.
+        if (recNum <= 0 && view == 1 && initial > 0)
+            return NameEditWindow::openNewJob(int16_t(initial)) ? 1 : 0;
         return NameEditWindow::openFor(recNum, view) ? 1 : 0;
     };
     NameHooks().setUpItem = [](const QString& text, TFWindowRef, int16_t view, int32_t) -> int16_t {

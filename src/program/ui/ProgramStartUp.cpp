@@ -19,6 +19,7 @@
 #include "centers/PurchaseTransForms.h"
 #include "centers/SalesFormEntries.h"
 #include "centers/ui/ChartOfAccountsWindow.h"
+#include "centers/ui/CustomerCenterWindow.h"
 #include "centers/ui/ListWindowOpeners.h"
 #include "centers/ui/TransCenterInstall.h"
 #include "centers/ui/SimpleListWindows.h"
@@ -229,6 +230,8 @@ bool Program::start() {
     centers::RegisterTransactionWindows();
     // The transaction center, the reminders list and the due memorized transactions' chooser.
     centers::InstallTransCenterAndReminders();
+    // Customers > Customer Center, its toolbar button and stored command, the customers' Show List.
+    centers::CustomerCenterWindowController::install();
     // Reports open in their windows from the Reports menu, its recent and favourite entries.
     InstallReportWindows();
     // Reports > Report Center, the memorized-report list and the toolbar's report-center button.

@@ -1,0 +1,168 @@
+#include "centers/CustomerCenterCards.h"
+
+#include "centers/ListWindowEngine.h"
+#include "core/AppServices.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListStore.h"
+#include "lists/EdListTypes.h"
+#include "lists/EdListWrite.h"
+#include "lists/NameParse.h"
+#include "objects/AddressParser.h"
+#include "objects/ObjectsMgr.h"
+
+namespace centers {
+
+namespace {
+
+using vcard::Card;
+
+QString loc(const char* text) {
+    return AppServices::localizedString(QString::fromUtf8(text));
+}
+
+// The record's fields hold so many bytes; a longer text is cut at a character boundary.
+constexpr int kTextBytes = 41;
+constexpr int kPhoneBytes = 21;
+constexpr int kZipBytes = 20;
+constexpr int kEmailBytes = 99;
+
+QString cut(const QString& text, int bytes = kTextBytes) {
+    return NameCutBytes(text.trimmed(), bytes);
+}
+
+// The five block lines of an address set: the name, then the address composed from its fields.
+void composeBlock(Name& n, int set, const QString& heading) {
+    objects::AddressDetailType detail;
+    detail.Clear();
+    const QStringList streets = n.street1[size_t(set)].split(u'\n');
+    for (int i = 0; i < 4 && i < streets.size(); ++i)
+        objects::SetAddrField(detail.street[i], objects::kAddrLineSize,
+                              std::string_view(streets[i].toUtf8()));
+    objects::SetAddrField(detail.city, sizeof detail.city, std::string_view(n.city[size_t(set)].toUtf8()));
+    objects::SetAddrField(detail.state, sizeof detail.state,
+                          std::string_view(n.region[size_t(set)].toUtf8()));
+    objects::SetAddrField(detail.postalCode, sizeof detail.postalCode,
+                          std::string_view(n.postalCode[size_t(set)].toUtf8()));
+    objects::SetAddrField(detail.country, sizeof detail.country,
+                          std::string_view(n.country[size_t(set)].toUtf8()));
+    objects::NameParser::ComposeAddressBlock(detail, nullptr);
+    std::array<QString, 5>& block = set == 0 ? n.addr : n.shipTo;
+    block = EmptyTexts<5>();
+    size_t line = 0;
+    block[line++] = heading;
+    for (size_t i = 0; i < objects::kAddrBlockLines && line < block.size(); ++i) {
+        const QString text = QString::fromUtf8(detail.editLines[i]).trimmed();
+        if (!text.isEmpty())
+            block[line++] = text;
+    }
+}
+
+void fillAddress(Name& n, int set, const vcard::Address& a) {
+    const size_t s = size_t(set);
+    QStringList streets;
+    for (const QString& line : a.street.split(u'\n', Qt::SkipEmptyParts))
+        streets << cut(line);
+    n.street1[s] = streets.value(0);
+    n.street2[s] = streets.value(1);
+    n.street3[s] = streets.value(2);
+    n.street4[s] = streets.value(3);
+    n.city[s] = cut(a.city);
+    n.region[s] = cut(a.region);
+    n.postalCode[s] = cut(a.postalCode, kZipBytes);
+    n.country[s] = cut(a.country);
+}
+
+bool isLabelled(const vcard::Value& v, const char* label) {
+    return Card::hasLabel(v.types, v.label, QString::fromLatin1(label));
+}
+
+} // namespace
+
+std::optional<QString> RefusalOfCustomerCards(const std::vector<Card>& cards) {
+    for (const Card& c : cards)
+        if (!c.isPerson() || (c.first.isEmpty() && c.last.isEmpty() && c.organization.isEmpty()))
+            return loc("The dropped cards could not be read, so no entries were made.");
+    return std::nullopt;
+}
+
+Name CustomerRecordFromCard(const Card& card, bool syncOn) {
+    Name n(0);
+    n.type = 0;
+    n.first = cut(card.first);
+    n.last = cut(card.last);
+    n.companyName = cut(card.organization);
+    // Work to telephone 1, work fax to the fax, mobile or home to telephone 2 (a later one replaces an
+    // earlier); the walk stops after three numbers were used.
+    int used = 0;
+    for (const vcard::Value& phone : card.phones) {
+        if (used >= 3)
+            break;
+        const bool fax = isLabelled(phone, "fax");
+        if (isLabelled(phone, "work") && !fax)
+            n.tel1 = cut(phone.value, kPhoneBytes);
+        else if (isLabelled(phone, "work") && fax)
+            n.faxNum = cut(phone.value, kPhoneBytes);
+        else if ((isLabelled(phone, "cell") || isLabelled(phone, "mobile") || isLabelled(phone, "home")) &&
+                 !fax)
+            n.tel2 = cut(phone.value, kPhoneBytes);
+        else
+            continue;
+        ++used;
+    }
+    for (const vcard::Value& mail : card.emails)
+        if (isLabelled(mail, "work")) {
+            n.email = cut(mail.value, kEmailBytes);
+            break;
+        }
+    // No field of a card gives the order of the names: first name first.
+    const QString person = QStringList{n.first, n.last}.join(u' ').trimmed();
+    n.name = cut(card.showsAsCompany() || person.isEmpty() ? n.companyName : person);
+    const QString heading = n.companyName.isEmpty() ? person : n.companyName;
+    int addresses = 0;
+    for (const vcard::Address& a : card.addresses) {
+        if (addresses >= 2)
+            break;
+        const bool billTo = Card::hasLabel(a.types, a.label, QStringLiteral("work")) ||
+                            Card::hasLabel(a.types, a.label, QStringLiteral("bill to"));
+        const bool shipTo = Card::hasLabel(a.types, a.label, QStringLiteral("ship to"));
+        if (!billTo && !shipTo)
+            continue;
+        const int set = shipTo ? 1 : 0;
+        fillAddress(n, set, a);
+        composeBlock(n, set, heading);
+        ++addresses;
+    }
+    n.shouldSync = syncOn;
+    return n;
+}
+
+CustomerWriter NamesListCustomerWriter() {
+    return [](const Name& record) {
+        EdListType* names = EdListTypeToList(kNamesListID);
+        EdListDocumentStore* store = EdListCurrentStore();
+        // A connection of its own per card: a failed insert is never pending in the next one.
+        std::unique_ptr<EdListConnection> c = store ? store->newEditConnection() : nullptr;
+        if (!names || !c)
+            return false;
+        ListTransactionGuard guard(c.get(), names);
+        return EdListWriteElement(c.get(), names, 1, 0, record) > 0 && guard.commit(false);
+    };
+}
+
+QStringList CreateCustomersFromCards(const std::vector<Card>& cards, bool syncOn,
+                                     const CustomerWriter& write) {
+    QStringList failed;
+    objects::ObjectsMgr* mgr = objects::CurrentObjectsMgr();
+    if (syncOn && mgr)
+        mgr->suspendSync();
+    for (const Card& card : cards) {
+        const Name record = CustomerRecordFromCard(card, syncOn);
+        if (!write || !write(record))
+            failed << record.name;
+    }
+    if (syncOn && mgr)
+        mgr->resumeSync();
+    return failed;
+}
+
+} // namespace centers

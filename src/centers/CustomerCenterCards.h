@@ -1,0 +1,27 @@
+#pragma once
+
+// Address cards dropped on the customer center become customers: names, organisation, telephones by
+// label, the work e-mail, the bill-to and ship-to addresses, the name shown, and the sync mark while
+// sync is on. The whole drop is refused when a card is no person or has no name and no organisation;
+// otherwise each card is stored in a store transaction of its own, so one that fails leaves the others.
+
+#include "platform/VCardReader.h"
+#include "records/AccountRecords.h"
+
+#include <functional>
+
+namespace centers {
+
+// Why the cards are refused; none when they may be dropped.
+std::optional<QString> RefusalOfCustomerCards(const std::vector<vcard::Card>& cards);
+// The customer a card gives.
+Name CustomerRecordFromCard(const vcard::Card& card, bool syncOn);
+
+// Stores one record in a store transaction of its own; false when it was not stored.
+using CustomerWriter = std::function<bool(const Name& record)>;
+CustomerWriter NamesListCustomerWriter();
+// Makes a customer of each card (sync suspended meanwhile while sync is on); the names not stored.
+QStringList CreateCustomersFromCards(const std::vector<vcard::Card>& cards, bool syncOn,
+                                     const CustomerWriter& write = NamesListCustomerWriter());
+
+} // namespace centers

@@ -1,0 +1,457 @@
+#include "centers/CustomerCenterLogic.h"
+
+#include "centers/ListWindowEngine.h"
+#include "centers/TransCenterSources.h"
+#include "core/AppServices.h"
+#include "core/Messages.h"
+#include "core/WindowGlue.h"
+#include "entries/EdListEditForm.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListPopup.h"
+#include "lists/EdListStore.h"
+#include "lists/EdListTypes.h"
+#include "lists/EdListWrite.h"
+#include "lists/NameRules.h"
+#include "objects/ObjectsMgr.h"
+#include "prefs/Prefs.h"
+#include "records/AccountRecords.h"
+#include "records/RecordEntity.h"
+#include "registers/RegWindows.h"
+#include "transactions/TransEdit.h"
+
+namespace centers {
+
+namespace {
+
+QString loc(const char* text) {
+    return AppServices::localizedString(QString::fromUtf8(text));
+}
+
+const Name* nameOf(const EdListItem& entry) {
+    return dynamic_cast<const Name*>(entry.getEdListItemPtr());
+}
+
+store::Decimal balanceOf(const EdListItem& entry) {
+    const Name* n = nameOf(entry);
+    if (!n || !n->endingBal)
+        return store::Decimal::fromInt(0);
+    const BalType b = n->endingBal->bal();
+    return b.IsEmpty() ? store::Decimal::fromInt(0) : RecordEntity::ToStoreDecimal(b.asNSDecimalNumber());
+}
+
+constexpr int kJobTooDeep = 162;  // of group 2000
+constexpr int kDeepestParent = 3; // sub-levels 0 to 4
+constexpr int16_t kARAccountType = 2;
+constexpr int kOpenMode = 2;
+
+// Writes the sync flag of the customers on one connection, in one store transaction.
+QString writeSyncMarks(const std::vector<qint16>& customers, bool sync) {
+    EdListType* names = EdListTypeToList(kNamesListID);
+    EdListDocumentStore* store = EdListCurrentStore();
+    std::unique_ptr<EdListConnection> c = store ? store->newEditConnection() : nullptr;
+    if (!names || !c)
+        return ListCommitErrorText();
+    objects::ObjectsMgr* mgr = objects::CurrentObjectsMgr();
+    if (mgr)
+        mgr->suspendSync();
+    bool written = true;
+    {
+        ListTransactionGuard guard(c.get(), names);
+        for (qint16 id : customers) {
+            const auto* stored = dynamic_cast<const Name*>(names->GetElement(id));
+            if (!stored)
+                continue;
+            Name copy = *stored;
+            copy.shouldSync = sync;
+            written = written && EdListWriteElement(c.get(), names, 1, id, copy) > 0;
+        }
+        written = written && guard.commit(false);
+    }
+    if (mgr)
+        mgr->resumeSync();
+    return written ? QString() : ListCommitErrorText();
+}
+
+} // namespace
+
+CustomerCenterHooks DefaultCustomerCenterHooks() {
+    CustomerCenterHooks h;
+    h.newTransaction = [](int16_t view) -> QObject* {
+        return EditTrans(0, 0, view, nullptr, kOpenMode, 0, nullptr);
+    };
+    h.useRegister = [](qint16 customer) { RegCreateCustomerUseAccnt(kARAccountType, customer, -1); };
+    h.notePad = [](qint16 customer) { Notepad(nullptr, 0, customer); };
+    h.prepareJob = [](qint16& parent, QObject* window) {
+        EdListType* names = EdListTypeToList(kNamesListID);
+        int16_t recNum = parent;
+        const bool go = names && TEJAddJob(names, 1, recNum, window) != 0;
+        parent = recNum;
+        return go;
+    };
+    h.editNewJob = [](qint16 parent, QObject* window) {
+        if (EdListType* names = EdListTypeToList(kNamesListID))
+            EdListDoEdit(names, 1, 0, parent, nullptr, window, false);
+    };
+    h.markSync = &writeSyncMarks;
+    h.syncOn = [] {
+        const Prefs* prefs = PrefGetPref();
+        return prefs && prefs->syncOn();
+    };
+    h.estimatesOn = [] {
+        const Prefs* prefs = PrefGetPref();
+        return prefs && prefs->isEstimatingActive();
+    };
+    return h;
+}
+
+CustomerCenterLogic::CustomerCenterLogic(ListWindowContext context, ListWindowView& view,
+                                         CustomerCenterHooks hooks)
+    : ListWindowLogic(std::move(context), view), m_hooks(std::move(hooks)),
+      m_viewFilters(BuildCustomerCenterFilterContent().customerFilterContent) {}
+
+int16_t CustomerCenterLogic::displayedObjectListId() const {
+    return kNamesListID;
+}
+
+QString CustomerCenterLogic::displayedObjectMenuName() const {
+    return loc("Customer:Job");
+}
+
+QString CustomerCenterLogic::displayedObjectMenuNamePlural() const {
+    return loc("Customer");
+}
+
+QString CustomerCenterLogic::windowTitle() const {
+    return loc("Customer Center");
+}
+
+std::optional<store::Predicate> CustomerCenterLogic::searchFilterPredicate() const {
+    if (searchString().isEmpty())
+        return std::nullopt;
+    // The typed text is only ever a bound value.
+    return store::Predicate::format(QStringLiteral("%K contains[c] %@"),
+                                    {flatMode() ? flatNameKey() : hierarchicalNameKey(), searchString()});
+}
+
+bool CustomerCenterLogic::validateObjectMove(int16_t from, int16_t to, int16_t toSubLevel,
+                                             EdListConnection* connection) {
+    EdListType* names = EdListTypeToList(kNamesListID);
+    return names && NameValidateMove(connection, names, 1, from, to, toSubLevel, view().windowObject()) != 0;
+}
+
+QStringList CustomerCenterLogic::sortableKeys() const {
+    return {hierarchicalNameKey(), flatNameKey(), QStringLiteral("endingHierarchicalBalanceAsNumber")};
+}
+
+ListWindowSettings::Keys CustomerCenterLogic::settingsKeys() const {
+    return {QStringLiteral("CustomerCenterSourceSelectionKey"),
+            QStringLiteral("CustomerCenterSortDefaultsKey"), QStringLiteral("CustomerCenterFlatMode"),
+            QStringLiteral("CustomerCenter:")};
+}
+
+QStringList CustomerCenterLogic::viewFilterTitles() const {
+    QStringList out;
+    for (const Filter& f : m_viewFilters)
+        out << f.name;
+    return out;
+}
+
+bool CustomerCenterLogic::passesViewFilter(const EdListItem& entry, unsigned index) const {
+    if (index == unsigned(kCustomersWithOpenBalances))
+        return !hierarchicalBalance(entry).isZero();
+    return ListWindowLogic::passesViewFilter(entry, index);
+}
+
+unsigned CustomerCenterLogic::defaultViewSelection() const {
+    EdListDocumentStore* store = EdListCurrentStore();
+    std::unique_ptr<EdListConnection> c = store ? store->newEditConnection() : nullptr;
+    PopUpList popup;
+    popup.popupId = displayedObjectPopUpResID();
+    ReadHideInactiveOption(c.get(), &popup);
+    return popup.hideInactive ? 1u : 0u;
+}
+
+bool CustomerCenterLogic::isCustomer(const EdListItem& entry) {
+    return entry.parentItemID() == 0;
+}
+
+QString CustomerCenterLogic::undoEntryName(const EdListItem& entry) const {
+    return isCustomer(entry) ? loc("Customer") : loc("Job");
+}
+
+store::Decimal CustomerCenterLogic::hierarchicalBalance(const EdListItem& entry) const {
+    if (context().mayUse && !context().mayUse(entry))
+        return store::Decimal::fromInt(0);
+    store::Decimal total = balanceOf(entry);
+    for (const EdListItem* d : entry.descendants())
+        total = total.plus(balanceOf(*d));
+    return total;
+}
+
+QString CustomerCenterLogic::cellText(const EdListItem& entry, const QString& column) const {
+    if (column == u"Name")
+        return flatMode() ? entry.pathName() : entry.name();
+    if (column == u"Balance") {
+        if (context().mayUse && !context().mayUse(entry))
+            return QString();
+        return AmountText(hierarchicalBalance(entry));
+    }
+    const Name* n = nameOf(entry);
+    if (!n)
+        return QString();
+    if (column == u"Notes")
+        return n->notes.trimmed().isEmpty() ? QString() : QStringLiteral("1");
+    if (column == u"JobStatus") {
+        const Prefs* prefs = PrefGetPref();
+        return n->jobStatus != 0 && prefs ? prefs->jobStatusString(n->jobStatus) : QString();
+    }
+    if (column == u"Sync")
+        return isCustomer(entry) && n->shouldSync ? QStringLiteral("1") : QString();
+    return QString();
+}
+
+bool CustomerCenterLogic::displayCustomerDetail() const {
+    int customers = 0, jobs = 0;
+    for (const EdListItemPtr& e : selectedItems())
+        (isCustomer(*e) ? customers : jobs)++;
+    return customers >= jobs;
+}
+
+QString CustomerCenterLogic::detailHeader() const {
+    return displayCustomerDetail() ? loc("Customer Information") : loc("Job Information");
+}
+
+QString CustomerCenterLogic::detailEditTitle() const {
+    return displayCustomerDetail() ? loc("Edit Customer...") : loc("Edit Job...");
+}
+
+QString CustomerCenterLogic::entryKindTitle(const char* customer, const char* job) const {
+    const bool isCust = selectedItems().empty() || isCustomer(*selectedItems().front());
+    return loc(isCust ? customer : job);
+}
+
+ListItemValidation CustomerCenterLogic::validateCommand(int tag) const {
+    ListItemValidation v;
+    const size_t n = selectedItems().size();
+    switch (tag) {
+    case ListCmd::Edit:
+        v = ListWindowLogic::validateCommand(tag);
+        v.title = entryKindTitle("Edit Customer", "Edit Job");
+        break;
+    case ListCmd::New:
+        v.enabled = true;
+        v.title = loc("New Customer");
+        break;
+    case ListCmd::Delete:
+        v = ListWindowLogic::validateCommand(tag);
+        v.title = entryKindTitle("Delete Customer", "Delete Job");
+        break;
+    case ListCmd::Resort:
+        v.enabled = true;
+        break;
+    case CustomerCmd::NotePad:
+    case CustomerCmd::UseRegister:
+        v.enabled = oneSelected();
+        break;
+    case CustomerCmd::OpenBalanceReport:
+        v.enabled = n >= 1 && selectionValidForCurrentUser() && context().services.report &&
+                    context().services.report->offersOpenBalanceReport();
+        break;
+    case CustomerCmd::AddJob:
+    case CustomerCmd::NewInvoice:
+    case CustomerCmd::NewSalesReceipt:
+    case CustomerCmd::NewStatementCharge:
+    case CustomerCmd::NewPayment:
+    case CustomerCmd::NewCreditMemo:
+        v.enabled = oneSelected();
+        break;
+    case CustomerCmd::NewEstimate:
+        // No window serves estimates yet.
+        v.enabled = false;
+        break;
+    case CustomerCmd::ToggleListOnly:
+        // Titled at once, open menu or not.
+        v.enabled = m_hooks.toggleListOnly != nullptr;
+        v.title = listToggleTitle();
+        return v;
+    case CustomerCmd::ToggleSync: {
+        const SyncItem s = syncItem();
+        v.enabled = s.enabled;
+        v.title = s.title;
+        // Not offered while sync is off (a shared file never syncs).
+        v.hidden = !s.visible;
+        return v;
+    }
+    default:
+        return ListWindowLogic::validateCommand(tag);
+    }
+    if (!menuIsOpen())
+        v.title.reset();
+    return v;
+}
+
+ListItemValidation CustomerCenterLogic::validateAction(ListAction action) const {
+    ListItemValidation v = ListWindowLogic::validateAction(action);
+    if (action == ListAction::Copy && menuIsOpen())
+        v.title = loc("Copy Customer:Job");
+    return v;
+}
+
+bool CustomerCenterLogic::handleMenuCommand(int tag) {
+    const ListItemValidation v = validateCommand(tag);
+    switch (tag) {
+    case CustomerCmd::NotePad:
+        if (v.enabled)
+            displayNotePad();
+        return true;
+    case CustomerCmd::UseRegister:
+    case CustomerCmd::NewStatementCharge:
+        if (v.enabled)
+            useRegister();
+        return true;
+    case CustomerCmd::OpenBalanceReport:
+        if (v.enabled)
+            quickOpenBalanceReport();
+        return true;
+    case CustomerCmd::AddJob:
+        if (v.enabled)
+            addJob();
+        return true;
+    case CustomerCmd::NewInvoice:
+    case CustomerCmd::NewSalesReceipt:
+    case CustomerCmd::NewPayment:
+    case CustomerCmd::NewCreditMemo:
+    case CustomerCmd::NewEstimate:
+        if (v.enabled) {
+            static const QHash<int, int16_t> views = {{CustomerCmd::NewInvoice, 4},
+                                                      {CustomerCmd::NewSalesReceipt, 5},
+                                                      {CustomerCmd::NewPayment, 7},
+                                                      {CustomerCmd::NewCreditMemo, 6},
+                                                      {CustomerCmd::NewEstimate, 24}};
+            newTransaction(views.value(tag));
+        }
+        return true;
+    case CustomerCmd::ToggleSync:
+        if (v.enabled)
+            toggleSync();
+        return true;
+    case CustomerCmd::ToggleListOnly:
+        if (m_hooks.toggleListOnly)
+            m_hooks.toggleListOnly();
+        return true;
+    default:
+        return ListWindowLogic::handleMenuCommand(tag);
+    }
+}
+
+void CustomerCenterLogic::addJob() {
+    if (selectedItems().empty())
+        return;
+    const EdListItemPtr entry = selectedItems().front();
+    const ListWindowEngine* engine = context().engine;
+    if (engine && engine->subLevel(entry->itemID()) > kDeepestParent) {
+        TFWarnMsg(kJobTooDeep, view().windowObject());
+        return;
+    }
+    qint16 parent = entry->itemID();
+    if (m_hooks.prepareJob && !m_hooks.prepareJob(parent, view().windowObject()))
+        return;
+    if (m_hooks.editNewJob)
+        m_hooks.editNewJob(parent, view().windowObject());
+}
+
+void CustomerCenterLogic::newTransaction(int16_t txView) {
+    if (!m_hooks.newTransaction || !oneSelected())
+        return;
+    if (QObject* window = m_hooks.newTransaction(txView))
+        pasteSelectionToWindow(window);
+}
+
+void CustomerCenterLogic::useRegister() {
+    if (m_hooks.useRegister && oneSelected())
+        m_hooks.useRegister(selectedItems().front()->itemID());
+}
+
+void CustomerCenterLogic::displayNotePad() {
+    if (m_hooks.notePad && oneSelected())
+        m_hooks.notePad(selectedItems().front()->itemID());
+}
+
+CustomerCenterLogic::SyncItem CustomerCenterLogic::syncItem() const {
+    SyncItem s;
+    s.visible = m_hooks.syncOn && m_hooks.syncOn();
+    if (!s.visible || selectedItems().empty())
+        return s;
+    bool anyCustomer = false;
+    for (const EdListItemPtr& e : selectedItems()) {
+        if (!isCustomer(*e))
+            continue;
+        anyCustomer = true;
+        const Name* n = nameOf(*e);
+        if (n && !n->shouldSync) {
+            s.enabled = true;
+            s.title = loc("Sync Customer(s) With Address Book");
+            return s;
+        }
+    }
+    if (anyCustomer) {
+        s.enabled = true;
+        s.title = loc("Unsync Customer(s) With Address Book");
+    }
+    return s;
+}
+
+QString CustomerCenterLogic::listToggleTitle() const {
+    return loc(m_hooks.listOnly && m_hooks.listOnly() ? "Show Customer List and Details"
+                                                      : "Show Full Customer List Only");
+}
+
+void CustomerCenterLogic::toggleSync() {
+    if (!m_hooks.markSync)
+        return;
+    std::vector<qint16> customers;
+    bool anyUnsynced = false;
+    for (const EdListItemPtr& e : selectedItems()) {
+        if (!isCustomer(*e))
+            continue;
+        customers.push_back(e->itemID());
+        const Name* n = nameOf(*e);
+        anyUnsynced = anyUnsynced || (n && !n->shouldSync);
+    }
+    if (customers.empty())
+        return;
+    const QString error = m_hooks.markSync(customers, anyUnsynced);
+    if (!error.isEmpty())
+        view().showError(error);
+}
+
+QStringList CustomerCenterLogic::externalDropTypes() const {
+    return m_hooks.offersCards ? m_hooks.cardTypes : QStringList();
+}
+
+bool CustomerCenterLogic::canDropExternal(const QMimeData& data) const {
+    return m_hooks.offersCards && m_hooks.offersCards(data);
+}
+
+bool CustomerCenterLogic::dropExternal(const QMimeData& data) {
+    if (!canDropExternal(data) || !m_hooks.cardsOfDrop)
+        return false;
+    QString error;
+    const std::optional<std::vector<vcard::Card>> cards = m_hooks.cardsOfDrop(data, &error);
+    if (!cards) {
+        view().showError(error);
+        return false;
+    }
+    if (const std::optional<QString> refused = RefusalOfCustomerCards(*cards)) {
+        view().showError(*refused);
+        return false;
+    }
+    const QStringList failed =
+        CreateCustomersFromCards(*cards, m_hooks.syncOn && m_hooks.syncOn(), m_hooks.writeCustomer);
+    if (!failed.isEmpty())
+        view().showError(loc("These cards could not be saved: %1.").arg(failed.join(QStringLiteral(", "))));
+    rearrange();
+    return failed.isEmpty();
+}
+
+} // namespace centers

@@ -1,0 +1,332 @@
+#include "centers/ui/CenterWindow.h"
+
+#include "centers/CenterFilters.h"
+#include "core/UserDefaults.h"
+#include "kit/CompanyWindowArea.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStyle>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace centers {
+
+namespace {
+
+UserDefaults& defaults() {
+    return UserDefaults::standardUserDefaults();
+}
+
+// The banner: white bold title on the dark strip, with a soft shadow.
+QLabel* makeBanner(QWidget* parent, const QString& title) {
+    auto* banner = new QLabel(title, parent);
+    banner->setObjectName(QStringLiteral("bannerTitleTextField"));
+    QFont font = banner->font();
+    font.setBold(true);
+    banner->setFont(font);
+    banner->setStyleSheet(QStringLiteral("QLabel { color: white; background: #3d4b5a; padding: 6px 12px; }"));
+    auto* shadow = new QGraphicsDropShadowEffect(banner);
+    shadow->setOffset(-1.0, 1.1);
+    shadow->setBlurRadius(0);
+    shadow->setColor(QColor(0, 0, 0, 128));
+    banner->setGraphicsEffect(shadow);
+    return banner;
+}
+
+// Moves a layout's items into another, keeping their order and stretch.
+void moveItems(QBoxLayout* from, QBoxLayout* to) {
+    QList<int> stretch;
+    for (int i = 0; i < from->count(); ++i)
+        stretch << from->stretch(i);
+    int i = 0;
+    while (QLayoutItem* item = from->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            to->addWidget(w, stretch.value(i));
+            delete item;
+        } else if (QLayout* l = item->layout()) {
+            l->setParent(nullptr);
+            to->addLayout(l, stretch.value(i));
+        } else {
+            to->addItem(item);
+        }
+        ++i;
+    }
+}
+
+} // namespace
+
+bool GetFrameFromDefaults(const QString& key, QRect& frame, int* listDivider, int* detailDivider) {
+    const QVariant v = defaults().objectForKey(key);
+    if (!v.isValid() || v.typeId() != QMetaType::QString)
+        return false;
+    const QStringList parts = v.toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const auto read = [&parts](int i, int& out) {
+        bool ok = false;
+        const double d = parts.value(i).toDouble(&ok);
+        if (ok && d > -1e6 && d < 1e6)
+            out = int(d);
+    };
+    int x = frame.x(), y = frame.y(), w = frame.width(), h = frame.height();
+    read(0, x), read(1, y), read(2, w), read(3, h);
+    frame = QRect(x, y, std::max(w, 1), std::max(h, 1));
+    if (listDivider)
+        read(4, *listDivider);
+    if (detailDivider)
+        read(5, *detailDivider);
+    return true;
+}
+
+void SaveFrameToDefaults(const QString& key, const QRect& frame, const int* listDivider,
+                         const int* detailDivider) {
+    QStringList parts;
+    for (int n : {frame.x(), frame.y(), frame.width(), frame.height()})
+        parts << QString::asprintf("%f", double(n));
+    if (listDivider && detailDivider)
+        parts << QString::asprintf("%f", double(*listDivider))
+              << QString::asprintf("%f", double(*detailDivider));
+    defaults().setObject(key, parts.join(QLatin1Char(' ')));
+}
+
+CenterWindowController::CenterWindowController(int16_t listId, objects::ProxyClass cls,
+                                               const QString& nibName, CenterFrameKeys keys, bool listOnly)
+    : ListWindowController(listId, cls, nibName), m_keys(std::move(keys)), m_listOnly(listOnly) {}
+
+CenterWindowController::~CenterWindowController() {
+    if (widget())
+        widget()->removeEventFilter(this);
+}
+
+void CenterWindowController::buildCenter(QWidget* detailView, QWidget* transactionPane) {
+    QWidget* window = widget();
+    auto* old = qobject_cast<QBoxLayout*>(window->layout());
+    m_listPane = new QWidget(window);
+    m_listPane->setObjectName(QStringLiteral("listPane"));
+    auto* listLayout = new QVBoxLayout(m_listPane);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->setSpacing(0);
+    if (old) {
+        moveItems(old, listLayout);
+        delete old;
+    }
+
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_banner = makeBanner(window, window->windowTitle());
+    layout->addWidget(m_banner);
+
+    m_listSplitter = new QSplitter(Qt::Horizontal, window);
+    m_listSplitter->setObjectName(QStringLiteral("customerSplitView"));
+    m_listSplitter->setChildrenCollapsible(false);
+    m_listSplitter->addWidget(m_listPane);
+
+    m_detailSplitter = new QSplitter(Qt::Vertical, m_listSplitter);
+    m_detailSplitter->setObjectName(QStringLiteral("xactionSplitView"));
+    m_detailSplitter->setChildrenCollapsible(false);
+    m_rightPane = m_detailSplitter;
+    auto* scroll = new QScrollArea(m_detailSplitter);
+    scroll->setObjectName(QStringLiteral("detailScrollView"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    // The detail view takes the pane's size, never less than 550 by 250 (it scrolls below that).
+    detailView->setMinimumSize(550, 250);
+    scroll->setWidget(detailView);
+    scroll->setMinimumHeight(kDetailMinimum);
+    transactionPane->setMinimumHeight(kTransactionPaneMinimum);
+    m_detailSplitter->addWidget(scroll);
+    m_detailSplitter->addWidget(transactionPane);
+    // Extra height goes to the transactions; extra width to the right pane.
+    m_detailSplitter->setStretchFactor(0, 0);
+    m_detailSplitter->setStretchFactor(1, 1);
+    m_rightPane->setMinimumWidth(kRightPaneMinimum);
+    m_listSplitter->addWidget(m_rightPane);
+    m_listSplitter->setStretchFactor(0, 0);
+    m_listSplitter->setStretchFactor(1, 1);
+    layout->addWidget(m_listSplitter, 1);
+
+    connect(m_listSplitter, &QSplitter::splitterMoved, this, [this] { storeFrame(); });
+    connect(m_detailSplitter, &QSplitter::splitterMoved, this, [this] { storeFrame(); });
+    window->installEventFilter(this);
+    // The view menu above the list is at most 250 wide; the search field keeps room to type.
+    if (viewFilter())
+        viewFilter()->setMaximumWidth(kMenuContainerMaxWidth);
+    if (searchField())
+        searchField()->setMinimumWidth(120);
+}
+
+QRect CenterWindowController::frame() const {
+    return CompanyWindowArea::frame(widget());
+}
+
+void CenterWindowController::setFrame(const QRect& frame) {
+    CompanyWindowArea::setFrame(widget(), frame);
+}
+
+void CenterWindowController::windowDidShow() {
+    if (m_shown || !m_listSplitter)
+        return;
+    m_shown = true;
+    if (QMdiSubWindow* sub = CompanyWindowArea::subWindowOf(widget()))
+        sub->installEventFilter(this);
+    restoreFrames();
+}
+
+int CenterWindowController::listMinimumWidth() const {
+    int sum = 0;
+    if (QTreeView* tree = outline()) {
+        const QHeaderView* header = tree->header();
+        for (int i = 0; i < header->count(); ++i)
+            if (!header->isSectionHidden(i))
+                sum += header->minimumSectionSize() + 1;
+        sum += tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    }
+    return std::max(250, sum);
+}
+
+int CenterWindowController::minimumWindowWidth() const {
+    if (m_listOnly)
+        return kListShapeMinimumWidth;
+    const int handle = m_listSplitter ? m_listSplitter->handleWidth() : 0;
+    return listMinimumWidth() + kRightPaneMinimum + handle + 50;
+}
+
+void CenterWindowController::updateMinimums() {
+    if (m_listPane)
+        m_listPane->setMinimumWidth(m_listOnly ? 0 : listMinimumWidth());
+    widget()->setMinimumSize(minimumWindowWidth(), kMinimumHeight);
+}
+
+void CenterWindowController::restoreFrames() {
+    const QRect current = frame();
+    QRect list = current;
+    if (!GetFrameFromDefaults(m_keys.listFrame, list)) {
+        list.setWidth(kListShapeFirstWidth);
+        SaveFrameToDefaults(m_keys.listFrame, list);
+    }
+    QRect center = current;
+    int listDivider = std::max(listMinimumWidth(), 280);
+    int detailDivider = 160;
+    if (!GetFrameFromDefaults(m_keys.centerFrame, center, &listDivider, &detailDivider))
+        SaveFrameToDefaults(m_keys.centerFrame, center, &listDivider, &detailDivider);
+    if (m_listOnly)
+        center.moveTopLeft(list.topLeft());
+    hideSecondaryListColumns(true);
+    m_forceResize = true;
+    if (!m_listOnly)
+        updateMinimums();
+    setFrame(center);
+    m_listSplitter->setSizes({listDivider, std::max(kRightPaneMinimum, center.width() - listDivider)});
+    m_detailSplitter->setSizes(
+        {detailDivider, std::max(kTransactionPaneMinimum, center.height() - detailDivider)});
+    m_forceResize = false;
+    if (m_listOnly)
+        listMode();
+    else
+        updateMinimums();
+}
+
+void CenterWindowController::setListOnlyMode(bool listOnly) {
+    if (listOnly == m_listOnly)
+        return;
+    m_listOnly = listOnly;
+    if (m_shown)
+        applyMode();
+}
+
+void CenterWindowController::applyMode() {
+    if (m_listOnly)
+        listMode();
+    else
+        centerMode();
+}
+
+void CenterWindowController::centerMode() {
+    hideSecondaryListColumns(true);
+    const QRect current = frame();
+    QRect stored = current;
+    int listDivider = std::max(listMinimumWidth(), 280);
+    int detailDivider = 160;
+    GetFrameFromDefaults(m_keys.centerFrame, stored, &listDivider, &detailDivider);
+    const QRect next(current.topLeft(), QSize(stored.width(), current.height()));
+    SaveFrameToDefaults(m_keys.centerFrame, next, &listDivider, &detailDivider);
+    m_forceResize = true;
+    m_rightPane->show();
+    updateMinimums();
+    setFrame(next);
+    m_listSplitter->setSizes({listDivider, std::max(kRightPaneMinimum, next.width() - listDivider)});
+    m_detailSplitter->setSizes(
+        {detailDivider, std::max(kTransactionPaneMinimum, next.height() - detailDivider)});
+    m_forceResize = false;
+    placeSearchField();
+}
+
+void CenterWindowController::listMode() {
+    hideSecondaryListColumns(false);
+    const QRect current = frame();
+    QRect stored = current;
+    GetFrameFromDefaults(m_keys.listFrame, stored);
+    const QRect next(current.topLeft(), QSize(stored.width(), current.height()));
+    SaveFrameToDefaults(m_keys.listFrame, next);
+    m_forceResize = true;
+    // The right pane goes: the list divider cannot be dragged in this shape.
+    m_rightPane->hide();
+    updateMinimums();
+    setFrame(next);
+    m_forceResize = false;
+    placeSearchField();
+}
+
+void CenterWindowController::placeSearchField() {
+    QLineEdit* search = searchField();
+    if (!search || !m_listPane || !m_listPane->layout())
+        return;
+    // The center keeps the search at the left of the list's bar, the list shape at its right.
+    QLayout* pane = m_listPane->layout();
+    for (int i = 0; i < pane->count(); ++i) {
+        auto* bar = qobject_cast<QBoxLayout*>(pane->itemAt(i)->layout());
+        const int at = bar ? bar->indexOf(search) : -1;
+        if (at < 0)
+            continue;
+        bar->removeWidget(search);
+        if (m_listOnly)
+            bar->addWidget(search, 1);
+        else
+            bar->insertWidget(0, search, 1);
+        return;
+    }
+}
+
+void CenterWindowController::storeFrame() {
+    if (m_forceResize || !m_listSplitter || !m_shown)
+        return;
+    const QRect now = frame();
+    if (m_listOnly) {
+        SaveFrameToDefaults(m_keys.listFrame, now);
+        return;
+    }
+    const QList<int> sizes = m_listSplitter->sizes();
+    const QList<int> detail = m_detailSplitter->sizes();
+    const int listDivider = sizes.value(0);
+    const int detailDivider = detail.value(0);
+    SaveFrameToDefaults(m_keys.centerFrame, now, &listDivider, &detailDivider);
+}
+
+bool CenterWindowController::eventFilter(QObject* watched, QEvent* event) {
+    const bool mine = watched == widget() || watched == CompanyWindowArea::subWindowOf(widget());
+    if (mine && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        storeFrame();
+    return ListWindowController::eventFilter(watched, event);
+}
+
+} // namespace centers

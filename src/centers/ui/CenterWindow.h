@@ -1,0 +1,96 @@
+#pragma once
+
+// The window of a center: a list window whose list pane stands left of a right pane (a detail view above
+// a transaction pane), under a dark banner with the window's title. The window has two shapes: the
+// center, and the list alone in a narrower window; each shape keeps its frame in the user defaults (the
+// center also its two divider positions), and switching keeps the origin and height of the shape left.
+// The customer and the vendor center are subclasses that fill the two panes.
+
+#include "app/ToolbarActions.h"
+#include "centers/ui/ListWindowController.h"
+
+#include <QRect>
+
+class QLabel;
+class QScrollArea;
+class QSplitter;
+
+namespace centers {
+
+// The keys a center keeps its two shapes' frames under.
+struct CenterFrameKeys {
+    QString centerFrame; // "x y width height listDivider detailDivider"
+    QString listFrame;   // "x y width height"
+};
+
+// A frame as stored: "%f" numbers separated by single blanks; a number that does not read leaves its
+// output as it was. False when the key holds nothing.
+bool GetFrameFromDefaults(const QString& key, QRect& frame, int* listDivider = nullptr,
+                          int* detailDivider = nullptr);
+void SaveFrameToDefaults(const QString& key, const QRect& frame, const int* listDivider = nullptr,
+                         const int* detailDivider = nullptr);
+
+class CenterWindowController : public ListWindowController, public ToolbarStoredCommandSource {
+    Q_OBJECT
+public:
+    ~CenterWindowController() override;
+
+    // The fixed limits of the layout.
+    static constexpr int kRightPaneMinimum = 450;
+    static constexpr int kTransactionPaneMinimum = 150;
+    static constexpr int kDetailMinimum = 100;
+    static constexpr int kListShapeMinimumWidth = 320;
+    static constexpr int kListShapeFirstWidth = 370;
+    static constexpr int kMinimumHeight = 350;
+
+    bool listOnlyMode() const { return m_listOnly; }
+    // A different mode reshapes the window.
+    void setListOnlyMode(bool listOnly);
+    void toggleListOnlyView() { setListOnlyMode(!m_listOnly); }
+
+    QLabel* banner() const { return m_banner; }
+    QSplitter* listSplitter() const { return m_listSplitter; }
+    QSplitter* detailSplitter() const { return m_detailSplitter; }
+    QWidget* listPane() const { return m_listPane; }
+    QWidget* rightPane() const { return m_rightPane; }
+    // The narrowest the list pane may be: 250, or the visible columns' minimums and a scroller.
+    int listMinimumWidth() const;
+    // The window's narrowest width in the current shape.
+    int minimumWindowWidth() const;
+    // Once the window shows (in the company's window area or on its own): the stored frames take effect.
+    void windowDidShow();
+    // What the user sees as the window's frame (its sub-window's in the company's window area).
+    QRect frame() const;
+    void setFrame(const QRect& frame);
+
+protected:
+    CenterWindowController(int16_t listId, objects::ProxyClass cls, const QString& nibName,
+                           CenterFrameKeys keys, bool listOnly);
+    // After build(): puts the list into its pane and makes the right pane from the two views.
+    void buildCenter(QWidget* detailView, QWidget* transactionPane);
+    // The list's columns only the list shape shows.
+    virtual void hideSecondaryListColumns(bool hide) { (void)hide; }
+    // The frames of the shapes are stored as the user moves and resizes the window.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void applyMode();
+    void centerMode();
+    void listMode();
+    void restoreFrames();
+    void storeFrame();
+    void placeSearchField();
+    void updateMinimums();
+
+    CenterFrameKeys m_keys;
+    bool m_listOnly = false;
+    bool m_forceResize = false;
+    bool m_shown = false;
+    QLabel* m_banner = nullptr;
+    QSplitter* m_listSplitter = nullptr;
+    QSplitter* m_detailSplitter = nullptr;
+    QWidget* m_listPane = nullptr;
+    QWidget* m_rightPane = nullptr;
+};
+
+} // namespace centers

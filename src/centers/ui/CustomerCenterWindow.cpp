@@ -1,0 +1,577 @@
+#include "centers/ui/CustomerCenterWindow.h"
+
+#include "app/AppDelegate.h"
+#include "app/MenuCommands.h"
+#include "app/SavedDesktop.h"
+#include "app/TFCompanyFileDoc.h"
+#include "centers/CenterMaps.h"
+#include "centers/ListWindowCompany.h"
+#include "centers/ui/ListWindowOpeners.h"
+#include "core/AppServices.h"
+#include "core/DateExt.h"
+#include "core/NotifyNames.h"
+#include "core/StoredArchive.h"
+#include "core/UserDefaults.h"
+#include "kit/CardDrop.h"
+#include "lists/EdListServices.h"
+#include "lists/EdListTypes.h"
+#include "objects/ContactsSync.h"
+#include "objects/TFName.h"
+#include "prefs/Prefs.h"
+#include "records/AccountRecords.h"
+#include "transactions/TransEdit.h"
+
+#include <QCborMap>
+#include <QCborValue>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace centers {
+
+namespace {
+
+const QString kNibName = QStringLiteral("CustomerCenter");
+const QString kStoredCommandClass = QStringLiteral("CustomerCenterDisplayWindowStoredCommand");
+const QString kListOnlyKey = QStringLiteral("listOnlyMode");
+constexpr int kGoToView = 10;
+constexpr int kOpenMode = 2;
+enum Column { NameColumn, BalanceColumn, NotesColumn, JobStatusColumn, SyncColumn };
+
+QString loc(const char* text) {
+    return AppServices::localizedString(QString::fromUtf8(text));
+}
+
+TFCompanyFileDoc* currentDoc() {
+    return TFCompanyFileDoc::currentCompanyDoc();
+}
+
+const QStringList& paneColumnIDs() {
+    static const QStringList ids = {
+        "customerName",  "typeName",       "documentReference", "date",
+        "dueDate",       "aging",          "accountName",       "payMethodName",
+        "amount",        "absAmount",      "arAmount",          "openBalance",
+        "arOpenBalance", "absOpenBalance", "unappliedAmount",   "remainingCredit"};
+    return ids;
+}
+
+class CustomerCenterDisplayWindowStoredCommand : public StoredCommand {
+public:
+    explicit CustomerCenterDisplayWindowStoredCommand(bool listOnly) : m_listOnly(listOnly) {}
+    void execute() override {
+        m_listOnly ? CustomerCenterWindowController::showCustomerList()
+                   : CustomerCenterWindowController::showCustomerCenter();
+    }
+    QByteArray encodeWithCoder() const override {
+        QCborMap archive;
+        archive.insert(QStringLiteral("$class"), kStoredCommandClass);
+        archive.insert(kListOnlyKey, m_listOnly);
+        return archive.toCborValue().toCbor();
+    }
+
+private:
+    bool m_listOnly;
+};
+
+// A saved command is outside data: anything but a map of the class with a boolean flag is refused.
+std::unique_ptr<StoredCommand> decodeStoredCommand(const QByteArray& archive) {
+    if (StoredArchiveClass(archive) != kStoredCommandClass)
+        return nullptr;
+    const QCborValue value = QCborValue::fromCbor(archive);
+    const QCborValue flag = value.toMap().value(kListOnlyKey);
+    return std::make_unique<CustomerCenterDisplayWindowStoredCommand>(flag.isBool() && flag.toBool());
+}
+
+const QIcon& notesIcon() {
+    static const QIcon icon(QStringLiteral(":/bundle/Notesbox.png"));
+    return icon;
+}
+
+const QIcon& syncIcon() {
+    static const QIcon icon(QStringLiteral(":/bundle/syncicon.png"));
+    return icon;
+}
+
+} // namespace
+
+// ---- Opening ---------------------------------------------------------------------------------------------
+
+CustomerCenterWindowController*
+CustomerCenterWindowController::showCustomerCenterWithSelection(qint16 itemID, bool listOnly) {
+    auto* open = FindListWindow<CustomerCenterWindowController>(currentDoc());
+    if (open)
+        open->setListOnlyMode(listOnly);
+    auto* shown = static_cast<CustomerCenterWindowController*>(ShowListWindow(kNamesListID, open, [listOnly] {
+        auto* made = new CustomerCenterWindowController(listOnly);
+        made->build();
+        made->buildCenter(made->makeDetailView(), made->makeTransactionPane());
+        made->fillMenus();
+        made->observe();
+        made->selectionDidChange();
+        return made;
+    }));
+    if (shown)
+        shown->windowDidShow();
+    if (shown && itemID > 0)
+        shown->updateWithNewSelection(itemID);
+    return shown;
+}
+
+CustomerCenterWindowController* CustomerCenterWindowController::showCustomerCenter() {
+    return showCustomerCenterWithSelection(0, false);
+}
+
+CustomerCenterWindowController* CustomerCenterWindowController::showCustomerList() {
+    return showCustomerCenterWithSelection(0, true);
+}
+
+CustomerCenterWindowController* CustomerCenterWindowController::showCustomerCenterWithSyncHelp() {
+    CustomerCenterWindowController* w = showCustomerCenter();
+    if (!w || w->m_syncHelp)
+        return w;
+    auto* sheet = new QDialog(w->widget());
+    sheet->setObjectName(QStringLiteral("contactSyncSheet"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setWindowTitle(loc("Address Book Sync"));
+    auto* layout = new QVBoxLayout(sheet);
+    auto* text = new QLabel(loc("syncHelpText"), sheet);
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    auto* ok = new QPushButton(loc("OK"), sheet);
+    ok->setObjectName(QStringLiteral("dismissSyncHelp"));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, sheet, &QDialog::accept);
+    layout->addWidget(ok, 0, Qt::AlignRight);
+    w->m_syncHelp = sheet;
+    sheet->open();
+    return w;
+}
+
+void CustomerCenterWindowController::install() {
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    objects::SetContactsSyncHelpOpener([] { showCustomerCenterWithSyncHelp(); });
+    MenuCommandHandlers::shared().setHandler(QStringLiteral("customerCenter:"),
+                                             [](int32_t) { showCustomerCenter(); });
+    // The names list's Show List for customers opens the list shape.
+    EdListRegisterViewWindowOpener(kNamesListID, 1,
+                                   [](int16_t, int16_t) { return showCustomerList() != nullptr; });
+    RegisterStoredCommandClass(kStoredCommandClass, &decodeStoredCommand);
+    NotificationCenter::defaultCenter().addObserver(NOTIFY_SAVEDESKTOP, [](const TFNotice&) {
+        if (auto* w = FindListWindow<CustomerCenterWindowController>(currentDoc()))
+            SaveWindowRestoreInfoWithStoredCommand(w->widget(), *w->storedCommandForNorvaneToolbar());
+    });
+}
+
+CustomerCenterWindowController::CustomerCenterWindowController(bool listOnly)
+    : CenterWindowController(
+          kNamesListID, objects::ProxyClass::Customer, kNibName,
+          {QStringLiteral("CustomerCenterWindowFrameKey"), QStringLiteral("CustomerListWindowFrameKey")},
+          listOnly),
+      m_pane(QStringLiteral("CustomerCenter"), BuildCustomerCenterFilterContent().transactionFilterContent) {
+    m_paneModel = std::make_unique<CenterPaneTableModel>(m_pane, paneColumnIDs());
+}
+
+CustomerCenterWindowController::~CustomerCenterWindowController() {
+    for (NotificationCenter::Token t : m_observers)
+        NotificationCenter::defaultCenter().removeObserver(t);
+    if (m_table)
+        m_table->setModel(nullptr);
+}
+
+std::unique_ptr<StoredCommand> CustomerCenterWindowController::storedCommandForNorvaneToolbar() const {
+    return std::make_unique<CustomerCenterDisplayWindowStoredCommand>(listOnlyMode());
+}
+
+std::unique_ptr<ListWindowLogic> CustomerCenterWindowController::makeLogic(ListWindowContext context,
+                                                                           ListWindowView& view) {
+    CustomerCenterHooks hooks = DefaultCustomerCenterHooks();
+    // Cards dropped from a contacts program.
+    hooks.cardTypes = kit::CardDropMimeTypes();
+    hooks.offersCards = &kit::DropOffersCards;
+    hooks.cardsOfDrop = &kit::CardsOfDrop;
+    hooks.listOnly = [this] { return listOnlyMode(); };
+    hooks.toggleListOnly = [this] { toggleListOnlyView(); };
+    return std::make_unique<CustomerCenterLogic>(std::move(context), view, std::move(hooks));
+}
+
+// ---- The list --------------------------------------------------------------------------------------------
+
+std::vector<ListColumn> CustomerCenterWindowController::columns() const {
+    auto text = [this](const char* id, int width) {
+        const QString column = QString::fromLatin1(id);
+        return ListColumn{loc(id == QLatin1String("JobStatus") ? "Job Status" : id),
+                          column,
+                          {},
+                          [this, column](const EdListItem& entry, int role) -> QVariant {
+                              return role == Qt::DisplayRole
+                                         ? QVariant(customerLogic().cellText(entry, column))
+                                         : QVariant();
+                          },
+                          width};
+    };
+    auto icon = [this](const char* id, const QIcon& picture, const QIcon& header) {
+        const QString column = QString::fromLatin1(id);
+        return ListColumn{header.isNull() ? loc(id) : QString(), column, header,
+                          [this, column, &picture](const EdListItem& entry, int role) -> QVariant {
+                              return role == Qt::DecorationRole &&
+                                             !customerLogic().cellText(entry, column).isEmpty()
+                                         ? QVariant(picture)
+                                         : QVariant();
+                          },
+                          28};
+    };
+    return {text("Name", 170), text("Balance", 90), icon("Notes", notesIcon(), QIcon()),
+            text("JobStatus", 80), icon("Sync", syncIcon(), syncIcon())};
+}
+
+std::vector<std::pair<int, QString>> CustomerCenterWindowController::ownCommands() const {
+    return {{CustomerCmd::AddJob, loc("Add Job")},
+            {CustomerCmd::NotePad, loc("Note Pad")},
+            {CustomerCmd::UseRegister, loc("Use Register")},
+            {CustomerCmd::OpenBalanceReport, loc("Open Balance Report")},
+            {CustomerCmd::ToggleSync, loc("Sync Customer(s) With Address Book")},
+            {CustomerCmd::ToggleListOnly, customerLogic().listToggleTitle()}};
+}
+
+void CustomerCenterWindowController::rowActivated(ObjectFilterProxy* node) {
+    if (!node || !node->representedObject())
+        return;
+    const QModelIndex current = outline()->currentIndex();
+    customerLogic().setSelectedItems({node->representedObject()});
+    customerLogic().updateSelection();
+    if (current.isValid() && current.column() == NotesColumn)
+        customerLogic().handleMenuCommand(CustomerCmd::NotePad);
+    else
+        customerLogic().handleMenuCommand(ListCmd::Edit);
+}
+
+void CustomerCenterWindowController::hideSecondaryListColumns(bool hide) {
+    if (!outline())
+        return;
+    outline()->setColumnHidden(NotesColumn, hide);
+    outline()->setColumnHidden(JobStatusColumn, hide);
+    const auto& hooks = customerLogic().hooks();
+    outline()->setColumnHidden(SyncColumn, !(hooks.syncOn && hooks.syncOn()));
+}
+
+void CustomerCenterWindowController::updateWithNewSelection(qint16 itemID) {
+    const ListWindowContext& c = customerLogic().context();
+    const EdListItemPtr entry = c.lookup ? c.lookup(itemID) : nullptr;
+    if (!entry)
+        return;
+    if (ObjectFilterProxy* node = customerLogic().nodeFor(entry.get()))
+        customerLogic().expandAncestorProxiesForChild(node);
+    customerLogic().setSelectedItems({entry});
+    customerLogic().updateSelection();
+}
+
+// ---- The right pane --------------------------------------------------------------------------------------
+
+QWidget* CustomerCenterWindowController::makeDetailView() {
+    auto* view = new QWidget;
+    view->setObjectName(QStringLiteral("centerDetailView"));
+    auto* layout = new QVBoxLayout(view);
+    auto* top = new QHBoxLayout;
+    m_detailHeader = new QLabel(loc("Customer Information"), view);
+    m_detailHeader->setObjectName(QStringLiteral("detailPaneHeader"));
+    QFont bold = m_detailHeader->font();
+    bold.setBold(true);
+    m_detailHeader->setFont(bold);
+    m_editButton = new QPushButton(loc("Edit Customer..."), view);
+    m_editButton->setObjectName(QStringLiteral("detailPaneEditButtons"));
+    top->addWidget(m_detailHeader);
+    top->addStretch(1);
+    top->addWidget(m_editButton);
+    layout->addLayout(top);
+    m_detailText = new QLabel(view);
+    m_detailText->setObjectName(QStringLiteral("detailText"));
+    m_detailText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_detailText->setTextFormat(Qt::RichText);
+    m_detailText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
+    layout->addWidget(m_detailText, 1);
+    auto* maps = new QHBoxLayout;
+    auto* map = new QPushButton(loc("Map"), view);
+    map->setObjectName(QStringLiteral("mapButton"));
+    auto* directions = new QPushButton(loc("Directions"), view);
+    directions->setObjectName(QStringLiteral("directionsButton"));
+    maps->addWidget(map);
+    maps->addWidget(directions);
+    maps->addStretch(1);
+    layout->addLayout(maps);
+    connect(m_detailText, &QLabel::linkActivated, this, [this](const QString& link) {
+        if (link.startsWith(QLatin1String("email:")))
+            sendEmail(link.mid(6));
+    });
+    connect(m_editButton, &QPushButton::clicked, this,
+            [this] { customerLogic().handleMenuCommand(ListCmd::Edit); });
+    connect(map, &QPushButton::clicked, this, [this] { mapOrDirections(false); });
+    connect(directions, &QPushButton::clicked, this, [this] { mapOrDirections(true); });
+    return view;
+}
+
+QWidget* CustomerCenterWindowController::makeTransactionPane() {
+    auto* pane = new QWidget;
+    pane->setObjectName(QStringLiteral("transactionPane"));
+    auto* layout = new QVBoxLayout(pane);
+    auto* bar = new QHBoxLayout;
+    const auto menu = [pane](const char* name) {
+        auto* box = new QComboBox(pane);
+        box->setObjectName(QString::fromLatin1(name));
+        // A menu is at most 250 wide.
+        box->setMaximumWidth(kMenuContainerMaxWidth);
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        return box;
+    };
+    m_showMenu = menu("showFilterMenu");
+    m_filterByMenu = menu("filterByFilterMenu");
+    m_dateMenu = menu("dateFilterMenu");
+    m_addButton = new QToolButton(pane);
+    m_addButton->setObjectName(QStringLiteral("addTransactionButton"));
+    m_addButton->setText(loc("New Transactions"));
+    m_addButton->setPopupMode(QToolButton::InstantPopup);
+    auto* add = new QMenu(m_addButton);
+    const std::pair<int, const char*> kinds[] = {{CustomerCmd::NewInvoice, "Invoice"},
+                                                 {CustomerCmd::NewSalesReceipt, "Sales Receipt"},
+                                                 {CustomerCmd::NewStatementCharge, "Statement Charge"},
+                                                 {CustomerCmd::NewPayment, "Receive Payment"},
+                                                 {CustomerCmd::NewCreditMemo, "Credit Memo"},
+                                                 {CustomerCmd::NewEstimate, "Estimate"}};
+    for (const auto& [tag, title] : kinds) {
+        QAction* a = add->addAction(loc(title));
+        a->setData(tag);
+        connect(a, &QAction::triggered, this, [this, tag = tag] { customerLogic().handleMenuCommand(tag); });
+    }
+    connect(add, &QMenu::aboutToShow, this, [this, add] {
+        for (QAction* a : add->actions())
+            a->setEnabled(customerLogic().validateCommand(a->data().toInt()).enabled);
+    });
+    m_addButton->setMenu(add);
+    bar->addWidget(new QLabel(loc("Show"), pane));
+    bar->addWidget(m_showMenu);
+    bar->addWidget(new QLabel(loc("Filter By"), pane));
+    bar->addWidget(m_filterByMenu);
+    bar->addWidget(new QLabel(loc("Date"), pane));
+    bar->addWidget(m_dateMenu);
+    bar->addStretch(1);
+    bar->addWidget(m_addButton);
+    layout->addLayout(bar);
+    m_table = new QTableView(pane);
+    m_table->setObjectName(QStringLiteral("xactionTableView"));
+    m_table->setModel(m_paneModel.get());
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->verticalHeader()->hide();
+    m_table->horizontalHeader()->setSectionsMovable(true);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    layout->addWidget(m_table, 1);
+    m_noTransactions = new QLabel(pane);
+    m_noTransactions->setObjectName(QStringLiteral("noTransactionTextField"));
+    m_noTransactions->setWordWrap(true);
+    m_noTransactions->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_noTransactions);
+    connect(m_table, &QTableView::doubleClicked, this,
+            [this](const QModelIndex& index) { doubleClickTransaction(index.row()); });
+    return pane;
+}
+
+void CustomerCenterWindowController::fillMenus() {
+    m_syncingMenus = true;
+    m_pane.restoreSelection();
+    for (const TransactionFilter* f : m_pane.showMenu())
+        m_showMenu->addItem(f->name);
+    for (const DateFilter& d : *m_pane.show().dateFilters)
+        m_dateMenu->addItem(d.name);
+    m_showMenu->setCurrentIndex(m_pane.showIndex());
+    m_dateMenu->setCurrentIndex(m_pane.dateIndex());
+    m_syncingMenus = false;
+    showChanged();
+    connect(m_showMenu, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (m_syncingMenus || index < 0)
+            return;
+        saveTableHeader();
+        m_pane.setShowIndex(index);
+        showChanged();
+    });
+    connect(m_filterByMenu, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (m_syncingMenus || index < 0)
+            return;
+        m_pane.setFilterByIndex(index);
+        refreshPane();
+    });
+    connect(m_dateMenu, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (m_syncingMenus || index < 0)
+            return;
+        m_pane.setDateIndex(index);
+        refreshPane();
+    });
+}
+
+void CustomerCenterWindowController::showChanged() {
+    m_syncingMenus = true;
+    const int filterBy = m_pane.filterByIndex();
+    m_filterByMenu->clear();
+    for (const Filter& f : m_pane.show().secondaryFilters)
+        m_filterByMenu->addItem(f.name);
+    m_filterByMenu->setCurrentIndex(filterBy);
+    m_syncingMenus = false;
+    m_paneModel->showKindColumns(m_table);
+    restoreTableHeader();
+    refreshPane();
+}
+
+void CustomerCenterWindowController::saveTableHeader() {
+    UserDefaults::standardUserDefaults().setObject(
+        m_pane.headerStateKey(), QString::fromLatin1(m_table->horizontalHeader()->saveState().toBase64()));
+}
+
+void CustomerCenterWindowController::restoreTableHeader() {
+    const QVariant saved = UserDefaults::standardUserDefaults().objectForKey(m_pane.headerStateKey());
+    if (saved.typeId() == QMetaType::QString)
+        m_table->horizontalHeader()->restoreState(QByteArray::fromBase64(saved.toString().toLatin1()));
+    // The kind's columns, whatever the saved state says.
+    m_paneModel->showKindColumns(m_table);
+}
+
+void CustomerCenterWindowController::refreshPane() {
+    TFCompanyFileDoc* doc = currentDoc();
+    m_pane.setSelection(doc ? doc->targetMgr().get() : nullptr, customerLogic().selectedItems());
+    m_pane.refresh(DateExt::currentTime());
+    m_paneModel->reset();
+    const bool empty = m_pane.rows().empty();
+    m_noTransactions->setText(empty ? m_pane.emptyMessage() : QString());
+    m_noTransactions->setVisible(empty);
+}
+
+void CustomerCenterWindowController::refreshDetail() {
+    const CustomerCenterLogic& l = customerLogic();
+    m_detailHeader->setText(l.detailHeader());
+    m_editButton->setText(l.detailEditTitle());
+    m_editButton->setEnabled(l.selectedItems().size() == 1);
+    QStringList lines;
+    if (!l.selectedItems().empty()) {
+        const EdListItemPtr& e = l.selectedItems().front();
+        lines << e->pathName();
+        if (const auto* n = dynamic_cast<const Name*>(e->getEdListItemPtr())) {
+            for (const QString& a : n->addr)
+                if (!a.trimmed().isEmpty())
+                    lines << a.trimmed();
+            if (!n->tel1.isEmpty())
+                lines << loc("Phone") + QStringLiteral(": ") + n->tel1;
+            if (!n->email.isEmpty())
+                lines << loc("Email") +
+                             QStringLiteral(": <a href=\"email:%1\">%1</a>").arg(n->email.toHtmlEscaped());
+        }
+        lines << loc("Balance") + QStringLiteral(": ") + l.cellText(*e, QStringLiteral("Balance"));
+    }
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (!lines[i].contains(QLatin1String("<a href")))
+            lines[i] = lines[i].toHtmlEscaped();
+    m_detailText->setText(lines.join(QStringLiteral("<br>")));
+}
+
+void CustomerCenterWindowController::selectionDidChange() {
+    if (!m_detailHeader)
+        return;
+    refreshDetail();
+    refreshPane();
+}
+
+// ---- Notices ---------------------------------------------------------------------------------------------
+
+void CustomerCenterWindowController::observe() {
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    m_observers.push_back(
+        center.addObserver(NOTIFY_TARGETMGRITEMADDED, [this](const TFNotice& n) { lineNotice(n, false); }));
+    m_observers.push_back(
+        center.addObserver(NOTIFY_TARGETMGRITEMMUTATED, [this](const TFNotice& n) { lineNotice(n, false); }));
+    m_observers.push_back(
+        center.addObserver(NOTIFY_TARGETMGRITEMDELETED, [this](const TFNotice& n) { lineNotice(n, true); }));
+    m_observers.push_back(center.addObserver(NOTIFY_OBJMGRITEMMUTATED, [this](const TFNotice&) {
+        if (!isClosed())
+            refreshDetail();
+    }));
+    // The date ranges move on at midnight and with the first fiscal month.
+    m_observers.push_back(center.addObserver(NOTIFY_PREFSCHANGED, [this](const TFNotice&) {
+        if (!isClosed())
+            selectionDidChange();
+    }));
+    if (TFAppDelegate* app = TFAppDelegate::getAppDelegate())
+        connect(app, &TFAppDelegate::upDaysChanged, this, [this] { refreshPane(); });
+}
+
+void CustomerCenterWindowController::lineNotice(const TFNotice& notice, bool removed) {
+    TFCompanyFileDoc* doc = currentDoc();
+    const auto* line = notice.object.pointerAs<objects::TransactionTargetProxy>();
+    if (isClosed() || !doc || !doc->targetMgr() || !line)
+        return;
+    objects::TransactionTargetProxyPtr shared = doc->targetMgr()->proxyForObjectID(line->entityID());
+    if (!shared) {
+        // A removed line is no longer held: drop the row that shows it.
+        for (const auto& row : m_pane.rows())
+            if (row.get() == line)
+                shared = row;
+    }
+    if (shared && m_pane.lineChanged(shared, removed, DateExt::currentTime())) {
+        m_paneModel->reset();
+        const bool empty = m_pane.rows().empty();
+        m_noTransactions->setText(empty ? m_pane.emptyMessage() : QString());
+        m_noTransactions->setVisible(empty);
+    }
+}
+
+// ---- Commands --------------------------------------------------------------------------------------------
+
+void CustomerCenterWindowController::doubleClickTransaction(int row) {
+    const objects::TransactionTargetProxyPtr line = m_paneModel->lineAt(row);
+    if (line)
+        EditTrans(0, uint32_t(line->thisTarg()), kGoToView, nullptr, kOpenMode, 0, nullptr);
+}
+
+void CustomerCenterWindowController::sendEmail(const QString& address) {
+    const QUrl url = MailtoUrl(address);
+    if (url.isValid())
+        QDesktopServices::openUrl(url);
+    else
+        showError(loc("The mail could not be opened."));
+}
+
+void CustomerCenterWindowController::mapOrDirections(bool directions) {
+    const auto& selected = customerLogic().selectedItems();
+    if (selected.empty())
+        return;
+    const objects::TFName name(selected.front());
+    const auto* n = dynamic_cast<const Name*>(selected.front()->getEdListItemPtr());
+    if (!name || !n)
+        return;
+    MapRequest r;
+    r.directions = directions;
+    if (const Prefs* prefs = PrefGetPref()) {
+        r.companyName = prefs->companyName();
+        for (int i = 0; i < 5; ++i)
+            r.companyLines[size_t(i)] = prefs->addrLine(i);
+    }
+    name.getAddress(true, &r.entryLines);
+    r.entryName = selected.front()->name();
+    r.telephone1 = n->tel1;
+    r.telephone2 = n->tel2;
+    const QUrl url = CustomerMapUrl(r);
+    if (url.isValid())
+        QDesktopServices::openUrl(url);
+    else
+        showError(loc("The map could not be opened."));
+}
+
+} // namespace centers

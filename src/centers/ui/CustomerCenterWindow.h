@@ -1,0 +1,99 @@
+#pragma once
+
+// The customer center: the customer list (customers and jobs) beside the selected entry's details and
+// its transactions, narrowed by the show, filter-by and date menus, with a total row; the same window
+// toggles to the list alone. One per company; Customers > Customer Center, the toolbar, the saved desktop
+// and the names list's Show List for customers open it.
+
+#include "centers/CustomerCenterLogic.h"
+#include "centers/ui/CenterPaneTable.h"
+#include "centers/ui/CenterWindow.h"
+
+#include <QPointer>
+
+class QComboBox;
+class QDialog;
+class QPushButton;
+class QTableView;
+class QToolButton;
+
+namespace centers {
+
+class CustomerCenterWindowController : public CenterWindowController {
+    Q_OBJECT
+public:
+    // The company's center, made when there is none, in the mode asked, with the entry selected (0: keep
+    // the selection); none when no company is open or the user may not open the names list.
+    static CustomerCenterWindowController* showCustomerCenterWithSelection(qint16 itemID, bool listOnly);
+    static CustomerCenterWindowController* showCustomerCenter();
+    static CustomerCenterWindowController* showCustomerList();
+    // The center with the help of the first address-book synchronisation over it.
+    static CustomerCenterWindowController* showCustomerCenterWithSyncHelp();
+    // Customers > Customer Center, the stored command, the names list's opener for customers. Once.
+    static void install();
+
+    explicit CustomerCenterWindowController(bool listOnly);
+    ~CustomerCenterWindowController() override;
+
+    CustomerCenterLogic& customerLogic() const { return static_cast<CustomerCenterLogic&>(logic()); }
+    CenterTransactionPane& pane() { return m_pane; }
+    CenterPaneTableModel* paneModel() const { return m_paneModel.get(); }
+    QTableView* transactionTable() const { return m_table; }
+    QComboBox* showMenu() const { return m_showMenu; }
+    QComboBox* filterByMenu() const { return m_filterByMenu; }
+    QComboBox* dateMenu() const { return m_dateMenu; }
+    QToolButton* addTransactionButton() const { return m_addButton; }
+    QLabel* detailHeader() const { return m_detailHeader; }
+    QPushButton* detailEditButton() const { return m_editButton; }
+    QLabel* detailText() const { return m_detailText; }
+    QLabel* noTransactionsText() const { return m_noTransactions; }
+
+    // Selects the entry and scrolls to it, opening its ancestors.
+    void updateWithNewSelection(qint16 itemID);
+    // Opens the line's transaction, as a double-click on the table does.
+    void doubleClickTransaction(int row);
+    // Opens the map or directions to the first selected entry in the browser.
+    void mapOrDirections(bool directions);
+    // A mail to the address in the mail program; refused when the text is more than one address.
+    void sendEmail(const QString& address);
+    QDialog* syncHelpSheet() const { return m_syncHelp; }
+
+    std::unique_ptr<StoredCommand> storedCommandForNorvaneToolbar() const override;
+
+protected:
+    std::unique_ptr<ListWindowLogic> makeLogic(ListWindowContext context, ListWindowView& view) override;
+    std::vector<ListColumn> columns() const override;
+    std::vector<std::pair<int, QString>> ownCommands() const override;
+    void rowActivated(ObjectFilterProxy* node) override;
+    void selectionDidChange() override;
+    void hideSecondaryListColumns(bool hide) override;
+
+private:
+    QWidget* makeDetailView();
+    QWidget* makeTransactionPane();
+    void observe();
+    void fillMenus();
+    void showChanged();
+    void refreshPane();
+    void refreshDetail();
+    void saveTableHeader();
+    void restoreTableHeader();
+    void lineNotice(const TFNotice& notice, bool removed);
+
+    CenterTransactionPane m_pane;
+    std::unique_ptr<CenterPaneTableModel> m_paneModel;
+    QTableView* m_table = nullptr;
+    QComboBox* m_showMenu = nullptr;
+    QComboBox* m_filterByMenu = nullptr;
+    QComboBox* m_dateMenu = nullptr;
+    QToolButton* m_addButton = nullptr;
+    QLabel* m_detailHeader = nullptr;
+    QPushButton* m_editButton = nullptr;
+    QLabel* m_detailText = nullptr;
+    QLabel* m_noTransactions = nullptr;
+    std::vector<NotificationCenter::Token> m_observers;
+    bool m_syncingMenus = false;
+    QPointer<QDialog> m_syncHelp;
+};
+
+} // namespace centers
