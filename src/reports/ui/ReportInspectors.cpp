@@ -503,9 +503,11 @@ ReportHdrFtrInspector::ReportHdrFtrInspector(QWidget* parent)
     pageNumFormat = new QComboBox(footer);
     pageNumFormat->setObjectName(QStringLiteral("pageNumFormat"));
     pageNumFormat->addItem(QStringLiteral("(none)"));
+    // Each style as it prints on page 1 (the page's number is put in when a page is drawn).
     for (int16_t style : {0, 2, 3, 4})
-        pageNumFormat->addItem(CreatePageNumString(style).isEmpty() ? QStringLiteral("Page %1").arg(style)
-                                                                    : CreatePageNumString(style));
+        pageNumFormat->addItem(CreatePageNumString(style).replace(QStringLiteral("\x1b"
+                                                                                 "2"),
+                                                                  QStringLiteral("1")));
     ff->addRow(QStringLiteral("Page Number:"), pageNumFormat);
     extraLineField = new QLineEdit(footer);
     extraLineField->setObjectName(QStringLiteral("extraLineField"));

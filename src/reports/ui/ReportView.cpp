@@ -203,8 +203,9 @@ bool ReportView::dragColumn(int32_t column) {
 }
 
 bool ReportView::acceptsDrag(const QDropEvent* event) const {
-    return report_ && dragSource_ >= 0 && event->source() == this && event->mimeData() &&
-           event->mimeData()->hasFormat(columnMimeType());
+    // Only this view's own drag, while it runs: its column, under its type.
+    return report_ && dragSource_ >= 0 && event->mimeData() &&
+           event->mimeData()->data(columnMimeType()) == QByteArray::number(dragSource_);
 }
 
 void ReportView::dragEnterEvent(QDragEnterEvent* event) {
