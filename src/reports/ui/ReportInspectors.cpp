@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -147,7 +148,12 @@ void ReportInspector::placeBeside(const QRect& reportFrame, const ReportInspecto
     }
     origPoint_ = origin;
     move(origin);
-    placed_ = true;
+}
+
+void ReportInspector::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The moves of the window's first showing are the system's, not the user's.
+    QTimer::singleShot(0, this, [this] { placed_ = true; });
 }
 
 void ReportInspector::moveEvent(QMoveEvent* event) {

@@ -55,6 +55,7 @@ public:
 
 protected:
     void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     // The confirmation: 1 the first button, 2 Cancel, 3 the third.
     int16_t confirm(const QString& title, const QString& message, bool thirdButton);

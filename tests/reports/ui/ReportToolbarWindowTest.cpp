@@ -7,9 +7,11 @@
 #include "app/CompanyFiles.h"
 #include "reports/ColumnSort.h"
 #include "reports/ReportFavorites.h"
+#include "reports/ReportInspect.h"
 #include "reports/ReportStrings.h"
 #include "reports/ReportUtil.h"
 #include "reports/TransReports.h"
+#include "reports/ui/MemRptMemorize.h"
 #include "reports/ui/ReportInspectors.h"
 #include "reports/ui/ReportToolbar.h"
 
@@ -20,6 +22,7 @@
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -183,10 +186,42 @@ TEST_F(ReportToolbarWindowTest, SortsAndMovesByTheTitlesAndKeepsThemThroughChang
     EXPECT_EQ(reportOf(other)->format->numberFlags, 0x000B);
     EXPECT_EQ(PrefGetPref()->defaultRptFormat().numberFlags, 0x000B);
 
-    // Header/Footer opens too, below the Format panel.
+    // The sample shows section 0's font; all sections show an empty sample and a black well, and a font
+    // chosen then goes to all twelve.
+    inspector->repSection->setCurrentIndex(kAllReportSections);
+    EXPECT_TRUE(inspector->sampleFontText->text().isEmpty());
+    EXPECT_EQ(inspector->currentColor(), QColor(Qt::black));
+    QFont serif(QStringLiteral("DejaVu Serif"));
+    serif.setPointSize(13);
+    serif.setBold(true);
+    inspector->changeFont(serif);
+    for (const ReportFont& f : report->format->fonts) {
+        EXPECT_EQ(f, report->format->fonts[0]);
+        EXPECT_EQ(f.height, 13);
+        EXPECT_EQ(f.weight, 1);
+    }
+
+    // Header/Footer opens too, below the Format panel; a move that is only vertical is not remembered.
+    const QRect formatFrame = inspector->frameGeometry();
+    QWidget* reportFrame = CompanyWindowArea::frameOf(qobject_cast<QWidget*>(window));
+    EXPECT_EQ(formatFrame.x(),
+              reportFrame->mapToGlobal(QPoint(0, 0)).x() + reportFrame->frameGeometry().width() + 5);
     QTest::mouseClick(item(window, "reportHdrFtrButton"), Qt::LeftButton);
     turn();
-    ASSERT_TRUE(TheHdrFtrInspector());
+    ReportHdrFtrInspector* hf = TheHdrFtrInspector();
+    ASSERT_TRUE(hf);
+    EXPECT_EQ(hf->frameGeometry().x(), formatFrame.x());
+    EXPECT_EQ(hf->frameGeometry().y(), formatFrame.y() + formatFrame.height() + 5);
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    const QPoint at = hf->frameGeometry().topLeft();
+    hf->move(at + QPoint(0, 30));
+    turn();
+    EXPECT_FALSE(defaults.boolForKey(QStringLiteral("reportHdrFtrInspectorPositionChangedKey")));
+    hf->move(at + QPoint(12, 40));
+    turn();
+    EXPECT_TRUE(defaults.boolForKey(QStringLiteral("reportHdrFtrInspectorPositionChangedKey")));
+    hf->move(at);
+    turn();
     const QString path = screenshotPath("report-sorted-inspectors.png");
     testsupport::SaveScreenshot(&main(), {inspector, TheHdrFtrInspector()}, path, true);
 
@@ -198,6 +233,74 @@ TEST_F(ReportToolbarWindowTest, SortsAndMovesByTheTitlesAndKeepsThemThroughChang
     ASSERT_TRUE(TFCompanyFiles::openRegularOrSampleFile(QUrl::fromLocalFile(file()), nullptr, &error));
     turn();
     EXPECT_EQ(PrefGetPref()->defaultRptFormat().numberFlags, 0x000B);
+}
+
+TEST_F(ReportToolbarWindowTest, AMemorizedSortedLedgerOpensAgainSortedFromTheMemorizedReportsMenu) {
+    TFWindowRef window = open(215);
+    ASSERT_TRUE(window);
+    sortAndMove(window);
+    if (HasFatalFailure())
+        return;
+    const std::vector<int16_t> stack = reportOf(window)->sortStack;
+    // The toolbar's Memorize item, its name dialog answered.
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = qobject_cast<MemRptNameDialog*>(QApplication::activeModalWidget())) {
+            dialog->nameField()->setText(QStringLiteral("Ledger by amount"));
+            dialog->accept();
+        }
+    });
+    QTest::mouseClick(item(window, "memorizeReportButton"), Qt::LeftButton);
+    turn();
+    qobject_cast<QWidget*>(window)->close();
+    turn();
+
+    QVariant element;
+    for (const MenuEntry& m : MemorizedReportsMenu())
+        if (m.title == QLatin1String("Ledger by amount"))
+            element = m.representedObject;
+    ASSERT_TRUE(element.isValid());
+    ASSERT_TRUE(DisplayReport(element));
+    turn();
+    TFWindowRef again = frontReport();
+    ASSERT_TRUE(again);
+    ASSERT_NE(again, window);
+    EXPECT_EQ(reportOf(again)->sortStack, stack);
+    Report* r = screen(again);
+    EXPECT_TRUE(r->cols[size_t(column(r, "Amount"))].sortColumn);
+    EXPECT_TRUE(r->cols[size_t(column(r, "Amount"))].sortDescending);
+    EXPECT_EQ(column(r, "Memo"), column(r, "Date") - 1);
+    EXPECT_TRUE(ordered(groups(reportOf(again)), false));
+}
+
+TEST_F(ReportToolbarWindowTest, ItemsAndTheirStatesFollowTheReportKind) {
+    // Classify Cash only for the statement of cash flows, in the default set and enabled.
+    EXPECT_TRUE(ReportToolbar::defaultItemIdentifiers(238).contains(ReportToolbar::kClassifyCashItem));
+    EXPECT_FALSE(ReportToolbar::defaultItemIdentifiers(2).contains(ReportToolbar::kClassifyCashItem));
+    EXPECT_TRUE(ReportToolbar::allowedItemIdentifiers().contains(ReportToolbar::kClassifyCashItem));
+    const struct {
+        const QString* item;
+        int16_t report;
+        bool enabled;
+    } cases[] = {
+        {&ReportToolbar::kClassifyCashItem, 238, true}, {&ReportToolbar::kClassifyCashItem, 2, false},
+        {&ReportToolbar::kCustomizeItem, 94, false},    {&ReportToolbar::kCustomizeItem, 95, false},
+        {&ReportToolbar::kFilterItem, 94, false},       {&ReportToolbar::kFilterItem, 95, false},
+        {&ReportToolbar::kFilterItem, 114, false},      {&ReportToolbar::kFilterItem, 2, true},
+        {&ReportToolbar::kFavoriteItem, 61, false},     {&ReportToolbar::kFavoriteItem, 233, false},
+        {&ReportToolbar::kFavoriteItem, 2, true},       {&ReportToolbar::kFormatItem, 94, true},
+        {&ReportToolbar::kMemorizeItem, 61, true},      {&ReportToolbar::kHelpItem, 114, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReportToolbar::validateToolbarItem(*c.item, c.report), c.enabled)
+            << c.item->toStdString() << " " << c.report;
+
+    // The statement of cash flows carries the item; Classify Cash opens the preferences on its pane.
+    TFWindowRef cash = open(820);
+    ASSERT_TRUE(cash);
+    ASSERT_EQ(reportOf(cash)->reportDefType, 238);
+    QAction* classify = ReportToolbar::of(cash)->getToolbarItem(ReportToolbar::kClassifyCashItem);
+    ASSERT_TRUE(classify);
+    EXPECT_TRUE(classify->isEnabled());
 }
 
 TEST_F(ReportToolbarWindowTest, ItemsFollowTheReportAndFavouritesFollowEveryWindowOfIt) {
