@@ -209,6 +209,11 @@ WinWord handle(TFWindowRef window, ReportDefType* report, int16_t message, WinWo
         return 1;
     case kWMCommand:
         return ReportObeyCommand(report, int32_t(lParam)) ? 1 : 0;
+    case kWMActivate:
+        // Open inspectors follow the report in front.
+        if (wParam == 1)
+            UpdateReportInspectors(report, false);
+        return defProc(window, message, wParam, lParam);
     case kWMPaint:
     case kWMSizeLimits:
     case kWMCursorRegion:

@@ -225,6 +225,12 @@ TEST_F(ReportToolbarWindowTest, SortsAndMovesByTheTitlesAndKeepsThemThroughChang
     const QString path = screenshotPath("report-sorted-inspectors.png");
     testsupport::SaveScreenshot(&main(), {inspector, TheHdrFtrInspector()}, path, true);
 
+    // Bringing the other report to the front attaches both inspectors to it.
+    SelectReferencedWindow(other);
+    turn();
+    EXPECT_TRUE(TheFormatInspector()->isSameReport(reportOf(other)));
+    EXPECT_TRUE(TheHdrFtrInspector()->isSameReport(reportOf(other)));
+
     // Stored with the company: read back after reopening it.
     CloseReportInspectors();
     ASSERT_TRUE(QueryCloseSystem(false, false, false));
