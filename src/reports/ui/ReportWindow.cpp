@@ -208,6 +208,8 @@ WinWord handle(TFWindowRef window, ReportDefType* report, int16_t message, WinWo
         RptDestroy(report);
         return 1;
     case kWMCommand:
+        // A text still being typed in an inspector is taken first.
+        EndRepInspectorEditing();
         return ReportObeyCommand(report, int32_t(lParam)) ? 1 : 0;
     case kWMActivate:
         // Open inspectors follow the report in front.
