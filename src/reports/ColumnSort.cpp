@@ -93,25 +93,20 @@ struct LineCell {
     DateType date;
     int64_t number = 0;
     std::optional<QString> text; // none: the no-text marker
+    bool numeric = false;        // the text reads as a number, `number` its value
 };
 
+// Dates (1), date and time (7), amounts (2, 3, 6, 12), numbers (4, 5, 10) and marks (8, 9); the rest is text.
 bool IsTextKind(uint8_t kind) {
-    switch (kind) {
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-    case 9:
-    case 10:
-    case 12:
-        return false;
-    default:
-        return true;
-    }
+    return kind == 0 || kind == 11 || kind > 12;
+}
+
+// A text that reads as a number, as a 64-bit value (clamped).
+int64_t NumberValue(const QString& text) {
+    std::string bytes = text.trimmed().toStdString();
+    StripThousandSep(bytes);
+    // strtoll answers the 64-bit limits for values beyond them.
+    return int64_t(std::strtoll(bytes.c_str(), nullptr, 10));
 }
 
 LineCell CopyCell(const TransLine* line, uint16_t id) {
@@ -143,8 +138,13 @@ LineCell CopyCell(const TransLine* line, uint16_t id) {
         out.number = int64_t(uint32_t(c->number));
         break;
     default:
-        if (!c->text.isEmpty())
+        if (!c->text.isEmpty()) {
             out.text = c->text;
+            // Measured once here rather than in every comparison.
+            out.numeric = IsNumberNSString(c->text);
+            if (out.numeric)
+                out.number = NumberValue(c->text);
+        }
         break;
     }
     return out;
@@ -161,14 +161,6 @@ const TransLine* LineCells(Report* r, int32_t node, int32_t rowEntry, int32_t of
     request.fill = &fill;
     RenderCall(r, kRenderLineCells, reinterpret_cast<intptr_t>(&request));
     return request.line;
-}
-
-// A text that reads as a number, as a 64-bit value (clamped).
-int64_t NumberValue(const QString& text) {
-    std::string bytes = text.trimmed().toStdString();
-    StripThousandSep(bytes);
-    // strtoll answers the 64-bit limits for values beyond them.
-    return int64_t(std::strtoll(bytes.c_str(), nullptr, 10));
 }
 
 int CompareLineCells(const LineCell& a, const LineCell& b, bool numbersInText) {
@@ -196,13 +188,10 @@ int CompareLineCells(const LineCell& a, const LineCell& b, bool numbersInText) {
     if (!a.text || !b.text)
         return a.text ? 1 : b.text ? -1 : 0;
     if (numbersInText) {
-        const bool an = IsNumberNSString(*a.text), bn = IsNumberNSString(*b.text);
-        if (an && bn) {
-            const int64_t x = NumberValue(*a.text), y = NumberValue(*b.text);
-            return x < y ? -1 : x > y ? 1 : 0;
-        }
-        if (an != bn)
-            return an ? -1 : 1;
+        if (a.numeric && b.numeric)
+            return a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
+        if (a.numeric != b.numeric)
+            return a.numeric ? -1 : 1;
     }
     return CompareText(a.text, b.text);
 }

@@ -197,6 +197,24 @@ void ReportInspector::writeDefaults() {
     }
 }
 
+void ReportInspector::saveDefaults(void (*copy)(const ReportFormat&, ReportFormat&), bool fonts,
+                                   bool updateOthers) {
+    const ReportFormat* f = report_ ? report_->format.get() : nullptr;
+    if (!f || !PrefGetPref())
+        return;
+    ReportFormat& defaults = DefaultFormat();
+    copy(*f, defaults);
+    if (updateOthers) {
+        for (Report* r : otherReports(report_)) {
+            copy(defaults, *r->format());
+            if (fonts)
+                RebuildReportFonts(r);
+            ApplyFormatChange(r, true);
+        }
+    }
+    writeDefaults();
+}
+
 std::vector<Report*> ReportInspector::otherReports(const ReportDefType* report) {
     std::vector<Report*> out;
     for (QWidget* w : CompanyWindowArea::frontToBack()) {
@@ -434,25 +452,12 @@ void ReportFormatInspector::restoreDefaultsPressed() {
 void ReportFormatInspector::saveDefaultsPressed() {
     if (confirm(QStringLiteral("Apply format settings to all reports"),
                 QStringLiteral("Apply the current format settings to all reports in Tallyfold.\n"),
-                false) != 1)
-        return;
-    saveDefaultsToPrefs(true);
+                false) == 1)
+        saveDefaultsToPrefs(true);
 }
 
 void ReportFormatInspector::saveDefaultsToPrefs(bool updateOthers) {
-    const ReportFormat* f = report_ ? report_->format.get() : nullptr;
-    if (!f || !PrefGetPref())
-        return;
-    ReportFormat& defaults = DefaultFormat();
-    CopyFormatSettings(*f, defaults);
-    if (updateOthers) {
-        for (Report* r : otherReports(report_)) {
-            CopyFormatSettings(defaults, *r->format());
-            RebuildReportFonts(r);
-            ApplyFormatChange(r, true);
-        }
-    }
-    writeDefaults();
+    saveDefaults(&CopyFormatSettings, true, updateOthers);
 }
 
 // ---- Header and footer ----
@@ -633,23 +638,12 @@ void ReportHdrFtrInspector::saveDefaultsPressed() {
     if (confirm(QStringLiteral("Apply header/footer settings to all reports"),
                 QStringLiteral("Apply the current header/footer settings (except Title and Subtitle) to all "
                                "reports in Tallyfold.\n"),
-                false) != 1)
-        return;
-    saveDefaultsToPrefs(true);
+                false) == 1)
+        saveDefaultsToPrefs(true);
 }
 
 void ReportHdrFtrInspector::saveDefaultsToPrefs(bool updateOthers) {
-    const ReportFormat* f = report_ ? report_->format.get() : nullptr;
-    if (!f || !PrefGetPref())
-        return;
-    ReportFormat& defaults = DefaultFormat();
-    CopyHdrFtrSettings(*f, defaults);
-    if (updateOthers)
-        for (Report* r : otherReports(report_)) {
-            CopyHdrFtrSettings(defaults, *r->format());
-            ApplyFormatChange(r, true);
-        }
-    writeDefaults();
+    saveDefaults(&CopyHdrFtrSettings, false, updateOthers);
 }
 
 // ---- Opening, following and closing ----

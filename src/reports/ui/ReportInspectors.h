@@ -61,6 +61,9 @@ protected:
     int16_t confirm(const QString& title, const QString& message, bool thirdButton);
     // The company's default format written; a failure is shown.
     static void writeDefaults();
+    // What `copy` takes from this report into the company's default and, when asked, into the other open
+    // reports (their fonts built again with `fonts`); then the default is written.
+    void saveDefaults(void (*copy)(const ReportFormat&, ReportFormat&), bool fonts, bool updateOthers);
     // The other report windows' screen reports.
     static std::vector<Report*> otherReports(const ReportDefType* report);
 

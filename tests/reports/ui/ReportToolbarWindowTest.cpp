@@ -171,6 +171,7 @@ TEST_F(ReportToolbarWindowTest, SortsAndMovesByTheTitlesAndKeepsThemThroughChang
     EXPECT_TRUE(inspector->isVisible());
     EXPECT_TRUE(inspector->isSameReport(report));
     EXPECT_EQ(inspector->sampleFontText->text(), inspector->currentFont().family());
+    EXPECT_EQ(inspector->currentFont().family(), report->format->fonts[0].faceName);
     inspector->showCents->click();
     inspector->divBy1000->click();
     EXPECT_EQ(report->format->numberFlags, 0x0003);
