@@ -113,6 +113,19 @@ ReportInspector::ReportInspector(ReportInspectorKind kind, QWidget* parent)
                                                       : QStringLiteral("ReportHdrFtrInspector"));
 }
 
+void ReportInspector::addDefaultButtons(QBoxLayout* layout) {
+    auto* buttons = new QHBoxLayout;
+    restoreButton = new QPushButton(QStringLiteral("Restore Defaults…"), this);
+    restoreButton->setObjectName(QStringLiteral("restoreDefaults"));
+    applyAllButton = new QPushButton(QStringLiteral("Apply to All Reports…"), this);
+    applyAllButton->setObjectName(QStringLiteral("saveDefaults"));
+    buttons->addWidget(restoreButton);
+    buttons->addWidget(applyAllButton);
+    layout->addLayout(buttons);
+    connect(restoreButton, &QPushButton::clicked, this, [this] { restoreDefaultsPressed(); });
+    connect(applyAllButton, &QPushButton::clicked, this, [this] { saveDefaultsPressed(); });
+}
+
 void ReportInspector::setupContentFrom(ReportDefType* report) {
     report_ = report;
     openWindow_ = true;
@@ -273,20 +286,11 @@ ReportFormatInspector::ReportFormatInspector(QWidget* parent)
     neg->addWidget(negNumbers);
     nl->addLayout(neg);
     layout->addWidget(numbers);
-    auto* buttons = new QHBoxLayout;
-    restoreButton = new QPushButton(QStringLiteral("Restore Defaults…"), this);
-    restoreButton->setObjectName(QStringLiteral("restoreDefaults"));
-    applyAllButton = new QPushButton(QStringLiteral("Apply to All Reports…"), this);
-    applyAllButton->setObjectName(QStringLiteral("saveDefaults"));
-    buttons->addWidget(restoreButton);
-    buttons->addWidget(applyAllButton);
-    layout->addLayout(buttons);
+    addDefaultButtons(layout);
     connect(negNumbers, &QComboBox::currentIndexChanged, this, [this] { updateReportFormat(); });
     connect(repSection, &QComboBox::currentIndexChanged, this, [this](int i) { repSectionSelected(i); });
     connect(showFonts, &QPushButton::clicked, this, [this] { showFontPanel(); });
     connect(showColors, &QToolButton::clicked, this, [this] { showColorPanel(); });
-    connect(restoreButton, &QPushButton::clicked, this, [this] { restoreDefaultsPressed(); });
-    connect(applyAllButton, &QPushButton::clicked, this, [this] { saveDefaultsPressed(); });
 }
 
 ReportFormatInspector::~ReportFormatInspector() {
@@ -536,14 +540,7 @@ ReportHdrFtrInspector::ReportHdrFtrInspector(QWidget* parent)
     align->addWidget(new QLabel(QStringLiteral("Alignment:"), this));
     align->addWidget(alignmentMode);
     layout->addLayout(align);
-    auto* buttons = new QHBoxLayout;
-    restoreButton = new QPushButton(QStringLiteral("Restore Defaults…"), this);
-    restoreButton->setObjectName(QStringLiteral("restoreDefaults"));
-    applyAllButton = new QPushButton(QStringLiteral("Apply to All Reports…"), this);
-    applyAllButton->setObjectName(QStringLiteral("saveDefaults"));
-    buttons->addWidget(restoreButton);
-    buttons->addWidget(applyAllButton);
-    layout->addLayout(buttons);
+    addDefaultButtons(layout);
 
     auto format = [this]() -> ReportFormat* {
         return filling_ || !report_ ? nullptr : report_->format.get();
@@ -578,8 +575,6 @@ ReportHdrFtrInspector::ReportHdrFtrInspector(QWidget* parent)
     every(printHdrOnAllPages, ReportFormat::kHdrOnAllPages, true);
     every(printFtrOnFirstPage, ReportFormat::kFtrOnAllPages, false);
     every(printFtrOnAllPages, ReportFormat::kFtrOnAllPages, true);
-    connect(restoreButton, &QPushButton::clicked, this, [this] { restoreDefaultsPressed(); });
-    connect(applyAllButton, &QPushButton::clicked, this, [this] { saveDefaultsPressed(); });
 }
 
 void ReportHdrFtrInspector::apply() {

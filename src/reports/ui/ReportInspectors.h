@@ -19,6 +19,7 @@
 #include <QColorDialog>
 #include <QFontDialog>
 
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -53,7 +54,11 @@ public:
     // the other inspector when it stands there.
     void placeBeside(const QRect& reportFrame, const ReportInspector* other);
 
+    QPushButton *restoreButton = nullptr, *applyAllButton = nullptr;
+
 protected:
+    // Restore Defaults and Apply to All Reports, below the panel's controls.
+    void addDefaultButtons(QBoxLayout* layout);
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -102,7 +107,6 @@ public:
     QLineEdit* sampleFontText = nullptr;
     QCheckBox *divBy1000 = nullptr, *showCents = nullptr, *show0Amounts = nullptr, *showInRed = nullptr;
     QComboBox* negNumbers = nullptr;
-    QPushButton *restoreButton = nullptr, *applyAllButton = nullptr;
     QFontDialog* fontPanel() const { return fontPanel_; }
     QColorDialog* colorPanel() const { return colorPanel_; }
     QFont currentFont() const { return currentFont_; }
@@ -139,7 +143,6 @@ public:
     QRadioButton *printHdrOnFirstPage = nullptr, *printHdrOnAllPages = nullptr,
                  *printFtrOnFirstPage = nullptr, *printFtrOnAllPages = nullptr;
     QComboBox *pageNumFormat = nullptr, *alignmentMode = nullptr;
-    QPushButton *restoreButton = nullptr, *applyAllButton = nullptr;
 
 private:
     void apply();
