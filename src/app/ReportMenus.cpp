@@ -217,7 +217,9 @@ const QVariantMap& ReportDescriptions() {
 
 QString ReportListKey(const char* listKey) {
     const auto user = UsersMgr::sharedInstance().currentUser();
-    return QStringLiteral("%1+%2").arg(QString::fromLatin1(listKey), user ? user->userUUID : QString());
+    // Without a current user the lists are kept under a fixed identifier.
+    const QString id = user && !user->userUUID.isEmpty() ? user->userUUID : QStringLiteral("local");
+    return QStringLiteral("%1+%2").arg(QString::fromLatin1(listKey), id);
 }
 
 QVariantMap ReportElement(const QString& descID, const QVariantMap& description) {

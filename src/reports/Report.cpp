@@ -405,7 +405,30 @@ bool WalkTransDict(Report* r) {
         e.underlineText = d.underlineText;
         r->cols.push_back(e);
     }
+    r->actionsApplied = false;
     return true;
+}
+
+void BuildRowEntries(Report* r) {
+    Tree& t = *r->pTree;
+    r->rows.clear();
+    if (StringBucket* s = r->strings(); s && r->hRowStrings) {
+        s->FreeBucket(r->hRowStrings);
+        r->hRowStrings = 0;
+    }
+    RowWalk rows{r, t.rowNodes, t.rowCount, IsTransReport(r) && !IsInvSmryReport(r), IsInvSmryReport(r)};
+    rows.walk(0);
+    r->hVRows.clear();
+    r->hVRows.reserve(r->rows.size());
+    for (size_t i = 0; i < r->rows.size(); ++i) {
+        r->hVRows.push_back(int32_t(i));
+        if (r->rows[i].kind == kEntryLines)
+            for (int32_t k = 1; k < r->rows[i].lineCount; ++k)
+                r->hVRows.push_back(-k);
+    }
+    r->numVRows = int32_t(r->hVRows.size());
+    // A map of sorted lines belongs to the rows it was made for.
+    r->mSortedVRows.clear();
 }
 
 bool BuildSpreadsheet(Report* r) {
@@ -425,17 +448,8 @@ bool BuildSpreadsheet(Report* r) {
         f->texts[ReportFormat::kDefaultSubtitleText] = subtitle;
     }
 
-    RowWalk rows{r, t.rowNodes, t.rowCount, IsTransReport(r) && !IsInvSmryReport(r), IsInvSmryReport(r)};
-    rows.walk(0);
-    r->hVRows.clear();
-    r->hVRows.reserve(r->rows.size());
-    for (size_t i = 0; i < r->rows.size(); ++i) {
-        r->hVRows.push_back(int32_t(i));
-        if (r->rows[i].kind == kEntryLines)
-            for (int32_t k = 1; k < r->rows[i].lineCount; ++k)
-                r->hVRows.push_back(-k);
-    }
-    r->numVRows = int32_t(r->hVRows.size());
+    BuildRowEntries(r);
+    r->actionsApplied = false;
 
     r->totSubTitleRows = 1;
     r->totTwoTitleRows = 0;

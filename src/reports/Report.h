@@ -71,6 +71,7 @@ struct ColEntry {
     uint8_t underlineText = 0;
     uint8_t sortDescending = 0;
     uint8_t sortColumn = 0;
+    uint8_t sortedBefore = 0;
     uint8_t reducedPrecision = 0;
     std::array<StringBucketStrID, 3> titles{};
 };
@@ -124,6 +125,8 @@ public:
     bool xmlOutput = false;      // an XML destination is drawing
     TFWindowRef view = nullptr;  // the view that shows the report, for invalidation
     int32_t lastBalanceRow = -1; // the last running-balance row of a cash-flow forecast being drawn
+    // The column actions were applied to the rows and columns as they are now built.
+    bool actionsApplied = false;
 
     StringBucket* strings() const { return pTree ? pTree->strings.get() : nullptr; }
     ReportFormat* format() const { return pTree ? pTree->format : nullptr; }
@@ -148,6 +151,8 @@ int32_t MapTrans(const std::vector<int32_t>& map, int32_t v);
 // Builds rows, the visible-row map and the columns from the tree; false (the report stays unstable) when a
 // part could not be made.
 bool BuildSpreadsheet(Report* r);
+// The row entries and the visible-row map again from the row tree (a sorted-line map is dropped).
+void BuildRowEntries(Report* r);
 // Columns of a transaction report from its dictionary.
 bool WalkTransDict(Report* r);
 // Drops rows, map, columns and super-column titles and frees both label buckets.

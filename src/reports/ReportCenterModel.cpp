@@ -97,7 +97,8 @@ QSet<QString> ReportCenterHiddenIDs(const ReportCenterPrefsFacts& f) {
 }
 
 QString ReportFavoritesStoreKey(const QString& userUUID) {
-    return QStringLiteral("%1+%2").arg(QString::fromLatin1(kFavoritesStoreKey), userUUID);
+    return QStringLiteral("%1+%2").arg(QString::fromLatin1(kFavoritesStoreKey),
+                                       userUUID.isEmpty() ? QStringLiteral("local") : userUUID);
 }
 
 ReportCenterSource DefaultReportCenterSource() {

@@ -74,6 +74,8 @@ bool BuildFonts(RptFonts& fonts, const ReportFormat& format) {
                           d.faceName.isEmpty() ? QStringLiteral("Lucida Grande") : d.faceName);
         f.logFont.lfItalic = d.italic;
         f.logFont.lfUnderline = d.underline;
+        f.logFont.lfCondensed = d.condensed;
+        f.logFont.lfExtended = d.extended;
         f.color = d.hasColor ? tfColorWithRGBColor(d.color) : QColor(Qt::black);
         f.fontId = CQ_MCreateFontIndirect(f.logFont);
         const std::optional<QFont> font = CQ_fontWithPeloraID(f.fontId);

@@ -7,6 +7,7 @@
 #include "printing/DrawShapes.h"
 #include "printing/DrawingObjects.h"
 #include "printing/Invalidation.h"
+#include "reports/ColumnSort.h"
 #include "reports/ReportRecalc.h"
 #include "reports/ReportStrings.h"
 
@@ -530,6 +531,15 @@ bool RefreshReport(Report* r, const RefreshFlags& what) {
         RepViewInvalidate(r);
     }
     r->newreport = false;
+    // The recorded sorts and moves go again onto rows and columns built afresh; the sorts they apply
+    // refresh without coming back here.
+    static bool inHydrate = false;
+    if (what.hydrate && !r->actionsApplied && !inHydrate) {
+        inHydrate = true;
+        r->actionsApplied = true;
+        HydrateReport(r);
+        inHydrate = false;
+    }
     return true;
 }
 

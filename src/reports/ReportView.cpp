@@ -410,6 +410,7 @@ bool HandleKey(Report* r, uint16_t key, bool shift, const std::function<bool(uin
 // ---- The pointer ----
 
 void ReportPointer::activate() {
+    tracker_.cancel();
     state_ = kNone;
     zoomRow_ = zoomCol_ = -1;
 }
@@ -436,7 +437,27 @@ ReportPointer::Cursor ReportPointer::cursorFor(bool allColumns) const {
     }
 }
 
+void ReportPointer::trackTitle(double x, double y) {
+    if (tracker_.move(x, y) != ColumnTitleTracker::Step::StartDrag)
+        return;
+    const bool moved = startColumnDrag && startColumnDrag(tracker_.column());
+    tracker_.dragEnded(nullptr);
+    state_ = kNone;
+    if (!moved)
+        return;
+    // A move needs no recalculation: only the columns' order changed.
+    RefreshFlags f;
+    f.reformat = f.relayout = true;
+    if (!RefreshReport(r_, f))
+        state_ = kFailed;
+}
+
 ReportPointer::Cursor ReportPointer::move(double x, double y, bool allColumns) {
+    if (state_ == kTrackingTitle) {
+        trackTitle(x, y);
+        if (state_ == kTrackingTitle || state_ == kFailed)
+            return kMove;
+    }
     if (state_ == kSizing) {
         // Taken even past the minimum: the sizing step decides what a drag below the minimum means.
         recentX_ = x - offsetX_;
@@ -494,7 +515,11 @@ void ReportPointer::press(double x, double y, bool allColumns) {
         return;
     }
     if (state_ == kOverSortTitle || state_ == kOverMovableTitle) {
-        // Sorting and moving by the title come with the column-sorting commands; the hover is recomputed.
+        const int32_t cursorState = state_ == kOverMovableTitle ? kTitleStateMovable : kTitleStateSortOnly;
+        if (tracker_.press(r_, x, y, cursorState)) {
+            state_ = kTrackingTitle;
+            return;
+        }
         move(x, y, allColumns);
         return;
     }
@@ -510,7 +535,21 @@ void ReportPointer::press(double x, double y, bool allColumns) {
     state_ = kNone;
 }
 
-ReportPointer::State ReportPointer::release(double, double, bool) {
+ReportPointer::State ReportPointer::release(double x, double y, bool allColumns) {
+    if (state_ == kTrackingTitle) {
+        state_ = kNone;
+        if (tracker_.release(r_, x, y, nullptr)) {
+            // Sorted: totals follow the new order of the lines.
+            RefreshFlags f;
+            f.recalc = f.notify = f.reformat = f.relayout = true;
+            if (!RefreshReport(r_, f)) {
+                state_ = kFailed;
+                return state_;
+            }
+        }
+        move(x, y, allColumns);
+        return state_;
+    }
     if (state_ == kSizing)
         state_ = kNone;
     return state_;

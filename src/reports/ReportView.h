@@ -6,6 +6,7 @@
 // Main thread only.
 
 #include "core/OneTimeMsg.h"
+#include "reports/ColumnSort.h"
 #include "reports/ReportLayout.h"
 
 #include <chrono>
@@ -76,6 +77,7 @@ public:
         kOverZoom = 8,
         kOverMovableTitle = 0x10,
         kOverSortTitle = 0x40,
+        kTrackingTitle = 0x100,
         kFailed = -1,
     };
     // Cursor ids of the shared cursors.
@@ -96,6 +98,10 @@ public:
     int32_t zoomRow() const { return zoomRow_; }
     int32_t zoomCol() const { return zoomCol_; }
     int32_t sizingColumn() const { return iSizing_; }
+    const ColumnTitleTracker& titleTracker() const { return tracker_; }
+    // Runs the drag of a column whose title the pointer left; true when it ended with a move. Without it
+    // a title can only be clicked.
+    std::function<bool(int32_t column)> startColumnDrag;
     // The column-sizing tip (one-time message 2088) and its clock; tests replace them.
     std::function<void()> showTip = [] { OneTimeMessage(2088); };
     std::function<std::chrono::steady_clock::time_point()> now = [] {
@@ -107,7 +113,10 @@ private:
     Cursor cursorFor(bool allColumns) const;
     int32_t dataColumns() const;
 
+    void trackTitle(double x, double y);
+
     Report* r_;
+    ColumnTitleTracker tracker_;
     State state_ = kNone;
     int32_t zoomRow_ = -1, zoomCol_ = -1;
     int32_t iSizing_ = 0;

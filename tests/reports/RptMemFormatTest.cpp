@@ -246,6 +246,27 @@ TEST(RptMemFormat, ColumnDictionaryAndColumnActionsOnlyWhenThereAreAny) {
     EXPECT_EQ(back.report->sortStack, tx->sortStack);
 }
 
+TEST(RptMemFormat, AColumnActionStackInTheForeignByteOrderReadsBackEqual) {
+    auto tx = newReport();
+    tx->sortStack = {3, 2, 1, 0, 1, 2, -1, 2, 4, -1};
+    std::vector<Record> recs = records(RptMemNew(tx.get(), kByteOrderLittle)->data);
+    bool found = false;
+    for (Record& r : recs) {
+        if (r.tag != 91)
+            continue;
+        // The stack's own order code, then every 16-bit word swapped.
+        ASSERT_EQ(r.bytes[6], 'L');
+        r.bytes[6] = 'B';
+        for (size_t at = 7; at + 1 < r.bytes.size(); at += 2)
+            std::swap(r.bytes[at], r.bytes[at + 1]);
+        found = true;
+    }
+    ASSERT_TRUE(found);
+    Read back = readBack(join(recs));
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(back.report->sortStack, tx->sortStack);
+}
+
 TEST(RptMemFormat, BigEndianAndMixedBuffersReadAlike) {
     auto report = busyReport(3);
     const std::vector<uint8_t> little = RptMemNew(report.get(), kByteOrderLittle)->data;

@@ -5,7 +5,10 @@
 #include "reports/ReportScreen.h"
 #include "reports/ReportUtil.h"
 
+#include <QDrag>
+#include <QDragEnterEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -22,8 +25,14 @@ bool AllColumns(Qt::KeyboardModifiers m) {
 
 } // namespace
 
+QString ReportView::columnMimeType() {
+    return QStringLiteral("TF Column Number");
+}
+
 ReportView::ReportView(QWidget* parent) : FormsBase(parent) {
     setMouseTracking(true);
+    setAcceptDrops(true);
+    runDrag = [](QDrag& drag) { return drag.exec(Qt::MoveAction); };
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     vbar_ = new QScrollBar(Qt::Vertical, this);
@@ -81,6 +90,8 @@ void ReportView::setReport(Report* report) {
         report_->view = nullptr;
     report_ = report;
     pointer_ = report ? std::make_unique<ReportPointer>(report) : nullptr;
+    if (pointer_)
+        pointer_->startColumnDrag = [this](int32_t column) { return dragColumn(column); };
     if (report_) {
         report_->view = this;
         layOut();
@@ -104,8 +115,138 @@ void ReportView::paintEvent(QPaintEvent* event) {
     painter.fillRect(event->rect(), Qt::white);
     if (!report_ || !RepViewStable(report_))
         return;
-    DrawFocusScope focus(painter, this);
-    ScreenReportPaint(report_);
+    {
+        DrawFocusScope focus(painter, this);
+        ScreenReportPaint(report_);
+    }
+    paintColumnMarks(painter);
+}
+
+void ReportView::paintColumnMarks(QPainter& painter) {
+    const ColumnTitleTracker& tracker = pointer_->titleTracker();
+    if (tracker.marked()) {
+        // The pressed title, darkened in the highlight colour.
+        const BigRect& t = tracker.titleRect();
+        painter.save();
+        painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+        painter.fillRect(QRectF(t.left, t.top, t.width() + 1, t.height()),
+                         palette().color(QPalette::Highlight));
+        painter.restore();
+    }
+    if (dragSource_ < 0 || dragSource_ >= NumCols(report_))
+        return;
+    BigRect column;
+    const ColEntry& source = report_->cols[size_t(dragSource_)];
+    column = {report_->BodyRect.top, double(source.rightEdge - source.width), report_->BodyRect.bottom,
+              double(source.rightEdge)};
+    painter.fillRect(QRectF(column.left, column.top, column.width(), column.height()), QColor(211, 211, 211));
+    if (proposedColumn_ == kNoDropColumn)
+        return;
+    // A small red arrow just right of the column under the pointer, before the first column over none.
+    double x = 0;
+    if (proposedColumn_ >= 0 && proposedColumn_ < NumCols(report_)) {
+        x = report_->cols[size_t(proposedColumn_)].rightEdge + 4;
+    } else {
+        const ColEntry& first = report_->cols[0];
+        x = std::max(4, first.rightEdge - first.width - 4);
+    }
+    const double y0 = report_->BodyRect.top + report_->htColLabels;
+    painter.save();
+    painter.setPen(QPen(Qt::red, 1));
+    const double starts[] = {2, 1, 0, 1, 2};
+    for (int i = 0; i < 5; ++i)
+        painter.drawLine(QPointF(x - 2 + i, y0 + starts[i]), QPointF(x - 2 + i, y0 + 15));
+    painter.drawPoint(QPointF(x - 3, y0 + 3));
+    painter.drawPoint(QPointF(x + 3, y0 + 3));
+    painter.drawLine(QPointF(x - 4, y0 + 4), QPointF(x - 3, y0 + 4));
+    painter.drawLine(QPointF(x + 3, y0 + 4), QPointF(x + 4, y0 + 4));
+    painter.restore();
+}
+
+bool ReportView::dragColumn(int32_t column) {
+    if (!report_ || column < 0 || column >= NumCols(report_))
+        return false;
+    const ColEntry& c = report_->cols[size_t(column)];
+    const QRect area(c.rightEdge - c.width, int(report_->BodyRect.top), c.width,
+                     int(report_->BodyRect.height()));
+    // The column's picture, faded, starting exactly over the column.
+    QPixmap picture = grab(area);
+    QPixmap faded(picture.size());
+    faded.fill(Qt::transparent);
+    {
+        QPainter p(&faded);
+        p.setOpacity(0.75);
+        p.drawPixmap(0, 0, picture);
+    }
+    Report* report = report_;
+    auto* data = new QMimeData;
+    data->setData(columnMimeType(), QByteArray::number(column));
+    QDrag drag(this);
+    drag.setMimeData(data);
+    drag.setPixmap(faded);
+    drag.setHotSpot(mapFromGlobal(QCursor::pos()) - area.topLeft());
+    setCursor(Qt::ClosedHandCursor);
+    dragSource_ = column;
+    proposedColumn_ = kNoDropColumn;
+    dropped_ = false;
+    repaint();
+    const Qt::DropAction action = runDrag(drag);
+    dragSource_ = -1;
+    proposedColumn_ = kNoDropColumn;
+    unsetCursor();
+    update();
+    // Only a drop on this view moves the column; any other end changes nothing.
+    if (action != Qt::MoveAction || !dropped_ || report_ != report)
+        return false;
+    ReportColumnDragEnded(report_, column, dropPoint_.x(), dropPoint_.y());
+    return true;
+}
+
+bool ReportView::acceptsDrag(const QDropEvent* event) const {
+    // Only this view's own drag, while it runs: its column, under its type.
+    return report_ && dragSource_ >= 0 && event->mimeData() &&
+           event->mimeData()->data(columnMimeType()) == QByteArray::number(dragSource_);
+}
+
+void ReportView::dragEnterEvent(QDragEnterEvent* event) {
+    if (!acceptsDrag(event)) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+}
+
+void ReportView::dragMoveEvent(QDragMoveEvent* event) {
+    if (!acceptsDrag(event)) {
+        event->ignore();
+        return;
+    }
+    const QPointF p = event->position();
+    const int32_t column = CalcSourceColAndRectFromPoint(report_, p.x(), p.y(), nullptr, nullptr, nullptr);
+    if (column != proposedColumn_) {
+        proposedColumn_ = column;
+        update();
+    }
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+}
+
+void ReportView::dragLeaveEvent(QDragLeaveEvent* event) {
+    proposedColumn_ = kNoDropColumn;
+    update();
+    event->accept();
+}
+
+void ReportView::dropEvent(QDropEvent* event) {
+    if (!acceptsDrag(event)) {
+        event->ignore();
+        return;
+    }
+    dropPoint_ = event->position();
+    dropped_ = true;
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
 }
 
 void ReportView::resizeEvent(QResizeEvent* event) {
@@ -138,9 +279,22 @@ void ReportView::mouseMoveEvent(QMouseEvent* event) {
     if (!report_ || !RepViewStable(report_))
         return;
     const QPointF p = event->position();
+    const bool tracking = pointer_->state() == ReportPointer::kTrackingTitle;
     showCursor(pointer_->move(p.x(), p.y(), AllColumns(event->modifiers())));
-    if (pointer_->state() == ReportPointer::kSizing)
+    if (pointer_->state() == ReportPointer::kFailed) {
+        reportFailed();
+        return;
+    }
+    if (tracking || pointer_->state() == ReportPointer::kSizing)
         changed();
+}
+
+void ReportView::reportFailed() {
+    Report* failed = report_;
+    setReport(nullptr);
+    DestroyReport(failed);
+    if (onReportDestroyed)
+        onReportDestroyed(failed);
 }
 
 void ReportView::mousePressEvent(QMouseEvent* event) {
@@ -160,11 +314,7 @@ void ReportView::mouseReleaseEvent(QMouseEvent* event) {
         return;
     const QPointF p = event->position();
     if (pointer_->release(p.x(), p.y(), AllColumns(event->modifiers())) == ReportPointer::kFailed) {
-        Report* failed = report_;
-        setReport(nullptr);
-        DestroyReport(failed);
-        if (onReportDestroyed)
-            onReportDestroyed(failed);
+        reportFailed();
         return;
     }
     changed();

@@ -7,9 +7,12 @@
 #include "forms/ui/FormsBase.h"
 #include "reports/ReportView.h"
 
+#include <climits>
 #include <functional>
 #include <memory>
 
+class QDrag;
+class QPainter;
 class QScrollBar;
 
 class ReportView : public FormsBase {
@@ -26,6 +29,10 @@ public:
     QScrollBar* horizontalBar() const { return hbar_; }
     // Called when a refresh during sizing failed and the report was destroyed.
     std::function<void(Report*)> onReportDestroyed;
+    // Runs a column drag to its end; the drop's action. Tests replace it to drive the drop themselves.
+    std::function<Qt::DropAction(QDrag&)> runDrag;
+    // The pasteboard type of a column drag; its data is the column index in decimal.
+    static QString columnMimeType();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -36,6 +43,10 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void layOut();
@@ -43,9 +54,21 @@ private:
     // The bars show the report's visible window: range to the last first row or column that can scroll.
     void syncScrollBars();
     void changed();
+    // The drag of a column whose title the pointer left; true when it ended with a move.
+    bool dragColumn(int32_t column);
+    bool acceptsDrag(const QDropEvent* event) const;
+    // A refresh failed: the report goes and the view shows nothing.
+    void reportFailed();
+    void paintColumnMarks(QPainter& painter);
 
     Report* report_ = nullptr;
     std::unique_ptr<ReportPointer> pointer_;
     QScrollBar* vbar_ = nullptr;
     QScrollBar* hbar_ = nullptr;
+    // The column being dragged, the column marked as drop place (none: kNoDropColumn) and the drop point.
+    static constexpr int32_t kNoDropColumn = INT32_MAX;
+    int32_t dragSource_ = -1;
+    int32_t proposedColumn_ = kNoDropColumn;
+    bool dropped_ = false;
+    QPointF dropPoint_;
 };

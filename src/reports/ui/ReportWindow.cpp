@@ -22,11 +22,14 @@
 #include "reports/ui/ReportDesktop.h"
 #include "reports/ui/ReportExportBar.h"
 #include "reports/ui/ReportFiltersWindow.h"
+#include "reports/ui/ReportInspectors.h"
+#include "reports/ui/ReportToolbar.h"
 #include "reports/ui/ReportView.h"
 
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QScreen>
+#include <QToolBar>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -77,7 +80,10 @@ public:
 
     bool createViewer(ReportDefType* report, bool show) override;
 
-    void createButtonBar(ReportDefType*) override {}
+    void createButtonBar(ReportDefType* report) override {
+        if (ReportWindowController* c = ReportWindowController::of(report->window))
+            c->toolbar()->setupToolbarForWindow(report);
+    }
 
     bool reLayout(ReportDefType* report) override {
         Report* r = viewOf(report);
@@ -90,14 +96,14 @@ public:
             return;
         RefreshFlags f;
         f.rebuild = rebuildRows;
-        f.reformat = f.relayout = true;
+        f.reformat = f.relayout = f.hydrate = true;
         RefreshReport(r, f);
         update(report);
     }
 
     void autoPosition(ReportDefType* report) override { AutoPositionReportWindow(report); }
     void redraw(ReportDefType* report) override { update(report); }
-    void updateInspectors(ReportDefType*) override {}
+    void updateInspectors(ReportDefType* report) override { UpdateReportInspectors(report, true); }
 
     void disposeWindow(ReportDefType* report) override {
         TFWindowRef window = report->window;
@@ -214,7 +220,14 @@ WinWord handle(TFWindowRef window, ReportDefType* report, int16_t message, WinWo
         RptDestroy(report);
         return 1;
     case kWMCommand:
+        // A text still being typed in an inspector is taken first.
+        EndRepInspectorEditing();
         return ReportObeyCommand(report, int32_t(lParam)) ? 1 : 0;
+    case kWMActivate:
+        // Open inspectors follow the report in front.
+        if (wParam == 1)
+            UpdateReportInspectors(report, false);
+        return defProc(window, message, wParam, lParam);
     case kWMPaint:
     case kWMSizeLimits:
     case kWMCursorRegion:
@@ -258,9 +271,8 @@ ReportWindowController::ReportWindowController(const QString& nibName) : TFWindo
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    QWidget* bar = MakeReportExportBar(window);
-    reports::AddReportFilterButtons(bar, window);
-    layout->addWidget(bar);
+    toolbar_ = new ReportToolbar(window);
+    layout->addWidget(toolbar_->toolbar());
     view_ = new ReportView(window);
     view_->setObjectName(QStringLiteral("reportView"));
     layout->addWidget(view_);
@@ -293,6 +305,9 @@ void ReportWindowController::freeReport() {
         view_->setReport(nullptr);
     std::unique_ptr<Report> view = std::move(report_);
     ReportDefType* report = reportOfWindow(window());
+    // The inspectors never outlive a report they could be showing.
+    if (view)
+        CloseReportInspectors();
     if (view)
         TrashRepViewer(view.get());
     view.reset();

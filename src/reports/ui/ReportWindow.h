@@ -12,6 +12,7 @@
 #include <memory>
 
 class Report;
+class ReportToolbar;
 class ReportView;
 
 class ReportWindowController : public TFWindowController {
@@ -24,6 +25,7 @@ public:
     static ReportWindowController* of(TFWindowRef window);
 
     ReportView* reportView() const { return view_; }
+    ReportToolbar* toolbar() const { return toolbar_; }
     Report* report() const { return report_.get(); }
     // Takes the view of the report; the window shows it.
     void setReport(std::unique_ptr<Report> report);
@@ -32,6 +34,7 @@ public:
 
 private:
     ReportView* view_ = nullptr;
+    ReportToolbar* toolbar_ = nullptr;
     std::unique_ptr<Report> report_;
 };
 

@@ -87,11 +87,11 @@ protected:
         }
         return out;
     }
-    static QPushButton* button(TFWindowRef window, const char* name) {
+    static QAbstractButton* button(TFWindowRef window, const char* name) {
         QWidget* w = qobject_cast<QWidget*>(window);
-        return w ? w->findChild<QPushButton*>(QString::fromLatin1(name)) : nullptr;
+        return w ? w->findChild<QAbstractButton*>(QString::fromLatin1(name)) : nullptr;
     }
-    static void click(QPushButton* b) {
+    static void click(QAbstractButton* b) {
         ASSERT_NE(b, nullptr);
         QTest::mouseClick(b, Qt::LeftButton);
         turn();
