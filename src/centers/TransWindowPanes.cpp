@@ -238,15 +238,6 @@ QString FormatUnsignedAmount(const store::Decimal& amount) {
     return QStringLiteral("%1.%2").arg(whole).arg(m % 100, 2, 10, QChar(u'0'));
 }
 
-std::optional<QUrl> MailtoUrl(const QString& address) {
-    const QString trimmed = address.trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    // "@" may stay; everything that could start headers or another address is encoded.
-    const QByteArray path = QUrl::toPercentEncoding(trimmed, "@");
-    return QUrl(QStringLiteral("mailto:") + QString::fromLatin1(path), QUrl::StrictMode);
-}
-
 DetailValues DetailValuesOf(const store::ObjectPtr& name) {
     DetailValues v;
     if (!name)

@@ -119,9 +119,6 @@ DetailValues DetailValuesOf(const store::ObjectPtr& name);
 QString DetailPhone(const QString& tel1, const QString& tel2);
 // |amount| as "#,##0.00", rounded half away from zero; empty for no amount.
 QString FormatUnsignedAmount(const store::Decimal& amount);
-// The mail link of the address, every reserved character encoded, so the address stays one recipient;
-// none for an empty address.
-std::optional<QUrl> MailtoUrl(const QString& address);
 
 // ---- Coloured form panels
 struct PanelColours {

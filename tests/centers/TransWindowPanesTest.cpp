@@ -112,21 +112,6 @@ TEST(TransWindowPanes, DetailTextsOfAName) {
         EXPECT_EQ(FormatUnsignedAmount(dec(c.amount)), QString::fromLatin1(c.shown)) << c.amount;
 }
 
-TEST(TransWindowPanes, TheMailLinkKeepsOneRecipient) {
-    EXPECT_FALSE(MailtoUrl(QString()));
-    EXPECT_FALSE(MailtoUrl(QStringLiteral("   ")));
-    const std::optional<QUrl> plain = MailtoUrl(QStringLiteral("ann@example.com"));
-    ASSERT_TRUE(plain);
-    EXPECT_EQ(plain->toString(), QStringLiteral("mailto:ann@example.com"));
-    const std::optional<QUrl> sneaky = MailtoUrl(QStringLiteral("ann@example.com?bcc=x@evil.test&cc=y"));
-    ASSERT_TRUE(sneaky);
-    EXPECT_FALSE(sneaky->hasQuery());
-    EXPECT_EQ(sneaky->scheme(), QStringLiteral("mailto"));
-    // The whole text is the one address.
-    EXPECT_EQ(sneaky->path(QUrl::FullyDecoded), QStringLiteral("ann@example.com?bcc=x@evil.test&cc=y"));
-    EXPECT_FALSE(MailtoUrl(QStringLiteral("a@b.c,d@e.f"))->toEncoded().contains(','));
-}
-
 TEST(TransWindowPanes, PanelColoursFollowTheBrightness) {
     const PanelColours p = DerivePanelColours(QColor::fromHsvF(0.6f, 0.5f, 0.5f));
     EXPECT_NEAR(p.gradientStart.valueF(), 0.5625, 0.002);

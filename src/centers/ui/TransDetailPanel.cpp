@@ -1,6 +1,7 @@
 #include "centers/ui/TransDetailPanel.h"
 
 #include "app/TFCompanyFileDoc.h"
+#include "centers/CenterMaps.h"
 #include "centers/TransWindowExtensions.h"
 #include "centers/ui/TransWindowController.h"
 #include "core/AppServices.h"
@@ -258,8 +259,9 @@ void DetailPanelViewController::editName() {
 
 void DetailPanelViewController::sendEmail() {
     const store::ObjectPtr name = window_.detailNameMO();
-    if (const std::optional<QUrl> url = MailtoUrl(name ? name->value(u"email").toString() : QString()))
-        QDesktopServices::openUrl(*url);
+    // An address that would carry more than one recipient opens nothing.
+    if (const QUrl url = MailtoUrl(name ? name->value(u"email").toString() : QString()); url.isValid())
+        QDesktopServices::openUrl(url);
 }
 
 void DetailPanelViewController::editNotes() {

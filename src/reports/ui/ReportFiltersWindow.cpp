@@ -297,30 +297,6 @@ void OpenModifyReport(ReportDefType* report) {
     DoLayoutDialog(report);
 }
 
-void AddReportFilterButtons(QWidget* bar, QWidget* window) {
-    auto* layout = bar ? qobject_cast<QHBoxLayout*>(bar->layout()) : nullptr;
-    if (!layout)
-        return;
-    QPointer<QWidget> target(window);
-    const auto reportOf = [target]() -> ReportDefType* {
-        return target ? static_cast<ReportDefType*>(WinGetRefCon(target.data())) : nullptr;
-    };
-    auto* modify = new QPushButton(QStringLiteral("Modify Report…"), bar);
-    modify->setObjectName(QStringLiteral("modifyReportButton"));
-    auto* filters = new QPushButton(QStringLiteral("Filters"), bar);
-    filters->setObjectName(QStringLiteral("openReportFilters"));
-    layout->insertWidget(0, filters);
-    layout->insertWidget(0, modify);
-    QObject::connect(modify, &QPushButton::clicked, bar, [reportOf] { OpenModifyReport(reportOf()); });
-    // Only a kind with a modify dialog offers it; the window has its report once it is made.
-    QTimer::singleShot(0, modify, [modify, reportOf] {
-        const ReportDefType* report = reportOf();
-        const CreateReportFuncs* kind = report ? RptListGetCopy(report->reportDefType) : nullptr;
-        modify->setEnabled(kind && kind->layout);
-    });
-    QObject::connect(filters, &QPushButton::clicked, bar, [reportOf] { OpenReportFilters(reportOf()); });
-}
-
 void InstallReportFilterWindows() {
     ListReportDialogs& dialogs = ListReportDialogHooks();
     dialogs.layout = ListReportLayoutDialog;

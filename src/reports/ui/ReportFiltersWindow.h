@@ -81,8 +81,6 @@ private:
 void OpenReportFilters(ReportDefType* report);
 // What its Modify Report button does: the kind's modify dialog, when it has one.
 void OpenModifyReport(ReportDefType* report);
-// Adds the Modify Report and Filters buttons to a report window's button bar.
-void AddReportFilterButtons(QWidget* bar, QWidget* window);
 
 // The list reports' dialogs and the filters window, as the report engine opens them.
 void InstallReportFilterWindows();

@@ -20,7 +20,6 @@
 #include "reports/ReportView.h"
 #include "reports/SmryLayout.h"
 #include "reports/ui/ReportDesktop.h"
-#include "reports/ui/ReportExportBar.h"
 #include "reports/ui/ReportFiltersWindow.h"
 #include "reports/ui/ReportInspectors.h"
 #include "reports/ui/ReportToolbar.h"
