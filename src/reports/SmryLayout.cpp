@@ -242,6 +242,19 @@ void refreshIf(FormWinType* dialog, int16_t id) {
         FormWinRefreshObj(dialog, id);
 }
 
+// A date typed by hand makes the range a custom one, which the dates pop-up then shows.
+void datesTyped(FormWinType* dialog, DateCritType& dates, int16_t popID) {
+    dates.code = kCustomRange;
+    refreshIf(dialog, popID);
+}
+
+// The dialog's two date fields show dates.
+void formatDateFields(FormWinType* dialog, int16_t fromID, int16_t toID) {
+    for (int16_t obj : {fromID, toID})
+        if (has(dialog, obj))
+            FormWinSetObjFormat(dialog, obj, kDateDisplayFormat);
+}
+
 void expandDates(FormWinType* dialog, DateCritType& dates, int16_t fromID, int16_t toID) {
     ExpandDateCrit(&dates);
     FODateRangeRefresh(FormWinGetMgr(dialog), has(dialog, fromID) ? fromID : int16_t(-1),
@@ -293,8 +306,7 @@ void smryObjectDone(FormWinType* dialog, SmryLayoutEdit& edit, ReportDefType* re
         break;
     case kSmryFromObj:
     case kSmryToObj:
-        edit.dateCrit.code = kCustomRange;
-        refreshIf(dialog, kSmryDatesPopObj);
+        datesTyped(dialog, edit.dateCrit, kSmryDatesPopObj);
         EnableSmryColFields(dialog, &edit);
         break;
     case kSmryAdvancedObj: {
@@ -494,13 +506,10 @@ FormWord AgingLayoutProc(FormWinType* dialog, int16_t message, FormObj*, int16_t
         return 0;
     }
     if (message == kFWInit) {
-        for (int16_t obj : {kAgingFromObj, kAgingToObj})
-            if (has(dialog, obj))
-                FormWinSetObjFormat(dialog, obj, kDateDisplayFormat);
+        formatDateFields(dialog, kAgingFromObj, kAgingToObj);
     } else if (message == kFMObjCommand || message == kFMObjChanged) {
         if (id == kAgingFromObj || id == kAgingToObj) {
-            edit->dateCrit.code = kCustomRange;
-            refreshIf(dialog, kAgingDatesPopObj);
+            datesTyped(dialog, edit->dateCrit, kAgingDatesPopObj);
             edit->dateCrit.from = edit->dateCrit.to;
         } else if (id == kAgingDatesPopObj) {
             expandDates(dialog, edit->dateCrit, kAgingFromObj, kAgingToObj);
@@ -524,7 +533,6 @@ bool DoAgingLayout(ReportDefType* report) {
     bindDates<AgingLayoutEdit>(args, dates, false);
     args.tag(3).binder(FODataBinder::dataBinderWithData(&AgingLayoutEdit::intervals, "intervals"));
     args.tag(3).binder(FODataBinder::dataBinderWithData(&AgingLayoutEdit::ageThrough, "ageThrough"));
-    args.tag(24).binder(FODataBinder::dataBinderWithData(&AgingLayoutEdit::calcOpenBal, "calcOpenBal"));
     args.tag(24).binder(FODataBinder::dataBinderWithData(&AgingLayoutEdit::calcOpenBal, "calcOpenBal"));
     const int32_t button =
         runDialog(3700, &AgingLayoutProc, FormDataRef::of(&edit), report, report->window, std::move(args));
@@ -555,13 +563,10 @@ FormWord CFFLayoutProc(FormWinType* dialog, int16_t message, FormObj*, int16_t i
         return 0;
     }
     if (message == kFWInit) {
-        for (int16_t obj : {kCFFFromObj, kCFFToObj})
-            if (has(dialog, obj))
-                FormWinSetObjFormat(dialog, obj, kDateDisplayFormat);
+        formatDateFields(dialog, kCFFFromObj, kCFFToObj);
     } else if (message == kFMObjCommand || message == kFMObjChanged) {
         if (id == kCFFFromObj || id == kCFFToObj) {
-            edit->dateCrit.code = kCustomRange;
-            refreshIf(dialog, kCFFDatesPopObj);
+            datesTyped(dialog, edit->dateCrit, kCFFDatesPopObj);
         } else if (id == kCFFDatesPopObj) {
             expandDates(dialog, edit->dateCrit, kCFFFromObj, kCFFToObj);
         }
@@ -713,8 +718,7 @@ FormWord BudgetLayoutProc(FormWinType* dialog, int16_t message, FormObj*, int16_
             break;
         case kSmryFromObj:
         case kSmryToObj:
-            edit->dateCrit.code = kCustomRange;
-            refreshIf(dialog, kSmryDatesPopObj);
+            datesTyped(dialog, edit->dateCrit, kSmryDatesPopObj);
             EnableBudgetColFields(dialog, edit);
             break;
         case kBudActualsObj:

@@ -53,6 +53,30 @@ QTableWidgetItem* markCell(bool on) {
     return item;
 }
 
+// Select All and Select None on the left, Cancel and the default OK on the right.
+struct SelectionButtons {
+    QPushButton* all;
+    QPushButton* none;
+    QPushButton* cancel;
+    QPushButton* ok;
+};
+SelectionButtons addSelectionButtons(QWidget* owner, QVBoxLayout* layout) {
+    auto* buttons = new QHBoxLayout;
+    SelectionButtons b{new QPushButton(QStringLiteral("Select All"), owner),
+                       new QPushButton(QStringLiteral("Select None"), owner),
+                       new QPushButton(QStringLiteral("Cancel"), owner),
+                       new QPushButton(QStringLiteral("OK"), owner)};
+    b.ok->setObjectName(QStringLiteral("okButton"));
+    b.ok->setDefault(true);
+    buttons->addWidget(b.all);
+    buttons->addWidget(b.none);
+    buttons->addStretch();
+    buttons->addWidget(b.cancel);
+    buttons->addWidget(b.ok);
+    layout->addLayout(buttons);
+    return b;
+}
+
 QTableWidget* makeTable(QWidget* owner, const QStringList& columns) {
     auto* table = new QTableWidget(0, int(columns.size()), owner);
     table->setHorizontalHeaderLabels(columns);
@@ -113,19 +137,8 @@ PrintChecksWindow::PrintChecksWindow(std::shared_ptr<TFConnection> connection, Q
     text_ = new QLabel(this);
     text_->setObjectName(QStringLiteral("formsText"));
     layout->addWidget(text_);
-    auto* buttons = new QHBoxLayout;
-    auto* all = new QPushButton(QStringLiteral("Select All"), this);
-    auto* none = new QPushButton(QStringLiteral("Select None"), this);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    ok_ = new QPushButton(QStringLiteral("OK"), this);
-    ok_->setObjectName(QStringLiteral("okButton"));
-    ok_->setDefault(true);
-    buttons->addWidget(all);
-    buttons->addWidget(none);
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addWidget(ok_);
-    layout->addLayout(buttons);
+    auto [all, none, cancel, ok] = addSelectionButtons(this, layout);
+    ok_ = ok;
     connect(all, &QPushButton::clicked, this, [this] {
         batch_->selectAll();
         reload();
@@ -258,19 +271,8 @@ PrintChecksConfirmationWindow::PrintChecksConfirmationWindow(PrintChecksConfirma
     table_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                             QAbstractItemView::AnyKeyPressed);
     layout->addWidget(table_);
-    auto* buttons = new QHBoxLayout;
-    auto* all = new QPushButton(QStringLiteral("Select All"), this);
-    auto* none = new QPushButton(QStringLiteral("Select None"), this);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    ok_ = new QPushButton(QStringLiteral("OK"), this);
-    ok_->setObjectName(QStringLiteral("okButton"));
-    ok_->setDefault(true);
-    buttons->addWidget(all);
-    buttons->addWidget(none);
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addWidget(ok_);
-    layout->addLayout(buttons);
+    auto [all, none, cancel, ok] = addSelectionButtons(this, layout);
+    ok_ = ok;
     connect(all, &QPushButton::clicked, this, [this] {
         confirmation_.selectAll();
         reload();

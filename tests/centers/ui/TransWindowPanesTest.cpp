@@ -446,15 +446,12 @@ TEST_F(TransWindowPanesTest, TheDetailPaneFollowsTheName) {
     panel->rowClicked(0, 1);
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_EQ(reported.front(), uint32_t(w->model().edit()->newT->transNum));
-    // The mail link keeps one recipient.
+    // An address that would carry a second recipient opens no mail at all.
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &catcher, "open");
     panel->sendEmail();
     QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
-    ASSERT_EQ(catcher.urls.size(), 1);
-    EXPECT_FALSE(catcher.urls.front().hasQuery());
-    EXPECT_EQ(catcher.urls.front().path(QUrl::FullyDecoded),
-              QStringLiteral("cafe@example.com?bcc=spy@evil.test"));
+    EXPECT_TRUE(catcher.urls.empty());
     shoot(w->widget(), QStringLiteral("invoice-detail-pane.png"));
     detailPanelReports() = saved;
 
