@@ -533,6 +533,8 @@ bool DoAgingLayout(ReportDefType* report) {
     bindDates<AgingLayoutEdit>(args, dates, false);
     args.tag(3).binder(FODataBinder::dataBinderWithData(&AgingLayoutEdit::intervals, "intervals"));
     args.tag(3).binder(FODataBinder::dataBinderWithData(&AgingLayoutEdit::ageThrough, "ageThrough"));
+    // The form has two objects of tag 24 (the two open-balance buttons): one binder each.
+    args.tag(24).binder(FODataBinder::dataBinderWithData(&AgingLayoutEdit::calcOpenBal, "calcOpenBal"));
     args.tag(24).binder(FODataBinder::dataBinderWithData(&AgingLayoutEdit::calcOpenBal, "calcOpenBal"));
     const int32_t button =
         runDialog(3700, &AgingLayoutProc, FormDataRef::of(&edit), report, report->window, std::move(args));
