@@ -3,6 +3,7 @@
 #include "app/TFCompanyFileDoc.h"
 #include "core/Exceptions.h"
 #include "core/NotificationBus.h"
+#include "core/UserDefaults.h"
 #include "lists/EdListCompanyStore.h"
 #include "lists/EdListSearch.h"
 #include "lists/EdListServices.h"
@@ -13,7 +14,6 @@
 #include "prefs/Prefs.h"
 #include "users/UsersMgr.h"
 
-#include <QStandardPaths>
 #include <QStringList>
 
 namespace objects {
@@ -44,7 +44,7 @@ store::FetchRequest calendarRequest(int kind, qint64 transNum) {
 } // namespace
 
 CompanyDocObjects::CompanyDocObjects(TFCompanyFileDoc& doc)
-    : CompanyDocObjects(doc, QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)) {}
+    : CompanyDocObjects(doc, UserDefaults::standardUserDefaults().settingsFolder()) {}
 
 CompanyDocObjects::CompanyDocObjects(TFCompanyFileDoc& doc, const QString& settingsFolder)
     : m_doc(doc), m_order(std::make_unique<DisplayOrderPrefs>(settingsFolder, kApplicationIdentifier,

@@ -2,7 +2,9 @@
 
 #include "core/AppServices.h"
 
+#include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 
 UserDefaults& UserDefaults::standardUserDefaults() {
     static UserDefaults defaults;
@@ -27,6 +29,14 @@ void UserDefaults::setStorageFile(const QString& path) {
         settings_->sync();
     settings_.reset();
     storageFile_ = path;
+}
+
+QString UserDefaults::settingsFolder() const {
+    if (!storageFile_.isEmpty())
+        return QFileInfo(storageFile_).absolutePath();
+    if (!settingsFolder_.isEmpty())
+        return settingsFolder_;
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
 }
 
 void UserDefaults::registerDefaults(const QVariantMap& defaults) {

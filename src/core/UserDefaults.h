@@ -31,6 +31,10 @@ public:
 
     // Keeps the settings in this file instead of the user's settings file (tests, a second profile).
     void setStorageFile(const QString& path);
+    // The folder the user's other settings files belong in: the storage file's own when one was given,
+    // else the one set here (tests), else the program's settings folder.
+    QString settingsFolder() const;
+    void setSettingsFolder(const QString& folder) { settingsFolder_ = folder; }
     // Forgets the registered defaults (tests).
     void clearRegisteredDefaults() { registered_.clear(); }
 
@@ -43,5 +47,6 @@ private:
 
     mutable std::unique_ptr<QSettings> settings_;
     QString storageFile_;
+    QString settingsFolder_;
     QVariantMap registered_;
 };

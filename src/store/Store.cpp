@@ -21,10 +21,19 @@ namespace store {
 
 void RecNumMappings::set(const QString& entity, quint32 recNum, const ObjectId& id) {
     QHash<quint32, ObjectId>& map = m_maps[entity];
-    // A number that moves to another object leaves the first one unnumbered.
-    if (auto old = map.constFind(recNum); old != map.cend() && !(*old == id))
-        m_recNums.remove(*old);
-    map.insert(recNum, id);
+    if (auto old = map.find(recNum); old != map.end()) {
+        if (*old == id) {
+            // Already mapped both ways, as when a list is read again: nothing to write.
+            if (auto back = m_recNums.constFind(id); back != m_recNums.cend() && *back == recNum)
+                return;
+        } else {
+            // A number that moves to another object leaves the first one unnumbered.
+            m_recNums.remove(*old);
+            *old = id;
+        }
+    } else {
+        map.insert(recNum, id);
+    }
     m_recNums.insert(id, recNum);
 }
 

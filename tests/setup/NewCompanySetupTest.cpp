@@ -54,7 +54,7 @@ QStringList query(const QString& path, const QString& sql) {
 // The lists' display orders the program keeps in its settings folder: left by one company, they are read
 // and written again at every later open, so each pass starts without them.
 void forgetListOrders() {
-    QFile::remove(QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
+    QFile::remove(QDir(UserDefaults::standardUserDefaults().settingsFolder())
                       .filePath(QStringLiteral("com.norvane.Tallyfold.ListOrder.ini")));
 }
 

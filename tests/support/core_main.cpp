@@ -8,6 +8,8 @@
 
 #include "DeferredIsolation.h"
 
+#include "core/UserDefaults.h"
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     // Tests never write into the user's real data, config or log folders.
@@ -16,6 +18,8 @@ int main(int argc, char** argv) {
     // what a test sees.
     QTemporaryDir settings;
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+    // The list orders are kept per process too: parallel runs of one test program would queue on one file.
+    UserDefaults::standardUserDefaults().setSettingsFolder(settings.path());
     ::testing::InitGoogleTest(&argc, argv);
     testsupport::InstallDeferredIsolation();
     return RUN_ALL_TESTS();

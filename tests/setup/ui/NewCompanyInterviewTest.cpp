@@ -151,7 +151,7 @@ protected:
         TFCompanyFiles::setDocumentsFolder(dir.filePath(QStringLiteral("Documents")));
         folder = TFCompanyFiles::tallyfoldDir();
         // The lists' display orders earlier runs left in the settings folder would be read at every open.
-        QFile::remove(QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
+        QFile::remove(QDir(UserDefaults::standardUserDefaults().settingsFolder())
                           .filePath(QStringLiteral("com.norvane.Tallyfold.ListOrder.ini")));
         // The program's own start-up, as main runs it; the test then answers the alerts itself.
         ASSERT_TRUE(program.start());
