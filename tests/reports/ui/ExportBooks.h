@@ -11,8 +11,13 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QProcess>
+#include <QStringList>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace exporttest {
 
@@ -48,6 +53,47 @@ inline void RecordBankTransaction(int16_t view, int16_t bank, int16_t other, int
     ASSERT_TRUE(connection);
     ASSERT_GT(RecordTrans(*connection, *e, false), 0);
     turn();
+}
+
+inline QByteArray unzipPart(const QString& archive, const QString& part) {
+    QProcess p;
+    p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, part});
+    EXPECT_TRUE(p.waitForFinished(30000));
+    return p.readAllStandardOutput();
+}
+
+struct SheetCell {
+    QString value, formula;
+    bool shared = false;
+};
+
+// The worksheet's cells by A1 reference, shared strings resolved.
+inline std::map<QString, SheetCell> readSheet(const QString& archive) {
+    QStringList strings;
+    QXmlStreamReader sst(unzipPart(archive, QStringLiteral("xl/sharedStrings.xml")));
+    while (!sst.atEnd())
+        if (sst.readNext() == QXmlStreamReader::StartElement && sst.name() == QLatin1String("t"))
+            strings << sst.readElementText();
+    std::map<QString, SheetCell> cells;
+    QXmlStreamReader in(unzipPart(archive, QStringLiteral("xl/worksheets/sheet1.xml")));
+    QString ref;
+    while (!in.atEnd()) {
+        if (in.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (in.name() == QLatin1String("c")) {
+            ref = in.attributes().value(QStringLiteral("r")).toString();
+            cells[ref].shared = in.attributes().value(QStringLiteral("t")) == QLatin1String("s");
+        } else if (in.name() == QLatin1String("v")) {
+            SheetCell& c = cells[ref];
+            c.value = in.readElementText();
+            if (c.shared)
+                c.value = strings.value(c.value.toInt());
+        } else if (in.name() == QLatin1String("f")) {
+            cells[ref].formula = in.readElementText();
+        }
+    }
+    EXPECT_FALSE(in.hasError()) << in.errorString().toStdString();
+    return cells;
 }
 
 } // namespace exporttest

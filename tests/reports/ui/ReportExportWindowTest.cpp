@@ -38,54 +38,16 @@
 
 namespace {
 
+using exporttest::readSheet;
+using exporttest::SheetCell;
 using exporttest::turn;
+using exporttest::unzipPart;
 
 QString screenshotPath(const char* name) {
     const QByteArray dir = qgetenv("TF_SCREENSHOT_DIR");
     const QString folder = dir.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(dir);
     QDir().mkpath(folder);
     return folder + QLatin1Char('/') + QLatin1String(name);
-}
-
-QByteArray unzipPart(const QString& archive, const QString& part) {
-    QProcess p;
-    p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, part});
-    EXPECT_TRUE(p.waitForFinished(30000));
-    return p.readAllStandardOutput();
-}
-
-struct SheetCell {
-    QString value, formula;
-    bool shared = false;
-};
-
-// The worksheet's cells by A1 reference, shared strings resolved.
-std::map<QString, SheetCell> readSheet(const QString& archive) {
-    QStringList strings;
-    QXmlStreamReader sst(unzipPart(archive, QStringLiteral("xl/sharedStrings.xml")));
-    while (!sst.atEnd())
-        if (sst.readNext() == QXmlStreamReader::StartElement && sst.name() == QLatin1String("t"))
-            strings << sst.readElementText();
-    std::map<QString, SheetCell> cells;
-    QXmlStreamReader in(unzipPart(archive, QStringLiteral("xl/worksheets/sheet1.xml")));
-    QString ref;
-    while (!in.atEnd()) {
-        if (in.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        if (in.name() == QLatin1String("c")) {
-            ref = in.attributes().value(QStringLiteral("r")).toString();
-            cells[ref].shared = in.attributes().value(QStringLiteral("t")) == QLatin1String("s");
-        } else if (in.name() == QLatin1String("v")) {
-            SheetCell& c = cells[ref];
-            c.value = in.readElementText();
-            if (c.shared)
-                c.value = strings.value(c.value.toInt());
-        } else if (in.name() == QLatin1String("f")) {
-            cells[ref].formula = in.readElementText();
-        }
-    }
-    EXPECT_FALSE(in.hasError()) << in.errorString().toStdString();
-    return cells;
 }
 
 class ReportExportWindowTest : public programtest::ProgramCompanyBase {
