@@ -77,22 +77,33 @@ QString SylkQuoted(const QString& text) {
 CReportDrawExcel::Record& CReportDrawExcel::Record::operator<<(int32_t n) {
     char digits[16];
     const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-    line_.append(digits, end - digits);
+    line_.append(digits, size_t(end - digits));
     return *this;
+}
+
+void CReportDrawExcel::flushOut() {
+    if (file_ && !out_.empty())
+        file_->write(out_.data(), qint64(out_.size()));
+    out_.clear();
 }
 
 void CReportDrawExcel::writeLine() {
     if (!file_)
         return;
-    line_.append('\n');
-    file_->write(line_);
+    out_ += line_;
+    out_ += '\n';
+    if (out_.size() >= (size_t(1) << 16))
+        flushOut();
 }
 
 void CReportDrawExcel::write(const QString& record) {
     if (record.isEmpty() || !file_)
         return;
-    file_->write(record.toUtf8());
-    file_->write("\n", 1);
+    const QByteArray bytes = record.toUtf8();
+    out_.append(bytes.constData(), size_t(bytes.size()));
+    out_ += '\n';
+    if (out_.size() >= (size_t(1) << 16))
+        flushOut();
 }
 
 bool CReportDrawExcel::InitializeHeader() {
@@ -257,6 +268,8 @@ bool RepDoExcelReport(Report* report, QIODevice* file) {
         return false;
     if (DrawReportHdr(report, &draw))
         DrawReport(report, &draw);
+    // The caller's epilogue follows on the same file.
+    draw.flushOut();
     if (draw.progress)
         EndWorking();
     return true;

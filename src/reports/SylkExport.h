@@ -9,9 +9,14 @@
 #include <QIODevice>
 #include <QString>
 
+#include <string>
+
 class CReportDrawExcel : public CReportDrawSheet {
 public:
     CReportDrawExcel(Report* report, QIODevice* file) : CReportDrawSheet(report), file_(file) {}
+    ~CReportDrawExcel() override { flushOut(); }
+    CReportDrawExcel(const CReportDrawExcel&) = delete;
+    CReportDrawExcel& operator=(const CReportDrawExcel&) = delete;
 
     bool InitializeHeader() override;
     void InitializeRowTitles(int16_t firstColumnWidth) override;
@@ -25,6 +30,8 @@ public:
     void UnderlineCell(int32_t columnNumber, int32_t row) override;
     void UseFont(int16_t fontIndex) override;
     void StoreFonts();
+    // Writes the records made so far to the file.
+    void flushOut();
 
 protected:
     int32_t columnLimit() const override { return 256; }
@@ -34,19 +41,20 @@ private:
     // One record in the making; body cells are many, so their records are built without temporaries.
     class Record {
     public:
-        explicit Record(QByteArray& line) : line_(line) { line_.resize(0); }
+        explicit Record(std::string& line) : line_(line) { line_.clear(); }
         Record& operator<<(const char* text) {
-            line_.append(text);
+            line_ += text;
             return *this;
         }
         Record& operator<<(int32_t n);
         Record& operator<<(const QString& text) {
-            line_.append(text.toUtf8());
+            const QByteArray bytes = text.toUtf8();
+            line_.append(bytes.constData(), size_t(bytes.size()));
             return *this;
         }
 
     private:
-        QByteArray& line_;
+        std::string& line_;
     };
     Record record() { return Record(line_); }
     void write(const QString& record);
@@ -57,7 +65,10 @@ private:
     void shadeTooLong();
 
     QIODevice* file_;
-    QByteArray line_;
+    // The record in the making.
+    std::string line_;
+    // Records wait here and go to the file in large writes.
+    std::string out_;
 };
 
 // Exports the report into the open file (after the caller's preamble); false when the report was not

@@ -78,6 +78,7 @@ struct SylkTest : SheetFixture {
         place(d);
     }
     QStringList records() {
+        d.flushOut();
         QStringList all = QString::fromUtf8(out.data()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         out.buffer().clear();
         out.seek(0);
