@@ -654,14 +654,26 @@ namespace {
 // The row of one line, answering field keys by their column.
 class RowSource : public ValueSource {
 public:
-    RowSource(const TargetRowReader& reader, const store::FetchedRow& row) : m_reader(reader), m_row(row) {}
+    RowSource(const TargetRowReader& reader, const store::FetchedRow& row,
+              const store::RecNumMappings* numbers)
+        : m_reader(reader), m_row(row), m_numbers(numbers) {}
     QVariant value(QStringView key) const override {
         const int c = m_reader.columnOf(key);
         return c < 0 ? QVariant() : m_row.value(c);
     }
     int32_t relRecNum(QStringView key) const override {
         const int c = m_reader.columnOf(key);
-        return c < 0 ? 0 : int32_t(m_row.integer(c));
+        if (c < 0)
+            return 0;
+        if (m_reader.kindOf(c) != TargetRowReader::Kind::Ref)
+            return int32_t(m_row.integer(c));
+        const store::ObjectId id = m_row.objectId(c);
+        if (id.isNull() || id.isTemporary())
+            return 0;
+        const quint32 number = m_numbers ? m_numbers->recNumOf(id) : 0;
+        if (number == 0)
+            m_reader.noteMissing(c, id);
+        return int32_t(number);
     }
     QString entityName() const override { return cTargsTableID; }
     bool intValue(QStringView key, int64_t* out) const override {
@@ -697,15 +709,17 @@ public:
 private:
     const TargetRowReader& m_reader;
     const store::FetchedRow& m_row;
+    const store::RecNumMappings* m_numbers;
 };
 
 } // namespace
 
 TargetRowReader::TargetRowReader(const store::Model& model) {
     const store::EntityDesc* e = model.entity(cTargsTableID);
-    auto add = [this](const QString& column, Kind kind) {
+    auto add = [this](const QString& column, Kind kind, const QString& destination = {}) {
         m_columns << column;
         m_kinds.push_back(kind);
+        m_destinations.push_back(destination);
         return int(m_columns.size() - 1);
     };
     add(QStringLiteral("objectID"), Kind::Other);
@@ -717,8 +731,12 @@ TargetRowReader::TargetRowReader(const store::Model& model) {
         }
         if (key == u"lastEditByMO") {
             m_userColumn = add(key, Kind::User);
-        } else if (p->isToOne()) {
+        } else if (p->isToOne() && key == u"masterMO") {
+            // Headers are not held in the map; their numbers come with the line.
             m_columnOf.insert(key, add(key + QStringLiteral(".recNum"), Kind::RecNum));
+            continue;
+        } else if (p->isToOne()) {
+            m_columnOf.insert(key, add(key, Kind::Ref, p->destination));
             continue;
         }
         if (!p->isAttribute()) {
@@ -774,9 +792,33 @@ int TargetRowReader::columnOf(QStringView key) const {
 
 void TargetRowReader::read(const store::FetchedRow& row, Target& r, store::Context* ctx) const {
     m_next = 0;
-    targetFields().read(RowSource(*this, row), r);
+    targetFields().read(RowSource(*this, row, ctx ? &ctx->store().recNumMappings() : nullptr), r);
     if (m_userColumn >= 0) {
         const store::ObjectId id = row.objectId(m_userColumn);
         r.lastEditByMO = id.isNull() || !ctx ? nullptr : userRefFor(ctx->existingObject(id));
     }
+}
+
+void TargetRowReader::noteMissing(int column, const store::ObjectId& id) const {
+    m_missing.emplace_back(column, id);
+}
+
+bool TargetRowReader::learnMissing(store::Context& ctx) const {
+    if (m_missing.empty())
+        return false;
+    QHash<QString, QVariantList> wanted;
+    for (const auto& [column, id] : m_missing)
+        wanted[m_destinations[size_t(column)]].push_back(QVariant::fromValue(id));
+    m_missing.clear();
+    store::RecNumMappings& numbers = ctx.store().recNumMappings();
+    for (auto it = wanted.begin(); it != wanted.end(); ++it) {
+        store::FetchRequest request(
+            it.key(), store::Predicate::format(QStringLiteral("self IN %@"), {QVariant(it.value())}));
+        request.propertiesToFetch = {QStringLiteral("objectID"), QStringLiteral("recNum")};
+        store::fetchRows(ctx, request, [&](const store::FetchedRow& row) {
+            if (const int64_t n = row.integer(1); n > 0)
+                numbers.set(it.key(), quint32(n), row.objectId(0));
+        });
+    }
+    return true;
 }

@@ -30,11 +30,18 @@ public:
     store::ObjectId lineId(const store::FetchedRow& row) const { return row.objectId(0); }
     store::ObjectId masterId(const store::FetchedRow& row) const { return row.objectId(1); }
 
-    // Column kinds, by how a value source answers them.
-    enum class Kind : uint8_t { Other, Int, Bool, Decimal, Date, RecNum, User };
+    // Column kinds, by how a value source answers them. A related list entry comes as its key and its
+    // number is the store's map's; the header's number is read with the line.
+    enum class Kind : uint8_t { Other, Int, Bool, Decimal, Date, RecNum, Ref, User };
 
     int columnOf(QStringView key) const;
     Kind kindOf(int column) const { return m_kinds[size_t(column)]; }
+
+    // A related entry whose number the map did not hold; the line read 0 for it.
+    void noteMissing(int column, const store::ObjectId& id) const;
+    // Learns the numbers of the entries noted missing into the store's map; true when any were noted, so
+    // the rows should be read again.
+    bool learnMissing(store::Context& ctx) const;
 
 private:
     QStringList m_columns;
@@ -45,5 +52,8 @@ private:
     mutable QHash<quintptr, size_t> m_sequenceOf;
     mutable size_t m_next = 0;
     std::vector<Kind> m_kinds;
+    // The entity a Ref column points to, by column.
+    std::vector<QString> m_destinations;
+    mutable std::vector<std::pair<int, store::ObjectId>> m_missing;
     int m_userColumn = -1;
 };

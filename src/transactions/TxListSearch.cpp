@@ -231,19 +231,35 @@ private:
     }
     void run() {
         fetched_ = true;
-        lines_.clear();
-        masters_.clear();
         at_ = 0;
         if (!context_ || !reader_) {
+            lines_.clear();
+            masters_.clear();
             return;
         }
+        std::vector<store::ObjectId> masterIds;
+        bool ok = readRows(masterIds);
+        // Related entries the store's map did not know yet are learnt once, and the rows read again.
+        if (ok && reader_->learnMissing(*context_)) {
+            ok = readRows(masterIds);
+        }
+        if (!ok) {
+            lines_.clear();
+            return;
+        }
+        variables_.clear();
+        loadMasters(masterIds);
+    }
+    bool readRows(std::vector<store::ObjectId>& masterIds) {
+        lines_.clear();
+        masters_.clear();
+        masterIds.clear();
         store::FetchRequest request(kTargs);
         const Predicate all = predicates_.isEmpty() ? Predicate() : Predicate::andOf(predicates_);
         request.predicate = variables_.isEmpty() ? all : all.substituted(variables_);
         request.sort = sort_;
         request.propertiesToFetch = reader_->columns();
         store::RecNumMappings& numbers = context_->store().recNumMappings();
-        std::vector<store::ObjectId> masterIds;
         store::Error error;
         const bool ok = store::fetchRows(
             *context_, request,
@@ -267,11 +283,8 @@ private:
             &error);
         if (!ok) {
             DebugNSPrint(QStringLiteral("Lines could not be read: %1\n").arg(error.description()));
-            lines_.clear();
-            return;
         }
-        variables_.clear();
-        loadMasters(masterIds);
+        return ok;
     }
     // The criteria test the headers: they come in a few fetches and stay while the lines are walked.
     void loadMasters(std::vector<store::ObjectId>& ids) {

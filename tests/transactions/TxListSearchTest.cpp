@@ -414,11 +414,14 @@ TEST_F(SearchTest, LinesReadAsValuesEqualTheLinesReadThroughTheirObjects) {
         out.emplace_back("date", byDate);
         return out;
     }();
-    auto compare = [&] {
+    auto compare = [&](bool forgetNumbers) {
         for (auto& [what, crit] : crits) {
             SCOPED_TRACE(what);
             crit.plainLinesOnly = true;
             const Read objects = read(crit, kTxListNoStorage);
+            // The lines' accounts, names and items come with numbers the store has not learnt yet.
+            if (forgetNumbers)
+                edit->managedObjectContext()->store().recNumMappings().clear();
             const Read values = read(crit, kTxListNoStorage | kTxListValuesOnly);
             ASSERT_FALSE(objects.empty());
             ASSERT_EQ(values.size(), objects.size());
@@ -428,13 +431,14 @@ TEST_F(SearchTest, LinesReadAsValuesEqualTheLinesReadThroughTheirObjects) {
             }
         }
     };
-    compare();
+    compare(false);
+    compare(true);
     // An unsaved change on the connection is read the same way by both.
     store::ObjectPtr held =
         RecNumToObject(QStringLiteral("targs"), *edit->managedObjectContext(), int32_t(numbers[1]));
     ASSERT_TRUE(held);
     held->setValue(u"memo", QStringLiteral("not yet saved"));
-    compare();
+    compare(false);
     edit->managedObjectContext()->rollback();
 }
 
