@@ -430,6 +430,12 @@ void ListWindowLogic::setSelectedItems(std::vector<EdListItemPtr> entries) {
     m_selected = std::move(entries);
 }
 
+void ListWindowLogic::replaceSelection(std::vector<EdListItemPtr> entries) {
+    m_selected = std::move(entries);
+    m_lastSelected.clear();
+    updateSelection();
+}
+
 void ListWindowLogic::updateSelection() {
     for (const EdListItemPtr& e : m_selected)
         expandAncestorProxiesForChild(nodeFor(e.get()));

@@ -368,9 +368,10 @@ public:
     int16_t displayIndexFromIndexPath(const std::vector<int>& path) const;
 
     // ---- Notices
-    void handleAddObject(const EdListItemPtr& entry, bool local);
+    // A list with selection rules of its own answers additions and removals itself.
+    virtual void handleAddObject(const EdListItemPtr& entry, bool local);
     void handleMutateObject(const EdListItemPtr& entry);
-    void handleDeleteObject(const EdListItemPtr& entry, bool local);
+    virtual void handleDeleteObject(const EdListItemPtr& entry, bool local);
     void handleListResort(int32_t listId);
     void passwordLevelDidChange();
 
@@ -402,6 +403,8 @@ protected:
         return true;
     }
     ListWindowView& view() { return m_view; }
+    // The entries become the selection, and the one to restore after the next arrangement.
+    void replaceSelection(std::vector<EdListItemPtr> entries);
 
 private:
     void arrange();
