@@ -35,9 +35,14 @@ void composeBlock(Name& n, int set, const QString& heading) {
     objects::AddressDetailType detail;
     detail.Clear();
     const QStringList streets = n.street1[size_t(set)].split(u'\n');
-    for (int i = 0; i < 4 && i < streets.size(); ++i)
+    // The block is composed from the edited lines (the streets) and fields, not parsed from a block.
+    detail.changed = true;
+    for (int i = 0; i < 4 && i < streets.size(); ++i) {
         objects::SetAddrField(detail.street[i], objects::kAddrLineSize,
                               std::string_view(streets[i].toUtf8()));
+        objects::SetAddrField(detail.editLines[i], objects::kAddrLineSize,
+                              std::string_view(streets[i].toUtf8()));
+    }
     objects::SetAddrField(detail.city, sizeof detail.city, std::string_view(n.city[size_t(set)].toUtf8()));
     objects::SetAddrField(detail.state, sizeof detail.state,
                           std::string_view(n.region[size_t(set)].toUtf8()));

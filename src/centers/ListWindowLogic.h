@@ -213,6 +213,8 @@ public:
     // The layout's name ("ClassList"); it prefixes the user-defaults keys.
     virtual QString layoutName() const = 0;
     virtual QString windowTitle() const = 0;
+    // The title printed over the list and its outputs; by default the window's.
+    virtual QString printedListTitle() const { return windowTitle(); }
     // The search's predicate over the entries; none while there is no search text.
     virtual std::optional<store::Predicate> searchFilterPredicate() const = 0;
     // Whether the entry may move from one display position to another at the sub-level; a refusal tells
@@ -405,6 +407,8 @@ protected:
     ListWindowView& view() { return m_view; }
     // The entries become the selection, and the one to restore after the next arrangement.
     void replaceSelection(std::vector<EdListItemPtr> entries);
+    // The arrangement shown until now is about to be replaced.
+    virtual void willArrange() {}
 
 private:
     void arrange();

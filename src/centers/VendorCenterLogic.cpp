@@ -2,13 +2,16 @@
 
 #include "centers/ListWindowEngine.h"
 #include "centers/TransCenterSources.h"
+#include "controls/FOTabSet.h"
 #include "core/AppServices.h"
 #include "core/WindowGlue.h"
+#include "forms/FormWin.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListPopup.h"
 #include "lists/EdListStore.h"
 #include "lists/EdListTypes.h"
 #include "prefs/Prefs.h"
+#include "purchases/PurchaseForm.h"
 #include "purchases/ReceiveBill.h"
 #include "records/AccountRecords.h"
 #include "records/RecordEntity.h"
@@ -69,12 +72,23 @@ constexpr int16_t kPurchaseOrderView = 17;
 constexpr int16_t kItemReceiptView = 19;
 constexpr int16_t kItemsPageCode = 263;
 
+// The purchase form's items page comes to the front, as a click on its tab would bring it.
+void showItemsPage(QObject* window) {
+    FormWinType* form = window ? FormWinFromWindow(window) : nullptr;
+    auto* tabs = form ? dynamic_cast<FOTabSet*>(FormWinGetObj(form, PurchObj::kTabs)) : nullptr;
+    if (tabs && tabs->activeTab() != PurchObj::kItemTab)
+        tabs->clickTab(tabs->IDToOffset(PurchObj::kItemTab));
+}
+
 } // namespace
 
 VendorCenterHooks DefaultVendorCenterHooks() {
     VendorCenterHooks h;
     h.newTransaction = [](int16_t view, int16_t code) -> QObject* {
-        return EditTrans(0, 0, view, nullptr, kOpenMode, code, nullptr);
+        QObject* window = EditTrans(0, 0, view, nullptr, kOpenMode, code, nullptr);
+        if (code == kItemsPageCode)
+            showItemsPage(window);
+        return window;
     };
     h.receiveBillForItems = [](qint16 vendor) { ReceiveBillForItems(vendor); };
     h.notePad = [](qint16 vendor) { Notepad(nullptr, 0, vendor); };
@@ -113,6 +127,10 @@ QString VendorCenterLogic::displayedObjectMenuNamePlural() const {
 
 QString VendorCenterLogic::windowTitle() const {
     return loc("Vendor Center");
+}
+
+QString VendorCenterLogic::printedListTitle() const {
+    return loc("Vendor List");
 }
 
 std::optional<store::Predicate> VendorCenterLogic::searchFilterPredicate() const {
@@ -159,8 +177,10 @@ store::Decimal VendorCenterLogic::balance(const EdListItem& entry) {
     const Name* n = nameOf(entry);
     if (!n || !n->endingBal || !mayUse(entry))
         return store::Decimal::fromInt(0);
+    // Payables are held as credits: what the company owes reads positive.
     const BalType b = n->endingBal->bal();
-    return b.IsEmpty() ? store::Decimal::fromInt(0) : RecordEntity::ToStoreDecimal(b.asNSDecimalNumber());
+    return b.IsEmpty() ? store::Decimal::fromInt(0)
+                       : RecordEntity::ToStoreDecimal(BalNegate(b).asNSDecimalNumber());
 }
 
 QString VendorCenterLogic::cellText(const EdListItem& entry, const QString& column) const {
@@ -186,19 +206,27 @@ void VendorCenterLogic::handleAddObject(const EdListItemPtr& entry, bool local) 
         replaceSelection({entry});
 }
 
+void VendorCenterLogic::willArrange() {
+    if (!root())
+        return;
+    m_shownBefore.clear();
+    for (ObjectFilterProxy* n : visibleRows())
+        m_shownBefore.push_back(n->representedObject());
+}
+
 void VendorCenterLogic::handleDeleteObject(const EdListItemPtr& entry, bool local) {
     if (!entry || !showsClass(entry->proxyClass()))
         return;
-    // The row is looked up in the arrangement that still shows the vendor.
+    // The row is looked up in the arrangement that still showed the vendor.
+    std::vector<EdListItemPtr> rows;
+    for (ObjectFilterProxy* n : visibleRows())
+        rows.push_back(n->representedObject());
+    if (std::find(rows.begin(), rows.end(), entry) == rows.end())
+        rows = m_shownBefore;
     EdListItemPtr next;
-    const std::vector<ObjectFilterProxy*> rows = visibleRows();
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i]->representedObject() != entry)
-            continue;
-        if (i + 1 < rows.size())
-            next = rows[i == 0 ? 1 : i - 1]->representedObject();
-        break;
-    }
+    const auto at = std::find(rows.begin(), rows.end(), entry);
+    if (at != rows.end() && at + 1 != rows.end())
+        next = at == rows.begin() ? *(at + 1) : *(at - 1);
     ListWindowLogic::handleDeleteObject(entry, local);
     if (next && nodeFor(next.get()))
         replaceSelection({next});

@@ -69,6 +69,7 @@ public:
     int16_t displayedObjectPopUpView() const override { return 2; }
     QString layoutName() const override { return QStringLiteral("VendorCenter"); }
     QString windowTitle() const override;
+    QString printedListTitle() const override;
     std::optional<store::Predicate> searchFilterPredicate() const override;
     bool validateObjectMove(int16_t, int16_t, int16_t, EdListConnection*) override { return false; }
     bool isFlatList() const override { return true; }
@@ -89,7 +90,7 @@ public:
     void handleDeleteObject(const EdListItemPtr& entry, bool local) override;
 
     // ---- The entries
-    // The vendor's balance; 0 for an entry the user may not see.
+    // What the company owes the vendor; 0 for an entry the user may not see.
     static store::Decimal balance(const EdListItem& entry);
     // "Name", "Balance", "Notes" (has a note), "Sync" (a synced vendor): the cell's text; Notes and Sync
     // answer "1" for a picture.
@@ -118,12 +119,18 @@ public:
     const VendorCenterHooks& hooks() const { return m_hooks; }
     VendorCenterHooks& hooks() { return m_hooks; }
 
+protected:
+    void willArrange() override;
+
 private:
     bool oneSelected() const { return selectedItems().size() == 1 && selectionValidForCurrentUser(); }
     bool inventoryOn() const { return m_hooks.inventoryOn && m_hooks.inventoryOn(); }
 
     VendorCenterHooks m_hooks;
     std::vector<Filter> m_viewFilters;
+    // The rows as they were shown before the last arrangement: a removal notice may come after the
+    // list no longer shows the removed vendor.
+    std::vector<EdListItemPtr> m_shownBefore;
 };
 
 } // namespace centers

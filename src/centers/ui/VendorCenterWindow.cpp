@@ -6,6 +6,7 @@
 #include "centers/CenterMaps.h"
 #include "centers/ListWindowCompany.h"
 #include "centers/ui/ListWindowOpeners.h"
+#include "centers/ui/TransWindowController.h"
 #include "core/AppServices.h"
 #include "core/NotifyNames.h"
 #include "core/StoredArchive.h"
@@ -184,6 +185,15 @@ std::unique_ptr<ListWindowLogic> VendorCenterWindowController::makeLogic(ListWin
     hooks.cardsOfDrop = &kit::CardsOfDrop;
     hooks.listOnly = [this] { return listOnlyMode(); };
     hooks.toggleListOnly = [this] { toggleListOnlyView(); };
+    // The new form's first field (the vendor) takes the paste that fills the form for the vendor.
+    hooks.newTransaction = [open = std::move(hooks.newTransaction)](int16_t view, int16_t code) -> QObject* {
+        QObject* window = open ? open(view, code) : nullptr;
+        if (TFCompanyFileDoc* doc = window ? currentDoc() : nullptr)
+            for (WindowControllerInfo* c : doc->windowControllers())
+                if (auto* form = dynamic_cast<TransWindowController*>(c); form && form->widget() == window)
+                    form->focusInitial();
+        return window;
+    };
     return std::make_unique<VendorCenterLogic>(std::move(context), view, std::move(hooks));
 }
 
