@@ -573,6 +573,7 @@ TEST_F(VendorCenterTest, BillsTotalsAndTheAccountItemsFollowTheChart) {
     const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
     if (dir.isEmpty())
         return;
+    select({acme});
     choose(w->paneView().showMenu(), QStringLiteral("Bills"));
     choose(w->paneView().filterByMenu(), QStringLiteral("Show All"));
     w->setFrame(QRect(w->frame().topLeft(), QSize(1180, 640)));
