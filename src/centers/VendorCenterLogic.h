@@ -59,7 +59,8 @@ public:
     // The sort keys of the columns besides the name.
     static constexpr char kBalanceKey[] = "vendorBalance";
     static constexpr char kNotesKey[] = "vendorHasNotes";
-    static constexpr char kSyncKey[] = "vendorShouldSync";
+    // The sync column's key: the list's own, whose cells show the sync picture and its tool tip.
+    static constexpr char kSyncKey[] = "isSynced";
 
     objects::ProxyClass displayedObjectClass() const override { return objects::ProxyClass::Vendor; }
     int16_t displayedObjectListId() const override;

@@ -87,11 +87,6 @@ const QIcon& notesIcon() {
     return icon;
 }
 
-const QIcon& syncIcon() {
-    static const QIcon icon(QStringLiteral(":/bundle/syncicon.png"));
-    return icon;
-}
-
 EdListItemPtr noticeEntry(const TFNotice& notice) {
     auto* raw = notice.object.pointerAs<EdListItem>();
     return raw ? EdListItemPtr(notice.object.holder(), raw) : nullptr;
@@ -211,9 +206,11 @@ std::vector<ListColumn> VendorCenterWindowController::columns() const {
                           },
                           width};
     };
-    auto icon = [this](const char* id, const char* sortKey, const QIcon& picture, const QIcon& header) {
+    auto icon = [this](const char* id, const char* sortKey, const QIcon& picture) {
         const QString column = QString::fromLatin1(id);
-        return ListColumn{header.isNull() ? loc(id) : QString(), QString::fromLatin1(sortKey), header,
+        return ListColumn{loc(id),
+                          QString::fromLatin1(sortKey),
+                          {},
                           [this, column, &picture](const EdListItem& entry, int role) -> QVariant {
                               if (role == Qt::DecorationRole &&
                                   !vendorLogic().cellText(entry, column).isEmpty())
@@ -222,11 +219,12 @@ std::vector<ListColumn> VendorCenterWindowController::columns() const {
                           },
                           28};
     };
-    // The name column sorts by the name as every list does (its key is the list's own).
+    // The name column sorts by the name as every list does (its key is the list's own); the sync
+    // column's cells are the list's sync pictures with their tool tip.
     return {text("Name", QString(), 170),
             text("Balance", QString::fromLatin1(VendorCenterLogic::kBalanceKey), 90),
-            icon("Notes", VendorCenterLogic::kNotesKey, notesIcon(), QIcon()),
-            icon("Sync", VendorCenterLogic::kSyncKey, syncIcon(), syncIcon())};
+            icon("Notes", VendorCenterLogic::kNotesKey, notesIcon()),
+            ListColumn{QString(), QString::fromLatin1(kListSyncColumnKey), {}, {}, 28}};
 }
 
 std::vector<std::pair<int, QString>> VendorCenterWindowController::ownCommands() const {

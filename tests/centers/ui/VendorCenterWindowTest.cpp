@@ -707,6 +707,13 @@ TEST_F(VendorCenterTest, CommandsRulesTitlesAndOutputs) {
     turn();
     for (int16_t id : {alder, birch, cedar})
         EXPECT_TRUE(stored(id)->shouldSync) << id;
+    // A synced vendor's Sync cell shows the picture with its tool tip.
+    const QModelIndexList found = w->model()->match(w->model()->index(0, 0), Qt::DisplayRole,
+                                                    QStringLiteral("Birch"), 1, Qt::MatchExactly);
+    ASSERT_FALSE(found.isEmpty());
+    EXPECT_EQ(found.front().siblingAtColumn(3).data(Qt::ToolTipRole).toString(),
+              QStringLiteral("Synced with Address Book"));
+    EXPECT_FALSE(found.front().siblingAtColumn(3).data(Qt::DecorationRole).isNull());
     select({alder, birch, cedar});
     logic.menuWillOpen();
     EXPECT_EQ(logic.validateCommand(VendorCmd::ToggleSync).title,
