@@ -136,4 +136,12 @@ MenuContainerFrame ResizeMenuContainer(const MenuContainerFrame& frame, int oldW
     return out;
 }
 
+Filter OverdueFilter(const QString& name, const store::Predicate& extra) {
+    Filter f;
+    f.name = name;
+    f.range = DateFilter{name, [](const QDateTime&) { return DateExt::startOfFirstDay(); },
+                         &DateExt::startOfToday, QStringLiteral("dueDate"), extra};
+    return f;
+}
+
 } // namespace centers

@@ -68,6 +68,10 @@ struct TransactionFilter : Filter {
     bool hideFromDataEntryUser = false;
 };
 
+// An item of unpaid lines due before today (a line due today is not overdue): the range from the first
+// day to the start of today on "dueDate", narrowed by the extra condition.
+Filter OverdueFilter(const QString& name, const store::Predicate& extra);
+
 // The 24 date ranges every center offers, "All Dates" first; titles localised. A fresh copy per call.
 std::vector<DateFilter> StandardDateFilters();
 

@@ -147,8 +147,10 @@ QUrl MailtoUrl(const QString& address) {
     return url.isValid() ? url : QUrl();
 }
 
-QUrl CustomerMapUrl(const MapRequest& request) {
-    const QString format = loc(request.directions ? "customer directions url" : "customer maps url");
+namespace {
+
+QUrl mapUrl(const MapRequest& request, const char* mapsTemplate, const char* directionsTemplate) {
+    const QString format = loc(request.directions ? directionsTemplate : mapsTemplate);
     const MapAddress company = CompanyMapAddress(request.companyLines);
     QString name;
     const MapAddress entry =
@@ -164,6 +166,16 @@ QUrl CustomerMapUrl(const MapRequest& request) {
     if (!url.isValid() || url.scheme() != u"https" || url.host().isEmpty() || url.host() != host.host())
         return QUrl();
     return url;
+}
+
+} // namespace
+
+QUrl CustomerMapUrl(const MapRequest& request) {
+    return mapUrl(request, "customer maps url", "customer directions url");
+}
+
+QUrl VendorMapUrl(const MapRequest& request) {
+    return mapUrl(request, "vendor maps url", "vendor directions url");
 }
 
 } // namespace centers

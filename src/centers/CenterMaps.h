@@ -47,5 +47,7 @@ QString FillMapTemplate(const QString& format, const QStringList& parts);
 QUrl MailtoUrl(const QString& address);
 // The URL of the request; invalid unless it is https on the template's own host.
 QUrl CustomerMapUrl(const MapRequest& request);
+// The same with the vendor center's templates ("vendor maps url", "vendor directions url").
+QUrl VendorMapUrl(const MapRequest& request);
 
 } // namespace centers

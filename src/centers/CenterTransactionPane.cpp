@@ -42,6 +42,14 @@ QVariant CenterLineValue(const TransactionTargetProxy& line, const QString& keyP
         const std::optional<double> a = line.arOpenBalance();
         return a ? QVariant::fromValue(store::Decimal::fromDouble(*a)) : QVariant();
     }
+    if (keyPath == u"apAmount") {
+        const std::optional<store::Decimal> a = line.apAmount();
+        return a ? QVariant::fromValue(*a) : QVariant();
+    }
+    if (keyPath == u"apOpenBalance") {
+        const std::optional<double> a = line.apOpenBalance();
+        return a ? QVariant::fromValue(store::Decimal::fromDouble(*a)) : QVariant();
+    }
     return TransLineValue(line, keyPath);
 }
 
@@ -92,6 +100,22 @@ void CenterTransactionPane::setFilterByIndex(int index) {
 void CenterTransactionPane::setDateIndex(int index) {
     m_date = clamp(index, show().dateFilters ? show().dateFilters->size() : 0);
     store("DateFilterMenuSelection", m_date);
+}
+
+void CenterTransactionPane::setSecondaryFilters(size_t kind, std::vector<Filter> filters) {
+    if (kind >= m_filters.size())
+        return;
+    TransactionFilter& f = m_filters[kind];
+    const bool shown = !m_showMenu.empty() && &show() == &f;
+    const qint16 chosen = shown ? filterBy().contextAccount : 0;
+    f.secondaryFilters = std::move(filters);
+    if (!shown)
+        return;
+    int at = 0;
+    for (size_t i = 0; chosen != 0 && i < f.secondaryFilters.size(); ++i)
+        if (f.secondaryFilters[i].contextAccount == chosen)
+            at = int(i);
+    setFilterByIndex(at);
 }
 
 void CenterTransactionPane::restoreSelection() {

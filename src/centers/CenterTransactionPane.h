@@ -39,6 +39,9 @@ public:
     void setShowIndex(int index);
     void setFilterByIndex(int index);
     void setDateIndex(int index);
+    // New filter-by items of the kind (an index into transactionFilterContent): while the kind shows, the
+    // item of the account chosen before stays chosen when it is still listed, else the first is.
+    void setSecondaryFilters(size_t kind, std::vector<Filter> filters);
     // The stored choices, the kind first (a stored filter-by index refers to the restored kind's items).
     void restoreSelection();
 

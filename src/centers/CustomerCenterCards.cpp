@@ -35,9 +35,14 @@ void composeBlock(Name& n, int set, const QString& heading) {
     objects::AddressDetailType detail;
     detail.Clear();
     const QStringList streets = n.street1[size_t(set)].split(u'\n');
-    for (int i = 0; i < 4 && i < streets.size(); ++i)
+    // The block is composed from the edited lines (the streets) and fields, not parsed from a block.
+    detail.changed = true;
+    for (int i = 0; i < 4 && i < streets.size(); ++i) {
         objects::SetAddrField(detail.street[i], objects::kAddrLineSize,
                               std::string_view(streets[i].toUtf8()));
+        objects::SetAddrField(detail.editLines[i], objects::kAddrLineSize,
+                              std::string_view(streets[i].toUtf8()));
+    }
     objects::SetAddrField(detail.city, sizeof detail.city, std::string_view(n.city[size_t(set)].toUtf8()));
     objects::SetAddrField(detail.state, sizeof detail.state,
                           std::string_view(n.region[size_t(set)].toUtf8()));
@@ -85,9 +90,12 @@ std::optional<QString> RefusalOfCustomerCards(const std::vector<Card>& cards) {
     return std::nullopt;
 }
 
-Name CustomerRecordFromCard(const Card& card, bool syncOn) {
-    Name n(0);
-    n.type = 0;
+namespace {
+
+// A name of the type from the card's names, telephones and e-mail; its addresses are the caller's.
+Name nameFromCard(const Card& card, int16_t type, bool syncOn) {
+    Name n(type);
+    n.type = type;
     n.first = cut(card.first);
     n.last = cut(card.last);
     n.companyName = cut(card.organization);
@@ -117,7 +125,19 @@ Name CustomerRecordFromCard(const Card& card, bool syncOn) {
     // No field of a card gives the order of the names: first name first.
     const QString person = QStringList{n.first, n.last}.join(u' ').trimmed();
     n.name = cut(card.showsAsCompany() || person.isEmpty() ? n.companyName : person);
-    const QString heading = n.companyName.isEmpty() ? person : n.companyName;
+    n.shouldSync = syncOn;
+    return n;
+}
+
+QString headingOf(const Name& n) {
+    return n.companyName.isEmpty() ? QStringList{n.first, n.last}.join(u' ').trimmed() : n.companyName;
+}
+
+} // namespace
+
+Name CustomerRecordFromCard(const Card& card, bool syncOn) {
+    Name n = nameFromCard(card, 0, syncOn);
+    const QString heading = headingOf(n);
     int addresses = 0;
     for (const vcard::Address& a : card.addresses) {
         if (addresses >= 2)
@@ -132,12 +152,22 @@ Name CustomerRecordFromCard(const Card& card, bool syncOn) {
         composeBlock(n, set, heading);
         ++addresses;
     }
-    n.shouldSync = syncOn;
     return n;
 }
 
-CustomerWriter NamesListCustomerWriter() {
-    return [](const Name& record) {
+Name VendorRecordFromCard(const Card& card, bool syncOn) {
+    Name n = nameFromCard(card, 1, syncOn);
+    for (const vcard::Address& a : card.addresses)
+        if (Card::hasLabel(a.types, a.label, QStringLiteral("work"))) {
+            fillAddress(n, 0, a);
+            composeBlock(n, 0, headingOf(n));
+            break;
+        }
+    return n;
+}
+
+CustomerWriter NamesListCustomerWriter(int16_t view) {
+    return [view](const Name& record) {
         EdListType* names = EdListTypeToList(kNamesListID);
         EdListDocumentStore* store = EdListCurrentStore();
         // A connection of its own per card: a failed insert is never pending in the next one.
@@ -145,24 +175,51 @@ CustomerWriter NamesListCustomerWriter() {
         if (!names || !c)
             return false;
         ListTransactionGuard guard(c.get(), names);
-        return EdListWriteElement(c.get(), names, 1, 0, record) > 0 && guard.commit(false);
+        return EdListWriteElement(c.get(), names, view, 0, record) > 0 && guard.commit(false);
     };
 }
 
-QStringList CreateCustomersFromCards(const std::vector<Card>& cards, bool syncOn,
-                                     const CustomerWriter& write) {
+QStringList CreateCustomersFromCards(const std::vector<Card>& cards, bool syncOn, const CustomerWriter& write,
+                                     RecordFromCard make) {
     QStringList failed;
     objects::ObjectsMgr* mgr = objects::CurrentObjectsMgr();
     if (syncOn && mgr)
         mgr->suspendSync();
     for (const Card& card : cards) {
-        const Name record = CustomerRecordFromCard(card, syncOn);
+        const Name record = make(card, syncOn);
         if (!write || !write(record))
             failed << record.name;
     }
     if (syncOn && mgr)
         mgr->resumeSync();
     return failed;
+}
+
+QString WriteNameSyncMarks(int16_t view, const std::vector<qint16>& ids, bool sync) {
+    EdListType* names = EdListTypeToList(kNamesListID);
+    EdListDocumentStore* store = EdListCurrentStore();
+    std::unique_ptr<EdListConnection> c = store ? store->newEditConnection() : nullptr;
+    if (!names || !c)
+        return ListCommitErrorText();
+    objects::ObjectsMgr* mgr = objects::CurrentObjectsMgr();
+    if (mgr)
+        mgr->suspendSync();
+    bool written = true;
+    {
+        ListTransactionGuard guard(c.get(), names);
+        for (qint16 id : ids) {
+            const auto* stored = dynamic_cast<const Name*>(names->GetElement(id));
+            if (!stored)
+                continue;
+            Name copy = *stored;
+            copy.shouldSync = sync;
+            written = written && EdListWriteElement(c.get(), names, view, id, copy) > 0;
+        }
+        written = written && guard.commit(false);
+    }
+    if (mgr)
+        mgr->resumeSync();
+    return written ? QString() : ListCommitErrorText();
 }
 
 } // namespace centers

@@ -16,12 +16,21 @@ namespace centers {
 std::optional<QString> RefusalOfCustomerCards(const std::vector<vcard::Card>& cards);
 // The customer a card gives.
 Name CustomerRecordFromCard(const vcard::Card& card, bool syncOn);
+// The vendor a card gives: the same names, telephones and e-mail, the first work address only.
+Name VendorRecordFromCard(const vcard::Card& card, bool syncOn);
 
 // Stores one record in a store transaction of its own; false when it was not stored.
 using CustomerWriter = std::function<bool(const Name& record)>;
-CustomerWriter NamesListCustomerWriter();
-// Makes a customer of each card (sync suspended meanwhile while sync is on); the names not stored.
+// Writes into the view of the names list (1 customers, 2 vendors).
+CustomerWriter NamesListCustomerWriter(int16_t view = 1);
+using RecordFromCard = Name (*)(const vcard::Card& card, bool syncOn);
+// Makes a customer (or what `make` gives) of each card, sync suspended meanwhile while sync is on; the
+// names not stored.
 QStringList CreateCustomersFromCards(const std::vector<vcard::Card>& cards, bool syncOn,
-                                     const CustomerWriter& write = NamesListCustomerWriter());
+                                     const CustomerWriter& write = NamesListCustomerWriter(),
+                                     RecordFromCard make = &CustomerRecordFromCard);
+// Writes the sync flag of the names (of the view) in one store transaction on a connection of its own,
+// sync suspended meanwhile: empty, or the error.
+QString WriteNameSyncMarks(int16_t view, const std::vector<qint16>& names, bool sync);
 
 } // namespace centers

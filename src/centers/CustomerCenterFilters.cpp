@@ -13,10 +13,6 @@ QString loc(const char* text) {
     return AppServices::localizedString(QString::fromUtf8(text));
 }
 
-QDateTime firstDay(const QDateTime&) {
-    return DateExt::startOfFirstDay();
-}
-
 QVariantList views(std::initializer_list<int> list) {
     QVariantList out;
     for (int v : list)
@@ -26,14 +22,6 @@ QVariantList views(std::initializer_list<int> list) {
 
 Filter showAll() {
     return Filter::withName(loc("Show All"));
-}
-
-// Unpaid lines due before today (a line due today is not overdue).
-Filter overdue(const QString& name, const Predicate& extra) {
-    Filter f;
-    f.name = name;
-    f.range = DateFilter{name, &firstDay, &DateExt::startOfToday, QStringLiteral("dueDate"), extra};
-    return f;
 }
 
 QSet<QString> columns(std::initializer_list<const char*> ids) {
@@ -77,8 +65,8 @@ CustomerCenterFilterContent BuildCustomerCenterFilterContent() {
          {showAll(),
           Filter::withName(loc("Open Invoices and Charges"),
                            Predicate::fmt(QStringLiteral("paid == NO && type IN %@"), invoicesAndCharges)),
-          overdue(QStringLiteral("Overdue Invoices and Charges"),
-                  Predicate::fmt(QStringLiteral("paid == NO && type in %@"), invoicesAndCharges)),
+          OverdueFilter(QStringLiteral("Overdue Invoices and Charges"),
+                        Predicate::fmt(QStringLiteral("paid == NO && type in %@"), invoicesAndCharges)),
           Filter::withName(loc("Paid Invoices and Charges"),
                            Predicate::fmt(QStringLiteral("paid == YES && type in %@"), invoicesAndCharges))},
          columns({"customerName", "typeName", "documentReference", "date", "dueDate", "aging", "amount",
@@ -107,13 +95,13 @@ CustomerCenterFilterContent BuildCustomerCenterFilterContent() {
         {"Invoices",
          Predicate::fmt(QStringLiteral("type == %d && nonPosting == NO"), 4),
          {showAll(), Filter::withName(loc("Open"), Predicate::fmt(QStringLiteral("paid == NO"))),
-          overdue(QStringLiteral("Overdue"), Predicate::fmt(QStringLiteral("paid == NO")))},
+          OverdueFilter(QStringLiteral("Overdue"), Predicate::fmt(QStringLiteral("paid == NO")))},
          columns({"customerName", "documentReference", "date", "dueDate", "aging", "amount", "openBalance"}),
          {QStringLiteral("amount"), QStringLiteral("openBalance")}},
         {"Statement Charges",
          Predicate::fmt(QStringLiteral("type == %d"), 25),
          {showAll(), Filter::withName(loc("Open"), Predicate::fmt(QStringLiteral("paid == NO"))),
-          overdue(QStringLiteral("Overdue"), Predicate::fmt(QStringLiteral("paid == NO")))},
+          OverdueFilter(QStringLiteral("Overdue"), Predicate::fmt(QStringLiteral("paid == NO")))},
          columns({"customerName", "documentReference", "date", "dueDate", "aging", "amount", "openBalance"}),
          {QStringLiteral("amount"), QStringLiteral("openBalance")}},
         {"Sales Receipts",

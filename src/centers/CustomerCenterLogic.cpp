@@ -44,34 +44,6 @@ constexpr int kDeepestParent = 3; // sub-levels 0 to 4
 constexpr int16_t kARAccountType = 2;
 constexpr int kOpenMode = 2;
 
-// Writes the sync flag of the customers on one connection, in one store transaction.
-QString writeSyncMarks(const std::vector<qint16>& customers, bool sync) {
-    EdListType* names = EdListTypeToList(kNamesListID);
-    EdListDocumentStore* store = EdListCurrentStore();
-    std::unique_ptr<EdListConnection> c = store ? store->newEditConnection() : nullptr;
-    if (!names || !c)
-        return ListCommitErrorText();
-    objects::ObjectsMgr* mgr = objects::CurrentObjectsMgr();
-    if (mgr)
-        mgr->suspendSync();
-    bool written = true;
-    {
-        ListTransactionGuard guard(c.get(), names);
-        for (qint16 id : customers) {
-            const auto* stored = dynamic_cast<const Name*>(names->GetElement(id));
-            if (!stored)
-                continue;
-            Name copy = *stored;
-            copy.shouldSync = sync;
-            written = written && EdListWriteElement(c.get(), names, 1, id, copy) > 0;
-        }
-        written = written && guard.commit(false);
-    }
-    if (mgr)
-        mgr->resumeSync();
-    return written ? QString() : ListCommitErrorText();
-}
-
 } // namespace
 
 CustomerCenterHooks DefaultCustomerCenterHooks() {
@@ -92,7 +64,9 @@ CustomerCenterHooks DefaultCustomerCenterHooks() {
         if (EdListType* names = EdListTypeToList(kNamesListID))
             EdListDoEdit(names, 1, 0, parent, nullptr, window, false);
     };
-    h.markSync = &writeSyncMarks;
+    h.markSync = [](const std::vector<qint16>& customers, bool sync) {
+        return WriteNameSyncMarks(1, customers, sync);
+    };
     h.syncOn = [] {
         const Prefs* prefs = PrefGetPref();
         return prefs && prefs->syncOn();

@@ -210,6 +210,7 @@ void ListWindowLogic::windowWillClose() {
 // ---- Arrangement ---------------------------------------------------------------------------------------
 
 void ListWindowLogic::arrange() {
+    willArrange();
     std::vector<EdListItemPtr> all = m_context.entries ? m_context.entries() : std::vector<EdListItemPtr>{};
     const std::optional<store::Predicate> search = searchFilterPredicate();
     std::vector<EdListItemPtr> shown;
@@ -428,6 +429,12 @@ void ListWindowLogic::selectionProposed(const std::vector<ObjectFilterProxy*>& n
 
 void ListWindowLogic::setSelectedItems(std::vector<EdListItemPtr> entries) {
     m_selected = std::move(entries);
+}
+
+void ListWindowLogic::replaceSelection(std::vector<EdListItemPtr> entries) {
+    m_selected = std::move(entries);
+    m_lastSelected.clear();
+    updateSelection();
 }
 
 void ListWindowLogic::updateSelection() {
@@ -888,7 +895,7 @@ void ListWindowLogic::printList() {
         return;
     PopUpList popup;
     preparePrintedPopUp(popup);
-    m_context.services.print->printList(popup, int32_t(visibleRows().size()), windowTitle(),
+    m_context.services.print->printList(popup, int32_t(visibleRows().size()), printedListTitle(),
                                         displayedObjectMenuNamePlural() + tr(" List"));
 }
 
@@ -898,7 +905,7 @@ void ListWindowLogic::emailAsPDF() {
         return;
     PopUpList popup;
     preparePrintedPopUp(popup);
-    m_context.services.output->outputList(1, popup, int32_t(visibleRows().size()), windowTitle(),
+    m_context.services.output->outputList(1, popup, int32_t(visibleRows().size()), printedListTitle(),
                                           displayedObjectMenuNamePlural() + tr(" List"));
 }
 
@@ -907,7 +914,7 @@ void ListWindowLogic::saveAsText() {
         return;
     PopUpList popup;
     preparePrintedPopUp(popup);
-    m_context.services.output->outputList(2, popup, int32_t(visibleRows().size()), windowTitle(),
+    m_context.services.output->outputList(2, popup, int32_t(visibleRows().size()), printedListTitle(),
                                           displayedObjectMenuNamePlural() + tr(" List"));
 }
 

@@ -213,6 +213,8 @@ public:
     // The layout's name ("ClassList"); it prefixes the user-defaults keys.
     virtual QString layoutName() const = 0;
     virtual QString windowTitle() const = 0;
+    // The title printed over the list and its outputs; by default the window's.
+    virtual QString printedListTitle() const { return windowTitle(); }
     // The search's predicate over the entries; none while there is no search text.
     virtual std::optional<store::Predicate> searchFilterPredicate() const = 0;
     // Whether the entry may move from one display position to another at the sub-level; a refusal tells
@@ -368,9 +370,10 @@ public:
     int16_t displayIndexFromIndexPath(const std::vector<int>& path) const;
 
     // ---- Notices
-    void handleAddObject(const EdListItemPtr& entry, bool local);
+    // A list with selection rules of its own answers additions and removals itself.
+    virtual void handleAddObject(const EdListItemPtr& entry, bool local);
     void handleMutateObject(const EdListItemPtr& entry);
-    void handleDeleteObject(const EdListItemPtr& entry, bool local);
+    virtual void handleDeleteObject(const EdListItemPtr& entry, bool local);
     void handleListResort(int32_t listId);
     void passwordLevelDidChange();
 
@@ -402,6 +405,10 @@ protected:
         return true;
     }
     ListWindowView& view() { return m_view; }
+    // The entries become the selection, and the one to restore after the next arrangement.
+    void replaceSelection(std::vector<EdListItemPtr> entries);
+    // The arrangement shown until now is about to be replaced.
+    virtual void willArrange() {}
 
 private:
     void arrange();

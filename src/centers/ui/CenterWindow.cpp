@@ -196,7 +196,7 @@ int CenterWindowController::listMinimumWidth() const {
 
 int CenterWindowController::minimumWindowWidth() const {
     if (m_listOnly)
-        return kListShapeMinimumWidth;
+        return m_keys.listMinimumWidth;
     const int handle = m_listSplitter ? m_listSplitter->handleWidth() : 0;
     return listMinimumWidth() + kRightPaneMinimum + handle + 50;
 }
@@ -211,7 +211,7 @@ void CenterWindowController::restoreFrames() {
     const QRect current = frame();
     QRect list = current;
     if (!GetFrameFromDefaults(m_keys.listFrame, list)) {
-        list.setWidth(kListShapeFirstWidth);
+        list.setWidth(m_keys.listFirstWidth);
         SaveFrameToDefaults(m_keys.listFrame, list);
     }
     QRect center = current;

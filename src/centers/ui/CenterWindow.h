@@ -21,6 +21,9 @@ namespace centers {
 struct CenterFrameKeys {
     QString centerFrame; // "x y width height listDivider detailDivider"
     QString listFrame;   // "x y width height"
+    // The list shape's narrowest and first widths.
+    int listMinimumWidth = 320;
+    int listFirstWidth = 370;
 };
 
 // A frame as stored: "%f" numbers separated by single blanks; a number that does not read leaves its
@@ -39,8 +42,6 @@ public:
     static constexpr int kRightPaneMinimum = 450;
     static constexpr int kTransactionPaneMinimum = 150;
     static constexpr int kDetailMinimum = 100;
-    static constexpr int kListShapeMinimumWidth = 320;
-    static constexpr int kListShapeFirstWidth = 370;
     static constexpr int kMinimumHeight = 350;
 
     bool listOnlyMode() const { return m_listOnly; }

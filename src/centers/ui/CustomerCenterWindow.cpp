@@ -43,8 +43,6 @@ namespace {
 const QString kNibName = QStringLiteral("CustomerCenter");
 const QString kStoredCommandClass = QStringLiteral("CustomerCenterDisplayWindowStoredCommand");
 const QString kListOnlyKey = QStringLiteral("listOnlyMode");
-constexpr int kGoToView = 10;
-constexpr int kOpenMode = 2;
 enum Column { NameColumn, BalanceColumn, NotesColumn, JobStatusColumn, SyncColumn };
 
 QString loc(const char* text) {
@@ -114,7 +112,7 @@ CustomerCenterWindowController::showCustomerCenterWithSelection(qint16 itemID, b
         auto* made = new CustomerCenterWindowController(listOnly);
         made->build();
         made->buildCenter(made->makeDetailView(), made->makeTransactionPane());
-        made->fillMenus();
+        made->m_paneView->fillMenus();
         made->observe();
         made->selectionDidChange();
         return made;
@@ -181,14 +179,13 @@ CustomerCenterWindowController::CustomerCenterWindowController(bool listOnly)
           {QStringLiteral("CustomerCenterWindowFrameKey"), QStringLiteral("CustomerListWindowFrameKey")},
           listOnly),
       m_pane(QStringLiteral("CustomerCenter"), BuildCustomerCenterFilterContent().transactionFilterContent) {
-    m_paneModel = std::make_unique<CenterPaneTableModel>(m_pane, paneColumnIDs());
+    m_paneView = std::make_unique<CenterPaneView>(m_pane, paneColumnIDs(),
+                                                  [this] { return customerLogic().selectedItems(); });
 }
 
 CustomerCenterWindowController::~CustomerCenterWindowController() {
     for (NotificationCenter::Token t : m_observers)
         NotificationCenter::defaultCenter().removeObserver(t);
-    if (m_table)
-        m_table->setModel(nullptr);
 }
 
 std::unique_ptr<StoredCommand> CustomerCenterWindowController::storedCommandForNorvaneToolbar() const {
@@ -323,136 +320,18 @@ QWidget* CustomerCenterWindowController::makeDetailView() {
 }
 
 QWidget* CustomerCenterWindowController::makeTransactionPane() {
-    auto* pane = new QWidget;
-    pane->setObjectName(QStringLiteral("transactionPane"));
-    auto* layout = new QVBoxLayout(pane);
-    auto* bar = new QHBoxLayout;
-    const auto menu = [pane](const char* name) {
-        auto* box = new QComboBox(pane);
-        box->setObjectName(QString::fromLatin1(name));
-        // A menu is at most 250 wide.
-        box->setMaximumWidth(kMenuContainerMaxWidth);
-        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-        return box;
-    };
-    m_showMenu = menu("showFilterMenu");
-    m_filterByMenu = menu("filterByFilterMenu");
-    m_dateMenu = menu("dateFilterMenu");
-    m_addButton = new QToolButton(pane);
-    m_addButton->setObjectName(QStringLiteral("addTransactionButton"));
-    m_addButton->setText(loc("New Transactions"));
-    m_addButton->setPopupMode(QToolButton::InstantPopup);
-    auto* add = new QMenu(m_addButton);
+    CenterPaneView::NewItems add;
     const std::pair<int, const char*> kinds[] = {{CustomerCmd::NewInvoice, "Invoice"},
                                                  {CustomerCmd::NewSalesReceipt, "Sales Receipt"},
                                                  {CustomerCmd::NewStatementCharge, "Statement Charge"},
                                                  {CustomerCmd::NewPayment, "Receive Payment"},
                                                  {CustomerCmd::NewCreditMemo, "Credit Memo"},
                                                  {CustomerCmd::NewEstimate, "Estimate"}};
-    for (const auto& [tag, title] : kinds) {
-        QAction* a = add->addAction(loc(title));
-        a->setData(tag);
-        connect(a, &QAction::triggered, this, [this, tag = tag] { customerLogic().handleMenuCommand(tag); });
-    }
-    connect(add, &QMenu::aboutToShow, this, [this, add] {
-        for (QAction* a : add->actions())
-            a->setEnabled(customerLogic().validateCommand(a->data().toInt()).enabled);
-    });
-    m_addButton->setMenu(add);
-    bar->addWidget(new QLabel(loc("Show"), pane));
-    bar->addWidget(m_showMenu);
-    bar->addWidget(new QLabel(loc("Filter By"), pane));
-    bar->addWidget(m_filterByMenu);
-    bar->addWidget(new QLabel(loc("Date"), pane));
-    bar->addWidget(m_dateMenu);
-    bar->addStretch(1);
-    bar->addWidget(m_addButton);
-    layout->addLayout(bar);
-    m_table = new QTableView(pane);
-    m_table->setObjectName(QStringLiteral("xactionTableView"));
-    m_table->setModel(m_paneModel.get());
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->verticalHeader()->hide();
-    m_table->horizontalHeader()->setSectionsMovable(true);
-    m_table->horizontalHeader()->setStretchLastSection(true);
-    layout->addWidget(m_table, 1);
-    m_noTransactions = new QLabel(pane);
-    m_noTransactions->setObjectName(QStringLiteral("noTransactionTextField"));
-    m_noTransactions->setWordWrap(true);
-    m_noTransactions->setAlignment(Qt::AlignCenter);
-    layout->addWidget(m_noTransactions);
-    connect(m_table, &QTableView::doubleClicked, this,
-            [this](const QModelIndex& index) { doubleClickTransaction(index.row()); });
-    return pane;
-}
-
-void CustomerCenterWindowController::fillMenus() {
-    m_syncingMenus = true;
-    m_pane.restoreSelection();
-    for (const TransactionFilter* f : m_pane.showMenu())
-        m_showMenu->addItem(f->name);
-    for (const DateFilter& d : *m_pane.show().dateFilters)
-        m_dateMenu->addItem(d.name);
-    m_showMenu->setCurrentIndex(m_pane.showIndex());
-    m_dateMenu->setCurrentIndex(m_pane.dateIndex());
-    m_syncingMenus = false;
-    showChanged();
-    connect(m_showMenu, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (m_syncingMenus || index < 0)
-            return;
-        saveTableHeader();
-        m_pane.setShowIndex(index);
-        showChanged();
-    });
-    connect(m_filterByMenu, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (m_syncingMenus || index < 0)
-            return;
-        m_pane.setFilterByIndex(index);
-        refreshPane();
-    });
-    connect(m_dateMenu, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (m_syncingMenus || index < 0)
-            return;
-        m_pane.setDateIndex(index);
-        refreshPane();
-    });
-}
-
-void CustomerCenterWindowController::showChanged() {
-    m_syncingMenus = true;
-    const int filterBy = m_pane.filterByIndex();
-    m_filterByMenu->clear();
-    for (const Filter& f : m_pane.show().secondaryFilters)
-        m_filterByMenu->addItem(f.name);
-    m_filterByMenu->setCurrentIndex(filterBy);
-    m_syncingMenus = false;
-    m_paneModel->showKindColumns(m_table);
-    restoreTableHeader();
-    refreshPane();
-}
-
-void CustomerCenterWindowController::saveTableHeader() {
-    UserDefaults::standardUserDefaults().setObject(
-        m_pane.headerStateKey(), QString::fromLatin1(m_table->horizontalHeader()->saveState().toBase64()));
-}
-
-void CustomerCenterWindowController::restoreTableHeader() {
-    const QVariant saved = UserDefaults::standardUserDefaults().objectForKey(m_pane.headerStateKey());
-    if (saved.typeId() == QMetaType::QString)
-        m_table->horizontalHeader()->restoreState(QByteArray::fromBase64(saved.toString().toLatin1()));
-    // The kind's columns, whatever the saved state says.
-    m_paneModel->showKindColumns(m_table);
-}
-
-void CustomerCenterWindowController::refreshPane() {
-    TFCompanyFileDoc* doc = currentDoc();
-    m_pane.setSelection(doc ? doc->targetMgr().get() : nullptr, customerLogic().selectedItems());
-    m_pane.refresh(DateExt::currentTime());
-    m_paneModel->reset();
-    const bool empty = m_pane.rows().empty();
-    m_noTransactions->setText(empty ? m_pane.emptyMessage() : QString());
-    m_noTransactions->setVisible(empty);
+    for (const auto& [tag, title] : kinds)
+        add.items.push_back({tag, loc(title)});
+    add.enabled = [this](int tag) { return customerLogic().validateCommand(tag).enabled; };
+    add.perform = [this](int tag) { customerLogic().handleMenuCommand(tag); };
+    return m_paneView->makeWidget(std::move(add));
 }
 
 void CustomerCenterWindowController::refreshDetail() {
@@ -486,58 +365,29 @@ void CustomerCenterWindowController::selectionDidChange() {
     if (!m_detailHeader)
         return;
     refreshDetail();
-    refreshPane();
+    m_paneView->refresh();
 }
 
 // ---- Notices ---------------------------------------------------------------------------------------------
 
 void CustomerCenterWindowController::observe() {
     NotificationCenter& center = NotificationCenter::defaultCenter();
-    m_observers.push_back(
-        center.addObserver(NOTIFY_TARGETMGRITEMADDED, [this](const TFNotice& n) { lineNotice(n, false); }));
-    m_observers.push_back(
-        center.addObserver(NOTIFY_TARGETMGRITEMMUTATED, [this](const TFNotice& n) { lineNotice(n, false); }));
-    m_observers.push_back(
-        center.addObserver(NOTIFY_TARGETMGRITEMDELETED, [this](const TFNotice& n) { lineNotice(n, true); }));
+    m_paneView->observeLines([this] { return !isClosed(); });
     m_observers.push_back(center.addObserver(NOTIFY_OBJMGRITEMMUTATED, [this](const TFNotice&) {
         if (!isClosed())
             refreshDetail();
     }));
-    // The date ranges move on at midnight and with the first fiscal month.
+    // The date ranges move on with the first fiscal month.
     m_observers.push_back(center.addObserver(NOTIFY_PREFSCHANGED, [this](const TFNotice&) {
         if (!isClosed())
             selectionDidChange();
     }));
-    if (TFAppDelegate* app = TFAppDelegate::getAppDelegate())
-        connect(app, &TFAppDelegate::upDaysChanged, this, [this] { refreshPane(); });
-}
-
-void CustomerCenterWindowController::lineNotice(const TFNotice& notice, bool removed) {
-    TFCompanyFileDoc* doc = currentDoc();
-    const auto* line = notice.object.pointerAs<objects::TransactionTargetProxy>();
-    if (isClosed() || !doc || !doc->targetMgr() || !line)
-        return;
-    objects::TransactionTargetProxyPtr shared = doc->targetMgr()->proxyForObjectID(line->entityID());
-    if (!shared) {
-        // A removed line is no longer held: drop the row that shows it.
-        for (const auto& row : m_pane.rows())
-            if (row.get() == line)
-                shared = row;
-    }
-    if (shared && m_pane.lineChanged(shared, removed, DateExt::currentTime())) {
-        m_paneModel->reset();
-        const bool empty = m_pane.rows().empty();
-        m_noTransactions->setText(empty ? m_pane.emptyMessage() : QString());
-        m_noTransactions->setVisible(empty);
-    }
 }
 
 // ---- Commands --------------------------------------------------------------------------------------------
 
 void CustomerCenterWindowController::doubleClickTransaction(int row) {
-    const objects::TransactionTargetProxyPtr line = m_paneModel->lineAt(row);
-    if (line)
-        EditTrans(0, uint32_t(line->thisTarg()), kGoToView, nullptr, kOpenMode, 0, nullptr);
+    m_paneView->doubleClickTransaction(row);
 }
 
 void CustomerCenterWindowController::sendEmail(const QString& address) {

@@ -6,7 +6,7 @@
 // and the names list's Show List for customers open it.
 
 #include "centers/CustomerCenterLogic.h"
-#include "centers/ui/CenterPaneTable.h"
+#include "centers/ui/CenterPaneView.h"
 #include "centers/ui/CenterWindow.h"
 
 #include <QPointer>
@@ -37,16 +37,17 @@ public:
 
     CustomerCenterLogic& customerLogic() const { return static_cast<CustomerCenterLogic&>(logic()); }
     CenterTransactionPane& pane() { return m_pane; }
-    CenterPaneTableModel* paneModel() const { return m_paneModel.get(); }
-    QTableView* transactionTable() const { return m_table; }
-    QComboBox* showMenu() const { return m_showMenu; }
-    QComboBox* filterByMenu() const { return m_filterByMenu; }
-    QComboBox* dateMenu() const { return m_dateMenu; }
-    QToolButton* addTransactionButton() const { return m_addButton; }
+    CenterPaneView& paneView() const { return *m_paneView; }
+    CenterPaneTableModel* paneModel() const { return m_paneView->model(); }
+    QTableView* transactionTable() const { return m_paneView->table(); }
+    QComboBox* showMenu() const { return m_paneView->showMenu(); }
+    QComboBox* filterByMenu() const { return m_paneView->filterByMenu(); }
+    QComboBox* dateMenu() const { return m_paneView->dateMenu(); }
+    QToolButton* addTransactionButton() const { return m_paneView->addButton(); }
     QLabel* detailHeader() const { return m_detailHeader; }
     QPushButton* detailEditButton() const { return m_editButton; }
     QLabel* detailText() const { return m_detailText; }
-    QLabel* noTransactionsText() const { return m_noTransactions; }
+    QLabel* noTransactionsText() const { return m_paneView->noTransactionsText(); }
 
     // Selects the entry and scrolls to it, opening its ancestors.
     void updateWithNewSelection(qint16 itemID);
@@ -72,27 +73,14 @@ private:
     QWidget* makeDetailView();
     QWidget* makeTransactionPane();
     void observe();
-    void fillMenus();
-    void showChanged();
-    void refreshPane();
     void refreshDetail();
-    void saveTableHeader();
-    void restoreTableHeader();
-    void lineNotice(const TFNotice& notice, bool removed);
 
     CenterTransactionPane m_pane;
-    std::unique_ptr<CenterPaneTableModel> m_paneModel;
-    QTableView* m_table = nullptr;
-    QComboBox* m_showMenu = nullptr;
-    QComboBox* m_filterByMenu = nullptr;
-    QComboBox* m_dateMenu = nullptr;
-    QToolButton* m_addButton = nullptr;
+    std::unique_ptr<CenterPaneView> m_paneView;
     QLabel* m_detailHeader = nullptr;
     QPushButton* m_editButton = nullptr;
     QLabel* m_detailText = nullptr;
-    QLabel* m_noTransactions = nullptr;
     std::vector<NotificationCenter::Token> m_observers;
-    bool m_syncingMenus = false;
     QPointer<QDialog> m_syncHelp;
 };
 

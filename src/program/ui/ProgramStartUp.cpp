@@ -20,6 +20,7 @@
 #include "centers/SalesFormEntries.h"
 #include "centers/ui/ChartOfAccountsWindow.h"
 #include "centers/ui/CustomerCenterWindow.h"
+#include "centers/ui/VendorCenterWindow.h"
 #include "centers/ui/ListWindowOpeners.h"
 #include "centers/ui/TransCenterInstall.h"
 #include "centers/ui/SimpleListWindows.h"
@@ -232,6 +233,8 @@ bool Program::start() {
     centers::InstallTransCenterAndReminders();
     // Customers > Customer Center, its toolbar button and stored command, the customers' Show List.
     centers::CustomerCenterWindowController::install();
+    // Vendors > Vendor Center, its toolbar button and stored command, the vendors' Show List.
+    centers::VendorCenterWindowController::install();
     // Reports open in their windows from the Reports menu, its recent and favourite entries.
     InstallReportWindows();
     // Reports > Report Center, the memorized-report list and the toolbar's report-center button.
