@@ -73,8 +73,8 @@ std::function<bool()>& resetReader() {
     return reader;
 }
 
-std::function<void(const QString&)>& mailHandOff() {
-    static std::function<void(const QString&)> handOff;
+std::function<bool(const QString&)>& mailHandOff() {
+    static std::function<bool(const QString&)> handOff;
     return handOff;
 }
 
@@ -140,7 +140,7 @@ void SetPrintResetReader(std::function<bool()> reader) {
     resetReader() = std::move(reader);
 }
 
-void PrintEngineView::SetMailHandOff(std::function<void(const QString&)> handOff) {
+void PrintEngineView::SetMailHandOff(std::function<bool(const QString&)> handOff) {
     mailHandOff() = std::move(handOff);
 }
 
@@ -489,11 +489,22 @@ bool PrintEngineView::printToPdfForEmail() {
                  why.isEmpty() ? QStringLiteral("There is no temporary folder.") : why);
         return false;
     }
+    // Each job's end resets the print manager: the mail step gets the fields the job started with.
+    TFPrintMgr& m = *gPrintMgr;
+    const QStringList texts{m.emailPDFName, m.emailRecipientName, m.emailRecipientAddress,
+                            m.emailCcRecipientAddress, m.emailTextContent};
+    const bool addText = m.addEmailText, drafts = m.saveEmailsAsDrafts, single = m.singleJobEmail;
     if (!writePdf(mPDFURL))
         return false;
-    if (mailHandOff())
-        mailHandOff()(mPDFURL);
-    return true;
+    m.emailPDFName = texts[0];
+    m.emailRecipientName = texts[1];
+    m.emailRecipientAddress = texts[2];
+    m.emailCcRecipientAddress = texts[3];
+    m.emailTextContent = texts[4];
+    m.addEmailText = addText;
+    m.saveEmailsAsDrafts = drafts;
+    m.singleJobEmail = single;
+    return !mailHandOff() || mailHandOff()(mPDFURL);
 }
 
 // ---- After the panel

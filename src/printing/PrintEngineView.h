@@ -165,8 +165,9 @@ public:
     // Stores or restores after a panel run; posts the end of the run.
     void didRun(PrintDisposition disposition);
 
-    // Hands an e-mail PDF to the mail program (nothing installed: the file stays).
-    static void SetMailHandOff(std::function<void(const QString& pdf)> handOff);
+    // Hands an e-mail PDF to the mail program; false when it was not handed on (nothing installed: the
+    // file stays and the run counts as saved).
+    static void SetMailHandOff(std::function<bool(const QString& pdf)> handOff);
 
 private:
     PrintEngineView(int32_t mode, uint32_t destination);

@@ -62,6 +62,7 @@
 #include "printing/PrintModule.h"
 #include "printing/ui/FormViewUI.h"
 #include "printing/ui/ListPrintHostUI.h"
+#include "printing/ui/MultipleFormsWindow.h"
 #include "printing/ui/PrintChecksWindow.h"
 #include "printing/ui/PrintPanelUI.h"
 #include "printing/ui/PrinterSetupWindow.h"
@@ -81,6 +82,8 @@
 #include "reports/ui/ReportWindow.h"
 #include "reports/ui/ReportsPrefsSheet.h"
 #include "sales/InvoicePrint.h"
+#include "sales/MultiFormPrint.h"
+#include "transactions/OtherViews.h"
 #include "sales/SalesInstall.h"
 #include "sales/ui/MakeDepositsWindow.h"
 #include "sales/ui/PeripheryWindows.h"
@@ -213,6 +216,12 @@ bool Program::start() {
     InstallPrintModule();
     // The sales forms print alone on the built-in invoice layouts.
     InstallInvoicePrinting();
+    // Estimates keep their own view when recorded (else they would be taken for purchase orders), so
+    // they list and print as estimates.
+    AddOnMain();
+    // Queued forms print in one job or go out by e-mail, one mail per form, through the mail program.
+    InstallMultiFormPrinting();
+    InstallMultipleFormsWindows();
     centers::InstallListWindowPrinting();
     centers::InstallListQuickReports();
     InstallPrinterSetupMenu(window);
