@@ -283,6 +283,20 @@ TEST_F(MultipleFormsWindowTest, AllFormsPrintInOneJobAndTheConfirmationKeepsTheT
     EXPECT_TRUE(FindWord(words, QStringLiteral("E-7"), 1));
     EXPECT_FALSE(FindWord(words, QStringLiteral("1002"), 1));
     EXPECT_FALSE(std::any_of(words.begin(), words.end(), [](const PdfWord& p) { return p.page > 1; }));
+    // A form of two pages, then one without pages: each job page finds its form and its page in it.
+    w->forms().setPageTable({{0, 1}, {0, 2}, {2, 3}});
+    struct Probe {
+        size_t row;
+        int32_t page;
+        bool drawn;
+        int32_t nth;
+    };
+    for (const Probe& p : {Probe{0, 0, true, 0}, Probe{0, 1, true, 1}, Probe{1, 1, false, -1},
+                           Probe{2, 2, true, 0}, Probe{2, 1, false, -1}}) {
+        gPrintMgr->printNthFormPage = -1;
+        EXPECT_EQ(w->forms().getPageNumberForForm(p.row, p.page), p.drawn) << p.row << "/" << p.page;
+        EXPECT_EQ(gPrintMgr->printNthFormPage, p.nth) << p.row << "/" << p.page;
+    }
     w->close();
     turn();
 }
