@@ -25,7 +25,8 @@ TEST(MailHandoffTest, LineBreaksAndOptionLikeAddressesAreRefused) {
         {{QStringLiteral("a@b.example"), {}, {}, QStringLiteral("Invoice 1"), QStringLiteral("x\n\"y\""), {}},
          false},
         {{QStringLiteral("a@b.example\nBcc: c@d.example"), {}, {}, QStringLiteral("s"), {}, {}}, true},
-        {{QStringLiteral("a@b.example"), QStringLiteral("c@d.example\r"), {}, QStringLiteral("s"), {}, {}}, true},
+        {{QStringLiteral("a@b.example"), QStringLiteral("c@d.example\r"), {}, QStringLiteral("s"), {}, {}},
+         true},
         {{QStringLiteral("a@b.example"), {}, {}, QStringLiteral("s\r\nX-Evil: 1"), {}, {}}, true},
         {{QStringLiteral("--utf8"), {}, {}, QStringLiteral("s"), {}, {}}, true},
     };
@@ -45,16 +46,19 @@ TEST(MailHandoffTest, ADraftIsAPrivateMessageWithThePdfAttached) {
     const QByteArray bytes = QByteArray("%PDF-1.4\n") + QByteArray(300, '\x01') + "\n%%EOF\n";
     f.write(bytes);
     f.close();
-    const MailMessage m{QStringLiteral("orders@harbour.example"), QString(), QStringLiteral("me@acme.example"),
-                        QStringLiteral("Invoice 1001 from Acme"), QStringLiteral("Dear Caf\u00e9,\n\"Net 30\".\n"),
+    const MailMessage m{QStringLiteral("orders@harbour.example"),
+                        QString(),
+                        QStringLiteral("me@acme.example"),
+                        QStringLiteral("Invoice 1001 from Acme"),
+                        QStringLiteral("Dear Caf\u00e9,\n\"Net 30\".\n"),
                         pdf};
     const QString folder = dir.filePath(QStringLiteral("Drafts"));
     QString why;
     const QString draft = MailHandoff::saveDraft(m, folder, &why);
     ASSERT_FALSE(draft.isEmpty()) << why.toStdString();
     EXPECT_EQ(QFileInfo(folder).permissions() & 0x0077, 0) << "only the owner reads the folder";
-    EXPECT_EQ(QFile(draft).permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                                              QFileDevice::WriteUser);
+    EXPECT_EQ(QFile(draft).permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ReadUser | QFileDevice::WriteUser);
     EXPECT_NE(MailHandoff::saveDraft(m, folder), draft) << "a second draft gets a name of its own";
 
     const QString script = QStringLiteral(
@@ -70,10 +74,11 @@ TEST(MailHandoffTest, ADraftIsAPrivateMessageWithThePdfAttached) {
     python.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, draft});
     ASSERT_TRUE(python.waitForFinished(30000));
     EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()),
-              QStringLiteral("orders@harbour.example|Invoice 1001 from Acme|application/pdf|Invoice 1001 from "
-                             "Acme.pdf|%1|Dear Caf\u00e9,\n\"Net 30\".\n")
-                  .arg(bytes.size()));
+    EXPECT_EQ(
+        QString::fromUtf8(python.readAllStandardOutput()),
+        QStringLiteral("orders@harbour.example|Invoice 1001 from Acme|application/pdf|Invoice 1001 from "
+                       "Acme.pdf|%1|Dear Caf\u00e9,\n\"Net 30\".\n")
+            .arg(bytes.size()));
 }
 
 } // namespace

@@ -83,6 +83,7 @@
 #include "reports/ui/ReportsPrefsSheet.h"
 #include "sales/InvoicePrint.h"
 #include "sales/MultiFormPrint.h"
+#include "sales/ui/StatementsDialog.h"
 #include "transactions/OtherViews.h"
 #include "sales/SalesInstall.h"
 #include "sales/ui/MakeDepositsWindow.h"
@@ -222,6 +223,7 @@ bool Program::start() {
     // Queued forms print in one job or go out by e-mail, one mail per form, through the mail program.
     InstallMultiFormPrinting();
     InstallMultipleFormsWindows();
+    InstallStatementsDialog();
     centers::InstallListWindowPrinting();
     centers::InstallListQuickReports();
     InstallPrinterSetupMenu(window);
