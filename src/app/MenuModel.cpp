@@ -69,6 +69,7 @@ MenuModel MainMenuModel() {
                                  E::command(855, ellipsis("Estimates")),
                                  E::command(854, ellipsis("All Forms")),
                                  E::command(158, ellipsis("Checks")),
+                                 E::command(225, ellipsis("Mailing Labels")),
                                  E::command(312, ellipsis("1099s/1096"))}),
                            E::command(851, ellipsis("E-mail Forms")),
                            E::separator(),

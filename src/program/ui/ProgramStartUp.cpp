@@ -62,6 +62,7 @@
 #include "printing/PrintModule.h"
 #include "printing/ui/FormViewUI.h"
 #include "printing/ui/ListPrintHostUI.h"
+#include "printing/ui/LabelsWindow.h"
 #include "printing/ui/MultipleFormsWindow.h"
 #include "printing/ui/PrintChecksWindow.h"
 #include "printing/ui/PrintPanelUI.h"
@@ -224,6 +225,7 @@ bool Program::start() {
     InstallMultiFormPrinting();
     InstallMultipleFormsWindows();
     InstallStatementsDialog();
+    InstallLabelsWindow();
     centers::InstallListWindowPrinting();
     centers::InstallListQuickReports();
     InstallPrinterSetupMenu(window);

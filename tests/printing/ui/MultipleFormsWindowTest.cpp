@@ -312,8 +312,6 @@ TEST_F(MultipleFormsWindowTest, EstimatesSelectionTotalsDeleteAndJobsThatDidNotP
     EXPECT_EQ(w->kindPopup()->currentText(), QStringLiteral("Estimates"));
     ASSERT_EQ(w->table()->rowCount(), 2);
     EXPECT_EQ(w->forms().selectedCount(), 2);
-    FormLabelsHook() = [](const std::vector<int16_t>&) {};
-    w->reload();
     w->table()->setFocus();
     w->table()->setCurrentCell(0, 2);
     press(w->table(), Qt::Key_Space);
@@ -324,7 +322,6 @@ TEST_F(MultipleFormsWindowTest, EstimatesSelectionTotalsDeleteAndJobsThatDidNotP
     press(w->table(), Qt::Key_Space);
     EXPECT_FALSE(w->okButton()->isEnabled());
     EXPECT_FALSE(w->labelButton()->isEnabled());
-    FormLabelsHook() = nullptr;
 
     // Every kind: the credit memo counts by its size.
     w->kindPopup()->setFocus();
