@@ -1,6 +1,7 @@
 #include "sales/MultiFormPrint.h"
 
 #include "app/MenuCommands.h"
+#include "core/UserDefaults.h"
 #include "prefs/Prefs.h"
 #include "printing/EmailForms.h"
 #include "printing/MultipleForms.h"
@@ -77,6 +78,21 @@ void InstallMultiFormPrinting() {
         FillEmailFields(*edit);
         return salesFormHooks().printWithoutStyle(nullptr, *edit, 1);
     };
+    // A form e-mailed from its own window goes to its customer with the kind's subject and message.
+    if (auto plain = salesFormHooks().printWithoutStyle)
+        salesFormHooks().printWithoutStyle = [plain](FormWinType* form, TEditType& edit, int destination) {
+            if (destination == 1 && form && edit.newT && edit.newT->lastTarg >= 0) {
+                InitTFPrintMgr();
+                gPrintMgr->emailRecipientAddress.clear();
+                gPrintMgr->emailCcRecipientAddress.clear();
+                gPrintMgr->singleJobEmail = true;
+                gPrintMgr->addEmailText = UserDefaults::standardUserDefaults().boolForKey(kEmailAddTextKey);
+                gPrintMgr->saveEmailsAsDrafts =
+                    UserDefaults::standardUserDefaults().boolForKey(kEmailAsDraftsKey);
+                FillEmailFields(edit);
+            }
+            return plain(form, edit, destination);
+        };
     // The sales form's batch print opens the forms window on its kind.
     salesFormHooks().printInvoiceLikeForms = [](int16_t view) {
         MenuCommandHandlers::shared().run(QStringLiteral("PrintInvoiceLikeForms"), view);
