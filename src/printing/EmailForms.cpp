@@ -1,6 +1,6 @@
 #include "printing/EmailForms.h"
 
-#include "core/AlertService.h"
+#include "core/Messages.h"
 #include "core/UserDefaults.h"
 #include "platform/MailHandoff.h"
 #include "prefs/PrefGroups.h"
@@ -67,13 +67,7 @@ int32_t& draftsWritten() {
 }
 
 void tellUser(const QString& message, const QString& detail) {
-    AlertRequest request;
-    request.kind = 2;
-    request.message = message;
-    request.informativeText = detail;
-    request.hasInformativeText = !detail.isEmpty();
-    request.buttons = {QStringLiteral("OK")};
-    TFAlertPresenter().present(request);
+    TFStandardCautionAlert(message, detail).DoDialog();
 }
 
 QString companyText() {

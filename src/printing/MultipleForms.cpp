@@ -1,7 +1,7 @@
 #include "printing/MultipleForms.h"
 
-#include "core/AlertService.h"
 #include "core/AmountText.h"
+#include "core/Messages.h"
 #include "printing/EmailForms.h"
 #include "printing/FormsSelection.h"
 #include "printing/PrintEngineView.h"
@@ -23,13 +23,7 @@ constexpr int32_t kMultipleFormsMode = 16;
 const QString kTargs = QStringLiteral("targs");
 
 void tellUser(const QString& message, const QString& detail) {
-    AlertRequest request;
-    request.kind = 2;
-    request.message = message;
-    request.informativeText = detail;
-    request.hasInformativeText = !detail.isEmpty();
-    request.buttons = {QStringLiteral("OK")};
-    TFAlertPresenter().present(request);
+    TFStandardCautionAlert(message, detail).DoDialog();
 }
 
 // Sets the queue mark of each line; one store transaction, committed whole or not at all.

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -51,6 +52,22 @@ QTableWidget* makeTable(QWidget* owner, const QStringList& columns) {
     header->setSectionResizeMode(QHeaderView::ResizeToContents);
     header->setSectionResizeMode(2, QHeaderView::Stretch);
     return table;
+}
+
+bool handleTableKey(QTableWidget* table, QEvent* event, const std::function<void(int row)>& toggle,
+                    const std::function<void()>& remove) {
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Space) {
+        toggle(table->currentRow());
+        return true;
+    }
+    if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
+        remove();
+        return true;
+    }
+    return false;
 }
 
 } // namespace batchwindow

@@ -5,6 +5,9 @@
 
 #include <QStringList>
 
+#include <functional>
+
+class QEvent;
 class QPushButton;
 class QTableWidget;
 class QTableWidgetItem;
@@ -25,5 +28,10 @@ struct SelectionButtons {
     QPushButton* ok;
 };
 SelectionButtons addSelectionButtons(QWidget* owner, QVBoxLayout* layout);
+
+// The table's keys: Space ticks the current row, Delete and Backspace remove the chosen rows. True when
+// the event was one of them (handled).
+bool handleTableKey(QTableWidget* table, QEvent* event, const std::function<void(int row)>& toggle,
+                    const std::function<void()>& remove);
 
 } // namespace batchwindow

@@ -238,18 +238,13 @@ void PrintMultipleFormTypesWindow::toggleRow(int row) {
 }
 
 bool PrintMultipleFormTypesWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == table_ && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Space) {
-            toggleRow(table_->currentRow());
-            return true;
-        }
-        if (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace) {
-            forms_->removeSelected();
-            reload();
-            return true;
-        }
-    }
+    if (watched == table_ && handleTableKey(
+                                 table_, event, [this](int row) { toggleRow(row); },
+                                 [this] {
+                                     forms_->removeSelected();
+                                     reload();
+                                 }))
+        return true;
     return QDialog::eventFilter(watched, event);
 }
 

@@ -178,18 +178,13 @@ void PrintChecksWindow::toggleRow(int row) {
 }
 
 bool PrintChecksWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == table_ && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Space) {
-            toggleRow(table_->currentRow());
-            return true;
-        }
-        if (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace) {
-            batch_->removeSelected();
-            reload();
-            return true;
-        }
-    }
+    if (watched == table_ && handleTableKey(
+                                 table_, event, [this](int row) { toggleRow(row); },
+                                 [this] {
+                                     batch_->removeSelected();
+                                     reload();
+                                 }))
+        return true;
     return QDialog::eventFilter(watched, event);
 }
 
