@@ -144,6 +144,14 @@ void PrintEngineView::SetMailHandOff(std::function<bool(const QString&)> handOff
     mailHandOff() = std::move(handOff);
 }
 
+bool PrintEngineView::MailPdf(const QString& pdf) {
+    return mailHandOff() && mailHandOff()(pdf);
+}
+
+bool PrintEngineView::HasMailHandOff() {
+    return bool(mailHandOff());
+}
+
 QString CreateUniquePdf(const QString& folder, const QString& baseName, QString* why) {
     QString base = baseName;
     for (QChar c : {QChar(':'), QChar('/'), QChar('\\'), QChar('"')})

@@ -168,6 +168,9 @@ public:
     // Hands an e-mail PDF to the mail program; false when it was not handed on (nothing installed: the
     // file stays and the run counts as saved).
     static void SetMailHandOff(std::function<bool(const QString& pdf)> handOff);
+    // Hands a PDF written elsewhere (a list's) to the mail program; false without a hand-off.
+    static bool MailPdf(const QString& pdf);
+    static bool HasMailHandOff();
 
 private:
     PrintEngineView(int32_t mode, uint32_t destination);
