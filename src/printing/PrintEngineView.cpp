@@ -152,6 +152,24 @@ bool PrintEngineView::HasMailHandOff() {
     return bool(mailHandOff());
 }
 
+namespace {
+QStringList& mailFolders() {
+    static QStringList folders;
+    return folders;
+}
+} // namespace
+
+void PrintEngineView::KeepMailFolder(const QString& folder) {
+    if (!folder.isEmpty() && !mailFolders().contains(folder))
+        mailFolders().push_back(folder);
+}
+
+void PrintEngineView::RemoveMailFolders() {
+    for (const QString& folder : mailFolders())
+        QDir(folder).removeRecursively();
+    mailFolders().clear();
+}
+
 QString CreateUniquePdf(const QString& folder, const QString& baseName, QString* why) {
     QString base = baseName;
     for (QChar c : {QChar(':'), QChar('/'), QChar('\\'), QChar('"')})
@@ -489,6 +507,8 @@ bool PrintEngineView::printToPdfForEmail() {
     // E-mail PDFs stay for the mail program: a folder of their own, not removed with the view.
     QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/tallyfold-mail-XXXXXX"));
     folder.setAutoRemove(false);
+    if (folder.isValid())
+        KeepMailFolder(folder.path());
     const QString base = gPrintMgr->emailPDFName.isEmpty() ? names_.windowTitle : gPrintMgr->emailPDFName;
     QString why;
     mPDFURL = folder.isValid() ? CreateUniquePdf(folder.path(), base, &why) : QString();

@@ -171,6 +171,10 @@ public:
     // Hands a PDF written elsewhere (a list's) to the mail program; false without a hand-off.
     static bool MailPdf(const QString& pdf);
     static bool HasMailHandOff();
+    // The private folders of e-mailed PDFs: the mail program reads them after the hand-off, so they go
+    // when the program ends.
+    static void KeepMailFolder(const QString& folder);
+    static void RemoveMailFolders();
 
 private:
     PrintEngineView(int32_t mode, uint32_t destination);

@@ -266,6 +266,8 @@ bool RegPrintCommand(RegObj* reg, int32_t command, TFWindowRef window, const Reg
         // The mail program reads the file after the hand-off: it stays in a private folder of its own.
         QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/tallyfold-mail-XXXXXX"));
         folder.setAutoRemove(false);
+        if (folder.isValid())
+            PrintEngineView::KeepMailFolder(folder.path());
         const QString pdf = folder.isValid()
                                 ? CreateUniquePdf(folder.path(), GetIndNSString(kTitleList, kTitleString))
                                 : QString();

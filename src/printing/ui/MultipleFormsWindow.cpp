@@ -11,6 +11,7 @@
 #include "lists/EdListName.h"
 #include "platform/MailHandoff.h"
 #include "printing/FormsSelection.h"
+#include "printing/PrintEngineView.h"
 #include "printing/PrintMgr.h"
 #include "printing/ui/BatchWindowParts.h"
 #include "printing/ui/FormsSelectionWindow.h"
@@ -445,6 +446,12 @@ void InstallMultipleFormsWindows() {
         window.exec();
     };
     InstallMailHandOff();
+    static QPointer<QCoreApplication> watched;
+    if (QCoreApplication* app = QCoreApplication::instance(); app && watched != app) {
+        watched = app;
+        QObject::connect(app, &QCoreApplication::aboutToQuit, app,
+                         [] { PrintEngineView::RemoveMailFolders(); });
+    }
     ErrorHandlerWindowController::setEmailHandOff(
         [](const QString& to, const QString& subject, const QString& body, const QString& attachment) {
             platform::MailMessage m{to, QString(), QString(), subject, body, attachment};

@@ -17,6 +17,7 @@
 #include "printing/ui/MultipleFormsWindow.h"
 #include "support/Screenshot.h"
 #include "transactions/TransEdit.h"
+#include "transactions/TransIO.h"
 #include "transactions/TransRecord.h"
 #include "transactions/TransRecordConvert.h"
 #include "transactions/TransType.h"
@@ -347,9 +348,27 @@ TEST_F(MultipleFormsWindowTest, EstimatesSelectionTotalsDeleteAndJobsThatDidNotP
     press(w->table(), Qt::Key_Delete);
     EXPECT_EQ(stored(), QStringLiteral("E-1:P- CM-1:-- E-2:--"));
     EXPECT_EQ(w->table()->rowCount(), 1);
+    // A mark stored elsewhere on a form's line is listed at once.
+    {
+        auto other = store::TFCoreDataAccessHelper::newEditConnection();
+        store::FetchRequest r(
+            QStringLiteral("targs"),
+            store::Predicate::format(QStringLiteral("document == %@"), {QStringLiteral("CM-1")}));
+        const std::vector<store::ObjectPtr> found = other->managedObjectContext()->fetch(r);
+        ASSERT_EQ(found.size(), 1u);
+        Target line;
+        const uint32_t recNum = uint32_t(found[0]->value(u"recNum").toLongLong());
+        ASSERT_TRUE(TargetForRecNum(*other, recNum, line, true));
+        line.toPrint = true;
+        store::TFCoreDataAccessHelper::beginTransactionWithConnection(*other);
+        ASSERT_TRUE(TargWrite(*other, recNum, line));
+        ASSERT_FALSE(store::TFCoreDataAccessHelper::endTransactionWithConnection(*other, true).isSet());
+        turn();
+    }
+    EXPECT_EQ(w->table()->rowCount(), 2);
     // A transaction recorded elsewhere inserts objects: the list is not read for it.
-    form(4, "1009", 500, cafe, false, false);
-    EXPECT_EQ(w->table()->rowCount(), 1);
+    form(4, "1009", 500, cafe, true, false);
+    EXPECT_EQ(w->table()->rowCount(), 2);
     failShown();
     w->close();
     turn();
