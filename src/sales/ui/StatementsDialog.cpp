@@ -14,6 +14,7 @@
 #include "printing/ui/MultipleFormsWindow.h"
 #include "records/AccountRecords.h"
 #include "records/ListRecords.h"
+#include "sales/InvoiceCommands.h"
 #include "sales/SalesTemplates.h"
 #include "sales/ui/FinChrgWindow.h"
 #include "sales/ui/ListChoices.h"
@@ -224,9 +225,11 @@ PrintStatementsWindowController::PrintStatementsWindowController(std::shared_ptr
         UserDefaults::standardUserDefaults().setObject(kMostRecentStatementTemplate, edit_.templateRecNum);
         mostRecentTemplate() = edit_.templateRecNum;
     });
-    connect(customize, &QPushButton::clicked, this, [] {
-        TFWarnMsg(QStringLiteral(
-            "Statement templates are edited in the template designer, which is not available."));
+    // The designer edits the chosen template when its link is there.
+    connect(customize, &QPushButton::clicked, this, [this] {
+        if (salesFormHooks().editTemplate)
+            salesFormHooks().editTemplate(edit_.templateRecNum < 0 ? 0 : edit_.templateRecNum,
+                                          kStatementForms);
     });
     connect(finance, &QPushButton::clicked, this,
             [this] { FinChrgWindowController::assessFinanceCharges(ChosenEntry(accounts_)); });
@@ -234,7 +237,7 @@ PrintStatementsWindowController::PrintStatementsWindowController(std::shared_ptr
     connect(print_, &QPushButton::clicked, this, &PrintStatementsWindowController::printStatements);
     connect(email_, &QPushButton::clicked, this, &PrintStatementsWindowController::emailStatements);
     awake();
-    customize->setEnabled(false);
+    customize->setEnabled(bool(salesFormHooks().editTemplate));
 }
 
 void PrintStatementsWindowController::awake() {
