@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -347,6 +348,15 @@ TEST_F(MultipleFormsWindowTest, EstimatesSelectionTotalsDeleteAndJobsThatDidNotP
     press(w->table(), Qt::Key_Space);
     press(w->table(), Qt::Key_Delete);
     EXPECT_EQ(stored(), QStringLiteral("E-1:P- CM-1:-- E-2:--"));
+    // The file itself holds it.
+    QProcess sqlite;
+    sqlite.start(QStringLiteral("sqlite3"),
+                 {companyFile(), QStringLiteral("SELECT group_concat(ZDOCUMENT || '=' || ZTOPRINT, ' ') FROM "
+                                                "(SELECT ZDOCUMENT, ZTOPRINT FROM ZTARGS WHERE ZISSOURCE = 1 "
+                                                "ORDER BY ZRECNUM);")});
+    ASSERT_TRUE(sqlite.waitForFinished(10000));
+    EXPECT_EQ(QString::fromUtf8(sqlite.readAllStandardOutput()).trimmed(),
+              QStringLiteral("E-1=1 CM-1=0 E-2=0"));
     EXPECT_EQ(w->table()->rowCount(), 1);
     // A mark stored elsewhere on a form's line is listed at once.
     {
