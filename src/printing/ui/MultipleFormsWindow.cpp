@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -333,6 +334,7 @@ void EmailMultipleFormTypesWindow::okPressed() {
     if (!EmailForFormView(f.rows().front().view, this))
         return;
     const int32_t total = f.selectedCount();
+    const int32_t draftsBefore = DraftsWritten();
     MultipleForms::EmailOutcome outcome;
     {
         WorkingScope working(true, total, 89, QStringLiteral("Emailing Forms"));
@@ -346,6 +348,10 @@ void EmailMultipleFormTypesWindow::okPressed() {
     if (!outcome.failed.isEmpty())
         alert(QStringLiteral("Some forms were not e-mailed."),
               QStringLiteral("They stay in the list:\n%1").arg(outcome.failed.join(QLatin1Char('\n'))),
+              {QStringLiteral("OK")}, this);
+    else if (DraftsWritten() > draftsBefore)
+        alert(QStringLiteral("The e-mails were saved as drafts."),
+              QStringLiteral("You find them in %1.").arg(QDir::toNativeSeparators(MailDraftsFolder())),
               {QStringLiteral("OK")}, this);
     else if (!outcome.cancelled && outcome.sent > 0)
         OneTimeMessage(kOneTimeFormsEmailed, this);
