@@ -2,7 +2,7 @@
 
 #include "core/AmountText.h"
 #include "core/Messages.h"
-#include "printing/EmailForms.h"
+#include "printing/EmailMessages.h"
 #include "printing/FormsSelection.h"
 #include "printing/PrintEngineView.h"
 #include "printing/PrintMgr.h"

@@ -3,7 +3,7 @@
 #include "app/MenuCommands.h"
 #include "core/UserDefaults.h"
 #include "prefs/Prefs.h"
-#include "printing/EmailForms.h"
+#include "printing/EmailMessages.h"
 #include "printing/MultipleForms.h"
 #include "printing/PrintMgr.h"
 #include "records/AccountRecords.h"

@@ -9,7 +9,7 @@
 #include "core/UserDefaults.h"
 #include "lists/EdListIndex.h"
 #include "lists/EdListName.h"
-#include "platform/MailHandoff.h"
+#include "platform/MailLauncher.h"
 #include "printing/FormsSelection.h"
 #include "printing/PrintEngineView.h"
 #include "printing/PrintMgr.h"
@@ -461,7 +461,7 @@ void InstallMultipleFormsWindows() {
     ErrorHandlerWindowController::setEmailHandOff(
         [](const QString& to, const QString& subject, const QString& body, const QString& attachment) {
             platform::MailMessage m{to, QString(), QString(), subject, body, attachment};
-            return platform::MailHandoff::send(
+            return platform::MailLauncher::send(
                        m, UserDefaults::standardUserDefaults().objectForKey(kMailCommandKey).toString()) ==
                    platform::MailResult::Sent;
         });

@@ -10,7 +10,7 @@
 #include "app/FeatureLocks.h"
 #include "lists/EdListName.h"
 #include "lists/EdListWrite.h"
-#include "printing/EmailForms.h"
+#include "printing/EmailMessages.h"
 #include "printing/PrintEngineView.h"
 #include "printing/PrintMgr.h"
 #include "printing/ui/FormsSelectionWindow.h"

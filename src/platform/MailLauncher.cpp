@@ -1,4 +1,4 @@
-#include "platform/MailHandoff.h"
+#include "platform/MailLauncher.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -40,7 +40,7 @@ QByteArray base64Lines(const QByteArray& data) {
 
 } // namespace
 
-QString MailHandoff::program(const QString& preferred) {
+QString MailLauncher::program(const QString& preferred) {
     if (!preferred.trimmed().isEmpty()) {
         const QString p = preferred.trimmed();
         const QFileInfo direct(p);
@@ -53,7 +53,7 @@ QString MailHandoff::program(const QString& preferred) {
     return QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
 }
 
-QString MailHandoff::refusal(const MailMessage& m) {
+QString MailLauncher::refusal(const MailMessage& m) {
     for (const QString* address : {&m.to, &m.cc, &m.from})
         if (hasLineBreak(*address))
             return QStringLiteral("The e-mail address \"%1\" holds a line break.").arg(address->simplified());
@@ -65,7 +65,7 @@ QString MailHandoff::refusal(const MailMessage& m) {
     return {};
 }
 
-MailResult MailHandoff::send(const MailMessage& m, const QString& preferred, QString* why) {
+MailResult MailLauncher::send(const MailMessage& m, const QString& preferred, QString* why) {
     const QString refused = refusal(m);
     if (!refused.isEmpty()) {
         if (why)
@@ -112,7 +112,7 @@ MailResult MailHandoff::send(const MailMessage& m, const QString& preferred, QSt
     return MailResult::Sent;
 }
 
-QByteArray MailHandoff::draftText(const MailMessage& m, const QByteArray& attachment) {
+QByteArray MailLauncher::draftText(const MailMessage& m, const QByteArray& attachment) {
     const QByteArray boundary = "tallyfold-" + QUuid::createUuid().toByteArray(QUuid::Id128);
     QByteArray out;
     const auto header = [&out](const char* name, const QString& value) {
@@ -140,7 +140,7 @@ QByteArray MailHandoff::draftText(const MailMessage& m, const QByteArray& attach
     return out;
 }
 
-QString MailHandoff::saveDraft(const MailMessage& m, const QString& folder, QString* why) {
+QString MailLauncher::saveDraft(const MailMessage& m, const QString& folder, QString* why) {
     const auto fail = [why](const QString& text) {
         if (why)
             *why = text;

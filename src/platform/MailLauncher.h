@@ -20,7 +20,7 @@ struct MailMessage {
 
 enum class MailResult { Sent, Refused, NoProgram, Failed };
 
-class MailHandoff {
+class MailLauncher {
 public:
     // The mail command: `preferred` when it names a program found (on PATH or by its path), else
     // `xdg-email` on PATH; empty when there is none.

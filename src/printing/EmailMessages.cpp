@@ -1,8 +1,8 @@
-#include "printing/EmailForms.h"
+#include "printing/EmailMessages.h"
 
 #include "core/Messages.h"
 #include "core/UserDefaults.h"
-#include "platform/MailHandoff.h"
+#include "platform/MailLauncher.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
 #include "printing/PrintEngineView.h"
@@ -167,7 +167,7 @@ void EmailMessageEditor::send() {
 // -----------------------------------------------------------------------------------------
 
 bool MailProgramAvailable() {
-    return platform::MailHandoff::available(
+    return platform::MailLauncher::available(
         UserDefaults::standardUserDefaults().objectForKey(kMailCommandKey).toString());
 }
 
@@ -188,7 +188,7 @@ int32_t DraftsWritten() {
     return draftsWritten();
 }
 
-bool MailAsPDF(const QString& pdfPath) {
+bool HandPdfToMail(const QString& pdfPath) {
     InitTFPrintMgr();
     TFPrintMgr& m = *gPrintMgr;
     const bool single = m.singleJobEmail;
@@ -205,11 +205,11 @@ bool MailAsPDF(const QString& pdfPath) {
     message.subject = QFileInfo(pdfPath).completeBaseName();
     message.body = m.emailTextContent;
     message.attachment = pdfPath;
-    if (const QString refused = platform::MailHandoff::refusal(message); !refused.isEmpty())
+    if (const QString refused = platform::MailLauncher::refusal(message); !refused.isEmpty())
         return fail(QStringLiteral("The form was not e-mailed."), refused);
     if (m.saveEmailsAsDrafts) {
         QString why;
-        const QString draft = platform::MailHandoff::saveDraft(message, MailDraftsFolder(), &why);
+        const QString draft = platform::MailLauncher::saveDraft(message, MailDraftsFolder(), &why);
         if (draft.isEmpty())
             return fail(QStringLiteral("The e-mail could not be saved as a draft."), why);
         ++draftsWritten();
@@ -219,12 +219,12 @@ bool MailAsPDF(const QString& pdfPath) {
         return true;
     }
     const QString command = UserDefaults::standardUserDefaults().objectForKey(kMailCommandKey).toString();
-    if (!platform::MailHandoff::available(command))
+    if (!platform::MailLauncher::available(command))
         return fail(QStringLiteral("No e-mail program was found."),
                     QStringLiteral("Tallyfold hands e-mail to your mail program with xdg-email. Install it "
                                    "(it comes with xdg-utils), or name your mail command in the settings."));
     QString why;
-    if (platform::MailHandoff::send(message, command, &why) != platform::MailResult::Sent) {
+    if (platform::MailLauncher::send(message, command, &why) != platform::MailResult::Sent) {
         lastError() = why;
         if (single)
             tellUser(QStringLiteral("Tallyfold is having problems communicating with your email program."),
@@ -236,5 +236,5 @@ bool MailAsPDF(const QString& pdfPath) {
 }
 
 void InstallMailHandOff() {
-    PrintEngineView::SetMailHandOff([](const QString& pdf) { return MailAsPDF(pdf); });
+    PrintEngineView::SetMailHandOff([](const QString& pdf) { return HandPdfToMail(pdf); });
 }

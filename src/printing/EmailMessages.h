@@ -2,7 +2,7 @@
 
 // E-mailing forms as PDF attachments: the standard messages of each form kind and the company's edited
 // ones, the message editor's model, and the engine's mail step, which hands a finished PDF with the print
-// manager's e-mail fields to the user's mail program (platform/MailHandoff) or keeps it as a draft.
+// manager's e-mail fields to the user's mail program (platform/MailLauncher) or keeps it as a draft.
 
 #include <QString>
 
@@ -67,7 +67,7 @@ QString MailDraftsFolder();
 // The engine's mail step for a written PDF: recipient, cc and text from the print manager, the subject
 // from the PDF's name. A single job tells the user of a failure; a run of many leaves the reason in
 // LastMailError for the run's report.
-bool MailAsPDF(const QString& pdfPath);
+bool HandPdfToMail(const QString& pdfPath);
 QString LastMailError();
 void ClearLastMailError();
 // The drafts written since the last clear (the run says where they are).

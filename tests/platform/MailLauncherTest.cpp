@@ -1,7 +1,7 @@
-// The mail hand-off: what it refuses before running anything, and a kept draft as a mail reader sees it
+// The mail launcher: what it refuses before running anything, and a kept draft as a mail reader sees it
 // (python's own parser reads the message and its PDF part back).
 
-#include "platform/MailHandoff.h"
+#include "platform/MailLauncher.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,10 +13,10 @@
 
 namespace {
 
-using platform::MailHandoff;
+using platform::MailLauncher;
 using platform::MailMessage;
 
-TEST(MailHandoffTest, LineBreaksAndOptionLikeAddressesAreRefused) {
+TEST(MailLauncherTest, LineBreaksAndOptionLikeAddressesAreRefused) {
     struct Case {
         MailMessage message;
         bool refused;
@@ -31,13 +31,13 @@ TEST(MailHandoffTest, LineBreaksAndOptionLikeAddressesAreRefused) {
         {{QStringLiteral("--utf8"), {}, {}, QStringLiteral("s"), {}, {}}, true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(!MailHandoff::refusal(c.message).isEmpty(), c.refused) << c.message.to.toStdString();
+        EXPECT_EQ(!MailLauncher::refusal(c.message).isEmpty(), c.refused) << c.message.to.toStdString();
     QString why;
-    EXPECT_EQ(MailHandoff::send(cases[1].message, QString(), &why), platform::MailResult::Refused);
+    EXPECT_EQ(MailLauncher::send(cases[1].message, QString(), &why), platform::MailResult::Refused);
     EXPECT_FALSE(why.isEmpty());
 }
 
-TEST(MailHandoffTest, ADraftIsAPrivateMessageWithThePdfAttached) {
+TEST(MailLauncherTest, ADraftIsAPrivateMessageWithThePdfAttached) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString pdf = dir.filePath(QStringLiteral("Invoice 1001 from Acme.pdf"));
@@ -54,12 +54,12 @@ TEST(MailHandoffTest, ADraftIsAPrivateMessageWithThePdfAttached) {
                         pdf};
     const QString folder = dir.filePath(QStringLiteral("Drafts"));
     QString why;
-    const QString draft = MailHandoff::saveDraft(m, folder, &why);
+    const QString draft = MailLauncher::saveDraft(m, folder, &why);
     ASSERT_FALSE(draft.isEmpty()) << why.toStdString();
     EXPECT_EQ(QFileInfo(folder).permissions() & 0x0077, 0) << "only the owner reads the folder";
     EXPECT_EQ(QFile(draft).permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                               QFileDevice::ReadUser | QFileDevice::WriteUser);
-    EXPECT_NE(MailHandoff::saveDraft(m, folder), draft) << "a second draft gets a name of its own";
+    EXPECT_NE(MailLauncher::saveDraft(m, folder), draft) << "a second draft gets a name of its own";
 
     const QString script = QStringLiteral(
         "import email, sys\n"
