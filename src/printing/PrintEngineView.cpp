@@ -73,8 +73,8 @@ std::function<bool()>& resetReader() {
     return reader;
 }
 
-std::function<void(const QString&)>& mailHandOff() {
-    static std::function<void(const QString&)> handOff;
+std::function<bool(const QString&)>& mailHandOff() {
+    static std::function<bool(const QString&)> handOff;
     return handOff;
 }
 
@@ -140,8 +140,34 @@ void SetPrintResetReader(std::function<bool()> reader) {
     resetReader() = std::move(reader);
 }
 
-void PrintEngineView::SetMailHandOff(std::function<void(const QString&)> handOff) {
+void PrintEngineView::SetMailHandOff(std::function<bool(const QString&)> handOff) {
     mailHandOff() = std::move(handOff);
+}
+
+bool PrintEngineView::MailPdf(const QString& pdf) {
+    return mailHandOff() && mailHandOff()(pdf);
+}
+
+bool PrintEngineView::HasMailHandOff() {
+    return bool(mailHandOff());
+}
+
+namespace {
+QStringList& mailFolders() {
+    static QStringList folders;
+    return folders;
+}
+} // namespace
+
+void PrintEngineView::KeepMailFolder(const QString& folder) {
+    if (!folder.isEmpty() && !mailFolders().contains(folder))
+        mailFolders().push_back(folder);
+}
+
+void PrintEngineView::RemoveMailFolders() {
+    for (const QString& folder : mailFolders())
+        QDir(folder).removeRecursively();
+    mailFolders().clear();
 }
 
 QString CreateUniquePdf(const QString& folder, const QString& baseName, QString* why) {
@@ -481,6 +507,8 @@ bool PrintEngineView::printToPdfForEmail() {
     // E-mail PDFs stay for the mail program: a folder of their own, not removed with the view.
     QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/tallyfold-mail-XXXXXX"));
     folder.setAutoRemove(false);
+    if (folder.isValid())
+        KeepMailFolder(folder.path());
     const QString base = gPrintMgr->emailPDFName.isEmpty() ? names_.windowTitle : gPrintMgr->emailPDFName;
     QString why;
     mPDFURL = folder.isValid() ? CreateUniquePdf(folder.path(), base, &why) : QString();
@@ -489,11 +517,22 @@ bool PrintEngineView::printToPdfForEmail() {
                  why.isEmpty() ? QStringLiteral("There is no temporary folder.") : why);
         return false;
     }
+    // Each job's end resets the print manager: the mail step gets the fields the job started with.
+    TFPrintMgr& m = *gPrintMgr;
+    const QStringList texts{m.emailPDFName, m.emailRecipientName, m.emailRecipientAddress,
+                            m.emailCcRecipientAddress, m.emailTextContent};
+    const bool addText = m.addEmailText, drafts = m.saveEmailsAsDrafts, single = m.singleJobEmail;
     if (!writePdf(mPDFURL))
         return false;
-    if (mailHandOff())
-        mailHandOff()(mPDFURL);
-    return true;
+    m.emailPDFName = texts[0];
+    m.emailRecipientName = texts[1];
+    m.emailRecipientAddress = texts[2];
+    m.emailCcRecipientAddress = texts[3];
+    m.emailTextContent = texts[4];
+    m.addEmailText = addText;
+    m.saveEmailsAsDrafts = drafts;
+    m.singleJobEmail = single;
+    return !mailHandOff() || mailHandOff()(mPDFURL);
 }
 
 // ---- After the panel

@@ -165,8 +165,16 @@ public:
     // Stores or restores after a panel run; posts the end of the run.
     void didRun(PrintDisposition disposition);
 
-    // Hands an e-mail PDF to the mail program (nothing installed: the file stays).
-    static void SetMailHandOff(std::function<void(const QString& pdf)> handOff);
+    // Hands an e-mail PDF to the mail program; false when it was not handed on (nothing installed: the
+    // file stays and the run counts as saved).
+    static void SetMailHandOff(std::function<bool(const QString& pdf)> handOff);
+    // Hands a PDF written elsewhere (a list's) to the mail program; false without a hand-off.
+    static bool MailPdf(const QString& pdf);
+    static bool HasMailHandOff();
+    // The private folders of e-mailed PDFs: the mail program reads them after the hand-off, so they go
+    // when the program ends.
+    static void KeepMailFolder(const QString& folder);
+    static void RemoveMailFolders();
 
 private:
     PrintEngineView(int32_t mode, uint32_t destination);

@@ -11,6 +11,8 @@
 #include "lists/EdListIndex.h"
 #include "lists/EdListItems.h"
 #include "lists/EdListTypes.h"
+#include "printing/PrintEngineView.h"
+#include "printing/PrintMgr.h"
 #include "printing/RegisterAccessory.h"
 #include "records/SpecialAccounts.h"
 #include "registers/RegFrames.h"
@@ -18,6 +20,9 @@
 #include "transactions/TransRead.h"
 #include "transactions/TransType.h"
 #include "transactions/TxList.h"
+
+#include <QDir>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -233,14 +238,15 @@ bool RegGetPrintInfo(RegPrintInfo* options, TFWindowRef parent, const RegPrintOp
 }
 
 bool RegPrintCommandEnabled(int32_t command) {
-    return command == kRegCmdPrint || command == kRegCmdPrintToFile;
+    return command == kRegCmdPrint || command == kRegCmdPrintToFile ||
+           (command == kRegCmdEmail && PrintEngineView::HasMailHandOff());
 }
 
 bool RegPrintCommand(RegObj* reg, int32_t command, TFWindowRef window, const RegPrintOptionsRunner& runner) {
     if (command != kRegCmdPrint && command != kRegCmdPrintToFile && command != kRegCmdEmail)
         return false;
-    if (command == kRegCmdEmail || !reg)
-        return true; // e-mail is not offered
+    if (!reg || (command == kRegCmdEmail && !PrintEngineView::HasMailHandOff()))
+        return true; // without a mail program e-mail is not offered
     RegPrintInfo options;
     if (command == kRegCmdPrint && !runner) {
         // The print panel asks the dates and the split lines itself.
@@ -254,6 +260,25 @@ bool RegPrintCommand(RegObj* reg, int32_t command, TFWindowRef window, const Reg
         return true;
     if (command == kRegCmdPrint) {
         RegPrint(reg, &options);
+        return true;
+    }
+    if (command == kRegCmdEmail) {
+        // The mail program reads the file after the hand-off: it stays in a private folder of its own.
+        QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/tallyfold-mail-XXXXXX"));
+        folder.setAutoRemove(false);
+        if (folder.isValid())
+            PrintEngineView::KeepMailFolder(folder.path());
+        const QString pdf = folder.isValid()
+                                ? CreateUniquePdf(folder.path(), GetIndNSString(kTitleList, kTitleString))
+                                : QString();
+        if (!pdf.isEmpty() && RegPrint(reg, &options, PListDestination{PListDestKind::Pdf, pdf})) {
+            InitTFPrintMgr();
+            gPrintMgr->emailRecipientAddress.clear();
+            gPrintMgr->emailCcRecipientAddress.clear();
+            gPrintMgr->emailTextContent.clear();
+            gPrintMgr->singleJobEmail = true;
+            PrintEngineView::MailPdf(pdf);
+        }
         return true;
     }
     const std::optional<QString> path = PListChooseTextFile(GetIndNSString(kTitleList, kTitleString));

@@ -18,6 +18,7 @@
 #include "forms/ui/QtFormWindowHost.h"
 #include "kit/QtWindowGlue.h"
 #include "printing/DrawingObjects.h"
+#include "printing/PrintEngineView.h"
 #include "records/RecordIO.h"
 #include "registers/RegObj.h"
 #include "registers/RegPrint.h"
@@ -26,7 +27,9 @@
 #include "transactions/TxListUpkeep.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPagedPaintDevice>
 #include <QTemporaryDir>
 
@@ -242,7 +245,8 @@ TEST_F(RegPrintTest, TheRegisterCommandsAskTheOptionsThenPrint) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().contains("1002"));
 
-    // Cancelling the options prints nothing; e-mail is not offered; other commands are not these.
+    // Cancelling the options prints nothing; without a mail program e-mail is not offered; other
+    // commands are not these.
     QFile::remove(host.printed);
     EXPECT_TRUE(RegPrintCommand(reg.get(), kRegCmdPrint, nullptr, [](RegPrintInfo&) { return 52; }));
     EXPECT_FALSE(QFile::exists(host.printed));
@@ -251,6 +255,19 @@ TEST_F(RegPrintTest, TheRegisterCommandsAskTheOptionsThenPrint) {
     EXPECT_FALSE(RegPrintCommandEnabled(kRegCmdEmail));
     EXPECT_TRUE(RegPrintCommandEnabled(kRegCmdPrint));
     EXPECT_FALSE(RegPrintCommand(reg.get(), 110, nullptr, december));
+    // With one, the register goes out as a PDF of its own.
+    QString mailed;
+    PrintEngineView::SetMailHandOff([&mailed](const QString& pdf) {
+        mailed = pdf;
+        return true;
+    });
+    EXPECT_TRUE(RegPrintCommandEnabled(kRegCmdEmail));
+    EXPECT_TRUE(RegPrintCommand(reg.get(), kRegCmdEmail, nullptr, december));
+    PrintEngineView::SetMailHandOff(nullptr);
+    ASSERT_FALSE(mailed.isEmpty());
+    EXPECT_TRUE(mailed.endsWith(QStringLiteral(".pdf")));
+    EXPECT_GT(QFileInfo(mailed).size(), 0);
+    QDir(QFileInfo(mailed).path()).removeRecursively();
     PListSetPrintHost(nullptr);
 }
 

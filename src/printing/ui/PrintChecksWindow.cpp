@@ -1,5 +1,7 @@
 #include "printing/ui/PrintChecksWindow.h"
 
+#include "printing/ui/BatchWindowParts.h"
+
 #include "app/MenuCommands.h"
 #include "core/AmountText.h"
 #include "lists/EdListAccnt.h"
@@ -24,6 +26,8 @@
 
 namespace {
 
+using namespace batchwindow;
+
 const QString kToolTip = QStringLiteral(
     "To open a transaction in this list, double-click it. To remove a transaction, select it and press the "
     "Delete key.");
@@ -36,58 +40,6 @@ QPointer<PrintChecksWindow>& openDialog() {
 QString nameText(int16_t name) {
     NamesEdList* names = name > 0 ? gpNameList() : nullptr;
     return names ? EdListItemToNSString(names, name) : QString();
-}
-
-QTableWidgetItem* cell(const QString& text, bool right = false) {
-    auto* item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    if (right)
-        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return item;
-}
-
-QTableWidgetItem* markCell(bool on) {
-    auto* item = new QTableWidgetItem;
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-    item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
-    return item;
-}
-
-// Select All and Select None on the left, Cancel and the default OK on the right.
-struct SelectionButtons {
-    QPushButton* all;
-    QPushButton* none;
-    QPushButton* cancel;
-    QPushButton* ok;
-};
-SelectionButtons addSelectionButtons(QWidget* owner, QVBoxLayout* layout) {
-    auto* buttons = new QHBoxLayout;
-    SelectionButtons b{new QPushButton(QStringLiteral("Select All"), owner),
-                       new QPushButton(QStringLiteral("Select None"), owner),
-                       new QPushButton(QStringLiteral("Cancel"), owner),
-                       new QPushButton(QStringLiteral("OK"), owner)};
-    b.ok->setObjectName(QStringLiteral("okButton"));
-    b.ok->setDefault(true);
-    buttons->addWidget(b.all);
-    buttons->addWidget(b.none);
-    buttons->addStretch();
-    buttons->addWidget(b.cancel);
-    buttons->addWidget(b.ok);
-    layout->addLayout(buttons);
-    return b;
-}
-
-QTableWidget* makeTable(QWidget* owner, const QStringList& columns) {
-    auto* table = new QTableWidget(0, int(columns.size()), owner);
-    table->setHorizontalHeaderLabels(columns);
-    table->verticalHeader()->hide();
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    QHeaderView* header = table->horizontalHeader();
-    header->setSectionResizeMode(QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(2, QHeaderView::Stretch);
-    return table;
 }
 
 } // namespace
@@ -226,18 +178,13 @@ void PrintChecksWindow::toggleRow(int row) {
 }
 
 bool PrintChecksWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == table_ && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Space) {
-            toggleRow(table_->currentRow());
-            return true;
-        }
-        if (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace) {
-            batch_->removeSelected();
-            reload();
-            return true;
-        }
-    }
+    if (watched == table_ && handleTableKey(
+                                 table_, event, [this](int row) { toggleRow(row); },
+                                 [this] {
+                                     batch_->removeSelected();
+                                     reload();
+                                 }))
+        return true;
     return QDialog::eventFilter(watched, event);
 }
 

@@ -8,6 +8,7 @@
 #include "printing/RecordPrinters.h"
 #include "printing/ui/AlignAccessoryWidget.h"
 #include "printing/ui/CheckAccessoryWidget.h"
+#include "printing/ui/LabelsWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -195,6 +196,10 @@ PrintPanelDialog::PrintPanelDialog(PrintEngineView& view, QWidget* parent)
         view.setAccessory(checkModel_.get());
         checkWidget_ = new CheckAccessoryWidget(*checkModel_);
         tabs << checkWidget_;
+    } else if (view.mode() == 3) {
+        labelModel_ = std::make_unique<LabelAccessoryModel>(PendingLabelEdit());
+        view.setAccessory(labelModel_.get());
+        tabs << new LabelAccessoryWidget(*labelModel_);
     } else if (AlignSettingsForMode(view.mode()).code != 0) {
         alignModel_ = std::make_unique<PrintAlignAccessoryModel>(view.mode());
         view.setAccessory(alignModel_.get());

@@ -6,6 +6,7 @@
 
 #include "printing/AlignAccessory.h"
 #include "printing/CheckAccessory.h"
+#include "printing/MailingLabels.h"
 #include "printing/PrintEngineView.h"
 #include "printing/RegisterAccessory.h"
 #include "printing/ReportAccessory.h"
@@ -88,6 +89,7 @@ private:
     std::unique_ptr<CheckAccessoryModel> checkModel_;
     CheckAccessoryWidget* checkWidget_ = nullptr;
     std::unique_ptr<PrintAlignAccessoryModel> alignModel_;
+    std::unique_ptr<LabelAccessoryModel> labelModel_;
     PrintAlignAccessoryWidget* alignWidget_ = nullptr;
     QPrintPreviewWidget* preview_ = nullptr;
 };

@@ -63,6 +63,8 @@
 #include "printing/PrintModule.h"
 #include "printing/ui/FormViewUI.h"
 #include "printing/ui/ListPrintHostUI.h"
+#include "printing/ui/LabelsWindow.h"
+#include "printing/ui/MultipleFormsWindow.h"
 #include "printing/ui/PrintChecksWindow.h"
 #include "printing/ui/PrintPanelUI.h"
 #include "printing/ui/PrinterSetupWindow.h"
@@ -82,6 +84,9 @@
 #include "reports/ui/ReportWindow.h"
 #include "reports/ui/ReportsPrefsSheet.h"
 #include "sales/InvoicePrint.h"
+#include "sales/MultiFormPrint.h"
+#include "sales/ui/StatementsDialog.h"
+#include "transactions/OtherViews.h"
 #include "sales/SalesInstall.h"
 #include "sales/ui/MakeDepositsWindow.h"
 #include "sales/ui/PeripheryWindows.h"
@@ -214,6 +219,14 @@ bool Program::start() {
     InstallPrintModule();
     // The sales forms print alone on the built-in invoice layouts.
     InstallInvoicePrinting();
+    // Estimates keep their own view when recorded (else they would be taken for purchase orders), so
+    // they list and print as estimates.
+    AddOnMain();
+    // Queued forms print in one job or go out by e-mail, one mail per form, through the mail program.
+    InstallMultiFormPrinting();
+    InstallMultipleFormsWindows();
+    InstallStatementsDialog();
+    InstallLabelsWindow();
     centers::InstallListWindowPrinting();
     centers::InstallListQuickReports();
     InstallPrinterSetupMenu(window);

@@ -1,0 +1,37 @@
+#pragma once
+
+// The pieces the batch windows of queued forms share: the table of rows with a tick each, its cells,
+// and the button row (Select All and Select None on the left, Cancel and the default OK on the right).
+
+#include <QStringList>
+
+#include <functional>
+
+class QEvent;
+class QPushButton;
+class QTableWidget;
+class QTableWidgetItem;
+class QVBoxLayout;
+class QWidget;
+
+namespace batchwindow {
+
+QTableWidgetItem* cell(const QString& text, bool right = false);
+QTableWidgetItem* markCell(bool on);
+// Rows selected whole, one at a time, not edited; the third column takes the spare width.
+QTableWidget* makeTable(QWidget* owner, const QStringList& columns);
+
+struct SelectionButtons {
+    QPushButton* all;
+    QPushButton* none;
+    QPushButton* cancel;
+    QPushButton* ok;
+};
+SelectionButtons addSelectionButtons(QWidget* owner, QVBoxLayout* layout);
+
+// The table's keys: Space ticks the current row, Delete and Backspace remove the chosen rows. True when
+// the event was one of them (handled).
+bool handleTableKey(QTableWidget* table, QEvent* event, const std::function<void(int row)>& toggle,
+                    const std::function<void()>& remove);
+
+} // namespace batchwindow

@@ -1,0 +1,100 @@
+#include "sales/MultiFormPrint.h"
+
+#include "app/MenuCommands.h"
+#include "core/UserDefaults.h"
+#include "prefs/Prefs.h"
+#include "printing/EmailMessages.h"
+#include "printing/MultipleForms.h"
+#include "printing/PrintMgr.h"
+#include "records/AccountRecords.h"
+#include "sales/InvoiceCommands.h"
+#include "sales/InvoicePrint.h"
+#include "transactions/TransEdit.h"
+#include "transactions/TransLists.h"
+#include "transactions/TransType.h"
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<TEditType> loaded(const std::shared_ptr<TFConnection>& connection, uint32_t master) {
+    std::unique_ptr<TEditType> edit = NewTEditType();
+    if (!edit || !connection || !FillTEditBuffer(*connection, master, *edit, 1, false) || !edit->newT ||
+        edit->newT->lastTarg < 0)
+        return nullptr;
+    edit->connection = connection;
+    return edit;
+}
+
+QString company() {
+    const Prefs* prefs = PrefGetPref();
+    return prefs ? prefs->companyName().trimmed() : QString();
+}
+
+} // namespace
+
+void FillEmailFields(const TEditType& edit) {
+    InitTFPrintMgr();
+    TFPrintMgr& m = *gPrintMgr;
+    const Target& source = edit.newT->targs[0];
+    QString pdf = ViewNameForPrinting(edit.view);
+    if (!source.document.trimmed().isEmpty())
+        pdf += QLatin1Char(' ') + source.document.trimmed();
+    if (!company().isEmpty())
+        pdf += QStringLiteral(" from ") + company();
+    m.emailPDFName = pdf;
+    const Name* name =
+        edit.connection && source.name > 0 ? TransName(*edit.connection, source.name) : nullptr;
+    QString recipient;
+    if (name) {
+        recipient = name->contact1.trimmed().isEmpty() ? name->name.trimmed() : name->contact1.trimmed();
+        if (m.emailRecipientAddress.trimmed().isEmpty())
+            m.emailRecipientAddress = name->email.trimmed();
+        if (m.emailCcRecipientAddress.trimmed().isEmpty())
+            m.emailCcRecipientAddress = name->ccEmail.trimmed();
+    }
+    m.emailRecipientName = recipient;
+    if (!m.addEmailText) {
+        m.emailTextContent.clear();
+        return;
+    }
+    const int16_t kind = EmailFormTypeForView(edit.view);
+    QString text = StoredEmailMessage(kind);
+    if (text.isEmpty())
+        text = StandardEmailMessage(kind);
+    m.emailTextContent = text.replace(QStringLiteral("\u00abcontact\u00bb"), recipient);
+}
+
+void InstallMultiFormPrinting() {
+    MultiFormHooks& hooks = multiFormHooks();
+    hooks.printForm = [](const std::shared_ptr<TFConnection>& connection, uint32_t master) {
+        std::unique_ptr<TEditType> edit = loaded(connection, master);
+        return edit && PrintOneInvoiceLikeForm(*edit);
+    };
+    hooks.emailForm = [](const std::shared_ptr<TFConnection>& connection, uint32_t master) {
+        std::unique_ptr<TEditType> edit = loaded(connection, master);
+        if (!edit || !salesFormHooks().printWithoutStyle)
+            return false;
+        FillEmailFields(*edit);
+        return salesFormHooks().printWithoutStyle(nullptr, *edit, 1);
+    };
+    // A form e-mailed from its own window goes to its customer with the kind's subject and message.
+    if (auto plain = salesFormHooks().printWithoutStyle)
+        salesFormHooks().printWithoutStyle = [plain](FormWinType* form, TEditType& edit, int destination) {
+            if (destination == 1 && form && edit.newT && edit.newT->lastTarg >= 0) {
+                InitTFPrintMgr();
+                gPrintMgr->emailRecipientAddress.clear();
+                gPrintMgr->emailCcRecipientAddress.clear();
+                gPrintMgr->singleJobEmail = true;
+                gPrintMgr->addEmailText = UserDefaults::standardUserDefaults().boolForKey(kEmailAddTextKey);
+                gPrintMgr->saveEmailsAsDrafts =
+                    UserDefaults::standardUserDefaults().boolForKey(kEmailAsDraftsKey);
+                FillEmailFields(edit);
+            }
+            return plain(form, edit, destination);
+        };
+    // The sales form's batch print opens the forms window on its kind.
+    salesFormHooks().printInvoiceLikeForms = [](int16_t view) {
+        MenuCommandHandlers::shared().run(QStringLiteral("PrintInvoiceLikeForms"), view);
+    };
+}
