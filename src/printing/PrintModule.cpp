@@ -19,6 +19,7 @@
 #include "printing/Printer.h"
 #include "printing/PrinterKinds.h"
 #include "printing/RecordPrinters.h"
+#include "printing/TextFilePrinters.h"
 #include "printing/ReportPrinter.h"
 #include "records/RecordEntity.h"
 #include "records/RecordIO.h"
@@ -87,6 +88,7 @@ void InstallPrintModule() {
         return record;
     });
     RegisterRecordPrinters();
+    RegisterTextFilePrinters();
     InstallPopPrintService();
     CompanyShellHooks& hooks = companyShellHooks();
     hooks.printInit = &PrintInitMod;

@@ -64,6 +64,7 @@
 #include "printing/ui/ListPrintHostUI.h"
 #include "printing/ui/PrintChecksWindow.h"
 #include "printing/ui/PrintPanelUI.h"
+#include "printing/ui/SaveReportPanel.h"
 #include "printing/ui/PrinterSetupWindow.h"
 #include "purchases/ItemAdjForm.h"
 #include "purchases/ItemHist.h"
@@ -211,6 +212,7 @@ bool Program::start() {
     InstallPaycheckBatchPrinting();
     // Opening a company starts the printing engine with the company's print data; closing stops it.
     InstallPrintModule();
+    InstallSaveReportPanel();
     // The sales forms print alone on the built-in invoice layouts.
     InstallInvoicePrinting();
     centers::InstallListWindowPrinting();
