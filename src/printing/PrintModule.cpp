@@ -19,6 +19,7 @@
 #include "printing/Printer.h"
 #include "printing/PrinterKinds.h"
 #include "printing/RecordPrinters.h"
+#include "printing/LabelForm.h"
 #include "printing/TextFilePrinters.h"
 #include "printing/ReportPrinter.h"
 #include "records/RecordEntity.h"
@@ -89,6 +90,7 @@ void InstallPrintModule() {
     });
     RegisterRecordPrinters();
     RegisterTextFilePrinters();
+    RegisterLabelForms();
     InstallPopPrintService();
     CompanyShellHooks& hooks = companyShellHooks();
     hooks.printInit = &PrintInitMod;
