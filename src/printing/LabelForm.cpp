@@ -109,18 +109,21 @@ void SetLabelStartSource(std::function<LabelStart()> source) {
 
 const LabelSheetLayout* Label::FindPageLayout(int16_t id) {
     const std::vector<LabelSheetLayout>& all = LabelSheetLayouts();
-    const auto it = std::find_if(all.begin(), all.end(), [id](const LabelSheetLayout& l) { return l.id == id; });
+    const auto it =
+        std::find_if(all.begin(), all.end(), [id](const LabelSheetLayout& l) { return l.id == id; });
     return it != all.end() ? &*it : (all.empty() ? nullptr : &all.front());
 }
 
 const Fld* Label::FindFieldLayout(int16_t id) {
     const std::vector<LabelFieldLayout>& all = LabelFieldLayouts();
-    const auto it = std::find_if(all.begin(), all.end(), [id](const LabelFieldLayout& l) { return l.id == id; });
+    const auto it =
+        std::find_if(all.begin(), all.end(), [id](const LabelFieldLayout& l) { return l.id == id; });
     const LabelFieldLayout* found = it != all.end() ? &*it : (all.empty() ? nullptr : &all.front());
     return found ? found->table.data() : nullptr;
 }
 
-Label::Label(int16_t sheetLayout, int16_t fieldLayout) : Form(FindFieldLayout(fieldLayout), nullptr, nullptr) {
+Label::Label(int16_t sheetLayout, int16_t fieldLayout)
+    : Form(FindFieldLayout(fieldLayout), nullptr, nullptr) {
     if (const LabelSheetLayout* sheet = FindPageLayout(sheetLayout)) {
         columns = uint16_t(sheet->columns);
         rows = uint16_t(sheet->rows);

@@ -36,8 +36,8 @@ TEST(LabelLayoutTest, TheResourcesSheetsAndFieldLayoutsReadAsWritten) {
     EXPECT_EQ(fields[6].tag, TAG_END);
 
     // code, sample, line, left, width; the third field's code 9 ends the table there.
-    const uint8_t bytes[] = {0, 3, 0, 4, 0xFF, 0xFF, 0, 1, 0, 100, 0, 200, 0, 5,    0xFF, 0xFF, 0, 2,
-                             0, 0, 0, 200,     0, 9,    0xFF, 0xFF, 0, 3, 0, 0, 0, 200};
+    const uint8_t bytes[] = {0, 3, 0, 4, 0xFF, 0xFF, 0, 1, 0,    100,  0, 200, 0, 5, 0xFF, 0xFF,
+                             0, 2, 0, 0, 0,    200,  0, 9, 0xFF, 0xFF, 0, 3,   0, 0, 0,    200};
     std::vector<Fld> table;
     ASSERT_TRUE(DecodeLabelFields(bytes, sizeof bytes, &table));
     int n = 0;
@@ -105,13 +105,14 @@ TEST_F(LabelFormTest, AStartOutsideTheSheetIsTakenToItsNearestRowOrColumn) {
         LabelStart start;
         uint16_t col, row;
     };
-    const Case cases[] = {{{1, 0, false}, 0, 0}, {{0, -3, false}, 0, 0}, {{2, 3, false}, 2, 1},
-                          {{40, 9, false}, 2, 9}};
+    const Case cases[] = {
+        {{1, 0, false}, 0, 0}, {{0, -3, false}, 0, 0}, {{2, 3, false}, 2, 1}, {{40, 9, false}, 2, 9}};
     for (const Case& c : cases) {
         SetLabelStartSource([&] { return c.start; });
         Label form(1, 1);
         ASSERT_TRUE(form.JobStart(job));
-        EXPECT_EQ(std::pair(form.col, form.row), std::pair(c.col, c.row)) << c.start.row << "," << c.start.column;
+        EXPECT_EQ(std::pair(form.col, form.row), std::pair(c.col, c.row))
+            << c.start.row << "," << c.start.column;
     }
 }
 
