@@ -20,6 +20,7 @@
 #include "printing/PrinterKinds.h"
 #include "printing/RecordPrinters.h"
 #include "printing/LabelForm.h"
+#include "printing/ProdInvoice.h"
 #include "printing/TextFilePrinters.h"
 #include "printing/ReportPrinter.h"
 #include "records/RecordEntity.h"
@@ -80,6 +81,7 @@ void InstallPrintModule() {
     RegisterDevPrinter();
     RegisterCheckLayouts();
     RegisterInvoiceForms();
+    RegisterProdInvoiceForm();
     SetFormCustomizationReader([](int32_t index) -> std::optional<FormCustomization> {
         TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
         FormCustomization record;
