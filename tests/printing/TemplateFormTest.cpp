@@ -1,10 +1,16 @@
 // Forms from designer templates: the template block checked whole before a form is built, registration,
 // and the pages of a form: fields by page, the last-page total, a row split over pages, a second document.
 
+#include "PrintRunner.h"
 #include "RecordingPrinter.h"
+
+#include "printing/InvoiceForms.h"
+#include "support/TestPaths.h"
 
 #include "printing/PrintFrame.h"
 #include "printing/TemplateForm.h"
+
+#include <QTemporaryDir>
 
 #include <cstring>
 
@@ -28,6 +34,7 @@ CF_FIELD field(uint16_t tag, int32_t kind, int32_t x, int32_t y, int32_t w, int3
     f.w = w;
     f.h = h;
     f.pages = pages;
+    f.background = {0xFFF2, 0xFFE0, 0xFFD4}; // transparent white, as the builder writes
     return f;
 }
 
@@ -306,6 +313,87 @@ TEST_F(TemplateFormTest, ARowWithNoRoomForOneLineMovesWholeToTheNextPage) {
     EXPECT_EQ(rec->count("R" + std::to_string(fit + 1), 1), 1) << "whole, on the next page";
     EXPECT_EQ(rec->count("R" + std::to_string(fit + 1)), 1);
     ASSERT_TRUE(f->JobEnd(true, job));
+}
+
+class TemplatePdfTest : public PrintEngineTest {
+protected:
+    void SetUp() override {
+        PrintEngineTest::SetUp();
+        RegisterPrinterKinds();
+        RegisterDevPrinter();
+        RegisterInvoiceForms();
+        PageFormat letter;
+        letter.layout.setMargins(QMarginsF(0, 0, 0, 0));
+        gPrintMgr->nsPrintInfo = letter;
+        InvoicePrinter setup;
+        ASSERT_TRUE(setup.DefaultSetup());
+        setup.subDoc = 2;
+        setup.subSubDoc = kPaperBlankLines;
+        ASSERT_NE(setup.SaveToCFG(kPrinterNumInvoices), 0xFFFF);
+    }
+    QTemporaryDir folder;
+};
+
+TEST_F(TemplatePdfTest, AnInvoiceFromATemplateWithALongDescriptionRunsOntoASecondPage) {
+    Block b;
+    b.fields.push_back(field(10, kCFString, 200000, 20000, 90000, 12000, 7));
+    CF_FIELD title = field(11, kCFString, 20000, 20000, 150000, 12000, 7);
+    b.fields.push_back(title);
+    CF_FIELD foot = field(20, kCFString, 20000, 360000, 200000, 8000, 7);
+    foot.footer = true;
+    b.fields.push_back(foot);
+    CF_FIELD qtyHead = field(31, kCFString, 0, 0, 40000, 10000);
+    CF_FIELD descHead = field(32, kCFString, 40000, 0, 220000, 10000);
+    CF_FIELD qty = field(18, kCFString, 0, 0, 40000, 6000);
+    CF_FIELD desc = field(44, kCFString, 40000, 0, 220000, 6000);
+    desc.format.multiLine = 1;
+    qty.border = descHead.border = qtyHead.border = desc.border = kSideLeft | kSideRight | kWidthHalf;
+    b.tables.push_back({20000, 60000, 260000, 120000, 7, {{qtyHead, qty}, {descHead, desc}}});
+    const std::vector<uint8_t> bytes = b.bytes();
+    std::string longText;
+    for (int i = 1; i <= 60; ++i)
+        longText += "Step " + std::to_string(i) + " of the fitting, described in full. ";
+    const auto job = [&] {
+        NAMED_FORM_INFO info;
+        info.tag = kTagInvoice;
+        info.data = std::make_shared<PrintTextBuffer>();
+        if (PR_StartPrintJob(kPrinterNumInvoices, &info, false) != 0)
+            return;
+        bool ok = PR_RegisterCustomForm(bytes.data(), bytes.size(), true, 0);
+        gPrintMgr->templateBasedJob = true;
+        CUSTOM_FORM_INFO header = record(0, {{10, "INV-2001"}, {11, "Harbour Cafe"}, {20, "Thank you"}});
+        header.data->grow(4000);
+        ok = ok && PR_PrintForm(&header, kStampNone) == 1;
+        gPrintMgr->printingTableData = true;
+        for (int i = 0; i < 3 && ok; ++i) {
+            CUSTOM_FORM_INFO row =
+                record(1, {{18, std::to_string(i + 1)}, {44, i == 1 ? longText : "Oak board"}});
+            row.tag = kTagLineItem;
+            ok = PR_PrintForm(&row, kStampNone) == 1;
+        }
+        gPrintMgr->printingTableData = false;
+        gPrintMgr->templateBasedJob = false;
+        PR_EndPrintJob(ok, nullptr);
+        PR_UnregisterCustomForm(1);
+    };
+    const QString path = folder.filePath(QStringLiteral("template.pdf"));
+    TestPrintView view;
+    const RunResult run = RunJobToPdf(path, view, job);
+    ASSERT_EQ(run.pages, 2);
+    ASSERT_TRUE(PdfIsSound(path));
+    const std::vector<PdfWord> words = PdfWords(path);
+    const auto on = [&](const QString& text, int page) {
+        return std::any_of(words.begin(), words.end(),
+                           [&](const PdfWord& w) { return w.text == text && w.page == page; });
+    };
+    EXPECT_TRUE(on(QStringLiteral("INV-2001"), 0));
+    EXPECT_TRUE(on(QStringLiteral("INV-2001"), 1)) << "the middle page's header";
+    EXPECT_TRUE(on(QStringLiteral("Thank"), 0)) << "the full page's footer";
+    EXPECT_TRUE(on(QStringLiteral("Oak"), 1)) << "the third row after the split one";
+    const QString png = testsupport::TestFolder() + QStringLiteral("/template-invoice");
+    RunTool(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"), path, png});
+    EXPECT_TRUE(QFile::exists(png + QStringLiteral("-2.png")));
 }
 
 } // namespace
