@@ -276,8 +276,12 @@ void StringField::SetData(const uint8_t* data, size_t size) {
 }
 
 bool StringField::SetSample() {
-    text_ = format.multiLine ? "This is a sample string field." : "Sample";
+    text_ = SampleData();
     return true;
+}
+
+std::optional<std::string> StringField::SampleData() const {
+    return std::string(format.multiLine ? "This is a sample string field." : "Sample");
 }
 
 int32_t StringField::Wrap(int32_t hMargin, int32_t vMargin) {
@@ -493,6 +497,15 @@ bool BalanceField::SetSample() {
     value.dollars = 123;
     value.fractions = 45000;
     return true;
+}
+
+std::optional<std::string> BalanceField::SampleData() const {
+    PR_VAL sample;
+    sample.dollars = 123;
+    sample.fractions = 45000;
+    std::string bytes(kPackedValSize, '\0');
+    PackVal(sample, reinterpret_cast<uint8_t*>(bytes.data()));
+    return bytes;
 }
 
 bool BalanceField::Print(int32_t hMargin, int32_t vMargin) {

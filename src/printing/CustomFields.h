@@ -88,6 +88,8 @@ public:
     virtual void EraseData() = 0;
     // Puts the alignment sample in as the value; false for a field without one.
     virtual bool SetSample() { return false; }
+    // The alignment sample as the record's field data holds it; none for a field without one.
+    virtual std::optional<std::string> SampleData() const { return std::string("Sample"); }
     // The height the field needs.
     virtual int32_t Wrap(int32_t hMargin, int32_t vMargin) { return h; }
 
@@ -118,6 +120,7 @@ public:
     void SetData(const uint8_t* data, size_t size) override;
     void EraseData() override { text_.reset(); }
     bool SetSample() override;
+    std::optional<std::string> SampleData() const override;
     int32_t Wrap(int32_t hMargin, int32_t vMargin) override;
     // The text with line feeds put in so no line is wider than maxWidth; none for an empty text.
     std::optional<std::string> BreakIntoLines(uint16_t font, int32_t maxWidth) const;
@@ -135,6 +138,7 @@ public:
     void SetData(const uint8_t* data, size_t size) override { StringField::SetData(data, size); }
     void EraseData() override {}
     bool SetSample() override { return false; }
+    std::optional<std::string> SampleData() const override { return std::nullopt; }
 };
 
 class BalanceField : public Field {
@@ -144,6 +148,7 @@ public:
     void SetData(const uint8_t* data, size_t size) override;
     void EraseData() override;
     bool SetSample() override;
+    std::optional<std::string> SampleData() const override;
     PR_VAL value;
     Fmt fmt;
 };
@@ -160,6 +165,7 @@ public:
     void SetData(const uint8_t* data, size_t size) override;
     void EraseData() override { date = PR_DATE{}; }
     bool SetSample() override;
+    std::optional<std::string> SampleData() const override { return std::string("\x83\x1b", 2); }
     PR_DATE date;
 };
 

@@ -437,6 +437,54 @@ bool TemplateForm::splitRow(CFTable& t, int32_t pass, int32_t* height) {
     return true;
 }
 
+bool TemplateForm::MakeSampleData(CUSTOM_FORM_INFO& record, Field* list) {
+    QByteArray index, values;
+    int32_t count = 0;
+    for (Field* f = list; f; f = f->next())
+        ++count;
+    const qsizetype valuesAt = 4 * qsizetype(count);
+    int32_t entries = 0;
+    for (Field* f = list; f; f = f->next()) {
+        const std::optional<std::string> sample = f->SampleData();
+        if (!sample)
+            continue;
+        const auto offset = uint16_t(valuesAt + values.size());
+        const char entry[4] = {char(f->tag & 0xFF), char(f->tag >> 8), char(offset & 0xFF),
+                               char(offset >> 8)};
+        index.append(entry, 4);
+        values.append(sample->data(), qsizetype(std::min<size_t>(sample->size(), 100)));
+        values.append('\0');
+        ++entries;
+    }
+    index.resize(valuesAt, '\0');
+    record.data = std::make_shared<PrintTextBuffer>();
+    record.data->setBytes(index + values);
+    record.numData = entries;
+    const bool ok = PrintForm(&record);
+    record.data.reset();
+    record.numData = 0;
+    return ok;
+}
+
+bool TemplateForm::PrintSample(char tag, Job* job, bool grid, bool pointerLine) {
+    PR_ResetFrame();
+    if (!NextForm(tag, job))
+        return false;
+    CUSTOM_FORM_INFO record;
+    record.tag = tag;
+    record.seqno = 1001;
+    if (fields && !MakeSampleData(record, fields.get()))
+        return false;
+    for (size_t i = 0; i < tables.size(); ++i) {
+        record.tableNum = int32_t(i + 1);
+        if (!MakeSampleData(record, tables[i]->rows.get()))
+            return false;
+    }
+    if (grid)
+        DrawAlignmentGrid();
+    return !pointerLine || DrawPointerLine();
+}
+
 bool TemplateForm::PrintPageNum() {
     if (!pageNumsOn || !pageNumberField)
         return true;

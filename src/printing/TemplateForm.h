@@ -64,6 +64,9 @@ public:
     bool NextForm(int32_t tag, Job* job) override;
     bool PrintForm(COMMON_FORM_HDR* record) override;
     bool PrintPageNum() override;
+    bool PrintSample(char tag, Job* job, bool grid, bool pointerLine) override;
+    // Prints the record with the samples of the list's fields as its data.
+    bool MakeSampleData(CUSTOM_FORM_INFO& record, Field* list);
     bool MultiPagePrintCoNameAndLogo(int pass) override;
     void ResetPaperKind(std::unique_ptr<FormPaper> kind) { paper = std::move(kind); }
 

@@ -315,6 +315,26 @@ TEST_F(TemplateFormTest, ARowWithNoRoomForOneLineMovesWholeToTheNextPage) {
     ASSERT_TRUE(f->JobEnd(true, job));
 }
 
+TEST_F(TemplateFormTest, TheAlignmentSampleFillsEveryFieldThatHasOne) {
+    Block b;
+    b.fields.push_back(field(10, kCFString, 0, 0, 60000, 6000));
+    b.fields.push_back(field(12, kCFBalance, 0, 6000, 60000, 6000));
+    CF_FIELD label = field(13, kCFLabel, 0, 12000, 60000, 6000);
+    b.fields.push_back(label);
+    b.tables.push_back({0,
+                        20000,
+                        200000,
+                        60000,
+                        7,
+                        {{field(30, kCFLabel, 0, 0, 60000, 6000), field(4, kCFDate, 0, 0, 60000, 6000)}}});
+    std::unique_ptr<TemplateForm> f = form(b);
+    job->formCount = 1;
+    ASSERT_TRUE(f->PrintSample(char(kTagInvoice), job, false, false));
+    EXPECT_EQ(rec->count("Sample"), 1);
+    EXPECT_EQ(rec->count("123.45"), 1);
+    EXPECT_EQ(rec->count("12/3/13"), 1) << "the sample date";
+}
+
 class TemplatePdfTest : public PrintEngineTest {
 protected:
     void SetUp() override {
