@@ -2,6 +2,7 @@
 
 #include "core/Messages.h"
 #include "core/UserDefaults.h"
+#include "platform/MailHandoff.h"
 #include "platform/MailLauncher.h"
 #include "prefs/PrefGroups.h"
 #include "prefs/Prefs.h"
@@ -237,4 +238,6 @@ bool HandPdfToMail(const QString& pdfPath) {
 
 void InstallMailHandOff() {
     PrintEngineView::SetMailHandOff([](const QString& pdf) { return HandPdfToMail(pdf); });
+    // Forms mailed as PDF on their own reach the same mail program.
+    SetMailHandoff(std::make_unique<XdgEmailHandoff>());
 }

@@ -253,8 +253,8 @@ void Invoice::MoveDateBlock(int32_t fieldTop, int32_t labelTop, int32_t boxTop) 
 }
 
 bool Invoice::JobEnd(bool ok, Job* job) {
-    if (!MultiForm::JobEnd(ok, job))
-        return false;
+    // The layout is put back also after a job that fails at its end.
+    const bool ended = MultiForm::JobEnd(ok, job);
     if (moved_) {
         flds->Find(TAG_INV_NUMBER)->y = savedNumberTop;
         flds->Find(TAG_INV_DATE)->y = savedDateTop;
@@ -266,7 +266,7 @@ bool Invoice::JobEnd(bool ok, Job* job) {
     }
     swapLabels(swappedKind_, true);
     swappedKind_ = 0;
-    return true;
+    return ended;
 }
 
 // ---- The professional layout ---------------------------------------------------------------------------

@@ -20,15 +20,6 @@ uint16_t userFont(PR_USER_FONT_TYPE element) {
     return gPrintMgr && gPrintMgr->fontManager ? gPrintMgr->fontManager->GetCache(element) : 0;
 }
 
-bool drawText(const D_RECT& r, int16_t text, int16_t just, uint16_t font, const PrColor& color) {
-    Printer* p = printer();
-    if (!p)
-        return false;
-    const QByteArray utf8 = LoadString(text).toUtf8();
-    return p->DrawRect(kCellClip, r, utf8.constData(), int32_t(utf8.size()), uint16_t(just), font,
-                       kBorderNone, color);
-}
-
 } // namespace
 
 std::unique_ptr<FormPaper> CreateFormPaper(uint16_t kind) {
@@ -60,36 +51,106 @@ void BGFld::HowToRect(D_RECT* rect) const {
     PR_FRAME f;
     if (gPrintMgr)
         f = gPrintMgr->currFrame;
-    *rect = {f.left + rect_.x + f.x, f.top + rect_.y + f.y, rect_.w, rect_.h};
+    *rect = {f.left + rect_.x + f.x, f.top + rect_.y + f.y, rect_.w - 1, rect_.h - 1};
 }
 
-bool BGInvBox::Render(bool plain) {
+bool BGText::drawLine(int16_t text, const D_RECT& r, uint16_t flags) {
+    Printer* p = printer();
+    FontManager* fm = gPrintMgr ? gPrintMgr->fontManager.get() : nullptr;
+    if (!p || !fm)
+        return false;
+    const uint16_t font = fm->GetCache(font_);
+    const QByteArray utf8 = LoadString(text).left(80).toUtf8();
+    return p->DrawRect(flags, r, utf8.constData(), int32_t(utf8.size()), uint16_t(just_), font, kBorderNone,
+                       fm->GetColor(font));
+}
+
+bool BGText::Render(bool) {
+    D_RECT r;
+    HowToRect(&r);
+    return drawLine(text_, r, kCellCentre | kCellClip);
+}
+
+bool BGText2::Render(bool) {
+    D_RECT r;
+    HowToRect(&r);
+    r.h /= 2;
+    if (!drawLine(text_, r, kCellClip))
+        return false;
+    r.y += r.h;
+    return drawLine(text2_, r, kCellClip);
+}
+
+namespace {
+
+// The black frame of outlines, shared for the rest of the run.
+const LOGPEN& blackPen() {
+    static const LOGPEN pen = [] {
+        LOGPEN p;
+        p.lopnColor = PR_BLACK;
+        return p;
+    }();
+    return pen;
+}
+
+bool drawBox(const BGFld& f, const LOGPEN* pen, const LOGBRUSH* brush) {
     Printer* p = printer();
     if (!p)
         return false;
     D_RECT r;
-    HowToRect(&r);
-    LOGPEN pen;
-    pen.lopnWidth[0] = 1;
-    pen.lopnColor = plain ? PR_BLACK : PR_BLUE;
-    return p->Box(0, r, &pen, nullptr);
+    f.HowToRect(&r);
+    return p->Box(kCellClip, r, pen, brush);
 }
 
-bool BGInvHdr::Render(bool plain) {
-    return BGInvBox::Render(plain) && RenderText();
+} // namespace
+
+BGBox::BGBox(int32_t x, int32_t y, int32_t w, int32_t h, int16_t box, const PrColor& penColor)
+    : BGFld(x, y, w, h) {
+    pen_.lopnStyle = 0;
+    pen_.lopnColor = penColor;
+    if (box == kBGBoxThin) {
+        pen_.lopnWidth[0] = pen_.lopnWidth[1] = 0;
+    } else if (box == kBGBoxThick || box == kBGBoxThick2) {
+        pen_.lopnWidth[0] = pen_.lopnWidth[1] = 2;
+    }
 }
 
-bool BGInvHdr::RenderText() {
-    D_RECT r;
-    HowToRect(&r);
-    const uint16_t font = userFont(kUserFontLabel);
-    return drawText(r, text_, just_, font, gPrintMgr->fontManager->GetColor(font));
+bool BGBox::Render(bool outlineOnly) {
+    const LOGPEN* pen =
+        outlineOnly ? &blackPen() : (PrColorEquals(pen_.lopnColor, NO_COLOR) ? nullptr : &pen_);
+    return drawBox(*this, pen, nullptr);
 }
 
-bool BGText::RenderText() {
-    D_RECT r;
-    HowToRect(&r);
-    return drawText(r, text_, just_, userFont(font_), color_);
+BGFilledBox::BGFilledBox(int32_t x, int32_t y, int32_t w, int32_t h, int16_t box, const PrColor& penColor,
+                         const PrColor& fillColor)
+    : BGBox(x, y, w, h, box, penColor) {
+    brush_.lbStyle = 1;
+    brush_.lbColor = fillColor;
+    brush_.lbHatch = 0;
+}
+
+bool BGFilledBox::Render(bool outlineOnly) {
+    if (outlineOnly)
+        return drawBox(*this, &blackPen(), nullptr);
+    const LOGPEN* pen = PrColorEquals(pen_.lopnColor, NO_COLOR) ? nullptr : &pen_;
+    const LOGBRUSH* brush = PrColorEquals(brush_.lbColor, NO_COLOR) ? nullptr : &brush_;
+    return drawBox(*this, pen, brush);
+}
+
+BGBoxedText::BGBoxedText(int32_t x, int32_t y, int32_t w, int32_t h, int16_t box, const PrColor& penColor,
+                         const PrColor& fillColor, int16_t text1, int16_t text2, const PrColor& textColor,
+                         PR_USER_FONT_TYPE font, int16_t just)
+    : BGFilledBox(x, y, w, h, box, penColor, fillColor),
+      text_(std::make_unique<BGText2>(x, y, w, h, text1, text2, textColor, font, just)) {}
+
+BGBoxedText::BGBoxedText(int32_t x, int32_t y, int32_t w, int32_t h, int16_t box, const PrColor& penColor,
+                         const PrColor& fillColor, int16_t text, const PrColor& textColor,
+                         PR_USER_FONT_TYPE font, int16_t just)
+    : BGFilledBox(x, y, w, h, box, penColor, fillColor),
+      text_(std::make_unique<BGText>(x, y, w, h, text, textColor, font, just)) {}
+
+bool BGBoxedText::Render(bool outlineOnly) {
+    return BGFilledBox::Render(outlineOnly) && text_->Render(outlineOnly);
 }
 
 // ---- The multi-page form -------------------------------------------------------------------------------

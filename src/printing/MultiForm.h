@@ -5,6 +5,7 @@
 // of every full page (tag 12) and on its last page (tag 13), and the printed background (boxes, labels,
 // the fixed title) drawn on paper that lacks it. The paper kind says what the paper carries.
 
+#include "printing/LowPrinter.h"
 #include "printing/PrintedForm.h"
 
 #include <memory>
@@ -43,19 +44,20 @@ class BGFld {
 public:
     BGFld(int32_t x, int32_t y, int32_t w, int32_t h) : rect_{x, y, w, h} {}
     virtual ~BGFld() = default;
-    // The whole element; `plain` draws black rules without fills.
-    virtual bool Render(bool plain) = 0;
-    // Only its text.
-    virtual bool RenderText() { return true; }
     // The label's string number (of list 42); 0 for an element without text.
     virtual int16_t Text() const { return 0; }
     virtual void SetText(int16_t) {}
+    // Only its text; true for an element without one.
+    virtual bool RenderText() { return true; }
+    // The whole element; `outlineOnly` draws black frames without fills.
+    virtual bool Render(bool outlineOnly) = 0;
     // Moves the element's top; answers the old one.
-    int32_t moveY(int32_t y) {
+    virtual int32_t moveY(int32_t y) {
         const int32_t old = rect_.y;
         rect_.y = y;
         return old;
     }
+    // The rectangle drawn: the element's, in the current frame, one unit smaller each way.
     void HowToRect(D_RECT* rect) const;
     D_RECT rect() const { return rect_; }
     void SetNewRect(const D_RECT& r) { rect_ = r; }
@@ -65,44 +67,101 @@ private:
 };
 using BGList = std::vector<std::unique_ptr<BGFld>>;
 
-// An outlined box: a one-unit blue pen.
-class BGInvBox : public BGFld {
-public:
-    using BGFld::BGFld;
-    bool Render(bool plain) override;
-};
-
-// A label box: the box and a label text in the label font.
-class BGInvHdr : public BGInvBox {
-public:
-    BGInvHdr(int16_t text, int16_t just, int32_t x, int32_t y, int32_t w, int32_t h)
-        : BGInvBox(x, y, w, h), text_(text), just_(just) {}
-    bool Render(bool plain) override;
-    bool RenderText() override;
-    int16_t Text() const override { return text_; }
-    void SetText(int16_t text) override { text_ = text; }
-
-private:
-    int16_t text_;
-    int16_t just_;
-};
-
-// A text of list 42 in a colour and a user font.
+// A text of list 42 in a user font, vertically centred; drawn in the font's colour.
 class BGText : public BGFld {
 public:
     BGText(int32_t x, int32_t y, int32_t w, int32_t h, int16_t text, const PrColor& color,
            PR_USER_FONT_TYPE font, int16_t just)
         : BGFld(x, y, w, h), text_(text), color_(color), font_(font), just_(just) {}
-    bool Render(bool) override { return RenderText(); }
-    bool RenderText() override;
+    bool Render(bool outlineOnly) override;
+    bool RenderText() override { return Render(true); }
     int16_t Text() const override { return text_; }
     void SetText(int16_t text) override { text_ = text; }
 
-private:
+protected:
+    bool drawLine(int16_t text, const D_RECT& r, uint16_t flags);
+
     int16_t text_;
-    PrColor color_;
+    PrColor color_; // kept; the font's colour is drawn
     PR_USER_FONT_TYPE font_;
     int16_t just_;
+};
+
+// Two texts, the first in the upper half, the second in the lower.
+class BGText2 : public BGText {
+public:
+    BGText2(int32_t x, int32_t y, int32_t w, int32_t h, int16_t text1, int16_t text2, const PrColor& color,
+            PR_USER_FONT_TYPE font, int16_t just)
+        : BGText(x, y, w, h, text1, color, font, just), text2_(text2) {}
+    bool Render(bool outlineOnly) override;
+
+private:
+    int16_t text2_;
+};
+
+// BG_BOX: 1 thin, 2 and 3 thick frames.
+enum : int16_t { kBGBoxThin = 1, kBGBoxThick = 2, kBGBoxThick2 = 3 };
+
+// A frame in a pen colour (NO_COLOR: no frame).
+class BGBox : public BGFld {
+public:
+    BGBox(int32_t x, int32_t y, int32_t w, int32_t h, int16_t box, const PrColor& penColor);
+    bool Render(bool outlineOnly) override;
+    const LOGPEN& pen() const { return pen_; }
+
+protected:
+    LOGPEN pen_;
+};
+
+// A frame and a fill (NO_COLOR for either: left out).
+class BGFilledBox : public BGBox {
+public:
+    BGFilledBox(int32_t x, int32_t y, int32_t w, int32_t h, int16_t box, const PrColor& penColor,
+                const PrColor& fillColor);
+    bool Render(bool outlineOnly) override;
+    const LOGBRUSH& brush() const { return brush_; }
+
+protected:
+    LOGBRUSH brush_;
+};
+
+// A filled box with a text of its own rectangle inside.
+class BGBoxedText : public BGFilledBox {
+public:
+    BGBoxedText(int32_t x, int32_t y, int32_t w, int32_t h, int16_t box, const PrColor& penColor,
+                const PrColor& fillColor, int16_t text1, int16_t text2, const PrColor& textColor,
+                PR_USER_FONT_TYPE font, int16_t just);
+    BGBoxedText(int32_t x, int32_t y, int32_t w, int32_t h, int16_t box, const PrColor& penColor,
+                const PrColor& fillColor, int16_t text, const PrColor& textColor, PR_USER_FONT_TYPE font,
+                int16_t just);
+    bool Render(bool outlineOnly) override;
+    bool RenderText() override { return text_->RenderText(); }
+    int16_t Text() const override { return text_->Text(); }
+    void SetText(int16_t text) override { text_->SetText(text); }
+    int32_t moveY(int32_t y) override {
+        text_->moveY(y);
+        return BGFilledBox::moveY(y);
+    }
+
+private:
+    std::unique_ptr<BGText> text_;
+};
+
+// A thin blue frame.
+class BGInvBox : public BGBox {
+public:
+    BGInvBox(int32_t x, int32_t y, int32_t w, int32_t h) : BGBox(x, y, w, h, kBGBoxThin, PR_BLUE) {}
+};
+
+// An invoice column header: a blue box without a frame and its caption in the label font.
+class BGInvHdr : public BGBoxedText {
+public:
+    BGInvHdr(int16_t text1, int16_t text2, int16_t just, int32_t x, int32_t y, int32_t w, int32_t h)
+        : BGBoxedText(x, y, w, h, kBGBoxThin, NO_COLOR, PR_BLUE, text1, text2, PR_TRANSPARENT_WHITE,
+                      kUserFontLabel, just) {}
+    BGInvHdr(int16_t text, int16_t just, int32_t x, int32_t y, int32_t w, int32_t h)
+        : BGBoxedText(x, y, w, h, kBGBoxThin, NO_COLOR, PR_BLUE, text, PR_TRANSPARENT_WHITE, kUserFontLabel,
+                      just) {}
 };
 
 class MultiForm : public FormWithAddr {

@@ -12,14 +12,17 @@
 #include "printing/CompanyPrintData.h"
 #include "printing/DevPrinter.h"
 #include "printing/InvoiceForms.h"
+#include "printing/LabelForm.h"
 #include "printing/PopListPrinting.h"
 #include "printing/PrintEngine.h"
 #include "printing/PrintJob.h"
 #include "printing/PrintMgr.h"
 #include "printing/Printer.h"
 #include "printing/PrinterKinds.h"
+#include "printing/ProdInvoice.h"
 #include "printing/RecordPrinters.h"
 #include "printing/ReportPrinter.h"
+#include "printing/TextFilePrinters.h"
 #include "records/RecordEntity.h"
 #include "records/RecordIO.h"
 
@@ -78,6 +81,7 @@ void InstallPrintModule() {
     RegisterDevPrinter();
     RegisterCheckLayouts();
     RegisterInvoiceForms();
+    RegisterProdInvoiceForm();
     SetFormCustomizationReader([](int32_t index) -> std::optional<FormCustomization> {
         TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
         FormCustomization record;
@@ -87,6 +91,8 @@ void InstallPrintModule() {
         return record;
     });
     RegisterRecordPrinters();
+    RegisterTextFilePrinters();
+    RegisterLabelForms();
     InstallPopPrintService();
     CompanyShellHooks& hooks = companyShellHooks();
     hooks.printInit = &PrintInitMod;

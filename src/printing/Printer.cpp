@@ -411,10 +411,10 @@ bool Printer::LoadArts(PR_DISK_INFO_TYPE* record) {
         if (name.isEmpty())
             continue;
         std::unique_ptr<Art> art = MakeArt();
-        if (art && art->get(uint16_t(slot + 4 * record->printerInfo.num), name))
-            arts[size_t(slot)] = std::move(art);
-        else
+        if (!art || !art->get(uint16_t(slot + 4 * record->printerInfo.num), name))
             ok = false;
+        else if (!art->name().isEmpty())
+            arts[size_t(slot)] = std::move(art);
     }
     return ok;
 }

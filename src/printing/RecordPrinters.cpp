@@ -23,36 +23,37 @@ std::string cellText(const char* text, int32_t length) {
 } // namespace
 
 RecordPrinter::RecordPrinter(char rowEnd, char fieldSeparator)
-    : rowEnd(rowEnd), fieldSeparator(fieldSeparator) {
-    SetElementsPerInch(72, 72);
-}
+    : rowEnd(rowEnd), fieldSeparator(fieldSeparator) {}
 
 RecordPrinter::~RecordPrinter() = default;
 
-bool RecordPrinter::LowOpen(bool, bool) {
-    if (fileName_.isEmpty())
-        return false;
-    file_.setFileName(fileName_);
+bool RecordPrinter::LowOpen(bool showDialog, bool toEmail) {
+    if (!file_) {
+        if (fileName_.isEmpty())
+            return false;
+        auto file = std::make_unique<DFile>(fileName_);
+        if (!file->CreateAt(fileName_))
+            return false;
+        SetDFile(std::move(file));
+    }
     writing = true;
-    return file_.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    return FilePrinter::LowOpen(showDialog, toEmail);
 }
 
-bool RecordPrinter::LowClose(PR_CLOSE_TYPE type, bool) {
-    if (!file_.isOpen())
+bool RecordPrinter::LowClose(PR_CLOSE_TYPE type, bool flag) {
+    if (!file_)
         return true;
-    const bool flushed = file_.flush();
-    file_.close();
-    if (type == 1 || !flushed) {
-        file_.remove();
-        return type == 1;
+    if (type != 1 && !file_->Close()) {
+        file_->Delete();
+        return false;
     }
-    return true;
+    return FilePrinter::LowClose(type, flag);
 }
 
 bool RecordPrinter::Write(const char* bytes, qsizetype length) {
     if (!writing || length <= 0)
         return true;
-    return file_.isOpen() && file_.write(bytes, length) == length;
+    return FilePrinter::Write(bytes, length);
 }
 
 bool RecordPrinter::LowEndCol() {

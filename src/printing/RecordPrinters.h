@@ -6,18 +6,17 @@
 // doubled and numbers bare without thousands separators. Page headers and footers never reach the file;
 // column headers and the body do.
 
-#include "printing/LowPrinter.h"
+#include "printing/TextFilePrinters.h"
 
-#include <QFile>
 #include <QString>
 
-class RecordPrinter : public LowPrinter {
+class RecordPrinter : public FilePrinter {
 public:
     RecordPrinter(char rowEnd, char fieldSeparator);
     ~RecordPrinter() override;
 
     bool IsRecordPrinter() override { return true; }
-    // Opens the output file given by setFileName.
+    // Opens the attached file, else the one given by setFileName.
     bool LowOpen(bool showDialog, bool toEmail) override;
     // Closes the file; a cancelled job's file is removed.
     bool LowClose(PR_CLOSE_TYPE type, bool) override;
@@ -31,14 +30,12 @@ public:
     bool LowEndRow() override;
     void LowSetRegion(REPORT_REGION region) override;
     // Writes while the region is written; true without writing otherwise.
-    virtual bool Write(const char* bytes, qsizetype length);
-    virtual const char* DefaultExtension() { return "TXT"; }
+    bool Write(const char* bytes, qsizetype length) override;
     // Writes an unformatted line (words apart by two spaces or more) as fields and ends the row.
     bool SplitUnFmtLine(uint16_t flags, const char* text, int32_t length);
 
-    // The file written; set by the file printers' opener before the job opens.
+    // The file written when none is attached (SetDFile) before the job opens.
     void setFileName(const QString& path) { fileName_ = path; }
-    const QString& fileName() const { return fileName_; }
 
 protected:
     // One field of text or number.
@@ -47,10 +44,6 @@ protected:
     bool writing = true;
     char rowEnd;
     char fieldSeparator;
-
-private:
-    QString fileName_;
-    QFile file_;
 };
 
 class TabDelimPrinter : public RecordPrinter {

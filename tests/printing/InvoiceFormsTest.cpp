@@ -6,6 +6,7 @@
 
 #include "printing/InvoiceForms.h"
 #include "printing/PrintFrame.h"
+#include "printing/ProdInvoice.h"
 #include "support/TestPaths.h"
 
 #include <QTemporaryDir>
@@ -26,6 +27,7 @@ protected:
         RegisterPrinterKinds();
         RegisterDevPrinter();
         RegisterInvoiceForms();
+        RegisterProdInvoiceForm();
         PageFormat letter;
         letter.layout.setMargins(QMarginsF(0, 0, 0, 0));
         gPrintMgr->nsPrintInfo = letter;
@@ -250,6 +252,95 @@ TEST_F(InvoiceFormTest, DescriptionsTakeTheLinesTheyNeedAndAtLeastOne) {
     ASSERT_TRUE(lined.PrintForm(&header));
     ASSERT_TRUE(lined.JobEnd(true, job));
     EXPECT_EQ(rec->boxes, 12) << "every box and label box of the layout";
+}
+
+// ---- The product layout -------------------------------------------------------------------------------
+
+TEST_F(InvoicePdfTest, AProductInvoiceRunsOverTwoPagesWithItsOrderDetailsOnEach) {
+    useLayout(1, kPaperBlankLines);
+    const std::vector<PdfWord> words = print(QStringLiteral("product"), {kTagInvoice, 40}, 2);
+    for (int page = 0; page < 2; ++page) {
+        SCOPED_TRACE(page);
+        EXPECT_GE(count(words, QStringLiteral("PO-5"), page), 1);
+        EXPECT_GE(count(words, QStringLiteral("Net30"), page), 1);
+        EXPECT_GE(count(words, LoadString(1126), page), 1) << "the order details' labels";
+    }
+    EXPECT_EQ(count(words, QStringLiteral("Row1"), 0), 1);
+    EXPECT_EQ(count(words, QStringLiteral("Row40"), 1), 1);
+    EXPECT_EQ(count(words, QStringLiteral("4,321.50"), 1), 1);
+    const PdfWord* first = FindWord(words, QStringLiteral("Row1"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_NEAR(first->xMin, (12800 + 75000) / 500.0, 1);
+    EXPECT_NEAR(first->yMin, 168000 / 500.0, 4);
+    const QString png = testsupport::TestFolder() + QStringLiteral("/product-invoice");
+    RunTool(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"), lastPdf, png});
+    EXPECT_TRUE(QFile::exists(png + QStringLiteral("-2.png")));
+}
+
+TEST_F(InvoiceFormTest, OnLetterheadTheProductDateBlockMovesDownUntilTheJobEndsEvenAFailedOne) {
+    for (const bool failing : {false, true}) {
+        Prod prod(CreateFormPaper(kPaperLetterheadLines));
+        const D_RECT shipTo = prod.bgFlds[22]->rect();
+        ASSERT_TRUE(prod.JobStart(job));
+        EXPECT_EQ(std::pair(prod.flds->Find(79)->y, prod.flds->Find(45)->y), std::pair(120000, 120000));
+        // The ship-to lines stop 28500 below 78000, so the fifth is cut (0 high in the 7000 data font).
+        const Fld* fifth = prod.flds->Find(59);
+        EXPECT_EQ(fifth->y + fifth->h, 106500);
+        EXPECT_LT(fifth->h, prod.lineHeight);
+        EXPECT_EQ(prod.bgFlds[22]->rect().h, shipTo.h - 6000);
+        rec->failPages = failing;
+        job->formCount = 1;
+        INVOICE1_INFO header;
+        header.tag = kTagInvoice;
+        header.data = std::make_shared<PrintTextBuffer>();
+        header.POnum = header.data->add(std::string_view("PO-9"));
+        if (!failing) {
+            ASSERT_TRUE(prod.NextForm(kTagInvoice, job));
+            ASSERT_TRUE(prod.PrintForm(&header));
+        }
+        EXPECT_EQ(prod.JobEnd(true, job), !failing);
+        rec->failPages = false;
+        EXPECT_EQ(std::pair(prod.flds->Find(79)->y, prod.flds->Find(45)->y), std::pair(45500, 45500));
+        EXPECT_EQ(prod.bgFlds[22]->rect(), shipTo);
+    }
+}
+
+TEST_F(InvoiceFormTest, ProductLinesTakeTheirDescriptionsLinesAndPrintZerosAsZeros) {
+    Prod prod(CreateFormPaper(kPaperPrePrinted));
+    ASSERT_TRUE(prod.JobStart(job));
+    INVOICE1_INFO header;
+    header.tag = kTagInvoice;
+    header.data = std::make_shared<PrintTextBuffer>();
+    job->formCount = 1;
+    ASSERT_TRUE(prod.NextForm(kTagInvoice, job));
+    ASSERT_TRUE(prod.PrintForm(&header));
+    LINE_ITEM line;
+    line.tag = kTagLineItem;
+    line.data = std::make_shared<PrintTextBuffer>();
+    line.desc = line.data->add(std::string_view("Oak\nAsh\nElm"));
+    line.code = line.data->add(std::string_view("W-1"));
+    ASSERT_TRUE(prod.PrintForm(&line));
+    EXPECT_EQ(prod.linesPerDetail, 3);
+    line.desc = line.data->add(std::string_view("Next"));
+    ASSERT_TRUE(prod.PrintForm(&line));
+    const auto y = [&](const std::string& text) {
+        for (const Drawn& d : rec->drawn)
+            if (d.text == text)
+                return d.rect.y;
+        return -1;
+    };
+    EXPECT_EQ(y("Next") - y("Oak"), 3 * prod.lineHeight);
+    const std::vector<std::string> texts = rec->texts();
+    // Amounts go out at their decimal tab: the whole part and the decimals apart.
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), ".00"), 4) << "amount and price of both lines";
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "0"), 7) << "and the quantities without decimals";
+    const size_t before = rec->drawn.size();
+    COMMON_FORM_HDR statementLine;
+    statementLine.tag = 7;
+    EXPECT_TRUE(prod.PrintForm(&statementLine));
+    EXPECT_EQ(rec->drawn.size(), before);
+    ASSERT_TRUE(prod.JobEnd(true, job));
 }
 
 } // namespace

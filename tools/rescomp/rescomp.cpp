@@ -534,6 +534,9 @@ public:
             columnList(r);
         } else {
             std::string w = r.word();
+            // A label field layout starts with the count of its field records.
+            if (kind_ == "LFLD" && w == "record" && columns_++ == 0)
+                putBE16(bytes_, 0);
             if (kind_ == "MTBL" && w == "section")
                 section(r);
             else
@@ -579,6 +582,14 @@ public:
             if (columns_ == 0)
                 r.fail("a 'LIST' resource needs a column line");
             putBE16(0, bytes_, columns_);
+        } else if (kind_ == "LABL") {
+            if (bytes_.size() != 18)
+                r.fail("a 'LABL' resource is one LabelSheetResource record");
+        } else if (kind_ == "LFLD") {
+            if (columns_ == 0)
+                putBE16(bytes_, 0);
+            else
+                putBE16(0, bytes_, columns_);
         }
         return std::move(bytes_);
     }
@@ -632,6 +643,10 @@ private:
             return {"CategoryResource"};
         if (kind_ == "Stok")
             return {"StockFontResource"};
+        if (kind_ == "LABL")
+            return {"LabelSheetResource"};
+        if (kind_ == "LFLD")
+            return {"LabelFieldResource"};
         return {};
     }
 
@@ -1188,7 +1203,7 @@ private:
 bool isRecordKind(const std::string& k) {
     static const std::set<std::string> kinds = {"FORM", "FRCT", "MTBL", "TFTR", "TLST", "PICK",
                                                 "PKID", "TBAR", "ECRT", "POP ", "PLST", "CATL",
-                                                "OTMG", "MTXT", "LIST", "Stok"};
+                                                "OTMG", "MTXT", "LIST", "Stok", "LABL", "LFLD"};
     return kinds.count(k) != 0;
 }
 

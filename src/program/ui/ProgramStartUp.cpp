@@ -68,6 +68,7 @@
 #include "printing/ui/PrintChecksWindow.h"
 #include "printing/ui/PrintPanelUI.h"
 #include "printing/ui/PrinterSetupWindow.h"
+#include "printing/ui/SaveReportPanel.h"
 #include "purchases/ItemAdjForm.h"
 #include "purchases/ItemHist.h"
 #include "purchases/ui/AssignCheckNumbersSheet.h"
@@ -217,6 +218,7 @@ bool Program::start() {
     InstallPaycheckBatchPrinting();
     // Opening a company starts the printing engine with the company's print data; closing stops it.
     InstallPrintModule();
+    InstallSaveReportPanel();
     // The sales forms print alone on the built-in invoice layouts.
     InstallInvoicePrinting();
     // Estimates keep their own view when recorded (else they would be taken for purchase orders), so

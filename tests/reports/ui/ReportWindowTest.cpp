@@ -24,6 +24,7 @@
 #include "printing/PrintCodes.h"
 #include "printing/PrintEngineView.h"
 #include "printing/PrintMgr.h"
+#include "printing/TextFilePrinters.h"
 #include "printing/ui/PrintPanelUI.h"
 #include "program/ui/ProgramStartUp.h"
 #include "records/AccountRecords.h"
@@ -334,14 +335,19 @@ TEST_F(ReportWindowTest, FilePrintPrintsTheReportToAPdf) {
 
 TEST_F(ReportWindowTest, PrintToFileWritesTheReportsRowsAsCommaSeparatedValues) {
     const QString path = dir.filePath(QStringLiteral("profit.csv"));
-    SetPrintFileChooser([&path](const QString&) { return PrintFileChoice{path, kToCommaSeparated}; });
+    SetSaveReportPanel(
+        [&path](const SaveReportSettings& start, bool, const std::function<bool(const QString&)>&) {
+            SaveReportAnswer answer{path, start};
+            answer.settings.textDelimitersChoice = 1;
+            return std::optional(answer);
+        });
     TFWindowRef window = open(172);
     ASSERT_TRUE(window);
     PlainMenuItem toFile(853, QString::fromLatin1(kHandleMenuCommandAction));
     EXPECT_EQ(ReportValidateItem(reportOf(window), toFile), 1);
     EXPECT_TRUE(ObeyCommand(853, window));
     turn();
-    SetPrintFileChooser(nullptr);
+    SetSaveReportPanel(nullptr);
     EXPECT_TRUE(alerts.shown.isEmpty()) << alerts.shown.value(0).message.toStdString();
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
