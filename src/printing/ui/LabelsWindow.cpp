@@ -1,11 +1,14 @@
 #include "printing/ui/LabelsWindow.h"
 
+#include "printing/LabelForm.h"
+
 #include "app/MenuCommands.h"
 #include "core/Messages.h"
 #include "lists/EdList.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListSelect.h"
 #include "lists/EdListTypes.h"
+#include "printing/LabelForm.h"
 #include "printing/ui/MultipleFormsWindow.h"
 #include "printing/ui/PrintableViews.h"
 
@@ -21,6 +24,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -261,4 +266,12 @@ void InstallLabelsWindow() {
     FormLabelsHook() = [](const std::vector<int16_t>& names) {
         PrintLabelsWindowController::labelsForNames(names);
     };
+    // The sheets start where the label accessory's choices say.
+    SetLabelStartSource([] {
+        LabelStart start;
+        start.row = std::max(1, LabelPreference(QStringLiteral("prLabelRowNum")));
+        start.column = std::max(1, LabelPreference(QStringLiteral("prLabelColNum")));
+        start.downColumns = LabelPreference(QStringLiteral("prLabelColOrder")) != 0;
+        return start;
+    });
 }
