@@ -52,6 +52,8 @@ constexpr uint8_t kSpecialPayables = 3;
 // What one open purchase form keeps besides its buffer.
 constexpr int16_t kReceiveAllButton = 341;
 constexpr int16_t kSelectPOButton = 345;
+constexpr int16_t kShowPOButton = 343;
+constexpr int16_t kPurchaseOrderView = 17;
 
 struct PurchFormCtx {
     TEditType* edit = nullptr;
@@ -250,8 +252,14 @@ void setOptionalColumns(FormWinType* win) {
     show(expenses, ExpenseColumn::kBillable, prefs.custTracking());
     show(items, ItemColumn::kCustomer, prefs.custTracking());
     show(items, ItemColumn::kBillable, prefs.custTracking());
-    // Opening the order of a line needs the purchase-order window: Show PO stays off.
-    FormWinDisableObj(win, 343);
+}
+
+// Show PO is there for lines received against an order.
+void followTies(FormWinType* win, const TEditType& edit) {
+    if (PurchPoAgainstOrder(*edit.newT))
+        FormWinEnableObj(win, kShowPOButton);
+    else
+        FormWinDisableObj(win, kShowPOButton);
 }
 
 void initTables(FormWinType* win, TEditType& edit, bool prefilled) {
@@ -265,8 +273,15 @@ void initTables(FormWinType* win, TEditType& edit, bool prefilled) {
         tabs->setActiveTab(onItems ? PurchObj::kItemTab : PurchObj::kExpenseTab, true);
     if (edit.recMode != 0 && PurchTblItemCount(t) > 0)
         TEditInitTargAccntWarning(edit);
+    if (edit.recMode != 0 && edit.connection && !PurchState(edit).paysBills) {
+        // A stored receiving transaction: its lines are tied again to the order lines they received.
+        PurchEditState& state = PurchState(edit);
+        state.receivedOrders = PurchPoGetPoInfo(*edit.connection, t);
+        state.receivedVendor = t.targs[0].name;
+    }
     PurchTblUpdateTotals(c->tables, edit, true, false);
     setOptionalColumns(win);
+    followTies(win, edit);
     if (PeloraTable* table = tableOf(win, PurchObj::kItemTable)) {
         const bool credit = PurchIsCredit(edit);
         TableSetFieldFormat(table, ItemColumn::kQuantity, credit ? 2052 : 2048);
@@ -400,6 +415,7 @@ void receivedItemsChanged(FormWinType* win, PurchFormCtx& c) {
     if (PeloraTable* table = tableOf(win, PurchObj::kItemTable))
         TableReinit(table);
     FormWinSetObjTitle(win, kReceiveAllButton, PurchPoReceiveAllTitle(*edit.newT));
+    followTies(win, edit);
     refresh(win, {PurchObj::kPayee, PurchObj::kAmount, PurchObj::kItemTable, kReceiveAllButton});
     CheckRedrawSpelled(win, edit);
 }
@@ -598,6 +614,12 @@ FormWord command(FormWinType* win, PurchFormCtx& c, int16_t id, FormWord d2) {
         PurchPoReceiveAll(*edit.newT, !PurchPoReceiveAllState(*edit.newT));
         receivedItemsChanged(win, c);
         return 0;
+    case kShowPOButton: {
+        const PeloraTable* items = tableOf(win, PurchObj::kItemTable);
+        if (const uint32_t order = PurchPoOrderToShow(*edit.newT, items ? TableGetLastActiveRow(items) : -1))
+            EditTrans(order, 0, kPurchaseOrderView, nullptr, 0, 0, nullptr);
+        return 0;
+    }
     case 51:
         return -3;
     default:
