@@ -63,8 +63,9 @@ TableBinding bind(int32_t kind, M PayBillRow::*member, const char* name) {
     return {kind, FODataBinder::dataBinderWithData(member, QString::fromLatin1(name))};
 }
 
-// In column order: pay mark, due date, vendor, number, bill amount, amount due, discount date, amount paid.
-std::vector<TableBinding> columnBindings() {
+} // namespace
+
+std::vector<TableBinding> PayBillColumnBindings() {
     return {bind(TableColumnOp::kCheck, &PayBillRow::paid, "paid"),
             bind(21, &PayBillRow::dueDate, "dueDate"),
             bind(40, &PayBillRow::vendor, "vendor"),
@@ -75,8 +76,7 @@ std::vector<TableBinding> columnBindings() {
             bind(11, &PayBillRow::amtPaid, "amtPaid")};
 }
 
-// The row as the grid shows it: amounts in display sign.
-PayBillRow shown(const PayBillRow& r) {
+PayBillRow PayBillShownRow(const PayBillRow& r) {
     PayBillRow s = r;
     s.billAmt = -r.billAmt;
     s.amtDue = -r.amtDue;
@@ -84,21 +84,27 @@ PayBillRow shown(const PayBillRow& r) {
     return s;
 }
 
-// The row's mark, amount due and amount paid drawn again; the row being edited refreshes its editors, which
-// would otherwise give their old values back when the row is left.
-void redrawPayCells(PeloraTable* table, int32_t row) {
+void PayBillRedrawPayCells(PeloraTable* table, int32_t row, const PayBillRow* current) {
     if (!table)
         return;
     if (row != table->textRow) {
         TableRedrawFields(table, 1 << kPayBillPaidCol | 1 << kPayBillAmtDueCol | 1 << kPayBillPayCol, row);
         return;
     }
-    const PayBill* state = PayBillCurrent();
     PayBillRow* open = table->hElementData ? table->hElementData->ref().as<PayBillRow>() : nullptr;
-    if (open && state && row >= 0 && size_t(row) < state->rows.size())
-        *open = shown(state->rows[size_t(row)]);
+    if (open && current)
+        *open = PayBillShownRow(*current);
     for (int16_t column : {kPayBillPaidCol, kPayBillAmtDueCol, kPayBillPayCol})
         TableDataChanged(table, column);
+}
+
+namespace {
+
+// The row's cells drawn again after the window's state changed it.
+void redrawPayCells(PeloraTable* table, int32_t row) {
+    const PayBill* state = PayBillCurrent();
+    const bool listed = state && row >= 0 && size_t(row) < state->rows.size();
+    PayBillRedrawPayCells(table, row, listed ? &state->rows[size_t(row)] : nullptr);
 }
 
 void refreshCheckBal(FormWinType* form, PayBill& state) {
@@ -440,7 +446,7 @@ FormWord PayBillFormProc(FormWinType* form, int16_t message, FormObj*, int16_t i
 
 FormWord PayBillTableProc(PeloraTable* table, int16_t message, FormWord p, FormWord q) {
     if (message == TableMsg::kBuild)
-        return TableSetOffsets(table, int32_t(p), columnBindings());
+        return TableSetOffsets(table, int32_t(p), PayBillColumnBindings());
     PayBill* state = PayBillCurrent();
     FormWinType* form = PayBillFindWindow();
     if (!state)
@@ -453,7 +459,7 @@ FormWord PayBillTableProc(PeloraTable* table, int16_t message, FormWord p, FormW
         if (PayBillRow* r = TableRowOf<PayBillRow>(q); r && valid(p)) {
             PayBillRow& row = state->rows[size_t(p)];
             row.paid = IsNonZero(row.amtPaid) || IsNonZero(row.discAmount);
-            *r = shown(row);
+            *r = PayBillShownRow(row);
         }
         return 0;
     case TableMsg::kStoreRow:
@@ -471,7 +477,7 @@ FormWord PayBillTableProc(PeloraTable* table, int16_t message, FormWord p, FormW
             PayBillRow* open = table->hElementData ? table->hElementData->ref().as<PayBillRow>() : nullptr;
             if (open) {
                 PayBillSetAmountPaid(*state, size_t(p), open->amtPaid, false);
-                *open = shown(state->rows[size_t(p)]);
+                *open = PayBillShownRow(state->rows[size_t(p)]);
             }
             redrawPayCells(table, int32_t(p));
             if (form)
@@ -482,7 +488,7 @@ FormWord PayBillTableProc(PeloraTable* table, int16_t message, FormWord p, FormW
         if (table && valid(table->textRow)) {
             PayBillToggleRow(*state, size_t(table->textRow));
             if (PayBillRow* r = TableRowOf<PayBillRow>(q))
-                *r = shown(state->rows[size_t(table->textRow)]);
+                *r = PayBillShownRow(state->rows[size_t(table->textRow)]);
             redrawPayCells(table, table->textRow);
             if (form)
                 refreshTotals(form, *state);

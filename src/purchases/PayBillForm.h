@@ -5,11 +5,14 @@
 // join, refresh or leave while it is open), its footer the totals. The window holds the pay-bills feature
 // lock while it is open, and the saved desktop reopens it through the menu command.
 
+#include "controls/LineItemTable.h"
 #include "dict/BatchCommand.h"
 #include "forms/FormTypes.h"
+#include "transactions/BulkApply.h"
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class FormObj;
 class FormWinType;
@@ -49,6 +52,13 @@ enum PayBillColumn : int16_t {
     kPayBillDiscDateCol,
     kPayBillPayCol
 };
+
+// The columns of a grid of bills to pay (here and in the bill-payment table of the check and card forms),
+// a row as they show it (amounts negated), and its pay cells drawn again after its row changed; the row
+// being edited takes `current` into its editors, which would otherwise give their old values back.
+std::vector<TableBinding> PayBillColumnBindings();
+PayBillRow PayBillShownRow(const PayBillRow& row);
+void PayBillRedrawPayCells(PeloraTable* table, int32_t row, const PayBillRow* current);
 
 // Opens the window or brings the open one forward (menu commands 137 and 953, the saved desktop); with
 // showAll every unpaid bill is listed, else those due by the user's days ahead.

@@ -14,6 +14,7 @@
 #include "forms/FormWin.h"
 #include "forms/TEditForms.h"
 #include "prefs/Prefs.h"
+#include "purchases/BillPmtGrid.h"
 #include "purchases/CheckSpelled.h"
 #include "purchases/DueDates.h"
 #include "purchases/PostPrintCheck.h"
@@ -307,11 +308,13 @@ bool initPurchase(FormWinType* win, TEditType& edit, bool prefilled) {
             source.toPrint = PrefGetPref()->checkToPrint();
         }
         initTables(win, edit, prefilled);
+        BillPmtSetUpTable(win, edit);
         setPrintAs(win, edit);
         CheckRedrawSpelled(win, edit);
     } else if (isCardForm(*c)) {
         cardToggleFields(win, edit, edit.view);
         initTables(win, edit, prefilled);
+        BillPmtSetUpTable(win, edit);
     } else {
         edit.newT->billReceived = edit.view != 19;
         if (edit.view == 9 && edit.recMode != 0 && edit.oldView == 19) {
@@ -389,7 +392,9 @@ FormWord loadData(FormWinType* win, PurchFormCtx& c) {
 bool isDirty(TEditType& edit) {
     if (!edit.newT || !edit.oldT)
         return false;
-    const bool dirty = TEditHasChanged(edit);
+    // A new amount or mark in the bill-payment table changes what the payment pays.
+    const bool dirty =
+        TEditHasChanged(edit) || (PurchState(edit).paysBills && PurchState(edit).billPmt.changed);
     // A stored item receipt opened as a bill has not changed by that alone.
     if (dirty && edit.view == 9 && edit.oldView == 19 && edit.recMode != 0)
         edit.changed = false;
@@ -445,6 +450,11 @@ void dropOrdersOfOtherVendor(FormWinType* win, PurchFormCtx& c) {
 void payeeChanged(FormWinType* win, PurchFormCtx& c) {
     TEditType& edit = *c.edit;
     dropOrdersOfOtherVendor(win, c);
+    if (PurchState(edit).paysBills && edit.newT->targs[0].name != PurchState(edit).billPmtVendor) {
+        // Another vendor's bills.
+        PurchState(edit).billPmtVendor = edit.newT->targs[0].name;
+        BillPmtSetUpTable(win, edit);
+    }
     PurchExitHooks hooks;
     hooks.fillItemOrder = [win, &c] { return selectOrders(win, c); };
     hooks.addressChanged = [win, &edit] {
@@ -669,6 +679,15 @@ FormBuildArgs buildArgs(PurchFormCtx& ctx) {
         a.tag(49).procedure(FOTabProcFn());
         a.tag(9).word(int32_t(sizeof(TEditTable))).procedure(items).procedure(FOTableClientProc());
     };
+    // The bills a bill-payment check or card charge pays, last of the check and card forms' objects.
+    const auto billsPaid = [&a, c] {
+        FOTableBody bills;
+        bills.proc = [c](PeloraTable* t, int16_t m, FormWord p, FormWord q) {
+            return BillPmtTableProc(t, m, p, q, c->win, *c->edit);
+        };
+        bills.rowPrototype = std::make_shared<TableRow<PayBillRow>>();
+        a.tag(9).word(int32_t(sizeof(PayBillRow))).procedure(bills).procedure(FOTableClientProc());
+    };
     switch (ctx.formID) {
     case kCheckFormID:
         source(31, &TargetFields::accnt, "accnt");
@@ -681,6 +700,7 @@ FormBuildArgs buildArgs(PurchFormCtx& ctx) {
             addr(i);
         source(79, &TargetFields::memo, "memo", 4095);
         tables();
+        billsPaid();
         break;
     case kCreditCardFormID:
         source(38, &TargetFields::accnt, "accnt");
@@ -690,6 +710,7 @@ FormBuildArgs buildArgs(PurchFormCtx& ctx) {
         source(11, &TargetFields::amount, "amount");
         source(79, &TargetFields::memo, "memo", 4095);
         tables();
+        billsPaid();
         break;
     default:
         a.tag(6).binder(headerBinder<bool>(&TransType::billReceived, "billReceived"));
@@ -781,8 +802,13 @@ FormWord PurchaseProc(FormWinType* win, int16_t message, FormObj*, int16_t id, F
         return 0;
     case kFMValidateForm:
         return edit.connection && PurchaseValidate(*edit.connection, edit) ? 0 : 1;
-    case kFMSave:
-        return edit.connection ? PurchaseSaveAnswer(*edit.connection, edit) : 3;
+    case kFMSave: {
+        const int16_t answer = edit.connection ? PurchaseSaveAnswer(*edit.connection, edit) : int16_t(3);
+        // What the bill-payment table says is stored now.
+        if (answer == 0)
+            PurchState(edit).billPmt.changed = false;
+        return answer;
+    }
     case kFMObjCommand:
         return command(win, *c, id, d2);
     case kFMIsDirty:

@@ -2,6 +2,7 @@
 
 #include "app/MenuCommands.h"
 #include "forms/FormWin.h"
+#include "purchases/BillPmtGrid.h"
 #include "purchases/PayBill.h"
 #include "purchases/PayBillForm.h"
 #include "purchases/PayDiscountForm.h"
@@ -10,6 +11,7 @@
 
 void InstallPayBillsWindow() {
     InstallPurchPoServices();
+    InstallBillPmtServices();
     PayBillInitMod();
     // Select PO on a bill and Set Discount in Pay Bills open their dialogs.
     PurchPoSelectHook() = [](int16_t& vendor, TFSet& orders, bool& error) {

@@ -11,6 +11,7 @@
 #include "app/MenuValidation.h"
 #include "app/SavedDesktop.h"
 #include "app/TFCompanyFileDoc.h"
+#include "centers/ui/TransWindowController.h"
 #include "controls/FOTable.h"
 #include "core/RunLoop.h"
 #include "forms/FormWin.h"
@@ -19,6 +20,7 @@
 #include "lists/EdListStore.h"
 #include "lists/EdListWrite.h"
 #include "prefs/Prefs.h"
+#include "purchases/BillPmtGrid.h"
 #include "purchases/PayBill.h"
 #include "purchases/PayBillForm.h"
 #include "purchases/ui/AssignCheckNumbersSheet.h"
@@ -27,6 +29,7 @@
 #include "transactions/TransEdit.h"
 #include "transactions/TransLists.h"
 #include "transactions/TransRecord.h"
+#include "transactions/TransType.h"
 
 #include <QButtonGroup>
 #include <QDir>
@@ -44,6 +47,8 @@
 
 namespace {
 
+using centers::TransKind;
+using centers::TransWindowController;
 using programtest::turn;
 
 BalType money(int64_t cents) {
@@ -151,8 +156,7 @@ protected:
         return edit && view && view->isVisible() ? edit->text() : QString();
     }
     // A click on the row's check mark, as the grid takes it from its view.
-    static void tick(FormWinType* form, int32_t row) {
-        PeloraTable* g = gridOf(form);
+    static void tick(PeloraTable* g, int32_t row) {
         ASSERT_TRUE(g);
         std::optional<QPointF> at;
         for (double y = g->bodyRect.top() + 1; !at && y < g->bodyRect.bottom(); y += 2)
@@ -165,9 +169,9 @@ protected:
         ASSERT_TRUE(TableClick(g, &click));
         turn();
     }
+    static void tick(FormWinType* form, int32_t row) { tick(gridOf(form), row); }
     // Typing into the row's amount-to-pay cell.
-    static void typeAmount(FormWinType* form, int32_t row, const QString& text) {
-        PeloraTable* g = gridOf(form);
+    static void typeAmount(PeloraTable* g, int32_t row, const QString& text) {
         ASSERT_TRUE(g && g->selectRow(row, true, kPayBillPayCol));
         turn();
         FormObj* editor = TableGetObj(g, kPayBillPayCol);
@@ -178,6 +182,9 @@ protected:
         QTest::keyClicks(field, text);
         QTest::keyClick(field, Qt::Key_Tab);
         turn();
+    }
+    static void typeAmount(FormWinType* form, int32_t row, const QString& text) {
+        typeAmount(gridOf(form), row, text);
     }
     static void press(FormWinType* form, int16_t id) {
         QAbstractButton* button = buttonOf(form, id);
@@ -276,6 +283,72 @@ TEST_F(PayBillsWindowTest, TheListFollowsBillsEnteredAndPaidElsewhere) {
     // With nothing chosen, pay and stay only sounds.
     press(form, kPayBillPayAndStayObj);
     EXPECT_EQ(PayBillFindWindow(), form);
+}
+
+// A bill-payment check opened as the register opens it lists the vendor's open bills with what it pays;
+// a new amount on one bill and a tick on another are what recording it links, and a fresh connection
+// reads the check's amount, its links and what is left open.
+TEST_F(PayBillsWindowTest, ABillPaymentCheckPaysWhatItsTableSays) {
+    bill(acme, 10000, "A-1");
+    bill(acme, 4000, "A-2");
+    bill(zenith, 25000, "Z-1");
+    FormWinType* form = open();
+    ASSERT_TRUE(form);
+    tick(form, rowOf("A-1"));
+    press(form, kOKButtonID);
+    ASSERT_FALSE(PayBillFindWindow());
+    const uint32_t check =
+        sqlite(QStringLiteral("SELECT m.ZRECNUM FROM ZMASTERS m JOIN ZTARGS t ON "
+                              "t.ZMASTERMO = m.Z_PK WHERE t.ZISSOURCE = 1 AND t.ZVIEW = 14;"))
+            .toUInt();
+    ASSERT_GT(check, 0u);
+    EditTrans(check, 0, 14, nullptr, 0, 0, nullptr);
+    turn();
+    TransWindowController* w = TransWindowController::windowOfKind(doc, TransKind::Check);
+    ASSERT_TRUE(w && w->formWin());
+    auto* object = dynamic_cast<FOTable*>(FormWinGetObj(w->formWin(), kBillPmtTableObj));
+    PeloraTable* bills = object ? object->peloraTable() : nullptr;
+    ASSERT_TRUE(bills);
+    EXPECT_TRUE(qobject_cast<QWidget*>(object->viewer()) &&
+                qobject_cast<QWidget*>(object->viewer())->isVisible());
+    ASSERT_EQ(TableGetTotRows(bills), 2) << "the vendor's two bills, the one paid included";
+    const auto cell = [&](int32_t row, size_t column) {
+        TableRowBuffer* buffer = bills->hTempData.get();
+        if (!buffer)
+            return QString();
+        buffer->clear();
+        bills->tell(TableMsg::kReadRow, TablePart::kBody, row, bills->bufferWord(buffer));
+        return TableCellShownText(bills, row, column, buffer).value_or(QString());
+    };
+    const int32_t a1 = cell(0, kPayBillRefCol) == QLatin1String("A-1") ? 0 : 1;
+    EXPECT_EQ(cell(a1, kPayBillAmtDueCol), QStringLiteral("100.00")) << "due before this check's payment";
+    EXPECT_EQ(cell(a1, kPayBillPayCol), QStringLiteral("100.00"));
+    typeAmount(bills, a1, QStringLiteral("60.00"));
+    tick(bills, 1 - a1);
+    const TransType* t = FormWinGetData(w->formWin()).as<TransType>();
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->targs[0].amount, money(-10000)) << "60 and 40";
+    auto* save = qobject_cast<QAbstractButton*>(FormWinGetObj(w->formWin(), 54)->viewer());
+    ASSERT_TRUE(save);
+    QTest::mouseClick(save, Qt::LeftButton);
+    turn();
+    // A stored transaction changed is saved through the save question (answered Save).
+    for (const AlertRequest& shown : alerts.shown)
+        EXPECT_EQ(shown.message, QStringLiteral("Save changes"));
+    alerts.shown.clear();
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT printf('%.2f', ABS(ZAMOUNT)) FROM ZLINKS WHERE ZTYPE = 6 AND "
+                                    "ZMONE < ZMTWO ORDER BY ABS(ZAMOUNT);"))
+                  .toStdString(),
+              "40.00\n60.00");
+    EXPECT_EQ(
+        sqlite(QStringLiteral("SELECT t.ZDOCUMENT, printf('%.2f', CASE WHEN t.ZPAID = 1 THEN 0 WHEN "
+                              "t.ZOPENBALANCE = 0 THEN t.ZAMOUNT ELSE t.ZOPENBALANCE END) FROM ZTARGS t "
+                              "WHERE t.ZISSOURCE = 1 AND t.ZVIEW = 9 ORDER BY t.ZDOCUMENT;"))
+            .toStdString(),
+        "A-1|-40.00\nA-2|0.00\nZ-1|-250.00");
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT printf('%.2f', ZAMOUNT) FROM ZTARGS WHERE ZISSOURCE = 1 AND "
+                                    "ZVIEW = 14;")),
+              QStringLiteral("-100.00"));
 }
 
 // Paying with "Assign check no." opens the sheet: the program's numbers, then typed ones with a date.
