@@ -403,6 +403,12 @@ bool isDirty(TEditType& edit) {
 
 void amountChanged(FormWinType* win, PurchFormCtx& c) {
     TEditType& edit = *c.edit;
+    if (PurchState(edit).paysBills) {
+        // A bill payment's payable line carries what was typed.
+        PurchPmtSetBalance(edit);
+        CheckRedrawSpelled(win, edit);
+        return;
+    }
     const Target* source = sourceLine(edit);
     RegTEditAutoSrcAmt(edit) = !source || source->amount.IsEmpty();
     PurchTblSetBalanceTarg(c.tables, edit, tableMode(win), true, tableOf(win, PurchObj::kExpenseTable));
@@ -538,6 +544,20 @@ void fieldChanged(FormWinType* win, PurchFormCtx& c, int16_t id) {
 void clearSplits(FormWinType* win, PurchFormCtx& c) {
     TEditType& edit = *c.edit;
     TransType& t = *edit.newT;
+    if (PurchState(edit).paysBills) {
+        // Nothing paid on any bill, the discounts given back.
+        BillPmtTable& bills = PurchState(edit).billPmt;
+        BillPmtReset(bills);
+        bills.changed = true;
+        edit.needsRelink = true;
+        t.targs[0].amount = BillPmtRecalcAmt(bills);
+        PurchPmtSetBalance(edit);
+        if (PeloraTable* table = tableOf(win, kBillPmtTableObj))
+            TableReinit(table);
+        FormWinRefreshObj(win, PurchObj::kAmount);
+        CheckRedrawSpelled(win, edit);
+        return;
+    }
     if (FOTabSet* tabs = tabsOf(win))
         tabs->setActiveTab(PurchObj::kExpenseTab, false);
     bool blank = true;
@@ -559,7 +579,12 @@ void clearSplits(FormWinType* win, PurchFormCtx& c) {
 
 void recalc(FormWinType* win, TEditType& edit) {
     TransType& t = *edit.newT;
-    t.targs[0].amount = BalNegate(SetBalance(t));
+    if (PurchState(edit).paysBills) {
+        t.targs[0].amount = BillPmtRecalcAmt(PurchState(edit).billPmt);
+        PurchPmtSetBalance(edit);
+    } else {
+        t.targs[0].amount = BalNegate(SetBalance(t));
+    }
     UpdatePaidStamp(win, edit);
     RegTEditAutoSrcAmt(edit) = true;
     FormWinRefreshObj(win, PurchObj::kAmount);
