@@ -17,6 +17,8 @@
 #include "forms/FormMgr.h"
 #include "forms/FormObj.h"
 #include "forms/FormWin.h"
+#include "forms/FormWindowHost.h"
+#include "forms/LockedFormWindow.h"
 #include "lists/EdListIndex.h"
 #include "purchases/PayBill.h"
 #include "purchases/PayBillRecord.h"
@@ -36,12 +38,7 @@ constexpr int16_t kAccntsList = 1;
 // The grid's footer fields after its label: total amount, amount due, amount paid.
 constexpr int16_t kFooterFields = 3;
 
-// The open window's state.
-struct PayBillWindow {
-    std::unique_ptr<PayBill> state;
-    FormWinType* form = nullptr;
-    QString lock;
-};
+using PayBillWindow = LockedFormWindow<PayBill>;
 
 std::unique_ptr<PayBillWindow>& hPayBill() {
     static std::unique_ptr<PayBillWindow> window;
@@ -368,6 +365,13 @@ FormWord dispatch(FormWinType* form, PayBillWindow& w, int16_t message, int16_t 
         return notice(form, state, d1, reinterpret_cast<const FormNotify*>(d2));
     case kFMMenuCommand:
         return menuCommand(state, int32_t(d1));
+    case kFMValidateMenuItem: {
+        // Only the payable account's register opens from here, and not while a modal window is up.
+        const auto* item = reinterpret_cast<const FormMenuItem*>(d1);
+        FormWinType* key = FormWinFromWindow(TFFormWindowHost().keyWindow());
+        const bool modalUp = key && key != form && FormWinIsModal(key);
+        return item && item->tag == kOpenAPRegisterCommand && !modalUp ? 1 : 0;
+    }
     case kFWSaveDesktop:
         if (form->window) {
             std::unique_ptr<BatchCommand> command = PayBillBatchHandler().NewBatchCommand();
@@ -386,17 +390,9 @@ FormWord dispatch(FormWinType* form, PayBillWindow& w, int16_t message, int16_t 
 }
 
 void release(FormWinType* form) {
-    std::unique_ptr<PayBillWindow> owned = std::move(hPayBill());
-    if (!owned)
-        return;
-    if (owned->state)
-        owned->state->rowsChanged = nullptr;
-    // The lock goes back with the window, however the window went.
-    if (TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc(); doc && form && form->window)
-        doc->windowWillClose(form->window);
-    if (!owned->lock.isEmpty())
-        if (TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc())
-            doc->returnFeatureLock(owned->lock);
+    if (PayBillWindow* w = hPayBill().get(); w && w->state)
+        w->state->rowsChanged = nullptr;
+    PayBillWindow::release(hPayBill(), form);
 }
 
 // The amount typed in the current row's amount-paid cell, in display sign; 0 takes it, 1 refuses it.
@@ -547,40 +543,10 @@ FormBuildArgs buildArgs(PayBill& state) {
 } // namespace
 
 void DoPayBill(bool showAll) {
-    if (FormWinType* form = PayBillFindWindow()) {
-        if (form->window)
-            ChooseWindow(form->window);
-        return;
-    }
-    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
-    if (!doc || !doc->store() || hPayBill())
-        return;
-    const QString lock = doc->requestFeatureLock(kPayBillCommand);
-    if (lock.isEmpty())
-        return;
-    try {
-        auto window = std::make_unique<PayBillWindow>();
-        window->lock = lock;
-        window->state =
-            PayBillNew(store::TFCoreDataAccessHelper::newEditConnectionWithRetainedObjects(), showAll);
-        PayBill& state = *window->state;
-        hPayBill() = std::move(window);
-        FormWinType* form = FormWinCreate(nullptr, kPayBillFormID, &PayBillFormProc, FormDataRef::of(&state),
-                                          0, nullptr, 0, 0, &state, false, nullptr, buildArgs(state));
-        if (!form || !form->window) {
-            // Nothing of the window is left; its lock goes back.
-            hPayBill().reset();
-            doc->returnFeatureLock(lock);
-            return;
-        }
-        // The window holds the lock from here on and returns it when it closes.
-        hPayBill()->lock.clear();
-        doc->storeFeatureLock(lock, form->window);
-    } catch (...) {
-        hPayBill().reset();
-        doc->returnFeatureLock(lock);
-        throw;
-    }
+    PayBillWindow::open(
+        hPayBill(), kPayBillCommand, kPayBillFormID, &PayBillFormProc,
+        [showAll](std::shared_ptr<store::TFCoreDataAccess> c) { return PayBillNew(std::move(c), showAll); },
+        buildArgs);
 }
 
 std::unique_ptr<BatchCommand> PayBillBatchHandler::NewBatchCommand() {
