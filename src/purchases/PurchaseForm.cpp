@@ -54,6 +54,9 @@ constexpr uint8_t kSpecialPayables = 3;
 constexpr int16_t kReceiveAllButton = 341;
 constexpr int16_t kSelectPOButton = 345;
 constexpr int16_t kShowPOButton = 343;
+constexpr int16_t kChargeButton = 319;
+constexpr int16_t kCreditButton = 320;
+constexpr int16_t kItemReceiptView = 19;
 constexpr int16_t kPurchaseOrderView = 17;
 
 struct PurchFormCtx {
@@ -255,12 +258,23 @@ void setOptionalColumns(FormWinType* win) {
     show(items, ItemColumn::kBillable, prefs.custTracking());
 }
 
-// Show PO is there for lines received against an order.
+// Lines received against orders: Show PO and Receive All serve them, the purchase-order column shows
+// their orders, and the transaction cannot become a credit.
 void followTies(FormWinType* win, const TEditType& edit) {
-    if (PurchPoAgainstOrder(*edit.newT))
-        FormWinEnableObj(win, kShowPOButton);
-    else
-        FormWinDisableObj(win, kShowPOButton);
+    const bool tied = PurchPoAgainstOrder(*edit.newT);
+    PeloraTable* items = tableOf(win, PurchObj::kItemTable);
+    if (tied) {
+        FormWinDisableMultObj(win, {kChargeButton, kCreditButton});
+        FormWinEnableMultObj(win, {kShowPOButton, kReceiveAllButton});
+        if (items)
+            TableShowColumn(items, ItemColumn::kDocument);
+        return;
+    }
+    if (edit.view != kItemReceiptView)
+        FormWinEnableMultObj(win, {kChargeButton, kCreditButton});
+    FormWinDisableMultObj(win, {kShowPOButton, kReceiveAllButton});
+    if (items)
+        TableHideColumn(items, ItemColumn::kDocument);
 }
 
 void initTables(FormWinType* win, TEditType& edit, bool prefilled) {

@@ -32,6 +32,7 @@
 #include "program/ui/ProgramStartUp.h"
 #include "purchases/CheckSpelled.h"
 #include "purchases/PurchPoReceive.h"
+#include "purchases/PurchItemTable.h"
 #include "purchases/PurchaseForm.h"
 #include "records/AccountRecords.h"
 #include "records/SpecialAccounts.h"
@@ -396,6 +397,10 @@ TEST_F(PurchaseWindowTest, ABillFromEnterBillsReceivesAPurchaseOrderThroughSelec
     auto* showPO = widget<QAbstractButton>(w, 343);
     ASSERT_TRUE(showPO);
     ASSERT_TRUE(showPO->isEnabled()) << "a line is tied to an order";
+    auto* credit = widget<QAbstractButton>(w, 320);
+    ASSERT_TRUE(credit);
+    EXPECT_FALSE(credit->isEnabled()) << "a bill received against an order cannot become a credit";
+    EXPECT_TRUE(TableColumnIsVisible(items, ItemColumn::kDocument)) << "the purchase-order column";
     QTest::mouseClick(showPO, Qt::LeftButton);
     turn();
     TransWindowController* shown = TransWindowController::windowOfKind(doc, TransKind::PurchaseOrder);
