@@ -351,6 +351,33 @@ TEST_F(PayBillsWindowTest, ABillPaymentCheckPaysWhatItsTableSays) {
               QStringLiteral("-100.00"));
 }
 
+// Paid by card, the payment is a card charge whose form lists the bill it pays in the same table.
+TEST_F(PayBillsWindowTest, ABillPaymentCardChargeListsTheBillItPays) {
+    ASSERT_GT(addAccount("Visa", 6), 0);
+    bill(acme, 10000, "A-1");
+    FormWinType* form = open();
+    ASSERT_TRUE(form);
+    press(form, kPayBillByCardObj);
+    ASSERT_NE(PayBillCurrent()->accnt, 0);
+    tick(form, 0);
+    press(form, kOKButtonID);
+    ASSERT_FALSE(PayBillFindWindow());
+    const uint32_t charge =
+        sqlite(QStringLiteral("SELECT m.ZRECNUM FROM ZMASTERS m JOIN ZTARGS t ON "
+                              "t.ZMASTERMO = m.Z_PK WHERE t.ZISSOURCE = 1 AND t.ZVIEW = 15;"))
+            .toUInt();
+    ASSERT_GT(charge, 0u);
+    EditTrans(charge, 0, 15, nullptr, 0, 0, nullptr);
+    turn();
+    TransWindowController* w = TransWindowController::windowOfKind(doc, TransKind::CreditCard);
+    ASSERT_TRUE(w && w->formWin());
+    auto* object = dynamic_cast<FOTable*>(FormWinGetObj(w->formWin(), kBillPmtTableObj));
+    ASSERT_TRUE(object && object->peloraTable());
+    EXPECT_EQ(TableGetTotRows(object->peloraTable()), 1);
+    EXPECT_TRUE(qobject_cast<QWidget*>(object->viewer()) &&
+                qobject_cast<QWidget*>(object->viewer())->isVisible());
+}
+
 // Paying with "Assign check no." opens the sheet: the program's numbers, then typed ones with a date.
 TEST_F(PayBillsWindowTest, AssignedCheckNumbersGoOnThePayments) {
     bill(acme, 10000, "A-1");
