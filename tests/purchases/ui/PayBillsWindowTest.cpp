@@ -529,6 +529,21 @@ TEST_F(PayBillsWindowTest, Screenshot) {
     QDir().mkpath(dir);
     EXPECT_TRUE(
         testsupport::SaveScreenshot(windowOf(form), {}, dir + QStringLiteral("/pay-bills.png"), true));
+    // The check it records, opened as the register opens it, with the bills it pays.
+    press(form, kOKButtonID);
+    const uint32_t check =
+        sqlite(QStringLiteral(
+                   "SELECT m.ZRECNUM FROM ZMASTERS m JOIN ZTARGS t ON t.ZMASTERMO = m.Z_PK JOIN ZNAMES "
+                   "n ON n.Z_PK = t.ZNAMEMO WHERE t.ZISSOURCE = 1 AND t.ZVIEW = 14 AND n.ZNAME = "
+                   "'Zenith Tools';"))
+            .toUInt();
+    ASSERT_GT(check, 0u);
+    EditTrans(check, 0, 14, nullptr, 0, 0, nullptr);
+    turn();
+    TransWindowController* w = TransWindowController::windowOfKind(doc, TransKind::Check);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(
+        testsupport::SaveScreenshot(w->widget(), {}, dir + QStringLiteral("/bill-payment-check.png"), true));
 }
 
 } // namespace
