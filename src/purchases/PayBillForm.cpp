@@ -25,12 +25,16 @@
 #include "records/ByteOrder.h"
 #include "registers/RegWindows.h"
 #include "store/TFCoreDataAccessHelper.h"
+#include "transactions/TransEdit.h"
 #include "users/UsersMgr.h"
 
 namespace {
 
 constexpr int32_t kPayBillCommand = 137;
 constexpr int32_t kOpenAPRegisterCommand = 142;
+constexpr int16_t kBillView = 9;
+// A click on a cell that takes no typing (parameter: the point; second: 1 for a double click).
+constexpr int16_t kTableMsgCellClicked = 42;
 constexpr uint32_t kCheckColumnFormat = 1;
 constexpr uint32_t kFormatNegated = 4;
 constexpr int16_t kTermsListID = 6;
@@ -478,6 +482,17 @@ FormWord PayBillTableProc(PeloraTable* table, int16_t message, FormWord p, FormW
             redrawPayCells(table, int32_t(p));
             if (form)
                 refreshTotals(form, *state);
+        }
+        return 0;
+    case kTableMsgCellClicked:
+        // A double click on a row opens its bill.
+        if (const auto* at = reinterpret_cast<const QPointF*>(p); at && q == 1 && table) {
+            const int32_t row = ListPointToItem(*table, *at);
+            if (valid(row)) {
+                const PayBillRow& r = state->rows[size_t(row)];
+                EditTrans(r.master, r.sourceLine, kBillView, nullptr, 0, 0, nullptr);
+                return 1;
+            }
         }
         return 0;
     case TableMsg::kCheckToggled:

@@ -280,6 +280,28 @@ TEST_F(PayBillsWindowTest, TheListFollowsBillsEnteredAndPaidElsewhere) {
     ASSERT_EQ(PayBillSave(elsewhere), 0);
     turn();
     EXPECT_EQ(rowCount(), 0) << "a bill paid elsewhere leaves the open window";
+    // A double click on a bill opens it.
+    bill(zenith, 7000, "Z-9");
+    ASSERT_EQ(rowCount(), 1);
+    PeloraTable* g = gridOf(form);
+    std::optional<QPointF> at;
+    for (double y = g->bodyRect.top() + 1; !at && y < g->bodyRect.bottom(); y += 2)
+        for (double x = g->bodyRect.left() + 1; !at && x < g->bodyRect.right(); x += 2)
+            if (TablePoint2Column(g, {x, y}) == kPayBillVendorCol && ListPointToItem(*g, {x, y}) == 0)
+                at = QPointF(x + 3, y + 3);
+    ASSERT_TRUE(at);
+    FormEvent twice;
+    twice.location = *at;
+    twice.clickCount = 2;
+    TableClick(g, &twice);
+    turn();
+    TransWindowController* opened = TransWindowController::windowOfKind(doc, TransKind::Bill);
+    ASSERT_TRUE(opened && opened->formWin());
+    const TransType* shown = FormWinGetData(opened->formWin()).as<TransType>();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->targs[0].document, QStringLiteral("Z-9"));
+    opened->close();
+    turn();
     // With nothing chosen, pay and stay only sounds.
     press(form, kPayBillPayAndStayObj);
     EXPECT_EQ(PayBillFindWindow(), form);
