@@ -33,6 +33,7 @@ namespace {
 constexpr int32_t kPayBillCommand = 137;
 constexpr int32_t kOpenAPRegisterCommand = 142;
 constexpr int16_t kBillView = 9;
+constexpr int32_t kNewUndoSnapshotCommand = 110;
 // A click on a cell that takes no typing (parameter: the point; second: 1 for a double click).
 constexpr int16_t kTableMsgCellClicked = 42;
 constexpr uint32_t kCheckColumnFormat = 1;
@@ -52,6 +53,38 @@ std::unique_ptr<PayBillWindow>& hPayBill() {
 std::unique_ptr<PayBillBatchHandler>& pgsPayBillBatchHandler() {
     static std::unique_ptr<PayBillBatchHandler> handler;
     return handler;
+}
+
+// The undo copy: every choice of the window but its rows, which undoing lists again.
+class PayBillUndo : public FormUndoInfo {
+public:
+    explicit PayBillUndo(const PayBill& s)
+        : sortBy_(s.sortBy), accnt_(s.accnt), apAccnt_(s.apAccnt), accntType_(s.accntType),
+          dueDate_(s.dueDate), checkDate_(s.checkDate), printChecks_(s.printChecks),
+          showAllBills_(s.showAllBills) {}
+    bool restore(const FormDataRef& data) const override {
+        PayBill* s = data.as<PayBill>();
+        if (!s)
+            return false;
+        s->sortBy = sortBy_;
+        s->accnt = accnt_;
+        s->apAccnt = apAccnt_;
+        s->accntType = accntType_;
+        s->dueDate = dueDate_;
+        s->checkDate = checkDate_;
+        s->printChecks = printChecks_;
+        s->showAllBills = showAllBills_;
+        return true;
+    }
+
+private:
+    int16_t sortBy_, accnt_, apAccnt_, accntType_;
+    DateType dueDate_, checkDate_;
+    bool printChecks_, showAllBills_;
+};
+
+void PayBillSetupUndo(FormWinType* form, const PayBill& state) {
+    FormWinSetUndoInfo(form, std::make_shared<PayBillUndo>(state), uint16_t(sizeof(PayBill)));
 }
 
 PeloraTable* gridOf(FormWinType* form) {
@@ -152,8 +185,7 @@ void setMultiAP(FormWinType* form, PayBill& state) {
 
 // Check or card: the pay-from account's kind and default, the balance's label and sign, and whether the
 // checks' numbering may be chosen.
-void setAccnt(FormWinType* form, PayBill& state) {
-    PayBillSetAccnt(state);
+void showPayMethod(FormWinType* form, PayBill& state) {
     const bool card = state.accntType == 1;
     if (FormObj* accnt = FormWinGetObj(form, kPayBillAccntObj))
         accnt->changeView(int16_t(state.accntType + 1));
@@ -166,6 +198,11 @@ void setAccnt(FormWinType* form, PayBill& state) {
     else
         FormWinEnableMultObj(form, {kPayBillToPrintObj, kPayBillAssignObj});
     FormWinSetObjFormat(form, kPayBillCheckBalObj, card ? kFormatNegated : 0);
+}
+
+void setAccnt(FormWinType* form, PayBill& state) {
+    PayBillSetAccnt(state);
+    showPayMethod(form, state);
 }
 
 void followShowAll(FormWinType* form, const PayBill& state) {
@@ -184,6 +221,7 @@ FormWord open(FormWinType* form, PayBillWindow& w) {
     followShowAll(form, state);
     FormWinSetObjTitle(form, kPayBillSelectAllObj, PayBillSelectButtonTitle(state));
     state.rowsChanged = [form, &state] { redrawRows(form, state); };
+    PayBillSetupUndo(form, state);
     // The grid is made hidden; its footer's objects show with it.
     FormWinShowObj(form, kPayBillGridObj);
     if (PeloraTable* grid = gridOf(form)) {
@@ -332,7 +370,11 @@ FormWord validate(FormWinType* form, PayBill& state) {
     return 0;
 }
 
-FormWord menuCommand(PayBill& state, int32_t command) {
+FormWord menuCommand(FormWinType* form, PayBill& state, int32_t command) {
+    if (command == kNewUndoSnapshotCommand) {
+        PayBillSetupUndo(form, state);
+        return 1;
+    }
     if (command == kOpenAPRegisterCommand && state.apAccnt > 0) {
         RegAccnt(state.apAccnt);
         return 1;
@@ -356,6 +398,11 @@ FormWord dispatch(FormWinType* form, PayBillWindow& w, int16_t message, int16_t 
     case kFMObjChanged:
         return objectChanged(form, state, id);
     case kFMUndoneChanges:
+        // The choices came back from the undo copy: the objects show them, the rows are listed again.
+        setMultiAP(form, state);
+        showPayMethod(form, state);
+        followShowAll(form, state);
+        FormWinRefresh(form);
         rebuild(form, state);
         return 1;
     case kFMRestart:
@@ -364,11 +411,12 @@ FormWord dispatch(FormWinType* form, PayBillWindow& w, int16_t message, int16_t 
         FormMgrSetConnection(FormWinGetMgr(form), state.connection.get());
         state.userAssignsNumbers = false;
         rebuild(form, state);
+        PayBillSetupUndo(form, state);
         return 0;
     case kFWNotice:
         return notice(form, state, d1, reinterpret_cast<const FormNotify*>(d2));
     case kFMMenuCommand:
-        return menuCommand(state, int32_t(d1));
+        return menuCommand(form, state, int32_t(d1));
     case kFMValidateMenuItem: {
         // Only the payable account's register opens from here, and not while a modal window is up.
         const auto* item = reinterpret_cast<const FormMenuItem*>(d1);

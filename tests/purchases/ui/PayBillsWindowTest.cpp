@@ -483,6 +483,15 @@ TEST_F(PayBillsWindowTest, PayingByCardAndWithoutAnAccount) {
     EXPECT_EQ(PayBillCurrent()->accnt, checking);
     EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZTARGS WHERE ZVIEW IN (14, 15);")),
               QStringLiteral("0"));
+    // Undoing the changes brings the choices of the opening back and lists the bills again.
+    press(form, kPayBillByCardObj);
+    FormWinUndoChanges(form);
+    turn();
+    EXPECT_EQ(PayBillCurrent()->accntType, 0);
+    EXPECT_EQ(PayBillCurrent()->accnt, checking);
+    EXPECT_TRUE(buttonOf(form, kPayBillByCheckObj)->isChecked());
+    EXPECT_TRUE(buttonOf(form, kPayBillToPrintObj)->isEnabled());
+    EXPECT_FALSE(PayBillCurrent()->rows[0].paid);
 }
 
 // Set Discount/Credits opens the discount dialog on the selected bill: the discount typed lowers what is
