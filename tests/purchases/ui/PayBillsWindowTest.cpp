@@ -300,8 +300,6 @@ TEST_F(PayBillsWindowTest, TheListFollowsBillsEnteredAndPaidElsewhere) {
     const TransType* shown = FormWinGetData(opened->formWin()).as<TransType>();
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->targs[0].document, QStringLiteral("Z-9"));
-    opened->close();
-    turn();
     // With nothing chosen, pay and stay only sounds.
     press(form, kPayBillPayAndStayObj);
     EXPECT_EQ(PayBillFindWindow(), form);
