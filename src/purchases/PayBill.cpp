@@ -1,6 +1,7 @@
 #include "purchases/PayBill.h"
 
 #include "core/CarbonResourceMgr.h"
+#include "core/ErrorHandler.h"
 #include "core/Messages.h"
 #include "prefs/Prefs.h"
 #include "purchases/DueDates.h"
@@ -24,6 +25,8 @@ constexpr int16_t kItemReceiptView = 19;
 constexpr int16_t kBillCheckView = 14;
 constexpr int16_t kCardView = 1;
 constexpr int kBillNoLength = 11;
+// Location code of a list that could not be made even empty.
+constexpr int16_t kPayBillNoList = 18;
 
 BalType zero() {
     return DollarType(0, 0, true);
@@ -76,6 +79,63 @@ DateType dueOrBillDate(const PayBillRow& r) {
     return r.dueDate.Get() != 0 ? r.dueDate : r.billDate;
 }
 
+std::vector<PayBillRow>::iterator rowOfLine(PayBill& state, uint32_t line) {
+    return std::find_if(state.rows.begin(), state.rows.end(),
+                        [line](const PayBillRow& r) { return r.sourceLine == line; });
+}
+
+void dropRow(PayBill& state, uint32_t line) {
+    if (auto it = rowOfLine(state, line); it != state.rows.end()) {
+        state.memos.erase(line);
+        state.rows.erase(it);
+    }
+}
+
+// A line that joined, changed or left the list; the rows follow and the window is told.
+int32_t listNotice(PayBill& state, TxList& list, int16_t message, TxUpdate* notice) {
+    switch (message) {
+    case kTxListMsgTargRead:
+        if (notice && notice->newTarg) {
+            fillRow(state, *notice->newTarg, notice->master);
+        }
+        return 0;
+    case kTxListMsgRegen:
+        if (state.saving) {
+            return 0;
+        }
+        state.rows.clear();
+        state.memos.clear();
+        list.SearchTrans();
+        break;
+    case kTxListMsgAdd:
+    case kTxListMsgRemove:
+    case kTxListMsgUpdate: {
+        // The save's own changes are not applied: a failed save keeps the rows, a good one lists again.
+        if (state.saving || !notice) {
+            return 0;
+        }
+        const uint32_t line = uint32_t(notice->targRecNum);
+        dropRow(state, line);
+        if (message != kTxListMsgRemove && notice->newTarg) {
+            fillRow(state, *notice->newTarg, notice->master);
+        }
+        break;
+    }
+    default:
+        return 0;
+    }
+    PayBillResort(state);
+    PayBillRecalcTotals(state);
+    PayBillRecalcCheckBal(state);
+    if (std::none_of(state.rows.begin(), state.rows.end(), [](const PayBillRow& r) { return r.paid; })) {
+        state.payAllShowing = true;
+    }
+    if (state.rowsChanged) {
+        state.rowsChanged();
+    }
+    return 0;
+}
+
 } // namespace
 
 PayBillDiscountRunner& PayBillDiscountDialogHook() {
@@ -112,29 +172,37 @@ void PayBillSetAccnt(PayBill& state) {
 }
 
 void PayBillInitList(PayBill& state) {
+    state.txList.reset();
     state.rows.clear();
     state.memos.clear();
     state.totalAmount = state.creditsUsed = state.paymentsTotal = state.amtDue = state.amtPaid = zero();
     state.payAllShowing = true;
-    if (state.apAccnt != 0) {
-        TCritType crit;
-        crit.accntCrit.crit = state.apAccnt;
-        crit.paidFilter = 2;
-        crit.dueFrom = LowDate();
-        crit.dueTo = state.showAllBills ? HighDate() : state.dueDate;
-        crit.dueDateFallback = true;
-        crit.plainLinesOnly = true;
-        crit.sortBy = 1;
-        crit.sortNeeded = true;
-        PayBill* self = &state;
-        TxListProc notify = [self](TxList&, int16_t message, TxUpdate* notice, int32_t) -> int32_t {
-            if (message == kTxListMsgTargRead && notice && notice->newTarg) {
-                fillRow(*self, *notice->newTarg, notice->master);
-            }
-            return 0;
-        };
-        CreateTxList(*state.connection, crit, std::move(notify), nullptr, {}, &state, 0, kTxListNoStorage,
-                     nullptr, {});
+    TCritType crit;
+    crit.accntCrit.crit = state.apAccnt;
+    crit.paidFilter = 2;
+    crit.dueFrom = LowDate();
+    crit.dueTo = state.showAllBills ? HighDate() : state.dueDate;
+    crit.dueDateFallback = true;
+    crit.plainLinesOnly = true;
+    crit.sortBy = 1;
+    crit.sortNeeded = true;
+    if (state.apAccnt == 0) {
+        // Without a payable account nothing is listed; a new account lists again through its notice.
+        PayBillResort(state);
+        PayBillRecalcTotals(state);
+        return;
+    }
+    PayBill* self = &state;
+    TxListProc notify = [self](TxList& list, int16_t message, TxUpdate* notice, int32_t) -> int32_t {
+        return listNotice(*self, list, message, notice);
+    };
+    state.txList = CreateTxList(*state.connection, crit, std::move(notify), nullptr, {}, &state, 0,
+                                kTxListNoStorage, nullptr, {});
+    if (!state.txList) {
+        // Nothing to stand on: the program's own fault, not the user's.
+        state.rows.clear();
+        state.memos.clear();
+        TF_ERROR(kPayBillNoList, 0, 0);
     }
     PayBillResort(state);
     PayBillRecalcTotals(state);
@@ -324,6 +392,18 @@ bool PayBillDiscount(PayBill& state, int row) {
     PayBillRecalcTotals(state);
     PayBillRecalcCheckBal(state);
     return changed;
+}
+
+void PayBillTermsChanged(PayBill& state, int16_t terms) {
+    for (PayBillRow& r : state.rows) {
+        if (r.terms != terms) {
+            continue;
+        }
+        r.discDate = DateType();
+        if (const Term* term = terms > 0 ? PurchTermsEntry(terms) : nullptr) {
+            CalculateDiscountDate(*term, &r.discDate, r.billDate, r.dueDate);
+        }
+    }
 }
 
 bool PayBillIsDirty(const PayBill& state) {

@@ -8,6 +8,7 @@
 #include "core/BalType.h"
 #include "core/DateType.h"
 #include "transactions/BulkApply.h"
+#include "transactions/TxList.h"
 
 #include <QString>
 
@@ -55,6 +56,11 @@ struct PayBill {
     // The memo of each listed line, by the line's record number (the one-bill check takes it).
     std::unordered_map<uint32_t, QString> memos;
     std::shared_ptr<store::TFCoreDataAccess> connection;
+    // The live list the rows come from: a bill recorded, changed or paid elsewhere joins, is refilled
+    // (losing its selection, amount paid and discount) or leaves. Notices are not applied while saving.
+    std::unique_ptr<TxList> txList;
+    // Told after a notice changed the rows, so that the window redraws them.
+    std::function<void()> rowsChanged;
 };
 
 // The discount dialog of one row. It sets the row's discAmount (the discount taken, positive) and discAccnt
@@ -71,8 +77,8 @@ std::unique_ptr<PayBill> PayBillNew(std::shared_ptr<store::TFCoreDataAccess> con
 void PayBillSetMultiAP(PayBill& state);
 // The pay-from account for the chosen kind (check or card); paying by card prints nothing.
 void PayBillSetAccnt(PayBill& state);
-// Lists the unpaid bills and credits again; selections, amounts paid and discounts are lost, the sort
-// order stays.
+// Lists the unpaid bills and credits again in a new live list; selections, amounts paid and discounts are
+// lost, the sort order stays.
 void PayBillInitList(PayBill& state);
 void PayBillResort(PayBill& state);
 void PayBillRecalcTotals(PayBill& state);
@@ -93,6 +99,9 @@ bool PayBillDiscount(PayBill& state, int row);
 
 // Something chosen that would be lost.
 bool PayBillIsDirty(const PayBill& state);
+// The discount date of every row on those terms again (the terms changed).
+void PayBillTermsChanged(PayBill& state, int16_t terms);
+
 // The form's check before recording: 2000/168 without a pay-from account; 2000/380 for a discount without
 // an account, the dialog then opened on that row. False: nothing may be recorded.
 bool PayBillValidate(PayBill& state);

@@ -1,5 +1,7 @@
 #include "purchases/PurchEditState.h"
 
+#include <unordered_set>
+
 #include "lists/EdListItems.h"
 #include "records/AccountRecords.h"
 #include "transactions/AccntTypeGroups.h"
@@ -10,6 +12,30 @@ PurchListReader* gReader = nullptr;
 // Deeper than any job tree the names list allows; a loop in bad data stops here.
 constexpr int kMaxNameDepth = 16;
 } // namespace
+
+namespace {
+
+// The states whose bill-payment table was listed, told apart by address only: a buffer's form reference
+// may belong to another form, and is never read unless it is one of these.
+std::unordered_set<const PurchEditState*>& listedTables() {
+    static std::unordered_set<const PurchEditState*> listed;
+    return listed;
+}
+
+} // namespace
+
+PurchEditState::~PurchEditState() {
+    listedTables().erase(this);
+}
+
+std::vector<PayBillRow>* PurchBillPmtRows(TEditType& edit) {
+    auto* state = static_cast<PurchEditState*>(edit.formRef.get());
+    return state && listedTables().count(state) != 0 ? &state->billPmt.rows : nullptr;
+}
+
+void PurchBillPmtListed(TEditType& edit) {
+    listedTables().insert(&PurchState(edit));
+}
 
 PurchEditState& PurchState(TEditType& edit) {
     if (!edit.formRef)

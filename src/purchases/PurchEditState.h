@@ -6,6 +6,7 @@
 // lists goes through PurchListReader, which tests replace.
 
 #include "core/BalType.h"
+#include "purchases/BillPmt.h"
 
 #include <QSet>
 
@@ -34,7 +35,22 @@ struct PurchEditState {
     // The purchase orders being received and the vendor they were chosen for.
     std::vector<uint32_t> receivedOrders;
     int16_t receivedVendor = 0;
+    // The bills a bill-payment check or card charge pays, as its table lists them.
+    BillPmtTable billPmt;
+    int16_t billPmtVendor = 0; // whose bills it lists
+
+    // A copy is not counted as listed: it keeps the values only (a kept buffer put back keeps its own).
+    PurchEditState() = default;
+    PurchEditState(const PurchEditState&) = default;
+    PurchEditState& operator=(const PurchEditState&) = default;
+    ~PurchEditState();
 };
+
+// The table's rows of a buffer whose form listed them: what recording it links to the bills. None for any
+// other buffer.
+std::vector<PayBillRow>* PurchBillPmtRows(TEditType& edit);
+// The form listed the buffer's bills (its table is what the payment pays from now on).
+void PurchBillPmtListed(TEditType& edit);
 
 // The buffer's purchase state, made on first use.
 PurchEditState& PurchState(TEditType& edit);

@@ -2,6 +2,7 @@
 
 #include "core/CarbonResourceMgr.h"
 #include "core/Messages.h"
+#include "transactions/LinkRead.h"
 #include "transactions/Links.h"
 #include "transactions/OpenBalances.h"
 #include "transactions/SalesHooks.h"
@@ -255,6 +256,64 @@ bool PurchPoFillItemOrder(TFConnection& connection, TEditType& edit, TFSet& orde
     }
     edit.changed = true;
     return true;
+}
+
+TFSet PurchPoGetPoInfo(TFConnection& connection, TransType& t) {
+    TFSet orders;
+    uint32_t lastOrder = 0;
+    QString doc;
+    for (int16_t i = std::max<int16_t>(1, firstItem(t)); i <= t.lastTarg; ++i) {
+        Target& line = t.targs[size_t(i)];
+        Target probe;
+        probe.master = line.master;
+        probe.thisTarg = TargOwnRecNum(line);
+        Target poLine;
+        if (line.item == 0 || probe.thisTarg == 0 ||
+            !ReadLinkedTarget(connection, probe, poLine, 1u << kLinkPOReceipt)) {
+            continue;
+        }
+        const auto order = uint32_t(poLine.master);
+        if (order != lastOrder) {
+            TransType po;
+            doc = ReadTrans(connection, order, po, false) == 1
+                      ? (po.sourceDoc.isEmpty() && po.lastTarg >= 0 ? po.targs[0].document : po.sourceDoc)
+                      : QString();
+            doc = doc.left(11);
+            lastOrder = order;
+        }
+        TargWorkLong(line) = poLine.recNum;
+        line.workShort = kLinkPOReceipt;
+        line.isReceipt = true;
+        line.linkMaster = int32_t(order);
+        line.workText = doc;
+        const BalType expected = poLine.quantity.IsEmpty() ? oneQty() : poLine.quantity;
+        const BalType own = line.quantity.IsEmpty() ? oneQty() : line.quantity;
+        line.workBal2 = expected;
+        // What the other transactions received: this line's own quantity is open to it again.
+        line.workBal3 = BalSubtract(BalSubtract(expected, OpenFTargetQuantity(poLine)), own);
+        if (std::find(orders.begin(), orders.end(), order) == orders.end()) {
+            orders.push_back(order);
+        }
+    }
+    return orders;
+}
+
+uint32_t PurchPoOrderToShow(const TransType& t, int32_t row) {
+    int16_t index = row >= 0 ? int16_t(firstItem(t) + row) : int16_t(-1);
+    if (index < 0) {
+        for (int16_t i = std::max<int16_t>(1, firstItem(t)); i <= t.lastTarg && index < 0; ++i) {
+            if (isTied(t.targs[size_t(i)])) {
+                index = i;
+            }
+        }
+    }
+    const uint32_t order = index >= std::max<int16_t>(1, firstItem(t)) && index <= t.lastTarg
+                               ? PurchPoTiedOrder(t.targs[size_t(index)])
+                               : 0;
+    if (order == 0) {
+        WarnMsg(2000, 362);
+    }
+    return order;
 }
 
 void PurchPoNotifyTransChanged(TFConnection& connection, TransType& t, uint32_t order) {

@@ -69,6 +69,13 @@ QString PurchPoReceiveAllTitle(const TransType& trans);
 // chosen (`orders`, updated), the orders no longer chosen lose their lines, the new ones' open lines not yet
 // tied are inserted and Receive All is on. False when nothing changed (Cancel, not a vendor).
 bool PurchPoFillItemOrder(TFConnection& connection, TEditType& edit, TFSet& orders);
+// A stored receiving transaction just read: each item line received against an order line (a receipt link)
+// is tied to it again, with what the order asks and what other transactions received of it; the orders it
+// receives are answered in the order their lines come. One store read per line and one per order.
+TFSet PurchPoGetPoInfo(TFConnection& connection, TransType& trans);
+// Show PO: the order line the item line at `row` (or, with none, the first tied line) receives, as the
+// order's header record number; 0 (warning 2000/362) when the line is not tied to an order.
+uint32_t PurchPoOrderToShow(const TransType& trans, int32_t row);
 // An order renumbered elsewhere: the lines tied to it take its new number.
 void PurchPoNotifyTransChanged(TFConnection& connection, TransType& trans, uint32_t order);
 

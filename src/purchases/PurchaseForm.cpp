@@ -14,6 +14,7 @@
 #include "forms/FormWin.h"
 #include "forms/TEditForms.h"
 #include "prefs/Prefs.h"
+#include "purchases/BillPmtGrid.h"
 #include "purchases/CheckSpelled.h"
 #include "purchases/DueDates.h"
 #include "purchases/PostPrintCheck.h"
@@ -52,6 +53,11 @@ constexpr uint8_t kSpecialPayables = 3;
 // What one open purchase form keeps besides its buffer.
 constexpr int16_t kReceiveAllButton = 341;
 constexpr int16_t kSelectPOButton = 345;
+constexpr int16_t kShowPOButton = 343;
+constexpr int16_t kChargeButton = 319;
+constexpr int16_t kCreditButton = 320;
+constexpr int16_t kItemReceiptView = 19;
+constexpr int16_t kPurchaseOrderView = 17;
 
 struct PurchFormCtx {
     TEditType* edit = nullptr;
@@ -250,8 +256,25 @@ void setOptionalColumns(FormWinType* win) {
     show(expenses, ExpenseColumn::kBillable, prefs.custTracking());
     show(items, ItemColumn::kCustomer, prefs.custTracking());
     show(items, ItemColumn::kBillable, prefs.custTracking());
-    // Opening the order of a line needs the purchase-order window: Show PO stays off.
-    FormWinDisableObj(win, 343);
+}
+
+// Lines received against orders: Show PO and Receive All serve them, the purchase-order column shows
+// their orders, and the transaction cannot become a credit.
+void followTies(FormWinType* win, const TEditType& edit) {
+    const bool tied = PurchPoAgainstOrder(*edit.newT);
+    PeloraTable* items = tableOf(win, PurchObj::kItemTable);
+    if (tied) {
+        FormWinDisableMultObj(win, {kChargeButton, kCreditButton});
+        FormWinEnableMultObj(win, {kShowPOButton, kReceiveAllButton});
+        if (items)
+            TableShowColumn(items, ItemColumn::kDocument);
+        return;
+    }
+    if (edit.view != kItemReceiptView)
+        FormWinEnableMultObj(win, {kChargeButton, kCreditButton});
+    FormWinDisableMultObj(win, {kShowPOButton, kReceiveAllButton});
+    if (items)
+        TableHideColumn(items, ItemColumn::kDocument);
 }
 
 void initTables(FormWinType* win, TEditType& edit, bool prefilled) {
@@ -265,8 +288,15 @@ void initTables(FormWinType* win, TEditType& edit, bool prefilled) {
         tabs->setActiveTab(onItems ? PurchObj::kItemTab : PurchObj::kExpenseTab, true);
     if (edit.recMode != 0 && PurchTblItemCount(t) > 0)
         TEditInitTargAccntWarning(edit);
+    if (edit.recMode != 0 && edit.connection && !PurchState(edit).paysBills) {
+        // A stored receiving transaction: its lines are tied again to the order lines they received.
+        PurchEditState& state = PurchState(edit);
+        state.receivedOrders = PurchPoGetPoInfo(*edit.connection, t);
+        state.receivedVendor = t.targs[0].name;
+    }
     PurchTblUpdateTotals(c->tables, edit, true, false);
     setOptionalColumns(win);
+    followTies(win, edit);
     if (PeloraTable* table = tableOf(win, PurchObj::kItemTable)) {
         const bool credit = PurchIsCredit(edit);
         TableSetFieldFormat(table, ItemColumn::kQuantity, credit ? 2052 : 2048);
@@ -292,11 +322,13 @@ bool initPurchase(FormWinType* win, TEditType& edit, bool prefilled) {
             source.toPrint = PrefGetPref()->checkToPrint();
         }
         initTables(win, edit, prefilled);
+        BillPmtSetUpTable(win, edit);
         setPrintAs(win, edit);
         CheckRedrawSpelled(win, edit);
     } else if (isCardForm(*c)) {
         cardToggleFields(win, edit, edit.view);
         initTables(win, edit, prefilled);
+        BillPmtSetUpTable(win, edit);
     } else {
         edit.newT->billReceived = edit.view != 19;
         if (edit.view == 9 && edit.recMode != 0 && edit.oldView == 19) {
@@ -374,7 +406,9 @@ FormWord loadData(FormWinType* win, PurchFormCtx& c) {
 bool isDirty(TEditType& edit) {
     if (!edit.newT || !edit.oldT)
         return false;
-    const bool dirty = TEditHasChanged(edit);
+    // A new amount or mark in the bill-payment table changes what the payment pays.
+    const bool dirty =
+        TEditHasChanged(edit) || (PurchState(edit).paysBills && PurchState(edit).billPmt.changed);
     // A stored item receipt opened as a bill has not changed by that alone.
     if (dirty && edit.view == 9 && edit.oldView == 19 && edit.recMode != 0)
         edit.changed = false;
@@ -383,6 +417,12 @@ bool isDirty(TEditType& edit) {
 
 void amountChanged(FormWinType* win, PurchFormCtx& c) {
     TEditType& edit = *c.edit;
+    if (PurchState(edit).paysBills) {
+        // A bill payment's payable line carries what was typed.
+        PurchPmtSetBalance(edit);
+        CheckRedrawSpelled(win, edit);
+        return;
+    }
     const Target* source = sourceLine(edit);
     RegTEditAutoSrcAmt(edit) = !source || source->amount.IsEmpty();
     PurchTblSetBalanceTarg(c.tables, edit, tableMode(win), true, tableOf(win, PurchObj::kExpenseTable));
@@ -400,6 +440,7 @@ void receivedItemsChanged(FormWinType* win, PurchFormCtx& c) {
     if (PeloraTable* table = tableOf(win, PurchObj::kItemTable))
         TableReinit(table);
     FormWinSetObjTitle(win, kReceiveAllButton, PurchPoReceiveAllTitle(*edit.newT));
+    followTies(win, edit);
     refresh(win, {PurchObj::kPayee, PurchObj::kAmount, PurchObj::kItemTable, kReceiveAllButton});
     CheckRedrawSpelled(win, edit);
 }
@@ -429,6 +470,11 @@ void dropOrdersOfOtherVendor(FormWinType* win, PurchFormCtx& c) {
 void payeeChanged(FormWinType* win, PurchFormCtx& c) {
     TEditType& edit = *c.edit;
     dropOrdersOfOtherVendor(win, c);
+    if (PurchState(edit).paysBills && edit.newT->targs[0].name != PurchState(edit).billPmtVendor) {
+        // Another vendor's bills.
+        PurchState(edit).billPmtVendor = edit.newT->targs[0].name;
+        BillPmtSetUpTable(win, edit);
+    }
     PurchExitHooks hooks;
     hooks.fillItemOrder = [win, &c] { return selectOrders(win, c); };
     hooks.addressChanged = [win, &edit] {
@@ -512,6 +558,20 @@ void fieldChanged(FormWinType* win, PurchFormCtx& c, int16_t id) {
 void clearSplits(FormWinType* win, PurchFormCtx& c) {
     TEditType& edit = *c.edit;
     TransType& t = *edit.newT;
+    if (PurchState(edit).paysBills) {
+        // Nothing paid on any bill, the discounts given back.
+        BillPmtTable& bills = PurchState(edit).billPmt;
+        BillPmtReset(bills);
+        bills.changed = true;
+        edit.needsRelink = true;
+        t.targs[0].amount = BillPmtRecalcAmt(bills);
+        PurchPmtSetBalance(edit);
+        if (PeloraTable* table = tableOf(win, kBillPmtTableObj))
+            TableReinit(table);
+        FormWinRefreshObj(win, PurchObj::kAmount);
+        CheckRedrawSpelled(win, edit);
+        return;
+    }
     if (FOTabSet* tabs = tabsOf(win))
         tabs->setActiveTab(PurchObj::kExpenseTab, false);
     bool blank = true;
@@ -533,7 +593,12 @@ void clearSplits(FormWinType* win, PurchFormCtx& c) {
 
 void recalc(FormWinType* win, TEditType& edit) {
     TransType& t = *edit.newT;
-    t.targs[0].amount = BalNegate(SetBalance(t));
+    if (PurchState(edit).paysBills) {
+        t.targs[0].amount = BillPmtRecalcAmt(PurchState(edit).billPmt);
+        PurchPmtSetBalance(edit);
+    } else {
+        t.targs[0].amount = BalNegate(SetBalance(t));
+    }
     UpdatePaidStamp(win, edit);
     RegTEditAutoSrcAmt(edit) = true;
     FormWinRefreshObj(win, PurchObj::kAmount);
@@ -598,6 +663,12 @@ FormWord command(FormWinType* win, PurchFormCtx& c, int16_t id, FormWord d2) {
         PurchPoReceiveAll(*edit.newT, !PurchPoReceiveAllState(*edit.newT));
         receivedItemsChanged(win, c);
         return 0;
+    case kShowPOButton: {
+        const PeloraTable* items = tableOf(win, PurchObj::kItemTable);
+        if (const uint32_t order = PurchPoOrderToShow(*edit.newT, items ? TableGetLastActiveRow(items) : -1))
+            EditTrans(order, 0, kPurchaseOrderView, nullptr, 0, 0, nullptr);
+        return 0;
+    }
     case 51:
         return -3;
     default:
@@ -647,6 +718,15 @@ FormBuildArgs buildArgs(PurchFormCtx& ctx) {
         a.tag(49).procedure(FOTabProcFn());
         a.tag(9).word(int32_t(sizeof(TEditTable))).procedure(items).procedure(FOTableClientProc());
     };
+    // The bills a bill-payment check or card charge pays, last of the check and card forms' objects.
+    const auto billsPaid = [&a, c] {
+        FOTableBody bills;
+        bills.proc = [c](PeloraTable* t, int16_t m, FormWord p, FormWord q) {
+            return BillPmtTableProc(t, m, p, q, c->win, *c->edit);
+        };
+        bills.rowPrototype = std::make_shared<TableRow<PayBillRow>>();
+        a.tag(9).word(int32_t(sizeof(PayBillRow))).procedure(bills).procedure(FOTableClientProc());
+    };
     switch (ctx.formID) {
     case kCheckFormID:
         source(31, &TargetFields::accnt, "accnt");
@@ -659,6 +739,7 @@ FormBuildArgs buildArgs(PurchFormCtx& ctx) {
             addr(i);
         source(79, &TargetFields::memo, "memo", 4095);
         tables();
+        billsPaid();
         break;
     case kCreditCardFormID:
         source(38, &TargetFields::accnt, "accnt");
@@ -668,6 +749,7 @@ FormBuildArgs buildArgs(PurchFormCtx& ctx) {
         source(11, &TargetFields::amount, "amount");
         source(79, &TargetFields::memo, "memo", 4095);
         tables();
+        billsPaid();
         break;
     default:
         a.tag(6).binder(headerBinder<bool>(&TransType::billReceived, "billReceived"));
@@ -759,8 +841,13 @@ FormWord PurchaseProc(FormWinType* win, int16_t message, FormObj*, int16_t id, F
         return 0;
     case kFMValidateForm:
         return edit.connection && PurchaseValidate(*edit.connection, edit) ? 0 : 1;
-    case kFMSave:
-        return edit.connection ? PurchaseSaveAnswer(*edit.connection, edit) : 3;
+    case kFMSave: {
+        const int16_t answer = edit.connection ? PurchaseSaveAnswer(*edit.connection, edit) : int16_t(3);
+        // What the bill-payment table says is stored now.
+        if (answer == 0)
+            PurchState(edit).billPmt.changed = false;
+        return answer;
+    }
     case kFMObjCommand:
         return command(win, *c, id, d2);
     case kFMIsDirty:

@@ -13,6 +13,7 @@
 #include "forms/FODataBinder.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
+#include "forms/LockedFormWindow.h"
 #include "records/ByteOrder.h"
 #include "sales/PayTax.h"
 #include "store/TFCoreDataAccessHelper.h"
@@ -23,17 +24,17 @@ constexpr int32_t kPayTaxCommand = 254;
 constexpr int16_t kWarnGroup = 2000;
 constexpr uint32_t kCheckColumnFormat = 1;
 
-// The open window's state and the copy its changes are measured against.
-struct PayTaxWindow {
-    std::unique_ptr<PayTax> state;
-    PayTax undo;
-    FormWinType* form = nullptr;
-    QString lock;
-};
+using PayTaxWindow = LockedFormWindow<PayTax>;
 
 std::unique_ptr<PayTaxWindow>& hPayTax() {
     static std::unique_ptr<PayTaxWindow> window;
     return window;
+}
+
+// The copy the open window's changes are measured against.
+PayTax& payTaxUndo() {
+    static PayTax undo;
+    return undo;
 }
 
 std::unique_ptr<PaySalesTaxBatchHandler>& pgsPaySalesTaxBatchHandler() {
@@ -105,8 +106,8 @@ FormWord open(FormWinType* form, PayTaxWindow& w) {
     PayTax& state = *w.state;
     FormMgrSetConnection(FormWinGetMgr(form), state.connection.get());
     FormWinSetObjTitle(form, kPayTaxSelectAllObj, PayTaxSelectButtonTitle(state));
-    w.undo = state;
-    FormWinSetUndoInfo(form, std::make_shared<FormUndoCopy<PayTax>>(w.undo), uint16_t(sizeof(PayTax)));
+    payTaxUndo() = state;
+    FormWinSetUndoInfo(form, std::make_shared<FormUndoCopy<PayTax>>(payTaxUndo()), uint16_t(sizeof(PayTax)));
     refreshCheckBal(form, state);
     // The grid is made hidden; its footer's objects show with it.
     FormWinShowObj(form, kPayTaxGridObj);
@@ -159,7 +160,7 @@ BatchCommand* newBatchCommand() {
 FormWord save(PayTaxWindow& w) {
     const int16_t answer = PayTaxSave(*w.state);
     if (answer == 0)
-        w.undo = *w.state;
+        payTaxUndo() = *w.state;
     return answer;
 }
 
@@ -183,7 +184,7 @@ FormWord dispatch(FormWinType* form, PayTaxWindow& w, int16_t message, int16_t i
         }
         return id == kOKButtonID ? -3 : 0;
     case kFMIsDirty:
-        return sameState(state, w.undo) ? 0 : 1;
+        return sameState(state, payTaxUndo()) ? 0 : 1;
     case kFMObjChanged:
         return objectChanged(form, state, id);
     case kFMUndoneChanges:
@@ -213,15 +214,7 @@ FormWord dispatch(FormWinType* form, PayTaxWindow& w, int16_t message, int16_t i
 }
 
 void release(FormWinType* form) {
-    std::unique_ptr<PayTaxWindow> owned = std::move(hPayTax());
-    if (!owned)
-        return;
-    // The lock goes back with the window, however the window went.
-    if (TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc(); doc && form && form->window)
-        doc->windowWillClose(form->window);
-    if (!owned->lock.isEmpty())
-        if (TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc())
-            doc->returnFeatureLock(owned->lock);
+    PayTaxWindow::release(hPayTax(), form);
 }
 
 } // namespace
@@ -322,57 +315,35 @@ FormWord PayTaxTableFtrProc(PeloraTable* table, int16_t message, FormWord p, For
     return TableInitFooter(table, data, int16_t(p), b);
 }
 
+namespace {
+
+FormBuildArgs buildArgs(PayTax& state) {
+    const FormDataRef data = FormDataRef::of(&state);
+    const auto binder = [&data](auto member, const char* name) {
+        return FODataBinder::dataBinderWithData(member, QString::fromLatin1(name), 0, data);
+    };
+    FOTableBody body;
+    body.proc = &PayTaxTableProc;
+    body.rowPrototype = std::make_shared<TableRow<PayTaxRow>>();
+    FormBuildArgs args;
+    args.tag(5).binder(binder(&PayTax::accnt, "accnt"));
+    args.tag(7).binder(binder(&PayTax::checkDate, "checkDate"));
+    args.tag(6).binder(binder(&PayTax::printChecks, "printChecks"));
+    args.tag(7).binder(binder(&PayTax::taxDate, "taxDate"));
+    args.tag(9)
+        .word(int32_t(sizeof(PayTaxRow)))
+        .procedure(body)
+        .procedure(FOTableClientProc(&PayTaxTableFtrProc));
+    args.tag(12).binder(binder(&PayTax::checkBal, "checkBal"));
+    return args;
+}
+
+} // namespace
+
 void DoPayTax() {
-    if (FormWinType* form = PayTaxFindWindow()) {
-        if (form->window)
-            ChooseWindow(form->window);
-        return;
-    }
-    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
-    if (!doc || !doc->store() || hPayTax())
-        return;
-    const QString lock = doc->requestFeatureLock(kPayTaxCommand);
-    if (lock.isEmpty())
-        return;
-    try {
-        auto window = std::make_unique<PayTaxWindow>();
-        window->lock = lock;
-        window->state = PayTaxNew(store::TFCoreDataAccessHelper::newEditConnectionWithRetainedObjects());
-        PayTax& state = *window->state;
-        hPayTax() = std::move(window);
-        const FormDataRef data = FormDataRef::of(&state);
-        const auto binder = [&data](auto member, const char* name) {
-            return FODataBinder::dataBinderWithData(member, QString::fromLatin1(name), 0, data);
-        };
-        FOTableBody body;
-        body.proc = &PayTaxTableProc;
-        body.rowPrototype = std::make_shared<TableRow<PayTaxRow>>();
-        FormBuildArgs args;
-        args.tag(5).binder(binder(&PayTax::accnt, "accnt"));
-        args.tag(7).binder(binder(&PayTax::checkDate, "checkDate"));
-        args.tag(6).binder(binder(&PayTax::printChecks, "printChecks"));
-        args.tag(7).binder(binder(&PayTax::taxDate, "taxDate"));
-        args.tag(9)
-            .word(int32_t(sizeof(PayTaxRow)))
-            .procedure(body)
-            .procedure(FOTableClientProc(&PayTaxTableFtrProc));
-        args.tag(12).binder(binder(&PayTax::checkBal, "checkBal"));
-        FormWinType* form = FormWinCreate(nullptr, kPayTaxFormID, &PayTaxFormProc, data, 0, nullptr, 0, 0,
-                                          &state, false, nullptr, std::move(args));
-        if (!form || !form->window) {
-            // Nothing of the window is left; its lock goes back.
-            hPayTax().reset();
-            doc->returnFeatureLock(lock);
-            return;
-        }
-        // The window holds the lock from here on and returns it when it closes.
-        hPayTax()->lock.clear();
-        doc->storeFeatureLock(lock, form->window);
-    } catch (...) {
-        hPayTax().reset();
-        doc->returnFeatureLock(lock);
-        throw;
-    }
+    PayTaxWindow::open(
+        hPayTax(), kPayTaxCommand, kPayTaxFormID, &PayTaxFormProc,
+        [](std::shared_ptr<store::TFCoreDataAccess> c) { return PayTaxNew(std::move(c)); }, buildArgs);
 }
 
 std::unique_ptr<BatchCommand> PaySalesTaxBatchHandler::NewBatchCommand() {

@@ -1,5 +1,8 @@
 #include "transactions/Relink.h"
 
+#include "transactions/BulkApply.h"
+#include "transactions/SalesHooks.h"
+
 #include "core/CarbonResourceMgr.h"
 #include "core/ErrorHandler.h"
 #include "core/Messages.h"
@@ -174,6 +177,11 @@ bool NeedsRelinked(TFConnection& connection, TEditType& edit) {
     }
     if (edit.noRelink) {
         return false;
+    }
+    // A bill payment whose table changed pays other amounts even with the same lines.
+    if (edit.needsRelink && (edit.view == 14 || edit.view == 15) && SalesHooks().billPaymentRows &&
+        SalesHooks().billPaymentRows(edit)) {
+        return true;
     }
     const TransType& n = *edit.newT;
     const TransType& o = *edit.oldT;
@@ -786,9 +794,19 @@ bool ReLinkTransaction(TFConnection& connection, TEditType& edit, const LinkList
         TransType& t = *edit.newT;
         ok = linkNamedLines(connection, t) && ok;
         ok = linkCreditLines(connection, t) && ok;
+        // A bill payment edited with its table pays what the table says: its links to the bills come
+        // from the table's rows, not from the links it had.
+        std::vector<PayBillRow>* paid = (edit.view == 14 || edit.view == 15) && SalesHooks().billPaymentRows
+                                            ? SalesHooks().billPaymentRows(edit)
+                                            : nullptr;
+        if (paid && !edit.voidPending && !edit.dropLinks) {
+            ok = LinkBillPayment(connection, *paid, t, 0, paid->size()).ok && ok;
+        }
         if (relinkList && !edit.voidPending && !edit.dropLinks) {
             for (const std::shared_ptr<Link>& stored : *relinkList) {
-                if (!IsInternalLink(stored->type)) {
+                // Discounts it took stay linked as they were.
+                const bool fromTable = paid && stored->type == kLinkBillToCheck;
+                if (!IsInternalLink(stored->type) && !fromTable) {
                     ok = relinkOne(connection, edit, t, *stored) && ok;
                 }
             }

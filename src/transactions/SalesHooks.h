@@ -9,6 +9,9 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
+
+struct PayBillRow;
 
 struct SalesHookTable {
     // The sales-form rules of an invoice, sales receipt, credit memo or cash refund; true when valid.
@@ -31,6 +34,9 @@ struct SalesHookTable {
     std::function<bool(const TransType& trans)> enteredAgainstOrder;
     // A received line of a voided purchase: its tie to the order line is cut.
     std::function<void(Target& line)> resetReceiptLine;
+    // The bills a bill-payment check or card charge edited on its form pays, as its table lists them;
+    // none when the buffer has no such table.
+    std::function<std::vector<PayBillRow>*(TEditType& edit)> billPaymentRows;
     // The receive-payments window while no transaction window serves payments, and the make-deposits
     // window, each shown with the buffer (record number 0: a new one).
     std::function<TFWindowRef(std::shared_ptr<TEditType> edit, uint32_t masterRecNum)> editPayment;

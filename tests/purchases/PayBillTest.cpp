@@ -8,8 +8,8 @@
 #include "core/AlertService.h"
 #include "core/CarbonResourceMgr.h"
 #include "prefs/Prefs.h"
-#include "purchases/PayBill.h"
 #include "purchases/AssignCheckNumbers.h"
+#include "purchases/PayBill.h"
 #include "purchases/PayBillRecord.h"
 #include "transactions/DocNumbers.h"
 #include "transactions/OpenBalances.h"
@@ -399,9 +399,11 @@ TEST_F(PayBillTest, TheSheetNumbersFromTheNextHandWrittenNumberOrTakesTypedNumbe
         const char* typed;
         std::optional<DateType> date;
     } dates[] = {
-        {"3/5/12", DateType(5, 3, 112)},   {"3/5/2012", DateType(5, 3, 112)}, {"03/05/27", DateType(5, 3, 127)},
-        {"12/31/28", DateType(31, 12, 28)}, {"2/30/2012", std::nullopt},       {"3/5/2028", std::nullopt},
-        {"3/5/1927", std::nullopt},         {"3-5-12", std::nullopt},          {"3/5/112", std::nullopt},
+        {"3/5/12", DateType(5, 3, 112)},   {"3/5/2012", DateType(5, 3, 112)},
+        {"03/05/27", DateType(5, 3, 127)}, {"12/31/28", DateType(31, 12, 28)},
+        {"2/30/2012", std::nullopt},       {"3/5/2028", std::nullopt},
+        {"3/5/1927", std::nullopt},        {"3-5-12", std::nullopt},
+        {"3/5/112", std::nullopt},
     };
     for (const Case& d : dates) {
         const std::optional<DateType> got = ParseSheetDate(QString::fromLatin1(d.typed));
@@ -435,7 +437,8 @@ TEST_F(PayBillTest, TheSheetNumbersFromTheNextHandWrittenNumberOrTakesTypedNumbe
     EXPECT_EQ(sheet.ok(no, &row), AssignCheckNumbersModel::Outcome::KeepEditing);
     EXPECT_EQ(row, 1u);
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(sheet.ok([&](const QString&) { return ++asked > 0; }, &row), AssignCheckNumbersModel::Outcome::Done);
+    EXPECT_EQ(sheet.ok([&](const QString&) { return ++asked > 0; }, &row),
+              AssignCheckNumbersModel::Outcome::Done);
     EXPECT_EQ(asked, 2) << "asked once per OK";
     EXPECT_TRUE(sheet.acceptedDuplicate());
     const PayBillRow& second = state->rows[sheet.rows()[1].index];
@@ -504,6 +507,31 @@ TEST_F(PayBillTest, AFailureAnywhereStoresNoPaymentAndNoLink) {
             store::Error error;
             ASSERT_TRUE(doc->store()->exec("DROP TRIGGER refuse;", &error));
         });
+}
+
+// The second vendor's check would repeat a number the bank account already has and the user keeps the
+// warning's No: the first vendor's payment goes unrecorded with it, the vendor is named and the choice stays.
+TEST_F(PayBillTest, APaymentItsVendorsCheckRefusesStoresNothing) {
+    const uint32_t able = bill(kAble, 1000);
+    const uint32_t zed = bill(kZed, 2000);
+    auto used = buffer(3, {{kBank, -100, kZed}, {kExpense, 100, kZed}});
+    used->newT->targs[0].document = QStringLiteral("101");
+    ASSERT_GT(RecordTrans(*edit, *used, false), 0);
+    auto state = open();
+    PayBillSelectAll(*state);
+    ownNumbers.emplace();
+    ownNumbers->insert(state->rows[rowOf(*state, able)].sourceLine, {QStringLiteral("100"), kToday});
+    ownNumbers->insert(state->rows[rowOf(*state, zed)].sourceLine, {QStringLiteral("101"), kToday});
+    ASSERT_TRUE(AssignCheckNumbers(*state, nullptr));
+    alerts->shown.clear();
+    alerts->answer(2);
+    EXPECT_EQ(PayBillSave(*state), 3);
+    EXPECT_NE(said().find("N3"), std::string::npos) << said();
+    expectNothingStored();
+    EXPECT_QSTR(openBalance(able), QStringLiteral("-10.00|0"));
+    ASSERT_EQ(state->rows.size(), 2u);
+    EXPECT_TRUE(state->rows[0].paid && state->rows[1].paid) << "the selections stay";
+    EXPECT_TRUE(PrefGetPref()->warnDupCheck());
 }
 
 TEST_F(PayBillTest, PayingByCardMakesCardPaymentsWithTheCardsNumbers) {

@@ -181,6 +181,56 @@ TEST_F(PurchPoReceiveTest, WhatOthersReceivedIsLeftOutAndRecordingLinksAndLowers
     EXPECT_EQ(PurchPoReceiveAllTitle(s), GetIndNSString(3300, 6));
 }
 
+// A stored bill read again finds its ties from its receipt links: what the order asks, what the other bill
+// received, the order's number, and the order Show PO opens; recording it again with another quantity
+// moves the one link and the open quantity instead of adding a link.
+TEST_F(PurchPoReceiveTest, AStoredBillReadsItsTiesBackAndReRecordingKeepsOneLink) {
+    const uint32_t po = order({{10, 500}}, QStringLiteral("PO-7"));
+    auto first = newBill();
+    ASSERT_TRUE(select(*first, {po}));
+    first->newT->targs[1].quantity = qty(4);
+    first->newT->targs[1].amount = Money(2000);
+    record(*first);
+    edit->reset();
+    TransDropListCopies(*edit);
+    orders.clear();
+    auto second = newBill();
+    ASSERT_TRUE(select(*second, {po}));
+    const uint32_t bill = record(*second);
+    edit->reset();
+    TransDropListCopies(*edit);
+
+    auto opened = this->opened(bill);
+    TransType& t = *opened->newT;
+    ASSERT_EQ(t.numItemTargs, 1);
+    EXPECT_EQ(ties(t), std::vector<uint32_t>{0}) << "nothing tied before the links are read";
+    EXPECT_EQ(PurchPoGetPoInfo(*edit, t), TFSet{po});
+    EXPECT_EQ(ties(t), std::vector<uint32_t>{lineOf(po, 1)});
+    EXPECT_QSTR(PurchPoTiedDoc(t.targs[1]), QStringLiteral("PO-7"));
+    EXPECT_TRUE(PurchPoAgainstOrder(t));
+    EXPECT_TRUE(PurchPoReceiveAllState(t)) << "6 of 10 with 4 received by the other bill";
+    EXPECT_EQ(PurchPoOrderToShow(t, 0), po);
+    EXPECT_EQ(PurchPoOrderToShow(t, -1), po) << "no row: the first tied line";
+
+    t.targs[1].quantity = qty(5);
+    t.targs[1].amount = Money(2500);
+    t.targs[0].amount = Money(-2500);
+    ASSERT_GT(RecordTrans(*edit, *opened, false), 0);
+    EXPECT_QSTR(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZLINKS WHERE ZTYPE = 15 AND ZMONE < ZMTWO;")),
+                QStringLiteral("2"));
+    EXPECT_QSTR(
+        sqlite(QStringLiteral("SELECT printf('%g', t.ZOPENQTY), t.ZRECEIVED FROM ZTARGS t JOIN ZMASTERS "
+                              "m ON m.Z_PK = t.ZMASTERMO WHERE m.ZRECNUM = %1 AND t.ZISSOURCE = 0;")
+                   .arg(po)),
+        QStringLiteral("1|0"));
+
+    // A line without a tie has no order to show.
+    auto plain = newBill(true);
+    alerts->shown.clear();
+    EXPECT_EQ(PurchPoOrderToShow(*plain->newT, 0), 0u);
+    ASSERT_FALSE(alerts->shown.isEmpty());
+}
+
 TEST_F(PurchPoReceiveTest, VoidingTheBillReopensTheOrderLines) {
     const uint32_t po = order({{10, 500}}, QStringLiteral("PO-1"));
     auto first = newBill();

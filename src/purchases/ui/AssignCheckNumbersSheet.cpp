@@ -1,6 +1,7 @@
 #include "purchases/ui/AssignCheckNumbersSheet.h"
 
-#include "purchases/ui/PayBillsWindow.h"
+#include "forms/FormWin.h"
+#include "purchases/PayBillForm.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -132,8 +133,8 @@ AssignCheckNumbersAnswer AssignCheckNumbersDialog::answer() const {
 
 void InstallAssignCheckNumbersSheet() {
     AssignCheckNumbersSheetHook() = [](PayBill& state) {
-        const PayBillsWindowController* open = PayBillsWindowController::openWindow();
-        QWidget* parent = open ? qobject_cast<QWidget*>(open->window()) : nullptr;
+        FormWinType* open = PayBillFindWindow();
+        QWidget* parent = open ? qobject_cast<QWidget*>(FormWinGetWindow(open)) : nullptr;
         if (!parent)
             parent = QApplication::activeWindow();
         AssignCheckNumbersDialog dialog(state, parent);

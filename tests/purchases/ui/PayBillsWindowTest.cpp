@@ -1,29 +1,39 @@
 // The pay-bills window on a company file, started as the program starts and opened by Vendors > Pay Bills:
 // bills ticked and an amount typed in the grid, paid from the checking account; a fresh connection reads
-// the payments, their links and what is left open. Under the virtual display a picture is written.
+// the payments, their links and what is left open. Bills recorded and paid elsewhere reach the open window.
+// Under the virtual display a picture is written.
 
 #include "../../support/ProgramCompany.h"
 #include "../../support/Screenshot.h"
 
 #include "app/MenuCommands.h"
+#include "app/MenuModel.h"
+#include "app/MenuValidation.h"
+#include "app/SavedDesktop.h"
 #include "app/TFCompanyFileDoc.h"
+#include "centers/ui/TransWindowController.h"
+#include "controls/FOTable.h"
 #include "core/RunLoop.h"
+#include "forms/FormWin.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListName.h"
 #include "lists/EdListStore.h"
 #include "lists/EdListWrite.h"
 #include "prefs/Prefs.h"
+#include "purchases/BillPmtGrid.h"
+#include "purchases/PayBill.h"
+#include "purchases/PayBillForm.h"
 #include "purchases/ui/AssignCheckNumbersSheet.h"
-#include "purchases/ui/PayBillsWindow.h"
 #include "records/SpecialAccounts.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransLists.h"
 #include "transactions/TransRecord.h"
+#include "transactions/TransType.h"
 
 #include <QButtonGroup>
 #include <QDir>
-#include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -33,8 +43,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
+using centers::TransKind;
+using centers::TransWindowController;
 using programtest::turn;
 
 BalType money(int64_t cents) {
@@ -59,6 +73,9 @@ protected:
         zenith = addVendor("Zenith Tools");
     }
     void TearDown() override {
+        if (FormWinType* form = PayBillFindWindow())
+            FormWinClose(form, kFormDontSave, kFormClose);
+        turn();
         ProgramCompanyBase::TearDown();
         SetTodayOverride(std::nullopt);
     }
@@ -93,41 +110,86 @@ protected:
         ASSERT_TRUE(TransEndStoreTransaction(*connection, true));
         turn();
     }
-    PayBillsWindowController* open() {
-        EXPECT_TRUE(DocCommandIsAvailable(137));
-        EXPECT_TRUE(DoMenuCommand(137, nullptr));
+    FormWinType* open(int32_t command = 137) {
+        EXPECT_TRUE(DocCommandIsAvailable(command));
+        EXPECT_TRUE(DoMenuCommand(command, nullptr));
         turn();
-        PayBillsWindowController* w = PayBillsWindowController::openWindow();
-        if (w) {
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(w->widget()));
+        FormWinType* form = PayBillFindWindow();
+        if (form) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(windowOf(form)));
         }
-        return w;
+        return form;
     }
-    int rowOf(PayBillsWindowController* w, const char* number) {
-        for (int r = 0; r < w->grid()->rowCount(); ++r) {
-            if (w->grid()->item(r, 3)->text() == QLatin1String(number))
-                return r;
+    static QWidget* windowOf(FormWinType* form) {
+        return form ? qobject_cast<QWidget*>(FormWinGetWindow(form)) : nullptr;
+    }
+    static QObject* viewOf(FormWinType* form, int16_t id) {
+        FormObj* object = form ? FormWinGetObj(form, id) : nullptr;
+        return object ? object->viewer() : nullptr;
+    }
+    static QAbstractButton* buttonOf(FormWinType* form, int16_t id) {
+        return qobject_cast<QAbstractButton*>(viewOf(form, id));
+    }
+    static PeloraTable* gridOf(FormWinType* form) {
+        auto* t = form ? dynamic_cast<FOTable*>(FormWinGetObj(form, kPayBillGridObj)) : nullptr;
+        return t ? t->peloraTable() : nullptr;
+    }
+    static int rowCount() {
+        const PayBill* state = PayBillCurrent();
+        return state ? int(state->rows.size()) : -1;
+    }
+    static int rowOf(const char* number) {
+        const PayBill* state = PayBillCurrent();
+        for (size_t r = 0; state && r < state->rows.size(); ++r) {
+            if (state->rows[r].billNo == QLatin1String(number))
+                return int(r);
         }
         ADD_FAILURE() << number;
         return 0;
     }
-    // A click on the row's check mark, as the grid takes it.
-    void tick(PayBillsWindowController* w, int row) {
-        QTableWidgetItem* item = w->grid()->item(row, 0);
-        w->grid()->setCurrentItem(item);
-        item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    // What a footer total shows (1 bills, 2 due, 3 paid); empty while it is not shown.
+    static QString footerText(FormWinType* form, int16_t id) {
+        PeloraTable* g = gridOf(form);
+        FormObj* field = g ? TableGetFtrFieldObj(g, id) : nullptr;
+        auto* view = field ? qobject_cast<QWidget*>(field->viewer()) : nullptr;
+        QLineEdit* edit = field ? testsupport::LineEditOf(field) : nullptr;
+        return edit && view && view->isVisible() ? edit->text() : QString();
+    }
+    // A click on the row's check mark, as the grid takes it from its view.
+    static void tick(PeloraTable* g, int32_t row) {
+        ASSERT_TRUE(g);
+        std::optional<QPointF> at;
+        for (double y = g->bodyRect.top() + 1; !at && y < g->bodyRect.bottom(); y += 2)
+            for (double x = g->bodyRect.left() + 1; !at && x < g->bodyRect.right(); x += 2)
+                if (TablePoint2Column(g, {x, y}) == kPayBillPaidCol && ListPointToItem(*g, {x, y}) == row)
+                    at = QPointF(x + 3, y + 3);
+        ASSERT_TRUE(at) << "row " << row;
+        FormEvent click;
+        click.location = *at;
+        ASSERT_TRUE(TableClick(g, &click));
         turn();
     }
+    static void tick(FormWinType* form, int32_t row) { tick(gridOf(form), row); }
     // Typing into the row's amount-to-pay cell.
-    void typeAmount(PayBillsWindowController* w, int row, const QString& text) {
-        QTableWidget* grid = w->grid();
-        grid->setCurrentCell(row, 7);
-        grid->editItem(grid->item(row, 7));
-        QWidget* editor = QApplication::focusWidget();
-        ASSERT_TRUE(editor);
-        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(editor, text);
-        QTest::keyClick(editor, Qt::Key_Return);
+    static void typeAmount(PeloraTable* g, int32_t row, const QString& text) {
+        ASSERT_TRUE(g && g->selectRow(row, true, kPayBillPayCol));
+        turn();
+        FormObj* editor = TableGetObj(g, kPayBillPayCol);
+        QLineEdit* field = editor ? testsupport::LineEditOf(editor) : nullptr;
+        ASSERT_TRUE(field);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Tab);
+        turn();
+    }
+    static void typeAmount(FormWinType* form, int32_t row, const QString& text) {
+        typeAmount(gridOf(form), row, text);
+    }
+    static void press(FormWinType* form, int16_t id) {
+        QAbstractButton* button = buttonOf(form, id);
+        ASSERT_TRUE(button) << id;
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
         turn();
     }
     QString sqlite(const QString& query) {
@@ -145,21 +207,24 @@ TEST_F(PayBillsWindowTest, TickTwoBillsTypeAPartialAmountAndPay) {
     bill(acme, 10000, "A-1");
     bill(zenith, 25000, "Z-1");
     bill(zenith, 4000, "Z-2");
-    PayBillsWindowController* w = open();
-    ASSERT_TRUE(w);
+    FormWinType* form = open();
+    ASSERT_TRUE(form);
     EXPECT_TRUE(DoMenuCommand(137, nullptr));
-    EXPECT_EQ(PayBillsWindowController::openWindow(), w) << "a second command brings the same window forward";
-    ASSERT_EQ(w->grid()->rowCount(), 3);
-    EXPECT_TRUE(w->toPrintButton()->isChecked());
-    tick(w, rowOf(w, "A-1"));
-    tick(w, rowOf(w, "Z-1"));
-    typeAmount(w, rowOf(w, "Z-1"), QStringLiteral("100.00"));
-    EXPECT_EQ(w->amountPaidField()->text(), QStringLiteral("200.00"));
-    EXPECT_EQ(w->grid()->item(rowOf(w, "Z-1"), 7)->text(), QStringLiteral("100.00"));
-    QTest::mouseClick(w->payButton(), Qt::LeftButton);
-    turn();
-    PayBillsWindowController* still = PayBillsWindowController::openWindow();
-    EXPECT_TRUE(!still || still->isClosed()) << "recorded and closed";
+    EXPECT_EQ(PayBillFindWindow(), form) << "a second command brings the same window forward";
+    ASSERT_EQ(rowCount(), 3);
+    EXPECT_TRUE(buttonOf(form, kPayBillToPrintObj)->isChecked());
+    EXPECT_EQ(footerText(form, 1), QStringLiteral("390.00"));
+    tick(form, rowOf("A-1"));
+    EXPECT_TRUE(PayBillCurrent()->rows[size_t(rowOf("A-1"))].paid);
+    tick(form, rowOf("Z-1"));
+    EXPECT_TRUE(PayBillCurrent()->rows[size_t(rowOf("Z-1"))].paid);
+    EXPECT_TRUE(PayBillCurrent()->rows[size_t(rowOf("A-1"))].paid);
+    EXPECT_EQ(FormWinGetObjTitle(form, kPayBillSelectAllObj), QStringLiteral("Clear Selections"));
+    typeAmount(form, rowOf("Z-1"), QStringLiteral("100.00"));
+    EXPECT_EQ(footerText(form, 3), QStringLiteral("200.00"));
+    EXPECT_EQ(PayBillCurrent()->rows[size_t(rowOf("Z-1"))].amtPaid, money(-10000));
+    press(form, kOKButtonID);
+    EXPECT_FALSE(PayBillFindWindow()) << "recorded and closed";
     EXPECT_EQ(
         sqlite(QStringLiteral("SELECT printf('%.2f', s.ZAMOUNT), n.ZNAME, s.ZTOPRINT FROM ZTARGS s "
                               "JOIN ZNAMES n ON n.Z_PK = s.ZNAMEMO WHERE s.ZISSOURCE = 1 AND s.ZVIEW = 14 "
@@ -173,27 +238,176 @@ TEST_F(PayBillsWindowTest, TickTwoBillsTypeAPartialAmountAndPay) {
     const Accnt* bank = TransAccnt(*fresh, checking);
     ASSERT_TRUE(bank && bank->endingBal);
     EXPECT_EQ(bank->endingBal->bal(), money(-20000));
-    // Opened again: the paid bill is gone, the partly paid one shows what is left.
-    w = open();
-    ASSERT_TRUE(w);
-    ASSERT_EQ(w->grid()->rowCount(), 2);
-    EXPECT_EQ(w->grid()->item(rowOf(w, "Z-1"), 5)->text(), QStringLiteral("150.00"));
-    w->close();
+    // Opened again with every bill: the paid bill is gone, the partly paid one shows what is left.
+    form = open(953);
+    ASSERT_TRUE(form);
+    ASSERT_EQ(rowCount(), 2);
+    EXPECT_EQ(PayBillCurrent()->rows[size_t(rowOf("Z-1"))].amtDue, money(-15000));
+    EXPECT_TRUE(buttonOf(form, kPayBillShowAllObj)->isChecked());
+}
+
+// The window's rows follow the store while it is open: a bill entered elsewhere joins, a bill paid
+// elsewhere leaves; pay-and-stay records and lists again without the paid bill.
+TEST_F(PayBillsWindowTest, TheListFollowsBillsEnteredAndPaidElsewhere) {
+    bill(acme, 10000, "A-1");
+    FormWinType* form = open();
+    ASSERT_TRUE(form);
+    ASSERT_EQ(rowCount(), 1);
+    bill(zenith, 25000, "Z-1");
+    ASSERT_EQ(rowCount(), 2) << "a new bill joins the open window";
+    EXPECT_EQ(footerText(form, 1), QStringLiteral("350.00"));
+    tick(form, rowOf("Z-1"));
+    EXPECT_EQ(footerText(form, 3), QStringLiteral("250.00"));
+    press(form, kPayBillPayAndStayObj);
+    ASSERT_EQ(PayBillFindWindow(), form) << "pay and stay keeps the window";
+    ASSERT_EQ(rowCount(), 1) << "the paid bill left the list";
+    EXPECT_EQ(PayBillCurrent()->rows[0].billNo, QStringLiteral("A-1"));
+    EXPECT_EQ(footerText(form, 3), QStringLiteral("0.00"));
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZTARGS WHERE ZISSOURCE = 1 AND ZVIEW = 14;")),
+              QStringLiteral("1"));
+    // Paid in another window: it leaves this one.
+    auto other = store::TFCoreDataAccessHelper::newEditConnection();
+    PayBill elsewhere;
+    elsewhere.connection = other;
+    elsewhere.apAccnt = PayBillCurrent()->apAccnt;
+    elsewhere.accnt = checking;
+    elsewhere.checkDate = DateType(15, 3, 111);
+    elsewhere.showAllBills = true;
+    elsewhere.printChecks = true;
+    PayBillInitList(elsewhere);
+    ASSERT_EQ(elsewhere.rows.size(), 1u);
+    PayBillToggleRow(elsewhere, 0);
+    ASSERT_EQ(PayBillSave(elsewhere), 0);
     turn();
+    EXPECT_EQ(rowCount(), 0) << "a bill paid elsewhere leaves the open window";
+    // A double click on a bill opens it.
+    bill(zenith, 7000, "Z-9");
+    ASSERT_EQ(rowCount(), 1);
+    PeloraTable* g = gridOf(form);
+    std::optional<QPointF> at;
+    for (double y = g->bodyRect.top() + 1; !at && y < g->bodyRect.bottom(); y += 2)
+        for (double x = g->bodyRect.left() + 1; !at && x < g->bodyRect.right(); x += 2)
+            if (TablePoint2Column(g, {x, y}) == kPayBillVendorCol && ListPointToItem(*g, {x, y}) == 0)
+                at = QPointF(x + 3, y + 3);
+    ASSERT_TRUE(at);
+    FormEvent twice;
+    twice.location = *at;
+    twice.clickCount = 2;
+    TableClick(g, &twice);
+    turn();
+    TransWindowController* opened = TransWindowController::windowOfKind(doc, TransKind::Bill);
+    ASSERT_TRUE(opened && opened->formWin());
+    const TransType* shown = FormWinGetData(opened->formWin()).as<TransType>();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->targs[0].document, QStringLiteral("Z-9"));
+    // With nothing chosen, pay and stay only sounds.
+    press(form, kPayBillPayAndStayObj);
+    EXPECT_EQ(PayBillFindWindow(), form);
+}
+
+// A bill-payment check opened as the register opens it lists the vendor's open bills with what it pays;
+// a new amount on one bill and a tick on another are what recording it links, and a fresh connection
+// reads the check's amount, its links and what is left open.
+TEST_F(PayBillsWindowTest, ABillPaymentCheckPaysWhatItsTableSays) {
+    bill(acme, 10000, "A-1");
+    bill(acme, 4000, "A-2");
+    bill(zenith, 25000, "Z-1");
+    FormWinType* form = open();
+    ASSERT_TRUE(form);
+    tick(form, rowOf("A-1"));
+    press(form, kOKButtonID);
+    ASSERT_FALSE(PayBillFindWindow());
+    const uint32_t check =
+        sqlite(QStringLiteral("SELECT m.ZRECNUM FROM ZMASTERS m JOIN ZTARGS t ON "
+                              "t.ZMASTERMO = m.Z_PK WHERE t.ZISSOURCE = 1 AND t.ZVIEW = 14;"))
+            .toUInt();
+    ASSERT_GT(check, 0u);
+    EditTrans(check, 0, 14, nullptr, 0, 0, nullptr);
+    turn();
+    TransWindowController* w = TransWindowController::windowOfKind(doc, TransKind::Check);
+    ASSERT_TRUE(w && w->formWin());
+    auto* object = dynamic_cast<FOTable*>(FormWinGetObj(w->formWin(), kBillPmtTableObj));
+    PeloraTable* bills = object ? object->peloraTable() : nullptr;
+    ASSERT_TRUE(bills);
+    EXPECT_TRUE(qobject_cast<QWidget*>(object->viewer()) &&
+                qobject_cast<QWidget*>(object->viewer())->isVisible());
+    ASSERT_EQ(TableGetTotRows(bills), 2) << "the vendor's two bills, the one paid included";
+    const auto cell = [&](int32_t row, size_t column) {
+        TableRowBuffer* buffer = bills->hTempData.get();
+        if (!buffer)
+            return QString();
+        buffer->clear();
+        bills->tell(TableMsg::kReadRow, TablePart::kBody, row, bills->bufferWord(buffer));
+        return TableCellShownText(bills, row, column, buffer).value_or(QString());
+    };
+    const int32_t a1 = cell(0, kPayBillRefCol) == QLatin1String("A-1") ? 0 : 1;
+    EXPECT_EQ(cell(a1, kPayBillAmtDueCol), QStringLiteral("100.00")) << "due before this check's payment";
+    EXPECT_EQ(cell(a1, kPayBillPayCol), QStringLiteral("100.00"));
+    typeAmount(bills, a1, QStringLiteral("60.00"));
+    tick(bills, 1 - a1);
+    const TransType* t = FormWinGetData(w->formWin()).as<TransType>();
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->targs[0].amount, money(-10000)) << "60 and 40";
+    auto* save = qobject_cast<QAbstractButton*>(FormWinGetObj(w->formWin(), 54)->viewer());
+    ASSERT_TRUE(save);
+    QTest::mouseClick(save, Qt::LeftButton);
+    turn();
+    // A stored transaction changed is saved through the save question (answered Save).
+    for (const AlertRequest& shown : alerts.shown)
+        EXPECT_EQ(shown.message, QStringLiteral("Save changes"));
+    alerts.shown.clear();
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT printf('%.2f', ABS(ZAMOUNT)) FROM ZLINKS WHERE ZTYPE = 6 AND "
+                                    "ZMONE < ZMTWO ORDER BY ABS(ZAMOUNT);"))
+                  .toStdString(),
+              "40.00\n60.00");
+    EXPECT_EQ(
+        sqlite(QStringLiteral("SELECT t.ZDOCUMENT, printf('%.2f', CASE WHEN t.ZPAID = 1 THEN 0 WHEN "
+                              "t.ZOPENBALANCE = 0 THEN t.ZAMOUNT ELSE t.ZOPENBALANCE END) FROM ZTARGS t "
+                              "WHERE t.ZISSOURCE = 1 AND t.ZVIEW = 9 ORDER BY t.ZDOCUMENT;"))
+            .toStdString(),
+        "A-1|-40.00\nA-2|0.00\nZ-1|-250.00");
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT printf('%.2f', ZAMOUNT) FROM ZTARGS WHERE ZISSOURCE = 1 AND "
+                                    "ZVIEW = 14;")),
+              QStringLiteral("-100.00"));
+}
+
+// Paid by card, the payment is a card charge whose form lists the bill it pays in the same table.
+TEST_F(PayBillsWindowTest, ABillPaymentCardChargeListsTheBillItPays) {
+    ASSERT_GT(addAccount("Visa", 6), 0);
+    bill(acme, 10000, "A-1");
+    FormWinType* form = open();
+    ASSERT_TRUE(form);
+    press(form, kPayBillByCardObj);
+    ASSERT_NE(PayBillCurrent()->accnt, 0);
+    tick(form, 0);
+    press(form, kOKButtonID);
+    ASSERT_FALSE(PayBillFindWindow());
+    const uint32_t charge =
+        sqlite(QStringLiteral("SELECT m.ZRECNUM FROM ZMASTERS m JOIN ZTARGS t ON "
+                              "t.ZMASTERMO = m.Z_PK WHERE t.ZISSOURCE = 1 AND t.ZVIEW = 15;"))
+            .toUInt();
+    ASSERT_GT(charge, 0u);
+    EditTrans(charge, 0, 15, nullptr, 0, 0, nullptr);
+    turn();
+    TransWindowController* w = TransWindowController::windowOfKind(doc, TransKind::CreditCard);
+    ASSERT_TRUE(w && w->formWin());
+    auto* object = dynamic_cast<FOTable*>(FormWinGetObj(w->formWin(), kBillPmtTableObj));
+    ASSERT_TRUE(object && object->peloraTable());
+    EXPECT_EQ(TableGetTotRows(object->peloraTable()), 1);
+    EXPECT_TRUE(qobject_cast<QWidget*>(object->viewer()) &&
+                qobject_cast<QWidget*>(object->viewer())->isVisible());
 }
 
 // Paying with "Assign check no." opens the sheet: the program's numbers, then typed ones with a date.
 TEST_F(PayBillsWindowTest, AssignedCheckNumbersGoOnThePayments) {
     bill(acme, 10000, "A-1");
     bill(zenith, 25000, "Z-1");
-    PayBillsWindowController* w = open();
-    ASSERT_TRUE(w);
-    tick(w, rowOf(w, "A-1"));
-    tick(w, rowOf(w, "Z-1"));
-    auto* assign = w->widget()->findChild<QRadioButton*>(QStringLiteral("assignNumbers"));
-    ASSERT_TRUE(assign);
-    QTest::mouseClick(assign, Qt::LeftButton);
-    turn();
+    FormWinType* form = open();
+    ASSERT_TRUE(form);
+    tick(form, rowOf("A-1"));
+    tick(form, rowOf("Z-1"));
+    press(form, kPayBillAssignObj);
+    EXPECT_FALSE(PayBillCurrent()->printChecks);
     bool answered = false;
     QTimer poll;
     poll.setInterval(20);
@@ -231,11 +445,12 @@ TEST_F(PayBillsWindowTest, AssignedCheckNumbersGoOnThePayments) {
             sheet->reject();
     });
     poll.start();
-    QTest::mouseClick(w->payButton(), Qt::LeftButton);
+    press(form, kOKButtonID);
     poll.stop();
     turn();
     EXPECT_TRUE(answered);
     failShown();
+    EXPECT_FALSE(PayBillFindWindow());
     EXPECT_EQ(sqlite(QStringLiteral(
                          "SELECT s.ZDOCUMENT, n.ZNAME, s.ZTOPRINT, date(m.ZDATE + 978307200, "
                          "'unixepoch') FROM ZTARGS s JOIN ZNAMES n ON n.Z_PK = s.ZNAMEMO JOIN ZMASTERS m "
@@ -244,26 +459,58 @@ TEST_F(PayBillsWindowTest, AssignedCheckNumbersGoOnThePayments) {
               "501|Acme Paper|0|2011-03-15\n502|Zenith Tools|0|2011-03-05");
 }
 
+// Paying by card: numbering is not offered; no pay-from account refuses the save (2000/168).
+TEST_F(PayBillsWindowTest, PayingByCardAndWithoutAnAccount) {
+    bill(acme, 10000, "A-1");
+    FormWinType* form = open();
+    ASSERT_TRUE(form);
+    press(form, kPayBillByCardObj);
+    EXPECT_EQ(PayBillCurrent()->accntType, 1);
+    EXPECT_FALSE(buttonOf(form, kPayBillToPrintObj)->isEnabled());
+    EXPECT_FALSE(buttonOf(form, kPayBillAssignObj)->isEnabled());
+    EXPECT_EQ(PayBillCurrent()->accnt, 0) << "no card account in this company";
+    tick(form, 0);
+    alerts.shown.clear();
+    press(form, kOKButtonID);
+    ASSERT_EQ(PayBillFindWindow(), form) << "nothing recorded without a pay-from account";
+    ASSERT_FALSE(alerts.shown.isEmpty());
+    EXPECT_EQ(alerts.shown.front().informativeText, GetIndNSString(2000, 168));
+    alerts.shown.clear();
+    press(form, kPayBillByCheckObj);
+    EXPECT_TRUE(buttonOf(form, kPayBillToPrintObj)->isEnabled());
+    EXPECT_EQ(PayBillCurrent()->accnt, checking);
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZTARGS WHERE ZVIEW IN (14, 15);")),
+              QStringLiteral("0"));
+    // Undoing the changes brings the choices of the opening back and lists the bills again.
+    press(form, kPayBillByCardObj);
+    FormWinUndoChanges(form);
+    turn();
+    EXPECT_EQ(PayBillCurrent()->accntType, 0);
+    EXPECT_EQ(PayBillCurrent()->accnt, checking);
+    EXPECT_TRUE(buttonOf(form, kPayBillByCheckObj)->isChecked());
+    EXPECT_TRUE(buttonOf(form, kPayBillToPrintObj)->isEnabled());
+    EXPECT_FALSE(PayBillCurrent()->rows[0].paid);
+}
+
 // Set Discount/Credits opens the discount dialog on the selected bill: the discount typed lowers what is
 // paid, and the payment records the discount against its account.
 TEST_F(PayBillsWindowTest, SetDiscountOpensTheDiscountDialogOnTheSelectedBill) {
     const int16_t discounts = addAccount("Discounts Taken", 10);
     ASSERT_GT(discounts, 0);
     bill(acme, 10000, "A-1");
-    PayBillsWindowController* w = open();
-    ASSERT_TRUE(w);
-    tick(w, rowOf(w, "A-1"));
-    auto* discount = w->widget()->findChild<QPushButton*>(QStringLiteral("discountButton"));
-    ASSERT_TRUE(discount);
-    ASSERT_TRUE(withModalForm([&] { QTest::mouseClick(discount, Qt::LeftButton); },
-                              [&](FormWinType* form) {
-                                  type(form, 6101, QStringLiteral("5.00"));
-                                  type(form, 6102, QStringLiteral("Discounts Taken"));
-                                  click(form, 51);
+    FormWinType* form = open();
+    ASSERT_TRUE(form);
+    tick(form, rowOf("A-1"));
+    ASSERT_TRUE(withModalForm([&] { press(form, kPayBillDiscountObj); },
+                              [&](FormWinType* dialog) {
+                                  type(dialog, 6101, QStringLiteral("5.00"));
+                                  type(dialog, 6102, QStringLiteral("Discounts Taken"));
+                                  click(dialog, 51);
                               }));
-    EXPECT_EQ(w->grid()->item(rowOf(w, "A-1"), 7)->text(), QStringLiteral("95.00"));
-    QTest::mouseClick(w->payButton(), Qt::LeftButton);
-    turn();
+    EXPECT_EQ(PayBillCurrent()->rows[0].amtPaid, money(-9500));
+    EXPECT_EQ(footerText(form, 3), QStringLiteral("95.00"));
+    press(form, kOKButtonID);
+    EXPECT_FALSE(PayBillFindWindow());
     EXPECT_EQ(sqlite(QStringLiteral("SELECT printf('%.2f', ZAMOUNT) FROM ZTARGS WHERE ZISSOURCE = 1 AND "
                                     "ZVIEW = 14;"))
                   .toStdString(),
@@ -275,20 +522,57 @@ TEST_F(PayBillsWindowTest, SetDiscountOpensTheDiscountDialogOnTheSelectedBill) {
               "-5.00");
 }
 
+// Cancel closes the window and records nothing; the saved desktop keeps the window as its own kind, whose
+// replay reopens it through the command.
+TEST_F(PayBillsWindowTest, CancelsAndComesBackFromTheDesktop) {
+    bill(acme, 10000, "A-1");
+    FormWinType* form = open();
+    ASSERT_TRUE(form);
+    std::unique_ptr<BatchCommand> command = BatchNewCommand(kPayBillBatchKind);
+    auto* replay = dynamic_cast<MenuItemBatchCommand*>(command.get());
+    ASSERT_TRUE(replay);
+    EXPECT_EQ(replay->command(), 137);
+    EXPECT_EQ(form->send(kFWJoinsDesktop), 1);
+    tick(form, 0);
+    press(form, kCancelButtonID);
+    EXPECT_FALSE(PayBillFindWindow());
+    ASSERT_TRUE(replay->CanExecute());
+    replay->Execute();
+    turn();
+    EXPECT_TRUE(PayBillFindWindow());
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZTARGS WHERE ZVIEW = 14;")), QStringLiteral("0"));
+}
+
 TEST_F(PayBillsWindowTest, Screenshot) {
     bill(acme, 10000, "A-1");
     bill(zenith, 25000, "Z-1");
     bill(zenith, 4000, "Z-2");
-    PayBillsWindowController* w = open();
-    ASSERT_TRUE(w);
-    tick(w, rowOf(w, "A-1"));
-    tick(w, rowOf(w, "Z-1"));
-    typeAmount(w, rowOf(w, "Z-1"), QStringLiteral("100.00"));
+    FormWinType* form = open();
+    ASSERT_TRUE(form);
+    tick(form, rowOf("A-1"));
+    tick(form, rowOf("Z-1"));
+    typeAmount(form, rowOf("Z-1"), QStringLiteral("100.00"));
     const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
     if (dir.isEmpty())
         GTEST_SKIP() << "pictures are taken under the virtual display";
     QDir().mkpath(dir);
-    EXPECT_TRUE(testsupport::SaveScreenshot(w->widget(), {}, dir + QStringLiteral("/pay-bills.png"), true));
+    EXPECT_TRUE(
+        testsupport::SaveScreenshot(windowOf(form), {}, dir + QStringLiteral("/pay-bills.png"), true));
+    // The check it records, opened as the register opens it, with the bills it pays.
+    press(form, kOKButtonID);
+    const uint32_t check =
+        sqlite(QStringLiteral(
+                   "SELECT m.ZRECNUM FROM ZMASTERS m JOIN ZTARGS t ON t.ZMASTERMO = m.Z_PK JOIN ZNAMES "
+                   "n ON n.Z_PK = t.ZNAMEMO WHERE t.ZISSOURCE = 1 AND t.ZVIEW = 14 AND n.ZNAME = "
+                   "'Zenith Tools';"))
+            .toUInt();
+    ASSERT_GT(check, 0u);
+    EditTrans(check, 0, 14, nullptr, 0, 0, nullptr);
+    turn();
+    TransWindowController* w = TransWindowController::windowOfKind(doc, TransKind::Check);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(
+        testsupport::SaveScreenshot(w->widget(), {}, dir + QStringLiteral("/bill-payment-check.png"), true));
 }
 
 } // namespace

@@ -31,6 +31,7 @@
 #include "prefs/Prefs.h"
 #include "program/ui/ProgramStartUp.h"
 #include "purchases/CheckSpelled.h"
+#include "purchases/PurchItemTable.h"
 #include "purchases/PurchPoReceive.h"
 #include "purchases/PurchaseForm.h"
 #include "records/AccountRecords.h"
@@ -392,6 +393,23 @@ TEST_F(PurchaseWindowTest, ABillFromEnterBillsReceivesAPurchaseOrderThroughSelec
     ASSERT_TRUE(items);
     EXPECT_EQ(line(w, PurchObj::kAmount)->text(), QStringLiteral("45.00"));
     shoot(w, QStringLiteral("purchase-bill-po.png"));
+    // Show PO opens the order the tied line receives.
+    auto* showPO = widget<QAbstractButton>(w, 343);
+    ASSERT_TRUE(showPO);
+    ASSERT_TRUE(showPO->isEnabled()) << "a line is tied to an order";
+    auto* credit = widget<QAbstractButton>(w, 320);
+    ASSERT_TRUE(credit);
+    EXPECT_FALSE(credit->isEnabled()) << "a bill received against an order cannot become a credit";
+    EXPECT_TRUE(TableColumnIsVisible(items, ItemColumn::kDocument)) << "the purchase-order column";
+    QTest::mouseClick(showPO, Qt::LeftButton);
+    turn();
+    TransWindowController* shown = TransWindowController::windowOfKind(doc, TransKind::PurchaseOrder);
+    ASSERT_TRUE(shown) << "the order's window opened";
+    const TransType* po = shown->formWin() ? FormWinGetData(shown->formWin()).as<TransType>() : nullptr;
+    ASSERT_TRUE(po);
+    EXPECT_EQ(po->sourceDoc, QStringLiteral("PO-7")) << "the order received";
+    w->showWindow();
+    turn();
     clickSave(w);
     PurchPoSelectHook() = nullptr;
     EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZLINKS WHERE ZTYPE = 15 AND ZMONE < ZMTWO;"))
