@@ -18,7 +18,6 @@
 #include "records/SpecialAccounts.h"
 #include "sales/Deposit.h"
 #include "sales/ui/ListChoices.h"
-#include "sales/ui/ReceivePaymentsWindow.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/SalesHooks.h"
 #include "transactions/TransLists.h"
@@ -599,10 +598,6 @@ bool MakeDepositsWindow::saveNow() {
 
 void InstallPaymentWindows() {
     SalesHookTable& hooks = SalesHooks();
-    hooks.editPayment = [](std::shared_ptr<TEditType> edit, uint32_t masterRecNum) -> TFWindowRef {
-        ReceivePaymentsWindow* w = ReceivePaymentsWindow::open(std::move(edit), masterRecNum);
-        return w ? w->window() : nullptr;
-    };
     hooks.editDeposit = [](std::shared_ptr<TEditType> edit, uint32_t masterRecNum) -> TFWindowRef {
         MakeDepositsWindow* w = MakeDepositsWindow::editDeposit(std::move(edit), masterRecNum);
         return w ? w->window() : nullptr;
