@@ -24,6 +24,7 @@
 #include "transactions/TransServices.h"
 #include "transactions/TransType.h"
 
+#include <QSizeF>
 #include <QTimer>
 
 #include <memory>
@@ -429,6 +430,18 @@ FormWord open(FormWinType* win, AppPayFormCtx& c) {
     return 0;
 }
 
+// The form never shrinks below the size it was laid out for: the objects below the grid would pass it.
+FormWord willResize(FormWinType* win, AppPayFormCtx& c, FormWord d1) {
+    auto* size = reinterpret_cast<QSizeF*>(d1);
+    FormMgr* fm = FormWinGetMgr(win);
+    if (!size || !fm)
+        return 0;
+    if (c.laidOut.isEmpty())
+        c.laidOut = CalcCurFormSize(fm);
+    *size = size->expandedTo(c.laidOut);
+    return 0;
+}
+
 FormWord dispatch(FormWinType* win, AppPayFormCtx& c, int16_t message, int16_t id, FormWord d1, FormWord d2) {
     AppPay& pay = c.pay;
     switch (message) {
@@ -472,6 +485,8 @@ FormWord dispatch(FormWinType* win, AppPayFormCtx& c, int16_t message, int16_t i
         return askSave(c, d2);
     case kFMMenuCommand:
         return TEditDoMenuCommand(int32_t(d1), FormWinGetWindow(win), *c.edit) ? 1 : 0;
+    case kFMWillResize:
+        return willResize(win, c, d1);
     case kFWNotice:
         return notice(win, c, d1, reinterpret_cast<const FormNotify*>(d2));
     case kFMDefaultAction:

@@ -8,6 +8,8 @@
 #include "forms/FormTypes.h"
 #include "sales/AppPayModel.h"
 
+#include <QSizeF>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -55,6 +57,7 @@ struct AppPayForm : std::enable_shared_from_this<AppPayForm> {
     FormWinType* win = nullptr;
     // Deferred rebuilds: a newer request drops the pending one.
     uint64_t generation = 0;
+    QSizeF laidOut;
 };
 
 // The model and the edit buffer of a payment form; nullptr for another form.
