@@ -1,7 +1,9 @@
 #include "sales/ui/MakeDepositsWindow.h"
 
 #include "app/MenuCommands.h"
+#include "app/MenuModel.h"
 #include "app/TFCompanyFileDoc.h"
+#include "app/WinGlue.h"
 #include "core/AmountText.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/DateExt.h"
@@ -22,6 +24,7 @@
 #include "transactions/SalesHooks.h"
 #include "transactions/TransLists.h"
 #include "transactions/TransType.h"
+#include "transactions/TransVoid.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -44,6 +47,23 @@ constexpr int16_t kCountFormat = 25;
 
 enum Column { kName, kAccnt, kMemo, kNumber, kMethod, kAmount, kColumns };
 enum PayColumn { kTick, kPayDate, kPayType, kPayNumber, kPayMethod, kPayName, kPayAmount, kPayColumns };
+
+constexpr int32_t kMemorizeCommand = 118;
+// Printing the deposit slip and the summary: there is no printer for them, so the commands stay disabled.
+constexpr int32_t kPrintCommands[] = {9, 852, 853};
+
+WinWord depositWindowProc(TFWindowRef window, int16_t message, WinWord wParam, WinWord lParam,
+                          TFDefWindowProc def) {
+    auto* self = dynamic_cast<MakeDepositsWindow*>(TFWindowController::controllerOf(window));
+    if (self && message == kWMCommand && self->handleMenuCommand(int32_t(lParam)))
+        return 1;
+    if (self && message == kWMValidateMenu && lParam) {
+        if (const int8_t answer =
+                self->validateMenuCommand(reinterpret_cast<TFValidatedItem*>(lParam)->tag()))
+            return answer;
+    }
+    return def ? def(window, message, wParam, lParam) : 0;
+}
 
 QPointer<MakeDepositsWindow>& current() {
     static QPointer<MakeDepositsWindow> window;
@@ -224,6 +244,13 @@ MakeDepositsWindow::MakeDepositsWindow(std::shared_ptr<store::TFCoreDataAccessHe
     : TFRegisteredWindowController(std::make_unique<QWidget>(), kNibName),
       connection_(std::move(connection)) {
     current() = this;
+    if (WinExtra* extra = GetWinExtra(widget())) {
+        extra->proc = depositWindowProc;
+    } else {
+        auto made = std::make_unique<WinExtra>();
+        made->proc = depositWindowProc;
+        AttachWinExtra(widget(), std::move(made));
+    }
     build();
     observeChanges();
 }
@@ -594,6 +621,34 @@ bool MakeDepositsWindow::saveNow() {
         return false;
     }
     return true;
+}
+
+int8_t MakeDepositsWindow::validateMenuCommand(int32_t tag) const {
+    if (tag == kMemorizeCommand)
+        return 1;
+    for (int32_t print : kPrintCommands)
+        if (tag == print)
+            return -1;
+    return 0;
+}
+
+bool MakeDepositsWindow::handleMenuCommand(int32_t tag) {
+    if (validateMenuCommand(tag) < 0)
+        return true;
+    if (tag != kMemorizeCommand)
+        return false;
+    memorize();
+    return true;
+}
+
+// A deposit of waiting payments is not memorized: the payments can be deposited only once.
+void MakeDepositsWindow::memorize() {
+    DepositDropVanishedPayments(*connection_, *edit_->newT);
+    if (DepositHasPayments(*connection_, *edit_->newT)) {
+        WarnMsg(2000, kWarnDepMemorize);
+        return;
+    }
+    TEditMemorizeTrans(*edit_);
 }
 
 void InstallPaymentWindows() {

@@ -72,6 +72,10 @@ public:
     QLineEdit* cashBackField() const { return cashBack_; }
 
     bool load(uint32_t masterRecNum);
+    // The menu commands the window answers itself: memorize, and the deposit's print commands.
+    // Validation: 1 enabled, -1 disabled, 0 not the window's.
+    int8_t validateMenuCommand(int32_t tag) const;
+    bool handleMenuCommand(int32_t tag);
     // Payments to Deposit; warnWhenEmpty: the user asked for it.
     void choosePayments(bool warnWhenEmpty);
     bool save();
@@ -86,6 +90,7 @@ private:
     void depositToChosen();
     // Transaction notices: the lines of payments deleted elsewhere leave the deposit, once per burst.
     void observeChanges();
+    void memorize();
     bool saveNow();
 
     std::shared_ptr<store::TFCoreDataAccessHelper> connection_;

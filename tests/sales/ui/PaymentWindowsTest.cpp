@@ -7,6 +7,9 @@
 #include "../../support/ProgramCompany.h"
 #include "../../support/Screenshot.h"
 
+#include "app/FeatureLocks.h"
+#include "app/MenuModel.h"
+#include "app/WinGlue.h"
 #include "centers/TransWindowKinds.h"
 #include "centers/ui/TransWindowController.h"
 #include "controls/FOTable.h"
@@ -19,12 +22,14 @@
 #include "records/ListRecords.h"
 #include "records/SpecialAccounts.h"
 #include "sales/AppPayForm.h"
+#include "sales/Deposit.h"
 #include "sales/PaymentRecord.h"
 #include "sales/ui/MakeDepositsWindow.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransLists.h"
 #include "transactions/TransRead.h"
 #include "transactions/TransRecord.h"
+#include "users/TFSharedFileClient.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -47,6 +52,17 @@ BalType money(int64_t cents) {
     const uint64_t m = uint64_t(cents < 0 ? -cents : cents);
     return BalCreate(cents < 0 ? kBalNegative : kBalPositive, uint32_t(m / 100), unsigned(m % 100));
 }
+
+// A shared file's lock server that refuses the locks named.
+class LockServer : public TFSharedFileClient, public FeatureLockClient {
+public:
+    bool clientRequestLockWithName(const QString& lock, const QString&) override {
+        requests << lock;
+        return !refuse.contains(lock);
+    }
+    void clientReturnLockWithName(const QString& lock) override { returns << lock; }
+    QStringList requests, returns, refuse;
+};
 
 class PaymentWindowsTest : public programtest::ProgramCompany {
 protected:
@@ -548,6 +564,64 @@ TEST_F(PaymentWindowsTest, WithNothingWaitingOnlyThePaymentsButtonWarns) {
     EXPECT_TRUE(DoMenuCommand(134, nullptr));
     turn();
     EXPECT_EQ(MakeDepositsWindow::openWindow(), d);
+}
+
+TEST_F(PaymentWindowsTest, MakeDepositsHoldsItsFeatureLockAndARefusedLockOpensNothing) {
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    LockServer server;
+    server.refuse << QStringLiteral("Make Deposits");
+    doc->setSharedFileClient(&server);
+    EXPECT_TRUE(DoMenuCommand(134, nullptr));
+    turn();
+    EXPECT_FALSE(MakeDepositsWindow::openWindow());
+    EXPECT_EQ(server.requests, QStringList{"Make Deposits"});
+    EXPECT_TRUE(server.returns.isEmpty()) << "a refused lock is not returned";
+    server.refuse.clear();
+    EXPECT_TRUE(DoMenuCommand(134, nullptr));
+    turn();
+    alerts.shown.clear(); // nothing waits to be deposited
+    MakeDepositsWindow* d = MakeDepositsWindow::openWindow();
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(server.returns.isEmpty()) << "held while the window is open";
+    d->close();
+    turn();
+    EXPECT_EQ(server.returns, QStringList{"Make Deposits"});
+    doc->setSharedFileClient(nullptr);
+}
+
+TEST_F(PaymentWindowsTest, ADepositOfPaymentsIsNotMemorizedAndCannotBePrinted) {
+    record(7, cole, undeposited, receivables, 3000, 10);
+    ASSERT_TRUE(withPaymentsDialog(
+        [&] {
+            EXPECT_TRUE(DoMenuCommand(134, nullptr));
+            turn();
+        },
+        [&](PaymentsToDepositDialog& dialog) {
+            tick(dialog.list(), 0);
+            QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+        }));
+    MakeDepositsWindow* d = MakeDepositsWindow::openWindow();
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(DoMenuCommand(118, d->window()));
+    turn();
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_TRUE((alerts.shown[0].message + alerts.shown[0].informativeText)
+                    .contains(GetIndNSString(2000, kWarnDepMemorize)));
+    alerts.shown.clear();
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZMEMTRANS;")).toStdString(), "0");
+    // No printer serves the deposit slip or the summary: the print commands are off.
+    const TFWindowProc proc = GetWindowProc(d->window());
+    ASSERT_TRUE(proc);
+    for (int32_t tag : {9, 852, 853}) {
+        PlainMenuItem item(tag, QString());
+        EXPECT_EQ(proc(d->window(), kWMValidateMenu, 0,
+                       reinterpret_cast<WinWord>(static_cast<TFValidatedItem*>(&item)), DefWindowProc),
+                  -1)
+            << tag;
+    }
+    EXPECT_FALSE(d->widget()->findChild<QPushButton*>(QStringLiteral("print"))->isEnabled());
+    d->close();
+    turn();
 }
 
 TEST_F(PaymentWindowsTest, Screenshot) {
