@@ -19,6 +19,7 @@
 #include "records/AccountRecords.h"
 #include "records/SpecialAccounts.h"
 #include "sales/Deposit.h"
+#include "sales/PayToDepForm.h"
 #include "sales/ui/ListChoices.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/SalesHooks.h"
@@ -46,7 +47,6 @@ constexpr uint8_t kUndepositedKind = 5;
 constexpr int16_t kCountFormat = 25;
 
 enum Column { kName, kAccnt, kMemo, kNumber, kMethod, kAmount, kColumns };
-enum PayColumn { kTick, kPayDate, kPayType, kPayNumber, kPayMethod, kPayName, kPayAmount, kPayColumns };
 
 constexpr int32_t kMemorizeCommand = 118;
 // Printing the deposit slip and the summary: there is no printer for them, so the commands stay disabled.
@@ -109,100 +109,6 @@ using salesui::EntryName;
 using salesui::ShowChoice;
 
 } // namespace
-
-// ---- Payments to Deposit ---------------------------------------------------------------------------------
-
-PaymentsToDepositDialog::PaymentsToDepositDialog(SelPayToDep& sel, QWidget* parent)
-    : QDialog(parent), sel_(sel) {
-    setObjectName(QStringLiteral("paymentsToDeposit"));
-    setWindowTitle(QStringLiteral("Payments to Deposit"));
-    resize(720, 420);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Select the payments to deposit"), this));
-    list_ = new QTableWidget(0, kPayColumns, this);
-    list_->setObjectName(QStringLiteral("listSelection"));
-    list_->setHorizontalHeaderLabels(
-        {QString::fromUtf8("\u2713"), QStringLiteral("Date"), QStringLiteral("Type"), GetIndNSString(3150, 1),
-         GetIndNSString(3150, 6), GetIndNSString(3150, 3), QStringLiteral("Amount")});
-    list_->verticalHeader()->hide();
-    list_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    list_->horizontalHeader()->setSectionResizeMode(kPayName, QHeaderView::Stretch);
-    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    layout->addWidget(list_, 1);
-    auto* footer = new QHBoxLayout();
-    layout->addLayout(footer);
-    auto* all = new QPushButton(QStringLiteral("Select All"), this);
-    all->setObjectName(QStringLiteral("selectAll"));
-    auto* none = new QPushButton(QStringLiteral("Clear All"), this);
-    none->setObjectName(QStringLiteral("clearAll"));
-    count_ = new QLabel(this);
-    count_->setObjectName(QStringLiteral("count"));
-    total_ = new QLabel(this);
-    total_->setObjectName(QStringLiteral("total"));
-    ok_ = new QPushButton(QStringLiteral("OK"), this);
-    ok_->setObjectName(QStringLiteral("ok"));
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("cancel"));
-    for (QPushButton* b : {all, none, ok_, cancel})
-        b->setAutoDefault(false);
-    footer->addWidget(all);
-    footer->addWidget(none);
-    footer->addWidget(count_);
-    footer->addStretch(1);
-    footer->addWidget(new QLabel(QStringLiteral("Payments Subtotal"), this));
-    footer->addWidget(total_);
-    footer->addWidget(ok_);
-    footer->addWidget(cancel);
-
-    filling_ = true;
-    list_->setRowCount(int(sel_.rows.size()));
-    for (int r = 0; r < int(sel_.rows.size()); ++r) {
-        const PayToDepRow& row = sel_.rows[size_t(r)];
-        auto* tick = new QTableWidgetItem();
-        tick->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
-        tick->setCheckState(row.ticked ? Qt::Checked : Qt::Unchecked);
-        list_->setItem(r, kTick, tick);
-        list_->setItem(r, kPayDate, cell(row.date.Get() ? DateToNSString(row.date) : QString(), false));
-        list_->setItem(r, kPayType, cell(GetIndNSString(4300, uint16_t(row.view)), false));
-        list_->setItem(r, kPayNumber, cell(row.doc, false));
-        list_->setItem(r, kPayMethod, cell(row.payMethName, false));
-        list_->setItem(r, kPayName, cell(EntryName(kNamesListID, row.name), false));
-        list_->setItem(r, kPayAmount, cell(money(row.amount), false, true));
-    }
-    filling_ = false;
-    connect(list_, &QTableWidget::cellChanged, this, [this](int r, int column) {
-        if (filling_ || column != kTick || r < 0 || size_t(r) >= sel_.rows.size())
-            return;
-        sel_.rows[size_t(r)].ticked = list_->item(r, kTick)->checkState() == Qt::Checked;
-        refresh();
-    });
-    const auto tickAll = [this](bool on) {
-        filling_ = true;
-        for (int r = 0; r < list_->rowCount(); ++r) {
-            sel_.rows[size_t(r)].ticked = on;
-            list_->item(r, kTick)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
-        }
-        filling_ = false;
-        refresh();
-    };
-    connect(all, &QPushButton::clicked, this, [tickAll] { tickAll(true); });
-    connect(none, &QPushButton::clicked, this, [tickAll] { tickAll(false); });
-    connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    refresh();
-}
-
-void PaymentsToDepositDialog::refresh() {
-    PayToDepRecount(sel_);
-    count_->setText(GetIndNSString(6725, kCountFormat).arg(sel_.ticked).arg(int(sel_.rows.size())));
-    total_->setText(money(sel_.total));
-    ok_->setEnabled(sel_.ticked != 0);
-}
-
-void PaymentsToDepositDialog::accept() {
-    if (PayToDepConfirmOK(sel_))
-        QDialog::accept();
-}
 
 // ---- Make Deposits
 // -----------------------------------------------------------------------------------------
@@ -593,10 +499,8 @@ void MakeDepositsWindow::depositToChosen() {
 
 void MakeDepositsWindow::choosePayments(bool warnWhenEmpty) {
     DepositDropVanishedPayments(*connection_, *edit_->newT);
-    DepositGetTxList(*connection_, *edit_, warnWhenEmpty, [this](SelPayToDep& sel) {
-        PaymentsToDepositDialog dialog(sel, widget());
-        return dialog.exec() == QDialog::Accepted;
-    });
+    DepositGetTxList(*connection_, *edit_, warnWhenEmpty,
+                     [this](SelPayToDep& sel) { return PayToDepRunDialog(sel, widget()); });
     refresh();
 }
 

@@ -23,6 +23,7 @@
 #include "records/SpecialAccounts.h"
 #include "sales/AppPayForm.h"
 #include "sales/Deposit.h"
+#include "sales/PayToDepForm.h"
 #include "sales/PaymentRecord.h"
 #include "sales/ui/MakeDepositsWindow.h"
 #include "transactions/TransEdit.h"
@@ -166,19 +167,21 @@ protected:
         return line ? line->text() : QString();
     }
     // A click on the row's check mark, as the grid takes it from its view.
-    static void clickCheck(FormWinType* form, int32_t row) {
-        PeloraTable* g = gridOf(form);
+    static void clickGridCheck(PeloraTable* g, int16_t column, int32_t row) {
         ASSERT_TRUE(g);
         std::optional<QPointF> at;
         for (double y = g->bodyRect.top() + 1; !at && y < g->bodyRect.bottom(); y += 2)
             for (double x = g->bodyRect.left() + 1; !at && x < g->bodyRect.right(); x += 2)
-                if (TablePoint2Column(g, {x, y}) == kAppPayColPaid && ListPointToItem(*g, {x, y}) == row)
+                if (TablePoint2Column(g, {x, y}) == column && ListPointToItem(*g, {x, y}) == row)
                     at = QPointF(x + 3, y + 3);
         ASSERT_TRUE(at) << "row " << row;
         FormEvent click;
         click.location = *at;
         ASSERT_TRUE(TableClick(g, &click));
         turn();
+    }
+    static void clickCheck(FormWinType* form, int32_t row) {
+        clickGridCheck(gridOf(form), kAppPayColPaid, row);
     }
     static void typePaymentCell(FormWinType* form, int32_t row, const QString& amount) {
         PeloraTable* g = gridOf(form);
@@ -213,35 +216,35 @@ protected:
         QTest::keyClick(field, qobject_cast<QLineEdit*>(field) ? Qt::Key_Return : Qt::Key_Tab);
         turn();
     }
-    void tick(QTableWidget* grid, int row) {
-        QTableWidgetItem* item = grid->item(row, 0);
-        grid->setCurrentItem(item);
-        item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-        turn();
-    }
-    QString cellText(QTableWidget* grid, int row, int column) {
-        QTableWidgetItem* item = grid->item(row, column);
-        return item ? item->text() : QString();
-    }
+    // Payments to Deposit as the user sees it: its grid, its footer and its buttons.
+    struct PaymentsDialog {
+        FormWinType* form = nullptr;
+        PeloraTable* grid() const {
+            auto* t = dynamic_cast<FOTable*>(FormWinGetObj(form, kPayToDepGridObj));
+            return t ? t->peloraTable() : nullptr;
+        }
+        int rows() const { return grid() ? int(TableGetTotRows(grid())) : -1; }
+        bool ticked(int row) const {
+            PeloraTable* g = grid();
+            TableRowBuffer* shown = g ? TableShownRecord(g, row, nullptr) : nullptr;
+            return shown && TableCellCheckState(g->fields()[kPayToDepColTick], shown) == 1;
+        }
+        bool okEnabled() const {
+            FormObj* ok = FormWinGetObj(form, kOKButtonID);
+            return ok && ok->isEnabled();
+        }
+        QString total() const { return FormWinGetObjTitle(form, kPayToDepTotalObj); }
+        QString count() const { return FormWinGetObjTitle(form, kPayToDepCountObj); }
+        void tick(int row) const { clickGridCheck(grid(), kPayToDepColTick, row); }
+        void press(int16_t id) const { click(form, id); }
+    };
     // Runs `answer` on Payments to Deposit when it comes up while `run` runs; false when it did not.
     bool withPaymentsDialog(const std::function<void()>& run,
-                            const std::function<void(PaymentsToDepositDialog&)>& answer) {
-        bool seen = false;
-        QTimer poll;
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<PaymentsToDepositDialog*>(QApplication::activeModalWidget());
-            if (!dialog || seen)
-                return;
-            seen = true;
-            poll.stop();
-            answer(*dialog);
+                            const std::function<void(PaymentsDialog&)>& answer) {
+        return withModalForm(run, [&](FormWinType* form) {
+            PaymentsDialog dialog{form};
+            answer(dialog);
         });
-        poll.start();
-        run();
-        poll.stop();
-        turn();
-        return seen;
     }
     QString sqlite(const QString& query) {
         QProcess p;
@@ -314,14 +317,14 @@ TEST_F(PaymentWindowsTest, ReceiveAPaymentThenDepositItWithAnother) {
             EXPECT_TRUE(DoMenuCommand(134, nullptr));
             turn();
         },
-        [&](PaymentsToDepositDialog& dialog) {
-            ASSERT_EQ(dialog.list()->rowCount(), 2);
-            EXPECT_FALSE(dialog.okButton()->isEnabled()) << "nothing ticked yet";
-            tick(dialog.list(), 0);
-            tick(dialog.list(), 1);
-            EXPECT_EQ(dialog.totalField()->text(), QStringLiteral("150.00"));
-            EXPECT_TRUE(dialog.okButton()->isEnabled());
-            QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+        [&](PaymentsDialog& dialog) {
+            ASSERT_EQ(dialog.rows(), 2);
+            EXPECT_FALSE(dialog.okEnabled()) << "nothing ticked yet";
+            dialog.tick(0);
+            dialog.tick(1);
+            EXPECT_EQ(dialog.total(), QStringLiteral("150.00"));
+            EXPECT_TRUE(dialog.okEnabled());
+            dialog.press(kOKButtonID);
         }));
     d = MakeDepositsWindow::openWindow();
     ASSERT_TRUE(d);
@@ -496,9 +499,9 @@ TEST_F(PaymentWindowsTest, CardPaymentsLessTheBankTotalRecordAFeeLine) {
             EXPECT_TRUE(DoMenuCommand(134, nullptr));
             turn();
         },
-        [&](PaymentsToDepositDialog& dialog) {
-            QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("selectAll")), Qt::LeftButton);
-            QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+        [&](PaymentsDialog& dialog) {
+            dialog.press(kPayToDepSelectAllObj);
+            dialog.press(kOKButtonID);
         }));
     MakeDepositsWindow* d = MakeDepositsWindow::openWindow();
     ASSERT_TRUE(d);
@@ -524,10 +527,10 @@ TEST_F(PaymentWindowsTest, APaymentDeletedElsewhereLeavesTheOpenDeposit) {
             EXPECT_TRUE(DoMenuCommand(134, nullptr));
             turn();
         },
-        [&](PaymentsToDepositDialog& dialog) {
-            QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("selectAll")), Qt::LeftButton);
-            EXPECT_EQ(dialog.countField()->text(), QStringLiteral("2 of 2 payments selected"));
-            QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+        [&](PaymentsDialog& dialog) {
+            dialog.press(kPayToDepSelectAllObj);
+            EXPECT_EQ(dialog.count(), QStringLiteral("2 of 2 payments selected"));
+            dialog.press(kOKButtonID);
         }));
     MakeDepositsWindow* d = MakeDepositsWindow::openWindow();
     ASSERT_TRUE(d);
@@ -539,10 +542,10 @@ TEST_F(PaymentWindowsTest, APaymentDeletedElsewhereLeavesTheOpenDeposit) {
     EXPECT_EQ(d->grid()->rowCount(), 2);
     // The Payments button shows the remaining payment ticked; Cancel leaves the deposit as it is.
     ASSERT_TRUE(withPaymentsDialog([&] { QTest::mouseClick(d->paymentsButton(), Qt::LeftButton); },
-                                   [&](PaymentsToDepositDialog& dialog) {
-                                       ASSERT_EQ(dialog.list()->rowCount(), 1);
-                                       EXPECT_EQ(dialog.list()->item(0, 0)->checkState(), Qt::Checked);
-                                       dialog.reject();
+                                   [&](PaymentsDialog& dialog) {
+                                       ASSERT_EQ(dialog.rows(), 1);
+                                       EXPECT_TRUE(dialog.ticked(0));
+                                       dialog.press(kCancelButtonID);
                                    }));
     EXPECT_EQ(d->totalField()->text(), QStringLiteral("45.00"));
     failShown();
@@ -596,9 +599,9 @@ TEST_F(PaymentWindowsTest, ADepositOfPaymentsIsNotMemorizedAndCannotBePrinted) {
             EXPECT_TRUE(DoMenuCommand(134, nullptr));
             turn();
         },
-        [&](PaymentsToDepositDialog& dialog) {
-            tick(dialog.list(), 0);
-            QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+        [&](PaymentsDialog& dialog) {
+            dialog.tick(0);
+            dialog.press(kOKButtonID);
         }));
     MakeDepositsWindow* d = MakeDepositsWindow::openWindow();
     ASSERT_TRUE(d);
@@ -641,14 +644,15 @@ TEST_F(PaymentWindowsTest, Screenshot) {
             EXPECT_TRUE(DoMenuCommand(134, nullptr));
             turn();
         },
-        [&](PaymentsToDepositDialog& dialog) {
-            tick(dialog.list(), 0);
-            tick(dialog.list(), 1);
+        [&](PaymentsDialog& dialog) {
+            dialog.tick(0);
+            dialog.tick(1);
             if (!dir.isEmpty()) {
-                EXPECT_TRUE(testsupport::SaveScreenshot(
-                    &dialog, {}, dir + QStringLiteral("/payments-to-deposit.png"), true));
+                EXPECT_TRUE(testsupport::SaveScreenshot(qobject_cast<QWidget*>(FormWinGetWindow(dialog.form)),
+                                                        {}, dir + QStringLiteral("/payments-to-deposit.png"),
+                                                        true));
             }
-            QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+            dialog.press(kOKButtonID);
         }));
     MakeDepositsWindow* d = MakeDepositsWindow::openWindow();
     ASSERT_TRUE(d);
