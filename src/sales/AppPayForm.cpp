@@ -13,6 +13,7 @@
 #include "forms/FODataBinder.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
+#include "forms/ListObj.h"
 #include "forms/TEditForms.h"
 #include "prefs/Prefs.h"
 #include "records/SpecialAccounts.h"
@@ -43,6 +44,9 @@ constexpr int16_t kNothingToPrint = 254;
 constexpr uint8_t kUndepositedKind = 5;
 constexpr uint8_t kReceivablesType = 1;
 constexpr uint32_t kCheckColumnFormat = 1;
+constexpr int32_t kOpenFromList = 132;
+// The grid's message for a click on a cell that is not edited; the second value is 1 for a double click.
+constexpr int16_t kTableClickOutsideCells = 42;
 constexpr int16_t kWarnGroup = 2000;
 
 using AppPayFormCtx = AppPayForm;
@@ -424,8 +428,8 @@ FormWord open(FormWinType* win, AppPayFormCtx& c) {
             FormMgrShow(grid->hFooterForm.get());
         TableSetFieldFormat(grid, kAppPayColPaid, kCheckColumnFormat);
         for (int16_t column = kAppPayColDate; column <= kAppPayColDue; ++column)
-            TableDisableColumn(grid, column, false);
-        TableDisableColumn(grid, kAppPayColDisc, false);
+            TableDisableColumn(grid, column, true);
+        TableDisableColumn(grid, kAppPayColDisc, true);
     }
     return 0;
 }
@@ -525,6 +529,16 @@ void paymentChanged(AppPay& pay, PeloraTable* table, FormWord row) {
                       int32_t(row));
 }
 
+// A double click on a row's fixed cells opens its invoice; the payment stays open.
+FormWord openInvoice(const AppPay& pay, PeloraTable& table, const QPointF* at) {
+    const int32_t row = at ? ListPointToItem(table, *at) : -1;
+    if (!validRow(pay, row))
+        return 0;
+    const AppPayInvoiceRow& r = pay.invoices[size_t(row)];
+    EditTrans(r.invoiceMaster, r.invoiceLine, kInvoiceView, nullptr, 0, kOpenFromList, nullptr);
+    return 1;
+}
+
 bool isPaymentForm(FormWinType* form) {
     FormMgr* fm = form ? FormWinGetMgr(form) : nullptr;
     return fm && fm->formID == kAppPayFormID;
@@ -602,6 +616,8 @@ FormWord AppPayTableProc(AppPay& pay, PeloraTable* table, int16_t message, FormW
         if (q == kAppPayColPayment && table)
             paymentChanged(pay, table, p);
         return 0;
+    case kTableClickOutsideCells:
+        return q != 0 && table ? openInvoice(pay, *table, reinterpret_cast<const QPointF*>(p)) : 0;
     case TableMsg::kCheckToggled:
         if (table && validRow(pay, table->textRow)) {
             HandleInvoiceSelect(pay, size_t(table->textRow));

@@ -354,7 +354,7 @@ TEST_F(PaymentWindowsTest, ReceiveAPaymentThenDepositItWithAnother) {
     EXPECT_EQ(cell(form, 0, kAppPayColDue), QStringLiteral("30.00"));
 }
 
-TEST_F(PaymentWindowsTest, AnotherCustomerStartsANewPaymentAndANegativeAmountBecomesZero) {
+TEST_F(PaymentWindowsTest, AnotherCustomerANegativeAmountAndADoubleClickedRow) {
     invoices();
     FormWinType* form = typePayment();
     ASSERT_TRUE(form);
@@ -371,6 +371,25 @@ TEST_F(PaymentWindowsTest, AnotherCustomerStartsANewPaymentAndANegativeAmountBec
     typeField(form, kAppPayAmountRecvdObj, QStringLiteral("-5.00"));
     EXPECT_EQ(text(form, kAppPayAmountRecvdObj), QStringLiteral("0.00"));
     failShown();
+    // Double-clicking the row's number opens its invoice; the payment stays open.
+    PeloraTable* g = gridOf(form);
+    std::optional<QPointF> at;
+    for (double y = g->bodyRect.top() + 1; !at && y < g->bodyRect.bottom(); y += 2)
+        for (double x = g->bodyRect.left() + 1; !at && x < g->bodyRect.right(); x += 2)
+            if (TablePoint2Column(g, {x, y}) == kAppPayColNumber && ListPointToItem(*g, {x, y}) == 0)
+                at = QPointF(x + 3, y + 3);
+    ASSERT_TRUE(at);
+    FormEvent click;
+    click.location = *at;
+    click.clickCount = 2;
+    ASSERT_TRUE(TableClick(g, &click));
+    turn();
+    failShown();
+    auto* invoice = centers::TransWindowController::windowOfKind(TFCompanyFileDoc::currentCompanyDoc(),
+                                                                 centers::TransKind::Invoice);
+    ASSERT_TRUE(invoice);
+    EXPECT_EQ(FormWinGetRecNo(invoice->formWin()), AppPayOf(form)->invoices[0].invoiceMaster);
+    EXPECT_TRUE(paymentWindow());
 }
 
 TEST_F(PaymentWindowsTest, ARecordedPaymentOpensAndTakesAChange) {
