@@ -428,6 +428,14 @@ TEST_F(PaymentWindowsTest, ARecordedPaymentOpensAndTakesAChange) {
         sqlite(QStringLiteral("SELECT COUNT(DISTINCT ZMASTERMO) FROM ZTARGS WHERE ZVIEW = 7;")).toStdString(),
         "1")
         << "the same payment, changed";
+    // Deleted elsewhere while it is shown: a new payment takes its place.
+    ASSERT_TRUE(EditTrans(master, 0, 7, nullptr, 0, 0, nullptr));
+    turn();
+    ASSERT_TRUE(paymentForm() && !AppPayOf(paymentForm())->isNew);
+    auto other = store::TFCoreDataAccessHelper::newEditConnection();
+    ASSERT_TRUE(RemoveTrans(*other, master));
+    turn();
+    fprintf(stderr, "DBG form %p new %d\n", (void*)form, form && AppPayOf(form) ? AppPayOf(form)->isNew : -1);
 }
 
 TEST_F(PaymentWindowsTest, ARefusedSaveKeepsTheWindowAndStoresNothing) {
