@@ -435,7 +435,10 @@ TEST_F(PaymentWindowsTest, ARecordedPaymentOpensAndTakesAChange) {
     auto other = store::TFCoreDataAccessHelper::newEditConnection();
     ASSERT_TRUE(RemoveTrans(*other, master));
     turn();
-    fprintf(stderr, "DBG form %p new %d\n", (void*)form, form && AppPayOf(form) ? AppPayOf(form)->isNew : -1);
+    form = paymentForm();
+    ASSERT_TRUE(form && AppPayOf(form));
+    EXPECT_TRUE(AppPayOf(form)->isNew);
+    EXPECT_EQ(FormWinGetRecNo(form), 0u);
 }
 
 TEST_F(PaymentWindowsTest, ARefusedSaveKeepsTheWindowAndStoresNothing) {
