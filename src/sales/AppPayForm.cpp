@@ -143,6 +143,13 @@ void initAccnt(FormWinType* win, AppPay& pay, TFConnection& connection) {
         FormWinHideMultObj(win, {kAccntLabelObj, kAppPayAccntObj});
 }
 
+void enableDiscount(FormWinType* win, bool on) {
+    if (on)
+        FormWinEnableObj(win, kAppPayDiscountObj);
+    else
+        FormWinDisableObj(win, kAppPayDiscountObj);
+}
+
 void enableDepositAccnt(FormWinType* win, bool on) {
     if (on)
         FormWinEnableObj(win, kAppPayDepositAccntObj);
@@ -458,10 +465,7 @@ FormWord dispatch(FormWinType* win, AppPayFormCtx& c, int16_t message, int16_t i
     case kFMSave:
         return save(c);
     case kFMFocusEnters:
-        if (!pay.invoices.empty() && pay.invoices.front().view == kStatementChargeView)
-            FormWinDisableObj(win, kAppPayDiscountObj);
-        else
-            FormWinEnableObj(win, kAppPayDiscountObj);
+        enableDiscount(win, pay.invoices.empty() || pay.invoices.front().view != kStatementChargeView);
         return 0;
     case kFMObjMsg7:
         return depositAccntCheck(win, c, id, d1, d2);
@@ -592,7 +596,8 @@ std::vector<uint32_t> AppPayOpenInvoices(const AppPayForm& form) {
     return out;
 }
 
-FormWord AppPayTableProc(AppPay& pay, PeloraTable* table, int16_t message, FormWord p, FormWord q) {
+FormWord AppPayTableProc(AppPayForm& form, PeloraTable* table, int16_t message, FormWord p, FormWord q) {
+    AppPay& pay = form.pay;
     if (message == TableMsg::kBuild)
         return TableSetOffsets(table, int32_t(p), columnBindings());
     switch (message) {
@@ -616,6 +621,11 @@ FormWord AppPayTableProc(AppPay& pay, PeloraTable* table, int16_t message, FormW
         if (q == kAppPayColPayment && table)
             paymentChanged(pay, table, p);
         return 0;
+    case TableMsg::kRowOpened:
+        // A statement charge takes no discount from the button.
+        if (validRow(pay, p) && form.win)
+            enableDiscount(form.win, pay.invoices[size_t(p)].view != kStatementChargeView);
+        return 1;
     case kTableClickOutsideCells:
         return q != 0 && table ? openInvoice(pay, *table, reinterpret_cast<const QPointF*>(p)) : 0;
     case TableMsg::kCheckToggled:
@@ -679,7 +689,7 @@ FormWinType* DoApplyPayments(TEditType& edit, uint32_t recNum, FormsDelegate* de
     body.proc = [ctx](PeloraTable* table, int16_t message, FormWord p, FormWord q) -> FormWord {
         if (message == TableMsg::kBuild)
             return TableSetOffsets(table, int32_t(p), columnBindings());
-        return ctx->edit ? AppPayTableProc(ctx->pay, table, message, p, q) : 0;
+        return ctx->edit ? AppPayTableProc(*ctx, table, message, p, q) : 0;
     };
     body.rowPrototype = std::make_shared<TableRow<AppPayInvoiceRow>>();
     const auto footer = [ctx](PeloraTable* table, int16_t message, FormWord p, FormWord) -> FormWord {

@@ -75,4 +75,4 @@ std::vector<uint32_t> AppPayOpenInvoices(const AppPayForm& form);
 
 FormWord AppPayProc(FormWinType* form, int16_t message, FormObj* object, int16_t id, FormWord d1, FormWord d2,
                     FormWord d3);
-FormWord AppPayTableProc(AppPay& pay, PeloraTable* table, int16_t message, FormWord p, FormWord q);
+FormWord AppPayTableProc(AppPayForm& form, PeloraTable* table, int16_t message, FormWord p, FormWord q);
