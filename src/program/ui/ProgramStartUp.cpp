@@ -26,6 +26,7 @@
 #include "centers/ui/SimpleListWindows.h"
 #include "centers/ui/TransWindowController.h"
 #include "centers/ui/TransWindowKindWindows.h"
+#include "centers/ui/PaymentFormEntry.h"
 #include "controls/FODrawn.h"
 #include "controls/FOEditTypefill.h"
 #include "controls/FOList.h"
@@ -269,6 +270,7 @@ bool Program::start() {
     InstallAssignCheckNumbersSheet();
     InstallPrint1099Window();
     InstallPaymentWindows();
+    centers::InstallPaymentFormEntry();
     centers::InstallTransWindowKinds();
     InstallBundlesMenu(window.menuBar(), delegate.loadTFBundles());
     return true;

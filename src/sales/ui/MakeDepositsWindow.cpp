@@ -1,7 +1,9 @@
 #include "sales/ui/MakeDepositsWindow.h"
 
 #include "app/MenuCommands.h"
+#include "app/MenuModel.h"
 #include "app/TFCompanyFileDoc.h"
+#include "app/WinGlue.h"
 #include "core/AmountText.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/DateExt.h"
@@ -17,12 +19,13 @@
 #include "records/AccountRecords.h"
 #include "records/SpecialAccounts.h"
 #include "sales/Deposit.h"
+#include "sales/PayToDepForm.h"
 #include "sales/ui/ListChoices.h"
-#include "sales/ui/ReceivePaymentsWindow.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/SalesHooks.h"
 #include "transactions/TransLists.h"
 #include "transactions/TransType.h"
+#include "transactions/TransVoid.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -44,7 +47,23 @@ constexpr uint8_t kUndepositedKind = 5;
 constexpr int16_t kCountFormat = 25;
 
 enum Column { kName, kAccnt, kMemo, kNumber, kMethod, kAmount, kColumns };
-enum PayColumn { kTick, kPayDate, kPayType, kPayNumber, kPayMethod, kPayName, kPayAmount, kPayColumns };
+
+constexpr int32_t kMemorizeCommand = 118;
+// Printing the deposit slip and the summary: there is no printer for them, so the commands stay disabled.
+constexpr int32_t kPrintCommands[] = {9, 852, 853};
+
+WinWord depositWindowProc(TFWindowRef window, int16_t message, WinWord wParam, WinWord lParam,
+                          TFDefWindowProc def) {
+    auto* self = dynamic_cast<MakeDepositsWindow*>(TFWindowController::controllerOf(window));
+    if (self && message == kWMCommand && self->handleMenuCommand(int32_t(lParam)))
+        return 1;
+    if (self && message == kWMValidateMenu && lParam) {
+        if (const int8_t answer =
+                self->validateMenuCommand(reinterpret_cast<TFValidatedItem*>(lParam)->tag()))
+            return answer;
+    }
+    return def ? def(window, message, wParam, lParam) : 0;
+}
 
 QPointer<MakeDepositsWindow>& current() {
     static QPointer<MakeDepositsWindow> window;
@@ -91,100 +110,6 @@ using salesui::ShowChoice;
 
 } // namespace
 
-// ---- Payments to Deposit ---------------------------------------------------------------------------------
-
-PaymentsToDepositDialog::PaymentsToDepositDialog(SelPayToDep& sel, QWidget* parent)
-    : QDialog(parent), sel_(sel) {
-    setObjectName(QStringLiteral("paymentsToDeposit"));
-    setWindowTitle(QStringLiteral("Payments to Deposit"));
-    resize(720, 420);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Select the payments to deposit"), this));
-    list_ = new QTableWidget(0, kPayColumns, this);
-    list_->setObjectName(QStringLiteral("listSelection"));
-    list_->setHorizontalHeaderLabels(
-        {QString::fromUtf8("\u2713"), QStringLiteral("Date"), QStringLiteral("Type"), GetIndNSString(3150, 1),
-         GetIndNSString(3150, 6), GetIndNSString(3150, 3), QStringLiteral("Amount")});
-    list_->verticalHeader()->hide();
-    list_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    list_->horizontalHeader()->setSectionResizeMode(kPayName, QHeaderView::Stretch);
-    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    layout->addWidget(list_, 1);
-    auto* footer = new QHBoxLayout();
-    layout->addLayout(footer);
-    auto* all = new QPushButton(QStringLiteral("Select All"), this);
-    all->setObjectName(QStringLiteral("selectAll"));
-    auto* none = new QPushButton(QStringLiteral("Clear All"), this);
-    none->setObjectName(QStringLiteral("clearAll"));
-    count_ = new QLabel(this);
-    count_->setObjectName(QStringLiteral("count"));
-    total_ = new QLabel(this);
-    total_->setObjectName(QStringLiteral("total"));
-    ok_ = new QPushButton(QStringLiteral("OK"), this);
-    ok_->setObjectName(QStringLiteral("ok"));
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("cancel"));
-    for (QPushButton* b : {all, none, ok_, cancel})
-        b->setAutoDefault(false);
-    footer->addWidget(all);
-    footer->addWidget(none);
-    footer->addWidget(count_);
-    footer->addStretch(1);
-    footer->addWidget(new QLabel(QStringLiteral("Payments Subtotal"), this));
-    footer->addWidget(total_);
-    footer->addWidget(ok_);
-    footer->addWidget(cancel);
-
-    filling_ = true;
-    list_->setRowCount(int(sel_.rows.size()));
-    for (int r = 0; r < int(sel_.rows.size()); ++r) {
-        const PayToDepRow& row = sel_.rows[size_t(r)];
-        auto* tick = new QTableWidgetItem();
-        tick->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
-        tick->setCheckState(row.ticked ? Qt::Checked : Qt::Unchecked);
-        list_->setItem(r, kTick, tick);
-        list_->setItem(r, kPayDate, cell(row.date.Get() ? DateToNSString(row.date) : QString(), false));
-        list_->setItem(r, kPayType, cell(GetIndNSString(4300, uint16_t(row.view)), false));
-        list_->setItem(r, kPayNumber, cell(row.doc, false));
-        list_->setItem(r, kPayMethod, cell(row.payMethName, false));
-        list_->setItem(r, kPayName, cell(EntryName(kNamesListID, row.name), false));
-        list_->setItem(r, kPayAmount, cell(money(row.amount), false, true));
-    }
-    filling_ = false;
-    connect(list_, &QTableWidget::cellChanged, this, [this](int r, int column) {
-        if (filling_ || column != kTick || r < 0 || size_t(r) >= sel_.rows.size())
-            return;
-        sel_.rows[size_t(r)].ticked = list_->item(r, kTick)->checkState() == Qt::Checked;
-        refresh();
-    });
-    const auto tickAll = [this](bool on) {
-        filling_ = true;
-        for (int r = 0; r < list_->rowCount(); ++r) {
-            sel_.rows[size_t(r)].ticked = on;
-            list_->item(r, kTick)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
-        }
-        filling_ = false;
-        refresh();
-    };
-    connect(all, &QPushButton::clicked, this, [tickAll] { tickAll(true); });
-    connect(none, &QPushButton::clicked, this, [tickAll] { tickAll(false); });
-    connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    refresh();
-}
-
-void PaymentsToDepositDialog::refresh() {
-    PayToDepRecount(sel_);
-    count_->setText(GetIndNSString(6725, kCountFormat).arg(sel_.ticked).arg(int(sel_.rows.size())));
-    total_->setText(money(sel_.total));
-    ok_->setEnabled(sel_.ticked != 0);
-}
-
-void PaymentsToDepositDialog::accept() {
-    if (PayToDepConfirmOK(sel_))
-        QDialog::accept();
-}
-
 // ---- Make Deposits
 // -----------------------------------------------------------------------------------------
 
@@ -225,6 +150,13 @@ MakeDepositsWindow::MakeDepositsWindow(std::shared_ptr<store::TFCoreDataAccessHe
     : TFRegisteredWindowController(std::make_unique<QWidget>(), kNibName),
       connection_(std::move(connection)) {
     current() = this;
+    if (WinExtra* extra = GetWinExtra(widget())) {
+        extra->proc = depositWindowProc;
+    } else {
+        auto made = std::make_unique<WinExtra>();
+        made->proc = depositWindowProc;
+        AttachWinExtra(widget(), std::move(made));
+    }
     build();
     observeChanges();
 }
@@ -567,10 +499,8 @@ void MakeDepositsWindow::depositToChosen() {
 
 void MakeDepositsWindow::choosePayments(bool warnWhenEmpty) {
     DepositDropVanishedPayments(*connection_, *edit_->newT);
-    DepositGetTxList(*connection_, *edit_, warnWhenEmpty, [this](SelPayToDep& sel) {
-        PaymentsToDepositDialog dialog(sel, widget());
-        return dialog.exec() == QDialog::Accepted;
-    });
+    DepositGetTxList(*connection_, *edit_, warnWhenEmpty,
+                     [this](SelPayToDep& sel) { return PayToDepRunDialog(sel, widget()); });
     refresh();
 }
 
@@ -597,12 +527,36 @@ bool MakeDepositsWindow::saveNow() {
     return true;
 }
 
+int8_t MakeDepositsWindow::validateMenuCommand(int32_t tag) const {
+    if (tag == kMemorizeCommand)
+        return 1;
+    for (int32_t print : kPrintCommands)
+        if (tag == print)
+            return -1;
+    return 0;
+}
+
+bool MakeDepositsWindow::handleMenuCommand(int32_t tag) {
+    if (validateMenuCommand(tag) < 0)
+        return true;
+    if (tag != kMemorizeCommand)
+        return false;
+    memorize();
+    return true;
+}
+
+// A deposit of waiting payments is not memorized: the payments can be deposited only once.
+void MakeDepositsWindow::memorize() {
+    DepositDropVanishedPayments(*connection_, *edit_->newT);
+    if (DepositHasPayments(*connection_, *edit_->newT)) {
+        WarnMsg(2000, kWarnDepMemorize);
+        return;
+    }
+    TEditMemorizeTrans(*edit_);
+}
+
 void InstallPaymentWindows() {
     SalesHookTable& hooks = SalesHooks();
-    hooks.editPayment = [](std::shared_ptr<TEditType> edit, uint32_t masterRecNum) -> TFWindowRef {
-        ReceivePaymentsWindow* w = ReceivePaymentsWindow::open(std::move(edit), masterRecNum);
-        return w ? w->window() : nullptr;
-    };
     hooks.editDeposit = [](std::shared_ptr<TEditType> edit, uint32_t masterRecNum) -> TFWindowRef {
         MakeDepositsWindow* w = MakeDepositsWindow::editDeposit(std::move(edit), masterRecNum);
         return w ? w->window() : nullptr;

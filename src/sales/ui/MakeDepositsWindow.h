@@ -7,8 +7,6 @@
 
 #include "kit/TFWindowController.h"
 
-#include <QDialog>
-
 #include <memory>
 #include <vector>
 
@@ -22,33 +20,10 @@ class QWidget;
 class TEditType;
 class TFCompanyFileDoc;
 class TFDateField;
-struct SelPayToDep;
 
 namespace store {
 class TFCoreDataAccessHelper;
 }
-
-// Payments to Deposit over the waiting payments; the rows' ticks are the answer when it is accepted.
-class PaymentsToDepositDialog : public QDialog {
-    Q_OBJECT
-public:
-    PaymentsToDepositDialog(SelPayToDep& sel, QWidget* parent);
-    QTableWidget* list() const { return list_; }
-    QPushButton* okButton() const { return ok_; }
-    QLabel* countField() const { return count_; }
-    QLabel* totalField() const { return total_; }
-
-    void accept() override;
-
-private:
-    void refresh();
-    SelPayToDep& sel_;
-    QTableWidget* list_ = nullptr;
-    QPushButton* ok_ = nullptr;
-    QLabel* count_ = nullptr;
-    QLabel* total_ = nullptr;
-    bool filling_ = false;
-};
 
 class MakeDepositsWindow : public TFRegisteredWindowController {
     Q_OBJECT
@@ -72,6 +47,10 @@ public:
     QLineEdit* cashBackField() const { return cashBack_; }
 
     bool load(uint32_t masterRecNum);
+    // The menu commands the window answers itself: memorize, and the deposit's print commands.
+    // Validation: 1 enabled, -1 disabled, 0 not the window's.
+    int8_t validateMenuCommand(int32_t tag) const;
+    bool handleMenuCommand(int32_t tag);
     // Payments to Deposit; warnWhenEmpty: the user asked for it.
     void choosePayments(bool warnWhenEmpty);
     bool save();
@@ -86,6 +65,7 @@ private:
     void depositToChosen();
     // Transaction notices: the lines of payments deleted elsewhere leave the deposit, once per burst.
     void observeChanges();
+    void memorize();
     bool saveNow();
 
     std::shared_ptr<store::TFCoreDataAccessHelper> connection_;

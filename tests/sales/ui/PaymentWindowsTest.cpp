@@ -7,8 +7,13 @@
 #include "../../support/ProgramCompany.h"
 #include "../../support/Screenshot.h"
 
+#include "app/FeatureLocks.h"
+#include "app/MenuModel.h"
+#include "app/WinGlue.h"
 #include "centers/TransWindowKinds.h"
 #include "centers/ui/TransWindowController.h"
+#include "controls/FOTable.h"
+#include "controls/LineItemTable.h"
 #include "core/CarbonResourceMgr.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListName.h"
@@ -16,12 +21,16 @@
 #include "prefs/Prefs.h"
 #include "records/ListRecords.h"
 #include "records/SpecialAccounts.h"
+#include "sales/AppPayForm.h"
+#include "sales/Deposit.h"
+#include "sales/PayToDepForm.h"
+#include "sales/PaymentRecord.h"
 #include "sales/ui/MakeDepositsWindow.h"
-#include "sales/ui/ReceivePaymentsWindow.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransLists.h"
 #include "transactions/TransRead.h"
 #include "transactions/TransRecord.h"
+#include "users/TFSharedFileClient.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -44,6 +53,17 @@ BalType money(int64_t cents) {
     const uint64_t m = uint64_t(cents < 0 ? -cents : cents);
     return BalCreate(cents < 0 ? kBalNegative : kBalPositive, uint32_t(m / 100), unsigned(m % 100));
 }
+
+// A shared file's lock server that refuses the locks named.
+class LockServer : public TFSharedFileClient, public FeatureLockClient {
+public:
+    bool clientRequestLockWithName(const QString& lock, const QString&) override {
+        requests << lock;
+        return !refuse.contains(lock);
+    }
+    void clientReturnLockWithName(const QString& lock) override { returns << lock; }
+    QStringList requests, returns, refuse;
+};
 
 class PaymentWindowsTest : public programtest::ProgramCompany {
 protected:
@@ -110,15 +130,79 @@ protected:
         record(4, baker, receivables, income, 5000, 5, "1002");
         record(4, cole, receivables, income, 3000, 2, "1003");
     }
-    ReceivePaymentsWindow* openPayments() {
+    // Customers > Receive Payments: the payment window and its form.
+    FormWinType* openPayments() {
         EXPECT_TRUE(DocCommandIsAvailable(133));
         EXPECT_TRUE(DoMenuCommand(133, nullptr));
         turn();
-        ReceivePaymentsWindow* w = ReceivePaymentsWindow::openWindow();
-        if (w) {
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(w->widget()));
-        }
-        return w;
+        centers::TransWindowController* w = paymentWindow();
+        if (!w)
+            return nullptr;
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w->widget()));
+        return w->formWin();
+    }
+    static centers::TransWindowController* paymentWindow() {
+        return centers::TransWindowController::windowOfKind(TFCompanyFileDoc::currentCompanyDoc(),
+                                                            centers::TransKind::Payment);
+    }
+    static FormWinType* paymentForm() {
+        centers::TransWindowController* w = paymentWindow();
+        return w ? w->formWin() : nullptr;
+    }
+    static PeloraTable* gridOf(FormWinType* form) {
+        auto* t = form ? dynamic_cast<FOTable*>(FormWinGetObj(form, kAppPayGridObj)) : nullptr;
+        return t ? t->peloraTable() : nullptr;
+    }
+    static int rows(FormWinType* form) {
+        PeloraTable* g = gridOf(form);
+        return g ? int(TableGetTotRows(g)) : -1;
+    }
+    static QString cell(FormWinType* form, int row, int16_t column) {
+        PeloraTable* g = gridOf(form);
+        TableRowBuffer* shown = g ? TableShownRecord(g, row, nullptr) : nullptr;
+        return shown ? TableCellShownText(g, row, size_t(column), shown).value_or(QString()) : QString();
+    }
+    static QString text(FormWinType* form, int16_t id) {
+        QLineEdit* line = field(form, id);
+        return line ? line->text() : QString();
+    }
+    // A click on the row's check mark, as the grid takes it from its view.
+    static void clickGridCheck(PeloraTable* g, int16_t column, int32_t row) {
+        ASSERT_TRUE(g);
+        std::optional<QPointF> at;
+        for (double y = g->bodyRect.top() + 1; !at && y < g->bodyRect.bottom(); y += 2)
+            for (double x = g->bodyRect.left() + 1; !at && x < g->bodyRect.right(); x += 2)
+                if (TablePoint2Column(g, {x, y}) == column && ListPointToItem(*g, {x, y}) == row)
+                    at = QPointF(x + 3, y + 3);
+        ASSERT_TRUE(at) << "row " << row;
+        FormEvent click;
+        click.location = *at;
+        ASSERT_TRUE(TableClick(g, &click));
+        turn();
+    }
+    static void clickCheck(FormWinType* form, int32_t row) {
+        clickGridCheck(gridOf(form), kAppPayColPaid, row);
+    }
+    static void typePaymentCell(FormWinType* form, int32_t row, const QString& amount) {
+        PeloraTable* g = gridOf(form);
+        ASSERT_TRUE(g && g->selectRow(row, true, kAppPayColPayment));
+        turn();
+        FormObj* editor = TableGetObj(g, kAppPayColPayment);
+        QLineEdit* line = testsupport::LineEditOf(editor);
+        ASSERT_TRUE(line);
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClicks(line, amount);
+        QTest::keyClick(line, Qt::Key_Tab);
+        turn();
+    }
+    static void typeField(FormWinType* form, int16_t id, const QString& value) {
+        type(form, id, value);
+        turn();
+    }
+    static void clickButton(FormWinType* form, int16_t id) {
+        click(form, id);
+        turn();
     }
     void typeInto(QWidget* field, const QString& text) {
         field->setFocus();
@@ -132,35 +216,35 @@ protected:
         QTest::keyClick(field, qobject_cast<QLineEdit*>(field) ? Qt::Key_Return : Qt::Key_Tab);
         turn();
     }
-    void tick(QTableWidget* grid, int row) {
-        QTableWidgetItem* item = grid->item(row, 0);
-        grid->setCurrentItem(item);
-        item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-        turn();
-    }
-    QString cellText(QTableWidget* grid, int row, int column) {
-        QTableWidgetItem* item = grid->item(row, column);
-        return item ? item->text() : QString();
-    }
+    // Payments to Deposit as the user sees it: its grid, its footer and its buttons.
+    struct PaymentsDialog {
+        FormWinType* form = nullptr;
+        PeloraTable* grid() const {
+            auto* t = dynamic_cast<FOTable*>(FormWinGetObj(form, kPayToDepGridObj));
+            return t ? t->peloraTable() : nullptr;
+        }
+        int rows() const { return grid() ? int(TableGetTotRows(grid())) : -1; }
+        bool ticked(int row) const {
+            PeloraTable* g = grid();
+            TableRowBuffer* shown = g ? TableShownRecord(g, row, nullptr) : nullptr;
+            return shown && TableCellCheckState(g->fields()[kPayToDepColTick], shown) == 1;
+        }
+        bool okEnabled() const {
+            FormObj* ok = FormWinGetObj(form, kOKButtonID);
+            return ok && ok->isEnabled();
+        }
+        QString total() const { return FormWinGetObjTitle(form, kPayToDepTotalObj); }
+        QString count() const { return FormWinGetObjTitle(form, kPayToDepCountObj); }
+        void tick(int row) const { clickGridCheck(grid(), kPayToDepColTick, row); }
+        void press(int16_t id) const { click(form, id); }
+    };
     // Runs `answer` on Payments to Deposit when it comes up while `run` runs; false when it did not.
     bool withPaymentsDialog(const std::function<void()>& run,
-                            const std::function<void(PaymentsToDepositDialog&)>& answer) {
-        bool seen = false;
-        QTimer poll;
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<PaymentsToDepositDialog*>(QApplication::activeModalWidget());
-            if (!dialog || seen)
-                return;
-            seen = true;
-            poll.stop();
-            answer(*dialog);
+                            const std::function<void(PaymentsDialog&)>& answer) {
+        return withModalForm(run, [&](FormWinType* form) {
+            PaymentsDialog dialog{form};
+            answer(dialog);
         });
-        poll.start();
-        run();
-        poll.stop();
-        turn();
-        return seen;
     }
     QString sqlite(const QString& query) {
         QProcess p;
@@ -173,14 +257,14 @@ protected:
         const Accnt* a = TransAccnt(*fresh, accnt);
         return a && a->endingBal ? a->endingBal->bal() : BalType();
     }
-    // A payment for Baker Co typed into the window: customer, amount, the second row unticked and ticked.
-    ReceivePaymentsWindow* typePayment() {
-        ReceivePaymentsWindow* w = openPayments();
-        if (!w)
+    // A payment for Baker Co typed into the form: customer and amount.
+    FormWinType* typePayment() {
+        FormWinType* form = openPayments();
+        if (!form)
             return nullptr;
-        typeInto(w->customerField(), QStringLiteral("Baker"));
-        typeInto(w->amountField(), QStringLiteral("120.00"));
-        return w;
+        typeField(form, kAppPayCustomerObj, QStringLiteral("Baker Co"));
+        typeField(form, kAppPayAmountRecvdObj, QStringLiteral("120.00"));
+        return paymentForm();
     }
 
     int16_t bank = 0, income = 0, receivables = 0, undeposited = 0, baker = 0, cole = 0;
@@ -188,38 +272,33 @@ protected:
 
 TEST_F(PaymentWindowsTest, ReceiveAPaymentThenDepositItWithAnother) {
     invoices();
-    ReceivePaymentsWindow* w = typePayment();
-    ASSERT_TRUE(w);
-    QTableWidget* grid = w->grid();
-    ASSERT_EQ(grid->rowCount(), 2) << "Baker's two invoices, oldest first";
-    EXPECT_EQ(cellText(grid, 0, 3), QStringLiteral("1001"));
-    EXPECT_EQ(cellText(grid, 0, 8), QStringLiteral("100.00"));
-    EXPECT_EQ(cellText(grid, 1, 8), QStringLiteral("20.00"));
-    tick(grid, 1);
-    EXPECT_EQ(cellText(grid, 1, 8), QStringLiteral("0.00"));
-    EXPECT_EQ(w->unappliedField()->text(), QStringLiteral("20.00"));
-    tick(grid, 1);
-    EXPECT_EQ(cellText(grid, 1, 8), QStringLiteral("20.00"));
-    EXPECT_EQ(w->unappliedField()->text(), QStringLiteral("0.00"));
-    // A payment above the row's amount due is refused in the grid.
-    grid->setCurrentCell(0, 8);
-    grid->editItem(grid->item(0, 8));
-    QWidget* editor = QApplication::focusWidget();
-    ASSERT_TRUE(editor);
-    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(editor, QStringLiteral("150.00"));
-    QTest::keyClick(editor, Qt::Key_Return);
-    turn();
-    ASSERT_EQ(alerts.shown.size(), 1);
-    EXPECT_TRUE(alerts.shown[0].informativeText.contains(QStringLiteral("amount due")) ||
-                alerts.shown[0].message.contains(QStringLiteral("amount due")));
-    alerts.shown.clear();
-    EXPECT_EQ(cellText(grid, 0, 8), QStringLiteral("100.00"));
-
-    QTest::mouseClick(w->saveCloseButton(), Qt::LeftButton);
-    turn();
+    FormWinType* form = typePayment();
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(AppPayGetTEdit(form));
+    ASSERT_EQ(rows(form), 2) << "Baker's two invoices, oldest first";
+    EXPECT_EQ(cell(form, 0, kAppPayColNumber), QStringLiteral("1001"));
+    EXPECT_EQ(cell(form, 0, kAppPayColPayment), QStringLiteral("100.00"));
+    EXPECT_EQ(cell(form, 1, kAppPayColPayment), QStringLiteral("20.00"));
+    clickCheck(form, 1);
+    EXPECT_EQ(cell(form, 1, kAppPayColPayment), QStringLiteral("0.00"));
+    EXPECT_EQ(text(form, kAppPayUnappliedObj), QStringLiteral("20.00"));
+    clickCheck(form, 1);
+    EXPECT_EQ(cell(form, 1, kAppPayColPayment), QStringLiteral("20.00"));
+    EXPECT_EQ(text(form, kAppPayUnappliedObj), QStringLiteral("0.00"));
     failShown();
-    EXPECT_FALSE(ReceivePaymentsWindow::openWindow()) << "recorded and closed";
+    // A payment above the row's amount due is refused in the grid.
+    typePaymentCell(form, 0, QStringLiteral("150.00"));
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_TRUE((alerts.shown[0].message + alerts.shown[0].informativeText)
+                    .contains(GetIndNSString(2000, kWarnPayRowAboveDue)));
+    alerts.shown.clear();
+    EXPECT_EQ(AppPayOf(form)->invoices[0].payment, money(10000));
+    // The cell keeps the refused amount until it is mended.
+    typePaymentCell(form, 0, QStringLiteral("100.00"));
+
+    clickButton(form, kOKButtonID);
+    failShown();
+    EXPECT_FALSE(paymentWindow()) << "recorded and closed";
     EXPECT_EQ(sqlite(QStringLiteral("SELECT printf('%.2f', t.ZAMOUNT) FROM ZTARGS t JOIN ZACCOUNTS a ON "
                                     "a.Z_PK = t.ZACCNTMO WHERE t.ZVIEW = 7 AND a.ZRECNUM = %1;")
                          .arg(undeposited))
@@ -238,14 +317,14 @@ TEST_F(PaymentWindowsTest, ReceiveAPaymentThenDepositItWithAnother) {
             EXPECT_TRUE(DoMenuCommand(134, nullptr));
             turn();
         },
-        [&](PaymentsToDepositDialog& dialog) {
-            ASSERT_EQ(dialog.list()->rowCount(), 2);
-            EXPECT_FALSE(dialog.okButton()->isEnabled()) << "nothing ticked yet";
-            tick(dialog.list(), 0);
-            tick(dialog.list(), 1);
-            EXPECT_EQ(dialog.totalField()->text(), QStringLiteral("150.00"));
-            EXPECT_TRUE(dialog.okButton()->isEnabled());
-            QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+        [&](PaymentsDialog& dialog) {
+            ASSERT_EQ(dialog.rows(), 2);
+            EXPECT_FALSE(dialog.okEnabled()) << "nothing ticked yet";
+            dialog.tick(0);
+            dialog.tick(1);
+            EXPECT_EQ(dialog.total(), QStringLiteral("150.00"));
+            EXPECT_TRUE(dialog.okEnabled());
+            dialog.press(kOKButtonID);
         }));
     d = MakeDepositsWindow::openWindow();
     ASSERT_TRUE(d);
@@ -267,48 +346,58 @@ TEST_F(PaymentWindowsTest, ReceiveAPaymentThenDepositItWithAnother) {
                   .toStdString(),
               "2");
     // Baker's invoices are paid but 30.00 of the second.
-    w = openPayments();
-    ASSERT_TRUE(w);
-    typeInto(w->customerField(), QStringLiteral("Baker"));
-    ASSERT_EQ(w->grid()->rowCount(), 1);
-    EXPECT_EQ(cellText(w->grid(), 0, 7), QStringLiteral("30.00"));
-    w->close();
-    turn();
+    form = openPayments();
+    ASSERT_TRUE(form);
+    typeField(form, kAppPayCustomerObj, QStringLiteral("Baker Co"));
+    form = paymentForm();
+    ASSERT_EQ(rows(form), 1);
+    EXPECT_EQ(cell(form, 0, kAppPayColDue), QStringLiteral("30.00"));
 }
 
-TEST_F(PaymentWindowsTest, ARowOpensItsInvoiceAndAnotherCustomerStartsANewPayment) {
+TEST_F(PaymentWindowsTest, AnotherCustomerANegativeAmountAndADoubleClickedRow) {
     invoices();
-    ReceivePaymentsWindow* w = typePayment();
-    ASSERT_TRUE(w);
-    ASSERT_EQ(w->grid()->rowCount(), 2);
-    // Another customer: a new payment for that customer, the amount gone.
-    typeInto(w->customerField(), QStringLiteral("Cole"));
-    EXPECT_EQ(w->model().name, cole);
-    EXPECT_TRUE(w->model().isNew);
-    EXPECT_EQ(w->amountField()->text(), QStringLiteral("0.00"));
-    ASSERT_EQ(w->grid()->rowCount(), 1);
-    // A negative amount becomes zero when the field is left.
-    typeInto(w->amountField(), QStringLiteral("-5.00"));
-    EXPECT_EQ(w->amountField()->text(), QStringLiteral("0.00"));
-    // Double-clicking the row opens its invoice; the payment stays open.
-    const QRect cellRect = w->grid()->visualItemRect(w->grid()->item(0, 3));
-    QTest::mouseClick(w->grid()->viewport(), Qt::LeftButton, {}, cellRect.center());
-    QTest::mouseDClick(w->grid()->viewport(), Qt::LeftButton, {}, cellRect.center());
+    FormWinType* form = typePayment();
+    ASSERT_TRUE(form);
+    ASSERT_EQ(rows(form), 2);
+    typeField(form, kAppPayCustomerObj, QStringLiteral("Cole Ltd"));
+    form = paymentForm();
+    ASSERT_TRUE(form);
+    const AppPay* pay = AppPayOf(form);
+    ASSERT_TRUE(pay);
+    EXPECT_EQ(pay->name, cole);
+    EXPECT_TRUE(pay->isNew);
+    EXPECT_TRUE(IsZero(pay->amountRecvd)) << "the amount goes with the old payment";
+    ASSERT_EQ(rows(form), 1);
+    typeField(form, kAppPayAmountRecvdObj, QStringLiteral("-5.00"));
+    EXPECT_EQ(text(form, kAppPayAmountRecvdObj), QStringLiteral("0.00"));
+    failShown();
+    // Double-clicking the row's number opens its invoice; the payment stays open.
+    PeloraTable* g = gridOf(form);
+    std::optional<QPointF> at;
+    for (double y = g->bodyRect.top() + 1; !at && y < g->bodyRect.bottom(); y += 2)
+        for (double x = g->bodyRect.left() + 1; !at && x < g->bodyRect.right(); x += 2)
+            if (TablePoint2Column(g, {x, y}) == kAppPayColNumber && ListPointToItem(*g, {x, y}) == 0)
+                at = QPointF(x + 3, y + 3);
+    ASSERT_TRUE(at);
+    FormEvent click;
+    click.location = *at;
+    click.clickCount = 2;
+    ASSERT_TRUE(TableClick(g, &click));
     turn();
     failShown();
     auto* invoice = centers::TransWindowController::windowOfKind(TFCompanyFileDoc::currentCompanyDoc(),
                                                                  centers::TransKind::Invoice);
-    EXPECT_TRUE(invoice);
-    EXPECT_TRUE(ReceivePaymentsWindow::openWindow());
-    // Both windows are left to the company's closing.
+    ASSERT_TRUE(invoice);
+    EXPECT_EQ(FormWinGetRecNo(invoice->formWin()), AppPayOf(form)->invoices[0].invoiceMaster);
+    EXPECT_TRUE(paymentWindow());
 }
 
-TEST_F(PaymentWindowsTest, ARecordedPaymentOpensAndItsDeletionElsewhereIsReported) {
+TEST_F(PaymentWindowsTest, ARecordedPaymentOpensAndTakesAChange) {
     invoices();
-    ReceivePaymentsWindow* w = typePayment();
-    ASSERT_TRUE(w);
-    QTest::mouseClick(w->saveCloseButton(), Qt::LeftButton);
-    turn();
+    FormWinType* form = typePayment();
+    ASSERT_TRUE(form);
+    clickButton(form, kOKButtonID);
+    failShown();
     const uint32_t master =
         sqlite(QStringLiteral("SELECT ZRECNUM FROM ZMASTERS m WHERE EXISTS (SELECT 1 FROM "
                               "ZTARGS t WHERE t.ZMASTERMO = m.Z_PK AND t.ZVIEW = 7);"))
@@ -316,90 +405,93 @@ TEST_F(PaymentWindowsTest, ARecordedPaymentOpensAndItsDeletionElsewhereIsReporte
     ASSERT_GT(master, 0u);
     ASSERT_TRUE(EditTrans(master, 0, 7, nullptr, 0, 0, nullptr));
     turn();
-    w = ReceivePaymentsWindow::openWindow();
-    ASSERT_TRUE(w);
-    EXPECT_FALSE(w->model().isNew);
-    EXPECT_EQ(w->widget()->windowTitle(), GetIndNSString(4500, 25));
-    EXPECT_EQ(w->amountField()->text(), QStringLiteral("120.00"));
-    ASSERT_EQ(w->grid()->rowCount(), 2) << "the invoices it paid come back";
-    EXPECT_EQ(cellText(w->grid(), 1, 8), QStringLiteral("20.00"));
+    form = paymentForm();
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(AppPayOf(form));
+    EXPECT_FALSE(AppPayOf(form)->isNew);
+    EXPECT_EQ(FormWinGetObjTitle(form, 5616), GetIndNSString(4500, 25));
+    EXPECT_EQ(text(form, kAppPayAmountRecvdObj), QStringLiteral("120.00"));
+    ASSERT_EQ(rows(form), 2) << "the invoices it paid come back";
+    EXPECT_EQ(cell(form, 1, kAppPayColPayment), QStringLiteral("20.00"));
     failShown();
     // Changed and saved again: the second invoice now takes 30.00.
-    typeInto(w->amountField(), QStringLiteral("130.00"));
-    w->grid()->setCurrentCell(1, 8);
-    w->grid()->editItem(w->grid()->item(1, 8));
-    QWidget* editor = QApplication::focusWidget();
-    ASSERT_TRUE(editor);
-    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(editor, QStringLiteral("30.00"));
-    QTest::keyClick(editor, Qt::Key_Return);
-    turn();
-    QTest::mouseClick(w->saveCloseButton(), Qt::LeftButton);
-    turn();
+    typeField(form, kAppPayAmountRecvdObj, QStringLiteral("130.00"));
+    typePaymentCell(form, 1, QStringLiteral("30.00"));
+    clickButton(form, kOKButtonID);
     failShown();
     EXPECT_EQ(
         sqlite(QStringLiteral("SELECT printf('%.2f', SUM(ZAMOUNT)) FROM ZLINKS WHERE ZTYPE = 4 AND ZMONE < "
                               "ZMTWO;"))
             .toStdString(),
         "-130.00");
+    EXPECT_EQ(
+        sqlite(QStringLiteral("SELECT COUNT(DISTINCT ZMASTERMO) FROM ZTARGS WHERE ZVIEW = 7;")).toStdString(),
+        "1")
+        << "the same payment, changed";
+    // Deleted elsewhere while it is shown: a new payment takes its place.
     ASSERT_TRUE(EditTrans(master, 0, 7, nullptr, 0, 0, nullptr));
     turn();
-    w = ReceivePaymentsWindow::openWindow();
-    ASSERT_TRUE(w);
-    EXPECT_EQ(cellText(w->grid(), 1, 8), QStringLiteral("30.00"));
+    ASSERT_TRUE(paymentForm() && !AppPayOf(paymentForm())->isNew);
     auto other = store::TFCoreDataAccessHelper::newEditConnection();
     ASSERT_TRUE(RemoveTrans(*other, master));
     turn();
-    ASSERT_EQ(alerts.shown.size(), 1);
-    EXPECT_TRUE(
-        (alerts.shown[0].message + alerts.shown[0].informativeText).contains(QStringLiteral("no longer")));
-    alerts.shown.clear();
-    EXPECT_TRUE(w->model().isNew);
+    form = paymentForm();
+    ASSERT_TRUE(form && AppPayOf(form));
+    EXPECT_TRUE(AppPayOf(form)->isNew);
+    EXPECT_EQ(FormWinGetRecNo(form), 0u);
 }
 
 TEST_F(PaymentWindowsTest, ARefusedSaveKeepsTheWindowAndStoresNothing) {
     invoices();
-    ReceivePaymentsWindow* w = typePayment();
-    ASSERT_TRUE(w);
-    auto* depositTo = w->widget()->findChild<QRadioButton*>(QStringLiteral("depositTo"));
-    ASSERT_TRUE(depositTo);
-    QTest::mouseClick(depositTo, Qt::LeftButton, {}, QPoint(8, depositTo->height() / 2));
-    turn();
-    auto* account = w->widget()->findChild<QComboBox*>(QStringLiteral("depositAccount"));
+    FormWinType* form = typePayment();
+    ASSERT_TRUE(form);
+    clickButton(form, kAppPayDepositToObj);
+    FormObj* account = FormWinGetObj(form, kAppPayDepositAccntObj);
     ASSERT_TRUE(account && account->isEnabled());
-    account->setCurrentIndex(0); // no account
-    turn();
-    QTest::mouseClick(w->saveCloseButton(), Qt::LeftButton);
-    turn();
+    clickButton(form, kOKButtonID);
     ASSERT_EQ(alerts.shown.size(), 1) << "no account to deposit to";
+    EXPECT_TRUE((alerts.shown[0].message + alerts.shown[0].informativeText)
+                    .contains(GetIndNSString(2000, kWarnPayNoDepositAccnt)));
     alerts.shown.clear();
-    EXPECT_EQ(ReceivePaymentsWindow::openWindow(), w);
-    EXPECT_EQ(w->amountField()->text(), QStringLiteral("120.00"));
+    EXPECT_EQ(paymentForm(), form);
+    EXPECT_EQ(text(form, kAppPayAmountRecvdObj), QStringLiteral("120.00"));
     EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZTARGS WHERE ZVIEW = 7;")).toStdString(), "0");
+    // Undeposited funds cannot be the account deposited to.
+    auto fresh = store::TFCoreDataAccessHelper::newEditConnection();
+    const Accnt* funds = TransAccnt(*fresh, undeposited);
+    ASSERT_TRUE(funds);
+    typeField(form, kAppPayDepositAccntObj, funds->name);
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_TRUE((alerts.shown[0].message + alerts.shown[0].informativeText)
+                    .contains(GetIndNSString(2000, kWarnDepositToUndeposited)));
+    alerts.shown.clear();
+    EXPECT_EQ(AppPayOf(form)->depositAccnt, 0);
 }
 
 TEST_F(PaymentWindowsTest, TheDiscountDialogLowersTheRowAndTheDiscountIsLinked) {
     const int16_t discounts = addAccount("Discounts Given", 10);
     ASSERT_GT(discounts, 0);
     invoices();
-    ReceivePaymentsWindow* w = openPayments();
-    ASSERT_TRUE(w);
-    typeInto(w->customerField(), QStringLiteral("Baker"));
-    typeInto(w->amountField(), QStringLiteral("95.00"));
-    w->grid()->setCurrentCell(0, 3);
-    ASSERT_TRUE(withModalForm([&] { QTest::mouseClick(w->discountButton(), Qt::LeftButton); },
-                              [&](FormWinType* form) {
-                                  type(form, 6101, QStringLiteral("5.00"));
-                                  type(form, 6102, QStringLiteral("Discounts Given"));
-                                  click(form, 51);
+    FormWinType* form = openPayments();
+    ASSERT_TRUE(form);
+    typeField(form, kAppPayCustomerObj, QStringLiteral("Baker Co"));
+    form = paymentForm();
+    typeField(form, kAppPayAmountRecvdObj, QStringLiteral("95.00"));
+    ASSERT_TRUE(gridOf(form) && gridOf(form)->selectRow(0, true, kAppPayColPayment));
+    turn();
+    ASSERT_TRUE(withModalForm([&] { click(form, kAppPayDiscountObj); },
+                              [&](FormWinType* dialog) {
+                                  type(dialog, 6101, QStringLiteral("5.00"));
+                                  type(dialog, 6102, QStringLiteral("Discounts Given"));
+                                  click(dialog, 51);
                               }));
     failShown();
-    EXPECT_EQ(cellText(w->grid(), 0, 7), QStringLiteral("95.00"));
-    EXPECT_EQ(cellText(w->grid(), 0, 8), QStringLiteral("95.00"));
-    EXPECT_EQ(cellText(w->grid(), 0, 9), GetIndNSString(7150, 2).left(5));
-    QTest::mouseClick(w->saveCloseButton(), Qt::LeftButton);
-    turn();
+    EXPECT_EQ(cell(form, 0, kAppPayColDue), QStringLiteral("95.00"));
+    EXPECT_EQ(cell(form, 0, kAppPayColPayment), QStringLiteral("95.00"));
+    EXPECT_EQ(cell(form, 0, kAppPayColDisc), GetIndNSString(7150, 2).left(5));
+    clickButton(form, kOKButtonID);
     failShown();
+    EXPECT_FALSE(paymentWindow());
     EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZLINKS WHERE ZTYPE = 5 AND ZMONE < ZMTWO;"))
                   .toStdString(),
               "1");
@@ -437,9 +529,9 @@ TEST_F(PaymentWindowsTest, CardPaymentsLessTheBankTotalRecordAFeeLine) {
             EXPECT_TRUE(DoMenuCommand(134, nullptr));
             turn();
         },
-        [&](PaymentsToDepositDialog& dialog) {
-            QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("selectAll")), Qt::LeftButton);
-            QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+        [&](PaymentsDialog& dialog) {
+            dialog.press(kPayToDepSelectAllObj);
+            dialog.press(kOKButtonID);
         }));
     MakeDepositsWindow* d = MakeDepositsWindow::openWindow();
     ASSERT_TRUE(d);
@@ -465,10 +557,10 @@ TEST_F(PaymentWindowsTest, APaymentDeletedElsewhereLeavesTheOpenDeposit) {
             EXPECT_TRUE(DoMenuCommand(134, nullptr));
             turn();
         },
-        [&](PaymentsToDepositDialog& dialog) {
-            QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("selectAll")), Qt::LeftButton);
-            EXPECT_EQ(dialog.countField()->text(), QStringLiteral("2 of 2 payments selected"));
-            QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+        [&](PaymentsDialog& dialog) {
+            dialog.press(kPayToDepSelectAllObj);
+            EXPECT_EQ(dialog.count(), QStringLiteral("2 of 2 payments selected"));
+            dialog.press(kOKButtonID);
         }));
     MakeDepositsWindow* d = MakeDepositsWindow::openWindow();
     ASSERT_TRUE(d);
@@ -480,10 +572,10 @@ TEST_F(PaymentWindowsTest, APaymentDeletedElsewhereLeavesTheOpenDeposit) {
     EXPECT_EQ(d->grid()->rowCount(), 2);
     // The Payments button shows the remaining payment ticked; Cancel leaves the deposit as it is.
     ASSERT_TRUE(withPaymentsDialog([&] { QTest::mouseClick(d->paymentsButton(), Qt::LeftButton); },
-                                   [&](PaymentsToDepositDialog& dialog) {
-                                       ASSERT_EQ(dialog.list()->rowCount(), 1);
-                                       EXPECT_EQ(dialog.list()->item(0, 0)->checkState(), Qt::Checked);
-                                       dialog.reject();
+                                   [&](PaymentsDialog& dialog) {
+                                       ASSERT_EQ(dialog.rows(), 1);
+                                       EXPECT_TRUE(dialog.ticked(0));
+                                       dialog.press(kCancelButtonID);
                                    }));
     EXPECT_EQ(d->totalField()->text(), QStringLiteral("45.00"));
     failShown();
@@ -507,32 +599,90 @@ TEST_F(PaymentWindowsTest, WithNothingWaitingOnlyThePaymentsButtonWarns) {
     EXPECT_EQ(MakeDepositsWindow::openWindow(), d);
 }
 
-TEST_F(PaymentWindowsTest, Screenshot) {
-    invoices();
-    record(7, cole, undeposited, receivables, 3000, 10);
-    ReceivePaymentsWindow* w = typePayment();
-    ASSERT_TRUE(w);
-    const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
-    if (!dir.isEmpty()) {
-        QDir().mkpath(dir);
-        EXPECT_TRUE(testsupport::SaveScreenshot(w->widget(), {},
-                                                dir + QStringLiteral("/receive-payments.png"), true));
-    }
-    QTest::mouseClick(w->saveCloseButton(), Qt::LeftButton);
+TEST_F(PaymentWindowsTest, MakeDepositsHoldsItsFeatureLockAndARefusedLockOpensNothing) {
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    LockServer server;
+    server.refuse << QStringLiteral("Make Deposits");
+    doc->setSharedFileClient(&server);
+    EXPECT_TRUE(DoMenuCommand(134, nullptr));
     turn();
+    EXPECT_FALSE(MakeDepositsWindow::openWindow());
+    EXPECT_EQ(server.requests, QStringList{"Make Deposits"});
+    EXPECT_TRUE(server.returns.isEmpty()) << "a refused lock is not returned";
+    server.refuse.clear();
+    EXPECT_TRUE(DoMenuCommand(134, nullptr));
+    turn();
+    alerts.shown.clear(); // nothing waits to be deposited
+    MakeDepositsWindow* d = MakeDepositsWindow::openWindow();
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(server.returns.isEmpty()) << "held while the window is open";
+    d->close();
+    turn();
+    EXPECT_EQ(server.returns, QStringList{"Make Deposits"});
+    doc->setSharedFileClient(nullptr);
+}
+
+TEST_F(PaymentWindowsTest, ADepositOfPaymentsIsNotMemorizedAndCannotBePrinted) {
+    record(7, cole, undeposited, receivables, 3000, 10);
     ASSERT_TRUE(withPaymentsDialog(
         [&] {
             EXPECT_TRUE(DoMenuCommand(134, nullptr));
             turn();
         },
-        [&](PaymentsToDepositDialog& dialog) {
-            tick(dialog.list(), 0);
-            tick(dialog.list(), 1);
+        [&](PaymentsDialog& dialog) {
+            dialog.tick(0);
+            dialog.press(kOKButtonID);
+        }));
+    MakeDepositsWindow* d = MakeDepositsWindow::openWindow();
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(DoMenuCommand(118, d->window()));
+    turn();
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_TRUE((alerts.shown[0].message + alerts.shown[0].informativeText)
+                    .contains(GetIndNSString(2000, kWarnDepMemorize)));
+    alerts.shown.clear();
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZMEMTRANS;")).toStdString(), "0");
+    // No printer serves the deposit slip or the summary: the print commands are off.
+    const TFWindowProc proc = GetWindowProc(d->window());
+    ASSERT_TRUE(proc);
+    for (int32_t tag : {9, 852, 853}) {
+        PlainMenuItem item(tag, QString());
+        EXPECT_EQ(proc(d->window(), kWMValidateMenu, 0,
+                       reinterpret_cast<WinWord>(static_cast<TFValidatedItem*>(&item)), DefWindowProc),
+                  -1)
+            << tag;
+    }
+    EXPECT_FALSE(d->widget()->findChild<QPushButton*>(QStringLiteral("print"))->isEnabled());
+    d->close();
+    turn();
+}
+
+TEST_F(PaymentWindowsTest, Screenshot) {
+    invoices();
+    record(7, cole, undeposited, receivables, 3000, 10);
+    FormWinType* form = typePayment();
+    ASSERT_TRUE(form);
+    const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        EXPECT_TRUE(testsupport::SaveScreenshot(paymentWindow()->widget(), {},
+                                                dir + QStringLiteral("/receive-payments.png"), true));
+    }
+    clickButton(form, kOKButtonID);
+    ASSERT_TRUE(withPaymentsDialog(
+        [&] {
+            EXPECT_TRUE(DoMenuCommand(134, nullptr));
+            turn();
+        },
+        [&](PaymentsDialog& dialog) {
+            dialog.tick(0);
+            dialog.tick(1);
             if (!dir.isEmpty()) {
-                EXPECT_TRUE(testsupport::SaveScreenshot(
-                    &dialog, {}, dir + QStringLiteral("/payments-to-deposit.png"), true));
+                EXPECT_TRUE(testsupport::SaveScreenshot(qobject_cast<QWidget*>(FormWinGetWindow(dialog.form)),
+                                                        {}, dir + QStringLiteral("/payments-to-deposit.png"),
+                                                        true));
             }
-            QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+            dialog.press(kOKButtonID);
         }));
     MakeDepositsWindow* d = MakeDepositsWindow::openWindow();
     ASSERT_TRUE(d);
