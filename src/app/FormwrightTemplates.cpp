@@ -189,7 +189,20 @@ int32_t TFFormwrightServer::nextAvailableTemplateRecNum() {
 
 int32_t TFFormwrightServer::saveFormObjects(const QString& name, int formType, const QByteArray& xml) {
     const QString text = QString::fromUtf8(xml);
-    int32_t recNum = recNumOfFormWithName(name, formType);
+    // A user template of that name is written again; a built-in one of that name is never overwritten.
+    int32_t recNum = -1;
+    if (store::TFCoreDataAccessHelper* c = cdConnection()) {
+        store::FetchRequest request(
+            kFormTemplateEntity,
+            store::Predicate::format(QStringLiteral("templateName == %@ AND templateType == %d AND recNum >= %d"),
+                                     {name, qint64(formType), qint64(kFirstUserTemplate)}));
+        request.limit = 1;
+        const std::vector<store::ObjectPtr> found = c->managedObjectContext()->fetch(request);
+        if (!found.empty()) {
+            recNum = found.front()->value(u"recNum").toInt();
+            m_recNumMap[recNum] = found.front();
+        }
+    }
     if (recNum >= kFirstUserTemplate) {
         const store::ObjectPtr t = getTemplate(recNum);
         if (!t) {

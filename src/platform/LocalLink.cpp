@@ -292,6 +292,7 @@ void Listener::close() {
         Peer* peer = m_peer;
         m_peer = nullptr;
         peer->disconnect(this);
+        peer->drop();
         peer->deleteLater();
     }
     m_authenticated = false;
