@@ -80,6 +80,7 @@
 #include "reports/ui/GraphsWindow.h"
 #include "reports/ui/ReportWindow.h"
 #include "reports/ui/ReportsPrefsSheet.h"
+#include "sales/DesignerLinkServices.h"
 #include "sales/InvoicePrint.h"
 #include "sales/SalesInstall.h"
 #include "sales/ui/MakeDepositsWindow.h"
@@ -213,6 +214,7 @@ bool Program::start() {
     InstallPrintModule();
     // The sales forms print alone on the built-in invoice layouts.
     InstallInvoicePrinting();
+    InstallDesignerLinkServices();
     centers::InstallListWindowPrinting();
     centers::InstallListQuickReports();
     InstallPrinterSetupMenu(window);
