@@ -91,6 +91,13 @@ store::TFCoreDataAccessHelper* TFFormwrightServer::cdConnection() {
 
 void TFFormwrightServer::close() {
     terminateFormwright();
+    for (std::unique_ptr<QProcess>& task : m_quitting) {
+        if (task->state() != QProcess::NotRunning && !task->waitForFinished(2000)) {
+            task->kill();
+            task->waitForFinished(1000);
+        }
+    }
+    m_quitting.clear();
     m_recNumMap.clear();
     m_connection.reset();
 }
@@ -215,12 +222,11 @@ void TFFormwrightServer::terminateFormwright() {
 void TFFormwrightServer::childAppDidQuit() {
     if (m_editorTask) {
         // The process is left to end on its own; one that lingers is ended later.
-        QProcess* task = m_editorTask.release();
+        QProcess* task = m_editorTask.get();
         task->disconnect(m_context.get());
-        QObject::connect(task, &QProcess::finished, task, &QObject::deleteLater);
         QTimer::singleShot(kGraceMs, task, [task] { task->kill(); });
-        if (task->state() == QProcess::NotRunning)
-            task->deleteLater();
+        std::erase_if(m_quitting, [](const std::unique_ptr<QProcess>& p) { return p->state() == QProcess::NotRunning; });
+        m_quitting.push_back(std::move(m_editorTask));
     }
     m_remote = nullptr;
     m_needsChildAppDidLaunch = true;

@@ -191,6 +191,8 @@ private:
     std::shared_ptr<store::TFCoreDataAccessHelper> m_connection;
     std::unique_ptr<QObject> m_context;
     std::unique_ptr<QProcess> m_editorTask;
+    // Designers told to quit, until the link closes.
+    std::vector<std::unique_ptr<QProcess>> m_quitting;
     std::unique_ptr<locallink::Listener> m_listener;
     locallink::Peer* m_remote = nullptr;
     QByteArray m_token;
