@@ -9,7 +9,12 @@
 #include "platform/PropertyList.h"
 #include "printing/PrintCodes.h"
 #include "printing/PrintFonts.h"
+#include "printing/PrintJob.h"
+#include "printing/PrintRecords.h"
 #include "printing/PrintMgr.h"
+#include "transactions/TransEdit.h"
+#include "transactions/TransIO.h"
+#include "transactions/TransType.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -716,4 +721,128 @@ bool PrintGeneric::RegisterForm(int32_t templateRecNum) {
     m_lastRecord = std::move(record);
     const CustomFormRegistry& registry = CustomFormRegistration();
     return registry.registerForm ? registry.registerForm(*bytes, fromTemplate, uint16_t(m_bodyFont)) : false;
+}
+
+// ---- The job
+
+namespace {
+
+// The job interface's answer as the signed result of the form printers.
+int startResult(uint16_t started) {
+    return started == 0 ? 0 : int(int16_t(started));
+}
+
+bool notStarted(int result) {
+    return result == -3 || result == -2 || result == -1;
+}
+
+} // namespace
+
+std::unique_ptr<CUSTOM_JOB_INFO> PrintGeneric::JobHeader() const {
+    auto header = std::make_unique<CUSTOM_JOB_INFO>();
+    header->tag = uint8_t(mDocTag);
+    header->seqno = 1001;
+    header->subDoc = uint16_t(mSubDoc);
+    if (mJobFormName != 0) {
+        header->data = std::make_shared<PrintTextBuffer>();
+        header->data->add(GetIndNSString(1550, uint16_t(mJobFormName)));
+        header->jobDlgFormName = 0;
+    }
+    header->headings = mHeadings;
+    header->lines = mLines;
+    return header;
+}
+
+int PrintGeneric::StartCustomPrintJob(CUSTOM_JOB_INFO& header, int32_t templateRecNum, bool registerForm) {
+    m_refused = false;
+    const int result = startResult(PR_StartPrintJob(uint16_t(mPrinterKind), &header, true));
+    // A form the engine would not take prints nothing.
+    if (!notStarted(result) && registerForm)
+        m_refused = !RegisterForm(templateRecNum);
+    return result;
+}
+
+int16_t PrintGeneric::EndCustomPrintJob(bool printed, JOB_REPORT* report) {
+    return PR_EndPrintJob(printed, report);
+}
+
+namespace {
+
+void unregister() {
+    if (CustomFormRegistration().unregisterForm)
+        CustomFormRegistration().unregisterForm(1);
+}
+
+} // namespace
+
+bool PrintGeneric::PrintJob(TEditType* edit) {
+    if (m_refused)
+        return false;
+    QByteArray values(1000, '\0');
+    CUSTOM_FORM_INFO info;
+    info.tag = uint8_t(mDocTag);
+    info.verNum = 1;
+    info.seqno = 1001;
+    info.subDoc = uint16_t(mSubDoc);
+    info.tableNum = 0;
+    const int count = BuildFieldDataToPrint(values, edit);
+    if (count < 0)
+        return false;
+    info.numData = count;
+    info.data = std::make_shared<PrintTextBuffer>();
+    info.data->setBytes(values);
+    int stamp = kStampNone;
+    if (edit && edit->newT && !edit->newT->targs.empty()) {
+        const auto& line = edit->newT->targs[0];
+        stamp = StatusStampFor(edit->view, line.noPost, line.paid, line.memo.isEmpty(), OrderStatus(*edit));
+    }
+    if (gPrintMgr)
+        gPrintMgr->statusStampKind = stamp;
+    if (PR_PrintForm(&info, StatusStampKind(stamp)) != 1)
+        return false;
+    info.tag = kTagLineItem;
+    return PrintTableData(values, edit, info);
+}
+
+bool PrintGeneric::PrintForm(TEditType* edit) {
+    std::unique_ptr<CUSTOM_JOB_INFO> header = JobHeader();
+    const int32_t templateRecNum = edit && edit->newT ? edit->newT->template_ : 0;
+    const int result = StartCustomPrintJob(*header, templateRecNum, true);
+    bool printed = false;
+    if (!notStarted(result))
+        printed = PrintJob(edit);
+    const int16_t ended = PR_EndPrintJob(printed, nullptr);
+    unregister();
+    header->data.reset();
+    EndTemplateJob();
+    return ended == 1;
+}
+
+int16_t PrintGeneric::PrintFormsList(store::TFCoreDataAccess& connection, const std::vector<uint32_t>& checked,
+                                     int16_t warning) {
+    if (checked.empty()) {
+        WarnMsg(2000, warning);
+        return 0;
+    }
+    std::unique_ptr<CUSTOM_JOB_INFO> header = JobHeader();
+    const int result = StartCustomPrintJob(*header, -1, true);
+    if (result == -1)
+        return 0;
+    bool printed = false;
+    if (result != -3 && result != -2) {
+        if (std::unique_ptr<TEditType> edit = NewTEditType()) {
+            printed = true;
+            for (uint32_t line : checked) {
+                if (!FillTEditBuffer(connection, TargNumToMasterNum(connection, line), *edit, 1, false) ||
+                    !PrintJob(edit.get())) {
+                    printed = false;
+                    break;
+                }
+            }
+        }
+    }
+    const int16_t ended = PR_EndPrintJob(printed, nullptr);
+    unregister();
+    EndTemplateJob();
+    return ended;
 }

@@ -28,6 +28,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -130,9 +131,33 @@ CFField MapNewFieldFromTemplate(const QVariantMap& graphic, TemplateMapping& map
 // A template's colour object as 16-bit components; nullopt when it is none.
 std::optional<std::array<uint16_t, 3>> TemplateColour(const QVariant& value);
 
+class CUSTOM_FORM_INFO;
+class CUSTOM_JOB_INFO;
+class TEditType;
+namespace store {
+class TFCoreDataAccess;
+}
+
+struct JOB_REPORT;
+
 class PrintGeneric {
 public:
     virtual ~PrintGeneric();
+
+    // ---- The job: register form, start job, print each form, end job, unregister form
+    // Prints one transaction in its template; true when the job ended with result 1.
+    bool PrintForm(TEditType* edit);
+    // Prints the transactions of the checked rows (their line record numbers) as one job; the caller's
+    // warning (group 2000) when there is none. The result of the job's end, or 0.
+    int16_t PrintFormsList(store::TFCoreDataAccess& connection, const std::vector<uint32_t>& checkedLineRecNums,
+                           int16_t warning);
+    // 0 started; -3, -2 and -1 not started (nothing is registered then).
+    int StartCustomPrintJob(CUSTOM_JOB_INFO& header, int32_t templateRecNum, bool registerForm);
+    int16_t EndCustomPrintJob(bool printed, JOB_REPORT* report);
+    // One form of a running job.
+    bool PrintJob(TEditType* edit);
+    // The job header of this form's jobs.
+    std::unique_ptr<CUSTOM_JOB_INFO> JobHeader() const;
 
     int16_t mKeyField = 0;
     int16_t mResCount = 0;
@@ -174,6 +199,11 @@ public:
     static constexpr int kMaxStrings = 512;
 
 protected:
+    // Fills the form's values and answers their count (negative: the form is not printed).
+    virtual int BuildFieldDataToPrint(QByteArray& values, TEditType* edit) { return 1; }
+    virtual bool PrintTableData(QByteArray& values, TEditType* edit, CUSTOM_FORM_INFO& info) { return true; }
+    // The purchase order's receipt status (1 received in full, 2 closed); the styles that know it answer.
+    virtual int OrderStatus(const TEditType& edit) const { return 0; }
     virtual void ResizeForm(std::vector<PrintGenericRes>& lines) {}
     virtual bool IsToPrint(const PrintGenericRes& line, int16_t index) { return true; }
     virtual QString GetLabelString(const PrintGenericRes& line, int16_t index);
@@ -190,4 +220,5 @@ private:
     std::optional<CustomPrintRecord> m_lastRecord;
     QStringList m_images;
     int32_t m_bodyFont = -1;
+    bool m_refused = false;
 };
