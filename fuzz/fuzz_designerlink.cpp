@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto rest = in.rest();
     QByteArray buffer;
     for (size_t at = 0; at < rest.size(); at += piece) {
-        buffer.append(reinterpret_cast<const char*>(rest.data() + at), qsizetype(std::min<size_t>(piece, rest.size() - at)));
+        buffer.append(reinterpret_cast<const char*>(rest.data() + at),
+                      qsizetype(std::min<size_t>(piece, rest.size() - at)));
         for (int frames = 0; frames < 64; ++frames) {
             locallink::Frame frame;
             const locallink::Take take = locallink::TakeFrame(buffer, &frame);

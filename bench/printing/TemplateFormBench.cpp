@@ -16,12 +16,13 @@
 namespace {
 
 QVariantMap graphic(int i) {
-    QVariantMap g{{QStringLiteral("FieldID"), 1 + i % 100},
-                  {QStringLiteral("DataType"), i % 3 ? QStringLiteral("DT_STRING") : QStringLiteral("DT_BALANCE")},
-                  {QStringLiteral("Origin"), QStringLiteral("%1,%2").arg(10 + i % 20 * 25).arg(10 + i / 20 * 30)},
-                  {QStringLiteral("Size"), QStringLiteral("80,12")},
-                  {QStringLiteral("LineWidth"), 0.5},
-                  {QStringLiteral("BottomLine"), true}};
+    QVariantMap g{
+        {QStringLiteral("FieldID"), 1 + i % 100},
+        {QStringLiteral("DataType"), i % 3 ? QStringLiteral("DT_STRING") : QStringLiteral("DT_BALANCE")},
+        {QStringLiteral("Origin"), QStringLiteral("%1,%2").arg(10 + i % 20 * 25).arg(10 + i / 20 * 30)},
+        {QStringLiteral("Size"), QStringLiteral("80,12")},
+        {QStringLiteral("LineWidth"), 0.5},
+        {QStringLiteral("BottomLine"), true}};
     if (i % 2)
         g.insert(QStringLiteral("TextContents"),
                  ArchivedData(QVariantMap{{QStringLiteral("NSString"), QStringLiteral("Label %1").arg(i)}}));
@@ -51,8 +52,8 @@ QString templateXml() {
                                 {QStringLiteral("Image"), QByteArray(20000, char('a' + i))},
                                 {QStringLiteral("Origin"), QStringLiteral("0,0")},
                                 {QStringLiteral("Size"), QStringLiteral("50,50")}};
-    return QString::fromUtf8(WritePropertyList(
-        QVariantMap{{QStringLiteral("FormType"), 1}, {QStringLiteral("PrintGraphicsList"), ArchivedData(graphics)}}));
+    return QString::fromUtf8(WritePropertyList(QVariantMap{
+        {QStringLiteral("FormType"), 1}, {QStringLiteral("PrintGraphicsList"), ArchivedData(graphics)}}));
 }
 
 QByteArray layoutBytes() {
@@ -66,13 +67,13 @@ QByteArray layoutBytes() {
     };
     QByteArray b = line({int16_t(200 + 3 * 7), 0, 0});
     for (int i = 0; i < 200; ++i)
-        b += line({int16_t(1 + i % 100), int16_t(10 + i % 20 * 25), int16_t(10 + i / 20 * 30), 80, 12, 0, 0, 3, 15,
-                   3, 0, 0, 0, 0, 0, 0x1008, 0, int16_t(i % 2 ? 3 : 0)});
+        b += line({int16_t(1 + i % 100), int16_t(10 + i % 20 * 25), int16_t(10 + i / 20 * 30), 80, 12, 0, 0,
+                   3, 15, 3, 0, 0, 0, 0, 0, 0x1008, 0, int16_t(i % 2 ? 3 : 0)});
     for (int t = 0; t < 3; ++t) {
         b += line({-1, 20, int16_t(300 + 100 * t), 560, 90, 0, 0, 0, 15, 3, 0, 0, 0, 0, 0, 0, 0, 1});
         for (int c = 0; c < 6; ++c)
-            b += line({int16_t(30 + 2 * c), int16_t(20 + 90 * c), int16_t(300 + 100 * t), 90, 15, 0, 0, 3, 15, 3,
-                       0, 0, 0, 0, 0, 0, 0, 2});
+            b += line({int16_t(30 + 2 * c), int16_t(20 + 90 * c), int16_t(300 + 100 * t), 90, 15, 0, 0, 3, 15,
+                       3, 0, 0, 0, 0, 0, 0, 0, 2});
     }
     return b;
 }

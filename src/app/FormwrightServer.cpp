@@ -62,14 +62,16 @@ TFFormwrightServer::TFFormwrightServer(TFCompanyFileDoc& doc)
     auto* context = m_context.get();
     auto token = NotificationCenter::defaultCenter().addObserver(
         NOTIFY_PRINTING_DID_COMPLETE_OR_CANCEL, [this](const TFNotice&) { handlePrintComplete(); });
-    auto fields = NotificationCenter::defaultCenter().addObserver(NOTIFY_CUSTFIELDCHANGED, [this](const TFNotice&) {
-        if (m_remote && !m_needsChildAppDidLaunch)
-            callDesigner("reloadCustomFields");
-    });
-    auto prefs = NotificationCenter::defaultCenter().addObserver(NOTIFY_PREFSCHANGED, [this](const TFNotice&) {
-        if (m_remote && !m_needsChildAppDidLaunch)
-            callDesigner("reloadCustomFields");
-    });
+    auto fields =
+        NotificationCenter::defaultCenter().addObserver(NOTIFY_CUSTFIELDCHANGED, [this](const TFNotice&) {
+            if (m_remote && !m_needsChildAppDidLaunch)
+                callDesigner("reloadCustomFields");
+        });
+    auto prefs =
+        NotificationCenter::defaultCenter().addObserver(NOTIFY_PREFSCHANGED, [this](const TFNotice&) {
+            if (m_remote && !m_needsChildAppDidLaunch)
+                callDesigner("reloadCustomFields");
+        });
     QObject::connect(context, &QObject::destroyed, [token, fields, prefs] {
         for (auto t : {token, fields, prefs})
             NotificationCenter::defaultCenter().removeObserver(t);
@@ -146,7 +148,8 @@ void TFFormwrightServer::launchFormwright() {
                              .arg(::getuid())
                              .arg(QCoreApplication::applicationPid())
                              .arg(++instanceCounter());
-    bool started = !program.isEmpty() && QFileInfo(program).isExecutable() && m_listener->listen(name, m_token);
+    bool started =
+        !program.isEmpty() && QFileInfo(program).isExecutable() && m_listener->listen(name, m_token);
     if (started) {
         QObject::connect(m_listener.get(), &locallink::Listener::peerReady, m_context.get(),
                          [this](locallink::Peer* peer) { peerReady(peer); });
@@ -225,7 +228,8 @@ void TFFormwrightServer::childAppDidQuit() {
         QProcess* task = m_editorTask.get();
         task->disconnect(m_context.get());
         QTimer::singleShot(kGraceMs, task, [task] { task->kill(); });
-        std::erase_if(m_quitting, [](const std::unique_ptr<QProcess>& p) { return p->state() == QProcess::NotRunning; });
+        std::erase_if(m_quitting,
+                      [](const std::unique_ptr<QProcess>& p) { return p->state() == QProcess::NotRunning; });
         m_quitting.push_back(std::move(m_editorTask));
     }
     m_remote = nullptr;
@@ -266,14 +270,16 @@ void TFFormwrightServer::received(const locallink::Frame& frame) {
         peer->replyError(frame.callId, QStringLiteral("unknown selector or wrong arguments"));
 }
 
-std::optional<QVariantList> TFFormwrightServer::callDesigner(const QByteArray& selector, const QVariantList& args) {
+std::optional<QVariantList> TFFormwrightServer::callDesigner(const QByteArray& selector,
+                                                             const QVariantList& args) {
     if (!m_remote)
         return std::nullopt;
     bool late = false;
     QPointer<locallink::Peer> peer(m_remote);
     std::optional<QVariantList> answer = m_remote->call(selector, args, callTimeoutMs(), &late);
     if (late && peer == m_remote) {
-        ConsoleLog(QStringLiteral("The template designer did not answer %1 in time.").arg(QString::fromLatin1(selector)));
+        ConsoleLog(QStringLiteral("The template designer did not answer %1 in time.")
+                       .arg(QString::fromLatin1(selector)));
         terminateFormwright();
     }
     return answer;
@@ -310,8 +316,7 @@ void TFFormwrightServer::editTemplateWithRecNum(int32_t recNum, const QVariant& 
         m_templateType = t->value(u"templateType").toInt();
         found = t->value(u"recNum").toInt();
     }
-    if (found <= 15 &&
-        OneTimeMessage(2100, nullptr, nullptr, "Cancel", "Create Template") == kOneTimeOther)
+    if (found <= 15 && OneTimeMessage(2100, nullptr, nullptr, "Cancel", "Create Template") == kOneTimeOther)
         return;
     if (m_remote && !m_needsChildAppDidLaunch) {
         callDesigner("editTemplateWithRecNum:name:type:preserveName:",
@@ -360,8 +365,8 @@ bool TFFormwrightServer::fixAllTemplatesBySavingOneAtATime() {
             continue;
         }
         ConsoleLog(QStringLiteral("fixed Bug 7700 for corrupt template named \"%1\"").arg(name));
-        const int32_t builtIn = recNumForReadOnlyTemplateWithFormType(
-            entry.value(QStringLiteral("TemplateType")).toInt(), false);
+        const int32_t builtIn =
+            recNumForReadOnlyTemplateWithFormType(entry.value(QStringLiteral("TemplateType")).toInt(), false);
         const store::ObjectPtr t = getTemplate(recNum);
         if (t && builtIn > 0 && getTemplate(builtIn)) {
             t->setValue(u"xml", retrieveFormObjects(builtIn));
@@ -392,14 +397,16 @@ void TFFormwrightServer::handleChildAppDidLaunch() {
                         throw DesignerSilent{};
                     break;
                 case kNewDocument:
-                    if (m_templateType.isValid() && !callDesigner("newDocumentWithFormType:", {m_templateType}))
+                    if (m_templateType.isValid() &&
+                        !callDesigner("newDocumentWithFormType:", {m_templateType}))
                         throw DesignerSilent{};
                     break;
                 case kFixEstimates:
                     if (!progress) {
                         progress = true;
-                        DoWorking(100, 48,
-                                  AppServices::localizedString(QStringLiteral("Updating Formwright Templates")));
+                        DoWorking(
+                            100, 48,
+                            AppServices::localizedString(QStringLiteral("Updating Formwright Templates")));
                     }
                     if (!callDesigner("fixEstimateTemplates"))
                         throw DesignerSilent{};
@@ -452,7 +459,8 @@ void TFFormwrightServer::clearBreadCrumb(const QString& key) {
     uint8_t value = 0;
     if (DBReadBOOL(*c, cCompanySettingsTableID, key, &value) != kReadFound)
         return;
-    DBDeleteRecords(*c, cCompanySettingsTableID, store::Predicate::format(QStringLiteral("key == %@"), {key}));
+    DBDeleteRecords(*c, cCompanySettingsTableID,
+                    store::Predicate::format(QStringLiteral("key == %@"), {key}));
 }
 
 // ---- Company data served to the designer
@@ -471,8 +479,8 @@ QVariantList TFFormwrightServer::CustomFieldEntries(const std::vector<CustomFiel
     QVariantList out;
     for (size_t i = 0; i < positions.size() && i < 7; ++i)
         if (positions[i].on)
-            out.append(QVariant(QVariantList{positions[i].label, int(25 + 2 * i),
-                                             QStringLiteral("boxField%1").arg(i + 1)}));
+            out.append(QVariant(
+                QVariantList{positions[i].label, int(25 + 2 * i), QStringLiteral("boxField%1").arg(i + 1)}));
     return out;
 }
 
@@ -537,7 +545,8 @@ bool argsMatch(const QVariantList& args, const char* kinds) {
             ok = type == QMetaType::QString;
             break;
         case 'n':
-            ok = !args[i].isValid() || (integer && args[i].toLongLong() >= INT32_MIN && args[i].toLongLong() <= INT32_MAX);
+            ok = !args[i].isValid() ||
+                 (integer && args[i].toLongLong() >= INT32_MIN && args[i].toLongLong() <= INT32_MAX);
             break;
         case 'd':
             ok = type == QMetaType::QByteArray;
@@ -581,7 +590,8 @@ QVariantList TFFormwrightServer::answerDesigner(const QByteArray& selector, cons
              QTimer::singleShot(0, m_context.get(), [this] { childAppDidQuit(); });
              return QVariantList{};
          }},
-        {"getCompanyName", "", [&](const QVariantList&) { return one(prefs ? prefs->companyName() : QString()); }},
+        {"getCompanyName", "",
+         [&](const QVariantList&) { return one(prefs ? prefs->companyName() : QString()); }},
         {"getCompanyAddress", "",
          [&](const QVariantList&) {
              QStringList lines;
@@ -595,7 +605,8 @@ QVariantList TFFormwrightServer::answerDesigner(const QByteArray& selector, cons
         {"getCompanyWebsite", "", [](const QVariantList&) { return one(preferenceOrNil("companyWebSite")); }},
         {"getCustomFields:", "b",
          [&](const QVariantList&) { return one(CustomFieldEntries(nameCustomFields(a[0].toBool()))); }},
-        {"getCustomColumns", "", [](const QVariantList&) { return one(CustomColumnEntries(itemCustomColumns())); }},
+        {"getCustomColumns", "",
+         [](const QVariantList&) { return one(CustomColumnEntries(itemCustomColumns())); }},
         {"classTrackingOn", "", [&](const QVariantList&) { return one(prefs && prefs->useClasses()); }},
         {"salesTaxOn", "", [&](const QVariantList&) { return one(prefs && prefs->salesTaxEnabled()); }},
         {"shouldSaveTemplatesInPlace", "", [](const QVariantList&) { return one(false); }},
@@ -618,7 +629,9 @@ QVariantList TFFormwrightServer::answerDesigner(const QByteArray& selector, cons
              return getTemplate(i(0)) ? one(xml) : QVariantList{};
          }},
         {"saveFormObjects:formType:serialObjects:", "snd",
-         [&](const QVariantList&) { return one(saveFormObjects(a[0].toString(), type(1), a[2].toByteArray())); }},
+         [&](const QVariantList&) {
+             return one(saveFormObjects(a[0].toString(), type(1), a[2].toByteArray()));
+         }},
         {"saveFormObjectsWithName:recNum:serialObjects:", "sid",
          [&](const QVariantList&) {
              saveFormObjectsWithName(a[0].toString(), i(1), a[2].toByteArray());
@@ -641,7 +654,9 @@ QVariantList TFFormwrightServer::answerDesigner(const QByteArray& selector, cons
         {"recNumOfFormWithName:templateType:", "sn",
          [&](const QVariantList&) { return one(recNumOfFormWithName(a[0].toString(), type(1))); }},
         {"recNumForReadOnlyTemplateWithFormType:findLegacyTemplate:", "ib",
-         [&](const QVariantList&) { return one(recNumForReadOnlyTemplateWithFormType(i(0), a[1].toBool())); }},
+         [&](const QVariantList&) {
+             return one(recNumForReadOnlyTemplateWithFormType(i(0), a[1].toBool()));
+         }},
         {"thumbnailForRecNum:", "i",
          [&](const QVariantList&) {
              const QByteArray png = thumbnailForRecNum(i(0));

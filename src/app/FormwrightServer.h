@@ -13,11 +13,11 @@
 //   getCustomFields: (b) array      getCustomColumns () array    classTrackingOn, salesTaxOn () b
 //   shouldSaveTemplatesInPlace () b showFWHelp ()                getFormsOfType: (n) array|nil
 //   retrieveFormObjects: (i) s|nil  saveFormObjects:formType:serialObjects: (s, n, d) i
-//   saveFormObjectsWithName:recNum:serialObjects: (s, i, d)      renameForm:formType:serialObject:withCurrentRecNum: (s, n, d, i)
-//   deleteForm:formType:reassignToForm: (i, i, i)                formUsedByRecords: (i) i
-//   formExistsWithName:templateType: (s, n) b                    recNumOfFormWithName:templateType: (s, n) i
-//   recNumForReadOnlyTemplateWithFormType:findLegacyTemplate: (i, b) i
-//   thumbnailForRecNum: (i) d|nil   printFormWithType:recNum: (i, i)
+//   saveFormObjectsWithName:recNum:serialObjects: (s, i, d)
+//   renameForm:formType:serialObject:withCurrentRecNum: (s, n, d, i) deleteForm:formType:reassignToForm: (i,
+//   i, i)                formUsedByRecords: (i) i formExistsWithName:templateType: (s, n) b
+//   recNumOfFormWithName:templateType: (s, n) i recNumForReadOnlyTemplateWithFormType:findLegacyTemplate: (i,
+//   b) i thumbnailForRecNum: (i) d|nil   printFormWithType:recNum: (i, i)
 // Selectors this object calls on the designer: bringFWtoFront, newDocumentWithFormType: (n),
 // editTemplateWithRecNum:name:type:preserveName: (i, s, n, b), fixEstimateTemplates,
 // fixTemplatesByResaving: (dictionary) b, reloadCustomFields, templatesOpenForEditing s, doSave b,
@@ -59,7 +59,9 @@ struct FormwrightPrintData {
     int32_t formType = 0;
     QString invTitle;
 
-    void Clear() { printWithTemplateRecNum = temporaryTemplateRecNum = originalTemplateRecNum = formType = 0; }
+    void Clear() {
+        printWithTemplateRecNum = temporaryTemplateRecNum = originalTemplateRecNum = formType = 0;
+    }
 };
 
 // A transaction window the designer's print works on: its template and title.
@@ -73,7 +75,8 @@ struct FormwrightPrintTarget {
 // What the link needs of higher areas, filled at start-up.
 struct FormwrightServices {
     // Opens (create) or finds (not create) the transaction window of a view through its menu command.
-    std::function<std::optional<FormwrightPrintTarget>(int view, int menuCommand, bool create)> transactionWindow;
+    std::function<std::optional<FormwrightPrintTarget>(int view, int menuCommand, bool create)>
+        transactionWindow;
     // Prints the first customer's statement with the template (the statements dialog).
     std::function<void(int32_t templateRecNum)> printFirstCustomerStatementWith;
     // The statement dialog's refresh after a print.

@@ -159,8 +159,8 @@ int32_t TFFormwrightServer::recNumOfFormWithName(const QString& name, int formTy
 
 bool TFFormwrightServer::formExistsWithName(const QString& name, int formType) {
     store::TFCoreDataAccessHelper* c = cdConnection();
-    return c && c->managedObjectContext()->count(store::FetchRequest(kFormTemplateEntity,
-                                                                     byNameAndType(name, formType))) > 0;
+    return c && c->managedObjectContext()->count(
+                    store::FetchRequest(kFormTemplateEntity, byNameAndType(name, formType))) > 0;
 }
 
 int32_t TFFormwrightServer::formUsedByRecords(int32_t recNum) {
@@ -194,8 +194,9 @@ int32_t TFFormwrightServer::saveFormObjects(const QString& name, int formType, c
     if (store::TFCoreDataAccessHelper* c = cdConnection()) {
         store::FetchRequest request(
             kFormTemplateEntity,
-            store::Predicate::format(QStringLiteral("templateName == %@ AND templateType == %d AND recNum >= %d"),
-                                     {name, qint64(formType), qint64(kFirstUserTemplate)}));
+            store::Predicate::format(
+                QStringLiteral("templateName == %@ AND templateType == %d AND recNum >= %d"),
+                {name, qint64(formType), qint64(kFirstUserTemplate)}));
         request.limit = 1;
         const std::vector<store::ObjectPtr> found = c->managedObjectContext()->fetch(request);
         if (!found.empty()) {
@@ -254,7 +255,8 @@ void TFFormwrightServer::saveFormObjectsWithName(const QString& name, int32_t re
     writeTemplate();
 }
 
-void TFFormwrightServer::renameForm(const QString& name, int formType, const QByteArray& xml, int32_t recNum) {
+void TFFormwrightServer::renameForm(const QString& name, int formType, const QByteArray& xml,
+                                    int32_t recNum) {
     const store::ObjectPtr t = getTemplate(recNum);
     if (!t)
         return;

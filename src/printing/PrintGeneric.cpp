@@ -10,8 +10,8 @@
 #include "printing/PrintCodes.h"
 #include "printing/PrintFonts.h"
 #include "printing/PrintJob.h"
-#include "printing/PrintRecords.h"
 #include "printing/PrintMgr.h"
+#include "printing/PrintRecords.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransIO.h"
 #include "transactions/TransType.h"
@@ -40,7 +40,8 @@ QString key(const char* k) {
     return QString::fromLatin1(k);
 }
 
-template <typename T> void put(QByteArray& b, int at, T v) {
+template <typename T>
+void put(QByteArray& b, int at, T v) {
     qToLittleEndian<T>(v, b.data() + at);
 }
 
@@ -98,7 +99,8 @@ struct TextContents {
 
 // The attributed string of "TextContents": its text and its font, taking only those keys.
 std::optional<TextContents> textContents(const QVariant& value) {
-    const QVariant root = value.typeId() == QMetaType::QByteArray ? UnarchivedObject(value.toByteArray()) : value;
+    const QVariant root =
+        value.typeId() == QMetaType::QByteArray ? UnarchivedObject(value.toByteArray()) : value;
     TextContents t;
     if (root.typeId() == QMetaType::QString) {
         t.text = root.toString();
@@ -349,7 +351,8 @@ CFField MapNewFieldFromTemplate(const QVariantMap& g, TemplateMapping& mapping, 
         f.fillColor = *fill;
     if (const auto stroke = TemplateColour(g.value(key("StrokeColor"))))
         f.strokeColor = *stroke;
-    const std::array<uint16_t, 3> textColour = TemplateColour(g.value(key("TextColor"))).value_or(std::array<uint16_t, 3>{});
+    const std::array<uint16_t, 3> textColour =
+        TemplateColour(g.value(key("TextColor"))).value_or(std::array<uint16_t, 3>{});
     const bool isLabel = g.value(key("SKTTextAreaIsLabel")).toBool();
     if (!mapping.printLabels && f.type == 6 && isLabel) {
         f.text.reset();
@@ -379,9 +382,12 @@ CFField MapNewFieldFromTemplate(const QVariantMap& g, TemplateMapping& mapping, 
     }
     f.pages = 15;
     const bool amount = f.type == 0;
-    f.flags = {0, uint8_t(amount), uint8_t(amount),
+    f.flags = {0,
+               uint8_t(amount),
+               uint8_t(amount),
                uint8_t(f.type == 6 || (f.type == 3 && (f.fieldID == 75 || f.fieldID == 42))),
-               uint8_t(amount && !inTable), 0};
+               uint8_t(amount && !inTable),
+               0};
     f.imageIndex = 0;
     return f;
 }
@@ -441,11 +447,13 @@ QString PrintGeneric::GetLabelString(const PrintGenericRes& line, int16_t) {
 }
 
 std::optional<PrintLayout> PrintGeneric::ReadPrintResource() {
-    std::optional<std::vector<uint8_t>> bytes = CarbonResourceMgr::GetResourceCopy(CarbonResourceMgr::kPRCT, mResID);
+    std::optional<std::vector<uint8_t>> bytes =
+        CarbonResourceMgr::GetResourceCopy(CarbonResourceMgr::kPRCT, mResID);
     if (!bytes)
         return std::nullopt;
     CarbonResourceMgr::FlipPRCT(*bytes);
-    return ParsePrintLayout(QByteArray(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size())));
+    return ParsePrintLayout(
+        QByteArray(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size())));
 }
 
 bool PrintGeneric::GetPrintResourceLine(int16_t fieldID, PrintGenericRes* out) {
@@ -473,15 +481,20 @@ CFField PrintGeneric::fieldFromLine(const PrintGenericRes& line, const std::opti
     f.type = line.type;
     f.pages = line.pages;
     f.fontKind = line.fontKind;
-    f.flags = {0, uint8_t(line.flags4to1[3] != 0), uint8_t(line.flags4to1[2] != 0),
-               uint8_t(line.flags4to1[1] != 0), uint8_t(line.flags4to1[0] != 0), uint8_t(line.flag5 != 0)};
+    f.flags = {0,
+               uint8_t(line.flags4to1[3] != 0),
+               uint8_t(line.flags4to1[2] != 0),
+               uint8_t(line.flags4to1[1] != 0),
+               uint8_t(line.flags4to1[0] != 0),
+               uint8_t(line.flag5 != 0)};
     f.border = int16_t(line.border & 0xFFFF);
     f.text = text;
     CustomizeFieldFormat(f);
     return f;
 }
 
-std::optional<CustomPrintRecord> PrintGeneric::buildFromResource(const PrintLayout& layout, QString* refusal) {
+std::optional<CustomPrintRecord> PrintGeneric::buildFromResource(const PrintLayout& layout,
+                                                                 QString* refusal) {
     CustomPrintRecord record;
     record.keyField = layout.keyField;
     record.orientation = mOrientation;
@@ -818,8 +831,8 @@ bool PrintGeneric::PrintForm(TEditType* edit) {
     return ended == 1;
 }
 
-int16_t PrintGeneric::PrintFormsList(store::TFCoreDataAccess& connection, const std::vector<uint32_t>& checked,
-                                     int16_t warning) {
+int16_t PrintGeneric::PrintFormsList(store::TFCoreDataAccess& connection,
+                                     const std::vector<uint32_t>& checked, int16_t warning) {
     if (checked.empty()) {
         WarnMsg(2000, warning);
         return 0;

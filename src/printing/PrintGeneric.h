@@ -6,15 +6,16 @@
 //
 // The custom print record, little-endian, its parts one after the other without gaps:
 //   header (48 bytes)   0 i32 version 3 · 4 i16 registration number 1 · 8 i32 field count · 12 i16 offset of
-//                       the first field (48) · 16 i32 table count · 20 i16 offset of the first table (-1: none)
-//                       · 22 u8 1 · 24 i32 horizontal origin 1500 · 28 i32 vertical origin 1000 · 32 i16 key
-//                       field · 36 i32 orientation · 40 u8 form flag · 44 i32 pointer-line scale
+//                       the first field (48) · 16 i32 table count · 20 i16 offset of the first table (-1:
+//                       none) · 22 u8 1 · 24 i32 horizontal origin 1500 · 28 i32 vertical origin 1000 · 32
+//                       i16 key field · 36 i32 orientation · 40 u8 form flag · 44 i32 pointer-line scale
 //   fields (76 bytes)   0 u16 field id · 4/8/12/16 i32 x, y, width, height (1/36000 inch) · 20 i16 horizontal
 //                       alignment · 24 i32 vertical alignment · 28 i32 type · 32 i32 pages · 36 i32 font kind
 //                       · 40 i16 font index · 42-47 format flags 0-5 · 48 i16 border · 50 i16 offset of the
 //                       field's text from the start of the record (-1: none) · 52-59 reserved · 60 3×u16 fill
 //                       · 66 3×u16 stroke · 72 i16 image index · 74 u8 start lower left · 75 u8 after table
-//   tables (40 bytes)   0-15 i32 x, y, width, height · 16 i32 pages · 20 i16 border · 22 reserved · 24 u32 fill
+//   tables (40 bytes)   0-15 i32 x, y, width, height · 16 i32 pages · 20 i16 border · 22 reserved · 24 u32
+//   fill
 //                       · 28 u32 stroke (0x00RRGGBB; 0x01000000 transparent white; 0x02000000 no colour)
 //                       · 32 i32 column count · 36 u16 offset of the table's first column pair · 38 reserved
 //   column pairs (152)  a header-cell field record, then a data-cell field record
@@ -43,7 +44,7 @@ struct CFField {
     int16_t fontIndex = 0;
     std::array<uint8_t, 6> flags{};
     int16_t border = 0;
-    std::optional<QByteArray> text; // UTF-8, without its NUL
+    std::optional<QByteArray> text;                            // UTF-8, without its NUL
     std::array<uint16_t, 3> fillColor{0xFFF2, 0xFFE0, 0xFFD4}; // transparent white
     std::array<uint16_t, 3> strokeColor{0, 0, 0};
     int16_t imageIndex = 0;
@@ -149,8 +150,8 @@ public:
     bool PrintForm(TEditType* edit);
     // Prints the transactions of the checked rows (their line record numbers) as one job; the caller's
     // warning (group 2000) when there is none. The result of the job's end, or 0.
-    int16_t PrintFormsList(store::TFCoreDataAccess& connection, const std::vector<uint32_t>& checkedLineRecNums,
-                           int16_t warning);
+    int16_t PrintFormsList(store::TFCoreDataAccess& connection,
+                           const std::vector<uint32_t>& checkedLineRecNums, int16_t warning);
     // 0 started; -3, -2 and -1 not started (nothing is registered then).
     int StartCustomPrintJob(CUSTOM_JOB_INFO& header, int32_t templateRecNum, bool registerForm);
     int16_t EndCustomPrintJob(bool printed, JOB_REPORT* report);

@@ -8,10 +8,10 @@
 #include "app/FeatureLocks.h"
 #include "app/LocalizedStrings.h"
 #include "app/TFCompanyFileDoc.h"
-#include "core/Exceptions.h"
 #include "core/AlertService.h"
 #include "core/AppServices.h"
 #include "core/DebugLog.h"
+#include "core/Exceptions.h"
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
 #include "core/RunLoop.h"
@@ -151,11 +151,13 @@ TEST_F(FormwrightServerTest, SavingRenamingAndDeletingTemplates) {
     EXPECT_GE(mine, 1000);
     // A number the pool hands out that a record already carries is passed over, not overwritten.
     ASSERT_TRUE(server->createForm(uint32_t(mine + 1), QStringLiteral("1"), QStringLiteral("Squatter")));
-    const int32_t temporary = server->saveFormObjects(QStringLiteral("Temporary"), 1, "<plist><dict/></plist>");
+    const int32_t temporary =
+        server->saveFormObjects(QStringLiteral("Temporary"), 1, "<plist><dict/></plist>");
     EXPECT_EQ(temporary, mine + 2);
     EXPECT_EQ(server->savedPrintData().temporaryTemplateRecNum, temporary);
     // The same name and kind again writes the same record.
-    EXPECT_EQ(server->saveFormObjects(builtInName, 1, "<plist><dict><key>A</key><true/></dict></plist>"), mine);
+    EXPECT_EQ(server->saveFormObjects(builtInName, 1, "<plist><dict><key>A</key><true/></dict></plist>"),
+              mine);
     {
         auto c = fresh();
         const store::ObjectPtr builtIn = stored(*c, 20);
@@ -178,7 +180,8 @@ TEST_F(FormwrightServerTest, SavingRenamingAndDeletingTemplates) {
     EXPECT_EQ(alerts.shown.back().informativeText, QStringLiteral(" Try smaller embedded graphics."));
     EXPECT_FALSE(server->formExistsWithName(QStringLiteral("Too big"), 1));
     EXPECT_EQ(fresh()->count(store::FetchRequest(
-                  kTemplate, store::Predicate::format(QStringLiteral("templateName == %@"), {QStringLiteral("Too big")}))),
+                  kTemplate, store::Predicate::format(QStringLiteral("templateName == %@"),
+                                                      {QStringLiteral("Too big")}))),
               0);
 
     // Renaming a built-in keeps its XML empty.
@@ -226,15 +229,16 @@ TEST_F(FormwrightServerTest, ListsBuiltInChoicesAndTheSalesReceiptRepair) {
     EXPECT_TRUE(ok);
     const QList<QVariantMap> invoices = server->getFormsOfType(QVariant(1));
     ASSERT_FALSE(invoices.isEmpty());
-    EXPECT_EQ(invoices.front().value(QStringLiteral("TemplateTypeName")).toString(), QStringLiteral("Invoice"));
+    EXPECT_EQ(invoices.front().value(QStringLiteral("TemplateTypeName")).toString(),
+              QStringLiteral("Invoice"));
 
     Prefs& prefs = *PrefGetPref();
     const struct {
         int formType, style;
         int32_t legacy, current;
-    } rows[] = {{1, 0, 2, 22}, {1, 1, 3, 21}, {1, 2, 1, 20}, {1, 3, 4, 20}, {1, 4, -1, -1}, {2, 0, 5, 51},
-                {3, 0, 7, 38}, {3, 3, 9, 36},  {4, 1, 12, 31}, {4, 2, 10, 30}, {5, 0, 15, 47}, {6, 0, 14, 42},
-                {7, 0, -1, -1}};
+    } rows[] = {{1, 0, 2, 22},  {1, 1, 3, 21},  {1, 2, 1, 20}, {1, 3, 4, 20},  {1, 4, -1, -1},
+                {2, 0, 5, 51},  {3, 0, 7, 38},  {3, 3, 9, 36}, {4, 1, 12, 31}, {4, 2, 10, 30},
+                {5, 0, 15, 47}, {6, 0, 14, 42}, {7, 0, -1, -1}};
     for (const auto& r : rows) {
         prefs.setInvType(uint8_t(r.style));
         prefs.setCsType(uint8_t(r.style));
@@ -247,15 +251,16 @@ TEST_F(FormwrightServerTest, ListsBuiltInChoicesAndTheSalesReceiptRepair) {
 
     // The sales-receipt repair moves FieldIDs 124 and 125 to 10 and 11; a template that does not parse is
     // passed over.
-    const int32_t good =
-        server->saveFormObjects(QStringLiteral("Receipt"), 3, templateXml({field(124), field(125), field(7)}));
+    const int32_t good = server->saveFormObjects(QStringLiteral("Receipt"), 3,
+                                                 templateXml({field(124), field(125), field(7)}));
     const int32_t bad = server->saveFormObjects(QStringLiteral("Broken"), 3, "<plist><dict>");
     ASSERT_GE(good, 1000);
     ASSERT_GE(bad, 1000);
     server->fixAllSalesReceiptTemplates();
     const QVariantMap plist = ReadPropertyList(server->retrieveFormObjects(good).toUtf8()).toMap();
     QList<qint64> ids;
-    for (const QVariant& g : UnarchivedObject(plist.value(QStringLiteral("PrintGraphicsList")).toByteArray()).toList())
+    for (const QVariant& g :
+         UnarchivedObject(plist.value(QStringLiteral("PrintGraphicsList")).toByteArray()).toList())
         ids << g.toMap().value(QStringLiteral("FieldID")).toLongLong();
     EXPECT_EQ(ids, (QList<qint64>{10, 11, 7}));
     EXPECT_EQ(server->retrieveFormObjects(bad), QStringLiteral("<plist><dict>"));
@@ -266,10 +271,12 @@ TEST_F(FormwrightServerTest, CompanyDataAndTheDesignersCallsAreChecked) {
     EXPECT_EQ(TFFormwrightServer::CompanyAddressText({"A", "", "C"}), QStringLiteral("A\r\rC\r\r"));
     std::vector<TFFormwrightServer::CustomFieldPosition> positions(7);
     positions[2] = {QStringLiteral("Region"), true};
-    EXPECT_EQ(TFFormwrightServer::CustomFieldEntries(positions),
-              (QVariantList{QVariant(QVariantList{QStringLiteral("Region"), 29, QStringLiteral("boxField3")})}));
+    EXPECT_EQ(
+        TFFormwrightServer::CustomFieldEntries(positions),
+        (QVariantList{QVariant(QVariantList{QStringLiteral("Region"), 29, QStringLiteral("boxField3")})}));
     EXPECT_EQ(TFFormwrightServer::CustomColumnEntries({{-1, "x"}, {3, "Size && Fit"}}),
-              (QVariantList{QVariant(QVariantList{QStringLiteral("Size & Fit"), 52, QStringLiteral("tabField4")})}));
+              (QVariantList{
+                  QVariant(QVariantList{QStringLiteral("Size & Fit"), 52, QStringLiteral("tabField4")})}));
 
     const struct {
         const char* selector;
@@ -286,7 +293,10 @@ TEST_F(FormwrightServerTest, CompanyDataAndTheDesignersCallsAreChecked) {
         {"formUsedByRecords:", {qint64(1) << 40}, false, {}},
         {"recNumForReadOnlyTemplateWithFormType:findLegacyTemplate:", {qint64(5), false}, true, {47}},
         {"recNumForReadOnlyTemplateWithFormType:findLegacyTemplate:", {qint64(5), 1}, false, {}},
-        {"saveFormObjects:formType:serialObjects:", {QStringLiteral("x"), 1, QStringLiteral("text")}, false, {}},
+        {"saveFormObjects:formType:serialObjects:",
+         {QStringLiteral("x"), 1, QStringLiteral("text")},
+         false,
+         {}},
         {"dropAllTables", {}, false, {}},
     };
     PrefsCurrentConnection()->setPreferencesValue(QStringLiteral("phoneNumber"), QString());
@@ -341,12 +351,13 @@ TEST_F(FormwrightServerTest, PrintingFromTheDesignerRestoresTheWindow) {
     } window;
     std::vector<int> commands;
     FormwrightServices saved = FormwrightHooks();
-    FormwrightHooks().transactionWindow = [&](int view, int command, bool) -> std::optional<FormwrightPrintTarget> {
+    FormwrightHooks().transactionWindow = [&](int view, int command,
+                                              bool) -> std::optional<FormwrightPrintTarget> {
         if (view != 4 || command != 132)
             return std::nullopt;
-        return FormwrightPrintTarget{[&] { return window.templateRecNum; },
-                                     [&](int32_t n) { window.templateRecNum = n; }, [&] { return window.title; },
-                                     [&](const QString& t) { window.title = t; }};
+        return FormwrightPrintTarget{
+            [&] { return window.templateRecNum; }, [&](int32_t n) { window.templateRecNum = n; },
+            [&] { return window.title; }, [&](const QString& t) { window.title = t; }};
     };
     FormwrightHooks().doMenuCommand = [&](int command) { commands.push_back(command); };
 
@@ -392,7 +403,8 @@ TEST_F(FormwrightServerTest, QueuedEditsPlayBackAfterTheLaunchAndTheCloseAsksThe
     EXPECT_TRUE(socket.contains(QLatin1String("com.norvane.tallyfold.formServer.")));
     ASSERT_TRUE(waitFor([&] { return designerLog().size() >= 3; }));
     const QString name = server->templateNameForRecNum(21);
-    const QString edit = QStringLiteral("editTemplateWithRecNum:name:type:preserveName: 21 %1 1 false").arg(name);
+    const QString edit =
+        QStringLiteral("editTemplateWithRecNum:name:type:preserveName: 21 %1 1 false").arg(name);
     EXPECT_EQ(designerLog(), (QStringList{"authenticated", edit, edit}));
     EXPECT_TRUE(server->remoteServerConnected());
 

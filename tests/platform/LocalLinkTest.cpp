@@ -85,7 +85,8 @@ TEST(LocalLinkTest, FramesReadBackAndBadOnesAreRefused) {
     }
     EXPECT_FALSE(DecodeValues("<plist><dict/></plist>"));
     EXPECT_FALSE(DecodeValues("not a list"));
-    EXPECT_FALSE(DecodeValues(R"(<!DOCTYPE x [<!ENTITY e "v">]><plist><array><string>&e;</string></array></plist>)"));
+    EXPECT_FALSE(
+        DecodeValues(R"(<!DOCTYPE x [<!ENTITY e "v">]><plist><array><string>&e;</string></array></plist>)"));
 }
 
 TEST(LocalLinkTest, ThePrivateFolderIsRefusedWhenOthersMayEnterOrItIsALink) {

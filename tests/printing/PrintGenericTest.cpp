@@ -13,7 +13,8 @@
 
 namespace {
 
-template <typename T> T at(const QByteArray& b, int offset) {
+template <typename T>
+T at(const QByteArray& b, int offset) {
     return qFromLittleEndian<T>(b.constData() + offset);
 }
 
@@ -47,7 +48,8 @@ QString templateXml(const QVariantList& graphics, QVariantMap top = {}) {
 struct Registrar {
     Registrar() {
         saved = CustomFormRegistration();
-        CustomFormRegistration().registerForm = [this](const QByteArray& r, bool fromTemplate, uint16_t font) {
+        CustomFormRegistration().registerForm = [this](const QByteArray& r, bool fromTemplate,
+                                                       uint16_t font) {
             record = r;
             templated = fromTemplate;
             bodyFont = font;
@@ -82,8 +84,8 @@ TEST(PrintGenericTest, TemplateGraphicsMapByKey) {
     const struct {
         double width;
         int bits;
-    } widths[] = {{0.25, 0x0800}, {0.5, 0x1000}, {1, 0x2000}, {2, 0x4000}, {3, 0x8000},
-                  {0.75, 0x2000}, {1.5, 0},      {2.5, 0}};
+    } widths[] = {{0.25, 0x0800}, {0.5, 0x1000},  {1, 0x2000}, {2, 0x4000},
+                  {3, 0x8000},    {0.75, 0x2000}, {1.5, 0},    {2.5, 0}};
     for (const auto& w : widths) {
         QVariantMap g = graphic(3);
         g.insert(QStringLiteral("LineWidth"), w.width);
@@ -119,7 +121,8 @@ TEST(PrintGenericTest, TemplateGraphicsMapByKey) {
     EXPECT_EQ(dropped.border, 0);
     EXPECT_EQ(PackedColour(dropped.fillColor), kPackedTransparentWhite);
     EXPECT_EQ(MapNewFieldFromTemplate(label, invoice, false).text, QByteArray("Bill To"));
-    EXPECT_EQ(MapNewFieldFromTemplate(text(graphic(9), QStringLiteral("x")), noLabels, false).text, QByteArray("x"));
+    EXPECT_EQ(MapNewFieldFromTemplate(text(graphic(9), QStringLiteral("x")), noLabels, false).text,
+              QByteArray("x"));
 }
 
 TEST(PrintGenericTest, ATemplateBecomesTheCustomPrintRecord) {
@@ -139,10 +142,11 @@ TEST(PrintGenericTest, ATemplateBecomesTheCustomPrintRecord) {
     tableGraphic.insert(QStringLiteral("TableColumns"), QVariantList{c1, c2});
     QVariantList graphics{text(graphic(0, "DT_LABEL"), QStringLiteral("Invoice")), graphic(1)};
     for (int i = 0; i < 3; ++i)
-        graphics << QVariantMap{{QStringLiteral("FieldID"), 105},
-                                {QStringLiteral("Image"), QByteArray("%PDF-1.4 image ") + QByteArray::number(i)},
-                                {QStringLiteral("Origin"), QStringLiteral("0,0")},
-                                {QStringLiteral("Size"), QStringLiteral("10,10")}};
+        graphics << QVariantMap{
+            {QStringLiteral("FieldID"), 105},
+            {QStringLiteral("Image"), QByteArray("%PDF-1.4 image ") + QByteArray::number(i)},
+            {QStringLiteral("Origin"), QStringLiteral("0,0")},
+            {QStringLiteral("Size"), QStringLiteral("10,10")}};
     graphics << tableGraphic << text(graphic(0, "DT_LABEL"), QStringLiteral("Thank you"));
     graphics << QVariantMap{{QStringLiteral("StartLowerLeft"), QStringLiteral("YES")},
                             {QStringLiteral("Origin"), QStringLiteral("0,0")},
@@ -207,7 +211,8 @@ TEST(PrintGenericTest, ATemplateBecomesTheCustomPrintRecord) {
     EXPECT_EQ(r[data2 + 42 + 3], 1); // FieldID 18 wraps
     // Texts in owner order: fields, then the cells of the pairs.
     const int strings = pairs + 2 * 152;
-    EXPECT_EQ(r.size(), strings + int(sizeof("Invoice") + sizeof("Thank you") + sizeof("Qty") + sizeof("Description")));
+    EXPECT_EQ(r.size(),
+              strings + int(sizeof("Invoice") + sizeof("Thank you") + sizeof("Qty") + sizeof("Description")));
     EXPECT_EQ(at<int16_t>(r, 48 + 50), strings);
     EXPECT_EQ(at<int16_t>(r, 48 + 76 + 50), -1);
     EXPECT_EQ(QByteArray(r.constData() + at<int16_t>(r, 48 + 76 * 5 + 50)), QByteArray("Thank you"));
@@ -233,7 +238,8 @@ TEST(PrintGenericTest, ATemplateTooLargeOrMissingIsHandled) {
     EXPECT_FALSE(form.RegisterForm(1002));
     EXPECT_EQ(registrar.count, 0);
     ASSERT_EQ(alerts.shown.size(), 1);
-    EXPECT_TRUE((alerts.shown.front().message + alerts.shown.front().informativeText).contains(QLatin1String("1002")));
+    EXPECT_TRUE((alerts.shown.front().message + alerts.shown.front().informativeText)
+                    .contains(QLatin1String("1002")));
     // No template text: a form with no fields and no tables.
     ASSERT_TRUE(form.RegisterForm(1003));
     EXPECT_EQ(at<int32_t>(registrar.record, 8), 0);
@@ -246,10 +252,11 @@ TEST(PrintGenericTest, StampsAndValues) {
         int view;
         bool noPost, paid, memoEmpty;
         int orderStatus, stamp;
-    } rows[] = {{4, true, true, false, 0, 2},  {4, false, true, false, 0, 1}, {4, false, false, false, 0, 0},
-                {5, true, false, false, 0, 2}, {6, false, true, false, 0, 0}, {9, false, false, true, 0, 5},
-                {9, false, false, false, 0, 0}, {17, false, false, false, 2, 4}, {17, false, false, false, 1, 3},
-                {3, true, true, true, 2, 0}};
+    } rows[] = {{4, true, true, false, 0, 2},    {4, false, true, false, 0, 1},
+                {4, false, false, false, 0, 0},  {5, true, false, false, 0, 2},
+                {6, false, true, false, 0, 0},   {9, false, false, true, 0, 5},
+                {9, false, false, false, 0, 0},  {17, false, false, false, 2, 4},
+                {17, false, false, false, 1, 3}, {3, true, true, true, 2, 0}};
     for (const auto& r : rows)
         EXPECT_EQ(PrintGeneric::StatusStampFor(r.view, r.noPost, r.paid, r.memoEmpty, r.orderStatus), r.stamp)
             << r.view;
@@ -302,8 +309,8 @@ QByteArray layoutLine(std::array<int16_t, 18> words) {
 TEST(PrintGenericTest, APrintLayoutRegistersItsFieldsAndTables) {
     Registrar registrar;
     QByteArray bytes = layoutLine({5, 7, 1});
-    bytes += layoutLine({10, 100, 50, 80, 12, 0, 0, 3, 15, 3, 0, 0, 0, 0, 1, 0x2004, 0, 0}); // a field
-    bytes += layoutLine({-1, 100, 30, 80, 12, 0, 0, 6, 15, 3, 0, 0, 0, 0, 0, 0, 0, 3});      // a label
+    bytes += layoutLine({10, 100, 50, 80, 12, 0, 0, 3, 15, 3, 0, 0, 0, 0, 1, 0x2004, 0, 0});   // a field
+    bytes += layoutLine({-1, 100, 30, 80, 12, 0, 0, 6, 15, 3, 0, 0, 0, 0, 0, 0, 0, 3});        // a label
     bytes += layoutLine({-1, 20, 200, 500, 300, 0, 0, 0, 15, 3, 0, 0, 0, 0, 0, 0x2000, 0, 1}); // a table
     bytes += layoutLine({30, 20, 200, 60, 15, 0, 0, 2, 15, 3, 0, 0, 0, 0, 0, 0, 0, 2});        // its column
     bytes += layoutLine({40, 80, 200, 60, 15, 0, 0, 0, 15, 3, 0, 0, 0, 0, 0, 0, 0, 2});

@@ -44,7 +44,8 @@ protected:
                                                           const QString&) {
             return folder.filePath(QStringLiteral("Harbour.tf2012"));
         };
-        ASSERT_TRUE(TFCompanyFileDoc::NewSystem(QString(), QStringLiteral("Harbour"), QStringLiteral("Harbour")));
+        ASSERT_TRUE(
+            TFCompanyFileDoc::NewSystem(QString(), QStringLiteral("Harbour"), QStringLiteral("Harbour")));
         turn();
         doc = TFCompanyFileDoc::currentCompanyDoc();
         ASSERT_TRUE(doc && doc->formwrightServer());
@@ -117,7 +118,8 @@ TEST_F(DesignerLinkWindowTest, NewTemplateAsksTheDesigner) {
     t.start();
     while (!designerLog().contains(QLatin1String("editTemplateWithRecNum")) && t.elapsed() < 8000)
         turn();
-    EXPECT_TRUE(designerLog().contains(QStringLiteral("editTemplateWithRecNum:name:type:preserveName: %1").arg(before)))
+    EXPECT_TRUE(designerLog().contains(
+        QStringLiteral("editTemplateWithRecNum:name:type:preserveName: %1").arg(before)))
         << designerLog().toStdString();
     EXPECT_TRUE(alerts.shown.isEmpty());
     EXPECT_EQ(edit->newT->template_, before);
