@@ -451,7 +451,11 @@ std::optional<PrintLayout> PrintGeneric::ReadPrintResource() {
         CarbonResourceMgr::GetResourceCopy(CarbonResourceMgr::kPRCT, mResID);
     if (!bytes)
         return std::nullopt;
-    CarbonResourceMgr::FlipPRCT(*bytes);
+    // Line by line, by the header's count: a line of field -1 would otherwise pass for the end line.
+    constexpr size_t kLine = 36;
+    const size_t count = bytes->size() >= 2 ? size_t(qFromBigEndian<quint16>(bytes->data())) : 0;
+    for (size_t i = 0; i <= count + 1 && (i + 1) * kLine <= bytes->size(); ++i)
+        CarbonResourceMgr::FlipPRCT(std::span<uint8_t>(bytes->data() + i * kLine, kLine));
     return ParsePrintLayout(
         QByteArray(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size())));
 }

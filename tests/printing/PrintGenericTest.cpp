@@ -334,3 +334,23 @@ TEST(PrintGenericTest, APrintLayoutRegistersItsFieldsAndTables) {
     EXPECT_TRUE(none.RegisterForm(0));
     EXPECT_EQ(registrar.count, 1);
 }
+
+TEST(PrintGenericTest, TheCustomFormLayoutResourceRegisters) {
+    Registrar registrar;
+    PrintGeneric form;
+    form.mResID = 2800;
+    ASSERT_TRUE(form.RegisterForm(0));
+    const QByteArray& r = registrar.record;
+    ASSERT_EQ(at<int32_t>(r, 8), 5);
+    EXPECT_EQ(QByteArray(r.constData() + at<int16_t>(r, 48 + 76 + 50)), QByteArray("Invoice"));
+    EXPECT_EQ(r[48 + 3 * 76 + 42 + 3], 1); // the address wraps
+    EXPECT_EQ(at<int16_t>(r, 48 + 4 * 76 + 48), 0x8);
+    ASSERT_EQ(at<int32_t>(r, 16), 1);
+    const int tableAt = at<int16_t>(r, 20);
+    EXPECT_EQ(at<int16_t>(r, tableAt + 20), 0x200f);
+    EXPECT_EQ(at<int32_t>(r, tableAt + 32), 3);
+    PrintGenericRes line;
+    ASSERT_TRUE(form.GetPrintResourceLine(18, &line));
+    EXPECT_EQ(line.width, 330);
+    EXPECT_FALSE(form.GetPrintResourceLine(99, &line));
+}
