@@ -507,9 +507,8 @@ TEST_F(SalesWindowTest, TheTemplateListAndPreviousAndNext) {
     const int32_t first = edit->newT->template_;
     EXPECT_GT(first, 0) << "a new invoice starts on the standard template";
     // The built-in template of the company's invoice style.
-    EXPECT_EQ(combo->currentText(),
-              doc->formwrightServer()->templateNameForRecNum(
-                  TFFormwrightServer::recNumForReadOnlyTemplateWithFormType(1, false)));
+    EXPECT_EQ(combo->currentText(), doc->formwrightServer()->templateNameForRecNum(
+                                        TFFormwrightServer::recNumForReadOnlyTemplateWithFormType(1, false)));
 
     // Nothing typed yet: Next stays, History is refused with the invoice's warning.
     EXPECT_EQ(InvoiceProc(form, kFMObjCommand, nullptr, 54, 0, 0, 0), 0);
@@ -723,9 +722,8 @@ TEST_F(SalesWindowTest, ScreenshotOfTheTemplateListOpen) {
         GTEST_SKIP() << "pictures are taken under the virtual display";
     QDir().mkpath(dir);
     // The built-in template of the company's invoice style.
-    EXPECT_EQ(combo->currentText(),
-              doc->formwrightServer()->templateNameForRecNum(
-                  TFFormwrightServer::recNumForReadOnlyTemplateWithFormType(1, false)));
+    EXPECT_EQ(combo->currentText(), doc->formwrightServer()->templateNameForRecNum(
+                                        TFFormwrightServer::recNumForReadOnlyTemplateWithFormType(1, false)));
     combo->showPopup();
     turn();
     QWidget* popup = combo->view() ? combo->view()->window() : nullptr;
