@@ -417,6 +417,21 @@ TEST_F(FormwrightServerTest, QueuedEditsPlayBackAfterTheLaunchAndTheCloseAsksThe
     EXPECT_TRUE(waitFor([&] { return !QFile::exists(socket); }));
 }
 
+TEST_F(FormwrightServerTest, TheEstimateRepairRunsThroughTheDesignerThenItQuits) {
+    store::TFCoreDataAccessHelper& c = *server->cdConnection();
+    ASSERT_EQ(DBWriteBOOL(c, cCompanySettingsTableID, QStringLiteral("cEstimateTemplatesNeedFixing"), true), 1);
+    server->fixAllEstimateTemplates();
+    ASSERT_TRUE(waitFor([&] { return designerLog().contains(QStringLiteral("doQuit")); }));
+    EXPECT_EQ(designerLog(), (QStringList{"authenticated", "fixEstimateTemplates", "doQuit"}));
+    uint8_t marker = 0;
+    EXPECT_NE(DBReadBOOL(c, cCompanySettingsTableID, QStringLiteral("cEstimateTemplatesNeedFixing"), &marker),
+              kReadFound);
+    EXPECT_FALSE(server->isFormwrightRunning());
+    EXPECT_TRUE(server->launchActions().isEmpty());
+    // A marker that is not there is left alone.
+    server->clearBreadCrumb(QStringLiteral("cNoSuchMarker"));
+}
+
 TEST_F(FormwrightServerTest, AMissingOrRefusedDesignerStartsNothing) {
     LockServer locks;
     doc->setSharedFileClient(&locks);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace locallink;
 
@@ -104,6 +105,11 @@ TEST(LocalLinkTest, ThePrivateFolderIsRefusedWhenOthersMayEnterOrItIsALink) {
     const QString link = dir.filePath(QStringLiteral("link"));
     ASSERT_TRUE(QFile::link(mine, link));
     EXPECT_FALSE(EnsurePrivateFolder(link));
+    // Someone else's folder, where the tests may hand one over.
+    const QString theirs = dir.filePath(QStringLiteral("theirs"));
+    ASSERT_TRUE(EnsurePrivateFolder(theirs));
+    if (::geteuid() == 0 && ::chown(QFile::encodeName(theirs).constData(), 65534, 65534) == 0)
+        EXPECT_FALSE(EnsurePrivateFolder(theirs));
     // Listening there is refused as well.
     Listener listener(shared);
     EXPECT_FALSE(listener.listen(QStringLiteral("s"), NewToken()));
