@@ -108,8 +108,9 @@ TEST(LocalLinkTest, ThePrivateFolderIsRefusedWhenOthersMayEnterOrItIsALink) {
     // Someone else's folder, where the tests may hand one over.
     const QString theirs = dir.filePath(QStringLiteral("theirs"));
     ASSERT_TRUE(EnsurePrivateFolder(theirs));
-    if (::geteuid() == 0 && ::chown(QFile::encodeName(theirs).constData(), 65534, 65534) == 0)
+    if (::geteuid() == 0 && ::chown(QFile::encodeName(theirs).constData(), 65534, 65534) == 0) {
         EXPECT_FALSE(EnsurePrivateFolder(theirs));
+    }
     // Listening there is refused as well.
     Listener listener(shared);
     EXPECT_FALSE(listener.listen(QStringLiteral("s"), NewToken()));
