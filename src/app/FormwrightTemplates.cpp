@@ -31,9 +31,15 @@ store::Predicate byNameAndType(const QString& name, int formType) {
                                     {name, qint64(formType)});
 }
 
-// The built-in template file of that number, empty when the bundle has none.
+// The built-in template file of that number (records share layouts through the bundle's index), empty
+// when the bundle has none.
 QString builtInTemplateXml(int32_t recNum) {
-    QFile file(QStringLiteral(":/templates/%1.xml").arg(recNum));
+    static const QVariantMap index =
+        ReadPropertyListFile(QStringLiteral(":/bundle/templates/index.plist")).toMap();
+    const QString name = index.value(QString::number(recNum)).toString();
+    if (name.isEmpty() || name.contains(QLatin1Char('/')))
+        return QString();
+    QFile file(QStringLiteral(":/bundle/templates/") + name);
     if (!file.open(QIODevice::ReadOnly))
         return QString();
     return QString::fromUtf8(file.readAll());

@@ -344,6 +344,30 @@ TEST_F(FormwrightServerTest, ATemplateDecidesTheStylesPrintBits) {
     EXPECT_EQ(style.printBits2, 0x80u);
 }
 
+TEST_F(FormwrightServerTest, BuiltInTemplatesComeFromTheBundle) {
+    // Every built-in record of the new file reads as a template of its own form type; its stored text
+    // stays empty. (The older built-ins 1-15 come with converted files only.)
+    EXPECT_FALSE(server->getTemplate(1));
+    for (int32_t recNum : {20, 29, 42, 47, 51, 54, 99, 100, 219}) {
+        ASSERT_TRUE(server->getTemplate(recNum)) << recNum;
+        const QVariantMap plist = ReadPropertyList(server->retrieveFormObjects(recNum).toUtf8()).toMap();
+        ASSERT_FALSE(plist.isEmpty()) << recNum;
+        const int type = server->getTemplate(recNum)->value(u"templateType").toInt();
+        EXPECT_EQ(plist.value(QStringLiteral("FormType")).toInt(), type) << recNum;
+        EXPECT_FALSE(UnarchivedObject(plist.value(QStringLiteral("PrintGraphicsList")).toByteArray())
+                         .toList()
+                         .isEmpty())
+            << recNum;
+        EXPECT_TRUE(server->getTemplate(recNum)->value(u"xml").toString().isEmpty()) << recNum;
+        EXPECT_TRUE(server->thumbnailForRecNum(recNum).isEmpty()) << recNum;
+    }
+    // The product invoice shows and prints its columns.
+    CustomStyle style;
+    ASSERT_TRUE(server->convertTemplate(20, style));
+    EXPECT_NE(style.screenBits | style.screenBits2, 0u);
+    EXPECT_EQ(style.printBits2 & 0x80, 0u);
+}
+
 TEST_F(FormwrightServerTest, PrintingFromTheDesignerRestoresTheWindow) {
     struct Window {
         int32_t templateRecNum = 20;
@@ -419,7 +443,8 @@ TEST_F(FormwrightServerTest, QueuedEditsPlayBackAfterTheLaunchAndTheCloseAsksThe
 
 TEST_F(FormwrightServerTest, TheEstimateRepairRunsThroughTheDesignerThenItQuits) {
     store::TFCoreDataAccessHelper& c = *server->cdConnection();
-    ASSERT_EQ(DBWriteBOOL(c, cCompanySettingsTableID, QStringLiteral("cEstimateTemplatesNeedFixing"), true), 1);
+    ASSERT_EQ(DBWriteBOOL(c, cCompanySettingsTableID, QStringLiteral("cEstimateTemplatesNeedFixing"), true),
+              1);
     server->fixAllEstimateTemplates();
     ASSERT_TRUE(waitFor([&] { return designerLog().contains(QStringLiteral("doQuit")); }));
     EXPECT_EQ(designerLog(), (QStringList{"authenticated", "fixEstimateTemplates", "doQuit"}));

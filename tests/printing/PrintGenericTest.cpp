@@ -354,3 +354,20 @@ TEST(PrintGenericTest, TheCustomFormLayoutResourceRegisters) {
     EXPECT_EQ(line.width, 330);
     EXPECT_FALSE(form.GetPrintResourceLine(99, &line));
 }
+
+TEST(PrintGenericTest, ABuiltInTemplateRegistersItsFieldsAndTable) {
+    Registrar registrar;
+    QFile index(QStringLiteral(":/bundle/templates/index.plist"));
+    ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+    const QString name = ReadPropertyList(index.readAll()).toMap().value(QStringLiteral("20")).toString();
+    QFile file(QStringLiteral(":/bundle/templates/") + name);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(file.readAll());
+    PrintGeneric::TemplateSource() = [&](int32_t) { return xml; };
+    PrintGeneric form;
+    ASSERT_TRUE(form.RegisterForm(20));
+    EXPECT_GT(at<int32_t>(registrar.record, 8), 20);
+    ASSERT_EQ(at<int32_t>(registrar.record, 16), 1);
+    const int tableAt = at<int16_t>(registrar.record, 20);
+    EXPECT_EQ(at<int32_t>(registrar.record, tableAt + 32), 5);
+}
