@@ -484,7 +484,7 @@ TEST_F(FormwrightServerTest, ADesignerThatLiesHangsOrDiesIsEnded) {
     LockServer locks;
     doc->setSharedFileClient(&locks);
     TFFormwrightServer::callTimeoutMs() = 1500;
-    for (const char* mode : {"badtoken", "junk", "exit"}) {
+    for (const char* mode : {"badtoken", "late", "junk", "exit"}) {
         qputenv("TF_FAKE_DESIGNER", mode);
         locks.returns.clear();
         server->openFormwrightAndBringToFront();
