@@ -87,6 +87,16 @@ store::TFCoreDataAccessHelper* TFFormwrightServer::cdConnection() {
         auto context = std::make_unique<store::Context>(m_doc.store());
         context->setMergePolicy(store::MergePolicy::Overwrite);
         m_connection = std::make_shared<store::TFCoreDataAccessHelper>(std::move(context), true, true);
+        // Saves of the company's store made elsewhere reach the templates read here.
+        std::weak_ptr<store::TFCoreDataAccessHelper> weak = m_connection;
+        QObject::connect(&store::ContextSaveHub::instance(), &store::ContextSaveHub::didSave, m_context.get(),
+                         [weak](const store::SaveNotice& notice) {
+                             const std::shared_ptr<store::TFCoreDataAccessHelper> c = weak.lock();
+                             store::Context* own = c ? c->managedObjectContext() : nullptr;
+                             if (own && notice.context != own && notice.store == &own->store())
+                                 store::updateManagedObjectContextFromContextDidSaveNotification(*own,
+                                                                                                 notice);
+                         });
     }
     return m_connection.get();
 }

@@ -361,6 +361,14 @@ TEST_F(FormwrightServerTest, BuiltInTemplatesComeFromTheBundle) {
         EXPECT_TRUE(server->getTemplate(recNum)->value(u"xml").toString().isEmpty()) << recNum;
         EXPECT_TRUE(server->thumbnailForRecNum(recNum).isEmpty()) << recNum;
     }
+    // A change saved on another connection reaches the link's cached record.
+    ASSERT_TRUE(server->getTemplate(20));
+    {
+        auto other = fresh();
+        stored(*other, 20)->setValue(u"templateName", QStringLiteral("Renamed elsewhere"));
+        ASSERT_TRUE(other->save());
+    }
+    EXPECT_EQ(server->templateNameForRecNum(20), QStringLiteral("Renamed elsewhere"));
     // The product invoice shows and prints its columns.
     CustomStyle style;
     ASSERT_TRUE(server->convertTemplate(20, style));
