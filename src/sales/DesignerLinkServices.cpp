@@ -9,6 +9,9 @@
 #include "transactions/TransEdit.h"
 #include "transactions/TransType.h"
 
+#include <QGuiApplication>
+#include <QWindow>
+
 namespace {
 
 TFFormwrightServer* designerLink() {
@@ -48,4 +51,14 @@ void InstallDesignerLinkServices() {
     FormwrightServices& hooks = FormwrightHooks();
     hooks.transactionWindow = transactionWindow;
     hooks.doMenuCommand = [](int command) { DoMenuCommand(command, nullptr); };
+    // The program comes to the front; a window manager may refuse.
+    hooks.activate = [] {
+        for (QWindow* window : QGuiApplication::topLevelWindows()) {
+            if (window->isVisible() && !window->transientParent()) {
+                window->raise();
+                window->requestActivate();
+                return;
+            }
+        }
+    };
 }
