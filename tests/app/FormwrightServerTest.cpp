@@ -465,6 +465,22 @@ TEST_F(FormwrightServerTest, TheEstimateRepairRunsThroughTheDesignerThenItQuits)
     server->clearBreadCrumb(QStringLiteral("cNoSuchMarker"));
 }
 
+TEST_F(FormwrightServerTest, AHungDesignerIsEndedWhenTheCompanyCloses) {
+    qputenv("TF_FAKE_DESIGNER", "hang");
+    TFFormwrightServer::callTimeoutMs() = 1000;
+    server->launchFormwright();
+    ASSERT_TRUE(waitFor([&] { return server->remoteServerConnected(); }));
+    waitFor([] { return false; }, 300); // its launch report is handled
+    QElapsedTimer t;
+    t.start();
+    server->closeDesigner();
+    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_FALSE(server->isFormwrightRunning());
+    EXPECT_FALSE(server->remoteServerConnected());
+    EXPECT_TRUE(QueryCloseSystem(false, false, false));
+    doc = nullptr;
+}
+
 TEST_F(FormwrightServerTest, AMissingOrRefusedDesignerStartsNothing) {
     LockServer locks;
     doc->setSharedFileClient(&locks);
