@@ -392,6 +392,71 @@ CFField MapNewFieldFromTemplate(const QVariantMap& g, TemplateMapping& mapping, 
     return f;
 }
 
+namespace {
+
+// The template's tables, in list order: each one's header row moved out of its body, its columns laid
+// edge to edge from the first header's left, the last one filling the table out, all relative to it.
+void addTemplateTables(const QVariantList& graphics, TemplateMapping& mapping, CustomPrintRecord& record) {
+    for (const QVariant& v : graphics) {
+        const QVariantMap g = v.toMap();
+        if (!isTable(g))
+            continue;
+        const CFField body = MapNewFieldFromTemplate(g, mapping, true);
+        CFTable table;
+        table.x = body.x;
+        table.y = body.y;
+        table.width = body.width;
+        table.height = body.height;
+        table.pages = body.pages;
+        table.border = body.border;
+        table.fill = PackedColour(body.fillColor);
+        table.stroke = PackedColour(body.strokeColor);
+        table.firstPair = int32_t(record.pairs.size());
+        const QVariantList labels = g.value(key("TableLabels")).toList();
+        const QVariantList columns = g.value(key("TableColumns")).toList();
+        const qsizetype n = std::min(labels.size(), columns.size());
+        int32_t firstX = 0, used = 0, largest = 0;
+        const size_t start = record.pairs.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            CFField label = MapNewFieldFromTemplate(labels[i].toMap(), mapping, true);
+            CFField data = MapNewFieldFromTemplate(columns[i].toMap(), mapping, true);
+            if (data.fieldID == 18 || data.fieldID == 44)
+                data.flags[3] = 1;
+            if (i == 0) {
+                firstX = label.x;
+                table.y += label.height;
+                table.height -= label.height;
+            }
+            if (data.fontKind == 8 && data.pointSize > largest) {
+                largest = data.pointSize;
+                mapping.bodyFont = data.fontIndex;
+            }
+            label.x = data.x = firstX + used;
+            used += data.width;
+            label.fieldID = uint16_t(data.fieldID + 1);
+            label.afterTable = data.afterTable = 0;
+            record.pairs.emplace_back(label, data);
+            ++table.columns;
+        }
+        if (n > 0 && firstX + used < table.x + table.width) {
+            // The last column fills the table out.
+            const int32_t extra = table.x + table.width - (firstX + used);
+            record.pairs.back().first.width += extra;
+            record.pairs.back().second.width += extra;
+        }
+        for (size_t i = start; i < record.pairs.size(); ++i) {
+            auto& [label, data] = record.pairs[i];
+            label.x -= table.x;
+            data.x -= table.x;
+            label.y = -label.height;
+            data.y = 0;
+        }
+        record.tables.push_back(table);
+    }
+}
+
+} // namespace
+
 // ---- PrintGeneric
 
 PrintGeneric::~PrintGeneric() {
@@ -642,62 +707,7 @@ std::optional<CustomPrintRecord> PrintGeneric::buildFromTemplate(int32_t recNum,
         f.afterTable = tableSeen;
         record.fields.push_back(f);
     }
-    for (const QVariant& v : graphics) {
-        const QVariantMap g = v.toMap();
-        if (!isTable(g))
-            continue;
-        const CFField body = MapNewFieldFromTemplate(g, mapping, true);
-        CFTable table;
-        table.x = body.x;
-        table.y = body.y;
-        table.width = body.width;
-        table.height = body.height;
-        table.pages = body.pages;
-        table.border = body.border;
-        table.fill = PackedColour(body.fillColor);
-        table.stroke = PackedColour(body.strokeColor);
-        table.firstPair = int32_t(record.pairs.size());
-        const QVariantList labels = g.value(key("TableLabels")).toList();
-        const QVariantList columns = g.value(key("TableColumns")).toList();
-        const qsizetype n = std::min(labels.size(), columns.size());
-        int32_t firstX = 0, used = 0, largest = 0;
-        const size_t start = record.pairs.size();
-        for (qsizetype i = 0; i < n; ++i) {
-            CFField label = MapNewFieldFromTemplate(labels[i].toMap(), mapping, true);
-            CFField data = MapNewFieldFromTemplate(columns[i].toMap(), mapping, true);
-            if (data.fieldID == 18 || data.fieldID == 44)
-                data.flags[3] = 1;
-            if (i == 0) {
-                firstX = label.x;
-                table.y += label.height;
-                table.height -= label.height;
-            }
-            if (data.fontKind == 8 && data.pointSize > largest) {
-                largest = data.pointSize;
-                mapping.bodyFont = data.fontIndex;
-            }
-            label.x = data.x = firstX + used;
-            used += data.width;
-            label.fieldID = uint16_t(data.fieldID + 1);
-            label.afterTable = data.afterTable = 0;
-            record.pairs.emplace_back(label, data);
-            ++table.columns;
-        }
-        if (n > 0 && firstX + used < table.x + table.width) {
-            // The last column fills the table out.
-            const int32_t extra = table.x + table.width - (firstX + used);
-            record.pairs.back().first.width += extra;
-            record.pairs.back().second.width += extra;
-        }
-        for (size_t i = start; i < record.pairs.size(); ++i) {
-            auto& [label, data] = record.pairs[i];
-            label.x -= table.x;
-            data.x -= table.x;
-            label.y = -label.height;
-            data.y = 0;
-        }
-        record.tables.push_back(table);
-    }
+    addTemplateTables(graphics, mapping, record);
     if (mapping.strings > kMaxStrings) {
         *refusal = QStringLiteral("The %1 has too many texts to print.").arg(name);
         return std::nullopt;
