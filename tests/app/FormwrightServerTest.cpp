@@ -481,6 +481,19 @@ TEST_F(FormwrightServerTest, AHungDesignerIsEndedWhenTheCompanyCloses) {
     doc = nullptr;
 }
 
+TEST_F(FormwrightServerTest, AQueuedRequestWithoutAFormTypeIsSkipped) {
+    server->newDocumentWithFormType(QVariant());
+    server->newDocumentWithFormType(QVariant()); // the launch under way: queued only
+    EXPECT_EQ(server->launchActions(), (QList<int>{2, 2}));
+    ASSERT_TRUE(
+        waitFor([&] { return server->remoteServerConnected() && server->launchActions().isEmpty(); }));
+    waitFor([] { return false; }, 300);
+    EXPECT_EQ(designerLog(), QStringList{"authenticated"});
+    server->newDocumentWithFormType(5); // connected: sent at once
+    EXPECT_EQ(designerLog().mid(1), QStringList{"newDocumentWithFormType: 5"});
+    server->closeDesigner();
+}
+
 TEST_F(FormwrightServerTest, AMissingOrRefusedDesignerStartsNothing) {
     LockServer locks;
     doc->setSharedFileClient(&locks);
