@@ -463,6 +463,19 @@ PrintGeneric::~PrintGeneric() {
     EndTemplateJob();
 }
 
+std::function<std::optional<PageFormat>(const QByteArray&)>& PrintGeneric::PrintSetupReader() {
+    static std::function<std::optional<PageFormat>(const QByteArray&)> reader;
+    return reader;
+}
+
+QString PrintGeneric::templateXml(int32_t recNum) {
+    if (TemplateSource())
+        return TemplateSource()(recNum);
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    TFFormwrightServer* link = doc ? doc->formwrightServer() : nullptr;
+    return link ? link->retrieveFormObjects(recNum) : QString();
+}
+
 std::function<QString(int32_t)>& PrintGeneric::TemplateSource() {
     static std::function<QString(int32_t)> source;
     return source;
@@ -633,13 +646,7 @@ std::optional<CustomPrintRecord> PrintGeneric::buildFromTemplate(int32_t recNum,
     record.orientation = mOrientation;
     record.formFlag = mFormFlag;
     record.pointerLineScale = mPointerLineScale;
-    QString xml;
-    if (TemplateSource()) {
-        xml = TemplateSource()(recNum);
-    } else if (TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc()) {
-        if (TFFormwrightServer* link = doc->formwrightServer())
-            xml = link->retrieveFormObjects(recNum);
-    }
+    const QString xml = templateXml(recNum);
     const QVariantMap plist = xml.isEmpty() ? QVariantMap() : ReadPropertyList(xml.toUtf8()).toMap();
     TemplateMapping mapping;
     mapping.formType = int(plist.value(key("FormType")).toLongLong());
@@ -782,6 +789,14 @@ std::unique_ptr<CUSTOM_JOB_INFO> PrintGeneric::JobHeader() const {
 
 int PrintGeneric::StartCustomPrintJob(CUSTOM_JOB_INFO& header, int32_t templateRecNum, bool registerForm) {
     m_refused = false;
+    // A template brings its page setup when none is set yet.
+    if (templateRecNum != -1 && gPrintMgr && !gPrintMgr->nsPrintInfo && PrintSetupReader()) {
+        const QVariantMap plist = ReadPropertyList(templateXml(templateRecNum).toUtf8()).toMap();
+        const QByteArray setup = plist.value(key("PrintSetupInfo")).toByteArray();
+        if (!setup.isEmpty())
+            if (std::optional<PageFormat> format = PrintSetupReader()(setup))
+                gPrintMgr->nsPrintInfo = std::move(format);
+    }
     const int result = startResult(PR_StartPrintJob(uint16_t(mPrinterKind), &header, true));
     // A form the engine would not take prints nothing.
     if (!notStarted(result) && registerForm)

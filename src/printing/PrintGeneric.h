@@ -133,6 +133,7 @@ CFField MapNewFieldFromTemplate(const QVariantMap& graphic, TemplateMapping& map
 std::optional<std::array<uint16_t, 3>> TemplateColour(const QVariant& value);
 
 class CUSTOM_FORM_INFO;
+struct PageFormat;
 class CUSTOM_JOB_INFO;
 class TEditType;
 namespace store {
@@ -194,6 +195,8 @@ public:
     // The status stamp of a transaction: by view and its source line's marks.
     static int StatusStampFor(int view, bool noPost, bool paid, bool memoEmpty, int orderStatus);
 
+    // Reads a template's "PrintSetupInfo" into a page setup; the print windows' whitelisted reader.
+    static std::function<std::optional<PageFormat>(const QByteArray& archive)>& PrintSetupReader();
     // The template's XML by number; unset, the open company's designer link is asked.
     static std::function<QString(int32_t recNum)>& TemplateSource();
     static constexpr qsizetype kMaxImageBytes = 16 * 1024 * 1024;
@@ -213,6 +216,7 @@ protected:
     virtual void AdjustColumnPositions(CustomPrintRecord& record) {}
 
 private:
+    static QString templateXml(int32_t recNum);
     std::optional<CustomPrintRecord> buildFromTemplate(int32_t recNum, QString* refusal);
     std::optional<CustomPrintRecord> buildFromResource(const PrintLayout& layout, QString* refusal);
     CFField fieldFromLine(const PrintGenericRes& line, const std::optional<QByteArray>& text);
