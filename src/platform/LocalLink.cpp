@@ -187,8 +187,8 @@ void Peer::readSome() {
             break;
         if (frame.kind == FrameKind::Reply || frame.kind == FrameKind::Error) {
             const quint32 id = frame.callId;
-            if (m_waiting.contains(id)) {
-                m_waiting[id] = std::move(frame);
+            if (m_waiting.contains(id) && !m_answers.contains(id)) {
+                m_answers.insert(id, std::move(frame));
                 Q_EMIT answered(id);
             }
             continue;
@@ -221,7 +221,7 @@ std::optional<QVariantList> Peer::call(const QByteArray& selector, const QVarian
     if (!isConnected())
         return std::nullopt;
     const quint32 id = m_nextId++;
-    m_waiting.insert(id, std::nullopt);
+    m_waiting.insert(id);
     send({FrameKind::Call, id, selector, EncodeValues(args)});
     QPointer<Peer> self(this);
     QEventLoop loop;
@@ -238,16 +238,18 @@ std::optional<QVariantList> Peer::call(const QByteArray& selector, const QVarian
             loop.quit();
     });
     limit.start(timeoutMs);
-    while (self && !m_lost && !m_waiting.value(id).has_value() && !late)
+    while (self && !m_lost && !m_answers.contains(id) && !late)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     if (!self)
         return std::nullopt;
-    const std::optional<Frame> answer = m_waiting.take(id);
+    m_waiting.remove(id);
+    const bool answered = m_answers.contains(id);
+    const Frame answer = m_answers.take(id);
     if (timedOut)
-        *timedOut = late && !answer;
-    if (!answer || answer->kind != FrameKind::Reply)
+        *timedOut = late && !answered;
+    if (!answered || answer.kind != FrameKind::Reply)
         return std::nullopt;
-    return DecodeValues(answer->payload);
+    return DecodeValues(answer.payload);
 }
 
 void Peer::reply(quint32 callId, const QVariantList& result) {

@@ -24,6 +24,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QVariantList>
 
@@ -103,7 +104,9 @@ private:
     QByteArray m_buffer;
     QTimer* m_partial;
     quint32 m_nextId = 1;
-    QHash<quint32, std::optional<Frame>> m_waiting;
+    // Calls under way, and the answers that came for them.
+    QSet<quint32> m_waiting;
+    QHash<quint32, Frame> m_answers;
     bool m_lost = false;
 };
 
