@@ -1106,8 +1106,8 @@ bool TFCompanyFileDoc::_CloseSystem(bool ask, bool allowWrite, bool quitting) {
     SetSystemIsClosing(true);
     NotifyAll(true, NOTIFY_CLOSESYSTEM, NoticeValue::pointer(this));
     OpenState& state = openState();
-    if (state.formwright && !state.formwright->remoteServerConnected())
-        state.formwright->terminateFormwright();
+    if (state.formwright)
+        state.formwright->closeDesigner();
     cancelTargetCacheLoading();
     if (state.formwright) {
         state.formwright->close();

@@ -1,6 +1,7 @@
 #include "app/SingleInstance.h"
 
 #include "core/DebugLog.h"
+#include "platform/LocalLink.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -44,12 +45,7 @@ QString SingleInstance::socketPath() const {
 }
 
 bool SingleInstance::privateFolder() const {
-    const QByteArray path = QFile::encodeName(folder_);
-    ::mkdir(path.constData(), 0700);
-    struct stat st {};
-    // A folder someone else made, or one others may enter, is not used.
-    return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
-           (st.st_mode & 0077) == 0;
+    return locallink::EnsurePrivateFolder(folder_);
 }
 
 QByteArray SingleInstance::encode(const QStringList& paths) {

@@ -532,6 +532,8 @@ public:
             menuText(r);
         } else if (kind_ == "LIST") {
             columnList(r);
+        } else if (kind_ == "PRCT") {
+            printLayoutLine(r);
         } else {
             std::string w = r.word();
             // A label field layout starts with the count of its field records.
@@ -590,6 +592,14 @@ public:
                 putBE16(bytes_, 0);
             else
                 putBE16(0, bytes_, columns_);
+        } else if (kind_ == "PRCT") {
+            if (!titleSeen_)
+                r.fail("a 'PRCT' resource starts with its header line");
+            // The end line: field -1 and kind -1.
+            std::vector<uint8_t> end(36, 0);
+            end[0] = end[1] = end[34] = end[35] = 0xFF;
+            bytes_.insert(bytes_.end(), end.begin(), end.end());
+            putBE16(0, bytes_, columns_);
         }
         return std::move(bytes_);
     }
@@ -622,6 +632,35 @@ private:
         putBE16(bytes_, id);
         bytes_.insert(bytes_.end(), 12, 0);
         text(name);
+    }
+
+    // A print layout: "header KEYFIELD FLAG" first, then one "line" per field, table, column or label:
+    //   line FIELD X Y W H HJUST VJUST TYPE PAGES FONT FLAG5 FLAG4 FLAG3 FLAG2 FLAG1 BORDER KIND
+    // Each becomes 36 bytes: fifteen words, the border as a long, the kind; the header line's first word
+    // counts the lines, and an end line closes the resource.
+    void printLayoutLine(LineReader& r) {
+        const std::string w = r.word();
+        if (w == "header") {
+            if (titleSeen_)
+                r.fail("a 'PRCT' resource has one header line");
+            titleSeen_ = true;
+            putBE16(bytes_, 0);
+            putBE16(bytes_, static_cast<uint16_t>(r.integer(-32768, 32767)));
+            putBE16(bytes_, static_cast<uint16_t>(r.integer(-32768, 32767)));
+            bytes_.insert(bytes_.end(), 30, 0);
+            return;
+        }
+        if (w != "line" || !titleSeen_)
+            r.fail("a 'PRCT' body holds a header line, then line lines");
+        for (int i = 0; i < 15; ++i)
+            putBE16(bytes_, static_cast<uint16_t>(r.integer(-32768, 32767)));
+        putBE32(bytes_, static_cast<uint32_t>(r.integer(0, 65535)));
+        const auto kind = r.integer(-32768, 32767);
+        if (kind == -1)
+            r.fail("kind -1 is the end line's");
+        putBE16(bytes_, static_cast<uint16_t>(kind));
+        if (++columns_ > 1000)
+            r.fail("a 'PRCT' resource holds at most 1000 lines");
     }
 
     std::set<std::string> allowedRecords() const {
@@ -1203,7 +1242,7 @@ private:
 bool isRecordKind(const std::string& k) {
     static const std::set<std::string> kinds = {"FORM", "FRCT", "MTBL", "TFTR", "TLST", "PICK",
                                                 "PKID", "TBAR", "ECRT", "POP ", "PLST", "CATL",
-                                                "OTMG", "MTXT", "LIST", "Stok", "LABL", "LFLD"};
+                                                "OTMG", "MTXT", "LIST", "Stok", "LABL", "LFLD", "PRCT"};
     return kinds.count(k) != 0;
 }
 

@@ -85,6 +85,7 @@
 #include "reports/ui/GraphsWindow.h"
 #include "reports/ui/ReportWindow.h"
 #include "reports/ui/ReportsPrefsSheet.h"
+#include "sales/DesignerLinkServices.h"
 #include "sales/InvoicePrint.h"
 #include "sales/MultiFormPrint.h"
 #include "sales/ui/StatementsDialog.h"
@@ -230,6 +231,7 @@ bool Program::start() {
     InstallMultipleFormsWindows();
     InstallStatementsDialog();
     InstallLabelsWindow();
+    InstallDesignerLinkServices();
     centers::InstallListWindowPrinting();
     centers::InstallListQuickReports();
     InstallPrinterSetupMenu(window);

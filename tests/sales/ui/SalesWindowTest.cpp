@@ -10,6 +10,7 @@
 #include "../../support/Screenshot.h"
 
 #include "app/CompanyOpenClose.h"
+#include "app/FormwrightServer.h"
 #include "app/MenuCommands.h"
 #include "app/TFCompanyFileDoc.h"
 #include "app/ui/CompanyUI.h"
@@ -505,7 +506,9 @@ TEST_F(SalesWindowTest, TheTemplateListAndPreviousAndNext) {
     ASSERT_TRUE(edit && edit->newT);
     const int32_t first = edit->newT->template_;
     EXPECT_GT(first, 0) << "a new invoice starts on the standard template";
-    EXPECT_EQ(combo->currentText().toStdString(), "Standard Product Invoice");
+    // The built-in template of the company's invoice style.
+    EXPECT_EQ(combo->currentText(), doc->formwrightServer()->templateNameForRecNum(
+                                        TFFormwrightServer::recNumForReadOnlyTemplateWithFormType(1, false)));
 
     // Nothing typed yet: Next stays, History is refused with the invoice's warning.
     EXPECT_EQ(InvoiceProc(form, kFMObjCommand, nullptr, 54, 0, 0, 0), 0);
@@ -718,7 +721,9 @@ TEST_F(SalesWindowTest, ScreenshotOfTheTemplateListOpen) {
     if (dir.isEmpty())
         GTEST_SKIP() << "pictures are taken under the virtual display";
     QDir().mkpath(dir);
-    EXPECT_EQ(combo->currentText().toStdString(), "Standard Product Invoice");
+    // The built-in template of the company's invoice style.
+    EXPECT_EQ(combo->currentText(), doc->formwrightServer()->templateNameForRecNum(
+                                        TFFormwrightServer::recNumForReadOnlyTemplateWithFormType(1, false)));
     combo->showPopup();
     turn();
     QWidget* popup = combo->view() ? combo->view()->window() : nullptr;
