@@ -21,6 +21,7 @@
 #include "reports/RptBatchCommands.h"
 #include "reports/SmryLayout.h"
 #include "reports/StdReports.h"
+#include "reports/TaxAxes.h"
 #include "reports/TransReports.h"
 #include "transactions/TCrit.h"
 #include "transactions/TxList.h"
@@ -350,7 +351,10 @@ const AxisFuncType kAxisFuncs[] = {
     axis(56, CreateInvValDetailAxis, FindTxInItemAxis, SetZTItemAxis), accountAxis(57, CreatePOAccntAxis),
     axis(65, CreateInvSalesItemsAxis, FindTxInItemAxis, SetZTInvItemAxis),
     axis(67, CreateInvItemAxis, FindTxInItemAxis, SetZTInvItemAxis),
-    axis(69), axis(70), axis(71), axis(73), axis(72), nameAxis(74, CreateEmployeeAxis), cashFlowAxis(), axis(76), axis(88), AxisFuncType{},
+    axis(69), axis(70),
+    axis(71, CreateTaxIDAxis, FindTxInTaxIDAxis, SetZTTaxIDAxis, SetTCritAccntAxis),
+    axis(73, CreateAccntAxis, FindTxInTaxAccntZTAxis, SetZTAccntAxis, SetTCritAccntAxis),
+    axis(72, Create1099CategoryAxis, FindTxIn1099CategoryAxis, SetZT1099CategoryAxis, SetTCrit1099CategoryAxis), nameAxis(74, CreateEmployeeAxis), cashFlowAxis(), axis(76), axis(88), AxisFuncType{},
 };
 // clang-format on
 
@@ -362,7 +366,7 @@ const ReportCallBackFunc kCallBackFuncData[] = {
     {5, RTAuditCallBackProc, nullptr, 1},
     {6, RTInvSmryTotCallBackProc, InvRptProc, 2},
     {7, RTInvSmryNoTotCallBackProc, InvRptProc, 3},
-    {8, nullptr, nullptr, 4},
+    {8, RTInvTransCallBackProc, InvRptProc, 4},
     {3, nullptr, nullptr, 1},
     {4, nullptr, nullptr, 1},
     {9, nullptr, nullptr, 1},

@@ -9,6 +9,7 @@
 #include "prefs/Prefs.h"
 #include "records/SpecialAccounts.h"
 #include "reports/InventoryReports.h"
+#include "reports/TaxAxes.h"
 #include "reports/TxColumns.h"
 #include "transactions/TCrit.h"
 
@@ -112,9 +113,15 @@ const std::vector<StdKindSettings> kKinds = {
      .flags = kInventoryKind | kfAllPostings, .columnSet = kInventory, .columns = {7, 8, 12, 13, 22, 14, 21, 23}},
     {.id = 90, .rows = 54, .dates = 20, .basis = kAccrual, .style = 6, .zoom = 97, .items = 4,
      .flags = kInventoryKind | kfAllPostings, .columnSet = kInventory, .columns = {7, 12, 13, 22, 14, 21, 23}},
+    {.id = 91, .rows = 0, .dates = 0, .basis = kAccrual, .style = 8, .srcAccounts = 38, .received = 1,
+     .flags = kfNoCollapseControl | kfItemsNonBlank | kfOnlyRealTargs | kfRegen | kfAllPostings,
+     .specificsKind = 1, .columnSet = kInventory, .columns = {0, 1, 2, 3, 4, 6, 25, 26}},
     {.id = 92, .rows = 55, .dates = 20, .basis = kAccrual, .style = 6, .zoom = 93, .items = 4,
      .flags = kInventoryKind | kfBalanceReport | kfAllHistory, .columnSet = kInventory,
      .columns = {7, 13, 15, 16, 17, 18, 19, 20}},
+    {.id = 93, .rows = 56, .dates = 20, .basis = kAccrual, .style = 8, .zoom = 97, .items = 4,
+     .flags = kInventoryKind | kfRegen, .specificsKind = 1, .columnSet = kInventory,
+     .columns = {0, 1, 2, 3, 4, 10, 11, 13, 15, 16}},
     {.id = 94, .rows = 67, .dates = 0, .basis = kAccrual, .style = 7, .zoom = 97, .items = 4,
      .flags = kInventoryKind | kfBalanceReport | kfAllHistory, .columnSet = kInventory, .columns = {7, 8, 13, 24}},
     {.id = 95, .rows = 65, .dates = 0, .basis = kAccrual, .style = 7, .zoom = 97, .items = 8,
@@ -341,6 +348,8 @@ void applySettings(ReportDefType* report, const StdKindSettings& k, const Prefs&
     crit.accntCrit.crit = k.accounts;
     crit.nameCrit.crit = k.names;
     crit.itemCrit.crit = k.items;
+    crit.srcAccntCrit.crit = k.srcAccounts;
+    crit.receivedFilter = k.received;
     crit.nameCrit.nonBlank = (k.flags & kfNamesNonBlank) ? 1 : 0;
     crit.itemCrit.nonBlank = (k.flags & kfItemsNonBlank) ? 1 : 0;
     if (k.flags & kfNamesBlankOkForTypes)
@@ -408,12 +417,15 @@ bool finishPayroll(const Prefs& prefs) {
     return false;
 }
 
-bool finish1099() {
+bool finish1099(ReportDefType* report, bool synch) {
     const StdKindServices& hooks = StdKindHooks();
-    if (hooks.categories1099SetUp && hooks.categories1099SetUp())
-        return true;
-    OneTimeMessage(kNo1099CategoriesMessage);
-    return false;
+    if (!hooks.categories1099SetUp || !hooks.categories1099SetUp()) {
+        OneTimeMessage(kNo1099CategoriesMessage);
+        return false;
+    }
+    if (synch)
+        SynchReportCriteriaTo1099Options(report, true, true);
+    return true;
 }
 
 // The visible columns of a transaction kind, then its dictionary.
@@ -455,7 +467,7 @@ bool setColumns(ReportDefType* report, const StdKindSettings& k, const Prefs& pr
 } // namespace
 
 StdKindServices& StdKindHooks() {
-    static StdKindServices hooks{nullptr, &defaultAccountIsValid, &defaultSalesTaxAccount};
+    static StdKindServices hooks{&Rpt1099CategoriesSetUp, &defaultAccountIsValid, &defaultSalesTaxAccount};
     return hooks;
 }
 
@@ -482,12 +494,12 @@ bool CreateStdKind(ReportDefType* report, ReportDefType* parent) {
     case 17:
         return finishSalesTax(report, *prefs);
     case 18:
-        return finish1099();
+        return finish1099(report, true);
     case 39:
         // The detail of a 1099 summary keeps its parent's choice of vendors and accounts.
         report->only1099Vendors = parent ? parent->only1099Vendors : true;
         report->only1099Accounts = parent ? parent->only1099Accounts : true;
-        return finish1099();
+        return finish1099(report, !parent);
     case 26:
         return finishPayroll(*prefs);
     case 25:

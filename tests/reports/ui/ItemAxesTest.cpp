@@ -552,6 +552,117 @@ TEST_F(InventoryReportsTest, WorksheetAndPriceListCountEveryRowWithoutLists) {
     }
 }
 
+// The valuation detail: each item's lines with running figures, its closing figures in its total line.
+class InventoryDetailTest : public InventoryReportsTest {
+protected:
+    static TransLine detail(ReportDefType* r, int32_t node, int32_t offset, int16_t message = 2) {
+        TransFill fill;
+        fill.nodeId = node;
+        fill.lineIndex = offset;
+        TransLine line;
+        const bool made = message == 2   ? FillInInvTransLine(r->tree.get(), fill, line)
+                          : message == 4 ? FillInInvTransHeader(r->tree.get(), fill, line)
+                                         : FillInInvTransFooter(r->tree.get(), fill, line);
+        EXPECT_TRUE(made);
+        return line;
+    }
+    static double of(const TransLine& l, int16_t id) { return Bal2Double(l.cells[size_t(id)].bal); }
+};
+
+TEST_F(InventoryDetailTest, RunningFiguresAndClosingTotalsPerItem) {
+    buy(widget, 10, 5000);
+    buy(widget, 5, 3000);
+    buy(axle, 2, 1500);
+    buy(blue, 1, 0); // one unit at no cost
+    TFWindowRef window = open(281);
+    ReportDefType* r = reportOf(window);
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->reportDefType, 93);
+    ASSERT_EQ(r->reportClass, 8);
+    NodeTreeType& rows = *r->rowTree;
+    const int32_t own = find(rows, kNodeItemOther, widget), parent = find(rows, kNodeItemEntry, widget);
+    const int32_t a = find(rows, kNodeItemEntry, axle), b = find(rows, kNodeItemEntry, blue);
+    ASSERT_TRUE(own >= 0 && parent >= 0 && a >= 0 && b >= 0);
+    ASSERT_EQ(rows.nodes[size_t(own)].txCount, 2u);
+    // Widget's own lines run on from one to the next.
+    const TransLine first = detail(r, own, 0), second = detail(r, own, 1);
+    EXPECT_DOUBLE_EQ(of(first, 39), 10);
+    EXPECT_DOUBLE_EQ(of(first, 43), 50);
+    EXPECT_DOUBLE_EQ(of(second, 39), 15);
+    EXPECT_DOUBLE_EQ(of(second, 43), 80);
+    EXPECT_DOUBLE_EQ(of(second, 26), 5);
+    // A unit received at no cost shows as one out; with a cost as one in.
+    EXPECT_DOUBLE_EQ(of(detail(r, b, 0), 26), -1);
+    EXPECT_DOUBLE_EQ(of(detail(r, a, 0), 26), 2);
+    // Total lines: a leaf closes on its last line, a parent on its children's closing figures; the
+    // amount is the sum of the node's lines.
+    for (TransDictEntry& e : r->transDict->entries)
+        if (e.colID == 40 || e.colID == 30)
+            e.visible = true;
+    const TransLine ownTotal = detail(r, own, 0, 5), axleTotal = detail(r, a, 0, 5);
+    EXPECT_DOUBLE_EQ(of(ownTotal, 39), 15);
+    EXPECT_DOUBLE_EQ(of(ownTotal, 43), 80);
+    EXPECT_DOUBLE_EQ(of(ownTotal, 30), 80);
+    EXPECT_DOUBLE_EQ(of(axleTotal, 39), 2);
+    EXPECT_DOUBLE_EQ(of(axleTotal, 43), 15);
+    EXPECT_DOUBLE_EQ(of(detail(r, parent, 0, 5), 39), 16);
+    EXPECT_DOUBLE_EQ(of(detail(r, 0, 0, 5), 39), 18);
+    EXPECT_DOUBLE_EQ(of(detail(r, 0, 0, 5), 43), 95);
+    // Without a beginning-balance list the group header holds empty figures.
+    const TransLine head = detail(r, own, 0, 4);
+    EXPECT_TRUE(head.cells[39].bal.IsEmpty());
+    EXPECT_TRUE(head.cells[43].bal.IsEmpty());
+    // Posting lines only (the kind's own choice): the on-order column is blank.
+    EXPECT_TRUE(detail(r, own, 0).cells[40].bal.IsEmpty());
+    r->critEdit->postingFilter = 0;
+    EXPECT_FALSE(detail(r, own, 0).cells[40].bal.IsEmpty());
+    r->critEdit->postingFilter = 2;
+    EXPECT_TRUE(detail(r, own, 0).cells[40].bal.IsEmpty());
+    // A position the counts no longer hold draws a blank line and asks for a new report.
+    r->needsRegen = false;
+    EXPECT_EQ(detail(r, own, 7).cells[39].kind, 0);
+    EXPECT_TRUE(r->needsRegen);
+}
+
+TEST_F(InventoryDetailTest, AnItemWithoutLinesTotalsZeroAndOpenOrdersKeepTheirTotalsClear) {
+    buy(axle, 3, 1200, true, DateAdd(firstOfMonth(), 5));
+    ReportDefType* r = reportOf(open(281));
+    ASSERT_TRUE(r);
+    const int32_t x = find(*r->rowTree, kNodeItemEntry, blue);
+    ASSERT_GE(x, 0);
+    ASSERT_EQ(r->rowTree->nodes[size_t(x)].firstTx, -1);
+    for (TransDictEntry& e : r->transDict->entries)
+        if (e.colID == 30)
+            e.visible = true;
+    const TransLine total = detail(r, x, 0, 5);
+    EXPECT_EQ(total.cells[4].kind, 2);
+    EXPECT_TRUE(total.cells[4].bal.IsEmpty());
+    EXPECT_EQ(total.cells[39].kind, 3);
+    EXPECT_TRUE(IsZero(total.cells[39].bal));
+    EXPECT_TRUE(IsZero(total.cells[30].bal) && IsZero(total.cells[43].bal));
+    for (const TransDictEntry& e : r->transDict->entries)
+        if (e.colID == 39 || e.colID == 43)
+            EXPECT_TRUE(e.totalFlag1 && e.totalFlag2 && e.totalFlag3) << e.colID;
+    WinClose(frontReport());
+    turn();
+    // The open purchase orders by item: the order's line under the one root, its ship date shown.
+    ASSERT_TRUE(CreateStdReport(91, nullptr, nullptr, false, nullptr, false));
+    turn();
+    ReportDefType* po = reportOf(frontReport());
+    ASSERT_TRUE(po);
+    ASSERT_EQ(po->reportDefType, 91);
+    ASSERT_EQ(po->rowTree->nodes[0].txCount, 1u);
+    const TransLine line = detail(po, 0, 0);
+    EXPECT_EQ(line.cells[52].date, DateAdd(firstOfMonth(), 5));
+    EXPECT_DOUBLE_EQ(of(line, 30), 12);
+    for (const TransDictEntry& e : po->transDict->entries) {
+        if (e.colID == 30)
+            EXPECT_EQ(e.titleIndex, 70);
+        if (e.colID == 39 || e.colID == 43 || e.colID == 46)
+            EXPECT_FALSE(e.totalFlag1 || e.totalFlag2 || e.totalFlag3) << e.colID;
+    }
+}
+
 class MissingChecksTest : public ItemAxesTest {
 protected:
     void SetUp() override {
