@@ -154,8 +154,11 @@ int32_t FindTxIn1099CategoryAxis(NodeTreeType* tree, long, const Target* line, u
 
 bool SetZT1099CategoryAxis(TCritEditType* crit, NodeTreeType* tree, long index) {
     const Node* n = nodeAt(tree, index);
-    if (crit && n && n->type == kNode1099Category)
-        crit->category1099 = n->key2 >= 0 ? n->key2 : kNo1099Category;
+    if (!crit || !n || n->type != kNode1099Category)
+        return true;
+    // The line test knows a category by its box id.
+    const T1099Category* c = n->key2 >= 0 && gp1099Manager ? gp1099Manager->m_GetCategory(n->key2) : nullptr;
+    crit->category1099 = c ? c->id : kNo1099Category;
     return true;
 }
 
