@@ -22,6 +22,7 @@
 #include "reports/SmryLayout.h"
 #include "reports/StdReports.h"
 #include "reports/TaxAxes.h"
+#include "reports/TransHistoryReport.h"
 #include "reports/TransReports.h"
 #include "transactions/TCrit.h"
 #include "transactions/TxList.h"
@@ -351,7 +352,8 @@ const AxisFuncType kAxisFuncs[] = {
     axis(56, CreateInvValDetailAxis, FindTxInItemAxis, SetZTItemAxis), accountAxis(57, CreatePOAccntAxis),
     axis(65, CreateInvSalesItemsAxis, FindTxInItemAxis, SetZTInvItemAxis),
     axis(67, CreateInvItemAxis, FindTxInItemAxis, SetZTInvItemAxis),
-    axis(69), axis(70),
+    axis(69, CreateTransHistoryAxis, FindTxInTransHistoryAxis, SetZTTransHistoryAxis, SetTCritTransHistoryAxis),
+    axis(70),
     axis(71, CreateTaxIDAxis, FindTxInTaxIDAxis, SetZTTaxIDAxis, SetTCritAccntAxis),
     axis(73, CreateAccntAxis, FindTxInTaxAccntZTAxis, SetZTAccntAxis, SetTCritAccntAxis),
     axis(72, Create1099CategoryAxis, FindTxIn1099CategoryAxis, SetZT1099CategoryAxis, SetTCrit1099CategoryAxis), nameAxis(74, CreateEmployeeAxis), cashFlowAxis(), axis(76), axis(88), AxisFuncType{},
@@ -369,7 +371,7 @@ const ReportCallBackFunc kCallBackFuncData[] = {
     {8, RTInvTransCallBackProc, InvRptProc, 4},
     {3, nullptr, nullptr, 1},
     {4, nullptr, nullptr, 1},
-    {9, nullptr, nullptr, 1},
+    {9, RTTransHistoryCallBackProc, TransHistRptProc, 1},
     {10, nullptr, nullptr, 1},
     {11, nullptr, nullptr, 1},
     {12, nullptr, nullptr, 0},

@@ -224,6 +224,8 @@ const std::vector<StdKindSettings> kTransactionKinds = {
      .columns = {2, 3, 4, 5, 7, 8, 14, 15, 16, 17, 27, 30}},
     {.id = 108, .rows = 12, .dates = 20, .flags = kfBalanceReport | kfBegBalFromYearStart, .columnSet = kDefault},
     {.id = 109, .rows = 12, .dates = 20, .flags = kfBalanceReport, .columnSet = kDefault},
+    {.id = 114, .rows = 69, .dates = 20, .style = 9, .flags = kfRegen | kfSourceLinesOnly, .columnSet = kListed,
+     .columns = {1, 3, 4, 5, 7, 14, 16, 30, 56}},
     {.id = 118, .rows = 0, .dates = 20, .columnSet = kDefault, .sortBy = 4},
     {.id = 201, .rows = 71, .dates = 11, .basis = KindBasis::FromPrefs, .accounts = 20, .calendarType = 3,
      .columnSet = kDefault},
@@ -240,7 +242,9 @@ const std::vector<StdKindSettings>& allKinds() {
     static const std::vector<StdKindSettings> all = [] {
         std::vector<StdKindSettings> out = kKinds;
         for (StdKindSettings k : kTransactionKinds) {
-            k.style = 0;
+            // Transaction kinds are class 0 unless their row names a class of its own.
+            if (k.style == 1)
+                k.style = 0;
             if (k.basis == KindBasis::FromPrefs && k.id != 201)
                 k.basis = KindBasis::Accrual;
             if (k.specificsKind == 0)
@@ -428,6 +432,24 @@ bool finish1099(ReportDefType* report, bool synch) {
     return true;
 }
 
+// The history shows what each link paid: the paid column is offered, the balance columns are not.
+bool finishHistory(ReportDefType* report) {
+    report->showDetail = true;
+    if (!report->transDict)
+        return false;
+    for (TransDictEntry& e : report->transDict->entries) {
+        if (e.colID == 56)
+            e.unavailable = false;
+        if (e.colID == 25 || e.colID == 28 || e.colID == 29 || e.colID == 31)
+            e.unavailable = true;
+        if (e.colID == 28 || e.colID == 29)
+            e.totalFlag1 = e.totalFlag2 = e.totalFlag3 = false;
+        if (e.colID == 30)
+            e.titleIndex = 70;
+    }
+    return true;
+}
+
 // The visible columns of a transaction kind, then its dictionary.
 bool setColumns(ReportDefType* report, const StdKindSettings& k, const Prefs& prefs) {
     switch (k.columnSet) {
@@ -502,6 +524,8 @@ bool CreateStdKind(ReportDefType* report, ReportDefType* parent) {
         return finish1099(report, !parent);
     case 26:
         return finishPayroll(*prefs);
+    case 114:
+        return finishHistory(report);
     case 25:
         // Numbered lines of any amount; the finish step narrows the account and the sign.
         report->critEdit->docNumHasDigits = true;

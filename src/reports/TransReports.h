@@ -28,6 +28,7 @@ enum : int32_t {
     kTxSlotQty = 5,
     kTxSlotBegBalQty = 6,
     kTxSlotWageBase = 7,
+    kTxSlotPaid = 8,
 };
 
 // Modes of TransTxListActionProc.
