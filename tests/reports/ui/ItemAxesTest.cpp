@@ -640,9 +640,11 @@ TEST_F(InventoryDetailTest, AnItemWithoutLinesTotalsZeroAndOpenOrdersKeepTheirTo
     EXPECT_EQ(total.cells[39].kind, 3);
     EXPECT_TRUE(IsZero(total.cells[39].bal));
     EXPECT_TRUE(IsZero(total.cells[30].bal) && IsZero(total.cells[43].bal));
-    for (const TransDictEntry& e : r->transDict->entries)
-        if (e.colID == 39 || e.colID == 43)
+    for (const TransDictEntry& e : r->transDict->entries) {
+        if (e.colID == 39 || e.colID == 43) {
             EXPECT_TRUE(e.totalFlag1 && e.totalFlag2 && e.totalFlag3) << e.colID;
+        }
+    }
     WinClose(frontReport());
     turn();
     // The open purchase orders by item: the order's line under the one root, its ship date shown.
@@ -656,10 +658,12 @@ TEST_F(InventoryDetailTest, AnItemWithoutLinesTotalsZeroAndOpenOrdersKeepTheirTo
     EXPECT_EQ(line.cells[52].date, DateAdd(firstOfMonth(), 5));
     EXPECT_DOUBLE_EQ(of(line, 30), 12);
     for (const TransDictEntry& e : po->transDict->entries) {
-        if (e.colID == 30)
+        if (e.colID == 30) {
             EXPECT_EQ(e.titleIndex, 70);
-        if (e.colID == 39 || e.colID == 43 || e.colID == 46)
+        }
+        if (e.colID == 39 || e.colID == 43 || e.colID == 46) {
             EXPECT_FALSE(e.totalFlag1 || e.totalFlag2 || e.totalFlag3) << e.colID;
+        }
     }
 }
 
@@ -844,7 +848,7 @@ TEST_F(MissingChecksTest, TheJournalCommandOfAGeneralLedgerLineOpensThatTransact
     PlainMenuItem journal(257, QString::fromLatin1(kHandleMenuCommandAction));
     EXPECT_EQ(ReportValidateItem(gl, journal), 1);
     PlainMenuItem history(298, QString::fromLatin1(kHandleMenuCommandAction));
-    EXPECT_NE(ReportValidateItem(gl, history), 1); // the history report's class is not there yet
+    EXPECT_EQ(ReportValidateItem(gl, history), 1);
     ASSERT_TRUE(ReportObeyCommand(gl, 257));
     turn();
     ReportDefType* r = reportOf(frontReport());
