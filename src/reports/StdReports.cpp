@@ -432,7 +432,8 @@ bool finish1099(ReportDefType* report, bool synch) {
     return true;
 }
 
-// The history shows what each link paid: the paid column is offered, the balance columns are not.
+// The history shows what each link paid: the paid column is offered, the balance columns are not. The
+// amount column keeps its own title beside the paid column's.
 bool finishHistory(ReportDefType* report) {
     report->showDetail = true;
     if (!report->transDict)
@@ -444,8 +445,6 @@ bool finishHistory(ReportDefType* report) {
             e.unavailable = true;
         if (e.colID == 28 || e.colID == 29)
             e.totalFlag1 = e.totalFlag2 = e.totalFlag3 = false;
-        if (e.colID == 30)
-            e.titleIndex = 70;
     }
     return true;
 }
