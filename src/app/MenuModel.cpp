@@ -265,6 +265,8 @@ MenuModel MainMenuModel() {
                             }),
                  E::submenu(QStringLiteral("Banking"),
                             {
+                                E::command(305, QStringLiteral("Check Detail")),
+                                E::command(306, QStringLiteral("Deposit Detail")),
                                 E::command(196, QStringLiteral("Missing Checks")),
                             }),
                  E::submenu(QStringLiteral("Accountant and Taxes"),

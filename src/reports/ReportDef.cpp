@@ -22,6 +22,7 @@
 #include "reports/SmryLayout.h"
 #include "reports/StdReports.h"
 #include "reports/TaxAxes.h"
+#include "reports/TransDetailReport.h"
 #include "reports/TransHistoryReport.h"
 #include "reports/TransReports.h"
 #include "transactions/TCrit.h"
@@ -353,7 +354,7 @@ const AxisFuncType kAxisFuncs[] = {
     axis(65, CreateInvSalesItemsAxis, FindTxInItemAxis, SetZTInvItemAxis),
     axis(67, CreateInvItemAxis, FindTxInItemAxis, SetZTInvItemAxis),
     axis(69, CreateTransHistoryAxis, FindTxInTransHistoryAxis, SetZTTransHistoryAxis, SetTCritTransHistoryAxis),
-    axis(70),
+    axis(70, CreateDetailAxis, FindTxInDetailAxis, SetZTDetailAxis, SetTCritDetailAxis),
     axis(71, CreateTaxIDAxis, FindTxInTaxIDAxis, SetZTTaxIDAxis, SetTCritAccntAxis),
     axis(73, CreateAccntAxis, FindTxInTaxAccntZTAxis, SetZTAccntAxis, SetTCritAccntAxis),
     axis(72, Create1099CategoryAxis, FindTxIn1099CategoryAxis, SetZT1099CategoryAxis, SetTCrit1099CategoryAxis), nameAxis(74, CreateEmployeeAxis), cashFlowAxis(), axis(76), axis(88), AxisFuncType{},
@@ -372,7 +373,7 @@ const ReportCallBackFunc kCallBackFuncData[] = {
     {3, nullptr, nullptr, 1},
     {4, nullptr, nullptr, 1},
     {9, RTTransHistoryCallBackProc, TransHistRptProc, 1},
-    {10, nullptr, nullptr, 1},
+    {10, RTTransDetailCallBackProc, TransDetailRptProc, 1},
     {11, nullptr, nullptr, 1},
     {12, nullptr, nullptr, 0},
     {13, nullptr, nullptr, 1},

@@ -226,6 +226,12 @@ const std::vector<StdKindSettings> kTransactionKinds = {
     {.id = 109, .rows = 12, .dates = 20, .flags = kfBalanceReport, .columnSet = kDefault},
     {.id = 114, .rows = 69, .dates = 20, .style = 9, .flags = kfRegen | kfSourceLinesOnly, .columnSet = kListed,
      .columns = {1, 3, 4, 5, 7, 14, 16, 30, 56}},
+    {.id = 115, .rows = 70, .dates = 20, .style = 10, .srcAccounts = 6,
+     .flags = kfRegen | kfNoCollapseControl | kfSourceLinesOnly, .columnSet = kListed,
+     .columns = {3, 4, 5, 7, 14, 16, 30, 56}},
+    {.id = 116, .rows = 70, .dates = 20, .style = 10,
+     .flags = kfRegen | kfNoCollapseControl | kfSourceLinesOnly, .columnSet = kListed,
+     .columns = {3, 4, 5, 7, 16, 30}},
     {.id = 118, .rows = 0, .dates = 20, .columnSet = kDefault, .sortBy = 4},
     {.id = 201, .rows = 71, .dates = 11, .basis = KindBasis::FromPrefs, .accounts = 20, .calendarType = 3,
      .columnSet = kDefault},
@@ -449,6 +455,33 @@ bool finishHistory(ReportDefType* report) {
     return true;
 }
 
+// Check detail: checks (amounts below zero) with the share of each line they paid; deposit detail:
+// deposits, without the balance columns.
+bool finishDetail(ReportDefType* report) {
+    report->showDetail = true;
+    if (!report->transDict)
+        return false;
+    const bool checks = report->reportDefType == 115;
+    TCritEditType& crit = *report->critEdit;
+    if (checks) {
+        crit.amount = DollarType(0, 0, true);
+        crit.amountRule = 1;
+    } else {
+        crit.viewMask = 2;
+    }
+    for (TransDictEntry& e : report->transDict->entries) {
+        if (e.colID == 56 && checks)
+            e.unavailable = false;
+        if (e.colID == 28 || e.colID == 29 || e.colID == 31 || (checks && e.colID == 25))
+            e.unavailable = true;
+        if (e.colID == 25 && !checks)
+            e.totalFlag1 = e.totalFlag2 = e.totalFlag3 = false;
+        if (checks && e.colID == 27)
+            e.titleIndex = 84;
+    }
+    return true;
+}
+
 // The visible columns of a transaction kind, then its dictionary.
 bool setColumns(ReportDefType* report, const StdKindSettings& k, const Prefs& prefs) {
     switch (k.columnSet) {
@@ -525,6 +558,9 @@ bool CreateStdKind(ReportDefType* report, ReportDefType* parent) {
         return finishPayroll(*prefs);
     case 114:
         return finishHistory(report);
+    case 115:
+    case 116:
+        return finishDetail(report);
     case 25:
         // Numbered lines of any amount; the finish step narrows the account and the sign.
         report->critEdit->docNumHasDigits = true;

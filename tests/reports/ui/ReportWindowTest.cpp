@@ -133,7 +133,7 @@ TEST_F(ReportWindowTest, ValidationOfTheReportCommands) {
     EXPECT_EQ(validate(183), 1);
     EXPECT_EQ(validate(170), 1);
     EXPECT_EQ(validate(182), 1);
-    EXPECT_NE(validate(305), 1); // the detail reports have no class procedure yet
+    EXPECT_EQ(validate(305), 1);
     Prefs& prefs = *PrefGetPref();
     prefs.setIncomeTaxForm(0);
     EXPECT_NE(validate(318), 1);

@@ -9,6 +9,7 @@
 #include "reports/ReportCommands.h"
 #include "reports/ReportDraw.h"
 #include "reports/ReportLayout.h"
+#include "reports/TransDetailReport.h"
 #include "reports/TransHistoryReport.h"
 #include "reports/TransReports.h"
 #include "support/Screenshot.h"
@@ -47,7 +48,8 @@ protected:
         int64_t open = 0;
     };
     // A transaction as the store keeps it: its lines chained from the header.
-    uint32_t put(int16_t view, int32_t number, const std::vector<Line>& lines) {
+    uint32_t put(int16_t view, int32_t number, const std::vector<Line>& lines,
+                 std::vector<uint32_t>* numbers = nullptr) {
         auto edit = store::TFCoreDataAccessHelper::newEditConnection();
         const uint32_t master = GetNextRecNum();
         std::vector<uint32_t> nums;
@@ -76,10 +78,13 @@ protected:
         EXPECT_TRUE(MasterWrite(*edit, master, m));
         EXPECT_FALSE(store::EndTransaction(*edit, true).isSet());
         turn();
+        if (numbers)
+            *numbers = nums;
         return master;
     }
-    // A payment's link to the invoice, stored with its mirror.
-    void link(uint32_t payment, uint32_t invoice, int16_t type, int64_t cents) {
+    // A payment's link to the invoice (from the payment's line to the invoice's), stored with its mirror.
+    void link(uint32_t payment, uint32_t invoice, int16_t type, int64_t cents, uint32_t from = 0,
+              uint32_t to = 0) {
         auto edit = store::TFCoreDataAccessHelper::newEditConnection();
         EXPECT_TRUE(store::BeginTransaction(*edit));
         const uint32_t first = GetNextRecNum(), second = GetNextRecNum();
@@ -89,11 +94,15 @@ protected:
         l.date = firstOfMonth().ToNormalizedNSDate();
         l.mOne = payment;
         l.mTwo = invoice;
+        l.tOne = from;
+        l.tTwo = to;
         l.sibling = second;
         l.tOneIsSource = true;
         EXPECT_TRUE(LinkWrite(*edit, first, l));
         l.mOne = invoice;
         l.mTwo = payment;
+        l.tOne = to;
+        l.tTwo = from;
         l.sibling = first;
         l.tOneIsSource = false;
         EXPECT_TRUE(LinkWrite(*edit, second, l));
@@ -112,6 +121,13 @@ protected:
         std::vector<int32_t> out;
         for (int32_t c = t.nodes[size_t(node)].firstChild; c != -1; c = t.nodes[size_t(c)].next)
             out.push_back(c);
+        return out;
+    }
+    static TransLine lineOfDetail(ReportDefType* r, int32_t node) {
+        TransFill fill;
+        fill.nodeId = node;
+        TransLine out;
+        EXPECT_TRUE(FillInTransDetailLine(r->tree.get(), fill, out));
         return out;
     }
     static TransLine lineOf(ReportDefType* r, int32_t node, int32_t offset, bool total = false) {
@@ -239,6 +255,66 @@ TEST_F(TransHistoryReportTest, APaymentLinkedTwiceIsOneRowAndATransactionWithout
     EXPECT_EQ(alone.nodes[size_t(top[0])].totalLabel.kind, 0);
     EXPECT_TRUE(alone.nodes[size_t(top[1])].historyFooter);
     EXPECT_EQ(alone.nodes[size_t(top[1])].keyTrans, 0u); // a check has no open balance
+}
+
+TEST_F(TransHistoryReportTest, ACheckPayingTwoBillsShowsTheirLinesWithWhatItPaid) {
+    const int16_t payable = account("Accounts Payable", 5);
+    std::vector<uint32_t> b1, b2, c1, c2;
+    const uint32_t bill1 = put(9, 8001, {{payable, -10000}, {rent, 8000}, {supplies, 2000}}, &b1);
+    const uint32_t bill2 = put(9, 8002, {{payable, -5000}, {supplies, 5000}}, &b2);
+    const uint32_t check1 = put(3, 8003, {{checking, -15000}, {payable, 15000}}, &c1);
+    const uint32_t check2 = put(3, 8004, {{checking, -2500}, {payable, 2000}, {rent, 500}}, &c2);
+    link(check1, bill1, kLinkBillToCheck, -9000, c1[1], b1[0]);
+    link(check1, bill1, kLinkBillToCheck, -1000, c1[1], b1[1]);
+    link(check1, bill2, kLinkBillToCheck, -5000, c1[1], b2[0]);
+    link(check2, bill1, kLinkBillToCheck, -2000, c2[1], b1[0]);
+    (void)bill2;
+    DateCritType dates;
+    dates.code = 13;
+    dates.from = firstOfMonth();
+    dates.to = DateAdd(firstOfMonth(), 27);
+    ASSERT_TRUE(CreateStdReport(115, &dates, nullptr, false, nullptr, false));
+    turn();
+    ReportDefType* r = reportOf(frontReport());
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->reportDefType, 115);
+    const NodeTreeType& rows = *r->rowTree;
+    // Per check a transaction row and a group of its leaves.
+    std::map<uint32_t, int32_t> groupOf;
+    for (int32_t n : children(rows, 0))
+        if (rows.nodes[size_t(n)].keyTrans != 0)
+            groupOf[rows.nodes[size_t(n)].keyTrans] = rows.nodes[size_t(n)].next;
+    ASSERT_TRUE(groupOf.count(check1) && groupOf.count(check2));
+    const std::vector<int32_t> one = children(rows, groupOf[check1]);
+    ASSERT_EQ(one.size(), 3u);
+    EXPECT_EQ(rows.nodes[size_t(one[0])].keyTrans, b1[0]);
+    EXPECT_EQ(rows.nodes[size_t(one[1])].keyTrans, b1[1]);
+    EXPECT_EQ(rows.nodes[size_t(one[2])].keyTrans, b2[0]);
+    // The second line of the same bill leaves out the bill's own columns.
+    EXPECT_EQ(lineOfDetail(r, one[0]).cells[5].text, QStringLiteral("8001"));
+    EXPECT_TRUE(lineOfDetail(r, one[1]).cells[5].text.isEmpty());
+    EXPECT_EQ(lineOfDetail(r, one[2]).cells[5].text, QStringLiteral("8002"));
+    // What this check paid of each bill line: the other check's link does not count.
+    EXPECT_EQ(Cents(lineOfDetail(r, one[0]).cells[56].bal), -9000);
+    EXPECT_EQ(Cents(lineOfDetail(r, one[2]).cells[56].bal), -5000);
+    // The second check's expense line is its own leaf, paid its amount negated.
+    const std::vector<int32_t> two = children(rows, groupOf[check2]);
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_EQ(rows.nodes[size_t(two[0])].keyTrans, c2[2]);
+    EXPECT_EQ(Cents(lineOfDetail(r, two[0]).cells[56].bal), -500);
+    EXPECT_EQ(Cents(lineOfDetail(r, two[1]).cells[56].bal), -2000);
+    EXPECT_EQ(Cents(GetBalFromArray(r, groupOf[check2], kTxSlotPaid, 0)), -2500);
+    // A report opened for modification builds only its root.
+    ReportDefType modify;
+    RptMgrAllocReportEssentials(&modify);
+    modify.critEdit = TCritEditNew();
+    modify.modifyOnOpen = true;
+    AxisDef def;
+    def.report = &modify;
+    def.axisKind = 70;
+    std::unique_ptr<NodeTreeType> only = AxisBuild(&modify, &def);
+    ASSERT_TRUE(only);
+    EXPECT_EQ(only->count(), 1);
 }
 
 } // namespace
