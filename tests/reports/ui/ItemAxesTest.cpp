@@ -826,9 +826,15 @@ TEST_F(MissingChecksTest, ATransactionsJournalListsThatTransactionOnly) {
     const std::vector<int32_t> rows = children(*r->rowTree, 0);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(r->rowTree->nodes[size_t(rows[0])].txCount, 2u);
-    // The history report's class is not there yet: no report, and the caller hears so.
+    // The history of the same transaction: its one source line, one group.
     request.report = 114;
-    EXPECT_FALSE(tEditCommandHooks().makeReport(request));
+    request.oneTransaction = true;
+    ASSERT_TRUE(tEditCommandHooks().makeReport(request));
+    turn();
+    ReportDefType* h = reportOf(frontReport());
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->reportDefType, 114);
+    EXPECT_EQ(h->txLists[1]->count, 1u);
 }
 
 TEST_F(MissingChecksTest, TheJournalCommandOfAGeneralLedgerLineOpensThatTransactionsJournal) {
