@@ -239,15 +239,6 @@ DetailSource sourceOf(Tree* tree, const TransFill& request) {
     return s;
 }
 
-bool visible(const ReportDefType& report, int16_t id) {
-    if (!report.transDict)
-        return false;
-    for (const TransDictEntry& e : report.transDict->entries)
-        if (e.colID == id)
-            return e.visible;
-    return false;
-}
-
 void blank(TransLine& out) {
     out = TransLine();
     out.cells.resize(kTransLineCells);
@@ -497,12 +488,12 @@ bool FillInInvTransHeader(Tree* tree, const TransFill& request, TransLine& out) 
     if (!s.node)
         return false;
     const bool begBal = s.report->txLists[kBegBalList] != nullptr;
-    if (visible(*s.report, 39)) {
+    if (TxColumnVisible(*s.report, 39)) {
         out.cells[39].kind = 2;
         out.cells[39].bal =
             begBal ? Bal2Qnty(GetBalFromArray(s.report, s.node->index, kInvSlotBegQty, 0)) : QuantityType();
     }
-    if (visible(*s.report, 43)) {
+    if (TxColumnVisible(*s.report, 43)) {
         out.cells[43].kind = 2;
         out.cells[43].bal = begBal ? Qnty2Bal(GetBalFromArray(s.report, s.node->index, kInvSlotBegValue, 0))
                                    : BalType(DollarType());
@@ -518,7 +509,7 @@ bool FillInInvTransFooter(Tree* tree, const TransFill& request, TransLine& out) 
     ReportDefType& report = *s.report;
     const Node& n = *s.node;
     const auto put = [&](int16_t id, uint8_t kind, BalType v) {
-        if (!visible(report, id))
+        if (!TxColumnVisible(report, id))
             return;
         out.cells[size_t(id)].kind = kind;
         out.cells[size_t(id)].bal = v;

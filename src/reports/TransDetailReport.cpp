@@ -26,7 +26,6 @@ constexpr int32_t kTransLineCells = 94;
 constexpr int16_t kPaidColumn = 56;
 constexpr int16_t kDepositLink = 16, kWholeAmountLink = 15;
 constexpr int16_t kKeyNewTransaction = 1, kKeyNegated = 2;
-enum : int16_t { kMsgLine = 2, kMsgPopulate = 3, kMsgFooter = 5 };
 
 TFConnection* connection() {
     return ReportLists().connection ? ReportLists().connection() : nullptr;
@@ -100,21 +99,6 @@ bool addLeaves(NodeTreeType* tree, TFConnection& c, const Target& line, int32_t 
             return false;
     }
     return true;
-}
-
-const Node* requestNode(Tree* tree, const TransFill& request) {
-    ReportDefType* report = tree ? tree->report : nullptr;
-    const NodeTreeType* rows = report ? report->rowTree.get() : nullptr;
-    return rows && rows->valid(request.nodeId) ? &rows->nodes[size_t(request.nodeId)] : nullptr;
-}
-
-bool visible(const ReportDefType& report, int16_t id) {
-    if (!report.transDict)
-        return false;
-    for (const TransDictEntry& e : report.transDict->entries)
-        if (e.colID == id)
-            return e.visible;
-    return false;
 }
 
 // A leaf's line, its amount negated where the leaf says so.
@@ -227,7 +211,7 @@ BalType GetPaidAmount(TxList* list, uint32_t position, const Target& line) {
 bool FillInTransDetailLine(Tree* tree, const TransFill& request, TransLine& out) {
     out = TransLine();
     out.cells.resize(kTransLineCells);
-    const Node* node = requestNode(tree, request);
+    const Node* node = TxRequestNode(tree, request);
     TFConnection* c = connection();
     if (!node || !c)
         return false;
@@ -239,7 +223,7 @@ bool FillInTransDetailLine(Tree* tree, const TransFill& request, TransLine& out)
             return true;
         FillInTransLineWithTarg(tree, request, line, nullptr, zeroMoney(),
                                 (node->key & kKeyNewTransaction) ? kShowFull : kShowContinuation, out);
-        if (visible(report, kPaidColumn)) {
+        if (TxColumnVisible(report, kPaidColumn)) {
             out.cells[kPaidColumn].kind = 2;
             out.cells[kPaidColumn].bal = GetPaidAmount(list, uint32_t(std::max(node->firstTx, 0)), line);
         }
@@ -268,26 +252,6 @@ int32_t TransDetailRptProc(ReportDefType* report, int16_t message, intptr_t a, i
 }
 
 int32_t RTTransDetailCallBackProc(Tree* tree, int16_t message, intptr_t a, intptr_t b) {
-    ReportDefType* report = tree && tree->report && !tree->report->destroyed ? tree->report : nullptr;
-    static TransLine line; // kept until the next request
-    auto* request = reinterpret_cast<RenderRowRequest*>(a);
-    try {
-        switch (message) {
-        case kMsgLine:
-        case kMsgFooter: {
-            if (!report || !request || !request->fill)
-                return 0;
-            const bool made = message == kMsgLine ? FillInTransDetailLine(tree, *request->fill, line)
-                                                  : FillInTransHistoryFooter(tree, *request->fill, line);
-            request->line = made ? &line : nullptr;
-            return made ? 1 : 0;
-        }
-        case kMsgPopulate:
-            return report && fillCells(report) ? 0 : 1;
-        default:
-            return RTTransCallBackProc(tree, message, a, b);
-        }
-    } catch (const std::exception&) {
-        return ReportCallbackFailed(tree, message);
-    }
+    static const LinkedReportSteps steps{FillInTransDetailLine, FillInTransHistoryFooter, fillCells, false};
+    return LinkedReportCallBack(tree, message, a, b, steps);
 }

@@ -184,21 +184,6 @@ bool addGroup(NodeTreeType* tree, TFConnection& c, const ReportDefType& report, 
 
 // ---- Lines ----
 
-const Node* requestNode(Tree* tree, const TransFill& request) {
-    ReportDefType* report = tree ? tree->report : nullptr;
-    const NodeTreeType* rows = report ? report->rowTree.get() : nullptr;
-    return rows && rows->valid(request.nodeId) ? &rows->nodes[size_t(request.nodeId)] : nullptr;
-}
-
-bool visible(const ReportDefType& report, int16_t id) {
-    if (!report.transDict)
-        return false;
-    for (const TransDictEntry& e : report.transDict->entries)
-        if (e.colID == id)
-            return e.visible;
-    return false;
-}
-
 bool flipped(const ReportDefType& report, const Node& node) {
     const bool reverse = report.format && (report.format->numberFlags & kRptNumReverseSign);
     return node.flip == 1 || (node.flip == 2 && reverse);
@@ -225,7 +210,7 @@ bool baseLine(ReportDefType& report, const Node& node, Target& line, BalType* ru
 
 // What the line paid of the group's transaction (linked rows) or of itself (the base row).
 void fillPaid(ReportDefType& report, const Node& node, const Target& target, TransLine& out) {
-    if (!visible(report, kPaidColumn))
+    if (!TxColumnVisible(report, kPaidColumn))
         return;
     BalType paid = zeroMoney();
     TFConnection* c = connection();
@@ -422,7 +407,7 @@ bool FillTransHistoryCells(ReportDefType* report) {
 
 bool FillInTransHistoryLine(Tree* tree, const TransFill& request, TransLine& out) {
     blank(out);
-    const Node* node = requestNode(tree, request);
+    const Node* node = TxRequestNode(tree, request);
     if (!node)
         return false;
     ReportDefType& report = *tree->report;
@@ -445,7 +430,7 @@ bool FillInTransHistoryLine(Tree* tree, const TransFill& request, TransLine& out
 
 bool FillInTransHistoryFooter(Tree* tree, const TransFill& request, TransLine& out) {
     blank(out);
-    const Node* node = requestNode(tree, request);
+    const Node* node = TxRequestNode(tree, request);
     if (!node)
         return false;
     ReportDefType& report = *tree->report;
@@ -457,9 +442,9 @@ bool FillInTransHistoryFooter(Tree* tree, const TransFill& request, TransLine& o
         amount = BalNegate(amount);
         paid = BalNegate(paid);
     }
-    if (visible(report, kAmountColumn))
+    if (TxColumnVisible(report, kAmountColumn))
         money(out, kAmountColumn, amount);
-    if (visible(report, kPaidColumn))
+    if (TxColumnVisible(report, kPaidColumn))
         money(out, kPaidColumn, paid);
     return true;
 }
@@ -474,7 +459,7 @@ int32_t TransHistRptProc(ReportDefType* report, int16_t message, intptr_t a, int
     return 1;
 }
 
-int32_t RTTransHistoryCallBackProc(Tree* tree, int16_t message, intptr_t a, intptr_t b) {
+int32_t LinkedReportCallBack(Tree* tree, int16_t message, intptr_t a, intptr_t b, const LinkedReportSteps& steps) {
     ReportDefType* report = tree && tree->report && !tree->report->destroyed ? tree->report : nullptr;
     static TransLine line; // kept until the next request
     auto* request = reinterpret_cast<RenderRowRequest*>(a);
@@ -484,25 +469,32 @@ int32_t RTTransHistoryCallBackProc(Tree* tree, int16_t message, intptr_t a, intp
         case kMsgFooter: {
             if (!report || !request || !request->fill)
                 return 0;
-            const bool made = message == kMsgLine ? FillInTransHistoryLine(tree, *request->fill, line)
-                                                  : FillInTransHistoryFooter(tree, *request->fill, line);
+            const bool made = (message == kMsgLine ? steps.line : steps.footer)(tree, *request->fill, line);
             request->line = made ? &line : nullptr;
             return made ? 1 : 0;
         }
         case kMsgPopulate:
-            return report && FillTransHistoryCells(report) ? 0 : 1;
+            return report && steps.cells(report) ? 0 : 1;
         case kMsgRecalcDone:
-            if (report)
-                TxRecalcDone(report);
-            return 0;
         case kMsgRecalcStarts:
-            if (report)
+            if (!steps.recalc)
+                break;
+            if (report && message == kMsgRecalcDone)
+                TxRecalcDone(report);
+            else if (report)
                 TxRecalcStart(report);
             return 0;
         default:
-            return RTTransCallBackProc(tree, message, a, b);
+            break;
         }
+        return RTTransCallBackProc(tree, message, a, b);
     } catch (const std::exception&) {
         return ReportCallbackFailed(tree, message);
     }
+}
+
+int32_t RTTransHistoryCallBackProc(Tree* tree, int16_t message, intptr_t a, intptr_t b) {
+    static const LinkedReportSteps steps{FillInTransHistoryLine, FillInTransHistoryFooter, FillTransHistoryCells,
+                                         true};
+    return LinkedReportCallBack(tree, message, a, b, steps);
 }

@@ -33,3 +33,13 @@ bool FillTransHistoryCells(ReportDefType* report);
 bool FillInTransHistoryLine(Tree* tree, const TransFill& request, TransLine& out);
 // The total line: slot 0 in the amount column, slot 8 in the paid column.
 bool FillInTransHistoryFooter(Tree* tree, const TransFill& request, TransLine& out);
+
+// The render callback of a class whose lines, total lines and cells are its own, every other message
+// answered as a transaction report answers it.
+struct LinkedReportSteps {
+    bool (*line)(Tree*, const TransFill&, TransLine&) = nullptr;
+    bool (*footer)(Tree*, const TransFill&, TransLine&) = nullptr;
+    bool (*cells)(ReportDefType*) = nullptr;
+    bool recalc = false; // recalculation start and end as a transaction report's
+};
+int32_t LinkedReportCallBack(Tree* tree, int16_t message, intptr_t a, intptr_t b, const LinkedReportSteps& steps);

@@ -912,6 +912,14 @@ bool visible(const ReportDefType& report, int16_t id) {
 
 } // namespace
 
+bool TxColumnVisible(const ReportDefType& report, int16_t columnID) {
+    return visible(report, columnID);
+}
+
+const Node* TxRequestNode(Tree* tree, const TransFill& request) {
+    return requestNode(tree, request);
+}
+
 void FillInTransLineWithTarg(Tree* tree, const TransFill& request, const Target& line, const TargExtra* extra,
                              BalType runningBal, int32_t show, TransLine& out) {
     if (!tree || !tree->report) {
