@@ -408,6 +408,61 @@ TEST_F(ItemAxesTest, SalesByItemCountsEachItemsLinesInItsRow) {
     EXPECT_EQ(rows.nodes[0].flip, 1u);
 }
 
+TEST_F(ItemAxesTest, RevenueTaxColumnsTakeTheTaxableRevenueBehindATaxLineAndLeaveOutTaxPayments) {
+    const int16_t state = addItem("State Tax", kItemSalesTax, 0, acme);
+    auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+    const int16_t payable = int16_t(FindSpecialAccnt(*connection, 4, true));
+    const int16_t receivable = account("Accounts Receivable", 1);
+    // An invoice of 1,000.00 taxable sales and 80.00 tax, and a tax payment of 80.00.
+    const auto record = [&](int16_t view, std::vector<Target> lines) {
+        auto e = NewTEditType();
+        e->view = e->oldView = view;
+        TransType& t = *e->newT;
+        t.date = firstOfMonth();
+        ASSERT_TRUE(t.SetTotTargets(int16_t(lines.size() - 1)));
+        for (size_t i = 0; i < lines.size(); ++i)
+            t.targs[i] = lines[i];
+        t.numItemTargs = uint16_t(lines.size() - 1);
+        ASSERT_TRUE(store::BeginTransaction(*connection));
+        ASSERT_GT(RecordTrans(*connection, *e, false), 0);
+        ASSERT_TRUE(TransEndStoreTransaction(*connection, true));
+        turn();
+    };
+    const auto line = [](int16_t accnt, int64_t cents, int16_t item, int16_t name, bool taxable = false) {
+        Target t;
+        t.accnt = accnt;
+        t.amount = Money(cents);
+        t.item = item;
+        t.name = name;
+        t.isTaxable = taxable;
+        return t;
+    };
+    record(4, {line(receivable, 108000, 0, cafe), line(sales, -100000, design, cafe, true),
+               line(payable, -8000, state, acme)});
+    record(16, {line(checking, -8000, 0, acme), line(payable, 8000, state, acme)});
+    DateCritType dates;
+    dates.code = 13;
+    dates.from = firstOfMonth();
+    dates.to = DateAdd(firstOfMonth(), 27);
+    ASSERT_TRUE(CreateStdReport(17, &dates, nullptr, false, nullptr, false));
+    turn();
+    ReportDefType* r = reportOf(frontReport());
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->colAxis, 46);
+    int32_t row = -1;
+    for (const Node& n : r->rowTree->nodes)
+        if (n.type == kNodeItemEntry && n.key == state && r->rowTree->nodes[size_t(n.parent)].key == acme)
+            row = n.index;
+    ASSERT_GE(row, 0);
+    const auto cell = [&](int32_t col) { return Cents(GetBalFromArray(r, row, col, 0)); };
+    // The revenue behind the tax line, split as the sales-tax calculation splits it (a customer not marked
+    // taxable: all of it non-taxable).
+    EXPECT_EQ(std::abs(cell(0)), 100000);
+    EXPECT_EQ(cell(0), cell(1) + cell(2));
+    EXPECT_EQ(cell(4), -8000); // the tax, without the payment
+    EXPECT_EQ(cell(5), 0);     // every line: the tax and its payment
+}
+
 TEST(InventoryFigures, SalesPerWeekPercentagesAndReorderMarks) {
     const auto q = [](double v) { return Double2Bal(v, kBalQty, false); };
     const auto value = [](BalType b) { return Bal2Double(b); };
