@@ -121,6 +121,9 @@ Run checkDetail() {
     year.to = DateType(31, 12, 121);
     if (!CreateNewReport(report.get(), 115, QString(), &year, nullptr, nullptr))
         return run;
+    // Every check of these books is on their one bank account, which the store holds without the account
+    // list's bank choice: the checks are chosen by their sign alone.
+    report->critEdit->srcAccntCrit.crit = 0;
     QElapsedTimer t;
     t.start();
     if (!GenReport(report.get()))
@@ -128,7 +131,8 @@ Run checkDetail() {
     AllocReportCells(report.get());
     report->tree->callback(report->tree.get(), 3, 0, 0);
     run.ms = double(t.nsecsElapsed()) / 1e6;
-    for (int32_t c = report->rowTree->nodes[0].firstChild; c != -1; c = report->rowTree->nodes[size_t(c)].next)
+    for (int32_t c = report->rowTree->nodes[0].firstChild; c != -1;
+         c = report->rowTree->nodes[size_t(c)].next)
         if (report->rowTree->nodes[size_t(c)].keyTrans != 0)
             ++run.rows;
     report->Teardown();
@@ -202,8 +206,9 @@ int main(int argc, char** argv) {
         const Run c = checkDetail();
         const Plain pc = plainChecks(company.path);
         std::printf("%8d %12.1f %12.2f %8s %12.1f %8lld %14.1f %12.1f %8lld %10.1f %8s\n", filled * 2, j.ms,
-                    j.ms * 1000.0 / (filled * 2), equal ? "yes" : "NO", p.ms, static_cast<long long>(stockRows),
-                    stock, c.ms, static_cast<long long>(c.rows), pc.ms, c.rows == pc.transactions ? "yes" : "NO");
+                    j.ms * 1000.0 / (filled * 2), equal ? "yes" : "NO", p.ms,
+                    static_cast<long long>(stockRows), stock, c.ms, static_cast<long long>(c.rows), pc.ms,
+                    c.rows == pc.transactions ? "yes" : "NO");
         if (upTo >= total)
             break;
     }

@@ -6,6 +6,7 @@
 #include "core/StartUp.h"
 #include "reports/AccountAxes.h"
 #include "reports/AgeingAxes.h"
+#include "reports/AuditAxis.h"
 #include "reports/AuditLines.h"
 #include "reports/AxisTree.h"
 #include "reports/CashFlowForecast.h"
@@ -346,7 +347,8 @@ const AxisFuncType kAxisFuncs[] = {
     axis(48, CreateJournalAxis, FindTxInJournalAxis, SetZTNoChange),
     axis(49, CreatePayrollAxis, FindTxInPayrollAxis, SetZTPayrollAxis),
     axis(50, CreateTermsAxis, FindTxInTermsAxis, SetZTTermsAxis),
-    axis(51, CreatePayMethAxis, FindTxInPayMethAxis, SetZTPayMethAxis), axis(52),
+    axis(51, CreatePayMethAxis, FindTxInPayMethAxis, SetZTPayMethAxis),
+    axis(52, CreateAuditAxis, FindTxInAuditAxis, SetZTAuditAxis),
     axis(53, CreateInvItemAxis, FindTxInItemAxis, SetZTInvItemAxis),
     axis(54, CreateInvVendAxis, FindTxInInvVendAxis, SetZTInvVendAxis, SetTCritInvVendAxis),
     axis(55, CreateInvValSmryAxis, FindTxInItemAxis, SetZTInvValSmryAxis),

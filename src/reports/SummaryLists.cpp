@@ -4,21 +4,21 @@
 #include "core/DateRanges.h"
 #include "core/ErrorHandler.h"
 #include "core/Progress.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListItems.h"
+#include "records/AccountRecords.h"
 #include "reports/AxisTree.h"
 #include "reports/Budgets.h"
 #include "reports/ReportCells.h"
 #include "reports/ReportCriteria.h"
 #include "reports/ReportManager.h"
 #include "reports/ReportUtil.h"
-#include "lists/EdListDocument.h"
-#include "lists/EdListItems.h"
-#include "records/AccountRecords.h"
 #include "transactions/AccntTypeGroups.h"
 #include "transactions/CashBasis.h"
 #include "transactions/LineCompute.h"
-#include "transactions/TransServices.h"
 #include "transactions/OpenBalances.h"
 #include "transactions/TCrit.h"
+#include "transactions/TransServices.h"
 #include "transactions/TransType.h"
 
 namespace {
@@ -159,8 +159,8 @@ void revenueRule(const Pass& pass, const Target& line, BalType amount, uint32_t 
         }
     }
     if (item)
-        SetBalInArray(report, item->salesPrice ? item->salesPrice->bal() : BalType(DollarType()), pass.entry, 3,
-                      0);
+        SetBalInArray(report, item->salesPrice ? item->salesPrice->bal() : BalType(DollarType()), pass.entry,
+                      3, 0);
     put(5, amount);
     pass.count(pass.p.entry, pass.entry);
     pass.count(pass.p.second, pass.second);

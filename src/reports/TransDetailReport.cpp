@@ -49,11 +49,12 @@ uint32_t ownRecNum(const Target& t) {
 
 int32_t addRow(NodeTreeType* tree, int32_t parent, int32_t after, int16_t level, const NodeText& header,
                const NodeText& total) {
-    return AllocTotalNode(tree, parent, after, 0, level, kNodeRow, 1, kAxisTexts, header, total, NodeText::none(),
-                          0);
+    return AllocTotalNode(tree, parent, after, 0, level, kNodeRow, 1, kAxisTexts, header, total,
+                          NodeText::none(), 0);
 }
 
-bool addLeaf(NodeTreeType* tree, int32_t group, int32_t& after, uint32_t line, int16_t key, int32_t position) {
+bool addLeaf(NodeTreeType* tree, int32_t group, int32_t& after, uint32_t line, int16_t key,
+             int32_t position) {
     const int32_t leaf = addRow(tree, group, after, 1, NodeText::none(), NodeText::none());
     if (leaf < 0)
         return false;
@@ -123,7 +124,8 @@ bool fillCells(ReportDefType* report) {
             if (!leafLine(*c, leaf, line))
                 continue;
             AddBalToArray(report, line.amount, g, kTxSlotAmount, 0);
-            AddBalToArray(report, GetPaidAmount(list, uint32_t(std::max(leaf.firstTx, 0)), line), g, kTxSlotPaid, 0);
+            AddBalToArray(report, GetPaidAmount(list, uint32_t(std::max(leaf.firstTx, 0)), line), g,
+                          kTxSlotPaid, 0);
         }
     return true;
 }
@@ -156,8 +158,9 @@ bool CreateDetailAxis(NodeTreeType* tree, AxisDef* def) {
             break;
         }
         const int32_t trans = addRow(tree, 0, last, 0, NodeText::fromList(kRowHeader), NodeText::none());
-        const int32_t group =
-            trans < 0 ? -1 : addRow(tree, 0, trans, 0, NodeText::fromList(kRowHeader), NodeText::fromList(kTotalText));
+        const int32_t group = trans < 0 ? -1
+                                        : addRow(tree, 0, trans, 0, NodeText::fromList(kRowHeader),
+                                                 NodeText::fromList(kTotalText));
         made = group >= 0;
         if (made) {
             Node& t = tree->nodes[size_t(trans)];

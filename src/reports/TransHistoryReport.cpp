@@ -231,7 +231,8 @@ void fillPaid(ReportDefType& report, const Node& node, const Target& target, Tra
         else
             ReadLinksTarg2Targ(*c, target.master, target.thisTarg, links, kAllLinkTypes);
         for (const std::shared_ptr<Link>& l : links)
-            if (l && l->mTwo == uint32_t(base.master) && !(target.isSource && l->tOne == uint32_t(target.thisTarg)))
+            if (l && l->mTwo == uint32_t(base.master) &&
+                !(target.isSource && l->tOne == uint32_t(target.thisTarg)))
                 paid = BalAdd(paid, amountOf(*l));
         if (!links.empty())
             paid = signedAs(paid, target.amount);
@@ -271,13 +272,14 @@ bool footerLine(ReportDefType& report, const Node& node, const TransFill& reques
     return true;
 }
 
-bool linkedLine(Tree* tree, ReportDefType& report, const Node& node, const TransFill& request, TransLine& out) {
+bool linkedLine(Tree* tree, ReportDefType& report, const Node& node, const TransFill& request,
+                TransLine& out) {
     TFConnection* c = connection();
     TransType t;
     if (!c || !ReadTrans(*c, node.keyTrans, t, false) || t.lastTarg < 0)
         return true;
-    const bool block = report.showDetail && node.key == 0 && node.firstChild == -1 &&
-                       TransHistoryItemizedView(viewOf(t));
+    const bool block =
+        report.showDetail && node.key == 0 && node.firstChild == -1 && TransHistoryItemizedView(viewOf(t));
     Target line;
     if (block) {
         if (!nthShownLine(t, request.lineIndex, line))
@@ -324,9 +326,9 @@ bool CreateTransHistoryAxis(NodeTreeType* tree, AxisDef* def) {
     if (!tree || !def || !def->report)
         return false;
     ReportDefType& report = *def->report;
-    const int32_t root =
-        AllocTotalNode(tree, -1, -1, 0, 0, kNodeRoot, 1, kAxisTexts, NodeText::none(),
-                       report.modifyOnOpen ? NodeText::fromList(kLinkedHeader) : NodeText::none(), NodeText::none(), 0);
+    const int32_t root = AllocTotalNode(
+        tree, -1, -1, 0, 0, kNodeRoot, 1, kAxisTexts, NodeText::none(),
+        report.modifyOnOpen ? NodeText::fromList(kLinkedHeader) : NodeText::none(), NodeText::none(), 0);
     if (root < 0)
         return false;
     Node& r = nodeOf(tree, root);
@@ -459,7 +461,8 @@ int32_t TransHistRptProc(ReportDefType* report, int16_t message, intptr_t a, int
     return 1;
 }
 
-int32_t LinkedReportCallBack(Tree* tree, int16_t message, intptr_t a, intptr_t b, const LinkedReportSteps& steps) {
+int32_t LinkedReportCallBack(Tree* tree, int16_t message, intptr_t a, intptr_t b,
+                             const LinkedReportSteps& steps) {
     ReportDefType* report = tree && tree->report && !tree->report->destroyed ? tree->report : nullptr;
     static TransLine line; // kept until the next request
     auto* request = reinterpret_cast<RenderRowRequest*>(a);
@@ -494,7 +497,7 @@ int32_t LinkedReportCallBack(Tree* tree, int16_t message, intptr_t a, intptr_t b
 }
 
 int32_t RTTransHistoryCallBackProc(Tree* tree, int16_t message, intptr_t a, intptr_t b) {
-    static const LinkedReportSteps steps{FillInTransHistoryLine, FillInTransHistoryFooter, FillTransHistoryCells,
-                                         true};
+    static const LinkedReportSteps steps{FillInTransHistoryLine, FillInTransHistoryFooter,
+                                         FillTransHistoryCells, true};
     return LinkedReportCallBack(tree, message, a, b, steps);
 }

@@ -42,4 +42,5 @@ struct LinkedReportSteps {
     bool (*cells)(ReportDefType*) = nullptr;
     bool recalc = false; // recalculation start and end as a transaction report's
 };
-int32_t LinkedReportCallBack(Tree* tree, int16_t message, intptr_t a, intptr_t b, const LinkedReportSteps& steps);
+int32_t LinkedReportCallBack(Tree* tree, int16_t message, intptr_t a, intptr_t b,
+                             const LinkedReportSteps& steps);

@@ -2,12 +2,14 @@
 // where a line counts, what a drill-down selects, and reports generated over its books against sqlite3.
 #include "ReportWindowFixture.h"
 
+#include "core/DateText.h"
 #include "lists/EdListCrit.h"
 #include "lists/EdListItems.h"
 #include "lists/EdListName.h"
 #include "purchases/ItemHist.h"
 #include "records/SpecialAccounts.h"
 #include "registers/RegWindows.h"
+#include "reports/AuditLines.h"
 #include "reports/InventoryReports.h"
 #include "reports/ItemAxes.h"
 #include "reports/MissingChecks.h"
@@ -461,6 +463,63 @@ TEST_F(ItemAxesTest, RevenueTaxColumnsTakeTheTaxableRevenueBehindATaxLineAndLeav
     EXPECT_EQ(cell(0), cell(1) + cell(2));
     EXPECT_EQ(cell(4), -8000); // the tax, without the payment
     EXPECT_EQ(cell(5), 0);     // every line: the tax and its payment
+}
+
+// Audit records of a deleted check: two states, the newest recording its deletion.
+class DeletedCheckAudit : public AuditRecordReader {
+public:
+    bool readMaster(int32_t key, uint32_t recNum, AuditMaster& out) override {
+        if (key != 7 || recNum < 1 || recNum > 2)
+            return false;
+        out.transNum = 41;
+        out.firstTarg = 300;
+        out.numTargets = 1;
+        out.deleteTime = recNum == 2 ? deleted : 0;
+        return true;
+    }
+    bool readTarget(uint32_t recNum, AuditTarget& out) override {
+        out.view = 3;
+        return recNum == 300;
+    }
+    std::optional<QString> text(uint32_t) override { return std::nullopt; }
+    std::optional<std::pair<int32_t, uint32_t>> statesOf(uint32_t transaction) override {
+        return transaction == 900 ? std::optional(std::pair<int32_t, uint32_t>{7, 2}) : std::nullopt;
+    }
+    uint32_t nextAudited(uint32_t after) override { return after < 900 ? 900 : 0; }
+    int32_t deleted = 1767225600; // 1/1/2026 00:00 UTC
+};
+
+TEST_F(ItemAxesTest, AnAuditRowOfADeletedTransactionReadsDeletedOnWithItsDateAndTime) {
+    DeletedCheckAudit audit;
+    AuditRecordReader* before = SetAuditRecordReader(&audit);
+    report.critEdit = TCritEditNew();
+    report.showDeleted = true;
+    std::unique_ptr<NodeTreeType> t = build(52, 84);
+    SetAuditRecordReader(before);
+    ASSERT_TRUE(t);
+    // The books' own transactions first, then the deleted check's two states, newest first.
+    std::vector<const Node*> states;
+    for (const Node& n : t->nodes)
+        if (n.auditHistory)
+            states.push_back(&n);
+    ASSERT_EQ(states.size(), 2u);
+    EXPECT_EQ(states[0]->keyLong, 2u);
+    EXPECT_EQ(states[1]->keyLong, 1u);
+    EXPECT_EQ(states[0]->txCount, 2u);
+    const QString text = label(*t, states[0]->index);
+    EXPECT_TRUE(text.startsWith(GetIndNSString(7400, 151) + QStringLiteral(" (") + GetIndNSString(4300, 3) +
+                                QStringLiteral(" 41) - deleted on ")))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith(DateAndTimeToString(audit.deleted))) << text.toStdString();
+    EXPECT_EQ(states[1]->headerLabel.kind, 0);
+    // Without deleted transactions shown, only the books' own rows.
+    report.showDeleted = false;
+    SetAuditRecordReader(&audit);
+    std::unique_ptr<NodeTreeType> own = build(52, 84);
+    SetAuditRecordReader(before);
+    ASSERT_TRUE(own);
+    for (const Node& n : own->nodes)
+        EXPECT_FALSE(n.auditHistory);
 }
 
 TEST(InventoryFigures, SalesPerWeekPercentagesAndReorderMarks) {

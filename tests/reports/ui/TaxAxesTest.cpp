@@ -5,10 +5,10 @@
 
 #include "lists/EdListName.h"
 #include "purchases/IncomeTax.h"
-#include "transactions/AccntTypeGroups.h"
 #include "purchases/T1099.h"
 #include "records/SpecialAccounts.h"
 #include "reports/TaxAxes.h"
+#include "transactions/AccntTypeGroups.h"
 #include "transactions/TCrit.h"
 
 namespace {
@@ -89,7 +89,8 @@ TEST_F(TaxAxesTest, TheSummaryShowsNegativeTotalsPositiveAndTotalsUnderTheThresh
     ASSERT_EQ(r->reportDefType, 18);
     ASSERT_EQ(r->colAxis, 72);
     const NodeTreeType& cols = *r->colTree;
-    const int32_t rents = node(cols, kNode1099Category, 0, true), other = node(cols, kNode1099Category, 1, true);
+    const int32_t rents = node(cols, kNode1099Category, 0, true),
+                  other = node(cols, kNode1099Category, 1, true);
     const int32_t none = node(cols, kNode1099Category, -1, true);
     ASSERT_TRUE(rents > 0 && other > 0 && none > other);
     const int32_t a = node(*r->rowTree, 35, acme), b = node(*r->rowTree, 35, best);
@@ -200,7 +201,8 @@ TEST_F(TaxAxesTest, IncomeBeforeThePreviousYearsStartCountsInTheRetainedEarnings
     // A balance-sheet line keeps its own node whatever its date.
     line.accnt = checking;
     line.date = DateType(1, 1, 120);
-    EXPECT_EQ(FindTxInTaxIDAxis(tree.get(), 0, &line, 0, nullptr, &again), node(*tree, kNodeTaxLine, cashLine, true));
+    EXPECT_EQ(FindTxInTaxIDAxis(tree.get(), 0, &line, 0, nullptr, &again),
+              node(*tree, kNodeTaxLine, cashLine, true));
     EXPECT_FALSE(again);
 }
 
