@@ -12,6 +12,7 @@
 #include "reports/TransDetailReport.h"
 #include "reports/TransHistoryReport.h"
 #include "reports/TransReports.h"
+#include "reports/Zoomthrough.h"
 #include "support/Screenshot.h"
 #include "transactions/Links.h"
 #include "transactions/TransCommands.h"
@@ -181,6 +182,17 @@ TEST_F(TransHistoryReportTest, ScreenshotAnInvoicePaidTwiceFromItsFormsCommand) 
     turn();
     TFWindowRef window = frontReport();
     expectInvoiceHistory(reportOf(window));
+    // A double click on a payment's row opens that payment.
+    ReportDefType* r = reportOf(window);
+    const int32_t paymentRow = children(*r->rowTree, children(*r->rowTree, 0)[0])[1];
+    const ZoomTargets saved = ZoomOpens();
+    uint32_t opened = 0;
+    ZoomOpens().openTransaction = [&](uint32_t recNum) { opened = recNum; };
+    RptZoomthrough(r, paymentRow, 0, 0, 0);
+    ZoomOpens() = saved;
+    Target shown;
+    ASSERT_TRUE(TargetForRecNum(TFCompanyFileDoc::currentCompanyDoc()->connection(), opened, shown, true));
+    EXPECT_EQ(uint32_t(shown.master), first);
     for (QWidget* frame = qobject_cast<QWidget*>(window); frame; frame = frame->parentWidget())
         if (auto* sub = qobject_cast<QMdiSubWindow*>(frame)) {
             sub->resize(1060, 360);
