@@ -1,5 +1,6 @@
 #include "reports/TaxAxes.h"
 
+#include "app/WinGlue.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/DateRanges.h"
 #include "core/TextSubst.h"
@@ -8,11 +9,13 @@
 #include "lists/EdListName.h"
 #include "lists/EdListTypes.h"
 #include "purchases/IncomeTax.h"
+#include "purchases/Print1099.h"
 #include "purchases/T1099.h"
 #include "records/AccountRecords.h"
 #include "records/SpecialAccounts.h"
 #include "reports/ListReportLines.h"
 #include "reports/ReportCells.h"
+#include "reports/ReportManager.h"
 #include "reports/ReportUtil.h"
 #include "transactions/AccntTypeGroups.h"
 #include "transactions/TCrit.h"
@@ -358,4 +361,46 @@ void RptCritDialog(ReportDefType* report) {
 void RptCritNotReportDialog(TCritEditType* edit, void*) {
     if (edit && ListReportDialogHooks().filters)
         ListReportDialogHooks().filters(nullptr, edit, 0);
+}
+
+// ---- The 1099 summary that 1099 printing reads ----
+
+namespace {
+
+// A generated 1099 summary of a date range, kept hidden while the print window reads it.
+class Report1099Summary : public Report1099Figures {
+public:
+    explicit Report1099Summary(ReportDefType* report) : report_(report) {}
+    ~Report1099Summary() override { RptDestroy(report_); }
+    Report1099Summary(const Report1099Summary&) = delete;
+    Report1099Summary& operator=(const Report1099Summary&) = delete;
+    int vendorsToPrint() const override { return Rpt1099VendorsToPrint(report_); }
+    std::optional<std::pair<int16_t, BalType>> vendorInfo(int vendor, int16_t category) const override {
+        int16_t who = 0;
+        BalType amount;
+        if (!Rpt1099GetVendorInfo(report_, int16_t(vendor), category, &who, &amount))
+            return std::nullopt;
+        return std::pair<int16_t, BalType>{who, amount};
+    }
+
+private:
+    ReportDefType* report_;
+};
+
+constexpr int16_t k1099Summary = 18;
+
+} // namespace
+
+void InstallReport1099Figures() {
+    Report1099MakerHook() = [](DateType from, DateType to) -> std::unique_ptr<Report1099Figures> {
+        DateCritType dates;
+        dates.code = 13;
+        dates.from = from;
+        dates.to = to;
+        TFWindowRef window = CreateStdReport(k1099Summary, &dates, nullptr, true, nullptr, false);
+        auto* report = window ? static_cast<ReportDefType*>(WinGetRefCon(window)) : nullptr;
+        if (!report)
+            return nullptr;
+        return std::make_unique<Report1099Summary>(report);
+    };
 }

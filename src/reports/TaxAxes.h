@@ -45,3 +45,6 @@ int32_t FindTxInTaxAccntZTAxis(NodeTreeType* tree, long zero, const Target* line
 // The report filters window for a report, or for criteria of no report.
 void RptCritDialog(ReportDefType* report);
 void RptCritNotReportDialog(TCritEditType* edit, void* window);
+
+// Makes the 1099 summary of a date range the 1099 printing reads; part of the report module's start.
+void InstallReport1099Figures();

@@ -29,6 +29,7 @@
 #include "reports/ReportStrings.h"
 #include "reports/ReportUtil.h"
 #include "reports/SummaryRecalc.h"
+#include "reports/TaxAxes.h"
 #include "reports/Zoomthrough.h"
 #include "transactions/CashBasis.h"
 #include "transactions/OpenBalances.h"
@@ -1136,4 +1137,5 @@ void RptRegisterTransReports() {
     RecalcSteps().txRecalcDone = [](ReportDefType* report) { TxRecalcDone(report); };
     InstallZoomthrough();
     InstallMissingChecks();
+    InstallReport1099Figures();
 }

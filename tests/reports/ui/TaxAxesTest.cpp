@@ -5,6 +5,7 @@
 
 #include "lists/EdListName.h"
 #include "purchases/IncomeTax.h"
+#include "purchases/Print1099.h"
 #include "purchases/T1099.h"
 #include "records/SpecialAccounts.h"
 #include "reports/TaxAxes.h"
@@ -106,6 +107,16 @@ TEST_F(TaxAxesTest, TheSummaryShowsNegativeTotalsPositiveAndTotalsUnderTheThresh
     EXPECT_EQ(who, acme);
     EXPECT_EQ(Cents(amount), 70000);
     EXPECT_FALSE(Rpt1099GetVendorInfo(r, 2, 0, &who, &amount));
+    // The print window's summary of the same range, made hidden.
+    ASSERT_TRUE(Report1099MakerHook());
+    std::unique_ptr<Report1099Figures> figures = Report1099MakerHook()(dates.from, dates.to);
+    ASSERT_TRUE(figures);
+    EXPECT_EQ(figures->vendorsToPrint(), 2);
+    const auto second = figures->vendorInfo(1, int16_t(-1));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->first, best);
+    EXPECT_EQ(Cents(second->second), 80000);
+    figures.reset();
     // A line whose account is in no category counts as uncategorized; drilling into it asks for that.
     Target line;
     line.accnt = owner;
