@@ -12,6 +12,7 @@
 #include "reports/TransHistoryReport.h"
 #include "reports/TransReports.h"
 #include "transactions/LinkRead.h"
+#include "transactions/Links.h"
 #include "transactions/TransIO.h"
 #include "transactions/TransRead.h"
 
@@ -24,7 +25,6 @@ constexpr int16_t kProgressTitles = 25600;
 constexpr size_t kMainList = 1;
 constexpr int32_t kTransLineCells = 94;
 constexpr int16_t kPaidColumn = 56;
-constexpr int16_t kDepositLink = 16, kWholeAmountLink = 15;
 constexpr int16_t kKeyNewTransaction = 1, kKeyNegated = 2;
 
 TFConnection* connection() {
@@ -87,7 +87,7 @@ bool addLeaves(NodeTreeType* tree, TFConnection& c, const Target& line, int32_t 
     ReadLinksTarg2Trans(c, line.master, links, kAllLinkTypes);
     uint32_t previous = 0;
     for (const std::shared_ptr<Link>& l : links) {
-        if (!l || l->secondary || l->type == kDepositLink)
+        if (!l || l->secondary || l->type == kLinkBillDiscount)
             continue;
         const bool taken = (negative(line.amount) && l->tOneIsSource) ||
                            (positive(line.amount) && !l->tOneIsSource) || l->direct;
@@ -205,7 +205,7 @@ BalType GetPaidAmount(TxList* list, uint32_t position, const Target& line) {
     for (const std::shared_ptr<Link>& l : links) {
         if (!l || l->mTwo != uint32_t(paying.master))
             continue;
-        result = BalAdd(result, l->type == kWholeAmountLink ? BalNegate(line.amount)
+        result = BalAdd(result, l->type == kLinkPOReceipt ? BalNegate(line.amount)
                                                             : (l->amount ? l->amount->bal() : zeroMoney()));
     }
     return positive(paying.amount) ? BalNegate(result) : result;
