@@ -329,4 +329,51 @@ TEST_F(TransHistoryReportTest, ACheckPayingTwoBillsShowsTheirLinesWithWhatItPaid
     EXPECT_EQ(only->count(), 1);
 }
 
+TEST_F(TransHistoryReportTest, ADepositShowsThePaymentsItTookAndTheirHistoryNoPaidAmount) {
+    std::vector<uint32_t> p1, p2, d;
+    first = put(7, 7002, {{undeposited, 6000}, {receivable, -6000}}, &p1);
+    second = put(7, 7003, {{undeposited, 3000}, {receivable, -3000}}, &p2);
+    const uint32_t deposit = put(2, 7005, {{checking, 9000}, {undeposited, -9000}}, &d);
+    // The payment's side is the source of a deposit link.
+    link(first, deposit, kLinkDeposit, 6000, p1[0], d[1]);
+    link(second, deposit, kLinkDeposit, 3000, p2[0], d[1]);
+    DateCritType dates;
+    dates.code = 13;
+    dates.from = firstOfMonth();
+    dates.to = DateAdd(firstOfMonth(), 27);
+    ASSERT_TRUE(CreateStdReport(116, &dates, nullptr, false, nullptr, false));
+    turn();
+    ReportDefType* r = reportOf(frontReport());
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->reportDefType, 116);
+    const NodeTreeType& rows = *r->rowTree;
+    int32_t group = -1;
+    for (int32_t n : children(rows, 0))
+        if (rows.nodes[size_t(n)].keyTrans == deposit)
+            group = rows.nodes[size_t(n)].next;
+    ASSERT_GE(group, 0);
+    const std::vector<int32_t> leaves = children(rows, group);
+    ASSERT_EQ(leaves.size(), 2u);
+    EXPECT_EQ(rows.nodes[size_t(leaves[0])].keyTrans, p1[0]);
+    EXPECT_EQ(rows.nodes[size_t(leaves[1])].keyTrans, p2[0]);
+    // The payments' lines count against the deposit: their sum is the deposit's amount.
+    EXPECT_EQ(Cents(GetBalFromArray(r, group, kTxSlotAmount, 0)), -9000);
+    WinClose(frontReport());
+    turn();
+    // In a payment's history the deposit that took it shows no paid amount and adds none.
+    ASSERT_TRUE(TEditDoTransHistoryReport(7002));
+    turn();
+    r = reportOf(frontReport());
+    ASSERT_TRUE(r);
+    const NodeTreeType& h = *r->rowTree;
+    const int32_t g = children(h, 0)[0];
+    const std::vector<int32_t> in = children(h, g);
+    ASSERT_EQ(in.size(), 2u);
+    EXPECT_EQ(h.nodes[size_t(in[1])].keyTrans, deposit);
+    const TransLine shown = lineOf(r, in[1], 0);
+    EXPECT_EQ(shown.cells[56].kind, 2);
+    EXPECT_TRUE(shown.cells[56].bal.IsEmpty());
+    EXPECT_EQ(Cents(GetBalFromArray(r, g, kTxSlotPaid, 0)), 0);
+}
+
 } // namespace
