@@ -2,7 +2,8 @@
 // rows, one per transaction, and the lines placed in them through the row map) beside a plain SQL query of
 // the same lines (their transaction and line counts checked equal); goal: growth at most n log n from 10k
 // to 100k. Then the stock status by item (89) over 1,000 inventory parts on the same books; goal: growth
-// at most linear in the lines. Run by hand: bench_journal [TF_BENCH_COUNT=...].
+// at most linear in the lines. And the check detail (115) over one year's checks beside a plain SQL count
+// of the same checks; goal: growth at most n log n. Run by hand: bench_journal [TF_BENCH_COUNT=...].
 
 #include "support/BankLines.h"
 #include "support/BenchCompany.h"
@@ -12,10 +13,12 @@
 #include "reports/ReportCells.h"
 #include "reports/ReportDef.h"
 #include "reports/ReportManager.h"
+#include "reports/TransDetailReport.h"
 #include "reports/TransReports.h"
 #include "store/TFCoreDataAccessHelper.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -84,6 +87,58 @@ Run journal() {
     return run;
 }
 
+// The checks of 2021: source lines below zero on a bank account.
+Plain plainChecks(const QString& path) {
+    Plain out;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    QElapsedTimer t;
+    t.start();
+    const QDate base(2001, 1, 1);
+    const int64_t from = base.daysTo(QDate(2021, 1, 1)) * 86400, to = base.daysTo(QDate(2022, 1, 1)) * 86400;
+    sqlite3_stmt* s = nullptr;
+    const char* sql = "SELECT l.ZMASTERMO FROM ZTARGS l JOIN ZACCOUNTS a ON a.Z_PK = l.ZACCNTMO "
+                      "WHERE l.ZISSOURCE = 1 AND CAST(l.ZAMOUNT AS REAL) < 0 AND a.ZTYPE = 0 "
+                      "AND l.ZDATE >= ?1 AND l.ZDATE < ?2";
+    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK) {
+        sqlite3_bind_int64(s, 1, from);
+        sqlite3_bind_int64(s, 2, to);
+        while (sqlite3_step(s) == SQLITE_ROW)
+            ++out.transactions;
+    }
+    sqlite3_finalize(s);
+    out.ms = double(t.nsecsElapsed()) / 1e6;
+    sqlite3_close(db);
+    return out;
+}
+
+Run checkDetail() {
+    Run run;
+    auto report = std::make_unique<ReportDefType>();
+    DateCritType year;
+    year.code = 13;
+    year.from = DateType(1, 1, 121);
+    year.to = DateType(31, 12, 121);
+    if (!CreateNewReport(report.get(), 115, QString(), &year, nullptr, nullptr))
+        return run;
+    // Every check of these books is on their one bank account, which the store holds without the account
+    // list's bank choice: the checks are chosen by their sign alone.
+    report->critEdit->srcAccntCrit.crit = 0;
+    QElapsedTimer t;
+    t.start();
+    if (!GenReport(report.get()))
+        return run;
+    AllocReportCells(report.get());
+    report->tree->callback(report->tree.get(), 3, 0, 0);
+    run.ms = double(t.nsecsElapsed()) / 1e6;
+    for (int32_t c = report->rowTree->nodes[0].firstChild; c != -1;
+         c = report->rowTree->nodes[size_t(c)].next)
+        if (report->rowTree->nodes[size_t(c)].keyTrans != 0)
+            ++run.rows;
+    report->Teardown();
+    return run;
+}
+
 double stockStatus(int64_t* rows) {
     auto report = std::make_unique<ReportDefType>();
     if (!CreateNewReport(report.get(), 89, QString(), nullptr, nullptr, nullptr))
@@ -126,8 +181,8 @@ int main(int argc, char** argv) {
     }
     company.context().save();
     int filled = 0;
-    std::printf("%8s %12s %12s %8s %12s %8s %14s\n", "lines", "journal ms", "us per line", "equal",
-                "plain ms", "rows", "stock 1k ms");
+    std::printf("%8s %12s %12s %8s %12s %8s %14s %12s %8s %10s %8s\n", "lines", "journal ms", "us per line",
+                "equal", "plain ms", "rows", "stock 1k ms", "checks ms", "checks", "plain ms", "equal");
     for (int checkpoint : {10000, 30000, 100000}) {
         const int upTo = std::min(checkpoint, total);
         if (upTo > filled) {
@@ -148,9 +203,12 @@ int main(int argc, char** argv) {
         stockStatus(&stockRows);
         const double stock = stockStatus(&stockRows);
         const bool equal = j.rows == p.transactions && j.lines == p.lines;
-        std::printf("%8d %12.1f %12.2f %8s %12.1f %8lld %14.1f\n", filled * 2, j.ms,
+        const Run c = checkDetail();
+        const Plain pc = plainChecks(company.path);
+        std::printf("%8d %12.1f %12.2f %8s %12.1f %8lld %14.1f %12.1f %8lld %10.1f %8s\n", filled * 2, j.ms,
                     j.ms * 1000.0 / (filled * 2), equal ? "yes" : "NO", p.ms,
-                    static_cast<long long>(stockRows), stock);
+                    static_cast<long long>(stockRows), stock, c.ms, static_cast<long long>(c.rows), pc.ms,
+                    c.rows == pc.transactions ? "yes" : "NO");
         if (upTo >= total)
             break;
     }

@@ -250,10 +250,14 @@ MenuModel MainMenuModel() {
                                 E::command(246, QStringLiteral("Expenses by Vendor Detail")),
                                 E::separator(),
                                 E::command(192, QStringLiteral("Transaction List by Vendor")),
+                                E::separator(),
+                                E::command(189, QStringLiteral("1099 Summary")),
+                                E::command(210, QStringLiteral("1099 Detail")),
                             }),
                  E::submenu(QStringLiteral("Inventory"),
                             {
                                 E::command(280, QStringLiteral("Inventory Valuation Summary")),
+                                E::command(281, QStringLiteral("Inventory Valuation Detail")),
                                 E::command(277, QStringLiteral("Inventory Stock Status by Item")),
                                 E::command(278, QStringLiteral("Inventory Stock Status by Vendor")),
                                 E::separator(),
@@ -269,6 +273,8 @@ MenuModel MainMenuModel() {
                             }),
                  E::submenu(QStringLiteral("Banking"),
                             {
+                                E::command(305, QStringLiteral("Check Detail")),
+                                E::command(306, QStringLiteral("Deposit Detail")),
                                 E::command(196, QStringLiteral("Missing Checks")),
                             }),
                  E::submenu(QStringLiteral("Accountant and Taxes"),
@@ -277,6 +283,9 @@ MenuModel MainMenuModel() {
                                 E::command(190, QStringLiteral("Transactions by Account")),
                                 E::command(198, QStringLiteral("Trial Balance")),
                                 E::command(199, QStringLiteral("Journal")),
+                                E::separator(),
+                                E::command(318, QStringLiteral("Income Tax Summary")),
+                                E::command(319, QStringLiteral("Income Tax Detail")),
                             }),
                  E::submenu(QStringLiteral("Budgets"),
                             {

@@ -16,6 +16,11 @@ public:
     virtual bool readTarget(uint32_t recNum, AuditTarget& out) = 0;
     // The text of an audit dictionary reference; none when the dictionary has no text for it.
     virtual std::optional<QString> text(uint32_t reference) = 0;
+    // The audit key of a transaction and how many states it keeps (numbered from 1, the newest last);
+    // none when it has no audit records.
+    virtual std::optional<std::pair<int32_t, uint32_t>> statesOf(uint32_t) { return std::nullopt; }
+    // The next transaction record number after `after` that has audit records; 0 when none.
+    virtual uint32_t nextAudited(uint32_t) { return 0; }
 };
 // Installs the reader (not owned; null puts the default back) and answers the one installed before.
 AuditRecordReader* SetAuditRecordReader(AuditRecordReader* reader);

@@ -107,13 +107,6 @@ int64_t julian(DateType d) {
     return d.ToNormalizedNSDate().date().toJulianDay();
 }
 
-int32_t rowOfItem(ReportDefType* report, int16_t item) {
-    Target line;
-    line.item = item;
-    bool again = false;
-    return FindTxInAxis(report->rowTree.get(), &line, 0, nullptr, &again);
-}
-
 // The next delivery date rides in the cell as its date word.
 DateType deliveryOf(ReportDefType* report, int32_t node) {
     const BalType v = slot(report, node, kInvSlotDelivery);
@@ -226,15 +219,6 @@ bool makeLists(ReportDefType* report, const TCritType& base) {
 
 // ---- Item rows ----
 
-bool itemPasses(const TCritType& crit, const Item& item, int16_t recNum,
-                const std::optional<TFBitMap>& vendors) {
-    if (CritTypeUsed(crit.itemCrit) && !DoesELCritMatch(recNum, crit.itemCrit))
-        return false;
-    if (crit.itemCrit.types != 0 && !ItemTypeEqualsItemCrit(item.type, int16_t(crit.itemCrit.types - 1)))
-        return false;
-    return !(item.prefVendor && vendors && !vendors->GetBit(item.prefVendor));
-}
-
 // The start of the sales-per-week range: the report's from date, else the item's first history.
 DateType salesStart(ReportDefType* report, int16_t item) {
     if (report->dateCrit.code != 0 && !report->dateCrit.from.IsZero())
@@ -324,7 +308,18 @@ enum : int16_t {
     kMsgUnsettled = 9,
 };
 
-int32_t invProc(Tree* tree, int16_t message, intptr_t a, intptr_t b, bool totals) {
+enum class InvKind : uint8_t { Totals, NoTotals, Detail };
+
+bool fillRow(Tree* tree, int16_t message, const TransFill& fill, TransLine& line, InvKind kind) {
+    if (kind == InvKind::Detail)
+        return message == kMsgLine     ? FillInInvTransLine(tree, fill, line)
+               : message == kMsgHeader ? FillInInvTransHeader(tree, fill, line)
+                                       : FillInInvTransFooter(tree, fill, line);
+    return message == kMsgLine ? FillInInvSmryLine(tree, fill, line) : FillInInvSmryFooter(tree, fill, line);
+}
+
+int32_t invProc(Tree* tree, int16_t message, intptr_t a, intptr_t b, InvKind kind) {
+    const bool totals = kind != InvKind::NoTotals;
     ReportDefType* report = tree && tree->report && !tree->report->destroyed ? tree->report : nullptr;
     static TransLine line; // kept until the next request
     auto* request = reinterpret_cast<RenderRowRequest*>(a);
@@ -341,18 +336,27 @@ int32_t invProc(Tree* tree, int16_t message, intptr_t a, intptr_t b, bool totals
     case kMsgFooter: {
         if (!report || !request || !request->fill || (message == kMsgFooter && !totals))
             return 0;
-        const bool made = message == kMsgLine ? FillInInvSmryLine(tree, *request->fill, line)
-                                              : FillInInvSmryFooter(tree, *request->fill, line);
+        const bool made = fillRow(tree, message, *request->fill, line, kind);
         request->line = made ? &line : nullptr;
         return made ? 1 : 0;
     }
-    case kMsgHeader:
-        if (request)
-            request->line = nullptr;
-        return 0;
+    case kMsgHeader: {
+        if (kind != InvKind::Detail) {
+            if (request)
+                request->line = nullptr;
+            return 0;
+        }
+        if (!report || !request || !request->fill)
+            return 0;
+        const bool made = fillRow(tree, message, *request->fill, line, kind);
+        request->line = made ? &line : nullptr;
+        return made ? 1 : 0;
+    }
     case kMsgPopulate:
         if (!report)
             return 1;
+        if (kind == InvKind::Detail)
+            return BuildInvTransTxList(report) ? 0 : 1;
         return BuildInvSummaryTxList(report) ? 0 : 1;
     case kMsgUnsettled:
         if (!report)
@@ -363,15 +367,38 @@ int32_t invProc(Tree* tree, int16_t message, intptr_t a, intptr_t b, bool totals
     }
 }
 
-int32_t guarded(Tree* tree, int16_t message, intptr_t a, intptr_t b, bool totals) {
+int32_t guarded(Tree* tree, int16_t message, intptr_t a, intptr_t b, InvKind kind) {
     try {
-        return invProc(tree, message, a, b, totals);
+        return invProc(tree, message, a, b, kind);
     } catch (const std::exception&) {
         return ReportCallbackFailed(tree, message);
     }
 }
 
 } // namespace
+
+bool InvItemPassesCrit(const TCritType& crit, const Item& item, int16_t recNum,
+                       const std::optional<TFBitMap>& vendors) {
+    if (CritTypeUsed(crit.itemCrit) && !DoesELCritMatch(recNum, crit.itemCrit))
+        return false;
+    if (crit.itemCrit.types != 0 && !ItemTypeEqualsItemCrit(item.type, int16_t(crit.itemCrit.types - 1)))
+        return false;
+    return !(item.prefVendor && vendors && !vendors->GetBit(item.prefVendor));
+}
+
+int32_t InvRowOfItem(ReportDefType* report, int16_t item) {
+    Target line;
+    line.item = item;
+    bool again = false;
+    return FindTxInAxis(report->rowTree.get(), &line, 0, nullptr, &again);
+}
+
+void InvSetAsOfDate(ReportDefType* report) {
+    if (report->dateCrit.code == 0 && report->tree) {
+        DateType latest;
+        report->tree->dates.to = GetLatestTransDate(latest) ? latest : GetSystemDate();
+    }
+}
 
 BalType InvSalesPerWeek(BalType flow, int32_t days) {
     BalType w = BalNegate(Bal2Qnty(flow.IsEmpty() ? zeroQty() : flow));
@@ -487,9 +514,9 @@ bool BuildInvSummaryTxList(ReportDefType* report) {
     for (int32_t p = 1; p <= n; ++p) {
         const int16_t rec = SortedIndexEntry(kItemsListID, p);
         const Item* item = ListItem(rec);
-        if (!item || !itemPasses(*crit, *item, rec, vendors))
+        if (!item || !InvItemPassesCrit(*crit, *item, rec, vendors))
             continue;
-        const int32_t node = rowOfItem(report, rec);
+        const int32_t node = InvRowOfItem(report, rec);
         if (node < 0)
             continue;
         fillItemRow(report, node, rec, *item);
@@ -498,10 +525,7 @@ bool BuildInvSummaryTxList(ReportDefType* report) {
     }
     // Percentages against the top node's totals (not the last part's top node: one tree, one total).
     fillPercentages(report, partRows);
-    if (report->dateCrit.code == 0 && report->tree) {
-        DateType latest;
-        report->tree->dates.to = GetLatestTransDate(latest) ? latest : GetSystemDate();
-    }
+    InvSetAsOfDate(report);
     return true;
 }
 
@@ -599,9 +623,13 @@ bool FillInInvSmryFooter(Tree* tree, const TransFill& request, TransLine& out) {
 }
 
 int32_t RTInvSmryTotCallBackProc(Tree* tree, int16_t message, intptr_t a, intptr_t b) {
-    return guarded(tree, message, a, b, true);
+    return guarded(tree, message, a, b, InvKind::Totals);
 }
 
 int32_t RTInvSmryNoTotCallBackProc(Tree* tree, int16_t message, intptr_t a, intptr_t b) {
-    return guarded(tree, message, a, b, false);
+    return guarded(tree, message, a, b, InvKind::NoTotals);
+}
+
+int32_t RTInvTransCallBackProc(Tree* tree, int16_t message, intptr_t a, intptr_t b) {
+    return guarded(tree, message, a, b, InvKind::Detail);
 }

@@ -171,6 +171,9 @@ bool MakeFormReport(const TEditReportRequest& request) {
     TCritEditType filters;
     filters.transNumFrom = filters.transNumTo = uint32_t(std::max(request.transNum, 0));
     filters.dateRange = dates;
+    // One transaction's history: its source line stands for it.
+    if (request.oneTransaction)
+        filters.srcFilter = 1;
     return CreateStdReport(request.report, request.dateRangeKind ? &dates : nullptr, &filters, false, nullptr,
                            false) != nullptr;
 }

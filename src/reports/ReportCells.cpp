@@ -195,8 +195,9 @@ std::unique_ptr<TxList> RptCreateTxList(ReportDefType* report, TCritType& criter
         veto = ReportLists().findFilter();
     std::unique_ptr<TxList> list =
         CreateTxList(*connection, criteria, std::move(notify), std::move(filter), {}, report, itemSize,
-                     (flags & kRptListNoticesOnly) ? uint32_t(kTxListNoStorage) : 0u, nullptr,
-                     std::move(veto), filterKind);
+                     ((flags & kRptListNoticesOnly) ? uint32_t(kTxListNoStorage) : 0u) |
+                         ((flags & kRptListSearchItems) ? uint32_t(kTxListSearchItems) : 0u),
+                     nullptr, std::move(veto), filterKind);
     criteria.noMatch = noSearchBefore;
     if (list && report->critEdit) {
         const TCritEditType& edit = *report->critEdit;

@@ -15,6 +15,7 @@
 #include "reports/ReportUtil.h"
 #include "reports/StdReports.h"
 #include "transactions/TransCommands.h"
+#include "transactions/TransIO.h"
 #include "transactions/TxList.h"
 
 #include <map>
@@ -159,6 +160,17 @@ void showJournal(ReportDefType* report, int32_t row, int32_t line) {
         TEditDoTransJournal(*connection, recNum);
 }
 
+// The history report of the selected line's transaction.
+void showHistoryReport(ReportDefType* report, int32_t row, int32_t line) {
+    TFConnection* connection = ReportLists().connection ? ReportLists().connection() : nullptr;
+    const uint32_t recNum = lineRecNum(report, row, line);
+    Target target;
+    Master header;
+    if (recNum && connection && TargetForRecNum(*connection, recNum, target, true) &&
+        MasterForRecNum(*connection, uint32_t(target.master), header, true))
+        TEditDoTransHistoryReport(header.transNum);
+}
+
 bool print(ReportDefType* report, int16_t destination) {
     if (!RptStabalize(report) || !report->tree || !report->tree->view)
         return true;
@@ -277,6 +289,8 @@ bool ReportObeyCommand(ReportDefType* report, int32_t command) {
             showHistory(report, row, line);
         else if (command == kCmdJournal)
             showJournal(report, row, line);
+        else
+            showHistoryReport(report, row, line);
         return true;
     }
     default:

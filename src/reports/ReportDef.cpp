@@ -6,6 +6,7 @@
 #include "core/StartUp.h"
 #include "reports/AccountAxes.h"
 #include "reports/AgeingAxes.h"
+#include "reports/AuditAxis.h"
 #include "reports/AuditLines.h"
 #include "reports/AxisTree.h"
 #include "reports/CashFlowForecast.h"
@@ -21,6 +22,9 @@
 #include "reports/RptBatchCommands.h"
 #include "reports/SmryLayout.h"
 #include "reports/StdReports.h"
+#include "reports/TaxAxes.h"
+#include "reports/TransDetailReport.h"
+#include "reports/TransHistoryReport.h"
 #include "reports/TransReports.h"
 #include "transactions/TCrit.h"
 #include "transactions/TxList.h"
@@ -343,14 +347,19 @@ const AxisFuncType kAxisFuncs[] = {
     axis(48, CreateJournalAxis, FindTxInJournalAxis, SetZTNoChange),
     axis(49, CreatePayrollAxis, FindTxInPayrollAxis, SetZTPayrollAxis),
     axis(50, CreateTermsAxis, FindTxInTermsAxis, SetZTTermsAxis),
-    axis(51, CreatePayMethAxis, FindTxInPayMethAxis, SetZTPayMethAxis), axis(52),
+    axis(51, CreatePayMethAxis, FindTxInPayMethAxis, SetZTPayMethAxis),
+    axis(52, CreateAuditAxis, FindTxInAuditAxis, SetZTAuditAxis),
     axis(53, CreateInvItemAxis, FindTxInItemAxis, SetZTInvItemAxis),
     axis(54, CreateInvVendAxis, FindTxInInvVendAxis, SetZTInvVendAxis, SetTCritInvVendAxis),
     axis(55, CreateInvValSmryAxis, FindTxInItemAxis, SetZTInvValSmryAxis),
     axis(56, CreateInvValDetailAxis, FindTxInItemAxis, SetZTItemAxis), accountAxis(57, CreatePOAccntAxis),
     axis(65, CreateInvSalesItemsAxis, FindTxInItemAxis, SetZTInvItemAxis),
     axis(67, CreateInvItemAxis, FindTxInItemAxis, SetZTInvItemAxis),
-    axis(69), axis(70), axis(71), axis(73), axis(72), nameAxis(74, CreateEmployeeAxis), cashFlowAxis(), axis(76), axis(88), AxisFuncType{},
+    axis(69, CreateTransHistoryAxis, FindTxInTransHistoryAxis, SetZTTransHistoryAxis, SetTCritTransHistoryAxis),
+    axis(70, CreateDetailAxis, FindTxInDetailAxis, SetZTDetailAxis, SetTCritDetailAxis),
+    axis(71, CreateTaxIDAxis, FindTxInTaxIDAxis, SetZTTaxIDAxis, SetTCritAccntAxis),
+    axis(73, CreateAccntAxis, FindTxInTaxAccntZTAxis, SetZTAccntAxis, SetTCritAccntAxis),
+    axis(72, Create1099CategoryAxis, FindTxIn1099CategoryAxis, SetZT1099CategoryAxis, SetTCrit1099CategoryAxis), nameAxis(74, CreateEmployeeAxis), cashFlowAxis(), axis(76), axis(88), AxisFuncType{},
 };
 // clang-format on
 
@@ -362,11 +371,11 @@ const ReportCallBackFunc kCallBackFuncData[] = {
     {5, RTAuditCallBackProc, nullptr, 1},
     {6, RTInvSmryTotCallBackProc, InvRptProc, 2},
     {7, RTInvSmryNoTotCallBackProc, InvRptProc, 3},
-    {8, nullptr, nullptr, 4},
+    {8, RTInvTransCallBackProc, InvRptProc, 4},
     {3, nullptr, nullptr, 1},
     {4, nullptr, nullptr, 1},
-    {9, nullptr, nullptr, 1},
-    {10, nullptr, nullptr, 1},
+    {9, RTTransHistoryCallBackProc, TransHistRptProc, 1},
+    {10, RTTransDetailCallBackProc, TransDetailRptProc, 1},
     {11, nullptr, nullptr, 1},
     {12, nullptr, nullptr, 0},
     {13, nullptr, nullptr, 1},

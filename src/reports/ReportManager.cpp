@@ -20,6 +20,7 @@
 #include "reports/ReportRecalc.h"
 #include "reports/ReportUtil.h"
 #include "reports/SummaryRecalc.h"
+#include "reports/TaxAxes.h"
 #include "transactions/TCrit.h"
 #include "transactions/TxList.h"
 
@@ -498,6 +499,8 @@ bool GenReport(ReportDefType* report) {
     report->outsideAxisAlerted = false;
     report->dateCrit.kind = report->calendarType;
     ExpandDateCrit(&report->dateCrit);
+    if (report->colAxis == 72)
+        SynchReportCriteriaTo1099Options(report, report->only1099Accounts, report->only1099Vendors);
     SetDateInRptCrit(report, report->dateCrit);
     if (report->dateCrit.to < report->dateCrit.from)
         std::swap(report->dateCrit.from, report->dateCrit.to);

@@ -9,6 +9,7 @@
 #include "prefs/Prefs.h"
 #include "records/SpecialAccounts.h"
 #include "reports/InventoryReports.h"
+#include "reports/TaxAxes.h"
 #include "reports/TxColumns.h"
 #include "transactions/TCrit.h"
 
@@ -112,9 +113,15 @@ const std::vector<StdKindSettings> kKinds = {
      .flags = kInventoryKind | kfAllPostings, .columnSet = kInventory, .columns = {7, 8, 12, 13, 22, 14, 21, 23}},
     {.id = 90, .rows = 54, .dates = 20, .basis = kAccrual, .style = 6, .zoom = 97, .items = 4,
      .flags = kInventoryKind | kfAllPostings, .columnSet = kInventory, .columns = {7, 12, 13, 22, 14, 21, 23}},
+    {.id = 91, .rows = 0, .dates = 0, .basis = kAccrual, .style = 8, .srcAccounts = 38, .received = 1,
+     .flags = kfNoCollapseControl | kfItemsNonBlank | kfOnlyRealTargs | kfRegen | kfAllPostings,
+     .specificsKind = 1, .columnSet = kInventory, .columns = {0, 1, 2, 3, 4, 6, 25, 26}},
     {.id = 92, .rows = 55, .dates = 20, .basis = kAccrual, .style = 6, .zoom = 93, .items = 4,
      .flags = kInventoryKind | kfBalanceReport | kfAllHistory, .columnSet = kInventory,
      .columns = {7, 13, 15, 16, 17, 18, 19, 20}},
+    {.id = 93, .rows = 56, .dates = 20, .basis = kAccrual, .style = 8, .zoom = 97, .items = 4,
+     .flags = kInventoryKind | kfRegen, .specificsKind = 1, .columnSet = kInventory,
+     .columns = {0, 1, 2, 3, 4, 10, 11, 13, 15, 16}},
     {.id = 94, .rows = 67, .dates = 0, .basis = kAccrual, .style = 7, .zoom = 97, .items = 4,
      .flags = kInventoryKind | kfBalanceReport | kfAllHistory, .columnSet = kInventory, .columns = {7, 8, 13, 24}},
     {.id = 95, .rows = 65, .dates = 0, .basis = kAccrual, .style = 7, .zoom = 97, .items = 8,
@@ -217,6 +224,14 @@ const std::vector<StdKindSettings> kTransactionKinds = {
      .columns = {2, 3, 4, 5, 7, 8, 14, 15, 16, 17, 27, 30}},
     {.id = 108, .rows = 12, .dates = 20, .flags = kfBalanceReport | kfBegBalFromYearStart, .columnSet = kDefault},
     {.id = 109, .rows = 12, .dates = 20, .flags = kfBalanceReport, .columnSet = kDefault},
+    {.id = 114, .rows = 69, .dates = 20, .style = 9, .flags = kfRegen | kfSourceLinesOnly, .columnSet = kListed,
+     .columns = {1, 3, 4, 5, 7, 14, 16, 30, 56}},
+    {.id = 115, .rows = 70, .dates = 20, .style = 10, .srcAccounts = 6,
+     .flags = kfRegen | kfNoCollapseControl | kfSourceLinesOnly, .columnSet = kListed,
+     .columns = {3, 4, 5, 7, 14, 16, 30, 56}},
+    {.id = 116, .rows = 70, .dates = 20, .style = 10,
+     .flags = kfRegen | kfNoCollapseControl | kfSourceLinesOnly, .columnSet = kListed,
+     .columns = {3, 4, 5, 7, 16, 30}},
     {.id = 118, .rows = 0, .dates = 20, .columnSet = kDefault, .sortBy = 4},
     {.id = 201, .rows = 71, .dates = 11, .basis = KindBasis::FromPrefs, .accounts = 20, .calendarType = 3,
      .columnSet = kDefault},
@@ -233,7 +248,9 @@ const std::vector<StdKindSettings>& allKinds() {
     static const std::vector<StdKindSettings> all = [] {
         std::vector<StdKindSettings> out = kKinds;
         for (StdKindSettings k : kTransactionKinds) {
-            k.style = 0;
+            // Transaction kinds are class 0 unless their row names a class of its own.
+            if (k.style == 1)
+                k.style = 0;
             if (k.basis == KindBasis::FromPrefs && k.id != 201)
                 k.basis = KindBasis::Accrual;
             if (k.specificsKind == 0)
@@ -341,6 +358,8 @@ void applySettings(ReportDefType* report, const StdKindSettings& k, const Prefs&
     crit.accntCrit.crit = k.accounts;
     crit.nameCrit.crit = k.names;
     crit.itemCrit.crit = k.items;
+    crit.srcAccntCrit.crit = k.srcAccounts;
+    crit.receivedFilter = k.received;
     crit.nameCrit.nonBlank = (k.flags & kfNamesNonBlank) ? 1 : 0;
     crit.itemCrit.nonBlank = (k.flags & kfItemsNonBlank) ? 1 : 0;
     if (k.flags & kfNamesBlankOkForTypes)
@@ -408,12 +427,59 @@ bool finishPayroll(const Prefs& prefs) {
     return false;
 }
 
-bool finish1099() {
+bool finish1099(ReportDefType* report, bool synch) {
     const StdKindServices& hooks = StdKindHooks();
-    if (hooks.categories1099SetUp && hooks.categories1099SetUp())
-        return true;
-    OneTimeMessage(kNo1099CategoriesMessage);
-    return false;
+    if (!hooks.categories1099SetUp || !hooks.categories1099SetUp()) {
+        OneTimeMessage(kNo1099CategoriesMessage);
+        return false;
+    }
+    if (synch)
+        SynchReportCriteriaTo1099Options(report, true, true);
+    return true;
+}
+
+// The history shows what each link paid: the paid column is offered, the balance columns are not. The
+// amount column keeps its own title beside the paid column's.
+bool finishHistory(ReportDefType* report) {
+    report->showDetail = true;
+    if (!report->transDict)
+        return false;
+    for (TransDictEntry& e : report->transDict->entries) {
+        if (e.colID == 56)
+            e.unavailable = false;
+        if (e.colID == 25 || e.colID == 28 || e.colID == 29 || e.colID == 31)
+            e.unavailable = true;
+        if (e.colID == 28 || e.colID == 29)
+            e.totalFlag1 = e.totalFlag2 = e.totalFlag3 = false;
+    }
+    return true;
+}
+
+// Check detail: checks (amounts below zero) with the share of each line they paid; deposit detail:
+// deposits, without the balance columns.
+bool finishDetail(ReportDefType* report) {
+    report->showDetail = true;
+    if (!report->transDict)
+        return false;
+    const bool checks = report->reportDefType == 115;
+    TCritEditType& crit = *report->critEdit;
+    if (checks) {
+        crit.amount = DollarType(0, 0, true);
+        crit.amountRule = 1;
+    } else {
+        crit.viewMask = 2;
+    }
+    for (TransDictEntry& e : report->transDict->entries) {
+        if (e.colID == 56 && checks)
+            e.unavailable = false;
+        if (e.colID == 28 || e.colID == 29 || e.colID == 31 || (checks && e.colID == 25))
+            e.unavailable = true;
+        if (e.colID == 25 && !checks)
+            e.totalFlag1 = e.totalFlag2 = e.totalFlag3 = false;
+        if (checks && e.colID == 27)
+            e.titleIndex = 84;
+    }
+    return true;
 }
 
 // The visible columns of a transaction kind, then its dictionary.
@@ -455,7 +521,7 @@ bool setColumns(ReportDefType* report, const StdKindSettings& k, const Prefs& pr
 } // namespace
 
 StdKindServices& StdKindHooks() {
-    static StdKindServices hooks{nullptr, &defaultAccountIsValid, &defaultSalesTaxAccount};
+    static StdKindServices hooks{&Rpt1099CategoriesSetUp, &defaultAccountIsValid, &defaultSalesTaxAccount};
     return hooks;
 }
 
@@ -482,14 +548,19 @@ bool CreateStdKind(ReportDefType* report, ReportDefType* parent) {
     case 17:
         return finishSalesTax(report, *prefs);
     case 18:
-        return finish1099();
+        return finish1099(report, true);
     case 39:
         // The detail of a 1099 summary keeps its parent's choice of vendors and accounts.
         report->only1099Vendors = parent ? parent->only1099Vendors : true;
         report->only1099Accounts = parent ? parent->only1099Accounts : true;
-        return finish1099();
+        return finish1099(report, !parent);
     case 26:
         return finishPayroll(*prefs);
+    case 114:
+        return finishHistory(report);
+    case 115:
+    case 116:
+        return finishDetail(report);
     case 25:
         // Numbered lines of any amount; the finish step narrows the account and the sign.
         report->critEdit->docNumHasDigits = true;

@@ -82,6 +82,8 @@ struct StdKindSettings {
     int16_t accounts = 0; // criterion codes of the account, name and item criteria
     int16_t names = 0;
     int16_t items = 0;
+    int16_t srcAccounts = 0; // the criterion code of the source line's account
+    uint8_t received = 0;    // the purchase-order filter (1: not received)
     uint64_t flags = 0;
     int16_t calendarType = -1; // -1: the record's default
     int16_t specificsKind = 0;

@@ -4,15 +4,21 @@
 #include "core/DateRanges.h"
 #include "core/ErrorHandler.h"
 #include "core/Progress.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListItems.h"
+#include "records/AccountRecords.h"
 #include "reports/AxisTree.h"
 #include "reports/Budgets.h"
 #include "reports/ReportCells.h"
 #include "reports/ReportCriteria.h"
 #include "reports/ReportManager.h"
 #include "reports/ReportUtil.h"
+#include "transactions/AccntTypeGroups.h"
 #include "transactions/CashBasis.h"
+#include "transactions/LineCompute.h"
 #include "transactions/OpenBalances.h"
 #include "transactions/TCrit.h"
+#include "transactions/TransServices.h"
 #include "transactions/TransType.h"
 
 namespace {
@@ -116,6 +122,50 @@ void applyRules(const Pass& pass, const Target& line, BalType amount, int32_t su
     }
 }
 
+constexpr int16_t kSalesTaxPaymentView = 16;
+constexpr int16_t kRevenueTaxAxis = 46;
+
+// The revenue-tax columns: taxable and non-taxable revenue behind a sales-tax line, its tax, the item's
+// rate and every line's amount, in the line's row.
+void revenueRule(const Pass& pass, const Target& line, BalType amount, uint32_t recNum, bool cashFlag) {
+    ReportDefType* report = pass.report;
+    const auto put = [&](int32_t column, BalType v) {
+        if (pass.sign > 0)
+            AddBalToArray(report, v, pass.entry, column, 0);
+        else
+            SubBalFromArray(report, v, pass.entry, column, 0);
+    };
+    const Item* item = line.item > 0 ? ListItem(line.item) : nullptr;
+    const bool cash = report->basis == 1;
+    const bool zeroCash = cash && cashFlag && IsZero(line.amount);
+    const auto complete = [](DateType d) { return d.GetDay() && d.GetMonth() && d.GetYear(); };
+    const DateType from = report->dateCrit.from, to = report->dateCrit.to;
+    const bool inRange = (!complete(from) || !(line.date < from)) && (!complete(to) || !(to < line.date));
+    if (item && item->type == kItemSalesTax && (inRange || zeroCash) && line.view != kSalesTaxPaymentView) {
+        const Accnt* a = line.accnt > 0 ? ListAccnt(line.accnt) : nullptr;
+        const bool arAp = a && (a->type == kAccntTypeAR || a->type == kAccntTypeAP);
+        TFConnection* c = ReportLists().connection ? ReportLists().connection() : nullptr;
+        if (c && (!cash || !arAp || zeroCash)) {
+            BalType nonTaxable = DollarType(0, 0, true);
+            bool estimate = false;
+            const BalType taxable = TaxTargNumToRevenue(*c, recNum, &nonTaxable, cash, from, to, &estimate);
+            put(0, taxable);
+            put(2, taxable);
+            put(0, nonTaxable);
+            put(1, nonTaxable);
+            put(4, amount);
+            if (estimate)
+                report->warnPending = true;
+        }
+    }
+    if (item)
+        SetBalInArray(report, item->salesPrice ? item->salesPrice->bal() : BalType(DollarType()), pass.entry,
+                      3, 0);
+    put(5, amount);
+    pass.count(pass.p.entry, pass.entry);
+    pass.count(pass.p.second, pass.second);
+}
+
 int32_t findIn(NodeTreeType* tree, const Target& line, uint32_t recNum, const Master* header, bool* again) {
     return FindTxInAxis(tree, &line, recNum, header, again);
 }
@@ -177,7 +227,7 @@ bool RepInitSummaryNodes(ReportDefType* report) {
 }
 
 void MyTxListReadProc(const Target& line, const Master* header, uint32_t recNum, ReportDefType* report,
-                      int16_t mode, TxList*) {
+                      int16_t mode, TxList* list) {
     if (!report || mode < 0 || mode > 2)
         return;
     const BalType amount = contribution(report, line, recNum);
@@ -231,7 +281,11 @@ void MyTxListReadProc(const Target& line, const Master* header, uint32_t recNum,
                     continue;
             }
         }
-        applyRules(Pass{report, p, entry, entry2, s, sign}, line, amount, sub);
+        if (report->colAxis == kRevenueTaxAxis)
+            revenueRule(Pass{report, p, entry, entry2, s, sign}, line, amount, recNum,
+                        list && list->tcrit && list->tcrit->cashBasis);
+        else
+            applyRules(Pass{report, p, entry, entry2, s, sign}, line, amount, sub);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "reports/AxisTree.h"
 #include "reports/ReportCells.h"
 #include "reports/ReportUtil.h"
+#include "reports/TaxAxes.h"
 
 namespace {
 
@@ -178,7 +179,8 @@ bool SummaryRecalcStart(ReportDefType* report) {
                 netDrCr(report, row.index, col);
         }
     }
-    // The 1099 category axis's fix-up comes with that axis.
+    if (report->colAxis == 72)
+        Fixup1099CategoryAxis(report);
     return true;
 }
 

@@ -29,6 +29,7 @@
 #include "reports/ReportStrings.h"
 #include "reports/ReportUtil.h"
 #include "reports/SummaryRecalc.h"
+#include "reports/TaxAxes.h"
 #include "reports/Zoomthrough.h"
 #include "transactions/CashBasis.h"
 #include "transactions/OpenBalances.h"
@@ -912,6 +913,14 @@ bool visible(const ReportDefType& report, int16_t id) {
 
 } // namespace
 
+bool TxColumnVisible(const ReportDefType& report, int16_t columnID) {
+    return visible(report, columnID);
+}
+
+const Node* TxRequestNode(Tree* tree, const TransFill& request) {
+    return requestNode(tree, request);
+}
+
 void FillInTransLineWithTarg(Tree* tree, const TransFill& request, const Target& line, const TargExtra* extra,
                              BalType runningBal, int32_t show, TransLine& out) {
     if (!tree || !tree->report) {
@@ -1128,4 +1137,5 @@ void RptRegisterTransReports() {
     RecalcSteps().txRecalcDone = [](ReportDefType* report) { TxRecalcDone(report); };
     InstallZoomthrough();
     InstallMissingChecks();
+    InstallReport1099Figures();
 }

@@ -28,6 +28,7 @@ enum : int32_t {
     kTxSlotQty = 5,
     kTxSlotBegBalQty = 6,
     kTxSlotWageBase = 7,
+    kTxSlotPaid = 8,
 };
 
 // Modes of TransTxListActionProc.
@@ -59,6 +60,9 @@ int32_t TransRptProc(ReportDefType* report, int16_t message, intptr_t a, intptr_
 enum : int32_t { kShowFull = 0, kShowContinuation = 1, kShowNoType = 2, kShowNoAmount = 3 };
 // The line at the request's offset of its node; a position past the list draws a blank line and asks for
 // a regeneration.
+// Whether the report's dictionary shows the column; the row node of a line request (null for none).
+bool TxColumnVisible(const ReportDefType& report, int16_t columnID);
+const Node* TxRequestNode(Tree* tree, const TransFill& request);
 // The visible columns' titles into the tree's strings and their parts in header and total lines.
 void AddTxDictStringsToTree(Tree* tree, ReportDefType* report);
 // What a line-style report's callback does with a step that threw: closes the report with a warning and

@@ -12,6 +12,7 @@
 #include "registers/RegWindows.h"
 #include "reports/AxisTree.h"
 #include "reports/RenderCallbacks.h"
+#include "reports/ReportCells.h"
 #include "reports/ReportManager.h"
 #include "reports/ReportView.h"
 #include "transactions/AccntTypeGroups.h"
@@ -19,6 +20,7 @@
 #include "transactions/TCritAnd.h"
 #include "transactions/TransCommands.h"
 #include "transactions/TransEdit.h"
+#include "transactions/TransIO.h"
 #include "transactions/TxList.h"
 
 namespace {
@@ -214,8 +216,25 @@ void RptZoomthrough(ReportDefType* report, long row, long col, long subCol, long
     case 7:
         SummaryReportZT(report, row, -1, -1);
         return;
+    case 9:
+    case 10: {
+        // A linked row opens its own transaction (the history names the transaction, the detail its line).
+        const Node* node = nodeAt(report->rowTree, row);
+        if (!node || !node->linkedTx) {
+            TxReportZT(report, row, line);
+            return;
+        }
+        uint32_t recNum = node->keyTrans;
+        Master header;
+        TFConnection* c = ReportLists().connection ? ReportLists().connection() : nullptr;
+        if (report->reportClass == 9)
+            recNum = c && MasterForRecNum(*c, node->keyTrans, header, true) ? uint32_t(header.firstTarg) : 0;
+        if (recNum != 0 && ZoomOpens().openTransaction)
+            ZoomOpens().openTransaction(recNum);
+        return;
+    }
     default:
-        return; // history, detail, list and mileage reports drill down in their own areas
+        return; // list and mileage reports drill down in their own areas
     }
 }
 

@@ -80,8 +80,13 @@ TEST_F(StdReportsTest, EveryTableKindTakesItsRow) {
         EXPECT_EQ(r->zoomReportID, k.zoom);
         EXPECT_EQ(r->colAxisPickID, k.colPick);
         EXPECT_EQ(r->datePickID, k.datePick);
-        EXPECT_EQ(r->critEdit->accntCrit.crit, k.id == 17 ? r->critEdit->accntCrit.crit : k.accounts);
-        EXPECT_EQ(r->critEdit->nameCrit.crit, k.names);
+        // Sales tax takes its account from the company, the 1099 kinds theirs and their vendors from their
+        // 1099 options.
+        const bool ownChoice = k.id == 17 || k.id == 18 || k.id == 39;
+        if (!ownChoice) {
+            EXPECT_EQ(r->critEdit->accntCrit.crit, k.accounts);
+            EXPECT_EQ(r->critEdit->nameCrit.crit, k.names);
+        }
         EXPECT_EQ(r->critEdit->itemCrit.crit, k.items);
         EXPECT_EQ(r->balanceReport, (k.flags & kfBalanceReport) != 0);
         EXPECT_EQ(r->regenOnTxAdd && r->regenOnTxChange && r->regenOnTxDelete, (k.flags & kfRegen) != 0);
@@ -240,7 +245,20 @@ TEST_F(StdReportsTest, ADrillDownChildTakesItsParentsSettings) {
 
 TEST_F(StdReportsTest, AKindWithoutItsAxesFailsWithAWarning) {
     FakeReportWindowing windowing;
-    EXPECT_FALSE(StdKindCanRun(119)); // the tax-line axis is not there yet
+    // The tax-line axis taken out of the registry for the test.
+    const AxisFuncType* taxLines = RptAxisListGetCopy(71);
+    ASSERT_TRUE(taxLines);
+    static const AxisFuncType none = [] {
+        AxisFuncType a;
+        a.axisKind = 71;
+        return a;
+    }();
+    RptAxisListAdd(&none);
+    struct Restore {
+        const AxisFuncType* entry;
+        ~Restore() { RptAxisListAdd(entry); }
+    } restore{taxLines};
+    EXPECT_FALSE(StdKindCanRun(119));
     EXPECT_TRUE(StdKindCanRun(0));
     EXPECT_TRUE(StdKindCanRun(5));
     EXPECT_TRUE(StdKindCanRun(11));

@@ -2,12 +2,14 @@
 // where a line counts, what a drill-down selects, and reports generated over its books against sqlite3.
 #include "ReportWindowFixture.h"
 
+#include "core/DateText.h"
 #include "lists/EdListCrit.h"
 #include "lists/EdListItems.h"
 #include "lists/EdListName.h"
 #include "purchases/ItemHist.h"
 #include "records/SpecialAccounts.h"
 #include "registers/RegWindows.h"
+#include "reports/AuditLines.h"
 #include "reports/InventoryReports.h"
 #include "reports/ItemAxes.h"
 #include "reports/MissingChecks.h"
@@ -408,6 +410,118 @@ TEST_F(ItemAxesTest, SalesByItemCountsEachItemsLinesInItsRow) {
     EXPECT_EQ(rows.nodes[0].flip, 1u);
 }
 
+TEST_F(ItemAxesTest, RevenueTaxColumnsTakeTheTaxableRevenueBehindATaxLineAndLeaveOutTaxPayments) {
+    const int16_t state = addItem("State Tax", kItemSalesTax, 0, acme);
+    auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+    const int16_t payable = int16_t(FindSpecialAccnt(*connection, 4, true));
+    const int16_t receivable = account("Accounts Receivable", 1);
+    // An invoice of 1,000.00 taxable sales and 80.00 tax, and a tax payment of 80.00.
+    const auto record = [&](int16_t view, std::vector<Target> lines) {
+        auto e = NewTEditType();
+        e->view = e->oldView = view;
+        TransType& t = *e->newT;
+        t.date = firstOfMonth();
+        ASSERT_TRUE(t.SetTotTargets(int16_t(lines.size() - 1)));
+        for (size_t i = 0; i < lines.size(); ++i)
+            t.targs[i] = lines[i];
+        t.numItemTargs = uint16_t(lines.size() - 1);
+        ASSERT_TRUE(store::BeginTransaction(*connection));
+        ASSERT_GT(RecordTrans(*connection, *e, false), 0);
+        ASSERT_TRUE(TransEndStoreTransaction(*connection, true));
+        turn();
+    };
+    const auto line = [](int16_t accnt, int64_t cents, int16_t item, int16_t name, bool taxable = false) {
+        Target t;
+        t.accnt = accnt;
+        t.amount = Money(cents);
+        t.item = item;
+        t.name = name;
+        t.isTaxable = taxable;
+        return t;
+    };
+    record(4, {line(receivable, 108000, 0, cafe), line(sales, -100000, design, cafe, true),
+               line(payable, -8000, state, acme)});
+    record(16, {line(checking, -8000, 0, acme), line(payable, 8000, state, acme)});
+    DateCritType dates;
+    dates.code = 13;
+    dates.from = firstOfMonth();
+    dates.to = DateAdd(firstOfMonth(), 27);
+    ASSERT_TRUE(CreateStdReport(17, &dates, nullptr, false, nullptr, false));
+    turn();
+    ReportDefType* r = reportOf(frontReport());
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->colAxis, 46);
+    int32_t row = -1;
+    for (const Node& n : r->rowTree->nodes)
+        if (n.type == kNodeItemEntry && n.key == state && r->rowTree->nodes[size_t(n.parent)].key == acme)
+            row = n.index;
+    ASSERT_GE(row, 0);
+    const auto cell = [&](int32_t col) { return Cents(GetBalFromArray(r, row, col, 0)); };
+    // The revenue behind the tax line, split as the sales-tax calculation splits it (a customer not marked
+    // taxable: all of it non-taxable).
+    EXPECT_EQ(std::abs(cell(0)), 100000);
+    EXPECT_EQ(cell(0), cell(1) + cell(2));
+    EXPECT_EQ(cell(4), -8000); // the tax, without the payment
+    EXPECT_EQ(cell(5), 0);     // every line: the tax and its payment
+}
+
+// Audit records of a deleted check: two states, the newest recording its deletion.
+class DeletedCheckAudit : public AuditRecordReader {
+public:
+    bool readMaster(int32_t key, uint32_t recNum, AuditMaster& out) override {
+        if (key != 7 || recNum < 1 || recNum > 2)
+            return false;
+        out.transNum = 41;
+        out.firstTarg = 300;
+        out.numTargets = 1;
+        out.deleteTime = recNum == 2 ? deleted : 0;
+        return true;
+    }
+    bool readTarget(uint32_t recNum, AuditTarget& out) override {
+        out.view = 3;
+        return recNum == 300;
+    }
+    std::optional<QString> text(uint32_t) override { return std::nullopt; }
+    std::optional<std::pair<int32_t, uint32_t>> statesOf(uint32_t transaction) override {
+        return transaction == 900 ? std::optional(std::pair<int32_t, uint32_t>{7, 2}) : std::nullopt;
+    }
+    uint32_t nextAudited(uint32_t after) override { return after < 900 ? 900 : 0; }
+    int32_t deleted = 1767225600; // 1/1/2026 00:00 UTC
+};
+
+TEST_F(ItemAxesTest, AnAuditRowOfADeletedTransactionReadsDeletedOnWithItsDateAndTime) {
+    DeletedCheckAudit audit;
+    AuditRecordReader* before = SetAuditRecordReader(&audit);
+    report.critEdit = TCritEditNew();
+    report.showDeleted = true;
+    std::unique_ptr<NodeTreeType> t = build(52, 84);
+    SetAuditRecordReader(before);
+    ASSERT_TRUE(t);
+    // The books' own transactions first, then the deleted check's two states, newest first.
+    std::vector<const Node*> states;
+    for (const Node& n : t->nodes)
+        if (n.auditHistory)
+            states.push_back(&n);
+    ASSERT_EQ(states.size(), 2u);
+    EXPECT_EQ(states[0]->keyLong, 2u);
+    EXPECT_EQ(states[1]->keyLong, 1u);
+    EXPECT_EQ(states[0]->txCount, 2u);
+    const QString text = label(*t, states[0]->index);
+    EXPECT_TRUE(text.startsWith(GetIndNSString(7400, 151) + QStringLiteral(" (") + GetIndNSString(4300, 3) +
+                                QStringLiteral(" 41) - deleted on ")))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith(DateAndTimeToString(audit.deleted))) << text.toStdString();
+    EXPECT_EQ(states[1]->headerLabel.kind, 0);
+    // Without deleted transactions shown, only the books' own rows.
+    report.showDeleted = false;
+    SetAuditRecordReader(&audit);
+    std::unique_ptr<NodeTreeType> own = build(52, 84);
+    SetAuditRecordReader(before);
+    ASSERT_TRUE(own);
+    for (const Node& n : own->nodes)
+        EXPECT_FALSE(n.auditHistory);
+}
+
 TEST(InventoryFigures, SalesPerWeekPercentagesAndReorderMarks) {
     const auto q = [](double v) { return Double2Bal(v, kBalQty, false); };
     const auto value = [](BalType b) { return Bal2Double(b); };
@@ -549,6 +663,121 @@ TEST_F(InventoryReportsTest, WorksheetAndPriceListCountEveryRowWithoutLists) {
             EXPECT_GT(n.txCount, 0u) << n.index;
         WinClose(frontReport());
         turn();
+    }
+}
+
+// The valuation detail: each item's lines with running figures, its closing figures in its total line.
+class InventoryDetailTest : public InventoryReportsTest {
+protected:
+    static TransLine detail(ReportDefType* r, int32_t node, int32_t offset, int16_t message = 2) {
+        TransFill fill;
+        fill.nodeId = node;
+        fill.lineIndex = offset;
+        TransLine line;
+        const bool made = message == 2   ? FillInInvTransLine(r->tree.get(), fill, line)
+                          : message == 4 ? FillInInvTransHeader(r->tree.get(), fill, line)
+                                         : FillInInvTransFooter(r->tree.get(), fill, line);
+        EXPECT_TRUE(made);
+        return line;
+    }
+    static double of(const TransLine& l, int16_t id) { return Bal2Double(l.cells[size_t(id)].bal); }
+};
+
+TEST_F(InventoryDetailTest, RunningFiguresAndClosingTotalsPerItem) {
+    buy(widget, 10, 5000);
+    buy(widget, 5, 3000);
+    buy(axle, 2, 1500);
+    buy(blue, 1, 0); // one unit at no cost
+    TFWindowRef window = open(281);
+    ReportDefType* r = reportOf(window);
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->reportDefType, 93);
+    ASSERT_EQ(r->reportClass, 8);
+    NodeTreeType& rows = *r->rowTree;
+    const int32_t own = find(rows, kNodeItemOther, widget), parent = find(rows, kNodeItemEntry, widget);
+    const int32_t a = find(rows, kNodeItemEntry, axle), b = find(rows, kNodeItemEntry, blue);
+    ASSERT_TRUE(own >= 0 && parent >= 0 && a >= 0 && b >= 0);
+    ASSERT_EQ(rows.nodes[size_t(own)].txCount, 2u);
+    // Widget's own lines run on from one to the next.
+    const TransLine first = detail(r, own, 0), second = detail(r, own, 1);
+    EXPECT_DOUBLE_EQ(of(first, 39), 10);
+    EXPECT_DOUBLE_EQ(of(first, 43), 50);
+    EXPECT_DOUBLE_EQ(of(second, 39), 15);
+    EXPECT_DOUBLE_EQ(of(second, 43), 80);
+    EXPECT_DOUBLE_EQ(of(second, 26), 5);
+    // A unit received at no cost shows as one out; with a cost as one in.
+    EXPECT_DOUBLE_EQ(of(detail(r, b, 0), 26), -1);
+    EXPECT_DOUBLE_EQ(of(detail(r, a, 0), 26), 2);
+    // Total lines: a leaf closes on its last line, a parent on its children's closing figures; the
+    // amount is the sum of the node's lines.
+    for (TransDictEntry& e : r->transDict->entries)
+        if (e.colID == 40 || e.colID == 30)
+            e.visible = true;
+    const TransLine ownTotal = detail(r, own, 0, 5), axleTotal = detail(r, a, 0, 5);
+    EXPECT_DOUBLE_EQ(of(ownTotal, 39), 15);
+    EXPECT_DOUBLE_EQ(of(ownTotal, 43), 80);
+    EXPECT_DOUBLE_EQ(of(ownTotal, 30), 80);
+    EXPECT_DOUBLE_EQ(of(axleTotal, 39), 2);
+    EXPECT_DOUBLE_EQ(of(axleTotal, 43), 15);
+    EXPECT_DOUBLE_EQ(of(detail(r, parent, 0, 5), 39), 16);
+    EXPECT_DOUBLE_EQ(of(detail(r, 0, 0, 5), 39), 18);
+    EXPECT_DOUBLE_EQ(of(detail(r, 0, 0, 5), 43), 95);
+    // Without a beginning-balance list the group header holds empty figures.
+    const TransLine head = detail(r, own, 0, 4);
+    EXPECT_TRUE(head.cells[39].bal.IsEmpty());
+    EXPECT_TRUE(head.cells[43].bal.IsEmpty());
+    // Posting lines only (the kind's own choice): the on-order column is blank.
+    EXPECT_TRUE(detail(r, own, 0).cells[40].bal.IsEmpty());
+    r->critEdit->postingFilter = 0;
+    EXPECT_FALSE(detail(r, own, 0).cells[40].bal.IsEmpty());
+    r->critEdit->postingFilter = 2;
+    EXPECT_TRUE(detail(r, own, 0).cells[40].bal.IsEmpty());
+    // A position the counts no longer hold draws a blank line and asks for a new report.
+    r->needsRegen = false;
+    EXPECT_EQ(detail(r, own, 7).cells[39].kind, 0);
+    EXPECT_TRUE(r->needsRegen);
+}
+
+TEST_F(InventoryDetailTest, AnItemWithoutLinesTotalsZeroAndOpenOrdersKeepTheirTotalsClear) {
+    buy(axle, 3, 1200, true, DateAdd(firstOfMonth(), 5));
+    ReportDefType* r = reportOf(open(281));
+    ASSERT_TRUE(r);
+    const int32_t x = find(*r->rowTree, kNodeItemEntry, blue);
+    ASSERT_GE(x, 0);
+    ASSERT_EQ(r->rowTree->nodes[size_t(x)].firstTx, -1);
+    for (TransDictEntry& e : r->transDict->entries)
+        if (e.colID == 30)
+            e.visible = true;
+    const TransLine total = detail(r, x, 0, 5);
+    EXPECT_EQ(total.cells[4].kind, 2);
+    EXPECT_TRUE(total.cells[4].bal.IsEmpty());
+    EXPECT_EQ(total.cells[39].kind, 3);
+    EXPECT_TRUE(IsZero(total.cells[39].bal));
+    EXPECT_TRUE(IsZero(total.cells[30].bal) && IsZero(total.cells[43].bal));
+    for (const TransDictEntry& e : r->transDict->entries) {
+        if (e.colID == 39 || e.colID == 43) {
+            EXPECT_TRUE(e.totalFlag1 && e.totalFlag2 && e.totalFlag3) << e.colID;
+        }
+    }
+    WinClose(frontReport());
+    turn();
+    // The open purchase orders by item: the order's line under the one root, its ship date shown.
+    ASSERT_TRUE(CreateStdReport(91, nullptr, nullptr, false, nullptr, false));
+    turn();
+    ReportDefType* po = reportOf(frontReport());
+    ASSERT_TRUE(po);
+    ASSERT_EQ(po->reportDefType, 91);
+    ASSERT_EQ(po->rowTree->nodes[0].txCount, 1u);
+    const TransLine line = detail(po, 0, 0);
+    EXPECT_EQ(line.cells[52].date, DateAdd(firstOfMonth(), 5));
+    EXPECT_DOUBLE_EQ(of(line, 30), 12);
+    for (const TransDictEntry& e : po->transDict->entries) {
+        if (e.colID == 30) {
+            EXPECT_EQ(e.titleIndex, 70);
+        }
+        if (e.colID == 39 || e.colID == 43 || e.colID == 46) {
+            EXPECT_FALSE(e.totalFlag1 || e.totalFlag2 || e.totalFlag3) << e.colID;
+        }
     }
 }
 
@@ -711,9 +940,15 @@ TEST_F(MissingChecksTest, ATransactionsJournalListsThatTransactionOnly) {
     const std::vector<int32_t> rows = children(*r->rowTree, 0);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(r->rowTree->nodes[size_t(rows[0])].txCount, 2u);
-    // The history report's class is not there yet: no report, and the caller hears so.
+    // The history of the same transaction: its one source line, one group.
     request.report = 114;
-    EXPECT_FALSE(tEditCommandHooks().makeReport(request));
+    request.oneTransaction = true;
+    ASSERT_TRUE(tEditCommandHooks().makeReport(request));
+    turn();
+    ReportDefType* h = reportOf(frontReport());
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->reportDefType, 114);
+    EXPECT_EQ(h->txLists[1]->count, 1u);
 }
 
 TEST_F(MissingChecksTest, TheJournalCommandOfAGeneralLedgerLineOpensThatTransactionsJournal) {
@@ -733,7 +968,7 @@ TEST_F(MissingChecksTest, TheJournalCommandOfAGeneralLedgerLineOpensThatTransact
     PlainMenuItem journal(257, QString::fromLatin1(kHandleMenuCommandAction));
     EXPECT_EQ(ReportValidateItem(gl, journal), 1);
     PlainMenuItem history(298, QString::fromLatin1(kHandleMenuCommandAction));
-    EXPECT_NE(ReportValidateItem(gl, history), 1); // the history report's class is not there yet
+    EXPECT_EQ(ReportValidateItem(gl, history), 1);
     ASSERT_TRUE(ReportObeyCommand(gl, 257));
     turn();
     ReportDefType* r = reportOf(frontReport());

@@ -27,6 +27,7 @@
 #include "printing/TextFilePrinters.h"
 #include "printing/ui/PrintPanelUI.h"
 #include "program/ui/ProgramStartUp.h"
+#include "purchases/T1099.h"
 #include "records/AccountRecords.h"
 #include "records/SpecialAccounts.h"
 #include "reports/AxisTree.h"
@@ -56,6 +57,8 @@
 #include <map>
 
 #include "ReportWindowFixture.h"
+
+#include "purchases/T1099.h"
 #include "reports/MissingChecks.h"
 
 namespace {
@@ -131,8 +134,9 @@ TEST_F(ReportWindowTest, ValidationOfTheReportCommands) {
     EXPECT_EQ(validate(183), 1);
     EXPECT_EQ(validate(170), 1);
     EXPECT_EQ(validate(182), 1);
-    EXPECT_NE(validate(305), 1); // the detail reports have no class procedure yet
+    EXPECT_EQ(validate(305), 1);
     Prefs& prefs = *PrefGetPref();
+    prefs.setIncomeTaxForm(0);
     EXPECT_NE(validate(318), 1);
     prefs.setIncomeTaxForm(1);
     EXPECT_EQ(validate(318) == 1, StdKindCanRun(119));
@@ -236,11 +240,16 @@ TEST_F(ReportWindowTest, EveryRowOfTheReportsMenuOpensItsReport) {
     });
     ASSERT_NE(reports, bar.end());
     int opened = 0;
-    // The missing checks ask for their account.
+    // The missing checks ask for their account; the 1099 reports want a category set up.
     MissingCheckHooks().askAccount = [this](int16_t& account) {
         account = checking;
         return true;
     };
+    T1099Manager* categories = Ensure1099Manager();
+    ASSERT_TRUE(categories && categories->m_ReadCategoryList(false));
+    T1099Category rents = *categories->m_GetCategory(0);
+    rents.setAccounts({rent});
+    categories->m_SetCategory(rents, 0);
     for (const MenuEntry& group : reports->items) {
         // The graphs open graph windows (GraphsWindowTest).
         if (group.kind != MenuEntry::Kind::Submenu || !group.action.isEmpty() ||
