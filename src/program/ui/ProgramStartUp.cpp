@@ -82,11 +82,13 @@
 #include "reports/ui/ReportsPrefsSheet.h"
 #include "sales/InvoicePrint.h"
 #include "sales/SalesInstall.h"
+#include "sales/SalesStyles.h"
 #include "sales/ui/MakeDepositsWindow.h"
 #include "sales/ui/PeripheryWindows.h"
 #include "sales/ui/TransferFundsWindow.h"
 #include "setup/ui/NewCompanyInterview.h"
 #include "setup/ui/PreferencesWindow.h"
+#include "setup/PrefsWindowModel.h"
 #include "timejobs/TimeListUse.h"
 #include "transactions/ListServices.h"
 #include "transactions/TransListUse.h"
@@ -133,6 +135,10 @@ bool Program::start() {
     InstallPeripheryWindows();
     // The sales forms' rules, tax lines and memorized sales transactions.
     InstallSalesForms();
+    // The form styles: their registry, the custom fields they use, and classes turned off in them.
+    StyleInitMod();
+    InstallFormStyles();
+    setup::PrefsPaneServicesHooks().turnOffClassesInStyles = StyleTurnOffClassesEverywhere;
     centers::InstallSalesFormEntries();
     // Item histories and average cost; the line test's payroll-item groups.
     InstallItemHistory();

@@ -217,7 +217,7 @@ protected:
     }
     // Types into a cell of the grid's open row and leaves it with Tab.
     void typeCell(int16_t column, const QString& text) {
-        QLineEdit* l = line(TableGetObj(grid(), column));
+        QLineEdit* l = line(TableGetObj(grid(), GetFieldIndex(grid(), column)));
         ASSERT_NE(l, nullptr) << column;
         ASSERT_TRUE(l->isVisible()) << column;
         l->setFocus();
