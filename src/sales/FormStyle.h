@@ -9,6 +9,8 @@
 
 #include "core/BalType.h"
 #include "forms/FormTypes.h"
+#include "printing/PrintCodes.h"
+#include "sales/StylePrint.h"
 
 #include <QString>
 
@@ -166,6 +168,26 @@ public:
     void m_OrderAndWidthAdjust(StyleEditDialog* dialog, StyleEdit& edit, int field, bool quiet) const;
     void m_UpdateColumnWidthPercentages(StyleEditDialog* dialog, const StyleEdit& edit) const;
 
+    // ---- Printing: the own layout and the values (StylePrint.cpp)
+    void ResizeForm(std::vector<PrctLine>& lines, const PR_PAGEMETRIC& metrics);
+    void NormalizePageMetric();
+    void CalcSpecialFieldPositions(std::vector<PrctLine>& lines);
+    void CalcFieldWidths(std::vector<PrctLine>& lines);
+    void CalcFieldPositions(std::vector<PrctLine>& lines);
+    void CalcFormHeight(std::vector<PrctLine>& lines);
+    QString GetLabelString(const PrctLine& label, int styleField) const;
+    // The line placed as the page takes it; footer labels stack upward.
+    StylePrintField AddPrinterField(const PrctLine& line, bool label, const QString& text);
+    void SortPrintColumns();
+    void CalcColumnWidths(StylePrintTable* table);
+    // Adds the value of one print identifier (the line's, or the header's under identifier + 1); true when
+    // it added one.
+    virtual bool BuildFormDataToPrint(TEditType& edit, const Target* line, int16_t id, StyleDataBuffer& out,
+                                      int16_t lineNum);
+    void AddDataToPrint(StyleDataBuffer& out, int16_t id, int16_t type, StylePrintValue value) const;
+    void AddAmount(StyleDataBuffer& out, int16_t id, int field, const BalType& amount, bool noBlank) const;
+    void AddDate(StyleDataBuffer& out, int16_t id, const DateType& date) const;
+
     StyleFieldRecord& field(int i) { return mEdit.fields[size_t(i)]; }
     const StyleFieldRecord& field(int i) const { return mEdit.fields[size_t(i)]; }
     const StyleResourceEntry& entry(int i) const { return mResMap[size_t(i)]; }
@@ -193,6 +215,7 @@ public:
     int16_t mFirstColumn = 20, mLastColumn = 44, mColumnCount = 25;
     int16_t mFirstHeaderCustom = 12, mLastHeaderCustom = 18, mHeaderCustomCount = 7;
     int16_t mFirstItemCustom = 23, mLastItemCustom = 27, mItemCustomCount = 5;
+    PR_PAGEMETRIC mPageMetric{};
     int16_t mTableHeight = 383;
     int16_t mTableBottom = 0, mFooterY = 0, mFooterExtra = 0;
     bool mHasColumnSettings = true;

@@ -2,12 +2,14 @@
 
 #include "core/CarbonResourceMgr.h"
 #include "lists/EdListTypes.h"
+#include "printing/PrintModule.h"
 #include "records/CustomDict.h"
 #include "sales/InvoiceCommands.h"
 #include "transactions/SalesHooks.h"
 #include "transactions/TransType.h"
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -144,6 +146,153 @@ QString StyleCustomerMessage(const QString& text) {
 
 QString StyleVendorMessage(const QString& text) {
     return cutToBytes(text, 99);
+}
+
+// ---- Print values ---------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int16_t kValuePercent = 1;
+
+enum class Kind { Invoice, CreditMemo, CashSale, PurchaseOrder };
+
+BalType reversed(const BalType& b, bool asStored) {
+    return asStored ? b : BalNegate(b);
+}
+
+PR_VAL percentValue(double p) {
+    BalType b = Double2Bal(p, kBalQty, false);
+    b.SetPercent(true);
+    return PeloraBalToPrintBal(b, true);
+}
+
+// The progress-invoicing columns of an invoice line: what the estimate line held, what was invoiced of it
+// before, and the percentages.
+bool progressValue(const FormStyle& style, TEditType& edit, const Target& line, int16_t id, int16_t lineNum,
+                   StyleDataBuffer& out) {
+    const StylePrintSource* src = StylePrintSourceOf();
+    StylePrintSource::Figures est, prior;
+    if (!src || !src->linkedEstimate(edit, lineNum, est, prior))
+        return false;
+    const auto figure = [&](const BalType& b, int16_t type, bool reverse) {
+        if (b.IsEmpty() || IsZero(b))
+            return false;
+        style.AddDataToPrint(out, id, type, PeloraBalToPrintBal(reverse ? BalNegate(b) : b, false));
+        return true;
+    };
+    double priorPct = 0;
+    if (!IsZero(prior.quantity) && !est.quantity.IsEmpty() && !IsZero(est.quantity))
+        priorPct = Bal2Double(prior.quantity) * 100 / Bal2Double(est.quantity);
+    else if (!IsZero(prior.amount) && !IsZero(est.amount))
+        priorPct = Bal2Double(prior.amount) * 100 / Bal2Double(est.amount);
+    const double currentPct = IsZero(est.amount) ? 0 : Bal2Double(line.amount) * 100 / Bal2Double(est.amount);
+    switch (id) {
+    case 124:
+        return figure(est.quantity, kValueQuantity, true);
+    case 126:
+        return figure(est.rate, kValueQuantity, false);
+    case 128:
+        return figure(est.amount, kValueBalance, true);
+    case 130:
+        return figure(prior.quantity, kValueQuantity, true);
+    case 132:
+        return figure(prior.rate, kValueQuantity, false);
+    case 134:
+        return figure(prior.amount, kValueBalance, true);
+    case 136:
+    case 138:
+    case 140: {
+        const double p = id == 136 ? priorPct : id == 138 ? currentPct : priorPct + currentPct;
+        style.AddDataToPrint(out, id, kValuePercent, percentValue(p));
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// The values the kinds supply themselves; nullopt leaves the identifier to the base style.
+std::optional<bool> kindValue(FormStyle& style, Kind kind, TEditType& edit, const Target* line, int16_t id,
+                              StyleDataBuffer& out, int16_t lineNum) {
+    const StylePrintSource* src = StylePrintSourceOf();
+    const TransType& t = *edit.newT;
+    const bool order = kind == Kind::PurchaseOrder;
+    const size_t before = out.size();
+    if (line) {
+        if (id == 60) {
+            style.AddAmount(out, id, StyleField::kQuantity, reversed(line->quantity, order), false);
+        } else if (id == 70) {
+            PR_VAL v = PeloraBalToPrintBal(reversed(line->amount, order), false);
+            const bool sameItem = lineNum >= 0 && lineNum <= t.lastTarg && t.targs[size_t(lineNum)].item == line->item;
+            v.taxable = src && src->showTaxIndicator(edit, lineNum, sameItem ? int16_t(0) : int16_t(32001));
+            style.AddDataToPrint(out, id, style.entry(StyleField::kAmount).dataType(), v);
+        } else if (kind == Kind::Invoice && id >= 124 && id <= 140) {
+            progressValue(style, edit, *line, id, lineNum, out);
+        } else {
+            return std::nullopt;
+        }
+        return out.size() > before;
+    }
+    const auto item = int16_t(id + 1);
+    const auto text = [&](const QString& value) { style.AddDataToPrint(out, item, kValueString, value); };
+    switch (id) {
+    case 10:
+        if (src)
+            text(kind == Kind::CashSale ? src->paymentMethodName(t.targs[0].payMeth) : src->termsName(t.terms));
+        break;
+    case 74:
+        if (order)
+            text(StyleVendorMessage(t.oneTimeMsg));
+        else if (src)
+            text(StyleCustomerMessage(src->customerMessage(t.dunningMemo)));
+        break;
+    case 80:
+        style.AddAmount(out, item, StyleField::kTotal, reversed(t.targs[0].amount, !order), true);
+        break;
+    default:
+        return std::nullopt;
+    }
+    return out.size() > before;
+}
+
+// The three kinds other than the invoice leave an empty value where they have none.
+bool withEmpty(FormStyle& style, Kind kind, TEditType& edit, const Target* line, int16_t id,
+               StyleDataBuffer& out, int16_t lineNum) {
+    if (!edit.newT || edit.newT->lastTarg < 0)
+        return false;
+    std::optional<bool> own = kindValue(style, kind, edit, line, id, out, lineNum);
+    bool added = own ? *own : style.FormStyle::BuildFormDataToPrint(edit, line, id, out, lineNum);
+    if (!added) {
+        out.push_back({int16_t(line ? id : id + 1), kValueString, QString()});
+        added = true;
+    }
+    return added;
+}
+
+} // namespace
+
+bool InvoiceStyle::BuildFormDataToPrint(TEditType& edit, const Target* line, int16_t id, StyleDataBuffer& out,
+                                        int16_t lineNum) {
+    if (!edit.newT || edit.newT->lastTarg < 0)
+        return false;
+    if (std::optional<bool> own = kindValue(*this, Kind::Invoice, edit, line, id, out, lineNum))
+        return *own;
+    return FormStyle::BuildFormDataToPrint(edit, line, id, out, lineNum);
+}
+
+bool CreditMemoStyle::BuildFormDataToPrint(TEditType& edit, const Target* line, int16_t id, StyleDataBuffer& out,
+                                           int16_t lineNum) {
+    return withEmpty(*this, Kind::CreditMemo, edit, line, id, out, lineNum);
+}
+
+bool CashSaleStyle::BuildFormDataToPrint(TEditType& edit, const Target* line, int16_t id, StyleDataBuffer& out,
+                                         int16_t lineNum) {
+    return withEmpty(*this, Kind::CashSale, edit, line, id, out, lineNum);
+}
+
+bool PurchaseOrderStyle::BuildFormDataToPrint(TEditType& edit, const Target* line, int16_t id,
+                                              StyleDataBuffer& out, int16_t lineNum) {
+    return withEmpty(*this, Kind::PurchaseOrder, edit, line, id, out, lineNum);
 }
 
 // ---- Hooks ----------------------------------------------------------------------------------------------

@@ -12,6 +12,8 @@ public:
     int16_t m_GetTitleID() const override { return 35; }
     int16_t m_GetDocType() const override { return 3; }
     FormWord m_Create(FormWinType* form) override;
+    bool BuildFormDataToPrint(TEditType& edit, const Target* line, int16_t id, StyleDataBuffer& out,
+                              int16_t lineNum) override;
 };
 
 class CreditMemoStyle : public FormStyle {
@@ -21,6 +23,8 @@ public:
     int16_t m_GetDocType() const override { return 33; }
     void m_GetDefaults() override;
     FormWord m_Create(FormWinType* form) override;
+    bool BuildFormDataToPrint(TEditType& edit, const Target* line, int16_t id, StyleDataBuffer& out,
+                              int16_t lineNum) override;
 };
 
 class CashSaleStyle : public FormStyle {
@@ -30,6 +34,8 @@ public:
     int16_t m_GetDocType() const override { return 34; }
     void m_GetDefaults() override;
     FormWord m_Create(FormWinType* form) override;
+    bool BuildFormDataToPrint(TEditType& edit, const Target* line, int16_t id, StyleDataBuffer& out,
+                              int16_t lineNum) override;
 };
 
 class PurchaseOrderStyle : public FormStyle {
@@ -40,6 +46,8 @@ public:
     int16_t m_GetDocType() const override { return 30; }
     void m_GetDefaults() override;
     FormWord m_Create(FormWinType* form) override;
+    bool BuildFormDataToPrint(TEditType& edit, const Target* line, int16_t id, StyleDataBuffer& out,
+                              int16_t lineNum) override;
 };
 
 // The registry's factories.
