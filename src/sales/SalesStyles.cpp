@@ -223,7 +223,8 @@ std::optional<bool> kindValue(FormStyle& style, Kind kind, TEditType& edit, cons
             style.AddAmount(out, id, StyleField::kQuantity, reversed(line->quantity, order), false);
         } else if (id == 70) {
             PR_VAL v = PeloraBalToPrintBal(reversed(line->amount, order), false);
-            const bool sameItem = lineNum >= 0 && lineNum <= t.lastTarg && t.targs[size_t(lineNum)].item == line->item;
+            const bool sameItem =
+                lineNum >= 0 && lineNum <= t.lastTarg && t.targs[size_t(lineNum)].item == line->item;
             v.taxable = src && src->showTaxIndicator(edit, lineNum, sameItem ? int16_t(0) : int16_t(32001));
             style.AddDataToPrint(out, id, style.entry(StyleField::kAmount).dataType(), v);
         } else if (kind == Kind::Invoice && id >= 124 && id <= 140) {
@@ -238,7 +239,8 @@ std::optional<bool> kindValue(FormStyle& style, Kind kind, TEditType& edit, cons
     switch (id) {
     case 10:
         if (src)
-            text(kind == Kind::CashSale ? src->paymentMethodName(t.targs[0].payMeth) : src->termsName(t.terms));
+            text(kind == Kind::CashSale ? src->paymentMethodName(t.targs[0].payMeth)
+                                        : src->termsName(t.terms));
         break;
     case 74:
         if (order)
@@ -280,13 +282,13 @@ bool InvoiceStyle::BuildFormDataToPrint(TEditType& edit, const Target* line, int
     return FormStyle::BuildFormDataToPrint(edit, line, id, out, lineNum);
 }
 
-bool CreditMemoStyle::BuildFormDataToPrint(TEditType& edit, const Target* line, int16_t id, StyleDataBuffer& out,
-                                           int16_t lineNum) {
+bool CreditMemoStyle::BuildFormDataToPrint(TEditType& edit, const Target* line, int16_t id,
+                                           StyleDataBuffer& out, int16_t lineNum) {
     return withEmpty(*this, Kind::CreditMemo, edit, line, id, out, lineNum);
 }
 
-bool CashSaleStyle::BuildFormDataToPrint(TEditType& edit, const Target* line, int16_t id, StyleDataBuffer& out,
-                                         int16_t lineNum) {
+bool CashSaleStyle::BuildFormDataToPrint(TEditType& edit, const Target* line, int16_t id,
+                                         StyleDataBuffer& out, int16_t lineNum) {
     return withEmpty(*this, Kind::CashSale, edit, line, id, out, lineNum);
 }
 

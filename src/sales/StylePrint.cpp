@@ -40,7 +40,7 @@ std::vector<PrctLine> buildLayout() {
     pair({-1, 0, 0, 0, 0, 0}, {-1, 0, 0, 0, 0, kKindTable});
     for (int j = 20; j <= 44; ++j)
         pair({int16_t(2 * j + 1), 0, 0, 60, 14, 1}, {int16_t(2 * j), 0, 0, 60, 14, kKindColumn});
-    pair({90, 0, 0, 0, 0, 0}, {91, 0, 0, 220, 30, 0});
+    pair({91, 0, 0, 0, 0, 0}, {90, 0, 0, 220, 30, 0});
     pair({kMessageLabel, 0, 4, 300, 12, 1}, {kMessageData, 0, 18, 300, 40, 0});
     header(47, 0, 0, 0, 150, 20);
     header(48, 0, 0, 0, 150, 20);
@@ -157,7 +157,8 @@ void FormStyle::CalcFieldWidths(std::vector<PrctLine>& lines) {
     };
     if (mCustomizable == 1) {
         const size_t bill = findData(kBillToData), ship = findData(kShipToData);
-        if (bill < lines.size() && ship < lines.size() && prints(*this, StyleFieldOfLine(*this, lines[bill + 1])) &&
+        if (bill < lines.size() && ship < lines.size() &&
+            prints(*this, StyleFieldOfLine(*this, lines[bill + 1])) &&
             prints(*this, StyleFieldOfLine(*this, lines[ship + 1]))) {
             while (lines[bill + 1].x + lines[bill + 1].w + lines[ship + 1].w > W && lines[bill + 1].w > 0 &&
                    lines[ship + 1].w > 0) {
@@ -264,15 +265,15 @@ void FormStyle::CalcFormHeight(std::vector<PrctLine>& lines) {
     if (mCustomizable == 1) {
         for (size_t p : pairsFromLast(lines)) {
             const PrctLine& data = lines[p + 1];
-            if ((data.field == kMessageData || data.field == kTotalData) && prints(*this, StyleFieldOfLine(*this, data))) {
+            if ((data.field == kMessageData || data.field == kTotalData) &&
+                prints(*this, StyleFieldOfLine(*this, data))) {
                 mFooterExtra = int16_t(mFooterExtra + data.h);
                 break;
             }
         }
     }
     mFooterY = mFooterExtra;
-    mTableHeight =
-        int16_t(mPageMetric.wh1.y + mPageMetric.lmtm.y - mTableTop - mHeaderShift - mFooterExtra);
+    mTableHeight = int16_t(mPageMetric.wh1.y + mPageMetric.lmtm.y - mTableTop - mHeaderShift - mFooterExtra);
     mTableBottom = int16_t(mTableHeight + mTableTop);
 }
 
@@ -459,7 +460,8 @@ void FormStyle::AddDataToPrint(StyleDataBuffer& out, int16_t id, int16_t type, S
     out.push_back({id, type, std::move(value)});
 }
 
-void FormStyle::AddAmount(StyleDataBuffer& out, int16_t id, int field, const BalType& amount, bool noBlank) const {
+void FormStyle::AddAmount(StyleDataBuffer& out, int16_t id, int field, const BalType& amount,
+                          bool noBlank) const {
     AddDataToPrint(out, id, entry(field).dataType(), PeloraBalToPrintBal(amount, noBlank));
 }
 
@@ -477,7 +479,9 @@ bool FormStyle::BuildFormDataToPrint(TEditType& edit, const Target* line, int16_
     const size_t before = out.size();
     const int J = id / 2;
     const bool custom = mCustomizable == 1;
-    const auto text = [&](int16_t item, const QString& value) { AddDataToPrint(out, item, kValueString, value); };
+    const auto text = [&](int16_t item, const QString& value) {
+        AddDataToPrint(out, item, kValueString, value);
+    };
     if (line) {
         if (J >= mFirstItemCustom && J <= mLastItemCustom) {
             const int16_t c = itemSlotField(J - mFirstItemCustom);
@@ -519,7 +523,7 @@ bool FormStyle::BuildFormDataToPrint(TEditType& edit, const Target* line, int16_
     const Target& source = t->targs[0];
     const auto item = int16_t(id + 1);
     if (id >= 108 && id <= 122) {
-        const QString* contact[] = {&t->custContact, &t->custAltContact, &t->custPhone,   &t->custAltPhone,
+        const QString* contact[] = {&t->custContact, &t->custAltContact, &t->custPhone,  &t->custAltPhone,
                                     &t->custEmail,   &t->custFax,        &t->custCcEmail};
         if (custom && id <= 120)
             text(item, *contact[(id - 108) / 2]);
@@ -574,9 +578,11 @@ bool FormStyle::BuildFormDataToPrint(TEditType& edit, const Target* line, int16_
         text(item, t->other1);
         break;
     case StyleField::kTitle:
-        text(item, t->invTitle.isEmpty() && defaultTitleIndex(edit.view)
-                       ? GetIndNSString(kFormTitles, defaultTitleIndex(edit.view))
-                       : t->invTitle);
+        // Under its own identifier: the one after it is the company's e-mail.
+        AddDataToPrint(out, id, kValueString,
+                       t->invTitle.isEmpty() && defaultTitleIndex(edit.view)
+                           ? GetIndNSString(kFormTitles, defaultTitleIndex(edit.view))
+                           : t->invTitle);
         break;
     default:
         break;
@@ -584,10 +590,12 @@ bool FormStyle::BuildFormDataToPrint(TEditType& edit, const Target* line, int16_
     return out.size() > before;
 }
 
-StyleDataBuffer StyleBuildDataToPrint(FormStyle& style, TEditType& edit, const Target* line, int16_t lineNum) {
+StyleDataBuffer StyleBuildDataToPrint(FormStyle& style, TEditType& edit, const Target* line,
+                                      int16_t lineNum) {
     StyleDataBuffer out;
     for (int16_t i = 0; i < style.mPrintIDLimit; i += 2) {
-        if (i >= 82 && i <= 107)
+        // The company and balance identifiers; the form title among them is asked for itself.
+        if (i >= 82 && i <= 107 && (line || i != 2 * StyleField::kTitle))
             continue;
         style.BuildFormDataToPrint(edit, line, i, out, lineNum);
     }
@@ -617,7 +625,8 @@ bool StylePrintTableData(FormStyle& style, TEditType& edit,
         gPrintMgr->printingTableData = true;
         gPrintMgr->lastTableItem = false;
     }
-    const bool dropZero = src && src->progressInvoicing() && src->isProgressInvoice(edit) && src->doNotPrintZero();
+    const bool dropZero =
+        src && src->progressInvoicing() && src->isProgressInvoice(edit) && src->doNotPrintZero();
     bool result = true;
     bool inGroup = false;
     int16_t groupItem = 0;

@@ -100,7 +100,8 @@ public:
     struct Figures {
         BalType quantity, rate, amount;
     };
-    virtual bool linkedEstimate(const TEditType& edit, int16_t line, Figures& estimate, Figures& prior) const {
+    virtual bool linkedEstimate(const TEditType& edit, int16_t line, Figures& estimate,
+                                Figures& prior) const {
         return false;
     }
     // The tax mark of a printed line (the item override is 32001 for a group's closing line).
@@ -114,7 +115,8 @@ const StylePrintSource* StylePrintSourceOf();
 // The values of the header (no line) or of one line, with the company and balance items.
 StyleDataBuffer StyleBuildDataToPrint(FormStyle& style, TEditType& edit, const Target* line, int16_t lineNum);
 // The rows the lines print as, each with its buffer; stops when `print` answers false.
-bool StylePrintTableData(FormStyle& style, TEditType& edit, const std::function<bool(const StyleDataBuffer&)>& print);
+bool StylePrintTableData(FormStyle& style, TEditType& edit,
+                         const std::function<bool(const StyleDataBuffer&)>& print);
 
 // After a form printed from its window: the to-print (or to-e-mail) mark cleared, and the notice posted.
 void StylePostPrintFormConfirmation(bool printed, FormWinType* window, TEditType* edit, int destination);
