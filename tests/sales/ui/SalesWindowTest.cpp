@@ -35,10 +35,12 @@
 #include "records/AccountRecords.h"
 #include "records/SpecialAccounts.h"
 #include "registers/RegWindows.h"
+#include "sales/FormStyle.h"
 #include "sales/InvoiceCommands.h"
 #include "sales/InvoiceForm.h"
 #include "sales/InvoiceTables.h"
 #include "sales/SalesGrid.h"
+#include "sales/SalesStyles.h"
 #include "sales/SalesTemplates.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/TransServices.h"
@@ -744,6 +746,103 @@ TEST_F(SalesWindowTest, ScreenshotOfAPurchaseOrder) {
     QDir().mkpath(dir);
     EXPECT_TRUE(testsupport::SaveScreenshot(w->widget(), {},
                                             dir + QStringLiteral("/purchase-order-window.png"), true));
+}
+
+// The invoice opens in its stored style: the grid's columns in the style's order and titles, a header
+// field the style turns off hidden; widening the window keeps the header row's widths, right-aligned on
+// the grid's new edge one point apart, and moves the number and date blocks with the edge.
+TEST_F(SalesWindowTest, ScreenshotOfAStyledInvoiceOrderedAndWidened) {
+    InvoiceStyle style;
+    style.m_GetDefaults();
+    style.field(StyleField::kQuantity).order = 1;
+    style.field(StyleField::kItem).order = 2;
+    style.field(StyleField::kDescription).order = 3;
+    style.field(StyleField::kQuantity).title = QStringLiteral("Hours");
+    style.field(StyleField::kShipDate).screen = 0;
+    ASSERT_TRUE(style.m_Write(style.m_GetStyleName()));
+    TransWindowController* w = open(132, TransKind::Invoice);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(form);
+    PeloraTable* g = grid();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(GetFieldIndex(g, InvoiceColumn::kQuantity), 0);
+    EXPECT_EQ(GetFieldIndex(g, InvoiceColumn::kItem), 1);
+    EXPECT_EQ(GetFieldIndex(g, InvoiceColumn::kMemo), 2);
+    EXPECT_EQ(g->fields()[0].identifier, QStringLiteral("Hours"));
+    EXPECT_EQ(g->fields()[1].identifier, QStringLiteral("Item"));
+    EXPECT_TRUE(FormWinGetObj(form, 634)->isHidden()) << "the ship date is off in the style";
+    EXPECT_TRUE(FormWinGetObj(form, 678)->isHidden()) << "the due date is off by default";
+
+    // The line is typed in the style's order and calculated as ever.
+    typeField(603, QStringLiteral("Harbour Cafe"));
+    typeLine(0, QStringLiteral("Design"), QStringLiteral("3"), QStringLiteral("50.00"));
+    TEditType* edit = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(edit && edit->newT && edit->formStyle);
+    EXPECT_EQ(edit->newT->targs[1].amount, money(-15000));
+
+    FormMgr* fm = FormWinGetMgr(form);
+    w->widget()->resize(1040, 720);
+    turn();
+    const QRectF gridBefore = FormMgrGetObjRect(fm, kInvoiceGridID);
+    const QRectF fobBefore = FormMgrGetObjRect(fm, 637);
+    const QRectF viaBefore = FormMgrGetObjRect(fm, 635);
+    const QRectF dateBefore = FormMgrGetObjRect(fm, 610);
+    w->widget()->resize(1700, 720);
+    turn();
+    const QRectF gridAfter = FormMgrGetObjRect(fm, kInvoiceGridID);
+    const double dx = gridAfter.width() - gridBefore.width();
+    ASSERT_GT(dx, 0);
+    const QRectF fob = FormMgrGetObjRect(fm, 637);
+    const QRectF via = FormMgrGetObjRect(fm, 635);
+    EXPECT_EQ(fob.right(), gridAfter.right());
+    EXPECT_EQ(fob.width(), fobBefore.width());
+    EXPECT_EQ(via.width(), viaBefore.width());
+    EXPECT_EQ(via.right(), fob.left() - 1);
+    EXPECT_EQ(FormMgrGetObjRect(fm, 670).left(), fob.left()) << "the label follows its field";
+    EXPECT_EQ(FormMgrGetObjRect(fm, 610).left(), dateBefore.left() + dx);
+
+    const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "pictures are taken under the virtual display";
+    QDir().mkpath(dir);
+    EXPECT_TRUE(testsupport::SaveScreenshot(w->widget(), {},
+                                            dir + QStringLiteral("/styled-invoice-window.png"), true));
+}
+
+// A new purchase order in its default style: no P.O. number, terms, rep, ship via or project, no Close
+// button or received and closed columns, and the grid up where the header row was.
+TEST_F(SalesWindowTest, ScreenshotOfAPurchaseOrderInItsDefaultStyle) {
+    PrefGetPref()->setInventory(true);
+    kindShown = TransKind::PurchaseOrder;
+    lastHeaderField = 678;
+    TransWindowController* w = open(260, TransKind::PurchaseOrder);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(form);
+    for (int16_t id : {652, 630, 654, 678, 656})
+        EXPECT_TRUE(!FormWinValidObjID(form, id) || FormWinGetObj(form, id)->isHidden()) << id;
+    PeloraTable* g = grid();
+    ASSERT_NE(g, nullptr);
+    EXPECT_FALSE(TableColumnIsVisible(g, 12));
+    EXPECT_FALSE(TableColumnIsVisible(g, 16));
+    FormMgr* fm = FormWinGetMgr(form);
+    EXPECT_EQ(FormMgrGetObjRect(fm, kInvoiceGridID).top(), 232) << "the top of the header row's labels";
+    TEditType* edit = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(edit && edit->formStyle);
+    EXPECT_EQ(edit->formStyle->mStyleType, 3);
+    const std::weak_ptr<FormStyle> style = edit->formStyle;
+    typeField(603, QStringLiteral("Paper Mill"));
+    typeLine(0, QStringLiteral("Paper"), QStringLiteral("100"), QStringLiteral("1.20"));
+    w->widget()->resize(1040, 720);
+    turn();
+    const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        EXPECT_TRUE(testsupport::SaveScreenshot(
+            w->widget(), {}, dir + QStringLiteral("/styled-purchase-order-window.png"), true));
+    }
+    w->widget()->close();
+    turn();
+    EXPECT_TRUE(style.expired()) << "the style goes with its form";
 }
 
 } // namespace
