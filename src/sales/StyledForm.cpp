@@ -73,10 +73,12 @@ bool isShown(FormWinType* form, int16_t id) {
     return o && !o->isHidden();
 }
 
+// Labels are not sizeable objects: the place is set directly.
 void place(FormMgr* fm, int16_t id, double x, double width) {
-    const QRectF r = FormMgrGetObjRect(fm, id);
-    FMOffsetObjRect(fm, id, x - r.x(), 0);
-    FMResizeObjRect(fm, id, width - r.width(), 0);
+    if (FormObj* object = FormMgrGetObj(fm, id)) {
+        const QRectF r = object->rect();
+        object->setPosition(QRectF(x, r.y(), width, r.height()));
+    }
 }
 
 } // namespace
@@ -130,7 +132,8 @@ FormWord FormStyle::m_Create(FormWinType* form) {
                 break;
             }
             const QString title = f.title.trimmed().isEmpty()
-                                      ? GetIndNSString(kStyleTitles, kOtherColumnTitle).arg(column)
+                                      ? GetIndNSString(kStyleTitles, kOtherColumnTitle)
+                                            .replace(QStringLiteral("%d"), QString::number(column))
                                       : f.title;
             TableSetColumnTitle(grid, column, title);
             TableShowColumn(grid, column);

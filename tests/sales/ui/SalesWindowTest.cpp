@@ -809,6 +809,72 @@ TEST_F(SalesWindowTest, ScreenshotOfAStyledInvoiceOrderedAndWidened) {
                                             dir + QStringLiteral("/styled-invoice-window.png"), true));
 }
 
+// Three header fields in a row narrower than they are: each gives up an equal share, none starts left of
+// the grid; a shown column without a title is headed "Other" with its column.
+TEST_F(SalesWindowTest, AStyledHeaderRowNarrowsEvenlyAndBlankColumnsAreOther) {
+    InvoiceStyle style;
+    style.m_GetDefaults();
+    for (int f : {StyleField::kShipDate, StyleField::kVia, StyleField::kFOB})
+        style.field(f).screen = 0;
+    style.field(StyleField::kOther1).screen = 1;
+    style.field(StyleField::kOther1).order = 6;
+    style.field(StyleField::kOther1).title = QStringLiteral("  ");
+    ASSERT_TRUE(style.m_Write(style.m_GetStyleName()));
+    TransWindowController* w = open(132, TransKind::Invoice);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(form);
+    w->widget()->resize(1040, 720);
+    turn();
+    PeloraTable* g = grid();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->fields()[size_t(GetFieldIndex(g, 9))].identifier, QStringLiteral("Other 9"));
+    EXPECT_TRUE(TableColumnIsVisible(g, 9));
+
+    TEditType* edit = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(edit && edit->formStyle);
+    FormMgr* fm = FormWinGetMgr(form);
+    // P.O. number 100, terms 110 and rep 60 wide, a point apart: 30 points more than the grid.
+    FormObj* gridObj = FormWinGetObj(form, kInvoiceGridID);
+    ASSERT_NE(gridObj, nullptr);
+    const QRectF gridRect(gridObj->rect().topLeft(), QSizeF(243, gridObj->rect().height()));
+    gridObj->setPosition(gridRect);
+    edit->formStyle->m_Resize(form, 0, 0, true);
+    const QRectF left = FormMgrGetObjRect(fm, 628), middle = FormMgrGetObjRect(fm, 630),
+                 right = FormMgrGetObjRect(fm, 632);
+    EXPECT_EQ(right.right(), gridRect.left() + 243);
+    EXPECT_EQ(right.width(), 50);
+    EXPECT_EQ(middle.width(), 100);
+    EXPECT_EQ(middle.right(), right.left() - 1);
+    EXPECT_EQ(left.width(), 90);
+    EXPECT_GE(left.left(), gridRect.left());
+}
+
+// A customer custom field the invoice's style shows: typed on the form and kept permanently, recording
+// stores it with the customer (read back with sqlite3).
+TEST_F(SalesWindowTest, RecordingCopiesACustomFieldTheStyleShowsIntoTheCustomer) {
+    NamesEdList* names = gpNameList();
+    ASSERT_NE(names, nullptr);
+    names->customFields()[4].label = QStringLiteral("Region");
+    names->customFields()[4].customers = 1;
+    InvoiceStyle style;
+    style.m_GetDefaults();
+    style.field(StyleField::kFirstHeaderCustom).screen = 1;
+    ASSERT_TRUE(style.m_Write(style.m_GetStyleName()));
+    TransWindowController* w = open(132, TransKind::Invoice);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(form);
+    typeField(603, QStringLiteral("Harbour Cafe"));
+    ASSERT_FALSE(FormWinGetObj(form, 682)->isHidden()) << "the style shows the customer's region";
+    typeField(682, QStringLiteral("North"));
+    typeLine(0, QStringLiteral("Design"), QStringLiteral("1"), QString());
+    chooseTax(QStringLiteral("State Tax"));
+    alerts.shown.clear();
+    alerts.answer(1); // the name's information kept permanently
+    clickSave();
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT ZCUSTOMFIELD4 FROM ZNAMES WHERE ZNAME = 'Harbour Cafe';")),
+              QStringLiteral("North"));
+}
+
 // A new purchase order in its default style: no P.O. number, terms, rep, ship via or project, no Close
 // button or received and closed columns, and the grid up where the header row was.
 TEST_F(SalesWindowTest, ScreenshotOfAPurchaseOrderInItsDefaultStyle) {
