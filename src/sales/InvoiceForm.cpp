@@ -27,6 +27,7 @@
 #include "sales/SalesLists.h"
 #include "sales/SalesRules.h"
 #include "sales/SalesSave.h"
+#include "sales/SalesStyles.h"
 #include "sales/SalesTax.h"
 #include "sales/SalesTemplates.h"
 #include "transactions/DocNumbers.h"
@@ -362,21 +363,25 @@ void setUpColumns(FormWinType* form, TEditType& edit) {
         return;
     // The open row's editors read and show as the rows do: quantities and amounts of sales with their
     // sign reversed (they are stored negative), purchase-order quantities as their absolute value.
+    // Formats go to the columns wherever the form's style placed them.
+    const auto format = [grid](int16_t column, uint32_t flags) {
+        TableSetFieldFormat(grid, GetFieldIndex(grid, column), flags);
+    };
     switch (edit.view) {
     case 4:
     case 5:
-        TableSetFieldFormat(grid, InvoiceColumn::kQuantity, 2052);
-        TableSetFieldFormat(grid, InvoiceColumn::kRate, 1040);
-        TableSetFieldFormat(grid, InvoiceColumn::kAmount, 4);
+        format(InvoiceColumn::kQuantity, 2052);
+        format(InvoiceColumn::kRate, 1040);
+        format(InvoiceColumn::kAmount, 4);
         break;
     case 6:
-        TableSetFieldFormat(grid, InvoiceColumn::kQuantity, 2048);
-        TableSetFieldFormat(grid, InvoiceColumn::kRate, 1040);
+        format(InvoiceColumn::kQuantity, 2048);
+        format(InvoiceColumn::kRate, 1040);
         break;
     case 17:
-        TableSetFieldFormat(grid, InvoiceColumn::kQuantity, 2056);
-        TableSetFieldFormat(grid, InvoiceColumn::kRate, 1040);
-        TableSetFieldFormat(grid, 12, 2048);
+        format(InvoiceColumn::kQuantity, 2056);
+        format(InvoiceColumn::kRate, 1040);
+        format(12, 2048);
         break;
     default:
         break;
@@ -805,6 +810,9 @@ FormWord InvoiceProc(FormWinType* form, int16_t message, FormObj*, int16_t id, F
         return 0;
     TEditType* edit = editOf(form);
     if (message == kFWDeleted) {
+        // The style belongs to the form.
+        if (edit)
+            edit->formStyle.reset();
         releaseTitleFont(form);
         laidOutSizes().erase(form);
         FormWinSetRefCon(form, nullptr);
@@ -812,7 +820,18 @@ FormWord InvoiceProc(FormWinType* form, int16_t message, FormObj*, int16_t id, F
     }
     if (!edit)
         return 0;
-    return dispatch(form, *edit, message, id, d1, d2);
+    const std::shared_ptr<FormStyle> style = edit->formStyle;
+    if (style && message == kFMWillResize)
+        style->noteSizeBeforeResize(form);
+    const FormWord answer = dispatch(form, *edit, message, id, d1, d2);
+    // The style applies itself once the form shows its transaction, and again after the form changed.
+    if (style && edit->formStyle == style) {
+        if (message == kFMResized)
+            style->resized(form);
+        else
+            style->m_StyleInvoiceProc(form, message, nullptr, id, d1, d2);
+    }
+    return answer;
 }
 
 FormWinType* SalesFormShow(TEditType& edit, uint32_t recNum, FormsDelegate* delegate) {
@@ -827,9 +846,17 @@ FormWinType* SalesFormShow(TEditType& edit, uint32_t recNum, FormsDelegate* dele
 
 namespace {
 
+// The view's style opens the form; without the styles the form opens plain.
 FormWinType* openView(TEditType& edit, int16_t view, uint32_t masterRecNum, FormsDelegate* delegate) {
     edit.view = view;
-    return SalesFormShow(edit, masterRecNum, delegate);
+    const int16_t kind = StyleKindForView(view);
+    if (!edit.formStyle || edit.formStyle->mStyleType != kind) {
+        FormStyle* made = StyleNew(kind);
+        edit.formStyle =
+            made ? std::shared_ptr<FormStyle>(made, [kind](FormStyle* s) { StyleDelete(s, kind); }) : nullptr;
+    }
+    return edit.formStyle ? edit.formStyle->m_Show(edit, masterRecNum, delegate)
+                          : SalesFormShow(edit, masterRecNum, delegate);
 }
 
 } // namespace

@@ -431,7 +431,21 @@ void InvoiceRecalcShown(TEditType& edit, PeloraTable* table) {
         FormMgrRefreshObj(fm, 645);
 }
 
+namespace {
+
+// A drawn cell is named by its place; the form's style may have moved the columns from their own order.
+int16_t columnAt(PeloraTable* table, FormWord index) {
+    if (!table || index < 0 || index >= table->columns())
+        return int16_t(index);
+    return table->fields()[size_t(index)].fieldId;
+}
+
+} // namespace
+
 FormWord InvoiceTableProc(TEditType& edit, PeloraTable* table, int16_t message, FormWord p, FormWord q) {
+    // Cells drawn name their place (the editors name their own column).
+    if (message == TableMsg::kCellFormat)
+        q = columnAt(table, q);
     if (message == TableMsg::kBuild)
         return TableSetOffsets(table, int32_t(p), columnBindings());
     TransType* trans = transOf(edit);

@@ -202,6 +202,12 @@ bool CompanyListServices::depositHasPayments(const TransType& trans) {
     return hook ? hook(trans) : TransEngineServices::depositHasPayments(trans);
 }
 
+bool CompanyListServices::formShowsNameCustomField(const TEditType& edit, int16_t entry, int16_t nameKind) {
+    const auto& hook = SalesHooks().formShowsNameCustomField;
+    return hook ? hook(edit, entry, nameKind)
+                : TransEngineServices::formShowsNameCustomField(edit, entry, nameKind);
+}
+
 void InstallCompanyListServices() {
     static CompanyListServices services;
     SetTransServices(&services);

@@ -31,6 +31,8 @@ public:
     TFWindowRef editTransfer(TEditType& edit, uint32_t masterRecNum) override;
     bool opensFormForView(int16_t view) override;
     bool depositHasPayments(const TransType& trans) override;
+    // From the buffer's form style once the styles have registered.
+    bool formShowsNameCustomField(const TEditType& edit, int16_t entry, int16_t nameKind) override;
     // Through the names' entries when they have registered (see SetNameAddressStore).
     bool storeNameAddresses(store::TFCoreDataAccess& connection, int16_t name, std::array<QString, 5>& billTo,
                             std::array<QString, 5>& shipTo) override;

@@ -43,5 +43,7 @@ struct SalesHookTable {
     std::function<TFWindowRef(std::shared_ptr<TEditType> edit, uint32_t masterRecNum)> editDeposit;
     // Whether a deposit holds received payments.
     std::function<bool(const TransType& trans)> depositHasPayments;
+    // Whether the buffer's form style shows the name custom field (entry 0..14) of the name kind.
+    std::function<bool(const TEditType& edit, int16_t entry, int16_t nameKind)> formShowsNameCustomField;
 };
 SalesHookTable& SalesHooks();

@@ -91,11 +91,13 @@
 #include "sales/ui/StatementsDialog.h"
 #include "transactions/OtherViews.h"
 #include "sales/SalesInstall.h"
+#include "sales/SalesStyles.h"
 #include "sales/ui/MakeDepositsWindow.h"
 #include "sales/ui/PeripheryWindows.h"
 #include "sales/ui/TransferFundsWindow.h"
 #include "setup/ui/NewCompanyInterview.h"
 #include "setup/ui/PreferencesWindow.h"
+#include "setup/PrefsWindowModel.h"
 #include "timejobs/TimeListUse.h"
 #include "transactions/ListServices.h"
 #include "transactions/TransListUse.h"
@@ -142,6 +144,10 @@ bool Program::start() {
     InstallPeripheryWindows();
     // The sales forms' rules, tax lines and memorized sales transactions.
     InstallSalesForms();
+    // The form styles: their registry, the custom fields they use, and classes turned off in them.
+    StyleInitMod();
+    InstallFormStyles();
+    setup::PrefsPaneServicesHooks().turnOffClassesInStyles = StyleTurnOffClassesEverywhere;
     centers::InstallSalesFormEntries();
     // Item histories and average cost; the line test's payroll-item groups.
     InstallItemHistory();

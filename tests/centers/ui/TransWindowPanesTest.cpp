@@ -147,7 +147,7 @@ protected:
         PeloraTable* table = grid(w);
         ASSERT_TRUE(table);
         ASSERT_EQ(table->textRow, 0);
-        QLineEdit* cell = lineOf(TableGetObj(table, InvoiceColumn::kItem));
+        QLineEdit* cell = lineOf(TableGetObj(table, GetFieldIndex(table, InvoiceColumn::kItem)));
         ASSERT_NE(cell, nullptr);
         cell->setFocus();
         QTest::keyClicks(cell, item);

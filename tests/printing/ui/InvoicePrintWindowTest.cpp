@@ -105,7 +105,8 @@ TEST_F(InvoicePrintWindowTest, PrintPutsTheInvoiceOnTheServiceLayout) {
     auto* table = dynamic_cast<FOTable*>(FormWinGetObj(form, kInvoiceGridID));
     ASSERT_TRUE(table);
     ASSERT_EQ(table->peloraTable()->textRow, 0);
-    QLineEdit* item = lineOf(TableGetObj(table->peloraTable(), InvoiceColumn::kItem));
+    QLineEdit* item =
+        lineOf(TableGetObj(table->peloraTable(), GetFieldIndex(table->peloraTable(), InvoiceColumn::kItem)));
     ASSERT_NE(item, nullptr);
     item->setFocus();
     QTest::keyClicks(item, QStringLiteral("Design"));

@@ -36,10 +36,12 @@
 #include "records/AccountRecords.h"
 #include "records/SpecialAccounts.h"
 #include "registers/RegWindows.h"
+#include "sales/FormStyle.h"
 #include "sales/InvoiceCommands.h"
 #include "sales/InvoiceForm.h"
 #include "sales/InvoiceTables.h"
 #include "sales/SalesGrid.h"
+#include "sales/SalesStyles.h"
 #include "sales/SalesTemplates.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/TransServices.h"
@@ -218,7 +220,7 @@ protected:
     }
     // Types into a cell of the grid's open row and leaves it with Tab.
     void typeCell(int16_t column, const QString& text) {
-        QLineEdit* l = line(TableGetObj(grid(), column));
+        QLineEdit* l = line(TableGetObj(grid(), GetFieldIndex(grid(), column)));
         ASSERT_NE(l, nullptr) << column;
         ASSERT_TRUE(l->isVisible()) << column;
         l->setFocus();
@@ -749,6 +751,169 @@ TEST_F(SalesWindowTest, ScreenshotOfAPurchaseOrder) {
     QDir().mkpath(dir);
     EXPECT_TRUE(testsupport::SaveScreenshot(w->widget(), {},
                                             dir + QStringLiteral("/purchase-order-window.png"), true));
+}
+
+// The invoice opens in its stored style: the grid's columns in the style's order and titles, a header
+// field the style turns off hidden; widening the window keeps the header row's widths, right-aligned on
+// the grid's new edge one point apart, and moves the number and date blocks with the edge.
+TEST_F(SalesWindowTest, ScreenshotOfAStyledInvoiceOrderedAndWidened) {
+    InvoiceStyle style;
+    style.m_GetDefaults();
+    style.field(StyleField::kQuantity).order = 1;
+    style.field(StyleField::kItem).order = 2;
+    style.field(StyleField::kDescription).order = 3;
+    style.field(StyleField::kQuantity).title = QStringLiteral("Hours");
+    style.field(StyleField::kShipDate).screen = 0;
+    ASSERT_TRUE(style.m_Write(style.m_GetStyleName()));
+    TransWindowController* w = open(132, TransKind::Invoice);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(form);
+    PeloraTable* g = grid();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(GetFieldIndex(g, InvoiceColumn::kQuantity), 0);
+    EXPECT_EQ(GetFieldIndex(g, InvoiceColumn::kItem), 1);
+    EXPECT_EQ(GetFieldIndex(g, InvoiceColumn::kMemo), 2);
+    EXPECT_EQ(g->fields()[0].identifier, QStringLiteral("Hours"));
+    EXPECT_EQ(g->fields()[1].identifier, QStringLiteral("Item"));
+    EXPECT_TRUE(FormWinGetObj(form, 634)->isHidden()) << "the ship date is off in the style";
+    EXPECT_TRUE(FormWinGetObj(form, 678)->isHidden()) << "the due date is off by default";
+
+    // The line is typed in the style's order and calculated as ever.
+    typeField(603, QStringLiteral("Harbour Cafe"));
+    typeLine(0, QStringLiteral("Design"), QStringLiteral("3"), QStringLiteral("50.00"));
+    TEditType* edit = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(edit && edit->newT && edit->formStyle);
+    EXPECT_EQ(edit->newT->targs[1].amount, money(-15000));
+
+    FormMgr* fm = FormWinGetMgr(form);
+    w->widget()->resize(1040, 720);
+    turn();
+    const QRectF gridBefore = FormMgrGetObjRect(fm, kInvoiceGridID);
+    const QRectF fobBefore = FormMgrGetObjRect(fm, 637);
+    const QRectF viaBefore = FormMgrGetObjRect(fm, 635);
+    const QRectF dateBefore = FormMgrGetObjRect(fm, 610);
+    w->widget()->resize(1700, 720);
+    turn();
+    const QRectF gridAfter = FormMgrGetObjRect(fm, kInvoiceGridID);
+    const double dx = gridAfter.width() - gridBefore.width();
+    ASSERT_GT(dx, 0);
+    const QRectF fob = FormMgrGetObjRect(fm, 637);
+    const QRectF via = FormMgrGetObjRect(fm, 635);
+    EXPECT_EQ(fob.right(), gridAfter.right());
+    EXPECT_EQ(fob.width(), fobBefore.width());
+    EXPECT_EQ(via.width(), viaBefore.width());
+    EXPECT_EQ(via.right(), fob.left() - 1);
+    EXPECT_EQ(FormMgrGetObjRect(fm, 670).left(), fob.left()) << "the label follows its field";
+    EXPECT_EQ(FormMgrGetObjRect(fm, 610).left(), dateBefore.left() + dx);
+
+    const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "pictures are taken under the virtual display";
+    QDir().mkpath(dir);
+    EXPECT_TRUE(testsupport::SaveScreenshot(w->widget(), {},
+                                            dir + QStringLiteral("/styled-invoice-window.png"), true));
+}
+
+// Three header fields in a row narrower than they are: each gives up an equal share, none starts left of
+// the grid; a shown column without a title is headed "Other" with its column.
+TEST_F(SalesWindowTest, AStyledHeaderRowNarrowsEvenlyAndBlankColumnsAreOther) {
+    InvoiceStyle style;
+    style.m_GetDefaults();
+    for (int f : {StyleField::kShipDate, StyleField::kVia, StyleField::kFOB})
+        style.field(f).screen = 0;
+    style.field(StyleField::kOther1).screen = 1;
+    style.field(StyleField::kOther1).order = 6;
+    style.field(StyleField::kOther1).title = QStringLiteral("  ");
+    ASSERT_TRUE(style.m_Write(style.m_GetStyleName()));
+    TransWindowController* w = open(132, TransKind::Invoice);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(form);
+    w->widget()->resize(1040, 720);
+    turn();
+    PeloraTable* g = grid();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->fields()[size_t(GetFieldIndex(g, 9))].identifier, QStringLiteral("Other 9"));
+    EXPECT_TRUE(TableColumnIsVisible(g, 9));
+
+    TEditType* edit = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(edit && edit->formStyle);
+    FormMgr* fm = FormWinGetMgr(form);
+    // P.O. number 100, terms 110 and rep 60 wide, a point apart: 30 points more than the grid.
+    FormObj* gridObj = FormWinGetObj(form, kInvoiceGridID);
+    ASSERT_NE(gridObj, nullptr);
+    const QRectF gridRect(gridObj->rect().topLeft(), QSizeF(243, gridObj->rect().height()));
+    gridObj->setPosition(gridRect);
+    edit->formStyle->m_Resize(form, 0, 0, true);
+    const QRectF left = FormMgrGetObjRect(fm, 628), middle = FormMgrGetObjRect(fm, 630),
+                 right = FormMgrGetObjRect(fm, 632);
+    EXPECT_EQ(right.right(), gridRect.left() + 243);
+    EXPECT_EQ(right.width(), 50);
+    EXPECT_EQ(middle.width(), 100);
+    EXPECT_EQ(middle.right(), right.left() - 1);
+    EXPECT_EQ(left.width(), 90);
+    EXPECT_GE(left.left(), gridRect.left());
+}
+
+// A customer custom field the invoice's style shows: typed on the form and kept permanently, recording
+// stores it with the customer (read back with sqlite3).
+TEST_F(SalesWindowTest, RecordingCopiesACustomFieldTheStyleShowsIntoTheCustomer) {
+    NamesEdList* names = gpNameList();
+    ASSERT_NE(names, nullptr);
+    names->customFields()[4].label = QStringLiteral("Region");
+    names->customFields()[4].customers = 1;
+    InvoiceStyle style;
+    style.m_GetDefaults();
+    style.field(StyleField::kFirstHeaderCustom).screen = 1;
+    ASSERT_TRUE(style.m_Write(style.m_GetStyleName()));
+    TransWindowController* w = open(132, TransKind::Invoice);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(form);
+    typeField(603, QStringLiteral("Harbour Cafe"));
+    ASSERT_FALSE(FormWinGetObj(form, 682)->isHidden()) << "the style shows the customer's region";
+    typeField(682, QStringLiteral("North"));
+    typeLine(0, QStringLiteral("Design"), QStringLiteral("1"), QString());
+    chooseTax(QStringLiteral("State Tax"));
+    alerts.shown.clear();
+    alerts.answer(1); // the name's information kept permanently
+    clickSave();
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT ZCUSTOMFIELD4 FROM ZNAMES WHERE ZNAME = 'Harbour Cafe';")),
+              QStringLiteral("North"));
+}
+
+// A new purchase order in its default style: no P.O. number, terms, rep, ship via or project, no Close
+// button or received and closed columns, and the grid up where the header row was.
+TEST_F(SalesWindowTest, ScreenshotOfAPurchaseOrderInItsDefaultStyle) {
+    PrefGetPref()->setInventory(true);
+    kindShown = TransKind::PurchaseOrder;
+    lastHeaderField = 678;
+    TransWindowController* w = open(260, TransKind::PurchaseOrder);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(form);
+    for (int16_t id : {652, 630, 654, 678, 656})
+        EXPECT_TRUE(!FormWinValidObjID(form, id) || FormWinGetObj(form, id)->isHidden()) << id;
+    PeloraTable* g = grid();
+    ASSERT_NE(g, nullptr);
+    EXPECT_FALSE(TableColumnIsVisible(g, 12));
+    EXPECT_FALSE(TableColumnIsVisible(g, 16));
+    FormMgr* fm = FormWinGetMgr(form);
+    EXPECT_EQ(FormMgrGetObjRect(fm, kInvoiceGridID).top(), 232) << "the top of the header row's labels";
+    TEditType* edit = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(edit && edit->formStyle);
+    EXPECT_EQ(edit->formStyle->mStyleType, 3);
+    const std::weak_ptr<FormStyle> style = edit->formStyle;
+    typeField(603, QStringLiteral("Paper Mill"));
+    typeLine(0, QStringLiteral("Paper"), QStringLiteral("100"), QStringLiteral("1.20"));
+    w->widget()->resize(1040, 720);
+    turn();
+    const QString dir = qEnvironmentVariable("TF_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        EXPECT_TRUE(testsupport::SaveScreenshot(
+            w->widget(), {}, dir + QStringLiteral("/styled-purchase-order-window.png"), true));
+    }
+    w->widget()->close();
+    turn();
+    EXPECT_TRUE(style.expired()) << "the style goes with its form";
 }
 
 } // namespace
