@@ -1,10 +1,16 @@
 #include "centers/ui/CenterWindow.h"
 
 #include "centers/CenterFilters.h"
+#include "core/AppServices.h"
 #include "core/UserDefaults.h"
 #include "kit/CompanyWindowArea.h"
+#include "lists/EdListTypes.h"
+#include "objects/TFName.h"
+#include "prefs/Prefs.h"
+#include "records/AccountRecords.h"
 
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHeaderView>
@@ -23,6 +29,10 @@
 namespace centers {
 
 namespace {
+
+QString loc(const char* text) {
+    return AppServices::localizedString(QString::fromUtf8(text));
+}
 
 UserDefaults& defaults() {
     return UserDefaults::standardUserDefaults();
@@ -327,6 +337,40 @@ bool CenterWindowController::eventFilter(QObject* watched, QEvent* event) {
     if (mine && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
         storeFrame();
     return ListWindowController::eventFilter(watched, event);
+}
+
+void CenterWindowController::sendEmail(const QString& address) {
+    const QUrl url = MailtoUrl(address);
+    if (url.isValid())
+        QDesktopServices::openUrl(url);
+    else
+        showError(loc("The mail could not be opened."));
+}
+
+void CenterWindowController::mapOrDirections(bool directions) {
+    const auto& selected = logic().selectedItems();
+    if (selected.empty())
+        return;
+    const objects::TFName name(selected.front());
+    const auto* n = dynamic_cast<const Name*>(selected.front()->getEdListItemPtr());
+    if (!name || !n)
+        return;
+    MapRequest r;
+    r.directions = directions;
+    if (const Prefs* prefs = PrefGetPref()) {
+        r.companyName = prefs->companyName();
+        for (int i = 0; i < 5; ++i)
+            r.companyLines[size_t(i)] = prefs->addrLine(i);
+    }
+    name.getAddress(true, &r.entryLines);
+    r.entryName = selected.front()->name();
+    r.telephone1 = n->tel1;
+    r.telephone2 = n->tel2;
+    const QUrl url = mapUrl(r);
+    if (url.isValid())
+        QDesktopServices::openUrl(url);
+    else
+        showError(loc("The map could not be opened."));
 }
 
 } // namespace centers

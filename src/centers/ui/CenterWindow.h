@@ -7,9 +7,11 @@
 // The customer and the vendor center are subclasses that fill the two panes.
 
 #include "app/ToolbarActions.h"
+#include "centers/CenterMaps.h"
 #include "centers/ui/ListWindowController.h"
 
 #include <QRect>
+#include <QUrl>
 
 class QLabel;
 class QScrollArea;
@@ -63,6 +65,8 @@ public:
     // What the user sees as the window's frame (its sub-window's in the company's window area).
     QRect frame() const;
     void setFrame(const QRect& frame);
+    // Opens the map of the first selected entry, or directions to it from the company, in the browser.
+    void mapOrDirections(bool directions);
 
 protected:
     CenterWindowController(int16_t listId, objects::ProxyClass cls, const QString& nibName,
@@ -73,6 +77,10 @@ protected:
     virtual void hideSecondaryListColumns(bool hide) { (void)hide; }
     // The frames of the shapes are stored as the user moves and resizes the window.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A mail to the address in the desktop's mail program; refused when the text is more than one address.
+    void sendEmail(const QString& address);
+    // The kind's map link for a request.
+    virtual QUrl mapUrl(const MapRequest& request) const = 0;
 
 private:
     void applyMode();

@@ -53,15 +53,12 @@ public:
     void updateWithNewSelection(qint16 itemID);
     // Opens the line's transaction, as a double-click on the table does.
     void doubleClickTransaction(int row);
-    // Opens the map or directions to the first selected entry in the browser.
-    void mapOrDirections(bool directions);
-    // A mail to the address in the mail program; refused when the text is more than one address.
-    void sendEmail(const QString& address);
     QDialog* syncHelpSheet() const { return m_syncHelp; }
 
     std::unique_ptr<StoredCommand> storedCommandForNorvaneToolbar() const override;
 
 protected:
+    QUrl mapUrl(const MapRequest& request) const override { return CustomerMapUrl(request); }
     std::unique_ptr<ListWindowLogic> makeLogic(ListWindowContext context, ListWindowView& view) override;
     std::vector<ListColumn> columns() const override;
     std::vector<std::pair<int, QString>> ownCommands() const override;

@@ -412,38 +412,4 @@ void VendorCenterWindowController::updateCreditCardFilter() {
 
 // ---- Commands --------------------------------------------------------------------------------------------
 
-void VendorCenterWindowController::sendEmail(const QString& address) {
-    const QUrl url = MailtoUrl(address);
-    if (url.isValid())
-        QDesktopServices::openUrl(url);
-    else
-        showError(loc("The mail could not be opened."));
-}
-
-void VendorCenterWindowController::mapOrDirections(bool directions) {
-    const auto& selected = vendorLogic().selectedItems();
-    if (selected.empty())
-        return;
-    const objects::TFName name(selected.front());
-    const auto* n = dynamic_cast<const Name*>(selected.front()->getEdListItemPtr());
-    if (!name || !n)
-        return;
-    MapRequest r;
-    r.directions = directions;
-    if (const Prefs* prefs = PrefGetPref()) {
-        r.companyName = prefs->companyName();
-        for (int i = 0; i < 5; ++i)
-            r.companyLines[size_t(i)] = prefs->addrLine(i);
-    }
-    name.getAddress(true, &r.entryLines);
-    r.entryName = selected.front()->name();
-    r.telephone1 = n->tel1;
-    r.telephone2 = n->tel2;
-    const QUrl url = VendorMapUrl(r);
-    if (url.isValid())
-        QDesktopServices::openUrl(url);
-    else
-        showError(loc("The map could not be opened."));
-}
-
 } // namespace centers

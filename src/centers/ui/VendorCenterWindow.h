@@ -40,14 +40,11 @@ public:
     // The account items of checks and of the card kinds anew (a changed account or numbering).
     void updateChecksFilter();
     void updateCreditCardFilter();
-    // Opens the map or directions to the first selected vendor in the browser.
-    void mapOrDirections(bool directions);
-    // A mail to the address in the mail program; refused when the text is more than one address.
-    void sendEmail(const QString& address);
 
     std::unique_ptr<StoredCommand> storedCommandForNorvaneToolbar() const override;
 
 protected:
+    QUrl mapUrl(const MapRequest& request) const override { return VendorMapUrl(request); }
     std::unique_ptr<ListWindowLogic> makeLogic(ListWindowContext context, ListWindowView& view) override;
     std::vector<ListColumn> columns() const override;
     std::vector<std::pair<int, QString>> ownCommands() const override;
