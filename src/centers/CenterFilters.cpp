@@ -144,4 +144,40 @@ Filter OverdueFilter(const QString& name, const store::Predicate& extra) {
     return f;
 }
 
+std::vector<TransactionFilter> MakeCenterKinds(const std::vector<CenterKindRow>& rows) {
+    const auto dates = std::make_shared<const std::vector<DateFilter>>(StandardDateFilters());
+    std::vector<TransactionFilter> out;
+    out.reserve(rows.size());
+    for (const CenterKindRow& k : rows) {
+        TransactionFilter f;
+        f.name = loc(k.title);
+        f.predicate = k.predicate;
+        f.secondaryFilters = k.secondary;
+        f.dateFilters = dates;
+        f.visibleColumnIDs = k.visible;
+        f.sumKeys = k.sums;
+        f.hideFromDataEntryUser = k.hidden;
+        out.push_back(std::move(f));
+    }
+    return out;
+}
+
+QVariantList ViewList(std::initializer_list<int> views) {
+    QVariantList out;
+    for (int v : views)
+        out << v;
+    return out;
+}
+
+QSet<QString> ColumnSet(std::initializer_list<const char*> ids) {
+    QSet<QString> out;
+    for (const char* id : ids)
+        out.insert(QString::fromLatin1(id));
+    return out;
+}
+
+Filter ShowAllFilter() {
+    return Filter::withName(loc("Show All"));
+}
+
 } // namespace centers

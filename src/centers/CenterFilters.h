@@ -12,7 +12,9 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -67,6 +69,25 @@ struct TransactionFilter : Filter {
     QStringList sumKeys;
     bool hideFromDataEntryUser = false;
 };
+
+// A row of a center's table of show-menu kinds: the title (localised when made), the lines it lists, its
+// filter items, the columns it shows and the keys it totals.
+struct CenterKindRow {
+    const char* title;
+    store::Predicate predicate;
+    std::vector<Filter> secondary;
+    QSet<QString> visible;
+    QStringList sums;
+    bool hidden = false;
+};
+// The rows as show-menu kinds, all sharing the center's date ranges (the standard ones).
+std::vector<TransactionFilter> MakeCenterKinds(const std::vector<CenterKindRow>& rows);
+// A list of transaction views, as a predicate's argument.
+QVariantList ViewList(std::initializer_list<int> views);
+// Column ids as a set.
+QSet<QString> ColumnSet(std::initializer_list<const char*> ids);
+// The filter item that narrows nothing, "Show All".
+Filter ShowAllFilter();
 
 // An item of unpaid lines due before today (a line due today is not overdue): the range from the first
 // day to the start of today on "dueDate", narrowed by the extra condition.

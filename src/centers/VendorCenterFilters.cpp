@@ -15,33 +15,6 @@ QString loc(const char* text) {
     return AppServices::localizedString(QString::fromUtf8(text));
 }
 
-QVariantList views(std::initializer_list<int> list) {
-    QVariantList out;
-    for (int v : list)
-        out << v;
-    return out;
-}
-
-Filter showAll() {
-    return Filter::withName(loc("Show All"));
-}
-
-QSet<QString> columns(std::initializer_list<const char*> ids) {
-    QSet<QString> out;
-    for (const char* id : ids)
-        out.insert(QString::fromLatin1(id));
-    return out;
-}
-
-struct Kind {
-    const char* title;
-    Predicate predicate;
-    std::vector<Filter> secondary;
-    QSet<QString> visible;
-    QStringList sums;
-    bool hidden = false;
-};
-
 constexpr int16_t kAPAccountType = 5;
 
 } // namespace
@@ -100,59 +73,58 @@ VendorCenterFilterContent BuildVendorCenterFilterContent(const std::vector<Accou
         Filter::withName(loc("Vendors with Open Balances"), Predicate::fmt(QStringLiteral("balance != 0"))),
     };
 
-    const auto dates = std::make_shared<const std::vector<DateFilter>>(StandardDateFilters());
     const std::vector<Filter> banks =
         CreateAccountFilters(loc("Show All Bank Accounts"), kBankAccountType, accounts);
     const std::vector<Filter> cards =
         CreateAccountFilters(loc("Show All Credit Card Accounts"), kCreditCardAccountType, accounts);
     const QSet<QString> accountColumns =
-        columns({"vendorName", "documentReference", "date", "accountName", "absAmount"});
+        ColumnSet({"vendorName", "documentReference", "date", "accountName", "absAmount"});
     const QStringList absAmount = {QStringLiteral("absAmount")};
-    const std::vector<Kind> kinds = {
+    const std::vector<CenterKindRow> kinds = {
         {"All Transactions",
          Predicate::fmt(QStringLiteral("name != nil")),
-         {showAll()},
-         columns({"vendorName", "typeName", "documentReference", "date", "accountName", "amount"}),
+         {ShowAllFilter()},
+         ColumnSet({"vendorName", "typeName", "documentReference", "date", "accountName", "amount"}),
          {}},
         {"Balance Details",
          Predicate::fmt(QStringLiteral("account.accountType == %d || siblingAccount.accountType == %d"),
                         kAPAccountType, kAPAccountType),
-         {showAll(), Filter::withName(loc("Open"), Predicate::fmt(QStringLiteral("paid == NO")))},
-         columns({"vendorName", "typeName", "documentReference", "date", "dueDate", "aging", "apAmount",
-                  "apOpenBalance"}),
+         {ShowAllFilter(), Filter::withName(loc("Open"), Predicate::fmt(QStringLiteral("paid == NO")))},
+         ColumnSet({"vendorName", "typeName", "documentReference", "date", "dueDate", "aging", "apAmount",
+                    "apOpenBalance"}),
          {QStringLiteral("apAmount"), QStringLiteral("apOpenBalance")},
          true},
         {"All Payments Issued",
          Predicate::fmt(QStringLiteral("account.accountType != %d && nonPosting == NO"), kAPAccountType),
-         {showAll()},
-         columns({"vendorName", "typeName", "documentReference", "date", "absAmount"}),
+         {ShowAllFilter()},
+         ColumnSet({"vendorName", "typeName", "documentReference", "date", "absAmount"}),
          absAmount},
         {"Purchase Orders",
          Predicate::fmt(QStringLiteral("type == %d"), 17),
-         {showAll(), Filter::withName(loc("Open"), Predicate::fmt(QStringLiteral("received == NO")))},
-         columns({"vendorName", "documentReference", "date", "deliveryDate", "absAmount"}),
+         {ShowAllFilter(), Filter::withName(loc("Open"), Predicate::fmt(QStringLiteral("received == NO")))},
+         ColumnSet({"vendorName", "documentReference", "date", "deliveryDate", "absAmount"}),
          absAmount},
         {"Item Receipts",
          Predicate::fmt(QStringLiteral("type == %d"), 19),
-         {showAll()},
-         columns({"vendorName", "date", "absAmount"}),
+         {ShowAllFilter()},
+         ColumnSet({"vendorName", "date", "absAmount"}),
          absAmount},
         {"Bills",
          Predicate::fmt(QStringLiteral("type == %d"), 9),
-         {showAll(), Filter::withName(loc("Open"), Predicate::fmt(QStringLiteral("paid == NO"))),
+         {ShowAllFilter(), Filter::withName(loc("Open"), Predicate::fmt(QStringLiteral("paid == NO"))),
           OverdueFilter(loc("Overdue"), Predicate::fmt(QStringLiteral("paid == NO")))},
-         columns(
+         ColumnSet(
              {"vendorName", "documentReference", "date", "dueDate", "aging", "absAmount", "absOpenBalance"}),
          {QStringLiteral("absAmount"), QStringLiteral("absOpenBalance")}},
         {"Bill Payments",
-         Predicate::fmt(QStringLiteral("type IN %@"), views({14, 15})),
-         {showAll()},
-         columns({"vendorName", "typeName", "documentReference", "date", "absAmount"}),
+         Predicate::fmt(QStringLiteral("type IN %@"), ViewList({14, 15})),
+         {ShowAllFilter()},
+         ColumnSet({"vendorName", "typeName", "documentReference", "date", "absAmount"}),
          absAmount},
         {"Bill Credits",
-         Predicate::fmt(QStringLiteral("type IN %@"), views({12})),
-         {showAll()},
-         columns({"vendorName", "typeName", "documentReference", "date", "absAmount"}),
+         Predicate::fmt(QStringLiteral("type IN %@"), ViewList({12})),
+         {ShowAllFilter()},
+         ColumnSet({"vendorName", "typeName", "documentReference", "date", "absAmount"}),
          absAmount},
         {"Checks", Predicate::fmt(QStringLiteral("type == %d"), 3), banks, accountColumns, absAmount},
         {"Credit Card Charges", Predicate::fmt(QStringLiteral("type == %d"), 1), cards, accountColumns,
@@ -161,22 +133,11 @@ VendorCenterFilterContent BuildVendorCenterFilterContent(const std::vector<Accou
          absAmount},
         {"Sales Tax Payments",
          Predicate::fmt(QStringLiteral("type == %d"), 16),
-         {showAll()},
+         {ShowAllFilter()},
          accountColumns,
          absAmount},
     };
-    out.transactionFilterContent.reserve(15);
-    for (const Kind& k : kinds) {
-        TransactionFilter f;
-        f.name = loc(k.title);
-        f.predicate = k.predicate;
-        f.secondaryFilters = k.secondary;
-        f.dateFilters = dates;
-        f.visibleColumnIDs = k.visible;
-        f.sumKeys = k.sums;
-        f.hideFromDataEntryUser = k.hidden;
-        out.transactionFilterContent.push_back(std::move(f));
-    }
+    out.transactionFilterContent = MakeCenterKinds(kinds);
     return out;
 }
 

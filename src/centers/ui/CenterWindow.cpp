@@ -13,10 +13,12 @@
 #include <QDesktopServices>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
@@ -371,6 +373,58 @@ void CenterWindowController::mapOrDirections(bool directions) {
         QDesktopServices::openUrl(url);
     else
         showError(loc("The map could not be opened."));
+}
+
+void CenterWindowController::updateWithNewSelection(qint16 itemID) {
+    const ListWindowContext& c = logic().context();
+    const EdListItemPtr entry = c.lookup ? c.lookup(itemID) : nullptr;
+    if (!entry)
+        return;
+    if (ObjectFilterProxy* node = logic().nodeFor(entry.get()))
+        logic().expandAncestorProxiesForChild(node);
+    logic().setSelectedItems({entry});
+    logic().updateSelection();
+}
+
+QWidget* CenterWindowController::makeDetailView(const QString& header, const QString& editTitle) {
+    auto* view = new QWidget;
+    view->setObjectName(QStringLiteral("centerDetailView"));
+    auto* layout = new QVBoxLayout(view);
+    auto* top = new QHBoxLayout;
+    m_detailHeader = new QLabel(header, view);
+    m_detailHeader->setObjectName(QStringLiteral("detailPaneHeader"));
+    QFont bold = m_detailHeader->font();
+    bold.setBold(true);
+    m_detailHeader->setFont(bold);
+    m_editButton = new QPushButton(editTitle, view);
+    m_editButton->setObjectName(QStringLiteral("detailPaneEditButtons"));
+    top->addWidget(m_detailHeader);
+    top->addStretch(1);
+    top->addWidget(m_editButton);
+    layout->addLayout(top);
+    m_detailText = new QLabel(view);
+    m_detailText->setObjectName(QStringLiteral("detailText"));
+    m_detailText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_detailText->setTextFormat(Qt::RichText);
+    m_detailText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
+    layout->addWidget(m_detailText, 1);
+    auto* maps = new QHBoxLayout;
+    auto* map = new QPushButton(loc("Map"), view);
+    map->setObjectName(QStringLiteral("mapButton"));
+    auto* directions = new QPushButton(loc("Directions"), view);
+    directions->setObjectName(QStringLiteral("directionsButton"));
+    maps->addWidget(map);
+    maps->addWidget(directions);
+    maps->addStretch(1);
+    layout->addLayout(maps);
+    connect(m_detailText, &QLabel::linkActivated, this, [this](const QString& link) {
+        if (link.startsWith(QLatin1String("email:")))
+            sendEmail(link.mid(6));
+    });
+    connect(m_editButton, &QPushButton::clicked, this, [this] { logic().handleMenuCommand(ListCmd::Edit); });
+    connect(map, &QPushButton::clicked, this, [this] { mapOrDirections(false); });
+    connect(directions, &QPushButton::clicked, this, [this] { mapOrDirections(true); });
+    return view;
 }
 
 } // namespace centers

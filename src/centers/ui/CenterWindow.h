@@ -14,6 +14,7 @@
 #include <QUrl>
 
 class QLabel;
+class QPushButton;
 class QScrollArea;
 class QSplitter;
 
@@ -67,6 +68,12 @@ public:
     void setFrame(const QRect& frame);
     // Opens the map of the first selected entry, or directions to it from the company, in the browser.
     void mapOrDirections(bool directions);
+    // Selects the entry and scrolls to it, opening its ancestors.
+    void updateWithNewSelection(qint16 itemID);
+    // The detail view's parts.
+    QLabel* detailHeader() const { return m_detailHeader; }
+    QPushButton* detailEditButton() const { return m_editButton; }
+    QLabel* detailText() const { return m_detailText; }
 
 protected:
     CenterWindowController(int16_t listId, objects::ProxyClass cls, const QString& nibName,
@@ -77,12 +84,18 @@ protected:
     virtual void hideSecondaryListColumns(bool hide) { (void)hide; }
     // The frames of the shapes are stored as the user moves and resizes the window.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The detail view: the header and its edit button, the entry's text (its e-mail links mail), and the
+    // map and directions buttons.
+    QWidget* makeDetailView(const QString& header, const QString& editTitle);
     // A mail to the address in the desktop's mail program; refused when the text is more than one address.
     void sendEmail(const QString& address);
     // The kind's map link for a request.
     virtual QUrl mapUrl(const MapRequest& request) const = 0;
 
 private:
+    QLabel* m_detailHeader = nullptr;
+    QPushButton* m_editButton = nullptr;
+    QLabel* m_detailText = nullptr;
     void applyMode();
     void centerMode();
     void listMode();

@@ -111,7 +111,8 @@ CustomerCenterWindowController::showCustomerCenterWithSelection(qint16 itemID, b
     auto* shown = static_cast<CustomerCenterWindowController*>(ShowListWindow(kNamesListID, open, [listOnly] {
         auto* made = new CustomerCenterWindowController(listOnly);
         made->build();
-        made->buildCenter(made->makeDetailView(), made->makeTransactionPane());
+        made->buildCenter(made->makeDetailView(loc("Customer Information"), loc("Edit Customer...")),
+                          made->makeTransactionPane());
         made->m_paneView->fillMenus();
         made->observe();
         made->selectionDidChange();
@@ -264,60 +265,7 @@ void CustomerCenterWindowController::hideSecondaryListColumns(bool hide) {
     outline()->setColumnHidden(SyncColumn, !(hooks.syncOn && hooks.syncOn()));
 }
 
-void CustomerCenterWindowController::updateWithNewSelection(qint16 itemID) {
-    const ListWindowContext& c = customerLogic().context();
-    const EdListItemPtr entry = c.lookup ? c.lookup(itemID) : nullptr;
-    if (!entry)
-        return;
-    if (ObjectFilterProxy* node = customerLogic().nodeFor(entry.get()))
-        customerLogic().expandAncestorProxiesForChild(node);
-    customerLogic().setSelectedItems({entry});
-    customerLogic().updateSelection();
-}
-
 // ---- The right pane --------------------------------------------------------------------------------------
-
-QWidget* CustomerCenterWindowController::makeDetailView() {
-    auto* view = new QWidget;
-    view->setObjectName(QStringLiteral("centerDetailView"));
-    auto* layout = new QVBoxLayout(view);
-    auto* top = new QHBoxLayout;
-    m_detailHeader = new QLabel(loc("Customer Information"), view);
-    m_detailHeader->setObjectName(QStringLiteral("detailPaneHeader"));
-    QFont bold = m_detailHeader->font();
-    bold.setBold(true);
-    m_detailHeader->setFont(bold);
-    m_editButton = new QPushButton(loc("Edit Customer..."), view);
-    m_editButton->setObjectName(QStringLiteral("detailPaneEditButtons"));
-    top->addWidget(m_detailHeader);
-    top->addStretch(1);
-    top->addWidget(m_editButton);
-    layout->addLayout(top);
-    m_detailText = new QLabel(view);
-    m_detailText->setObjectName(QStringLiteral("detailText"));
-    m_detailText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_detailText->setTextFormat(Qt::RichText);
-    m_detailText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
-    layout->addWidget(m_detailText, 1);
-    auto* maps = new QHBoxLayout;
-    auto* map = new QPushButton(loc("Map"), view);
-    map->setObjectName(QStringLiteral("mapButton"));
-    auto* directions = new QPushButton(loc("Directions"), view);
-    directions->setObjectName(QStringLiteral("directionsButton"));
-    maps->addWidget(map);
-    maps->addWidget(directions);
-    maps->addStretch(1);
-    layout->addLayout(maps);
-    connect(m_detailText, &QLabel::linkActivated, this, [this](const QString& link) {
-        if (link.startsWith(QLatin1String("email:")))
-            sendEmail(link.mid(6));
-    });
-    connect(m_editButton, &QPushButton::clicked, this,
-            [this] { customerLogic().handleMenuCommand(ListCmd::Edit); });
-    connect(map, &QPushButton::clicked, this, [this] { mapOrDirections(false); });
-    connect(directions, &QPushButton::clicked, this, [this] { mapOrDirections(true); });
-    return view;
-}
 
 QWidget* CustomerCenterWindowController::makeTransactionPane() {
     CenterPaneView::NewItems add;
@@ -336,9 +284,9 @@ QWidget* CustomerCenterWindowController::makeTransactionPane() {
 
 void CustomerCenterWindowController::refreshDetail() {
     const CustomerCenterLogic& l = customerLogic();
-    m_detailHeader->setText(l.detailHeader());
-    m_editButton->setText(l.detailEditTitle());
-    m_editButton->setEnabled(l.selectedItems().size() == 1);
+    detailHeader()->setText(l.detailHeader());
+    detailEditButton()->setText(l.detailEditTitle());
+    detailEditButton()->setEnabled(l.selectedItems().size() == 1);
     QStringList lines;
     if (!l.selectedItems().empty()) {
         const EdListItemPtr& e = l.selectedItems().front();
@@ -358,11 +306,11 @@ void CustomerCenterWindowController::refreshDetail() {
     for (qsizetype i = 0; i < lines.size(); ++i)
         if (!lines[i].contains(QLatin1String("<a href")))
             lines[i] = lines[i].toHtmlEscaped();
-    m_detailText->setText(lines.join(QStringLiteral("<br>")));
+    detailText()->setText(lines.join(QStringLiteral("<br>")));
 }
 
 void CustomerCenterWindowController::selectionDidChange() {
-    if (!m_detailHeader)
+    if (!detailHeader())
         return;
     refreshDetail();
     m_paneView->refresh();

@@ -44,13 +44,8 @@ public:
     QComboBox* filterByMenu() const { return m_paneView->filterByMenu(); }
     QComboBox* dateMenu() const { return m_paneView->dateMenu(); }
     QToolButton* addTransactionButton() const { return m_paneView->addButton(); }
-    QLabel* detailHeader() const { return m_detailHeader; }
-    QPushButton* detailEditButton() const { return m_editButton; }
-    QLabel* detailText() const { return m_detailText; }
     QLabel* noTransactionsText() const { return m_paneView->noTransactionsText(); }
 
-    // Selects the entry and scrolls to it, opening its ancestors.
-    void updateWithNewSelection(qint16 itemID);
     // Opens the line's transaction, as a double-click on the table does.
     void doubleClickTransaction(int row);
     QDialog* syncHelpSheet() const { return m_syncHelp; }
@@ -67,16 +62,12 @@ protected:
     void hideSecondaryListColumns(bool hide) override;
 
 private:
-    QWidget* makeDetailView();
     QWidget* makeTransactionPane();
     void observe();
     void refreshDetail();
 
     CenterTransactionPane m_pane;
     std::unique_ptr<CenterPaneView> m_paneView;
-    QLabel* m_detailHeader = nullptr;
-    QPushButton* m_editButton = nullptr;
-    QLabel* m_detailText = nullptr;
     std::vector<NotificationCenter::Token> m_observers;
     QPointer<QDialog> m_syncHelp;
 };

@@ -108,7 +108,8 @@ VendorCenterWindowController* VendorCenterWindowController::showVendorCenterWith
         if (made->logic().manualSortModeSelected())
             made->logic().setSortDescriptors(
                 {store::SortDescriptor{QStringLiteral("name"), true, ListNameComparison()}});
-        made->buildCenter(made->makeDetailView(), made->makeTransactionPane());
+        made->buildCenter(made->makeDetailView(loc("Vendor Information"), loc("Edit Vendor...")),
+                          made->makeTransactionPane());
         made->m_paneView->fillMenus();
         made->observe();
         made->selectionDidChange();
@@ -259,58 +260,7 @@ void VendorCenterWindowController::showSyncColumn() {
         outline()->setColumnHidden(SyncColumn, !(hooks.syncOn && hooks.syncOn()));
 }
 
-void VendorCenterWindowController::updateWithNewSelection(qint16 itemID) {
-    const ListWindowContext& c = vendorLogic().context();
-    const EdListItemPtr entry = c.lookup ? c.lookup(itemID) : nullptr;
-    if (!entry)
-        return;
-    vendorLogic().setSelectedItems({entry});
-    vendorLogic().updateSelection();
-}
-
 // ---- The right pane --------------------------------------------------------------------------------------
-
-QWidget* VendorCenterWindowController::makeDetailView() {
-    auto* view = new QWidget;
-    view->setObjectName(QStringLiteral("centerDetailView"));
-    auto* layout = new QVBoxLayout(view);
-    auto* top = new QHBoxLayout;
-    m_detailHeader = new QLabel(loc("Vendor Information"), view);
-    m_detailHeader->setObjectName(QStringLiteral("detailPaneHeader"));
-    QFont bold = m_detailHeader->font();
-    bold.setBold(true);
-    m_detailHeader->setFont(bold);
-    m_editButton = new QPushButton(loc("Edit Vendor..."), view);
-    m_editButton->setObjectName(QStringLiteral("detailPaneEditButtons"));
-    top->addWidget(m_detailHeader);
-    top->addStretch(1);
-    top->addWidget(m_editButton);
-    layout->addLayout(top);
-    m_detailText = new QLabel(view);
-    m_detailText->setObjectName(QStringLiteral("detailText"));
-    m_detailText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_detailText->setTextFormat(Qt::RichText);
-    m_detailText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
-    layout->addWidget(m_detailText, 1);
-    auto* maps = new QHBoxLayout;
-    const auto button = [&](const char* title, const char* name, bool directions) {
-        auto* b = new QPushButton(loc(title), view);
-        b->setObjectName(QString::fromLatin1(name));
-        connect(b, &QPushButton::clicked, this, [this, directions] { mapOrDirections(directions); });
-        maps->addWidget(b);
-    };
-    button("Map", "mapButton", false);
-    button("Directions", "directionsButton", true);
-    maps->addStretch(1);
-    layout->addLayout(maps);
-    connect(m_detailText, &QLabel::linkActivated, this, [this](const QString& link) {
-        if (link.startsWith(QLatin1String("email:")))
-            sendEmail(link.mid(6));
-    });
-    connect(m_editButton, &QPushButton::clicked, this,
-            [this] { vendorLogic().handleMenuCommand(ListCmd::Edit); });
-    return view;
-}
 
 QWidget* VendorCenterWindowController::makeTransactionPane() {
     CenterPaneView::NewItems add;
@@ -330,7 +280,7 @@ QWidget* VendorCenterWindowController::makeTransactionPane() {
 
 void VendorCenterWindowController::refreshDetail() {
     const VendorCenterLogic& l = vendorLogic();
-    m_editButton->setEnabled(l.selectedItems().size() == 1);
+    detailEditButton()->setEnabled(l.selectedItems().size() == 1);
     QStringList lines;
     if (!l.selectedItems().empty()) {
         const EdListItemPtr& e = l.selectedItems().front();
@@ -348,11 +298,11 @@ void VendorCenterWindowController::refreshDetail() {
         lines << (loc("Balance") + QStringLiteral(": ") + l.cellText(*e, QStringLiteral("Balance")))
                      .toHtmlEscaped();
     }
-    m_detailText->setText(lines.join(QStringLiteral("<br>")));
+    detailText()->setText(lines.join(QStringLiteral("<br>")));
 }
 
 void VendorCenterWindowController::selectionDidChange() {
-    if (!m_detailHeader)
+    if (!detailHeader())
         return;
     refreshDetail();
     m_paneView->refresh();

@@ -32,11 +32,7 @@ public:
     VendorCenterLogic& vendorLogic() const { return static_cast<VendorCenterLogic&>(logic()); }
     CenterTransactionPane& pane() { return m_pane; }
     CenterPaneView& paneView() const { return *m_paneView; }
-    QLabel* detailHeader() const { return m_detailHeader; }
-    QPushButton* detailEditButton() const { return m_editButton; }
-    QLabel* detailText() const { return m_detailText; }
 
-    void updateWithNewSelection(qint16 itemID);
     // The account items of checks and of the card kinds anew (a changed account or numbering).
     void updateChecksFilter();
     void updateCreditCardFilter();
@@ -53,7 +49,6 @@ protected:
     void hideSecondaryListColumns(bool hide) override;
 
 private:
-    QWidget* makeDetailView();
     QWidget* makeTransactionPane();
     void observe();
     void refreshDetail();
@@ -62,9 +57,6 @@ private:
 
     CenterTransactionPane m_pane;
     std::unique_ptr<CenterPaneView> m_paneView;
-    QLabel* m_detailHeader = nullptr;
-    QPushButton* m_editButton = nullptr;
-    QLabel* m_detailText = nullptr;
     std::vector<NotificationCenter::Token> m_observers;
     bool m_useNumbers = false;
 };
