@@ -603,13 +603,16 @@ void TransWindowController::editNotes() {
 
 void TransWindowController::previewFollowsSelection() {
     // Another transaction selected while the preview shows: its preview, once the selection has settled.
-    if (!isPreviewShowing() || model_->priorSelectedObject() == previewedRow_)
+    // The edit changes while the model restarts the form, before it records the new selection: compare
+    // once the event that chose it has run.
+    if (!isPreviewShowing())
         return;
-    previewedRow_ = model_->priorSelectedObject();
     QPointer<TransWindowController> self(this);
     QTimer::singleShot(0, this, [self] {
-        if (self && self->isPreviewShowing())
-            self->preview_->update(*self);
+        if (!self || !self->isPreviewShowing() || self->model_->priorSelectedObject() == self->previewedRow_)
+            return;
+        self->previewedRow_ = self->model_->priorSelectedObject();
+        self->preview_->update(*self);
     });
 }
 

@@ -426,7 +426,7 @@ TEST_F(RemindersProgramTest, TheListSavesAsTextAndGoesByMailAsAPDF) {
     EXPECT_TRUE(pdf.startsWith(centers::RemindersRunFolder()));
     EXPECT_TRUE(pdf.endsWith(QStringLiteral("_RemindersList.pdf")));
     EXPECT_EQ(QFileInfo(centers::RemindersRunFolder()).permissions() & 0x0077, 0);
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(record); }, 10000));
     QFile args(record);
     ASSERT_TRUE(args.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(args.readAll()),

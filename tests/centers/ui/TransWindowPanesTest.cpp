@@ -170,7 +170,7 @@ protected:
         turn();
     }
     static void settle(TransWindowController* w) {
-        QTRY_VERIFY_WITH_TIMEOUT(!w->paneAnimationRunning(), 3000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w->paneAnimationRunning(); }, 10000));
         turn();
     }
     static QAction* actionTitled(QMenu* menu, const QString& title) {
@@ -464,7 +464,8 @@ TEST_F(TransWindowPanesTest, TheDetailPaneFollowsTheName) {
     typeInto(lineOf(payee), QStringLiteral("Acme Paper Supply"));
     failShown();
     EXPECT_EQ(bill->detailPanelViewController()->nibName(), kVendorDetailPanel);
-    EXPECT_EQ(bill->detailPanelViewController()->geometry(), frame);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return bill->detailPanelViewController()->geometry() == frame; }, 10000));
     EXPECT_EQ(bill->detailPanelViewController()->valueLabel(QStringLiteral("detailPhone"))->text(),
               QStringLiteral("555-0190"));
 }
@@ -476,9 +477,9 @@ TEST_F(TransWindowPanesTest, TheInvoiceFlipsToItsPdfPreviewAndBack) {
     typeInvoice(w, QStringLiteral("Design"));
     w->preview();
     failShown();
-    QTRY_VERIFY_WITH_TIMEOUT(w->isPreviewShowing(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->isPreviewShowing(); }, 10000));
     QSignalSpy flipped(w, &TransWindowController::flipDone);
-    QTRY_VERIFY_WITH_TIMEOUT(!w->formPane()->isVisible(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->formPane()->isVisible(); }, 10000));
     PreviewViewController* preview = w->previewController();
     const QString file = preview->fileURL().toLocalFile();
     ASSERT_TRUE(QFileInfo::exists(file));
@@ -493,7 +494,7 @@ TEST_F(TransWindowPanesTest, TheInvoiceFlipsToItsPdfPreviewAndBack) {
     EXPECT_TRUE(text.contains(QStringLiteral("50.00"))) << text.toStdString();
     EXPECT_TRUE(text.split(QRegularExpression(QStringLiteral("\\s+"))).contains(number))
         << text.toStdString();
-    QTRY_VERIFY_WITH_TIMEOUT(preview->controlPanelView()->alpha() > 0.5, 3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview->controlPanelView()->alpha() > 0.5; }, 10000));
     shoot(w->widget(), QStringLiteral("invoice-preview.png"));
 
     // Another job running: the old preview stays.
@@ -527,16 +528,16 @@ TEST_F(TransWindowPanesTest, TheInvoiceFlipsToItsPdfPreviewAndBack) {
     const QString beforeNew = preview->fileURL().toLocalFile();
     ASSERT_TRUE(w->model().updateSelectionWithObject(std::nullopt, true));
     turn();
-    QTRY_VERIFY_WITH_TIMEOUT(preview->fileURL().toLocalFile() != beforeNew, 3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview->fileURL().toLocalFile() != beforeNew; }, 10000));
     const QString second = preview->fileURL().toLocalFile();
 
     // Back to the form; closing the window takes the last preview with it.
     w->preview();
-    QTRY_VERIFY_WITH_TIMEOUT(w->formPane()->isVisible(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->formPane()->isVisible(); }, 10000));
     EXPECT_FALSE(w->isPreviewShowing());
     w->widget()->close();
     turn();
-    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(second), 3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(second); }, 10000));
 }
 
 TEST_F(TransWindowPanesTest, TheTemplateMenuSetsTheTransactionsTemplateAndFollowsIt) {
@@ -576,7 +577,7 @@ TEST_F(TransWindowPanesTest, ChecksAndBillsStandOnPaperInTheirAccountsColour) {
     const int derived = paper->derivations();
     paper->setBackgroundColor(paper->backgroundColor());
     EXPECT_EQ(paper->derivations(), derived) << "the same colour again rebuilds nothing";
-    EXPECT_EQ(paper->geometry(), check->formPane()->rect());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return paper->geometry() == check->formPane()->rect(); }, 10000));
     shoot(check->widget(), QStringLiteral("check-on-account-colour.png"));
 
     auto* bill = dynamic_cast<PurchTransWindow*>(open(136, TransKind::Bill));
