@@ -152,6 +152,8 @@ CustomerCenterWindowController* CustomerCenterWindowController::showCustomerCent
     connect(ok, &QPushButton::clicked, sheet, &QDialog::accept);
     layout->addWidget(ok, 0, Qt::AlignRight);
     w->m_syncHelp = sheet;
+    // The sheet belongs to the window: it goes when the window closes, with the company or alone.
+    connect(w, &TFWindowController::windowWillClose, sheet, &QDialog::reject);
     sheet->open();
     return w;
 }

@@ -1458,6 +1458,8 @@ void PreferencesWindowController::closing() {
     if (m_prefsToken)
         m_prefs.removeObserver(m_prefsToken);
     m_prefsToken = 0;
+    if (m_1099Pane)
+        m_1099Pane->detach();
 }
 
 } // namespace setup

@@ -112,10 +112,16 @@ Prefs1099PaneView::Prefs1099PaneView(Prefs& prefs, QCheckBox* enabled) : m_prefs
 }
 
 Prefs1099PaneView::~Prefs1099PaneView() {
+    detach();
+}
+
+void Prefs1099PaneView::detach() {
     if (m_token)
         m_prefs.removeObserver(m_token);
+    m_token = 0;
     if (m_listToken)
         NotificationCenter::defaultCenter().removeObserver(m_listToken);
+    m_listToken = 0;
 }
 
 void Prefs1099PaneView::fillCombo(int category) {

@@ -31,6 +31,9 @@ public:
     QComboBox* accountCombo(int category) const;
     QLineEdit* thresholdField(int category) const;
     Prefs1099PaneModel& model() { return m_model; }
+    // Stops following the preferences and the lists: the window closes, and the company may close
+    // before the pane is deleted.
+    void detach();
 
 private:
     void fillCombo(int category);

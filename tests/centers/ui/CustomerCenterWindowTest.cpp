@@ -100,7 +100,7 @@ protected:
         SetTodayOverride(std::nullopt);
     }
     CustomerCenterWindowController* center() const {
-        return centers::FindListWindow<CustomerCenterWindowController>(doc);
+        return doc ? centers::FindListWindow<CustomerCenterWindowController>(doc) : nullptr;
     }
     void run(const char* action) {
         QAction* a = main().menuBar()->findChild<QAction*>(QString::fromLatin1(action));
@@ -694,6 +694,17 @@ TEST_F(CustomerCenterTest, TheCustomersShowListAndTheSyncHelp) {
     click(sheet.data(), "dismissSyncHelp");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(sheet);
+
+    // Closing the company while the sheet shows takes the sheet along: no modal sheet outlives it.
+    EXPECT_EQ(CustomerCenterWindowController::showCustomerCenterWithSyncHelp(), w);
+    turn();
+    sheet = w->syncHelpSheet();
+    ASSERT_TRUE(sheet);
+    QueryCloseSystem(false, false, false);
+    doc = nullptr;
+    turn();
+    EXPECT_TRUE(!sheet || !sheet->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 } // namespace

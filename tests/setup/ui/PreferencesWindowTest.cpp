@@ -230,6 +230,20 @@ TEST_F(PreferencesWindowTest, ChangesThroughThePanesAreStoredAtClosing) {
     EXPECT_EQ(setup::MarkupText(PrefGetPref()->defaultMarkup()), QStringLiteral("25.00"));
 }
 
+// The window of a closed company may wait for its deletion while the next company opens in the same
+// command: its panes hear nothing of the new company's lists.
+TEST_F(PreferencesWindowTest, AClosedCompanysWindowHearsNothingOfTheNext) {
+    ASSERT_TRUE(openSettings());
+    QueryCloseSystem(false, false, false);
+    companyShellHooks().chooseNewCompanyFile = [this](const QString&, const QString&, const QString&,
+                                                      const QString&) {
+        return dir.filePath(QStringLiteral("Second.tf2012"));
+    };
+    ASSERT_TRUE(TFCompanyFileDoc::NewSystem(QString(), QStringLiteral("Second"), QStringLiteral("Second")));
+    EXPECT_GT(addAccount("Rent", 13), 0);
+    failShown();
+}
+
 TEST_F(PreferencesWindowTest, SalesTaxOnWithBothBoxesOffAndOffAgainLeavesTheFlags) {
     const int16_t customer = addName("Bakers Dozen", 0);
     const int16_t part = addItem("Rye Flour", kItemNonInventoryPart);
