@@ -580,6 +580,8 @@ void TransWindowController::updateDetailPanelView() {
     auto* made = new DetailPanelViewController(nib, *this, detail_);
     made->setGeometry(detailPanel_->geometry());
     delete detail_->layout()->replaceWidget(detailPanel_, made);
+    // Out of sight at once: its deletion waits for the event loop, and a nested loop may hold it back.
+    detailPanel_->hide();
     detailPanel_->deleteLater();
     detailPanel_ = made;
     made->show();

@@ -464,6 +464,10 @@ TEST_F(TransWindowPanesTest, TheDetailPaneFollowsTheName) {
     typeInto(lineOf(payee), QStringLiteral("Acme Paper Supply"));
     failShown();
     EXPECT_EQ(bill->detailPanelViewController()->nibName(), kVendorDetailPanel);
+    int shown = 0;
+    for (auto* panel : bill->widget()->findChildren<DetailPanelViewController*>())
+        shown += panel->isVisible() ? 1 : 0;
+    EXPECT_EQ(shown, 1) << "the customer's layout leaves at once";
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return bill->detailPanelViewController()->geometry() == frame; }, 10000));
     EXPECT_EQ(bill->detailPanelViewController()->valueLabel(QStringLiteral("detailPhone"))->text(),
