@@ -395,6 +395,12 @@ MacDDFDiskType DDFFromNSURL(const QUrl& url) {
     const QString path = localPath(url);
     if (path.isEmpty())
         return record;
+    if (const QByteArray whole = QFile::encodeName(path);
+        whole.startsWith('/') && whole.size() < qsizetype(sizeof record.volName)) {
+        std::memcpy(record.volName, whole.constData(), size_t(whole.size()));
+        record.volName[whole.size()] = '\0';
+        return record;
+    }
     const QStorageInfo volume(QFileInfo(path).exists() ? path : QFileInfo(path).path());
     const QString volumeName = volume.name().isEmpty() ? volume.rootPath() : volume.name();
     NCstrlcpy(record.volName, volumeName.toUtf8().left(129).constData(), sizeof record.volName);
@@ -409,8 +415,15 @@ MacDDFDiskType DDFFromNSURL(const QUrl& url) {
     return record;
 }
 
-QUrl NSURLFromDDF(const MacDDFDiskType&) {
-    return QUrl();
+QUrl NSURLFromDDF(const MacDDFDiskType& record) {
+    const QByteArray volume(record.volName, qsizetype(qstrnlen(record.volName, sizeof record.volName)));
+    if (!volume.startsWith('/') || record.dirID != 0 || record.fileName[0] != '\0')
+        return QUrl();
+    const QString path = QFile::decodeName(volume);
+    const QFileInfo item(path);
+    if (!item.exists() && !QFileInfo(item.path()).isDir())
+        return QUrl();
+    return QUrl::fromLocalFile(path);
 }
 
 MacDDFDiskType DDFCopy(const MacDDFDiskType& record) {

@@ -142,11 +142,13 @@ struct WinDDFDiskType {
 static_assert(sizeof(MacDDFDiskType) == 268);
 static_assert(sizeof(WinDDFDiskType) == 390);
 
-// The record of an item: its volume's name, and for a folder its own node number and no file name, for a
-// file the parent's node number and the file name. Texts are cut to 129 bytes.
+// The record of an item. A path that fits the volume field (129 bytes) is kept there whole, with folder
+// number 0 and no file name, so the item can be found again. A longer one keeps the classic form: the
+// volume's name, for a folder its own node number and no file name, for a file the parent's node number
+// and the file name, texts cut to 129 bytes.
 MacDDFDiskType DDFFromNSURL(const QUrl& url);
-// Finding an item again from a classic volume name and folder number has no counterpart here: always an
-// empty URL, so the caller asks for the location afresh.
+// The item of a record that holds a whole path, when its folder still exists; empty otherwise. A classic
+// volume name and folder number cannot be found again here: empty, so the caller asks afresh.
 QUrl NSURLFromDDF(const MacDDFDiskType& record);
 MacDDFDiskType DDFCopy(const MacDDFDiskType& record);
 void MacDDFCopy(MacDDFDiskType* target, const MacDDFDiskType& source);

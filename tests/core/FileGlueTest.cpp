@@ -271,13 +271,34 @@ TEST_F(FileGlueTest, NodeNumbersAndLocationRecords) {
     struct stat folderStat;
     ASSERT_EQ(::stat(QFile::encodeName(folderPath).constData(), &folderStat), 0);
 
+    // A path that fits is kept whole and found again; the folder of a stored file may have lost the file.
     const MacDDFDiskType ofFolder = DDFFromNSURL(QUrl::fromLocalFile(folderPath));
-    EXPECT_EQ(ofFolder.dirID, int32_t(folderStat.st_ino));
+    EXPECT_STREQ(ofFolder.volName, QFile::encodeName(folderPath).constData());
+    EXPECT_EQ(ofFolder.dirID, 0);
     EXPECT_STREQ(ofFolder.fileName, "");
-    EXPECT_STRNE(ofFolder.volName, "");
+    EXPECT_EQ(NSURLFromDDF(ofFolder), QUrl::fromLocalFile(folderPath));
     const MacDDFDiskType ofFile = DDFFromNSURL(QUrl::fromLocalFile(filePath));
-    EXPECT_EQ(ofFile.dirID, int32_t(folderStat.st_ino));
-    EXPECT_STREQ(ofFile.fileName, "Company.tfw");
+    EXPECT_EQ(NSURLFromDDF(ofFile), QUrl::fromLocalFile(filePath));
+    EXPECT_EQ(NSURLFromDDF(DDFFromNSURL(QUrl::fromLocalFile(path("Sub/gone.tfw")))),
+              QUrl::fromLocalFile(path("Sub/gone.tfw")));
+    EXPECT_TRUE(NSURLFromDDF(DDFFromNSURL(QUrl::fromLocalFile(path("away/gone.tfw")))).isEmpty())
+        << "its folder is gone";
+    // A longer path keeps the classic form: volume, folder number and name, which cannot be found again.
+    const QString deep = path(QByteArray(140, 'd').constData());
+    ASSERT_EQ(GlueFSSpec(deep).CreateDirectory(), GlueErr::noErr);
+    const QString deepFile = write((QByteArray(140, 'd') + "/Company.tfw").constData(), "x");
+    struct stat deepStat;
+    ASSERT_EQ(::stat(QFile::encodeName(deep).constData(), &deepStat), 0);
+    const MacDDFDiskType classic = DDFFromNSURL(QUrl::fromLocalFile(deepFile));
+    EXPECT_EQ(classic.dirID, int32_t(deepStat.st_ino));
+    EXPECT_STREQ(classic.fileName, "Company.tfw");
+    EXPECT_STRNE(classic.volName, "");
+    EXPECT_TRUE(NSURLFromDDF(classic).isEmpty());
+    MacDDFDiskType old;
+    MacDDFInit(&old);
+    std::strcpy(old.volName, "Macintosh HD");
+    old.dirID = 4242;
+    EXPECT_TRUE(NSURLFromDDF(old).isEmpty()) << "another system's volume";
     EXPECT_EQ(GlueFSSpec(filePath).GetParID(), int64_t(folderStat.st_ino));
     EXPECT_EQ(GlueFSSpec(folderPath + QLatin1Char('/')).GetParID(), int64_t(folderStat.st_ino));
     EXPECT_EQ(GlueFSSpec(path("gone")).GetNodeID(), -1);
