@@ -296,7 +296,11 @@ FormWord PayTaxTableProc(PeloraTable* table, int16_t message, FormWord p, FormWo
             PayTaxToggleRow(*state, size_t(table->textRow));
             if (PayTaxRow* r = TableRowOf<PayTaxRow>(q))
                 *r = state->rows[size_t(table->textRow)];
-            TableRedrawFields(table, 1 << kPayTaxPaid | 1 << kPayTaxPay, table->textRow);
+            // The open row's editors show the new mark and amount: leaving the row writes them back.
+            if (PayTaxRow* open = table->hElementData ? table->hElementData->ref().as<PayTaxRow>() : nullptr)
+                *open = state->rows[size_t(table->textRow)];
+            TableDataChanged(table, kPayTaxPaid);
+            TableDataChanged(table, kPayTaxPay);
         }
         return 0;
     default:

@@ -346,6 +346,31 @@ TEST_F(MoneyMoveWindowsTest, PaySalesTaxRowsByTheirCells) {
     expectBooksBalance();
 }
 
+// A mark ticked while the row's amount is being edited: the editor shows the new amount, and leaving the
+// row keeps it rather than writing the old one back.
+TEST_F(MoneyMoveWindowsTest, PaySalesTaxMarkTickedInTheOpenRowKeepsItsAmount) {
+    PrefGetPref()->setSalesTaxEnabled(true);
+    PrefGetPref()->setTaxCollected(2);
+    FormWinType* form = openPayTax();
+    ASSERT_TRUE(form);
+    PayTax& state = *PayTaxCurrent();
+    ASSERT_EQ(state.rows.size(), 2u);
+    PeloraTable* g = gridOf(form);
+    ASSERT_TRUE(g && g->selectRow(0, true, kPayTaxPay));
+    turn();
+    clickCheck(form, 0);
+    ASSERT_TRUE(state.rows[0].paid);
+    const BalType due = state.rows[0].amtDue;
+    FormObj* editor = TableGetObj(g, kPayTaxPay);
+    QLineEdit* field = editor ? editOf(editor->viewer()) : nullptr;
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->text(), footerText(form, 2)) << "the open cell shows what the mark set";
+    ASSERT_TRUE(g->selectRow(1, true, kPayTaxPay));
+    turn();
+    EXPECT_TRUE(state.rows[0].paid);
+    EXPECT_EQ(state.rows[0].amtPaid, due);
+}
+
 // Cancel closes the window and records nothing; the saved desktop keeps the window as its own kind, whose
 // replay reopens it through the command once the window and its lock are gone.
 TEST_F(MoneyMoveWindowsTest, PaySalesTaxCancelsAndComesBackFromTheDesktop) {
