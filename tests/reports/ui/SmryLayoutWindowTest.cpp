@@ -10,6 +10,8 @@
 #include "forms/FormWin.h"
 #include "forms/PickList.h"
 #include "reports/SmryLayout.h"
+#include "reports/ui/ReportFilterEditors.h"
+#include "reports/ui/ReportFiltersWindow.h"
 #include "support/FormEngineUI.h"
 
 #include <QAbstractButton>
@@ -58,6 +60,35 @@ protected:
     }
     static SmryLayoutEdit& editOf(FormWinType* form) {
         return *static_cast<SmryLayoutEdit*>(FormWinGetData(form).ptr);
+    }
+    // In the modal filters window: the memo row switched on, the text typed, Apply.
+    static bool applyMemoFilter(const QString& memo) {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* filters = w->isVisible() ? qobject_cast<reports::ReportFiltersWindowController*>(
+                                                 TFWindowController::controllerOf(w))
+                                           : nullptr;
+            if (!filters || w->windowModality() == Qt::NonModal)
+                continue;
+            const auto& rows = filters->arrangedRows();
+            for (size_t i = 0; i < rows.size(); ++i) {
+                if (rows[i]->filterType() != 7)
+                    continue;
+                filters->rowsView()->rowSwitch(int(i))->click();
+                QApplication::processEvents();
+                QApplication::processEvents();
+            }
+            for (size_t i = 0; i < filters->arrangedRows().size(); ++i) {
+                if (filters->arrangedRows()[i]->filterType() != 7)
+                    continue;
+                auto* editor = dynamic_cast<reports::EditTextEditor*>(filters->rowsView()->editor(int(i)));
+                if (!editor)
+                    return false;
+                QTest::keyClicks(editor->textField(), memo);
+                QTest::mouseClick(filters->applyButton(), Qt::LeftButton);
+                return true;
+            }
+        }
+        return false;
     }
     // Chooses the pop-up's entry of the id as a click on its menu would.
     static void choose(FormWinType* form, int16_t id, int32_t itemID) {
@@ -177,16 +208,24 @@ TEST_F(SmryLayoutWindowTest, TheBudgetDialogChecksItsAxesAndItsActualAmounts) {
     ASSERT_TRUE(report->compareCols.budget);
     report->compareCols.budDiff = report->compareCols.budPct = true;
     report->compareCols.excludeCurPeriod = false;
-    // Cancelled: the report stays as it was.
+    // Cancelled: the report stays as it was, but a memo applied in the filters window stays too.
+    bool filtered = false;
     ASSERT_TRUE(withModalForm([&] { DoLayoutDialog(report); },
                               [&](FormWinType* form) {
                                   EXPECT_EQ(FormWinGetMgr(form)->formID, 9000);
-                                  EXPECT_FALSE(isEnabled(form, 2037)) << "no filters dialog to run";
+                                  ASSERT_TRUE(isEnabled(form, 2037));
+                                  QTimer::singleShot(
+                                      50, [&] { filtered = applyMemoFilter(QStringLiteral("Rent")); });
+                                  click(form, 2037);
+                                  EXPECT_EQ(editOf(form).dateCrit.code, report->critEdit->dateRange.code);
                                   click(form, 2031);
                                   click(form, 52);
                               }));
+    EXPECT_TRUE(filtered) << "the filters window came up over the dialog";
+    EXPECT_EQ(report->critEdit->memo, QStringLiteral("Rent"));
     EXPECT_TRUE(report->compareCols.budDiff);
-    EXPECT_FALSE(report->needsRegen);
+    turn();
+    failShown();
 
     bool refused = false;
     ASSERT_TRUE(withModalForm([&] { DoLayoutDialog(report); },

@@ -163,8 +163,9 @@ TEST_F(TxLayoutWindowTest, ModifyReportOnTheGeneralLedgerRefusesNoColumnsAndShow
                                                                      reinterpret_cast<FormWord>(&lead),
                                                                      reinterpret_cast<FormWord>(&checked));
                                         EXPECT_EQ(lead, GetIndNSString(7200, 1));
-                                        // A hidden column clicked on, then every shown column clicked off: OK warns and the dialog stays.
-        clickRow(list, rowOf(form, firstHidden(form)));
+                                        // A hidden column clicked on, then every shown column clicked off: OK
+                                        // warns and the dialog stays.
+                                        clickRow(list, rowOf(form, firstHidden(form)));
                                         for (int32_t row = 0; row < editOf(form).mapCount; ++row)
                                             if (TxLayoutEntryOfRow(report, editOf(form), row)->visible)
                                                 clickRow(list, row);
@@ -379,12 +380,13 @@ TEST_F(TxLayoutWindowTest, TheDetailSwitchMakesTheReportAgain) {
     const bool detail = report->showDetail;
     const int32_t before = populates();
     // The history's position set shows the switch the journals' set hides.
-    ASSERT_TRUE(withModalForm([&] { DoJournalLayout(report, 6691); }, [&](FormWinType* form) {
-        EXPECT_TRUE(isShown(form, 2112));
-        EXPECT_FALSE(isShown(form, kTxCashObj));
-        click(form, 2112);
-        click(form, kDialogOK);
-    }));
+    ASSERT_TRUE(withModalForm([&] { DoJournalLayout(report, 6691); },
+                              [&](FormWinType* form) {
+                                  EXPECT_TRUE(isShown(form, 2112));
+                                  EXPECT_FALSE(isShown(form, kTxCashObj));
+                                  click(form, 2112);
+                                  click(form, kDialogOK);
+                              }));
     turn();
     failShown();
     EXPECT_NE(report->showDetail, detail);
