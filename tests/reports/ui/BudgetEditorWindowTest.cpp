@@ -3,6 +3,7 @@
 
 #include "ReportWindowFixture.h"
 
+#include "app/FeatureLocks.h"
 #include "app/SavedDesktop.h"
 #include "core/NotificationBus.h"
 #include "dict/BatchCommand.h"
@@ -14,6 +15,7 @@
 #include "reports/BudgetEditor.h"
 #include "reports/Budgets.h"
 #include "support/FormEngineUI.h"
+#include "users/TFSharedFileClient.h"
 
 #include <tuple>
 
@@ -353,6 +355,44 @@ TEST_F(BudgetEditorWindowTest, ANameAndAClassTogetherAreRefusedAndTheClassIsEmpt
     EXPECT_EQ(r.nameRID, name);
     EXPECT_TRUE(text(form, kBudgetClassObj).isEmpty());
     EXPECT_EQ(text(form, kBudgetNameObj), QStringLiteral("Acme Client"));
+}
+
+} // namespace
+
+namespace {
+
+// A shared file's lock server that refuses the locks named.
+class BudgetLockServer : public TFSharedFileClient, public FeatureLockClient {
+public:
+    bool clientRequestLockWithName(const QString& lock, const QString&) override {
+        requests << lock;
+        return !refuse.contains(lock);
+    }
+    void clientReturnLockWithName(const QString& lock) override { returns << lock; }
+    QStringList requests, returns, refuse;
+};
+
+TEST_F(BudgetEditorWindowTest, ARefusedFeatureLockOpensNothingAndAGrantedOneIsHeldUntilTheEditorCloses) {
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    BudgetLockServer server;
+    const QString lock = CleanFeatureLockName(MainMenuTitleForTag(kEditBudgetCommand));
+    ASSERT_FALSE(lock.isEmpty());
+    server.refuse << lock;
+    doc->setSharedFileClient(&server);
+    EXPECT_EQ(openEditor(), nullptr);
+    EXPECT_EQ(server.requests, QStringList{lock});
+    EXPECT_TRUE(server.returns.isEmpty()) << "a refused lock is not returned";
+
+    server.refuse.clear();
+    FormWinType* form = openEditor();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(server.requests.size(), 2);
+    EXPECT_TRUE(server.returns.isEmpty()) << "held while the editor is open";
+    FormWinClose(form, kFormAskSave, kFormClose);
+    turn();
+    EXPECT_EQ(BudgetEditorWindow(), nullptr);
+    EXPECT_EQ(server.returns, QStringList{lock});
+    doc->setSharedFileClient(nullptr);
 }
 
 } // namespace
