@@ -6,6 +6,7 @@
 #include "app/AppDelegate.h"
 #include "app/SavedDesktop.h"
 #include "controls/FOPick.h"
+#include "controls/LegacyToolbar.h"
 #include "core/SystemMetrics.h"
 #include "forms/FormWin.h"
 #include "forms/PickList.h"
@@ -391,6 +392,53 @@ TEST_F(SmryLayoutWindowTest, TheDialogsShowTheObjectsOfTheirReport) {
             EXPECT_EQ(edit.dateCrit.from, DateType(1, 1, QDate::currentDate().year() - 1900));
             click(form, 52);
         }));
+}
+
+// The band a report window's filter bar is made of, bound to dates of its own.
+struct BandDates {
+    int16_t range = 0;
+    DateType from, to;
+    int16_t basis = 0;
+    bool totalsOnly = false;
+};
+
+TEST_F(SmryLayoutWindowTest, AFilterBarFieldWithInvalidTextKeepsTheDialogFromOpening) {
+    TFWindowRef window = open(172);
+    ReportDefType* report = reportOf(window);
+    ASSERT_NE(report, nullptr);
+    BandDates band;
+    using B = FODataBinder;
+    std::vector<ToolbarBinding> bindings = {
+        {8, B::dataBinderWithData(&BandDates::range, QStringLiteral("range")), nullptr},
+        {7, B::dataBinderWithData(&BandDates::from, QStringLiteral("from")), nullptr},
+        {7, B::dataBinderWithData(&BandDates::to, QStringLiteral("to")), nullptr},
+        {30, B::dataBinderWithData(&BandDates::basis, QStringLiteral("basis")), nullptr},
+        {30, B::dataBinderWithData(&BandDates::basis, QStringLiteral("basis")), nullptr},
+        {6, B::dataBinderWithData(&BandDates::totalsOnly, QStringLiteral("totalsOnly")), nullptr},
+    };
+    report->toolbar = ToolbarCreate(
+        window, 0, ToolbarInitMod().textHeight, 32002,
+        [](Toolbar*, int16_t, FormObj*, int16_t, FormWord, FormWord, FormWord) { return FormWord(0); },
+        FormDataRef::of(&band), ToolbarOwner(), std::move(bindings));
+    ASSERT_TRUE(report->toolbar);
+    FormMgr* fm = ToolbarGetMgr(report->toolbar.get());
+    QLineEdit* from = testsupport::LineEditOf(ToolbarGetObj(report->toolbar.get(), 106));
+    ASSERT_NE(from, nullptr);
+    FormMgrSelectObj(fm, 106, kSelectForward, kFocusTypeMove);
+    from->setFocus();
+    QTest::keyClicks(from, QStringLiteral("45/45"));
+    QApplication::processEvents();
+    EXPECT_FALSE(withModalForm([&] { DoLayoutDialog(report); }, [&](FormWinType* form) { click(form, 52); }))
+        << "the dialog waits for the bar's field";
+    alerts.shown.clear();
+    // A date the field takes lets the dialog come up.
+    from->selectAll();
+    QTest::keyClicks(from, DateToNSString(DateType(1, 1, 125)));
+    QApplication::processEvents();
+    EXPECT_TRUE(withModalForm([&] { DoLayoutDialog(report); }, [&](FormWinType* form) { click(form, 52); }));
+    failShown();
+    ToolbarDestroy(report->toolbar.get());
+    report->toolbar.reset();
 }
 
 } // namespace
