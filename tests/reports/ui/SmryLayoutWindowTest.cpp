@@ -177,6 +177,19 @@ TEST_F(SmryLayoutWindowTest, TheColumnBoxesFollowTheDatesAndTheirColumn) {
         type(form, kSmryToObj, DateToNSString(DateType(31, 12, 125)));
         EXPECT_EQ(edit.dateCrit.code, 13);
         EXPECT_EQ(edit.dateCrit.to, DateType(31, 12, 125));
+        // A range without a from date has nothing to compare either.
+        click(form, kSmryPrevYearObj);
+        ASSERT_TRUE(edit.prevYear);
+        QLineEdit* from = field(form, kSmryFromObj);
+        ASSERT_NE(from, nullptr);
+        FormWinSelectObj(form, kSmryFromObj, kFocusTypeMove);
+        from->selectAll();
+        QTest::keyClick(from, Qt::Key_Backspace);
+        QTest::keyClick(from, Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_EQ(edit.dateCrit.from.GetMonth(), 0);
+        EXPECT_FALSE(edit.prevYear);
+        EXPECT_FALSE(isEnabled(form, kSmryPrevYearObj));
         click(form, 52);
     });
     ASSERT_TRUE(seen);
