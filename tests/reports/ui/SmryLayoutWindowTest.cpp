@@ -18,6 +18,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTimeZone>
 #include <QTimer>
 
 namespace {
@@ -85,6 +86,15 @@ protected:
                 if (!editor)
                     return false;
                 QTest::keyClicks(editor->textField(), memo);
+                // The dates row, shown from the start, takes a range of its own.
+                for (size_t d = 0; d < filters->arrangedRows().size(); ++d)
+                    if (auto* dates = filters->arrangedRows()[d]->filterType() == 1
+                                          ? dynamic_cast<reports::DateFilterEditor*>(
+                                                filters->rowsView()->editor(int(d)))
+                                          : nullptr) {
+                        dates->setLowDate(QDateTime(QDate(2025, 1, 1), QTime(12, 0), QTimeZone::utc()));
+                        dates->setHighDate(QDateTime(QDate(2025, 3, 31), QTime(12, 0), QTimeZone::utc()));
+                    }
                 QTest::mouseClick(filters->applyButton(), Qt::LeftButton);
                 return true;
             }
@@ -224,17 +234,20 @@ TEST_F(SmryLayoutWindowTest, TheBudgetDialogChecksItsAxesAndItsActualAmounts) {
     report->compareCols.excludeCurPeriod = false;
     // Cancelled: the report stays as it was, but a memo applied in the filters window stays too.
     bool filtered = false;
-    ASSERT_TRUE(withModalForm([&] { DoLayoutDialog(report); },
-                              [&](FormWinType* form) {
-                                  EXPECT_EQ(FormWinGetMgr(form)->formID, 9000);
-                                  ASSERT_TRUE(isEnabled(form, 2037));
-                                  QTimer::singleShot(
-                                      50, [&] { filtered = applyMemoFilter(QStringLiteral("Rent")); });
-                                  click(form, 2037);
-                                  EXPECT_EQ(editOf(form).dateCrit.code, report->critEdit->dateRange.code);
-                                  click(form, 2031);
-                                  click(form, 52);
-                              }));
+    ASSERT_TRUE(
+        withModalForm([&] { DoLayoutDialog(report); },
+                      [&](FormWinType* form) {
+                          EXPECT_EQ(FormWinGetMgr(form)->formID, 9000);
+                          ASSERT_TRUE(isEnabled(form, 2037));
+                          QTimer::singleShot(50, [&] { filtered = applyMemoFilter(QStringLiteral("Rent")); });
+                          click(form, 2037);
+                          // The range the filters took comes back into the dialog's dates.
+                          EXPECT_EQ(editOf(form).dateCrit.from, DateType(1, 1, 125));
+                          EXPECT_EQ(editOf(form).dateCrit.to, DateType(31, 3, 125));
+                          EXPECT_EQ(field(form, kSmryFromObj)->text(), DateToNSString(DateType(1, 1, 125)));
+                          click(form, 2031);
+                          click(form, 52);
+                      }));
     EXPECT_TRUE(filtered) << "the filters window came up over the dialog";
     EXPECT_EQ(report->critEdit->memo, QStringLiteral("Rent"));
     EXPECT_TRUE(report->compareCols.budDiff);
