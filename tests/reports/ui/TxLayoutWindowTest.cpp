@@ -418,6 +418,9 @@ TEST_F(TxLayoutWindowTest, EachKindOpensItsOwnDialogLaidOutForIt) {
             EXPECT_EQ(FormWinGetMgr(form)->formID, c.form);
             EXPECT_EQ(isShown(form, kTxCashObj), c.basisShown);
             EXPECT_EQ(isShown(form, 2112), c.detailShown);
+            if (QWidget* w = qobject_cast<QWidget*>(FormWinGetWindow(form)))
+                testsupport::SaveScreenshot(
+                    w, {}, screenshotPath(qPrintable(QStringLiteral("report_modify_%1.png").arg(c.form))), true);
             click(form, 52);
         }));
         failShown();
