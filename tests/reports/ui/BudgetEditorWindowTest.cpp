@@ -3,7 +3,6 @@
 
 #include "ReportWindowFixture.h"
 
-#include "app/FeatureLocks.h"
 #include "app/SavedDesktop.h"
 #include "core/NotificationBus.h"
 #include "dict/BatchCommand.h"
@@ -15,7 +14,7 @@
 #include "reports/BudgetEditor.h"
 #include "reports/Budgets.h"
 #include "support/FormEngineUI.h"
-#include "users/TFSharedFileClient.h"
+#include "support/LockServer.h"
 
 #include <tuple>
 
@@ -361,20 +360,9 @@ TEST_F(BudgetEditorWindowTest, ANameAndAClassTogetherAreRefusedAndTheClassIsEmpt
 
 namespace {
 
-// A shared file's lock server that refuses the locks named.
-class BudgetLockServer : public TFSharedFileClient, public FeatureLockClient {
-public:
-    bool clientRequestLockWithName(const QString& lock, const QString&) override {
-        requests << lock;
-        return !refuse.contains(lock);
-    }
-    void clientReturnLockWithName(const QString& lock) override { returns << lock; }
-    QStringList requests, returns, refuse;
-};
-
 TEST_F(BudgetEditorWindowTest, ARefusedFeatureLockOpensNothingAndAGrantedOneIsHeldUntilTheEditorCloses) {
     TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
-    BudgetLockServer server;
+    testsupport::LockServer server;
     const QString lock = CleanFeatureLockName(MainMenuTitleForTag(kEditBudgetCommand));
     ASSERT_FALSE(lock.isEmpty());
     server.refuse << lock;

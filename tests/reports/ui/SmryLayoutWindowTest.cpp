@@ -1,6 +1,7 @@
 // The summary reports' modify dialogs from the program's start-up: the profit and loss opened from its
 // menu command with Alt held comes up with its dialog, whose boxes are driven by clicks and typing.
 
+#include "ModifyDialogSupport.h"
 #include "ReportWindowFixture.h"
 
 #include "app/AppDelegate.h"
@@ -50,16 +51,6 @@ protected:
         turn();
         return seen;
     }
-    static bool isChecked(FormWinType* form, int16_t id) {
-        FormObj* o = FormWinGetObj(form, id);
-        auto* b = o ? qobject_cast<QAbstractButton*>(o->viewer()) : nullptr;
-        return b && b->isChecked();
-    }
-    static bool isEnabled(FormWinType* form, int16_t id) {
-        FormObj* o = FormWinGetObj(form, id);
-        auto* w = o ? qobject_cast<QWidget*>(o->viewer()) : nullptr;
-        return w && w->isEnabled();
-    }
     static SmryLayoutEdit& editOf(FormWinType* form) {
         return *static_cast<SmryLayoutEdit*>(FormWinGetData(form).ptr);
     }
@@ -100,18 +91,6 @@ protected:
             }
         }
         return false;
-    }
-    // Chooses the pop-up's entry of the id as a click on its menu would.
-    static void choose(FormWinType* form, int16_t id, int32_t itemID) {
-        auto* pick = dynamic_cast<FOPick*>(FormWinGetObj(form, id));
-        ASSERT_NE(pick, nullptr) << id;
-        auto* combo = qobject_cast<QComboBox*>(pick->viewer());
-        ASSERT_NE(combo, nullptr) << id;
-        const int16_t index = pick->pickList()->IDToItem(itemID);
-        ASSERT_GE(index, 0) << itemID;
-        combo->setCurrentIndex(index);
-        Q_EMIT combo->activated(index);
-        QApplication::processEvents();
     }
 };
 

@@ -2,6 +2,7 @@
 // button brings up its dialog, whose column list is driven by clicks and drags; accepted changes re-lay the
 // report out or make it again; the total-by, collections and per-kind dialogs by their controls.
 
+#include "ModifyDialogSupport.h"
 #include "ReportWindowFixture.h"
 
 #include "controls/FOList.h"
@@ -106,27 +107,6 @@ protected:
         for (int32_t row = first + 1; row <= last; ++row)
             QTest::mouseMove(view, rowPoint(list, row));
         QTest::mouseRelease(view, Qt::LeftButton, {}, rowPoint(list, last));
-        QApplication::processEvents();
-    }
-    static bool isEnabled(FormWinType* form, int16_t id) {
-        FormObj* o = FormWinGetObj(form, id);
-        auto* w = o ? qobject_cast<QWidget*>(o->viewer()) : nullptr;
-        return w && w->isEnabled();
-    }
-    static bool isShown(FormWinType* form, int16_t id) {
-        FormObj* o = FormWinGetObj(form, id);
-        auto* w = o ? qobject_cast<QWidget*>(o->viewer()) : nullptr;
-        return w && !w->isHidden();
-    }
-    static void choose(FormWinType* form, int16_t id, int32_t itemID) {
-        auto* pick = dynamic_cast<FOPick*>(FormWinGetObj(form, id));
-        ASSERT_NE(pick, nullptr) << id;
-        auto* combo = qobject_cast<QComboBox*>(pick->viewer());
-        ASSERT_NE(combo, nullptr) << id;
-        const int16_t index = pick->pickList()->IDToItem(itemID);
-        ASSERT_GE(index, 0) << itemID;
-        combo->setCurrentIndex(index);
-        Q_EMIT combo->activated(index);
         QApplication::processEvents();
     }
     // The count of times a report read its lines.
@@ -420,7 +400,8 @@ TEST_F(TxLayoutWindowTest, EachKindOpensItsOwnDialogLaidOutForIt) {
             EXPECT_EQ(isShown(form, 2112), c.detailShown);
             if (QWidget* w = qobject_cast<QWidget*>(FormWinGetWindow(form)))
                 testsupport::SaveScreenshot(
-                    w, {}, screenshotPath(qPrintable(QStringLiteral("report_modify_%1.png").arg(c.form))), true);
+                    w, {}, screenshotPath(qPrintable(QStringLiteral("report_modify_%1.png").arg(c.form))),
+                    true);
             click(form, 52);
         }));
         failShown();
