@@ -373,6 +373,33 @@ TEST_F(TxLayoutWindowTest, TheDetailSwitchMakesTheReportAgain) {
     EXPECT_GT(populates(), before);
 }
 
+TEST_F(TxLayoutWindowTest, TheAuditTrailDialogTakesModificationDatesAndDeletedTransactions) {
+    // The audit trail's kind is not registered yet: the ledger stands in, through the layout function.
+    ReportDefType* report = reportOf(open(kGeneralLedger));
+    ASSERT_TRUE(report);
+    ASSERT_FALSE(report->showDeleted);
+    ASSERT_TRUE(withModalForm([&] { DoAuditTrailLayout(report); },
+                              [&](FormWinType* form) {
+                                  EXPECT_EQ(FormWinGetMgr(form)->formID, 12100);
+                                  TxLayoutEdit& edit = editOf(form);
+                                  choose(form, kTxModDatesPopObj, kDTCritLastMonth);
+                                  EXPECT_EQ(edit.modDateCrit.code, kDTCritLastMonth);
+                                  EXPECT_EQ(field(form, kTxModFromObj)->text(),
+                                            DateToNSString(edit.modDateCrit.from));
+                                  type(form, kTxModToObj, DateToNSString(DateAdd(edit.modDateCrit.from, 3)));
+                                  EXPECT_EQ(edit.modDateCrit.code, 13);
+                                  EXPECT_EQ(edit.dateCrit.code, report->dateCrit.code)
+                                      << "the transaction dates stay";
+                                  click(form, 2124);
+                                  click(form, kDialogOK);
+                              }));
+    EXPECT_TRUE(report->showDeleted);
+    EXPECT_EQ(report->modDateCrit.code, 13);
+    EXPECT_EQ(report->modDateCrit.to, DateAdd(report->modDateCrit.from, 3));
+    turn();
+    failShown();
+}
+
 struct KindCase {
     int32_t command;
     int16_t form;
