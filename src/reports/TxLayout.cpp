@@ -517,6 +517,7 @@ TxLayoutFunction TxLayoutFor(int16_t reportID) {
     case 209:
     case 210:
     case 237:
+    case 111: // payroll
         return &DoTxRptLayout;
     case 4:
     case 8:
@@ -537,9 +538,13 @@ TxLayoutFunction TxLayoutFor(int16_t reportID) {
     case 232:
     case 233:
     case 249:
+    case 110: // payroll
+    case 113:
+    case 131: // time and jobs
         return &noSortTwoDates;
     case 39:
     case 97:
+    case 132: // time and jobs
         return &noSortTwoDatesNoCash;
     case 74:
     case 75:

@@ -46,7 +46,8 @@ inline constexpr int16_t kStdRepProjBillables = 237;
 // The most days past due the collections report takes, as far as the ageing reaches.
 inline constexpr int16_t kMaxDaysPastDue = 3650;
 
-// The layout function of a transaction-style kind; none for the others.
+// The layout function of a transaction-style kind, also of the payroll and time kinds their areas
+// register; none for the others.
 using TxLayoutFunction = bool (*)(ReportDefType*);
 TxLayoutFunction TxLayoutFor(int16_t reportID);
 
