@@ -4,6 +4,7 @@
 #include "ReportWindowFixture.h"
 
 #include "app/SavedDesktop.h"
+#include "core/CarbonResourceMgr.h"
 #include "core/NotificationBus.h"
 #include "dict/BatchCommand.h"
 #include "forms/FormWin.h"
@@ -202,6 +203,25 @@ TEST_F(BudgetEditorWindowTest, SetUpBudgetsByTheKeyboardAdjustAndStoreTheYear) {
     FormWinClose(form, kFormAskSave, kFormClose);
     turn();
     EXPECT_EQ(BudgetEditorWindow(), nullptr);
+}
+
+TEST_F(BudgetEditorWindowTest, AnAdjustThatOverflowsLeavesZeroAndWarnsOnce) {
+    FormWinType* form = openEditor();
+    ASSERT_NE(form, nullptr);
+    chooseAccount(form, QStringLiteral("Rent"));
+    // Each month eleven times the one before: October still fits, November would not.
+    type(form, kBudgetFirstAmountObj + 8, QStringLiteral("90000000.00"));
+    failShown();
+    ASSERT_EQ(slot(8), 9000000000);
+    FormWinSelectObj(form, kBudgetFirstAmountObj + 8, kFocusTypeMove);
+    adjustBy(form, QStringLiteral("1000%"));
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_TRUE(alerts.shown[0].message == GetIndNSString(2000, 204) ||
+                alerts.shown[0].informativeText == GetIndNSString(2000, 204));
+    alerts.shown.clear();
+    EXPECT_EQ(slot(9), 99000000000);
+    EXPECT_EQ(slot(10), 0);
+    EXPECT_EQ(text(form, kBudgetFirstAmountObj + 10), QStringLiteral("0.00"));
 }
 
 TEST_F(BudgetEditorWindowTest, AmountsGoUnderTheKeyTheyWereTypedForAndTheYearStaysInRange) {
