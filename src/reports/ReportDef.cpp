@@ -26,6 +26,7 @@
 #include "reports/TransDetailReport.h"
 #include "reports/TransHistoryReport.h"
 #include "reports/TransReports.h"
+#include "reports/TxLayout.h"
 #include "transactions/TCrit.h"
 #include "transactions/TxList.h"
 
@@ -390,6 +391,9 @@ const std::vector<CreateReportFuncs>& defFuncs() {
                 row.create = CreateStdKind;
                 row.layout = SmryLayoutFor(row.reportID);
             }
+        for (CreateReportFuncs& row : out)
+            if (row.classCode == kRptDefClassBase && !row.layout)
+                row.layout = TxLayoutFor(row.reportID);
         for (CreateReportFuncs& row : out)
             if (row.reportID == 25)
                 row.finish = FinishMissingCheck;

@@ -13,6 +13,7 @@
 #include "purchases/IncomeTax.h"
 #include "reports/AgeingAxes.h"
 #include "reports/CashFlowForecast.h"
+#include "reports/LayoutDialogSupport.h"
 #include "reports/ReportDef.h"
 #include "reports/ReportUtil.h"
 #include "transactions/TCrit.h"
@@ -20,13 +21,11 @@
 #include <memory>
 #include <string>
 
+using namespace layoutdialog;
+
 namespace {
 
-constexpr int16_t kDatePickID = 1514;
 constexpr int16_t kCFFDatePickID = 1543;
-constexpr int16_t kCustomRange = 13;
-constexpr uint32_t kDateDisplayFormat = 1;
-constexpr int16_t kReportWarnings = 25000;
 constexpr int16_t kWarnSameFamily = 15;
 constexpr int16_t kWarnAgingBounds = 16;
 constexpr int16_t kWarnDelayBounds = 17;
@@ -55,21 +54,6 @@ std::shared_ptr<FODataBinder> bindEdit(M SmryLayoutEdit::*member, const char* na
     return FODataBinder::dataBinderWithData(member, QString::fromLatin1(name));
 }
 
-template <class Record, class M>
-std::shared_ptr<FODataBinder> bindAt(std::function<M*(Record&)> locate, const char* name) {
-    return FODataBinder::locatedBinder<Record, M>(std::move(locate), QString::fromLatin1(name));
-}
-
-template <class Record>
-void bindDates(FormBuildArgs& args, std::shared_ptr<PickList> pick, bool withFrom) {
-    args.tag(32)
-        .binder(bindAt<Record, int16_t>([](Record& r) { return &r.dateCrit.code; }, "dateCrit.macro"))
-        .pickList(std::move(pick));
-    if (withFrom)
-        args.tag(7).binder(bindAt<Record, DateType>([](Record& r) { return &r.dateCrit.from; }, "lowDate"));
-    args.tag(7).binder(bindAt<Record, DateType>([](Record& r) { return &r.dateCrit.to; }, "highDate"));
-}
-
 void bindChecks(FormBuildArgs& args,
                 std::initializer_list<std::pair<bool SmryLayoutEdit::*, const char*>> list) {
     for (const auto& [member, name] : list)
@@ -87,21 +71,6 @@ void bindPeriodChecks(FormBuildArgs& args, bool withYtd) {
         bindChecks(args, {{&SmryLayoutEdit::ytd, "ytd"}, {&SmryLayoutEdit::ytdPct, "ytdPct"}});
 }
 
-std::shared_ptr<PickList> datePick(int16_t resID, int16_t calendarType) {
-    std::shared_ptr<PickList> pick(RptUtilGetPick(resID));
-    if (pick)
-        SetCalendarTypeString(pick.get(), calendarType);
-    return pick;
-}
-
-int32_t runDialog(int16_t formID, FormWinProc proc, FormDataRef data, void* refCon, TFWindowRef parent,
-                  FormBuildArgs args) {
-    int32_t result = 0;
-    FormWinCreate(nullptr, formID, std::move(proc), data, 0, parent, 0, 0, refCon, true, &result,
-                  std::move(args));
-    return result;
-}
-
 struct SmryDialog {
     int16_t form = 0;
     bool withParent = true;
@@ -116,14 +85,14 @@ bool runSummary(ReportDefType* report, const SmryDialog& d) {
     for (Part p : d.parts)
         if (p == Part::ColPick)
             cols = std::shared_ptr<PickList>(PickList::IDLoadResource(report->colAxisPickID));
-    std::shared_ptr<PickList> dates = datePick(kDatePickID, report->calendarType);
+    std::shared_ptr<PickList> dates = DatePick(kDatePickID, report->calendarType);
     if (!dates)
         return true;
     ReportToSmryEdit(&edit, report);
     edit.validateAxes = d.form == 5300 || d.form == 5350;
 
     FormBuildArgs args;
-    bindDates<SmryLayoutEdit>(args, dates, true);
+    BindDates<SmryLayoutEdit>(args, dates, true);
     for (Part p : d.parts) {
         switch (p) {
         case Part::Basis:
@@ -170,7 +139,7 @@ bool runSummary(ReportDefType* report, const SmryDialog& d) {
             break;
         }
     }
-    const int32_t button = runDialog(d.form, &SmryLayoutProc, FormDataRef::of(&edit), report,
+    const int32_t button = RunDialog(d.form, 0, &SmryLayoutProc, FormDataRef::of(&edit), report,
                                      d.withParent ? report->window : nullptr, std::move(args));
     if (button == kDialogOK || report->inModifyDialog) {
         SmryEditToReport(report, &edit);
@@ -214,53 +183,6 @@ SmryLayoutEdit* smryEditOf(FormWinType* dialog) {
                                                              : nullptr;
 }
 
-template <class Record>
-Record* editOf(FormWinType* dialog) {
-    const FormDataRef data = FormWinGetData(dialog);
-    return data.type && *data.type == typeid(Record) ? static_cast<Record*>(data.ptr) : nullptr;
-}
-
-bool has(FormWinType* dialog, int16_t id) {
-    return FormWinValidObjID(dialog, id);
-}
-
-void enableIf(FormWinType* dialog, bool on, std::initializer_list<int16_t> ids) {
-    for (int16_t id : ids) {
-        if (!has(dialog, id))
-            continue;
-        if (on) {
-            FormWinEnableObj(dialog, id);
-        } else {
-            FormWinDisableObj(dialog, id);
-            FormWinRefreshObj(dialog, id);
-        }
-    }
-}
-
-void refreshIf(FormWinType* dialog, int16_t id) {
-    if (has(dialog, id))
-        FormWinRefreshObj(dialog, id);
-}
-
-// A date typed by hand makes the range a custom one, which the dates pop-up then shows.
-void datesTyped(FormWinType* dialog, DateCritType& dates, int16_t popID) {
-    dates.code = kCustomRange;
-    refreshIf(dialog, popID);
-}
-
-// The dialog's two date fields show dates.
-void formatDateFields(FormWinType* dialog, int16_t fromID, int16_t toID) {
-    for (int16_t obj : {fromID, toID})
-        if (has(dialog, obj))
-            FormWinSetObjFormat(dialog, obj, kDateDisplayFormat);
-}
-
-void expandDates(FormWinType* dialog, DateCritType& dates, int16_t fromID, int16_t toID) {
-    ExpandDateCrit(&dates);
-    FODateRangeRefresh(FormWinGetMgr(dialog), has(dialog, fromID) ? fromID : int16_t(-1),
-                       has(dialog, toID) ? toID : int16_t(-1));
-}
-
 void rewordDates(FormWinType* dialog, int16_t popID, int16_t calendarType) {
     auto* pop = dynamic_cast<FOPick*>(FormWinGetObj(dialog, popID));
     if (!pop || !pop->pickList())
@@ -274,28 +196,28 @@ void smryOpened(FormWinType* dialog, SmryLayoutEdit& edit, const ReportDefType* 
     const SystemMetrics* metrics = SystemMetrics::sharedInstance();
     const std::string currency = metrics ? metrics->currencyUtf8() : std::string("$");
     for (int16_t id : kCurrencyTitled)
-        if (has(dialog, id))
+        if (Has(dialog, id))
             FormWinSetObjTitle(dialog, id, ParamString(FormWinGetObjTitle(dialog, id), currency.c_str()));
     EnableSmryColFields(dialog, &edit);
     for (int16_t id : {kSmryFromObj, kSmryToObj})
-        if (has(dialog, id))
+        if (Has(dialog, id))
             FormWinSetObjFormat(dialog, id, kDateDisplayFormat);
     EnableSmryHoursFields(dialog, &edit);
     const int16_t kind = report ? report->reportDefType : int16_t(-1);
     if (kind == kStdRepIncomeTaxSmry)
         for (int16_t id : kHiddenOnIncomeTax)
-            if (has(dialog, id))
+            if (Has(dialog, id))
                 FormWinHideObj(dialog, id);
     if (kind == kStdRep1099)
         for (int16_t id : kShownOn1099)
-            if (has(dialog, id))
+            if (Has(dialog, id))
                 FormWinShowObj(dialog, id);
 }
 
 void smryObjectDone(FormWinType* dialog, SmryLayoutEdit& edit, ReportDefType* report, int16_t id) {
     switch (id) {
     case kSmryDatesPopObj:
-        expandDates(dialog, edit.dateCrit, kSmryFromObj, kSmryToObj);
+        ExpandDates(dialog, edit.dateCrit, kSmryFromObj, kSmryToObj);
         EnableSmryColFields(dialog, &edit);
         break;
     case kSmryPrevPeriodObj:
@@ -306,7 +228,7 @@ void smryObjectDone(FormWinType* dialog, SmryLayoutEdit& edit, ReportDefType* re
         break;
     case kSmryFromObj:
     case kSmryToObj:
-        datesTyped(dialog, edit.dateCrit, kSmryDatesPopObj);
+        DatesTyped(dialog, edit.dateCrit, kSmryDatesPopObj);
         EnableSmryColFields(dialog, &edit);
         break;
     case kSmryAdvancedObj: {
@@ -314,7 +236,7 @@ void smryObjectDone(FormWinType* dialog, SmryLayoutEdit& edit, ReportDefType* re
         DoSmryAdvanced(report, &edit, dialog);
         if (edit.calendarType != before) {
             rewordDates(dialog, kSmryDatesPopObj, edit.calendarType);
-            expandDates(dialog, edit.dateCrit, kSmryFromObj, kSmryToObj);
+            ExpandDates(dialog, edit.dateCrit, kSmryFromObj, kSmryToObj);
         }
         break;
     }
@@ -365,22 +287,22 @@ void EnableSmryColFields(FormWinType* dialog, SmryLayoutEdit* edit) {
     const bool dated = edit->dateCrit.code != 0 && edit->dateCrit.from.GetMonth() != 0;
     if (!dated)
         edit->prevYear = edit->prevPeriod = edit->ytd = false;
-    enableIf(dialog, dated, {kSmryYtdObj, kSmryPrevPeriodObj, kSmryPrevYearObj});
+    EnableIf(dialog, dated, {kSmryYtdObj, kSmryPrevPeriodObj, kSmryPrevYearObj});
     const bool pp = dated && edit->prevPeriod;
     if (!pp)
         edit->ppPct = edit->ppDiff = false;
-    enableIf(dialog, pp, {kSmryPPDiffObj, kSmryPPPctObj});
+    EnableIf(dialog, pp, {kSmryPPDiffObj, kSmryPPPctObj});
     const bool py = dated && edit->prevYear;
     if (!py)
         edit->pyPct = edit->pyDiff = false;
-    enableIf(dialog, py, {kSmryPYDiffObj, kSmryPYPctObj});
+    EnableIf(dialog, py, {kSmryPYDiffObj, kSmryPYPctObj});
     if (!edit->ytd)
         edit->ytdPct = false;
-    enableIf(dialog, edit->ytd, {kSmryYtdPctObj});
+    EnableIf(dialog, edit->ytd, {kSmryYtdPctObj});
 }
 
 void EnableSmryHoursFields(FormWinType* dialog, SmryLayoutEdit* edit) {
-    if (!dialog || !edit || !has(dialog, kSmryRateObj))
+    if (!dialog || !edit || !Has(dialog, kSmryRateObj))
         return;
     if (edit->hours)
         FormWinEnableObj(dialog, kSmryRateObj);
@@ -393,7 +315,7 @@ void DoSmryAdvanced(ReportDefType*, SmryLayoutEdit* edit, FormWinType* dialog) {
         return;
     SmryAdvancedEdit adv = advancedOf(*edit);
     FormBuildArgs args = advancedArgs();
-    const int32_t button = runDialog(3200, &SmryAdvProc, FormDataRef::of(&adv), dialog,
+    const int32_t button = RunDialog(3200, 0, &SmryAdvProc, FormDataRef::of(&adv), dialog,
                                      dialog ? FormWinGetWindow(dialog) : nullptr, std::move(args));
     if (button != kDialogOK)
         return;
@@ -406,7 +328,7 @@ FormWord SmryAdvProc(FormWinType* dialog, int16_t message, FormObj*, int16_t, Fo
         return 0;
     auto* parent = static_cast<FormWinType*>(FormWinGetRefCon(dialog));
     const SmryLayoutEdit* edit = parent ? smryEditOf(parent) : nullptr;
-    if ((!edit || !edit->budget) && has(dialog, kSmryAdvBudgetOnlyObj))
+    if ((!edit || !edit->budget) && Has(dialog, kSmryAdvBudgetOnlyObj))
         FormWinDisableObj(dialog, kSmryAdvBudgetOnlyObj);
     return 0;
 }
@@ -439,19 +361,19 @@ bool DoBSLayout(ReportDefType* report) {
     // The balance sheet has no year-to-date columns: its dialog binds six period boxes, not eight.
     SmryLayoutEdit edit;
     std::shared_ptr<PickList> cols(PickList::IDLoadResource(report->colAxisPickID));
-    std::shared_ptr<PickList> dates = datePick(kDatePickID, report->calendarType);
+    std::shared_ptr<PickList> dates = DatePick(kDatePickID, report->calendarType);
     if (!cols || !dates)
         return true;
     ReportToSmryEdit(&edit, report);
     FormBuildArgs args;
-    bindDates<SmryLayoutEdit>(args, dates, true);
+    BindDates<SmryLayoutEdit>(args, dates, true);
     args.tag(24).binder(bindEdit(&SmryLayoutEdit::basis, "basis"));
     args.tag(24).binder(bindEdit(&SmryLayoutEdit::basis, "basis"));
     args.tag(32).binder(bindEdit(&SmryLayoutEdit::colHead, "colHead")).pickList(cols);
     bindPeriodChecks(args, false);
     bindChecks(args, {{&SmryLayoutEdit::pctRow, "pctRow"}, {&SmryLayoutEdit::pctCol, "pctCol"}});
     const int32_t button =
-        runDialog(10500, &SmryLayoutProc, FormDataRef::of(&edit), report, report->window, std::move(args));
+        RunDialog(10500, 0, &SmryLayoutProc, FormDataRef::of(&edit), report, report->window, std::move(args));
     if (button == kDialogOK || report->inModifyDialog) {
         SmryEditToReport(report, &edit);
         PostRegenReport(report, true, false);
@@ -489,7 +411,7 @@ int16_t AgingBoundsProblem(int16_t intervals, int16_t ageThrough) {
 
 FormWord AgingLayoutProc(FormWinType* dialog, int16_t message, FormObj*, int16_t id, FormWord, FormWord,
                          FormWord) {
-    AgingLayoutEdit* edit = editOf<AgingLayoutEdit>(dialog);
+    AgingLayoutEdit* edit = EditOf<AgingLayoutEdit>(dialog);
     if (!edit)
         return 0;
     // Asked for changes, the dialog has some: its figures are then checked before they are taken.
@@ -499,20 +421,20 @@ FormWord AgingLayoutProc(FormWinType* dialog, int16_t message, FormObj*, int16_t
         // Typed bounds decide how many columns the report makes: out of range, the dialog stays.
         if (const int16_t bad = AgingBoundsProblem(edit->intervals, edit->ageThrough)) {
             WarnMsg(kReportWarnings, kWarnAgingBounds, FormWinGetWindow(dialog));
-            if (has(dialog, bad))
+            if (Has(dialog, bad))
                 FormWinSelectObj(dialog, bad, kFocusTypeMove);
             return 1;
         }
         return 0;
     }
     if (message == kFWInit) {
-        formatDateFields(dialog, kAgingFromObj, kAgingToObj);
+        FormatDateFields(dialog, kAgingFromObj, kAgingToObj);
     } else if (message == kFMObjCommand || message == kFMObjChanged) {
         if (id == kAgingFromObj || id == kAgingToObj) {
-            datesTyped(dialog, edit->dateCrit, kAgingDatesPopObj);
+            DatesTyped(dialog, edit->dateCrit, kAgingDatesPopObj);
             edit->dateCrit.from = edit->dateCrit.to;
         } else if (id == kAgingDatesPopObj) {
-            expandDates(dialog, edit->dateCrit, kAgingFromObj, kAgingToObj);
+            ExpandDates(dialog, edit->dateCrit, kAgingFromObj, kAgingToObj);
         }
     }
     return 0;
@@ -526,18 +448,18 @@ bool DoAgingLayout(ReportDefType* report) {
     edit.intervals = report->specifics.aging.intervals;
     edit.ageThrough = report->specifics.aging.ageThrough;
     edit.calcOpenBal = report->calcOpenBal;
-    std::shared_ptr<PickList> dates = datePick(kDatePickID, report->calendarType);
+    std::shared_ptr<PickList> dates = DatePick(kDatePickID, report->calendarType);
     if (!dates)
         return true;
     FormBuildArgs args;
-    bindDates<AgingLayoutEdit>(args, dates, false);
+    BindDates<AgingLayoutEdit>(args, dates, false);
     args.tag(3).binder(FODataBinder::dataBinderWithData(&AgingLayoutEdit::intervals, "intervals"));
     args.tag(3).binder(FODataBinder::dataBinderWithData(&AgingLayoutEdit::ageThrough, "ageThrough"));
     // The form has two objects of tag 24 (the two open-balance buttons): one binder each.
     args.tag(24).binder(FODataBinder::dataBinderWithData(&AgingLayoutEdit::calcOpenBal, "calcOpenBal"));
     args.tag(24).binder(FODataBinder::dataBinderWithData(&AgingLayoutEdit::calcOpenBal, "calcOpenBal"));
     const int32_t button =
-        runDialog(3700, &AgingLayoutProc, FormDataRef::of(&edit), report, report->window, std::move(args));
+        RunDialog(3700, 0, &AgingLayoutProc, FormDataRef::of(&edit), report, report->window, std::move(args));
     if (button == kDialogOK || report->inModifyDialog) {
         report->dateCrit = edit.dateCrit;
         report->specifics.aging.intervals = edit.intervals;
@@ -550,7 +472,7 @@ bool DoAgingLayout(ReportDefType* report) {
 
 FormWord CFFLayoutProc(FormWinType* dialog, int16_t message, FormObj*, int16_t id, FormWord, FormWord,
                        FormWord) {
-    CFFLayoutEdit* edit = editOf<CFFLayoutEdit>(dialog);
+    CFFLayoutEdit* edit = EditOf<CFFLayoutEdit>(dialog);
     if (!edit)
         return 0;
     if (message == kFMIsDirty)
@@ -558,19 +480,19 @@ FormWord CFFLayoutProc(FormWinType* dialog, int16_t message, FormObj*, int16_t i
     if (message == kFMValidateForm) {
         if (edit->delay < 0 || edit->delay > kCFFMaxDelay) {
             WarnMsg(kReportWarnings, kWarnDelayBounds, FormWinGetWindow(dialog));
-            if (has(dialog, kCFFDelayObj))
+            if (Has(dialog, kCFFDelayObj))
                 FormWinSelectObj(dialog, kCFFDelayObj, kFocusTypeMove);
             return 1;
         }
         return 0;
     }
     if (message == kFWInit) {
-        formatDateFields(dialog, kCFFFromObj, kCFFToObj);
+        FormatDateFields(dialog, kCFFFromObj, kCFFToObj);
     } else if (message == kFMObjCommand || message == kFMObjChanged) {
         if (id == kCFFFromObj || id == kCFFToObj) {
-            datesTyped(dialog, edit->dateCrit, kCFFDatesPopObj);
+            DatesTyped(dialog, edit->dateCrit, kCFFDatesPopObj);
         } else if (id == kCFFDatesPopObj) {
-            expandDates(dialog, edit->dateCrit, kCFFFromObj, kCFFToObj);
+            ExpandDates(dialog, edit->dateCrit, kCFFFromObj, kCFFToObj);
         }
     }
     return 0;
@@ -583,15 +505,15 @@ bool DoCFFLayout(ReportDefType* report) {
     edit.dateCrit = report->dateCrit;
     edit.delay = report->specifics.cff.delay;
     edit.rowHead = int8_t(report->rowAxis & 0xFF);
-    std::shared_ptr<PickList> dates = datePick(kCFFDatePickID, report->calendarType);
+    std::shared_ptr<PickList> dates = DatePick(kCFFDatePickID, report->calendarType);
     if (!dates)
         return true;
     FormBuildArgs args;
-    bindDates<CFFLayoutEdit>(args, dates, true);
+    BindDates<CFFLayoutEdit>(args, dates, true);
     args.tag(34).binder(FODataBinder::dataBinderWithData(&CFFLayoutEdit::rowHead, "rowHead"));
     args.tag(3).binder(FODataBinder::dataBinderWithData(&CFFLayoutEdit::delay, "delay"));
     const int32_t button =
-        runDialog(2200, &CFFLayoutProc, FormDataRef::of(&edit), report, report->window, std::move(args));
+        RunDialog(2200, 0, &CFFLayoutProc, FormDataRef::of(&edit), report, report->window, std::move(args));
     if (button == kDialogOK || report->inModifyDialog) {
         report->dateCrit = edit.dateCrit;
         report->rowAxis = edit.rowHead;
@@ -628,7 +550,7 @@ void bindBudgetBoxes(FormBuildArgs& args) {
 bool runBudget(ReportDefType* report, const BudgetPicks& p) {
     if (!report)
         return true;
-    std::shared_ptr<PickList> dates = datePick(kBudgetDatePickID, report->calendarType);
+    std::shared_ptr<PickList> dates = DatePick(kBudgetDatePickID, report->calendarType);
     std::shared_ptr<PickList> cols(PickList::IDLoadResource(p.cols));
     std::shared_ptr<PickList> rows(PickList::IDLoadResource(p.rows));
     if (!dates || !cols || !rows)
@@ -636,7 +558,7 @@ bool runBudget(ReportDefType* report, const BudgetPicks& p) {
     SmryLayoutEdit edit;
     ReportToSmryEdit(&edit, report);
     FormBuildArgs args;
-    bindDates<SmryLayoutEdit>(args, dates, true);
+    BindDates<SmryLayoutEdit>(args, dates, true);
     args.tag(24).binder(bindEdit(&SmryLayoutEdit::basis, "basis"));
     args.tag(24).binder(bindEdit(&SmryLayoutEdit::basis, "basis"));
     if (p.actualsFirst)
@@ -645,8 +567,8 @@ bool runBudget(ReportDefType* report, const BudgetPicks& p) {
     args.tag(32).binder(bindEdit(&SmryLayoutEdit::rowHead, "rowHead")).pickList(rows);
     if (!p.actualsFirst)
         bindBudgetBoxes(args);
-    const int32_t button =
-        runDialog(p.form, &BudgetLayoutProc, FormDataRef::of(&edit), report, report->window, std::move(args));
+    const int32_t button = RunDialog(p.form, 0, &BudgetLayoutProc, FormDataRef::of(&edit), report,
+                                     report->window, std::move(args));
     if (button == kDialogOK || report->inModifyDialog) {
         SmryEditToReport(report, &edit);
         PostRegenReport(report, true, false);
@@ -658,7 +580,7 @@ void budgetAdvanced(FormWinType* dialog, SmryLayoutEdit& edit) {
     SmryAdvancedEdit adv = advancedOf(edit);
     FormBuildArgs args = advancedArgs();
     args.tag(6).binder(FODataBinder::dataBinderWithData(&SmryAdvancedEdit::budgetOnly, "budgetOnly"));
-    const int32_t button = runDialog(9100, &SmryAdvProc, FormDataRef::of(&adv), dialog,
+    const int32_t button = RunDialog(9100, 0, &SmryAdvProc, FormDataRef::of(&adv), dialog,
                                      FormWinGetWindow(dialog), std::move(args));
     if (button != kDialogOK)
         return;
@@ -674,7 +596,7 @@ void budgetFilters(FormWinType* dialog, SmryLayoutEdit& edit, ReportDefType* rep
     if (filters(report) && report->critEdit) {
         edit.dateCrit = report->critEdit->dateRange;
         for (int16_t id : {kSmryDatesPopObj, kSmryFromObj, kSmryToObj})
-            refreshIf(dialog, id);
+            RefreshIf(dialog, id);
     }
 }
 
@@ -687,7 +609,7 @@ std::function<bool(ReportDefType*)>& BudgetFiltersDialog() {
 
 void EnableBudgetColFields(FormWinType* dialog, SmryLayoutEdit* edit) {
     if (dialog && edit)
-        enableIf(dialog, edit->includeActuals, {kBudDiffObj, kBudPctObj});
+        EnableIf(dialog, edit->includeActuals, {kBudDiffObj, kBudPctObj});
 }
 
 FormWord BudgetLayoutProc(FormWinType* dialog, int16_t message, FormObj*, int16_t id, FormWord, FormWord d2,
@@ -700,7 +622,7 @@ FormWord BudgetLayoutProc(FormWinType* dialog, int16_t message, FormObj*, int16_
     case kFWInit:
         EnableBudgetColFields(dialog, edit);
         // The filters need the report filters window run for the report; without it the button is off.
-        if (!BudgetFiltersDialog() && has(dialog, kBudFiltersObj))
+        if (!BudgetFiltersDialog() && Has(dialog, kBudFiltersObj))
             FormWinDisableObj(dialog, kBudFiltersObj);
         return 0;
     case kFMValidateForm:
@@ -715,12 +637,12 @@ FormWord BudgetLayoutProc(FormWinType* dialog, int16_t message, FormObj*, int16_
     case kFMObjChanged:
         switch (id) {
         case kSmryDatesPopObj:
-            expandDates(dialog, edit->dateCrit, kSmryFromObj, kSmryToObj);
+            ExpandDates(dialog, edit->dateCrit, kSmryFromObj, kSmryToObj);
             EnableBudgetColFields(dialog, edit);
             break;
         case kSmryFromObj:
         case kSmryToObj:
-            datesTyped(dialog, edit->dateCrit, kSmryDatesPopObj);
+            DatesTyped(dialog, edit->dateCrit, kSmryDatesPopObj);
             EnableBudgetColFields(dialog, edit);
             break;
         case kBudActualsObj:

@@ -13,6 +13,7 @@
 #include "reports/ReportLayout.h"
 #include "reports/ReportToolbarEdit.h"
 #include "reports/ReportUtil.h"
+#include "reports/TxLayout.h"
 
 namespace reports {
 
@@ -21,21 +22,6 @@ namespace {
 // Check marks before the column titles, inside a frame.
 constexpr uint32_t kListStyle = ListStyle::kCheckMarks | ListStyle::kFramed;
 constexpr int32_t kListObjectKind = 20;
-
-// The state the last press gave, for the rows a drag passes over.
-bool& rememberedState() {
-    static bool state = false;
-    return state;
-}
-
-TransDictEntry* entryOfRow(ReportDefType* report, const TxLayoutEdit& edit, int32_t row) {
-    if (!report || !report->transDict || row < 0 || row >= edit.mapCount) {
-        return nullptr;
-    }
-    const int16_t index = edit.map[size_t(row)];
-    auto& entries = report->transDict->entries;
-    return index >= 0 && size_t(index) < entries.size() ? &entries[size_t(index)] : nullptr;
-}
 
 // The leading column always shows and dictionary id 0 is no column: neither is offered.
 void keepOfferedColumns(const ReportDefType* report, TxLayoutEdit& edit) {
@@ -73,14 +59,14 @@ FormWord layoutProc(LayoutDialog& d, int16_t message, int16_t id, FormWord d1, F
             *text = ListLayoutColumnTitle(d.report, d.edit, row);
         }
         if (auto* checked = reinterpret_cast<bool*>(d3)) {
-            const TransDictEntry* e = entryOfRow(d.report, d.edit, row);
+            const TransDictEntry* e = TxLayoutEntryOfRow(d.report, d.edit, row);
             *checked = e && e->visible;
         }
         return 0;
     case kFMObjMsg15:
         return FormWord(d.edit.mapCount);
     case kFMObjMsg31:
-        ClickInListLayoutColumnList(d.report, d.edit, row, d2 != 0);
+        ClickInTxLayoutColumnList(d.report, d.edit, row, d2 != 0);
         return 1;
     default:
         return 0;
@@ -95,23 +81,13 @@ void applyLayout(ReportDefType* report, TxLayoutEdit& edit, int32_t result) {
         return;
     }
     MemorizeEdListReportDict(report);
-    if (TxLayoutEditToReport(report, &edit)) {
-        PostRegenReport(report, true, false);
-        return;
-    }
-    const int16_t changed = TxDictVisChanged(report);
-    Report* view = report->tree ? static_cast<Report*>(report->tree->view) : nullptr;
-    if (changed == 2 || (changed == 1 && !view)) {
-        PostRegenReport(report, true, false);
-    } else if (changed == 1) {
-        TransDictChanged(view);
-    }
+    TxLayoutApply(report, edit);
 }
 
 } // namespace
 
 QString ListLayoutColumnTitle(const ReportDefType* report, const TxLayoutEdit& edit, int32_t row) {
-    const TransDictEntry* e = entryOfRow(const_cast<ReportDefType*>(report), edit, row);
+    const TransDictEntry* e = TxLayoutEntryOfRow(const_cast<ReportDefType*>(report), edit, row);
     if (!e) {
         return QString();
     }
@@ -127,19 +103,6 @@ QString ListLayoutColumnTitle(const ReportDefType* report, const TxLayoutEdit& e
         return CustomDictGetLabelDirectIndex(slot);
     }
     return GetIndNSString(kListReportTitles, uint16_t(e->titleIndex));
-}
-
-void ClickInListLayoutColumnList(ReportDefType* report, TxLayoutEdit& edit, int32_t row, bool firstClick) {
-    TransDictEntry* e = entryOfRow(report, edit, row);
-    if (!e) {
-        return;
-    }
-    if (firstClick) {
-        e->visible = !e->visible;
-        rememberedState() = e->visible;
-    } else {
-        e->visible = rememberedState();
-    }
 }
 
 bool ListReportLayoutDialog(ReportDefType* report) {

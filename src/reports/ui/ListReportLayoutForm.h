@@ -19,10 +19,6 @@ namespace reports {
 // Runs the dialog over the report's window and applies what it ended with; true (the engine goes on).
 bool ListReportLayoutDialog(ReportDefType* report);
 
-// A press (firstClick) on a row of the column list shows or hides its column and remembers the new
-// state; a drag over further rows (not firstClick) gives them that state. Rows past the map are ignored.
-void ClickInListLayoutColumnList(ReportDefType* report, TxLayoutEdit& edit, int32_t row, bool firstClick);
-
 // The text of a row of the column list: the column's title, a custom field's label.
 QString ListLayoutColumnTitle(const ReportDefType* report, const TxLayoutEdit& edit, int32_t row);
 

@@ -1,5 +1,4 @@
 #include "reports/ui/ReportFiltersWindow.h"
-#include "reports/SmryLayout.h"
 
 #include "app/MenuCommands.h"
 #include "app/TFCompanyFileDoc.h"
@@ -10,6 +9,7 @@
 #include "reports/ListReportDefs.h"
 #include "reports/ListReportLines.h"
 #include "reports/ReportUtil.h"
+#include "reports/SmryLayout.h"
 #include "reports/ui/ListReportLayoutForm.h"
 #include "reports/ui/ReportFilterEditor.h"
 #include "reports/ui/ReportView.h"
@@ -145,6 +145,15 @@ int ReportFiltersWindowController::showReportsFilterWindowForReport(ReportDefTyp
     return 0;
 }
 
+bool ReportFiltersWindowController::runModalForReport(ReportDefType* report, int32_t group) {
+    if (!report || !report->critEdit)
+        return false;
+    ReportFiltersWindowController dialog(report->critEdit.get(), report, group, true);
+    auto* box = static_cast<QDialog*>(dialog.widget());
+    box->setWindowModality(Qt::ApplicationModal);
+    return box->exec() == 1;
+}
+
 ReportFiltersWindowController* ReportFiltersWindowController::current() {
     TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
     if (!doc)
@@ -238,11 +247,17 @@ void ReportFiltersWindowController::updateLayoutAndRevealFilters() {
 
 void ReportFiltersWindowController::applyFilters() {
     m_rows->applyAll();
-    if (!m_report) {
+    if (m_editingCrit) {
+        // A modal window over a report's criteria hands them to the report before it closes; one the
+        // report refuses stays open.
+        if (m_report && !ApplyFiltersToReport(m_report, *m_edit, widget()))
+            return;
         if (auto* box = qobject_cast<QDialog*>(widget()))
             box->done(1);
         return;
     }
+    if (!m_report)
+        return;
     if (!ApplyFiltersToReport(m_report, *m_edit, widget()))
         return;
     if (ReportWindowController* c = ReportWindowController::of(m_report->window))
@@ -302,6 +317,13 @@ void InstallReportFilterWindows() {
     dialogs.layout = ListReportLayoutDialog;
     dialogs.filters = [](ReportDefType* report, TCritEditType* edit, int32_t group) {
         ReportFiltersWindowController::showReportsFilterWindowForReport(report, edit, group);
+    };
+    // The budget dialogs are modal: their filters button runs the window modally over the report.
+    BudgetFiltersDialog() = [](ReportDefType* report) {
+        const CreateReportFuncs* kind = report ? RptListGetCopy(report->reportDefType) : nullptr;
+        if (kind && kind->filterDialog)
+            return kind->filterDialog(report);
+        return ReportFiltersWindowController::runModalForReport(report, kFiltersStandard);
     };
 }
 

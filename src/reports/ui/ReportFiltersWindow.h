@@ -33,6 +33,9 @@ public:
     // Opens, switches or (the same report asked again) closes the window; without a report runs a modal
     // window over `edit` and answers its result (1 when it closes), else 0.
     static int showReportsFilterWindowForReport(ReportDefType* report, TCritEditType* edit, int32_t group);
+    // Runs a modal window over the report's criteria; true when they were applied to the report (which is
+    // then made again).
+    static bool runModalForReport(ReportDefType* report, int32_t group);
     // The company's filters window, or null.
     static ReportFiltersWindowController* current();
 

@@ -4,6 +4,7 @@
 #include "ReportWindowFixture.h"
 
 #include "app/SavedDesktop.h"
+#include "core/CarbonResourceMgr.h"
 #include "core/NotificationBus.h"
 #include "dict/BatchCommand.h"
 #include "forms/FormWin.h"
@@ -14,6 +15,7 @@
 #include "reports/BudgetEditor.h"
 #include "reports/Budgets.h"
 #include "support/FormEngineUI.h"
+#include "support/LockServer.h"
 
 #include <tuple>
 
@@ -203,6 +205,25 @@ TEST_F(BudgetEditorWindowTest, SetUpBudgetsByTheKeyboardAdjustAndStoreTheYear) {
     EXPECT_EQ(BudgetEditorWindow(), nullptr);
 }
 
+TEST_F(BudgetEditorWindowTest, AnAdjustThatOverflowsLeavesZeroAndWarnsOnce) {
+    FormWinType* form = openEditor();
+    ASSERT_NE(form, nullptr);
+    chooseAccount(form, QStringLiteral("Rent"));
+    // Each month eleven times the one before: October still fits, November would not.
+    type(form, kBudgetFirstAmountObj + 8, QStringLiteral("90000000.00"));
+    failShown();
+    ASSERT_EQ(slot(8), 9000000000);
+    FormWinSelectObj(form, kBudgetFirstAmountObj + 8, kFocusTypeMove);
+    adjustBy(form, QStringLiteral("1000%"));
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_TRUE(alerts.shown[0].message == GetIndNSString(2000, 204) ||
+                alerts.shown[0].informativeText == GetIndNSString(2000, 204));
+    alerts.shown.clear();
+    EXPECT_EQ(slot(9), 99000000000);
+    EXPECT_EQ(slot(10), 0);
+    EXPECT_EQ(text(form, kBudgetFirstAmountObj + 10), QStringLiteral("0.00"));
+}
+
 TEST_F(BudgetEditorWindowTest, AmountsGoUnderTheKeyTheyWereTypedForAndTheYearStaysInRange) {
     FormWinType* form = openEditor();
     ASSERT_NE(form, nullptr);
@@ -353,6 +374,33 @@ TEST_F(BudgetEditorWindowTest, ANameAndAClassTogetherAreRefusedAndTheClassIsEmpt
     EXPECT_EQ(r.nameRID, name);
     EXPECT_TRUE(text(form, kBudgetClassObj).isEmpty());
     EXPECT_EQ(text(form, kBudgetNameObj), QStringLiteral("Acme Client"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BudgetEditorWindowTest, ARefusedFeatureLockOpensNothingAndAGrantedOneIsHeldUntilTheEditorCloses) {
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    testsupport::LockServer server;
+    const QString lock = CleanFeatureLockName(MainMenuTitleForTag(kEditBudgetCommand));
+    ASSERT_FALSE(lock.isEmpty());
+    server.refuse << lock;
+    doc->setSharedFileClient(&server);
+    EXPECT_EQ(openEditor(), nullptr);
+    EXPECT_EQ(server.requests, QStringList{lock});
+    EXPECT_TRUE(server.returns.isEmpty()) << "a refused lock is not returned";
+
+    server.refuse.clear();
+    FormWinType* form = openEditor();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(server.requests.size(), 2);
+    EXPECT_TRUE(server.returns.isEmpty()) << "held while the editor is open";
+    FormWinClose(form, kFormAskSave, kFormClose);
+    turn();
+    EXPECT_EQ(BudgetEditorWindow(), nullptr);
+    EXPECT_EQ(server.returns, QStringList{lock});
+    doc->setSharedFileClient(nullptr);
 }
 
 } // namespace

@@ -345,7 +345,7 @@ TEST_F(ListReportWindowTest, AStandardReportsFiltersApplyToItsLines) {
     ReportFiltersWindowController* filters = ReportFiltersWindowController::current();
     ASSERT_NE(filters, nullptr);
     EXPECT_EQ(filters->reportFiltersGroup(), reports::kFiltersStandard);
-    EXPECT_FALSE(button(window, "modifyReportButton")->isEnabled()); // no modify dialog for this kind yet
+    EXPECT_TRUE(button(window, "modifyReportButton")->isEnabled()); // the ledger has its modify dialog
     EXPECT_LT(rowOf(filters, 33), 0); // the sales-rep choice belongs to report 237 only
     const int amount = rowOf(filters, 5);
     ASSERT_GE(amount, 0);

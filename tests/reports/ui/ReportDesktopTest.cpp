@@ -11,6 +11,7 @@
 #include "reports/MemRptStore.h"
 #include "reports/RptBatchCommands.h"
 #include "reports/RptMemFormat.h"
+#include "transactions/TransCommands.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -126,11 +127,13 @@ TEST_F(ReportDesktopTest, TheSavedDesktopBringsTheReportBackWithItsSettingsButNo
     const int16_t plID = pl->reportDefType;
     pl->dateCrit.code = kDTCritLastMonth;
     pl->isCollapsed = true;
-    // A report kept off the desktop, as the journal a transaction's command opens is (its kind says so).
-    ASSERT_NE(CreateStdReport(5, nullptr, nullptr, false, nullptr, false), nullptr);
+    // The journal a transaction's command opens is kept off the desktop (its kind says so).
+    const uint32_t line = sql(QStringLiteral("SELECT MIN(ZRECNUM) FROM ZTARGS;")).toUInt();
+    ASSERT_GT(line, 0u);
+    ASSERT_TRUE(TEditDoTransJournal(TFCompanyFileDoc::currentCompanyDoc()->connection(), line));
     turn();
-    ASSERT_NE(openReport(5), nullptr);
-    openReport(5)->notOnDesktop = true;
+    ASSERT_NE(openReport(79), nullptr);
+    EXPECT_TRUE(openReport(79)->notOnDesktop);
 
     ASSERT_TRUE(SaveDesktop());
     EXPECT_EQ(storedRecords(), QStringLiteral("1")) << "one record, for the profit and loss only";
@@ -142,7 +145,7 @@ TEST_F(ReportDesktopTest, TheSavedDesktopBringsTheReportBackWithItsSettingsButNo
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->dateCrit.code, kDTCritLastMonth);
     EXPECT_TRUE(back->isCollapsed);
-    EXPECT_EQ(openReport(5), nullptr);
+    EXPECT_EQ(openReport(79), nullptr);
     EXPECT_EQ(openReports().size(), 1u);
     // The replayed command let its record go; the next save stores the window anew.
     EXPECT_EQ(storedRecords(), QStringLiteral("0"));

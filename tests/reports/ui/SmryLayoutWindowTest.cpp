@@ -1,20 +1,25 @@
 // The summary reports' modify dialogs from the program's start-up: the profit and loss opened from its
 // menu command with Alt held comes up with its dialog, whose boxes are driven by clicks and typing.
 
+#include "ModifyDialogSupport.h"
 #include "ReportWindowFixture.h"
 
 #include "app/AppDelegate.h"
 #include "app/SavedDesktop.h"
 #include "controls/FOPick.h"
+#include "controls/LegacyToolbar.h"
 #include "core/SystemMetrics.h"
 #include "forms/FormWin.h"
 #include "forms/PickList.h"
 #include "reports/SmryLayout.h"
+#include "reports/ui/ReportFilterEditors.h"
+#include "reports/ui/ReportFiltersWindow.h"
 #include "support/FormEngineUI.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTimeZone>
 #include <QTimer>
 
 namespace {
@@ -46,30 +51,46 @@ protected:
         turn();
         return seen;
     }
-    static bool isChecked(FormWinType* form, int16_t id) {
-        FormObj* o = FormWinGetObj(form, id);
-        auto* b = o ? qobject_cast<QAbstractButton*>(o->viewer()) : nullptr;
-        return b && b->isChecked();
-    }
-    static bool isEnabled(FormWinType* form, int16_t id) {
-        FormObj* o = FormWinGetObj(form, id);
-        auto* w = o ? qobject_cast<QWidget*>(o->viewer()) : nullptr;
-        return w && w->isEnabled();
-    }
     static SmryLayoutEdit& editOf(FormWinType* form) {
         return *static_cast<SmryLayoutEdit*>(FormWinGetData(form).ptr);
     }
-    // Chooses the pop-up's entry of the id as a click on its menu would.
-    static void choose(FormWinType* form, int16_t id, int32_t itemID) {
-        auto* pick = dynamic_cast<FOPick*>(FormWinGetObj(form, id));
-        ASSERT_NE(pick, nullptr) << id;
-        auto* combo = qobject_cast<QComboBox*>(pick->viewer());
-        ASSERT_NE(combo, nullptr) << id;
-        const int16_t index = pick->pickList()->IDToItem(itemID);
-        ASSERT_GE(index, 0) << itemID;
-        combo->setCurrentIndex(index);
-        Q_EMIT combo->activated(index);
-        QApplication::processEvents();
+    // In the modal filters window: the memo row switched on, the text typed, Apply.
+    static bool applyMemoFilter(const QString& memo) {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* filters = w->isVisible() ? qobject_cast<reports::ReportFiltersWindowController*>(
+                                                 TFWindowController::controllerOf(w))
+                                           : nullptr;
+            if (!filters || w->windowModality() == Qt::NonModal)
+                continue;
+            const auto& rows = filters->arrangedRows();
+            for (size_t i = 0; i < rows.size(); ++i) {
+                if (rows[i]->filterType() != 7)
+                    continue;
+                filters->rowsView()->rowSwitch(int(i))->click();
+                QApplication::processEvents();
+                QApplication::processEvents();
+            }
+            for (size_t i = 0; i < filters->arrangedRows().size(); ++i) {
+                if (filters->arrangedRows()[i]->filterType() != 7)
+                    continue;
+                auto* editor = dynamic_cast<reports::EditTextEditor*>(filters->rowsView()->editor(int(i)));
+                if (!editor)
+                    return false;
+                QTest::keyClicks(editor->textField(), memo);
+                // The dates row, shown from the start, takes a range of its own.
+                for (size_t d = 0; d < filters->arrangedRows().size(); ++d)
+                    if (auto* dates = filters->arrangedRows()[d]->filterType() == 1
+                                          ? dynamic_cast<reports::DateFilterEditor*>(
+                                                filters->rowsView()->editor(int(d)))
+                                          : nullptr) {
+                        dates->setLowDate(QDateTime(QDate(2025, 1, 1), QTime(12, 0), QTimeZone::utc()));
+                        dates->setHighDate(QDateTime(QDate(2025, 3, 31), QTime(12, 0), QTimeZone::utc()));
+                    }
+                QTest::mouseClick(filters->applyButton(), Qt::LeftButton);
+                return true;
+            }
+        }
+        return false;
     }
 };
 
@@ -145,6 +166,19 @@ TEST_F(SmryLayoutWindowTest, TheColumnBoxesFollowTheDatesAndTheirColumn) {
         type(form, kSmryToObj, DateToNSString(DateType(31, 12, 125)));
         EXPECT_EQ(edit.dateCrit.code, 13);
         EXPECT_EQ(edit.dateCrit.to, DateType(31, 12, 125));
+        // A range without a from date has nothing to compare either.
+        click(form, kSmryPrevYearObj);
+        ASSERT_TRUE(edit.prevYear);
+        QLineEdit* from = field(form, kSmryFromObj);
+        ASSERT_NE(from, nullptr);
+        FormWinSelectObj(form, kSmryFromObj, kFocusTypeMove);
+        from->selectAll();
+        QTest::keyClick(from, Qt::Key_Backspace);
+        QTest::keyClick(from, Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_EQ(edit.dateCrit.from.GetMonth(), 0);
+        EXPECT_FALSE(edit.prevYear);
+        EXPECT_FALSE(isEnabled(form, kSmryPrevYearObj));
         click(form, 52);
     });
     ASSERT_TRUE(seen);
@@ -177,16 +211,27 @@ TEST_F(SmryLayoutWindowTest, TheBudgetDialogChecksItsAxesAndItsActualAmounts) {
     ASSERT_TRUE(report->compareCols.budget);
     report->compareCols.budDiff = report->compareCols.budPct = true;
     report->compareCols.excludeCurPeriod = false;
-    // Cancelled: the report stays as it was.
-    ASSERT_TRUE(withModalForm([&] { DoLayoutDialog(report); },
-                              [&](FormWinType* form) {
-                                  EXPECT_EQ(FormWinGetMgr(form)->formID, 9000);
-                                  EXPECT_FALSE(isEnabled(form, 2037)) << "no filters dialog to run";
-                                  click(form, 2031);
-                                  click(form, 52);
-                              }));
+    // Cancelled: the report stays as it was, but a memo applied in the filters window stays too.
+    bool filtered = false;
+    ASSERT_TRUE(
+        withModalForm([&] { DoLayoutDialog(report); },
+                      [&](FormWinType* form) {
+                          EXPECT_EQ(FormWinGetMgr(form)->formID, 9000);
+                          ASSERT_TRUE(isEnabled(form, 2037));
+                          QTimer::singleShot(50, [&] { filtered = applyMemoFilter(QStringLiteral("Rent")); });
+                          click(form, 2037);
+                          // The range the filters took comes back into the dialog's dates.
+                          EXPECT_EQ(editOf(form).dateCrit.from, DateType(1, 1, 125));
+                          EXPECT_EQ(editOf(form).dateCrit.to, DateType(31, 3, 125));
+                          EXPECT_EQ(field(form, kSmryFromObj)->text(), DateToNSString(DateType(1, 1, 125)));
+                          click(form, 2031);
+                          click(form, 52);
+                      }));
+    EXPECT_TRUE(filtered) << "the filters window came up over the dialog";
+    EXPECT_EQ(report->critEdit->memo, QStringLiteral("Rent"));
     EXPECT_TRUE(report->compareCols.budDiff);
-    EXPECT_FALSE(report->needsRegen);
+    turn();
+    failShown();
 
     bool refused = false;
     ASSERT_TRUE(withModalForm([&] { DoLayoutDialog(report); },
@@ -352,6 +397,53 @@ TEST_F(SmryLayoutWindowTest, TheDialogsShowTheObjectsOfTheirReport) {
             EXPECT_EQ(edit.dateCrit.from, DateType(1, 1, QDate::currentDate().year() - 1900));
             click(form, 52);
         }));
+}
+
+// The band a report window's filter bar is made of, bound to dates of its own.
+struct BandDates {
+    int16_t range = 0;
+    DateType from, to;
+    int16_t basis = 0;
+    bool totalsOnly = false;
+};
+
+TEST_F(SmryLayoutWindowTest, AFilterBarFieldWithInvalidTextKeepsTheDialogFromOpening) {
+    TFWindowRef window = open(172);
+    ReportDefType* report = reportOf(window);
+    ASSERT_NE(report, nullptr);
+    BandDates band;
+    using B = FODataBinder;
+    std::vector<ToolbarBinding> bindings = {
+        {8, B::dataBinderWithData(&BandDates::range, QStringLiteral("range")), nullptr},
+        {7, B::dataBinderWithData(&BandDates::from, QStringLiteral("from")), nullptr},
+        {7, B::dataBinderWithData(&BandDates::to, QStringLiteral("to")), nullptr},
+        {30, B::dataBinderWithData(&BandDates::basis, QStringLiteral("basis")), nullptr},
+        {30, B::dataBinderWithData(&BandDates::basis, QStringLiteral("basis")), nullptr},
+        {6, B::dataBinderWithData(&BandDates::totalsOnly, QStringLiteral("totalsOnly")), nullptr},
+    };
+    report->toolbar = ToolbarCreate(
+        window, 0, ToolbarInitMod().textHeight, 32002,
+        [](Toolbar*, int16_t, FormObj*, int16_t, FormWord, FormWord, FormWord) { return FormWord(0); },
+        FormDataRef::of(&band), ToolbarOwner(), std::move(bindings));
+    ASSERT_TRUE(report->toolbar);
+    FormMgr* fm = ToolbarGetMgr(report->toolbar.get());
+    QLineEdit* from = testsupport::LineEditOf(ToolbarGetObj(report->toolbar.get(), 106));
+    ASSERT_NE(from, nullptr);
+    FormMgrSelectObj(fm, 106, kSelectForward, kFocusTypeMove);
+    from->setFocus();
+    QTest::keyClicks(from, QStringLiteral("45/45"));
+    QApplication::processEvents();
+    EXPECT_FALSE(withModalForm([&] { DoLayoutDialog(report); }, [&](FormWinType* form) { click(form, 52); }))
+        << "the dialog waits for the bar's field";
+    alerts.shown.clear();
+    // A date the field takes lets the dialog come up.
+    from->selectAll();
+    QTest::keyClicks(from, DateToNSString(DateType(1, 1, 125)));
+    QApplication::processEvents();
+    EXPECT_TRUE(withModalForm([&] { DoLayoutDialog(report); }, [&](FormWinType* form) { click(form, 52); }));
+    failShown();
+    ToolbarDestroy(report->toolbar.get());
+    report->toolbar.reset();
 }
 
 } // namespace

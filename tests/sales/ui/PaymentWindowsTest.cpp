@@ -6,6 +6,7 @@
 
 #include "../../support/ProgramCompany.h"
 #include "../../support/Screenshot.h"
+#include "../../support/LockServer.h"
 
 #include "app/FeatureLocks.h"
 #include "app/MenuModel.h"
@@ -54,16 +55,7 @@ BalType money(int64_t cents) {
     return BalCreate(cents < 0 ? kBalNegative : kBalPositive, uint32_t(m / 100), unsigned(m % 100));
 }
 
-// A shared file's lock server that refuses the locks named.
-class LockServer : public TFSharedFileClient, public FeatureLockClient {
-public:
-    bool clientRequestLockWithName(const QString& lock, const QString&) override {
-        requests << lock;
-        return !refuse.contains(lock);
-    }
-    void clientReturnLockWithName(const QString& lock) override { returns << lock; }
-    QStringList requests, returns, refuse;
-};
+using testsupport::LockServer;
 
 class PaymentWindowsTest : public programtest::ProgramCompany {
 protected:
