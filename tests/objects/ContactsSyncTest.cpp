@@ -129,7 +129,9 @@ TEST_F(ContactsSyncTest, StateTransitions) {
     // 2 -> 4, registration -> 5 (slow), finished -> 1.
     EXPECT_TRUE(sync->initiateSync());
     EXPECT_EQ(sync->syncState(), 4);
-    ASSERT_TRUE(spinUntil([&] { return sync->syncState() == 5; }));
+    // The session may run and end between two looks: running or already ended both show it registered.
+    ASSERT_TRUE(spinUntil([&] { return sync->syncState() == 5 || engine->ended >= 1; }))
+        << "state " << sync->syncState();
     EXPECT_EQ(sync->preferredSyncMode(), 2);
     ASSERT_TRUE(sessionsEnd(1));
     EXPECT_EQ(sync->syncState(), 1);
