@@ -42,13 +42,14 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMouseEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QSplitter>
 #include <QTableView>
 #include <QToolBar>
@@ -443,8 +444,10 @@ TEST_F(VendorCenterTest, OneWindowTwoShapesEachItsFrame) {
     EXPECT_GE(w->listSplitter()->sizes().value(1), 450);
 }
 
-// The grabber drags the list divider within its limits in the center shape and does nothing in the list
-// shape; Tab leaves the list for the transactions, or for the search field in the list shape; the
+// The grabber drags the list divider within its limits in the center shape (the add-transaction button
+// following 20 right of it) and does nothing in the list shape; transaction columns are kept as resized
+// in the center shape only; Tab leaves the list for the transactions, or for the search field in the
+// list shape; the
 // window's maximize zooms it to the company's window area, clear of the toolbar, and a second zoom brings
 // the old frame back.
 TEST_F(VendorCenterTest, GrabberTabOrderAndZoom) {
@@ -467,6 +470,9 @@ TEST_F(VendorCenterTest, GrabberTabOrderAndZoom) {
         QTest::mouseRelease(grabber, Qt::LeftButton, {}, to);
         turn();
     };
+    QTreeView* list = w->outline();
+    auto* table = w->widget()->findChild<QTableView*>(QStringLiteral("xactionTableView"));
+    ASSERT_NE(table, nullptr);
     const int start = listWidth();
     drag(60);
     EXPECT_EQ(listWidth(), start + 60);
@@ -476,14 +482,14 @@ TEST_F(VendorCenterTest, GrabberTabOrderAndZoom) {
     ASSERT_TRUE(centers::GetFrameFromDefaults(QStringLiteral("VendorCenterWindowFrameKey"), stored,
                                               &storedList, &storedDetail));
     EXPECT_EQ(storedList, start + 60);
+    // The add-transaction button stays 20 right of the divider.
+    QWidget* add = w->paneView().addButton();
+    EXPECT_EQ(add->mapTo(w->widget(), QPoint(0, 0)).x(), listWidth() + w->listSplitter()->handleWidth() + 20);
     drag(-2000);
     EXPECT_EQ(listWidth(), w->listMinimumWidth());
     drag(5000);
     EXPECT_EQ(w->listSplitter()->sizes().value(1), 450);
 
-    QTreeView* list = w->outline();
-    auto* table = w->widget()->findChild<QTableView*>(QStringLiteral("xactionTableView"));
-    ASSERT_NE(table, nullptr);
     const auto tabFromList = [w, list] {
         list->setFocus(Qt::OtherFocusReason);
         QTest::keyClick(list, Qt::Key_Tab);
@@ -492,8 +498,21 @@ TEST_F(VendorCenterTest, GrabberTabOrderAndZoom) {
     };
     EXPECT_EQ(tabFromList(), table);
 
+    // A column resized in the center shape is kept at once; in the list shape nothing is kept.
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    const QString columnsKey = w->pane().headerStateKey();
+    table->horizontalHeader()->resizeSection(1, 140);
+    const QVariant kept = defaults.objectForKey(columnsKey);
+    ASSERT_TRUE(kept.isValid());
+    QHeaderView reread(Qt::Horizontal);
+    reread.setModel(table->model());
+    ASSERT_TRUE(reread.restoreState(QByteArray::fromBase64(kept.toString().toLatin1())));
+    EXPECT_EQ(reread.sectionSize(1), 140);
+
     w->setListOnlyMode(true);
     turn();
+    table->horizontalHeader()->resizeSection(1, 90);
+    EXPECT_EQ(defaults.objectForKey(columnsKey), kept);
     const QRect listShape = w->frame();
     drag(80);
     EXPECT_EQ(w->frame(), listShape);
