@@ -3,9 +3,13 @@
 // The editors of the report filter rows: one list entry or a named choice of a list, an amount or count
 // with a comparison sign, a named date period or a custom range, a text, and a from/to pair.
 
+#include "entries/ui/TFComboBox.h"
+#include "reports/ListFilterComboSource.h"
 #include "reports/ListFilterEntries.h"
 #include "reports/ReportFilterLogic.h"
 #include "reports/ui/ReportFilterEditor.h"
+
+#include <QPointer>
 
 #include <memory>
 #include <vector>
@@ -17,8 +21,8 @@ class TFDateField;
 
 namespace reports {
 
-// A list criterion: a combo box of the named choices and every entry of the list, with type-ahead over
-// the entries' full paths; the named choice "several entries" opens the list's chooser.
+// A list criterion: the list-entry combo box over the named choices and every entry of the list, with
+// type-ahead over the entries' full paths; the named choice "several entries" opens the list's chooser.
 class EdListFilterEditor : public ReportFilterEditor {
     Q_OBJECT
 public:
@@ -36,28 +40,30 @@ public:
     // The entry the field stands for (an index of entries().all()), or -1.
     int selectedEntry() const;
     const ListFilterEntries& entries() const { return m_entries; }
-    QComboBox* comboBox() const { return m_combo; }
+    entries::TFComboBox* comboBox() const { return m_combo; }
+    const ListFilterComboSource& source() const { return *m_source; }
     QPushButton* chooseButton() const { return m_choose; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The window whose closing ends the editor's notices (the modal window or the filters window), once
+    // found on the turn after the editor was made; null before or when there is none.
+    QWidget* parentWindow() const { return m_parentWindow; }
+    bool observesNotices() const { return m_listToken != 0; }
 
 private:
     void fillCombo();
-    void textEdited(const QString& text);
-    void entryPicked(int comboIndex);
+    void entryPicked();
     void showEntry(int entry);
-    int comboIndexOf(int entry) const;
+    void findParentWindow();
+    void stopObserving();
     const ListCritRef* crit() const;
 
     ListFilterEntries m_entries;
-    QComboBox* m_combo = nullptr;
+    std::unique_ptr<ListFilterComboSource> m_source;
+    entries::TFComboBox* m_combo = nullptr;
     QPushButton* m_choose = nullptr;
-    QString m_lastText;
-    int m_lastMatched = -1; // index of entries().all()
-    bool m_didDelete = false;
     bool m_initialSelectionSet = false;
     uint64_t m_listToken = 0;
+    QPointer<QWidget> m_parentWindow;
+    QMetaObject::Connection m_parentClosing;
 };
 
 // A comparison sign with an amount or a 16-bit integer.
