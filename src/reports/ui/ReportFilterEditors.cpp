@@ -6,6 +6,7 @@
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
 #include "forms/PickList.h"
+#include "kit/LengthLimitFormatter.h"
 #include "kit/TFAttachedWindow.h"
 #include "kit/TFDateField.h"
 #include "lists/EdListCrit.h"
@@ -24,6 +25,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
@@ -295,15 +297,30 @@ DateFilterEditor::DateFilterEditor(const ReportFilterRow& row, QWidget* parent)
     m_menu = new QComboBox(this);
     m_menu->setMinimumWidth(180);
     layout->addWidget(m_menu);
-    m_low = new TFDateField(this);
-    m_high = new TFDateField(this);
-    for (TFDateField* f : {m_low, m_high}) {
+    m_low = new DateFilterDateField(this);
+    m_high = new DateFilterDateField(this);
+    for (DateFilterDateField* f : {m_low, m_high}) {
         f->setMinimumWidth(100);
         layout->addWidget(f);
+        layout->addWidget(f->dateButton());
         connect(f, &QLineEdit::editingFinished, this, [this, f] { storeTypedDate(f, f == m_low); });
     }
     connect(m_menu, qOverload<int>(&QComboBox::currentIndexChanged), this, &DateFilterEditor::periodChosen);
     syncWithCritValue();
+}
+
+DateFilterDateField::DateFilterDateField(QWidget* parent)
+    : TFDateField(parent), m_calendarButton(new QToolButton(parent)) {
+    m_calendarButton->setObjectName(QStringLiteral("calendarButton"));
+    m_calendarButton->setAutoRaise(true);
+    m_calendarButton->setFocusPolicy(Qt::NoFocus);
+    m_calendarButton->setIcon(calendarIcon());
+    m_calendarButton->setIconSize(QSize(15, 15));
+    connect(m_calendarButton, &QToolButton::clicked, this, &DateFilterDateField::buttonClick);
+}
+
+QRect DateFilterDateField::dateButtonFrame() const {
+    return m_calendarButton->geometry();
 }
 
 const DateCritRef* DateFilterEditor::crit() const {
@@ -386,8 +403,10 @@ void DateFilterEditor::showDates() {
     m_low->setDateType(d.from);
     m_high->setDateType(d.to);
     const bool custom = d.code == kDatePeriodCustom;
-    m_low->setEnabled(custom);
-    m_high->setEnabled(custom);
+    for (DateFilterDateField* f : {m_low, m_high}) {
+        f->setEnabled(custom);
+        f->dateButton()->setEnabled(custom);
+    }
 }
 
 bool DateFilterEditor::setLowDate(const QDateTime& date) {
@@ -439,7 +458,10 @@ EditTextEditor::EditTextEditor(const ReportFilterRow& row, QWidget* parent)
     m_field = new QLineEdit(this);
     m_field->setMinimumWidth(220);
     if (std::optional<int32_t> limit = TextLimitOf(row.filterType())) {
-        m_field->setMaxLength(*limit);
+        // The buffer holds the characters and its terminating NUL: the field refuses what would not fit.
+        m_limit = new LengthLimitFormatter(*limit, m_field);
+        m_limit->setMaximumBytes(*limit);
+        m_field->setValidator(m_limit);
     }
     layout->addWidget(m_field);
     connect(m_field, &QLineEdit::textChanged, this, [this](const QString& text) {

@@ -4,6 +4,8 @@
 // with a comparison sign, a named date period or a custom range, a text, and a from/to pair.
 
 #include "entries/ui/TFComboBox.h"
+#include "kit/TFAttachedWindow.h"
+#include "kit/TFDateField.h"
 #include "reports/ListFilterComboSource.h"
 #include "reports/ListFilterEntries.h"
 #include "reports/ReportFilterLogic.h"
@@ -14,10 +16,10 @@
 #include <memory>
 #include <vector>
 
+class LengthLimitFormatter;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class TFDateField;
 
 namespace reports {
 
@@ -89,6 +91,23 @@ private:
     QLineEdit* m_number = nullptr;
 };
 
+// The date filter's date field: its calendar button stands beside it in the row for good, instead of
+// coming with the focus and going with it.
+class DateFilterDateField : public TFDateField {
+    Q_OBJECT
+public:
+    // The button is made beside the field, in the same parent; the caller lays it out.
+    explicit DateFilterDateField(QWidget* parent);
+
+    void showButton() override {}
+    void hideButton() override {}
+    QToolButton* dateButton() const override { return m_calendarButton; }
+    QRect dateButtonFrame() const override;
+
+private:
+    QToolButton* m_calendarButton;
+};
+
 // A date criterion: a pop-up of named periods and the from and to dates of a custom range.
 class DateFilterEditor : public ReportFilterEditor {
     Q_OBJECT
@@ -101,8 +120,8 @@ public:
 
     const std::vector<CalendarElement>& periods() const { return m_periods; }
     QComboBox* periodMenu() const { return m_menu; }
-    TFDateField* lowField() const { return m_low; }
-    TFDateField* highField() const { return m_high; }
+    DateFilterDateField* lowField() const { return m_low; }
+    DateFilterDateField* highField() const { return m_high; }
     // Stores a typed date; false (with a message) for a date the books cannot hold.
     bool setLowDate(const QDateTime& date);
     bool setHighDate(const QDateTime& date);
@@ -117,8 +136,8 @@ private:
 
     std::vector<CalendarElement> m_periods;
     QComboBox* m_menu = nullptr;
-    TFDateField* m_low = nullptr;
-    TFDateField* m_high = nullptr;
+    DateFilterDateField* m_low = nullptr;
+    DateFilterDateField* m_high = nullptr;
     bool m_syncing = false;
 };
 
@@ -134,9 +153,12 @@ public:
 
     bool isCharString() const;
     QLineEdit* textField() const { return m_field; }
+    // The field's limit, for a text kept in a fixed-size buffer; null otherwise.
+    LengthLimitFormatter* lengthLimit() const { return m_limit; }
 
 private:
     QLineEdit* m_field = nullptr;
+    LengthLimitFormatter* m_limit = nullptr;
 };
 
 // A from/to pair of texts, written as the user types.

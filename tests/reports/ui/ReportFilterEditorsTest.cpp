@@ -11,6 +11,7 @@
 #include "core/CarbonResourceMgr.h"
 #include "entries/AccntForm.h"
 #include "forms/PickList.h"
+#include "kit/LengthLimitFormatter.h"
 #include "kit/TFAttachedWindow.h"
 #include "kit/TFDateField.h"
 #include "lists/EdListAccnt.h"
@@ -26,6 +27,7 @@
 
 #include <QAbstractItemView>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -33,6 +35,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <cmath>
@@ -334,6 +337,7 @@ TEST_F(ReportFilterEditors, DatePeriodsAndCustomDates) {
     const DateType today = GetSystemDate();
     // Custom with both dates empty: today twice; the date fields are for the custom range only.
     EXPECT_FALSE(dates->lowField()->isEnabled());
+    EXPECT_FALSE(dates->lowField()->dateButton()->isEnabled());
     Pick(dates->periodMenu(), IndexOfText(dates->periodMenu(), QStringLiteral("Custom")));
     EXPECT_EQ(e.dateRange.code, kDTCritCustom);
     EXPECT_EQ(e.dateRange.from.Get(), today.Get());
@@ -350,6 +354,25 @@ TEST_F(ReportFilterEditors, DatePeriodsAndCustomDates) {
     EXPECT_EQ(e.dateRange.from.Get(), DateType(15, 3, 124).Get());
     EXPECT_EQ(e.dateRange.to.Get(), today.Get());
     EXPECT_EQ(e.dateRange.code, kDTCritCustom);
+    // Each date field's calendar button stands beside it for good: the focus neither makes nor removes it,
+    // and it opens the calendar at the button.
+    QToolButton* calendar = dates->lowField()->dateButton();
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_TRUE(calendar->isVisibleTo(dates));
+    EXPECT_TRUE(calendar->isEnabled());
+    EXPECT_EQ(dates->lowField()->dateButtonFrame(), calendar->geometry());
+    low->setFocus();
+    QTest::qWait(TFDateField::kButtonDelayMs + 100);
+    dates->highField()->setFocus();
+    programtest::turn();
+    EXPECT_EQ(dates->lowField()->dateButton(), calendar);
+    EXPECT_TRUE(calendar->isVisibleTo(dates));
+    QTest::mouseClick(calendar, Qt::LeftButton);
+    programtest::turn();
+    EXPECT_TRUE(dates->lowField()->calendarIsOpen());
+    QTest::mouseClick(calendar, Qt::LeftButton);
+    programtest::turn();
+    EXPECT_FALSE(dates->lowField()->calendarIsOpen());
     // A date the books cannot hold is refused with a message and the stored date stays.
     EXPECT_FALSE(dates->setHighDate(QDateTime(QDate(2031, 1, 1), QTime(0, 0), Qt::UTC)));
     ASSERT_EQ(alerts.shown.size(), 1);
@@ -538,13 +561,32 @@ TEST_F(ReportFilterEditors, TextBuffersAndFromTo) {
     switchOn(0);
     auto* text = editorOf<EditTextEditor>(0);
     EXPECT_TRUE(text->isCharString());
-    EXPECT_EQ(text->textField()->maxLength(), 41);
+    ASSERT_NE(text->lengthLimit(), nullptr);
+    int beeps = 0;
+    text->lengthLimit()->setBeeper([&beeps] { ++beeps; });
+    // 41 characters at most, and no more than the 41 bytes the buffer holds beside its NUL: the field
+    // refuses with a beep what would not be kept, so it shows what is stored.
+    typeInto(text->textField(), QString(41, QLatin1Char('a')));
+    EXPECT_EQ(beeps, 0);
+    typeInto(text->textField(), QStringLiteral("b"));
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(text->textField()->text(), QString(41, QLatin1Char('a')));
+    text->textField()->clear();
+    beeps = 0;
     typeInto(text->textField(), QString(21, QChar(0x00E9)) + QString(25, QLatin1Char('a')));
-    EXPECT_EQ(text->textField()->text().size(), 41);
+    EXPECT_GT(beeps, 0);
+    const QString shown = QString(20, QChar(0x00E9)) + QLatin1Char('a');
+    EXPECT_EQ(text->textField()->text(), shown);
     const size_t stored = ::strnlen(e.listCrits.nameCompanyName, sizeof e.listCrits.nameCompanyName);
-    EXPECT_LE(stored, 41u);
-    EXPECT_TRUE(QString::fromUtf8(e.listCrits.nameCompanyName, qsizetype(stored))
-                    .startsWith(QString(20, QChar(0x00E9))));
+    EXPECT_EQ(stored, 41u);
+    EXPECT_EQ(QString::fromUtf8(e.listCrits.nameCompanyName, qsizetype(stored)), shown);
+    // A paste too long is cut to what fits.
+    text->textField()->clear();
+    QApplication::clipboard()->setText(QString(50, QChar(0x00E9)));
+    text->textField()->setFocus();
+    QTest::keyClick(text->textField(), Qt::Key_V, Qt::ControlModifier);
+    programtest::turn();
+    EXPECT_EQ(text->textField()->text(), QString(20, QChar(0x00E9)));
     text->textField()->clear();
     EXPECT_TRUE(text->isCritValueDefault());
 
