@@ -9,6 +9,7 @@
 
 #include "lists/EdListDocument.h"
 #include "lists/EdListName.h"
+#include "reports/ListFilterComboSource.h"
 #include "reports/ListFilterEntries.h"
 #include "reports/ReportFilterLogic.h"
 
@@ -48,6 +49,9 @@ int main(int argc, char** argv) {
         QElapsedTimer timer;
         timer.start();
         reports::ListFilterEntries entries(29);
+        // The combo box's rows made from the entries, as the editor loads them.
+        reports::ListFilterComboSource source(entries);
+        source.loadComboList();
         const double loadMs = double(timer.nsecsElapsed()) / 1e6;
         // "N", "N1", "N12": each keystroke walks the entries once.
         timer.restart();

@@ -273,7 +273,7 @@ QStringList TFComboBoxDelegate::stringsMatchingString(const QString& partial) co
 void TFComboBoxDelegate::rebuildListToMatchPartialString(const QString& partial) {
     if (m_hasCachedPartial && partial == m_cachedPartialString)
         return;
-    m_comboList = stringsMatchingString(partial);
+    m_comboList = narrowsPopUp() ? stringsMatchingString(partial) : m_originalList;
     reloadControl();
     m_cachedPartialString = partial;
     m_hasCachedPartial = true;

@@ -131,19 +131,32 @@ public:
     int lastSelectedItemIndex() const { return m_lastSelectedItemIndex; }
 
     // ---- The end of editing: true when editing may end (the field then names an entry or is empty).
-    bool textShouldEndEditing();
+    virtual bool textShouldEndEditing();
     // The control's own question: as textShouldEndEditing; nothing is picked afterwards.
     bool controlTextShouldEndEditing();
     // The row of an entry for the text (full name or any level of it), -1 for none.
     int privateIndexOfItemWithStringValue(const QString& text) const;
 
     // ---- What a data source gives
+    // A data source that completes by rules of its own sets the control's text and selection after the
+    // edit itself and answers true (`typed`: a character was typed rather than deleted or pasted); false
+    // lets the picker's own completion run.
+    virtual bool completeEditedText(const QString& text, bool typed) {
+        (void)text, (void)typed;
+        return false;
+    }
+    // Whether the pop-up narrows to the rows that match the typed text; otherwise it keeps every row.
+    virtual bool narrowsPopUp() const { return true; }
+    // The least width the pop-up's rows need (0: the columns' widths decide).
+    virtual double popUpMinimumWidth() const { return 0; }
     // Adds an entry for a typed name: its record number, or 0 or less when nothing was added.
     virtual int32_t tryAddingNewItem(const QString& name) { return 0; }
     // The full name of an entry added at the end of editing; empty when it cannot be found.
     virtual QString pathNameOfAddedItem(int32_t recNum) const { return QString(); }
 
 protected:
+    // The width of a text in the control's font (0 before a control is set).
+    double textWidth(const QString& text) const { return m_width ? m_width(text) : 0.0; }
     // Fills the strings (the data source's part); the base then finds account numbers and widths.
     virtual void initOriginalList();
     void setOriginalList(QStringList names, QHash<QString, QString> column2);

@@ -247,6 +247,10 @@ bool TFDateField::oldStyle() const {
     return parentWidget() && parentWidget()->property(kFlippedViewProperty).toBool();
 }
 
+QIcon TFDateField::calendarIcon() {
+    return CalendarIcon();
+}
+
 QRect TFDateField::dateButtonFrame() const {
     const QRect f = geometry();
     if (oldStyle())

@@ -64,10 +64,14 @@ public:
     TFDateViewCalendarController* calendarController() const { return m_controller.get(); }
     void setDateFromCalendar(const QDate& date);
 
-    void showButton();
-    void hideButton();
-    QToolButton* dateButton() const { return m_button; }
-    QRect dateButtonFrame() const;
+    // The calendar button comes with the focus and goes with it; a field with a button of its own in its
+    // layout answers that button and its frame and neither makes nor removes one.
+    virtual void showButton();
+    virtual void hideButton();
+    virtual QToolButton* dateButton() const { return m_button; }
+    virtual QRect dateButtonFrame() const;
+    // The calendar button's picture.
+    static QIcon calendarIcon();
     bool oldStyle() const;
     void setGraphicLocations();
 
@@ -90,9 +94,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
 
+protected:
+    // The calendar opens, or closes when open.
+    void buttonClick();
+
 private:
     void sendReplacementKey(const QString& key);
-    void buttonClick();
     void updateCalendarWithDate(DateType date);
 
     TFShortDateFormatter m_formatter;

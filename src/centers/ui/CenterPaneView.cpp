@@ -17,6 +17,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace centers {
 
 namespace {
@@ -50,8 +52,11 @@ CenterPaneView::~CenterPaneView() {
 QWidget* CenterPaneView::makeWidget(NewItems newItems) {
     auto* pane = new QWidget;
     pane->setObjectName(QStringLiteral("transactionPane"));
+    // The pane runs to the divider: the add button at the foot stands 20 right of it.
     auto* layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(0, 9, 0, 0);
     auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(9, 0, 9, 0);
     const auto menu = [pane](const char* name) {
         auto* box = new QComboBox(pane);
         box->setObjectName(QString::fromLatin1(name));
@@ -90,8 +95,9 @@ QWidget* CenterPaneView::makeWidget(NewItems newItems) {
     bar->addWidget(new QLabel(loc("Date"), pane));
     bar->addWidget(m_dateMenu);
     bar->addStretch(1);
-    bar->addWidget(m_addButton);
     layout->addLayout(bar);
+    auto* lines = new QVBoxLayout;
+    lines->setContentsMargins(9, 0, 9, 0);
     m_table = new QTableView(pane);
     m_table->setObjectName(QStringLiteral("xactionTableView"));
     m_table->setModel(m_model.get());
@@ -100,12 +106,31 @@ QWidget* CenterPaneView::makeWidget(NewItems newItems) {
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setSectionsMovable(true);
     m_table->horizontalHeader()->setStretchLastSection(true);
-    layout->addWidget(m_table, 1);
+    lines->addWidget(m_table, 1);
     m_noTransactions = new QLabel(pane);
     m_noTransactions->setObjectName(QStringLiteral("noTransactionTextField"));
     m_noTransactions->setWordWrap(true);
     m_noTransactions->setAlignment(Qt::AlignCenter);
-    layout->addWidget(m_noTransactions);
+    lines->addWidget(m_noTransactions);
+    layout->addLayout(lines, 1);
+    // The foot, as high as the list's bottom bar.
+    auto* foot = new QWidget(pane);
+    foot->setObjectName(QStringLiteral("transactionPaneFoot"));
+    foot->setFixedHeight(38);
+    auto* footLayout = new QHBoxLayout(foot);
+    footLayout->setContentsMargins(20, 4, 9, 4);
+    footLayout->addWidget(m_addButton);
+    footLayout->addStretch(1);
+    layout->addWidget(foot);
+    // Column changes are kept while the table shows (not in the list shape), never while a kind's columns
+    // are being put back.
+    QHeaderView* header = m_table->horizontalHeader();
+    const auto keep = [this] {
+        if (!m_restoringHeader && m_table->isVisible())
+            saveTableHeader();
+    };
+    connect(header, &QHeaderView::sectionResized, this, keep);
+    connect(header, &QHeaderView::sectionMoved, this, keep);
     connect(m_table, &QTableView::doubleClicked, this,
             [this](const QModelIndex& index) { doubleClickTransaction(index.row()); });
     return pane;
@@ -155,9 +180,11 @@ void CenterPaneView::fillFilterBy() {
 
 void CenterPaneView::showChanged() {
     fillFilterBy();
+    m_restoringHeader = true;
     m_model->showKindColumns(m_table);
     restoreTableHeader();
     refresh();
+    m_restoringHeader = false;
 }
 
 void CenterPaneView::filterItemsChanged() {
@@ -179,7 +206,9 @@ void CenterPaneView::restoreTableHeader() {
 }
 
 void CenterPaneView::rowsChanged() {
+    const bool restoring = std::exchange(m_restoringHeader, true);
     m_model->reset();
+    m_restoringHeader = restoring;
     const bool empty = m_pane.rows().empty();
     m_noTransactions->setText(empty ? m_pane.emptyMessage() : QString());
     m_noTransactions->setVisible(empty);

@@ -77,6 +77,7 @@ private:
     std::vector<NotificationCenter::Token> m_observers;
     std::function<bool()> m_alive;
     bool m_syncingMenus = false;
+    bool m_restoringHeader = false;
 };
 
 } // namespace centers

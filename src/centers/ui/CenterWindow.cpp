@@ -4,6 +4,7 @@
 #include "core/AppServices.h"
 #include "core/UserDefaults.h"
 #include "kit/CompanyWindowArea.h"
+#include "kit/ToolbarWindow.h"
 #include "lists/EdListTypes.h"
 #include "objects/TFName.h"
 #include "prefs/Prefs.h"
@@ -17,16 +18,24 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
+#include <QTableView>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace centers {
 
@@ -75,6 +84,44 @@ void moveItems(QBoxLayout* from, QBoxLayout* to) {
         ++i;
     }
 }
+
+// The list divider's handle at the foot of the list pane: three short ridges. A drag asks where the
+// divider stood at the press and moves it by the pointer's horizontal travel since.
+class DividerGrabber : public QWidget {
+public:
+    DividerGrabber(QWidget* parent, std::function<int()> position, std::function<void(int)> moveTo)
+        : QWidget(parent), m_position(std::move(position)), m_moveTo(std::move(moveTo)) {
+        setObjectName(QStringLiteral("grabber"));
+        setFixedSize(15, 22);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::Mid));
+        for (int x = 4; x <= 10; x += 3)
+            p.drawLine(x, 6, x, height() - 7);
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton)
+            return QWidget::mousePressEvent(event);
+        m_pressX = event->globalPosition().x();
+        m_start = m_position();
+        m_dragging = true;
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (m_dragging)
+            m_moveTo(m_start + int(event->globalPosition().x() - m_pressX));
+    }
+    void mouseReleaseEvent(QMouseEvent*) override { m_dragging = false; }
+
+private:
+    std::function<int()> m_position;
+    std::function<void(int)> m_moveTo;
+    qreal m_pressX = 0;
+    int m_start = 0;
+    bool m_dragging = false;
+};
 
 } // namespace
 
@@ -158,6 +205,7 @@ void CenterWindowController::buildCenter(QWidget* detailView, QWidget* transacti
     transactionPane->setMinimumHeight(kTransactionPaneMinimum);
     m_detailSplitter->addWidget(scroll);
     m_detailSplitter->addWidget(transactionPane);
+    m_transactionPane = transactionPane;
     // Extra height goes to the transactions; extra width to the right pane.
     m_detailSplitter->setStretchFactor(0, 0);
     m_detailSplitter->setStretchFactor(1, 1);
@@ -170,6 +218,12 @@ void CenterWindowController::buildCenter(QWidget* detailView, QWidget* transacti
     connect(m_listSplitter, &QSplitter::splitterMoved, this, [this] { storeFrame(); });
     connect(m_detailSplitter, &QSplitter::splitterMoved, this, [this] { storeFrame(); });
     window->installEventFilter(this);
+    if (QHBoxLayout* bar = bottomBar()) {
+        m_grabber = new DividerGrabber(
+            bar->parentWidget(), [this] { return m_listSplitter->sizes().value(0); },
+            [this](int position) { dragListDivider(position); });
+        bar->addWidget(m_grabber, 0, Qt::AlignRight | Qt::AlignVCenter);
+    }
     // The view menu above the list is at most 250 wide; the search field keeps room to type.
     if (viewFilter())
         viewFilter()->setMaximumWidth(kMenuContainerMaxWidth);
@@ -242,10 +296,12 @@ void CenterWindowController::restoreFrames() {
     m_detailSplitter->setSizes(
         {detailDivider, std::max(kTransactionPaneMinimum, center.height() - detailDivider)});
     m_forceResize = false;
-    if (m_listOnly)
+    if (m_listOnly) {
         listMode();
-    else
+    } else {
         updateMinimums();
+        linkKeyViews();
+    }
 }
 
 void CenterWindowController::setListOnlyMode(bool listOnly) {
@@ -281,6 +337,7 @@ void CenterWindowController::centerMode() {
         {detailDivider, std::max(kTransactionPaneMinimum, next.height() - detailDivider)});
     m_forceResize = false;
     placeSearchField();
+    linkKeyViews();
 }
 
 void CenterWindowController::listMode() {
@@ -297,6 +354,60 @@ void CenterWindowController::listMode() {
     setFrame(next);
     m_forceResize = false;
     placeSearchField();
+    linkKeyViews();
+}
+
+void CenterWindowController::linkKeyViews() {
+    QTreeView* list = outline();
+    QWidget* table = m_transactionPane
+                         ? m_transactionPane->findChild<QTableView*>(QStringLiteral("xactionTableView"))
+                         : nullptr;
+    QWidget* next = m_listOnly ? static_cast<QWidget*>(searchField()) : table;
+    if (list && next)
+        QWidget::setTabOrder(list, next);
+    if (m_grabber)
+        m_grabber->setCursor(m_listOnly ? Qt::ArrowCursor : Qt::SplitHCursor);
+}
+
+void CenterWindowController::dragListDivider(int position) {
+    if (m_listOnly || !m_listSplitter)
+        return;
+    const int room = m_listSplitter->width() - m_listSplitter->handleWidth();
+    const int least = listMinimumWidth();
+    const int width = std::clamp(position, least, std::max(least, room - kRightPaneMinimum));
+    m_listSplitter->setSizes({width, room - width});
+    storeFrame();
+}
+
+QRect CenterWindowController::standardFrame() const {
+    QWidget* window = widget();
+    if (QMdiSubWindow* sub = CompanyWindowArea::subWindowOf(window)) {
+        // A sub-window's frame is in the area's viewport.
+        QWidget* viewport = sub->mdiArea() ? sub->mdiArea()->viewport() : nullptr;
+        if (!viewport)
+            return frame();
+        const QRect room(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
+        return NorvaneToolbarController::handleToolbarForWindow(sub, room).translated(-room.topLeft());
+    }
+    const QScreen* screen = window->screen();
+    if (!screen)
+        return frame();
+    const QRect clear = NorvaneToolbarController::handleToolbarForWindow(window, screen->availableGeometry());
+    // The screen's room holds the title bar and edges too; the frame kept is inside them.
+    const QRect outer = window->frameGeometry();
+    const QRect inner = window->geometry();
+    return clear.adjusted(inner.left() - outer.left(), inner.top() - outer.top(),
+                          inner.right() - outer.right(), inner.bottom() - outer.bottom());
+}
+
+void CenterWindowController::zoom() {
+    const QRect standard = standardFrame();
+    if (frame() == standard && m_unzoomedFrame.isValid()) {
+        setFrame(std::exchange(m_unzoomedFrame, QRect()));
+        return;
+    }
+    m_unzoomedFrame = frame();
+    setFrame(standard);
 }
 
 void CenterWindowController::placeSearchField() {
@@ -338,6 +449,22 @@ bool CenterWindowController::eventFilter(QObject* watched, QEvent* event) {
     const bool mine = watched == widget() || watched == CompanyWindowArea::subWindowOf(widget());
     if (mine && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
         storeFrame();
+    // Maximizing zooms instead: the window takes its standard frame as a plain frame, so that it stays
+    // clear of the toolbar and a second zoom brings the old frame back.
+    if (mine && event->type() == QEvent::WindowStateChange && static_cast<QWidget*>(watched)->isMaximized() &&
+        !m_zoomQueued) {
+        m_zoomQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this, maximized = QPointer<QWidget>(static_cast<QWidget*>(watched))] {
+                m_zoomQueued = false;
+                if (!maximized || !maximized->isMaximized())
+                    return;
+                maximized->showNormal();
+                zoom();
+            },
+            Qt::QueuedConnection);
+    }
     return ListWindowController::eventFilter(watched, event);
 }
 

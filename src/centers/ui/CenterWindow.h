@@ -66,6 +66,14 @@ public:
     // What the user sees as the window's frame (its sub-window's in the company's window area).
     QRect frame() const;
     void setFrame(const QRect& frame);
+    // The handle at the foot of the list pane: in the center shape dragging it moves the list divider.
+    QWidget* grabber() const { return m_grabber; }
+    // The frame zooming gives the window: the room it may take (the company's window area, or its
+    // screen's free area), kept clear of the docked company toolbar.
+    QRect standardFrame() const;
+    // Zooms the window to its standard frame, or back to the frame it had when it is there already. The
+    // window's maximize comes here.
+    void zoom();
     // Opens the map of the first selected entry, or directions to it from the company, in the browser.
     void mapOrDirections(bool directions);
     // Selects the entry and scrolls to it, opening its ancestors.
@@ -103,6 +111,10 @@ private:
     void storeFrame();
     void placeSearchField();
     void updateMinimums();
+    // Tab from the list goes to the transactions in the center shape, to the search field in the list's.
+    void linkKeyViews();
+    // The grabber's drag: the list divider to a position within its limits; nothing in the list shape.
+    void dragListDivider(int position);
 
     CenterFrameKeys m_keys;
     bool m_listOnly = false;
@@ -113,6 +125,10 @@ private:
     QSplitter* m_detailSplitter = nullptr;
     QWidget* m_listPane = nullptr;
     QWidget* m_rightPane = nullptr;
+    QWidget* m_transactionPane = nullptr;
+    QWidget* m_grabber = nullptr;
+    QRect m_unzoomedFrame;
+    bool m_zoomQueued = false;
 };
 
 } // namespace centers

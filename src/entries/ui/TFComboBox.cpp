@@ -9,9 +9,11 @@
 #include <QKeyEvent>
 #include <QPalette>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QTreeView>
 
+#include <cmath>
 #include <utility>
 
 namespace entries {
@@ -176,7 +178,11 @@ void TFComboBox::placePopUp() {
         std::max(m_popUp->sizeHintForRow(0),
                  QFontMetricsF(font()).height() > 0 ? int(QFontMetricsF(font()).height()) + 4 : 18);
     const int rows = std::clamp(m_source->numberOfItems(), 1, 12);
-    const int width = std::max(int(col1 + col2), this->width()) + 4;
+    int width = std::max(int(col1 + col2), this->width()) + 4;
+    // Rows that need more room widen the pop-up, with the spacing at both sides and a scroller.
+    if (const double least = m_source->popUpMinimumWidth(); least > 0)
+        width = std::max(width, int(std::ceil(least)) + 2 * 3 +
+                                    m_popUp->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     m_popUp->setGeometry(QRect(mapToGlobal(rect().bottomLeft()), QSize(width, rows * rowHeight + 4)));
 }
 
@@ -185,6 +191,7 @@ void TFComboBox::pickRow(int row) {
         return;
     m_source->selectionIndexDidChange(row);
     setExpanded(false);
+    Q_EMIT popUpRowPicked();
 }
 
 // ---- Keys and typing
@@ -275,14 +282,16 @@ void TFComboBox::userEdited(const QString& now) {
     m_closedRow = -1;
     // Only text typed at the end completes, as a deletion must not bring the deleted part back.
     const bool typed = std::exchange(m_typing, false);
-    if (typed && cursorPosition() == now.size() && !hasSelectedText()) {
-        const QString completed = m_source->completedString(now);
-        if (!completed.isEmpty() && completed.size() >= now.size()) {
-            setText(completed);
-            setSelection({int(now.size()), int(completed.size() - now.size())});
+    if (!m_source->completeEditedText(now, typed)) {
+        if (typed && cursorPosition() == now.size() && !hasSelectedText()) {
+            const QString completed = m_source->completedString(now);
+            if (!completed.isEmpty() && completed.size() >= now.size()) {
+                setText(completed);
+                setSelection({int(now.size()), int(completed.size() - now.size())});
+            }
         }
+        m_source->controlTextDidChange();
     }
-    m_source->controlTextDidChange();
     if (isExpanded())
         m_source->textviewSelectionDidChange();
 }

@@ -49,6 +49,8 @@ public:
 Q_SIGNALS:
     // Editing ended on an accepted text.
     void editingAccepted();
+    // A row of the pop-up was taken (clicked, or Return on it): the text is now the row's.
+    void popUpRowPicked();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -6,10 +6,12 @@
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
 #include "forms/PickList.h"
+#include "kit/LengthLimitFormatter.h"
 #include "kit/TFAttachedWindow.h"
 #include "kit/TFDateField.h"
 #include "lists/EdListCrit.h"
 #include "reports/ReportUtil.h"
+#include "reports/ui/ReportFiltersWindow.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -22,7 +24,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
@@ -32,35 +35,6 @@ namespace reports {
 namespace {
 
 constexpr int16_t kFilterEditorTexts = 11531;
-
-// The drop-down's rows: the indented path at the left, the entry's kind (after a tab) in a grey column at
-// the right.
-class ListEntryDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        const QString text = index.data(Qt::DisplayRole).toString();
-        const qsizetype tab = text.indexOf(QLatin1Char('\t'));
-        if (tab < 0) {
-            QStyledItemDelegate::paint(painter, option, index);
-            return;
-        }
-        QStyleOptionViewItem left = option;
-        initStyleOption(&left, index);
-        left.text = text.left(tab);
-        const QWidget* widget = option.widget;
-        QStyle* style = widget ? widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &left, painter, widget);
-        const QRect area = option.rect.adjusted(0, 0, -6, 0);
-        painter->save();
-        painter->setPen(option.state & QStyle::State_Selected
-                            ? option.palette.color(QPalette::HighlightedText)
-                            : option.palette.color(QPalette::Disabled, QPalette::Text));
-        painter->drawText(area, Qt::AlignRight | Qt::AlignVCenter, text.mid(tab + 1));
-        painter->restore();
-    }
-};
 
 QHBoxLayout* RowLayout(QWidget* w) {
     auto* layout = new QHBoxLayout(w);
@@ -74,23 +48,22 @@ QHBoxLayout* RowLayout(QWidget* w) {
 // ---- List entries
 
 EdListFilterEditor::EdListFilterEditor(const ReportFilterRow& row, QWidget* parent)
-    : ReportFilterEditor(row, parent), m_entries(row.filterType()) {
+    : ReportFilterEditor(row, parent), m_entries(row.filterType()),
+      m_source(std::make_unique<ListFilterComboSource>(m_entries)) {
     QHBoxLayout* layout = RowLayout(this);
-    m_combo = new QComboBox(this);
-    m_combo->setEditable(true);
-    m_combo->setInsertPolicy(QComboBox::NoInsert);
-    m_combo->setCompleter(nullptr);
+    m_combo = new entries::TFComboBox(this);
+    m_combo->setObjectName(QStringLiteral("listFilterComboBox"));
     m_combo->setMinimumWidth(220);
-    m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_combo->lineEdit()->installEventFilter(this);
-    m_combo->setItemDelegate(new ListEntryDelegate(m_combo));
+    m_source->setBeeper([] { QApplication::beep(); });
+    m_combo->setDataSource(m_source.get());
     layout->addWidget(m_combo);
     m_choose = new QPushButton(GetIndNSString(kFilterEditorTexts, 1), this);
     m_choose->setVisible(false);
     layout->addWidget(m_choose);
     connect(m_choose, &QPushButton::clicked, this, &EdListFilterEditor::selectMultiple);
-    connect(m_combo->lineEdit(), &QLineEdit::textEdited, this, &EdListFilterEditor::textEdited);
-    connect(m_combo, qOverload<int>(&QComboBox::activated), this, &EdListFilterEditor::entryPicked);
+    // After the picker's own handling of the edit.
+    connect(m_combo, &QLineEdit::textEdited, this, [this] { m_choose->setVisible(multipleNamesSelected()); });
+    connect(m_combo, &entries::TFComboBox::popUpRowPicked, this, &EdListFilterEditor::entryPicked);
     fillCombo();
     if (m_entries.listId() != 0) {
         m_listToken =
@@ -103,12 +76,36 @@ EdListFilterEditor::EdListFilterEditor(const ReportFilterRow& row, QWidget* pare
                 }
             });
     }
+    // Once the editor stands in its window: the notices end when that window closes.
+    QTimer::singleShot(0, this, &EdListFilterEditor::findParentWindow);
 }
 
 EdListFilterEditor::~EdListFilterEditor() {
+    stopObserving();
+    // The field goes with the editor's children, after the picker it points to.
+    m_combo->setDataSource(nullptr);
+}
+
+void EdListFilterEditor::stopObserving() {
     if (m_listToken) {
         NotificationCenter::defaultCenter().removeObserver(m_listToken);
+        m_listToken = 0;
     }
+    disconnect(m_parentClosing);
+    m_source->parentWindowWillClose();
+}
+
+void EdListFilterEditor::findParentWindow() {
+    QWidget* parent = QApplication::activeModalWidget();
+    if (!parent)
+        if (ReportFiltersWindowController* filters = ReportFiltersWindowController::current())
+            parent = filters->widget();
+    TFWindowController* controller = parent ? TFWindowController::controllerOf(parent) : nullptr;
+    if (!controller)
+        return;
+    m_parentWindow = parent;
+    m_parentClosing =
+        connect(controller, &TFWindowController::windowWillClose, this, &EdListFilterEditor::stopObserving);
 }
 
 const ListCritRef* EdListFilterEditor::crit() const {
@@ -117,60 +114,35 @@ const ListCritRef* EdListFilterEditor::crit() const {
 }
 
 void EdListFilterEditor::fillCombo() {
-    const QSignalBlocker block(m_combo);
-    m_combo->clear();
-    const auto& all = m_entries.all();
-    for (int i = 0; i < int(all.size()); ++i) {
-        const ListFilterEntry& e = all[size_t(i)];
-        if (e.namedChoice && (e.critValue == kListFilterSeparator || e.name == QLatin1String("-"))) {
-            m_combo->insertSeparator(m_combo->count());
-            continue;
-        }
-        QString text = e.namedChoice ? e.name : e.indentedPathString();
-        if (!e.category.isEmpty()) {
-            text += QLatin1Char('\t') + e.category;
-        }
-        m_combo->addItem(text, i);
-    }
-    m_combo->setCurrentIndex(-1);
-    m_combo->lineEdit()->clear();
-    // The drop-down is as wide as its widest path and category, measured once per load.
-    const QFontMetrics metrics(m_combo->view()->font());
-    int widest = 0;
-    for (int i = 0; i < m_combo->count(); ++i) {
-        widest = std::max(widest, metrics.horizontalAdvance(m_combo->itemText(i)));
-    }
-    m_combo->view()->setMinimumWidth(widest + 2 * metrics.averageCharWidth() + 24);
-}
-
-int EdListFilterEditor::comboIndexOf(int entry) const {
-    return entry < 0 ? -1 : m_combo->findData(entry);
+    m_source->dropLists();
+    m_source->loadComboList();
 }
 
 void EdListFilterEditor::showEntry(int entry) {
     const auto& all = m_entries.all();
-    m_lastMatched = entry >= 0 && entry < int(all.size()) ? entry : -1;
-    const QSignalBlocker block(m_combo);
-    m_combo->setCurrentIndex(comboIndexOf(m_lastMatched));
+    const int shown = entry >= 0 && entry < int(all.size()) ? entry : -1;
     QString text;
-    if (m_lastMatched >= 0) {
-        const ListFilterEntry& e = all[size_t(m_lastMatched)];
+    if (shown >= 0) {
+        const ListFilterEntry& e = all[size_t(shown)];
         text = e.namedChoice ? e.name : e.paths.pathString;
     }
-    m_combo->lineEdit()->setText(text);
-    m_lastText = text;
+    m_combo->setText(text);
+    m_source->setShown(shown, text);
     m_choose->setVisible(multipleNamesSelected());
 }
 
 int EdListFilterEditor::selectedEntry() const {
-    if (m_lastMatched < 0) {
-        return -1;
+    const QString text = m_combo->text();
+    const int matched = m_source->lastMatched();
+    if (matched >= 0) {
+        const ListFilterEntry& e = m_entries.all()[size_t(matched)];
+        const bool same =
+            e.namedChoice ? text == e.name : text == e.paths.pathString || text == e.paths.simplePathString;
+        if (same)
+            return matched;
     }
-    const ListFilterEntry& e = m_entries.all()[size_t(m_lastMatched)];
-    const QString text = m_combo->lineEdit()->text();
-    const bool same =
-        e.namedChoice ? text == e.name : text == e.paths.pathString || text == e.paths.simplePathString;
-    return same ? m_lastMatched : -1;
+    // A row taken from the pop-up.
+    return m_source->entryOfText(text);
 }
 
 bool EdListFilterEditor::multipleNamesSelected() const {
@@ -226,49 +198,11 @@ void EdListFilterEditor::selectMultiple() {
     *c->selection = std::make_shared<EdListSelType>(std::move(chosen));
 }
 
-void EdListFilterEditor::entryPicked(int comboIndex) {
-    const QVariant data = m_combo->itemData(comboIndex);
-    showEntry(data.isValid() ? data.toInt() : -1);
+void EdListFilterEditor::entryPicked() {
+    showEntry(m_source->entryOfText(m_combo->text()));
     if (m_initialSelectionSet && multipleNamesSelected()) {
         selectMultiple();
     }
-}
-
-void EdListFilterEditor::textEdited(const QString& text) {
-    const bool deleted = m_didDelete;
-    m_didDelete = false;
-    const TypeAheadResult r =
-        ListTypeAhead(m_entries.typeAhead(), m_lastText, text, deleted, m_entries.secondWalk());
-    QLineEdit* edit = m_combo->lineEdit();
-    if (r.beep) {
-        QApplication::beep();
-    }
-    if (r.matched >= 0) {
-        m_lastMatched = m_entries.entryIndex(r.matched);
-    }
-    if (edit->text() != r.text) {
-        edit->setText(r.text);
-    }
-    if (r.selectionLength > 0) {
-        edit->setSelection(r.selectionStart, r.selectionLength);
-    } else if (!deleted) {
-        edit->setCursorPosition(r.selectionStart);
-    }
-    m_lastText = r.text;
-    m_choose->setVisible(multipleNamesSelected());
-}
-
-bool EdListFilterEditor::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_combo->lineEdit() && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete ||
-            key->matches(QKeySequence::Cut) || key->matches(QKeySequence::DeleteEndOfWord) ||
-            key->matches(QKeySequence::DeleteStartOfWord) || key->matches(QKeySequence::DeleteEndOfLine) ||
-            key->matches(QKeySequence::DeleteCompleteLine)) {
-            m_didDelete = true;
-        }
-    }
-    return ReportFilterEditor::eventFilter(watched, event);
 }
 
 // ---- Comparison
@@ -363,15 +297,30 @@ DateFilterEditor::DateFilterEditor(const ReportFilterRow& row, QWidget* parent)
     m_menu = new QComboBox(this);
     m_menu->setMinimumWidth(180);
     layout->addWidget(m_menu);
-    m_low = new TFDateField(this);
-    m_high = new TFDateField(this);
-    for (TFDateField* f : {m_low, m_high}) {
+    m_low = new DateFilterDateField(this);
+    m_high = new DateFilterDateField(this);
+    for (DateFilterDateField* f : {m_low, m_high}) {
         f->setMinimumWidth(100);
         layout->addWidget(f);
+        layout->addWidget(f->dateButton());
         connect(f, &QLineEdit::editingFinished, this, [this, f] { storeTypedDate(f, f == m_low); });
     }
     connect(m_menu, qOverload<int>(&QComboBox::currentIndexChanged), this, &DateFilterEditor::periodChosen);
     syncWithCritValue();
+}
+
+DateFilterDateField::DateFilterDateField(QWidget* parent)
+    : TFDateField(parent), m_calendarButton(new QToolButton(parent)) {
+    m_calendarButton->setObjectName(QStringLiteral("calendarButton"));
+    m_calendarButton->setAutoRaise(true);
+    m_calendarButton->setFocusPolicy(Qt::NoFocus);
+    m_calendarButton->setIcon(calendarIcon());
+    m_calendarButton->setIconSize(QSize(15, 15));
+    connect(m_calendarButton, &QToolButton::clicked, this, &DateFilterDateField::buttonClick);
+}
+
+QRect DateFilterDateField::dateButtonFrame() const {
+    return m_calendarButton->geometry();
 }
 
 const DateCritRef* DateFilterEditor::crit() const {
@@ -454,8 +403,10 @@ void DateFilterEditor::showDates() {
     m_low->setDateType(d.from);
     m_high->setDateType(d.to);
     const bool custom = d.code == kDatePeriodCustom;
-    m_low->setEnabled(custom);
-    m_high->setEnabled(custom);
+    for (DateFilterDateField* f : {m_low, m_high}) {
+        f->setEnabled(custom);
+        f->dateButton()->setEnabled(custom);
+    }
 }
 
 bool DateFilterEditor::setLowDate(const QDateTime& date) {
@@ -507,7 +458,10 @@ EditTextEditor::EditTextEditor(const ReportFilterRow& row, QWidget* parent)
     m_field = new QLineEdit(this);
     m_field->setMinimumWidth(220);
     if (std::optional<int32_t> limit = TextLimitOf(row.filterType())) {
-        m_field->setMaxLength(*limit);
+        // The buffer holds the characters and its terminating NUL: the field refuses what would not fit.
+        m_limit = new LengthLimitFormatter(*limit, m_field);
+        m_limit->setMaximumBytes(*limit);
+        m_field->setValidator(m_limit);
     }
     layout->addWidget(m_field);
     connect(m_field, &QLineEdit::textChanged, this, [this](const QString& text) {

@@ -3,22 +3,28 @@
 // The editors of the report filter rows: one list entry or a named choice of a list, an amount or count
 // with a comparison sign, a named date period or a custom range, a text, and a from/to pair.
 
+#include "entries/ui/TFComboBox.h"
+#include "kit/TFAttachedWindow.h"
+#include "kit/TFDateField.h"
+#include "reports/ListFilterComboSource.h"
 #include "reports/ListFilterEntries.h"
 #include "reports/ReportFilterLogic.h"
 #include "reports/ui/ReportFilterEditor.h"
 
+#include <QPointer>
+
 #include <memory>
 #include <vector>
 
+class LengthLimitFormatter;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class TFDateField;
 
 namespace reports {
 
-// A list criterion: a combo box of the named choices and every entry of the list, with type-ahead over
-// the entries' full paths; the named choice "several entries" opens the list's chooser.
+// A list criterion: the list-entry combo box over the named choices and every entry of the list, with
+// type-ahead over the entries' full paths; the named choice "several entries" opens the list's chooser.
 class EdListFilterEditor : public ReportFilterEditor {
     Q_OBJECT
 public:
@@ -36,28 +42,30 @@ public:
     // The entry the field stands for (an index of entries().all()), or -1.
     int selectedEntry() const;
     const ListFilterEntries& entries() const { return m_entries; }
-    QComboBox* comboBox() const { return m_combo; }
+    entries::TFComboBox* comboBox() const { return m_combo; }
+    const ListFilterComboSource& source() const { return *m_source; }
     QPushButton* chooseButton() const { return m_choose; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The window whose closing ends the editor's notices (the modal window or the filters window), once
+    // found on the turn after the editor was made; null before or when there is none.
+    QWidget* parentWindow() const { return m_parentWindow; }
+    bool observesNotices() const { return m_listToken != 0; }
 
 private:
     void fillCombo();
-    void textEdited(const QString& text);
-    void entryPicked(int comboIndex);
+    void entryPicked();
     void showEntry(int entry);
-    int comboIndexOf(int entry) const;
+    void findParentWindow();
+    void stopObserving();
     const ListCritRef* crit() const;
 
     ListFilterEntries m_entries;
-    QComboBox* m_combo = nullptr;
+    std::unique_ptr<ListFilterComboSource> m_source;
+    entries::TFComboBox* m_combo = nullptr;
     QPushButton* m_choose = nullptr;
-    QString m_lastText;
-    int m_lastMatched = -1; // index of entries().all()
-    bool m_didDelete = false;
     bool m_initialSelectionSet = false;
     uint64_t m_listToken = 0;
+    QPointer<QWidget> m_parentWindow;
+    QMetaObject::Connection m_parentClosing;
 };
 
 // A comparison sign with an amount or a 16-bit integer.
@@ -83,6 +91,23 @@ private:
     QLineEdit* m_number = nullptr;
 };
 
+// The date filter's date field: its calendar button stands beside it in the row for good, instead of
+// coming with the focus and going with it.
+class DateFilterDateField : public TFDateField {
+    Q_OBJECT
+public:
+    // The button is made beside the field, in the same parent; the caller lays it out.
+    explicit DateFilterDateField(QWidget* parent);
+
+    void showButton() override {}
+    void hideButton() override {}
+    QToolButton* dateButton() const override { return m_calendarButton; }
+    QRect dateButtonFrame() const override;
+
+private:
+    QToolButton* m_calendarButton;
+};
+
 // A date criterion: a pop-up of named periods and the from and to dates of a custom range.
 class DateFilterEditor : public ReportFilterEditor {
     Q_OBJECT
@@ -95,8 +120,8 @@ public:
 
     const std::vector<CalendarElement>& periods() const { return m_periods; }
     QComboBox* periodMenu() const { return m_menu; }
-    TFDateField* lowField() const { return m_low; }
-    TFDateField* highField() const { return m_high; }
+    DateFilterDateField* lowField() const { return m_low; }
+    DateFilterDateField* highField() const { return m_high; }
     // Stores a typed date; false (with a message) for a date the books cannot hold.
     bool setLowDate(const QDateTime& date);
     bool setHighDate(const QDateTime& date);
@@ -111,8 +136,8 @@ private:
 
     std::vector<CalendarElement> m_periods;
     QComboBox* m_menu = nullptr;
-    TFDateField* m_low = nullptr;
-    TFDateField* m_high = nullptr;
+    DateFilterDateField* m_low = nullptr;
+    DateFilterDateField* m_high = nullptr;
     bool m_syncing = false;
 };
 
@@ -128,9 +153,12 @@ public:
 
     bool isCharString() const;
     QLineEdit* textField() const { return m_field; }
+    // The field's limit, for a text kept in a fixed-size buffer; null otherwise.
+    LengthLimitFormatter* lengthLimit() const { return m_limit; }
 
 private:
     QLineEdit* m_field = nullptr;
+    LengthLimitFormatter* m_limit = nullptr;
 };
 
 // A from/to pair of texts, written as the user types.

@@ -265,6 +265,12 @@ TEST_F(CustomerCenterTest, OneWindowTwoShapesEachItsWidth) {
     EXPECT_FALSE(w->rightPane()->isVisible());
     EXPECT_EQ(w->widget()->minimumWidth(), 320);
     EXPECT_FALSE(w->outline()->isColumnHidden(2)); // Notes shows in the list shape
+    // The list shape has the shared grabber; Tab leaves the list for the search field.
+    ASSERT_NE(w->grabber(), nullptr);
+    w->outline()->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(w->outline(), Qt::Key_Tab);
+    turn();
+    EXPECT_EQ(w->widget()->focusWidget(), w->searchField());
     // The toolbar's command remembers the shape.
     EXPECT_TRUE(w->storedCommandForNorvaneToolbar()->encodeWithCoder().contains("listOnlyMode"));
 

@@ -24,6 +24,8 @@
 #include "core/UserDefaults.h"
 #include "entries/TFAccount.h"
 #include "forms/FormWin.h"
+#include "kit/CompanyWindowArea.h"
+#include "kit/ToolbarWindow.h"
 #include "lists/EdListEdit.h"
 #include "lists/EdListPopup.h"
 #include "lists/EdListServices.h"
@@ -40,12 +42,17 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QSplitter>
 #include <QTableView>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -435,6 +442,104 @@ TEST_F(VendorCenterTest, OneWindowTwoShapesEachItsFrame) {
     w->setFrame(QRect(w->frame().topLeft(), QSize(w->widget()->minimumWidth() - 100, 600)));
     turn();
     EXPECT_GE(w->listSplitter()->sizes().value(1), 450);
+}
+
+// The grabber drags the list divider within its limits in the center shape (the add-transaction button
+// following 20 right of it) and does nothing in the list shape; transaction columns are kept as resized
+// in the center shape only; Tab leaves the list for the transactions, or for the search field in the
+// list shape; the
+// window's maximize zooms it to the company's window area, clear of the toolbar, and a second zoom brings
+// the old frame back.
+TEST_F(VendorCenterTest, GrabberTabOrderAndZoom) {
+    VendorCenterWindowController* w = open();
+    ASSERT_NE(w, nullptr);
+    w->setFrame(QRect(QPoint(20, 20), QSize(1000, 600)));
+    turn();
+    QWidget* grabber = w->grabber();
+    ASSERT_NE(grabber, nullptr);
+    ASSERT_TRUE(grabber->isVisible());
+    EXPECT_TRUE(w->listPane()->isAncestorOf(grabber));
+    const auto listWidth = [w] { return w->listSplitter()->sizes().value(0); };
+    const auto drag = [grabber](int dx) {
+        const QPoint from = grabber->rect().center();
+        const QPoint to = from + QPoint(dx, 0);
+        QTest::mousePress(grabber, Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(grabber->mapToGlobal(to)), Qt::NoButton,
+                         Qt::LeftButton, {});
+        QApplication::sendEvent(grabber, &move);
+        QTest::mouseRelease(grabber, Qt::LeftButton, {}, to);
+        turn();
+    };
+    QTreeView* list = w->outline();
+    auto* table = w->widget()->findChild<QTableView*>(QStringLiteral("xactionTableView"));
+    ASSERT_NE(table, nullptr);
+    const int start = listWidth();
+    drag(60);
+    EXPECT_EQ(listWidth(), start + 60);
+    QRect stored;
+    int storedList = 0;
+    int storedDetail = 0;
+    ASSERT_TRUE(centers::GetFrameFromDefaults(QStringLiteral("VendorCenterWindowFrameKey"), stored,
+                                              &storedList, &storedDetail));
+    EXPECT_EQ(storedList, start + 60);
+    // The add-transaction button stays 20 right of the divider.
+    QWidget* add = w->paneView().addButton();
+    EXPECT_EQ(add->mapTo(w->widget(), QPoint(0, 0)).x(), listWidth() + w->listSplitter()->handleWidth() + 20);
+    drag(-2000);
+    EXPECT_EQ(listWidth(), w->listMinimumWidth());
+    drag(5000);
+    EXPECT_EQ(w->listSplitter()->sizes().value(1), 450);
+
+    const auto tabFromList = [w, list] {
+        list->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(list, Qt::Key_Tab);
+        turn();
+        return w->widget()->focusWidget();
+    };
+    EXPECT_EQ(tabFromList(), table);
+
+    // A column resized in the center shape is kept at once; in the list shape nothing is kept.
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    const QString columnsKey = w->pane().headerStateKey();
+    table->horizontalHeader()->resizeSection(1, 140);
+    const QVariant kept = defaults.objectForKey(columnsKey);
+    ASSERT_TRUE(kept.isValid());
+    QHeaderView reread(Qt::Horizontal);
+    reread.setModel(table->model());
+    ASSERT_TRUE(reread.restoreState(QByteArray::fromBase64(kept.toString().toLatin1())));
+    EXPECT_EQ(reread.sectionSize(1), 140);
+
+    w->setListOnlyMode(true);
+    turn();
+    table->horizontalHeader()->resizeSection(1, 90);
+    EXPECT_EQ(defaults.objectForKey(columnsKey), kept);
+    const QRect listShape = w->frame();
+    drag(80);
+    EXPECT_EQ(w->frame(), listShape);
+    EXPECT_EQ(tabFromList(), w->searchField());
+    w->setListOnlyMode(false);
+    turn();
+    EXPECT_EQ(tabFromList(), table);
+
+    const QRect before = w->frame();
+    CompanyWindowArea::maximize(w->widget());
+    QWidget* shown = CompanyWindowArea::frameOf(w->widget());
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !shown->isMaximized() && w->frame() == w->standardFrame(); }, 10000));
+    if (QMdiSubWindow* sub = CompanyWindowArea::subWindowOf(w->widget())) {
+        EXPECT_EQ(w->frame(), QRect(QPoint(0, 0), sub->mdiArea()->viewport()->size()));
+    }
+    NorvaneToolbarController::sharedInstance().setToolbarVisible(true);
+    turn();
+    if (auto* bar = main().findChild<QToolBar*>(QStringLiteral("companyToolbarBar"));
+        bar && bar->isVisible()) {
+        const QRect barOnScreen(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+        const QRect windowOnScreen(shown->mapToGlobal(QPoint(0, 0)), shown->size());
+        EXPECT_FALSE(barOnScreen.intersects(windowOnScreen));
+    }
+    w->zoom();
+    turn();
+    EXPECT_EQ(w->frame(), before);
 }
 
 // The first view follows the company's hide-inactive setting of pop-up 15040; the chosen view and sort

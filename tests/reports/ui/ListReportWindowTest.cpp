@@ -15,6 +15,7 @@
 #include "reports/ListReportLines.h"
 #include "reports/ReportCenterModel.h"
 #include "reports/ReportFilterRows.h"
+#include "reports/TransReports.h"
 #include "reports/ui/ListReportLayoutForm.h"
 #include "reports/ui/MemRptMemorize.h"
 #include "reports/ui/RCOutline.h"
@@ -24,12 +25,15 @@
 #include "reports/ui/ReportFiltersWindow.h"
 #include "transactions/TCrit.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -362,6 +366,126 @@ TEST_F(ListReportWindowTest, AStandardReportsFiltersApplyToItsLines) {
     EXPECT_EQ(report->critEdit->amountRule, 2);
     EXPECT_EQ(Cents(report->critEdit->amount), 100000);
     EXPECT_TRUE(alerts.shown.isEmpty());
+}
+
+// Opens the menu of a pop-up and takes the item with the keyboard, as the user picks it.
+void Choose(QComboBox* menu, const QString& item) {
+    const int at = menu->findText(item);
+    ASSERT_GE(at, 0) << item.toStdString();
+    menu->showPopup();
+    QApplication::processEvents();
+    menu->view()->setCurrentIndex(menu->view()->model()->index(at, 0));
+    QTest::keyClick(menu->view(), Qt::Key_Return);
+    turn();
+}
+
+// The amounts of a ledger's lines under an account's group.
+std::vector<int64_t> LedgerLines(ReportDefType* report, int16_t account) {
+    std::vector<int64_t> out;
+    const NodeTreeType& rows = *report->rowTree;
+    if (size_t(account) >= rows.index.size() || rows.index[size_t(account)] < 0)
+        return out;
+    const Node& n = rows.nodes[size_t(rows.index[size_t(account)])];
+    for (int32_t i = 0; i < int32_t(n.txCount); ++i) {
+        TransFill fill;
+        fill.nodeId = n.index;
+        fill.lineIndex = i;
+        TransLine line;
+        EXPECT_TRUE(FillInTransLine(report->tree.get(), fill, line));
+        const TransCell* amount = line.cell(30);
+        out.push_back(amount ? Cents(amount->bal) : 0);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The ledger's filters as a user sets them: Account by typing "ch", Amount "> 100", Date "This Fiscal
+// Quarter"; applied, the ledger keeps only the checking lines above 100 of this quarter; the filters
+// opened again show the same criteria, and the list editor's notices end with the window.
+TEST_F(ListReportWindowTest, TheLedgersFiltersSetByKeysNarrowItsLines) {
+    {
+        // A check from an earlier quarter.
+        std::unique_ptr<TEditType> e = NewTEditType();
+        e->recMode = 0;
+        e->view = e->oldView = 3;
+        TransType& t = *e->newT;
+        const QDate earlier = QDate::currentDate().addMonths(-4);
+        t.date = DateType(1, uint8_t(earlier.month()), uint8_t(earlier.year() - 1900));
+        ASSERT_TRUE(t.SetTotTargets(1));
+        t.targs[0].accnt = checking;
+        t.targs[0].amount = Money(-30000);
+        t.targs[1].accnt = rent;
+        t.targs[1].amount = Money(30000);
+        t.numAccntTargs = 1;
+        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+        ASSERT_GT(RecordTrans(*connection, *e, false), 0);
+        turn();
+    }
+    TFWindowRef window = open(215); // general ledger
+    ReportDefType* report = reportOf(window);
+    ASSERT_NE(report, nullptr);
+    ASSERT_FALSE(LedgerLines(report, checking).empty());
+    click(button(window, "openReportFilters"));
+    ReportFiltersWindowController* filters = ReportFiltersWindowController::current();
+    ASSERT_NE(filters, nullptr);
+    reports::ReportFiltersCollectionView* rows = filters->rowsView();
+    for (int32_t kind : {4, 5, 1}) {
+        ASSERT_GE(rowOf(filters, kind), 0) << kind;
+        // The ledger's own date range may have switched its row on already.
+        if (!rows->isActive(rowOf(filters, kind))) {
+            rows->rowSwitch(rowOf(filters, kind))->click();
+            turn();
+        }
+        ASSERT_TRUE(rows->isActive(rowOf(filters, kind))) << kind;
+    }
+    auto* account = dynamic_cast<reports::EdListFilterEditor*>(rows->editor(rowOf(filters, 4)));
+    ASSERT_NE(account, nullptr);
+    QLineEdit* accountText = account->comboBox();
+    accountText->setFocus();
+    accountText->selectAll();
+    QTest::keyClicks(accountText, QStringLiteral("ch"));
+    turn();
+    EXPECT_EQ(accountText->text(), QStringLiteral("Checking"));
+    auto* amount = dynamic_cast<reports::CompareNumberEditor*>(rows->editor(rowOf(filters, 5)));
+    ASSERT_NE(amount, nullptr);
+    Choose(amount->signMenu(), QStringLiteral(">"));
+    QTest::keyClicks(amount->numberField(), QStringLiteral("100"));
+    auto* dates = dynamic_cast<reports::DateFilterEditor*>(rows->editor(rowOf(filters, 1)));
+    ASSERT_NE(dates, nullptr);
+    Choose(dates->periodMenu(), QStringLiteral("This Fiscal Quarter"));
+    click(filters->applyButton());
+    turn();
+    EXPECT_TRUE(alerts.shown.isEmpty()) << alerts.shown.value(0).message.toStdString();
+    // The deposits of 5,000, 1,234.56 and 200 and the check of 800; not the 45.99 check nor the earlier one.
+    EXPECT_EQ(LedgerLines(report, checking), (std::vector<int64_t>{-80000, 20000, 123456, 500000}));
+    // Their other sides stay beside them: the 800 check's rent line, not the earlier check's.
+    EXPECT_EQ(LedgerLines(report, rent), (std::vector<int64_t>{80000}));
+    EXPECT_TRUE(LedgerLines(report, supplies).empty());
+
+    // The list editor found the filters window; closing it ends the editor's notices.
+    EXPECT_EQ(account->parentWindow(), filters->widget());
+    click(button(window, "openReportFilters"));
+    ASSERT_EQ(ReportFiltersWindowController::current(), nullptr);
+    click(button(window, "openReportFilters"));
+    filters = ReportFiltersWindowController::current();
+    ASSERT_NE(filters, nullptr);
+    rows = filters->rowsView();
+    for (int32_t kind : {4, 5, 1})
+        EXPECT_TRUE(rows->isActive(rowOf(filters, kind))) << kind;
+    account = dynamic_cast<reports::EdListFilterEditor*>(rows->editor(rowOf(filters, 4)));
+    amount = dynamic_cast<reports::CompareNumberEditor*>(rows->editor(rowOf(filters, 5)));
+    dates = dynamic_cast<reports::DateFilterEditor*>(rows->editor(rowOf(filters, 1)));
+    ASSERT_TRUE(account && amount && dates);
+    EXPECT_EQ(account->comboBox()->text(), QStringLiteral("Checking"));
+    EXPECT_EQ(amount->signMenu()->currentText(), QStringLiteral(">"));
+    EXPECT_EQ(amount->numberField()->text(), QStringLiteral("100.00"));
+    EXPECT_EQ(dates->periodMenu()->currentText(), QStringLiteral("This Fiscal Quarter"));
+    turn();
+    const QPointer<reports::EdListFilterEditor> watching = account;
+    ASSERT_TRUE(account->observesNotices());
+    filters->close();
+    ASSERT_TRUE(watching);
+    EXPECT_FALSE(watching->observesNotices());
 }
 
 TEST_F(ListReportWindowTest, WithoutAReportTheFiltersRunAsAModalWindow) {

@@ -11,6 +11,7 @@
 #include "core/CarbonResourceMgr.h"
 #include "entries/AccntForm.h"
 #include "forms/PickList.h"
+#include "kit/LengthLimitFormatter.h"
 #include "kit/TFAttachedWindow.h"
 #include "kit/TFDateField.h"
 #include "lists/EdListAccnt.h"
@@ -26,6 +27,7 @@
 
 #include <QAbstractItemView>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -33,6 +35,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
+#include <QTreeView>
 
 #include <cmath>
 
@@ -92,6 +96,25 @@ void Keys(QWidget* target, const QString& text) {
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
         QApplication::sendEvent(target, &release);
     }
+}
+
+// The list editor's pop-up row of a full name (or of a named choice), -1 for none.
+int RowOfText(entries::TFComboBox* box, const QString& text) {
+    return int(box->dataSource()->comboList().indexOf(text));
+}
+
+// Opens the list editor's pop-up and clicks the row, as the user picks an entry.
+void PickRow(entries::TFComboBox* box, int row) {
+    ASSERT_GE(row, 0);
+    box->setExpanded(true);
+    QApplication::processEvents();
+    QTreeView* popUp = box->popUpView();
+    ASSERT_TRUE(popUp->isVisible());
+    const QModelIndex index = popUp->model()->index(row, 0);
+    popUp->scrollTo(index);
+    QTest::mouseClick(popUp->viewport(), Qt::LeftButton, {}, popUp->visualRect(index).center());
+    QApplication::processEvents();
+    ASSERT_FALSE(popUp->isVisible());
 }
 
 int IndexOfText(QComboBox* combo, const QString& text) {
@@ -235,11 +258,11 @@ TEST_F(ReportFilterEditors, AnEditorThatAppliesNothingDoesNotStopTheOthers) {
     switchOn(1);
     auto* list = editorOf<EdListFilterEditor>(0);
     // Cleared, then a text that begins no entry: refused, so nothing is chosen.
-    QLineEdit* accountText = list->comboBox()->lineEdit();
+    QLineEdit* accountText = list->comboBox();
     accountText->selectAll();
     QTest::keyClick(accountText, Qt::Key_Backspace);
     typeInto(accountText, QStringLiteral("qqq"));
-    EXPECT_TRUE(list->comboBox()->lineEdit()->text().isEmpty());
+    EXPECT_TRUE(list->comboBox()->text().isEmpty());
     Pick(editorOf<CompareNumberEditor>(1)->signMenu(), 3);
     EXPECT_EQ(view->applyAll(), 1);
     EXPECT_EQ(e.accntCrit.crit, 0);
@@ -314,6 +337,7 @@ TEST_F(ReportFilterEditors, DatePeriodsAndCustomDates) {
     const DateType today = GetSystemDate();
     // Custom with both dates empty: today twice; the date fields are for the custom range only.
     EXPECT_FALSE(dates->lowField()->isEnabled());
+    EXPECT_FALSE(dates->lowField()->dateButton()->isEnabled());
     Pick(dates->periodMenu(), IndexOfText(dates->periodMenu(), QStringLiteral("Custom")));
     EXPECT_EQ(e.dateRange.code, kDTCritCustom);
     EXPECT_EQ(e.dateRange.from.Get(), today.Get());
@@ -330,6 +354,25 @@ TEST_F(ReportFilterEditors, DatePeriodsAndCustomDates) {
     EXPECT_EQ(e.dateRange.from.Get(), DateType(15, 3, 124).Get());
     EXPECT_EQ(e.dateRange.to.Get(), today.Get());
     EXPECT_EQ(e.dateRange.code, kDTCritCustom);
+    // Each date field's calendar button stands beside it for good: the focus neither makes nor removes it,
+    // and it opens the calendar at the button.
+    QToolButton* calendar = dates->lowField()->dateButton();
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_TRUE(calendar->isVisibleTo(dates));
+    EXPECT_TRUE(calendar->isEnabled());
+    EXPECT_EQ(dates->lowField()->dateButtonFrame(), calendar->geometry());
+    low->setFocus();
+    QTest::qWait(TFDateField::kButtonDelayMs + 100);
+    dates->highField()->setFocus();
+    programtest::turn();
+    EXPECT_EQ(dates->lowField()->dateButton(), calendar);
+    EXPECT_TRUE(calendar->isVisibleTo(dates));
+    QTest::mouseClick(calendar, Qt::LeftButton);
+    programtest::turn();
+    EXPECT_TRUE(dates->lowField()->calendarIsOpen());
+    QTest::mouseClick(calendar, Qt::LeftButton);
+    programtest::turn();
+    EXPECT_FALSE(dates->lowField()->calendarIsOpen());
     // A date the books cannot hold is refused with a message and the stored date stays.
     EXPECT_FALSE(dates->setHighDate(QDateTime(QDate(2031, 1, 1), QTime(0, 0), Qt::UTC)));
     ASSERT_EQ(alerts.shown.size(), 1);
@@ -518,13 +561,32 @@ TEST_F(ReportFilterEditors, TextBuffersAndFromTo) {
     switchOn(0);
     auto* text = editorOf<EditTextEditor>(0);
     EXPECT_TRUE(text->isCharString());
-    EXPECT_EQ(text->textField()->maxLength(), 41);
+    ASSERT_NE(text->lengthLimit(), nullptr);
+    int beeps = 0;
+    text->lengthLimit()->setBeeper([&beeps] { ++beeps; });
+    // 41 characters at most, and no more than the 41 bytes the buffer holds beside its NUL: the field
+    // refuses with a beep what would not be kept, so it shows what is stored.
+    typeInto(text->textField(), QString(41, QLatin1Char('a')));
+    EXPECT_EQ(beeps, 0);
+    typeInto(text->textField(), QStringLiteral("b"));
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(text->textField()->text(), QString(41, QLatin1Char('a')));
+    text->textField()->clear();
+    beeps = 0;
     typeInto(text->textField(), QString(21, QChar(0x00E9)) + QString(25, QLatin1Char('a')));
-    EXPECT_EQ(text->textField()->text().size(), 41);
+    EXPECT_GT(beeps, 0);
+    const QString shown = QString(20, QChar(0x00E9)) + QLatin1Char('a');
+    EXPECT_EQ(text->textField()->text(), shown);
     const size_t stored = ::strnlen(e.listCrits.nameCompanyName, sizeof e.listCrits.nameCompanyName);
-    EXPECT_LE(stored, 41u);
-    EXPECT_TRUE(QString::fromUtf8(e.listCrits.nameCompanyName, qsizetype(stored))
-                    .startsWith(QString(20, QChar(0x00E9))));
+    EXPECT_EQ(stored, 41u);
+    EXPECT_EQ(QString::fromUtf8(e.listCrits.nameCompanyName, qsizetype(stored)), shown);
+    // A paste too long is cut to what fits.
+    text->textField()->clear();
+    QApplication::clipboard()->setText(QString(50, QChar(0x00E9)));
+    text->textField()->setFocus();
+    QTest::keyClick(text->textField(), Qt::Key_V, Qt::ControlModifier);
+    programtest::turn();
+    EXPECT_EQ(text->textField()->text(), QString(20, QChar(0x00E9)));
     text->textField()->clear();
     EXPECT_TRUE(text->isCritValueDefault());
 
@@ -563,12 +625,22 @@ TEST_F(ListFilterEditors, EntriesAreStoredAfterTheNamedChoices) {
     auto* list = editorOf<EdListFilterEditor>(0);
     const int16_t n = list->entries().numCrits();
     ASSERT_GT(n, 1);
-    QComboBox* combo = list->comboBox();
-    // Each entry shows its kind in a column of its own.
-    const int at = IndexOfText(combo, QStringLiteral("Cupboards"));
-    EXPECT_EQ(combo->itemText(at), QStringLiteral("Cupboards\t") + GetIndNSString(1250, 12));
-    Pick(combo, at);
-    EXPECT_EQ(combo->lineEdit()->text(), QStringLiteral("Cupboards"));
+    entries::TFComboBox* combo = list->comboBox();
+    // The pop-up offers every row whatever the field shows, each entry's kind in a column of its own, and
+    // is as wide as the widest path and kind.
+    combo->setExpanded(true);
+    programtest::turn();
+    QAbstractItemModel* popUp = combo->popUpView()->model();
+    ASSERT_EQ(popUp->rowCount(), combo->dataSource()->originalList().size());
+    const int at = RowOfText(combo, QStringLiteral("Cupboards"));
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(popUp->index(at, 1).data().toString(), GetIndNSString(1250, 12));
+    const ListFilterComboSource& source = list->source();
+    EXPECT_GT(source.categoryWidth(), 0);
+    EXPECT_GE(combo->popUpView()->width(), int(source.pathWidth() + source.categoryWidth() + 6));
+    combo->setExpanded(false);
+    PickRow(combo, at);
+    EXPECT_EQ(combo->text(), QStringLiteral("Cupboards"));
     view->applyAll();
     EXPECT_EQ(e.accntCrit.crit, cupboards + n - 1);
     // The criteria engine decodes the stored value to the same account.
@@ -576,7 +648,7 @@ TEST_F(ListFilterEditors, EntriesAreStoredAfterTheNamedChoices) {
     ASSERT_TRUE(working);
     EXPECT_EQ(working->accntCrit.crit, cupboards);
     // The first named choice, all accounts, is 0: the no-filtering value.
-    Pick(combo, 0);
+    PickRow(combo, 0);
     view->applyAll();
     EXPECT_EQ(e.accntCrit.crit, 0);
     EXPECT_TRUE(list->isCritValueDefault());
@@ -610,9 +682,9 @@ TEST_F(ListFilterEditors, EntriesAreStoredAfterTheNamedChoices) {
     FakeRow typeRow(26, ListCritRef{&e.custType, nullptr});
     EdListFilterEditor typeEditor(typeRow, nullptr);
     typeEditor.syncWithCritValue();
-    EXPECT_TRUE(typeEditor.comboBox()->lineEdit()->text().isEmpty());
+    EXPECT_TRUE(typeEditor.comboBox()->text().isEmpty());
     EXPECT_EQ(typeEditor.selectedEntry(), -1);
-    Pick(typeEditor.comboBox(), IndexOfText(typeEditor.comboBox(), QStringLiteral("Retail")));
+    PickRow(typeEditor.comboBox(), RowOfText(typeEditor.comboBox(), QStringLiteral("Retail")));
     EXPECT_TRUE(typeEditor.applyCrit());
     EXPECT_EQ(e.custType, retail);
     for (const ListFilterEntry& entry : customerTypes.all()) {
@@ -633,7 +705,7 @@ TEST_F(ListFilterEditors, TypingCompletesTheFullPath) {
     rows({&account});
     switchOn(0);
     auto* list = editorOf<EdListFilterEditor>(0);
-    QLineEdit* line = list->comboBox()->lineEdit();
+    QLineEdit* line = list->comboBox();
     EXPECT_EQ(line->text(), list->entries().all()[0].name);
     line->selectAll();
     typeInto(line, QStringLiteral("cu"));
@@ -664,7 +736,7 @@ TEST_F(ListFilterEditors, WithAccountNumbersAPlainNameStillCompletes) {
     rows({&account});
     switchOn(0);
     auto* list = editorOf<EdListFilterEditor>(0);
-    QLineEdit* line = list->comboBox()->lineEdit();
+    QLineEdit* line = list->comboBox();
     line->selectAll();
     typeInto(line, QStringLiteral("ren"));
     EXPECT_TRUE(line->text().startsWith(QStringLiteral("6100"))) << line->text().toStdString();
@@ -692,13 +764,15 @@ TEST_F(ListFilterEditors, SeveralEntriesOpensTheChooserOnce) {
     rows({&account});
     switchOn(0);
     auto* list = editorOf<EdListFilterEditor>(0);
-    QComboBox* combo = list->comboBox();
-    const int several = combo->findData(list->entries().indexOfCritValue(kEdListCritSeveral));
+    entries::TFComboBox* combo = list->comboBox();
+    const int severalEntry = list->entries().indexOfCritValue(kEdListCritSeveral);
+    ASSERT_GE(severalEntry, 0);
+    const int several = RowOfText(combo, list->entries().all()[size_t(severalEntry)].name);
     ASSERT_GE(several, 0);
     // Cancelled: the previous set stays.
     e.accntCrit.selection = std::make_shared<EdListSelType>();
     e.accntCrit.selection->items.push_back({customerA, 0, 0});
-    Pick(combo, several);
+    PickRow(combo, several);
     EXPECT_EQ(runs, 1);
     ASSERT_TRUE(e.accntCrit.selection);
     ASSERT_EQ(e.accntCrit.selection->items.size(), 1u);
@@ -727,7 +801,7 @@ TEST_F(ListFilterEditors, ARenamedAccountShowsItsNewName) {
     rows({&account});
     switchOn(0);
     auto* list = editorOf<EdListFilterEditor>(0);
-    Pick(list->comboBox(), IndexOfText(list->comboBox(), QStringLiteral("Cupboards")));
+    PickRow(list->comboBox(), RowOfText(list->comboBox(), QStringLiteral("Cupboards")));
     view->applyAll();
     {
         std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
@@ -738,9 +812,9 @@ TEST_F(ListFilterEditors, ARenamedAccountShowsItsNewName) {
         ASSERT_TRUE(c->endTransaction(true));
     }
     programtest::turn();
-    EXPECT_EQ(list->comboBox()->lineEdit()->text(), QStringLiteral("Pantry"));
-    EXPECT_GE(IndexOfText(list->comboBox(), QStringLiteral("Pantry")), 0);
-    EXPECT_LT(IndexOfText(list->comboBox(), QStringLiteral("Cupboards")), 0);
+    EXPECT_EQ(list->comboBox()->text(), QStringLiteral("Pantry"));
+    EXPECT_GE(RowOfText(list->comboBox(), QStringLiteral("Pantry")), 0);
+    EXPECT_LT(RowOfText(list->comboBox(), QStringLiteral("Cupboards")), 0);
 }
 
 // ---- A walk through the rows by keys, then the same criteria shown again
@@ -755,7 +829,7 @@ TEST_F(ListFilterEditors, KeysInTheRowsViewSetTheCriteria) {
         EXPECT_FALSE(view->isActive(i));
         switchOn(i);
     }
-    QLineEdit* accountText = editorOf<EdListFilterEditor>(0)->comboBox()->lineEdit();
+    QLineEdit* accountText = editorOf<EdListFilterEditor>(0)->comboBox();
     accountText->selectAll();
     typeInto(accountText, QStringLiteral("ch"));
     EXPECT_EQ(accountText->text(), QStringLiteral("Checking"));
@@ -779,7 +853,7 @@ TEST_F(ListFilterEditors, KeysInTheRowsViewSetTheCriteria) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(view->isActive(i)) << i;
     }
-    EXPECT_EQ(editorOf<EdListFilterEditor>(0)->comboBox()->lineEdit()->text(), QStringLiteral("Checking"));
+    EXPECT_EQ(editorOf<EdListFilterEditor>(0)->comboBox()->text(), QStringLiteral("Checking"));
     EXPECT_EQ(editorOf<CompareNumberEditor>(1)->signMenu()->currentText(), QStringLiteral(">"));
     EXPECT_EQ(editorOf<CompareNumberEditor>(1)->numberField()->text(), QStringLiteral("100.00"));
     EXPECT_EQ(editorOf<DateFilterEditor>(2)->periodMenu()->currentText(),
@@ -808,12 +882,12 @@ TEST_F(ListFilterEditors, ScreenshotOfTheRowsWithEachEditor) {
     programtest::turn();
     EXPECT_TRUE(testsupport::SaveScreenshot(&window, {}, ScreenshotPath("report_filter_editors.png"), true));
     // The account list open: named choices, then the accounts with their types beside them.
-    QComboBox* accounts = editorOf<EdListFilterEditor>(0)->comboBox();
-    accounts->showPopup();
+    entries::TFComboBox* accounts = editorOf<EdListFilterEditor>(0)->comboBox();
+    accounts->setExpanded(true);
     programtest::turn();
-    EXPECT_TRUE(testsupport::SaveScreenshot(&window, {accounts->view()->window()},
+    EXPECT_TRUE(testsupport::SaveScreenshot(&window, {accounts->popUpView()},
                                             ScreenshotPath("report_filter_account_list.png"), true));
-    accounts->hidePopup();
+    accounts->setExpanded(false);
 }
 
 } // namespace
