@@ -283,6 +283,7 @@ MenuModel MainMenuModel() {
                                 E::command(190, QStringLiteral("Transactions by Account")),
                                 E::command(198, QStringLiteral("Trial Balance")),
                                 E::command(199, QStringLiteral("Journal")),
+                                E::command(270, QStringLiteral("Audit Trail")),
                                 E::separator(),
                                 E::command(318, QStringLiteral("Income Tax Summary")),
                                 E::command(319, QStringLiteral("Income Tax Detail")),

@@ -18,6 +18,7 @@
 namespace {
 
 constexpr int16_t kReportWarnings = 25000;
+constexpr int16_t kGenerationWarnings = 25100, kAuditingOffWarning = 2;
 constexpr uint8_t kSpecialSalesTaxPayable = 4;
 
 constexpr KindBasis kAccrual = KindBasis::Accrual;
@@ -214,6 +215,8 @@ const std::vector<StdKindSettings> kTransactionKinds = {
     {.id = 81, .rows = 15, .dates = 6, .columnSet = kListed, .columns = {1, 3, 4, 5, 8, 13, 30}},
     {.id = 83, .rows = 12, .dates = 6, .flags = kfBalanceReport, .columnSet = kListed,
      .columns = {1, 3, 4, 5, 7, 8, 20, 30, 31}},
+    {.id = 84, .rows = 52, .dates = 0, .style = 5, .flags = kfRegen, .columnSet = kListed,
+     .columns = {2, 4, 7, 8, 16, 20, 30, 35, 36, 37}},
     {.id = 86, .rows = 21, .dates = 20, .items = 8, .flags = kSalesItems, .saleOrPurchase = 1,
      .columnSet = kListed, .columns = {1, 3, 4, 5, 8, 32, 26, 27, 30, 31}},
     {.id = 88, .rows = 15, .dates = 20, .names = 4, .items = 8, .flags = kSalesItems, .saleOrPurchase = 1,
@@ -482,6 +485,26 @@ bool finishDetail(ReportDefType* report) {
     return true;
 }
 
+// The audit trail: every change made today, deleted transactions included. It is made with auditing off
+// too (after a warning), for the changes recorded while it was on. Its columns have no totals; it shows
+// whether a line posts instead of whether it is paid or cleared.
+bool finishAuditTrail(ReportDefType* report, const Prefs& prefs) {
+    if (!prefs.auditEnabled())
+        WarnMsg(kGenerationWarnings, kAuditingOffWarning);
+    report->showDeleted = true;
+    report->modDateCrit.code = kDTCritToday;
+    if (!report->transDict)
+        return false;
+    for (TransDictEntry& e : report->transDict->entries) {
+        e.totalFlag1 = e.totalFlag2 = e.totalFlag3 = false;
+        if (e.colID == 22 || e.colID == 19)
+            e.unavailable = true;
+        if (e.colID == 89)
+            e.unavailable = false;
+    }
+    return true;
+}
+
 // The visible columns of a transaction kind, then its dictionary.
 bool setColumns(ReportDefType* report, const StdKindSettings& k, const Prefs& prefs) {
     switch (k.columnSet) {
@@ -556,6 +579,8 @@ bool CreateStdKind(ReportDefType* report, ReportDefType* parent) {
         return finish1099(report, !parent);
     case 26:
         return finishPayroll(*prefs);
+    case 84:
+        return finishAuditTrail(report, *prefs);
     case 114:
         return finishHistory(report);
     case 115:

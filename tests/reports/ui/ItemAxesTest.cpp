@@ -479,7 +479,7 @@ public:
     }
     bool readTarget(uint32_t recNum, AuditTarget& out) override {
         out.view = 3;
-        return recNum == 300;
+        return recNum >= 300 && recNum < uint32_t(300 + lines);
     }
     std::optional<QString> text(uint32_t) override { return std::nullopt; }
     std::optional<std::pair<int32_t, uint32_t>> statesOf(uint32_t transaction) override {
@@ -487,6 +487,7 @@ public:
     }
     uint32_t nextAudited(uint32_t after) override { return after < 900 ? 900 : 0; }
     int32_t deleted = 1767225600; // 1/1/2026 00:00 UTC
+    int lines = 1;
 };
 
 TEST_F(ItemAxesTest, AnAuditRowOfADeletedTransactionReadsDeletedOnWithItsDateAndTime) {
@@ -520,6 +521,74 @@ TEST_F(ItemAxesTest, AnAuditRowOfADeletedTransactionReadsDeletedOnWithItsDateAnd
     ASSERT_TRUE(own);
     for (const Node& n : own->nodes)
         EXPECT_FALSE(n.auditHistory);
+}
+
+// The audit trail from the Reports menu: today's transactions with their lines, then the deleted check's
+// states, drawn from its audit records; with auditing off a warning first, and the report all the same.
+TEST_F(ItemAxesTest, TheAuditTrailListsTodaysChangesAndTheDeletedChecksStates) {
+    DeletedCheckAudit audit;
+    audit.lines = 2;
+    AuditRecordReader* before = SetAuditRecordReader(&audit);
+    PrefGetPref()->setAuditEnabled(false);
+    alerts.shown.clear();
+    ReportDefType* r = reportOf(open(270));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->reportDefType, 84);
+    EXPECT_EQ(r->reportClass, 5);
+    const QString off = GetIndNSString(25100, 2);
+    EXPECT_TRUE(std::any_of(alerts.shown.begin(), alerts.shown.end(), [&](const AlertRequest& a) {
+        return a.message == off || a.informativeText == off;
+    }));
+    // No column totals; whether a line posts, not whether it is paid or cleared.
+    for (const TransDictEntry& e : r->transDict->entries) {
+        EXPECT_FALSE(e.totalFlag1 || e.totalFlag2 || e.totalFlag3) << e.colID;
+        if (e.colID == 19 || e.colID == 22 || e.colID == 89)
+            EXPECT_EQ(e.unavailable, e.colID != 89) << e.colID;
+    }
+    // The fixture's five transactions, each with its two lines, then the check's two states.
+    const NodeTreeType& rows = *r->rowTree;
+    std::vector<int32_t> current, states;
+    for (int32_t c : children(rows, 0))
+        (rows.nodes[size_t(c)].auditHistory ? states : current).push_back(c);
+    ASSERT_EQ(current.size(), 5u);
+    for (int32_t c : current)
+        EXPECT_EQ(rows.nodes[size_t(c)].txCount, 2u) << c;
+    ASSERT_EQ(states.size(), 2u);
+    EXPECT_GT(states[0], current.back());
+    const auto draw = [&](int32_t node, int32_t offset) -> const TransLine* {
+        TransFill fill;
+        fill.nodeId = node;
+        fill.lineIndex = offset;
+        RenderRowRequest request;
+        request.fill = &fill;
+        return r->tree->callback(r->tree.get(), 2, reinterpret_cast<intptr_t>(&request), 0) ? request.line
+                                                                                            : nullptr;
+    };
+    // A current line is the transaction line; a history line reads the audit records: the deletion on the
+    // newest state, the earlier state marked prior, splits without the transaction's columns.
+    const TransLine* now = draw(current[0], 0);
+    ASSERT_TRUE(now && now->cell(4));
+    EXPECT_EQ(now->cell(4)->date, firstOfMonth());
+    const TransLine* deleted = draw(states[0], 0);
+    ASSERT_TRUE(deleted && deleted->cell(37) && deleted->cell(2));
+    EXPECT_EQ(deleted->cell(37)->text, QStringLiteral("Deleted"));
+    EXPECT_EQ(deleted->cell(2)->number, 41);
+    const TransLine* split = draw(states[0], 1);
+    ASSERT_TRUE(split && split->cell(37));
+    EXPECT_TRUE(split->cell(37)->text.isEmpty());
+    const TransLine* prior = draw(states[1], 0);
+    ASSERT_TRUE(prior && prior->cell(37));
+    EXPECT_EQ(prior->cell(37)->text, QStringLiteral("Prior"));
+    EXPECT_FALSE(draw(states[0], 2)); // past the state's records
+    // A check recorded while the report is open is on it after the regeneration.
+    record(3, rent, 1500);
+    r = reportOf(frontReport());
+    ASSERT_TRUE(r && r->reportDefType == 84);
+    int currentRows = 0;
+    for (int32_t c : children(*r->rowTree, 0))
+        currentRows += r->rowTree->nodes[size_t(c)].auditHistory ? 0 : 1;
+    EXPECT_EQ(currentRows, 6);
+    SetAuditRecordReader(before);
 }
 
 TEST(InventoryFigures, SalesPerWeekPercentagesAndReorderMarks) {
