@@ -2,8 +2,9 @@
 // rows, one per transaction, and the lines placed in them through the row map) beside a plain SQL query of
 // the same lines (their transaction and line counts checked equal); goal: growth at most n log n from 10k
 // to 100k. Then the stock status by item (89) over 1,000 inventory parts on the same books; goal: growth
-// at most linear in the lines. And the check detail (115) over one year's checks beside a plain SQL count
-// of the same checks; goal: growth at most n log n. Run by hand: bench_journal [TF_BENCH_COUNT=...].
+// at most linear in the lines. And the check detail (115) over one year's checks, each check paying the line
+// of the transaction before it (a link pair), beside a plain SQL count of the same checks; goal: growth at
+// most n log n. Run by hand: bench_journal [TF_BENCH_COUNT=...].
 
 #include "support/BankLines.h"
 #include "support/BenchCompany.h"
@@ -191,6 +192,7 @@ int main(int argc, char** argv) {
             more.count = upTo - filled;
             more.names = 50;
             more.date = [](int n) { return DateType(1 + n % 28, 1 + (n / 28) % 12, 120 + n / 336 % 6); };
+            more.checksPayTheLineBefore = true;
             benchsupport::FillBankLines(*connection, more);
             filled = upTo;
         }
