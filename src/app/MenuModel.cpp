@@ -223,6 +223,7 @@ MenuModel MainMenuModel() {
                                 E::command(239, QStringLiteral("Customer Balance Summary")),
                                 E::command(241, QStringLiteral("Customer Balance Detail")),
                                 E::command(222, QStringLiteral("Open Invoices")),
+                                E::command(185, QStringLiteral("Collections Report")),
                                 E::separator(),
                                 E::command(243, QStringLiteral("Income by Customer Summary")),
                                 E::command(244, QStringLiteral("Income by Customer Detail")),

@@ -19,6 +19,7 @@ namespace {
 
 constexpr int16_t kReportWarnings = 25000;
 constexpr int16_t kGenerationWarnings = 25100, kAuditingOffWarning = 2;
+constexpr uint8_t kDueOnOrBefore = 2; // the criteria's due-date mode: due the days before the date or earlier
 constexpr uint8_t kSpecialSalesTaxPayable = 4;
 
 constexpr KindBasis kAccrual = KindBasis::Accrual;
@@ -146,6 +147,8 @@ const std::vector<StdKindSettings> kTransactionKinds = {
     {.id = 13, .rows = 35, .rowInclude = 0, .dates = 1, .accounts = 7, .names = 3,
      .flags = kfBalanceReport | kfAllHistory | kfCalcOpenBal, .specificsKind = 3, .agingIntervals = 30,
      .agingThrough = 90, .amountSource = 1, .paidStatus = 2, .columnSet = KindColumns::Ageing},
+    {.id = 14, .rows = 43, .dates = 1, .accounts = 7, .flags = kfBalanceReport | kfAllHistory | kfCalcOpenBal,
+     .specificsKind = 4, .paidStatus = 2, .rowAxisFlags = 6, .columnSet = KindColumns::AgeingNameHidden},
     {.id = 16, .rows = 37, .rowInclude = 0, .dates = 1, .accounts = 14, .names = 4,
      .flags = kfBalanceReport | kfAllHistory | kfCalcOpenBal, .specificsKind = 3, .agingIntervals = 30,
      .agingThrough = 90, .amountSource = 1, .paidStatus = 2, .columnSet = kListed,
@@ -223,6 +226,9 @@ const std::vector<StdKindSettings> kTransactionKinds = {
      .columnSet = kListed, .columns = {1, 3, 4, 5, 7, 8, 14, 26, 27, 30, 31}},
     {.id = 96, .rows = 57, .dates = 6, .flags = kfBalanceReport, .columnSet = kListed,
      .columns = {1, 3, 4, 5, 7, 8, 20, 30}},
+    {.id = 97, .rows = 39, .dates = 6, .items = 4,
+     .flags = kfBalanceReport | kfNoCollapseControl | kfItemsNonBlank | kfOnlyRealTargs | kfAllPostings | kfNoEstimates,
+     .columnSet = kListed, .columns = {1, 3, 4, 5, 7, 8, 26}},
     {.id = 107, .rows = 48, .dates = 20, .flags = kfRegen | kfNotOnDesktop, .columnSet = kListed,
      .columns = {2, 3, 4, 5, 7, 8, 14, 15, 16, 17, 27, 30}},
     {.id = 108, .rows = 12, .dates = 20, .flags = kfBalanceReport | kfBegBalFromYearStart, .columnSet = kDefault},
@@ -238,6 +244,8 @@ const std::vector<StdKindSettings> kTransactionKinds = {
     {.id = 118, .rows = 0, .dates = 20, .columnSet = kDefault, .sortBy = 4},
     {.id = 201, .rows = 71, .dates = 11, .basis = KindBasis::FromPrefs, .accounts = 20, .calendarType = 3,
      .columnSet = kDefault},
+    {.id = 204, .rows = 73, .dates = 0, .flags = kfAllPostings, .columnSet = kDefault},
+    {.id = 205, .rows = 73, .dates = 0, .flags = kfAllPostings | kfBalanceReport, .columnSet = kDefault},
     {.id = 206, .rows = 13, .dates = 20, .accounts = 7, .names = 3, .columnSet = kDefault},
     {.id = 207, .rows = 15, .dates = 20, .accounts = 14, .names = 4, .columnSet = kDefault},
     {.id = 208, .rows = 0, .dates = 20, .flags = kfSourceLinesOnly | kfNoTotals, .columnSet = kDefault,
@@ -586,6 +594,12 @@ bool CreateStdKind(ReportDefType* report, ReportDefType* parent) {
     case 115:
     case 116:
         return finishDetail(report);
+    case 14:
+        // Lines due at least a day before the report's date.
+        report->specifics.collect.daysPastDue = 1;
+        report->critEdit->agingDays = 1;
+        report->critEdit->dueMode = kDueOnOrBefore;
+        return true;
     case 25:
         // Numbered lines of any amount; the finish step narrows the account and the sign.
         report->critEdit->docNumHasDigits = true;

@@ -61,6 +61,7 @@
 
 #include <map>
 #include <random>
+#include <set>
 
 #include "ReportWindowFixture.h"
 
@@ -97,13 +98,14 @@ std::vector<Shown> linesOf(ReportDefType* report) {
 struct Receivable {
     int16_t customer = 0, account = 0;
 };
-Receivable recordReceivable(int16_t receivables, int16_t sales, int64_t cents, int daysAgo) {
+Receivable recordReceivable(int16_t receivables, int16_t sales, int64_t cents, int daysAgo,
+                            const QString& name = QStringLiteral("Acme Client")) {
     Receivable r;
     r.account = receivables;
     std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
     c->beginTransaction();
     Name customer(0);
-    customer.name = QStringLiteral("Acme Client");
+    customer.name = name;
     r.customer = int16_t(EdListWriteElement(c.get(), gpNameList(), 0, 0, customer));
     EXPECT_TRUE(c->endTransaction(true));
     turn();
@@ -254,6 +256,41 @@ TEST_F(TransReportWindowTest, TheAgeingSummaryPutsOpenBalancesInTheirColumns) {
     EXPECT_EQ(Cents(line.cells[25].bal), 30000);
     EXPECT_EQ(line.cells[24].kind, 4);
     EXPECT_EQ(line.cells[24].number, 40);
+}
+
+// The collections report lists open receivables due at least its days past due before its date; typed or
+// stored days beyond ten years are held to ten years.
+TEST_F(TransReportWindowTest, CollectionsListTheReceivablesPastDueByItsDays) {
+    const int16_t receivables = account("Accounts Receivable", 1);
+    const Receivable late = recordReceivable(receivables, sales, 30000, 40);
+    const Receivable today = recordReceivable(receivables, sales, 7000, 0, QStringLiteral("Best Client"));
+    const Receivable soon = recordReceivable(receivables, sales, 5000, -5, QStringLiteral("Cafe Client"));
+    ReportDefType* report = reportOf(open(185));
+    ASSERT_TRUE(report);
+    ASSERT_EQ(report->reportDefType, 14);
+    EXPECT_EQ(report->specifics.collect.daysPastDue, 1);
+    const auto owing = [&] {
+        std::set<int16_t> names;
+        const NodeTreeType& rows = *report->rowTree;
+        for (int16_t c : {late.customer, today.customer, soon.customer})
+            if (size_t(c) < rows.index.size() && rows.index[size_t(c)] >= 0 &&
+                rows.nodes[size_t(rows.index[size_t(c)])].txCount > 0)
+                names.insert(c);
+        return names;
+    };
+    EXPECT_EQ(owing(), std::set<int16_t>{late.customer});
+    struct Days {
+        int16_t typed, held;
+        std::set<int16_t> names;
+    };
+    for (const Days& d : {Days{0, 0, {late.customer, today.customer}}, Days{40, 40, {late.customer}},
+                          Days{41, 41, {}}, Days{30000, 3650, {}}}) {
+        SCOPED_TRACE(d.typed);
+        report->specifics.collect.daysPastDue = d.typed;
+        ASSERT_TRUE(RptReGen(report));
+        EXPECT_EQ(report->specifics.collect.daysPastDue, d.held);
+        EXPECT_EQ(owing(), d.names);
+    }
 }
 
 TEST_F(TransReportWindowTest, TheRegistersQuickReportShowsThePayeesLines) {
