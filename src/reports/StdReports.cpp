@@ -589,6 +589,10 @@ bool CreateStdKind(ReportDefType* report, ReportDefType* parent) {
         return finishPayroll(*prefs);
     case 84:
         return finishAuditTrail(report, *prefs);
+    case 204:
+        // An income or expense tax line's lines: no balance carried in from before, whatever the parent.
+        report->balanceReport = false;
+        return true;
     case 114:
         return finishHistory(report);
     case 115:

@@ -16,6 +16,7 @@
 #include "reports/NameAxes.h"
 #include "reports/OtherAxes.h"
 #include "reports/ReportDraw.h"
+#include "reports/Zoomthrough.h"
 #include "transactions/TCrit.h"
 #include "transactions/TransCommands.h"
 #include "transactions/TransLists.h"
@@ -542,8 +543,9 @@ TEST_F(ItemAxesTest, TheAuditTrailListsTodaysChangesAndTheDeletedChecksStates) {
     // No column totals; whether a line posts, not whether it is paid or cleared.
     for (const TransDictEntry& e : r->transDict->entries) {
         EXPECT_FALSE(e.totalFlag1 || e.totalFlag2 || e.totalFlag3) << e.colID;
-        if (e.colID == 19 || e.colID == 22 || e.colID == 89)
+        if (e.colID == 19 || e.colID == 22 || e.colID == 89) {
             EXPECT_EQ(e.unavailable, e.colID != 89) << e.colID;
+        }
     }
     // The fixture's five transactions, each with its two lines, then the check's two states.
     const NodeTreeType& rows = *r->rowTree;
@@ -700,6 +702,26 @@ TEST_F(InventoryReportsTest, ScreenshotStockStatusByItemShowsOnHandOnOrderAndReo
     w2->repaint();
     turn();
     testsupport::SaveScreenshot(&main(), {}, screenshotPath("report_stock_status_by_item.png"), true);
+}
+
+// An inventory part's quick report: its posted lines in the first row, its purchase orders in the second.
+TEST_F(InventoryReportsTest, AnInventoryPartsQuickReportSplitsPostedLinesFromPurchaseOrders) {
+    buy(axle, 5, 2500);
+    buy(axle, 3, 1500, true, DateAdd(firstOfMonth(), 9));
+    RptGlance(23, 0, gpItemList(), axle);
+    turn();
+    ReportDefType* r = reportOf(frontReport());
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->reportDefType, 97);
+    const NodeTreeType& rows = *r->rowTree;
+    const int32_t a = find(rows, kNodeItemEntry, axle);
+    ASSERT_GE(a, 0);
+    const std::vector<int32_t> split = children(rows, a);
+    ASSERT_EQ(split.size(), 2u);
+    EXPECT_EQ(rows.nodes[size_t(split[0])].txCount, 1u);
+    EXPECT_EQ(rows.nodes[size_t(split[1])].txCount, 1u);
+    // Another part's rows hold none of them.
+    EXPECT_EQ(rows.nodes[size_t(find(rows, kNodeItemOther, widget))].txCount, 0u);
 }
 
 TEST_F(InventoryReportsTest, ValuationPercentagesAgainstTheTopNode) {
