@@ -413,22 +413,70 @@ void expectSameAsFresh(ReportDefType* live, ReportDefType* fresh) {
 }
 
 TEST_F(TransReportWindowTest, AnOpenLedgerKeptThroughRandomRecordingChangingAndDeletingEqualsAFreshOne) {
+    const int16_t receivables = account("Accounts Receivable", 1);
+    // Receivables of three customers, owed from the books' start; the bursts add, change and delete more.
+    std::vector<int16_t> customers;
+    for (const char* name : {"Ash Client", "Birch Client", "Cedar Client"})
+        customers.push_back(
+            recordReceivable(receivables, sales, 10000, 10, QString::fromLatin1(name)).customer);
     TFWindowRef forecastWindow = open(170);
     ASSERT_TRUE(forecastWindow);
     ReportDefType* forecast = reportOf(forecastWindow);
     ASSERT_TRUE(forecast);
+    TFWindowRef invoicesWindow = open(222);
+    ASSERT_TRUE(invoicesWindow);
+    ReportDefType* invoices = reportOf(invoicesWindow);
+    ASSERT_TRUE(invoices && invoices->reportDefType == 45);
     TFWindowRef window = open(215);
     ASSERT_TRUE(window);
     ReportDefType* live = reportOf(window);
     ASSERT_TRUE(live);
     std::mt19937 random(83);
-    std::vector<int32_t> recorded;
+    std::vector<int32_t> recorded, owed;
     const int today = QDate::currentDate().day();
     for (int burst = 0; burst < 6; ++burst) {
         // The ledger's list stays the one it was made with: its lines move in place.
         const QString listID = live->txLists[1] ? live->txLists[1]->uuid : QString();
         for (int step = 0; step < 4; ++step) {
-            if (!recorded.empty() && random() % 4 == 0) {
+            if (random() % 4 == 0) {
+                // A receivable recorded, changed or deleted.
+                const int16_t customer = customers[random() % customers.size()];
+                const int64_t cents = 100 + int64_t(random() % 50000);
+                auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+                std::unique_ptr<TEditType> e = NewTEditType();
+                const int choice = owed.empty() ? 0 : int(random() % 3);
+                if (choice == 2) {
+                    const size_t at = random() % owed.size();
+                    ASSERT_TRUE(RemoveTrans(*connection, uint32_t(owed[at])));
+                    owed.erase(owed.begin() + long(at));
+                    turn();
+                    continue;
+                }
+                TransType& t = *e->newT;
+                if (choice == 1) {
+                    ASSERT_EQ(ReadTrans(*connection, uint32_t(owed[random() % owed.size()]), t, false), 1);
+                    *e->oldT = t;
+                    e->recMode = 1;
+                } else {
+                    e->recMode = 0;
+                    ASSERT_TRUE(t.SetTotTargets(1));
+                    t.numAccntTargs = 1;
+                }
+                e->view = e->oldView = 8;
+                t.date = DateSub(firstOfMonth(), -int32_t(random() % uint32_t(today)));
+                t.targs[0].accnt = receivables;
+                t.targs[0].name = customer;
+                t.targs[0].amount = Money(cents);
+                t.targs[0].dueDate = DateSub(t.date, -int32_t(random() % 60));
+                t.targs[1].accnt = sales;
+                t.targs[1].amount = Money(-cents);
+                for (int16_t i = 0; i <= t.lastTarg; ++i)
+                    t.targs[size_t(i)].date = t.date;
+                const int32_t master = RecordTrans(*connection, *e, false);
+                ASSERT_GT(master, 0);
+                if (choice == 0)
+                    owed.push_back(master);
+            } else if (!recorded.empty() && random() % 4 == 0) {
                 // A recorded transaction changed: another amount and another day.
                 const int32_t master = recorded[random() % recorded.size()];
                 auto connection = store::TFCoreDataAccessHelper::newEditConnection();
@@ -474,7 +522,8 @@ TEST_F(TransReportWindowTest, AnOpenLedgerKeptThroughRandomRecordingChangingAndD
             turn();
         }
         turn();
-        ASSERT_FALSE(live->needsRegen || live->needsRecalc || forecast->needsRegen || forecast->needsRecalc);
+        ASSERT_FALSE(live->needsRegen || live->needsRecalc || forecast->needsRegen || forecast->needsRecalc ||
+                     invoices->needsRegen || invoices->needsRecalc);
         ASSERT_TRUE(live->txLists[1]);
         EXPECT_EQ(live->txLists[1]->uuid, listID) << "kept in place, not made again";
         TFWindowRef other = open(215);
@@ -494,6 +543,13 @@ TEST_F(TransReportWindowTest, AnOpenLedgerKeptThroughRandomRecordingChangingAndD
             EXPECT_EQ(Cents(forecast->cells[c].bal), Cents(reportOf(freshForecast)->cells[c].bal))
                 << "cell " << c;
         WinClose(freshForecast);
+        turn();
+        // The open invoices equal fresh ones, and list exactly the open receivables.
+        TFWindowRef freshInvoices = open(222);
+        ASSERT_TRUE(freshInvoices);
+        expectSameAsFresh(invoices, reportOf(freshInvoices));
+        EXPECT_EQ(invoices->txLists[1]->count, customers.size() + owed.size());
+        WinClose(freshInvoices);
         turn();
         if (HasFailure())
             return;
