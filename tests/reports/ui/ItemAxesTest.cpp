@@ -6,6 +6,7 @@
 #include "lists/EdListCrit.h"
 #include "lists/EdListItems.h"
 #include "lists/EdListName.h"
+#include "purchases/InvRecalc.h"
 #include "purchases/ItemHist.h"
 #include "records/SpecialAccounts.h"
 #include "registers/RegWindows.h"
@@ -464,6 +465,82 @@ TEST_F(ItemAxesTest, RevenueTaxColumnsTakeTheTaxableRevenueBehindATaxLineAndLeav
     EXPECT_EQ(cell(0), cell(1) + cell(2));
     EXPECT_EQ(cell(4), -8000); // the tax, without the payment
     EXPECT_EQ(cell(5), 0);     // every line: the tax and its payment
+}
+
+// A sale recorded the old way carries its own tax amount, which the calculator answers with; the
+// revenue behind its tax line is then an estimate.
+class OldStyleRecalc : public InvRecalcType {
+public:
+    OldStyleRecalc(bool invert) : InvRecalcType(invert) {}
+    bool oldStyleTax(BalType& amount) const override {
+        amount = formTotal(IR_TAXABLE);
+        return true;
+    }
+};
+
+// The estimate warning shows once after the generation that raised it, not again while the estimate
+// stays, and again after a generation without one.
+TEST_F(ItemAxesTest, TheEstimateWarningShowsOnceUntilAGenerationWithoutAnEstimate) {
+    const int16_t state = addItem("State Tax", kItemSalesTax, 0, acme);
+    auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+    const int16_t payable = int16_t(FindSpecialAccnt(*connection, 4, true));
+    const int16_t receivable = account("Accounts Receivable", 1);
+    auto e = NewTEditType();
+    e->view = e->oldView = 4;
+    TransType& t = *e->newT;
+    t.date = firstOfMonth();
+    t.isOldTaxTrans = true;
+    ASSERT_TRUE(t.SetTotTargets(2));
+    t.targs[0].accnt = receivable;
+    t.targs[0].amount = Money(108000);
+    t.targs[0].name = cafe;
+    t.targs[1].accnt = sales;
+    t.targs[1].amount = Money(-100000);
+    t.targs[1].item = design;
+    t.targs[1].name = cafe;
+    t.targs[1].isTaxable = true;
+    t.targs[2].accnt = payable;
+    t.targs[2].amount = Money(-8000);
+    t.targs[2].item = state;
+    t.targs[2].name = acme;
+    t.numItemTargs = 2;
+    ASSERT_TRUE(store::BeginTransaction(*connection));
+    ASSERT_GT(RecordTrans(*connection, *e, false), 0);
+    ASSERT_TRUE(TransEndStoreTransaction(*connection, true));
+    turn();
+    const QString estimate = GetIndNSString(25100, 3);
+    const auto warned = [&] {
+        const bool shown = std::any_of(alerts.shown.begin(), alerts.shown.end(), [&](const AlertRequest& a) {
+            return a.message == estimate || a.informativeText == estimate;
+        });
+        alerts.shown.clear();
+        return shown;
+    };
+    const auto legacy = [](bool on) {
+        SetInvRecalcMaker([on](bool invert) -> std::unique_ptr<InvRecalc> {
+            return on ? std::make_unique<OldStyleRecalc>(invert) : std::make_unique<InvRecalcType>(invert);
+        });
+    };
+    DateCritType dates;
+    dates.code = 13;
+    dates.from = firstOfMonth();
+    dates.to = DateAdd(firstOfMonth(), 27);
+    legacy(true);
+    alerts.shown.clear();
+    ASSERT_TRUE(CreateStdReport(17, &dates, nullptr, false, nullptr, false));
+    turn();
+    ReportDefType* r = reportOf(frontReport());
+    ASSERT_TRUE(r && r->colAxis == 46);
+    EXPECT_TRUE(warned());
+    ASSERT_TRUE(RptReGen(r));
+    EXPECT_FALSE(warned()) << "still an estimate: not again";
+    legacy(false);
+    ASSERT_TRUE(RptReGen(r));
+    EXPECT_FALSE(warned());
+    legacy(true);
+    ASSERT_TRUE(RptReGen(r));
+    EXPECT_TRUE(warned()) << "an estimate again after a generation without one";
+    legacy(false);
 }
 
 // Audit records of a deleted check: two states, the newest recording its deletion.
