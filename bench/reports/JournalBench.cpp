@@ -9,6 +9,7 @@
 #include "support/BankLines.h"
 #include "support/BenchCompany.h"
 
+#include "lists/EdListAccnt.h"
 #include "reports/AxisTree.h"
 #include "reports/InventoryReports.h"
 #include "reports/ReportCells.h"
@@ -122,9 +123,6 @@ Run checkDetail() {
     year.to = DateType(31, 12, 121);
     if (!CreateNewReport(report.get(), 115, QString(), &year, nullptr, nullptr))
         return run;
-    // Every check of these books is on their one bank account, which the store holds without the account
-    // list's bank choice: the checks are chosen by their sign alone.
-    report->critEdit->srcAccntCrit.crit = 0;
     QElapsedTimer t;
     t.start();
     if (!GenReport(report.get()))
@@ -165,6 +163,8 @@ int main(int argc, char** argv) {
     if (!temp.isValid())
         return 1;
     benchsupport::InitRecordingEngine();
+    // The program's own account list: the check detail chooses the bank accounts by their type.
+    EdListRegisterAccntKind();
     ReportInitMod();
     benchsupport::SetAdminUser();
 
