@@ -2,12 +2,14 @@
 // rows, one per transaction, and the lines placed in them through the row map) beside a plain SQL query of
 // the same lines (their transaction and line counts checked equal); goal: growth at most n log n from 10k
 // to 100k. Then the stock status by item (89) over 1,000 inventory parts on the same books; goal: growth
-// at most linear in the lines. And the check detail (115) over one year's checks beside a plain SQL count
-// of the same checks; goal: growth at most n log n. Run by hand: bench_journal [TF_BENCH_COUNT=...].
+// at most linear in the lines. And the check detail (115) over one year's checks, each check paying the line
+// of the transaction before it (a link pair), beside a plain SQL count of the same checks; goal: growth at
+// most n log n. Run by hand: bench_journal [TF_BENCH_COUNT=...].
 
 #include "support/BankLines.h"
 #include "support/BenchCompany.h"
 
+#include "lists/EdListAccnt.h"
 #include "reports/AxisTree.h"
 #include "reports/InventoryReports.h"
 #include "reports/ReportCells.h"
@@ -121,9 +123,6 @@ Run checkDetail() {
     year.to = DateType(31, 12, 121);
     if (!CreateNewReport(report.get(), 115, QString(), &year, nullptr, nullptr))
         return run;
-    // Every check of these books is on their one bank account, which the store holds without the account
-    // list's bank choice: the checks are chosen by their sign alone.
-    report->critEdit->srcAccntCrit.crit = 0;
     QElapsedTimer t;
     t.start();
     if (!GenReport(report.get()))
@@ -164,6 +163,8 @@ int main(int argc, char** argv) {
     if (!temp.isValid())
         return 1;
     benchsupport::InitRecordingEngine();
+    // The program's own account list: the check detail chooses the bank accounts by their type.
+    EdListRegisterAccntKind();
     ReportInitMod();
     benchsupport::SetAdminUser();
 
@@ -191,6 +192,7 @@ int main(int argc, char** argv) {
             more.count = upTo - filled;
             more.names = 50;
             more.date = [](int n) { return DateType(1 + n % 28, 1 + (n / 28) % 12, 120 + n / 336 % 6); };
+            more.checksPayTheLineBefore = true;
             benchsupport::FillBankLines(*connection, more);
             filled = upTo;
         }

@@ -2,13 +2,21 @@
 // 100,000 bank transactions: generation (the list's search and its ordered read with running balances)
 // and the first screenful of 50 lines built through the render callback, beside a plain SQL query of the
 // same lines by account (their counts and sums checked equal). Goal: the cost per line does not rise
-// from 10k to 100k. Then the A/R ageing summary (12) over as many open receivables (goal 0.3 s at 100k,
-// warm: the second of two runs). Run by hand: bench_trans_report [TF_BENCH_COUNT=...].
+// from 10k to 100k. At each size, one journal entry recorded between two accounts of 200 lines each while
+// the general ledger is open: the time the open ledger's in-place update takes (its node's later lines,
+// the node chain), which should not grow with the books. Then the A/R ageing summary (12) over as many
+// open receivables (goal 0.3 s at 100k, warm: the second of two runs). Run by hand: bench_trans_report
+// [TF_BENCH_COUNT=...].
 
 #include "support/BankLines.h"
 #include "support/BenchCompany.h"
+#include "support/BridgeDocument.h"
 
 #include "app/TFCompanyFileDoc.h"
+#include "core/RunLoop.h"
+#include "lists/EdListAccnt.h"
+#include "lists/EdListName.h"
+#include "objects/StoreSaveBridge.h"
 #include "reports/AxisTree.h"
 #include "reports/Report.h"
 #include "reports/ReportCells.h"
@@ -17,8 +25,14 @@
 #include "reports/SummaryLists.h"
 #include "reports/TransReports.h"
 #include "store/TFCoreDataAccessHelper.h"
+#include "transactions/TransEdit.h"
 #include "transactions/TransIO.h"
+#include "transactions/TransRead.h"
+#include "transactions/TransRecord.h"
 #include "transactions/TransView.h"
+#include "transactions/TxList.h"
+#include "transactions/TxListNotices.h"
+#include "transactions/TxListUpkeep.h"
 #include "users/UserRights.h"
 #include "users/UsersMgr.h"
 
@@ -118,6 +132,8 @@ void fillReceivables(TFConnection& connection, int from, int to) {
             line.name = int16_t(1 + n % 50);
             const int64_t c = 10000 + n % 7000;
             line.amount = benchsupport::money(i == 0 ? c : -c);
+            if (i == 0)
+                line.openBalance = line.amount; // nothing paid yet
             line.master = int32_t(master);
             line.nextTarg = i == 0 ? int32_t(second) : 0;
             TargWrite(connection, i == 0 ? first : second, line, false);
@@ -130,8 +146,8 @@ void fillReceivables(TFConnection& connection, int from, int to) {
     store::EndTransaction(connection, true);
 }
 
-// The ageing summary's generation and population; ms, and the lines it placed.
-double ageingSummary(uint32_t* placed = nullptr) {
+// The ageing summary's generation and population; ms, and the total it shows in cents.
+double ageingSummary(int64_t* placed = nullptr) {
     auto report = std::make_unique<ReportDefType>();
     if (!CreateNewReport(report.get(), 12, QString(), nullptr, nullptr, nullptr))
         return -1;
@@ -143,10 +159,133 @@ double ageingSummary(uint32_t* placed = nullptr) {
     RepInitSummaryNodes(report.get());
     RepGetSummaryTxs(report.get());
     const double ms = double(t.nsecsElapsed()) / 1e6;
-    if (placed)
-        *placed = report->colTree && report->colTree->count() ? report->colTree->nodes[0].txCount : 0;
+    if (placed) {
+        // Every customer's ageing columns (totals are the recalculation's, not measured here).
+        *placed = 0;
+        const NodeTreeType& rows = *report->rowTree;
+        for (int32_t r = 0; r < rows.count(); ++r)
+            for (int32_t c = 1; rows.nodes[size_t(r)].firstChild < 0 && c < report->colTree->count(); ++c)
+                *placed += cents(GetBalFromArray(report.get(), r, c, 0));
+    }
     report->Teardown();
     return ms;
+}
+
+// Journal entries between the two small accounts 6 and 7, dated over the books' years.
+void fillSmallAccounts(TFConnection& connection, int count) {
+    store::BeginTransaction(connection);
+    for (int n = 0; n < count; ++n) {
+        const DateType date(1 + n % 28, 1 + n % 12, 120 + n % 6);
+        const uint32_t master = TransNextRecNum();
+        const uint32_t first = TransNextRecNum(), second = TransNextRecNum();
+        for (int i = 0; i < 2; ++i) {
+            Target line;
+            line.view = 8;
+            line.date = date;
+            line.isSource = i == 0;
+            line.accnt = i == 0 ? 6 : 7;
+            line.siblingAccnt = i == 0 ? 7 : 6;
+            line.amount = benchsupport::money(i == 0 ? 4000 : -4000);
+            line.master = int32_t(master);
+            line.nextTarg = i == 0 ? int32_t(second) : 0;
+            TargWrite(connection, i == 0 ? first : second, line, false);
+        }
+        Master m;
+        m.date = date;
+        m.firstTarg = int32_t(first);
+        MasterWrite(connection, master, m);
+    }
+    store::EndTransaction(connection, true);
+}
+
+// The time between the notice listeners registered before and after the lists' upkeep.
+struct UpkeepClock {
+    QElapsedTimer timer;
+    qint64 started = 0, total = 0;
+    struct Edge : TxListNoticeListener {
+        UpkeepClock* clock = nullptr;
+        bool opens = false;
+        void at() {
+            if (opens)
+                clock->started = clock->timer.nsecsElapsed();
+            else
+                clock->total += clock->timer.nsecsElapsed() - clock->started;
+        }
+        void targAdded(const Target&, int32_t, const store::ObjectId&, QStringView) override { at(); }
+        void targUpdated(const Target&, const Target&, int32_t, const store::ObjectId&, const Master*,
+                         const LinkUpdate*, QStringView, TxList*) override {
+            at();
+        }
+        void targRemoved(const Target&, int32_t, const store::ObjectId&, const Master&,
+                         QStringView) override {
+            at();
+        }
+        void linkAdded(const Link&, QStringView) override { at(); }
+        void linkRemoved(const Link&, QStringView) override { at(); }
+    };
+    Edge open, close;
+    UpkeepClock() {
+        timer.start();
+        open.clock = close.clock = this;
+        open.opens = true;
+    }
+};
+UpkeepClock* gClock = nullptr;
+
+struct OneLine {
+    double upkeepMs = -1;
+    uint32_t nodeLines = 0;
+    bool moved = false; // the node's later balances and its total followed
+};
+
+// The general ledger open over all dates; one journal entry of 25.00 from account 7 to account 6 in the
+// middle of their years, recorded as the program records it; the ledger's update in place, timed.
+OneLine oneLine(benchsupport::BenchCompany& company) {
+    OneLine out;
+    testsupport::BridgeDocument document(*company.doc);
+    auto bridge = std::make_unique<objects::StoreSaveBridge>(document);
+    bridge->observeCoreDataContextNotifications();
+    TxListInit();
+    auto report = std::make_unique<ReportDefType>();
+    const DateCritType allDates{};
+    if (CreateNewReport(report.get(), 42, QString(), &allDates, nullptr, nullptr) &&
+        GenReport(report.get())) {
+        AllocReportCells(report.get());
+        BuildTransReportTxList(report.get());
+        const NodeTreeType& rows = *report->rowTree;
+        const int32_t node = size_t(6) < rows.index.size() ? rows.index[6] : -1;
+        const int64_t before = node >= 0 ? cents(GetBalFromArray(report.get(), node, kTxSlotAmount, 0)) : 0;
+        std::unique_ptr<TEditType> e = NewTEditType();
+        e->view = e->oldView = 8;
+        TransType& t = *e->newT;
+        t.date = DateType(15, 6, 122);
+        t.SetTotTargets(1);
+        t.targs[0].accnt = 6;
+        t.targs[0].amount = benchsupport::money(2500);
+        t.targs[1].accnt = 7;
+        t.targs[1].amount = benchsupport::money(-2500);
+        t.numAccntTargs = 1;
+        auto edit = store::TFCoreDataAccessHelper::newEditConnection();
+        gClock->total = 0;
+        if (RecordTrans(*edit, *e, false) > 0 && node >= 0) {
+            RunLoop::drainDeferred();
+            out.upkeepMs = double(gClock->total) / 1e6;
+            out.nodeLines = rows.nodes[size_t(node)].txCount;
+            out.moved = cents(GetBalFromArray(report.get(), node, kTxSlotAmount, 0)) == before + 2500;
+        }
+        // Taken out again, so that every size finds the two accounts as they were.
+        const int32_t master = e->newT->targs[0].master;
+        if (master > 0)
+            RemoveTrans(*edit, uint32_t(master));
+        RunLoop::drainDeferred();
+        edit.reset();
+    }
+    report->Teardown();
+    report.reset();
+    TxListFini();
+    bridge.reset();
+    RunLoop::drainDeferred();
+    return out;
 }
 
 } // namespace
@@ -158,16 +297,29 @@ int main(int argc, char** argv) {
     if (!temp.isValid())
         return 1;
     benchsupport::InitRecordingEngine();
+    // The program's own account and name lists: the ageing summary chooses the receivables accounts by their
+    // type and the customers by their kind.
+    EdListRegisterAccntKind();
+    EdListRegisterNameKinds();
     ReportInitMod();
     benchsupport::SetAdminUser();
+    UpkeepClock clock;
+    gClock = &clock;
+    TxListAddNoticeListener(&clock.open);
+    TxListInitMod();
+    TxListAddNoticeListener(&clock.close);
 
     benchsupport::BenchCompany company;
     company.path = temp.filePath(QStringLiteral("TxReport.tf2012"));
     if (!company.open())
         return 1;
     benchsupport::SeedBankCompany(company.context(), 12, 50);
-    company.insertAccounts({{9, 9, 8}, {2, 1, 0}}); // retained earnings, receivables
+    company.insertAccounts({{9, 9, 8}, {2, 1, 0}, {6, 12, 0}, {7, 12, 0}}); // and two small expense accounts
     company.context().save();
+    {
+        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+        fillSmallAccounts(*connection, 200);
+    }
     int filled = 0;
     std::printf("%8s %6s %12s %12s %12s %6s\n", "lines", "report", "generate ms", "us per line", "screen ms",
                 "equal");
@@ -190,6 +342,9 @@ int main(int argc, char** argv) {
             std::printf("%8d %6d %12.1f %12.2f %12.2f %6s\n", filled * 2, id, r.generate,
                         r.generate * 1000.0 / (filled * 2), r.screen, r.equal ? "yes" : "NO");
         }
+        const OneLine one = oneLine(company);
+        std::printf("%8d one line into a node of %u lines: ledger update %.3f ms, balances %s\n", filled * 2,
+                    one.nodeLines, one.upkeepMs, one.moved ? "followed" : "NOT FOLLOWED");
         if (upTo >= total)
             break;
     }
@@ -202,10 +357,18 @@ int main(int argc, char** argv) {
     if (!company.open())
         return 1;
     ageingSummary();
-    uint32_t placed = 0;
-    const double warm = ageingSummary(&placed);
-    std::printf("A/R ageing summary over %d receivables: %.1f ms warm (aim 300), %u lines placed\n", filled,
-                warm, placed);
+    int64_t shown = 0;
+    const double warm = ageingSummary(&shown);
+    // What the customers owe (names of even numbers are customers, the others vendors).
+    int64_t owed = 0;
+    for (int n = 0; n < filled; ++n)
+        if ((1 + n % 50) % 2 == 0)
+            owed += 10000 + n % 7000;
+    std::printf("A/R ageing summary over %d receivables: %.1f ms warm (aim 300), total %s\n", filled, warm,
+                shown == owed ? "equal" : "NOT EQUAL");
     company.close();
+    TxListTermMod();
+    TxListRemoveNoticeListener(&clock.open);
+    TxListRemoveNoticeListener(&clock.close);
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include "support/BenchCompany.h"
 
+#include "transactions/Links.h"
 #include "transactions/TransIO.h"
 
 #include <functional>
@@ -33,15 +34,45 @@ struct BankLines {
     std::function<DateType(int n)> date; // of line pair n
     int names = 0;                       // 0: lines without names
     int reconciledBefore = 0;            // the bank lines of the first pairs are reconciled
+    bool checksPayTheLineBefore = false; // each check is linked (as a bill payment) to the line before it
 };
+
+// A check's bill-payment link to another transaction's line, both halves of the pair.
+inline void LinkCheckTo(TFConnection& connection, uint32_t check, uint32_t checkLine, uint32_t bill,
+                        uint32_t billLine, const BalType& amount, const DateType& date) {
+    const uint32_t first = TransNextRecNum(), second = TransNextRecNum();
+    Link l;
+    l.type = kLinkBillToCheck;
+    l.amount = RecordAmounts::make(amount);
+    l.date = date.ToNormalizedNSDate();
+    l.mOne = check;
+    l.mTwo = bill;
+    l.tOne = checkLine;
+    l.tTwo = billLine;
+    l.sibling = second;
+    l.tOneIsSource = true;
+    LinkWrite(connection, first, l);
+    l.mOne = bill;
+    l.mTwo = check;
+    l.tOne = billLine;
+    l.tTwo = checkLine;
+    l.sibling = first;
+    l.tOneIsSource = false;
+    LinkWrite(connection, second, l);
+}
 
 inline void FillBankLines(TFConnection& connection, const BankLines& lines) {
     store::BeginTransaction(connection);
+    uint32_t before = 0, beforeLine = 0;
     for (int n = 0; n < lines.count; ++n) {
         const bool check = n % 3 != 0;
         const DateType date = lines.date(n);
         const uint32_t master = TransNextRecNum();
         const uint32_t first = TransNextRecNum(), second = TransNextRecNum();
+        if (check && lines.checksPayTheLineBefore && before != 0)
+            LinkCheckTo(connection, master, first, before, beforeLine, money(-(1500 + n % 9000)), date);
+        before = master;
+        beforeLine = second;
         for (int i = 0; i < 2; ++i) {
             Target line;
             line.view = check ? 3 : 2;

@@ -7,8 +7,10 @@
 #include "lists/EdListTypes.h"
 #include "records/AccountRecords.h"
 #include "reports/AxisTree.h"
+#include "reports/CashFlowForecast.h"
 #include "reports/RenderCallbacks.h"
 #include "reports/Report.h"
+#include "reports/TransReports.h"
 
 #include <QDateTime>
 
@@ -284,16 +286,35 @@ bool FillInAuditHistoryLine(const ReportDefType& report, const Node& node, int32
 }
 
 int32_t RTAuditCallBackProc(Tree* tree, int16_t message, intptr_t a, intptr_t b) {
-    constexpr int16_t kLine = 2;
-    ReportDefType* report = tree ? tree->report : nullptr;
+    enum : int16_t { kLine = 2, kPopulate = 3, kRecalcDone = 7, kRecalcStarts = 11 };
+    ReportDefType* report = tree && tree->report && !tree->report->destroyed ? tree->report : nullptr;
+    switch (message) {
+    case kPopulate:
+        // The axis made the list; a regeneration that dropped it makes it again.
+        if (!report || (!report->txLists[1] && !BuildAuditTrailTxList(report)))
+            return 1;
+        return ReadAuditTrailTxList(report) ? 0 : 1;
+    case kRecalcDone:
+        if (report)
+            AuditTrailRecalcDone(report);
+        return 0;
+    case kRecalcStarts:
+        if (report)
+            AuditTrailRecalcStart(report);
+        return 0;
+    case kLine:
+        break;
+    default:
+        return RTTransCallBackProc(tree, message, a, b);
+    }
     auto* request = reinterpret_cast<RenderRowRequest*>(a);
-    if (message != kLine || !report || !report->rowTree || !request || !request->fill)
-        return RTDefaultCallBackProc(tree, message, a, b);
+    if (!report || !report->rowTree || !request || !request->fill)
+        return RTTransCallBackProc(tree, message, a, b);
     const NodeTreeType& rows = *report->rowTree;
     const int32_t index = request->fill->nodeId;
     if (!rows.valid(index) || !rows.nodes[size_t(index)].auditHistory)
-        return RTDefaultCallBackProc(tree, message, a, b); // the current transaction: the transaction line
-    static TransLine line;                                 // kept until the next request
+        return RTTransCallBackProc(tree, message, a, b); // the current transaction: the transaction line
+    static TransLine line;                               // kept until the next request
     // History lines cannot be drilled into.
     if (auto* view = static_cast<Report*>(tree->view);
         view && request->fill->rowEntry >= 0 && size_t(request->fill->rowEntry) < view->rows.size())
@@ -301,5 +322,15 @@ int32_t RTAuditCallBackProc(Tree* tree, int16_t message, intptr_t a, intptr_t b)
     if (!FillInAuditHistoryLine(*report, rows.nodes[size_t(index)], request->fill->lineIndex, line))
         return 0;
     request->line = &line;
+    return 1;
+}
+
+int32_t AuditRptProc(ReportDefType* report, int16_t message, intptr_t a, intptr_t) {
+    if (message != 0)
+        return 0;
+    auto* tree = reinterpret_cast<Tree*>(a);
+    if (!CreateTransReport(tree, report))
+        return 0;
+    tree->colCount = 9;
     return 1;
 }

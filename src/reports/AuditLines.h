@@ -31,5 +31,8 @@ AuditRecordReader& AuditRecords();
 // columns empty. False when a record cannot be read.
 bool FillInAuditHistoryLine(const ReportDefType& report, const Node& node, int32_t offset, TransLine& line);
 
-// The audit trail's render callback: history lines itself, everything else as the default.
+// The audit trail's render callback: history lines and its own list itself, everything else as a
+// transaction report.
 int32_t RTAuditCallBackProc(Tree* tree, int16_t message, intptr_t a, intptr_t b);
+// The audit trail's report procedure: the transaction report's rows, nine columns.
+int32_t AuditRptProc(ReportDefType* report, int16_t message, intptr_t a, intptr_t b);

@@ -378,3 +378,11 @@ bool ReadAuditTrailTxList(ReportDefType* report) {
     clearShifted(report);
     return TransReportReadInOrder(report, report->txLists[1].get());
 }
+
+bool AuditTrailRecalcStart(ReportDefType*) {
+    return true;
+}
+
+bool AuditTrailRecalcDone(ReportDefType* report) {
+    return TxRecalcDone(report);
+}

@@ -29,6 +29,8 @@ int32_t RTCFFCallBackProc(Tree* tree, int16_t message, intptr_t a, intptr_t b);
 // The audit trail's list (every posting status, real lines, lines without an account) and its read.
 bool BuildAuditTrailTxList(ReportDefType* report);
 bool ReadAuditTrailTxList(ReportDefType* report);
+bool AuditTrailRecalcStart(ReportDefType* report);
+bool AuditTrailRecalcDone(ReportDefType* report);
 
 // Forecast delays are held to this many days.
 inline constexpr int16_t kCFFMaxDelay = 3650;

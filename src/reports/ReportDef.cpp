@@ -369,7 +369,7 @@ const ReportCallBackFunc kCallBackFuncData[] = {
     {1, RTSmryCallBackProc, SummaryRptProc, 0},
     {0, RTTransCallBackProc, TransRptProc, 1},
     {2, RTCFFCallBackProc, SummaryRptProc, 0},
-    {5, RTAuditCallBackProc, nullptr, 1},
+    {5, RTAuditCallBackProc, AuditRptProc, 1},
     {6, RTInvSmryTotCallBackProc, InvRptProc, 2},
     {7, RTInvSmryNoTotCallBackProc, InvRptProc, 3},
     {8, RTInvTransCallBackProc, InvRptProc, 4},

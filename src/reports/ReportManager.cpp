@@ -26,6 +26,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 #include <new>
 
 namespace {
@@ -42,6 +44,8 @@ constexpr int16_t kMemoryWarnings = 2000;
 constexpr int16_t kLowMemory = 412;
 constexpr uint16_t kOptionKey = 6;
 constexpr int32_t kGenerateProgressFlags = 32;
+constexpr int16_t kCollectionsID = 14, kMaxDaysPastDue = 3650;
+constexpr uint8_t kDueOnOrBeforeDays = 2;
 
 ReportWindowing* gWindowing = nullptr;
 int32_t gGenerating = 0;
@@ -516,6 +520,13 @@ bool GenReport(ReportDefType* report) {
         report->critEdit->openAsOf = report->agingDate;
     }
     report->critEdit->useOpenAsOf = report->calcOpenBal;
+    if (report->reportDefType == kCollectionsID) {
+        // The days past due, as typed or stored, choose the lines due that long before the report's date.
+        auto& days = report->specifics.collect.daysPastDue;
+        days = std::clamp<int16_t>(days, 0, kMaxDaysPastDue);
+        report->critEdit->agingDays = days;
+        report->critEdit->dueMode = kDueOnOrBeforeDays;
+    }
     if (report->amountSource == 1)
         report->regenOnTxAdd = report->regenOnTxDelete = report->regenOnTxChange = true;
     if (!report->rptProc) {

@@ -18,6 +18,8 @@
 namespace {
 
 constexpr int16_t kReportWarnings = 25000;
+constexpr int16_t kGenerationWarnings = 25100, kAuditingOffWarning = 2;
+constexpr uint8_t kDueOnOrBefore = 2; // the criteria's due-date mode: due the days before the date or earlier
 constexpr uint8_t kSpecialSalesTaxPayable = 4;
 
 constexpr KindBasis kAccrual = KindBasis::Accrual;
@@ -145,6 +147,8 @@ const std::vector<StdKindSettings> kTransactionKinds = {
     {.id = 13, .rows = 35, .rowInclude = 0, .dates = 1, .accounts = 7, .names = 3,
      .flags = kfBalanceReport | kfAllHistory | kfCalcOpenBal, .specificsKind = 3, .agingIntervals = 30,
      .agingThrough = 90, .amountSource = 1, .paidStatus = 2, .columnSet = KindColumns::Ageing},
+    {.id = 14, .rows = 43, .dates = 1, .accounts = 7, .flags = kfBalanceReport | kfAllHistory | kfCalcOpenBal,
+     .specificsKind = 4, .paidStatus = 2, .rowAxisFlags = 6, .columnSet = KindColumns::AgeingNameHidden},
     {.id = 16, .rows = 37, .rowInclude = 0, .dates = 1, .accounts = 14, .names = 4,
      .flags = kfBalanceReport | kfAllHistory | kfCalcOpenBal, .specificsKind = 3, .agingIntervals = 30,
      .agingThrough = 90, .amountSource = 1, .paidStatus = 2, .columnSet = kListed,
@@ -214,12 +218,17 @@ const std::vector<StdKindSettings> kTransactionKinds = {
     {.id = 81, .rows = 15, .dates = 6, .columnSet = kListed, .columns = {1, 3, 4, 5, 8, 13, 30}},
     {.id = 83, .rows = 12, .dates = 6, .flags = kfBalanceReport, .columnSet = kListed,
      .columns = {1, 3, 4, 5, 7, 8, 20, 30, 31}},
+    {.id = 84, .rows = 52, .dates = 0, .style = 5, .flags = kfRegen, .columnSet = kListed,
+     .columns = {2, 4, 7, 8, 16, 20, 30, 35, 36, 37}},
     {.id = 86, .rows = 21, .dates = 20, .items = 8, .flags = kSalesItems, .saleOrPurchase = 1,
      .columnSet = kListed, .columns = {1, 3, 4, 5, 8, 32, 26, 27, 30, 31}},
     {.id = 88, .rows = 15, .dates = 20, .names = 4, .items = 8, .flags = kSalesItems, .saleOrPurchase = 1,
      .columnSet = kListed, .columns = {1, 3, 4, 5, 7, 8, 14, 26, 27, 30, 31}},
     {.id = 96, .rows = 57, .dates = 6, .flags = kfBalanceReport, .columnSet = kListed,
      .columns = {1, 3, 4, 5, 7, 8, 20, 30}},
+    {.id = 97, .rows = 39, .dates = 6, .items = 4,
+     .flags = kfBalanceReport | kfNoCollapseControl | kfItemsNonBlank | kfOnlyRealTargs | kfAllPostings | kfNoEstimates,
+     .columnSet = kListed, .columns = {1, 3, 4, 5, 7, 8, 26}},
     {.id = 107, .rows = 48, .dates = 20, .flags = kfRegen | kfNotOnDesktop, .columnSet = kListed,
      .columns = {2, 3, 4, 5, 7, 8, 14, 15, 16, 17, 27, 30}},
     {.id = 108, .rows = 12, .dates = 20, .flags = kfBalanceReport | kfBegBalFromYearStart, .columnSet = kDefault},
@@ -235,6 +244,8 @@ const std::vector<StdKindSettings> kTransactionKinds = {
     {.id = 118, .rows = 0, .dates = 20, .columnSet = kDefault, .sortBy = 4},
     {.id = 201, .rows = 71, .dates = 11, .basis = KindBasis::FromPrefs, .accounts = 20, .calendarType = 3,
      .columnSet = kDefault},
+    {.id = 204, .rows = 73, .dates = 0, .flags = kfAllPostings, .columnSet = kDefault},
+    {.id = 205, .rows = 73, .dates = 0, .flags = kfAllPostings | kfBalanceReport, .columnSet = kDefault},
     {.id = 206, .rows = 13, .dates = 20, .accounts = 7, .names = 3, .columnSet = kDefault},
     {.id = 207, .rows = 15, .dates = 20, .accounts = 14, .names = 4, .columnSet = kDefault},
     {.id = 208, .rows = 0, .dates = 20, .flags = kfSourceLinesOnly | kfNoTotals, .columnSet = kDefault,
@@ -482,6 +493,26 @@ bool finishDetail(ReportDefType* report) {
     return true;
 }
 
+// The audit trail: every change made today, deleted transactions included. It is made with auditing off
+// too (after a warning), for the changes recorded while it was on. Its columns have no totals; it shows
+// whether a line posts instead of whether it is paid or cleared.
+bool finishAuditTrail(ReportDefType* report, const Prefs& prefs) {
+    if (!prefs.auditEnabled())
+        WarnMsg(kGenerationWarnings, kAuditingOffWarning);
+    report->showDeleted = true;
+    report->modDateCrit.code = kDTCritToday;
+    if (!report->transDict)
+        return false;
+    for (TransDictEntry& e : report->transDict->entries) {
+        e.totalFlag1 = e.totalFlag2 = e.totalFlag3 = false;
+        if (e.colID == 22 || e.colID == 19)
+            e.unavailable = true;
+        if (e.colID == 89)
+            e.unavailable = false;
+    }
+    return true;
+}
+
 // The visible columns of a transaction kind, then its dictionary.
 bool setColumns(ReportDefType* report, const StdKindSettings& k, const Prefs& prefs) {
     switch (k.columnSet) {
@@ -556,11 +587,23 @@ bool CreateStdKind(ReportDefType* report, ReportDefType* parent) {
         return finish1099(report, !parent);
     case 26:
         return finishPayroll(*prefs);
+    case 84:
+        return finishAuditTrail(report, *prefs);
+    case 204:
+        // An income or expense tax line's lines: no balance carried in from before, whatever the parent.
+        report->balanceReport = false;
+        return true;
     case 114:
         return finishHistory(report);
     case 115:
     case 116:
         return finishDetail(report);
+    case 14:
+        // Lines due at least a day before the report's date.
+        report->specifics.collect.daysPastDue = 1;
+        report->critEdit->agingDays = 1;
+        report->critEdit->dueMode = kDueOnOrBefore;
+        return true;
     case 25:
         // Numbered lines of any amount; the finish step narrows the account and the sign.
         report->critEdit->docNumHasDigits = true;

@@ -19,6 +19,7 @@
 #include "records/ListRecords.h"
 #include "reports/AgeingAxes.h"
 #include "reports/AxisTree.h"
+#include "reports/CashFlowForecast.h"
 #include "reports/MissingChecks.h"
 #include "reports/RenderCallbacks.h"
 #include "reports/Report.h"
@@ -1135,6 +1136,7 @@ int32_t ReportCallbackFailed(Tree* tree, int16_t message) {
 
 void RptRegisterTransReports() {
     RecalcSteps().txRecalcDone = [](ReportDefType* report) { TxRecalcDone(report); };
+    RecalcSteps().auditTrailRecalcDone = [](ReportDefType* report) { AuditTrailRecalcDone(report); };
     InstallZoomthrough();
     InstallMissingChecks();
     InstallReport1099Figures();

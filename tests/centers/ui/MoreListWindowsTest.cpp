@@ -13,6 +13,7 @@
 #include "app/SavedDesktop.h"
 #include "app/TFCompanyFileDoc.h"
 #include "app/UndoManager.h"
+#include "app/WinGlue.h"
 #include "centers/ItemListLogic.h"
 #include "centers/MemTxSelectRows.h"
 #include "centers/TransWindowKinds.h"
@@ -29,6 +30,7 @@
 #include "entries/TFItem.h"
 #include "forms/FormTypes.h"
 #include "forms/FormWin.h"
+#include "kit/CompanyWindowArea.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListItems.h"
 #include "lists/EdListName.h"
@@ -43,6 +45,11 @@
 #include "records/ListRecords.h"
 #include "records/RecordEntity.h"
 #include "records/SpecialAccounts.h"
+#include "reports/AxisTree.h"
+#include "reports/Report.h"
+#include "reports/ReportDef.h"
+#include "reports/ReportDraw.h"
+#include "reports/TransReports.h"
 #include "setup/PrefsWindowModel.h"
 #include "store/Context.h"
 #include "store/TFCoreDataAccessHelper.h"
@@ -268,6 +275,75 @@ TEST_F(ItemListTest, TheListShowsItemsWithTheirAccountsAndOnHandFollowsThePrefer
     turn();
     ASSERT_EQ(w->logic().selectedItems().size(), 1u);
     EXPECT_EQ(w->logic().selectedItems().front()->itemID(), sub);
+}
+
+// Quick Report on two selected service items: one report whose lines are both items' and only theirs.
+TEST_F(ItemListTest, QuickReportOnTwoSelectedServiceItemsOpensOneReportOfBoth) {
+    Item design;
+    design.type = 0;
+    design.name = QStringLiteral("Design");
+    design.salesPrice = RecordAmounts::make(money(8000));
+    design.postAccnt = income;
+    const int16_t second = write(gpItemList(), 1, design);
+    const int16_t bank = addAccount("Checking", 0, "1000");
+    ASSERT_GT(second, 0);
+    // A sales receipt of consulting, design and a delivery charge.
+    auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+    auto e = NewTEditType();
+    e->view = e->oldView = 5;
+    TransType& t = *e->newT;
+    t.date = GetSystemDate();
+    ASSERT_TRUE(t.SetTotTargets(3));
+    t.targs[0].accnt = bank;
+    t.targs[0].amount = money(22500);
+    const std::pair<int16_t, int64_t> sold[] = {{service, 12500}, {second, 8000}, {other, 2000}};
+    for (size_t i = 0; i < 3; ++i) {
+        t.targs[i + 1].accnt = income;
+        t.targs[i + 1].item = sold[i].first;
+        t.targs[i + 1].amount = money(-sold[i].second);
+    }
+    t.numAccntTargs = 1;
+    ASSERT_TRUE(store::BeginTransaction(*connection));
+    ASSERT_GT(RecordTrans(*connection, *e, false), 0);
+    ASSERT_TRUE(TransEndStoreTransaction(*connection, true));
+    turn();
+
+    run("command126");
+    auto* w = window<ItemListWindowController>();
+    ASSERT_NE(w, nullptr);
+    const auto reports = [] {
+        std::vector<ReportDefType*> out;
+        for (QWidget* x : CompanyWindowArea::frontToBack())
+            if (x->isVisible() && GetWindowType(x) == kWinTypeReport)
+                out.push_back(static_cast<ReportDefType*>(WinGetRefCon(x)));
+        return out;
+    };
+    ASSERT_TRUE(reports().empty());
+    clickRows(w, {"Consulting", "Design"});
+    QAction* quick = actionItem(w, ListCmd::QuickReport);
+    ASSERT_NE(quick, nullptr);
+    ASSERT_TRUE(quick->isEnabled());
+    quick->trigger();
+    turn();
+    const std::vector<ReportDefType*> opened = reports();
+    ASSERT_EQ(opened.size(), 1u);
+    ReportDefType* r = opened.front();
+    ASSERT_TRUE(r && r->rowTree);
+    EXPECT_EQ(r->reportDefType, 65);
+    // The lines as recorded: one a service item, none for the delivery charge.
+    std::map<int16_t, int64_t> cents;
+    for (const Node& n : r->rowTree->nodes)
+        for (uint32_t i = 0; n.firstChild < 0 && i < n.txCount; ++i) {
+            TransFill fill;
+            fill.nodeId = n.index;
+            fill.lineIndex = int32_t(i);
+            TransLine line;
+            ASSERT_TRUE(FillInTransLine(r->tree.get(), fill, line));
+            cents[n.key] += int64_t(std::llround(Bal2Double(line.cells[30].bal) * 100));
+        }
+    EXPECT_EQ(cents.size(), 2u);
+    EXPECT_EQ(std::abs(cents[service]), 12500);
+    EXPECT_EQ(std::abs(cents[second]), 8000);
 }
 
 TEST_F(ItemListTest, SearchMatchesTheFullPathOnlyInFlatView) {

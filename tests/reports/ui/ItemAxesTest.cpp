@@ -6,6 +6,7 @@
 #include "lists/EdListCrit.h"
 #include "lists/EdListItems.h"
 #include "lists/EdListName.h"
+#include "purchases/InvRecalc.h"
 #include "purchases/ItemHist.h"
 #include "records/SpecialAccounts.h"
 #include "registers/RegWindows.h"
@@ -16,6 +17,7 @@
 #include "reports/NameAxes.h"
 #include "reports/OtherAxes.h"
 #include "reports/ReportDraw.h"
+#include "reports/Zoomthrough.h"
 #include "transactions/TCrit.h"
 #include "transactions/TransCommands.h"
 #include "transactions/TransLists.h"
@@ -465,6 +467,82 @@ TEST_F(ItemAxesTest, RevenueTaxColumnsTakeTheTaxableRevenueBehindATaxLineAndLeav
     EXPECT_EQ(cell(5), 0);     // every line: the tax and its payment
 }
 
+// A sale recorded the old way carries its own tax amount, which the calculator answers with; the
+// revenue behind its tax line is then an estimate.
+class OldStyleRecalc : public InvRecalcType {
+public:
+    OldStyleRecalc(bool invert) : InvRecalcType(invert) {}
+    bool oldStyleTax(BalType& amount) const override {
+        amount = formTotal(IR_TAXABLE);
+        return true;
+    }
+};
+
+// The estimate warning shows once after the generation that raised it, not again while the estimate
+// stays, and again after a generation without one.
+TEST_F(ItemAxesTest, TheEstimateWarningShowsOnceUntilAGenerationWithoutAnEstimate) {
+    const int16_t state = addItem("State Tax", kItemSalesTax, 0, acme);
+    auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+    const int16_t payable = int16_t(FindSpecialAccnt(*connection, 4, true));
+    const int16_t receivable = account("Accounts Receivable", 1);
+    auto e = NewTEditType();
+    e->view = e->oldView = 4;
+    TransType& t = *e->newT;
+    t.date = firstOfMonth();
+    t.isOldTaxTrans = true;
+    ASSERT_TRUE(t.SetTotTargets(2));
+    t.targs[0].accnt = receivable;
+    t.targs[0].amount = Money(108000);
+    t.targs[0].name = cafe;
+    t.targs[1].accnt = sales;
+    t.targs[1].amount = Money(-100000);
+    t.targs[1].item = design;
+    t.targs[1].name = cafe;
+    t.targs[1].isTaxable = true;
+    t.targs[2].accnt = payable;
+    t.targs[2].amount = Money(-8000);
+    t.targs[2].item = state;
+    t.targs[2].name = acme;
+    t.numItemTargs = 2;
+    ASSERT_TRUE(store::BeginTransaction(*connection));
+    ASSERT_GT(RecordTrans(*connection, *e, false), 0);
+    ASSERT_TRUE(TransEndStoreTransaction(*connection, true));
+    turn();
+    const QString estimate = GetIndNSString(25100, 3);
+    const auto warned = [&] {
+        const bool shown = std::any_of(alerts.shown.begin(), alerts.shown.end(), [&](const AlertRequest& a) {
+            return a.message == estimate || a.informativeText == estimate;
+        });
+        alerts.shown.clear();
+        return shown;
+    };
+    const auto legacy = [](bool on) {
+        SetInvRecalcMaker([on](bool invert) -> std::unique_ptr<InvRecalc> {
+            return on ? std::make_unique<OldStyleRecalc>(invert) : std::make_unique<InvRecalcType>(invert);
+        });
+    };
+    DateCritType dates;
+    dates.code = 13;
+    dates.from = firstOfMonth();
+    dates.to = DateAdd(firstOfMonth(), 27);
+    legacy(true);
+    alerts.shown.clear();
+    ASSERT_TRUE(CreateStdReport(17, &dates, nullptr, false, nullptr, false));
+    turn();
+    ReportDefType* r = reportOf(frontReport());
+    ASSERT_TRUE(r && r->colAxis == 46);
+    EXPECT_TRUE(warned());
+    ASSERT_TRUE(RptReGen(r));
+    EXPECT_FALSE(warned()) << "still an estimate: not again";
+    legacy(false);
+    ASSERT_TRUE(RptReGen(r));
+    EXPECT_FALSE(warned());
+    legacy(true);
+    ASSERT_TRUE(RptReGen(r));
+    EXPECT_TRUE(warned()) << "an estimate again after a generation without one";
+    legacy(false);
+}
+
 // Audit records of a deleted check: two states, the newest recording its deletion.
 class DeletedCheckAudit : public AuditRecordReader {
 public:
@@ -479,7 +557,7 @@ public:
     }
     bool readTarget(uint32_t recNum, AuditTarget& out) override {
         out.view = 3;
-        return recNum == 300;
+        return recNum >= 300 && recNum < uint32_t(300 + lines);
     }
     std::optional<QString> text(uint32_t) override { return std::nullopt; }
     std::optional<std::pair<int32_t, uint32_t>> statesOf(uint32_t transaction) override {
@@ -487,6 +565,7 @@ public:
     }
     uint32_t nextAudited(uint32_t after) override { return after < 900 ? 900 : 0; }
     int32_t deleted = 1767225600; // 1/1/2026 00:00 UTC
+    int lines = 1;
 };
 
 TEST_F(ItemAxesTest, AnAuditRowOfADeletedTransactionReadsDeletedOnWithItsDateAndTime) {
@@ -520,6 +599,75 @@ TEST_F(ItemAxesTest, AnAuditRowOfADeletedTransactionReadsDeletedOnWithItsDateAnd
     ASSERT_TRUE(own);
     for (const Node& n : own->nodes)
         EXPECT_FALSE(n.auditHistory);
+}
+
+// The audit trail from the Reports menu: today's transactions with their lines, then the deleted check's
+// states, drawn from its audit records; with auditing off a warning first, and the report all the same.
+TEST_F(ItemAxesTest, TheAuditTrailListsTodaysChangesAndTheDeletedChecksStates) {
+    DeletedCheckAudit audit;
+    audit.lines = 2;
+    AuditRecordReader* before = SetAuditRecordReader(&audit);
+    PrefGetPref()->setAuditEnabled(false);
+    alerts.shown.clear();
+    ReportDefType* r = reportOf(open(270));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->reportDefType, 84);
+    EXPECT_EQ(r->reportClass, 5);
+    const QString off = GetIndNSString(25100, 2);
+    EXPECT_TRUE(std::any_of(alerts.shown.begin(), alerts.shown.end(), [&](const AlertRequest& a) {
+        return a.message == off || a.informativeText == off;
+    }));
+    // No column totals; whether a line posts, not whether it is paid or cleared.
+    for (const TransDictEntry& e : r->transDict->entries) {
+        EXPECT_FALSE(e.totalFlag1 || e.totalFlag2 || e.totalFlag3) << e.colID;
+        if (e.colID == 19 || e.colID == 22 || e.colID == 89) {
+            EXPECT_EQ(e.unavailable, e.colID != 89) << e.colID;
+        }
+    }
+    // The fixture's five transactions, each with its two lines, then the check's two states.
+    const NodeTreeType& rows = *r->rowTree;
+    std::vector<int32_t> current, states;
+    for (int32_t c : children(rows, 0))
+        (rows.nodes[size_t(c)].auditHistory ? states : current).push_back(c);
+    ASSERT_EQ(current.size(), 5u);
+    for (int32_t c : current)
+        EXPECT_EQ(rows.nodes[size_t(c)].txCount, 2u) << c;
+    ASSERT_EQ(states.size(), 2u);
+    EXPECT_GT(states[0], current.back());
+    const auto draw = [&](int32_t node, int32_t offset) -> const TransLine* {
+        TransFill fill;
+        fill.nodeId = node;
+        fill.lineIndex = offset;
+        RenderRowRequest request;
+        request.fill = &fill;
+        return r->tree->callback(r->tree.get(), 2, reinterpret_cast<intptr_t>(&request), 0) ? request.line
+                                                                                            : nullptr;
+    };
+    // A current line is the transaction line; a history line reads the audit records: the deletion on the
+    // newest state, the earlier state marked prior, splits without the transaction's columns.
+    const TransLine* now = draw(current[0], 0);
+    ASSERT_TRUE(now && now->cell(4));
+    EXPECT_EQ(now->cell(4)->date, firstOfMonth());
+    const TransLine* deleted = draw(states[0], 0);
+    ASSERT_TRUE(deleted && deleted->cell(37) && deleted->cell(2));
+    EXPECT_EQ(deleted->cell(37)->text, QStringLiteral("Deleted"));
+    EXPECT_EQ(deleted->cell(2)->number, 41);
+    const TransLine* split = draw(states[0], 1);
+    ASSERT_TRUE(split && split->cell(37));
+    EXPECT_TRUE(split->cell(37)->text.isEmpty());
+    const TransLine* prior = draw(states[1], 0);
+    ASSERT_TRUE(prior && prior->cell(37));
+    EXPECT_EQ(prior->cell(37)->text, QStringLiteral("Prior"));
+    EXPECT_FALSE(draw(states[0], 2)); // past the state's records
+    // A check recorded while the report is open is on it after the regeneration.
+    record(3, rent, 1500);
+    r = reportOf(frontReport());
+    ASSERT_TRUE(r && r->reportDefType == 84);
+    int currentRows = 0;
+    for (int32_t c : children(*r->rowTree, 0))
+        currentRows += r->rowTree->nodes[size_t(c)].auditHistory ? 0 : 1;
+    EXPECT_EQ(currentRows, 6);
+    SetAuditRecordReader(before);
 }
 
 TEST(InventoryFigures, SalesPerWeekPercentagesAndReorderMarks) {
@@ -631,6 +779,26 @@ TEST_F(InventoryReportsTest, ScreenshotStockStatusByItemShowsOnHandOnOrderAndReo
     w2->repaint();
     turn();
     testsupport::SaveScreenshot(&main(), {}, screenshotPath("report_stock_status_by_item.png"), true);
+}
+
+// An inventory part's quick report: its posted lines in the first row, its purchase orders in the second.
+TEST_F(InventoryReportsTest, AnInventoryPartsQuickReportSplitsPostedLinesFromPurchaseOrders) {
+    buy(axle, 5, 2500);
+    buy(axle, 3, 1500, true, DateAdd(firstOfMonth(), 9));
+    RptGlance(23, 0, gpItemList(), axle);
+    turn();
+    ReportDefType* r = reportOf(frontReport());
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->reportDefType, 97);
+    const NodeTreeType& rows = *r->rowTree;
+    const int32_t a = find(rows, kNodeItemEntry, axle);
+    ASSERT_GE(a, 0);
+    const std::vector<int32_t> split = children(rows, a);
+    ASSERT_EQ(split.size(), 2u);
+    EXPECT_EQ(rows.nodes[size_t(split[0])].txCount, 1u);
+    EXPECT_EQ(rows.nodes[size_t(split[1])].txCount, 1u);
+    // Another part's rows hold none of them.
+    EXPECT_EQ(rows.nodes[size_t(find(rows, kNodeItemOther, widget))].txCount, 0u);
 }
 
 TEST_F(InventoryReportsTest, ValuationPercentagesAgainstTheTopNode) {

@@ -245,6 +245,8 @@ TEST_F(ReportWindowTest, EveryRowOfTheReportsMenuOpensItsReport) {
         account = checking;
         return true;
     };
+    // The audit trail warns while auditing is off.
+    PrefGetPref()->setAuditEnabled(true);
     T1099Manager* categories = Ensure1099Manager();
     ASSERT_TRUE(categories && categories->m_ReadCategoryList(false));
     T1099Category rents = *categories->m_GetCategory(0);

@@ -9,6 +9,7 @@
 #include "purchases/T1099.h"
 #include "records/SpecialAccounts.h"
 #include "reports/TaxAxes.h"
+#include "reports/Zoomthrough.h"
 #include "transactions/AccntTypeGroups.h"
 #include "transactions/TCrit.h"
 
@@ -63,6 +64,21 @@ protected:
         auto connection = store::TFCoreDataAccessHelper::newEditConnection();
         ASSERT_GT(RecordTrans(*connection, *e, false), 0);
         turn();
+    }
+    static void setTaxLine(int16_t account, int16_t id) {
+        Accnt a = *ListAccnt(account);
+        a.taxLineID = id;
+        std::unique_ptr<EdListConnection> e = EdListCurrentStore()->newEditConnection();
+        e->beginTransaction();
+        EdListWriteElement(e.get(), gpAccntList(), 0, account, a);
+        ASSERT_TRUE(e->endTransaction(true));
+        turn();
+    }
+    static int64_t linesOf(const ReportDefType* r) {
+        int64_t n = 0;
+        for (const Node& x : r->rowTree->nodes)
+            n += x.firstChild < 0 ? int64_t(x.txCount) : 0;
+        return n;
     }
     static int32_t node(const NodeTreeType& t, int16_t type, int16_t key, bool byKey2 = false) {
         for (const Node& n : t.nodes)
@@ -163,19 +179,10 @@ TEST_F(TaxAxesTest, IncomeBeforeThePreviousYearsStartCountsInTheRetainedEarnings
     const int32_t retEarn = FindSpecialAccnt(c, 8, false);
     ASSERT_GT(retEarn, 0);
     // Retained earnings and sales on their tax lines.
-    const auto setLine = [](int16_t account, int16_t id) {
-        Accnt a = *ListAccnt(account);
-        a.taxLineID = id;
-        std::unique_ptr<EdListConnection> e = EdListCurrentStore()->newEditConnection();
-        e->beginTransaction();
-        EdListWriteElement(e.get(), gpAccntList(), 0, account, a);
-        ASSERT_TRUE(e->endTransaction(true));
-        turn();
-    };
     const int16_t equityLine = 2014, salesLine = 2001, cashLine = 2011;
-    setLine(int16_t(retEarn), equityLine);
-    setLine(sales, salesLine);
-    setLine(checking, cashLine);
+    setTaxLine(int16_t(retEarn), equityLine);
+    setTaxLine(sales, salesLine);
+    setTaxLine(checking, cashLine);
     list->GenerateAccntTaxLineTable();
     ReportDefType report;
     RptMgrAllocReportEssentials(&report);
@@ -215,6 +222,42 @@ TEST_F(TaxAxesTest, IncomeBeforeThePreviousYearsStartCountsInTheRetainedEarnings
     EXPECT_EQ(FindTxInTaxIDAxis(tree.get(), 0, &line, 0, nullptr, &again),
               node(*tree, kNodeTaxLine, cashLine, true));
     EXPECT_FALSE(again);
+}
+
+// A row of the income-tax summary opens the lines of the accounts on its tax line: an income line's
+// report without a beginning balance, a balance-sheet line's with it.
+TEST_F(TaxAxesTest, ATaxLineRowDrillsDownToTheLinesOfItsAccounts) {
+    PrefGetPref()->setIncomeTaxForm(1000);
+    TaxIDList* list = GetTaxIDPtr();
+    ASSERT_TRUE(list && list->SetUp());
+    const int16_t salesLine = 2001, cashLine = 2011;
+    setTaxLine(sales, salesLine);
+    setTaxLine(checking, cashLine);
+    list->GenerateAccntTaxLineTable();
+    ReportDefType* summary = reportOf(open(318));
+    ASSERT_TRUE(summary);
+    ASSERT_EQ(summary->reportDefType, 119);
+    summary->dateCrit.code = kDTCritThisYear;
+    ASSERT_TRUE(RptReGen(summary));
+    struct Case {
+        int16_t taxLine, kind;
+        int64_t lines; // the fixture's two sales deposits; every line of the checking account
+        bool balance;
+    };
+    for (const Case& k : {Case{salesLine, 204, 2, false}, Case{cashLine, 205, 5, true}}) {
+        SCOPED_TRACE(k.kind);
+        const int32_t row = node(*summary->rowTree, kNodeTaxLine, k.taxLine, true);
+        ASSERT_GT(row, 0);
+        RptZoomthrough(summary, row, 0, -1, -1);
+        turn();
+        ReportDefType* opened = reportOf(frontReport());
+        ASSERT_TRUE(opened && opened != summary);
+        EXPECT_EQ(opened->reportDefType, k.kind);
+        EXPECT_EQ(opened->balanceReport, k.balance);
+        EXPECT_EQ(linesOf(opened), k.lines);
+        WinClose(frontReport());
+        turn();
+    }
 }
 
 } // namespace

@@ -61,6 +61,7 @@
 
 #include <map>
 #include <random>
+#include <set>
 
 #include "ReportWindowFixture.h"
 
@@ -97,13 +98,14 @@ std::vector<Shown> linesOf(ReportDefType* report) {
 struct Receivable {
     int16_t customer = 0, account = 0;
 };
-Receivable recordReceivable(int16_t receivables, int16_t sales, int64_t cents, int daysAgo) {
+Receivable recordReceivable(int16_t receivables, int16_t sales, int64_t cents, int daysAgo,
+                            const QString& name = QStringLiteral("Acme Client")) {
     Receivable r;
     r.account = receivables;
     std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
     c->beginTransaction();
     Name customer(0);
-    customer.name = QStringLiteral("Acme Client");
+    customer.name = name;
     r.customer = int16_t(EdListWriteElement(c.get(), gpNameList(), 0, 0, customer));
     EXPECT_TRUE(c->endTransaction(true));
     turn();
@@ -256,6 +258,41 @@ TEST_F(TransReportWindowTest, TheAgeingSummaryPutsOpenBalancesInTheirColumns) {
     EXPECT_EQ(line.cells[24].number, 40);
 }
 
+// The collections report lists open receivables due at least its days past due before its date; typed or
+// stored days beyond ten years are held to ten years.
+TEST_F(TransReportWindowTest, CollectionsListTheReceivablesPastDueByItsDays) {
+    const int16_t receivables = account("Accounts Receivable", 1);
+    const Receivable late = recordReceivable(receivables, sales, 30000, 40);
+    const Receivable today = recordReceivable(receivables, sales, 7000, 0, QStringLiteral("Best Client"));
+    const Receivable soon = recordReceivable(receivables, sales, 5000, -5, QStringLiteral("Cafe Client"));
+    ReportDefType* report = reportOf(open(185));
+    ASSERT_TRUE(report);
+    ASSERT_EQ(report->reportDefType, 14);
+    EXPECT_EQ(report->specifics.collect.daysPastDue, 1);
+    const auto owing = [&] {
+        std::set<int16_t> names;
+        const NodeTreeType& rows = *report->rowTree;
+        for (int16_t c : {late.customer, today.customer, soon.customer})
+            if (size_t(c) < rows.index.size() && rows.index[size_t(c)] >= 0 &&
+                rows.nodes[size_t(rows.index[size_t(c)])].txCount > 0)
+                names.insert(c);
+        return names;
+    };
+    EXPECT_EQ(owing(), std::set<int16_t>{late.customer});
+    struct Days {
+        int16_t typed, held;
+        std::set<int16_t> names;
+    };
+    for (const Days& d : {Days{0, 0, {late.customer, today.customer}}, Days{40, 40, {late.customer}},
+                          Days{41, 41, {}}, Days{30000, 3650, {}}}) {
+        SCOPED_TRACE(d.typed);
+        report->specifics.collect.daysPastDue = d.typed;
+        ASSERT_TRUE(RptReGen(report));
+        EXPECT_EQ(report->specifics.collect.daysPastDue, d.held);
+        EXPECT_EQ(owing(), d.names);
+    }
+}
+
 TEST_F(TransReportWindowTest, TheRegistersQuickReportShowsThePayeesLines) {
     // A payee on a check of the checking account.
     std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
@@ -376,22 +413,70 @@ void expectSameAsFresh(ReportDefType* live, ReportDefType* fresh) {
 }
 
 TEST_F(TransReportWindowTest, AnOpenLedgerKeptThroughRandomRecordingChangingAndDeletingEqualsAFreshOne) {
+    const int16_t receivables = account("Accounts Receivable", 1);
+    // Receivables of three customers, owed from the books' start; the bursts add, change and delete more.
+    std::vector<int16_t> customers;
+    for (const char* name : {"Ash Client", "Birch Client", "Cedar Client"})
+        customers.push_back(
+            recordReceivable(receivables, sales, 10000, 10, QString::fromLatin1(name)).customer);
     TFWindowRef forecastWindow = open(170);
     ASSERT_TRUE(forecastWindow);
     ReportDefType* forecast = reportOf(forecastWindow);
     ASSERT_TRUE(forecast);
+    TFWindowRef invoicesWindow = open(222);
+    ASSERT_TRUE(invoicesWindow);
+    ReportDefType* invoices = reportOf(invoicesWindow);
+    ASSERT_TRUE(invoices && invoices->reportDefType == 45);
     TFWindowRef window = open(215);
     ASSERT_TRUE(window);
     ReportDefType* live = reportOf(window);
     ASSERT_TRUE(live);
     std::mt19937 random(83);
-    std::vector<int32_t> recorded;
+    std::vector<int32_t> recorded, owed;
     const int today = QDate::currentDate().day();
     for (int burst = 0; burst < 6; ++burst) {
         // The ledger's list stays the one it was made with: its lines move in place.
         const QString listID = live->txLists[1] ? live->txLists[1]->uuid : QString();
         for (int step = 0; step < 4; ++step) {
-            if (!recorded.empty() && random() % 4 == 0) {
+            if (random() % 4 == 0) {
+                // A receivable recorded, changed or deleted.
+                const int16_t customer = customers[random() % customers.size()];
+                const int64_t cents = 100 + int64_t(random() % 50000);
+                auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+                std::unique_ptr<TEditType> e = NewTEditType();
+                const int choice = owed.empty() ? 0 : int(random() % 3);
+                if (choice == 2) {
+                    const size_t at = random() % owed.size();
+                    ASSERT_TRUE(RemoveTrans(*connection, uint32_t(owed[at])));
+                    owed.erase(owed.begin() + long(at));
+                    turn();
+                    continue;
+                }
+                TransType& t = *e->newT;
+                if (choice == 1) {
+                    ASSERT_EQ(ReadTrans(*connection, uint32_t(owed[random() % owed.size()]), t, false), 1);
+                    *e->oldT = t;
+                    e->recMode = 1;
+                } else {
+                    e->recMode = 0;
+                    ASSERT_TRUE(t.SetTotTargets(1));
+                    t.numAccntTargs = 1;
+                }
+                e->view = e->oldView = 8;
+                t.date = DateSub(firstOfMonth(), -int32_t(random() % uint32_t(today)));
+                t.targs[0].accnt = receivables;
+                t.targs[0].name = customer;
+                t.targs[0].amount = Money(cents);
+                t.targs[0].dueDate = DateSub(t.date, -int32_t(random() % 60));
+                t.targs[1].accnt = sales;
+                t.targs[1].amount = Money(-cents);
+                for (int16_t i = 0; i <= t.lastTarg; ++i)
+                    t.targs[size_t(i)].date = t.date;
+                const int32_t master = RecordTrans(*connection, *e, false);
+                ASSERT_GT(master, 0);
+                if (choice == 0)
+                    owed.push_back(master);
+            } else if (!recorded.empty() && random() % 4 == 0) {
                 // A recorded transaction changed: another amount and another day.
                 const int32_t master = recorded[random() % recorded.size()];
                 auto connection = store::TFCoreDataAccessHelper::newEditConnection();
@@ -437,7 +522,8 @@ TEST_F(TransReportWindowTest, AnOpenLedgerKeptThroughRandomRecordingChangingAndD
             turn();
         }
         turn();
-        ASSERT_FALSE(live->needsRegen || live->needsRecalc || forecast->needsRegen || forecast->needsRecalc);
+        ASSERT_FALSE(live->needsRegen || live->needsRecalc || forecast->needsRegen || forecast->needsRecalc ||
+                     invoices->needsRegen || invoices->needsRecalc);
         ASSERT_TRUE(live->txLists[1]);
         EXPECT_EQ(live->txLists[1]->uuid, listID) << "kept in place, not made again";
         TFWindowRef other = open(215);
@@ -457,6 +543,13 @@ TEST_F(TransReportWindowTest, AnOpenLedgerKeptThroughRandomRecordingChangingAndD
             EXPECT_EQ(Cents(forecast->cells[c].bal), Cents(reportOf(freshForecast)->cells[c].bal))
                 << "cell " << c;
         WinClose(freshForecast);
+        turn();
+        // The open invoices equal fresh ones, and list exactly the open receivables.
+        TFWindowRef freshInvoices = open(222);
+        ASSERT_TRUE(freshInvoices);
+        expectSameAsFresh(invoices, reportOf(freshInvoices));
+        EXPECT_EQ(invoices->txLists[1]->count, customers.size() + owed.size());
+        WinClose(freshInvoices);
         turn();
         if (HasFailure())
             return;
