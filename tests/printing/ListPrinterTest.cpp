@@ -149,14 +149,14 @@ TEST_F(ListPrinterTest, TextFileFollowsEverySpecialMeaning) {
     const QString text = readAll(path);
     const QStringList lines = text.split('\n');
 
-    EXPECT_EQ(lines.value(0), "Reconciliation Report");
-    EXPECT_TRUE(text.contains("Checking as of 12/31/2013"));
-    EXPECT_TRUE(text.contains("Cleared Transactions"));
-    EXPECT_TRUE(text.contains("     Cleared Balance"));
-    EXPECT_TRUE(text.contains("1,234.56"));
-    EXPECT_TRUE(text.contains("-150.00"));
-    EXPECT_TRUE(text.contains("Hardware Co"));
-    EXPECT_TRUE(text.contains("First style by zero"));
+    // A tab-delimited file: page headers (the title, the date, the page number) never reach it; the
+    // opening line and the column titles head each page.
+    EXPECT_FALSE(text.contains("Reconciliation Report"));
+    EXPECT_EQ(lines.value(0), "Checking as of 12/31/2013");
+    EXPECT_TRUE(lines.contains("Cleared Transactions"));
+    EXPECT_TRUE(lines.contains("Cleared Balance\t1,234.56"));
+    EXPECT_TRUE(lines.contains("Payments\t2\titems\t-150.00"));
+    EXPECT_TRUE(lines.contains("First style by zero\t7.00"));
     // Skipped lines, lines of a style that does not exist and lines after the end mark are not printed.
     EXPECT_FALSE(text.contains("SKIPPED TEXT"));
     EXPECT_FALSE(text.contains("NO SUCH STYLE"));
@@ -164,20 +164,15 @@ TEST_F(ListPrinterTest, TextFileFollowsEverySpecialMeaning) {
     // The end mark is the last line asked for.
     EXPECT_EQ(g.lineCalls(), 12);
 
-    // The detail titles switched by special 3 head the rows after the page break, not the summary.
-    const qsizetype titles = text.indexOf("Date");
-    ASSERT_GE(titles, 0);
-    EXPECT_GT(titles, text.indexOf("-150.00"));
-    EXPECT_LT(titles, text.indexOf("Hardware Co"));
-    for (const char* label : {"Num", "Name", "Memo", "Account", "Clr", "Amount"})
-        EXPECT_TRUE(text.contains(label)) << label;
-
-    // Columns are laid out at their widest in a file: the detail row's amount ends the row at its column.
-    const QString row =
-        *std::find_if(lines.begin(), lines.end(), [](const QString& l) { return l.contains("1001"); });
-    EXPECT_TRUE(row.startsWith("12/01/2013 1001   Hardware Co"));
-    EXPECT_EQ(row.size(), 10 + 6 + 14 + 12 + 12 + 3 + 12 + 6);
-    EXPECT_TRUE(row.endsWith("-100.00"));
+    // The detail titles switched by special 3 head the rows after the page break, not the summary; the
+    // new page repeats the opening line.
+    const qsizetype titles = lines.indexOf("Date\tNum\tName\tMemo\tAccount\tClr\tAmount");
+    ASSERT_GE(titles, 1);
+    EXPECT_EQ(lines.value(titles - 1), "Checking as of 12/31/2013");
+    EXPECT_GT(titles, lines.indexOf("Payments\t2\titems\t-150.00"));
+    EXPECT_EQ(lines.value(titles + 1), "12/01/2013\t1001\tHardware Co\tNails\tSupplies\tX\t-100.00");
+    // An empty value is an empty field.
+    EXPECT_EQ(lines.value(titles + 2), "12/02/2013\t1002\tPaper Mill\tReams\tOffice\t\t-50.00");
 }
 
 TEST_F(ListPrinterTest, PdfShowsTitleColumnsAndTotalsOnNumberedPages) {
@@ -211,7 +206,7 @@ TEST_F(ListPrinterTest, ALongListIsPrintedWholeWithItsTitlesOnEveryPage) {
     ASSERT_TRUE(PListResPrint(kRegisterList, g.proc(), kPListAllLines, 13, QString(),
                               PListDestination{PListDestKind::TextFile, path}));
     const QString text = readAll(path);
-    EXPECT_TRUE(text.contains("Payee 39999\n"));
+    EXPECT_TRUE(text.contains("\tPayee 39999\t"));
     EXPECT_EQ(g.lineCalls(), kLines + 1);
 
     if (QStandardPaths::findExecutable("pdftotext").isEmpty())
@@ -241,11 +236,19 @@ TEST_F(ListPrinterTest, MaximumLinesLimitTheListAndZeroPrintsNone) {
     EXPECT_TRUE(readAll(path).contains("Cleared Balance"));
     EXPECT_FALSE(readAll(path).contains("Payments"));
 
+    // No line: the opening line is still asked for, nothing is printed, and a file with nothing in it is
+    // refused (1192) and goes; a PDF is not made either.
     g.calls.clear();
-    ASSERT_TRUE(PListResPrint(kReportList, g.proc(), 0, 15, QString(),
-                              PListDestination{PListDestKind::TextFile, path}));
+    EXPECT_FALSE(PListResPrint(kReportList, g.proc(), 0, 15, QString(),
+                               PListDestination{PListDestKind::TextFile, path}));
     EXPECT_EQ(g.lineCalls(), 0);
-    EXPECT_TRUE(readAll(path).contains("Checking as of 12/31/2013"));
+    EXPECT_EQ(g.calls.size(), 1u);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(alerts.shown.size(), 1);
+    const QString pdf = file("none.pdf");
+    EXPECT_FALSE(PListResPrint(kReportList, g.proc(), 0, 15, QString(), PListDestination{PListDestKind::Pdf, pdf}));
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_EQ(g.lineCalls(), 0);
 }
 
 // A print host that cancels or records.
@@ -422,8 +425,7 @@ TEST_F(ListPrinterTest, PopUpListsPrintTheirVisibleColumnsOrTheirLayout) {
         EXPECT_EQ(PopPrint(&popup, -1, QStringLiteral("Account List")), PopPrintResult::Printed);
     }
     const QString text = readAll(plain);
-    EXPECT_TRUE(text.startsWith("Account List")) << text.toStdString();
-    EXPECT_LT(text.indexOf("Name"), text.indexOf("Balance"));
+    EXPECT_TRUE(text.startsWith("Name\tBalance\n")) << text.toStdString();
     EXPECT_FALSE(text.contains("Code"));
     EXPECT_FALSE(text.contains("HIDDEN"));
     for (const char* value : {"Cash", "Rent", "Utilities", "100.00", "200.00"})
