@@ -410,7 +410,8 @@ public:
                 continue;
             }
             size_t j = i;
-            while (j < s_.form.size() && s_.form[j].type != kPListFormBlank && s_.form[j].row == s_.form[i].row)
+            while (j < s_.form.size() && s_.form[j].type != kPListFormBlank &&
+                   s_.form[j].row == s_.form[i].row)
                 ++j;
             most = std::max(most, int16_t(j - i));
             i = j;
@@ -587,7 +588,8 @@ private:
             laid.dataLine.fmt = int16_t(kKeyStyled);
         }
         const QByteArray empty;
-        prepDataLine(laid.dataLine, splitValues(text ? *text : empty, s_.prefixed, laid.style.columns.size()));
+        prepDataLine(laid.dataLine,
+                     splitValues(text ? *text : empty, s_.prefixed, laid.style.columns.size()));
         print(laid.dataLine);
     }
 
