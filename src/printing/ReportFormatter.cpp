@@ -193,7 +193,9 @@ bool cellValue(const PrintTextBuffer& block, uint16_t offset, const COL_FORMAT_T
         out->flags = kDrawAmount;
         out->emptyAmount = v.empty;
         out->negative = v.sign;
-        out->text = FormatVal(v, col.width, f, col.font);
+        // A figure fitted to its column; a record file takes it whole.
+        Printer* p = printer();
+        out->text = FormatVal(v, p && p->IsRecordPrinter() ? 0 : col.width, f, col.font);
         return true;
     }
     case kValueFloat: {
@@ -268,7 +270,8 @@ bool drawColumn(Job* job, const PrintTextBuffer* block, uint16_t offset, const C
     if (v.emptyAmount)
         return p->DrawRect(kDrawAmount, rect, "", 0, kJustRight, col.font, 0, col.color);
     std::string text = Trim(xlat(job, v.text, rect, col.font));
-    if (col.valueType == kValueText)
+    // A record file takes every text whole: nothing to measure.
+    if (col.valueType == kValueText && !p->IsRecordPrinter())
         ElliptifyString(text, int32_t(text.size()), rect.w, col.font);
     if (text.empty())
         return true;
