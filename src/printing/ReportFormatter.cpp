@@ -902,7 +902,13 @@ bool PR_FmtLine(Job* job, const REPORT_LINE& line) {
     if (consumed)
         return true;
     const TFPrintMgr& m = mgr();
-    const bool advanceOnly = !toFile() && (m.countPagesOnly || !m.printCurrentPage || !line.data);
+    // A page outside the page range only needs its lines' heights: each pass of a page-by-page print
+    // lays out every page but draws one.
+    auto* report = dynamic_cast<ReportPrinter*>(printer());
+    const bool outside = report && report->OutsidePageRange();
+    if (outside)
+        report->pagePending = true;
+    const bool advanceOnly = !toFile() && (m.countPagesOnly || !m.printCurrentPage || !line.data || outside);
     if (!advanceOnly && !drawColumns(job, *f, line.data.get(), &line.colVals, line.pastRowHdr,
                                      line.firstDataCol, line.lastDataCol, std::nullopt))
         return false;
