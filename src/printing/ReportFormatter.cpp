@@ -779,6 +779,9 @@ bool PR_HFLine(Job* job, int32_t slot, bool header) {
 }
 
 std::string xlat(Job* job, const std::string& text, D_RECT rect, uint16_t font) {
+    // Most cells hold no code: they come back as they are.
+    if (text.find(kCodeEscape) == std::string::npos && text.size() <= kSubstitutionCap)
+        return text;
     if (QString::fromUtf8(text.data(), qsizetype(text.size())).size() > kSubstitutionLimit)
         return text;
     std::string out;
