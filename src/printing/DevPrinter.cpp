@@ -221,9 +221,16 @@ bool DevPrinter::LowOpen(bool, bool) {
     }
     if (printer && printer->Kind() == kKindReport && view()) {
         const int n = view()->mPageNumber;
-        printer->SetPageRange(n + 1, n + 1);
+        if (view()->mAllPagesInOneRun)
+            printer->SetPageRange(0, 0);
+        else
+            printer->SetPageRange(n + 1, n + 1);
     }
     return true;
+}
+
+bool DevPrinter::oneRun() const {
+    return view() && view()->mAllPagesInOneRun && !(mgr() && mgr()->countPagesOnly);
 }
 
 bool DevPrinter::sessionFailed() const {
@@ -278,6 +285,7 @@ bool DevPrinter::LowStartFirstPage() {
 
 bool DevPrinter::LowPage(bool last) {
     bool ok = true;
+    const bool nextPage = pageOpen && !last;
     if (pageOpen) {
         if (stampedKind()) {
             const QSizeF paper = pageFormat.layout.fullRectPoints().size();
@@ -288,6 +296,8 @@ bool DevPrinter::LowPage(bool last) {
     }
     if (!last) {
         if (sessionFailed()) {
+            ok = false;
+        } else if (nextPage && oneRun() && !view()->nextDevicePage()) {
             ok = false;
         } else {
             pageOpen = true;

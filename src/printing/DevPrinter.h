@@ -41,6 +41,7 @@ public:
 private:
     bool stampedKind() const;
     bool sessionFailed() const;
+    bool oneRun() const;
     bool pageIsOutput() const;
     void alignmentAid();
     void copyPrintInfo();

@@ -4,21 +4,24 @@
 #include "core/CarbonResourceMgr.h"
 #include "core/DateType.h"
 #include "core/ErrorHandler.h"
+#include "printing/DevPrinter.h"
+#include "printing/PrintEngine.h"
+#include "printing/PrintEngineView.h"
+#include "printing/PrintJob.h"
+#include "printing/PrintModule.h"
+#include "printing/Printer.h"
+#include "printing/RecordPrinters.h"
+#include "printing/ReportFormatter.h"
+#include "printing/ReportPrinter.h"
 
 #include <QFile>
-#include <QFont>
-#include <QFontMetricsF>
-#include <QMarginsF>
-#include <QPageLayout>
-#include <QPageSize>
 #include <QPagedPaintDevice>
-#include <QPainter>
-#include <QPdfWriter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <deque>
+#include <limits>
 
 using CarbonResourceMgr::fourCC;
 using CarbonResourceMgr::Resource;
@@ -80,8 +83,10 @@ public:
             }
             case 5:
             case 2:
+                // A form printed per record cannot follow the one printed first.
+                ok = !(code == 2 && out.formFirst) && readFormEntries(out.form);
                 out.hasFormData = true;
-                ok = skipFormEntries();
+                out.formFirst = out.formFirst || code == 5;
                 break;
             case 1:
                 ok = readStyles(out.styles);
@@ -117,30 +122,45 @@ private:
         pos_ += uint32_t(end - p) + 1;
         return true;
     }
-    bool skipFormEntries() {
+    // Entries of a form-data section; a blank line is its type alone and takes the row after the current one.
+    bool readFormEntries(std::vector<PListFormEntry>& entries) {
         if (remaining() < 2)
             return false;
         const int count = word();
         skip(2);
+        if (count < 0)
+            return false;
+        int16_t row = entries.empty() ? 0 : entries.back().row;
         for (int i = 0; i < count; ++i) {
             if (remaining() < 2)
                 return false;
-            const int type = word();
-            if (type == 2) { // a blank line is its type alone
+            PListFormEntry e;
+            e.type = word();
+            if (e.type == kPListFormBlank) {
                 skip(2);
+                e.row = ++row;
+                entries.push_back(e);
                 continue;
             }
             if (remaining() < 12)
                 return false;
+            e.row = word(2);
+            e.col = word(4);
+            e.width = word(6);
+            e.style = word(8);
+            e.just = word(10);
             skip(12);
-            if (type == 0) {
-                QString label;
-                if (!text(label, kLabelMax))
+            if (e.col < 0 || e.width < 0)
+                return false;
+            if (e.type == kPListFormLabel) {
+                if (!text(e.label, kLabelMax))
                     return false;
                 even();
             }
+            row = e.row;
+            entries.push_back(std::move(e));
         }
-        return count >= 0;
+        return true;
     }
     bool readStyles(std::vector<PListLineStyle>& styles) {
         if (remaining() < 2)
@@ -197,411 +217,521 @@ std::optional<PListLayout> readLayout(int16_t resID, QString* error, bool report
     return LayoutReader(res).read(error);
 }
 
-// ---- Laying out and writing
+// ---- The job on the engine
 
-struct Cell {
-    double x = 0;
-    double width = 0;
-    int16_t just = 0; // as the resource: 1 centre, 2 right, 3 decimal, other left
-    QString text;
-};
-struct Row {
-    std::vector<Cell> cells;
-    bool bold = false;
-    bool border = false;
-};
+constexpr int kErrBadFormat = 338;
+constexpr int kErrBadJust = 10000;
+constexpr uint16_t kKeyOpening = 2;
+constexpr uint16_t kKeyClosing = 4;
+constexpr uint16_t kKeyStyled = 7;
+constexpr uint16_t kKeyForm = 9;
+constexpr int16_t kFormFieldsInFile = 80;
+constexpr int32_t kUnlimited = INT32_MAX;
+constexpr uint16_t kStartFailedFrom = 0xFFFD;
 
-// Where laid-out rows go: pages of a paint device, or a plain text file. Units are device pixels for a
-// paint device and characters for a text file.
-class Sink {
-public:
-    virtual ~Sink() = default;
-    // Page width in units; INT_MAX when unlimited.
-    virtual double pageWidth() const = 0;
-    // The width of one character.
-    virtual double charWidth() const = 0;
-    // The rows repeated at the top of every page: the opening lines, then the column titles (with a blank
-    // line after them).
-    void setHeader(std::vector<Row> opening, std::vector<Row> titles) {
-        opening_ = std::move(opening);
-        titles_ = std::move(titles);
+PListInfo*& currentInfo() {
+    static PListInfo* info = nullptr;
+    return info;
+}
+
+COL_FORMAT_TYPE cellFormat(int32_t x, int32_t width, int32_t height, int32_t kind, uint16_t font,
+                           int32_t border) {
+    COL_FORMAT_TYPE c;
+    c.left = x;
+    c.top = 0;
+    c.width = width;
+    c.height = height;
+    c.boxHeight = height;
+    c.numStyle = kind;
+    c.valueType = kValueText;
+    c.border = border;
+    c.font = font;
+    c.color = PR_BLACK;
+    return c;
+}
+
+REPORT_LINE lineRecord(int16_t columns, uint16_t key, int32_t tag) {
+    REPORT_LINE line(uint16_t(std::max<int16_t>(columns, 0)));
+    line.tag = tag;
+    line.fmt = int16_t(key);
+    line.pastRowHdr = 0;
+    line.firstDataCol = 0;
+    line.lastDataCol = columns;
+    return line;
+}
+
+void storeFormat(uint16_t key, const ROW_FORMAT_TYPE& format) {
+    if (!PR_SetFormat(key, format))
+        TF_ERROR(kErrBadFormat, key, 1);
+}
+
+// The length of at most `max` bytes of UTF-8 that ends on a character boundary.
+qsizetype cutAtCharacter(QByteArrayView text, qsizetype max) {
+    if (text.size() <= max)
+        return text.size();
+    qsizetype n = std::max<qsizetype>(max, 0);
+    while (n > 0 && (uint8_t(text[n]) & 0xC0) == 0x80)
+        --n;
+    return n;
+}
+
+// The column values of a line's text; with prefixes each value starts at an even offset after a 2-byte
+// field that is not printed. Nothing is read past the text.
+std::vector<QByteArrayView> splitValues(const QByteArray& text, bool prefixed, size_t columns) {
+    std::vector<QByteArrayView> values;
+    qsizetype at = 0;
+    while (values.size() < columns && at < text.size()) {
+        if (prefixed) {
+            at += at & 1;
+            at += 2;
+            if (at > text.size())
+                break;
+        }
+        qsizetype end = text.indexOf('\0', at);
+        if (end < 0)
+            end = text.size();
+        values.emplace_back(text.constData() + at, end - at);
+        at = end + 1;
     }
-    // The column titles changed before a line: shows them in place when the page has room for them and a
-    // line; otherwise the next page starts with them anyway.
-    virtual void showTitlesNow() = 0;
-    virtual bool row(const Row& row) = 0;
-    virtual void blank() = 0;
-    virtual void pageBreak() = 0;
-    // Rows printed once, after the list.
-    virtual bool finish(const std::vector<Row>& closing) = 0;
-
-protected:
-    std::vector<Row> opening_, titles_;
-};
-
-QString todayText() {
-    return DateToNSString(GetSystemDate());
+    return values;
 }
 
-QString pageWord() {
-    const QString word = GetIndNSString(kPageWordList, kPageWord);
-    return word.isNull() ? QStringLiteral("Page") : word;
+// Packs the values into the line's value block with their offsets (PrepDataLine); missing values print
+// empty cells and a value the block cannot hold whole is cut at a character boundary.
+void prepDataLine(REPORT_LINE& line, const std::vector<QByteArrayView>& values) {
+    QByteArray block;
+    block.reserve(256);
+    for (size_t i = 0; i < line.colVals.size(); ++i) {
+        const qsizetype room = kMaxTextBuffer - block.size() - 1;
+        if (room < 0) {
+            line.colVals[i] = kNoText;
+            continue;
+        }
+        line.colVals[i] = uint16_t(block.size());
+        if (i < values.size())
+            block.append(values[i].first(cutAtCharacter(values[i], room)));
+        block.append('\0');
+    }
+    line.data->setBytes(std::move(block));
 }
 
-class PaintSink : public Sink {
+int16_t jobReportTitle(int16_t reportTitle) {
+    return reportTitle;
+}
+
+// Starts the job of a list: a report record of tag 1 on the reports and lists setup.
+uint16_t PListStartJob(int16_t reportTitle, const QString& jobTitle) {
+    REPORT_INFO info;
+    info.tag = kTagReport;
+    info.verNum = 0;
+    info.firstPageNoHdr = info.firstPageNoFtr = info.firstPageNoColHdr = false;
+    info.showZeroAmts = true;
+    info.Centered = false;
+    info.reportTitle = uint16_t(jobReportTitle(reportTitle));
+    info.printJobTitle = jobTitle;
+    return PR_StartPrintJob(kPrinterNumReports, &info, true);
+}
+
+class EngineList {
 public:
-    PaintSink(QPagedPaintDevice* device, QString title) : device_(device), title_(std::move(title)) {}
+    EngineList(PListInfo& info, const PListLayout& layout, int32_t maxLines)
+        : s_(info), layout_(layout), maxLines_(maxLines) {}
 
-    bool start() {
-        if (!painter_.begin(device_))
+    // The common setup: fonts, measures, header and footer, number formats.
+    bool commonSetup() {
+        // The report's data font by its id: an element shared by two fonts of one face answers only one.
+        const uint16_t data = NormalizeFont(0xFFFF);
+        PRLOGFONT bold;
+        if (!PR_GetFont(data, &bold))
             return false;
-        data_ = QFont(QStringLiteral("DejaVu Sans"));
-        data_.setPointSizeF(9);
-        bold_ = data_;
-        bold_.setBold(true);
-        titleFont_ = bold_;
-        titleFont_.setPointSizeF(11);
-        painter_.setFont(data_);
-        const QFontMetricsF fm(data_, device_);
-        lineHeight_ = fm.height() + fm.height() / 2;
-        width_ = device_->width();
-        height_ = device_->height();
-        return width_ > 0 && height_ > 3 * lineHeight_;
-    }
-    double pageWidth() const override { return width_; }
-    double charWidth() const override { return width_ / kCharsPerPage; }
-
-    void showTitlesNow() override {
-        if (!pageOpen_ || breakPending_ || y_ + double(titles_.size() + 2) * lineHeight_ > bodyBottom())
-            return;
-        drawTitles();
-    }
-    bool row(const Row& r) override {
-        ensureRoom();
-        drawRow(r);
-        return painter_.isActive();
-    }
-    void blank() override {
-        ensureRoom();
-        y_ += lineHeight_;
-    }
-    void pageBreak() override { breakPending_ = pageOpen_; }
-    bool finish(const std::vector<Row>& closing) override {
-        for (const Row& r : closing)
-            row(r);
-        if (!pageOpen_)
-            openPage(); // a list without lines still prints its page
-        return painter_.end();
-    }
-
-private:
-    void ensureRoom() {
-        if (!pageOpen_) {
-            openPage();
-        } else if (breakPending_ || y_ + lineHeight_ > bodyBottom()) {
-            device_->newPage();
-            openPage();
+        bold.lfWeight = 1;
+        s_.boldFont = PR_StoreFont(&bold);
+        if (s_.boldFont == 0)
+            return false;
+        D_POINT n;
+        if (!PR_TextExtent("N", 1, data, &n))
+            return false;
+        s_.nWidth = n.x;
+        s_.lineHeight = n.y + n.y / 2;
+        PR_PAGEMETRIC metrics;
+        const bool known = PR_PageMetrics(&metrics) != 0;
+        if (!known || metrics.wh1.x == -1) {
+            s_.pageWidth = kUnlimited;
+            s_.charWidth = s_.nWidth;
+        } else {
+            s_.pageWidth = metrics.wh1.x;
+            s_.charWidth = s_.pageWidth / kCharsPerPage;
         }
-        breakPending_ = false;
-    }
-    double bodyBottom() const { return height_ - 2 * lineHeight_; }
-    void openPage() {
-        ++page_;
-        pageOpen_ = true;
-        const QRectF top(0, 0, width_, lineHeight_);
-        painter_.setFont(titleFont_);
-        painter_.drawText(top, Qt::AlignHCenter | Qt::AlignVCenter, title_);
-        painter_.setFont(data_);
-        painter_.drawText(top, Qt::AlignRight | Qt::AlignVCenter, todayText());
-        const QRectF bottom(0, height_ - lineHeight_, width_, lineHeight_);
-        painter_.drawText(bottom, Qt::AlignHCenter | Qt::AlignVCenter,
-                          pageWord() + QLatin1Char(' ') + QString::number(page_));
-        y_ = 2 * lineHeight_;
-        for (const Row& r : opening_)
-            drawRow(r);
-        drawTitles();
-    }
-    void drawTitles() {
-        if (titles_.empty())
-            return;
-        for (const Row& r : titles_)
-            drawRow(r);
-        y_ += lineHeight_;
-    }
-    void drawRow(const Row& r) {
-        painter_.setFont(r.bold ? bold_ : data_);
-        const QFontMetricsF fm(painter_.font(), device_);
-        for (const Cell& c : r.cells) {
-            const QRectF box(c.x, y_, c.width, lineHeight_);
-            Qt::Alignment align = Qt::AlignLeft;
-            if (c.just == 1)
-                align = Qt::AlignHCenter;
-            else if (c.just == 2 || c.just == 3)
-                align = Qt::AlignRight;
-            const QString shown = fm.elidedText(c.text, Qt::ElideRight, c.width);
-            painter_.drawText(box, align | Qt::AlignVCenter, shown);
-            if (r.border)
-                painter_.drawLine(QPointF(c.x, y_ + lineHeight_ - 1),
-                                  QPointF(c.x + c.width, y_ + lineHeight_ - 1));
-        }
-        y_ += lineHeight_;
-    }
-
-    QPagedPaintDevice* device_;
-    QString title_;
-    QPainter painter_;
-    QFont data_, bold_, titleFont_;
-    double lineHeight_ = 0, width_ = 0, height_ = 0, y_ = 0;
-    int page_ = 0;
-    bool pageOpen_ = false;
-    bool breakPending_ = false;
-};
-
-class TextSink : public Sink {
-public:
-    TextSink(const QString& path, const QString& title) : file_(path) {
-        if (file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            put(title);
-            put(todayText());
-            put(QString());
-        }
-    }
-    bool ok() const { return file_.isOpen(); }
-    double pageWidth() const override { return double(INT_MAX); }
-    double charWidth() const override { return 1; }
-    void showTitlesNow() override {
-        if (started_)
-            writeTitles();
-    }
-    bool row(const Row& r) override {
-        startIfNeeded();
-        write(r);
+        s_.blankLine.tag = kTagBlankLine;
+        s_.blankLine.h = s_.lineHeight;
+        if (!headerAndFooter())
+            return false;
+        PR_INTNL_FMT_TYPE formats;
+        PrintFillIntlInfo(&formats);
+        PR_SetIntnlFmts(&formats);
         return true;
     }
-    void blank() override {
-        startIfNeeded();
-        put(QString());
-    }
-    void pageBreak() override {
-        if (started_) {
-            put(QString());
-            started_ = false; // the headings come again before the next line
-        }
-    }
-    bool finish(const std::vector<Row>& closing) override {
-        startIfNeeded(); // a list without lines still shows its opening lines
-        for (const Row& r : closing)
-            row(r);
-        return ok() && file_.commit();
-    }
 
-private:
-    void startIfNeeded() {
-        if (started_)
-            return;
-        started_ = true;
-        for (const Row& r : opening_)
-            write(r);
-        writeTitles();
-    }
-    void writeTitles() {
-        if (titles_.empty())
-            return;
-        for (const Row& r : titles_)
-            write(r);
-        put(QString());
-    }
-    void put(const QString& line) { file_.write(line.toUtf8() + '\n'); }
-    void write(const Row& r) {
-        QString line;
-        for (const Cell& c : r.cells) {
-            const int x = int(c.x), w = int(c.width);
-            if (line.size() < x)
-                line += QString(x - line.size(), QLatin1Char(' '));
-            QString t = c.text.left(w);
-            const int pad = w - int(t.size());
-            if (c.just == 1)
-                t = QString(pad / 2, QLatin1Char(' ')) + t + QString(pad - pad / 2, QLatin1Char(' '));
-            else if (c.just == 2 || c.just == 3)
-                t = QString(pad, QLatin1Char(' ')) + t;
-            else
-                t += QString(pad, QLatin1Char(' '));
-            line += t;
-        }
-        while (line.endsWith(QLatin1Char(' ')))
-            line.chop(1);
-        put(line);
-        if (r.border) {
-            QString rule;
-            for (const Cell& c : r.cells) {
-                const int x = int(c.x);
-                if (rule.size() < x)
-                    rule += QString(x - rule.size(), QLatin1Char(' '));
-                rule += QString(int(c.width), QLatin1Char('-'));
-            }
-            put(rule);
-        }
-    }
-
-    QSaveFile file_;
-    bool started_ = false;
-};
-
-// A line style laid out in the sink's units.
-struct LaidStyle {
-    const PListLineStyle* style = nullptr;
-    std::vector<Cell> columns; // x, width and justification
-};
-
-LaidStyle layOut(const PListLineStyle& style, double pageWidth, double cw) {
-    auto total = [&](bool useMax) {
-        double sum = -cw;
-        for (const PListColumn& c : style.columns)
-            sum += cw + (useMax ? c.maxWidth : c.minWidth) * cw;
-        return sum;
-    };
-    bool useMax = total(true) <= pageWidth;
-    if (!useMax && total(false) > pageWidth)
-        TF_ERROR(kErrColumnsTooWide, style.id, 1);
-    LaidStyle out{&style, {}};
-    double x = 0;
-    for (const PListColumn& c : style.columns) {
-        const double w = (useMax ? c.maxWidth : c.minWidth) * cw;
-        out.columns.push_back({x, w, c.just, QString()});
-        x += w + cw;
-    }
-    return out;
-}
-
-Row titleRow(const LaidStyle& laid) {
-    Row r;
-    r.bold = true;
-    r.border = true;
-    r.cells = laid.columns;
-    for (size_t i = 0; i < r.cells.size(); ++i)
-        r.cells[i].text = laid.style->columns[i].label;
-    return r;
-}
-
-Row ambleRow(const QString& text, int16_t just, double width) {
-    Row r;
-    r.cells.push_back({0, width, int16_t(just == 0 ? 0 : just), text});
-    return r;
-}
-
-class Job {
-public:
-    Job(const PListLayout& layout, const PListProc& proc, int32_t maxLines, Sink& sink)
-        : layout_(layout), proc_(proc), maxLines_(maxLines), sink_(sink) {}
-
-    bool run() {
-        const double cw = sink_.charWidth();
-        ambleWidth_ = sink_.pageWidth() >= double(INT_MAX) ? cw * kCharsPerPage : sink_.pageWidth();
-        for (const PListLineStyle& s : layout_.styles)
-            styles_.push_back(layOut(s, sink_.pageWidth(), cw));
-        if (!loadAmble(layout_.opening, kPListMsgOpening, opening_) ||
-            !loadAmble(layout_.closing, kPListMsgClosing, closing_))
-            return false;
-        setTitles(-1, false);
-        for (int32_t i = 0; maxLines_ == kPListAllLines || i < maxLines_; ++i) {
-            PListItemAttr attr;
-            const PListText text = proc_(kPListMsgLine, i, &attr);
-            if ((!text && attr.special == kPListSpecialData) || attr.special == kPListSpecialEnd)
-                break;
-            if (!line(text, attr))
-                return false;
-        }
-        return sink_.finish(closing_);
-    }
-
-private:
-    bool loadAmble(const std::optional<PListAmble>& amble, int16_t msg, std::vector<Row>& rows) {
+    bool loadAmble(const std::optional<PListAmble>& amble, int16_t kind) {
         if (!amble)
             return true;
+        PListAmbleSet& set = kind == kPListMsgOpening ? s_.opening : s_.closing;
+        const uint16_t key = kind == kPListMsgOpening ? kKeyOpening : kKeyClosing;
+        set.kind = kind;
+        set.count = amble->count;
+        set.format = ROW_FORMAT_TYPE(1);
+        const int32_t width = s_.pageWidth == kUnlimited ? s_.charWidth * kCharsPerPage : s_.pageWidth;
+        set.format.cols[0] =
+            cellFormat(0, width, s_.lineHeight, TFW_Just2WPR_Style(amble->just), 0xFFFF, kBorderNone);
+        storeFormat(key, set.format);
         for (int i = 0; i < amble->count; ++i) {
-            const PListText text = proc_(msg, i, nullptr);
+            const PListText text = s_.proc(kind, i, nullptr);
             if (!text)
                 return false;
-            rows.push_back(ambleRow(PListSplit(*text).value(0), amble->just, ambleWidth_));
+            REPORT_LINE line = lineRecord(1, key, kTagReportLine);
+            line.lastDataCol = 1;
+            prepDataLine(line, splitValues(*text, false, 1));
+            // Closing lines print once after the list; only the opening lines head every page.
+            if (kind == kPListMsgOpening && !PR_SetRptColHdr(i, &line))
+                TF_ERROR(kErrBadFormat, i, 1);
+            set.lines.push_back(std::move(line));
         }
         return true;
     }
-    // The column titles every page shows under the opening lines; -1 for none.
-    void setTitles(int index, bool now) {
-        titlesIndex_ = index;
-        std::vector<Row> titles;
-        if (index >= 0)
-            titles.push_back(titleRow(styles_[size_t(index)]));
-        sink_.setHeader(opening_, std::move(titles));
-        if (now)
-            sink_.showTitlesNow();
+
+    void loadForm() {
+        s_.formMode = 1;
+        s_.form = layout_.form;
+        const bool toFile = gPrintMgr && gPrintMgr->printDestination == 2;
+        int16_t most = 0;
+        for (size_t i = 0; i < s_.form.size();) {
+            if (s_.form[i].type == kPListFormBlank) {
+                ++i;
+                continue;
+            }
+            size_t j = i;
+            while (j < s_.form.size() && s_.form[j].type != kPListFormBlank &&
+                   s_.form[j].row == s_.form[i].row)
+                ++j;
+            most = std::max(most, int16_t(j - i));
+            i = j;
+        }
+        if (toFile)
+            for (PListFormEntry& e : s_.form)
+                if (e.type != kPListFormBlank)
+                    e.width = kFormFieldsInFile;
+        s_.formMaxPerRow = most;
     }
-    int findStyle(int16_t id) const {
-        if (styles_.empty())
+
+    // Lays a style out: the widths at their widest when they fit the page, else at their narrowest.
+    bool lineSetup(const PListLineStyle& style, int32_t x) {
+        PListLaidStyle laid;
+        laid.style = style;
+        laid.x = x;
+        const int16_t count = int16_t(style.columns.size());
+        const int32_t cw = s_.charWidth;
+        auto total = [&](bool widest) {
+            int64_t sum = -int64_t(cw);
+            for (const PListColumn& c : style.columns)
+                sum += cw + int64_t(widest ? c.maxWidth : c.minWidth) * cw;
+            return sum;
+        };
+        const bool widest = total(true) <= s_.pageWidth;
+        if (!widest && total(false) > s_.pageWidth)
+            TF_ERROR(kErrColumnsTooWide, style.id, 1);
+        laid.dataFormat = ROW_FORMAT_TYPE(uint16_t(count));
+        laid.titleFormat = ROW_FORMAT_TYPE(uint16_t(style.hasTitles ? count : 0));
+        int32_t at = x;
+        QByteArray labels;
+        laid.titleLine = lineRecord(style.hasTitles ? count : 0, uint16_t(2 * style.id), kTagColumnHeading);
+        for (int16_t i = 0; i < count; ++i) {
+            const PListColumn& c = style.columns[size_t(i)];
+            const int32_t w = (widest ? c.maxWidth : c.minWidth) * cw;
+            const int32_t kind = TFW_Just2WPR_Style(c.just == 1 || c.just == 2 || c.just == 3 ? c.just : 0);
+            laid.dataFormat.cols[size_t(i)] = cellFormat(at, w, s_.lineHeight, kind, 0xFFFF, kBorderNone);
+            if (style.hasTitles) {
+                laid.titleFormat.cols[size_t(i)] =
+                    cellFormat(at, w, s_.lineHeight, kind, s_.boldFont, kBorderUnderline);
+                laid.titleLine.colVals[size_t(i)] = uint16_t(labels.size());
+                labels.append(c.label.toUtf8().left(kMaxTextBuffer / std::max<int16_t>(count, 1) - 1));
+                labels.append('\0');
+            }
+            at += w + cw;
+        }
+        storeFormat(uint16_t(2 * style.id + 1), laid.dataFormat);
+        laid.dataLine = lineRecord(count, uint16_t(2 * style.id + 1), kTagReportLine);
+        if (style.hasTitles) {
+            storeFormat(uint16_t(2 * style.id), laid.titleFormat);
+            laid.titleLine.data->setBytes(std::move(labels));
+        }
+        s_.styles.push_back(std::move(laid));
+        return true;
+    }
+
+    // The list's lines; false when the engine refused one (the abort flag is then set).
+    void printList() {
+        if (s_.formFirst) {
+            PListItemAttr attr;
+            const PListText text = s_.proc(kPListMsgFormData, -1, &attr);
+            if (text || attr.special != kPListSpecialData)
+                printFormData(text, attr);
+        }
+        for (int32_t i = 0; (maxLines_ == kPListAllLines || i < maxLines_) && !s_.abort; ++i) {
+            PListItemAttr attr;
+            const int16_t mode = s_.formMode == 1 ? kPListMsgFormData : kPListMsgLine;
+            const PListText text = s_.proc(mode, i, &attr);
+            if ((!text && attr.special == kPListSpecialData) || attr.special == kPListSpecialEnd)
+                break;
+            if (s_.formMode == 1) {
+                printFormData(text, attr);
+                continue;
+            }
+            line(text, attr);
+        }
+        if (!s_.abort)
+            for (REPORT_LINE& closing : s_.closing.lines)
+                print(closing);
+    }
+
+private:
+    bool headerAndFooter() {
+        HEADER_FOOTER_INFO header(512);
+        header.data->add(std::string_view());
+        header.cStuff = header.data->add(s_.title);
+        header.cFont = 0xFFFE;
+        header.rStuff = header.data->add(std::string_view("\x1b\x01", 2));
+        header.rFont = 0xFFFF;
+        HEADER_FOOTER_INFO footer(512);
+        footer.data->add(std::string_view());
+        QString word = GetIndNSString(kPageWordList, kPageWord);
+        if (word.isNull())
+            word = QStringLiteral("Page");
+        footer.cStuff = footer.data->add(word.toUtf8().toStdString() + " \x1b\x02");
+        footer.cFont = 0xFFFF;
+        footer.rStuff = footer.data->add(std::string_view());
+        footer.rFont = 0xFFFF;
+        return header.cStuff != kNoText && header.rStuff != kNoText && footer.cStuff != kNoText &&
+               PR_SetHdrFtr(true, 1, &header) && PR_SetHdrFtr(false, 1, &footer);
+    }
+
+    void print(REPORT_LINE& record) {
+        if (PR_PrintForm(&record, kStampNone) != 1)
+            s_.abort = true;
+    }
+    void printBlank() {
+        if (PR_PrintForm(&s_.blankLine, kStampNone) != 1)
+            s_.abort = true;
+    }
+
+    int findLineStyle(int16_t id) const {
+        if (s_.styles.empty())
             return -1;
         if (id == 0)
             return 0;
-        for (size_t i = 0; i < styles_.size(); ++i)
-            if (styles_[i].style->id == id)
+        for (size_t i = 0; i < s_.styles.size(); ++i)
+            if (s_.styles[i].style.id == id)
                 return int(i);
         return -1;
     }
-    bool line(const PListText& text, const PListItemAttr& attr) {
+
+    // The style's titles head the pages from here on, under the opening lines.
+    void setColHdr(const PListLaidStyle& laid) {
+        const int32_t n = s_.opening.count;
+        if (!PR_SetRptColHdr(n, &laid.titleLine) || !PR_SetRptColHdr(n + 1, &s_.blankLine))
+            TF_ERROR(kErrBadFormat, n, 1);
+    }
+
+    void line(const PListText& text, const PListItemAttr& attr) {
         switch (attr.special) {
         case kPListSpecialBlank:
-            sink_.blank();
-            return true;
+            printBlank();
+            return;
         case kPListSpecialPageBreak:
-            sink_.pageBreak();
-            return true;
+            if (!PR_Page())
+                s_.abort = true;
+            return;
         case kPListSpecialColTitles: {
-            const int found = findStyle(attr.formatRef);
-            if (found >= 0 && styles_[size_t(found)].style->hasTitles)
-                setTitles(found, false);
-            return true;
+            const int found = findLineStyle(attr.formatRef);
+            if (found >= 0 && s_.styles[size_t(found)].style.hasTitles)
+                setColHdr(s_.styles[size_t(found)]);
+            return;
         }
         case kPListSpecialSkip:
-            return true;
+            return;
         default:
             break;
         }
-        int index = current_;
-        if (index < 0 || styles_[size_t(index)].style->id != attr.formatRef) {
-            index = findStyle(attr.formatRef);
+        int index = s_.curStyleIndex;
+        if (index < 0 || s_.curStyleId != attr.formatRef) {
+            index = findLineStyle(attr.formatRef);
             if (index < 0)
-                return true; // no such style: the line is left out
-            if (styles_[size_t(index)].style->hasTitles && index != titlesIndex_)
-                setTitles(index, printedLines_ > 0);
-            current_ = index;
+                return; // no such style: the line is left out
+            if (s_.styles[size_t(index)].style.hasTitles)
+                setColHdr(s_.styles[size_t(index)]);
+            s_.curStyleIndex = int16_t(index);
+            s_.curStyleId = s_.styles[size_t(index)].style.id;
         }
-        const LaidStyle& laid = styles_[size_t(index)];
-        Row r;
-        r.bold = attr.style & 1;
-        r.border = attr.style & 2;
-        r.cells = laid.columns;
-        if (attr.indent > 0 && !r.cells.empty()) {
-            const double shift = std::min(r.cells[0].width, attr.indent * 3 * sink_.charWidth());
-            r.cells[0].x += shift;
-            r.cells[0].width -= shift;
+        PListLaidStyle& laid = s_.styles[size_t(index)];
+        laid.dataLine.fmt = int16_t(2 * laid.style.id + 1);
+        if (attr.indent != 0 || attr.style != 0) {
+            ROW_FORMAT_TYPE styled = laid.dataFormat;
+            if (attr.indent > 0 && !styled.cols.empty()) {
+                const int32_t shift = std::min(styled.cols[0].width, attr.indent * 3 * s_.charWidth);
+                styled.cols[0].left = laid.x + shift;
+                styled.cols[0].width -= shift;
+            }
+            for (COL_FORMAT_TYPE& c : styled.cols) {
+                c.font = (attr.style & 1) ? s_.boldFont : uint16_t(0xFFFF);
+                c.border = (attr.style & 2) ? kBorderUnderline : kBorderNone;
+            }
+            storeFormat(kKeyStyled, styled);
+            laid.dataLine.fmt = int16_t(kKeyStyled);
         }
-        const QStringList values = text ? PListSplit(*text) : QStringList();
-        for (size_t i = 0; i < r.cells.size(); ++i)
-            r.cells[i].text = values.value(qsizetype(i));
-        ++printedLines_;
-        return sink_.row(r);
+        const QByteArray empty;
+        prepDataLine(laid.dataLine,
+                     splitValues(text ? *text : empty, s_.prefixed, laid.style.columns.size()));
+        print(laid.dataLine);
     }
 
+    // A form-data record: rows of labels and values; a row with no value is left out, and the record's
+    // first row is preceded by two blank lines unless a blank-line entry came first.
+    void printFormData(const PListText& text, const PListItemAttr& attr) {
+        const QByteArray empty;
+        const std::vector<QByteArrayView> values =
+            splitValues(text ? *text : empty, s_.prefixed, std::numeric_limits<size_t>::max());
+        size_t next = 0;
+        bool printed = false;
+        for (size_t i = 0; i < s_.form.size() && !s_.abort;) {
+            const PListFormEntry& first = s_.form[i];
+            if (first.type == kPListFormBlank) {
+                printBlank();
+                printed = true;
+                ++i;
+                continue;
+            }
+            size_t j = i;
+            while (j < s_.form.size() && s_.form[j].type != kPListFormBlank && s_.form[j].row == first.row)
+                ++j;
+            ROW_FORMAT_TYPE format(uint16_t(j - i));
+            REPORT_LINE row = lineRecord(int16_t(j - i), kKeyForm, kTagReportLine);
+            std::vector<QByteArrayView> cells(j - i);
+            bool anyValue = false;
+            int32_t end = 0;
+            for (size_t k = i; k < j; ++k) {
+                const PListFormEntry& e = s_.form[k];
+                const int32_t x = end + e.col * s_.charWidth;
+                const int32_t w = e.width * s_.charWidth;
+                end = x + w;
+                const bool bold = e.style == 1 || e.style == 3 || (attr.style & 1);
+                const bool border = e.style == 2 || e.style == 3 || (attr.style & 2);
+                format.cols[k - i] = cellFormat(x, w, s_.lineHeight, TFW_Just2WPR_Style(e.just),
+                                                bold ? s_.boldFont : uint16_t(0xFFFF),
+                                                border ? kBorderUnderline : kBorderNone);
+                if (e.type == kPListFormLabel) {
+                    // A label shows only before a value that is there.
+                    const bool valueFollows = next < values.size() && !values[next].isEmpty();
+                    if (valueFollows)
+                        labels_.push_back(e.label.toUtf8());
+                    cells[k - i] = valueFollows ? QByteArrayView(labels_.back()) : QByteArrayView();
+                } else {
+                    cells[k - i] = next < values.size() ? values[next] : QByteArrayView();
+                    anyValue = anyValue || !cells[k - i].isEmpty();
+                    ++next;
+                }
+            }
+            i = j;
+            if (!anyValue)
+                continue;
+            storeFormat(kKeyForm, format);
+            if (!printed) {
+                printBlank();
+                printBlank();
+                printed = true;
+            }
+            prepDataLine(row, cells);
+            print(row);
+            labels_.clear();
+        }
+        labels_.clear();
+    }
+
+    PListInfo& s_;
     const PListLayout& layout_;
-    const PListProc& proc_;
     int32_t maxLines_;
-    Sink& sink_;
-    std::vector<LaidStyle> styles_;
-    std::vector<Row> opening_, closing_;
-    double ambleWidth_ = 0;
-    int current_ = -1;
-    int titlesIndex_ = -1;
-    int printedLines_ = 0;
+    std::deque<QByteArray> labels_; // label texts of the row being printed
 };
+
+// Runs one list job on the engine: start, set up, print, end. True when the job was printed.
+bool runListJob(PListInfo& info, const PListLayout& layout, int32_t maxLines, int16_t reportTitle,
+                const QString& jobTitle) {
+    const uint16_t start = PListStartJob(reportTitle, jobTitle);
+    if (start >= kStartFailedFrom) {
+        if (start == 0xFFFE)
+            PR_EndPrintJob(false, nullptr);
+        return false;
+    }
+    currentInfo() = &info;
+    EngineList list(info, layout, maxLines);
+    bool ok = list.commonSetup() && list.loadAmble(layout.opening, kPListMsgOpening);
+    if (ok && layout.hasFormData)
+        list.loadForm();
+    info.formFirst = layout.formFirst;
+    if (ok && !layout.styles.empty()) {
+        info.formMode = 0;
+        for (const PListLineStyle& style : layout.styles)
+            ok = ok && list.lineSetup(style, 0);
+    }
+    ok = ok && list.loadAmble(layout.closing, kPListMsgClosing);
+    if (ok)
+        list.printList();
+    ok = ok && !info.abort;
+    if (info.boldFont != 0xFFFF && info.boldFont != 0)
+        PR_ReleaseFont(info.boldFont);
+    // Every normal end answers 2 (nothing left pending at close); the list is printed once.
+    const int16_t ended = PR_EndPrintJob(ok, nullptr);
+    currentInfo() = nullptr;
+    return ok && ended != 0;
+}
+
+// The file a list printed to a file goes to: a tab-delimited record file at the path.
+class ListFileOpenerScope {
+public:
+    explicit ListFileOpenerScope(const QString& path) : previous_(InstalledReportFileOpener()) {
+        SetReportFileOpener([path](Printer& printer) {
+            if (!printer.OpenForSpool(kToTabDelimited))
+                return false;
+            auto* records = dynamic_cast<FilePrinter*>(printer.lowPrinter.get());
+            auto file = std::make_unique<DFile>(path);
+            if (!records || !file->CreateAt(path))
+                return false;
+            records->SetDFile(std::move(file));
+            return true;
+        });
+        previousDestination_ = gPrintMgr->printDestination;
+        gPrintMgr->printDestination = 2;
+    }
+    ~ListFileOpenerScope() {
+        SetReportFileOpener(previous_);
+        gPrintMgr->printDestination = previousDestination_;
+    }
+    ListFileOpenerScope(const ListFileOpenerScope&) = delete;
+    ListFileOpenerScope& operator=(const ListFileOpenerScope&) = delete;
+
+private:
+    ReportFileOpener previous_;
+    uint32_t previousDestination_ = 0;
+};
+
+// The engine parts a list job needs, when the program has not installed them (a caller outside it).
+void ensureEngine() {
+    InitTFPrintMgr();
+    if (!HasPrinterKindMaker(kKindReport))
+        RegisterReportPrinter();
+    if (!HasLowPrinterMaker(kToDevice))
+        RegisterDevPrinter();
+    if (!HasLowPrinterMaker(kToTabDelimited))
+        RegisterRecordPrinters();
+}
 
 } // namespace
 
@@ -672,11 +802,57 @@ std::optional<PListLayout> PListReadLayout(int16_t resID, QString* error) {
 
 namespace {
 
+// A list to print: its layout, callback, title and whether its values carry prefixes.
+struct ListJob {
+    const PListLayout& layout;
+    const PListProc& proc;
+    QString listTitle;
+    QString jobTitle;
+    bool prefixed = false;
+};
+
+// Prints the list on a device through the print view: the host's view when it made one for the job,
+// else one of our own; every page in one run of the job.
+bool printOnDevice(PListInfo& info, const ListJob& job, int32_t maxLines, int16_t reportTitle,
+                   const QString& title, const PListDestination& where, QPagedPaintDevice* device) {
+    std::unique_ptr<PrintEngineView> own;
+    auto* view = dynamic_cast<PrintEngineView*>(gPrintMgr->printView);
+    if (!view) {
+        own = PrintEngineView::create(7);
+        view = own.get();
+        if (!view)
+            return false;
+        PrintJobNames names;
+        names.windowTitle = title;
+        view->setNames(names);
+    }
+    bool printed = false;
+    view->setAllPagesInOneRun(true);
+    view->setWork([&] {
+        info = PListInfo();
+        info.proc = job.proc;
+        info.title = job.listTitle;
+        info.prefixed = job.prefixed;
+        printed = runListJob(info, job.layout, maxLines, reportTitle, job.jobTitle);
+    });
+    const bool drawn = device ? view->printOnto(*device) : view->writePdf(where.path);
+    (void)title;
+    view->setWork({});
+    printed = printed && drawn;
+    if (own)
+        own->didRun(printed ? (device ? PrintDisposition::Spooled : PrintDisposition::SavedPdf)
+                            : PrintDisposition::Failed);
+    return printed;
+}
+
 // Prints a laid-out list to the destination (the print host's choice when none is given).
-bool printLayout(const PListLayout& layout, const PListProc& proc, int32_t maxLines, const QString& jobTitle,
-                 const std::optional<PListDestination>& destination) {
+bool printList(const ListJob& job, int32_t maxLines, int16_t reportTitle,
+               const std::optional<PListDestination>& destination) {
+    ensureEngine();
+    if (PR_JobRunning())
+        return false;
     std::optional<PListDestination> where = destination ? destination : scopedDestination();
-    const QString title = jobTitle.isEmpty() ? layout.title : jobTitle.left(kTitleMax);
+    const QString title = job.jobTitle.isEmpty() ? job.layout.title : job.jobTitle.left(kTitleMax);
     if (!where) {
         if (!host())
             return false;
@@ -684,32 +860,23 @@ bool printLayout(const PListLayout& layout, const PListProc& proc, int32_t maxLi
         if (!where)
             return false;
     }
+    PListInfo info;
+    info.proc = job.proc;
+    info.title = job.listTitle;
+    info.prefixed = job.prefixed;
     bool printed = false;
-    switch (where->kind) {
-    case PListDestKind::TextFile: {
-        TextSink sink(where->path, layout.title);
-        printed = sink.ok() && Job(layout, proc, maxLines, sink).run();
-        break;
-    }
-    case PListDestKind::Pdf: {
-        QPdfWriter pdf(where->path);
-        pdf.setTitle(title);
-        pdf.setCreator(QStringLiteral("Tallyfold"));
-        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
-                                      QMarginsF(36, 36, 36, 36), QPageLayout::Point));
-        pdf.setResolution(300);
-        PaintSink sink(&pdf, layout.title);
-        printed = sink.start() && Job(layout, proc, maxLines, sink).run();
-        break;
-    }
-    case PListDestKind::Printer: {
-        std::unique_ptr<QPagedPaintDevice> device = host() ? host()->openPrinter(title) : nullptr;
-        if (!device)
-            return false;
-        PaintSink sink(device.get(), layout.title);
-        printed = sink.start() && Job(layout, proc, maxLines, sink).run();
-        break;
-    }
+    if (where->kind == PListDestKind::TextFile) {
+        const ListFileOpenerScope scope(where->path);
+        printed = runListJob(info, job.layout, maxLines, reportTitle, job.jobTitle);
+    } else {
+        std::unique_ptr<QPagedPaintDevice> device;
+        if (where->kind == PListDestKind::Printer) {
+            // Without a device the job stops here; the host knows it made none.
+            device = host() ? host()->openPrinter(title) : nullptr;
+            if (!device)
+                return false;
+        }
+        printed = printOnDevice(info, job, maxLines, reportTitle, title, *where, device.get());
     }
     if (!printed && where->kind != PListDestKind::Printer)
         QFile::remove(where->path);
@@ -718,39 +885,23 @@ bool printLayout(const PListLayout& layout, const PListProc& proc, int32_t maxLi
     return printed;
 }
 
-// The values of a prefixed line: each starts at an even offset with a 2-byte field that is not printed.
-QByteArray withoutPrefixes(const QByteArray& text, size_t columns) {
-    QStringList values;
-    qsizetype at = 0;
-    while (size_t(values.size()) < columns && at + 2 <= text.size()) {
-        const qsizetype start = at + 2;
-        qsizetype end = text.indexOf('\0', start);
-        if (end < 0)
-            end = text.size();
-        values.push_back(QString::fromUtf8(text.constData() + start, end - start));
-        at = end + 1;
-        at += at & 1;
-    }
-    return PListJoin(values);
-}
-
 } // namespace
 
 bool PListResPrint(int16_t resID, const PListProc& proc, int32_t maxLines, int16_t reportTitle,
                    const QString& jobTitle, const std::optional<PListDestination>& destination) {
-    (void)reportTitle;
     if (!proc)
         return false;
     QString layoutError;
     // The resource is read before anything is asked, so a bad one never leaves a half-made file behind.
     const std::optional<PListLayout> layout = readLayout(resID, &layoutError, true);
-    return layout && printLayout(*layout, proc, maxLines, jobTitle, destination);
+    if (!layout)
+        return false;
+    return printList({*layout, proc, layout->title, jobTitle, false}, maxLines, reportTitle, destination);
 }
 
 bool PListParmPrint(const QString& title, const std::vector<PListColumn>& columns, const PListProc& proc,
                     int32_t maxLines, bool prefixed, int16_t reportTitle,
                     const std::optional<PListDestination>& destination) {
-    (void)reportTitle;
     if (!proc || columns.empty())
         return false;
     PListLayout layout;
@@ -759,15 +910,27 @@ bool PListParmPrint(const QString& title, const std::vector<PListColumn>& column
     style.hasTitles = true;
     style.columns = columns;
     layout.styles.push_back(std::move(style));
-    if (!prefixed)
-        return printLayout(layout, proc, maxLines, title, destination);
-    const PListProc plain = [&](int16_t mode, int32_t index, PListItemAttr* attr) -> PListText {
-        PListText text = proc(mode, index, attr);
-        if (text && mode == kPListMsgLine)
-            return withoutPrefixes(*text, columns.size());
-        return text;
-    };
-    return printLayout(layout, plain, maxLines, title, destination);
+    return printList({layout, proc, layout.title, title, prefixed}, maxLines, reportTitle, destination);
+}
+
+const PListInfo* PListGetPrintInfo() {
+    return currentInfo();
+}
+
+int32_t TFW_Just2WPR_Style(int16_t just) {
+    switch (just) {
+    case 0:
+        return kCellTextLeft;
+    case 1:
+        return kCellTextCentre;
+    case 2:
+        return kCellTextRight;
+    case 3:
+        return kCellAmount;
+    default:
+        TF_ERROR(kErrBadJust, just, 1);
+        return 0;
+    }
 }
 
 void PListResSave(int16_t resID, const PListProc& proc, int32_t maxLines) {

@@ -1,12 +1,16 @@
 #pragma once
 
-// The list printer: prints a list of text lines as a report job. A title and the date head every page, a
-// page number ends it, opening lines and the column titles repeat on every page, and the lines print in
-// columns whose widths are counted in characters of the report's data font. It does not know what it
-// prints: a callback answers the text of each line, and the layout comes from a list-print resource
-// ('PLST'). PListResSave runs the same callback without printing, so that a caller can store what it would
-// print. A job goes to a PDF file, a printer or a plain text file; it has no line limit of its own.
+// The list printer: prints a list of text lines as a report job of the printing engine (reports and lists
+// setup, through the report printer and its formatter). A title and the date head every page, a page
+// number ends it, opening lines and the column titles repeat on every page, and the lines print in columns
+// whose widths are counted in characters of the report's data font. It does not know what it prints: a
+// callback answers the text of each line, and the layout comes from a list-print resource ('PLST') or an
+// array of columns. A resource may also describe a small form (labels and values on numbered rows) printed
+// once before the list or once per record. PListResSave runs the same callback without printing, so that a
+// caller can store what it would print. A job goes to a printer or a PDF through the device printer (all
+// pages in one run of the job), or to a tab-delimited file; it has no line limit of its own.
 
+#include "printing/PrintRecords.h"
 #include "records/SettingsRecords.h"
 
 #include <QByteArray>
@@ -139,12 +143,75 @@ struct PListAmble {
     int16_t count = 0;
     int16_t just = 0; // 0 left, 1 centre, 2 right, 3 decimal-aligned
 };
+// One entry of a form-data section (PListFormResource).
+struct PListFormEntry {
+    int16_t type = 0; // 0 a label, 2 a blank line, any other a data field
+    int16_t row = 0;
+    int16_t col = 0;   // characters after the end of the row's previous field
+    int16_t width = 0; // characters
+    int16_t style = 0; // 1 bold, 2 border, 3 both
+    int16_t just = 0;  // 0 left, 1 centre, 2 right, 3 decimal-aligned
+    QString label;     // a label's text, at most 80 characters
+};
+inline constexpr int16_t kPListFormLabel = 0;
+inline constexpr int16_t kPListFormBlank = 2;
+
 struct PListLayout {
     QString title; // at most 79 characters
     std::optional<PListAmble> opening;
     std::optional<PListAmble> closing;
     std::vector<PListLineStyle> styles;
-    bool hasFormData = false; // form sections are read past; this printer prints lists only
+    bool hasFormData = false;
+    // The form data: printed once before the list (formFirst) or once per record (the list's lines are
+    // then the records). A second form section after a form printed first makes the resource bad.
+    bool formFirst = false;
+    std::vector<PListFormEntry> form;
 };
 // The layout of a resource; none with the reason in error when it is missing or malformed.
 std::optional<PListLayout> PListReadLayout(int16_t resID, QString* error = nullptr);
+
+// ---- The state of the list being printed (one at a time) -------------------------------------------------
+
+// A line style laid out for the job: its data row (format key 2 x id + 1) and, with titles, its title row
+// (key 2 x id).
+struct PListLaidStyle {
+    PListLineStyle style;
+    int32_t x = 0; // of the first column
+    ROW_FORMAT_TYPE dataFormat;
+    REPORT_LINE dataLine;
+    ROW_FORMAT_TYPE titleFormat;
+    REPORT_LINE titleLine;
+};
+
+// Opening or closing lines: one one-column row format (key 2 or 4) and a line per text.
+struct PListAmbleSet {
+    int16_t kind = 0; // kPListMsgOpening or kPListMsgClosing
+    int16_t count = 0;
+    ROW_FORMAT_TYPE format;
+    std::vector<REPORT_LINE> lines;
+};
+
+struct PListInfo {
+    PListProc proc;
+    QString title;
+    bool prefixed = false;
+    uint16_t boldFont = 0xFFFF;
+    int32_t charWidth = 0;  // DIM
+    int32_t lineHeight = 0; // DIM
+    int32_t pageWidth = 0;  // DIM; INT32_MAX when the printer gives none
+    int32_t nWidth = 0;     // the width of "N" in the data font
+    REPORT_BLANK_LINE blankLine;
+    PListAmbleSet opening, closing;
+    int16_t formMode = 0; // 1: the list's lines are form-data records
+    std::vector<PListFormEntry> form;
+    int16_t formMaxPerRow = 0;
+    std::vector<PListLaidStyle> styles;
+    int16_t curStyleId = -1;
+    int16_t curStyleIndex = -1;
+    bool abort = false;
+    bool formFirst = false;
+};
+// The list being printed; nullptr between jobs.
+const PListInfo* PListGetPrintInfo();
+// justification (0-3) -> the formatter's cell kind; any other value is internal error 10000 and gives 0.
+int32_t TFW_Just2WPR_Style(int16_t just);

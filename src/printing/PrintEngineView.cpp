@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -348,7 +349,30 @@ bool PrintEngineView::drawPage(QPainter& painter, double dotsPerPoint, int32_t i
     return !failed_ && !discarded_;
 }
 
+bool PrintEngineView::nextDevicePage() {
+    return device_ && device_->newPage();
+}
+
+bool PrintEngineView::drawAllPages(QPagedPaintDevice& device) {
+    gPrintMgr->nsPrintInfo = format_;
+    gPrintMgr->countPagesOnly = false;
+    gPrintMgr->repaginate = false;
+    gPrintMgr->totalPageRange = std::numeric_limits<int32_t>::max();
+    mScaleFactor = format_.scalePercent > 0 ? format_.scalePercent / 100.0 : 1.0;
+    device.setPageLayout(withoutMargins(format_.layout));
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    device_ = &device;
+    const bool ok = drawPage(painter, device.logicalDpiX() / 72.0, 0);
+    device_ = nullptr;
+    painter.end();
+    return ok;
+}
+
 bool PrintEngineView::printOnto(QPagedPaintDevice& device, int32_t fromPage, int32_t toPage) {
+    if (mAllPagesInOneRun)
+        return drawAllPages(device);
     const int32_t total = paginate();
     const int32_t first = std::clamp(fromPage, 1, total);
     const int32_t last = toPage <= 0 ? total : std::clamp(toPage, first, total);

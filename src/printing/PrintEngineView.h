@@ -117,9 +117,12 @@ public:
     void postDelayedPrintAlert(int delayMs) override;
     void discardOutput() override;
     bool deviceFailed() const override { return failed_; }
+    bool nextDevicePage() override;
 
     // ---- The entry: what to print -------------------------------------------------------------------------
     void setWork(EngineWork work) { work_ = std::move(work); }
+    // The work draws all its pages in one run (no counting run): a list's job.
+    void setAllPagesInOneRun(bool on) { mAllPagesInOneRun = on; }
     void setNames(PrintJobNames names) { names_ = std::move(names); }
     // A report of mode 5: its width in points; `shrinkAllowed` is the report's own shrink flag; whether
     // the panel offers the shrink choice and whether this print turned the company's choice off.
@@ -183,6 +186,7 @@ private:
     void restoreSetup();
     void storePanelState();
     bool drawPage(QPainter& painter, double dotsPerPoint, int32_t index);
+    bool drawAllPages(QPagedPaintDevice& device);
     void leave();
 
     uint16_t mTFPrinter = 0;
@@ -205,4 +209,5 @@ private:
     bool discarded_ = false;
     bool ended_ = false;
     int32_t countingRuns_ = 0;
+    QPagedPaintDevice* device_ = nullptr; // while all pages are drawn in one run
 };

@@ -78,9 +78,20 @@ const QFontMetricsF& FONT::metrics() const {
     return *metrics_;
 }
 
+double FONT::advance(const QString& text) const {
+    constexpr qsizetype kKept = 8192;
+    if (const auto it = advances_.constFind(text); it != advances_.cend())
+        return *it;
+    const double width = metrics().horizontalAdvance(text);
+    if (advances_.size() >= kKept)
+        advances_.clear();
+    advances_.insert(text, width);
+    return width;
+}
+
 double PrintTextWidth(const FONT& font, const QString& text) {
     const QFontMetricsF& m = font.metrics();
-    double width = m.horizontalAdvance(text);
+    double width = font.advance(text);
     if (font.font.italic())
         width += (m.ascent() + 2) / 3;
     return width;

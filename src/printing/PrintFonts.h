@@ -10,6 +10,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QString>
 
 #include <array>
@@ -43,9 +44,13 @@ struct FONT {
     uint8_t fStyle = 0;
     // Metrics on the 72-dpi measuring device.
     const QFontMetricsF& metrics() const;
+    // The advance of a text on that device; a report measures the same texts again and again (dates,
+    // names, accounts), so the answers are kept (a bounded number of them).
+    double advance(const QString& text) const;
 
 private:
     mutable std::optional<QFontMetricsF> metrics_;
+    mutable QHash<QString, double> advances_;
 };
 using FontRef = std::shared_ptr<FONT>;
 

@@ -91,9 +91,13 @@ bool PR_PrintDecimalTabStr(const std::string& text, D_RECT rect, const Fmt& form
     const size_t dot = text.find(radix);
     std::string whole = dot == std::string::npos ? text : text.substr(0, dot);
     const std::string decimals = dot == std::string::npos ? std::string() : text.substr(dot);
-    const int32_t tab = dot == std::string::npos ? 0 : DecimalTabPoint(font, format, decimals);
+    // A record file takes the figure as it is: nothing to align or to fit.
+    const bool toRecords = p->IsRecordPrinter();
+    const int32_t tab = dot == std::string::npos || toRecords ? 0 : DecimalTabPoint(font, format, decimals);
     D_RECT wholeRect{rect.x, rect.y, rect.w - tab, rect.h};
     auto fits = [&](const std::string& t) {
+        if (toRecords)
+            return true;
         const auto w = measure(t, font);
         return !w || *w <= wholeRect.w;
     };

@@ -19,6 +19,8 @@ public:
     virtual void discardOutput() = 0;
     // Whether the device refused the page now asked for (the session's error state).
     virtual bool deviceFailed() const { return false; }
+    // With mAllPagesInOneRun: the job ended a page and begins the next; false when the device refused it.
+    virtual bool nextDevicePage() { return false; }
 
     int32_t mPageNumber = 0;        // the page being drawn, from 0
     bool mAlignLoaded = false;      // the alignment settings of the print window are loaded
@@ -26,4 +28,7 @@ public:
     bool shrinkReportToFit = false; // the company's shrink-to-fit preference for reports
     // A missing form background was reported in this print (once for all its passes).
     bool backgroundMissingQueued = false;
+    // The job draws every page in one run (a list): each page is output and each next page is asked of
+    // the view, so a long list costs one run instead of one per page.
+    bool mAllPagesInOneRun = false;
 };

@@ -56,12 +56,21 @@ void RegisterLowPrinterMaker(PRINT_TO_WHERE where, LowPrinterMaker maker) {
     tables().lowPrinters[where] = std::move(maker);
 }
 
+bool HasLowPrinterMaker(PRINT_TO_WHERE where) {
+    const auto it = tables().lowPrinters.find(where);
+    return it != tables().lowPrinters.end() && it->second;
+}
+
 void ClearPrinterTablesForTesting() {
     tables() = Tables{};
 }
 
 void SetReportFileOpener(ReportFileOpener opener) {
     tables().reportFileOpener = std::move(opener);
+}
+
+ReportFileOpener InstalledReportFileOpener() {
+    return tables().reportFileOpener;
 }
 
 void SetResetFrameHandler(std::function<void()> handler) {

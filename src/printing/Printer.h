@@ -237,6 +237,7 @@ inline constexpr int32_t kAnySubDoc = -1;
 // Registers the form of a document and sub-document (kAnySubDoc for every other); replaces an entry.
 void RegisterFormMaker(int32_t doc, int32_t subDoc, FormMaker maker);
 void RegisterLowPrinterMaker(PRINT_TO_WHERE where, LowPrinterMaker maker);
+bool HasLowPrinterMaker(PRINT_TO_WHERE where);
 void ClearPrinterTablesForTesting();
 
 // Opens a printer for a report written to a file when the print manager prints to a file: asks for the
@@ -245,5 +246,6 @@ void ClearPrinterTablesForTesting();
 // file fails.
 using ReportFileOpener = std::function<bool(Printer& printer)>;
 void SetReportFileOpener(ReportFileOpener opener);
+ReportFileOpener InstalledReportFileOpener();
 // Resets the print frame after a change of orientation (installed by the frame code).
 void SetResetFrameHandler(std::function<void()> handler);

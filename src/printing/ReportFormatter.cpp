@@ -193,7 +193,9 @@ bool cellValue(const PrintTextBuffer& block, uint16_t offset, const COL_FORMAT_T
         out->flags = kDrawAmount;
         out->emptyAmount = v.empty;
         out->negative = v.sign;
-        out->text = FormatVal(v, col.width, f, col.font);
+        // A figure fitted to its column; a record file takes it whole.
+        Printer* p = printer();
+        out->text = FormatVal(v, p && p->IsRecordPrinter() ? 0 : col.width, f, col.font);
         return true;
     }
     case kValueFloat: {
@@ -268,7 +270,8 @@ bool drawColumn(Job* job, const PrintTextBuffer* block, uint16_t offset, const C
     if (v.emptyAmount)
         return p->DrawRect(kDrawAmount, rect, "", 0, kJustRight, col.font, 0, col.color);
     std::string text = Trim(xlat(job, v.text, rect, col.font));
-    if (col.valueType == kValueText)
+    // A record file takes every text whole: nothing to measure.
+    if (col.valueType == kValueText && !p->IsRecordPrinter())
         ElliptifyString(text, int32_t(text.size()), rect.w, col.font);
     if (text.empty())
         return true;
@@ -776,6 +779,9 @@ bool PR_HFLine(Job* job, int32_t slot, bool header) {
 }
 
 std::string xlat(Job* job, const std::string& text, D_RECT rect, uint16_t font) {
+    // Most cells hold no code: they come back as they are.
+    if (text.find(kCodeEscape) == std::string::npos && text.size() <= kSubstitutionCap)
+        return text;
     if (QString::fromUtf8(text.data(), qsizetype(text.size())).size() > kSubstitutionLimit)
         return text;
     std::string out;
@@ -899,7 +905,13 @@ bool PR_FmtLine(Job* job, const REPORT_LINE& line) {
     if (consumed)
         return true;
     const TFPrintMgr& m = mgr();
-    const bool advanceOnly = !toFile() && (m.countPagesOnly || !m.printCurrentPage || !line.data);
+    // A page outside the page range only needs its lines' heights: each pass of a page-by-page print
+    // lays out every page but draws one.
+    auto* report = dynamic_cast<ReportPrinter*>(printer());
+    const bool outside = report && report->OutsidePageRange();
+    if (outside)
+        report->pagePending = true;
+    const bool advanceOnly = !toFile() && (m.countPagesOnly || !m.printCurrentPage || !line.data || outside);
     if (!advanceOnly && !drawColumns(job, *f, line.data.get(), &line.colVals, line.pastRowHdr,
                                      line.firstDataCol, line.lastDataCol, std::nullopt))
         return false;

@@ -43,6 +43,8 @@ public:
     static void FetchDefaultMargins(int32_t* a, int32_t* b);
     // 0 before the range, 1 inside it, 2 on its last page, 3 after it.
     int PageCheck() const;
+    // The page now laid out lies outside the range: what would be drawn on it is swallowed.
+    bool OutsidePageRange() const { return swallowed(); }
 
     int32_t leftMargin = kDefaultReportMargin, rightMargin = kDefaultReportMargin,
             topMargin = kDefaultReportMargin, bottomMargin = kDefaultReportMargin;

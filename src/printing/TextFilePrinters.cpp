@@ -266,6 +266,22 @@ void DFileForReport::GetFinalValues() {
     }
 }
 
+bool HasSaveReportPanel() {
+    return bool(savePanel());
+}
+
+std::optional<QString> ChoosePrintFilePath() {
+    if (TFScripting::isExecuting())
+        return PListScriptReportFile();
+    if (!savePanel())
+        return std::nullopt;
+    const std::optional<SaveReportAnswer> answer =
+        savePanel()(SaveReportSettings(), false, DFile::IsFileOkForPrint);
+    if (!answer || answer->path.isEmpty())
+        return std::nullopt;
+    return answer->path;
+}
+
 void SetSaveReportPanel(SaveReportPanel panel) {
     savePanel() = std::move(panel);
 }

@@ -123,6 +123,11 @@ struct SaveReportAnswer {
 using SaveReportPanel = std::function<std::optional<SaveReportAnswer>(
     const SaveReportSettings& start, bool withAccessory, const std::function<bool(const QString&)>& fileOk)>;
 void SetSaveReportPanel(SaveReportPanel panel);
+bool HasSaveReportPanel();
+// The file of a job printed without the report's output choices (a list saved as text): the script's
+// file while a script command runs, else the save panel's answer (files the check refuses are refused);
+// none when cancelled.
+std::optional<QString> ChoosePrintFilePath();
 
 class DFileForReport : public DFile {
 public:

@@ -6,7 +6,10 @@
 #include "core/AppServices.h"
 #include "lists/EdListPopup.h"
 #include "printing/PopListPrinting.h"
+#include "printing/ReportFormatter.h"
 #include "support/TestPaths.h"
+
+#include "PrintRunner.h"
 
 #include <QDir>
 #include <QFile>
@@ -149,35 +152,33 @@ TEST_F(ListPrinterTest, TextFileFollowsEverySpecialMeaning) {
     const QString text = readAll(path);
     const QStringList lines = text.split('\n');
 
-    EXPECT_EQ(lines.value(0), "Reconciliation Report");
-    EXPECT_TRUE(text.contains("Checking as of 12/31/2013"));
-    EXPECT_TRUE(text.contains("Cleared Transactions"));
-    EXPECT_TRUE(text.contains("     Cleared Balance"));
-    EXPECT_TRUE(text.contains("1,234.56"));
-    EXPECT_TRUE(text.contains("-150.00"));
-    EXPECT_TRUE(text.contains("Hardware Co"));
-    EXPECT_TRUE(text.contains("First style by zero"));
+    // A tab-delimited file: page headers (the title, the date, the page number) never reach it; the
+    // opening line and the column titles head each page.
+    EXPECT_FALSE(text.contains("Reconciliation Report"));
+    EXPECT_EQ(lines.value(0), "Checking as of 12/31/2013");
+    EXPECT_TRUE(lines.contains("Cleared Transactions"));
+    EXPECT_TRUE(lines.contains("Cleared Balance\t1,234.56"));
+    EXPECT_TRUE(lines.contains("Payments\t2\titems\t-150.00"));
+    EXPECT_TRUE(lines.contains("First style by zero\t7.00"));
     // Skipped lines, lines of a style that does not exist and lines after the end mark are not printed.
     EXPECT_FALSE(text.contains("SKIPPED TEXT"));
     EXPECT_FALSE(text.contains("NO SUCH STYLE"));
     EXPECT_FALSE(text.contains("AFTER THE END"));
-    // The end mark is the last line asked for.
+    // The end mark is the last line asked for. The job's end answers 2 as every normal end does (nothing
+    // left pending): that is no request to print again, so no line is asked twice and mode 4 never comes.
     EXPECT_EQ(g.lineCalls(), 12);
+    EXPECT_TRUE(std::none_of(g.calls.begin(), g.calls.end(),
+                             [](const auto& c) { return c.first == kPListMsgRestart; }));
 
-    // The detail titles switched by special 3 head the rows after the page break, not the summary.
-    const qsizetype titles = text.indexOf("Date");
-    ASSERT_GE(titles, 0);
-    EXPECT_GT(titles, text.indexOf("-150.00"));
-    EXPECT_LT(titles, text.indexOf("Hardware Co"));
-    for (const char* label : {"Num", "Name", "Memo", "Account", "Clr", "Amount"})
-        EXPECT_TRUE(text.contains(label)) << label;
-
-    // Columns are laid out at their widest in a file: the detail row's amount ends the row at its column.
-    const QString row =
-        *std::find_if(lines.begin(), lines.end(), [](const QString& l) { return l.contains("1001"); });
-    EXPECT_TRUE(row.startsWith("12/01/2013 1001   Hardware Co"));
-    EXPECT_EQ(row.size(), 10 + 6 + 14 + 12 + 12 + 3 + 12 + 6);
-    EXPECT_TRUE(row.endsWith("-100.00"));
+    // The detail titles switched by special 3 head the rows after the page break, not the summary; the
+    // new page repeats the opening line.
+    const qsizetype titles = lines.indexOf("Date\tNum\tName\tMemo\tAccount\tClr\tAmount");
+    ASSERT_GE(titles, 1);
+    EXPECT_EQ(lines.value(titles - 1), "Checking as of 12/31/2013");
+    EXPECT_GT(titles, lines.indexOf("Payments\t2\titems\t-150.00"));
+    EXPECT_EQ(lines.value(titles + 1), "12/01/2013\t1001\tHardware Co\tNails\tSupplies\tX\t-100.00");
+    // An empty value is an empty field.
+    EXPECT_EQ(lines.value(titles + 2), "12/02/2013\t1002\tPaper Mill\tReams\tOffice\t\t-50.00");
 }
 
 TEST_F(ListPrinterTest, PdfShowsTitleColumnsAndTotalsOnNumberedPages) {
@@ -211,7 +212,7 @@ TEST_F(ListPrinterTest, ALongListIsPrintedWholeWithItsTitlesOnEveryPage) {
     ASSERT_TRUE(PListResPrint(kRegisterList, g.proc(), kPListAllLines, 13, QString(),
                               PListDestination{PListDestKind::TextFile, path}));
     const QString text = readAll(path);
-    EXPECT_TRUE(text.contains("Payee 39999\n"));
+    EXPECT_TRUE(text.contains("\tPayee 39999\t"));
     EXPECT_EQ(g.lineCalls(), kLines + 1);
 
     if (QStandardPaths::findExecutable("pdftotext").isEmpty())
@@ -241,11 +242,20 @@ TEST_F(ListPrinterTest, MaximumLinesLimitTheListAndZeroPrintsNone) {
     EXPECT_TRUE(readAll(path).contains("Cleared Balance"));
     EXPECT_FALSE(readAll(path).contains("Payments"));
 
+    // No line: the opening line is still asked for, nothing is printed, and a file with nothing in it is
+    // refused (1192) and goes; a PDF is not made either.
     g.calls.clear();
-    ASSERT_TRUE(PListResPrint(kReportList, g.proc(), 0, 15, QString(),
-                              PListDestination{PListDestKind::TextFile, path}));
+    EXPECT_FALSE(PListResPrint(kReportList, g.proc(), 0, 15, QString(),
+                               PListDestination{PListDestKind::TextFile, path}));
     EXPECT_EQ(g.lineCalls(), 0);
-    EXPECT_TRUE(readAll(path).contains("Checking as of 12/31/2013"));
+    EXPECT_EQ(g.calls.size(), 1u);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(alerts.shown.size(), 1);
+    const QString pdf = file("none.pdf");
+    EXPECT_FALSE(
+        PListResPrint(kReportList, g.proc(), 0, 15, QString(), PListDestination{PListDestKind::Pdf, pdf}));
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_EQ(g.lineCalls(), 0);
 }
 
 // A print host that cancels or records.
@@ -422,8 +432,7 @@ TEST_F(ListPrinterTest, PopUpListsPrintTheirVisibleColumnsOrTheirLayout) {
         EXPECT_EQ(PopPrint(&popup, -1, QStringLiteral("Account List")), PopPrintResult::Printed);
     }
     const QString text = readAll(plain);
-    EXPECT_TRUE(text.startsWith("Account List")) << text.toStdString();
-    EXPECT_LT(text.indexOf("Name"), text.indexOf("Balance"));
+    EXPECT_TRUE(text.startsWith("Name\tBalance\n")) << text.toStdString();
     EXPECT_FALSE(text.contains("Code"));
     EXPECT_FALSE(text.contains("HIDDEN"));
     for (const char* value : {"Cash", "Rent", "Utilities", "100.00", "200.00"})
@@ -439,4 +448,228 @@ TEST_F(ListPrinterTest, PopUpListsPrintTheirVisibleColumnsOrTheirLayout) {
     const QString register_ = readAll(laidOut);
     for (const char* value : {"12/01/2013", "1001", "Utilities", "-3"})
         EXPECT_TRUE(register_.contains(value)) << value << register_.toStdString();
+}
+
+namespace {
+
+constexpr int16_t kFormFirstList = 32030;
+constexpr int16_t kFormsList = 32031;
+constexpr int16_t kTwoFormsList = 32032;
+
+// Answers records of form data (mode 0), list lines (mode 1), opening and closing lines by script.
+struct FormGenerator {
+    std::optional<QStringList> formFirst;
+    std::vector<QStringList> records; // mode 0 from index 0 (a list of forms), else mode 1
+    std::vector<std::pair<int16_t, int32_t>> calls;
+    std::vector<int16_t> formWidths; // seen while the list printed
+    PListProc proc() {
+        return [this](int16_t mode, int32_t index, PListItemAttr*) -> PListText {
+            calls.emplace_back(mode, index);
+            if (const PListInfo* info = PListGetPrintInfo(); info && formWidths.empty())
+                for (const PListFormEntry& e : info->form)
+                    formWidths.push_back(e.width);
+            if (mode == kPListMsgOpening)
+                return PListJoin({"Statement of 12/31/2013"});
+            if (mode == kPListMsgClosing)
+                return PListJoin({"Thank you"});
+            if (mode == kPListMsgFormData && index == -1)
+                return formFirst ? std::optional(PListJoin(*formFirst)) : std::nullopt;
+            if (index >= 0 && size_t(index) < records.size())
+                return PListJoin(records[size_t(index)]);
+            return std::nullopt;
+        };
+    }
+    int calledWith(int16_t mode) const {
+        return int(
+            std::count_if(calls.begin(), calls.end(), [mode](const auto& c) { return c.first == mode; }));
+    }
+};
+
+QStringList fileLines(const QString& path) {
+    QStringList lines = readAll(path).split('\n');
+    if (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+} // namespace
+
+TEST_F(ListPrinterTest, FormDataPrintsBeforeTheListOrAsEveryRecord) {
+    // A form first, then the list, then the closing line once.
+    FormGenerator first;
+    first.formFirst = QStringList{"Acme Corp", ""};
+    first.records = {{"Widgets", "10.00"}, {"Bolts", "2.50"}};
+    const QString path = file("statement.txt");
+    ASSERT_TRUE(PListResPrint(kFormFirstList, first.proc(), kPListAllLines, 15, QString(),
+                              PListDestination{PListDestKind::TextFile, path}));
+    QStringList lines = fileLines(path);
+    lines.removeAll(QString());
+    // The phone is empty: its row, label and all, is left out.
+    // The list's titles head the pages after the one the form began (a single page in a file).
+    EXPECT_EQ(lines, QStringList({"Statement of 12/31/2013", "Customer:\tAcme Corp", "Widgets\t10.00",
+                                  "Bolts\t2.50", "Thank you"}));
+    EXPECT_EQ(first.calledWith(kPListMsgClosing), 1);
+    // Printed to a file, every form field is 80 characters wide.
+    EXPECT_EQ(first.formWidths, (std::vector<int16_t>{80, 80, 0, 80, 80}));
+
+    // Every record a form: a row without values is not printed, a label before an empty value is left out.
+    FormGenerator forms;
+    forms.records = {{"Ann Lee", "7", "555-1234", ""}, {"Bob Ray", "8", "", ""}, {"", "", "", "555-9"}};
+    const QString contacts = file("contacts.txt");
+    ASSERT_TRUE(PListResPrint(kFormsList, forms.proc(), kPListAllLines, 15, QString(),
+                              PListDestination{PListDestKind::TextFile, contacts}));
+    lines = fileLines(contacts);
+    lines.removeAll(QString());
+    EXPECT_EQ(lines, QStringList({"Ann Lee\t7", "Phone:\t555-1234\t\t", "Bob Ray\t8", "\t\tFax:\t555-9"}));
+    EXPECT_EQ(forms.calledWith(kPListMsgLine), 0);
+    EXPECT_EQ(forms.calledWith(kPListMsgFormData), 4); // three records and the end
+
+    // A form for every record after the form printed first makes the layout bad: nothing is asked.
+    FormGenerator refused;
+    EXPECT_FALSE(PListResPrint(kTwoFormsList, refused.proc(), kPListAllLines, 15, QString(),
+                               PListDestination{PListDestKind::TextFile, file("two.txt")}));
+    EXPECT_TRUE(refused.calls.empty());
+    EXPECT_FALSE(PListReadLayout(kTwoFormsList));
+}
+
+TEST_F(ListPrinterTest, FormRowsOfARecordFollowTwoBlankLinesOnThePage) {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed: run scripts/setup (poppler-utils)";
+    FormGenerator forms;
+    forms.records = {{"Ann Lee", "7", "555-1234", "555-4321"}, {"Bob Ray", "8", "", ""}};
+    int32_t lineHeight = 0;
+    const PListProc recorded = forms.proc();
+    const PListProc proc = [&](int16_t mode, int32_t index, PListItemAttr* attr) {
+        if (const PListInfo* info = PListGetPrintInfo())
+            lineHeight = info->lineHeight;
+        return recorded(mode, index, attr);
+    };
+    const QString pdf = file("contacts.pdf");
+    ASSERT_TRUE(PListResPrint(kFormsList, proc, kPListAllLines, 15, QString(),
+                              PListDestination{PListDestKind::Pdf, pdf}));
+    const std::vector<PdfWord> words = PdfWords(pdf);
+    const PdfWord* title = FindWord(words, "Contacts");
+    const PdfWord* ann = FindWord(words, "Ann");
+    const PdfWord* phone = FindWord(words, "Phone:");
+    const PdfWord* bob = FindWord(words, "Bob");
+    ASSERT_TRUE(title && ann && phone && bob);
+    const double line = lineHeight / 500.0; // points
+    EXPECT_GT(phone->yMin, ann->yMin);
+    // Each record's first row stands two blank lines below what came before: Bob four lines below Ann.
+    EXPECT_NEAR(bob->yMin - ann->yMin, 4 * line, 0.5);
+    EXPECT_GT(ann->yMin - title->yMin, 2 * line);
+    EXPECT_TRUE(FindWord(words, "Fax:"));
+    EXPECT_EQ(std::count_if(words.begin(), words.end(), [](const PdfWord& w) { return w.text == "Phone:"; }),
+              1);
+}
+
+TEST_F(ListPrinterTest, ColumnsTakeTheirWidestThenTheirNarrowestWidthsOnThePage) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int16_t, int16_t>> columns; // min, max in characters
+        bool toFile;
+        bool widest;
+        bool refused; // internal error 227
+    };
+    const Case cases[] = {
+        {"fits exactly: 40 + 1 + 35 characters", {{10, 40}, {10, 35}}, false, true, false},
+        {"one character over: the narrowest", {{10, 41}, {10, 35}}, false, false, false},
+        {"even the narrowest too wide", {{40, 50}, {40, 50}}, false, false, true},
+        {"a file has no page width: always the widest", {{40, 150}, {40, 150}}, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<PListColumn> columns;
+        for (const auto& [min, max] : c.columns)
+            columns.push_back({min, max, 0, QStringLiteral("Col")});
+        std::optional<PListInfo> seen;
+        const PListProc proc = [&](int16_t mode, int32_t index, PListItemAttr*) -> PListText {
+            if (mode != kPListMsgLine || index > 0)
+                return std::nullopt;
+            if (const PListInfo* info = PListGetPrintInfo())
+                seen = *info;
+            return PListJoin({"a", "b"});
+        };
+        const int before = int(alerts.shown.size());
+        const std::optional<PListDestination> where =
+            c.toFile ? PListDestination{PListDestKind::TextFile, file("widths.txt")}
+                     : PListDestination{PListDestKind::Pdf, file("widths.pdf")};
+        ASSERT_TRUE(
+            PListParmPrint(QStringLiteral("Widths"), columns, proc, kPListAllLines, false, 11, where));
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(int(alerts.shown.size()) - before, c.refused ? 1 : 0);
+        if (c.toFile) {
+            EXPECT_EQ(seen->pageWidth, INT32_MAX);
+            EXPECT_EQ(seen->charWidth, seen->nWidth);
+        } else {
+            EXPECT_EQ(seen->charWidth, seen->pageWidth / 76);
+        }
+        ASSERT_EQ(seen->styles.size(), 1u);
+        const ROW_FORMAT_TYPE& f = seen->styles[0].dataFormat;
+        ASSERT_EQ(f.cols.size(), 2u);
+        const int32_t cw = seen->charWidth;
+        for (size_t i = 0; i < 2; ++i) {
+            const int16_t chars = c.widest ? c.columns[i].second : c.columns[i].first;
+            if (!c.toFile) { // a file's columns have the file's own width
+                EXPECT_EQ(f.cols[i].width, chars * cw) << i;
+            }
+        }
+        if (!c.toFile) {
+            EXPECT_EQ(f.cols[1].left, f.cols[0].width + cw); // one character between columns
+        }
+    }
+}
+
+TEST_F(ListPrinterTest, AnIndentedOrStyledLineUsesAFormatOfItsOwn) {
+    std::vector<ROW_FORMAT_TYPE> styled;
+    std::vector<int16_t> keys;
+    uint16_t bold = 0;
+    int32_t charWidth = 0;
+
+    const std::vector<PListColumn> columns{{10, 20, 0, "Name"}, {10, 12, 3, "Amount"}};
+    const PListProc proc = [&](int16_t mode, int32_t index, PListItemAttr* attr) -> PListText {
+        if (mode != kPListMsgLine)
+            return std::nullopt;
+        if (const PListInfo* info = PListGetPrintInfo(); info && index > 0) {
+            bold = info->boldFont;
+            charWidth = info->charWidth;
+            keys.push_back(info->styles[0].dataLine.fmt);
+            ROW_FORMAT_TYPE f;
+            if (PR_GetFormat(7, &f))
+                styled.push_back(f);
+        }
+        switch (index) {
+        case 0:
+            attr->indent = 2;
+            attr->style = 3; // bold and a border
+            return PListJoin({"Indented", "1.00"});
+        case 1:
+            return PListJoin({"Plain", "2.00"});
+        case 2:
+            return QByteArray("Short\0", 6); // the amount is missing: an empty cell
+        default:
+            return std::nullopt;
+        }
+    };
+    const QString pdf = file("styled.pdf");
+    ASSERT_TRUE(PListParmPrint(QStringLiteral("Styled"), columns, proc, kPListAllLines, false, 11,
+                               PListDestination{PListDestKind::Pdf, pdf}));
+    ASSERT_FALSE(styled.empty());
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_EQ(keys[0], 7); // the indented, bold, bordered line
+    EXPECT_EQ(keys[1], 1); // a plain line prints with its style's own key, 2 x id + 1
+    const ROW_FORMAT_TYPE& f = styled[0];
+    ASSERT_EQ(f.cols.size(), 2u);
+    EXPECT_EQ(f.cols[0].left, 2 * 3 * charWidth); // two levels of three characters
+    EXPECT_EQ(f.cols[0].width, 20 * charWidth - 2 * 3 * charWidth);
+    for (const COL_FORMAT_TYPE& c : f.cols) {
+        EXPECT_EQ(c.border, kBorderUnderline);
+        EXPECT_EQ(c.font, bold);
+    }
+    const QString text = RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    if (!text.isEmpty()) {
+        EXPECT_TRUE(text.contains("Indented"));
+        EXPECT_TRUE(text.contains("Plain"));
+        EXPECT_TRUE(text.contains("Short"));
+    }
 }

@@ -215,4 +215,25 @@ TEST_F(TextFileTest, TheSavePanelsChoiceOpensTheBackEndOfItsKindOnTheFile) {
     EXPECT_FALSE(cancelled.lowPrinter);
 }
 
+// A list saved as text asks the same panel for its file, without the report's output choices, and the
+// panel refuses what the check refuses.
+TEST_F(TextFileTest, AFilePrintedWithoutChoicesAsksThePanelForItsPathAlone) {
+    EXPECT_FALSE(ChoosePrintFilePath());
+    std::vector<bool> accessories;
+    bool companyFileRefused = false;
+    SetSaveReportPanel([&](const SaveReportSettings&, bool withAccessory,
+                           const std::function<bool(const QString&)>& fileOk) {
+        accessories.push_back(withAccessory);
+        companyFileRefused = !fileOk(QStringLiteral("/tmp/books.tf2012"));
+        return std::optional(SaveReportAnswer{path, SaveReportSettings()});
+    });
+    EXPECT_EQ(ChoosePrintFilePath(), std::optional(path));
+    EXPECT_EQ(accessories, std::vector<bool>{false});
+    EXPECT_TRUE(companyFileRefused);
+    SetSaveReportPanel([](const SaveReportSettings&, bool, const std::function<bool(const QString&)>&) {
+        return std::optional<SaveReportAnswer>();
+    });
+    EXPECT_FALSE(ChoosePrintFilePath());
+}
+
 } // namespace

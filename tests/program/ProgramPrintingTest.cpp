@@ -9,12 +9,17 @@
 #include "core/AlertService.h"
 #include "core/RunLoop.h"
 #include "core/UserDefaults.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListStore.h"
+#include "lists/EdListTypes.h"
+#include "lists/EdListWrite.h"
 #include "printing/ListPrinter.h"
 #include "printing/PrintMgr.h"
 #include "printing/PrintModule.h"
 #include "printing/ValueFormat.h"
 #include "printing/ui/PrinterSetupWindow.h"
 #include "program/ui/ProgramStartUp.h"
+#include "records/ListRecords.h"
 #include "support/TestPaths.h"
 
 #include <QAction>
@@ -105,27 +110,26 @@ TEST_F(ProgramPrinting, ListsPrintAndTheEngineFollowsTheCompany) {
     EXPECT_TRUE(PrintModuleInited());
     ASSERT_NE(gPrintMgr->printDataStore(), nullptr);
 
-    // The first list of the Lists menu that a new company fills (its simple lists start empty; the chart
-    // of accounts does not), then Print List... from its action menu.
-    centers::ListWindowController* terms = nullptr;
-    QStringList shown;
-    const std::pair<int32_t, const char*> lists[] = {{164, "Terms List"},
-                                                     {130, "Payment Method List"},
-                                                     {165, "Ship Method List"},
-                                                     {166, "Customer Message List"},
-                                                     {122, "Chart of Accounts"}};
-    for (const auto& [command, title] : lists) {
-        ASSERT_TRUE(DoMenuCommand(command, nullptr));
+    // Three terms as the Terms List's New form leaves them, then Lists > Terms List and Print List... from
+    // its action menu.
+    for (const char* name : {"Net 30", "Due on receipt", "2% 10 Net 30"}) {
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        c->beginTransaction();
+        Term term;
+        term.name = QString::fromLatin1(name);
+        term.dueDays = 30;
+        ASSERT_GT(EdListWriteElement(c.get(), EdListTypeToList(kTermsListID), 0, 0, term), 0);
+        ASSERT_TRUE(c->endTransaction(true));
         turn();
-        terms = listWindow(QString::fromLatin1(title));
-        ASSERT_TRUE(terms) << title;
-        shown.clear();
-        for (const centers::ObjectFilterProxy* node : terms->logic().visibleRows())
-            shown << terms->logic().rowText(*node->representedObject());
-        if (!shown.isEmpty())
-            break;
     }
-    ASSERT_FALSE(shown.isEmpty());
+    ASSERT_TRUE(DoMenuCommand(164, nullptr));
+    turn();
+    centers::ListWindowController* terms = listWindow(QStringLiteral("Terms List"));
+    ASSERT_TRUE(terms);
+    QStringList shown;
+    for (const centers::ObjectFilterProxy* node : terms->logic().visibleRows())
+        shown << terms->logic().rowText(*node->representedObject());
+    ASSERT_EQ(shown.size(), 3);
     const QString listTitle = terms->logic().windowTitle();
     terms->validateActionMenu(terms->actionMenu());
     QAction* print = actionNamed(terms->actionMenu(), QStringLiteral("print"));
@@ -135,15 +139,16 @@ TEST_F(ProgramPrinting, ListsPrintAndTheEngineFollowsTheCompany) {
     const QString text =
         run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), host.pdf, QStringLiteral("-")});
     EXPECT_TRUE(text.contains(listTitle)) << listTitle.toStdString() << "\n" << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromStdString(FormatCurrDate()))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Page 1"))) << text.toStdString();
-    for (const QString& entry : shown.mid(0, 8))
+    for (const QString& entry : shown)
         EXPECT_TRUE(text.contains(entry)) << entry.toStdString();
     run(QStringLiteral("pdftoppm"),
         {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-f"),
          QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), host.pdf,
          testsupport::BesideTest(QStringLiteral("terms"))});
 
-    // Save as Text... writes the same rows in the window's order.
+    // Save as Text... writes a tab-delimited file: the column titles, then the rows in the window's order.
     QAction* save =
         actionNamed(terms->actionMenu(), QStringLiteral("command%1").arg(centers::ListCmd::SaveAsText));
     ASSERT_TRUE(save && save->isEnabled());
@@ -152,14 +157,17 @@ TEST_F(ProgramPrinting, ListsPrintAndTheEngineFollowsTheCompany) {
             ->isEnabled());
     save->trigger();
     turn();
-    QFile saved(host.text);
-    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    const QString savedText = QString::fromUtf8(saved.readAll());
-    qsizetype at = 0;
-    for (const QString& entry : shown.mid(0, 8)) {
-        at = savedText.indexOf(entry, at);
-        EXPECT_GE(at, 0) << entry.toStdString();
-    }
+    const QString rows =
+        run(QStringLiteral("python3"), {QStringLiteral("-c"),
+                                        QStringLiteral("import csv, sys\n"
+                                                       "for row in csv.reader(open(sys.argv[1], newline=''), "
+                                                       "dialect='excel-tab'):\n"
+                                                       "    print(row[0])"),
+                                        host.text});
+    QStringList firsts = rows.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(firsts.size(), shown.size() + 1) << rows.toStdString();
+    firsts.removeFirst(); // the column titles
+    EXPECT_EQ(firsts, shown);
 
     // File > Printer Setup: a bad margin keeps the window open; a good one is stored for reports.
     auto* setupItem = program.mainWindow().menuBar()->findChild<QAction*>(QStringLiteral("printerSetup"));

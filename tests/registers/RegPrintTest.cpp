@@ -165,17 +165,17 @@ TEST_F(RegPrintTest, SplitsFollowTheirLineAndEveryLineGetsASeparator) {
     EXPECT_EQ(printed[4].values[1], "A12");
 }
 
-TEST_F(RegPrintTest, LinesAllOutsideTheDatesPrintOnlyTheTitle) {
+TEST_F(RegPrintTest, LinesAllOutsideTheDatesPrintNothingToAFile) {
     const QString path = dir.filePath("outside.txt");
     const RegPrintInfo info = dates(DateType(1, 1, 114), DateType(31, 1, 114), true);
     EXPECT_TRUE(run(info).empty());
-    ASSERT_TRUE(RegPrint(reg.get(), &info, PListDestination{PListDestKind::TextFile, path}));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
-    // The layout's title, the date, then the register's title line and nothing else.
-    ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString();
-    EXPECT_EQ(lines[2].trimmed(), "A1 register through " + DateToNSString(DateType(31, 1, 114)));
+    // The register's title line heads the pages of a file, but with no line nothing is printed: the
+    // engine says so and removes the empty file.
+    ScriptedAlertPresenter alerts;
+    ScopedAlertPresenter scoped{&alerts};
+    EXPECT_FALSE(RegPrint(reg.get(), &info, PListDestination{PListDestKind::TextFile, path}));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(alerts.shown.size(), 1);
 }
 
 TEST_F(RegPrintTest, DatesInTheWrongOrderAreSwapped) {

@@ -1,6 +1,7 @@
 #include "printing/ui/ListPrintHostUI.h"
 
 #include "printing/RegisterAccessory.h"
+#include "printing/TextFilePrinters.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -54,6 +55,9 @@ void QtListPrintHost::end(PrintDisposition disposition) {
 }
 
 std::optional<QString> QtListPrintHost::chooseTextFile(const QString& jobTitle, const QString& proposedName) {
+    // The save panel of files printed from reports; its file is written tab-delimited.
+    if (HasSaveReportPanel())
+        return ChoosePrintFilePath();
     const QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(), jobTitle, proposedName,
                                                       QStringLiteral("Text files (*.txt)"));
     if (path.isEmpty())

@@ -2,7 +2,7 @@
 
 // The window side of list printing: a job without a destination runs as a job of the print engine view,
 // whose print panel chooses a printer or a PDF file; the list printer then draws all its pages in one run.
-// A job printed to a file asks for the file in a save dialog.
+// A job printed to a file asks for the file in the save panel of printed files.
 
 #include "printing/ListPrinter.h"
 #include "printing/PrintEngineView.h"

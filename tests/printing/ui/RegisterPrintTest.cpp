@@ -12,6 +12,7 @@
 #include "registers/RegWindows.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "support/ProgramCompany.h"
+#include "support/TestPaths.h"
 #include "transactions/TransRecord.h"
 #include "transactions/TransType.h"
 
@@ -110,7 +111,9 @@ TEST_F(RegisterPrintTest, FilePrintInABankRegisterSavesItsLinesAsAPdf) {
     programtest::turn();
 
     SavingPanel panel;
-    panel.path = dir.filePath(QStringLiteral("register.pdf"));
+    // Kept in the build folder, with a picture of its first page, to be looked at.
+    panel.path = testsupport::BesideTest(QStringLiteral("register.pdf"));
+    QFile::remove(panel.path);
     PrintPanel* programs = InstalledPrintPanel();
     SetPrintPanel(&panel);
     QAction* item = main().findChild<QAction*>(QStringLiteral("printTF:"));
@@ -143,9 +146,15 @@ TEST_F(RegisterPrintTest, FilePrintInABankRegisterSavesItsLinesAsAPdf) {
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), panel.path, QStringLiteral("-")});
     ASSERT_TRUE(text.waitForFinished(30000));
     const QString printed = QString::fromUtf8(text.readAllStandardOutput());
-    for (const char* expected : {"5001", "800.00", "5002", "123.45", "Rent"})
+    for (const char* expected : {"5001", "800.00", "5002", "123.45", "Rent", "Page 1"})
         EXPECT_TRUE(printed.contains(QString::fromLatin1(expected))) << expected << "\n"
                                                                      << printed.toStdString();
+    QProcess picture;
+    picture.start(QStringLiteral("pdftoppm"),
+                  {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-f"),
+                   QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), panel.path,
+                   testsupport::BesideTest(QStringLiteral("register"))});
+    picture.waitForFinished(30000);
     FormWinDestroy(reg);
     programtest::turn();
 }

@@ -49,6 +49,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -337,9 +338,13 @@ TEST_F(ReportWindowTest, FilePrintPrintsTheReportToAPdf) {
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), panel.path, QStringLiteral("-")});
     ASSERT_TRUE(text.waitForFinished(30000));
     const QString printed = QString::fromUtf8(text.readAllStandardOutput());
-    for (const char* expected : {"Loss", "Acme", "Sales", "1,434.56", "Rent", "800.00", "Supplies", "45.99"})
+    for (const char* expected :
+         {"Loss", "Acme", "Sales", "1,434.56", "Rent", "800.00", "Supplies", "45.99", "Net Income", "588.57"})
         EXPECT_TRUE(printed.contains(QString::fromLatin1(expected))) << expected << "\n"
                                                                      << printed.toStdString();
+    // The column's title (the month to date) heads the figures.
+    static const QRegularExpression columnTitle(QStringLiteral(R"([A-Z][a-z]{2} 1 - \d+, '\d\d)"));
+    EXPECT_TRUE(printed.contains(columnTitle)) << printed.toStdString();
     // The job is over: a second print may start.
     EXPECT_EQ(gPrintMgr->printView, nullptr);
 }
