@@ -44,6 +44,7 @@
 
 #include <QSizeF>
 #include <QStringList>
+#include <QTimer>
 
 #include <algorithm>
 #include <vector>
@@ -72,6 +73,10 @@ constexpr int16_t kExpandObj = 12690;
 constexpr int16_t kMarkAllObj = 12691;
 constexpr int16_t kUnmarkAllObj = 12692;
 constexpr int16_t kAccountTypeMessage = 2078;
+constexpr int16_t kMarkTitleIcon = 1017;
+// Format words the form engine takes as they are: the check column's and the type pop-up's.
+constexpr uint32_t kMarkColumnFormat = 1;
+constexpr uint32_t kTypePopUpFormat = 2;
 
 // The grid's row record: one field per column.
 struct AdjGridRow {
@@ -243,6 +248,23 @@ void redrawAll(FormWinType* win) {
     FormWinRefreshObj(win, kTotalObj);
 }
 
+// The format of a cell whose editor gives none.
+FormWord cellFormat(const AdjustItem& record, int column) {
+    switch (column) {
+    case kAdjColOldValue:
+    case kAdjColNewValue:
+    case kAdjColValueDiff:
+        return kAmtMinTwoDecimals | kAmtPercentAllowed;
+    case kAdjColNewQty:
+    case kAdjColQtyDiff:
+        return kAmtQuantity;
+    case kAdjColNewPrice:
+        return record.type == 1 ? kAmtMinTwoDecimals : (kAmtMinTwoDecimals | kAmtPercentAllowed);
+    default:
+        return 0;
+    }
+}
+
 FormWord tableProc(AdjWindow& w, PeloraTable* table, int16_t message, FormWord p, FormWord q) {
     std::vector<AdjustItemData>& rows = w.record.itemRows;
     const bool valid = p >= 0 && size_t(p) < rows.size();
@@ -272,6 +294,8 @@ FormWord tableProc(AdjWindow& w, PeloraTable* table, int16_t message, FormWord p
             }
         }
         return 0;
+    case TableMsg::kCellFormat:
+        return cellFormat(w.record, int(q));
     case TableMsg::kClickOutsideCells:
     case TableMsg::kCheckToggled:
         if (AdjGridRow* r = openRow(table); r && valid) {
@@ -477,6 +501,27 @@ FormWord accountWillChange(FormWinType* win, AdjWindow& w, FormWord d1, FormWord
     return 1;
 }
 
+// What the engine asks of the form after a notice, once the notice's dispatch is over (the form may close).
+void takeEngineAction(FormWinType* win, const QString& action) {
+    QObject* window = FormWinGetWindow(win);
+    if (action.isEmpty() || !window) {
+        return;
+    }
+    QTimer::singleShot(0, window, [win, action] {
+        const AdjWindow* w = openAdjustment();
+        if (!w || w->form != win || w->closed) {
+            return;
+        }
+        if (action == QLatin1String(kFormWinAbort)) {
+            FormWinAbort(win);
+        } else if (action == QLatin1String(kFormWinRestart)) {
+            FormWinRestart(win, kRestartOwn);
+        } else if (action == QLatin1String(kFormWinRefresh)) {
+            FormWinRefresh(win);
+        }
+    });
+}
+
 FormWord adjustmentNotice(FormWinType* win, AdjWindow& w, FormWord number, const FormNotify* n) {
     static const FormWord kPrefsChanged = GetNotifyEnum(u"NOTIFY_PREFSCHANGED");
     static const FormWord kListChanged = GetNotifyEnum(u"NOTIFY_EDLISTCHANGED");
@@ -515,12 +560,26 @@ FormWord adjustmentNotice(FormWinType* win, AdjWindow& w, FormWord number, const
         return 0;
     }
     if (!w.prices && w.edit && w.connection) {
-        for (const QString& name : kTransNotices) {
-            if (number == GetNotifyEnum(name) && !(n && uint32_t(n->lData1) == w.record.transRecNum)) {
-                UpdateTableQtys(*w.connection, w.record, *w.edit);
-                redrawAll(win);
-            }
+        const bool trans =
+            std::any_of(kTransNotices.begin(), kTransNotices.end(),
+                        [number](const QString& name) { return number == GetNotifyEnum(name); });
+        if (!trans) {
+            return 0;
         }
+        if (!(n && uint32_t(n->lData1) == w.record.transRecNum)) {
+            UpdateTableQtys(*w.connection, w.record, *w.edit);
+            redrawAll(win);
+        }
+        // The engine's own handling: the shown adjustment deleted or changed elsewhere closes or reloads.
+        TEditNotice en;
+        en.number = int16_t(number);
+        if (n) {
+            en.lData1 = int32_t(n->lData1);
+            en.lData2 = int32_t(n->lData2);
+        }
+        QString action;
+        TEditDefNotifyProc(nullptr, *w.edit, en, &action);
+        takeEngineAction(win, action);
     }
     return 0;
 }
@@ -683,12 +742,20 @@ FormWord dispatch(FormWinType* win, AdjWindow& w, int16_t message, int16_t id, F
         return 0;
     case kFWRunning:
         if (PeloraTable* grid = gridOf(win)) {
+            // The rows are the items: no lines are inserted or deleted by hand.
+            grid->style = 0;
+            TableSetColumnTitleIcon(grid, kAdjColMark, kMarkTitleIcon);
+            TableSetFieldFormat(grid, kAdjColMark, kMarkColumnFormat);
+            TableSetFieldFormat(grid, kAdjColOldPrice, kAmtMinTwoDecimals);
             for (int c : {kAdjColItem, kAdjColDesc, kAdjColOldPrice, kAdjColOldQty, kAdjColOldValue,
                           kAdjColValueDiff}) {
                 if (!(c == kAdjColValueDiff && !w.prices)) {
                     TableDisableColumn(grid, int16_t(c), true);
                 }
             }
+        }
+        if (w.prices) {
+            FormWinAddObjFormat(win, kTypeObj, kTypePopUpFormat);
         }
         setFormSpecifics(win, w);
         return 0;

@@ -11,6 +11,7 @@
 #include "app/MenuValidation.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
+#include "core/AppServices.h"
 #include "dict/BatchCommand.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListItems.h"
@@ -18,15 +19,19 @@
 #include "lists/ItemHistHooks.h"
 #include "lists/ItemRules.h"
 #include "prefs/Prefs.h"
+#include "printing/DrawShapes.h"
 #include "purchases/ItemAdj.h"
 #include "purchases/ItemAdjForm.h"
 #include "records/AccountRecords.h"
 #include "records/RecordObjects.h"
 #include "store/Store.h"
 #include "transactions/AccntTypeGroups.h"
+#include "transactions/TransEdit.h"
 #include "transactions/TransRecord.h"
 #include "transactions/TransServices.h"
 #include "transactions/TransType.h"
+#include "transactions/TransVoid.h"
+#include "users/TFSharedFileClient.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -633,4 +638,131 @@ TEST_F(InventoryWindowTest, AnotherRecordingRefreshesTheRowsOfACleanNewAdjustmen
     failShown();
     EXPECT_EQ(r.transRecNum, 0u);
     expectOnHand(paper, 15, 3000);
+}
+
+// Voiding a stored adjustment through the Edit menu: its rows are zero, the record passes and keeps the
+// zeroed lines. Only the void mark lets an all-zero adjustment through, not a memo that merely begins like
+// another marker.
+TEST_F(InventoryWindowTest, AVoidedAdjustmentIsRecordedWithItsZeroLines) {
+    FormWinType* form = openAdjustment();
+    ASSERT_TRUE(form);
+    type(form, 12702, QStringLiteral("Inventory Shrinkage"));
+    typeCell(grid(form), rowOf(*AdjustItemOf(form), paper), kAdjColNewQty, QStringLiteral("10"));
+    click(form, 51);
+    turn();
+    failShown();
+    form = openAdjustment();
+    ASSERT_TRUE(form);
+    AdjustItem& r = *AdjustItemOf(form);
+    click(form, 55); // the stored one
+    turn();
+    failShown();
+    ASSERT_NE(r.transRecNum, 0u);
+    ASSERT_TRUE(DoMenuCommand(216, nullptr));
+    turn();
+    alerts.shown.clear();
+    EXPECT_TRUE(r.memo.startsWith(VoidMemoMarker())) << r.memo.toStdString();
+    const size_t at = size_t(rowOf(r, paper));
+    EXPECT_TRUE(r.itemRows[at].qtyDiff.IsEmpty() || IsZero(r.itemRows[at].qtyDiff));
+    click(form, 51);
+    turn();
+    ASSERT_EQ(alerts.shown.size(), 1) << "a stored transaction asks to save its changes";
+    alerts.shown.clear();
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*), printf('%.0f', SUM(ZQUANTITY)), printf('%.2f', "
+                                    "SUM(ZAMOUNT)) FROM ZTARGS WHERE ZITEMMO IS NOT NULL;")),
+              QStringLiteral("1|0|0.00"));
+    expectOnHand(paper, 0, 0);
+
+    struct Case {
+        QString memo;
+        int answer;
+    };
+    r.accnt = shrinkage;
+    for (AdjustItemData& row : r.itemRows) {
+        row.qtyDiff = row.valueDiff = QuantityType();
+        row.newQty = row.newValue = QuantityType();
+    }
+    for (const Case& c : {Case{QString(), 34}, Case{GetIndNSString(600, 3) + QStringLiteral(" count"), 34},
+                          Case{VoidMemoMarker() + QStringLiteral("count"), 0}}) {
+        TEditType edit;
+        edit.newT = std::make_shared<TransType>();
+        edit.newT->SetTotTargets(0);
+        edit.newT->targs[0].memo = c.memo;
+        EXPECT_EQ(ItemAdjValidate(r, edit, {}), c.answer) << c.memo.toStdString();
+    }
+}
+
+// A shared company file opens no adjustment window (the refusal is shown) and no price window (nothing is
+// shown).
+TEST_F(InventoryWindowTest, ASharedCompanyFileOpensNeitherWindow) {
+    TFSharedFileClient shared;
+    TFCompanyFileDoc::currentCompanyDoc()->setSharedFileClient(&shared);
+    alerts.shown.clear();
+    EXPECT_EQ(EditItemAdj(std::make_shared<TEditType>(), 0), nullptr);
+    turn();
+    EXPECT_EQ(ItemAdjOpenForm(), nullptr);
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown[0].message, AppServices::localizedString(QStringLiteral("noAccessInMUTitle")));
+    EXPECT_EQ(alerts.shown[0].informativeText,
+              AppServices::localizedString(QStringLiteral("noAccessInMUText")));
+    alerts.shown.clear();
+    DoAdjustPrices(0);
+    turn();
+    EXPECT_EQ(AdjustPricesOpenForm(), nullptr);
+    EXPECT_TRUE(alerts.shown.isEmpty());
+    TFCompanyFileDoc::currentCompanyDoc()->setSharedFileClient(nullptr);
+    DoAdjustPrices(0);
+    turn();
+    EXPECT_NE(AdjustPricesOpenForm(), nullptr);
+}
+
+// The stored adjustment a window shows is deleted by another buffer: the window closes.
+TEST_F(InventoryWindowTest, AnAdjustmentDeletedElsewhereClosesItsWindow) {
+    FormWinType* form = openAdjustment();
+    ASSERT_TRUE(form);
+    type(form, 12702, QStringLiteral("Inventory Shrinkage"));
+    typeCell(grid(form), rowOf(*AdjustItemOf(form), paper), kAdjColNewQty, QStringLiteral("10"));
+    click(form, 51);
+    turn();
+    failShown();
+    form = openAdjustment();
+    ASSERT_TRUE(form);
+    click(form, 55);
+    turn();
+    const uint32_t shown = AdjustItemOf(form)->transRecNum;
+    ASSERT_NE(shown, 0u);
+    auto other = store::TFCoreDataAccessHelper::newEditConnection();
+    TEditType edit;
+    edit.connection = other;
+    ASSERT_TRUE(FillTEditBuffer(*other, shown, edit, 1, false));
+    ASSERT_TRUE(DeleteTrans(*other, edit, true, nullptr));
+    turn();
+    EXPECT_TRUE(QTest::qWaitFor([] { return ItemAdjOpenForm() == nullptr; }, 10000));
+    alerts.shown.clear();
+    expectOnHand(paper, 0, 0);
+}
+
+// The grid's rows are the items: the line commands are off; the mark column shows its title picture.
+TEST_F(InventoryWindowTest, TheGridHasNoLineCommandsAndTheMarkColumnItsPicture) {
+    DoAdjustPrices(0);
+    turn();
+    FormWinType* prices = AdjustPricesOpenForm();
+    ASSERT_TRUE(prices);
+    click(prices, 12690); // the mark column
+    PeloraTable* g = grid(prices);
+    ASSERT_TRUE(g);
+    const int16_t mark = GetFieldIndex(g, kAdjColMark);
+    ASSERT_GE(mark, 0);
+    EXPECT_TRUE(g->fields()[size_t(mark)].hasImage);
+    EXPECT_FALSE(CQ_LoadIcon(g->fields()[size_t(mark)].imageID).isNull());
+    shoot(prices, QStringLiteral("adjust-prices-marks.png"));
+    FormWinType* form = openAdjustment();
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(grid(form)->selectRow(0, true, kAdjColNewQty));
+    turn();
+    for (int32_t command : {kTableNewLineCommand, kTableDeleteLineCommand}) {
+        PlainMenuItem item(command, QString());
+        FormMenuItem asked{command, &item};
+        EXPECT_FALSE(TableValidateUserInterfaceItem(grid(form), asked)) << command;
+    }
 }
