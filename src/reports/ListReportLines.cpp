@@ -692,9 +692,11 @@ void addTitles(Tree* tree, ReportDefType* report) {
 }
 
 bool populate(ListReportDefType* report) {
-    // The engine opens no modify dialog before the first generation: a report waiting for one would stay
-    // empty, so the lines are always read.
     report->dataList.reset();
+    if (report->modifyOnOpen) {
+        // Opened with its modify dialog first: the lines are read once the dialog has set the columns.
+        return true;
+    }
     auto made = std::make_unique<ListReportDataList>(report);
     if (!made->valid())
         return false;

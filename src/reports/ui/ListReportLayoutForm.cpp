@@ -95,7 +95,8 @@ void applyLayout(ReportDefType* report, TxLayoutEdit& edit, int32_t result) {
         return;
     }
     MemorizeEdListReportDict(report);
-    if (TxLayoutEditToReport(report, &edit)) {
+    // The first pass of a report opened with its dialog read no lines yet: it is made whatever changed.
+    if (TxLayoutEditToReport(report, &edit) || report->inModifyDialog) {
         PostRegenReport(report, true, false);
         return;
     }
