@@ -103,6 +103,8 @@ protected:
         ASSERT_TRUE(line) << column;
         line->setFocus();
         line->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(line, Qt::Key_Delete);
         QTest::keyClicks(line, text);
         QTest::keyClick(line, Qt::Key_Tab);
         turn();
@@ -765,4 +767,39 @@ TEST_F(InventoryWindowTest, TheGridHasNoLineCommandsAndTheMarkColumnItsPicture) 
         FormMenuItem asked{command, &item};
         EXPECT_FALSE(TableValidateUserInterfaceItem(grid(form), asked)) << command;
     }
+}
+
+// Clearing the differences of two adjacent rows of a stored adjustment removes both their lines; the third
+// stays.
+TEST_F(InventoryWindowTest, ClearingTwoAdjacentRowsRemovesBothLines) {
+    const int16_t ink = addItem("Ink", 1, DollarType(1, 0, true), DollarType(0, 0, true));
+    const int16_t toner = addItem("Toner", 1, DollarType(3, 0, true), DollarType(0, 0, true));
+    ASSERT_TRUE(ink > 0 && toner > 0);
+    FormWinType* form = openAdjustment();
+    ASSERT_TRUE(form);
+    type(form, 12702, QStringLiteral("Inventory Shrinkage"));
+    for (int16_t item : {ink, paper, toner})
+        typeCell(grid(form), rowOf(*AdjustItemOf(form), item), kAdjColNewQty, QStringLiteral("5"));
+    click(form, 51);
+    turn();
+    failShown();
+    form = openAdjustment();
+    ASSERT_TRUE(form);
+    AdjustItem& r = *AdjustItemOf(form);
+    click(form, 55);
+    turn();
+    ASSERT_NE(r.transRecNum, 0u);
+    ASSERT_EQ(rowOf(r, ink) + 1, rowOf(r, paper)) << "adjacent rows";
+    for (int16_t item : {ink, paper})
+        typeCell(grid(form), rowOf(r, item), kAdjColQtyDiff, QString());
+    click(form, 51);
+    turn();
+    alerts.shown.clear(); // the stored transaction's save question
+    EXPECT_EQ(
+        sqlite(QStringLiteral("SELECT COUNT(*), printf('%.0f', SUM(ZQUANTITY)) FROM ZTARGS WHERE ZITEMMO "
+                              "IS NOT NULL;")),
+        QStringLiteral("1|5"));
+    expectOnHand(toner, 5, 1500);
+    expectOnHand(paper, 0, 0);
+    expectOnHand(ink, 0, 0);
 }
