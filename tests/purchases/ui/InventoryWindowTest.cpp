@@ -9,6 +9,9 @@
 
 #include "app/MenuModel.h"
 #include "app/MenuValidation.h"
+#include "centers/ItemListLogic.h"
+#include "centers/ui/ItemListWindow.h"
+#include "centers/ui/ListWindowOpeners.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
 #include "core/AppServices.h"
@@ -24,6 +27,7 @@
 #include "purchases/ItemAdjForm.h"
 #include "records/AccountRecords.h"
 #include "records/RecordObjects.h"
+#include "records/SpecialAccounts.h"
 #include "store/Store.h"
 #include "transactions/AccntTypeGroups.h"
 #include "transactions/TransEdit.h"
@@ -35,7 +39,10 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
+#include <QTreeView>
 
 namespace {
 
@@ -250,15 +257,36 @@ TEST_F(InventoryWindowTest, TheRowsFiguresFollowWhatIsTyped) {
         EXPECT_FALSE(ItemAdjAccountTypeTaken(type));
 }
 
+// Lists > Item List, one service selected, Adjust Prices from the list's menu: the window shows the services.
 TEST_F(InventoryWindowTest, AdjustPricesMarksRowsAddsTenPercentAndSavesThePrices) {
     const int16_t pens = addItem("Pens", 0, DollarType(), DollarType(10, 0, true));
     const int16_t desks = addItem("Desks", 0, DollarType(), DollarType(20, 0, true));
     ASSERT_TRUE(pens > 0 && desks > 0);
-    DoAdjustPrices(0);
+    QAction* lists = main().menuBar()->findChild<QAction*>(QStringLiteral("command126"));
+    ASSERT_NE(lists, nullptr);
+    lists->trigger();
+    turn();
+    auto* itemList =
+        centers::FindListWindow<centers::ItemListWindowController>(TFCompanyFileDoc::currentCompanyDoc());
+    ASSERT_NE(itemList, nullptr);
+    QTreeView* tree = itemList->outline();
+    const QModelIndexList found = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole,
+                                                       QStringLiteral("Pens"), 1, Qt::MatchExactly);
+    ASSERT_FALSE(found.isEmpty());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(found.front()).center());
+    turn();
+    QAction* adjust = nullptr;
+    for (QAction* a : itemList->contextMenuAt(QPoint(-10, -10), false)->actions())
+        if (a->objectName() == QStringLiteral("command%1").arg(centers::ListOwnCmd::AdjustPrices))
+            adjust = a;
+    ASSERT_NE(adjust, nullptr);
+    ASSERT_TRUE(adjust->isEnabled());
+    adjust->trigger();
     turn();
     FormWinType* form = AdjustPricesOpenForm();
     ASSERT_TRUE(form);
     AdjustItem& r = *AdjustItemOf(form);
+    EXPECT_EQ(r.type, 0);
     click(form, 12690); // the mark column
     click(form, 12691); // mark all
     type(form, 12684, QStringLiteral("10%"));
@@ -481,17 +509,23 @@ TEST_F(InventoryWindowTest, AnAccountOfAnotherTypeIsAskedAboutAndEquityIsNotReme
     ASSERT_FALSE(alerts.shown.isEmpty()) << "message 2078";
     EXPECT_NE(r.accnt, asset);
     alerts.shown.clear();
-    const int16_t equity = TransServices().findSpecialAccnt(1);
-    if (equity > 0) {
-        const int16_t remembered = PrefGetPref()->inventoryAdjustAccnt();
-        r.accnt = equity;
-        typeCell(grid(form), rowOf(r, paper), kAdjColNewQty, QStringLiteral("3"));
-        r.accnt = equity;
-        click(form, 51);
+    {
+        // The company's opening-balance equity account, made as the program makes it when first needed.
+        auto c = store::TFCoreDataAccessHelper::newEditConnection();
+        ASSERT_GT(FindSpecialAccnt(*c, 1, false), 0);
         turn();
-        alerts.shown.clear();
-        EXPECT_EQ(PrefGetPref()->inventoryAdjustAccnt(), remembered);
     }
+    const int16_t equity = TransServices().findSpecialAccnt(1);
+    ASSERT_GT(equity, 0);
+    const int16_t remembered = PrefGetPref()->inventoryAdjustAccnt();
+    r.accnt = equity;
+    typeCell(grid(form), rowOf(r, paper), kAdjColNewQty, QStringLiteral("3"));
+    r.accnt = equity;
+    click(form, 51);
+    turn();
+    alerts.shown.clear();
+    expectOnHand(paper, 3, 600);
+    EXPECT_EQ(PrefGetPref()->inventoryAdjustAccnt(), remembered);
 }
 
 // Items added, renamed or deleted while the window is open: the rows follow the list.
