@@ -35,6 +35,7 @@
 #include "transactions/AccntTypeGroups.h"
 #include "transactions/DocNumbers.h"
 #include "transactions/ListServices.h"
+#include "transactions/TransBatchCommand.h"
 #include "transactions/TransCommands.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransLists.h"
@@ -74,6 +75,7 @@ constexpr int16_t kMarkAllObj = 12691;
 constexpr int16_t kUnmarkAllObj = 12692;
 constexpr int16_t kAccountTypeMessage = 2078;
 constexpr int16_t kMarkTitleIcon = 1017;
+constexpr int16_t kExpenseAccountsView = 13;
 // Format words the form engine takes as they are: the check column's and the type pop-up's.
 constexpr uint32_t kMarkColumnFormat = 1;
 constexpr uint32_t kTypePopUpFormat = 2;
@@ -213,6 +215,11 @@ void setFormSpecifics(FormWinType* win, AdjWindow& w) {
             }
         }
     } else {
+        // The account's pick list opens on the expense accounts (an account view is its type plus one).
+        if (FormObj* account = FormWinGetObj(win, kAccntObj)) {
+            account->setDefaultView(kExpenseAccountsView);
+        }
+        FormWinAddObjFormat(win, kTotalObj, kAmtMinTwoDecimals);
         const Prefs* prefs = PrefGetPref();
         const bool jobs = prefs && prefs->isCustJobTrackingActive();
         const bool classes = prefs && prefs->useClasses();
@@ -716,22 +723,29 @@ public:
 };
 
 std::unique_ptr<AdjPriceBatchHandler> pgsAdjPriceBatchHandler;
-std::unique_ptr<AdjPriceBatchCommand> sLastPriceCommand;
+std::unique_ptr<BatchCommand> sLastCommand;
 
 FormWord dispatch(FormWinType* win, AdjWindow& w, int16_t message, int16_t id, FormWord d1, FormWord d2) {
     switch (message) {
+    case kFWJoinsDesktop:
+        return 1;
     case kFWSaveDesktop:
+        // Restored, the price window opens for type 0 and the adjustment form on a new adjustment.
         if (w.prices) {
             AdjPriceBatchCommand command;
             SaveWindowRestoreInfo(FormWinGetWindow(win), kAdjPriceBatchKind, &command);
+        } else {
+            NewTransBatchCommand command(kItemAdjView);
+            SaveWindowRestoreInfo(FormWinGetWindow(win), kNewTransBatchCommandKind, &command);
         }
         return 0;
     case kFWBatchCommand:
         if (w.prices) {
-            sLastPriceCommand = std::make_unique<AdjPriceBatchCommand>();
-            return FormWord(reinterpret_cast<intptr_t>(static_cast<BatchCommand*>(sLastPriceCommand.get())));
+            sLastCommand = std::make_unique<AdjPriceBatchCommand>();
+        } else {
+            sLastCommand = std::make_unique<NewTransBatchCommand>(kItemAdjView);
         }
-        return 0;
+        return FormWord(reinterpret_cast<intptr_t>(sLastCommand.get()));
     case kFWInit:
         w.form = win;
         FormMgrSetConnection(FormWinGetMgr(win), w.connection.get());

@@ -7,8 +7,11 @@
 #include "../../support/ProgramCompany.h"
 #include "../../support/Screenshot.h"
 
+#include "app/AppDelegate.h"
+#include "app/CompanyOpenClose.h"
 #include "app/MenuModel.h"
 #include "app/MenuValidation.h"
+#include "app/SavedDesktop.h"
 #include "centers/ItemListLogic.h"
 #include "centers/ui/ItemListWindow.h"
 #include "centers/ui/ListWindowOpeners.h"
@@ -836,4 +839,27 @@ TEST_F(InventoryWindowTest, ClearingTwoAdjacentRowsRemovesBothLines) {
     expectOnHand(toner, 5, 1500);
     expectOnHand(paper, 0, 0);
     expectOnHand(ink, 0, 0);
+}
+
+// Both windows join the saved desktop: the company opened again shows a new adjustment and the price window
+// for type 0, whatever type it showed.
+TEST_F(InventoryWindowTest, TheSavedDesktopBringsBothWindowsBack) {
+    ASSERT_TRUE(openAdjustment());
+    DoAdjustPrices(1);
+    turn();
+    ASSERT_TRUE(AdjustPricesOpenForm());
+    ASSERT_TRUE(SaveDesktop());
+    ASSERT_TRUE(QueryCloseSystem(false, false, false));
+    turn();
+    ASSERT_EQ(ItemAdjOpenForm(), nullptr);
+    program.delegate().applicationOpenFile(companyFile());
+    for (int i = 0; i < 4; ++i)
+        turn();
+    failShown();
+    FormWinType* adjustment = ItemAdjOpenForm();
+    ASSERT_TRUE(adjustment);
+    EXPECT_EQ(AdjustItemOf(adjustment)->transRecNum, 0u);
+    FormWinType* prices = AdjustPricesOpenForm();
+    ASSERT_TRUE(prices);
+    EXPECT_EQ(AdjustItemOf(prices)->type, 0);
 }
