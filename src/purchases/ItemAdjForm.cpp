@@ -105,6 +105,7 @@ struct AdjWindow {
     FormWinType* form = nullptr;
     bool prices = false;
     bool closed = false; // the form is gone; its objects may still call in
+    QSizeF laidOut;      // the form's size as its resource lays it out
 };
 
 AdjWindow*& openAdjustment() {
@@ -677,8 +678,14 @@ FormWord typeWillChange(FormWinType* win, AdjWindow& w, FormWord d1, FormWord d2
 }
 
 // A larger window gives the grid the room; the objects below it move down, the buttons with the corner.
-FormWord resizeWindow(FormWinType* win, const AdjWindow& w, const QSizeF& size) {
+FormWord resizeWindow(FormWinType* win, AdjWindow& w, QSizeF& asked) {
     FormMgr* fm = FormWinGetMgr(win);
+    // Never smaller than laid out: the grid cannot shrink below its columns and would stop following.
+    if (w.laidOut.isEmpty()) {
+        w.laidOut = CalcCurFormSize(fm);
+    }
+    asked = asked.expandedTo(w.laidOut);
+    const QSizeF size = asked;
     const QSizeF current = FormMgrGetSize(fm);
     const double dw = size.width() - current.width();
     const double dh = size.height() - current.height();
@@ -823,7 +830,7 @@ FormWord dispatch(FormWinType* win, AdjWindow& w, int16_t message, int16_t id, F
         }
         return id == kOKButtonID ? -3 : 0;
     case kFMWillResize:
-        if (const auto* size = reinterpret_cast<const QSizeF*>(d1)) {
+        if (auto* size = reinterpret_cast<QSizeF*>(d1)) {
             return resizeWindow(win, w, *size);
         }
         return 0;

@@ -863,3 +863,19 @@ TEST_F(InventoryWindowTest, TheSavedDesktopBringsBothWindowsBack) {
     ASSERT_TRUE(prices);
     EXPECT_EQ(AdjustItemOf(prices)->type, 0);
 }
+// The grid fills the window's width whatever size the window takes, and never reaches past its edge.
+TEST_F(InventoryWindowTest, TheGridFollowsTheWindowsWidth) {
+    FormWinType* form = openAdjustment();
+    ASSERT_TRUE(form);
+    QWidget* window = qobject_cast<QWidget*>(FormWinGetWindow(form));
+    ASSERT_TRUE(window);
+    FormObj* g = FormWinGetObj(form, kItemAdjGridID);
+    ASSERT_TRUE(g);
+    const double margin = window->width() - g->rect().right();
+    EXPECT_GT(margin, 0);
+    for (int wider : {200, -100}) {
+        window->resize(window->width() + wider, window->height());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->width() - g->rect().right() == margin; }, 10000))
+            << wider << ": " << window->width() << " " << g->rect().right();
+    }
+}
