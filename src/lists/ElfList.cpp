@@ -157,6 +157,12 @@ bool ElfListInternal::insertItem(int32_t position, const uint8_t* newItem, const
 bool ElfListInternal::fill() {
     const int16_t first = view > 0 ? std::max<int16_t>(EdListFirstInView(pEdList, view), 0) : int16_t(0);
     const int16_t n = EdListGetTot(pEdList, view, kEdListTotAll);
+    struct Member {
+        int16_t rec;
+        const EdListItemHdrType* record;
+    };
+    std::vector<Member> members;
+    std::vector<uint8_t> made;
     for (int16_t p = int16_t(first + 1); p <= first + n && p <= pEdList->count; ++p) {
         const int16_t rec = EdListIndexToItem(pEdList, p, kEdListMainIndex);
         if (rec <= 0) {
@@ -170,14 +176,38 @@ bool ElfListInternal::fill() {
             record = pEdList->GetElement(rec);
         }
         const std::vector<uint8_t> item = makeItem(rec, record);
-        int32_t position = used;
-        if (dontAutoSortCount == 0) {
-            position = insertionPosition(item.data());
-        } else {
-            ++autoSortDirtyCount;
+        made.insert(made.end(), item.begin(), item.end());
+        members.push_back({rec, record});
+    }
+    const size_t size = size_t(itemSize);
+    const auto at = [&](size_t i) { return made.data() + i * size; };
+    // Sorted once, in the order inserting one by one gives: each before the equal ones made earlier.
+    std::vector<size_t> order(members.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    if (dontAutoSortCount == 0) {
+        const auto before = [&](size_t a, size_t b) {
+            const int c = compare(at(a), at(b));
+            return c != 0 ? c < 0 : a > b;
+        };
+        if (!std::is_sorted(order.begin(), order.end(), before)) {
+            std::stable_sort(order.begin(), order.end(), before);
         }
-        if (!insertItem(position, item.data(), ElfChange{rec, -1, position, nullptr, record})) {
-            TF_ERROR(kElfErrInconsistent, rec, 0);
+    } else {
+        autoSortDirtyCount += int32_t(members.size());
+    }
+    const size_t wanted = (size_t(used) + members.size()) * size;
+    if (items_.size() < wanted) {
+        items_.resize(wanted);
+    }
+    // Into an empty list the sorted members go in one after another.
+    const bool intoExisting = dontAutoSortCount == 0 && used > 0;
+    for (size_t i : order) {
+        const int32_t position = intoExisting ? insertionPosition(at(i)) : used;
+        if (!insertItem(position, at(i),
+                        ElfChange{members[i].rec, -1, position, nullptr, members[i].record})) {
+            TF_ERROR(kElfErrInconsistent, members[i].rec, 0);
             return false;
         }
     }

@@ -22,6 +22,7 @@
 #include "transactions/TransRecord.h"
 #include "transactions/TransServices.h"
 #include "transactions/TransType.h"
+#include "transactions/TransVoid.h"
 
 #include <algorithm>
 #include <optional>
@@ -30,8 +31,6 @@ namespace {
 
 constexpr int16_t kMemoList = 6450;
 constexpr int16_t kMemoAdjusted = 1;
-constexpr int16_t kVoidPrefixList = 600;
-constexpr int16_t kVoidPrefix = 3;
 constexpr int16_t kSpecialOpeningEquity = 1;
 
 BalType emptyQty() {
@@ -50,10 +49,10 @@ EdListType* itemList() {
     return EdListTypeToList(kItemsListID);
 }
 
-// Whether the memo begins with the prefix voiding puts in front of it (compared without its last
+// Whether the memo begins with the mark voiding puts in front of it (compared without its last
 // character).
 bool isVoided(const QString& memo) {
-    QString prefix = GetIndNSString(kVoidPrefixList, kVoidPrefix);
+    QString prefix = VoidMemoMarker();
     if (prefix.size() > 1) {
         prefix.chop(1);
     }

@@ -35,6 +35,7 @@
 #include "transactions/AccntTypeGroups.h"
 #include "transactions/DocNumbers.h"
 #include "transactions/ListServices.h"
+#include "transactions/TransBatchCommand.h"
 #include "transactions/TransCommands.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransLists.h"
@@ -44,6 +45,7 @@
 
 #include <QSizeF>
 #include <QStringList>
+#include <QTimer>
 
 #include <algorithm>
 #include <vector>
@@ -72,6 +74,11 @@ constexpr int16_t kExpandObj = 12690;
 constexpr int16_t kMarkAllObj = 12691;
 constexpr int16_t kUnmarkAllObj = 12692;
 constexpr int16_t kAccountTypeMessage = 2078;
+constexpr int16_t kMarkTitleIcon = 1017;
+constexpr int16_t kExpenseAccountsView = 13;
+// Format words the form engine takes as they are: the check column's and the type pop-up's.
+constexpr uint32_t kMarkColumnFormat = 1;
+constexpr uint32_t kTypePopUpFormat = 2;
 
 // The grid's row record: one field per column.
 struct AdjGridRow {
@@ -98,6 +105,7 @@ struct AdjWindow {
     FormWinType* form = nullptr;
     bool prices = false;
     bool closed = false; // the form is gone; its objects may still call in
+    QSizeF laidOut;      // the form's size as its resource lays it out
 };
 
 AdjWindow*& openAdjustment() {
@@ -208,6 +216,11 @@ void setFormSpecifics(FormWinType* win, AdjWindow& w) {
             }
         }
     } else {
+        // The account's pick list opens on the expense accounts (an account view is its type plus one).
+        if (FormObj* account = FormWinGetObj(win, kAccntObj)) {
+            account->setDefaultView(kExpenseAccountsView);
+        }
+        FormWinAddObjFormat(win, kTotalObj, kAmtMinTwoDecimals);
         const Prefs* prefs = PrefGetPref();
         const bool jobs = prefs && prefs->isCustJobTrackingActive();
         const bool classes = prefs && prefs->useClasses();
@@ -243,6 +256,23 @@ void redrawAll(FormWinType* win) {
     FormWinRefreshObj(win, kTotalObj);
 }
 
+// The format of a cell whose editor gives none.
+FormWord cellFormat(const AdjustItem& record, int column) {
+    switch (column) {
+    case kAdjColOldValue:
+    case kAdjColNewValue:
+    case kAdjColValueDiff:
+        return kAmtMinTwoDecimals | kAmtPercentAllowed;
+    case kAdjColNewQty:
+    case kAdjColQtyDiff:
+        return kAmtQuantity;
+    case kAdjColNewPrice:
+        return record.type == 1 ? kAmtMinTwoDecimals : (kAmtMinTwoDecimals | kAmtPercentAllowed);
+    default:
+        return 0;
+    }
+}
+
 FormWord tableProc(AdjWindow& w, PeloraTable* table, int16_t message, FormWord p, FormWord q) {
     std::vector<AdjustItemData>& rows = w.record.itemRows;
     const bool valid = p >= 0 && size_t(p) < rows.size();
@@ -272,6 +302,8 @@ FormWord tableProc(AdjWindow& w, PeloraTable* table, int16_t message, FormWord p
             }
         }
         return 0;
+    case TableMsg::kCellFormat:
+        return cellFormat(w.record, int(q));
     case TableMsg::kClickOutsideCells:
     case TableMsg::kCheckToggled:
         if (AdjGridRow* r = openRow(table); r && valid) {
@@ -477,6 +509,27 @@ FormWord accountWillChange(FormWinType* win, AdjWindow& w, FormWord d1, FormWord
     return 1;
 }
 
+// What the engine asks of the form after a notice, once the notice's dispatch is over (the form may close).
+void takeEngineAction(FormWinType* win, const QString& action) {
+    QObject* window = FormWinGetWindow(win);
+    if (action.isEmpty() || !window) {
+        return;
+    }
+    QTimer::singleShot(0, window, [win, action] {
+        const AdjWindow* w = openAdjustment();
+        if (!w || w->form != win || w->closed) {
+            return;
+        }
+        if (action == QLatin1String(kFormWinAbort)) {
+            FormWinAbort(win);
+        } else if (action == QLatin1String(kFormWinRestart)) {
+            FormWinRestart(win, kRestartOwn);
+        } else if (action == QLatin1String(kFormWinRefresh)) {
+            FormWinRefresh(win);
+        }
+    });
+}
+
 FormWord adjustmentNotice(FormWinType* win, AdjWindow& w, FormWord number, const FormNotify* n) {
     static const FormWord kPrefsChanged = GetNotifyEnum(u"NOTIFY_PREFSCHANGED");
     static const FormWord kListChanged = GetNotifyEnum(u"NOTIFY_EDLISTCHANGED");
@@ -515,12 +568,26 @@ FormWord adjustmentNotice(FormWinType* win, AdjWindow& w, FormWord number, const
         return 0;
     }
     if (!w.prices && w.edit && w.connection) {
-        for (const QString& name : kTransNotices) {
-            if (number == GetNotifyEnum(name) && !(n && uint32_t(n->lData1) == w.record.transRecNum)) {
-                UpdateTableQtys(*w.connection, w.record, *w.edit);
-                redrawAll(win);
-            }
+        const bool trans =
+            std::any_of(kTransNotices.begin(), kTransNotices.end(),
+                        [number](const QString& name) { return number == GetNotifyEnum(name); });
+        if (!trans) {
+            return 0;
         }
+        if (!(n && uint32_t(n->lData1) == w.record.transRecNum)) {
+            UpdateTableQtys(*w.connection, w.record, *w.edit);
+            redrawAll(win);
+        }
+        // The engine's own handling: the shown adjustment deleted or changed elsewhere closes or reloads.
+        TEditNotice en;
+        en.number = int16_t(number);
+        if (n) {
+            en.lData1 = int32_t(n->lData1);
+            en.lData2 = int32_t(n->lData2);
+        }
+        QString action;
+        TEditDefNotifyProc(nullptr, *w.edit, en, &action);
+        takeEngineAction(win, action);
     }
     return 0;
 }
@@ -611,8 +678,14 @@ FormWord typeWillChange(FormWinType* win, AdjWindow& w, FormWord d1, FormWord d2
 }
 
 // A larger window gives the grid the room; the objects below it move down, the buttons with the corner.
-FormWord resizeWindow(FormWinType* win, const AdjWindow& w, const QSizeF& size) {
+FormWord resizeWindow(FormWinType* win, AdjWindow& w, QSizeF& asked) {
     FormMgr* fm = FormWinGetMgr(win);
+    // Never smaller than laid out: the grid cannot shrink below its columns and would stop following.
+    if (w.laidOut.isEmpty()) {
+        w.laidOut = CalcCurFormSize(fm);
+    }
+    asked = asked.expandedTo(w.laidOut);
+    const QSizeF size = asked;
     const QSizeF current = FormMgrGetSize(fm);
     const double dw = size.width() - current.width();
     const double dh = size.height() - current.height();
@@ -657,22 +730,29 @@ public:
 };
 
 std::unique_ptr<AdjPriceBatchHandler> pgsAdjPriceBatchHandler;
-std::unique_ptr<AdjPriceBatchCommand> sLastPriceCommand;
+std::unique_ptr<BatchCommand> sLastCommand;
 
 FormWord dispatch(FormWinType* win, AdjWindow& w, int16_t message, int16_t id, FormWord d1, FormWord d2) {
     switch (message) {
+    case kFWJoinsDesktop:
+        return 1;
     case kFWSaveDesktop:
+        // Restored, the price window opens for type 0 and the adjustment form on a new adjustment.
         if (w.prices) {
             AdjPriceBatchCommand command;
             SaveWindowRestoreInfo(FormWinGetWindow(win), kAdjPriceBatchKind, &command);
+        } else {
+            NewTransBatchCommand command(kItemAdjView);
+            SaveWindowRestoreInfo(FormWinGetWindow(win), kNewTransBatchCommandKind, &command);
         }
         return 0;
     case kFWBatchCommand:
         if (w.prices) {
-            sLastPriceCommand = std::make_unique<AdjPriceBatchCommand>();
-            return FormWord(reinterpret_cast<intptr_t>(static_cast<BatchCommand*>(sLastPriceCommand.get())));
+            sLastCommand = std::make_unique<AdjPriceBatchCommand>();
+        } else {
+            sLastCommand = std::make_unique<NewTransBatchCommand>(kItemAdjView);
         }
-        return 0;
+        return FormWord(reinterpret_cast<intptr_t>(sLastCommand.get()));
     case kFWInit:
         w.form = win;
         FormMgrSetConnection(FormWinGetMgr(win), w.connection.get());
@@ -683,12 +763,20 @@ FormWord dispatch(FormWinType* win, AdjWindow& w, int16_t message, int16_t id, F
         return 0;
     case kFWRunning:
         if (PeloraTable* grid = gridOf(win)) {
+            // The rows are the items: no lines are inserted or deleted by hand.
+            grid->style = 0;
+            TableSetColumnTitleIcon(grid, kAdjColMark, kMarkTitleIcon);
+            TableSetFieldFormat(grid, kAdjColMark, kMarkColumnFormat);
+            TableSetFieldFormat(grid, kAdjColOldPrice, kAmtMinTwoDecimals);
             for (int c : {kAdjColItem, kAdjColDesc, kAdjColOldPrice, kAdjColOldQty, kAdjColOldValue,
                           kAdjColValueDiff}) {
                 if (!(c == kAdjColValueDiff && !w.prices)) {
                     TableDisableColumn(grid, int16_t(c), true);
                 }
             }
+        }
+        if (w.prices) {
+            FormWinAddObjFormat(win, kTypeObj, kTypePopUpFormat);
         }
         setFormSpecifics(win, w);
         return 0;
@@ -742,7 +830,7 @@ FormWord dispatch(FormWinType* win, AdjWindow& w, int16_t message, int16_t id, F
         }
         return id == kOKButtonID ? -3 : 0;
     case kFMWillResize:
-        if (const auto* size = reinterpret_cast<const QSizeF*>(d1)) {
+        if (auto* size = reinterpret_cast<QSizeF*>(d1)) {
             return resizeWindow(win, w, *size);
         }
         return 0;

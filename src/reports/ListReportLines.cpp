@@ -143,11 +143,14 @@ void fillSortText(ListReportDefType* report, uint8_t* item, const EdListItemHdrT
         putText(text, kToDoSortBytes, ToDoText2Desc(d->toDoText));
 }
 
+void followLocale();
+
 intptr_t filterProc(ElfListInternal* elf, int16_t message, intptr_t a, intptr_t b) {
     ListReportDefType* report = elf ? reportOfKey(elf->lFilterData) : nullptr;
     if (!report)
         return 0;
     if (message == kElfFilterFill) {
+        followLocale();
         fillSortText(report, reinterpret_cast<uint8_t*>(a), reinterpret_cast<const EdListItemHdrType*>(b));
         return 0;
     }
@@ -173,13 +176,20 @@ intptr_t filterProc(ElfListInternal* elf, int16_t message, intptr_t a, intptr_t 
 // case): a sort compares each text many times, and two keys compare far faster than two texts collate.
 class SortKeys {
 public:
-    int compare(const char* a, const char* b) {
+    // Called before an entry's sort texts are compared: a new locale orders by its own keys.
+    void follow() {
         const QLocale locale;
-        if (!locale_ || *locale_ != locale || keys_.size() > kMostKeys) {
+        if (!locale_ || *locale_ != locale) {
             keys_.clear();
             collator_ = QCollator(locale);
             collator_.setCaseSensitivity(Qt::CaseInsensitive);
             locale_ = locale;
+        }
+    }
+    int compare(const char* a, const char* b) {
+        if (!locale_ || keys_.size() > kMostKeys) {
+            keys_.clear();
+            follow();
         }
         const QCollatorSortKey& ka = keyOf(a);
         const QCollatorSortKey& kb = keyOf(b);
@@ -212,6 +222,10 @@ private:
 SortKeys& sortKeys() {
     static SortKeys keys;
     return keys;
+}
+
+void followLocale() {
+    sortKeys().follow();
 }
 
 int compareShort(const uint8_t* a, const uint8_t* b) {
@@ -692,9 +706,11 @@ void addTitles(Tree* tree, ReportDefType* report) {
 }
 
 bool populate(ListReportDefType* report) {
-    // The engine opens no modify dialog before the first generation: a report waiting for one would stay
-    // empty, so the lines are always read.
     report->dataList.reset();
+    if (report->modifyOnOpen) {
+        // Opened with its modify dialog first: the lines are read once the dialog has set the columns.
+        return true;
+    }
     auto made = std::make_unique<ListReportDataList>(report);
     if (!made->valid())
         return false;

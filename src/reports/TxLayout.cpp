@@ -371,7 +371,8 @@ void ResyncTxColumns(FormWinType* dialog) {
 }
 
 void TxLayoutApply(ReportDefType* report, TxLayoutEdit& edit) {
-    if (TxLayoutEditToReport(report, &edit)) {
+    // The first pass of a report opened with its dialog read no lines yet: it is made whatever changed.
+    if (TxLayoutEditToReport(report, &edit) || report->inModifyDialog) {
         PostRegenReport(report, true, false);
         return;
     }

@@ -412,6 +412,28 @@ TEST_F(Criteria, FilteredListsAreSharedAndFollowEveryChange) {
     EXPECT_EQ(ships->elfLists.size(), 1u);
 }
 
+// Made in one pass, a filtered list orders its members as adding them one by one does: by the compare,
+// each before the equal ones added earlier, whatever order the list's index gives them in.
+TEST_F(Criteria, AFilteredListIsMadeInTheCompareOrderWithEqualOnesLatestFirst) {
+    int16_t rec = 0;
+    for (const char* name : {"Cab", "Ark", "Cod", "Bay", "Cup"})
+        store.put(ShipEdList(), ++rec, Named<Ship>(name));
+    Open();
+    struct Case {
+        ElfCompareProc compare;
+        std::vector<int16_t> order;
+    };
+    const ElfCompareProc up = [](const uint8_t* a, const uint8_t* b) { return int(a[2]) - int(b[2]); };
+    const ElfCompareProc down = [](const uint8_t* a, const uint8_t* b) { return int(b[2]) - int(a[2]); };
+    for (const Case& c : {Case{up, {2, 4, 5, 3, 1}}, Case{down, {5, 3, 1, 4, 2}}}) {
+        ElfList elf(gpShipList(), 0, LetterFilter, 0, c.compare, 4, nullptr, nullptr);
+        std::vector<int16_t> order;
+        for (int32_t i = 0; i < ElfListGetCount(&elf); ++i)
+            order.push_back(ElfListGetRecNum(&elf, i));
+        EXPECT_EQ(order, c.order);
+    }
+}
+
 namespace {
 
 // A runner that does in the window what the test says, then closes it with the given object.

@@ -674,3 +674,16 @@ TEST_F(ItemHistTest, ARebuildThatFailsLeavesTheFileAsItWas) {
     EXPECT_EQ(fresh->transactionNestingLevel(), 0);
     EXPECT_NE(lines, stale);
 }
+
+// An adjustment of -3 entered at -25.00 with 10 on hand at an average of 10.00: the rebuild with line
+// correction stores it at the average cost, the offset line takes the 5.00 and the value is 70.00.
+TEST_F(ItemHistTest, TheRebuildStoresAQuantityAdjustmentAtTheAverageCost) {
+    record({3, DateType(15, 1, 124), 10, 10000});
+    const int32_t adjusted = record({18, DateType(20, 1, 124), -3, -2500});
+    ASSERT_TRUE(ItemHistRegenAll(*edit));
+    TransType t;
+    ASSERT_EQ(ReadTrans(*freshConnection(), uint32_t(adjusted), t, false), 1);
+    EXPECT_EQ(t.targs[1].amount, Money(-3000));
+    EXPECT_EQ(t.targs[0].amount, Money(3000));
+    ExpectFigures(on(DateType(31, 1, 124)), Figures(7, 70, 10));
+}

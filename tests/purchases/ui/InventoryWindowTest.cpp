@@ -7,10 +7,17 @@
 #include "../../support/ProgramCompany.h"
 #include "../../support/Screenshot.h"
 
+#include "app/AppDelegate.h"
+#include "app/CompanyOpenClose.h"
 #include "app/MenuModel.h"
 #include "app/MenuValidation.h"
+#include "app/SavedDesktop.h"
+#include "centers/ItemListLogic.h"
+#include "centers/ui/ItemListWindow.h"
+#include "centers/ui/ListWindowOpeners.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
+#include "core/AppServices.h"
 #include "dict/BatchCommand.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListItems.h"
@@ -18,19 +25,27 @@
 #include "lists/ItemHistHooks.h"
 #include "lists/ItemRules.h"
 #include "prefs/Prefs.h"
+#include "printing/DrawShapes.h"
 #include "purchases/ItemAdj.h"
 #include "purchases/ItemAdjForm.h"
 #include "records/AccountRecords.h"
 #include "records/RecordObjects.h"
+#include "records/SpecialAccounts.h"
 #include "store/Store.h"
 #include "transactions/AccntTypeGroups.h"
+#include "transactions/TransEdit.h"
 #include "transactions/TransRecord.h"
 #include "transactions/TransServices.h"
 #include "transactions/TransType.h"
+#include "transactions/TransVoid.h"
+#include "users/TFSharedFileClient.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
+#include <QTreeView>
 
 namespace {
 
@@ -98,6 +113,8 @@ protected:
         ASSERT_TRUE(line) << column;
         line->setFocus();
         line->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(line, Qt::Key_Delete);
         QTest::keyClicks(line, text);
         QTest::keyClick(line, Qt::Key_Tab);
         turn();
@@ -243,15 +260,36 @@ TEST_F(InventoryWindowTest, TheRowsFiguresFollowWhatIsTyped) {
         EXPECT_FALSE(ItemAdjAccountTypeTaken(type));
 }
 
+// Lists > Item List, one service selected, Adjust Prices from the list's menu: the window shows the services.
 TEST_F(InventoryWindowTest, AdjustPricesMarksRowsAddsTenPercentAndSavesThePrices) {
     const int16_t pens = addItem("Pens", 0, DollarType(), DollarType(10, 0, true));
     const int16_t desks = addItem("Desks", 0, DollarType(), DollarType(20, 0, true));
     ASSERT_TRUE(pens > 0 && desks > 0);
-    DoAdjustPrices(0);
+    QAction* lists = main().menuBar()->findChild<QAction*>(QStringLiteral("command126"));
+    ASSERT_NE(lists, nullptr);
+    lists->trigger();
+    turn();
+    auto* itemList =
+        centers::FindListWindow<centers::ItemListWindowController>(TFCompanyFileDoc::currentCompanyDoc());
+    ASSERT_NE(itemList, nullptr);
+    QTreeView* tree = itemList->outline();
+    const QModelIndexList found = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole,
+                                                       QStringLiteral("Pens"), 1, Qt::MatchExactly);
+    ASSERT_FALSE(found.isEmpty());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(found.front()).center());
+    turn();
+    QAction* adjust = nullptr;
+    for (QAction* a : itemList->contextMenuAt(QPoint(-10, -10), false)->actions())
+        if (a->objectName() == QStringLiteral("command%1").arg(centers::ListOwnCmd::AdjustPrices))
+            adjust = a;
+    ASSERT_NE(adjust, nullptr);
+    ASSERT_TRUE(adjust->isEnabled());
+    adjust->trigger();
     turn();
     FormWinType* form = AdjustPricesOpenForm();
     ASSERT_TRUE(form);
     AdjustItem& r = *AdjustItemOf(form);
+    EXPECT_EQ(r.type, 0);
     click(form, 12690); // the mark column
     click(form, 12691); // mark all
     type(form, 12684, QStringLiteral("10%"));
@@ -474,17 +512,23 @@ TEST_F(InventoryWindowTest, AnAccountOfAnotherTypeIsAskedAboutAndEquityIsNotReme
     ASSERT_FALSE(alerts.shown.isEmpty()) << "message 2078";
     EXPECT_NE(r.accnt, asset);
     alerts.shown.clear();
-    const int16_t equity = TransServices().findSpecialAccnt(1);
-    if (equity > 0) {
-        const int16_t remembered = PrefGetPref()->inventoryAdjustAccnt();
-        r.accnt = equity;
-        typeCell(grid(form), rowOf(r, paper), kAdjColNewQty, QStringLiteral("3"));
-        r.accnt = equity;
-        click(form, 51);
+    {
+        // The company's opening-balance equity account, made as the program makes it when first needed.
+        auto c = store::TFCoreDataAccessHelper::newEditConnection();
+        ASSERT_GT(FindSpecialAccnt(*c, 1, false), 0);
         turn();
-        alerts.shown.clear();
-        EXPECT_EQ(PrefGetPref()->inventoryAdjustAccnt(), remembered);
     }
+    const int16_t equity = TransServices().findSpecialAccnt(1);
+    ASSERT_GT(equity, 0);
+    const int16_t remembered = PrefGetPref()->inventoryAdjustAccnt();
+    r.accnt = equity;
+    typeCell(grid(form), rowOf(r, paper), kAdjColNewQty, QStringLiteral("3"));
+    r.accnt = equity;
+    click(form, 51);
+    turn();
+    alerts.shown.clear();
+    expectOnHand(paper, 3, 600);
+    EXPECT_EQ(PrefGetPref()->inventoryAdjustAccnt(), remembered);
 }
 
 // Items added, renamed or deleted while the window is open: the rows follow the list.
@@ -633,4 +677,205 @@ TEST_F(InventoryWindowTest, AnotherRecordingRefreshesTheRowsOfACleanNewAdjustmen
     failShown();
     EXPECT_EQ(r.transRecNum, 0u);
     expectOnHand(paper, 15, 3000);
+}
+
+// Voiding a stored adjustment through the Edit menu: its rows are zero, the record passes and keeps the
+// zeroed lines. Only the void mark lets an all-zero adjustment through, not a memo that merely begins like
+// another marker.
+TEST_F(InventoryWindowTest, AVoidedAdjustmentIsRecordedWithItsZeroLines) {
+    FormWinType* form = openAdjustment();
+    ASSERT_TRUE(form);
+    type(form, 12702, QStringLiteral("Inventory Shrinkage"));
+    typeCell(grid(form), rowOf(*AdjustItemOf(form), paper), kAdjColNewQty, QStringLiteral("10"));
+    click(form, 51);
+    turn();
+    failShown();
+    form = openAdjustment();
+    ASSERT_TRUE(form);
+    AdjustItem& r = *AdjustItemOf(form);
+    click(form, 55); // the stored one
+    turn();
+    failShown();
+    ASSERT_NE(r.transRecNum, 0u);
+    ASSERT_TRUE(DoMenuCommand(216, nullptr));
+    turn();
+    alerts.shown.clear();
+    EXPECT_TRUE(r.memo.startsWith(VoidMemoMarker())) << r.memo.toStdString();
+    const size_t at = size_t(rowOf(r, paper));
+    EXPECT_TRUE(r.itemRows[at].qtyDiff.IsEmpty() || IsZero(r.itemRows[at].qtyDiff));
+    click(form, 51);
+    turn();
+    ASSERT_EQ(alerts.shown.size(), 1) << "a stored transaction asks to save its changes";
+    alerts.shown.clear();
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*), printf('%.0f', SUM(ZQUANTITY)), printf('%.2f', "
+                                    "SUM(ZAMOUNT)) FROM ZTARGS WHERE ZITEMMO IS NOT NULL;")),
+              QStringLiteral("1|0|0.00"));
+    expectOnHand(paper, 0, 0);
+
+    struct Case {
+        QString memo;
+        int answer;
+    };
+    r.accnt = shrinkage;
+    for (AdjustItemData& row : r.itemRows) {
+        row.qtyDiff = row.valueDiff = QuantityType();
+        row.newQty = row.newValue = QuantityType();
+    }
+    for (const Case& c : {Case{QString(), 34}, Case{GetIndNSString(600, 3) + QStringLiteral(" count"), 34},
+                          Case{VoidMemoMarker() + QStringLiteral("count"), 0}}) {
+        TEditType edit;
+        edit.newT = std::make_shared<TransType>();
+        edit.newT->SetTotTargets(0);
+        edit.newT->targs[0].memo = c.memo;
+        EXPECT_EQ(ItemAdjValidate(r, edit, {}), c.answer) << c.memo.toStdString();
+    }
+}
+
+// A shared company file opens no adjustment window (the refusal is shown) and no price window (nothing is
+// shown).
+TEST_F(InventoryWindowTest, ASharedCompanyFileOpensNeitherWindow) {
+    TFSharedFileClient shared;
+    TFCompanyFileDoc::currentCompanyDoc()->setSharedFileClient(&shared);
+    alerts.shown.clear();
+    EXPECT_EQ(EditItemAdj(std::make_shared<TEditType>(), 0), nullptr);
+    turn();
+    EXPECT_EQ(ItemAdjOpenForm(), nullptr);
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown[0].message, AppServices::localizedString(QStringLiteral("noAccessInMUTitle")));
+    EXPECT_EQ(alerts.shown[0].informativeText,
+              AppServices::localizedString(QStringLiteral("noAccessInMUText")));
+    alerts.shown.clear();
+    DoAdjustPrices(0);
+    turn();
+    EXPECT_EQ(AdjustPricesOpenForm(), nullptr);
+    EXPECT_TRUE(alerts.shown.isEmpty());
+    TFCompanyFileDoc::currentCompanyDoc()->setSharedFileClient(nullptr);
+    DoAdjustPrices(0);
+    turn();
+    EXPECT_NE(AdjustPricesOpenForm(), nullptr);
+}
+
+// The stored adjustment a window shows is deleted by another buffer: the window closes.
+TEST_F(InventoryWindowTest, AnAdjustmentDeletedElsewhereClosesItsWindow) {
+    FormWinType* form = openAdjustment();
+    ASSERT_TRUE(form);
+    type(form, 12702, QStringLiteral("Inventory Shrinkage"));
+    typeCell(grid(form), rowOf(*AdjustItemOf(form), paper), kAdjColNewQty, QStringLiteral("10"));
+    click(form, 51);
+    turn();
+    failShown();
+    form = openAdjustment();
+    ASSERT_TRUE(form);
+    click(form, 55);
+    turn();
+    const uint32_t shown = AdjustItemOf(form)->transRecNum;
+    ASSERT_NE(shown, 0u);
+    auto other = store::TFCoreDataAccessHelper::newEditConnection();
+    TEditType edit;
+    edit.connection = other;
+    ASSERT_TRUE(FillTEditBuffer(*other, shown, edit, 1, false));
+    ASSERT_TRUE(DeleteTrans(*other, edit, true, nullptr));
+    turn();
+    EXPECT_TRUE(QTest::qWaitFor([] { return ItemAdjOpenForm() == nullptr; }, 10000));
+    alerts.shown.clear();
+    expectOnHand(paper, 0, 0);
+}
+
+// The grid's rows are the items: the line commands are off; the mark column shows its title picture.
+TEST_F(InventoryWindowTest, TheGridHasNoLineCommandsAndTheMarkColumnItsPicture) {
+    DoAdjustPrices(0);
+    turn();
+    FormWinType* prices = AdjustPricesOpenForm();
+    ASSERT_TRUE(prices);
+    click(prices, 12690); // the mark column
+    PeloraTable* g = grid(prices);
+    ASSERT_TRUE(g);
+    const int16_t mark = GetFieldIndex(g, kAdjColMark);
+    ASSERT_GE(mark, 0);
+    EXPECT_TRUE(g->fields()[size_t(mark)].hasImage);
+    EXPECT_FALSE(CQ_LoadIcon(g->fields()[size_t(mark)].imageID).isNull());
+    shoot(prices, QStringLiteral("adjust-prices-marks.png"));
+    FormWinType* form = openAdjustment();
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(grid(form)->selectRow(0, true, kAdjColNewQty));
+    turn();
+    for (int32_t command : {kTableNewLineCommand, kTableDeleteLineCommand}) {
+        PlainMenuItem item(command, QString());
+        FormMenuItem asked{command, &item};
+        EXPECT_FALSE(TableValidateUserInterfaceItem(grid(form), asked)) << command;
+    }
+}
+
+// Clearing the differences of two adjacent rows of a stored adjustment removes both their lines; the third
+// stays.
+TEST_F(InventoryWindowTest, ClearingTwoAdjacentRowsRemovesBothLines) {
+    const int16_t ink = addItem("Ink", 1, DollarType(1, 0, true), DollarType(0, 0, true));
+    const int16_t toner = addItem("Toner", 1, DollarType(3, 0, true), DollarType(0, 0, true));
+    ASSERT_TRUE(ink > 0 && toner > 0);
+    FormWinType* form = openAdjustment();
+    ASSERT_TRUE(form);
+    type(form, 12702, QStringLiteral("Inventory Shrinkage"));
+    for (int16_t item : {ink, paper, toner})
+        typeCell(grid(form), rowOf(*AdjustItemOf(form), item), kAdjColNewQty, QStringLiteral("5"));
+    click(form, 51);
+    turn();
+    failShown();
+    form = openAdjustment();
+    ASSERT_TRUE(form);
+    AdjustItem& r = *AdjustItemOf(form);
+    click(form, 55);
+    turn();
+    ASSERT_NE(r.transRecNum, 0u);
+    ASSERT_EQ(rowOf(r, ink) + 1, rowOf(r, paper)) << "adjacent rows";
+    for (int16_t item : {ink, paper})
+        typeCell(grid(form), rowOf(r, item), kAdjColQtyDiff, QString());
+    click(form, 51);
+    turn();
+    alerts.shown.clear(); // the stored transaction's save question
+    EXPECT_EQ(
+        sqlite(QStringLiteral("SELECT COUNT(*), printf('%.0f', SUM(ZQUANTITY)) FROM ZTARGS WHERE ZITEMMO "
+                              "IS NOT NULL;")),
+        QStringLiteral("1|5"));
+    expectOnHand(toner, 5, 1500);
+    expectOnHand(paper, 0, 0);
+    expectOnHand(ink, 0, 0);
+}
+
+// Both windows join the saved desktop: the company opened again shows a new adjustment and the price window
+// for type 0, whatever type it showed.
+TEST_F(InventoryWindowTest, TheSavedDesktopBringsBothWindowsBack) {
+    ASSERT_TRUE(openAdjustment());
+    DoAdjustPrices(1);
+    turn();
+    ASSERT_TRUE(AdjustPricesOpenForm());
+    ASSERT_TRUE(SaveDesktop());
+    ASSERT_TRUE(QueryCloseSystem(false, false, false));
+    turn();
+    ASSERT_EQ(ItemAdjOpenForm(), nullptr);
+    program.delegate().applicationOpenFile(companyFile());
+    for (int i = 0; i < 4; ++i)
+        turn();
+    failShown();
+    FormWinType* adjustment = ItemAdjOpenForm();
+    ASSERT_TRUE(adjustment);
+    EXPECT_EQ(AdjustItemOf(adjustment)->transRecNum, 0u);
+    FormWinType* prices = AdjustPricesOpenForm();
+    ASSERT_TRUE(prices);
+    EXPECT_EQ(AdjustItemOf(prices)->type, 0);
+}
+// The grid fills the window's width whatever size the window takes, and never reaches past its edge.
+TEST_F(InventoryWindowTest, TheGridFollowsTheWindowsWidth) {
+    FormWinType* form = openAdjustment();
+    ASSERT_TRUE(form);
+    QWidget* window = qobject_cast<QWidget*>(FormWinGetWindow(form));
+    ASSERT_TRUE(window);
+    FormObj* g = FormWinGetObj(form, kItemAdjGridID);
+    ASSERT_TRUE(g);
+    const double margin = window->width() - g->rect().right();
+    EXPECT_GT(margin, 0);
+    for (int wider : {200, -100}) {
+        window->resize(window->width() + wider, window->height());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->width() - g->rect().right() == margin; }, 10000))
+            << wider << ": " << window->width() << " " << g->rect().right();
+    }
 }

@@ -616,6 +616,36 @@ protected:
         turn();
         EXPECT_TRUE(seen);
     }
+    // Reports > Report Center with the customer contact list selected.
+    ReportCenterWindowController* centerAtTheContactList() {
+        QAction* centerItem = menuAction(QStringLiteral("reportCenter:"));
+        EXPECT_NE(centerItem, nullptr);
+        if (!centerItem)
+            return nullptr;
+        centerItem->trigger();
+        turn();
+        ReportCenterWindowController* center = ReportCenterWindowController::openCenter();
+        EXPECT_NE(center, nullptr);
+        if (!center)
+            return nullptr;
+        QTest::keyClicks(center->searchField(), QStringLiteral("Customer Contact"));
+        turn();
+        ReportInfoElement::Ptr entry =
+            center->model().arrangedEntryWithID(QStringLiteral("DESC_LIST_CUSTCONTACT"));
+        EXPECT_TRUE(entry);
+        if (!entry)
+            return nullptr;
+        EXPECT_EQ(entry->name(), QStringLiteral("Customer Contact List"));
+        ReportCenterSourceView* outline = center->outlineView();
+        const QModelIndex index = outline->outlineModel()->indexOfEntry(entry.get());
+        EXPECT_TRUE(index.isValid());
+        outline->scrollTo(index);
+        const QRect r = outline->visualRect(index);
+        QTest::mouseClick(outline->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 60, r.center().y()));
+        turn();
+        EXPECT_EQ(center->selectedObject(), entry);
+        return center->selectedObject() == entry ? center : nullptr;
+    }
 };
 
 } // namespace
@@ -624,26 +654,8 @@ protected:
 // added through Modify Report and a company-name filter kept by the memorized report, which replays with
 // them.
 TEST_F(ListReportCenterTest, TheContactListFromTheReportCenterMemorizedWithItsColumnsAndFilters) {
-    QAction* centerItem = menuAction(QStringLiteral("reportCenter:"));
-    ASSERT_NE(centerItem, nullptr);
-    centerItem->trigger();
-    turn();
-    ReportCenterWindowController* center = ReportCenterWindowController::openCenter();
+    ReportCenterWindowController* center = centerAtTheContactList();
     ASSERT_NE(center, nullptr);
-    QTest::keyClicks(center->searchField(), QStringLiteral("Customer Contact"));
-    turn();
-    ReportInfoElement::Ptr entry =
-        center->model().arrangedEntryWithID(QStringLiteral("DESC_LIST_CUSTCONTACT"));
-    ASSERT_TRUE(entry);
-    EXPECT_EQ(entry->name(), QStringLiteral("Customer Contact List"));
-    ReportCenterSourceView* outline = center->outlineView();
-    const QModelIndex index = outline->outlineModel()->indexOfEntry(entry.get());
-    ASSERT_TRUE(index.isValid());
-    outline->scrollTo(index);
-    const QRect r = outline->visualRect(index);
-    QTest::mouseClick(outline->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 60, r.center().y()));
-    turn();
-    ASSERT_EQ(center->selectedObject(), entry);
     QTest::mouseClick(center->displayButton(), Qt::LeftButton);
     turn();
     failShown();
@@ -686,4 +698,39 @@ TEST_F(ListReportCenterTest, TheContactListFromTheReportCenterMemorizedWithItsCo
     TransLine line;
     ASSERT_TRUE(FillInListReportLine(list, 0, line));
     EXPECT_EQ(line.cell(21)->text, QStringLiteral("jo@blacksmith.example"));
+}
+
+// Modify in the report center opens the report with its modify dialog first: no lines are read while it is
+// up, and even a cancelled first dialog keeps and memorizes the columns picked; the lines follow.
+TEST_F(ListReportCenterTest, ModifyFromTheReportCenterShowsTheColumnsFirst) {
+    ReportCenterWindowController* center = centerAtTheContactList();
+    ASSERT_NE(center, nullptr);
+    bool seen = false;
+    onModalForm([&](FormWinType* form, QWidget* view, FOList* list) {
+        ListReportDefType* waiting = AsListReport(reportOf(frontReport()));
+        ASSERT_NE(waiting, nullptr);
+        EXPECT_TRUE(!waiting->dataList || waiting->dataList->count() == 0) << "nothing read yet";
+        clickRow(view, list, rowTitled(list, GetIndNSString(kListReportTitles, 20132)));
+        click(form, kCancelButtonID);
+        seen = true;
+    });
+    QTest::mouseClick(center->modifyButton(), Qt::LeftButton);
+    turn();
+    failShown();
+    ASSERT_TRUE(seen);
+    ReportDefType* report = reportOf(frontReport());
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->reportDefType, 214);
+    EXPECT_TRUE(report->transDict->entries[21].visible);
+    EXPECT_TRUE(report->memTxDict->entries[21].visible);
+    EXPECT_EQ(listed(report),
+              QStringList({"Blacksmith Ltd.", "Cole Hardware", "Smithers & Sons", "Zed Bakery"}));
+    // Later, Cancel puts the columns back again.
+    onModalForm([&](FormWinType* form, QWidget* view, FOList* list) {
+        clickRow(view, list, rowTitled(list, GetIndNSString(kListReportTitles, 20132)));
+        click(form, kCancelButtonID);
+    });
+    click(button(report->window, "modifyReportButton"));
+    turn();
+    EXPECT_TRUE(report->transDict->entries[21].visible);
 }
