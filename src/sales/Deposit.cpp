@@ -350,6 +350,10 @@ bool DepositLoad(TFConnection& connection, TEditType& edit, uint32_t recNum, boo
     return true;
 }
 
+void DepositRebuildSpecial(TransType& t, bool* showFees) {
+    loadSpecialFields(t, showFees);
+}
+
 void DepositSetFeesLine(TransType& t, int16_t rememberedAccnt) {
     Target& fee = specialLine(t, false);
     fee.memo = t.ccFeeMemo;
