@@ -331,8 +331,12 @@ bool DepositLoad(TFConnection& connection, TEditType& edit, uint32_t recNum, boo
         if (!FillTEditBuffer(connection, 0, edit, 0, false))
             return false;
         edit.newT->targs[0].memo = GetIndNSString(1000, kNewDepositMemo);
-        if (edit.oldT && edit.oldT->lastTarg >= 0)
+        if (edit.newT->date.Get() == 0)
+            edit.newT->date = TransServices().newTransDate();
+        if (edit.oldT && edit.oldT->lastTarg >= 0) {
             edit.oldT->targs[0].memo = edit.newT->targs[0].memo;
+            edit.oldT->date = edit.newT->date;
+        }
     }
     edit.prefilled = false;
     edit.view = kDepositView;

@@ -309,8 +309,8 @@ constexpr FormWord restartCode(int16_t way) {
     return FormWord(int32_t(uint32_t(uint16_t(way)) << 16 | uint16_t(-4)));
 }
 
-FormWord next(DepositWindow& w) {
-    if (w.edit->recMode != 1 && !isDirty(w)) {
+FormWord next(FormWinType* form, DepositWindow& w) {
+    if (FormWinGetRecNo(form) == 0 && !isDirty(w)) {
         TFAlerts::TFBeep(AlertSound::kTiny);
         return 0;
     }
@@ -333,7 +333,7 @@ FormWord objectCommand(FormWinType* form, DepositWindow& w, int16_t id) {
     case kOKButtonID:
         return -3;
     case kDepositNextObj:
-        return next(w);
+        return next(form, w);
     case kDepositPreviousObj:
         return previous(form, w);
     case kDepositPaymentsObj:
@@ -379,8 +379,7 @@ FormWord fieldLeft(FormWinType* form, DepositWindow& w, int16_t id) {
     const auto lineAt = [t](int16_t at) -> Target* { return at > 0 ? &t->targs[size_t(at)] : nullptr; };
     switch (id) {
     case kDepositToObj:
-        if (w.edit->recMode == 0)
-            colourSwatch(form, w);
+        colourSwatch(form, w);
         break;
     case kDepositBankTotalObj:
         DepositSetFeesLine(*t, prefs ? prefs->PDSCCFeesAccnt() : 0);
@@ -578,7 +577,7 @@ FormWord willResize(FormWinType* form, DepositWindow& w, FormWord d1) {
 
 // A new deposit asks for its payments once it shows; silently when none wait.
 void willRun(FormWinType* form, DepositWindow& w) {
-    if (w.edit->recMode != 0 || w.prefilled)
+    if (FormWinGetRecNo(form) != 0 || w.prefilled)
         return;
     QObject* window = FormWinGetWindow(form);
     std::weak_ptr<DepositWindow> weak = openDeposit();
@@ -745,7 +744,10 @@ FormBuildArgs buildArgs(const std::shared_ptr<DepositWindow>& w) {
     using B = FODataBinder;
     FormBuildArgs args;
     args.tag(5).binder(B::sourceLineBinder(&TargetFields::accnt, QStringLiteral("accnt")));
-    args.tag(7).binder(B::dataBinderWithData(&TransType::date, QStringLiteral("m.date")));
+    // The header date belongs to the transaction's master fields: located, so that the base is the
+    // transaction.
+    args.tag(7).binder(B::locatedBinder<TransType, DateType>([](TransType& t) { return &t.date; },
+                                                             QStringLiteral("m.date")));
     args.tag(2).binder(B::sourceLineBinder(&TargetFields::memo, QStringLiteral("memo"), 4095));
     args.tag(9).word(int32_t(sizeof(DepositRow))).procedure(gridBody(w)).procedure(FOTableClientProc());
     args.tag(11).binder(B::dataBinderWithData(&TransType::netDeposit, QStringLiteral("depCCFeesBankTotal")));

@@ -31,6 +31,7 @@
 #include "transactions/TransLists.h"
 #include "transactions/TransRead.h"
 #include "transactions/TransRecord.h"
+#include "transactions/TxList.h"
 #include "users/TFSharedFileClient.h"
 
 #include <QComboBox>
@@ -40,6 +41,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QToolButton>
 
 namespace {
 
@@ -495,6 +497,52 @@ TEST_F(PaymentWindowsTest, ARecordedPaymentOpensAndTakesAChange) {
     EXPECT_EQ(FormWinGetRecNo(form), 0u);
 }
 
+TEST_F(PaymentWindowsTest, NextAndPreviousAndTheCommandsOfARecordedPayment) {
+    invoices();
+    const uint32_t older = record(7, cole, undeposited, receivables, 3000, 10);
+    const uint32_t newer = record(7, baker, undeposited, receivables, 2000, 12);
+    FormWinType* form = openPayments();
+    ASSERT_TRUE(form);
+    TFWindowRef window = FormWinGetWindow(form);
+    const auto enabled = [&](int32_t tag) {
+        PlainMenuItem item(tag, QString());
+        return GetWindowProc(window)(window, kWMValidateMenu, 0,
+                                     reinterpret_cast<WinWord>(static_cast<TFValidatedItem*>(&item)),
+                                     DefWindowProc) > 0;
+    };
+    EXPECT_FALSE(enabled(110)) << "nothing recorded to revert to";
+    EXPECT_FALSE(enabled(119)) << "no customer for the notepad";
+    // The window's arrows move between the payments; the form takes each as a restart on that one.
+    const auto step = [&](const char* arrow, uint32_t expected) {
+        auto* button = paymentWindow()->widget()->findChild<QToolButton*>(QString::fromLatin1(arrow));
+        ASSERT_TRUE(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        turn();
+        failShown();
+        form = paymentForm();
+        ASSERT_TRUE(form && AppPayOf(form));
+        EXPECT_EQ(AppPayOf(form)->isNew, expected == 0);
+        EXPECT_EQ(FormWinGetRecNo(form), expected);
+    };
+    step("previousTransaction", newer);
+    EXPECT_EQ(AppPayOf(form)->name, baker);
+    step("previousTransaction", older);
+    EXPECT_EQ(AppPayOf(form)->name, cole);
+    step("nextTransaction", newer);
+    window = FormWinGetWindow(form);
+    EXPECT_TRUE(enabled(110));
+    EXPECT_TRUE(enabled(119));
+    EXPECT_FALSE(enabled(910));
+    // Voiding holds the lists back while the store changes, and lets them go afterwards.
+    ASSERT_TRUE(DoMenuCommand(216, window));
+    turn();
+    failShown();
+    form = paymentForm();
+    ASSERT_TRUE(form && AppPayOf(form));
+    for (TxList* list : {AppPayOf(form)->invoiceList, AppPayOf(form)->creditList})
+        EXPECT_TRUE(!list || !list->isLocked);
+}
+
 TEST_F(PaymentWindowsTest, ARefusedSaveKeepsTheWindowAndStoresNothing) {
     invoices();
     FormWinType* form = typePayment();
@@ -712,18 +760,28 @@ TEST_F(PaymentWindowsTest, APaymentDeletedElsewhereLeavesTheOpenDeposit) {
     failShown();
 }
 
-TEST_F(PaymentWindowsTest, WithNothingWaitingOnlyThePaymentsButtonWarns) {
+TEST_F(PaymentWindowsTest, WithNothingWaitingOnlyThePaymentsButtonWarnsAndPreviousShowsTheLastDeposit) {
+    const uint32_t earlier = record(2, 0, bank, income, 4200, 9);
     EXPECT_TRUE(DoMenuCommand(134, nullptr));
     turn();
     FormWinType* d = depositForm();
     ASSERT_TRUE(d);
     EXPECT_TRUE(alerts.shown.isEmpty()) << "the automatic opening is silent";
+    EXPECT_EQ(text(d, kDepositDateObj), QStringLiteral("09/03/11")) << "dated as the last entry";
     clickButton(d, kDepositPaymentsObj);
     expectWarning(kWarnDepNothingWaiting);
     // A second command brings the same window forward.
     EXPECT_TRUE(DoMenuCommand(134, nullptr));
     turn();
     EXPECT_EQ(depositForm(), d);
+    // Next on the clean new deposit stays; previous shows the recorded one with its line.
+    clickButton(d, kDepositNextObj);
+    EXPECT_EQ(FormWinGetRecNo(d), 0u);
+    clickButton(d, kDepositPreviousObj);
+    failShown();
+    EXPECT_EQ(FormWinGetRecNo(d), earlier);
+    EXPECT_EQ(text(d, kDepositTotalObj), QStringLiteral("42.00"));
+    EXPECT_EQ(depositRows(d), 1);
 }
 
 TEST_F(PaymentWindowsTest, MakeDepositsHoldsItsFeatureLockAndARefusedLockOpensNothing) {
