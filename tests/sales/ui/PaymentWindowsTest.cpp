@@ -568,6 +568,28 @@ TEST_F(PaymentWindowsTest, ARefusedSaveKeepsTheWindowAndStoresNothing) {
                     .contains(GetIndNSString(2000, kWarnDepositToUndeposited)));
     alerts.shown.clear();
     EXPECT_EQ(AppPayOf(form)->depositAccnt, 0);
+    // A commit the store refuses keeps the window and the entries and stores nothing.
+    typeField(form, kAppPayDepositAccntObj, QStringLiteral("Checking"));
+    store::Error error;
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    ASSERT_TRUE(doc->store()->exec("CREATE TRIGGER refuse BEFORE INSERT ON ZMASTERS "
+                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END;",
+                                   &error));
+    clickButton(form, kOKButtonID);
+    EXPECT_TRUE(std::any_of(alerts.shown.begin(), alerts.shown.end(), [](const AlertRequest& a) {
+        return (a.message + a.informativeText).contains(QStringLiteral("could not be saved"));
+    }));
+    alerts.shown.clear();
+    EXPECT_EQ(paymentForm(), form);
+    EXPECT_EQ(text(form, kAppPayAmountRecvdObj), QStringLiteral("120.00"));
+    EXPECT_EQ(cell(form, 1, kAppPayColPayment), QStringLiteral("20.00"));
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZTARGS WHERE ZVIEW = 7;")).toStdString(), "0");
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZLINKS;")).toStdString(), "0");
+    ASSERT_TRUE(doc->store()->exec("DROP TRIGGER refuse;", &error));
+    clickButton(form, kOKButtonID);
+    failShown();
+    EXPECT_FALSE(paymentWindow());
+    EXPECT_EQ(freshBalance(bank), money(12000));
 }
 
 TEST_F(PaymentWindowsTest, TheDiscountDialogLowersTheRowAndTheDiscountIsLinked) {
