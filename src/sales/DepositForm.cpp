@@ -4,6 +4,7 @@
 #include "sales/DepositForm.h"
 
 #include "app/MenuCommands.h"
+#include "app/SavedDesktop.h"
 #include "app/TFCompanyFileDoc.h"
 #include "app/WinGlue.h"
 #include "controls/FOTable.h"
@@ -27,6 +28,7 @@
 #include "transactions/AccntTypeGroups.h"
 #include "transactions/ListServices.h"
 #include "transactions/SalesHooks.h"
+#include "transactions/TransBatchCommand.h"
 #include "transactions/TransCommands.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransLists.h"
@@ -577,7 +579,7 @@ FormWord willResize(FormWinType* form, DepositWindow& w, FormWord d1) {
 
 // A new deposit asks for its payments once it shows; silently when none wait.
 void willRun(FormWinType* form, DepositWindow& w) {
-    if (FormWinGetRecNo(form) != 0 || w.prefilled)
+    if (FormWinGetRecNo(form) != 0 || w.prefilled || InRestoreDesktop())
         return;
     QObject* window = FormWinGetWindow(form);
     std::weak_ptr<DepositWindow> weak = openDeposit();
@@ -632,6 +634,20 @@ FormWord dispatch(FormWinType* form, DepositWindow& w, int16_t message, int16_t 
         return 0;
     case kFWNotice:
         return notice(form, w, d1, reinterpret_cast<const FormNotify*>(d2));
+    case kFWSaveDesktop:
+        // The saved desktop opens a new deposit again.
+        if (TFWindowRef window = FormWinGetWindow(form)) {
+            std::unique_ptr<BatchCommand> command = NewTransCreateBatchCommand(kDepositView);
+            SaveWindowRestoreInfo(window, kNewTransBatchCommandKind, command.get());
+        }
+        return 0;
+    case kFWBatchCommand: {
+        static std::unique_ptr<BatchCommand> last;
+        last = NewTransCreateBatchCommand(kDepositView);
+        return FormWord(reinterpret_cast<intptr_t>(last.get()));
+    }
+    case kFWJoinsDesktop:
+        return 1;
     case kFMDefaultAction:
     case kFMSelectFirst:
         return -1;
