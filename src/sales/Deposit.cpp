@@ -3,8 +3,10 @@
 
 #include "sales/Deposit.h"
 
+#include "app/ErrorPresentation.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/Messages.h"
+#include "core/MultiUserErrors.h"
 #include "core/OneTimeMsg.h"
 #include "lists/EdList.h"
 #include "lists/EdListDocument.h"
@@ -34,6 +36,7 @@
 namespace {
 
 constexpr uint8_t kUndepositedKind = 5;
+constexpr int kMultiUserPaymentDeletedError = 11;
 constexpr int16_t kPayMethNames = 6725;
 constexpr int16_t kChecksEntry = 3;
 constexpr int16_t kCashEntry = 4;
@@ -649,8 +652,12 @@ bool DepositGetTxList(TFConnection& connection, TEditType& edit, bool warnWhenEm
         if (OneTimeMessage(kMsgMixedCards, nullptr, nullptr, "Cancel", "Continue", true) != kOneTimeOther)
             break;
     }
-    if (vanished)
-        TransServices().presentError(
-            QStringLiteral("A payment you selected was deleted by another user, so it was not added."));
+    if (vanished) {
+        // The users layer's text of a payment deleted by another user.
+        TFError error;
+        error.domain = ErrorDomains::veravorAvidaMultiUser();
+        error.code = kMultiUserPaymentDeletedError;
+        PresentError(error);
+    }
     return changed;
 }

@@ -15,6 +15,7 @@
 #include "centers/ui/TransWindowController.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
+#include "core/AppServices.h"
 #include "core/CarbonResourceMgr.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListName.h"
@@ -752,7 +753,7 @@ TEST_F(PaymentWindowsTest, TypedLinesCashBackAndTheRowsOfPayments) {
 
 TEST_F(PaymentWindowsTest, APaymentDeletedElsewhereLeavesTheOpenDeposit) {
     const uint32_t gone = record(7, cole, undeposited, receivables, 3000, 10);
-    record(7, baker, undeposited, receivables, 4500, 11);
+    const uint32_t later = record(7, baker, undeposited, receivables, 4500, 11);
     ASSERT_TRUE(withPaymentsDialog(
         [&] {
             EXPECT_TRUE(DoMenuCommand(134, nullptr));
@@ -780,6 +781,19 @@ TEST_F(PaymentWindowsTest, APaymentDeletedElsewhereLeavesTheOpenDeposit) {
                                    }));
     EXPECT_EQ(text(d, kDepositTotalObj), QStringLiteral("45.00"));
     failShown();
+    // Deleted while Payments to Deposit is open: it is not taken, and the users layer's error 11 says so.
+    ASSERT_TRUE(withPaymentsDialog([&] { click(d, kDepositPaymentsObj); },
+                                   [&](PaymentsDialog& dialog) {
+                                       ASSERT_TRUE(RemoveTrans(*other, later));
+                                       dialog.press(kOKButtonID);
+                                   }));
+    turn();
+    // (A company file used by one user shows the layer's general text.)
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown[0].message, AppServices::localizedString(QStringLiteral("suGeneralErrorTitle")));
+    alerts.shown.clear();
+    EXPECT_EQ(depositRows(d), 0);
+    EXPECT_EQ(text(d, kDepositTotalObj), QStringLiteral("0.00"));
 }
 
 TEST_F(PaymentWindowsTest, WithNothingWaitingOnlyThePaymentsButtonWarnsAndPreviousShowsTheLastDeposit) {
