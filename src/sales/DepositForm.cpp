@@ -565,7 +565,8 @@ FormWord notice(FormWinType* form, DepositWindow& w, FormWord number, const Form
     return 0;
 }
 
-// The form never shrinks below the size it was laid out for: the totals would pass the grid.
+// The buttons and the totals keep to the right edge; the form never shrinks below the size it was laid
+// out for.
 FormWord willResize(FormWinType* form, DepositWindow& w, FormWord d1) {
     auto* size = reinterpret_cast<QSizeF*>(d1);
     FormMgr* fm = FormWinGetMgr(form);
@@ -574,6 +575,13 @@ FormWord willResize(FormWinType* form, DepositWindow& w, FormWord d1) {
     if (w.laidOut.isEmpty())
         w.laidOut = CalcCurFormSize(fm);
     *size = size->expandedTo(w.laidOut);
+    const double dw = size->width() - FormMgrGetSize(fm).width();
+    if (dw == 0)
+        return 0;
+    for (int16_t id : {kDepositNextObj, kDepositPreviousObj, kOKButtonID, kCancelButtonID, kDepositPrintObj,
+                       kDepositTotalObj, int16_t(2330), int16_t(2308), kDepositSubtotalObj, int16_t(2309)})
+        FMOffsetObjRect(fm, id, dw, 0);
+    FormMgrInval(fm);
     return 0;
 }
 
