@@ -20,10 +20,13 @@
 #include "sales/AppPayModel.h"
 #include "sales/PaymentDiscount.h"
 #include "sales/PaymentRecord.h"
+#include "store/TFCoreDataAccessHelper.h"
 #include "transactions/TransCommands.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransServices.h"
+#include "transactions/TransStep.h"
 #include "transactions/TransType.h"
+#include "transactions/TxList.h"
 
 #include <QSizeF>
 #include <QTimer>
@@ -48,6 +51,15 @@ constexpr int32_t kOpenFromList = 132;
 // The grid's message for a click on a cell that is not edited; the second value is 1 for a double click.
 constexpr int16_t kTableClickOutsideCells = 42;
 constexpr int16_t kWarnGroup = 2000;
+constexpr int32_t kCmdDelete = 117;
+constexpr int32_t kCmdVoid = 216;
+constexpr int32_t kCmdRevert = 110;
+constexpr int32_t kCmdNotepad = 119;
+constexpr int32_t kCmdGoToRegister = 910;
+constexpr int16_t kRestartOwn = -5;
+constexpr int16_t kRestartToPrevious = -4;
+constexpr int16_t kRestartToNext = -3;
+constexpr int16_t kRestartNew = -2;
 
 using AppPayFormCtx = AppPayForm;
 
@@ -354,14 +366,114 @@ void printCreditMemo(const AppPay& pay) {
                 .arg(Money2NSString(amount, 0)));
 }
 
+// Restart codes of next and previous: the upper half says which way, the lower asks for a restart.
+constexpr FormWord restartCode(int16_t way) {
+    return FormWord(int32_t(uint32_t(uint16_t(way)) << 16 | uint16_t(-4)));
+}
+
+// Next by date: saved first; a clean new payment has nothing after it. The overpayment question comes
+// with the save.
+FormWord nextPayment(AppPayFormCtx& c) {
+    if (c.pay.isNew && !c.pay.isDirty) {
+        TFAlerts::TFBeep(AlertSound::kTiny);
+        return 0;
+    }
+    c.edit->restartRecNum = TEditNextByDate(*c.edit, false);
+    return restartCode(kRestartToNext);
+}
+
+FormWord previousPayment(FormWinType* win, AppPayFormCtx& c) {
+    const uint32_t target = TEditPrevByDate(*c.edit, false);
+    if (target == FormWinGetRecNo(win) && !c.pay.isDirty) {
+        TFAlerts::TFBeep(AlertSound::kTiny);
+        return 0;
+    }
+    c.edit->restartRecNum = target;
+    return restartCode(kRestartToPrevious);
+}
+
+// Before the form loads again: which payment it shows; unsaved store changes of the form go.
+void prepareRestart(FormWinType* win, AppPayFormCtx& c, FormWord code) {
+    TEditType& edit = *c.edit;
+    if (int16_t(code) == kRestartOwn) {
+        if (edit.connection)
+            FormMgrSetConnection(FormWinGetMgr(win), edit.connection.get());
+        c.pay.refreshName = c.pay.name;
+        return;
+    }
+    if (auto* helper = dynamic_cast<store::TFCoreDataAccessHelper*>(edit.connection.get());
+        helper && helper->transactionNestingLevel() == 0)
+        helper->reset();
+    if (edit.connection)
+        FormMgrSetConnection(FormWinGetMgr(win), edit.connection.get());
+    if (int16_t(code) == kRestartToNext || int16_t(code) == kRestartToPrevious) {
+        const uint32_t target = edit.restartRecNum;
+        TEditClearBuffer(edit);
+        edit.restartRecNum = target;
+        FormWinSetRecNo(win, target);
+        c.pay.refreshName = 0;
+    } else if (int16_t(code) == kRestartNew) {
+        edit.restartRecNum = 0;
+        FormWinSetRecNo(win, 0);
+    }
+}
+
+// Delete and void hold the lists' notices back until the store work is done; while any command runs
+// line 0 carries the form's account and customer.
+FormWord menuCommand(FormWinType* win, AppPayFormCtx& c, int32_t command) {
+    AppPay& pay = c.pay;
+    const bool lock = command == kCmdDelete || command == kCmdVoid;
+    const std::shared_ptr<TxList> invoices = lock ? pay.ownedInvoiceList : nullptr;
+    const std::shared_ptr<TxList> credits = lock ? pay.ownedCreditList : nullptr;
+    TxListLock(invoices.get());
+    TxListLock(credits.get());
+    const std::shared_ptr<TransType> t = c.edit->newT;
+    Target kept;
+    const bool hasLine = t && t->lastTarg >= 0;
+    if (hasLine) {
+        kept = t->targs[0];
+        t->targs[0].accnt = pay.accnt;
+        t->targs[0].name = pay.name;
+    }
+    const bool acted = TEditDoMenuCommand(command, FormWinGetWindow(win), *c.edit);
+    if (hasLine && command != kCmdDelete && t->lastTarg >= 0) {
+        t->targs[0].accnt = kept.accnt;
+        t->targs[0].name = kept.name;
+    }
+    TxListUnlock(invoices.get());
+    TxListUnlock(credits.get());
+    return acted ? 1 : 0;
+}
+
+// Revert only once the payment is recorded, the notepad once a customer is chosen; neither while a
+// modal window is up. The register of a row is not reached from here.
+bool menuItemOn(AppPayFormCtx& c, const FormMenuItem& item) {
+    if (!item.item)
+        return false;
+    const bool common = TEditNS::validateUserInterfaceItem(*c.edit, *item.item);
+    const TEditCommandHooks& hooks = tEditCommandHooks();
+    const bool modal = hooks.modalWindowIsUp && hooks.modalWindowIsUp();
+    switch (item.tag) {
+    case kCmdRevert:
+        return !c.pay.isNew && !modal;
+    case kCmdNotepad:
+        return c.pay.name != 0 && !modal;
+    case kCmdGoToRegister:
+        return false;
+    default:
+        return common;
+    }
+}
+
 FormWord objectCommand(FormWinType* win, AppPayFormCtx& c, int16_t id) {
     AppPay& pay = c.pay;
     switch (id) {
     case kOKButtonID:
         return -3;
-    case kAppPaySaveObj:
-        // Saved, then a new payment.
-        return FormWord(int32_t(uint32_t(uint16_t(-2)) << 16 | uint16_t(-4)));
+    case kAppPayNextObj:
+        return nextPayment(c);
+    case kAppPayPreviousObj:
+        return previousPayment(win, c);
     case kAppPayDiscountObj:
         discountClicked(win, pay);
         return 0;
@@ -484,15 +596,16 @@ FormWord dispatch(FormWinType* win, AppPayFormCtx& c, int16_t message, int16_t i
     case kFMLoadData:
         return load(win, c);
     case kFMRestart:
-        if (d1 == -2)
-            c.edit->restartRecNum = 0;
-        if (d1 != -5 && c.edit->connection)
-            FormMgrSetConnection(FormWinGetMgr(win), c.edit->connection.get());
+        prepareRestart(win, c, d1);
         return 0;
     case kFMAskSave:
         return askSave(c, d2);
     case kFMMenuCommand:
-        return TEditDoMenuCommand(int32_t(d1), FormWinGetWindow(win), *c.edit) ? 1 : 0;
+        return menuCommand(win, c, int32_t(d1));
+    case kFMValidateMenuItem: {
+        const auto* item = reinterpret_cast<const FormMenuItem*>(d1);
+        return item && menuItemOn(c, *item) ? 1 : 0;
+    }
     case kFMWillResize:
         return willResize(win, c, d1);
     case kFWNotice:

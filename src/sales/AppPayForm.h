@@ -28,7 +28,9 @@ inline constexpr int16_t kAppPayPrintMemoObj = 5615;
 inline constexpr int16_t kAppPayApplyCreditsObj = 5617;
 inline constexpr int16_t kAppPayDepositToObj = 5618;
 inline constexpr int16_t kAppPayUndepositedObj = 5619;
-inline constexpr int16_t kAppPaySaveObj = 54;
+// Next and previous by date; a hosting window that has its own Save as 54 takes that object first.
+inline constexpr int16_t kAppPayNextObj = 54;
+inline constexpr int16_t kAppPayPreviousObj = 55;
 
 // The grid's columns.
 enum AppPayColumn : int16_t {

@@ -9,6 +9,8 @@
 #include "purchases/DueDates.h"
 #include "records/ListRecords.h"
 #include "records/TransactionRecords.h"
+#include "store/Context.h"
+#include "store/TFCoreDataAccessHelper.h"
 #include "transactions/LinkRead.h"
 #include "transactions/OpenBalances.h"
 #include "transactions/TCrit.h"
@@ -102,6 +104,45 @@ TxListProc collect(Arrivals& arrivals) {
             a.links.emplace_back(notice->linkAmount, notice->linkType);
         return 0;
     };
+}
+
+// The lines in list order: oldest first, then as they were recorded.
+std::vector<std::pair<uint32_t, const Arrival*>> inListOrder(const Arrivals& arrivals) {
+    std::vector<std::pair<uint32_t, const Arrival*>> out;
+    out.reserve(arrivals.size());
+    for (const auto& [recNum, a] : arrivals)
+        out.emplace_back(recNum, &a);
+    std::stable_sort(out.begin(), out.end(), [](const auto& x, const auto& y) {
+        return x.second->line.date.Get() < y.second->line.date.Get();
+    });
+    return out;
+}
+
+// The transactions of the lines, read in a few fetches rather than one per row; the rows then find them
+// loaded. Held for as long as the rows are made.
+std::vector<store::ObjectPtr> loadHeaders(TFConnection& connection, const Arrivals& arrivals) {
+    std::vector<store::ObjectPtr> held;
+    store::Context* context = connection.managedObjectContext();
+    if (!context)
+        return held;
+    constexpr size_t kChunk = 500;
+    QVariantList chunk;
+    const auto flush = [&] {
+        if (chunk.isEmpty())
+            return;
+        std::vector<store::ObjectPtr> got = context->fetch(
+            store::FetchRequest(QStringLiteral("masters"),
+                                store::Predicate::format(QStringLiteral("recNum IN %@"), {QVariant(chunk)})));
+        held.insert(held.end(), got.begin(), got.end());
+        chunk.clear();
+    };
+    for (const auto& [recNum, a] : arrivals) {
+        chunk << qint64(a.line.master);
+        if (size_t(chunk.size()) >= kChunk)
+            flush();
+    }
+    flush();
+    return held;
 }
 
 // The header facts of a row: terms, discount date, number and type text.
@@ -243,20 +284,19 @@ bool AppPayInitList(AppPay& pay, TFConnection& connection) {
         crit.linkTypes = ~(1u << kDepositLinkType);
     }
     Arrivals arrivals;
-    std::shared_ptr<TxList> list =
-        CreateTxList(connection, crit, collect(arrivals), {}, {}, &pay, 0, 0, nullptr, {});
+    // The rows are made once here from the lines' values: the list keeps no elements and makes no store
+    // objects per line.
+    std::shared_ptr<TxList> list = CreateTxList(connection, crit, collect(arrivals), {}, {}, &pay, 0,
+                                                kTxListNoStorage | kTxListValuesOnly, nullptr, {});
     if (!list)
         return false;
-    list->notifyProc = nullptr; // the rows are made once here
+    list->notifyProc = nullptr;
     pay.ownedInvoiceList = list;
     pay.invoiceList = list.get();
-    pay.invoices.reserve(list->count);
-    for (uint32_t i = 0; i < list->count; ++i) {
-        const uint32_t recNum = list->item(i).recNum();
-        const auto found = arrivals.find(recNum);
-        if (found != arrivals.end())
-            pay.invoices.push_back(makeRow(connection, pay, recNum, found->second));
-    }
+    pay.invoices.reserve(arrivals.size());
+    const std::vector<store::ObjectPtr> headers = loadHeaders(connection, arrivals);
+    for (const auto& [recNum, a] : inListOrder(arrivals))
+        pay.invoices.push_back(makeRow(connection, pay, recNum, *a));
     AppPayRecalcTotals(pay);
     redraw(pay, {kAppPayTotalObj});
     if (!AppPayGetExistingCredits(pay, connection))
@@ -277,20 +317,16 @@ bool AppPayGetExistingCredits(AppPay& pay, TFConnection& connection) {
     crit.excludeMaster = ownPaymentMaster(pay);
     pay.existingCred = zero();
     Arrivals arrivals;
-    std::shared_ptr<TxList> list =
-        CreateTxList(connection, crit, collect(arrivals), {}, {}, &pay, 0, 0, nullptr, {});
+    std::shared_ptr<TxList> list = CreateTxList(connection, crit, collect(arrivals), {}, {}, &pay, 0,
+                                                kTxListNoStorage | kTxListValuesOnly, nullptr, {});
     if (!list)
         return false;
     list->notifyProc = nullptr;
     pay.ownedCreditList = list;
     pay.creditList = list.get();
-    for (uint32_t i = 0; i < list->count; ++i) {
-        const uint32_t recNum = list->item(i).recNum();
-        const auto found = arrivals.find(recNum);
-        if (found == arrivals.end())
-            continue;
-        const BalType amount = magnitude(OpenFTargetBalance(found->second.line));
-        pay.credits.push_back(AppPayCreditRow{recNum, uint32_t(found->second.line.master), amount});
+    for (const auto& [recNum, a] : inListOrder(arrivals)) {
+        const BalType amount = magnitude(OpenFTargetBalance(a->line));
+        pay.credits.push_back(AppPayCreditRow{recNum, uint32_t(a->line.master), amount});
         pay.existingCred = pay.existingCred + amount;
     }
     redraw(pay, {kAppPayExistingCredObj});

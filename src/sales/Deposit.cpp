@@ -3,8 +3,10 @@
 
 #include "sales/Deposit.h"
 
+#include "app/ErrorPresentation.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/Messages.h"
+#include "core/MultiUserErrors.h"
 #include "core/OneTimeMsg.h"
 #include "lists/EdList.h"
 #include "lists/EdListDocument.h"
@@ -27,11 +29,14 @@
 #include "transactions/TransView.h"
 #include "transactions/TxList.h"
 
+#include <algorithm>
 #include <map>
+#include <set>
 
 namespace {
 
 constexpr uint8_t kUndepositedKind = 5;
+constexpr int kMultiUserPaymentDeletedError = 11;
 constexpr int16_t kPayMethNames = 6725;
 constexpr int16_t kChecksEntry = 3;
 constexpr int16_t kCashEntry = 4;
@@ -331,8 +336,12 @@ bool DepositLoad(TFConnection& connection, TEditType& edit, uint32_t recNum, boo
         if (!FillTEditBuffer(connection, 0, edit, 0, false))
             return false;
         edit.newT->targs[0].memo = GetIndNSString(1000, kNewDepositMemo);
-        if (edit.oldT && edit.oldT->lastTarg >= 0)
+        if (edit.newT->date.Get() == 0)
+            edit.newT->date = TransServices().newTransDate();
+        if (edit.oldT && edit.oldT->lastTarg >= 0) {
             edit.oldT->targs[0].memo = edit.newT->targs[0].memo;
+            edit.oldT->date = edit.newT->date;
+        }
     }
     edit.prefilled = false;
     edit.view = kDepositView;
@@ -348,6 +357,10 @@ bool DepositLoad(TFConnection& connection, TEditType& edit, uint32_t recNum, boo
     }
     loadSpecialFields(t, showFees);
     return true;
+}
+
+void DepositRebuildSpecial(TransType& t, bool* showFees) {
+    loadSpecialFields(t, showFees);
 }
 
 void DepositSetFeesLine(TransType& t, int16_t rememberedAccnt) {
@@ -478,6 +491,24 @@ int16_t DepositCheckRow(TFConnection& connection, const TransType& t, int16_t ro
 
 // ---- Payments to Deposit
 
+namespace {
+
+PayToDepRow payToDepRow(uint32_t recNum, const Target& l, bool ticked) {
+    PayToDepRow row;
+    row.line = recNum;
+    row.master = uint32_t(l.master);
+    row.date = l.date;
+    row.view = l.view;
+    row.doc = l.document;
+    row.payMeth = l.payMeth;
+    row.name = l.name;
+    row.amount = filled(l.amount) ? l.amount : zero();
+    row.ticked = ticked;
+    return row;
+}
+
+} // namespace
+
 bool PayToDepBuild(TFConnection& connection, const TransType& deposit, SelPayToDep& sel) {
     sel.rows.clear();
     const int16_t funds = int16_t(SpecialAccntExists(connection, kUndepositedKind));
@@ -489,61 +520,42 @@ bool PayToDepBuild(TFConnection& connection, const TransType& deposit, SelPayToD
     crit.clearedFilter = kNotDeposited;
     crit.sortBy = kSortPayToDep;
     crit.sortNeeded = true;
-    std::map<uint32_t, Target> lines;
-    const TxListProc collect = [&lines](TxList&, int16_t message, TxUpdate* notice,
-                                        int32_t recNum) -> int32_t {
-        if (message == kTxListMsgTargRead && notice && notice->newTarg)
-            lines[uint32_t(recNum)] = *notice->newTarg;
-        return 0;
-    };
-    std::shared_ptr<TxList> list =
-        CreateTxList(connection, crit, collect, {}, {}, nullptr, 0, 0, nullptr, {});
-    if (!list)
-        return false;
-    std::map<uint32_t, bool> onDeposit;
+    std::set<uint32_t> onDeposit;
     for (int16_t i = 1; i <= deposit.lastTarg; ++i)
         if (const uint32_t p = DepositPaymentLineOf(deposit.targs[size_t(i)]))
-            onDeposit[p] = true;
-    sel.rows.reserve(list->count);
-    for (uint32_t i = 0; i < list->count; ++i) {
-        const uint32_t recNum = list->item(i).recNum();
-        const auto found = lines.find(recNum);
-        if (found == lines.end())
-            continue;
-        const Target& l = found->second;
-        PayToDepRow row;
-        row.line = recNum;
-        row.master = uint32_t(l.master);
-        row.date = l.date;
-        row.view = l.view;
-        row.doc = l.document;
-        row.payMeth = l.payMeth;
-        row.payMethName = DepositPayMethodName(l.payMeth);
-        row.name = l.name;
-        row.amount = filled(l.amount) ? l.amount : zero();
-        row.ticked = onDeposit.count(recNum) != 0;
-        sel.rows.push_back(row);
-    }
+            onDeposit.insert(p);
+    // The rows come from the lines' values alone: no element storage, no store objects per line.
+    std::set<uint32_t> listed;
+    const TxListProc collect = [&](TxList&, int16_t message, TxUpdate* notice, int32_t recNum) -> int32_t {
+        if (message == kTxListMsgTargRead && notice && notice->newTarg &&
+            listed.insert(uint32_t(recNum)).second)
+            sel.rows.push_back(
+                payToDepRow(uint32_t(recNum), *notice->newTarg, onDeposit.count(uint32_t(recNum)) != 0));
+        return 0;
+    };
+    if (!CreateTxList(connection, crit, collect, {}, {}, nullptr, 0, kTxListNoStorage | kTxListValuesOnly,
+                      nullptr, {}))
+        return false;
     // Lines this deposit already took are deposited, so the search leaves them out: they come back ticked.
-    for (int16_t i = 1; i <= deposit.lastTarg; ++i) {
-        const uint32_t p = DepositPaymentLineOf(deposit.targs[size_t(i)]);
-        if (p == 0 || lines.count(p))
-            continue;
+    for (uint32_t p : onDeposit) {
         Target l;
-        if (!TargetForRecNum(connection, p, l, true))
-            continue;
-        PayToDepRow row;
-        row.line = p;
-        row.master = uint32_t(l.master);
-        row.date = l.date;
-        row.view = l.view;
-        row.doc = l.document;
-        row.payMeth = l.payMeth;
-        row.payMethName = DepositPayMethodName(l.payMeth);
-        row.name = l.name;
-        row.amount = filled(l.amount) ? l.amount : zero();
-        row.ticked = true;
-        sel.rows.push_back(row);
+        if (!listed.count(p) && TargetForRecNum(connection, p, l, true))
+            sel.rows.push_back(payToDepRow(p, l, true));
+    }
+    // By payment method, then date, as the list sorts them.
+    std::stable_sort(sel.rows.begin(), sel.rows.end(), [](const PayToDepRow& a, const PayToDepRow& b) {
+        if (a.payMeth != b.payMeth)
+            return uint16_t(a.payMeth) < uint16_t(b.payMeth);
+        if (a.date.Get() != b.date.Get())
+            return a.date.Get() < b.date.Get();
+        return a.line < b.line;
+    });
+    std::map<int16_t, QString> methods;
+    for (PayToDepRow& row : sel.rows) {
+        auto [at, added] = methods.try_emplace(row.payMeth);
+        if (added)
+            at->second = DepositPayMethodName(row.payMeth);
+        row.payMethName = at->second;
     }
     PayToDepRecount(sel);
     return true;
@@ -640,8 +652,12 @@ bool DepositGetTxList(TFConnection& connection, TEditType& edit, bool warnWhenEm
         if (OneTimeMessage(kMsgMixedCards, nullptr, nullptr, "Cancel", "Continue", true) != kOneTimeOther)
             break;
     }
-    if (vanished)
-        TransServices().presentError(
-            QStringLiteral("A payment you selected was deleted by another user, so it was not added."));
+    if (vanished) {
+        // The users layer's text of a payment deleted by another user.
+        TFError error;
+        error.domain = ErrorDomains::veravorAvidaMultiUser();
+        error.code = kMultiUserPaymentDeletedError;
+        PresentError(error);
+    }
     return changed;
 }

@@ -85,6 +85,8 @@ uint32_t DepositPaymentLineOf(const Target& line);
 // Loads a stored deposit (recNum) or starts a new one, then rebuilds the special fields from the lines.
 // showFees: the card-fee group shows instead of the cash-back group.
 bool DepositLoad(TFConnection& connection, TEditType& edit, uint32_t recNum, bool* showFees = nullptr);
+// The special fields rebuilt from the lines (after a revert); showFees as for DepositLoad.
+void DepositRebuildSpecial(TransType& t, bool* showFees);
 // The bank-total field left: the card-fee line follows it. And the cash-back amount field left.
 void DepositSetFeesLine(TransType& t, int16_t rememberedAccnt);
 void DepositSetCashBackLine(TransType& t, int16_t rememberedAccnt);

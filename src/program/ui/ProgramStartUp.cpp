@@ -92,7 +92,7 @@
 #include "transactions/OtherViews.h"
 #include "sales/SalesInstall.h"
 #include "sales/SalesStyles.h"
-#include "sales/ui/MakeDepositsWindow.h"
+#include "sales/DepositForm.h"
 #include "sales/ui/PeripheryWindows.h"
 #include "sales/ui/TransferFundsWindow.h"
 #include "setup/ui/NewCompanyInterview.h"
@@ -277,7 +277,7 @@ bool Program::start() {
     InstallPayBillsWindow();
     InstallAssignCheckNumbersSheet();
     InstallPrint1099Window();
-    InstallPaymentWindows();
+    InstallDepositForm();
     centers::InstallPaymentFormEntry();
     centers::InstallTransWindowKinds();
     InstallBundlesMenu(window.menuBar(), delegate.loadTFBundles());

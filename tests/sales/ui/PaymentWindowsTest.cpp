@@ -1,6 +1,7 @@
 // Receive Payments and Make Deposits on a company file, started as the program starts and opened by
 // Customers > Receive Payments and Banking > Make Deposits: a customer and an amount typed, a row ticked,
-// the payment recorded; then two waiting payments ticked in Payments to Deposit and the deposit recorded.
+// the payment recorded; then two waiting payments ticked in Payments to Deposit and the deposit recorded;
+// typed lines, cash back, card fees and the deposit's commands.
 // Fresh connections read the payment, its links, the deposit and the bank balance. Under the virtual
 // display pictures of both windows and of Payments to Deposit are written.
 
@@ -15,6 +16,7 @@
 #include "centers/ui/TransWindowController.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
+#include "core/AppServices.h"
 #include "core/CarbonResourceMgr.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListName.h"
@@ -24,13 +26,14 @@
 #include "records/SpecialAccounts.h"
 #include "sales/AppPayForm.h"
 #include "sales/Deposit.h"
+#include "sales/DepositForm.h"
 #include "sales/PayToDepForm.h"
 #include "sales/PaymentRecord.h"
-#include "sales/ui/MakeDepositsWindow.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransLists.h"
 #include "transactions/TransRead.h"
 #include "transactions/TransRecord.h"
+#include "transactions/TxList.h"
 #include "users/TFSharedFileClient.h"
 
 #include <QComboBox>
@@ -40,15 +43,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QToolButton>
 
 namespace {
 
 using programtest::turn;
-
-void choose(QComboBox* box, int16_t recNum) {
-    box->setCurrentIndex(box->findData(int(recNum)));
-    turn();
-}
 
 BalType money(int64_t cents) {
     const uint64_t m = uint64_t(cents < 0 ? -cents : cents);
@@ -158,7 +157,7 @@ protected:
         QLineEdit* line = field(form, id);
         return line ? line->text() : QString();
     }
-    // A click on the row's check mark, as the grid takes it from its view.
+    // A click on the row's cell, as the grid takes it from its view.
     static void clickGridCheck(PeloraTable* g, int16_t column, int32_t row) {
         ASSERT_TRUE(g);
         std::optional<QPointF> at;
@@ -175,18 +174,78 @@ protected:
     static void clickCheck(FormWinType* form, int32_t row) {
         clickGridCheck(gridOf(form), kAppPayColPaid, row);
     }
-    static void typePaymentCell(FormWinType* form, int32_t row, const QString& amount) {
-        PeloraTable* g = gridOf(form);
-        ASSERT_TRUE(g && g->selectRow(row, true, kAppPayColPayment));
+    static void typeCell(PeloraTable* g, int32_t row, int16_t column, const QString& text) {
+        ASSERT_TRUE(g && g->selectRow(row, true, column));
         turn();
-        FormObj* editor = TableGetObj(g, kAppPayColPayment);
+        FormObj* editor = TableGetObj(g, column);
         QLineEdit* line = testsupport::LineEditOf(editor);
-        ASSERT_TRUE(line);
+        ASSERT_TRUE(line) << column;
         line->setFocus();
         line->selectAll();
-        QTest::keyClicks(line, amount);
+        QTest::keyClicks(line, text);
         QTest::keyClick(line, Qt::Key_Tab);
         turn();
+    }
+    static void typePaymentCell(FormWinType* form, int32_t row, const QString& amount) {
+        typeCell(gridOf(form), row, kAppPayColPayment, amount);
+    }
+    // Keys into the field that has the focus, then Tab; empty text only moves on.
+    static void keys(const QString& text) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_TRUE(focused);
+        if (auto* line = qobject_cast<QLineEdit*>(focused); line && !text.isEmpty())
+            line->selectAll();
+        QTest::keyClicks(focused, text);
+        QTest::keyClick(focused, Qt::Key_Tab);
+        turn();
+    }
+    // A click on the deposit row's cell, then the text typed into it.
+    static void clickAndType(PeloraTable* g, int32_t row, int16_t column, const QString& text) {
+        clickGridCheck(g, column, row);
+        ASSERT_EQ(g->textRow, row);
+        keys(text);
+    }
+    // Banking > Make Deposits: the deposit form, its grid and its objects.
+    static FormWinType* depositForm() { return DepositOpenForm(); }
+    static PeloraTable* depositGrid(FormWinType* d) {
+        auto* t = d ? dynamic_cast<FOTable*>(FormWinGetObj(d, kDepositGridObj)) : nullptr;
+        return t ? t->peloraTable() : nullptr;
+    }
+    static int depositRows(FormWinType* d) {
+        PeloraTable* g = depositGrid(d);
+        return g ? int(TableGetTotRows(g)) : -1;
+    }
+    static bool shown(FormWinType* form, int16_t id) {
+        FormObj* o = FormWinGetObj(form, id);
+        return o && !o->isHidden();
+    }
+    static void closeForm(FormWinType* form) {
+        auto* w = qobject_cast<QWidget*>(FormWinGetWindow(form));
+        ASSERT_TRUE(w);
+        w->close();
+        turn();
+    }
+    static TransType& deposit() { return *DepositGetTEdit(DepositOpenForm())->newT; }
+    // Make Deposits with the waiting payments of the given rows ticked.
+    bool openDeposit(std::initializer_list<int> ticked) {
+        return withPaymentsDialog(
+            [&] {
+                EXPECT_TRUE(DoMenuCommand(134, nullptr));
+                turn();
+            },
+            [&](PaymentsDialog& dialog) {
+                for (int row : ticked)
+                    dialog.tick(row);
+                dialog.press(kOKButtonID);
+            });
+    }
+    void expectWarning(int16_t index) {
+        ASSERT_FALSE(alerts.shown.isEmpty()) << index;
+        EXPECT_TRUE(
+            (alerts.shown[0].message + alerts.shown[0].informativeText).contains(GetIndNSString(2000, index)))
+            << index << ": " << alerts.shown[0].message.toStdString();
+        alerts.shown.removeFirst();
+        failShown();
     }
     static void typeField(FormWinType* form, int16_t id, const QString& value) {
         type(form, id, value);
@@ -303,7 +362,6 @@ TEST_F(PaymentWindowsTest, ReceiveAPaymentThenDepositItWithAnother) {
     // Cole pays cash straight into undeposited funds; Make Deposits takes both payments.
     record(7, cole, undeposited, receivables, 3000, 10);
     EXPECT_TRUE(DocCommandIsAvailable(134));
-    MakeDepositsWindow* d = nullptr;
     ASSERT_TRUE(withPaymentsDialog(
         [&] {
             EXPECT_TRUE(DoMenuCommand(134, nullptr));
@@ -318,15 +376,14 @@ TEST_F(PaymentWindowsTest, ReceiveAPaymentThenDepositItWithAnother) {
             EXPECT_TRUE(dialog.okEnabled());
             dialog.press(kOKButtonID);
         }));
-    d = MakeDepositsWindow::openWindow();
+    FormWinType* d = depositForm();
     ASSERT_TRUE(d);
-    EXPECT_EQ(d->grid()->rowCount(), 3) << "two payment lines and the blank row";
-    EXPECT_EQ(d->totalField()->text(), QStringLiteral("150.00"));
-    choose(d->depositToField(), bank);
-    QTest::mouseClick(d->saveCloseButton(), Qt::LeftButton);
-    turn();
+    EXPECT_EQ(depositRows(d), 2) << "two payment lines";
+    EXPECT_EQ(text(d, kDepositTotalObj), QStringLiteral("150.00"));
+    typeField(d, kDepositToObj, QStringLiteral("Checking"));
+    clickButton(d, kOKButtonID);
     failShown();
-    EXPECT_FALSE(MakeDepositsWindow::openWindow());
+    EXPECT_FALSE(depositForm());
     EXPECT_EQ(freshBalance(bank), money(15000));
     EXPECT_EQ(freshBalance(undeposited), money(0));
     EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZLINKS WHERE ZTYPE = 9 AND ZMONE < ZMTWO;"))
@@ -433,6 +490,52 @@ TEST_F(PaymentWindowsTest, ARecordedPaymentOpensAndTakesAChange) {
     EXPECT_EQ(FormWinGetRecNo(form), 0u);
 }
 
+TEST_F(PaymentWindowsTest, NextAndPreviousAndTheCommandsOfARecordedPayment) {
+    invoices();
+    const uint32_t older = record(7, cole, undeposited, receivables, 3000, 10);
+    const uint32_t newer = record(7, baker, undeposited, receivables, 2000, 12);
+    FormWinType* form = openPayments();
+    ASSERT_TRUE(form);
+    TFWindowRef window = FormWinGetWindow(form);
+    const auto enabled = [&](int32_t tag) {
+        PlainMenuItem item(tag, QString());
+        return GetWindowProc(window)(window, kWMValidateMenu, 0,
+                                     reinterpret_cast<WinWord>(static_cast<TFValidatedItem*>(&item)),
+                                     DefWindowProc) > 0;
+    };
+    EXPECT_FALSE(enabled(110)) << "nothing recorded to revert to";
+    EXPECT_FALSE(enabled(119)) << "no customer for the notepad";
+    // The window's arrows move between the payments; the form takes each as a restart on that one.
+    const auto step = [&](const char* arrow, uint32_t expected) {
+        auto* button = paymentWindow()->widget()->findChild<QToolButton*>(QString::fromLatin1(arrow));
+        ASSERT_TRUE(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        turn();
+        failShown();
+        form = paymentForm();
+        ASSERT_TRUE(form && AppPayOf(form));
+        EXPECT_EQ(AppPayOf(form)->isNew, expected == 0);
+        EXPECT_EQ(FormWinGetRecNo(form), expected);
+    };
+    step("previousTransaction", newer);
+    EXPECT_EQ(AppPayOf(form)->name, baker);
+    step("previousTransaction", older);
+    EXPECT_EQ(AppPayOf(form)->name, cole);
+    step("nextTransaction", newer);
+    window = FormWinGetWindow(form);
+    EXPECT_TRUE(enabled(110));
+    EXPECT_TRUE(enabled(119));
+    EXPECT_FALSE(enabled(910));
+    // Voiding holds the lists back while the store changes, and lets them go afterwards.
+    ASSERT_TRUE(DoMenuCommand(216, window));
+    turn();
+    failShown();
+    form = paymentForm();
+    ASSERT_TRUE(form && AppPayOf(form));
+    for (TxList* list : {AppPayOf(form)->invoiceList, AppPayOf(form)->creditList})
+        EXPECT_TRUE(!list || !list->isLocked);
+}
+
 TEST_F(PaymentWindowsTest, ARefusedSaveKeepsTheWindowAndStoresNothing) {
     invoices();
     FormWinType* form = typePayment();
@@ -458,6 +561,28 @@ TEST_F(PaymentWindowsTest, ARefusedSaveKeepsTheWindowAndStoresNothing) {
                     .contains(GetIndNSString(2000, kWarnDepositToUndeposited)));
     alerts.shown.clear();
     EXPECT_EQ(AppPayOf(form)->depositAccnt, 0);
+    // A commit the store refuses keeps the window and the entries and stores nothing.
+    typeField(form, kAppPayDepositAccntObj, QStringLiteral("Checking"));
+    store::Error error;
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    ASSERT_TRUE(doc->store()->exec("CREATE TRIGGER refuse BEFORE INSERT ON ZMASTERS "
+                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END;",
+                                   &error));
+    clickButton(form, kOKButtonID);
+    EXPECT_TRUE(std::any_of(alerts.shown.begin(), alerts.shown.end(), [](const AlertRequest& a) {
+        return (a.message + a.informativeText).contains(QStringLiteral("could not be saved"));
+    }));
+    alerts.shown.clear();
+    EXPECT_EQ(paymentForm(), form);
+    EXPECT_EQ(text(form, kAppPayAmountRecvdObj), QStringLiteral("120.00"));
+    EXPECT_EQ(cell(form, 1, kAppPayColPayment), QStringLiteral("20.00"));
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZTARGS WHERE ZVIEW = 7;")).toStdString(), "0");
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZLINKS;")).toStdString(), "0");
+    ASSERT_TRUE(doc->store()->exec("DROP TRIGGER refuse;", &error));
+    clickButton(form, kOKButtonID);
+    failShown();
+    EXPECT_FALSE(paymentWindow());
+    EXPECT_EQ(freshBalance(bank), money(12000));
 }
 
 TEST_F(PaymentWindowsTest, TheDiscountDialogLowersTheRowAndTheDiscountIsLinked) {
@@ -525,25 +650,102 @@ TEST_F(PaymentWindowsTest, CardPaymentsLessTheBankTotalRecordAFeeLine) {
             dialog.press(kPayToDepSelectAllObj);
             dialog.press(kOKButtonID);
         }));
-    MakeDepositsWindow* d = MakeDepositsWindow::openWindow();
+    FormWinType* d = depositForm();
     ASSERT_TRUE(d);
-    ASSERT_TRUE(d->bankTotalField()->isVisible()) << "card payments show the fee fields";
-    EXPECT_FALSE(d->cashBackField()->isVisible());
-    choose(d->depositToField(), bank);
-    choose(d->widget()->findChild<QComboBox*>(QStringLiteral("feeAccount")), fees);
-    typeInto(d->bankTotalField(), QStringLiteral("145.00"));
-    EXPECT_EQ(d->widget()->findChild<QLabel*>(QStringLiteral("fee"))->text(), QStringLiteral("5.00"));
-    EXPECT_EQ(d->totalField()->text(), QStringLiteral("145.00"));
-    QTest::mouseClick(d->saveCloseButton(), Qt::LeftButton);
-    turn();
+    ASSERT_TRUE(shown(d, kDepositBankTotalObj)) << "card payments show the fee fields";
+    EXPECT_FALSE(shown(d, kDepositCashBackObj));
+    EXPECT_EQ(text(d, kDepositBankTotalObj), QStringLiteral("150.00"));
+    // A bank total above the payments is a negative fee.
+    typeField(d, kDepositBankTotalObj, QStringLiteral("155.00"));
+    clickButton(d, kOKButtonID);
+    expectWarning(kWarnFeeNegative);
+    typeField(d, kDepositFeeAccntObj, QStringLiteral("Card Fees"));
+    typeField(d, kDepositBankTotalObj, QStringLiteral("145.00"));
+    EXPECT_EQ(text(d, kDepositFeeObj), QStringLiteral("5.00"));
+    EXPECT_EQ(text(d, kDepositTotalObj), QStringLiteral("145.00"));
+    EXPECT_EQ(depositRows(d), 2) << "the fee line is no row";
+    clickButton(d, kOKButtonID);
     failShown();
+    EXPECT_FALSE(depositForm());
     EXPECT_EQ(freshBalance(bank), money(14500));
     EXPECT_EQ(freshBalance(fees), money(500));
 }
 
+TEST_F(PaymentWindowsTest, TypedLinesCashBackAndTheRowsOfPayments) {
+    const int16_t till = addAccount("Cash Drawer", 0);
+    record(7, cole, undeposited, receivables, 15000, 10);
+    ASSERT_TRUE(openDeposit({0}));
+    FormWinType* d = depositForm();
+    ASSERT_TRUE(d);
+    EXPECT_FALSE(shown(d, kDepositBankTotalObj));
+    ASSERT_TRUE(shown(d, kDepositCashBackObj));
+    typeField(d, kDepositToObj, QStringLiteral("Checking"));
+    PeloraTable* g = depositGrid(d);
+    // A payment's row keeps its amount and takes a memo.
+    clickAndType(g, 0, kDepColAmount, QStringLiteral("140.00"));
+    expectWarning(kWarnDepFromPayment);
+    keys(QStringLiteral("150.00"));
+    clickAndType(g, 0, kDepColMemo, QStringLiteral("Cole's check"));
+    failShown();
+    // A typed line below it, from an income account: Tab on to the new row.
+    // (The class column shows only while classes are tracked.)
+    for (int tab = 0; tab < 3; ++tab) // number, method, amount, then the new row
+        keys(QString());
+    ASSERT_EQ(g->textRow, 1);
+    keys(QString());
+    keys(QStringLiteral("Sales"));
+    for (int tab = 0; tab < 3; ++tab) // memo, number, method
+        keys(QString());
+    keys(QStringLiteral("10.00"));
+    failShown();
+    EXPECT_EQ(deposit().targs[1].memo, QStringLiteral("Cole's check"));
+    EXPECT_EQ(text(d, kDepositSubtotalObj), QStringLiteral("160.00"));
+    typeField(d, kDepositCashBackObj, QStringLiteral("170.00"));
+    clickButton(d, kOKButtonID);
+    expectWarning(kWarnCashBackTooLarge);
+    typeField(d, kDepositCashBackObj, QStringLiteral("20.00"));
+    EXPECT_EQ(text(d, kDepositTotalObj), QStringLiteral("140.00"));
+    clickButton(d, kOKButtonID);
+    expectWarning(kWarnCashBackNoAccnt);
+    typeField(d, kDepositCashBackAccntObj, QStringLiteral("Cash Drawer"));
+    // The deposit-to account takes no undeposited funds.
+    auto fresh = store::TFCoreDataAccessHelper::newEditConnection();
+    const Accnt* funds = TransAccnt(*fresh, undeposited);
+    ASSERT_TRUE(funds);
+    typeField(d, kDepositToObj, funds->name);
+    expectWarning(kWarnDepToUndeposited);
+    EXPECT_EQ(deposit().targs[0].accnt, bank);
+    // A commit the store refuses keeps the window and the entries and stores nothing.
+    store::Error error;
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    ASSERT_TRUE(doc->store()->exec("CREATE TRIGGER refuse BEFORE INSERT ON ZMASTERS "
+                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END;",
+                                   &error));
+    const QString before = sqlite(QStringLiteral("SELECT COUNT(*) FROM ZTARGS;"));
+    clickButton(d, kOKButtonID);
+    EXPECT_TRUE(std::any_of(alerts.shown.begin(), alerts.shown.end(), [](const AlertRequest& a) {
+        return (a.message + a.informativeText).contains(QStringLiteral("could not be saved"));
+    }));
+    alerts.shown.clear();
+    EXPECT_EQ(depositForm(), d);
+    EXPECT_EQ(text(d, kDepositTotalObj), QStringLiteral("140.00"));
+    EXPECT_EQ(depositRows(d), 2);
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZTARGS;")), before);
+    ASSERT_TRUE(doc->store()->exec("DROP TRIGGER refuse;", &error));
+    clickButton(d, kOKButtonID);
+    failShown();
+    EXPECT_FALSE(depositForm());
+    EXPECT_EQ(freshBalance(bank), money(14000));
+    EXPECT_EQ(freshBalance(till), money(2000));
+    EXPECT_EQ(freshBalance(undeposited), money(0));
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT ZMEMO FROM ZTARGS WHERE ZVIEW = 2 AND ZMEMO = 'Cole''s check';"))
+                  .toStdString(),
+              "Cole's check");
+}
+
 TEST_F(PaymentWindowsTest, APaymentDeletedElsewhereLeavesTheOpenDeposit) {
     const uint32_t gone = record(7, cole, undeposited, receivables, 3000, 10);
-    record(7, baker, undeposited, receivables, 4500, 11);
+    const uint32_t later = record(7, baker, undeposited, receivables, 4500, 11);
     ASSERT_TRUE(withPaymentsDialog(
         [&] {
             EXPECT_TRUE(DoMenuCommand(134, nullptr));
@@ -554,41 +756,60 @@ TEST_F(PaymentWindowsTest, APaymentDeletedElsewhereLeavesTheOpenDeposit) {
             EXPECT_EQ(dialog.count(), QStringLiteral("2 of 2 payments selected"));
             dialog.press(kOKButtonID);
         }));
-    MakeDepositsWindow* d = MakeDepositsWindow::openWindow();
+    FormWinType* d = depositForm();
     ASSERT_TRUE(d);
-    EXPECT_EQ(d->totalField()->text(), QStringLiteral("75.00"));
+    EXPECT_EQ(text(d, kDepositTotalObj), QStringLiteral("75.00"));
     auto other = store::TFCoreDataAccessHelper::newEditConnection();
     ASSERT_TRUE(RemoveTrans(*other, gone));
     turn();
-    EXPECT_EQ(d->totalField()->text(), QStringLiteral("45.00"));
-    EXPECT_EQ(d->grid()->rowCount(), 2);
+    EXPECT_EQ(text(d, kDepositTotalObj), QStringLiteral("45.00"));
+    EXPECT_EQ(depositRows(d), 1);
     // The Payments button shows the remaining payment ticked; Cancel leaves the deposit as it is.
-    ASSERT_TRUE(withPaymentsDialog([&] { QTest::mouseClick(d->paymentsButton(), Qt::LeftButton); },
+    ASSERT_TRUE(withPaymentsDialog([&] { click(d, kDepositPaymentsObj); },
                                    [&](PaymentsDialog& dialog) {
                                        ASSERT_EQ(dialog.rows(), 1);
                                        EXPECT_TRUE(dialog.ticked(0));
                                        dialog.press(kCancelButtonID);
                                    }));
-    EXPECT_EQ(d->totalField()->text(), QStringLiteral("45.00"));
+    EXPECT_EQ(text(d, kDepositTotalObj), QStringLiteral("45.00"));
     failShown();
+    // Deleted while Payments to Deposit is open: it is not taken, and the users layer's error 11 says so.
+    ASSERT_TRUE(withPaymentsDialog([&] { click(d, kDepositPaymentsObj); },
+                                   [&](PaymentsDialog& dialog) {
+                                       ASSERT_TRUE(RemoveTrans(*other, later));
+                                       dialog.press(kOKButtonID);
+                                   }));
+    turn();
+    // (A company file used by one user shows the layer's general text.)
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown[0].message, AppServices::localizedString(QStringLiteral("suGeneralErrorTitle")));
+    alerts.shown.clear();
+    EXPECT_EQ(depositRows(d), 0);
+    EXPECT_EQ(text(d, kDepositTotalObj), QStringLiteral("0.00"));
 }
 
-TEST_F(PaymentWindowsTest, WithNothingWaitingOnlyThePaymentsButtonWarns) {
+TEST_F(PaymentWindowsTest, WithNothingWaitingOnlyThePaymentsButtonWarnsAndPreviousShowsTheLastDeposit) {
+    const uint32_t earlier = record(2, 0, bank, income, 4200, 9);
     EXPECT_TRUE(DoMenuCommand(134, nullptr));
     turn();
-    MakeDepositsWindow* d = MakeDepositsWindow::openWindow();
+    FormWinType* d = depositForm();
     ASSERT_TRUE(d);
     EXPECT_TRUE(alerts.shown.isEmpty()) << "the automatic opening is silent";
-    QTest::mouseClick(d->paymentsButton(), Qt::LeftButton);
-    turn();
-    ASSERT_EQ(alerts.shown.size(), 1);
-    EXPECT_TRUE(
-        (alerts.shown[0].message + alerts.shown[0].informativeText).contains(QStringLiteral("no payments")));
-    alerts.shown.clear();
+    EXPECT_EQ(text(d, kDepositDateObj), QStringLiteral("09/03/11")) << "dated as the last entry";
+    clickButton(d, kDepositPaymentsObj);
+    expectWarning(kWarnDepNothingWaiting);
     // A second command brings the same window forward.
     EXPECT_TRUE(DoMenuCommand(134, nullptr));
     turn();
-    EXPECT_EQ(MakeDepositsWindow::openWindow(), d);
+    EXPECT_EQ(depositForm(), d);
+    // Next on the clean new deposit stays; previous shows the recorded one with its line.
+    clickButton(d, kDepositNextObj);
+    EXPECT_EQ(FormWinGetRecNo(d), 0u);
+    clickButton(d, kDepositPreviousObj);
+    failShown();
+    EXPECT_EQ(FormWinGetRecNo(d), earlier);
+    EXPECT_EQ(text(d, kDepositTotalObj), QStringLiteral("42.00"));
+    EXPECT_EQ(depositRows(d), 1);
 }
 
 TEST_F(PaymentWindowsTest, MakeDepositsHoldsItsFeatureLockAndARefusedLockOpensNothing) {
@@ -598,55 +819,76 @@ TEST_F(PaymentWindowsTest, MakeDepositsHoldsItsFeatureLockAndARefusedLockOpensNo
     doc->setSharedFileClient(&server);
     EXPECT_TRUE(DoMenuCommand(134, nullptr));
     turn();
-    EXPECT_FALSE(MakeDepositsWindow::openWindow());
+    EXPECT_FALSE(depositForm());
     EXPECT_EQ(server.requests, QStringList{"Make Deposits"});
     EXPECT_TRUE(server.returns.isEmpty()) << "a refused lock is not returned";
     server.refuse.clear();
     EXPECT_TRUE(DoMenuCommand(134, nullptr));
     turn();
-    alerts.shown.clear(); // nothing waits to be deposited
-    MakeDepositsWindow* d = MakeDepositsWindow::openWindow();
+    FormWinType* d = depositForm();
     ASSERT_TRUE(d);
     EXPECT_TRUE(server.returns.isEmpty()) << "held while the window is open";
-    d->close();
-    turn();
+    closeForm(d);
+    EXPECT_FALSE(depositForm());
     EXPECT_EQ(server.returns, QStringList{"Make Deposits"});
     doc->setSharedFileClient(nullptr);
 }
 
-TEST_F(PaymentWindowsTest, ADepositOfPaymentsIsNotMemorizedAndCannotBePrinted) {
+TEST_F(PaymentWindowsTest, ADepositOfPaymentsIsNotMemorizedAndPrintsThroughItsPrinters) {
     record(7, cole, undeposited, receivables, 3000, 10);
-    ASSERT_TRUE(withPaymentsDialog(
-        [&] {
-            EXPECT_TRUE(DoMenuCommand(134, nullptr));
-            turn();
-        },
-        [&](PaymentsDialog& dialog) {
-            dialog.tick(0);
-            dialog.press(kOKButtonID);
-        }));
-    MakeDepositsWindow* d = MakeDepositsWindow::openWindow();
+    ASSERT_TRUE(openDeposit({0}));
+    FormWinType* d = depositForm();
     ASSERT_TRUE(d);
-    EXPECT_TRUE(DoMenuCommand(118, d->window()));
+    TFWindowRef window = FormWinGetWindow(d);
+    EXPECT_TRUE(DoMenuCommand(118, window));
     turn();
-    ASSERT_EQ(alerts.shown.size(), 1);
-    EXPECT_TRUE((alerts.shown[0].message + alerts.shown[0].informativeText)
-                    .contains(GetIndNSString(2000, kWarnDepMemorize)));
-    alerts.shown.clear();
+    expectWarning(kWarnDepMemorize);
     EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZMEMTRANS;")).toStdString(), "0");
-    // No printer serves the deposit slip or the summary: the print commands are off.
-    const TFWindowProc proc = GetWindowProc(d->window());
-    ASSERT_TRUE(proc);
-    for (int32_t tag : {9, 852, 853}) {
+    const auto enabled = [&](int32_t tag) {
         PlainMenuItem item(tag, QString());
-        EXPECT_EQ(proc(d->window(), kWMValidateMenu, 0,
-                       reinterpret_cast<WinWord>(static_cast<TFValidatedItem*>(&item)), DefWindowProc),
-                  -1)
-            << tag;
-    }
-    EXPECT_FALSE(d->widget()->findChild<QPushButton*>(QStringLiteral("print"))->isEnabled());
-    d->close();
+        return GetWindowProc(window)(window, kWMValidateMenu, 0,
+                                     reinterpret_cast<WinWord>(static_cast<TFValidatedItem*>(&item)),
+                                     DefWindowProc) > 0;
+    };
+    // Without printers the print commands are off and the button says so.
+    for (int32_t tag : {9, 852, 853})
+        EXPECT_FALSE(enabled(tag)) << tag;
+    clickButton(d, kDepositPrintObj);
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_TRUE(
+        (alerts.shown[0].message + alerts.shown[0].informativeText).contains(QStringLiteral("not available")))
+        << alerts.shown[0].message.toStdString();
+    alerts.shown.clear();
+    // With printers: the output asked, the deposit checked, then printed where the command says.
+    struct Printed {
+        int16_t output;
+        uint32_t destination;
+        int lines;
+    };
+    std::vector<Printed> printed;
+    DepositPrinters& printers = DepositPrinting();
+    printers.askWhichOutput = [](TFWindowRef) -> int16_t { return 1; };
+    printers.validate = [](TransType&, int16_t, bool*) { return true; };
+    printers.print = [&](FormWinType*, TEditType& edit, int16_t output, uint32_t destination) {
+        printed.push_back({output, destination, edit.newT->lastTarg});
+        return true;
+    };
+    for (int32_t tag : {9, 852, 853})
+        EXPECT_TRUE(enabled(tag)) << tag;
+    EXPECT_TRUE(DoMenuCommand(9, window));
+    EXPECT_TRUE(DoMenuCommand(853, window));
+    printers.askWhichOutput = [](TFWindowRef) -> int16_t { return 2; };
+    EXPECT_TRUE(DoMenuCommand(852, window));
+    printers = DepositPrinters();
     turn();
+    ASSERT_EQ(printed.size(), 2u) << "the cancelled choice prints nothing";
+    EXPECT_EQ(printed[0].output, 1);
+    EXPECT_EQ(printed[0].destination, 0u);
+    EXPECT_EQ(printed[0].lines, 1);
+    EXPECT_EQ(printed[1].output, 0);
+    EXPECT_EQ(printed[1].destination, 2u);
+    failShown();
+    closeForm(d);
 }
 
 TEST_F(PaymentWindowsTest, Screenshot) {
@@ -676,15 +918,14 @@ TEST_F(PaymentWindowsTest, Screenshot) {
             }
             dialog.press(kOKButtonID);
         }));
-    MakeDepositsWindow* d = MakeDepositsWindow::openWindow();
+    FormWinType* d = depositForm();
     ASSERT_TRUE(d);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(d->widget()));
+    auto* w = qobject_cast<QWidget*>(FormWinGetWindow(d));
+    ASSERT_TRUE(w && QTest::qWaitForWindowExposed(w));
     if (dir.isEmpty())
         GTEST_SKIP() << "pictures are taken under the virtual display";
-    EXPECT_TRUE(
-        testsupport::SaveScreenshot(d->widget(), {}, dir + QStringLiteral("/make-deposits.png"), true));
-    d->close();
-    turn();
+    EXPECT_TRUE(testsupport::SaveScreenshot(w, {}, dir + QStringLiteral("/make-deposits.png"), true));
+    closeForm(d);
 }
 
 } // namespace
