@@ -1,6 +1,7 @@
 #include "sales/ui/FinChrgWindow.h"
 
 #include "app/MenuCommands.h"
+#include "app/SavedDesktop.h"
 #include "app/TFCompanyFileDoc.h"
 #include "core/AmountText.h"
 #include "core/CarbonResourceMgr.h"
@@ -14,10 +15,13 @@
 #include "kit/LockedCompanyWindow.h"
 #include "kit/TFAttachedWindow.h"
 #include "kit/TFDateField.h"
+#include "lists/EdList.h"
 #include "lists/EdListAccnt.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListIndex.h"
 #include "prefs/Prefs.h"
+#include "records/AccountRecords.h"
+#include "records/ByteOrder.h"
 #include "records/SpecialAccounts.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/AccntTypeGroups.h"
@@ -94,6 +98,8 @@ FinChrgWindowController* FinChrgWindowController::assessFinanceCharges(int16_t a
         });
     if (!made || made == open)
         return made;
+    // The desktop keeps the window with its account (kind 20), not as the bare menu command.
+    MenuItemWindowSaver::shared().windowWillClose(made);
     const auto& rows = made->model().Rows();
     if (!rows.empty() && std::any_of(rows.begin(), rows.end(), [made](const FinChrgRow& r) {
             return made->model().Credits(r.customer) > 0;
@@ -125,6 +131,14 @@ void FinChrgWindowController::observeChanges() {
     // New finance-charge settings recompute every row: typed charges go.
     observers_.push_back(
         center.addObserver(NOTIFY_PREFSCHANGED, [this](const TFNotice&) { rebuildSoon(false); }));
+    observers_.push_back(center.addObserver(NOTIFY_SAVEDESKTOP, [this](const TFNotice&) { saveOnDesktop(); }));
+}
+
+void FinChrgWindowController::saveOnDesktop() {
+    if (isClosed())
+        return;
+    FinChrgBatchCommand command(model_->Account());
+    SaveWindowRestoreInfo(widget(), kFinChrgWindowKind, &command);
 }
 
 // Changes come in bursts (a recording posts several notices): one rebuild after them.
@@ -367,7 +381,52 @@ void FinChrgWindowController::assessClicked() {
                               "choices are still in the window."));
 }
 
+namespace {
+
+const Accnt* accountOf(int16_t accnt) {
+    EdListType* list = accnt > 0 ? EdListTypeToList(kAccntsListID) : nullptr;
+    return list ? dynamic_cast<const Accnt*>(list->GetElement(accnt)) : nullptr;
+}
+
+} // namespace
+
+FinChrgBatchCommand::FinChrgBatchCommand() : BatchCommand(kFinChrgWindowKind, kHostByteOrder) {
+    setDataVersion(1);
+}
+
+FinChrgBatchCommand::FinChrgBatchCommand(int16_t accnt) : FinChrgBatchCommand() {
+    stored.accnt = accnt;
+    const Accnt* a = accountOf(accnt);
+    stored.delCount = a ? int16_t(a->delCount) : 0;
+}
+
+void FinChrgBatchCommand::Execute() {
+    const Accnt* a = accountOf(stored.accnt);
+    if (a && !a->GetDeleted() && int16_t(a->delCount) == stored.delCount)
+        FinChrgWindowController::assessFinanceCharges(stored.accnt);
+    else
+        DoMenuCommand(kFinChrgLock, menuCommandServices().mainWindow ? menuCommandServices().mainWindow()
+                                                                     : TFWindowRef());
+}
+
+void FinChrgBatchCommand::Swap() {
+    stored.accnt = ByteSwap(stored.accnt);
+    stored.delCount = ByteSwap(stored.delCount);
+}
+
+void* FinChrgBatchCommand::GetReadWriteInfo(uint16_t* length) {
+    *length = sizeof stored;
+    return &stored;
+}
+
+std::unique_ptr<BatchCommand> FinChrgBatchHandler::NewBatchCommand() {
+    return std::make_unique<FinChrgBatchCommand>();
+}
+
 void InstallFinanceChargesWindow() {
+    static std::unique_ptr<FinChrgBatchHandler> handler;
+    if (!handler)
+        handler = std::make_unique<FinChrgBatchHandler>();
     MenuCommandHandlers::shared().setHandler(QStringLiteral("AssessFinanceCharges"), [](int32_t accnt) {
         FinChrgWindowController::assessFinanceCharges(int16_t(accnt));
     });

@@ -5,6 +5,7 @@
 // are marked to print, and Assess Charges, which records one finance-charge invoice per ticked customer.
 // One at a time; it holds the company's finance-charge lock while it is open.
 
+#include "dict/BatchCommand.h"
 #include "kit/TFWindowController.h"
 #include "sales/FinChrg.h"
 
@@ -54,6 +55,7 @@ private:
     void dateChanged();
     void observeChanges();
     void rebuildSoon(bool keepEdits);
+    void saveOnDesktop();
 
     std::shared_ptr<store::TFCoreDataAccessHelper> connection_;
     std::unique_ptr<FinChrgModel> model_;
@@ -75,5 +77,33 @@ private:
     std::vector<uint64_t> observers_;
 };
 
-// The menu handler "AssessFinanceCharges".
+// The saved-desktop command of the window: its account and that account's delete count, so that a replay
+// reopens the window on the account only while it is still the same record.
+class FinChrgBatchCommand : public BatchCommand {
+public:
+    struct Stored {
+        int16_t accnt = 0;
+        int16_t delCount = 0;
+    };
+    static_assert(sizeof(Stored) == 4);
+
+    FinChrgBatchCommand();
+    // The account's command with its current delete count (0: no account).
+    explicit FinChrgBatchCommand(int16_t accnt);
+    // The window on the stored account when it still exists undeleted with the stored delete count,
+    // else menu command 267.
+    void Execute() override;
+    void Swap() override;
+    void* GetReadWriteInfo(uint16_t* length) override;
+
+    Stored stored;
+};
+
+class FinChrgBatchHandler : public BatchHandler {
+public:
+    FinChrgBatchHandler() : BatchHandler(kFinChrgWindowKind) {}
+    std::unique_ptr<BatchCommand> NewBatchCommand() override;
+};
+
+// The menu handler "AssessFinanceCharges" and the window's saved-desktop command (kind 20).
 void InstallFinanceChargesWindow();

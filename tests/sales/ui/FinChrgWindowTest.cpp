@@ -7,6 +7,9 @@
 #include "../../support/Screenshot.h"
 
 #include "app/MenuCommands.h"
+#include "app/SavedDesktop.h"
+#include "app/AppDelegate.h"
+#include "app/CompanyOpenClose.h"
 #include "app/TFCompanyFileDoc.h"
 #include "core/CarbonResourceMgr.h"
 #include "lists/EdListItems.h"
@@ -207,6 +210,40 @@ TEST_F(FinChrgWindowTest, TheWindowFollowsInvoicesRecordedElsewhere) {
     ASSERT_EQ(w->grid()->rowCount(), 2);
     EXPECT_EQ(w->grid()->item(1, 2)->text(), QStringLiteral("Corner Cafe"));
     EXPECT_EQ(w->grid()->item(0, 4)->text(), QStringLiteral("20.00")) << "a typed charge stays";
+    w->close();
+    turn();
+}
+
+// The saved desktop brings the window back on its account; a replay whose account changed since (its
+// delete count differs) opens it as the menu command does, on the first receivables account.
+TEST_F(FinChrgWindowTest, TheSavedDesktopReopensTheWindowOnItsAccount) {
+    addFinanceChargeItem();
+    const int16_t second = addAccount("Receivables 2", 1);
+    ASSERT_GT(second, 0);
+    FinChrgWindowController* w = FinChrgWindowController::assessFinanceCharges(second);
+    ASSERT_TRUE(w);
+    turn();
+    ASSERT_TRUE(SaveDesktop());
+    ASSERT_TRUE(QueryCloseSystem(false, false, false));
+    turn();
+    program.delegate().applicationOpenFile(companyFile());
+    for (int i = 0; i < 4; ++i)
+        turn();
+    w = FinChrgWindowController::openWindow();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->model().Account(), second);
+    w->close();
+    turn();
+
+    std::unique_ptr<BatchCommand> command = BatchNewCommand(kFinChrgWindowKind);
+    auto* replay = dynamic_cast<FinChrgBatchCommand*>(command.get());
+    ASSERT_TRUE(replay);
+    replay->stored = {second, 99};
+    replay->Execute();
+    turn();
+    w = FinChrgWindowController::openWindow();
+    ASSERT_TRUE(w);
+    EXPECT_NE(w->model().Account(), second);
     w->close();
     turn();
 }
