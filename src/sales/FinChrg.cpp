@@ -502,6 +502,21 @@ void FinChrgIncDoc() {
     prefs->setFinChrgDocNum(next);
 }
 
+FinChrgReportServices& FinChrgReportHooks() {
+    static FinChrgReportServices hooks;
+    return hooks;
+}
+
+FinChrgReportAsk FinChrgReportRequest(const FinChrgModel& model, size_t row) {
+    const FinChrgTerms terms = FinChrgTerms::fromPrefs();
+    FinChrgReportAsk ask;
+    ask.customer = row < model.Rows().size() ? model.Rows()[row].customer : int16_t(0);
+    ask.account = model.Account();
+    ask.through = DateSub(model.Date(), terms.graceDays);
+    ask.chargeOnCharges = terms.chargeOnCharges;
+    return ask;
+}
+
 void FinChrgInitMod() {
     SalesHookTable& hooks = SalesHooks();
     hooks.finChrgGetNextDoc = FinChrgNextDocText;

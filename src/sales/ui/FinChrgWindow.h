@@ -37,6 +37,7 @@ public:
 
     FinChrgModel& model() const { return *model_; }
     void assessClicked();
+    void reportClicked();
 
     entries::TFComboBox* accountComboBox() const { return account_; }
     TFDateField* dateField() const { return date_; }
@@ -45,6 +46,7 @@ public:
     QPushButton* unmarkAllButton() const { return unmarkAll_; }
     QPushButton* assessButton() const { return assess_; }
     QPushButton* reportButton() const { return report_; }
+    QPushButton* settingsButton() const { return settings_; }
 
 private:
     void build();
