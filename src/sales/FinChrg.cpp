@@ -81,9 +81,10 @@ std::unordered_map<int16_t, int32_t> namePositions() {
     return out;
 }
 
+// The procedures keep what they need of each line: the search reads the lines' values only.
 std::unique_ptr<TxList> makeList(TFConnection& connection, const TCritType& crit, TxListProc accept) {
-    return CreateTxList(connection, crit, nullptr, nullptr, std::move(accept), nullptr, 0, 0, nullptr,
-                        nullptr);
+    return CreateTxList(connection, crit, nullptr, nullptr, std::move(accept), nullptr, 0, kTxListValuesOnly,
+                        nullptr, nullptr);
 }
 
 } // namespace
