@@ -15,14 +15,11 @@
 #include "kit/LockedCompanyWindow.h"
 #include "kit/TFAttachedWindow.h"
 #include "kit/TFDateField.h"
-#include "lists/EdList.h"
 #include "lists/EdListAccnt.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListIndex.h"
 #include "prefs/Prefs.h"
 #include "prefs/PrefsWindowService.h"
-#include "records/AccountRecords.h"
-#include "records/ByteOrder.h"
 #include "records/SpecialAccounts.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/AccntTypeGroups.h"
@@ -400,42 +397,12 @@ void FinChrgWindowController::assessClicked() {
                               "choices are still in the window."));
 }
 
-namespace {
-
-const Accnt* accountOf(int16_t accnt) {
-    EdListType* list = accnt > 0 ? EdListTypeToList(kAccntsListID) : nullptr;
-    return list ? dynamic_cast<const Accnt*>(list->GetElement(accnt)) : nullptr;
-}
-
-} // namespace
-
-FinChrgBatchCommand::FinChrgBatchCommand() : BatchCommand(kFinChrgWindowKind, kHostByteOrder) {
-    setDataVersion(1);
-}
-
-FinChrgBatchCommand::FinChrgBatchCommand(int16_t accnt) : FinChrgBatchCommand() {
-    stored.accnt = accnt;
-    const Accnt* a = accountOf(accnt);
-    stored.delCount = a ? int16_t(a->delCount) : 0;
-}
-
 void FinChrgBatchCommand::Execute() {
-    const Accnt* a = accountOf(stored.accnt);
-    if (a && !a->GetDeleted() && int16_t(a->delCount) == stored.delCount)
-        FinChrgWindowController::assessFinanceCharges(stored.accnt);
+    if (const int16_t accnt = ReplayAccnt())
+        FinChrgWindowController::assessFinanceCharges(accnt);
     else
         DoMenuCommand(kFinChrgLock,
                       menuCommandServices().mainWindow ? menuCommandServices().mainWindow() : TFWindowRef());
-}
-
-void FinChrgBatchCommand::Swap() {
-    stored.accnt = ByteSwap(stored.accnt);
-    stored.delCount = ByteSwap(stored.delCount);
-}
-
-void* FinChrgBatchCommand::GetReadWriteInfo(uint16_t* length) {
-    *length = sizeof stored;
-    return &stored;
 }
 
 std::unique_ptr<BatchCommand> FinChrgBatchHandler::NewBatchCommand() {

@@ -7,6 +7,7 @@
 
 #include "dict/BatchCommand.h"
 #include "kit/TFWindowController.h"
+#include "registers/ReconBatchCommand.h"
 #include "sales/FinChrg.h"
 
 #include <memory>
@@ -81,24 +82,12 @@ private:
 
 // The saved-desktop command of the window: its account and that account's delete count, so that a replay
 // reopens the window on the account only while it is still the same record.
-class FinChrgBatchCommand : public BatchCommand {
+class FinChrgBatchCommand : public AccountBatchCommand {
 public:
-    struct Stored {
-        int16_t accnt = 0;
-        int16_t delCount = 0;
-    };
-    static_assert(sizeof(Stored) == 4);
-
-    FinChrgBatchCommand();
-    // The account's command with its current delete count (0: no account).
-    explicit FinChrgBatchCommand(int16_t accnt);
-    // The window on the stored account when it still exists undeleted with the stored delete count,
-    // else menu command 267.
+    FinChrgBatchCommand() : AccountBatchCommand(kFinChrgWindowKind, 0) {}
+    explicit FinChrgBatchCommand(int16_t accnt) : AccountBatchCommand(kFinChrgWindowKind, accnt) {}
+    // The window on the stored account while it is the same record, else menu command 267.
     void Execute() override;
-    void Swap() override;
-    void* GetReadWriteInfo(uint16_t* length) override;
-
-    Stored stored;
 };
 
 class FinChrgBatchHandler : public BatchHandler {
