@@ -6,10 +6,7 @@
 #include "../../support/ProgramCompany.h"
 #include "../../support/Screenshot.h"
 
-#include "app/AppDelegate.h"
-#include "app/CompanyOpenClose.h"
 #include "app/MenuCommands.h"
-#include "app/SavedDesktop.h"
 #include "app/TFCompanyFileDoc.h"
 #include "core/CarbonResourceMgr.h"
 #include "lists/EdListItems.h"
@@ -275,12 +272,7 @@ TEST_F(FinChrgWindowTest, TheSavedDesktopReopensTheWindowOnItsAccount) {
     FinChrgWindowController* w = FinChrgWindowController::assessFinanceCharges(second);
     ASSERT_TRUE(w);
     turn();
-    ASSERT_TRUE(SaveDesktop());
-    ASSERT_TRUE(QueryCloseSystem(false, false, false));
-    turn();
-    program.delegate().applicationOpenFile(companyFile());
-    for (int i = 0; i < 4; ++i)
-        turn();
+    ASSERT_TRUE(reopenWithDesktop());
     w = FinChrgWindowController::openWindow();
     ASSERT_TRUE(w);
     EXPECT_EQ(w->model().Account(), second);
