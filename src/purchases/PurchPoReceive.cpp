@@ -146,7 +146,7 @@ int16_t PurchPoInsertTied(TransType& t, int16_t at, const Target& poLine, uint32
     if (poLine.received || !t.InsertTargs(at, 1)) {
         return -1;
     }
-    t.numItemTargs = uint16_t(std::max(0, int(t.lastTarg) - int(t.numAccntTargs)));
+    ++t.numItemTargs;
     Target& line = t.targs[size_t(at)];
     line = Target();
     line.name = t.targs[0].name;
