@@ -6,6 +6,7 @@
 #include "prefs/Prefs.h"
 #include "purchases/DueDates.h"
 #include "records/SpecialAccounts.h"
+#include "store/FetchedRow.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/OpenBalances.h"
 #include "transactions/TCrit.h"
@@ -17,6 +18,7 @@
 #include "users/UsersMgr.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -40,10 +42,22 @@ bool isCredit(const PayBillRow& r) {
     return IsGTZero(r.amtDue);
 }
 
-void fillRow(PayBill& state, const Target& line, const Master* master) {
-    if (line.view == kItemReceiptView) {
-        return;
+// A listed bill's header as a row needs it: its first line and its terms.
+struct RowHeader {
+    uint32_t firstTarg = 0;
+    int16_t terms = 0;
+};
+
+void applyHeader(PayBillRow& row, const RowHeader& header) {
+    // The listed line is the bill's payable line, its first line.
+    row.sourceLine = header.firstTarg;
+    row.terms = header.terms;
+    if (const Term* term = header.terms > 0 ? PurchTermsEntry(header.terms) : nullptr) {
+        CalculateDiscountDate(*term, &row.discDate, row.billDate, row.dueDate);
     }
+}
+
+PayBillRow rowOf(const Target& line) {
     PayBillRow row;
     row.master = uint32_t(line.master);
     row.accnt = line.accnt;
@@ -56,23 +70,95 @@ void fillRow(PayBill& state, const Target& line, const Master* master) {
     row.discAmount = zero();
     row.amtPaid = zero();
     row.view = line.view;
+    return row;
+}
+
+void fillRow(PayBill& state, const Target& line, const Master* master) {
+    if (line.view == kItemReceiptView) {
+        return;
+    }
+    PayBillRow row = rowOf(line);
+    if (!master && state.listing) {
+        // While the list is searched the headers are read afterwards, all in one go; a bill's listed line
+        // is its source line, the first of its lines.
+        row.sourceLine = line.isSource ? uint32_t(line.recNum) : 0;
+        state.pendingMemos.push_back(line.memo);
+        state.rows.push_back(std::move(row));
+        return;
+    }
     Master read;
     if (!master && MasterForRecNum(*state.connection, uint32_t(line.master), read, true)) {
         master = &read;
     }
     if (master) {
-        // The listed line is the bill's payable line, its first line.
-        row.sourceLine = uint32_t(master->firstTarg);
-        row.terms = master->terms;
-        if (const Term* term = master->terms > 0 ? PurchTermsEntry(master->terms) : nullptr) {
-            CalculateDiscountDate(*term, &row.discDate, row.billDate, row.dueDate);
-        }
+        applyHeader(row, {uint32_t(master->firstTarg), master->terms});
     }
     if (row.sourceLine == 0) {
         return;
     }
     state.memos[row.sourceLine] = line.memo;
     state.rows.push_back(std::move(row));
+}
+
+// The headers of the rows listed by the search, read in a few fetches instead of one a row: the terms of
+// those that have any, and the first line of a row whose listed line is not its transaction's source
+// line. A row whose header is gone is dropped.
+void readListedHeaders(PayBill& state) {
+    store::Context* context = state.connection->managedObjectContext();
+    std::unordered_map<uint32_t, RowHeader> headers;
+    const auto fetch = [&](const QString& predicate, const QString& column, bool first,
+                           const std::vector<uint32_t>& masters) {
+        constexpr size_t kChunk = 4000;
+        for (size_t at = 0; context && at < masters.size(); at += kChunk) {
+            QVariantList wanted;
+            for (size_t i = at; i < std::min(masters.size(), at + kChunk); ++i) {
+                wanted.push_back(qint64(masters[i]));
+            }
+            store::FetchRequest request(QStringLiteral("masters"),
+                                        store::Predicate::format(predicate, {QVariant(wanted)}));
+            request.propertiesToFetch = {QStringLiteral("recNum"), column};
+            store::fetchRows(*context, request, [&headers, first](const store::FetchedRow& row) {
+                RowHeader& h = headers[uint32_t(row.integer(0))];
+                if (first) {
+                    h.firstTarg = uint32_t(row.integer(1));
+                } else {
+                    h.terms = int16_t(row.integer(1));
+                }
+            });
+        }
+    };
+    std::unordered_set<uint32_t> asked;
+    std::vector<uint32_t> all, notSource;
+    for (const PayBillRow& r : state.rows) {
+        if (asked.insert(r.master).second) {
+            all.push_back(r.master);
+        }
+        if (r.sourceLine == 0) {
+            notSource.push_back(r.master);
+        }
+    }
+    fetch(QStringLiteral("termsMO != nil && recNum IN %@"), QStringLiteral("termsMO.recNum"), false, all);
+    fetch(QStringLiteral("recNum IN %@"), QStringLiteral("firstTargMO.recNum"), true, notSource);
+    size_t kept = 0;
+    for (size_t i = 0; i < state.rows.size(); ++i) {
+        PayBillRow& row = state.rows[i];
+        auto h = headers.find(row.master);
+        const RowHeader header{row.sourceLine != 0  ? row.sourceLine
+                               : h != headers.end() ? h->second.firstTarg
+                                                    : 0,
+                               h != headers.end() ? h->second.terms : int16_t(0)};
+        if (header.firstTarg == 0) {
+            continue;
+        }
+        applyHeader(row, header);
+        state.memos[row.sourceLine] = std::move(state.pendingMemos[i]);
+        if (kept != i) {
+            state.rows[kept] = std::move(row);
+        }
+        ++kept;
+    }
+    state.rows.resize(kept);
+    state.pendingMemos.clear();
 }
 
 DateType dueOrBillDate(const PayBillRow& r) {
@@ -105,7 +191,10 @@ int32_t listNotice(PayBill& state, TxList& list, int16_t message, TxUpdate* noti
         }
         state.rows.clear();
         state.memos.clear();
+        state.listing = true;
         list.SearchTrans();
+        state.listing = false;
+        readListedHeaders(state);
         break;
     case kTxListMsgAdd:
     case kTxListMsgRemove:
@@ -196,8 +285,11 @@ void PayBillInitList(PayBill& state) {
     TxListProc notify = [self](TxList& list, int16_t message, TxUpdate* notice, int32_t) -> int32_t {
         return listNotice(*self, list, message, notice);
     };
+    state.listing = true;
     state.txList = CreateTxList(*state.connection, crit, std::move(notify), nullptr, {}, &state, 0,
-                                kTxListNoStorage, nullptr, {});
+                                kTxListNoStorage | kTxListValuesOnly, nullptr, {});
+    state.listing = false;
+    readListedHeaders(state);
     if (!state.txList) {
         // Nothing to stand on: the program's own fault, not the user's.
         state.rows.clear();

@@ -55,6 +55,9 @@ struct PayBill {
     std::vector<PayBillRow> rows;
     // The memo of each listed line, by the line's record number (the one-bill check takes it).
     std::unordered_map<uint32_t, QString> memos;
+    // While the list is searched: the rows' headers are read after it, their memos wait here.
+    bool listing = false;
+    std::vector<QString> pendingMemos;
     std::shared_ptr<store::TFCoreDataAccess> connection;
     // The live list the rows come from: a bill recorded, changed or paid elsewhere joins, is refilled
     // (losing its selection, amount paid and discount) or leaves. Notices are not applied while saving.

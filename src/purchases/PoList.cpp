@@ -1,7 +1,13 @@
 #include "purchases/PoList.h"
 
+#include "app/MenuCommands.h"
+#include "app/TFCompanyFileDoc.h"
 #include "purchases/PoListCrit.h"
 #include "transactions/TransEdit.h"
+
+namespace {
+constexpr int32_t kOpenPurchaseOrdersCommand = 285;
+} // namespace
 
 PoListTypeAhead& PoListTypeAhead::shared() {
     static PoListTypeAhead t;
@@ -37,4 +43,25 @@ void PoListOpenSelection(uint32_t selectedLine) {
     } else {
         EditTrans(0, 0, kViewPurchaseOrder, nullptr, 0, 0, nullptr);
     }
+}
+
+POListBatchCommand::POListBatchCommand() : BatchCommand(kPoListBatchKind, kHostByteOrder) {
+    setDataVersion(1);
+}
+
+void POListBatchCommand::Execute() {
+    if (TFCompanyFileDoc::currentCompanyDoc())
+        ObeyCommand(kOpenPurchaseOrdersCommand,
+                    menuCommandServices().mainWindow ? menuCommandServices().mainWindow() : TFWindowRef());
+}
+
+std::unique_ptr<BatchCommand> POListBatchHandler::NewBatchCommand() {
+    return std::make_unique<POListBatchCommand>();
+}
+
+bool PoListInitMod() {
+    static std::unique_ptr<POListBatchHandler> handler;
+    if (!handler)
+        handler = std::make_unique<POListBatchHandler>();
+    return true;
 }

@@ -4,6 +4,8 @@
 // whose name starts with them (keys at most 70/60 of a second apart build on each other), and opening the
 // selection opens its purchase order, or a new one when no row is selected.
 
+#include "dict/BatchCommand.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -34,3 +36,22 @@ inline uint32_t TicksOfMilliseconds(uint64_t ms) {
 
 // Opens the purchase order of the selected row's line (0: none selected, a new purchase order).
 void PoListOpenSelection(uint32_t selectedLine);
+
+// The saved-desktop command of the purchase-order list window (kind 12, no data): its replay opens the
+// window as Vendors > Open Purchase Orders does.
+inline constexpr int16_t kPoListBatchKind = 12;
+
+class POListBatchCommand : public BatchCommand {
+public:
+    POListBatchCommand();
+    void Execute() override;
+};
+
+class POListBatchHandler : public BatchHandler {
+public:
+    POListBatchHandler() : BatchHandler(kPoListBatchKind) {}
+    std::unique_ptr<BatchCommand> NewBatchCommand() override;
+};
+
+// Registers the list's batch handler once, for the program's life.
+bool PoListInitMod();

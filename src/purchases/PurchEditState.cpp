@@ -6,6 +6,7 @@
 #include "records/AccountRecords.h"
 #include "transactions/AccntTypeGroups.h"
 #include "transactions/TransType.h"
+#include "transactions/TxList.h"
 
 namespace {
 PurchListReader* gReader = nullptr;
@@ -23,6 +24,13 @@ std::unordered_set<const PurchEditState*>& listedTables() {
 }
 
 } // namespace
+
+PurchSideList::PurchSideList() = default;
+PurchSideList::PurchSideList(const PurchSideList&) {}
+PurchSideList& PurchSideList::operator=(const PurchSideList&) {
+    return *this;
+}
+PurchSideList::~PurchSideList() = default;
 
 PurchEditState::~PurchEditState() {
     listedTables().erase(this);

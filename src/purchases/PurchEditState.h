@@ -11,11 +11,24 @@
 #include <QSet>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
+class TxList;
 class Item;
 class Name;
 class TEditType;
+
+// The live list of the chosen purchase orders' lines. A copied state lists nothing of its own, and a
+// state assigned from a copy keeps its own list.
+struct PurchSideList {
+    std::unique_ptr<TxList> list;
+    PurchSideList();
+    PurchSideList(const PurchSideList&);
+    PurchSideList& operator=(const PurchSideList&);
+    ~PurchSideList();
+};
 
 struct PurchEditState {
     bool addressEdited = false;     // the address was typed by hand
@@ -35,6 +48,10 @@ struct PurchEditState {
     // The purchase orders being received and the vendor they were chosen for.
     std::vector<uint32_t> receivedOrders;
     int16_t receivedVendor = 0;
+    PurchSideList orderLines;
+    bool recording = false; // the buffer is being saved: the orders' changes are its own
+    // The form's answer to a change of the chosen orders' lines made elsewhere (the tied lines moved).
+    std::function<void()> receivedLinesChanged;
     // The bills a bill-payment check or card charge pays, as its table lists them.
     BillPmtTable billPmt;
     int16_t billPmtVendor = 0; // whose bills it lists

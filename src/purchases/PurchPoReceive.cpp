@@ -2,6 +2,7 @@
 
 #include "core/CarbonResourceMgr.h"
 #include "core/Messages.h"
+#include "purchases/PurchEditState.h"
 #include "transactions/LinkRead.h"
 #include "transactions/Links.h"
 #include "transactions/OpenBalances.h"
@@ -10,6 +11,7 @@
 #include "transactions/TransLists.h"
 #include "transactions/TransRead.h"
 #include "transactions/TransServices.h"
+#include "transactions/TxList.h"
 
 #include <algorithm>
 
@@ -40,6 +42,11 @@ int16_t firstItem(const TransType& t) {
 BalType openFor(const Target& line) {
     const BalType expected = line.workBal2.IsEmpty() ? oneQty() : line.workBal2;
     return BalSubtract(expected, line.workBal3.IsEmpty() ? zeroQty() : line.workBal3);
+}
+
+// The tied line's own quantity as read from the store; zero for a line inserted since.
+BalType origQty(const Target& line) {
+    return line.workBal1.IsEmpty() ? zeroQty() : line.workBal1;
 }
 
 void setQuantity(Target& line, const BalType& quantity) {
@@ -93,43 +100,77 @@ std::vector<PoSideLine> PurchPoOpenLines(TFConnection& connection, const TFSet& 
 }
 
 void UpdateTargetFromPO(Target& line, const Target& poLine) {
-    line.item = poLine.item;
-    line.memo = poLine.memo;
-    line.accnt = poLine.accnt;
-    line.clas = poLine.clas;
-    line.unitPrice = poLine.unitPrice;
     const BalType expected = poLine.quantity.IsEmpty() ? oneQty() : poLine.quantity;
     line.workBal2 = expected;
-    line.workBal3 = BalSubtract(expected, OpenFTargetQuantity(poLine));
-    setQuantity(line, openFor(line));
+    line.item = poLine.item;
+    line.memo = poLine.memo;
+    // What the other transactions received: this line's own quantity as read is open to it again.
+    line.workBal3 = BalSubtract(BalSubtract(expected, OpenFTargetQuantity(poLine)), origQty(line));
+    line.unitPrice = poLine.unitPrice;
+    line.accnt = poLine.accnt;
+    line.clas = poLine.clas;
+    // The quantity stays as it is; the amount follows the new price.
+    line.amount = BalMultiply(line.quantity.IsEmpty() ? zeroQty() : line.quantity,
+                              line.unitPrice.IsEmpty() ? DollarType(0, 0, true) : line.unitPrice);
 }
 
-int16_t InsertReceiptTarg(TransType& t, const std::vector<PoSideLine>& side, size_t which) {
-    const PoSideLine& s = side[which];
-    int16_t at = firstItem(t);
-    // Below the tied lines of the side lines listed before this one.
-    for (int16_t i = firstItem(t); i <= t.lastTarg; ++i) {
-        const uint32_t tied = PurchPoTiedLine(t.targs[size_t(i)]);
-        for (size_t k = 0; k < which; ++k) {
-            if (side[k].poLine == tied) {
-                at = int16_t(i + 1);
-            }
+QString& PurchPoRememberedDoc() {
+    static QString remembered;
+    return remembered;
+}
+
+int16_t PurchPoInsertIndex(const TransType& t, const std::vector<uint32_t>& listedBefore) {
+    // Below the tied line of the nearest order line listed before this one.
+    for (auto k = listedBefore.rbegin(); k != listedBefore.rend(); ++k) {
+        if (const int16_t tied = GetReceiptTargIndex(t, *k); tied >= 0) {
+            return int16_t(tied + 1);
         }
     }
-    if (!t.InsertTargs(at, 1)) {
+    // Else after the last item line that is not blank, ahead of the trailing blank lines.
+    const int16_t first = std::max<int16_t>(1, firstItem(t));
+    if (t.numItemTargs == 0) {
+        return first;
+    }
+    int16_t last = t.lastTarg;
+    while (last > first && TargIsBlank(t, last)) {
+        --last;
+    }
+    return t.numItemTargs == 1 ? last : int16_t(last + 1);
+}
+
+int16_t PurchPoInsertTied(TransType& t, int16_t at, const Target& poLine, uint32_t poLineRec,
+                          uint32_t poMaster, const QString& poDoc) {
+    if (poMaster != 0) {
+        PurchPoRememberedDoc() = poDoc;
+    }
+    if (poLine.received || !t.InsertTargs(at, 1)) {
         return -1;
     }
     ++t.numItemTargs;
     Target& line = t.targs[size_t(at)];
     line = Target();
-    UpdateTargetFromPO(line, s.line);
     line.name = t.targs[0].name;
-    TargWorkLong(line) = int32_t(s.poLine);
+    TargWorkLong(line) = int32_t(poLineRec);
     line.workShort = kLinkPOReceipt;
-    line.linkMaster = int32_t(s.poMaster);
-    line.workText = s.poDoc;
+    line.isReceipt = true;
+    line.workBal1 = zeroQty();
+    line.linkMaster = int32_t(poMaster != 0 ? poMaster : uint32_t(poLine.master));
+    line.workText = PurchPoRememberedDoc();
     line.workFlag3 = 1; // the account warning counts as given
+    UpdateTargetFromPO(line, poLine);
+    const BalType open = openFor(line);
+    setQuantity(line, open.IsNegative() || IsZero(open) ? zeroQty() : open);
     return at;
+}
+
+int16_t InsertReceiptTarg(TransType& t, const std::vector<PoSideLine>& side, size_t which) {
+    std::vector<uint32_t> before;
+    before.reserve(which);
+    for (size_t k = 0; k < which; ++k) {
+        before.push_back(side[k].poLine);
+    }
+    const PoSideLine& s = side[which];
+    return PurchPoInsertTied(t, PurchPoInsertIndex(t, before), s.line, s.poLine, s.poMaster, s.poDoc);
 }
 
 int16_t GetReceiptTargIndex(const TransType& t, uint32_t poLine) {
@@ -161,6 +202,9 @@ void cutTie(Target& line) {
     line.linkMaster = 0;
     line.workText.clear();
     line.isReceipt = false;
+    line.workBal2.SetEmptyQty();
+    line.workBal3.SetEmptyQty();
+    line.workBal1 = zeroQty();
 }
 
 } // namespace
@@ -189,18 +233,17 @@ bool PurchPoAgainstOrder(const TransType& t) {
 }
 
 bool PurchPoReceiveAllState(const TransType& t) {
-    bool any = false;
-    for (int16_t i = firstItem(t); i <= t.lastTarg; ++i) {
+    for (int16_t i = std::max<int16_t>(1, firstItem(t)); i <= t.lastTarg; ++i) {
         const Target& line = t.targs[size_t(i)];
-        if (i < 1 || !isTied(line)) {
+        if (!line.isReceipt) {
             continue;
         }
-        any = true;
-        if (BalCompare(line.quantity.IsEmpty() ? oneQty() : line.quantity, openFor(line)) != 0) {
+        const BalType q = line.quantity.IsEmpty() ? oneQty() : line.quantity;
+        if (q.IsNegative() || IsZero(q) || BalCompare(q, openFor(line)) < 0) {
             return false;
         }
     }
-    return any;
+    return true;
 }
 
 void PurchPoReceiveAll(TransType& t, bool on) {
@@ -212,6 +255,134 @@ void PurchPoReceiveAll(TransType& t, bool on) {
 
 QString PurchPoReceiveAllTitle(const TransType& t) {
     return GetIndNSString(3300, PurchPoReceiveAllState(t) ? 7 : 6);
+}
+
+namespace {
+
+constexpr uint8_t kSortByTrans = 11;
+constexpr uint8_t kDetailLinesOnly = 2;
+constexpr uint8_t kPostingAndNonPosting = 2;
+
+QString orderDoc(const TransType& po) {
+    return po.sourceDoc.isEmpty() && po.lastTarg >= 0 ? po.targs[0].document : po.sourceDoc;
+}
+
+// The side list's lines in its order, each read with its order (one store read per order).
+std::vector<PoSideLine> listedLines(TFConnection& connection, TxList& list) {
+    std::vector<PoSideLine> side;
+    std::vector<std::pair<uint32_t, TransType>> read;
+    for (uint32_t i = 0; i < list.count; ++i) {
+        TxItem e = list.item(i);
+        const uint32_t order = e.sortKey();
+        auto po = std::find_if(read.begin(), read.end(), [order](const auto& r) { return r.first == order; });
+        if (po == read.end()) {
+            read.emplace_back(order, TransType());
+            po = read.end() - 1;
+            if (ReadTrans(connection, order, po->second, false) != 1) {
+                po->second.lastTarg = -1;
+            }
+        }
+        for (int16_t k = 1; k <= po->second.lastTarg; ++k) {
+            const Target& l = po->second.targs[size_t(k)];
+            if (uint32_t(TargOwnRecNum(l)) == e.recNum()) {
+                side.push_back({e.recNum(), order, orderDoc(po->second), l});
+                break;
+            }
+        }
+    }
+    return side;
+}
+
+void linesChanged(TEditType& edit) {
+    edit.changed = true;
+    if (const auto& changed = PurchState(edit).receivedLinesChanged) {
+        changed();
+    }
+}
+
+// An order line added to the list: its tied line goes below those of the lines listed before it.
+void orderLineAdded(TFConnection& connection, TEditType& edit, TxList& list, const TxUpdate& notice) {
+    TransType& t = *edit.newT;
+    if (!notice.newTarg || GetReceiptTargIndex(t, uint32_t(notice.targRecNum)) >= 0) {
+        return;
+    }
+    std::vector<uint32_t> before;
+    for (int32_t i = 0; i < notice.newIndex && uint32_t(i) < list.count; ++i) {
+        before.push_back(list.item(uint32_t(i)).recNum());
+    }
+    const auto order = uint32_t(notice.newTarg->master);
+    QString doc;
+    if (order != 0) {
+        TransType po;
+        doc = ReadTrans(connection, order, po, false) == 1 ? orderDoc(po) : QString();
+    }
+    if (PurchPoInsertTied(t, PurchPoInsertIndex(t, before), *notice.newTarg, uint32_t(notice.targRecNum),
+                          order, doc) >= 0) {
+        linesChanged(edit);
+    }
+}
+
+} // namespace
+
+int32_t PurchaseOrderTxListProc(TFConnection& connection, TEditType& edit, TxList& list, int16_t message,
+                                const TxUpdate* notice) {
+    if (!notice || !edit.newT || PurchState(edit).recording) {
+        return 0;
+    }
+    TransType& t = *edit.newT;
+    const int16_t tied = GetReceiptTargIndex(t, uint32_t(notice->targRecNum));
+    switch (message) {
+    case kTxListMsgUpdate:
+        if (tied < 0 || !notice->newTarg) {
+            return 0;
+        }
+        // A line nothing of which was recorded here is let go once its order line is done.
+        if (IsZero(origQty(t.targs[size_t(tied)])) && notice->newTarg->received) {
+            cutTie(t.targs[size_t(tied)]);
+        } else {
+            UpdateTargetFromPO(t.targs[size_t(tied)], *notice->newTarg);
+        }
+        linesChanged(edit);
+        return 0;
+    case kTxListMsgRemove:
+        if (tied >= 0) {
+            cutTie(t.targs[size_t(tied)]);
+            linesChanged(edit);
+        }
+        return 0;
+    case kTxListMsgAdd:
+        orderLineAdded(connection, edit, list, *notice);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+bool CreatePurchasePOTxList(TFConnection& connection, TEditType& edit, const TFSet& orders) {
+    PurchSideList& slot = PurchState(edit).orderLines;
+    slot.list.reset();
+    if (orders.empty()) {
+        return true;
+    }
+    TCritType crit;
+    crit.masters = std::make_shared<TFSet>(orders);
+    crit.srcFilter = kDetailLinesOnly;
+    crit.postingFilter = kPostingAndNonPosting;
+    crit.receivableOnly = true;
+    crit.plainLinesOnly = true;
+    crit.sortBy = kSortByTrans;
+    crit.sortNeeded = true;
+    TEditType* buffer = &edit;
+    TFConnection* store = &connection;
+    TxListProc notify = [buffer, store](TxList& list, int16_t message, TxUpdate* notice, int32_t) {
+        return PurchaseOrderTxListProc(*store, *buffer, list, message, notice);
+    };
+    slot.list = CreateTxList(connection, crit, std::move(notify), nullptr, {}, &edit, 0, 0, nullptr, {});
+    return slot.list != nullptr;
+}
+
+TxList* PurchPoSideList(TEditType& edit) {
+    return PurchState(edit).orderLines.list.get();
 }
 
 bool PurchPoFillItemOrder(TFConnection& connection, TEditType& edit, TFSet& orders) {
@@ -248,13 +419,21 @@ bool PurchPoFillItemOrder(TFConnection& connection, TEditType& edit, TFSet& orde
     }
     RemoveReceiptTargs(t, dropped);
     orders = chosen;
-    const std::vector<PoSideLine> side = PurchPoOpenLines(connection, chosen);
-    for (size_t k = 0; k < side.size(); ++k) {
-        if (GetReceiptTargIndex(t, side[k].poLine) < 0) {
-            InsertReceiptTarg(t, side, k);
+    edit.changed = true;
+    if (!CreatePurchasePOTxList(connection, edit, chosen)) {
+        return true;
+    }
+    if (TxList* list = PurchPoSideList(edit)) {
+        const std::vector<PoSideLine> side = listedLines(connection, *list);
+        for (size_t k = 0; k < side.size(); ++k) {
+            if (GetReceiptTargIndex(t, side[k].poLine) < 0) {
+                InsertReceiptTarg(t, side, k);
+            }
         }
     }
-    edit.changed = true;
+    if (error) {
+        WarnMsg(QStringLiteral("A purchase order you ticked could not be found."));
+    }
     return true;
 }
 
@@ -288,6 +467,7 @@ TFSet PurchPoGetPoInfo(TFConnection& connection, TransType& t) {
         line.workText = doc;
         const BalType expected = poLine.quantity.IsEmpty() ? oneQty() : poLine.quantity;
         const BalType own = line.quantity.IsEmpty() ? oneQty() : line.quantity;
+        line.workBal1 = own;
         line.workBal2 = expected;
         // What the other transactions received: this line's own quantity is open to it again.
         line.workBal3 = BalSubtract(BalSubtract(expected, OpenFTargetQuantity(poLine)), own);

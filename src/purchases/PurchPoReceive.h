@@ -18,6 +18,8 @@
 namespace store {
 class TFCoreDataAccess;
 }
+class TxList;
+struct TxUpdate;
 using TFConnection = store::TFCoreDataAccess;
 
 // One open line of a chosen order, in the orders' order.
@@ -40,11 +42,21 @@ QString PurchPoTiedDoc(const Target& line);
 
 // The open receivable lines of the orders, by order then line (one store read per order).
 std::vector<PoSideLine> PurchPoOpenLines(TFConnection& connection, const TFSet& orders);
-// Copies the order line's item, description, account, class, price and open quantity into the line; the
-// amount is quantity times price. An order line without quantity counts as one.
+// Copies the order line's item, description, account, class and price into the line, with what the order
+// asks (one when it has no quantity) and what the other transactions received; the line's quantity stays
+// and its amount follows the new price.
 void UpdateTargetFromPO(Target& line, const Target& poLine);
-// Inserts the tied item line for the side line below the tied lines of the side lines listed before it,
-// else at the first item position. Answers its index.
+// Where the tied line of an order line goes: below the tied line of the nearest order line listed before
+// it, else after the last item line that is not blank (before it when there is only one item line).
+int16_t PurchPoInsertIndex(const TransType& trans, const std::vector<uint32_t>& listedBefore);
+// Inserts at `at` the line tied to the order line (none for a received or closed one) with what is still
+// open of it; answers its index or -1. The order's number labels the line; without an order the number
+// of the previous insertion does.
+int16_t PurchPoInsertTied(TransType& trans, int16_t at, const Target& poLine, uint32_t poLineRec,
+                          uint32_t poMaster, const QString& poDoc);
+// The order number the last insertion kept.
+QString& PurchPoRememberedDoc();
+// Inserts the tied item line for the side line where PurchPoInsertIndex says. Answers its index or -1.
 int16_t InsertReceiptTarg(TransType& trans, const std::vector<PoSideLine>& side, size_t which);
 // The index of the item line tied to the order line, or -1.
 int16_t GetReceiptTargIndex(const TransType& trans, uint32_t poLine);
@@ -65,9 +77,21 @@ void PurchPoReceiveAll(TransType& trans, bool on);
 // The Receive All button's title: 3300/6 while it would receive all, 3300/7 while it would clear.
 QString PurchPoReceiveAllTitle(const TransType& trans);
 
+// The live list of the orders' receivable lines on the buffer, replacing any; with no orders none is made.
+// False only when the list cannot be made.
+bool CreatePurchasePOTxList(TFConnection& connection, TEditType& edit, const TFSet& orders);
+// The buffer's list of its orders' lines, or none.
+TxList* PurchPoSideList(TEditType& edit);
+// The list's procedure: an order line changed elsewhere updates its tied line (or cuts the tie when the
+// line is done and nothing of it was recorded here), a removed one cuts it, an added one is inserted.
+// The buffer's purchase state hears of every change. Always 0.
+int32_t PurchaseOrderTxListProc(TFConnection& connection, TEditType& edit, TxList& list, int16_t message,
+                                const TxUpdate* notice);
+
 // Select PO on the buffer: the vendor must be a vendor (2000/385), the dialog runs on the orders already
 // chosen (`orders`, updated), the orders no longer chosen lose their lines, the new ones' open lines not yet
-// tied are inserted and Receive All is on. False when nothing changed (Cancel, not a vendor).
+// tied are inserted and Receive All is on; the buffer keeps the live list of the chosen orders' lines.
+// False when nothing changed (Cancel, not a vendor).
 bool PurchPoFillItemOrder(TFConnection& connection, TEditType& edit, TFSet& orders);
 // A stored receiving transaction just read: each item line received against an order line (a receipt link)
 // is tied to it again, with what the order asks and what other transactions received of it; the orders it

@@ -35,6 +35,7 @@
 #include "transactions/TransServices.h"
 #include "transactions/TransType.h"
 #include "transactions/TransValidate.h"
+#include "transactions/TxList.h"
 
 #include <algorithm>
 #include <memory>
@@ -58,6 +59,7 @@ constexpr int16_t kChargeButton = 319;
 constexpr int16_t kCreditButton = 320;
 constexpr int16_t kItemReceiptView = 19;
 constexpr int16_t kPurchaseOrderView = 17;
+constexpr FormWord kNoticeTransChanged = 15;
 
 struct PurchFormCtx {
     TEditType* edit = nullptr;
@@ -69,6 +71,8 @@ struct PurchFormCtx {
 PurchFormCtx* ctxOf(FormWinType* win) {
     return win ? static_cast<PurchFormCtx*>(FormWinGetRefCon(win)) : nullptr;
 }
+
+void receivedItemsChanged(FormWinType* win, PurchFormCtx& c, bool showItems);
 
 bool isCheckForm(const PurchFormCtx& c) {
     return c.formID == kCheckFormID;
@@ -293,7 +297,13 @@ void initTables(FormWinType* win, TEditType& edit, bool prefilled) {
         PurchEditState& state = PurchState(edit);
         state.receivedOrders = PurchPoGetPoInfo(*edit.connection, t);
         state.receivedVendor = t.targs[0].name;
+        CreatePurchasePOTxList(*edit.connection, edit, state.receivedOrders);
     }
+    // Changes of the chosen orders made elsewhere reach the tied lines through the side list.
+    PurchState(edit).receivedLinesChanged = [win] {
+        if (PurchFormCtx* ctx = ctxOf(win))
+            receivedItemsChanged(win, *ctx, false);
+    };
     PurchTblUpdateTotals(c->tables, edit, true, false);
     setOptionalColumns(win);
     followTies(win, edit);
@@ -431,10 +441,12 @@ void amountChanged(FormWinType* win, PurchFormCtx& c) {
     UpdatePaidStamp(win, edit);
 }
 
-// The item lines changed by receiving: the item tab shows them with the totals and Receive All's title.
-void receivedItemsChanged(FormWinType* win, PurchFormCtx& c) {
+// The item lines changed by receiving: the item tab shows them (when asked) with the totals and Receive
+// All's title.
+void receivedItemsChanged(FormWinType* win, PurchFormCtx& c, bool showItems) {
     TEditType& edit = *c.edit;
-    if (FOTabSet* tabs = tabsOf(win))
+    FOTabSet* tabs = tabsOf(win);
+    if (tabs && showItems)
         tabs->setActiveTab(PurchObj::kItemTab, false);
     PurchTblUpdateTotals(c.tables, edit, true, false);
     if (PeloraTable* table = tableOf(win, PurchObj::kItemTable))
@@ -452,7 +464,7 @@ bool selectOrders(FormWinType* win, PurchFormCtx& c) {
     if (!edit.connection || !PurchPoFillItemOrder(*edit.connection, edit, state.receivedOrders))
         return false;
     state.receivedVendor = edit.newT->targs[0].name;
-    receivedItemsChanged(win, c);
+    receivedItemsChanged(win, c, true);
     return true;
 }
 
@@ -464,7 +476,8 @@ void dropOrdersOfOtherVendor(FormWinType* win, PurchFormCtx& c) {
         return;
     PurchPoResetReceipt(*edit.newT);
     state.receivedOrders.clear();
-    receivedItemsChanged(win, c);
+    state.orderLines.list.reset();
+    receivedItemsChanged(win, c, true);
 }
 
 void payeeChanged(FormWinType* win, PurchFormCtx& c) {
@@ -661,7 +674,7 @@ FormWord command(FormWinType* win, PurchFormCtx& c, int16_t id, FormWord d2) {
         return 0;
     case kReceiveAllButton:
         PurchPoReceiveAll(*edit.newT, !PurchPoReceiveAllState(*edit.newT));
-        receivedItemsChanged(win, c);
+        receivedItemsChanged(win, c, true);
         return 0;
     case kShowPOButton: {
         const PeloraTable* items = tableOf(win, PurchObj::kItemTable);
@@ -678,6 +691,15 @@ FormWord command(FormWinType* win, PurchFormCtx& c, int16_t id, FormWord d2) {
 
 FormWord notice(FormWinType* win, PurchFormCtx& c, FormWord number, FormWord data) {
     const auto* n = reinterpret_cast<const FormNotify*>(data);
+    // A chosen order renumbered elsewhere relabels its tied lines.
+    const std::vector<uint32_t>& orders = PurchState(*c.edit).receivedOrders;
+    if (number == kNoticeTransChanged && n && c.edit->connection && PurchPoSideList(*c.edit) &&
+        std::find(orders.begin(), orders.end(), uint32_t(n->lData1)) != orders.end()) {
+        PurchPoNotifyTransChanged(*c.edit->connection, *c.edit->newT, uint32_t(n->lData1));
+        if (PeloraTable* table = tableOf(win, PurchObj::kItemTable))
+            TableReinit(table);
+        FormWinRefreshObj(win, PurchObj::kItemTable);
+    }
     TEditNotice en;
     en.number = int16_t(number);
     if (n) {
@@ -842,7 +864,10 @@ FormWord PurchaseProc(FormWinType* win, int16_t message, FormObj*, int16_t id, F
     case kFMValidateForm:
         return edit.connection && PurchaseValidate(*edit.connection, edit) ? 0 : 1;
     case kFMSave: {
+        // The orders this save receives change under the side list: those notices are the save's own.
+        PurchState(edit).recording = true;
         const int16_t answer = edit.connection ? PurchaseSaveAnswer(*edit.connection, edit) : int16_t(3);
+        PurchState(edit).recording = false;
         // What the bill-payment table says is stored now.
         if (answer == 0)
             PurchState(edit).billPmt.changed = false;
@@ -873,6 +898,9 @@ FormWord PurchaseProc(FormWinType* win, int16_t message, FormObj*, int16_t id, F
         return id == 51 ? 0 : -1;
     case kFWDeleted:
         c->win = nullptr;
+        // Nothing is left to show the chosen orders' changes.
+        PurchState(edit).receivedLinesChanged = nullptr;
+        PurchState(edit).orderLines.list.reset();
         return 0;
     default:
         return 0;

@@ -19,34 +19,39 @@ std::unique_ptr<ReconBatchCommand> sLastCommand;
 
 } // namespace
 
-ReconBatchCommand::ReconBatchCommand() : BatchCommand(kReconBatchKind, kHostByteOrder) {
+AccountBatchCommand::AccountBatchCommand(int16_t kind, int16_t accnt) : BatchCommand(kind, kHostByteOrder) {
     setDataVersion(1);
-}
-
-ReconBatchCommand::ReconBatchCommand(int16_t accnt) : ReconBatchCommand() {
     stored.accnt = accnt;
     const Accnt* a = accnt != 0 ? accountOf(accnt) : nullptr;
     stored.delCount = a ? int16_t(a->delCount) : 0;
 }
 
-int16_t ReconReplayAccnt(const ReconBatchCommand::Stored& stored, bool exists, int16_t delCount) {
-    return stored.accnt != 0 && exists && delCount == stored.delCount ? stored.accnt : int16_t(0);
-}
-
-void ReconBatchCommand::Execute() {
+int16_t AccountBatchCommand::ReplayAccnt() const {
     const Accnt* a = accountOf(stored.accnt);
     const bool exists = a && !a->GetDeleted();
-    Reconcile(ReconReplayAccnt(stored, exists, exists ? int16_t(a->delCount) : int16_t(0)));
+    return ReconReplayAccnt(stored, exists, exists ? int16_t(a->delCount) : int16_t(0));
 }
 
-void ReconBatchCommand::Swap() {
+void AccountBatchCommand::Swap() {
     stored.accnt = ByteSwap(stored.accnt);
     stored.delCount = ByteSwap(stored.delCount);
 }
 
-void* ReconBatchCommand::GetReadWriteInfo(uint16_t* length) {
+void* AccountBatchCommand::GetReadWriteInfo(uint16_t* length) {
     *length = sizeof stored;
     return &stored;
+}
+
+int16_t ReconReplayAccnt(const AccountBatchCommand::Stored& stored, bool exists, int16_t delCount) {
+    return stored.accnt != 0 && exists && delCount == stored.delCount ? stored.accnt : int16_t(0);
+}
+
+ReconBatchCommand::ReconBatchCommand() : AccountBatchCommand(kReconBatchKind, 0) {}
+
+ReconBatchCommand::ReconBatchCommand(int16_t accnt) : AccountBatchCommand(kReconBatchKind, accnt) {}
+
+void ReconBatchCommand::Execute() {
+    Reconcile(ReplayAccnt());
 }
 
 std::unique_ptr<BatchCommand> ReconBatchHandler::NewBatchCommand() {

@@ -16,6 +16,8 @@
 #include "reports/Report.h"
 #include "reports/ReportCommands.h"
 #include "reports/ReportManager.h"
+#include "reports/ReportToolbarEdit.h"
+#include "sales/FinChrg.h"
 #include "transactions/AccntTypeGroups.h"
 #include "transactions/DocNumbers.h"
 #include "transactions/TCrit.h"
@@ -178,7 +180,27 @@ bool MakeFormReport(const TEditReportRequest& request) {
                            false) != nullptr;
 }
 
+namespace {
+
+// The collections report the finance-charge window asks for one customer.
+void showCollections(const FinChrgReportAsk& ask) {
+    constexpr uint8_t kNoFinanceCharges = 1;
+    DateCritType dates;
+    dates.code = kDTCritCustom;
+    dates.to = ask.through;
+    TCritEditType filters;
+    filters.nameCrit.crit = ask.customer;
+    filters.accntCrit.crit = ask.account;
+    filters.dateRange = dates;
+    filters.finChrgFilter = ask.chargeOnCharges ? 0 : kNoFinanceCharges;
+    CreateStdReport(kCollectionsReportID, &dates, &filters, false, nullptr, false);
+}
+
+} // namespace
+
 void InstallMissingChecks() {
+    FinChrgReportHooks().available = [] { return StdKindCanRun(kCollectionsReportID); };
+    FinChrgReportHooks().show = &showCollections;
     tEditCommandHooks().makeReport = &MakeFormReport;
     if (!MissingCheckHooks().askAccount)
         MissingCheckHooks().askAccount = &askOnTheForm;

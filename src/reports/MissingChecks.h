@@ -27,6 +27,6 @@ struct TEditReportRequest;
 // filters naming the request's transaction number. False when the report cannot be made.
 bool MakeFormReport(const TEditReportRequest& request);
 
-// The registers' missing-checks command (the register's account, then the report), and the transaction
-// forms' reports.
+// The registers' missing-checks command (the register's account, then the report), the transaction
+// forms' reports and the finance-charge window's collections report.
 void InstallMissingChecks();

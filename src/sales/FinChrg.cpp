@@ -81,9 +81,10 @@ std::unordered_map<int16_t, int32_t> namePositions() {
     return out;
 }
 
+// The procedures keep what they need of each line: the search reads the lines' values only.
 std::unique_ptr<TxList> makeList(TFConnection& connection, const TCritType& crit, TxListProc accept) {
-    return CreateTxList(connection, crit, nullptr, nullptr, std::move(accept), nullptr, 0, 0, nullptr,
-                        nullptr);
+    return CreateTxList(connection, crit, nullptr, nullptr, std::move(accept), nullptr, 0, kTxListValuesOnly,
+                        nullptr, nullptr);
 }
 
 } // namespace
@@ -500,6 +501,21 @@ void FinChrgIncDoc() {
         next = 1;
     }
     prefs->setFinChrgDocNum(next);
+}
+
+FinChrgReportServices& FinChrgReportHooks() {
+    static FinChrgReportServices hooks;
+    return hooks;
+}
+
+FinChrgReportAsk FinChrgReportRequest(const FinChrgModel& model, size_t row) {
+    const FinChrgTerms terms = FinChrgTerms::fromPrefs();
+    FinChrgReportAsk ask;
+    ask.customer = row < model.Rows().size() ? model.Rows()[row].customer : int16_t(0);
+    ask.account = model.Account();
+    ask.through = DateSub(model.Date(), terms.graceDays);
+    ask.chargeOnCharges = terms.chargeOnCharges;
+    return ask;
 }
 
 void FinChrgInitMod() {

@@ -137,6 +137,23 @@ QString FinChrgNextDocText();
 void FinChrgGetNextDoc(TEditType& edit);
 void FinChrgIncDoc();
 
+// The collections report of one customer asked from the window: the customer, the receivables account,
+// the assessment date less the grace days, and whether finance charges count as overdue. The report
+// engine fills the hook; until it has, the window's report button is off.
+struct FinChrgReportAsk {
+    int16_t customer = 0;
+    int16_t account = 0;
+    DateType through;
+    bool chargeOnCharges = false;
+};
+struct FinChrgReportServices {
+    std::function<bool()> available;
+    std::function<void(const FinChrgReportAsk&)> show;
+};
+FinChrgReportServices& FinChrgReportHooks();
+// What the report of the row's customer asks.
+FinChrgReportAsk FinChrgReportRequest(const FinChrgModel& model, size_t row);
+
 // Tests: records an invoice in place of the engine (answers as RecordTrans).
 std::function<int32_t(TFConnection&, TEditType&)>& FinChrgRecordForTesting();
 

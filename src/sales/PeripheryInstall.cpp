@@ -1,6 +1,7 @@
 #include "sales/PeripheryInstall.h"
 
 #include "purchases/IncomeTax.h"
+#include "purchases/PoList.h"
 #include "purchases/T1099.h"
 #include "sales/FinChrg.h"
 
@@ -8,4 +9,5 @@ void InstallPeripheryModules() {
     IncomeTaxInitMod();
     Install1099Categories();
     FinChrgInitMod();
+    PoListInitMod();
 }

@@ -28,6 +28,7 @@
 #include "transactions/TransQueries.h"
 #include "transactions/TransRecordConvert.h"
 #include "transactions/TransServices.h"
+#include "transactions/TransView.h"
 #include "transactions/TxListSort.h"
 #include "users/UserRights.h"
 #include "users/UsersMgr.h"
@@ -154,7 +155,7 @@ public:
     // Unordered, the store skips a sort over joined tables; the lines are sorted once they are listed.
     // Lines that only reach the procedures come in the strategy's order.
     LineFetch(TFConnection& connection, const TCritType& crit, int16_t order, const QString& keyTemplate,
-              bool ordered, bool valuesOnly)
+              bool ordered, bool valuesOnly, const QList<Predicate>& extra = {})
         : context_(connection.managedObjectContext()), holdMasters_(CritUsesMaster(crit)) {
         if (valuesOnly && context_) {
             reader_.emplace(context_->model());
@@ -165,6 +166,7 @@ public:
             predicates_ << Predicate::format(keyTemplate);
         }
         addCommonCriteria(predicates_, crit);
+        predicates_ << extra;
         if (crit.dateFrom.Get() != 0 && crit.dateTo.Get() != 0) {
             // A line after the range ends its key: the store need not read past it.
             predicates_ << Predicate::format(QStringLiteral("date <= %@"), {DateToStore(crit.dateTo)});
@@ -814,8 +816,19 @@ void TxList::SearchTxListByAccnt(SearchState& state) {
                 return a && DoAccntTypesMatch(a->type, group);
             };
         }
+        // Lines of other views never pass here, whatever the mode: the store leaves them out.
+        QList<Predicate> views;
+        if (c.viewMask != 0) {
+            QVariantList wanted;
+            for (int16_t v = 1; v <= kLastRegistrableView; ++v) {
+                if (TargViewInCritView(v, c.viewMask)) {
+                    wanted.push_back(qint64(v));
+                }
+            }
+            views << Predicate::format(QStringLiteral("view IN %@"), {QVariant(wanted)});
+        }
         LineFetch fetch(*connection, c, kTargOrderAccnt, QStringLiteral("accntMO == $ACCNT"), fetchInOrder(),
-                        valuesOnly);
+                        valuesOnly, views);
         for (KeyWalk keys(kAccntsListID, c.accntCrit, first, sameKind); keys.current() != 0 && !failed;
              keys.next()) {
             state.accntKey = int16_t(keys.current());

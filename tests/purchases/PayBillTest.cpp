@@ -204,6 +204,34 @@ TEST_F(PayBillTest, BillsAndCreditsAreListedByDueDateOrAllAndSortByAmountDue) {
     EXPECT_EQ(state->rows[3].amtDue, Money(2000)) << "a credit keeps its sign";
 }
 
+// A listed bill's row names its bill's first line, carries its memo and takes its terms from the header;
+// a bill without terms has none.
+TEST_F(PayBillTest, RowsTakeTheirBillsFirstLineMemoAndTerms) {
+    store::Context& c = *doc->managedObjectContext();
+    store::ObjectPtr term = c.insert(QStringLiteral("paymentTerms"));
+    term->setValue(u"recNum", 2);
+    term->setValue(u"name", QStringLiteral("2% 10 Net 30"));
+    ASSERT_TRUE(c.save());
+    auto e = buffer(9, {{kPayable, -10000, kZed}, {kExpense, 10000, kZed}}, kApril);
+    e->newT->terms = 2;
+    e->newT->targs[0].memo = QStringLiteral("with terms");
+    const int32_t withTerms = RecordTrans(*edit, *e, false);
+    ASSERT_GT(withTerms, 0);
+    const uint32_t plain = bill(kAble, 5000, kApril, QStringLiteral("plain"));
+    auto state = open();
+    ASSERT_EQ(state->rows.size(), 2u);
+    for (const auto& [master, terms, memo] :
+         {std::tuple{uint32_t(withTerms), int16_t(2), QStringLiteral("with terms")},
+          std::tuple{plain, int16_t(0), QStringLiteral("plain")}}) {
+        const PayBillRow& r = state->rows[rowOf(*state, master)];
+        TransType t;
+        ASSERT_EQ(ReadTrans(*edit, master, t, false), 1);
+        EXPECT_EQ(r.sourceLine, own(t, 0));
+        EXPECT_EQ(r.terms, terms);
+        EXPECT_QSTR(state->memos[r.sourceLine], memo);
+    }
+}
+
 TEST_F(PayBillTest, WithoutAPayableAccountNothingIsListed) {
     bill(kZed, 10000);
     auto state = PayBillNew(edit, true);

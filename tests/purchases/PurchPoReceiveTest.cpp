@@ -2,16 +2,22 @@
 // Receive All switch, removing an order's lines by their tie, the vendor changing, and the receipt links
 // recording writes (read back by sqlite3).
 
+#include "../support/BridgeDocument.h"
 #include "AdminUser.h"
 #include "RecordingFixture.h"
 
 #include "core/AlertService.h"
 #include "core/CarbonResourceMgr.h"
+#include "core/RunLoop.h"
+#include "objects/StoreSaveBridge.h"
+#include "purchases/PurchEditState.h"
 #include "purchases/PurchPoReceive.h"
 #include "transactions/SalesHooks.h"
 #include "transactions/TransRecord.h"
 #include "transactions/TransServices.h"
 #include "transactions/TransVoid.h"
+#include "transactions/TxList.h"
+#include "transactions/TxListUpkeep.h"
 #include "users/UsersMgr.h"
 
 #include <QProcess>
@@ -268,15 +274,92 @@ TEST_F(PurchPoReceiveTest, DeselectingAnOrderRemovesExactlyItsLinesEvenWithTheSa
     EXPECT_EQ(ties(*bill->newT), (std::vector<uint32_t>{lineOf(b, 1), lineOf(b, 2)}));
 }
 
+// Where tied lines go: the first one ahead of the one blank line, the next below the line of the order
+// line listed before it (ahead of a typed line), else after the last typed line; a line inserted without its
+// order carries the number the previous insertion kept.
 TEST_F(PurchPoReceiveTest, LinesGoBelowTheLinesListedBeforeThemAndTheBlankLineFollows) {
     const uint32_t a = order({{1, 100}, {1, 200}}, QStringLiteral("A"));
     const uint32_t b = order({{1, 300}}, QStringLiteral("B"));
     auto bill = newBill(true);
-    ASSERT_TRUE(select(*bill, {b}));
+    ASSERT_TRUE(select(*bill, {a}));
+    TransType& t = *bill->newT;
+    EXPECT_EQ(ties(t), (std::vector<uint32_t>{lineOf(a, 1), lineOf(a, 2), 0})) << "the blank line last";
+    t.targs[3].item = kService;
+    t.targs[3].amount = Money(900);
     ASSERT_TRUE(select(*bill, {a, b}));
-    const TransType& t = *bill->newT;
     EXPECT_EQ(ties(t), (std::vector<uint32_t>{lineOf(a, 1), lineOf(a, 2), lineOf(b, 1), 0}))
-        << "a's lines above b's line, the blank line last";
+        << "b's line below a's lines";
+    t.SetTotTargets(int16_t(t.lastTarg + 1));
+    ++t.numItemTargs;
+    t.targs[size_t(t.lastTarg)] = Target();
+    EXPECT_EQ(PurchPoInsertIndex(t, {}), t.lastTarg) << "after the typed line, ahead of the blank";
+
+    Target loose;
+    loose.quantity = qty(1);
+    loose.unitPrice = Money(100);
+    const int16_t at = PurchPoInsertTied(t, 1, loose, 999, 0, QString());
+    ASSERT_EQ(at, 1);
+    EXPECT_QSTR(PurchPoTiedDoc(t.targs[1]), QStringLiteral("B"));
+}
+
+// The chosen orders stay live: an order line repriced elsewhere reprices its tied line (the quantity
+// stays), a line added to the first order lands below that order's lines, and a line closed elsewhere
+// lets its tie go when nothing of it was recorded here.
+TEST_F(PurchPoReceiveTest, ChangesToTheChosenOrdersReachTheTiedLines) {
+    const uint32_t a = order({{2, 100}}, QStringLiteral("A"));
+    const uint32_t b = order({{3, 300}}, QStringLiteral("B"));
+    // The bill's window reads on the document's connection; the orders change through another one.
+    testsupport::BridgeDocument document(*doc);
+    objects::StoreSaveBridge bridge(document);
+    bridge.observeCoreDataContextNotifications();
+    TxListInit();
+    ASSERT_TRUE(TxListInitMod());
+    struct Upkeep {
+        ~Upkeep() {
+            TxListTermMod();
+            TxListFini();
+            RunLoop::drainDeferred();
+        }
+    } upkeep;
+    auto bill = newBill();
+    int heard = 0;
+    PurchState(*bill).receivedLinesChanged = [&heard] { ++heard; };
+    answer = {a, b};
+    ASSERT_TRUE(PurchPoFillItemOrder(doc->connection(), *bill, orders));
+    ASSERT_NE(PurchPoSideList(*bill), nullptr);
+    TransType& t = *bill->newT;
+
+    auto po = opened(a);
+    po->newT->targs[1].unitPrice = Money(150);
+    po->newT->targs[1].amount = Money(300);
+    po->newT->targs[0].amount = Money(-300);
+    ASSERT_GT(RecordTrans(*edit, *po, false), 0);
+    EXPECT_EQ(t.targs[1].quantity, qty(2));
+    EXPECT_EQ(t.targs[1].amount, Money(300));
+    EXPECT_GT(heard, 0);
+
+    po = opened(a);
+    TransType& p = *po->newT;
+    ASSERT_TRUE(p.SetTotTargets(int16_t(p.lastTarg + 1)));
+    Target& added = p.targs[size_t(p.lastTarg)];
+    added = Target();
+    added.accnt = 7;
+    added.name = kVendor;
+    added.item = kService;
+    added.quantity = qty(4);
+    added.unitPrice = Money(50);
+    added.amount = Money(200);
+    ++p.numItemTargs;
+    p.targs[0].amount = Money(-500);
+    ASSERT_GT(RecordTrans(*edit, *po, false), 0);
+    EXPECT_EQ(ties(t), (std::vector<uint32_t>{lineOf(a, 1), lineOf(a, 2), lineOf(b, 1)}));
+    EXPECT_EQ(t.targs[2].quantity, qty(4));
+
+    po = opened(b);
+    po->newT->targs[1].manuallyClosed = true;
+    po->newT->targs[1].received = true;
+    ASSERT_GT(RecordTrans(*edit, *po, false), 0);
+    EXPECT_EQ(ties(t), (std::vector<uint32_t>{lineOf(a, 1), lineOf(a, 2), 0}));
 }
 
 TEST_F(PurchPoReceiveTest, ANewVendorDropsEveryTieAndUntiedLinesAreZeroedByReceiveAll) {

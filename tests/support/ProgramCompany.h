@@ -5,8 +5,10 @@
 // find the windows the menus open, and to answer a modal form when it comes up. `ProgramCompany` also
 // shows the main window and makes it active.
 
+#include "app/AppDelegate.h"
 #include "app/CompanyOpenClose.h"
 #include "app/MenuCommands.h"
+#include "app/SavedDesktop.h"
 #include "app/TFCompanyFileDoc.h"
 #include "app/ui/TFMainWindow.h"
 #include "core/AlertService.h"
@@ -76,6 +78,16 @@ protected:
     }
     TFMainWindow& main() { return program.mainWindow(); }
     QString companyFile() const { return dir.filePath(QStringLiteral("Acme.tf2012")); }
+    // Saves the desktop, closes the company and opens it again as the user would; true when it is open.
+    bool reopenWithDesktop() {
+        if (!SaveDesktop() || !QueryCloseSystem(false, false, false))
+            return false;
+        turn();
+        program.delegate().applicationOpenFile(companyFile());
+        for (int i = 0; i < 4; ++i)
+            turn();
+        return TFCompanyFileDoc::currentCompanyDoc() != nullptr;
+    }
 
     // An account as the chart's New Account form would leave it.
     static int16_t addAccount(const char* name, int16_t type, const char* number = "") {

@@ -5,6 +5,7 @@
 
 #include "records/AccountRecords.h"
 #include "store/StoreValues.h"
+#include "transactions/LineTest.h"
 #include "transactions/TransIO.h"
 #include "transactions/TransRecordConvert.h"
 #include "transactions/TxList.h"
@@ -146,6 +147,26 @@ TEST_F(SearchTest, EveryListHoldsWhatThePlainQueryReturnsInItsOrder) {
         total -= 1000 + i;
     }
     EXPECT_EQ(registerList->item(registerList->count - 1).amount(), Money(total));
+
+    // The receivables account's lines of payments only, read through objects or as values: the lines of
+    // other views are left out.
+    TCritType payments;
+    payments.accntCrit.crit = 2;
+    payments.viewMask = int32_t(TView2CView(7));
+    const std::vector<Row> paymentRows =
+        sql("SELECT t.ZRECNUM, 0 FROM ZTARGS t JOIN ZACCOUNTS a ON a.Z_PK = t.ZACCNTMO WHERE a.ZRECNUM = 2 "
+            "AND t.ZVIEW = 7 AND t.ZNOPOST = 0 ORDER BY t.ZRECNUM",
+            {});
+    ASSERT_EQ(paymentRows.size(), 100u);
+    for (uint32_t options : {0u, uint32_t(kTxListValuesOnly)}) {
+        auto list = make(payments, options);
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->lastStrategy, TxList::Strategy::Accnt);
+        std::vector<Row> listed = rows(*list);
+        std::sort(listed.begin(), listed.end(),
+                  [](const Row& a, const Row& b) { return a.recNum < b.recNum; });
+        EXPECT_EQ(listed, paymentRows) << options;
+    }
 
     // One customer's lines, by name.
     TCritType byName;

@@ -2,6 +2,7 @@
 
 #include "app/MenuCommands.h"
 #include "core/AmountText.h"
+#include "core/CarbonResourceMgr.h"
 #include "core/DateType.h"
 #include "purchases/ReceiveBill.h"
 #include "records/AccountRecords.h"
@@ -58,7 +59,7 @@ ItemRcptDialog::ItemRcptDialog(int16_t vendor, QWidget* parent) : QDialog(parent
     list_->setObjectName(QStringLiteral("listSelection"));
     list_->setHorizontalHeaderLabels({QStringLiteral("Date"), QStringLiteral("Ref No."),
                                       QStringLiteral("Name"), QStringLiteral("Memo"),
-                                      QStringLiteral("Amount")});
+                                      GetIndNSString(3150, 4)});
     list_->verticalHeader()->hide();
     list_->horizontalHeader()->setSectionResizeMode(kMemo, QHeaderView::Stretch);
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -1,6 +1,7 @@
 #include "sales/ui/FinChrgWindow.h"
 
 #include "app/MenuCommands.h"
+#include "app/SavedDesktop.h"
 #include "app/TFCompanyFileDoc.h"
 #include "core/AmountText.h"
 #include "core/CarbonResourceMgr.h"
@@ -18,6 +19,7 @@
 #include "lists/EdListDocument.h"
 #include "lists/EdListIndex.h"
 #include "prefs/Prefs.h"
+#include "prefs/PrefsWindowService.h"
 #include "records/SpecialAccounts.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/AccntTypeGroups.h"
@@ -44,6 +46,8 @@ constexpr int16_t kNoItemTitle = 52, kNoItemText = 53;
 constexpr int16_t kReceivableType = 1;
 constexpr int16_t kCreditsMessage = 2053;
 constexpr int kClosingDateCheck = 6;
+constexpr int kFinanceChargePane = 18;
+constexpr int16_t kNoCustomerChosen = 333;
 
 enum Column { kAssess, kLastCharge, kCustomer, kOverdue, kCharge };
 
@@ -83,8 +87,8 @@ FinChrgWindowController* FinChrgWindowController::assessFinanceCharges(int16_t a
                 QStringLiteral("Finance Charges cannot be setup while running in Multiuser mode. Switch to "
                                "Single User mode to setup Finance Charges."));
         } else {
-            // The finance-charge settings are the preferences window's; it opens them when it has the tab.
-            ConfirmMsg(kConfirmations, kNoItemTitle, kNoItemText);
+            if (ConfirmMsg(kConfirmations, kNoItemTitle, kNoItemText))
+                ShowPreferencesInTab(kFinanceChargePane, 0);
         }
         return false;
     };
@@ -94,6 +98,8 @@ FinChrgWindowController* FinChrgWindowController::assessFinanceCharges(int16_t a
         });
     if (!made || made == open)
         return made;
+    // The desktop keeps the window with its account (kind 20), not as the bare menu command.
+    MenuItemWindowSaver::shared().windowWillClose(made);
     const auto& rows = made->model().Rows();
     if (!rows.empty() && std::any_of(rows.begin(), rows.end(), [made](const FinChrgRow& r) {
             return made->model().Credits(r.customer) > 0;
@@ -125,6 +131,28 @@ void FinChrgWindowController::observeChanges() {
     // New finance-charge settings recompute every row: typed charges go.
     observers_.push_back(
         center.addObserver(NOTIFY_PREFSCHANGED, [this](const TFNotice&) { rebuildSoon(false); }));
+    observers_.push_back(
+        center.addObserver(NOTIFY_SAVEDESKTOP, [this](const TFNotice&) { saveOnDesktop(); }));
+}
+
+// The collections report of the customer of the row last chosen.
+void FinChrgWindowController::reportClicked() {
+    const FinChrgReportServices& reports = FinChrgReportHooks();
+    const int row = grid_->currentRow();
+    if (!reports.show)
+        return;
+    if (row < 0 || size_t(row) >= model_->Rows().size() || model_->Rows()[size_t(row)].customer == 0) {
+        WarnMsg(2000, kNoCustomerChosen);
+        return;
+    }
+    reports.show(FinChrgReportRequest(*model_, size_t(row)));
+}
+
+void FinChrgWindowController::saveOnDesktop() {
+    if (isClosed())
+        return;
+    FinChrgBatchCommand command(model_->Account());
+    SaveWindowRestoreInfo(widget(), kFinChrgWindowKind, &command);
 }
 
 // Changes come in bursts (a recording posts several notices): one rebuild after them.
@@ -217,14 +245,14 @@ void FinChrgWindowController::build() {
     report_ = new QPushButton(QStringLiteral("Collection History"), window);
     report_->setObjectName(QStringLiteral("reportButton"));
     // The collections report comes with the report engine's standard reports.
-    report_->setEnabled(false);
+    const FinChrgReportServices& reports = FinChrgReportHooks();
+    report_->setEnabled(reports.show && (!reports.available || reports.available()));
     markAll_ = new QPushButton(QStringLiteral("Mark All"), window);
     markAll_->setObjectName(QStringLiteral("markAllButton"));
     unmarkAll_ = new QPushButton(QStringLiteral("Unmark All"), window);
     unmarkAll_->setObjectName(QStringLiteral("unmarkAllButton"));
     settings_ = new QPushButton(QStringLiteral("Settings"), window);
     settings_->setObjectName(QStringLiteral("settingsButton"));
-    settings_->setEnabled(false);
     print_ = new QCheckBox(QStringLiteral("Mark invoices \"To be printed\""), window);
     print_->setObjectName(QStringLiteral("print"));
     assess_ = new QPushButton(QStringLiteral("Assess Charges"), window);
@@ -247,6 +275,8 @@ void FinChrgWindowController::build() {
         model_->MarkAll(false);
         refreshRows();
     });
+    connect(report_, &QPushButton::clicked, this, &FinChrgWindowController::reportClicked);
+    connect(settings_, &QPushButton::clicked, this, [] { ShowPreferencesInTab(kFinanceChargePane, 0); });
     connect(assess_, &QPushButton::clicked, this, &FinChrgWindowController::assessClicked);
     connect(cancel_, &QPushButton::clicked, this, [this] { close(); });
     connect(grid_, &QTableWidget::cellChanged, this, &FinChrgWindowController::cellChanged);
@@ -367,7 +397,22 @@ void FinChrgWindowController::assessClicked() {
                               "choices are still in the window."));
 }
 
+void FinChrgBatchCommand::Execute() {
+    if (const int16_t accnt = ReplayAccnt())
+        FinChrgWindowController::assessFinanceCharges(accnt);
+    else
+        DoMenuCommand(kFinChrgLock,
+                      menuCommandServices().mainWindow ? menuCommandServices().mainWindow() : TFWindowRef());
+}
+
+std::unique_ptr<BatchCommand> FinChrgBatchHandler::NewBatchCommand() {
+    return std::make_unique<FinChrgBatchCommand>();
+}
+
 void InstallFinanceChargesWindow() {
+    static std::unique_ptr<FinChrgBatchHandler> handler;
+    if (!handler)
+        handler = std::make_unique<FinChrgBatchHandler>();
     MenuCommandHandlers::shared().setHandler(QStringLiteral("AssessFinanceCharges"), [](int32_t accnt) {
         FinChrgWindowController::assessFinanceCharges(int16_t(accnt));
     });

@@ -5,7 +5,9 @@
 // are marked to print, and Assess Charges, which records one finance-charge invoice per ticked customer.
 // One at a time; it holds the company's finance-charge lock while it is open.
 
+#include "dict/BatchCommand.h"
 #include "kit/TFWindowController.h"
+#include "registers/ReconBatchCommand.h"
 #include "sales/FinChrg.h"
 
 #include <memory>
@@ -36,6 +38,7 @@ public:
 
     FinChrgModel& model() const { return *model_; }
     void assessClicked();
+    void reportClicked();
 
     entries::TFComboBox* accountComboBox() const { return account_; }
     TFDateField* dateField() const { return date_; }
@@ -44,6 +47,7 @@ public:
     QPushButton* unmarkAllButton() const { return unmarkAll_; }
     QPushButton* assessButton() const { return assess_; }
     QPushButton* reportButton() const { return report_; }
+    QPushButton* settingsButton() const { return settings_; }
 
 private:
     void build();
@@ -54,6 +58,7 @@ private:
     void dateChanged();
     void observeChanges();
     void rebuildSoon(bool keepEdits);
+    void saveOnDesktop();
 
     std::shared_ptr<store::TFCoreDataAccessHelper> connection_;
     std::unique_ptr<FinChrgModel> model_;
@@ -75,5 +80,21 @@ private:
     std::vector<uint64_t> observers_;
 };
 
-// The menu handler "AssessFinanceCharges".
+// The saved-desktop command of the window: its account and that account's delete count, so that a replay
+// reopens the window on the account only while it is still the same record.
+class FinChrgBatchCommand : public AccountBatchCommand {
+public:
+    FinChrgBatchCommand() : AccountBatchCommand(kFinChrgWindowKind, 0) {}
+    explicit FinChrgBatchCommand(int16_t accnt) : AccountBatchCommand(kFinChrgWindowKind, accnt) {}
+    // The window on the stored account while it is the same record, else menu command 267.
+    void Execute() override;
+};
+
+class FinChrgBatchHandler : public BatchHandler {
+public:
+    FinChrgBatchHandler() : BatchHandler(kFinChrgWindowKind) {}
+    std::unique_ptr<BatchCommand> NewBatchCommand() override;
+};
+
+// The menu handler "AssessFinanceCharges" and the window's saved-desktop command (kind 20).
 void InstallFinanceChargesWindow();

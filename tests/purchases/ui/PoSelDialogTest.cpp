@@ -6,10 +6,13 @@
 #include "../../support/ProgramCompany.h"
 #include "../../support/Screenshot.h"
 
+#include "app/TFCompanyFileDoc.h"
+#include "centers/ui/POListWindow.h"
 #include "centers/ui/TransWindowController.h"
 #include "core/CarbonResourceMgr.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListName.h"
+#include "purchases/PoList.h"
 #include "purchases/PoSelect.h"
 #include "purchases/ui/ItemRcptDialog.h"
 #include "purchases/ui/PoSelDialog.h"
@@ -249,6 +252,21 @@ TEST_F(PoSelDialogTest, EnterBillForReceivedItemsRecordsTheReceiptAsABill) {
     EXPECT_EQ(stored.targs[0].view, 9) << "the receipt is now a bill";
     EXPECT_FALSE(stored.targs[0].isItemRcpt);
     EXPECT_EQ(stored.terms, terms);
+}
+
+// A saved desktop that names the purchase-order list's command (kind 12) opens the list window.
+TEST_F(PoSelDialogTest, TheListsDesktopCommandOpensTheListWindow) {
+    std::unique_ptr<BatchCommand> command = BatchNewCommand(kPoListBatchKind);
+    ASSERT_TRUE(dynamic_cast<POListBatchCommand*>(command.get()));
+    EXPECT_EQ(command->dataVersion(), 1);
+    command->Execute();
+    turn();
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    ASSERT_TRUE(doc);
+    bool open = false;
+    for (WindowControllerInfo* c : doc->windowControllers())
+        open = open || dynamic_cast<centers::PurchaseOrderListWindowController*>(c) != nullptr;
+    EXPECT_TRUE(open);
 }
 
 TEST_F(PoSelDialogTest, Screenshot) {

@@ -14,6 +14,7 @@
 #include "prefs/Prefs.h"
 #include "sales/FinChrg.h"
 #include "sales/ui/FinChrgWindow.h"
+#include "setup/ui/PreferencesWindow.h"
 #include "store/TFCoreDataAccessHelper.h"
 #include "transactions/TransLists.h"
 #include "transactions/TransRead.h"
@@ -190,6 +191,17 @@ TEST_F(FinChrgWindowTest, WithoutAFinanceChargeItemNoWindowOpens) {
     ASSERT_FALSE(alerts.shown.isEmpty());
     EXPECT_TRUE(alerts.shown.last().message.contains(GetIndNSString(4700, 52)) ||
                 alerts.shown.last().informativeText.contains(GetIndNSString(4700, 53)));
+    // Its OK opens the settings on the finance-charge pane.
+    setup::PreferencesWindowController* settings = setup::PreferencesWindowController::openController();
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->shownPane(), 18);
+    settings->close();
+    turn();
+    EXPECT_EQ(setup::PreferencesWindowController::openController(), nullptr);
+    // A closed window goes at the loop's next deferred deletion; its panes must not outlive the company.
+    QPointer<setup::PreferencesWindowController> gone(settings);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(gone.isNull());
     // The lock was given back: with the item the window opens.
     addFinanceChargeItem();
     EXPECT_TRUE(open());
@@ -207,6 +219,75 @@ TEST_F(FinChrgWindowTest, TheWindowFollowsInvoicesRecordedElsewhere) {
     ASSERT_EQ(w->grid()->rowCount(), 2);
     EXPECT_EQ(w->grid()->item(1, 2)->text(), QStringLiteral("Corner Cafe"));
     EXPECT_EQ(w->grid()->item(0, 4)->text(), QStringLiteral("20.00")) << "a typed charge stays";
+    w->close();
+    turn();
+}
+
+// The report button asks the collections report of the chosen row's customer (through the report
+// engine's hook, answered here); with no row chosen it says so; while no report engine answers, it is off.
+TEST_F(FinChrgWindowTest, TheReportButtonAsksTheChosenCustomersCollections) {
+    addFinanceChargeItem();
+    overdue(baker, 100000, 30);
+    PrefGetPref()->setGracePeriod(5);
+    std::vector<FinChrgReportAsk> asked;
+    const FinChrgReportServices saved = FinChrgReportHooks();
+    FinChrgReportHooks() = {[] { return true; },
+                            [&asked](const FinChrgReportAsk& ask) { asked.push_back(ask); }};
+    FinChrgWindowController* w = open();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->reportButton()->isEnabled());
+    alerts.shown.clear();
+    w->grid()->setCurrentCell(-1, -1);
+    QTest::mouseClick(w->reportButton(), Qt::LeftButton);
+    turn();
+    EXPECT_TRUE(asked.empty());
+    ASSERT_FALSE(alerts.shown.isEmpty());
+    EXPECT_TRUE(alerts.shown.last().message.contains(GetIndNSString(2000, 333)) ||
+                alerts.shown.last().informativeText.contains(GetIndNSString(2000, 333)));
+    w->grid()->setCurrentCell(0, 2);
+    QTest::mouseClick(w->reportButton(), Qt::LeftButton);
+    turn();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].customer, baker);
+    EXPECT_EQ(asked[0].account, receivables);
+    EXPECT_EQ(asked[0].through, DateSub(kToday, 5)) << "the assessment date less the grace days";
+    w->close();
+    turn();
+
+    FinChrgReportHooks().available = [] { return false; };
+    w = open();
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->reportButton()->isEnabled());
+    FinChrgReportHooks() = saved;
+    w->close();
+    turn();
+}
+
+// The saved desktop brings the window back on its account; a replay whose account changed since (its
+// delete count differs) opens it as the menu command does, on the first receivables account.
+TEST_F(FinChrgWindowTest, TheSavedDesktopReopensTheWindowOnItsAccount) {
+    addFinanceChargeItem();
+    const int16_t second = addAccount("Receivables 2", 1);
+    ASSERT_GT(second, 0);
+    FinChrgWindowController* w = FinChrgWindowController::assessFinanceCharges(second);
+    ASSERT_TRUE(w);
+    turn();
+    ASSERT_TRUE(reopenWithDesktop());
+    w = FinChrgWindowController::openWindow();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->model().Account(), second);
+    w->close();
+    turn();
+
+    std::unique_ptr<BatchCommand> command = BatchNewCommand(kFinChrgWindowKind);
+    auto* replay = dynamic_cast<FinChrgBatchCommand*>(command.get());
+    ASSERT_TRUE(replay);
+    replay->stored = {second, 99};
+    replay->Execute();
+    turn();
+    w = FinChrgWindowController::openWindow();
+    ASSERT_TRUE(w);
+    EXPECT_NE(w->model().Account(), second);
     w->close();
     turn();
 }
