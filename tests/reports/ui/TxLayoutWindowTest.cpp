@@ -347,7 +347,7 @@ TEST_F(TxLayoutWindowTest, TheCollectionsDaysPastDueReachTheReportAndItsCriteria
     EXPECT_TRUE(stayed);
     EXPECT_EQ(report->specifics.collect.daysPastDue, 15);
     EXPECT_EQ(report->critEdit->agingDays, 15);
-    EXPECT_EQ(report->critEdit->dueMode, 1);
+    EXPECT_EQ(report->critEdit->dueMode, 2) << "made again: what fell due at least that many days ago";
     report->reportDefType = 13;
     turn();
     failShown();
