@@ -88,6 +88,7 @@
 #include "sales/DesignerLinkServices.h"
 #include "sales/InvoicePrint.h"
 #include "sales/MultiFormPrint.h"
+#include "sales/StatementRun.h"
 #include "sales/ui/StatementsDialog.h"
 #include "transactions/OtherViews.h"
 #include "sales/SalesInstall.h"
@@ -236,6 +237,8 @@ bool Program::start() {
     InstallMultiFormPrinting();
     InstallMultipleFormsWindows();
     InstallStatementsDialog();
+    // Statements print, preview and go by e-mail through the statement style.
+    InstallStatementRuns();
     InstallLabelsWindow();
     InstallDesignerLinkServices();
     centers::InstallListWindowPrinting();
