@@ -140,23 +140,12 @@ protected:
             for (size_t c = t + 1; c < lines.size() && lines[c].kind == 2; ++c)
                 if (IsToPrint(lines[c], 0))
                     cols.push_back(c);
-            const int32_t table = lines[t].width;
-            int32_t weights = 0;
-            for (size_t c : cols)
-                weights += std::max<int16_t>(lines[c].x, 0);
-            std::vector<int32_t> width(cols.size());
-            int32_t used = 0;
-            for (size_t i = 0; i < cols.size(); ++i) {
-                const int32_t share = weights > 0 ? std::max<int16_t>(lines[cols[i]].x, 0) * table / weights
-                                                  : table / int32_t(cols.size());
-                width[i] = std::min<int32_t>(share, lines[cols[i]].width);
-                used += width[i];
+            std::vector<int32_t> weights, largest;
+            for (size_t c : cols) {
+                weights.push_back(lines[c].x);
+                largest.push_back(lines[c].width);
             }
-            for (size_t i = 0; i < cols.size() && used < table; ++i) {
-                const int32_t more = std::min<int32_t>(table - used, lines[cols[i]].width - width[i]);
-                width[i] += more;
-                used += more;
-            }
+            const std::vector<int32_t> width = StatementColumnWidths(weights, largest, lines[t].width);
             int32_t x = 0;
             for (size_t i = 0; i < cols.size(); ++i) {
                 lines[cols[i]].x = int16_t(x);

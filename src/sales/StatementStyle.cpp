@@ -125,6 +125,27 @@ QString moneyEmptyAsZero(BalType b) {
 
 } // namespace
 
+std::vector<int32_t> StatementColumnWidths(const std::vector<int32_t>& weights,
+                                           const std::vector<int32_t>& largest, int32_t table) {
+    const size_t n = std::min(weights.size(), largest.size());
+    std::vector<int32_t> width(n);
+    int64_t sum = 0;
+    for (size_t i = 0; i < n; ++i)
+        sum += std::max(weights[i], 0);
+    int32_t used = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const int64_t share = sum > 0 ? int64_t(std::max(weights[i], 0)) * table / sum : table / int64_t(n);
+        width[i] = int32_t(std::min<int64_t>(share, largest[i]));
+        used += width[i];
+    }
+    for (size_t i = 0; i < n && used < table; ++i) {
+        const int32_t more = std::min(table - used, std::max(largest[i] - width[i], 0));
+        width[i] += more;
+        used += more;
+    }
+    return width;
+}
+
 QString CutUtf8(const QString& text, int bytes) {
     if (text.toUtf8().size() <= bytes)
         return text;
@@ -684,8 +705,8 @@ QString CStatementStyle::Description(const StmtLine& l, const TEditType& edit, c
             const bool rateFilled = !r.IsEmpty();
             const bool amountNonZero = !a.IsEmpty() && IsNonZero(a);
             if (rateFilled || amountNonZero) {
-                const bool one =
-                    !q.IsEmpty() && Money2NSString(q, 0) == Money2NSString(QuantityType(1, 0, true), 0);
+                const bool one = !q.IsEmpty() &&
+                                 Money2NSString(q, 0) == Money2NSString(Double2Bal(1.0, kBalQty, false), 0);
                 if (!one && amountNonZero && !q.IsEmpty())
                     d += QStringLiteral(", ") + Money2NSString(q, 0) + QStringLiteral(" @ ") +
                          Money2NSString(r, kAmtCurrency) + QStringLiteral(" = ") + money(a);
@@ -748,7 +769,7 @@ std::vector<StatementRow> CStatementStyle::TableRows(StmtPrintInfo& info) {
                     r.item = item->name;
                 BalType q = first.quantity;
                 if (q.IsEmpty())
-                    q = QuantityType(1, 0, true);
+                    q = Double2Bal(1.0, kBalQty, false);
                 else
                     q.Negate();
                 r.quantity = Money2NSString(q, 0);

@@ -113,6 +113,12 @@ struct StatementRow {
     QString date, description, item, quantity, rate, amount, balance;
 };
 
+// The widths of a table's columns from their weights and largest widths: each its share of the table
+// (equal shares when the weights sum to zero) up to its largest width, then what is left handed out from
+// the first column on.
+std::vector<int32_t> StatementColumnWidths(const std::vector<int32_t>& weights,
+                                           const std::vector<int32_t>& largest, int32_t table);
+
 // A string of at most `bytes` bytes of UTF-8, cut at a character boundary.
 QString CutUtf8(const QString& text, int bytes);
 
