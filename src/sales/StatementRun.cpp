@@ -251,6 +251,13 @@ bool emailOneStatement(CStatementStyle& style, StmtEdit& edit, StmtPrintInfo& in
     if (!view)
         return false;
     const int32_t templateRecNum = edit.templateRecNum;
+    // The mail's view makes no counting pass: the statement's pages are counted first.
+    gPrintMgr->countPagesOnly = true;
+    gPrintMgr->totalPageRange = 0;
+    printStatementJob(style, info, templateRecNum);
+    const int32_t pages = std::max<int32_t>(gPrintMgr->totalPageRange, 1);
+    gPrintMgr->countPagesOnly = false;
+    gPrintMgr->totalPageRange = pages;
     bool printed = true;
     view->setWork([&] { printed = printStatementJob(style, info, templateRecNum) && printed; });
     const PrintDisposition done = view->run(nullptr);

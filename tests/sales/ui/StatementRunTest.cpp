@@ -26,6 +26,7 @@
 #include <QPdfWriter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 
 inline void PrintTo(const QString& s, std::ostream* os) {
     *os << s.toStdString();
@@ -648,6 +649,9 @@ TEST_F(StatementRunTest, EmailSendsOneMailPerCustomerAndDatesOnlyTheSentOnes) {
     const int16_t cafe = addName("Harbour Cafe");
     const int16_t mill = addName("Old Mill");
     const int16_t quay = addName("Quay Stores");
+    // The mill's statement runs onto a second page, which its mail keeps.
+    for (int i = 0; i < 45; ++i)
+        record(4, DateType(1 + i % 28, 6, 124), 1000 + i, mill, std::to_string(3000 + i).c_str());
     for (int16_t n : {cafe, mill, quay})
         recordLines(25, DateType(10, 6, 124), n, "",
                     {{addItem(std::to_string(n).c_str(), 5), 0, money(1500), 1500}});
@@ -685,8 +689,12 @@ TEST_F(StatementRunTest, EmailSendsOneMailPerCustomerAndDatesOnlyTheSentOnes) {
     e.oneCustomer = mill;
     EXPECT_TRUE(RunStatements(e, 1, nullptr));
     PrintEngineView::SetMailHandOff({});
-    EXPECT_EQ(handed.size(), 1u);
+    ASSERT_EQ(handed.size(), 1u);
     EXPECT_TRUE(alerts.shown.empty());
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {handed[0]});
+    info.waitForFinished(10000);
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+2"))));
     EXPECT_NE(sql(charges).split(QLatin1Char('\n'))[1], was[1]);
 }
 
