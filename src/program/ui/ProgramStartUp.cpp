@@ -88,6 +88,7 @@
 #include "sales/DesignerLinkServices.h"
 #include "sales/InvoicePrint.h"
 #include "sales/MultiFormPrint.h"
+#include "entries/ui/MailMergeCommand.h"
 #include "sales/StatementRun.h"
 #include "sales/ui/StatementsDialog.h"
 #include "transactions/OtherViews.h"
@@ -239,6 +240,8 @@ bool Program::start() {
     InstallStatementsDialog();
     // Statements print, preview and go by e-mail through the statement style.
     InstallStatementRuns();
+    // File > Mail Merge... writes the names to a tab-delimited file.
+    InstallMailMerge();
     InstallLabelsWindow();
     InstallDesignerLinkServices();
     centers::InstallListWindowPrinting();
