@@ -89,6 +89,7 @@
 #include "sales/InvoicePrint.h"
 #include "sales/MultiFormPrint.h"
 #include "entries/ui/MailMergeCommand.h"
+#include "printing/MailingLabels.h"
 #include "sales/StatementRun.h"
 #include "sales/ui/StatementsDialog.h"
 #include "transactions/OtherViews.h"
@@ -243,6 +244,8 @@ bool Program::start() {
     // File > Mail Merge... writes the names to a tab-delimited file.
     InstallMailMerge();
     InstallLabelsWindow();
+    // The labels window prints one label per chosen name.
+    InstallLabelPrinting();
     InstallDesignerLinkServices();
     centers::InstallListWindowPrinting();
     centers::InstallListQuickReports();
