@@ -90,6 +90,7 @@
 #include "sales/MultiFormPrint.h"
 #include "entries/ui/MailMergeCommand.h"
 #include "printing/MailingLabels.h"
+#include "sales/DepositPrint.h"
 #include "sales/StatementRun.h"
 #include "sales/ui/StatementsDialog.h"
 #include "transactions/OtherViews.h"
@@ -243,6 +244,8 @@ bool Program::start() {
     InstallStatementRuns();
     // File > Mail Merge... writes the names to a tab-delimited file.
     InstallMailMerge();
+    // The deposit window prints its slip and summary.
+    InstallDepositPrinting();
     InstallLabelsWindow();
     // The labels window prints one label per chosen name.
     InstallLabelPrinting();

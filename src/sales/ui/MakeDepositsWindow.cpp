@@ -16,9 +16,11 @@
 #include "lists/EdListDocument.h"
 #include "lists/EdListTypes.h"
 #include "prefs/Prefs.h"
+#include "printing/PrintEngineView.h"
 #include "records/AccountRecords.h"
 #include "records/SpecialAccounts.h"
 #include "sales/Deposit.h"
+#include "sales/DepositPrint.h"
 #include "sales/PayToDepForm.h"
 #include "sales/ui/ListChoices.h"
 #include "store/TFCoreDataAccessHelper.h"
@@ -49,7 +51,7 @@ constexpr int16_t kCountFormat = 25;
 enum Column { kName, kAccnt, kMemo, kNumber, kMethod, kAmount, kColumns };
 
 constexpr int32_t kMemorizeCommand = 118;
-// Printing the deposit slip and the summary: there is no printer for them, so the commands stay disabled.
+// Print (the slip or the summary), E-mail and Save as Text go to the deposit printing when it is there.
 constexpr int32_t kPrintCommands[] = {9, 852, 853};
 
 WinWord depositWindowProc(TFWindowRef window, int16_t message, WinWord wParam, WinWord lParam,
@@ -278,8 +280,10 @@ void MakeDepositsWindow::build() {
     payments_->setObjectName(QStringLiteral("payments"));
     print_ = new QPushButton(QStringLiteral("Print..."), window);
     print_->setObjectName(QStringLiteral("print"));
-    print_->setEnabled(false);
-    print_->setToolTip(QStringLiteral("Printing is not available"));
+    print_->setEnabled(bool(depositPrinting().run));
+    if (!depositPrinting().run)
+        print_->setToolTip(QStringLiteral("Printing is not available"));
+    connect(print_, &QPushButton::clicked, this, [this] { handleMenuCommand(9); });
     saveClose_ = new QPushButton(QStringLiteral("Save && Close"), window);
     saveClose_->setObjectName(QStringLiteral("saveClose"));
     saveNew_ = new QPushButton(QStringLiteral("Save && New"), window);
@@ -532,13 +536,20 @@ int8_t MakeDepositsWindow::validateMenuCommand(int32_t tag) const {
         return 1;
     for (int32_t print : kPrintCommands)
         if (tag == print)
-            return -1;
+            return depositPrinting().run && (tag != 852 || PrintEngineView::HasMailHandOff()) ? 1 : -1;
     return 0;
 }
 
 bool MakeDepositsWindow::handleMenuCommand(int32_t tag) {
     if (validateMenuCommand(tag) < 0)
         return true;
+    if (std::find(std::begin(kPrintCommands), std::end(kPrintCommands), tag) != std::end(kPrintCommands)) {
+        bool openPayments = false;
+        depositPrinting().run(*edit_->newT, tag, window(), &openPayments);
+        if (openPayments)
+            choosePayments(false);
+        return true;
+    }
     if (tag != kMemorizeCommand)
         return false;
     memorize();

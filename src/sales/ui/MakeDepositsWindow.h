@@ -42,6 +42,7 @@ public:
     QTableWidget* grid() const { return grid_; }
     QLabel* totalField() const { return total_; }
     QPushButton* paymentsButton() const { return payments_; }
+    QPushButton* printButton() const { return print_; }
     QPushButton* saveCloseButton() const { return saveClose_; }
     QLineEdit* bankTotalField() const { return bankTotal_; }
     QLineEdit* cashBackField() const { return cashBack_; }
