@@ -90,6 +90,7 @@
 #include "sales/MultiFormPrint.h"
 #include "entries/ui/MailMergeCommand.h"
 #include "printing/MailingLabels.h"
+#include "purchases/Print1099Forms.h"
 #include "sales/DepositPrint.h"
 #include "sales/StatementRun.h"
 #include "sales/ui/StatementsDialog.h"
@@ -246,6 +247,8 @@ bool Program::start() {
     InstallMailMerge();
     // The deposit window prints its slip and summary.
     InstallDepositPrinting();
+    // The 1099 window's Print 1099s and Print 1096 go to the forms' printers.
+    InstallForms1099();
     InstallLabelsWindow();
     // The labels window prints one label per chosen name.
     InstallLabelPrinting();
