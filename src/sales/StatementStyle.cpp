@@ -477,10 +477,23 @@ bool CStatementStyle::PreparePrintStatements(StmtEdit& edit) {
     return mCustIter_->First(&rec);
 }
 
+// A line that no link ever reduced (untouched open balance, not paid) is open by its whole amount on any
+// date: its links need not be read, one store query per line saved.
+BalType CStatementStyle::datedOpen(const StmtLine& l, DateType date) const {
+    const Target& t = l.line;
+    if (!t.paid && !t.isDiscount && (t.openBalance.IsEmpty() || IsZero(t.openBalance))) {
+        BalType whole = filled(t.amount) ? t.amount : zero();
+        if (IsZero(whole))
+            whole.SetEmptyDollar();
+        return whole;
+    }
+    return DatedOpenBalance(*connection_, l.recNum, t, date);
+}
+
 BalType CStatementStyle::openValue(const StmtLine& l, const StmtPrintInfo& info) const {
     if (info.openTransactions)
         return StatementOpenTargetBalance(l.line);
-    return DatedOpenBalance(*connection_, l.recNum, l.line, info.statementDate);
+    return datedOpen(l, info.statementDate);
 }
 
 bool CStatementStyle::CalcAgingBals(StmtPrintInfo& info) {
@@ -489,9 +502,7 @@ bool CStatementStyle::CalcAgingBals(StmtPrintInfo& info) {
     if (info.oldList)
         for (const StmtLine& l : *info.oldList) {
             b.balFwd += filled(l.line.amount) ? l.line.amount : zero();
-            AddTxToAgeBals(GetAgingDate(l.line, fromTx),
-                           DatedOpenBalance(*connection_, l.recNum, l.line, info.statementDate), &b,
-                           info.ageDates);
+            AddTxToAgeBals(GetAgingDate(l.line, fromTx), datedOpen(l, info.statementDate), &b, info.ageDates);
         }
     if (info.newList)
         for (const StmtLine& l : *info.newList) {

@@ -166,6 +166,7 @@ public:
 
 private:
     BalType openValue(const StmtLine& l, const StmtPrintInfo& info) const;
+    BalType datedOpen(const StmtLine& l, DateType date) const;
     std::shared_ptr<TFConnection> connection_;
     std::unique_ptr<StatementCustJobIter> mCustIter_;
     std::unique_ptr<OldAndNewTxLists> mCustLists_;

@@ -5,7 +5,9 @@
 // display pictures of both windows and of Payments to Deposit are written.
 
 #include "../../support/ProgramCompany.h"
+
 #include "../../support/Screenshot.h"
+#include "printing/PrintEngineView.h"
 
 #include "app/FeatureLocks.h"
 #include "app/MenuModel.h"
@@ -622,7 +624,7 @@ TEST_F(PaymentWindowsTest, MakeDepositsHoldsItsFeatureLockAndARefusedLockOpensNo
     doc->setSharedFileClient(nullptr);
 }
 
-TEST_F(PaymentWindowsTest, ADepositOfPaymentsIsNotMemorizedAndCannotBePrinted) {
+TEST_F(PaymentWindowsTest, ADepositOfPaymentsIsNotMemorizedButPrints) {
     record(7, cole, undeposited, receivables, 3000, 10);
     ASSERT_TRUE(withPaymentsDialog(
         [&] {
@@ -642,17 +644,17 @@ TEST_F(PaymentWindowsTest, ADepositOfPaymentsIsNotMemorizedAndCannotBePrinted) {
                     .contains(GetIndNSString(2000, kWarnDepMemorize)));
     alerts.shown.clear();
     EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZMEMTRANS;")).toStdString(), "0");
-    // No printer serves the deposit slip or the summary: the print commands are off.
+    // The deposit slip and the summary print; e-mail needs a mail program.
     const TFWindowProc proc = GetWindowProc(d->window());
     ASSERT_TRUE(proc);
     for (int32_t tag : {9, 852, 853}) {
         PlainMenuItem item(tag, QString());
         EXPECT_EQ(proc(d->window(), kWMValidateMenu, 0,
                        reinterpret_cast<WinWord>(static_cast<TFValidatedItem*>(&item)), DefWindowProc),
-                  -1)
+                  tag != 852 || PrintEngineView::HasMailHandOff() ? 1 : -1)
             << tag;
     }
-    EXPECT_FALSE(d->widget()->findChild<QPushButton*>(QStringLiteral("print"))->isEnabled());
+    EXPECT_TRUE(d->widget()->findChild<QPushButton*>(QStringLiteral("print"))->isEnabled());
     d->close();
     turn();
 }
