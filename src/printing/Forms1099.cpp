@@ -24,16 +24,11 @@ constexpr int16_t kFederalTaxBox = 104;
 constexpr int16_t kTypeValue = 0;
 constexpr int16_t kTypeText = 3;
 
-QByteArray packTexts(const std::vector<Form1099Field>& values) {
-    QByteArray bytes(int(4 * values.size()), '\0');
-    for (size_t i = 0; i < values.size(); ++i) {
-        const auto offset = uint16_t(bytes.size());
-        bytes.append(values[i].text.toUtf8());
-        bytes.append('\0');
-        qToLittleEndian<quint16>(uint16_t(values[i].field), bytes.data() + 4 * i);
-        qToLittleEndian<quint16>(offset, bytes.data() + 4 * i + 2);
-    }
-    return bytes;
+QByteArray packTexts(const std::vector<Form1099Field>& fields) {
+    std::vector<std::pair<uint16_t, QString>> values;
+    for (const Form1099Field& f : fields)
+        values.emplace_back(uint16_t(f.field), f.text);
+    return PrintGeneric::PackTexts(values);
 }
 
 QString amountText(const BalType& b) {

@@ -316,7 +316,7 @@ int16_t printLabelsJob(const std::vector<LabelName>& names, bool shipTo, bool* s
     if (started >= 0xFFFD)
         return -1;
     bool ok = true;
-    WorkingScope progress(true, qint64(names.size()), 1,
+    WorkingScope progress(true, qint64(names.size()), kWorkingCanAbort,
                           AppServices::localizedString(QStringLiteral("WS_PRINTLABELS")));
     for (const LabelName& entry : names) {
         if (!Percent(1) || UserAborted()) {

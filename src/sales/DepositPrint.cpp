@@ -76,18 +76,6 @@ QString heading(const QString& account, DateType date) {
                                             {account, DateToNSString(date)});
 }
 
-QByteArray packTexts(const std::vector<std::pair<uint16_t, QString>>& values) {
-    QByteArray bytes(int(4 * values.size()), '\0');
-    for (size_t i = 0; i < values.size(); ++i) {
-        const auto offset = uint16_t(bytes.size());
-        bytes.append(values[i].second.toUtf8());
-        bytes.append('\0');
-        qToLittleEndian<quint16>(values[i].first, bytes.data() + 4 * i);
-        qToLittleEndian<quint16>(offset, bytes.data() + 4 * i + 2);
-    }
-    return bytes;
-}
-
 void refuse(int16_t index, QObject* window) {
     WarnMsg(2000, index, window);
 }
@@ -312,7 +300,7 @@ int CPrintDepSlip::BuildFieldDataToPrint(QByteArray& values, TEditType*) {
     std::vector<std::pair<uint16_t, QString>> items;
     for (const FieldValue& f : SlipFields())
         items.emplace_back(uint16_t(f.field), f.text);
-    values = packTexts(items);
+    values = PackTexts(items);
     return int(items.size());
 }
 
@@ -338,7 +326,7 @@ bool CPrintDepSlip::PrintTableData(QByteArray&, TEditType*, CUSTOM_FORM_INFO& in
         row.tableNum = 1;
         row.numData = int32_t(cells.size());
         row.data = std::make_shared<PrintTextBuffer>();
-        row.data->setBytes(packTexts(cells));
+        row.data->setBytes(PackTexts(cells));
         // A failed payment row stops the payment rows; the footer prints whatever happened.
         if (r < items && !ok)
             continue;

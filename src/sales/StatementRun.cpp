@@ -33,19 +33,6 @@ const Name* nameOf(int16_t recNum) {
     return list && recNum > 0 ? dynamic_cast<const Name*>(list->GetElement(recNum)) : nullptr;
 }
 
-// Texts as a value buffer: the items (field id, offset; little-endian), then each text with its NUL.
-QByteArray packTexts(const std::vector<std::pair<uint16_t, QString>>& values) {
-    QByteArray bytes(int(4 * values.size()), '\0');
-    for (size_t i = 0; i < values.size(); ++i) {
-        const auto offset = uint16_t(bytes.size());
-        bytes.append(values[i].second.toUtf8());
-        bytes.append('\0');
-        qToLittleEndian<quint16>(values[i].first, bytes.data() + 4 * i);
-        qToLittleEndian<quint16>(offset, bytes.data() + 4 * i + 2);
-    }
-    return bytes;
-}
-
 // The statement on the page: the style's layout (13203, or the fixed 13206) with its titles and print
 // flags, the header values and the table rows of one statement.
 class StatementForm : public PrintGeneric {
@@ -66,7 +53,7 @@ protected:
         for (int f = 0; f < 29; ++f)
             if (f != 7 && f != 21 && (f < 8 || f > 14) && !header[size_t(f)].isEmpty())
                 items.emplace_back(uint16_t(2 * f + 1), header[size_t(f)]);
-        values = packTexts(items);
+        values = PackTexts(items);
         return int(items.size());
     }
     bool PrintTableData(QByteArray&, TEditType*, CUSTOM_FORM_INFO& info) override {
@@ -92,7 +79,7 @@ protected:
             r.tableNum = 1;
             r.numData = int32_t(items.size());
             r.data = std::make_shared<PrintTextBuffer>();
-            r.data->setBytes(packTexts(items));
+            r.data->setBytes(PackTexts(items));
             if (PR_PrintForm(&r, kStampNone) != 1) {
                 ok = false;
                 break;

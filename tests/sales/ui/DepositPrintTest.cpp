@@ -293,4 +293,25 @@ TEST_F(DepositPrintTest, MakeDepositsPrintsTheSlipAndSummary) {
     turn();
 }
 
+TEST_F(DepositPrintTest, TheSummaryPrintsAloneAndTheQuestionCancels) {
+    const TransType t = deposit({{visa, 9000, "V1"}, {check, 10000, "101"}, {cash, 500, "", true}});
+    const QString pdf = dir.filePath(QStringLiteral("summary.pdf"));
+    ASSERT_TRUE(PrintDepositSummary(t, PListDestination{PListDestKind::Pdf, pdf}));
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(20000);
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    for (const char* s : {"Deposit Summary", "Visa", "90.00", "101", "Less Cash Back", "5.00", "185.00"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(s))) << s << "\n" << text.toStdString();
+    // Cancel answers 2.
+    PrefGetPref()->setPrintDepositSlip(true);
+    int16_t answer = -1;
+    ASSERT_TRUE(withModalForm([&] { answer = DepositAskWhichOutput(nullptr); },
+                              [&](FormWinType* form) {
+                                  click(form, 2326);
+                                  click(form, 52);
+                              }));
+    EXPECT_EQ(answer, 2);
+}
+
 } // namespace
