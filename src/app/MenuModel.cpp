@@ -75,6 +75,7 @@ MenuModel MainMenuModel() {
                            E::separator(),
                            E::command(106, ellipsis("Import")),
                            E::command(107, ellipsis("Export Lists")),
+                           E::command(308, ellipsis("Mail Merge")),
                            E::separator(),
                            E::command(408, QStringLiteral("Verify Company Data")),
                            E::command(235, QStringLiteral("Rebuild Company Data")),

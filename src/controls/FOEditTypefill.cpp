@@ -59,6 +59,11 @@ void FOEditTypefill::initTypefill(const FOEditParams& params) {
     if (fieldType() == 37) {
         if (params.formatInfo.has_value() && params.formatInfo.type() == typeid(const EdListResCritType*))
             list_.critRes = std::any_cast<const EdListResCritType*>(params.formatInfo);
+        // The form builder hands over the list it loaded from the form's resource.
+        if (const auto* owned = std::any_cast<std::shared_ptr<EdListResCritType>>(&params.formatInfo)) {
+            list_.critResOwner = *owned;
+            list_.critRes = owned->get();
+        }
         if (list_.critRes) {
             setMaxChars(list_.critRes->maxChars());
             s |= EditStyle::kTypeAhead;

@@ -16,8 +16,9 @@ class EdListResCritType;
 
 // The field's list and view.
 struct TypefillEdList {
-    EdListType* edList = nullptr;               // not owned
-    const EdListResCritType* critRes = nullptr; // not owned
+    EdListType* edList = nullptr;                    // not owned
+    const EdListResCritType* critRes = nullptr;      // not owned, unless critResOwner holds it
+    std::shared_ptr<EdListResCritType> critResOwner; // a list the form built for this field
     int16_t listView = 0;
 };
 

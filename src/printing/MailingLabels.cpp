@@ -1,11 +1,24 @@
 #include "printing/MailingLabels.h"
 
+#include "core/Address.h"
+#include "core/AppServices.h"
+#include "core/CString.h"
+#include "core/Progress.h"
+#include "lists/EdList.h"
+#include "lists/EdListDocument.h"
+#include "lists/EdListName.h"
+#include "lists/EdListTypes.h"
 #include "prefs/PrefGroups.h"
 #include "printing/AlignAccessory.h"
 #include "printing/PrintCodes.h"
+#include "printing/PrintJob.h"
 #include "printing/PrintMgr.h"
+#include "printing/PrintRecords.h"
+#include "records/AccountRecords.h"
 
 #include <QHash>
+
+#include <algorithm>
 
 namespace {
 
@@ -197,4 +210,157 @@ void LabelAccessoryModel::restorePrintOptions() {
         TakeLabelPreferences(*edit_);
     mPrInfo = mOrigPrInfo;
     StoreSetupThroughPrinter(kKindLabel, kLabelSetupCode, mOrigPrInfo);
+}
+
+// ---- The labels
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+const Name* labelName(int16_t rec) {
+    NamesEdList* list = gpNameList();
+    return list && rec > 0 ? dynamic_cast<const Name*>(list->GetElement(rec)) : nullptr;
+}
+
+bool blank(const std::array<QString, 5>& lines) {
+    return std::all_of(lines.begin(), lines.end(), [](const QString& l) { return l.trimmed().isEmpty(); });
+}
+
+TFBitMap bitsOf(EdListType* list, const EdListSelType& selection) {
+    TFBitMap bits(list ? list->HighestUsedRecNum() + 1 : 0);
+    if (list)
+        EdListSelHandleToBitString(list, 0, selection, bits);
+    return bits;
+}
+
+bool chosen(const LabelEdit& edit, const Name& n, int16_t rec, const TFBitMap& names,
+            const TFBitMap& custTypes, const TFBitMap& vendTypes) {
+    bool ok = false;
+    switch (edit.whoseNames) {
+    case 0:
+        ok = edit.namesKind == 0 ||
+             (edit.namesKind >= 1 && edit.namesKind <= 4 && n.type + 1 == edit.namesKind) ||
+             (edit.namesKind == 5 && names.GetBit(rec));
+        break;
+    case 1:
+        ok = n.type == 0 && (edit.customerTypesKind == 0 || custTypes.GetBit(n.nameType));
+        break;
+    case 2:
+        ok = n.type == 1 && (edit.vendorTypesKind == 0 || vendTypes.GetBit(n.nameType));
+        break;
+    default:
+        break;
+    }
+    return ok && (edit.inactive || !n.GetIsHidden()) && (edit.jobs || n.parent <= 0);
+}
+
+} // namespace
+
+std::array<QString, 5> LabelAddress(int16_t recNum, bool shipTo) {
+    const Name* n = labelName(recNum);
+    if (!n)
+        return {};
+    if (shipTo && !blank(n->shipTo))
+        return n->shipTo;
+    return blank(n->addr) ? std::array<QString, 5>{} : n->addr;
+}
+
+std::vector<LabelName> ChooseLabelNames(LabelEdit& edit) {
+    std::vector<LabelName> out;
+    NamesEdList* list = gpNameList();
+    if (!list)
+        return out;
+    const TFBitMap names = bitsOf(list, edit.names);
+    const TFBitMap custTypes = bitsOf(EdListTypeToList(kCustomerTypesListID), edit.customerTypes);
+    const TFBitMap vendTypes = bitsOf(EdListTypeToList(kVendorTypesListID), edit.vendorTypes);
+    const bool byZip = edit.sortByZip == 1;
+    WorkingScope progress(true, list->count, 1,
+                          AppServices::localizedString(QStringLiteral("WS_SORTLABELS")));
+    out.reserve(50);
+    for (int16_t p = 1; p <= list->count; ++p) {
+        if (!Percent(1) || UserAborted())
+            return {};
+        const int16_t rec = EdListIndexToItem(list, p, kEdListMainIndex);
+        const Name* n = labelName(rec);
+        if (!n || n->GetDeleted() || !chosen(edit, *n, rec, names, custTypes, vendTypes))
+            continue;
+        if (edit.withZip && !n->postalCode[edit.shipTo ? 1 : 0].startsWith(edit.zip))
+            continue;
+        LabelName entry{rec, 0, {}};
+        if (byZip) {
+            const std::array<QString, 5> lines = edit.shipTo && !blank(n->shipTo) ? n->shipTo : n->addr;
+            ZipCodeInfo zip;
+            if (ExtractZipCode(lines, &zip, false)) {
+                entry.zipText = QString::fromLatin1(zip.code);
+                entry.zipValue = QStringView(entry.zipText).left(5).toInt();
+            }
+        }
+        out.push_back(entry);
+    }
+    if (byZip)
+        std::stable_sort(out.begin(), out.end(), [](const LabelName& a, const LabelName& b) {
+            if (a.zipValue != b.zipValue)
+                return a.zipValue < b.zipValue;
+            return GlueCompare(a.zipText.toUtf8().constData(), b.zipText.toUtf8().constData()) < 0;
+        });
+    return out;
+}
+
+namespace {
+
+// One job of the labels; the end's answer.
+int16_t printLabelsJob(const std::vector<LabelName>& names, bool shipTo, bool* stopped) {
+    LABEL_INFO header;
+    header.tag = kTagLabels;
+    const uint16_t started = PR_StartPrintJob(kPrinterNumLabels, &header, true);
+    if (started >= 0xFFFD)
+        return -1;
+    bool ok = true;
+    WorkingScope progress(true, qint64(names.size()), kWorkingCanAbort,
+                          AppServices::localizedString(QStringLiteral("WS_PRINTLABELS")));
+    for (const LabelName& entry : names) {
+        if (!Percent(1) || UserAborted()) {
+            *stopped = true;
+            break;
+        }
+        const Name* n = labelName(entry.recNum);
+        const std::array<QString, 5> lines = LabelAddress(entry.recNum, shipTo);
+        if (!n || blank(lines))
+            continue;
+        LABEL1_INFO label;
+        label.tag = kTagLabels;
+        label.data = std::make_shared<PrintTextBuffer>();
+        for (size_t i = 0; i < 5; ++i)
+            label.addr[i] = lines[i].isEmpty() ? kNoText : label.data->add(lines[i]);
+        const QString contact = n->type == 2 ? n->name : n->contact1;
+        label.contactName[0] = contact.isEmpty() ? kNoText : label.data->add(contact);
+        label.contactName[1] = n->contact2.isEmpty() ? kNoText : label.data->add(n->contact2);
+        const QString phones[3] = {n->tel1, n->tel2, n->faxNum};
+        for (size_t i = 0; i < 3; ++i)
+            label.phoneNo[i] = phones[i].isEmpty() ? kNoText : label.data->add(phones[i]);
+        if (PR_PrintForm(&label, kStampNone) != 1) {
+            ok = false;
+            break;
+        }
+    }
+    return PR_EndPrintJob(ok && !*stopped, nullptr);
+}
+
+} // namespace
+
+bool PrintLabelRecords(LabelEdit& edit) {
+    const std::vector<LabelName> names = ChooseLabelNames(edit);
+    if (names.empty())
+        return false;
+    bool stopped = false;
+    int16_t ended = printLabelsJob(names, edit.shipTo, &stopped);
+    // The engine asks for the same labels again after a device run that printed nothing it kept.
+    for (int again = 0; ended == 2 && !stopped && gPrintMgr && !gPrintMgr->countPagesOnly && again < 1;
+         ++again)
+        ended = printLabelsJob(names, edit.shipTo, &stopped);
+    return ended > 0 && !stopped;
+}
+
+void InstallLabelPrinting() {
+    labelJob() = [](LabelEdit& edit) { PrintLabelRecords(edit); };
 }

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 struct LabelEdit {
     uint8_t whoseNames = 0; // 0 names, 1 customers by type, 2 vendors by type
@@ -97,6 +98,23 @@ private:
     bool mOrigInactiveNames = false;
     bool mOrigForJobs = false;
 };
+
+// The labels of the record, chosen and ordered: names by the record's choices in list order, or by ZIP
+// code (the code's number, then its text; equal ones keep list order). The ZIP filter keeps the names
+// whose code starts with it.
+struct LabelName {
+    int16_t recNum = 0;
+    int32_t zipValue = 0;
+    QString zipText;
+};
+std::vector<LabelName> ChooseLabelNames(LabelEdit& edit);
+// The address a label prints: ship-to when asked for and not blank, else bill-to; empty when blank.
+std::array<QString, 5> LabelAddress(int16_t recNum, bool shipTo);
+// The label job: prints one label per chosen name into a labels job; false when no name was chosen, the
+// user stopped or the job could not start. A request to print again prints the labels again.
+bool PrintLabelRecords(LabelEdit& edit);
+// Makes the label job the labels window prints with.
+void InstallLabelPrinting();
 
 // The label record of the labels job being run, for the panel's accessory; none outside a labels job.
 LabelEdit* PendingLabelEdit();

@@ -487,6 +487,18 @@ void PrintGeneric::EndTemplateJob() {
     m_images.clear();
 }
 
+QByteArray PrintGeneric::PackTexts(const std::vector<std::pair<uint16_t, QString>>& values) {
+    QByteArray bytes(int(4 * values.size()), '\0');
+    for (size_t i = 0; i < values.size(); ++i) {
+        const auto offset = uint16_t(bytes.size());
+        bytes.append(values[i].second.toUtf8());
+        bytes.append('\0');
+        qToLittleEndian<quint16>(values[i].first, bytes.data() + 4 * i);
+        qToLittleEndian<quint16>(offset, bytes.data() + 4 * i + 2);
+    }
+    return bytes;
+}
+
 bool PrintGeneric::AddDataToPrint(QByteArray* values, CFDataItem* item, int* offset, const void* src, int len,
                                   int16_t fieldID, int type) {
     if (!values || !src || !item || !offset || len < 0)

@@ -188,6 +188,8 @@ public:
     // The font number the registration hands the engine for table bodies; -1 for none.
     int32_t bodyFont() const { return m_bodyFont; }
 
+    // A value buffer of texts: the items (field id, offset; little-endian), then each text with its NUL.
+    static QByteArray PackTexts(const std::vector<std::pair<uint16_t, QString>>& values);
     // Appends one value; false when the buffer or the value is missing.
     static bool AddDataToPrint(QByteArray* values, CFDataItem* item, int* offset, const void* src, int len,
                                int16_t fieldID, int type);

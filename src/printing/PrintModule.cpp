@@ -10,11 +10,13 @@
 #include "printing/Art.h"
 #include "printing/CheckLayouts.h"
 #include "printing/CompanyPrintData.h"
+#include "printing/CustomFormCalls.h"
 #include "printing/DevPrinter.h"
 #include "printing/InvoiceForms.h"
 #include "printing/LabelForm.h"
 #include "printing/PopListPrinting.h"
 #include "printing/PrintEngine.h"
+#include "printing/PrintGeneric.h"
 #include "printing/PrintJob.h"
 #include "printing/PrintMgr.h"
 #include "printing/Printer.h"
@@ -93,6 +95,14 @@ void InstallPrintModule() {
     RegisterRecordPrinters();
     RegisterTextFilePrinters();
     RegisterLabelForms();
+    // The forms laid out at run time (templates, print layouts) print through the custom-form printer.
+    if (!CustomFormRegistration().registerForm)
+        CustomFormRegistration() = {
+            [](const QByteArray& record, bool fromTemplate, uint16_t bodyFont) {
+                return PR_RegisterCustomForm(reinterpret_cast<const uint8_t*>(record.constData()),
+                                             size_t(record.size()), fromTemplate, bodyFont);
+            },
+            [](int16_t registration) { return PR_UnregisterCustomForm(registration); }};
     InstallPopPrintService();
     CompanyShellHooks& hooks = companyShellHooks();
     hooks.printInit = &PrintInitMod;

@@ -29,8 +29,11 @@ bool sound(const CF_FIELD& f, const uint8_t* bytes, size_t size) {
 }
 
 // count records of `each` bytes at offset lie inside the block.
+// No entries fit anywhere: a form without tables gives its table offset as -1.
 bool fits(int32_t count, size_t offset, size_t each, size_t size) {
-    return count >= 0 && count <= 10000 && offset <= size && size_t(count) * each <= size - offset;
+    if (count == 0)
+        return true;
+    return count > 0 && count <= 10000 && offset <= size && size_t(count) * each <= size - offset;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // The block comes from stored templates and is untrusted: it is checked whole before anything is built.
 
 #include "printing/CustomFields.h"
+#include "printing/CustomFormCalls.h"
 #include "printing/MultiForm.h"
 #include "printing/TemplateBlock.h"
 
@@ -73,9 +74,4 @@ private:
     int16_t keyField_ = 0;
 };
 
-// Registers the block as the form of the job in progress (replacing the one registered before); false,
-// keeping the previous registration, for a block that is not sound.
-bool PR_RegisterCustomForm(const uint8_t* block, size_t size, bool templateForm, uint16_t bodyFont);
-// Removes the registered form when it has that id.
-bool PR_UnregisterCustomForm(int16_t formId);
 TemplateForm* RegisteredTemplateForm();

@@ -88,6 +88,11 @@
 #include "sales/DesignerLinkServices.h"
 #include "sales/InvoicePrint.h"
 #include "sales/MultiFormPrint.h"
+#include "entries/ui/MailMergeCommand.h"
+#include "printing/MailingLabels.h"
+#include "purchases/Print1099Forms.h"
+#include "sales/DepositPrint.h"
+#include "sales/StatementRun.h"
 #include "sales/ui/StatementsDialog.h"
 #include "transactions/OtherViews.h"
 #include "sales/SalesInstall.h"
@@ -236,7 +241,17 @@ bool Program::start() {
     InstallMultiFormPrinting();
     InstallMultipleFormsWindows();
     InstallStatementsDialog();
+    // Statements print, preview and go by e-mail through the statement style.
+    InstallStatementRuns();
+    // File > Mail Merge... writes the names to a tab-delimited file.
+    InstallMailMerge();
+    // The deposit window prints its slip and summary.
+    InstallDepositPrinting();
+    // The 1099 window's Print 1099s and Print 1096 go to the forms' printers.
+    InstallForms1099();
     InstallLabelsWindow();
+    // The labels window prints one label per chosen name.
+    InstallLabelPrinting();
     InstallDesignerLinkServices();
     centers::InstallListWindowPrinting();
     centers::InstallListQuickReports();

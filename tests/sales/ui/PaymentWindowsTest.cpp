@@ -6,6 +6,7 @@
 // display pictures of both windows and of Payments to Deposit are written.
 
 #include "../../support/ProgramCompany.h"
+
 #include "../../support/Screenshot.h"
 #include "../../support/LockServer.h"
 
@@ -850,7 +851,11 @@ TEST_F(PaymentWindowsTest, ADepositOfPaymentsIsNotMemorizedAndPrintsThroughItsPr
                                      reinterpret_cast<WinWord>(static_cast<TFValidatedItem*>(&item)),
                                      DefWindowProc) > 0;
     };
-    // Without printers the print commands are off and the button says so.
+    // The program's printers are installed at start-up; without them the print commands are off and the
+    // button says so.
+    const DepositPrinters installed = DepositPrinting();
+    ASSERT_TRUE(installed.print);
+    DepositPrinting() = DepositPrinters();
     for (int32_t tag : {9, 852, 853})
         EXPECT_FALSE(enabled(tag)) << tag;
     clickButton(d, kDepositPrintObj);
@@ -879,7 +884,7 @@ TEST_F(PaymentWindowsTest, ADepositOfPaymentsIsNotMemorizedAndPrintsThroughItsPr
     EXPECT_TRUE(DoMenuCommand(853, window));
     printers.askWhichOutput = [](TFWindowRef) -> int16_t { return 2; };
     EXPECT_TRUE(DoMenuCommand(852, window));
-    printers = DepositPrinters();
+    printers = installed;
     turn();
     ASSERT_EQ(printed.size(), 2u) << "the cancelled choice prints nothing";
     EXPECT_EQ(printed[0].output, 1);

@@ -1,0 +1,701 @@
+// Customer statements from the program's start-up: a new company with a receivables account, customers,
+// jobs, invoices, credit memos and statement charges recorded as their windows record them; the
+// selection and aging read back through the statement style, and Customers > Create Statements...
+// printed to a PDF by a print panel that answers as a printer would, read with pdftotext. The company
+// file is read with sqlite3.
+
+#include "../../support/ProgramCompany.h"
+
+#include "core/AmountText.h"
+#include "lists/EdListItems.h"
+#include "lists/EdListName.h"
+#include "lists/EdListWrite.h"
+#include "prefs/Prefs.h"
+#include "printing/PrintEngineView.h"
+#include "printing/PrintMgr.h"
+#include "sales/StatementRun.h"
+#include "sales/StatementStyle.h"
+#include "sales/ui/StatementsDialog.h"
+#include "transactions/TransEdit.h"
+#include "transactions/TransRecord.h"
+#include "transactions/TransType.h"
+
+#include <QButtonGroup>
+#include <QDateEdit>
+#include <QDir>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << s.toStdString();
+}
+
+namespace {
+
+using programtest::turn;
+
+BalType money(int64_t cents) {
+    const uint64_t m = uint64_t(cents < 0 ? -cents : cents);
+    return DollarType(uint32_t(m / 100), uint8_t(m % 100), cents >= 0);
+}
+
+QString text(const BalType& b) {
+    return Money2NSString(b, 0);
+}
+
+TEST(StatementAgingTest, DaysBeforeTheBaseFallInTheirPeriods) {
+    AgeDates d;
+    const DateType base(31, 3, 124);
+    InitAgeDates(base, &d);
+    const std::pair<int, int> cases[] = {{0, 0},  {-5, 0}, {1, 1},  {30, 1}, {31, 2},
+                                         {60, 2}, {61, 3}, {90, 3}, {91, 4}, {400, 4}};
+    for (const auto& [days, period] : cases)
+        EXPECT_EQ(DateToAgePeriod(DateAdd(base, -days), d), period) << days;
+}
+
+TEST(StatementAgingTest, CreditsGoToTheOldestPeriodsFirstAndTheRestToCurrent) {
+    struct Case {
+        int64_t credits, current, over90, d6190;
+        int64_t wantCurrent, wantOver90, want6190;
+    };
+    const Case cases[] = {
+        {-15000, 5000, 10000, 8000, 5000, 0, 3000},
+        {-30000, 5000, 10000, 8000, -7000, 0, 0},
+        {0, 5000, 10000, 8000, 5000, 10000, 8000},
+    };
+    for (const Case& c : cases) {
+        AgeBals b;
+        b.credits = money(c.credits);
+        b.period[0] = money(c.current);
+        b.period[4] = money(c.over90);
+        b.period[3] = money(c.d6190);
+        ApplyCredits(&b);
+        EXPECT_EQ(text(b.period[0]), text(money(c.wantCurrent))) << c.credits;
+        EXPECT_EQ(text(b.period[4]), text(money(c.wantOver90))) << c.credits;
+        EXPECT_EQ(text(b.period[3]), text(money(c.want6190))) << c.credits;
+        EXPECT_TRUE(IsZero(b.credits));
+    }
+}
+
+TEST(StatementAgingTest, ColumnsShareTheTableByWeight) {
+    // Weights 1:3 of 400 within largest widths 150 and 500; a zero sum gives equal shares.
+    EXPECT_EQ(StatementColumnWidths({100, 300}, {150, 500}, 400), (std::vector<int32_t>{100, 300}));
+    EXPECT_EQ(StatementColumnWidths({300, 100}, {150, 500}, 400), (std::vector<int32_t>{150, 250}));
+    EXPECT_EQ(StatementColumnWidths({0, 0, 0}, {500, 500, 500}, 300), (std::vector<int32_t>{100, 100, 100}));
+    EXPECT_EQ(StatementColumnWidths({1, 1}, {50, 50}, 300), (std::vector<int32_t>{50, 50}));
+}
+
+TEST(StatementAgingTest, TextIsCutAtACharacterBoundary) {
+    EXPECT_EQ(CutUtf8(QStringLiteral("ab\u00e9cd"), 3), QStringLiteral("ab"));
+    EXPECT_EQ(CutUtf8(QStringLiteral("ab\u00e9cd"), 4), QStringLiteral("ab\u00e9"));
+    EXPECT_EQ(CutUtf8(QStringLiteral("abc"), 11), QStringLiteral("abc"));
+}
+
+class AnsweringPanel : public PrintPanel {
+public:
+    PrintDisposition run(PrintEngineView& view, QObject*) override {
+        ++runs;
+        if (answer == PrintDisposition::Cancelled)
+            return answer;
+        if (answer == PrintDisposition::Failed) {
+            view.paginate();
+            return answer;
+        }
+        return view.writePdf(path) ? answer : PrintDisposition::Failed;
+    }
+    QString path;
+    PrintDisposition answer = PrintDisposition::SavedPdf;
+    int runs = 0;
+};
+
+class StatementRunTest : public programtest::ProgramCompanyBase {
+protected:
+    void SetUp() override {
+        ProgramCompanyBase::SetUp();
+        if (HasFatalFailure())
+            return;
+        ar = addAccount("Accounts Receivable", 1);
+        ASSERT_GT(ar, 0);
+        income = addAccount("Design Income", 10);
+        panel.path = dir.filePath(QStringLiteral("statements.pdf"));
+        SetPrintPanel(&panel);
+    }
+    void TearDown() override {
+        SetPrintPanel(nullptr);
+        SetTodayOverride(std::nullopt);
+        ProgramCompanyBase::TearDown();
+    }
+    int16_t addName(const char* name, int16_t parent = 0, const char* zip = "", bool hidden = false) {
+        Name n(0);
+        n.name = QString::fromUtf8(name);
+        n.parent = parent;
+        n.subLevel = parent ? 1 : 0;
+        n.addr[0] = QString::fromUtf8(name);
+        n.addr[1] = QStringLiteral("1 Quay Street");
+        n.postalCode[0] = QString::fromLatin1(zip);
+        n.SetIsHidden(hidden);
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        c->beginTransaction();
+        const int32_t rec = EdListWriteElement(c.get(), gpNameList(), 0, 0, n);
+        EXPECT_TRUE(c->endTransaction(true));
+        turn();
+        return int16_t(rec);
+    }
+    // A sales form of the view as its window records it: the receivables line and one income line.
+    uint32_t record(int16_t view, DateType date, int64_t cents, int16_t name, const char* number = "",
+                    DateType due = DateType(), const char* memo = "") {
+        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+        std::unique_ptr<TEditType> e = NewTEditType();
+        e->recMode = 0;
+        e->view = view;
+        e->oldView = view;
+        TransType& t = *e->newT;
+        t.date = date;
+        EXPECT_TRUE(t.SetTotTargets(1));
+        t.targs[0].accnt = ar;
+        t.targs[0].amount = money(cents);
+        t.targs[0].name = name;
+        t.targs[0].document = QString::fromLatin1(number);
+        t.targs[0].memo = QString::fromLatin1(memo);
+        t.targs[0].dueDate = due;
+        t.targs[0].view = view;
+        t.targs[1].accnt = income;
+        t.targs[1].amount = money(-cents);
+        t.targs[1].name = name;
+        t.targs[1].view = view;
+        t.numAccntTargs = 1;
+        e->changed = true;
+        const uint32_t master = RecordTrans(*connection, *e, false);
+        EXPECT_GT(master, 0u);
+        turn();
+        return master;
+    }
+    StmtEdit settings(DateType from, DateType to) {
+        StmtEdit e;
+        e.arAccount = ar;
+        e.statementDate = to;
+        e.from = from;
+        e.to = to;
+        e.minimum = money(0);
+        return e;
+    }
+    // Each statement produced: customer -> its amount due, and the aging periods.
+    struct Made {
+        int16_t customer;
+        QString due;
+        std::array<QString, 5> periods;
+        size_t lines;
+    };
+    std::vector<Made> statements(StmtEdit e) {
+        std::vector<Made> out;
+        CStatementStyle style;
+        if (!style.PreparePrintStatements(e))
+            return out;
+        StmtPrintInfo info = NewStatementInfo(e);
+        int16_t rec = 0;
+        for (bool more = style.mCustIter()->First(&rec); more; more = style.mCustIter()->Next(&rec))
+            if (PrepareStatement(style, e, info, rec)) {
+                Made m{rec, text(info.bals.amountDue), {}, info.newList ? info.newList->size() : 0};
+                for (int k = 0; k < 5; ++k)
+                    m.periods[size_t(k)] = text(info.bals.period[size_t(k)]);
+                out.push_back(m);
+            }
+        return out;
+    }
+    int16_t addItem(const char* name, int16_t type) {
+        Item i;
+        i.name = QString::fromLatin1(name);
+        i.type = type;
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        c->beginTransaction();
+        const int32_t rec = EdListWriteElement(c.get(), gpItemList(), 0, 0, i);
+        EXPECT_TRUE(c->endTransaction(true));
+        turn();
+        return int16_t(rec);
+    }
+    struct Detail {
+        int16_t item;
+        int64_t qty; // whole units; 0 = empty
+        BalType rate;
+        int64_t cents;
+        bool printable = true;
+    };
+    // An invoice or statement charge with item lines; the receivables line carries the total.
+    uint32_t recordLines(int16_t view, DateType date, int16_t name, const char* number,
+                         const std::vector<Detail>& lines, DateType due = DateType()) {
+        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+        std::unique_ptr<TEditType> e = NewTEditType();
+        e->recMode = 0;
+        e->view = view;
+        e->oldView = view;
+        TransType& t = *e->newT;
+        t.date = date;
+        EXPECT_TRUE(t.SetTotTargets(int16_t(lines.size())));
+        int64_t total = 0;
+        for (size_t k = 0; k < lines.size(); ++k) {
+            Target& l = t.targs[k + 1];
+            l.accnt = income;
+            l.item = lines[k].item;
+            l.quantity = lines[k].qty ? Double2Bal(-double(lines[k].qty), kBalQty, false) : QuantityType();
+            l.unitPrice = lines[k].rate;
+            l.amount = money(-lines[k].cents);
+            l.name = name;
+            l.view = view;
+            l.dontPrintTarg = !lines[k].printable;
+            total += lines[k].cents;
+        }
+        t.targs[0].accnt = ar;
+        t.targs[0].amount = money(total);
+        t.targs[0].name = name;
+        t.targs[0].document = QString::fromLatin1(number);
+        t.targs[0].dueDate = due;
+        t.targs[0].view = view;
+        t.numAccntTargs = int16_t(lines.size());
+        e->changed = true;
+        const uint32_t master = RecordTrans(*connection, *e, false);
+        EXPECT_GT(master, 0u);
+        turn();
+        return master;
+    }
+    // The table of each statement of the run.
+    std::vector<std::vector<StatementRow>> tables(StmtEdit e, CStatementStyle& style) {
+        std::vector<std::vector<StatementRow>> out;
+        if (!style.PreparePrintStatements(e))
+            return out;
+        StmtPrintInfo info = NewStatementInfo(e);
+        int16_t rec = 0;
+        for (bool more = style.mCustIter()->First(&rec); more; more = style.mCustIter()->Next(&rec))
+            if (PrepareStatement(style, e, info, rec))
+                out.push_back(style.TableRows(info));
+        return out;
+    }
+    QString sql(const QString& query) const {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {QStringLiteral("-readonly"), companyFile(), query});
+        p.waitForFinished(10000);
+        return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()).trimmed();
+    }
+    QString pdfText() const {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), panel.path, QStringLiteral("-")});
+        p.waitForFinished(20000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+    PrintStatementsWindowController* openDialog() {
+        EXPECT_TRUE(DoMenuCommand(160, nullptr));
+        turn();
+        return PrintStatementsWindowController::openWindow();
+    }
+    int16_t ar = 0, income = 0;
+    AnsweringPanel panel;
+};
+
+TEST_F(StatementRunTest, AgingCreditsAndJobsOnACompanyFile) {
+    const int16_t cafe = addName("Harbour Cafe");
+    const int16_t fitout = addName("Fit-out", cafe);
+    const int16_t mill = addName("Old Mill");
+    const DateType base(30, 6, 124);
+    // Due 30, 31, 90 and 91 days before the base, and on it.
+    record(4, DateType(1, 1, 124), 1000, cafe, "1001", DateAdd(base, -30));
+    record(4, DateType(1, 1, 124), 2000, cafe, "1002", DateAdd(base, -31));
+    record(4, DateType(1, 1, 124), 4000, cafe, "1003", DateAdd(base, -90));
+    record(4, DateType(1, 1, 124), 8000, cafe, "1004", DateAdd(base, -91));
+    record(4, DateType(10, 6, 124), 16000, fitout, "1005", base);
+    // Over 90 = 100, 61-90 = 80; a credit of 150 leaves 61-90 at 30.
+    record(4, DateType(1, 1, 124), 10000, mill, "2001", DateAdd(base, -100));
+    record(4, DateType(1, 1, 124), 8000, mill, "2002", DateAdd(base, -70));
+    record(6, DateType(5, 6, 124), -15000, mill, "C1");
+    // Statement charges: inside the period aged current whatever its due date, before it by its due date.
+    const int16_t quay = addName("Quay Stores");
+    record(25, DateType(20, 6, 124), 500, quay, "", DateAdd(base, -95));
+    record(25, DateType(1, 5, 124), 700, quay, "", DateAdd(base, -95));
+
+    StmtEdit e = settings(DateType(1, 6, 124), base);
+    // Entered backwards: swapped.
+    std::swap(e.from, e.to);
+    std::vector<Made> made = statements(e);
+    ASSERT_EQ(made.size(), 3u);
+    EXPECT_EQ(made[2].customer, quay);
+    EXPECT_EQ(made[2].periods[0], QStringLiteral("5.00"));
+    EXPECT_EQ(made[2].periods[4], QStringLiteral("7.00"));
+    made.pop_back();
+    EXPECT_EQ(made[0].customer, cafe);
+    EXPECT_EQ(made[0].due, QStringLiteral("310.00"));
+    EXPECT_EQ(made[0].periods, (std::array<QString, 5>{QStringLiteral("160.00"), QStringLiteral("10.00"),
+                                                       QStringLiteral("20.00"), QStringLiteral("40.00"),
+                                                       QStringLiteral("80.00")}));
+    EXPECT_EQ(made[0].lines, 1u) << "the job's invoice rolls up into its customer";
+    EXPECT_EQ(made[1].customer, mill);
+    EXPECT_EQ(made[1].periods[4], QStringLiteral("0.00"));
+    EXPECT_EQ(made[1].periods[3], QStringLiteral("30.00"));
+
+    // One statement per job: the job's invoice only on the job's statement.
+    e.onePer = 1;
+    made = statements(e);
+    ASSERT_EQ(made.size(), 4u);
+    EXPECT_EQ(made[0].customer, cafe);
+    EXPECT_EQ(made[0].due, QStringLiteral("150.00"));
+    EXPECT_EQ(made[1].customer, fitout);
+    EXPECT_EQ(made[1].due, QStringLiteral("160.00"));
+
+    // The selection kinds: one customer (with its jobs per job), and a threshold that suppresses.
+    e.whoseStatements = 2;
+    e.oneCustomer = cafe;
+    made = statements(e);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[1].customer, fitout);
+    // Selected customers: the cafe picked; per job its job comes too.
+    e.whoseStatements = 1;
+    e.selection.items = {{cafe, EdListGetDelCount(nullptr, gpNameList(), cafe), 0}};
+    made = statements(e);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[1].customer, fitout);
+    e.onePer = 0;
+    made = statements(e);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].customer, cafe);
+    // A customer type: only the mill has it.
+    e.whoseStatements = 3;
+    e.customerType = 4;
+    EXPECT_EQ(statements(e).size(), 0u);
+    {
+        Name m = *dynamic_cast<const Name*>(gpNameList()->GetElement(mill));
+        m.nameType = 4;
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        c->beginTransaction();
+        ASSERT_GT(EdListWriteElement(c.get(), gpNameList(), 0, mill, m), 0);
+        ASSERT_TRUE(c->endTransaction(true));
+        turn();
+    }
+    made = statements(e);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].customer, mill);
+    e.whoseStatements = 0;
+    e.suppressLessThan = true;
+    e.minimum = money(30000);
+    made = statements(e);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].customer, cafe);
+    (void)quay;
+}
+
+TEST_F(StatementRunTest, InactiveZeroAndThresholdFilters) {
+    const int16_t idle = addName("Idle Co", 0, "", true);
+    const int16_t owing = addName("Owing Co", 0, "", true);
+    const int16_t small = addName("Small Co");
+    record(4, DateType(1, 5, 124), 5000, owing, "1", DateType(1, 5, 124));
+    record(4, DateType(1, 5, 124), 9999, small, "2", DateType(1, 5, 124));
+    StmtEdit e = settings(DateType(1, 5, 124), DateType(31, 5, 124));
+    std::vector<Made> made = statements(e);
+    ASSERT_EQ(made.size(), 2u) << "the inactive customer owing nothing gets none";
+    EXPECT_EQ(made[0].customer, owing);
+    EXPECT_EQ(made[1].customer, small);
+    e.suppressInactive = true;
+    made = statements(e);
+    ASSERT_EQ(made.size(), 1u);
+    e.suppressLessThan = true;
+    e.minimum = money(10000);
+    EXPECT_TRUE(statements(e).empty()) << "99.99 is below 100";
+    (void)idle;
+}
+
+TEST_F(StatementRunTest, ZipOrderKeepsListOrderForEqualCodes) {
+    const int16_t b = addName("Bravo", 0, "96001");
+    const int16_t a = addName("Alpha", 0, "96001");
+    const int16_t c = addName("Charlie", 0, "10001");
+    for (int16_t n : {a, b, c})
+        record(4, DateType(1, 5, 124), 1000, n, "1", DateType(1, 5, 124));
+    StmtEdit e = settings(DateType(1, 5, 124), DateType(31, 5, 124));
+    e.byZip = true;
+    std::vector<Made> made = statements(e);
+    ASSERT_EQ(made.size(), 3u);
+    EXPECT_EQ(made[0].customer, c);
+    EXPECT_EQ(made[1].customer, a) << "Alpha comes before Bravo in the list";
+    EXPECT_EQ(made[2].customer, b);
+}
+
+TEST_F(StatementRunTest, CreateStatementsPrintsEachCustomersBalanceToAPdf) {
+    const int16_t cafe = addName("Harbour Cafe");
+    const int16_t mill = addName("Old Mill");
+    SetTodayOverride(DateType(15, 7, 124));
+    record(4, DateType(20, 5, 124), 12000, cafe, "1001", DateType(19, 6, 124));
+    record(4, DateType(10, 6, 124), 4550, cafe, "1002", DateType(10, 7, 124), "Second visit");
+    record(4, DateType(12, 6, 124), 7725, mill, "1003", DateType(12, 7, 124));
+    const uint32_t charge = record(25, DateType(20, 6, 124), 2500, mill, "");
+    (void)charge;
+    const QString chargeDates =
+        QStringLiteral("SELECT ZBILLEDDATE, ZDUEDATE FROM ZTARGS WHERE ZISSOURCE = 1 AND ZVIEW = 25;");
+    const QString before = sql(chargeDates);
+
+    PrintStatementsWindowController* d = openDialog();
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(d->printButton()->isEnabled());
+    d->statementDate()->setDate(QDate(2024, 6, 30));
+    d->fromDate()->setDate(QDate(2024, 6, 1));
+    d->toDate()->setDate(QDate(2024, 6, 30));
+
+    // Counting, a cancelled panel, a preview and a failed job leave the charge's dates.
+    for (PrintDisposition answer :
+         {PrintDisposition::Cancelled, PrintDisposition::Preview, PrintDisposition::Failed}) {
+        panel.answer = answer;
+        QTest::mouseClick(d->printButton(), Qt::LeftButton);
+        turn();
+        alerts.shown.clear();
+        EXPECT_EQ(sql(chargeDates), before) << int(answer);
+        ASSERT_TRUE(PrintStatementsWindowController::openWindow()) << "the dialog stays";
+    }
+
+    panel.answer = PrintDisposition::SavedPdf;
+    QTest::mouseClick(d->printButton(), Qt::LeftButton);
+    turn();
+    failShown();
+    ASSERT_TRUE(QFile::exists(panel.path));
+    const QString pdf = pdfText();
+    EXPECT_TRUE(pdf.contains(QStringLiteral("Harbour Cafe"))) << pdf.toStdString();
+    EXPECT_TRUE(pdf.contains(QStringLiteral("Old Mill")));
+    EXPECT_TRUE(pdf.contains(QStringLiteral("Balance forward")));
+    EXPECT_TRUE(pdf.contains(QStringLiteral("165.50"))) << "the cafe's amount due";
+    EXPECT_TRUE(pdf.contains(QStringLiteral("102.25"))) << "the mill's amount due";
+    EXPECT_TRUE(pdf.contains(QStringLiteral("INV #1002"))) << pdf.toStdString();
+    EXPECT_TRUE(pdf.contains(QStringLiteral("Second visit")));
+    EXPECT_NE(sql(chargeDates), before) << "a saved print dates the charge once";
+    {
+        const QString folder =
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../../../screenshots"));
+        QDir().mkpath(folder);
+        QProcess::execute(QStringLiteral("pdftoppm"),
+                          {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-png"), panel.path,
+                           folder + QStringLiteral("/statement")});
+    }
+    EXPECT_FALSE(PrintStatementsWindowController::openWindow());
+    (void)mill;
+}
+
+TEST_F(StatementRunTest, StatementLinesShowJobsDetailsAndTheClosingLine) {
+    const int16_t cafe = addName("Harbour Cafe");
+    const int16_t kitchen = addName("Kitchen", cafe);
+    const int16_t bar = addName("Bar", cafe);
+    const int16_t idle = addName("Idle", cafe);
+    const std::string longName(215, 'x');
+    const int16_t longJob = addName(longName.c_str(), cafe);
+    const int16_t design = addItem("Design", 0);
+    const int16_t visit = addItem("Visit", 0);
+    const int16_t tax = addItem("State Tax", 10);
+    const int16_t taxGroup = addItem("Tax Group", 11);
+    const int16_t fee = addItem("Late Fee", 5);
+    const DateType due(19, 6, 124);
+    recordLines(4, DateType(5, 6, 124), cafe, "1001",
+                {{design, 2, money(5000), 10000}, {visit, 1, money(3000), 3000}, {tax, 0, money(800), 1040}},
+                due);
+    recordLines(4, DateType(6, 6, 124), kitchen, "1002",
+                {{taxGroup, 0, money(500), 500}, {visit, 1, money(100), 100}});
+    record(4, DateType(7, 6, 124), 2000, bar, "1003");
+    record(4, DateType(8, 6, 124), 1000, longJob, "1004");
+    recordLines(25, DateType(9, 6, 124), cafe, "", {{fee, 0, money(2500), 2500}});
+    (void)idle;
+    StmtEdit e = settings(DateType(1, 6, 124), DateType(30, 6, 124));
+    e.showDetail = true;
+    e.dueDates = true;
+    CStatementStyle style;
+    std::vector<std::vector<StatementRow>> made = tables(e, style);
+    ASSERT_EQ(made.size(), 1u);
+    const std::vector<StatementRow>& rows = made[0];
+    std::vector<int> kinds;
+    for (const StatementRow& r : rows)
+        kinds.push_back(r.kind);
+    // Balance forward, the customer's own lines, then each job with lines under a blank line and heading.
+    EXPECT_EQ(kinds, (std::vector<int>{0, 3, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3}));
+    EXPECT_EQ(rows[1].description.section(QLatin1Char('\n'), 0, 0),
+              QStringLiteral("INV #1001 Due ") + DateToNSString(due) + QStringLiteral("."));
+    EXPECT_TRUE(rows[1].description.contains(QStringLiteral("\n--- Design, 2 @ ")));
+    EXPECT_TRUE(rows[1].description.contains(QStringLiteral("50.00 = 100.00")))
+        << rows[1].description.toStdString();
+    EXPECT_TRUE(rows[1].description.contains(QStringLiteral("\n--- Visit ")));
+    EXPECT_TRUE(rows[1].description.contains(QStringLiteral("\n--- Tax: State Tax @ 8.00 = 10.40")))
+        << rows[1].description.toStdString();
+    EXPECT_EQ(rows[1].amount, QStringLiteral("140.40"));
+    // The statement charge: no kind name; its item, an empty quantity as 1, its rate.
+    EXPECT_EQ(rows[2].item, QStringLiteral("Late Fee"));
+    EXPECT_EQ(rows[2].quantity, QStringLiteral("1"));
+    EXPECT_EQ(rows[2].rate, QStringLiteral("25.00"));
+    EXPECT_TRUE(rows[2].description.startsWith(QStringLiteral(" Due "))) << rows[2].description.toStdString();
+    EXPECT_EQ(rows[2].balance, QStringLiteral("165.40"));
+    EXPECT_EQ(rows[4].description, QStringLiteral("Bar-"));
+    EXPECT_EQ(rows[7].description, QStringLiteral("Kitchen-"));
+    EXPECT_FALSE(rows[8].description.contains(QStringLiteral("Visit"))) << "lines after a tax group";
+    EXPECT_EQ(rows[10].description, QString::fromStdString(longName)) << "209 bytes or more: no dash";
+    EXPECT_EQ(rows.back().balance, QStringLiteral("201.40"));
+
+    // The balance column off: the amount column carries the balance forward and the amount due; the
+    // aging band's amount due off: a closing line with the due date.
+    style.field(14).print = 0;
+    style.field(20).print = 0;
+    e.showDetail = false;
+    made = tables(e, style);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].front().amount, QStringLiteral("0.00"));
+    EXPECT_EQ(made[0].back().kind, 4);
+    EXPECT_EQ(made[0].back().description, QStringLiteral("Amount due"));
+    EXPECT_EQ(made[0].back().amount, QStringLiteral("201.40"));
+    EXPECT_FALSE(made[0].back().date.isEmpty());
+
+    // An open-transaction statement adds the original amount.
+    e.kind = 1;
+    e.statementDate = DateType(30, 6, 124);
+    style.field(14).print = 1;
+    made = tables(e, style);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_TRUE(made[0][1].description.contains(QStringLiteral(" Orig. Amount ")))
+        << made[0][1].description.toStdString();
+}
+
+TEST_F(StatementRunTest, StoredStylesAndTheFixedLayout) {
+    CStatementStyle style;
+    ASSERT_TRUE(style.mResFlag) << "a new company's statements use the fixed layout";
+    EXPECT_EQ(style.mResID, 13206);
+    // A stored style with changed titles and the balance column off.
+    CStatementStyle edited;
+    edited.field(14).print = 0;
+    edited.field(15).title = QStringLiteral("Now");
+    edited.field(9).title = QStringLiteral("What");
+    ASSERT_TRUE(edited.m_Write(edited.m_GetStyleName()));
+    // The fixed layout prints the defaults whatever is stored.
+    ASSERT_TRUE(style.m_Read(style.m_GetStyleName(), true));
+    EXPECT_EQ(style.field(14).print, 1);
+    EXPECT_EQ(style.field(9).title, QStringLiteral("Description"));
+    // The layout that is not fixed takes the stored style, its aging titles reset.
+    PrefGetPref()->setStmtType(3);
+    CStatementStyle free;
+    EXPECT_FALSE(free.mResFlag);
+    EXPECT_EQ(free.mResID, 13203);
+    ASSERT_TRUE(free.m_Read(free.m_GetStyleName(), true));
+    EXPECT_EQ(free.field(14).print, 0);
+    EXPECT_EQ(free.field(9).title, QStringLiteral("What"));
+    EXPECT_EQ(free.field(15).title, QStringLiteral("Current"));
+}
+
+TEST_F(StatementRunTest, TheRunsPageTableAndWhatADrawnPagePrints) {
+    const int16_t alpha = addName("Alpha Traders");
+    const int16_t bravo = addName("Bravo Settled");
+    const int16_t charlie = addName("Charlie Foods");
+    for (int i = 0; i < 45; ++i)
+        record(4, DateType(1 + i % 28, 6, 124), 1000 + i, alpha, std::to_string(3000 + i).c_str());
+    record(4, DateType(2, 6, 124), 5000, bravo, "4001");
+    record(6, DateType(3, 6, 124), -5000, bravo, "C4001");
+    record(4, DateType(4, 6, 124), 7000, charlie, "5001");
+    StmtEdit e = settings(DateType(1, 6, 124), DateType(30, 6, 124));
+    e.suppressZero = true;
+    CStatementStyle style;
+    ASSERT_TRUE(style.PreparePrintStatements(e));
+    StatementRunResult result;
+    InitTFPrintMgr();
+    std::unique_ptr<PrintEngineView> view = PrintEngineView::create(4);
+    ASSERT_TRUE(view);
+    view->setWork([&] { result.ok = PrintAllStatements(style, e, result); });
+    ASSERT_EQ(view->paginate(), 3);
+    std::vector<std::tuple<int, int, int>> table;
+    for (const StmtPage& p : StmtPageTable())
+        table.emplace_back(p.index, p.pageno, p.custno);
+    // The settled customer takes an index but no page.
+    EXPECT_EQ(table, (std::vector<std::tuple<int, int, int>>{{0, 1, alpha}, {0, 2, alpha}, {2, 3, charlie}}));
+    const QString path = dir.filePath(QStringLiteral("page3.pdf"));
+    {
+        QPdfWriter writer(path);
+        ASSERT_TRUE(view->printOnto(writer, 3, 3));
+    }
+    view.reset();
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    p.waitForFinished(20000);
+    const QString page3 = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(page3.contains(QStringLiteral("Charlie Foods"))) << page3.toStdString();
+    EXPECT_TRUE(page3.contains(QStringLiteral("70.00")));
+    EXPECT_FALSE(page3.contains(QStringLiteral("Alpha Traders")));
+    EXPECT_EQ(page3.count(QStringLiteral("\f")), 1) << "one page";
+    (void)bravo;
+}
+
+TEST_F(StatementRunTest, NothingProducedWarnsAndPrintsNothing) {
+    const int16_t settled = addName("Settled Co");
+    record(4, DateType(2, 6, 124), 5000, settled, "1");
+    record(6, DateType(3, 6, 124), -5000, settled, "C1");
+    StmtEdit e = settings(DateType(1, 6, 124), DateType(30, 6, 124));
+    e.suppressZero = true;
+    EXPECT_FALSE(RunStatements(e, 0, nullptr));
+    EXPECT_EQ(panel.runs, 0);
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_TRUE(alerts.shown[0].message.contains(QStringLiteral("No customer")) ||
+                alerts.shown[0].informativeText.contains(QStringLiteral("No customer")));
+    // An open-transaction run skips a customer without open transactions before any filter; a period
+    // statement with no filter on gives the same customer a statement.
+    const int16_t quiet = addName("Quiet Co");
+    StmtEdit one = settings(DateType(1, 6, 124), DateType(30, 6, 124));
+    one.whoseStatements = 2;
+    one.oneCustomer = quiet;
+    CStatementStyle style;
+    ASSERT_TRUE(style.PreparePrintStatements(one));
+    StmtPrintInfo info = NewStatementInfo(one);
+    EXPECT_TRUE(PrepareStatement(style, one, info, quiet));
+    alerts.shown.clear();
+    one.kind = 1;
+    EXPECT_FALSE(RunStatements(one, 0, nullptr));
+    EXPECT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(panel.runs, 0);
+}
+
+TEST_F(StatementRunTest, EmailSendsOneMailPerCustomerAndDatesOnlyTheSentOnes) {
+    const int16_t cafe = addName("Harbour Cafe");
+    const int16_t mill = addName("Old Mill");
+    const int16_t quay = addName("Quay Stores");
+    // The mill's statement runs onto a second page, which its mail keeps.
+    for (int i = 0; i < 45; ++i)
+        record(4, DateType(1 + i % 28, 6, 124), 1000 + i, mill, std::to_string(3000 + i).c_str());
+    for (int16_t n : {cafe, mill, quay})
+        recordLines(25, DateType(10, 6, 124), n, "",
+                    {{addItem(std::to_string(n).c_str(), 5), 0, money(1500), 1500}});
+    const QString charges = QStringLiteral(
+        "SELECT ZNAMEMO, ZBILLEDDATE FROM ZTARGS WHERE ZISSOURCE = 1 AND ZVIEW = 25 ORDER BY ZRECNUM;");
+    const QString before = sql(charges);
+    std::vector<QString> handed;
+    PrintEngineView::SetMailHandOff([&](const QString& pdf) {
+        handed.push_back(pdf);
+        return handed.size() != 2; // the mill's hand-off fails
+    });
+    StmtEdit e = settings(DateType(1, 6, 124), DateType(30, 6, 124));
+    EXPECT_FALSE(RunStatements(e, 1, nullptr));
+    PrintEngineView::SetMailHandOff({});
+    ASSERT_EQ(handed.size(), 3u);
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].message,
+              QStringLiteral("2 of 3 statements were sent to your email application."));
+    EXPECT_TRUE(alerts.shown[0].informativeText.contains(QStringLiteral("Old Mill")));
+    const QStringList after = sql(charges).split(QLatin1Char('\n'));
+    const QStringList was = before.split(QLatin1Char('\n'));
+    ASSERT_EQ(after.size(), 3);
+    EXPECT_NE(after[0], was[0]);
+    EXPECT_EQ(after[1], was[1]) << "the failed customer's charge keeps its dates";
+    EXPECT_NE(after[2], was[2]);
+
+    // One customer: one mail, no progress and no closing alert.
+    alerts.shown.clear();
+    handed.clear();
+    PrintEngineView::SetMailHandOff([&](const QString& pdf) {
+        handed.push_back(pdf);
+        return true;
+    });
+    e.whoseStatements = 2;
+    e.oneCustomer = mill;
+    EXPECT_TRUE(RunStatements(e, 1, nullptr));
+    PrintEngineView::SetMailHandOff({});
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_TRUE(alerts.shown.empty());
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {handed[0]});
+    info.waitForFinished(10000);
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+2"))));
+    EXPECT_NE(sql(charges).split(QLatin1Char('\n'))[1], was[1]);
+}
+
+} // namespace
