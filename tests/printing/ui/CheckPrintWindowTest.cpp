@@ -3,6 +3,7 @@
 // "saved as PDF", and yes to the question whether it printed. The PDF's words and what the store holds
 // (read back by a fresh connection) are checked.
 
+#include "../../support/PdfPanel.h"
 #include "../../support/ProgramCompany.h"
 
 #include "PrintRunner.h"
@@ -25,16 +26,7 @@ namespace {
 using namespace centers;
 using programtest::turn;
 
-// Saves the job as a PDF, as the panel's "Save as PDF" does.
-class PdfPanel : public PrintPanel {
-public:
-    PrintDisposition run(PrintEngineView& view, QObject*) override {
-        ++runs;
-        return view.writePdf(path) ? PrintDisposition::SavedPdf : PrintDisposition::Failed;
-    }
-    QString path;
-    int runs = 0;
-};
+using testsupport::PdfPanel;
 
 class CheckPrintWindowTest : public programtest::ProgramCompanyBase {
 protected:

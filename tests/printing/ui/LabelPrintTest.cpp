@@ -2,6 +2,7 @@
 // program starts, their order by ZIP code, the address each label takes, and File > Print Forms > Mailing
 // Labels... printed to a PDF read back with pdftotext.
 
+#include "../../support/PdfPanel.h"
 #include "../../support/ProgramCompany.h"
 
 #include "core/Progress.h"
@@ -23,15 +24,7 @@ namespace {
 
 using programtest::turn;
 
-class SavingPanel : public PrintPanel {
-public:
-    PrintDisposition run(PrintEngineView& view, QObject*) override {
-        ++runs;
-        return view.writePdf(path) ? PrintDisposition::SavedPdf : PrintDisposition::Failed;
-    }
-    QString path;
-    int runs = 0;
-};
+using SavingPanel = testsupport::PdfPanel;
 
 struct NameSpec {
     const char* name;

@@ -4,6 +4,7 @@
 // the confirmation and OK. The store is read back by a fresh connection. Under Xvfb the dialogs and the
 // check options are photographed.
 
+#include "../../support/PdfPanel.h"
 #include "../../support/ProgramCompany.h"
 
 #include "PrintRunner.h"
@@ -32,15 +33,9 @@ namespace {
 
 using programtest::turn;
 
-// Writes the job as a PDF and answers as a printer would.
-class SpoolingPanel : public PrintPanel {
-public:
-    PrintDisposition run(PrintEngineView& view, QObject*) override {
-        ++runs;
-        return view.writePdf(path) ? PrintDisposition::Spooled : PrintDisposition::Failed;
-    }
-    QString path;
-    int runs = 0;
+// Answers as a printer does: the job is spooled (into a PDF here).
+struct SpoolingPanel : testsupport::PdfPanel {
+    SpoolingPanel() { answer = PrintDisposition::Spooled; }
 };
 
 QString screenshotFolder() {

@@ -14,6 +14,7 @@
 #include "reports/GraphMemory.h"
 #include "reports/GraphZoom.h"
 #include "reports/ReportCenterEntries.h"
+#include "support/PdfPanel.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -445,16 +446,7 @@ TEST(GraphDates, TheDialogsRangesAreSwappedAndClamped) {
     }
 }
 
-// Answers the print panel by saving the job as a PDF.
-class SavingPanel : public PrintPanel {
-public:
-    PrintDisposition run(PrintEngineView& view, QObject*) override {
-        ++runs;
-        return view.writePdf(path) ? PrintDisposition::SavedPdf : PrintDisposition::Failed;
-    }
-    QString path;
-    int runs = 0;
-};
+using SavingPanel = testsupport::PdfPanel;
 
 TEST_F(GraphsWindowTest, FilePrintWritesTheGraphsToAPdf) {
     SavingPanel panel;

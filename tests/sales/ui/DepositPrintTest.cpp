@@ -2,6 +2,7 @@
 // them, the slip's fields and rows, the checks that refuse a slip, the summary's rows, and Banking > Make
 // Deposits with Print answering form 23001 by keys, printed to a PDF read back with pdftotext.
 
+#include "../../support/PdfPanel.h"
 #include "../../support/ProgramCompany.h"
 
 #include "core/AmountText.h"
@@ -11,8 +12,8 @@
 #include "prefs/Prefs.h"
 #include "printing/PrintEngineView.h"
 #include "records/ListRecords.h"
-#include "sales/DepositPrint.h"
 #include "sales/DepositForm.h"
+#include "sales/DepositPrint.h"
 #include "support/Screenshot.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransRecord.h"
@@ -35,15 +36,7 @@ BalType money(int64_t cents) {
     return DollarType(uint32_t(m / 100), uint8_t(m % 100), cents >= 0);
 }
 
-class SavingPanel : public PrintPanel {
-public:
-    PrintDisposition run(PrintEngineView& view, QObject*) override {
-        ++runs;
-        return view.writePdf(path) ? PrintDisposition::SavedPdf : PrintDisposition::Failed;
-    }
-    QString path;
-    int runs = 0;
-};
+using SavingPanel = testsupport::PdfPanel;
 
 struct Line {
     int16_t method;
