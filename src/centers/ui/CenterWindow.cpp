@@ -2,6 +2,7 @@
 
 #include "centers/CenterFilters.h"
 #include "core/AppServices.h"
+#include "core/StoredArchive.h"
 #include "core/UserDefaults.h"
 #include "kit/CompanyWindowArea.h"
 #include "kit/ToolbarWindow.h"
@@ -10,6 +11,8 @@
 #include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
 
+#include <QCborMap>
+#include <QCborValue>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QEvent>
@@ -38,6 +41,36 @@
 #include <utility>
 
 namespace centers {
+
+// ---- The saved command ----------------------------------------------------------------------------------
+
+namespace {
+const QString kListOnlyKey = QStringLiteral("listOnlyMode");
+} // namespace
+
+CenterDisplayStoredCommand::CenterDisplayStoredCommand(QString className, bool listOnly,
+                                                       std::function<void(bool)> show)
+    : m_className(std::move(className)), m_listOnly(listOnly), m_show(std::move(show)) {}
+
+void CenterDisplayStoredCommand::execute() {
+    if (m_show)
+        m_show(m_listOnly);
+}
+
+QByteArray CenterDisplayStoredCommand::encodeWithCoder() const {
+    QCborMap archive;
+    archive.insert(QStringLiteral("$class"), m_className);
+    archive.insert(kListOnlyKey, m_listOnly);
+    return archive.toCborValue().toCbor();
+}
+
+std::optional<bool> CenterDisplayStoredCommand::decodeListOnly(const QByteArray& archive,
+                                                               const QString& className) {
+    if (StoredArchiveClass(archive) != className)
+        return std::nullopt;
+    const QCborValue flag = QCborValue::fromCbor(archive).toMap().value(kListOnlyKey);
+    return flag.isBool() && flag.toBool();
+}
 
 namespace {
 

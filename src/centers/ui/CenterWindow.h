@@ -9,9 +9,13 @@
 #include "app/ToolbarActions.h"
 #include "centers/CenterMaps.h"
 #include "centers/ui/ListWindowController.h"
+#include "dict/BatchCommand.h"
 
 #include <QRect>
 #include <QUrl>
+
+#include <functional>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -35,6 +39,23 @@ bool GetFrameFromDefaults(const QString& key, QRect& frame, int* listDivider = n
                           int* detailDivider = nullptr);
 void SaveFrameToDefaults(const QString& key, const QRect& frame, const int* listDivider = nullptr,
                          const int* detailDivider = nullptr);
+
+// A center's command in the saved desktop and the toolbar: its class name and whether the list shape was
+// showing; running it shows the center in that shape.
+class CenterDisplayStoredCommand : public StoredCommand {
+public:
+    CenterDisplayStoredCommand(QString className, bool listOnly, std::function<void(bool listOnly)> show);
+    void execute() override;
+    QByteArray encodeWithCoder() const override;
+    // A saved command is outside data: anything but a map of the class is refused (none); a flag that is
+    // not a boolean reads as the full center.
+    static std::optional<bool> decodeListOnly(const QByteArray& archive, const QString& className);
+
+private:
+    QString m_className;
+    bool m_listOnly;
+    std::function<void(bool)> m_show;
+};
 
 class CenterWindowController : public ListWindowController, public ToolbarStoredCommandSource {
     Q_OBJECT

@@ -10,7 +10,6 @@
 #include "core/AppServices.h"
 #include "core/DateExt.h"
 #include "core/NotifyNames.h"
-#include "core/StoredArchive.h"
 #include "core/UserDefaults.h"
 #include "kit/CardDrop.h"
 #include "lists/EdListServices.h"
@@ -21,8 +20,6 @@
 #include "records/AccountRecords.h"
 #include "transactions/TransEdit.h"
 
-#include <QCborMap>
-#include <QCborValue>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDialog>
@@ -42,7 +39,6 @@ namespace {
 
 const QString kNibName = QStringLiteral("CustomerCenter");
 const QString kStoredCommandClass = QStringLiteral("CustomerCenterDisplayWindowStoredCommand");
-const QString kListOnlyKey = QStringLiteral("listOnlyMode");
 enum Column { NameColumn, BalanceColumn, NotesColumn, JobStatusColumn, SyncColumn };
 
 QString loc(const char* text) {
@@ -62,31 +58,19 @@ const QStringList& paneColumnIDs() {
     return ids;
 }
 
-class CustomerCenterDisplayWindowStoredCommand : public StoredCommand {
+class CustomerCenterDisplayWindowStoredCommand : public CenterDisplayStoredCommand {
 public:
-    explicit CustomerCenterDisplayWindowStoredCommand(bool listOnly) : m_listOnly(listOnly) {}
-    void execute() override {
-        m_listOnly ? CustomerCenterWindowController::showCustomerList()
+    explicit CustomerCenterDisplayWindowStoredCommand(bool listOnly)
+        : CenterDisplayStoredCommand(kStoredCommandClass, listOnly, [](bool list) {
+              list ? CustomerCenterWindowController::showCustomerList()
                    : CustomerCenterWindowController::showCustomerCenter();
-    }
-    QByteArray encodeWithCoder() const override {
-        QCborMap archive;
-        archive.insert(QStringLiteral("$class"), kStoredCommandClass);
-        archive.insert(kListOnlyKey, m_listOnly);
-        return archive.toCborValue().toCbor();
-    }
-
-private:
-    bool m_listOnly;
+          }) {}
 };
 
-// A saved command is outside data: anything but a map of the class with a boolean flag is refused.
 std::unique_ptr<StoredCommand> decodeStoredCommand(const QByteArray& archive) {
-    if (StoredArchiveClass(archive) != kStoredCommandClass)
-        return nullptr;
-    const QCborValue value = QCborValue::fromCbor(archive);
-    const QCborValue flag = value.toMap().value(kListOnlyKey);
-    return std::make_unique<CustomerCenterDisplayWindowStoredCommand>(flag.isBool() && flag.toBool());
+    const std::optional<bool> listOnly =
+        CenterDisplayStoredCommand::decodeListOnly(archive, kStoredCommandClass);
+    return listOnly ? std::make_unique<CustomerCenterDisplayWindowStoredCommand>(*listOnly) : nullptr;
 }
 
 const QIcon& notesIcon() {

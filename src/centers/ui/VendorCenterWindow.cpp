@@ -9,7 +9,6 @@
 #include "centers/ui/TransWindowController.h"
 #include "core/AppServices.h"
 #include "core/NotifyNames.h"
-#include "core/StoredArchive.h"
 #include "kit/CardDrop.h"
 #include "lists/EdListServices.h"
 #include "lists/EdListTypes.h"
@@ -17,8 +16,6 @@
 #include "prefs/Prefs.h"
 #include "records/AccountRecords.h"
 
-#include <QCborMap>
-#include <QCborValue>
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,7 +29,6 @@ namespace {
 
 const QString kNibName = QStringLiteral("VendorCenter");
 const QString kStoredCommandClass = QStringLiteral("VendorCenterDisplayWindowStoredCommand");
-const QString kListOnlyKey = QStringLiteral("listOnlyMode");
 enum Column { NameColumn, BalanceColumn, NotesColumn, SyncColumn };
 
 QString loc(const char* text) {
@@ -56,30 +52,19 @@ bool useNumbers() {
     return prefs && prefs->useANumbers();
 }
 
-class VendorCenterDisplayWindowStoredCommand : public StoredCommand {
+class VendorCenterDisplayWindowStoredCommand : public CenterDisplayStoredCommand {
 public:
-    explicit VendorCenterDisplayWindowStoredCommand(bool listOnly) : m_listOnly(listOnly) {}
-    void execute() override {
-        m_listOnly ? VendorCenterWindowController::showVendorList()
+    explicit VendorCenterDisplayWindowStoredCommand(bool listOnly)
+        : CenterDisplayStoredCommand(kStoredCommandClass, listOnly, [](bool list) {
+              list ? VendorCenterWindowController::showVendorList()
                    : VendorCenterWindowController::showVendorCenter();
-    }
-    QByteArray encodeWithCoder() const override {
-        QCborMap archive;
-        archive.insert(QStringLiteral("$class"), kStoredCommandClass);
-        archive.insert(kListOnlyKey, m_listOnly);
-        return archive.toCborValue().toCbor();
-    }
-
-private:
-    bool m_listOnly;
+          }) {}
 };
 
-// A saved command is outside data: anything but a map of the class with a boolean flag is refused.
 std::unique_ptr<StoredCommand> decodeStoredCommand(const QByteArray& archive) {
-    if (StoredArchiveClass(archive) != kStoredCommandClass)
-        return nullptr;
-    const QCborValue flag = QCborValue::fromCbor(archive).toMap().value(kListOnlyKey);
-    return std::make_unique<VendorCenterDisplayWindowStoredCommand>(flag.isBool() && flag.toBool());
+    const std::optional<bool> listOnly =
+        CenterDisplayStoredCommand::decodeListOnly(archive, kStoredCommandClass);
+    return listOnly ? std::make_unique<VendorCenterDisplayWindowStoredCommand>(*listOnly) : nullptr;
 }
 
 const QIcon& notesIcon() {
