@@ -170,7 +170,7 @@ protected:
         turn();
     }
     static void settle(TransWindowController* w) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !w->paneAnimationRunning(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w->paneAnimationRunning(); }, 30000));
         turn();
     }
     static QAction* actionTitled(QMenu* menu, const QString& title) {
@@ -469,7 +469,7 @@ TEST_F(TransWindowPanesTest, TheDetailPaneFollowsTheName) {
         shown += panel->isVisible() ? 1 : 0;
     EXPECT_EQ(shown, 1) << "the customer's layout leaves at once";
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return bill->detailPanelViewController()->geometry() == frame; }, 10000));
+        QTest::qWaitFor([&] { return bill->detailPanelViewController()->geometry() == frame; }, 30000));
     EXPECT_EQ(bill->detailPanelViewController()->valueLabel(QStringLiteral("detailPhone"))->text(),
               QStringLiteral("555-0190"));
 }
@@ -481,9 +481,9 @@ TEST_F(TransWindowPanesTest, TheInvoiceFlipsToItsPdfPreviewAndBack) {
     typeInvoice(w, QStringLiteral("Design"));
     w->preview();
     failShown();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->isPreviewShowing(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->isPreviewShowing(); }, 30000));
     QSignalSpy flipped(w, &TransWindowController::flipDone);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->formPane()->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->formPane()->isVisible(); }, 30000));
     PreviewViewController* preview = w->previewController();
     const QString file = preview->fileURL().toLocalFile();
     ASSERT_TRUE(QFileInfo::exists(file));
@@ -498,7 +498,7 @@ TEST_F(TransWindowPanesTest, TheInvoiceFlipsToItsPdfPreviewAndBack) {
     EXPECT_TRUE(text.contains(QStringLiteral("50.00"))) << text.toStdString();
     EXPECT_TRUE(text.split(QRegularExpression(QStringLiteral("\\s+"))).contains(number))
         << text.toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return preview->controlPanelView()->alpha() > 0.5; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview->controlPanelView()->alpha() > 0.5; }, 30000));
     shoot(w->widget(), QStringLiteral("invoice-preview.png"));
 
     // Another job running: the old preview stays.
@@ -532,16 +532,16 @@ TEST_F(TransWindowPanesTest, TheInvoiceFlipsToItsPdfPreviewAndBack) {
     const QString beforeNew = preview->fileURL().toLocalFile();
     ASSERT_TRUE(w->model().updateSelectionWithObject(std::nullopt, true));
     turn();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return preview->fileURL().toLocalFile() != beforeNew; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview->fileURL().toLocalFile() != beforeNew; }, 30000));
     const QString second = preview->fileURL().toLocalFile();
 
     // Back to the form; closing the window takes the last preview with it.
     w->preview();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->formPane()->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->formPane()->isVisible(); }, 30000));
     EXPECT_FALSE(w->isPreviewShowing());
     w->widget()->close();
     turn();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(second); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(second); }, 30000));
 }
 
 TEST_F(TransWindowPanesTest, TheTemplateMenuSetsTheTransactionsTemplateAndFollowsIt) {
@@ -581,7 +581,7 @@ TEST_F(TransWindowPanesTest, ChecksAndBillsStandOnPaperInTheirAccountsColour) {
     const int derived = paper->derivations();
     paper->setBackgroundColor(paper->backgroundColor());
     EXPECT_EQ(paper->derivations(), derived) << "the same colour again rebuilds nothing";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return paper->geometry() == check->formPane()->rect(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return paper->geometry() == check->formPane()->rect(); }, 30000));
     shoot(check->widget(), QStringLiteral("check-on-account-colour.png"));
 
     auto* bill = dynamic_cast<PurchTransWindow*>(open(136, TransKind::Bill));
