@@ -1,10 +1,13 @@
 #include "sales/StatementRun.h"
 
+#include "app/FormwrightServer.h"
+#include "app/TFCompanyFileDoc.h"
 #include "core/AlertService.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/Progress.h"
 #include "core/UserDefaults.h"
 #include "lists/EdListName.h"
+#include "lists/FormStyles.h"
 #include "prefs/Prefs.h"
 #include "printing/EmailMessages.h"
 #include "printing/PrintEngineView.h"
@@ -305,6 +308,23 @@ bool PrintOneStatement(CStatementStyle& style, StmtPrintInfo& info) {
     return printStatementJob(style, info, -1);
 }
 
+bool ConvertStatementTemplate(const CStatementStyle& style, int32_t templateRecNum) {
+    if (templateRecNum <= 0)
+        return false;
+    const QString name = style.m_GetStyleName();
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    TFFormwrightServer* link = doc ? doc->formwrightServer() : nullptr;
+    CustomStylesEdList* list = gpCustomStyleList();
+    if (name.isEmpty() || !link || !list)
+        return false;
+    const int16_t rec = CustomStyleFind(name);
+    CustomStyle stored = rec > 0 && list->GetElement(rec) ? *list->GetElement(rec) : CustomStyle();
+    stored.name = name;
+    if (!link->convertTemplate(templateRecNum, stored))
+        return false;
+    return CustomStyleRemember(stored).recNum > 0;
+}
+
 bool PrintAllStatements(CStatementStyle& style, StmtEdit& edit, StatementRunResult& result) {
     if (!style.mCustIter() || !gPrintMgr)
         return false;
@@ -388,6 +408,8 @@ bool RunStatements(StmtEdit& edit, uint32_t destination, QObject* window) {
             return false;
         }
     }
+    // A chosen template decides the stored style's fields before the style is read.
+    ConvertStatementTemplate(style, edit.templateRecNum);
     // The fixed layout prints the defaults; else the stored style, its aging titles reset.
     style.m_Read(style.m_GetStyleName(), true);
     StatementRunResult result;

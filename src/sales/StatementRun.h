@@ -37,6 +37,9 @@ struct StatementRunResult {
 // print view. False (with 2000/108) when no statement was produced.
 bool PrintAllStatements(CStatementStyle& style, StmtEdit& edit, StatementRunResult& result);
 bool PrintOneStatement(CStatementStyle& style, StmtPrintInfo& info);
+// Converts the template into the stored custom style of the style's name (made when missing); false when
+// no template is given, the designer link cannot read it or the style could not be kept.
+bool ConvertStatementTemplate(const CStatementStyle& style, int32_t templateRecNum);
 // A run's working record (the aging dates from the settings) and one customer's statement in it: false
 // when the customer has no lists, no open transactions on an open-transaction statement, or the filters
 // suppress it.

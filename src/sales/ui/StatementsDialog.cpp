@@ -1,5 +1,6 @@
 #include "sales/ui/StatementsDialog.h"
 
+#include "app/FormwrightServer.h"
 #include "app/MenuCommands.h"
 #include "core/AlertService.h"
 #include "core/AmountText.h"
@@ -240,21 +241,24 @@ PrintStatementsWindowController::PrintStatementsWindowController(std::shared_ptr
     customize->setEnabled(bool(salesFormHooks().editTemplate));
 }
 
+void PrintStatementsWindowController::fillTemplates(int32_t chosen) {
+    templates_->clear();
+    for (const TemplatePickItem& item : RebuildTemplatePickList(nullptr, chosen, kStatementForms)) {
+        if (item.text == QLatin1String("(-"))
+            templates_->insertSeparator(templates_->count());
+        else if (!item.text.startsWith(QLatin1String("New Template")))
+            templates_->addItem(item.text, item.value);
+    }
+    templates_->setCurrentIndex(std::max(0, templates_->findData(chosen)));
+}
+
 void PrintStatementsWindowController::awake() {
     FillChoice<Accnt>(accounts_, kAccntsListID, [](const Accnt& a) { return a.type == 1; });
     ShowChoice(accounts_, edit_.arAccount);
     FillChoice<Name>(customer_, kNamesListID, [](const Name& n) { return n.type == 0; });
     ShowChoice(customer_, edit_.oneCustomer);
     FillChoice<NType>(customerType_, kCustomerTypesListID, [](const NType&) { return true; });
-    templates_->clear();
-    for (const TemplatePickItem& item :
-         RebuildTemplatePickList(nullptr, edit_.templateRecNum, kStatementForms)) {
-        if (item.text == QLatin1String("(-"))
-            templates_->insertSeparator(templates_->count());
-        else if (!item.text.startsWith(QLatin1String("New Template")))
-            templates_->addItem(item.text, item.value);
-    }
-    templates_->setCurrentIndex(std::max(0, templates_->findData(edit_.templateRecNum)));
+    fillTemplates(edit_.templateRecNum);
     date_->setDate(DateToQDate(edit_.statementDate));
     from_->setDate(DateToQDate(edit_.from));
     to_->setDate(DateToQDate(edit_.to));
@@ -425,8 +429,25 @@ void PrintStatementsWindowController::postPrintFormConfirmation(bool success) {
         close();
 }
 
+void PrintStatementsWindowController::templatesDidChange() {
+    const int32_t chosen = templates_->currentIndex() >= 0 ? templates_->currentData().toInt() : -1;
+    fillTemplates(chosen);
+}
+
 void InstallStatementsDialog() {
     MenuCommandHandlers::shared().setHandler(QStringLiteral("PrintStatementsWindow"), [](int32_t) {
         PrintStatementsWindowController::printStatementsWindow();
     });
+    // The designer prints a statement template through the dialog: the open one, else a new one.
+    FormwrightServices& designer = FormwrightHooks();
+    designer.printFirstCustomerStatementWith = [](int32_t templateRecNum) {
+        if (PrintStatementsWindowController* d = PrintStatementsWindowController::printStatementsWindow())
+            d->printFirstCustomerStatementWith(templateRecNum);
+    };
+    // A print from the designer may have saved a template: the pop-up lists it.
+    designer.statementPrintDidComplete = [] {
+        if (PrintStatementsWindowController* d = PrintStatementsWindowController::openWindow();
+            d && d->isVisible())
+            d->templatesDidChange();
+    };
 }

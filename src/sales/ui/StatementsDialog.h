@@ -26,6 +26,8 @@ public:
     static PrintStatementsWindowController* openWindow();
     // The designer's print of a template: the first customer's statement with the template.
     void printFirstCustomerStatementWith(int32_t templateRecNum);
+    // The statement templates listed again, keeping the chosen one where it still exists.
+    void templatesDidChange();
 
     const StmtEdit& record() const { return edit_; }
     QComboBox* accountCombo() const { return accounts_; }
@@ -51,6 +53,7 @@ private:
     PrintStatementsWindowController(std::shared_ptr<TFConnection> connection, int16_t account,
                                     QWidget* parent);
     void awake();
+    void fillTemplates(int32_t chosen);
     void selectStatements();
     void selectCustomers();
     void selectCustomersButton();

@@ -10,9 +10,11 @@
 #include "lists/EdListItems.h"
 #include "lists/EdListName.h"
 #include "lists/EdListWrite.h"
+#include "lists/FormStyles.h"
 #include "prefs/Prefs.h"
 #include "printing/PrintEngineView.h"
 #include "printing/PrintMgr.h"
+#include "sales/SalesTemplates.h"
 #include "sales/StatementRun.h"
 #include "sales/StatementStyle.h"
 #include "sales/ui/StatementsDialog.h"
@@ -574,6 +576,24 @@ TEST_F(StatementRunTest, StoredStylesAndTheFixedLayout) {
     EXPECT_EQ(free.field(14).print, 0);
     EXPECT_EQ(free.field(9).title, QStringLiteral("What"));
     EXPECT_EQ(free.field(15).title, QStringLiteral("Current"));
+
+    // A chosen template is converted into the stored style of the statement's name; none changes nothing.
+    EXPECT_FALSE(ConvertStatementTemplate(free, 0));
+    int32_t statementTemplate = 0;
+    for (const TemplatePickItem& item : RebuildTemplatePickList(nullptr, -1, 6))
+        if (item.value > 0 && statementTemplate == 0)
+            statementTemplate = item.value;
+    ASSERT_GT(statementTemplate, 0);
+    CustomStylesEdList* list = gpCustomStyleList();
+    ASSERT_TRUE(list);
+    const int16_t before = CustomStyleFind(free.m_GetStyleName());
+    ASSERT_GT(before, 0);
+    CustomStyle marked = *list->GetElement(before);
+    marked.screenBits = 0x7FFF;
+    ASSERT_EQ(CustomStyleRemember(marked).recNum, before);
+    ASSERT_TRUE(ConvertStatementTemplate(free, statementTemplate));
+    EXPECT_EQ(CustomStyleFind(free.m_GetStyleName()), before) << "the same entry is rewritten";
+    EXPECT_NE(list->GetElement(before)->screenBits, 0x7FFFu) << "the template decides the screen fields";
 }
 
 TEST_F(StatementRunTest, TheRunsPageTableAndWhatADrawnPagePrints) {
@@ -694,7 +714,8 @@ TEST_F(StatementRunTest, EmailSendsOneMailPerCustomerAndDatesOnlyTheSentOnes) {
     QProcess info;
     info.start(QStringLiteral("pdfinfo"), {handed[0]});
     info.waitForFinished(10000);
-    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+2"))));
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput())
+                    .contains(QRegularExpression(QStringLiteral("Pages:\\s+2"))));
     EXPECT_NE(sql(charges).split(QLatin1Char('\n'))[1], was[1]);
 }
 

@@ -4,6 +4,8 @@
 
 #include "../../support/ProgramCompany.h"
 
+#include "app/FormwrightServer.h"
+
 #include "core/AmountText.h"
 #include "lists/EdListName.h"
 #include "lists/EdListWrite.h"
@@ -187,6 +189,21 @@ TEST_F(StatementsDialogTest, ChoicesAreStoredAndAPrintedRunRemembersItsPeriod) {
     EXPECT_GT(handed[1].oneCustomer, 0);
     EXPECT_EQ(PrefGetPref()->stmtForCustomers(), 2);
     EXPECT_TRUE(PrintStatementsWindowController::openWindow()) << "a single statement keeps the dialog";
+    d->close();
+    turn();
+
+    // The designer's request with no dialog open opens one and prints through it.
+    ASSERT_FALSE(PrintStatementsWindowController::openWindow());
+    ASSERT_TRUE(FormwrightHooks().printFirstCustomerStatementWith);
+    FormwrightHooks().printFirstCustomerStatementWith(17);
+    ASSERT_EQ(handed.size(), 3u);
+    EXPECT_EQ(handed[2].templateRecNum, 17);
+    EXPECT_EQ(handed[2].whoseStatements, 2);
+    d = PrintStatementsWindowController::openWindow();
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(FormwrightHooks().statementPrintDidComplete);
+    FormwrightHooks().statementPrintDidComplete();
+    EXPECT_GT(d->templatePopUp()->count(), 0) << "the pop-up is listed again";
     SetTodayOverride(std::nullopt);
     d->close();
     turn();
