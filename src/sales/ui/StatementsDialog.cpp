@@ -2,6 +2,7 @@
 
 #include "app/FormwrightServer.h"
 #include "app/MenuCommands.h"
+#include "app/TFCompanyFileDoc.h"
 #include "core/AlertService.h"
 #include "core/AmountText.h"
 #include "core/CarbonResourceMgr.h"
@@ -46,6 +47,11 @@ constexpr int16_t kStatementView = 25;
 QPointer<PrintStatementsWindowController>& openDialog() {
     static QPointer<PrintStatementsWindowController> d;
     return d;
+}
+
+TFFormwrightServer* designerLink() {
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    return doc ? doc->formwrightServer() : nullptr;
 }
 
 int32_t& mostRecentTemplate() {
@@ -222,6 +228,14 @@ PrintStatementsWindowController::PrintStatementsWindowController(std::shared_ptr
     connect(accounts_, &QComboBox::activated, this,
             [this](int) { edit_.arAccount = ChosenEntry(accounts_); });
     connect(templates_, &QComboBox::activated, this, [this](int) {
+        // "New Template..." keeps the last template until the designer's new one is listed.
+        if (templates_->currentData().toInt() == kNewTemplateValue) {
+            edit_.templateRecNum = mostRecentTemplate();
+            templates_->setCurrentIndex(std::max(0, templates_->findData(edit_.templateRecNum)));
+            if (TFFormwrightServer* link = designerLink())
+                link->newDocumentWithFormType(QString::number(kStatementForms));
+            return;
+        }
         edit_.templateRecNum = templates_->currentData().toInt();
         UserDefaults::standardUserDefaults().setObject(kMostRecentStatementTemplate, edit_.templateRecNum);
         mostRecentTemplate() = edit_.templateRecNum;
@@ -246,7 +260,7 @@ void PrintStatementsWindowController::fillTemplates(int32_t chosen) {
     for (const TemplatePickItem& item : RebuildTemplatePickList(nullptr, chosen, kStatementForms)) {
         if (item.text == QLatin1String("(-"))
             templates_->insertSeparator(templates_->count());
-        else if (!item.text.startsWith(QLatin1String("New Template")))
+        else if (item.value != kNewTemplateValue || designerLink())
             templates_->addItem(item.text, item.value);
     }
     templates_->setCurrentIndex(std::max(0, templates_->findData(chosen)));
