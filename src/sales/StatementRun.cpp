@@ -118,11 +118,29 @@ protected:
             f.y += kHeadingHeight * 500;
     }
     static constexpr int32_t kHeadingHeight = 16;
+
+    // The statement on the page's printable area (points): the date moved down from a low top edge, the
+    // address and the bands narrowed to the width, the table down to the aging band, the aging band at the
+    // table's bottom, and the columns shared out. The fixed layout keeps its places but for the date and
+    // the aging band.
+    void ResizeForm(std::vector<PrintGenericRes>& lines) override {
+        PR_PAGEMETRIC m;
+        const bool metrics = PR_PageMetrics(&m) == 1 && m.wh1.x > 0 && m.wh1.y > 0;
+        const StatementPage page{m.lmtm.x / 500, m.lmtm.y / 500, m.wh1.x / 500, m.wh1.y / 500};
+        if (metrics)
+            PlaceStatementDate(lines, page, mResFlag);
+        if (metrics && !mResFlag)
+            NarrowStatementFields(lines, page, [this](const PrintGenericRes& l) { return IsToPrint(l, 0); });
+        const int32_t tableBottom =
+            PlaceStatementTable(lines, metrics ? &page : nullptr, mResFlag,
+                                [this](const PrintGenericRes& l) { return IsToPrint(l, 0); });
+        PlaceStatementAgingBand(lines, tableBottom);
+        if (!mResFlag)
+            placeColumns(lines);
+    }
     // The columns share the table by their weights (a header cell's x), each up to its largest width
     // (its width); what is left goes from the first column on. Then they sit edge to edge from 0.
-    void ResizeForm(std::vector<PrintGenericRes>& lines) override {
-        if (mResFlag)
-            return;
+    void placeColumns(std::vector<PrintGenericRes>& lines) {
         for (size_t t = 0; t < lines.size(); ++t) {
             if (lines[t].kind != 1)
                 continue;
@@ -175,6 +193,137 @@ bool printStatementJob(CStatementStyle& style, StmtPrintInfo& info, int32_t temp
 
 // Fills the working record for the customer; false when the customer is skipped or filtered out.
 } // namespace
+
+namespace {
+
+constexpr int16_t kLineTable = 1;
+constexpr int32_t kTitleBlockTop = 61;
+constexpr int32_t kAgingValueDrop = 23;
+
+bool isHeaderBand(int field) {
+    return (field >= 3 && field <= 7) || (field >= 22 && field <= 28);
+}
+bool isAgingBand(int field) {
+    return field >= 15 && field <= 21;
+}
+// The value line and the label line of a statement field (nullptr when the layout has none).
+PrintGenericRes* valueLine(std::vector<PrintGenericRes>& lines, int field) {
+    for (PrintGenericRes& l : lines)
+        if (l.kind == 0 && l.fieldID == 2 * field + 1)
+            return &l;
+    return nullptr;
+}
+PrintGenericRes* labelLine(std::vector<PrintGenericRes>& lines, int field) {
+    for (PrintGenericRes& l : lines)
+        if (l.fieldID < 0 && l.kind == kFieldLabelBase + field)
+            return &l;
+    return nullptr;
+}
+
+// Takes a point from each printed field of the band, last line first, until the band fits.
+void narrowBand(std::vector<PrintGenericRes>& lines, int32_t width, const StatementLinePrints& prints,
+                bool (*inBand)(int)) {
+    std::vector<int> fields;
+    int32_t sum = 0;
+    for (const PrintGenericRes& l : lines)
+        if (l.kind == 0 && l.fieldID > 0 && l.fieldID % 2 == 1 && inBand(l.fieldID / 2) && prints(l)) {
+            fields.push_back(l.fieldID / 2);
+            sum += l.width;
+        }
+    bool narrowed = true;
+    while (sum > width && narrowed) {
+        narrowed = false;
+        for (auto f = fields.rbegin(); f != fields.rend() && sum > width; ++f) {
+            PrintGenericRes* value = valueLine(lines, *f);
+            if (value->width <= 1)
+                continue;
+            value->width = int16_t(value->width - 1);
+            value->x = int16_t(value->x + 1);
+            if (PrintGenericRes* label = labelLine(lines, *f); label && label->width > 1) {
+                label->width = int16_t(label->width - 1);
+                label->x = int16_t(label->x + 1);
+            }
+            --sum;
+            narrowed = true;
+        }
+    }
+}
+
+} // namespace
+
+void PlaceStatementDate(std::vector<PrintGenericRes>& lines, const StatementPage& page, bool fixedLayout) {
+    if (page.top <= 36)
+        return;
+    PrintGenericRes* value = valueLine(lines, 1);
+    PrintGenericRes* label = labelLine(lines, 1);
+    const int32_t labelHeight = label ? label->height : 0;
+    if (fixedLayout) {
+        if (label)
+            label->y = 43;
+        if (value)
+            value->y = int16_t(43 + labelHeight);
+        return;
+    }
+    if (value)
+        value->y = int16_t(kTitleBlockTop);
+    if (label)
+        label->y = int16_t(kTitleBlockTop - labelHeight);
+}
+
+void NarrowStatementFields(std::vector<PrintGenericRes>& lines, const StatementPage& page,
+                           const StatementLinePrints& prints) {
+    if (PrintGenericRes* address = valueLine(lines, 2)) {
+        const int32_t over = address->x + address->width - (page.left + page.width);
+        if (over > 0) {
+            const int32_t cut = (over + 1) / 2;
+            address->width = int16_t(std::max<int32_t>(1, address->width - cut));
+            if (PrintGenericRes* label = labelLine(lines, 2))
+                label->width = int16_t(std::max<int32_t>(1, label->width - cut));
+        }
+    }
+    narrowBand(lines, page.width, prints, isHeaderBand);
+    narrowBand(lines, page.width, prints, isAgingBand);
+}
+
+int32_t PlaceStatementTable(std::vector<PrintGenericRes>& lines, const StatementPage* page, bool fixedLayout,
+                            const StatementLinePrints& prints) {
+    PrintGenericRes* table = nullptr;
+    for (PrintGenericRes& l : lines)
+        if (l.kind == kLineTable) {
+            table = &l;
+            break;
+        }
+    if (!table)
+        return 0;
+    if (fixedLayout || !page)
+        return table->y + table->height;
+    int32_t footer = 0;
+    for (int f = 15; f <= 20; ++f) {
+        PrintGenericRes* value = valueLine(lines, f);
+        if (!value || !prints(*value))
+            continue;
+        const PrintGenericRes* label = labelLine(lines, f);
+        footer = std::max<int32_t>(footer, value->height + (label ? label->height : 0));
+    }
+    const int32_t bottom = page->top + page->height - footer;
+    if (bottom <= table->y)
+        return table->y + table->height;
+    table->x = int16_t(page->left);
+    table->width = int16_t(page->width);
+    table->height = int16_t(bottom - table->y);
+    return bottom;
+}
+
+void PlaceStatementAgingBand(std::vector<PrintGenericRes>& lines, int32_t tableBottom) {
+    if (tableBottom <= 0)
+        return;
+    for (int f = 15; f <= 21; ++f) {
+        if (PrintGenericRes* label = labelLine(lines, f))
+            label->y = int16_t(tableBottom);
+        if (PrintGenericRes* value = valueLine(lines, f))
+            value->y = int16_t(tableBottom + kAgingValueDrop);
+    }
+}
 
 bool PrepareStatement(CStatementStyle& style, const StmtEdit& edit, StmtPrintInfo& info, int16_t customer) {
     TxLists* lists = style.mCustLists() ? style.mCustLists()->find(customer) : nullptr;
