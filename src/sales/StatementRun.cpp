@@ -17,6 +17,7 @@
 #include "printing/PrintMgr.h"
 #include "printing/PrintRecords.h"
 #include "records/AccountRecords.h"
+#include "sales/MultiFormPrint.h"
 #include "transactions/TransEdit.h"
 
 #include <QtEndian>
@@ -363,22 +364,13 @@ void setEmailFields(int16_t customer) {
     TFPrintMgr& m = *gPrintMgr;
     NamesEdList* list = gpNameList();
     const int16_t root = list ? EdListGetParentRoot(list, 1, customer) : customer;
-    const Name* n = nameOf(root > 0 ? root : customer);
-    const QString company = PrefGetPref() ? PrefGetPref()->companyName().trimmed() : QString();
-    m.emailPDFName =
-        company.isEmpty() ? QStringLiteral("Statement") : QStringLiteral("Statement from %1").arg(company);
-    m.emailRecipientName =
-        n ? (n->contact1.trimmed().isEmpty() ? n->name : n->contact1.trimmed()) : QString();
-    m.emailRecipientAddress = n ? n->email.trimmed() : QString();
-    m.emailCcRecipientAddress = n ? n->ccEmail.trimmed() : QString();
+    const int16_t to = root > 0 ? root : customer;
     m.addEmailText = UserDefaults::standardUserDefaults().boolForKey(kEmailAddTextKey);
     m.saveEmailsAsDrafts = UserDefaults::standardUserDefaults().boolForKey(kEmailAsDraftsKey);
-    QString text = StoredEmailMessage(kEmailStatement);
-    if (text.isEmpty())
-        text = StandardEmailMessage(kEmailStatement);
-    m.emailTextContent = m.addEmailText
-                             ? text.replace(QStringLiteral("\u00abcontact\u00bb"), m.emailRecipientName)
-                             : QString();
+    // Each customer's own addresses: none carried over from the one before.
+    m.emailRecipientAddress.clear();
+    m.emailCcRecipientAddress.clear();
+    SetupEmailFieldNames(EmailSourceOf(nameOf(to), to, true));
 }
 
 // One customer's statement as its own mail; true when it was handed over.
