@@ -10,6 +10,7 @@
 #include "lists/EdListTypes.h"
 #include "lists/EdListWrite.h"
 #include "prefs/Prefs.h"
+#include "printing/ListPrinter.h"
 #include "printing/PrintEngineView.h"
 #include "records/ListRecords.h"
 #include "sales/DepositForm.h"
@@ -20,6 +21,7 @@
 #include "transactions/TransType.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QPushButton>
 
@@ -284,6 +286,55 @@ TEST_F(DepositPrintTest, MakeDepositsPrintsTheSlipAndSummary) {
     QProcess::execute(QStringLiteral("pdftoppm"),
                       {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-png"), panel.path,
                        folder + QStringLiteral("/deposit-slip")});
+    FormWinAbort(w);
+    turn();
+}
+
+// Answers the save panel of a text file with a file of the test's folder.
+class TextFileHost : public PListPrintHost {
+public:
+    std::optional<PListDestination> chooseDestination(const QString&) override { return std::nullopt; }
+    std::unique_ptr<QPagedPaintDevice> openPrinter(const QString&) override { return nullptr; }
+    std::optional<QString> chooseTextFile(const QString& job, const QString&) override {
+        title = job;
+        return path;
+    }
+    QString path, title;
+};
+
+TEST_F(DepositPrintTest, SaveAsTextWritesTheSummaryToTheChosenFile) {
+    auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+    std::unique_ptr<TEditType> e = NewTEditType();
+    e->recMode = 0;
+    e->view = 2;
+    e->oldView = 2;
+    *e->newT = deposit({{check, 12500, "501"}, {visa, 9000, "V1"}, {cash, 500, "", true}});
+    e->changed = true;
+    const uint32_t master = RecordTrans(*connection, *e, false);
+    ASSERT_GT(master, 0u);
+    turn();
+    auto edit = std::shared_ptr<TEditType>(NewTEditType().release());
+    ASSERT_TRUE(FillTEditBuffer(*connection, master, *edit, 1, false));
+    ASSERT_TRUE(EditDeposit(edit, master));
+    turn();
+    FormWinType* w = DepositOpenForm();
+    ASSERT_TRUE(w);
+    TextFileHost host;
+    host.path = dir.filePath(QStringLiteral("deposit.txt"));
+    PListPrintHost* previous = PListGetPrintHost();
+    PListSetPrintHost(&host);
+    ASSERT_TRUE(DoMenuCommand(853, nullptr)); // File > Save as Text
+    turn();
+    PListSetPrintHost(previous);
+    failShown();
+    EXPECT_EQ(host.title, QStringLiteral("Deposit Summary"));
+    QFile file(host.path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the summary is written to the chosen file";
+    const QString text = QString::fromUtf8(file.readAll());
+    for (const char* s :
+         {"Deposit Summary", "501", "125.00", "Visa", "90.00", "Less Cash Back", "5.00", "210.00"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(s))) << s << "\n" << text.toStdString();
+    EXPECT_EQ(panel.runs, 0) << "no print panel for a text file";
     FormWinAbort(w);
     turn();
 }
