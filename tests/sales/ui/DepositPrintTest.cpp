@@ -104,6 +104,24 @@ protected:
         t.targs[0].view = 2;
         return t;
     }
+    // Records the deposit and opens it in its window as Banking > Make Deposits does; nullptr on failure.
+    FormWinType* openDeposit(const std::vector<Line>& lines) {
+        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+        std::unique_ptr<TEditType> e = NewTEditType();
+        e->recMode = 0;
+        e->view = 2;
+        e->oldView = 2;
+        *e->newT = deposit(lines);
+        e->changed = true;
+        const uint32_t master = RecordTrans(*connection, *e, false);
+        EXPECT_GT(master, 0u);
+        turn();
+        auto edit = std::shared_ptr<TEditType>(NewTEditType().release());
+        if (!master || !FillTEditBuffer(*connection, master, *edit, 1, false) || !EditDeposit(edit, master))
+            return nullptr;
+        turn();
+        return DepositOpenForm();
+    }
     std::vector<Line> checks(int n) {
         std::vector<Line> out;
         for (int i = 0; i < n; ++i)
@@ -231,21 +249,8 @@ TEST_F(DepositPrintTest, TheSummaryShowsTheCashBackAfterTheBlankLine) {
 }
 
 TEST_F(DepositPrintTest, MakeDepositsPrintsTheSlipAndSummary) {
-    auto connection = store::TFCoreDataAccessHelper::newEditConnection();
-    std::unique_ptr<TEditType> e = NewTEditType();
-    e->recMode = 0;
-    e->view = 2;
-    e->oldView = 2;
-    *e->newT = deposit({{check, 12500, "501"}, {check, 7525, "502"}, {check, 3000, "503"}, {cash, 4000}});
-    e->changed = true;
-    const uint32_t master = RecordTrans(*connection, *e, false);
-    ASSERT_GT(master, 0u);
-    turn();
-    auto edit = std::shared_ptr<TEditType>(NewTEditType().release());
-    ASSERT_TRUE(FillTEditBuffer(*connection, master, *edit, 1, false));
-    ASSERT_TRUE(EditDeposit(edit, master));
-    turn();
-    FormWinType* w = DepositOpenForm();
+    FormWinType* w =
+        openDeposit({{check, 12500, "501"}, {check, 7525, "502"}, {check, 3000, "503"}, {cash, 4000}});
     ASSERT_TRUE(w);
     FormObj* print = FormWinGetObj(w, kDepositPrintObj);
     ASSERT_TRUE(print && print->isEnabled());
@@ -303,21 +308,7 @@ public:
 };
 
 TEST_F(DepositPrintTest, SaveAsTextWritesTheSummaryToTheChosenFile) {
-    auto connection = store::TFCoreDataAccessHelper::newEditConnection();
-    std::unique_ptr<TEditType> e = NewTEditType();
-    e->recMode = 0;
-    e->view = 2;
-    e->oldView = 2;
-    *e->newT = deposit({{check, 12500, "501"}, {visa, 9000, "V1"}, {cash, 500, "", true}});
-    e->changed = true;
-    const uint32_t master = RecordTrans(*connection, *e, false);
-    ASSERT_GT(master, 0u);
-    turn();
-    auto edit = std::shared_ptr<TEditType>(NewTEditType().release());
-    ASSERT_TRUE(FillTEditBuffer(*connection, master, *edit, 1, false));
-    ASSERT_TRUE(EditDeposit(edit, master));
-    turn();
-    FormWinType* w = DepositOpenForm();
+    FormWinType* w = openDeposit({{check, 12500, "501"}, {visa, 9000, "V1"}, {cash, 500, "", true}});
     ASSERT_TRUE(w);
     TextFileHost host;
     host.path = dir.filePath(QStringLiteral("deposit.txt"));
