@@ -23,6 +23,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -130,8 +131,10 @@ protected:
         const StatementPage page{m.lmtm.x / 500, m.lmtm.y / 500, m.wh1.x / 500, m.wh1.y / 500};
         if (metrics)
             PlaceStatementDate(lines, page, mResFlag);
-        if (metrics && !mResFlag)
+        if (metrics && !mResFlag) {
             NarrowStatementFields(lines, page, [this](const PrintGenericRes& l) { return IsToPrint(l, 0); });
+            AlignStatementBands(lines, page);
+        }
         const int32_t tableBottom =
             PlaceStatementTable(lines, metrics ? &page : nullptr, mResFlag,
                                 [this](const PrintGenericRes& l) { return IsToPrint(l, 0); });
@@ -284,6 +287,28 @@ void NarrowStatementFields(std::vector<PrintGenericRes>& lines, const StatementP
     }
     narrowBand(lines, page.width, prints, isHeaderBand);
     narrowBand(lines, page.width, prints, isAgingBand);
+}
+
+void AlignStatementBands(std::vector<PrintGenericRes>& lines, const StatementPage& page) {
+    // The statement field a header value or a label shows; -1 for the table and its columns.
+    const auto fieldOf = [](const PrintGenericRes& l) {
+        if (l.kind == 0 && l.fieldID > 0 && l.fieldID % 2 == 1)
+            return l.fieldID / 2;
+        return l.fieldID < 0 && l.kind >= kFieldLabelBase ? l.kind - kFieldLabelBase : -1;
+    };
+    const int32_t right = page.left + page.width;
+    // The title and date, the header band and the aging band each move as one.
+    for (bool (*inBand)(int) : {+[](int f) { return f == 0 || f == 1; }, isHeaderBand, isAgingBand}) {
+        int32_t reach = std::numeric_limits<int32_t>::min();
+        for (const PrintGenericRes& l : lines)
+            if (inBand(fieldOf(l)))
+                reach = std::max<int32_t>(reach, l.x + l.width);
+        if (reach == std::numeric_limits<int32_t>::min())
+            continue;
+        for (PrintGenericRes& l : lines)
+            if (inBand(fieldOf(l)))
+                l.x = int16_t(l.x + right - reach);
+    }
 }
 
 int32_t PlaceStatementTable(std::vector<PrintGenericRes>& lines, const StatementPage* page, bool fixedLayout,

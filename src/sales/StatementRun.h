@@ -40,6 +40,8 @@ void PlaceStatementDate(std::vector<PrintGenericRes>& lines, const StatementPage
 // printable width; each keeps its right edge.
 void NarrowStatementFields(std::vector<PrintGenericRes>& lines, const StatementPage& page,
                            const StatementLinePrints& prints);
+// The title and date, the header band and the aging band each moved as a whole to end at the right edge.
+void AlignStatementBands(std::vector<PrintGenericRes>& lines, const StatementPage& page);
 // The table down to the footer (the tallest label and value of the printed fields 15-20) and, unless
 // fixed, across the printable width; the table's bottom. The fixed layout, or no page, keeps the
 // resource's table.

@@ -150,6 +150,30 @@ TEST(StatementLayoutTest, FieldsNarrowToThePrintableWidth) {
     EXPECT_EQ(find(lines, 31)->width, 90) << "the aging band fits";
 }
 
+TEST(StatementLayoutTest, TheBandsEndAtTheRightEdgeAndTheAddressStays) {
+    PrintGenericRes column;
+    column.kind = 2;
+    column.fieldID = 16;
+    column.x = 60;
+    column.width = 70;
+    std::vector<PrintGenericRes> lines{value(0, 300, 36, 276),  label(1, 380, 62, 96),
+                                       value(1, 476, 62, 100),  value(2, 36, 112, 250),
+                                       label(6, 380, 96, 96),   value(6, 476, 96, 100),
+                                       label(15, 36, 680, 90),  value(15, 36, 703, 90),
+                                       value(20, 486, 703, 90), column};
+    AlignStatementBands(lines, {24, 24, 564, 720});
+    // Each band ended at 576; the right edge is at 588.
+    EXPECT_EQ(find(lines, 1)->x, 312);
+    EXPECT_EQ(find(lines, -1, 101)->x, 392);
+    EXPECT_EQ(find(lines, 13)->x, 488);
+    EXPECT_EQ(find(lines, -1, 106)->x, 392);
+    EXPECT_EQ(find(lines, 31)->x, 48);
+    EXPECT_EQ(find(lines, -1, 115)->x, 48);
+    EXPECT_EQ(find(lines, 41)->x + find(lines, 41)->width, 588);
+    EXPECT_EQ(find(lines, 5)->x, 36) << "the address keeps its place";
+    EXPECT_EQ(find(lines, 16, 2)->x, 60) << "columns are the table's";
+}
+
 TEST(StatementLayoutTest, TheTableReachesTheAgingBandWhichSitsAtItsBottom) {
     PrintGenericRes table;
     table.kind = 1;
