@@ -7,6 +7,8 @@
 #include "core/AmountText.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/Messages.h"
+#include "core/NotificationBus.h"
+#include "core/NotifyNames.h"
 #include "core/UserDefaults.h"
 #include "lists/EdListSelect.h"
 #include "lists/EdListTypes.h"
@@ -252,6 +254,10 @@ PrintStatementsWindowController::PrintStatementsWindowController(std::shared_ptr
     connect(print_, &QPushButton::clicked, this, &PrintStatementsWindowController::printStatements);
     connect(email_, &QPushButton::clicked, this, &PrintStatementsWindowController::emailStatements);
     awake();
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    for (QStringView name : {NOTIFY_LAYOUTADDED, NOTIFY_LAYOUTCHANGED, NOTIFY_LAYOUTDELETED})
+        observers_.push_back(
+            center.addObserver(name, [this](const TFNotice& notice) { handleTemplatesChanged(notice); }));
     customize->setEnabled(bool(salesFormHooks().editTemplate));
 }
 
@@ -441,6 +447,21 @@ void PrintStatementsWindowController::postPrintFormConfirmation(bool success) {
     PrefsWriteAll(0);
     if (!mSingleStatementPrint)
         close();
+}
+
+PrintStatementsWindowController::~PrintStatementsWindowController() {
+    for (uint64_t token : observers_)
+        NotificationCenter::defaultCenter().removeObserver(token);
+}
+
+void PrintStatementsWindowController::handleTemplatesChanged(const TFNotice& notice) {
+    intptr_t recNum = 0, formType = 0;
+    GetNotifyParms(notice, &recNum, &formType);
+    // Templates of other forms leave the choice alone.
+    if (formType == kStatementForms && notice.name != NOTIFY_LAYOUTDELETED)
+        edit_.templateRecNum = int32_t(recNum);
+    fillTemplates(edit_.templateRecNum);
+    edit_.templateRecNum = templates_->currentIndex() >= 0 ? templates_->currentData().toInt() : -1;
 }
 
 void PrintStatementsWindowController::templatesDidChange() {
