@@ -37,6 +37,18 @@ QStringList registerLine(int64_t i) {
             QString::number(double(i * 37 % 1000000) / 100, 'f', 2)};
 }
 
+// The register's lines as the list printer asks for them.
+PListProc registerProc(int64_t lines) {
+    return [lines](int16_t mode, int32_t index, PListItemAttr* attr) -> PListText {
+        if (mode == kPListMsgOpening)
+            return PListJoin({QStringLiteral("Checking register")});
+        if (mode != kPListMsgLine || index >= lines)
+            return std::nullopt;
+        attr->formatRef = 101;
+        return PListJoin(registerLine(index));
+    };
+}
+
 void BM_FloorQPdfWriter(benchmark::State& state) {
     const QString path = folder().filePath(QStringLiteral("floor.pdf"));
     // Letter at 300 dpi with half-inch margins and 9-point lines 13.5 points apart, as the list prints.
@@ -74,14 +86,7 @@ void BM_FloorQPdfWriter(benchmark::State& state) {
 void BM_ListPrintToPdf(benchmark::State& state) {
     const QString path = folder().filePath(QStringLiteral("register.pdf"));
     const int64_t lines = state.range(0);
-    const PListProc proc = [lines](int16_t mode, int32_t index, PListItemAttr* attr) -> PListText {
-        if (mode == kPListMsgOpening)
-            return PListJoin({QStringLiteral("Checking register")});
-        if (mode != kPListMsgLine || index >= lines)
-            return std::nullopt;
-        attr->formatRef = 101;
-        return PListJoin(registerLine(index));
-    };
+    const PListProc proc = registerProc(lines);
     for (auto _ : state) {
         if (!PListResPrint(kRegisterList, proc, kPListAllLines, 13, QString(),
                            PListDestination{PListDestKind::Pdf, path})) {
@@ -116,14 +121,7 @@ void BM_ListPrintThroughTheView(benchmark::State& state) {
     QtListPrintHost host;
     PListSetPrintHost(&host);
     const int64_t lines = state.range(0);
-    const PListProc proc = [lines](int16_t mode, int32_t index, PListItemAttr* attr) -> PListText {
-        if (mode == kPListMsgOpening)
-            return PListJoin({QStringLiteral("Checking register")});
-        if (mode != kPListMsgLine || index >= lines)
-            return std::nullopt;
-        attr->formatRef = 101;
-        return PListJoin(registerLine(index));
-    };
+    const PListProc proc = registerProc(lines);
     for (auto _ : state) {
         if (!PListResPrint(kRegisterList, proc, kPListAllLines, 13, QStringLiteral("Checking"))) {
             state.SkipWithError("the list did not print");
