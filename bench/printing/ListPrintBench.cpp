@@ -1,13 +1,16 @@
 // A register of 1,000, 10,000 and 50,000 lines printed by the list printer to PDF through the engine (the
 // report printer, its formatter and the device printer, every page in one run), against a plain QPdfWriter
 // loop drawing the same cells in the same font (the floor). Goal: within 2x of the floor, linear in the
-// lines.
+// lines. Also the register printed through the print view, as the program prints it (goal: within 1.5x
+// of the list printer writing the PDF directly).
 
 #include "printing/ListPrinter.h"
+#include "printing/PrintEngineView.h"
 #include "printing/PrintMgr.h"
+#include "printing/ui/ListPrintHostUI.h"
 
+#include <QApplication>
 #include <QFont>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
@@ -32,6 +35,18 @@ QStringList registerLine(int64_t i) {
             QString::number(double(i % 997) / 100, 'f', 2),
             QStringLiteral("X"),
             QString::number(double(i * 37 % 1000000) / 100, 'f', 2)};
+}
+
+// The register's lines as the list printer asks for them.
+PListProc registerProc(int64_t lines) {
+    return [lines](int16_t mode, int32_t index, PListItemAttr* attr) -> PListText {
+        if (mode == kPListMsgOpening)
+            return PListJoin({QStringLiteral("Checking register")});
+        if (mode != kPListMsgLine || index >= lines)
+            return std::nullopt;
+        attr->formatRef = 101;
+        return PListJoin(registerLine(index));
+    };
 }
 
 void BM_FloorQPdfWriter(benchmark::State& state) {
@@ -71,14 +86,7 @@ void BM_FloorQPdfWriter(benchmark::State& state) {
 void BM_ListPrintToPdf(benchmark::State& state) {
     const QString path = folder().filePath(QStringLiteral("register.pdf"));
     const int64_t lines = state.range(0);
-    const PListProc proc = [lines](int16_t mode, int32_t index, PListItemAttr* attr) -> PListText {
-        if (mode == kPListMsgOpening)
-            return PListJoin({QStringLiteral("Checking register")});
-        if (mode != kPListMsgLine || index >= lines)
-            return std::nullopt;
-        attr->formatRef = 101;
-        return PListJoin(registerLine(index));
-    };
+    const PListProc proc = registerProc(lines);
     for (auto _ : state) {
         if (!PListResPrint(kRegisterList, proc, kPListAllLines, 13, QString(),
                            PListDestination{PListDestKind::Pdf, path})) {
@@ -89,14 +97,51 @@ void BM_ListPrintToPdf(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * lines);
 }
 
+// The print panel of the program answering "saved as PDF" at once.
+class SavingPanel : public PrintPanel {
+public:
+    PrintDisposition run(PrintEngineView& view, QObject*) override {
+        return view.writePdf(path) ? PrintDisposition::SavedPdf : PrintDisposition::Failed;
+    }
+    PrintPanelChoice chooseDevice(PrintEngineView&, QObject*) override {
+        PrintPanelChoice choice;
+        choice.disposition = PrintDisposition::SavedPdf;
+        choice.pdfPath = path;
+        return choice;
+    }
+    QString path;
+};
+
+// The same register printed as the program prints it: the list job runs through the print view (its
+// panel, stored setup and end notice) with the panel saving the PDF.
+void BM_ListPrintThroughTheView(benchmark::State& state) {
+    SavingPanel panel;
+    panel.path = folder().filePath(QStringLiteral("register-view.pdf"));
+    SetPrintPanel(&panel);
+    QtListPrintHost host;
+    PListSetPrintHost(&host);
+    const int64_t lines = state.range(0);
+    const PListProc proc = registerProc(lines);
+    for (auto _ : state) {
+        if (!PListResPrint(kRegisterList, proc, kPListAllLines, 13, QStringLiteral("Checking"))) {
+            state.SkipWithError("the list did not print");
+            break;
+        }
+    }
+    PListSetPrintHost(nullptr);
+    SetPrintPanel(nullptr);
+    state.SetItemsProcessed(state.iterations() * lines);
+}
+
 } // namespace
 
 BENCHMARK(BM_FloorQPdfWriter)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListPrintToPdf)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListPrintThroughTheView)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     InitTFPrintMgr();
     gPrintMgr->setPrintDataStore(std::make_unique<InMemoryPrintDataStore>());
     benchmark::Initialize(&argc, argv);

@@ -3,6 +3,7 @@
 #include "app/MenuCommands.h"
 #include "core/UserDefaults.h"
 #include "prefs/Prefs.h"
+#include "printing/EmailForms.h"
 #include "printing/EmailMessages.h"
 #include "printing/MultipleForms.h"
 #include "printing/PrintMgr.h"
@@ -33,36 +34,54 @@ QString company() {
 
 } // namespace
 
+EmailSource EmailSourceOf(const Name* n, int16_t nameRecord, bool statement) {
+    EmailSource s;
+    s.statement = statement;
+    s.companyName = company();
+    s.nameRecord = nameRecord;
+    if (n) {
+        EmailName e;
+        e.type = n->type;
+        e.isJob = n->type == 0 && n->parent > 0;
+        e.name = n->name.trimmed();
+        e.contact1 = n->contact1.trimmed();
+        e.companyName = n->companyName.trimmed();
+        e.email = n->email.trimmed();
+        e.ccEmail = n->ccEmail.trimmed();
+        e.salutation = n->salutation.trimmed();
+        e.first = n->first.trimmed();
+        e.last = n->last.trimmed();
+        s.name = e;
+    }
+    const auto message = [](int16_t kind) {
+        const QString text = StoredEmailMessage(kind);
+        return text.isEmpty() ? StandardEmailMessage(kind) : text;
+    };
+    if (statement) {
+        s.statementMsg = message(kEmailStatement);
+        return s;
+    }
+    s.invoiceMsg = message(EmailFormTypeForView(4));
+    s.salesReceiptMsg = message(EmailFormTypeForView(5));
+    s.creditMemoMsg = message(EmailFormTypeForView(6));
+    s.purchaseOrderMsg = message(EmailFormTypeForView(17));
+    s.estimateMsg = message(EmailFormTypeForView(24));
+    return s;
+}
+
 void FillEmailFields(const TEditType& edit) {
     InitTFPrintMgr();
-    TFPrintMgr& m = *gPrintMgr;
-    const Target& source = edit.newT->targs[0];
-    QString pdf = ViewNameForPrinting(edit.view);
-    if (!source.document.trimmed().isEmpty())
-        pdf += QLatin1Char(' ') + source.document.trimmed();
-    if (!company().isEmpty())
-        pdf += QStringLiteral(" from ") + company();
-    m.emailPDFName = pdf;
+    const TransType& t = *edit.newT;
+    const Target& source = t.targs[0];
     const Name* name =
         edit.connection && source.name > 0 ? TransName(*edit.connection, source.name) : nullptr;
-    QString recipient;
-    if (name) {
-        recipient = name->contact1.trimmed().isEmpty() ? name->name.trimmed() : name->contact1.trimmed();
-        if (m.emailRecipientAddress.trimmed().isEmpty())
-            m.emailRecipientAddress = name->email.trimmed();
-        if (m.emailCcRecipientAddress.trimmed().isEmpty())
-            m.emailCcRecipientAddress = name->ccEmail.trimmed();
-    }
-    m.emailRecipientName = recipient;
-    if (!m.addEmailText) {
-        m.emailTextContent.clear();
-        return;
-    }
-    const int16_t kind = EmailFormTypeForView(edit.view);
-    QString text = StoredEmailMessage(kind);
-    if (text.isEmpty())
-        text = StandardEmailMessage(kind);
-    m.emailTextContent = text.replace(QStringLiteral("\u00abcontact\u00bb"), recipient);
+    EmailSource s = EmailSourceOf(name, source.name, false);
+    s.view = edit.view;
+    s.sourceDoc = source.document.trimmed();
+    if (t.lastTarg >= 1)
+        s.firstLineDocument = t.targs[1].document.trimmed();
+    s.addr0 = t.addr[0].trimmed();
+    SetupEmailFieldNames(s);
 }
 
 void InstallMultiFormPrinting() {

@@ -1,10 +1,13 @@
 #include "sales/StatementRun.h"
 
+#include "app/FormwrightServer.h"
+#include "app/TFCompanyFileDoc.h"
 #include "core/AlertService.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/Progress.h"
 #include "core/UserDefaults.h"
 #include "lists/EdListName.h"
+#include "lists/FormStyles.h"
 #include "prefs/Prefs.h"
 #include "printing/EmailMessages.h"
 #include "printing/PrintEngineView.h"
@@ -14,11 +17,13 @@
 #include "printing/PrintMgr.h"
 #include "printing/PrintRecords.h"
 #include "records/AccountRecords.h"
+#include "sales/MultiFormPrint.h"
 #include "transactions/TransEdit.h"
 
 #include <QtEndian>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -115,11 +120,31 @@ protected:
             f.y += kHeadingHeight * 500;
     }
     static constexpr int32_t kHeadingHeight = 16;
+
+    // The statement on the page's printable area (points): the date moved down from a low top edge, the
+    // address and the bands narrowed to the width, the table down to the aging band, the aging band at the
+    // table's bottom, and the columns shared out. The fixed layout keeps its places but for the date and
+    // the aging band.
+    void ResizeForm(std::vector<PrintGenericRes>& lines) override {
+        PR_PAGEMETRIC m;
+        const bool metrics = PR_PageMetrics(&m) == 1 && m.wh1.x > 0 && m.wh1.y > 0;
+        const StatementPage page{m.lmtm.x / 500, m.lmtm.y / 500, m.wh1.x / 500, m.wh1.y / 500};
+        if (metrics)
+            PlaceStatementDate(lines, page, mResFlag);
+        if (metrics && !mResFlag) {
+            NarrowStatementFields(lines, page, [this](const PrintGenericRes& l) { return IsToPrint(l, 0); });
+            AlignStatementBands(lines, page);
+        }
+        const int32_t tableBottom =
+            PlaceStatementTable(lines, metrics ? &page : nullptr, mResFlag,
+                                [this](const PrintGenericRes& l) { return IsToPrint(l, 0); });
+        PlaceStatementAgingBand(lines, tableBottom);
+        if (!mResFlag)
+            placeColumns(lines);
+    }
     // The columns share the table by their weights (a header cell's x), each up to its largest width
     // (its width); what is left goes from the first column on. Then they sit edge to edge from 0.
-    void ResizeForm(std::vector<PrintGenericRes>& lines) override {
-        if (mResFlag)
-            return;
+    void placeColumns(std::vector<PrintGenericRes>& lines) {
         for (size_t t = 0; t < lines.size(); ++t) {
             if (lines[t].kind != 1)
                 continue;
@@ -173,6 +198,159 @@ bool printStatementJob(CStatementStyle& style, StmtPrintInfo& info, int32_t temp
 // Fills the working record for the customer; false when the customer is skipped or filtered out.
 } // namespace
 
+namespace {
+
+constexpr int16_t kLineTable = 1;
+constexpr int32_t kTitleBlockTop = 61;
+constexpr int32_t kAgingValueDrop = 23;
+
+bool isHeaderBand(int field) {
+    return (field >= 3 && field <= 7) || (field >= 22 && field <= 28);
+}
+bool isAgingBand(int field) {
+    return field >= 15 && field <= 21;
+}
+// The value line and the label line of a statement field (nullptr when the layout has none).
+PrintGenericRes* valueLine(std::vector<PrintGenericRes>& lines, int field) {
+    for (PrintGenericRes& l : lines)
+        if (l.kind == 0 && l.fieldID == 2 * field + 1)
+            return &l;
+    return nullptr;
+}
+PrintGenericRes* labelLine(std::vector<PrintGenericRes>& lines, int field) {
+    for (PrintGenericRes& l : lines)
+        if (l.fieldID < 0 && l.kind == kFieldLabelBase + field)
+            return &l;
+    return nullptr;
+}
+
+// Takes a point from each printed field of the band, last line first, until the band fits.
+void narrowBand(std::vector<PrintGenericRes>& lines, int32_t width, const StatementLinePrints& prints,
+                bool (*inBand)(int)) {
+    std::vector<int> fields;
+    int32_t sum = 0;
+    for (const PrintGenericRes& l : lines)
+        if (l.kind == 0 && l.fieldID > 0 && l.fieldID % 2 == 1 && inBand(l.fieldID / 2) && prints(l)) {
+            fields.push_back(l.fieldID / 2);
+            sum += l.width;
+        }
+    bool narrowed = true;
+    while (sum > width && narrowed) {
+        narrowed = false;
+        for (auto f = fields.rbegin(); f != fields.rend() && sum > width; ++f) {
+            PrintGenericRes* value = valueLine(lines, *f);
+            if (value->width <= 1)
+                continue;
+            value->width = int16_t(value->width - 1);
+            value->x = int16_t(value->x + 1);
+            if (PrintGenericRes* label = labelLine(lines, *f); label && label->width > 1) {
+                label->width = int16_t(label->width - 1);
+                label->x = int16_t(label->x + 1);
+            }
+            --sum;
+            narrowed = true;
+        }
+    }
+}
+
+} // namespace
+
+void PlaceStatementDate(std::vector<PrintGenericRes>& lines, const StatementPage& page, bool fixedLayout) {
+    if (page.top <= 36)
+        return;
+    PrintGenericRes* value = valueLine(lines, 1);
+    PrintGenericRes* label = labelLine(lines, 1);
+    const int32_t labelHeight = label ? label->height : 0;
+    if (fixedLayout) {
+        if (label)
+            label->y = 43;
+        if (value)
+            value->y = int16_t(43 + labelHeight);
+        return;
+    }
+    if (value)
+        value->y = int16_t(kTitleBlockTop);
+    if (label)
+        label->y = int16_t(kTitleBlockTop - labelHeight);
+}
+
+void NarrowStatementFields(std::vector<PrintGenericRes>& lines, const StatementPage& page,
+                           const StatementLinePrints& prints) {
+    if (PrintGenericRes* address = valueLine(lines, 2)) {
+        const int32_t over = address->x + address->width - (page.left + page.width);
+        if (over > 0) {
+            const int32_t cut = (over + 1) / 2;
+            address->width = int16_t(std::max<int32_t>(1, address->width - cut));
+            if (PrintGenericRes* label = labelLine(lines, 2))
+                label->width = int16_t(std::max<int32_t>(1, label->width - cut));
+        }
+    }
+    narrowBand(lines, page.width, prints, isHeaderBand);
+    narrowBand(lines, page.width, prints, isAgingBand);
+}
+
+void AlignStatementBands(std::vector<PrintGenericRes>& lines, const StatementPage& page) {
+    // The statement field a header value or a label shows; -1 for the table and its columns.
+    const auto fieldOf = [](const PrintGenericRes& l) {
+        if (l.kind == 0 && l.fieldID > 0 && l.fieldID % 2 == 1)
+            return l.fieldID / 2;
+        return l.fieldID < 0 && l.kind >= kFieldLabelBase ? l.kind - kFieldLabelBase : -1;
+    };
+    const int32_t right = page.left + page.width;
+    // The title and date, the header band and the aging band each move as one.
+    for (bool (*inBand)(int) : {+[](int f) { return f == 0 || f == 1; }, isHeaderBand, isAgingBand}) {
+        int32_t reach = std::numeric_limits<int32_t>::min();
+        for (const PrintGenericRes& l : lines)
+            if (inBand(fieldOf(l)))
+                reach = std::max<int32_t>(reach, l.x + l.width);
+        if (reach == std::numeric_limits<int32_t>::min())
+            continue;
+        for (PrintGenericRes& l : lines)
+            if (inBand(fieldOf(l)))
+                l.x = int16_t(l.x + right - reach);
+    }
+}
+
+int32_t PlaceStatementTable(std::vector<PrintGenericRes>& lines, const StatementPage* page, bool fixedLayout,
+                            const StatementLinePrints& prints) {
+    PrintGenericRes* table = nullptr;
+    for (PrintGenericRes& l : lines)
+        if (l.kind == kLineTable) {
+            table = &l;
+            break;
+        }
+    if (!table)
+        return 0;
+    if (fixedLayout || !page)
+        return table->y + table->height;
+    int32_t footer = 0;
+    for (int f = 15; f <= 20; ++f) {
+        PrintGenericRes* value = valueLine(lines, f);
+        if (!value || !prints(*value))
+            continue;
+        const PrintGenericRes* label = labelLine(lines, f);
+        footer = std::max<int32_t>(footer, value->height + (label ? label->height : 0));
+    }
+    const int32_t bottom = page->top + page->height - footer;
+    if (bottom <= table->y)
+        return table->y + table->height;
+    table->x = int16_t(page->left);
+    table->width = int16_t(page->width);
+    table->height = int16_t(bottom - table->y);
+    return bottom;
+}
+
+void PlaceStatementAgingBand(std::vector<PrintGenericRes>& lines, int32_t tableBottom) {
+    if (tableBottom <= 0)
+        return;
+    for (int f = 15; f <= 21; ++f) {
+        if (PrintGenericRes* label = labelLine(lines, f))
+            label->y = int16_t(tableBottom);
+        if (PrintGenericRes* value = valueLine(lines, f))
+            value->y = int16_t(tableBottom + kAgingValueDrop);
+    }
+}
+
 bool PrepareStatement(CStatementStyle& style, const StmtEdit& edit, StmtPrintInfo& info, int16_t customer) {
     TxLists* lists = style.mCustLists() ? style.mCustLists()->find(customer) : nullptr;
     if (!lists)
@@ -211,22 +389,13 @@ void setEmailFields(int16_t customer) {
     TFPrintMgr& m = *gPrintMgr;
     NamesEdList* list = gpNameList();
     const int16_t root = list ? EdListGetParentRoot(list, 1, customer) : customer;
-    const Name* n = nameOf(root > 0 ? root : customer);
-    const QString company = PrefGetPref() ? PrefGetPref()->companyName().trimmed() : QString();
-    m.emailPDFName =
-        company.isEmpty() ? QStringLiteral("Statement") : QStringLiteral("Statement from %1").arg(company);
-    m.emailRecipientName =
-        n ? (n->contact1.trimmed().isEmpty() ? n->name : n->contact1.trimmed()) : QString();
-    m.emailRecipientAddress = n ? n->email.trimmed() : QString();
-    m.emailCcRecipientAddress = n ? n->ccEmail.trimmed() : QString();
+    const int16_t to = root > 0 ? root : customer;
     m.addEmailText = UserDefaults::standardUserDefaults().boolForKey(kEmailAddTextKey);
     m.saveEmailsAsDrafts = UserDefaults::standardUserDefaults().boolForKey(kEmailAsDraftsKey);
-    QString text = StoredEmailMessage(kEmailStatement);
-    if (text.isEmpty())
-        text = StandardEmailMessage(kEmailStatement);
-    m.emailTextContent = m.addEmailText
-                             ? text.replace(QStringLiteral("\u00abcontact\u00bb"), m.emailRecipientName)
-                             : QString();
+    // Each customer's own addresses: none carried over from the one before.
+    m.emailRecipientAddress.clear();
+    m.emailCcRecipientAddress.clear();
+    SetupEmailFieldNames(EmailSourceOf(nameOf(to), to, true));
 }
 
 // One customer's statement as its own mail; true when it was handed over.
@@ -303,6 +472,23 @@ bool PrintOneStatement(CStatementStyle& style, StmtPrintInfo& info) {
     if (!info.newList)
         return true;
     return printStatementJob(style, info, -1);
+}
+
+bool ConvertStatementTemplate(const CStatementStyle& style, int32_t templateRecNum) {
+    if (templateRecNum <= 0)
+        return false;
+    const QString name = style.m_GetStyleName();
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    TFFormwrightServer* link = doc ? doc->formwrightServer() : nullptr;
+    CustomStylesEdList* list = gpCustomStyleList();
+    if (name.isEmpty() || !link || !list)
+        return false;
+    const int16_t rec = CustomStyleFind(name);
+    CustomStyle stored = rec > 0 && list->GetElement(rec) ? *list->GetElement(rec) : CustomStyle();
+    stored.name = name;
+    if (!link->convertTemplate(templateRecNum, stored))
+        return false;
+    return CustomStyleRemember(stored).recNum > 0;
 }
 
 bool PrintAllStatements(CStatementStyle& style, StmtEdit& edit, StatementRunResult& result) {
@@ -388,6 +574,8 @@ bool RunStatements(StmtEdit& edit, uint32_t destination, QObject* window) {
             return false;
         }
     }
+    // A chosen template decides the stored style's fields before the style is read.
+    ConvertStatementTemplate(style, edit.templateRecNum);
     // The fixed layout prints the defaults; else the stored style, its aging titles reset.
     style.m_Read(style.m_GetStyleName(), true);
     StatementRunResult result;

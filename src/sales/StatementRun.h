@@ -11,7 +11,10 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <map>
+
+struct PrintGenericRes;
 
 class QObject;
 
@@ -23,6 +26,29 @@ struct StmtPage {
     int16_t custno = 0;
 };
 std::vector<StmtPage>& StmtPageTable();
+
+// ---- Layout of a statement's resource lines on the printable area (points from the paper's top left)
+struct StatementPage {
+    int32_t left = 0, top = 0, width = 0, height = 0;
+};
+using StatementLinePrints = std::function<bool(const PrintGenericRes& line)>;
+// The date (field 1) below a top edge lower than 36: the fixed layout's label at 43, its value under it;
+// else the value at the title block's top (61) and its label above it.
+void PlaceStatementDate(std::vector<PrintGenericRes>& lines, const StatementPage& page, bool fixedLayout);
+// The address (field 2) narrowed by half its overflow, value and label; then the header band's and the
+// aging band's printed fields lose a point each, last line first, while their widths together pass the
+// printable width; each keeps its right edge.
+void NarrowStatementFields(std::vector<PrintGenericRes>& lines, const StatementPage& page,
+                           const StatementLinePrints& prints);
+// The title and date, the header band and the aging band each moved as a whole to end at the right edge.
+void AlignStatementBands(std::vector<PrintGenericRes>& lines, const StatementPage& page);
+// The table down to the footer (the tallest label and value of the printed fields 15-20) and, unless
+// fixed, across the printable width; the table's bottom. The fixed layout, or no page, keeps the
+// resource's table.
+int32_t PlaceStatementTable(std::vector<PrintGenericRes>& lines, const StatementPage* page, bool fixedLayout,
+                            const StatementLinePrints& prints);
+// The aging band's labels at the table's bottom, its values 23 points lower.
+void PlaceStatementAgingBand(std::vector<PrintGenericRes>& lines, int32_t tableBottom);
 
 // What a run did: the statements produced (customer -> their charges' dates), and for e-mail the
 // customers handed over and those that failed.
@@ -37,6 +63,9 @@ struct StatementRunResult {
 // print view. False (with 2000/108) when no statement was produced.
 bool PrintAllStatements(CStatementStyle& style, StmtEdit& edit, StatementRunResult& result);
 bool PrintOneStatement(CStatementStyle& style, StmtPrintInfo& info);
+// Converts the template into the stored custom style of the style's name (made when missing); false when
+// no template is given, the designer link cannot read it or the style could not be kept.
+bool ConvertStatementTemplate(const CStatementStyle& style, int32_t templateRecNum);
 // A run's working record (the aging dates from the settings) and one customer's statement in it: false
 // when the customer has no lists, no open transactions on an open-transaction statement, or the filters
 // suppress it.

@@ -16,6 +16,7 @@
 #include "users/UsersMgr.h"
 
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStorageInfo>
 
 namespace {
@@ -52,6 +53,13 @@ QString chooseFile(int64_t needed) {
             WarnMsg(GetIndNSString(2000, 478).arg(kilobytes(free), kilobytes(needed)));
             continue;
         }
+        // A file that cannot be opened is asked for again; the probe leaves an existing file untouched.
+        QSaveFile probe(path);
+        if (!probe.open(QIODevice::WriteOnly)) {
+            WarnMsg(GetIndNSString(2000, 499));
+            continue;
+        }
+        probe.cancelWriting();
         return path;
     }
 }

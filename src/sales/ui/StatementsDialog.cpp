@@ -1,10 +1,14 @@
 #include "sales/ui/StatementsDialog.h"
 
+#include "app/FormwrightServer.h"
 #include "app/MenuCommands.h"
+#include "app/TFCompanyFileDoc.h"
 #include "core/AlertService.h"
 #include "core/AmountText.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/Messages.h"
+#include "core/NotificationBus.h"
+#include "core/NotifyNames.h"
 #include "core/UserDefaults.h"
 #include "lists/EdListSelect.h"
 #include "lists/EdListTypes.h"
@@ -45,6 +49,11 @@ constexpr int16_t kStatementView = 25;
 QPointer<PrintStatementsWindowController>& openDialog() {
     static QPointer<PrintStatementsWindowController> d;
     return d;
+}
+
+TFFormwrightServer* designerLink() {
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    return doc ? doc->formwrightServer() : nullptr;
 }
 
 int32_t& mostRecentTemplate() {
@@ -221,6 +230,14 @@ PrintStatementsWindowController::PrintStatementsWindowController(std::shared_ptr
     connect(accounts_, &QComboBox::activated, this,
             [this](int) { edit_.arAccount = ChosenEntry(accounts_); });
     connect(templates_, &QComboBox::activated, this, [this](int) {
+        // "New Template..." keeps the last template until the designer's new one is listed.
+        if (templates_->currentData().toInt() == kNewTemplateValue) {
+            edit_.templateRecNum = mostRecentTemplate();
+            templates_->setCurrentIndex(std::max(0, templates_->findData(edit_.templateRecNum)));
+            if (TFFormwrightServer* link = designerLink())
+                link->newDocumentWithFormType(QString::number(kStatementForms));
+            return;
+        }
         edit_.templateRecNum = templates_->currentData().toInt();
         UserDefaults::standardUserDefaults().setObject(kMostRecentStatementTemplate, edit_.templateRecNum);
         mostRecentTemplate() = edit_.templateRecNum;
@@ -237,7 +254,22 @@ PrintStatementsWindowController::PrintStatementsWindowController(std::shared_ptr
     connect(print_, &QPushButton::clicked, this, &PrintStatementsWindowController::printStatements);
     connect(email_, &QPushButton::clicked, this, &PrintStatementsWindowController::emailStatements);
     awake();
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    for (QStringView name : {NOTIFY_LAYOUTADDED, NOTIFY_LAYOUTCHANGED, NOTIFY_LAYOUTDELETED})
+        observers_.push_back(
+            center.addObserver(name, [this](const TFNotice& notice) { handleTemplatesChanged(notice); }));
     customize->setEnabled(bool(salesFormHooks().editTemplate));
+}
+
+void PrintStatementsWindowController::fillTemplates(int32_t chosen) {
+    templates_->clear();
+    for (const TemplatePickItem& item : RebuildTemplatePickList(nullptr, chosen, kStatementForms)) {
+        if (item.text == QLatin1String("(-"))
+            templates_->insertSeparator(templates_->count());
+        else if (item.value != kNewTemplateValue || designerLink())
+            templates_->addItem(item.text, item.value);
+    }
+    templates_->setCurrentIndex(std::max(0, templates_->findData(chosen)));
 }
 
 void PrintStatementsWindowController::awake() {
@@ -246,15 +278,7 @@ void PrintStatementsWindowController::awake() {
     FillChoice<Name>(customer_, kNamesListID, [](const Name& n) { return n.type == 0; });
     ShowChoice(customer_, edit_.oneCustomer);
     FillChoice<NType>(customerType_, kCustomerTypesListID, [](const NType&) { return true; });
-    templates_->clear();
-    for (const TemplatePickItem& item :
-         RebuildTemplatePickList(nullptr, edit_.templateRecNum, kStatementForms)) {
-        if (item.text == QLatin1String("(-"))
-            templates_->insertSeparator(templates_->count());
-        else if (!item.text.startsWith(QLatin1String("New Template")))
-            templates_->addItem(item.text, item.value);
-    }
-    templates_->setCurrentIndex(std::max(0, templates_->findData(edit_.templateRecNum)));
+    fillTemplates(edit_.templateRecNum);
     date_->setDate(DateToQDate(edit_.statementDate));
     from_->setDate(DateToQDate(edit_.from));
     to_->setDate(DateToQDate(edit_.to));
@@ -425,8 +449,40 @@ void PrintStatementsWindowController::postPrintFormConfirmation(bool success) {
         close();
 }
 
+PrintStatementsWindowController::~PrintStatementsWindowController() {
+    for (uint64_t token : observers_)
+        NotificationCenter::defaultCenter().removeObserver(token);
+}
+
+void PrintStatementsWindowController::handleTemplatesChanged(const TFNotice& notice) {
+    intptr_t recNum = 0, formType = 0;
+    GetNotifyParms(notice, &recNum, &formType);
+    // Templates of other forms leave the choice alone.
+    if (formType == kStatementForms && notice.name != NOTIFY_LAYOUTDELETED)
+        edit_.templateRecNum = int32_t(recNum);
+    fillTemplates(edit_.templateRecNum);
+    edit_.templateRecNum = templates_->currentIndex() >= 0 ? templates_->currentData().toInt() : -1;
+}
+
+void PrintStatementsWindowController::templatesDidChange() {
+    const int32_t chosen = templates_->currentIndex() >= 0 ? templates_->currentData().toInt() : -1;
+    fillTemplates(chosen);
+}
+
 void InstallStatementsDialog() {
     MenuCommandHandlers::shared().setHandler(QStringLiteral("PrintStatementsWindow"), [](int32_t) {
         PrintStatementsWindowController::printStatementsWindow();
     });
+    // The designer prints a statement template through the dialog: the open one, else a new one.
+    FormwrightServices& designer = FormwrightHooks();
+    designer.printFirstCustomerStatementWith = [](int32_t templateRecNum) {
+        if (PrintStatementsWindowController* d = PrintStatementsWindowController::printStatementsWindow())
+            d->printFirstCustomerStatementWith(templateRecNum);
+    };
+    // A print from the designer may have saved a template: the pop-up lists it.
+    designer.statementPrintDidComplete = [] {
+        if (PrintStatementsWindowController* d = PrintStatementsWindowController::openWindow();
+            d && d->isVisible())
+            d->templatesDidChange();
+    };
 }

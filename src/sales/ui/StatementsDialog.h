@@ -9,6 +9,9 @@
 
 #include <QDialog>
 
+#include <vector>
+
+struct TFNotice;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -24,8 +27,13 @@ public:
     // company has no A/R account or no customers.
     static PrintStatementsWindowController* printStatementsWindow();
     static PrintStatementsWindowController* openWindow();
+    ~PrintStatementsWindowController() override;
     // The designer's print of a template: the first customer's statement with the template.
     void printFirstCustomerStatementWith(int32_t templateRecNum);
+    // The statement templates listed again, keeping the chosen one where it still exists.
+    void templatesDidChange();
+    // A template added, changed or deleted: a statement template added or changed becomes the chosen one.
+    void handleTemplatesChanged(const TFNotice& notice);
 
     const StmtEdit& record() const { return edit_; }
     QComboBox* accountCombo() const { return accounts_; }
@@ -51,6 +59,7 @@ private:
     PrintStatementsWindowController(std::shared_ptr<TFConnection> connection, int16_t account,
                                     QWidget* parent);
     void awake();
+    void fillTemplates(int32_t chosen);
     void selectStatements();
     void selectCustomers();
     void selectCustomersButton();
@@ -83,6 +92,7 @@ private:
     QCheckBox* inactive_ = nullptr;
     QPushButton* print_ = nullptr;
     QPushButton* email_ = nullptr;
+    std::vector<uint64_t> observers_;
 };
 
 void InstallStatementsDialog();

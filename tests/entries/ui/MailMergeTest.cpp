@@ -189,4 +189,37 @@ TEST_F(MailMergeTest, FileMailMergeWritesTheFileOfTheChosenNames) {
                 alerts.shown.back().informativeText.contains(QStringLiteral("saved")));
 }
 
+TEST_F(MailMergeTest, AFileThatCannotBeOpenedIsAskedForAgain) {
+    addName("Ann Baker", 2);
+    // The first choice names a link into a folder that does not exist: no file can be opened there.
+    QDir(dir.path()).mkdir(QStringLiteral("locked"));
+    const QString locked = dir.filePath(QStringLiteral("locked"));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("missing/letters.txt")),
+                            QDir(locked).filePath(QStringLiteral("letters.txt"))));
+    const QString good = dir.filePath(QStringLiteral("letters.txt"));
+    int runs = 0;
+    TFSavePanelHelper::setRunObserver([&](QFileDialog& panel) {
+        QLineEdit* name = panel.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(name);
+        panel.setDirectory(++runs == 1 ? locked : dir.path());
+        name->setText(QStringLiteral("letters"));
+        QDialogButtonBox* box = panel.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        ASSERT_TRUE(box && box->button(QDialogButtonBox::Save));
+        box->button(QDialogButtonBox::Save)->click();
+    });
+    const bool seen = withModalForm([] { DoMenuCommand(308, nullptr); },
+                                    [&](FormWinType* form) {
+                                        type(form, 14401, QStringLiteral("All employees"));
+                                        click(form, 51);
+                                    });
+    ASSERT_TRUE(seen);
+    turn();
+    EXPECT_EQ(runs, 2) << "the panel again after the file could not be opened";
+    ASSERT_FALSE(alerts.shown.empty());
+    EXPECT_TRUE(alerts.shown.front().message.contains(QStringLiteral("could not be opened")) ||
+                alerts.shown.front().informativeText.contains(QStringLiteral("could not be opened")));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("missing"))));
+    EXPECT_TRUE(QFile::exists(good));
+}
+
 } // namespace

@@ -12,6 +12,7 @@
 #include "printing/PrintEngineView.h"
 #include "printing/PrintMgr.h"
 #include "purchases/Print1099Forms.h"
+#include "purchases/T1099.h"
 
 #include <QDir>
 #include <QPdfWriter>
@@ -170,28 +171,31 @@ TEST_F(Forms1099Test, TheSelectedVendorsFillTheirForms) {
     EXPECT_TRUE(missing);
 }
 
-TEST_F(Forms1099Test, ThreeVendorsPrintOnTwoSheetsWithTheirFieldsInTheirBoxes) {
+// Each word of a printed PDF with its page and top left corner, in points.
+struct Word {
+    int page;
+    double x, y;
+    QString text;
+};
+
+std::vector<Word> printedWords(int16_t mode, const std::function<void()>& work, int32_t* pages) {
     InitTFPrintMgr();
-    gPrintMgr->printMode = 17;
-    std::unique_ptr<PrintEngineView> view = PrintEngineView::create(17);
-    ASSERT_TRUE(view);
-    view->setWork([this] { DoPrint1099s(record); });
+    gPrintMgr->printMode = mode;
+    std::unique_ptr<PrintEngineView> view = PrintEngineView::create(mode);
+    EXPECT_TRUE(view);
+    if (!view)
+        return {};
+    view->setWork(work);
     const QString path =
         QDir::temp().filePath(QStringLiteral("forms1099-%1.pdf").arg(QCoreApplication::applicationPid()));
-    ASSERT_TRUE(view->writePdf(path));
-    EXPECT_EQ(gPrintMgr->totalPageRange, 2);
+    EXPECT_TRUE(view->writePdf(path));
+    *pages = gPrintMgr->totalPageRange;
     view.reset();
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
     p.waitForFinished(20000);
     const QString xml = QString::fromUtf8(p.readAllStandardOutput());
     QFile::remove(path);
-    // Each word with its page and top, in points.
-    struct Word {
-        int page;
-        double x, y;
-        QString text;
-    };
     std::vector<Word> words;
     int page = -1;
     static const QRegularExpression tag(
@@ -203,16 +207,64 @@ TEST_F(Forms1099Test, ThreeVendorsPrintOnTwoSheetsWithTheirFieldsInTheirBoxes) {
         else
             words.push_back({page, m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3)});
     }
+    return words;
+}
+
+TEST_F(Forms1099Test, ThreeVendorsPrintOnTwoSheetsWithTheirFieldsInTheirBoxes) {
+    int32_t pages = 0;
+    const std::vector<Word> words = printedWords(
+        17, [this] { DoPrint1099s(record); }, &pages);
+    EXPECT_EQ(pages, 2);
     const auto at = [&](const QString& text, int onPage, double top, double bottom) {
         return std::any_of(words.begin(), words.end(), [&](const Word& w) {
             return w.text == text && w.page == onPage && w.y >= top && w.y < bottom;
         });
     };
-    EXPECT_TRUE(at(QStringLiteral("1234.56"), 0, 36, 396)) << xml.left(3000).toStdString();
+    EXPECT_TRUE(at(QStringLiteral("1234.56"), 0, 36, 396));
     EXPECT_TRUE(at(QStringLiteral("700.00"), 0, 396, 792)) << "the second vendor on the lower form";
     EXPECT_TRUE(at(QStringLiteral("-2.00"), 1, 36, 396)) << "the third on the next sheet's upper form";
     EXPECT_FALSE(std::any_of(words.begin(), words.end(), [](const Word& w) { return w.text == "999.99"; }));
     EXPECT_FALSE(at(QStringLiteral("Tacoma,"), 1, 396, 792)) << "the second sheet's lower form is empty";
+}
+
+TEST_F(Forms1099Test, TheSummaryPrintsEachFieldInItsBox) {
+    int32_t pages = 0;
+    const std::vector<Word> words = printedWords(
+        18, [this] { DoPrint1096(record); }, &pages);
+    EXPECT_EQ(pages, 1);
+    // The field boxes of the 1096 layout (left, top, width, height in points from the page's top left).
+    struct Box {
+        const char* text;
+        double x, y, w, h;
+    };
+    const Box boxes[] = {
+        {"Acme", 36, 60, 270, 14},    {"Quay", 36, 76, 270, 14},          {"Wellington,", 36, 92, 270, 14},
+        {"555", 250, 120, 40, 14},    {"999-00-1111", 170, 176, 120, 14}, {"3", 300, 176, 60, 14},
+        {"50.00", 370, 176, 100, 14}, {"1934.56", 480, 176, 100, 14},     {"X", 300, 230, 20, 14}};
+    for (const Box& b : boxes) {
+        const bool inside = std::any_of(words.begin(), words.end(), [&](const Word& w) {
+            return w.text == QString::fromLatin1(b.text) && w.page == 0 && w.x >= b.x - 2 &&
+                   w.x < b.x + b.w && w.y >= b.y - 2 && w.y < b.y + b.h;
+        });
+        EXPECT_TRUE(inside) << b.text;
+    }
+}
+
+TEST_F(Forms1099Test, ACheckBoxIsMarkedOnlyForAPositiveAmount) {
+    T1099Manager* m = Ensure1099Manager();
+    ASSERT_TRUE(m && m->m_ReadCategoryList(false));
+    // Box 9 (direct sales) is the layout's check box; no built-in category prints there.
+    const int16_t checkBoxCategory = 9;
+    ASSERT_TRUE(
+        m->m_AddCategory(checkBoxCategory, QStringLiteral("Box 9: Direct sales"), 5000, false, false, 9));
+    figures.amounts[0][checkBoxCategory] = money(500000);
+    figures.amounts[2][checkBoxCategory] = money(-100);
+    const Selection1099 selection(record);
+    T1099Printer printer(&selection);
+    EXPECT_EQ(valueOf(printer.VendorFields(0, 0), 109), QStringLiteral("X"));
+    EXPECT_EQ(valueOf(printer.VendorFields(2, 0), 109), QStringLiteral("<none>")) << "a negative amount";
+    EXPECT_EQ(valueOf(printer.VendorFields(1, 0), 109), QStringLiteral("<none>")) << "no amount";
+    m->m_Reset();
 }
 
 } // namespace

@@ -5,10 +5,12 @@
 #include "../../support/PdfPanel.h"
 #include "../../support/ProgramCompany.h"
 
+#include "core/AppServices.h"
 #include "core/Progress.h"
 #include "lists/EdListName.h"
 #include "lists/EdListWrite.h"
 #include "printing/MailingLabels.h"
+#include "printing/PrintEngineView.h"
 #include "printing/PrintMgr.h"
 #include "printing/ui/LabelsWindow.h"
 
@@ -160,6 +162,51 @@ TEST_F(LabelPrintTest, MailingLabelsPrintEveryChosenNameToAPdf) {
                       {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-f"), QStringLiteral("1"),
                        QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"), panel.path,
                        folder + QStringLiteral("/labels")});
+}
+
+// A progress window whose Cancel the user presses as soon as the labels start printing.
+class StoppingView : public WorkingView {
+public:
+    void setShowCancelButton(bool) override {}
+    void setIndeterminate() override {}
+    void restoreFrame(const QString&) override {}
+    void centre() override {}
+    void setTitle(const QString& title) override {
+        stopping = title == AppServices::localizedString(QStringLiteral("WS_PRINTLABELS"));
+    }
+    void setProgressText(const QString&) override {}
+    void setBarText(const QString&) override {}
+    void setBarPercent(int) override {}
+    void showWindow() override {}
+    bool runModalSessionOnce() override { return !stopping; }
+    void closeWindow() override {}
+    bool stopping = false;
+};
+
+TEST_F(LabelPrintTest, StoppingTheProgressPrintsNoLabel) {
+    for (int i = 0; i < 5; ++i)
+        add({("Customer " + std::to_string(1000 + i)).c_str(), 0, "96001"});
+    uint32_t tick = 0;
+    TFWorking::setTickSource([&tick] { return tick += 1000; });
+    const WorkingViewFactory previous =
+        TFWorking::setViewFactory([] { return std::make_unique<StoppingView>(); });
+    InitTFPrintMgr();
+    gPrintMgr->printMode = 3;
+    std::unique_ptr<PrintEngineView> view = PrintEngineView::create(3);
+    ASSERT_TRUE(view);
+    LabelEdit edit;
+    bool printed = true;
+    view->setWork([&] { printed = PrintLabelRecords(edit) && printed; });
+    const QString path = dir.filePath(QStringLiteral("stopped.pdf"));
+    view->writePdf(path);
+    view.reset();
+    TFWorking::setViewFactory(previous);
+    TFWorking::setTickSource({});
+    EXPECT_FALSE(printed);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    p.waitForFinished(20000);
+    EXPECT_FALSE(QString::fromUtf8(p.readAllStandardOutput()).contains(QStringLiteral("Customer")));
 }
 
 } // namespace

@@ -412,11 +412,11 @@ TEST_F(MultipleFormsWindowTest, TwoFormsGoOutOneMailEachThroughTheMailProgram) {
     ASSERT_EQ(made.size(), 2u);
     const QString pdf = argAfter(made[0], "--attach");
     EXPECT_EQ(argAfter(made[0], "--subject"), QFileInfo(pdf).completeBaseName());
-    EXPECT_EQ(argAfter(made[0], "--subject"), QStringLiteral("Invoice 1001 from Acme"));
+    EXPECT_EQ(argAfter(made[0], "--subject"), QStringLiteral("Invoice (No. 1001) - from Acme, Harbour Cafe"));
     EXPECT_EQ(argAfter(made[0], "--body"), QStringLiteral("Dear Harbour Cafe,\n\"Net 30\" applies.\n"));
     EXPECT_EQ(made[0].last(), QStringLiteral("orders@harbour.example"));
     EXPECT_TRUE(PdfIsSound(pdf));
-    EXPECT_TRUE(argAfter(made[1], "--subject").startsWith(QStringLiteral("Credit Memo CM-2")));
+    EXPECT_TRUE(argAfter(made[1], "--subject").startsWith(QStringLiteral("Credit Memo (No. CM-2) - from Acme")));
     EXPECT_EQ(stored(), QStringLiteral("1001:-- CM-2:--"));
     EXPECT_EQ(w->table()->rowCount(), 0);
     EXPECT_TRUE(UserDefaults::standardUserDefaults().boolForKey(kEmailAddTextKey));

@@ -10,6 +10,7 @@
 #include "lists/EdListTypes.h"
 #include "lists/EdListWrite.h"
 #include "prefs/Prefs.h"
+#include "printing/ListPrinter.h"
 #include "printing/PrintEngineView.h"
 #include "records/ListRecords.h"
 #include "sales/DepositForm.h"
@@ -20,6 +21,7 @@
 #include "transactions/TransType.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QPushButton>
 
@@ -101,6 +103,24 @@ protected:
         t.targs[0].amount = money(total);
         t.targs[0].view = 2;
         return t;
+    }
+    // Records the deposit and opens it in its window as Banking > Make Deposits does; nullptr on failure.
+    FormWinType* openDeposit(const std::vector<Line>& lines) {
+        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+        std::unique_ptr<TEditType> e = NewTEditType();
+        e->recMode = 0;
+        e->view = 2;
+        e->oldView = 2;
+        *e->newT = deposit(lines);
+        e->changed = true;
+        const uint32_t master = RecordTrans(*connection, *e, false);
+        EXPECT_GT(master, 0u);
+        turn();
+        auto edit = std::shared_ptr<TEditType>(NewTEditType().release());
+        if (!master || !FillTEditBuffer(*connection, master, *edit, 1, false) || !EditDeposit(edit, master))
+            return nullptr;
+        turn();
+        return DepositOpenForm();
     }
     std::vector<Line> checks(int n) {
         std::vector<Line> out;
@@ -229,21 +249,8 @@ TEST_F(DepositPrintTest, TheSummaryShowsTheCashBackAfterTheBlankLine) {
 }
 
 TEST_F(DepositPrintTest, MakeDepositsPrintsTheSlipAndSummary) {
-    auto connection = store::TFCoreDataAccessHelper::newEditConnection();
-    std::unique_ptr<TEditType> e = NewTEditType();
-    e->recMode = 0;
-    e->view = 2;
-    e->oldView = 2;
-    *e->newT = deposit({{check, 12500, "501"}, {check, 7525, "502"}, {check, 3000, "503"}, {cash, 4000}});
-    e->changed = true;
-    const uint32_t master = RecordTrans(*connection, *e, false);
-    ASSERT_GT(master, 0u);
-    turn();
-    auto edit = std::shared_ptr<TEditType>(NewTEditType().release());
-    ASSERT_TRUE(FillTEditBuffer(*connection, master, *edit, 1, false));
-    ASSERT_TRUE(EditDeposit(edit, master));
-    turn();
-    FormWinType* w = DepositOpenForm();
+    FormWinType* w =
+        openDeposit({{check, 12500, "501"}, {check, 7525, "502"}, {check, 3000, "503"}, {cash, 4000}});
     ASSERT_TRUE(w);
     FormObj* print = FormWinGetObj(w, kDepositPrintObj);
     ASSERT_TRUE(print && print->isEnabled());
@@ -284,6 +291,41 @@ TEST_F(DepositPrintTest, MakeDepositsPrintsTheSlipAndSummary) {
     QProcess::execute(QStringLiteral("pdftoppm"),
                       {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-png"), panel.path,
                        folder + QStringLiteral("/deposit-slip")});
+    FormWinAbort(w);
+    turn();
+}
+
+// Answers the save panel of a text file with a file of the test's folder.
+class TextFileHost : public PListPrintHost {
+public:
+    std::optional<PListDestination> chooseDestination(const QString&) override { return std::nullopt; }
+    std::unique_ptr<QPagedPaintDevice> openPrinter(const QString&) override { return nullptr; }
+    std::optional<QString> chooseTextFile(const QString& job, const QString&) override {
+        title = job;
+        return path;
+    }
+    QString path, title;
+};
+
+TEST_F(DepositPrintTest, SaveAsTextWritesTheSummaryToTheChosenFile) {
+    FormWinType* w = openDeposit({{check, 12500, "501"}, {visa, 9000, "V1"}, {cash, 500, "", true}});
+    ASSERT_TRUE(w);
+    TextFileHost host;
+    host.path = dir.filePath(QStringLiteral("deposit.txt"));
+    PListPrintHost* previous = PListGetPrintHost();
+    PListSetPrintHost(&host);
+    ASSERT_TRUE(DoMenuCommand(853, nullptr)); // File > Save as Text
+    turn();
+    PListSetPrintHost(previous);
+    failShown();
+    EXPECT_EQ(host.title, QStringLiteral("Deposit Summary"));
+    QFile file(host.path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the summary is written to the chosen file";
+    const QString text = QString::fromUtf8(file.readAll());
+    for (const char* s :
+         {"Deposit Summary", "501", "125.00", "Visa", "90.00", "Less Cash Back", "5.00", "210.00"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(s))) << s << "\n" << text.toStdString();
+    EXPECT_EQ(panel.runs, 0) << "no print panel for a text file";
     FormWinAbort(w);
     turn();
 }

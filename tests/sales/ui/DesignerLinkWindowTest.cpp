@@ -13,8 +13,12 @@
 #include "core/RunLoop.h"
 #include "core/UserDefaults.h"
 #include "forms/FormWin.h"
+#include "lists/EdListAccnt.h"
+#include "lists/EdListName.h"
+#include "lists/EdListWrite.h"
 #include "program/ui/ProgramStartUp.h"
 #include "sales/SalesTemplates.h"
+#include "sales/ui/StatementsDialog.h"
 #include "transactions/TransType.h"
 
 #include <QComboBox>
@@ -130,6 +134,38 @@ TEST_F(DesignerLinkWindowTest, NewTemplateAsksTheDesigner) {
         turn();
     EXPECT_TRUE(designerLog().contains(QLatin1String("templatesOpenForEditing\ndoSave\ndoQuit")))
         << designerLog().toStdString();
+}
+
+TEST_F(DesignerLinkWindowTest, NewTemplateInCreateStatementsAsksForAStatementTemplate) {
+    Name customer(0);
+    customer.name = QStringLiteral("Harbour Cafe");
+    Accnt receivables;
+    receivables.name = QStringLiteral("Accounts Receivable");
+    receivables.type = 1;
+    std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+    c->beginTransaction();
+    ASSERT_GT(EdListWriteElement(c.get(), gpNameList(), 0, 0, customer), 0);
+    ASSERT_GT(EdListWriteElement(c.get(), gpAccntList(), 0, 0, receivables), 0);
+    ASSERT_TRUE(c->endTransaction(true));
+    turn();
+    ASSERT_TRUE(DoMenuCommand(160, nullptr)); // Customers > Create Statements
+    turn();
+    PrintStatementsWindowController* d = PrintStatementsWindowController::openWindow();
+    ASSERT_TRUE(d);
+    const int32_t before = d->record().templateRecNum;
+    doc->formwrightServer()->setDesignerProgram(QStringLiteral("Formwright"));
+    chooseNewTemplate(d->templatePopUp());
+    QElapsedTimer t;
+    t.start();
+    while (!designerLog().contains(QLatin1String("newDocumentWithFormType")) && t.elapsed() < 8000)
+        turn();
+    EXPECT_TRUE(designerLog().contains(QStringLiteral("newDocumentWithFormType: 6")))
+        << designerLog().toStdString();
+    EXPECT_EQ(d->record().templateRecNum, before) << "the template stays until the designer adds one";
+    EXPECT_EQ(d->templatePopUp()->currentData().toInt(), before);
+    EXPECT_TRUE(alerts.shown.isEmpty());
+    d->close();
+    turn();
 }
 
 } // namespace

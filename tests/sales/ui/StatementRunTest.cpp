@@ -10,9 +10,12 @@
 #include "lists/EdListItems.h"
 #include "lists/EdListName.h"
 #include "lists/EdListWrite.h"
+#include "lists/FormStyles.h"
 #include "prefs/Prefs.h"
 #include "printing/PrintEngineView.h"
+#include "printing/PrintGeneric.h"
 #include "printing/PrintMgr.h"
+#include "sales/SalesTemplates.h"
 #include "sales/StatementRun.h"
 #include "sales/StatementStyle.h"
 #include "sales/ui/StatementsDialog.h"
@@ -91,6 +94,108 @@ TEST(StatementAgingTest, TextIsCutAtACharacterBoundary) {
     EXPECT_EQ(CutUtf8(QStringLiteral("ab\u00e9cd"), 3), QStringLiteral("ab"));
     EXPECT_EQ(CutUtf8(QStringLiteral("ab\u00e9cd"), 4), QStringLiteral("ab\u00e9"));
     EXPECT_EQ(CutUtf8(QStringLiteral("abc"), 11), QStringLiteral("abc"));
+}
+
+// Statement layout lines: a value of field N has id 2N + 1, its label kind 100 + N; the table is kind 1.
+PrintGenericRes value(int field, int16_t x, int16_t y, int16_t w, int16_t h = 14) {
+    PrintGenericRes l;
+    l.fieldID = int16_t(2 * field + 1);
+    l.x = x, l.y = y, l.width = w, l.height = h;
+    return l;
+}
+PrintGenericRes label(int field, int16_t x, int16_t y, int16_t w, int16_t h = 14) {
+    PrintGenericRes l = value(field, x, y, w, h);
+    l.fieldID = -1;
+    l.kind = int16_t(100 + field);
+    return l;
+}
+const PrintGenericRes* find(const std::vector<PrintGenericRes>& lines, int16_t fieldID, int16_t kind = 0) {
+    for (const PrintGenericRes& l : lines)
+        if (l.fieldID == fieldID && l.kind == kind)
+            return &l;
+    return nullptr;
+}
+
+TEST(StatementLayoutTest, TheDateMovesOnlyBelowALowTopEdge) {
+    struct Case {
+        int32_t top;
+        bool fixed;
+        int16_t labelY, valueY;
+    };
+    const Case cases[] = {{36, false, 62, 62}, {48, true, 43, 57}, {48, false, 47, 61}};
+    for (const Case& c : cases) {
+        std::vector<PrintGenericRes> lines{label(1, 380, 62, 96), value(1, 476, 62, 100)};
+        PlaceStatementDate(lines, {24, c.top, 564, 720}, c.fixed);
+        EXPECT_EQ(find(lines, -1, 101)->y, c.labelY) << c.top << c.fixed;
+        EXPECT_EQ(find(lines, 3)->y, c.valueY) << c.top << c.fixed;
+    }
+}
+
+TEST(StatementLayoutTest, FieldsNarrowToThePrintableWidth) {
+    // The address reaches 48 points past the right edge (588): value and label lose 24.
+    std::vector<PrintGenericRes> lines{
+        label(2, 36, 96, 250),   value(2, 36, 112, 600, 70), value(3, 0, 130, 300),  value(4, 300, 130, 300),
+        value(5, 600, 130, 300), label(5, 600, 116, 300),    value(22, 0, 150, 300), value(15, 36, 700, 90)};
+    const auto prints = [](const PrintGenericRes& l) { return l.fieldID != 2 * 22 + 1; };
+    NarrowStatementFields(lines, {24, 24, 564, 720}, prints);
+    EXPECT_EQ(find(lines, 5)->width, 576);
+    EXPECT_EQ(find(lines, -1, 102)->width, 226);
+    // The printed header fields give 336 points, a point each from the last: 112 each, right edges kept.
+    for (int f : {3, 4, 5}) {
+        EXPECT_EQ(find(lines, int16_t(2 * f + 1))->width, 188) << f;
+        EXPECT_EQ(find(lines, int16_t(2 * f + 1))->x + 188, 300 * (f - 3) + 300) << f;
+    }
+    EXPECT_EQ(find(lines, -1, 105)->width, 188) << "the label with its value";
+    EXPECT_EQ(find(lines, 45)->width, 300) << "a field that does not print keeps its width";
+    EXPECT_EQ(find(lines, 31)->width, 90) << "the aging band fits";
+}
+
+TEST(StatementLayoutTest, TheBandsEndAtTheRightEdgeAndTheAddressStays) {
+    PrintGenericRes column;
+    column.kind = 2;
+    column.fieldID = 16;
+    column.x = 60;
+    column.width = 70;
+    std::vector<PrintGenericRes> lines{value(0, 300, 36, 276),  label(1, 380, 62, 96),
+                                       value(1, 476, 62, 100),  value(2, 36, 112, 250),
+                                       label(6, 380, 96, 96),   value(6, 476, 96, 100),
+                                       label(15, 36, 680, 90),  value(15, 36, 703, 90),
+                                       value(20, 486, 703, 90), column};
+    AlignStatementBands(lines, {24, 24, 564, 720});
+    // Each band ended at 576; the right edge is at 588.
+    EXPECT_EQ(find(lines, 1)->x, 312);
+    EXPECT_EQ(find(lines, -1, 101)->x, 392);
+    EXPECT_EQ(find(lines, 13)->x, 488);
+    EXPECT_EQ(find(lines, -1, 106)->x, 392);
+    EXPECT_EQ(find(lines, 31)->x, 48);
+    EXPECT_EQ(find(lines, -1, 115)->x, 48);
+    EXPECT_EQ(find(lines, 41)->x + find(lines, 41)->width, 588);
+    EXPECT_EQ(find(lines, 5)->x, 36) << "the address keeps its place";
+    EXPECT_EQ(find(lines, 16, 2)->x, 60) << "columns are the table's";
+}
+
+TEST(StatementLayoutTest, TheTableReachesTheAgingBandWhichSitsAtItsBottom) {
+    PrintGenericRes table;
+    table.kind = 1;
+    table.x = 36, table.y = 300, table.width = 540, table.height = 380;
+    std::vector<PrintGenericRes> lines{table, label(15, 36, 680, 90, 22), value(15, 36, 703, 90),
+                                       label(20, 486, 680, 90, 22), value(20, 486, 703, 90, 18)};
+    const auto all = [](const PrintGenericRes&) { return true; };
+    const StatementPage page{24, 24, 564, 720};
+    // Fixed, or without page metrics, the resource's table stays.
+    std::vector<PrintGenericRes> fixed = lines;
+    EXPECT_EQ(PlaceStatementTable(fixed, &page, true, all), 680);
+    EXPECT_EQ(PlaceStatementTable(fixed, nullptr, false, all), 680);
+    EXPECT_EQ(fixed[0].width, 540);
+    // The footer is the tallest label and value (22 + 18): the bottom at 24 + 720 - 40.
+    EXPECT_EQ(PlaceStatementTable(lines, &page, false, all), 704);
+    EXPECT_EQ(lines[0].x, 24);
+    EXPECT_EQ(lines[0].width, 564);
+    EXPECT_EQ(lines[0].height, 404);
+    PlaceStatementAgingBand(lines, 704);
+    EXPECT_EQ(find(lines, -1, 115)->y, 704);
+    EXPECT_EQ(find(lines, 31)->y, 727);
+    EXPECT_EQ(find(lines, 41)->y, 727);
 }
 
 class AnsweringPanel : public PrintPanel {
@@ -473,6 +578,41 @@ TEST_F(StatementRunTest, CreateStatementsPrintsEachCustomersBalanceToAPdf) {
     (void)mill;
 }
 
+TEST_F(StatementRunTest, TheFreeLayoutFillsThePrintableAreaDownToTheAgingBand) {
+    PrefGetPref()->setStmtType(3);
+    const int16_t cafe = addName("Harbour Cafe");
+    record(4, DateType(10, 6, 124), 4550, cafe, "1002");
+    StmtEdit e = settings(DateType(1, 6, 124), DateType(30, 6, 124));
+    ASSERT_TRUE(RunStatements(e, 0, nullptr));
+    ASSERT_EQ(panel.runs, 1);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), panel.path, QStringLiteral("-")});
+    p.waitForFinished(20000);
+    const QString xml = QString::fromUtf8(p.readAllStandardOutput());
+    // The top of the lowest word with the text, in points.
+    const auto top = [&xml](const QString& word) {
+        const QRegularExpression re(
+            QStringLiteral("yMin=\"([\\d.]+)\"[^>]*>%1</word>").arg(QRegularExpression::escape(word)));
+        double lowest = -1;
+        for (auto it = re.globalMatch(xml); it.hasNext();)
+            lowest = std::max(lowest, it.next().captured(1).toDouble());
+        return lowest;
+    };
+    // The print area's bottom, less the band's label and value, is the table's bottom; the band's labels
+    // sit there and its values 23 points lower, below where the resource put them (680 and 703).
+    const double labels = top(QStringLiteral("Current"));
+    const double values = top(QStringLiteral("45.50"));
+    EXPECT_GT(labels, 690.0) << xml.toStdString();
+    EXPECT_NEAR(values - labels, 23.0, 3.0);
+    EXPECT_LT(values + 10, 792.0);
+    const QString folder =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../../../screenshots"));
+    QDir().mkpath(folder);
+    QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("60"),
+                                                   QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                                                   panel.path, folder + QStringLiteral("/statement-free")});
+}
+
 TEST_F(StatementRunTest, StatementLinesShowJobsDetailsAndTheClosingLine) {
     const int16_t cafe = addName("Harbour Cafe");
     const int16_t kitchen = addName("Kitchen", cafe);
@@ -574,6 +714,24 @@ TEST_F(StatementRunTest, StoredStylesAndTheFixedLayout) {
     EXPECT_EQ(free.field(14).print, 0);
     EXPECT_EQ(free.field(9).title, QStringLiteral("What"));
     EXPECT_EQ(free.field(15).title, QStringLiteral("Current"));
+
+    // A chosen template is converted into the stored style of the statement's name; none changes nothing.
+    EXPECT_FALSE(ConvertStatementTemplate(free, 0));
+    int32_t statementTemplate = 0;
+    for (const TemplatePickItem& item : RebuildTemplatePickList(nullptr, -1, 6))
+        if (item.value > 0 && statementTemplate == 0)
+            statementTemplate = item.value;
+    ASSERT_GT(statementTemplate, 0);
+    CustomStylesEdList* list = gpCustomStyleList();
+    ASSERT_TRUE(list);
+    const int16_t before = CustomStyleFind(free.m_GetStyleName());
+    ASSERT_GT(before, 0);
+    CustomStyle marked = *list->GetElement(before);
+    marked.screenBits = 0x7FFF;
+    ASSERT_EQ(CustomStyleRemember(marked).recNum, before);
+    ASSERT_TRUE(ConvertStatementTemplate(free, statementTemplate));
+    EXPECT_EQ(CustomStyleFind(free.m_GetStyleName()), before) << "the same entry is rewritten";
+    EXPECT_NE(list->GetElement(before)->screenBits, 0x7FFFu) << "the template decides the screen fields";
 }
 
 TEST_F(StatementRunTest, TheRunsPageTableAndWhatADrawnPagePrints) {
@@ -694,7 +852,8 @@ TEST_F(StatementRunTest, EmailSendsOneMailPerCustomerAndDatesOnlyTheSentOnes) {
     QProcess info;
     info.start(QStringLiteral("pdfinfo"), {handed[0]});
     info.waitForFinished(10000);
-    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+2"))));
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput())
+                    .contains(QRegularExpression(QStringLiteral("Pages:\\s+2"))));
     EXPECT_NE(sql(charges).split(QLatin1Char('\n'))[1], was[1]);
 }
 

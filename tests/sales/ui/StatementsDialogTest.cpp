@@ -4,11 +4,16 @@
 
 #include "../../support/ProgramCompany.h"
 
+#include "app/FormwrightServer.h"
+
 #include "core/AmountText.h"
+#include "core/NotificationBus.h"
+#include "core/NotifyNames.h"
 #include "lists/EdListName.h"
 #include "lists/EdListWrite.h"
 #include "prefs/Prefs.h"
 #include "printing/PrintEngineView.h"
+#include "sales/SalesTemplates.h"
 #include "sales/Statements.h"
 #include "sales/ui/StatementsDialog.h"
 #include "support/Screenshot.h"
@@ -187,7 +192,47 @@ TEST_F(StatementsDialogTest, ChoicesAreStoredAndAPrintedRunRemembersItsPeriod) {
     EXPECT_GT(handed[1].oneCustomer, 0);
     EXPECT_EQ(PrefGetPref()->stmtForCustomers(), 2);
     EXPECT_TRUE(PrintStatementsWindowController::openWindow()) << "a single statement keeps the dialog";
+    d->close();
+    turn();
+
+    // The designer's request with no dialog open opens one and prints through it.
+    ASSERT_FALSE(PrintStatementsWindowController::openWindow());
+    ASSERT_TRUE(FormwrightHooks().printFirstCustomerStatementWith);
+    FormwrightHooks().printFirstCustomerStatementWith(17);
+    ASSERT_EQ(handed.size(), 3u);
+    EXPECT_EQ(handed[2].templateRecNum, 17);
+    EXPECT_EQ(handed[2].whoseStatements, 2);
+    d = PrintStatementsWindowController::openWindow();
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(FormwrightHooks().statementPrintDidComplete);
+    FormwrightHooks().statementPrintDidComplete();
+    EXPECT_GT(d->templatePopUp()->count(), 0) << "the pop-up is listed again";
     SetTodayOverride(std::nullopt);
+    d->close();
+    turn();
+}
+
+TEST_F(StatementsDialogTest, ANewStatementTemplateComesUpChosen) {
+    addAccount("Accounts Receivable", 1);
+    addCustomer("Harbour Cafe");
+    ASSERT_TRUE(DoMenuCommand(160, nullptr));
+    turn();
+    PrintStatementsWindowController* d = PrintStatementsWindowController::openWindow();
+    ASSERT_TRUE(d);
+    QComboBox* pick = d->templatePopUp();
+    std::vector<int32_t> listed;
+    for (int i = 0; i < pick->count(); ++i)
+        if (pick->itemData(i).toInt() > 0 && pick->itemData(i).toInt() != kNewTemplateValue)
+            listed.push_back(pick->itemData(i).toInt());
+    ASSERT_GE(listed.size(), 2u);
+    const int32_t before = d->record().templateRecNum;
+    const int32_t other = listed[0] == before ? listed[1] : listed[0];
+    // A template of another form leaves the choice; a statement template's notice chooses it.
+    NotifyAll(true, NOTIFY_LAYOUTADDED, {}, NoticeValue(other), NoticeValue(1));
+    EXPECT_EQ(d->record().templateRecNum, before);
+    NotifyAll(true, NOTIFY_LAYOUTADDED, {}, NoticeValue(other), NoticeValue(6));
+    EXPECT_EQ(d->record().templateRecNum, other);
+    EXPECT_EQ(pick->currentData().toInt(), other);
     d->close();
     turn();
 }
