@@ -182,6 +182,10 @@ bool InvoicePrintAvailable() {
     return bool(salesFormHooks().printWithoutStyle);
 }
 
+bool InvoiceTimeCostsAvailable() {
+    return bool(salesFormHooks().hasUnbilledExpenses);
+}
+
 FormWord InvoiceObjCommand(FormWinType* form, TEditType& edit, int16_t id) {
     if (!edit.newT || edit.newT->lastTarg < 0)
         return 0;
@@ -290,7 +294,7 @@ bool InvoiceValidateMenuItem(FormWinType*, TEditType& edit, const FormMenuItem& 
     case kCmdEmailForm2:
         return InvoicePrintAvailable() && on;
     case kCmdTimeCosts:
-        return bool(salesFormHooks().hasUnbilledExpenses) && on;
+        return InvoiceTimeCostsAvailable() && on;
     case kCmdMarkPending: {
         if (edit.view != kInvoiceView && edit.view != kCashSaleView && edit.view != kCreditMemoView)
             return on;

@@ -9,6 +9,7 @@
 #include "controls/LineItemTable.h"
 #include "core/AppServices.h"
 #include "core/Messages.h"
+#include "core/UserDefaults.h"
 #include "forms/FormWin.h"
 #include "forms/PickList.h"
 #include "lists/EdList.h"
@@ -126,6 +127,42 @@ void InvoiceStyleDidChange(FormWinType* win, TEditType& edit, int32_t templateRe
         if (FormWinValidObjID(win, kTitleObj))
             FormWinSetObjTitle(win, kTitleObj, InvoiceSetTitle(edit));
     }
+}
+
+QString InvoiceTemplateDefaultsKey(int16_t view) {
+    switch (view) {
+    case 4:
+        return QStringLiteral("TFMostRecentlyUsedInvoiceTemplate");
+    case 5:
+        return QStringLiteral("TFMostRecentlyUsedCashSaleTemplate");
+    case 6:
+        return QStringLiteral("TFMostRecentlyUsedCreditMemoTemplate");
+    case 17:
+        return QStringLiteral("TFMostRecentlyUsedPurchaseOrderTemplate");
+    default:
+        return QString();
+    }
+}
+
+int32_t InvoiceDefaultTemplate(int16_t view) {
+    const int formType = InvoiceTemplateFormType(view);
+    const int32_t standard = TFFormwrightServer::recNumForReadOnlyTemplateWithFormType(formType, false);
+    const QString key = InvoiceTemplateDefaultsKey(view);
+    if (key.isEmpty())
+        return standard;
+    const int32_t saved = UserDefaults::standardUserDefaults().objectForKey(key).toInt();
+    if (saved <= 0)
+        return standard;
+    const std::vector<TemplateEntry> all = source() ? source()(formType) : documentTemplates(formType);
+    const bool exists =
+        std::any_of(all.begin(), all.end(), [saved](const TemplateEntry& t) { return t.recNum == saved; });
+    return exists ? saved : standard;
+}
+
+void InvoiceRememberSavedTemplate(int16_t view, int32_t templateRecNum) {
+    const QString key = InvoiceTemplateDefaultsKey(view);
+    if (!key.isEmpty())
+        UserDefaults::standardUserDefaults().setObject(key, templateRecNum);
 }
 
 void InvoiceTemplateChosen(FormWinType* win, TEditType& edit, int32_t value) {

@@ -20,6 +20,9 @@
 #include "controls/LineItemTable.h"
 #include "core/AlertService.h"
 #include "core/CarbonResourceMgr.h"
+#include "core/DateType.h"
+#include "core/NotificationBus.h"
+#include "core/NotifyNames.h"
 #include "core/RunLoop.h"
 #include "core/Undo.h"
 #include "core/UserDefaults.h"
@@ -31,6 +34,7 @@
 #include "lists/EdListName.h"
 #include "lists/EdListStore.h"
 #include "lists/EdListWrite.h"
+#include "payroll/EmpData.h"
 #include "prefs/Prefs.h"
 #include "program/ui/ProgramStartUp.h"
 #include "records/AccountRecords.h"
@@ -272,6 +276,11 @@ protected:
         QTest::keyClicks(l, name);
         QTest::keyClick(l, Qt::Key_Tab);
         turn();
+    }
+    bool buttonEnabled(int16_t id) const {
+        FormObj* o = FormWinGetObj(form, id);
+        auto* button = o ? qobject_cast<QAbstractButton*>(o->viewer()) : nullptr;
+        return button && button->isEnabled();
     }
     void click(int16_t id) {
         FormObj* o = FormWinGetObj(form, id);
@@ -914,6 +923,158 @@ TEST_F(SalesWindowTest, ScreenshotOfAPurchaseOrderInItsDefaultStyle) {
     w->widget()->close();
     turn();
     EXPECT_TRUE(style.expired()) << "the style goes with its form";
+}
+
+} // namespace
+
+namespace {
+
+// The open invoice follows the program's notices: the preferences (sales tax turned on fills the tax from
+// the customer; classes show the class field), and templates added, changed or deleted of its own form
+// type (others' leave it alone).
+TEST_F(SalesWindowTest, TheInvoiceFollowsPreferenceAndTemplateNotices) {
+    Name books(0);
+    books.name = QStringLiteral("Quay Books");
+    books.taxable = true;
+    books.taxItem = stateTax;
+    ASSERT_GT(write(gpNameList(), books), 0);
+    PrefGetPref()->setSalesTaxEnabled(false);
+    PrefGetPref()->setUseClasses(false);
+    TransWindowController* w = open(132, TransKind::Invoice);
+    ASSERT_TRUE(w);
+    typeField(603, QStringLiteral("Quay Books"));
+    TEditType* edit = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(edit && edit->newT);
+    EXPECT_EQ(edit->newT->taxItem, 0);
+    EXPECT_TRUE(FormWinGetObj(form, 659)->isHidden());
+    EXPECT_TRUE(FormWinGetObj(form, 607)->isHidden());
+
+    PrefGetPref()->setSalesTaxEnabled(true);
+    PrefGetPref()->setUseClasses(true);
+    NotifyAll(true, NOTIFY_PREFSCHANGED);
+    turn();
+    EXPECT_EQ(edit->newT->taxItem, stateTax) << "the customer's tax item";
+    EXPECT_TRUE(edit->newT->nameTaxable);
+    EXPECT_FALSE(FormWinGetObj(form, 659)->isHidden());
+    for (int16_t id : {606, 607})
+        EXPECT_FALSE(FormWinGetObj(form, id)->isHidden()) << id;
+
+    const int32_t standard = edit->newT->template_;
+    ASSERT_GT(standard, 0);
+    struct Case {
+        QStringView notice;
+        int32_t templateRecNum;
+        int formType;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {NOTIFY_LAYOUTADDED, 4321, 4, standard},   // a credit memo's template
+        {NOTIFY_LAYOUTADDED, 4321, 1, 4321},       // an invoice template added becomes the form's
+        {NOTIFY_LAYOUTDELETED, 4999, 1, 4321},     // another one deleted
+        {NOTIFY_LAYOUTDELETED, 4321, 1, standard}, // the form's own deleted: the standard one
+        {NOTIFY_LAYOUTCHANGED, 4322, 1, 4322},     // a changed invoice template is applied
+        {NOTIFY_LAYOUTCHANGED, 4323, 3, 4322},     // a sales receipt's
+    };
+    for (const Case& c : cases) {
+        NotifyAll(true, c.notice, NoticeValue(kNotificationSourceLocal), c.templateRecNum, c.formType);
+        turn();
+        EXPECT_EQ(edit->newT->template_, c.expected)
+            << c.notice.toString().toStdString() << " " << c.templateRecNum << " " << c.formType;
+    }
+    failShownAlerts();
+}
+
+// A new invoice starts on the template the last invoice was saved with, while the company has it; a
+// remembered template that is gone gives the standard one.
+TEST_F(SalesWindowTest, ANewInvoiceStartsOnTheTemplateSavedLast) {
+    const int32_t standard = TFFormwrightServer::recNumForReadOnlyTemplateWithFormType(1, false);
+    UserDefaults::standardUserDefaults().setObject(QStringLiteral("TFMostRecentlyUsedInvoiceTemplate"),
+                                                   98765);
+    TransWindowController* w = open(132, TransKind::Invoice);
+    ASSERT_TRUE(w);
+    TEditType* edit = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(edit && edit->newT);
+    EXPECT_EQ(edit->newT->template_, standard);
+
+    FormObj* pickObj = FormWinGetObj(form, kTemplatePickObj);
+    auto* combo = pickObj ? pickObj->viewer()->findChild<QComboBox*>() : nullptr;
+    if (!combo && pickObj)
+        combo = qobject_cast<QComboBox*>(pickObj->viewer());
+    ASSERT_NE(combo, nullptr);
+    typeField(603, QStringLiteral("Harbour Cafe"));
+    typeLine(0, QStringLiteral("Design"), QStringLiteral("1"), QString());
+    chooseTax(QStringLiteral("State Tax"));
+    int other = -1;
+    for (int i = 0; i < combo->count() && other < 0; ++i)
+        if (combo->itemText(i) != QStringLiteral("(-") && i != combo->currentIndex() &&
+            combo->itemText(i) != QStringLiteral("New Template..."))
+            other = i;
+    ASSERT_GE(other, 0);
+    combo->setFocus();
+    combo->setCurrentIndex(other);
+    combo->activated(other);
+    turn();
+    const int32_t chosen = edit->newT->template_;
+    ASSERT_NE(chosen, standard);
+    alerts.shown.clear();
+    clickSave();
+    alerts.shown.clear();
+    EXPECT_EQ(UserDefaults::standardUserDefaults()
+                  .objectForKey(QStringLiteral("TFMostRecentlyUsedInvoiceTemplate"))
+                  .toInt(),
+              chosen);
+    edit = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(edit && edit->newT);
+    EXPECT_EQ(edit->recMode, 0) << "the window went on to a new invoice";
+    EXPECT_EQ(edit->newT->template_, chosen);
+}
+
+// A sales rep who has left the company is only warned of when chosen; a current one is not.
+TEST_F(SalesWindowTest, ChoosingAReleasedRepWarns) {
+    Name left(kNameEmployee);
+    left.name = QStringLiteral("Dana Reed");
+    left.initials = QStringLiteral("DR");
+    const int16_t dana = write(gpNameList(), left);
+    Name staying(kNameEmployee);
+    staying.name = QStringLiteral("Kim Park");
+    staying.initials = QStringLiteral("KP");
+    const int16_t kim = write(gpNameList(), staying);
+    ASSERT_TRUE(dana > 0 && kim > 0);
+    TFPEmpType released;
+    released.releaseDate = DateAdd(GetSystemDate(), -1);
+    ASSERT_TRUE(TFPWriteEmpData(doc->connection(), &released, dana));
+    TFPEmpType current;
+    ASSERT_TRUE(TFPWriteEmpData(doc->connection(), &current, kim));
+    TransWindowController* w = open(132, TransKind::Invoice);
+    ASSERT_TRUE(w);
+    typeField(603, QStringLiteral("Harbour Cafe"));
+    alerts.shown.clear();
+    TEditType* edit = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(edit && edit->newT);
+
+    typeField(632, QStringLiteral("KP"));
+    EXPECT_EQ(edit->newT->rep, kim);
+    failShownAlerts();
+    typeField(632, QStringLiteral("DR"));
+    EXPECT_EQ(edit->newT->rep, dana);
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_TRUE(textOf(alerts.shown[0]).contains(QStringLiteral("Dana Reed")))
+        << textOf(alerts.shown[0]).toStdString();
+    alerts.shown.clear();
+}
+
+// The time-and-costs button of invoices and sales receipts (job tracking is always on): enabled once the
+// time and costs are there to show.
+TEST_F(SalesWindowTest, TheTimeAndCostsButtonWaitsForTimeAndCosts) {
+    TransWindowController* w = open(132, TransKind::Invoice);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(FormWinValidObjID(form, 648));
+    EXPECT_FALSE(buttonEnabled(648)) << "nothing answers for time and costs yet";
+    salesFormHooks().hasUnbilledExpenses = [](int16_t) { return false; };
+    NotifyAll(true, NOTIFY_PREFSCHANGED);
+    turn();
+    EXPECT_TRUE(buttonEnabled(648));
+    salesFormHooks().hasUnbilledExpenses = nullptr;
 }
 
 } // namespace
