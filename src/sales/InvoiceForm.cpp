@@ -1,9 +1,12 @@
 #include "sales/InvoiceForm.h"
 
 #include "app/FormwrightServer.h"
+#include "app/TFCompanyFileDoc.h"
 #include "controls/FOSimple.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
+#include "core/AlertService.h"
+#include "core/AppServices.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/Messages.h"
 #include "core/NotificationBus.h"
@@ -25,6 +28,7 @@
 #include "records/SpecialAccounts.h"
 #include "sales/InvoiceCommands.h"
 #include "sales/InvoiceTables.h"
+#include "sales/Merchant.h"
 #include "sales/SalesEditState.h"
 #include "sales/SalesGrid.h"
 #include "sales/SalesLists.h"
@@ -558,7 +562,34 @@ FormWord load(FormWinType* form, TEditType& edit) {
     return 0;
 }
 
-FormWord validateForm(TEditType& edit) {
+// The card service's own payment method serves only the sales receipts made from its downloads.
+bool refuseServiceMethod(FormWinType* form, TEditType& edit) {
+    EdListType* methods = EdListTypeToList(kPayMethodsListID);
+    const int16_t method = edit.newT->targs[0].payMeth;
+    if (edit.view != 5 || method <= 0 || !methods)
+        return false;
+    const QString name = EdListOwnName(methods, method);
+    const QString service = QString::fromUtf16(kNMSPaymentMethodName);
+    if (name != service)
+        return false;
+    if (Merchant().holdsRequest(edit))
+        return !Merchant().amountCheck(edit);
+    AlertRequest r;
+    r.kind = 0;
+    r.message =
+        AppServices::localizedString(QStringLiteral("You can\u2019t use the %@ payment method directly."))
+            .replace(QStringLiteral("%@"), service);
+    r.informativeText = AppServices::localizedString(
+                            QStringLiteral("This payment method is only used to process %@ transactions."))
+                            .replace(QStringLiteral("%@"), service);
+    r.hasInformativeText = true;
+    r.buttons = {AppServices::localizedString(QStringLiteral("OK"))};
+    r.sheetParent = FormWinGetWindow(form);
+    TFAlertPresenter().present(r);
+    return true;
+}
+
+FormWord validateForm(FormWinType* form, TEditType& edit) {
     SalesEditState& state = SalesState(edit);
     if (state.printing)
         return 0;
@@ -567,9 +598,16 @@ FormWord validateForm(TEditType& edit) {
         WarnMsg(2000, kNoDepositAccount);
         return 1;
     }
-    StPrepareTaxTargs scope(&edit, kTaxLinesInLines);
-    const bool valid =
-        ValidateTrans(*edit.connection, edit, true) && InvoiceCheckLimit(edit.connection.get(), edit);
+    bool valid = false;
+    {
+        StPrepareTaxTargs scope(&edit, kTaxLinesInLines);
+        valid = ValidateTrans(*edit.connection, edit, true) && InvoiceCheckLimit(edit.connection.get(), edit);
+    }
+    if (valid && refuseServiceMethod(form, edit))
+        valid = false;
+    const TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    if (valid && edit.changed && !(doc && doc->MASActive()))
+        Merchant().crossSell();
     return valid ? 0 : 1;
 }
 
@@ -865,7 +903,7 @@ FormWord dispatch(FormWinType* form, TEditType& edit, int16_t message, int16_t i
     case kFMLoadData:
         return load(form, edit);
     case kFMValidateForm:
-        return validateForm(edit);
+        return validateForm(form, edit);
     case kFMSave: {
         syncDeposit(edit, false);
         const int32_t templateRecNum = edit.newT ? edit.newT->template_ : 0;

@@ -22,11 +22,16 @@ public:
     virtual int32_t handleCreditCard(int16_t customer, int32_t masterRecNum, int32_t saveAnswer) {
         return saveAnswer;
     }
+    // Whether the sales receipt was made from a card transaction the service downloaded.
+    virtual bool holdsRequest(const TEditType& edit) const { return false; }
     // Whether the form's amount agrees with a downloaded card charge.
     virtual bool amountCheck(const TEditType& edit) const { return true; }
     // May offer the service after a changed sales receipt is saved.
     virtual void crossSell() {}
 };
+
+// The payment method only the service's downloaded transactions use.
+inline constexpr const char16_t* kNMSPaymentMethodName = u"Norvane Payment Solutions";
 
 MerchantServices& Merchant();
 // Not owned; nullptr brings the defaults back.

@@ -30,6 +30,7 @@
 #include "forms/FormWin.h"
 #include "forms/ui/FormsBase.h"
 #include "lists/EdListAccnt.h"
+#include "lists/EdListFlatKinds.h"
 #include "lists/EdListItems.h"
 #include "lists/EdListName.h"
 #include "lists/EdListStore.h"
@@ -443,6 +444,27 @@ TEST_F(SalesWindowTest, ASalesReceiptTakesTheDefaultTaxAndLandsInUndepositedFund
     }
     EXPECT_EQ(sources, 1);
     expectBalancedMasters();
+}
+
+// The card service's own payment method cannot be used on a sales receipt typed by hand: the save is
+// refused with the method's name and nothing is stored.
+TEST_F(SalesWindowTest, ASalesReceiptRefusesTheCardServicesOwnMethod) {
+    PayMeth service;
+    service.name = QStringLiteral("Norvane Payment Solutions");
+    ASSERT_GT(write(gpPayMethList(), service), 0);
+    kindShown = TransKind::SalesReceipt;
+    ASSERT_TRUE(open(135, TransKind::SalesReceipt));
+    typeField(603, QStringLiteral("Harbour Cafe"));
+    typeField(663, QStringLiteral("Norvane Payment Solutions"));
+    typeLine(0, QStringLiteral("Prints"), QStringLiteral("4"), QString());
+    chooseTax(QStringLiteral("State Tax"));
+    alerts.shown.clear();
+    clickSave();
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_TRUE(alerts.shown[0].message.contains(QStringLiteral("Norvane Payment Solutions")));
+    EXPECT_TRUE(alerts.shown[0].informativeText.contains(QStringLiteral("Norvane Payment Solutions")));
+    alerts.shown.clear();
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZMASTERS;")), QStringLiteral("0"));
 }
 
 TEST_F(SalesWindowTest, APurchaseOrderIsRecordedWithoutPosting) {
