@@ -82,6 +82,8 @@ constexpr int16_t kUndeposited = 661;
 constexpr int16_t kDepositAccnt = 662;
 constexpr int16_t kPayMethod = 663;
 constexpr int16_t kToEmail = 665;
+constexpr int16_t kChargeOnSave = 666;
+constexpr int16_t kCardInfo = 667;
 constexpr int16_t kDueDate = 678;
 } // namespace Obj
 
@@ -194,6 +196,14 @@ void InvoiceSetProjectTrack(FormWinType* form) {
     const bool shown = prefs && prefs->useClasses();
     showObj(form, Obj::kClassLabel, shown);
     showObj(form, Obj::kClass, shown);
+}
+
+void InvoiceFormInitAccnt(FormWinType* form) {
+    TEditType* edit = editOf(form);
+    if (!edit || !edit->newT || edit->newT->lastTarg < 0)
+        return;
+    FormSalesView view(form, *edit);
+    InvoiceInitAccnt(edit->connection.get(), *edit, &view);
 }
 
 void InvoiceGrayExpenseBtn(FormWinType* form) {
@@ -317,6 +327,7 @@ const std::map<int16_t, Bound>& binders(bool purchaseOrder) {
         m.emplace(Obj::kDepositAccnt, trans(5, &TransType::depositToAccnt, "depositAccnt"));
         m.emplace(Obj::kToPrint, source(6, &TargetFields::toPrint, "toPrint"));
         m.emplace(Obj::kToEmail, source(6, &TargetFields::toEmail, "toEmail"));
+        m.emplace(Obj::kChargeOnSave, source(6, &TargetFields::processCCOnSave, "processCCOnSave"));
         m.emplace(kTemplatePickObj, header(32, &Master::template_, "m.template"));
         for (int slot = 0; slot < kCustomSlots; ++slot)
             m.emplace(int16_t(kFirstCustomField + 2 * slot), customField(slot, 1));
@@ -342,7 +353,7 @@ const std::vector<int16_t>& boundObjects(int16_t formID) {
                                                  659, 653, 665, 697, 682, 684, 686, 688, 690, 692, 694};
     static const std::vector<int16_t> receipt = {
         603, 607, 610, 612, 615, 616, 617, 618, 619, 622, 623, 624, 625, 626, 663, 628, 678, 632, 634,
-        635, 637, 641, 645, 659, 661, 660, 662, 653, 665, 697, 682, 684, 686, 688, 690, 692, 694};
+        635, 637, 641, 645, 659, 661, 660, 662, 653, 665, 666, 697, 682, 684, 686, 688, 690, 692, 694};
     static const std::vector<int16_t> credit = {603, 607, 605, 610, 612, 615, 616, 617, 618,
                                                 619, 628, 632, 641, 645, 659, 653, 665, 697,
                                                 682, 684, 686, 688, 690, 692, 694};
@@ -538,6 +549,13 @@ FormWord load(FormWinType* form, TEditType& edit) {
     FormWinSetRecNo(form, edit.restartRecNum);
     InvoiceLoadBuffer(connection, edit);
     syncDeposit(edit, true);
+    // A transaction the calendar already reminds of keeps its mark (one user only: the calendar is local).
+    const int32_t transNum = edit.newT->transNum;
+    if (transNum != 0 && !TransServices().isMultiUser() && TransServices().calendarHasEvent(transNum)) {
+        edit.newT->targs[0].addToiCal = true;
+        if (edit.oldT && edit.oldT->lastTarg >= 0)
+            edit.oldT->targs[0].addToiCal = true;
+    }
     FormSalesView salesView(form, edit);
     if (edit.view != 5 && edit.view != 17)
         InvoiceInitAccnt(&connection, edit, &salesView);
@@ -627,6 +645,20 @@ void customerLeft(FormWinType* form, TEditType& edit) {
         TableInval(grid);
 }
 
+// A sales receipt's card controls: a stored one shows its card transaction, a new one may charge on save.
+void showCardControls(FormWinType* form, TEditType& edit) {
+    if (edit.view != 5 || !FormWinValidObjID(form, Obj::kChargeOnSave))
+        return;
+    if (edit.recMode != 0) {
+        showObj(form, Obj::kCardInfo, Merchant().displayCCTransInfoButton(edit));
+        showObj(form, Obj::kChargeOnSave, false);
+        edit.newT->targs[0].processCCOnSave = false;
+    } else {
+        showObj(form, Obj::kCardInfo, false);
+        showObj(form, Obj::kChargeOnSave, Merchant().displayChargeCCOnSave(edit));
+    }
+}
+
 // A rep who is a former employee is only warned of; only employees can be released.
 void warnReleasedRep(int16_t rep) {
     const Name* name = rep != 0 ? SalesLists().name(rep) : nullptr;
@@ -677,6 +709,7 @@ void fieldLeft(FormWinType* form, TEditType& edit, int16_t id) {
         edit.nameInfo[kSalesInfoTerms].changed = true;
         UpdateDueDate(t, &view);
         refresh(form, {Obj::kDueDate});
+        showCardControls(form, edit);
         break;
     case Obj::kRep:
         warnReleasedRep(t.rep);
@@ -891,6 +924,15 @@ FormWord notice(FormWinType* form, TEditType& edit, FormWord number, const FormN
     return 0;
 }
 
+void refreshed(FormWinType* form, TEditType& edit) {
+    if (!edit.newT || edit.newT->lastTarg < 0)
+        return;
+    InvoiceFormInitAccnt(form);
+    if (FormWinValidObjID(form, Obj::kTitle))
+        FormWinSetObjTitle(form, Obj::kTitle, InvoiceSetTitle(edit));
+    showCardControls(form, edit);
+}
+
 FormWord dispatch(FormWinType* form, TEditType& edit, int16_t message, int16_t id, FormWord d1, FormWord d2) {
     switch (message) {
     case kFWInit:
@@ -944,8 +986,7 @@ FormWord dispatch(FormWinType* form, TEditType& edit, int16_t message, int16_t i
     case kFMMenuCommand:
         return InvoiceMenuCommand(form, edit, int32_t(d1));
     case kFMRefreshed:
-        if (FormWinValidObjID(form, Obj::kTitle))
-            FormWinSetObjTitle(form, Obj::kTitle, InvoiceSetTitle(edit));
+        refreshed(form, edit);
         return 0;
     case kFMWillResize:
         return willResize(form, d1);

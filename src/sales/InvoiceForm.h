@@ -32,6 +32,8 @@ FormWord InvoiceProc(FormWinType* form, int16_t message, FormObj* object, int16_
 
 // The title font shared by the open forms' titles, taken by this form.
 void InvoiceCreateResources(FormWinType* form);
+// Chooses the source account as the form shows it (the receivables account's objects).
+void InvoiceFormInitAccnt(FormWinType* form);
 // The class field and its label show when classes are in use.
 void InvoiceSetProjectTrack(FormWinType* form);
 // The time-and-costs button of invoices and sales receipts is enabled with job tracking on.

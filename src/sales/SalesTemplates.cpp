@@ -15,6 +15,7 @@
 #include "lists/EdList.h"
 #include "lists/EdListDocument.h"
 #include "records/AccountRecords.h"
+#include "sales/FormStyle.h"
 #include "sales/InvoiceCommands.h"
 #include "sales/InvoiceForm.h"
 #include "sales/SalesEditState.h"
@@ -32,7 +33,6 @@ constexpr int16_t kGridObj = 641;
 constexpr int16_t kTitleObj = 608;
 constexpr int kHeaderCustomSlots = 7;
 constexpr int kLineCustomSlots = 5;
-constexpr int16_t kItemsKind = 0;
 const QString kSeparator = QStringLiteral("(-");
 
 TemplateSource& source() {
@@ -118,10 +118,15 @@ std::vector<TemplatePickItem> RebuildTemplatePickList(FormWinType* win, int32_t 
 void InvoiceStyleDidChange(FormWinType* win, TEditType& edit, int32_t templateRecNum) {
     if (!edit.newT || edit.newT->template_ != templateRecNum)
         return;
+    // The style reads the template again before it next prints.
+    if (edit.formStyle)
+        edit.formStyle->mLoaded = false;
     if (win) {
         FormWinRepositionObjs(win, positionsOf(SalesFormIDForView(edit.view)), true);
         if (auto* grid = dynamic_cast<FOTable*>(FormWinGetObj(win, kGridObj)))
             TableReinit(grid->peloraTable());
+        InvoiceSetProjectTrack(win);
+        InvoiceFormInitAccnt(win);
         if (edit.formStyle && edit.newT->lastTarg >= 0 && edit.newT->targs[0].name != 0)
             UpdateCustomFields(win, edit);
         if (FormWinValidObjID(win, kTitleObj))
@@ -223,12 +228,12 @@ void UpdateCustomFields(FormWinType* win, TEditType& edit) {
 
 void InvoiceUpdateCustomItemFields(TransType& trans, std::array<QString, 5>* rowFields, TEditType& edit,
                                    const Item& item, int16_t rowIndex) {
-    EdListType* list = EdListTypeToList(kItemsListID);
     const int16_t line = int16_t(rowIndex + 1);
-    if (!edit.formStyle || !list || line > trans.lastTarg)
+    if (!edit.formStyle || line > trans.lastTarg)
         return;
     for (int slot = 0; slot < kLineCustomSlots; ++slot) {
-        const int16_t d = list->GetCustomFieldTrueIndex(int16_t(slot), kItemsKind);
+        // The items list's grid columns: the item custom field each one shows.
+        const int16_t d = StyleCustomFieldsSource().itemSlot(slot);
         if (d < 0 || size_t(d) >= item.custFieldData.size() || !salesFormHooks().itemCustomFieldInUse ||
             !salesFormHooks().itemCustomFieldInUse(edit, d))
             continue;

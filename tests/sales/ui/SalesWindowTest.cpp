@@ -45,6 +45,7 @@
 #include "sales/InvoiceCommands.h"
 #include "sales/InvoiceForm.h"
 #include "sales/InvoiceTables.h"
+#include "sales/Merchant.h"
 #include "sales/SalesGrid.h"
 #include "sales/SalesStyles.h"
 #include "sales/SalesTemplates.h"
@@ -465,6 +466,53 @@ TEST_F(SalesWindowTest, ASalesReceiptRefusesTheCardServicesOwnMethod) {
     EXPECT_TRUE(alerts.shown[0].informativeText.contains(QStringLiteral("Norvane Payment Solutions")));
     alerts.shown.clear();
     EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZMASTERS;")), QStringLiteral("0"));
+}
+
+// A merchant service that shows the sales receipt's card controls and records what it is asked.
+struct CardService : MerchantServices {
+    bool displayChargeCCOnSave(const TEditType&) const override { return true; }
+    bool displayCCTransInfoButton(const TEditType&) const override { return true; }
+    int32_t revisitCardTrans(int16_t customer, int32_t recNum, BalType, const char* kind) override {
+        asked.push_back({customer, recNum, QString::fromLatin1(kind)});
+        return 0;
+    }
+    struct Ask {
+        int16_t customer;
+        int32_t recNum;
+        QString kind;
+    };
+    std::vector<Ask> asked;
+};
+
+// With a card service, a new sales receipt offers to charge on save; the stored one shows its card
+// transaction instead, and its button asks the service for it.
+TEST_F(SalesWindowTest, ASalesReceiptShowsItsCardControlsByState) {
+    CardService service;
+    SetMerchant(&service);
+    PrefGetPref()->setDefaultTaxItem(stateTax);
+    kindShown = TransKind::SalesReceipt;
+    ASSERT_TRUE(open(135, TransKind::SalesReceipt));
+    EXPECT_FALSE(FormWinGetObj(form, 666)->isHidden());
+    EXPECT_TRUE(FormWinGetObj(form, 667)->isHidden());
+    typeField(603, QStringLiteral("Harbour Cafe"));
+    typeLine(0, QStringLiteral("Prints"), QStringLiteral("4"), QString());
+    alerts.shown.clear();
+    clickSave();
+    alerts.shown.clear();
+    click(55); // back to the receipt just recorded
+    TEditType* edit = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(edit && edit->newT);
+    ASSERT_EQ(edit->recMode, 1);
+    EXPECT_TRUE(FormWinGetObj(form, 666)->isHidden());
+    EXPECT_FALSE(FormWinGetObj(form, 667)->isHidden());
+    EXPECT_FALSE(edit->newT->targs[0].processCCOnSave);
+    click(667);
+    ASSERT_EQ(service.asked.size(), 1u);
+    EXPECT_EQ(service.asked[0].customer, customer);
+    EXPECT_EQ(service.asked[0].recNum, int32_t(edit->newT->readRecNum));
+    EXPECT_EQ(service.asked[0].kind, QStringLiteral("CashSale"));
+    SetMerchant(nullptr);
+    failShownAlerts();
 }
 
 TEST_F(SalesWindowTest, APurchaseOrderIsRecordedWithoutPosting) {
@@ -909,6 +957,39 @@ TEST_F(SalesWindowTest, RecordingCopiesACustomFieldTheStyleShowsIntoTheCustomer)
     clickSave();
     EXPECT_EQ(sqlite(QStringLiteral("SELECT ZCUSTOMFIELD4 FROM ZNAMES WHERE ZNAME = 'Harbour Cafe';")),
               QStringLiteral("North"));
+}
+
+// An item custom field the invoice's style shows: choosing the item in the grid copies its value into the
+// line, which the invoice stores (read back with sqlite3).
+TEST_F(SalesWindowTest, ChoosingAnItemCopiesTheCustomFieldTheStyleShows) {
+    EdListView* items = gpItemList()->View(0);
+    ASSERT_NE(items, nullptr);
+    items->customFields[0] = 2; // the grid's first custom column shows the items' third field
+    Item mug;
+    mug.name = QStringLiteral("Mug");
+    mug.type = kItemTypeService;
+    mug.salesPrice = RecordAmounts::make(money(800));
+    mug.postAccnt = income;
+    mug.custFieldData[2] = QStringLiteral("Blue");
+    ASSERT_GT(write(gpItemList(), mug), 0);
+    InvoiceStyle style;
+    style.m_GetDefaults();
+    style.field(StyleField::kFirstItemCustom).screen = 1;
+    ASSERT_TRUE(style.m_Write(style.m_GetStyleName()));
+    TransWindowController* w = open(132, TransKind::Invoice);
+    ASSERT_TRUE(w);
+    typeField(603, QStringLiteral("Harbour Cafe"));
+    typeLine(0, QStringLiteral("Mug"), QStringLiteral("2"), QString());
+    TEditType* edit = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(edit && edit->newT && edit->newT->lastTarg >= 1);
+    EXPECT_EQ(edit->newT->targs[1].custFieldData[2], QStringLiteral("Blue"));
+    chooseTax(QStringLiteral("State Tax"));
+    alerts.shown.clear();
+    clickSave();
+    alerts.shown.clear();
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT ZCUSTFIELDDATA2 FROM ZTARGS WHERE ZMEMO = 'Mug work' OR "
+                                    "ZCUSTFIELDDATA2 IS NOT NULL AND ZCUSTFIELDDATA2 <> '';")),
+              QStringLiteral("Blue"));
 }
 
 // A new purchase order in its default style: no P.O. number, terms, rep, ship via or project, no Close
