@@ -634,6 +634,17 @@ TEST_F(SalesWindowTest, TheTemplateListAndPreviousAndNext) {
     EXPECT_EQ(edit->recMode, 1);
     EXPECT_EQ(edit->newT->template_, chosen);
     EXPECT_EQ(combo->currentText().isEmpty(), false);
+
+    // The window's Next arrow steps past the last invoice to a new one, on the template saved last.
+    auto* next = w->widget()->findChild<QAbstractButton*>(QStringLiteral("nextTransaction"));
+    ASSERT_NE(next, nullptr);
+    ASSERT_TRUE(next->isEnabled());
+    QTest::mouseClick(next, Qt::LeftButton);
+    turn();
+    edit = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(edit && edit->newT);
+    EXPECT_EQ(edit->recMode, 0);
+    EXPECT_EQ(edit->newT->template_, chosen);
     failShownAlerts();
 }
 
