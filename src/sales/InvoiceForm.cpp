@@ -25,6 +25,7 @@
 #include "lists/NameHooks.h"
 #include "prefs/Prefs.h"
 #include "printing/DrawingObjects.h"
+#include "records/RGBColor.h"
 #include "records/SpecialAccounts.h"
 #include "sales/InvoiceCommands.h"
 #include "sales/InvoiceTables.h"
@@ -43,6 +44,8 @@
 #include "transactions/TransServices.h"
 #include "transactions/TransType.h"
 #include "transactions/TransValidate.h"
+
+#include <QColor>
 
 #include <functional>
 #include <map>
@@ -994,6 +997,12 @@ FormWord dispatch(FormWinType* form, TEditType& edit, int16_t message, int16_t i
         return notice(form, edit, d1, reinterpret_cast<const FormNotify*>(d2));
     case kFWRepositioned:
         setUpTax(form, edit);
+        return 0;
+    case kFWColorChosen:
+        // A colour chosen in the colour panel becomes the source account's.
+        if (const auto* colour = reinterpret_cast<const QColor*>(d1);
+            colour && edit.newT && edit.newT->lastTarg >= 0)
+            AccntChangeColor(*edit.connection, edit.newT->targs[0].accnt, RGBColorOf(*colour));
         return 0;
     default:
         return 0;

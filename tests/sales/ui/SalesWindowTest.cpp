@@ -39,6 +39,7 @@
 #include "prefs/Prefs.h"
 #include "program/ui/ProgramStartUp.h"
 #include "records/AccountRecords.h"
+#include "records/RGBColor.h"
 #include "records/SpecialAccounts.h"
 #include "registers/RegWindows.h"
 #include "sales/FormStyle.h"
@@ -1060,6 +1061,13 @@ TEST_F(SalesWindowTest, TheInvoiceFollowsPreferenceAndTemplateNotices) {
     TEditType* edit = static_cast<TEditType*>(FormWinGetRefCon(form));
     ASSERT_TRUE(edit && edit->newT);
     EXPECT_EQ(edit->newT->taxItem, 0);
+    // A colour chosen in the colour panel colours the receivables account.
+    const QColor teal(0, 128, 128);
+    InvoiceProc(form, kFWColorChosen, nullptr, 0, reinterpret_cast<FormWord>(&teal), 0, 0);
+    const RGBColor stored = AccntGetColor(*edit->connection, edit->newT->targs[0].accnt);
+    EXPECT_EQ(RGBColorOf(teal).red, stored.red);
+    EXPECT_EQ(RGBColorOf(teal).green, stored.green);
+    EXPECT_EQ(RGBColorOf(teal).blue, stored.blue);
     EXPECT_TRUE(FormWinGetObj(form, 659)->isHidden());
     EXPECT_TRUE(FormWinGetObj(form, 607)->isHidden());
 
