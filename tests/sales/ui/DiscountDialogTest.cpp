@@ -3,8 +3,8 @@
 
 #include "../../support/ProgramCompany.h"
 #include "../../support/Screenshot.h"
-#include "controls/FOEditTypefill.h"
 
+#include "controls/FOEditTypefill.h"
 #include "purchases/PayDiscountForm.h"
 
 #include <QDir>
