@@ -528,6 +528,7 @@ void setUpCommands(FormWinType* form, TEditType& edit) {
             FormWinSetObjTitle(form, label, names->GetCustomFieldTitle(int16_t(slot), kind));
     }
     SalesState(edit).templateShown = t.template_;
+    InvoiceCacheTemplateRecNum(edit);
     if (FormWinValidObjID(form, kTemplatePickObj))
         RebuildTemplatePickList(form, t.template_, formType);
 }
