@@ -211,13 +211,7 @@ FormWord notice(FormWinType* win, TEditType& edit, FormWord number, const FormNo
                 TableInval(grid);
         return 0;
     }
-    TEditNotice en;
-    en.number = int16_t(number);
-    if (n) {
-        en.lData1 = int32_t(n->lData1);
-        en.lData2 = int32_t(n->lData2);
-    }
-    TEditDefNotifyProc(FormWinGetWindow(win), edit, en, nullptr);
+    TEditFormDefNotice(win, edit, number, n);
     return 0;
 }
 

@@ -917,13 +917,7 @@ FormWord notice(FormWinType* form, TEditType& edit, FormWord number, const FormN
         if (n && !edit.recording)
             listChanged(form, edit, *n);
     } else {
-        TEditNotice en;
-        en.number = int16_t(number);
-        if (n) {
-            en.lData1 = int32_t(n->lData1);
-            en.lData2 = int32_t(n->lData2);
-        }
-        TEditDefNotifyProc(FormWinGetWindow(form), edit, en, nullptr);
+        TEditFormDefNotice(form, edit, number, n);
     }
     return 0;
 }
