@@ -16,6 +16,7 @@
 #include "app/ui/CompanyUI.h"
 #include "centers/TransWindowModel.h"
 #include "centers/ui/TransWindowController.h"
+#include "centers/ui/TransWindowPayment.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
 #include "core/AlertService.h"
@@ -1197,6 +1198,37 @@ TEST_F(SalesWindowTest, TheTimeAndCostsButtonWaitsForTimeAndCosts) {
     turn();
     EXPECT_TRUE(buttonEnabled(648));
     salesFormHooks().hasUnbilledExpenses = nullptr;
+}
+
+// Receiving payments for a recorded invoice opens the payment window for its customer with the invoice's
+// row chosen in the invoices grid.
+TEST_F(SalesWindowTest, PaymentsForAnInvoiceOpenOnItsCustomerAndRow) {
+    TransWindowController* w = open(132, TransKind::Invoice);
+    ASSERT_TRUE(w);
+    typeField(603, QStringLiteral("Harbour Cafe"));
+    typeLine(0, QStringLiteral("Design"), QStringLiteral("1"), QString());
+    chooseTax(QStringLiteral("State Tax"));
+    alerts.shown.clear();
+    clickSave();
+    alerts.shown.clear();
+    click(55); // the invoice just recorded
+    TEditType* edit = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(edit && edit->recMode == 1);
+    ASSERT_TRUE(centers::DoPaymentsForInvoice(*w));
+    turn();
+    TransWindowController* payments = TransWindowController::windowOfKind(doc, TransKind::Payment);
+    ASSERT_TRUE(payments);
+    centers::PaymentFormAccess* access = centers::PaymentFormAccessOf(payments->formWin());
+    ASSERT_NE(access, nullptr);
+    EXPECT_EQ(access->name(), customer);
+    const std::vector<uint32_t> open = access->openInvoices();
+    ASSERT_EQ(open.size(), 1u);
+    auto* invoices = dynamic_cast<FOTable*>(FormWinGetObj(payments->formWin(), 5613));
+    ASSERT_NE(invoices, nullptr);
+    EXPECT_EQ(invoices->peloraTable()->textRow, 0) << "the invoice's row is chosen";
+    payments->widget()->close();
+    turn();
+    alerts.shown.clear();
 }
 
 } // namespace
