@@ -40,6 +40,15 @@ GenJrnlFormCtx* ctxOf(FormWinType* win) {
     return win ? static_cast<GenJrnlFormCtx*>(FormWinGetRefCon(win)) : nullptr;
 }
 
+// The form keeps its context as its reference: the transaction windows reach the buffer through it.
+const bool tEditLookup = [] {
+    SetTEditFormLookup(kGenJrnlFormID, [](FormWinType* win) {
+        GenJrnlFormCtx* c = ctxOf(win);
+        return c ? c->edit : nullptr;
+    });
+    return true;
+}();
+
 PeloraTable* gridOf(FormWinType* win) {
     auto* object = win ? dynamic_cast<FOTable*>(FormWinGetObj(win, kGenJrnlGridID)) : nullptr;
     return object ? object->peloraTable() : nullptr;

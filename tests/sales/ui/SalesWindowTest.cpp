@@ -29,6 +29,7 @@
 #include "core/UserDefaults.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
+#include "forms/TEditForms.h"
 #include "forms/ui/FormsBase.h"
 #include "lists/EdListAccnt.h"
 #include "lists/EdListFlatKinds.h"
@@ -1220,6 +1221,7 @@ TEST_F(SalesWindowTest, PaymentsForAnInvoiceOpenOnItsCustomerAndRow) {
     ASSERT_TRUE(payments);
     centers::PaymentFormAccess* access = centers::PaymentFormAccessOf(payments->formWin());
     ASSERT_NE(access, nullptr);
+    EXPECT_EQ(TEditFormToTEdit(payments->formWin()), payments->model().edit().get());
     EXPECT_EQ(access->name(), customer);
     const std::vector<uint32_t> open = access->openInvoices();
     ASSERT_EQ(open.size(), 1u);
