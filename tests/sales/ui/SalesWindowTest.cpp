@@ -1233,4 +1233,28 @@ TEST_F(SalesWindowTest, PaymentsForAnInvoiceOpenOnItsCustomerAndRow) {
     alerts.shown.clear();
 }
 
+// A recorded invoice opened again, changed and saved: the store holds the one invoice with the change, and
+// the form goes on (its own change notice does not throw it off).
+TEST_F(SalesWindowTest, ARecordedInvoiceChangedAndSavedAgain) {
+    TransWindowController* w = open(132, TransKind::Invoice);
+    ASSERT_TRUE(w);
+    typeField(603, QStringLiteral("Harbour Cafe"));
+    typeLine(0, QStringLiteral("Design"), QStringLiteral("1"), QString());
+    chooseTax(QStringLiteral("State Tax"));
+    alerts.shown.clear();
+    clickSave();
+    alerts.shown.clear();
+    click(55);
+    TEditType* edit = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(edit && edit->recMode == 1);
+    typeField(628, QStringLiteral("PO-7"));
+    clickSave();
+    alerts.shown.clear();
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZMASTERS;")), QStringLiteral("1"));
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT ZREFDOC FROM ZMASTERS;")), QStringLiteral("PO-7"));
+    expectBalancedMasters();
+    ASSERT_TRUE(TransWindowController::windowOfKind(doc, TransKind::Invoice));
+    EXPECT_TRUE(FormWinGetRefCon(form));
+}
+
 } // namespace
