@@ -303,6 +303,16 @@ protected:
             ADD_FAILURE() << shown.message.toStdString() << " / " << shown.informativeText.toStdString();
         alerts.shown.clear();
     }
+    // Records an invoice for the cafe and goes back to it with Previous.
+    void recordAnInvoiceAndGoBack() {
+        typeField(603, QStringLiteral("Harbour Cafe"));
+        typeLine(0, QStringLiteral("Design"), QStringLiteral("1"), QString());
+        chooseTax(QStringLiteral("State Tax"));
+        alerts.shown.clear();
+        clickSave();
+        alerts.shown.clear();
+        click(55);
+    }
     void clickSave() {
         FormObj* o = FormWinGetObj(form, centers::kTransFormSaveButtonID);
         auto* button = o ? qobject_cast<QPushButton*>(o->viewer()) : nullptr;
@@ -1206,13 +1216,7 @@ TEST_F(SalesWindowTest, TheTimeAndCostsButtonWaitsForTimeAndCosts) {
 TEST_F(SalesWindowTest, PaymentsForAnInvoiceOpenOnItsCustomerAndRow) {
     TransWindowController* w = open(132, TransKind::Invoice);
     ASSERT_TRUE(w);
-    typeField(603, QStringLiteral("Harbour Cafe"));
-    typeLine(0, QStringLiteral("Design"), QStringLiteral("1"), QString());
-    chooseTax(QStringLiteral("State Tax"));
-    alerts.shown.clear();
-    clickSave();
-    alerts.shown.clear();
-    click(55); // the invoice just recorded
+    recordAnInvoiceAndGoBack();
     TEditType* edit = static_cast<TEditType*>(FormWinGetRefCon(form));
     ASSERT_TRUE(edit && edit->recMode == 1);
     ASSERT_TRUE(centers::DoPaymentsForInvoice(*w));
@@ -1238,13 +1242,7 @@ TEST_F(SalesWindowTest, PaymentsForAnInvoiceOpenOnItsCustomerAndRow) {
 TEST_F(SalesWindowTest, ARecordedInvoiceChangedAndSavedAgain) {
     TransWindowController* w = open(132, TransKind::Invoice);
     ASSERT_TRUE(w);
-    typeField(603, QStringLiteral("Harbour Cafe"));
-    typeLine(0, QStringLiteral("Design"), QStringLiteral("1"), QString());
-    chooseTax(QStringLiteral("State Tax"));
-    alerts.shown.clear();
-    clickSave();
-    alerts.shown.clear();
-    click(55);
+    recordAnInvoiceAndGoBack();
     TEditType* edit = static_cast<TEditType*>(FormWinGetRefCon(form));
     ASSERT_TRUE(edit && edit->recMode == 1);
     typeField(628, QStringLiteral("PO-7"));
