@@ -450,6 +450,8 @@ const QStringList& FormWinNoticeNames() {
         QStringLiteral("NOTIFY_TEJ_TACT_ADDED"),
         QStringLiteral("NOTIFY_TEJ_TACT_MODIFIED"),
         QStringLiteral("NOTIFY_TEJ_TACT_DELETING"),
+        QStringLiteral("NOTIFY_CUSTFIELDCHANGED"),
+        QStringLiteral("NOTIFY_REIMBACCNTCHANGED"),
     };
     return names;
 }

@@ -1,7 +1,9 @@
 #include "forms/TEditForms.h"
 
 #include "core/Messages.h"
+#include "forms/FormMgr.h"
 #include "forms/FormWin.h"
+#include "transactions/TransCommands.h"
 #include "transactions/TransType.h"
 
 #include <QHash>
@@ -47,4 +49,14 @@ FormWord TEditFormAskSave(TEditType& edit) {
     default:
         return 2;
     }
+}
+
+void TEditFormDefNotice(FormWinType* form, TEditType& edit, FormWord number, const FormNotify* notice) {
+    TEditNotice en;
+    en.number = int16_t(number);
+    if (notice) {
+        en.lData1 = int32_t(notice->lData1);
+        en.lData2 = int32_t(notice->lData2);
+    }
+    TEditDefNotifyProc(FormWinGetWindow(form), edit, en, nullptr);
 }

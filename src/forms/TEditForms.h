@@ -12,6 +12,7 @@
 
 class FormWinType;
 class TEditType;
+struct FormNotify;
 
 // The buffer a form edits; nullptr for a form without one.
 TEditType* TEditFormToTEdit(FormWinType* form);
@@ -28,3 +29,6 @@ bool EmptyTEditWindow(TFWindowRef window);
 // transaction left for another one is saved without asking unless the window asks to; otherwise the user is
 // asked (the list-switch question for a new transaction, the plain one for a stored one).
 FormWord TEditFormAskSave(TEditType& edit);
+
+// Hands a program notice the form does not handle itself to the transaction engine's default handling.
+void TEditFormDefNotice(FormWinType* form, TEditType& edit, FormWord number, const FormNotify* notice);

@@ -16,6 +16,9 @@ namespace {
 constexpr int16_t kNumberObj = 6110;
 constexpr int16_t kDateObj = 6111;
 constexpr int16_t kTermsObj = 6114;
+constexpr int16_t kDiscAccntObj = 6102;
+// An account view is its type plus one.
+constexpr int16_t kDiscAccntView = 11;
 
 template <class M>
 std::shared_ptr<FODataBinder> bind(M APDiscData::*member, const char* name, APDiscData& data,
@@ -55,6 +58,9 @@ FormWord discFormProc(FormWinType* form, int16_t message, FormWord d2, APDiscChe
         for (int16_t id : {kNumberObj, kDateObj, kTermsObj})
             if (FormWinValidObjID(form, id))
                 FormWinDisableObj(form, id);
+        // The discount account's list opens on the income accounts.
+        if (FormObj* account = FormWinGetObj(form, kDiscAccntObj))
+            account->setDefaultView(kDiscAccntView);
         return 0;
     case kFMValidateForm:
         return validate(form, *data, check);

@@ -9,6 +9,7 @@
 #include "core/AmountText.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/Messages.h"
+#include "core/OneTimeMsg.h"
 #include "forms/FODataBinder.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
@@ -71,6 +72,16 @@ struct PurchFormCtx {
 PurchFormCtx* ctxOf(FormWinType* win) {
     return win ? static_cast<PurchFormCtx*>(FormWinGetRefCon(win)) : nullptr;
 }
+
+// The form keeps its context as its reference: the transaction windows reach the buffer through it.
+const bool tEditLookups = [] {
+    for (int16_t id : {kCheckFormID, kCreditCardFormID, kBillFormID})
+        SetTEditFormLookup(id, [](FormWinType* win) {
+            PurchFormCtx* c = ctxOf(win);
+            return c ? c->edit : nullptr;
+        });
+    return true;
+}();
 
 void receivedItemsChanged(FormWinType* win, PurchFormCtx& c, bool showItems);
 
@@ -689,6 +700,52 @@ FormWord command(FormWinType* win, PurchFormCtx& c, int16_t id, FormWord d2) {
     }
 }
 
+// A value typed or chosen in a field, before the field takes it (d1's low half: typed; d2: the value).
+FormWord validateValue(FormWinType* win, TEditType& edit, int16_t id, FormWord d2) {
+    const auto* value = reinterpret_cast<const FormFieldValue*>(d2);
+    if (!value || !edit.newT || edit.newT->lastTarg < 0)
+        return 0;
+    const Target& source = edit.newT->targs[0];
+    const auto refuse = [win, id](int16_t warning) {
+        if (warning != 0)
+            WarnMsg(2500, warning);
+        FormWinRefreshObj(win, id);
+        return FormWord(1);
+    };
+    switch (id) {
+    case PurchObj::kAccount: {
+        const int32_t* accnt = std::get_if<int32_t>(value);
+        // An emptied account field shows the source account again.
+        if (!accnt || *accnt == 0)
+            return refuse(0);
+        constexpr int16_t kSalesTaxPayable = 4;
+        constexpr int16_t kOneTimeTaxPayable = 2052;
+        return TransServices().accountSpecial(int16_t(*accnt)) == kSalesTaxPayable &&
+                       OneTimeMessage(kOneTimeTaxPayable, FormWinGetWindow(win)) == kOneTimeOther
+                   ? 1
+                   : 0;
+    }
+    case PurchObj::kPayee: {
+        // A paycheck stays with its employee.
+        const int32_t* payee = std::get_if<int32_t>(value);
+        const int16_t asRead = edit.oldT && edit.oldT->lastTarg >= 0 ? edit.oldT->targs[0].name : source.name;
+        if (source.view != 20 || !payee || *payee == asRead)
+            return 0;
+        edit.newT->targs[0].name = asRead;
+        return refuse(516);
+    }
+    case PurchObj::kAmount: {
+        // A paycheck's amount comes from its pay items.
+        const BalType* amount = std::get_if<BalType>(value);
+        if (source.view != 20 || !amount || BalAbsCompare(*amount, source.amount) == 0)
+            return 0;
+        return refuse(517);
+    }
+    default:
+        return 0;
+    }
+}
+
 FormWord notice(FormWinType* win, PurchFormCtx& c, FormWord number, FormWord data) {
     const auto* n = reinterpret_cast<const FormNotify*>(data);
     // A chosen order renumbered elsewhere relabels its tied lines.
@@ -875,6 +932,8 @@ FormWord PurchaseProc(FormWinType* win, int16_t message, FormObj*, int16_t id, F
     }
     case kFMObjCommand:
         return command(win, *c, id, d2);
+    case kFMObjMsg7:
+        return validateValue(win, edit, id, d2);
     case kFMIsDirty:
         return isDirty(edit) ? 1 : 0;
     case kFMObjChanged:

@@ -200,6 +200,9 @@ struct TargetFields {
     std::shared_ptr<void> workObject2;
     int16_t workCount = 0;
     bool addToiCal = false; // memory only: the source line keeps a calendar reminder of the transaction
+
+    // Memory only: a sales receipt's card is charged when it is saved.
+    bool processCCOnSave = false;
 };
 
 class Target : public DBRecordInfo, public TargetFields {

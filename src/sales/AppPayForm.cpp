@@ -678,6 +678,14 @@ TEditType* AppPayGetTEdit(FormWinType* form) {
     return c ? c->edit : nullptr;
 }
 
+namespace {
+// The form keeps its model as its reference: the transaction windows reach the buffer through it.
+const bool tEditLookup = [] {
+    SetTEditFormLookup(kAppPayFormID, AppPayGetTEdit);
+    return true;
+}();
+} // namespace
+
 void AppPayRestartForName(AppPayForm& form, int16_t customer) {
     if (!form.win || !form.edit)
         return;

@@ -40,6 +40,15 @@ GenJrnlFormCtx* ctxOf(FormWinType* win) {
     return win ? static_cast<GenJrnlFormCtx*>(FormWinGetRefCon(win)) : nullptr;
 }
 
+// The form keeps its context as its reference: the transaction windows reach the buffer through it.
+const bool tEditLookup = [] {
+    SetTEditFormLookup(kGenJrnlFormID, [](FormWinType* win) {
+        GenJrnlFormCtx* c = ctxOf(win);
+        return c ? c->edit : nullptr;
+    });
+    return true;
+}();
+
 PeloraTable* gridOf(FormWinType* win) {
     auto* object = win ? dynamic_cast<FOTable*>(FormWinGetObj(win, kGenJrnlGridID)) : nullptr;
     return object ? object->peloraTable() : nullptr;
@@ -211,13 +220,7 @@ FormWord notice(FormWinType* win, TEditType& edit, FormWord number, const FormNo
                 TableInval(grid);
         return 0;
     }
-    TEditNotice en;
-    en.number = int16_t(number);
-    if (n) {
-        en.lData1 = int32_t(n->lData1);
-        en.lData2 = int32_t(n->lData2);
-    }
-    TEditDefNotifyProc(FormWinGetWindow(win), edit, en, nullptr);
+    TEditFormDefNotice(win, edit, number, n);
     return 0;
 }
 

@@ -15,6 +15,7 @@
 #include "purchases/PresetPurchase.h"
 #include "registers/RegWindows.h"
 #include "sales/InvoiceTables.h"
+#include "sales/Merchant.h"
 #include "sales/SalesEditState.h"
 #include "sales/SalesGrid.h"
 #include "sales/SalesRules.h"
@@ -40,6 +41,7 @@ constexpr int16_t kToPrint = 653;
 constexpr int16_t kCreateRefund = 655;
 constexpr int16_t kClosePO = 656;
 constexpr int16_t kToEmail = 665;
+constexpr int16_t kCardInfo = 667;
 constexpr int16_t kEditTemplate = 698;
 constexpr int16_t kTaxable = 659;
 constexpr int16_t kBalance = 645;
@@ -182,6 +184,10 @@ bool InvoicePrintAvailable() {
     return bool(salesFormHooks().printWithoutStyle);
 }
 
+bool InvoiceTimeCostsAvailable() {
+    return bool(salesFormHooks().hasUnbilledExpenses);
+}
+
 FormWord InvoiceObjCommand(FormWinType* form, TEditType& edit, int16_t id) {
     if (!edit.newT || edit.newT->lastTarg < 0)
         return 0;
@@ -199,6 +205,9 @@ FormWord InvoiceObjCommand(FormWinType* form, TEditType& edit, int16_t id) {
     case Obj::kPrint:
         DoMenuCommand(kCmdPrintForm, nullptr);
         return 0;
+    case Obj::kCardInfo:
+        return Merchant().revisitCardTrans(edit.newT->targs[0].name, int32_t(edit.newT->readRecNum),
+                                           SalesState(edit).openBalance, "CashSale");
     case Obj::kCreateRefund:
         InvoiceCreateRefund(edit.connection, edit);
         return 0;
@@ -290,7 +299,7 @@ bool InvoiceValidateMenuItem(FormWinType*, TEditType& edit, const FormMenuItem& 
     case kCmdEmailForm2:
         return InvoicePrintAvailable() && on;
     case kCmdTimeCosts:
-        return bool(salesFormHooks().hasUnbilledExpenses) && on;
+        return InvoiceTimeCostsAvailable() && on;
     case kCmdMarkPending: {
         if (edit.view != kInvoiceView && edit.view != kCashSaleView && edit.view != kCreditMemoView)
             return on;

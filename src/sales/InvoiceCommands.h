@@ -53,6 +53,8 @@ FormWord InvoiceMenuCommand(FormWinType* form, TEditType& edit, int32_t command)
 bool InvoiceValidateMenuItem(FormWinType* form, TEditType& edit, const FormMenuItem& item);
 // Whether the print commands and the Print button work now.
 bool InvoicePrintAvailable();
+// Whether the time and costs to bill can be shown (the jobs area answers).
+bool InvoiceTimeCostsAvailable();
 
 // Opens a refund check for the credit memo in the buffer: the credit memo's open balance paid back to
 // its customer, charged to its receivables account. False when no check could be filled or opened.

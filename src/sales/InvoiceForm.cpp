@@ -1,12 +1,16 @@
 #include "sales/InvoiceForm.h"
 
 #include "app/FormwrightServer.h"
+#include "app/TFCompanyFileDoc.h"
 #include "controls/FOSimple.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
+#include "core/AlertService.h"
+#include "core/AppServices.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/Messages.h"
 #include "core/NotificationBus.h"
+#include "core/StringExt.h"
 #include "forms/FODataBinder.h"
 #include "forms/FormBuild.h"
 #include "forms/FormMgr.h"
@@ -16,12 +20,16 @@
 #include "lists/EdList.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListItems.h"
+#include "lists/EdListName.h"
 #include "lists/EdListTypes.h"
+#include "lists/NameHooks.h"
 #include "prefs/Prefs.h"
 #include "printing/DrawingObjects.h"
+#include "records/RGBColor.h"
 #include "records/SpecialAccounts.h"
 #include "sales/InvoiceCommands.h"
 #include "sales/InvoiceTables.h"
+#include "sales/Merchant.h"
 #include "sales/SalesEditState.h"
 #include "sales/SalesGrid.h"
 #include "sales/SalesLists.h"
@@ -37,6 +45,8 @@
 #include "transactions/TransType.h"
 #include "transactions/TransValidate.h"
 
+#include <QColor>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -49,6 +59,7 @@ namespace {
 namespace Obj {
 constexpr int16_t kName = 603;
 constexpr int16_t kAccnt = 605;
+constexpr int16_t kClassLabel = 606;
 constexpr int16_t kClass = 607;
 constexpr int16_t kTitle = 608;
 constexpr int16_t kDate = 610;
@@ -63,6 +74,7 @@ constexpr int16_t kVia = 635;
 constexpr int16_t kFOB = 637;
 constexpr int16_t kGrid = 641;
 constexpr int16_t kBalance = 645;
+constexpr int16_t kTimeCosts = 648;
 constexpr int16_t kPrint = 650;
 constexpr int16_t kToPrint = 653;
 constexpr int16_t kCreateRefund = 655;
@@ -73,6 +85,8 @@ constexpr int16_t kUndeposited = 661;
 constexpr int16_t kDepositAccnt = 662;
 constexpr int16_t kPayMethod = 663;
 constexpr int16_t kToEmail = 665;
+constexpr int16_t kChargeOnSave = 666;
+constexpr int16_t kCardInfo = 667;
 constexpr int16_t kDueDate = 678;
 } // namespace Obj
 
@@ -82,6 +96,8 @@ constexpr int kCustomSlots = 7;
 constexpr int16_t kFirstCustomField = 682;
 constexpr int16_t kFirstCustomLabel = 6831;
 constexpr int16_t kNoDepositAccount = 617;
+constexpr int16_t kRepReleased = 655;
+constexpr int16_t kAccountsList = 1;
 
 int16_t positionsFor(int16_t formID) {
     switch (formID) {
@@ -161,7 +177,9 @@ TitleFont& titleFont() {
     return t;
 }
 
-void takeTitleFont(FormWinType* form) {
+} // namespace
+
+void InvoiceCreateResources(FormWinType* form) {
     auto* label = dynamic_cast<FOLabel*>(FormWinGetObj(form, Obj::kTitle));
     TitleFont& t = titleFont();
     if (!label || t.users.count(form))
@@ -175,6 +193,36 @@ void takeTitleFont(FormWinType* form) {
     label->setHFont(t.font);
     label->adoptFontSettings();
 }
+
+void InvoiceSetProjectTrack(FormWinType* form) {
+    const Prefs* prefs = PrefGetPref();
+    const bool shown = prefs && prefs->useClasses();
+    showObj(form, Obj::kClassLabel, shown);
+    showObj(form, Obj::kClass, shown);
+}
+
+void InvoiceFormInitAccnt(FormWinType* form) {
+    TEditType* edit = editOf(form);
+    if (!edit || !edit->newT || edit->newT->lastTarg < 0)
+        return;
+    FormSalesView view(form, *edit);
+    InvoiceInitAccnt(edit->connection.get(), *edit, &view);
+}
+
+void InvoiceGrayExpenseBtn(FormWinType* form) {
+    const TEditType* edit = editOf(form);
+    const int16_t formID = edit ? SalesFormIDForView(edit->view) : 0;
+    if ((formID != kInvoiceFormID && formID != kCashSaleFormID) || !FormWinValidObjID(form, Obj::kTimeCosts))
+        return;
+    // The button opens the time and costs to bill, which the jobs area answers once it is there.
+    const Prefs* prefs = PrefGetPref();
+    if (prefs && prefs->isCustJobTrackingActive() && InvoiceTimeCostsAvailable())
+        FormWinEnableObj(form, Obj::kTimeCosts);
+    else
+        FormWinDisableObj(form, Obj::kTimeCosts);
+}
+
+namespace {
 
 void releaseTitleFont(const FormWinType* form) {
     TitleFont& t = titleFont();
@@ -282,6 +330,7 @@ const std::map<int16_t, Bound>& binders(bool purchaseOrder) {
         m.emplace(Obj::kDepositAccnt, trans(5, &TransType::depositToAccnt, "depositAccnt"));
         m.emplace(Obj::kToPrint, source(6, &TargetFields::toPrint, "toPrint"));
         m.emplace(Obj::kToEmail, source(6, &TargetFields::toEmail, "toEmail"));
+        m.emplace(Obj::kChargeOnSave, source(6, &TargetFields::processCCOnSave, "processCCOnSave"));
         m.emplace(kTemplatePickObj, header(32, &Master::template_, "m.template"));
         for (int slot = 0; slot < kCustomSlots; ++slot)
             m.emplace(int16_t(kFirstCustomField + 2 * slot), customField(slot, 1));
@@ -307,7 +356,7 @@ const std::vector<int16_t>& boundObjects(int16_t formID) {
                                                  659, 653, 665, 697, 682, 684, 686, 688, 690, 692, 694};
     static const std::vector<int16_t> receipt = {
         603, 607, 610, 612, 615, 616, 617, 618, 619, 622, 623, 624, 625, 626, 663, 628, 678, 632, 634,
-        635, 637, 641, 645, 659, 661, 660, 662, 653, 665, 697, 682, 684, 686, 688, 690, 692, 694};
+        635, 637, 641, 645, 659, 661, 660, 662, 653, 665, 666, 697, 682, 684, 686, 688, 690, 692, 694};
     static const std::vector<int16_t> credit = {603, 607, 605, 610, 612, 615, 616, 617, 618,
                                                 619, 628, 632, 641, 645, 659, 653, 665, 697,
                                                 682, 684, 686, 688, 690, 692, 694};
@@ -399,8 +448,8 @@ void setUpColumns(FormWinType* form, TEditType& edit) {
     showColumn(grid, 12, storedOrder);
     showColumn(grid, 16, storedOrder);
     showObj(form, Obj::kClosePO, storedOrder);
-    showObj(form, Obj::kClass, prefs && prefs->useClasses());
-    showObj(form, 606, prefs && prefs->useClasses());
+    InvoiceSetProjectTrack(form);
+    InvoiceGrayExpenseBtn(form);
     // The item column offers what the form can sell or order, the footer the sales-tax items.
     TableSetDefaultColumnView(grid, InvoiceColumn::kItem, edit.view == 17 ? kItemViewTo7 : kItemViewTo10);
     TableFtrChangeFieldView(grid, InvoiceFooter::kTaxItem, kItemViewSalesTax);
@@ -462,9 +511,7 @@ void setUpCommands(FormWinType* form, TEditType& edit) {
     const int formType = InvoiceTemplateFormType(edit.view);
     TransType& t = *edit.newT;
     if (edit.recMode == 0 && t.template_ == 0) {
-        const int32_t recent = InvoiceMostRecentTemplate(edit.view);
-        t.template_ =
-            recent > 0 ? recent : TFFormwrightServer::recNumForReadOnlyTemplateWithFormType(formType, false);
+        t.template_ = InvoiceDefaultTemplate(edit.view);
         if (edit.oldT)
             edit.oldT->template_ = t.template_;
     }
@@ -481,6 +528,7 @@ void setUpCommands(FormWinType* form, TEditType& edit) {
             FormWinSetObjTitle(form, label, names->GetCustomFieldTitle(int16_t(slot), kind));
     }
     SalesState(edit).templateShown = t.template_;
+    InvoiceCacheTemplateRecNum(edit);
     if (FormWinValidObjID(form, kTemplatePickObj))
         RebuildTemplatePickList(form, t.template_, formType);
 }
@@ -505,6 +553,13 @@ FormWord load(FormWinType* form, TEditType& edit) {
     FormWinSetRecNo(form, edit.restartRecNum);
     InvoiceLoadBuffer(connection, edit);
     syncDeposit(edit, true);
+    // A transaction the calendar already reminds of keeps its mark (one user only: the calendar is local).
+    const int32_t transNum = edit.newT->transNum;
+    if (transNum != 0 && !TransServices().isMultiUser() && TransServices().calendarHasEvent(transNum)) {
+        edit.newT->targs[0].addToiCal = true;
+        if (edit.oldT && edit.oldT->lastTarg >= 0)
+            edit.oldT->targs[0].addToiCal = true;
+    }
     FormSalesView salesView(form, edit);
     if (edit.view != 5 && edit.view != 17)
         InvoiceInitAccnt(&connection, edit, &salesView);
@@ -529,7 +584,34 @@ FormWord load(FormWinType* form, TEditType& edit) {
     return 0;
 }
 
-FormWord validateForm(TEditType& edit) {
+// The card service's own payment method serves only the sales receipts made from its downloads.
+bool refuseServiceMethod(FormWinType* form, TEditType& edit) {
+    EdListType* methods = EdListTypeToList(kPayMethodsListID);
+    const int16_t method = edit.newT->targs[0].payMeth;
+    if (edit.view != 5 || method <= 0 || !methods)
+        return false;
+    const QString name = EdListOwnName(methods, method);
+    const QString service = QString::fromUtf16(kNMSPaymentMethodName);
+    if (name != service)
+        return false;
+    if (Merchant().holdsRequest(edit))
+        return !Merchant().amountCheck(edit);
+    AlertRequest r;
+    r.kind = 0;
+    r.message =
+        AppServices::localizedString(QStringLiteral("You can\u2019t use the %@ payment method directly."))
+            .replace(QStringLiteral("%@"), service);
+    r.informativeText = AppServices::localizedString(
+                            QStringLiteral("This payment method is only used to process %@ transactions."))
+                            .replace(QStringLiteral("%@"), service);
+    r.hasInformativeText = true;
+    r.buttons = {AppServices::localizedString(QStringLiteral("OK"))};
+    r.sheetParent = FormWinGetWindow(form);
+    TFAlertPresenter().present(r);
+    return true;
+}
+
+FormWord validateForm(FormWinType* form, TEditType& edit) {
     SalesEditState& state = SalesState(edit);
     if (state.printing)
         return 0;
@@ -538,9 +620,16 @@ FormWord validateForm(TEditType& edit) {
         WarnMsg(2000, kNoDepositAccount);
         return 1;
     }
-    StPrepareTaxTargs scope(&edit, kTaxLinesInLines);
-    const bool valid =
-        ValidateTrans(*edit.connection, edit, true) && InvoiceCheckLimit(edit.connection.get(), edit);
+    bool valid = false;
+    {
+        StPrepareTaxTargs scope(&edit, kTaxLinesInLines);
+        valid = ValidateTrans(*edit.connection, edit, true) && InvoiceCheckLimit(edit.connection.get(), edit);
+    }
+    if (valid && refuseServiceMethod(form, edit))
+        valid = false;
+    const TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    if (valid && edit.changed && !(doc && doc->MASActive()))
+        Merchant().crossSell();
     return valid ? 0 : 1;
 }
 
@@ -558,6 +647,28 @@ void customerLeft(FormWinType* form, TEditType& edit) {
     FormWinRefresh(form);
     if (PeloraTable* grid = gridOf(form))
         TableInval(grid);
+}
+
+// A sales receipt's card controls: a stored one shows its card transaction, a new one may charge on save.
+void showCardControls(FormWinType* form, TEditType& edit) {
+    if (edit.view != 5 || !FormWinValidObjID(form, Obj::kChargeOnSave))
+        return;
+    if (edit.recMode != 0) {
+        showObj(form, Obj::kCardInfo, Merchant().displayCCTransInfoButton(edit));
+        showObj(form, Obj::kChargeOnSave, false);
+        edit.newT->targs[0].processCCOnSave = false;
+    } else {
+        showObj(form, Obj::kCardInfo, false);
+        showObj(form, Obj::kChargeOnSave, Merchant().displayChargeCCOnSave(edit));
+    }
+}
+
+// A rep who is a former employee is only warned of; only employees can be released.
+void warnReleasedRep(int16_t rep) {
+    const Name* name = rep != 0 ? SalesLists().name(rep) : nullptr;
+    if (!name || name->type != kNameEmployee || !NameEmpReleased(nullptr, rep))
+        return;
+    WarnMsg(StringExt::stringFromParamString(GetIndNSString(2000, kRepReleased), {name->name}));
 }
 
 void fieldLeft(FormWinType* form, TEditType& edit, int16_t id) {
@@ -602,8 +713,10 @@ void fieldLeft(FormWinType* form, TEditType& edit, int16_t id) {
         edit.nameInfo[kSalesInfoTerms].changed = true;
         UpdateDueDate(t, &view);
         refresh(form, {Obj::kDueDate});
+        showCardControls(form, edit);
         break;
     case Obj::kRep:
+        warnReleasedRep(t.rep);
         edit.nameInfo[kSalesInfoRep].changed = true;
         break;
     case Obj::kShipDate:
@@ -668,54 +781,76 @@ FormWord revert(FormWinType* form, TEditType& edit) {
     return 1;
 }
 
-// Program notices: preferences and list entries the form shows.
-FormWord notice(FormWinType* form, TEditType& edit, FormWord number, const FormNotify* n) {
-    static const FormWord kPrefsChanged = GetNotifyEnum(u"NOTIFY_PREFSCHANGED");
-    static const FormWord kListChanged = GetNotifyEnum(u"NOTIFY_EDLISTCHANGED");
-    if (!edit.newT || edit.newT->lastTarg < 0)
-        return 0;
-    if (number == kPrefsChanged) {
-        setUpColumns(form, edit);
+// Preferences changed (or the custom fields): d1 the old, d2 the new preferences; either missing, all follow.
+void prefsChanged(FormWinType* form, TEditType& edit, const FormNotify* n) {
+    const auto* before = n ? reinterpret_cast<const Prefs*>(n->lData1) : nullptr;
+    const auto* after = n ? reinterpret_cast<const Prefs*>(n->lData2) : nullptr;
+    const bool all = !before || !after;
+    setUpColumns(form, edit);
+    if (all || before->salesTaxEnabled() != after->salesTaxEnabled()) {
         setUpTax(form, edit);
-        FormWinInval(form);
-        return 0;
-    }
-    static const FormWord kReimbChanged = GetNotifyEnum(u"NOTIFY_REIMBACCNTCHANGED");
-    if (number == kReimbChanged && n) {
-        // An expense account's reimbursement account changed: its reimbursed lines follow.
-        const auto both = uint32_t(n->lData2);
-        InvoiceUpdateReimbAccnts(edit, int16_t(n->lData1), int16_t(both >> 16), int16_t(both & 0xFFFF));
-        RecalcInvoice(edit, nullptr);
         if (PeloraTable* grid = gridOf(form))
             TableInval(grid);
-        return 0;
+        const Prefs* now = PrefGetPref();
+        if (now && now->salesTaxEnabled() && edit.newT->targs[0].name != 0) {
+            FormSalesView view(form, edit);
+            InvoiceTaxFromCustomer(edit.connection.get(), edit, &view, false);
+            setUpTax(form, edit);
+        }
     }
-    static const FormWord kListDeleted = GetNotifyEnum(u"NOTIFY_EDLISTDELETE");
-    static const FormWord kLastCashSaleNumber = GetNotifyEnum(u"NOTIFY_LASTCASHSALEDOCNUMCHANGED");
-    if (number == kLastCashSaleNumber) {
-        if (edit.view == 5 && edit.recMode == 0) {
+    if (all || before->useClasses() != after->useClasses())
+        InvoiceSetProjectTrack(form);
+    if (all || before->isCustJobTrackingActive() != after->isCustJobTrackingActive())
+        InvoiceGrayExpenseBtn(form);
+    FormWinInval(form);
+}
+
+// A template of some form type was changed, deleted or added (d1 the template, d2 its form type).
+void layoutChanged(FormWinType* form, TEditType& edit, FormWord number, const FormNotify* n) {
+    static const FormWord kChanged = GetNotifyEnum(u"NOTIFY_LAYOUTCHANGED");
+    static const FormWord kDeleted = GetNotifyEnum(u"NOTIFY_LAYOUTDELETED");
+    const int formType = InvoiceTemplateFormType(edit.view);
+    TransType& t = *edit.newT;
+    const bool ours = n && int(n->lData2) == formType;
+    const auto changed = n ? int32_t(n->lData1) : 0;
+    bool apply = false;
+    if (ours && number == kDeleted) {
+        // The form leaves a deleted template for the form type's standard one.
+        if (changed == t.template_)
+            t.template_ = TFFormwrightServer::recNumForReadOnlyTemplateWithFormType(formType, false);
+    } else if (ours) {
+        t.template_ = changed;
+        apply = number == kChanged || changed == t.template_;
+    }
+    SalesState(edit).templateShown = t.template_;
+    if (FormWinValidObjID(form, kTemplatePickObj))
+        RebuildTemplatePickList(form, t.template_, formType);
+    if (apply)
+        InvoiceStyleDidChange(form, edit, t.template_);
+}
+
+// A list entry changed: the customer of a new transaction fills the header again, the receivables account
+// is chosen again, and the lines that use the entry are recalculated.
+void listChanged(FormWinType* form, TEditType& edit, const FormNotify& n) {
+    TransType& t = *edit.newT;
+    const int16_t list = int16_t(n.lData1 & 0xFFFF);
+    const int16_t entry = int16_t((n.lData1 >> 16) & 0xFFFF);
+    FormSalesView view(form, edit);
+    if (list == kNamesListID && entry == t.targs[0].name && edit.recMode == 0) {
+        StPrepareTaxTargs scope(&edit, kTaxLinesInCache);
+        InvoiceInitName(edit.connection.get(), edit, &view, true);
+        FormWinRefresh(form);
+    }
+    if (list == kAccountsList && edit.view != 5) {
+        // Another user's number may have been taken with the account: a new transaction draws again.
+        if (edit.recMode == 0 && TransServices().isMultiUser() && t.sourceDoc == t.targs[0].document) {
             MaybeGetNextDoc(*edit.connection, edit);
             refresh(form, {Obj::kNumber});
         }
-        return 0;
-    }
-    if (number == kListDeleted && n) {
-        // The customer shown was deleted elsewhere: the form forgets it.
-        if ((n->lData1 & 0xFFFF) == 2 && ((n->lData1 >> 16) & 0xFFFF) == edit.newT->targs[0].name) {
-            edit.newT->targs[0].name = 0;
-            refresh(form, {Obj::kName, 640});
+        if (edit.view != 13 && edit.view != 17) {
+            StPrepareTaxTargs scope(&edit, kTaxLinesInCache);
+            InvoiceInitAccnt(edit.connection.get(), edit, &view);
         }
-        return 0;
-    }
-    if (number != kListChanged || !n || edit.recording)
-        return 0;
-    const int16_t list = int16_t(n->lData1 & 0xFFFF);
-    const int16_t entry = int16_t((n->lData1 >> 16) & 0xFFFF);
-    FormSalesView view(form, edit);
-    if (list == 2 && entry == edit.newT->targs[0].name && edit.recMode == 0) {
-        StPrepareTaxTargs scope(&edit, kTaxLinesInCache);
-        InvoiceInitName(edit.connection.get(), edit, &view, false);
-        FormWinRefresh(form);
     }
     if (TEditEdListChanged(list, entry, FormWinGetWindow(form), FormWinGetObj(form, Obj::kGrid), edit)) {
         RecalcInvoice(edit, nullptr);
@@ -723,7 +858,77 @@ FormWord notice(FormWinType* form, TEditType& edit, FormWord number, const FormN
         if (PeloraTable* grid = gridOf(form))
             TableInval(grid);
     }
+}
+
+void listDeleted(FormWinType* form, TEditType& edit, const FormNotify& n) {
+    const int16_t list = int16_t(n.lData1 & 0xFFFF);
+    const int16_t entry = int16_t((n.lData1 >> 16) & 0xFFFF);
+    // The customer shown was deleted elsewhere: the form forgets it.
+    if (list == kNamesListID && entry == edit.newT->targs[0].name) {
+        edit.newT->targs[0].name = 0;
+        refresh(form, {Obj::kName, 640});
+    }
+    if (list == kAccountsList && edit.view != 13 && edit.view != 17) {
+        FormSalesView view(form, edit);
+        InvoiceInitAccnt(edit.connection.get(), edit, &view);
+    }
+    const auto* kind = reinterpret_cast<const EdListChangeNotify*>(n.lData2);
+    TEditEdListDeleted(list, entry, FormWinGetWindow(form), FormWinGetObj(form, Obj::kGrid), edit,
+                       kind ? int16_t(kind->oldView) : int16_t(0), nullptr);
+    if (PeloraTable* grid = gridOf(form))
+        TableInval(grid);
+}
+
+// Program notices: preferences, templates, list entries, and the engine's own for the rest.
+FormWord notice(FormWinType* form, TEditType& edit, FormWord number, const FormNotify* n) {
+    static const FormWord kPrefsChanged = GetNotifyEnum(u"NOTIFY_PREFSCHANGED");
+    static const FormWord kCustomFieldsChanged = GetNotifyEnum(u"NOTIFY_CUSTFIELDCHANGED");
+    static const FormWord kListChanged = GetNotifyEnum(u"NOTIFY_EDLISTCHANGED");
+    static const FormWord kListDeleted = GetNotifyEnum(u"NOTIFY_EDLISTDELETE");
+    static const FormWord kReimbChanged = GetNotifyEnum(u"NOTIFY_REIMBACCNTCHANGED");
+    static const FormWord kLastCashSaleNumber = GetNotifyEnum(u"NOTIFY_LASTCASHSALEDOCNUMCHANGED");
+    static const std::set<FormWord> kLayouts = {GetNotifyEnum(u"NOTIFY_LAYOUTCHANGED"),
+                                                GetNotifyEnum(u"NOTIFY_LAYOUTDELETED"),
+                                                GetNotifyEnum(u"NOTIFY_LAYOUTADDED")};
+    if (!edit.newT || edit.newT->lastTarg < 0)
+        return 0;
+    if (number == kPrefsChanged || number == kCustomFieldsChanged) {
+        prefsChanged(form, edit, n);
+    } else if (kLayouts.count(number)) {
+        layoutChanged(form, edit, number, n);
+    } else if (number == kReimbChanged) {
+        // An expense account's reimbursement account changed: its reimbursed lines follow.
+        if (n && edit.view != 17) {
+            const auto both = uint32_t(n->lData2);
+            InvoiceUpdateReimbAccnts(edit, int16_t(n->lData1), int16_t(both >> 16), int16_t(both & 0xFFFF));
+            RecalcInvoice(edit, nullptr);
+            if (PeloraTable* grid = gridOf(form))
+                TableInval(grid);
+        }
+    } else if (number == kLastCashSaleNumber) {
+        if (edit.view == 5 && edit.recMode == 0) {
+            MaybeGetNextDoc(*edit.connection, edit);
+            refresh(form, {Obj::kNumber});
+        }
+    } else if (number == kListDeleted) {
+        if (n)
+            listDeleted(form, edit, *n);
+    } else if (number == kListChanged) {
+        if (n && !edit.recording)
+            listChanged(form, edit, *n);
+    } else {
+        TEditFormDefNotice(form, edit, number, n);
+    }
     return 0;
+}
+
+void refreshed(FormWinType* form, TEditType& edit) {
+    if (!edit.newT || edit.newT->lastTarg < 0)
+        return;
+    InvoiceFormInitAccnt(form);
+    if (FormWinValidObjID(form, Obj::kTitle))
+        FormWinSetObjTitle(form, Obj::kTitle, InvoiceSetTitle(edit));
+    showCardControls(form, edit);
 }
 
 FormWord dispatch(FormWinType* form, TEditType& edit, int16_t message, int16_t id, FormWord d1, FormWord d2) {
@@ -732,16 +937,23 @@ FormWord dispatch(FormWinType* form, TEditType& edit, int16_t message, int16_t i
         FormMgrSetConnection(FormWinGetMgr(form), edit.connection.get());
         return 0;
     case kFWRunning:
-        takeTitleFont(form);
+        InvoiceCreateResources(form);
         FormMgrSelectFirstObj(FormWinGetMgr(form), 0, kFocusTypeMove);
         return 0;
     case kFMLoadData:
         return load(form, edit);
     case kFMValidateForm:
-        return validateForm(edit);
+        return validateForm(form, edit);
     case kFMSave: {
         syncDeposit(edit, false);
-        return InvoiceSaveAnswer(*edit.connection, edit);
+        const int32_t templateRecNum = edit.newT ? edit.newT->template_ : 0;
+        const int16_t view = edit.view;
+        int32_t recorded = 0;
+        const int16_t answer = InvoiceSaveAnswer(*edit.connection, edit, &recorded);
+        // The next new transaction of the view starts on the template saved last.
+        if (recorded > 0)
+            InvoiceRememberSavedTemplate(view, templateRecNum);
+        return answer;
     }
     case kFMObjMsg7:
         return depositAccountCheck(form, id, d1, d2);
@@ -772,8 +984,7 @@ FormWord dispatch(FormWinType* form, TEditType& edit, int16_t message, int16_t i
     case kFMMenuCommand:
         return InvoiceMenuCommand(form, edit, int32_t(d1));
     case kFMRefreshed:
-        if (FormWinValidObjID(form, Obj::kTitle))
-            FormWinSetObjTitle(form, Obj::kTitle, InvoiceSetTitle(edit));
+        refreshed(form, edit);
         return 0;
     case kFMWillResize:
         return willResize(form, d1);
@@ -781,6 +992,12 @@ FormWord dispatch(FormWinType* form, TEditType& edit, int16_t message, int16_t i
         return notice(form, edit, d1, reinterpret_cast<const FormNotify*>(d2));
     case kFWRepositioned:
         setUpTax(form, edit);
+        return 0;
+    case kFWColorChosen:
+        // A colour chosen in the colour panel becomes the source account's.
+        if (const auto* colour = reinterpret_cast<const QColor*>(d1);
+            colour && edit.newT && edit.newT->lastTarg >= 0)
+            AccntChangeColor(*edit.connection, edit.newT->targs[0].accnt, RGBColorOf(*colour));
         return 0;
     default:
         return 0;

@@ -30,6 +30,15 @@ FormWinType* EditPurchaseOrder(TEditType& edit, uint32_t masterRecNum, FormsDele
 FormWord InvoiceProc(FormWinType* form, int16_t message, FormObj* object, int16_t id, FormWord d1,
                      FormWord d2, FormWord d3);
 
+// The title font shared by the open forms' titles, taken by this form.
+void InvoiceCreateResources(FormWinType* form);
+// Chooses the source account as the form shows it (the receivables account's objects).
+void InvoiceFormInitAccnt(FormWinType* form);
+// The class field and its label show when classes are in use.
+void InvoiceSetProjectTrack(FormWinType* form);
+// The time-and-costs button of invoices and sales receipts is enabled with job tracking on.
+void InvoiceGrayExpenseBtn(FormWinType* form);
+
 // The sales form ids and their position sets.
 inline constexpr int16_t kInvoiceFormID = 600;
 inline constexpr int16_t kCashSaleFormID = 700;

@@ -65,6 +65,10 @@ public:
         ListSetTotalItems(*table_, std::max<int32_t>(edit_.newT->lastTarg, 0));
         TableInval(table_);
     }
+    std::array<QString, 5>* rowCustomFields(int16_t line) override {
+        InvoiceTableRow* r = openRow(table_);
+        return r && table_->textRow == FormWord(line - 1) ? &r->custFieldData : nullptr;
+    }
 
 private:
     PeloraTable* table_;

@@ -1,5 +1,7 @@
 #include "sales/Merchant.h"
 
+#include "transactions/TransType.h"
+
 namespace {
 MerchantServices* gMerchant = nullptr;
 } // namespace
@@ -11,4 +13,8 @@ MerchantServices& Merchant() {
 
 void SetMerchant(MerchantServices* services) {
     gMerchant = services;
+}
+
+bool MerchantServices::chargesOnSave(const TEditType& edit) const {
+    return edit.newT && edit.newT->lastTarg >= 0 && edit.newT->targs[0].processCCOnSave;
 }

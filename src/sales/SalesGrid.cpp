@@ -12,6 +12,7 @@
 #include "sales/SalesEditState.h"
 #include "sales/SalesLists.h"
 #include "sales/SalesTax.h"
+#include "sales/SalesTemplates.h"
 #include "transactions/AccntTypeGroups.h"
 #include "transactions/TransServices.h"
 #include "transactions/TransType.h"
@@ -188,6 +189,9 @@ bool expandGroup(store::TFCoreDataAccess* connection, TEditType& edit, int16_t l
         if (member) {
             t.isTaxable = edit.view != 17 && member->taxable;
             takeItemSide(edit, t, *member);
+            if (grid) {
+                InvoiceUpdateCustomItemFields(trans, nullptr, edit, *member, int16_t(at - 1));
+            }
         }
         t.quantity = negatedUnless(group.groupQty[size_t(i)], inverted(edit));
         const BalType q = t.quantity.IsEmpty() ? InvoiceUnitQty(edit.view) : t.quantity;
@@ -306,7 +310,14 @@ bool InvoiceAddItem(store::TFCoreDataAccess* connection, TEditType& edit, int16_
         takeItemSide(edit, t, *item);
     }
     if (item && type == kItemTypeGroup) {
+        // The group's own row shows no custom fields; its members take theirs.
+        if (std::array<QString, 5>* fields = grid ? grid->rowCustomFields(line) : nullptr) {
+            fields->fill(QString());
+        }
         return expandGroup(connection, edit, line, *item, grid);
+    }
+    if (item && grid) {
+        InvoiceUpdateCustomItemFields(trans, grid->rowCustomFields(line), edit, *item, int16_t(line - 1));
     }
     if (item && type == kItemTypePayment) {
         fillPayment(trans, t, *item);

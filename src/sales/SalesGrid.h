@@ -13,6 +13,7 @@
 #include "records/TransactionRecords.h"
 #include "sales/SalesChecks.h"
 
+#include <array>
 #include <cstdint>
 
 class TEditType;
@@ -39,6 +40,8 @@ public:
     virtual void redraw(int16_t line) {}
     // The lines moved (inserted or deleted): the window gives its objects the transaction again.
     virtual void linesChanged() {}
+    // The custom fields of the row being edited when it shows the line; nullptr otherwise.
+    virtual std::array<QString, 5>* rowCustomFields(int16_t line) { return nullptr; }
 };
 
 // The marks that keep a warning from repeating while the form is open (memory-only fields of the line).

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 class Item;
 class Name;
@@ -42,6 +43,8 @@ public:
     virtual ~SalesEstimateReader() = default;
     virtual bool linkedEstimateData(const Target& line, EstimateFigures& out) const { return false; }
     virtual bool linkedPriorInvoiceData(const Target& line, EstimateFigures& out) const { return false; }
+    // The modification time of the estimate, none when it cannot be read.
+    virtual std::optional<int32_t> estimateModTime(uint32_t estimateRecNum) const { return std::nullopt; }
     // Whether the customer's estimate changed after the time the invoice was made from it.
     virtual bool estimateChangedSince(int16_t customer, int32_t modTime) const { return false; }
 };

@@ -140,19 +140,33 @@ void InvoiceInitName(store::TFCoreDataAccess* connection, TEditType& edit, Sales
     }
     const Prefs* prefs = PrefGetPref();
     if (prefs && prefs->salesTaxEnabled()) {
-        t.nameTaxable = top->taxable;
-        refresh(view, {659});
-        int16_t taxItem = top->taxItem;
-        state.taxItemDefaulted = taxItem == 0;
-        if (taxItem == 0) {
-            taxItem = prefs->defaultTaxItem();
-        }
-        SetTransTaxItem(connection, edit, taxItem, false);
-        if (view) {
-            view->recalc();
-        } else if (!userChange) {
-            RecalcInvoice(edit);
-        }
+        InvoiceTaxFromCustomer(connection, edit, view, !userChange);
+    }
+}
+
+void InvoiceTaxFromCustomer(store::TFCoreDataAccess* connection, TEditType& edit, SalesFormView* view,
+                            bool recalcWithoutView) {
+    if (!edit.newT || edit.newT->lastTarg < 0) {
+        return;
+    }
+    TransType& t = *edit.newT;
+    const Name* top = SalesLists().name(SalesRootName(t.targs[0].name));
+    const Prefs* prefs = PrefGetPref();
+    if (!top || !prefs) {
+        return;
+    }
+    t.nameTaxable = top->taxable;
+    refresh(view, {659});
+    int16_t taxItem = top->taxItem;
+    SalesState(edit).taxItemDefaulted = taxItem == 0;
+    if (taxItem == 0) {
+        taxItem = prefs->defaultTaxItem();
+    }
+    SetTransTaxItem(connection, edit, taxItem, false);
+    if (view) {
+        view->recalc();
+    } else if (recalcWithoutView) {
+        RecalcInvoice(edit);
     }
 }
 

@@ -36,6 +36,10 @@ public:
 // an invoice over the credit limit warns (2000/114) and a new transaction is auto-filled.
 void InvoiceInitName(store::TFCoreDataAccess* connection, TEditType& edit, SalesFormView* view,
                      bool userChange);
+// The customer-taxable flag and the tax item from the top-level customer (the default tax item when it
+// has none), then the totals: over the view's grid, or over the buffer when asked without a view.
+void InvoiceTaxFromCustomer(store::TFCoreDataAccess* connection, TEditType& edit, SalesFormView* view,
+                            bool recalcWithoutView);
 // Chooses the source account and the window title; answers 1.
 int16_t InvoiceInitAccnt(store::TFCoreDataAccess* connection, TEditType& edit, SalesFormView* view);
 // The source line's due date from the terms, or the transaction date without terms.

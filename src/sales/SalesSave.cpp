@@ -7,8 +7,10 @@
 #include "prefs/Prefs.h"
 #include "purchases/POStatus.h"
 #include "purchases/Reimburse.h"
+#include "records/AccountRecords.h"
 #include "records/SpecialAccounts.h"
 #include "sales/Merchant.h"
+#include "sales/SalesChecks.h"
 #include "sales/SalesEditState.h"
 #include "sales/SalesGrid.h"
 #include "sales/SalesLists.h"
@@ -127,6 +129,7 @@ void InvoiceLoadBuffer(store::TFCoreDataAccess& connection, TEditType& edit) {
     SalesEditState& state = SalesState(edit);
     const bool stored = edit.recMode != 0;
     if (stored) {
+        TEditInitTargAccntWarning(edit);
         if (edit.view == 4 || edit.view == 5 || edit.view == 17) {
             StoreOrigQtys(t, SalesViewInverts(edit.view));
         }
@@ -142,6 +145,13 @@ void InvoiceLoadBuffer(store::TFCoreDataAccess& connection, TEditType& edit) {
         }
     } else {
         newTransactionDefaults(connection, edit, state);
+        // A memorized or generated transaction warns of the stock its lines would take below zero.
+        if (state.prefilled && edit.view != 17 && PrefGetPref()->warnZeroQOH()) {
+            for (int16_t i = 1; i <= t.lastTarg; ++i) {
+                const BalType q = t.targs[size_t(i)].quantity;
+                InvoiceCheckInventory(&connection, edit, i, q.IsEmpty() ? InvoiceUnitQty(edit.view) : q);
+            }
+        }
     }
     if (stored || state.prefilled) {
         BalType open = OpenTargetBalance(t, 0);
@@ -193,6 +203,15 @@ int32_t InvoiceSave(store::TFCoreDataAccess& connection, TEditType& edit, bool* 
     NotifyAll(true, NOTIFY_INVMAYCHANGE, kNotificationSourceLocal, qint64(t.readRecNum),
               NoticeValue::pointer(&edit), NoticeValue::pointer(&connection));
     t.targs[0].view = edit.view;
+    // An invoice made from the customer's estimate remembers which state of the estimate it billed.
+    if (PrefGetPref()->isProgressInvoiceActive()) {
+        if (const Name* customer = SalesLists().name(t.targs[0].name)) {
+            if (const std::optional<int32_t> modTime =
+                    SalesEstimates().estimateModTime(customer->estimateRecNum)) {
+                t.progInvEstModTime = *modTime;
+            }
+        }
+    }
     const int32_t master = RecordTrans(connection, edit, false);
     if (master < 0) {
         restoreCostLinks(t, links);

@@ -9,11 +9,13 @@
 #include "controls/LineItemTable.h"
 #include "core/AppServices.h"
 #include "core/Messages.h"
+#include "core/UserDefaults.h"
 #include "forms/FormWin.h"
 #include "forms/PickList.h"
 #include "lists/EdList.h"
 #include "lists/EdListDocument.h"
 #include "records/AccountRecords.h"
+#include "sales/FormStyle.h"
 #include "sales/InvoiceCommands.h"
 #include "sales/InvoiceForm.h"
 #include "sales/SalesEditState.h"
@@ -31,7 +33,6 @@ constexpr int16_t kGridObj = 641;
 constexpr int16_t kTitleObj = 608;
 constexpr int kHeaderCustomSlots = 7;
 constexpr int kLineCustomSlots = 5;
-constexpr int16_t kItemsKind = 0;
 const QString kSeparator = QStringLiteral("(-");
 
 TemplateSource& source() {
@@ -117,15 +118,56 @@ std::vector<TemplatePickItem> RebuildTemplatePickList(FormWinType* win, int32_t 
 void InvoiceStyleDidChange(FormWinType* win, TEditType& edit, int32_t templateRecNum) {
     if (!edit.newT || edit.newT->template_ != templateRecNum)
         return;
+    // The style reads the template again before it next prints.
+    if (edit.formStyle)
+        edit.formStyle->mLoaded = false;
     if (win) {
         FormWinRepositionObjs(win, positionsOf(SalesFormIDForView(edit.view)), true);
         if (auto* grid = dynamic_cast<FOTable*>(FormWinGetObj(win, kGridObj)))
             TableReinit(grid->peloraTable());
+        InvoiceSetProjectTrack(win);
+        InvoiceFormInitAccnt(win);
         if (edit.formStyle && edit.newT->lastTarg >= 0 && edit.newT->targs[0].name != 0)
             UpdateCustomFields(win, edit);
         if (FormWinValidObjID(win, kTitleObj))
             FormWinSetObjTitle(win, kTitleObj, InvoiceSetTitle(edit));
     }
+}
+
+QString InvoiceTemplateDefaultsKey(int16_t view) {
+    switch (view) {
+    case 4:
+        return QStringLiteral("TFMostRecentlyUsedInvoiceTemplate");
+    case 5:
+        return QStringLiteral("TFMostRecentlyUsedCashSaleTemplate");
+    case 6:
+        return QStringLiteral("TFMostRecentlyUsedCreditMemoTemplate");
+    case 17:
+        return QStringLiteral("TFMostRecentlyUsedPurchaseOrderTemplate");
+    default:
+        return QString();
+    }
+}
+
+int32_t InvoiceDefaultTemplate(int16_t view) {
+    const int formType = InvoiceTemplateFormType(view);
+    const int32_t standard = TFFormwrightServer::recNumForReadOnlyTemplateWithFormType(formType, false);
+    const QString key = InvoiceTemplateDefaultsKey(view);
+    if (key.isEmpty())
+        return standard;
+    const int32_t saved = UserDefaults::standardUserDefaults().objectForKey(key).toInt();
+    if (saved <= 0)
+        return standard;
+    const std::vector<TemplateEntry> all = source() ? source()(formType) : documentTemplates(formType);
+    const bool exists =
+        std::any_of(all.begin(), all.end(), [saved](const TemplateEntry& t) { return t.recNum == saved; });
+    return exists ? saved : standard;
+}
+
+void InvoiceRememberSavedTemplate(int16_t view, int32_t templateRecNum) {
+    const QString key = InvoiceTemplateDefaultsKey(view);
+    if (!key.isEmpty())
+        UserDefaults::standardUserDefaults().setObject(key, templateRecNum);
 }
 
 void InvoiceTemplateChosen(FormWinType* win, TEditType& edit, int32_t value) {
@@ -186,12 +228,12 @@ void UpdateCustomFields(FormWinType* win, TEditType& edit) {
 
 void InvoiceUpdateCustomItemFields(TransType& trans, std::array<QString, 5>* rowFields, TEditType& edit,
                                    const Item& item, int16_t rowIndex) {
-    EdListType* list = EdListTypeToList(kItemsListID);
     const int16_t line = int16_t(rowIndex + 1);
-    if (!edit.formStyle || !list || line > trans.lastTarg)
+    if (!edit.formStyle || line > trans.lastTarg)
         return;
     for (int slot = 0; slot < kLineCustomSlots; ++slot) {
-        const int16_t d = list->GetCustomFieldTrueIndex(int16_t(slot), kItemsKind);
+        // The items list's grid columns: the item custom field each one shows.
+        const int16_t d = StyleCustomFieldsSource().itemSlot(slot);
         if (d < 0 || size_t(d) >= item.custFieldData.size() || !salesFormHooks().itemCustomFieldInUse ||
             !salesFormHooks().itemCustomFieldInUse(edit, d))
             continue;

@@ -52,6 +52,13 @@ std::vector<TemplatePickItem> RebuildTemplatePickList(FormWinType* win, int32_t 
 // The template changed (lData1 the template applied): the form is laid out again and, with a customer,
 // the custom fields filled.
 void InvoiceStyleDidChange(FormWinType* win, TEditType& edit, int32_t templateRecNum);
+// The user-default key of the template last saved on a view (4, 5, 6, 17); empty for another view.
+QString InvoiceTemplateDefaultsKey(int16_t view);
+// A new transaction's template: the one last saved on the view when the company still has it, else the
+// form type's standard read-only one.
+int32_t InvoiceDefaultTemplate(int16_t view);
+// Remembers the template of a transaction saved on its view.
+void InvoiceRememberSavedTemplate(int16_t view, int32_t templateRecNum);
 // A template chosen in the pick list; "New Template..." asks the designer and keeps the template.
 void InvoiceTemplateChosen(FormWinType* win, TEditType& edit, int32_t value);
 // The edit-template button.

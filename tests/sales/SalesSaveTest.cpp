@@ -156,6 +156,42 @@ TEST_F(SalesSaveTest, APendingInvoiceIsPendingOnEveryLine) {
     EXPECT_EQ(storedBalance(QStringLiteral("accounts"), 2), BalType());
 }
 
+// With progress invoicing on, an invoice for a customer with an estimate records the estimate's state it
+// billed; without the setting, or when the estimate cannot be read, nothing.
+TEST_F(SalesSaveTest, AnInvoiceRemembersTheStateOfTheCustomersEstimate) {
+    struct Reader : SalesListReader, SalesEstimateReader {
+        Reader() { customer.estimateRecNum = 77; }
+        const Name* name(int16_t recNum) const override {
+            return recNum == 1 ? &customer : SalesListReader::name(recNum);
+        }
+        std::optional<int32_t> estimateModTime(uint32_t estimate) const override {
+            return estimate == 77 ? std::optional<int32_t>(4242) : std::nullopt;
+        }
+        Name customer{0};
+    } reader;
+    SetSalesLists(&reader);
+    SetSalesEstimates(&reader);
+    const bool before = PrefGetPref()->isProgressInvoiceActive();
+    struct Case {
+        bool progress;
+        uint32_t estimate;
+        int32_t expected;
+    };
+    for (const Case c : {Case{true, 77, 4242}, Case{false, 77, 0}, Case{true, 78, 0}}) {
+        PrefGetPref()->setIsProgressInvoiceActive(c.progress);
+        reader.customer.estimateRecNum = c.estimate;
+        auto e = buffer(4, {{2, 5000, 1}, {3, -5000}});
+        int32_t master = 0;
+        ASSERT_EQ(InvoiceSaveAnswer(*edit, *e, &master), 0);
+        TransType stored;
+        ASSERT_EQ(ReadTrans(*freshConnection(), uint32_t(master), stored, false), 1);
+        EXPECT_EQ(stored.progInvEstModTime, c.expected) << c.progress << " " << c.estimate;
+    }
+    PrefGetPref()->setIsProgressInvoiceActive(before);
+    SetSalesEstimates(nullptr);
+    SetSalesLists(nullptr);
+}
+
 // The fixture's lists and a sales tax item 4 at 5 %.
 struct TaxItemReader : SalesListReader {
     TaxItemReader() {

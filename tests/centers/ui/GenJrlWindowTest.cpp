@@ -13,6 +13,7 @@
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
 #include "core/NotifyNames.h"
+#include "forms/TEditForms.h"
 #include "kit/TFAttachedWindow.h"
 #include "kit/TFDateField.h"
 #include "lists/EdListItems.h"
@@ -144,6 +145,7 @@ TEST_F(GenJrlWindowTest, ATwoLineEntryWithATypedDateIsRecorded) {
     ASSERT_TRUE(w);
     ASSERT_TRUE(w->formWin());
     TEditType& edit = *w->model().edit();
+    EXPECT_EQ(TEditFormToTEdit(w->formWin()), &edit) << "the buffer behind the form's context";
     typeInto(w->dateField(), dateText(DateType(15, 3, 126)));
     EXPECT_EQ(edit.newT->date, DateType(15, 3, 126));
     EXPECT_TRUE(FormMgrIsFormDirty(FormWinGetMgr(w->formWin()))) << "a typed date is a change";

@@ -20,8 +20,10 @@
 #include "core/CarbonResourceMgr.h"
 #include "core/RunLoop.h"
 #include "core/UserDefaults.h"
+#include "forms/FODataBinder.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
+#include "forms/TEditForms.h"
 #include "lists/EdListAccnt.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListEdit.h"
@@ -246,6 +248,40 @@ TEST_F(PurchaseWindowTest, ACheckTypedOnWriteChecksIsRecordedWithItsAmountInWord
     EXPECT_EQ(sqlite(QStringLiteral("SELECT ZMASTERMO FROM ZTARGS GROUP BY ZMASTERMO "
                                     "HAVING ROUND(SUM(ZAMOUNT), 2) <> 0;")),
               QString());
+}
+
+// Values refused before a field takes them: an emptied bank account (the account stays), and on a
+// paycheck another employee or another amount (each warned, the payee as read put back).
+TEST_F(PurchaseWindowTest, TheFieldsRefuseWhatTheFormCannotTake) {
+    TransWindowController* w = open(138, TransKind::Check);
+    ASSERT_TRUE(w);
+    FormWinType* f = form(w);
+    ASSERT_TRUE(f);
+    auto ask = [f](int16_t id, FormFieldValue value) {
+        return PurchaseProc(f, kFMObjMsg7, nullptr, id, 1, reinterpret_cast<FormWord>(&value), 0);
+    };
+    EXPECT_EQ(ask(PurchObj::kAccount, int32_t(0)), 1) << "emptied";
+    EXPECT_EQ(ask(PurchObj::kAccount, int32_t(bank)), 0);
+    EXPECT_EQ(ask(PurchObj::kPayee, int32_t(vendor)), 0) << "a check may go to anyone";
+    EXPECT_TRUE(alerts.shown.isEmpty()) << alertTexts().toStdString();
+
+    TEditType* edit = w->model().edit().get();
+    ASSERT_TRUE(edit && edit->newT && edit->oldT);
+    EXPECT_EQ(TEditFormToTEdit(f), edit) << "the buffer behind the form's context";
+    edit->newT->targs[0].view = 20;
+    edit->oldT->targs[0].name = vendor;
+    edit->newT->targs[0].name = vendor;
+    edit->newT->targs[0].amount = DollarType(100, 0, false);
+    EXPECT_EQ(ask(PurchObj::kPayee, int32_t(vendor + 1)), 1);
+    EXPECT_EQ(edit->newT->targs[0].name, vendor);
+    EXPECT_EQ(ask(PurchObj::kAmount, BalType(DollarType(100, 0, true))), 0) << "the same amount";
+    EXPECT_EQ(ask(PurchObj::kAmount, BalType(DollarType(120, 0, true))), 1);
+    ASSERT_EQ(alerts.shown.size(), 2);
+    EXPECT_EQ(alerts.shown[0].informativeText.isEmpty() ? alerts.shown[0].message
+                                                        : alerts.shown[0].informativeText,
+              GetIndNSString(2500, 516));
+    alerts.shown.clear();
+    edit->newT->targs[0].view = 3;
 }
 
 TEST_F(PurchaseWindowTest, ABillWithAnItemLineFromEnterBillsRaisesTheQuantityOnHand) {

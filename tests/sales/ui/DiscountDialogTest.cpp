@@ -4,6 +4,7 @@
 #include "../../support/ProgramCompany.h"
 #include "../../support/Screenshot.h"
 
+#include "controls/FOEditTypefill.h"
 #include "purchases/PayDiscountForm.h"
 
 #include <QDir>
@@ -36,6 +37,9 @@ TEST_F(DiscountDialogTest, ADiscountTypedLowersWhatIsDueAndPaid) {
     ASSERT_TRUE(withModalForm([&] { changed = PayBillDiscountDialog(0, rows, nullptr); },
                               [&](FormWinType* form) {
                                   EXPECT_EQ(field(form, 6110)->text(), QStringLiteral("B-101"));
+                                  auto* account = dynamic_cast<FOEditTypefill*>(FormWinGetObj(form, 6102));
+                                  ASSERT_NE(account, nullptr);
+                                  EXPECT_EQ(account->defaultView(), 11) << "the income accounts";
                                   type(form, 6101, QStringLiteral("5.00"));
                                   type(form, 6102, QStringLiteral("Discounts Taken"));
                                   click(form, 51);

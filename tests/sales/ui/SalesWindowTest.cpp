@@ -16,30 +16,39 @@
 #include "app/ui/CompanyUI.h"
 #include "centers/TransWindowModel.h"
 #include "centers/ui/TransWindowController.h"
+#include "centers/ui/TransWindowPayment.h"
 #include "controls/FOTable.h"
 #include "controls/LineItemTable.h"
 #include "core/AlertService.h"
 #include "core/CarbonResourceMgr.h"
+#include "core/DateType.h"
+#include "core/NotificationBus.h"
+#include "core/NotifyNames.h"
 #include "core/RunLoop.h"
 #include "core/Undo.h"
 #include "core/UserDefaults.h"
 #include "forms/FormMgr.h"
 #include "forms/FormWin.h"
+#include "forms/TEditForms.h"
 #include "forms/ui/FormsBase.h"
 #include "lists/EdListAccnt.h"
+#include "lists/EdListFlatKinds.h"
 #include "lists/EdListItems.h"
 #include "lists/EdListName.h"
 #include "lists/EdListStore.h"
 #include "lists/EdListWrite.h"
+#include "payroll/EmpData.h"
 #include "prefs/Prefs.h"
 #include "program/ui/ProgramStartUp.h"
 #include "records/AccountRecords.h"
+#include "records/RGBColor.h"
 #include "records/SpecialAccounts.h"
 #include "registers/RegWindows.h"
 #include "sales/FormStyle.h"
 #include "sales/InvoiceCommands.h"
 #include "sales/InvoiceForm.h"
 #include "sales/InvoiceTables.h"
+#include "sales/Merchant.h"
 #include "sales/SalesGrid.h"
 #include "sales/SalesStyles.h"
 #include "sales/SalesTemplates.h"
@@ -273,6 +282,11 @@ protected:
         QTest::keyClick(l, Qt::Key_Tab);
         turn();
     }
+    bool buttonEnabled(int16_t id) const {
+        FormObj* o = FormWinGetObj(form, id);
+        auto* button = o ? qobject_cast<QAbstractButton*>(o->viewer()) : nullptr;
+        return button && button->isEnabled();
+    }
     void click(int16_t id) {
         FormObj* o = FormWinGetObj(form, id);
         auto* button = o ? qobject_cast<QAbstractButton*>(o->viewer()) : nullptr;
@@ -288,6 +302,16 @@ protected:
         for (const AlertRequest& shown : alerts.shown)
             ADD_FAILURE() << shown.message.toStdString() << " / " << shown.informativeText.toStdString();
         alerts.shown.clear();
+    }
+    // Records an invoice for the cafe and goes back to it with Previous.
+    void recordAnInvoiceAndGoBack() {
+        typeField(603, QStringLiteral("Harbour Cafe"));
+        typeLine(0, QStringLiteral("Design"), QStringLiteral("1"), QString());
+        chooseTax(QStringLiteral("State Tax"));
+        alerts.shown.clear();
+        clickSave();
+        alerts.shown.clear();
+        click(55);
     }
     void clickSave() {
         FormObj* o = FormWinGetObj(form, centers::kTransFormSaveButtonID);
@@ -436,6 +460,74 @@ TEST_F(SalesWindowTest, ASalesReceiptTakesTheDefaultTaxAndLandsInUndepositedFund
     expectBalancedMasters();
 }
 
+// The card service's own payment method cannot be used on a sales receipt typed by hand: the save is
+// refused with the method's name and nothing is stored.
+TEST_F(SalesWindowTest, ASalesReceiptRefusesTheCardServicesOwnMethod) {
+    PayMeth service;
+    service.name = QStringLiteral("Norvane Payment Solutions");
+    ASSERT_GT(write(gpPayMethList(), service), 0);
+    kindShown = TransKind::SalesReceipt;
+    ASSERT_TRUE(open(135, TransKind::SalesReceipt));
+    typeField(603, QStringLiteral("Harbour Cafe"));
+    typeField(663, QStringLiteral("Norvane Payment Solutions"));
+    typeLine(0, QStringLiteral("Prints"), QStringLiteral("4"), QString());
+    chooseTax(QStringLiteral("State Tax"));
+    alerts.shown.clear();
+    clickSave();
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_TRUE(alerts.shown[0].message.contains(QStringLiteral("Norvane Payment Solutions")));
+    EXPECT_TRUE(alerts.shown[0].informativeText.contains(QStringLiteral("Norvane Payment Solutions")));
+    alerts.shown.clear();
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZMASTERS;")), QStringLiteral("0"));
+}
+
+// A merchant service that shows the sales receipt's card controls and records what it is asked.
+struct CardService : MerchantServices {
+    bool displayChargeCCOnSave(const TEditType&) const override { return true; }
+    bool displayCCTransInfoButton(const TEditType&) const override { return true; }
+    int32_t revisitCardTrans(int16_t customer, int32_t recNum, BalType, const char* kind) override {
+        asked.push_back({customer, recNum, QString::fromLatin1(kind)});
+        return 0;
+    }
+    struct Ask {
+        int16_t customer;
+        int32_t recNum;
+        QString kind;
+    };
+    std::vector<Ask> asked;
+};
+
+// With a card service, a new sales receipt offers to charge on save; the stored one shows its card
+// transaction instead, and its button asks the service for it.
+TEST_F(SalesWindowTest, ASalesReceiptShowsItsCardControlsByState) {
+    CardService service;
+    SetMerchant(&service);
+    PrefGetPref()->setDefaultTaxItem(stateTax);
+    kindShown = TransKind::SalesReceipt;
+    ASSERT_TRUE(open(135, TransKind::SalesReceipt));
+    EXPECT_FALSE(FormWinGetObj(form, 666)->isHidden());
+    EXPECT_TRUE(FormWinGetObj(form, 667)->isHidden());
+    typeField(603, QStringLiteral("Harbour Cafe"));
+    typeLine(0, QStringLiteral("Prints"), QStringLiteral("4"), QString());
+    alerts.shown.clear();
+    clickSave();
+    alerts.shown.clear();
+    click(55); // back to the receipt just recorded
+    TEditType* edit = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(edit && edit->newT);
+    ASSERT_EQ(edit->recMode, 1);
+    EXPECT_TRUE(FormWinGetObj(form, 666)->isHidden());
+    EXPECT_FALSE(FormWinGetObj(form, 667)->isHidden());
+    EXPECT_FALSE(edit->newT->targs[0].processCCOnSave);
+    click(667);
+    ASSERT_EQ(service.asked.size(), 1u);
+    EXPECT_EQ(service.asked[0].customer, customer);
+    EXPECT_EQ(service.asked[0].recNum, int32_t(edit->newT->readRecNum));
+    EXPECT_EQ(service.asked[0].kind, QStringLiteral("CashSale"));
+    SetMerchant(nullptr);
+    failShownAlerts();
+}
+
 TEST_F(SalesWindowTest, APurchaseOrderIsRecordedWithoutPosting) {
     PrefGetPref()->setInventory(true);
     kindShown = TransKind::PurchaseOrder;
@@ -555,6 +647,17 @@ TEST_F(SalesWindowTest, TheTemplateListAndPreviousAndNext) {
     EXPECT_EQ(edit->recMode, 1);
     EXPECT_EQ(edit->newT->template_, chosen);
     EXPECT_EQ(combo->currentText().isEmpty(), false);
+
+    // The window's Next arrow steps past the last invoice to a new one, on the template saved last.
+    auto* next = w->widget()->findChild<QAbstractButton*>(QStringLiteral("nextTransaction"));
+    ASSERT_NE(next, nullptr);
+    ASSERT_TRUE(next->isEnabled());
+    QTest::mouseClick(next, Qt::LeftButton);
+    turn();
+    edit = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(edit && edit->newT);
+    EXPECT_EQ(edit->recMode, 0);
+    EXPECT_EQ(edit->newT->template_, chosen);
     failShownAlerts();
 }
 
@@ -880,6 +983,39 @@ TEST_F(SalesWindowTest, RecordingCopiesACustomFieldTheStyleShowsIntoTheCustomer)
               QStringLiteral("North"));
 }
 
+// An item custom field the invoice's style shows: choosing the item in the grid copies its value into the
+// line, which the invoice stores (read back with sqlite3).
+TEST_F(SalesWindowTest, ChoosingAnItemCopiesTheCustomFieldTheStyleShows) {
+    EdListView* items = gpItemList()->View(0);
+    ASSERT_NE(items, nullptr);
+    items->customFields[0] = 2; // the grid's first custom column shows the items' third field
+    Item mug;
+    mug.name = QStringLiteral("Mug");
+    mug.type = kItemTypeService;
+    mug.salesPrice = RecordAmounts::make(money(800));
+    mug.postAccnt = income;
+    mug.custFieldData[2] = QStringLiteral("Blue");
+    ASSERT_GT(write(gpItemList(), mug), 0);
+    InvoiceStyle style;
+    style.m_GetDefaults();
+    style.field(StyleField::kFirstItemCustom).screen = 1;
+    ASSERT_TRUE(style.m_Write(style.m_GetStyleName()));
+    TransWindowController* w = open(132, TransKind::Invoice);
+    ASSERT_TRUE(w);
+    typeField(603, QStringLiteral("Harbour Cafe"));
+    typeLine(0, QStringLiteral("Mug"), QStringLiteral("2"), QString());
+    TEditType* edit = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(edit && edit->newT && edit->newT->lastTarg >= 1);
+    EXPECT_EQ(edit->newT->targs[1].custFieldData[2], QStringLiteral("Blue"));
+    chooseTax(QStringLiteral("State Tax"));
+    alerts.shown.clear();
+    clickSave();
+    alerts.shown.clear();
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT ZCUSTFIELDDATA2 FROM ZTARGS WHERE ZMEMO = 'Mug work' OR "
+                                    "ZCUSTFIELDDATA2 IS NOT NULL AND ZCUSTFIELDDATA2 <> '';")),
+              QStringLiteral("Blue"));
+}
+
 // A new purchase order in its default style: no P.O. number, terms, rep, ship via or project, no Close
 // button or received and closed columns, and the grid up where the header row was.
 TEST_F(SalesWindowTest, ScreenshotOfAPurchaseOrderInItsDefaultStyle) {
@@ -914,6 +1050,209 @@ TEST_F(SalesWindowTest, ScreenshotOfAPurchaseOrderInItsDefaultStyle) {
     w->widget()->close();
     turn();
     EXPECT_TRUE(style.expired()) << "the style goes with its form";
+}
+
+} // namespace
+
+namespace {
+
+// The open invoice follows the program's notices: the preferences (sales tax turned on fills the tax from
+// the customer; classes show the class field), and templates added, changed or deleted of its own form
+// type (others' leave it alone).
+TEST_F(SalesWindowTest, TheInvoiceFollowsPreferenceAndTemplateNotices) {
+    Name books(0);
+    books.name = QStringLiteral("Quay Books");
+    books.taxable = true;
+    books.taxItem = stateTax;
+    ASSERT_GT(write(gpNameList(), books), 0);
+    PrefGetPref()->setSalesTaxEnabled(false);
+    PrefGetPref()->setUseClasses(false);
+    TransWindowController* w = open(132, TransKind::Invoice);
+    ASSERT_TRUE(w);
+    typeField(603, QStringLiteral("Quay Books"));
+    TEditType* edit = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(edit && edit->newT);
+    EXPECT_EQ(edit->newT->taxItem, 0);
+    // A colour chosen in the colour panel colours the receivables account.
+    const QColor teal(0, 128, 128);
+    InvoiceProc(form, kFWColorChosen, nullptr, 0, reinterpret_cast<FormWord>(&teal), 0, 0);
+    const RGBColor stored = AccntGetColor(*edit->connection, edit->newT->targs[0].accnt);
+    EXPECT_EQ(RGBColorOf(teal).red, stored.red);
+    EXPECT_EQ(RGBColorOf(teal).green, stored.green);
+    EXPECT_EQ(RGBColorOf(teal).blue, stored.blue);
+    EXPECT_TRUE(FormWinGetObj(form, 659)->isHidden());
+    EXPECT_TRUE(FormWinGetObj(form, 607)->isHidden());
+
+    PrefGetPref()->setSalesTaxEnabled(true);
+    PrefGetPref()->setUseClasses(true);
+    NotifyAll(true, NOTIFY_PREFSCHANGED);
+    turn();
+    EXPECT_EQ(edit->newT->taxItem, stateTax) << "the customer's tax item";
+    EXPECT_TRUE(edit->newT->nameTaxable);
+    EXPECT_FALSE(FormWinGetObj(form, 659)->isHidden());
+    for (int16_t id : {606, 607})
+        EXPECT_FALSE(FormWinGetObj(form, id)->isHidden()) << id;
+
+    const int32_t standard = edit->newT->template_;
+    ASSERT_GT(standard, 0);
+    struct Case {
+        QStringView notice;
+        int32_t templateRecNum;
+        int formType;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {NOTIFY_LAYOUTADDED, 4321, 4, standard},   // a credit memo's template
+        {NOTIFY_LAYOUTADDED, 4321, 1, 4321},       // an invoice template added becomes the form's
+        {NOTIFY_LAYOUTDELETED, 4999, 1, 4321},     // another one deleted
+        {NOTIFY_LAYOUTDELETED, 4321, 1, standard}, // the form's own deleted: the standard one
+        {NOTIFY_LAYOUTCHANGED, 4322, 1, 4322},     // a changed invoice template is applied
+        {NOTIFY_LAYOUTCHANGED, 4323, 3, 4322},     // a sales receipt's
+    };
+    for (const Case& c : cases) {
+        NotifyAll(true, c.notice, NoticeValue(kNotificationSourceLocal), c.templateRecNum, c.formType);
+        turn();
+        EXPECT_EQ(edit->newT->template_, c.expected)
+            << c.notice.toString().toStdString() << " " << c.templateRecNum << " " << c.formType;
+    }
+    failShownAlerts();
+}
+
+// A new invoice starts on the template the last invoice was saved with, while the company has it; a
+// remembered template that is gone gives the standard one.
+TEST_F(SalesWindowTest, ANewInvoiceStartsOnTheTemplateSavedLast) {
+    const int32_t standard = TFFormwrightServer::recNumForReadOnlyTemplateWithFormType(1, false);
+    UserDefaults::standardUserDefaults().setObject(QStringLiteral("TFMostRecentlyUsedInvoiceTemplate"),
+                                                   98765);
+    TransWindowController* w = open(132, TransKind::Invoice);
+    ASSERT_TRUE(w);
+    TEditType* edit = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(edit && edit->newT);
+    EXPECT_EQ(edit->newT->template_, standard);
+
+    FormObj* pickObj = FormWinGetObj(form, kTemplatePickObj);
+    auto* combo = pickObj ? pickObj->viewer()->findChild<QComboBox*>() : nullptr;
+    if (!combo && pickObj)
+        combo = qobject_cast<QComboBox*>(pickObj->viewer());
+    ASSERT_NE(combo, nullptr);
+    typeField(603, QStringLiteral("Harbour Cafe"));
+    typeLine(0, QStringLiteral("Design"), QStringLiteral("1"), QString());
+    chooseTax(QStringLiteral("State Tax"));
+    int other = -1;
+    for (int i = 0; i < combo->count() && other < 0; ++i)
+        if (combo->itemText(i) != QStringLiteral("(-") && i != combo->currentIndex() &&
+            combo->itemText(i) != QStringLiteral("New Template..."))
+            other = i;
+    ASSERT_GE(other, 0);
+    combo->setFocus();
+    combo->setCurrentIndex(other);
+    combo->activated(other);
+    turn();
+    const int32_t chosen = edit->newT->template_;
+    ASSERT_NE(chosen, standard);
+    alerts.shown.clear();
+    clickSave();
+    alerts.shown.clear();
+    EXPECT_EQ(UserDefaults::standardUserDefaults()
+                  .objectForKey(QStringLiteral("TFMostRecentlyUsedInvoiceTemplate"))
+                  .toInt(),
+              chosen);
+    edit = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(edit && edit->newT);
+    EXPECT_EQ(edit->recMode, 0) << "the window went on to a new invoice";
+    EXPECT_EQ(edit->newT->template_, chosen);
+}
+
+// A sales rep who has left the company is only warned of when chosen; a current one is not.
+TEST_F(SalesWindowTest, ChoosingAReleasedRepWarns) {
+    Name left(kNameEmployee);
+    left.name = QStringLiteral("Dana Reed");
+    left.initials = QStringLiteral("DR");
+    const int16_t dana = write(gpNameList(), left);
+    Name staying(kNameEmployee);
+    staying.name = QStringLiteral("Kim Park");
+    staying.initials = QStringLiteral("KP");
+    const int16_t kim = write(gpNameList(), staying);
+    ASSERT_TRUE(dana > 0 && kim > 0);
+    TFPEmpType released;
+    released.releaseDate = DateAdd(GetSystemDate(), -1);
+    ASSERT_TRUE(TFPWriteEmpData(doc->connection(), &released, dana));
+    TFPEmpType current;
+    ASSERT_TRUE(TFPWriteEmpData(doc->connection(), &current, kim));
+    TransWindowController* w = open(132, TransKind::Invoice);
+    ASSERT_TRUE(w);
+    typeField(603, QStringLiteral("Harbour Cafe"));
+    alerts.shown.clear();
+    TEditType* edit = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(edit && edit->newT);
+
+    typeField(632, QStringLiteral("KP"));
+    EXPECT_EQ(edit->newT->rep, kim);
+    failShownAlerts();
+    typeField(632, QStringLiteral("DR"));
+    EXPECT_EQ(edit->newT->rep, dana);
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_TRUE(textOf(alerts.shown[0]).contains(QStringLiteral("Dana Reed")))
+        << textOf(alerts.shown[0]).toStdString();
+    alerts.shown.clear();
+}
+
+// The time-and-costs button of invoices and sales receipts (job tracking is always on): enabled once the
+// time and costs are there to show.
+TEST_F(SalesWindowTest, TheTimeAndCostsButtonWaitsForTimeAndCosts) {
+    TransWindowController* w = open(132, TransKind::Invoice);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(FormWinValidObjID(form, 648));
+    EXPECT_FALSE(buttonEnabled(648)) << "nothing answers for time and costs yet";
+    salesFormHooks().hasUnbilledExpenses = [](int16_t) { return false; };
+    NotifyAll(true, NOTIFY_PREFSCHANGED);
+    turn();
+    EXPECT_TRUE(buttonEnabled(648));
+    salesFormHooks().hasUnbilledExpenses = nullptr;
+}
+
+// Receiving payments for a recorded invoice opens the payment window for its customer with the invoice's
+// row chosen in the invoices grid.
+TEST_F(SalesWindowTest, PaymentsForAnInvoiceOpenOnItsCustomerAndRow) {
+    TransWindowController* w = open(132, TransKind::Invoice);
+    ASSERT_TRUE(w);
+    recordAnInvoiceAndGoBack();
+    TEditType* edit = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(edit && edit->recMode == 1);
+    ASSERT_TRUE(centers::DoPaymentsForInvoice(*w));
+    turn();
+    TransWindowController* payments = TransWindowController::windowOfKind(doc, TransKind::Payment);
+    ASSERT_TRUE(payments);
+    centers::PaymentFormAccess* access = centers::PaymentFormAccessOf(payments->formWin());
+    ASSERT_NE(access, nullptr);
+    EXPECT_EQ(TEditFormToTEdit(payments->formWin()), payments->model().edit().get());
+    EXPECT_EQ(access->name(), customer);
+    const std::vector<uint32_t> open = access->openInvoices();
+    ASSERT_EQ(open.size(), 1u);
+    auto* invoices = dynamic_cast<FOTable*>(FormWinGetObj(payments->formWin(), 5613));
+    ASSERT_NE(invoices, nullptr);
+    EXPECT_EQ(invoices->peloraTable()->textRow, 0) << "the invoice's row is chosen";
+    payments->widget()->close();
+    turn();
+    alerts.shown.clear();
+}
+
+// A recorded invoice opened again, changed and saved: the store holds the one invoice with the change, and
+// the form goes on (its own change notice does not throw it off).
+TEST_F(SalesWindowTest, ARecordedInvoiceChangedAndSavedAgain) {
+    TransWindowController* w = open(132, TransKind::Invoice);
+    ASSERT_TRUE(w);
+    recordAnInvoiceAndGoBack();
+    TEditType* edit = static_cast<TEditType*>(FormWinGetRefCon(form));
+    ASSERT_TRUE(edit && edit->recMode == 1);
+    typeField(628, QStringLiteral("PO-7"));
+    clickSave();
+    alerts.shown.clear();
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT COUNT(*) FROM ZMASTERS;")), QStringLiteral("1"));
+    EXPECT_EQ(sqlite(QStringLiteral("SELECT ZREFDOC FROM ZMASTERS;")), QStringLiteral("PO-7"));
+    expectBalancedMasters();
+    ASSERT_TRUE(TransWindowController::windowOfKind(doc, TransKind::Invoice));
+    EXPECT_TRUE(FormWinGetRefCon(form));
 }
 
 } // namespace
