@@ -10,12 +10,14 @@
 #include "PrintRunner.h"
 
 #include "app/FeatureLocks.h"
+#include "app/TFCompanyFileDoc.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListWrite.h"
 #include "printing/PrintEngineView.h"
 #include "printing/ui/CheckAccessoryWidget.h"
 #include "printing/ui/PrintChecksWindow.h"
 #include "printing/ui/PrintPanelUI.h"
+#include "support/LockServer.h"
 #include "support/Screenshot.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransRecord.h"
@@ -25,6 +27,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QTableWidget>
@@ -189,6 +192,33 @@ TEST_F(PrintChecksWindowTest, ThreeChecksPrintAndTheSecondWaitsForAReprint) {
     EXPECT_EQ(w->table()->rowCount(), 2);
     w->close();
     turn();
+}
+
+TEST_F(PrintChecksWindowTest, OneUserPrintsChecksAtATimeAndEscapeGivesTheLockBack) {
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    ASSERT_TRUE(doc);
+    testsupport::LockServer server;
+    server.refuse << QStringLiteral("Check Printing");
+    doc->setSharedFileClient(&server);
+    ASSERT_TRUE(DoMenuCommand(158, nullptr));
+    turn();
+    EXPECT_EQ(PrintChecksWindow::openWindow(), nullptr) << "refused: nothing opens";
+    EXPECT_EQ(server.requests, QStringList{QStringLiteral("Check Printing")});
+
+    server.refuse.clear();
+    ASSERT_TRUE(DoMenuCommand(158, nullptr));
+    turn();
+    QPointer<PrintChecksWindow> w = PrintChecksWindow::openWindow();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(DoMenuCommand(158, nullptr));
+    turn();
+    EXPECT_EQ(PrintChecksWindow::openWindow(), w.data()) << "one dialog";
+    EXPECT_EQ(server.requests.size(), 2) << "the open dialog is raised without asking again";
+    EXPECT_TRUE(server.returns.isEmpty()) << "held while the dialog is open";
+    QTest::keyClick(w.data(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }, 10000));
+    EXPECT_EQ(server.returns, QStringList{QStringLiteral("Check Printing")});
+    doc->setSharedFileClient(nullptr);
 }
 
 TEST_F(PrintChecksWindowTest, TheCheckOptionsTabOfThePrintPanel) {
