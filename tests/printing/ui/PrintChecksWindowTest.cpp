@@ -14,9 +14,11 @@
 #include "lists/EdListDocument.h"
 #include "lists/EdListWrite.h"
 #include "printing/PrintEngineView.h"
+#include "printing/ui/AlignAccessoryWidget.h"
 #include "printing/ui/CheckAccessoryWidget.h"
 #include "printing/ui/PrintChecksWindow.h"
 #include "printing/ui/PrintPanelUI.h"
+#include "printing/ui/XYSlider.h"
 #include "support/LockServer.h"
 #include "support/Screenshot.h"
 #include "transactions/TransEdit.h"
@@ -26,6 +28,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDir>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPrintDialog>
@@ -234,6 +237,46 @@ TEST_F(PrintChecksWindowTest, TheCheckOptionsTabOfThePrintPanel) {
     options->styleGroup()->button(1)->click();
     EXPECT_FALSE(options->partialGroup()->button(0)->isEnabled()) << "voucher";
     options->styleGroup()->button(0)->click();
+
+    // The pointer over a choice shows its sample; over the same one it stays; leaving or a click hides it.
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QEvent leave(QEvent::Leave);
+    QAbstractButton* voucher = options->styleGroup()->button(1);
+    QApplication::sendEvent(voucher, &enter);
+    EXPECT_EQ(options->helpPopup().current(), kPrintHelpVoucher);
+    QPointer<QWidget> shown = options->helpPopup().window();
+    ASSERT_TRUE(shown);
+    auto* picture = shown->findChild<QLabel*>(QStringLiteral("helpPicture"));
+    ASSERT_TRUE(picture);
+    EXPECT_FALSE(picture->pixmap().isNull()) << "the voucher sample";
+    QApplication::sendEvent(voucher, &enter);
+    EXPECT_EQ(options->helpPopup().window(), shown.data());
+    QAbstractButton* portrait = options->partialGroup()->button(2);
+    QApplication::sendEvent(portrait, &enter);
+    EXPECT_EQ(options->helpPopup().current(), kPrintHelpPortrait);
+    EXPECT_TRUE(shown.isNull()) << "one popup at a time";
+    QApplication::sendEvent(portrait, &leave);
+    EXPECT_EQ(options->helpPopup().current(), kPrintHelpNone);
+    QApplication::sendEvent(options->styleGroup()->button(0), &enter);
+    EXPECT_EQ(options->helpPopup().current(), kPrintHelpStandard);
+    options->styleGroup()->button(0)->click();
+    EXPECT_EQ(options->helpPopup().current(), kPrintHelpNone);
+    // The slider's help only in alignment mode; another tab hides it.
+    SetPrintPreference(QStringLiteral("prCheckAlignMode"), false);
+    options->setCurrentIndex(1);
+    options->refresh();
+    QWidget* slider = options->alignment()->slider();
+    QApplication::sendEvent(slider, &enter);
+    EXPECT_EQ(options->alignment()->helpPopup().current(), kPrintHelpNone);
+    SetPrintPreference(QStringLiteral("prCheckAlignMode"), true);
+    options->refresh();
+    QApplication::sendEvent(slider, &enter);
+    EXPECT_EQ(options->alignment()->helpPopup().current(), kPrintHelpAlignment);
+    options->setCurrentIndex(0);
+    EXPECT_EQ(options->alignment()->helpPopup().current(), kPrintHelpNone);
+    SetPrintPreference(QStringLiteral("prCheckAlignMode"), false);
+    options->refresh();
+
     options->checkNumberField()->setText(QStringLiteral("2001"));
     Q_EMIT options->checkNumberField()->editingFinished();
     EXPECT_EQ(gPrintMgr->checkNoForConfirmation, 2001);
@@ -255,6 +298,15 @@ TEST_F(PrintChecksWindowTest, TheCheckOptionsTabOfThePrintPanel) {
         turn();
         EXPECT_TRUE(testsupport::SaveScreenshot(
             d, {}, screenshotFolder() + QStringLiteral("/print_check_options.png"), true));
+        QApplication::sendEvent(options->styleGroup()->button(1), &enter);
+        turn();
+        if (QWidget* popup = options->helpPopup().window()) {
+            popup->repaint();
+            turn();
+            EXPECT_TRUE(testsupport::SaveScreenshot(
+                popup, {}, screenshotFolder() + QStringLiteral("/print_check_help.png"), true));
+        }
+        QApplication::sendEvent(options->styleGroup()->button(1), &leave);
         SetPrintPreference(QStringLiteral("prCheckAlignMode"), true);
         options->setCurrentIndex(1);
         options->refresh();
