@@ -251,6 +251,35 @@ TEST_F(PrintChecksTest, EveryCheckPrintsOnceOnItsSheetTurnedFirstSheetOrNot) {
     EXPECT_QSTR(stored(), QStringLiteral("|1 |1 |1 |1 |1 |1 |1 | 1000"));
 }
 
+TEST_F(PrintChecksTest, SortingTheConfirmationKeepsEachChecksNumberAndMark) {
+    check(1000);
+    check(3000);
+    check(2000);
+    PrintChecksBatch batch(edit);
+    QStringList orders;
+    confirm = [&orders](PrintChecksConfirmation& c) {
+        const auto order = [&c] {
+            QStringList out;
+            for (const CheckConfirmRow& r : c.rows())
+                out << r.amount + QLatin1Char('=') + r.num;
+            return out.join(QLatin1Char(' '));
+        };
+        c.sortBy(3, false);
+        orders << order();
+        c.setMark(1, true); // the 20.00 check, second by amount
+        c.sortBy(4, true);
+        orders << order();
+        c.sortBy(0, false);
+        orders << order();
+        EXPECT_EQ(c.reprintForms(), PrintChecksConfirmation::Outcome::Applied);
+    };
+    EXPECT_TRUE(batch.printChecks()) << said();
+    EXPECT_EQ(orders, (QStringList{QStringLiteral("30.00=1002 20.00=1003 10.00=1001"),
+                                   QStringLiteral("10.00=1001 30.00=1002 20.00=1003"),
+                                   QStringLiteral("20.00=1003 10.00=1001 30.00=1002")}));
+    EXPECT_QSTR(stored(), QStringLiteral("1001|0 1002|0 1003|1 | 1003"));
+}
+
 TEST_F(PrintChecksTest, AFirstNumberTypedInThePanelNumbersTheChecksFromIt) {
     check(1000);
     check(2000);

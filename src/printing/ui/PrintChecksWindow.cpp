@@ -258,6 +258,16 @@ PrintChecksConfirmationWindow::PrintChecksConfirmationWindow(PrintChecksConfirma
         else if (item->column() == 4)
             confirmation_.setNum(row, item->text().trimmed());
     });
+    table_->horizontalHeader()->setSectionsClickable(true);
+    connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        ascending_ = column == sortColumn_ ? !ascending_ : true;
+        sortColumn_ = column;
+        // An edit in progress is taken before the rows move.
+        if (QWidget* editor = QApplication::focusWidget(); editor && table_->isAncestorOf(editor))
+            table_->setFocus();
+        confirmation_.sortBy(column, ascending_);
+        reload();
+    });
     reload();
     resize(600, 340);
 }

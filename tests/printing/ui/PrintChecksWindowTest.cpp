@@ -29,6 +29,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEnterEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
 #include <QPrintDialog>
@@ -173,6 +174,13 @@ TEST_F(PrintChecksWindowTest, ThreeChecksPrintAndTheSecondWaitsForAReprint) {
         QTableWidget* t = c->table();
         EXPECT_EQ(t->item(0, 4)->text(), QStringLiteral("1"));
         EXPECT_EQ(t->item(2, 4)->text(), QStringLiteral("3"));
+        // The number column's header sorts the rows one way, then the other.
+        QHeaderView* header = t->horizontalHeader();
+        for (const char* first : {"1", "3", "1"}) {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(4) + 5, 5));
+            EXPECT_EQ(t->item(0, 4)->text(), QString::fromLatin1(first));
+        }
         t->item(1, 0)->setCheckState(Qt::Checked);
         if (!qEnvironmentVariableIsEmpty("TF_SCREENSHOT_DIR"))
             testsupport::SaveScreenshot(
