@@ -1,5 +1,10 @@
 #include "printing/ui/BatchWindowParts.h"
 
+#include "app/WinGlue.h"
+#include "core/UserDefaults.h"
+#include "records/SettingsRecords.h"
+#include "users/UsersMgr.h"
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -68,6 +73,43 @@ bool handleTableKey(QTableWidget* table, QEvent* event, const std::function<void
         return true;
     }
     return false;
+}
+
+QString FrameAutosaveName(const QString& nib) {
+    const std::shared_ptr<TFUserMO> user = UsersMgr::sharedInstance().currentUser();
+    const QString id = user && !user->userUUID.isEmpty() ? user->userUUID : QStringLiteral("local");
+    return nib + QStringLiteral(":WindowFrame:") + id;
+}
+
+namespace {
+
+class FrameKeeper : public QObject {
+public:
+    FrameKeeper(QWidget* dialog, QString name) : QObject(dialog), dialog_(dialog), name_(std::move(name)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == dialog_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+            dialog_->isVisible() && !dialog_->isMinimized() && !dialog_->isMaximized())
+            StoreWindowFrameUsingName(name_, dialog_->geometry());
+        return false;
+    }
+
+private:
+    QWidget* dialog_;
+    QString name_;
+};
+
+} // namespace
+
+void KeepFrame(QWidget* dialog, const QString& autosaveName) {
+    const QString stored = UserDefaults::standardUserDefaults()
+                               .objectForKey(QStringLiteral("NSWindow Frame %1").arg(autosaveName))
+                               .toString();
+    const QRect frame = WinInfoSave::RectFromString(stored).toRect();
+    if (frame.width() > 0 && frame.height() > 0)
+        dialog->setGeometry(frame);
+    dialog->installEventFilter(new FrameKeeper(dialog, autosaveName));
 }
 
 } // namespace batchwindow

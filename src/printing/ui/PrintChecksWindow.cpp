@@ -142,6 +142,7 @@ PrintChecksWindow::PrintChecksWindow(std::shared_ptr<TFConnection> connection, Q
     connect(accounts_, &QComboBox::activated, this, [this](int) { accountPopupSelected(); });
     reload();
     resize(560, 380);
+    KeepFrame(this, FrameAutosaveName(QStringLiteral("PrintChecks")));
 }
 
 PrintChecksWindow::~PrintChecksWindow() = default;

@@ -11,6 +11,7 @@
 
 #include "app/FeatureLocks.h"
 #include "app/TFCompanyFileDoc.h"
+#include "core/UserDefaults.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListWrite.h"
 #include "printing/PrintEngineView.h"
@@ -24,6 +25,7 @@
 #include "transactions/TransEdit.h"
 #include "transactions/TransRecord.h"
 #include "transactions/TransType.h"
+#include "users/UsersMgr.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -205,7 +207,7 @@ TEST_F(PrintChecksWindowTest, ThreeChecksPrintAndTheSecondWaitsForAReprint) {
     turn();
 }
 
-TEST_F(PrintChecksWindowTest, OneUserPrintsChecksAtATimeAndEscapeGivesTheLockBack) {
+TEST_F(PrintChecksWindowTest, OneUserPrintsChecksAtATimeAndEscapeGivesTheLockBackAndKeepsTheFrame) {
     TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
     ASSERT_TRUE(doc);
     testsupport::LockServer server;
@@ -226,10 +228,24 @@ TEST_F(PrintChecksWindowTest, OneUserPrintsChecksAtATimeAndEscapeGivesTheLockBac
     EXPECT_EQ(PrintChecksWindow::openWindow(), w.data()) << "one dialog";
     EXPECT_EQ(server.requests.size(), 2) << "the open dialog is raised without asking again";
     EXPECT_TRUE(server.returns.isEmpty()) << "held while the dialog is open";
+    // The frame the user leaves is the one the next dialog opens with.
+    w->resize(700, 450);
+    turn();
     QTest::keyClick(w.data(), Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }, 10000));
     EXPECT_EQ(server.returns, QStringList{QStringLiteral("Check Printing")});
     doc->setSharedFileClient(nullptr);
+    ASSERT_TRUE(DoMenuCommand(158, nullptr));
+    turn();
+    w = PrintChecksWindow::openWindow();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->size(), QSize(700, 450));
+    const std::shared_ptr<TFUserMO> user = UsersMgr::sharedInstance().currentUser();
+    const QString key = QStringLiteral("NSWindow Frame PrintChecks:WindowFrame:") +
+                        (user && !user->userUUID.isEmpty() ? user->userUUID : QStringLiteral("local"));
+    EXPECT_TRUE(UserDefaults::standardUserDefaults().objectForKey(key).isValid()) << "the user's own frame";
+    w->close();
+    turn();
 }
 
 TEST_F(PrintChecksWindowTest, TheCheckOptionsTabOfThePrintPanel) {
