@@ -3,6 +3,7 @@
 #include "app/WinGlue.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/DateRanges.h"
+#include "core/SystemMetrics.h"
 #include "core/TextSubst.h"
 #include "lists/EdList.h"
 #include "lists/EdListDocument.h"
@@ -424,7 +425,9 @@ void InstallReport1099Figures() {
         dates.code = 13;
         dates.from = from;
         dates.to = to;
-        TFWindowRef window = CreateStdReport(k1099Summary, &dates, nullptr, true, nullptr, false);
+        // Caps Lock held shows the summary the window reads.
+        const bool hidden = !KeyboardOverride(9, true);
+        TFWindowRef window = CreateStdReport(k1099Summary, &dates, nullptr, hidden, nullptr, false);
         auto* report = window ? static_cast<ReportDefType*>(WinGetRefCon(window)) : nullptr;
         if (!report)
             return nullptr;

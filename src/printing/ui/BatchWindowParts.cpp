@@ -2,6 +2,7 @@
 
 #include "app/WinGlue.h"
 #include "core/UserDefaults.h"
+#include "kit/ToolbarWindow.h"
 #include "records/SettingsRecords.h"
 #include "users/UsersMgr.h"
 
@@ -9,7 +10,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace batchwindow {
@@ -89,15 +92,40 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == dialog_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
-            dialog_->isVisible() && !dialog_->isMinimized() && !dialog_->isMaximized())
+        if (watched != dialog_)
+            return false;
+        if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && dialog_->isVisible() &&
+            !dialog_->isMinimized() && !dialog_->isMaximized())
             StoreWindowFrameUsingName(name_, dialog_->geometry());
+        else if (event->type() == QEvent::WindowStateChange && dialog_->isMaximized())
+            QTimer::singleShot(0, this, [this] { zoom(); });
         return false;
     }
 
 private:
+    // Zooming fills the screen's room that the docked company toolbar leaves; zooming again puts the
+    // earlier frame back.
+    void zoom() {
+        const QRect before = unzoomed_;
+        dialog_->setWindowState(dialog_->windowState() & ~Qt::WindowMaximized);
+        const QScreen* screen = dialog_->screen();
+        if (before.isValid()) {
+            unzoomed_ = QRect();
+            dialog_->setGeometry(before);
+        } else if (screen) {
+            unzoomed_ = dialog_->geometry();
+            const QRect clear =
+                NorvaneToolbarController::handleToolbarForWindow(dialog_, screen->availableGeometry());
+            const QRect outer = dialog_->frameGeometry(), inner = dialog_->geometry();
+            dialog_->setGeometry(clear.adjusted(inner.left() - outer.left(), inner.top() - outer.top(),
+                                                inner.right() - outer.right(),
+                                                inner.bottom() - outer.bottom()));
+        }
+    }
+
     QWidget* dialog_;
     QString name_;
+    QRect unzoomed_;
 };
 
 } // namespace

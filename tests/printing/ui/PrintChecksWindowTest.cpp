@@ -12,6 +12,7 @@
 #include "app/FeatureLocks.h"
 #include "app/TFCompanyFileDoc.h"
 #include "core/UserDefaults.h"
+#include "kit/ToolbarWindow.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListWrite.h"
 #include "printing/PrintEngineView.h"
@@ -36,6 +37,7 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 
 namespace {
@@ -244,6 +246,15 @@ TEST_F(PrintChecksWindowTest, OneUserPrintsChecksAtATimeAndEscapeGivesTheLockBac
     const QString key = QStringLiteral("NSWindow Frame PrintChecks:WindowFrame:") +
                         (user && !user->userUUID.isEmpty() ? user->userUUID : QStringLiteral("local"));
     EXPECT_TRUE(UserDefaults::standardUserDefaults().objectForKey(key).isValid()) << "the user's own frame";
+    // Zoom fills the room the company toolbar leaves; zoom again puts the frame back.
+    const QRect before = w->geometry();
+    w->setWindowState(w->windowState() | Qt::WindowMaximized);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->isMaximized() && w->geometry() != before; }, 10000));
+    const QRect zoomed =
+        NorvaneToolbarController::handleToolbarForWindow(w, w->screen()->availableGeometry());
+    EXPECT_TRUE(zoomed.contains(w->frameGeometry())) << "clear of the toolbar";
+    w->setWindowState(w->windowState() | Qt::WindowMaximized);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->isMaximized() && w->geometry() == before; }, 10000));
     w->close();
     turn();
 }
