@@ -1,6 +1,8 @@
 #include "printing/CheckPrinting.h"
 
 #include "core/AmountText.h"
+#include "core/AppServices.h"
+#include "core/Progress.h"
 #include "core/SystemMetrics.h"
 #include "lists/EdList.h"
 #include "lists/EdListDocument.h"
@@ -331,12 +333,16 @@ bool PrintRedoForms(TFConnection& connection, const QString& firstBad, const std
     const QString bad = CutToCharacters(firstBad, 11);
     if (const int32_t n = bad.toInt(); n - 1 > 0 && lastGood)
         *lastGood = n - 1;
+    const qint64 marked =
+        std::count_if(lines.begin(), lines.end(), [](const RedoLine& l) { return l.marked; });
+    const WorkingScope working(true, marked, 1, AppServices::localizedString(QStringLiteral("WS_ITEMINUSE")));
     store::BeginTransaction(connection);
     bool reached = false;
     bool ok = true;
     for (const RedoLine& l : lines) {
         if (!l.marked || !ok)
             continue;
+        Percent(1);
         TargChange change(connection, l.lineRecNum);
         Target& line = change.after;
         if (!reached && line.document != bad)

@@ -248,6 +248,9 @@ bool DevPrinter::pageIsOutput() const {
     TFPrintMgr* m = mgr();
     if (!m)
         return true;
+    // Drawn in one run, every page the job makes goes to the device.
+    if (oneRun())
+        return true;
     const int32_t viewPage = view() ? view()->mPageNumber : 0;
     switch (printer ? printer->Kind() : 0) {
     case kKindInvoice:

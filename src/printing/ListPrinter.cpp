@@ -764,6 +764,11 @@ std::optional<PListDestination>& scopedDestination() {
     return destination;
 }
 
+PListPreviewPainter& pendingPreview() {
+    static PListPreviewPainter painter;
+    return painter;
+}
+
 } // namespace
 
 PListDestinationScope::PListDestinationScope(PListDestination destination) : previous_(scopedDestination()) {
@@ -772,6 +777,10 @@ PListDestinationScope::PListDestinationScope(PListDestination destination) : pre
 
 PListDestinationScope::~PListDestinationScope() {
     scopedDestination() = previous_;
+}
+
+const PListPreviewPainter& PListPendingPreview() {
+    return pendingPreview();
 }
 
 void PListSetPrintHost(PListPrintHost* h) {
@@ -856,7 +865,26 @@ bool printList(const ListJob& job, int32_t maxLines, int16_t reportTitle,
     if (!where) {
         if (!host())
             return false;
-        where = host()->chooseDestination(title);
+        {
+            // The panel's preview draws the job as it stands; the callback starts over before and after,
+            // so the job itself begins at its first line.
+            struct Restore {
+                PListPreviewPainter saved;
+                ~Restore() { pendingPreview() = std::move(saved); }
+            } restore{pendingPreview()};
+            pendingPreview() = [&](QPagedPaintDevice& device) {
+                job.proc(kPListMsgRestart, 0, nullptr);
+                PListInfo shown;
+                shown.proc = job.proc;
+                shown.title = job.listTitle;
+                shown.prefixed = job.prefixed;
+                const bool drawn = printOnDevice(shown, job, maxLines, reportTitle, title,
+                                                 PListDestination{PListDestKind::Printer, {}}, &device);
+                job.proc(kPListMsgRestart, 0, nullptr);
+                return drawn;
+            };
+            where = host()->chooseDestination(title);
+        }
         if (!where)
             return false;
     }

@@ -97,6 +97,11 @@ private:
 };
 PListPrintHost* PListGetPrintHost();
 
+// While the print host chooses where a list job goes: draws the job onto the device as it would print
+// with the options chosen so far (the print panel's preview); empty at every other time.
+using PListPreviewPainter = std::function<bool(QPagedPaintDevice& device)>;
+const PListPreviewPainter& PListPendingPreview();
+
 // The file a report printed to a file goes to while a script command runs: "savedReport" in a new folder
 // only this user can enter, recorded for the script, with no dialog; none when no folder could be made.
 std::optional<QString> PListScriptReportFile();

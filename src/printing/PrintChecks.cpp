@@ -425,6 +425,29 @@ void PrintChecksConfirmation::selectNone() {
         r.mark = false;
 }
 
+void PrintChecksConfirmation::sortBy(int column, bool ascending) {
+    const auto compare = [column](const CheckConfirmRow& a, const CheckConfirmRow& b) {
+        switch (column) {
+        case 0:
+            return int(a.mark) - int(b.mark);
+        case 1:
+            return a.line.date < b.line.date ? -1 : (b.line.date < a.line.date ? 1 : 0);
+        case 2:
+            return QString::localeAwareCompare(a.name, b.name);
+        case 3: // stored negative: the larger check has the smaller amount
+            return BalCompare(b.line.amount, a.line.amount);
+        default: {
+            const int64_t x = CheckNumberValue(a.num), y = CheckNumberValue(b.num);
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        }
+    };
+    std::sort(rows_.begin(), rows_.end(), [&](const CheckConfirmRow& a, const CheckConfirmRow& b) {
+        const int c = compare(a, b);
+        return c != 0 ? (ascending ? c < 0 : c > 0) : a.index < b.index;
+    });
+}
+
 std::optional<size_t> PrintChecksConfirmation::firstNotANumber() const {
     for (size_t i = 0; i < rows_.size(); ++i) {
         const QString t = rows_[i].num.trimmed();

@@ -130,6 +130,9 @@ public:
     void setNum(size_t row, const QString& text);
     void selectAll();
     void selectNone();
+    // Orders the rows by a column (0 mark, 1 date, 2 payee, 3 amount, 4 number); equal ones keep the
+    // batch's order. Marks and numbers stay with their checks.
+    void sortBy(int column, bool ascending);
 
     enum class Outcome { Applied, Duplicates, NotANumber, Failed };
     // The first row whose number is not a number, if any.

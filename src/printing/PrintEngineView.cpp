@@ -371,12 +371,20 @@ bool PrintEngineView::drawAllPages(QPagedPaintDevice& device) {
 }
 
 bool PrintEngineView::printOnto(QPagedPaintDevice& device, int32_t fromPage, int32_t toPage) {
+    const bool turned = (mMode == 14 || mMode == 15) && gPrintMgr->rotateFirstPage;
     if (mAllPagesInOneRun)
         return drawAllPages(device);
+    if (mMode == 15 && !turned && fromPage <= 1 && toPage <= 0) {
+        // A check list draws every sheet in one run of the job: a run per sheet would read every check
+        // again for each one. A turned first sheet needs the page by page run.
+        mAllPagesInOneRun = true;
+        const bool ok = drawAllPages(device);
+        mAllPagesInOneRun = false;
+        return ok;
+    }
     const int32_t total = paginate();
     const int32_t first = std::clamp(fromPage, 1, total);
     const int32_t last = toPage <= 0 ? total : std::clamp(toPage, first, total);
-    const bool turned = (mMode == 14 || mMode == 15) && gPrintMgr->rotateFirstPage;
     // A PDF takes a page layout of its own per page; a printer gets page 1 drawn turned on its paper.
     const bool pdf = dynamic_cast<QPdfWriter*>(&device) != nullptr;
     const QPageLayout portrait = withoutMargins(format_.layout);

@@ -10,6 +10,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int16_t kViewCheck = 3;
@@ -69,6 +71,37 @@ void AssignCheckNumbersModel::setupPaymentsTableData() {
         row.amount = Money2NSString(BalNegate(r.amtPaid), 0);
         rows_.push_back(std::move(row));
     }
+}
+
+void AssignCheckNumbersModel::sortBy(int column, bool ascending) {
+    const auto number = [](const QString& t) {
+        qsizetype digits = 0;
+        while (digits < t.size() && digits < 18 && t[digits].isDigit() && t[digits].unicode() < 0x80)
+            ++digits;
+        return digits > 0 ? t.left(digits).toLongLong() : -1LL;
+    };
+    const auto compare = [&](const AssignCheckRow& a, const AssignCheckRow& b) {
+        switch (column) {
+        case 0: {
+            const qlonglong x = number(a.num), y = number(b.num);
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        case 1: {
+            const std::optional<DateType> x = ParseSheetDate(a.date), y = ParseSheetDate(b.date);
+            if (!x || !y)
+                return int(bool(x)) - int(bool(y));
+            return *x < *y ? -1 : (*y < *x ? 1 : 0);
+        }
+        case 2:
+            return QString::localeAwareCompare(a.name, b.name);
+        default: // the amounts shown: the amounts paid with their sign reversed
+            return BalCompare(state_.rows[b.index].amtPaid, state_.rows[a.index].amtPaid);
+        }
+    };
+    std::sort(rows_.begin(), rows_.end(), [&](const AssignCheckRow& a, const AssignCheckRow& b) {
+        const int c = compare(a, b);
+        return c != 0 ? (ascending ? c < 0 : c > 0) : a.index < b.index;
+    });
 }
 
 QString AssignCheckNumbersModel::accountName() const {

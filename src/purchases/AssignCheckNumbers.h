@@ -45,6 +45,9 @@ public:
     void setNum(size_t row, const QString& text);
     void setDate(size_t row, const QString& text);
     bool okEnabled() const { return !rows_.empty(); }
+    // Orders the rows by a column (0 number, 1 date, 2 payee, 3 amount); equal ones keep the payments'
+    // order. Typed numbers and dates stay with their payments.
+    void sortBy(int column, bool ascending);
 
     enum class Outcome { Done, BadDate, KeepEditing };
     // OK. `row` takes the row to edit again after BadDate or a duplicate the user did not keep.

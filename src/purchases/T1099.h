@@ -111,7 +111,8 @@ void Install1099Categories();
 // ---- Printing
 
 // What the 1099 summary report gives the vendor array: the vendors to print and, for vendor n and a
-// category, the vendor's record number and amount (none when the report has no such figure).
+// category (by its id; -1 for the vendor's total), the vendor's record number and amount (none when the
+// report has no such figure).
 class Report1099Figures {
 public:
     virtual ~Report1099Figures() = default;

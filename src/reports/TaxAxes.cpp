@@ -3,6 +3,7 @@
 #include "app/WinGlue.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/DateRanges.h"
+#include "core/SystemMetrics.h"
 #include "core/TextSubst.h"
 #include "lists/EdList.h"
 #include "lists/EdListDocument.h"
@@ -19,6 +20,8 @@
 #include "reports/ReportUtil.h"
 #include "transactions/AccntTypeGroups.h"
 #include "transactions/TCrit.h"
+
+#include <QPointer>
 
 namespace {
 
@@ -368,22 +371,47 @@ void RptCritNotReportDialog(TCritEditType* edit, void*) {
 namespace {
 
 // A generated 1099 summary of a date range, kept hidden while the print window reads it.
+// The company's closing closes its windows, this one's too, and frees the report: from then on there is
+// nothing to read or destroy.
 class Report1099Summary : public Report1099Figures {
 public:
-    explicit Report1099Summary(ReportDefType* report) : report_(report) {}
-    ~Report1099Summary() override { RptDestroy(report_); }
+    Report1099Summary(TFWindowRef window, ReportDefType* report) : window_(window), report_(report) {}
+    ~Report1099Summary() override {
+        if (ReportDefType* r = report())
+            RptDestroy(r);
+    }
     Report1099Summary(const Report1099Summary&) = delete;
     Report1099Summary& operator=(const Report1099Summary&) = delete;
-    int vendorsToPrint() const override { return Rpt1099VendorsToPrint(report_); }
+    int vendorsToPrint() const override {
+        ReportDefType* r = report();
+        return r ? Rpt1099VendorsToPrint(r) : 0;
+    }
     std::optional<std::pair<int16_t, BalType>> vendorInfo(int vendor, int16_t category) const override {
         int16_t who = 0;
         BalType amount;
-        if (!Rpt1099GetVendorInfo(report_, int16_t(vendor), category, &who, &amount))
+        ReportDefType* r = report();
+        const int16_t column = category == -1 ? int16_t(-1) : categoryColumn(category);
+        if (!r || (category != -1 && column < 0) ||
+            !Rpt1099GetVendorInfo(r, int16_t(vendor), column, &who, &amount))
             return std::nullopt;
         return std::pair<int16_t, BalType>{who, amount};
     }
 
 private:
+    // The summary's category columns go by the categories' order; the printers name a category by its id.
+    static int16_t categoryColumn(int16_t id) {
+        const T1099Manager* m = Ensure1099Manager();
+        for (int i = 0; m && i < m->m_GetNumCategories(false); ++i)
+            if (const T1099Category* c = m->m_GetCategory(i); c && c->id == id)
+                return int16_t(i);
+        return -1;
+    }
+    ReportDefType* report() const {
+        return window_ && IsWindow(window_.data()) && WinGetRefCon(window_.data()) == report_ ? report_
+                                                                                              : nullptr;
+    }
+
+    QPointer<QObject> window_;
     ReportDefType* report_;
 };
 
@@ -397,10 +425,12 @@ void InstallReport1099Figures() {
         dates.code = 13;
         dates.from = from;
         dates.to = to;
-        TFWindowRef window = CreateStdReport(k1099Summary, &dates, nullptr, true, nullptr, false);
+        // Caps Lock held shows the summary the window reads.
+        const bool hidden = !KeyboardOverride(9, true);
+        TFWindowRef window = CreateStdReport(k1099Summary, &dates, nullptr, hidden, nullptr, false);
         auto* report = window ? static_cast<ReportDefType*>(WinGetRefCon(window)) : nullptr;
         if (!report)
             return nullptr;
-        return std::make_unique<Report1099Summary>(report);
+        return std::make_unique<Report1099Summary>(window, report);
     };
 }

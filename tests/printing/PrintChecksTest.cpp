@@ -209,6 +209,77 @@ TEST_F(PrintChecksTest, TheSecondCheckMarkedForReprintStaysQueuedAndSelected) {
     EXPECT_TRUE(batch.rows()[0].selected);
 }
 
+TEST_F(PrintChecksTest, EveryCheckPrintsOnceOnItsSheetTurnedFirstSheetOrNot) {
+    for (int i = 1; i <= 7; ++i)
+        check(i * 101);
+    // Voucher checks one a sheet, standard checks three; the job drawn in one run and the job run sheet by
+    // sheet (a turned first sheet) print the same words on the same sheets.
+    const struct {
+        uint16_t subDoc;
+        int perSheet;
+    } layouts[] = {{2, 1}, {4, 3}};
+    for (const auto& layout : layouts) {
+        CheckPrinter setup;
+        ASSERT_TRUE(setup.DefaultSetup());
+        setup.subDoc = layout.subDoc;
+        ASSERT_NE(setup.SaveToCFG(kPrinterNumChecks), 0xFFFF);
+        std::vector<QStringList> runs;
+        for (const bool turned : {false, true}) {
+            PrintChecksBatch batch(edit);
+            panel.answer = PrintDisposition::SavedPdf; // no confirmation: the checks stay queued
+            gPrintMgr->rotateFirstPage = turned;
+            batch.printChecks();
+            gPrintMgr->rotateFirstPage = false;
+            const std::vector<PdfWord> words = PdfWords(panel.path);
+            QStringList seen;
+            for (const PdfWord& w : words)
+                seen << QStringLiteral("%1:%2").arg(w.page).arg(w.text);
+            runs.push_back(seen);
+            for (int i = 1; i <= 7; ++i) {
+                const QString amount = QStringLiteral("%1.%2").arg(i).arg(i, 2, 10, QLatin1Char('0'));
+                std::vector<int> pages;
+                for (const PdfWord& w : words)
+                    if (w.text == amount || w.text == QStringLiteral("**") + amount)
+                        pages.push_back(w.page);
+                ASSERT_FALSE(pages.empty()) << amount.toStdString();
+                EXPECT_EQ(pages, std::vector<int>(pages.size(), (i - 1) / layout.perSheet))
+                    << amount.toStdString() << " layout " << layout.subDoc << " turned " << turned;
+            }
+        }
+        EXPECT_EQ(runs[0], runs[1]) << layout.subDoc;
+    }
+    EXPECT_QSTR(stored(), QStringLiteral("|1 |1 |1 |1 |1 |1 |1 | 1000"));
+}
+
+TEST_F(PrintChecksTest, SortingTheConfirmationKeepsEachChecksNumberAndMark) {
+    check(1000);
+    check(3000);
+    check(2000);
+    PrintChecksBatch batch(edit);
+    QStringList orders;
+    confirm = [&orders](PrintChecksConfirmation& c) {
+        const auto order = [&c] {
+            QStringList out;
+            for (const CheckConfirmRow& r : c.rows())
+                out << r.amount + QLatin1Char('=') + r.num;
+            return out.join(QLatin1Char(' '));
+        };
+        c.sortBy(3, false);
+        orders << order();
+        c.setMark(1, true); // the 20.00 check, second by amount
+        c.sortBy(4, true);
+        orders << order();
+        c.sortBy(0, false);
+        orders << order();
+        EXPECT_EQ(c.reprintForms(), PrintChecksConfirmation::Outcome::Applied);
+    };
+    EXPECT_TRUE(batch.printChecks()) << said();
+    EXPECT_EQ(orders, (QStringList{QStringLiteral("30.00=1002 20.00=1003 10.00=1001"),
+                                   QStringLiteral("10.00=1001 30.00=1002 20.00=1003"),
+                                   QStringLiteral("20.00=1003 10.00=1001 30.00=1002")}));
+    EXPECT_QSTR(stored(), QStringLiteral("1001|0 1002|0 1003|1 | 1003"));
+}
+
 TEST_F(PrintChecksTest, AFirstNumberTypedInThePanelNumbersTheChecksFromIt) {
     check(1000);
     check(2000);

@@ -16,6 +16,7 @@
 #include "transactions/TransRecord.h"
 #include "users/UsersMgr.h"
 
+#include <QMap>
 #include <QProcess>
 
 using namespace txntest;
@@ -473,6 +474,44 @@ TEST_F(PayBillTest, TheSheetNumbersFromTheNextHandWrittenNumberOrTakesTypedNumbe
     EXPECT_QSTR(second.billNo, QStringLiteral("2002"));
     EXPECT_EQ(second.billDate.Get(), DateType(5, 3, 112).Get());
     EXPECT_TRUE(state->userAssignsNumbers);
+}
+
+TEST_F(PayBillTest, SortingTheSheetKeepsEachPaymentsTypedNumber) {
+    bill(kZed, 1000);
+    bill(kZed, 2000);
+    bill(kAble, 3000);
+    auto state = open();
+    PayBillSelectAll(*state);
+    AssignCheckNumbersModel sheet(*state);
+    ASSERT_EQ(sheet.rows().size(), 3u);
+    QMap<QString, QString> typed; // amount -> number
+    for (size_t i = 0; i < 3; ++i) {
+        sheet.setNum(i, QString::number(2001 + i));
+        typed.insert(sheet.rows()[i].amount, sheet.rows()[i].num);
+    }
+    const auto column = [&sheet](QString AssignCheckRow::*field) {
+        QStringList out;
+        for (const AssignCheckRow& r : sheet.rows())
+            out << r.*field;
+        return out;
+    };
+    const auto numbersFollow = [&] {
+        for (const AssignCheckRow& r : sheet.rows())
+            EXPECT_QSTR(r.num, typed.value(r.amount)) << r.amount.toStdString();
+    };
+    sheet.sortBy(3, false);
+    EXPECT_EQ(column(&AssignCheckRow::amount),
+              (QStringList{QStringLiteral("30.00"), QStringLiteral("20.00"), QStringLiteral("10.00")}));
+    numbersFollow();
+    sheet.sortBy(0, true);
+    EXPECT_EQ(column(&AssignCheckRow::num),
+              (QStringList{QStringLiteral("2001"), QStringLiteral("2002"), QStringLiteral("2003")}));
+    sheet.sortBy(2, true);
+    EXPECT_QSTR(sheet.rows()[0].name, QStringLiteral("Able Supply"));
+    numbersFollow();
+    EXPECT_EQ(sheet.ok([](const QString&) { return true; }), AssignCheckNumbersModel::Outcome::Done);
+    for (const AssignCheckRow& r : sheet.rows())
+        EXPECT_QSTR(state->rows[r.index].billNo, r.num);
 }
 
 TEST_F(PayBillTest, WithoutTheSheetNumberingNowIsRefusedAndACancelledSheetRecordsNothing) {

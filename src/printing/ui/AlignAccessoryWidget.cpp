@@ -10,15 +10,6 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-namespace {
-
-const char* const kAlignmentHelp =
-    "Move the black box to change the alignment of the text. Check the preview to see the text\u2019s new "
-    "location. You can also nudge the text by entering values for X or Y (or use the Up and Down arrow keys "
-    "to change the numbers).";
-
-} // namespace
-
 AlignmentControls::AlignmentControls(AlignmentBinding binding, QWidget* parent, QWidget* extra)
     : QWidget(parent), binding_(std::move(binding)), extra_(extra) {
     setObjectName(QStringLiteral("alignmentControls"));
@@ -33,7 +24,7 @@ AlignmentControls::AlignmentControls(AlignmentBinding binding, QWidget* parent, 
     }
     slider_ = new XYSlider(this);
     slider_->setRange(kNudgeMin, kNudgeMax, kNudgeMin, kNudgeMax);
-    slider_->setToolTip(QString::fromUtf8(kAlignmentHelp));
+    slider_->installEventFilter(this);
     grid->addWidget(slider_, row, 0, 2, 1);
     xText_ = new QLabel(QStringLiteral("X:"), this);
     yText_ = new QLabel(QStringLiteral("Y:"), this);
@@ -53,11 +44,13 @@ AlignmentControls::AlignmentControls(AlignmentBinding binding, QWidget* parent, 
     grid->setColumnStretch(3, 1);
 
     connect(alignBox_, &QCheckBox::toggled, this, [this](bool on) {
+        help_.hide();
         if (binding_.setAlignMode)
             binding_.setAlignMode(on);
         showSlider(on);
     });
     connect(slider_, &XYSlider::moved, this, [this](double x, double y) {
+        help_.hide();
         binding_.moved(x, y);
         refresh();
     });
@@ -70,6 +63,14 @@ AlignmentControls::AlignmentControls(AlignmentBinding binding, QWidget* parent, 
         refresh();
     });
     refresh(true);
+}
+
+bool AlignmentControls::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == slider_ && event->type() == QEvent::Enter && binding_.alignMode && binding_.alignMode())
+        help_.show(kPrintHelpAlignment, slider_);
+    else if (watched == slider_ && event->type() == QEvent::Leave)
+        help_.hide();
+    return QWidget::eventFilter(watched, event);
 }
 
 void AlignmentControls::showSlider(bool on) {

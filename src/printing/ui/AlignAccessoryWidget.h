@@ -6,6 +6,7 @@
 // options' Alignment tab and the labels' alignment tab all use them.
 
 #include "printing/AlignAccessory.h"
+#include "printing/ui/PrintHelpPopup.h"
 
 #include <QWidget>
 
@@ -38,6 +39,11 @@ public:
     SliderTextField* yField() const { return yField_; }
     // Shows the model's values; `resetMarker` empties the starting-position marker (a new pair).
     void refresh(bool resetMarker = false);
+    // How to align, shown while the pointer is over the slider in alignment mode.
+    PrintHelpPopup& helpPopup() { return help_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showSlider(bool on);
@@ -50,6 +56,7 @@ private:
     QLabel* xText_ = nullptr;
     QLabel* yText_ = nullptr;
     QWidget* extra_ = nullptr;
+    PrintHelpPopup help_;
 };
 
 // The alignment pane of 1099 forms and deposit slips.

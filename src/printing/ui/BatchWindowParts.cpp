@@ -1,10 +1,18 @@
 #include "printing/ui/BatchWindowParts.h"
 
+#include "app/WinGlue.h"
+#include "core/UserDefaults.h"
+#include "kit/ToolbarWindow.h"
+#include "records/SettingsRecords.h"
+#include "users/UsersMgr.h"
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace batchwindow {
@@ -68,6 +76,68 @@ bool handleTableKey(QTableWidget* table, QEvent* event, const std::function<void
         return true;
     }
     return false;
+}
+
+QString FrameAutosaveName(const QString& nib) {
+    const std::shared_ptr<TFUserMO> user = UsersMgr::sharedInstance().currentUser();
+    const QString id = user && !user->userUUID.isEmpty() ? user->userUUID : QStringLiteral("local");
+    return nib + QStringLiteral(":WindowFrame:") + id;
+}
+
+namespace {
+
+class FrameKeeper : public QObject {
+public:
+    FrameKeeper(QWidget* dialog, QString name) : QObject(dialog), dialog_(dialog), name_(std::move(name)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != dialog_)
+            return false;
+        if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && dialog_->isVisible() &&
+            !dialog_->isMinimized() && !dialog_->isMaximized())
+            StoreWindowFrameUsingName(name_, dialog_->geometry());
+        else if (event->type() == QEvent::WindowStateChange && dialog_->isMaximized())
+            QTimer::singleShot(0, this, [this] { zoom(); });
+        return false;
+    }
+
+private:
+    // Zooming fills the screen's room that the docked company toolbar leaves; zooming again puts the
+    // earlier frame back.
+    void zoom() {
+        const QRect before = unzoomed_;
+        dialog_->setWindowState(dialog_->windowState() & ~Qt::WindowMaximized);
+        const QScreen* screen = dialog_->screen();
+        if (before.isValid()) {
+            unzoomed_ = QRect();
+            dialog_->setGeometry(before);
+        } else if (screen) {
+            unzoomed_ = dialog_->geometry();
+            const QRect clear =
+                NorvaneToolbarController::handleToolbarForWindow(dialog_, screen->availableGeometry());
+            const QRect outer = dialog_->frameGeometry(), inner = dialog_->geometry();
+            dialog_->setGeometry(clear.adjusted(inner.left() - outer.left(), inner.top() - outer.top(),
+                                                inner.right() - outer.right(),
+                                                inner.bottom() - outer.bottom()));
+        }
+    }
+
+    QWidget* dialog_;
+    QString name_;
+    QRect unzoomed_;
+};
+
+} // namespace
+
+void KeepFrame(QWidget* dialog, const QString& autosaveName) {
+    const QString stored = UserDefaults::standardUserDefaults()
+                               .objectForKey(QStringLiteral("NSWindow Frame %1").arg(autosaveName))
+                               .toString();
+    const QRect frame = WinInfoSave::RectFromString(stored).toRect();
+    if (frame.width() > 0 && frame.height() > 0)
+        dialog->setGeometry(frame);
+    dialog->installEventFilter(new FrameKeeper(dialog, autosaveName));
 }
 
 } // namespace batchwindow

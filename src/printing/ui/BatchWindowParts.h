@@ -34,4 +34,10 @@ SelectionButtons addSelectionButtons(QWidget* owner, QVBoxLayout* layout);
 bool handleTableKey(QTableWidget* table, QEvent* event, const std::function<void(int row)>& toggle,
                     const std::function<void()>& remove);
 
+// "<nib>:WindowFrame:<the current user's identifier>" ("local" without a user): each user keeps a frame.
+QString FrameAutosaveName(const QString& nib);
+// Puts the dialog's frame stored under the name back and stores it again whenever it moves or resizes;
+// zooming (maximizing) keeps it clear of the docked company toolbar.
+void KeepFrame(QWidget* dialog, const QString& autosaveName);
+
 } // namespace batchwindow

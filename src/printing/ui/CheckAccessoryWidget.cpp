@@ -23,21 +23,12 @@
 
 namespace {
 
-// The sample pictures shown over the style and feed choices.
-QString sampleTip(const char* text, const char* picture) {
-    return QStringLiteral("<p>%1</p><img src=\":/bundle/%2.png\" width=\"120\">")
-        .arg(QString::fromUtf8(text), QString::fromLatin1(picture));
-}
-
-QButtonGroup* radios(QWidget* owner, QBoxLayout* box, const QStringList& titles, const QString& name,
-                     const QStringList& tips = {}) {
+QButtonGroup* radios(QWidget* owner, QBoxLayout* box, const QStringList& titles, const QString& name) {
     auto* group = new QButtonGroup(owner);
     group->setObjectName(name);
     for (int tag = 0; tag < titles.size(); ++tag) {
         auto* b = new QRadioButton(titles[tag], owner);
         b->setObjectName(name + QString::number(tag));
-        if (tag < tips.size())
-            b->setToolTip(tips[tag]);
         group->addButton(b, tag);
         box->addWidget(b);
     }
@@ -61,6 +52,18 @@ CheckAccessoryWidget::CheckAccessoryWidget(CheckAccessoryModel& model, QWidget* 
     addTab(makeOptionsTab(), QStringLiteral("Options"));
     addTab(makeAlignmentTab(), QStringLiteral("Alignment"));
     setCurrentIndex(0);
+    // The pointer over a style or a feed shows its sample picture; any click or another tab hides it.
+    for (QButtonGroup* group : {style_, partial_})
+        for (QAbstractButton* b : group->buttons())
+            b->installEventFilter(this);
+    for (QButtonGroup* group : {style_, partial_, firstPage_, layout_, font_})
+        connect(group, &QButtonGroup::idClicked, this, [this] { help_.hide(); });
+    for (QCheckBox* box : {check21_, coName_, logoBox_})
+        connect(box, &QCheckBox::clicked, this, [this] { help_.hide(); });
+    connect(this, &QTabWidget::currentChanged, this, [this] {
+        help_.hide();
+        alignment_->helpPopup().hide();
+    });
     refresh();
 }
 
@@ -93,10 +96,7 @@ QWidget* CheckAccessoryWidget::makeOptionsTab() {
     auto* styleLayout = new QVBoxLayout(styleBox);
     style_ = radios(styleBox, styleLayout,
                     {QStringLiteral("Standard"), QStringLiteral("Voucher"), QStringLiteral("Wallet")},
-                    QStringLiteral("checkStyle"),
-                    {sampleTip("This style looks like this:", "SampleCheck_Standard"),
-                     sampleTip("This style looks like this:", "SampleCheck_Voucher"),
-                     sampleTip("This style looks like this:", "SampleCheck_Wallet")});
+                    QStringLiteral("checkStyle"));
     check21_ = new QCheckBox(QStringLiteral("Check 21"), styleBox);
     check21_->setObjectName(QStringLiteral("check21"));
     styleLayout->addWidget(check21_);
@@ -119,10 +119,7 @@ QWidget* CheckAccessoryWidget::makeOptionsTab() {
     auto* partialLayout = new QVBoxLayout(partialBox);
     partial_ = radios(partialBox, partialLayout,
                       {QStringLiteral("Edge"), QStringLiteral("Centered"), QStringLiteral("Portrait")},
-                      QStringLiteral("partialPage"),
-                      {sampleTip("Insert the check like this:", "SampleCheck_Edge"),
-                       sampleTip("Insert the check like this:", "SampleCheck_Center"),
-                       sampleTip("Insert the check like this:", "SampleCheck_Portrait")});
+                      QStringLiteral("partialPage"));
     left->addWidget(partialBox);
     connect(partial_, &QButtonGroup::idClicked, this, [this](int tag) { model_.setPartialPage(tag); });
 
@@ -218,6 +215,20 @@ void CheckAccessoryWidget::setLogo(const QImage& image) {
 }
 
 bool CheckAccessoryWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        const int styleTag = button ? style_->id(button) : -1;
+        const int partialTag = button ? partial_->id(button) : -1;
+        if (styleTag >= 0 || partialTag >= 0) {
+            if (event->type() == QEvent::Leave)
+                help_.hide();
+            else
+                help_.show(styleTag >= 0 ? PrintHelpID(kPrintHelpStandard + styleTag)
+                                         : PrintHelpID(kPrintHelpEdge + partialTag),
+                           button);
+            return false;
+        }
+    }
     if (watched == logoWell_) {
         if (event->type() == QEvent::DragEnter) {
             auto* e = static_cast<QDragEnterEvent*>(event);

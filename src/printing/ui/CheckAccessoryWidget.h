@@ -6,6 +6,7 @@
 // CheckAccessoryModel at once.
 
 #include "printing/CheckAccessory.h"
+#include "printing/ui/PrintHelpPopup.h"
 
 #include <QTabWidget>
 
@@ -37,6 +38,8 @@ public:
     // Opens the font panel (modeless) on the chosen section's font.
     void showFontPanel();
     QFontDialog* fontPanel() const { return fontPanel_; }
+    // The sample picture shown while the pointer is over a style or feed choice.
+    const PrintHelpPopup& helpPopup() const { return help_; }
     // Shows the model's values.
     void refresh();
 
@@ -61,5 +64,6 @@ private:
     QLabel* logoWell_ = nullptr;
     QFontDialog* fontPanel_ = nullptr;
     AlignmentControls* alignment_ = nullptr;
+    PrintHelpPopup help_;
     bool refreshing_ = false;
 };

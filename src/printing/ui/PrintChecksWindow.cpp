@@ -3,7 +3,10 @@
 #include "printing/ui/BatchWindowParts.h"
 
 #include "app/MenuCommands.h"
+#include "app/TFCompanyFileDoc.h"
+#include "app/WinGlue.h"
 #include "core/AmountText.h"
+#include "core/NotificationBus.h"
 #include "lists/EdListAccnt.h"
 #include "lists/EdListIndex.h"
 #include "lists/EdListName.h"
@@ -57,11 +60,23 @@ PrintChecksWindow* PrintChecksWindow::openOrRaise() {
         w->activateWindow();
         return w;
     }
-    std::shared_ptr<TFConnection> connection = store::TFCoreDataAccessHelper::newEditConnection();
-    if (!connection || !connection->managedObjectContext())
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    // One user of a shared company prints checks at a time; a refused lock opens nothing (the server
+    // already told who holds it).
+    const QString lock = doc ? doc->requestFeatureLockName(QStringLiteral("Check Printing")) : QString();
+    if (doc && lock.isEmpty())
         return nullptr;
+    std::shared_ptr<TFConnection> connection = store::TFCoreDataAccessHelper::newEditConnection();
+    if (!connection || !connection->managedObjectContext()) {
+        if (doc)
+            doc->returnFeatureLock(lock);
+        return nullptr;
+    }
     auto* w = new PrintChecksWindow(std::move(connection), QApplication::activeWindow());
     w->setAttribute(Qt::WA_DeleteOnClose);
+    // The dialog holds the lock until it closes.
+    if (doc)
+        doc->storeFeatureLock(lock, w);
     openDialog() = w;
     w->show();
     return w;
@@ -101,6 +116,10 @@ PrintChecksWindow::PrintChecksWindow(std::shared_ptr<TFConnection> connection, Q
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::close);
     connect(ok_, &QPushButton::clicked, this, &PrintChecksWindow::printChecks);
+    // However the dialog ends (Cancel, Escape, the close box), it gives back the lock it holds.
+    connect(this, &QDialog::finished, this, [this] {
+        NotifyAll(true, QString::fromLatin1(kWindowWillCloseNotice), NoticeValue::pointer(this));
+    });
     connect(table_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (loading_ || item->column() != 0)
             return;
@@ -123,6 +142,7 @@ PrintChecksWindow::PrintChecksWindow(std::shared_ptr<TFConnection> connection, Q
     connect(accounts_, &QComboBox::activated, this, [this](int) { accountPopupSelected(); });
     reload();
     resize(560, 380);
+    KeepFrame(this, FrameAutosaveName(QStringLiteral("PrintChecks")));
 }
 
 PrintChecksWindow::~PrintChecksWindow() = default;
@@ -238,6 +258,16 @@ PrintChecksConfirmationWindow::PrintChecksConfirmationWindow(PrintChecksConfirma
             confirmation_.setMark(row, item->checkState() == Qt::Checked);
         else if (item->column() == 4)
             confirmation_.setNum(row, item->text().trimmed());
+    });
+    table_->horizontalHeader()->setSectionsClickable(true);
+    connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        ascending_ = column == sortColumn_ ? !ascending_ : true;
+        sortColumn_ = column;
+        // An edit in progress is taken before the rows move.
+        if (QWidget* editor = QApplication::focusWidget(); editor && table_->isAncestorOf(editor))
+            table_->setFocus();
+        confirmation_.sortBy(column, ascending_);
+        reload();
     });
     reload();
     resize(600, 340);

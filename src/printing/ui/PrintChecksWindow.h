@@ -66,6 +66,8 @@ private:
     QTableWidget* table_ = nullptr;
     QPushButton* ok_ = nullptr;
     bool loading_ = false;
+    int sortColumn_ = -1;
+    bool ascending_ = true;
 };
 
 // The menu command's handler and the confirmation's window.

@@ -2,6 +2,7 @@
 
 #include "core/UserDefaults.h"
 #include "prefs/PrefGroups.h"
+#include "printing/ListPrinter.h"
 #include "printing/PrintCodes.h"
 #include "printing/PrintMgr.h"
 #include "printing/Printer.h"
@@ -16,6 +17,7 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -33,6 +35,29 @@ constexpr MarginSide kSides[] = {MarginSide::Left, MarginSide::Top, MarginSide::
 const char* const kSideLabels[] = {
     "Left margin (in):", "Top margin (in):", "Right margin (in):", "Bottom margin (in):"};
 
+// The register's lines as they would print with the dates and details chosen; every change draws again.
+QWidget* registerPreviewPage(PrintEngineView& view, RegisterAccessoryModel& model, QPrinter& printer) {
+    auto* page = new QWidget;
+    page->setWindowTitle(QStringLiteral("Preview"));
+    auto* box = new QVBoxLayout(page);
+    printer.setFullPage(true);
+    printer.setPageLayout(view.pageFormat().layout);
+    auto* preview = new QPrintPreviewWidget(&printer, page);
+    preview->setObjectName(QStringLiteral("printPreview"));
+    preview->setMinimumSize(320, 360);
+    preview->fitInView();
+    box->addWidget(preview);
+    QObject::connect(preview, &QPrintPreviewWidget::paintRequested, preview, [](QPrinter* device) {
+        if (const PListPreviewPainter& paint = PListPendingPreview())
+            paint(*device);
+    });
+    model.changed = [preview = QPointer<QPrintPreviewWidget>(preview)](const QString&) {
+        if (preview)
+            preview->updatePreview();
+    };
+    return page;
+}
+
 class QtPrintPanel : public PrintPanel {
 public:
     PrintDisposition run(PrintEngineView& view, QObject* window) override {
@@ -43,6 +68,8 @@ public:
     PrintPanelChoice chooseDevice(PrintEngineView& view, QObject* window) override {
         QWidget* parent = qobject_cast<QWidget*>(window);
         auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        // Outlives the dialog, whose preview draws on it.
+        QPrinter previewPrinter(QPrinter::ScreenResolution);
         printer->setPageLayout(view.pageFormat().layout);
         printer->setDocName(view.printJobTitle());
         QPrintDialog dialog(printer.get(), parent ? parent : QApplication::activeWindow());
@@ -51,10 +78,13 @@ public:
         if (RegisterPrintRange* range = PendingRegisterPrint(); range && view.mode() == 6) {
             registerModel = std::make_unique<RegisterAccessoryModel>(*range);
             view.setAccessory(registerModel.get());
-            dialog.setOptionTabs({new RegisterAccessoryWidget(*registerModel)});
+            QWidget* previewPage = registerPreviewPage(view, *registerModel, previewPrinter);
+            dialog.setOptionTabs({new RegisterAccessoryWidget(*registerModel), previewPage});
         }
         PrintPanelChoice choice;
         const int answer = dialog.exec();
+        if (registerModel)
+            registerModel->changed = nullptr;
         view.setAccessory(nullptr);
         if (answer != QDialog::Accepted)
             return choice;

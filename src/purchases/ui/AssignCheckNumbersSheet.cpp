@@ -84,6 +84,17 @@ AssignCheckNumbersDialog::AssignCheckNumbersDialog(PayBill& state, QWidget* pare
         else if (item->column() == kDateColumn)
             model_.setDate(size_t(item->row()), item->text());
     });
+    table_->horizontalHeader()->setSectionsClickable(true);
+    connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        ascending_ = column == sortColumn_ ? !ascending_ : true;
+        sortColumn_ = column;
+        // An edit in progress is taken before the rows move.
+        if (QWidget* editor = QApplication::focusWidget();
+            editor && table_->isAncestorOf(editor) && editor != table_)
+            table_->setFocus();
+        model_.sortBy(column, ascending_);
+        reload();
+    });
     who_->button(model_.whoAssigns())->setChecked(true);
     ok_->setEnabled(model_.okEnabled());
     reload();

@@ -48,6 +48,8 @@ private:
     QPushButton* ok_ = nullptr;
     QLabel* account_ = nullptr;
     bool loading_ = false;
+    int sortColumn_ = -1;
+    bool ascending_ = true;
 };
 
 // Installs the sheet as the pay-bills window's numbering step.

@@ -4,6 +4,7 @@
 #include "core/Messages.h"
 #include "printing/PrintEngineView.h"
 #include "printing/PrintMgr.h"
+#include "printing/ui/BatchWindowParts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -188,6 +189,7 @@ Print1099Window::Print1099Window(QWidget* parent) : QDialog(parent) {
     showDates();
     reload();
     resize(640, 400);
+    batchwindow::KeepFrame(this, batchwindow::FrameAutosaveName(QStringLiteral("Print1099")));
 }
 
 void Print1099Window::showDates() {

@@ -10,23 +10,34 @@
 #include "PrintRunner.h"
 
 #include "app/FeatureLocks.h"
+#include "app/TFCompanyFileDoc.h"
+#include "core/UserDefaults.h"
+#include "kit/ToolbarWindow.h"
 #include "lists/EdListDocument.h"
 #include "lists/EdListWrite.h"
 #include "printing/PrintEngineView.h"
+#include "printing/ui/AlignAccessoryWidget.h"
 #include "printing/ui/CheckAccessoryWidget.h"
 #include "printing/ui/PrintChecksWindow.h"
 #include "printing/ui/PrintPanelUI.h"
+#include "printing/ui/XYSlider.h"
+#include "support/LockServer.h"
 #include "support/Screenshot.h"
 #include "transactions/TransEdit.h"
 #include "transactions/TransRecord.h"
 #include "transactions/TransType.h"
+#include "users/UsersMgr.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDir>
+#include <QEnterEvent>
+#include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 
 namespace {
@@ -167,6 +178,13 @@ TEST_F(PrintChecksWindowTest, ThreeChecksPrintAndTheSecondWaitsForAReprint) {
         QTableWidget* t = c->table();
         EXPECT_EQ(t->item(0, 4)->text(), QStringLiteral("1"));
         EXPECT_EQ(t->item(2, 4)->text(), QStringLiteral("3"));
+        // The number column's header sorts the rows one way, then the other.
+        QHeaderView* header = t->horizontalHeader();
+        for (const char* first : {"1", "3", "1"}) {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(4) + 5, 5));
+            EXPECT_EQ(t->item(0, 4)->text(), QString::fromLatin1(first));
+        }
         t->item(1, 0)->setCheckState(Qt::Checked);
         if (!qEnvironmentVariableIsEmpty("TF_SCREENSHOT_DIR"))
             testsupport::SaveScreenshot(
@@ -191,6 +209,56 @@ TEST_F(PrintChecksWindowTest, ThreeChecksPrintAndTheSecondWaitsForAReprint) {
     turn();
 }
 
+TEST_F(PrintChecksWindowTest, OneUserPrintsChecksAtATimeAndEscapeGivesTheLockBackAndKeepsTheFrame) {
+    TFCompanyFileDoc* doc = TFCompanyFileDoc::currentCompanyDoc();
+    ASSERT_TRUE(doc);
+    testsupport::LockServer server;
+    server.refuse << QStringLiteral("Check Printing");
+    doc->setSharedFileClient(&server);
+    ASSERT_TRUE(DoMenuCommand(158, nullptr));
+    turn();
+    EXPECT_EQ(PrintChecksWindow::openWindow(), nullptr) << "refused: nothing opens";
+    EXPECT_EQ(server.requests, QStringList{QStringLiteral("Check Printing")});
+
+    server.refuse.clear();
+    ASSERT_TRUE(DoMenuCommand(158, nullptr));
+    turn();
+    QPointer<PrintChecksWindow> w = PrintChecksWindow::openWindow();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(DoMenuCommand(158, nullptr));
+    turn();
+    EXPECT_EQ(PrintChecksWindow::openWindow(), w.data()) << "one dialog";
+    EXPECT_EQ(server.requests.size(), 2) << "the open dialog is raised without asking again";
+    EXPECT_TRUE(server.returns.isEmpty()) << "held while the dialog is open";
+    // The frame the user leaves is the one the next dialog opens with.
+    w->resize(700, 450);
+    turn();
+    QTest::keyClick(w.data(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }, 10000));
+    EXPECT_EQ(server.returns, QStringList{QStringLiteral("Check Printing")});
+    doc->setSharedFileClient(nullptr);
+    ASSERT_TRUE(DoMenuCommand(158, nullptr));
+    turn();
+    w = PrintChecksWindow::openWindow();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->size(), QSize(700, 450));
+    const std::shared_ptr<TFUserMO> user = UsersMgr::sharedInstance().currentUser();
+    const QString key = QStringLiteral("NSWindow Frame PrintChecks:WindowFrame:") +
+                        (user && !user->userUUID.isEmpty() ? user->userUUID : QStringLiteral("local"));
+    EXPECT_TRUE(UserDefaults::standardUserDefaults().objectForKey(key).isValid()) << "the user's own frame";
+    // Zoom fills the room the company toolbar leaves; zoom again puts the frame back.
+    const QRect before = w->geometry();
+    w->setWindowState(w->windowState() | Qt::WindowMaximized);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->isMaximized() && w->geometry() != before; }, 10000));
+    const QRect zoomed =
+        NorvaneToolbarController::handleToolbarForWindow(w, w->screen()->availableGeometry());
+    EXPECT_TRUE(zoomed.contains(w->frameGeometry())) << "clear of the toolbar";
+    w->setWindowState(w->windowState() | Qt::WindowMaximized);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->isMaximized() && w->geometry() == before; }, 10000));
+    w->close();
+    turn();
+}
+
 TEST_F(PrintChecksWindowTest, TheCheckOptionsTabOfThePrintPanel) {
     std::unique_ptr<PrintEngineView> view = PrintEngineView::create(15);
     ASSERT_TRUE(view);
@@ -204,6 +272,46 @@ TEST_F(PrintChecksWindowTest, TheCheckOptionsTabOfThePrintPanel) {
     options->styleGroup()->button(1)->click();
     EXPECT_FALSE(options->partialGroup()->button(0)->isEnabled()) << "voucher";
     options->styleGroup()->button(0)->click();
+
+    // The pointer over a choice shows its sample; over the same one it stays; leaving or a click hides it.
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QEvent leave(QEvent::Leave);
+    QAbstractButton* voucher = options->styleGroup()->button(1);
+    QApplication::sendEvent(voucher, &enter);
+    EXPECT_EQ(options->helpPopup().current(), kPrintHelpVoucher);
+    QPointer<QWidget> shown = options->helpPopup().window();
+    ASSERT_TRUE(shown);
+    auto* picture = shown->findChild<QLabel*>(QStringLiteral("helpPicture"));
+    ASSERT_TRUE(picture);
+    EXPECT_FALSE(picture->pixmap().isNull()) << "the voucher sample";
+    QApplication::sendEvent(voucher, &enter);
+    EXPECT_EQ(options->helpPopup().window(), shown.data());
+    QAbstractButton* portrait = options->partialGroup()->button(2);
+    QApplication::sendEvent(portrait, &enter);
+    EXPECT_EQ(options->helpPopup().current(), kPrintHelpPortrait);
+    EXPECT_TRUE(shown.isNull()) << "one popup at a time";
+    QApplication::sendEvent(portrait, &leave);
+    EXPECT_EQ(options->helpPopup().current(), kPrintHelpNone);
+    QApplication::sendEvent(options->styleGroup()->button(0), &enter);
+    EXPECT_EQ(options->helpPopup().current(), kPrintHelpStandard);
+    options->styleGroup()->button(0)->click();
+    EXPECT_EQ(options->helpPopup().current(), kPrintHelpNone);
+    // The slider's help only in alignment mode; another tab hides it.
+    SetPrintPreference(QStringLiteral("prCheckAlignMode"), false);
+    options->setCurrentIndex(1);
+    options->refresh();
+    QWidget* slider = options->alignment()->slider();
+    QApplication::sendEvent(slider, &enter);
+    EXPECT_EQ(options->alignment()->helpPopup().current(), kPrintHelpNone);
+    SetPrintPreference(QStringLiteral("prCheckAlignMode"), true);
+    options->refresh();
+    QApplication::sendEvent(slider, &enter);
+    EXPECT_EQ(options->alignment()->helpPopup().current(), kPrintHelpAlignment);
+    options->setCurrentIndex(0);
+    EXPECT_EQ(options->alignment()->helpPopup().current(), kPrintHelpNone);
+    SetPrintPreference(QStringLiteral("prCheckAlignMode"), false);
+    options->refresh();
+
     options->checkNumberField()->setText(QStringLiteral("2001"));
     Q_EMIT options->checkNumberField()->editingFinished();
     EXPECT_EQ(gPrintMgr->checkNoForConfirmation, 2001);
@@ -225,6 +333,15 @@ TEST_F(PrintChecksWindowTest, TheCheckOptionsTabOfThePrintPanel) {
         turn();
         EXPECT_TRUE(testsupport::SaveScreenshot(
             d, {}, screenshotFolder() + QStringLiteral("/print_check_options.png"), true));
+        QApplication::sendEvent(options->styleGroup()->button(1), &enter);
+        turn();
+        if (QWidget* popup = options->helpPopup().window()) {
+            popup->repaint();
+            turn();
+            EXPECT_TRUE(testsupport::SaveScreenshot(
+                popup, {}, screenshotFolder() + QStringLiteral("/print_check_help.png"), true));
+        }
+        QApplication::sendEvent(options->styleGroup()->button(1), &leave);
         SetPrintPreference(QStringLiteral("prCheckAlignMode"), true);
         options->setCurrentIndex(1);
         options->refresh();

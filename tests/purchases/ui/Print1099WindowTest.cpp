@@ -3,7 +3,17 @@
 // toggled after sorting, the texts, Print 1099s with a long address line answered No, the contact dialog's
 // required street, its stored settings and its Cancel.
 
+#include "../../support/PdfPanel.h"
 #include "../../support/ProgramCompany.h"
+
+#include "app/FeatureLocks.h"
+#include "core/DateType.h"
+#include "printing/PrintRunner.h"
+#include "purchases/T1099.h"
+#include "store/TFCoreDataAccessHelper.h"
+#include "transactions/TransEdit.h"
+#include "transactions/TransRecord.h"
+#include "transactions/TransType.h"
 
 #include "lists/EdListDocument.h"
 #include "lists/EdListWrite.h"
@@ -162,6 +172,99 @@ TEST_F(Print1099WindowTest, VendorsAreChosenAndTheFilerDataChecked) {
     EXPECT_EQ(printed1096, 0) << "Cancel prints nothing";
     w->close();
     turn();
+}
+
+// The same window over the program's own 1099 summary and printers: a vendor paid over the rents
+// threshold last year, File > Print Forms > 1099s/1096..., Print 1099s into a PDF.
+class Print1099ProgramTest : public programtest::ProgramCompanyBase {
+protected:
+    void SetUp() override {
+        ProgramCompanyBase::SetUp();
+        if (HasFatalFailure())
+            return;
+        bank = addAccount("Checking", 0);
+        rent = addAccount("Rent Expense", 12);
+        ASSERT_TRUE(bank > 0 && rent > 0);
+        Name n(1);
+        n.type = 1;
+        n.name = QStringLiteral("Birch Properties");
+        n.is1099Vendor = true;
+        n.taxID = QStringLiteral("12-3456789");
+        n.street1[0] = QStringLiteral("9 Elm Road");
+        n.city[0] = QStringLiteral("Springfield");
+        n.region[0] = QStringLiteral("IL");
+        n.postalCode[0] = QStringLiteral("62701");
+        std::unique_ptr<EdListConnection> c = EdListCurrentStore()->newEditConnection();
+        c->beginTransaction();
+        vendor = int16_t(EdListWriteElement(c.get(), EdListTypeToList(kNamesListID), 2, 0, n));
+        ASSERT_GT(vendor, 0);
+        ASSERT_TRUE(c->endTransaction(true));
+        turn();
+        T1099Manager* m = Ensure1099Manager();
+        ASSERT_TRUE(m && m->m_ReadCategoryList(false));
+        T1099Category rents = *m->m_GetCategory(0);
+        rents.setAccounts({rent});
+        m->m_SetCategory(rents, 0);
+        PrefGetPref()->setTf1099Enabled(true);
+        const DateType today = GetSystemDate();
+        pay(DateType(15, 6, today.GetYear() - 1), 120000);
+        pay(today, 50000); // this year: not on last year's forms
+        panel.path = dir.filePath(QStringLiteral("1099s.pdf"));
+        SetPrintPanel(&panel);
+    }
+    void TearDown() override {
+        SetPrintPanel(nullptr);
+        ProgramCompanyBase::TearDown();
+    }
+    void pay(DateType date, int64_t cents) {
+        std::unique_ptr<TEditType> e = NewTEditType();
+        e->view = e->oldView = 3;
+        TransType& t = *e->newT;
+        t.date = date;
+        ASSERT_TRUE(t.SetTotTargets(1));
+        t.targs[0].accnt = bank;
+        t.targs[0].amount = DollarType(uint32_t(cents / 100), uint8_t(cents % 100), false);
+        t.targs[0].name = vendor;
+        t.targs[1].accnt = rent;
+        t.targs[1].amount = DollarType(uint32_t(cents / 100), uint8_t(cents % 100), true);
+        t.targs[1].name = vendor;
+        t.numAccntTargs = 1;
+        auto connection = store::TFCoreDataAccessHelper::newEditConnection();
+        ASSERT_GT(RecordTrans(*connection, *e, false), 0);
+        turn();
+    }
+
+    testsupport::PdfPanel panel;
+    int16_t bank = 0, rent = 0, vendor = 0;
+};
+
+TEST_F(Print1099ProgramTest, TheMenuOpensTheWindowOverLastYearsSummaryAndPrintsTheForms) {
+    EXPECT_EQ(MainMenuTitleForTag(312), QStringLiteral("1099s/1096\u2026"));
+    ASSERT_TRUE(DoMenuCommand(312, nullptr));
+    turn();
+    QPointer<Print1099Window> w = Print1099Window::openWindow();
+    ASSERT_TRUE(w) << "the start-up registers the window";
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.data()));
+    ASSERT_EQ(w->table()->rowCount(), 1);
+    EXPECT_EQ(w->table()->item(0, 1)->text(), QStringLiteral("Birch Properties"));
+    EXPECT_EQ(w->table()->item(0, 4)->text(), QStringLiteral("1,200.00"));
+    EXPECT_EQ(w->countText()->text(), QStringLiteral("1 vendor selected"));
+
+    // The payer as the forms need it.
+    PrefGetPref()->setAddrLine(0, QStringLiteral("Tallyfold Test Co"));
+    PrefGetPref()->setAddrLine(1, QStringLiteral("1 Main Street"));
+    PrefGetPref()->setAddrLine(2, QStringLiteral("Springfield, IL 62701"));
+    PrefGetPref()->setEmpID(QStringLiteral("98-7654321"));
+    QTest::mouseClick(w->print1099sButton(), Qt::LeftButton);
+    turn();
+    failShown();
+    EXPECT_EQ(panel.runs, 1);
+    ASSERT_TRUE(PdfIsSound(panel.path));
+    const std::vector<PdfWord> words = PdfWords(panel.path);
+    EXPECT_TRUE(FindWord(words, QStringLiteral("Birch")));
+    EXPECT_TRUE(FindWord(words, QStringLiteral("1200.00")) || FindWord(words, QStringLiteral("1,200.00")));
+    EXPECT_FALSE(FindWord(words, QStringLiteral("1700.00")) || FindWord(words, QStringLiteral("1,700.00")));
+    // Left open: the company closes under it and frees its hidden summary first.
 }
 
 } // namespace
