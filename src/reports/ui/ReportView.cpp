@@ -1,7 +1,9 @@
 #include "reports/ui/ReportView.h"
 
+#include "controls/LegacyToolbar.h"
 #include "forms/GCursor.h"
 #include "printing/DrawContext.h"
+#include "reports/ReportDef.h"
 #include "reports/ReportScreen.h"
 #include "reports/ReportUtil.h"
 
@@ -100,10 +102,21 @@ void ReportView::setReport(Report* report) {
     update();
 }
 
+// The report's filter bar lies across the top of the view; the report starts below it.
+Toolbar* ReportViewBand(const Report* r) {
+    const ReportDefType* d = r ? r->hReport : nullptr;
+    return d ? d->toolbar.get() : nullptr;
+}
+
+int32_t ReportViewBandHeight(const Report* r) {
+    const Toolbar* band = ReportViewBand(r);
+    return band ? ToolbarGetHeight(band) : 0;
+}
+
 void ReportView::layOut() {
     if (!report_)
         return;
-    report_->TotalRect = BigRect{0, 0, double(height()), double(width())};
+    report_->TotalRect = BigRect{double(ReportViewBandHeight(report_)), 0, double(height()), double(width())};
     RefreshFlags f;
     f.relayout = true;
     RefreshReport(report_, f);
@@ -117,6 +130,8 @@ void ReportView::paintEvent(QPaintEvent* event) {
         return;
     {
         DrawFocusScope focus(painter, this);
+        if (Toolbar* band = ReportViewBand(report_))
+            ToolbarPaint(band, 1);
         ScreenReportPaint(report_);
     }
     paintColumnMarks(painter);

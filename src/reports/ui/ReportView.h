@@ -14,6 +14,11 @@
 class QDrag;
 class QPainter;
 class QScrollBar;
+struct Toolbar;
+
+// The report's filter bar and its height (0 without one): it lies across the top of the view.
+Toolbar* ReportViewBand(const Report* r);
+int32_t ReportViewBandHeight(const Report* r);
 
 class ReportView : public FormsBase {
     Q_OBJECT
