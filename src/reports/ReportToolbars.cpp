@@ -8,20 +8,25 @@
 #include "prefs/PrefsWindowService.h"
 #include "prefs/ReportFormat.h"
 #include "purchases/IncomeTax.h"
+#include "reports/AgeingAxes.h"
 #include "reports/AxisTree.h"
+#include "reports/CashFlowForecast.h"
 #include "reports/ReportManager.h"
 #include "reports/ReportToolbarEdit.h"
 #include "reports/ReportUtil.h"
 #include "reports/ReportView.h"
 #include "reports/SpreadsheetExport.h"
 #include "reports/TaxAxes.h"
+#include "reports/TxLayout.h"
 #include "transactions/TCrit.h"
 
 #include <QString>
 
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -193,7 +198,9 @@ using enum Bind;
 
 // ---- Regeneration steps shared by the procedures ----
 
+// One request covers a typed date's pending one too (so the focus leaving later asks for no second).
 void regenerate(ReportDefType* r) {
+    r->regenOnFocusExit = false;
     PostRegenReport(r, true, false);
 }
 
@@ -267,6 +274,59 @@ bool common(Toolbar* bar, ReportDefType* r, int16_t message, int16_t id, FormWor
     default:
         return false;
     }
+}
+
+// The figures a bar takes are those the reports can age or delay by; anything else is refused with its
+// warning before a regeneration is asked for.
+constexpr int16_t kWarnAgingBounds = 16, kWarnDelayBounds = 17, kWarnDaysPastDue = 30;
+
+struct Bounded {
+    int16_t* field;
+    int16_t low, high, warning;
+};
+
+// The warning of a value outside its object's bounds; 0 when it may be taken.
+int16_t boundsProblem(ReportDefType* r, const Bounded& b, int16_t value) {
+    if (value < b.low || value > b.high)
+        return b.warning;
+    if (b.field == &r->specifics.aging.intervals && r->specifics.aging.ageThrough / value > kAgeingMaxColumns)
+        return b.warning;
+    if (b.field == &r->specifics.aging.ageThrough && r->specifics.aging.intervals > 0 &&
+        value / r->specifics.aging.intervals > kAgeingMaxColumns)
+        return b.warning;
+    return 0;
+}
+
+// Message 7 asks whether a proposed value may be taken (d1 asks for the warning, d2 points to the value);
+// a committed value out of bounds is refused after the fact: warned, brought back within them, the field
+// shown again, nothing regenerated. True when the value was refused.
+bool refuseOutOfBounds(Toolbar* bar, ReportDefType* r, const std::optional<Bounded>& b, int16_t message,
+                       int16_t id, FormWord d1, FormWord d2, FormWord& answer) {
+    if (!b)
+        return false;
+    if (message == kFMObjMsg7) {
+        const auto* proposed = reinterpret_cast<const int16_t*>(d2);
+        const int16_t warning = proposed ? boundsProblem(r, *b, *proposed) : 0;
+        if (warning && d1)
+            WarnMsg(kReportWarnings, warning, r->window);
+        answer = warning ? 1 : 0;
+        return true;
+    }
+    if (message != kFMObjChanged)
+        return false;
+    const int16_t warning = boundsProblem(r, *b, *b->field);
+    if (!warning)
+        return false;
+    WarnMsg(kReportWarnings, warning, r->window);
+    *b->field = std::clamp(*b->field, b->low, b->high);
+    if (b->field == &r->specifics.aging.ageThrough && r->specifics.aging.intervals > 0)
+        *b->field = int16_t(std::min<int32_t>(*b->field, r->specifics.aging.intervals * kAgeingMaxColumns));
+    if (b->field == &r->specifics.aging.intervals)
+        r->specifics.aging.ageThrough =
+            int16_t(std::min<int32_t>(r->specifics.aging.ageThrough, int32_t(*b->field) * kAgeingMaxColumns));
+    ToolbarRefreshObj(bar, id);
+    answer = 0;
+    return true;
 }
 
 } // namespace
@@ -426,7 +486,8 @@ FormWord TxLayoutToolbarProc(Toolbar* bar, int16_t message, FormObj*, int16_t id
 namespace {
 
 // The one-date bars of ageing and collections: a typed date waits for the focus to leave.
-FormWord oneDateProc(Toolbar* bar, int16_t message, int16_t id, FormWord d1,
+FormWord oneDateProc(Toolbar* bar, int16_t message, int16_t id, FormWord d1, FormWord d2,
+                     const std::function<std::optional<Bounded>(ReportDefType*, int16_t)>& bounded,
                      std::initializer_list<int16_t> dateEntries, int16_t dateObj,
                      std::initializer_list<int16_t> waiting,
                      const std::function<void(ReportDefType*)>& other) {
@@ -435,6 +496,8 @@ FormWord oneDateProc(Toolbar* bar, int16_t message, int16_t id, FormWord d1,
         return 0;
     FormWord answer = 0;
     if (common(bar, r, message, id, d1, dateEntries, answer))
+        return answer;
+    if (refuseOutOfBounds(bar, r, bounded(r, id), message, id, d1, d2, answer))
         return answer;
     if (message != kFMObjChanged)
         return 0;
@@ -460,26 +523,43 @@ FormWord oneDateProc(Toolbar* bar, int16_t message, int16_t id, FormWord d1,
 
 } // namespace
 
-FormWord AgingToolbarProc(Toolbar* bar, int16_t message, FormObj*, int16_t id, FormWord d1, FormWord,
+FormWord AgingToolbarProc(Toolbar* bar, int16_t message, FormObj*, int16_t id, FormWord d1, FormWord d2,
                           FormWord) {
-    return oneDateProc(bar, message, id, d1, {12, 13, 14, 15}, 15, {12, 13}, nullptr);
+    const auto bounded = [](ReportDefType* r, int16_t obj) -> std::optional<Bounded> {
+        if (obj == 12)
+            return Bounded{&r->specifics.aging.intervals, 1, kAgeingMaxInterval, kWarnAgingBounds};
+        if (obj == 13)
+            return Bounded{&r->specifics.aging.ageThrough, 0, kAgeingMaxThrough, kWarnAgingBounds};
+        return std::nullopt;
+    };
+    return oneDateProc(bar, message, id, d1, d2, bounded, {12, 13, 14, 15}, 15, {12, 13}, nullptr);
 }
 
-FormWord CollectToolbarProc(Toolbar* bar, int16_t message, FormObj*, int16_t id, FormWord d1, FormWord,
+FormWord CollectToolbarProc(Toolbar* bar, int16_t message, FormObj*, int16_t id, FormWord d1, FormWord d2,
                             FormWord) {
-    return oneDateProc(bar, message, id, d1, {13, 14}, 14, {}, [](ReportDefType* r) {
+    const auto bounded = [](ReportDefType* r, int16_t obj) -> std::optional<Bounded> {
+        if (obj == 13)
+            return Bounded{&r->specifics.collect.daysPastDue, 0, kMaxDaysPastDue, kWarnDaysPastDue};
+        return std::nullopt;
+    };
+    return oneDateProc(bar, message, id, d1, d2, bounded, {13, 14}, 14, {}, [](ReportDefType* r) {
         if (r->critEdit)
             r->critEdit->agingDays = r->specifics.collect.daysPastDue;
     });
 }
 
-FormWord CFFToolbarProc(Toolbar* bar, int16_t message, FormObj*, int16_t id, FormWord d1, FormWord,
+FormWord CFFToolbarProc(Toolbar* bar, int16_t message, FormObj*, int16_t id, FormWord d1, FormWord d2,
                         FormWord) {
     ReportDefType* r = reportOf(bar);
     if (!r)
         return 0;
     FormWord answer = 0;
     if (common(bar, r, message, id, d1, {14, 15}, answer))
+        return answer;
+    const std::optional<Bounded> delay =
+        id == 17 ? std::optional<Bounded>(Bounded{&r->specifics.cff.delay, 0, kCFFMaxDelay, kWarnDelayBounds})
+                 : std::nullopt;
+    if (refuseOutOfBounds(bar, r, delay, message, id, d1, d2, answer))
         return answer;
     if (message != kFMObjChanged)
         return 0;
