@@ -20,6 +20,7 @@
 #include "reports/TxLayout.h"
 #include "transactions/TCrit.h"
 
+#include <QGuiApplication>
 #include <QString>
 
 #include <algorithm>
@@ -177,7 +178,9 @@ ToolbarBinding binding(Bind b, ReportDefType& r, int16_t datePick) {
 }
 
 bool buildBar(ReportDefType* report, const BarDef& def) {
-    if (!report || !report->window || def.resID == 0)
+    // A bar is made of controls: without a window system (the engine run on its own) there is none.
+    if (!report || !report->window || def.resID == 0 ||
+        !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return false;
     std::vector<ToolbarBinding> bindings;
     for (Bind b : def.binds)

@@ -1,6 +1,8 @@
 #include "reports/ui/ReportView.h"
 
 #include "controls/LegacyToolbar.h"
+#include "forms/FormMgr.h"
+#include "forms/FormObj.h"
 #include "forms/GCursor.h"
 #include "printing/DrawContext.h"
 #include "reports/ReportDef.h"
@@ -312,8 +314,26 @@ void ReportView::reportFailed() {
         onReportDestroyed(failed);
 }
 
+// A press on the filter bar's own area is the bar's; the bar then has the viewer focus.
+bool ReportView::offerToBand(const QMouseEvent& event, int clicks) {
+    Toolbar* band = ReportViewBand(report_);
+    ReportDefType* def = report_ ? report_->hReport : nullptr;
+    if (!band || !def)
+        return false;
+    FormEvent e;
+    e.kind = FormEvent::Kind::MouseDown;
+    e.location = event.position();
+    e.clickCount = clicks;
+    if (ToolbarClick(band, def->window, 16, &e) == 0)
+        return false;
+    SetViewerFocus(def, 2);
+    return true;
+}
+
 void ReportView::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
+    if (event->button() == Qt::LeftButton && offerToBand(*event, 1))
+        return;
     if (!report_ || !RepViewStable(report_) || event->button() != Qt::LeftButton)
         return;
     const QPointF p = event->position();
@@ -336,6 +356,8 @@ void ReportView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ReportView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (offerToBand(*event, 2))
+        return;
     if (!report_ || !RepViewStable(report_))
         return;
     const QPointF p = event->position();
@@ -392,7 +414,12 @@ void ReportView::keyPressEvent(QKeyEvent* event) {
         key = remapKey(*event);
         break;
     }
-    if (key && HandleKey(report_, key, event->modifiers() & Qt::ShiftModifier)) {
+    // Keys the report does not take go to its filter bar.
+    std::function<bool(uint16_t)> toBand;
+    if (Toolbar* band = ReportViewBand(report_))
+        if (FormMgr* fm = ToolbarGetMgr(band))
+            toBand = [fm](uint16_t k) { return FormMgrKeyDown(fm, k, 0); };
+    if (key && HandleKey(report_, key, event->modifiers() & Qt::ShiftModifier, toBand)) {
         changed();
         return;
     }

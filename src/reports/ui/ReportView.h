@@ -12,6 +12,7 @@
 #include <memory>
 
 class QDrag;
+class QMouseEvent;
 class QPainter;
 class QScrollBar;
 struct Toolbar;
@@ -65,6 +66,8 @@ private:
     // A refresh failed: the report goes and the view shows nothing.
     void reportFailed();
     void paintColumnMarks(QPainter& painter);
+    // A press or double click on the filter bar's own area goes to the bar; true when it took it.
+    bool offerToBand(const QMouseEvent& event, int clicks);
 
     Report* report_ = nullptr;
     std::unique_ptr<ReportPointer> pointer_;
