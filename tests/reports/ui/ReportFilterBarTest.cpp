@@ -4,7 +4,9 @@
 
 #include "controls/FOPick.h"
 #include "controls/LegacyToolbar.h"
+#include "core/Messages.h"
 #include "forms/PickList.h"
+#include "prefs/ReportFormat.h"
 #include "reports/ReportToolbarEdit.h"
 #include "reports/ReportToolbars.h"
 #include "reports/ReportUtil.h"
@@ -182,6 +184,58 @@ TEST_F(ReportFilterBarTest, TheAgeingBarsTypedDateWaitsForTheFocusToLeave) {
     turn();
     EXPECT_EQ(regenerations, 1);
     RptSetCallback(report, {});
+    failShown();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ReportFilterBarTest, ThePurchaseOrderButtonTogglesReceivedAndRetitles) {
+    TFWindowRef window = CreateStdReport(91, nullptr, nullptr, false, nullptr, false);
+    turn();
+    ReportDefType* report = reportOf(window);
+    ASSERT_NE(report, nullptr);
+    ASSERT_TRUE(report->toolbar);
+    ASSERT_TRUE(report->critEdit);
+    countRegenerations(report);
+    // 0 becomes 1, anything else 0.
+    for (int click = 0; click < 2; ++click) {
+        const uint8_t received = report->critEdit->receivedFilter == 0 ? 1 : 0;
+        clickBox(report, 8);
+        EXPECT_EQ(report->critEdit->receivedFilter, received);
+        auto* button = qobject_cast<QAbstractButton*>(object(report, 8)->viewer());
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(), GetIndNSString(7200, received ? 66 : 67));
+        EXPECT_EQ(report->format->texts[ReportFormat::kDefaultTitleText],
+                  GetIndNSString(7200, received ? 68 : 69));
+    }
+    EXPECT_EQ(regenerations, 2);
+    RptSetCallback(report, {});
+    failShown();
+}
+
+TEST_F(ReportFilterBarTest, DownArrowInABarFieldMovesToTheReportOnlyFromAValidField) {
+    TFWindowRef window = open(172);
+    ReportDefType* report = reportOf(window);
+    ASSERT_NE(report, nullptr);
+    ASSERT_TRUE(report->toolbar);
+    QLineEdit* from = testsupport::LineEditOf(object(report, 2));
+    ASSERT_NE(from, nullptr);
+    FormMgrSelectObj(ToolbarGetMgr(report->toolbar.get()), 2, kSelectForward, kFocusTypeMove);
+    from->setFocus();
+    report->viewerFocus = 2;
+    from->selectAll();
+    QTest::keyClicks(from, QStringLiteral("45/45"));
+    QTest::keyClick(from, Qt::Key_Down);
+    turn();
+    EXPECT_EQ(report->viewerFocus, 2) << "an invalid date keeps the focus in the bar";
+    alerts.shown.clear();
+    from->selectAll();
+    QTest::keyClicks(from, DateToNSString(report->dateCrit.to));
+    QTest::keyClick(from, Qt::Key_Down);
+    turn();
+    EXPECT_EQ(report->viewerFocus, 1);
     failShown();
 }
 
