@@ -124,7 +124,7 @@ TEST_F(ReportFilterBarTest, TheProfitAndLossBarRegeneratesOnceForARangeAndAtOnce
     EXPECT_EQ(report->dateCrit.from, from);
     EXPECT_EQ(regenerations, 2);
 
-    // The boxes: collapsed rows regenerate, the header follows its box.
+    // The boxes: collapsing regenerates, the header follows its box.
     clickBox(report, 5);
     EXPECT_TRUE(report->isCollapsed);
     EXPECT_EQ(regenerations, 3);
