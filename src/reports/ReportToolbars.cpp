@@ -226,6 +226,11 @@ void memorize(ReportDefType* r) {
     MemorizeTxDict(r);
 }
 
+// The header and collapse boxes act on their command (message 9); their commit asks for nothing more.
+bool boxOf(int16_t id) {
+    return id == kHeaderBox || id == kCollapseBox;
+}
+
 bool isOneOf(int16_t id, std::initializer_list<int16_t> ids) {
     for (int16_t i : ids)
         if (i == id)
@@ -357,7 +362,7 @@ FormWord SmryToolbarProc(Toolbar* bar, int16_t message, FormObj*, int16_t id, Fo
         }
         return 0;
     }
-    if (message != kFMObjChanged)
+    if (message != kFMObjChanged || boxOf(id))
         return 0;
     switch (id) {
     case kDatesPop:
@@ -471,7 +476,7 @@ FormWord txProc(Toolbar* bar, int16_t message, int16_t id, FormWord d1, bool lay
                layout ? std::initializer_list<int16_t>{6, 7, 51, 52} : std::initializer_list<int16_t>{6, 7},
                answer))
         return answer;
-    return message == kFMObjChanged ? txChanged(bar, r, id, layout) : 0;
+    return message == kFMObjChanged && !boxOf(id) ? txChanged(bar, r, id, layout) : 0;
 }
 
 } // namespace
@@ -502,7 +507,7 @@ FormWord oneDateProc(Toolbar* bar, int16_t message, int16_t id, FormWord d1, For
         return answer;
     if (refuseOutOfBounds(bar, r, bounded(r, id), message, id, d1, d2, answer))
         return answer;
-    if (message != kFMObjChanged)
+    if (message != kFMObjChanged || boxOf(id))
         return 0;
     if (id == kDatesPop) {
         expand(bar, r, r->dateCrit, int16_t(dateObj - 1), dateObj);
@@ -564,7 +569,7 @@ FormWord CFFToolbarProc(Toolbar* bar, int16_t message, FormObj*, int16_t id, For
                  : std::nullopt;
     if (refuseOutOfBounds(bar, r, delay, message, id, d1, d2, answer))
         return answer;
-    if (message != kFMObjChanged)
+    if (message != kFMObjChanged || boxOf(id))
         return 0;
     if (id == kDatesPop) {
         expand(bar, r, r->dateCrit, 14, 15);

@@ -130,6 +130,8 @@ TEST_F(ReportFilterBarTest, TheProfitAndLossBarRegeneratesOnceForARangeAndAtOnce
     EXPECT_EQ(regenerations, 3);
     clickBox(report, 4);
     EXPECT_TRUE(report->rvHeaderHidden);
+    EXPECT_FALSE(static_cast<Report*>(report->tree->view)->hdrftr) << "the view hides its header";
+    EXPECT_EQ(regenerations, 3) << "the header box regenerates nothing";
     RptSetCallback(report, {});
     failShown();
 }
