@@ -105,75 +105,71 @@ std::shared_ptr<PickList> datesPick(int16_t resID, int16_t calendarType) {
     return pick;
 }
 
+// A binding of a field of the report, or of a field inside one of its records.
+template <class M>
+ToolbarBinding field(int16_t kind, M ReportDefType::*member, const char* name) {
+    return {kind, FODataBinder::dataBinderWithData(member, QString::fromLatin1(name)), nullptr};
+}
+template <class M>
+ToolbarBinding inner(int16_t kind, std::function<M*(ReportDefType&)> locate, const char* name,
+                     std::shared_ptr<PickList> list = nullptr) {
+    return {kind, bindAt<M>(std::move(locate), name), std::move(list)};
+}
+
 ToolbarBinding binding(Bind b, ReportDefType& r, int16_t datePick) {
+    using R = ReportDefType;
     switch (b) {
     case Bind::Macro:
-        return {32, bindAt<int16_t>([](ReportDefType& x) { return &x.dateCrit.code; }, "dateCrit.macro"),
-                datesPick(datePick, r.calendarType)};
+        return inner<int16_t>(
+            32, [](R& x) { return &x.dateCrit.code; }, "dateCrit.macro", datesPick(datePick, r.calendarType));
     case Bind::Low:
-        return {7, bindAt<DateType>([](ReportDefType& x) { return &x.dateCrit.from; }, "lowDate"), nullptr};
+        return inner<DateType>(
+            7, [](R& x) { return &x.dateCrit.from; }, "lowDate");
     case Bind::High:
-        return {7, bindAt<DateType>([](ReportDefType& x) { return &x.dateCrit.to; }, "highDate"), nullptr};
+        return inner<DateType>(
+            7, [](R& x) { return &x.dateCrit.to; }, "highDate");
     case Bind::ModMacro:
-        return {32,
-                bindAt<int16_t>([](ReportDefType& x) { return &x.modDateCrit.code; }, "modDateCrit.macro"),
-                datesPick(datePick, r.calendarType)};
+        return inner<int16_t>(
+            32, [](R& x) { return &x.modDateCrit.code; }, "modDateCrit.macro",
+            datesPick(datePick, r.calendarType));
     case Bind::ModLow:
-        return {7, bindAt<DateType>([](ReportDefType& x) { return &x.modDateCrit.from; }, "modLowDate"),
-                nullptr};
+        return inner<DateType>(
+            7, [](R& x) { return &x.modDateCrit.from; }, "modLowDate");
     case Bind::ModHigh:
-        return {7, bindAt<DateType>([](ReportDefType& x) { return &x.modDateCrit.to; }, "modHighDate"),
-                nullptr};
-    case Bind::ColPick:
-        return {32, FODataBinder::dataBinderWithData(&ReportDefType::colAxis, QStringLiteral("colAxis")),
-                std::shared_ptr<PickList>(PickList::IDLoadResource(r.colAxisPickID))};
+        return inner<DateType>(
+            7, [](R& x) { return &x.modDateCrit.to; }, "modHighDate");
+    case Bind::ColPick: {
+        ToolbarBinding col = field(32, &R::colAxis, "colAxis");
+        col.list = std::shared_ptr<PickList>(PickList::IDLoadResource(r.colAxisPickID));
+        return col;
+    }
     case Bind::ColRes:
-        return {34, FODataBinder::dataBinderWithData(&ReportDefType::colAxis, QStringLiteral("colAxis")),
-                nullptr};
+        return field(34, &R::colAxis, "colAxis");
     case Bind::RowRes:
-        return {34, FODataBinder::dataBinderWithData(&ReportDefType::rowAxis, QStringLiteral("rowAxis")),
-                nullptr};
+        return field(34, &R::rowAxis, "rowAxis");
     case Bind::Intervals:
-        return {3,
-                bindAt<int16_t>([](ReportDefType& x) { return &x.specifics.aging.intervals; }, "intervals"),
-                nullptr};
+        return inner<int16_t>(
+            3, [](R& x) { return &x.specifics.aging.intervals; }, "intervals");
     case Bind::AgeThrough:
-        return {3,
-                bindAt<int16_t>([](ReportDefType& x) { return &x.specifics.aging.ageThrough; }, "ageThrough"),
-                nullptr};
+        return inner<int16_t>(
+            3, [](R& x) { return &x.specifics.aging.ageThrough; }, "ageThrough");
     case Bind::Delay:
-        return {3, bindAt<int16_t>([](ReportDefType& x) { return &x.specifics.cff.delay; }, "delay"),
-                nullptr};
+        return inner<int16_t>(
+            3, [](R& x) { return &x.specifics.cff.delay; }, "delay");
     case Bind::DaysPastDue:
-        return {
-            3,
-            bindAt<int16_t>([](ReportDefType& x) { return &x.specifics.collect.daysPastDue; }, "daysPastDue"),
-            nullptr};
+        return inner<int16_t>(
+            3, [](R& x) { return &x.specifics.collect.daysPastDue; }, "daysPastDue");
     case Bind::Vendors1099:
-        return {8,
-                FODataBinder::dataBinderWithData(&ReportDefType::only1099Vendors,
-                                                 QStringLiteral("only1099Vendors")),
-                nullptr};
+        return field(8, &R::only1099Vendors, "only1099Vendors");
     case Bind::Accounts1099:
-        return {8,
-                FODataBinder::dataBinderWithData(&ReportDefType::only1099Accounts,
-                                                 QStringLiteral("only1099Accounts")),
-                nullptr};
+        return field(8, &R::only1099Accounts, "only1099Accounts");
     case Bind::Thresholds1099:
-        return {8,
-                FODataBinder::dataBinderWithData(&ReportDefType::ignore1099Thresholds,
-                                                 QStringLiteral("ignore1099Thresholds")),
-                nullptr};
+        return field(8, &R::ignore1099Thresholds, "ignore1099Thresholds");
     case Bind::Header:
-        return {6,
-                FODataBinder::dataBinderWithData(&ReportDefType::rvHeaderHidden,
-                                                 QStringLiteral("rvHeaderHidden")),
-                nullptr};
+        return field(6, &R::rvHeaderHidden, "rvHeaderHidden");
     case Bind::Collapse:
     default:
-        return {6,
-                FODataBinder::dataBinderWithData(&ReportDefType::isCollapsed, QStringLiteral("isCollapsed")),
-                nullptr};
+        return field(6, &R::isCollapsed, "isCollapsed");
     }
 }
 
