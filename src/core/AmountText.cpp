@@ -462,9 +462,13 @@ std::string formatAmount(BalType a, uint32_t flags, char dec, char timeSep, cons
             }
         }
         f /= drop;
+        // p digits, zeros in front (f is below 10^p here)
         char buf[8];
-        std::snprintf(buf, sizeof buf, "%0*u", p, f);
-        fraction = buf;
+        for (int i = p - 1; i >= 0; --i) {
+            buf[i] = char('0' + f % 10);
+            f /= 10;
+        }
+        fraction.assign(buf, size_t(p));
         if (qty && !thousands && !zeroPercent) {
             const size_t keep = (flags & kAmtMinTwoDecimals) && !percent ? 2 : 0;
             while (fraction.size() > keep && fraction.back() == '0')

@@ -297,6 +297,14 @@ std::string formatDate(DateType date, int style) {
     if (d == 0 || m == 0 || yf == 0 || style < 0 || style > 9)
         return {};
     const int yy = shortYear(yf), yyyy = date.GetFullYear();
+    // The numeric styles are the common ones (every date cell of a report): no month names, no printf.
+    if ((style == 0 || style == 5) && d < 100 && m < 100 && yy >= 0 && yy < 100) {
+        const int first = style == 0 ? m : d, second = style == 0 ? d : m;
+        const char out[8] = {char('0' + first / 10),  char('0' + first % 10),  '/',
+                             char('0' + second / 10), char('0' + second % 10), '/',
+                             char('0' + yy / 10),     char('0' + yy % 10)};
+        return std::string(out, sizeof out);
+    }
     const std::string shortName = ShortMonthName(m).toStdString(), longName = LongMonthName(m).toStdString();
     char buf[128];
     switch (style) {

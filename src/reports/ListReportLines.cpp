@@ -79,25 +79,6 @@ BalType balOf(const TFBalTypeRef& ref) {
     return ref ? ref->bal() : BalType(DollarType());
 }
 
-int32_t (*checkOf(int16_t listKind))(ReportDefType*, int16_t, const EdListItemHdrType*) {
-    switch (listKind) {
-    case kAccntsListID:
-        return AccntCheckFilterItems;
-    case kNamesListID:
-        return NameCheckFilterItems;
-    case kItemsListID:
-        return ItemCheckFilterItems;
-    case kTermsListID:
-        return TermsCheckFilterItems;
-    case kMemTransListID:
-        return MTransCheckFilterItems;
-    case kToDoListID:
-        return ToDoCheckFilterItems;
-    default:
-        return nullptr;
-    }
-}
-
 void putText(uint8_t* at, int32_t size, const QString& text) {
     reports::CopyTextToBuffer(text, reinterpret_cast<char*>(at), size);
 }
@@ -123,35 +104,31 @@ QString topAncestorName(EdListType* list, const Name& n, int16_t recNum) {
     return n.name;
 }
 
-void fillSortText(ListReportDefType* report, uint8_t* item, const EdListItemHdrType* record) {
+// The element's sort texts: the record number is set already, the texts follow it.
+uint8_t* sortTextOf(uint8_t* item) {
+    return item + 2;
+}
+int16_t recNumOf(const uint8_t* item) {
     int16_t recNum = 0;
     std::memcpy(&recNum, item, sizeof recNum);
-    EdListType* list = EdListTypeToList(report->listKind);
-    uint8_t* text = item + 2;
-    if (const auto* a = dynamic_cast<const Accnt*>(record))
-        putText(text, kSortBytes, a->name);
-    else if (const auto* n = dynamic_cast<const Name*>(record)) {
-        putText(text, kSortBytes, topAncestorName(list, *n, recNum));
-        putText(text + kSortBytes, kFullBytes, EdListItemToNSString(list, recNum));
-    } else if (const auto* i = dynamic_cast<const Item*>(record))
-        putText(text, kSortBytes, i->name);
-    else if (const auto* t = dynamic_cast<const Term*>(record))
-        putText(text, kShortSortBytes, t->name);
-    else if (const auto* m = dynamic_cast<const MTrans*>(record))
-        putText(text, kShortSortBytes, m->name);
-    else if (const auto* d = dynamic_cast<const ToDo*>(record))
-        putText(text, kToDoSortBytes, ToDoText2Desc(d->toDoText));
+    return recNum;
 }
 
 void followLocale();
 
-intptr_t filterProc(ElfListInternal* elf, int16_t message, intptr_t a, intptr_t b) {
+using SortTextFill = void (*)(ListReportDefType* report, uint8_t* item, const EdListItemHdrType& record);
+
+// The filter procedures' shared steps: the member check by the kind's filter check, the sort text by the
+// kind's fill.
+intptr_t filterStep(ElfListInternal* elf, int16_t message, intptr_t a, intptr_t b,
+                    int32_t (*check)(ReportDefType*, int16_t, const EdListItemHdrType*), SortTextFill fill) {
     ListReportDefType* report = elf ? reportOfKey(elf->lFilterData) : nullptr;
     if (!report)
         return 0;
     if (message == kElfFilterFill) {
         followLocale();
-        fillSortText(report, reinterpret_cast<uint8_t*>(a), reinterpret_cast<const EdListItemHdrType*>(b));
+        if (const auto* record = reinterpret_cast<const EdListItemHdrType*>(b))
+            fill(report, reinterpret_cast<uint8_t*>(a), *record);
         return 0;
     }
     if (message != kElfFilterMember)
@@ -163,13 +140,51 @@ intptr_t filterProc(ElfListInternal* elf, int16_t message, intptr_t a, intptr_t 
     const EdListItemHdrType* record = slot ? *slot : nullptr;
     if (!record || record->GetDeleted())
         return 0;
-    if (report->listKind == kNamesListID) {
-        const auto* name = dynamic_cast<const Name*>(record);
-        if (!name || name->type + 1 != report->nameKind)
-            return 0;
-    }
-    const auto check = checkOf(report->listKind);
-    return check ? check(report, recNum, record) : 0;
+    return check(report, recNum, record);
+}
+
+template <class Record>
+const Record* recordAs(const EdListItemHdrType& record) {
+    return dynamic_cast<const Record*>(&record);
+}
+
+void accntSortText(ListReportDefType*, uint8_t* item, const EdListItemHdrType& record) {
+    if (const auto* a = recordAs<Accnt>(record))
+        putText(sortTextOf(item), kSortBytes, a->name);
+}
+void nameSortText(ListReportDefType* report, uint8_t* item, const EdListItemHdrType& record) {
+    const auto* n = recordAs<Name>(record);
+    if (!n)
+        return;
+    const int16_t recNum = recNumOf(item);
+    EdListType* list = EdListTypeToList(report->listKind);
+    putText(sortTextOf(item), kSortBytes, topAncestorName(list, *n, recNum));
+    putText(sortTextOf(item) + kSortBytes, kFullBytes, EdListItemToNSString(list, recNum));
+}
+void itemSortText(ListReportDefType*, uint8_t* item, const EdListItemHdrType& record) {
+    if (const auto* i = recordAs<Item>(record))
+        putText(sortTextOf(item), kSortBytes, i->name);
+}
+void termSortText(ListReportDefType*, uint8_t* item, const EdListItemHdrType& record) {
+    if (const auto* t = recordAs<Term>(record))
+        putText(sortTextOf(item), kShortSortBytes, t->name);
+}
+void mtransSortText(ListReportDefType*, uint8_t* item, const EdListItemHdrType& record) {
+    if (const auto* m = recordAs<MTrans>(record))
+        putText(sortTextOf(item), kShortSortBytes, m->name);
+}
+void toDoSortText(ListReportDefType*, uint8_t* item, const EdListItemHdrType& record) {
+    if (const auto* d = recordAs<ToDo>(record))
+        putText(sortTextOf(item), kToDoSortBytes, ToDoText2Desc(d->toDoText));
+}
+
+// A name belongs when it is of the report's name kind and passes the name checks.
+int32_t nameCheck(ReportDefType* report, int16_t recNum, const EdListItemHdrType* record) {
+    const auto* name = dynamic_cast<const Name*>(record);
+    const ListReportDefType* list = AsListReport(report);
+    if (!name || !list || name->type + 1 != list->nameKind)
+        return 0;
+    return NameCheckFilterItems(report, recNum, record);
 }
 
 // The collation keys of the sort texts, in the order the lists compare texts (the locale's, ignoring
@@ -228,46 +243,13 @@ void followLocale() {
     sortKeys().follow();
 }
 
-int compareShort(const uint8_t* a, const uint8_t* b) {
+int compareSortTexts(const uint8_t* a, const uint8_t* b) {
     return sortKeys().compare(reinterpret_cast<const char*>(a + 2), reinterpret_cast<const char*>(b + 2));
 }
 
-int compareNames(const uint8_t* a, const uint8_t* b) {
-    const int top = compareShort(a, b);
-    if (top != 0)
-        return top;
-    return sortKeys().compare(reinterpret_cast<const char*>(a + 2 + kSortBytes),
-                              reinterpret_cast<const char*>(b + 2 + kSortBytes));
-}
-
-int16_t itemSizeOf(int16_t listKind) {
-    switch (listKind) {
-    case kNamesListID:
-        return kNameItemSize;
-    case kTermsListID:
-    case kMemTransListID:
-        return 2 + kShortSortBytes;
-    case kToDoListID:
-        return 2 + kToDoSortBytes;
-    default:
-        return 2 + kSortBytes;
-    }
-}
-
-// One entry came in, went out or changed: the total node's line count follows, the report refreshes.
-void clientProc(ElfList* client, int16_t message, const ElfChange&) {
-    auto* report = static_cast<ListReportDefType*>(client->GetRefCon());
-    if (!report || report->destroyed)
-        return;
-    NodeTreeType* rows = report->rowTree.get();
-    if (message == kElfAdded)
-        IncTxRefCount(rows, report->totalNode, -1, nullptr);
-    else if (message == kElfRemoved)
-        DecTxRefCount(rows, report->totalNode, -1, nullptr);
-    // The initial members arrive while the sub-list is made, inside the populate step.
-    if (report->dataList)
-        PostRegenReport(report, false, false);
-}
+constexpr int16_t kLongItemSize = 2 + kSortBytes;
+constexpr int16_t kShortItemSize = 2 + kShortSortBytes;
+constexpr int16_t kToDoItemSize = 2 + kToDoSortBytes;
 
 void freeDataList(ReportDefType* report) {
     if (ListReportDefType* list = AsListReport(report))
@@ -559,11 +541,134 @@ int16_t columnCountOf(const ListReportDefType& report) {
     return report.transDict ? int16_t(report.transDict->entries.size() - 1) : 0;
 }
 
+// The cells of one entry by its kind; false when the record is not of the kind.
+using EntryCells = bool (*)(LineCells& c, const ListReportDefType& report, const EdListItemHdrType& entry,
+                            int16_t rec);
+
+template <class Record, void (*Fill)(LineCells&, const ListReportDefType&, const Record&, int16_t)>
+bool entryCells(LineCells& c, const ListReportDefType& report, const EdListItemHdrType& entry, int16_t rec) {
+    const Record* record = recordAs<Record>(entry);
+    if (!record)
+        return false;
+    Fill(c, report, *record, rec);
+    return true;
+}
+
+void otherNameCells(LineCells& c, const ListReportDefType&, const Name& n, int16_t rec) {
+    fillOtherName(c, n, rec);
+}
+void itemCells(LineCells& c, const ListReportDefType&, const Item& i, int16_t rec) {
+    fillItem(c, i, rec);
+}
+void accountCells(LineCells& c, const ListReportDefType&, const Accnt& a, int16_t rec) {
+    fillAccount(c, a, rec);
+}
+void termCells(LineCells& c, const ListReportDefType&, const Term& t, int16_t rec) {
+    fillTerms(c, t, rec);
+}
+void toDoCells(LineCells& c, const ListReportDefType&, const ToDo& t, int16_t rec) {
+    fillToDo(c, t, rec);
+}
+void mtransCells(LineCells& c, const ListReportDefType&, const MTrans& m, int16_t) {
+    fillMTrans(c, m);
+}
+
+bool fillEntry(ListReportDefType* report, const EdListItemHdrType& entry, int16_t rec, TransLine& out,
+               EntryCells cells) {
+    if (!report || !report->transDict)
+        return false;
+    LineCells c(*report, out);
+    c.text(1, QString());
+    if (!cells(c, *report, entry, rec))
+        return false;
+    out.cells.resize(size_t(columnCountOf(*report)) + 1);
+    return true;
+}
+
+bool lineAt(ListReportDefType* report, int32_t position, TransLine& out, EntryCells cells) {
+    if (!report || !report->dataList || !report->transDict)
+        return false;
+    if (position < 0 || position >= report->dataList->count()) {
+        PostRegenReport(report, true, false);
+        return false;
+    }
+    const int16_t rec = report->dataList->recNumAt(position);
+    EdListType* list = EdListTypeToList(report->listKind);
+    const EdListItemHdrType* record = list && rec > 0 ? list->GetElement(rec) : nullptr;
+    return record && fillEntry(report, *record, rec, out, cells);
+}
+
+ListReportDefType* reportOf(Tree* tree) {
+    return tree && tree->report && !tree->report->destroyed ? AsListReport(tree->report) : nullptr;
+}
+
+using LineFill = bool (*)(Tree* tree, const TransFill& fill, TransLine& out);
+
+// Each kind's fill function and entry cells, by list kind and, for names, name kind.
+struct KindFill {
+    int16_t listKind;
+    int16_t nameKind;
+    LineFill line;
+    EntryCells cells;
+};
+const KindFill* kindFillOf(const ListReportDefType& report);
+
 } // namespace
 
-// ---- The data list ----
+bool FillInCustomerListReportLine(Tree* tree, const TransFill& fill, TransLine& out) {
+    return lineAt(reportOf(tree), fill.lineIndex, out, entryCells<Name, fillCustomer>);
+}
+bool FillInVendorListReportLine(Tree* tree, const TransFill& fill, TransLine& out) {
+    return lineAt(reportOf(tree), fill.lineIndex, out, entryCells<Name, fillVendor>);
+}
+bool FillInEmployeeListReportLine(Tree* tree, const TransFill& fill, TransLine& out) {
+    return lineAt(reportOf(tree), fill.lineIndex, out, entryCells<Name, fillEmployee>);
+}
+bool FillInOtherNamesListReportLine(Tree* tree, const TransFill& fill, TransLine& out) {
+    return lineAt(reportOf(tree), fill.lineIndex, out, entryCells<Name, otherNameCells>);
+}
+bool FillInItemListReportLine(Tree* tree, const TransFill& fill, TransLine& out) {
+    return lineAt(reportOf(tree), fill.lineIndex, out, entryCells<Item, itemCells>);
+}
+bool FillInAccntListReportLine(Tree* tree, const TransFill& fill, TransLine& out) {
+    return lineAt(reportOf(tree), fill.lineIndex, out, entryCells<Accnt, accountCells>);
+}
+bool FillInTermListReportLine(Tree* tree, const TransFill& fill, TransLine& out) {
+    return lineAt(reportOf(tree), fill.lineIndex, out, entryCells<Term, termCells>);
+}
+bool FillInToDoListReportLine(Tree* tree, const TransFill& fill, TransLine& out) {
+    return lineAt(reportOf(tree), fill.lineIndex, out, entryCells<ToDo, toDoCells>);
+}
+bool FillInMTransListReportLine(Tree* tree, const TransFill& fill, TransLine& out) {
+    return lineAt(reportOf(tree), fill.lineIndex, out, entryCells<MTrans, mtransCells>);
+}
 
-ListReportDataList::ListReportDataList(ListReportDefType* report) {
+namespace {
+
+const KindFill* kindFillOf(const ListReportDefType& report) {
+    static const KindFill kinds[] = {
+        {kNamesListID, 1, FillInCustomerListReportLine, entryCells<Name, fillCustomer>},
+        {kNamesListID, 2, FillInVendorListReportLine, entryCells<Name, fillVendor>},
+        {kNamesListID, 3, FillInEmployeeListReportLine, entryCells<Name, fillEmployee>},
+        {kNamesListID, 4, FillInOtherNamesListReportLine, entryCells<Name, otherNameCells>},
+        {kItemsListID, 0, FillInItemListReportLine, entryCells<Item, itemCells>},
+        {kAccntsListID, 0, FillInAccntListReportLine, entryCells<Accnt, accountCells>},
+        {kTermsListID, 0, FillInTermListReportLine, entryCells<Term, termCells>},
+        {kToDoListID, 0, FillInToDoListReportLine, entryCells<ToDo, toDoCells>},
+        {kMemTransListID, 0, FillInMTransListReportLine, entryCells<MTrans, mtransCells>},
+    };
+    for (const KindFill& k : kinds)
+        if (k.listKind == report.listKind && (k.listKind != kNamesListID || k.nameKind == report.nameKind))
+            return &k;
+    return nullptr;
+}
+
+} // namespace
+
+// ---- The data lists ----
+
+ListReportDataList::ListReportDataList(ListReportDefType* report, ElfFilterProc filter,
+                                       ElfCompareProc compare, int16_t itemSize) {
     EdListType* list = report ? EdListTypeToList(report->listKind) : nullptr;
     if (!list)
         return;
@@ -571,9 +676,8 @@ ListReportDataList::ListReportDataList(ListReportDefType* report) {
     liveReports()[m_key] = report;
     // Over the whole list: the filter keeps the report's name kind (a sub-list of one view does not see
     // the changes of its entries).
-    m_list = std::make_unique<ElfList>(list, int16_t(0), filterProc, m_key,
-                                       report->listKind == kNamesListID ? compareNames : compareShort,
-                                       itemSizeOf(report->listKind), clientProc, report);
+    m_list = std::make_unique<ElfList>(list, int16_t(0), filter, m_key, compare, itemSize, ListReportElfProc,
+                                       report);
 }
 
 ListReportDataList::~ListReportDataList() {
@@ -589,6 +693,94 @@ int32_t ListReportDataList::count() const {
 }
 int16_t ListReportDataList::recNumAt(int32_t position) const {
     return m_list ? ElfListGetItemRef(m_list.get(), position) : int16_t(0);
+}
+
+ListReportAccntElfListType::ListReportAccntElfListType(ListReportDefType* report)
+    : ListReportDataList(report, ListReportAccntFilterElfProc, EdListPopupAccntCompare, kLongItemSize) {}
+ListReportNameElfListType::ListReportNameElfListType(ListReportDefType* report)
+    : ListReportDataList(report, ListReportNameFilterElfProc, EdListPopupNameCompare, kNameItemSize) {}
+ListReportItemElfListType::ListReportItemElfListType(ListReportDefType* report)
+    : ListReportDataList(report, ListReportItemFilterElfProc, EdListPopupItemCompare, kLongItemSize) {}
+ListReportTermElfListType::ListReportTermElfListType(ListReportDefType* report)
+    : ListReportDataList(report, ListReportTermFilterElfProc, EdListPopupTermCompare, kShortItemSize) {}
+ListReportMTransElfListType::ListReportMTransElfListType(ListReportDefType* report)
+    : ListReportDataList(report, ListReportMTransFilterElfProc, EdListPopupMTransCompare, kShortItemSize) {}
+ListReportToDoElfListType::ListReportToDoElfListType(ListReportDefType* report)
+    : ListReportDataList(report, ListReportToDoFilterElfProc, EdListPopupToDoCompare, kToDoItemSize) {}
+
+std::unique_ptr<ListReportDataList> MakeListReportDataList(ListReportDefType* report) {
+    switch (report ? report->listKind : 0) {
+    case kAccntsListID:
+        return std::make_unique<ListReportAccntElfListType>(report);
+    case kNamesListID:
+        return std::make_unique<ListReportNameElfListType>(report);
+    case kItemsListID:
+        return std::make_unique<ListReportItemElfListType>(report);
+    case kTermsListID:
+        return std::make_unique<ListReportTermElfListType>(report);
+    case kMemTransListID:
+        return std::make_unique<ListReportMTransElfListType>(report);
+    case kToDoListID:
+        return std::make_unique<ListReportToDoElfListType>(report);
+    default:
+        return nullptr;
+    }
+}
+
+intptr_t ListReportAccntFilterElfProc(ElfListInternal* elf, int16_t message, intptr_t a, intptr_t b) {
+    return filterStep(elf, message, a, b, AccntCheckFilterItems, accntSortText);
+}
+intptr_t ListReportNameFilterElfProc(ElfListInternal* elf, int16_t message, intptr_t a, intptr_t b) {
+    return filterStep(elf, message, a, b, nameCheck, nameSortText);
+}
+intptr_t ListReportItemFilterElfProc(ElfListInternal* elf, int16_t message, intptr_t a, intptr_t b) {
+    return filterStep(elf, message, a, b, ItemCheckFilterItems, itemSortText);
+}
+intptr_t ListReportTermFilterElfProc(ElfListInternal* elf, int16_t message, intptr_t a, intptr_t b) {
+    return filterStep(elf, message, a, b, TermsCheckFilterItems, termSortText);
+}
+intptr_t ListReportMTransFilterElfProc(ElfListInternal* elf, int16_t message, intptr_t a, intptr_t b) {
+    return filterStep(elf, message, a, b, MTransCheckFilterItems, mtransSortText);
+}
+intptr_t ListReportToDoFilterElfProc(ElfListInternal* elf, int16_t message, intptr_t a, intptr_t b) {
+    return filterStep(elf, message, a, b, ToDoCheckFilterItems, toDoSortText);
+}
+
+int EdListPopupAccntCompare(const uint8_t* a, const uint8_t* b) {
+    return compareSortTexts(a, b);
+}
+int EdListPopupNameCompare(const uint8_t* a, const uint8_t* b) {
+    const int top = compareSortTexts(a, b);
+    if (top != 0)
+        return top;
+    return sortKeys().compare(reinterpret_cast<const char*>(a + 2 + kSortBytes),
+                              reinterpret_cast<const char*>(b + 2 + kSortBytes));
+}
+int EdListPopupItemCompare(const uint8_t* a, const uint8_t* b) {
+    return compareSortTexts(a, b);
+}
+int EdListPopupTermCompare(const uint8_t* a, const uint8_t* b) {
+    return compareSortTexts(a, b);
+}
+int EdListPopupMTransCompare(const uint8_t* a, const uint8_t* b) {
+    return compareSortTexts(a, b);
+}
+int EdListPopupToDoCompare(const uint8_t* a, const uint8_t* b) {
+    return compareSortTexts(a, b);
+}
+
+void ListReportElfProc(ElfList* client, int16_t message, const ElfChange&) {
+    auto* report = static_cast<ListReportDefType*>(client->GetRefCon());
+    if (!report || report->destroyed)
+        return;
+    NodeTreeType* rows = report->rowTree.get();
+    if (message == kElfAdded)
+        IncTxRefCount(rows, report->totalNode, -1, nullptr);
+    else if (message == kElfRemoved)
+        DecTxRefCount(rows, report->totalNode, -1, nullptr);
+    // The initial members arrive while the sub-list is made, inside the populate step.
+    if (report->dataList)
+        PostRegenReport(report, false, false);
 }
 
 // ---- The row axis ----
@@ -677,10 +869,8 @@ void ListReportRecallTxDict(ReportDefType* report) {
     }
 }
 
-namespace {
-
-void addTitles(Tree* tree, ReportDefType* report) {
-    if (!tree->strings || !report->transDict)
+void ListReportAddTxDictStringsToTree(Tree* tree, ReportDefType* report) {
+    if (!tree || !report || !tree->strings || !report->transDict)
         return;
     uint16_t bucket = 0;
     int customIndex = 0;
@@ -705,29 +895,30 @@ void addTitles(Tree* tree, ReportDefType* report) {
     }
 }
 
+namespace {
+
 bool populate(ListReportDefType* report) {
     report->dataList.reset();
     if (report->modifyOnOpen) {
         // Opened with its modify dialog first: the lines are read once the dialog has set the columns.
         return true;
     }
-    auto made = std::make_unique<ListReportDataList>(report);
-    if (!made->valid())
+    std::unique_ptr<ListReportDataList> made = MakeListReportDataList(report);
+    if (!made || !made->valid())
         return false;
     report->dataList = std::move(made);
     return true;
 }
 
 int32_t lineProc(Tree* tree, int16_t message, intptr_t a, intptr_t b) {
-    ListReportDefType* report =
-        tree && tree->report && !tree->report->destroyed ? AsListReport(tree->report) : nullptr;
+    ListReportDefType* report = reportOf(tree);
     static TransLine line; // kept until the next request
     switch (message) {
     case 1:
         if (!report)
             return 0;
         ListReportRecallTxDict(report);
-        addTitles(tree, report);
+        ListReportAddTxDictStringsToTree(tree, report);
         if (auto** out = reinterpret_cast<TransDict**>(a))
             *out = report->transDict.get();
         return 0;
@@ -735,7 +926,8 @@ int32_t lineProc(Tree* tree, int16_t message, intptr_t a, intptr_t b) {
         auto* request = reinterpret_cast<RenderRowRequest*>(a);
         if (!report || !request || !request->fill)
             return 0;
-        const bool made = FillInListReportLine(report, request->fill->lineIndex, line);
+        const KindFill* kind = kindFillOf(*report);
+        const bool made = kind && kind->line(tree, *request->fill, line);
         request->line = made ? &line : nullptr;
         return made ? 1 : 0;
     }
@@ -787,57 +979,14 @@ int32_t ListReportRTEdListCallBackProc(Tree* tree, int16_t message, intptr_t a, 
 }
 
 bool FillInListReportLine(ListReportDefType* report, int32_t position, TransLine& out) {
-    if (!report || !report->dataList || !report->transDict)
-        return false;
-    if (position < 0 || position >= report->dataList->count()) {
-        PostRegenReport(report, true, false);
-        return false;
-    }
-    const int16_t rec = report->dataList->recNumAt(position);
-    EdListType* list = EdListTypeToList(report->listKind);
-    const EdListItemHdrType* record = list && rec > 0 ? list->GetElement(rec) : nullptr;
-    return record && FillInListReportEntry(report, *record, rec, out);
+    const KindFill* kind = report ? kindFillOf(*report) : nullptr;
+    return kind && lineAt(report, position, out, kind->cells);
 }
 
 bool FillInListReportEntry(ListReportDefType* report, const EdListItemHdrType& entry, int16_t rec,
                            TransLine& out) {
-    if (!report || !report->transDict)
-        return false;
-    const EdListItemHdrType* record = &entry;
-    LineCells c(*report, out);
-    c.text(1, QString());
-    if (const auto* n = dynamic_cast<const Name*>(record)) {
-        switch (report->nameKind) {
-        case 1:
-            fillCustomer(c, *report, *n, rec);
-            break;
-        case 2:
-            fillVendor(c, *report, *n, rec);
-            break;
-        case 3:
-            fillEmployee(c, *report, *n, rec);
-            break;
-        case 4:
-            fillOtherName(c, *n, rec);
-            break;
-        default:
-            return false;
-        }
-    } else if (const auto* i = dynamic_cast<const Item*>(record)) {
-        fillItem(c, *i, rec);
-    } else if (const auto* a = dynamic_cast<const Accnt*>(record)) {
-        fillAccount(c, *a, rec);
-    } else if (const auto* t = dynamic_cast<const Term*>(record)) {
-        fillTerms(c, *t, rec);
-    } else if (const auto* d = dynamic_cast<const ToDo*>(record)) {
-        fillToDo(c, *d, rec);
-    } else if (const auto* m = dynamic_cast<const MTrans*>(record)) {
-        fillMTrans(c, *m);
-    } else {
-        return false;
-    }
-    out.cells.resize(size_t(columnCountOf(*report)) + 1);
-    return true;
+    const KindFill* kind = report ? kindFillOf(*report) : nullptr;
+    return kind && fillEntry(report, entry, rec, out, kind->cells);
 }
 
 QString TaxIDShownToCurrentUser(const QString& taxID) {

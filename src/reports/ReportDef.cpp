@@ -19,6 +19,7 @@
 #include "reports/RenderCallbacks.h"
 #include "reports/ReportManager.h"
 #include "reports/ReportPeriods.h"
+#include "reports/ReportToolbars.h"
 #include "reports/RptBatchCommands.h"
 #include "reports/SmryLayout.h"
 #include "reports/StdReports.h"
@@ -397,6 +398,8 @@ const std::vector<CreateReportFuncs>& defFuncs() {
         for (CreateReportFuncs& row : out)
             if (row.reportID == 25)
                 row.finish = FinishMissingCheck;
+        for (CreateReportFuncs& row : out)
+            row.toolbar = ReportToolbarFor(row.reportID);
         return out;
     }();
     return rows;

@@ -77,7 +77,43 @@ QString SylkQuoted(const QString& text) {
 CReportDrawExcel::Record& CReportDrawExcel::Record::operator<<(int32_t n) {
     char digits[16];
     const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-    line_.append(digits, size_t(end - digits));
+    out_.append(digits, size_t(end - digits));
+    return *this;
+}
+
+namespace {
+
+// Appends the text as UTF-8, each ";" twice when asked; most texts are ASCII and go without a copy.
+void appendUtf8(std::string& out, const QString& text, bool doubleSemicolons) {
+    const char16_t* u = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    for (; i < n && u[i] < 0x80; ++i) {
+        out += char(u[i]);
+        if (doubleSemicolons && u[i] == u';')
+            out += ';';
+    }
+    if (i == n)
+        return;
+    const QByteArray rest = text.mid(i).toUtf8();
+    for (char c : rest) {
+        out += c;
+        if (doubleSemicolons && c == ';')
+            out += ';';
+    }
+}
+
+} // namespace
+
+CReportDrawExcel::Record& CReportDrawExcel::Record::operator<<(const QString& text) {
+    appendUtf8(out_, text, false);
+    return *this;
+}
+
+CReportDrawExcel::Record& CReportDrawExcel::Record::quoted(const QString& text) {
+    out_ += '"';
+    appendUtf8(out_, text, true);
+    out_ += '"';
     return *this;
 }
 
@@ -88,9 +124,10 @@ void CReportDrawExcel::flushOut() {
 }
 
 void CReportDrawExcel::writeLine() {
-    if (!file_)
+    if (!file_) {
+        out_.clear();
         return;
-    out_ += line_;
+    }
     out_ += '\n';
     if (out_.size() >= (size_t(1) << 16))
         flushOut();
@@ -99,11 +136,8 @@ void CReportDrawExcel::writeLine() {
 void CReportDrawExcel::write(const QString& record) {
     if (record.isEmpty() || !file_)
         return;
-    const QByteArray bytes = record.toUtf8();
-    out_.append(bytes.constData(), size_t(bytes.size()));
-    out_ += '\n';
-    if (out_.size() >= (size_t(1) << 16))
-        flushOut();
+    appendUtf8(out_, record, false);
+    writeLine();
 }
 
 bool CReportDrawExcel::InitializeHeader() {
@@ -198,7 +232,7 @@ void CReportDrawExcel::PutDataCell(const QString& text, int, int16_t, CellDataTy
     if (cell.kind == SheetCellText::kNumber)
         r << (type == kCellPercent ? PercentToFraction(cell.value) : cell.value);
     else
-        r << SylkQuoted(cell.value);
+        r.quoted(cell.value);
     writeLine();
     writeCellPicture(type, cell.kind == SheetCellText::kNumber);
     UseFont(2);

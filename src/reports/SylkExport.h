@@ -38,26 +38,27 @@ protected:
     void showHeaderLine(const QString& text, bool bold, bool underline, int32_t fontIndex) override;
 
 private:
-    // One record in the making; body cells are many, so their records are built without temporaries.
+    // One record in the making, built at the end of the pending output; body cells are many, so their
+    // records are built without temporaries.
     class Record {
     public:
-        explicit Record(std::string& line) : line_(line) { line_.clear(); }
+        explicit Record(std::string& out) : out_(out) {}
         Record& operator<<(const char* text) {
-            line_ += text;
+            out_ += text;
             return *this;
         }
         Record& operator<<(int32_t n);
-        Record& operator<<(const QString& text) {
-            const QByteArray bytes = text.toUtf8();
-            line_.append(bytes.constData(), size_t(bytes.size()));
-            return *this;
-        }
+        // As UTF-8.
+        Record& operator<<(const QString& text);
+        // A text constant: in double quotes, each ";" doubled.
+        Record& quoted(const QString& text);
 
     private:
-        std::string& line_;
+        std::string& out_;
     };
-    Record record() { return Record(line_); }
+    Record record() { return Record(out_); }
     void write(const QString& record);
+    // Ends the record built last.
     void writeLine();
     // "Y<row>;X<column>" of the cursor.
     Record& place(Record& r) { return r << ";Y" << cursorRow << ";X" << cursorColumn; }
@@ -65,8 +66,6 @@ private:
     void shadeTooLong();
 
     QIODevice* file_;
-    // The record in the making.
-    std::string line_;
     // Records wait here and go to the file in large writes.
     std::string out_;
 };

@@ -356,7 +356,7 @@ TEST_F(ListReportTest, JobsSortWithTheirCustomer) {
     ASSERT_TRUE(main().save());
     ASSERT_NE(MakeEdListsForDocument(store.get()), nullptr);
     std::unique_ptr<ListReportDefType> r = make(214);
-    ListReportDataList data(r.get());
+    ListReportNameElfListType data(r.get());
     ASSERT_TRUE(data.valid());
     std::vector<int16_t> order;
     // The company's own customers aside.

@@ -98,6 +98,7 @@ TEST_F(SylkTest, DataCellsAsNumbersOrQuotedTexts) {
         {"12.5%", kCellPercent, {"C;Y9;X3;K0.125", "F;P14;X3", "F;SM7;Y9;X3"}},
         {"12", kCellWhole, {"C;Y9;X3;K12", "F;P1;X3", "F;SM7;Y9;X3"}},
         {"Sales; misc", kCellText, {"C;Y9;X3;K\"Sales;; misc\"", "F;SM7;Y9;X3"}},
+        {"Caf\xC3\xA9; menu", kCellText, {"C;Y9;X3;K\"Caf\xC3\xA9;; menu\"", "F;SM7;Y9;X3"}},
         {"one\r\ntwo\rthree\nfour", kCellText, {"C;Y9;X3;K\"one two three four\"", "F;SM7;Y9;X3"}},
         {"a\x1b"
          "b\tc \"q\"",

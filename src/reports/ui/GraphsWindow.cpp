@@ -3,38 +3,40 @@
 #include "app/MenuCommands.h"
 #include "app/MenuModel.h"
 #include "app/SavedDesktop.h"
+#include "controls/LegacyToolbar.h"
 #include "core/CarbonResourceMgr.h"
 #include "core/DebugLog.h"
 #include "core/NotificationBus.h"
 #include "core/NotifyNames.h"
+#include "forms/FODataBinder.h"
+#include "forms/FormMgr.h"
+#include "forms/FormObj.h"
 #include "kit/CompanyWindowArea.h"
 #include "prefs/Prefs.h"
 #include "printing/DrawContext.h"
 #include "printing/DrawShapes.h"
 #include "printing/DrawingObjects.h"
 #include "printing/LowPrinter.h"
+#include "printing/PrintEngine.h"
 #include "printing/PrintEngineView.h"
+#include "printing/PrintFonts.h"
 #include "printing/PrintJob.h"
 #include "printing/PrintMgr.h"
+#include "printing/ReportPrintCalls.h"
 #include "reports/GraphDraw.h"
 #include "reports/GraphMemory.h"
 #include "reports/GraphZoom.h"
+#include "reports/LayoutDialogSupport.h"
 #include "reports/ReportCenterEntries.h"
 #include "reports/ReportCommands.h"
 #include "reports/ReportManager.h"
 #include "users/UsersMgr.h"
 
-#include <QComboBox>
-#include <QDateEdit>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QFormLayout>
+#include <QAbstractButton>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
-#include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -47,7 +49,6 @@ constexpr char kGraphsNib[] = "FORMS_OrdinaryDocument";
 constexpr int16_t kGraphHelpID = 25500;
 constexpr int16_t kZoomHelpID = 25600;
 constexpr int32_t kContentWidth = 630, kContentHeight = 450;
-constexpr int32_t kToolbarHeight = 30;
 constexpr int16_t kTagReportPrintOnly = 16;
 constexpr uint16_t kGraphPrinterNum = 4;
 
@@ -77,12 +78,26 @@ QFont graphScreenFont() {
     return f;
 }
 
+// The job's report font (font 65535, its size in points, which the printed page's units are); the screen's
+// font when the job has none.
+QFont graphPrintFont() {
+    PRLOGFONT lf;
+    const uint16_t id = NormalizeFont(0xFFFF);
+    if (id == 0xFFFF || !PR_GetFont(id, &lf) || lf.lfHeight == 0)
+        return graphScreenFont();
+    QFont f(ResolvePrintFace(lf.faceName()));
+    f.setPixelSize(std::abs(lf.lfHeight));
+    f.setBold(lf.lfWeight != 0);
+    f.setItalic(lf.lfItalic != 0);
+    return f;
+}
+
 // ---- Painting ----
 
 void PaintGraphs(CAnalyzer& a, const QRectF& area, const QRectF& update, bool printing, bool colour,
-                 double lowerGap) {
+                 double lowerGap, const QFont& font) {
     GraphDraw dev(update, printing ? kGraphPrinter : kGraphScreen, colour ? kGraphColour : kGraphPatterns,
-                  graphScreenFont());
+                  font);
     if (a.regionsStale)
         a.FreeAnalyzerRgns();
     SetGraphTextMetrics(dev.graphFont);
@@ -129,14 +144,24 @@ void GraphView::paintEvent(QPaintEvent* event) {
     if (!analyzer_ || !analyzer_->ready || analyzer_->closing)
         return;
     DrawFocusScope focus(painter, this);
-    const QRectF area(0, 0, width(), std::max(0, height() - 18));
-    PaintGraphs(*analyzer_, area, QRectF(event->rect()), false, !patternsOnScreen(), 0);
+    // The graphs lie between the bands, 18 points clear of the bottom one.
+    GraphsWindowController* c = controllerOf(analyzer_);
+    const int32_t top = c ? c->topToolbarHeight() : 0, bottom = c ? c->bottomToolbarHeight() : 0;
+    if (c && c->topToolbar())
+        ToolbarPaint(c->topToolbar(), 1);
+    if (c && c->bottomToolbar())
+        ToolbarPaint(c->bottomToolbar(), 2);
+    const QRectF area(0, top, width(), std::max(0, height() - top - bottom - 18));
+    PaintGraphs(*analyzer_, area, QRectF(event->rect()), false, !patternsOnScreen(), 0, graphScreenFont());
 }
 
 void GraphView::resizeEvent(QResizeEvent* event) {
     // The layout moves with the size: the hit regions are rebuilt by the next paint.
     if (analyzer_)
         analyzer_->regionsStale = true;
+    if (GraphsWindowController* c = controllerOf(analyzer_))
+        if (c->bottomToolbar())
+            ToolbarResize(c->bottomToolbar());
     QWidget::resizeEvent(event);
 }
 
@@ -238,93 +263,90 @@ namespace {
 // The report of each breakdown object (0: the analysis's own).
 constexpr int16_t kBreakdownReports[10] = {0, 0, 33, 34, 0, 35, 36, 0, 37, 38};
 
-struct ToolbarButton {
-    int32_t object;
-    const char* text;
-};
+// The top band's resource by analysis kind; the bottom band of kind 0.
+constexpr int16_t kTopToolbars[kAnalyzerKinds] = {16500, 16800, 16600, 16700, 16900, 17100, 17000};
+constexpr int16_t kBottomToolbar = 18500;
 
-std::vector<ToolbarButton> topButtons(uint32_t kind) {
+// The breakdown buttons of a kind, bound to the graph-type byte.
+std::vector<int16_t> breakdownButtons(uint32_t kind) {
     switch (kind) {
     case 0:
-        return {{1, "Income && Expense"}, {2, "By Customer:Job"}, {3, "By Class"},
-                {92, "Dates…"},           {90, "Next Group"},     {91, "Print"}};
-    case 1:
-        return {{90, "Next Group"}, {91, "Print"}};
-    case 2:
-        return {{92, "Dates…"}, {91, "Print"}};
+        return {1, 2, 3};
     case 3:
-        return {{7, "By Account"}, {8, "By Customer:Job"}, {9, "By Class"},
-                {92, "Dates…"},    {90, "Next Group"},     {91, "Print"}};
+        return {7, 8, 9};
     case 4:
-        return {{4, "By Item"}, {5, "By Customer"}, {6, "By Rep"},
-                {92, "Dates…"}, {90, "Next Group"}, {91, "Print"}};
+        return {4, 5, 6};
     default:
-        return {{93, "Dates…"}, {91, "Print"}};
+        return {};
     }
 }
 
-QWidget* makeBar(QWidget* parent, const std::vector<ToolbarButton>& buttons, bool checkable,
-                 const std::function<void(int32_t)>& command) {
-    auto* bar = new QWidget(parent);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(4, 2, 4, 2);
-    row->setSpacing(4);
-    for (const ToolbarButton& b : buttons) {
-        auto* button = new QToolButton(bar);
-        button->setText(QString::fromUtf8(b.text));
-        button->setObjectName(QStringLiteral("graphObject%1").arg(b.object));
-        button->setProperty("objectNumber", b.object);
-        button->setCheckable(checkable && (b.object < 10 || b.object > 1000));
-        button->setAutoExclusive(button->isCheckable());
-        QObject::connect(button, &QToolButton::clicked, bar, [command, o = b.object] { command(o); });
-        row->addWidget(button);
-    }
-    row->addStretch(1);
-    bar->setFixedHeight(kToolbarHeight);
-    return bar;
+int32_t bandHeight(const Toolbar* bar) {
+    return bar ? ToolbarGetHeight(bar) : 0;
 }
 
 } // namespace
 
 bool GraphsWindowController::buildToolbars() {
     CAnalyzer* a = analyzer_.get();
-    if (!a)
+    if (!a || a->kind >= kAnalyzerKinds)
         return false;
-    auto* layout = static_cast<QVBoxLayout*>(widget()->layout());
-    const bool binds = a->kind == 0 || a->kind == 3 || a->kind == 4;
-    top_ = makeBar(widget(), topButtons(a->kind), binds, [a](int32_t o) { GrToolbarCommand(*a, o); });
-    top_->setObjectName(QStringLiteral("graphToolbar"));
-    layout->insertWidget(0, top_);
+    const int16_t height = ToolbarInitMod().graphTextHeight;
+    ToolbarOwner owner;
+    owner.isGraph = true;
+    std::vector<ToolbarBinding> bindings;
+    const std::vector<int16_t> breakdowns = breakdownButtons(a->kind);
+    for (size_t i = 0; i < breakdowns.size(); ++i)
+        bindings.push_back(
+            {30, FODataBinder::dataBinderWithData(&CAnalyzer::graphType, QStringLiteral("graphType")),
+             nullptr});
+    if (!breakdowns.empty())
+        a->graphType = uint8_t(a->graphType ? a->graphType : breakdowns.front());
+    top_ = ToolbarCreate(window(), 0, height, kTopToolbars[a->kind], &GrToolbarProc, FormDataRef::of(a),
+                         owner, std::move(bindings));
+    if (!top_)
+        return false;
     // A breakdown whose report cannot be made yet is off (choosing it would close the window).
-    for (int32_t object = 1; object <= 9; ++object)
-        if (QToolButton* b = button(object)) {
-            const int16_t id =
-                kBreakdownReports[object] ? kBreakdownReports[object] : AnalyzerDefinition(a->kind).reportID;
-            b->setEnabled(StdKindCanRun(id));
-        }
-    if (binds) {
-        const int32_t first = a->kind == 0 ? 1 : a->kind == 3 ? 7 : 4;
-        a->graphType = uint8_t(a->graphType ? a->graphType : first);
-        if (QToolButton* b = button(a->graphType))
-            b->setChecked(true);
+    for (int16_t object : breakdowns) {
+        const int16_t id =
+            kBreakdownReports[object] ? kBreakdownReports[object] : AnalyzerDefinition(a->kind).reportID;
+        if (!StdKindCanRun(id))
+            ToolbarDisableObj(top_.get(), object);
     }
     if (a->kind == 0) {
-        bottom_ = makeBar(widget(), {{1001, "Income"}, {1002, "Expense"}}, true,
-                          [a](int32_t o) { GrBottomToolbarCommand(*a, o); });
-        bottom_->setObjectName(QStringLiteral("graphBottomToolbar"));
-        layout->addWidget(bottom_);
-        if (QToolButton* b = button(a->showIncome ? 1001 : 1002))
-            b->setChecked(true);
+        bottomChoice = a->showIncome ? 1001 : 1002;
+        std::vector<ToolbarBinding> choice;
+        for (int i = 0; i < 2; ++i)
+            choice.push_back({30,
+                              FODataBinder::dataBinderWithData(&GraphsWindowController::bottomChoice,
+                                                               QStringLiteral("choice")),
+                              nullptr});
+        GraphView* v = view_;
+        bottom_ = ToolbarCreate(window(), -1, height, kBottomToolbar, &GrBottomToolbarProc,
+                                FormDataRef::of(this), owner, std::move(choice), ToolbarFormMeasure(),
+                                [v] { return double(v->height()); });
     }
     return true;
 }
 
-QToolButton* GraphsWindowController::button(int32_t object) const {
-    for (QWidget* bar : {top_, bottom_})
-        if (bar)
-            if (auto* b = bar->findChild<QToolButton*>(QStringLiteral("graphObject%1").arg(object)))
-                return b;
+int32_t GraphsWindowController::topToolbarHeight() const {
+    return bandHeight(top_.get());
+}
+
+int32_t GraphsWindowController::bottomToolbarHeight() const {
+    return bandHeight(bottom_.get());
+}
+
+FormObj* GraphsWindowController::toolbarObject(int32_t object) const {
+    for (const Toolbar* bar : {top_.get(), bottom_.get()})
+        if (bar && ToolbarValidObjID(bar, int16_t(object)))
+            return ToolbarGetObj(bar, int16_t(object));
     return nullptr;
+}
+
+QAbstractButton* GraphsWindowController::button(int32_t object) const {
+    const FormObj* o = toolbarObject(object);
+    return o ? qobject_cast<QAbstractButton*>(o->viewer()) : nullptr;
 }
 
 bool GraphsWindowController::canPrintContents() const {
@@ -338,8 +360,7 @@ void GraphsWindowController::printContents() {
 
 void GraphsWindowController::restartToolbar() {
     CAnalyzer* a = analyzer_.get();
-    QToolButton* next = button(90);
-    if (!a || !next)
+    if (!a || !top_ || !ToolbarValidObjID(top_.get(), 90))
         return;
     const CGraph* judged = nullptr;
     if (a->kind == 0 || a->kind == 3 || a->kind == 4)
@@ -356,8 +377,11 @@ void GraphsWindowController::restartToolbar() {
         enabled = true;
         title = 46;
     }
-    next->setEnabled(enabled);
-    next->setText(GraphString(title));
+    if (enabled)
+        ToolbarEnableObj(top_.get(), 90);
+    else
+        ToolbarDisableObj(top_.get(), 90);
+    ToolbarSetObjTitle(top_.get(), 90, GraphString(title));
 }
 
 // ---- Actions ----
@@ -498,6 +522,36 @@ void GrBottomToolbarCommand(CAnalyzer& a, int32_t object) {
     Graphs_UI_Action(a, 5);
 }
 
+namespace {
+
+CAnalyzer* analyzerOfBand(Toolbar* bar) {
+    if (!bar || !bar->hFormMgr)
+        return nullptr;
+    return analyzerOf(FormMgrGetWindow(bar->hFormMgr.get()));
+}
+
+} // namespace
+
+FormWord GrToolbarProc(Toolbar* bar, int16_t message, FormObj*, int16_t id, FormWord, FormWord, FormWord) {
+    CAnalyzer* a = analyzerOfBand(bar);
+    if (!a)
+        return 0;
+    if (message == kFMObjCommand)
+        GrToolbarCommand(*a, id);
+    else if (message == kFMRestart && id == 90)
+        if (GraphsWindowController* c = controllerOf(a))
+            c->restartToolbar();
+    return 0;
+}
+
+FormWord GrBottomToolbarProc(Toolbar* bar, int16_t message, FormObj*, int16_t id, FormWord, FormWord,
+                             FormWord) {
+    CAnalyzer* a = analyzerOfBand(bar);
+    if (a && message == kFMObjCommand)
+        GrBottomToolbarCommand(*a, id);
+    return 0;
+}
+
 // ---- The date dialog ----
 
 DateCritType GraphClampDates(DateCritType c, int32_t mode) {
@@ -532,85 +586,61 @@ void GraphApplyDates(CAnalyzer& a, int32_t mode, DateCritType chosen) {
 
 namespace {
 
-struct MacroChoice {
-    int16_t code;
-    const char* name;
+constexpr int16_t kMacroObj = 8001, kFromObj = 8002, kToObj = 8003;
+constexpr int16_t kBudgetDatePick = 1542;
+
+// What the date dialog edits: a copy of the window's date criteria.
+struct GraphDatesEdit {
+    DateCritType dateCrit;
 };
-constexpr MacroChoice kMacros[] = {{kDTCritAll, "All"},
-                                   {kDTCritToday, "Today"},
-                                   {kDTCritThisMonth, "This Month"},
-                                   {kDTCritThisMonthToDate, "This Month-to-date"},
-                                   {kDTCritThisQuarter, "This Fiscal Quarter"},
-                                   {kDTCritThisYear, "This Fiscal Year"},
-                                   {kDTCritThisYTD, "This Fiscal Year-to-date"},
-                                   {kDTCritLastMonth, "Last Month"},
-                                   {kDTCritLastYear, "Last Fiscal Year"},
-                                   {kDTCritCustom, "Custom"}};
-
-QDate qdate(DateType d) {
-    return d.IsZero() ? QDate::currentDate() : QDate(d.GetFullYear(), d.GetMonth(), d.GetDay());
-}
-
-DateType packed(const QDate& d) {
-    return DateType(d.day(), d.month(), d.year() - 1900);
-}
 
 } // namespace
 
+FormWord GraphCustFormProc(FormWinType* form, int16_t message, FormObj*, int16_t id, FormWord, FormWord d2,
+                           FormWord) {
+    using namespace layoutdialog;
+    auto* edit = EditOf<GraphDatesEdit>(form);
+    if (!edit)
+        return 0;
+    switch (message) {
+    case kFWInit:
+        FormatDateFields(form, kFromObj, kToObj);
+        return 0;
+    case kFMObjChanged:
+        if (id == kFromObj || id == kToObj)
+            DatesTyped(form, edit->dateCrit, kMacroObj);
+        else if (id == kMacroObj && edit->dateCrit.code != kCustomRange)
+            ExpandDates(form, edit->dateCrit, kFromObj, kToObj);
+        return 0;
+    case kFMIsDirty:
+        return 1;
+    case kFMAskSave:
+        return d2 == 0 ? 1 : 0;
+    default:
+        return 0;
+    }
+}
+
 void GraphCustomize(CAnalyzer& a, int32_t mode) {
-    DateCritType edit = a.dateCrit;
-    auto* parent = qobject_cast<QWidget*>(a.window);
-    QDialog dialog(parent);
-    dialog.setObjectName(QStringLiteral("graphDates%1").arg(mode == 0 ? 8100 : mode == 2 ? 10900 : 8000));
-    dialog.setWindowTitle(QStringLiteral("Change Graph Dates"));
-    auto* form = new QFormLayout(&dialog);
-    auto* macro = new QComboBox(&dialog);
-    macro->setObjectName(QStringLiteral("8001"));
-    for (const MacroChoice& m : kMacros)
-        macro->addItem(QString::fromUtf8(m.name), int(m.code));
-    auto* from = new QDateEdit(qdate(edit.from), &dialog);
-    from->setObjectName(QStringLiteral("8002"));
-    auto* to = new QDateEdit(qdate(edit.to), &dialog);
-    to->setObjectName(QStringLiteral("8003"));
-    for (QDateEdit* e : {from, to}) {
-        e->setCalendarPopup(true);
-        e->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
-        e->setDateRange(QDate(1928, 1, 1), QDate(2027, 12, 31));
-    }
-    const int at = macro->findData(int(edit.code));
-    macro->setCurrentIndex(at >= 0 ? at : macro->count() - 1);
-    bool settingDates = false;
-    QObject::connect(macro, &QComboBox::currentIndexChanged, &dialog, [&](int) {
-        edit.code = int16_t(macro->currentData().toInt());
-        if (edit.code == kDTCritCustom)
+    using namespace layoutdialog;
+    GraphDatesEdit edit{a.dateCrit};
+    FormBuildArgs args;
+    const int16_t form = mode == 0 ? 8100 : mode == 2 ? 10900 : 8000;
+    if (mode == 0) {
+        args.tag(7).binder(
+            BindAt<GraphDatesEdit, DateType>([](GraphDatesEdit& e) { return &e.dateCrit.to; }, "highDate"));
+    } else {
+        std::shared_ptr<PickList> dates =
+            DatePick(mode == 2 ? kBudgetDatePick : kDatePickID, a.dateCrit.kind);
+        if (!dates)
             return;
-        ExpandDateCrit(&edit);
-        settingDates = true;
-        from->setDate(qdate(edit.from));
-        to->setDate(qdate(edit.to));
-        settingDates = false;
-    });
-    const auto custom = [&] {
-        if (!settingDates)
-            macro->setCurrentIndex(macro->findData(int(kDTCritCustom)));
-    };
-    QObject::connect(from, &QDateEdit::dateChanged, &dialog, custom);
-    QObject::connect(to, &QDateEdit::dateChanged, &dialog, custom);
-    if (mode != 0) {
-        form->addRow(QStringLiteral("Dates"), macro);
-        form->addRow(QStringLiteral("From"), from);
+        BindDates<GraphDatesEdit>(args, std::move(dates), true);
     }
-    form->addRow(mode == 0 ? QStringLiteral("Show Aging as of") : QStringLiteral("To"), to);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    form->addRow(buttons);
-    if (dialog.exec() != QDialog::Accepted)
+    const int32_t button =
+        RunDialog(form, 0, &GraphCustFormProc, FormDataRef::of(&edit), &a, a.window, std::move(args));
+    if (button != kOKButtonID)
         return;
-    edit.code = int16_t(macro->currentData().toInt());
-    edit.from = packed(from->date());
-    edit.to = packed(to->date());
-    GraphApplyDates(a, mode, edit);
+    GraphApplyDates(a, mode, edit.dateCrit);
 }
 
 // ---- Commands and printing ----
@@ -631,7 +661,7 @@ int32_t GraphsPrint(CAnalyzer& a) {
         area = QRectF(m.lmtm.x * 72 / res, m.lmtm.y * 72 / res, w * 72 / res, h * 72 / res);
     }
     if (CurrentDrawContext())
-        PaintGraphs(a, area, QRectF(), true, true, 0);
+        PaintGraphs(a, area, QRectF(), true, true, 0, graphPrintFont());
     return PR_EndPrintJob(true, nullptr) ? 0 : 1;
 }
 
@@ -878,9 +908,9 @@ TFWindowRef CreateGraphsWindow(const QString& title, std::unique_ptr<CAnalyzer> 
     // The content is 630 x 450, reduced to fit the largest screen and kept clear of the company toolbar.
     QWidget* w = c->widget();
     const QRect screen = LargestScreen(true);
-    const QSize content =
-        GraphsWindowSize(screen.isValid() ? screen : QRect(0, 0, 1024, 768), 22, kToolbarHeight);
-    const int32_t bars = kToolbarHeight * (c->bottomToolbar() ? 2 : 1);
+    const QSize content = GraphsWindowSize(screen.isValid() ? screen : QRect(0, 0, 1024, 768), 22,
+                                           ToolbarInitMod().graphTextIconHeight);
+    const int32_t bars = c->topToolbarHeight() + c->bottomToolbarHeight();
     w->resize(content.width(), content.height() + bars);
     if (show)
         SelectReferencedWindow(window);
@@ -996,14 +1026,15 @@ void GraphMemGenBuff(const GraphMem40& record) {
     if (!a || !c)
         return;
     const auto wanted = int32_t(record.graph1Info & 0xFF);
-    if (wanted >= 1 && wanted <= 9 && wanted != a->graphType && c->button(wanted)) {
-        c->button(wanted)->setChecked(true);
+    if (wanted >= 1 && wanted <= 9 && wanted != a->graphType && c->toolbarObject(wanted)) {
         GrToolbarCommand(*a, wanted);
+        ToolbarRefresh(c->topToolbar());
     }
     if (a->kind == 0) {
         const int32_t income = record.graph2Info == 0 ? 1 : 0;
-        if (QToolButton* b = c->button(income ? 1001 : 1002))
-            b->setChecked(true);
+        c->bottomChoice = int16_t(income ? 1001 : 1002);
+        if (c->bottomToolbar())
+            ToolbarRefresh(c->bottomToolbar());
         GrBottomToolbarCommand(*a, income ? 1001 : 1002);
     }
     repaint(a);

@@ -7,6 +7,7 @@
 
 #include "app/PrintHooks.h"
 #include "app/WinGlue.h"
+#include "forms/FormTypes.h"
 #include "kit/TFWindowController.h"
 #include "reports/GraphModel.h"
 
@@ -14,8 +15,11 @@
 
 #include <memory>
 
-class QToolButton;
+class FormObj;
+class FormWinType;
+class QAbstractButton;
 class TFMenuItem;
+struct Toolbar;
 
 class GraphView : public QWidget {
     Q_OBJECT
@@ -54,14 +58,20 @@ public:
     void setAnalyzer(std::unique_ptr<CAnalyzer> analyzer);
     // Destroys the analysis (its reports close); runs once.
     void dropAnalyzer();
-    // Builds the top (and for kind 0 the bottom) toolbar of the analysis's kind.
+    // Builds the top (and for kind 0 the bottom) toolbar of the analysis's kind from its 'TBAR' resource.
     bool buildToolbars();
     // Recomputes the next-group button.
     void restartToolbar();
-    QWidget* topToolbar() const { return top_; }
-    QWidget* bottomToolbar() const { return bottom_; }
-    // The toolbar button of an object number; nullptr when the kind has none.
-    QToolButton* button(int32_t object) const;
+    Toolbar* topToolbar() const { return top_.get(); }
+    Toolbar* bottomToolbar() const { return bottom_.get(); }
+    // The heights of the two bands (0 for a band the window does not have).
+    int32_t topToolbarHeight() const;
+    int32_t bottomToolbarHeight() const;
+    // The toolbar object of an object number and its button; nullptr when the kind has none.
+    FormObj* toolbarObject(int32_t object) const;
+    QAbstractButton* button(int32_t object) const;
+    // The bottom band's choice: 1001 income, 1002 expense.
+    int16_t bottomChoice = 1001;
 
     // ---- WindowContentsPrinter: File > Print… prints the graphs (command 9).
     bool canPrintContents() const override;
@@ -69,8 +79,8 @@ public:
 
 private:
     GraphView* view_ = nullptr;
-    QWidget* top_ = nullptr;
-    QWidget* bottom_ = nullptr;
+    std::shared_ptr<Toolbar> top_;
+    std::shared_ptr<Toolbar> bottom_;
     std::unique_ptr<CAnalyzer> analyzer_;
 };
 
@@ -95,11 +105,17 @@ bool DoGraphsForReport(int16_t reportID, bool print);
 int8_t GraphMgrValidate(TFMenuItem& item);
 bool Graphs_UI_Action(CAnalyzer& analyzer, int32_t action);
 bool GraphObeyCommand(CAnalyzer& analyzer, int32_t command);
-// The toolbars' object commands.
+// The toolbars' procedures and their object commands.
+FormWord GrToolbarProc(Toolbar* toolbar, int16_t message, FormObj* object, int16_t id, FormWord d1,
+                       FormWord d2, FormWord d3);
+FormWord GrBottomToolbarProc(Toolbar* toolbar, int16_t message, FormObj* object, int16_t id, FormWord d1,
+                             FormWord d2, FormWord d3);
 void GrToolbarCommand(CAnalyzer& analyzer, int32_t object);
 void GrBottomToolbarCommand(CAnalyzer& analyzer, int32_t object);
 // The date dialog: mode 1 a range (form 8000), 0 an as-of date (8100), 2 a range (10900).
 void GraphCustomize(CAnalyzer& analyzer, int32_t mode);
+FormWord GraphCustFormProc(FormWinType* form, int16_t message, FormObj* object, int16_t id, FormWord d1,
+                           FormWord d2, FormWord d3);
 // Applies dates chosen in the date dialog (OK): swap a reversed range, an as-of date for both ends, at
 // most 25 years; zoom children close and the reports regenerate.
 void GraphApplyDates(CAnalyzer& analyzer, int32_t mode, DateCritType chosen);

@@ -1,7 +1,11 @@
 #include "reports/ui/ReportView.h"
 
+#include "controls/LegacyToolbar.h"
+#include "forms/FormMgr.h"
+#include "forms/FormObj.h"
 #include "forms/GCursor.h"
 #include "printing/DrawContext.h"
+#include "reports/ReportDef.h"
 #include "reports/ReportScreen.h"
 #include "reports/ReportUtil.h"
 
@@ -100,10 +104,21 @@ void ReportView::setReport(Report* report) {
     update();
 }
 
+// The report's filter bar lies across the top of the view; the report starts below it.
+Toolbar* ReportViewBand(const Report* r) {
+    const ReportDefType* d = r ? r->hReport : nullptr;
+    return d ? d->toolbar.get() : nullptr;
+}
+
+int32_t ReportViewBandHeight(const Report* r) {
+    const Toolbar* band = ReportViewBand(r);
+    return band ? ToolbarGetHeight(band) : 0;
+}
+
 void ReportView::layOut() {
     if (!report_)
         return;
-    report_->TotalRect = BigRect{0, 0, double(height()), double(width())};
+    report_->TotalRect = BigRect{double(ReportViewBandHeight(report_)), 0, double(height()), double(width())};
     RefreshFlags f;
     f.relayout = true;
     RefreshReport(report_, f);
@@ -117,6 +132,8 @@ void ReportView::paintEvent(QPaintEvent* event) {
         return;
     {
         DrawFocusScope focus(painter, this);
+        if (Toolbar* band = ReportViewBand(report_))
+            ToolbarPaint(band, 1);
         ScreenReportPaint(report_);
     }
     paintColumnMarks(painter);
@@ -297,8 +314,26 @@ void ReportView::reportFailed() {
         onReportDestroyed(failed);
 }
 
+// A press on the filter bar's own area is the bar's; the bar then has the viewer focus.
+bool ReportView::offerToBand(const QMouseEvent& event, int clicks) {
+    Toolbar* band = ReportViewBand(report_);
+    ReportDefType* def = report_ ? report_->hReport : nullptr;
+    if (!band || !def)
+        return false;
+    FormEvent e;
+    e.kind = FormEvent::Kind::MouseDown;
+    e.location = event.position();
+    e.clickCount = clicks;
+    if (ToolbarClick(band, def->window, 16, &e) == 0)
+        return false;
+    SetViewerFocus(def, 2);
+    return true;
+}
+
 void ReportView::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
+    if (event->button() == Qt::LeftButton && offerToBand(*event, 1))
+        return;
     if (!report_ || !RepViewStable(report_) || event->button() != Qt::LeftButton)
         return;
     const QPointF p = event->position();
@@ -321,6 +356,8 @@ void ReportView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ReportView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (offerToBand(*event, 2))
+        return;
     if (!report_ || !RepViewStable(report_))
         return;
     const QPointF p = event->position();
@@ -377,7 +414,12 @@ void ReportView::keyPressEvent(QKeyEvent* event) {
         key = remapKey(*event);
         break;
     }
-    if (key && HandleKey(report_, key, event->modifiers() & Qt::ShiftModifier)) {
+    // Keys the report does not take go to its filter bar.
+    std::function<bool(uint16_t)> toBand;
+    if (Toolbar* band = ReportViewBand(report_))
+        if (FormMgr* fm = ToolbarGetMgr(band))
+            toBand = [fm](uint16_t k) { return FormMgrKeyDown(fm, k, 0); };
+    if (key && HandleKey(report_, key, event->modifiers() & Qt::ShiftModifier, toBand)) {
         changed();
         return;
     }

@@ -12,8 +12,14 @@
 #include <memory>
 
 class QDrag;
+class QMouseEvent;
 class QPainter;
 class QScrollBar;
+struct Toolbar;
+
+// The report's filter bar and its height (0 without one): it lies across the top of the view.
+Toolbar* ReportViewBand(const Report* r);
+int32_t ReportViewBandHeight(const Report* r);
 
 class ReportView : public FormsBase {
     Q_OBJECT
@@ -60,6 +66,8 @@ private:
     // A refresh failed: the report goes and the view shows nothing.
     void reportFailed();
     void paintColumnMarks(QPainter& painter);
+    // A press or double click on the filter bar's own area goes to the bar; true when it took it.
+    bool offerToBand(const QMouseEvent& event, int clicks);
 
     Report* report_ = nullptr;
     std::unique_ptr<ReportPointer> pointer_;

@@ -1,4 +1,6 @@
 #include "reports/ui/ReportWindow.h"
+
+#include "controls/LegacyToolbar.h"
 #include "reports/ui/ReportPrintCommand.h"
 
 #include "app/MenuCommands.h"
@@ -151,7 +153,8 @@ std::unique_ptr<Report> makeView(ReportDefType* report, const QSize& size) {
             BuildFonts(r->fonts, *format);
         }
     }
-    r->TotalRect = BigRect{0, 0, double(size.height()), double(size.width())};
+    r->TotalRect =
+        BigRect{double(ReportViewBandHeight(r.get())), 0, double(size.height()), double(size.width())};
     report->tree->view = r.get();
     return r;
 }
@@ -366,6 +369,13 @@ void AutoPositionReportWindow(ReportDefType* report) {
     const QRect area = ReportUsableArea(window);
     uint32_t width = 0, height = 0;
     RepViewGetDimensions(r, &width, &height, nullptr, nullptr);
+    // The report's content lies below the window's toolbar and the report's filter bar.
+    height += uint32_t(ReportViewBandHeight(r));
+    if (const Toolbar* band = ReportViewBand(r))
+        width = std::max(width, uint32_t(std::max<int16_t>(0, ToolbarGetWidth(band))));
+    if (ReportWindowController* c = ReportWindowController::of(window))
+        if (auto* view = static_cast<QWidget*>(c->reportView()))
+            height += uint32_t(std::max(0, w->height() - view->height()));
     QWidget* frameWidget = CompanyWindowArea::frameOf(w);
     const QRect current = CompanyWindowArea::frame(w);
     // The frame keeps its origin and takes the frame size of that content.

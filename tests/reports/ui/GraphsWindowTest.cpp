@@ -16,15 +16,11 @@
 #include "reports/ReportCenterEntries.h"
 #include "support/PdfPanel.h"
 
+#include <QAbstractButton>
 #include <QAction>
-#include <QComboBox>
-#include <QDateEdit>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
-#include <QToolButton>
 
 #include "ReportWindowFixture.h"
 
@@ -227,16 +223,16 @@ TEST_F(GraphsWindowTest, TheDatesDialogRegeneratesTheReportAndClosesZooms) {
     ASSERT_EQ(graphWindows().size(), 2u);
     // Only the month of the books, chosen through the toolbar's dialog.
     const QDate first = QDate::currentDate().addDays(1 - QDate::currentDate().day());
-    QTimer::singleShot(0, [first] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        ASSERT_TRUE(dialog);
-        dialog->findChild<QDateEdit*>(QStringLiteral("8002"))->setDate(first);
-        dialog->findChild<QDateEdit*>(QStringLiteral("8003"))->setDate(first.addMonths(1).addDays(-1));
-        EXPECT_EQ(dialog->findChild<QComboBox*>(QStringLiteral("8001"))->currentData().toInt(),
-                  kDTCritCustom);
-        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-    });
-    GraphsWindowController::of(window)->button(92)->click();
+    const DateType from(1, first.month(), first.year() - 1900);
+    const QDate end = first.addMonths(1).addDays(-1);
+    const DateType to(end.day(), end.month(), end.year() - 1900);
+    ASSERT_TRUE(withModalForm([&] { GraphsWindowController::of(window)->button(92)->click(); },
+                              [&](FormWinType* form) {
+                                  EXPECT_EQ(FormWinGetMgr(form)->formID, 8000);
+                                  type(form, 8002, DateToNSString(from));
+                                  type(form, 8003, DateToNSString(to));
+                                  click(form, 51);
+                              }));
     turn();
     EXPECT_EQ(report->dateCrit.from, DateType(1, first.month(), first.year() - 1900));
     EXPECT_EQ(a->dateCrit.code, kDTCritCustom);

@@ -3,12 +3,15 @@
 
 #include "ReportWindowFixture.h"
 
+#include "controls/LegacyToolbar.h"
 #include "lists/EdListMReports.h"
 #include "lists/EdListSearch.h"
 #include "reports/MemRptStore.h"
 #include "reports/ui/MemRptMemorize.h"
 #include "transactions/TCrit.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -98,9 +101,24 @@ TEST_F(MemRptWindowTest, MemorizeAProfitAndLossThenReplayItFromTheMemorizedRepor
     ASSERT_NE(window, nullptr);
     ReportDefType* report = reportOf(window);
     ASSERT_NE(report, nullptr);
-    // The user's choices that travel with the memorized report.
-    report->dateCrit.code = kDTCritLastMonth;
-    report->isCollapsed = true;
+    // The user's choices that travel with the memorized report, made on the filter bar: Last Month with
+    // the keyboard on the dates pop-up, then Collapse.
+    ASSERT_TRUE(report->toolbar);
+    auto* dates = qobject_cast<QComboBox*>(ToolbarGetObj(report->toolbar.get(), 1)->viewer());
+    ASSERT_NE(dates, nullptr);
+    dates->setFocus();
+    QTest::keyClick(dates, Qt::Key_Home);
+    turn();
+    for (int i = 0; i < 40 && report->dateCrit.code != kDTCritLastMonth; ++i) {
+        QTest::keyClick(dates, Qt::Key_Down);
+        turn();
+    }
+    ASSERT_EQ(report->dateCrit.code, kDTCritLastMonth);
+    auto* collapse = qobject_cast<QAbstractButton*>(ToolbarGetObj(report->toolbar.get(), 5)->viewer());
+    ASSERT_NE(collapse, nullptr);
+    collapse->click();
+    turn();
+    ASSERT_TRUE(report->isCollapsed);
     memorize(QStringLiteral("Monthly P&L"));
     failShown();
 
