@@ -127,7 +127,7 @@ constexpr int16_t kRevenueTaxAxis = 46;
 
 // The revenue-tax columns: taxable and non-taxable revenue behind a sales-tax line, its tax, the item's
 // rate and every line's amount, in the line's row.
-void revenueRule(const Pass& pass, const Target& line, BalType amount, uint32_t recNum, bool cashFlag) {
+void revenueRule(const Pass& pass, const Target& line, BalType amount, uint32_t recNum, TxList* list) {
     ReportDefType* report = pass.report;
     const auto put = [&](int32_t column, BalType v) {
         if (pass.sign > 0)
@@ -137,7 +137,12 @@ void revenueRule(const Pass& pass, const Target& line, BalType amount, uint32_t 
     };
     const Item* item = line.item > 0 ? ListItem(line.item) : nullptr;
     const bool cash = report->basis == 1;
-    const bool zeroCash = cash && cashFlag && IsZero(line.amount);
+    // A zero tax line of a cash-basis list came unchanged (the report's criteria ask for such lines): its
+    // revenue counts whatever its date.
+    const bool zeroCash = cash && list && list->tcrit && list->tcrit->cashBasis && IsZero(line.amount);
+    const bool portion = list && list->cashPortion;
+    if (list)
+        list->cashPortion = false;
     const auto complete = [](DateType d) { return d.GetDay() && d.GetMonth() && d.GetYear(); };
     const DateType from = report->dateCrit.from, to = report->dateCrit.to;
     const bool inRange = (!complete(from) || !(line.date < from)) && (!complete(to) || !(to < line.date));
@@ -145,7 +150,7 @@ void revenueRule(const Pass& pass, const Target& line, BalType amount, uint32_t 
         const Accnt* a = line.accnt > 0 ? ListAccnt(line.accnt) : nullptr;
         const bool arAp = a && (a->type == kAccntTypeAR || a->type == kAccntTypeAP);
         TFConnection* c = ReportLists().connection ? ReportLists().connection() : nullptr;
-        if (c && (!cash || !arAp || zeroCash)) {
+        if (c && (!cash || portion || !arAp || zeroCash)) {
             BalType nonTaxable = DollarType(0, 0, true);
             bool estimate = false;
             const BalType taxable = TaxTargNumToRevenue(*c, recNum, &nonTaxable, cash, from, to, &estimate);
@@ -282,8 +287,7 @@ void MyTxListReadProc(const Target& line, const Master* header, uint32_t recNum,
             }
         }
         if (report->colAxis == kRevenueTaxAxis)
-            revenueRule(Pass{report, p, entry, entry2, s, sign}, line, amount, recNum,
-                        list && list->tcrit && list->tcrit->cashBasis);
+            revenueRule(Pass{report, p, entry, entry2, s, sign}, line, amount, recNum, list);
         else
             applyRules(Pass{report, p, entry, entry2, s, sign}, line, amount, sub);
     }
