@@ -6,7 +6,7 @@
 // the general ledger is open: the time the open ledger's in-place update takes (its node's later lines,
 // the node chain), which should not grow with the books. Then the A/R ageing summary (12) over as many
 // open receivables (goal 0.3 s at 100k, warm: the second of two runs). Run by hand: bench_trans_report
-// [TF_BENCH_COUNT=...].
+// [TF_BENCH_COUNT=...] [TF_BENCH_AGEING_ONLY=1].
 
 #include "support/BankLines.h"
 #include "support/BenchCompany.h"
@@ -321,6 +321,8 @@ int main(int argc, char** argv) {
         fillSmallAccounts(*connection, 200);
     }
     int filled = 0;
+    // TF_BENCH_AGEING_ONLY=1: the books are filled, only the ageing summary is measured (for profiling).
+    const bool onlyAgeing = qEnvironmentVariableIntValue("TF_BENCH_AGEING_ONLY") != 0;
     std::printf("%8s %6s %12s %12s %12s %6s\n", "lines", "report", "generate ms", "us per line", "screen ms",
                 "equal");
     for (int checkpoint : {10000, 30000, 100000}) {
@@ -334,6 +336,8 @@ int main(int argc, char** argv) {
             benchsupport::FillBankLines(*connection, more);
             filled = upTo;
         }
+        if (onlyAgeing)
+            continue;
         company.close();
         if (!company.open())
             return 1;
@@ -359,6 +363,8 @@ int main(int argc, char** argv) {
     ageingSummary();
     int64_t shown = 0;
     const double warm = ageingSummary(&shown);
+    for (int run = qEnvironmentVariableIntValue("TF_BENCH_AGEING_RUNS"); run > 1; --run)
+        ageingSummary();
     // What the customers owe (names of even numbers are customers, the others vendors).
     int64_t owed = 0;
     for (int n = 0; n < filled; ++n)

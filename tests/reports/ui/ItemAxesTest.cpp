@@ -445,6 +445,32 @@ TEST_F(ItemAxesTest, SalesByItemCountsEachItemsLinesInItsRow) {
     EXPECT_EQ(rows.nodes[0].flip, 1u);
 }
 
+// With inventory, a sales report's cost column takes an inventory part's cost of goods; its cost lines add
+// nothing to quantity or amount, and a service item shows no cost.
+TEST_F(ItemAxesTest, SalesByItemTakesAnInventoryPartsCostAndShowsNoneForAService) {
+    const int16_t receivable = account("Accounts Receivable", 1);
+    // Four widgets bought at 9.00, then two sold: 18.00 of cost.
+    Target bought = line(asset, 3600, widget, best);
+    bought.quantity = QntyCreate(kBalPositive, 4, 0, false);
+    recordLines(3, {line(checking, -3600, 0, best), bought});
+    Target sold = line(sales, -3000, widget, cafe);
+    sold.quantity = QntyCreate(kBalNegative, 2, 0, false);
+    Target service = line(sales, -5000, design, cafe);
+    service.quantity = QntyCreate(kBalNegative, 1, 0, false);
+    recordLines(4, {line(receivable, 8000, 0, cafe), sold, service});
+    ReportDefType* r = reportOf(open(181));
+    ASSERT_TRUE(r && r->reportDefType == 10 && r->compareCols.cogs);
+    const NodeTreeType& rows = *r->rowTree;
+    const int32_t part = find(rows, kNodeItemOther, widget), other = find(rows, kNodeItemEntry, design);
+    ASSERT_TRUE(part >= 0 && other >= 0);
+    const auto at = [&](int32_t row, int32_t sub) { return GetBalFromArray(r, row, 0, sub); };
+    EXPECT_EQ(Cents(at(part, 1)), -3000) << "the sale only, without its cost lines";
+    EXPECT_EQ(at(part, 0), QntyCreate(kBalNegative, 2, 0, false));
+    EXPECT_EQ(Cents(at(part, 4)), 1800);
+    EXPECT_EQ(Cents(at(other, 1)), -5000);
+    EXPECT_TRUE(at(other, 4).IsEmpty());
+}
+
 TEST_F(ItemAxesTest, RevenueTaxColumnsTakeTheTaxableRevenueBehindATaxLineAndLeaveOutTaxPayments) {
     const int16_t state = addItem("State Tax", kItemSalesTax, 0, acme);
     const int16_t payable = payableAccount();
