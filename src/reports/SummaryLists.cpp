@@ -405,7 +405,10 @@ int32_t ReportTxListProc(ReportDefType* report, TxList& list, int16_t message, c
         MyTxListReadProc(line, header, recNum, r, mode, &l);
     };
     // A comparison list's later lines are placed on the report's periods the way its read placed them.
-    const bool shifted = message != kTxListMsgTargRead && report->compareListIndex != 0;
+    // Only line notices: the list's other messages come inside its read, whose shift must stay.
+    const bool lineNotice =
+        message == kTxListMsgAdd || message == kTxListMsgRemove || message == kTxListMsgUpdate;
+    const bool shifted = lineNotice && report->compareListIndex != 0;
     if (shifted)
         clearShifted(report, true);
     const int32_t result = RptListNotice(report, list, message, notice, value, lineProc, true);
