@@ -5,7 +5,8 @@
 // from 10k to 100k. At each size, one journal entry recorded between two accounts of 200 lines each while
 // the general ledger is open: the time the open ledger's in-place update takes (its node's later lines,
 // the node chain), which should not grow with the books. Then the A/R ageing summary (12) over as many
-// open receivables (goal 0.3 s at 100k, warm: the second of two runs). Run by hand: bench_trans_report
+// open receivables (goal 0.3 s at 100k, warm: the second of two runs). The profit and loss (0) and the
+// balance sheet (1) over all dates are generated at each size too. Run by hand: bench_trans_report
 // [TF_BENCH_COUNT=...] [TF_BENCH_AGEING_ONLY=1].
 
 #include "support/BankLines.h"
@@ -168,6 +169,29 @@ double ageingSummary(int64_t* placed = nullptr) {
                 *placed += cents(GetBalFromArray(report.get(), r, c, 0));
     }
     report->Teardown();
+    return ms;
+}
+
+// A summary statement over all dates (the profit and loss 0, the balance sheet 1): generation and
+// population in ms, warm (the second of two runs).
+double statement(int16_t id) {
+    double ms = -1;
+    for (int run = 0; run < 2; ++run) {
+        auto report = std::make_unique<ReportDefType>();
+        DateCritType all;
+        all.code = kDTCritAll;
+        if (!CreateNewReport(report.get(), id, QString(), &all, nullptr, nullptr))
+            return -1;
+        QElapsedTimer t;
+        t.start();
+        if (!GenReport(report.get()))
+            return -1;
+        AllocReportCells(report.get());
+        RepInitSummaryNodes(report.get());
+        RepGetSummaryTxs(report.get());
+        ms = double(t.nsecsElapsed()) / 1e6;
+        report->Teardown();
+    }
     return ms;
 }
 
@@ -345,6 +369,11 @@ int main(int argc, char** argv) {
             const Run r = runReport(id, company.path);
             std::printf("%8d %6d %12.1f %12.2f %12.2f %6s\n", filled * 2, id, r.generate,
                         r.generate * 1000.0 / (filled * 2), r.screen, r.equal ? "yes" : "NO");
+        }
+        for (int16_t id : {int16_t(0), int16_t(1)}) {
+            const double ms = statement(id);
+            std::printf("%8d %6d %12.1f %12.2f %12s %6s\n", filled * 2, id, ms, ms * 1000.0 / (filled * 2),
+                        "-", "-");
         }
         const OneLine one = oneLine(company);
         std::printf("%8d one line into a node of %u lines: ledger update %.3f ms, balances %s\n", filled * 2,

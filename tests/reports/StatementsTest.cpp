@@ -7,6 +7,7 @@
 #include "records/RecordEntity.h"
 #include "records/RecordIO.h"
 #include "reports/AccountAxes.h"
+#include "reports/Budgets.h"
 #include "reports/ReportCells.h"
 #include "reports/SummaryLists.h"
 #include "reports/SummaryRecalc.h"
@@ -161,7 +162,7 @@ protected:
             return nullptr;
         if (previousYear) {
             report->subColAxis = 24;
-            report->compareCols.prevYear = report->compareCols.pyDiff = true;
+            report->compareCols.prevYear = report->compareCols.pyDiff = report->compareCols.budget = true;
             AxisDef subs;
             subs.report = report.get();
             subs.axisKind = 24;
@@ -366,6 +367,20 @@ protected:
 };
 
 TEST_F(LiveStatementsTest, RandomBurstsLeaveWhatAFreshGenerationMakes) {
+    // A budget of rent for 2011, 100.00 a month, beside the compared profit and loss.
+    BudAmountsType40 rent;
+    rent.year = 111;
+    rent.account = 9;
+    Clear12BudgetBals(&rent);
+    for (int m = 0; m < 12; ++m)
+        rent.monthAmounts[m] = txntest::Money(10000);
+    ASSERT_TRUE(PutBudget(doc->connection(), &rent));
+    {
+        auto compared = make({11, 6, false, true});
+        ASSERT_TRUE(compared);
+        const int32_t budget = compared->subColTree->count() - 1;
+        EXPECT_EQ(centsOf(GetBalFromArray(compared.get(), compared->rowTree->index[9], 4, budget)), 10000);
+    }
     // A profit and loss by month, the same beside last year, a balance sheet by month and a statement of
     // cash flows by month.
     const Statement statements[] = {{11, 6, false}, {11, 6, false, true}, {9, 6, true}, {77, 6, false}};
