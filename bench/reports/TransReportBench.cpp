@@ -147,19 +147,26 @@ void fillReceivables(TFConnection& connection, int from, int to) {
     store::EndTransaction(connection, true);
 }
 
+// A made summary report generated and populated; ms, or -1 when it could not be generated.
+double populated(ReportDefType* report) {
+    QElapsedTimer t;
+    t.start();
+    if (!GenReport(report))
+        return -1;
+    AllocReportCells(report);
+    RepInitSummaryNodes(report);
+    RepGetSummaryTxs(report);
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
 // The ageing summary's generation and population; ms, and the total it shows in cents.
 double ageingSummary(int64_t* placed = nullptr) {
     auto report = std::make_unique<ReportDefType>();
     if (!CreateNewReport(report.get(), 12, QString(), nullptr, nullptr, nullptr))
         return -1;
-    QElapsedTimer t;
-    t.start();
-    if (!GenReport(report.get()))
+    const double ms = populated(report.get());
+    if (ms < 0)
         return -1;
-    AllocReportCells(report.get());
-    RepInitSummaryNodes(report.get());
-    RepGetSummaryTxs(report.get());
-    const double ms = double(t.nsecsElapsed()) / 1e6;
     if (placed) {
         // Every customer's ageing columns (totals are the recalculation's, not measured here).
         *placed = 0;
@@ -182,14 +189,7 @@ double statement(int16_t id) {
         all.code = kDTCritAll;
         if (!CreateNewReport(report.get(), id, QString(), &all, nullptr, nullptr))
             return -1;
-        QElapsedTimer t;
-        t.start();
-        if (!GenReport(report.get()))
-            return -1;
-        AllocReportCells(report.get());
-        RepInitSummaryNodes(report.get());
-        RepGetSummaryTxs(report.get());
-        ms = double(t.nsecsElapsed()) / 1e6;
+        ms = populated(report.get());
         report->Teardown();
     }
     return ms;

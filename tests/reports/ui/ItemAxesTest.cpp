@@ -112,6 +112,23 @@ protected:
     QString label(const NodeTreeType& t, int32_t node) const {
         return NodeLabelText(&t, t.nodes[size_t(node)].headerLabel);
     }
+    // The sales tax report over the first four weeks of this month, opened as its menu row opens it.
+    ReportDefType* salesTaxReport() {
+        DateCritType dates;
+        dates.code = 13;
+        dates.from = firstOfMonth();
+        dates.to = DateAdd(firstOfMonth(), 27);
+        EXPECT_TRUE(CreateStdReport(17, &dates, nullptr, false, nullptr, false));
+        turn();
+        return reportOf(frontReport());
+    }
+    // The tax item's row under its agency.
+    int32_t taxRow(const NodeTreeType& rows, int16_t taxItem) const {
+        for (const Node& n : rows.nodes)
+            if (n.type == kNodeItemEntry && n.key == taxItem && rows.nodes[size_t(n.parent)].key == acme)
+                return n.index;
+        return -1;
+    }
     int16_t payableAccount() {
         auto connection = store::TFCoreDataAccessHelper::newEditConnection();
         return int16_t(FindSpecialAccnt(*connection, 4, true));
@@ -479,19 +496,10 @@ TEST_F(ItemAxesTest, RevenueTaxColumnsTakeTheTaxableRevenueBehindATaxLineAndLeav
     recordLines(4, {line(receivable, 108000, 0, cafe), line(sales, -100000, design, cafe, true),
                     line(payable, -8000, state, acme)});
     recordLines(16, {line(checking, -8000, 0, acme), line(payable, 8000, state, acme)});
-    DateCritType dates;
-    dates.code = 13;
-    dates.from = firstOfMonth();
-    dates.to = DateAdd(firstOfMonth(), 27);
-    ASSERT_TRUE(CreateStdReport(17, &dates, nullptr, false, nullptr, false));
-    turn();
-    ReportDefType* r = reportOf(frontReport());
+    ReportDefType* r = salesTaxReport();
     ASSERT_TRUE(r);
     ASSERT_EQ(r->colAxis, 46);
-    int32_t row = -1;
-    for (const Node& n : r->rowTree->nodes)
-        if (n.type == kNodeItemEntry && n.key == state && r->rowTree->nodes[size_t(n.parent)].key == acme)
-            row = n.index;
+    const int32_t row = taxRow(*r->rowTree, state);
     ASSERT_GE(row, 0);
     const auto cell = [&](int32_t col) { return Cents(GetBalFromArray(r, row, col, 0)); };
     // The revenue behind the tax line, split as the sales-tax calculation splits it (a customer not marked
@@ -520,20 +528,11 @@ TEST_F(ItemAxesTest, OnTheCashBasisAnExemptSalesZeroTaxLineCountsItsPaidRevenue)
             GeneratePeloraLink(*connection, payment, invoice, Money(60000), kLinkInvoiceToPayment, nullptr));
     }
     turn();
-    DateCritType dates;
-    dates.code = 13;
-    dates.from = firstOfMonth();
-    dates.to = DateAdd(firstOfMonth(), 27);
-    ASSERT_TRUE(CreateStdReport(17, &dates, nullptr, false, nullptr, false));
-    turn();
-    ReportDefType* r = reportOf(frontReport());
+    ReportDefType* r = salesTaxReport();
     ASSERT_TRUE(r && r->colAxis == 46);
     ASSERT_EQ(r->basis, 1);
     EXPECT_TRUE(r->critEdit->zeroLinesDirect);
-    int32_t row = -1;
-    for (const Node& n : r->rowTree->nodes)
-        if (n.type == kNodeItemEntry && n.key == state && r->rowTree->nodes[size_t(n.parent)].key == acme)
-            row = n.index;
+    const int32_t row = taxRow(*r->rowTree, state);
     ASSERT_GE(row, 0);
     const auto cell = [&](int32_t col) { return Cents(GetBalFromArray(r, row, col, 0)); };
     EXPECT_GT(r->rowTree->nodes[size_t(row)].txCount, 0u);
